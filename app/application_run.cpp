@@ -65,6 +65,7 @@
 #include "document/layer_scribbles.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/pack_anim_parent.h"
 #include "document/position_info.h"
 #include "document/project_file.h"
 #include "document/project_info.h"
@@ -78,6 +79,8 @@
 #include "formats/modules/external_modules.h"
 #include "formats/modules/image_lib_modules.h"
 #include "formats/movie_files.h"
+#include "formats/pack_frame_source.h"
+#include "formats/proxy_jpeg_codec.h"
 #include "formats/modules/saver_external.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -989,6 +992,9 @@ int32_t RunInitialisationPhase() {
     InstallSoundEngine();
     InstallPlaybackLinks();
     InstallEffectStackLinks();
+    InstallPackSourceOpener();
+    InstallProxyJpegCodec();
+    SetClipProxyFactory(&NewProxyClipRender);
     // Every document made from here on gets its transport; the transport's options come from the settings.
     nPlayback::InstallRemoteControlHooks();
     nPlayback::SetRemotePanelShownHook([](bool shown) {
@@ -1230,6 +1236,7 @@ int32_t RunFinishPhase() {
     const int32_t saved = SaveSettingsAtExit();
 
     FreeAllUndoRecords();
+    FreeAllPackSources();
     ClearImageStack();
     FreeAllLocalizedTextTables();
     nToolFramework::Hooks().FreeToolKindImages();

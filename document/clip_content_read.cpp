@@ -357,7 +357,7 @@ eClipChunk ReadPackedSourcesChunk(cClipReadState& state) {
     if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    ReadPackedSources(stream, state.clip, span.size, state.ReferenceFolders());
+    ReadPackSources(stream, state.clip, span.size, state.ReferenceFolders());
     return EndClipChunk(stream, span);
 }
 

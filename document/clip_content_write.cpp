@@ -324,7 +324,7 @@ bool WriteClipContent(cMultiProject& clip, cFileInterface& stream) {
         state.failed = true;
     WriteThumbnail(state);
     WriteHeadChunks(state);
-    if (WritePackedSources(stream, clip) != 0)
+    if (WritePackSources(stream, clip) != 0)
         state.failed = true;
 
     std::unique_ptr<uint8_t[]> workBuffer(new (std::nothrow) uint8_t[kClipWorkBufferSize]);

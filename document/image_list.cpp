@@ -977,8 +977,8 @@ bool cImageList::UnpackImages(const void* packSource) {
             if (work != nullptr && work->HasPixels()) {
                 mCursor = e;
                 mCursorPosition = position;
-                GetImage(work, position);
-                if (work->Width() == mWidth && work->Height() == mHeight) {
+                // A frame that cannot be rendered stays packed: storing the work image would store another frame.
+                if (GetImage(work, position) == 1 && work->Width() == mWidth && work->Height() == mHeight) {
                     PackSlotRelease(e->mPackedFrame);
                     e->mPackedFrame = nullptr;
                     e->mInstanceCount = 0;

@@ -10,6 +10,7 @@
 
 #include "document/image_list.h"
 #include "document/image_tiles.h"
+#include "document/pack_anim_parent.h"
 #include "document/internal/image_store_test_support.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
@@ -357,8 +358,8 @@ TEST_F(ImageRecords, WriterFailsRatherThanLoseTiles) {
     EXPECT_EQ(list->WriteImageRecord(0, refusing), -1) << "a short write is no success";
 
     // A packed frame cannot be named until its source is numbered for the file.
-    int32_t slots[2] = {};
-    cImageList packed(100, 70, slots, 2, 1.0);
+    auto* source = new cPackAnimParent(cWString(u"/nonexistent/frames.png"), 1, 0, 1, 100, 70, 0, 100, 70, 0, 2, 0, 0);
+    cImageList packed(100, 70, cPackAnimParent::GetItem(source, 0), 2, 1.0);
     cFileMemory file;
     EXPECT_EQ(packed.WriteImageRecord(1, file), -1);
 

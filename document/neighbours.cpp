@@ -73,7 +73,7 @@ cProxyClip* CreateClipProxy(cMultiProject* clip) {
             return proxy;
         }
     }
-    return new (std::nothrow) cProxyClipRT();
+    return new (std::nothrow) cProxyClipRT(clip);
 }
 
 // ---- Camera path profile ----------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/clip_views.h"
+#include "document/proxy_clip.h"
 #include "foundation/geometry.h"
 #include "foundation/guid.h"
 #include "foundation/intrusive_list.h"
@@ -407,44 +408,6 @@ public:
 cEffectStackPanelHooks& Hooks();
 void InstallHooks(cEffectStackPanelHooks* hooks);
 } // namespace nEffectStackPanel
-
-// Proxies: the frames of a clip rendered ahead for playback. A clip owns one cProxyClip; the document owns the
-// proxy thread (cProxyStoryboard) that builds them. Until the proxy renderer exists, every clip gets the real-time
-// kind, which renders nothing ahead; the renderer installs its factory with SetClipProxyFactory.
-class cProxyClip {
-public:
-    virtual ~cProxyClip() = default;
-    virtual void Invalidate() {}
-};
-
-// Frames rendered on demand; its Invalidate does nothing.
-class cProxyClipRT : public cProxyClip {
-public:
-    void Invalidate() override {}
-};
-
-// The document's proxy thread; Rescan tells it that some clip has work again.
-class cProxyStoryboard {
-public:
-    explicit cProxyStoryboard(cStoryboard* document) : mDocument(document) {}
-    virtual ~cProxyStoryboard() = default;
-    void Rescan() { mIdle = 0; }
-    bool IsIdle() const { return mIdle != 0; }
-    uint8_t GetState() const { return mActive; }
-    void Resume() { mActive = 1; }
-    // True when the thread was active.
-    bool Pause() {
-        const bool wasActive = mActive != 0;
-        mActive = 0;
-        return wasActive;
-    }
-    // Drops the pending work of every clip of the document.
-    void DiscardJobs() {}
-
-    cStoryboard* mDocument;
-    uint8_t mActive = 0;
-    uint8_t mIdle = 0; // set when every clip reported nothing to do
-};
 
 // Proxy mode bits (default 1): 1 build proxies in the background, 2 build the play range before playback. Any
 // nonzero value gives new clips a rendering proxy.

@@ -7,11 +7,7 @@ class cMultiProject;
 class cRGBABlock;
 
 // Counted references to frame slots of packed animation sources, as image-list entries hold them. A slot reference
-// is the address of the slot's entry in its source; null means none.
-//
-// Seam: the packed animation sources are not built yet. Until they are, these functions are the least the image
-// store needs: references are not counted and no slot renders anything. The packed animation source replaces this
-// file with its own when it is built.
+// is the address of the slot's entry in its source (document/pack_anim_parent.h); null means none.
 using tPackSlot = void*;
 
 void PackSlotAddRef(tPackSlot slot);
@@ -35,9 +31,10 @@ tPackSlot FindPackSlot(int32_t index, int32_t sourceId);
 // has no identified source or the write falls short.
 bool WritePackSlotReference(tPackSlot slot, cFileInterface& stream);
 // Reads the "PRTL" payload of a clip content stream (length bytes from the stream's position): the packed animation
-// sources that the clip's layers use, their files found through the search list. 0, or a result code; the caller
-// goes on at the end of the payload whatever was read.
-int32_t ReadPackedSources(cFileInterface& stream, cMultiProject* clip, int64_t length, const cFilePathList* searchList);
+// sources that the clip's layers use, their files found through the search list. A record whose file is missing
+// (and not replaced by the user) or is not a regular file is skipped alone. 0, or a result code when the payload
+// ends early; the caller goes on at the end of the payload whatever was read.
+int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t length, const cFilePathList* searchList);
 // Writes the "PRTL" chunk of a clip content stream, one 4212-byte record per packed animation source that the
 // clip's layers use, when there is at least one; nothing otherwise. 0, or a result code when a write fell short.
-int32_t WritePackedSources(cFileInterface& stream, const cMultiProject& clip);
+int32_t WritePackSources(cFileInterface& stream, const cMultiProject& clip);

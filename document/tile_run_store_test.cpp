@@ -10,6 +10,7 @@
 #include "document/image_tiles.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
+#include "document/pack_anim_parent.h"
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
 
@@ -127,8 +128,8 @@ TEST_F(TileData, EmptyMissingAndPackedEntries) {
     EXPECT_EQ(tiles.Count(), 5);
 
     // A packed frame that cannot be decoded is refused rather than composed as a transparent image.
-    void* slots[2] = {};
-    cImageList packed(128, 65, slots, 2, 1.0);
+    auto* source = new cPackAnimParent(cWString(u"/nonexistent/frames.png"), 1, 0, 1, 128, 65, 0, 128, 65, 0, 2, 0, 0);
+    cImageList packed(128, 65, cPackAnimParent::GetItem(source, 0), 2, 1.0);
     cRGBABlock work(128, 65);
     EXPECT_FALSE(packed.GetTileData(0, store, tiles, &work));
     EXPECT_FALSE(packed.GetTileData(0, store, tiles, nullptr));

@@ -1,0 +1,157 @@
+// Proxy frames of a 1920 x 1080 clip of 20 layers (each a partly transparent drawing): building one (the layers
+// composed, then coded in strips of 96 rows on the worker pool at the proxy quality) and drawing one back (the strips
+// decoded on the worker pool), each beside libjpeg-turbo decoding the same frame as one JPEG of the same quality on
+// one thread. Items are frames, so items per second are proxy frames per second. Counter "vs_turbojpeg": the peer's
+// time over ours (above 1: ours is faster).
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/proxy_clip.h"
+#include "document/shot.h"
+#include "formats/proxy_jpeg_codec.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kLayers = 20;
+
+// Layer l holds a band of colour with soft noise across a third of the frame, shifted per layer.
+void PaintLayer(cRGBABlock& image, int32_t l) {
+    image.Clear();
+    uint32_t state = 777u + uint32_t(l);
+    const int32_t top = (l * 53) % (kHeight - kHeight / 3);
+    for (int32_t y = top; y < top + kHeight / 3; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            state = state * 214013u + 2531011u;
+            const uint8_t alpha = uint8_t(160 + ((state >> 16) & 63));
+            image.At(x, y) = cRGBAPixel{uint8_t(alpha * ((x + l * 40) & 255) / 255),
+                                        uint8_t(alpha * ((y * 3 + l * 11) & 255) / 255), uint8_t(alpha / 2), alpha};
+        }
+}
+
+struct cProxyBench {
+    cProxyBench() {
+        if (!cDiskMap::IsOpen()) {
+            SetPreferredTempFolder(cWString());
+            cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
+        }
+        InstallProxyJpegCodec();
+        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+        clip = document->GetDrawingAt(0) != nullptr ? document->GetDrawingAt(0)->mContent : nullptr;
+        if (clip == nullptr || clip->mCurrentLayer == nullptr)
+            return;
+        cRGBABlock image(kWidth, kHeight);
+        for (int32_t l = 0; l < kLayers; ++l) {
+            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
+            if (l > 0)
+                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+            PaintLayer(image, l);
+            if (layer->SetImage(image, 0, nullptr) == 0)
+                return;
+        }
+        proxy = static_cast<cProxyClipRender*>(NewProxyClipRender(clip));
+        if (proxy == nullptr || !proxy->Build(0))
+            return;
+        // The peer's input: the composed frame as one JPEG at the proxy quality.
+        cRGBABlock frame(kWidth, kHeight);
+        std::unique_ptr<cProxyFile::cProxyImage> stored(proxy->GetImage(0));
+        if (!stored || !stored->Draw(&frame))
+            return;
+        tjhandle handle = tjInitCompress();
+        unsigned char* output = nullptr;
+        unsigned long size = 0;
+        const bool coded =
+            tjCompress2(handle, reinterpret_cast<const unsigned char*>(frame.Pixels()), kWidth, kWidth * 4, kHeight,
+                        TJPF_BGRA, &output, &size, TJSAMP_420, GetProxyJPEGQuality(), TJFLAG_FASTDCT) == 0;
+        if (coded)
+            jpeg.assign(output, output + size);
+        tjFree(output);
+        tjDestroy(handle);
+        ready = coded;
+    }
+    cStoryboard* document = nullptr;
+    cMultiProject* clip = nullptr;
+    cProxyClipRender* proxy = nullptr;
+    std::vector<uint8_t> jpeg;
+    bool ready = false;
+};
+
+cProxyBench& Bench() {
+    static cProxyBench* bench = new cProxyBench();
+    return *bench;
+}
+
+// Ours composes the 20 layers and codes the frame's strips (the stored frame is cleared, untimed, after each build).
+void BM_ProxyFrameBuild(benchmark::State& state) {
+    cProxyBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    cRGBABlock theirs(kWidth, kHeight);
+    tjhandle handle = tjInitDecompress();
+    bool failed = false;
+    double oursTotal = 0.0, peerTotal = 0.0;
+    TimeInTurnsWithReset(
+        state, [&] { failed |= !bench.proxy->Build(0); }, [&] { bench.proxy->File()->ClearFrom(0); },
+        [&] {
+            failed |= tjDecompress2(handle, bench.jpeg.data(), bench.jpeg.size(),
+                                    reinterpret_cast<unsigned char*>(theirs.Pixels()), kWidth, kWidth * 4, kHeight,
+                                    TJPF_BGRA, TJFLAG_FASTDCT) != 0;
+            benchmark::DoNotOptimize(theirs.Pixels());
+        },
+        oursTotal, peerTotal);
+    tjDestroy(handle);
+    if (failed)
+        state.SkipWithError("a frame failed");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["vs_turbojpeg"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
+}
+BENCHMARK(BM_ProxyFrameBuild)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Ours copies the stored strips out and decodes them on the worker pool, as playback does.
+void BM_ProxyFrameDraw(benchmark::State& state) {
+    cProxyBench& bench = Bench();
+    if (!bench.ready || !(bench.proxy->Build(0) || bench.proxy->File()->GetKey(0) != nullptr)) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    cRGBABlock ours(kWidth, kHeight);
+    cRGBABlock theirs(kWidth, kHeight);
+    tjhandle handle = tjInitDecompress();
+    bool failed = false;
+    const double ratio = TimeInTurns(
+        state,
+        [&] {
+            std::unique_ptr<cProxyFile::cProxyImage> image(bench.proxy->GetImage(0));
+            failed |= !image || !image->Draw(&ours);
+            benchmark::DoNotOptimize(ours.Pixels());
+        },
+        [&] {
+            failed |= tjDecompress2(handle, bench.jpeg.data(), bench.jpeg.size(),
+                                    reinterpret_cast<unsigned char*>(theirs.Pixels()), kWidth, kWidth * 4, kHeight,
+                                    TJPF_BGRA, TJFLAG_FASTDCT) != 0;
+            benchmark::DoNotOptimize(theirs.Pixels());
+        });
+    tjDestroy(handle);
+    if (failed)
+        state.SkipWithError("a frame failed");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["vs_turbojpeg"] = ratio;
+}
+BENCHMARK(BM_ProxyFrameDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "document/proxy_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "document/frame_composition.h"
+#include "document/internal/clip_test_support.h"
+#include "document/internal/proxy_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/shot.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 16;
+constexpr int32_t kHeight = 8; // one strip per frame: each coded strip is one composed frame
+
+class ProxyClips : public cClipTest {
+protected:
+    void SetUp() override {
+        OpenDocument(kWidth, kHeight, u"Clip");
+        SetClipProxyFactory(&NewProxyClipRender);
+        RebuildAllProxies(true);
+        mProxy = dynamic_cast<cProxyClipRender*>(mClip->mProxy);
+        ASSERT_NE(mProxy, nullptr);
+        // The clip's first layer stays out of the frames the tests compose.
+        mClip->mCurrentLayer->mFlags |= cLayer::kFlagHidden;
+    }
+    void TearDown() override {
+        SetClipProxyFactory(nullptr);
+        SetProxyRenderingMode(1);
+        RebuildAllProxies(true);
+        cClipTest::TearDown();
+    }
+
+    // An Image layer over frames 0..9 showing one flat drawing, put on top.
+    cLayer* AddHeldDrawing(cRGBAPixel colour, cMultiProject* clip = nullptr) {
+        clip = clip != nullptr ? clip : mClip;
+        auto* layer = new cLayer(clip, kWidth, kHeight, cLayer::kTypeImage);
+        cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+        layer->mFirstFrame = 0;
+        layer->mLastFrame = 9;
+        cRGBABlock image(kWidth, kHeight);
+        image.FillRect(0, 0, kWidth / 2 - 1, kHeight - 1, &colour);
+        EXPECT_EQ(layer->SetImage(image, 0, nullptr), 1);
+        return layer;
+    }
+
+    // Steps the proxy until it has nothing to do; the frames composed meanwhile.
+    int32_t RunToCompletion() {
+        const int32_t before = mCodec.compressed;
+        for (int32_t i = 0; i < 10000 && mProxy->Step(true) != 0; ++i) {
+        }
+        EXPECT_EQ(mProxy->Step(true), 0);
+        return mCodec.compressed - before;
+    }
+
+    // The proxy frame drawn, against the clip's own composition of the frame.
+    void ExpectShowsFrame(int32_t frame) {
+        std::unique_ptr<cProxyFile::cProxyImage> image(mProxy->GetImage(frame));
+        ASSERT_NE(image, nullptr);
+        cRGBABlock drawn(kWidth, kHeight);
+        ASSERT_TRUE(image->Draw(&drawn));
+        cRGBABlock composed(kWidth, kHeight);
+        ASSERT_EQ(ComposeProjectFrame(composed, mClip, frame, kComposeWithBackground), 1);
+        EXPECT_EQ(std::memcmp(drawn.Pixels(), composed.Pixels(), size_t(kWidth) * kHeight * 4), 0) << frame;
+    }
+
+    cRawProxyCodec mCodec;
+    cProxyClipRender* mProxy = nullptr;
+};
+
+// After a first complete build, an edit recomposes only the frames whose key it changed; frames that come to show
+// what another stored frame shows take its strips.
+TEST_F(ProxyClips, FramesAreComposedAgainOnlyWhenTheirKeyChanges) {
+    cLayer* drawing = AddHeldDrawing(cRGBAPixel{0, 0, 200, 255});
+    cLayer* second = AddHeldDrawing(cRGBAPixel{0, 150, 0, 255});
+    second->mLastFrame = 4;
+    mProxy->Invalidate();
+    const int32_t first = RunToCompletion();
+    // Frames 0..4 show both drawings, 5..9 only the first: two frames composed, eight copied.
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(mProxy->GetReadyCount(), mClip->GetLastFrame() + 1);
+
+    struct {
+        const char* name;
+        std::function<void()> edit;
+        int32_t composed;
+    } cases[] = {
+        {"nothing changed", [] {}, 0},
+        {"the held drawing repainted",
+         [&] {
+             cRGBABlock image(kWidth, kHeight);
+             const cRGBAPixel blue{200, 0, 0, 255};
+             image.FillRect(0, 0, 3, 3, &blue);
+             ASSERT_EQ(drawing->SetImage(image, 0, nullptr), 1);
+         },
+         2},
+        {"the top layer's opacity", [&] { second->mDensity = 128; }, 1},
+        {"the top layer hidden", [&] { second->mFlags |= cLayer::kFlagHidden; }, 0}, // frames 5..9 lend theirs
+        {"the background colour", [&] { mClip->mBackgroundColor1 ^= 0x00FFFFFF; }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        mProxy->Invalidate();
+        EXPECT_EQ(RunToCompletion(), c.composed);
+        for (int32_t frame : {0, 4, 5, 9})
+            ExpectShowsFrame(frame);
+    }
+}
+
+// Build and GetImage compose a frame at once, and only when it is out of date.
+TEST_F(ProxyClips, BuildComposesOutOfDateFramesOnly) {
+    AddHeldDrawing(cRGBAPixel{0, 0, 200, 255});
+    EXPECT_TRUE(mProxy->Build(3));
+    EXPECT_FALSE(mProxy->Build(3));
+    EXPECT_EQ(mCodec.compressed, 1);
+    ExpectShowsFrame(3); // stored already: not composed again
+    EXPECT_EQ(mCodec.compressed, 1);
+    ExpectShowsFrame(6); // out of date: composed now
+    EXPECT_EQ(mCodec.compressed, 2);
+
+    // A negative frame is drawn on demand; nothing is stored for it.
+    std::unique_ptr<cProxyFile::cProxyImage> onDemand(mProxy->GetImage(-1));
+    ASSERT_NE(onDemand, nullptr);
+    EXPECT_NE(dynamic_cast<cProxyClip::cProxyImageClip*>(onDemand.get()), nullptr);
+    EXPECT_EQ(mCodec.compressed, 2);
+}
+
+// A clip whose layers are all hidden has keys without items: every frame shows the background alone, composed once.
+TEST_F(ProxyClips, HiddenLayersLeaveOnlyTheBackground) {
+    cLayer* layer = AddHeldDrawing(cRGBAPixel{0, 0, 200, 255});
+    for (cLayer* l = mClip->FirstLayer(); l != nullptr; l = static_cast<cLayer*>(l->next))
+        l->mFlags |= cLayer::kFlagHidden;
+    cProxyFrameKey key;
+    mClip->CollectFrameImages(2, key);
+    EXPECT_EQ(key.mItems.Count(), 0);
+    (void)layer;
+    mProxy->Invalidate();
+    EXPECT_EQ(RunToCompletion(), 1);
+    ExpectShowsFrame(7);
+}
+
+// With the proxy mode off a clip composes on demand: nothing to step, every frame counted as ready.
+TEST_F(ProxyClips, ModeOffGivesOnDemandProxies) {
+    AddHeldDrawing(cRGBAPixel{0, 0, 200, 255});
+    SetProxyRenderingMode(0);
+    RebuildAllProxies(true);
+    cProxyClip* proxy = mClip->mProxy;
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(dynamic_cast<cProxyClipRender*>(proxy), nullptr);
+    EXPECT_EQ(proxy->Step(true), 0);
+    EXPECT_FALSE(proxy->Build(2));
+    EXPECT_EQ(proxy->GetReadyCount(), mClip->GetLastFrame());
+    std::unique_ptr<cProxyFile::cProxyImage> image(proxy->GetImage(2));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(mCodec.compressed, 0);
+}
+
+// A paused document takes no step; resumed, its proxies are built, and it goes idle once nothing is left.
+TEST_F(ProxyClips, PausedWorkTakesNoStep) {
+    AddHeldDrawing(cRGBAPixel{0, 0, 200, 255});
+    cProxyStoryboard* work = mDocument->GetProxyThread();
+    ASSERT_NE(work, nullptr);
+    work->Pause();
+    mProxy->Invalidate();
+    EXPECT_FALSE(work->RunProxyStep());
+    EXPECT_EQ(mCodec.compressed, 0);
+    std::unique_ptr<cProxyFile::cProxyImage> image(work->GetClipImage(mClip, 4));
+    EXPECT_NE(image, nullptr);
+    EXPECT_EQ(mCodec.compressed, 1);
+    EXPECT_EQ(work->BuildClipRange(mClip, -3, 10), 1);
+    // Building a range composes every frame out of date, without looking for a stored frame that shows the same.
+    EXPECT_EQ(mCodec.compressed, 10);
+
+    work->Pause();
+}
+
+// The document's proxy work steps through its clips while active, and goes idle once nothing is left; paused, it
+// takes no step.
+TEST_F(ProxyClips, DocumentWorkStepsThroughItsClips) {
+    auto document = std::make_unique<cStoryboard>(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+    ASSERT_NE(document->GetDrawingAt(0), nullptr);
+    cMultiProject* clip = document->GetDrawingAt(0)->GetContent();
+    ASSERT_NE(dynamic_cast<cProxyClipRender*>(clip->mProxy), nullptr);
+    clip->mCurrentLayer->mFlags |= cLayer::kFlagHidden;
+    AddHeldDrawing(cRGBAPixel{0, 0, 200, 255}, clip);
+    cProxyStoryboard* work = document->GetProxyThread();
+    clip->mProxy->Invalidate();
+    EXPECT_FALSE(work->RunProxyStep()); // not active yet
+    EXPECT_EQ(mCodec.compressed, 0);
+    work->Resume();
+    int32_t steps = 0;
+    while (work->RunProxyStep() && steps < 1000)
+        ++steps;
+    EXPECT_GT(steps, 0);
+    EXPECT_TRUE(work->IsIdle());
+    EXPECT_EQ(mCodec.compressed, 1); // ten frames that show the same: one composed
+    EXPECT_EQ(work->GetReadyCount(), clip->GetLastFrame() + 1);
+    clip->mProxy->Invalidate();
+    EXPECT_FALSE(work->IsIdle());
+    EXPECT_TRUE(work->Pause());
+    EXPECT_FALSE(work->RunProxyStep());
+}
+
+} // namespace
