@@ -315,6 +315,12 @@ public:
     void RemoveMainLoopCallback(void (*callback)(void*), void* data) override {
         ::RemoveMainLoopCallback(cCallbackFunctor{callback, data, nullptr});
     }
+    void AddIdleCallback(void (*callback)(void*), void* data) override {
+        ::AddIdleCallback(cCallbackFunctor{callback, data, nullptr}, true);
+    }
+    void RemoveIdleCallback(void (*callback)(void*), void* data) override {
+        ::RemoveIdleCallback(cCallbackFunctor{callback, data, nullptr});
+    }
     int32_t ShowPopupMenu(const cWStringList& names, const cPointerArray& icons, int32_t checked) override {
         return PopupNameList(names, icons, checked);
     }

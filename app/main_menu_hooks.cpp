@@ -16,6 +16,7 @@
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
@@ -83,6 +84,7 @@ public:
     // The layer panel's redraw entry points: the clip panel is marked dirty and redraws at the next idle step.
     void RedrawLayerPanels(bool full) override { ::RedrawLayerPanels(full); }
     void RefreshClipPanel() override { ::RefreshClipPanel(); }
+    uint32_t GetPassepartoutColor() override { return GetDisplayOptions().passepartoutColor; }
 };
 
 cProgramMenuHooks gHooks;

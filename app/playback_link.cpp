@@ -15,6 +15,7 @@
 #include "mainwindow/layer_panel.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
+#include "playback/sequence_loading.h"
 #include "sound/sound_files.h"
 #include "sound/win32_sound.h"
 #include "timeline/timeline_audio.h"
@@ -120,6 +121,12 @@ std::vector<std::unique_ptr<nSound::cSoundSource>>& Sources() {
 class cClipFileSoundLink : public nClipFile::cClipFileHooks {
 public:
     nSound::cSoundSource* LoadSoundFile(const cFilePath& path) override { return LoadClipSoundFile(path); }
+    // The reader places the layer itself: it is made in the clip, then handed over out of its list.
+    cLayer* CreateMovieLayer(cMultiProject* clip, const cFilePath& path, int32_t mode, bool flagged, int32_t first,
+                             int32_t count, int32_t sizeFlags, int32_t value) override {
+        cLayer* layer = LoadMovieLayer(clip, path.GetNarrowText(), mode, flagged, first, count, sizeFlags, value);
+        return layer != nullptr ? cMultiProject::UnlinkLayer(clip, layer) : nullptr;
+    }
 };
 cClipFileSoundLink gClipFileLink;
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 
 namespace {
@@ -62,5 +63,37 @@ bool cCameraPath::Evaluate(double t, cPlacement* placement) const {
     placement->y = a.y + (b.y - a.y) * f;
     placement->rotation = a.rotation + (b.rotation - a.rotation) * f;
     placement->zoom = a.zoom + (b.zoom - a.zoom) * f;
+    return true;
+}
+
+bool cCameraPath::GetFrameCorners(double t, cPoint2D corners[4]) const {
+    cStoryboard* document = GetCurrentStoryboard();
+    const cStoryboardCamera camera = document != nullptr ? document->GetCamera() : cStoryboardCamera();
+    const double documentAspect =
+        document != nullptr && document->GetPixelAspectRatio() > 0 ? document->GetPixelAspectRatio() : 1.0;
+    const double halfWidth = camera.width * 0.5;
+    const double halfHeight = camera.height * 0.5;
+    static constexpr double kSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    if (mPoints.empty()) {
+        const double cx = document != nullptr ? document->GetWidth() * 0.5 : 0.0;
+        const double cy = document != nullptr ? document->GetHeight() * 0.5 : 0.0;
+        const double hh = halfHeight * camera.pixelAspectRatio / documentAspect;
+        for (int32_t i = 0; i < 4; ++i)
+            corners[i] = cPoint2D(cx + kSigns[i][0] * halfWidth, cy + kSigns[i][1] * hh);
+        return false;
+    }
+    cPlacement key;
+    Evaluate(t, &key);
+    const cMultiProject* clip = GetCurrentProject();
+    const double clipAspect = clip != nullptr && clip->mPixelAspect > 0 ? clip->mPixelAspect : 1.0;
+    const double theta = -0.017453292519943295 * key.rotation;
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (int32_t i = 0; i < 4; ++i) {
+        const double fx = kSigns[i][0] * halfWidth;
+        const double fy = kSigns[i][1] * halfHeight * camera.pixelAspectRatio;
+        const double u = fx * c - fy * s;
+        const double v = fx * s + fy * c;
+        corners[i] = cPoint2D(key.x + key.zoom * u, key.y + key.zoom * v / clipAspect);
+    }
     return true;
 }

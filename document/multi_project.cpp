@@ -168,6 +168,9 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
 cMultiProject::~cMultiProject() {
     cWaitCursor wait;
     mBeingDestroyed = 1;
+    // The capture device's thread writes into the clip: the capture ends, and its last frame function returns,
+    // before anything of the clip goes.
+    StopVideoCapture();
     // The timeline keeps views and strips bound to the clip: they let go while the clip is still whole.
     nTimeline::Hooks().ForgetClip(this);
     // The clip's blending stack holds stored tiles of its layers: it goes first.
@@ -189,6 +192,10 @@ cMultiProject::~cMultiProject() {
         }
         DetachView(view, cClipView::kCloseClipDestroyed);
     }
+    if (mVideoIdleRegistered != 0)
+        nToolkit::Hooks().RemoveIdleCallback(&cMultiProject::DeliverVideoFrame, this);
+    delete mVideoFrame;
+    mVideoFrame = nullptr;
     delete mStencil;
     mStencil = nullptr;
     delete mXSheetState;

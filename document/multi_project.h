@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -176,6 +177,30 @@ public:
     // The clip's video-output feed record: made on the first request (null when it cannot be), or only peeked at.
     nVideoDevice::cVideoOutFeed* GetVideoOutput();
     nVideoDevice::cVideoOutFeed* PeekVideoOutput() const { return mVideoOutput; }
+
+    // Live video input (clip_video_input.cpp), shared by the views that want it. The first use starts the selected
+    // device's capture, the last one stops it, drops the frame image and recomposes the clip. While paused (any
+    // number of pauses) the capture is stopped and the last frame kept. Captured frames arrive on the device's
+    // thread; the idle pass hands each to the views that subscribe to video frames (event 0x400000, the frame
+    // image as data). Stopping waits until no frame function runs, so a stopped clip is never touched again.
+    bool AcquireVideoInput();
+    void ReleaseVideoInput();
+    void PauseVideoInput();
+    void ResumeVideoInput();
+    bool IsVideoInputRunning() const { return mVideoCapture != 0; }
+    // Opens and starts the selected device at its configured size: false without a device or when it cannot start.
+    bool StartVideoInput();
+    // The frame function the device calls, with the clip as user data; answers 1.
+    static int32_t TakeVideoFrame(const nVideoDevice::cVideoInputFrame& frame, void* clip);
+    // The idle step: a frame that is ready goes to the views, then the next may come.
+    static void DeliverVideoFrame(void* clip);
+
+    // The camera overlay (camera_overlay.cpp). DrawCameraFrame draws the camera frame at the current frame with its
+    // passe-partout, 4:3 borders and safe areas in the colour. GetCameraCorners gives the frame's corners at a time
+    // in seconds; false when the path gives none. OffsetCameraPath moves every key.
+    void DrawCameraFrame(cHudContext& overlay, uint32_t colour);
+    bool GetCameraCorners(double seconds, cPoint2D corners[4]) const;
+    void OffsetCameraPath(double dx, double dy);
 
     // The clip's information and settings files written and read back (the clip settings code does the work).
     void SaveSettings();
@@ -360,7 +385,30 @@ public:
     double mXSheetSplitRatio = 0.5;
     // The timeline notes drawing over the clip's frames.
     cNotesTileTable mNotesTiles;
+    // Live video input: the views using it, the pauses, the device, the capture size and handle (0: not capturing),
+    // the frame image (owned) and the byte that hands it from the device's thread to the idle pass. Frames are taken
+    // only while accepting; the count of frame functions running lets a stop wait for them.
+    int32_t mVideoUsers = 0;
+    std::atomic<int32_t> mVideoPauses{0};
+    nVideoDevice::cVideoInputDevice* mVideoDevice = nullptr;
+    int32_t mVideoCaptureWidth = 0;
+    int32_t mVideoCaptureHeight = 0;
+    intptr_t mVideoCapture = 0;
+    cRGBABlock* mVideoFrame = nullptr;
+    std::atomic<uint8_t> mVideoFrameReady{0};
+    std::atomic<bool> mVideoAccepting{false};
+    std::atomic<int32_t> mVideoFramesRunning{0};
+    uint8_t mVideoIdleRegistered = 0;
+
+private:
+    // Stops the capture and waits for the frame functions to end; the handle is cleared.
+    void StopVideoCapture();
 };
+
+// The camera overlay of a clip for any camera path at a normalised time t (clamped to 0..1), as playback and the
+// storyboard show it; the clip's document gives the display options.
+void DrawCameraFrameAt(cMultiProject* clip, cHudContext& overlay, uint32_t colour, const cCameraPath& path,
+                       double t);
 
 // After a clip was duplicated: every layer source of the copy that names a layer of the source clip names the layer
 // at the same position of the copy instead.

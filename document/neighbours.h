@@ -200,6 +200,16 @@ public:
         (void)callback;
         (void)data;
     }
+    // Functions that the toolkit runs whenever it is idle, each with its object; new ones run after the others, and
+    // removal matches both.
+    virtual void AddIdleCallback(void (*callback)(void*), void* data) {
+        (void)callback;
+        (void)data;
+    }
+    virtual void RemoveIdleCallback(void (*callback)(void*), void* data) {
+        (void)callback;
+        (void)data;
+    }
     // The window under a screen point (compared with a view's window by its hit test), or null.
     virtual void* GetWindowUnderPoint(int32_t x, int32_t y) {
         (void)x;
@@ -317,6 +327,8 @@ public:
     // A press on a view of the current clip: the pointer state is refreshed and the canvas hover state cleared.
     virtual void RefreshPointerState() {}
     virtual void ClearCanvasHover() {}
+    // The display colour of the passe-partout around the camera frame (0xAARRGGBB).
+    virtual uint32_t GetPassepartoutColor() { return 0x80000000u; }
 };
 cMainWindowObserver& Hooks();
 void InstallHooks(cMainWindowObserver* hooks);
@@ -594,11 +606,40 @@ public:
     // The whole clip changed: the feed sends it again.
     virtual void WholeClipChanged() {}
 };
+// Live video input. A captured frame as the device hands it to the frame function: its size (the lines of one field
+// when the field mode is 1 or 2) and the device's own description of the pixels, which only the device reads.
+struct cVideoInputFrame {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t fieldMode = 0;
+    const void* pixels = nullptr;
+};
+// Called on the device's thread for every captured frame with the user data given to Start; answers 1.
+using tVideoFrameFunction = int32_t (*)(const cVideoInputFrame& frame, void* userData);
+// The selected video-input device, filled by the video-device plug-in.
+class cVideoInputDevice {
+public:
+    virtual ~cVideoInputDevice() = default;
+    // Prepares capture at the size; the description receives the size of the frames the device will deliver.
+    virtual bool Open(int32_t width, int32_t height, cVideoInputFrame& description) = 0;
+    // Starts delivering frames to the function on the device's own thread: the capture handle, 0 on failure.
+    virtual intptr_t Start(int32_t width, int32_t height, tVideoFrameFunction function, void* userData) = 0;
+    // Ends the capture. When it returns the frame function is not running for the handle and is never called again.
+    virtual void Stop(intptr_t handle) = 0;
+    // Converts the frame into the image's rows (the image already has the frame's size, a field counted twice).
+    virtual void CopyFrame(const cVideoInputFrame& frame, cRGBABlock& image) = 0;
+    // The configured capture size.
+    virtual int32_t GetCaptureWidth() = 0;
+    virtual int32_t GetCaptureHeight() = 0;
+};
+
 class cVideoDeviceHooks {
 public:
     virtual ~cVideoDeviceHooks() = default;
     // A new feed record for the clip (the caller owns it), or null.
     virtual cVideoOutFeed* CreateVideoOutFeed(cMultiProject* clip);
+    // The selected video-input device, or null when none is selected (the default: no device).
+    virtual cVideoInputDevice* GetSelectedInputDevice() { return nullptr; }
 };
 cVideoDeviceHooks& Hooks();
 void InstallHooks(cVideoDeviceHooks* hooks);
@@ -685,4 +726,9 @@ struct cCameraPath {
     // document. Until the camera tools bring the smooth curves and the easing profile, every mode joins the keys by
     // straight segments travelled at an even speed.
     bool Evaluate(double t, cPlacement* placement) const;
+    // The four corners of the camera frame at a time of the clip (clamped as for Evaluate), in clip pixels, going
+    // round the frame from its top left. A key's frame is the current document's camera frame centred on the key,
+    // zoomed, turned and stretched by the pixel aspects. Without a key: the camera frame centred in the document,
+    // and false.
+    bool GetFrameCorners(double t, cPoint2D corners[4]) const;
 };

@@ -27,23 +27,32 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\' || c == ':';
 }
 
-// Reads the record's frame into the clip-sized image: at the file's size centred, or scaled to the clip.
-bool DecodeFrame(cMovieSource* record, int32_t index, bool stretch, cRGBABlock& picture, cRGBABlock& frame) {
+// Reads the record's frame into the clip-sized image: the picture is brought to the decode size (scaled when that
+// differs from the file's size) and centred in the clip's frame; a decode size larger than the clip is cut.
+bool DecodeFrame(cMovieSource* record, int32_t index, int32_t decodeWidth, int32_t decodeHeight, cRGBABlock& picture,
+                 cRGBABlock& scaled, cRGBABlock& frame) {
     picture.Clear();
     if (GetMovieSourceFrame(record, index, &picture) == 0)
         return false;
-    if (stretch) {
+    if (decodeWidth == frame.Width() && decodeHeight == frame.Height()) {
         if (picture.Width() == frame.Width() && picture.Height() == frame.Height())
             return picture.CopyTo(&frame);
         picture.ScaleBilinearTo(0, &frame, 0, 0, 0, frame.Width(), frame.Height(), 0);
         return true;
     }
+    const cRGBABlock* placed = &picture;
+    if (decodeWidth != picture.Width() || decodeHeight != picture.Height()) {
+        if (!scaled.HasPixels())
+            return false;
+        picture.ScaleBilinearTo(0, &scaled, 0, 0, 0, decodeWidth, decodeHeight, 0);
+        placed = &scaled;
+    }
     frame.Clear();
-    const int32_t x = (frame.Width() - picture.Width()) / 2;
-    const int32_t y = (frame.Height() - picture.Height()) / 2;
+    const int32_t x = (frame.Width() - placed->Width()) / 2;
+    const int32_t y = (frame.Height() - placed->Height()) / 2;
     const int32_t sx = std::max(0, -x), sy = std::max(0, -y);
-    picture.CopyRectClipDst(sx, sy, &frame, std::max(0, x), std::max(0, y), picture.Width() - sx,
-                            picture.Height() - sy);
+    placed->CopyRectClipDst(sx, sy, &frame, std::max(0, x), std::max(0, y), placed->Width() - sx,
+                            placed->Height() - sy);
     return true;
 }
 
@@ -82,57 +91,93 @@ void SequenceLayerName(const char* path, char* name, int32_t capacity) {
     name[length] = '\0';
 }
 
+namespace {
+
+// What a load takes from the file and what it makes of it: source frames from .. from + sourceFrames - 1 spread over
+// `frames` clip frames, each picture brought to the decode size.
+struct cLoadPlan {
+    int32_t from = 0;
+    int32_t sourceFrames = 0;
+    int32_t frames = 0;
+    int32_t decodeWidth = 0;
+    int32_t decodeHeight = 0;
+};
+
+// Decodes every frame of the plan into a new image list of the clip's size; the progress can stop it. Null when a
+// frame cannot be read, memory is short or the user stopped.
+std::unique_ptr<cImageList> DecodeFrames(cMultiProject* clip, cMovieSource* record, const cLoadPlan& plan) {
+    std::unique_ptr<cImageList> list(new (std::nothrow)
+                                         cImageList("", clip->mWidth, clip->mHeight, clip->mPixelAspect));
+    cRGBABlock picture(record->mWidth, record->mHeight);
+    cRGBABlock frame(clip->mWidth, clip->mHeight);
+    const bool placedAsIs = (plan.decodeWidth == record->mWidth && plan.decodeHeight == record->mHeight) ||
+                            (plan.decodeWidth == clip->mWidth && plan.decodeHeight == clip->mHeight);
+    cRGBABlock scaled(placedAsIs ? 0 : plan.decodeWidth, placedAsIs ? 0 : plan.decodeHeight);
+    if (list == nullptr || !picture.HasPixels() || !frame.HasPixels() || (!placedAsIs && !scaled.HasPixels()))
+        return nullptr;
+    nBase::nUserInteraction::cProgressBarInterface* progress = nullptr;
+    if (plan.frames >= 2 && nBase::nUserInteraction::CreateProgressBar(progress) != nullptr) {
+        progress->SetTitle(nBase::nUserInteraction::LocalizedText(kTextUnpacking));
+        progress->SetTotal(plan.frames);
+        progress->Show();
+    }
+    std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> progressOwner(progress);
+    int32_t decoded = -1;
+    for (int32_t i = 0; i < plan.frames; ++i) {
+        const int32_t source = plan.from + SourceFrameOf(i, plan.sourceFrames, plan.frames);
+        if (source != decoded) {
+            if (!DecodeFrame(record, source, plan.decodeWidth, plan.decodeHeight, picture, scaled, frame))
+                return nullptr;
+            decoded = source;
+        }
+        if (list->InsertImage(&frame, list->Count() - 1) == 0)
+            return nullptr;
+        if (progress != nullptr && progress->SetPosition(i + 1))
+            return nullptr;
+    }
+    if (progress != nullptr)
+        progress->Hide();
+    return list;
+}
+
+// Source frames first to last of an n-frame file: first clamped into the file, last limited to its end and raised
+// to first.
+void ClampSourceRange(int32_t n, int32_t first, int64_t last, cLoadPlan& plan) {
+    plan.from = std::clamp(first, 0, n - 1);
+    const int64_t to = std::max<int64_t>(std::min<int64_t>(last, n - 1), plan.from);
+    plan.sourceFrames = static_cast<int32_t>(to - plan.from + 1);
+}
+
+bool UsableRecord(const cMovieSource* record) {
+    return record != nullptr && record->mFrameCount > 0 && record->mWidth > 0 && record->mHeight > 0;
+}
+
+} // namespace
+
 int32_t LoadSequenceAsLayer(cMultiProject* clip, cMovieSource* record, const char* path, int32_t first, int32_t last,
                             int32_t fieldMode, bool stretch, bool fix, bool time, bool preload) {
     (void)fix;
     (void)fieldMode;
     (void)preload;
-    if (clip == nullptr || record == nullptr || record->mFrameCount <= 0 || record->mWidth <= 0 ||
-        record->mHeight <= 0 || clip->mWidth <= 0 || clip->mHeight <= 0)
+    if (clip == nullptr || !UsableRecord(record) || clip->mWidth <= 0 || clip->mHeight <= 0)
         return 0;
     nBase::nUserInteraction::cWaitCursor wait;
-    const int32_t n = record->mFrameCount;
-    const int32_t from = std::clamp(first, 0, n - 1);
-    const int32_t to = std::max(std::min(last, n - 1), from);
-    const int32_t sourceFrames = to - from + 1;
-    int32_t frames = sourceFrames;
+    cLoadPlan plan;
+    ClampSourceRange(record->mFrameCount, first, last, plan);
+    plan.frames = plan.sourceFrames;
     if (time && record->mFrameRate != 0.0) {
         const cStoryboard* document = clip->GetStoryboard();
         const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
-        const double scaled = sourceFrames * rate / record->mFrameRate + 0.0001;
-        frames = scaled >= 1.0 && scaled < 1.0e7 ? static_cast<int32_t>(scaled) : (scaled < 1.0 ? 1 : 10000000);
+        const double scaled = plan.sourceFrames * rate / record->mFrameRate + 0.0001;
+        plan.frames = scaled >= 1.0 && scaled < 1.0e7 ? static_cast<int32_t>(scaled) : (scaled < 1.0 ? 1 : 10000000);
     }
+    plan.decodeWidth = stretch ? clip->mWidth : record->mWidth;
+    plan.decodeHeight = stretch ? clip->mHeight : record->mHeight;
 
-    // Every frame is decoded now into the layer's images; the progress can stop it.
-    std::unique_ptr<cImageList> list(new (std::nothrow)
-                                         cImageList("", clip->mWidth, clip->mHeight, clip->mPixelAspect));
-    cRGBABlock picture(record->mWidth, record->mHeight);
-    cRGBABlock frame(clip->mWidth, clip->mHeight);
-    if (list == nullptr || !picture.HasPixels() || !frame.HasPixels())
+    // Every frame is decoded now into the layer's images.
+    std::unique_ptr<cImageList> list = DecodeFrames(clip, record, plan);
+    if (list == nullptr)
         return 0;
-    nBase::nUserInteraction::cProgressBarInterface* progress = nullptr;
-    if (frames >= 2 && nBase::nUserInteraction::CreateProgressBar(progress) != nullptr) {
-        progress->SetTitle(nBase::nUserInteraction::LocalizedText(kTextUnpacking));
-        progress->SetTotal(frames);
-        progress->Show();
-    }
-    std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> progressOwner(progress);
-    int32_t decoded = -1;
-    for (int32_t i = 0; i < frames; ++i) {
-        const int32_t source = from + SourceFrameOf(i, sourceFrames, frames);
-        if (source != decoded) {
-            if (!DecodeFrame(record, source, stretch, picture, frame))
-                return 0;
-            decoded = source;
-        }
-        if (list->InsertImage(&frame, list->Count() - 1) == 0)
-            return 0;
-        if (progress != nullptr && progress->SetPosition(i + 1))
-            return 0;
-    }
-    if (progress != nullptr)
-        progress->Hide();
-
     cLayer* layer = CreateImageLayer(clip, GetPreviousLayer(clip, clip->mCurrentLayer));
     if (layer == nullptr)
         return 0;
@@ -141,6 +186,47 @@ int32_t LoadSequenceAsLayer(cMultiProject* clip, cMovieSource* record, const cha
     layer->SetNameNarrow(name);
     layer->SetImages(list.release());
     return layer->mId;
+}
+
+cLayer* LoadMovieLayer(cMultiProject* clip, const char* path, int32_t fieldMode, bool doubling, int32_t first,
+                       int32_t count, int32_t sizeFlags, int32_t alphaLoadMode) {
+    (void)doubling;
+    if (clip == nullptr || path == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0)
+        return nullptr;
+    cMovieSource* record = LoadImageRecord(path);
+    if (record == nullptr)
+        return nullptr;
+    std::unique_ptr<cMovieSource, void (*)(cMovieSource*)> owner(record, &ReleaseMovieSource);
+    if (!UsableRecord(record))
+        return nullptr;
+    record->mAlphaLoadMode = alphaLoadMode;
+    if (count <= 0) {
+        first = 0;
+        count = record->mFrameCount;
+    }
+    cLoadPlan plan;
+    ClampSourceRange(record->mFrameCount, first, static_cast<int64_t>(first) + count - 1, plan);
+    // Each field of an interlaced file becomes a clip frame of its own. A stored count is trusted no further than
+    // the file's own frame count, so a damaged record cannot ask for millions of frames.
+    const int64_t shown = std::min<int64_t>(count, record->mFrameCount);
+    plan.frames = static_cast<int32_t>(fieldMode == 1 || fieldMode == 2 ? 2 * shown : shown);
+    const bool ownSize = (sizeFlags & 2) != 0;
+    plan.decodeWidth = ownSize ? record->mWidth : clip->mWidth;
+    plan.decodeHeight = ownSize ? record->mHeight : clip->mHeight;
+    // 480-line material is shown on the 486 lines of its video standard when the flags ask for it.
+    if (record->mWidth == 720 && record->mHeight == 480 && (sizeFlags & 12) != 0)
+        plan.decodeHeight = 486;
+
+    nBase::nUserInteraction::cWaitCursor wait;
+    std::unique_ptr<cImageList> list = DecodeFrames(clip, record, plan);
+    if (list == nullptr)
+        return nullptr;
+    cLayer* layer = CreateImageLayer(clip, GetLastLayer(clip));
+    if (layer == nullptr)
+        return nullptr;
+    layer->SetNameNarrow(path);
+    layer->SetImages(list.release());
+    return layer;
 }
 
 namespace {

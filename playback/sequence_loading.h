@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class cLayer;
 class cMultiProject;
 struct cMovieSource;
 
@@ -27,6 +28,15 @@ int32_t LoadSequenceCommand(const char* path, int32_t fieldMode, bool stretch, b
 // clips whose content is an external sequence.
 int32_t LoadSequenceLayer(cMultiProject* clip, const char* path, int32_t fieldMode, bool fix, int32_t first,
                           int32_t count);
+
+// The clip reader's form for a layer that shows a movie or image-sequence file: frames first to first + count - 1
+// (a count of 0 or less: every frame from 0; never more than the file holds), read under the alpha load mode, twice
+// as many clip frames with field mode 1 or 2 (each field a frame). The decode size is the clip's, the file's own when
+// sizeFlags holds 2; a 720 x 480 file is decoded 486 lines high when sizeFlags holds 4 or 8. The picture is centred
+// in the clip. The new Image layer goes after the clip's last layer and is named with the path; null when the file
+// cannot be read or the layer cannot be made. `doubling` changes nothing.
+cLayer* LoadMovieLayer(cMultiProject* clip, const char* path, int32_t fieldMode, bool doubling, int32_t first,
+                       int32_t count, int32_t sizeFlags, int32_t alphaLoadMode);
 
 // The name a layer loaded from the path gets: the path without a four-character extension and, when the path has a
 // folder, without the digits that end it ("/seq/shot_0001.png" gives "/seq/shot_", "0001.png" gives "0001").

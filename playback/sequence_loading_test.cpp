@@ -205,6 +205,76 @@ TEST_F(SequenceLoading, ADamagedFileInTheSequenceLoadsNothing) {
     EXPECT_EQ(layer->mLastFrame - layer->mFirstFrame + 1, 3);
 }
 
+// The clip reader's form: the layer goes last under the path's name; a field mode doubles the frames, and the
+// count never asks for more than the file holds.
+TEST_F(SequenceLoading, AMovieLayerGoesLastWithItsFieldsAsFrames) {
+    WritePngSequence();
+    const std::string path = mFolder / "frame_0001.png";
+    struct cCase {
+        int32_t fieldMode;
+        int32_t first;
+        int32_t count;
+        int32_t frames;
+        int32_t firstShown; // the test frame the layer's first frame shows
+        int32_t lastShown;
+    };
+    const cCase cases[] = {
+        {0, 0, 0, 5, 0, 4},                      // every frame
+        {0, 7, -1, 5, 0, 4},                     // a count of 0 or less starts at frame 0
+        {1, 1, 2, 4, 1, 2},                      // two frames, each as two fields
+        {2, 0, 0, 10, 0, 4}, {0, 3, 9, 5, 3, 4}, // nine frames asked for from frame 3: the file has five
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE("field mode " + std::to_string(c.fieldMode) + " first " + std::to_string(c.first) + " count " +
+                     std::to_string(c.count));
+        cMultiProject* clip = MakeClip(kFileWidth, kFileHeight);
+        cLayer* top = clip->FirstLayer();
+        cLayer* layer = LoadMovieLayer(clip, path.c_str(), c.fieldMode, false, c.first, c.count, 0, 1);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(clip->LastLayer(), layer);
+        EXPECT_EQ(clip->FirstLayer(), top);
+        EXPECT_EQ(layer->mType, cLayer::kTypeSequence);
+        EXPECT_EQ(layer->mLastFrame - layer->mFirstFrame + 1, c.frames);
+        EXPECT_EQ(std::string(cNarrowText(layer->mName.Text()).View()), path);
+        ExpectFrame(layer, 0, c.firstShown, 0, 0, kFileWidth, kFileHeight);
+        ExpectFrame(layer, c.frames - 1, c.lastShown, 0, 0, kFileWidth, kFileHeight);
+    }
+    cMultiProject* clip = MakeClip(kFileWidth, kFileHeight);
+    const int32_t layers = clip->mLayerCount;
+    EXPECT_EQ(LoadMovieLayer(clip, (mFolder / "missing.png").c_str(), 0, false, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(LoadMovieLayer(nullptr, path.c_str(), 0, false, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(clip->mLayerCount, layers);
+}
+
+// The decode size of a movie layer: the clip's, the file's own with flag 2, and 486 lines for 720 x 480 material
+// with flag 4 or 8; the picture is centred in an 800 x 500 clip.
+TEST_F(SequenceLoading, AMovieLayerDecodesAtTheSizeItsFlagsSelect) {
+    std::vector<std::string> names = {mFolder / "ntsc_0001.png"};
+    ASSERT_TRUE(WriteFramesWithImageMagick(names, 720, 480, mFolder / "ntsc.raw"));
+    struct cCase {
+        int32_t sizeFlags;
+        int32_t x, y, width, height; // where the picture lands
+    };
+    const cCase cases[] = {
+        {0, 0, 0, 800, 500},      {2, 40, 10, 720, 480}, {2 | 4, 40, 7, 720, 486},
+        {2 | 8, 40, 7, 720, 486}, {4, 0, 7, 800, 486},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE("size flags " + std::to_string(c.sizeFlags));
+        cMultiProject* clip = MakeClip(800, 500);
+        cLayer* layer = LoadMovieLayer(clip, names[0].c_str(), 0, false, 0, 0, c.sizeFlags, 1);
+        ASSERT_NE(layer, nullptr);
+        cRGBABlock image(800, 500);
+        ASSERT_EQ(layer->GetImage(image, layer->mFirstFrame), 1);
+        EXPECT_EQ(image.At(c.x, c.y), ArgbPixel(SequenceLeftColour(0)));
+        EXPECT_EQ(image.At(c.x + c.width - 1, c.y + c.height - 1), ArgbPixel(SequenceRightColour(0)));
+        if (c.y > 0) {
+            EXPECT_EQ(image.At(c.x + 1, c.y - 1).a, 0);
+            EXPECT_EQ(image.At(c.x + 1, c.y + c.height).a, 0);
+        }
+    }
+}
+
 TEST(SequenceLayerName, DropsTheExtensionAndTheNumberOfAFileInAFolder) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\seq\\shot_0001.png", "C:\\seq\\shot_"},

@@ -527,12 +527,21 @@ void cProjectWindow::EndUpdate() {
 
 void cProjectWindow::TakeHold() {
     ++mHoldCount;
+    if (mClip != nullptr)
+        mClip->PauseVideoInput();
 }
 
 void cProjectWindow::EndHold() {
     if (mHoldCount <= 0)
         return;
     --mHoldCount;
+    if (mClip != nullptr) {
+        mClip->ResumeVideoInput();
+        // The input could not start again: this window gives its use up. While another window still holds the
+        // input paused it is not running either, and this window keeps its use.
+        if (mVideoIn && !mClip->IsVideoInputRunning() && mClip->mVideoPauses.load() <= 0)
+            StopVideoIn(this);
+    }
     if (mHoldCount == 0) {
         mNeedsRecompose = true;
         RedrawCanvas(false);
@@ -964,6 +973,10 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         default:
             break;
         }
+        return 1;
+    case kEventVideoFrame:
+        if (mVideoIn && data != 0)
+            ShowVideoInFrame(this, *reinterpret_cast<const cRGBABlock*>(data), false);
         return 1;
     case kEventPointerQuery:
         return ProjectWindowPointerTest(this, data);

@@ -9,7 +9,9 @@
 
 #include "config/config_manager.h"
 #include "config/localisation.h"
+#include "document/internal/fake_video_device.h"
 #include "document/internal/project_test_support.h"
+#include "document/multi_project.h"
 #include "document/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -63,7 +65,6 @@ protected:
     void TearDown() override {
         CloseWindows();
         ResetProjectWindowControlHooks();
-        SetClipVideoInputSeam(cClipVideoInputSeam());
         SetRotationDiskFlags(kRotationDiskShown);
         EndWindows();
     }
@@ -520,30 +521,28 @@ TEST_F(ProjectWindowControlsTest, TheVideoInButtonAndItsRightButton) {
     EXPECT_FALSE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
     Send(window, 201, W::kVideoInGadget, 2);
     EXPECT_EQ(gActions, (std::vector<std::string>{"ToggleVideoInPanel"}));
-    // With the clip's live video input the button asks for it and gives it up again.
-    static std::vector<std::string> uses;
-    uses.clear();
-    cClipVideoInputSeam seam;
-    seam.acquire = [](cMultiProject*) {
-        uses.push_back("acquire");
-        return true;
-    };
-    seam.release = [](cMultiProject*) { uses.push_back("release"); };
-    SetClipVideoInputSeam(seam);
+    // With a video-input device the button asks for the clip's input and gives it up again.
+    cFakeVideoDevice device;
+    cMultiProject* clip = window->mClip;
     Send(window, 201, W::kVideoInGadget);
     EXPECT_TRUE(window->mVideoIn);
     EXPECT_TRUE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
+    EXPECT_EQ(clip->mVideoUsers, 1);
     Send(window, 201, W::kVideoInGadget);
     EXPECT_FALSE(window->mVideoIn);
     EXPECT_FALSE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
-    EXPECT_EQ(uses, (std::vector<std::string>{"acquire", "release"}));
+    EXPECT_EQ(clip->mVideoUsers, 0);
+    EXPECT_EQ(device.mStarts, 1);
+    EXPECT_EQ(device.mStops.size(), 1u);
     // A window that closes with video-in on gives the input up.
     Send(window, 201, W::kVideoInGadget);
     ASSERT_TRUE(window->mVideoIn);
     SetToolkitQuitting(true);
     window->Close(0);
     SetToolkitQuitting(false);
-    EXPECT_EQ(uses, (std::vector<std::string>{"acquire", "release", "acquire", "release"}));
+    EXPECT_EQ(clip->mVideoUsers, 0);
+    EXPECT_EQ(device.mStarts, 2);
+    EXPECT_EQ(device.mStops.size(), 2u);
 }
 
 TEST_F(ProjectWindowControlsTest, HelpQueriesGiveTheInformationTextAndTheHideControlsText) {

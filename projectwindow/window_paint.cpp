@@ -19,8 +19,6 @@ namespace {
 // The scheme's background colour of the canvas.
 constexpr int32_t kDesktopColor = 1;
 
-cClipVideoInputSeam gVideoInput;
-
 bool IsShowing(const cProjectWindow* window) {
     return window->mPlacement != cProjectWindow::kParked && window->mRequester != nullptr &&
            IsRequesterValid(window->mRequester);
@@ -202,10 +200,6 @@ void ShowPlaybackFrame(cProjectWindow* window, const cPlaybackNotice& record) {
 
 // ---- video-in ----------------------------------------------------------------------------------------------------
 
-void SetClipVideoInputSeam(const cClipVideoInputSeam& seam) {
-    gVideoInput = seam;
-}
-
 void ShowVideoInFrame(cProjectWindow* window, const cRGBABlock& image, bool smooth) {
     if (!IsShowing(window) || window->mOverlay == nullptr || !window->mOverlay->IsUsable() || window->mClip == nullptr)
         return;
@@ -220,8 +214,7 @@ void ShowVideoInFrame(cProjectWindow* window, const cRGBABlock& image, bool smoo
 bool StartVideoIn(cProjectWindow* window) {
     if (window->mVideoIn)
         return true;
-    const bool acquired =
-        window->mClip != nullptr && gVideoInput.acquire != nullptr && gVideoInput.acquire(window->mClip);
+    const bool acquired = window->mClip != nullptr && window->mClip->AcquireVideoInput();
     window->mVideoIn = acquired;
     SetVideoInButton(window, acquired);
     window->RedrawCanvas(false);
@@ -231,8 +224,8 @@ bool StartVideoIn(cProjectWindow* window) {
 void StopVideoIn(cProjectWindow* window) {
     if (!window->mVideoIn)
         return;
-    if (window->mClip != nullptr && gVideoInput.release != nullptr)
-        gVideoInput.release(window->mClip);
+    if (window->mClip != nullptr)
+        window->mClip->ReleaseVideoInput();
     window->mVideoIn = false;
     SetVideoInButton(window, false);
     window->RedrawCanvas(false);

@@ -44,14 +44,6 @@ void ShowVideoInFrame(cProjectWindow* window, const cRGBABlock& image, bool smoo
 bool StartVideoIn(cProjectWindow* window);
 void StopVideoIn(cProjectWindow* window);
 
-// The clip's live video input is not built yet: a use of it is asked for and given up through these, which refuse
-// while nothing is installed. A null member keeps the refusal.
-struct cClipVideoInputSeam {
-    bool (*acquire)(cMultiProject* clip) = nullptr;
-    void (*release)(cMultiProject* clip) = nullptr;
-};
-void SetClipVideoInputSeam(const cClipVideoInputSeam& seam);
-
 // Asks for the sub-pixel zoom ratio in percent ("SubPixel Zoom Ratio", 0 to 10000); on OK the ratio becomes the
 // answer / 100 and the current clip is drawn again.
 void AskSubPixelZoomRatio();

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "document/clip_views.h"
+#include "document/internal/fake_video_device.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
@@ -73,7 +75,6 @@ protected:
         CloseWindows();
         InstallWindowCanvas(false);
         SetDashPhaseClock(nullptr);
-        SetClipVideoInputSeam(cClipVideoInputSeam());
         EndWindows();
     }
 
@@ -204,16 +205,62 @@ TEST_F(WindowPaintTest, AVideoInFrameIsWarpedOntoTheClipAndVideoInWaitsForTheCli
     CanvasOf(310, 190, x, y);
     EXPECT_TRUE(Same(Shown(x, y), kQuarter[2]));
 
-    // Without the clip's live video input, video-in stays off.
+    // Without a video-input device, video-in stays off.
     EXPECT_FALSE(StartVideoIn(mWindow));
     EXPECT_FALSE(mWindow->mVideoIn);
-    cClipVideoInputSeam seam;
-    seam.acquire = [](cMultiProject*) { return true; };
-    SetClipVideoInputSeam(seam);
+    cFakeVideoDevice device;
+    device.Record(64, 48, 0xff20c040u);
     EXPECT_TRUE(StartVideoIn(mWindow));
     EXPECT_TRUE(mWindow->mVideoIn);
+    cMultiProject* clip = mWindow->mClip;
+    EXPECT_TRUE(clip->IsVideoInputRunning());
+    // A captured frame reaches the window through the clip's idle step and covers the clip.
+    ASSERT_TRUE(device.Deliver(0));
+    cMultiProject::DeliverVideoFrame(clip);
+    CanvasOf(160, 100, x, y);
+    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(0xff20c040u)));
     StopVideoIn(mWindow);
     EXPECT_FALSE(mWindow->mVideoIn);
+    EXPECT_FALSE(clip->IsVideoInputRunning());
+    EXPECT_EQ(device.mStops.size(), 1u);
+}
+
+// Holds pause the clip's input and their end resumes it. Two windows that show video-in keep it through a hold that
+// both take; a window whose input cannot start again gives video-in up.
+TEST_F(WindowPaintTest, HoldsPauseTheClipsVideoInputForEveryWindowThatShowsIt) {
+    cFakeVideoDevice device;
+    ASSERT_EQ(OpenProjectWindowForCurrentClip(), 1);
+    cProjectWindow* second = GetProjectWindowAt(CountProjectWindows() - 1);
+    ASSERT_NE(second, mWindow);
+    ASSERT_TRUE(StartVideoIn(mWindow));
+    ASSERT_TRUE(StartVideoIn(second));
+    cMultiProject* clip = mWindow->mClip;
+    ASSERT_EQ(clip->mVideoUsers, 2);
+
+    // The clip stops being current in both windows, and comes back.
+    mWindow->Notify(cClipView::kEventDeactivated, 0);
+    second->Notify(cClipView::kEventDeactivated, 0);
+    EXPECT_FALSE(clip->IsVideoInputRunning());
+    EXPECT_EQ(device.mStarts, 1);
+    mWindow->Notify(cClipView::kEventBecameCurrent, 0);
+    EXPECT_TRUE(mWindow->mVideoIn);
+    second->Notify(cClipView::kEventBecameCurrent, 0);
+    EXPECT_TRUE(second->mVideoIn);
+    EXPECT_TRUE(clip->IsVideoInputRunning());
+    EXPECT_EQ(device.mStarts, 2);
+    EXPECT_EQ(clip->mVideoUsers, 2);
+
+    // A pause the device cannot come back from ends video-in in each window.
+    mWindow->Notify(cClipView::kEventVideoPause, 0);
+    device.mFailStart = true;
+    mWindow->Notify(cClipView::kEventVideoResume, 0);
+    EXPECT_FALSE(mWindow->mVideoIn);
+    EXPECT_EQ(clip->mVideoUsers, 1);
+    second->Notify(cClipView::kEventVideoPause, 0);
+    second->Notify(cClipView::kEventVideoResume, 0);
+    EXPECT_FALSE(second->mVideoIn);
+    EXPECT_EQ(clip->mVideoUsers, 0);
+    EXPECT_EQ(clip->mVideoFrame, nullptr);
 }
 
 TEST_F(WindowPaintTest, ARedrawOfTheWindowsGadgetsOrAnExposeKeepsThePicture) {

@@ -1,0 +1,134 @@
+// A numbered PNG sequence loaded into a clip by a script handed to the headless program, saved with the project and
+// opened again by a fresh start: the clip still holds every frame with its pixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "formats/internal/codec_image_test_support.h"
+#include "foundation/internal/file_test_support.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+namespace fs = std::filesystem;
+
+constexpr int32_t kFrames = 24;
+constexpr int32_t kWidth = 16;
+constexpr int32_t kHeight = 8;
+
+// The colours of the left half (x < 8) and of the right half of frame k, as "r g b a" answers.
+struct cFrameColours {
+    uint8_t left[3];
+    uint8_t right[3];
+};
+cFrameColours ColoursOf(int32_t k) {
+    return {{uint8_t(10 * k), uint8_t(240 - 7 * k), 40}, {200, uint8_t(5 * k), uint8_t(255 - 9 * k)}};
+}
+std::string Answer(const uint8_t (&rgb)[3]) {
+    return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]) + " 255";
+}
+
+class SequenceProjectProgram : public cProgramRunTest {
+protected:
+    std::unique_ptr<cProgramRun> StartFirst(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), mProgram);
+        auto run = Start(std::move(arguments), Environment());
+        EXPECT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
+            << "out: " << run->Out() << "\nerr: " << run->Err();
+        return run;
+    }
+
+    void RunByHandOver(cProgramRun& first, const std::string& name, const std::string& text) {
+        const std::string path = mBase + "/" + name;
+        ASSERT_TRUE(WriteTestFile(path, text));
+        auto second = Start({mProgram, "script=" + path}, Environment());
+        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+        EXPECT_EQ(first.WaitForExit(kPatience), 0) << first.Err();
+    }
+
+    static std::vector<std::string> Answers(const std::string& err) {
+        std::vector<std::string> answers;
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Q ", 0) == 0)
+                answers.push_back(line);
+        }
+        return answers;
+    }
+
+    // take_0001.png .. take_0024.png, written by ImageMagick.
+    void WriteSequence() {
+        fs::create_directories(mBase + "/seq");
+        for (int32_t k = 0; k < kFrames; ++k) {
+            cRGBABlock frame(kWidth, kHeight);
+            const cFrameColours c = ColoursOf(k);
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    const uint8_t* rgb = x < kWidth / 2 ? c.left : c.right;
+                    frame.At(x, y) = ArgbPixel(0xff000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
+                }
+            char name[32];
+            std::snprintf(name, sizeof(name), "/seq/take_%04d.png", k + 1);
+            ASSERT_TRUE(WriteWithImageMagick(Straight(frame), mBase + "/seq/frame.raw", {}, mBase + name));
+        }
+    }
+
+    // The loaded layer's description and, frame by frame, one pixel of each half.
+    static std::string Probes() {
+        std::string text = "cv_layerinfo -1\nprint \"Q layer:\" result\n";
+        for (int32_t f = 0; f < kFrames; ++f) {
+            const std::string n = std::to_string(f);
+            text += "cv_layerimage " + n + "\ncv_getpixel 2 3\nprint \"Q " + n + " left:\" result\n";
+            text += "cv_getpixel 13 6\nprint \"Q " + n + " right:\" result\n";
+        }
+        return text + "print \"Q end\"\n";
+    }
+
+    static std::vector<std::string> ExpectedProbes() {
+        std::vector<std::string> expected;
+        for (int32_t f = 0; f < kFrames; ++f) {
+            const cFrameColours c = ColoursOf(f);
+            expected.push_back("Q " + std::to_string(f) + " left: " + Answer(c.left));
+            expected.push_back("Q " + std::to_string(f) + " right: " + Answer(c.right));
+        }
+        expected.push_back("Q end");
+        return expected;
+    }
+};
+
+TEST_F(SequenceProjectProgram, ALoadedSequenceIsSavedAndOpensWithEveryFrame) {
+    ASSERT_NO_FATAL_FAILURE(WriteSequence());
+    const std::string project = mBase + "/sequence.crvp";
+    const std::string load = "cv_projectnew \"" + project + "\" " + std::to_string(kWidth) + " " +
+                             std::to_string(kHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
+                             "/seq/take_0007.png\"\nprint \"Q loaded:\" result\n" + "cv_saveproject \"" + project +
+                             "\"\nprint \"Q saved:\" result\n";
+
+    auto first = StartFirst();
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "load.tlx", load + Probes() + "cv_quit\n"));
+    std::vector<std::string> made = Answers(first->Err());
+    ASSERT_GE(made.size(), 3u) << first->Err();
+    EXPECT_EQ(made[0], "Q loaded: 24") << first->Err();
+    ASSERT_TRUE(fs::is_regular_file(project)) << first->Err();
+    const std::string layerBefore = made[2];
+    made.erase(made.begin(), made.begin() + 3);
+    EXPECT_EQ(made, ExpectedProbes()) << first->Err();
+
+    // The sequence files go; the reopened project holds the frames by itself.
+    fs::remove_all(mBase + "/seq");
+    auto fresh = StartFirst({project});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "ask.tlx", Probes() + "cv_quit\n"));
+    std::vector<std::string> reopened = Answers(fresh->Err());
+    ASSERT_FALSE(reopened.empty()) << fresh->Err();
+    EXPECT_EQ(reopened[0], layerBefore) << fresh->Err();
+    reopened.erase(reopened.begin());
+    EXPECT_EQ(reopened, ExpectedProbes()) << fresh->Err();
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include <algorithm>
+#include <cmath>
+
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/shot.h"
+
+namespace {
+
+// The clip's length on the storyboard; a clip without a record counts its frames.
+int32_t ClipLength(const cMultiProject* clip) {
+    if (clip->mDrawing != nullptr)
+        return clip->mDrawing->GetClipLength();
+    const int32_t last = clip->GetLastFrame();
+    return last < 0 ? 1 : last + 1;
+}
+
+cPoint2D Along(const cPoint2D& from, const cPoint2D& to, double f) {
+    return from + (to - from) * f;
+}
+
+// Each of the four bytes divided by 4.
+uint32_t QuarterColour(uint32_t colour) {
+    return (colour >> 2) & 0x3f3f3f3fu;
+}
+
+} // namespace
+
+void DrawCameraFrameAt(cMultiProject* clip, cHudContext& overlay, uint32_t colour, const cCameraPath& path, double t) {
+    if (clip == nullptr)
+        return;
+    t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);
+    cPoint2D p[4];
+    if (!path.GetFrameCorners(t, p))
+        return;
+    const uint32_t passepartout = nMainWindow::Hooks().GetPassepartoutColor();
+    if ((passepartout >> 24) != 0)
+        overlay.DrawFilledPolygon(p, 4, cHudStyle(passepartout), 1);
+    const cHudStyle style(colour);
+    for (int32_t i = 0; i < 4; ++i)
+        overlay.DrawLine(p[i], p[(i + 1) % 4], style);
+    cStoryboard* document = clip->GetStoryboard();
+    if (document == nullptr)
+        return;
+    const cStoryboardCamera& camera = document->GetCamera();
+    const cHudStyle quarter(QuarterColour(colour));
+    if (camera.show43Border != 0) {
+        overlay.DrawDashedLine(4, Along(p[0], p[1], 0.125), Along(p[3], p[2], 0.125), quarter);
+        overlay.DrawDashedLine(4, Along(p[0], p[1], 0.875), Along(p[3], p[2], 0.875), quarter);
+    }
+    if (camera.safeArea != 0) {
+        for (const double m : {camera.safeAreaBorderOut, camera.safeAreaBorderIn}) {
+            const cPoint2D a = (p[1] - p[0]) * m;
+            const cPoint2D b = (p[3] - p[0]) * m;
+            const cPoint2D inset[4] = {p[0] + a + b, p[1] - a + b, p[2] - a - b, p[3] + a - b};
+            overlay.DrawPolyline(inset, 4, 1, quarter);
+        }
+    }
+}
+
+void cMultiProject::DrawCameraFrame(cHudContext& overlay, uint32_t colour) {
+    const int32_t length = ClipLength(this);
+    const double t = length >= 2 ? std::min(1.0, double(mCurrentFrame) / double(length - 1)) : 0.0;
+    DrawCameraFrameAt(this, overlay, colour, mCameraPath, t);
+}
+
+bool cMultiProject::GetCameraCorners(double seconds, cPoint2D corners[4]) const {
+    const cStoryboard* document = GetStoryboard();
+    const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
+    const double frames = seconds * rate;
+    const int32_t length = ClipLength(this);
+    double t = length >= 2 ? frames / double(length - 1) : frames;
+    if (frames > length)
+        t = 1.0;
+    return mCameraPath.GetFrameCorners(t, corners);
+}
+
+void cMultiProject::OffsetCameraPath(double dx, double dy) {
+    for (cPlacement& point : mCameraPath.mPoints) {
+        point.x += dx;
+        point.y += dy;
+    }
+}
