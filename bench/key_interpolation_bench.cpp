@@ -114,15 +114,13 @@ void RunKeys(benchmark::State& state, uint32_t mode, bool scrub) {
     for (int64_t n = 0; n < 64 && mode == kInterpolationLinear; ++n)
         largestDifference =
             std::max(largestDifference, std::fabs(keys.Ours(FrameTime(n, true)) - keys.Gsl(FrameTime(n, true))));
-    int64_t frame = 0;
+    // Each side visits the frames once each in the same order; a side that met one frame twice in a row would find
+    // it in the cache the second time.
+    int64_t ourFrame = 0, gslFrame = 0;
     double sink = 0;
     const double ratio = TimeInTurns(
-        state,
-        [&] {
-            sink += keys.Ours(FrameTime(frame, scrub));
-            ++frame;
-        },
-        [&] { sink += keys.Gsl(FrameTime(frame, scrub)); });
+        state, [&] { sink += keys.Ours(FrameTime(ourFrame++, scrub)); },
+        [&] { sink += keys.Gsl(FrameTime(gslFrame++, scrub)); });
     benchmark::DoNotOptimize(sink);
     state.counters["vs_gsl"] = ratio;
     state.counters["parameters"] = double(kFilters * kParametersPerFilter);

@@ -429,8 +429,8 @@ int32_t cKeyTrack::KeyCount() const {
     return count;
 }
 
-// The keys of a track in time order with their times side by side, for binary searches. The cursor is the place
-// where the last search ended: playback moves on by a segment at a time, so it rarely searches at all.
+// The keys of a track in time order with their times side by side, for the searches of jumps (playback steps from
+// the search hint instead). The cursor is the place where the last search ended.
 struct cKeyIndex {
     // Each key beside its time, so that the search's last read also gives the key.
     struct cPlace {

@@ -426,8 +426,7 @@ TEST(KeyEvaluation, PlaybackAndJumpsOverEvenAndUnevenKeysMatchTheWalk) {
     const cLayout layouts[] = {
         {"one key per frame", [](int32_t k) { return double(k); }, 120},
         {"keys crowding toward the end", [](int32_t k) { return 1000.0 - 1000.0 * std::pow(0.95, k); }, 90},
-        {"a long gap between two crowds",
-         [](int32_t k) { return k < 60 ? k * 0.25 : 5000.0 + (k - 60) * 0.5; }, 120},
+        {"a long gap between two crowds", [](int32_t k) { return k < 60 ? k * 0.25 : 5000.0 + (k - 60) * 0.5; }, 120},
         {"two keys", [](int32_t k) { return k * 7.0; }, 2},
         {"one key", [](int32_t) { return 3.0; }, 1},
     };
@@ -435,9 +434,9 @@ TEST(KeyEvaluation, PlaybackAndJumpsOverEvenAndUnevenKeysMatchTheWalk) {
         const char* name;
         double step; // in mean key spacings; negative runs backwards; 0 jumps around
     };
-    const cVisit visits[] = {{"a third of a key", 1.0 / 3}, {"a key", 1.0},  {"two keys", 2.0},
+    const cVisit visits[] = {{"a third of a key", 1.0 / 3},  {"a key", 1.0},     {"two keys", 2.0},
                              {"three keys and a half", 3.5}, {"five keys", 5.0}, {"backwards", -1.0},
-                             {"backwards by four", -4.0},     {"jumps", 0.0}};
+                             {"backwards by four", -4.0},    {"jumps", 0.0}};
     for (const cLayout& layout : layouts) {
         for (const cVisit& visit : visits) {
             SCOPED_TRACE(std::string(layout.name) + ", " + visit.name);
@@ -486,20 +485,24 @@ TEST(KeyEvaluation, ListTimeReachesEveryTrackAfterTracksChange) {
         {"the first track removed", [](cKeyList* list) { list->RemoveTrack(1); }},
         {"a middle track removed", [](cKeyList* list) { list->RemoveTrack(3); }},
         {"the last track removed", [](cKeyList* list) { list->RemoveTrack(5); }},
-        {"tracks added", [](cKeyList* list) {
+        {"tracks added",
+         [](cKeyList* list) {
              AddTrack(list, 6, kKeyTypeReal, {{0, cKeyArgs::Real(60)}, {10, cKeyArgs::Real(70)}});
              AddTrack(list, 7, kKeyTypeReal, {{0, cKeyArgs::Real(-7)}});
          }},
         {"tracks sorted by name", [](cKeyList* list) { SortTracksByName(list); }},
-        {"a track removed and another made in its place", [](cKeyList* list) {
+        {"a track removed and another made in its place",
+         [](cKeyList* list) {
              list->RemoveTrack(2);
              AddTrack(list, 8, kKeyTypeReal, {{2, cKeyArgs::Real(8)}, {4, cKeyArgs::Real(16)}});
          }},
-        {"all but one removed", [](cKeyList* list) {
+        {"all but one removed",
+         [](cKeyList* list) {
              for (int32_t id : {1, 2, 3, 4})
                  list->RemoveTrack(id);
          }},
-        {"the keys pasted from another list", [](cKeyList* list) {
+        {"the keys pasted from another list",
+         [](cKeyList* list) {
              tList other = NewList();
              AddTrack(other.get(), 9, kKeyTypeReal, {{0, cKeyArgs::Real(1)}, {3, cKeyArgs::Real(4)}});
              AddTrack(other.get(), 2, kKeyTypeReal, {{0, cKeyArgs::Real(2)}, {3, cKeyArgs::Real(5)}});
@@ -528,8 +531,7 @@ TEST(KeyEvaluation, ListTimeReachesEveryTrackAfterTracksChange) {
                 cKeyArgs expected;
                 ASSERT_EQ(list->EvaluateTrack(track->id, t, &expected), 1);
                 EXPECT_TRUE(SameBits(track->currentValue.real, expected.d[0]))
-                    << "track " << track->id << " at " << t << ": " << track->currentValue.real << " "
-                    << expected.d[0];
+                    << "track " << track->id << " at " << t << ": " << track->currentValue.real << " " << expected.d[0];
                 EXPECT_EQ(track->currentTime, t) << "track " << track->id;
             }
         }
