@@ -25,6 +25,9 @@ constexpr int32_t kStripHeight = 17; // the main menu's strip, interface units a
 // of them.
 constexpr int32_t kLeftBinWidth = 215;
 
+// The columns the collapsed strip of the unpinned docking bin at the right edge takes beside the project window.
+constexpr int32_t kRightBinStrip = 16;
+
 // The column the title bar and the page are looked for in: right of the title's text.
 int32_t ProbeColumn(const nWindowPicture::cWindowPicture& picture) {
     return picture.width * 3 / 4;
@@ -131,7 +134,8 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
     EXPECT_GT(edge, paperEnd);
     for (int32_t column = edge + 1; column < edge + 17; ++column)
         EXPECT_NE(picture.At(column, row), desktop) << column;
-    EXPECT_EQ(edge + 17, picture.width - 1);
+    // The window is maximised up to the strip of the unpinned right bin, 17 wide with its frame overlapped.
+    EXPECT_EQ(edge + 17 + kRightBinStrip, picture.width - 1);
     EXPECT_EQ(picture.At(edge + 17, row), picture.At(x, band.top - 1)) << "the frame's outline";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
