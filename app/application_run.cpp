@@ -114,6 +114,7 @@
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
+#include "gui/toolkit_settings.h"
 #include "gui/value_requester.h"
 #include "guidelines/clip_guidelines.h"
 #include "guidelines/guidelines.h"
@@ -961,9 +962,8 @@ int32_t RunInitialisationPhase() {
     InstallMessageBoxHooks();
     nOS::EnableSIMD();
     RuntimeSrand(uint32_t(std::time(nullptr)));
-    // The interface scale (1 to 3) as configured; the present scale when none is.
-    const cWString scale = GetConfigString(u"AITools", u"ResolutionScaling", cWString::Format(u"%d", GetUiScale()));
-    SetUiScale(int32_t(scale.ToDouble()));
+    // The interface scale (1 to 3) as configured, before any window exists.
+    LoadInterfaceScale();
 
     // Without a configuration root that keeps the settings, or without the localised texts, nothing can be shown.
     if (CheckConfigurationFolders() != 0)

@@ -1,7 +1,7 @@
-// The built program on a real X server, on a project of one light clip with the pen chosen: "p" opens the colour
-// panel, which shows the chromatic wheel; a click at the top of its inner ring turns the A colour to red's hue and a
-// click near the triangle's hue corner makes it a strong red; with the panel closed again, a drag over the canvas
-// paints a red stroke. The pictures of the wheel and of the stroke are kept as test artefacts
+// The built program on a real X server, on a project of one light clip with the pen chosen: the colour panel starts
+// open in the left docking bin and shows the chromatic wheel; a click at the top of its inner ring turns the A colour
+// to red's hue and a click near the triangle's hue corner makes it a strong red; with the panel closed by "p", a drag
+// over the canvas paints a red stroke. The pictures of the wheel and of the stroke are kept as test artefacts
 // ("test-artefacts/chromatic_wheel_xvfb.ppm" and "chromatic_wheel_xvfb_stroke.ppm" in the build tree).
 #include <gtest/gtest.h>
 
@@ -65,9 +65,8 @@ TEST_F(ChromaticWheelXvfb, AClickInTheWheelSetsTheColourOfTheNextStroke) {
     if (!Going())
         return;
 
-    // "p" toggles the colour panel; it opens on the wheel.
+    // The colour panel is open in its bin, on the wheel.
     MoveTo(4, 4);
-    PressKey(XK_p, false);
     cWindowPicture opened;
     cWheelPlace wheel;
     ASSERT_TRUE(WaitFor([&] { return FindWheel(opened = Shoot(), wheel); }, std::chrono::seconds(30)))

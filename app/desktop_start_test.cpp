@@ -37,7 +37,8 @@ cShownPixels ReadProgramWindow(Display* peer) {
     shown.height = picture.height;
     // The project window opened at start is maximised over the window: its canvas shows the new document's white
     // paper in the middle, and the desktop around it. The probes lie just above and just below the paper, found
-    // going up and down from the window's middle, at the left, the middle and the right of the window.
+    // going up and down from the window's middle, at the left (right of the pinned docking bin at the left edge), the
+    // middle and the right of the window.
     const int32_t middle = shown.width / 2;
     if (picture.At(middle, shown.height / 2) != 0xffffffu)
         return shown;
@@ -47,7 +48,7 @@ cShownPixels ReadProgramWindow(Display* peer) {
     int32_t paperBottom = shown.height / 2;
     while (paperBottom + 1 < shown.height && picture.At(middle, paperBottom + 1) == 0xffffffu)
         ++paperBottom;
-    for (const double fx : {0.05, 0.5, 0.95})
+    for (const double fx : {0.25, 0.5, 0.95})
         for (const int32_t y : {paperTop - 3, paperBottom + 3})
             if (y >= 0 && y < shown.height)
                 shown.probes.push_back(picture.At(int32_t(shown.width * fx), y));

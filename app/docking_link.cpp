@@ -7,6 +7,7 @@
 #include "gui/toolkit_settings.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/project_window_navigator.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ public:
     void RelayoutWindows() override { RelayoutEdgeWindows(); }
 };
 cProgramRoomHooks gRoomHooks;
+// Only bins that were read are written back: a start that failed before must not leave an empty bin list behind.
+bool gBinsLoaded = false;
 
 // Between the menus and the info bar, above the layer panel while it is pinned at the bottom: that dock spans the
 // whole width, and the bins stand on it.
@@ -39,6 +42,11 @@ void InstallDockingLinks() {
     InstallBinSeams();
     InstallMaximizeModeSeams();
     SetEdgeMainAreaHook(DockArea);
+    // Unpinned bins open under a resting pointer only while the main window is active.
+    SetBinFocusTest([] {
+        const cDisplayRecord* display = GetMainDisplay();
+        return display == nullptr || display->active != 0;
+    });
     nRooms::InstallHooks(&gRoomHooks);
 }
 
@@ -46,9 +54,12 @@ void StartDockingBins() {
     LoadMaximizeSetting();
     LoadBins();
     LockAllBins();
+    gBinsLoaded = true;
 }
 
 void SaveDockingBins() {
+    if (!gBinsLoaded)
+        return;
     RenumberBinOrder();
     SaveBins();
     SaveMaximizeSetting();
@@ -56,4 +67,5 @@ void SaveDockingBins() {
 
 void ShutdownDockingBins() {
     DeleteAllBins();
+    gBinsLoaded = false;
 }

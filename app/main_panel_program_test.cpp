@@ -22,10 +22,11 @@ using namespace nProgramRunTest;
 
 // The ink of the icons on the default (dark) scheme.
 constexpr uint32_t kIconInk = 0xe6e6e6;
-// Where the panel's inner area starts in the program's window, and the first shape gadget in it: the gadget block is
-// centred in the content area (6 units in) of the 191-unit wide panel.
-constexpr int32_t kPanelX = 200;
-constexpr int32_t kPanelY = 200;
+// Where the panel's inner area starts in the program's window, docked at the top of the left bin under the menu
+// panel, and the first shape gadget in it: the gadget block is centred in the content area (6 units in) of the
+// 191-unit wide panel.
+constexpr int32_t kPanelX = -1;
+constexpr int32_t kPanelY = 46;
 constexpr int32_t kFirstGadgetX = kPanelX + 6 + 179 / 2 - 76;
 constexpr int32_t kFirstGadgetY = kPanelY + 5;
 constexpr int32_t kGadget = 25;

@@ -30,6 +30,7 @@
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
 #include "gui/toolkit_seams.h"
+#include "gui/toolkit_settings.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
@@ -147,10 +148,6 @@ void LoadCurrentRoom() {
     const cWString room = ReadText(kMain, u"Room", nRooms::GetCurrentRoomName());
     if (!room.IsEmpty())
         nRooms::LoadRoom(room);
-}
-
-void SaveInterfaceScale() {
-    WriteInt(u"AITools", u"ResolutionScaling", GetConfiguredUiScale());
 }
 
 const cSettingsStep kLoaders[] = {

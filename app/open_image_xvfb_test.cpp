@@ -36,6 +36,8 @@ constexpr int32_t kFirstTabX = 700;
 constexpr int32_t kTabY = 34;
 // The rows of the menu strip along the top of the main window.
 constexpr int32_t kMenuRows = 15;
+// The columns the pinned docking bin takes at the left edge, with a little to spare.
+constexpr int32_t kLeftBinWidth = 215;
 
 class OpenImageXvfb : public cXvfbProgramTest {
 protected:
@@ -76,16 +78,21 @@ protected:
         return true;
     }
 
-    // Pixels of the window close to pure red and to pure blue: the two ends of the picture's gradient.
+    // Pixels of the project windows close to pure red and to pure blue: the two ends of the picture's gradient. The
+    // docking bin along the left edge, whose colour panel shows every hue, is left out.
     static void CountEnds(const cPicture& shot, int32_t* red, int32_t* blue) {
         *red = 0;
         *blue = 0;
-        for (const uint32_t pixel : shot.pixels) {
-            const int32_t r = int32_t(pixel >> 16 & 0xFF), g = int32_t(pixel >> 8 & 0xFF), b = int32_t(pixel & 0xFF);
-            if (g < 24 && r > 230 && b < 24)
-                ++*red;
-            if (g < 24 && b > 230 && r < 24)
-                ++*blue;
+        for (int32_t y = 0; y < shot.height; ++y) {
+            for (int32_t x = kLeftBinWidth; x < shot.width; ++x) {
+                const uint32_t pixel = shot.At(x, y);
+                const int32_t r = int32_t(pixel >> 16 & 0xFF), g = int32_t(pixel >> 8 & 0xFF),
+                              b = int32_t(pixel & 0xFF);
+                if (g < 24 && r > 230 && b < 24)
+                    ++*red;
+                if (g < 24 && b > 230 && r < 24)
+                    ++*blue;
+            }
         }
     }
 };

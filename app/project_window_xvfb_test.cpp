@@ -21,6 +21,17 @@ using namespace nProgramRunTest;
 using nWindowPicture::cWindowPicture;
 
 constexpr int32_t kStripHeight = 17; // the main menu's strip, interface units at scale 1
+// The columns the pinned docking bin takes at the left edge, with a little to spare: the project window starts right
+// of them.
+constexpr int32_t kLeftBinWidth = 215;
+
+// The columns the collapsed strip of the unpinned docking bin at the right edge takes beside the project window.
+constexpr int32_t kRightBinStrip = 16;
+
+// The column the title bar and the page are looked for in: right of the title's text.
+int32_t ProbeColumn(const nWindowPicture::cWindowPicture& picture) {
+    return picture.width * 3 / 4;
+}
 
 // The project window's title bar as the picture shows it: a band of one colour that is not the desktop's, at least
 // 15 rows high, met first going down column x below the strip.
@@ -84,17 +95,17 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
                 return false;
             // The menu panel's bar under the strip shows the desktop's colour at its right end.
             desktop = picture.At(picture.width - 3, kStripHeight + 2);
-            band = FindTitleBand(picture, picture.width / 4, desktop);
+            band = FindTitleBand(picture, ProbeColumn(picture), desktop);
             // The frame comes first and the canvas after it: the wait goes on until the page is drawn half-way
             // down the window, where the checks below look for it, so a picture taken between the two never counts.
-            return band.top > 0 && picture.At(picture.width / 4, band.bottom + 5) == desktop &&
-                   picture.At(picture.width / 4, picture.height / 2) == 0xffffffu;
+            return band.top > 0 && picture.At(ProbeColumn(picture), band.bottom + 5) == desktop &&
+                   picture.At(ProbeColumn(picture), picture.height / 2) == 0xffffffu;
         },
         kPatience);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_xvfb.ppm"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
-    const int32_t x = picture.width / 4;
+    const int32_t x = ProbeColumn(picture);
     // The window's frame lies below the strip, its outline above the title bar.
     EXPECT_GT(band.top, kStripHeight);
     EXPECT_NE(picture.At(x, band.top - 1), band.color);
@@ -102,7 +113,7 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
     // The title bar carries the clip's name: ink of another colour near its left end.
     int32_t ink = 0;
     for (int32_t y = band.top; y <= band.bottom; ++y)
-        for (int32_t column = 2; column < 120; ++column)
+        for (int32_t column = kLeftBinWidth; column < kLeftBinWidth + 120; ++column)
             ink += picture.At(column, y) != band.color ? 1 : 0;
     EXPECT_GT(ink, 20);
     // The canvas below it shows the new document's clip, white paper (half-way down the window), with the desktop
@@ -123,7 +134,8 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
     EXPECT_GT(edge, paperEnd);
     for (int32_t column = edge + 1; column < edge + 17; ++column)
         EXPECT_NE(picture.At(column, row), desktop) << column;
-    EXPECT_EQ(edge + 17, picture.width - 1);
+    // The window is maximised up to the strip of the unpinned right bin, 17 wide with its frame overlapped.
+    EXPECT_EQ(edge + 17 + kRightBinStrip, picture.width - 1);
     EXPECT_EQ(picture.At(edge + 17, row), picture.At(x, band.top - 1)) << "the frame's outline";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();

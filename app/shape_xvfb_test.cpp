@@ -47,42 +47,18 @@ protected:
         MoveTo(600, 4);
         mBefore = Settled();
         mCanvas = FindColour(mBefore, kPaper);
-        mPanel = PanelOverTheCanvas();
+        mPanel = DockedMainPanel();
     }
 
-    // The box of the window that floats over the canvas's upper left part (the main panel at its default place): the
-    // pixels that are not the paper and join the highest of them there, up to the panel's outline. Other panels that
-    // float over the canvas lower down (the tool's panel at the left edge) are apart from it.
-    cBox PanelOverTheCanvas() const {
+    // The box of the main panel, docked at the top of the left bin under the menu panel: its frame starts one pixel
+    // left of the bin's inner area, its inner area 46 pixels down the window, 92 high.
+    static cBox DockedMainPanel() {
         cBox box;
-        const int32_t right = mCanvas.left + mCanvas.Width() / 2;
-        const int32_t bottom = mCanvas.top + mCanvas.Height() * 2 / 5;
-        const auto inside = [&](int32_t x, int32_t y) {
-            return x >= mCanvas.left && x < right && y >= mCanvas.top && y < bottom && mBefore.At(x, y) != kPaper;
-        };
-        std::vector<cProbe> pending;
-        for (int32_t y = mCanvas.top; y < bottom && pending.empty(); ++y)
-            for (int32_t x = mCanvas.left; x < right && pending.empty(); ++x)
-                if (inside(x, y))
-                    pending.push_back({x, y});
-        std::vector<bool> seen(size_t(mBefore.width) * size_t(mBefore.height), false);
-        while (!pending.empty()) {
-            const auto [x, y] = pending.back();
-            pending.pop_back();
-            if (!inside(x, y) || seen[size_t(y) * size_t(mBefore.width) + size_t(x)])
-                continue;
-            seen[size_t(y) * size_t(mBefore.width) + size_t(x)] = true;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x);
-            box.bottom = std::max(box.bottom, y);
-            ++box.count;
-            pending.insert(pending.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
-        }
-        // The panel's top may stand above the paper: its outline goes on up the left edge from the lower left corner.
-        if (!box.Empty())
-            while (box.top > 0 && mBefore.At(box.left, box.top - 1) == mBefore.At(box.left, box.bottom))
-                --box.top;
+        box.left = -2;
+        box.right = box.left + kPanelWidth + 1;
+        box.top = 46;
+        box.bottom = box.top + kPanelHeight;
+        box.count = 1;
         return box;
     }
 
@@ -145,9 +121,12 @@ TEST_F(ShapeXvfb, TheLineAndTheEllipseChosenInTheMainPanelAreDrawnByADrag) {
     if (!Going())
         return;
     ASSERT_GT(mCanvas.count, 20000);
-    // The main panel floats over the canvas with its border and its title bar.
-    ASSERT_EQ(mPanel.Width(), kPanelWidth + 2);
-    ASSERT_GT(mPanel.Height(), kPanelHeight + 10);
+    // The main panel is docked in the left bin: its first row of shape gadgets shows their icons there.
+    bool icons = false;
+    for (int32_t y = mPanel.top + kGadgetsTop; y < mPanel.top + kGadgetsTop + kGadget && !icons; ++y)
+        for (int32_t x = mPanel.left + kGadgetsLeft; x < mPanel.left + kGadgetsLeft + kGadget && !icons; ++x)
+            icons = mBefore.At(x, y) == 0xe6e6e6u;
+    ASSERT_TRUE(icons) << "the main panel's gadgets in the left bin";
 
     // The line, across the upper part of the canvas, right of the floating panels. The pointer bends down on its
     // way: the line runs straight from the press to the release all the same, where a freehand stroke would follow it.
