@@ -1242,8 +1242,8 @@ int32_t RunFinishPhase() {
     const int32_t saved = SaveSettingsAtExit();
 
     FreeAllUndoRecords();
-    FreeAllPackSources();
     ClearImageStack();
+    FreeAllPackSources();
     FreeAllLocalizedTextTables();
     nToolFramework::Hooks().FreeToolKindImages();
     FreeIconThemes();

@@ -273,14 +273,21 @@ int32_t GetPackReferenceCount(tPackSlot slot) {
 }
 
 void FreeAllPackSources() {
+    // A source that an image list still refers to is left to its last reference: deleting it here would leave that
+    // list pointing at freed memory.
     for (;;) {
         cPackAnimParent* parent = nullptr;
         {
             nOS::cProcessLockGuard hold(ListLock());
-            if (AllSources().Count() == 0)
-                break;
-            parent = static_cast<cPackAnimParent*>(AllSources().Last());
+            const cPointerArray& list = AllSources();
+            for (int32_t i = list.Count() - 1; i >= 0 && parent == nullptr; --i) {
+                auto* candidate = static_cast<cPackAnimParent*>(list[i]);
+                if (candidate->ReferenceCount() <= 0)
+                    parent = candidate;
+            }
         }
+        if (parent == nullptr)
+            break;
         delete parent;
     }
     nOS::cProcessLockGuard hold(ListLock());

@@ -161,7 +161,7 @@ public:
     uint8_t mInterpolate = 0;
 };
 
-// Every source deleted, at program end.
+// Every source no image-list entry refers to deleted, at program end; a referenced one goes with its last reference.
 void FreeAllPackSources();
 // Every source's usage back to 0 and the in-use registry emptied.
 void ResetPackUsage();

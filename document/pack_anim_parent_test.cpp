@@ -242,6 +242,16 @@ TEST_F(PackAnimParent, ReferencesAndSlotArithmetic) {
     PackSlotRelease(s5); // the last one
     EXPECT_EQ(GetPackSourceList().Count(), before + 1);
     EXPECT_EQ(GetPackSourceList().IndexOf(parent), -1);
+
+    // At program end unreferenced sources go; one that an entry still refers to stays for its last reference.
+    cPackAnimParent* held = NewParent(4, 6);
+    PackSlotAddRef(cPackAnimParent::GetItem(held, 2));
+    FreeAllPackSources();
+    EXPECT_EQ(GetPackSourceList().Count(), 1);
+    EXPECT_EQ(GetPackSourceList().IndexOf(other), -1);
+    EXPECT_EQ(GetPackSourceList().IndexOf(held), 0);
+    PackSlotRelease(cPackAnimParent::GetItem(held, 2));
+    EXPECT_EQ(GetPackSourceList().Count(), 0);
 }
 
 // An image list over the slots renders them and keeps its source alive; its thumbnails are the slot previews.
