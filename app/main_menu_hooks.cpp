@@ -11,13 +11,14 @@
 #include "app/rooms.h"
 #include "app/shell_helpers.h"
 #include "app/sound_engine_link.h"
+#include "document/camera_overlay.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
-#include "mainwindow/display_options.h"
 #include "mainwindow/display_modes.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
@@ -95,6 +96,10 @@ cTitleObserver gTitle;
 void OpenMainMenu() {
     InstallMainMenuHooks(&gHooks);
     nMainWindow::InstallHooks(&gTitle);
+    SetCameraDisplayLookup([](uint32_t& colour) {
+        colour = GetDisplayOptions().cameraColor;
+        return GetDisplayOptions().showCamera;
+    });
     ApplyMenuStripSetting();
     CreateMenuStrip();
     UpdateMainTitle();

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/timeline_link.h"
 #include "document/clip_file_hooks.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "formats/internal/sequence_test_support.h"
 #include "foundation/file_path.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
@@ -169,6 +173,33 @@ TEST_F(PlaybackLink, TheClipFilesSoundLoaderGivesSourcesForSoundFilesOnly) {
             EXPECT_TRUE(source->GetPath() == path);
         }
     }
+}
+
+// Older clip files name movie layers: the layer is made from the file, outside the clip's list for the reader to
+// place; with fields each field is a frame.
+TEST_F(PlaybackLink, TheClipFilesMovieLayersAreMadeFromTheirFiles) {
+    cTempFolder folder;
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= 3; ++i)
+        names.push_back(folder / ("shot_000" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(WriteFramesWithImageMagick(names, 8, 6, folder / "shot.raw"));
+    cMultiProject* clip = Clip(0);
+    const int32_t layers = clip->mLayerCount;
+    const cFilePath path(MultiByteToWString(names[0].c_str(), 1));
+    cLayer* layer = nClipFile::Hooks().CreateMovieLayer(clip, path, 1, false, 0, 3, 2, 1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(clip->mLayerCount, layers);
+    for (cLayer* walk = clip->FirstLayer(); walk != nullptr; walk = GetNextLayer(clip, walk))
+        EXPECT_NE(walk, layer);
+    EXPECT_EQ(layer->mLastFrame - layer->mFirstFrame + 1, 6);
+    cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), layer);
+    cRGBABlock image(clip->mWidth, clip->mHeight);
+    ASSERT_EQ(layer->GetImage(image, layer->mFirstFrame + 5), 1);
+    EXPECT_EQ(image.At(12, 5), ArgbPixel(SequenceLeftColour(2)));
+    EXPECT_EQ(image.At(11, 5).a, 0);
+
+    const cFilePath missing(MultiByteToWString((folder / "gone_0001.png").c_str(), 1));
+    EXPECT_EQ(nClipFile::Hooks().CreateMovieLayer(clip, missing, 0, false, 0, 0, 0, 1), nullptr);
 }
 
 // A moved sound file is asked about with the program's own question: Enter locates it, Escape skips it; the

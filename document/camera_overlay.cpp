@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/camera_overlay.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
 
 namespace {
+
+tCameraDisplayLookup gCameraDisplay = nullptr;
 
 // The clip's length on the storyboard; a clip without a record counts its frames.
 int32_t ClipLength(const cMultiProject* clip) {
@@ -81,4 +84,30 @@ void cMultiProject::OffsetCameraPath(double dx, double dy) {
         point.x += dx;
         point.y += dy;
     }
+}
+
+bool cStoryboard::cDrawing::GetCameraCorners(double seconds, cPoint2D corners[4]) const {
+    return mContent != nullptr && mContent->GetCameraCorners(seconds, corners);
+}
+
+void cStoryboard::cDrawing::DrawCameraOverlay(cHudContext& overlay, uint32_t colour) const {
+    if (mContent != nullptr)
+        mContent->DrawCameraFrame(overlay, colour);
+}
+
+void cStoryboard::ForwardToCurrentClip(cHudContext& overlay, uint32_t colour) {
+    if (mCurrentDrawing != nullptr)
+        mCurrentDrawing->DrawCameraOverlay(overlay, colour);
+}
+
+void SetCameraDisplayLookup(tCameraDisplayLookup lookup) {
+    gCameraDisplay = lookup;
+}
+
+void DrawCurrentCameraOverlay(cHudContext& overlay) {
+    uint32_t colour = 0;
+    if (gCameraDisplay == nullptr || !gCameraDisplay(colour))
+        return;
+    if (cStoryboard* document = GetCurrentStoryboard())
+        document->ForwardToCurrentClip(overlay, colour);
 }

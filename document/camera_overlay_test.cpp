@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "document/camera_overlay.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/shot.h"
 
 namespace {
 
@@ -225,6 +227,32 @@ TEST_F(CameraOverlay, FrameCornersOfAKeyAreZoomedTurnedAndStretched) {
         ASSERT_TRUE(path.GetFrameCorners(0.0, corners));
         ExpectCorners(corners, c.corners);
     }
+}
+
+// The clip's overlays show the camera of the current document's current clip while the display asks for it.
+TEST_F(CameraOverlay, TheClipsOverlaysShowTheCameraWhileTheDisplayAsksForIt) {
+    mClip->mCurrentFrame = 10;
+    cRecordingHud hidden;
+    mClip->DrawOverlays(hidden);
+    EXPECT_EQ(hidden.Kinds(), "");
+    static bool cameraShown = false;
+    SetCameraDisplayLookup([](uint32_t& colour) {
+        colour = 0xff8080ffu;
+        return cameraShown;
+    });
+    mClip->DrawOverlays(hidden);
+    EXPECT_EQ(hidden.Kinds(), "");
+    cameraShown = true;
+    cRecordingHud shown;
+    mClip->DrawOverlays(shown);
+    SetCameraDisplayLookup(nullptr);
+    ASSERT_EQ(shown.Kinds(), "fllll");
+    ExpectCorners(shown.drawn[0].points.data(), FrameAt(200, 140));
+    EXPECT_EQ(shown.drawn[1].colour, 0xff8080ffu);
+    // The clip record answers for its content.
+    cPoint2D corners[4];
+    ASSERT_TRUE(mClip->mDrawing->GetCameraCorners(0.0, corners));
+    ExpectCorners(corners, FrameAt(100, 60));
 }
 
 TEST_F(CameraOverlay, AnOffsetMovesEveryKey) {

@@ -7,6 +7,7 @@
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 
+class cHudContext;
 class cLayerColorGroups;
 class cLibraryImages;
 class cMultiProject;
@@ -241,6 +242,8 @@ public:
     cMultiProject* GetClip(int32_t index) const;
     // The content of the current clip, or null.
     cMultiProject* GetCurrentClip() const;
+    // The current clip draws the camera frame of its content on the overlay in the colour.
+    void ForwardToCurrentClip(cHudContext& overlay, uint32_t colour);
 
     // Copies between documents.
     void CopyColourGroupsTo(cStoryboard* other);

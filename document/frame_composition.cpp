@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "document/camera_overlay.h"
 #include "document/clip_views.h"
 #include "document/image_data_blender.h"
 #include "document/image_list.h"
@@ -539,6 +540,7 @@ void cMultiProject::RedrawOverlays() {
 }
 
 void cMultiProject::DrawOverlays(cHudContext& hud) {
+    DrawCurrentCameraOverlay(hud);
     if (mGuidelines != nullptr) {
         nGuidelines::Hooks().DrawList(*mGuidelines, *this, hud);
     }

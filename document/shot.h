@@ -8,7 +8,9 @@
 #include "foundation/wide_string.h"
 
 class cFilePathList;
+class cHudContext;
 class cRGBABlock;
+struct cPoint2D;
 class cTagFile;
 
 // A shot of the storyboard: an ordered list of clips that it owns.
@@ -110,6 +112,10 @@ public:
     int32_t GetMarkInFrame() const { return mMarkInEnabled != 0 ? mMarkInPosition : 0; }
     int32_t GetEndFrame() const;
     int32_t GetClipLength() const;
+    // The content's camera: its corners at a time in seconds (false when the path gives none), and its frame drawn
+    // on an overlay in the colour.
+    bool GetCameraCorners(double seconds, cPoint2D corners[4]) const;
+    void DrawCameraOverlay(cHudContext& overlay, uint32_t colour) const;
     // End - start + 1 (not clamped); 0 for a hidden clip.
     int32_t GetDuration() const;
     int32_t GetStoryboardPosition() const;
