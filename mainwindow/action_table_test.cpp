@@ -262,7 +262,8 @@ const char* const kBuiltRows =
     "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
     "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
     "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"
-    "GuidelineAssistPrevious,GuidelineAssistNext,";
+    "GuidelineAssistPrevious,GuidelineAssistNext,"
+    "StoryboardDrawingSplit,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"
