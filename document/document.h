@@ -233,6 +233,18 @@ public:
     // A copy of a clip content made for this document; null when it cannot be made.
     cMultiProject* AdaptClipContent(cMultiProject* clip);
 
+    // Camera rendering (camera_render.cpp). A new document of the camera's format, not yet current: with perClip
+    // every clip rendered through its camera into a clip of its own (RenderClipsThroughCamera), otherwise the whole
+    // storyboard as one image sequence in one clip (RenderStoryboardToClip). Null when it cannot be made or the user
+    // stops.
+    cStoryboard* RenderThroughCamera(bool perClip);
+    cStoryboard* RenderClipsThroughCamera();
+    cStoryboard* RenderStoryboardToClip();
+    // The storyboard at a time in seconds through the camera of the clip covering it, into the image (see
+    // cDrawing::RenderCamera); 0 when no clip covers the time.
+    int32_t RenderCameraAtTime(double rate, int32_t fieldMode, cRGBABlock& image, double time, bool motionBlur,
+                               uint32_t flags);
+
     // Clip contents held by the document, in storyboard order. AddClip puts a content into a new clip at the end of
     // the last shot (making a shot when there is none); a content that is deleted leaves its clip by itself.
     void AddClip(cMultiProject* clip);
