@@ -9,6 +9,7 @@
 
 class cLayerColorGroups;
 class cLibraryImages;
+class cMask8Block;
 class cMultiProject;
 class cProxyStoryboard;
 class cRGBABlock;
@@ -232,6 +233,11 @@ public:
     void ClearProtection();
     // A copy of a clip content made for this document; null when it cannot be made.
     cMultiProject* AdaptClipContent(cMultiProject* clip);
+
+    // A new document of width x height holding every shot and clip of this one cut out at (x, y) and masked by the
+    // selection (an 8-bit coverage of the clips' size) when one is given (project_crop.cpp). This document is left
+    // as it was; the caller makes the new one current. Null when a clip cannot be made or the user stops.
+    cStoryboard* CropToNewProject(int32_t width, int32_t height, int32_t x, int32_t y, const cMask8Block* selection);
 
     // Camera rendering (camera_render.cpp). A new document of the camera's format, not yet current: with perClip
     // every clip rendered through its camera into a clip of its own (RenderClipsThroughCamera), otherwise the whole
