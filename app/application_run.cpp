@@ -594,6 +594,8 @@ void InstallScriptCommandSeams() {
     InstallProjectCommands();
     // cv_projectsavesequence renders the project (or its camera view) through the current saver.
     cProjectCommandSeams projectSeams;
+    // cv_projectrendercamera renders the project clip by clip through the camera into a new project.
+    projectSeams.renderThroughCamera = [](cStoryboard* project) { return project->RenderThroughCamera(true); };
     projectSeams.saveSequence = [](cStoryboard* project, const cFilePath& path, int32_t first, int32_t last,
                                    bool camera) {
         (void)project;

@@ -58,6 +58,16 @@ public:
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
+    // The project menu's two renders through the camera: clip by clip, or the whole storyboard as one sequence. The
+    // new document becomes the current one.
+    void CopyStoryboardToNewDocument() override { RenderCurrentThroughCamera(true); }
+    void RenderStoryboardToNewDocument() override { RenderCurrentThroughCamera(false); }
+    static void RenderCurrentThroughCamera(bool perClip) {
+        if (cStoryboard* document = GetCurrentStoryboard()) {
+            if (cStoryboard* render = document->RenderThroughCamera(perClip))
+                render->Activate();
+        }
+    }
     // The sound files of the document (its own tracks and every clip's) or of the current clip, with the document's
     // search list of sound files.
     void ReloadDocumentSoundFiles() override {

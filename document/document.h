@@ -10,6 +10,7 @@
 class cHudContext;
 class cLayerColorGroups;
 class cLibraryImages;
+class cMask8Block;
 class cMultiProject;
 class cProxyStoryboard;
 class cRGBABlock;
@@ -233,6 +234,23 @@ public:
     void ClearProtection();
     // A copy of a clip content made for this document; null when it cannot be made.
     cMultiProject* AdaptClipContent(cMultiProject* clip);
+
+    // A new document of width x height holding every shot and clip of this one cut out at (x, y) and masked by the
+    // selection (an 8-bit coverage of the clips' size) when one is given (project_crop.cpp). This document is left
+    // as it was; the caller makes the new one current. Null when a clip cannot be made or the user stops.
+    cStoryboard* CropToNewProject(int32_t width, int32_t height, int32_t x, int32_t y, const cMask8Block* selection);
+
+    // Camera rendering (camera_render.cpp). A new document of the camera's format, not yet current: with perClip
+    // every clip rendered through its camera into a clip of its own (RenderClipsThroughCamera), otherwise the whole
+    // storyboard as one image sequence in one clip (RenderStoryboardToClip). Null when it cannot be made or the user
+    // stops.
+    cStoryboard* RenderThroughCamera(bool perClip);
+    cStoryboard* RenderClipsThroughCamera();
+    cStoryboard* RenderStoryboardToClip();
+    // The storyboard at a time in seconds through the camera of the clip covering it, into the image (see
+    // cDrawing::RenderCamera); 0 when no clip covers the time.
+    int32_t RenderCameraAtTime(double rate, int32_t fieldMode, cRGBABlock& image, double time, bool motionBlur,
+                               uint32_t flags);
 
     // Clip contents held by the document, in storyboard order. AddClip puts a content into a new clip at the end of
     // the last shot (making a shot when there is none); a content that is deleted leaves its clip by itself.

@@ -1,6 +1,7 @@
 #include "document/document_conversion.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -149,9 +150,9 @@ double DocumentRate(const cStoryboard* document) {
     return document != nullptr ? document->GetFrameRate() : 24.0;
 }
 
-// A frame number scaled by the ratio of the frame rates.
-int32_t ScaleFrame(int32_t frame, double ratio) {
-    return int32_t(std::floor(frame * ratio + 0.5));
+// A frame number scaled by the ratio of the frame rates, kept within 32 bits.
+int32_t ScaleFrame(double frame, double ratio) {
+    return int32_t(std::clamp(std::floor(frame * ratio + 0.5), double(INT32_MIN), double(INT32_MAX)));
 }
 
 // The image marks of a layer's frames, by frame.
@@ -168,18 +169,49 @@ std::vector<std::pair<int32_t, uint32_t>> ImageMarks(const cLayer* layer) {
     return marks;
 }
 
+// The frames of the source that a copy takes, and where they land.
+struct cFrameRange {
+    int32_t first = 0;  // source frames
+    int32_t last = 0;
+    int32_t scaledFirst = 0; // the same in the copy's frames (before a rebase)
+    int32_t scaledLast = 0;
+    int32_t shift = 0; // lowered from every frame of the copy by a rebase
+};
+
 // The layer converted for the new clip, or null when it has no place there (a Video layer; a Scribbles layer at
-// another picture size, or one that refuses its re-timed drawings) or its images cannot be converted (failed set).
+// another picture size, or one that refuses its re-timed drawings; an Image, Sequence or Scribbles layer outside the
+// range) or its images cannot be converted (failed set).
 cLayer* ConvertLayer(const cLayer* layer, cMultiProject* copy, const cPicturePlacement& place, bool stretch,
-                     double ratio, bool blend, bool& failed) {
+                     double ratio, bool blend, const cFrameRange& range, bool& failed) {
     const int32_t length = layer->mLastFrame - layer->mFirstFrame + 1;
-    const int32_t first = stretch ? ScaleFrame(layer->mFirstFrame, ratio) : layer->mFirstFrame;
-    const int32_t count = stretch ? std::max(int32_t(length * ratio + 0.5), 1) : length;
+    int32_t first = stretch ? ScaleFrame(layer->mFirstFrame, ratio) : layer->mFirstFrame;
+    int32_t count = stretch ? std::max(int32_t(length * ratio + 0.5), 1) : length;
     const bool samePicture = layer->mWidth == place.width && layer->mHeight == place.height &&
                              place.pictureWidth == place.width && place.pictureHeight == place.height;
     if (layer->mType == cLayer::kTypeVideo || (layer->mType == cLayer::kTypeScribbles && !samePicture)) {
         return nullptr;
     }
+    // Layers with images keep only the frames of the range; the entries of the source they come from.
+    int32_t fromEntry = 0;
+    int32_t toEntry = length - 1;
+    if (layer->mType != cLayer::kTypeXSheet) {
+        const int32_t last = first + count - 1;
+        if (last < range.scaledFirst || first > range.scaledLast) {
+            return nullptr;
+        }
+        const int32_t clippedFirst = std::max(first, range.scaledFirst);
+        const int32_t clippedLast = std::min(last, range.scaledLast);
+        if (layer->mType != cLayer::kTypeImage) {
+            fromEntry = std::max(range.first, layer->mFirstFrame) - layer->mFirstFrame;
+            toEntry = std::min(layer->mLastFrame, range.last) - layer->mFirstFrame;
+            if (toEntry < fromEntry) {
+                return nullptr;
+            }
+        }
+        first = clippedFirst;
+        count = clippedLast - clippedFirst + 1;
+    }
+    const bool whole = fromEntry == 0 && toEntry == length - 1;
     auto* made = new (std::nothrow) cLayer(*layer);
     if (made == nullptr) {
         failed = true;
@@ -195,15 +227,16 @@ cLayer* ConvertLayer(const cLayer* layer, cMultiProject* copy, const cPicturePla
             made->mSingleImages = list;
         }
     } else if (layer->mType == cLayer::kTypeSequence && layer->mSequenceImages != nullptr &&
-               (!samePicture || count != length)) {
-        list = ConvertImageList(*layer->mSequenceImages, 0, length - 1, count, place, blend);
+               (!samePicture || count != length || !whole)) {
+        list = ConvertImageList(*layer->mSequenceImages, fromEntry, toEntry, count, place, blend);
         failed = list == nullptr;
         if (!failed) {
             made->SetImages(list);
         }
-    } else if (layer->mType == cLayer::kTypeScribbles && layer->mScribblesSource != nullptr && count != length) {
+    } else if (layer->mType == cLayer::kTypeScribbles && layer->mScribblesSource != nullptr &&
+               (count != length || !whole)) {
         // The drawings are re-timed by picking; the results follow them when the layer is in its clip.
-        list = ConvertImageList(*layer->mScribblesSource, 0, length - 1, count, place, false);
+        list = ConvertImageList(*layer->mScribblesSource, fromEntry, toEntry, count, place, false);
         failed = list == nullptr;
         if (!failed && !made->SetScribblesImages(list)) {
             delete list;
@@ -217,10 +250,12 @@ cLayer* ConvertLayer(const cLayer* layer, cMultiProject* copy, const cPicturePla
     }
     made->mWidth = place.width;
     made->mHeight = place.height;
-    made->mFirstFrame = first;
-    made->mLastFrame = first + count - 1;
+    made->mFirstFrame = first - range.shift;
+    made->mLastFrame = first + count - 1 - range.shift;
     for (const auto& [frame, mark] : ImageMarks(layer)) {
-        made->SetImageMark(stretch ? ScaleFrame(frame, ratio) : frame, mark);
+        if (frame >= range.first && frame <= range.last) {
+            made->SetImageMark((stretch ? ScaleFrame(frame, ratio) : frame) - range.shift, mark);
+        }
     }
     return made;
 }
@@ -246,12 +281,23 @@ cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, co
     }
     copy->mCurrentLayer = nullptr;
     const cPicturePlacement place = PlacementFor(clip, settings);
+    cFrameRange range;
+    range.first = std::min(settings.first, settings.last);
+    range.last = std::max(settings.first, settings.last);
+    range.scaledFirst = range.first;
+    range.scaledLast = range.last;
+    if (stretch) {
+        range.scaledFirst = ScaleFrame(range.first, ratio);
+        range.scaledLast = int32_t(std::max<int64_t>(int64_t(ScaleFrame(double(range.last) + 1, ratio)) - 1,
+                                                      ScaleFrame(range.last, ratio)));
+    }
+    range.shift = settings.rebase ? range.first : 0;
     cLayer* after = nullptr;
     // The ids of the source's layers and of the layers made from them, for the scribbles layers' sources.
     std::vector<std::pair<int32_t, int32_t>> ids;
     for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
         bool failed = false;
-        cLayer* made = ConvertLayer(layer, copy, place, stretch, ratio, blend, failed);
+        cLayer* made = ConvertLayer(layer, copy, place, stretch, ratio, blend, range, failed);
         if (failed) {
             cMultiProject::Close(copy);
             return nullptr;
@@ -298,21 +344,39 @@ cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, co
         CreateImageLayer(copy, nullptr);
     }
     CopyClipState(copy, clip);
-    if (stretch) {
-        // Bookmarks move with the frames; two that land on one frame become one.
-        cValueArray<int32_t> marks;
-        for (int32_t i = 0; i < clip->mMarks.Count(); ++i) {
-            const int32_t frame = ScaleFrame(clip->mMarks[i], ratio);
-            if (marks.Count() == 0 || marks[marks.Count() - 1] != frame) {
-                marks.Append(frame);
-            }
+    // Bookmarks of the range move with the frames; two that land on one frame become one.
+    cValueArray<int32_t> marks;
+    for (int32_t i = 0; i < clip->mMarks.Count(); ++i) {
+        const int32_t mark = clip->mMarks[i];
+        if (mark < range.first || mark > range.last) {
+            continue;
         }
-        copy->mMarks = marks;
+        const int32_t frame = (stretch ? ScaleFrame(mark, ratio) : mark) - range.shift;
+        if (marks.Count() == 0 || marks[marks.Count() - 1] != frame) {
+            marks.Append(frame);
+        }
     }
+    copy->mMarks = marks;
     copy->mCurrentLayer = copy->FirstLayer();
-    const int32_t current = stretch ? ScaleFrame(clip->mCurrentFrame, ratio) : clip->mCurrentFrame;
+    const int32_t current = (stretch ? ScaleFrame(clip->mCurrentFrame, ratio) : clip->mCurrentFrame) - range.shift;
     copy->mCurrentFrame = std::clamp(current, copy->mCurrentLayer->mFirstFrame, copy->mCurrentLayer->mLastFrame);
     return copy;
+}
+
+cMultiProject* CopyClipContentRange(cStoryboard* document, cMultiProject* clip, int32_t width, int32_t height,
+                                    int32_t fieldOrder, double pixelAspect, uint32_t options, int32_t first,
+                                    int32_t last, bool rebase) {
+    cConversionSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.fieldOrder = fieldOrder;
+    settings.frameRate = DocumentRate(document);
+    settings.pixelAspect = pixelAspect;
+    settings.options = options;
+    settings.first = first;
+    settings.last = last;
+    settings.rebase = rebase;
+    return ConvertClipContent(clip, document, settings);
 }
 
 cStoryboard* ConvertDocument(cStoryboard* source, const cConversionSettings& settings) {

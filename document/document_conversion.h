@@ -20,6 +20,11 @@ struct cConversionSettings {
     double frameRate = 24.0;
     double pixelAspect = 1.0;
     uint32_t options = 0;
+    // The source frames copied (the defaults take all of them); with rebase the copy starts at frame 0 where the
+    // first of them was.
+    int32_t first = -100000000;
+    int32_t last = 100000000;
+    bool rebase = false;
 };
 
 // A copy of the clip's content for the document (the new format's owner), converted as the settings say: layers of
@@ -27,6 +32,12 @@ struct cConversionSettings {
 // size changes), bookmarks and image marks moved with the time stretch, scribbles sources pointed at the copies of
 // their layers, the clip's other state copied. Null when an image list cannot be converted (nothing is left over).
 cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, const cConversionSettings& settings);
+
+// ConvertClipContent of the frames first..last, moved to start at frame 0 with rebase; the other settings are the
+// document's when it is given (frame rate 24 without one).
+cMultiProject* CopyClipContentRange(cStoryboard* document, cMultiProject* clip, int32_t width, int32_t height,
+                                    int32_t fieldOrder, double pixelAspect, uint32_t options, int32_t first,
+                                    int32_t last, bool rebase);
 
 // A new document of the settings' format holding a converted copy of every shot and clip of the source, the source's
 // texts, sound and identity without its path (it gets a copy path of its own); the source's current clip is the

@@ -8,8 +8,12 @@
 
 class cFileInterface;
 class cImageTiles;
+class cMask8Block;
 class cRGBABlock;
 class cTileRunStore;
+namespace nBase::nUserInteraction {
+class cProgressBarInterface;
+}
 
 // Instance modes of a link run.
 enum eInstanceMode : int32_t {
@@ -212,6 +216,14 @@ public:
     uint32_t InsertLink(int32_t position);
     void Unlink(int32_t position);
     bool SameImage(int32_t a, int32_t b);
+    // Copies every entry of the source into the target (of the crop's size): the rectangle at (x, y) of each drawing
+    // (each field on its own for a field order), multiplied by the selection's coverage (of the source's size) when
+    // one is given; exposures stay exposures, a drawing equal to the one before shares its copy, names, instance
+    // settings and marks go along. The work image has the target's size. The progress report shows position + i of
+    // total and may stop the copy. False when stopped or an image cannot be stored.
+    static bool CopyCropped(cImageList* source, cImageList* target, cRGBABlock* work, int32_t position, int32_t total,
+                            int32_t x, int32_t y, const cMask8Block* selection, int32_t fieldOrder,
+                            nBase::nUserInteraction::cProgressBarInterface* progress);
     bool SameImageAs(int32_t position, cImageList* other, int32_t otherPosition);
     int32_t LinkRepeatedImages(int32_t start, int32_t count);
     int32_t LinkLike(int32_t start, int32_t count, cImageList* other);

@@ -137,6 +137,11 @@ public:
     void Activate();
     // The content's frame composed into an image of the content's size: 1 when composed, else 0.
     int32_t ComposeFrame(int32_t frame, cRGBABlock& image, uint32_t flags);
+    // What the clip's camera sees at a time in seconds from the clip's frame 0, mapped onto the whole output image;
+    // with motion blur the camera's shutter smears the motion, and an output field mode (1, 2) renders two fields
+    // half a camera frame apart. camera_render.cpp. 0, or ' mem' when the work image cannot be made.
+    int32_t RenderCamera(double cameraRate, int32_t fieldMode, cRGBABlock& output, double time, bool motionBlur,
+                         uint32_t flags);
 
     // The thumbnail fitted into a box of the given size, redrawn when it is not valid; null without a content.
     cRGBABlock* GetThumbnail(int32_t boxWidth, int32_t boxHeight);

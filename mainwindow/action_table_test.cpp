@@ -266,7 +266,8 @@ const char* const kBuiltRows =
     "GuidelineAssistPrevious,GuidelineAssistNext,"
     "OpenMixer,CloseMixer,OpenProjectPanel,OpenXSheetPanel,ReqBinLeftPin,ReqBinLeftUnpin,ReqBinLeftToggle,"
     "ReqBinRightPin,ReqBinRightUnpin,ReqBinRightToggle,LayerPanelPin,LayerPanelUnpin,LayerPanelToggle,ReqBinPinAll,"
-    "ReqBinUnpinAll,ReqBinToggleAll,Room1,Room2,Room3,Room4,";
+    "ReqBinUnpinAll,ReqBinToggleAll,Room1,Room2,Room3,Room4,"
+    "StoryboardDrawingSplit,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

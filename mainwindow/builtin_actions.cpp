@@ -1,5 +1,6 @@
 // The built-in rows of the action table, in their stored order. A row whose operation is in the program calls it;
 // every other row runs ActionNotAvailable.
+#include "document/clip_split.h"
 #include "document/copy_paste_actions.h"
 #include "document/document.h"
 #include "document/exposure_actions.h"
@@ -121,6 +122,16 @@ void StepZoomWindows(bool next) {
         else
             clip->ActivatePreviousZoomWindow();
     }
+}
+
+// "StoryboardDrawingSplit": cuts the current clip at its current frame; a locked document only sounds a refusal.
+void SplitCurrentClip() {
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document != nullptr && document->IsLocked()) {
+        nToolkit::Hooks().PlayFeedbackSound(0);
+        return;
+    }
+    SplitClipAt(CurrentFrame());
 }
 
 // The body of "Drawing Mode n": the n-th mode of the current tool's list.
@@ -910,7 +921,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"StoryboardReExportEDLFullREs", ActionNotAvailable, 45745, nullptr, kActionBuiltIn, 0},
     {"StoryboardReExportEDLLowREs", ActionNotAvailable, 45746, nullptr, kActionBuiltIn, 0},
     {"StoryboardDrawingDuplicate", ActionNotAvailable, 45747, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingSplit", ActionNotAvailable, 45748, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingSplit", SplitCurrentClip, 45748, nullptr, kActionBuiltIn, 0},
     {"StoryboardDrawingNew", ActionNotAvailable, 45749, nullptr, kActionBuiltIn, 0},
     {"StoryboardDrawingNewBefore", ActionNotAvailable, 45750, nullptr, kActionBuiltIn, 0},
     {"StoryboardDrawingRemove", ActionNotAvailable, 45751, nullptr, kActionBuiltIn, 0},

@@ -1,0 +1,148 @@
+#include "document/project_crop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/image_list.h"
+#include "document/internal/project_test_support.h"
+#include "document/internal/timing_pattern_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "document/undo.h"
+#include "foundation/value_array.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr cRGBAPixel kLeft{'l', 'l', 'l', 255};
+constexpr cRGBAPixel kRight{'r', 'r', 'r', 255};
+constexpr cRGBAPixel kClear{0, 0, 0, 0};
+
+class ProjectCrop : public cProjectTest {
+protected:
+    // A 16 x 8 document whose clip holds a Sequence "ab-c": frame 0 is 'l' on its left half and 'r' on its right
+    // half, the others plain letters; frame 2 holds frame 1's drawing.
+    cStoryboard* Source() {
+        auto* document = new cStoryboard(16, 8, 24.0, 1.0, 0, 0, false);
+        mDrawing = document->GetShot(0)->GetDrawing(0);
+        mContent = mDrawing->mContent;
+        mLayer = mContent->mCurrentLayer;
+        LayPattern(mLayer, "ab-c");
+        cRGBABlock halves(16, 8);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                halves.At(x, y) = x < 8 ? kLeft : kRight;
+        EXPECT_EQ(mLayer->SetImage(halves, 0, nullptr), 1);
+        mLayer->SetImageMark(3, 5);
+        document->Activate();
+        return document;
+    }
+
+    cStoryboard::cDrawing* mDrawing = nullptr;
+    cMultiProject* mContent = nullptr;
+    cLayer* mLayer = nullptr;
+};
+
+// Every image is the rectangle cut out of the source, outside the source transparent, multiplied by the selection
+// when one is given; exposures stay exposures and marks go along; the source project is left as it was and its
+// history gets no step that would change it.
+TEST_F(ProjectCrop, ImagesAreCutOutAndMasked) {
+    struct cCase {
+        const char* name;
+        int32_t width, height, x, y;
+        int32_t mask; // -1: no selection; else the coverage of the selection's left 10 columns (0 right of them)
+        cRGBAPixel first;     // at (1, 1) of the first image
+        cRGBAPixel firstLast; // at (width - 1, height - 1) of the first image
+    };
+    const cCase cases[] = {
+        {"right half", 8, 4, 8, 2, -1, kRight, kRight},
+        {"left half", 8, 8, 0, 0, -1, kLeft, kLeft},
+        {"past the left edge", 8, 8, -4, 0, -1, kClear, kLeft},
+        {"half covered", 8, 4, 4, 2, 128, cRGBAPixel{54, 54, 54, 128}, kClear},
+        {"fully covered", 8, 4, 4, 2, 255, kLeft, kClear},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cStoryboard* source = Source();
+        mContent->mCameraPath.mPoints.push_back(cPlacement{10.0, 6.0, 0.0, 1.0});
+        cMask8Block selection(16, 8, 1);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 10; ++x)
+                selection.Row(y)[x] = uint8_t(c.mask);
+        const int32_t counter = source->GetUndoHistory()->GetChangeCounter();
+
+        cStoryboard* cropped = source->CropToNewProject(c.width, c.height, c.x, c.y, c.mask < 0 ? nullptr : &selection);
+        ASSERT_NE(cropped, nullptr);
+        EXPECT_EQ(cropped->GetWidth(), c.width);
+        EXPECT_EQ(cropped->GetHeight(), c.height);
+        ASSERT_EQ(cropped->GetDrawingCount(), 1);
+        const cMultiProject* content = cropped->GetDrawingAt(0)->GetContent();
+        const cLayer* layer = content->mCurrentLayer;
+        ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+        EXPECT_EQ(layer->mWidth, c.width);
+        EXPECT_EQ(layer->mFirstFrame, 0);
+        EXPECT_EQ(layer->mLastFrame, 3);
+        EXPECT_FALSE(layer->IsExposure(1));
+        EXPECT_TRUE(layer->IsExposure(2));
+        EXPECT_EQ(layer->GetImageMark(3), 5u);
+        cRGBABlock image(c.width, c.height);
+        ASSERT_EQ(layer->GetImage(image, 0), 1);
+        EXPECT_EQ(image.At(1, 1), c.first);
+        EXPECT_EQ(image.At(c.width - 1, c.height - 1), c.firstLast);
+        ASSERT_EQ(content->mCameraPath.mPoints.size(), 1u);
+        EXPECT_DOUBLE_EQ(content->mCameraPath.mPoints[0].x, 10.0 - c.x);
+        EXPECT_DOUBLE_EQ(content->mCameraPath.mPoints[0].y, 6.0 - c.y);
+
+        // The source is unchanged, and undoing whatever the crop left on its history changes nothing.
+        EXPECT_LE(source->GetUndoHistory()->GetChangeCounter(), counter + 1);
+        UndoLastChange();
+        EXPECT_EQ(PatternOf(mLayer), "lb-c");
+        cRGBABlock original(16, 8);
+        ASSERT_EQ(mLayer->GetImage(original, 0), 1);
+        EXPECT_EQ(original.At(15, 7), kRight);
+        EXPECT_DOUBLE_EQ(mContent->mCameraPath.mPoints[0].x, 10.0);
+        EXPECT_EQ(cropped->GetDrawingAt(0)->GetContent()->mCurrentLayer->mWidth, c.width);
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+    }
+}
+
+// The layers keep their order and kinds; a Scribbles layer takes its source from the copy of the layer it drew
+// from, two places above it.
+TEST_F(ProjectCrop, LayersKeepTheirOrderAndScribblesTheirSources) {
+    cStoryboard* source = Source();
+    cLayer* middle = CreateLayer(mContent, nullptr, cLayer::kTypeImage);
+    cLayer* top = CreateLayer(mContent, nullptr, cLayer::kTypeSequence);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(top, nullptr);
+    auto* scribbles = new cLayer(mContent, 16, 8, cLayer::kTypeScribbles);
+    cMultiProject::InsertLayerAfter(mContent, mLayer, scribbles);
+    scribbles->AddScribblesSource(middle->mId);
+    top->mName = cWString(u"top");
+    scribbles->mName = cWString(u"scribbles");
+
+    cStoryboard* cropped = source->CropToNewProject(8, 4, 2, 2, nullptr);
+    ASSERT_NE(cropped, nullptr);
+    const cMultiProject* content = cropped->GetDrawingAt(0)->GetContent();
+    std::string order;
+    for (const cLayer* layer = content->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next))
+        order += std::to_string(layer->mType);
+    const std::string expected = std::to_string(cLayer::kTypeSequence) + std::to_string(cLayer::kTypeImage) +
+                                 std::to_string(cLayer::kTypeSequence) + std::to_string(cLayer::kTypeScribbles);
+    EXPECT_EQ(order, expected);
+    const cLayer* copiedMiddle = cMultiProject::GetLayerAt(content, 1);
+    const cLayer* copiedScribbles = cMultiProject::GetLayerAt(content, 3);
+    ASSERT_NE(copiedScribbles, nullptr);
+    EXPECT_TRUE(copiedScribbles->mName == cWString(u"scribbles"));
+    cValueArray<int32_t> sources;
+    copiedScribbles->GetScribblesSources(sources);
+    ASSERT_EQ(sources.Count(), 1);
+    EXPECT_EQ(sources[0], copiedMiddle->mId);
+    EXPECT_NE(sources[0], middle->mId);
+    EXPECT_EQ(copiedScribbles->mScribblesResult->Width(), 8);
+}
+
+} // namespace
