@@ -141,4 +141,54 @@ TEST_F(ProjectScriptProgram, StrokesDrawnJustBeforeTheSaveAreInTheFile) {
     EXPECT_EQ(Answers(fresh->Err()), before) << fresh->Err();
 }
 
+// A clip of eight drawn frames at 24 frames a second is retimed to 12 (each new frame blends two drawings), filmed
+// through the camera at the camera's 24 frames a second into a new project, and saved; after a fresh start the
+// saved project holds eight frames, two in a row showing each blended pair.
+TEST_F(ProjectScriptProgram, ARetimedClipFilmedThroughTheCameraIsSaved) {
+    const std::string project = mBase + "/filmed.crvp";
+    // Frame k holds a line across row 3 + 6k.
+    std::string make = "cv_projectnew \"" + mBase + "/drawn.crvp\" 64 48 1 24 none 0\n";
+    for (int k = 0; k < 8; ++k) {
+        if (k > 0)
+            make += "cv_layerinsertimage 1\ncv_layerimage " + std::to_string(k) + "\n";
+        const std::string y = std::to_string(3 + 6 * k);
+        make += "cv_line 2 " + y + " 61 " + y + " 0 0\n";
+    }
+    make += "cv_framerate 12 timestretch\n"
+            "cv_lastimage\nprint \"Q retimed last:\" result\n"
+            "cv_projectrendercamera\nprint \"Q render:\" result\n"
+            "cv_saveproject \"" +
+            project + "\"\nprint \"Q saved:\" result\nprint \"Q end\"\ncv_quit\n";
+    auto first = StartFirst();
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "film.tlx", make));
+    const std::string made = first->Err();
+    ASSERT_TRUE(fs::is_regular_file(project)) << made;
+    EXPECT_TRUE(InOrder(made, {"Q retimed last: 3", "Q render:", "Q end"})) << made;
+    EXPECT_EQ(made.find("Q render: error"), std::string::npos) << made;
+
+    // Image i of the film shows the 12-frame image i / 2, the blend of drawings 2 (i / 2) and 2 (i / 2) + 1.
+    std::string ask = "cv_framerate 1 info\nprint \"Q rate:\" result\ncv_lastimage\nprint \"Q last:\" result\n";
+    for (int i = 0; i < 8; ++i) {
+        ask += "cv_layerimage " + std::to_string(i) + "\n";
+        for (int k = 0; k < 8; ++k)
+            ask += "cv_getpixel 32 " + std::to_string(3 + 6 * k) + "\nprint \"Q pixel " + std::to_string(i) + " " +
+                   std::to_string(k) + ":\" result\n";
+    }
+    ask += "print \"Q end\"\ncv_quit\n";
+    auto fresh = StartFirst({project});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "look.tlx", ask));
+    const std::string seen = fresh->Err();
+    EXPECT_TRUE(InOrder(seen, {"Q rate: 24.000000", "Q last: 7", "Q end"})) << seen;
+    for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < 8; ++k) {
+            const std::string key = "Q pixel " + std::to_string(i) + " " + std::to_string(k) + ":";
+            const size_t at = seen.find(key);
+            ASSERT_NE(at, std::string::npos) << seen;
+            const std::string value = seen.substr(at + key.size(), seen.find('\n', at) - at - key.size());
+            const bool painted = value != " 0 0 0 0";
+            EXPECT_EQ(painted, k / 2 == i / 2) << key << value;
+        }
+    }
+}
+
 } // namespace
