@@ -131,4 +131,60 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceIsSavedAndOpensWithEveryFrame) {
     EXPECT_EQ(reopened, ExpectedProbes()) << fresh->Err();
 }
 
+// The loaded sequence is retimed to 12 frames a second (each new frame blends two loaded frames), filmed through the
+// camera at the project's 24 frames a second into a new project and saved: after a fresh start the film holds 24
+// frames, two in a row showing each blend.
+TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedAndFilmedThroughTheCameraIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(WriteSequence());
+    const std::string drawn = mBase + "/sequence.crvp";
+    const std::string film = mBase + "/film.crvp";
+    const std::string make = "cv_projectnew \"" + drawn + "\" " + std::to_string(kWidth) + " " +
+                             std::to_string(kHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
+                             "/seq/take_0001.png\"\nprint \"Q loaded:\" result\n" +
+                             "cv_framerate 12 timestretch\ncv_lastimage\nprint \"Q retimed last:\" result\n" +
+                             "cv_projectrendercamera\nprint \"Q render:\" result\n" + "cv_saveproject \"" + film +
+                             "\"\nprint \"Q saved:\" result\nprint \"Q end\"\ncv_quit\n";
+    auto first = StartFirst();
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "film.tlx", make));
+    const std::vector<std::string> made = Answers(first->Err());
+    ASSERT_GE(made.size(), 3u) << first->Err();
+    EXPECT_EQ(made[0], "Q loaded: 24") << first->Err();
+    EXPECT_EQ(made[1], "Q retimed last: 11") << first->Err();
+    ASSERT_TRUE(fs::is_regular_file(film)) << first->Err();
+
+    fs::remove_all(mBase + "/seq");
+    std::string ask = "cv_framerate 1 info\nprint \"Q rate:\" result\ncv_lastimage\nprint \"Q last:\" result\n";
+    for (int32_t f = 0; f < kFrames; ++f) {
+        const std::string n = std::to_string(f);
+        ask += "cv_layerimage " + n + "\ncv_getpixel 2 3\nprint \"Q " + n + " left:\" result\n";
+        ask += "cv_getpixel 13 6\nprint \"Q " + n + " right:\" result\n";
+    }
+    ask += "print \"Q end\"\ncv_quit\n";
+    auto fresh = StartFirst({film});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "look.tlx", ask));
+    const std::vector<std::string> seen = Answers(fresh->Err());
+    ASSERT_EQ(seen.size(), 2u + 2u * kFrames + 1u) << fresh->Err();
+    EXPECT_EQ(seen[0].rfind("Q rate: 24.000000", 0), 0u) << seen[0];
+    EXPECT_EQ(seen[1], "Q last: 23") << fresh->Err();
+    // Film frame f shows the blend of loaded frames 2 (f / 2) and 2 (f / 2) + 1: their mean, give or take rounding.
+    for (int32_t f = 0; f < kFrames; ++f) {
+        const cFrameColours a = ColoursOf(2 * (f / 2));
+        const cFrameColours b = ColoursOf(2 * (f / 2) + 1);
+        for (int half = 0; half < 2; ++half) {
+            const std::string& line = seen[2 + 2 * f + half];
+            const std::string key = "Q " + std::to_string(f) + (half == 0 ? " left:" : " right:");
+            ASSERT_EQ(line.rfind(key, 0), 0u) << line;
+            std::istringstream values(line.substr(key.size()));
+            int r = 0, g = 0, bl = 0, al = 0;
+            ASSERT_TRUE(values >> r >> g >> bl >> al) << line;
+            const uint8_t* ca = half == 0 ? a.left : a.right;
+            const uint8_t* cb = half == 0 ? b.left : b.right;
+            const int got[3] = {r, g, bl};
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], (ca[c] + cb[c]) / 2.0, 1.0) << line;
+            EXPECT_EQ(al, 255) << line;
+        }
+    }
+}
+
 } // namespace
