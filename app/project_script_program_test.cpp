@@ -16,37 +16,8 @@ namespace {
 using namespace nProgramRunTest;
 namespace fs = std::filesystem;
 
-class ProjectScriptProgram : public cProgramRunTest {
+class ProjectScriptProgram : public cHandOverProgramTest {
 protected:
-    // Starts the first instance and waits until it has printed its version line.
-    std::unique_ptr<cProgramRun> StartFirst(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.begin(), mProgram);
-        auto run = Start(std::move(arguments), Environment());
-        EXPECT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
-            << "out: " << run->Out() << "\nerr: " << run->Err();
-        return run;
-    }
-
-    // A second start hands the script over; the first instance runs it and quits at its end.
-    void RunByHandOver(cProgramRun& first, const std::string& name, const std::string& text) {
-        const std::string path = mBase + "/" + name;
-        ASSERT_TRUE(WriteTestFile(path, text));
-        auto second = Start({mProgram, "script=" + path}, Environment());
-        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-        EXPECT_EQ(first.WaitForExit(kPatience), 0) << first.Err();
-    }
-
-    // The lines the queries printed, in order.
-    static std::vector<std::string> Answers(const std::string& err) {
-        std::vector<std::string> answers;
-        std::istringstream lines(err);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("Q ", 0) == 0)
-                answers.push_back(line);
-        }
-        return answers;
-    }
-
     // The same questions for both runs: the project, its rate, each clip and each layer with its exposures and
     // pixels on the drawn lines and ellipses.
     static std::string Queries() {

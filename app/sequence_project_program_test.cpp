@@ -34,34 +34,8 @@ std::string Answer(const uint8_t (&rgb)[3]) {
     return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]) + " 255";
 }
 
-class SequenceProjectProgram : public cProgramRunTest {
+class SequenceProjectProgram : public cHandOverProgramTest {
 protected:
-    std::unique_ptr<cProgramRun> StartFirst(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.begin(), mProgram);
-        auto run = Start(std::move(arguments), Environment());
-        EXPECT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
-            << "out: " << run->Out() << "\nerr: " << run->Err();
-        return run;
-    }
-
-    void RunByHandOver(cProgramRun& first, const std::string& name, const std::string& text) {
-        const std::string path = mBase + "/" + name;
-        ASSERT_TRUE(WriteTestFile(path, text));
-        auto second = Start({mProgram, "script=" + path}, Environment());
-        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-        EXPECT_EQ(first.WaitForExit(kPatience), 0) << first.Err();
-    }
-
-    static std::vector<std::string> Answers(const std::string& err) {
-        std::vector<std::string> answers;
-        std::istringstream lines(err);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("Q ", 0) == 0)
-                answers.push_back(line);
-        }
-        return answers;
-    }
-
     // take_0001.png .. take_0024.png, written by ImageMagick.
     void WriteSequence() {
         fs::create_directories(mBase + "/seq");

@@ -724,6 +724,42 @@ cMultiProject* cStoryboard::GetCurrentClip() const {
     return mCurrentDrawing != nullptr ? mCurrentDrawing->mContent : nullptr;
 }
 
+void RelinkScribblesSources(cMultiProject* copy, const cMultiProject* original,
+                            const std::vector<std::pair<int32_t, int32_t>>& ids) {
+    for (cLayer* layer = copy->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
+        if (layer->mType != cLayer::kTypeScribbles) {
+            continue;
+        }
+        cValueArray<int32_t> stale;
+        layer->GetScribblesSources(stale);
+        for (int32_t i = 0; i < stale.Count(); ++i) {
+            layer->RemoveScribblesSource(stale[i]);
+        }
+        const cLayer* from = nullptr;
+        for (const auto& [originalId, copyId] : ids) {
+            if (copyId == layer->mId) {
+                from = cMultiProject::FindLayerById(original, originalId);
+            }
+        }
+        cValueArray<int32_t> sources;
+        if (from != nullptr) {
+            from->GetScribblesSources(sources);
+        }
+        for (int32_t i = 0; i < sources.Count(); ++i) {
+            for (const auto& [originalId, copyId] : ids) {
+                if (originalId == sources[i]) {
+                    layer->AddScribblesSource(copyId);
+                }
+            }
+        }
+        // The results are computed again for every frame.
+        layer->ScheduleScribblesUpdate();
+        for (int32_t frame = layer->mFirstFrame; frame <= layer->mLastFrame; ++frame) {
+            layer->QueueScribblesFrame(frame);
+        }
+    }
+}
+
 void CopyClipState(cMultiProject* copy, cMultiProject* clip) {
     copy->mAllLayersDisplay = clip->mAllLayersDisplay;
     copy->mAttenuation = clip->mAttenuation;

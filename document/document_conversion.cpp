@@ -308,38 +308,7 @@ cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, co
         }
     }
     // Sources are given once every layer is in place (a source not in the clip would be dropped).
-    for (cLayer* layer = copy->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
-        if (layer->mType != cLayer::kTypeScribbles) {
-            continue;
-        }
-        cValueArray<int32_t> stale;
-        layer->GetScribblesSources(stale);
-        for (int32_t i = 0; i < stale.Count(); ++i) {
-            layer->RemoveScribblesSource(stale[i]);
-        }
-        const cLayer* original = nullptr;
-        for (const auto& [from, to] : ids) {
-            if (to == layer->mId) {
-                original = cMultiProject::FindLayerById(clip, from);
-            }
-        }
-        cValueArray<int32_t> sources;
-        if (original != nullptr) {
-            original->GetScribblesSources(sources);
-        }
-        for (int32_t i = 0; i < sources.Count(); ++i) {
-            for (const auto& [from, to] : ids) {
-                if (from == sources[i]) {
-                    layer->AddScribblesSource(to);
-                }
-            }
-        }
-        // The results are computed again for every frame.
-        layer->ScheduleScribblesUpdate();
-        for (int32_t frame = layer->mFirstFrame; frame <= layer->mLastFrame; ++frame) {
-            layer->QueueScribblesFrame(frame);
-        }
-    }
+    RelinkScribblesSources(copy, clip, ids);
     if (copy->FirstLayer() == nullptr) {
         CreateImageLayer(copy, nullptr);
     }

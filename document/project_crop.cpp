@@ -204,37 +204,7 @@ bool CopyClipCropped(cMultiProject* source, cMultiProject* target, int32_t x, in
     }
     if (ok) {
         // Scribbles layers take their sources from the copies of their sources.
-        for (cLayer* layer = target->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
-            if (layer->mType != cLayer::kTypeScribbles) {
-                continue;
-            }
-            cValueArray<int32_t> stale;
-            layer->GetScribblesSources(stale);
-            for (int32_t i = 0; i < stale.Count(); ++i) {
-                layer->RemoveScribblesSource(stale[i]);
-            }
-            const cLayer* original = nullptr;
-            for (const auto& [from, to] : ids) {
-                if (to == layer->mId) {
-                    original = cMultiProject::FindLayerById(source, from);
-                }
-            }
-            cValueArray<int32_t> sources;
-            if (original != nullptr) {
-                original->GetScribblesSources(sources);
-            }
-            for (int32_t i = 0; i < sources.Count(); ++i) {
-                for (const auto& [from, to] : ids) {
-                    if (from == sources[i]) {
-                        layer->AddScribblesSource(to);
-                    }
-                }
-            }
-            layer->ScheduleScribblesUpdate();
-            for (int32_t frame = layer->mFirstFrame; frame <= layer->mLastFrame; ++frame) {
-                layer->QueueScribblesFrame(frame);
-            }
-        }
+        RelinkScribblesSources(target, source, ids);
     }
     if (target->FirstLayer() == nullptr) {
         CreateImageLayer(target, nullptr);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "config/localisation.h"
@@ -106,13 +107,20 @@ int32_t GetActionCount() {
 }
 
 void BuildActionTable() {
+    // The built-in rows point at the localised texts, which are looked up again on every build: the text tables
+    // can be freed and loaded again (another language), and a label kept from before would point at freed text. A
+    // missing text gets a label of the table's own, made once and kept for the run.
+    static std::unordered_map<uint32_t, cWString*> fallbackLabels;
     for (cActionEntry* row = BuiltInActionTable; row->name != nullptr; ++row) {
-        if (row->label != nullptr)
-            continue;
         const cWString& text = GetLocalizedText(row->textId);
-        // The localised texts live for the run; a missing one gets a label of the table's own, kept for the run.
-        row->label = !text.IsEmpty() ? const_cast<cWString*>(&text)
-                                     : new cWString(cWString::Format(u"TODO:TODO [%d]", int32_t(row->textId)));
+        if (!text.IsEmpty()) {
+            row->label = const_cast<cWString*>(&text);
+            continue;
+        }
+        cWString*& fallback = fallbackLabels[row->textId];
+        if (fallback == nullptr)
+            fallback = new cWString(cWString::Format(u"TODO:TODO [%d]", int32_t(row->textId)));
+        row->label = fallback;
     }
     const std::vector<cWString> buttons = GetCustomPanelButtonIds();
     cPointerArray& registry = Registry();

@@ -457,8 +457,11 @@ void RecordWarning(const cWString& message, const cWString&) {
 
 } // namespace
 
-// Scanning is not built: no scanner source opens, and the user is told so.
+// No scanner source opens, and the user is told so.
 TEST_F(DocumentActions, ScannerAcquisitionWithoutASourceWarns) {
+    // A scanner configuration of no devices: no source opens, whatever the machine has installed.
+    cTempFolder noDevices;
+    cScopedEnv config("SANE_CONFIG_DIR", noDevices.Path().c_str());
     nBase::nUserInteraction::SetWarningHook(RecordWarning);
     gWarnings.clear();
     RunActionList("TWainAcquire");
