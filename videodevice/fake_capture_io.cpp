@@ -249,14 +249,13 @@ struct cFakeCaptureIO::cNode {
     std::vector<cBuffer> buffers;
     std::deque<uint32_t> queue;
     bool streaming = false;
-    size_t nextFrame = 0;
     uint32_t sequence = 0;
     std::map<uint32_t, int32_t> controlValues;
     std::chrono::steady_clock::time_point lastFrame;
 };
 
 cFakeCaptureIO::cFakeCaptureIO(std::vector<cRecordedDevice> devices)
-    : mDevices(std::move(devices)), mNotCapture(mDevices.size(), false) {}
+    : mDevices(std::move(devices)), mNotCapture(mDevices.size(), false), mNextFrame(mDevices.size(), 0) {}
 
 cFakeCaptureIO::~cFakeCaptureIO() = default;
 
@@ -491,11 +490,13 @@ int cFakeCaptureIO::Ioctl(int fd, unsigned long request, void* argument) {
                 return Fail(EINVAL);
             const cRecordedFrame* frame = nullptr;
             for (size_t tried = 0; tried < device.frames.size() && frame == nullptr; ++tried) {
-                const cRecordedFrame& candidate = device.frames[(node->nextFrame + tried) % device.frames.size()];
+                size_t& next = mNextFrame[size_t(node->device)];
+                const cRecordedFrame& candidate = device.frames[(next + tried) % device.frames.size()];
                 if (candidate.fourcc == node->format.fourcc && candidate.width == node->format.width &&
                     candidate.height == node->format.height) {
                     frame = &candidate;
-                    node->nextFrame = (node->nextFrame + tried + 1) % device.frames.size();
+                    next = (next + tried + 1) % device.frames.size();
+                    break;
                 }
             }
             if (frame == nullptr || node->queue.empty())

@@ -2,7 +2,8 @@
 // Fake V4L2 devices that serve recorded frames. A recording file describes one device: its name, the formats it
 // offers (pixel format, size, frame interval), its controls, its pixel aspect and the frames it delivers, each with
 // the pixel format and size it was recorded in. While streaming, the device hands out the recorded frames of the
-// format that is set, in order and over again; a format with no recorded frame delivers nothing.
+// format that is set, in order and over again, going on where its last capture stopped (like a camera that keeps
+// running); a format with no recorded frame delivers nothing.
 //
 // Recording files (text lines, each frame's bytes right after its line):
 //   corvana recorded frames 1
@@ -102,6 +103,7 @@ private:
     std::mutex mLock;
     std::vector<cRecordedDevice> mDevices;
     std::vector<bool> mNotCapture;
+    std::vector<size_t> mNextFrame;  // per device: the recorded frame to look at next
     std::vector<std::unique_ptr<cNode>> mNodes;
     int mNextFd = 1000;
     int64_t mDelivered = 0;

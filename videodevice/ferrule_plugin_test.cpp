@@ -222,8 +222,9 @@ TEST_F(FerrulePlugin, TheFakeDeviceIsListedAndDeliversTenFramesWithTheirPixels) 
     EXPECT_EQ(driver->StopCapture(driver, client), 0);
     std::lock_guard guard(sink.lock);
     // The recorded frames come in order and over again.
+    const size_t start = size_t(sink.pixels[0][0] - 16) / 40;
     for (size_t i = 0; i < 10; ++i) {
-        const uint8_t shade = uint8_t(16 + 40 * (i % 5));
+        const uint8_t shade = uint8_t(16 + 40 * ((start + i) % 5));
         EXPECT_EQ(sink.pixels[i], FlatFrame(V4L2_PIX_FMT_YUYV, 6, 4, {shade, 100, 16, 200}).bytes) << i;
         EXPECT_EQ(sink.frames[i].pixelKind, kVideoInPixelYUYV);
     }
