@@ -14,3 +14,8 @@ void SetPluginMessageHandler(int32_t message, tPluginMessageHandler handler);
 // The number of 8-byte slots of a message's argument block (0 for messages that take none); the callback refuses a
 // null block for a message that needs slots.
 int32_t PluginMessageSlotCount(int32_t message);
+
+// Runs a plug-in's command text (block: narrow command text, narrow answer buffer or null). With a buffer the answer
+// is copied into it with its terminator and its length + 1 returned; without one 0. The record is refreshed
+// afterwards. A missing block or text runs nothing and gives 0.
+int32_t PluginRunCommand(cPluginRecord* record, void* block);
