@@ -17,6 +17,7 @@
 #include "app/colour_panel_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
+#include "app/video_input_link.h"
 #include "app/display_about_install.h"
 #include "app/effect_stack_link.h"
 #include "app/info_bar.h"
@@ -624,6 +625,8 @@ void InstallScriptCommandSeams() {
     InstallLayerCommands();
     InstallLayerImageCommands();
     InstallExposureCommands();
+    // The clips' live video input and cv_grab use the video-input driver that a plug-in registered.
+    InstallVideoInputLink();
 }
 
 void cRunSeams::OpenStartupLog() {
