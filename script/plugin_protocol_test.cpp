@@ -191,6 +191,25 @@ TEST_F(PluginProtocol, ImagesAreOnlyTakenBackFromTheHostsOwnList) {
     EXPECT_EQ(Call(1628, {I(2), P(image), I(1 << 16), I(1 << 16), I(0)}), 0); // freed: no longer known
 }
 
+TEST_F(PluginProtocol, MappingOntoAQuadrilateralTakesHostImagesOnly) {
+    auto* source = reinterpret_cast<cRGBABlock*>(Call(838, {I(4), I(4), I(0)}));
+    auto* target = reinterpret_cast<cRGBABlock*>(Call(838, {I(8), I(8), I(0)}));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            source->At(x, y) = ArgbPixel(0xFFFF0000u);
+    const int64_t eight = 8 << 16;
+    EXPECT_EQ(Call(958, {P(source), P(target), 0, 0, I(eight), 0, I(eight), I(eight), 0, I(eight), 0, I(0x10000)}), 1);
+    EXPECT_EQ(Argb(target->At(4, 4)), 0xFFFF0000u);
+    cRGBABlock foreign(8, 8, 1);
+    EXPECT_EQ(Call(958, {P(source), P(&foreign), 0, 0, I(eight), 0, I(eight), I(eight), 0, I(eight), 0, 0}), 0);
+    // A popup of no items answers -1 without showing anything.
+    EXPECT_EQ(Call(528, {P(source), I(0), I(0)}), -1);
+    Call(839, {P(source)});
+    Call(839, {P(target)});
+}
+
 TEST_F(PluginProtocol, ImageFilesAnswerTheirSize) {
     RegisterImageFormats();
     cRGBABlock picture(640, 480, 1);
