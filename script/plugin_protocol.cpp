@@ -1045,6 +1045,11 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         return LookUpText(s);
     case 1328:
         return DrawTextIntoImage(s);
+    // A video-device plug-in's driver record joins the program's list of drivers; 1529 reads the list back.
+    case 1528:
+        return RegisterVideoDevice(s.Pointer<cVideoInDriver>(0));
+    case 1529:
+        return int64_t(reinterpret_cast<uintptr_t>(GetVideoDeviceByIndex(s.Int(0))));
     case 1628:
         return ScaleOrBlur(s);
     case 1648:
