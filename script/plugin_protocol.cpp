@@ -18,6 +18,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "formats/movie_source.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/still_image_source.h"
 #include "formats/video_in_driver.h"
@@ -767,6 +768,74 @@ int64_t MapOntoQuadrilateral(const cSlots& s) {
     return 1;
 }
 
+// Message 1668: a still image file opened for the plug-in, as a 64-byte object of fixed layout.
+struct cPluginImageObject {
+    int32_t size;                               // 0: 56
+    int32_t spare4;                             // 4
+    char* path;                                 // 8: a copy of the path
+    int32_t width;                              // 16
+    int32_t height;                             // 20
+    int32_t depth;                              // 24: bits per pixel of the delivered frames
+    int32_t spare28;                            // 28
+    cMovieSource* image;                        // 32: the loaded image
+    void (*Delete)(cPluginImageObject* object); // 40
+    int32_t (*Read)(cPluginImageObject* object, int32_t frame, cRGBABlock* image); // 48
+    uint8_t spare56[8];                                                            // 56
+};
+static_assert(sizeof(cPluginImageObject) == 64);
+std::set<cPluginImageObject*> gImageObjects;
+
+void DeleteImageObject(cPluginImageObject* object) {
+    if (gImageObjects.erase(object) == 0)
+        return;
+    delete[] object->path;
+    ReleaseImageRecord(object->image);
+    delete object;
+}
+
+// Reads the picture into a host image of its size.
+int32_t ReadImageObject(cPluginImageObject* object, int32_t frame, cRGBABlock* image) {
+    if (gImageObjects.count(object) == 0 || !IsKnownImage(image) || image->Width() != object->width ||
+        image->Height() != object->height)
+        return 0;
+    return GetImageRecordFrame(object->image, frame, image);
+}
+
+int64_t OpenImageObject(const cSlots& s) {
+    const char* path = s.Text(0);
+    if (path == nullptr || path[0] == 0)
+        return 0;
+    const std::string text(path, strnlen(path, kMaxPluginText));
+    cMovieSource* source = LoadImageRecordEx(text.c_str(), true);
+    if (source == nullptr)
+        return 0;
+    // A single still picture only: no movie, no sequence.
+    if (source->mFormatCode <= 0 || source->mFormatCode >= 1000 || source->mFrameCount != 1 ||
+        !ValidImageSize(source->mWidth, source->mHeight)) {
+        ReleaseImageRecord(source);
+        return 0;
+    }
+    auto* object = new (std::nothrow) cPluginImageObject{};
+    char* copy = new (std::nothrow) char[text.size() + 1];
+    if (object == nullptr || copy == nullptr) {
+        delete object;
+        delete[] copy;
+        ReleaseImageRecord(source);
+        return 0;
+    }
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    object->size = 56;
+    object->path = copy;
+    object->width = source->mWidth;
+    object->height = source->mHeight;
+    object->depth = 32;
+    object->image = source;
+    object->Delete = DeleteImageObject;
+    object->Read = ReadImageObject;
+    gImageObjects.insert(object);
+    return int64_t(reinterpret_cast<uintptr_t>(object));
+}
+
 // The parallel run of message 968: the plug-in's callback for every index of each job.
 struct cParallelCall {
     void (*callback)(int32_t index, void* user);
@@ -814,7 +883,7 @@ constexpr cMessageSlots kMessageSlots[] = {
     {142, 3},  {143, 5},  {144, 4},  {145, 4},  {146, 4},  {428, 3},  {429, 3},  {528, 3},  {958, 12}, {628, 10},
     {629, 5},  {728, 3},  {729, 5},  {730, 1},  {733, 3},  {734, 5},  {735, 1},  {738, 2},  {739, 1},  {740, 6},
     {741, 4},  {742, 2},  {778, 4},  {779, 4},  {828, 4},  {838, 3},  {839, 1},  {948, 2},  {968, 4},  {1229, 1},
-    {1228, 1}, {1230, 2}, {1328, 5}, {1528, 1}, {1529, 1}, {1628, 3}, {1648, 5}, {1688, 1}, {1708, 5},
+    {1228, 1}, {1230, 2}, {1328, 5}, {1528, 1}, {1529, 1}, {1628, 3}, {1648, 5}, {1668, 1}, {1688, 1}, {1708, 5},
 };
 
 } // namespace
@@ -1056,6 +1125,8 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         return ConvertPixels(s);
     case 1658:
         return 1;
+    case 1668:
+        return OpenImageObject(s);
     case 1688:
         return CanvasOverlay(s);
     case 1708:

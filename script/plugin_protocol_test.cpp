@@ -222,6 +222,30 @@ TEST_F(PluginProtocol, ImageFilesAnswerTheirSize) {
     EXPECT_EQ(Call(828, {P(png.c_str()), P(small.data()), I(32), I(24)}), 640 * 65536 + 480);
     EXPECT_EQ(small[0], 0u);
     EXPECT_EQ(Call(828, {P(png.c_str()), P(small.data()), I(0), I(24)}), 0);
+
+    // The still image as an object: its size, a read into a host image, and its own deleting operation.
+    struct cImageObject {
+        int32_t size;
+        int32_t spare;
+        char* path;
+        int32_t width, height, depth, spare2;
+        void* image;
+        void (*Delete)(cImageObject*);
+        int32_t (*Read)(cImageObject*, int32_t, cRGBABlock*);
+    };
+    auto* object = reinterpret_cast<cImageObject*>(Call(1668, {P(png.c_str())}));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->size, 56);
+    EXPECT_STREQ(object->path, png.c_str());
+    EXPECT_EQ(object->width, 640);
+    EXPECT_EQ(object->height, 480);
+    auto* target = reinterpret_cast<cRGBABlock*>(Call(838, {I(640), I(480), I(1)}));
+    EXPECT_NE(object->Read(object, 0, target), 0);
+    cRGBABlock foreign(640, 480, 1);
+    EXPECT_EQ(object->Read(object, 0, &foreign), 0);
+    object->Delete(object);
+    Call(839, {P(target)});
+    EXPECT_EQ(Call(1668, {P((mFolder / "notes.png").c_str())}), 0);
 }
 
 TEST_F(PluginProtocol, ConfigurationFilesAndTextsGoThroughTheHostsHandles) {
