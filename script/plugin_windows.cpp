@@ -27,6 +27,7 @@
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/shape_neighbours.h"
 
 namespace {
 
@@ -757,6 +758,7 @@ struct cCanvasTool {
     bool hover = false;
     bool smoothing = false;
     bool textInput = false;
+    bool segments = false; // each move also arrives as a segment (1007)
     int32_t state = 0; // 0 idle, 1 pressed, 2 moving
     double anchorX = 0, anchorY = 0;
     double lastX = 0, lastY = 0;
@@ -848,6 +850,10 @@ void CanvasEvent(void* /*userData*/, cPenEvent& event) {
     }
     if (held) {
         gCanvas.state = 2;
+        if (gCanvas.segments) {
+            const int64_t buttons = ((event.buttons & 1u) != 0 ? 1 : 0) + ((event.buttons & 2u) != 0 ? 2 : 0);
+            SendCanvas(1007, {Fixed(gCanvas.lastX), Fixed(gCanvas.lastY), Fixed(x), Fixed(y), buttons, modifiers});
+        }
         if (gCanvas.kind == 1) {
             if (gCanvas.smoothing)
                 SendSmoothedPiece(x, y, pressure, modifiers);
@@ -887,6 +893,9 @@ void CanvasEvent(void* /*userData*/, cPenEvent& event) {
     default:
         break;
     }
+    // What the plug-in painted for the gesture is one step of the undo history.
+    if (nShapeNeighbours::Hooks().HasPendingImageChange())
+        nShapeNeighbours::Hooks().SaveImageForUndo();
     GetMainPaintContext().RequestRedraw();
 }
 
@@ -948,6 +957,7 @@ int64_t InstallCanvasTool(cPluginRecord* record, uint32_t argument) {
     gCanvas.hover = (argument & (1u << 16)) != 0;
     gCanvas.smoothing = (argument & (1u << 17)) == 0;
     gCanvas.textInput = (argument & (1u << 19)) != 0;
+    gCanvas.segments = gCanvas.kind == 7 || (argument & (1u << 18)) != 0;
     if (!StartCallbackToolFull(nullptr, CanvasEvent, nullptr, CanvasEnd, nullptr, CanvasOverlay, true)) {
         gCanvas = cCanvasTool{};
         return 0;

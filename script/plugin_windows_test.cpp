@@ -290,6 +290,19 @@ TEST_F(PluginCanvasToolTest, AFreehandStrokeWithTheSecondButtonEndsWithMinusTwo)
     EXPECT_EQ(last.slots[1], 5 * 65536);
 }
 
+TEST_F(PluginCanvasToolTest, SegmentsArriveBetweenSuccessiveSamples) {
+    Install(mPlugin.get(), 7);
+    Send(0, 0, 1);
+    Send(5, 2, 1, 4);
+    Send(10, 4, 3);
+    Send(10, 4, 0);
+    ASSERT_EQ(Messages(), (std::vector<int32_t>{1007, 1007}));
+    EXPECT_EQ(std::vector<int64_t>(gReceived[0].slots, gReceived[0].slots + 6),
+              (std::vector<int64_t>{0, 0, 5 * 65536, 2 * 65536, 1, 4}));
+    EXPECT_EQ(std::vector<int64_t>(gReceived[1].slots, gReceived[1].slots + 6),
+              (std::vector<int64_t>{5 * 65536, 2 * 65536, 10 * 65536, 4 * 65536, 3, 0}));
+}
+
 TEST_F(PluginCanvasToolTest, ClicksAndTheEndOfTheTool) {
     Install(mPlugin.get(), 6);
     Send(3, 4, 1);
