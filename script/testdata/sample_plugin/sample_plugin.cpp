@@ -320,7 +320,7 @@ PI_EXPORT int32_t PI_Parameters(cPluginRecord* record, const char* text) {
         return 1;
     }
     if (gState.window == nullptr)
-        gState.window = HostOpenRequesterEx(record, 900, 40, 160, 60, 0, "Sample", nullptr);
+        gState.window = HostOpenRequesterEx(record, 1100, 940, 160, 60, 0, "Sample", nullptr);
     HostStartCallbackTool(record, kLineKind);
     return 1;
 }
