@@ -17,6 +17,7 @@
 #include "app/colour_panel_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
+#include "app/video_input_link.h"
 #include "app/display_about_install.h"
 #include "app/effect_stack_link.h"
 #include "app/info_bar.h"
@@ -27,6 +28,7 @@
 #include "app/mouse_channels.h"
 #include "app/pen_colors.h"
 #include "app/playback_link.h"
+#include "app/plugin_host_link.h"
 #include "app/pointer_routing.h"
 #include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
@@ -161,6 +163,7 @@
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
+#include "script/plugin_host.h"
 #include "script/script_files.h"
 #include "script/tolvex.h"
 #include "shell/desktop_services.h"
@@ -186,6 +189,14 @@ namespace nApplicationRun {
 void cRunSeams::CloseWithSaveQuestion() {
     if (CanQuit(0) != 0)
         SetQuitRequested(1);
+}
+
+void cRunSeams::LoadPlugins() {
+    ScanPlugins();
+}
+
+void cRunSeams::ClosePlugins() {
+    UnloadAllPlugins();
 }
 
 cRGBABlock* cRunSeams::LoadSplashImage(const std::string& path) {
@@ -440,6 +451,7 @@ void InstallEventRoutingSeams() {
     InstallCurrentImageOperations();
     InstallProgramAcquireSeams();
     InstallScriptCommandSeams();
+    InstallPluginHostLinks();
 }
 
 // The new-layer presets come from the configuration set, with the installed defaults file as their fallback.
@@ -613,6 +625,8 @@ void InstallScriptCommandSeams() {
     InstallLayerCommands();
     InstallLayerImageCommands();
     InstallExposureCommands();
+    // The clips' live video input and cv_grab use the video-input driver that a plug-in registered.
+    InstallVideoInputLink();
 }
 
 void cRunSeams::OpenStartupLog() {

@@ -8,6 +8,7 @@
 #include "config/localisation.h"
 #include "document/document.h"
 #include "document/exposure_actions.h"
+#include "document/image_change.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_presets.h"
@@ -233,6 +234,32 @@ void PlaceAcquired(cRGBABlock* image, int32_t index) {
     clip->UpdateAll();
     if (newDocument)
         clip->SetRedrawPending();
+}
+
+bool PlaceGrabbed(const cRGBABlock& image, int32_t mode) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || !image.HasPixels())
+        return false;
+    bool ready = false;
+    if (mode == 0)
+        ready = gAcquireSeams->MakeCurrentLayerAnimation() && gAcquireSeams->InsertImageAtCurrentFrame();
+    else if (mode == 1)
+        ready = gAcquireSeams->NewLayerFromDefaultPreset();
+    else if (mode == 2)
+        ready = GetCurrentImage() != nullptr && GetCurrentImage()->HasPixels();
+    if (!ready)
+        return false;
+    clip = GetCurrentProject();
+    if (clip == nullptr)
+        return false;
+    ScaleIntoClip(image, clip);
+    // The grab is kept in the layer at once, as one undo step.
+    MarkDirtyTiles(0, 0, clip->mWidth - 1, clip->mHeight - 1);
+    cMultiProject::SaveImageForUndo(clip);
+    Tools().AddMainDirtyRect(0, 0, clip->mWidth, clip->mHeight);
+    Tools().ToolContextChanged(kFlushPainting);
+    clip->UpdateAll();
+    return true;
 }
 
 } // namespace nCurrentImage

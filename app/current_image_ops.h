@@ -19,6 +19,10 @@ int32_t SwapWithSpare();
 // index above 0 (the second and later images of one acquisition) makes a mode other than 3 mode 1, index 0 makes
 // mode 3 mode 0.
 void PlaceAcquired(cRGBABlock* image, int32_t index);
+// Places a grabbed video frame scaled into the clip: mode 0 as a new image after the current one of the current layer
+// (made an animation layer first), 1 as the image of a new layer from the default preset, 2 over the current image.
+// Answers whether it was placed (a layer that refuses the edit places nothing).
+bool PlaceGrabbed(const cRGBABlock& image, int32_t mode);
 } // namespace nCurrentImage
 
 // Makes the toolkit's entry points reach the operations above.

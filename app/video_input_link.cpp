@@ -1,0 +1,304 @@
+#include "app/video_input_link.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/current_image_ops.h"
+#include "config/localisation.h"
+#include "document/exposure_actions.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "formats/video_in_driver.h"
+#include "foundation/user_interaction.h"
+#include "gui/modal_loop.h"
+#include "image/pixel_conversion.h"
+#include "image/rgba_block.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+
+namespace {
+
+constexpr uint32_t kTextNoVideoDevice = 30625;
+
+// The selected driver's device (the input) and format (the mode), when it has that format.
+bool SelectedFormat(cVideoInDriver*& driver, int32_t& input, int32_t& mode, cVideoInFormat& format) {
+    driver = GetCurrentVideoDevice();
+    input = GetVideoInput();
+    mode = GetVideoMode();
+    if (driver == nullptr || driver->GetFormat == nullptr)
+        return false;
+    std::memset(&format, 0, sizeof format);
+    return driver->GetFormat(driver, input, mode, &format) != 0 && format.width > 0 && format.height > 0;
+}
+
+// The selected driver as the clips' live video-input device. The capture handle given to a clip is the driver's
+// client handle; each capture keeps the clip's frame function beside it.
+class cDriverVideoInput : public nVideoDevice::cVideoInputDevice, public nVideoDevice::cVideoDeviceHooks {
+public:
+    nVideoDevice::cVideoInputDevice* GetSelectedInputDevice() override {
+        cVideoInDriver* driver = nullptr;
+        int32_t input = 0, mode = 0;
+        cVideoInFormat format;
+        return SelectedFormat(driver, input, mode, format) ? this : nullptr;
+    }
+
+    bool Open(int32_t, int32_t, nVideoDevice::cVideoInputFrame& description) override {
+        cVideoInDriver* driver = nullptr;
+        int32_t input = 0, mode = 0;
+        cVideoInFormat format;
+        if (!SelectedFormat(driver, input, mode, format))
+            return false;
+        description.width = format.width;
+        description.height = format.height;
+        description.fieldMode = 0;
+        return true;
+    }
+
+    intptr_t Start(int32_t, int32_t, nVideoDevice::tVideoFrameFunction function, void* user) override {
+        cVideoInDriver* driver = nullptr;
+        int32_t input = 0, mode = 0;
+        cVideoInFormat format;
+        if (function == nullptr || !SelectedFormat(driver, input, mode, format) || driver->StartCapture == nullptr)
+            return 0;
+        auto* capture = new (std::nothrow) cCapture{driver, function, user};
+        if (capture == nullptr)
+            return 0;
+        cCaptureClient* client = driver->StartCapture(driver, input, mode, &cDriverVideoInput::Deliver, capture);
+        if (client == nullptr) {
+            delete capture;
+            return 0;
+        }
+        std::lock_guard guard(mLock);
+        mCaptures[client] = capture;
+        return reinterpret_cast<intptr_t>(client);
+    }
+
+    void Stop(intptr_t handle) override {
+        auto* client = reinterpret_cast<cCaptureClient*>(handle);
+        cCapture* capture = nullptr;
+        {
+            std::lock_guard guard(mLock);
+            auto found = mCaptures.find(client);
+            if (found == mCaptures.end())
+                return;
+            capture = found->second;
+            mCaptures.erase(found);
+        }
+        // When the driver answers, the frame function is not running and is not called again.
+        if (capture->driver->StopCapture != nullptr)
+            capture->driver->StopCapture(capture->driver, client);
+        delete capture;
+    }
+
+    void CopyFrame(const nVideoDevice::cVideoInputFrame& frame, cRGBABlock& image) override {
+        if (frame.pixels != nullptr)
+            nVideoInput::CopyDeliveredFrame(*static_cast<const cVideoInFrame*>(frame.pixels), image);
+    }
+
+    int32_t GetCaptureWidth() override { return SelectedSize().first; }
+    int32_t GetCaptureHeight() override { return SelectedSize().second; }
+
+private:
+    struct cCapture {
+        cVideoInDriver* driver;
+        nVideoDevice::tVideoFrameFunction function;
+        void* user;
+    };
+
+    // On the driver's capture thread: the clip's function sees the delivery as its own frame record, whose pixels
+    // are the driver's frame for CopyFrame to read.
+    static int32_t Deliver(const cVideoInFrame* frame, void* user) {
+        auto* capture = static_cast<cCapture*>(user);
+        if (frame == nullptr || capture == nullptr)
+            return 0;
+        nVideoDevice::cVideoInputFrame record;
+        record.width = frame->width;
+        record.height = frame->height;
+        record.fieldMode = frame->field == 1 || frame->field == 2 ? frame->field : 0;
+        record.pixels = frame;
+        return capture->function(record, capture->user);
+    }
+
+    static std::pair<int32_t, int32_t> SelectedSize() {
+        cVideoInDriver* driver = nullptr;
+        int32_t input = 0, mode = 0;
+        cVideoInFormat format;
+        if (!SelectedFormat(driver, input, mode, format))
+            return {0, 0};
+        return {format.width, format.height};
+    }
+
+    std::mutex mLock;
+    std::map<cCaptureClient*, cCapture*> mCaptures;
+};
+
+cDriverVideoInput gDriverVideoInput;
+
+// The frames of one grab: the first delivery (or both fields of one frame), copied on the capture thread.
+struct cGrabBuffer {
+    std::mutex lock;
+    cRGBABlock* image = nullptr;
+    int32_t deliveries = 0;
+};
+
+int32_t TakeGrabbedFrame(const cVideoInFrame* frame, void* user) {
+    auto* grab = static_cast<cGrabBuffer*>(user);
+    if (frame == nullptr || grab == nullptr)
+        return 0;
+    std::lock_guard guard(grab->lock);
+    if (grab->deliveries >= 2)
+        return 0;
+    const bool field = frame->field == 1 || frame->field == 2;
+    if (grab->image == nullptr) {
+        const int64_t rows = int64_t(frame->height) * (field ? 2 : 1);
+        if (frame->width <= 0 || rows <= 0 || rows > INT32_MAX)
+            return 0;
+        grab->image = new (std::nothrow) cRGBABlock(frame->width, int32_t(rows));
+        if (grab->image == nullptr || !grab->image->HasPixels()) {
+            delete grab->image;
+            grab->image = nullptr;
+            return 0;
+        }
+    }
+    if (!nVideoInput::CopyDeliveredFrame(*frame, *grab->image))
+        return 0;
+    grab->deliveries = field ? grab->deliveries + 1 : 2;
+    return 1;
+}
+
+// cv_grab: a mode word compared on its first letters ("New", "Current", "Append", "Replace") and a count.
+void CvGrab(cCommandContext&, const cWString& arguments) {
+    std::u16string text(arguments.Text(), size_t(arguments.Length()));
+    size_t at = text.find_first_not_of(u" \t");
+    if (at == std::u16string::npos)
+        return;
+    const size_t end = std::min(text.find_first_of(u" \t", at), text.size());
+    std::string word;
+    for (size_t i = at; i < end && word.size() < 32; ++i)
+        word += char(text[i] < 128 ? std::tolower(int(text[i])) : '?');
+    int32_t length = 5;
+    const size_t number = text.find_first_not_of(u" \t", end);
+    if (number != std::u16string::npos) {
+        int64_t value = 0;
+        bool negative = text[number] == u'-';
+        size_t digit = number + (negative ? 1 : 0);
+        bool any = false;
+        for (; digit < text.size() && text[digit] >= u'0' && text[digit] <= u'9' && value < 100000; ++digit) {
+            value = value * 10 + (text[digit] - u'0');
+            any = true;
+        }
+        if (any)
+            length = int32_t(negative ? -value : value);
+    }
+    auto starts = [&](const char* mode) { return word.compare(0, std::strlen(mode), mode) == 0; };
+    int32_t mode = -1;
+    if (starts("new"))
+        mode = 1;
+    else if (starts("current") || starts("append"))
+        mode = 0;
+    else if (starts("replace"))
+        mode = 2;
+    if (mode >= 0)
+        nVideoInput::GrabForScript(mode, length);
+}
+
+} // namespace
+
+namespace nVideoInput {
+
+bool CopyDeliveredFrame(const cVideoInFrame& frame, cRGBABlock& image) {
+    const bool field = frame.field == 1 || frame.field == 2;
+    const int64_t rows = int64_t(frame.height) * (field ? 2 : 1);
+    if (frame.pixels == nullptr || !image.HasPixels() || frame.width <= 0 || frame.height <= 0 ||
+        frame.width > image.Width() || rows > image.Height())
+        return false;
+    const int32_t kind = frame.pixelKind;
+    const int32_t bytes = kind == kVideoInPixelUYVY || kind == kVideoInPixelYUYV ? 2 : 4;
+    if ((kind < kVideoInPixelBGRA || kind > kVideoInPixelBGRX) || frame.bytesPerPixel != bytes ||
+        std::abs(int64_t(frame.stride)) < int64_t(frame.width) * bytes)
+        return false;
+    // The rows of a field start at row 1 when it is the field order's second field.
+    const int32_t first = field && ((frame.fieldOrder == 1 && frame.field == 2) || (frame.fieldOrder == 2 && frame.field == 1)) ? 1 : 0;
+    std::vector<uint8_t> swapped;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* source = frame.pixels + int64_t(y) * frame.stride;
+        cRGBAPixel* target = image.Row(field ? 2 * y + first : y);
+        switch (kind) {
+        case kVideoInPixelBGRA:
+            std::memcpy(target, source, size_t(frame.width) * 4);
+            break;
+        case kVideoInPixelBGRX:
+            std::memcpy(target, source, size_t(frame.width) * 4);
+            MakeSpanOpaque(target, frame.width);
+            break;
+        case kVideoInPixelUYVY:
+            Yuv422ToSpan(source, nullptr, target, frame.width);
+            break;
+        case kVideoInPixelYUYV:
+            swapped.assign(source, source + size_t(frame.width) * 2);
+            SwapBytes16InPlace(swapped.data(), frame.width);
+            Yuv422ToSpan(swapped.data(), nullptr, target, frame.width);
+            break;
+        }
+    }
+    return true;
+}
+
+cRGBABlock* GrabVideoFrame(cVideoInDriver* driver, int32_t input, int32_t mode, int32_t timeoutMs) {
+    if (driver == nullptr || driver->StartCapture == nullptr || driver->StopCapture == nullptr)
+        return nullptr;
+    cGrabBuffer grab;
+    cCaptureClient* client = driver->StartCapture(driver, input, mode, &TakeGrabbedFrame, &grab);
+    if (client == nullptr)
+        return nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        RunIdleCallbacks();
+        std::lock_guard guard(grab.lock);
+        if (grab.deliveries >= 2 || std::chrono::steady_clock::now() >= end)
+            break;
+    }
+    driver->StopCapture(driver, client);
+    std::lock_guard guard(grab.lock);
+    if (grab.deliveries == 0) {
+        delete grab.image;
+        return nullptr;
+    }
+    return grab.image;
+}
+
+void GrabForScript(int32_t mode, int32_t length) {
+    // A driver that offers no device at the selected input (a video-device plug-in without any camera) is no device
+    // either: the user is told rather than left waiting for a grab that cannot come.
+    cVideoInDriver* driver = GetCurrentVideoDevice();
+    if (driver == nullptr || driver->GetDeviceName == nullptr ||
+        driver->GetDeviceName(driver, GetVideoInput()) == nullptr) {
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoVideoDevice));
+        return;
+    }
+    cRGBABlock* image = GrabVideoFrame(driver, GetVideoInput(), GetVideoMode());
+    if (image == nullptr)
+        return;
+    if (nCurrentImage::PlaceGrabbed(*image, mode) && mode != 2 && length > 1) {
+        if (cMultiProject* clip = GetCurrentProject())
+            SetFrameRepeat(clip->mCurrentFrame, length);
+    }
+    delete image;
+}
+
+} // namespace nVideoInput
+
+void InstallVideoInputLink() {
+    nVideoDevice::InstallHooks(&gDriverVideoInput);
+    SetCommandHandler("cv_grab", &CvGrab);
+}

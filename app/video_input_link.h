@@ -1,0 +1,25 @@
+#pragma once
+// Video input of the program over the video-input drivers that plug-ins register: the selected device of the clips'
+// live video input, the grab of one frame and the cv_grab command.
+#include <cstdint>
+
+class cRGBABlock;
+struct cVideoInDriver;
+struct cVideoInFrame;
+
+namespace nVideoInput {
+// Converts a delivered frame into the image: a whole frame fills the image's rows, a field (1 or 2) every second row
+// (the rows of the field order's first field from row 0, the others from row 1). 32-bit frames are copied (kind 3
+// made opaque), 4:2:2 frames converted to opaque pixels. False, with the image unchanged, when the frame does not
+// fit the image or its pixel kind, bytes per pixel or stride cannot be read.
+bool CopyDeliveredFrame(const cVideoInFrame& frame, cRGBABlock& image);
+// Grabs one frame (or two fields) of a device and format of the driver: a new image of the frame's size, or null
+// when the capture cannot start or nothing arrives within the time-out. Idle callbacks run while it waits.
+cRGBABlock* GrabVideoFrame(cVideoInDriver* driver, int32_t input, int32_t mode, int32_t timeoutMs = 5000);
+// The body of cv_grab: mode 0 appends a grabbed image to the current layer, 1 puts it in a new layer, 2 over the
+// current image; modes 0 and 1 expose it for length frames. Without a selected device it warns (text 30625).
+void GrabForScript(int32_t mode, int32_t length);
+} // namespace nVideoInput
+
+// Makes the selected driver the clips' live video-input device and gives cv_grab its body.
+void InstallVideoInputLink();

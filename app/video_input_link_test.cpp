@@ -1,0 +1,246 @@
+// Video input over a registered video-input driver: delivered frames become image rows, the clips' live input and
+// cv_grab take their frames from the video-device plug-in Ferrule64 (loaded here as the program loads plug-ins, its
+// device a fake one serving recorded frames), and without a device cv_grab says so.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/application_run.h"
+#include "app/current_image_ops.h"
+#include "app/video_input_link.h"
+#include "config/localisation.h"
+#include "document/document.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "foundation/plugin_record.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "formats/video_in_driver.h"
+#include "image/rgba_block.h"
+#include "script/command_dispatcher.h"
+#include "platform/testing/temp_folder.h"
+#include "script/command_table.h"
+
+namespace {
+
+cVideoInFrame Frame(int32_t width, int32_t height, int32_t kind, int32_t bytes, int32_t stride, const uint8_t* pixels,
+                    int32_t field = 0, int32_t order = 0) {
+    cVideoInFrame frame;
+    std::memset(&frame, 0, sizeof frame);
+    frame.width = width;
+    frame.height = height;
+    frame.pixelKind = kind;
+    frame.bytesPerPixel = bytes;
+    frame.stride = stride;
+    frame.pixels = pixels;
+    frame.field = field;
+    frame.fieldOrder = order;
+    return frame;
+}
+
+TEST(DeliveredFrames, BecomeImageRowsByKindAndField) {
+    const uint8_t bgra[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    // 4:2:2 of neutral chroma: luma 16 is black, 235 white, in either byte order.
+    const uint8_t uyvy[] = {128, 16, 128, 235};
+    const uint8_t yuyv[] = {235, 128, 16, 128};
+    struct cCase {
+        const char* name;
+        cVideoInFrame frame;
+        int32_t height;
+        std::vector<uint32_t> rows;  // first pixel of each image row, B G R A from the low byte
+    } cases[] = {
+        {"BGRA copied", Frame(2, 1, kVideoInPixelBGRA, 4, 8, bgra), 1, {0x04030201}},
+        {"BGRX made opaque", Frame(2, 1, kVideoInPixelBGRX, 4, 8, bgra), 1, {0xff030201}},
+        {"upward rows", Frame(1, 2, kVideoInPixelBGRA, 4, -4, bgra + 4), 2, {0x08070605, 0x04030201}},
+        {"U Y V Y", Frame(2, 1, kVideoInPixelUYVY, 2, 4, uyvy), 1, {0xff000000}},
+        {"Y U Y V", Frame(2, 1, kVideoInPixelYUYV, 2, 4, yuyv), 1, {0xffffffff}},
+        {"first field of order 1", Frame(1, 1, kVideoInPixelBGRX, 4, 4, bgra, 1, 1), 2, {0xff030201, 0}},
+        {"second field of order 1", Frame(1, 1, kVideoInPixelBGRX, 4, 4, bgra, 2, 1), 2, {0, 0xff030201}},
+        {"first field of order 2", Frame(1, 1, kVideoInPixelBGRX, 4, 4, bgra, 1, 2), 2, {0, 0xff030201}},
+    };
+    for (const cCase& test : cases) {
+        cRGBABlock image(test.frame.width, test.height);
+        image.Clear();
+        ASSERT_TRUE(nVideoInput::CopyDeliveredFrame(test.frame, image)) << test.name;
+        for (int32_t y = 0; y < test.height; ++y) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, image.Row(y), 4);
+            EXPECT_EQ(pixel, test.rows[size_t(y)]) << test.name << " row " << y;
+        }
+    }
+    struct cRefused {
+        const char* name;
+        cVideoInFrame frame;
+        int32_t width, height;
+    } refused[] = {
+        {"wider than the image", Frame(3, 1, kVideoInPixelBGRA, 4, 12, bgra), 2, 1},
+        {"field taller than the image", Frame(1, 1, kVideoInPixelBGRA, 4, 4, bgra, 1, 0), 1, 1},
+        {"unknown kind", Frame(1, 1, 7, 4, 4, bgra), 1, 1},
+        {"bytes that do not fit the kind", Frame(1, 1, kVideoInPixelUYVY, 4, 4, uyvy), 1, 1},
+        {"rows shorter than the width", Frame(2, 1, kVideoInPixelBGRA, 4, 4, bgra), 2, 1},
+        {"no pixels", Frame(1, 1, kVideoInPixelBGRA, 4, 4, nullptr), 1, 1},
+    };
+    for (const cRefused& test : refused) {
+        cRGBABlock image(test.width, test.height);
+        image.Clear();
+        EXPECT_FALSE(nVideoInput::CopyDeliveredFrame(test.frame, image)) << test.name;
+        EXPECT_EQ(image.Row(0)[0].a, 0) << test.name;
+    }
+}
+
+// The colour of recorded frame k, B G R.
+uint32_t RecordedColour(int k) { return uint32_t(10 * k) | uint32_t(200 - 10 * k) << 8 | uint32_t(50 + 5 * k) << 16; }
+
+constexpr int kRecordedFrames = 10;
+
+// The plug-in as the program's plug-in host would hold it: loaded once, opened with a record whose host callback
+// registers its driver.
+struct cLoadedPlugin {
+    cPluginRecord record{};
+    void* handle = nullptr;
+    std::string recording;
+    cTempFolder folder;
+
+    static int64_t Host(cPluginRecord*, int32_t message, void* block, int64_t) {
+        if (message == 1528)
+            return RegisterVideoDevice(reinterpret_cast<cVideoInDriver*>(uintptr_t(static_cast<int64_t*>(block)[0])));
+        return 0;
+    }
+
+    cLoadedPlugin() {
+        recording = folder.Path() + "/camera.frames";
+        std::ofstream out(recording, std::ios::binary);
+        out << "corvana recorded frames 1\nname Recorded camera\nformat BGR3 64 48 1 25\n";
+        for (int k = 0; k < kRecordedFrames; ++k) {
+            out << "frame BGR3 64 48 " << 64 * 48 * 3 << "\n";
+            const uint32_t colour = RecordedColour(k);
+            for (int i = 0; i < 64 * 48; ++i)
+                out.write(reinterpret_cast<const char*>(&colour), 3);
+        }
+        out.close();
+        setenv("CORVANA_FAKE_VIDEO_DEVICES", recording.c_str(), 1);
+        handle = dlopen((std::string(CORVANA_RUNTIME_DIR) + "/plugins/Ferrule64.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        record.hostMajorVersion = kPluginHostMajorVersion;
+        record.interfaceVersion = kPluginInterfaceVersion;
+        record.hostCallback = &Host;
+    }
+    void Open() {
+        auto open = reinterpret_cast<int32_t (*)(cPluginRecord*)>(dlsym(handle, "PI_Open"));
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open(&record), 1);
+    }
+    void Close() {
+        auto close = reinterpret_cast<void (*)(cPluginRecord*)>(dlsym(handle, "PI_Close"));
+        if (close != nullptr)
+            close(&record);
+    }
+};
+
+std::vector<std::string> gWarnings;
+void RecordWarning(const cWString& message, const cWString&) {
+    gWarnings.emplace_back(message.View().begin(), message.View().end());
+}
+
+class VideoInputLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDiskMap.IsOpen());
+        for (int32_t i = 0; i < kCommandRowCount; ++i)
+            mHandlers[i] = CommandTable[i].handler;
+        ClearVideoDevices();
+        mDocument = new cStoryboard(64, 48, 24.0, 1.0, 0, 0, false);
+        mDocument->Activate();
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        nApplicationRun::InstallScriptCommandSeams();
+        InstallProgramAcquireSeams();
+        gWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
+    }
+    void TearDown() override {
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        for (int32_t i = 0; i < kCommandRowCount; ++i)
+            CommandTable[i].handler = mHandlers[i];
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        ClearVideoDevices();
+        InstallAcquireSeams(nullptr);
+    }
+    static void Run(const char* command) {
+        const std::string text(command);
+        const std::u16string wide(text.begin(), text.end());
+        RunCommandToString(cWString(wide.c_str()));
+    }
+    static cLoadedPlugin& Plugin() {
+        static cLoadedPlugin plugin;
+        return plugin;
+    }
+
+    const int32_t mDocumentsBefore = CountOpenDocuments();
+    cScopedDiskMap mDiskMap;
+    cStoryboard* mDocument = nullptr;
+    tCommandHandler mHandlers[kCommandRowCount] = {};
+};
+
+TEST_F(VideoInputLink, WithoutADeviceGrabbingSaysSoAndChangesNothing) {
+    cMultiProject* clip = GetCurrentProject();
+    const int32_t frame = clip->mCurrentFrame;
+    Run("cv_grab append 3");
+    Run("cv_grab unlisted 3");
+    ASSERT_EQ(gWarnings.size(), 1u);
+    const cWString& expected = GetLocalizedText(30625);
+    EXPECT_EQ(gWarnings[0], std::string(expected.View().begin(), expected.View().end()));
+    EXPECT_EQ(clip->mCurrentFrame, frame);
+    EXPECT_EQ(clip->mVideoUsers, 0);
+    EXPECT_FALSE(clip->AcquireVideoInput());
+}
+
+TEST_F(VideoInputLink, TenGrabbedFramesArriveInTheLayerWithTheirPixels) {
+    ASSERT_NE(Plugin().handle, nullptr) << dlerror();
+    ASSERT_NO_FATAL_FAILURE(Plugin().Open());
+    ASSERT_EQ(GetVideoDeviceCount(), 1);
+    cMultiProject* clip = GetCurrentProject();
+    for (int k = 0; k < kRecordedFrames; ++k)
+        Run("cv_grab append 1");
+    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_EQ(clip->mCurrentFrame, kRecordedFrames);
+    std::set<uint32_t> recorded;
+    for (int k = 0; k < kRecordedFrames; ++k)
+        recorded.insert(RecordedColour(k) | 0xff000000u);
+    cRGBABlock image(64, 48);
+    for (int32_t frame = 1; frame <= kRecordedFrames; ++frame) {
+        image.Clear();
+        clip->mCurrentLayer->GetImage(image, frame);
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{31, 20}, std::pair{63, 47}}) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, &image.At(x, y), 4);
+            EXPECT_EQ(recorded.count(pixel), 1u) << "frame " << frame << " at " << x << "," << y << ": " << std::hex
+                                                 << pixel;
+        }
+    }
+    // The clip's live input takes the frames of the same device.
+    ASSERT_TRUE(clip->AcquireVideoInput());
+    EXPECT_TRUE(clip->IsVideoInputRunning());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (clip->mVideoFrameReady.load() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(clip->mVideoFrameReady.load(), 1);
+    ASSERT_NE(clip->mVideoFrame, nullptr);
+    uint32_t live = 0;
+    std::memcpy(&live, &clip->mVideoFrame->At(5, 5), 4);
+    EXPECT_EQ(recorded.count(live), 1u) << std::hex << live;
+    clip->ReleaseVideoInput();
+    EXPECT_FALSE(clip->IsVideoInputRunning());
+    Plugin().Close();
+}
+
+} // namespace
