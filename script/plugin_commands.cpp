@@ -3,12 +3,40 @@
 #include <cstdio>
 
 #include "document/multi_project.h"
+#include "foundation/file_path.h"
+#include "foundation/wide_string_list.h"
 #include "script/command_dispatcher.h"
+#include "script/plugin_host.h"
+#include "script/plugin_runs.h"
 #include "tools/framework/script_arguments.h"
 
 namespace {
 
-cPluginCommandHost gHost;
+// The plug-in host's own operations, with narrow names as it takes them.
+int32_t HostLoad(const cWString& name) {
+    return LoadPlugin(cNarrowText(name).Data(), cWString());
+}
+
+int32_t HostRunParameters(const cWString& name, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cWString* text) {
+    if (text == nullptr)
+        return RunPluginParameters(cNarrowText(name).Data(), x0, y0, x1, y1, nullptr);
+    const cNarrowText narrow(*text);
+    return RunPluginParameters(cNarrowText(name).Data(), x0, y0, x1, y1, narrow.Data());
+}
+
+int32_t HostRunAbout(const cWString& name) {
+    return RunPluginAbout(cNarrowText(name).Data());
+}
+
+cPluginCommandHost DefaultHost() {
+    cPluginCommandHost host;
+    host.load = HostLoad;
+    host.runParameters = HostRunParameters;
+    host.runAbout = HostRunAbout;
+    return host;
+}
+
+cPluginCommandHost gHost = DefaultHost();
 
 constexpr char16_t kLibraryExtension[] = u".so";
 
@@ -60,7 +88,8 @@ int32_t RunParameters(const cWString& name, const cWString* text) {
 } // namespace
 
 void SetPluginCommandHost(const cPluginCommandHost& host) {
-    gHost = host;
+    const bool empty = host.load == nullptr && host.runParameters == nullptr && host.runAbout == nullptr;
+    gHost = empty ? DefaultHost() : host;
 }
 
 void CvPlugin(cCommandContext& context, const cWString& arguments) {
@@ -105,4 +134,50 @@ void CvFilter(cCommandContext& context, const cWString& arguments) {
     if (IsPluginName(name) && gHost.runParameters != nullptr)
         value = gHost.runParameters(name, corners[0], corners[1], corners[2], corners[3], &text);
     AppendNumber(context, value);
+}
+
+int32_t CountPluginMenuPlugins() {
+    cWStringList paths;
+    ListPluginMenuPaths(paths);
+    return paths.Count();
+}
+
+cWString GetPluginMenuPluginPath(int32_t index) {
+    cWStringList paths;
+    ListPluginMenuPaths(paths);
+    return index >= 0 && index < paths.Count() ? paths[index] : cWString();
+}
+
+int32_t RunPluginMenuPlugin(int32_t index) {
+    // The names list holds the same plug-ins in the same order; the library is found by the plug-in's name.
+    cWStringList names;
+    ListPluginNames(names);
+    if (index < 0 || index >= names.Count())
+        return 0;
+    const cFilePath library = FindPluginPathByName(names[index]);
+    if (library.GetText().IsEmpty())
+        return 0;
+    return RunParameters(library.GetText(), nullptr);
+}
+
+int32_t CountPluginMenuEntries() {
+    cWStringList paths;
+    ListPluginMenuEntryPaths(paths);
+    return paths.Count();
+}
+
+cWString GetPluginMenuEntryPath(int32_t index) {
+    cWStringList paths;
+    ListPluginMenuEntryPaths(paths);
+    return index >= 0 && index < paths.Count() ? paths[index] : cWString();
+}
+
+int32_t RunPluginMenuEntry(int32_t index) {
+    cWStringList libraries;
+    cWStringList texts;
+    ListPluginMenuLibraries(libraries);
+    ListPluginMenuTexts(texts);
+    if (index < 0 || index >= libraries.Count() || index >= texts.Count())
+        return 0;
+    return RunParameters(libraries[index], &texts[index]);
 }

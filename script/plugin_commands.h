@@ -19,8 +19,20 @@ struct cPluginCommandHost {
     // Shows the about box; 1 when the plug-in is loaded.
     int32_t (*runAbout)(const cWString& name) = nullptr;
 };
-// The program installs the plug-in host's operations; without them no plug-in loads.
+// The commands use the plug-in host's own operations (script/plugin_host.h, script/plugin_runs.h); tests put others
+// in their place, and a host without any operation puts the plug-in host's back.
 void SetPluginCommandHost(const cPluginCommandHost& host);
 
 void CvPlugin(cCommandContext& context, const cWString& arguments);
 void CvFilter(cCommandContext& context, const cWString& arguments);
+
+// The plug-in entries of the main menu and custom panels: the loaded plug-ins that show in menus, by menu path
+// ("sub/name"), and the entries plug-ins added for themselves (message 948), by their full menu path. Choosing one
+// runs the plug-in's parameter export over the whole clip, an added entry with its entry text. The result of the run,
+// 0 for an index out of range.
+int32_t CountPluginMenuPlugins();
+cWString GetPluginMenuPluginPath(int32_t index);
+int32_t RunPluginMenuPlugin(int32_t index);
+int32_t CountPluginMenuEntries();
+cWString GetPluginMenuEntryPath(int32_t index);
+int32_t RunPluginMenuEntry(int32_t index);

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "script/command_dispatcher.h"
+#include "script/internal/plugin_test_support.h"
+#include "script/plugin_runs.h"
 
 namespace {
 
@@ -114,6 +117,48 @@ TEST_F(PluginCommands, CvFilterPassesTheRectangleAndTheText) {
     EXPECT_EQ(gHost.runs, (std::vector<std::u16string>{u"Sample 30 20 -5 4[strength 3]", u"Sample 1 2 3 4[]"}));
     gHost.value = 0;
     EXPECT_EQ(Run(u"cv_filter Missing 0 0 1 1"), u"0");
+}
+
+} // namespace
+
+namespace {
+
+// The commands and the menus with the plug-in host itself and the host's test plug-ins.
+class PluginCommandsWithHost : public cPluginHostTest {
+protected:
+    static std::u16string Run(const char16_t* text) { return std::u16string(RunCommandToString(cWString(text)).View()); }
+};
+
+TEST_F(PluginCommandsWithHost, CvPluginReachesOnlyThePluginFolders) {
+    PutPlugin("plain", mPlugins + "/filter.so");
+    PutPlugin("plain", mFolder / "elsewhere/stray.so");
+    EXPECT_EQ(Run(u"cv_plugin filter open"), u"5");
+    EXPECT_EQ(Run(u"cv_plugin filter cmd  blur 3"), u"5");
+    const std::string stray = "cv_plugin " + (mFolder / "elsewhere/stray") + " open";
+    EXPECT_EQ(Run(Wide(stray).Text()), u"error: file not found");
+    EXPECT_EQ(FindPluginByPath((mFolder / "elsewhere/stray.so").c_str()), nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"filter.so open host=1 version=9 depth=1",
+                                                   "filter.so parameters [(null)] area=0,0,399,199",
+                                                   "filter.so parameters [blur 3] area=0,0,399,199"}));
+}
+
+TEST_F(PluginCommandsWithHost, MenuEntriesRunThePluginOverTheWholeClip) {
+    PutPlugin("plain", mPlugins + "/fx/warp.so");
+    PutPlugin("hidden", mPlugins + "/quiet.so");
+    ScanPlugins();
+    TakeLog();
+    ASSERT_EQ(CountPluginMenuPlugins(), 1);
+    EXPECT_EQ(Narrow(GetPluginMenuPluginPath(0)), "fx/warp.so");
+    EXPECT_EQ(RunPluginMenuPlugin(0), 5);
+    EXPECT_EQ(RunPluginMenuPlugin(1), 0);
+
+    // An entry a plug-in added runs it with the entry's text.
+    AddPluginMenuEntry(Wide(mPlugins + "/fx/warp.so"), cWString(u"warp.so/Tools/Twist"), cWString(u"twist 2"));
+    ASSERT_EQ(CountPluginMenuEntries(), 1);
+    EXPECT_EQ(Narrow(GetPluginMenuEntryPath(0)), "warp.so/Tools/Twist");
+    EXPECT_EQ(RunPluginMenuEntry(0), 5);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"warp.so parameters [(null)] area=0,0,399,199",
+                                                   "warp.so parameters [twist 2] area=0,0,399,199"}));
 }
 
 } // namespace

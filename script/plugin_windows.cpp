@@ -24,6 +24,7 @@
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
+#include "script/plugin_host.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
 #include "tools/shapes/callback_tool.h"
@@ -33,17 +34,10 @@ namespace {
 
 // --- calls into the plug-in ---
 
-int32_t DefaultMessageCall(cPluginRecord* record, int32_t message, void* window, void* block) {
-    if (record == nullptr || record->exports[kPluginExportMsg] == nullptr)
-        return 0;
-    auto msg = reinterpret_cast<tPluginEventCallback>(record->exports[kPluginExportMsg]);
-    ++record->callDepth;
-    const int32_t answer = msg(record, message, window, block);
-    --record->callDepth;
-    return answer;
+// PI_Msg through the host's call helper (bound on first use, record refreshed, call depth counted).
+int32_t gMessageCall(cPluginRecord* record, int32_t message, void* window, void* block) {
+    return CallPluginMsg(record, message, window, block);
 }
-
-tPluginMessageCall gMessageCall = DefaultMessageCall;
 
 int64_t Slot(const void* block, int index) {
     int64_t value = 0;
@@ -100,10 +94,8 @@ cPluginWindow* FindWindow(const void* window) {
 // The plug-in's event: to the window's callback when it has one, else to PI_Msg.
 int32_t Deliver(const cPluginWindow& entry, int32_t message, void* data) {
     if (entry.callback != nullptr) {
-        ++entry.record->callDepth;
-        const int32_t answer = entry.callback(entry.record, message, entry.window, data);
-        --entry.record->callDepth;
-        return answer;
+        const cPluginCall call(entry.record);
+        return entry.callback(entry.record, message, entry.window, data);
     }
     return gMessageCall(entry.record, message, entry.window, data);
 }
@@ -989,10 +981,6 @@ int32_t TrackStep(void* userData, uint32_t colour, int32_t state) {
 }
 
 } // namespace
-
-void SetPluginMessageCall(tPluginMessageCall call) {
-    gMessageCall = call != nullptr ? call : DefaultMessageCall;
-}
 
 bool IsPluginWindowMessage(int32_t message) {
     return (message >= 228 && message <= 234) || message == 328 || message == 329 || message == 1698;

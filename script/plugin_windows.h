@@ -11,12 +11,6 @@ struct cPluginRecord;
 // The event callback a plug-in may give a window; same form as its PI_Msg export.
 using tPluginEventCallback = int32_t (*)(cPluginRecord* record, int32_t message, void* window, void* block);
 
-// How a message reaches a plug-in's PI_Msg: the plug-in host binds the export, refreshes the record and counts the
-// call depth around the call. The default calls the export in the record when one is bound (depth counted) and
-// answers 0 otherwise.
-using tPluginMessageCall = int32_t (*)(cPluginRecord* record, int32_t message, void* window, void* block);
-void SetPluginMessageCall(tPluginMessageCall call);
-
 // True for the messages handled here.
 bool IsPluginWindowMessage(int32_t message);
 // One host-callback message of this family; `block` is the plug-in's argument block of 8-byte slots (may be null).

@@ -6,7 +6,8 @@
 //   arguments, checks what it can of each answer, and writes one line per message to the file:
 //   "<message> ok|bad|sent <answer>" ("sent" where the answer cannot be checked);
 // - PI_Parameters with "stop" removes the canvas tool.
-// Built with SAMPLE_PLUGIN_BAD_VERSION, it asks for a newer host than any (the refused plug-in of the tests).
+// Built with SAMPLE_PLUGIN_BAD_VERSION, it asks for a newer host than any and declines to open (the refused plug-in of
+// the tests).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,9 +99,9 @@ int32_t WindowEvents(cPluginRecord* /*record*/, int32_t message, void* /*window*
     return 0;
 }
 
-void AddUp(int32_t /*worker*/, int32_t first, int32_t last, void* /*userData*/) {
-    for (int32_t i = first; i <= last; ++i)
-        __atomic_fetch_add(&gState.parallelSum, i, __ATOMIC_RELAXED);
+// The host calls it once for each index of the range, on its worker threads.
+void AddUp(int32_t index, void* /*userData*/) {
+    __atomic_fetch_add(&gState.parallelSum, index, __ATOMIC_RELAXED);
 }
 
 // A 2 x 2 BMP of 24-bit pixels.
@@ -265,7 +266,7 @@ int32_t SelfTest(cPluginRecord* record, const char* path) {
     a = Send(record, 948, {P("/Tools/Sample line"), P("line")});
     report.Check(948, a == 1, a);
     gState.parallelSum = 0;
-    a = HostRunParallel(record, AddUp, 1, 100, nullptr);
+    a = Send(record, 968, {P(reinterpret_cast<void*>(&AddUp)), 1, 100, 0});
     report.Check(968, gState.parallelSum == 5050, a);
     report.Sent(1129, P(HostGetVideoOutDeviceName(record, 0, 0)));
     report.Sent(1529, P(HostGetVideoInDriver(record, 0)));
@@ -298,11 +299,15 @@ int32_t SelfTest(cPluginRecord* record, const char* path) {
 } // namespace
 
 PI_EXPORT int32_t PI_Open(cPluginRecord* record) {
+    // A plug-in declines a host older than the one it was built for, or one whose record it does not know.
 #ifdef SAMPLE_PLUGIN_BAD_VERSION
-    record->pluginMajorVersion = 99;
+    constexpr int32_t kHostNeeded = 99;
 #else
-    record->pluginMajorVersion = 1;
+    constexpr int32_t kHostNeeded = kPluginHostMajorVersion;
 #endif
+    if (record->hostMajorVersion < kHostNeeded || record->interfaceVersion != kPluginInterfaceVersion)
+        return 0;
+    record->pluginMajorVersion = 1;
     record->pluginMinorVersion = 0;
     std::snprintf(record->name, sizeof record->name, "%s", SAMPLE_PLUGIN_NAME);
     return 1;
