@@ -20,17 +20,20 @@
 #include "document/multi_project.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/still_image_source.h"
+#include "formats/video_in_driver.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/guid.h"
 #include "foundation/parallel.h"
 #include "foundation/plugin_record.h"
 #include "foundation/user_interaction.h"
+#include "gui/menu.h"
 #include "gui/progress.h"
 #include "gui/value_requester.h"
 #include "image/blending_modes.h"
 #include "image/compositing.h"
 #include "image/fast_gauss.h"
+#include "image/perspective_map.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
@@ -694,6 +697,77 @@ int64_t CanvasOverlay(const cSlots& s) {
     }
 }
 
+// Message 528: a popup menu of the plug-in's item records (104 bytes each).
+int64_t PopupItems(const cSlots& s) {
+    const auto* items = s.Pointer<const uint8_t>(0);
+    const int64_t count = s.Int(1);
+    if (count <= 0)
+        return -1;
+    if (items == nullptr || count > 4096)
+        return 0;
+    constexpr int64_t kItemSize = 104;
+    bool nested = false;
+    int64_t used = 0;
+    for (; used < count; ++used) {
+        const uint8_t* item = items + used * kItemSize;
+        const char* text;
+        std::memcpy(&text, item, sizeof(text));
+        if (text == nullptr)
+            break;
+        uint32_t flags;
+        std::memcpy(&flags, item + 16, sizeof(flags));
+        nested = nested || (flags & 0x20) != 0;
+    }
+    cAIMenu menu;
+    for (int64_t i = 0; i < used; ++i) {
+        const uint8_t* item = items + i * kItemSize;
+        const char* text;
+        int32_t id;
+        uint32_t flags;
+        std::memcpy(&text, item, sizeof(text));
+        std::memcpy(&id, item + 8, sizeof(id));
+        std::memcpy(&flags, item + 16, sizeof(flags));
+        if ((flags & 1) != 0) {
+            menu.AddSeparator();
+            continue;
+        }
+        uint32_t menuFlags = 0;
+        if ((flags & 0x08) != 0)
+            menuFlags |= kMenuItemMarked;
+        if ((flags & 0x10) != 0)
+            menuFlags |= kMenuItemDisabled;
+        if ((flags & 0x20) == 0)
+            menuFlags |= kMenuItemNoSplit;
+        menu.AddItem(WideText(text), (flags & 4) != 0 ? -1 : id, menuFlags, nullptr, nullptr);
+    }
+    if (menu.mCount == 0)
+        return -1;
+    const int32_t preselected = nested ? -1 : int32_t(std::clamp<int64_t>(s.Int(2), 0, menu.mCount - 1));
+    return menu.Popup(preselected);
+}
+
+// Message 958: the source mapped onto a quadrilateral of the destination with the mode's blending.
+int64_t MapOntoQuadrilateral(const cSlots& s) {
+    const auto* source = s.Pointer<const cRGBABlock>(0);
+    auto* destination = s.Pointer<cRGBABlock>(1);
+    if (!IsKnownImage(source) || !IsKnownImage(destination) || source == destination)
+        return 0;
+    const cPoint2D p[4] = {
+        {s.Fixed(2), s.Fixed(3)}, {s.Fixed(4), s.Fixed(5)}, {s.Fixed(6), s.Fixed(7)}, {s.Fixed(8), s.Fixed(9)}};
+    const int32_t mode = s.Int(11);
+    const int32_t antiAliasing = (mode & 0x10000) != 0 ? 0 : 1;
+    if (s.Int(10) != 0) {
+        nImage8::cPerspectiveWrappingPixelTile mapping(source, destination, p[0], p[1], p[2], p[3], antiAliasing, 0,
+                                                       BlendingModeOf(mode), 256, 3);
+        mapping.Run();
+    } else {
+        nImage8::cPerspectiveWrappingPixel mapping(source, destination, p[0], p[1], p[2], p[3], antiAliasing, 0,
+                                                   BlendingModeOf(mode), 256, false);
+        mapping.Run();
+    }
+    return 1;
+}
+
 // The parallel run of message 968: the plug-in's callback for every index of each job.
 struct cParallelCall {
     void (*callback)(int32_t index, void* user);
@@ -737,11 +811,11 @@ struct cMessageSlots {
     int32_t slots;
 };
 constexpr cMessageSlots kMessageSlots[] = {
-    {131, 1}, {132, 2},  {134, 1},  {135, 3},  {136, 4},  {137, 3},  {138, 4},  {139, 2},  {140, 7},
-    {141, 7}, {142, 3},  {143, 5},  {144, 4},  {145, 4},  {146, 4},  {428, 3},  {429, 3},  {628, 10},
-    {629, 5}, {728, 3},  {729, 5},  {730, 1},  {733, 3},  {734, 5},  {735, 1},  {738, 2},  {739, 1},
-    {740, 6}, {741, 4},  {742, 2},  {778, 4},  {779, 4},  {828, 4},  {838, 3},  {839, 1},  {948, 2},
-    {968, 4}, {1229, 1}, {1228, 1}, {1230, 2}, {1328, 5}, {1628, 3}, {1648, 5}, {1688, 1}, {1708, 5},
+    {131, 1},  {132, 2},  {134, 1},  {135, 3},  {136, 4},  {137, 3},  {138, 4},  {139, 2},  {140, 7},  {141, 7},
+    {142, 3},  {143, 5},  {144, 4},  {145, 4},  {146, 4},  {428, 3},  {429, 3},  {528, 3},  {958, 12}, {628, 10},
+    {629, 5},  {728, 3},  {729, 5},  {730, 1},  {733, 3},  {734, 5},  {735, 1},  {738, 2},  {739, 1},  {740, 6},
+    {741, 4},  {742, 2},  {778, 4},  {779, 4},  {828, 4},  {838, 3},  {839, 1},  {948, 2},  {968, 4},  {1229, 1},
+    {1228, 1}, {1230, 2}, {1328, 5}, {1528, 1}, {1529, 1}, {1628, 3}, {1648, 5}, {1688, 1}, {1708, 5},
 };
 
 } // namespace
@@ -874,6 +948,8 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
     }
     case 429:
         return RunLengthDecode(s);
+    case 528:
+        return PopupItems(s);
     case 628:
         return ComposeOver(s);
     case 629:
@@ -956,6 +1032,8 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         return FreeImage(s);
     case 948:
         return AddMenuEntry(record, s);
+    case 958:
+        return MapOntoQuadrilateral(s);
     case 968:
         return RunParallel(record, s);
     case 1228:
