@@ -50,8 +50,8 @@ TEST_F(SamplePluginProgram, TheRefusedPluginIsNamedAndTheSampleAnswersEveryHostM
         << err;
 
     // One line a message: "<message> ok|bad|sent <answer>"; every message once, none answered wrongly but those the
-    // host does not answer yet (the file browser and the perspective mapping).
-    const std::vector<int32_t> notAnsweredYet = {928, 958};
+    // host does not answer yet (the file browser).
+    const std::vector<int32_t> notAnsweredYet = {928};
     std::istringstream lines(ReadTestFile(results));
     std::map<int32_t, int32_t> seen;
     std::vector<std::string> bad;

@@ -45,6 +45,7 @@ std::unique_ptr<cPluginRecord> FakePlugin() {
     auto record = std::make_unique<cPluginRecord>();
     std::memset(record.get(), 0, sizeof(cPluginRecord));
     record->exports[kPluginExportMsg] = reinterpret_cast<void*>(&RecordMessage);
+    record->lookupDone[kPluginLazyMsg] = 1; // bound already: the host does not look it up
     return record;
 }
 
