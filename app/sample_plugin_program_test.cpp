@@ -36,11 +36,15 @@ TEST_F(SamplePluginProgram, TheRefusedPluginIsNamedAndTheSampleAnswersEveryHostM
     const std::string script = mBase + "/plugins.tlx";
     ASSERT_TRUE(WriteTestFile(script, "cv_plugin SampleTooNew open\n"
                                       "print \"too new:\" result\n"
-                                      "cv_plugin \"" + mBase + "/plugins/Sample.so\" open\n"
-                                      "print \"by path:\" result\n"
-                                      "cv_plugin Sample cmd \"selftest " + results + "\"\n"
-                                      "print \"selftest:\" result\n"
-                                      "cv_quit\n"));
+                                      "cv_plugin \"" +
+                                          mBase +
+                                          "/plugins/Sample.so\" open\n"
+                                          "print \"by path:\" result\n"
+                                          "cv_plugin Sample cmd \"selftest " +
+                                          results +
+                                          "\"\n"
+                                          "print \"selftest:\" result\n"
+                                          "cv_quit\n"));
     auto run = Start({mProgram, "script=" + script}, Environment());
     EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
     const std::string err = run->Err();
@@ -61,14 +65,15 @@ TEST_F(SamplePluginProgram, TheRefusedPluginIsNamedAndTheSampleAnswersEveryHostM
         std::string verdict;
         words >> message >> verdict;
         ++seen[message];
-        if (verdict == "bad" && std::find(notAnsweredYet.begin(), notAnsweredYet.end(), message) == notAnsweredYet.end())
+        if (verdict == "bad" &&
+            std::find(notAnsweredYet.begin(), notAnsweredYet.end(), message) == notAnsweredYet.end())
             bad.push_back(line);
     }
     EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
     for (int32_t message :
-         {131, 132, 133, 138, 139, 140, 141, 142, 143, 144, 146, 228, 229, 230, 231, 232, 233, 234, 328, 329,
-          428, 429, 628, 629, 728, 729, 730, 733, 734, 735, 738, 739, 740, 741, 742, 778, 779, 828, 838, 839,
-          928, 929, 948, 958, 968, 1129, 1228, 1230, 1328, 1529, 1628, 1648, 1658, 1668, 1688, 1708})
+         {131, 132, 133, 138, 139, 140, 141, 142,  143,  144,  146,  228,  229,  230,  231,  232,  233,  234, 328,
+          329, 428, 429, 628, 629, 728, 729, 730,  733,  734,  735,  738,  739,  740,  741,  742,  778,  779, 828,
+          838, 839, 928, 929, 948, 958, 968, 1129, 1228, 1230, 1328, 1529, 1628, 1648, 1658, 1668, 1688, 1708})
         EXPECT_EQ(seen[message], 1) << message;
 }
 

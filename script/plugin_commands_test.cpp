@@ -65,7 +65,9 @@ protected:
         SetPluginCommandHost({});
         cClipTest::TearDown();
     }
-    static std::u16string Run(const char16_t* text) { return std::u16string(RunCommandToString(cWString(text)).View()); }
+    static std::u16string Run(const char16_t* text) {
+        return std::u16string(RunCommandToString(cWString(text)).View());
+    }
 };
 
 TEST_F(PluginCommands, VerbsOfCvPlugin) {
@@ -126,7 +128,9 @@ namespace {
 // The commands and the menus with the plug-in host itself and the host's test plug-ins.
 class PluginCommandsWithHost : public cPluginHostTest {
 protected:
-    static std::u16string Run(const char16_t* text) { return std::u16string(RunCommandToString(cWString(text)).View()); }
+    static std::u16string Run(const char16_t* text) {
+        return std::u16string(RunCommandToString(cWString(text)).View());
+    }
 };
 
 TEST_F(PluginCommandsWithHost, CvPluginReachesOnlyThePluginFolders) {

@@ -13,8 +13,8 @@
 #include "foundation/geometry.h"
 #include "foundation/plugin_record.h"
 #include "foundation/system_info.h"
-#include "foundation/wide_string_list.h"
 #include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/input_state.h"
@@ -49,8 +49,7 @@ int32_t Int(const void* block, int index) {
     return int32_t(Slot(block, index));
 }
 
-template <typename T>
-T* Pointer(const void* block, int index) {
+template <typename T> T* Pointer(const void* block, int index) {
     return reinterpret_cast<T*>(uintptr_t(Slot(block, index)));
 }
 
@@ -171,13 +170,27 @@ int64_t PluginWindowEvent(cAIRequester* window, uint32_t code, void* data) {
         }
         message = 107;
         break;
-    case 110: message = 110; break;
-    case 125: message = 111; break;
-    case 126: message = 112; break;
-    case 128: message = 114; break;
-    case 129: message = 113; break;
-    case 134: message = 115; break;
-    case 135: message = 116; break;
+    case 110:
+        message = 110;
+        break;
+    case 125:
+        message = 111;
+        break;
+    case 126:
+        message = 112;
+        break;
+    case 128:
+        message = 114;
+        break;
+    case 129:
+        message = 113;
+        break;
+    case 134:
+        message = 115;
+        break;
+    case 135:
+        message = 116;
+        break;
     case 200:
     case 201:
     case 209:
@@ -244,12 +257,24 @@ int64_t PluginWindowEvent(cAIRequester* window, uint32_t code, void* data) {
         }
         break;
     }
-    case 250: message = 220; break;
-    case 251: message = 221; break;
-    case 500: message = 121; break;
-    case 501: message = 122; break;
-    case 502: message = 123; break;
-    case 503: message = 120; break;
+    case 250:
+        message = 220;
+        break;
+    case 251:
+        message = 221;
+        break;
+    case 500:
+        message = 121;
+        break;
+    case 501:
+        message = 122;
+        break;
+    case 502:
+        message = 123;
+        break;
+    case 503:
+        message = 120;
+        break;
     default:
         return 1;
     }
@@ -270,9 +295,8 @@ uint32_t ToolkitFlags(int32_t flags) {
 int64_t OpenWindow(cPluginRecord* record, int32_t x, int32_t y, int32_t width, int32_t height, int32_t flags,
                    const char* title, tPluginEventCallback callback) {
     PurgeWindows();
-    cAIRequester* window =
-        CreateRequesterXYEx(x, y, std::max(width, 1), std::max(height, 1), ToolkitFlags(flags), Text(title),
-                            PluginWindowEvent, cAIRequester::kOptionNoRefresh, 0);
+    cAIRequester* window = CreateRequesterXYEx(x, y, std::max(width, 1), std::max(height, 1), ToolkitFlags(flags),
+                                               Text(title), PluginWindowEvent, cAIRequester::kOptionNoRefresh, 0);
     if (window == nullptr)
         return 0;
     auto entry = std::make_unique<cPluginWindow>();
@@ -484,8 +508,8 @@ int64_t FillWindowRect(cAIRequester* window, const void* block) {
     if (x2 < x1 || y2 < y1)
         return 0;
     const uint32_t flags = uint32_t(Int(block, 6));
-    const uint32_t colour = (flags & 0x8u) != 0 ? window->mBackgroundColor
-                                                : DrawColour(window, flags, uint32_t(Int(block, 7)));
+    const uint32_t colour =
+        (flags & 0x8u) != 0 ? window->mBackgroundColor : DrawColour(window, flags, uint32_t(Int(block, 7)));
     window->FillInnerRect(x1, y1, x2, y2, colour);
     ShowArea(window, inner.left + x1, inner.top + y1, inner.left + x2, inner.top + y2);
     return 1;
@@ -560,7 +584,8 @@ int64_t CopyWindowPixels(const void* block, bool write) {
     const int32_t x = Int(block, 1), y = Int(block, 2);
     const cInnerArea inner = InnerArea(window);
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int32_t x1 = std::min({int64_t(x) + width, int64_t(window->mInnerWidth), int64_t(image->Width() - inner.left)}) - 1;
+    const int32_t x1 =
+        std::min({int64_t(x) + width, int64_t(window->mInnerWidth), int64_t(image->Width() - inner.left)}) - 1;
     const int32_t y1 =
         std::min({int64_t(y) + height, int64_t(window->mInnerHeight), int64_t(image->Height() - inner.top)}) - 1;
     if (x1 < x0 || y1 < y0)
@@ -615,7 +640,7 @@ int64_t WindowOperation(cPluginRecord* record, const void* block) {
         return 1;
     case 5:
         return cAIRequester::MoveTo(window, Int(block, 2) - window->mInnerLeft, Int(block, 3) - window->mInnerTop) ? 1
-                                                                                                                : 0;
+                                                                                                                   : 0;
     case 6:
         return window->SetBoundsChecked(Int(block, 2), Int(block, 3), Int(block, 4), Int(block, 5)) ? 1 : 0;
     case 10:
@@ -663,15 +688,21 @@ int64_t WindowOperation(cPluginRecord* record, const void* block) {
     }
     case 30:
         return window->SetStringGadgetSuffix(Int(block, 2), Text(Pointer<const char>(block, 3)));
-    case 31:
-        return cAIRequester::SetGadgetImage(window, Int(block, 2), Pointer<cRGBABlock>(block, 3),
-                                            uint32_t(Int(block, 4)));
+    case 31: {
+        // The gadget owns the image it is given: it gets a copy, the plug-in keeps (and frees) its own.
+        const cRGBABlock* image = Pointer<const cRGBABlock>(block, 3);
+        cRGBABlock* copy = image != nullptr ? cRGBABlock::Clone(image) : nullptr;
+        const int64_t result = cAIRequester::SetGadgetImage(window, Int(block, 2), copy, uint32_t(Int(block, 4)));
+        if (result == 0)
+            delete copy;
+        return result;
+    }
     case 32:
     case 43: {
         const int32_t w = Int(block, 4) <= 0 ? 15 : Int(block, 4);
         const int32_t h = Int(block, 5) <= 0 ? 15 : Int(block, 5);
-        const uint32_t style = operation == 43 ? (uint32_t(Int(block, 7)) | cAIScroller::kSlider)
-                                               : uint32_t(Int(block, 7));
+        const uint32_t style =
+            operation == 43 ? (uint32_t(Int(block, 7)) | cAIScroller::kSlider) : uint32_t(Int(block, 7));
         return window->AddScrollerPx(Int(block, 6), Int(block, 2), Int(block, 3), w, h, style, Int(block, 8),
                                      Int(block, 9), Int(block, 10), Int(block, 11), Int(block, 12), Int(block, 13));
     }
@@ -686,8 +717,8 @@ int64_t WindowOperation(cPluginRecord* record, const void* block) {
         const char* const* texts = Pointer<const char* const>(block, 9);
         for (int32_t i = 0; texts != nullptr && i < count; ++i)
             items.Append(Text(texts[i]));
-        return window->AddChoiceListPx(Int(block, 6), Int(block, 2), Int(block, 3), Int(block, 4), Int(block, 5),
-                                       items, Int(block, 8));
+        return window->AddChoiceListPx(Int(block, 6), Int(block, 2), Int(block, 3), Int(block, 4), Int(block, 5), items,
+                                       Int(block, 8));
     }
     case 37:
         return window->SetScrollerPosition(Int(block, 2), Int(block, 3));
@@ -751,7 +782,7 @@ struct cCanvasTool {
     bool smoothing = false;
     bool textInput = false;
     bool segments = false; // each move also arrives as a segment (1007)
-    int32_t state = 0; // 0 idle, 1 pressed, 2 moving
+    int32_t state = 0;     // 0 idle, 1 pressed, 2 moving
     double anchorX = 0, anchorY = 0;
     double lastX = 0, lastY = 0;
     double pointX = 0, pointY = 0;
@@ -793,9 +824,8 @@ void Constrain(double& x, double& y) {
 // cut into points until each chord lies within half a pixel of the curve.
 void SendSmoothedPiece(double x, double y, int32_t pressure, uint32_t modifiers) {
     const double midX = (gCanvas.lastX + x) / 2, midY = (gCanvas.lastY + y) / 2;
-    const double deviation =
-        std::hypot((gCanvas.midX + midX) / 4 + gCanvas.lastX / 2 - (gCanvas.midX + midX) / 2,
-                   (gCanvas.midY + midY) / 4 + gCanvas.lastY / 2 - (gCanvas.midY + midY) / 2);
+    const double deviation = std::hypot((gCanvas.midX + midX) / 4 + gCanvas.lastX / 2 - (gCanvas.midX + midX) / 2,
+                                        (gCanvas.midY + midY) / 4 + gCanvas.lastY / 2 - (gCanvas.midY + midY) / 2);
     int32_t pieces = 1;
     while (pieces < 64 && deviation / (pieces * pieces) >= 0.5)
         pieces *= 2;
@@ -971,9 +1001,17 @@ int32_t TrackStep(void* userData, uint32_t colour, int32_t state) {
     int32_t x = 0, y = 0;
     GetPointerPosition(x, y);
     const cPenEvent& pen = GetInputState().currentPenEvent;
-    const int32_t pressure = pen.pressureValid != 0 ? std::clamp(int32_t(std::lround(pen.pressure * 255.0)), 0, 255) : 0;
-    int64_t block[9] = {int64_t(x) << 16, int64_t(y) << 16, GetHeldButtons() & 7, pressure, GetHeldModifiers(),
-                        int64_t(colour), 0, 0, 0};
+    const int32_t pressure =
+        pen.pressureValid != 0 ? std::clamp(int32_t(std::lround(pen.pressure * 255.0)), 0, 255) : 0;
+    int64_t block[9] = {int64_t(x) << 16,
+                        int64_t(y) << 16,
+                        GetHeldButtons() & 7,
+                        pressure,
+                        GetHeldModifiers(),
+                        int64_t(colour),
+                        0,
+                        0,
+                        0};
     (void)state;
     gMessageCall(tracking->record, 310, nullptr, block);
     *tracking->value = int32_t(colour);
@@ -1002,7 +1040,8 @@ int64_t HandlePluginWindowMessage(cPluginRecord* record, int32_t message, void* 
                           Pointer<const char>(block, 5), nullptr);
     case 233:
         return OpenWindow(record, Int(block, 0), Int(block, 1), Int(block, 2), Int(block, 3), Int(block, 4),
-                          Pointer<const char>(block, 5), Pointer<int32_t(cPluginRecord*, int32_t, void*, void*)>(block, 6));
+                          Pointer<const char>(block, 5),
+                          Pointer<int32_t(cPluginRecord*, int32_t, void*, void*)>(block, 6));
     case 234:
         return 0; // the key-list editor window is not part of the program yet
     case 229:

@@ -179,6 +179,14 @@ TEST_F(PluginWindowsTest, GadgetFlagsChooseTheGadgetKind) {
     // The 4 test comes before 0x10000: an inverted label in scheme colour 33.
     EXPECT_EQ(cAIRequester::GetGadgetColor(window, 12), GetSchemeColor(33));
 
+    // A gadget image is the gadget's own copy: the plug-in frees its image, and the window still shows the copy.
+    auto* image = new cRGBABlock(4, 4);
+    EXPECT_EQ(Operation(window, 31, {10, Ptr(image), 0}), 1);
+    const cRGBABlock* shown = cAIRequester::GetGadgetImage(window, 10, false);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_NE(shown, image);
+    delete image;
+
     // A string gadget's text is read back through operation 24, cut to the buffer.
     Operation(window, 25, {18, Ptr("hello")});
     char buffer[4] = {};
@@ -246,10 +254,8 @@ TEST_F(PluginCanvasToolTest, GesturesArriveAsTheirMessages) {
         std::vector<int64_t> slots;
     };
     const cCase cases[] = {
-        {2, 0, 1003, {0, 0, 10 * k, 4 * k, 1, 0, 0}},
-        {3, 1, 1004, {0, 0, 10 * k, 10 * k, 1, 1, 0}},
-        {3, 0, 1004, {0, 0, 10 * k, 4 * k, 1, 0, 0}},
-        {4, 0, 1005, {0, 0, 10 * k, 1, 0, 0}},
+        {2, 0, 1003, {0, 0, 10 * k, 4 * k, 1, 0, 0}}, {3, 1, 1004, {0, 0, 10 * k, 10 * k, 1, 1, 0}},
+        {3, 0, 1004, {0, 0, 10 * k, 4 * k, 1, 0, 0}}, {4, 0, 1005, {0, 0, 10 * k, 1, 0, 0}},
         {5, 0, 1006, {0, 0, 10 * k, 4 * k, 1, 0, 0}},
     };
     for (const cCase& c : cases) {

@@ -65,8 +65,7 @@ void PaintLine(cPluginRecord* record, int32_t x0, int32_t y0, int32_t x1, int32_
             y += sy;
         }
     }
-    HostUpdateImageRect(record, std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1,
-                        std::max(y0, y1) + 1);
+    HostUpdateImageRect(record, std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1, std::max(y0, y1) + 1);
 }
 
 // --- the self test ---
@@ -106,9 +105,9 @@ void AddUp(int32_t index, void* /*userData*/) {
 
 // A 2 x 2 BMP of 24-bit pixels.
 bool WriteBmp(const std::string& path) {
-    const uint8_t header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0b, 0, 0, 0x13, 0x0b,
-                                0,   0,   0, 0, 0, 0, 0, 0, 0, 0};
+    const uint8_t header[54] = {'B', 'M', 70,   0,    0, 0, 0,    0,    0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                                2,   0,   0,    0,    2, 0, 0,    0,    1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
+                                0,   0,   0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
     const uint8_t pixels[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -173,8 +172,8 @@ int32_t SelfTest(cPluginRecord* record, const char* path) {
     a = HostCloseRequester(record, window);
     const bool stale = HostGetRequesterRect(record, window, &x, &y, &w, &h) == 0;
     report.Check(229, stale, a);
-    void* second = HostOpenRequesterEx(record, 20, 20, 100, 50, 0, "Sample events",
-                                       reinterpret_cast<void*>(&WindowEvents));
+    void* second =
+        HostOpenRequesterEx(record, 20, 20, 100, 50, 0, "Sample events", reinterpret_cast<void*>(&WindowEvents));
     report.Check(233, second != nullptr && gState.callbackEvents == 1, P(second));
     HostCloseRequester(record, second);
     report.Sent(234, Send(record, 234, {10, 10, P(reinterpret_cast<void*>(&WindowEvents)), 0, 0, 0}));
