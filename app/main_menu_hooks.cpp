@@ -24,6 +24,7 @@
 #include "mainwindow/main_menu_contents.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
+#include "script/plugin_commands.h"
 #include "shell/twain_scanning.h"
 
 namespace {
@@ -58,6 +59,13 @@ public:
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
+    // The plug-ins of the plug-in folders and the entries plug-ins added, each run over the whole clip.
+    int32_t CountPlugins() override { return CountPluginMenuPlugins(); }
+    cWString GetPluginName(int32_t index) override { return GetPluginMenuPluginPath(index); }
+    int32_t CountPluginCommands() override { return CountPluginMenuEntries(); }
+    cWString GetPluginCommandName(int32_t index) override { return GetPluginMenuEntryPath(index); }
+    void OpenPlugin(int32_t index) override { RunPluginMenuPlugin(index); }
+    void RunPluginCommand(int32_t index) override { RunPluginMenuEntry(index); }
     // The project menu's two renders through the camera: clip by clip, or the whole storyboard as one sequence. The
     // new document becomes the current one.
     void CopyStoryboardToNewDocument() override { RenderCurrentThroughCamera(true); }

@@ -391,11 +391,13 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     // The effect-stack commands and the image operations.
     const std::set<std::string> effects = {"cv_stackload",    "cv_stacksave",    "cv_stackclear", "cv_stackapply",
                                            "cv_stackexecute", "cv_stackpreview", "cv_blend"};
+    // The plug-in commands.
+    const std::set<std::string> plugins = {"cv_plugin", "cv_filter"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
         const std::string name = CommandTable[i].name;
         EXPECT_EQ(notAvailable, own.count(name) == 0 && folders.count(name) == 0 && sequences.count(name) == 0 &&
-                                    brushes.count(name) == 0 && effects.count(name) == 0)
+                                    brushes.count(name) == 0 && effects.count(name) == 0 && plugins.count(name) == 0)
             << name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.

@@ -9,6 +9,7 @@
 #include "script/file_commands.h"
 #include "script/folder_commands.h"
 #include "script/image_filter_commands.h"
+#include "script/plugin_commands.h"
 #include "script/sequence_commands.h"
 #include "script/undo_commands.h"
 
@@ -432,8 +433,8 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_chromakey", CommandNotAvailable},
     {"cv_colorkey", CommandNotAvailable},
     {"cv_lumakey", CommandNotAvailable},
-    {"cv_filter", CommandNotAvailable},
-    {"cv_plugin", CommandNotAvailable},
+    {"cv_filter", CvFilter},
+    {"cv_plugin", CvPlugin},
     {"cv_runscript", CvRunScript},
     {"cv_lutsplinea", CommandNotAvailable},
     {"cv_lutsplines", CommandNotAvailable},

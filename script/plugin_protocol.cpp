@@ -42,6 +42,7 @@
 #include "script/command_shared.h"
 #include "script/plugin_host.h"
 #include "script/plugin_runs.h"
+#include "script/plugin_windows.h"
 
 namespace {
 
@@ -930,6 +931,8 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         return 0;
     if (const auto found = Handlers().find(message); found != Handlers().end())
         return found->second(record, message, block);
+    if (IsPluginWindowMessage(message))
+        return HandlePluginWindowMessage(record, message, block);
     if (block == nullptr && PluginMessageSlotCount(message) > 0)
         return 0;
     const cSlots s(block);
