@@ -19,6 +19,8 @@
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
 #include "app/effect_stack_link.h"
+#include "app/extension_kinds.h"
+#include "app/extension_package.h"
 #include "app/info_bar.h"
 #include "app/keyboard_configuration.h"
 #include "app/layer_merge_dialog.h"
@@ -148,6 +150,7 @@
 #include "mainwindow/text_file_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
+#include "panels/colour/color_mixer.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -422,6 +425,14 @@ public:
 };
 cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
+// The package installer's kinds reload what the program has: the colour mixers. Custom panels, papers, the preset
+// and stack bins' items and the plug-in scan are not built yet, so their hooks keep doing nothing.
+class cProgramExtensionKindHooks : public LoadExtension::cKindHooks {
+public:
+    void ReloadMixers() override { GetColorPanelMixer().ReloadMixers(); }
+};
+cProgramExtensionKindHooks gExtensionKindHooks;
+
 // Dropped scripts run through the dispatcher, and a grabbed image becomes a custom brush.
 void InstallEventRoutingSeams() {
     cToolkitSeams seams;
@@ -434,6 +445,11 @@ void InstallEventRoutingSeams() {
     seams.snapPenToGuidelines = [](cPenEvent* pen) { ApplyGuidelinesToPenEvent(*pen); };
     // Mouse samples get their pressure, direction and fade from the movement.
     seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
+    // The installer reports its own problems, so every package it was handed counts as taken.
+    seams.installExtensionPackage = [](const cFilePath& path) {
+        LoadExtension::InstallPackage(path);
+        return true;
+    };
     SetToolkitSeams(seams);
     InstallDocumentOpening();
     SetScriptUserBreakTest(IsScriptBreakRequested);
@@ -551,6 +567,7 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    LoadExtension::InstallKindHooks(&gExtensionKindHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
     // format that has a reader.
