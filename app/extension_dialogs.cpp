@@ -204,9 +204,9 @@ int64_t OnSelectionDialogEvent(cAIRequester* requester, uint32_t event, void* da
     const int32_t gadget = GadgetOf(event, data);
     switch (event) {
     case kEventDeleting:
+        // The close box leaves the result as it was (false unless OK ended the run).
         gSelection.window = nullptr;
         gSelection.list = nullptr;
-        gSelection.result = false;
         break;
     case kEventGadgetUp:
         switch (gadget) {

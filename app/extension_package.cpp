@@ -359,11 +359,11 @@ void ResolveDependencies(cExtensionItem* item) {
 }
 
 int32_t VerifyPackageSignature(cFileSystemInterface* package) {
-    cSignedDataCheck check;
-    if (const int32_t result = check.Begin(cFilePath(cWString(kSignatureName), package)))
-        return result;
     std::vector<cPackageEntry> entries;
     if (const int32_t result = CollectEntries(package, std::u16string(), 0, entries))
+        return result;
+    cSignedDataCheck check;
+    if (const int32_t result = check.Begin(cFilePath(cWString(kSignatureName), package)))
         return result;
     std::sort(entries.begin(), entries.end(),
               [](const cPackageEntry& a, const cPackageEntry& b) { return a.path < b.path; });
