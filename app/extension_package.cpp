@@ -251,14 +251,6 @@ void ApplySelection(cFileSystemInterface* package) {
     gauge.Hide();
 }
 
-// The end of every run that read items: the items go, the flag is set again.
-void EndRun() {
-    for (int32_t i = 0; i < gItems.Count(); ++i)
-        delete LoadExtension::RunItem(i);
-    if (gItems.Count() > 0)
-        gItems.RemoveAt(0, gItems.Count());
-    gReinstall = true;
-}
 
 } // namespace
 
@@ -386,6 +378,34 @@ int32_t VerifyPackageSignature(cFileSystemInterface* package) {
     return check.Finish();
 }
 
+void ReadPackageItems(const cConfigFile& config, cFileSystemInterface* package) {
+    cWStringList names;
+    package->List(cFilePath(u"/", package), names, kSortNone, kListSkipDotEntries);
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        if (!config.HasSection(names[i]))
+            continue;
+        if (cExtensionItem* item = ReadItem(config, names[i]))
+            gItems.Append(item);
+    }
+    for (int32_t i = 0; i < gItems.Count(); ++i)
+        ResolveDependencies(RunItem(i));
+    // Exchange sort by ascending order: a later item with a strictly smaller order swaps in.
+    for (int32_t i = 0; i + 1 < gItems.Count(); ++i) {
+        for (int32_t j = i + 1; j < gItems.Count(); ++j) {
+            if (RunItem(j)->mOrder < RunItem(i)->mOrder)
+                std::swap(gItems.At(i), gItems.At(j));
+        }
+    }
+}
+
+void FreeRunItems() {
+    for (int32_t i = 0; i < gItems.Count(); ++i)
+        delete RunItem(i);
+    if (gItems.Count() > 0)
+        gItems.RemoveAt(0, gItems.Count());
+    gReinstall = true;
+}
+
 int32_t InstallPackage(const cFilePath& package) {
     // The package's file system: a folder as its own root, else the archive read as a tar file system.
     std::unique_ptr<cFileSystemInterface> fileSystem;
@@ -433,30 +453,14 @@ int32_t InstallPackage(const cFilePath& package) {
             return result;
     }
 
-    cWStringList names;
-    fs->List(cFilePath(u"/", fs), names, kSortNone, kListSkipDotEntries);
-    for (int32_t i = 0; i < names.Count(); ++i) {
-        if (!config.HasSection(names[i]))
-            continue;
-        if (cExtensionItem* item = ReadItem(config, names[i]))
-            gItems.Append(item);
-    }
-    for (int32_t i = 0; i < gItems.Count(); ++i)
-        ResolveDependencies(RunItem(i));
-    // Exchange sort by ascending order: a later item with a strictly smaller order swaps in.
-    for (int32_t i = 0; i + 1 < gItems.Count(); ++i) {
-        for (int32_t j = i + 1; j < gItems.Count(); ++j) {
-            if (RunItem(j)->mOrder < RunItem(i)->mOrder)
-                std::swap(gItems.At(i), gItems.At(j));
-        }
-    }
+    ReadPackageItems(config, fs);
 
     const cWString plain = config.GetString(global, cWString(u"blah"), u"");
     const cWString description =
         DescriptionLines(config.GetString(global, GetLanguageName() + u".blah", plain));
     if (RunSelectionDialog(description))
         ApplySelection(fs);
-    EndRun();
+    FreeRunItems();
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 
+class cConfigFile;
 class cFilePath;
 class cFileSystemInterface;
 
@@ -98,6 +99,12 @@ void MarkRemoved(const cExtensionItem& item);
 // Links the item with the items of the run's list that its dependency text names (warning 70020 for a piece that
 // names none).
 void ResolveDependencies(cExtensionItem* item);
+
+// Reads the items of the package into the run's list: every top-level entry with a section in the configuration
+// whose kind and platform are known (warning 70026 for the others), linked with its dependencies and sorted by order.
+void ReadPackageItems(const cConfigFile& config, cFileSystemInterface* package);
+// Frees the run's items, empties the list and sets the reinstall flag again.
+void FreeRunItems();
 
 // The run's item list (cExtensionItem*), filled by a run and emptied at its end; the dialogs work on it.
 cPointerArray& RunItems();
