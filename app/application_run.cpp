@@ -29,6 +29,7 @@
 #include "app/mouse_channels.h"
 #include "app/pen_colors.h"
 #include "app/playback_link.h"
+#include "app/plugin_host_link.h"
 #include "app/pointer_routing.h"
 #include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
@@ -164,6 +165,7 @@
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
+#include "script/plugin_host.h"
 #include "script/script_files.h"
 #include "script/tolvex.h"
 #include "shell/desktop_services.h"
@@ -189,6 +191,14 @@ namespace nApplicationRun {
 void cRunSeams::CloseWithSaveQuestion() {
     if (CanQuit(0) != 0)
         SetQuitRequested(1);
+}
+
+void cRunSeams::LoadPlugins() {
+    ScanPlugins();
+}
+
+void cRunSeams::ClosePlugins() {
+    UnloadAllPlugins();
 }
 
 cRGBABlock* cRunSeams::LoadSplashImage(const std::string& path) {
@@ -456,6 +466,7 @@ void InstallEventRoutingSeams() {
     InstallCurrentImageOperations();
     InstallProgramAcquireSeams();
     InstallScriptCommandSeams();
+    InstallPluginHostLinks();
 }
 
 // The new-layer presets come from the configuration set, with the installed defaults file as their fallback.

@@ -41,9 +41,9 @@ public:
     // The file chooser every file dialog uses: made at initialisation, freed when everything closes.
     virtual void CreateFileBrowser() {}
     virtual void DeleteFileBrowser() {}
-    // Plug-ins: scanned and loaded, closed and unloaded.
-    virtual void LoadPlugins() {}
-    virtual void ClosePlugins() {}
+    // Plug-ins: scanned and loaded (the plug-in host's scan), closed and unloaded.
+    virtual void LoadPlugins();
+    virtual void ClosePlugins();
     // The program's own menu bar, when the main menu's setting asks for it.
     virtual void OpenMenuBarIfWanted();
     // The keyboard shortcuts and the sorted action table.

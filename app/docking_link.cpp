@@ -7,6 +7,7 @@
 #include "gui/toolkit_settings.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/project_window_navigator.h"
+#include "script/plugin_host.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -21,6 +22,11 @@ public:
     void LockLayout() override { SuspendEdgeLayout(); }
     void UnlockLayout() override { ResumeEdgeLayout(); }
     void RelayoutWindows() override { RelayoutEdgeWindows(); }
+    // The room's keyboard set was loaded: every plug-in hears its name.
+    void SendPluginMessage(int32_t message, const char* text) override {
+        if (message == nRooms::kPluginMessageLoadRoom)
+            BroadcastKeyboardSet(MultiByteToWString(text, 1));
+    }
 };
 cProgramRoomHooks gRoomHooks;
 // Only bins that were read are written back: a start that failed before must not leave an empty bin list behind.

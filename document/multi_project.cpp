@@ -399,6 +399,7 @@ uint32_t MakeProjectCurrent(uint32_t id) {
     nMainWindow::Hooks().RequestMainMenuRefresh();
     clip->LoadSettings(true, nullptr);
     RefreshToolState(nullptr, -1);
+    nScripting::Hooks().ClipMadeCurrent();
     return clip->mId;
 }
 

@@ -389,7 +389,7 @@ cPlaybackHooks& Hooks();
 void InstallHooks(cPlaybackHooks* hooks);
 } // namespace nPlayback
 
-// Scripting and plug-in host: plug-ins keep the bounds of the current clip.
+// Scripting and plug-in host: plug-ins keep the bounds of the current clip, and hear when a clip was made current.
 namespace nScripting {
 class cScriptingHooks {
 public:
@@ -398,6 +398,7 @@ public:
         (void)right;
         (void)bottom;
     }
+    virtual void ClipMadeCurrent() {}
 };
 cScriptingHooks& Hooks();
 void InstallHooks(cScriptingHooks* hooks);
