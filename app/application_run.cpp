@@ -435,11 +435,16 @@ public:
 };
 cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
-// The package installer's kinds reload what the program has: the colour mixers. Custom panels, papers, the preset
-// and stack bins' items and the plug-in scan are not built yet, so their hooks keep doing nothing.
+// The package installer's kinds reload what the program has: the colour mixers and the plug-ins (a scan of the
+// plug-in folders, after the user agreed to the plug-in). Custom panels, papers and the items of the preset and stack
+// bins are not built yet, so their hooks keep doing nothing.
 class cProgramExtensionKindHooks : public LoadExtension::cKindHooks {
 public:
     void ReloadMixers() override { GetColorPanelMixer().ReloadMixers(); }
+    void ReloadPlugins() override {
+        nBase::nUserInteraction::cWaitCursor wait;
+        ScanPlugins();
+    }
 };
 cProgramExtensionKindHooks gExtensionKindHooks;
 

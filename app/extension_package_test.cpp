@@ -25,7 +25,10 @@
 #include "foundation/result_code.h"
 #include "foundation/tar_archive.h"
 #include "foundation/user_interaction.h"
+#include "formats/deep_file.h"
+#include "formats/probe/image_format_registry.h"
 #include "gui/internal/screen_test_support.h"
+#include "image/rgba_block.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "network/testing/test_keys.h"
@@ -628,6 +631,50 @@ TEST_F(ExtensionPackageTest, WithoutReinstallInstalledItemsAreLeftAlone) {
     Script({Press(kOk)});
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
     EXPECT_EQ(ReadTestFile(Set("papers/p.png")), "paper");
+}
+
+} // namespace
+
+namespace {
+
+// The licence dialog's content: the licence text with single line breaks, and the splash image sizing the window
+// (at least 100 high); an image that cannot be read leaves the dialog without one.
+TEST(ExtensionLicenseDialog, ReadsItsTextAndSplashFromThePackage) {
+    RegisterImageFormats();
+    cTempFolder temp;
+    const std::string base = temp.Path();
+    WriteTestFile(base + "/license/english/license.txt", "Use it well.\r\nSecond line.\r\n");
+    cFileSystemSubFileSystem package(PathOf(base));
+    cConfigFile config;
+    struct {
+        const char* name;
+        int32_t height; // 0: a file that is no image
+        bool splash;
+        int32_t windowHeight; // with the licence, without author and copyright lines
+    } const cases[] = {
+        {"low image", 60, true, 132 + 194},
+        {"tall image", 300, true, 332 + 194},
+        {"not an image", 0, false, 26 + 194},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string splash = base + "/splashscreen/english/splashscreen.dip";
+        fs::create_directories(base + "/splashscreen/english");
+        if (c.height > 0) {
+            cRGBABlock image(40, c.height);
+            ASSERT_EQ(SaveDeepImage(splash.c_str(), &image), 0);
+        } else {
+            WriteTestFile(splash, "no image at all");
+        }
+        cExtensionLicenseDialog dialog(config, &package);
+        dialog.LoadLicenseText();
+        dialog.LoadSplashScreen();
+        EXPECT_TRUE(dialog.mHasLicense);
+        EXPECT_EQ(Narrow(dialog.mLicense), "Use it well.\nSecond line.\n");
+        EXPECT_EQ(dialog.mHasSplash, c.splash);
+        EXPECT_EQ(dialog.WindowHeight(false, false), c.windowHeight);
+        EXPECT_EQ(dialog.WindowHeight(true, true), c.windowHeight + 42);
+    }
 }
 
 } // namespace
