@@ -135,7 +135,7 @@ constexpr uint32_t kTextMustAccept = 70116;
 
 constexpr int32_t kGadgetSplash = 1000;
 constexpr int32_t kGadgetLicenseLabel = 2000;
-constexpr int32_t kGadgetLicenseText = 2001;
+constexpr int32_t kGadgetLicenseBody = 2001;
 constexpr int32_t kGadgetAccept = 2002;
 constexpr int32_t kGadgetAcceptLabel = 2003;
 constexpr int32_t kGadgetAuthor = 3000;
@@ -403,7 +403,7 @@ int32_t cExtensionLicenseDialog::Run() {
         window->AddText(kGadgetLicenseLabel, cIntRect{false, area.x, y, area.width, 17}, LocalizedText(kTextLicenseLabel));
         window->SetGadgetHelp(kGadgetLicenseLabel, LocalizedText(kTextLicenseLabelHelp), cWString());
         y += 19;
-        window->AddMultiLineText(kGadgetLicenseText, cIntRect{false, area.x, y, area.width, 150}, mLicense, false);
+        window->AddMultiLineText(kGadgetLicenseBody, cIntRect{false, area.x, y, area.width, 150}, mLicense, false);
         y += 152;
         window->AddToggleGadget(kGadgetAccept, cIntRect{false, area.x, y, 21, 17}, cWString(), false);
         window->AddText(kGadgetAcceptLabel, cIntRect{false, area.x + 24, y, area.width - 24, 17},
