@@ -6,6 +6,7 @@
 
 #include "app/extension_package.h"
 #include "config/localisation.h"
+#include "formats/image_files.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
@@ -13,7 +14,6 @@
 #include "foundation/geometry.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
-#include "formats/image_files.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
@@ -289,7 +289,8 @@ bool RunSelectionDialog(const cWString& description) {
     const int32_t half = area.width / 2;
     window->AddActionButton(kGadgetSelectAll, cIntRect{false, area.x, y, half - 1, kRowHeight},
                             LocalizedText(kTextSelectAll));
-    window->AddActionButton(kGadgetDeselectAll, cIntRect{false, area.x + half + 1, y, area.width - half - 1, kRowHeight},
+    window->AddActionButton(kGadgetDeselectAll,
+                            cIntRect{false, area.x + half + 1, y, area.width - half - 1, kRowHeight},
                             LocalizedText(kTextDeselectAll));
     y += kRowPitch;
     window->AddSeparator(202, 0, cIntRect{false, area.x, y, area.width, 2}, cWString());
@@ -400,7 +401,8 @@ int32_t cExtensionLicenseDialog::Run() {
         y += 4;
     }
     if (mHasLicense) {
-        window->AddText(kGadgetLicenseLabel, cIntRect{false, area.x, y, area.width, 17}, LocalizedText(kTextLicenseLabel));
+        window->AddText(kGadgetLicenseLabel, cIntRect{false, area.x, y, area.width, 17},
+                        LocalizedText(kTextLicenseLabel));
         window->SetGadgetHelp(kGadgetLicenseLabel, LocalizedText(kTextLicenseLabelHelp), cWString());
         y += 19;
         window->AddMultiLineText(kGadgetLicenseBody, cIntRect{false, area.x, y, area.width, 150}, mLicense, false);

@@ -79,8 +79,8 @@ cWString BaseName(const cWString& name) {
 using tFileStep = void (*)(cFileSystemInterface* package, const cWString& path, const cWString& name,
                            const cWString& destination);
 
-void Walk(cFileSystemInterface* package, const cWString& source, const cWString& destination,
-          const char16_t* extension, tFileStep step) {
+void Walk(cFileSystemInterface* package, const cWString& source, const cWString& destination, const char16_t* extension,
+          tFileStep step) {
     const cWStringList names = ListFolder(package, source);
     for (int32_t i = 0; i < names.Count(); ++i) {
         const cWString path = source + u"/" + names[i];
@@ -132,8 +132,7 @@ void RemovePresetStep(cFileSystemInterface* package, const cWString& path, const
     cConfigFile settings;
     std::unique_ptr<nFilterStack::cFilter> filter(LoadPresetFilter(package, path, settings));
     if (filter)
-        gHooks->RemoveFilterPreset(*filter,
-                                   LoadExtension::FilterPresetItemName(settings, destination, BaseName(name)));
+        gHooks->RemoveFilterPreset(*filter, LoadExtension::FilterPresetItemName(settings, destination, BaseName(name)));
 }
 
 void ImportStackStep(cFileSystemInterface* package, const cWString& path, const cWString& name,

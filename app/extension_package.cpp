@@ -64,12 +64,18 @@ struct cArchName {
     int32_t platform;
 };
 constexpr cArchName kArchs[] = {
-    {u"*/*", kExtensionPlatformAny},          {u"Win64/*", kExtensionPlatformWin64},
-    {u"Win64/Intel", kExtensionPlatformWin64}, {u"Win32/*", kExtensionPlatformWin32},
-    {u"Win32/Intel", kExtensionPlatformWin32}, {u"MacOSX/*", kExtensionPlatformMacOSX},
-    {u"MacOSX/68K", kExtensionPlatformMacOSX}, {u"MacOSX/PPC", kExtensionPlatformMacOSX},
-    {u"MacOSX/Intel", kExtensionPlatformMacOSX}, {u"Linux/*", kExtensionPlatformLinux},
-    {u"Linux/Intel", kExtensionPlatformLinux}, {u"Android/*", kExtensionPlatformAndroid},
+    {u"*/*", kExtensionPlatformAny},
+    {u"Win64/*", kExtensionPlatformWin64},
+    {u"Win64/Intel", kExtensionPlatformWin64},
+    {u"Win32/*", kExtensionPlatformWin32},
+    {u"Win32/Intel", kExtensionPlatformWin32},
+    {u"MacOSX/*", kExtensionPlatformMacOSX},
+    {u"MacOSX/68K", kExtensionPlatformMacOSX},
+    {u"MacOSX/PPC", kExtensionPlatformMacOSX},
+    {u"MacOSX/Intel", kExtensionPlatformMacOSX},
+    {u"Linux/*", kExtensionPlatformLinux},
+    {u"Linux/Intel", kExtensionPlatformLinux},
+    {u"Android/*", kExtensionPlatformAndroid},
 };
 
 // The dependency operations recurse through the links; the visited list stops a cycle (an item that needs itself,
@@ -141,7 +147,8 @@ int32_t CollectEntries(cFileSystemInterface* package, const std::u16string& fold
         // A name that cannot be one component is never reached by the installer either.
         if (!cFilePath::IsSafeComponent(name))
             continue;
-        std::u16string path = folder.empty() ? std::u16string(name.View()) : folder + u"/" + std::u16string(name.View());
+        std::u16string path =
+            folder.empty() ? std::u16string(name.View()) : folder + u"/" + std::u16string(name.View());
         if (depth == 0 && path == kSignatureName)
             continue;
         const int32_t type = package->Type(cFilePath(cWString(path.c_str()), package));
@@ -251,14 +258,13 @@ void ApplySelection(cFileSystemInterface* package) {
     gauge.Hide();
 }
 
-
 } // namespace
 
 cExtensionItem::cExtensionItem(const cWString& kindText, const cWString& displayName, const cWString& archText,
                                const cWString& dependencyText, bool selected, const cWString& folder, int32_t order,
                                const cWString& tooltip)
-    : mDisplayName(displayName), mDependencyText(dependencyText), mSelected(selected), mFolder(folder),
-      mOrder(order), mTooltip(tooltip) {
+    : mDisplayName(displayName), mDependencyText(dependencyText), mSelected(selected), mFolder(folder), mOrder(order),
+      mTooltip(tooltip) {
     for (const cKindName& kind : kKinds) {
         if (kindText == cWString(kind.text))
             mKind = kind.kind;
@@ -456,8 +462,7 @@ int32_t InstallPackage(const cFilePath& package) {
     ReadPackageItems(config, fs);
 
     const cWString plain = config.GetString(global, cWString(u"blah"), u"");
-    const cWString description =
-        DescriptionLines(config.GetString(global, GetLanguageName() + u".blah", plain));
+    const cWString description = DescriptionLines(config.GetString(global, GetLanguageName() + u".blah", plain));
     if (RunSelectionDialog(description))
         ApplySelection(fs);
     FreeRunItems();

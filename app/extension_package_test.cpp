@@ -18,6 +18,8 @@
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "formats/deep_file.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/internal/file_test_support.h"
@@ -25,12 +27,10 @@
 #include "foundation/result_code.h"
 #include "foundation/tar_archive.h"
 #include "foundation/user_interaction.h"
-#include "formats/deep_file.h"
-#include "formats/probe/image_format_registry.h"
 #include "gui/internal/screen_test_support.h"
-#include "image/rgba_block.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "image/rgba_block.h"
 #include "network/testing/test_keys.h"
 #include "panels/colour/palette_entry_points.h"
 #include "shell/input_queue.h"
@@ -392,26 +392,21 @@ TEST_F(ExtensionPackageTest, EveryKindInstallsWhereItsKindSaysAndIsRemovedAgain)
             const char* path; // in the configuration set, or in the chosen sound folder
             bool sound;
         } const files[] = {
-            {"tolvex/Panels/tool.tlx", false}, {"papers/grain/p1.png", false}, {"mixers/Mixy/m.dip", false},
-            {"plugins/p.so", false},           {"s.wav", true},
+            {"tolvex/Panels/tool.tlx", false},
+            {"papers/grain/p1.png", false},
+            {"mixers/Mixy/m.dip", false},
+            {"plugins/p.so", false},
+            {"s.wav", true},
         };
         for (const auto& file : files)
-            EXPECT_TRUE(fs::is_regular_file(file.sound ? mBase + "/sounds/" + file.path : Set(file.path)))
-                << file.path;
+            EXPECT_TRUE(fs::is_regular_file(file.sound ? mBase + "/sounds/" + file.path : Set(file.path))) << file.path;
         EXPECT_FALSE(fs::exists(Set("tolvex/Panels/a.bin")));
         const std::string panel = TextOf(cFilePath(u"Panels/panel.bin").GetText());
         const std::vector<std::string> installed = {
-            "open panel " + panel,
-            "reload papers",
-            "add palette Warm/a.pal",
-            "add palette Warm/sub/b.pal",
-            "reload mixers",
-            "add preset FX/blur3",
-            "add preset FX/Soft",
-            "add preset FX/a",
-            "add preset FX/Soft/Warm glow",
-            "add stack Stacks/extra/Night",
-            "reload plugins",
+            "open panel " + panel,          "reload papers",   "add palette Warm/a.pal",
+            "add palette Warm/sub/b.pal",   "reload mixers",   "add preset FX/blur3",
+            "add preset FX/Soft",           "add preset FX/a", "add preset FX/Soft/Warm glow",
+            "add stack Stacks/extra/Night", "reload plugins",
         };
         std::vector<std::string> sorted = gLog;
         for (const std::string& line : installed)
@@ -425,7 +420,7 @@ TEST_F(ExtensionPackageTest, EveryKindInstallsWhereItsKindSaysAndIsRemovedAgain)
             EXPECT_TRUE(Recorded(item)) << item;
         EXPECT_FALSE(Recorded("Unlisted"));
         EXPECT_EQ(TextOf(cConfigManager::Get()->ConfigFile()->GetString(cWString(u"InstalledExtensionsPath"),
-                                                                         cWString(u"Snd"), u"")),
+                                                                        cWString(u"Snd"), u"")),
                   mBase + "/sounds");
 
         // A file of the user's own in the sound folder survives the removal.
@@ -437,9 +432,9 @@ TEST_F(ExtensionPackageTest, EveryKindInstallsWhereItsKindSaysAndIsRemovedAgain)
             EXPECT_FALSE(fs::exists(file.sound ? mBase + "/sounds/" + file.path : Set(file.path))) << file.path;
         EXPECT_TRUE(fs::is_directory(Set("papers/grain"))); // folders the copy made stay
         EXPECT_TRUE(fs::exists(mBase + "/sounds/mine.wav"));
-        for (const std::string& line : {std::string("close panel ") + panel, std::string("remove palette Warm/a.pal"),
-                                        std::string("remove preset FX/Soft/Warm glow"),
-                                        std::string("remove stack Stacks/extra/Night")})
+        for (const std::string& line :
+             {std::string("close panel ") + panel, std::string("remove palette Warm/a.pal"),
+              std::string("remove preset FX/Soft/Warm glow"), std::string("remove stack Stacks/extra/Night")})
             EXPECT_NE(std::find(gLog.begin(), gLog.end(), line), gLog.end()) << line;
         for (const char* item : {"Panels", "Papers", "Pals", "Mix", "FX", "Stacks", "Snd", "Plug"})
             EXPECT_FALSE(Recorded(item)) << item;
@@ -574,8 +569,9 @@ TEST_F(ExtensionPackageTest, TheListIsOrderedAndKeepsDependenciesConsistent) {
     gWarnings.clear();
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"Three", "Five", "Win"}));
-    const std::vector<std::vector<bool>> expected = {{false, true, false}, {false, false, false}, {false, false, false},
-                                                     {false, false, false}, {true, true, true},  {false, false, true}};
+    const std::vector<std::vector<bool>> expected = {{false, true, false},  {false, false, false},
+                                                     {false, false, false}, {false, false, false},
+                                                     {true, true, true},    {false, false, true}};
     EXPECT_EQ(states, expected);
     // Bad kind (70026), the empty dependency piece (70020), another platform (70021).
     EXPECT_EQ(gWarnings, (std::vector<std::string>{"#70026", "#70020", "#70021"}));
@@ -585,10 +581,10 @@ TEST_F(ExtensionPackageTest, TheListIsOrderedAndKeepsDependenciesConsistent) {
 
 // The four dependency operations end on a cycle of needs.
 TEST(ExtensionItem, DependencyOperationsEndOnCycles) {
-    cExtensionItem a(cWString(u"Paper.Dir"), cWString(u"a"), cWString(u"*/*"), cWString(u"b"), false, cWString(u"a"),
-                     1, cWString());
-    cExtensionItem b(cWString(u"Paper.Dir"), cWString(u"b"), cWString(u"*/*"), cWString(u"a"), false, cWString(u"b"),
-                     2, cWString());
+    cExtensionItem a(cWString(u"Paper.Dir"), cWString(u"a"), cWString(u"*/*"), cWString(u"b"), false, cWString(u"a"), 1,
+                     cWString());
+    cExtensionItem b(cWString(u"Paper.Dir"), cWString(u"b"), cWString(u"*/*"), cWString(u"a"), false, cWString(u"b"), 2,
+                     cWString());
     a.mDependencies.Append(&b);
     b.mDependents.Append(&a);
     b.mDependencies.Append(&a);
@@ -603,8 +599,8 @@ TEST(ExtensionItem, DependencyOperationsEndOnCycles) {
 
 // A plug-in is copied and loaded only when the user agrees; declined, it stays uninstalled and is offered again.
 TEST_F(ExtensionPackageTest, APluginIsInstalledOnlyWhenTheUserAgrees) {
-    const cFilePath package = WriteSigned(
-        "plugin", {{"config.txt", "[Plug]\nkind=Plugin\n"}, {"Plug/", ""}, {"Plug/p.so", "plug-in"}}, true);
+    const cFilePath package =
+        WriteSigned("plugin", {{"config.txt", "[Plug]\nkind=Plugin\n"}, {"Plug/", ""}, {"Plug/p.so", "plug-in"}}, true);
     gAnswers = {false};
     Script({Press(kOk)});
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
