@@ -20,6 +20,8 @@
 #include "app/video_input_link.h"
 #include "app/display_about_install.h"
 #include "app/effect_stack_link.h"
+#include "app/extension_kinds.h"
+#include "app/extension_package.h"
 #include "app/info_bar.h"
 #include "app/keyboard_configuration.h"
 #include "app/layer_merge_dialog.h"
@@ -150,6 +152,7 @@
 #include "mainwindow/text_file_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
+#include "panels/colour/color_mixer.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -433,6 +436,19 @@ public:
 };
 cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
+// The package installer's kinds reload what the program has: the colour mixers and the plug-ins (a scan of the
+// plug-in folders, after the user agreed to the plug-in). Custom panels, papers and the items of the preset and stack
+// bins are not built yet, so their hooks keep doing nothing.
+class cProgramExtensionKindHooks : public LoadExtension::cKindHooks {
+public:
+    void ReloadMixers() override { GetColorPanelMixer().ReloadMixers(); }
+    void ReloadPlugins() override {
+        nBase::nUserInteraction::cWaitCursor wait;
+        ScanPlugins();
+    }
+};
+cProgramExtensionKindHooks gExtensionKindHooks;
+
 // Dropped scripts run through the dispatcher, and a grabbed image becomes a custom brush.
 void InstallEventRoutingSeams() {
     cToolkitSeams seams;
@@ -445,6 +461,11 @@ void InstallEventRoutingSeams() {
     seams.snapPenToGuidelines = [](cPenEvent* pen) { ApplyGuidelinesToPenEvent(*pen); };
     // Mouse samples get their pressure, direction and fade from the movement.
     seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
+    // The installer reports its own problems, so every package it was handed counts as taken.
+    seams.installExtensionPackage = [](const cFilePath& path) {
+        LoadExtension::InstallPackage(path);
+        return true;
+    };
     SetToolkitSeams(seams);
     InstallDocumentOpening();
     SetScriptUserBreakTest(IsScriptBreakRequested);
@@ -563,6 +584,7 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    LoadExtension::InstallKindHooks(&gExtensionKindHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
     // format that has a reader.

@@ -206,18 +206,14 @@ cWString RefusalReason(int32_t result) {
 
 // Checks bytes read from the path against the signature file beside it.
 int32_t VerifyBytes(const cFilePath& path, const std::vector<char>& bytes) {
-    const cFilePath signaturePath(path.GetText() + u".sig", path.GetFileSystem());
-    cByteString signature;
-    if (const int32_t result = ReadSignatureFile(signature, signaturePath)) {
+    cSignedDataCheck check;
+    if (const int32_t result = check.Begin(cFilePath(path.GetText() + u".sig", path.GetFileSystem()))) {
         return result;
     }
-    cByteString key; // left empty when the key cannot be read, which the verification answers with '!rsa'
-    ReadSignatureKey(key, InstallFolder());
-    bool verified = false;
-    if (const int32_t result = VerifyFileSignature(key, bytes.data(), int32_t(bytes.size()), signature, verified)) {
+    if (const int32_t result = check.Update(bytes.data(), int64_t(bytes.size()))) {
         return result;
     }
-    return verified ? 0 : FourCC("!sig");
+    return check.Finish();
 }
 
 // --- parsing ---
@@ -593,4 +589,36 @@ void FreeAllLocalizedTextTables() {
     while (cIntrusiveNode* head = gLoadedTables.Head()) {
         FreeLocalizedTextTable(TableOf(head));
     }
+}
+
+cSignedDataCheck::cSignedDataCheck() : mVerifier(new cSignatureVerifier) {}
+
+cSignedDataCheck::~cSignedDataCheck() {
+    delete mVerifier;
+}
+
+int32_t cSignedDataCheck::Begin(const cFilePath& signatureFile) {
+    cByteString signature;
+    if (const int32_t result = ReadSignatureFile(signature, signatureFile)) {
+        return result;
+    }
+    cByteString key; // left empty when the key cannot be read, which the verification answers with '!rsa'
+    ReadSignatureKey(key, InstallFolder());
+    return mVerifier->Begin(key, signature);
+}
+
+int32_t cSignedDataCheck::Update(const void* data, int64_t length) {
+    return mVerifier->Update(data, length);
+}
+
+int32_t cSignedDataCheck::Finish() {
+    bool verified = false;
+    if (const int32_t result = mVerifier->Finish(verified)) {
+        return result;
+    }
+    return verified ? 0 : FourCC("!sig");
+}
+
+cWString SignatureRefusalReason(int32_t result) {
+    return RefusalReason(result);
 }

@@ -4,6 +4,7 @@
 #include "foundation/wide_string.h"
 
 class cFilePath;
+class cSignatureVerifier;
 
 // Localised texts. Every user-visible text is named in the code by a 32-bit text identifier; the texts come from
 // localisation files ("english.corvana.loc", "french.corvana.loc", ...). At start-up the English file is loaded as
@@ -66,6 +67,28 @@ cLocalizedTextTable* LoadPluginLocalizedTextTable(const cWString& filePath);
 // or 'size' when the file or its signature cannot be opened or read whole; '!rsa', 'leng', 'mod4', 'over', 'bs64',
 // 'init', 'updt', 'fina' from the verification (network/signature.h); '!sig' when the signature does not match.
 int32_t VerifySignature(const cFilePath& path);
+
+// The same check for data that arrives in pieces (an extension package's entries, too large to hold at once): the
+// signature is read from the given file through its path's file system, the key is the installation's, as for the
+// localisation files. Begin answers 'open' or 'size' (the signature file), '!rsa', the Base64 codes or 'init';
+// Update 'updt'; Finish 0 when the data verifies, '!sig' when it does not, or another code of the verification.
+class cSignedDataCheck {
+public:
+    cSignedDataCheck();
+    ~cSignedDataCheck();
+    cSignedDataCheck(const cSignedDataCheck&) = delete;
+    cSignedDataCheck& operator=(const cSignedDataCheck&) = delete;
+
+    int32_t Begin(const cFilePath& signatureFile);
+    int32_t Update(const void* data, int64_t length);
+    int32_t Finish();
+
+private:
+    cSignatureVerifier* mVerifier;
+};
+
+// Why a signature check refused a file, in the user's words (the results of VerifySignature and cSignedDataCheck).
+cWString SignatureRefusalReason(int32_t result);
 
 // Unlinks and frees one table with all its texts; null does nothing. Freeing the main table also forgets it.
 void FreeLocalizedTextTable(cLocalizedTextTable* table);

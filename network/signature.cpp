@@ -128,10 +128,23 @@ int32_t Base64Decode(const cByteString& text, uint8_t* output, int32_t& size) {
     return 0;
 }
 
-int32_t VerifyFileSignature(const cByteString& publicKeyPem, const void* data, int32_t length,
-                            const cByteString& signatureBase64, bool& verified) {
-    verified = false;
+cSignatureVerifier::cSignatureVerifier() = default;
 
+cSignatureVerifier::~cSignatureVerifier() {
+    Reset();
+}
+
+void cSignatureVerifier::Reset() {
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(mContext));
+    EVP_PKEY_free(static_cast<EVP_PKEY*>(mKey));
+    delete mSignature;
+    mContext = nullptr;
+    mKey = nullptr;
+    mSignature = nullptr;
+}
+
+int32_t cSignatureVerifier::Begin(const cByteString& publicKeyPem, const cByteString& signatureBase64) {
+    Reset();
     std::unique_ptr<BIO, cBioDeleter> bio(BIO_new_mem_buf(publicKeyPem.Text(), publicKeyPem.Length()));
     std::unique_ptr<EVP_PKEY, cKeyDeleter> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr)
                                                    : nullptr);
@@ -139,7 +152,6 @@ int32_t VerifyFileSignature(const cByteString& publicKeyPem, const void* data, i
         ERR_clear_error();
         return FourCC("!rsa");
     }
-
     int32_t signatureSize = 0;
     if (const int32_t result = Base64Decode(signatureBase64, nullptr, signatureSize)) {
         return result;
@@ -148,22 +160,54 @@ int32_t VerifyFileSignature(const cByteString& publicKeyPem, const void* data, i
     if (const int32_t result = Base64Decode(signatureBase64, signature.data(), signatureSize)) {
         return result;
     }
-
     std::unique_ptr<EVP_MD_CTX, cDigestDeleter> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1) {
         ERR_clear_error();
         return FourCC("init");
     }
+    mSignature = new cByteString(reinterpret_cast<const char*>(signature.data()), signatureSize);
+    mKey = key.release();
+    mContext = context.release();
+    return 0;
+}
+
+int32_t cSignatureVerifier::Update(const void* data, int64_t length) {
     static const uint8_t kNoData = 0;
-    if (length < 0 || EVP_DigestVerifyUpdate(context.get(), length > 0 ? data : &kNoData, size_t(length)) != 1) {
+    if (mContext == nullptr || length < 0 ||
+        EVP_DigestVerifyUpdate(static_cast<EVP_MD_CTX*>(mContext), length > 0 ? data : &kNoData, size_t(length)) !=
+            1) {
         ERR_clear_error();
         return FourCC("updt");
     }
-    const int outcome = EVP_DigestVerifyFinal(context.get(), signature.data(), size_t(signatureSize));
+    return 0;
+}
+
+int32_t cSignatureVerifier::Finish(bool& verified) {
+    verified = false;
+    if (mContext == nullptr) {
+        return FourCC("init");
+    }
+    const int outcome =
+        EVP_DigestVerifyFinal(static_cast<EVP_MD_CTX*>(mContext),
+                              reinterpret_cast<const unsigned char*>(mSignature->Text()), size_t(mSignature->Length()));
+    Reset();
     if (outcome == 1) {
         verified = true;
         return 0;
     }
     ERR_clear_error(); // a mismatch leaves the library's reason queued
     return outcome == 0 ? 0 : FourCC("fina");
+}
+
+int32_t VerifyFileSignature(const cByteString& publicKeyPem, const void* data, int32_t length,
+                            const cByteString& signatureBase64, bool& verified) {
+    verified = false;
+    cSignatureVerifier verifier;
+    if (const int32_t result = verifier.Begin(publicKeyPem, signatureBase64)) {
+        return result;
+    }
+    if (const int32_t result = verifier.Update(data, length)) {
+        return result;
+    }
+    return verifier.Finish(verified);
 }

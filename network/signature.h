@@ -32,6 +32,30 @@ int32_t Base64Decode(const cByteString& text, uint8_t* output, int32_t& size);
 int32_t VerifyFileSignature(const cByteString& publicKeyPem, const void* data, int32_t length,
                             const cByteString& signatureBase64, bool& verified);
 
+// The same verification for data that arrives in pieces (a file too large to hold, or many files in one stream):
+// Begin with the key and the signature, Update with each piece in order, Finish for the outcome. Begin answers what
+// VerifyFileSignature answers before it reads data ('!rsa', the Base64 codes, 'init'); Update 'updt' (also before a
+// successful Begin); Finish sets verified as VerifyFileSignature does and answers 0, 'fina', or 'init' when Begin
+// did not succeed. The verifier can be begun again after Finish.
+class cSignatureVerifier {
+public:
+    cSignatureVerifier();
+    ~cSignatureVerifier();
+    cSignatureVerifier(const cSignatureVerifier&) = delete;
+    cSignatureVerifier& operator=(const cSignatureVerifier&) = delete;
+
+    int32_t Begin(const cByteString& publicKeyPem, const cByteString& signatureBase64);
+    int32_t Update(const void* data, int64_t length);
+    int32_t Finish(bool& verified);
+
+private:
+    void Reset();
+
+    void* mKey = nullptr;     // EVP_PKEY
+    void* mContext = nullptr; // EVP_MD_CTX
+    cByteString* mSignature = nullptr;
+};
+
 // The public key that checks the files shipped with the program is installed as a PEM file in the installation's
 // "data" folder under this name; the build makes the key pair and signs the shipped files with it.
 constexpr const char16_t* kSignatureKeyFileName = u"signature_key.pem";

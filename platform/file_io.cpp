@@ -50,6 +50,22 @@ FILE* OpenFileStream(const char* path, eFileOpen how) {
     return stream;
 }
 
+bool CreateUniqueFolder(const char* parent, std::string& path) {
+    if (parent == nullptr) {
+        return false;
+    }
+    std::string name(parent);
+    if (name.empty() || name.back() != '/') {
+        name += '/';
+    }
+    name += ".tmpXXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) {
+        return false;
+    }
+    path = name;
+    return true;
+}
+
 int CreateUniqueFile(const char* folder, std::string& path) {
     if (folder == nullptr) {
         return -1;

@@ -24,6 +24,10 @@ FILE* OpenFileStream(const char* path, eFileOpen how);
 // writing. Returns the descriptor and its full path, or -1.
 int CreateUniqueFile(const char* folder, std::string& path);
 
+// Creates a new folder with a unique name in the parent folder (mkdtemp, permission bits 0700). Returns its full path
+// in path and true, or false.
+bool CreateUniqueFolder(const char* parent, std::string& path);
+
 // Reads until count bytes arrived, the file ended or an error occurred. Returns the bytes read, or -1 when an error
 // occurred before any byte was read.
 int64_t ReadDescriptor(int fd, void* buffer, size_t count);
