@@ -23,6 +23,13 @@ using nBase::nUserInteraction::cProgressBarInterface;
 
 namespace {
 
+// The layer's image at the frame into the work image, which is cleared first: an image list leaves the places of its
+// empty tiles as they were, and the work image still holds the frame before.
+void ReadLayerImage(const cLayer* layer, cRGBABlock& work, int32_t frame) {
+    work.Clear();
+    layer->GetImage(work, frame);
+}
+
 // Title of the gauges; the file-name suffix of a rendered project.
 constexpr uint32_t kTextRenderingThroughCamera = 9580070;
 constexpr uint32_t kTextCameraCopySuffix = 9580058;
@@ -281,7 +288,7 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
         const int32_t frame = GuardedCount(rate * u + 0.00001);
         output.Clear();
         if (camera.fieldOrder != 0) {
-            layer->GetImage(work, frame);
+            ReadLayerImage(layer, work, frame);
             if (order != 0) {
                 KeepField(work, FirstField(order), SecondField(order));
             }
@@ -289,7 +296,7 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
             GetClipCameraCorners(clip, u + shutter / 2, b);
             MapBlurred(work, output, a, b, FirstField(target->GetFieldOrder()));
             if (order != 0) {
-                layer->GetImage(work, frame);
+                ReadLayerImage(layer, work, frame);
                 KeepField(work, SecondField(order), FirstField(order));
             }
             const double later = u + 1.0 / (2.0 * cameraRate);
@@ -297,7 +304,7 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
             GetClipCameraCorners(clip, later + shutter / 2, b);
             MapBlurred(work, output, a, b, SecondField(target->GetFieldOrder()));
         } else {
-            layer->GetImage(work, frame);
+            ReadLayerImage(layer, work, frame);
             if (order != 0) {
                 if (rate * u - frame >= 0.5) {
                     KeepField(work, SecondField(order), FirstField(order));
