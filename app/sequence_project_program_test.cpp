@@ -175,9 +175,9 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedAndFilmedThroughTheCameraIs
 
 // The whole chain: the loaded sequence is retimed to 12 frames a second, cropped with the crop shape to the
 // 8 x 4 rectangle at (4, 2) (its left half shows the sequence's left colours, its right half the right ones), the
-// cropped copy is filmed through the camera (which keeps the project's 16 x 8 frame, so the picture is doubled) and
-// saved; after a fresh start, with the sequence's files gone, film frame f shows the blend of loaded frames
-// 2 (f / 2) and 2 (f / 2) + 1 on each half.
+// cropped copy is filmed through the camera (which keeps the project's 16 x 8 frame centred on the smaller clip, so
+// the picture lands at (4, 2) of the film, transparent around it) and saved; after a fresh start, with the
+// sequence's files gone, film frame f shows the blend of loaded frames 2 (f / 2) and 2 (f / 2) + 1 on each half.
 TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
     ASSERT_NO_FATAL_FAILURE(WriteSequence());
     const std::string drawn = mBase + "/sequence.crvp";
@@ -210,14 +210,15 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
     std::string ask = "cv_framerate 1 info\nprint \"Q rate:\" result\ncv_lastimage\nprint \"Q last:\" result\n";
     for (int32_t f = 0; f < kFrames; ++f) {
         const std::string n = std::to_string(f);
-        ask += "cv_layerimage " + n + "\ncv_getpixel 3 3\nprint \"Q " + n + " left:\" result\n";
-        ask += "cv_getpixel 12 4\nprint \"Q " + n + " right:\" result\n";
+        ask += "cv_layerimage " + n + "\ncv_getpixel 5 3\nprint \"Q " + n + " left:\" result\n";
+        ask += "cv_getpixel 10 4\nprint \"Q " + n + " right:\" result\n";
     }
+    ask += "cv_layerimage 0\ncv_getpixel 3 3\nprint \"Q around:\" result\n";
     ask += "print \"Q end\"\ncv_quit\n";
     auto fresh = StartFirst({film});
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "look.tlx", ask));
     const std::vector<std::string> seen = Answers(fresh->Err());
-    ASSERT_EQ(seen.size(), 2u + 2u * kFrames + 1u) << fresh->Err();
+    ASSERT_EQ(seen.size(), 2u + 2u * kFrames + 2u) << fresh->Err();
     EXPECT_EQ(seen[0].rfind("Q rate: 24.000000", 0), 0u) << seen[0];
     EXPECT_EQ(seen[1], "Q last: 23") << fresh->Err();
     for (int32_t f = 0; f < kFrames; ++f) {
@@ -226,6 +227,7 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
         ExpectBlend(seen[2 + 2 * f], "Q " + std::to_string(f) + " left:", a.left, b.left);
         ExpectBlend(seen[3 + 2 * f], "Q " + std::to_string(f) + " right:", a.right, b.right);
     }
+    EXPECT_EQ(seen[2 + 2 * kFrames], "Q around: 0 0 0 0") << fresh->Err();
 }
 
 } // namespace
