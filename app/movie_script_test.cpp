@@ -46,6 +46,8 @@ protected:
     void TearDown() override {
         SetSaveFormat(mSaveFormat);
         SetMainWindowSeams({});
+        // A layer loaded from the movie reads it through the library: the documents go before the library does.
+        CloseDocumentsOpenedSince(mDocumentsBefore);
         ClearImageFileInfoCache();
         nMediaStreamTesting::Reset();
         cHeadlessScriptTest::TearDown();

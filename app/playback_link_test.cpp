@@ -13,7 +13,9 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/pack_anim_parent.h"
 #include "formats/internal/sequence_test_support.h"
+#include "formats/pack_frame_source.h"
 #include "foundation/file_path.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
@@ -40,6 +42,8 @@ protected:
         cProjectTest::SetUp();
         nPlayback::InstallRemoteControlHooks();
         InstallPlaybackLinks();
+        // Movie layers read their frames through the program's opener of packed sources.
+        InstallPackSourceOpener();
         for (cStoryboard*& document : mDocuments) {
             document = NewDocument();
             SetLength(document->GetDrawingAt(0), 48);
@@ -50,6 +54,7 @@ protected:
         DeleteRemotePanel();
         CloseDocumentsOpenedSince(mDocumentsBefore);
         UninstallPlaybackLinks();
+        nPackSources::InstallHooks(nullptr);
         nPlayback::InstallRemoteControlHooks(nullptr);
         SetScrubMode(1);
         SetScrubDuration(0.1);

@@ -1,5 +1,6 @@
 // A numbered PNG sequence loaded into a clip by a script handed to the headless program, saved with the project and
-// opened again by a fresh start: the clip still holds every frame with its pixels.
+// opened again by a fresh start: the clip still shows every frame with its pixels. Retimed, cropped and filmed
+// through the camera, the saved film holds the expected frames.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,6 +37,18 @@ std::string Answer(const uint8_t (&rgb)[3]) {
 
 class SequenceProjectProgram : public cHandOverProgramTest {
 protected:
+    // The answer line begins with the key and shows the mean of the two colours (give or take rounding), opaque.
+    static void ExpectBlend(const std::string& line, const std::string& key, const uint8_t* a, const uint8_t* b) {
+        ASSERT_EQ(line.rfind(key, 0), 0u) << line;
+        std::istringstream values(line.substr(key.size()));
+        int r = 0, g = 0, bl = 0, al = 0;
+        ASSERT_TRUE(values >> r >> g >> bl >> al) << line;
+        const int got[3] = {r, g, bl};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], (a[c] + b[c]) / 2.0, 1.0) << line;
+        EXPECT_EQ(al, 255) << line;
+    }
+
     // take_0001.png .. take_0024.png, written by ImageMagick.
     void WriteSequence() {
         fs::create_directories(mBase + "/seq");
@@ -94,8 +107,7 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceIsSavedAndOpensWithEveryFrame) {
     made.erase(made.begin(), made.begin() + 3);
     EXPECT_EQ(made, ExpectedProbes()) << first->Err();
 
-    // The sequence files go; the reopened project holds the frames by itself.
-    fs::remove_all(mBase + "/seq");
+    // The project refers to the sequence's files, which the reopened project reads again.
     auto fresh = StartFirst({project});
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "ask.tlx", Probes() + "cv_quit\n"));
     std::vector<std::string> reopened = Answers(fresh->Err());
@@ -159,6 +171,63 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedAndFilmedThroughTheCameraIs
             EXPECT_EQ(al, 255) << line;
         }
     }
+}
+
+// The issue's whole chain: the loaded sequence is retimed to 12 frames a second, cropped with the crop shape to the
+// 8 x 4 rectangle at (4, 2) (its left half shows the sequence's left colours, its right half the right ones), the
+// cropped copy is filmed through the camera (which keeps the project's 16 x 8 frame centred on the smaller clip, so
+// the picture lands at (4, 2) of the film, transparent around it) and saved; after a fresh start, with the
+// sequence's files gone, film frame f shows the blend of loaded frames 2 (f / 2) and 2 (f / 2) + 1 on each half.
+TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(WriteSequence());
+    const std::string drawn = mBase + "/sequence.crvp";
+    const std::string film = mBase + "/film.crvp";
+    const std::string make = "cv_projectnew \"" + drawn + "\" " + std::to_string(kWidth) + " " +
+                             std::to_string(kHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
+                             "/seq/take_0001.png\"\nprint \"Q loaded:\" result\n" + "cv_framerate 12 timestretch\n" +
+                             "cv_setactiveshape crop 4 2 8 4\n" + "cv_getactiveshape\nprint \"Q shape:\" result\n" +
+                             "cv_reapply\n" + "cv_getpixel 0 0\nprint \"Q cropped 0:\" result\n" +
+                             "cv_getpixel 7 3\nprint \"Q cropped 7:\" result\n" +
+                             "cv_getpixel 8 4\nprint \"Q cropped outside:\" result\n" +
+                             "cv_projectrendercamera\nprint \"Q render:\" result\n" + "cv_saveproject \"" + film +
+                             "\"\nprint \"Q saved:\" result\nprint \"Q end\"\ncv_quit\n";
+    auto first = StartFirst();
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "crop.tlx", make));
+    const std::vector<std::string> made = Answers(first->Err());
+    ASSERT_GE(made.size(), 5u) << first->Err();
+    EXPECT_EQ(made[0], "Q loaded: 24") << first->Err();
+    EXPECT_EQ(made[1], "Q shape: crop") << first->Err();
+    // The cropped clip's first image: the blend of loaded frames 0 and 1, left colours at its left edge, right
+    // colours at its right edge; nothing lies outside its 8 x 4 pixels.
+    const cFrameColours c0 = ColoursOf(0);
+    const cFrameColours c1 = ColoursOf(1);
+    ExpectBlend(made[2], "Q cropped 0:", c0.left, c1.left);
+    ExpectBlend(made[3], "Q cropped 7:", c0.right, c1.right);
+    EXPECT_EQ(made[4], "Q cropped outside: 0 0 0 0") << first->Err();
+    ASSERT_TRUE(fs::is_regular_file(film)) << first->Err();
+
+    fs::remove_all(mBase + "/seq");
+    std::string ask = "cv_framerate 1 info\nprint \"Q rate:\" result\ncv_lastimage\nprint \"Q last:\" result\n";
+    for (int32_t f = 0; f < kFrames; ++f) {
+        const std::string n = std::to_string(f);
+        ask += "cv_layerimage " + n + "\ncv_getpixel 5 3\nprint \"Q " + n + " left:\" result\n";
+        ask += "cv_getpixel 10 4\nprint \"Q " + n + " right:\" result\n";
+    }
+    ask += "cv_layerimage 0\ncv_getpixel 3 3\nprint \"Q around:\" result\n";
+    ask += "print \"Q end\"\ncv_quit\n";
+    auto fresh = StartFirst({film});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "look.tlx", ask));
+    const std::vector<std::string> seen = Answers(fresh->Err());
+    ASSERT_EQ(seen.size(), 2u + 2u * kFrames + 2u) << fresh->Err();
+    EXPECT_EQ(seen[0].rfind("Q rate: 24.000000", 0), 0u) << seen[0];
+    EXPECT_EQ(seen[1], "Q last: 23") << fresh->Err();
+    for (int32_t f = 0; f < kFrames; ++f) {
+        const cFrameColours a = ColoursOf(2 * (f / 2));
+        const cFrameColours b = ColoursOf(2 * (f / 2) + 1);
+        ExpectBlend(seen[2 + 2 * f], "Q " + std::to_string(f) + " left:", a.left, b.left);
+        ExpectBlend(seen[3 + 2 * f], "Q " + std::to_string(f) + " right:", a.right, b.right);
+    }
+    EXPECT_EQ(seen[2 + 2 * kFrames], "Q around: 0 0 0 0") << fresh->Err();
 }
 
 } // namespace

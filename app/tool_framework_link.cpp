@@ -31,6 +31,7 @@
 #include "panels/tool/line_smoothing_panel.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/crop/crop_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/connection.h"
@@ -452,6 +453,7 @@ void InstallToolFramework() {
     // The fill and selection tools that the area shapes make current; the fill tool's reset clears the display
     // modes, and its panel opens the gradient editor by its action.
     RegisterFloodFillTool();
+    RegisterCropTool();
     cFillToolHooks fill;
     fill.runAction = [](const char* name) { RunBuiltInAction(name); };
     fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };

@@ -4,14 +4,18 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "document/frame_composition.h"
 #include "document/image_list.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
+#include "document/internal/clip_read_state.h"
 #include "document/neighbours.h"
+#include "document/notes_tile_table.h"
 #include "document/shot.h"
+#include "foundation/disk_block_store.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "image/blending_modes.h"
@@ -22,6 +26,13 @@
 using nBase::nUserInteraction::cProgressBarInterface;
 
 namespace {
+
+// The layer's image at the frame into the work image, which is cleared first: an image list leaves the places of its
+// empty tiles as they were, and the work image still holds the frame before.
+void ReadLayerImage(const cLayer* layer, cRGBABlock& work, int32_t frame) {
+    work.Clear();
+    layer->GetImage(work, frame);
+}
 
 // Title of the gauges; the file-name suffix of a rendered project.
 constexpr uint32_t kTextRenderingThroughCamera = 9580070;
@@ -281,7 +292,7 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
         const int32_t frame = GuardedCount(rate * u + 0.00001);
         output.Clear();
         if (camera.fieldOrder != 0) {
-            layer->GetImage(work, frame);
+            ReadLayerImage(layer, work, frame);
             if (order != 0) {
                 KeepField(work, FirstField(order), SecondField(order));
             }
@@ -289,7 +300,7 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
             GetClipCameraCorners(clip, u + shutter / 2, b);
             MapBlurred(work, output, a, b, FirstField(target->GetFieldOrder()));
             if (order != 0) {
-                layer->GetImage(work, frame);
+                ReadLayerImage(layer, work, frame);
                 KeepField(work, SecondField(order), FirstField(order));
             }
             const double later = u + 1.0 / (2.0 * cameraRate);
@@ -297,7 +308,7 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
             GetClipCameraCorners(clip, later + shutter / 2, b);
             MapBlurred(work, output, a, b, SecondField(target->GetFieldOrder()));
         } else {
-            layer->GetImage(work, frame);
+            ReadLayerImage(layer, work, frame);
             if (order != 0) {
                 if (rate * u - frame >= 0.5) {
                     KeepField(work, SecondField(order), FirstField(order));
@@ -500,4 +511,67 @@ cStoryboard* cStoryboard::RenderStoryboardToClip() {
     }
     CopyProjectState(this, document);
     return document;
+}
+
+void DrawTimelineNotesStrip(const cMultiProject* clip, int32_t frame, cRGBABlock& strip) {
+    strip.Clear();
+    if (clip == nullptr || !strip.HasPixels()) {
+        return;
+    }
+    constexpr int64_t kWidth = cNotesTileTable::kTileWidth;
+    constexpr int64_t kHeight = cNotesTileTable::kTileHeight;
+    std::vector<uint8_t> coded;
+    std::vector<cRGBAPixel> tile(size_t(kWidth * kHeight));
+    int64_t decodedKey = INT64_MIN;
+    bool decoded = false;
+    const int64_t first = int64_t(frame) * cNotesTileTable::kPixelsPerFrame;
+    const int32_t rows = int32_t(std::min<int64_t>(strip.Height(), kHeight));
+    for (int32_t x = 0; x < strip.Width(); ++x) {
+        const int64_t column = first + x;
+        const int64_t key = column >= 0 ? column / kWidth : -((-column + kWidth - 1) / kWidth);
+        if (key != decodedKey) {
+            decodedKey = key;
+            decoded = false;
+            const cDiskMapEntry* entry =
+                key >= INT32_MIN && key <= INT32_MAX ? clip->mNotesTiles.Get(int32_t(key)) : nullptr;
+            const int32_t size = entry != nullptr ? cDiskMapEntry::Size(entry) : 0;
+            if (size > 0) {
+                coded.resize(size_t(size));
+                decoded = cDiskMapEntry::Read(entry, coded.data(), size) &&
+                          DecodeClipPackets(coded.data(), coded.size(), reinterpret_cast<uint8_t*>(tile.data()),
+                                            tile.size());
+            }
+        }
+        if (!decoded) {
+            continue;
+        }
+        const int64_t local = column - key * kWidth;
+        for (int32_t y = 0; y < rows; ++y) {
+            strip.Row(y)[x] = tile[size_t(y * kWidth + local)];
+        }
+    }
+}
+
+int32_t BurnNotesStrip(cStoryboard::cDrawing* clip, cRGBABlock& image, int32_t frame) {
+    constexpr int32_t kStripRows = cNotesTileTable::kTileHeight;
+    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    if (document == nullptr || !image.HasPixels()) {
+        return 0;
+    }
+    cRGBABlock strip(document->GetWidth(), kStripRows);
+    cRGBABlock scaled(image.Width(), kStripRows);
+    if (!strip.HasPixels() || !scaled.HasPixels()) {
+        return 0;
+    }
+    DrawTimelineNotesStrip(clip->GetContent(), frame, strip);
+    if (strip.Width() == scaled.Width()) {
+        strip.CopyRectClipDst(0, 0, &scaled, 0, 0, strip.Width(), kStripRows);
+    } else {
+        strip.ScaleToRect(0, &scaled, 0, 0, 0, scaled.Width(), kStripRows, 0);
+    }
+    // The bottom rows of the image take the strip as it is, transparent parts too.
+    const int32_t top = image.Height() - kStripRows;
+    const int32_t skip = top < 0 ? -top : 0;
+    scaled.CopyRectClipDst(0, skip, &image, 0, top + skip, scaled.Width(), kStripRows - skip);
+    return 0;
 }

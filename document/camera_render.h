@@ -15,6 +15,13 @@ namespace nBase::nUserInteraction {
 class cProgressBarInterface;
 }
 
+// The timeline notes of the clip at the frame drawn into the strip (any width, 200 rows): the notes drawing's
+// columns from the frame's first one (40 columns a frame) on, transparent where the drawing has nothing.
+void DrawTimelineNotesStrip(const cMultiProject* clip, int32_t frame, cRGBABlock& strip);
+// The notes strip of the clip's frame burnt into the image: drawn at the document's width and 200 rows, then scaled
+// onto the image's bottom 200 rows across its whole width. Returns 0.
+int32_t BurnNotesStrip(cStoryboard::cDrawing* clip, cRGBABlock& image, int32_t frame);
+
 // The four corners (top-left, top-right, bottom-right, bottom-left) of the clip's camera frame in the clip's pixels
 // at a time in seconds from the clip's frame 0. Without a key the frame is centred in the clip and the answer is
 // false (the corners are still given).

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
+#include "document/document_conversion.h"
 #include "document/image_list.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/timing_pattern_test_support.h"
@@ -155,6 +158,52 @@ TEST_F(CameraRender, TheStoryboardBecomesOneSequence) {
         EXPECT_EQ(layer->mFirstFrame, 0);
         EXPECT_EQ(Letters(*layer->mSequenceImages), c.filmed);
         CloseDocumentsOpenedSince(mDocumentsBefore);
+    }
+}
+
+// Drawings of one row each (frame k a line across row 3 + 64k, so that each lies in tiles of its own and leaves the
+// others empty) retimed from 24 to 12 frames a second blend in pairs, and filming the result at 24 frames a second
+// shows each blend twice: film image i holds the lines of drawings 2 (i / 2) and 2 (i / 2) + 1 at half their
+// opacity, and no trace of any other drawing (images reused from frame to frame once kept the lines of earlier
+// frames where the next frame's tiles were empty).
+TEST_F(CameraRender, RetimedDrawingsAreFilmedAsTheirBlendedPairsOnly) {
+    constexpr int32_t kDrawings = 8;
+    constexpr int32_t kSpacing = 64;
+    constexpr int32_t kWidth = 64;
+    constexpr int32_t kHeight = kDrawings * kSpacing;
+    auto* source = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+    cLayer* layer = source->GetShot(0)->GetDrawing(0)->mContent->mCurrentLayer;
+    LayPattern(layer, "abcdefgh");
+    for (int32_t k = 0; k < kDrawings; ++k) {
+        cRGBABlock drawing(kWidth, kHeight);
+        drawing.Clear();
+        for (int32_t x = 2; x < 62; ++x)
+            drawing.At(x, 3 + kSpacing * k) = cRGBAPixel{0, 0, 0, 255};
+        ASSERT_EQ(layer->SetImage(drawing, k, nullptr), 1);
+    }
+    cStoryboard* retimed =
+        CreateConvertedCopy(source, kWidth, kHeight, 0, 1.0, 12.0, kConvertTimeStretch | kConvertBlend);
+    ASSERT_NE(retimed, nullptr);
+    EXPECT_EQ(retimed->GetDrawingAt(0)->GetContent()->mCurrentLayer->mLastFrame, 3);
+    retimed->GetCamera().frameRate = 24.0;
+    cStoryboard* filmed = retimed->RenderThroughCamera(true);
+    ASSERT_NE(filmed, nullptr);
+    cImageList* list = filmed->GetDrawingAt(0)->GetContent()->FirstLayer()->mSequenceImages;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), kDrawings);
+    cRGBABlock image(kWidth, kHeight);
+    for (int32_t i = 0; i < kDrawings; ++i) {
+        ASSERT_EQ(list->GetImage(&image, i), 1);
+        for (int32_t k = 0; k < kDrawings; ++k) {
+            const int32_t alpha = image.At(32, 3 + kSpacing * k).a;
+            if (k / 2 == i / 2) {
+                EXPECT_NEAR(alpha, 128, 2) << "image " << i << " drawing " << k;
+            } else {
+                EXPECT_EQ(alpha, 0) << "image " << i << " drawing " << k;
+            }
+        }
+        // Between the lines nothing is drawn.
+        EXPECT_EQ(image.At(32, 35).a, 0) << i;
     }
 }
 

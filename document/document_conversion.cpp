@@ -19,6 +19,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/value_array.h"
 #include "image/rgba_block.h"
+#include "sound/track_mixer.h"
 
 namespace {
 
@@ -125,6 +126,8 @@ cImageList* ConvertImageList(cImageList& list, int32_t first, int32_t last, int3
             placed->SetInstanceCount(i, timed->GetInstanceCount(i));
             continue;
         }
+        // The picture of the image before must not show through the empty tiles of this one.
+        picture.Clear();
         ok = timed->GetImage(&picture, i) != 0;
         if (!ok) {
             break;
@@ -313,6 +316,10 @@ cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, co
         CreateImageLayer(copy, nullptr);
     }
     CopyClipState(copy, clip);
+    // The sound keeps its place against the pictures: a rebase moves it back by the time of the frames cut off.
+    if (range.shift != 0 && copy->mAudioMixer != nullptr && copy->mAudioMixer != clip->mAudioMixer) {
+        copy->mAudioMixer->ShiftStartTimes(-double(range.shift) / DocumentRate(clip->GetStoryboard()));
+    }
     // Bookmarks of the range move with the frames; two that land on one frame become one.
     cValueArray<int32_t> marks;
     for (int32_t i = 0; i < clip->mMarks.Count(); ++i) {

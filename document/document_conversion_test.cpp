@@ -12,6 +12,8 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "image/rgba_block.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 
 namespace {
 
@@ -180,6 +182,32 @@ TEST_F(DocumentConversion, ScribblesLayersFollowTheTiming) {
     cStoryboard* larger = CreateConvertedCopy(source, 16, 16, 0, 1.0, 24.0, kConvertResize);
     ASSERT_NE(larger, nullptr);
     EXPECT_EQ(FirstContent(larger)->mLayerCount, 1);
+}
+
+// A copy of a range of frames that starts at frame 0 (rebase) moves the sound back by the time of the frames cut
+// off, so that it stays with its pictures; without rebase, or from frame 0, the sound keeps its time. The source's
+// sound is left alone.
+TEST_F(DocumentConversion, RebasedCopyMovesTheSoundWithThePictures) {
+    cStoryboard* source = Source(8, 8, 25.0, "abcdefghij", 0);
+    auto* track = new nSound::cTrackSimple(nullptr);
+    track->SetStartTime(2.0);
+    mContent->mAudioMixer->AddTrack(track);
+    struct cCase {
+        int32_t first;
+        bool rebase;
+        double start;
+    };
+    for (const cCase& c : {cCase{5, true, 1.8}, cCase{5, false, 2.0}, cCase{0, true, 2.0}}) {
+        SCOPED_TRACE(std::to_string(c.first) + (c.rebase ? " rebased" : ""));
+        cMultiProject* copy = CopyClipContentRange(source, mContent, 8, 8, 0, 1.0, 0, c.first, 9, c.rebase);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy->mAudioMixer, nullptr);
+        ASSERT_EQ(copy->mAudioMixer->CountTracks(), 1);
+        EXPECT_DOUBLE_EQ(copy->mAudioMixer->GetTrack(0)->GetStartTime(), c.start);
+        EXPECT_EQ(copy->mCurrentLayer->mFirstFrame, c.rebase ? 0 : c.first);
+        cMultiProject::Close(copy);
+    }
+    EXPECT_DOUBLE_EQ(track->GetStartTime(), 2.0);
 }
 
 } // namespace

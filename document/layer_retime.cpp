@@ -246,7 +246,9 @@ cImageList* RetimeImageListBlended(cImageList& list, int32_t count) {
     }
     cRGBABlock result(list.Width(), list.Height());
     cRGBABlock work(list.Width(), list.Height());
+    // The images are reused from frame to frame; a list leaves the places of its empty tiles as they were.
     auto load = [&](int64_t index, cRGBABlock& image) {
+        image.Clear();
         return list.GetImage(&image, int32_t(std::clamp<int64_t>(index, 0, n - 1))) != 0;
     };
     auto blendIn = [&](int64_t index, int32_t weight) {

@@ -28,6 +28,8 @@ constexpr uint32_t kTextCropping = 24901;
 constexpr uint32_t kTextCropProject = 10085049;
 constexpr uint32_t kTextCroppedCopySuffix = 9525220;
 
+tGuidelineMover gGuidelineMover = nullptr;
+
 // Multiplies the work image (cut out at (x, y) of the source) by the selection's coverage at the same place:
 // outside the selection a pixel is cleared, under a coverage m its channels are scaled by m / 255, rounded.
 void ApplySelection(cRGBABlock& work, const cMask8Block& selection, int32_t x, int32_t y) {
@@ -70,6 +72,8 @@ bool cImageList::CopyCropped(cImageList* source, cImageList* target, cRGBABlock*
                 return false;
             }
         } else {
+            // The picture of the image before must not show through the empty tiles of this one.
+            picture.Clear();
             if (source->GetImage(&picture, i) == 0) {
                 return false;
             }
@@ -132,6 +136,9 @@ bool CopyClipCropped(cMultiProject* source, cMultiProject* target, int32_t x, in
         if (layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles) {
             total += layer->mLastFrame - layer->mFirstFrame;
         }
+    }
+    if (source->mStoredSpareImage != nullptr) {
+        ++total;
     }
     cProgressBarInterface* progress = nullptr;
     if (CreateProgressBar(progress) != nullptr) {
@@ -199,12 +206,26 @@ bool CopyClipCropped(cMultiProject* source, cMultiProject* target, int32_t x, in
             ok = false;
             break;
         }
+        // The new drawings come with fresh scribbles data; the background entry stays the source's.
+        if (const cScribblesColor* background = layer->GetScribblesBackground()) {
+            made->SetScribblesBackground(*background);
+        }
         after = cMultiProject::InsertLayerAfter(target, after, made);
         ids.emplace_back(layer->mId, made->mId);
     }
     if (ok) {
         // Scribbles layers take their sources from the copies of their sources.
         RelinkScribblesSources(target, source, ids);
+    }
+    if (ok && source->mStoredSpareImage != nullptr) {
+        // The spare image kept with the clip is cut out with the rest.
+        cImageList* spare = CroppedList(source->mStoredSpareImage, target, work, position, total, x, y, selection,
+                                        source->mFieldOrder, progress);
+        ok = spare != nullptr;
+        if (ok) {
+            delete target->mStoredSpareImage;
+            target->mStoredSpareImage = spare;
+        }
     }
     if (target->FirstLayer() == nullptr) {
         CreateImageLayer(target, nullptr);
@@ -217,6 +238,9 @@ bool CopyClipCropped(cMultiProject* source, cMultiProject* target, int32_t x, in
             point.x -= x;
             point.y -= y;
         }
+        if (target->mGuidelines != nullptr && gGuidelineMover != nullptr) {
+            gGuidelineMover(*target->mGuidelines, -double(x), -double(y));
+        }
         target->mCurrentFrame = source->mCurrentFrame;
     }
     if (progress != nullptr) {
@@ -227,6 +251,10 @@ bool CopyClipCropped(cMultiProject* source, cMultiProject* target, int32_t x, in
         EndUndoGroup(LocalizedText(kTextCropProject));
     }
     return ok;
+}
+
+void SetCropGuidelineMover(tGuidelineMover mover) {
+    gGuidelineMover = mover;
 }
 
 cStoryboard* cStoryboard::CropToNewProject(int32_t width, int32_t height, int32_t x, int32_t y,

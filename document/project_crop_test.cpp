@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "document/image_list.h"
 #include "document/internal/project_test_support.h"
@@ -10,6 +11,7 @@
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "document/shot.h"
 #include "document/undo.h"
 #include "foundation/value_array.h"
@@ -143,6 +145,68 @@ TEST_F(ProjectCrop, LayersKeepTheirOrderAndScribblesTheirSources) {
     EXPECT_EQ(sources[0], copiedMiddle->mId);
     EXPECT_NE(sources[0], middle->mId);
     EXPECT_EQ(copiedScribbles->mScribblesResult->Width(), 8);
+}
+
+// What lies over the picture moves with the rectangle: the guides by (-x, -y); the spare image kept with the clip is
+// cut out like the layers' images; a Scribbles layer keeps its background entry.
+TEST_F(ProjectCrop, GuidesSpareImageAndScribblesBackgroundFollowTheRectangle) {
+    // The guide lists are stand-in addresses that are never read; their moves are recorded.
+    struct cGuideLists : nGuidelines::cGuidelineHooks {
+        cGuidelines* CreateList(cMultiProject* clip) override {
+            (void)clip;
+            return reinterpret_cast<cGuidelines*>(&token);
+        }
+        char token = 0;
+    };
+    // Static: the clips that hold the stand-in lists may be closed after this function returns.
+    static cGuideLists guides;
+    static std::vector<std::pair<double, double>> moves;
+    moves.clear();
+    nGuidelines::InstallHooks(&guides);
+    SetCropGuidelineMover([](cGuidelines& list, double dx, double dy) {
+        (void)list;
+        moves.push_back({dx, dy});
+    });
+    cStoryboard* source = Source();
+    mContent->mGuidelines = guides.CreateList(mContent);
+    cRGBABlock halves(16, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            halves.At(x, y) = x < 8 ? kLeft : kRight;
+    mContent->mStoredSpareImage = new cImageList("", 16, 8, 1.0);
+    ASSERT_NE(mContent->mStoredSpareImage->InsertImage(&halves, -1), 0u);
+    auto* scribbles = new cLayer(mContent, 16, 8, cLayer::kTypeScribbles);
+    cMultiProject::InsertLayerAfter(mContent, mLayer, scribbles);
+    cScribblesColor background = *scribbles->GetScribblesBackground();
+    background.mColor = 0xff123456;
+    background.mName = cWString(u"Paper");
+    scribbles->SetScribblesBackground(background);
+
+    cStoryboard* cropped = source->CropToNewProject(8, 4, 6, 2, nullptr);
+    ASSERT_NE(cropped, nullptr);
+    cMultiProject* content = cropped->GetDrawingAt(0)->mContent;
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_DOUBLE_EQ(moves[0].first, -6.0);
+    EXPECT_DOUBLE_EQ(moves[0].second, -2.0);
+    ASSERT_NE(content->mStoredSpareImage, nullptr);
+    EXPECT_NE(content->mStoredSpareImage, mContent->mStoredSpareImage);
+    ASSERT_EQ(content->mStoredSpareImage->Count(), 1);
+    cRGBABlock spare(8, 4);
+    ASSERT_EQ(content->mStoredSpareImage->GetImage(&spare, 0), 1);
+    EXPECT_EQ(spare.At(1, 0), kLeft);
+    EXPECT_EQ(spare.At(2, 3), kRight);
+    const cLayer* copiedScribbles = cMultiProject::GetLayerAt(content, 1);
+    ASSERT_NE(copiedScribbles, nullptr);
+    ASSERT_NE(copiedScribbles->GetScribblesBackground(), nullptr);
+    EXPECT_EQ(copiedScribbles->GetScribblesBackground()->mColor, 0xff123456u);
+    EXPECT_TRUE(copiedScribbles->GetScribblesBackground()->mName == cWString(u"Paper"));
+    // The source's own spare image and guides are as they were.
+    ASSERT_EQ(mContent->mStoredSpareImage->GetImage(&halves, 0), 1);
+    EXPECT_EQ(halves.At(15, 7), kRight);
+
+    CloseDocumentsOpenedSince(mDocumentsBefore);
+    nGuidelines::InstallHooks(nullptr);
+    SetCropGuidelineMover(nullptr);
 }
 
 } // namespace

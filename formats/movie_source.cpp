@@ -1,16 +1,19 @@
 #include "formats/movie_source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "document/camera_render.h"
 #include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/image_list.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "formats/slate_captions.h"
 #include "image/rect_ops.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
@@ -27,6 +30,24 @@ double DocumentRate(const cMultiProject* clip) {
     return document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
 }
 
+// The slate over a rendered frame: the border is the ratio of the frame's smaller side; in mode 1 the picture is
+// first scaled into the frame inside the border.
+void BurnSlate(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABlock& image, int32_t frame) {
+    const int32_t w = image.Width();
+    const int32_t h = image.Height();
+    const double border = slate.mBorderRatio * std::min(w, h);
+    const int32_t b = std::isfinite(border) ? int32_t(std::clamp(border, 0.0, double(std::min(w, h)) / 2)) : 0;
+    if (slate.mMode == 1 && b > 0 && w - 2 * b > 0 && h - 2 * b > 0) {
+        cRGBABlock picture(w, h);
+        if (picture.HasPixels()) {
+            image.CopyRectClipDst(0, 0, &picture, 0, 0, w, h);
+            image.Clear();
+            picture.ScaleToRect(0, &image, 0, b, b, w - 2 * b, h - 2 * b, 0);
+        }
+    }
+    BurnCaptions(clip, slate, image, frame, b, b);
+}
+
 class cMovieProject : public cMovieSourceOwner {
 public:
     uint32_t mClipId = 0;
@@ -41,7 +62,14 @@ public:
         cMultiProject* clip = self->mClipId != 0 ? FindProjectById(self->mClipId) : nullptr;
         if (clip == nullptr)
             return 0;
-        return ComposeProjectFrame(*image, clip, source->mFirstFrame + index, self->mComposeFlags) != 0 ? 1 : 0;
+        const int32_t frame = source->mFirstFrame + index;
+        if (ComposeProjectFrame(*image, clip, frame, self->mComposeFlags) == 0)
+            return 0;
+        if (self->mNotes && clip->mDrawing != nullptr)
+            BurnNotesStrip(clip->mDrawing, *image, frame);
+        if (self->mSlate.mOn && clip->mDrawing != nullptr)
+            BurnSlate(clip->mDrawing, self->mSlate, *image, frame);
+        return 1;
     }
 };
 

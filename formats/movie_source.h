@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/wide_string.h"
+
 class cCustomBrushImage;
 class cImageList;
 class cMultiProject;
@@ -61,12 +63,27 @@ public:
     cMovieSource mSource;
 };
 
-// A slate description: drawn over or around every frame of a source when on.
+// A slate description: captions drawn over or around every frame of a source when on.
 struct cSlate {
     bool mOn = false;
-    // 1 frames the picture inside a border.
-    int32_t mMode = 0;
-    double mBorderRatio = 0.0;
+    // 1 captions in a border that frames the picture, 2 captions on boxes over it.
+    int32_t mMode = 2;
+    // The border's thickness as a part of the frame's smaller side.
+    double mBorderRatio = 0.1;
+    cWString mFontName;
+    uint32_t mTextColour = 0xFFFFFFFF;       // ARGB
+    uint32_t mBackgroundColour = 0xFF000000; // ARGB: the border and the boxes
+    bool mTitleVisible = true;
+    // The parts of the title: 1 the project's title, 2 the clip's name, 4 the clip's number and the clip count.
+    int32_t mTitleParts = 7;
+    bool mFrameVisible = true;
+    bool mDateVisible = true;
+    // 1 month first, 2 year first, any other value day first.
+    int32_t mDateFormat = 0;
+    bool mLogoVisible = true;
+    cWString mLogoPath; // empty: the built-in logo
+    bool mCommentVisible = true;
+    cWString mComment; // empty: the project's author
 };
 
 // Compose flags of the clip sources, as the clip composition takes them.
@@ -77,8 +94,9 @@ constexpr int32_t kMovieComposeMatte = 0x2;
 // bit 1 applies the clip's matte. unused is passed as 0 by every caller. With useMarks the frames run from the
 // clip's mark-in frame to its end frame, otherwise from min(first displayed frame, 0) to the last displayed frame.
 // The clip is found again by its identifier for every frame, so a closed clip makes later frames fail instead of
-// reading freed memory. The notes flag and the slate are kept with the source; the program has no notes strip or
-// slate drawing yet, so they do not change the frames. Null when memory runs out or without a clip.
+// reading freed memory. With notes the clip's notes strip is burnt into the bottom of every frame; a slate that is on
+// burns its captions in (in mode 1 the picture is scaled inside the border). Null when memory runs out or without a
+// clip.
 cMovieSource* CreateMovieProject(cMultiProject* clip, int32_t composeFlags, int32_t unused, bool useMarks, bool notes,
                                  const cSlate& slate);
 

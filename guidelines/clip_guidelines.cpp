@@ -4,6 +4,7 @@
 
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/project_crop.h"
 #include "guidelines/guidelines.h"
 
 namespace {
@@ -27,8 +28,10 @@ cClipGuidelineHooks gHooks;
 
 void InstallClipGuidelines() {
     nGuidelines::InstallHooks(&gHooks);
+    SetCropGuidelineMover([](cGuidelines& list, double dx, double dy) { list.TranslateAll(dx, dy); });
 }
 
 void RemoveClipGuidelines() {
     nGuidelines::InstallHooks(nullptr);
+    SetCropGuidelineMover(nullptr);
 }

@@ -763,7 +763,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"AudioMuteOn", [] { MuteCurrentClip(1); }, 45587, nullptr, kActionBuiltIn, 0},
     {"AudioMuteOff", [] { MuteCurrentClip(0); }, 45588, nullptr, kActionBuiltIn, 0},
     {"AudioMuteToggle", [] { MuteCurrentClip(2); }, 45589, nullptr, kActionBuiltIn, 0},
-    {"ToolCrop", ActionNotAvailable, 45590, nullptr, kActionBuiltIn, 0},
+    {"ToolCrop", [] { SelectMainPanelEntry(29); }, 45590, nullptr, kActionBuiltIn, 0},
     {"ToolZoomIn", [] { ZoomStepIn(); }, 45591, nullptr, kActionBuiltIn, 0},
     {"ToolZoomOut", [] { ZoomStepOut(); }, 45592, nullptr, kActionBuiltIn, 0},
     {"ToolZoomHand", ActionNotAvailable, 45593, nullptr, kActionBuiltIn, 0},

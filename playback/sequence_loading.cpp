@@ -13,59 +13,17 @@
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/pack_anim_parent.h"
 #include "formats/movie_source.h"
 #include "formats/still_image_source.h"
 #include "foundation/user_interaction.h"
-#include "image/rgba_block.h"
+#include "foundation/wide_string.h"
+#include "image/alpha_load_mode.h"
 
 namespace {
 
-// The title of the progress shown while frames are decoded.
-constexpr uint32_t kTextUnpacking = 2960;
-
 bool IsSeparator(char c) {
     return c == '/' || c == '\\' || c == ':';
-}
-
-// Reads the record's frame into the clip-sized image: the picture is brought to the decode size (scaled when that
-// differs from the file's size) and centred in the clip's frame; a decode size larger than the clip is cut.
-bool DecodeFrame(cMovieSource* record, int32_t index, int32_t decodeWidth, int32_t decodeHeight, cRGBABlock& picture,
-                 cRGBABlock& scaled, cRGBABlock& frame) {
-    picture.Clear();
-    if (GetMovieSourceFrame(record, index, &picture) == 0)
-        return false;
-    if (decodeWidth == frame.Width() && decodeHeight == frame.Height()) {
-        if (picture.Width() == frame.Width() && picture.Height() == frame.Height())
-            return picture.CopyTo(&frame);
-        picture.ScaleBilinearTo(0, &frame, 0, 0, 0, frame.Width(), frame.Height(), 0);
-        return true;
-    }
-    const cRGBABlock* placed = &picture;
-    if (decodeWidth != picture.Width() || decodeHeight != picture.Height()) {
-        if (!scaled.HasPixels())
-            return false;
-        picture.ScaleBilinearTo(0, &scaled, 0, 0, 0, decodeWidth, decodeHeight, 0);
-        placed = &scaled;
-    }
-    frame.Clear();
-    const int32_t x = (frame.Width() - placed->Width()) / 2;
-    const int32_t y = (frame.Height() - placed->Height()) / 2;
-    const int32_t sx = std::max(0, -x), sy = std::max(0, -y);
-    placed->CopyRectClipDst(sx, sy, &frame, std::max(0, x), std::max(0, y), placed->Width() - sx,
-                            placed->Height() - sy);
-    return true;
-}
-
-// The source frame that output frame i of `frames` shows when n source frames are spread over them: counted in
-// fields (two per frame), and when the output is shorter than the source its last frame shows the source's last.
-int32_t SourceFrameOf(int32_t i, int32_t n, int32_t frames) {
-    if (frames == n)
-        return i;
-    const int64_t k = frames < n ? 1 : 0;
-    const int64_t d = std::max<int64_t>(frames < n ? frames - 1 : frames, 1);
-    const double s = static_cast<double>(2 * static_cast<int64_t>(n) - k) / static_cast<double>(d) * i;
-    const int64_t field = std::min<int64_t>(2 * static_cast<int64_t>(n) - 1, static_cast<int64_t>(s));
-    return static_cast<int32_t>(field / 2);
 }
 
 } // namespace
@@ -103,40 +61,33 @@ struct cLoadPlan {
     int32_t decodeHeight = 0;
 };
 
-// Decodes every frame of the plan into a new image list of the clip's size; the progress can stop it. Null when a
-// frame cannot be read, memory is short or the user stopped.
-std::unique_ptr<cImageList> DecodeFrames(cMultiProject* clip, cMovieSource* record, const cLoadPlan& plan) {
-    std::unique_ptr<cImageList> list(new (std::nothrow)
-                                         cImageList("", clip->mWidth, clip->mHeight, clip->mPixelAspect));
-    cRGBABlock picture(record->mWidth, record->mHeight);
-    cRGBABlock frame(clip->mWidth, clip->mHeight);
-    const bool placedAsIs = (plan.decodeWidth == record->mWidth && plan.decodeHeight == record->mHeight) ||
-                            (plan.decodeWidth == clip->mWidth && plan.decodeHeight == clip->mHeight);
-    cRGBABlock scaled(placedAsIs ? 0 : plan.decodeWidth, placedAsIs ? 0 : plan.decodeHeight);
-    if (list == nullptr || !picture.HasPixels() || !frame.HasPixels() || (!placedAsIs && !scaled.HasPixels()))
+// An image list of the clip's size over a packed source of the file's frames from .. from + sourceFrames - 1, shown
+// as `frames` clip frames (each frame decoded from the file when it is first needed): the picture at the decode size
+// centred in a target frame of the given size and field order. Null when the source or the list cannot be made
+// (nothing is left over).
+cImageList* PackedFrames(cMultiProject* clip, const char* path, int32_t alphaMode, const cLoadPlan& plan,
+                         int32_t fieldMode, int32_t targetFieldOrder, bool blend) {
+    auto* source = new (std::nothrow) cPackAnimParent(
+        MultiByteToWString(path, 0), alphaMode, plan.from, plan.from + plan.sourceFrames - 1, plan.decodeWidth,
+        plan.decodeHeight, fieldMode, clip->mWidth, clip->mHeight, targetFieldOrder, plan.frames, blend ? 1 : 0, 0);
+    if (source == nullptr) {
         return nullptr;
-    nBase::nUserInteraction::cProgressBarInterface* progress = nullptr;
-    if (plan.frames >= 2 && nBase::nUserInteraction::CreateProgressBar(progress) != nullptr) {
-        progress->SetTitle(nBase::nUserInteraction::LocalizedText(kTextUnpacking));
-        progress->SetTotal(plan.frames);
-        progress->Show();
     }
-    std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> progressOwner(progress);
-    int32_t decoded = -1;
-    for (int32_t i = 0; i < plan.frames; ++i) {
-        const int32_t source = plan.from + SourceFrameOf(i, plan.sourceFrames, plan.frames);
-        if (source != decoded) {
-            if (!DecodeFrame(record, source, plan.decodeWidth, plan.decodeHeight, picture, scaled, frame))
-                return nullptr;
-            decoded = source;
+    if (source->SlotCount() != plan.frames) {
+        delete source;
+        return nullptr;
+    }
+    auto* list = new (std::nothrow)
+        cImageList(clip->mWidth, clip->mHeight, cPackAnimParent::GetItem(source, 0), plan.frames, clip->mPixelAspect);
+    if (list == nullptr || list->Count() != plan.frames) {
+        // Entries already made hold references: the last one released takes the source with it.
+        const bool referenced = list != nullptr && list->Count() > 0;
+        delete list;
+        if (!referenced) {
+            delete source;
         }
-        if (list->InsertImage(&frame, list->Count() - 1) == 0)
-            return nullptr;
-        if (progress != nullptr && progress->SetPosition(i + 1))
-            return nullptr;
+        return nullptr;
     }
-    if (progress != nullptr)
-        progress->Hide();
     return list;
 }
 
@@ -157,9 +108,7 @@ bool UsableRecord(const cMovieSource* record) {
 int32_t LoadSequenceAsLayer(cMultiProject* clip, cMovieSource* record, const char* path, int32_t first, int32_t last,
                             int32_t fieldMode, bool stretch, bool fix, bool time, bool preload) {
     (void)fix;
-    (void)fieldMode;
-    (void)preload;
-    if (clip == nullptr || !UsableRecord(record) || clip->mWidth <= 0 || clip->mHeight <= 0)
+    if (clip == nullptr || path == nullptr || !UsableRecord(record) || clip->mWidth <= 0 || clip->mHeight <= 0)
         return 0;
     nBase::nUserInteraction::cWaitCursor wait;
     cLoadPlan plan;
@@ -174,10 +123,13 @@ int32_t LoadSequenceAsLayer(cMultiProject* clip, cMovieSource* record, const cha
     plan.decodeWidth = stretch ? clip->mWidth : record->mWidth;
     plan.decodeHeight = stretch ? clip->mHeight : record->mHeight;
 
-    // Every frame is decoded now into the layer's images.
-    std::unique_ptr<cImageList> list = DecodeFrames(clip, record, plan);
+    // The layer shows the file's frames through a packed source; they are decoded now only with preload.
+    std::unique_ptr<cImageList> list(
+        PackedFrames(clip, path, GetAlphaLoadMode(), plan, fieldMode, clip->mFieldOrder, false));
     if (list == nullptr)
         return 0;
+    if (preload)
+        list->UnpackImages(nullptr);
     cLayer* layer = CreateImageLayer(clip, GetPreviousLayer(clip, clip->mCurrentLayer));
     if (layer == nullptr)
         return 0;
@@ -218,7 +170,8 @@ cLayer* LoadMovieLayer(cMultiProject* clip, const char* path, int32_t fieldMode,
         plan.decodeHeight = 486;
 
     nBase::nUserInteraction::cWaitCursor wait;
-    std::unique_ptr<cImageList> list = DecodeFrames(clip, record, plan);
+    // The source opens the file itself; its frames blend where the fields become frames.
+    std::unique_ptr<cImageList> list(PackedFrames(clip, path, alphaLoadMode, plan, fieldMode, 0, true));
     if (list == nullptr)
         return nullptr;
     cLayer* layer = CreateImageLayer(clip, GetLastLayer(clip));

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/image_list.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/pack_anim_parent.h"
 #include "formats/deep_file.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
+#include "formats/pack_frame_source.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
@@ -27,8 +30,12 @@ protected:
     void SetUp() override {
         cProjectTest::SetUp();
         ASSERT_FALSE(mFolder.Path().empty());
+        InstallPackSourceOpener();
     }
-    void TearDown() override { cProjectTest::TearDown(); }
+    void TearDown() override {
+        cProjectTest::TearDown();
+        nPackSources::InstallHooks(nullptr);
+    }
 
     // A current clip of the size whose only layer is current.
     cMultiProject* MakeClip(int32_t width, int32_t height, double frameRate = 24.0) {
@@ -189,20 +196,33 @@ TEST_F(SequenceLoading, FilesThatAreNoPicturesMakeNoLayer) {
     EXPECT_EQ(clip->mLayerCount, layers);
 }
 
-TEST_F(SequenceLoading, ADamagedFileInTheSequenceLoadsNothing) {
+// The layer refers to the file's frames instead of holding them: a frame is read when it is first shown, so a
+// damaged file in the sequence shows nothing while the frames around it show; with preload the frames that can be
+// read are decoded at once and the damaged one stays a reference.
+TEST_F(SequenceLoading, FramesAreReadWhenShownAndADamagedOneShowsNothing) {
     WritePngSequence();
-    cMultiProject* clip = MakeClip(8, 8);
     const std::vector<uint8_t> bytes = FileBytes(mFolder / "frame_0004.png");
     ASSERT_GT(bytes.size(), 40u);
     PutFile(mFolder / "frame_0004.png", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
-    const int32_t layers = clip->mLayerCount;
-    EXPECT_EQ(LoadSequenceCommand((mFolder / "frame_0001.png").c_str(), 0, false, false, false, 0, 0, false), 0);
-    EXPECT_EQ(clip->mLayerCount, layers);
-    // The frames before it still load on their own.
-    const int32_t id = LoadSequenceCommand((mFolder / "frame_0001.png").c_str(), 0, false, false, false, 0, 3, false);
-    cLayer* layer = cMultiProject::FindLayerById(clip, id);
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->mLastFrame - layer->mFirstFrame + 1, 3);
+    for (bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "preload" : "on demand");
+        cMultiProject* clip = MakeClip(kFileWidth, kFileHeight);
+        const int32_t id =
+            LoadSequenceCommand((mFolder / "frame_0001.png").c_str(), 0, false, false, false, 0, 0, preload);
+        cLayer* layer = cMultiProject::FindLayerById(clip, id);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->mLastFrame - layer->mFirstFrame + 1, 5);
+        cImageList* list = layer->mSequenceImages;
+        ASSERT_NE(list, nullptr);
+        int32_t packed = 0;
+        for (int32_t i = 0; i < list->Count(); ++i)
+            packed += list->GetEntry(i)->mPackedFrame != nullptr ? 1 : 0;
+        EXPECT_EQ(packed, preload ? 1 : 5);
+        for (int32_t frame : {0, 1, 2, 4})
+            ExpectFrame(layer, frame, frame, 0, 0, kFileWidth, kFileHeight);
+        cRGBABlock image(kFileWidth, kFileHeight);
+        EXPECT_EQ(layer->GetImage(image, layer->mFirstFrame + 3), 0);
+    }
 }
 
 // The clip reader's form: the layer goes last under the path's name; a field mode doubles the frames, and the

@@ -13,9 +13,11 @@
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/pack_anim_parent.h"
 #include "document/undo.h"
 #include "formats/image_files.h"
 #include "formats/internal/sequence_test_support.h"
+#include "formats/pack_frame_source.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -34,6 +36,8 @@ protected:
         cProjectTest::SetUp();
         RegisterImageFormats();
         ClearImageFileInfoCache();
+        // The loaded layers read their frames through the program's opener of packed sources.
+        InstallPackSourceOpener();
         mSaveFormat = GetSaveFormat();
         ASSERT_FALSE(mFolder.Path().empty());
         std::vector<std::string> names;
@@ -51,6 +55,7 @@ protected:
         SetSaveFormat(mSaveFormat);
         ClearImageFileInfoCache();
         cProjectTest::TearDown();
+        nPackSources::InstallHooks(nullptr);
     }
 
     static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }

@@ -14,7 +14,9 @@
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
+#include "document/pack_anim_parent.h"
 #include "document/shot.h"
+#include "formats/pack_frame_source.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/event_routing.h"
@@ -48,6 +50,8 @@ protected:
     // The script commands as the program installs them; commands of second instances run through the dispatcher.
     void InstallScriptCommands() {
         nApplicationRun::InstallScriptCommandSeams();
+        // Loaded sequences and movies read their frames through the program's opener of packed sources.
+        InstallPackSourceOpener();
         cMainWindowSeams seams;
         seams.runQueuedCommand = RunQueuedCommand;
         SetMainWindowSeams(seams);
@@ -57,6 +61,7 @@ protected:
     // SetMainWindowSeams({})) comes first.
     void TearDown() override {
         CloseDocumentsOpenedSince(mDocumentsBefore);
+        nPackSources::InstallHooks(nullptr);
         cConfigManager::Destroy();
         ResetInputQueue();
         cRequesterScreenTest::TearDown();

@@ -5,6 +5,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/crop_shape.h"
 #include "tools/shapes/dot_shape.h"
 #include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/flood_shape.h"
@@ -43,6 +44,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"selectpoly", SelectPolygonSelectShape},
     {"selectflood", SelectFloodSelectShape},
     {"Spline 3 Pts", SelectThreePointSplineShape},
+    {"crop", SelectCropShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
