@@ -14,10 +14,10 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
-#include "image/blending_modes.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
+#include "image/blending_modes.h"
 #include "image/rgba_block.h"
 
 // ---- on-demand images ----------------------------------------------------------------------------------------------

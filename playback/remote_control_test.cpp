@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "config/system_message.h"
+#include "document/clip_views.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/internal/proxy_test_support.h"
-#include "document/clip_views.h"
-#include "document/neighbours.h"
-#include "document/proxy_clip.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/proxy_clip.h"
 #include "document/undo.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
@@ -175,8 +175,8 @@ TEST_F(RemoteControlTest, SteppingMovesTheClipToTheFrameTheOperationNames) {
         int32_t expected;
     };
     const cCase cases[] = {
-        {"next", &cRemoteControl::GotoNextImage, 11},   {"previous", &cRemoteControl::GotoPrevImage, 9},
-        {"first", &cRemoteControl::GotoFirstImage, 0},  {"last", &cRemoteControl::GotoLastImage, kFrames - 1},
+        {"next", &cRemoteControl::GotoNextImage, 11},  {"previous", &cRemoteControl::GotoPrevImage, 9},
+        {"first", &cRemoteControl::GotoFirstImage, 0}, {"last", &cRemoteControl::GotoLastImage, kFrames - 1},
         {"mark in", &cRemoteControl::GotoMarkIn, 0},
     };
     for (const cCase& c : cases) {
