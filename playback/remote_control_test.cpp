@@ -410,8 +410,9 @@ TEST_F(BufferedPlayback, FramesShownComeFromTheProxies) {
     for (size_t i = 0; i < mView.firstPixels.size(); ++i) {
         const int32_t frame = gPresented[i].first;
         EXPECT_EQ(mView.firstPixels[i], FrameColour(frame)) << "frame " << frame;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(frame, gPresented[i - 1].first);
+        }
     }
     EXPECT_EQ(gPresented[mView.firstPixels.size() - 1].first, kFrames - 1);
     EXPECT_EQ(mClip->mCurrentFrame, kFrames - 1);
