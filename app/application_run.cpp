@@ -4,6 +4,7 @@
 #include "app/timeline_link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +74,7 @@
 #include "document/position_info.h"
 #include "document/project_file.h"
 #include "document/project_info.h"
+#include "document/proxy_clip.h"
 #include "document/selection.h"
 #include "document/storyboard_navigation.h"
 #include "document/undo.h"
@@ -466,6 +468,11 @@ void InstallEventRoutingSeams() {
         LoadExtension::InstallPackage(path);
         return true;
     };
+    // Every event other than a pointer move holds the current document's proxy thread before it is handled.
+    seams.interruptProxyBuilder = [] {
+        if (cStoryboard* document = GetCurrentStoryboard(); document != nullptr && document->mProxyThread != nullptr)
+            document->mProxyThread->Interrupt();
+    };
     SetToolkitSeams(seams);
     InstallDocumentOpening();
     SetScriptUserBreakTest(IsScriptBreakRequested);
@@ -710,13 +717,19 @@ cProxyStoryboard* PreviewBuilder() {
     return document != nullptr ? document->mProxyThread : nullptr;
 }
 
+// Whether the main window is minimised, as the proxy threads read it: they ask from their own thread, so the
+// interface thread copies the window's state here whenever it allows or holds them.
+std::atomic<bool> gMainWindowIconic{false};
+
 void AllowPreview() {
+    gMainWindowIconic.store(IsMainWindowIconic());
     if (cProxyStoryboard* builder = PreviewBuilder())
         builder->Resume();
 }
 
 // True when the builder had been allowed.
 bool HoldPreview() {
+    gMainWindowIconic.store(IsMainWindowIconic());
     cProxyStoryboard* builder = PreviewBuilder();
     return builder != nullptr && builder->Pause();
 }
@@ -1314,12 +1327,19 @@ int32_t RunApplication() {
     if (!state.ready)
         return kRunNotReady;
     EnterPhase(kPhaseMainLoop);
+    // The documents' proxy threads work while the main loop waits for input, and end with it.
+    AllowProxyThreads(true);
     RunMainLoop();
+    AllowProxyThreads(false);
     if (RunShareUserPhase() != 0)
         return kRunShareUsersFailed;
     if (RunFinishPhase() != 0)
         return kRunFinishFailed;
     return 0;
+}
+
+bool WasMainWindowIconic() {
+    return gMainWindowIconic.load();
 }
 
 bool IsReady() {

@@ -159,4 +159,8 @@ void RemoveLoopTooltip();
 // Back to the state before the run (tests).
 void ResetRunState();
 
+// Whether the main window was minimised when the main loop last allowed or held the proxy threads: what those
+// threads read, from any thread.
+bool WasMainWindowIconic();
+
 } // namespace nApplicationRun

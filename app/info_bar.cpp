@@ -12,6 +12,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/input_state.h"
 #include "mainwindow/status_bar.h"
+#include "panels/preview_settings.h"
 #include "panels/tool/coordinates_panel.h"
 #include "platform/display.h"
 #include "shell/main_window.h"
@@ -23,6 +24,7 @@ namespace {
 class cProgramStatusBarHooks : public nStatusBar::cStatusBarHooks {
 public:
     cWString GetCurrentRoomName() override { return nRooms::GetCurrentRoomName(); }
+    bool IsTimingWarningOn() override { return GetTimingWarning(); }
     cWString GetRoomDisplayName(const cWString& name) override { return nRooms::GetRoomDisplayName(name); }
     void SetRoomDisplayName(const cWString& name, const cWString& displayName) override {
         nRooms::SetRoomDisplayName(name, displayName);

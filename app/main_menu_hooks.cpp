@@ -104,6 +104,8 @@ public:
     void RedrawLayerPanels(bool full) override { ::RedrawLayerPanels(full); }
     void RefreshClipPanel() override { ::RefreshClipPanel(); }
     uint32_t GetPassepartoutColor() override { return GetDisplayOptions().passepartoutColor; }
+    // Asked by the proxy threads too: the main loop's copy of the window's state.
+    bool IsMinimised() override { return nApplicationRun::WasMainWindowIconic(); }
 };
 
 cProgramMenuHooks gHooks;

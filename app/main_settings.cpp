@@ -37,6 +37,7 @@
 #include "mainwindow/menu_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/lighttable/light_table_settings.h"
+#include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
@@ -189,7 +190,7 @@ const cSettingsStep kLoaders[] = {
              LoadStoredSplines(*file);
      }},
     {"colour panel 1", nullptr},
-    {"render settings", nullptr},
+    {"render settings", LoadPreviewSettings},
     {"main window 1", nullptr},
     {"video in", nullptr},
     {"video out", nullptr},
@@ -291,7 +292,7 @@ const cSettingsStep kSavers[] = {
              SaveStoredSplines(*file);
      }},
     {"colour panel 3", SaveLightTableSettings},
-    {"render settings", nullptr},
+    {"render settings", SavePreviewSettings},
     {"main window 1", nullptr},
     {"playback", nullptr},
     {"video in", nullptr},

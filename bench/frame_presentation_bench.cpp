@@ -181,6 +181,8 @@ void BM_FramePresentation(benchmark::State& state) {
     SetLayerBlendingCache(1);
     gSlept = 0.0;
     nPlayback::SetRemoteClock(RunClock, RunSleep);
+    // Direct playback: every frame composed when due, the path the pixman side copies.
+    cRemoteControl::SetDirectMode(true);
     nPlayback::SetFramePresentedHook(RecordShown);
     nPlayback::SetPlayAllFrames(false);
     cRemoteControl remote(clip.layers.document);
@@ -216,6 +218,7 @@ void BM_FramePresentation(benchmark::State& state) {
     pixman_image_unref(target);
     nPlayback::SetFramePresentedHook(nullptr);
     nPlayback::SetRemoteClock(nullptr, nullptr);
+    cRemoteControl::SetDirectMode(false);
     nOS::SetProcessorOverride(0);
     auto perThousand = [](int64_t dropped, int64_t shown) {
         return dropped + shown > 0 ? 1000.0 * double(dropped) / double(dropped + shown) : 0.0;

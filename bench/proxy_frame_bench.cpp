@@ -6,8 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -153,5 +156,82 @@ void BM_ProxyFrameDraw(benchmark::State& state) {
     state.counters["vs_turbojpeg"] = ratio;
 }
 BENCHMARK(BM_ProxyFrameDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The wait of playback's reader for a stored frame (GetClipImage: the document's proxy lock, the frame's key and a
+// copy of its coded strips) while the interface thread commits 1920 x 1080 images into another clip of the document,
+// each commit holding the image store's lock for its whole run. Items are calls. Counters: the 50th and 99th
+// percentile of the call in milliseconds with the commits beside it, the 99th percentile of the same call without
+// them ("p99_idle_ms"), and the commits made meanwhile. No public library does this work: the call alone is the
+// measure (goal: p99 under 1 ms).
+void BM_ProxyClipImageWait(benchmark::State& state) {
+    cProxyBench& bench = Bench();
+    if (!bench.ready || !(bench.proxy->Build(0) || bench.proxy->File()->GetKey(0) != nullptr)) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    // The clip plays through the renderer that holds the frame.
+    if (bench.clip->mProxy != bench.proxy)
+        bench.clip->SetProxy(bench.proxy);
+    cProxyStoryboard* proxies = bench.document->GetProxyThread();
+    static cLayer* edited = nullptr;
+    static std::vector<cRGBABlock*> pictures;
+    if (edited == nullptr) {
+        cStoryboard::cShot* shot = bench.document->InsertShot(1, true);
+        cStoryboard::cDrawing* drawing = shot != nullptr ? bench.document->GetDrawingAt(1) : nullptr;
+        cMultiProject* other = drawing != nullptr ? drawing->mContent : nullptr;
+        if (other == nullptr || other->mCurrentLayer == nullptr) {
+            state.SkipWithError("the edited clip could not be made");
+            return;
+        }
+        edited = other->mCurrentLayer;
+        for (int32_t l : {3, 4}) {
+            pictures.push_back(new cRGBABlock(kWidth, kHeight));
+            PaintLayer(*pictures.back(), l);
+        }
+    }
+    auto percentile = [](std::vector<double> samples, double p) {
+        if (samples.empty())
+            return 0.0;
+        std::sort(samples.begin(), samples.end());
+        return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))] * 1000.0;
+    };
+    auto call = [&]() -> double {
+        const tClock::time_point start = tClock::now();
+        std::unique_ptr<cProxyFile::cProxyImage> image(proxies->GetClipImage(bench.clip, 0));
+        const double seconds = Since(start);
+        benchmark::DoNotOptimize(image.get());
+        return image != nullptr ? seconds : -1.0;
+    };
+
+    std::vector<double> idle;
+    for (int32_t i = 0; i < 200; ++i)
+        idle.push_back(call());
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> commits{0};
+    std::thread committer([&] {
+        for (int32_t i = 0; !stop.load(); ++i) {
+            edited->SetImage(*pictures[size_t(i & 1)], 0, nullptr);
+            commits.fetch_add(1);
+        }
+    });
+    std::vector<double> busy;
+    bool failed = false;
+    for (auto _ : state) {
+        const double seconds = call();
+        failed |= seconds < 0.0;
+        state.SetIterationTime(std::max(seconds, 0.0));
+        busy.push_back(seconds);
+    }
+    stop.store(true);
+    committer.join();
+    if (failed || std::find_if(idle.begin(), idle.end(), [](double t) { return t < 0.0; }) != idle.end())
+        state.SkipWithError("a frame failed");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["p50_ms"] = percentile(busy, 0.50);
+    state.counters["p99_ms"] = percentile(busy, 0.99);
+    state.counters["p99_idle_ms"] = percentile(idle, 0.99);
+    state.counters["commits"] = double(commits.load());
+}
+BENCHMARK(BM_ProxyClipImageWait)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 class cHudContext;
 class cMultiProject;
+class cRGBABlock;
 
 // One view of a clip: a project window (a zoom window), the navigator or the external display. The clip keeps its
 // views in a list and reaches them only through these operations and the event mask; a view overrides the
@@ -168,6 +169,28 @@ cClipView* GetLastViewUnderPointer();
 struct cFrameSourceRecord {
     cMultiProject* clip = nullptr;
     double time = 0;
+};
+
+// The camera of a playback frame: its frame size and pixel aspect.
+struct cPlaybackCamera {
+    int32_t width = 0;
+    int32_t height = 0;
+    double aspect = 1;
+};
+
+// The record of a playback notification (kEventPlayback), which the transport sends and the project windows draw:
+// code 0 playback starts, 1 a frame, 3 playback ends. A frame comes with its image, an optional waveform image and
+// its placement (0 to 6), the drawing quality, a clear flag, and the camera with its four corners in the frame (x, y
+// pairs from the top left, clockwise) when played through it.
+struct cPlaybackNotice {
+    int32_t code = 0;
+    uint8_t clear = 0;
+    const cRGBABlock* frame = nullptr;
+    const cRGBABlock* waveform = nullptr;
+    int32_t waveformPlacement = 0;
+    int32_t quality = 0;
+    const cPlaybackCamera* camera = nullptr;
+    double cameraCorners[8] = {};
 };
 
 // Event delivery: Notify(mask, data) on every view whose mask shares a bit with the mask.

@@ -238,6 +238,9 @@ void cStoryboard::TrackWorkCallback(void* document) {
 }
 
 cStoryboard::~cStoryboard() {
+    // The proxy thread reads the clips: it ends before anything of the document goes.
+    if (mProxyThread != nullptr)
+        mProxyThread->StopIfRunning();
     nToolkit::Hooks().RemoveMainLoopCallback(&cStoryboard::TrackWorkCallback, this);
     AllStoryboards().Remove(this);
     nCustomPanels::Hooks().DestroyDocumentPanels(this);

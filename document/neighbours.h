@@ -453,6 +453,12 @@ public:
     }
     // Redraws the transport panels after a change of the document, the clip or the rate.
     virtual void RefreshRemoteUIs(cRemoteControl* remote) { (void)remote; }
+    // What the controller plays: 2 the current clip only, 0 the whole storyboard. Read by the proxy thread, so it
+    // takes no lock of the interface. Without a controller: 0.
+    virtual int32_t GetPlayScope(const cRemoteControl* remote) {
+        (void)remote;
+        return 0;
+    }
 };
 cRemoteControlHooks& RemoteControlHooks();
 void InstallRemoteControlHooks(cRemoteControlHooks* hooks);

@@ -1,6 +1,7 @@
 #include "document/proxy_clip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/system_info.h"
+#include "foundation/user_interaction.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
 
@@ -324,7 +328,11 @@ cProxyFile::cProxyImage* cProxyClipRender::GetImage(int32_t frame) {
     if (frame < 0)
         return NewImageClip(frame);
     Build(frame);
-    return mFile->GetImage(frame);
+    if (cProxyFile::cProxyImage* stored = mFile->GetImage(frame))
+        return stored;
+    // A frame that could not be stored (no room in the disk map, no coder) is composed when drawn rather than lost:
+    // playback would otherwise skip it and show nothing.
+    return NewImageClip(frame);
 }
 
 int32_t cProxyClipRender::GetReadyCount() {
@@ -353,16 +361,143 @@ int32_t cProxyClipRender::GetReadyCount() {
     return count;
 }
 
-// ---- the document's proxy work -------------------------------------------------------------------------------------
+// ---- the document's proxy thread ----------------------------------------------------------------------------------
 
 namespace {
+
+constexpr uint32_t kTextBuildingPreviews = 9530532;
+
+std::atomic<bool> gThreadsAllowed{false};
 
 cProxyClip* ProxyOf(cStoryboard::cDrawing* drawing) {
     cMultiProject* content = drawing != nullptr ? drawing->GetContent() : nullptr;
     return content != nullptr ? content->mProxy : nullptr;
 }
 
+// 2 when the document's playback plays the current clip alone, else 0 (also without a controller).
+int32_t PlayScopeOf(const cStoryboard* document) {
+    const cRemoteControl* remote = document->GetRemoteControl();
+    return remote != nullptr ? nPlayback::RemoteControlHooks().GetPlayScope(remote) : 0;
+}
+
+// The progress bar of the synchronous builds: made at once, shown with the first frame built, its position set
+// when a second has passed since the last setting (the first built frame sets it at once).
+class cBuildGauge {
+public:
+    explicit cBuildGauge(int32_t total) {
+        if (nBase::nUserInteraction::CreateProgressBar(mBar) != nullptr) {
+            mBar->SetTitle(nBase::nUserInteraction::LocalizedText(kTextBuildingPreviews));
+            mBar->SetTotal(total);
+        }
+    }
+    ~cBuildGauge() {
+        if (mBar != nullptr) {
+            if (mShown)
+                mBar->Hide();
+            delete mBar;
+        }
+    }
+    cBuildGauge(const cBuildGauge&) = delete;
+    cBuildGauge& operator=(const cBuildGauge&) = delete;
+
+    // A frame was built at the position: false when the user cancelled.
+    bool Built(int32_t position) {
+        if (mBar == nullptr)
+            return true;
+        if (!mShown) {
+            mBar->Show();
+            mShown = true;
+        }
+        const double now = nOS::GetMonotonicTime();
+        if (mUpdated && now - mLastUpdate <= 1.0)
+            return true;
+        mUpdated = true;
+        mLastUpdate = now;
+        return !mBar->SetPosition(position);
+    }
+
+private:
+    nBase::nUserInteraction::cProgressBarInterface* mBar = nullptr;
+    bool mShown = false;
+    bool mUpdated = false;
+    double mLastUpdate = 0.0;
+};
+
 } // namespace
+
+void AllowProxyThreads(bool allowed) {
+    gThreadsAllowed.store(allowed);
+    if (allowed)
+        return;
+    cPointerArray& documents = GetOpenProjects();
+    for (int32_t i = 0; i < documents.Count(); ++i) {
+        if (cProxyStoryboard* thread = static_cast<cStoryboard*>(documents[i])->GetProxyThread())
+            thread->StopIfRunning();
+    }
+}
+
+bool AreProxyThreadsAllowed() {
+    return gThreadsAllowed.load();
+}
+
+cProxyStoryboard::cProxyStoryboard(cStoryboard* document)
+    : nOS::cThread(cWString(u"cProxyStoryboard")), mDocument(document) {}
+
+cProxyStoryboard::~cProxyStoryboard() {
+    // The wake ends Run at its next turn; Stop waits for it, so no step outlives the document's clips.
+    Wake();
+    StopIfRunning();
+    mDocument = nullptr;
+}
+
+void cProxyStoryboard::Signal() {
+    // Passing through the mutex orders the change before a waiter's next look at it: none misses the notice.
+    { std::lock_guard<std::mutex> hold(mSignalMutex); }
+    mSignal.notify_all();
+}
+
+void cProxyStoryboard::Run() {
+    int32_t housekeeping = 0;
+    while (!IsStopRequested() && !IsWakeRequested()) {
+        if (mActive.load() == 0 || nMainWindow::Hooks().IsMinimised()) {
+            nOS::Sleep(20);
+            continue;
+        }
+        if ((IsProxyRenderingEnabled() & 1) != 0 && mIdle.load() == 0) {
+            const bool worked = RunProxyStep();
+            if (worked)
+                mSteps.fetch_add(1);
+            Signal();
+            if (worked || (mActive.load() == 0 && mIdle.load() == 0)) {
+                nOS::Sleep(10);
+                continue;
+            }
+        }
+        // No proxy work: the disk map writes its changed blocks back a step at a time.
+        if (cDiskMap::BackgroundStep(false)) {
+            if (++housekeeping % 16 == 0)
+                nOS::Sleep(10);
+        } else {
+            nOS::Sleep(20);
+        }
+    }
+    Signal();
+}
+
+bool cProxyStoryboard::WaitUntilIdle(double seconds) {
+    std::unique_lock<std::mutex> hold(mSignalMutex);
+    mSignal.wait_for(hold, std::chrono::duration<double>(seconds),
+                     [this] { return mIdle.load() != 0 || !IsRunning() || mActive.load() == 0; });
+    return mIdle.load() != 0;
+}
+
+bool cProxyStoryboard::WaitForSteps(int64_t count, double seconds) {
+    std::unique_lock<std::mutex> hold(mSignalMutex);
+    mSignal.wait_for(hold, std::chrono::duration<double>(seconds), [this, count] {
+        return mSteps.load() >= count || mIdle.load() != 0 || !IsRunning() || mActive.load() == 0;
+    });
+    return mSteps.load() >= count;
+}
 
 void cProxyStoryboard::Rescan() {
     nOS::cProcessLockGuard hold(mLock);
@@ -370,23 +505,28 @@ void cProxyStoryboard::Rescan() {
 }
 
 void cProxyStoryboard::Resume() {
-    if (mActive != 0)
+    if (mActive.load() != 0 && (IsRunning() || !AreProxyThreadsAllowed()))
         return;
     nOS::cProcessLockGuard hold(mLock);
+    if (AreProxyThreadsAllowed() && !IsRunning())
+        Start();
     mActive = 1;
 }
 
 bool cProxyStoryboard::Pause() {
-    if (mActive == 0)
+    if (mActive.load() == 0)
         return false;
     // Taking the lock waits for a step in progress: no step runs once this returns.
-    nOS::cProcessLockGuard hold(mLock);
-    mActive = 0;
+    {
+        nOS::cProcessLockGuard hold(mLock);
+        mActive = 0;
+    }
+    Signal();
     return true;
 }
 
 void cProxyStoryboard::DiscardJobs() {
-    if (mIdle != 0 || mDocument == nullptr)
+    if (mIdle.load() != 0 || mDocument == nullptr)
         return;
     nOS::cProcessLockGuard hold(mLock);
     for (int32_t i = 0;; ++i) {
@@ -403,17 +543,22 @@ bool cProxyStoryboard::RunProxyStep() {
         return false;
     {
         nOS::cProcessLockGuard hold(mLock);
-        if (mActive == 0 || mIdle != 0)
+        if (mActive.load() == 0 || mIdle.load() != 0)
             return false;
         nMainWindow::Hooks().RefreshProxyProgress();
-        if (cProxyClip* proxy = ProxyOf(mDocument->GetCurrentDrawing())) {
-            if (proxy->Step(mActive != 0) != 0)
+        if (cStoryboard::cDrawing* current = mDocument->GetCurrentDrawing()) {
+            if (cProxyClip* proxy = ProxyOf(current); proxy != nullptr && proxy->Step(mActive.load() != 0) != 0)
                 return true;
+            // Playback of the current clip alone needs no other clip's proxies.
+            if (PlayScopeOf(mDocument) == 2) {
+                mIdle = 1;
+                return false;
+            }
         }
     }
-    for (int32_t i = 0; mActive != 0; ++i) {
+    for (int32_t i = 0; mActive.load() != 0; ++i) {
         nOS::cProcessLockGuard hold(mLock);
-        if (mActive == 0)
+        if (mActive.load() == 0)
             return false;
         cProxyClip* proxy = ProxyOf(mDocument->GetDrawingAt(i));
         if (proxy == nullptr)
@@ -422,33 +567,77 @@ bool cProxyStoryboard::RunProxyStep() {
             return true;
     }
     nOS::cProcessLockGuard hold(mLock);
-    if (mActive != 0)
+    if (mActive.load() != 0)
         mIdle = 1;
     return false;
 }
 
 cProxyFile::cProxyImage* cProxyStoryboard::GetClipImage(cMultiProject* clip, int32_t frame) {
+    nOS::cProcessLockGuard hold(mLock);
     if (clip == nullptr || clip->mProxy == nullptr)
         return nullptr;
-    nOS::cProcessLockGuard hold(mLock);
     return clip->mProxy->GetImage(frame);
+}
+
+cProxyFile::cProxyImage* cProxyStoryboard::GetStoryboardImage(int32_t storyboardFrame) {
+    nOS::cProcessLockGuard hold(mLock);
+    if (mDocument == nullptr)
+        return nullptr;
+    cStoryboard::cDrawing* drawing = mDocument->GetDrawingAtFrame(storyboardFrame);
+    cProxyClip* proxy = ProxyOf(drawing);
+    if (proxy == nullptr)
+        return nullptr;
+    return proxy->GetImage(storyboardFrame + drawing->GetMarkInFrame() - drawing->GetStoryboardPosition());
 }
 
 int32_t cProxyStoryboard::BuildClipRange(cMultiProject* clip, int32_t first, int32_t end) {
     if (clip == nullptr || clip->mProxy == nullptr)
         return 1;
-    for (int32_t i = std::max(first, 0); i < end; ++i) {
-        nOS::cProcessLockGuard hold(mLock);
-        clip->mProxy->Build(i);
+    const int32_t start = std::max(first, 0);
+    cBuildGauge gauge(end - first);
+    for (int32_t i = start; i < end; ++i) {
+        bool built = false;
+        {
+            nOS::cProcessLockGuard hold(mLock);
+            built = clip->mProxy->Build(i);
+        }
+        if (built && !gauge.Built(i - start))
+            return 0;
     }
     nMainWindow::Hooks().RefreshProxyProgress();
     return 1;
+}
+
+bool cProxyStoryboard::BuildStoryboardRange(int32_t first, int32_t end) {
+    if (mIdle.load() != 0 || mDocument == nullptr)
+        return true;
+    DiscardJobs();
+    cBuildGauge gauge(end - first);
+    for (int32_t i = first; i < end; ++i) {
+        bool built = false;
+        {
+            nOS::cProcessLockGuard hold(mLock);
+            cStoryboard::cDrawing* drawing = mDocument->GetDrawingAtFrame(i);
+            cProxyClip* proxy = ProxyOf(drawing);
+            if (proxy == nullptr)
+                continue;
+            built = proxy->Build(i + drawing->GetMarkInFrame() - drawing->GetStoryboardPosition());
+        }
+        if (built && !gauge.Built(i - first))
+            return false;
+    }
+    nMainWindow::Hooks().RefreshProxyProgress();
+    return true;
 }
 
 int32_t cProxyStoryboard::GetReadyCount() {
     if (mDocument == nullptr)
         return 0;
     nOS::cProcessLockGuard hold(mLock);
+    if (PlayScopeOf(mDocument) == 2) {
+        cProxyClip* proxy = ProxyOf(mDocument->GetCurrentDrawing());
+        return proxy != nullptr ? proxy->GetReadyCount() : 0;
+    }
     int32_t sum = 0;
     for (int32_t i = 0;; ++i) {
         cStoryboard::cDrawing* drawing = mDocument->GetDrawingAt(i);

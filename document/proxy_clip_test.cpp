@@ -13,6 +13,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -207,6 +208,192 @@ TEST_F(ProxyClips, DocumentWorkStepsThroughItsClips) {
     EXPECT_FALSE(work->IsIdle());
     EXPECT_TRUE(work->Pause());
     EXPECT_FALSE(work->RunProxyStep());
+}
+
+// ---- the proxy thread ----------------------------------------------------------------------------------------------
+
+// A document of its own with `clips` clips, each showing one held drawing over frames 0..9, and its proxy thread
+// allowed to run.
+class ProxyThread : public ProxyClips {
+protected:
+    void SetUp() override {
+        ProxyClips::SetUp();
+        AllowProxyThreads(true);
+    }
+    void TearDown() override {
+        mWork.reset();
+        AllowProxyThreads(false);
+        ProxyClips::TearDown();
+    }
+
+    cStoryboard* MakeWork(int32_t clips) {
+        mWork = std::make_unique<cStoryboard>(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+        for (int32_t i = 1; i < clips; ++i)
+            mWork->InsertShot(i, true);
+        for (int32_t i = 0; i < clips; ++i) {
+            cMultiProject* clip = ClipAt(i);
+            EXPECT_NE(clip, nullptr);
+            if (clip == nullptr)
+                continue;
+            clip->mCurrentLayer->mFlags |= cLayer::kFlagHidden;
+            AddHeldDrawing(cRGBAPixel{uint8_t(40 * i), 0, 200, 255}, clip);
+            clip->mProxy->Invalidate();
+        }
+        return mWork.get();
+    }
+    cMultiProject* ClipAt(int32_t index) {
+        cStoryboard::cDrawing* drawing = mWork->GetDrawingAt(index);
+        return drawing != nullptr ? drawing->GetContent() : nullptr;
+    }
+    // The proxy image drawn against the clip's own composition of the frame.
+    static void ExpectImageShows(cProxyFile::cProxyImage* raw, cMultiProject* clip, int32_t frame) {
+        std::unique_ptr<cProxyFile::cProxyImage> image(raw);
+        ASSERT_NE(image, nullptr);
+        cRGBABlock drawn(kWidth, kHeight);
+        ASSERT_TRUE(image->Draw(&drawn));
+        cRGBABlock composed(kWidth, kHeight);
+        ASSERT_EQ(ComposeProjectFrame(composed, clip, frame, kComposeWithBackground), 1);
+        EXPECT_EQ(std::memcmp(drawn.Pixels(), composed.Pixels(), size_t(kWidth) * kHeight * 4), 0) << frame;
+    }
+
+    std::unique_ptr<cStoryboard> mWork;
+};
+
+// Resumed, the thread builds the clip's proxies by itself and goes idle; an edit made while it is held is built again
+// after the next resume, and only the frame it changed is composed.
+TEST_F(ProxyThread, BuildsInTheBackgroundAndRebuildsAChangedFrame) {
+    cStoryboard* work = MakeWork(1);
+    cMultiProject* clip = ClipAt(0);
+    cProxyStoryboard* thread = work->GetProxyThread();
+    thread->Resume();
+    EXPECT_TRUE(thread->IsRunning());
+    ASSERT_TRUE(thread->WaitUntilIdle(120.0));
+    EXPECT_EQ(mCodec.compressed, 1); // ten frames that show the same drawing: one composed, nine share it
+    EXPECT_EQ(thread->GetReadyCount(), clip->GetLastFrame() + 1);
+
+    // The interface thread edits only while the work is held.
+    ASSERT_TRUE(thread->Pause());
+    cLayer* top = clip->FirstLayer();
+    top->mLastFrame = 4;
+    auto* later = new cLayer(clip, kWidth, kHeight, cLayer::kTypeImage);
+    cMultiProject::InsertLayerAfter(clip, top, later);
+    later->mFirstFrame = 5;
+    later->mLastFrame = 9;
+    cRGBABlock image(kWidth, kHeight);
+    const cRGBAPixel green{0, 180, 0, 255};
+    image.FillRect(2, 2, 9, 5, &green);
+    ASSERT_EQ(later->SetImage(image, 0, nullptr), 1);
+    clip->mProxy->Invalidate();
+    EXPECT_FALSE(thread->IsIdle());
+    thread->Resume();
+    ASSERT_TRUE(thread->WaitUntilIdle(120.0));
+    EXPECT_EQ(mCodec.compressed, 2); // frames 5..9 now show the new drawing: one composed, four share it
+    ASSERT_TRUE(thread->Pause());
+    for (int32_t frame : {0, 4, 5, 9})
+        ExpectImageShows(thread->GetClipImage(clip, frame), clip, frame);
+    EXPECT_EQ(mCodec.compressed, 2); // every frame came from the stored proxies
+}
+
+// Ending the thread while it works (the document closed, or the thread stopped and started again) is safe at any
+// point of its work, and a restarted thread finishes it.
+TEST_F(ProxyThread, StoppingDuringWorkIsSafe) {
+    struct {
+        const char* name;
+        int32_t clips;
+        int64_t stepsFirst; // steps taken before the stop
+        bool restart;       // the thread is started again after the stop, else the document closes at once
+    } cases[] = {
+        {"closed before the first step", 1, 0, false},
+        {"closed after one step", 1, 1, false},
+        {"closed in the middle of a frame", 2, 3, false},
+        {"closed while visiting the second clip", 3, 20, false},
+        {"stopped and started again", 2, 2, true},
+        {"stopped twice and started again", 3, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mCodec.compressed = 0;
+        cStoryboard* work = MakeWork(c.clips);
+        cProxyStoryboard* thread = work->GetProxyThread();
+        thread->Resume();
+        ASSERT_TRUE(thread->WaitForSteps(c.stepsFirst, 120.0));
+        if (!c.restart) {
+            mWork.reset(); // the document's destructor ends its thread first
+            continue;
+        }
+        thread->StopIfRunning();
+        EXPECT_FALSE(thread->IsRunning());
+        thread->StopIfRunning();
+        thread->Pause();
+        thread->Resume();
+        ASSERT_TRUE(thread->WaitUntilIdle(120.0));
+        EXPECT_EQ(thread->GetReadyCount(), c.clips * 10);
+        mWork.reset();
+    }
+}
+
+// The storyboard image of a frame is the frame of the clip that covers it, counted from the clip's mark-in.
+TEST_F(ProxyThread, StoryboardImagesComeFromTheCoveringClip) {
+    cStoryboard* work = MakeWork(2);
+    cStoryboard::cDrawing* second = work->GetDrawingAt(1);
+    second->SetMarkInEnabled(true);
+    second->SetMarkInFrame(3);
+    cProxyStoryboard* thread = work->GetProxyThread();
+    const int32_t start = second->GetStoryboardPosition();
+    ASSERT_GT(start, 0);
+    struct {
+        int32_t storyboardFrame;
+        int32_t clip;
+        int32_t clipFrame;
+    } cases[] = {{0, 0, 0}, {start - 1, 0, start - 1}, {start, 1, 3}, {start + 2, 1, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storyboardFrame);
+        ExpectImageShows(thread->GetStoryboardImage(c.storyboardFrame), ClipAt(c.clip), c.clipFrame);
+    }
+}
+
+// The synchronous builds: a range of storyboard frames is built at once (nothing while the thread is idle), and a
+// cancel on the progress bar stops a build after the frame that asked.
+TEST_F(ProxyThread, RangesAreBuiltAtOnceAndStopOnCancel) {
+    static bool cancel = false;
+    static int32_t positions = 0;
+    class cBar : public nBase::nUserInteraction::cProgressBarDefault {
+    public:
+        bool SetPosition(int32_t) override {
+            ++positions;
+            return cancel;
+        }
+    };
+    nBase::nUserInteraction::SetProgressBarFactory(+[]() -> nBase::nUserInteraction::cProgressBarInterface* {
+        return new cBar;
+    });
+    cStoryboard* work = MakeWork(2);
+    cProxyStoryboard* thread = work->GetProxyThread();
+    cMultiProject* first = ClipAt(0);
+    cMultiProject* second = ClipAt(1);
+
+    cancel = true;
+    EXPECT_EQ(thread->BuildClipRange(first, 0, 10), 0);
+    EXPECT_EQ(mCodec.compressed, 1);
+    EXPECT_FALSE(thread->BuildStoryboardRange(0, 20));
+    EXPECT_EQ(mCodec.compressed, 2);
+    EXPECT_EQ(positions, 2);
+
+    cancel = false;
+    EXPECT_TRUE(thread->BuildStoryboardRange(0, 20));
+    // Without the key search every out-of-date frame of both clips is composed: 20 frames, two of them before.
+    EXPECT_EQ(mCodec.compressed, 20);
+    EXPECT_EQ(first->mProxy->GetReadyCount() + second->mProxy->GetReadyCount(), 20);
+
+    // An idle thread has nothing to build.
+    thread->Resume();
+    ASSERT_TRUE(thread->WaitUntilIdle(120.0));
+    ASSERT_TRUE(thread->Pause());
+    second->mBackgroundColor1 ^= 0x00FFFFFF;
+    const int32_t before = mCodec.compressed;
+    EXPECT_TRUE(thread->BuildStoryboardRange(0, 20));
+    EXPECT_EQ(mCodec.compressed, before);
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
 }
 
 } // namespace

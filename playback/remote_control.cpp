@@ -9,17 +9,21 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "config/system_message.h"
+#include "document/clip_views.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/proxy_clip.h"
 #include "document/shot.h"
+#include "foundation/geometry.h"
 #include "foundation/process_lock.h"
 #include "foundation/system_info.h"
 #include "foundation/value_array.h"
 #include "gui/input_state.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "image/rgba_block.h"
 #include "playback/transport_frame.h"
 #include "sound/win32_sound.h"
 
@@ -889,11 +893,13 @@ bool cRemoteControl::BeginPlayback(int32_t frame) {
         return false;
     }
     gOptions.previewQuality = ReadInt(u"PreviewQuality", 0);
-    playStart = frame;
-    playEnd = std::max(GetPlayEnd(), frame);
+    {
+        cScopedLock lock(GetLock());
+        playStart = frame;
+        playEnd = std::max(GetPlayEnd(), frame);
+    }
     audioClockOrigin = 0.0;
-    // Frames are always shown directly: the document's preview builder has no pre-rendered frames to hand over.
-    directMode = 1;
+    directMode = gOptions.directMode ? 1 : 0;
     if (GetPlayEnd() == GetPlayStart()) {
         stayAtStop = 1;
         ShowSystemWarning(GetLocalizedText(kTextNothingToPlay));
@@ -906,10 +912,25 @@ bool cRemoteControl::BeginPlayback(int32_t frame) {
     Notify([](cRemoteUI* ui) { ui->OnTransportChanged(); });
     const double rate = GetEffectiveRate();
     const double now = Now();
-    clockOrigin = now - playStart / rate;
-    lastShowTime = now - 1.0 / rate;
-    // The first tick shows the start frame even though `position` already names it.
-    position = frame - 1;
+    if (IsBuffered()) {
+        SendPlaybackRecord(0);
+        PreparePlayback();
+        {
+            cScopedLock lock(GetLock());
+            clockOrigin = now - playStart / rate;
+            seekRequested = 0;
+            readerClip = Clip();
+            readerScope = GetPlayScope();
+        }
+        lastShowTime = now - 1.0 / rate;
+        Start();
+        SleepFor(0.05);
+    } else {
+        clockOrigin = now - playStart / rate;
+        lastShowTime = now - 1.0 / rate;
+        // The first tick shows the start frame even though `position` already names it.
+        position = frame - 1;
+    }
     ResetAudioStart();
     return true;
 }
@@ -937,7 +958,313 @@ void cRemoteControl::PlayFrom(int32_t frame) {
     }
 }
 
+// ---- buffered playback -------------------------------------------------------------------------------------------
+
+void cRemoteControl::PreparePlayback() {
+    if ((IsProxyRenderingEnabled() & 2) != 0 && document != nullptr && document->GetProxyThread() != nullptr) {
+        // The range is built before playback starts; a cancel on the builder's progress bar only ends the building.
+        cProxyStoryboard* proxies = document->GetProxyThread();
+        if (GetPlayScope() == 2) {
+            if (cMultiProject* clip = Clip()) {
+                proxies->BuildClipRange(clip, GetPlayStart(), GetPlayEnd() + 1);
+            }
+        } else {
+            proxies->BuildStoryboardRange(GetPlayStart(), GetPlayEnd() + 1);
+        }
+    }
+    cScopedLock lock(GetLock());
+    for (int32_t i = 0; i < kFrameBuffers; ++i) {
+        freeFrames.Append(new cPlaybackFrame);
+    }
+}
+
+void cRemoteControl::FlushReadyFrames() {
+    cScopedLock lock(GetLock());
+    while (readyFrames.Count() > 0) {
+        freeFrames.Append(readyFrames[0]);
+        readyFrames.RemoveAt(0);
+    }
+}
+
+cPlaybackFrame* cRemoteControl::TakeFreeFrame() {
+    for (int32_t attempt = 0; attempt < 2; ++attempt) {
+        {
+            cScopedLock lock(GetLock());
+            if (freeFrames.Count() > 0) {
+                auto* buffer = static_cast<cPlaybackFrame*>(freeFrames[0]);
+                freeFrames.RemoveAt(0);
+                return buffer;
+            }
+        }
+        if (attempt == 0) {
+            nOS::Sleep(2);
+        }
+    }
+    return nullptr;
+}
+
+void cRemoteControl::RecycleFrame(cPlaybackFrame* buffer) {
+    cScopedLock lock(GetLock());
+    freeFrames.Append(buffer);
+}
+
+cProxyFile::cProxyImage* cRemoteControl::ReadFrame(int32_t frame) {
+    cProxyStoryboard* proxies = document != nullptr ? document->GetProxyThread() : nullptr;
+    if (proxies == nullptr) {
+        return nullptr;
+    }
+    if (readerScope == 2) {
+        return readerClip != nullptr ? proxies->GetClipImage(readerClip, frame) : nullptr;
+    }
+    return proxies->GetStoryboardImage(frame);
+}
+
+void cRemoteControl::Run() {
+    SetPriority(1);
+    if (IsStopRequested()) {
+        return;
+    }
+    int32_t a = 0;
+    {
+        cScopedLock lock(GetLock());
+        a = playStart;
+    }
+    int32_t reads = 0;
+    int32_t resyncs = 0;
+    while (!IsStopRequested()) {
+        bool afterSeek = false;
+        bool isPaused = false;
+        int32_t start = 0;
+        int32_t end = 0;
+        double rate = 1.0;
+        double origin = 0.0;
+        {
+            cScopedLock lock(GetLock());
+            isPaused = paused != 0;
+            if (seekRequested != 0) {
+                a = seekTarget;
+                FlushReadyFrames();
+                seekRequested = 0;
+                afterSeek = true;
+            } else if (isPaused) {
+                a = pausedPosition;
+                FlushReadyFrames();
+            }
+            if (!isPaused && holdRefresh != 0) {
+                start = -1; // held: no read this turn
+            }
+            rate = GetEffectiveRate();
+            origin = clockOrigin;
+            if (start == 0) {
+                start = playStart;
+                end = playEnd;
+            }
+        }
+        if (start < 0) {
+            nOS::Sleep(10);
+            continue;
+        }
+        cPlaybackFrame* buffer = TakeFreeFrame();
+        if (buffer == nullptr) {
+            nOS::Sleep(20);
+            continue;
+        }
+        ++reads;
+        const double due = a / rate + origin;
+        const int32_t length = std::max(end - start + 1, 1);
+        const int32_t f = start + (a - start) % length;
+        cProxyFile::cProxyImage* image = ReadFrame(f);
+        if (image != nullptr) {
+            delete buffer->frame;
+            buffer->frame = image;
+            buffer->filled = 1;
+            if (gOptions.diagnostics) {
+                buffer->label = cWString::Format(u"Position %05d, Read Frames %5d, Resync %5d", f, reads, resyncs);
+            } else {
+                buffer->label = cWString();
+            }
+            buffer->frameNumber = f;
+            buffer->dueTime = due;
+            buffer->round = (a - start) / length;
+            cScopedLock lock(GetLock());
+            readyFrames.Append(buffer);
+        } else {
+            RecycleFrame(buffer);
+            nOS::Sleep(1);
+        }
+        if (IsStopRequested()) {
+            break;
+        }
+        if (isPaused) {
+            nOS::Sleep(100);
+            continue;
+        }
+        if (!afterSeek && !gOptions.playAllFrames) {
+            cScopedLock lock(GetLock());
+            const double now = Now();
+            if (now - due > 1.0 / rate) {
+                // Fallen behind by more than a frame: the reader jumps to the frame due now.
+                int32_t w = int32_t((now - clockOrigin) * rate);
+                if (loopOn == 0) {
+                    // Without a loop the end of the range is always read: the display stops on it.
+                    w = std::min(w, std::max(a, end));
+                }
+                resyncs += w - a;
+                lastDropTime = now;
+                a = w;
+            }
+        }
+        ++a;
+    }
+}
+
+void cRemoteControl::SendPlaybackRecord(int32_t code) {
+    cMultiProject* clip = Clip();
+    if (clip == nullptr) {
+        return;
+    }
+    cPlaybackNotice notice;
+    notice.code = code;
+    NotifyViews(clip, cClipView::kEventPlayback, reinterpret_cast<intptr_t>(&notice));
+}
+
+void cRemoteControl::ShowBufferedFrame(cPlaybackFrame* buffer) {
+    if (buffer == nullptr || buffer->filled == 0 || buffer->frame == nullptr) {
+        return;
+    }
+    cMultiProject* clip = Clip();
+    cRGBABlock* display = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
+    if (display == nullptr || display->Width() != buffer->frame->mWidth ||
+        display->Height() != buffer->frame->mHeight || !buffer->frame->Draw(display)) {
+        return;
+    }
+    cPlaybackNotice notice;
+    notice.code = 1;
+    notice.frame = display;
+    notice.quality = gOptions.previewQuality;
+    notice.clear = cameraOn == lastCameraOn ? 0 : 1;
+    lastCameraOn = cameraOn;
+    cPlaybackCamera camera;
+    if (cameraOn != 0 && document != nullptr) {
+        // The camera of the clip that holds the frame, at that clip's own time.
+        cStoryboard::cDrawing* drawing = nullptr;
+        int32_t clipFrame = buffer->frameNumber;
+        if (GetPlayScope() == 2) {
+            drawing = clip->mDrawing;
+        } else if ((drawing = document->GetDrawingAtFrame(buffer->frameNumber)) != nullptr) {
+            clipFrame = buffer->frameNumber - drawing->GetStoryboardPosition() + drawing->GetMarkInFrame();
+        }
+        cPoint2D corners[4];
+        if (drawing != nullptr && drawing->GetCameraCorners(clipFrame / GetDocumentRate(), corners)) {
+            camera.width = document->GetWidth();
+            camera.height = document->GetHeight();
+            camera.aspect = document->GetPixelAspectRatio();
+            notice.camera = &camera;
+            for (int32_t i = 0; i < 4; ++i) {
+                notice.cameraCorners[2 * i] = corners[i].x;
+                notice.cameraCorners[2 * i + 1] = corners[i].y;
+            }
+        }
+    }
+    NotifyViews(clip, cClipView::kEventPlayback, reinterpret_cast<intptr_t>(&notice));
+    Present(buffer->frameNumber);
+}
+
+// ---- the display -------------------------------------------------------------------------------------------------
+
 void cRemoteControl::DisplayTick() {
+    if (IsBuffered()) {
+        DisplayTickBuffered();
+    } else {
+        DisplayTickDirect();
+    }
+}
+
+void cRemoteControl::EndCheck() {
+    if (paused == 0 && loopOn == 0 && position >= playEnd) {
+        Stop(true);
+    }
+}
+
+void cRemoteControl::DisplayTickBuffered() {
+    const double now = Now();
+    const double rate = GetEffectiveRate();
+    cPlaybackFrame* buffer = nullptr;
+    {
+        cScopedLock lock(GetLock());
+        if (readyFrames.Count() > 0) {
+            buffer = static_cast<cPlaybackFrame*>(readyFrames[0]);
+            readyFrames.RemoveAt(0);
+        }
+    }
+    if (buffer == nullptr) {
+        SleepFor(0.01);
+        EndCheck();
+        return;
+    }
+    if (paused != 0 && buffer->frameNumber != pausedPosition) {
+        RecycleFrame(buffer);
+        EndCheck();
+        return;
+    }
+    if (loopOn == 0 && paused == 0 && buffer->round > 0) {
+        // The reader went on into a next round: without a loop the range has been played.
+        RecycleFrame(buffer);
+        Stop(true);
+        return;
+    }
+    // Without a loop the range's last frame is shown even when late: playback ends on it.
+    const bool mayDrop = loopOn != 0 || buffer->frameNumber < playEnd;
+    if (buffer->dueTime > now) {
+        SleepFor(std::min(buffer->dueTime - now, 0.5));
+    } else if (gOptions.playAllFrames) {
+        if (lastShowTime + 1.0 / rate > now) {
+            SleepFor(lastShowTime + 1.0 / rate - now);
+        }
+    } else if (mayDrop) {
+        bool late = false;
+        {
+            cScopedLock lock(GetLock());
+            late = readyFrames.Count() > 0 && now > static_cast<cPlaybackFrame*>(readyFrames[0])->dueTime;
+            if (late) {
+                lastDropTime = now;
+            }
+        }
+        if (late) {
+            // The next frame is due already: this one is dropped.
+            RecycleFrame(buffer);
+            DisplayTickBuffered();
+            return;
+        }
+    }
+    const int32_t shownFrame = buffer->frameNumber;
+    const int32_t soundPosition = FieldMode() ? 2 * shownFrame : shownFrame;
+    if (position >= shownFrame) {
+        StartAudioAt(soundPosition, false);
+    } else if (gOptions.playAllFrames) {
+        if (std::fabs((Now() - audioClockOrigin) * rate - shownFrame) > 1.0) {
+            StartAudioAt(soundPosition, false);
+        }
+    } else if (audioOn != 0 && paused == 0 && audioStartTime == 0.0) {
+        StartAudioAt(soundPosition, false);
+    }
+    lastShowTime = Now();
+    ShowBufferedFrame(buffer);
+    position = shownFrame;
+    RecycleFrame(buffer);
+    if (paused != 0) {
+        cScopedLock lock(GetLock());
+        clockOrigin = lastShowTime - position / rate;
+    }
+    int32_t shown = paused != 0 ? pausedPosition : position;
+    if (FieldMode()) {
+        shown *= 2;
+    }
+    Notify([shown](cRemoteUI* ui) { ui->OnFrameShown(shown); });
+    EndCheck();
+}
+
+void cRemoteControl::DisplayTickDirect() {
     const double now = Now();
     const double rate = GetEffectiveRate();
     int32_t d = int32_t((now - clockOrigin) * rate + 0.00001);
@@ -984,8 +1311,14 @@ void cRemoteControl::Pause() {
     if (playing == 0 || paused != 0) {
         return;
     }
-    pausedPosition = position;
-    paused = 1;
+    {
+        cScopedLock lock(GetLock());
+        pausedPosition = position;
+        paused = 1;
+    }
+    if (IsBuffered()) {
+        FlushReadyFrames();
+    }
     StopAudio();
     Notify([](cRemoteUI* ui) { ui->OnPaused(); });
 }
@@ -994,32 +1327,61 @@ void cRemoteControl::Resume() {
     if (paused == 0) {
         return;
     }
+    if (IsBuffered()) {
+        FlushReadyFrames();
+    }
     Notify([](cRemoteUI* ui) { ui->OnPlaybackStarted(); });
     ResetAudioStart();
-    paused = 0;
+    {
+        cScopedLock lock(GetLock());
+        paused = 0;
+    }
     Seek(pausedPosition);
     audioStartTime = 0.0;
 }
 
 void cRemoteControl::Seek(int32_t frame) {
-    cScopedLock lock(GetLock());
-    playStart = GetPlayStart();
-    playEnd = GetPlayEnd();
-    int32_t target = frame;
-    if (target > playEnd) {
-        target = loopOn != 0 ? playStart : playEnd;
+    {
+        cScopedLock lock(GetLock());
+        playStart = GetPlayStart();
+        playEnd = GetPlayEnd();
+        int32_t target = frame;
+        if (target > playEnd) {
+            target = loopOn != 0 ? playStart : playEnd;
+        }
+        target = std::max(target, playStart);
+        pausedPosition = target;
+        seekTarget = target;
+        if (IsBuffered()) {
+            seekRequested = 1;
+            // The reader gets a tenth of a second to fill the queue before the target is due.
+            clockOrigin = Now() - target / GetEffectiveRate() + 0.1;
+        } else {
+            // Frames are shown directly: the clock is set so that the target is due now.
+            clockOrigin = Now() - target / GetEffectiveRate();
+            if (paused != 0) {
+                ShowFrame(FieldMode() ? 2 * target : target, false);
+                position = target;
+            } else {
+                // The next tick shows the target even when it is the frame on screen.
+                position = target - 1;
+            }
+        }
     }
-    target = std::max(target, playStart);
-    pausedPosition = target;
-    seekTarget = target;
-    // Frames are shown directly: the clock is set so that the target is due now.
-    clockOrigin = Now() - target / GetEffectiveRate();
-    if (paused != 0) {
-        ShowFrame(FieldMode() ? 2 * target : target, false);
-        position = target;
-    } else {
-        // The next tick shows the target even when it is the frame on screen.
-        position = target - 1;
+    if (!IsBuffered()) {
+        return;
+    }
+    for (;;) {
+        {
+            cScopedLock lock(GetLock());
+            if (seekRequested == 0) {
+                break;
+            }
+        }
+        if (!IsRunning()) {
+            break;
+        }
+        nOS::Sleep(5);
     }
 }
 
@@ -1036,26 +1398,31 @@ void cRemoteControl::Stop(bool stay) {
         target = homePosition;
     }
     stayAtStop = 1;
-    paused = 0;
+    {
+        cScopedLock lock(GetLock());
+        paused = 0;
+    }
     playing = 0;
     StopIfRunning();
     Notify([](cRemoteUI* ui) { ui->OnPlaybackStopped(); });
     // The canvas shows the frame playback stopped on; the clip goes there for good.
     position = kScrubMarker;
     GotoPosition(target);
-    cScopedLock lock(GetLock());
-    for (cPointerArray* queue : {&freeFrames, &readyFrames}) {
-        while (queue->Count() > 0) {
-            delete static_cast<cPlaybackFrame*>(queue->PopLast());
+    {
+        cScopedLock lock(GetLock());
+        for (cPointerArray* queue : {&freeFrames, &readyFrames}) {
+            while (queue->Count() > 0) {
+                delete static_cast<cPlaybackFrame*>(queue->PopLast());
+            }
         }
+        readerClip = nullptr;
+    }
+    if (IsBuffered()) {
+        SendPlaybackRecord(3);
     }
     if (playbackWindow != nullptr && IsRequesterValid(playbackWindow)) {
         cAIRequester::EndModal(playbackWindow);
     }
-}
-
-void cRemoteControl::Run() {
-    // Frames are shown directly on the user-interface thread; the reader has no pre-rendered frames to fetch.
 }
 
 int64_t cRemoteControl::HandlePlaybackEvent(cAIRequester* window, uint32_t code, void* data) {
@@ -1219,6 +1586,9 @@ public:
         }
     }
     bool IsPlaying(const cRemoteControl* remote) override { return remote != nullptr && remote->IsPlaying(); }
+    int32_t GetPlayScope(const cRemoteControl* remote) override {
+        return remote != nullptr ? remote->GetPlayScope() : 0;
+    }
     void RefreshRemoteUIs(cRemoteControl* remote) override {
         if (remote != nullptr) {
             remote->RefreshRemoteUIs();

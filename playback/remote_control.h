@@ -5,8 +5,10 @@
 // list of transport panels that show its state. Everything but the reader thread runs on the user-interface thread.
 #include <cstdint>
 
+#include "document/proxy_file.h"
 #include "foundation/pointer_array.h"
 #include "foundation/thread.h"
+#include "foundation/wide_string.h"
 
 class cStoryboard;
 class cMultiProject;
@@ -46,12 +48,21 @@ public:
     cRemoteControl* remoteControl = nullptr;
 };
 
-// One frame buffer of buffered playback.
+// One frame buffer of buffered playback: the frame the document's proxies gave (owned), and when it is due.
 struct cPlaybackFrame {
-    void* frame = nullptr;
+    cPlaybackFrame() = default;
+    ~cPlaybackFrame() { delete frame; }
+    cPlaybackFrame(const cPlaybackFrame&) = delete;
+    cPlaybackFrame& operator=(const cPlaybackFrame&) = delete;
+
+    cProxyFile::cProxyImage* frame = nullptr;
+    // Empty, or the reader's diagnostic line while the diagnostics switch is on.
+    cWString label;
     int32_t frameNumber = 0;
     uint8_t filled = 0;
     double dueTime = 0.0;
+    // How many times the reader had gone round the range when it read the frame (0 in the first round).
+    int32_t round = 0;
 };
 
 class cRemoteControl : public nOS::cThread {
@@ -151,9 +162,18 @@ public:
     // resumed). The run's body, one idle event of the playback window.
     bool BeginPlayback(int32_t frame);
     void DisplayTick();
+    // Buffered playback: the frame buffers (under the lock), and the showing of one buffered frame.
+    void PreparePlayback();
+    void FlushReadyFrames();
+    cPlaybackFrame* TakeFreeFrame();
+    void RecycleFrame(cPlaybackFrame* buffer);
+    void ShowBufferedFrame(cPlaybackFrame* buffer);
+    bool IsBuffered() const { return directMode == 0; }
     // The playback window's event callback.
     static int64_t HandlePlaybackEvent(cAIRequester* window, uint32_t code, void* data);
 
+    // The reader thread of buffered playback: fetches the frames of the range from the document's proxies ahead of
+    // their time and queues them.
     void Run() override;
 
     // The fields, public as the panels read them.
@@ -189,6 +209,21 @@ public:
     int32_t homePosition = 0;
 
 private:
+    void DisplayTickDirect();
+    void DisplayTickBuffered();
+    // Playback stops once the end of a range that does not loop was shown.
+    void EndCheck();
+    // The reader's frame of the range: from the proxies of the clip it plays, or of the storyboard.
+    cProxyFile::cProxyImage* ReadFrame(int32_t frame);
+    // Sends the clip's views a playback record of the code (0 starts, 3 ends; 1 goes with a frame).
+    void SendPlaybackRecord(int32_t code);
+
+    // What the reader reads, fixed at each start: the clip (clip scope) and the scope.
+    cMultiProject* readerClip = nullptr;
+    int32_t readerScope = 2;
+    // The camera flag of the previous frame shown.
+    uint8_t lastCameraOn = 0;
+
     cWin32Sound* GetScopeSoundPlayer(bool* usesDocumentPlayer) const;
     cMultiProject* Clip() const;
     bool FieldMode() const { return GetFieldDisplay() != 0; }

@@ -53,6 +53,8 @@ protected:
         snd_config_update_free_global();
         nSound::SetMixerSamplingRate(kSoundRate);
         nPlayback::InstallRemoteControlHooks();
+        // Played directly, frame by frame on the clock; buffered playback has its own cases.
+        cRemoteControl::SetDirectMode(true);
         gPresented.clear();
         nPlayback::SetFramePresentedHook(RecordPresented);
 
@@ -80,6 +82,7 @@ protected:
             CloseDocumentsOpenedSince(mDocumentsBefore);
         }
         nPlayback::InstallRemoteControlHooks(nullptr);
+        cRemoteControl::SetDirectMode(false);
         snd_config_update_free_global();
         cProjectTest::TearDown();
     }
@@ -202,6 +205,7 @@ protected:
         gScrubSoundOn = false;
         gScrubLength = 0.1;
         nPlayback::SetRemoteClock(TestClock, TestSleep);
+        cRemoteControl::SetDirectMode(true);
         nPlayback::SetScrubSettingsHooks(ScrubSoundOn, ScrubLength);
         nPlayback::InstallHooks(&mPlayers);
         nPlayback::InstallRemoteControlHooks();
@@ -225,6 +229,7 @@ protected:
         nPlayback::InstallHooks(nullptr);
         nPlayback::SetScrubSettingsHooks(nullptr, nullptr);
         nPlayback::SetRemoteClock(nullptr, nullptr);
+        cRemoteControl::SetDirectMode(false);
         cProjectTest::TearDown();
     }
 

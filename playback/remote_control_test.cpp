@@ -4,16 +4,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "config/system_message.h"
+#include "document/clip_views.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/layer_build_test_support.h"
+#include "document/internal/proxy_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/proxy_clip.h"
 #include "document/undo.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
@@ -76,6 +81,8 @@ protected:
         gPolls = 0;
         gPollEndsAt = 1 << 30;
         nPlayback::SetRemoteClock(TestClock, TestSleep);
+        // These cases play directly, paced by the test clock; buffered playback has its own cases.
+        cRemoteControl::SetDirectMode(true);
         nPlayback::SetFramePresentedHook(RecordPresented);
         nPlayback::SetFlipInputPoll(TestPoll);
         nPlayback::SetFlipDuration(1.0);
@@ -116,6 +123,7 @@ protected:
         FreeAllUndoRecords();
         SetSystemWarningHook(nullptr);
         nPlayback::SetRemoteClock(nullptr, nullptr);
+        cRemoteControl::SetDirectMode(false);
         nPlayback::SetFramePresentedHook(nullptr);
         nPlayback::SetFlipInputPoll(nullptr);
         ResetInputQueue();
@@ -167,8 +175,8 @@ TEST_F(RemoteControlTest, SteppingMovesTheClipToTheFrameTheOperationNames) {
         int32_t expected;
     };
     const cCase cases[] = {
-        {"next", &cRemoteControl::GotoNextImage, 11},   {"previous", &cRemoteControl::GotoPrevImage, 9},
-        {"first", &cRemoteControl::GotoFirstImage, 0},  {"last", &cRemoteControl::GotoLastImage, kFrames - 1},
+        {"next", &cRemoteControl::GotoNextImage, 11},  {"previous", &cRemoteControl::GotoPrevImage, 9},
+        {"first", &cRemoteControl::GotoFirstImage, 0}, {"last", &cRemoteControl::GotoLastImage, kFrames - 1},
         {"mark in", &cRemoteControl::GotoMarkIn, 0},
     };
     for (const cCase& c : cases) {
@@ -331,3 +339,107 @@ TEST_F(RemoteControlTest, ADocumentReleasedWhileAPanelRemainsGoesWithThePanel) {
     // The panel's unregistering deletes the controller (the sanitiser reports a leak otherwise).
     delete panel;
 }
+
+namespace {
+
+// What the clip's views are sent during buffered playback: the record codes, and for each frame record the first
+// pixel of the image it carries.
+class cPlaybackRecorder : public cClipView {
+public:
+    cPlaybackRecorder() { mEventMask = kEventPlayback; }
+    void Notify(uint32_t event, intptr_t parameter) override {
+        if ((event & kEventPlayback) == 0 || parameter == 0)
+            return;
+        const auto* notice = reinterpret_cast<const cPlaybackNotice*>(parameter);
+        codes.push_back(notice->code);
+        if (notice->code == 1 && notice->frame != nullptr) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, notice->frame->Pixels(), 4);
+            firstPixels.push_back(pixel);
+        }
+    }
+    std::vector<int32_t> codes;
+    std::vector<uint32_t> firstPixels;
+};
+
+// Buffered playback on the real clock: the reader thread fetches the frames from the document's proxies (coded by a
+// lossless stand-in coder) and the display shows them when due.
+class BufferedPlayback : public RemoteControlTest {
+protected:
+    void SetUp() override {
+        RemoteControlTest::SetUp();
+        nPlayback::SetRemoteClock(nullptr, nullptr);
+        cRemoteControl::SetDirectMode(false);
+        SetClipProxyFactory(&NewProxyClipRender);
+        RebuildAllProxies(true);
+        ASSERT_NE(dynamic_cast<cProxyClipRender*>(mClip->mProxy), nullptr);
+        mView.mClip = mClip;
+        AttachView(&mView, true);
+    }
+    void TearDown() override {
+        DetachView(&mView, 0);
+        SetClipProxyFactory(nullptr);
+        SetProxyRenderingMode(1);
+        RebuildAllProxies(true);
+        RemoteControlTest::TearDown();
+    }
+    // The colour the test layer gives frame f.
+    static uint32_t FrameColour(int32_t f) { return 0xff000000u | uint32_t(f * 5); }
+
+    cRawProxyCodec mCodec;
+    cPlaybackRecorder mView;
+};
+
+// Every frame shown comes from the proxies, in order, with the colour of its frame; the views are told when
+// playback starts and ends, and the stop leaves the clip on the last frame.
+TEST_F(BufferedPlayback, FramesShownComeFromTheProxies) {
+    GoTo(0);
+    ASSERT_TRUE(mRemote->BeginPlayback(0));
+    EXPECT_TRUE(mRemote->IsBuffered());
+    EXPECT_TRUE(mRemote->IsRunning()); // the reader thread
+    RunTicks(100000);
+    EXPECT_FALSE(mRemote->IsPlaying());
+    EXPECT_FALSE(mRemote->IsRunning());
+
+    ASSERT_GE(mView.codes.size(), 3u);
+    EXPECT_EQ(mView.codes.front(), 0);
+    EXPECT_EQ(mView.codes.back(), 3);
+    // Frames the display dropped on a busy machine are skipped; those shown are in order and end on the last.
+    ASSERT_FALSE(gPresented.empty());
+    ASSERT_EQ(mView.firstPixels.size() + 1, gPresented.size()); // the stop shows the last frame once more
+    for (size_t i = 0; i < mView.firstPixels.size(); ++i) {
+        const int32_t frame = gPresented[i].first;
+        EXPECT_EQ(mView.firstPixels[i], FrameColour(frame)) << "frame " << frame;
+        if (i > 0) {
+            EXPECT_GT(frame, gPresented[i - 1].first);
+        }
+    }
+    EXPECT_EQ(gPresented[mView.firstPixels.size() - 1].first, kFrames - 1);
+    EXPECT_EQ(mClip->mCurrentFrame, kFrames - 1);
+    // Each frame the reader asked for was composed once and coded into the proxies: none was composed on demand.
+    EXPECT_GE(mCodec.compressed, int32_t(mView.firstPixels.size()));
+    EXPECT_LE(mCodec.compressed, kFrames);
+    EXPECT_EQ(mClip->mProxy->GetReadyCount(), mCodec.compressed);
+}
+
+// With the proxy mode's second bit the play range is built before playback starts; a seek while paused shows the
+// frame sought, read from the proxies again.
+TEST_F(BufferedPlayback, TheRangeIsBuiltFirstAndAPausedSeekShowsItsFrame) {
+    SetProxyRenderingMode(3);
+    GoTo(0);
+    ASSERT_TRUE(mRemote->BeginPlayback(0));
+    EXPECT_EQ(mCodec.compressed, kFrames);
+    mRemote->Pause();
+    mRemote->Seek(30);
+    mView.firstPixels.clear();
+    for (int32_t i = 0; i < 1000 && mView.firstPixels.empty(); ++i)
+        mRemote->DisplayTick();
+    ASSERT_FALSE(mView.firstPixels.empty());
+    EXPECT_EQ(mView.firstPixels.back(), FrameColour(30));
+    EXPECT_EQ(mRemote->GetPosition(), 30);
+    mRemote->Stop(true);
+    EXPECT_FALSE(mRemote->IsRunning());
+    EXPECT_EQ(mCodec.compressed, kFrames); // nothing composed again
+}
+
+} // namespace

@@ -95,6 +95,8 @@ protected:
         gPresented.clear();
         gMenuAnswer = true;
         nPlayback::SetRemoteClock(TestClock, TestSleep);
+        // These cases play directly, paced by the test clock; buffered playback has its own cases.
+        cRemoteControl::SetDirectMode(true);
         nPlayback::SetFramePresentedHook(RecordPresented);
         nPlayback::SetBookmarkMenu(TestBookmarkMenu);
         SetSystemWarningHook(IgnoreWarning);
@@ -130,6 +132,7 @@ protected:
         FreeAllUndoRecords();
         SetSystemWarningHook(nullptr);
         nPlayback::SetRemoteClock(nullptr, nullptr);
+        cRemoteControl::SetDirectMode(false);
         nPlayback::SetFramePresentedHook(nullptr);
         nPlayback::SetBookmarkMenu(nullptr);
         ResetInputQueue();

@@ -30,27 +30,6 @@ struct cViewSettingsRecord {
     int32_t height = 0;
 };
 
-// The camera of a playback frame: its frame size and pixel aspect.
-struct cPlaybackCamera {
-    int32_t width = 0;
-    int32_t height = 0;
-    double aspect = 1;
-};
-
-// The record of a playback notification (0x8000): code 0 playback starts, 1 a frame, 3 playback ends. A frame comes
-// with its image, an optional waveform image and its placement (0 to 6), the drawing quality, a clear flag, and the
-// camera with its four corners in the frame (x, y pairs from the top left, clockwise) when played through it.
-struct cPlaybackNotice {
-    int32_t code = 0;
-    uint8_t clear = 0;
-    const cRGBABlock* frame = nullptr;
-    const cRGBABlock* waveform = nullptr;
-    int32_t waveformPlacement = 0;
-    int32_t quality = 0;
-    const cPlaybackCamera* camera = nullptr;
-    double cameraCorners[8] = {};
-};
-
 class cProjectWindow : public cClipView, public cProjectViewHost {
 public:
     static constexpr int32_t kParked = 0;

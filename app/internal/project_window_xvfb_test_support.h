@@ -3,6 +3,7 @@
 // saving for the program to open, and the box that one colour takes in a picture of the program's window.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -168,10 +169,27 @@ inline std::string WritePlaybackProject(const std::string& path) {
     return WriteFramesProject(path, 320, 200, kPlaybackFrames, -1, 0, PlaybackFrameColour);
 }
 
-// The frame the canvas shows (the frame whose colour covers most of a large box), or -1.
+// The frame the canvas shows (the frame whose colour covers most of a large box), or -1. Playback shows the frames
+// from their JPEG-coded proxies, so a colour counts within a few steps of the frame's own in each channel; the
+// frames' colours lie 32 steps apart.
 inline int32_t PlaybackFrameShown(const nWindowPicture::cWindowPicture& picture) {
+    constexpr int32_t kNear = 10;
+    int32_t counts[kPlaybackFrames] = {};
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t c = picture.At(x, y);
+            const int32_t r = int32_t((c >> 16) & 0xff), g = int32_t((c >> 8) & 0xff), b = int32_t(c & 0xff);
+            const int32_t column = (r + 16) / 32, row = (g + 16) / 32; // the nearest steps of red and green
+            if (std::abs(b - 0xc0) > kNear || std::abs(r - 32 * column) > kNear || std::abs(g - 32 * row) > kNear ||
+                column < 1 || column > 6 || row > 7)
+                continue;
+            const int32_t f = (7 - row) * 6 + column - 1;
+            if (f >= 0 && f < kPlaybackFrames)
+                ++counts[f];
+        }
+    }
     for (int32_t f = 0; f < kPlaybackFrames; ++f) {
-        if (FindColour(picture, PlaybackFrameColour(f)).count > 2000)
+        if (counts[f] > 2000)
             return f;
     }
     return -1;
