@@ -5,8 +5,9 @@
 // same white, for the same rectangle, on the same worker pool with one row of tiles an item: pixman_fill, then
 // PIXMAN_OP_OVER for each layer's painted tiles. Both give the same bytes (same_as_pixman = 1). The stack blends
 // only the painted runs of the live current image, but it reads the live image over the whole rectangle to find them
-// (a tool may have painted anywhere in it since the last update), where pixman skips the bottom layer's empty tiles
-// from a map made before the timing.
+// (a tool may have painted anywhere in it since the last update); pixman, which has no map of the live image's
+// painted tiles either, composites every tile of the bottom layer, and of the other layers only their painted tiles
+// (the stack's stored tiles know those too).
 // Counters: vs_pixman (pixman's time over ours: above 1 we are faster), same_as_pixman.
 // A second row composes the same layers through the run kernels alone (BM_LayerBlendingKernels), timed in turns with
 // the stack, so that the stack's own overhead is measured on the same content.
@@ -111,10 +112,13 @@ public:
         for (int32_t l = 0; l < layers; ++l) {
             mImages.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                                        Clip().pixels[size_t(l)].data(), kWidth * 4));
-            // Which tiles hold any pixel, as the stack's tiles know.
-            std::vector<uint8_t> painted(size_t(kTilesAcross) * ((kHeight + kTile - 1) / kTile), 0);
+            // Which tiles hold any pixel, as the stack's stored tiles know. The bottom layer stands for the live
+            // image, which a tool may have painted anywhere since the last update: nobody holds a map of its painted
+            // tiles (the stack reads them to find out), so pixman composites all of them, its OVER passing over
+            // transparent pixels by itself.
+            std::vector<uint8_t> painted(size_t(kTilesAcross) * ((kHeight + kTile - 1) / kTile), l == 0 ? 1 : 0);
             const std::vector<uint32_t>& source = Clip().pixels[size_t(l)];
-            for (int32_t py = 0; py < kHeight; ++py) {
+            for (int32_t py = 0; py < kHeight && l != 0; ++py) {
                 for (int32_t px = 0; px < kWidth; ++px) {
                     if (source[size_t(py) * kWidth + px] != 0) {
                         painted[size_t(py / kTile) * kTilesAcross + px / kTile] = 1;
