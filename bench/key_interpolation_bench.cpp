@@ -114,10 +114,12 @@ void RunKeys(benchmark::State& state, uint32_t mode, bool scrub) {
     for (int64_t n = 0; n < 64 && mode == kInterpolationLinear; ++n)
         largestDifference =
             std::max(largestDifference, std::fabs(keys.Ours(FrameTime(n, true)) - keys.Gsl(FrameTime(n, true))));
+    // GSL computes its curves' pieces when they are made; ours builds each track's search index on its first jump.
+    // Both are made before the timing, by one untimed frame that lies off the timed frames' sequence.
+    double sink = keys.Ours(kKeys / 2 + 0.125) + keys.Gsl(kKeys / 2 + 0.125);
     // Each side visits the frames once each in the same order; a side that met one frame twice in a row would find
     // it in the cache the second time.
     int64_t ourFrame = 0, gslFrame = 0;
-    double sink = 0;
     const double ratio = TimeInTurns(
         state, [&] { sink += keys.Ours(FrameTime(ourFrame++, scrub)); },
         [&] { sink += keys.Gsl(FrameTime(gslFrame++, scrub)); });

@@ -104,6 +104,7 @@ void BM_PixelSourceRows(benchmark::State& state) {
 BENCHMARK(BM_PixelSourceRows)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}})
     ->Args({0, 0})
+    ->Args({2, 0})
     ->ArgNames({"kind", "vector"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/system_info.h"
@@ -381,7 +382,7 @@ struct cSteppedPositions {
     nBitSteps::cBitSteps planX{};
     nBitSteps::cBitSteps planY{};
 
-    __attribute__((target("avx2"))) void Next8(__m256d (&xv)[2], __m256d (&yv)[2]) {
+    __attribute__((target("avx2"), always_inline)) inline void Next8(__m256d (&xv)[2], __m256d (&yv)[2]) {
         int64_t bx;
         int64_t by;
         std::memcpy(&bx, &x, 8);
@@ -492,6 +493,67 @@ __attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPo
     }
 }
 
+// count nearest reads at the positions tPositions gives, eight at a time: a lane is inside when 0 <= x < width and
+// 0 <= y < height (ordered comparisons, so a position that is not a number is outside), and there its pixel is the
+// one at the truncated coordinates, as NearestInImage reads it; lanes outside are transparent. The pixels of the
+// lanes inside come from one masked gather (lanes outside are not read). The image is usable and its pixel offsets
+// fit in 32 bits (OffsetsReach).
+template <typename tPositions>
+__attribute__((target("avx2"))) void ReadNearestEightsAvx2(const cRGBABlock* image, tPositions positions,
+                                                           cRGBAPixel* values, int32_t count) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d width = _mm256_set1_pd(double(image->mWidth));
+    const __m256d height = _mm256_set1_pd(double(image->mHeight));
+    const __m256i stride = _mm256_set1_epi32(image->mWidth);
+    // The low 32 bits of each 64-bit comparison lane, in order.
+    const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const int* pixels = reinterpret_cast<const int*>(image->mPixels);
+    const int32_t groups = count / 8;
+    for (int32_t g = 0; g < groups; ++g) {
+        __m256d x[2];
+        __m256d y[2];
+        positions.Next8(x, y);
+        __m128i is[2];
+        __m128i js[2];
+        __m128i inside[2];
+        for (int32_t h = 0; h < 2; ++h) {
+            const __m256d in = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(x[h], zero, _CMP_GE_OQ), _mm256_cmp_pd(x[h], width, _CMP_LT_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(y[h], zero, _CMP_GE_OQ), _mm256_cmp_pd(y[h], height, _CMP_LT_OQ)));
+            // Lanes outside may hold anything; they are set to 0 so that the conversions stay defined and unused.
+            is[h] = _mm256_cvttpd_epi32(_mm256_and_pd(x[h], in));
+            js[h] = _mm256_cvttpd_epi32(_mm256_and_pd(y[h], in));
+            inside[h] = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(in), lowHalves));
+        }
+        const __m256i i = _mm256_set_m128i(is[1], is[0]);
+        const __m256i j = _mm256_set_m128i(js[1], js[0]);
+        const __m256i mask = _mm256_set_m128i(inside[1], inside[0]);
+        // Lanes outside read pixel 0 (i = j = 0 there), which the mask then clears: eight plain loads are quicker
+        // than a gather on common processors.
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i));
+        const __m256i read = _mm256_setr_epi32(pixels[at[0]], pixels[at[1]], pixels[at[2]], pixels[at[3]],
+                                               pixels[at[4]], pixels[at[5]], pixels[at[6]], pixels[at[7]]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + 8 * g), _mm256_and_si256(read, mask));
+        // A turned row crosses the source's rows a few pixels at a time, and the next output row reads the same
+        // source rows a few pixels to one side: the lines beside the ones read here are asked for now, so that the
+        // next row finds them in the cache. (A prefetch outside the image reads nothing.)
+        for (int32_t k = 0; k < 8; k += 2) {
+            const uintptr_t line = reinterpret_cast<uintptr_t>(pixels + at[k]);
+            __builtin_prefetch(reinterpret_cast<const void*>(line - 64));
+            __builtin_prefetch(reinterpret_cast<const void*>(line + 64));
+        }
+    }
+    const int32_t rest = count - groups * 8;
+    if (rest > 0) {
+        double xs[8];
+        double ys[8];
+        positions.Rest(rest, xs, ys);
+        for (int32_t n = 0; n < rest; ++n)
+            values[groups * 8 + n] = NearestInImage(image, xs[n], ys[n]);
+    }
+}
+
 // values[k] = read(image, x_k, y_k) along positions advanced by addition; transparent for an unusable image.
 template <typename tRead>
 inline void ReadSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
@@ -527,7 +589,10 @@ inline void ReadPoints(const cRGBABlock* image, const double* xs, const double* 
 
 void SampleNearestSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                         int32_t count) {
-    ReadSteps(image, x, y, stepx, stepy, values, count, NearestInImage);
+    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+        ReadNearestEightsAvx2(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
+    else
+        ReadSteps(image, x, y, stepx, stepy, values, count, NearestInImage);
 }
 
 void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,

@@ -422,7 +422,8 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
         tNearest single;
     };
     const cStepCase cases[] = {{"bilinear", SampleBilinearSteps, SampleBilinear},
-                               {"bilinear tile", SampleBilinearTileSteps, SampleBilinearTile}};
+                               {"bilinear tile", SampleBilinearTileSteps, SampleBilinearTile},
+                               {"nearest", SampleNearestSteps, SampleNearest}};
     const auto image = RandomImageOf(97, 61, 83);
     std::mt19937 random(59);
     std::uniform_real_distribution<double> start(-20.0, 117.0);
@@ -461,6 +462,48 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
                           PixelText(SampleBilinear(image.get(), xs[size_t(k)], ys[size_t(k)])))
                     << "points" << (vector ? " vector" : " plain") << " row " << line << " value " << k;
             ASSERT_EQ(PixelText(points[size_t(count)]), PixelText(Grey(7, 7))) << "points: wrote past the count";
+        }
+    }
+}
+
+// Nearest rows whose positions land exactly on the image's edges (0 and the width or height, which is outside),
+// just inside them, on negative zero, or are not numbers or far too large for a pixel index: the vector reader takes
+// eight lanes at a time and must give every single read's pixel, transparent outside, in both modes.
+TEST(NearestSampling, RowsOnTheEdgesMatchSingleReads) {
+    cSwitchGuard guard;
+    const auto image = RandomImageOf(37, 21, 5);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct cRow {
+        const char* name;
+        double x, y, sx, sy;
+        int32_t count;
+    };
+    const cRow rows[] = {
+        {"across the width from -2 by whole pixels", -2.0, 3.0, 1.0, 0.0, 44},
+        {"along the last row, just inside", -1.0, 21.0 - 1e-9, 1.0, 0.0, 40},
+        {"along the row below the last", 0.0, 21.0, 1.0, 0.0, 40},
+        {"on negative zero", -0.0, -0.0, 0.0, 1.0, 24},
+        {"down the width's column", 37.0, -1.0, 0.0, 1.0, 24},
+        {"down the last column", 37.0 - 1e-12, -1.0, 0.0, 1.0, 24},
+        {"diagonal through both corners", -1.5, -0.75, 1.0, 0.5625, 48},
+        {"turned, half outside", 30.5, -4.25, 0.9396926207859084, 0.3420201433256687, 33},
+        {"steps that are not numbers", 1.0, 1.0, nan, 0.5, 16},
+        {"a start that is not a number", nan, 2.0, 1.0, 0.0, 16},
+        {"huge positions", 1e300, 3.0, -1e299, 0.0, 16},
+        {"infinite steps", 2.0, 2.0, inf, 0.0, 16},
+        {"a single sample", 36.5, 20.5, 1.0, 0.0, 1},
+    };
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (const cRow& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (vector ? " (vector)" : " (plain)"));
+            std::vector<cRGBAPixel> values(size_t(row.count) + 1, Grey(7, 7));
+            SampleNearestSteps(image.get(), row.x, row.y, row.sx, row.sy, values.data(), row.count);
+            double x = row.x, y = row.y;
+            for (int32_t k = 0; k < row.count; ++k, x += row.sx, y += row.sy)
+                ASSERT_EQ(PixelText(values[size_t(k)]), PixelText(SampleNearest(image.get(), x, y))) << "value " << k;
+            EXPECT_EQ(PixelText(values[size_t(row.count)]), PixelText(Grey(7, 7))) << "wrote past the count";
         }
     }
 }

@@ -430,8 +430,9 @@ int32_t cKeyTrack::KeyCount() const {
 }
 
 // The keys of a track in time order with their times side by side, for the searches of jumps (playback steps from
-// the search hint instead). The cursor is the place where the last search ended.
-struct cKeyIndex {
+// the search hint instead). The cursor is the place where the last search ended. It starts a cache line, so that a
+// list asks for its two lines of every track at once.
+struct alignas(64) cKeyIndex {
     // Each key beside its time, so that the search's last read also gives the key.
     struct cPlace {
         double time;
@@ -442,6 +443,16 @@ struct cKeyIndex {
     bool valid = false;
     // Evaluations since the keys last changed; the index is made at the second (see EvaluateKeys).
     int32_t reads = 0;
+    // Copies of the times a jump reads first, kept beside the places' address so that a search that lands far from
+    // the cursor reads no line of the places but those its guesses land on: the first and last keys' times, and
+    // around the cursor the times of places cursor - 1, cursor and cursor + 1 and the key at cursor - 1 (null when
+    // the cursor is 0). The ends' values stand for places that do not exist.
+    double firstTime = 0;
+    double lastTime = 0;
+    double cursorLow = 0;
+    double cursorHigh = 0;
+    double cursorNext = 0;
+    const cKey* cursorKey = nullptr;
 };
 
 void InvalidateKeyIndex(cKeyTrack* track) {
@@ -452,6 +463,17 @@ void InvalidateKeyIndex(cKeyTrack* track) {
 }
 
 namespace {
+
+// Places the cursor at j (0 .. the count) with the copies of the times around it.
+void MoveCursor(cKeyIndex& index, size_t j) {
+    const cKeyIndex::cPlace* places = index.places.data();
+    const size_t n = index.places.size();
+    index.cursor = j;
+    index.cursorLow = j > 0 ? places[j - 1].time : 0;
+    index.cursorKey = j > 0 ? places[j - 1].key : nullptr;
+    index.cursorHigh = j < n ? places[j].time : 0;
+    index.cursorNext = j + 1 < n ? places[j + 1].time : 0;
+}
 
 // The track's index, made again when the keys changed; null when memory runs out.
 cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
@@ -465,7 +487,6 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
         track->keyIndex = index;
     }
     index->places.clear();
-    index->cursor = 0;
     try {
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
             index->places.push_back({key->time, key});
@@ -473,6 +494,10 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    const size_t n = index->places.size();
+    index->firstTime = n > 0 ? index->places[0].time : 0;
+    index->lastTime = n > 0 ? index->places[n - 1].time : 0;
+    MoveCursor(*index, 0);
     index->valid = true;
     return index;
 }
@@ -502,26 +527,37 @@ bool Before(const cKeyIndex::cPlace& place, double time) {
 // mostly lie on frames at even steps, so the place is first guessed from the time's share of the span between two
 // known places, which finds it with a read or two where halving would read a dozen places far apart; guesses that
 // do not close in on it hand over to halving the range they have narrowed.
-size_t LowerBound(const cKeyIndex::cPlace* places, size_t n, double time) {
-    if (n == 0 || !(time > places[0].time))
+// The place a guess between low and high reads first (low + 1 .. high - 1, high - low > 1), from the time's share
+// of the span between their times; n (no place) when the share is not in (0, 1].
+inline size_t GuessPlace(double lowTime, double highTime, size_t low, size_t high, double time, size_t n) {
+    const double share = (time - lowTime) / (highTime - lowTime);
+    if (!(share > 0 && share <= 1))
+        return n;
+    const size_t at = low + size_t(share * double(high - low));
+    return std::clamp(at, low + 1, high - 1);
+}
+
+// firstTime and lastTime are the times of places 0 and n - 1.
+size_t LowerBound(const cKeyIndex::cPlace* places, size_t n, double time, double firstTime, double lastTime) {
+    if (n == 0 || !(time > firstTime))
         return 0;
-    if (!(time <= places[n - 1].time))
-        return time > places[n - 1].time ? n : size_t(std::lower_bound(places, places + n, time, Before) - places);
+    if (!(time <= lastTime))
+        return time > lastTime ? n : size_t(std::lower_bound(places, places + n, time, Before) - places);
     // From here places[low].time < time <= places[high].time.
     size_t low = 0, high = n - 1;
+    double lowTime = firstTime, highTime = lastTime;
     for (int32_t guess = 0; guess < 3 && high - low > 1; ++guess) {
-        const double share = (time - places[low].time) / (places[high].time - places[low].time);
-        if (!(share > 0 && share <= 1))
+        const size_t at = GuessPlace(lowTime, highTime, low, high, time, n);
+        if (at == n)
             break;
-        const size_t span = high - low;
-        size_t at = low + size_t(share * double(span));
-        at = std::clamp(at, low + 1, high - 1);
         if (places[at].time < time) {
             low = at;
+            lowTime = places[at].time;
             if (!(places[at + 1].time < time))
                 return at + 1;
         } else {
             high = at;
+            highTime = places[at].time;
             if (places[at - 1].time < time)
                 return at;
         }
@@ -531,18 +567,24 @@ size_t LowerBound(const cKeyIndex::cPlace* places, size_t n, double time) {
 
 // The place in the index of the first key at or after the time (a number time): the cursor's segment, the next
 // one, else a binary search. The place found becomes the cursor.
+// Whether the time lies in the segment at the index's cursor (read from the copies).
+bool CursorCovers(const cKeyIndex& index, double time) {
+    const size_t c = index.cursor;
+    return (c == 0 || index.cursorLow < time) && (c == index.places.size() || time <= index.cursorHigh);
+}
+
+// The cursor's neighbours are read from their copies (see cKeyIndex).
 size_t PlaceInIndex(cKeyIndex& index, double time) {
-    const cKeyIndex::cPlace* places = index.places.data();
     const size_t n = index.places.size();
     const size_t c = index.cursor;
+    if (CursorCovers(index, time))
+        return c;
     size_t j;
-    if (c <= n && (c == 0 || places[c - 1].time < time) && (c == n || time <= places[c].time))
-        j = c;
-    else if (c < n && places[c].time < time && (c + 1 == n || time <= places[c + 1].time))
+    if (c < n && index.cursorHigh < time && (c + 1 == n || time <= index.cursorNext))
         j = c + 1;
     else
-        j = LowerBound(places, n, time);
-    index.cursor = j;
+        j = LowerBound(index.places.data(), n, time, index.firstTime, index.lastTime);
+    MoveCursor(index, j);
     return j;
 }
 
@@ -577,6 +619,23 @@ inline void PrefetchKey(const cKey* key) {
 // Asks for the line of a key's real, which the smooth curve reads from the keys beside a segment.
 inline void PrefetchKeyReal(const cKey* key) {
     __builtin_prefetch(&key->value.real);
+}
+
+// Asks for the index's lines that the search for the time will read first past its two ends: the place its first
+// guess reads and the one after it. Made ahead of the searches so that the tracks' reads overlap.
+void PrefetchIndexGuess(const cKeyTrack* track, double time) {
+    const cKeyIndex* index = track->keyIndex;
+    if (index == nullptr || !index->valid)
+        return;
+    const size_t n = index->places.size();
+    if (n < 3 || CursorCovers(*index, time) || !(time > index->firstTime && time <= index->lastTime))
+        return;
+    const size_t at = GuessPlace(index->firstTime, index->lastTime, 0, n - 1, time, n);
+    if (at == n)
+        return;
+    const cKeyIndex::cPlace* places = index->places.data();
+    __builtin_prefetch(&places[at]);
+    __builtin_prefetch(&places[at + 1]);
 }
 
 // Finds the track's place for the time in a standing index and asks for the keys around it, so that when a list
@@ -726,6 +785,36 @@ bool EvaluateKeysFromHint(cKeyTrack* track, double time, cKeyValue* out, bool fo
     return true;
 }
 
+// Whether the time lies near the search hint's segment: within one segment's length of either end. Reads only the
+// hint and the key after it, which the last evaluation read. A track with a standing index that is far from its
+// hint is looked up in the index at once: the cursor step would follow the links key by key, each a read from
+// memory, before giving up. Either way the same key, value and hint are found.
+bool HintNear(const cKeyTrack* track, double time) {
+    const cKey* a = track->searchHint;
+    if (a == nullptr)
+        return false;
+    // Where the hint is the key at the index's cursor, the times come from the index's copies.
+    const cKeyIndex* index = track->keyIndex;
+    if (index != nullptr && index->valid && index->cursorKey == a) {
+        if (index->cursor == index->places.size())
+            return index->cursorLow <= time;
+        const double span = index->cursorHigh - index->cursorLow;
+        return time >= index->cursorLow - span && time <= index->cursorHigh + span;
+    }
+    const cKey* b = a->next;
+    if (b == nullptr)
+        return a->time <= time;
+    const double span = b->time - a->time;
+    return time >= a->time - span && time <= b->time + span;
+}
+
+// Whether the index answers the time rather than the cursor step: the index stands, and the time is in the
+// cursor's segment (where a list's prefetching left it) or far from the search hint.
+bool IndexFirst(const cKeyTrack* track, double time) {
+    const cKeyIndex* index = track->keyIndex;
+    return index != nullptr && index->valid && (CursorCovers(*index, time) || !HintNear(track, time));
+}
+
 // Whether the cursor step will answer the time, read from keys that the last evaluation left in the cache.
 bool HintCovers(const cKeyTrack* track, double time) {
     const cKey* a = track->searchHint;
@@ -750,7 +839,7 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
             *out = track->currentValue;
         return;
     }
-    if (EvaluateKeysFromHint(track, time, out, forSetTime))
+    if (!IndexFirst(track, time) && EvaluateKeysFromHint(track, time, out, forSetTime))
         return;
     // The first jump after a change walks when the walk is short: a track whose keys change between evaluations
     // (keys being added one by one) is not indexed again for each. A second one makes the index.
@@ -1282,6 +1371,10 @@ bool cKeyList::EvaluateTracksInOrder(double time) {
     std::vector<cKeyTrack*>& tracks = trackOrder->tracks;
     // A track is read only once it has been found to be the one the links lead to, so an entry left behind by a
     // freed track is compared but never followed.
+    // The tracks' own lines are asked for at once (a prefetch reads nothing that the program sees, so a stale entry
+    // costs nothing); the walk below then finds them in the cache instead of waiting for each in turn.
+    for (const cKeyTrack* track : tracks)
+        __builtin_prefetch(track);
     const cKeyTrack* expected = firstTrack;
     size_t matched = 0;
     for (; matched < tracks.size() && tracks[matched] == expected; ++matched)
@@ -1297,9 +1390,20 @@ bool cKeyList::EvaluateTracksInOrder(double time) {
         }
     }
     // Where the step from the search hint will not answer, the index's place is found first and its keys asked
-    // for, so that the reads of all the tracks overlap.
+    // for, so that the reads of all the tracks overlap. Each level of the reads (the index's first guess, then the
+    // keys at the place found) is asked for for every track before any track waits for it.
     for (cKeyTrack* track : tracks) {
-        if (!HintCovers(track, time))
+        if (track->keyIndex != nullptr) {
+            __builtin_prefetch(track->keyIndex);
+            __builtin_prefetch(reinterpret_cast<const char*>(track->keyIndex) + 64);
+        }
+    }
+    for (cKeyTrack* track : tracks) {
+        if (IndexFirst(track, time))
+            PrefetchIndexGuess(track, time);
+    }
+    for (cKeyTrack* track : tracks) {
+        if (IndexFirst(track, time) || !HintCovers(track, time))
             PrefetchKeysAt(track, time);
     }
     for (cKeyTrack* track : tracks)

@@ -473,6 +473,66 @@ TEST(KeyEvaluation, PlaybackAndJumpsOverEvenAndUnevenKeysMatchTheWalk) {
     }
 }
 
+TEST(KeyEvaluation, ListTimeOverTracksKeepingTheirHintsMatchesTheWalk) {
+    // A list whose tracks keep their search hints from one time to the next: each time set on the list answers,
+    // per track, from the hint's segment or from the index, and both must give what the walk finds. The times mix
+    // playback steps, jumps far from the hint, returns to the segment the index's cursor was left at, and edits that
+    // move a hint away from the cursor.
+    struct cStep {
+        double time;
+        int32_t edit; // 0 none; 1 a handle set on key 3 of track 1 (the hint moves there); 2 hints cleared
+    };
+    const cStep steps[] = {{10.5, 0}, {11.5, 0}, {12.5, 0}, {70.25, 0}, {3.75, 0}, {70.5, 0},  {71.0, 0},
+                           {2.0, 1},  {2.25, 0}, {55.0, 0}, {55.0, 0},  {-5.0, 0}, {200.0, 0}, {199.0, 0},
+                           {0.0, 2},  {30.5, 0}, {30.0, 1}, {79.0, 0},  {78.5, 0}, {4.0, 0},   {4.5, 0}};
+    tList list = NewList();
+    for (int32_t id = 1; id <= 4; ++id) {
+        std::vector<cKeySpec> keys;
+        for (int32_t k = 0; k < 40 * id; ++k)
+            keys.push_back({k * 2.0 / id, cKeyArgs::Real(std::sin(k * 0.3 + id) * 20), uint32_t((k + id) % 3)});
+        AddTrack(list.get(), id, kKeyTypeReal, keys);
+    }
+    const double handle[3] = {1.5, 0, 0};
+    for (const cStep& step : steps) {
+        SCOPED_TRACE(step.time);
+        if (step.edit == 1)
+            list->SetKeyTangent(1, 3, 1, handle);
+        for (cKeyTrack* track = list->firstTrack; track != nullptr && step.edit == 2; track = track->next)
+            track->searchHint = nullptr;
+        std::vector<cKeyValue> expected;
+        std::vector<const cKey*> hints;
+        std::vector<cWalkResult> walks;
+        for (cKeyTrack* track = list->firstTrack; track != nullptr; track = track->next) {
+            const cWalkResult walk = Walk(track, step.time);
+            cKeyValue value = track->currentValue;
+            const cKey* hint = track->searchHint;
+            if (walk.at != nullptr) {
+                value = walk.at->value;
+                hint = walk.at;
+            } else if (walk.before != nullptr && walk.after != nullptr) {
+                list->Interpolate(track, walk.before, walk.after, &value, step.time);
+                hint = walk.before;
+            } else {
+                value = walk.after != nullptr ? walk.after->value : walk.before->value;
+            }
+            expected.push_back(value);
+            hints.push_back(hint);
+            walks.push_back(walk);
+        }
+        list->SetTime(step.time, true);
+        size_t i = 0;
+        for (cKeyTrack* track = list->firstTrack; track != nullptr; track = track->next, ++i) {
+            SCOPED_TRACE(track->id);
+            EXPECT_TRUE(SameBits(track->currentValue.real, expected[i].real))
+                << track->currentValue.real << " " << expected[i].real;
+            EXPECT_EQ(track->currentKey, walks[i].at);
+            if (walks[i].at != nullptr || (walks[i].before != nullptr && walks[i].after != nullptr)) {
+                EXPECT_EQ(track->searchHint, hints[i]);
+            }
+        }
+    }
+}
+
 TEST(KeyEvaluation, ListTimeReachesEveryTrackAfterTracksChange) {
     // A list sets the time on its tracks through an order of them kept beside the links; after each change of the
     // tracks every track, and only the list's live tracks, must take the value of its keys at the new time.
