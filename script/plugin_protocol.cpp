@@ -49,7 +49,7 @@ namespace {
 namespace nUI = nBase::nUserInteraction;
 
 // The longest text read from a plug-in (its texts must be terminated; this bounds the damage when one is not).
-constexpr size_t kMaxPluginTextBytes = 65536;
+constexpr size_t kPluginStringLimit = 65536;
 // The largest image side and pixel count a plug-in may ask for.
 constexpr int64_t kMaxImageSide = 65536;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
@@ -110,7 +110,7 @@ private:
 cWString WideText(const char* text) {
     if (text == nullptr)
         return cWString();
-    return MultiByteToWString(std::string(text, strnlen(text, kMaxPluginTextBytes)).c_str(), 1);
+    return MultiByteToWString(std::string(text, strnlen(text, kPluginStringLimit)).c_str(), 1);
 }
 
 std::string RecordText(const char* field, size_t size) {
@@ -532,7 +532,7 @@ int64_t OpenTextTable(cPluginRecord* record, const cSlots& s) {
     const char* name = s.Text(0);
     if (name == nullptr || name[0] == 0)
         return 0;
-    const std::string file(name, strnlen(name, kMaxPluginTextBytes));
+    const std::string file(name, strnlen(name, kPluginStringLimit));
     cLocalizedTextTable* table = nullptr;
     if (file[0] == '/')
         table = LoadPluginLocalizedTextTable(MultiByteToWString(file.c_str(), 1));
@@ -648,7 +648,7 @@ int64_t OverlayMessage(int32_t message, const cSlots& s) {
             return 0;
         const int32_t mode = s.Int(3);
         const double shift = (mode & 0x10000) != 0 ? -18 : (mode & 0x20000) != 0 ? 4 : -10;
-        const std::string text(s.Text(2), strnlen(s.Text(2), kMaxPluginTextBytes));
+        const std::string text(s.Text(2), strnlen(s.Text(2), kPluginStringLimit));
         clip->DrawText({s.Fixed(0), s.Fixed(1) + shift}, text.c_str(), 0, cHudStyle(uint32_t(mode)));
         break;
     }
@@ -676,7 +676,7 @@ int64_t CanvasOverlay(const cSlots& s) {
     case 3: {
         if (s.Text(3) == nullptr)
             return 0;
-        const std::string text(s.Text(3), strnlen(s.Text(3), kMaxPluginTextBytes));
+        const std::string text(s.Text(3), strnlen(s.Text(3), kPluginStringLimit));
         clip->DrawText({s.Float(1), s.Float(2)}, text.c_str(), uint32_t(s.Int(6)), cHudStyle(uint32_t(s.Int(5))));
         return 1;
     }
@@ -806,7 +806,7 @@ int64_t OpenImageObject(const cSlots& s) {
     const char* path = s.Text(0);
     if (path == nullptr || path[0] == 0)
         return 0;
-    const std::string text(path, strnlen(path, kMaxPluginTextBytes));
+    const std::string text(path, strnlen(path, kPluginStringLimit));
     cMovieSource* source = LoadImageRecordEx(text.c_str(), true);
     if (source == nullptr)
         return 0;
@@ -864,7 +864,7 @@ int64_t RunParallel(cPluginRecord* record, const cSlots& s) {
 int64_t AddMenuEntry(cPluginRecord* record, const cSlots& s) {
     if (s.Text(0) == nullptr || s.Text(1) == nullptr)
         return 0;
-    const std::string path(s.Text(0), strnlen(s.Text(0), kMaxPluginTextBytes));
+    const std::string path(s.Text(0), strnlen(s.Text(0), kPluginStringLimit));
     std::string full = RecordText(record->name, sizeof(record->name));
     if (path.empty() || path[0] != '/')
         full += "/";
@@ -964,7 +964,7 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         if (buffer == nullptr || size < 1)
             return 0;
         const std::string title =
-            s.Text(0) != nullptr ? std::string(s.Text(0), strnlen(s.Text(0), kMaxPluginTextBytes)) : std::string();
+            s.Text(0) != nullptr ? std::string(s.Text(0), strnlen(s.Text(0), kPluginStringLimit)) : std::string();
         return RequestStringA(title.c_str(), buffer, size) != 0 ? 1 : 0;
     }
     case 138: {
