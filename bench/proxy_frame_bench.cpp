@@ -83,6 +83,8 @@ struct cProxyBench {
             jpeg.assign(output, output + size);
         tjFree(output);
         tjDestroy(handle);
+        // The build benchmark starts from a frame not stored yet: each of its builds composes.
+        proxy->File()->ClearFrom(0);
         ready = coded;
     }
     cStoryboard* document = nullptr;
