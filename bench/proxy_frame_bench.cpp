@@ -83,6 +83,8 @@ struct cProxyBench {
             jpeg.assign(output, output + size);
         tjFree(output);
         tjDestroy(handle);
+        // The build benchmark starts from a frame not stored yet: each of its builds composes.
+        proxy->File()->ClearFrom(0);
         ready = coded;
     }
     cStoryboard* document = nullptr;
@@ -174,7 +176,7 @@ void BM_ProxyClipImageWait(benchmark::State& state) {
         bench.clip->SetProxy(bench.proxy);
     cProxyStoryboard* proxies = bench.document->GetProxyThread();
     static cLayer* edited = nullptr;
-    static std::vector<cRGBABlock*> pictures;
+    static std::vector<std::unique_ptr<cRGBABlock>> pictures;
     if (edited == nullptr) {
         cStoryboard::cShot* shot = bench.document->InsertShot(1, true);
         cStoryboard::cDrawing* drawing = shot != nullptr ? bench.document->GetDrawingAt(1) : nullptr;
@@ -185,7 +187,7 @@ void BM_ProxyClipImageWait(benchmark::State& state) {
         }
         edited = other->mCurrentLayer;
         for (int32_t l : {3, 4}) {
-            pictures.push_back(new cRGBABlock(kWidth, kHeight));
+            pictures.push_back(std::make_unique<cRGBABlock>(kWidth, kHeight));
             PaintLayer(*pictures.back(), l);
         }
     }
