@@ -837,21 +837,23 @@ int64_t OpenImageObject(const cSlots& s) {
     return int64_t(reinterpret_cast<uintptr_t>(object));
 }
 
-// The parallel run of message 968: the plug-in's callback for every index of each job.
+// The parallel run of message 968. Plug-ins are built with a range function (worker, first, last, user data), the
+// form their client functions also call directly on hosts too old for the message, so every job of the worker pool
+// hands the plug-in its range; the worker argument carries no meaning here and is 0.
+using tPluginRangeFunction = void (*)(int32_t worker, int32_t first, int32_t last, void* user);
 struct cParallelCall {
-    void (*callback)(int32_t index, void* user);
+    tPluginRangeFunction callback;
     void* user;
 };
 
 void RunParallelPart(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
     (void)process;
     const auto* call = static_cast<const cParallelCall*>(user);
-    for (int32_t i = first; i <= last; ++i)
-        call->callback(i, call->user);
+    call->callback(0, first, last, call->user);
 }
 
 int64_t RunParallel(cPluginRecord* record, const cSlots& s) {
-    cParallelCall call{s.Pointer<void(int32_t, void*)>(0), s.Pointer<void>(3)};
+    cParallelCall call{reinterpret_cast<tPluginRangeFunction>(s.Pointer<void>(0)), s.Pointer<void>(3)};
     const int32_t first = s.Int(1), last = s.Int(2);
     if (call.callback == nullptr || last < first)
         return 0;

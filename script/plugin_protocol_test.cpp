@@ -319,21 +319,24 @@ cPluginRecord* gParallelRecord = nullptr;
 std::atomic<int32_t> gParallelCalls{0};
 std::atomic<int32_t> gRefusedInside{0};
 
-void ParallelItem(int32_t index, void* user) {
-    (void)index;
+// A plug-in's range function: the host hands it runs of indexes from the worker pool.
+void ParallelItems(int32_t worker, int32_t first, int32_t last, void* user) {
+    (void)worker;
     (void)user;
-    ++gParallelCalls;
-    uint64_t block[16] = {};
-    if (PluginHostCallback(gParallelRecord, 1658, block, 0) == 1 &&
-        PluginHostCallback(gParallelRecord, 838, block, 0) == 0)
-        ++gRefusedInside;
+    for (int32_t index = first; index <= last; ++index) {
+        ++gParallelCalls;
+        uint64_t block[16] = {};
+        if (PluginHostCallback(gParallelRecord, 1658, block, 0) == 1 &&
+            PluginHostCallback(gParallelRecord, 838, block, 0) == 0)
+            ++gRefusedInside;
+    }
 }
 
 TEST_F(PluginProtocol, ParallelJobsMarkThePluginBusy) {
     gParallelRecord = mRecord;
     gParallelCalls = 0;
     gRefusedInside = 0;
-    EXPECT_EQ(Call(968, {P(reinterpret_cast<void*>(&ParallelItem)), I(0), I(19), 0}), 0);
+    EXPECT_EQ(Call(968, {P(reinterpret_cast<void*>(&ParallelItems)), I(0), I(19), 0}), 0);
     EXPECT_EQ(gParallelCalls.load(), 20);
     EXPECT_EQ(gRefusedInside.load(), 20);
     EXPECT_EQ(mRecord->busy, 0);

@@ -98,9 +98,10 @@ int32_t WindowEvents(cPluginRecord* /*record*/, int32_t message, void* /*window*
     return 0;
 }
 
-// The host calls it once for each index of the range, on its worker threads.
-void AddUp(int32_t index, void* /*userData*/) {
-    __atomic_fetch_add(&gState.parallelSum, index, __ATOMIC_RELAXED);
+// The host hands it runs of the range on its worker threads.
+void AddUp(int32_t /*worker*/, int32_t first, int32_t last, void* /*userData*/) {
+    for (int32_t index = first; index <= last; ++index)
+        __atomic_fetch_add(&gState.parallelSum, index, __ATOMIC_RELAXED);
 }
 
 // A 2 x 2 BMP of 24-bit pixels.
@@ -265,7 +266,7 @@ int32_t SelfTest(cPluginRecord* record, const char* path) {
     a = Send(record, 948, {P("/Tools/Sample line"), P("line")});
     report.Check(948, a == 1, a);
     gState.parallelSum = 0;
-    a = Send(record, 968, {P(reinterpret_cast<void*>(&AddUp)), 1, 100, 0});
+    a = HostRunParallel(record, &AddUp, 1, 100, nullptr);
     report.Check(968, gState.parallelSum == 5050, a);
     report.Sent(1129, P(HostGetVideoOutDeviceName(record, 0, 0)));
     report.Sent(1529, P(HostGetVideoInDriver(record, 0)));
