@@ -18,6 +18,7 @@
 
 namespace {
 
+using nShapeParts::HitTolerance;
 using nShapeParts::ShapeContext;
 
 constexpr uint32_t kTextCrop = 9581130;
@@ -25,7 +26,6 @@ constexpr uint32_t kTextCrop = 9581130;
 constexpr uint32_t kOverlayColour = 0xFFFF0000;
 constexpr int32_t kHandleMark = 0;
 // The hit tolerance in screen pixels.
-constexpr double kHitScreenPixels = 8.0;
 // The wait cursor, and the cursor shape that a press hands back after a release.
 constexpr int32_t kWaitCursor = 2;
 constexpr int32_t kReleasedCursor = 12;
@@ -62,16 +62,6 @@ void RequestRedraw() {
     nShapeNeighbours::Hooks().RequestClipRedraw();
 }
 
-// 8 screen pixels in canvas pixels at the view's zoom.
-double HitTolerance(cShape* shape) {
-    cHudContext* overlay = ShapeContext(shape)->clipAlias;
-    if (overlay == nullptr) {
-        return kHitScreenPixels;
-    }
-    const double length =
-        (overlay->ScreenToCanvas(cPoint2D(kHitScreenPixels, 0)) - overlay->ScreenToCanvas(cPoint2D(0, 0))).Length();
-    return std::isfinite(length) && length > 0.0 ? length : kHitScreenPixels;
-}
 
 cPoint2D Floored(const cPoint2D& p) {
     return cPoint2D(std::floor(p.x), std::floor(p.y));

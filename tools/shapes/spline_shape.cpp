@@ -25,6 +25,7 @@
 namespace {
 
 using nShapeParts::IsButtonHeld;
+using nShapeParts::HitTolerance;
 using nShapeParts::ShapeContext;
 
 constexpr uint32_t kCtrl = 2;
@@ -64,7 +65,6 @@ constexpr uint32_t kCurrentColour = 0xFFFFFF00;
 constexpr int32_t kHandleMark = 0;
 
 // The hit tolerance in screen pixels.
-constexpr double kHitScreenPixels = 8.0;
 // The halving of a curve under test stops here whatever its shape (a guard against runaway coordinates).
 constexpr int32_t kMaxHitDepth = 40;
 
@@ -137,16 +137,6 @@ void ClearFeedback(cShape* shape) {
     ShapeContext(shape)->ClearFeedbackRect();
 }
 
-// 8 screen pixels in image pixels at the main view's zoom.
-double HitTolerance(cShape* shape) {
-    cHudContext* overlay = ShapeContext(shape)->clipAlias;
-    if (overlay == nullptr) {
-        return kHitScreenPixels;
-    }
-    const double length =
-        (overlay->ScreenToCanvas(cPoint2D(kHitScreenPixels, 0)) - overlay->ScreenToCanvas(cPoint2D(0, 0))).Length();
-    return std::isfinite(length) && length > 0.0 ? length : kHitScreenPixels;
-}
 
 bool Near(const cPoint2D& a, const cPoint2D& b, double tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;

@@ -1,9 +1,11 @@
 #pragma once
 // Small pieces every shape record uses: its paint context, the held-button test, the clip's pixel aspect ratio and
 // the current tool's hover at the shape's pointer.
+#include <cmath>
 #include <cstdint>
 
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -34,6 +36,18 @@ inline void HoverWithCurrentTool(cShape* shape, const cPenEvent& event) {
     if (context->tool != nullptr) {
         context->tool->Hover(context, event, 0);
     }
+}
+
+// How far from a handle a press still takes it: 8 screen pixels in canvas pixels at the shape's view zoom.
+inline double HitTolerance(cShape* shape) {
+    constexpr double kHitScreenPixels = 8.0;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
+    if (overlay == nullptr) {
+        return kHitScreenPixels;
+    }
+    const double length =
+        (overlay->ScreenToCanvas(cPoint2D(kHitScreenPixels, 0)) - overlay->ScreenToCanvas(cPoint2D(0, 0))).Length();
+    return std::isfinite(length) && length > 0.0 ? length : kHitScreenPixels;
 }
 
 } // namespace nShapeParts
