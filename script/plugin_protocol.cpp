@@ -54,11 +54,6 @@ constexpr size_t kPluginStringLimit = 65536;
 constexpr int64_t kMaxImageSide = 65536;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 
-std::map<int32_t, tPluginMessageHandler>& Handlers() {
-    static std::map<int32_t, tPluginMessageHandler> handlers;
-    return handlers;
-}
-
 // What the host handed out and takes back only from its own list: images (838), configuration files (738) and
 // localisation tables (1228).
 std::set<cRGBABlock*> gPluginImages;
@@ -891,13 +886,6 @@ constexpr cMessageSlots kMessageSlots[] = {
 
 } // namespace
 
-void SetPluginMessageHandler(int32_t message, tPluginMessageHandler handler) {
-    if (handler == nullptr)
-        Handlers().erase(message);
-    else
-        Handlers()[message] = handler;
-}
-
 int32_t PluginMessageSlotCount(int32_t message) {
     for (const cMessageSlots& entry : kMessageSlots) {
         if (entry.message == message)
@@ -931,8 +919,6 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         return 0;
     if (record->busy != 0 && !IsAnsweredWhileBusy(message))
         return 0;
-    if (const auto found = Handlers().find(message); found != Handlers().end())
-        return found->second(record, message, block);
     if (IsPluginWindowMessage(message))
         return HandlePluginWindowMessage(record, message, block);
     if (block == nullptr && PluginMessageSlotCount(message) > 0)

@@ -6,11 +6,6 @@
 
 struct cPluginRecord;
 
-// Messages that other parts of the host answer (the plug-in windows and the canvas tool): a handler registered for a
-// message number is called by the callback once the record and the busy rule were checked. The block may be null.
-using tPluginMessageHandler = int64_t (*)(cPluginRecord* record, int32_t message, void* block);
-void SetPluginMessageHandler(int32_t message, tPluginMessageHandler handler);
-
 // The number of 8-byte slots of a message's argument block (0 for messages that take none); the callback refuses a
 // null block for a message that needs slots.
 int32_t PluginMessageSlotCount(int32_t message);
