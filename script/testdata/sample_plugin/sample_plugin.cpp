@@ -244,6 +244,13 @@ int32_t SelfTest(cPluginRecord* record, const char* path) {
     report.Check(828, a == ((2 << 16) | 2), a);
     void* loaded = HostLoadImageRecord(record, bmp.c_str(), 0);
     report.Sent(1668, P(loaded));
+    // The image object carries its own delete function at offset 40; the plug-in owns the object until it calls it.
+    if (loaded != nullptr) {
+        void (*deleteObject)(void*) = nullptr;
+        std::memcpy(&deleteObject, static_cast<char*>(loaded) + 40, sizeof(deleteObject));
+        if (deleteObject != nullptr)
+            deleteObject(loaded);
+    }
     std::remove(bmp.c_str());
 
     // Browsers, menus, parallel work, devices, texts.
