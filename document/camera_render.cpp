@@ -12,6 +12,7 @@
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
 #include "document/internal/clip_read_state.h"
+#include "document/internal/layer_clearing.h"
 #include "document/neighbours.h"
 #include "document/notes_tile_table.h"
 #include "document/shot.h"
@@ -338,11 +339,7 @@ cMultiProject* RenderClipThroughCamera(cStoryboard* target, cMultiProject* clip)
     if (content == nullptr) {
         return nullptr;
     }
-    while (cLayer* layer = content->FirstLayer()) {
-        cMultiProject::UnlinkLayer(content, layer);
-        delete layer;
-    }
-    content->mCurrentLayer = nullptr;
+    DeleteEveryLayer(content);
     double total = 0;
     for (const cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
         total += (double(layer->mLastFrame) - layer->mFirstFrame + 1) * ratio;

@@ -5,6 +5,7 @@
 
 #include "document/color_groups.h"
 #include "document/internal/clip_state_copy.h"
+#include "document/internal/layer_clearing.h"
 #include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -818,11 +819,7 @@ cMultiProject* cStoryboard::AdaptClipContent(cMultiProject* clip) {
     if (copy == nullptr) {
         return nullptr;
     }
-    while (cLayer* layer = copy->FirstLayer()) {
-        cMultiProject::UnlinkLayer(copy, layer);
-        delete layer;
-    }
-    copy->mCurrentLayer = nullptr;
+    DeleteEveryLayer(copy);
     cLayer* after = nullptr;
     for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
         auto* layerCopy = new (std::nothrow) cLayer(*layer);

@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/image_list.h"
 #include "document/internal/clip_state_copy.h"
+#include "document/internal/layer_clearing.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
@@ -278,11 +279,7 @@ cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, co
     if (copy == nullptr) {
         return nullptr;
     }
-    while (cLayer* layer = copy->FirstLayer()) {
-        cMultiProject::UnlinkLayer(copy, layer);
-        delete layer;
-    }
-    copy->mCurrentLayer = nullptr;
+    DeleteEveryLayer(copy);
     const cPicturePlacement place = PlacementFor(clip, settings);
     cFrameRange range;
     range.first = std::min(settings.first, settings.last);

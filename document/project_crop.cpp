@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/image_list.h"
 #include "document/internal/clip_state_copy.h"
+#include "document/internal/layer_clearing.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
@@ -147,11 +148,7 @@ bool CopyClipCropped(cMultiProject* source, cMultiProject* target, int32_t x, in
         progress->Show();
     }
     // The target's own empty layer makes way for the copies, which keep the source's order.
-    while (cLayer* layer = target->FirstLayer()) {
-        cMultiProject::UnlinkLayer(target, layer);
-        delete layer;
-    }
-    target->mCurrentLayer = nullptr;
+    DeleteEveryLayer(target);
     std::vector<std::pair<int32_t, int32_t>> ids; // source layer id, id of its copy
     int32_t position = 0;
     bool ok = true;
