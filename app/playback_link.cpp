@@ -13,6 +13,10 @@
 #include "gui/file_browser.h"
 #include "gui/messages.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/menu_panel.h"
+#include "mainwindow/navigator.h"
+#include "mainwindow/status_bar.h"
+#include "panels/clip_panel.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "playback/sequence_loading.h"
@@ -158,6 +162,24 @@ bool ScrubSoundOn() {
     return GetScrubMode() != 0;
 }
 
+// The transport's play scope follows the layer panel: its project tab plays the whole storyboard (0), the timeline
+// and x-sheet tabs the current clip (2).
+int32_t PlayScopeOfLayerPanel() {
+    return GetLayerPanelTab() == 0 ? 0 : 2;
+}
+
+// The display of buffered playback: the timeline's cursor follows the frames shown while the timeline is shown and
+// the info bar shows the drop indicator. The time codes of "ShowTC" wait for the digit pictures, which the program
+// does not ship yet: without them every digit would be an empty square.
+void MoveTimelineCursor(int32_t clipFrame) {
+    if (GetClipPanel().IsShown()) {
+        GetClipPanel().ShowFrame(clipFrame);
+    }
+}
+void SetDropIndicator(double level) {
+    GetStatusBar()->SetTimingLevel(level);
+}
+
 } // namespace
 
 nSound::cSoundSource* LoadClipSoundFile(const cFilePath& path) {
@@ -178,6 +200,17 @@ void InstallPlaybackLinks() {
     reload.askMissingFile = &AskMissingSoundFile;
     reload.chooseFile = &ChooseSoundFile;
     nSound::SetReloadSoundHooks(reload);
+    nPlayback::SetPlayScopeQuery(&PlayScopeOfLayerPanel);
+    nPlayback::cPlaybackDisplayHooks display = nPlayback::PlaybackDisplayHooks();
+    display.moveTimelineCursor = &MoveTimelineCursor;
+    display.setDropIndicator = &SetDropIndicator;
+    nPlayback::SetPlaybackDisplayHooks(display);
+    nMenuPanel::cMenuPanelHooks menuPanel = nMenuPanel::Hooks();
+    menuPanel.getPlayScope = &PlayScopeOfLayerPanel;
+    nMenuPanel::SetHooks(menuPanel);
+    nNavigator::cNavigatorHooks navigator = nNavigator::Hooks();
+    navigator.getPlayScope = &PlayScopeOfLayerPanel;
+    nNavigator::SetHooks(navigator);
 }
 
 void UninstallPlaybackLinks() {
@@ -186,4 +219,15 @@ void UninstallPlaybackLinks() {
     nPlayback::InstallHooks(nullptr);
     nClipFile::InstallHooks(nullptr);
     nSound::SetReloadSoundHooks(nSound::cReloadSoundHooks());
+    nPlayback::SetPlayScopeQuery(nullptr);
+    nPlayback::cPlaybackDisplayHooks display = nPlayback::PlaybackDisplayHooks();
+    display.moveTimelineCursor = nullptr;
+    display.setDropIndicator = nullptr;
+    nPlayback::SetPlaybackDisplayHooks(display);
+    nMenuPanel::cMenuPanelHooks menuPanel = nMenuPanel::Hooks();
+    menuPanel.getPlayScope = nullptr;
+    nMenuPanel::SetHooks(menuPanel);
+    nNavigator::cNavigatorHooks navigator = nNavigator::Hooks();
+    navigator.getPlayScope = nullptr;
+    nNavigator::SetHooks(navigator);
 }

@@ -21,6 +21,8 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/menu_panel.h"
+#include "mainwindow/navigator.h"
 #include "platform/testing/temp_folder.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
@@ -244,4 +246,39 @@ TEST_F(PlaybackLinkQuestions, AMissingSoundFileIsLocatedOrSkippedAsTheUserAnswer
     Key(nPlatform::kKeyEscape, "\x1b");
     cFilePath chosen;
     EXPECT_FALSE(hooks.chooseFile(missing, chosen));
+}
+
+// The layer panel's project tab makes the transport play the whole storyboard: its range covers both clips of the
+// document, the menu panel and the navigator read the same scope, and the switch refreshes the transport panels;
+// the timeline tab brings the clip's own range back.
+TEST_F(PlaybackLink, TheLayerPanelsProjectTabPlaysTheWholeStoryboard) {
+    struct cRefreshCounter : cRemoteUI {
+        using cRemoteUI::cRemoteUI;
+        void OnStateRefresh() override { ++refreshes; }
+        int32_t refreshes = 0;
+    };
+    mDocuments[0]->InsertShot(1, true);
+    SetLength(mDocuments[0]->GetDrawingAt(1), 24);
+    cRemoteControl* remote = mDocuments[0]->GetRemoteControl();
+    ASSERT_NE(remote, nullptr);
+    cRefreshCounter panel(remote);
+    ResetLayerPanel();
+    const struct {
+        int32_t tab;
+        int32_t scope;
+        int32_t rangeLast;
+        int32_t refreshes; // after the switch
+    } cases[] = {{1, 2, 47, 0}, {0, 0, 71, 1}, {0, 0, 71, 1}, {1, 2, 47, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        ShowLayerPanelTab(c.tab);
+        EXPECT_EQ(GetLayerPanelTab(), c.tab);
+        EXPECT_EQ(remote->GetPlayScope(), c.scope);
+        EXPECT_EQ(nMenuPanel::Hooks().getPlayScope(), c.scope);
+        EXPECT_EQ(nNavigator::Hooks().getPlayScope(), c.scope);
+        EXPECT_EQ(remote->GetRangeLast(), c.rangeLast);
+        EXPECT_EQ(remote->GetPlayEnd(), c.rangeLast);
+        EXPECT_EQ(panel.refreshes, c.refreshes);
+    }
+    ResetLayerPanel();
 }

@@ -268,7 +268,8 @@ const char* const kBuiltRows =
     "OpenMixer,CloseMixer,OpenProjectPanel,OpenXSheetPanel,ReqBinLeftPin,ReqBinLeftUnpin,ReqBinLeftToggle,"
     "ReqBinRightPin,ReqBinRightUnpin,ReqBinRightToggle,LayerPanelPin,LayerPanelUnpin,LayerPanelToggle,ReqBinPinAll,"
     "ReqBinUnpinAll,ReqBinToggleAll,Room1,Room2,Room3,Room4,"
-    "StoryboardDrawingSplit,";
+    "StoryboardDrawingSplit,"
+    "OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -18,6 +18,7 @@
 #include "document/multi_project.h"
 #include "document/scribbles_commands.h"
 #include "document/undo.h"
+#include "effects/filters/page_flip.h"
 #include "effects/keys/key_list.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "gui/canvas_flash.h"
@@ -233,9 +234,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleLTPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLightTable); }, 45058, nullptr, kActionBuiltIn, 0},
     {"OpenLTPanel", ActionNotAvailable, 45059, nullptr, kActionBuiltIn, 0},
     {"CloseLTPanel", ActionNotAvailable, 45060, nullptr, kActionBuiltIn, 0},
-    {"OutOfPegReset", ActionNotAvailable, 45061, nullptr, kActionBuiltIn, 0},
-    {"OutOfPegNext", ActionNotAvailable, 45062, nullptr, kActionBuiltIn, 0},
-    {"OutOfPegPrev", ActionNotAvailable, 45063, nullptr, kActionBuiltIn, 0},
+    {"OutOfPegReset", OutOfPegReset, 45061, nullptr, kActionBuiltIn, 0},
+    {"OutOfPegNext", OutOfPegNext, 45062, nullptr, kActionBuiltIn, 0},
+    {"OutOfPegPrev", OutOfPegPrev, 45063, nullptr, kActionBuiltIn, 0},
     {"TogglePalettePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPalette); }, 45064, nullptr, kActionBuiltIn, 0},
     {"OpenPalettePanel", [] { OpenColorPickerPanel(-1); }, 45065, nullptr, kActionBuiltIn, 0},
     {"ClosePalettePanel", CloseColorPickerPanel, 45066, nullptr, kActionBuiltIn, 0},
@@ -455,9 +456,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerPrevBlendingMode", [] { RunLayerPropertyAction("LayerPrevBlendingMode"); }, 45279, nullptr, kActionBuiltIn, 0},
     {"LayerNextBlendingMode", [] { RunLayerPropertyAction("LayerNextBlendingMode"); }, 45280, nullptr, kActionBuiltIn, 0},
     {"FastScanCleaner", ActionNotAvailable, 45281, nullptr, kActionBuiltIn, 0},
-    {"FlipPageX", ActionNotAvailable, 45282, nullptr, kActionBuiltIn, 0},
-    {"FlipPageY", ActionNotAvailable, 45283, nullptr, kActionBuiltIn, 0},
-    {"FlipPageXY", ActionNotAvailable, 45284, nullptr, kActionBuiltIn, 0},
+    {"FlipPageX", [] { FlipPagesX(); }, 45282, nullptr, kActionBuiltIn, 0},
+    {"FlipPageY", [] { FlipPagesY(); }, 45283, nullptr, kActionBuiltIn, 0},
+    {"FlipPageXY", [] { FlipPagesXY(); }, 45284, nullptr, kActionBuiltIn, 0},
     {"ToggleTimeLineRatioIn", [] { GetTimelineLayers().RatioIn(); }, 45285, nullptr, kActionBuiltIn, 0},
     {"ToggleTimeLineRatioOut", [] { GetTimelineLayers().RatioOut(); }, 45286, nullptr, kActionBuiltIn, 0},
     {"LayerTogglePelureMode", [] { RunLayerPropertyAction("LayerTogglePelureMode"); }, 45287, nullptr, kActionBuiltIn, 0},
@@ -580,7 +581,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ZoomFlipInactivateKeepingPosition", [] { SetKeepPositionOnFlip(false); }, 45404, nullptr, kActionBuiltIn, 0},
     {"ZoomShake", ShakeCurrentImage, 45405, nullptr, kActionBuiltIn, 0},
     {"ZoomBlackPreview", BlackPreviewCurrentImage, 45406, nullptr, kActionBuiltIn, 0},
-    {"ShowPage", ActionNotAvailable, 45407, nullptr, kActionBuiltIn, 0},
+    {"ShowPage", ShowPageFullScreen, 45407, nullptr, kActionBuiltIn, 0},
     {"ToggleCanvasDocking", [] { ToggleCanvasDocking(); }, 45408, nullptr, kActionBuiltIn, 0},
     {"ScrollUp", [] { ScrollView(0, -32); }, 45409, nullptr, kActionBuiltIn, 0},
     {"ScrollUpLeft", [] { ScrollView(-32, -32); }, 45410, nullptr, kActionBuiltIn, 0},

@@ -20,6 +20,7 @@
 #include "gui/requester_geometry.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
+#include "playback/remote_control.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 
@@ -79,9 +80,28 @@ void DropContent() {
     gState.window->RemoveGadget(kLayerPanelContent);
 }
 
+// The project tab plays the whole storyboard, the other tabs the current clip: a switch between the two tells the
+// current document's transport, which starts its preview work over and refreshes its panels.
+void NoteTabChange(int32_t previousTab) {
+    if ((previousTab == 0) == (gState.tab == 0))
+        return;
+    if (cRemoteControl* remote = nPlayback::CurrentRemoteControl())
+        remote->OnScopeChanged(gState.tab == 0 ? 0 : 2);
+}
+
+// The project tab: its view (the storyboard panel) is not in the program, so its content area stays empty.
+void ShowProjectTab() {
+    const int32_t previous = gState.tab;
+    gState.tab = 0;
+    DropContent();
+    NoteTabChange(previous);
+}
+
 // The timeline tab: a fresh content area handed to the clip panel.
 void ShowTimelineTab() {
+    const int32_t previous = gState.tab;
     gState.tab = 1;
+    NoteTabChange(previous);
     cAIRequester* window = gState.window;
     if (window == nullptr)
         return;
@@ -99,8 +119,11 @@ void ShowTimelineTab() {
 }
 
 void ShowCurrentLayerPanelTab() {
-    // Only the timeline is built into the panel: any stored tab shows it.
-    ShowTimelineTab();
+    // The x-sheet is not built into the panel: any stored tab but the project tab shows the timeline.
+    if (gState.tab == 0)
+        ShowProjectTab();
+    else
+        ShowTimelineTab();
 }
 
 void BuildLayerPanelGadgets() {
@@ -239,11 +262,16 @@ int32_t CloseLayerPanelWindow() {
 
 void ShowLayerPanelTab(int32_t tab) {
     SetSelectionKind(0);
-    // Only the timeline tab is built: a request for another tab opens the window as it is.
-    if (tab == 1) {
-        if (gState.window != nullptr && gState.tab != 1 && gState.window->HasGadget(kLayerPanelTabs))
-            gState.window->SetChoiceIndex(kLayerPanelTabs, 1); // the choice event switches the content
-        gState.tab = 1;
+    // The x-sheet tab is not built: a request for it opens the window as it is.
+    if (tab == 0 || tab == 1) {
+        if (gState.window != nullptr && gState.tab != tab && gState.window->HasGadget(kLayerPanelTabs))
+            gState.window->SetChoiceIndex(kLayerPanelTabs, tab); // the choice event switches the content
+        if (gState.tab != tab) {
+            if (tab == 0)
+                ShowProjectTab();
+            else
+                ShowTimelineTab();
+        }
     }
     OpenLayerPanelWindow();
 }
@@ -618,9 +646,7 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     case kEventChoice:
         if (auto* record = static_cast<int32_t*>(data); record != nullptr && record[0] == kLayerPanelTabs) {
             if (record[1] == 0) {
-                // The project tab's view is not in the program: its content area stays empty.
-                gState.tab = 0;
-                DropContent();
+                ShowProjectTab();
             } else {
                 ShowTimelineTab();
             }

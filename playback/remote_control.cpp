@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "foundation/geometry.h"
 #include "foundation/process_lock.h"
 #include "foundation/system_info.h"
+#include "foundation/time_code.h"
 #include "foundation/value_array.h"
 #include "gui/input_state.h"
 #include "gui/modal_loop.h"
@@ -114,6 +116,20 @@ int32_t ReadInt(const char16_t* key, int32_t current) {
     char buffer[64] = {};
     GetConfigStringA(cWString(kSection), cWString(key), buffer, cWString::Format(u"%d", current), 63);
     return int32_t(std::strtol(buffer, nullptr, 10));
+}
+
+nPlayback::cPlaybackDisplayHooks gDisplayHooks;
+// The drop indicator's value as last given to the status bar.
+double gDropShown = 0.0;
+
+void SetDropIndicator(double level) {
+    if (level == gDropShown) {
+        return;
+    }
+    gDropShown = level;
+    if (gDisplayHooks.setDropIndicator != nullptr) {
+        gDisplayHooks.setDropIndicator(level);
+    }
 }
 
 void Present(int32_t frame) {
@@ -923,6 +939,9 @@ bool cRemoteControl::BeginPlayback(int32_t frame) {
             readerScope = GetPlayScope();
         }
         lastShowTime = now - 1.0 / rate;
+        if (gDisplayHooks.videoOutPlayStart != nullptr) {
+            gDisplayHooks.videoOutPlayStart();
+        }
         Start();
         SleepFor(0.05);
     } else {
@@ -1138,6 +1157,18 @@ void cRemoteControl::ShowBufferedFrame(cPlaybackFrame* buffer) {
         display->Height() != buffer->frame->mHeight || !buffer->frame->Draw(display)) {
         return;
     }
+    if (gDisplayHooks.showTimeCode != nullptr && gDisplayHooks.showTimeCode()) {
+        nPlayback::DrawFrameTimeCode(display, buffer->frameNumber + clip->GetStartFrame(), GetFrameDisplayMode() == 1,
+                                     GetDocumentRate());
+    }
+    {
+        double lastDrop = 0.0;
+        {
+            cScopedLock lock(GetLock());
+            lastDrop = lastDropTime;
+        }
+        SetDropIndicator(DropIndicatorLevel(Now(), lastDrop, lastUserActionTime, gDropShown));
+    }
     cPlaybackNotice notice;
     notice.code = 1;
     notice.frame = display;
@@ -1261,7 +1292,20 @@ void cRemoteControl::DisplayTickBuffered() {
         shown *= 2;
     }
     Notify([shown](cRemoteUI* ui) { ui->OnFrameShown(shown); });
+    if (gDisplayHooks.moveTimelineCursor != nullptr) {
+        gDisplayHooks.moveTimelineCursor(ScopeToClipFrame(paused != 0 ? pausedPosition : position));
+    }
     EndCheck();
+}
+
+double cRemoteControl::DropIndicatorLevel(double now, double lastDrop, double lastUserAction, double shown) {
+    if (lastDrop == 0.0 || now - lastDrop >= 1.0) {
+        return 0.0;
+    }
+    if (now - lastUserAction > 1.0) {
+        return std::clamp(1.0 - (now - lastDrop), 0.0, 1.0);
+    }
+    return shown;
 }
 
 void cRemoteControl::DisplayTickDirect() {
@@ -1404,6 +1448,9 @@ void cRemoteControl::Stop(bool stay) {
     }
     playing = 0;
     StopIfRunning();
+    if (IsBuffered() && gDisplayHooks.videoOutPlayStop != nullptr) {
+        gDisplayHooks.videoOutPlayStop();
+    }
     Notify([](cRemoteUI* ui) { ui->OnPlaybackStopped(); });
     // The canvas shows the frame playback stopped on; the clip goes there for good.
     position = kScrubMarker;
@@ -1419,6 +1466,7 @@ void cRemoteControl::Stop(bool stay) {
     }
     if (IsBuffered()) {
         SendPlaybackRecord(3);
+        SetDropIndicator(0.0);
     }
     if (playbackWindow != nullptr && IsRequesterValid(playbackWindow)) {
         cAIRequester::EndModal(playbackWindow);
@@ -1531,6 +1579,40 @@ double RemoteNow() {
 
 void SetFramePresentedHook(tFramePresented hook) {
     gPresented = hook;
+}
+
+void SetPlaybackDisplayHooks(const cPlaybackDisplayHooks& hooks) {
+    gDisplayHooks = hooks;
+}
+
+const cPlaybackDisplayHooks& PlaybackDisplayHooks() {
+    return gDisplayHooks;
+}
+
+void DrawFrameTimeCode(cRGBABlock* picture, int32_t number, bool timeCode, double rate) {
+    if (picture == nullptr || picture->Width() < 32 || picture->Height() < 32) {
+        return;
+    }
+    char text[256] = {};
+    if (timeCode) {
+        AppendTimeCode(text, sizeof text, number, rate);
+    } else {
+        std::snprintf(text, sizeof text, "%d", number);
+    }
+    cRGBABlock* digits = DrawTimeCode(text);
+    if (digits == nullptr) {
+        return;
+    }
+    if (digits->Height() > 0 && digits->Width() > 0) {
+        const int32_t k = int32_t(double(picture->Height()) / 15.0 / double(digits->Height()));
+        if (k > 0) {
+            const int32_t width = digits->Width() * k;
+            const int32_t height = digits->Height() * k;
+            digits->ScaleBilinearTo(0, picture, 0, (picture->Width() - width) / 2, picture->Height() - 30 - height,
+                                    width, height, 0);
+        }
+    }
+    delete digits;
 }
 
 void SetPlayScopeQuery(tPlayScopeQuery query) {

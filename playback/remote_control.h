@@ -15,6 +15,7 @@ class cMultiProject;
 class cAIRequester;
 class cWin32Sound;
 class cRemoteControl;
+class cRGBABlock;
 
 // The notification interface of a transport panel. Every notice is empty here; a panel overrides what it shows.
 class cRemoteUI {
@@ -169,6 +170,10 @@ public:
     void RecycleFrame(cPlaybackFrame* buffer);
     void ShowBufferedFrame(cPlaybackFrame* buffer);
     bool IsBuffered() const { return directMode == 0; }
+    // The status bar's drop indicator at `now` (step 4 of showing a buffered frame): 0 when no drop was recorded or
+    // the last one is a second old or more; else, once the last user action is more than a second old, fading from
+    // 1 at the drop to 0 a second later; else the `shown` value stays.
+    static double DropIndicatorLevel(double now, double lastDrop, double lastUserAction, double shown);
     // The playback window's event callback.
     static int64_t HandlePlaybackEvent(cAIRequester* window, uint32_t code, void* data);
 
@@ -244,9 +249,28 @@ double RemoteNow();
 using tFramePresented = void (*)(int32_t frame, double time);
 void SetFramePresentedHook(tFramePresented hook);
 
-// Whether the main panel window shows a clip (2) or the storyboard (0); the main window installs it. Default 2.
+// Whether the layer panel shows a view of the clip (2) or the storyboard (0); the application installs it. Default 2.
 using tPlayScopeQuery = int32_t (*)();
 void SetPlayScopeQuery(tPlayScopeQuery query);
+
+// What the display of buffered playback tells the rest of the program; the application installs them, a null member
+// does nothing. The timeline's cursor follows each frame shown (a frame of the current clip); the status bar shows
+// the drop indicator (0 to 1); "ShowTC" of the preview settings draws each frame's time code into the picture; the
+// video-out feed hears that buffered playback starts and stops.
+struct cPlaybackDisplayHooks {
+    void (*moveTimelineCursor)(int32_t clipFrame) = nullptr;
+    void (*setDropIndicator)(double level) = nullptr;
+    bool (*showTimeCode)() = nullptr;
+    void (*videoOutPlayStart)() = nullptr;
+    void (*videoOutPlayStop)() = nullptr;
+};
+void SetPlaybackDisplayHooks(const cPlaybackDisplayHooks& hooks);
+const cPlaybackDisplayHooks& PlaybackDisplayHooks();
+// Draws the time code of a frame number into the bottom of the picture, centred, scaled by the whole factor
+// (picture height / 15 / time-code height), its bottom 30 pixels above the picture's bottom; nothing for a picture
+// smaller than 32 x 32, a factor of 0 or when the digits cannot be drawn. `timeCode` chooses a time code at the rate
+// over the plain number.
+void DrawFrameTimeCode(cRGBABlock* picture, int32_t number, bool timeCode, double rate);
 
 // The user-interface polls of the flips: the input is taken once without waiting and the answer says whether it
 // ends the flip (a released button, Escape or Space). The default takes the toolkit's input.

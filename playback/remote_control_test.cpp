@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -19,9 +20,12 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/proxy_clip.h"
+#include "document/shot.h"
 #include "document/undo.h"
 #include "gui/requester.h"
+#include "foundation/time_code.h"
 #include "image/rgba_block.h"
+#include "image/time_code_image.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -440,6 +444,179 @@ TEST_F(BufferedPlayback, TheRangeIsBuiltFirstAndAPausedSeekShowsItsFrame) {
     mRemote->Stop(true);
     EXPECT_FALSE(mRemote->IsRunning());
     EXPECT_EQ(mCodec.compressed, kFrames); // nothing composed again
+}
+
+// Project scope: the transport plays the storyboard, so the reader takes each frame from the clip that covers it
+// and playback runs on from the first clip into the second. The frames shown carry the colours of both clips in
+// storyboard order and playback ends on the storyboard's last frame.
+TEST_F(BufferedPlayback, ProjectScopePlaysAcrossTheClipsOfTheStoryboard) {
+    constexpr int32_t kClipFrames = 12;
+    auto work = std::make_unique<cStoryboard>(kClipSize, kClipSize, kRate, 1.0, 0, 0, false);
+    work->InsertShot(1, true);
+    cMultiProject* clips[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(work->GetDrawingAt(i), nullptr);
+        clips[i] = work->GetDrawingAt(i)->GetContent();
+        clips[i]->mCurrentLayer = nullptr;
+        RemoveAllLayers(clips[i]);
+        cLayer* layer = NewTestLayer(
+            clips[i], kClipSize, cLayer::kTypeSequence, "frames", 0, kClipFrames - 1,
+            [i](int32_t f) {
+                auto image = std::make_unique<cRGBABlock>(kClipSize, kClipSize);
+                const uint32_t value = 0xff000000u | uint32_t(i + 1) << 16 | uint32_t(f * 5);
+                image->Fill(&value);
+                return image;
+            },
+            [] { return std::make_unique<cRGBABlock>(kClipSize, kClipSize); });
+        layer->mPreBehaviour = layer->mPostBehaviour = cLayer::kBehaviourNone;
+        cMultiProject::InsertLayerAfter(clips[i], clips[i]->LastLayer(), layer);
+        clips[i]->mCurrentLayer = layer;
+    }
+    RebuildAllProxies(true);
+    ASSERT_EQ(work->GetTotalDuration(), 2 * kClipFrames);
+    ASSERT_EQ(work->GetDrawingAt(1)->GetStoryboardPosition(), kClipFrames);
+    ASSERT_NE(MakeProjectCurrent(clips[0]->mId), 0u);
+    cPlaybackRecorder view;
+    view.mClip = clips[0];
+    AttachView(&view, true);
+    nPlayback::SetPlayScopeQuery(+[] { return int32_t(0); });
+    {
+        cRemoteControl remote(work.get());
+        remote.SetLoop(false);
+        EXPECT_EQ(remote.GetPlayScope(), 0);
+        EXPECT_EQ(remote.GetPlayEnd(), 2 * kClipFrames - 1);
+        ASSERT_TRUE(remote.BeginPlayback(0));
+        EXPECT_TRUE(remote.IsBuffered());
+        for (int32_t i = 0; i < 100000 && remote.IsPlaying(); ++i)
+            remote.DisplayTick();
+        EXPECT_FALSE(remote.IsPlaying());
+        EXPECT_FALSE(remote.IsRunning());
+    }
+    nPlayback::SetPlayScopeQuery(nullptr);
+    DetachView(&view, 0);
+
+    ASSERT_FALSE(view.firstPixels.empty());
+    ASSERT_LE(view.firstPixels.size(), gPresented.size());
+    bool sawFirst = false;
+    bool sawSecond = false;
+    for (size_t i = 0; i < view.firstPixels.size(); ++i) {
+        const int32_t frame = gPresented[i].first;
+        const int32_t clip = frame < kClipFrames ? 0 : 1;
+        const int32_t clipFrame = frame - clip * kClipFrames;
+        EXPECT_EQ(view.firstPixels[i], 0xff000000u | uint32_t(clip + 1) << 16 | uint32_t(clipFrame * 5))
+            << "storyboard frame " << frame;
+        (clip == 0 ? sawFirst : sawSecond) = true;
+        if (i > 0) {
+            EXPECT_GT(frame, gPresented[i - 1].first);
+        }
+    }
+    EXPECT_TRUE(sawFirst);
+    EXPECT_TRUE(sawSecond);
+    EXPECT_EQ(gPresented[view.firstPixels.size() - 1].first, 2 * kClipFrames - 1);
+    work.reset();
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+}
+
+// The display of buffered playback tells the program: the timeline's cursor follows every frame shown, the video-out
+// feed hears the start and the stop once each, and the stop puts the drop indicator out.
+TEST_F(BufferedPlayback, TheDisplayMovesTheTimelineCursorAndTellsTheVideoOut) {
+    static std::vector<int32_t> cursor;
+    static int32_t starts = 0;
+    static int32_t stops = 0;
+    static double drop = -1.0;
+    cursor.clear();
+    starts = stops = 0;
+    nPlayback::cPlaybackDisplayHooks hooks;
+    hooks.moveTimelineCursor = [](int32_t frame) { cursor.push_back(frame); };
+    hooks.videoOutPlayStart = [] { ++starts; };
+    hooks.videoOutPlayStop = [] { ++stops; };
+    hooks.setDropIndicator = [](double level) { drop = level; };
+    nPlayback::SetPlaybackDisplayHooks(hooks);
+    GoTo(0);
+    ASSERT_TRUE(mRemote->BeginPlayback(0));
+    EXPECT_EQ(starts, 1);
+    RunTicks(100000);
+    EXPECT_FALSE(mRemote->IsPlaying());
+    nPlayback::SetPlaybackDisplayHooks(nPlayback::cPlaybackDisplayHooks());
+    EXPECT_EQ(stops, 1);
+    ASSERT_EQ(cursor.size(), mView.firstPixels.size());
+    for (size_t i = 0; i < cursor.size(); ++i)
+        EXPECT_EQ(cursor[i], gPresented[i].first);
+    EXPECT_EQ(cursor.back(), kFrames - 1);
+    EXPECT_TRUE(drop == -1.0 || drop == 0.0) << drop;
+}
+
+// The drop indicator: out without a drop or a second after it; lit and fading over a second once the user has left
+// the transport alone for a second; unchanged right after a user action (the start of playback among them).
+TEST(PlaybackDropIndicator, FadesOutOverASecondAfterADrop) {
+    const struct {
+        double now;
+        double lastDrop;
+        double lastUserAction;
+        double shown;
+        double level;
+    } cases[] = {
+        {100.0, 0.0, 0.0, 0.7, 0.0},    // no drop recorded
+        {100.0, 99.0, 10.0, 0.7, 0.0},  // the drop is a second old
+        {100.0, 100.0, 10.0, 0.0, 1.0}, // a drop now, during steady playback
+        {100.0, 99.75, 10.0, 0.0, 0.75},
+        {100.0, 99.9, 99.5, 0.3, 0.3}, // right after a user action: left as shown
+        {100.0, 99.9, 98.5, 0.3, 0.9}, // the action more than a second old
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastDrop);
+        EXPECT_NEAR(cRemoteControl::DropIndicatorLevel(c.now, c.lastDrop, c.lastUserAction, c.shown), c.level, 1e-9);
+    }
+}
+
+// The time code of a frame drawn into the picture: scaled by the whole factor of picture height / 15 / digits height,
+// centred, its bottom 30 pixels above the picture's bottom; none on a picture too low for a factor of 1 or smaller
+// than 32 x 32.
+TEST(PlaybackTimeCode, IsDrawnScaledIntoTheBottomOfThePicture) {
+    InstallTimeCodeImageHook();
+    // Every glyph a white block 10 x 26: "12" composes to 4 + 20 + 2 = 26 wide and 2 + 26 + 2 = 30 high.
+    SetTimeCodeGlyphHook([](const char*, cTimeCodePicture& glyph) {
+        glyph.width = 10;
+        glyph.height = 26;
+        glyph.pixels.assign(size_t(10) * 26, 0xffffffffu);
+        return true;
+    });
+    const uint32_t green = 0xff30a050u;
+    const struct {
+        int32_t width;
+        int32_t height;
+        int32_t factor; // 0: nothing drawn
+    } cases[] = {{200, 900, 2}, {200, 450, 1}, {200, 400, 0}, {31, 900, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        cRGBABlock picture(c.width, c.height);
+        picture.Fill(&green);
+        nPlayback::DrawFrameTimeCode(&picture, 12, false, 24.0);
+        int32_t changed = 0;
+        int32_t left = c.width, right = -1, top = c.height, bottom = -1;
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, &picture.Pixels()[size_t(y) * c.width + x], 4);
+                if (pixel != green) {
+                    ++changed;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (c.factor == 0) {
+            EXPECT_EQ(changed, 0);
+            continue;
+        }
+        EXPECT_EQ(right - left + 1, 26 * c.factor);
+        EXPECT_EQ(bottom - top + 1, 30 * c.factor);
+        EXPECT_EQ(left, (c.width - 26 * c.factor) / 2);
+        EXPECT_EQ(bottom, c.height - 30 - 1);
+    }
+    SetTimeCodeGlyphHook(nullptr);
 }
 
 } // namespace

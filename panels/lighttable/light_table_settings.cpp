@@ -1,5 +1,6 @@
 #include "panels/lighttable/light_table_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@ namespace {
 const char16_t kSection[] = u"LightTable";
 constexpr int32_t kActiveToggle = 120;
 constexpr int32_t kNarrowSize = 256; // 255 characters and the terminator
+constexpr int32_t kOutOfPegRange = 9; // offsets run from -9 to 9
 
 constexpr uint32_t kInitialPrevColor = 0xff00c000u; // red 0, green 192, blue 0
 constexpr uint32_t kInitialNextColor = 0xffff8000u; // red 255, green 128, blue 0
@@ -138,6 +140,24 @@ void cPanellighttable::Deactivate() {
         cAIRequester::SelectGadget(Window, kActiveToggle, false);
     }
     RefreshCurrentImage(true);
+}
+
+int32_t cPanellighttable::GetOutOfPeg() {
+    nOS::cProcessLockGuard hold(OutOfPegLock);
+    return CurrentOutOfPeg;
+}
+
+void cPanellighttable::SetOutOfPeg(int32_t offset) {
+    {
+        nOS::cProcessLockGuard hold(OutOfPegLock);
+        CurrentOutOfPeg = std::clamp(offset, -kOutOfPegRange, kOutOfPegRange);
+    }
+    RefreshPanel();
+    RefreshCurrentImage(true);
+}
+
+void cPanellighttable::ResetOutOfPeg() {
+    SetOutOfPeg(0);
 }
 
 bool cPanellighttable::IsEffective() const {
@@ -363,6 +383,22 @@ void LighttableToggle() {
     } else {
         GetLightTableSettings().Activate();
     }
+}
+
+void OutOfPegReset() {
+    GetLightTableSettings().ResetOutOfPeg();
+}
+
+void OutOfPegNext() {
+    cPanellighttable& table = GetLightTableSettings();
+    const int32_t offset = table.GetOutOfPeg();
+    table.SetOutOfPeg(offset >= kOutOfPegRange ? -kOutOfPegRange : offset + 1);
+}
+
+void OutOfPegPrev() {
+    cPanellighttable& table = GetLightTableSettings();
+    const int32_t offset = table.GetOutOfPeg();
+    table.SetOutOfPeg(offset <= -kOutOfPegRange ? kOutOfPegRange : offset - 1);
 }
 
 void SetLightTablePanelSeams(const cLightTablePanelSeams& seams) {

@@ -63,6 +63,11 @@ public:
     void LinkLevels(int32_t slot);
     // Back to the initial values (the panel state, presets and the out-of-peg slot being edited stay).
     void Reset();
+    // The out-of-peg offset: the neighbour (-9 to 9, 0 the image itself) whose out-of-peg placement is being worked
+    // on. Set clamps it into that range; both refresh the panel and redraw the current image.
+    int32_t GetOutOfPeg();
+    void SetOutOfPeg(int32_t offset);
+    void ResetOutOfPeg();
 
     cAIRequester* Window = nullptr;
     int32_t WindowHeight = 0;
@@ -109,6 +114,10 @@ void SaveLightTableSettings();
 void LighttableActivate();
 void LighttableInactivate();
 void LighttableToggle();
+// The named actions of the out-of-peg offset: back to 0, one up (after 9 comes -9), one down (before -9 comes 9).
+void OutOfPegReset();
+void OutOfPegNext();
+void OutOfPegPrev();
 
 // What the record asks of its panel: refreshing it, and creating its window (closed) at start-up. The panel installs
 // them; a null member does nothing.

@@ -398,4 +398,35 @@ TEST_F(LightTableSettingsTest, TheActionsSwitchActive) {
     EXPECT_EQ(s.Active, 1);
 }
 
+// The out-of-peg actions step the offset through -9..9 and wrap at both ends; the reset goes back to 0. Every
+// change refreshes the light-table panel.
+TEST_F(LightTableSettingsTest, TheOutOfPegActionsStepAndWrap) {
+    static int32_t refreshes = 0;
+    cLightTablePanelSeams seams;
+    seams.refresh = [] { ++refreshes; };
+    SetLightTablePanelSeams(seams);
+    cPanellighttable& s = GetLightTableSettings();
+    const struct {
+        int32_t from;
+        void (*action)();
+        int32_t to;
+    } cases[] = {
+        {0, OutOfPegNext, 1},  {8, OutOfPegNext, 9},   {9, OutOfPegNext, -9}, {-9, OutOfPegPrev, 9},
+        {0, OutOfPegPrev, -1}, {-8, OutOfPegPrev, -9}, {5, OutOfPegReset, 0}, {-9, OutOfPegReset, 0},
+        {40, OutOfPegNext, -9}, // a stored offset out of range wraps as from 9
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        s.CurrentOutOfPeg = c.from;
+        refreshes = 0;
+        c.action();
+        EXPECT_EQ(s.GetOutOfPeg(), c.to);
+        EXPECT_EQ(refreshes, 1);
+    }
+    s.SetOutOfPeg(12);
+    EXPECT_EQ(s.GetOutOfPeg(), 9);
+    s.SetOutOfPeg(0);
+    SetLightTablePanelSeams(cLightTablePanelSeams());
+}
+
 } // namespace
