@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -22,8 +22,8 @@
 #include "document/proxy_clip.h"
 #include "document/shot.h"
 #include "document/undo.h"
-#include "gui/requester.h"
 #include "foundation/time_code.h"
+#include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "shell/input_queue.h"
@@ -556,12 +556,14 @@ TEST(PlaybackDropIndicator, FadesOutOverASecondAfterADrop) {
         double shown;
         double level;
     } cases[] = {
-        {100.0, 0.0, 0.0, 0.7, 0.0},    // no drop recorded
-        {100.0, 99.0, 10.0, 0.7, 0.0},  // the drop is a second old
-        {100.0, 100.0, 10.0, 0.0, 1.0}, // a drop now, during steady playback
+        // no drop recorded; the drop a second old; a drop now and a quarter second ago during steady playback
+        {100.0, 0.0, 0.0, 0.7, 0.0},
+        {100.0, 99.0, 10.0, 0.7, 0.0},
+        {100.0, 100.0, 10.0, 0.0, 1.0},
         {100.0, 99.75, 10.0, 0.0, 0.75},
-        {100.0, 99.9, 99.5, 0.3, 0.3}, // right after a user action: left as shown
-        {100.0, 99.9, 98.5, 0.3, 0.9}, // the action more than a second old
+        // right after a user action the indicator stays as shown; an action more than a second old lets it show
+        {100.0, 99.9, 99.5, 0.3, 0.3},
+        {100.0, 99.9, 98.5, 0.3, 0.9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lastDrop);

@@ -411,8 +411,8 @@ TEST_F(LightTableSettingsTest, TheOutOfPegActionsStepAndWrap) {
         void (*action)();
         int32_t to;
     } cases[] = {
-        {0, OutOfPegNext, 1},  {8, OutOfPegNext, 9},   {9, OutOfPegNext, -9}, {-9, OutOfPegPrev, 9},
-        {0, OutOfPegPrev, -1}, {-8, OutOfPegPrev, -9}, {5, OutOfPegReset, 0}, {-9, OutOfPegReset, 0},
+        {0, OutOfPegNext, 1},   {8, OutOfPegNext, 9},   {9, OutOfPegNext, -9}, {-9, OutOfPegPrev, 9},
+        {0, OutOfPegPrev, -1},  {-8, OutOfPegPrev, -9}, {5, OutOfPegReset, 0}, {-9, OutOfPegReset, 0},
         {40, OutOfPegNext, -9}, // a stored offset out of range wraps as from 9
     };
     for (const auto& c : cases) {
