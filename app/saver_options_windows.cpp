@@ -140,9 +140,8 @@ bool ChooseSaverModuleOption(int32_t id, tSaverOptionChooser choose) {
 
 void ShowMediaStreamCodecDialog() {
     LoadMediaStreamCodecSettings();
-    cAIRequester* window =
-        CreateRequester(cIntRect{false, 0, 0, kWidth, kHeight}, kWindowFlags, LocalizedText(kTextTitle),
-                        CodecWindowCallback);
+    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kWidth, kHeight}, kWindowFlags,
+                                           LocalizedText(kTextTitle), CodecWindowCallback);
     if (window == nullptr) {
         SaveMediaStreamCodecSettings();
         return;

@@ -155,7 +155,8 @@ TEST_F(SequenceScriptTest, AScriptExportsTheClipAndTheProjectAsPngSequences) {
 // the clip, films the sequence's frames 0 and 2 at 160 x 100, the loaded pictures 1:1 in the middle.
 TEST_F(SequenceScriptTest, AScriptExportsTheProjectThroughItsCamera) {
     const std::string load = mBase + "/load.tlx";
-    ASSERT_TRUE(WriteTestFile(load, "cv_savemode \"png\"\ncv_loadsequence \"" + mBase + "/seq/shot_0001.png\" preload\n"));
+    ASSERT_TRUE(
+        WriteTestFile(load, "cv_savemode \"png\"\ncv_loadsequence \"" + mBase + "/seq/shot_0001.png\" preload\n"));
     EXPECT_EQ(HandOverScript(load), nPlatform::kAnswerData);
     cStoryboard* project = GetCurrentStoryboard();
     ASSERT_NE(project, nullptr);
@@ -165,8 +166,7 @@ TEST_F(SequenceScriptTest, AScriptExportsTheProjectThroughItsCamera) {
     camera.height = 100;
     camera.frameRate = project->GetFrameRate() / 2;
     const std::string film = mBase + "/film.tlx";
-    ASSERT_TRUE(WriteTestFile(film, "cv_projectsavesequence \"" + mBase +
-                                        "/out/cam.png\" camera\n"));
+    ASSERT_TRUE(WriteTestFile(film, "cv_projectsavesequence \"" + mBase + "/out/cam.png\" camera\n"));
     EXPECT_EQ(HandOverScript(film), nPlatform::kAnswerData);
 
     std::vector<std::string> saved;

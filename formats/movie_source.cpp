@@ -252,8 +252,6 @@ cMovieSource* CreateMovieCameraStoryboard(cStoryboard* document, int32_t first, 
     const int32_t frames = std::max(document->GetTotalDuration(), 1);
     const int32_t f0 = std::clamp(first, 0, frames - 1);
     const int32_t f1 = std::clamp(last, 0, frames - 1);
-    if (f1 < f0)
-        return nullptr;
     // A frame number of the document in the output rate.
     const auto convert = [rate, output](int64_t k) {
         if (output == rate)

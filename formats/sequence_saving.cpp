@@ -205,14 +205,13 @@ bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_
     const cStoryboardCamera& camera = project->GetCamera();
     const int32_t width = camera.width > 0 ? camera.width : project->GetWidth();
     const int32_t height = camera.height > 0 ? camera.height : project->GetHeight();
-    const double rate = camera.frameRate > 0.0 ? camera.frameRate
+    const double rate = camera.frameRate > 0.0          ? camera.frameRate
                         : project->GetFrameRate() > 0.0 ? project->GetFrameRate()
-                                                         : 24.0;
+                                                        : 24.0;
     const double aspect = camera.pixelAspectRatio > 0.0 ? camera.pixelAspectRatio : project->GetPixelAspectRatio();
-    return SaveSourceWithCurrentSaver(path.GetText(),
-                                      CreateMovieCameraStoryboard(project, first, last, width, height, aspect, rate,
-                                                                  camera.fieldOrder, rate, true, sourceMode, false,
-                                                                  false, cSlate()));
+    return SaveSourceWithCurrentSaver(
+        path.GetText(), CreateMovieCameraStoryboard(project, first, last, width, height, aspect, rate,
+                                                    camera.fieldOrder, rate, true, sourceMode, false, false, cSlate()));
 }
 
 bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,

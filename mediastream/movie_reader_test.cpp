@@ -226,8 +226,9 @@ TEST_F(MovieReaderTest, AFrameWithAnyClearPixelGoesThroughTheAlphaLoadMode) {
         }
     }
     const std::string path = mFolder / "alpha.mov";
-    ASSERT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
-                          "-s", "33x17", "-r", "25", "-i", raw, "-c:v", "png", "-pix_fmt", "rgba", path}),
+    ASSERT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                          "bgra",         "-s",       "33x17",     "-r",    "25", "-i", raw,        "-c:v",
+                          "png",          "-pix_fmt", "rgba",      path}),
               0);
     tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
     ASSERT_NE(reader, nullptr);
