@@ -43,6 +43,7 @@
 #include "app/start_up.h"
 #include "app/startup_window.h"
 #include "app/tablet_tools.h"
+#include "app/saver_options_windows.h"
 #include "app/tga_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
@@ -1045,6 +1046,7 @@ int32_t RunInitialisationPhase() {
     InstallEventRoutingSeams();
     InstallDocumentWindows();
     InstallTgaOptionsWindow();
+    InstallSaverOptionsWindows();
     InstallNotificationSounds();
     InstallSoundEngine();
     InstallPlaybackLinks();

@@ -151,4 +151,45 @@ TEST_F(SequenceScriptTest, AScriptExportsTheClipAndTheProjectAsPngSequences) {
     EXPECT_FALSE(std::filesystem::exists(mBase + "/out/project00003.png"));
 }
 
+// The project seen through its camera: a camera of half the project's size and half its frame rate, centred on
+// the clip, films the sequence's frames 0 and 2 at 160 x 100, the loaded pictures 1:1 in the middle.
+TEST_F(SequenceScriptTest, AScriptExportsTheProjectThroughItsCamera) {
+    const std::string load = mBase + "/load.tlx";
+    ASSERT_TRUE(
+        WriteTestFile(load, "cv_savemode \"png\"\ncv_loadsequence \"" + mBase + "/seq/shot_0001.png\" preload\n"));
+    EXPECT_EQ(HandOverScript(load), nPlatform::kAnswerData);
+    cStoryboard* project = GetCurrentStoryboard();
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->GetTotalDuration(), 5);
+    cStoryboardCamera& camera = project->GetCamera();
+    camera.width = 160;
+    camera.height = 100;
+    camera.frameRate = project->GetFrameRate() / 2;
+    const std::string film = mBase + "/film.tlx";
+    ASSERT_TRUE(WriteTestFile(film, "cv_projectsavesequence \"" + mBase + "/out/cam.png\" camera\n"));
+    EXPECT_EQ(HandOverScript(film), nPlatform::kAnswerData);
+
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(mBase + "/out"))
+        saved.push_back(entry.path().filename().string());
+    std::sort(saved.begin(), saved.end());
+    ASSERT_EQ(saved, (std::vector<std::string>{"cam00000.png", "cam00001.png"}));
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(saved[i]);
+        const cStraightPixels pixels = ReadWithImageMagick(mBase + "/out/" + saved[i]);
+        ASSERT_EQ(pixels.width, 160);
+        ASSERT_EQ(pixels.height, 100);
+        const auto at = [&pixels](int32_t x, int32_t y) {
+            const uint8_t* p = &pixels.rgba[(static_cast<size_t>(y) * 160 + x) * 4];
+            return (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        };
+        const int32_t k = 2 * i;
+        const int32_t left = (160 - kFileWidth) / 2, top = (100 - kFileHeight) / 2;
+        EXPECT_EQ(at(left + 1, top + 1), SequenceLeftColour(k));
+        EXPECT_EQ(at(left + kFileWidth / 2 - 2, top + kFileHeight - 2), SequenceLeftColour(k));
+        EXPECT_EQ(at(left + kFileWidth / 2 + 1, top + 1), SequenceRightColour(k));
+        EXPECT_EQ(at(left + kFileWidth - 2, top + kFileHeight - 2), SequenceRightColour(k));
+    }
+}
+
 } // namespace

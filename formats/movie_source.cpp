@@ -87,6 +87,37 @@ public:
     }
 };
 
+// The document seen through its camera: frame i is the picture at i / output rate + the time of the first frame.
+class cMovieCameraStoryboard : public cMovieSourceOwner {
+public:
+    cStoryboard* mDocument = nullptr;
+    double mOutputRate = 24.0;
+    double mStartTime = 0.0;
+    int32_t mFieldOrder = 0;
+    bool mMotionBlur = false;
+    uint32_t mComposeFlags = 0;
+    int32_t mFrameNumberOffset = 0;
+    bool mNotes = false;
+    cSlate mSlate;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieCameraStoryboard*>(source->mOwner);
+        image->Clear();
+        const double time = index / self->mOutputRate + self->mStartTime + 1e-10;
+        // The camera render answers 0 when it rendered (or no clip covers the time: an empty frame), else an error.
+        if (self->mDocument->RenderCameraAtTime(self->mOutputRate, self->mFieldOrder, *image, time, self->mMotionBlur,
+                                                self->mComposeFlags) != 0)
+            return 0;
+        if (self->mSlate.mOn) {
+            cStoryboard::cDrawing* clip = self->mDocument->GetDrawingAtFrame(index);
+            if (clip == nullptr)
+                return 0;
+            BurnSlate(clip, self->mSlate, *image, index + self->mFrameNumberOffset);
+        }
+        return 1;
+    }
+};
+
 class cMoviePackAnim : public cMovieSourceOwner {
 public:
     cImageList* mList = nullptr;
@@ -207,6 +238,53 @@ cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, 
             current->mContent->mCurrentFrame + current->GetStoryboardPosition() - current->GetMarkInFrame();
     source.mSoundMixer = document->GetMixer();
     source.GetFrame = &cMovieStoryboard::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMovieCameraStoryboard(cStoryboard* document, int32_t first, int32_t last, int32_t width,
+                                          int32_t height, double pixelAspect, double outputRate, int32_t fieldOrder,
+                                          double recordRate, bool motionBlur, int32_t composeFlags, bool noSound,
+                                          bool notes, const cSlate& slate) {
+    if (document == nullptr || width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 28))
+        return nullptr;
+    const double rate = document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
+    const double output = std::isfinite(outputRate) && outputRate > 0.0 ? outputRate : rate;
+    const int32_t frames = std::max(document->GetTotalDuration(), 1);
+    const int32_t f0 = std::clamp(first, 0, frames - 1);
+    const int32_t f1 = std::clamp(last, 0, frames - 1);
+    // A frame number of the document in the output rate.
+    const auto convert = [rate, output](int64_t k) {
+        if (output == rate)
+            return int32_t(k);
+        return int32_t(std::clamp(std::floor(double(k) / rate * output + 1e-10), 0.0, double(INT32_MAX)));
+    };
+    auto* owner = new (std::nothrow) cMovieCameraStoryboard();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mDocument = document;
+    owner->mOutputRate = output;
+    owner->mStartTime = f0 / rate;
+    owner->mFieldOrder = fieldOrder;
+    owner->mMotionBlur = motionBlur;
+    owner->mComposeFlags = composeFlags != 0 ? kComposeWithBackground : 0;
+    owner->mFrameNumberOffset = int32_t(owner->mStartTime * output + 1e-10);
+    owner->mNotes = notes;
+    owner->mSlate = slate;
+    cMovieSource& source = owner->mSource;
+    source.mWidth = width;
+    source.mHeight = height;
+    source.mFrameCount = std::max(convert(int64_t(f1) - f0 + 1), 1);
+    source.mFirstFrame = convert(f0);
+    source.mFieldOrder = fieldOrder;
+    source.mFrameRate = std::isfinite(recordRate) && recordRate > 0.0 ? recordRate : output;
+    source.mPixelAspect = std::isfinite(pixelAspect) && pixelAspect > 0.0 ? pixelAspect : 1.0;
+    const cStoryboard::cDrawing* current = document->GetCurrentDrawing();
+    if (current != nullptr && current->mContent != nullptr)
+        source.mCurrentFrame = convert(std::max(
+            current->mContent->mCurrentFrame + current->GetStoryboardPosition() - current->GetMarkInFrame(), 0));
+    source.mSoundMixer = noSound ? nullptr : document->GetMixer();
+    source.mSoundStart = source.mFirstFrame / source.mFrameRate;
+    source.GetFrame = &cMovieCameraStoryboard::Frame;
     return &source;
 }
 

@@ -110,6 +110,16 @@ cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last,
 // puts the clips' backgrounds under their layers. The notes flag and the slate are kept as for CreateMovieProject.
 // Null when memory runs out or without a document.
 cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate);
+// The document seen through its camera, frames first .. last (document frames, clamped to the document) rendered
+// at width x height and re-timed to the output rate: frame i is the picture at i / outputRate plus the time of the
+// first frame, with motion blur when asked. The record carries recordRate, the pixel aspect ratio and the field
+// order given, and the document's sound unless noSound. composeFlags non-zero puts the clips' backgrounds under their
+// layers; notes is kept as for CreateMovieProject; a slate that is on burns its captions in. Null when memory runs
+// out, without a document or for a size of no pixels.
+cMovieSource* CreateMovieCameraStoryboard(cStoryboard* document, int32_t first, int32_t last, int32_t width,
+                                          int32_t height, double pixelAspect, double outputRate, int32_t fieldOrder,
+                                          double recordRate, bool motionBlur, int32_t composeFlags, bool noSound,
+                                          bool notes, const cSlate& slate);
 // The images of a list, at the clip's size and its document's frame rate (24 without one). The list is not owned
 // and must outlive the source.
 cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "document/custom_brush.h"
 #include "document/document.h"
@@ -126,6 +127,47 @@ TEST_F(MovieSourceTest, TheDocumentAndImageListSourcesTakeTheirCountsFromWhatThe
     EXPECT_EQ(GetMovieSourceFrame(range, 1, &image), 0);
     ReleaseMovieSource(range);
     EXPECT_EQ(CreateMovieRange(CreateMoviePackAnim(drawing->mContent, &list), 1, 2, 24.0, 1.0, nullptr), nullptr);
+}
+
+// The document through its camera: the range is clamped to the document, counted and numbered in the output rate
+// (at least one frame), and the record carries the size, rate, aspect and field order it was given.
+TEST_F(MovieSourceTest, TheCameraSourceRetimesItsClampedRangeToTheOutputRate) {
+    cStoryboard::cDrawing* drawing = NewClip48();
+    cStoryboard* document = drawing->mShot->mDocument;
+    const double rate = document->GetFrameRate();
+    struct cCase {
+        int32_t first, last;
+        double output;
+        int32_t count, firstFrame;
+    };
+    const cCase cases[] = {
+        {0, 47, rate / 2, 24, 0},   // half the rate: every second frame
+        {6, 1000, rate / 2, 21, 3}, // the end clamped to frame 47
+        {-5, 11, rate, 12, 0},      // the start clamped to 0, the same rate unchanged
+        {10, 5, rate, 1, 10},       // an empty range still gives one frame
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        cMovieSource* source = CreateMovieCameraStoryboard(document, c.first, c.last, 20, 10, 1.5, c.output, 2,
+                                                           c.output, true, 1, c.count == 1, false, cSlate());
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->mFrameCount, c.count);
+        EXPECT_EQ(source->mFirstFrame, c.firstFrame);
+        EXPECT_EQ(source->mWidth, 20);
+        EXPECT_EQ(source->mHeight, 10);
+        EXPECT_DOUBLE_EQ(source->mPixelAspect, 1.5);
+        EXPECT_EQ(source->mFieldOrder, 2);
+        EXPECT_DOUBLE_EQ(source->mFrameRate, c.output);
+        EXPECT_DOUBLE_EQ(source->mSoundStart, c.firstFrame / c.output);
+        EXPECT_EQ(source->mSoundMixer, c.count == 1 ? nullptr : document->GetMixer());
+        cRGBABlock image(20, 10);
+        EXPECT_EQ(GetMovieSourceFrame(source, c.count - 1, &image), 1);
+        ReleaseMovieSource(source);
+    }
+    EXPECT_EQ(CreateMovieCameraStoryboard(document, 0, 1, 0, 10, 1.0, rate, 0, rate, false, 1, false, false, cSlate()),
+              nullptr);
+    EXPECT_EQ(CreateMovieCameraStoryboard(nullptr, 0, 1, 20, 10, 1.0, rate, 0, rate, false, 1, false, false, cSlate()),
+              nullptr);
 }
 
 TEST_F(MovieSourceTest, ABrushSourceLaysTheClipsBackgroundBehindEachFrameWhenAsked) {

@@ -11,6 +11,7 @@
 #include "formats/brush_files.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
+#include "formats/modules/image_lib_modules.h"
 #include "formats/movie_source.h"
 #include "formats/save_settings.h"
 #include "formats/savers/file_format_saver.h"
@@ -28,7 +29,6 @@ constexpr uint32_t kTextSaveClipTitle = 2951;
 constexpr uint32_t kTextFrameNotSaved = 26100;
 constexpr uint32_t kTextFrameNotRendered = 26101;
 
-tCameraSourceFactory gCameraSource = nullptr;
 tSaverOptionsHook gSaverOptions = nullptr;
 
 struct cSaverDeleter {
@@ -197,13 +197,21 @@ bool SaveProjectSequence(const cFilePath& path, int32_t sourceMode, int32_t firs
 }
 
 bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last) {
-    if (gCameraSource == nullptr)
+    cStoryboard* project = GetCurrentStoryboard();
+    if (project == nullptr)
         return false;
-    return SaveSourceWithCurrentSaver(path.GetText(), gCameraSource(GetCurrentStoryboard(), sourceMode, first, last));
-}
-
-void SetCameraSourceFactory(tCameraSourceFactory factory) {
-    gCameraSource = factory;
+    // The project's stored output format: the camera's size, rate, field order and pixel aspect ratio (the
+    // project's own where the camera leaves one unset).
+    const cStoryboardCamera& camera = project->GetCamera();
+    const int32_t width = camera.width > 0 ? camera.width : project->GetWidth();
+    const int32_t height = camera.height > 0 ? camera.height : project->GetHeight();
+    const double rate = camera.frameRate > 0.0          ? camera.frameRate
+                        : project->GetFrameRate() > 0.0 ? project->GetFrameRate()
+                                                        : 24.0;
+    const double aspect = camera.pixelAspectRatio > 0.0 ? camera.pixelAspectRatio : project->GetPixelAspectRatio();
+    return SaveSourceWithCurrentSaver(
+        path.GetText(), CreateMovieCameraStoryboard(project, first, last, width, height, aspect, rate,
+                                                    camera.fieldOrder, rate, true, sourceMode, false, false, cSlate()));
 }
 
 bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,
@@ -252,6 +260,12 @@ void OpenCurrentSaverOptions() {
     }
     if (!FormatHasOptions(id))
         return;
-    if (gSaverOptions != nullptr)
-        gSaverOptions(id);
+    // Cineon, the media stream library's codecs and the video board have windows of their own above this folder;
+    // every other id with options is a built-in image-library module, whose own dialog runs.
+    if (id == 13 || id == 1005 || id == 1008 || id == 1011) {
+        if (gSaverOptions != nullptr)
+            gSaverOptions(id);
+        return;
+    }
+    OpenImageLibModuleOptions(id);
 }

@@ -39,7 +39,8 @@ bool SaveClipSequence(const cFilePath& path);
 bool SaveClipRange(const cFilePath& path, int32_t first, int32_t last);
 // The current project's storyboard, frames first to last (sourceMode is handed to the storyboard source).
 bool SaveProjectSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last);
-// The storyboard seen through its camera; false while the program has no camera frame source.
+// The storyboard seen through its camera at the project's stored output format (the camera's size, rate, field
+// order and pixel aspect ratio), frames first to last of the project, with motion blur.
 bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last);
 
 // Every frame of a frame source through the current saver: the saver run of the front ends. The source is released
@@ -53,14 +54,10 @@ bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int
 
 // The options of the current saver: for an external module's id the module's option chooser (through the hook),
 // after which the module saver's Mode is brought into its allowed modes; Targa's options dialog for id 3; the
-// dialogs of the other ids with options (Cineon, the media stream library's codec options, the video board, the
-// built-in modules) through the hook. Ids without options do nothing.
+// Cineon, codec (1005, 1011) and video-board (1008) windows through the hook; the built-in image-library module's
+// own dialog for the other ids with options. Ids without options do nothing.
 void OpenCurrentSaverOptions();
 // The options dialogs that live above this folder, installed by their owners; answers false when it showed none.
 using tSaverOptionsHook = bool (*)(int32_t id);
 void SetSaverOptionsHook(tSaverOptionsHook hook);
 
-// The camera frame source of a project, installed by the owner of the storyboard camera: frames first .. last of
-// the project rendered through its camera at its stored output size. Null without it.
-using tCameraSourceFactory = cMovieSource* (*)(cStoryboard* project, int32_t sourceMode, int32_t first, int32_t last);
-void SetCameraSourceFactory(tCameraSourceFactory factory);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/frame_composition.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -307,6 +308,56 @@ TEST_F(SequenceSaving, OneImageThroughTheCurrentSaverFollowsTheSaversModeAndAlph
     EXPECT_EQ(ReadWithImageMagick(mFolder / "board.VST").width, 4);
     // A folder that does not exist: the saver fails (1), and nothing is written.
     EXPECT_EQ(SaveImageWithCurrentSaver(PathOf(mFolder / "none/x.png"), image, &written), 1);
+}
+
+// A Targa sequence prepares the frames it renders for itself in place: in every mode each numbered file holds the
+// bytes that saving the composed frame alone (a caller's image, which keeps its pixels) writes.
+TEST_F(SequenceSaving, TargaSequenceFilesEqualTheFramesSavedAlone) {
+    using M = cSaverMode;
+    // Half coverage on the first row of every frame, so that the modes differ in what they store.
+    for (int32_t k = 0; k < kFrames; ++k) {
+        cRGBABlock frame(kWidth, kHeight);
+        FillSequenceFrame(frame, k);
+        for (int32_t x = 0; x < kWidth; ++x) {
+            cRGBAPixel& p = frame.At(x, 0);
+            p = {uint8_t(p.b / 2), uint8_t(p.g / 2), uint8_t(p.r / 2), uint8_t(p.a / 2)};
+        }
+        ASSERT_EQ(mClip->mCurrentLayer->SetImage(frame, k, nullptr), 1);
+    }
+    struct cCase {
+        int32_t mode;
+        int32_t alpha;
+    };
+    const cCase cases[] = {{M::kModeRGB, 1},
+                           {M::kModeRGBA, M::kAlphaPremultiplied},
+                           {M::kModeRGBA, M::kAlphaStraight},
+                           {M::kModeRGBA, M::kAlphaTwoLevel},
+                           {M::kModeAlphaGrey, 1},
+                           {M::kModeGrey, 1}};
+    cSaverMode& options = GetBuiltinSaverOptions(kImageFormatTarga);
+    const int32_t mode = options.GetMode(), alpha = options.GetAlpha();
+    SetSaveFormat(kImageFormatTarga);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " alpha " + std::to_string(c.alpha));
+        options.SetMode(c.mode);
+        options.SetAlphaDirect(c.alpha);
+        ASSERT_EQ(options.GetMode(), c.mode);
+        cTempFolder folder;
+        ASSERT_TRUE(SaveClipSequence(PathOf(folder / "s_1.tga")));
+        for (int32_t k = 0; k < kFrames; ++k) {
+            cRGBABlock composed(kWidth, kHeight);
+            ASSERT_EQ(ComposeProjectFrame(composed, mClip, k, kComposeWithBackground), 1);
+            const cRGBABlock before = cRGBABlock::CopyConstruct(composed);
+            const std::string name = "s_" + std::to_string(k + 1) + ".tga";
+            ASSERT_EQ(SaveImageWithCurrentSaver(PathOf(folder / ("alone_" + name)), composed), 0);
+            EXPECT_EQ(LargestDifference(composed, before), 0);
+            const std::vector<uint8_t> bytes = FileBytes(folder / name);
+            ASSERT_GT(bytes.size(), 18u) << name;
+            EXPECT_EQ(bytes, FileBytes(folder / ("alone_" + name))) << name;
+        }
+    }
+    options.SetMode(mode);
+    options.SetAlphaDirect(alpha);
 }
 
 // Palette mode over a sequence: with one table for the whole sequence every file carries the same colour map,

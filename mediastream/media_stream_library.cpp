@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "config/config_access.h"
@@ -130,13 +131,35 @@ int32_t ReadCodecSetting(const char16_t* key, int32_t current) {
     return int32_t(std::strtol(buffer, nullptr, 10));
 }
 
+// Two pixels a 64-bit word, eight independent words a step (the loads overlap instead of waiting on one running
+// value), and a look at the alpha bytes after every block of 512 pixels, so that a picture with alpha stops early.
 bool AllOpaque(const cRGBAPixel* pixels, int64_t count) {
-    const uint32_t* words = reinterpret_cast<const uint32_t*>(pixels);
-    uint32_t all = 0xFF000000u;
-    for (int64_t i = 0; i < count; ++i) {
-        all &= words[i];
+    constexpr uint64_t kAlpha = 0xFF000000FF000000ull;
+    constexpr int64_t kBlock = 512;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    int64_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        uint64_t lanes[8] = {kAlpha, kAlpha, kAlpha, kAlpha, kAlpha, kAlpha, kAlpha, kAlpha};
+        const uint8_t* block = bytes + i * 4;
+        for (int64_t j = 0; j < kBlock * 4; j += 64) {
+            for (int32_t k = 0; k < 8; ++k) {
+                uint64_t word;
+                std::memcpy(&word, block + j + k * 8, 8);
+                lanes[k] &= word;
+            }
+        }
+        const uint64_t all =
+            lanes[0] & lanes[1] & lanes[2] & lanes[3] & lanes[4] & lanes[5] & lanes[6] & lanes[7] & kAlpha;
+        if (all != kAlpha) {
+            return false;
+        }
     }
-    return (all & 0xFF000000u) == 0xFF000000u;
+    for (; i < count; ++i) {
+        if (pixels[i].a != 255) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "image/alpha_load_mode.h"
 #include "image/rgba_block.h"
 #include "mediastream/internal/movie_test_support.h"
 #include "mediastream/media_stream_library.h"
@@ -204,3 +207,51 @@ TEST_F(MovieReaderTest, DamagedMoviesAreCountedByWhatTheFileHolds) {
 }
 
 } // namespace
+
+// A frame goes through the alpha load mode when any of its pixels is not opaque, wherever that pixel lies (in the
+// blocks the opacity scan takes whole or among the last pixels); a wholly opaque frame comes out as decoded.
+TEST_F(MovieReaderTest, AFrameWithAnyClearPixelGoesThroughTheAlphaLoadMode) {
+    constexpr int32_t kWidth = 33, kHeight = 17; // 561 pixels: one block of 512 and 49 more
+    const uint32_t opaque = 0xFFC86432u;         // A 255, R 200, G 100, B 50
+    const uint32_t half = 0x80C86432u;           // the same colour, straight, at alpha 128
+    const std::vector<int32_t> clearAt = {-1, 5, 540};
+    const std::string raw = mFolder / "alpha.raw";
+    {
+        std::ofstream file(raw, std::ios::binary);
+        for (const int32_t at : clearAt) {
+            std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, opaque);
+            if (at >= 0)
+                pixels[size_t(at)] = half;
+            file.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size() * 4));
+        }
+    }
+    const std::string path = mFolder / "alpha.mov";
+    ASSERT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                          "bgra",         "-s",       "33x17",     "-r",    "25", "-i", raw,        "-c:v",
+                          "png",          "-pix_fmt", "rgba",      path}),
+              0);
+    tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+    ASSERT_NE(reader, nullptr);
+    const int32_t saved = GetAlphaLoadMode();
+    struct cMode {
+        int32_t mode;
+        uint32_t clear; // what the clear pixel becomes
+    };
+    // Premultiplied (200, 100, 50) x 128 / 255, rounded; made opaque.
+    const cMode modes[] = {{2, 0x80643219u}, {3, 0xFFC86432u}};
+    cRGBABlock image(kWidth, kHeight);
+    for (const cMode& m : modes) {
+        SetAlphaLoadMode(m.mode);
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE("mode " + std::to_string(m.mode) + " frame " + std::to_string(frame));
+            ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1);
+            const uint32_t* pixels = reinterpret_cast<const uint32_t*>(image.Pixels());
+            for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+                const uint32_t expected = i == clearAt[size_t(frame)] ? m.clear : opaque;
+                ASSERT_TRUE(Near(pixels[i], expected, 1)) << i << ": " << std::hex << pixels[i];
+            }
+        }
+    }
+    SetAlphaLoadMode(saved);
+    CloseMediaStreamMovie(reader);
+}

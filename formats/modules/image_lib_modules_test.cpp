@@ -15,6 +15,7 @@
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/save_settings.h"
+#include "formats/sequence_saving.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
@@ -157,6 +158,12 @@ TEST_F(ImageLibModulesTest, IdentifiesInTableOrderAndInitialisesOnce) {
     EXPECT_EQ(OpenImageLibModuleOptions(16), 1);
     EXPECT_EQ(gCalls[1].options, 1);
     EXPECT_EQ(OpenImageLibModuleOptions(3), 0);
+    // The options entry of the current saver runs the module's own dialog for its code.
+    const int32_t format = GetSaveFormat();
+    SetSaveFormat(16);
+    OpenCurrentSaverOptions();
+    SetSaveFormat(format);
+    EXPECT_EQ(gCalls[1].options, 2);
 }
 
 // Saving: the module's extension replaces another (compared without case), a thumbnail of at most 64 pixels goes to

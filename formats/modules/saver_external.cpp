@@ -10,6 +10,7 @@
 #include "formats/savers/saver_registry.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
 #include "sound/sound_files.h"
 #include "sound/track_mixer.h"
@@ -96,6 +97,15 @@ int32_t ExternalSaverBitRate(int32_t compression, double seconds, bool sound) {
     if (!(bits > 0))
         return 0;
     return bits >= double(INT32_MAX) ? INT32_MAX : int32_t(bits);
+}
+
+void cSaverExternal::GetOptionNames(cWStringList& names, int32_t limit) const {
+    for (int32_t i = 0; mModule != nullptr && i < limit; ++i) {
+        const char* name = mModule->functions->GetOptionName(mModule, i);
+        if (name == nullptr || name[0] == 0)
+            break;
+        names.Append(MultiByteToWString(name, 1));
+    }
 }
 
 cSaverExternal::cSaverExternal(int32_t id) : mId(id), mOptionId(id) {

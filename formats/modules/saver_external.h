@@ -6,6 +6,8 @@
 #include "formats/modules/module_interface.h"
 #include "formats/savers/file_format_saver.h"
 
+class cWStringList;
+
 class cSaverExternal : public cFileFormatSaver {
 public:
     // The module's format for id - 1015, or the first format when that id has none, with the option index stored for
@@ -29,6 +31,11 @@ public:
 
     int32_t GetId() const { return mId; }
     bool HasModule() const { return mModule != nullptr; }
+    // The id under which the module's option index is kept (the first format's when the id had none).
+    int32_t GetOptionId() const { return mOptionId; }
+    // The module's option names from the first on, stopping at the first missing or empty name or after `limit`;
+    // none without a module.
+    void GetOptionNames(cWStringList& names, int32_t limit) const;
 
 private:
     cSaverFormat* mModule = nullptr;

@@ -206,10 +206,15 @@ bool cSaverStillFile::WriteImageTo(const cWString& path, cRGBABlock& image) {
 }
 
 bool cSaverStillFile::WriteTargaTo(const cWString& path, cRGBABlock& image) {
-    // The caller's image keeps its pixels: the options are applied to a copy.
-    cRGBABlock copy = cRGBABlock::CopyConstruct(image);
-    if (!copy.HasPixels())
-        return false;
+    // A caller's image keeps its pixels: the options are applied to a copy. The frames a sequence renders for
+    // itself are rendered again before their next use and are prepared in place.
+    std::unique_ptr<cRGBABlock> own;
+    if (!mFramesAreScratch) {
+        own.reset(cRGBABlock::Clone(&image));
+        if (!own || !own->HasPixels())
+            return false;
+    }
+    cRGBABlock& copy = own ? *own : image;
     mOptions->PrepareImage(copy);
     const bool compress = GetTgaCompression() != 0;
     switch (mOptions->GetMode()) {

@@ -227,6 +227,11 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
     mFrameCount = source->mFrameCount;
     const int32_t count = mFrameCount;
     const double aspect = source->mPixelAspect;
+    struct cScratchFrames {
+        explicit cScratchFrames(bool& flag) : flag(flag) { flag = true; }
+        ~cScratchFrames() { flag = false; }
+        bool& flag;
+    } scratch(mFramesAreScratch);
     std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(source->mWidth, source->mHeight));
     if (!image || !image->HasPixels())
         return false;

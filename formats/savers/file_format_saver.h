@@ -82,6 +82,10 @@ protected:
     int32_t mFrameIndex = 0;
     bool mCancelled = false;
     cWString mFailedPath;
+    // True while SaveSequence hands its own rendered frames to SaveImage and WriteImageTo: each is rendered again
+    // before it is used once more, so a writer may change it in place instead of working on a copy. False for an
+    // image a caller hands in, which keeps its pixels.
+    bool mFramesAreScratch = false;
 
 private:
     bool SaveFramesConcurrently(cMovieSource& source, const cNumberedFileSequence& sequence, cSaverGauge& gauge);
