@@ -32,9 +32,11 @@ constexpr uint32_t kHelpConstrain = 24654;
 constexpr uint32_t kHelpCrop = 24655;
 constexpr uint32_t kHelpReset = 24656;
 
+// Seven rows and a separator fill the panel's 135 units: rows 18 apart, the separator 6.
 constexpr int32_t kPanelHeight = 135;
 constexpr int32_t kTop = 4;
-constexpr int32_t kSeparatorStep = 8;
+constexpr int32_t kCropRowStep = 18;
+constexpr int32_t kSeparatorStep = 6;
 constexpr int32_t kFullWidth = kSliderX + kSliderWidth - kLabelX;
 // The main-panel entry chosen after a crop: the freehand line.
 constexpr int32_t kFreehandEntry = 2;
@@ -59,7 +61,7 @@ int32_t Floor(double value) {
 struct cRows {
     int32_t y = kTop;
     cIntRect At(int32_t x, int32_t width) const { return cIntRect{false, x, y, width, kRowHeight}; }
-    void Next() { y += kRowStep; }
+    void Next() { y += kCropRowStep; }
 };
 
 void AddField(cAIRequester* panel, cRows& rows, int32_t label, uint32_t labelText, int32_t field, int32_t drag,
