@@ -4,6 +4,7 @@
 #include "document/layer_blending.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/lighttable/light_table_settings.h"
+#include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "playback/transport_frame.h"
 #include "tools/framework/connection.h"
@@ -64,6 +65,7 @@ public:
 class cPanelToggleLink : public nPanelToggles::cPanelToggleHooks {
 public:
     void CloseConnectionSettingsPanel() override { ::CloseConnectionSettingsPanel(); }
+    void ClosePreviewSettingsWindow() override { ::ClosePreviewSetPanel(); }
 };
 
 cConnectionSettingsLink gConnectionSettings;
@@ -75,11 +77,16 @@ void ReportConnectionSettingsPanel(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelConnectionSettings, event);
 }
 
+void ReportPreviewSetPanel(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelPreviewSettings, event);
+}
+
 } // namespace
 
 void InstallSettingsPanels() {
     nConnectionSettings::InstallHooks(&gConnectionSettings);
     SetConnectionSettingsPanelListener(ReportConnectionSettingsPanel);
+    SetPreviewSetPanelListener(ReportPreviewSetPanel);
     nPanelToggles::InstallHooks(&gPanelToggles);
     cConnectionSeams connections = ConnectionSeams();
     connections.showConnectionSettingsPanel = OpenConnectionSettingsPanel;
@@ -95,6 +102,7 @@ void RemoveSettingsPanels() {
     connections.showConnectionSettingsPanel = nullptr;
     SetConnectionSeams(connections);
     nPanelToggles::InstallHooks(nullptr);
+    SetPreviewSetPanelListener(nullptr);
     SetConnectionSettingsPanelListener(nullptr);
     nConnectionSettings::InstallHooks(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "foundation/disk_block_store.h"
 #include "foundation/memory_releaser.h"
 #include "foundation/process_lock.h"
+#include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
 
@@ -34,7 +35,12 @@ void cImageDataBlender::Run() {
     }
     nOS::cProcessLockGuard hold(GetImageStoreLock());
     nImageStoreInternal::cScratchPin pin;
-    StageTiles();
+    // Staging lets the workers blend without the lock. With one processor the whole run stays on this thread, which
+    // holds it: each tile is then read into a small buffer beside its blending instead of being copied through the
+    // scratch first, which would only add a pass over every coded byte.
+    if (nOS::GetProcessorCount() >= 2) {
+        StageTiles();
+    }
     mTakeRows = true;
     RunParallel(0, mTiles->TileCount() - 1);
     mTakeRows = false;

@@ -166,10 +166,16 @@ TEST_F(ImageDataBlender, StagedAndDirectBlendsAgree) {
         for (int32_t y = 0; y < test.height; ++y) {
             ApplyBlendingModeSpanWithOpacity(source.Row(y), expected.Row(y), test.width, 200, kBlendMultiply);
         }
-        cRGBABlock pooled(test.width, test.height);
-        cRGBABlock::CopyPixelsTo(&background, &pooled);
-        ASSERT_EQ(list.BlendImage(&pooled, 0, 200, kBlendMultiply), 1);
-        EXPECT_TRUE(SamePixels(pooled, expected));
+        // Staged for the workers on four processors; read tile by tile on the calling thread alone on one.
+        for (int32_t processors : {4, 1}) {
+            SCOPED_TRACE(testing::Message() << processors << " processors");
+            nOS::SetProcessorOverride(processors);
+            cRGBABlock pooled(test.width, test.height);
+            cRGBABlock::CopyPixelsTo(&background, &pooled);
+            ASSERT_EQ(list.BlendImage(&pooled, 0, 200, kBlendMultiply), 1);
+            EXPECT_TRUE(SamePixels(pooled, expected));
+        }
+        nOS::SetProcessorOverride(0);
         cRGBABlock direct(test.width, test.height);
         cRGBABlock::CopyPixelsTo(&background, &direct);
         {

@@ -83,7 +83,19 @@ public:
     static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
         auto* self = static_cast<cMovieStoryboard*>(source->mOwner);
         image->Clear();
-        return self->mDocument->RenderFrame(index, *image, self->mComposeFlags) != 0 ? 1 : 0;
+        if (self->mDocument->RenderFrame(index, *image, self->mComposeFlags) == 0)
+            return 0;
+        if (!self->mNotes && !self->mSlate.mOn)
+            return 1;
+        // The clip showing the frame burns its notes at its own frame; the slate numbers the storyboard's frames.
+        cStoryboard::cDrawing* clip = self->mDocument->GetDrawingAtFrame(index);
+        if (clip == nullptr)
+            return 1;
+        if (self->mNotes)
+            BurnNotesStrip(clip, *image, index - clip->GetStoryboardPosition() + clip->GetMarkInFrame());
+        if (self->mSlate.mOn)
+            BurnSlate(clip, self->mSlate, *image, index);
+        return 1;
     }
 };
 

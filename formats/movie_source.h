@@ -3,6 +3,7 @@
 
 #include "foundation/wide_string.h"
 
+class cConfigFileInterface;
 class cCustomBrushImage;
 class cImageList;
 class cMultiProject;
@@ -84,6 +85,14 @@ struct cSlate {
     cWString mLogoPath; // empty: the built-in logo
     bool mCommentVisible = true;
     cWString mComment; // empty: the project's author
+    // The character set and the style of the font, kept with its name.
+    uint32_t mFontCharset = 0;
+    uint32_t mFontStyle = 0;
+
+    // Every field from the key made of the prefix and the field's suffix ("_visible", "_layout", ...); a missing key
+    // keeps the present value. Save writes them under the same keys.
+    void Load(const cConfigFileInterface& file, const cWString& section, const cWString& prefix);
+    void Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const;
 };
 
 // Compose flags of the clip sources, as the clip composition takes them.

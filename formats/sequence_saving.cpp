@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "config/config_access.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -17,6 +18,7 @@
 #include "formats/savers/file_format_saver.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
+#include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -160,6 +162,16 @@ bool SaveSourceWithCurrentSaver(const cWString& path, cMovieSource* source) {
     return RunCurrentSaver(path, source, nullptr, source->mPixelAspect) == 0;
 }
 
+cExportCaptions ReadExportCaptions() {
+    cExportCaptions captions;
+    if (const cConfigFile* file = GetConfigFile(nullptr)) {
+        const cWString notes = file->GetString(cWString(u"ExportFootage"), cWString(u"Notes"), u"0");
+        captions.notes = !notes.IsEmpty() && notes.Text()[0] == u'1';
+        captions.slate.Load(*file, cWString(u"ExportFootage"), cWString(u"Slate"));
+    }
+    return captions;
+}
+
 bool SaveClipSequence(const cFilePath& given) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr)
@@ -170,7 +182,9 @@ bool SaveClipSequence(const cFilePath& given) {
     // The render sees the latest pixels: pending painting is flushed and the current image's edit committed.
     nTools::Hooks().ToolContextChanged(0);
     cMultiProject::SaveImageForUndo(clip);
-    return SaveSourceWithCurrentSaver(path.GetText(), CreateMovieProject(clip, 1, 0, false, false, cSlate()));
+    const cExportCaptions captions = ReadExportCaptions();
+    return SaveSourceWithCurrentSaver(path.GetText(),
+                                      CreateMovieProject(clip, 1, 0, false, captions.notes, captions.slate));
 }
 
 bool SaveClipRange(const cFilePath& path, int32_t first, int32_t last) {
@@ -179,7 +193,8 @@ bool SaveClipRange(const cFilePath& path, int32_t first, int32_t last) {
         return false;
     nTools::Hooks().ToolContextChanged(0);
     cMultiProject::SaveImageForUndo(clip);
-    cMovieSource* whole = CreateMovieProject(clip, 1, 0, false, false, cSlate());
+    const cExportCaptions captions = ReadExportCaptions();
+    cMovieSource* whole = CreateMovieProject(clip, 1, 0, false, captions.notes, captions.slate);
     if (whole == nullptr)
         return false;
     nSound::cTrackMixer* mixer = clip->HasAudioTracks() ? whole->mSoundMixer : nullptr;
@@ -188,7 +203,8 @@ bool SaveClipRange(const cFilePath& path, int32_t first, int32_t last) {
 }
 
 bool SaveProjectSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last) {
-    cMovieSource* source = CreateMovieStoryboard(GetCurrentStoryboard(), sourceMode, false, cSlate());
+    const cExportCaptions captions = ReadExportCaptions();
+    cMovieSource* source = CreateMovieStoryboard(GetCurrentStoryboard(), sourceMode, captions.notes, captions.slate);
     if (source == nullptr)
         return false;
     if (first != 0 || source->mFrameCount != last + 1)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "formats/movie_source.h"
 #include "foundation/wide_string.h"
 
 class cCustomBrushImage;
@@ -31,6 +32,15 @@ void AppendSaverExtension(cWString& text);
 // One image through the current saver after EnsureSaverExtension: 0 saved, 1 the saver failed, -1 no saver. When
 // written is given it receives the name the saver wrote (its extension rule applied), also after a failure.
 int32_t SaveImageWithCurrentSaver(const cFilePath& path, cRGBABlock& image, cFilePath* written = nullptr);
+
+// The captions of an export, from the export footage settings of the current configuration set (section
+// "ExportFootage"): the notes strip ("Notes", on when its text begins with 1) and the slate (keys "Slate_..."). Read
+// at every export; without a set the notes are off and the slate is the default, which is off.
+struct cExportCaptions {
+    bool notes = false;
+    cSlate slate;
+};
+cExportCaptions ReadExportCaptions();
 
 // The whole current clip. An empty path asks for one (file chooser, extension, overwrite confirmation).
 bool SaveClipSequence(const cFilePath& path);

@@ -6,6 +6,7 @@
 #include "document/multi_project.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
+#include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
@@ -174,4 +175,60 @@ int32_t BurnCaptions(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABloc
         }
     }
     return 0;
+}
+
+namespace {
+
+cWString SlateKey(const cWString& prefix, const char16_t* suffix) {
+    cWString key(prefix);
+    key += cWString(suffix);
+    return key;
+}
+
+} // namespace
+
+void cSlate::Load(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
+    const auto key = [&prefix](const char16_t* suffix) { return SlateKey(prefix, suffix); };
+    mOn = file.GetBool(section, key(u"_visible"), mOn);
+    mMode = file.GetInt(section, key(u"_layout"), mMode);
+    mBorderRatio = file.GetDouble(section, key(u"_ratio"), mBorderRatio);
+    // The font's name, character set and style are read first and then set together.
+    const cWString fontName = file.GetString(section, key(u"_fontinfo_name"), mFontName);
+    const uint32_t charset = uint32_t(file.GetInt(section, key(u"_fontinfo_charset"), int32_t(mFontCharset)));
+    const uint32_t style = uint32_t(file.GetInt(section, key(u"_fontinfo_style"), int32_t(mFontStyle)));
+    mFontName = fontName;
+    mFontCharset = charset;
+    mFontStyle = style;
+    mTextColour = file.GetColor(section, key(u"_colortext"), mTextColour);
+    mBackgroundColour = file.GetColor(section, key(u"_colorbg"), mBackgroundColour);
+    mTitleVisible = file.GetBool(section, key(u"_titlevisible"), mTitleVisible);
+    mTitleParts = file.GetInt(section, key(u"_titlevalue"), mTitleParts);
+    mFrameVisible = file.GetBool(section, key(u"_framevisible"), mFrameVisible);
+    mDateVisible = file.GetBool(section, key(u"_datevisible"), mDateVisible);
+    mDateFormat = file.GetInt(section, key(u"_datevalue"), mDateFormat);
+    mLogoVisible = file.GetBool(section, key(u"_logovisible"), mLogoVisible);
+    mLogoPath = file.GetPath(section, key(u"_logovalue"), cFilePath(mLogoPath)).GetText();
+    mCommentVisible = file.GetBool(section, key(u"_authorvisible"), mCommentVisible);
+    mComment = file.GetString(section, key(u"_authorvalue"), mComment);
+}
+
+void cSlate::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
+    const auto key = [&prefix](const char16_t* suffix) { return SlateKey(prefix, suffix); };
+    file.SetBool(section, key(u"_visible"), mOn);
+    file.SetInt(section, key(u"_layout"), mMode);
+    file.SetString(section, key(u"_ratio"), cWString::Format(u"%g", mBorderRatio));
+    file.SetString(section, key(u"_fontinfo_name"), mFontName);
+    file.SetString(section, key(u"_fontinfo_charset"), cWString::Format(u"%u", mFontCharset));
+    file.SetString(section, key(u"_fontinfo_style"), cWString::Format(u"%u", mFontStyle));
+    file.SetColor(section, key(u"_colortext"), mTextColour);
+    file.SetColor(section, key(u"_colorbg"), mBackgroundColour);
+    file.SetBool(section, key(u"_titlevisible"), mTitleVisible);
+    file.SetInt(section, key(u"_titlevalue"), mTitleParts);
+    file.SetBool(section, key(u"_framevisible"), mFrameVisible);
+    file.SetBool(section, key(u"_datevisible"), mDateVisible);
+    file.SetInt(section, key(u"_datevalue"), mDateFormat);
+    file.SetBool(section, key(u"_logovisible"), mLogoVisible);
+    file.SetPath(section, key(u"_logovalue"), cFilePath(mLogoPath));
+    file.SetBool(section, key(u"_authorvisible"), mCommentVisible);
+    file.SetString(section, key(u"_authorvalue"), mComment);
 }

@@ -13,6 +13,7 @@
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"
 #include "formats/movie_source.h"
+#include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "image/rgba_block.h"
 
@@ -188,6 +189,78 @@ TEST_F(SlateCaptions, TheClipSourceBurnsTheNotesStripAndTheSlate) {
     EXPECT_EQ(image.At(32, 249), ArgbPixel(kBackground));
     EXPECT_EQ(image.At(32, 125).a, 0);
     ReleaseMovieSource(slated);
+
+    // The storyboard source burns the same strip (the clip's frame 1 at storyboard frame 1) and the same slate.
+    cMovieSource* board = CreateMovieStoryboard(document, 0, true, slate);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(GetMovieSourceFrame(board, 1, &image), 1);
+    EXPECT_EQ(image.At(0, 0), ArgbPixel(kBackground));
+    EXPECT_EQ(image.At(32, 30).a, 0);
+    // The strip is scaled into the picture inside the border: red at its left, green at its right.
+    EXPECT_EQ(image.At(8, 240), ArgbPixel(0xFFFF0000));
+    EXPECT_EQ(image.At(55, 240), ArgbPixel(0xFF00FF00));
+    ReleaseMovieSource(board);
+    cMovieSource* bare = CreateMovieStoryboard(document, 0, false, cSlate());
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(GetMovieSourceFrame(bare, 1, &image), 1);
+    EXPECT_EQ(image.At(0, 0).a, 0);
+    EXPECT_EQ(image.At(8, 240).a, 0);
+    ReleaseMovieSource(bare);
+}
+
+// The slate's settings go under the prefix and come back; missing keys keep the present values.
+TEST(SlateSettings, EveryFieldIsSavedAndLoadedUnderThePrefix) {
+    cSlate written;
+    written.mOn = true;
+    written.mMode = 1;
+    written.mBorderRatio = 0.25;
+    written.mFontName = cWString(u"DejaVu Serif");
+    written.mFontCharset = 3;
+    written.mFontStyle = 2;
+    written.mTextColour = 0x80112233;
+    written.mBackgroundColour = 0xFF445566;
+    written.mTitleVisible = false;
+    written.mTitleParts = 5;
+    written.mFrameVisible = false;
+    written.mDateVisible = false;
+    written.mDateFormat = 2;
+    written.mLogoVisible = false;
+    written.mLogoPath = cWString(u"/tmp/logo.png");
+    written.mCommentVisible = false;
+    written.mComment = cWString(u"Studio");
+    cConfigFile file;
+    written.Save(file, cWString(u"ExportFootage"), cWString(u"Slate"));
+    EXPECT_EQ(file.GetValue(cWString(u"ExportFootage"), cWString(u"Slate_visible")), cWString(u"1"));
+    EXPECT_EQ(file.GetValue(cWString(u"ExportFootage"), cWString(u"Slate_ratio")), cWString(u"0.25"));
+    EXPECT_EQ(file.GetValue(cWString(u"ExportFootage"), cWString(u"Slate_colortext")), cWString(u"17 34 51 128"));
+
+    cSlate read;
+    read.Load(file, cWString(u"ExportFootage"), cWString(u"Slate"));
+    EXPECT_EQ(read.mOn, true);
+    EXPECT_EQ(read.mMode, 1);
+    EXPECT_EQ(read.mBorderRatio, 0.25);
+    EXPECT_EQ(read.mFontName, cWString(u"DejaVu Serif"));
+    EXPECT_EQ(read.mFontCharset, 3u);
+    EXPECT_EQ(read.mFontStyle, 2u);
+    EXPECT_EQ(read.mTextColour, 0x80112233u);
+    EXPECT_EQ(read.mBackgroundColour, 0xFF445566u);
+    EXPECT_EQ(read.mTitleVisible, false);
+    EXPECT_EQ(read.mTitleParts, 5);
+    EXPECT_EQ(read.mFrameVisible, false);
+    EXPECT_EQ(read.mDateVisible, false);
+    EXPECT_EQ(read.mDateFormat, 2);
+    EXPECT_EQ(read.mLogoVisible, false);
+    EXPECT_EQ(read.mLogoPath, cWString(u"/tmp/logo.png"));
+    EXPECT_EQ(read.mCommentVisible, false);
+    EXPECT_EQ(read.mComment, cWString(u"Studio"));
+
+    // Another prefix: nothing there, the defaults stay.
+    cSlate untouched;
+    untouched.Load(file, cWString(u"ExportFootage"), cWString(u"Other"));
+    EXPECT_FALSE(untouched.mOn);
+    EXPECT_EQ(untouched.mMode, 2);
+    EXPECT_EQ(untouched.mBorderRatio, 0.1);
+    EXPECT_EQ(untouched.mTextColour, 0xFFFFFFFFu);
 }
 
 } // namespace

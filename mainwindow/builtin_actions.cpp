@@ -50,6 +50,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/screen_pick.h"
 #include "panels/lighttable/light_table_settings.h"
+#include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
@@ -294,8 +295,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenVideoOutPanel", ActionNotAvailable, 45118, nullptr, kActionBuiltIn, 0},
     {"CloseVideoOutPanel", ActionNotAvailable, 45119, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoOutPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoOut); }, 45120, nullptr, kActionBuiltIn, 0},
-    {"OpenPreviewSetPanel", ActionNotAvailable, 45121, nullptr, kActionBuiltIn, 0},
-    {"ClosePreviewSetPanel", ActionNotAvailable, 45122, nullptr, kActionBuiltIn, 0},
+    {"OpenPreviewSetPanel", ShowPreviewSetPanel, 45121, nullptr, kActionBuiltIn, 0},
+    {"ClosePreviewSetPanel", ClosePreviewSetPanel, 45122, nullptr, kActionBuiltIn, 0},
     {"TogglePreviewSetPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPreviewSettings); }, 45123, nullptr, kActionBuiltIn, 0},
     {"OpenSettingsPanel", ActionNotAvailable, 45124, nullptr, kActionBuiltIn, 0},
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},

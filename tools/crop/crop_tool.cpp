@@ -8,6 +8,8 @@
 #include "config/localisation.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "gui/requester.h"
+#include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/crop_shape.h"
@@ -58,7 +60,8 @@ void CropParseScriptArgs(cTool* base, const cWString& arguments, cWString& answe
     if (count > 4) {
         rect.constrain = WordValue(words[4]) != 0 ? 1 : 0;
     }
-    // The shape's overlay follows the rectangle.
+    // The open panel and the shape's overlay follow the rectangle.
+    ShowCropRect(tool);
     SetCropRect(rect);
 }
 
@@ -98,8 +101,20 @@ cTool* CropClone(const cTool* tool) {
 
 void CropFree(cTool* tool, int32_t flags) {
     (void)flags;
+    // An open panel no longer reaches the tool.
+    auto* crop = static_cast<cCropTool*>(tool);
+    if (crop->panel != nullptr && IsRequesterValid(crop->panel)) {
+        cAIRequester::SetUserData(crop->panel, nullptr);
+    }
+    crop->panel = nullptr;
     ReleaseToolDisplayName(tool);
     delete static_cast<cCropTool*>(tool);
+}
+
+void CropBuildPanel(cPaintContext* ctx) {
+    if (ctx != nullptr) {
+        BuildCropPanel(AsCropTool(ctx->tool));
+    }
 }
 
 cTool* MakeCropTool() {
@@ -119,6 +134,7 @@ cTool* NewCropTool() {
     tool->LoadPreset = CropLoadPreset;
     tool->ParseScriptArgs = CropParseScriptArgs;
     tool->Clone = CropClone;
+    tool->BuildPanel = CropBuildPanel;
     tool->panel = nullptr;
     tool->rect = cCropRect{};
     SetToolDisplayName(tool, GetLocalizedText(kTextCrop));
@@ -132,6 +148,7 @@ cCropTool* AsCropTool(cTool* tool) {
 void SetCropToolRect(cTool* tool, const cCropRect& rect) {
     if (cCropTool* crop = AsCropTool(tool)) {
         crop->rect = rect;
+        ShowCropRect(crop);
     }
 }
 

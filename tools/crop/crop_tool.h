@@ -35,3 +35,31 @@ void SetCropToolRect(cTool* tool, const cCropRect& rect);
 void CropFrameOf(const cCropRect& rect, int32_t& width, int32_t& height, int32_t& x, int32_t& y);
 // Registers the factory of kind 1007.
 void RegisterCropTool();
+
+// The crop tool's panel in the tools panel: the rectangle's left and top, the ratio lock, the width and the height,
+// each field with a drag gadget, the reset to the whole clip and the crop. An open panel is only raised.
+void BuildCropPanel(cCropTool* tool);
+int64_t CropPanelEvent(cAIRequester* panel, uint32_t code, void* data);
+// The open panel shows the tool's rectangle and ratio lock.
+void ShowCropRect(cCropTool* tool);
+
+// Gadget ids of the crop panel.
+inline constexpr int32_t kCropPanelX = 10;
+inline constexpr int32_t kCropPanelXDrag = 11;
+inline constexpr int32_t kCropPanelXLabel = 12;
+inline constexpr int32_t kCropPanelY = 13;
+inline constexpr int32_t kCropPanelYDrag = 14;
+inline constexpr int32_t kCropPanelYLabel = 15;
+inline constexpr int32_t kCropPanelConstrain = 16;
+inline constexpr int32_t kCropPanelConstrainLabel = 17;
+inline constexpr int32_t kCropPanelWidth = 19;
+inline constexpr int32_t kCropPanelWidthDrag = 20;
+inline constexpr int32_t kCropPanelWidthLabel = 21;
+inline constexpr int32_t kCropPanelHeight = 22;
+inline constexpr int32_t kCropPanelHeightDrag = 23;
+inline constexpr int32_t kCropPanelHeightLabel = 24;
+inline constexpr int32_t kCropPanelReset = 25;
+inline constexpr int32_t kCropPanelSeparator = 30;
+inline constexpr int32_t kCropPanelCrop = 40;
+// The toolkit's detail code of an entry reported without a new value.
+inline constexpr int32_t kCropEntryWithoutValue = 11;

@@ -257,16 +257,7 @@ uint8_t CropApply(cShape* shape) {
     auto& s = *static_cast<cCropShape*>(shape);
     int32_t cursor = 0;
     PushCursor(cursor, kWaitCursor);
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    CropFrameOf(s.rect, width, height, x, y);
-    if (cStoryboard* document = GetCurrentStoryboard()) {
-        if (cStoryboard* cropped = document->CropToNewProject(width, height, x, y, nullptr)) {
-            cropped->Activate();
-        }
-    }
+    CropCurrentDocument(s.rect);
     GetMainPaintContext().FlushDirtyRect();
     nToolKindHooks::Hooks().SelectMainPanelEntry(kFreehandEntry);
     PopCursor(cursor);
@@ -298,6 +289,24 @@ void SetCropRect(const cCropRect& rect) {
     gShape.rect = rect;
     CornersFromRect(gShape);
     RequestRedraw();
+}
+
+bool CropCurrentDocument(const cCropRect& rect) {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    CropFrameOf(rect, width, height, x, y);
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document == nullptr) {
+        return false;
+    }
+    cStoryboard* cropped = document->CropToNewProject(width, height, x, y, nullptr);
+    if (cropped == nullptr) {
+        return false;
+    }
+    cropped->Activate();
+    return true;
 }
 
 const cCropRect& GetCropShapeRect() {

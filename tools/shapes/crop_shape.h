@@ -28,6 +28,9 @@ cShape* SelectCropShape();
 // The crop tool's rectangle changed (its panel or its script arguments): the shape takes it, rebuilds its corners and
 // redraws its overlay.
 void SetCropRect(const cCropRect& rect);
+// The crop itself: a new document of the rectangle's size cut from the current one at the rectangle's top left,
+// made current when it could be made (no selection mask). True when it was made.
+bool CropCurrentDocument(const cCropRect& rect);
 // The shape's rectangle.
 const cCropRect& GetCropShapeRect();
 // Forgets the first activation, so that the next one places the rectangle over the middle of the clip again (tests).
