@@ -1,7 +1,9 @@
 #include "panels/key_list_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "effects/keys/key_list.h"
 #include "foundation/geometry.h"
@@ -37,6 +39,28 @@ cWString RowText(cKeyList& list, int32_t id) {
     return Narrow(text.c_str());
 }
 
+// The open editors, so that a change of a list shows in its windows.
+struct cEditorWindow {
+    cAIRequester* window;
+    int32_t serial;
+    cKeyList* list;
+};
+std::vector<cEditorWindow> gEditors;
+
+void PurgeEditors() {
+    std::erase_if(gEditors, [](const cEditorWindow& entry) {
+        return !IsRequesterValid(entry.window) || entry.window->mSerial != entry.serial;
+    });
+}
+
+void ListChanged(cKeyList* list, int32_t id) {
+    (void)id;
+    PurgeEditors();
+    for (const cEditorWindow& entry : std::vector<cEditorWindow>(gEditors))
+        if (entry.list == list)
+            RefreshKeyListEditor(entry.window, list);
+}
+
 } // namespace
 
 cAIRequester* OpenKeyListEditor(int32_t x, int32_t top, cKeyList* list, int32_t flags, tKeyListEditorEvents events) {
@@ -50,6 +74,13 @@ cAIRequester* OpenKeyListEditor(int32_t x, int32_t top, cKeyList* list, int32_t 
         window->AddText(kKeyListEditorFirstRow + i, cIntRect{false, 2, 2 + i * kRowHeight, kWidth - 4, kRowHeight},
                         cWString());
     RefreshKeyListEditor(window, list);
+    PurgeEditors();
+    if (list != nullptr) {
+        gEditors.push_back({window, window->mSerial, list});
+        // The rows follow the list's changes, unless the list already reports them to someone else.
+        if (list->changeHook == nullptr)
+            list->changeHook = ListChanged;
+    }
     return window;
 }
 

@@ -16,7 +16,8 @@ inline constexpr int32_t kKeyListEditorFirstRow = 10;
 using tKeyListEditorEvents = int64_t (*)(cAIRequester* window, uint32_t code, void* data);
 
 // Makes the window at (x, top) in interface units on the list (null: no rows), not yet open. The display flags are
-// kept with the window; its layout is the same for every flag. Null when the window cannot be made.
+// kept with the window; its layout is the same for every flag. The rows follow the list's changes while the window
+// is open (through the list's change hook, when the list has none of its own). Null when the window cannot be made.
 cAIRequester* OpenKeyListEditor(int32_t x, int32_t top, cKeyList* list, int32_t flags, tKeyListEditorEvents events);
 // Writes the rows afresh from the list.
 void RefreshKeyListEditor(cAIRequester* window, cKeyList* list);

@@ -39,9 +39,9 @@ TEST_F(KeyListEditorTest, RowsShowEachTracksNameKeyCountAndKeyTimes) {
     EXPECT_EQ(Row(window, 1), "spin: 0 keys");
     EXPECT_EQ(Row(window, 2), "");
 
+    // A change of the list shows at once.
     list->SetTime(1.0, false);
     list->AddKey(5);
-    RefreshKeyListEditor(window, list);
     EXPECT_EQ(Row(window, 1), "spin: 1 key at 1");
     RefreshKeyListEditor(window, nullptr);
     EXPECT_EQ(Row(window, 0), "");

@@ -226,7 +226,16 @@ nWindowingSystem::cTTFont* FontOf(const cPluginFontObject* object) {
     return found != gFonts.end() ? found->second.font.get() : nullptr;
 }
 
+// The object whose outline is being drawn, and whether the plug-in deleted it from one of its callbacks meanwhile
+// (its deletion then waits until the drawing is over).
+cPluginFontObject* gDrawingFont = nullptr;
+bool gDrawingFontDeleted = false;
+
 void DeleteFontObject(cPluginFontObject* object) {
+    if (object != nullptr && object == gDrawingFont) {
+        gDrawingFontDeleted = true;
+        return;
+    }
     if (gFonts.erase(object) != 0)
         delete object;
 }
@@ -263,8 +272,17 @@ void FontDrawChar(cPluginFontObject* object, int32_t character, double scale, do
     nWindowingSystem::cTTFont* font = FontOf(object);
     if (font == nullptr)
         return;
+    if (gDrawingFont != nullptr)
+        return; // one outline at a time: a callback asking for another one gets nothing
     double x = advanceX != nullptr ? *advanceX : 0.0, y = advanceY != nullptr ? *advanceY : 0.0;
+    gDrawingFont = object;
+    gDrawingFontDeleted = false;
     font->DrawChar(character, scale, x, y);
+    gDrawingFont = nullptr;
+    if (gDrawingFontDeleted) {
+        DeleteFontObject(object);
+        return;
+    }
     if (advanceX != nullptr)
         *advanceX = x;
     if (advanceY != nullptr)

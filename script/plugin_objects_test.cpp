@@ -183,6 +183,23 @@ TEST_F(PluginObjects, VectorFontObjectsDrawOutlinesThroughThePluginsCallbacks) {
     auto deleteObject = font->Delete;
     deleteObject(font);
     deleteObject(font);
+
+    // A plug-in that deletes its font from inside an outline callback: the outline ends, then the font goes.
+    auto* doomed = Object<cPluginFontObject>(1638, {P("DejaVu Sans"), P("DejaVu Sans"), 0, 0});
+    ASSERT_NE(doomed, nullptr);
+    outline = cOutline();
+    doomed->userData = &outline;
+    doomed->MoveTo = [](cPluginFontObject* object, double, double) {
+        ++static_cast<cOutline*>(object->userData)->moves;
+        object->Delete(object);
+    };
+    doomed->LineTo = CountLine;
+    auto drawChar = doomed->DrawChar;
+    drawChar(doomed, 'H', 100.0, &advanceX, &advanceY);
+    EXPECT_GE(outline.lines, 4);
+    const int32_t moves = outline.moves;
+    drawChar(doomed, 'H', 100.0, &advanceX, &advanceY); // gone now: nothing is drawn
+    EXPECT_EQ(outline.moves, moves);
 }
 
 // Message 1678: the end points by curve kind, the curve read as values, saved and loaded under "Prof_", and the
