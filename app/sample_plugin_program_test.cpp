@@ -53,9 +53,7 @@ TEST_F(SamplePluginProgram, TheRefusedPluginIsNamedAndTheSampleAnswersEveryHostM
     EXPECT_TRUE(InOrder(err, {"too new: error: file not found", "by path: error: file not found", "selftest: 1"}))
         << err;
 
-    // One line a message: "<message> ok|bad|sent <answer>"; every message once, none answered wrongly but those the
-    // host does not answer yet (the file browser).
-    const std::vector<int32_t> notAnsweredYet = {928};
+    // One line a message: "<message> ok|bad|sent <answer>"; every message once, none answered wrongly.
     std::istringstream lines(ReadTestFile(results));
     std::map<int32_t, int32_t> seen;
     std::vector<std::string> bad;
@@ -65,15 +63,14 @@ TEST_F(SamplePluginProgram, TheRefusedPluginIsNamedAndTheSampleAnswersEveryHostM
         std::string verdict;
         words >> message >> verdict;
         ++seen[message];
-        if (verdict == "bad" &&
-            std::find(notAnsweredYet.begin(), notAnsweredYet.end(), message) == notAnsweredYet.end())
+        if (verdict == "bad")
             bad.push_back(line);
     }
     EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
-    for (int32_t message :
-         {131, 132, 133, 138, 139, 140, 141, 142,  143,  144,  146,  228,  229,  230,  231,  232,  233,  234, 328,
-          329, 428, 429, 628, 629, 728, 729, 730,  733,  734,  735,  738,  739,  740,  741,  742,  778,  779, 828,
-          838, 839, 928, 929, 948, 958, 968, 1129, 1228, 1230, 1328, 1529, 1628, 1648, 1658, 1668, 1688, 1708})
+    for (int32_t message : {131,  132,  133,  138,  139,  140,  141,  142,  143,  144,  146,  228,  229,  230, 231,
+                            232,  233,  234,  328,  329,  428,  429,  628,  629,  728,  729,  730,  733,  734, 735,
+                            738,  739,  740,  741,  742,  778,  779,  828,  838,  839,  928,  929,  948,  958, 968,
+                            1129, 1228, 1230, 1328, 1428, 1529, 1628, 1638, 1648, 1658, 1668, 1678, 1688, 1708})
         EXPECT_EQ(seen[message], 1) << message;
 }
 

@@ -16,6 +16,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/key_texts.h"
+#include "script/plugin_host.h"
 
 namespace {
 
@@ -231,7 +232,13 @@ bool LoadKeyboardFile(cKeyBinding* table) {
     cWString path;
     if (!AskKeyboardFile(false, nBase::nUserInteraction::LocalizedText(kTextLoadTitle), kCfgFilter, path))
         return false;
-    return LoadKeyboardFileFrom(table, cFilePath(path)) == 0;
+    cFilePath file(path);
+    if (LoadKeyboardFileFrom(table, file) != 0)
+        return false;
+    // Plug-ins hear of the set loaded, by its name: the file's name without its extension.
+    file.RemoveExtension();
+    BroadcastKeyboardSet(file.GetFileName());
+    return true;
 }
 
 int32_t ExportShortcutList(const cFilePath& path) {

@@ -47,7 +47,8 @@ int32_t SaveKeyboardFileTo(const cKeyBinding* table, const cFilePath& path);
 // the file is read. 0; 'open' when the file cannot be read or has no such section (the table then is unchanged).
 int32_t LoadKeyboardFileFrom(cKeyBinding* table, const cFilePath& path);
 
-// Asks for a file and saves or loads the table (see above); false when the user cancelled or nothing was read.
+// Asks for a file and saves or loads the table (see above); false when the user cancelled or nothing was read. A
+// loaded file is a keyboard set: every loaded plug-in hears its name (the file name without extension).
 bool SaveKeyboardFile(const cKeyBinding* table);
 bool LoadKeyboardFile(cKeyBinding* table);
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "config/config_manager.h"
 #include "config/localisation.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
@@ -18,6 +21,7 @@
 #include "mainwindow/key_table.h"
 #include "mainwindow/key_texts.h"
 #include "platform/testing/temp_folder.h"
+#include "script/plugin_host.h"
 
 namespace {
 
@@ -403,4 +407,52 @@ TEST(UngroupedActions, OnlyLabelsWithoutAGroupAreListedWithTheirTextIds) {
     EXPECT_EQ(Narrow(labels[1]), "Undo");
     EXPECT_EQ(ids, (std::vector<uint32_t>{20015, 20280}));
     FreeActionTable();
+}
+
+// A keyboard file loaded through the file question is a keyboard set: every loaded plug-in hears its name (message
+// 320); a load that fails or is cancelled tells them nothing.
+TEST_F(KeyboardTest, LoadingAKeyboardFileTellsThePluginsTheSetsName) {
+    const std::string install = File("install");
+    ASSERT_TRUE(WriteTestFile(install + "/Default Config/config.ini", "[Main]\n"));
+    std::filesystem::create_directories(File("root"));
+    std::filesystem::create_directories(install + "/plugins");
+    cConfigManager::Get()->Initialise(PathOf(install), Wide(File("root")));
+    cConfigManager::Get()->SetPluginsFolder(PathOf(install + "/plugins"));
+    std::filesystem::copy_file(std::string(CORVANA_TEST_PLUGINS) + "/corvana_test_plugin_plain.so",
+                               install + "/plugins/listener.so");
+    const std::string log = File("calls.log");
+    setenv("CORVANA_TEST_PLUGIN_LOG", log.c_str(), 1);
+    ASSERT_EQ(LoadPlugin("listener.so", cWString()), 1);
+    auto takeLog = [&log] {
+        std::vector<std::string> lines;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        in.close();
+        std::filesystem::remove(log);
+        return lines;
+    };
+    takeLog();
+
+    mCopy = CopyKeyTable();
+    ASSERT_NE(mCopy, nullptr);
+    ASSERT_EQ(SaveKeyboardFileTo(mCopy, PathOf(File("Night shift.cfg"))), 0);
+    static std::string answer;
+    SetKeyboardFileQuestion([](bool, const cWString&, const char16_t*, cWString& path) {
+        path = Wide(answer);
+        return !answer.empty();
+    });
+    answer = File("Night shift.cfg");
+    EXPECT_TRUE(LoadKeyboardFile(mCopy));
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"listener.so msg 320 [Night shift]"});
+    answer = File("missing.cfg");
+    EXPECT_FALSE(LoadKeyboardFile(mCopy));
+    answer.clear();
+    EXPECT_FALSE(LoadKeyboardFile(mCopy));
+    EXPECT_TRUE(takeLog().empty());
+
+    SetKeyboardFileQuestion(nullptr);
+    UnloadAllPlugins();
+    unsetenv("CORVANA_TEST_PLUGIN_LOG");
+    cConfigManager::Destroy();
 }

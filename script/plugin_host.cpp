@@ -22,6 +22,7 @@
 #include "gui/messages.h"
 #include "image/mask_block.h"
 #include "platform/file_ops.h"
+#include "script/plugin_objects.h"
 #include "script/plugin_windows.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
@@ -197,6 +198,7 @@ void RemoveFromList(cPluginRecord* record) {
 void FreeRecord(cPluginRecord* record) {
     // Its windows and its canvas tool go first: nothing may reach the plug-in after it is unloaded.
     ForgetPluginWindows(record);
+    ForgetPluginObjects(record);
     std::fill(std::begin(record->exports), std::end(record->exports), nullptr);
     if (record->library != nullptr)
         nPlatform::CloseSharedLibrary(record->library);

@@ -41,6 +41,7 @@
 #include "script/command_dispatcher.h"
 #include "script/command_shared.h"
 #include "script/plugin_host.h"
+#include "script/plugin_objects.h"
 #include "script/plugin_runs.h"
 #include "script/plugin_windows.h"
 
@@ -882,6 +883,7 @@ constexpr cMessageSlots kMessageSlots[] = {
     {629, 5},  {728, 3},  {729, 5},  {730, 1},  {733, 3},  {734, 5},  {735, 1},  {738, 2},  {739, 1},  {740, 6},
     {741, 4},  {742, 2},  {778, 4},  {779, 4},  {828, 4},  {838, 3},  {839, 1},  {948, 2},  {968, 4},  {1229, 1},
     {1228, 1}, {1230, 2}, {1328, 5}, {1528, 1}, {1529, 1}, {1628, 3}, {1648, 5}, {1668, 1}, {1688, 1}, {1708, 5},
+    {928, 1},  {929, 1},  {930, 1},  {1428, 2}, {1638, 4}, {1678, 2},
 };
 
 } // namespace
@@ -892,6 +894,10 @@ int32_t PluginMessageSlotCount(int32_t message) {
             return entry.slots;
     }
     return 0;
+}
+
+bool IsPluginConfigHandle(const void* handle) {
+    return handle != nullptr && gConfigHandles.count(static_cast<tConfigFileHandle>(const_cast<void*>(handle))) != 0;
 }
 
 int32_t PluginRunCommand(cPluginRecord* record, void* block) {
@@ -1087,6 +1093,12 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         return AllocateImage(s);
     case 839:
         return FreeImage(s);
+    case 928:
+        return CreatePluginFileBrowser(record, block);
+    case 929:
+        return DeletePluginFileBrowser(block);
+    case 930:
+        return RunPluginFileBrowser(block);
     case 948:
         return AddMenuEntry(record, s);
     case 958:
@@ -1106,18 +1118,24 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
     case 1328:
         return DrawTextIntoImage(s);
     // A video-device plug-in's driver record joins the program's list of drivers; 1529 reads the list back.
+    case 1428:
+        return CreatePluginKeyList(record, block);
     case 1528:
         return RegisterVideoDevice(s.Pointer<cVideoInDriver>(0));
     case 1529:
         return int64_t(reinterpret_cast<uintptr_t>(GetVideoDeviceByIndex(s.Int(0))));
     case 1628:
         return ScaleOrBlur(s);
+    case 1638:
+        return CreatePluginVectorFont(record, block);
     case 1648:
         return ConvertPixels(s);
     case 1658:
         return 1;
     case 1668:
         return OpenImageObject(s);
+    case 1678:
+        return CreatePluginProfileEditor(record, block);
     case 1688:
         return CanvasOverlay(s);
     case 1708:

@@ -14,3 +14,6 @@ int32_t PluginMessageSlotCount(int32_t message);
 // is copied into it with its terminator and its length + 1 returned; without one 0. The record is refreshed
 // afterwards. A missing block or text runs nothing and gives 0.
 int32_t PluginRunCommand(cPluginRecord* record, void* block);
+
+// True for a configuration-file handle of message 738 that the plug-in has not closed yet.
+bool IsPluginConfigHandle(const void* handle);

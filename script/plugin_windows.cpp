@@ -25,6 +25,7 @@
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
 #include "script/plugin_host.h"
+#include "script/plugin_objects.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
 #include "tools/shapes/callback_tool.h"
@@ -72,7 +73,10 @@ struct cPluginWindow {
     int32_t serial = 0;
     cPluginRecord* record = nullptr;
     tPluginEventCallback callback = nullptr;
+    const cKeyList* keyList = nullptr; // the list a key-list editor shows
 };
+
+tKeyListEditorOpener gKeyListEditorOpener = nullptr;
 
 std::vector<std::unique_ptr<cPluginWindow>> gWindows;
 
@@ -278,8 +282,25 @@ int64_t PluginWindowEvent(cAIRequester* window, uint32_t code, void* data) {
     default:
         return 1;
     }
-    Deliver(*entry, message, block);
+    SendWindowEvent(window, message, block);
     return handled;
+}
+
+// A window made for a plug-in joins the list; message 100 goes first. False when the plug-in deleted it meanwhile.
+bool AdoptWindow(cPluginRecord* record, cAIRequester* window, tPluginEventCallback callback, const cKeyList* list) {
+    auto entry = std::make_unique<cPluginWindow>();
+    entry->window = window;
+    entry->serial = window->mSerial;
+    entry->record = record;
+    entry->callback = callback;
+    entry->keyList = list;
+    cPluginWindow* kept = entry.get();
+    gWindows.push_back(std::move(entry));
+    cAIRequester::SetUserData(window, kept);
+    int64_t block[16] = {};
+    InnerGeometry(window, block);
+    SendWindowEvent(window, 100, block);
+    return FindWindow(window) != nullptr;
 }
 
 uint32_t ToolkitFlags(int32_t flags) {
@@ -299,18 +320,7 @@ int64_t OpenWindow(cPluginRecord* record, int32_t x, int32_t y, int32_t width, i
                                                Text(title), PluginWindowEvent, cAIRequester::kOptionNoRefresh, 0);
     if (window == nullptr)
         return 0;
-    auto entry = std::make_unique<cPluginWindow>();
-    entry->window = window;
-    entry->serial = window->mSerial;
-    entry->record = record;
-    entry->callback = callback;
-    cPluginWindow* kept = entry.get();
-    gWindows.push_back(std::move(entry));
-    cAIRequester::SetUserData(window, kept);
-    int64_t block[16] = {};
-    InnerGeometry(window, block);
-    Deliver(*kept, 100, block);
-    if (FindWindow(window) == nullptr)
+    if (!AdoptWindow(record, window, callback, nullptr))
         return 0;
     if (!window->mOpen)
         window->Open();
@@ -318,6 +328,24 @@ int64_t OpenWindow(cPluginRecord* record, int32_t x, int32_t y, int32_t width, i
         cAIRequester::RunModal(window, 0);
         return 0;
     }
+    return int64_t(uintptr_t(window));
+}
+
+// Message 234: the key-list editor on a key-list object of message 1428 (or on no list), its events delivered like a
+// 233 window's. An object the host did not hand out opens nothing.
+int64_t OpenKeyListEditorWindow(cPluginRecord* record, const void* block) {
+    const void* object = Pointer<const void>(block, 3);
+    cKeyList* list = object != nullptr ? FindPluginKeyList(object) : nullptr;
+    if ((object != nullptr && list == nullptr) || gKeyListEditorOpener == nullptr)
+        return 0;
+    PurgeWindows();
+    cAIRequester* window = gKeyListEditorOpener(Int(block, 0), Int(block, 1), list, Int(block, 4), PluginWindowEvent);
+    if (window == nullptr)
+        return 0;
+    if (!AdoptWindow(record, window, Pointer<int32_t(cPluginRecord*, int32_t, void*, void*)>(block, 2), list))
+        return 0;
+    if (!window->mOpen)
+        window->Open();
     return int64_t(uintptr_t(window));
 }
 
@@ -1043,7 +1071,7 @@ int64_t HandlePluginWindowMessage(cPluginRecord* record, int32_t message, void* 
                           Pointer<const char>(block, 5),
                           Pointer<int32_t(cPluginRecord*, int32_t, void*, void*)>(block, 6));
     case 234:
-        return 0; // the key-list editor window is not part of the program yet
+        return OpenKeyListEditorWindow(record, block);
     case 229:
         if (cPluginWindow* entry = FindWindow(Pointer<void>(block, 0)); entry != nullptr)
             cAIRequester::Delete(entry->window);
@@ -1067,6 +1095,28 @@ int64_t HandlePluginWindowMessage(cPluginRecord* record, int32_t message, void* 
     default:
         return 0;
     }
+}
+
+void SendWindowEvent(cAIRequester* window, int32_t message, void* data) {
+    if (const cPluginWindow* entry = FindWindow(window))
+        Deliver(*entry, message, data);
+}
+
+void ForgetPluginKeyListWindows(const cKeyList* list) {
+    if (list == nullptr)
+        return;
+    std::vector<cAIRequester*> windows;
+    for (const auto& entry : gWindows)
+        if (entry->keyList == list && FindWindow(entry->window) != nullptr)
+            windows.push_back(entry->window);
+    for (cAIRequester* window : windows)
+        if (FindWindow(window) != nullptr)
+            cAIRequester::Delete(window);
+    PurgeWindows();
+}
+
+void SetKeyListEditorOpener(tKeyListEditorOpener opener) {
+    gKeyListEditorOpener = opener;
 }
 
 bool IsPluginWindow(const cAIRequester* window) {

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "foundation/internal/file_test_support.h"
 #include "foundation/plugin_record.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/internal/key_input_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
+#include "script/plugin_objects.h"
 #include "shell/input_queue.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/shapes/callback_tool.h"
@@ -69,6 +77,7 @@ protected:
     }
     void TearDown() override {
         ForgetPluginWindows(mPlugin.get());
+        ForgetPluginObjects(mPlugin.get());
         cRequesterScreenTest::TearDown();
     }
 
@@ -143,6 +152,143 @@ TEST_F(PluginWindowsTest, EventsAreTranslatedForTheWindowsCallback) {
     EXPECT_EQ(gReceived[2].slots[1], 3);
     EXPECT_EQ(gReceived[2].slots[4], 255);
     EXPECT_EQ(gReceived[3].slots[4], 0);
+}
+
+// The window's own callback gets its events (message 100 first), else PI_Msg does; events of windows that are not a
+// plug-in's live windows go nowhere.
+TEST_F(PluginWindowsTest, WindowEventsGoToTheWindowsCallbackElseToPiMsg) {
+    static std::vector<int32_t> own;
+    static int32_t depthInCallback = -1;
+    own.clear();
+    auto callback = +[](cPluginRecord* record, int32_t message, void*, void*) -> int32_t {
+        own.push_back(message);
+        depthInCallback = record->callDepth;
+        return 0;
+    };
+    int64_t block[8] = {100, 120, 200, 150, 0, Ptr("Own"), Ptr(reinterpret_cast<void*>(callback)), 0};
+    auto* withCallback = reinterpret_cast<cAIRequester*>(HandlePluginWindowMessage(mPlugin.get(), 233, block));
+    ASSERT_NE(withCallback, nullptr);
+    cAIRequester* plain = Open();
+    ASSERT_NE(plain, nullptr);
+    gReceived.clear();
+    own.clear();
+
+    int64_t data[8] = {1, 2, 3, 4};
+    SendWindowEvent(withCallback, 555, data);
+    SendWindowEvent(plain, 556, data);
+    EXPECT_EQ(own, std::vector<int32_t>{555});
+    EXPECT_EQ(depthInCallback, 1);
+    EXPECT_EQ(mPlugin->callDepth, 0);
+    ASSERT_EQ(Messages(), std::vector<int32_t>{556});
+    EXPECT_EQ(gReceived[0].window, plain);
+    EXPECT_EQ(gReceived[0].slots[3], 4);
+
+    // A program window and a deleted one (its closing events went out while it was deleted).
+    cAIRequester* programWindow = Window(10, 10, 50, 50, 0xff00ff00);
+    SendWindowEvent(programWindow, 557, data);
+    int64_t remove[2] = {Ptr(plain)};
+    HandlePluginWindowMessage(mPlugin.get(), 229, remove);
+    gReceived.erase(gReceived.begin() + 1, gReceived.end());
+    SendWindowEvent(plain, 558, data);
+    SendWindowEvent(nullptr, 559, data);
+    EXPECT_EQ(Messages(), std::vector<int32_t>{556});
+    EXPECT_EQ(own, std::vector<int32_t>{555});
+}
+
+// Message 234: the key-list editor opens only on a key-list object the host holds (or on none), tells the plug-in
+// its geometry first, and goes with the key list.
+TEST_F(PluginWindowsTest, KeyListEditorsOpenOnKeyListObjectsOnly) {
+    struct cOpened {
+        int32_t calls = 0, x = 0, top = 0, flags = 0;
+        cKeyList* list = nullptr;
+    };
+    static cOpened opened;
+    opened = cOpened();
+    int64_t none[8] = {5, 6, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(HandlePluginWindowMessage(mPlugin.get(), 234, none), 0); // no editor in the program
+    SetKeyListEditorOpener(
+        [](int32_t x, int32_t top, cKeyList* list, int32_t flags, tPluginEditorEvents events) -> cAIRequester* {
+            opened = {opened.calls + 1, x, top, flags, list};
+            return CreateRequesterXY(x, top, 120, 80, 0, cWString(u"keys"), events);
+        });
+
+    const char* names[2] = {"Bounce", "plugin"};
+    int64_t create[2] = {Ptr(names[0]), Ptr(names[1])};
+    auto* keys = reinterpret_cast<cPluginKeyListObject*>(CreatePluginKeyList(mPlugin.get(), create));
+    ASSERT_NE(keys, nullptr);
+
+    int32_t stranger[34] = {};
+    int64_t forged[8] = {5, 6, 0, Ptr(stranger), 0x7e, 0, 0, 0};
+    EXPECT_EQ(HandlePluginWindowMessage(mPlugin.get(), 234, forged), 0);
+    EXPECT_EQ(opened.calls, 0);
+
+    int64_t block[8] = {5, 6, 0, Ptr(keys), 0x7e, 42, 0, 0};
+    auto* window = reinterpret_cast<cAIRequester*>(HandlePluginWindowMessage(mPlugin.get(), 234, block));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsPluginWindow(window));
+    EXPECT_TRUE(window->mOpen);
+    EXPECT_EQ(opened.calls, 1);
+    EXPECT_EQ(opened.list, FindPluginKeyList(keys));
+    EXPECT_EQ(opened.x, 5);
+    EXPECT_EQ(opened.top, 6);
+    EXPECT_EQ(opened.flags, 0x7e);
+    ASSERT_EQ(Messages(), std::vector<int32_t>{100});
+    EXPECT_EQ(gReceived[0].slots[2], 120);
+    window->SendEvent(126, nullptr);
+    EXPECT_EQ(Messages(), (std::vector<int32_t>{100, 112}));
+
+    // Without a list.
+    int64_t empty[8] = {5, 6, 0, 0, 0, 0, 0, 0};
+    auto* bare = reinterpret_cast<cAIRequester*>(HandlePluginWindowMessage(mPlugin.get(), 234, empty));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(opened.list, nullptr);
+
+    // The list's window goes with the list; the other stays.
+    keys->Delete(keys);
+    EXPECT_FALSE(IsPluginWindow(window));
+    EXPECT_TRUE(IsPluginWindow(bare));
+    SetKeyListEditorOpener(nullptr);
+}
+
+// Message 930 runs the browser: the pattern's sign chooses open or save, the block's folder is the start, and the
+// chosen path comes back in the block; a cancel leaves it.
+TEST_F(PluginWindowsTest, FileBrowserRunsWriteTheChosenPathIntoTheBlock) {
+    cTempFolder folder;
+    ASSERT_TRUE(WriteTestFile(folder.Path() + "/pick.png", "x"));
+    mDisplay->UseManualClock(100000);
+    static cRequesterScript script;
+    script = cRequesterScript{};
+    script.display = mDisplay;
+    const cCallbackFunctor idle{[](void*) { script.Run(FindModalRequester()); }, nullptr, nullptr};
+    AddIdleCallback(idle, true);
+
+    auto block = std::make_unique<cPluginBrowserBlock>();
+    std::memset(block.get(), 0, sizeof(cPluginBrowserBlock));
+    block->pattern = "<*.png";
+    std::strcpy(block->title, "Pick");
+    std::strcpy(block->chosen, "untouched");
+    int64_t create[1] = {Ptr(block.get())};
+    ASSERT_EQ(CreatePluginFileBrowser(mPlugin.get(), create), 1);
+    std::snprintf(block->folder, sizeof block->folder, "%s", folder.Path().c_str());
+
+    nPlatform::cHeadlessDisplay* display = mDisplay;
+    script.Start({[display](cAIRequester*) { QueueKey(*display, nPlatform::kKeyEscape, "\x1b"); }});
+    EXPECT_EQ(RunPluginFileBrowser(create), 0);
+    EXPECT_STREQ(block->chosen, "untouched");
+
+    script.Start({[display](cAIRequester*) {
+        QueueFieldText(*display, "pick.png");
+        QueueKey(*display, nPlatform::kKeyReturn, "\r");
+    }});
+    EXPECT_EQ(RunPluginFileBrowser(create), 1);
+    EXPECT_EQ(std::string(block->chosen), folder.Path() + "/pick.png");
+    EXPECT_EQ(FindModalRequester(), nullptr);
+
+    RemoveIdleCallback(idle);
+    void* pointer = block->browser;
+    int64_t remove[1] = {Ptr(&pointer)};
+    DeletePluginFileBrowser(remove);
+    EXPECT_EQ(pointer, nullptr);
 }
 
 TEST_F(PluginWindowsTest, GadgetFlagsChooseTheGadgetKind) {

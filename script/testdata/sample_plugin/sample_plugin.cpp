@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/plugin_record.h"
+#include "script/plugin_objects.h"
 #include "videodevice/host_messages.h"
 
 #define PI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -177,7 +178,52 @@ int32_t SelfTest(cPluginRecord* record, const char* path) {
         HostOpenRequesterEx(record, 20, 20, 100, 50, 0, "Sample events", reinterpret_cast<void*>(&WindowEvents));
     report.Check(233, second != nullptr && gState.callbackEvents == 1, P(second));
     HostCloseRequester(record, second);
-    report.Sent(234, Send(record, 234, {10, 10, P(reinterpret_cast<void*>(&WindowEvents)), 0, 0, 0}));
+
+    // A key list with one keyed track, and the key-list editor on it.
+    auto* keys = static_cast<cPluginKeyListObject*>(HostNewKeyList(record, "Sample keys", "sample"));
+    good = keys != nullptr;
+    if (good) {
+        cPluginKeyValue value{};
+        value.d[0] = 2.5;
+        good = keys->AddTrack(keys, 1, "amount", 1, &value) == 1;
+        keys->SetTime(keys, 4.0);
+        good = good && keys->SetValue(keys, 1, &value) != 0;
+        keys->AddKey(keys, 1);
+        good = good && keys->KeyCount(keys, 1) == 1 && keys->KeyTime(keys, 1, 0) == 4.0;
+    }
+    report.Check(1428, good, P(keys));
+    const int32_t eventsBefore = gState.callbackEvents;
+    void* editor =
+        reinterpret_cast<void*>(Send(record, 234, {10, 10, P(reinterpret_cast<void*>(&WindowEvents)), P(keys), 0, 0}));
+    report.Check(234, editor != nullptr && gState.callbackEvents == eventsBefore + 1, P(editor));
+    if (keys != nullptr)
+        keys->Delete(keys); // its editor window goes with it
+
+    // A vector font: the outline of a letter arrives through the plug-in's callbacks.
+    auto* font = static_cast<cPluginFontObject*>(HostCreateVectorFont(record, "DejaVu Sans", 0, 0));
+    int32_t outlinePoints = 0;
+    if (font != nullptr) {
+        font->userData = &outlinePoints;
+        font->MoveTo = [](cPluginFontObject* object, double, double) { ++*static_cast<int32_t*>(object->userData); };
+        font->LineTo = [](cPluginFontObject* object, double, double) { ++*static_cast<int32_t*>(object->userData); };
+        double advanceX = 0, advanceY = 0;
+        font->DrawChar(font, 'A', 100.0, &advanceX, &advanceY);
+        font->Delete(font);
+    }
+    report.Check(1638, font != nullptr && outlinePoints > 3, P(font));
+
+    // A profile-curve editor rising from (0, 0) to (1, 1), read as values, its window opened and closed.
+    auto* curve =
+        reinterpret_cast<cPluginProfileObject*>(HostOpenProfileEditor(record, const_cast<char*>("Sample curve"), 1));
+    good = curve != nullptr && curve->size == 72;
+    if (curve != nullptr) {
+        double values[3] = {};
+        good = good && curve->Read(curve, values, 3) == 1 && values[0] < 0.01 && values[1] > 0.49 && values[1] < 0.51 &&
+               values[2] > 0.99;
+        good = good && curve->Open(curve, 30, 30) == 1 && curve->Close(curve) == 1;
+        curve->Delete(curve);
+    }
+    report.Check(1678, good, P(curve));
 
     // The canvas tool: installed and removed; its end arrives as 1000.
     const int32_t ends = gState.toolEnds;
