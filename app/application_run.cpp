@@ -440,9 +440,9 @@ public:
 cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
 // The package installer's kinds reload what the program has: the colour mixers and the plug-ins (a scan of the
-// plug-in folders, after the user agreed to the plug-in). Custom panels, papers and the items of the preset and stack
-// bins are not built yet, so their hooks keep doing nothing.
-class cProgramExtensionKindHooks : public LoadExtension::cKindHooks {
+// plug-in folders, after the user agreed to the plug-in); presets and stacks go into the effect bins. Custom panels
+// and papers are not built yet, so their hooks keep doing nothing.
+class cProgramExtensionKindHooks : public LoadExtension::cBinKindHooks {
 public:
     void ReloadMixers() override { GetColorPanelMixer().ReloadMixers(); }
     void ReloadPlugins() override {

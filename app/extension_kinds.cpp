@@ -1,10 +1,12 @@
 #include "app/extension_kinds.h"
 
 #include <memory>
+#include <new>
 
 #include "app/extension_package.h"
 #include "app/system_dialogs.h"
 #include "config/config_manager.h"
+#include "effects/bins/bin.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
@@ -222,6 +224,51 @@ void cKindHooks::AddStack(cFilterStack& stack, const cWString& name) {
 
 void cKindHooks::RemoveStack(const cWString& name) {
     (void)name;
+}
+
+void cBinKindHooks::AddFilterPreset(nFilterStack::cFilter& filter, const cWString& name) {
+    cBin* bin = FindBin(filter.BinAUID());
+    if (bin == nullptr)
+        return;
+    auto* item = new (std::nothrow) nFilterStack::cFilterBinable(filter, *bin);
+    if (item == nullptr)
+        return;
+    item->SetName(name);
+    bin->AddItem(item);
+}
+
+void cBinKindHooks::RemoveFilterPreset(nFilterStack::cFilter& filter, const cWString& name) {
+    cBin* bin = FindBin(filter.BinAUID());
+    if (bin == nullptr)
+        return;
+    // The item leaves the list even when the bin's file cannot be written.
+    if (cBinable* item = bin->FindItem(name); item != nullptr) {
+        bin->RemoveItem(item);
+        delete item;
+    }
+}
+
+void cBinKindHooks::AddStack(cFilterStack& stack, const cWString& name) {
+    cBin* bin = AcquireFilterStackBin();
+    if (bin == nullptr)
+        return;
+    if (auto* item = new (std::nothrow) nFilterStack::cFilterStackBinable(stack, *bin)) {
+        item->SetName(name);
+        bin->AddItem(item);
+    }
+    ReleaseFilterStackBin();
+}
+
+void cBinKindHooks::RemoveStack(const cWString& name) {
+    cBin* bin = AcquireFilterStackBin();
+    if (bin == nullptr)
+        return;
+    // The item leaves the list even when the bin's file cannot be written.
+    if (cBinable* item = bin->FindItem(name); item != nullptr) {
+        bin->RemoveItem(item);
+        delete item;
+    }
+    ReleaseFilterStackBin();
 }
 
 cKindHooks& KindHooks() {

@@ -20,8 +20,8 @@ class cFilter;
 namespace LoadExtension {
 
 // The services of other subsystems that the kinds use where no direct call exists yet, and the ones tests observe.
-// The program's hooks reload the mixers and rescan the plug-ins; the others are seams: custom panels, the paper list
-// and the items of the preset and stack bins are not built yet, and their defaults do nothing.
+// The program's hooks reload the mixers, rescan the plug-ins and file presets and stacks into the effect bins
+// (cBinKindHooks); custom panels and the paper list are not built yet, and their defaults do nothing.
 class cKindHooks {
 public:
     virtual ~cKindHooks() = default;
@@ -43,6 +43,17 @@ public:
 cKindHooks& KindHooks();
 // Null restores the defaults.
 void InstallKindHooks(cKindHooks* hooks);
+
+// The kinds' hooks that file presets and stacks into the effect bins: a preset becomes an item of its filter class's
+// bin, a stack an item of the shared stack bin, each under the name it is given; a removal deletes the first item of
+// that name. The program's hooks build on these.
+class cBinKindHooks : public cKindHooks {
+public:
+    void AddFilterPreset(nFilterStack::cFilter& filter, const cWString& name) override;
+    void RemoveFilterPreset(nFilterStack::cFilter& filter, const cWString& name) override;
+    void AddStack(cFilterStack& stack, const cWString& name) override;
+    void RemoveStack(const cWString& name) override;
+};
 
 // The installation or removal of one item by its kind, with the guards of each kind (an installation acts only on an
 // item that is not installed, a removal only on an installed one).

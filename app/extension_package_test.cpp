@@ -17,6 +17,7 @@
 #include "config/config_manager.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
+#include "effects/bins/bin.h"
 #include "effects/filters/filter_stack.h"
 #include "formats/deep_file.h"
 #include "formats/probe/image_format_registry.h"
@@ -440,6 +441,46 @@ TEST_F(ExtensionPackageTest, EveryKindInstallsWhereItsKindSaysAndIsRemovedAgain)
             EXPECT_FALSE(Recorded(item)) << item;
         fs::remove(mBase + "/sounds/mine.wav");
     }
+}
+
+// With the program's hooks a preset becomes an item of its filter's bin and a stack an item of the shared stack bin
+// (kept in the configuration set's "filterstack" folder); deselected, both leave their bins again.
+TEST_F(ExtensionPackageTest, PresetsAndStacksGoIntoTheEffectBinsAndLeaveThemAgain) {
+    LoadExtension::cBinKindHooks bins;
+    LoadExtension::InstallKindHooks(&bins);
+    const tEntries entries = {{"config.txt", "[FX]\nkind=FX.FX\n[Stacks]\nkind=FX.Stack\n"},
+                              {"FX/", ""},
+                              {"FX/blur3.bin", BlenderPreset("blur3", "Blur", "Blur")},
+                              {"Stacks/", ""},
+                              {"Stacks/night.bin", StackFile("Night")}};
+    const cFilePath package = WriteSigned("bins", entries, true);
+    Script({Press(kOk)});
+    EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
+    EXPECT_TRUE(gWarnings.empty());
+    cBin* presets = FindBin(nFilterStack::cFSFBlender::StaticBinAUID());
+    ASSERT_NE(presets, nullptr);
+    cBinable* preset = presets->FindItem(Wide("FX/blur3"));
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->ContentAUID(), nFilterStack::cFSFBlender::StaticClassAUID());
+    // The stack bin is made again from its file: the item was stored.
+    EXPECT_TRUE(fs::is_regular_file(Set("filterstack/bin.bin")));
+    cBin* stacks = AcquireFilterStackBin();
+    ASSERT_NE(stacks, nullptr);
+    EXPECT_EQ(Narrow(stacks->Folder().GetText()), Set("filterstack"));
+    EXPECT_NE(stacks->FindItem(Wide("Stacks/Night")), nullptr);
+    ReleaseFilterStackBin();
+    EXPECT_TRUE(Recorded("FX"));
+    EXPECT_TRUE(Recorded("Stacks"));
+
+    Script({Press(kDeselectAll), Press(kOk)});
+    EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
+    EXPECT_EQ(presets->FindItem(Wide("FX/blur3")), nullptr);
+    stacks = AcquireFilterStackBin();
+    ASSERT_NE(stacks, nullptr);
+    EXPECT_EQ(stacks->FindItem(Wide("Stacks/Night")), nullptr);
+    ReleaseFilterStackBin();
+    EXPECT_FALSE(Recorded("FX"));
+    EXPECT_FALSE(Recorded("Stacks"));
 }
 
 // Unsigned and altered packages are refused with a warning before anything of them is shown or installed.

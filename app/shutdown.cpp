@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "formats/probe/image_file_cache.h"
+#include "formats/video_in_driver.h"
 #include "foundation/disk_block_store.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
@@ -52,7 +53,11 @@ void ShutdownAll() {
     } else {
         ShutdownDockingBins();
     }
+    // The clips' live video comes from video-device plug-ins: every capture ends before the plug-ins close, and the
+    // drivers they registered are forgotten once they are gone.
+    StopVideoFeeds();
     nApplicationRun::Seams().ClosePlugins();
+    ClearVideoDevices();
 
     if (cMultiProject* clip = GetCurrentProject())
         clip->Deactivate();

@@ -36,6 +36,19 @@ protected:
         }
         return path;
     }
+    // A second camera whose one recorded format delivers frames of one colour (B 64, G 48, R 32).
+    std::string WriteSecondRecording() {
+        const std::string path = mBase + "/second.frames";
+        std::ofstream out(path, std::ios::binary);
+        out << "corvana recorded frames 1\nname Second camera\nformat BGR3 32 24 1 25\n";
+        for (int k = 0; k < 2; ++k) {
+            out << "frame BGR3 32 24 " << 32 * 24 * 3 << "\n";
+            const uint8_t pixel[3] = {64, 48, 32};
+            for (int i = 0; i < 32 * 24; ++i)
+                out.write(reinterpret_cast<const char*>(pixel), 3);
+        }
+        return path;
+    }
     std::unique_ptr<cProgramRun> StartWith(const std::vector<std::string>& extra) {
         std::vector<std::string> environment = Environment();
         environment.insert(environment.end(), extra.begin(), extra.end());
@@ -75,6 +88,28 @@ TEST_F(VideoGrabProgram, WithoutACaptureDeviceTheGrabSaysSo) {
     const std::string output = first->Out() + first->Err();
     EXPECT_NE(output.find("No video input device is available."), std::string::npos) << output;
     EXPECT_EQ(Answers(first->Err()), (std::vector<std::string>{"Q pixel: 0 0 0 0", "Q end"})) << output;
+}
+
+// cv_videodevice picks the second camera of the video-device plug-in, and the grab takes its frames; inputs and modes
+// the plug-in does not offer are refused with the warning. The run ends with the plug-in's drivers forgotten after it
+// is closed (the program's exit status covers the sanitizers' checks of that ending).
+TEST_F(VideoGrabProgram, VideoDeviceChoosesTheCameraThatTheGrabTakesItsFramesFrom) {
+    auto first = StartWith({"CORVANA_FAKE_VIDEO_DEVICES=" + WriteRecording() + ":" + WriteSecondRecording()});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(
+        *first, "device.tlx",
+        Script("cv_videodevice 1 0 2 0\nprint \"Q refused input\"\ncv_videodevice 1 0 1 3\n"
+               "print \"Q refused mode\"\ncv_videodevice 1 0 1 0 0 100\ncv_grab append 1\ncv_getpixel 10 10\n"
+               "print \"Q grab:\" result\ncv_videodevice 0\n")));
+    const std::string output = first->Out() + first->Err();
+    EXPECT_EQ(Answers(first->Err()),
+              (std::vector<std::string>{"Q refused input", "Q refused mode", "Q grab: 32 48 64 255", "Q end"}))
+        << output;
+    // Once for each refused choice.
+    size_t warnings = 0;
+    for (size_t at = output.find("No video input device is available."); at != std::string::npos;
+         at = output.find("No video input device is available.", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 2u) << output;
 }
 
 } // namespace

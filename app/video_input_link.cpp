@@ -22,6 +22,8 @@
 #include "gui/modal_loop.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
+#include "mainwindow/panel_toggles.h"
+#include "panels/video_in_panel.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
@@ -211,9 +213,77 @@ void CvGrab(cCommandContext&, const cWString& arguments) {
         nVideoInput::GrabForScript(mode, length);
 }
 
+// Up to six whole numbers separated by blanks, read like "%d %d %d %d %d %d": the reading stops at the first text
+// that is not a number, and the values not read keep their defaults.
+void ReadNumbers(const cWString& arguments, int32_t* values, int32_t count) {
+    std::u16string text(arguments.Text(), size_t(arguments.Length()));
+    size_t at = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        at = text.find_first_not_of(u" \t\r\n", at);
+        if (at == std::u16string::npos)
+            return;
+        const bool negative = text[at] == u'-';
+        size_t digit = at + (negative || text[at] == u'+' ? 1 : 0);
+        int64_t value = 0;
+        bool any = false;
+        for (; digit < text.size() && text[digit] >= u'0' && text[digit] <= u'9'; ++digit) {
+            if (value < INT32_MAX)
+                value = value * 10 + (text[digit] - u'0');
+            any = true;
+        }
+        if (!any)
+            return;
+        value = std::min<int64_t>(value, INT32_MAX);
+        values[i] = int32_t(negative ? -value : value);
+        at = digit;
+    }
+}
+
+// cv_videodevice on device input mode overlay level: a non-zero on sets the overlay flag and the current clip's
+// video level, selects the source and opens the video input window; 0 closes the window.
+void CvVideoDevice(cCommandContext&, const cWString& arguments) {
+    int32_t values[6] = {1, 0, 0, 0, 0, 100};
+    ReadNumbers(arguments, values, 6);
+    const bool open = nPanelToggles::IsPanelOpen(nPanelToggles::kPanelVideoIn);
+    if (values[0] == 0) {
+        if (open)
+            nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn);
+        return;
+    }
+    // A source the drivers do not offer is refused before anything changes.
+    if (!IsVideoSourceAvailable(values[1], values[2], values[3])) {
+        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoVideoDevice));
+        return;
+    }
+    SetVideoOverlay(values[4]);
+    nVideoInput::SetVideoLevel(values[5]);
+    SelectVideoSource(values[1], values[2], values[3]);
+    if (!open)
+        nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn);
+}
+
+// The video input window reports its opening and closing to the panel toggles.
+void VideoInPanelOpenState(bool open) {
+    if (open)
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelVideoIn);
+    else
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelVideoIn);
+}
+
 } // namespace
 
 namespace nVideoInput {
+
+void SetVideoLevel(int32_t percent) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    const double mix = std::clamp(percent, 0, 100) / 100.0;
+    if (clip->mVideoInputMix == mix)
+        return;
+    clip->mVideoInputMix = mix;
+    clip->UpdateAll();
+}
 
 bool CopyDeliveredFrame(const cVideoInFrame& frame, cRGBABlock& image) {
     const bool field = frame.field == 1 || frame.field == 2;
@@ -301,4 +371,6 @@ void GrabForScript(int32_t mode, int32_t length) {
 void InstallVideoInputLink() {
     nVideoDevice::InstallHooks(&gDriverVideoInput);
     SetCommandHandler("cv_grab", &CvGrab);
+    SetCommandHandler("cv_videodevice", &CvVideoDevice);
+    nVideoInPanel::SetOpenStateHook(&VideoInPanelOpenState);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Video input of the program over the video-input drivers that plug-ins register: the selected device of the clips'
-// live video input, the grab of one frame and the cv_grab command.
+// live video input, the grab of one frame and the cv_grab and cv_videodevice commands.
 #include <cstdint>
 
 class cRGBABlock;
@@ -19,6 +19,8 @@ cRGBABlock* GrabVideoFrame(cVideoInDriver* driver, int32_t input, int32_t mode, 
 // The body of cv_grab: mode 0 appends a grabbed image to the current layer, 1 puts it in a new layer, 2 over the
 // current image; modes 0 and 1 expose it for length frames. Without a selected device it warns (text 30625).
 void GrabForScript(int32_t mode, int32_t length);
+// The current clip's live video level in percent (kept in 0 to 100); the clip is redrawn when it changes.
+void SetVideoLevel(int32_t percent);
 } // namespace nVideoInput
 
 // Makes the selected driver the clips' live video-input device and gives cv_grab its body.

@@ -28,6 +28,7 @@
 #include "foundation/wide_string.h"
 #include "formats/video_in_driver.h"
 #include "image/rgba_block.h"
+#include "mainwindow/panel_toggles.h"
 #include "script/command_dispatcher.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_table.h"
@@ -103,6 +104,7 @@ TEST(DeliveredFrames, BecomeImageRowsByKindAndField) {
 uint32_t RecordedColour(int k) { return uint32_t(10 * k) | uint32_t(200 - 10 * k) << 8 | uint32_t(50 + 5 * k) << 16; }
 
 constexpr int kRecordedFrames = 10;
+constexpr uint32_t kSecondCameraColour = 0x203040;
 
 // The plug-in as the program's plug-in host would hold it: loaded once, opened with a record whose host callback
 // registers its driver.
@@ -129,7 +131,17 @@ struct cLoadedPlugin {
                 out.write(reinterpret_cast<const char*>(&colour), 3);
         }
         out.close();
-        setenv("CORVANA_FAKE_VIDEO_DEVICES", recording.c_str(), 1);
+        // A second camera with two formats, only the first of them recorded, in one colour.
+        const std::string second = folder.Path() + "/second.frames";
+        std::ofstream more(second, std::ios::binary);
+        more << "corvana recorded frames 1\nname Second camera\nformat BGR3 32 24 1 25\nformat BGR3 16 12 1 25\n";
+        for (int k = 0; k < 2; ++k) {
+            more << "frame BGR3 32 24 " << 32 * 24 * 3 << "\n";
+            for (int i = 0; i < 32 * 24; ++i)
+                more.write(reinterpret_cast<const char*>(&kSecondCameraColour), 3);
+        }
+        more.close();
+        setenv("CORVANA_FAKE_VIDEO_DEVICES", (recording + ":" + second).c_str(), 1);
         handle = dlopen((std::string(CORVANA_RUNTIME_DIR) + "/plugins/Ferrule64.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         record.hostMajorVersion = kPluginHostMajorVersion;
         record.interfaceVersion = kPluginInterfaceVersion;
@@ -240,6 +252,59 @@ TEST_F(VideoInputLink, TenGrabbedFramesArriveInTheLayerWithTheirPixels) {
     EXPECT_EQ(recorded.count(live), 1u) << std::hex << live;
     clip->ReleaseVideoInput();
     EXPECT_FALSE(clip->IsVideoInputRunning());
+    Plugin().Close();
+}
+
+TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNotOffer) {
+    ASSERT_NE(Plugin().handle, nullptr) << dlerror();
+    ASSERT_NO_FATAL_FAILURE(Plugin().Open());
+    nPanelToggles::ResetPanelToggles();
+    cMultiProject* clip = GetCurrentProject();
+    const std::string refused = [] {
+        const cWString& text = GetLocalizedText(30625);
+        return std::string(text.View().begin(), text.View().end());
+    }();
+    struct cCase {
+        const char* command;
+        int32_t device, input, mode, overlay;
+        double level;
+        bool open, warned;
+    } cases[] = {
+        {"cv_videodevice 1 0 1 0 1 50", 0, 1, 0, 1, 0.5, true, false},
+        {"cv_videodevice 1 0 2 0 0 20", 0, 1, 0, 1, 0.5, true, true},  // no third camera
+        {"cv_videodevice 1 1 0 0 0 20", 0, 1, 0, 1, 0.5, true, true},  // no second driver
+        {"cv_videodevice 1 0 0 1 0 20", 0, 1, 0, 1, 0.5, true, true},  // the first camera has one format
+        {"cv_videodevice 1 0 1 -1", 0, 1, 0, 1, 0.5, true, true},
+        {"cv_videodevice 1 0 1 1 0 150", 0, 1, 1, 0, 1.0, true, false},
+        {"cv_videodevice 1 0 1 1 0 -5", 0, 1, 1, 0, 0.0, true, false},
+        {"cv_videodevice 0 0 0 0 0 80", 0, 1, 1, 0, 0.0, false, false},  // closes, changes nothing else
+        {"cv_videodevice 0", 0, 1, 1, 0, 0.0, false, false},
+        {"cv_videodevice 1 0 1 x 7", 0, 1, 0, 0, 1.0, true, false},  // reading stops at the x
+        {"cv_videodevice", 0, 0, 0, 0, 1.0, true, false},
+        {"cv_videodevice 1 -1 9 9", -1, 9, 9, 0, 1.0, true, false},  // none selected
+        {"cv_videodevice 1 0 1 0", 0, 1, 0, 0, 1.0, true, false},
+    };
+    for (const cCase& test : cases) {
+        gWarnings.clear();
+        Run(test.command);
+        EXPECT_EQ(GetVideoDeviceIndex(), test.device) << test.command;
+        EXPECT_EQ(GetVideoInput(), test.input) << test.command;
+        EXPECT_EQ(GetVideoMode(), test.mode) << test.command;
+        EXPECT_EQ(GetVideoOverlay(), test.overlay) << test.command;
+        EXPECT_EQ(clip->mVideoInputMix, test.level) << test.command;
+        EXPECT_EQ(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelVideoIn), test.open) << test.command;
+        EXPECT_EQ(gWarnings, test.warned ? std::vector<std::string>{refused} : std::vector<std::string>{})
+            << test.command;
+    }
+    // The grab takes the chosen camera's frames.
+    Run("cv_grab append 1");
+    cRGBABlock image(64, 48);
+    image.Clear();
+    clip->mCurrentLayer->GetImage(image, clip->mCurrentFrame);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, &image.At(3, 3), 4);
+    EXPECT_EQ(pixel, kSecondCameraColour | 0xff000000u) << std::hex << pixel;
+    nPanelToggles::ResetPanelToggles();
     Plugin().Close();
 }
 

@@ -1,8 +1,13 @@
 #include "formats/video_in_driver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "foundation/user_interaction.h"
 
 // Drivers register from plug-ins' PI_Open on the user-interface thread; the lock keeps a registration from another
 // thread from tearing the list while it is read.
@@ -13,6 +18,7 @@ struct cVideoDeviceList {
     int32_t device = 0;
     int32_t input = 0;
     int32_t mode = 0;
+    int32_t overlay = 0;
 };
 
 cVideoDeviceList& List() {
@@ -77,6 +83,85 @@ void SetVideoMode(int32_t mode) {
 
 cVideoInDriver* GetCurrentVideoDevice() { return GetVideoDeviceByIndex(GetVideoDeviceIndex()); }
 
+int32_t GetVideoOverlay() {
+    std::lock_guard guard(List().lock);
+    return List().overlay;
+}
+
+void SetVideoOverlay(int32_t overlay) {
+    std::lock_guard guard(List().lock);
+    List().overlay = overlay;
+}
+
+bool IsVideoSourceAvailable(int32_t device, int32_t input, int32_t mode) {
+    if (device < 0)
+        return true;
+    cVideoInDriver* driver = GetVideoDeviceByIndex(device);
+    if (driver == nullptr || input < 0 || mode < 0 || driver->GetDeviceName == nullptr ||
+        driver->GetFormat == nullptr || driver->GetDeviceName(driver, input) == nullptr)
+        return false;
+    cVideoInFormat format;
+    std::memset(&format, 0, sizeof format);
+    return driver->GetFormat(driver, input, mode, &format) != 0;
+}
+
+int32_t SelectVideoSource(int32_t device, int32_t input, int32_t mode) {
+    if (device == GetVideoDeviceIndex() && input == GetVideoInput() && mode == GetVideoMode())
+        return device;
+    if (!IsVideoSourceAvailable(device, input, mode))
+        return GetVideoDeviceIndex();
+    nBase::nUserInteraction::cWaitCursor wait;
+    StopVideoFeeds();
+    {
+        std::lock_guard guard(List().lock);
+        List().device = device < 0 ? -1 : device;
+        List().input = input;
+        List().mode = mode;
+    }
+    StartVideoFeeds();
+    return GetVideoDeviceIndex();
+}
+
+namespace {
+// Every open clip, the current one first.
+template <class tVisit>
+void ForEachOpenClip(tVisit visit) {
+    cMultiProject* current = GetCurrentProject();
+    if (current != nullptr)
+        visit(*current);
+    for (int32_t d = 0; d < CountOpenDocuments(); ++d) {
+        auto* document = dynamic_cast<cStoryboard*>(GetOpenDocument(d));
+        if (document == nullptr)
+            continue;
+        for (int32_t c = 0; c < document->CountClips(); ++c) {
+            cMultiProject* clip = document->GetClip(c);
+            if (clip != nullptr && clip != current)
+                visit(*clip);
+        }
+    }
+}
+} // namespace
+
+// A paused clip keeps its users: resuming starts its capture again over whatever is selected then.
+void StopVideoFeeds() {
+    ForEachOpenClip([](cMultiProject& clip) { clip.PauseVideoInput(); });
+}
+
+void StartVideoFeeds() {
+    ForEachOpenClip([](cMultiProject& clip) { clip.ResumeVideoInput(); });
+}
+
+void RestartVideoFeeds() {
+    nBase::nUserInteraction::cWaitCursor wait;
+    StopVideoFeeds();
+    StartVideoFeeds();
+}
+
+void ShowVideoDeviceSettings() {
+    if (cVideoInDriver* driver = GetCurrentVideoDevice(); driver != nullptr && driver->Configure != nullptr)
+        driver->Configure(driver);
+}
+
 void ClearVideoDevices() {
     cVideoDeviceList& list = List();
     std::lock_guard guard(list.lock);
@@ -84,4 +169,5 @@ void ClearVideoDevices() {
     list.device = 0;
     list.input = 0;
     list.mode = 0;
+    list.overlay = 0;
 }

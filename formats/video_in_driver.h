@@ -148,6 +148,25 @@ void SetVideoInput(int32_t input);
 void SetVideoMode(int32_t mode);
 // The selected driver record, or null when none is selected or the index is past the registered drivers.
 cVideoInDriver* GetCurrentVideoDevice();
+// The overlay choice kept with the selection ("VideoDevOverlay"); a plain store.
+int32_t GetVideoOverlay();
+void SetVideoOverlay(int32_t overlay);
+
+// Whether a selection can be made: a negative device selects none (always possible); otherwise the driver must be
+// registered, offer a device at the input, and that device a format numbered mode.
+bool IsVideoSourceAvailable(int32_t device, int32_t input, int32_t mode);
+// Selects a video source: nothing happens when all three equal the present selection or the selection is not
+// available; otherwise the clips' live feeds stop, the three values are stored and the feeds start again over the new
+// source. Answers the device index selected afterwards.
+int32_t SelectVideoSource(int32_t device, int32_t input, int32_t mode);
+// The clips' live video feeds: StopVideoFeeds ends the capture of every open clip that shows live video (the current
+// clip first) and StartVideoFeeds starts them again over the selection; the two come in pairs. RestartVideoFeeds runs
+// both with the wait cursor.
+void StopVideoFeeds();
+void StartVideoFeeds();
+void RestartVideoFeeds();
+// Opens the selected driver's own settings of its capturing device, when it has any.
+void ShowVideoDeviceSettings();
 
 // Forgets every registered driver and resets the selection (for the program's shutdown, after the plug-ins are
 // closed, and for tests).

@@ -54,6 +54,7 @@
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
+#include "panels/video_in_panel.h"
 #include "projectwindow/project_window.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_key_drags.h"
@@ -289,8 +290,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleFlipOptions", ActionNotAvailable, 45112, nullptr, kActionBuiltIn, 0},
     {"OpenFlipOptions", ActionNotAvailable, 45113, nullptr, kActionBuiltIn, 0},
     {"CloseFlipOptions", ActionNotAvailable, 45114, nullptr, kActionBuiltIn, 0},
-    {"OpenVideoInPanel", ActionNotAvailable, 45115, nullptr, kActionBuiltIn, 0},
-    {"CloseVideoInPanel", ActionNotAvailable, 45116, nullptr, kActionBuiltIn, 0},
+    {"OpenVideoInPanel", nVideoInPanel::OpenVideoInPanel, 45115, nullptr, kActionBuiltIn, 0},
+    {"CloseVideoInPanel", nVideoInPanel::CloseVideoInPanel, 45116, nullptr, kActionBuiltIn, 0},
     {"ToggleVideoInPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn); }, 45117, nullptr, kActionBuiltIn, 0},
     {"OpenVideoOutPanel", ActionNotAvailable, 45118, nullptr, kActionBuiltIn, 0},
     {"CloseVideoOutPanel", ActionNotAvailable, 45119, nullptr, kActionBuiltIn, 0},

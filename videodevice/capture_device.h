@@ -29,8 +29,8 @@ struct cDeviceControl {
 };
 
 // The device's settings page: shown with the controls of a capturing device; it changes values through the setter
-// (false when the device refuses) and answers true when it was shown. No page is installed by default: there is no
-// settings window of the system's own to open, so a device without one shows nothing.
+// (false when the device refuses) and answers true when it was shown. No page is installed by default (a device then
+// shows nothing); the plug-in installs the page that goes through the program's requesters (settings_page.h).
 using tDeviceSettingsPage = bool (*)(std::vector<cDeviceControl>& controls,
                                      bool (*setter)(void* device, uint32_t id, int32_t value), void* device);
 void SetDeviceSettingsPage(tDeviceSettingsPage page);

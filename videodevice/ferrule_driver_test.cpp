@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/plugin_record.h"
 #include "videodevice/capture_device.h"
@@ -11,6 +13,7 @@
 #include "videodevice/fake_capture_io.h"
 #include "videodevice/ferrule_driver.h"
 #include "videodevice/internal/recorded_frames_test_support.h"
+#include "videodevice/settings_page.h"
 
 namespace {
 
@@ -39,8 +42,43 @@ cRecordedDevice SecondCamera() {
 
 std::map<uint32_t, std::string>* gTexts = nullptr;
 
+// The user of the settings page, scripted: each popup menu (528) answers the next choice and records its entries'
+// texts; each integer request (136) answers the next value (a cancel when it is absent).
+struct cScriptedUser {
+    std::vector<int64_t> choices;
+    std::vector<std::pair<int64_t, int32_t>> values;  // answer (0 OK, -1 cancel), value written on OK
+    std::vector<std::vector<std::string>> menus;
+    std::vector<std::pair<int32_t, int32_t>> bounds;
+};
+cScriptedUser* gUser = nullptr;
+
 int64_t Host(cPluginRecord*, int32_t message, void* block, int64_t) {
     auto* slots = static_cast<int64_t*>(block);
+    if (message == 528 && gUser != nullptr) {
+        const auto* items = reinterpret_cast<const uint8_t*>(uintptr_t(slots[0]));
+        std::vector<std::string> texts;
+        for (int64_t i = 0; i < slots[1]; ++i) {
+            const char* text = nullptr;
+            std::memcpy(&text, items + 104 * i, sizeof text);
+            texts.emplace_back(text != nullptr ? text : "");
+        }
+        gUser->menus.push_back(texts);
+        if (gUser->choices.empty())
+            return -1;
+        const int64_t chosen = gUser->choices.front();
+        gUser->choices.erase(gUser->choices.begin());
+        return chosen;
+    }
+    if (message == 136 && gUser != nullptr) {
+        gUser->bounds.emplace_back(int32_t(slots[2]), int32_t(slots[3]));
+        if (gUser->values.empty())
+            return -1;
+        const auto [answer, value] = gUser->values.front();
+        gUser->values.erase(gUser->values.begin());
+        if (answer == 0)
+            *reinterpret_cast<int32_t*>(uintptr_t(slots[1])) = value;
+        return answer;
+    }
     if (message == 1230 && gTexts != nullptr) {
         static std::string answer;
         auto found = gTexts->find(uint32_t(slots[1]));
@@ -65,6 +103,8 @@ protected:
         DestroyVideoInDriver(mDriver);
         SetCaptureIO(nullptr);
         SetDeviceSettingsPage(nullptr);
+        BindSettingsPageHost(nullptr);
+        gUser = nullptr;
         SetPluginTextTable(nullptr);
         gTexts = nullptr;
     }
@@ -232,6 +272,41 @@ TEST_F(FerruleDriver, SettingsPagesAreShownOnlyForACapturingDevice) {
     EXPECT_EQ(FormatText(0, 0), "8 X 4 30.00 YUY2");
     EXPECT_FALSE(device->device->SettingsChanged());
     EXPECT_EQ(FormatText(0, 3), "(none)");
+}
+
+TEST_F(FerruleDriver, TheSettingsPageListsTheControlsAndSetsTheValuesTheUserGives) {
+    Use({Camera()});
+    cScriptedUser user;
+    gUser = &user;
+    BindSettingsPageHost(&mRecord);
+    // Brightness set to 200; then a value outside the control's range and a cancel leave it; then the menu is closed.
+    user.choices = {0, 0, 0};
+    user.values = {{0, 200}, {0, 300}, {-1, 0}};
+    cFrameSink sink;
+    cCaptureClient* client = Driver()->StartCapture(Driver(), 0, 0, &cFrameSink::Take, &sink);
+    ASSERT_NE(client, nullptr);
+    Driver()->Configure(Driver());
+    ASSERT_EQ(user.menus.size(), 4u);
+    EXPECT_EQ(user.menus[0], std::vector<std::string>{"Brightness: 128"});
+    EXPECT_EQ(user.menus[1], std::vector<std::string>{"Brightness: 200"});
+    EXPECT_EQ(user.menus[3], std::vector<std::string>{"Brightness: 200"});
+    EXPECT_EQ(user.bounds, (std::vector<std::pair<int32_t, int32_t>>{{0, 255}, {0, 255}, {0, 255}}));
+    auto* device = static_cast<cFerruleDevice*>(mDriver->devices[0]);
+    EXPECT_TRUE(device->device->SettingsChanged());
+    // The device itself holds the value: the next page reads it back.
+    user.choices = {};
+    Driver()->Configure(Driver());
+    ASSERT_EQ(user.menus.size(), 5u);
+    EXPECT_EQ(user.menus[4], std::vector<std::string>{"Brightness: 200"});
+    EXPECT_EQ(Driver()->StopCapture(Driver(), client), 0);
+    // Unbound (the plug-in closed), nothing is shown.
+    BindSettingsPageHost(nullptr);
+    client = Driver()->StartCapture(Driver(), 0, 0, &cFrameSink::Take, &sink);
+    ASSERT_NE(client, nullptr);
+    Driver()->Configure(Driver());
+    EXPECT_EQ(user.menus.size(), 5u);
+    EXPECT_EQ(Driver()->StopCapture(Driver(), client), 0);
+    gUser = nullptr;
 }
 
 TEST_F(FerruleDriver, AFrameShorterThanItsImageIsDropped) {

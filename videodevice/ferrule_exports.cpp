@@ -8,6 +8,7 @@
 #include "foundation/plugin_record.h"
 #include "videodevice/ferrule_driver.h"
 #include "videodevice/host_messages.h"
+#include "videodevice/settings_page.h"
 
 #define FERRULE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -46,6 +47,8 @@ FERRULE_EXPORT int32_t PI_Open(cPluginRecord* record) {
     *instances = driver;
     if (driver != nullptr)
         HostAddVideoInDriver(record, &driver->base);
+    // The devices' settings are shown through the program's requesters.
+    BindSettingsPageHost(record);
     return 1;
 }
 
@@ -70,6 +73,7 @@ FERRULE_EXPORT int32_t PI_Msg(cPluginRecord*, int32_t, void*, void*) { return 1;
 FERRULE_EXPORT void PI_Close(cPluginRecord* record) {
     if (record == nullptr || record->pluginData == nullptr)
         return;
+    BindSettingsPageHost(nullptr);
     auto** instances = static_cast<cFerruleDriver**>(record->pluginData);
     DestroyVideoInDriver(*instances);
     *instances = nullptr;

@@ -1,30 +1,119 @@
 #pragma once
+#include <cstdint>
+
+#include "foundation/file_path.h"
 #include "foundation/guid.h"
+#include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 
-// The preset bin of a filter class: the folder of stored presets under the configuration set's "FSF" folder, named
-// after the class's registered name. Only its identity is kept for now; the bin's item list and its file come with
-// the preset bins themselves.
+class cBinable;
+class cConfigFile;
+class cFilterStack;
+
+namespace nFilterStack {
+class cFilter;
+}
+
+// A preset bin: a folder whose file "bin.bin" lists the saved items and holds their settings. Every filter class has
+// the bin of its presets (the configuration set's "FSF" folder, then a folder named after the class's registered
+// name); one shared bin holds saved whole stacks (the set's "filterstack" folder). The bin owns its items; every add
+// and remove rewrites "bin.bin" at once.
 class cBin {
 public:
-    cBin(const cGUID& binAUID, const cWString& name);
+    // Makes the folder (with its missing parents) and an empty "bin.bin" when they are missing, reads the file and
+    // its item list. An empty folder gives a bin that keeps its items in memory only (saving fails).
+    cBin(const cGUID& binAUID, const cWString& name, const cFilePath& folder);
     virtual ~cBin();
     cBin(const cBin&) = delete;
     cBin& operator=(const cBin&) = delete;
 
     const cGUID& BinAUID() const { return mBinAUID; }
     const cWString& Name() const { return mName; }
+    const cFilePath& Folder() const { return mFolder; }
+    cConfigFile& File() { return *mFile; }
+    int32_t ItemCount() const { return mItems.Count(); }
+    cBinable* Item(int32_t index) const;
+    // The first item of the name, or null.
+    cBinable* FindItem(const cWString& name) const;
+
+    // Appends the item (the bin takes it) and saves the list; the result of the save.
+    bool AddItem(cBinable* item);
+    // Takes the item out of the list (the caller deletes it), removes its settings from the file and saves; the
+    // result of the save. False, with nothing changed, when the item is not in this bin.
+    bool RemoveItem(cBinable* item);
+    // Writes the list into section "Bin" and saves the file: true when it was written.
+    bool Save();
 
 private:
+    void ReadItems();
+
     cGUID mBinAUID;
     cWString mName;
+    cFilePath mFolder;
+    cPointerArray mItems;
+    cConfigFile* mFile = nullptr;
 };
 
-// One stored item of a bin (a filter preset or a whole stack).
+// One stored item of a bin: a filter preset or a whole stack. Its settings live in sections of the bin's file named
+// after its instance identifier.
 class cBinable {
 public:
-    virtual ~cBinable() = default;
+    cBinable(const cGUID& binableAUID, const cGUID& contentAUID, const cGUID& instanceAUID, const cWString& name,
+             cBin* bin);
+    virtual ~cBinable();
+    cBinable(const cBinable&) = delete;
+    cBinable& operator=(const cBinable&) = delete;
+
+    const cGUID& BinableAUID() const { return mBinableAUID; }
+    const cGUID& ContentAUID() const { return mContentAUID; }
+    const cGUID& InstanceAUID() const { return mInstanceAUID; }
+    cWString GetName() const { return mName; }
+    void SetName(const cWString& name) { mName = name; }
+    cBin* Bin() const { return mBin; }
+    void SetBin(cBin* bin) { mBin = bin; }
+
+    // Removes the item's sections from the bin's file.
+    virtual bool RemoveFromBinFile(cConfigFile& file) = 0;
+
+protected:
+    cGUID mBinableAUID;
+    cGUID mContentAUID;
+    cGUID mInstanceAUID;
+    cWString mName;
+    cBin* mBin = nullptr;
 };
 
-// The creator shared by every filter class's bin entry.
+namespace nFilterStack {
+
+// A saved filter: the filter's settings in the section of the item's identifier.
+class cFilterBinable : public cBinable {
+public:
+    static const cGUID& StaticClassAUID();
+    // Saves the filter into the bin's file under a fresh identifier; the caller then adds the item to the bin.
+    cFilterBinable(cFilter& filter, cBin& bin);
+    // An item read from a bin's list.
+    cFilterBinable(const cGUID& contentAUID, const cGUID& instanceAUID, cBin* bin);
+    bool RemoveFromBinFile(cConfigFile& file) override;
+};
+
+// A saved stack: the section of the item's identifier counts the filters and names one section per filter.
+class cFilterStackBinable : public cBinable {
+public:
+    static const cGUID& StaticClassAUID();
+    static const cGUID& StaticContentAUID();
+    cFilterStackBinable(cFilterStack& stack, cBin& bin);
+    cFilterStackBinable(const cGUID& instanceAUID, cBin* bin);
+    bool RemoveFromBinFile(cConfigFile& file) override;
+    // A new stack named after the item with the saved filters (classes that are not registered are skipped).
+    cFilterStack* CreateStack();
+};
+
+} // namespace nFilterStack
+
+// The creator shared by every filter class's bin entry: a bin in the set folder's "FSF" folder.
 cBin* CreateFilterBin(const cGUID& binAUID, const cWString& name);
+// The shared stack bin, made on the first acquisition and deleted when the last holder releases it.
+cBin* AcquireFilterStackBin();
+void ReleaseFilterStackBin();
+// Registers the two item classes in the bin-item registry (called once with the built-in filters).
+void RegisterBinableClasses();

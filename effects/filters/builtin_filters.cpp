@@ -2,11 +2,15 @@
 
 #include <mutex>
 
+#include "effects/bins/bin.h"
 #include "effects/filters/blender_filter.h"
 
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
 void RegisterBuiltinFilters() {
     static std::once_flag once;
-    std::call_once(once, [] { nFilterStack::cFSFBlender::Register(); });
+    std::call_once(once, [] {
+        RegisterBinableClasses();
+        nFilterStack::cFSFBlender::Register();
+    });
 }

@@ -1,0 +1,214 @@
+#include "panels/video_in_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/localisation.h"
+#include "formats/video_in_driver.h"
+#include "foundation/user_interaction.h"
+#include "gui/button.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/requester.h"
+
+namespace {
+
+using namespace nVideoInPanel;
+
+// A driver with two devices: "Front" offers two modes, "Back" one. Configure records whether a capture was running.
+const char* DeviceName(cVideoInDriver*, int32_t index) {
+    static const char* const kNames[] = {"Front", "Back"};
+    return index >= 0 && index < 2 ? kNames[index] : nullptr;
+}
+int32_t DeviceFormat(cVideoInDriver*, int32_t device, int32_t format, cVideoInFormat* out) {
+    const int32_t formats = device == 0 ? 2 : device == 1 ? 1 : 0;
+    if (format < 0 || format >= formats)
+        return 0;
+    std::snprintf(out->text, sizeof out->text, "%d X 8", 16 * (format + 1));
+    return 1;
+}
+int gCaptures = 0;
+std::vector<int> gCapturesAtConfigure;
+cCaptureClient gClient{};
+cCaptureClient* StartCapture(cVideoInDriver*, int32_t, int32_t, VideoInFrameCallback, void*) {
+    ++gCaptures;
+    return &gClient;
+}
+uint8_t StopCapture(cVideoInDriver*, cCaptureClient*) {
+    --gCaptures;
+    return 0;
+}
+void Configure(cVideoInDriver*) {
+    gCapturesAtConfigure.push_back(gCaptures);
+}
+
+std::vector<std::string> gWarnings;
+void RecordWarning(const cWString& message, const cWString&) {
+    gWarnings.emplace_back(message.View().begin(), message.View().end());
+}
+std::string Text(const cWString& text) {
+    return std::string(text.View().begin(), text.View().end());
+}
+
+// The user's answer to the next list, and the lists offered.
+int32_t gAnswer = -1;
+std::vector<std::vector<std::string>> gOffered;
+int32_t Answer(const cWStringList& entries, int32_t current) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < entries.Count(); ++i)
+        texts.push_back(Text(entries[i]) + (i == current ? " *" : ""));
+    gOffered.push_back(texts);
+    return gAnswer;
+}
+std::vector<bool> gOpenStates;
+void RecordOpenState(bool open) {
+    gOpenStates.push_back(open);
+}
+
+class VideoInPanelTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ClearVideoDevices();
+        std::memset(&mDriver, 0, sizeof mDriver);
+        mDriver.version = kVideoInDriverVersion;
+        mDriver.name = "Two cameras";
+        mDriver.GetDeviceName = &DeviceName;
+        mDriver.GetFormat = &DeviceFormat;
+        mDriver.StartCapture = &StartCapture;
+        mDriver.StopCapture = &StopCapture;
+        mDriver.Configure = &Configure;
+        std::memset(&mBare, 0, sizeof mBare);
+        mBare.version = kVideoInDriverVersion;
+        mBare.name = "Empty";
+        gWarnings.clear();
+        gOffered.clear();
+        gOpenStates.clear();
+        gCapturesAtConfigure.clear();
+        gCaptures = 0;
+        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
+        SetEntryChooser(&Answer);
+        SetOpenStateHook(&RecordOpenState);
+    }
+    void TearDown() override {
+        DeleteVideoInPanel();
+        SetEntryChooser(nullptr);
+        SetOpenStateHook(nullptr);
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        ClearVideoDevices();
+        cRequesterScreenTest::TearDown();
+    }
+    // A press on one of the panel's buttons, as the toolkit reports it.
+    static void Press(int32_t gadget, uint32_t code = 200) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        GetVideoInPanelWindow()->SendEvent(code, &event);
+    }
+    static std::string Shown(int32_t gadget) {
+        const cAIButton* button = cAIRequester::FindGadget(GetVideoInPanelWindow(), gadget);
+        return button != nullptr ? Text(button->mLabel) : std::string("(no gadget)");
+    }
+
+    cVideoInDriver mDriver;
+    cVideoInDriver mBare;
+};
+
+TEST_F(VideoInPanelTest, TheButtonsOfferTheDriversDevicesAndModesAndTakeTheChoice) {
+    RegisterVideoDevice(&mDriver);
+    RegisterVideoDevice(&mBare);
+    OpenVideoInPanel();
+    ASSERT_TRUE(IsVideoInPanelOpen());
+    EXPECT_EQ(gOpenStates, std::vector<bool>{true});
+    EXPECT_EQ(Shown(kDeviceButton), "Two cameras");
+    EXPECT_EQ(Shown(nVideoInPanel::kInputButton), "Front");
+    EXPECT_EQ(Shown(kModeButton), "16 X 8");
+    const std::string none = Text(GetLocalizedText(30621));
+    const std::string refused = Text(GetLocalizedText(30625));
+    struct cCase {
+        const char* name;
+        int32_t button;
+        int32_t answer;
+        std::vector<std::string> offered;
+        int32_t device, input, mode;
+        bool warned;
+    } cases[] = {
+        {"second device", nVideoInPanel::kInputButton, 1, {"Front *", "Back"}, 0, 1, 0, false},
+        {"its only mode", kModeButton, 0, {"16 X 8 *"}, 0, 1, 0, false},
+        {"the first device again", nVideoInPanel::kInputButton, 0, {"Front", "Back *"}, 0, 0, 0, false},
+        {"second mode", kModeButton, 1, {"16 X 8 *", "32 X 8"}, 0, 0, 1, false},
+        {"a driver that offers no device", kDeviceButton, 2, {none, "Two cameras *", "Empty"}, 0, 0, 1, true},
+        {"dismissed", kDeviceButton, -1, {none, "Two cameras *", "Empty"}, 0, 0, 1, false},
+        {"no device", kDeviceButton, 0, {none, "Two cameras *", "Empty"}, -1, 0, 0, false},
+        {"the driver again, at its first device and mode",
+         kDeviceButton,
+         1,
+         {none + " *", "Two cameras", "Empty"},
+         0,
+         0,
+         0,
+         false},
+    };
+    for (const cCase& test : cases) {
+        gOffered.clear();
+        gWarnings.clear();
+        gAnswer = test.answer;
+        Press(test.button);
+        ASSERT_EQ(gOffered.size(), 1u) << test.name;
+        EXPECT_EQ(gOffered[0], test.offered) << test.name;
+        EXPECT_EQ(GetVideoDeviceIndex(), test.device) << test.name;
+        EXPECT_EQ(GetVideoInput(), test.input) << test.name;
+        EXPECT_EQ(GetVideoMode(), test.mode) << test.name;
+        EXPECT_EQ(gWarnings, test.warned ? std::vector<std::string>{refused} : std::vector<std::string>{}) << test.name;
+    }
+    EXPECT_EQ(Shown(kDeviceButton), "Two cameras");
+    EXPECT_EQ(Shown(kModeButton), "16 X 8");
+    // Entries that name nothing are refused, whoever asks for them.
+    struct cRefused {
+        const char* name;
+        bool (*choose)(int32_t);
+        int32_t entry;
+    } refusedCases[] = {
+        {"a driver past the list", &ChooseVideoDevice, 3}, {"a negative driver entry", &ChooseVideoDevice, -1},
+        {"an input past the list", &ChooseVideoInput, 2},  {"a negative input", &ChooseVideoInput, -1},
+        {"a mode past the list", &ChooseVideoMode, 2},     {"a negative mode", &ChooseVideoMode, -1},
+    };
+    for (const cRefused& test : refusedCases) {
+        gWarnings.clear();
+        EXPECT_FALSE(test.choose(test.entry)) << test.name;
+        EXPECT_EQ(gWarnings, std::vector<std::string>{refused}) << test.name;
+        EXPECT_EQ(GetVideoDeviceIndex(), 0) << test.name;
+        EXPECT_EQ(GetVideoInput(), 0) << test.name;
+        EXPECT_EQ(GetVideoMode(), 0) << test.name;
+    }
+    CloseVideoInPanel();
+    EXPECT_FALSE(IsVideoInPanelOpen());
+    EXPECT_EQ(gOpenStates, (std::vector<bool>{true, false}));
+}
+
+TEST_F(VideoInPanelTest, WithoutADeviceTheButtonsShowNoneAndTheSettingsShowNothing) {
+    OpenVideoInPanel();
+    ASSERT_TRUE(IsVideoInPanelOpen());
+    const std::string none = Text(GetLocalizedText(30621));
+    EXPECT_EQ(Shown(kDeviceButton), none);
+    EXPECT_EQ(Shown(nVideoInPanel::kInputButton), none);
+    gAnswer = 0;
+    Press(nVideoInPanel::kInputButton);
+    ASSERT_EQ(gOffered.size(), 1u);
+    EXPECT_TRUE(gOffered[0].empty());
+    Press(kSettingsButton, 201);
+    EXPECT_TRUE(gCapturesAtConfigure.empty());
+    EXPECT_TRUE(gWarnings.empty());
+}
+
+TEST_F(VideoInPanelTest, TheSettingsButtonShowsTheDevicesSettingsWhileACaptureIsHeld) {
+    RegisterVideoDevice(&mDriver);
+    OpenVideoInPanel();
+    Press(kSettingsButton, 201);
+    EXPECT_EQ(gCapturesAtConfigure, std::vector<int>{1});
+    EXPECT_EQ(gCaptures, 0);
+}
+
+} // namespace
