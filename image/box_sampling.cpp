@@ -279,16 +279,18 @@ void HalvingLineVector(const cRGBABlock* image, int32_t c0, int32_t row, cRGBAPi
     }
 }
 
-// HalvingLineVector eight values a step where the processor has AVX2, with the same sums and rounding: each 128-bit
-// lane's four pixels are regrouped so that the two pixels of a box sit side by side in every channel, and one
-// multiply-add of bytes gives their pair sums. The values a full step does not cover go through the SSE2 form.
-bool HasHalvingAvx2() {
+// Whether the processor has AVX2, for the halving and quartering runs.
+bool HasBoxLineAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return has;
 }
+
+// HalvingLineVector eight values a step where the processor has AVX2, with the same sums and rounding: each 128-bit
+// lane's four pixels are regrouped so that the two pixels of a box sit side by side in every channel, and one
+// multiply-add of bytes gives their pair sums. The values a full step does not cover go through the SSE2 form.
 
 // Four values (as 16-bit sums of their four pixels) from eight pixels of each row: lane 0 values 0-1, lane 1 2-3.
 __attribute__((target("avx2"))) inline __m256i HalvingSums(const cRGBAPixel* a, const cRGBAPixel* b) {
@@ -325,6 +327,51 @@ __attribute__((target("avx2"))) void HalvingLineAvx2(const cRGBABlock* image, in
     if (k < count) {
         HalvingLineVector(image, c0 + 2 * k, row, values + k, count - k);
     }
+}
+
+// Quartering: the 16-bit pair sums (as HalvingSums forms them) of eight pixels down four rows from column at: lane 0
+// holds those of the box of pixels 0-3, lane 1 of pixels 4-7. Each sum is at most 8 x 255.
+__attribute__((target("avx2"))) inline __m256i QuarteringPairSums(const cRGBAPixel* const rows[4], int32_t at) {
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                           8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i ones = _mm256_set1_epi8(1);
+    __m256i sum = _mm256_setzero_si256();
+    for (int32_t r = 0; r < 4; ++r) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + at));
+        sum = _mm256_add_epi16(sum, _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, pairs), ones));
+    }
+    return sum;
+}
+
+// Sums of sixteen divided by sixteen, rounded to nearest with ties to even: (s + 7 + (s / 16 odd)) / 16. A sum over
+// 16 divided in single precision and rounded so is this value, the bytes of WholeBoxAverage on the vector path.
+__attribute__((target("avx2"))) inline __m256i QuarteringRound(__m256i s) {
+    const __m256i odd = _mm256_and_si256(_mm256_srli_epi16(s, 4), _mm256_set1_epi16(1));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(s, _mm256_set1_epi16(7)), odd), 4);
+}
+
+// Quartering along a row where the processor has AVX2: values[k] is the mean of the 4 x 4 pixels from column c0 + 4k
+// of rows row to row + 3 (inside the image), eight values a step; the values a full step does not cover go through
+// WholeBoxAverage.
+__attribute__((target("avx2"))) void QuarteringLineAvx2(const cRGBABlock* image, int32_t c0, int32_t row, float area,
+                                                        cRGBAPixel* values, int32_t count) {
+    const cRGBAPixel* const rows[4] = {image->Row(row) + c0, image->Row(row + 1) + c0, image->Row(row + 2) + c0,
+                                       image->Row(row + 3) + c0};
+    // Values 0 2 4 6 sit in lane 0 and 1 3 5 7 in lane 1 after the pack; this puts them back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const int32_t at = 4 * k;
+        const __m256i s0 = QuarteringPairSums(rows, at), s1 = QuarteringPairSums(rows, at + 8);
+        const __m256i s2 = QuarteringPairSums(rows, at + 16), s3 = QuarteringPairSums(rows, at + 24);
+        // The two pair sums of a box added: lane 0 holds values 0 and 2 (then 4 and 6), lane 1 values 1 and 3.
+        const __m256i first = _mm256_add_epi16(_mm256_unpacklo_epi64(s0, s1), _mm256_unpackhi_epi64(s0, s1));
+        const __m256i second = _mm256_add_epi16(_mm256_unpacklo_epi64(s2, s3), _mm256_unpackhi_epi64(s2, s3));
+        const __m256i packed = _mm256_packus_epi16(QuarteringRound(first), QuarteringRound(second));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + k), _mm256_permutevar8x32_epi32(packed, order));
+    }
+    for (; k < count; ++k)
+        values[k] = WholeBoxAverage(image, c0 + 4 * k, c0 + 4 * k + 3, row, row + 3, area, true);
 }
 
 // Accumulates coverage-weighted sums for the capsule average.
@@ -441,6 +488,9 @@ void SampleBoxAverageLine(const cRGBABlock* image, double x, double y, double wi
         // Halving (2 x 2 boxes two columns apart over two whole rows): while the boxes start on whole columns inside
         // the image, a run of them at once. Whole positions below 2^23 step exactly in both precisions.
         const bool halving = vector && wholeWidths && fw == 2 && fh == 2 && r1 == r0 + 1 && stepx == 2;
+        // Quartering (4 x 4 boxes four columns apart over four whole rows) likewise, where the processor has AVX2.
+        const bool quartering =
+            vector && wholeWidths && fw == 4 && fh == 4 && r1 == r0 + 3 && stepx == 4 && HasBoxLineAvx2();
         for (int32_t k = 0; k < count; ++k, x += stepx) {
             const float fx = float(x);
             if (wholeWidths) {
@@ -450,13 +500,21 @@ void SampleBoxAverageLine(const cRGBABlock* image, double x, double y, double wi
                     if (halving && x < 8388608.0 && x == std::floor(x)) {
                         // Every box up to the one that ends before the last column: c0 + 2j + 2 < width.
                         const int32_t run = std::min(count - k, (image->mWidth - 3 - c0) / 2 + 1);
-                        if (HasHalvingAvx2()) {
+                        if (HasBoxLineAvx2()) {
                             HalvingLineAvx2(image, c0, r0, values + k, run);
                         } else {
                             HalvingLineVector(image, c0, r0, values + k, run);
                         }
                         k += run - 1;
                         x += 2.0 * (run - 1);
+                        continue;
+                    }
+                    if (quartering && x < 8388608.0 && x == std::floor(x)) {
+                        // Every box up to the one that ends before the last column: c0 + 4j + 4 < width.
+                        const int32_t run = std::min(count - k, (image->mWidth - 5 - c0) / 4 + 1);
+                        QuarteringLineAvx2(image, c0, r0, area, values + k, run);
+                        k += run - 1;
+                        x += 4.0 * (run - 1);
                         continue;
                     }
                     values[k] = WholeBoxAverage(image, c0, c0 + int32_t(fw) - 1, r0, r1, area, vector);

@@ -234,24 +234,41 @@ TEST(BoxSamplingTest, HorizontalBoxLinesMatchOneAveragePerPosition) {
     });
 }
 
-// Halving runs (2 x 2 boxes two columns apart) on random images of odd and even sizes, starting anywhere from over
-// the left edge to past the right one, on whole and half columns and rows: the bytes of one average per position.
-TEST(BoxSamplingTest, HalvingLinesMatchOneAveragePerPosition) {
+// Halving and quartering runs (2 x 2 boxes two columns apart, 4 x 4 boxes four apart) on random images of odd and
+// even sizes, starting anywhere from over the left edge to past the right one, on whole and half columns and rows:
+// the bytes of one average per position. Long rows reach the eight-value steps of the wide paths and their tails.
+TEST(BoxSamplingTest, HalvingAndQuarteringLinesMatchOneAveragePerPosition) {
+    struct cFactorCase {
+        const char* name;
+        int32_t factor;
+        int32_t widest; // images up to 3 + widest - 1 columns
+        int32_t runs;
+    };
+    const cFactorCase factors[] = {
+        {"halving", 2, 70, 60},
+        {"quartering", 4, 70, 60},
+        {"quartering long rows", 4, 300, 20},
+    };
     std::mt19937 random(41);
-    for (int32_t n = 0; n < 60; ++n) {
-        const int32_t width = 3 + int32_t(random() % 70), height = 2 + int32_t(random() % 9);
-        const auto image = RandomImageOf(width, height, uint32_t(n));
-        const double x = double(int32_t(random() % uint32_t(width + 8)) - 4) + (random() % 4 == 0 ? 0.5 : 0.0);
-        const double y = double(int32_t(random() % uint32_t(height + 2))) + (random() % 4 == 0 ? 0.5 : 0.0);
-        const int32_t count = 1 + int32_t(random() % uint32_t(width));
-        OnBothPaths([&](bool) {
-            std::vector<cRGBAPixel> line(static_cast<size_t>(count));
-            SampleBoxAverageLine(image.get(), x, y, 2, 2, 2, 0, line.data(), count);
-            double at = x;
-            for (int32_t k = 0; k < count; ++k, at += 2)
-                EXPECT_EQ(line[size_t(k)], SampleBoxAverage(image.get(), at, y, 2, 2))
-                    << width << " x " << height << " from " << x << ", " << y << ", value " << k;
-        });
+    for (const cFactorCase& f : factors) {
+        SCOPED_TRACE(f.name);
+        for (int32_t n = 0; n < f.runs; ++n) {
+            const int32_t width = 3 + int32_t(random() % uint32_t(f.widest));
+            const int32_t height = 2 + int32_t(random() % 11);
+            const auto image = RandomImageOf(width, height, uint32_t(n));
+            const double x = double(int32_t(random() % uint32_t(width + 8)) - 4) + (random() % 4 == 0 ? 0.5 : 0.0);
+            const double y = double(int32_t(random() % uint32_t(height + 2))) + (random() % 4 == 0 ? 0.5 : 0.0);
+            const int32_t count = 1 + int32_t(random() % uint32_t(width));
+            const double size = f.factor;
+            OnBothPaths([&](bool) {
+                std::vector<cRGBAPixel> line(static_cast<size_t>(count));
+                SampleBoxAverageLine(image.get(), x, y, size, size, size, 0, line.data(), count);
+                double at = x;
+                for (int32_t k = 0; k < count; ++k, at += size)
+                    EXPECT_EQ(line[size_t(k)], SampleBoxAverage(image.get(), at, y, size, size))
+                        << width << " x " << height << " from " << x << ", " << y << ", value " << k;
+            });
+        }
     }
 }
 

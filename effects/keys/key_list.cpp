@@ -432,15 +432,23 @@ int32_t cKeyTrack::KeyCount() const {
 // The keys of a track in time order with their times side by side, for the searches of jumps (playback steps from
 // the search hint instead). The cursor is the place where the last search ended. It starts a cache line, so that a
 // list asks for its two lines of every track at once.
+// Of a real track the places also hold each key's real and mode, so that a jump into a linear or smooth segment reads
+// the four places around it, side by side, instead of four keys scattered over memory (each key spans several
+// cache lines). The operations that change a key's real or mode rewrite its place (KeyValueChanged) or drop the
+// index; the keys' links and times are still read at each jump to confirm the place.
 struct alignas(64) cKeyIndex {
     // Each key beside its time, so that the search's last read also gives the key.
     struct cPlace {
         double time;
+        double real;
         cKey* key;
+        uint32_t mode;
     };
     std::vector<cPlace> places;
     size_t cursor = 0;
     bool valid = false;
+    // Made for a real track: the places' reals and modes stand for the keys'.
+    bool packedReal = false;
     // Evaluations since the keys last changed; the index is made at the second (see EvaluateKeys).
     int32_t reads = 0;
     // Copies of the times a jump reads first, kept beside the places' address so that a search that lands far from
@@ -489,7 +497,7 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
     index->places.clear();
     try {
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            index->places.push_back({key->time, key});
+            index->places.push_back({key->time, key->value.real, key, key->value.mode});
         }
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -497,26 +505,31 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
     const size_t n = index->places.size();
     index->firstTime = n > 0 ? index->places[0].time : 0;
     index->lastTime = n > 0 ? index->places[n - 1].time : 0;
+    index->packedReal = track->keyType == kKeyTypeReal;
     MoveCursor(*index, 0);
     index->valid = true;
     return index;
 }
 
 // Whether place j of the index is where a walk along the keys would stop for the time: the first key whose time is
-// not less than it (j = the count when there is none). Read from the keys themselves, so a stale index is caught.
+// not less than it (j = the count when there is none). Read from the keys themselves, so a stale index is caught;
+// the keys around the place must also still have the times the index holds for them, which the segment's fraction
+// is then computed from.
 bool ConfirmPlace(const cKeyTrack* track, const cKeyIndex& index, size_t j, double time) {
     const size_t n = index.places.size();
     if (n == 0)
         return false;
-    if (j == n)
-        return index.places[n - 1].key == track->lastKey && index.places[n - 1].key->time < time;
+    if (j == n) {
+        const cKey* last = index.places[n - 1].key;
+        return last == track->lastKey && last->time < time && last->time == index.places[n - 1].time;
+    }
     const cKey* b = index.places[j].key;
-    if (!(b->time >= time))
+    if (!(b->time >= time) || b->time != index.places[j].time)
         return false;
     if (j == 0)
         return b == track->firstKey;
     const cKey* a = index.places[j - 1].key;
-    return b->previous == a && a->time < time;
+    return b->previous == a && a->time < time && a->time == index.places[j - 1].time;
 }
 
 bool Before(const cKeyIndex::cPlace& place, double time) {
@@ -573,6 +586,24 @@ bool CursorCovers(const cKeyIndex& index, double time) {
     return (c == 0 || index.cursorLow < time) && (c == index.places.size() || time <= index.cursorHigh);
 }
 
+} // namespace
+
+void KeyValueChanged(cKeyTrack* track, const cKey* key) {
+    cKeyIndex* index = track->keyIndex;
+    if (index == nullptr || !index->valid || key == nullptr)
+        return;
+    const size_t n = index->places.size();
+    const size_t j = LowerBound(index->places.data(), n, key->time, index->firstTime, index->lastTime);
+    if (j < n && index->places[j].key == key) {
+        index->places[j].real = key->value.real;
+        index->places[j].mode = key->value.mode;
+    } else {
+        InvalidateKeyIndex(track);
+    }
+}
+
+namespace {
+
 // The cursor's neighbours are read from their copies (see cKeyIndex).
 size_t PlaceInIndex(cKeyIndex& index, double time) {
     const size_t n = index.places.size();
@@ -616,6 +647,28 @@ inline void PrefetchKey(const cKey* key) {
     __builtin_prefetch(&key->value.outHandle[0]);
 }
 
+// Whether the segment ending at place j (inside the keys) is interpolated from the places alone: a real track's
+// linear or smooth keys (the handles are read from the keys).
+inline bool PackedSegment(const cKeyTrack* track, const cKeyIndex& index, size_t j) {
+    if (!index.packedReal || track->keyType != kKeyTypeReal || j == 0 || j >= index.places.size())
+        return false;
+    return index.places[j - 1].mode != kInterpolationHandles && index.places[j].mode != kInterpolationHandles;
+}
+
+// The real curve of the segment ending at place j (see PackedSegment), as InterpolateFraction finds it from the keys.
+void InterpolatePacked(const cKeyIndex& index, size_t j, double time, cKeyValue* out) {
+    const cKeyIndex::cPlace* places = index.places.data();
+    const cKeyIndex::cPlace& a = places[j - 1];
+    const cKeyIndex::cPlace& b = places[j];
+    for (int32_t c = 0; c < 3; ++c)
+        out->inHandle[c] = out->outHandle[c] = 0;
+    // The smooth curve reads the values of the keys beside the segment, where there are such keys.
+    const bool smooth = a.mode == kInterpolationSmooth || b.mode == kInterpolationSmooth;
+    const double previous = smooth && j >= 2 ? places[j - 2].real : a.real;
+    const double next = smooth && j + 1 < index.places.size() ? places[j + 1].real : b.real;
+    CurveValue((time - a.time) / (b.time - a.time), a.mode, b.mode, a.real, b.real, previous, next, 0, 0, &out->real);
+}
+
 // Asks for the line of a key's real, which the smooth curve reads from the keys beside a segment.
 inline void PrefetchKeyReal(const cKey* key) {
     __builtin_prefetch(&key->value.real);
@@ -646,6 +699,22 @@ void PrefetchKeysAt(cKeyTrack* track, double time) {
         return;
     const size_t n = index->places.size();
     const size_t j = PlaceInIndex(*index, time);
+    if (PackedSegment(track, *index, j)) {
+        // The places from j - 2 to j + 1 (the search has read those at j - 1 and j), and the links and times of the
+        // segment's two keys, which the confirmation reads.
+        const cKeyIndex::cPlace* places = index->places.data();
+        const char* from = reinterpret_cast<const char*>(&places[j >= 2 ? j - 2 : j - 1]);
+        const char* to = reinterpret_cast<const char*>(&places[j + 1 < n ? j + 1 : j] + 1) - 1;
+        for (const char* line = from; line < to; line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(to);
+        const cKey* a = places[j - 1].key;
+        const cKey* b = places[j].key;
+        __builtin_prefetch(&a->time);
+        __builtin_prefetch(&b->previous);
+        __builtin_prefetch(&b->time);
+        return;
+    }
     if (j >= 2)
         PrefetchKeyReal(index->places[j - 2].key);
     if (j >= 1)
@@ -863,7 +932,7 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
         return;
     }
     cKey* b = index->places[place].key;
-    if (b->time == time) {
+    if (index->places[place].time == time) {
         *out = b->value;
         if (forSetTime)
             track->currentKey = b;
@@ -875,6 +944,11 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
         return;
     }
     cKey* a = index->places[place - 1].key;
+    if (PackedSegment(track, *index, place)) {
+        InterpolatePacked(*index, place, time, out);
+        track->searchHint = a;
+        return;
+    }
     // The keys around the segment, which the smooth curve reads, are fetched while the segment's own keys are read.
     if (place + 1 < n)
         PrefetchKeyReal(index->places[place + 1].key);
@@ -1012,6 +1086,8 @@ int32_t cKeyTrack::OffsetSelectedKeys(const cKeyArgs& delta) {
         InvalidateKeyHandles(key);
         ++count;
     }
+    if (count != 0)
+        InvalidateKeyIndex(this);
     if (currentKey != nullptr && currentKey->selected)
         currentValue = currentKey->value;
     return count;
@@ -1051,6 +1127,7 @@ int32_t cKeyTrack::SetValue(const cKeyArgs& value) {
     if (currentKey != nullptr) {
         currentKey->value = currentValue;
         InvalidateKeyHandles(currentKey);
+        KeyValueChanged(this, currentKey);
     }
     return 0;
 }
@@ -1979,6 +2056,7 @@ static int32_t SetTrackInterpolation(cKeyTrack* track, uint32_t mode) {
         return 0;
     track->currentKey->value.mode = mode;
     InvalidateKeyHandles(track->currentKey);
+    KeyValueChanged(track, track->currentKey);
     return 1;
 }
 
@@ -2006,6 +2084,7 @@ int32_t cKeyList::SetKeyInterpolation(int32_t id, int32_t index, uint32_t mode) 
         CallBeforeChange(id, args, 2);
         key->value.mode = mode;
         InvalidateKeyHandles(key);
+        KeyValueChanged(track, key);
     }
     return -1;
 }
@@ -2168,6 +2247,7 @@ void ScaleTrackValues(cKeyList* list, int32_t id, double factor) {
         key->value.real *= factor;
         InvalidateKeyHandles(key);
     }
+    InvalidateKeyIndex(track);
     list->NotifyChange(id);
 }
 

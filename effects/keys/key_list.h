@@ -57,7 +57,8 @@ struct cKeyArgs {
     static cKeyArgs Quaternion(double a, double b, double c, double d);
 };
 
-// One key of a track, linked in time order.
+// One key of a track, linked in time order. Its real and mode are changed through the operations of its track and
+// list, which keep the copies in a real track's index in step; a time written in place is caught by the next lookup.
 struct cKey {
     cKey* next = nullptr;
     cKey* previous = nullptr;

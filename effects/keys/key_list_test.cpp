@@ -414,6 +414,102 @@ TEST(KeyEvaluation, TheTimeIndexFollowsEveryChangeOfTheKeys) {
     }
 }
 
+TEST(KeyEvaluation, JumpsAfterEveryValueEditMatchTheKeys) {
+    // A jump into a linear or smooth segment of a real track reads the keys' reals and modes from the track's index,
+    // a handles segment reads the keys. Each edit of values or modes below comes after jumps that made the index,
+    // and is followed by jumps that use it: every answer must be the one the keys themselves give.
+    struct cCase {
+        const char* name;
+        void (*change)(cKeyList* list);
+    };
+    const cCase cases[] = {
+        {"no change", [](cKeyList*) {}},
+        {"the value of the key at the list's time",
+         [](cKeyList* list) {
+             list->SetTime(10.0, true);
+             list->SetTrackValueArgs(1, cKeyArgs::Real(77.5));
+         }},
+        {"values of keys at several times, some twice",
+         [](cKeyList* list) {
+             for (double t : {0.0, 30.0, 58.0, 30.0, 32.0}) {
+                 list->SetTime(t, true);
+                 list->SetTrackValue(1, cKeyArgs::Real(t / 3 - 4));
+             }
+         }},
+        {"a key's mode by place, to each mode",
+         [](cKeyList* list) {
+             list->SetKeyInterpolation(1, 7, kInterpolationHandles);
+             list->SetKeyInterpolation(1, 8, kInterpolationSmooth);
+             list->SetKeyInterpolation(1, 9, kInterpolationLinear);
+             list->SetKeyInterpolation(1, 0, kInterpolationSmooth);
+             list->SetKeyInterpolation(1, 29, kInterpolationSmooth);
+         }},
+        {"a mode outside the three", [](cKeyList* list) { list->SetKeyInterpolation(1, 12, 7); }},
+        {"the current key's mode",
+         [](cKeyList* list) {
+             list->SetTime(20.0, true);
+             list->SetInterpolation(1, kInterpolationSmooth);
+             list->SetTime(22.0, true);
+             list->SetInterpolation(0, kInterpolationLinear);
+         }},
+        {"selected keys offset",
+         [](cKeyList* list) {
+             list->SelectKey(1, 4, 1);
+             list->SelectKey(1, 12, 1);
+             list->SelectKey(1, 13, 1);
+             list->OffsetSelectedKeys(1, cKeyArgs::Real(5.5));
+         }},
+        {"values scaled", [](cKeyList* list) { ScaleTrackValues(list, 1, -2.5); }},
+        {"keys pasted over selected keys of equal times",
+         [](cKeyList* list) {
+             tList other = NewList();
+             AddTrack(other.get(), 1, kKeyTypeReal, {{0, cKeyArgs::Real(3), 2}, {2, cKeyArgs::Real(-2), 0}});
+             other->SelectKey(1, 0, 1);
+             other->SelectKey(1, 1, 1);
+             tList copy(other->CopySelectedKeys());
+             list->SelectKey(1, 3, 1);
+             list->SelectKey(1, 4, 1);
+             list->SetTime(6.0, true);
+             list->PasteKeys(copy.get());
+         }},
+        {"a value set, then the mode of the same key",
+         [](cKeyList* list) {
+             list->SetTime(40.0, true);
+             list->SetTrackValueArgs(1, cKeyArgs::Real(-31));
+             list->SetInterpolation(1, kInterpolationLinear);
+             list->SetTrackValueArgs(1, cKeyArgs::Real(12));
+         }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tList list = NewList();
+        std::vector<cKeySpec> keys;
+        for (int32_t i = 0; i < 30; ++i)
+            keys.push_back({i * 2.0, cKeyArgs::Real(std::cos(i * 1.3) * 40), uint32_t(i % 4 == 3 ? 1 : i % 2 * 2)});
+        AddTrack(list.get(), 1, kKeyTypeReal, keys);
+        AddTrack(list.get(), 2, kKeyTypeReal, {{12, cKeyArgs::Real(1)}, {0.5, cKeyArgs::Real(3), 2}});
+        for (double t : {31.0, 3.0, 57.5, 15.5})
+            CheckAgainstWalk(list.get(), 1, t);
+
+        c.change(list.get());
+
+        const cKeyTrack* track = list->FindTrack(1);
+        std::vector<double> times;
+        for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            times.push_back(key->time);
+            if (key->next != nullptr) {
+                times.push_back(key->time + (key->next->time - key->time) * 0.25);
+                times.push_back(key->time + (key->next->time - key->time) * 0.75);
+            }
+        }
+        // Far jumps in a scrambled order, then the keys' own order.
+        for (int32_t i = 0; i < 90; ++i)
+            CheckAgainstWalk(list.get(), 1, times[size_t(i * 37) % times.size()]);
+        for (double t : times)
+            CheckAgainstWalk(list.get(), 1, t);
+    }
+}
+
 TEST(KeyEvaluation, PlaybackAndJumpsOverEvenAndUnevenKeysMatchTheWalk) {
     // Key layouts where a place guessed from the time's share of the span is right, near, or far off, each visited
     // in playback order at several steps (within a segment, a key at a time, several keys at a time), backwards,

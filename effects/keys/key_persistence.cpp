@@ -511,8 +511,10 @@ int32_t cKeyList::CopyTrackKeys(cKeyList* source, int32_t sourceId, int32_t targ
         const cKeyValue value = key.value;
         cKey* stored = InsertKey(target, copy);
         // Onto a key of equal time only the value is copied.
-        if (stored->time == time)
+        if (stored->time == time) {
             stored->value = value;
+            KeyValueChanged(target, stored);
+        }
     }
     NotifyChange(targetId);
     EndChange();

@@ -17,7 +17,10 @@ cKey* InsertKey(cKeyTrack* track, cKey* key);
 // Unlinks and frees the key; clears the search hint, and the current key when it was this one.
 void UnlinkKey(cKeyTrack* track, cKey* key);
 void DeleteAllTrackKeys(cKeyTrack* track);
-// Drops the track's derived time index; called by every step that links, unlinks, frees or re-times keys.
+// Drops the track's derived time index; called by every step that links, unlinks, frees or re-times keys, and by
+// those that change the real or mode of several keys at once.
 void InvalidateKeyIndex(cKeyTrack* track);
+// Brings the index's copy of the key's real and mode in step after a change of them (or drops the index).
+void KeyValueChanged(cKeyTrack* track, const cKey* key);
 // ASCII case-insensitive comparison; null compares as empty.
 int CompareNoCaseAscii(const char* a, const char* b);
