@@ -8,7 +8,7 @@
 // of the first argument (one, as the libraries use). The peers compress at level 1, the level of the program's
 // compressed containers. The second argument is the program's setting "ZlibCompression": 0 (its default) stores the
 // pictures' run-length records as they are; 1 wraps every record in a compressed container (zlib streams).
-// Reported time: ours.
+// Opening is timed after one untimed open, as the peers' read buffers are made before timing. Reported time: ours.
 // Counters: "vs_libpng" / "vs_libdeflate" (the peer's time over ours, above 1: we are
 // faster), "bytes" (our file's size) and "size_vs_libpng" / "size_vs_libdeflate" (our size over the peer's), and for
 // opening "same" (1 when the opened project's pictures are the saved ones, checked on a sample of frames).
@@ -369,6 +369,11 @@ void BM_ProjectOpen(benchmark::State& state) {
     }
     std::vector<std::vector<cRGBAPixel>> read(bench.pictures.size(), std::vector<cRGBAPixel>(size_t(kWidth) * kHeight));
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    // One untimed open first, as the peers' pictures are allocated and touched before timing: the image store then
+    // has its cache memory from the system once, and the timed opens do not depend on whether benchmarks run
+    // before this one grew it. (The first touch of fresh memory is what a first open in a new process adds; in a
+    // virtual machine it can cost more than the open itself.)
+    delete OpenProject(PathOf(ours));
     bool same = true;
     double totals[3] = {0, 0, 0};
     cStoryboard* opened = nullptr;

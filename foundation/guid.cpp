@@ -20,11 +20,23 @@ bool cGUID::FromString(const cWString& text) {
 }
 
 void cGUID::Create() {
-    // A predictable identifier would be worse than none: without a random source the program stops.
-    if (!nPlatform::FillRandomBytes(bytes, sizeof(bytes))) {
-        std::fprintf(stderr, "cGUID::Create: no random source available\n");
-        std::abort();
+    // Identifiers come from the system's random source 256 at a time: opening a project makes one for every image,
+    // and a system call each made that a visible part of the open. The bytes are only ever used once.
+    constexpr size_t kPoolBytes = 4096;
+    thread_local uint8_t pool[kPoolBytes];
+    thread_local size_t used = kPoolBytes;
+    if (used + sizeof(bytes) > kPoolBytes) {
+        // A predictable identifier would be worse than none: without a random source the program stops.
+        if (!nPlatform::FillRandomBytes(pool, kPoolBytes)) {
+            std::fprintf(stderr, "cGUID::Create: no random source available\n");
+            std::abort();
+        }
+        used = 0;
     }
+    std::memcpy(bytes, pool + used, sizeof(bytes));
+    // Taken bytes are cleared, so that no identifier can be handed out twice from the pool.
+    std::memset(pool + used, 0, sizeof(bytes));
+    used += sizeof(bytes);
 }
 
 void cGUID::Copy(cGUID& destination, const cGUID& source) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/wide_string.h"
@@ -128,6 +130,34 @@ TEST(GuidTest, HexDigitValue) {
     for (const auto& [c, v] : cases) {
         EXPECT_EQ(HexDigitValue(c), v) << c;
     }
+}
+
+// Identifiers are drawn from a pool refilled from the random source: across several refills, and on several threads
+// at once, none repeats and none is empty.
+TEST(GuidTest, CreatedIdentifiersAreDistinctAcrossPoolRefillsAndThreads) {
+    constexpr int kPerThread = 1000; // about four refills of the pool
+    std::vector<std::vector<std::string>> made(3);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < made.size(); ++t) {
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                cGUID id;
+                id.Create();
+                made[t].push_back(id.IsSet() ? Narrow(id.ToText()) : std::string());
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::set<std::string> seen;
+    for (const std::vector<std::string>& list : made) {
+        for (const std::string& text : list) {
+            EXPECT_FALSE(text.empty());
+            EXPECT_TRUE(seen.insert(text).second) << text;
+        }
+    }
+    EXPECT_EQ(seen.size(), made.size() * kPerThread);
 }
 
 TEST(GuidTest, CreateCopyAndCompare) {
