@@ -20,9 +20,9 @@
 namespace {
 
 // The longest text read from a plug-in (its texts must be terminated; this bounds the damage when one is not).
-constexpr size_t kTextLimit = 65536;
+constexpr size_t kPluginTextBound = 65536;
 
-cWString WideText(const char* text, size_t limit = kTextLimit) {
+cWString WideText(const char* text, size_t limit = kPluginTextBound) {
     if (text == nullptr)
         return cWString();
     return MultiByteToWString(std::string(text, strnlen(text, limit)).c_str(), 1);
@@ -116,7 +116,7 @@ int32_t KeyAddTrack(cPluginKeyListObject* object, int32_t id, const char* name, 
     cKeyList* list = ListOf(object);
     if (list == nullptr || id == 0)
         return 0;
-    const std::string trackName = name != nullptr ? std::string(name, strnlen(name, kTextLimit)) : std::string();
+    const std::string trackName = name != nullptr ? std::string(name, strnlen(name, kPluginTextBound)) : std::string();
     return list->CreateTrack(id, trackName.c_str(), keyType, ArgsOf(initial));
 }
 
@@ -456,8 +456,8 @@ int64_t RunPluginFileBrowser(void* block) {
 int64_t CreatePluginKeyList(cPluginRecord* record, void* block) {
     const char* name = Pointer<const char>(block, 0);
     const char* idText = Pointer<const char>(block, 1);
-    const std::string nameText = name != nullptr ? std::string(name, strnlen(name, kTextLimit)) : std::string();
-    const std::string idCopy = idText != nullptr ? std::string(idText, strnlen(idText, kTextLimit)) : std::string();
+    const std::string nameText = name != nullptr ? std::string(name, strnlen(name, kPluginTextBound)) : std::string();
+    const std::string idCopy = idText != nullptr ? std::string(idText, strnlen(idText, kPluginTextBound)) : std::string();
     auto* object = new (std::nothrow) cPluginKeyListObject{};
     char* nameCopy = new (std::nothrow) char[nameText.size() + 1];
     cKeyList* list =
