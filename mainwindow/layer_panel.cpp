@@ -19,9 +19,9 @@
 #include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "image/rgba_block.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
-#include "image/rgba_block.h"
 #include "shell/main_window.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
@@ -68,8 +68,8 @@ constexpr int32_t kFoldedThickness = 17;
 // The floating window: 197 units from the left, 330 high, with the dock button.
 constexpr int32_t kFloatingX = 197;
 constexpr int32_t kFloatingHeight = 330;
-constexpr uint32_t kFloatingFlags = cAIRequester::kCreateTitleButton | cAIRequester::kCreateMaximiseGadget |
-                                    cAIRequester::kCreateSizable;
+constexpr uint32_t kFloatingFlags =
+    cAIRequester::kCreateTitleButton | cAIRequester::kCreateMaximiseGadget | cAIRequester::kCreateSizable;
 constexpr double kSlideSeconds = 0.2;
 
 cLayerPanelState gState;
@@ -329,12 +329,12 @@ cIntRect DockedRect(bool folded) {
     GetDockFreeArea(&x, &y, &width, &height);
     cIntRect rect;
     if (gState.dockRight) {
-        const int32_t dock = UiScale(folded ? kFoldedThickness
-                                            : ComputeRightDockWidth(gState.dockWidth, UiUnscaleFloor(width)));
+        const int32_t dock =
+            UiScale(folded ? kFoldedThickness : ComputeRightDockWidth(gState.dockWidth, UiUnscaleFloor(width)));
         rect.Set(x + width - dock, y, dock, std::max(height, 1));
     } else {
-        const int32_t dock = UiScale(folded ? kFoldedThickness
-                                            : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
+        const int32_t dock =
+            UiScale(folded ? kFoldedThickness : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
         rect.Set(x, y + height - dock, std::max(width, 1), dock);
     }
     return rect;
@@ -810,10 +810,10 @@ void LoadFromRoom(cAIRequester* window, const cAILayoutEvent& event) {
     DropContent();
     gState.window = nullptr;
     cAIRequester::Delete(window);
-    GetClipPanel().SetNotesHeight(file.GetInt(event.section, RoomKey(u"TimelineNotesHeight"),
-                                              GetClipPanel().GetNotesHeight()));
-    GetClipPanel().SetAudioHeight(file.GetInt(event.section, RoomKey(u"TimelineAudioHeight"),
-                                              GetClipPanel().GetAudioHeight()));
+    GetClipPanel().SetNotesHeight(
+        file.GetInt(event.section, RoomKey(u"TimelineNotesHeight"), GetClipPanel().GetNotesHeight()));
+    GetClipPanel().SetAudioHeight(
+        file.GetInt(event.section, RoomKey(u"TimelineAudioHeight"), GetClipPanel().GetAudioHeight()));
     gState.pinned = file.GetBool(event.section, RoomKey(u"Pinned"), gState.pinned);
     gState.docked = file.GetBool(event.section, RoomKey(u"Docked"), gState.docked);
     gState.dockRight = file.GetBool(event.section, RoomKey(u"DockRight"), gState.dockRight);

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "document/internal/project_test_support.h"
+#include "effects/stack_panel/stack_gui.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
-#include "effects/stack_panel/stack_gui.h"
 #include "gui/button.h"
 #include "gui/edge_windows.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/req_bin.h"
 #include "gui/requester.h"
-#include "gui/internal/screen_test_support.h"
 #include "gui/requester_geometry.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/project_window_navigator.h"

@@ -176,8 +176,8 @@ static cAIRequester* CreateProjectRequester(cProjectWindow* window, int32_t x, i
     }
     if (requester != nullptr) {
         // The toolkit's maximise mode knows the window: it may be maximised, and is docked or floating.
-        requester->mPanelFlags = kPanelMayMaximise | (flags == cProjectWindow::kDockedFlags ? kPanelMaximisedInArea
-                                                                                             : kPanelNormal);
+        requester->mPanelFlags =
+            kPanelMayMaximise | (flags == cProjectWindow::kDockedFlags ? kPanelMaximisedInArea : kPanelNormal);
         // The canvas lies behind the panels of its level, but in front of the other project windows: the window
         // opened on the current clip is the one the user sees. The others go behind it front to back, which keeps
         // their order.
@@ -336,9 +336,8 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
     }
 
     const bool dockingMode = GetMaximizeMode();
-    const uint32_t flags = dockingMode
-                               ? cProjectWindow::kDockedFlags
-                               : (maximised ? cProjectWindow::kMaximisedFlags : cProjectWindow::kFloatingFlags);
+    const uint32_t flags = dockingMode ? cProjectWindow::kDockedFlags
+                                       : (maximised ? cProjectWindow::kMaximisedFlags : cProjectWindow::kFloatingFlags);
     cAIRequester* requester = CreateProjectRequester(window, rect[0], rect[1], rect[2], rect[3], flags);
     if (requester == nullptr) {
         delete window;
