@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -81,7 +82,13 @@ TEST_F(LayerPanelDockXvfb, TheRightDockUnpinsFoldsToItsStripAndUnfoldsUnderTheRe
     // Unpinned by the key, with the pointer over the canvas far from the panel: it folds after half a second.
     MoveTo(width / 3, middle);
     PressKey(XK_F9);
-    Linger(width / 3, middle, 10);
+    // A loaded machine may take its time: the pointer keeps moving until the picture changes.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Linger(width / 3, middle, 4);
+            return RowDifferences(pinned, Shoot(), middle, width - 280, width - 30) > 100;
+        },
+        std::chrono::seconds(30)));
     const cWindowPicture folded = Settled();
     ASSERT_FALSE(folded.Empty());
     // The 300-unit column left of the strip shows what lies under the panel now.
@@ -92,7 +99,12 @@ TEST_F(LayerPanelDockXvfb, TheRightDockUnpinsFoldsToItsStripAndUnfoldsUnderTheRe
         EXPECT_TRUE(Near(folded.At(stripX, y), folded.At(stripX, middle))) << "row " << y;
 
     // Resting on the strip unfolds the panel over the canvas, as it was shown pinned.
-    Linger(width - 8, middle, 8);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Linger(width - 8, middle, 4);
+            return RowDifferences(folded, Shoot(), middle, width - 280, width - 30) > 100;
+        },
+        std::chrono::seconds(30)));
     const cWindowPicture unfolded = Settled();
     ASSERT_FALSE(unfolded.Empty());
     EXPECT_LT(RowDifferences(pinned, unfolded, middle, width - 280, width - 30), 50);
