@@ -24,7 +24,7 @@ constexpr uint32_t kLight = 0xd2dce6;
 constexpr uint32_t kWarm = 0xe6c8a0;
 
 // The tools panel's button frame: ten square buttons in two rows of five, centred in the window's width, below the
-// title bar and inside the one-pixel border (interface units, at scale 1 under the test's server).
+// title bar (interface units, at scale 1 under the test's server).
 constexpr int32_t kPanelWidth = 191;
 constexpr int32_t kButtonSize = 25;
 constexpr int32_t kButtonStep = 28;
@@ -124,8 +124,10 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
     ToggleToolsPanel();
     ASSERT_TRUE(WaitFor([&] { return Difference(withoutPanel, Shoot(), kToolBarBottom).count >= panel.count / 2; },
                         std::chrono::seconds(20)));
-    ASSERT_GE(panel.Width(), kPanelWidth);
-    const int32_t buttonsLeft = panel.left + 1 + (kPanelWidth - kButtonBlockWidth) / 2;
+    // Docked in the left bin, the panel's left border lies outside the bin's area: the buttons are centred in what
+    // shows of it, within a pixel.
+    ASSERT_GE(panel.Width(), kPanelWidth - 1);
+    const int32_t buttonsLeft = panel.left + (panel.Width() - kButtonBlockWidth) / 2;
     const int32_t buttonsTop = panel.top + kTitleHeight + 2;
 
     // Each brush strokes its own line across the stripes, right of the panels that float over the canvas.

@@ -13,6 +13,7 @@
 #include "document/layer_list.h"
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
+#include "document/shot.h"
 #include "foundation/user_interaction.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
@@ -115,6 +116,16 @@ public:
         cNewLayerPreset preset;
         preset.SetName(GetLocalizedText(kTextDefaultPresetName));
         return preset.CreateLayer() != nullptr;
+    }
+    // A new clip right after the current clip of the current document, in the same shot, made current.
+    bool NewStoryboardDrawing() override {
+        cStoryboard* document = GetCurrentStoryboard();
+        cStoryboard::cDrawing* drawing = document != nullptr ? document->GetCurrentDrawing() : nullptr;
+        if (drawing == nullptr || drawing->mShot == nullptr)
+            return false;
+        document->NewDrawing(drawing->mShot, drawing->mShot->GetDrawingIndex(drawing) + 1, true);
+        return GetCurrentStoryboard() == document && document->GetCurrentDrawing() != drawing &&
+               GetCurrentProject() != nullptr;
     }
 
 private:
@@ -222,7 +233,9 @@ void PlaceAcquired(cRGBABlock* image, int32_t index) {
         else if (mode == kAcquireStoryboard)
             ready = GetCurrentStoryboard() != nullptr && gAcquireSeams->NewStoryboardDrawing() &&
                     gAcquireSeams->MakeCurrentLayerAnimation() && gAcquireSeams->InsertImageAtCurrentFrame();
-        if (!ready)
+        // A new storyboard clip is the current clip now: the image goes into it.
+        clip = GetCurrentProject();
+        if (!ready || clip == nullptr)
             return;
         ScaleIntoClip(*image, clip);
     }

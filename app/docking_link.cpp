@@ -32,13 +32,11 @@ cProgramRoomHooks gRoomHooks;
 // Only bins that were read are written back: a start that failed before must not leave an empty bin list behind.
 bool gBinsLoaded = false;
 
-// Between the menus and the info bar, above the layer panel while it is pinned at the bottom: that dock spans the
-// whole width, and the bins stand on it.
+// Between the menus and the info bar, less the layer panel's band while it is pinned: a bottom dock spans the whole
+// width and the bins stand on it; a right dock is the outermost column, the right bin stands beside it.
 void DockArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetDockFreeArea(x, y, width, height);
-    const int32_t band = GetLayerPanelBandHeight();
-    if (band > 0 && *height - band >= UiScale(60))
-        *height -= band;
+    ExcludeLayerPanelBand(x, y, width, height);
 }
 
 } // namespace

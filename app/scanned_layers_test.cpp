@@ -13,6 +13,7 @@
 #include "app/custom_brush_link.h"
 #include "app/shared_state.h"
 #include "app/tool_seams.h"
+#include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -75,8 +76,15 @@ protected:
         cProjectTest::TearDown();
     }
 
-    cTempFolder mTemp;
-    std::filesystem::path mFolder = std::filesystem::path(mTemp.Path()) / "sane";
+    // The scanner library keeps the configuration folder it first read for the whole process: every test of the
+    // suite uses that one folder.
+    static const std::filesystem::path& SaneFolder() {
+        static const cTempFolder temp;
+        static const std::filesystem::path folder = std::filesystem::path(temp.Path()) / "sane";
+        return folder;
+    }
+
+    std::filesystem::path mFolder = SaneFolder();
     cScopedEnv mEnv{"SANE_CONFIG_DIR", mFolder.c_str()};
     cQuietTools mTools;
     cStoryboard* mDocument = nullptr;
@@ -107,6 +115,37 @@ TEST_F(ScannedLayersTest, FeederPagesArriveInANewAnimationLayerOneFrameEach) {
     EXPECT_EQ(image->At(4, 0), black);
     EXPECT_EQ(image->At(0, 3).a, 0);
     EXPECT_EQ(image->At(7, 3).a, 0);
+    EXPECT_FALSE(TwainIsSourceOpen());
+}
+
+} // namespace
+
+namespace {
+
+// In storyboard mode the first page makes a new document of the page's size and every later page a new clip right
+// after the current one, in the same shot, holding the page in an animation layer.
+TEST_F(ScannedLayersTest, StoryboardModePutsEachLaterPageIntoANewClipAfterTheCurrentOne) {
+    ASSERT_EQ(TwainSelectSource(), 1);
+    SetAcquireMode(3);
+    ASSERT_NE(TwainStartAcquire(), 0);
+
+    cStoryboard* document = GetCurrentStoryboard();
+    ASSERT_NE(document, nullptr);
+    EXPECT_NE(document, mDocument);
+    ASSERT_EQ(document->CountShots(), 1);
+    // The first clip and nine more, the last page's clip current.
+    EXPECT_EQ(document->GetDrawingCount(), 10);
+    EXPECT_EQ(document->GetDrawingIndex(document->GetCurrentDrawing()), 9);
+    cMultiProject* clip = GetCurrentProject();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip, document->GetCurrentDrawing()->GetContent());
+    ASSERT_NE(clip->mCurrentLayer, nullptr);
+    EXPECT_EQ(clip->mCurrentLayer->mType, cLayer::kTypeSequence);
+    // The page fills the clip made at its size.
+    const cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->At(image->Width() / 2, image->Height() / 2), (cRGBAPixel{0, 0, 0, 255}));
+    EXPECT_EQ(image->At(0, 0), (cRGBAPixel{0, 0, 0, 255}));
     EXPECT_FALSE(TwainIsSourceOpen());
 }
 

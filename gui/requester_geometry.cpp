@@ -524,13 +524,36 @@ int32_t cAIRequester::MoveToScreen(int32_t x, int32_t y, bool noClamp) {
     return 1;
 }
 
+namespace {
+
+double (*gAnimationNow)() = nullptr;
+void (*gAnimationPause)(int32_t) = nullptr;
+
+double AnimationNow() {
+    return gAnimationNow != nullptr ? gAnimationNow() : nOS::GetMonotonicTime();
+}
+
+void AnimationPause(int32_t milliseconds) {
+    if (gAnimationPause != nullptr)
+        gAnimationPause(milliseconds);
+    else
+        nOS::Sleep(milliseconds);
+}
+
+} // namespace
+
+void SetAnimationClock(double (*now)(), void (*pause)(int32_t milliseconds)) {
+    gAnimationNow = now;
+    gAnimationPause = pause;
+}
+
 void cAIRequester::AnimateMove(int32_t fromX, int32_t toX, int32_t fromY, int32_t toY, double seconds) {
     if (!(seconds > 0) || !IsRequesterValid(this))
         return;
     const cRequesterRef ref{this, mSerial};
-    const double start = nOS::GetMonotonicTime();
-    nOS::Sleep(10);
-    for (double now = nOS::GetMonotonicTime(); now < start + seconds; now = nOS::GetMonotonicTime()) {
+    const double start = AnimationNow();
+    AnimationPause(10);
+    for (double now = AnimationNow(); now < start + seconds; now = AnimationNow()) {
         if (!ref.StillThere())
             return;
         // Fast at first, slowing down into the target.
@@ -543,6 +566,8 @@ void cAIRequester::AnimateMove(int32_t fromX, int32_t toX, int32_t fromY, int32_
             return;
         cAIMoveEvent event{nullptr, mX + mInnerLeft, mY + mInnerTop, true, 0, 0, false};
         SendEvent(108, &event);
+        // One step every 10 ms: the screen shows each place, and the loop leaves the processor to the others.
+        AnimationPause(10);
     }
     if (ref.StillThere())
         MoveToScreen(toX, toY, true);

@@ -19,6 +19,10 @@ struct cAILayoutEvent {
     cWString section;
 };
 
+// The clock (seconds) and the pause (milliseconds) of animated moves (cAIRequester::AnimateMove); null for the
+// system's monotonic clock and sleep. Tests give a clock that the pause advances.
+void SetAnimationClock(double (*now)(), void (*pause)(int32_t milliseconds));
+
 // The drawable width of the display (0 without one).
 int32_t GetScreenWidth();
 // 0, 0 and the drawable size, at least 320 x 240. Each output may be null.

@@ -628,6 +628,34 @@ TEST_F(RequesterGeometryQueryTest, AnimateMoveEndsAtTheTargetAndNeverOvershoots)
     }
 }
 
+double gAnimationTime = 0;
+int32_t gAnimationPauses = 0;
+
+// On the settable clock a 0.2 s move takes one step per 10 ms pause: about twenty places, each further on, the last
+// one the target; no time passes on the wall clock.
+TEST_F(RequesterGeometryQueryTest, AnimateMoveStepsEveryTenMillisecondsOnTheSettableClock) {
+    cAIRequester* r = Make(0, MoveCallback);
+    gMoves.clear();
+    gAnimationTime = 100;
+    gAnimationPauses = 0;
+    SetAnimationClock([] { return gAnimationTime; },
+                      [](int32_t milliseconds) {
+                          ++gAnimationPauses;
+                          gAnimationTime += milliseconds / 1000.0;
+                      });
+    r->AnimateMove(0, 0, 400, 200, 0.2);
+    SetAnimationClock(nullptr, nullptr);
+    EXPECT_NEAR(gAnimationTime, 100.2, 0.011);
+    ASSERT_GE(gMoves.size(), 19u);
+    ASSERT_LE(gMoves.size(), 22u);
+    EXPECT_EQ(gMoves.back().y, 200);
+    EXPECT_EQ(gAnimationPauses, int32_t(gMoves.size()));
+    for (size_t i = 1; i < gMoves.size(); ++i)
+        EXPECT_LE(gMoves[i].y, gMoves[i - 1].y) << i;
+    // Fast at first: half the way is gone after the first quarter of the time.
+    EXPECT_LT(gMoves[4].y, 300);
+}
+
 TEST_F(RequesterGeometryQueryTest, SetBoundsResizesOrRestoresAMaximisedRequester) {
     using R = cAIRequester;
     enum eState { kNormal, kMaximised, kMaximisedInsideEvent };

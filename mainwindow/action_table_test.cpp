@@ -155,7 +155,7 @@ const char* const kStoredNames =
 // The rows whose operation is in the program; every other built-in row runs ActionNotAvailable.
 const char* const kBuiltRows =
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
-    "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,"
+    "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,OpenEffectPanel,CloseEffectPanel,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"
     "LayerSelectGroup,LayerSelectImageFromKeys,LayerToggleCurrentLayer,LayerHideCurrentLayer,LayerShowCurrentLayer,"

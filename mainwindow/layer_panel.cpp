@@ -11,6 +11,7 @@
 #include "foundation/config_file.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string_list.h"
+#include "gui/color_scheme.h"
 #include "gui/edge_windows.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
@@ -18,9 +19,11 @@
 #include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "image/rgba_block.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
 #include "playback/remote_control.h"
+#include "shell/main_window.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 
@@ -31,10 +34,13 @@ constexpr uint32_t kEventOpened = 100;
 constexpr uint32_t kEventClosing = 101;
 constexpr uint32_t kEventCloseBox = 104;
 constexpr uint32_t kEventClipChanged = 110;
+constexpr uint32_t kEventSizeChanged = 123;
 constexpr uint32_t kEventShown = 128;
 constexpr uint32_t kEventDraw = 137;
 constexpr uint32_t kEventChoice = 215;
 constexpr uint32_t kEventGadgetDown = 200;
+constexpr uint32_t kEventGadgetUp = 201;
+constexpr uint32_t kEventDockButton = 205;
 constexpr uint32_t kEventPointerMoved = 208;
 constexpr uint32_t kEventInnerPointer = 211;
 
@@ -53,9 +59,19 @@ constexpr int32_t kChoiceHeight = 19;
 constexpr int32_t kSeparatorHeight = 2;
 constexpr int32_t kContentTop = kHeaderTop + kHeaderHeight + kSeparatorHeight;
 constexpr int32_t kGripValueBottom = 9;
+constexpr int32_t kGripValueRight = 8;
+constexpr int32_t kPinSize = 17;
+constexpr int32_t kSchemeFace = 12;
 constexpr int32_t kMinimumDockHeight = 24;
+constexpr int32_t kMinimumDockWidth = 17;
 constexpr int32_t kFreeAreaKeep = 50;
 constexpr int32_t kFoldedThickness = 17;
+// The floating window: 197 units from the left, 330 high, with the dock button.
+constexpr int32_t kFloatingX = 197;
+constexpr int32_t kFloatingHeight = 330;
+constexpr uint32_t kFloatingFlags =
+    cAIRequester::kCreateTitleButton | cAIRequester::kCreateMaximiseGadget | cAIRequester::kCreateSizable;
+constexpr double kSlideSeconds = 0.2;
 
 cLayerPanelState gState;
 
@@ -97,6 +113,33 @@ void ShowProjectTab() {
     NoteTabChange(previous);
 }
 
+// Where the window stands: floating, or docked at the bottom or the right edge.
+enum eLayout { kFloatingLayout, kBottomLayout, kRightLayout };
+
+eLayout Layout() {
+    if (!gState.docked)
+        return kFloatingLayout;
+    return gState.dockRight ? kRightLayout : kBottomLayout;
+}
+
+// The top of the content area below the chrome, in units from the inner top.
+int32_t ContentTop() {
+    switch (Layout()) {
+    case kFloatingLayout:
+        return kHeaderHeight + kSeparatorHeight;
+    case kRightLayout:
+        return kPinSize + kHeaderHeight + kSeparatorHeight;
+    case kBottomLayout:
+        break;
+    }
+    return kContentTop;
+}
+
+// The left of the content area, in units from the inner left: right of the grip when docked at the right.
+int32_t ContentLeft() {
+    return Layout() == kRightLayout ? kGripHeight + 2 : 0;
+}
+
 // The timeline tab: a fresh content area handed to the clip panel.
 void ShowTimelineTab() {
     const int32_t previous = gState.tab;
@@ -109,8 +152,10 @@ void ShowTimelineTab() {
     if (gState.folded)
         return;
     const cIntRect inner = window->GetInnerRect();
+    const int32_t top = ContentTop();
+    const int32_t left = ContentLeft();
     cIntRect rect;
-    rect.Set(inner.x, inner.y + kContentTop, inner.width, std::max(inner.height - kContentTop, 1));
+    rect.Set(inner.x + left, inner.y + top, std::max(inner.width - left, 1), std::max(inner.height - top, 1));
     cAIRequester* content = window->AddAreaWithCallbacks(kLayerPanelContent, rect, nullptr, nullptr);
     if (content != nullptr) {
         GetClipPanel().AttachWindow(content);
@@ -126,36 +171,111 @@ void ShowCurrentLayerPanelTab() {
         ShowTimelineTab();
 }
 
-void BuildLayerPanelGadgets() {
-    cAIRequester* window = gState.window;
-    if (window == nullptr)
-        return;
-    for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelNameStrip})
-        window->RemoveGadget(id);
-    const cIntRect inner = window->GetInnerRect();
-    if (gState.folded) {
-        // Folded, the strip holds only the title strip.
-        window->AddInvertedText(kLayerPanelNameStrip, inner, cWString());
-        return;
+// The folded right strip's picture: its columns run from scheme colour 12 darkened by the scheme's light amount to
+// the same colour lightened by it.
+cRGBABlock* MakeFoldedStripImage(int32_t width, int32_t height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    auto* image = new cRGBABlock(width, height);
+    if (!image->HasPixels()) {
+        delete image;
+        return nullptr;
     }
-    cIntRect grip;
-    grip.Set(inner.x, inner.y, inner.width, kGripHeight);
-    window->AddGrip(kLayerPanelGrip, grip);
-    window->SetGadgetUserValue(kLayerPanelGrip, kGripValueBottom);
-    cIntRect title;
-    title.Set(inner.x + kTabsWidth, inner.y + kHeaderTop, std::max(inner.width - kTabsWidth, 1), kHeaderHeight);
-    window->AddInvertedText(kLayerPanelNameStrip, title, cWString());
+    const uint32_t base = GetSchemeColor(kSchemeFace);
+    const int32_t light = GetColorScheme().mLight;
+    for (int32_t x = 0; x < width; ++x) {
+        const double t = width > 1 ? double(x) / (width - 1) : 0.0;
+        const auto channel = [&](int32_t shift) {
+            const int32_t c = int32_t((base >> shift) & 0xff);
+            const int32_t from = std::max(c - light, 0);
+            const int32_t to = std::min(c + light, 255);
+            return uint32_t(std::lround(from + (to - from) * t)) << shift;
+        };
+        const cRGBAPixel pixel = ArgbPixel(0xff000000u | channel(16) | channel(8) | channel(0));
+        for (int32_t y = 0; y < height; ++y)
+            image->At(x, y) = pixel;
+    }
+    return image;
+}
+
+void UpdatePinButtonImage() {
+    cAIRequester* window = gState.window;
+    if (window == nullptr || !window->HasGadget(kLayerPanelPin))
+        return;
+    cAIRequester::SetGadgetImage(window, kLayerPanelPin,
+                                 LoadIconCopy(cWString(gState.pinned ? u"Unpin.dip" : u"Pin.dip")), 0);
+}
+
+void AddPinButton(cAIRequester* window, int32_t x, int32_t y) {
+    window->AddButton(kLayerPanelPin, cIntRect{false, x, y, kPinSize, kPinSize}, cWString(), 0);
+    window->SetGadgetHighlight(kLayerPanelPin, true);
+    UpdatePinButtonImage();
+}
+
+void AddTabs(cAIRequester* window, int32_t x, int32_t y, int32_t width) {
     cWStringList tabs;
     for (uint32_t text : {kTextProjectTab, kTextTimelineTab}) {
         const cWString label = GetLocalizedText(text);
         tabs.Append(label);
     }
     cIntRect choice;
-    choice.Set(inner.x, inner.y + kHeaderTop + 1, kTabsWidth, kChoiceHeight);
+    choice.Set(x, y, width, kChoiceHeight);
     window->AddChoiceList(kLayerPanelTabs, choice, tabs, std::clamp(gState.tab, 0, 1));
     window->SetGadgetHelp(kLayerPanelTabs, GetLocalizedText(kTextTabsHelp), cWString());
+}
+
+void BuildLayerPanelGadgets() {
+    cAIRequester* window = gState.window;
+    if (window == nullptr)
+        return;
+    for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelNameStrip, kLayerPanelPin})
+        window->RemoveGadget(id);
+    const cIntRect inner = window->GetInnerRect();
+    const eLayout layout = Layout();
+    if (gState.folded) {
+        // Folded, the strip holds only the title strip (bottom) or the grip with the strip's picture (right).
+        if (layout == kRightLayout) {
+            window->AddButton(kLayerPanelGrip, inner, cWString(), 0);
+            cAIRequester::SetGadgetImage(window, kLayerPanelGrip,
+                                         MakeFoldedStripImage(UiScale(inner.width), UiScale(inner.height)), 0);
+        } else {
+            window->AddInvertedText(kLayerPanelNameStrip, inner, cWString());
+        }
+        return;
+    }
     cIntRect separator;
-    separator.Set(inner.x, inner.y + kHeaderTop + kHeaderHeight, inner.width, kSeparatorHeight);
+    if (layout == kFloatingLayout) {
+        AddTabs(window, inner.x, inner.y + 1, std::min(kTabsWidth, inner.width));
+        separator.Set(inner.x, inner.y + kHeaderHeight, inner.width, kSeparatorHeight);
+    } else if (layout == kBottomLayout) {
+        cIntRect grip;
+        grip.Set(inner.x, inner.y, inner.width, kGripHeight);
+        window->AddGrip(kLayerPanelGrip, grip);
+        window->SetGadgetUserValue(kLayerPanelGrip, kGripValueBottom);
+        // The header row: the tabs at the left, the title strip up to the pin button at the right end.
+        const int32_t pinX = inner.x + inner.width - kPinSize;
+        cIntRect title;
+        title.Set(inner.x + kTabsWidth, inner.y + kHeaderTop, std::max(pinX - inner.x - kTabsWidth, 1), kHeaderHeight);
+        window->AddInvertedText(kLayerPanelNameStrip, title, cWString());
+        AddPinButton(window, pinX, inner.y + kHeaderTop + (kHeaderHeight - kPinSize) / 2);
+        AddTabs(window, inner.x, inner.y + kHeaderTop + 1, kTabsWidth);
+        separator.Set(inner.x, inner.y + kHeaderTop + kHeaderHeight, inner.width, kSeparatorHeight);
+    } else {
+        // The grip along the left edge; right of it the header (title strip and pin), the tabs below.
+        cIntRect grip;
+        grip.Set(inner.x, inner.y, kGripHeight, inner.height);
+        window->AddGrip(kLayerPanelGrip, grip);
+        window->SetGadgetUserValue(kLayerPanelGrip, kGripValueRight);
+        const int32_t left = inner.x + kGripHeight + 2;
+        const int32_t width = std::max(inner.width - kGripHeight - 2, 1);
+        const int32_t pinX = left + width - kPinSize;
+        cIntRect title;
+        title.Set(left, inner.y, std::max(pinX - left, 1), kPinSize);
+        window->AddInvertedText(kLayerPanelNameStrip, title, cWString());
+        AddPinButton(window, pinX, inner.y);
+        AddTabs(window, left, inner.y + kPinSize + 1, std::min(kTabsWidth, width));
+        separator.Set(left, inner.y + kPinSize + kHeaderHeight, width, kSeparatorHeight);
+    }
     window->AddSeparator(kLayerPanelSeparator, 0, separator, cWString());
     (void)kTextXSheetTab;
 }
@@ -194,27 +314,78 @@ int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight) {
     return std::max(std::min(dockHeight, freeHeight - kFreeAreaKeep), kMinimumDockHeight);
 }
 
+int32_t ComputeRightDockWidth(int32_t dockWidth, int32_t freeWidth) {
+    if (dockWidth < kMinimumDockWidth)
+        return kMinimumDockWidth;
+    return std::max(std::min(dockWidth, freeWidth - kFreeAreaKeep), kMinimumDockWidth);
+}
+
 namespace {
 
-// Creates the docked window and opens it.
-void CreateOpenWindow() {
-    // A docked panel that is not pinned starts folded to its strip.
-    gState.folded = gState.docked && !gState.pinned;
+void InstallClipPanelHost() {
     nClipPanel::cHostHooks hooks;
     hooks.isFolded = IsFolded;
     hooks.redrawLayerPanels = RedrawLayerPanels;
     hooks.toggleNotes = ToggleTimelineNotesStrip;
     hooks.toggleAudio = ToggleTimelineAudioStrip;
     nClipPanel::SetHostHooks(hooks);
+}
 
+// Where a floating window keeps its place: the main configuration's section, or a room layout.
+struct cFloatingPlace {
+    const cConfigFileInterface* file = nullptr;
+    cWString section;
+    cWString prefix;
+};
+
+cFloatingPlace MainConfigurationPlace() {
+    cFloatingPlace place;
+    place.file = GetConfigFile(nullptr);
+    place.section = cWString(kSection);
+    return place;
+}
+
+// The docked window's outer rectangle (pixels) in the area between the menus and the info bar: the full width at
+// the bottom, the full height at the right; folded, a 17-unit strip at that edge.
+cIntRect DockedRect(bool folded) {
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetDockFreeArea(&x, &y, &width, &height);
-    const int32_t dock = UiScale(gState.folded ? kFoldedThickness
-                                                : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
-    constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
-                                cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
-    cAIRequester* window = CreateRequesterEx(std::max(width, 1), dock, x, y + height - dock, kFlags, cWString(),
-                                             LayerPanelCallback, cAIRequester::kOptionNoRefresh, 0);
+    cIntRect rect;
+    if (gState.dockRight) {
+        const int32_t dock =
+            UiScale(folded ? kFoldedThickness : ComputeRightDockWidth(gState.dockWidth, UiUnscaleFloor(width)));
+        rect.Set(x + width - dock, y, dock, std::max(height, 1));
+    } else {
+        const int32_t dock =
+            UiScale(folded ? kFoldedThickness : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
+        rect.Set(x, y + height - dock, std::max(width, 1), dock);
+    }
+    return rect;
+}
+
+// Creates the window in the panel's state and opens it: docked (folded or not) or floating with its stored place.
+void CreateOpenWindow(bool folded, const cFloatingPlace& place) {
+    InstallClipPanelHost();
+    gState.folded = gState.docked && folded;
+    cAIRequester* window = nullptr;
+    if (gState.docked) {
+        constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
+                                    cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
+        const cIntRect rect = DockedRect(gState.folded);
+        window = CreateRequesterEx(rect.width, rect.height, rect.x, rect.y, kFlags, cWString(), LayerPanelCallback,
+                                   cAIRequester::kOptionNoRefresh, 0);
+    } else {
+        // Floating: a child window with the dock button, 330 units high along the bottom right of the canvas,
+        // then at its stored place.
+        const cDisplayRecord* display = GetMainDisplay();
+        const int32_t mainWidth = display != nullptr ? UiUnscaleFloor(display->width) : 640;
+        const int32_t mainHeight = display != nullptr ? UiUnscaleFloor(display->height) : 480;
+        const cIntRect rect{false, kFloatingX, std::max(mainHeight - kFloatingHeight, 0),
+                            std::max(mainWidth - kFloatingX - 5, 16), kFloatingHeight};
+        window = CreateChildRequester(rect, kFloatingFlags, cWString(), LayerPanelCallback);
+        if (window != nullptr && place.file != nullptr)
+            window->LoadLayout(*place.file, place.section, place.prefix, true, 0);
+    }
     if (window == nullptr)
         return;
     gState.window = window;
@@ -223,6 +394,26 @@ void CreateOpenWindow() {
     window->Redraw();
     ShowCurrentLayerPanelTab();
     RelayoutMainArea();
+}
+
+void CreateOpenWindow(bool folded) {
+    CreateOpenWindow(folded, MainConfigurationPlace());
+}
+
+// A floating window keeps its place in the main configuration before it goes.
+void StoreFloatingPlace(cAIRequester* window) {
+    if (gState.docked || window == nullptr)
+        return;
+    if (cConfigFile* file = GetConfigFile(nullptr); file != nullptr)
+        window->SaveLayout(*file, cWString(kSection), cWString());
+}
+
+// Animated moves of the window's inner top-left corner (screen pixels) over 0.2 s.
+void Slide(cAIRequester* window, int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    if (window == nullptr || (fromX == toX && fromY == toY))
+        return;
+    window->MoveToScreen(fromX, fromY, true);
+    window->AnimateMove(fromX, toX, fromY, toY, kSlideSeconds);
 }
 
 } // namespace
@@ -235,12 +426,12 @@ void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix) {
     const bool visible =
         GetConfigString(section, cWString(prefix) + cWString(u"WinVisible"), cWString(u"0")).ToInt() != 0;
     if (visible)
-        CreateOpenWindow();
+        CreateOpenWindow(gState.docked && !gState.pinned);
 }
 
 void OpenLayerPanelWindow() {
     if (gState.window == nullptr) {
-        CreateOpenWindow();
+        CreateOpenWindow(gState.docked && !gState.pinned);
     } else if (!gState.window->mOpen || !gState.window->mShown) {
         gState.window->Open();
         cAIRequester::Show(gState.window);
@@ -279,16 +470,17 @@ void ShowLayerPanelTab(int32_t tab) {
 namespace {
 
 // The window is made again in the new state, where it was open.
-void RecreateLayerPanel() {
+void RecreateLayerPanel(bool folded) {
     cAIRequester* window = gState.window;
     if (window == nullptr)
         return;
     const bool open = window->mOpen;
+    StoreFloatingPlace(window);
     DropContent();
     gState.window = nullptr;
     cAIRequester::Delete(window);
     if (open)
-        CreateOpenWindow();
+        CreateOpenWindow(folded);
     RelayoutMainArea();
 }
 
@@ -297,24 +489,39 @@ void RecreateLayerPanel() {
 void UnfoldLayerPanel() {
     gState.hoverStart = 0;
     gState.leaveStart = 0;
-    if (!gState.folded)
-        return;
-    gState.folded = false;
-    // Unfolding an auto-hide panel shows it at its dock height until it is pinned or folds again.
     cAIRequester* window = gState.window;
-    if (window == nullptr)
+    if (window == nullptr || !gState.docked || !gState.folded)
         return;
-    const bool pinned = gState.pinned;
-    gState.pinned = true;
-    RecreateLayerPanel();
-    gState.pinned = pinned;
+    // The strip's outer edge stays; the panel slides out of it to its dock size.
+    const int32_t stripX = window->mX + window->mInnerLeft;
+    const int32_t stripY = window->mY + window->mInnerTop;
+    RecreateLayerPanel(false);
+    cAIRequester* open = gState.window;
+    if (open == nullptr)
+        return;
+    if (!gState.pinned)
+        cAIRequester::BringToFront(open, false);
+    const int32_t x = open->mX + open->mInnerLeft;
+    const int32_t y = open->mY + open->mInnerTop;
+    if (gState.dockRight)
+        Slide(open, stripX, y, x, y);
+    else
+        Slide(open, x, stripY, x, y);
 }
 
 void PinLayerPanel() {
     if (gState.pinned)
         return;
     gState.pinned = true;
-    RecreateLayerPanel();
+    if (gState.window == nullptr)
+        return;
+    if (gState.folded) {
+        UnfoldLayerPanel();
+    } else {
+        UpdatePinButtonImage();
+        cAIRequester::SendToBack(gState.window);
+    }
+    RelayoutMainArea();
 }
 
 void RevealAndPinLayerPanel() {
@@ -328,10 +535,7 @@ void UnpinLayerPanel() {
     gState.pinned = false;
     // It stays unfolded, above the canvas, until the pointer leaves it; the canvas takes its band back.
     if (gState.window != nullptr) {
-        if (!gState.docked) {
-            RecreateLayerPanel();
-            return;
-        }
+        UpdatePinButtonImage();
         cAIRequester::BringToFront(gState.window, false);
     }
     RelayoutMainArea();
@@ -340,9 +544,35 @@ void UnpinLayerPanel() {
 void FoldLayerPanel() {
     gState.hoverStart = 0;
     gState.leaveStart = 0;
-    if (gState.window == nullptr || !gState.docked || gState.folded || gState.pinned)
+    cAIRequester* window = gState.window;
+    if (window == nullptr || !gState.docked || gState.folded || gState.pinned)
         return;
-    RecreateLayerPanel();
+    // The panel slides into its strip at the edge, then becomes the strip.
+    const auto serial = window->mSerial;
+    const int32_t x = window->mX + window->mInnerLeft;
+    const int32_t y = window->mY + window->mInnerTop;
+    const int32_t strip = UiScale(kFoldedThickness);
+    if (gState.dockRight)
+        Slide(window, x, y, x + window->mInnerWidth - strip, y);
+    else
+        Slide(window, x, y, x, y + window->mInnerHeight - strip);
+    if (IsRequesterValid(window) && window->mSerial == serial && gState.window == window)
+        RecreateLayerPanel(true);
+}
+
+// A double press on the grip or the title strip, or the floating window's dock button: the window is made again
+// docked or floating.
+void ToggleLayerPanelDocking() {
+    cAIRequester* window = gState.window;
+    if (window != nullptr) {
+        StoreFloatingPlace(window);
+        DropContent();
+        gState.window = nullptr;
+        cAIRequester::Delete(window);
+    }
+    gState.docked = !gState.docked;
+    OpenLayerPanelWindow();
+    RelayoutMainArea();
 }
 
 namespace {
@@ -352,6 +582,8 @@ constexpr double kFoldDelay = 0.5;
 constexpr double kRevealTravel = 50.0;
 constexpr int32_t kRevealReach = 35;
 constexpr int32_t kRevealReachFolded = 17;
+constexpr int32_t kRevealReachRight = 65;
+constexpr int32_t kRevealReachRightFolded = 47;
 
 double (*gClock)() = nullptr;
 
@@ -369,9 +601,17 @@ void CheckLayerPanelAutoReveal(int32_t x, int32_t y) {
     cAIRequester* window = gState.window;
     if (window == nullptr || !window->mOpen || !gState.docked || gState.pinned)
         return;
-    const int32_t reach = gState.folded ? kRevealReachFolded : kRevealReach;
-    const bool inside = x > window->mX && y > window->mY && x < window->mX + window->mWidth - 1 &&
-                        y < window->mY + window->mHeight + reach;
+    // The window's rectangle with its outer edge pushed out.
+    bool inside = false;
+    if (gState.dockRight) {
+        const int32_t reach = gState.folded ? kRevealReachRightFolded : kRevealReachRight;
+        inside = x > window->mX && y > window->mY && y < window->mY + window->mHeight - 1 &&
+                 x < window->mX + window->mWidth + reach;
+    } else {
+        const int32_t reach = gState.folded ? kRevealReachFolded : kRevealReach;
+        inside = x > window->mX && y > window->mY && x < window->mX + window->mWidth - 1 &&
+                 y < window->mY + window->mHeight + reach;
+    }
     const double now = Now();
     if (inside) {
         gState.leaveStart = 0;
@@ -411,12 +651,37 @@ cAIRequester* GetLayerPanelWindow() {
     return gState.window;
 }
 
-int32_t GetLayerPanelBandHeight() {
+namespace {
+
+// The pinned, shown docked window, or null.
+const cAIRequester* PinnedDock() {
     const cAIRequester* window = gState.window;
-    if (window == nullptr || !gState.docked || !gState.pinned || gState.dockRight || !window->mOpen ||
-        !window->mShown)
-        return 0;
-    return window->mHeight;
+    if (window == nullptr || !gState.docked || !gState.pinned || !window->mOpen || !window->mShown)
+        return nullptr;
+    return window;
+}
+
+} // namespace
+
+int32_t GetLayerPanelBandHeight() {
+    const cAIRequester* window = PinnedDock();
+    return window != nullptr && !gState.dockRight ? window->mHeight : 0;
+}
+
+int32_t GetLayerPanelBandWidth() {
+    const cAIRequester* window = PinnedDock();
+    return window != nullptr && gState.dockRight ? window->mWidth : 0;
+}
+
+void ExcludeLayerPanelBand(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    (void)x;
+    (void)y;
+    const int32_t band = GetLayerPanelBandHeight();
+    if (band > 0 && *height - band >= UiScale(60))
+        *height -= band;
+    const int32_t column = GetLayerPanelBandWidth();
+    if (column > 0 && *width - column >= UiScale(60))
+        *width -= column;
 }
 
 void OpenTimelineNotesStrip() {
@@ -516,6 +781,7 @@ void SaveLayerPanelSettings() {
     if (gState.window != nullptr) {
         SetConfigString(kSection, u"WinVisible", cWString(gState.window->mOpen ? u"1" : u"0"));
         cAIRequester* window = gState.window;
+        StoreFloatingPlace(window);
         DropContent();
         gState.window = nullptr;
         cAIRequester::Delete(window);
@@ -572,10 +838,10 @@ void LoadFromRoom(cAIRequester* window, const cAILayoutEvent& event) {
     DropContent();
     gState.window = nullptr;
     cAIRequester::Delete(window);
-    GetClipPanel().SetNotesHeight(file.GetInt(event.section, RoomKey(u"TimelineNotesHeight"),
-                                              GetClipPanel().GetNotesHeight()));
-    GetClipPanel().SetAudioHeight(file.GetInt(event.section, RoomKey(u"TimelineAudioHeight"),
-                                              GetClipPanel().GetAudioHeight()));
+    GetClipPanel().SetNotesHeight(
+        file.GetInt(event.section, RoomKey(u"TimelineNotesHeight"), GetClipPanel().GetNotesHeight()));
+    GetClipPanel().SetAudioHeight(
+        file.GetInt(event.section, RoomKey(u"TimelineAudioHeight"), GetClipPanel().GetAudioHeight()));
     gState.pinned = file.GetBool(event.section, RoomKey(u"Pinned"), gState.pinned);
     gState.docked = file.GetBool(event.section, RoomKey(u"Docked"), gState.docked);
     gState.dockRight = file.GetBool(event.section, RoomKey(u"DockRight"), gState.dockRight);
@@ -583,8 +849,13 @@ void LoadFromRoom(cAIRequester* window, const cAILayoutEvent& event) {
     gState.dockHeight = file.GetInt(event.section, RoomKey(u"DockHeight"), gState.dockHeight);
     gState.dockWidth = file.GetInt(event.section, RoomKey(u"DockWidth"), gState.dockWidth);
     gState.tab = file.GetInt(event.section, RoomKey(u"Tab"), gState.tab);
-    if (file.GetBool(event.section, RoomKey(u"WinVisible"), wasOpen))
-        CreateOpenWindow();
+    if (file.GetBool(event.section, RoomKey(u"WinVisible"), wasOpen)) {
+        cFloatingPlace place;
+        place.file = &file;
+        place.section = event.section;
+        place.prefix = cWString(kRoomPrefix);
+        CreateOpenWindow(gState.docked && !gState.pinned, place);
+    }
     ResumeEdgeLayout();
     RelayoutMainArea();
 }
@@ -595,7 +866,10 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventOpened:
         gState.window = window;
-        if (gState.docked && !gState.folded)
+        // Docked and unfolded, its size is the dock's: the height at the bottom, the width at the right.
+        if (gState.docked && !gState.folded && gState.dockRight)
+            gState.dockWidth = UiUnscaleFloor(window->mInnerWidth);
+        else if (gState.docked && !gState.folded)
             gState.dockHeight = UiUnscaleFloor(window->mInnerHeight);
         return 1;
     case kEventClosing:
@@ -605,6 +879,16 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     case kEventCloseBox:
         CloseLayerPanelWindow();
         return 0;
+    case kEventSizeChanged:
+        // A new size (the floating window resized or maximised): the chrome and the content are laid out again.
+        if (window == gState.window && window->HasGadget(kLayerPanelSeparator)) {
+            cAIRequester::BeginUpdate(window);
+            DropContent();
+            BuildLayerPanelGadgets();
+            ShowCurrentLayerPanelTab();
+            cAIRequester::EndUpdate(window);
+        }
+        return 1;
     case kEventClipChanged:
         RebuildLayerPanelForClip();
         return 1;
@@ -631,12 +915,30 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
         return 1;
     }
     case kEventGadgetDown:
-        // A press on the folded strip unfolds the panel.
         if (const auto* event = static_cast<const cAIPointerEvent*>(data);
-            event != nullptr && gState.folded && (event->gadget == kLayerPanelNameStrip || event->gadget == kLayerPanelGrip)) {
-            UnfoldLayerPanel();
-            return 0;
+            event != nullptr && (event->gadget == kLayerPanelNameStrip || event->gadget == kLayerPanelGrip)) {
+            // A double press makes the docked panel float; a press on the folded strip unfolds it.
+            if (event->doubleClick) {
+                ToggleLayerPanelDocking();
+                return 0;
+            }
+            if (gState.folded) {
+                UnfoldLayerPanel();
+                return 0;
+            }
         }
+        return 1;
+    case kEventGadgetUp:
+        if (const auto* event = static_cast<const cAIPointerEvent*>(data);
+            event != nullptr && event->gadget == kLayerPanelPin) {
+            if (gState.pinned)
+                UnpinLayerPanel();
+            else
+                PinLayerPanel();
+        }
+        return 1;
+    case kEventDockButton:
+        ToggleLayerPanelDocking();
         return 1;
     case kEventAutoHideQuery:
         // Unfolded while unpinned, the docked panel is an open auto-hide window.

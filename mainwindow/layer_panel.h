@@ -1,7 +1,8 @@
 #pragma once
-// The layer panel: the one window that shows a view of the current clip next to the canvas. Here it is docked at
-// the bottom edge of the main window and pinned, so it keeps its strip of the main window: the free main area (where
-// the canvas lies) ends above it. Its header row holds the grip, the tab choice and the title strip; its content area
+// The layer panel: the one window that shows a view of the current clip next to the canvas. It floats, or is docked
+// at the bottom or the right edge of the main window; docked and pinned it keeps its band of the main window (the
+// free main area, where the canvas lies, ends at it), docked and unpinned it folds to a strip and unfolds above the
+// canvas. Docked, its header holds the grip, the tab choice, the title strip and the pin button; its content area
 // shows the timeline tab, the clip panel. The module also holds the panel's settings and the entry points through
 // which the rest of the program asks the clip panel to redraw. One panel for the program; user-interface thread only.
 #include <cstdint>
@@ -13,6 +14,7 @@ inline constexpr int32_t kLayerPanelTabs = 200;
 inline constexpr int32_t kLayerPanelSeparator = 201;
 inline constexpr int32_t kLayerPanelGrip = 202;
 inline constexpr int32_t kLayerPanelNameStrip = 203;
+inline constexpr int32_t kLayerPanelPin = 204;
 inline constexpr int32_t kLayerPanelContent = 300;
 
 // The panel's state as its settings keep it (interface units for the sizes).
@@ -39,8 +41,10 @@ cLayerPanelState& GetLayerPanelState();
 // The height of a pinned bottom dock in units: the dock height when at least 24, at most the free height less 50;
 // else 24.
 int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight);
+// The width of a pinned right dock in units: the dock width when at least 17, at most the free width less 50; else 17.
+int32_t ComputeRightDockWidth(int32_t dockWidth, int32_t freeWidth);
 
-// Creates and opens the window (nothing when it exists) docked at the bottom under the free main area, with its
+// Creates and opens the window (nothing when it exists) docked or floating as the state says, with its
 // chrome and the current tab, when the section's prefix + "WinVisible" says the panel was open (it starts closed
 // when the key is missing); otherwise no window is made until the panel is opened.
 void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix);
@@ -57,8 +61,11 @@ void PinLayerPanel();
 void RevealAndPinLayerPanel();
 void UnpinLayerPanel();
 bool IsLayerPanelPinned();
-// Folds an unfolded docked panel to its strip.
+// Folds an unfolded docked panel to its strip. Folding and unfolding slide the window over 0.2 s.
 void FoldLayerPanel();
+// The window is made again docked when it floated, floating when it was docked (the floating window's dock button,
+// a double press on the docked window's grip or title strip).
+void ToggleLayerPanelDocking();
 // The auto-reveal of an unpinned docked panel at a pointer position (main-window pixels): the panel unfolds once the
 // pointer has rested 0.42 s in the reveal zone or moved 50 pixels in it, and folds 0.5 s after it left the zone.
 void CheckLayerPanelAutoReveal(int32_t x, int32_t y);
@@ -68,6 +75,10 @@ cAIRequester* GetLayerPanelWindow();
 // The band of the main window the panel takes at the bottom, in pixels: its frame height while it is docked at the
 // bottom, pinned and shown; else 0.
 int32_t GetLayerPanelBandHeight();
+// The column it takes at the right, in pixels: its frame width while it is docked at the right, pinned and shown.
+int32_t GetLayerPanelBandWidth();
+// Cuts the panel's band (bottom) or column (right) from an area of the main window, when 60 units stay.
+void ExcludeLayerPanelBand(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 
 // The timeline strips of the clip panel.
 void OpenTimelineNotesStrip();

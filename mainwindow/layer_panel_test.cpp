@@ -6,14 +6,15 @@
 #include <string>
 
 #include "document/internal/project_test_support.h"
+#include "effects/stack_panel/stack_gui.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/edge_windows.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/req_bin.h"
 #include "gui/requester.h"
-#include "gui/internal/screen_test_support.h"
 #include "gui/requester_geometry.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/project_window_navigator.h"
@@ -46,11 +47,33 @@ TEST(LayerPanelDock, BottomDockHeightKeepsFiftyUnitsOfTheFreeArea) {
             << c.dockHeight << " in " << c.freeHeight;
 }
 
+TEST(LayerPanelDock, RightDockWidthKeepsFiftyUnitsOfTheFreeArea) {
+    struct cCase {
+        int32_t dockWidth, freeWidth, want;
+    } const cases[] = {
+        {500, 1200, 500}, {500, 400, 350}, {10, 900, 17}, {16, 900, 17}, {17, 900, 17}, {500, 60, 17}, {-4, 900, 17},
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(ComputeRightDockWidth(c.dockWidth, c.freeWidth), c.want) << c.dockWidth << " in " << c.freeWidth;
+}
+
+// The clock of the animated moves: every pause moves it on, so a slide takes no wall-clock time.
+double gSlideTime = 0;
+int32_t gSlidePauses = 0;
+double SlideClock() {
+    return gSlideTime;
+}
+void SlidePause(int32_t milliseconds) {
+    ++gSlidePauses;
+    gSlideTime += milliseconds / 1000.0;
+}
+
 // The headless main window with a document made current and the layer panel created docked at the bottom.
 class LayerPanelTest : public cRequesterScreenTest {
 protected:
     void SetUp() override {
         cRequesterScreenTest::SetUp();
+        SetAnimationClock(SlideClock, SlidePause);
         SetMainClientSize(mRecord, 1200, 900);
         mRecord->width = 1200;
         mRecord->height = 900;
@@ -77,7 +100,17 @@ protected:
         CloseDocumentsOpenedSince(mDocumentsBefore);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
         InstallProjectNeighbours(nullptr);
+        SetAnimationClock(nullptr, nullptr);
         cRequesterScreenTest::TearDown();
+    }
+
+    // The window made again in the state's dock.
+    static void Recreate(bool docked, bool right) {
+        CloseLayerPanelWindow();
+        ResetLayerPanel();
+        GetLayerPanelState().docked = docked;
+        GetLayerPanelState().dockRight = right;
+        OpenLayerPanelWindow();
     }
 
     // The x where the line at a column edge stands, or -1 when it is hidden.
@@ -407,6 +440,163 @@ TEST_F(LayerPanelTest, AnUnpinnedPanelUnfoldsAfterTheRevealDelayAndFoldsAfterItW
     CheckLayerPanelAutoReveal(10, 10);
     EXPECT_EQ(height(), UiScale(500));
     SetLayerPanelClock(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+double gRightNow = 900.0;
+double RightClock() {
+    return gRightNow;
+}
+
+// Docked at the right the panel takes a column of its dock width over the full height; its grip runs down the left
+// edge and the pin button sits at the right end of its header. Unpinned it gives the column back, folds to a strip
+// at the right edge that shows the strip's picture, and unfolds under a resting pointer within 47 pixels of it.
+TEST_F(LayerPanelTest, DockedAtTheRightItTakesAColumnAndFoldsToARightStrip) {
+    Recreate(true, true);
+    const cAIRequester* window = GetLayerPanelWindow();
+    ASSERT_NE(window, nullptr);
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetDockFreeArea(&x, &y, &width, &height);
+    EXPECT_EQ(window->mX + window->mWidth, x + width);
+    EXPECT_EQ(window->mY, y);
+    EXPECT_EQ(window->mHeight, height);
+    EXPECT_EQ(window->mInnerWidth, UiScale(500));
+    EXPECT_EQ(GetLayerPanelBandWidth(), window->mWidth);
+    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    int32_t ax = x, ay = y, aw = width, ah = height;
+    ExcludeLayerPanelBand(&ax, &ay, &aw, &ah);
+    EXPECT_EQ(aw, width - window->mWidth);
+    EXPECT_EQ(ah, height);
+    for (int32_t id : {kLayerPanelGrip, kLayerPanelNameStrip, kLayerPanelPin, kLayerPanelTabs, kLayerPanelContent})
+        EXPECT_TRUE(window->HasGadget(id)) << id;
+    const cAIButton* grip = cAIRequester::FindGadget(window, kLayerPanelGrip);
+    const cAIButton* pin = cAIRequester::FindGadget(window, kLayerPanelPin);
+    const cAIButton* content = cAIRequester::FindGadget(window, kLayerPanelContent);
+    ASSERT_TRUE(grip != nullptr && pin != nullptr && content != nullptr);
+    EXPECT_EQ(grip->mUserValue, 8);
+    EXPECT_GT(content->mX1, grip->mX2);
+    EXPECT_GT(pin->mX1, window->mInnerLeft + window->mInnerWidth / 2);
+
+    // The pin button unpins: the column goes back to the canvas, the panel stays open until it folds.
+    cAIPointerEvent release;
+    release.gadget = kLayerPanelPin;
+    GetLayerPanelWindow()->SendEvent(201, &release);
+    EXPECT_FALSE(IsLayerPanelPinned());
+    EXPECT_EQ(GetLayerPanelBandWidth(), 0);
+    FoldLayerPanel();
+    const cAIRequester* strip = GetLayerPanelWindow();
+    EXPECT_EQ(strip->mInnerWidth, UiScale(17));
+    EXPECT_EQ(strip->mX + strip->mWidth, x + width);
+    EXPECT_TRUE(strip->HasGadget(kLayerPanelGrip));
+    EXPECT_FALSE(strip->HasGadget(kLayerPanelNameStrip));
+    EXPECT_NE(cAIRequester::FindGadget(strip, kLayerPanelGrip)->mImage, nullptr);
+
+    // A pointer resting on the strip unfolds it after 0.42 s; left of the strip it is outside the zone.
+    SetLayerPanelClock(RightClock);
+    CheckLayerPanelAutoReveal(strip->mX - 5, strip->mY + 100);
+    gRightNow += 1;
+    CheckLayerPanelAutoReveal(strip->mX - 5, strip->mY + 100);
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerWidth, UiScale(17));
+    CheckLayerPanelAutoReveal(strip->mX + 5, strip->mY + 100);
+    gRightNow += 0.43;
+    CheckLayerPanelAutoReveal(strip->mX + 5, strip->mY + 100);
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerWidth, UiScale(500));
+    EXPECT_EQ(GetLayerPanelWindow()->mX + GetLayerPanelWindow()->mWidth, x + width);
+    SetLayerPanelClock(nullptr);
+
+    // Pinned again with its button, it takes its column back.
+    GetLayerPanelWindow()->SendEvent(201, &release);
+    EXPECT_TRUE(IsLayerPanelPinned());
+    EXPECT_EQ(GetLayerPanelBandWidth(), GetLayerPanelWindow()->mWidth);
+    EXPECT_TRUE(GetLayerPanelState().dockRight);
+}
+
+// Folding and unfolding slide the window over 0.2 s, one step per 10 ms, between the strip and the full dock; the
+// end places are those of the folded and unfolded window.
+TEST_F(LayerPanelTest, FoldingAndUnfoldingSlideOnTheAnimationClock) {
+    struct cCase {
+        const char* name;
+        bool right;
+    } const cases[] = {{"bottom", false}, {"right", true}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recreate(true, c.right);
+        UnpinLayerPanel();
+        gSlidePauses = 0;
+        const double start = gSlideTime;
+        FoldLayerPanel();
+        EXPECT_NEAR(gSlideTime - start, 0.2, 0.011);
+        EXPECT_GE(gSlidePauses, 19);
+        const cAIRequester* strip = GetLayerPanelWindow();
+        EXPECT_EQ(c.right ? strip->mInnerWidth : strip->mInnerHeight, UiScale(17));
+        gSlidePauses = 0;
+        UnfoldLayerPanel();
+        EXPECT_GE(gSlidePauses, 19);
+        const cAIRequester* open = GetLayerPanelWindow();
+        EXPECT_EQ(c.right ? open->mInnerWidth : open->mInnerHeight, UiScale(500));
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetDockFreeArea(&x, &y, &width, &height);
+        EXPECT_EQ(open->mX + open->mWidth, x + width);
+        EXPECT_EQ(open->mY + open->mHeight, y + height);
+        // Pinning an unfolded panel moves nothing.
+        gSlidePauses = 0;
+        PinLayerPanel();
+        EXPECT_EQ(gSlidePauses, 0);
+    }
+}
+
+// A double press on the grip makes the docked panel float (a framed window with the dock button and the tabs, no
+// grip, no pin, no band); its dock button docks it again where it was.
+TEST_F(LayerPanelTest, TheGripsDoublePressFloatsThePanelAndTheDockButtonDocksItAgain) {
+    cAIPointerEvent press;
+    press.gadget = kLayerPanelGrip;
+    press.doubleClick = true;
+    EXPECT_EQ(GetLayerPanelWindow()->SendEvent(200, &press), 0);
+    const cAIRequester* floating = GetLayerPanelWindow();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_FALSE(GetLayerPanelState().docked);
+    EXPECT_TRUE(floating->mOpen);
+    EXPECT_TRUE(floating->HasGadget(cAIRequester::kTitleButtonGadget));
+    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    EXPECT_FALSE(floating->HasGadget(kLayerPanelGrip));
+    EXPECT_FALSE(floating->HasGadget(kLayerPanelPin));
+    EXPECT_TRUE(floating->HasGadget(kLayerPanelTabs));
+    EXPECT_TRUE(floating->HasGadget(kLayerPanelContent));
+    EXPECT_TRUE(GetClipPanel().IsShown());
+    EXPECT_EQ(floating->mInnerHeight, UiScale(330));
+
+    // The frame's dock button (event 205) docks it at the bottom again, pinned, with its band.
+    GetLayerPanelWindow()->SendEvent(205, nullptr);
+    EXPECT_TRUE(GetLayerPanelState().docked);
+    ASSERT_NE(GetLayerPanelWindow(), nullptr);
+    EXPECT_EQ(GetLayerPanelBandHeight(), GetLayerPanelWindow()->mHeight);
+    EXPECT_TRUE(GetLayerPanelWindow()->HasGadget(kLayerPanelPin));
+    // A single press on the grip of an unfolded panel neither floats nor folds it.
+    press.doubleClick = false;
+    GetLayerPanelWindow()->SendEvent(200, &press);
+    EXPECT_TRUE(GetLayerPanelState().docked);
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(500));
+}
+
+} // namespace
+
+namespace {
+
+// The effect-stack panel's actions reach the panel when it exists and do nothing before it is made.
+TEST_F(LayerPanelTest, TheEffectPanelActionsShowAndCloseTheStackPanel) {
+    RunActionList("OpenEffectPanel,CloseEffectPanel");
+    nFilterStack::cStackGUI* panel = nFilterStack::cStackGUI::Create();
+    ASSERT_NE(panel, nullptr);
+    RunActionList("OpenEffectPanel");
+    EXPECT_TRUE(panel->IsShown());
+    EXPECT_TRUE(panel->IsPreviewOn());
+    RunActionList("CloseEffectPanel");
+    EXPECT_FALSE(panel->IsShown());
+    EXPECT_FALSE(panel->IsPreviewOn());
+    nFilterStack::cStackGUI::Destroy();
 }
 
 } // namespace

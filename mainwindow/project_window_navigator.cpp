@@ -109,9 +109,11 @@ void ForgetWindow(cProjectWindow* window) {
         ClearNavigatorView();
 }
 
-// The canvas's area: the free area above the layer panel's band at the bottom.
+// The canvas's area: the free area less the layer panel's band and the edge-attached windows.
 bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetDockFreeArea(x, y, width, height);
+    // The layer panel's band first: the edge-attached windows are laid out in what it leaves.
+    ExcludeLayerPanelBand(x, y, width, height);
     // Pinned bins and other edge-attached windows keep their room: the area ends at their inner edges.
     int32_t ex = 0, ey = 0, ew = 0, eh = 0;
     if (GetFreeMainArea(&ex, &ey, &ew, &eh)) {
@@ -126,9 +128,6 @@ bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* he
             *height = bottom - top;
         }
     }
-    const int32_t band = GetLayerPanelBandHeight();
-    if (band > 0 && *height - band >= UiScale(60))
-        *height -= band;
     return true;
 }
 

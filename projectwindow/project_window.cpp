@@ -18,6 +18,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
+#include "gui/toolkit_settings.h"
 #include "projectwindow/hud.h"
 #include "projectwindow/project_window_controls.h"
 #include "projectwindow/project_window_gestures.h"
@@ -35,7 +36,6 @@ constexpr const char kTypeName[] = "Project Window";
 cProjectWindowHooks gHooks;
 cAIRequester* gActiveZoomWindow = nullptr;
 int32_t gMaximisedDefault = 1;
-bool gDockingMode = false;
 
 std::vector<cProjectWindow*>& Windows() {
     static std::vector<cProjectWindow*> windows;
@@ -175,6 +175,9 @@ static cAIRequester* CreateProjectRequester(cProjectWindow* window, int32_t x, i
                                                cAIRequester::kOptionUpdateLocked, GetProjectWindowLevel());
     }
     if (requester != nullptr) {
+        // The toolkit's maximise mode knows the window: it may be maximised, and is docked or floating.
+        requester->mPanelFlags =
+            kPanelMayMaximise | (flags == cProjectWindow::kDockedFlags ? kPanelMaximisedInArea : kPanelNormal);
         // The canvas lies behind the panels of its level, but in front of the other project windows: the window
         // opened on the current clip is the one the user sees. The others go behind it front to back, which keeps
         // their order.
@@ -332,15 +335,15 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
         window->mView.SetKeepPosition(defaults.flipKeepPosition);
     }
 
-    const uint32_t flags = gDockingMode
-                               ? cProjectWindow::kDockedFlags
-                               : (maximised ? cProjectWindow::kMaximisedFlags : cProjectWindow::kFloatingFlags);
+    const bool dockingMode = GetMaximizeMode();
+    const uint32_t flags = dockingMode ? cProjectWindow::kDockedFlags
+                                       : (maximised ? cProjectWindow::kMaximisedFlags : cProjectWindow::kFloatingFlags);
     cAIRequester* requester = CreateProjectRequester(window, rect[0], rect[1], rect[2], rect[3], flags);
     if (requester == nullptr) {
         delete window;
         return 0;
     }
-    if (framePlace && !gDockingMode) {
+    if (framePlace && !dockingMode) {
         // The normal rectangle kept for a restore moves with the frame.
         const int32_t dx = UiScale(rect[0]) - requester->mX;
         const int32_t dy = UiScale(rect[1]) - requester->mY;
@@ -349,7 +352,7 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
         requester->mSavedY += dy;
     }
     // In docking mode the new window takes the dock; the one docked before is parked.
-    if (gDockingMode) {
+    if (dockingMode) {
         for (cProjectWindow* other : Windows())
             if (other != window && other->mPlacement == cProjectWindow::kDocked)
                 other->MakeParked();
@@ -357,7 +360,7 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
 
     window->BeginUpdate();
     cAIRequester::BeginUpdate(requester);
-    window->mPlacement = gDockingMode ? cProjectWindow::kDocked : cProjectWindow::kFloating;
+    window->mPlacement = dockingMode ? cProjectWindow::kDocked : cProjectWindow::kFloating;
     window->AdoptRequester(requester);
     // A requester created maximised was told its maximised bounds before it had a window to apply them: it is
     // fitted again now, or it would keep the floating rectangle under the maximised mark.
@@ -414,15 +417,19 @@ void cProjectWindow::MakeParked() {
     --mUpdateLock;
 }
 
+// The docking mode is the toolkit's maximise mode ("Zoom:Maximize" in section "AITools").
 bool IsDockingMode() {
-    return gDockingMode;
+    return GetMaximizeMode();
 }
 
 void SetDockingMode(bool on, cProjectWindow* window) {
-    gDockingMode = on;
     cProjectWindow* docked = window;
     if (docked == nullptr)
         docked = GetProjectWindow(gActiveZoomWindow);
+    // The toolkit's switch tells the windows: 112 parks the floating ones, 114 docks the chosen one, 113 makes the
+    // docked one float again. Parked windows hold no requester, so the walk below brings them along.
+    if (on != GetMaximizeMode())
+        SetMaximizeMode(on && docked != nullptr ? docked->mRequester : nullptr, on);
     // A copy: placements replace requesters but never add or remove windows.
     const std::vector<cProjectWindow*> windows = Windows();
     for (cProjectWindow* each : windows) {

@@ -20,6 +20,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
+#include "gui/toolkit_settings.h"
 #include "image/rgba_block.h"
 #include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window_settings.h"
@@ -279,15 +280,22 @@ TEST_F(ProjectWindowTest, ParksFloatsAndDocksKeepingTheRecordAndThePicture) {
     window->mView.SetCentre(100, 80);
     const cViewPoint before = ScreenCentre(window);
 
+    ASSERT_TRUE(IsRequesterValid(window->mRequester));
+    // Floating, the toolkit's maximise mode knows it as a window that may be maximised.
+    EXPECT_EQ(window->mRequester->mPanelFlags, kPanelMayMaximise | kPanelNormal);
     SetDockingMode(true, window);
     EXPECT_TRUE(IsDockingMode());
+    EXPECT_TRUE(GetMaximizeMode());
     EXPECT_EQ(window->mPlacement, cProjectWindow::kDocked);
     ASSERT_TRUE(IsRequesterValid(window->mRequester));
+    EXPECT_EQ(window->mRequester->mPanelFlags, kPanelMayMaximise | kPanelMaximisedInArea);
     EXPECT_EQ(GetProjectWindow(window->mRequester), window);
     EXPECT_EQ(GetActiveZoomWindow(), window->mRequester);
     EXPECT_EQ(GetCurrentProject()->CountZoomWindows(), 1);
     SetDockingMode(false, window);
+    EXPECT_FALSE(GetMaximizeMode());
     EXPECT_EQ(window->mPlacement, cProjectWindow::kFloating);
+    EXPECT_EQ(window->mRequester->mPanelFlags, kPanelMayMaximise | kPanelNormal);
     const cViewPoint after = ScreenCentre(window);
     EXPECT_NEAR(after.x, before.x, UiScale(1));
     EXPECT_NEAR(after.y, before.y, UiScale(1));
@@ -311,6 +319,22 @@ TEST_F(ProjectWindowTest, ParksFloatsAndDocksKeepingTheRecordAndThePicture) {
     EXPECT_EQ(second->mPlacement, cProjectWindow::kFloating);
     ASSERT_TRUE(IsRequesterValid(window->mRequester));
     EXPECT_TRUE(window->mRequester->mShown);
+
+    // The toolkit's own switch reaches the windows through events 112, 113 and 114: the given window docks, the
+    // other parks; switched off, the docked one floats.
+    SetMaximizeMode(second->mRequester, true);
+    EXPECT_EQ(second->mPlacement, cProjectWindow::kDocked);
+    EXPECT_EQ(window->mPlacement, cProjectWindow::kParked);
+    EXPECT_TRUE(IsDockingMode());
+    SetMaximizeMode(nullptr, false);
+    EXPECT_EQ(second->mPlacement, cProjectWindow::kFloating);
+    EXPECT_FALSE(IsDockingMode());
+    // A window opened while the mode is on (as a start with "Zoom:Maximize" = "ON" leaves it) is docked.
+    SetDockingMode(false, nullptr);
+    SetMaximizeModeFlag(true);
+    cProjectWindow* third = Open();
+    EXPECT_EQ(third->mPlacement, cProjectWindow::kDocked);
+    SetDockingMode(false, nullptr);
 }
 
 TEST_F(ProjectWindowTest, ClosingTheLastWindowOfAClipAsksFirst) {

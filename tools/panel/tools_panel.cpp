@@ -8,7 +8,9 @@
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
+#include "gui/req_bin.h"
 #include "gui/requester_geometry.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
 #include "tools/framework/drawing_modes.h"
@@ -30,6 +32,9 @@ constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventChoiceChanged = 215;
 
 constexpr uint32_t kWindowFlags = 0x900000;
+// The panel docks into the left bin, below the main panel and the colour panel.
+constexpr int32_t kToolsPanelBin = 1;
+constexpr int32_t kToolsPanelBinOrder = 3;
 constexpr int32_t kDefaultX = 1;
 constexpr int32_t kDefaultY = 415;
 
@@ -177,7 +182,25 @@ cAIRequester* CreateToolsPanel() {
     gWindow = CreateChildRequester(cIntRect{false, gX, gY, kToolsPanelWidth, kToolsPanelBrushFrameHeight}, kWindowFlags,
                                    cWString(), ToolsPanelEvent);
     gArea = nullptr;
-    return gWindow;
+    if (gWindow == nullptr) {
+        return nullptr;
+    }
+    // Without the bin (it was removed) the panel floats at its stored place.
+    gWindow->mBinOrder = kToolsPanelBinOrder;
+    if (ToolkitSeams().findBinById != nullptr) {
+        if (cAIReqBin* bin = ToolkitSeams().findBinById(kToolsPanelBin); bin != nullptr) {
+            // In its place by order among the panels already docked there, not on top of them.
+            int32_t index = 0;
+            while (index < bin->docked.Count() &&
+                   static_cast<cAIRequester*>(bin->docked[index])->mBinOrder <= kToolsPanelBinOrder) {
+                ++index;
+            }
+            bin->dropIndex = index;
+            gWindow->DockInto(bin);
+            bin->dropIndex = 0;
+        }
+    }
+    return WindowValid() ? gWindow : nullptr;
 }
 
 cAIRequester* GetToolsPanelWindow() {

@@ -17,6 +17,7 @@
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
 #include "gui/messages.h"
+#include "gui/req_bin.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/draw_on_image.h"
@@ -401,6 +402,46 @@ TEST_F(ToolsPanelTest, ClosingHidesTheWindowAndForgetsThePanel) {
         EXPECT_EQ(GetToolsPanelArea(), nullptr);
         ASSERT_TRUE(SelectToolKind(kToolKindAirbrush));
     }
+}
+
+// The panel docks into the left bin in its place by order (below the main and colour panels, above a panel ordered
+// after it); with no bin it floats.
+TEST_F(ToolsPanelTest, ThePanelDocksIntoTheLeftBinInItsPlace) {
+    InstallBinSeams();
+    SetBinExists(1, true);
+    cAIReqBin* bin = FindBinById(1);
+    ASSERT_NE(bin, nullptr);
+    std::vector<cAIRequester*> others;
+    for (int32_t order : {1, 2, 7}) {
+        cAIRequester* other = CreateChildRequester(cIntRect{false, 10, 10, 100, 40}, 0x900000, cWString(), nullptr);
+        ASSERT_NE(other, nullptr);
+        other->mBinOrder = order;
+        bin->dropIndex = bin->docked.Count();
+        other->DockInto(bin);
+        others.push_back(other);
+    }
+    bin->dropIndex = 0;
+    ShowToolPanel();
+    cAIRequester* window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsToolsPanelOpen());
+    EXPECT_EQ(window->mBin, bin);
+    ASSERT_EQ(bin->docked.Count(), 4);
+    EXPECT_EQ(bin->docked[2], window);
+    EXPECT_EQ(bin->docked[3], others[2]);
+    // Docked, it keeps the bin's width and its settings area.
+    EXPECT_EQ(window->mInnerWidth, UiScale(cAIReqBin::kDockedWidth));
+    EXPECT_NE(GetToolsPanelArea(), nullptr);
+    // Removing the bin leaves it floating; made again without a bin, it floats from the start.
+    SetBinExists(1, false);
+    EXPECT_EQ(window->mBin, nullptr);
+    DeleteToolsPanel();
+    ShowToolPanel();
+    ASSERT_NE(GetToolsPanelWindow(), nullptr);
+    EXPECT_EQ(GetToolsPanelWindow()->mBin, nullptr);
+    for (cAIRequester* other : others)
+        cAIRequester::Delete(other);
+    DeleteAllBins();
 }
 
 TEST_F(ToolsPanelTest, AFreedBrushTakesItsPanelAway) {

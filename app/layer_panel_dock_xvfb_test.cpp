@@ -1,0 +1,123 @@
+// The built program on a real X server with the layer panel docked at the right edge and pinned, and only the left
+// bin: a key bound to "LayerPanelToggle" unpins the panel, and once the pointer has stayed away from it for half a
+// second it folds to its strip at the right edge; resting on the strip unfolds it again. The tools panel sits in the
+// left bin: the room's layout says so after the program ends.
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/internal/xvfb_program_test_support.h"
+#include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+
+class LayerPanelDockXvfb : public cXvfbProgramTest {
+protected:
+    std::string Read(const char16_t* section, const char16_t* key) {
+        cConfigFile file(PathOf(ConfigSetFile()));
+        return Narrow(file.GetString(cWString(section), cWString(key), u"<absent>"));
+    }
+    void Write(const std::vector<std::pair<const char16_t*, const char16_t*>>& keys, const char16_t* section) {
+        cConfigFile file(PathOf(ConfigSetFile()));
+        for (const auto& [key, value] : keys)
+            file.SetString(cWString(section), cWString(key), cWString(value));
+        ASSERT_EQ(file.Save(), 0);
+    }
+    // The pointer kept moving a little at one place for a while: the auto-reveal is checked on pointer events.
+    void Linger(int32_t x, int32_t y, int rounds) const {
+        for (int i = 0; i < rounds; ++i) {
+            MoveTo(x + (i % 2) * 3, y);
+            Pause(120);
+        }
+    }
+    // How many pixels of a row differ between two pictures over a range of columns.
+    static int32_t RowDifferences(const cWindowPicture& a, const cWindowPicture& b, int32_t y, int32_t from,
+                                  int32_t to) {
+        int32_t count = 0;
+        for (int32_t x = from; x < to; ++x)
+            if (!Near(a.At(x, y), b.At(x, y)))
+                ++count;
+        return count;
+    }
+};
+
+TEST_F(LayerPanelDockXvfb, TheRightDockUnpinsFoldsToItsStripAndUnfoldsUnderTheResting) {
+    Write({{u"WIN_Docked", u"1"},
+           {u"WIN_Pinned", u"1"},
+           {u"WIN_DockRight", u"1"},
+           {u"WIN_DockWidth", u"300"},
+           {u"WinVisible", u"1"}},
+          u"LayerPanel");
+    // Only the left bin: the right one's strip would stand where the folded panel's strip is.
+    Write({{u"Count", u"1"}, {u"binID_0", u"1"}, {u"Position_1", u"0"}, {u"Pinned_1", u"1"}}, u"ReqBin");
+    Write({{u"Room", u"Room-1"}}, u"Main");
+    Write({{u"F9", u"LayerPanelToggle"}}, u"Keyboard");
+    // The room shows the tools panel; which bin holds it is the program's to say.
+    Write({{u"Keyboard-F9", u"LayerPanelToggle"}, {u"ToolsReq-WinVisible", u"1"}}, u"Room-1");
+    if (HasFatalFailure())
+        return;
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    const cWindowPicture pinned = Settled();
+    ASSERT_FALSE(pinned.Empty());
+    const int32_t width = pinned.width;
+    const int32_t height = pinned.height;
+    const int32_t middle = height / 2;
+
+    // Unpinned by the key, with the pointer over the canvas far from the panel: it folds after half a second.
+    MoveTo(width / 3, middle);
+    PressKey(XK_F9);
+    // A loaded machine may take its time: the pointer keeps moving until the picture changes.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Linger(width / 3, middle, 4);
+            return RowDifferences(pinned, Shoot(), middle, width - 280, width - 30) > 100;
+        },
+        std::chrono::seconds(30)));
+    const cWindowPicture folded = Settled();
+    ASSERT_FALSE(folded.Empty());
+    // The 300-unit column left of the strip shows what lies under the panel now.
+    EXPECT_GT(RowDifferences(pinned, folded, middle, width - 280, width - 30), 100);
+    // The strip: one picture column per pixel column, the same colour down its whole height.
+    const int32_t stripX = width - 9;
+    for (int32_t y = height / 4; y < 3 * height / 4; y += 7)
+        EXPECT_TRUE(Near(folded.At(stripX, y), folded.At(stripX, middle))) << "row " << y;
+
+    // Resting on the strip unfolds the panel over the canvas, as it was shown pinned.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Linger(width - 8, middle, 4);
+            return RowDifferences(folded, Shoot(), middle, width - 280, width - 30) > 100;
+        },
+        std::chrono::seconds(30)));
+    const cWindowPicture unfolded = Settled();
+    ASSERT_FALSE(unfolded.Empty());
+    EXPECT_LT(RowDifferences(pinned, unfolded, middle, width - 280, width - 30), 50);
+    EXPECT_GT(RowDifferences(folded, unfolded, middle, width - 280, width - 30), 100);
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(Read(u"LayerPanel", u"WIN_DockRight"), "1");
+    EXPECT_EQ(Read(u"LayerPanel", u"WIN_Pinned"), "0");
+    EXPECT_EQ(Read(u"Room-1", u"LayerPanel-DockRight"), "1");
+    EXPECT_EQ(Read(u"Room-1", u"LayerPanel-Pinned"), "0");
+    // The tools panel was docked in the left bin.
+    EXPECT_EQ(Read(u"Room-1", u"ToolsReq-WinBinID"), "1");
+    EXPECT_EQ(Read(u"Room-1", u"ToolsReq-WinVisible"), "1");
+}
+
+} // namespace
