@@ -248,7 +248,7 @@ const char* const kBuiltRows =
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
     "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,"
-    "OpenPreviewSetPanel,ClosePreviewSetPanel,"
+    "OpenPreviewSetPanel,ClosePreviewSetPanel,OpenVideoInPanel,CloseVideoInPanel,"
     "OpenCoordinates,CloseCoordinates,"
     "ToggleTimeLineImageTimeCode,LayerFitKey,LayerFitSound,"
     "ToggleTimeLineRatioIn,ToggleTimeLineRatioOut,LayerFitProject,LayerFitSelection,LayerFitLayer,LayerFitImage,"
