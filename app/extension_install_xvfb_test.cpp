@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/internal/extension_package_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "effects/filters/blender_filter.h"
 #include "foundation/file.h"
@@ -35,31 +36,8 @@ namespace fs = std::filesystem;
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 
-using tEntries = std::vector<std::pair<std::string, std::string>>;
-
-// The bytes the package signature covers: every entry but the signature in path order, as a type byte, the path, a
-// zero byte and, for a file, its size in 8 bytes and its content.
-std::string SignedBytes(const tEntries& entries) {
-    std::vector<std::pair<std::string, std::string>> sorted;
-    for (const auto& [path, content] : entries) {
-        const bool folder = path.back() == '/';
-        sorted.push_back({folder ? path.substr(0, path.size() - 1) : path, folder ? std::string("\x01") : content});
-    }
-    std::sort(sorted.begin(), sorted.end());
-    std::string bytes;
-    for (const auto& [path, content] : sorted) {
-        const bool folder = content == "\x01";
-        bytes += folder ? 'D' : 'F';
-        bytes += path;
-        bytes += '\0';
-        if (!folder) {
-            for (int i = 7; i >= 0; --i)
-                bytes += char(uint8_t(uint64_t(content.size()) >> (8 * i)));
-            bytes += content;
-        }
-    }
-    return bytes;
-}
+using nExtensionPackageTest::SignedBytes;
+using nExtensionPackageTest::tEntries;
 
 // The build tree's private signing key, which signed the files the program ships.
 tKey BuildSigningKey() {

@@ -14,6 +14,7 @@
 
 #include "app/extension_dialogs.h"
 #include "app/extension_kinds.h"
+#include "app/internal/extension_package_test_support.h"
 #include "config/config_manager.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
@@ -41,32 +42,8 @@ namespace {
 namespace fs = std::filesystem;
 using nBase::nUserInteraction::cProgressBarInterface;
 
-// One entry of a package: a folder when the path ends with "/", else a file with its content.
-using tEntries = std::vector<std::pair<std::string, std::string>>;
-
-// The bytes the package signature covers, made here independently of the installer: every entry but the signature
-// in path order, as a type byte, the path, a zero byte and, for a file, its size in 8 bytes and its content.
-std::string SignedBytes(const tEntries& entries) {
-    std::vector<std::pair<std::string, std::string>> sorted;
-    for (const auto& [path, content] : entries) {
-        const bool folder = path.back() == '/';
-        sorted.push_back({folder ? path.substr(0, path.size() - 1) : path, folder ? std::string("\x01") : content});
-    }
-    std::sort(sorted.begin(), sorted.end());
-    std::string bytes;
-    for (const auto& [path, content] : sorted) {
-        const bool folder = content == "\x01";
-        bytes += folder ? 'D' : 'F';
-        bytes += path;
-        bytes += '\0';
-        if (!folder) {
-            for (int i = 7; i >= 0; --i)
-                bytes += char(uint8_t(uint64_t(content.size()) >> (8 * i)));
-            bytes += content;
-        }
-    }
-    return bytes;
-}
+using nExtensionPackageTest::SignedBytes;
+using nExtensionPackageTest::tEntries;
 
 // --- what the installer's neighbours saw ---
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/internal/playback_xvfb_test_support.h"
@@ -32,28 +33,11 @@ class PlaybackXvfb : public cPlaybackXvfbTest {};
 
 TEST_F(PlaybackXvfb, SpacePlaysTheClipOnTheCanvasAndEscapeReturnsToTheFirstFrame) {
     const std::string project = WritePlaybackProject(mBase + "/frames.crvp");
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
-
+    std::unique_ptr<nProgramRunTest::cProgramRun> run;
     cWindowPicture picture;
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            picture = Shoot();
-            return PlaybackFrameShown(picture) == 0;
-        },
-        kPatience);
-    ASSERT_TRUE(shown) << "err: " << run->Err();
-    picture = Settled();
-    ASSERT_EQ(PlaybackFrameShown(picture), 0);
+    StartOnTheFirstFrame(project, &run, &picture);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const cBox canvas = FindColour(picture, PlaybackFrameColour(0));
     MoveTo((canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2);
 

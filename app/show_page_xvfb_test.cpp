@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <cstdlib>
 #include <string>
 
@@ -52,28 +53,11 @@ int32_t FrameWidth(const cWindowPicture& picture, int32_t f) {
 
 TEST_F(ShowPageXvfb, F11PlaysTheClipFullScreenAndEscapeBringsTheViewBack) {
     const std::string project = WritePlaybackProject(mBase + "/frames.crvp");
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
-
+    std::unique_ptr<nProgramRunTest::cProgramRun> run;
     cWindowPicture picture;
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            picture = Shoot();
-            return PlaybackFrameShown(picture) == 0;
-        },
-        kPatience);
-    ASSERT_TRUE(shown) << "err: " << run->Err();
-    picture = Settled();
-    ASSERT_EQ(PlaybackFrameShown(picture), 0);
+    StartOnTheFirstFrame(project, &run, &picture);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const int32_t before = FrameWidth(picture, 0);
     ASSERT_GT(before, 0);
     const cBox canvas = FindColour(picture, PlaybackFrameColour(0));

@@ -9,6 +9,7 @@
 #include "foundation/pointer_array.h"
 
 class cAIRequester;
+class cRGBABlock;
 
 class cAIReqBin {
 public:
@@ -106,6 +107,10 @@ bool IsAutoHideWindowOpen();
 void SetBinClock(double (*clock)());
 // Whether the main window has the input focus (hover acts only then); by default always.
 void SetBinFocusTest(bool (*test)());
+
+// The picture of a folded strip: a horizontal run from the colour (0xRRGGBB) darkened by the scheme's light amount to
+// the same colour lightened by it, one solid line per column; null when no pixels can be had.
+cRGBABlock* MakeStripGradient(uint32_t base, int32_t width, int32_t height);
 
 // Gives the toolkit's core the bins (called once at start; tests call it too).
 void InstallBinSeams();

@@ -159,6 +159,22 @@ bool IsRequesterValid(const cAIRequester* requester) {
     return requester != nullptr && gRegistry.IndexOf(requester) >= 0;
 }
 
+void ShowPanelWindow(cAIRequester*& window, void (*create)()) {
+    if (window != nullptr) {
+        window->ShowOrRaise();
+        return;
+    }
+    create();
+    if (window != nullptr)
+        window->Open();
+}
+
+void DeletePanelWindow(cAIRequester*& window) {
+    if (window != nullptr && IsRequesterValid(window))
+        cAIRequester::Delete(window);
+    window = nullptr;
+}
+
 const cPointerArray& GetRequesterRegistry() {
     return gRegistry;
 }

@@ -571,6 +571,10 @@ cAIRequester* CreateChildRequesterAt(int32_t x, int32_t y, int32_t width, int32_
 
 // Registry membership.
 bool IsRequesterValid(const cAIRequester* requester);
+// A panel that keeps one window: ShowPanelWindow makes it through create when there is none and opens it, or shows
+// and raises the one there is; DeletePanelWindow deletes the window if it still exists and forgets it.
+void ShowPanelWindow(cAIRequester*& window, void (*create)());
+void DeletePanelWindow(cAIRequester*& window);
 // Every requester that exists, in creation order.
 const cPointerArray& GetRequesterRegistry();
 // Window list ends: back-most and front-most free requester, null when the list is empty.

@@ -171,31 +171,9 @@ void ShowCurrentLayerPanelTab() {
         ShowTimelineTab();
 }
 
-// The folded right strip's picture: its columns run from scheme colour 12 darkened by the scheme's light amount to
-// the same colour lightened by it.
+// The folded right strip's picture: the run of scheme colour 12.
 cRGBABlock* MakeFoldedStripImage(int32_t width, int32_t height) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    auto* image = new cRGBABlock(width, height);
-    if (!image->HasPixels()) {
-        delete image;
-        return nullptr;
-    }
-    const uint32_t base = GetSchemeColor(kSchemeFace);
-    const int32_t light = GetColorScheme().mLight;
-    for (int32_t x = 0; x < width; ++x) {
-        const double t = width > 1 ? double(x) / (width - 1) : 0.0;
-        const auto channel = [&](int32_t shift) {
-            const int32_t c = int32_t((base >> shift) & 0xff);
-            const int32_t from = std::max(c - light, 0);
-            const int32_t to = std::min(c + light, 255);
-            return uint32_t(std::lround(from + (to - from) * t)) << shift;
-        };
-        const cRGBAPixel pixel = ArgbPixel(0xff000000u | channel(16) | channel(8) | channel(0));
-        for (int32_t y = 0; y < height; ++y)
-            image->At(x, y) = pixel;
-    }
-    return image;
+    return MakeStripGradient(GetSchemeColor(kSchemeFace), width, height);
 }
 
 void UpdatePinButtonImage() {

@@ -293,14 +293,7 @@ void CreatePreviewSetPanel() {
 }
 
 void ShowPreviewSetPanel() {
-    if (gWindow == nullptr) {
-        CreatePreviewSetPanel();
-        if (gWindow != nullptr) {
-            gWindow->Open();
-        }
-        return;
-    }
-    gWindow->ShowOrRaise();
+    ShowPanelWindow(gWindow, &CreatePreviewSetPanel);
 }
 
 void ClosePreviewSetPanel() {
@@ -310,10 +303,7 @@ void ClosePreviewSetPanel() {
 }
 
 void DeletePreviewSetPanel() {
-    if (gWindow != nullptr && IsRequesterValid(gWindow)) {
-        cAIRequester::Delete(gWindow);
-    }
-    gWindow = nullptr;
+    DeletePanelWindow(gWindow);
 }
 
 cAIRequester* GetPreviewSetWindow() {

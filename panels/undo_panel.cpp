@@ -586,9 +586,7 @@ void RebuildUndoPanel() {
 }
 
 void DeleteUndoPanel() {
-    if (gWindow != nullptr && IsRequesterValid(gWindow))
-        cAIRequester::Delete(gWindow);
-    gWindow = nullptr;
+    DeletePanelWindow(gWindow);
     StopWatching();
 }
 

@@ -334,9 +334,7 @@ bool IsVideoInPanelOpen() {
 }
 
 void DeleteVideoInPanel() {
-    if (gWindow != nullptr && IsRequesterValid(gWindow))
-        cAIRequester::Delete(gWindow);
-    gWindow = nullptr;
+    DeletePanelWindow(gWindow);
 }
 
 cAIRequester* GetVideoInPanelWindow() {

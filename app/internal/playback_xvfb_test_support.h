@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/internal/project_window_xvfb_test_support.h"
@@ -16,6 +17,35 @@ namespace nPlaybackXvfbTest {
 
 class cPlaybackXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
 protected:
+    // The program started with the project on a fresh 1280 x 1024 server, once its canvas shows the clip's first
+    // frame; picture is then the settled screen. Skips the test when the server or its XTest extension is missing;
+    // the caller returns when the test is skipped or has failed.
+    void StartOnTheFirstFrame(const std::string& project, std::unique_ptr<nProgramRunTest::cProgramRun>* run,
+                              nWindowPicture::cWindowPicture* picture) {
+        using nProjectWindowXvfbTest::PlaybackFrameShown;
+        if (!mServer.Start("1280x1024x24"))
+            GTEST_SKIP() << "Xvfb is not available";
+        *run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
+        mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+        ASSERT_NE(mPeer, nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
+            GTEST_SKIP() << "the server has no XTest";
+        nProgramRunTest::cProgramRun* program = run->get();
+        const bool shown = nProgramRunTest::WaitFor(
+            [&] {
+                mWindow = nWindowPicture::FindProgramWindow(mPeer);
+                if (mWindow == 0 || program->Out().find("LINUX64") == std::string::npos)
+                    return false;
+                *picture = Shoot();
+                return PlaybackFrameShown(*picture) == 0;
+            },
+            nProgramRunTest::kPatience);
+        ASSERT_TRUE(shown) << "err: " << program->Err();
+        *picture = Settled();
+        ASSERT_EQ(PlaybackFrameShown(*picture), 0);
+    }
+
     // Waits for a frame past the first, then for another one (a loaded machine may hold a frame longer than its
     // period). The first frame seen, or -1 after a failure that carries the program's output.
     int32_t ExpectPlaybackAdvances(const std::string& name, nProgramRunTest::cProgramRun& run) {

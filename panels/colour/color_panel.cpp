@@ -475,9 +475,7 @@ void CreateColorPickerPanel() {
 }
 
 void DeleteColorPickerPanel() {
-    if (gWindow != nullptr && IsRequesterValid(gWindow))
-        cAIRequester::Delete(gWindow);
-    gWindow = nullptr;
+    DeletePanelWindow(gWindow);
     gArea = nullptr;
 }
 

@@ -465,14 +465,7 @@ void CreateConnectionSettingsPanel() {
 }
 
 void OpenConnectionSettingsPanel() {
-    if (gWindow == nullptr) {
-        CreateConnectionSettingsPanel();
-        if (gWindow != nullptr) {
-            gWindow->Open();
-        }
-        return;
-    }
-    gWindow->ShowOrRaise();
+    ShowPanelWindow(gWindow, &CreateConnectionSettingsPanel);
 }
 
 void CloseConnectionSettingsPanel() {
@@ -482,10 +475,7 @@ void CloseConnectionSettingsPanel() {
 }
 
 void DeleteConnectionSettingsPanel() {
-    if (gWindow != nullptr && IsRequesterValid(gWindow)) {
-        cAIRequester::Delete(gWindow);
-    }
-    gWindow = nullptr;
+    DeletePanelWindow(gWindow);
 }
 
 cAIRequester* GetConnectionSettingsWindow() {

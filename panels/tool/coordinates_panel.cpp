@@ -375,9 +375,7 @@ void CreateCoordinatesPanel() {
 }
 
 void DeleteCoordinatesPanel() {
-    if (gWindow != nullptr && IsRequesterValid(gWindow))
-        cAIRequester::Delete(gWindow);
-    gWindow = nullptr;
+    DeletePanelWindow(gWindow);
     gMagnifierSource.reset();
 }
 

@@ -227,9 +227,7 @@ void SaveLineSmoothingSettings() {
     SetConfigString(section, cWString(u"DrawSmoothingHud"), FlagText(settings.IsHudActivated));
     SetConfigString(section, cWString(u"DrawSmoothingActive"), FlagText(settings.IsActive));
     SetConfigString(section, cWString(u"DrawSmoothingCatchUp"), FlagText(settings.CatchUp));
-    if (gWindow != nullptr && IsRequesterValid(gWindow))
-        cAIRequester::Delete(gWindow);
-    gWindow = nullptr;
+    DeletePanelWindow(gWindow);
 }
 
 void ToggleLineSmoothingPanel() {
