@@ -58,8 +58,10 @@ struct cKeySet {
                     track->AddKey();
                 }
                 for (cKey* key = track->firstKey; key != nullptr && mode == kInterpolationHandles; key = key->next) {
-                    key->value.outHandle[0] = 2.0;
-                    key->value.inHandle[0] = -1.0;
+                    cKeyValue value = key->Value();
+                    value.outHandle[0] = 2.0;
+                    value.inHandle[0] = -1.0;
+                    track->SetKeyValue(key, value);
                 }
                 gsl_spline* spline = gsl_spline_alloc(
                     mode == kInterpolationLinear ? gsl_interp_linear : gsl_interp_steffen, size_t(kKeys));

@@ -36,9 +36,9 @@ void CheckTracks(cKeyList* list) {
     for (cKeyTrack* track = list->firstTrack; track != nullptr; track = track->next) {
         const cKey* previous = nullptr;
         for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            Check(std::isfinite(key->time));
+            Check(std::isfinite(key->Time()));
             Check(key->previous == previous);
-            Check(previous == nullptr || previous->time < key->time);
+            Check(previous == nullptr || previous->Time() < key->Time());
             previous = key;
         }
         Check(track->lastKey == previous);

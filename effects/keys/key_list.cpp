@@ -111,11 +111,11 @@ double& Coordinate(cKeyValue& v, int32_t c) {
 // The key's position in value space for the automatic handles: the point, or the real on the first axis.
 void Position(int32_t keyType, const cKey* key, double p[3]) {
     if (keyType == kKeyTypePoint) {
-        p[0] = key->value.x;
-        p[1] = key->value.y;
-        p[2] = key->value.z;
+        p[0] = key->Value().x;
+        p[1] = key->Value().y;
+        p[2] = key->Value().z;
     } else {
-        p[0] = key->value.real;
+        p[0] = key->Value().real;
         p[1] = 0;
         p[2] = 0;
     }
@@ -144,52 +144,52 @@ void ComputeAutomaticHandles(int32_t keyType, cKey* a) {
         d[c] = (pb[c] - pa[c]) / 6;
     const double ab = Distance(pa, pb);
 
-    if (a->value.mode == kInterpolationLinear) {
-        CopyScaled(a->value.outHandle, d, 1);
+    if (a->Value().mode == kInterpolationLinear) {
+        CopyScaled(cKeyAccess::OutHandle(a), d, 1);
         if (a->previous == nullptr)
-            CopyScaled(a->value.inHandle, d, -1);
-    } else if (a->value.mode == kInterpolationSmooth) {
+            CopyScaled(cKeyAccess::InHandle(a), d, -1);
+    } else if (a->Value().mode == kInterpolationSmooth) {
         if (a->previous != nullptr) {
             double pp[3];
             Position(keyType, a->previous, pp);
             const double pa_ = Distance(pp, pa);
             const double w = ab + pa_ == 0 ? 0 : ab / (3 * ab + pa_);
             for (int32_t c = 0; c < 3; ++c)
-                a->value.outHandle[c] = (pb[c] - pp[c]) * w;
+                cKeyAccess::OutHandle(a)[c] = (pb[c] - pp[c]) * w;
         } else {
-            CopyScaled(a->value.outHandle, d, 1);
-            CopyScaled(a->value.inHandle, d, -1);
+            CopyScaled(cKeyAccess::OutHandle(a), d, 1);
+            CopyScaled(cKeyAccess::InHandle(a), d, -1);
         }
     }
 
-    if (b->value.mode == kInterpolationLinear) {
-        CopyScaled(b->value.inHandle, d, -1);
+    if (b->Value().mode == kInterpolationLinear) {
+        CopyScaled(cKeyAccess::InHandle(b), d, -1);
         if (b->next == nullptr)
-            CopyScaled(b->value.outHandle, d, 1);
-    } else if (b->value.mode == kInterpolationSmooth) {
+            CopyScaled(cKeyAccess::OutHandle(b), d, 1);
+    } else if (b->Value().mode == kInterpolationSmooth) {
         if (b->next != nullptr) {
             double pn[3];
             Position(keyType, b->next, pn);
             const double bn = Distance(pb, pn);
             const double w = bn + ab == 0 ? 0 : ab / (3 * bn + ab);
             for (int32_t c = 0; c < 3; ++c)
-                b->value.inHandle[c] = -(pn[c] - pa[c]) * w;
+                cKeyAccess::InHandle(b)[c] = -(pn[c] - pa[c]) * w;
         } else {
-            CopyScaled(b->value.inHandle, d, -1);
-            CopyScaled(b->value.outHandle, d, 1);
+            CopyScaled(cKeyAccess::InHandle(b), d, -1);
+            CopyScaled(cKeyAccess::OutHandle(b), d, 1);
         }
     }
 }
 
 double ClampKeyTime(const cKey* key, double time) {
-    const double low = key->previous != nullptr ? key->previous->time + kKeySeparation : kLowestKeyTime;
-    const double high = key->next != nullptr ? key->next->time - kKeySeparation : kHighestKeyTime;
+    const double low = key->previous != nullptr ? key->previous->Time() + kKeySeparation : kLowestKeyTime;
+    const double high = key->next != nullptr ? key->next->Time() - kKeySeparation : kHighestKeyTime;
     if (time < low)
         return low;
     if (time > high)
         return high;
     // A time that is not a number keeps the key where it was.
-    return time == time ? time : key->time;
+    return time == time ? time : key->Time();
 }
 
 char* CopyText(const char* text) {
@@ -227,9 +227,9 @@ cKey* StartKey(const cKeyTrack* track, double time) {
     cKey* key = track->searchHint;
     if (key == nullptr)
         return track->firstKey;
-    if (key->time <= time)
+    if (key->Time() <= time)
         return key;
-    while (key != nullptr && !(key->time < time))
+    while (key != nullptr && !(key->Time() < time))
         key = key->previous;
     return key != nullptr ? key : track->firstKey;
 }
@@ -237,7 +237,7 @@ cKey* StartKey(const cKeyTrack* track, double time) {
 // The first key whose time is at or after the time.
 cKey* FindKeyAtOrAfter(const cKeyTrack* track, double time) {
     cKey* key = StartKey(track, time);
-    while (key != nullptr && key->time < time)
+    while (key != nullptr && key->Time() < time)
         key = key->next;
     return key;
 }
@@ -351,47 +351,47 @@ void InterpolateFraction(int32_t keyType, const cKey* a, const cKey* b, cKeyValu
         out->inHandle[c] = out->outHandle[c] = 0;
 
     // Only the smooth curve reads the keys around the segment; the others leave them untouched (and uncached).
-    const bool smooth = a->value.mode == kInterpolationSmooth || b->value.mode == kInterpolationSmooth;
+    const bool smooth = a->Value().mode == kInterpolationSmooth || b->Value().mode == kInterpolationSmooth;
     if (keyType == kKeyTypeReal) {
         const cKey* p = smooth && a->previous != nullptr ? a->previous : a;
         const cKey* n = smooth && b->next != nullptr ? b->next : b;
-        CurveValue(x, a->value.mode, b->value.mode, a->value.real, b->value.real, p->value.real, n->value.real,
-                   a->value.outHandle[0], b->value.inHandle[0], &out->real);
+        CurveValue(x, a->Value().mode, b->Value().mode, a->Value().real, b->Value().real, p->Value().real,
+                   n->Value().real, a->Value().outHandle[0], b->Value().inHandle[0], &out->real);
         return;
     }
     if (keyType == kKeyTypePoint) {
         const cKey* p = smooth && a->previous != nullptr ? a->previous : a;
         const cKey* n = smooth && b->next != nullptr ? b->next : b;
         for (int32_t c = 0; c < 3; ++c)
-            CurveValue(x, a->value.mode, b->value.mode, Coordinate(a->value, c), Coordinate(b->value, c),
-                       Coordinate(p->value, c), Coordinate(n->value, c), a->value.outHandle[c], b->value.inHandle[c],
-                       &Coordinate(*out, c));
+            CurveValue(x, a->Value().mode, b->Value().mode, Coordinate(a->Value(), c), Coordinate(b->Value(), c),
+                       Coordinate(p->Value(), c), Coordinate(n->Value(), c), a->Value().outHandle[c],
+                       b->Value().inHandle[c], &Coordinate(*out, c));
         return;
     }
 
     if (!(x > 0)) {
-        *out = a->value;
+        *out = a->Value();
         return;
     }
     if (x >= 1) {
-        *out = b->value;
+        *out = b->Value();
         return;
     }
     switch (keyType) {
     case kKeyTypeColour:
     case kKeyTypePixel:
-        out->red = a->value.red + (b->value.red - a->value.red) * x;
-        out->green = a->value.green + (b->value.green - a->value.green) * x;
-        out->blue = a->value.blue + (b->value.blue - a->value.blue) * x;
-        out->alpha = a->value.alpha + (b->value.alpha - a->value.alpha) * x;
+        out->red = a->Value().red + (b->Value().red - a->Value().red) * x;
+        out->green = a->Value().green + (b->Value().green - a->Value().green) * x;
+        out->blue = a->Value().blue + (b->Value().blue - a->Value().blue) * x;
+        out->alpha = a->Value().alpha + (b->Value().alpha - a->Value().alpha) * x;
         break;
     case kKeyTypeInteger:
-        out->integer = a->value.integer;
+        out->integer = a->Value().integer;
         break;
     case kKeyTypeQuaternion: {
         cISlerp slerp;
-        const double* qa = a->value.quaternion;
-        const double* qb = b->value.quaternion;
+        const double* qa = a->Value().quaternion;
+        const double* qb = b->Value().quaternion;
         slerp.AddKey(0.0, cQuaternion{qa[0], qa[1], qa[2], qa[3]});
         slerp.AddKey(1.0, cQuaternion{qb[0], qb[1], qb[2], qb[3]});
         const cQuaternion q = slerp.Evaluate(x);
@@ -402,9 +402,9 @@ void InterpolateFraction(int32_t keyType, const cKey* a, const cKey* b, cKeyValu
         break;
     }
     default: {
-        const int32_t difference = int32_t(uint32_t(b->value.integer) - uint32_t(a->value.integer));
+        const int32_t difference = int32_t(uint32_t(b->Value().integer) - uint32_t(a->Value().integer));
         const double step = std::trunc(double(difference) * x);
-        out->integer = WrapAdd(a->value.integer, int64_t(step));
+        out->integer = WrapAdd(a->Value().integer, int64_t(step));
         break;
     }
     }
@@ -434,8 +434,9 @@ int32_t cKeyTrack::KeyCount() const {
 // list asks for its two lines of every track at once.
 // Of a real track the places also hold each key's real and mode, so that a jump into a linear or smooth segment reads
 // the four places around it, side by side, instead of four keys scattered over memory (each key spans several
-// cache lines). The operations that change a key's real or mode rewrite its place (KeyValueChanged) or drop the
-// index; the keys' links and times are still read at each jump to confirm the place.
+// cache lines). A key's time, real and mode are written only through cKeyTrack::SetKeyTime and SetKeyValue: a time
+// drops the index, a real or mode rewrites its place (KeyValueChanged); every step that links or unlinks keys drops
+// it too. So a valid index stands for the keys, and a jump into a linear or smooth segment reads no key at all.
 struct alignas(64) cKeyIndex {
     // Each key beside its time, so that the search's last read also gives the key.
     struct cPlace {
@@ -447,6 +448,9 @@ struct alignas(64) cKeyIndex {
     std::vector<cPlace> places;
     size_t cursor = 0;
     bool valid = false;
+    // The keys were in time order (no time less than the one before, none not a number) when the index was made.
+    // Only then does the search find what a walk along the keys finds; otherwise the keys are walked.
+    bool ordered = false;
     // Made for a real track: the places' reals and modes stand for the keys'.
     bool packedReal = false;
     // Evaluations since the keys last changed; the index is made at the second (see EvaluateKeys).
@@ -495,13 +499,18 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
         track->keyIndex = index;
     }
     index->places.clear();
+    bool ordered = true;
     try {
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            index->places.push_back({key->time, key->value.real, key, key->value.mode});
+            const double time = key->Time();
+            if (!index->places.empty() ? !(index->places.back().time <= time) : time != time)
+                ordered = false;
+            index->places.push_back({time, key->Value().real, key, key->Value().mode});
         }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    index->ordered = ordered;
     const size_t n = index->places.size();
     index->firstTime = n > 0 ? index->places[0].time : 0;
     index->lastTime = n > 0 ? index->places[n - 1].time : 0;
@@ -509,27 +518,6 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
     MoveCursor(*index, 0);
     index->valid = true;
     return index;
-}
-
-// Whether place j of the index is where a walk along the keys would stop for the time: the first key whose time is
-// not less than it (j = the count when there is none). Read from the keys themselves, so a stale index is caught;
-// the keys around the place must also still have the times the index holds for them, which the segment's fraction
-// is then computed from.
-bool ConfirmPlace(const cKeyTrack* track, const cKeyIndex& index, size_t j, double time) {
-    const size_t n = index.places.size();
-    if (n == 0)
-        return false;
-    if (j == n) {
-        const cKey* last = index.places[n - 1].key;
-        return last == track->lastKey && last->time < time && last->time == index.places[n - 1].time;
-    }
-    const cKey* b = index.places[j].key;
-    if (!(b->time >= time) || b->time != index.places[j].time)
-        return false;
-    if (j == 0)
-        return b == track->firstKey;
-    const cKey* a = index.places[j - 1].key;
-    return b->previous == a && a->time < time && a->time == index.places[j - 1].time;
 }
 
 bool Before(const cKeyIndex::cPlace& place, double time) {
@@ -593,10 +581,10 @@ void KeyValueChanged(cKeyTrack* track, const cKey* key) {
     if (index == nullptr || !index->valid || key == nullptr)
         return;
     const size_t n = index->places.size();
-    const size_t j = LowerBound(index->places.data(), n, key->time, index->firstTime, index->lastTime);
+    const size_t j = LowerBound(index->places.data(), n, key->Time(), index->firstTime, index->lastTime);
     if (j < n && index->places[j].key == key) {
-        index->places[j].real = key->value.real;
-        index->places[j].mode = key->value.mode;
+        index->places[j].real = key->Value().real;
+        index->places[j].mode = key->Value().mode;
     } else {
         InvalidateKeyIndex(track);
     }
@@ -619,32 +607,24 @@ size_t PlaceInIndex(cKeyIndex& index, double time) {
     return j;
 }
 
-// PlaceInIndex on the track's current index, confirmed by the keys themselves (the track has keys). False when the
-// index cannot be had or the keys are not in time order.
+// PlaceInIndex on the track's current index (the track has keys): the first key whose time is not less than the
+// time, where a walk along the keys would stop. False when the index cannot be had or the keys are not in time order.
 bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) {
-    for (int32_t attempt = 0; attempt < 2; ++attempt) {
-        cKeyIndex* index = CurrentKeyIndex(track);
-        if (index == nullptr)
-            return false;
-        const size_t j = PlaceInIndex(*index, time);
-        if (ConfirmPlace(track, *index, j, time)) {
-            found = index;
-            place = j;
-            return true;
-        }
-        // Keys re-timed without the index hearing of it: made again once.
-        index->valid = false;
-    }
-    return false;
+    cKeyIndex* index = CurrentKeyIndex(track);
+    if (index == nullptr || !index->ordered)
+        return false;
+    found = index;
+    place = PlaceInIndex(*index, time);
+    return true;
 }
 
 // Asks for the lines of a key that a segment starting or ending there reads: its links and time, its value and both
 // handles.
 inline void PrefetchKey(const cKey* key) {
-    __builtin_prefetch(&key->time);
-    __builtin_prefetch(&key->value.real);
-    __builtin_prefetch(&key->value.inHandle[0]);
-    __builtin_prefetch(&key->value.outHandle[0]);
+    __builtin_prefetch(&key->Time());
+    __builtin_prefetch(&key->Value().real);
+    __builtin_prefetch(&key->Value().inHandle[0]);
+    __builtin_prefetch(&key->Value().outHandle[0]);
 }
 
 // Whether the segment ending at place j (inside the keys) is interpolated from the places alone: a real track's
@@ -671,7 +651,7 @@ void InterpolatePacked(const cKeyIndex& index, size_t j, double time, cKeyValue*
 
 // Asks for the line of a key's real, which the smooth curve reads from the keys beside a segment.
 inline void PrefetchKeyReal(const cKey* key) {
-    __builtin_prefetch(&key->value.real);
+    __builtin_prefetch(&key->Value().real);
 }
 
 // Asks for the index's lines that the search for the time will read first past its two ends: the place its first
@@ -695,24 +675,18 @@ void PrefetchIndexGuess(const cKeyTrack* track, double time) {
 // evaluates its tracks at one time their reads from memory overlap instead of following one another.
 void PrefetchKeysAt(cKeyTrack* track, double time) {
     cKeyIndex* index = track->keyIndex;
-    if (index == nullptr || !index->valid || std::isnan(time))
+    if (index == nullptr || !index->valid || !index->ordered || std::isnan(time))
         return;
     const size_t n = index->places.size();
     const size_t j = PlaceInIndex(*index, time);
     if (PackedSegment(track, *index, j)) {
-        // The places from j - 2 to j + 1 (the search has read those at j - 1 and j), and the links and times of the
-        // segment's two keys, which the confirmation reads.
+        // The places from j - 2 to j + 1 (the search has read those at j - 1 and j).
         const cKeyIndex::cPlace* places = index->places.data();
         const char* from = reinterpret_cast<const char*>(&places[j >= 2 ? j - 2 : j - 1]);
         const char* to = reinterpret_cast<const char*>(&places[j + 1 < n ? j + 1 : j] + 1) - 1;
         for (const char* line = from; line < to; line += 64)
             __builtin_prefetch(line);
         __builtin_prefetch(to);
-        const cKey* a = places[j - 1].key;
-        const cKey* b = places[j].key;
-        __builtin_prefetch(&a->time);
-        __builtin_prefetch(&b->previous);
-        __builtin_prefetch(&b->time);
         return;
     }
     if (j >= 2)
@@ -736,9 +710,9 @@ cKey* StartKeyWithin(const cKeyTrack* track, double time, int32_t limit, int32_t
     cKey* start = track->searchHint;
     if (start == nullptr)
         return track->firstKey;
-    if (start->time <= time)
+    if (start->Time() <= time)
         return start;
-    while (start != nullptr && !(start->time < time)) {
+    while (start != nullptr && !(start->Time() < time)) {
         if (++steps > limit)
             return nullptr;
         start = start->previous;
@@ -751,29 +725,29 @@ bool EvaluateKeysByWalk(cKeyTrack* track, double time, cKeyValue* out, bool forS
     cKey* start = StartKeyWithin(track, time, limit, steps);
     if (start == nullptr)
         return false;
-    if (time < start->time) {
-        *out = start->value;
+    if (time < start->Time()) {
+        *out = start->Value();
         return true;
     }
     for (cKey* key = start; key != nullptr; key = key->next) {
         if (++steps > limit)
             return false;
-        if (key->time == time) {
-            *out = key->value;
+        if (key->Time() == time) {
+            *out = key->Value();
             if (forSetTime)
                 track->currentKey = key;
             track->searchHint = key;
             return true;
         }
-        if (key->time > time) {
+        if (key->Time() > time) {
             // key is past start, whose time is at most the time, so it has a previous key.
             InterpolateFraction(track->keyType, key->previous, key, out,
-                                (time - key->previous->time) / (key->time - key->previous->time));
+                                (time - key->previous->Time()) / (key->Time() - key->previous->Time()));
             track->searchHint = key->previous;
             return true;
         }
     }
-    *out = track->lastKey->value;
+    *out = track->lastKey->Value();
     if (!forSetTime)
         track->searchHint = track->lastKey;
     return true;
@@ -785,10 +759,10 @@ bool FindCurrentKeyByWalk(cKeyTrack* track, double time, int32_t limit) {
     cKey* start = StartKeyWithin(track, time, limit, steps);
     if (start == nullptr)
         return false;
-    for (cKey* key = start; key != nullptr && key->time <= time; key = key->next) {
+    for (cKey* key = start; key != nullptr && key->Time() <= time; key = key->next) {
         if (++steps > limit)
             return false;
-        if (key->time == time) {
+        if (key->Time() == time) {
             track->currentKey = key;
             track->searchHint = key;
             return true;
@@ -808,25 +782,25 @@ bool EvaluateKeysFromHint(cKeyTrack* track, double time, cKeyValue* out, bool fo
     if (start == nullptr)
         return false;
     int32_t steps = 0;
-    if (!(start->time <= time)) {
+    if (!(start->Time() <= time)) {
         start = start->previous;
         ++steps;
-        if (start == nullptr || !(start->time < time))
+        if (start == nullptr || !(start->Time() < time))
             return false;
     }
     cKey* key = start;
-    for (; key != nullptr && !(key->time == time) && !(key->time > time); key = key->next) {
+    for (; key != nullptr && !(key->Time() == time) && !(key->Time() > time); key = key->next) {
         if (++steps > kCursorSteps)
             return false;
     }
     if (key == nullptr) {
-        *out = track->lastKey->value;
+        *out = track->lastKey->Value();
         if (!forSetTime)
             track->searchHint = track->lastKey;
         return true;
     }
-    if (key->time == time) {
-        *out = key->value;
+    if (key->Time() == time) {
+        *out = key->Value();
         if (forSetTime)
             track->currentKey = key;
         track->searchHint = key;
@@ -836,20 +810,20 @@ bool EvaluateKeysFromHint(cKeyTrack* track, double time, cKeyValue* out, bool fo
     }
     // key is past start, whose time is below the time, so it has a previous key.
     cKey* a = key->previous;
-    InterpolateFraction(track->keyType, a, key, out, (time - a->time) / (key->time - a->time));
+    InterpolateFraction(track->keyType, a, key, out, (time - a->Time()) / (key->Time() - a->Time()));
     track->searchHint = a;
     // The next segment reads the key after this one; the smooth curve has read it already and needs the one after.
     cKey* ahead = key->next;
-    if (ahead != nullptr && (a->value.mode == kInterpolationSmooth || key->value.mode == kInterpolationSmooth))
+    if (ahead != nullptr && (a->Value().mode == kInterpolationSmooth || key->Value().mode == kInterpolationSmooth))
         ahead = ahead->next;
     if (ahead == nullptr)
         return true;
     // Its handles are asked for only where this segment read handles too.
-    if (a->value.mode == kInterpolationHandles || key->value.mode == kInterpolationHandles) {
+    if (a->Value().mode == kInterpolationHandles || key->Value().mode == kInterpolationHandles) {
         PrefetchKey(ahead);
     } else {
-        __builtin_prefetch(&ahead->time);
-        __builtin_prefetch(&ahead->value.real);
+        __builtin_prefetch(&ahead->Time());
+        __builtin_prefetch(&ahead->Value().real);
     }
     return true;
 }
@@ -872,9 +846,9 @@ bool HintNear(const cKeyTrack* track, double time) {
     }
     const cKey* b = a->next;
     if (b == nullptr)
-        return a->time <= time;
-    const double span = b->time - a->time;
-    return time >= a->time - span && time <= b->time + span;
+        return a->Time() <= time;
+    const double span = b->Time() - a->Time();
+    return time >= a->Time() - span && time <= b->Time() + span;
 }
 
 // Whether the index answers the time rather than the cursor step: the index stands, and the time is in the
@@ -887,11 +861,11 @@ bool IndexFirst(const cKeyTrack* track, double time) {
 // Whether the cursor step will answer the time, read from keys that the last evaluation left in the cache.
 bool HintCovers(const cKeyTrack* track, double time) {
     const cKey* a = track->searchHint;
-    if (a == nullptr || !(a->time <= time))
+    if (a == nullptr || !(a->Time() <= time))
         return false;
     for (int32_t step = 1; step < kCursorSteps && a->next != nullptr; ++step) {
         a = a->next;
-        if (!(a->time < time))
+        if (!(a->Time() < time))
             return true;
     }
     return a->next == nullptr;
@@ -926,21 +900,21 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
     }
     const size_t n = index->places.size();
     if (place == n) {
-        *out = track->lastKey->value;
+        *out = track->lastKey->Value();
         if (!forSetTime)
             track->searchHint = track->lastKey;
         return;
     }
     cKey* b = index->places[place].key;
     if (index->places[place].time == time) {
-        *out = b->value;
+        *out = b->Value();
         if (forSetTime)
             track->currentKey = b;
         track->searchHint = b;
         return;
     }
     if (place == 0) {
-        *out = b->value;
+        *out = b->Value();
         return;
     }
     cKey* a = index->places[place - 1].key;
@@ -954,7 +928,7 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
         PrefetchKeyReal(index->places[place + 1].key);
     if (place >= 2)
         PrefetchKeyReal(index->places[place - 2].key);
-    InterpolateFraction(track->keyType, a, b, out, (time - a->time) / (b->time - a->time));
+    InterpolateFraction(track->keyType, a, b, out, (time - a->Time()) / (b->Time() - a->Time()));
     track->searchHint = a;
 }
 
@@ -975,7 +949,7 @@ void cKeyTrack::SetTime(double time, bool evaluate) {
         FindCurrentKeyByWalk(this, time, INT32_MAX);
         return;
     }
-    if (place < index->places.size() && index->places[place].key->time == time)
+    if (place < index->places.size() && index->places[place].time == time)
         currentKey = searchHint = index->places[place].key;
 }
 
@@ -992,9 +966,9 @@ void cKeyTrack::EvaluateBlockAt(double time, cKeyValue* out) {
 
 // Links the key in time order (see AddKey); an existing key at that time wins and the new one is freed.
 cKey* InsertKey(cKeyTrack* track, cKey* key) {
-    cKey* at = FindKeyAtOrAfter(track, key->time);
+    cKey* at = FindKeyAtOrAfter(track, key->Time());
     InvalidateKeyIndex(track);
-    if (at != nullptr && at->time == key->time) {
+    if (at != nullptr && at->Time() == key->Time()) {
         delete key;
         track->searchHint = at;
         InvalidateKeyHandles(at);
@@ -1060,11 +1034,9 @@ int32_t cKeyTrack::AddKey() {
     // A key at a time that is not a finite number could not keep its place in time order.
     if (!std::isfinite(currentTime))
         return 0;
-    cKey* key = new (std::nothrow) cKey;
+    cKey* key = new (std::nothrow) cKey(currentTime, currentValue);
     if (key == nullptr)
         return 0;
-    key->time = currentTime;
-    key->value = currentValue;
     currentKey = InsertKey(this, key);
     return 1;
 }
@@ -1074,22 +1046,23 @@ int32_t cKeyTrack::OffsetSelectedKeys(const cKeyArgs& delta) {
     for (cKey* key = firstKey; key != nullptr; key = key->next) {
         if (!key->selected)
             continue;
+        cKeyValue value = key->Value();
         if (keyType == kKeyTypeInteger0) {
-            key->value.integer = WrapAdd(key->value.integer, delta.integer);
+            value.integer = WrapAdd(value.integer, delta.integer);
         } else if (keyType == kKeyTypeReal) {
-            key->value.real += delta.d[0];
+            value.real += delta.d[0];
         } else if (keyType == kKeyTypePoint) {
-            key->value.x += delta.d[0];
-            key->value.y += delta.d[1];
-            key->value.z += delta.d[2];
+            value.x += delta.d[0];
+            value.y += delta.d[1];
+            value.z += delta.d[2];
         }
-        InvalidateKeyHandles(key);
+        SetKeyValue(key, value);
         ++count;
     }
     if (count != 0)
         InvalidateKeyIndex(this);
     if (currentKey != nullptr && currentKey->selected)
-        currentValue = currentKey->value;
+        currentValue = currentKey->Value();
     return count;
 }
 
@@ -1118,17 +1091,14 @@ int32_t cKeyTrack::DeleteKeyAt(int32_t index) {
 
 int32_t cKeyTrack::SetValueArgs(const cKeyArgs& value) {
     if (currentKey != nullptr)
-        currentValue = currentKey->value;
+        currentValue = currentKey->Value();
     return SetValue(value);
 }
 
 int32_t cKeyTrack::SetValue(const cKeyArgs& value) {
     WriteKeyArgs(keyType, value, &currentValue);
-    if (currentKey != nullptr) {
-        currentKey->value = currentValue;
-        InvalidateKeyHandles(currentKey);
-        KeyValueChanged(this, currentKey);
-    }
+    if (currentKey != nullptr)
+        SetKeyValue(currentKey, currentValue);
     return 0;
 }
 
@@ -1140,14 +1110,26 @@ int32_t cKeyTrack::SetKeyTangent(int32_t index, int32_t side, const double vecto
     cKey* key = KeyAt(index);
     if (key == nullptr)
         return 0;
-    double* handle = side != 0 ? key->value.outHandle : key->value.inHandle;
+    double* handle = side != 0 ? cKeyAccess::OutHandle(key) : cKeyAccess::InHandle(key);
     for (int32_t c = 0; c < 3; ++c)
         handle[c] = vector[c];
     InvalidateKeyHandles(key);
     searchHint = key;
-    if (key->time == currentTime)
-        currentValue = key->value;
+    if (key->Time() == currentTime)
+        currentValue = key->Value();
     return 1;
+}
+
+void cKeyTrack::SetKeyTime(cKey* key, double time) {
+    key->mTime = time;
+    InvalidateKeyIndex(this);
+    InvalidateKeyHandles(key);
+}
+
+void cKeyTrack::SetKeyValue(cKey* key, const cKeyValue& value) {
+    key->mValue = value;
+    InvalidateKeyHandles(key);
+    KeyValueChanged(this, key);
 }
 
 void cKeyTrack::Destroy() {
@@ -1534,12 +1516,12 @@ static void WritePoint(cKeyValue& value, uint32_t mask, double x, double y, doub
 
 // Resets the z handles of a key whose mode is not linear from its neighbours' z.
 static void ResetZHandles(cKey* key) {
-    if (key->value.mode == kInterpolationLinear)
+    if (key->Value().mode == kInterpolationLinear)
         return;
-    const double next = (key->next != nullptr ? key->next : key)->value.z;
-    const double previous = (key->previous != nullptr ? key->previous : key)->value.z;
-    key->value.outHandle[2] = (next - previous) / 6;
-    key->value.inHandle[2] = -(next - previous) / 6;
+    const double next = (key->next != nullptr ? key->next : key)->Value().z;
+    const double previous = (key->previous != nullptr ? key->previous : key)->Value().z;
+    cKeyAccess::OutHandle(key)[2] = (next - previous) / 6;
+    cKeyAccess::InHandle(key)[2] = -(next - previous) / 6;
 }
 
 int32_t cKeyList::SetPointComponents(int32_t id, uint32_t mask, double x, double y, double z) {
@@ -1549,8 +1531,10 @@ int32_t cKeyList::SetPointComponents(int32_t id, uint32_t mask, double x, double
     const double args[4] = {double(mask), x, y, z};
     CallBeforeChange(id, args, 4);
     if (cKey* key = track->currentKey) {
-        WritePoint(key->value, mask, x, y, z);
-        track->currentValue = key->value;
+        cKeyValue value = key->Value();
+        WritePoint(value, mask, x, y, z);
+        track->SetKeyValue(key, value);
+        track->currentValue = key->Value();
         ResetZHandles(key);
         InvalidateKeyHandles(key);
     } else {
@@ -1572,13 +1556,14 @@ int32_t cKeyList::SetSelectedPointComponents(int32_t id, uint32_t mask, double x
     for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
         if (!key->selected)
             continue;
-        WritePoint(key->value, mask, x, y, z);
-        InvalidateKeyHandles(key);
+        cKeyValue value = key->Value();
+        WritePoint(value, mask, x, y, z);
+        track->SetKeyValue(key, value);
         ResetZHandles(key);
         ++count;
     }
     if (track->currentKey != nullptr && track->currentKey->selected)
-        track->currentValue = track->currentKey->value;
+        track->currentValue = track->currentKey->Value();
     NotifyChange(id);
     return count;
 }
@@ -1600,7 +1585,7 @@ int32_t cKeyList::EvaluateTrack(int32_t id, double time, cKeyArgs* out) {
 }
 
 void cKeyList::Interpolate(const cKeyTrack* track, const cKey* a, const cKey* b, cKeyValue* out, double time) {
-    InterpolateFraction(track->keyType, a, b, out, (time - a->time) / (b->time - a->time));
+    InterpolateFraction(track->keyType, a, b, out, (time - a->Time()) / (b->Time() - a->Time()));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1686,7 +1671,7 @@ int32_t cKeyList::KeyCount(int32_t id) {
 
 static double TrackKeyTime(const cKeyTrack* track, int32_t index) {
     const cKey* key = index <= 0 ? track->firstKey : track->KeyAt(index);
-    return key != nullptr ? key->time : 0;
+    return key != nullptr ? key->Time() : 0;
 }
 
 double cKeyList::KeyTime(int32_t id, int32_t index) {
@@ -1704,13 +1689,13 @@ double cKeyList::KeyTime(int32_t id, int32_t index) {
 double cKeyList::FirstKeyTime(int32_t id) {
     if (id != 0) {
         cKeyTrack* track = FindTrack(id);
-        return track != nullptr && track->firstKey != nullptr ? track->firstKey->time : 0;
+        return track != nullptr && track->firstKey != nullptr ? track->firstKey->Time() : 0;
     }
     bool found = false;
     double time = 0;
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
-        if (track->firstKey != nullptr && (!found || track->firstKey->time < time)) {
-            time = track->firstKey->time;
+        if (track->firstKey != nullptr && (!found || track->firstKey->Time() < time)) {
+            time = track->firstKey->Time();
             found = true;
         }
     }
@@ -1720,13 +1705,13 @@ double cKeyList::FirstKeyTime(int32_t id) {
 double cKeyList::LastKeyTime(int32_t id) {
     if (id != 0) {
         cKeyTrack* track = FindTrack(id);
-        return track != nullptr && track->lastKey != nullptr ? track->lastKey->time : 0;
+        return track != nullptr && track->lastKey != nullptr ? track->lastKey->Time() : 0;
     }
     bool found = false;
     double time = 0;
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
-        if (track->lastKey != nullptr && (!found || track->lastKey->time > time)) {
-            time = track->lastKey->time;
+        if (track->lastKey != nullptr && (!found || track->lastKey->Time() > time)) {
+            time = track->lastKey->Time();
             found = true;
         }
     }
@@ -1867,12 +1852,12 @@ uint32_t cKeyList::SelectionAround(int32_t id, double time) {
     if (track == nullptr)
         return 0;
     const cKey* key = track->firstKey;
-    while (key != nullptr && key->time < time)
+    while (key != nullptr && key->Time() < time)
         key = key->next;
     if (key == nullptr)
         return track->lastKey != nullptr && track->lastKey->selected ? 2u : 0u;
     const bool before = key->previous != nullptr && key->previous->selected;
-    if (key->time == time) {
+    if (key->Time() == time) {
         const bool after = key->next != nullptr && key->next->selected;
         return (key->selected ? 1u : 0u) | (before ? 2u : 0u) | (after ? 4u : 0u);
     }
@@ -1892,10 +1877,8 @@ int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) {
         int32_t moved = 0;
         for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
             for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-                if (key->time == reference) {
-                    key->time = ClampKeyTime(key, time);
-                    InvalidateKeyIndex(track);
-                    InvalidateKeyHandles(key);
+                if (key->Time() == reference) {
+                    track->SetKeyTime(key, ClampKeyTime(key, time));
                     ++moved;
                     break;
                 }
@@ -1912,9 +1895,7 @@ int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) {
     cKey* key = track->KeyAt(index);
     if (key == nullptr)
         return 0;
-    key->time = ClampKeyTime(key, time);
-    InvalidateKeyIndex(track);
-    InvalidateKeyHandles(key);
+    track->SetKeyTime(key, ClampKeyTime(key, time));
     ReevaluateAll();
     NotifyChange(0);
     return 1;
@@ -1929,10 +1910,8 @@ int32_t cKeyList::ShiftKeys(int32_t id, double offset) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
-        InvalidateKeyIndex(track);
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            key->time += offset;
-            InvalidateKeyHandles(key);
+            track->SetKeyTime(key, key->Time() + offset);
             ++count;
         }
     }
@@ -1950,14 +1929,12 @@ int32_t cKeyList::ShiftSelectedKeys(int32_t id, double offset) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
-        InvalidateKeyIndex(track);
         // Keys are visited from the side they move toward, so that a run of selected keys moves together.
         for (cKey* key = offset > 0 ? track->lastKey : track->firstKey; key != nullptr;
              key = offset > 0 ? key->previous : key->next) {
             if (!key->selected)
                 continue;
-            key->time = ClampKeyTime(key, key->time + offset);
-            InvalidateKeyHandles(key);
+            track->SetKeyTime(key, ClampKeyTime(key, key->Time() + offset));
             ++count;
         }
     }
@@ -1972,11 +1949,8 @@ void cKeyList::ScaleKeyTimes(int32_t id, double origin, double factor) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
-        InvalidateKeyIndex(track);
-        for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            key->time = (key->time - origin) * factor + origin;
-            key->handlesValid = 0;
-        }
+        for (cKey* key = track->firstKey; key != nullptr; key = key->next)
+            track->SetKeyTime(key, (key->Time() - origin) * factor + origin);
     }
     NotifyChange(id);
 }
@@ -1990,23 +1964,23 @@ static void ReverseTrackSelection(cKeyTrack* track) {
         start = start->next;
     double a, b;
     if (start == nullptr) {
-        a = track->firstKey->time;
-        b = track->lastKey->time;
+        a = track->firstKey->Time();
+        b = track->lastKey->Time();
     } else {
         cKey* end = start;
         while (end->next != nullptr && end->next->selected)
             end = end->next;
-        a = start->time;
-        b = end->time;
+        a = start->Time();
+        b = end->Time();
     }
     // The keys whose times lie in [a, b] form one run of the time order.
     cKey* first = track->firstKey;
-    while (first != nullptr && first->time < a)
+    while (first != nullptr && first->Time() < a)
         first = first->next;
-    if (first == nullptr || first->time > b)
+    if (first == nullptr || first->Time() > b)
         return;
     cKey* last = first;
-    while (last->next != nullptr && last->next->time <= b)
+    while (last->next != nullptr && last->next->Time() <= b)
         last = last->next;
 
     InvalidateKeyIndex(track);
@@ -2015,9 +1989,9 @@ static void ReverseTrackSelection(cKeyTrack* track) {
     cKey* key = first;
     while (key != after) {
         cKey* next = key->next;
-        key->time = a + b - key->time;
+        track->SetKeyTime(key, a + b - key->Time());
         for (int32_t c = 0; c < 3; ++c)
-            std::swap(key->value.inHandle[c], key->value.outHandle[c]);
+            std::swap(cKeyAccess::InHandle(key)[c], cKeyAccess::OutHandle(key)[c]);
         std::swap(key->next, key->previous);
         key = next;
     }
@@ -2054,9 +2028,9 @@ static int32_t SetTrackInterpolation(cKeyTrack* track, uint32_t mode) {
     track->currentValue.mode = mode;
     if (track->currentKey == nullptr)
         return 0;
-    track->currentKey->value.mode = mode;
-    InvalidateKeyHandles(track->currentKey);
-    KeyValueChanged(track, track->currentKey);
+    cKeyValue value = track->currentKey->Value();
+    value.mode = mode;
+    track->SetKeyValue(track->currentKey, value);
     return 1;
 }
 
@@ -2082,9 +2056,9 @@ int32_t cKeyList::SetKeyInterpolation(int32_t id, int32_t index, uint32_t mode) 
     if (key != nullptr) {
         const double args[2] = {double(index), double(mode)};
         CallBeforeChange(id, args, 2);
-        key->value.mode = mode;
-        InvalidateKeyHandles(key);
-        KeyValueChanged(track, key);
+        cKeyValue value = key->Value();
+        value.mode = mode;
+        track->SetKeyValue(key, value);
     }
     return -1;
 }
@@ -2094,11 +2068,11 @@ uint32_t cKeyList::GetInterpolation(int32_t id) {
         cKeyTrack* track = FindTrack(id);
         if (track == nullptr)
             return 0;
-        return track->currentKey != nullptr ? track->currentKey->value.mode : track->currentValue.mode;
+        return track->currentKey != nullptr ? track->currentKey->Value().mode : track->currentValue.mode;
     }
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (track->currentKey != nullptr)
-            return track->currentKey->value.mode;
+            return track->currentKey->Value().mode;
     }
     return 0;
 }
@@ -2106,7 +2080,7 @@ uint32_t cKeyList::GetInterpolation(int32_t id) {
 uint32_t cKeyList::KeyInterpolation(int32_t id, int32_t index) {
     cKeyTrack* track = FindTrack(id);
     const cKey* key = track != nullptr ? track->KeyAt(index) : nullptr;
-    return key != nullptr ? key->value.mode : 0;
+    return key != nullptr ? key->Value().mode : 0;
 }
 
 int32_t cKeyList::SetKeyTangent(int32_t id, int32_t index, int32_t side, const double vector[3]) {
@@ -2127,7 +2101,7 @@ void cKeyList::GetKeyTangent(double out[3], int32_t id, int32_t index, int32_t s
     if (key->previous != nullptr)
         ComputeAutomaticHandles(track->keyType, key->previous);
     ComputeAutomaticHandles(track->keyType, key);
-    const double* handle = side != 0 ? key->value.outHandle : key->value.inHandle;
+    const double* handle = side != 0 ? key->Value().outHandle : key->Value().inHandle;
     for (int32_t c = 0; c < 3; ++c)
         out[c] = handle[c];
 }
@@ -2135,7 +2109,7 @@ void cKeyList::GetKeyTangent(double out[3], int32_t id, int32_t index, int32_t s
 static int32_t SetTrackCurrentTangent(cKeyTrack* track, int32_t side, const double vector[3]) {
     int32_t count = 0;
     if (cKey* key = track->currentKey) {
-        double* handle = side != 0 ? key->value.outHandle : key->value.inHandle;
+        double* handle = side != 0 ? cKeyAccess::OutHandle(key) : cKeyAccess::InHandle(key);
         for (int32_t c = 0; c < 3; ++c)
             handle[c] = vector[c];
         InvalidateKeyHandles(key);
@@ -2221,13 +2195,11 @@ void RetimeByArcLength(cKeyList* list, int32_t id, double yScale) {
             lengths.push_back(total);
         }
         if (total != 0) {
-            InvalidateKeyIndex(track);
-            const double first = track->firstKey->time;
-            const double last = track->lastKey->time;
+            const double first = track->firstKey->Time();
+            const double last = track->lastKey->Time();
             size_t i = 0;
             for (cKey* key = track->firstKey->next; key != nullptr; key = key->next, ++i) {
-                key->time = key->next == nullptr ? last : first + (last - first) * lengths[i] / total;
-                InvalidateKeyHandles(key);
+                track->SetKeyTime(key, key->next == nullptr ? last : first + (last - first) * lengths[i] / total);
             }
         }
     }
@@ -2244,10 +2216,10 @@ void ScaleTrackValues(cKeyList* list, int32_t id, double factor) {
     const double args[1] = {factor};
     list->CallBeforeChange(id, args, 1);
     for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-        key->value.real *= factor;
-        InvalidateKeyHandles(key);
+        cKeyValue value = key->Value();
+        value.real *= factor;
+        track->SetKeyValue(key, value);
     }
-    InvalidateKeyIndex(track);
     list->NotifyChange(id);
 }
 

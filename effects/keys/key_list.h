@@ -57,16 +57,39 @@ struct cKeyArgs {
     static cKeyArgs Quaternion(double a, double b, double c, double d);
 };
 
-// One key of a track, linked in time order. Its real and mode are changed through the operations of its track and
-// list, which keep the copies in a real track's index in step; a time written in place is caught by the next lookup.
-struct cKey {
+// One key of a track, linked in time order. Its time and value are read here and written only by the operations of
+// its track and list (and SetKeyTime / SetKeyValue), so that a real track's index, which keeps each key's time, real
+// and mode beside it, always hears of a change.
+class cKey {
+public:
+    cKey() = default;
+    cKey(double time, const cKeyValue& value) : mTime(time), mValue(value) {}
+    cKey(const cKey&) = default;
+    // A key is not overwritten whole: its time and value change through its track.
+    cKey& operator=(const cKey&) = delete;
+
+    const double& Time() const { return mTime; }
+    const cKeyValue& Value() const { return mValue; }
+
     cKey* next = nullptr;
     cKey* previous = nullptr;
-    double time = 0;
+
+private:
+    double mTime = 0;
+
+public:
     int32_t selected = 0;
-    cKeyValue value;
+
+private:
+    cKeyValue mValue;
+
+public:
     // Set once the automatic handles of the segment that starts here are computed; cleared by every change nearby.
     int32_t handlesValid = 0;
+
+private:
+    friend class cKeyTrack;
+    friend struct cKeyAccess;
 };
 
 // One animated value of a key list: an id, a key type and its keys in time order.
@@ -93,6 +116,10 @@ public:
     void GetValue(cKeyArgs* out) const;
     // Side non-zero: the out handle of the index-th key, else its in handle. 1, or 0 when there is no such key.
     int32_t SetKeyTangent(int32_t index, int32_t side, const double vector[3]);
+    // Write a key's time or whole value in place (the key stays where it is linked); the handles around it are
+    // cleared and the track's index hears of it. A time that breaks the time order is kept: lookups then walk.
+    void SetKeyTime(cKey* key, double time);
+    void SetKeyValue(cKey* key, const cKeyValue& value);
     // The value at the time in the read-as form; only the search hint changes.
     void EvaluateAt(double time, cKeyArgs* out);
     // The whole block at the time, as EvaluateAt finds it.

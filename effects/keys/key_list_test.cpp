@@ -242,11 +242,11 @@ struct cWalkResult {
 cWalkResult Walk(const cKeyTrack* track, double time) {
     cWalkResult result;
     for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
-        if (key->time == time) {
+        if (key->Time() == time) {
             result.at = key;
             return result;
         }
-        if (key->time > time) {
+        if (key->Time() > time) {
             result.before = key->previous;
             result.after = key;
             return result;
@@ -269,23 +269,30 @@ void CheckAgainstWalk(cKeyList* list, int32_t id, double time) {
     cKeyValue expected = track->currentValue;
     const cKey* hint = track->searchHint;
     if (walk.at != nullptr) {
-        expected = walk.at->value;
+        expected = walk.at->Value();
         hint = walk.at;
     } else if (walk.before != nullptr && walk.after != nullptr) {
         list->Interpolate(track, walk.before, walk.after, &expected, time);
         hint = walk.before;
     } else if (walk.after != nullptr) {
-        expected = walk.after->value; // before the first key; the hint stays
+        expected = walk.after->Value(); // before the first key; the hint stays
     } else if (walk.before != nullptr) {
-        expected = walk.before->value; // after the last key; the hint stays
+        expected = walk.before->Value(); // after the last key; the hint stays
     }
 
     cKeyArgs evaluated;
     ASSERT_EQ(list->EvaluateTrack(id, time, &evaluated), 1);
-    EXPECT_TRUE(SameBits(evaluated.d[0], expected.real)) << evaluated.d[0] << " " << expected.real;
+    if (track->keyType == kKeyTypePoint) {
+        for (int32_t c = 0; c < 3; ++c)
+            EXPECT_TRUE(SameBits(evaluated.d[c], c == 0 ? expected.x : c == 1 ? expected.y : expected.z)) << c;
+    } else {
+        EXPECT_TRUE(SameBits(evaluated.d[0], expected.real)) << evaluated.d[0] << " " << expected.real;
+    }
 
     list->SetTime(time, true);
     EXPECT_TRUE(SameBits(track->currentValue.real, expected.real)) << track->currentValue.real;
+    EXPECT_TRUE(SameBits(track->currentValue.x, expected.x) && SameBits(track->currentValue.y, expected.y) &&
+                SameBits(track->currentValue.z, expected.z));
     EXPECT_EQ(track->currentValue.mode, expected.mode);
     EXPECT_EQ(track->currentKey, walk.at);
     if (walk.at != nullptr || (walk.before != nullptr && walk.after != nullptr)) {
@@ -384,8 +391,18 @@ TEST(KeyEvaluation, TheTimeIndexFollowsEveryChangeOfTheKeys) {
              list->DeleteKeyAt(1, 0);
              list->LoadAll(&cell, section);
          }},
-        // Not through an operation: a key's time written in place (order kept) is caught by the lookup itself.
-        {"a time written in place", [](cKeyList*, cKeyTrack* track) { track->lastKey->time += 20.0; }},
+        // A key's time written in place through its track, the order kept: past the last key's neighbour, and
+        // inside its own segment, where only the index's copy of the time tells the segments apart.
+        {"the last key's time written in place",
+         [](cKeyList*, cKeyTrack* track) { track->SetKeyTime(track->lastKey, track->lastKey->Time() + 20.0); }},
+        {"a middle key's time written in place",
+         [](cKeyList*, cKeyTrack* track) {
+             cKey* key = track->KeyAt(7);
+             track->SetKeyTime(key, key->Time() + 1.5);
+             key = track->KeyAt(20);
+             track->SetKeyTime(key, key->Time() - 1.25);
+         }},
+        {"the point track retimed by its length", [](cKeyList* list, cKeyTrack*) { RetimeByArcLength(list, 3, 2.0); }},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,22 +412,66 @@ TEST(KeyEvaluation, TheTimeIndexFollowsEveryChangeOfTheKeys) {
             keys.push_back({i * 2.0, cKeyArgs::Real(std::sin(i) * 10), uint32_t(i % 3)});
         AddTrack(list.get(), 1, kKeyTypeReal, keys);
         AddTrack(list.get(), 2, kKeyTypeReal, {{12, cKeyArgs::Real(1)}, {0.5, cKeyArgs::Real(3)}});
+        // A path whose pieces differ in length, so that retiming it moves its keys.
+        std::vector<cKeySpec> points;
+        for (int32_t i = 0; i < 12; ++i)
+            points.push_back({i * 5.0, cKeyArgs::Point(i * i * 0.5, std::sin(i) * 9, i % 3), uint32_t(i % 3)});
+        AddTrack(list.get(), 3, kKeyTypePoint, points);
         cKeyTrack* track = list->FindTrack(1);
-        for (double t : {31.0, 3.0, 57.5})
+        for (int32_t id : {1, 3}) {
+            for (double t : {31.0, 3.0, 57.5})
+                CheckAgainstWalk(list.get(), id, t);
+        }
+
+        c.change(list.get(), track);
+
+        for (int32_t id : {1, 3}) {
+            SCOPED_TRACE(id);
+            std::vector<double> times = {-1000.0, 1000.0};
+            for (const cKey* key = list->FindTrack(id)->firstKey; key != nullptr; key = key->next) {
+                times.push_back(key->Time());
+                if (key->next != nullptr)
+                    times.push_back((key->Time() + key->next->Time()) / 2);
+            }
+            for (double t : times)
+                CheckAgainstWalk(list.get(), id, t);
+            for (int32_t i = 0; i < 60; ++i)
+                CheckAgainstWalk(list.get(), id, std::fmod(i * 37.3, 80.0) - 10);
+        }
+    }
+}
+
+TEST(KeyEvaluation, KeysOutOfTimeOrderAreWalked) {
+    // Keys whose times no longer rise along the links: the index's search could stop at a segment the walk never
+    // reaches. Each lookup starts from the first key (no hint) and must stop where the walk stops.
+    struct cCase {
+        const char* name;
+        void (*change)(cKeyList* list, cKeyTrack* track);
+    };
+    const cCase cases[] = {
+        {"one key's time written past its neighbours",
+         [](cKeyList*, cKeyTrack* track) { track->SetKeyTime(track->KeyAt(3), 30.5); }},
+        {"one key's time written before the first",
+         [](cKeyList*, cKeyTrack* track) { track->SetKeyTime(track->KeyAt(17), -4.0); }},
+        {"times scaled by a negative factor", [](cKeyList* list, cKeyTrack*) { list->ScaleKeyTimes(1, 20.0, -1.0); }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tList list = NewList();
+        std::vector<cKeySpec> keys;
+        for (int32_t i = 0; i < 30; ++i)
+            keys.push_back({i * 2.0, cKeyArgs::Real(std::cos(i * 0.9) * 30), uint32_t(i % 3)});
+        AddTrack(list.get(), 1, kKeyTypeReal, keys);
+        cKeyTrack* track = list->FindTrack(1);
+        for (double t : {31.0, 3.0, 57.5, 19.0})
             CheckAgainstWalk(list.get(), 1, t);
 
         c.change(list.get(), track);
 
-        std::vector<double> times = {-1000.0, 1000.0};
-        for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            times.push_back(key->time);
-            if (key->next != nullptr)
-                times.push_back((key->time + key->next->time) / 2);
+        for (int32_t i = 0; i < 80; ++i) {
+            track->searchHint = nullptr;
+            CheckAgainstWalk(list.get(), 1, std::fmod(i * 37.3, 70.0) - 6);
         }
-        for (double t : times)
-            CheckAgainstWalk(list.get(), 1, t);
-        for (int32_t i = 0; i < 60; ++i)
-            CheckAgainstWalk(list.get(), 1, std::fmod(i * 37.3, 80.0) - 10);
     }
 }
 
@@ -472,6 +533,17 @@ TEST(KeyEvaluation, JumpsAfterEveryValueEditMatchTheKeys) {
              list->SetTime(6.0, true);
              list->PasteKeys(copy.get());
          }},
+        {"values and modes written in place through the track",
+         [](cKeyList* list) {
+             cKeyTrack* track = list->FindTrack(1);
+             for (int32_t index : {0, 9, 10, 21, 29}) {
+                 cKey* key = track->KeyAt(index);
+                 cKeyValue value = key->Value();
+                 value.real = index * 1.75 - 20;
+                 value.mode = uint32_t(2 - index % 3);
+                 track->SetKeyValue(key, value);
+             }
+         }},
         {"a value set, then the mode of the same key",
          [](cKeyList* list) {
              list->SetTime(40.0, true);
@@ -496,10 +568,10 @@ TEST(KeyEvaluation, JumpsAfterEveryValueEditMatchTheKeys) {
         const cKeyTrack* track = list->FindTrack(1);
         std::vector<double> times;
         for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            times.push_back(key->time);
+            times.push_back(key->Time());
             if (key->next != nullptr) {
-                times.push_back(key->time + (key->next->time - key->time) * 0.25);
-                times.push_back(key->time + (key->next->time - key->time) * 0.75);
+                times.push_back(key->Time() + (key->next->Time() - key->Time()) * 0.25);
+                times.push_back(key->Time() + (key->next->Time() - key->Time()) * 0.75);
             }
         }
         // Far jumps in a scrambled order, then the keys' own order.
@@ -603,13 +675,13 @@ TEST(KeyEvaluation, ListTimeOverTracksKeepingTheirHintsMatchesTheWalk) {
             cKeyValue value = track->currentValue;
             const cKey* hint = track->searchHint;
             if (walk.at != nullptr) {
-                value = walk.at->value;
+                value = walk.at->Value();
                 hint = walk.at;
             } else if (walk.before != nullptr && walk.after != nullptr) {
                 list->Interpolate(track, walk.before, walk.after, &value, step.time);
                 hint = walk.before;
             } else {
-                value = walk.after != nullptr ? walk.after->value : walk.before->value;
+                value = walk.after != nullptr ? walk.after->Value() : walk.before->Value();
             }
             expected.push_back(value);
             hints.push_back(hint);
@@ -711,7 +783,7 @@ TEST(KeyTimes, KeysAddedInAnyOrderStayInTimeOrder) {
     for (int32_t i = 0; i + 1 < 200; ++i)
         EXPECT_LT(list->KeyTime(1, i), list->KeyTime(1, i + 1));
     for (int32_t i = 0; i < 200; ++i)
-        EXPECT_EQ(list->FindTrack(1)->KeyAt(i)->value.real, list->KeyTime(1, i));
+        EXPECT_EQ(list->FindTrack(1)->KeyAt(i)->Value().real, list->KeyTime(1, i));
 }
 
 TEST(KeyTimes, AddingAndMovingKeepsOrderAndSeparation) {
@@ -802,7 +874,7 @@ TEST(KeyTimes, ShiftScaleReverseAndMoveAcrossTracks) {
     EXPECT_EQ(list->KeyTime(1, 0), -10);
     EXPECT_DOUBLE_EQ(RealAt(list.get(), 1, -10), 1);
     EXPECT_DOUBLE_EQ(RealAt(list.get(), 1, 10), 0);
-    EXPECT_DOUBLE_EQ(list->FindTrack(1)->firstKey->next->value.inHandle[0], 7);
+    EXPECT_DOUBLE_EQ(list->FindTrack(1)->firstKey->next->Value().inHandle[0], 7);
     EXPECT_EQ(list->KeyTime(1, 2), 30);
 
     // Id 0: the key at the reference time (from the last track) moves in every track that has one.
@@ -868,19 +940,19 @@ TEST(KeyValues, PointComponentsOffsetsAndInterpolationModes) {
     // Mask 5 writes x and z into the current key; its smooth mode resets the z handles from the neighbours.
     list->SetPointComponents(5, 5, 7, 8, 6);
     const cKey* key = list->FindTrack(5)->firstKey->next;
-    EXPECT_EQ(key->value.x, 7);
-    EXPECT_EQ(key->value.y, 2);
-    EXPECT_EQ(key->value.z, 6);
-    EXPECT_DOUBLE_EQ(key->value.outHandle[2], 9.0 / 6);
-    EXPECT_DOUBLE_EQ(key->value.inHandle[2], -9.0 / 6);
+    EXPECT_EQ(key->Value().x, 7);
+    EXPECT_EQ(key->Value().y, 2);
+    EXPECT_EQ(key->Value().z, 6);
+    EXPECT_DOUBLE_EQ(key->Value().outHandle[2], 9.0 / 6);
+    EXPECT_DOUBLE_EQ(key->Value().inHandle[2], -9.0 / 6);
 
     list->SelectKey(5, 0, 1);
     list->SelectKey(5, 2, 1);
     EXPECT_EQ(list->SetSelectedPointComponents(5, 2, 0, -1, 0), 2);
-    EXPECT_EQ(list->FindTrack(5)->lastKey->value.y, -1);
+    EXPECT_EQ(list->FindTrack(5)->lastKey->Value().y, -1);
     const cKeyArgs delta = cKeyArgs::Point(1, 1, 1);
     EXPECT_EQ(list->OffsetSelectedKeys(5, delta), 2);
-    EXPECT_EQ(list->FindTrack(5)->firstKey->value.z, 1);
+    EXPECT_EQ(list->FindTrack(5)->firstKey->Value().z, 1);
 
     // Mode 1 on a current value that has mode 1 already changes nothing.
     EXPECT_EQ(list->SetInterpolation(5, 1), 1);

@@ -141,9 +141,9 @@ std::string ValueText(int32_t keyType, const cKeyValue& v) {
 
 std::string KeyText(int32_t keyType, const cKey& key) {
     std::string text;
-    AppendDouble(text, key.time);
+    AppendDouble(text, key.Time());
     text += ' ';
-    return text + ValueText(keyType, key.value);
+    return text + ValueText(keyType, key.Value());
 }
 
 // Reads a value text (after the time, when a key text is read) into the block.
@@ -375,11 +375,9 @@ int32_t cKeyList::LoadAll(tConfigFileHandle profile, const cWString& section) {
             // A key without a readable, finite time is damaged and left out.
             if (!ReadKeyText(entry->text.c_str(), track->keyType, keyTime, block) || !std::isfinite(keyTime))
                 continue;
-            cKey* key = new (std::nothrow) cKey;
+            cKey* key = new (std::nothrow) cKey(keyTime, block);
             if (key == nullptr)
                 break;
-            key->time = keyTime;
-            key->value = block;
             InsertKey(track, key);
         }
     }
@@ -422,8 +420,8 @@ static cKeyList* CopyList(cKeyList* source, bool selectedOnly) {
         for (const cKey* key = from->firstKey; key != nullptr; key = key->next) {
             if (selectedOnly && !key->selected)
                 continue;
-            track->currentTime = key->time;
-            track->currentValue = key->value;
+            track->currentTime = key->Time();
+            track->currentValue = key->Value();
             track->currentKey = nullptr;
             if (track->AddKey() == 0) {
                 cKeyList::Destroy(copy);
@@ -458,8 +456,8 @@ int32_t cKeyList::PasteKeys(cKeyList* source) {
     double start = 0;
     if (source != nullptr) {
         for (cKeyTrack* track = source->firstTrack; track != nullptr; track = track->next) {
-            if (track->firstKey != nullptr && (!found || track->firstKey->time < start)) {
-                start = track->firstKey->time;
+            if (track->firstKey != nullptr && (!found || track->firstKey->Time() < start)) {
+                start = track->firstKey->Time();
                 found = true;
             }
         }
@@ -478,10 +476,10 @@ int32_t cKeyList::PasteKeys(cKeyList* source) {
         if (target == nullptr)
             continue;
         for (const cKey& key : SnapshotKeys(from, false)) {
-            target->SetTime(key.time - start + currentTime, true);
+            target->SetTime(key.Time() - start + currentTime, true);
             if (target->currentKey != nullptr)
                 target->DeleteSelectedKeys();
-            target->currentValue = key.value;
+            target->currentValue = key.Value();
             target->AddKey();
             ++count;
         }
@@ -502,19 +500,15 @@ int32_t cKeyList::CopyTrackKeys(cKeyList* source, int32_t sourceId, int32_t targ
     const std::vector<cKey> keys = SnapshotKeys(from, false);
     DeleteAllTrackKeys(target);
     for (const cKey& key : keys) {
-        cKey* copy = new (std::nothrow) cKey;
+        cKey* copy = new (std::nothrow) cKey(key.Time(), key.Value());
         if (copy == nullptr)
             break;
-        copy->time = key.time;
-        copy->value = key.value;
-        const double time = key.time;
-        const cKeyValue value = key.value;
+        const double time = key.Time();
+        const cKeyValue value = key.Value();
         cKey* stored = InsertKey(target, copy);
         // Onto a key of equal time only the value is copied.
-        if (stored->time == time) {
-            stored->value = value;
-            KeyValueChanged(target, stored);
-        }
+        if (stored->Time() == time)
+            target->SetKeyValue(stored, value);
     }
     NotifyChange(targetId);
     EndChange();

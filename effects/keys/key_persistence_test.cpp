@@ -67,8 +67,8 @@ void ExpectSameTracks(cKeyList* a, cKeyList* b) {
         const cKey* k = track->firstKey;
         const cKey* o = other->firstKey;
         for (; k != nullptr && o != nullptr; k = k->next, o = o->next) {
-            EXPECT_TRUE(SameBits(k->time, o->time)) << k->time;
-            EXPECT_TRUE(SameBlock(k->value, o->value)) << k->time;
+            EXPECT_TRUE(SameBits(k->Time(), o->Time())) << k->Time();
+            EXPECT_TRUE(SameBlock(k->Value(), o->Value())) << k->Time();
         }
         EXPECT_EQ(k, nullptr);
         EXPECT_EQ(o, nullptr);
@@ -99,14 +99,16 @@ tList FilledList(const char* idText) {
     }
     for (cKeyTrack* track = list->firstTrack; track != nullptr; track = track->next) {
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            key->value.inHandle[0] = key->time / 3;
-            key->value.outHandle[0] = -key->time / 7;
+            cKeyValue value = key->Value();
+            value.inHandle[0] = key->Time() / 3;
+            value.outHandle[0] = -key->Time() / 7;
             if (track->keyType == kKeyTypePoint) {
-                key->value.inHandle[1] = 0.7;
-                key->value.outHandle[2] = -key->time / 11;
+                value.inHandle[1] = 0.7;
+                value.outHandle[2] = -key->Time() / 11;
             }
-            key->value.reserved1 = 1e-300;
-            key->value.reserved2 = -3.14159265358979;
+            value.reserved1 = 1e-300;
+            value.reserved2 = -3.14159265358979;
+            track->SetKeyValue(key, value);
         }
     }
     list->SetTime(1234567.25, true);
@@ -143,7 +145,7 @@ TEST(KeyPersistence, WholeListRoundTripIsBitExact) {
     EXPECT_EQ(single->KeyCount(-(65536 + 5)), 7);
     const cKey* a = source->FindTrack(-(65536 + 5))->firstKey;
     for (const cKey* b = single->FindTrack(-(65536 + 5))->firstKey; b != nullptr; b = b->next, a = a->next)
-        EXPECT_TRUE(SameBlock(a->value, b->value));
+        EXPECT_TRUE(SameBlock(a->Value(), b->Value()));
 }
 
 TEST(KeyPersistence, WrittenEntriesOfEachKeyType) {
@@ -259,7 +261,7 @@ TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
         ASSERT_EQ(list->KeyCount(1), int32_t(c.times.size()));
         for (size_t i = 0; i < c.times.size(); ++i) {
             EXPECT_EQ(list->KeyTime(1, int32_t(i)), c.times[i]);
-            EXPECT_EQ(list->FindTrack(1)->KeyAt(int32_t(i))->value.real, c.reals[i]);
+            EXPECT_EQ(list->FindTrack(1)->KeyAt(int32_t(i))->Value().real, c.reals[i]);
         }
     }
 
@@ -275,9 +277,9 @@ TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
     EXPECT_TRUE(list->LoadTrack(file, kSection, cWString(u"P_"), 5));
     ASSERT_EQ(list->KeyCount(5), 2);
     const cKey* second = list->FindTrack(5)->lastKey;
-    EXPECT_EQ(second->value.x, 7);
-    EXPECT_EQ(second->value.y, 5);
-    EXPECT_EQ(second->value.mode, 2u);
+    EXPECT_EQ(second->Value().x, 7);
+    EXPECT_EQ(second->Value().y, 5);
+    EXPECT_EQ(second->Value().mode, 2u);
     EXPECT_EQ(list->FindTrack(5)->currentValue.x, 0.5);
 }
 
@@ -379,14 +381,16 @@ TEST(KeyCopies, PasteBetweenKindsMovesKeysToTheCurrentTime) {
     AddKeyAt(list.get(), 1, 0, cKeyArgs::Real(5));
     list->SelectKey(1, 0, 1);
     tList copy(list->CopySelectedKeys());
-    list->FindTrack(1)->firstKey->value.real = 6;
+    cKeyValue six = list->FindTrack(1)->firstKey->Value();
+    six.real = 6;
+    list->FindTrack(1)->SetKeyValue(list->FindTrack(1)->firstKey, six);
     list->SetTime(0, true);
     list->SelectKey(1, 0, 0);
     EXPECT_EQ(list->PasteKeys(copy.get()), 1);
-    EXPECT_EQ(list->FindTrack(1)->firstKey->value.real, 6);
+    EXPECT_EQ(list->FindTrack(1)->firstKey->Value().real, 6);
     list->SelectKey(1, 0, 1);
     EXPECT_EQ(list->PasteKeys(copy.get()), 1);
-    EXPECT_EQ(list->FindTrack(1)->firstKey->value.real, 5);
+    EXPECT_EQ(list->FindTrack(1)->firstKey->Value().real, 5);
     // Pasting a list into itself ends.
     EXPECT_EQ(list->PasteKeys(list.get()), 1);
     EXPECT_EQ(list->PasteKeys(nullptr), 0);

@@ -131,10 +131,10 @@ double cParameter::PreviousKeyTime(tPassThrough a, tPassThrough b) {
     const cKeyTrack* track = keys->FindTrack(FirstKeyTrackId());
     double found = kNoPreviousKeyTime;
     for (const cKey* key = track != nullptr ? track->firstKey : nullptr; key != nullptr; key = key->next) {
-        if (!(key->time < keys->currentTime)) {
+        if (!(key->Time() < keys->currentTime)) {
             break;
         }
-        found = key->time;
+        found = key->Time();
     }
     return found;
 }
@@ -147,8 +147,8 @@ double cParameter::NextKeyTime(tPassThrough a, tPassThrough b) {
     cKeyList* keys = Keys();
     const cKeyTrack* track = keys->FindTrack(FirstKeyTrackId());
     for (const cKey* key = track != nullptr ? track->firstKey : nullptr; key != nullptr; key = key->next) {
-        if (key->time > keys->currentTime) {
-            return key->time;
+        if (key->Time() > keys->currentTime) {
+            return key->Time();
         }
     }
     return kNoNextKeyTime;
@@ -290,7 +290,7 @@ namespace {
 
 int32_t AppendKeyTime(cKeyTrack* track, cKey* key, void* userData) {
     (void)track;
-    static_cast<cValueArray<double>*>(userData)->Append(key->time);
+    static_cast<cValueArray<double>*>(userData)->Append(key->Time());
     return 1;
 }
 
