@@ -10,16 +10,16 @@
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "formats/deep_file.h"
 #include "foundation/file_path.h"
 #include "foundation/time_code.h"
-#include "formats/deep_file.h"
 #include "gui/file_browser.h"
 #include "gui/messages.h"
+#include "image/rgba_block.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/status_bar.h"
-#include "image/rgba_block.h"
 #include "panels/clip_panel.h"
 #include "panels/preview_settings.h"
 #include "playback/remote_control.h"
@@ -211,9 +211,7 @@ bool LoadTimeCodeGlyph(const char* fileName, cTimeCodePicture& glyph) {
     return true;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 nSound::cSoundSource* LoadClipSoundFile(const cFilePath& path) {
     if (!path.IsFile()) {

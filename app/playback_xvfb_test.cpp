@@ -76,12 +76,30 @@ cInk InkIn(const nWindowPicture::cWindowPicture& picture, const cBox& clip, int3
     return ink;
 }
 
+// Pixels of the frame's colour (within a few steps, as its preview is JPEG-coded) in a square around a point.
+int32_t FrameColoursAround(const nWindowPicture::cWindowPicture& picture, int32_t frame, int32_t cx, int32_t cy) {
+    const uint32_t colour = PlaybackFrameColour(frame);
+    int32_t count = 0;
+    for (int32_t y = cy - 8; y <= cy + 8; ++y) {
+        for (int32_t x = cx - 8; x <= cx + 8; ++x) {
+            bool near = true;
+            for (int32_t shift : {0, 8, 16})
+                near = near &&
+                       std::abs(int32_t((picture.At(x, y) >> shift) & 0xff) - int32_t((colour >> shift) & 0xff)) <= 6;
+            count += near;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 // A clip 480 pixels high takes the time code at its digits' own size (480 / 15 / 30 = 1): two digits on a black box
-// 34 x 30 pixels, centred, its bottom 30 pixels above the frame's. The stopped first frame has none.
-TEST_F(PlaybackXvfb, WithShowTCTheFramesPlayedCarryTheirTimeCode) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[PreviewSet]\nShowTC=1\n"));
+// 34 x 30 pixels, centred, its bottom 30 pixels above the frame's. The timeline notes shown in the playback preview
+// (mode 5: a strip across the middle of the view) cover the clip's centre. The stopped first frame has neither.
+TEST_F(PlaybackXvfb, WithShowTCAndTheNotesPreviewTheFramesPlayedCarryTimeCodeAndStrip) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[PreviewSet]\nShowTC=1\n[TimelineNotes]\nDisplayPreview=1\n"
+                                               "PlayerDisplayMode=5\n"));
     const std::string project =
         WriteFramesProject(mBase + "/tall.crvp", 600, 480, kPlaybackFrames, -1, 0, PlaybackFrameColour);
     std::unique_ptr<nProgramRunTest::cProgramRun> run;
@@ -94,24 +112,28 @@ TEST_F(PlaybackXvfb, WithShowTCTheFramesPlayedCarryTheirTimeCode) {
     // The time code's box in the clip: x 283 to 316, y 420 to 449 (a single digit leaves 290 to 309).
     const cInk before = InkIn(picture, clip, 292, 424, 308, 446);
     EXPECT_EQ(before.dark + before.light, 0);
+    EXPECT_EQ(FrameColoursAround(picture, 0, clip.CentreX(), clip.CentreY()), 17 * 17);
     MoveTo(clip.CentreX(), clip.CentreY());
 
     PressKey(XK_space);
-    int32_t frame = -1;
+    int32_t frame = -1, centre = -1;
     cInk ink;
     const bool drawn = WaitFor(
         [&] {
             picture = Shoot();
             frame = PlaybackFrameShown(picture);
             ink = InkIn(picture, clip, 292, 424, 308, 446);
-            return frame > 0 && ink.dark > 4 && ink.light > 4;
+            centre = frame >= 0 ? FrameColoursAround(picture, frame, clip.CentreX(), clip.CentreY()) : -1;
+            return frame > 0 && ink.dark > 4 && ink.light > 4 && centre == 0;
         },
         std::chrono::seconds(20));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_timecode.ppm"), picture));
-    EXPECT_TRUE(drawn) << "frame " << frame << ", dark " << ink.dark << ", light " << ink.light << "\n" << run->Err();
-    // Above the box and beside it the frame's own colour stays.
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_overlays.ppm"), picture));
+    EXPECT_TRUE(drawn) << "frame " << frame << ", dark " << ink.dark << ", light " << ink.light << ", centre " << centre
+                       << "\n"
+                       << run->Err();
+    // Above the time code's box the frame's own colour stays.
     const cInk above = InkIn(picture, clip, 292, 380, 308, 410);
     EXPECT_EQ(above.dark + above.light, 0);
     PressKey(XK_Escape);
-    ExpectBackOnTheFirstFrame("playback_xvfb_timecode");
+    ExpectBackOnTheFirstFrame("playback_xvfb_overlays");
 }

@@ -50,8 +50,8 @@ uint32_t WordAt(const cRGBABlock& image, int32_t x, int32_t y) {
 } // namespace
 
 TEST_F(TimeCodeGlyphs, TheShippedDigitsAreWhiteOnADarkOutline) {
-    const char* const files[] = {"TimeCode-0.dip", "TimeCode-1.dip", "TimeCode-2.dip", "TimeCode-3.dip",
-                                 "TimeCode-4.dip", "TimeCode-5.dip", "TimeCode-6.dip", "TimeCode-7.dip",
+    const char* const files[] = {"TimeCode-0.dip", "TimeCode-1.dip", "TimeCode-2.dip",         "TimeCode-3.dip",
+                                 "TimeCode-4.dip", "TimeCode-5.dip", "TimeCode-6.dip",         "TimeCode-7.dip",
                                  "TimeCode-8.dip", "TimeCode-9.dip", "TimeCode-SemiColon.dip", "TimeCode-Dot.dip"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
@@ -62,7 +62,8 @@ TEST_F(TimeCodeGlyphs, TheShippedDigitsAreWhiteOnADarkOutline) {
         ASSERT_EQ(glyph.pixels.size(), size_t(glyph.width) * glyph.height);
         int32_t white = 0, outline = 0, clear = 0;
         for (const uint32_t word : glyph.pixels) {
-            const uint32_t alpha = word >> 24, red = (word >> 16) & 0xff, green = (word >> 8) & 0xff, blue = word & 0xff;
+            const uint32_t alpha = word >> 24, red = (word >> 16) & 0xff, green = (word >> 8) & 0xff,
+                           blue = word & 0xff;
             EXPECT_TRUE(red == green && green == blue && red <= alpha) << std::hex << word;
             white += word == 0xffffffffu;
             outline += alpha == 255 && red < 0x40;

@@ -29,8 +29,8 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "playback/transport_frame.h"
-#include "timeline/timeline_notes.h"
 #include "sound/win32_sound.h"
+#include "timeline/timeline_notes.h"
 
 namespace {
 

@@ -19,20 +19,20 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/notes_tile_table.h"
 #include "document/proxy_clip.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "foundation/disk_block_store.h"
 #include "foundation/time_code.h"
 #include "gui/image_text_hooks.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
-#include "foundation/disk_block_store.h"
-#include "document/notes_tile_table.h"
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
 #include "image/time_code_image.h"
-#include "timeline/timeline_notes.h"
 #include "shell/input_queue.h"
+#include "timeline/timeline_notes.h"
 
 namespace {
 
@@ -610,7 +610,8 @@ protected:
         mRecorder.mClip = mClip;
         AttachView(&mRecorder, true);
         cTimelineNotes& notes = GetTimelineNotes();
-        mSaved = {notes.mDisplayPreview, notes.mPlayerDisplayMode, notes.mPlayerDisplayOffset, notes.mPlayerDisplaySize};
+        mSaved = {notes.mDisplayPreview, notes.mPlayerDisplayMode, notes.mPlayerDisplayOffset,
+                  notes.mPlayerDisplaySize};
     }
     void TearDown() override {
         DetachView(&mRecorder, 0);
@@ -710,6 +711,34 @@ TEST_F(PlaybackOverlays, TheNotesStripGoesWithEachFrameWhileThePreviewShowsIt) {
             EXPECT_EQ(mRecorder.strip[size_t(y) * 300 + x], red) << x << ", " << y;
         }
     }
+}
+
+// The strip's size follows the display scale; a scale read from the settings that is 0, negative, not a number or so
+// small that the strip would need more than 2^20 columns gives no strip instead of a division by zero or a huge image.
+TEST(PlaybackPreviewStrip, FollowsTheDisplayScaleAndRefusesScalesWithoutASize) {
+    cTimelineNotes& notes = GetTimelineNotes();
+    const double saved = notes.mPlayerDisplaySize;
+    const int32_t k = UiScale(1);
+    const struct {
+        double size;
+        int32_t width; // 0: no strip
+        int32_t height;
+    } cases[] = {{1.0, 300, 200 * k}, {0.25, 300, 50 * k}, {0.0, 0, 0}, {-0.5, 0, 0}, {std::nan(""), 0, 0},
+                 {1e-9, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        notes.mPlayerDisplaySize = c.size;
+        const std::unique_ptr<cRGBABlock> strip = nPlayback::MakePreviewStrip(nullptr, 0, 300);
+        if (c.width == 0) {
+            EXPECT_EQ(strip, nullptr);
+            continue;
+        }
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->Width(), c.width);
+        EXPECT_EQ(strip->Height(), c.height);
+    }
+    EXPECT_EQ(nPlayback::MakePreviewStrip(nullptr, 0, 0), nullptr);
+    notes.mPlayerDisplaySize = saved;
 }
 
 // The drop indicator: out without a drop or a second after it; lit and fading over a second once the user has left

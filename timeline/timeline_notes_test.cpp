@@ -11,11 +11,11 @@
 #include "document/multi_project.h"
 #include "document/notes_tile_table.h"
 #include "foundation/disk_block_store.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "gui/color_scheme.h"
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
-#include "foundation/internal/file_test_support.h"
-#include "foundation/internal/text_test_support.h"
 
 namespace {
 

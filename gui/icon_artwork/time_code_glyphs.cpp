@@ -30,7 +30,9 @@ struct cGlyph {
 
 const std::vector<cGlyph>& Glyphs() {
     static const std::vector<cGlyph> glyphs = {
-        {"TimeCode-0.dip", kTimeCodeDigitWidth, {{{kL, kT}, {kR, kT}, {kR, kB}, {kL, kB}, {kL, kT}}, {{kR, kT}, {kL, kB}}}},
+        {"TimeCode-0.dip",
+         kTimeCodeDigitWidth,
+         {{{kL, kT}, {kR, kT}, {kR, kB}, {kL, kB}, {kL, kT}}, {{kR, kT}, {kL, kB}}}},
         {"TimeCode-1.dip", kTimeCodeDigitWidth, {{{5.0, 6.5}, {8.0, kT}, {8.0, kB}}, {{5.0, kB}, {11.0, kB}}}},
         {"TimeCode-2.dip", kTimeCodeDigitWidth, {{{kL, kT}, {kR, kT}, {kR, kM}, {kL, kM}, {kL, kB}, {kR, kB}}}},
         {"TimeCode-3.dip", kTimeCodeDigitWidth, {{{kL, kT}, {kR, kT}, {kR, kB}, {kL, kB}}, {{5.5, kM}, {kR, kM}}}},
@@ -38,7 +40,9 @@ const std::vector<cGlyph>& Glyphs() {
         {"TimeCode-5.dip", kTimeCodeDigitWidth, {{{kR, kT}, {kL, kT}, {kL, kM}, {kR, kM}, {kR, kB}, {kL, kB}}}},
         {"TimeCode-6.dip", kTimeCodeDigitWidth, {{{kR, kT}, {kL, kT}, {kL, kB}, {kR, kB}, {kR, kM}, {kL, kM}}}},
         {"TimeCode-7.dip", kTimeCodeDigitWidth, {{{kL, kT}, {kR, kT}, {6.0, kB}}}},
-        {"TimeCode-8.dip", kTimeCodeDigitWidth, {{{kL, kT}, {kR, kT}, {kR, kB}, {kL, kB}, {kL, kT}}, {{kL, kM}, {kR, kM}}}},
+        {"TimeCode-8.dip",
+         kTimeCodeDigitWidth,
+         {{{kL, kT}, {kR, kT}, {kR, kB}, {kL, kB}, {kL, kT}}, {{kL, kM}, {kR, kM}}}},
         {"TimeCode-9.dip", kTimeCodeDigitWidth, {{{kR, kM}, {kL, kM}, {kL, kT}, {kR, kT}, {kR, kB}, {kL, kB}}}},
         {"TimeCode-SemiColon.dip", kTimeCodeMarkWidth, {{{3.0, 9.0}}, {{3.0, 18.0}}}},
         {"TimeCode-Dot.dip", kTimeCodeMarkWidth, {{{3.0, kB}}}},
