@@ -4,19 +4,24 @@
 #include <mutex>
 #include <vector>
 
+#include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/clip_file_hooks.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "formats/deep_file.h"
 #include "foundation/file_path.h"
+#include "foundation/time_code.h"
 #include "gui/file_browser.h"
 #include "gui/messages.h"
+#include "image/rgba_block.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/status_bar.h"
 #include "panels/clip_panel.h"
+#include "panels/preview_settings.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "playback/sequence_loading.h"
@@ -168,9 +173,8 @@ int32_t PlayScopeOfLayerPanel() {
     return GetLayerPanelTab() == 0 ? 0 : 2;
 }
 
-// The display of buffered playback: the timeline's cursor follows the frames shown while the timeline is shown and
-// the info bar shows the drop indicator. The time codes of "ShowTC" wait for the digit pictures, which the program
-// does not ship yet: without them every digit would be an empty square.
+// The display of buffered playback: the timeline's cursor follows the frames shown while the timeline is shown, the
+// info bar shows the drop indicator and "ShowTC" of the preview settings draws the time code on each frame.
 void MoveTimelineCursor(int32_t clipFrame) {
     if (GetClipPanel().IsShown()) {
         GetClipPanel().ShowFrame(clipFrame);
@@ -179,8 +183,35 @@ void MoveTimelineCursor(int32_t clipFrame) {
 void SetDropIndicator(double level) {
     GetStatusBar()->SetTimingLevel(level);
 }
+bool ShowTimeCodeOn() {
+    return GetShowTC() != 0;
+}
 
 } // namespace
+
+bool LoadTimeCodeGlyph(const char* fileName, cTimeCodePicture& glyph) {
+    cFilePath path = cConfigManager::Get()->GetInstallFolder();
+    path.AppendComponent(cWString(u"data"));
+    path.AppendComponent(MultiByteToWString(fileName, 1));
+    std::unique_ptr<cRGBABlock> image(LoadDeepImageFile(path));
+    if (image == nullptr || !image->HasPixels()) {
+        return false;
+    }
+    glyph.width = image->Width();
+    glyph.height = image->Height();
+    glyph.pixels.resize(size_t(glyph.width) * size_t(glyph.height));
+    for (int32_t y = 0; y < glyph.height; ++y) {
+        const cRGBAPixel* row = image->Row(y);
+        for (int32_t x = 0; x < glyph.width; ++x) {
+            const cRGBAPixel& p = row[x];
+            glyph.pixels[size_t(y) * glyph.width + x] =
+                uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16 | uint32_t(p.a) << 24;
+        }
+    }
+    return true;
+}
+
+namespace {} // namespace
 
 nSound::cSoundSource* LoadClipSoundFile(const cFilePath& path) {
     if (!path.IsFile()) {
@@ -204,7 +235,9 @@ void InstallPlaybackLinks() {
     nPlayback::cPlaybackDisplayHooks display = nPlayback::PlaybackDisplayHooks();
     display.moveTimelineCursor = &MoveTimelineCursor;
     display.setDropIndicator = &SetDropIndicator;
+    display.showTimeCode = &ShowTimeCodeOn;
     nPlayback::SetPlaybackDisplayHooks(display);
+    SetTimeCodeGlyphHook(&LoadTimeCodeGlyph);
     nMenuPanel::cMenuPanelHooks menuPanel = nMenuPanel::Hooks();
     menuPanel.getPlayScope = &PlayScopeOfLayerPanel;
     nMenuPanel::SetHooks(menuPanel);
@@ -223,7 +256,9 @@ void UninstallPlaybackLinks() {
     nPlayback::cPlaybackDisplayHooks display = nPlayback::PlaybackDisplayHooks();
     display.moveTimelineCursor = nullptr;
     display.setDropIndicator = nullptr;
+    display.showTimeCode = nullptr;
     nPlayback::SetPlaybackDisplayHooks(display);
+    SetTimeCodeGlyphHook(nullptr);
     nMenuPanel::cMenuPanelHooks menuPanel = nMenuPanel::Hooks();
     menuPanel.getPlayScope = nullptr;
     nMenuPanel::SetHooks(menuPanel);

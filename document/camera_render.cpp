@@ -511,6 +511,10 @@ cStoryboard* cStoryboard::RenderStoryboardToClip() {
 }
 
 void DrawTimelineNotesStrip(const cMultiProject* clip, int32_t frame, cRGBABlock& strip) {
+    DrawTimelineNotesColumns(clip, int64_t(frame) * cNotesTileTable::kPixelsPerFrame, strip);
+}
+
+void DrawTimelineNotesColumns(const cMultiProject* clip, int64_t firstColumn, cRGBABlock& strip) {
     strip.Clear();
     if (clip == nullptr || !strip.HasPixels()) {
         return;
@@ -521,7 +525,7 @@ void DrawTimelineNotesStrip(const cMultiProject* clip, int32_t frame, cRGBABlock
     std::vector<cRGBAPixel> tile(size_t(kWidth * kHeight));
     int64_t decodedKey = INT64_MIN;
     bool decoded = false;
-    const int64_t first = int64_t(frame) * cNotesTileTable::kPixelsPerFrame;
+    const int64_t first = firstColumn;
     const int32_t rows = int32_t(std::min<int64_t>(strip.Height(), kHeight));
     for (int32_t x = 0; x < strip.Width(); ++x) {
         const int64_t column = first + x;

@@ -18,6 +18,8 @@ class cProgressBarInterface;
 // The timeline notes of the clip at the frame drawn into the strip (any width, 200 rows): the notes drawing's
 // columns from the frame's first one (40 columns a frame) on, transparent where the drawing has nothing.
 void DrawTimelineNotesStrip(const cMultiProject* clip, int32_t frame, cRGBABlock& strip);
+// The same from any column of the notes drawing on (negative columns lie before frame 0).
+void DrawTimelineNotesColumns(const cMultiProject* clip, int64_t firstColumn, cRGBABlock& strip);
 // The notes strip of the clip's frame burnt into the image: drawn at the document's width and 200 rows, then scaled
 // onto the image's bottom 200 rows across its whole width. Returns 0.
 int32_t BurnNotesStrip(cStoryboard::cDrawing* clip, cRGBABlock& image, int32_t frame);

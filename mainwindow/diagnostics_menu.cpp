@@ -2,6 +2,7 @@
 
 #include "gui/value_requester.h"
 #include "image/paint_hooks.h"
+#include "playback/remote_control.h"
 #include "projectwindow/window_paint.h"
 
 namespace {
@@ -21,6 +22,12 @@ void ToggleDeveloperReliefSwitch() {
     SetDabReliefSwitchQuery(QueryReliefSwitch);
 }
 
+// Every frame the playback reader fetches carries its position, read count and resync total from now on, drawn at
+// the top left of the frame; nothing turns it off again.
+void TurnOnPlaybackTrace() {
+    cRemoteControl::SetDiagnostics(true);
+}
+
 struct cDiagnosticFunction {
     const char16_t* selector;
     void (*run)();
@@ -29,6 +36,7 @@ struct cDiagnosticFunction {
 const cDiagnosticFunction kFunctions[] = {
     {u"12", AskSubPixelZoomRatio},
     {u"19", ToggleDeveloperReliefSwitch},
+    {u"57", TurnOnPlaybackTrace},
 };
 
 } // namespace
@@ -58,4 +66,5 @@ void ResetDiagnostics() {
     gDeveloperReliefSwitch = false;
     SetDabReliefSwitchQuery(nullptr);
     gPromptText = cWString(kFirstPromptText);
+    cRemoteControl::SetDiagnostics(false);
 }

@@ -6,6 +6,8 @@
 //   "12"  asks the sub-pixel zoom ratio of the project windows ("SubPixel Zoom Ratio", in percent) and sets it.
 //   "19"  toggles the developer relief switch (drawing mode 0 paints as relief colour and dab mode 4 as random
 //         build-up while it is on; off when the program starts).
+//   "57"  turns on the playback position trace: each frame shown by buffered playback carries the line "Position ...,
+//         Read Frames ..., Resync ..." at its top left (off when the program starts; nothing turns it off).
 #include "foundation/wide_string.h"
 
 // Shows the one-line text request titled "Magic Number", pre-filled with the text entered last time; on OK the text
@@ -17,5 +19,5 @@ void RunDiagnosticFunction(const cWString& text);
 // The developer relief switch; the paint kernels read it through their relief switch query.
 bool GetDeveloperReliefSwitch();
 
-// Back to the start state: the switch off and its query removed, the prompt's first text (tests).
+// Back to the start state: the switches off and the relief query removed, the prompt's first text (tests).
 void ResetDiagnostics();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/internal/text_test_support.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
+#include "playback/remote_control.h"
 #include "projectwindow/canvas_drawing.h"
 #include "shell/input_queue.h"
 
@@ -56,6 +58,21 @@ TEST_F(DiagnosticsMenuTest, SelectorTwelveAsksAndSetsTheSubPixelZoomRatio) {
         EXPECT_EQ(FindModalRequester(), nullptr);
         ResetInputQueue();
     }
+}
+
+// Selector 57 turns the playback trace on, and nothing but the whole text selects it; running it again leaves it on.
+TEST_F(DiagnosticsMenuTest, SelectorFiftySevenTurnsThePlaybackTraceOnForGood) {
+    const struct {
+        const char16_t* text;
+        bool on;
+    } steps[] = {{u"57 ", false}, {u"5", false}, {u" 57", false}, {u"57", true}, {u"57", true}, {u"19", true}};
+    EXPECT_FALSE(cRemoteControl::GetDiagnostics());
+    for (const auto& step : steps) {
+        RunDiagnosticFunction(cWString(step.text));
+        EXPECT_EQ(cRemoteControl::GetDiagnostics(), step.on) << Narrow(cWString(step.text));
+    }
+    ResetDiagnostics();
+    EXPECT_FALSE(cRemoteControl::GetDiagnostics());
 }
 
 } // namespace

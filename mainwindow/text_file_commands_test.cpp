@@ -14,6 +14,8 @@
 
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "mainwindow/diagnostics_menu.h"
+#include "playback/remote_control.h"
 #include "script/command_dispatcher.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
@@ -205,6 +207,11 @@ TEST_F(TextFileCommands, StrictUsesTheNameAsWritten) {
 TEST_F(TextFileCommands, MagicNumberAnswersNothing) {
     EXPECT_EQ(Run("cv_magicnumber 12345"), "");
     EXPECT_EQ(Run("[cv_magicnumber 1]"), "[]");
+    // The text reaches the diagnostics menu as it is: 57 turns the playback trace on.
+    EXPECT_FALSE(cRemoteControl::GetDiagnostics());
+    EXPECT_EQ(Run("cv_magicnumber 57"), "");
+    EXPECT_TRUE(cRemoteControl::GetDiagnostics());
+    ResetDiagnostics();
 }
 
 } // namespace

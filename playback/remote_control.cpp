@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "config/config_access.h"
@@ -23,11 +24,13 @@
 #include "foundation/time_code.h"
 #include "foundation/value_array.h"
 #include "gui/input_state.h"
+#include "gui/interface_scale.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "playback/transport_frame.h"
 #include "sound/win32_sound.h"
+#include "timeline/timeline_notes.h"
 
 namespace {
 
@@ -482,6 +485,10 @@ void cRemoteControl::SetDirectMode(bool on) {
 
 void cRemoteControl::SetDiagnostics(bool on) {
     gOptions.diagnostics = on;
+}
+
+bool cRemoteControl::GetDiagnostics() {
+    return gOptions.diagnostics;
 }
 
 bool cRemoteControl::IsScrubSoundOn() {
@@ -1157,6 +1164,9 @@ void cRemoteControl::ShowBufferedFrame(cPlaybackFrame* buffer) {
         display->Height() != buffer->frame->mHeight || !buffer->frame->Draw(display)) {
         return;
     }
+    if (buffer->label.Length() > 0) {
+        nPlayback::DrawFrameLabel(display, buffer->label);
+    }
     if (gDisplayHooks.showTimeCode != nullptr && gDisplayHooks.showTimeCode()) {
         nPlayback::DrawFrameTimeCode(display, buffer->frameNumber + clip->GetStartFrame(), GetFrameDisplayMode() == 1,
                                      GetDocumentRate());
@@ -1175,16 +1185,16 @@ void cRemoteControl::ShowBufferedFrame(cPlaybackFrame* buffer) {
     notice.quality = gOptions.previewQuality;
     notice.clear = cameraOn == lastCameraOn ? 0 : 1;
     lastCameraOn = cameraOn;
+    // The clip that holds the frame, and the frame in that clip's own numbering.
+    cStoryboard::cDrawing* drawing = nullptr;
+    int32_t clipFrame = buffer->frameNumber;
+    if (GetPlayScope() == 2) {
+        drawing = clip->mDrawing;
+    } else if (document != nullptr && (drawing = document->GetDrawingAtFrame(buffer->frameNumber)) != nullptr) {
+        clipFrame = buffer->frameNumber - drawing->GetStoryboardPosition() + drawing->GetMarkInFrame();
+    }
     cPlaybackCamera camera;
     if (cameraOn != 0 && document != nullptr) {
-        // The camera of the clip that holds the frame, at that clip's own time.
-        cStoryboard::cDrawing* drawing = nullptr;
-        int32_t clipFrame = buffer->frameNumber;
-        if (GetPlayScope() == 2) {
-            drawing = clip->mDrawing;
-        } else if ((drawing = document->GetDrawingAtFrame(buffer->frameNumber)) != nullptr) {
-            clipFrame = buffer->frameNumber - drawing->GetStoryboardPosition() + drawing->GetMarkInFrame();
-        }
         cPoint2D corners[4];
         if (drawing != nullptr && drawing->GetCameraCorners(clipFrame / GetDocumentRate(), corners)) {
             camera.width = document->GetWidth();
@@ -1195,6 +1205,17 @@ void cRemoteControl::ShowBufferedFrame(cPlaybackFrame* buffer) {
                 notice.cameraCorners[2 * i] = corners[i].x;
                 notice.cameraCorners[2 * i + 1] = corners[i].y;
             }
+        }
+    }
+    std::unique_ptr<cRGBABlock> strip;
+    if (GetTimelineNotes().mDisplayPreview) {
+        int32_t size[2] = {2, 2};
+        NotifyViews(clip, cClipView::kEventOverlaySize, reinterpret_cast<intptr_t>(size));
+        const cMultiProject* holder = GetPlayScope() == 2 ? clip : drawing != nullptr ? drawing->GetContent() : nullptr;
+        strip = nPlayback::MakePreviewStrip(holder, clipFrame, std::max(size[0], size[1]));
+        if (strip != nullptr) {
+            notice.waveform = strip.get();
+            notice.waveformPlacement = GetTimelineNotes().mPlayerDisplayMode;
         }
     }
     NotifyViews(clip, cClipView::kEventPlayback, reinterpret_cast<intptr_t>(&notice));
@@ -1613,6 +1634,37 @@ void DrawFrameTimeCode(cRGBABlock* picture, int32_t number, bool timeCode, doubl
         }
     }
     delete digits;
+}
+
+void DrawFrameLabel(cRGBABlock* picture, const cWString& label) {
+    if (picture == nullptr || label.Length() == 0) {
+        return;
+    }
+    const cRGBAPixel white{255, 255, 255, 255};
+    const cRGBAPixel black{0, 0, 0, 255};
+    cRGBABlock::DrawTextOnBackground(picture, 4, 20 + UiScale(8), label, &white, &black);
+}
+
+std::unique_ptr<cRGBABlock> MakePreviewStrip(const cMultiProject* clip, int32_t clipFrame, int32_t width) {
+    const double scale = GetTimelineNotes().GetDisplayScale();
+    if (width <= 0 || !(scale > 0.0) || !std::isfinite(scale)) {
+        return nullptr;
+    }
+    constexpr int32_t kRows = 200;
+    // A scale so small that the strip would not fit an image is refused rather than wrapped.
+    const double narrow = std::trunc(width / scale);
+    const double thick = std::trunc(kRows * scale);
+    if (narrow < 1.0 || thick < 1.0 || narrow > 1 << 20 || thick > 1 << 20) {
+        return nullptr;
+    }
+    cRGBABlock notes(int32_t(narrow), kRows);
+    auto scaled = std::make_unique<cRGBABlock>(width, int32_t(thick));
+    if (!notes.HasPixels() || !scaled->HasPixels()) {
+        return nullptr;
+    }
+    RenderNotesStrip(notes, clipFrame, false, clip);
+    notes.ScaleTo(0, scaled.get(), 0);
+    return scaled;
 }
 
 void SetPlayScopeQuery(tPlayScopeQuery query) {

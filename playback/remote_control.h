@@ -4,6 +4,7 @@
 // invisible window whose idle events show each frame when it is due); stepping, scrubbing and the flips; and the
 // list of transport panels that show its state. Everything but the reader thread runs on the user-interface thread.
 #include <cstdint>
+#include <memory>
 
 #include "document/proxy_file.h"
 #include "foundation/pointer_array.h"
@@ -114,6 +115,7 @@ public:
     void ResetSpeed();
     static void SetDirectMode(bool on);
     static void SetDiagnostics(bool on);
+    static bool GetDiagnostics();
     static bool IsScrubSoundOn();
     bool IsAudioOn() const { return audioOn != 0; }
     bool IsLoopOn() const { return loopOn != 0; }
@@ -271,6 +273,13 @@ const cPlaybackDisplayHooks& PlaybackDisplayHooks();
 // smaller than 32 x 32, a factor of 0 or when the digits cannot be drawn. `timeCode` chooses a time code at the rate
 // over the plain number.
 void DrawFrameTimeCode(cRGBABlock* picture, int32_t number, bool timeCode, double rate);
+// The reader's diagnostic line drawn into the picture's top left (x 4, y 20 plus 8 interface units), white on a black
+// box of the text's size.
+void DrawFrameLabel(cRGBABlock* picture, const cWString& label);
+// The timeline notes of the clip around its frame for the playback preview: rendered width / k columns wide and 200
+// rows high (k the notes' display scale), then scaled to width x 200 k. Null for no clip width, a scale that gives no
+// pixels or too many.
+std::unique_ptr<cRGBABlock> MakePreviewStrip(const cMultiProject* clip, int32_t clipFrame, int32_t width);
 
 // The user-interface polls of the flips: the input is taken once without waiting and the answer says whether it
 // ends the flip (a released button, Escape or Space). The default takes the toolkit's input.

@@ -19,14 +19,20 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/notes_tile_table.h"
 #include "document/proxy_clip.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "foundation/disk_block_store.h"
 #include "foundation/time_code.h"
+#include "gui/image_text_hooks.h"
+#include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "image/rle_block.h"
 #include "image/time_code_image.h"
 #include "shell/input_queue.h"
+#include "timeline/timeline_notes.h"
 
 namespace {
 
@@ -94,20 +100,21 @@ protected:
         SetSystemWarningHook(CountWarning);
 
         ASSERT_TRUE(mDiskMap.IsOpen());
-        mDocument = std::make_unique<cStoryboard>(kClipSize, kClipSize, kRate, 1.0, 0, 0);
-        mClip = new cMultiProject(kClipSize, kClipSize, cWString(u"clip"), kRate, 1.0, 0, 0, mDocument.get());
+        const int32_t size = mSize;
+        mDocument = std::make_unique<cStoryboard>(size, size, kRate, 1.0, 0, 0);
+        mClip = new cMultiProject(size, size, cWString(u"clip"), kRate, 1.0, 0, 0, mDocument.get());
         ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
         mClip->mCurrentLayer = nullptr;
         RemoveAllLayers(mClip);
         cLayer* layer = NewTestLayer(
-            mClip, kClipSize, cLayer::kTypeSequence, "frames", 0, kFrames - 1,
-            [](int32_t f) {
-                auto image = std::make_unique<cRGBABlock>(kClipSize, kClipSize);
+            mClip, size, cLayer::kTypeSequence, "frames", 0, kFrames - 1,
+            [size](int32_t f) {
+                auto image = std::make_unique<cRGBABlock>(size, size);
                 const uint32_t value = 0xff000000u | uint32_t(f * 5);
                 image->Fill(&value);
                 return image;
             },
-            [] { return std::make_unique<cRGBABlock>(kClipSize, kClipSize); });
+            [size] { return std::make_unique<cRGBABlock>(size, size); });
         layer->mPreBehaviour = layer->mPostBehaviour = cLayer::kBehaviourNone;
         cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
         mClip->mCurrentLayer = layer;
@@ -152,6 +159,8 @@ protected:
         EXPECT_EQ(cRemoteControl::HandlePlaybackEvent(mWindow, 230, &typed), 1);
     }
 
+    // The clip's width and height; a fixture may set it before SetUp.
+    int32_t mSize = kClipSize;
     cScopedDiskMap mDiskMap;
     std::unique_ptr<cStoryboard> mDocument;
     cMultiProject* mClip = nullptr;
@@ -544,6 +553,192 @@ TEST_F(BufferedPlayback, TheDisplayMovesTheTimelineCursorAndTellsTheVideoOut) {
         EXPECT_EQ(cursor[i], gPresented[i].first);
     EXPECT_EQ(cursor.back(), kFrames - 1);
     EXPECT_TRUE(drop == -1.0 || drop == 0.0) << drop;
+}
+
+namespace {
+
+// What the project windows take from the frame records: a copy of the last frame and of the last strip with its
+// placement, the number of frames and strips; the strip-size question is answered with a 300 x 120 canvas.
+class cOverlayRecorder : public cClipView {
+public:
+    cOverlayRecorder() { mEventMask = kEventPlayback | kEventOverlaySize; }
+    void Notify(uint32_t event, intptr_t parameter) override {
+        if (parameter == 0)
+            return;
+        if (event == kEventOverlaySize) {
+            auto* size = reinterpret_cast<int32_t*>(parameter);
+            size[0] = std::max(size[0], 300);
+            size[1] = std::max(size[1], 120);
+            ++sizeQueries;
+            return;
+        }
+        const auto* notice = reinterpret_cast<const cPlaybackNotice*>(parameter);
+        if (event != kEventPlayback || notice->code != 1 || notice->frame == nullptr)
+            return;
+        ++frames;
+        Copy(*notice->frame, frame, frameWidth);
+        if (notice->waveform != nullptr) {
+            ++strips;
+            stripHeight = notice->waveform->Height();
+            placement = notice->waveformPlacement;
+            Copy(*notice->waveform, strip, stripWidth);
+        }
+    }
+    static void Copy(const cRGBABlock& image, std::vector<uint32_t>& to, int32_t& width) {
+        width = image.Width();
+        to.resize(size_t(image.Width()) * image.Height());
+        std::memcpy(to.data(), image.Pixels(), to.size() * 4);
+    }
+    int32_t sizeQueries = 0;
+    int32_t frames = 0;
+    int32_t strips = 0;
+    std::vector<uint32_t> frame;
+    int32_t frameWidth = 0;
+    std::vector<uint32_t> strip;
+    int32_t stripWidth = 0;
+    int32_t stripHeight = 0;
+    int32_t placement = -1;
+};
+
+// Buffered playback of a 64 x 64 clip, its views watched by the recorder.
+class PlaybackOverlays : public BufferedPlayback {
+protected:
+    void SetUp() override {
+        mSize = 64;
+        BufferedPlayback::SetUp();
+        InstallImageTextRenderer();
+        mRecorder.mClip = mClip;
+        AttachView(&mRecorder, true);
+        cTimelineNotes& notes = GetTimelineNotes();
+        mSaved = {notes.mDisplayPreview, notes.mPlayerDisplayMode, notes.mPlayerDisplayOffset,
+                  notes.mPlayerDisplaySize};
+    }
+    void TearDown() override {
+        DetachView(&mRecorder, 0);
+        cRemoteControl::SetDiagnostics(false);
+        cTimelineNotes& notes = GetTimelineNotes();
+        notes.mDisplayPreview = mSaved.preview;
+        notes.mPlayerDisplayMode = mSaved.mode;
+        notes.mPlayerDisplayOffset = mSaved.offset;
+        notes.mPlayerDisplaySize = mSaved.size;
+        BufferedPlayback::TearDown();
+    }
+    void Play() {
+        mRecorder.frames = mRecorder.strips = mRecorder.sizeQueries = 0;
+        GoTo(0);
+        ASSERT_TRUE(mRemote->BeginPlayback(0));
+        RunTicks(100000);
+        ASSERT_FALSE(mRemote->IsPlaying());
+        ASSERT_GT(mRecorder.frames, 0);
+    }
+    struct {
+        bool preview;
+        int32_t mode;
+        int32_t offset;
+        double size;
+    } mSaved{};
+    cOverlayRecorder mRecorder;
+};
+
+} // namespace
+
+// With the playback trace on (the diagnostics menu's switch) every frame shown carries the reader's line at its top
+// left: white text on a black box from x 4 and y 20 plus 8 interface units; without it the frame is untouched.
+TEST_F(PlaybackOverlays, TheTraceLabelsEachFrameAtItsTopLeft) {
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace);
+        cRemoteControl::SetDiagnostics(trace);
+        Play();
+        const int32_t top = 20 + UiScale(8);
+        int32_t white = 0, black = 0, left = mSize, upper = mSize;
+        for (int32_t y = 0; y < mSize; ++y) {
+            for (int32_t x = 0; x < mSize; ++x) {
+                const uint32_t pixel = mRecorder.frame[size_t(y) * mSize + x];
+                if (pixel == 0xffffffffu || pixel == 0xff000000u) {
+                    (pixel == 0xffffffffu ? white : black) += 1;
+                    left = std::min(left, x);
+                    upper = std::min(upper, y);
+                }
+            }
+        }
+        // The last frame shown is the range's last: its colour is neither black nor white.
+        EXPECT_EQ(mRecorder.frame[0], FrameColour(kFrames - 1));
+        if (!trace) {
+            EXPECT_EQ(white + black, 0);
+            continue;
+        }
+        EXPECT_GT(white, 0);
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(left, 4);
+        EXPECT_GE(upper, top - 8);
+        EXPECT_LT(upper, top + 8);
+    }
+}
+
+// While the timeline notes show in the playback preview, every frame record carries the notes strip around its frame:
+// asked the canvas size (300 x 120), it is rendered 300 / k wide and 200 high (k the display scale 0.5) and scaled to
+// 300 x 100, placed where the notes' display mode says. Off, no strip and no size question.
+TEST_F(PlaybackOverlays, TheNotesStripGoesWithEachFrameWhileThePreviewShowsIt) {
+    // Opaque red notes over the drawing's first 2560 columns (frames 0 to 63).
+    cRGBABlock tile(cNotesTileTable::kTileWidth, cNotesTileTable::kTileHeight);
+    const uint32_t red = 0xffff0000u;
+    tile.Fill(&red);
+    std::vector<uint8_t> coded;
+    EncodeRLEBlock32(tile.Pixels(), tile.Width() * tile.Height(), coded);
+    for (int32_t key = 0; key < 5; ++key)
+        mClip->mNotesTiles.Set(key, cDiskMap::CreateEntry(coded.data(), int32_t(coded.size())));
+    cTimelineNotes& notes = GetTimelineNotes();
+    notes.mPlayerDisplayMode = 2;
+    notes.mPlayerDisplayOffset = 1;
+    notes.mPlayerDisplaySize = 0.5;
+
+    notes.mDisplayPreview = false;
+    Play();
+    EXPECT_EQ(mRecorder.strips, 0);
+    EXPECT_EQ(mRecorder.sizeQueries, 0);
+
+    notes.mDisplayPreview = true;
+    Play();
+    EXPECT_EQ(mRecorder.strips, mRecorder.frames);
+    EXPECT_EQ(mRecorder.sizeQueries, mRecorder.frames);
+    const int32_t k = UiScale(1);
+    ASSERT_EQ(mRecorder.stripWidth, 300);
+    ASSERT_EQ(mRecorder.stripHeight, 100 * k);
+    EXPECT_EQ(mRecorder.placement, 2);
+    // The last frame (47) lies deep inside the notes: the whole strip is red.
+    for (const int32_t x : {0, 150, 299}) {
+        for (const int32_t y : {0, 50 * k}) {
+            EXPECT_EQ(mRecorder.strip[size_t(y) * 300 + x], red) << x << ", " << y;
+        }
+    }
+}
+
+// The strip's size follows the display scale; a scale read from the settings that is 0, negative, not a number or so
+// small that the strip would need more than 2^20 columns gives no strip instead of a division by zero or a huge image.
+TEST(PlaybackPreviewStrip, FollowsTheDisplayScaleAndRefusesScalesWithoutASize) {
+    cTimelineNotes& notes = GetTimelineNotes();
+    const double saved = notes.mPlayerDisplaySize;
+    const int32_t k = UiScale(1);
+    const struct {
+        double size;
+        int32_t width; // 0: no strip
+        int32_t height;
+    } cases[] = {{1.0, 300, 200 * k}, {0.25, 300, 50 * k}, {0.0, 0, 0}, {-0.5, 0, 0}, {std::nan(""), 0, 0},
+                 {1e-9, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        notes.mPlayerDisplaySize = c.size;
+        const std::unique_ptr<cRGBABlock> strip = nPlayback::MakePreviewStrip(nullptr, 0, 300);
+        if (c.width == 0) {
+            EXPECT_EQ(strip, nullptr);
+            continue;
+        }
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->Width(), c.width);
+        EXPECT_EQ(strip->Height(), c.height);
+    }
+    EXPECT_EQ(nPlayback::MakePreviewStrip(nullptr, 0, 0), nullptr);
+    notes.mPlayerDisplaySize = saved;
 }
 
 // The drop indicator: out without a drop or a second after it; lit and fading over a second once the user has left

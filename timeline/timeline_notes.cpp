@@ -1,9 +1,15 @@
 #include "timeline/timeline_notes.h"
 
+#include <cmath>
+
 #include "config/config_access.h"
+#include "document/camera_render.h"
 #include "document/multi_project.h"
+#include "document/notes_tile_table.h"
 #include "foundation/wide_string.h"
+#include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -161,4 +167,38 @@ void cTimelineNotes::SaveClipSettings() {
 cTimelineNotes& GetTimelineNotes() {
     static cTimelineNotes notes;
     return notes;
+}
+
+int32_t NotesBandStart(int32_t offset, int32_t width) {
+    const int32_t room = width - cNotesTileTable::kPixelsPerFrame;
+    switch (offset) {
+    case 0:
+        return room / 2;
+    case 1:
+        return room / 10;
+    case 2:
+        return 9 * room / 10;
+    default:
+        return 0;
+    }
+}
+
+void RenderNotesStrip(cRGBABlock& strip, double frame, bool raw, const cMultiProject* clip) {
+    if (!strip.HasPixels()) {
+        return;
+    }
+    const int32_t band = raw ? 0 : NotesBandStart(GetTimelineNotes().mPlayerDisplayOffset, strip.Width());
+    const double column = std::trunc(cNotesTileTable::kPixelsPerFrame * frame);
+    // Frames so far out that their column does not fit give an empty strip rather than a wrapped one.
+    const int64_t first = std::fabs(column) < 9.0e15 ? int64_t(column) - band : INT64_MIN / 2;
+    DrawTimelineNotesColumns(clip, first, strip);
+    if (raw) {
+        return;
+    }
+    // Premultiplied: alpha 128, red 128, green 64, blue 64.
+    const cRGBAPixel tint{64, 64, 128, 128};
+    strip.FillRectBehind(band, 0, band + cNotesTileTable::kPixelsPerFrame - 1, strip.Height() - 1, &tint);
+    const uint32_t word = GetSchemeColor(2);
+    const cRGBAPixel background{uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    strip.FillRectBehind(0, 0, strip.Width() - 1, strip.Height() - 1, &background);
 }

@@ -4,6 +4,7 @@
 #include "foundation/parallel.h"
 
 class cMultiProject;
+class cRGBABlock;
 
 // The timeline notes: one object for the whole program, bound to the clip the clip panel shows. It keeps the notes
 // strip's view (scroll and zoom), the current notes tool with its colour and radii, and the notes settings: the
@@ -76,3 +77,12 @@ public:
 };
 
 cTimelineNotes& GetTimelineNotes();
+
+// The clip's notes around a frame drawn into a strip image (any width, 200 rows, note pixels): 40 columns a frame.
+// A raw strip starts at the frame's first column and is transparent where there are no notes. Otherwise the frame's
+// 40 columns sit where "PlayerDisplayOffset" puts them (0 centred, 1 near the left, 2 near the right, any other
+// value at the left edge), tinted half-transparent light red behind the notes, with the colour scheme's background
+// behind everything.
+void RenderNotesStrip(cRGBABlock& strip, double frame, bool raw, const cMultiProject* clip);
+// Where the frame's band starts in a strip of the width for the offset setting.
+int32_t NotesBandStart(int32_t offset, int32_t width);

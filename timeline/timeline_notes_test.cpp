@@ -9,8 +9,13 @@
 #include "config/config_manager.h"
 #include "document/internal/clip_test_support.h"
 #include "document/multi_project.h"
+#include "document/notes_tile_table.h"
+#include "foundation/disk_block_store.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/color_scheme.h"
+#include "image/rgba_block.h"
+#include "image/rle_block.h"
 
 namespace {
 
@@ -184,3 +189,92 @@ TEST_F(TimelineNotes, TheToolChoosesWhichRadiusIsUsed) {
 }
 
 } // namespace
+
+namespace {
+
+// One notes tile under key 0 whose column x is opaque with blue x mod 256 and green x / 256 (so every column of
+// the tile is told apart); no other tile.
+void PutNumberedTile(cMultiProject* clip) {
+    cRGBABlock tile(cNotesTileTable::kTileWidth, cNotesTileTable::kTileHeight);
+    for (int32_t y = 0; y < tile.Height(); ++y) {
+        for (int32_t x = 0; x < tile.Width(); ++x) {
+            tile.Row(y)[x] = {uint8_t(x), uint8_t(x >> 8), 0, 255};
+        }
+    }
+    std::vector<uint8_t> coded;
+    EncodeRLEBlock32(tile.Pixels(), tile.Width() * tile.Height(), coded);
+    clip->mNotesTiles.Set(0, cDiskMap::CreateEntry(coded.data(), int32_t(coded.size())));
+}
+
+uint32_t Word(const cRGBAPixel& p) {
+    return uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16 | uint32_t(p.a) << 24;
+}
+
+} // namespace
+
+// The band of the frame starts where the offset setting puts it: centred, a tenth in from the left or the right, or at
+// the left edge for any other value; a strip one frame wide has no room to move it.
+TEST(NotesBand, StartsWhereTheOffsetPutsIt) {
+    const struct {
+        int32_t offset, width, start;
+    } cases[] = {{0, 1000, 480}, {1, 1000, 96}, {2, 1000, 864}, {3, 1000, 0}, {-1, 1000, 0}, {0, 40, 0}, {2, 40, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(NotesBandStart(c.offset, c.width), c.start) << c.width;
+    }
+}
+
+// A strip around frame 0, centred in 1000 columns: the 480 columns before the frame lie before the drawing and show
+// the background; from the frame on the tile's own columns, up to its end (the next tile is missing, so background
+// again). Where the frame's 40 columns have no notes the red band shows over the background. Raw, the strip starts at
+// the frame and is transparent where there are no notes.
+TEST_F(TimelineNotes, TheStripAroundAFrameShowsTheNotesTheBandAndTheBackground) {
+    PutNumberedTile(mClip);
+    cTimelineNotes& notes = GetTimelineNotes();
+    const int32_t offset = notes.mPlayerDisplayOffset;
+    const uint32_t background = GetSchemeColor(2);
+    // The band's colour: the tint with the background behind it.
+    cRGBABlock band(1, 1);
+    const cRGBAPixel back{uint8_t(background), uint8_t(background >> 8), uint8_t(background >> 16),
+                          uint8_t(background >> 24)};
+    band.Row(0)[0] = {64, 64, 128, 128};
+    band.FillRectBehind(0, 0, 0, 0, &back);
+    const uint32_t bandColour = Word(band.Row(0)[0]);
+    ASSERT_NE(bandColour, background);
+    const auto column = [](int32_t x) { return 0xff000000u | uint32_t(x >> 8) << 8 | uint32_t(x & 255); };
+
+    notes.mPlayerDisplayOffset = 0;
+    cRGBABlock strip(1000, cNotesTileTable::kTileHeight);
+    RenderNotesStrip(strip, 0.0, false, mClip);
+    for (int32_t y : {0, 199}) {
+        EXPECT_EQ(Word(strip.Row(y)[0]), background);
+        EXPECT_EQ(Word(strip.Row(y)[479]), background);
+        EXPECT_EQ(Word(strip.Row(y)[480]), column(0));
+        EXPECT_EQ(Word(strip.Row(y)[780]), column(300));
+        EXPECT_EQ(Word(strip.Row(y)[991]), column(511));
+        EXPECT_EQ(Word(strip.Row(y)[992]), background);
+    }
+    // Half a frame later the drawing starts 20 columns earlier.
+    RenderNotesStrip(strip, 0.5, false, mClip);
+    EXPECT_EQ(Word(strip.Row(0)[460]), column(0));
+    EXPECT_EQ(Word(strip.Row(0)[459]), background);
+
+    // The band at the left edge (an offset outside 0 to 2), frame 12: columns 480 to 519, the last eight past the tile.
+    notes.mPlayerDisplayOffset = 3;
+    RenderNotesStrip(strip, 12.0, false, mClip);
+    EXPECT_EQ(Word(strip.Row(10)[0]), column(480));
+    EXPECT_EQ(Word(strip.Row(10)[31]), column(511));
+    EXPECT_EQ(Word(strip.Row(10)[32]), bandColour);
+    EXPECT_EQ(Word(strip.Row(10)[39]), bandColour);
+    EXPECT_EQ(Word(strip.Row(10)[40]), background);
+    cRGBABlock early(100, cNotesTileTable::kTileHeight);
+    RenderNotesStrip(early, -2.0, false, mClip);
+    EXPECT_EQ(Word(early.Row(5)[0]), bandColour);
+    EXPECT_EQ(Word(early.Row(5)[40]), background);
+
+    RenderNotesStrip(strip, 12.0, true, mClip);
+    EXPECT_EQ(Word(strip.Row(0)[0]), column(480));
+    EXPECT_EQ(Word(strip.Row(0)[32]), 0u);
+    EXPECT_EQ(Word(strip.Row(199)[999]), 0u);
+    notes.mPlayerDisplayOffset = offset;
+}

@@ -1,7 +1,7 @@
 // Draws the toolkit's interface icons from simple vector shapes and writes them as DEEP stills into an "icons"
-// folder: corvana_icon_artwork <icons folder>. Each icon is drawn afresh at scales 1, 2 and 3 (lines stay sharp,
-// strokes grow with the scale) in light ink and in dark ink. Runs at build time; exit code 0 when every file was
-// written.
+// folder: corvana_icon_artwork <icons folder> [<data folder>]. Each icon is drawn afresh at scales 1, 2 and 3 (lines
+// stay sharp, strokes grow with the scale) in light ink and in dark ink. With a data folder the digit pictures of
+// drawn time codes go there too. Runs at build time; exit code 0 when every file was written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,113 +12,15 @@
 #include <vector>
 
 #include "formats/deep_file.h"
+#include "gui/icon_artwork/coverage_canvas.h"
 #include "gui/icon_artwork/icon_list.h"
+#include "gui/icon_artwork/time_code_glyphs.h"
 #include "image/rgba_block.h"
 
 namespace {
 
-struct cPoint {
-    double x;
-    double y;
-};
-
-// Coverage canvas in interface units: shapes are given in units of the icon's base size, sampled 4 x 4 per pixel at
-// the drawing scale, and joined by taking the larger coverage; Erase cuts a shape out again.
-class cCanvas {
-public:
-    cCanvas(int32_t width, int32_t height, int32_t scale)
-        : mWidth(width * scale), mHeight(height * scale), mScale(scale), mCover(size_t(mWidth) * mHeight, 0.0) {}
-
-    int32_t Width() const { return mWidth; }
-    int32_t Height() const { return mHeight; }
-    double CoverAt(int32_t x, int32_t y) const { return mCover[size_t(y) * mWidth + x]; }
-
-    // Applies the shape given by inside(x, y) in units to every pixel.
-    template <typename tInside> void Paint(const tInside& inside, bool erase = false) {
-        constexpr int kSub = 4;
-        for (int32_t py = 0; py < mHeight; ++py) {
-            for (int32_t px = 0; px < mWidth; ++px) {
-                int hits = 0;
-                for (int sy = 0; sy < kSub; ++sy) {
-                    for (int sx = 0; sx < kSub; ++sx) {
-                        const double x = (px + (sx + 0.5) / kSub) / mScale;
-                        const double y = (py + (sy + 0.5) / kSub) / mScale;
-                        hits += inside(x, y) ? 1 : 0;
-                    }
-                }
-                const double cover = double(hits) / (kSub * kSub);
-                double& cell = mCover[size_t(py) * mWidth + px];
-                cell = erase ? std::min(cell, 1.0 - cover) : std::max(cell, cover);
-            }
-        }
-    }
-
-    // A stroke of the given width (in units) with round ends.
-    void Line(cPoint a, cPoint b, double width, bool erase = false) {
-        const double half = width / 2;
-        Paint(
-            [=](double x, double y) {
-                const double dx = b.x - a.x;
-                const double dy = b.y - a.y;
-                const double length2 = dx * dx + dy * dy;
-                double t = length2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0.0;
-                t = std::clamp(t, 0.0, 1.0);
-                const double ex = a.x + t * dx - x;
-                const double ey = a.y + t * dy - y;
-                return ex * ex + ey * ey <= half * half;
-            },
-            erase);
-    }
-    void Polyline(const std::vector<cPoint>& points, double width) {
-        for (size_t i = 1; i < points.size(); ++i) {
-            Line(points[i - 1], points[i], width);
-        }
-    }
-    void Rect(double x0, double y0, double x1, double y1, bool erase = false) {
-        Paint([=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, erase);
-    }
-    // The outline of a rectangle, drawn inside its edges.
-    void Frame(double x0, double y0, double x1, double y1, double width) {
-        Paint([=](double x, double y) {
-            const bool outer = x >= x0 && x < x1 && y >= y0 && y < y1;
-            const bool inner = x >= x0 + width && x < x1 - width && y >= y0 + width && y < y1 - width;
-            return outer && !inner;
-        });
-    }
-    void Disc(cPoint c, double radius, bool erase = false) {
-        Paint([=](double x, double y) { return (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= radius * radius; },
-              erase);
-    }
-    // A circle outline: the band between radius - width and radius.
-    void Ring(cPoint c, double radius, double width) {
-        Paint([=](double x, double y) {
-            const double d2 = (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y);
-            return d2 <= radius * radius && d2 >= (radius - width) * (radius - width);
-        });
-    }
-    // A filled polygon (even-odd rule).
-    void Polygon(const std::vector<cPoint>& points, bool erase = false) {
-        Paint(
-            [&points](double x, double y) {
-                bool inside = false;
-                for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-                    const cPoint& p = points[i];
-                    const cPoint& q = points[j];
-                    if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
-                        inside = !inside;
-                    }
-                }
-                return inside;
-            },
-            erase);
-    }
-
-private:
-    int32_t mWidth;
-    int32_t mHeight;
-    int32_t mScale;
-    std::vector<double> mCover;
-};
+using nArtwork::cCanvas;
+using nArtwork::cPoint;
 
 // Points turned by the angle (degrees, clockwise on screen) about the centre.
 std::vector<cPoint> Turned(std::vector<cPoint> points, cPoint centre, double degrees) {
@@ -773,9 +675,12 @@ const cIconDrawing* FindDrawing(std::string_view name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <icons folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <icons folder> [<data folder>]\n", argv[0]);
         return 2;
+    }
+    if (argc == 3 && !WriteTimeCodeGlyphs(argv[2])) {
+        return 1;
     }
     const std::filesystem::path folder = argv[1];
     for (const cInk& ink : kInks) {
