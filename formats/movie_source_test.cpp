@@ -205,20 +205,22 @@ TEST_F(MovieSourceTest, TheCameraSourcesSlateNamesTheClipOfTheRenderedFrame) {
     // Output at 12 frames a second shows every second storyboard frame from the first one.
     struct cCase {
         int32_t first;
+        int32_t count;
         cStoryboard::cDrawing* shown[4];
     };
     const cCase cases[] = {
-        {0, {alpha, alpha, bravo, bravo}}, // storyboard frames 0, 2, 4, 6
-        {1, {alpha, alpha, bravo, bravo}}, // 1, 3, 5, 7
-        {3, {alpha, bravo, bravo, bravo}}, // 3, 5, 7 and the last clip past the end
+        {0, 4, {alpha, alpha, bravo, bravo}}, // storyboard frames 0, 2, 4, 6
+        {1, 3, {alpha, alpha, bravo}},        // 1, 3, 5
+        {3, 2, {alpha, bravo}},               // 3, 5
     };
     for (const cCase& c : cases) {
-        cMovieSource* slated =
-            CreateMovieCameraStoryboard(document, c.first, 7, 160, 80, 1.0, 12.0, 0, 12.0, false, 0, true, false, slate);
+        cMovieSource* slated = CreateMovieCameraStoryboard(document, c.first, 7, 160, 80, 1.0, 12.0, 0, 12.0, false, 0,
+                                                           true, false, slate);
         cMovieSource* plain = CreateMovieCameraStoryboard(document, c.first, 7, 160, 80, 1.0, 12.0, 0, 12.0, false, 0,
                                                           true, false, cSlate());
         ASSERT_NE(slated, nullptr);
         ASSERT_NE(plain, nullptr);
+        ASSERT_EQ(slated->mFrameCount, c.count);
         const int32_t numberOffset = int32_t(c.first / 24.0 * 12.0 + 1e-10);
         for (int32_t i = 0; i < slated->mFrameCount; ++i) {
             SCOPED_TRACE("first " + std::to_string(c.first) + ", output frame " + std::to_string(i));
