@@ -243,10 +243,15 @@ int32_t cStoryboard::cDrawing::RenderCamera(double cameraRate, int32_t fieldMode
     return 0;
 }
 
+int32_t cStoryboard::GetFrameAtTime(double time) const {
+    // A time that a sum of frame durations made a hair short of a frame's start still shows that frame.
+    return GuardedCount(std::floor(time * RateOf(this) + 1e-6));
+}
+
 int32_t cStoryboard::RenderCameraAtTime(double rate, int32_t fieldMode, cRGBABlock& image, double time,
                                         bool motionBlur, uint32_t flags) {
     const double own = RateOf(this);
-    const int32_t frame = GuardedCount(std::floor(time * own + 1e-6));
+    const int32_t frame = GetFrameAtTime(time);
     cDrawing* drawing = nullptr;
     int32_t position = 0;
     for (int32_t i = 0; i < GetDrawingCount(); ++i) {

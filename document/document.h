@@ -251,6 +251,9 @@ public:
     // cDrawing::RenderCamera); 0 when no clip covers the time.
     int32_t RenderCameraAtTime(double rate, int32_t fieldMode, cRGBABlock& image, double time, bool motionBlur,
                                uint32_t flags);
+    // The storyboard frame that RenderCameraAtTime shows at a time in seconds (the smallest 32-bit integer for a time
+    // out of range).
+    int32_t GetFrameAtTime(double time) const;
 
     // Clip contents held by the document, in storyboard order. AddClip puts a content into a new clip at the end of
     // the last shot (making a shot when there is none); a content that is deleted leaves its clip by itself.

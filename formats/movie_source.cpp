@@ -121,7 +121,9 @@ public:
                                                 self->mComposeFlags) != 0)
             return 0;
         if (self->mSlate.mOn) {
-            cStoryboard::cDrawing* clip = self->mDocument->GetDrawingAtFrame(index);
+            // The clip whose picture was rendered: the output index counts in the output rate, so when that differs
+            // from the document's the index is not a storyboard frame.
+            cStoryboard::cDrawing* clip = self->mDocument->GetDrawingAtFrame(self->mDocument->GetFrameAtTime(time));
             if (clip == nullptr)
                 return 0;
             BurnSlate(clip, self->mSlate, *image, index + self->mFrameNumberOffset);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "formats/slate_captions.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
 
@@ -26,6 +28,10 @@ protected:
         cStoryboard::cDrawing* drawing = document->GetDrawingAt(0);
         SetLength(drawing, 48);
         return drawing;
+    }
+    static bool Same(const cRGBABlock& a, const cRGBABlock& b) {
+        return a.Width() == b.Width() && a.Height() == b.Height() &&
+               std::equal(a.Pixels(), a.Pixels() + int64_t(a.Width()) * a.Height(), b.Pixels());
     }
 };
 
@@ -168,6 +174,73 @@ TEST_F(MovieSourceTest, TheCameraSourceRetimesItsClampedRangeToTheOutputRate) {
               nullptr);
     EXPECT_EQ(CreateMovieCameraStoryboard(nullptr, 0, 1, 20, 10, 1.0, rate, 0, rate, false, 1, false, false, cSlate()),
               nullptr);
+}
+
+// At an output rate that is not the document's, the slate of a camera frame names the clip whose picture was
+// rendered: the clip covering the storyboard frame at that frame's time, not the clip at the output index.
+TEST_F(MovieSourceTest, TheCameraSourcesSlateNamesTheClipOfTheRenderedFrame) {
+    cStoryboard* document = NewDocument(160, 80);
+    document->Activate();
+    cStoryboard::cDrawing* alpha = document->GetDrawingAt(0);
+    SetLength(alpha, 4);
+    document->GetShot(0)->InsertNewDrawing(1);
+    cStoryboard::cDrawing* bravo = document->GetDrawingAt(1);
+    ASSERT_NE(bravo, nullptr);
+    SetLength(bravo, 4);
+    alpha->mContent->mName = cWString(u"Alpha");
+    bravo->mContent->mName = cWString(u"Bravo");
+    ASSERT_EQ(document->GetTotalDuration(), 8);
+    ASSERT_DOUBLE_EQ(document->GetFrameRate(), 24.0);
+
+    // Only the clip's name, on a box in the top border of 0.25 x 80 = 20 rows.
+    cSlate slate;
+    slate.mOn = true;
+    slate.mMode = 2;
+    slate.mBorderRatio = 0.25;
+    slate.mFontName = cWString(u"DejaVu Sans");
+    slate.mTitleParts = 2;
+    slate.mFrameVisible = slate.mDateVisible = slate.mLogoVisible = slate.mCommentVisible = false;
+    const int32_t border = 20;
+
+    // Output at 12 frames a second shows every second storyboard frame from the first one.
+    struct cCase {
+        int32_t first;
+        int32_t count;
+        cStoryboard::cDrawing* shown[4];
+    };
+    const cCase cases[] = {
+        {0, 4, {alpha, alpha, bravo, bravo}}, // storyboard frames 0, 2, 4, 6
+        {1, 3, {alpha, alpha, bravo}},        // 1, 3, 5
+        {3, 2, {alpha, bravo}},               // 3, 5
+    };
+    for (const cCase& c : cases) {
+        cMovieSource* slated = CreateMovieCameraStoryboard(document, c.first, 7, 160, 80, 1.0, 12.0, 0, 12.0, false, 0,
+                                                           true, false, slate);
+        cMovieSource* plain = CreateMovieCameraStoryboard(document, c.first, 7, 160, 80, 1.0, 12.0, 0, 12.0, false, 0,
+                                                          true, false, cSlate());
+        ASSERT_NE(slated, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_EQ(slated->mFrameCount, c.count);
+        const int32_t numberOffset = int32_t(c.first / 24.0 * 12.0 + 1e-10);
+        for (int32_t i = 0; i < slated->mFrameCount; ++i) {
+            SCOPED_TRACE("first " + std::to_string(c.first) + ", output frame " + std::to_string(i));
+            cRGBABlock image(160, 80);
+            ASSERT_EQ(GetMovieSourceFrame(slated, i, &image), 1);
+            // The unslated picture with the captions of each clip burnt in: only the shown clip's matches.
+            cRGBABlock expected[2] = {cRGBABlock(160, 80), cRGBABlock(160, 80)};
+            cStoryboard::cDrawing* clips[2] = {alpha, bravo};
+            for (int32_t k = 0; k < 2; ++k) {
+                ASSERT_EQ(GetMovieSourceFrame(plain, i, &expected[k]), 1);
+                BurnCaptions(clips[k], slate, expected[k], i + numberOffset, border, border);
+            }
+            ASSERT_FALSE(Same(expected[0], expected[1])) << "the two names must differ in pixels";
+            const int32_t shown = c.shown[i] == alpha ? 0 : 1;
+            EXPECT_TRUE(Same(image, expected[shown])) << "expected the slate of clip " << shown;
+            EXPECT_FALSE(Same(image, expected[1 - shown]));
+        }
+        ReleaseMovieSource(slated);
+        ReleaseMovieSource(plain);
+    }
 }
 
 TEST_F(MovieSourceTest, ABrushSourceLaysTheClipsBackgroundBehindEachFrameWhenAsked) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "foundation/line_walk.h"
 #include "platform/display.h"
 #include "shell/desktop_services.h"
 
@@ -75,23 +76,7 @@ public:
             mInk[size_t(y * kSize + x)] = true;
     }
     void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        const int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-        const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int32_t error = dx + dy;
-        for (;;) {
-            Dot(x0, y0);
-            if (x0 == x1 && y0 == y1)
-                return;
-            const int32_t twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x0 += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y0 += sy;
-            }
-        }
+        ForEachLinePoint(x0, y0, x1, y1, kLineWithEnd, [this](int32_t x, int32_t y) { Dot(x, y); });
     }
     // A one-pixel ring of radius r around (cx, cy).
     void Ring(int32_t cx, int32_t cy, int32_t r) {

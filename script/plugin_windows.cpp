@@ -11,6 +11,7 @@
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
 #include "foundation/geometry.h"
+#include "foundation/line_walk.h"
 #include "foundation/plugin_record.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
@@ -548,23 +549,22 @@ int64_t DrawWindowLine(cAIRequester* window, const void* block) {
     if (image == nullptr)
         return 0;
     const cInnerArea inner = InnerArea(window);
-    const int32_t cx1 = std::max({inner.left, inner.left + Int(block, 10), 0});
-    const int32_t cy1 = std::max({inner.top, inner.top + Int(block, 11), 0});
-    const int32_t cx2 = std::min({inner.right, inner.left + Int(block, 12), image->Width() - 1});
-    const int32_t cy2 = std::min({inner.bottom, inner.top + Int(block, 13), image->Height() - 1});
+    // The plug-in's numbers may be anything: the window offset is added to them in 64 bits, and the walk stops after
+    // 2^20 points.
+    const int64_t cx1 = std::max<int64_t>({inner.left, int64_t(inner.left) + Int(block, 10), 0});
+    const int64_t cy1 = std::max<int64_t>({inner.top, int64_t(inner.top) + Int(block, 11), 0});
+    const int64_t cx2 = std::min<int64_t>({inner.right, int64_t(inner.left) + Int(block, 12), image->Width() - 1});
+    const int64_t cy2 = std::min<int64_t>({inner.bottom, int64_t(inner.top) + Int(block, 13), image->Height() - 1});
     if (cx2 < cx1 || cy2 < cy1)
         return 0;
     const int32_t mode = Int(block, 8);
     const uint32_t colour = uint32_t(Int(block, 9));
-    int32_t x = Int(block, 2), y = Int(block, 3);
-    const int32_t xe = Int(block, 4), ye = Int(block, 5);
-    const int32_t dx = std::abs(xe - x), dy = -std::abs(ye - y);
-    const int32_t sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
-    int32_t error = dx + dy;
     int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-    for (int32_t guard = 0; guard < 1 << 20; ++guard) {
-        const int32_t px = inner.left + x, py = inner.top + y;
-        if (px >= cx1 && px <= cx2 && py >= cy1 && py <= cy2) {
+    int32_t visited = 0;
+    const auto plot = [&](int32_t x, int32_t y) {
+        const int64_t wx = int64_t(inner.left) + x, wy = int64_t(inner.top) + y;
+        if (wx >= cx1 && wx <= cx2 && wy >= cy1 && wy <= cy2) {
+            const int32_t px = int32_t(wx), py = int32_t(wy);
             uint32_t& pixel = *reinterpret_cast<uint32_t*>(&image->At(px, py));
             if (mode == 2)
                 pixel = window->mBackgroundColor;
@@ -579,18 +579,9 @@ int64_t DrawWindowLine(cAIRequester* window, const void* block) {
             right = std::max(right, px);
             bottom = std::max(bottom, py);
         }
-        if (x == xe && y == ye)
-            break;
-        const int32_t twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+        return ++visited < (1 << 20);
+    };
+    ForEachLinePoint(Int(block, 2), Int(block, 3), Int(block, 4), Int(block, 5), kLineWithEnd, plot);
     if (right < left)
         return 0;
     ShowArea(window, left, top, right, bottom);

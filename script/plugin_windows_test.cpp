@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/internal/file_test_support.h"
@@ -357,6 +360,54 @@ TEST_F(PluginWindowsTest, PixelsGoToAndComeFromTheInnerAreaClipped) {
     // Wholly outside: nothing copied.
     int64_t outside[8] = {Ptr(back), 500, 0, 2, 2, 0, Ptr(window)};
     EXPECT_EQ(HandlePluginWindowMessage(mPlugin.get(), 231, outside), 0);
+}
+
+// Operation 22 draws a one-pixel line, both ends included, clipped to its rectangle and to the inner area; the
+// plug-in's numbers may be anything (the walk gives up after 2^20 points).
+TEST_F(PluginWindowsTest, ALineIsDrawnPointByPointWithinItsClipRectangle) {
+    cAIRequester* window = Open();
+    ASSERT_NE(window, nullptr);
+    constexpr int32_t kW = 8, kH = 6;
+    const auto corner = [&] {
+        std::vector<uint32_t> pixels(kW * kH);
+        int64_t read[8] = {Ptr(pixels.data()), 0, 0, kW, kH, 0, Ptr(window)};
+        EXPECT_EQ(HandlePluginWindowMessage(mPlugin.get(), 231, read), 1);
+        return pixels;
+    };
+    constexpr int64_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct cCase {
+        const char* name;
+        std::vector<int64_t> line; // x1, y1, x2, y2, two unused, mode, colour, clip rectangle
+        int64_t result;
+        std::vector<std::pair<int32_t, int32_t>> drawn;
+    };
+    const cCase cases[] = {
+        {"shallow", {1, 1, 5, 3, 0, 0, 0, 0xFF112233, 0, 0, 199, 149}, 1, {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}}},
+        {"clipped at x 3", {1, 1, 5, 3, 0, 0, 0, 0xFF112233, 0, 0, 3, 149}, 1, {{1, 1}, {2, 2}, {3, 2}}},
+        {"steep backwards, xor",
+         {2, 4, 1, 0, 0, 0, 8, 0x00FFFFFF, 0, 0, 199, 149},
+         1,
+         {{2, 4}, {2, 3}, {1, 2}, {1, 1}, {1, 0}}},
+        {"across the 32-bit range", {kMin, 2, kMax, 2, 0, 0, 0, 0xFF445566, kMin, kMin, kMax, kMax}, 0, {}},
+        {"from far left",
+         {-1000, 4, kMax, 4, 0, 0, 0, 0xFF445566, kMin, kMin, kMax, kMax},
+         1,
+         {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> before = corner();
+        EXPECT_EQ(Operation(window, 22, c.line), c.result);
+        const std::vector<uint32_t> after = corner();
+        const uint32_t colour = uint32_t(c.line[7]);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                const bool drawn = std::find(c.drawn.begin(), c.drawn.end(), std::make_pair(x, y)) != c.drawn.end();
+                const uint32_t old = before[size_t(y * kW + x)];
+                const uint32_t expected = !drawn ? old : c.line[6] == 8 ? old ^ colour : colour;
+                EXPECT_EQ(after[size_t(y * kW + x)], expected) << x << "," << y;
+            }
+    }
 }
 
 // The canvas tool on the main paint context, with the freehand line as the shape before it.

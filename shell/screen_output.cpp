@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/line_walk.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
@@ -269,28 +270,15 @@ void DrawLineBatch(cDisplayRecord* display) {
     int32_t left = target.width, top = target.height, right = -1, bottom = -1;
     for (int32_t i = 0; i < state.lineCount; ++i) {
         const cScreenLine& line = state.lines[size_t(i)];
-        int64_t x = line.x0, y = line.y0;
-        const int64_t dx = std::abs(int64_t(line.x1) - line.x0), dy = -std::abs(int64_t(line.y1) - line.y0);
-        const int64_t stepX = line.x0 < line.x1 ? 1 : -1, stepY = line.y0 < line.y1 ? 1 : -1;
-        int64_t error = dx + dy;
-        while (x != line.x1 || y != line.y1) {
+        ForEachLinePoint(line.x0, line.y0, line.x1, line.y1, kLineWithoutEnd, [&](int32_t x, int32_t y) {
             if (x >= 0 && y >= 0 && x < target.width && y < target.height) {
-                std::copy(pixel.begin(), pixel.end(), target.frame.Row(int32_t(y)) + x * 4);
-                left = std::min(left, int32_t(x));
-                right = std::max(right, int32_t(x));
-                top = std::min(top, int32_t(y));
-                bottom = std::max(bottom, int32_t(y));
+                std::copy(pixel.begin(), pixel.end(), target.frame.Row(y) + int64_t(x) * 4);
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
-            const int64_t twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x += stepX;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y += stepY;
-            }
-        }
+        });
     }
     state.lineCount = 0;
     if (right >= left)

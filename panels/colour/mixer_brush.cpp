@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/line_walk.h"
+
 namespace {
 
 constexpr int32_t kDabSize = 2 * kMixerBrushRadius + 1;
@@ -132,24 +134,6 @@ void PaintMixerLine(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32
         if (strokeKind == kMixerStrokeSmudge)
             PickUp(image, x0, y0);
     }
-    // Bresenham over every point of the line.
-    const int32_t dx = std::abs(x1 - x0);
-    const int32_t dy = -std::abs(y1 - y0);
-    const int32_t sx = x0 < x1 ? 1 : -1;
-    const int32_t sy = y0 < y1 ? 1 : -1;
-    int32_t error = dx + dy;
-    for (;;) {
-        ApplyDab(image, x0, y0, strokeKind);
-        if (x0 == x1 && y0 == y1)
-            break;
-        const int32_t e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            y0 += sy;
-        }
-    }
+    // A dab on every point of the line, both ends included.
+    ForEachLinePoint(x0, y0, x1, y1, kLineWithEnd, [&](int32_t x, int32_t y) { ApplyDab(image, x, y, strokeKind); });
 }
