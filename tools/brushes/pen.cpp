@@ -1047,6 +1047,26 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
     const bool soft = p.Aliasing != 0;
     std::vector<double>& values = scratch.values;
     cRowSpans spans;
+    // The raised pixels of the row being filled, left to right: pieces less than two composite blocks apart are
+    // reported as one span, once the next piece lies farther or the row is done.
+    constexpr int32_t kJoinGap = 32;
+    int32_t raisedFirst = 0, raisedLast = -1;
+    const auto raised = [&](int32_t row, int32_t first, int32_t last) {
+        if (raisedLast >= 0 && first - raisedLast > kJoinGap) {
+            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
+            raisedLast = -1;
+        }
+        if (raisedLast < 0) {
+            raisedFirst = first;
+        }
+        raisedLast = std::max(raisedLast, last);
+    };
+    const auto rowDone = [&](int32_t row) {
+        if (raisedLast >= 0) {
+            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
+            raisedLast = -1;
+        }
+    };
     // Columns a .. b of the row (held to the band's columns) summed from the spans.
     auto edge = [&](int64_t a, int64_t b, int32_t row) {
         a = std::max<int64_t>(a, column);
@@ -1075,7 +1095,7 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
                 }
             }
             if (raised1 >= 0) {
-                ctx->AddChangedSpan(row, raised0, raised1);
+                raised(row, raised0, raised1);
             }
             return;
         }
@@ -1101,6 +1121,7 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
         }
         if (inner0 > inner1) {
             edge(a, b, row);
+            rowDone(row);
             continue;
         }
         edge(a, inner0 - 1, row);
@@ -1110,13 +1131,14 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
             int32_t raised0 = 0, raised1 = 0;
             KeepAtLeast(ctx->coverage->Row(row) + i0, count, full, raised0, raised1);
             if (raised0 <= raised1) {
-                ctx->AddChangedSpan(row, i0 + raised0, i0 + raised1);
+                raised(row, i0 + raised0, i0 + raised1);
             }
         } else {
             values.assign(size_t(count), 1.0);
             span(i0, row, count, values.data(), ctx);
         }
         edge(inner1 + 1, b, row);
+        rowDone(row);
     }
 }
 

@@ -56,22 +56,22 @@ public:
         if (row < 0 || row >= mHeight || x0 > x1) {
             return;
         }
-        const int32_t b0 = x0 >> kBlockShift;
-        const int32_t b1 = x1 >> kBlockShift;
-        std::fill_n(mBlocks.begin() + (size_t(row >> kBlockRowShift) * size_t(mBlocksAcross) + size_t(b0)), b1 - b0 + 1,
-                    uint8_t(1));
-        const int32_t t0 = x0 >> kTileShift;
-        const int32_t t1 = x1 >> kTileShift;
-        std::fill_n(mTiles.begin() + (size_t(row >> kTileShift) * size_t(mTilesAcross) + size_t(t0)), t1 - t0 + 1,
-                    uint8_t(1));
+        uint8_t* blocks = mBlocks.data() + size_t(row >> kBlockRowShift) * size_t(mBlocksAcross);
+        for (int32_t b = x0 >> kBlockShift; b <= x1 >> kBlockShift; ++b) {
+            blocks[b] = 1;
+        }
+        uint8_t* tiles = mTiles.data() + size_t(row >> kTileShift) * size_t(mTilesAcross);
+        for (int32_t t = x0 >> kTileShift; t <= x1 >> kTileShift; ++t) {
+            tiles[t] = 1;
+        }
         mTop = std::min(mTop, row);
         mBottom = std::max(mBottom, row);
         mLeft = std::min(mLeft, x0);
         mRight = std::max(mRight, x1);
     }
 
-    // True when the marks are of a canvas of this size.
-    bool Fits(int32_t width, int32_t height) const { return width == mWidth && height == mHeight; }
+    // True when the marks are of a canvas of this size and none were dropped since the last flush.
+    bool Fits(int32_t width, int32_t height) const { return width == mWidth && height == mHeight && !mDropped; }
 
     // Calls area(x, y, width, height) for each run of marked blocks of each row of blocks.
     template <class tArea> void ForEachBlockRun(tArea area) const {
@@ -124,10 +124,14 @@ public:
         mBottom = -1;
         mLeft = INT32_MAX;
         mRight = -1;
+        mDropped = false;
     }
 
 private:
+    // The marks are made again for the new size; any made before are dropped, and the flush that would have used
+    // them takes its whole rectangle.
     void Resize(int32_t width, int32_t height) {
+        mDropped = mDropped || mBottom >= mTop;
         mWidth = std::max(width, 0);
         mHeight = std::max(height, 0);
         mBlocksAcross = (mWidth + (1 << kBlockShift) - 1) >> kBlockShift;
@@ -181,6 +185,7 @@ private:
     std::vector<uint8_t> mBlocks, mTiles;
     // Bounds of the marked pixels, inclusive; empty while mBottom < mTop.
     int32_t mTop = INT32_MAX, mBottom = -1, mLeft = INT32_MAX, mRight = -1;
+    bool mDropped = false;
     // Scratch of ForEachTileArea: the areas still open, and the ones kept from the row above.
     struct cArea {
         int32_t x, y, width, height;
@@ -289,7 +294,8 @@ bool GetMainDirtyRegion(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int3
 }
 
 void cPaintContext::AddChangedSpan(int32_t row, int32_t x0, int32_t x1) {
-    if (this == &GetMainPaintContext()) {
+    static const cPaintContext* const main = &GetMainPaintContext();
+    if (this == main) {
         gChangedSpans.Add(width, height, row, x0, x1);
     }
 }
@@ -344,8 +350,21 @@ void cPaintContext::FlushDirtyRect() {
                        (clip == nullptr || (clip->mIsCurrent != 0 && GetCurrentProject() == clip));
     if (spans) {
         if (tool != nullptr) {
-            gChangedSpans.ForEachBlockRun(
-                [this](int32_t x, int32_t y, int32_t w, int32_t h) { tool->CompositeRegion(this, x, y, w, h); });
+            // Each composite call costs about as much as a few hundred pixels: a small nib's crescent, spread over
+            // many short runs, is composited with its rectangle in one call.
+            constexpr int64_t kCallPixels = 256;
+            int64_t pixels = 0;
+            int64_t runs = 0;
+            gChangedSpans.ForEachBlockRun([&](int32_t, int32_t, int32_t w, int32_t h) {
+                pixels += int64_t(w) * h;
+                ++runs;
+            });
+            if (pixels + runs * kCallPixels < int64_t(dirtyWidth) * dirtyHeight + kCallPixels) {
+                gChangedSpans.ForEachBlockRun(
+                    [this](int32_t x, int32_t y, int32_t w, int32_t h) { tool->CompositeRegion(this, x, y, w, h); });
+            } else if (runs > 0) {
+                tool->CompositeRegion(this, dirtyX, dirtyY, dirtyWidth, dirtyHeight);
+            }
         }
         if (clip != nullptr) {
             gChangedSpans.ForEachTileArea(

@@ -136,6 +136,25 @@ TEST_F(DirtyRegions, AFlushOfChangedSpansCompositesTheirBlocksAndShowsTheirTiles
     Context().AddDirtyRectOfSpans(0, 0, 1, 1);
     Context().FlushDirtyRect();
     EXPECT_EQ(CallLog(), (cLog{"recorder 0 0 1 1"}));
+    // Short runs over much of a small rectangle: one composite of the rectangle costs less.
+    CallLog().clear();
+    for (const int32_t row : {0, 8}) {
+        Context().AddChangedSpan(row, 0, 0);
+        Context().AddChangedSpan(row, 40, 40);
+    }
+    Context().AddDirtyRectOfSpans(0, 0, 48, 16);
+    Context().FlushDirtyRect();
+    EXPECT_EQ(CallLog(), (cLog{"composite 0 0 48 16", "view 0 0 64 64 0", "recorder 0 0 48 16"}));
+    // Spans marked for another canvas size are dropped when the size changes: the flush takes its whole rectangle.
+    CallLog().clear();
+    const int32_t width = Context().width;
+    Context().AddChangedSpan(10, 70, 75);
+    Context().width = 200;
+    Context().AddChangedSpan(100, 10, 12);
+    Context().AddDirtyRectOfSpans(60, 5, 100, 100);
+    Context().FlushDirtyRect();
+    Context().width = width;
+    EXPECT_EQ(CallLog(), (cLog{"composite 60 5 100 100", "view 0 0 192 128 0", "recorder 60 5 100 100"}));
 }
 
 TEST_F(DirtyRegions, AFlushAppliesTheStrokeOptions) {
