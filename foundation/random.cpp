@@ -107,9 +107,35 @@ void RuntimeSrand(uint32_t seed) {
 }
 
 void RuntimeRandFill(int32_t* draws, int32_t count) {
+    constexpr uint32_t kMultiplier = 214013u;
+    constexpr uint32_t kIncrement = 2531011u;
     uint32_t state = gRuntimeRandState;
-    for (int32_t i = 0; i < count; ++i) {
-        state = state * 214013u + 2531011u;
+    int32_t i = 0;
+    if (count >= 16) {
+        // Eight states a step apart, each jumping eight steps at a time (state x a^8 + c (a^7 + ... + 1), modulo
+        // 2^32): the same sequence, without every draw waiting on the one before it.
+        uint32_t jumpMultiplier = 1;
+        uint32_t jumpIncrement = 0;
+        uint32_t lanes[8];
+        for (int32_t k = 0; k < 8; ++k) {
+            jumpIncrement = jumpIncrement * kMultiplier + kIncrement;
+            jumpMultiplier *= kMultiplier;
+            state = state * kMultiplier + kIncrement;
+            lanes[k] = state;
+        }
+        for (; i + 8 <= count; i += 8) {
+            for (int32_t k = 0; k < 8; ++k) {
+                draws[i + k] = int32_t((lanes[k] >> 16) & 0x7FFF);
+            }
+            // The state of the last draw given, from which the rest go on one at a time.
+            state = lanes[7];
+            for (int32_t k = 0; k < 8; ++k) {
+                lanes[k] = lanes[k] * jumpMultiplier + jumpIncrement;
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        state = state * kMultiplier + kIncrement;
         draws[i] = int32_t((state >> 16) & 0x7FFF);
     }
     gRuntimeRandState = state;

@@ -190,17 +190,21 @@ TEST(RuntimeRandTest, KnownSequencePerThreadAndReseeded) {
 
 // Filling draws many at once continues the sequence as single draws do, and single draws continue after it.
 TEST(RuntimeRandTest, FillGivesTheSameDrawsInOrder) {
-    RuntimeSrand(9);
-    std::vector<int32_t> single(40);
-    for (int32_t& value : single)
-        value = RuntimeRand();
-    RuntimeSrand(9);
-    std::vector<int32_t> filled(40, -1);
-    filled[0] = RuntimeRand();
-    RuntimeRandFill(filled.data() + 1, 0);
-    RuntimeRandFill(filled.data() + 1, 38);
-    filled[39] = RuntimeRand();
-    EXPECT_EQ(filled, single);
+    // Short fills go one draw at a time, long ones eight at a time with a remainder.
+    for (const int32_t count : {38, 9, 16, 301}) {
+        SCOPED_TRACE(count);
+        RuntimeSrand(9);
+        std::vector<int32_t> single(size_t(count) + 2);
+        for (int32_t& value : single)
+            value = RuntimeRand();
+        RuntimeSrand(9);
+        std::vector<int32_t> filled(single.size(), -1);
+        filled[0] = RuntimeRand();
+        RuntimeRandFill(filled.data() + 1, 0);
+        RuntimeRandFill(filled.data() + 1, count);
+        filled.back() = RuntimeRand();
+        EXPECT_EQ(filled, single);
+    }
 }
 
 } // namespace

@@ -126,7 +126,8 @@ void RandomAddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, con
     // piece's values first, then its draws at once in the same order, then the coverage.
     constexpr int32_t kPiece = 256;
     uint32_t values[kPiece];
-    int32_t draws[kPiece];
+    // One more than a piece can use: the pass below reads the next draw before it knows the pixel needs one.
+    int32_t draws[kPiece + 1];
     for (int32_t i = 0; i < rect.mHeight; ++i) {
         const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
         uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
@@ -140,10 +141,16 @@ void RandomAddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, con
                 needed += values[j] != 0 ? 1 : 0;
             }
             DrawPaintRandoms(draws, needed);
+            draws[needed] = 0;
+            // Whether a pixel takes its share is a coin toss: chosen by a mask, as a branch would be mispredicted
+            // half the time. A pixel that does not take it adds 0, as does one of value 0 (which draws nothing).
             for (int32_t j = 0, next = 0; j < count; ++j) {
                 const uint32_t g = values[j];
-                if (g != 0 && (g >> 8) >= (uint32_t(draws[next++]) & 0xFF))
-                    cov[start + j] = uint16_t(std::min<uint64_t>(cov[start + j] + ((d * g) >> 15), 65535));
+                const uint32_t draw = uint32_t(draws[next]) & 0xFF;
+                next += int32_t(g != 0);
+                const uint64_t take = uint64_t(0) - uint64_t((g >> 8) >= draw);
+                const uint64_t share = ((d * g) >> 15) & take;
+                cov[start + j] = uint16_t(std::min<uint64_t>(cov[start + j] + share, 65535));
             }
         }
     }

@@ -92,6 +92,7 @@ void PenCoverageSpan(int32_t column, int32_t row, int32_t count, const double* c
     if (ctx->coverage == nullptr) {
         return;
     }
+    ctx->AddChangedSpan(row, column, column + count - 1);
     const cPenParams& p = ContextPen(ctx)->pen;
     const cMask8Block* paperMask = PaperFor(ctx);
     const uint8_t* paper = paperMask != nullptr ? paperMask->Row(row) + column : nullptr;
@@ -509,17 +510,32 @@ private:
     cPoint2D mLast;
 };
 
-// Raises every one of count samples to at least value, eight at a time.
-void KeepAtLeast(uint16_t* samples, int32_t count, uint16_t value) {
+// Raises every one of count samples to at least value, eight at a time; first and last take the bounds of the
+// groups of eight (or single samples) that held a smaller one, first > last when none did.
+void KeepAtLeast(uint16_t* samples, int32_t count, uint16_t value, int32_t& first, int32_t& last) {
     const __m128i v = _mm_set1_epi16(int16_t(value));
+    const __m128i zero = _mm_setzero_si128();
+    first = count;
+    last = -1;
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         auto* at = reinterpret_cast<__m128i*>(samples + i);
+        const __m128i a = _mm_loadu_si128(at);
+        // Lanes below the value leave v - a above 0.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, a), zero)) == 0xffff) {
+            continue;
+        }
+        first = std::min(first, i);
+        last = i + 7;
         // max(a, v) = (a - v, held at 0) + v on unsigned lanes.
-        _mm_storeu_si128(at, _mm_adds_epu16(_mm_subs_epu16(_mm_loadu_si128(at), v), v));
+        _mm_storeu_si128(at, _mm_adds_epu16(_mm_subs_epu16(a, v), v));
     }
     for (; i < count; ++i) {
-        samples[i] = std::max(samples[i], value);
+        if (samples[i] < value) {
+            samples[i] = value;
+            first = std::min(first, i);
+            last = i;
+        }
     }
 }
 
@@ -1031,6 +1047,26 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
     const bool soft = p.Aliasing != 0;
     std::vector<double>& values = scratch.values;
     cRowSpans spans;
+    // The raised pixels of the row being filled, left to right: pieces less than two composite blocks apart are
+    // reported as one span, once the next piece lies farther or the row is done.
+    constexpr int32_t kJoinGap = 32;
+    int32_t raisedFirst = 0, raisedLast = -1;
+    const auto raised = [&](int32_t row, int32_t first, int32_t last) {
+        if (raisedLast >= 0 && first - raisedLast > kJoinGap) {
+            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
+            raisedLast = -1;
+        }
+        if (raisedLast < 0) {
+            raisedFirst = first;
+        }
+        raisedLast = std::max(raisedLast, last);
+    };
+    const auto rowDone = [&](int32_t row) {
+        if (raisedLast >= 0) {
+            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
+            raisedLast = -1;
+        }
+    };
     // Columns a .. b of the row (held to the band's columns) summed from the spans.
     auto edge = [&](int64_t a, int64_t b, int32_t row) {
         a = std::max<int64_t>(a, column);
@@ -1042,15 +1078,24 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
         const auto count = int32_t(b - a + 1);
         if (direct) {
             uint16_t* c = ctx->coverage->Row(row);
+            int32_t raised0 = INT32_MAX, raised1 = -1;
             for (int32_t x = first; x < first + count; ++x) {
                 if (c[x] < full) {
                     const double v = spans.Coverage(x);
+                    const uint16_t was = c[x];
                     if (!soft) {
                         c[x] = v > kHardEdgeThreshold ? full : c[x];
                     } else if (v != 0.0) {
                         c[x] = std::max(c[x], CoverageOf(std::min(v, 1.0) * p.pieceStrength * 65535.0));
                     }
+                    if (c[x] != was) {
+                        raised0 = std::min(raised0, x);
+                        raised1 = x;
+                    }
                 }
+            }
+            if (raised1 >= 0) {
+                raised(row, raised0, raised1);
             }
             return;
         }
@@ -1076,20 +1121,50 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
         }
         if (inner0 > inner1) {
             edge(a, b, row);
+            rowDone(row);
             continue;
         }
         edge(a, inner0 - 1, row);
         const auto i0 = int32_t(inner0);
         const auto count = int32_t(inner1 - inner0 + 1);
         if (direct) {
-            KeepAtLeast(ctx->coverage->Row(row) + i0, count, full);
+            int32_t raised0 = 0, raised1 = 0;
+            KeepAtLeast(ctx->coverage->Row(row) + i0, count, full, raised0, raised1);
+            if (raised0 <= raised1) {
+                raised(row, i0 + raised0, i0 + raised1);
+            }
         } else {
             values.assign(size_t(count), 1.0);
             span(i0, row, count, values.data(), ctx);
         }
         edge(inner1 + 1, b, row);
+        rowDone(row);
     }
 }
+
+namespace {
+
+// The kernel the pen's composite runs.
+tToolSpanKernel CompositeKernel(const cPaintContext* ctx, const cPenParams& p) {
+    tToolSpanKernel kernel = p.dryErase != 0 ? GetToolSpanKernel(int32_t(kBrushEraseMode)) : ctx->spanKernel;
+    if (kernel == nullptr) {
+        kernel = GetToolSpanKernel(int32_t(ctx->tool->drawingMode));
+    }
+    return kernel;
+}
+
+// True when the composite gives each pixel from its own coverage and the stroke's fixed images alone (the colour
+// and erase kernels, without the gradient ramp, which reads the coverage around the pixel): then every pixel whose
+// coverage the band leaves as it was keeps its value, and the flush needs only the spans the band changed.
+bool CompositesPixelByPixel(const cPaintContext* ctx, const cPenParams& p) {
+    if (ctx->gradientValues != nullptr || ctx->tool == nullptr) {
+        return false;
+    }
+    const tToolSpanKernel kernel = CompositeKernel(ctx, p);
+    return kernel == GetToolSpanKernel(0) || kernel == GetToolSpanKernel(int32_t(kBrushEraseMode));
+}
+
+} // namespace
 
 void PenSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
     if (first == 0 && from.x == to.x && from.y == to.y) {
@@ -1124,7 +1199,11 @@ void PenSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, 
         std::min(PixelBound(std::ceil(std::max(from.y + m0 / aspect, to.y + m1 / aspect))) + 1, ctx->height - 1);
     if (x0 <= x1 && y0 <= y1) {
         GrowStrokeBox(p, x0, y0, x1, y1);
-        ctx->AddDirtyRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        if (CompositesPixelByPixel(ctx, p)) {
+            ctx->AddDirtyRectOfSpans(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        } else {
+            ctx->AddDirtyRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        }
     }
     p.previousSizeFactor = s1;
     p.previousStrength = p1;
@@ -1168,9 +1247,6 @@ void PenCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width,
         return;
     }
     const cPenParams& p = ContextPen(ctx)->pen;
-    tToolSpanKernel kernel = p.dryErase != 0 ? GetToolSpanKernel(int32_t(kBrushEraseMode)) : ctx->spanKernel;
-    if (kernel == nullptr) {
-        kernel = GetToolSpanKernel(int32_t(ctx->tool->drawingMode));
-    }
-    RunToolSpanKernel(*ctx->coverage, x, y, x, y, width, height, ctx->GetSpanContext(), p.opacityTable, kernel);
+    RunToolSpanKernel(*ctx->coverage, x, y, x, y, width, height, ctx->GetSpanContext(), p.opacityTable,
+                      CompositeKernel(ctx, p));
 }

@@ -211,6 +211,77 @@ TEST_F(cPenTest, ThePaperTextureScalesTheBand) {
     Context().paperMask = nullptr;
 }
 
+// A stroke flushed after every segment, as the freehand line flushes after every piece, leaves the layer and the
+// display image as composing the whole coverage and recomposing the whole clip would: a flush that composites only
+// the spans a band changed, and shows only their tiles, misses none. Paths cross tile edges in every direction and
+// come back over themselves; the hard and soft edges, pressure, the second button and a paper texture each take
+// their own way into the coverage.
+TEST_F(cPenTest, FlushesAfterEverySegmentMatchAWholeComposeAndRecompose) {
+    struct cCase {
+        const char* name;
+        cPenSettings settings;
+        uint32_t buttons;
+        bool paper;
+    };
+    const cCase cases[] = {
+        {"soft", {14.0, 100, 100, 1, false, false}, 1, false},
+        {"hard", {14.0, 100, 100, 0, false, false}, 1, false},
+        {"pressure", {20.0, 70, 90, 1, true, true}, 1, false},
+        {"small", {1.5, 100, 100, 1, false, false}, 1, false},
+        {"second button", {12.0, 100, 100, 1, false, false}, 2, false},
+        {"paper", {12.0, 100, 100, 1, false, false}, 1, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        cPenSettings settings = c.settings;
+        Apply(settings);
+        mClip->PrepareLayerBlending();
+        cMask8Block paper(Context().width, Context().height, 1);
+        ASSERT_TRUE(paper.HasSamples());
+        for (int32_t y = 0; y < paper.mHeight; ++y) {
+            for (int32_t x = 0; x < paper.mWidth; ++x) {
+                paper.Row(y)[x] = uint8_t(60 + (x * 7 + y * 13) % 190);
+            }
+        }
+        Context().paperMask = c.paper ? &paper : nullptr;
+        cRGBABlock* display = mClip->GetDisplayBuffer();
+        ASSERT_NE(display, nullptr);
+        mClip->UpdateRegion(0, 0, mClip->mWidth, mClip->mHeight, 0);
+        // A first stroke to take away from with the second button, shown whole.
+        const auto loop = [](uint32_t buttons, double phase) {
+            std::vector<cPenEvent> samples;
+            for (int32_t i = 0; i <= 220; ++i) {
+                const double t = i * 0.03 + phase;
+                const double pressure = 0.35 + 0.3 * (1.0 + std::sin(3.1 * t));
+                samples.push_back(
+                    Sample(160.0 + 130.0 * std::sin(t), 128.0 + 100.0 * std::sin(1.7 * t + 0.4), pressure, buttons));
+            }
+            return samples;
+        };
+        if (c.buttons == 2) {
+            Stroke(loop(1, 0.0));
+        }
+        const std::vector<cPenEvent> samples = loop(c.buttons, 0.5);
+        Context().tool = mBrush;
+        mBrush->BeginStroke(&Context(), samples[0], 0);
+        for (size_t k = 1; k < samples.size(); ++k) {
+            mBrush->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
+            Context().FlushDirtyRect();
+        }
+        mBrush->EndStroke(&Context(), samples.back(), 0);
+        EXPECT_GT(ChangedPixels(), 1000);
+
+        const cRGBABlock layer = CopyOfLayer();
+        mBrush->CompositeRegion(&Context(), 0, 0, Context().width, Context().height);
+        EXPECT_TRUE(Same(CopyOfLayer(), layer)) << "a changed pixel was not composited";
+        const cRGBABlock shown = cRGBABlock::CopyConstruct(*display);
+        mClip->UpdateRegion(0, 0, mClip->mWidth, mClip->mHeight, 0);
+        EXPECT_TRUE(Same(*display, shown)) << "a changed tile was not recomposed";
+        Context().paperMask = nullptr;
+    }
+}
+
 // A dry stroke is committed and its coverage cleared at the release; with the second button it is composed in the
 // erase mode.
 TEST_F(cPenTest, DryStrokesCommitAtTheRelease) {

@@ -1,7 +1,10 @@
 #include "tools/framework/dirty_regions.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
+#include "document/frame_composition.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
 #include "image/rgba_block.h"
@@ -33,6 +36,164 @@ struct cPantoMarker {
     bool shown = false;
 };
 cPantoMarker gMarker;
+
+// The changed spans of the main context since its last flush, marked on blocks of 16 x 8 pixels (what the flush
+// composites: a few pixels each side of a brush's crescent instead of the whole band) and on the clip's
+// composition tiles (what it recomposes and shows). Only the marked area is cleared after a flush.
+class cChangedSpans {
+public:
+    static constexpr int32_t kBlockShift = 4;
+    static constexpr int32_t kBlockRowShift = 3;
+    static constexpr int32_t kTileShift = 6;
+    static_assert((1 << kTileShift) == kCompositionTile);
+
+    void Add(int32_t width, int32_t height, int32_t row, int32_t x0, int32_t x1) {
+        if (width != mWidth || height != mHeight) {
+            Resize(width, height);
+        }
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, mWidth - 1);
+        if (row < 0 || row >= mHeight || x0 > x1) {
+            return;
+        }
+        uint8_t* blocks = mBlocks.data() + size_t(row >> kBlockRowShift) * size_t(mBlocksAcross);
+        for (int32_t b = x0 >> kBlockShift; b <= x1 >> kBlockShift; ++b) {
+            blocks[b] = 1;
+        }
+        uint8_t* tiles = mTiles.data() + size_t(row >> kTileShift) * size_t(mTilesAcross);
+        for (int32_t t = x0 >> kTileShift; t <= x1 >> kTileShift; ++t) {
+            tiles[t] = 1;
+        }
+        mTop = std::min(mTop, row);
+        mBottom = std::max(mBottom, row);
+        mLeft = std::min(mLeft, x0);
+        mRight = std::max(mRight, x1);
+    }
+
+    // True when the marks are of a canvas of this size and none were dropped since the last flush.
+    bool Fits(int32_t width, int32_t height) const { return width == mWidth && height == mHeight && !mDropped; }
+
+    // Calls area(x, y, width, height) for each run of marked blocks of each row of blocks.
+    template <class tArea> void ForEachBlockRun(tArea area) const {
+        Runs(mBlocks, mBlocksAcross, kBlockShift, kBlockRowShift, area);
+    }
+
+    // Calls area(x, y, width, height) for each run of marked tiles of each row of tiles; a run over the same columns
+    // as a run of the row above joins it in one area.
+    template <class tArea> void ForEachTileArea(tArea area) const {
+        mOpen.clear();
+        int32_t lastY = -1;
+        const auto closeAbove = [&](int32_t y) {
+            // Areas that did not reach the row starting at y are done.
+            mNext.clear();
+            for (const cArea& o : mOpen) {
+                if (o.y + o.height == y) {
+                    mNext.push_back(o);
+                } else {
+                    area(o.x, o.y, o.width, o.height);
+                }
+            }
+            mOpen.swap(mNext);
+        };
+        Runs(mTiles, mTilesAcross, kTileShift, kTileShift, [&](int32_t x, int32_t y, int32_t width, int32_t height) {
+            if (y != lastY) {
+                closeAbove(y);
+                lastY = y;
+            }
+            for (cArea& o : mOpen) {
+                if (o.x == x && o.width == width && o.y + o.height == y) {
+                    o.height += height;
+                    return;
+                }
+            }
+            mOpen.push_back(cArea{x, y, width, height});
+        });
+        for (const cArea& o : mOpen) {
+            area(o.x, o.y, o.width, o.height);
+        }
+        mOpen.clear();
+    }
+
+    // Clears the marks.
+    void Clear() {
+        if (mBottom >= mTop) {
+            ClearMarks(mBlocks, mBlocksAcross, kBlockShift, kBlockRowShift);
+            ClearMarks(mTiles, mTilesAcross, kTileShift, kTileShift);
+        }
+        mTop = INT32_MAX;
+        mBottom = -1;
+        mLeft = INT32_MAX;
+        mRight = -1;
+        mDropped = false;
+    }
+
+private:
+    // The marks are made again for the new size; any made before are dropped, and the flush that would have used
+    // them takes its whole rectangle.
+    void Resize(int32_t width, int32_t height) {
+        mDropped = mDropped || mBottom >= mTop;
+        mWidth = std::max(width, 0);
+        mHeight = std::max(height, 0);
+        mBlocksAcross = (mWidth + (1 << kBlockShift) - 1) >> kBlockShift;
+        mTilesAcross = (mWidth + (1 << kTileShift) - 1) >> kTileShift;
+        const int32_t blockRows = (mHeight + (1 << kBlockRowShift) - 1) >> kBlockRowShift;
+        const int32_t tileRows = (mHeight + (1 << kTileShift) - 1) >> kTileShift;
+        mBlocks.assign(size_t(mBlocksAcross) * size_t(blockRows), 0);
+        mTiles.assign(size_t(mTilesAcross) * size_t(tileRows), 0);
+        mTop = INT32_MAX;
+        mBottom = -1;
+        mLeft = INT32_MAX;
+        mRight = -1;
+    }
+
+    template <class tArea>
+    void Runs(const std::vector<uint8_t>& marks, int32_t across, int32_t shift, int32_t rowShift, tArea area) const {
+        if (mBottom < mTop) {
+            return;
+        }
+        const int32_t c0 = mLeft >> shift;
+        const int32_t c1 = mRight >> shift;
+        for (int32_t r = mTop >> rowShift; r <= mBottom >> rowShift; ++r) {
+            const uint8_t* row = marks.data() + size_t(r) * size_t(across);
+            const int32_t y = r << rowShift;
+            const int32_t height = std::min(mHeight - y, 1 << rowShift);
+            for (int32_t c = c0; c <= c1;) {
+                if (row[c] == 0) {
+                    ++c;
+                    continue;
+                }
+                const int32_t start = c;
+                while (c <= c1 && row[c] != 0) {
+                    ++c;
+                }
+                const int32_t x = start << shift;
+                area(x, y, std::min(mWidth, c << shift) - x, height);
+            }
+        }
+    }
+
+    void ClearMarks(std::vector<uint8_t>& marks, int32_t across, int32_t shift, int32_t rowShift) {
+        const int32_t c0 = mLeft >> shift;
+        const int32_t count = (mRight >> shift) - c0 + 1;
+        for (int32_t r = mTop >> rowShift; r <= mBottom >> rowShift; ++r) {
+            std::fill_n(marks.begin() + (size_t(r) * size_t(across) + size_t(c0)), count, uint8_t(0));
+        }
+    }
+
+    int32_t mWidth = 0, mHeight = 0;
+    int32_t mBlocksAcross = 0, mTilesAcross = 0;
+    std::vector<uint8_t> mBlocks, mTiles;
+    // Bounds of the marked pixels, inclusive; empty while mBottom < mTop.
+    int32_t mTop = INT32_MAX, mBottom = -1, mLeft = INT32_MAX, mRight = -1;
+    bool mDropped = false;
+    // Scratch of ForEachTileArea: the areas still open, and the ones kept from the row above.
+    struct cArea {
+        int32_t x, y, width, height;
+    };
+    mutable std::vector<cArea> mOpen, mNext;
+};
+
+cChangedSpans gChangedSpans;
 
 // Recomposes the area and shows it in every view of the context's clip, then draws the marker again over it.
 void Recompose(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
@@ -132,7 +293,23 @@ bool GetMainDirtyRegion(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int3
     return count != 0;
 }
 
+void cPaintContext::AddChangedSpan(int32_t row, int32_t x0, int32_t x1) {
+    static const cPaintContext* const main = &GetMainPaintContext();
+    if (this == main) {
+        gChangedSpans.Add(width, height, row, x0, x1);
+    }
+}
+
+void cPaintContext::AddDirtyRectOfSpans(int32_t x, int32_t y, int32_t width, int32_t height) {
+    // A hover preview shown in the views is taken away by the flush of the whole rectangle.
+    const bool spansOnly =
+        this == &GetMainPaintContext() && feedbackShown == 0 && (dirtyPending == 0 || dirtySpansOnly != 0);
+    AddDirtyRect(x, y, width, height);
+    dirtySpansOnly = spansOnly ? 1 : 0;
+}
+
 void cPaintContext::AddDirtyRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    dirtySpansOnly = 0;
     if (feedbackShown != 0) {
         RedrawFeedbackOutside(this, x, y, width, height);
         feedbackShown = 0;
@@ -159,23 +336,60 @@ void cPaintContext::AddDirtyArea(int32_t x, int32_t y, int32_t width, int32_t he
 }
 
 void cPaintContext::FlushDirtyRect() {
+    const bool main = this == &GetMainPaintContext();
     if (dirtyPending == 0) {
+        if (main) {
+            gChangedSpans.Clear();
+        }
         return;
     }
-    if (tool != nullptr) {
-        tool->CompositeRegion(this, dirtyX, dirtyY, dirtyWidth, dirtyHeight);
+    // A flush whose every change came with its spans composites and shows those alone: the tool's composite leaves
+    // every other pixel as it is, and so would the recomposition. The stroke options work on the whole rectangle,
+    // and a clip that is not current is composed whole by each region update: those take the rectangle.
+    const bool spans = main && dirtySpansOnly != 0 && hasStrokeOptions == 0 && gChangedSpans.Fits(width, height) &&
+                       (clip == nullptr || (clip->mIsCurrent != 0 && GetCurrentProject() == clip));
+    if (spans) {
+        if (tool != nullptr) {
+            // Each composite call costs about as much as a few hundred pixels: a small nib's crescent, spread over
+            // many short runs, is composited with its rectangle in one call.
+            constexpr int64_t kCallPixels = 256;
+            int64_t pixels = 0;
+            int64_t runs = 0;
+            gChangedSpans.ForEachBlockRun([&](int32_t, int32_t, int32_t w, int32_t h) {
+                pixels += int64_t(w) * h;
+                ++runs;
+            });
+            if (pixels + runs * kCallPixels < int64_t(dirtyWidth) * dirtyHeight + kCallPixels) {
+                gChangedSpans.ForEachBlockRun(
+                    [this](int32_t x, int32_t y, int32_t w, int32_t h) { tool->CompositeRegion(this, x, y, w, h); });
+            } else if (runs > 0) {
+                tool->CompositeRegion(this, dirtyX, dirtyY, dirtyWidth, dirtyHeight);
+            }
+        }
+        if (clip != nullptr) {
+            gChangedSpans.ForEachTileArea(
+                [this](int32_t x, int32_t y, int32_t w, int32_t h) { clip->UpdateRegion(x, y, w, h, 0); });
+        }
+    } else {
+        if (tool != nullptr) {
+            tool->CompositeRegion(this, dirtyX, dirtyY, dirtyWidth, dirtyHeight);
+        }
+        if (hasStrokeOptions != 0) {
+            ApplyStrokeOptions(GetSpanContext(), dirtyX, dirtyY, dirtyWidth, dirtyHeight, strokeOptions);
+        }
+        if (clip != nullptr) {
+            clip->UpdateRegion(dirtyX, dirtyY, dirtyWidth, dirtyHeight, 0);
+        }
     }
-    if (hasStrokeOptions != 0) {
-        ApplyStrokeOptions(GetSpanContext(), dirtyX, dirtyY, dirtyWidth, dirtyHeight, strokeOptions);
-    }
-    if (clip != nullptr) {
-        clip->UpdateRegion(dirtyX, dirtyY, dirtyWidth, dirtyHeight, 0);
+    if (main) {
+        gChangedSpans.Clear();
     }
     RedrawPantoMarker();
     if (clip != nullptr) {
         nToolNeighbours::Hooks().NotifyDrawingRecorder(clip, dirtyX, dirtyY, dirtyWidth, dirtyHeight);
     }
     dirtyPending = 0;
+    dirtySpansOnly = 0;
 }
 
 void cPaintContext::SetFeedbackRect(int32_t x, int32_t y, int32_t width, int32_t height) {

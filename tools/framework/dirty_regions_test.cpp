@@ -60,6 +60,103 @@ TEST_F(DirtyRegions, AFlushShowsThePaintedPixelsInTheClip) {
     EXPECT_EQ(CallLog(), (cLog{"composite 68 0 4 4", "view 64 0 64 64 0", "recorder 68 0 4 4"}));
 }
 
+// A flush whose every rectangle came with its changed spans composites the runs of 16 x 8 blocks the spans touch and
+// recomposes the runs of tiles they touch (a run under the same columns as the one above joins it); one rectangle
+// without spans, the stroke options or a shown preview bring back the whole rectangle. The recorder always gets it.
+TEST_F(DirtyRegions, AFlushOfChangedSpansCompositesTheirBlocksAndShowsTheirTiles) {
+    struct cSpan {
+        int32_t row, x0, x1;
+    };
+    struct cCase {
+        const char* name;
+        std::vector<cSpan> spans;
+        bool plainRect, strokeOptions, preview;
+        cLog want;
+    };
+    const cCase cases[] = {
+        {"blocks and tiles",
+         {{10, 70, 75}, {11, 70, 90}, {100, 200, 201}, {101, -5, 3}, {255, 300, 400}},
+         false,
+         false,
+         false,
+         {"composite 64 8 32 8", "composite 0 96 16 8", "composite 192 96 16 8", "composite 288 248 32 8",
+          "view 64 0 64 64 0", "view 0 64 64 64 0", "view 192 64 64 64 0", "view 256 192 64 64 0",
+          "recorder 60 5 150 100"}},
+        {"tiles under each other join",
+         {{0, 10, 20}, {70, 5, 6}, {130, 0, 63}, {200, 64, 64}},
+         false,
+         false,
+         false,
+         {"composite 0 0 32 8", "composite 0 64 16 8", "composite 0 128 64 8", "composite 64 200 16 8",
+          "view 0 0 64 192 0", "view 64 192 64 64 0", "recorder 60 5 150 100"}},
+        {"no span changed", {}, false, false, false, {"recorder 60 5 150 100"}},
+        {"a rectangle without spans",
+         {{10, 70, 75}},
+         true,
+         false,
+         false,
+         {"composite 60 5 150 100", "view 0 0 256 128 0", "recorder 60 5 150 100"}},
+        {"stroke options",
+         {{10, 70, 75}},
+         false,
+         true,
+         false,
+         {"composite 60 5 150 100", "view 0 0 256 128 0", "recorder 60 5 150 100"}},
+        {"preview shown",
+         {{10, 70, 75}},
+         false,
+         false,
+         true,
+         {"composite 60 5 150 100", "view 0 0 256 128 0", "recorder 60 5 150 100"}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context().hasStrokeOptions = c.strokeOptions ? 1 : 0;
+        // A shown preview inside the rectangle: nothing of it lies outside, so only the flush repaints it.
+        if (c.preview) {
+            Context().SetFeedbackRect(70, 10, 8, 8);
+        }
+        CallLog().clear();
+        for (const cSpan& span : c.spans) {
+            Context().AddChangedSpan(span.row, span.x0, span.x1);
+        }
+        Context().AddDirtyRectOfSpans(60, 5, 100, 100);
+        if (c.plainRect) {
+            Context().AddDirtyRect(200, 5, 10, 10);
+        } else {
+            Context().AddDirtyRectOfSpans(200, 5, 10, 10);
+        }
+        Context().FlushDirtyRect();
+        EXPECT_EQ(CallLog(), c.want);
+        Context().hasStrokeOptions = 0;
+        Context().strokeOptions = 0;
+    }
+    // The spans went with their flush.
+    CallLog().clear();
+    Context().AddDirtyRectOfSpans(0, 0, 1, 1);
+    Context().FlushDirtyRect();
+    EXPECT_EQ(CallLog(), (cLog{"recorder 0 0 1 1"}));
+    // Short runs over much of a small rectangle: one composite of the rectangle costs less.
+    CallLog().clear();
+    for (const int32_t row : {0, 8}) {
+        Context().AddChangedSpan(row, 0, 0);
+        Context().AddChangedSpan(row, 40, 40);
+    }
+    Context().AddDirtyRectOfSpans(0, 0, 48, 16);
+    Context().FlushDirtyRect();
+    EXPECT_EQ(CallLog(), (cLog{"composite 0 0 48 16", "view 0 0 64 64 0", "recorder 0 0 48 16"}));
+    // Spans marked for another canvas size are dropped when the size changes: the flush takes its whole rectangle.
+    CallLog().clear();
+    const int32_t width = Context().width;
+    Context().AddChangedSpan(10, 70, 75);
+    Context().width = 200;
+    Context().AddChangedSpan(100, 10, 12);
+    Context().AddDirtyRectOfSpans(60, 5, 100, 100);
+    Context().FlushDirtyRect();
+    Context().width = width;
+    EXPECT_EQ(CallLog(), (cLog{"composite 60 5 100 100", "view 0 0 192 128 0", "recorder 60 5 100 100"}));
+}
+
 TEST_F(DirtyRegions, AFlushAppliesTheStrokeOptions) {
     // Preserve transparency: the painted pixel keeps the backup image's alpha.
     Context().currentImage->At(3, 3) = kRed;

@@ -70,6 +70,14 @@ public:
     void FlushDirtyRect();
     // Adds the area to the main dirty region only (no screen update).
     void AddDirtyArea(int32_t x, int32_t y, int32_t width, int32_t height);
+    // For a tool whose composite gives each pixel from its own coverage alone (and the stroke's fixed images): the
+    // pixels of the row from x0 to x1 (inclusive) whose coverage may have changed since the last flush. Only the main
+    // context keeps them; elsewhere nothing.
+    void AddChangedSpan(int32_t row, int32_t x0, int32_t x1);
+    // AddDirtyRect for an area whose every coverage change was given to AddChangedSpan. While all of a flush's
+    // rectangles came this way, the flush composites the changed spans' blocks and shows their tiles only; the
+    // pixels it leaves are those its composite would not have changed.
+    void AddDirtyRectOfSpans(int32_t x, int32_t y, int32_t width, int32_t height);
     // Shows the area with the feedback flag (the views draw it from the current image, preview included); of a
     // feedback rectangle shown before, only the parts the new one leaves are recomposed.
     void SetFeedbackRect(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -116,6 +124,8 @@ public:
     cMultiProject* clip;
     uint8_t dirtyPending;
     int32_t dirtyX, dirtyY, dirtyWidth, dirtyHeight;
+    // Set while every rectangle of the pending dirty rectangle came with its changed spans.
+    uint8_t dirtySpansOnly;
 };
 
 // The main paint context: zero at start, bound once a clip is current.
