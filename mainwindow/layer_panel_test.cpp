@@ -83,6 +83,12 @@ protected:
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
         ResetLayerPanel();
+        // The docked windows share the area between the menus and the info bar, as in the program.
+        ResetEdgeWindows();
+        InstallEdgeWindowSeams();
+        SetEdgeMainAreaHook([](int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+            GetDockFreeArea(x, y, width, height);
+        });
         RebuildActionTable();
         mDocument = new cStoryboard(64, 32, 24.0, 1.0, 0, 0, false);
         mDocument->Activate();
@@ -92,6 +98,7 @@ protected:
     }
     void TearDown() override {
         ResetLayerPanel();
+        ResetEdgeWindows();
         GetClipPanel().SetNotesHeight(0);
         GetClipPanel().SetAudioHeight(0);
         FreeActionTable();
@@ -112,6 +119,39 @@ protected:
         GetLayerPanelState().dockRight = right;
         OpenLayerPanelWindow();
     }
+
+    // The free main area's far edges (exclusive): where the canvas and the maximised windows end.
+    static int32_t FreeBottom() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetFreeMainArea(&x, &y, &width, &height);
+        return y + height;
+    }
+    static int32_t FreeRight() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetFreeMainArea(&x, &y, &width, &height);
+        return x + width;
+    }
+    // The free area without docked windows: the dock area widened by 2 units.
+    static int32_t OpenBottom() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetDockFreeArea(&x, &y, &width, &height);
+        return y + height + UiScale(2);
+    }
+    static int32_t OpenRight() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetDockFreeArea(&x, &y, &width, &height);
+        return x + width + UiScale(2);
+    }
+    // The panel's room: the free area ends on its frame, where its inner area begins.
+    static bool TakesItsBand() {
+        const cAIRequester* w = GetLayerPanelWindow();
+        return w != nullptr && FreeBottom() == w->mY + w->mInnerTop && FreeRight() == OpenRight();
+    }
+    static bool TakesItsColumn() {
+        const cAIRequester* w = GetLayerPanelWindow();
+        return w != nullptr && FreeRight() == w->mX + w->mInnerLeft && FreeBottom() == OpenBottom();
+    }
+    static bool LeavesTheFreeArea() { return FreeBottom() == OpenBottom() && FreeRight() == OpenRight(); }
 
     // The x where the line at a column edge stands, or -1 when it is hidden.
     static int32_t ExpectedLineX(int32_t edge) { return edge > 0 ? edge + UiScale(kNamesColumnWidth) : -1; }
@@ -148,11 +188,13 @@ TEST_F(LayerPanelTest, DocksAtTheBottomAndTheCanvasAreaEndsAboveIt) {
     EXPECT_TRUE(window->mOpen);
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetDockFreeArea(&x, &y, &width, &height);
-    // Pinned at the bottom with its stored 500 units (the free area is tall enough), over the full width.
-    EXPECT_EQ(window->mY + window->mHeight, y + height);
+    // Pinned at the bottom with its stored 500 units (the free area is tall enough), over the full width; its frame
+    // lies 2 units beyond the area's edges.
+    EXPECT_EQ(window->mY + window->mHeight, y + height + UiScale(2));
     EXPECT_EQ(window->mInnerHeight, UiScale(500));
-    EXPECT_EQ(window->mWidth, width);
-    EXPECT_EQ(GetLayerPanelBandHeight(), window->mHeight);
+    EXPECT_EQ(window->mX, x - UiScale(2));
+    EXPECT_EQ(window->mWidth, width + UiScale(4));
+    EXPECT_TRUE(TakesItsBand());
     // The toolkit's free area, which maximised windows and the canvas take, ends where the panel begins.
     EXPECT_TRUE(window->HasGadget(kLayerPanelTabs));
     EXPECT_TRUE(window->HasGadget(kLayerPanelContent));
@@ -160,9 +202,9 @@ TEST_F(LayerPanelTest, DocksAtTheBottomAndTheCanvasAreaEndsAboveIt) {
 
     // Closed, it gives its band back.
     EXPECT_EQ(CloseLayerPanelWindow(), 1);
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    EXPECT_TRUE(LeavesTheFreeArea());
     RunActionList("OpenTimeLinePanel");
-    EXPECT_EQ(GetLayerPanelBandHeight(), GetLayerPanelWindow()->mHeight);
+    EXPECT_TRUE(TakesItsBand());
     EXPECT_TRUE(GetClipPanel().IsShown());
 }
 
@@ -271,8 +313,6 @@ class PinActionsTest : public LayerPanelTest {
 protected:
     void SetUp() override {
         LayerPanelTest::SetUp();
-        ResetEdgeWindows();
-        InstallEdgeWindowSeams();
         InstallBinSeams();
         SetBinExists(1, true);
         SetBinExists(2, true);
@@ -280,7 +320,6 @@ protected:
     }
     void TearDown() override {
         DeleteAllBins();
-        ResetEdgeWindows();
         LayerPanelTest::TearDown();
     }
     struct cPins {
@@ -311,7 +350,7 @@ TEST_F(PinActionsTest, PinActionsFollowEachOwnerState) {
         const cAIRequester* window = GetLayerPanelWindow();
         ASSERT_NE(window, nullptr) << c.action;
         EXPECT_EQ(window->mInnerHeight, UiScale(500)) << c.action;
-        EXPECT_EQ(GetLayerPanelBandHeight() > 0, c.after.panel) << c.action;
+        EXPECT_EQ(FreeBottom() == window->mY + window->mInnerTop, c.after.panel) << c.action;
         // A pinned bin is expanded; an unpinned one stays open until the pointer leaves it.
         if (c.after.left) {
             EXPECT_FALSE(FindBinById(1)->collapsed) << c.action;
@@ -403,7 +442,7 @@ TEST_F(LayerPanelTest, AnUnpinnedPanelUnfoldsAfterTheRevealDelayAndFoldsAfterItW
     CheckLayerPanelAutoReveal(x + 3, y);
     EXPECT_EQ(height(), UiScale(500));
     EXPECT_FALSE(IsLayerPanelPinned());
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    EXPECT_EQ(FreeBottom(), OpenBottom());
 
     // Inside the unfolded panel it stays; 0.5 s after the pointer left the zone it folds.
     const cAIRequester* open = GetLayerPanelWindow();
@@ -460,16 +499,11 @@ TEST_F(LayerPanelTest, DockedAtTheRightItTakesAColumnAndFoldsToARightStrip) {
     ASSERT_NE(window, nullptr);
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetDockFreeArea(&x, &y, &width, &height);
-    EXPECT_EQ(window->mX + window->mWidth, x + width);
-    EXPECT_EQ(window->mY, y);
-    EXPECT_EQ(window->mHeight, height);
+    EXPECT_EQ(window->mX + window->mWidth, x + width + UiScale(2));
+    EXPECT_EQ(window->mY, y - UiScale(2));
+    EXPECT_EQ(window->mHeight, height + UiScale(4));
     EXPECT_EQ(window->mInnerWidth, UiScale(500));
-    EXPECT_EQ(GetLayerPanelBandWidth(), window->mWidth);
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
-    int32_t ax = x, ay = y, aw = width, ah = height;
-    ExcludeLayerPanelBand(&ax, &ay, &aw, &ah);
-    EXPECT_EQ(aw, width - window->mWidth);
-    EXPECT_EQ(ah, height);
+    EXPECT_TRUE(TakesItsColumn());
     for (int32_t id : {kLayerPanelGrip, kLayerPanelNameStrip, kLayerPanelPin, kLayerPanelTabs, kLayerPanelContent})
         EXPECT_TRUE(window->HasGadget(id)) << id;
     const cAIButton* grip = cAIRequester::FindGadget(window, kLayerPanelGrip);
@@ -485,11 +519,13 @@ TEST_F(LayerPanelTest, DockedAtTheRightItTakesAColumnAndFoldsToARightStrip) {
     release.gadget = kLayerPanelPin;
     GetLayerPanelWindow()->SendEvent(201, &release);
     EXPECT_FALSE(IsLayerPanelPinned());
-    EXPECT_EQ(GetLayerPanelBandWidth(), 0);
+    EXPECT_TRUE(LeavesTheFreeArea());
     FoldLayerPanel();
     const cAIRequester* strip = GetLayerPanelWindow();
     EXPECT_EQ(strip->mInnerWidth, UiScale(17));
-    EXPECT_EQ(strip->mX + strip->mWidth, x + width);
+    EXPECT_EQ(strip->mX + strip->mWidth, x + width + UiScale(2));
+    // The strip takes its 17 units.
+    EXPECT_EQ(FreeRight(), strip->mX + strip->mInnerLeft);
     EXPECT_TRUE(strip->HasGadget(kLayerPanelGrip));
     EXPECT_FALSE(strip->HasGadget(kLayerPanelNameStrip));
     EXPECT_NE(cAIRequester::FindGadget(strip, kLayerPanelGrip)->mImage, nullptr);
@@ -504,13 +540,13 @@ TEST_F(LayerPanelTest, DockedAtTheRightItTakesAColumnAndFoldsToARightStrip) {
     gRightNow += 0.43;
     CheckLayerPanelAutoReveal(strip->mX + 5, strip->mY + 100);
     EXPECT_EQ(GetLayerPanelWindow()->mInnerWidth, UiScale(500));
-    EXPECT_EQ(GetLayerPanelWindow()->mX + GetLayerPanelWindow()->mWidth, x + width);
+    EXPECT_EQ(GetLayerPanelWindow()->mX + GetLayerPanelWindow()->mWidth, x + width + UiScale(2));
     SetLayerPanelClock(nullptr);
 
     // Pinned again with its button, it takes its column back.
     GetLayerPanelWindow()->SendEvent(201, &release);
     EXPECT_TRUE(IsLayerPanelPinned());
-    EXPECT_EQ(GetLayerPanelBandWidth(), GetLayerPanelWindow()->mWidth);
+    EXPECT_TRUE(TakesItsColumn());
     EXPECT_TRUE(GetLayerPanelState().dockRight);
 }
 
@@ -539,8 +575,8 @@ TEST_F(LayerPanelTest, FoldingAndUnfoldingSlideOnTheAnimationClock) {
         EXPECT_EQ(c.right ? open->mInnerWidth : open->mInnerHeight, UiScale(500));
         int32_t x = 0, y = 0, width = 0, height = 0;
         GetDockFreeArea(&x, &y, &width, &height);
-        EXPECT_EQ(open->mX + open->mWidth, x + width);
-        EXPECT_EQ(open->mY + open->mHeight, y + height);
+        EXPECT_EQ(open->mX + open->mWidth, x + width + UiScale(2));
+        EXPECT_EQ(open->mY + open->mHeight, y + height + UiScale(2));
         // Pinning an unfolded panel moves nothing.
         gSlidePauses = 0;
         PinLayerPanel();
@@ -560,7 +596,7 @@ TEST_F(LayerPanelTest, TheGripsDoublePressFloatsThePanelAndTheDockButtonDocksItA
     EXPECT_FALSE(GetLayerPanelState().docked);
     EXPECT_TRUE(floating->mOpen);
     EXPECT_TRUE(floating->HasGadget(cAIRequester::kTitleButtonGadget));
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    EXPECT_TRUE(LeavesTheFreeArea());
     EXPECT_FALSE(floating->HasGadget(kLayerPanelGrip));
     EXPECT_FALSE(floating->HasGadget(kLayerPanelPin));
     EXPECT_TRUE(floating->HasGadget(kLayerPanelTabs));
@@ -572,7 +608,7 @@ TEST_F(LayerPanelTest, TheGripsDoublePressFloatsThePanelAndTheDockButtonDocksItA
     GetLayerPanelWindow()->SendEvent(205, nullptr);
     EXPECT_TRUE(GetLayerPanelState().docked);
     ASSERT_NE(GetLayerPanelWindow(), nullptr);
-    EXPECT_EQ(GetLayerPanelBandHeight(), GetLayerPanelWindow()->mHeight);
+    EXPECT_TRUE(TakesItsBand());
     EXPECT_TRUE(GetLayerPanelWindow()->HasGadget(kLayerPanelPin));
     // A single press on the grip of an unfolded panel neither floats nor folds it.
     press.doubleClick = false;

@@ -10,7 +10,6 @@
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_options.h"
-#include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/project_window_actions.h"
@@ -109,12 +108,10 @@ void ForgetWindow(cProjectWindow* window) {
         ClearNavigatorView();
 }
 
-// The canvas's area: the free area less the layer panel's band and the edge-attached windows.
+// The canvas's area: the free area less the docked windows (the bins, the layer panel's dock).
 bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetDockFreeArea(x, y, width, height);
-    // The layer panel's band first: the edge-attached windows are laid out in what it leaves.
-    ExcludeLayerPanelBand(x, y, width, height);
-    // Pinned bins and other edge-attached windows keep their room: the area ends at their inner edges.
+    // Docked windows that take their room keep it: the area ends at their inner edges.
     int32_t ex = 0, ey = 0, ew = 0, eh = 0;
     if (GetFreeMainArea(&ex, &ey, &ew, &eh)) {
         const int32_t left = std::max(*x, ex);
