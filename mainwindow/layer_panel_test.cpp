@@ -11,7 +11,10 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/edge_windows.h"
+#include "gui/gadget_press.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/req_bin.h"
 #include "gui/requester.h"
@@ -55,6 +58,80 @@ TEST(LayerPanelDock, RightDockWidthKeepsFiftyUnitsOfTheFreeArea) {
     };
     for (const cCase& c : cases)
         EXPECT_EQ(ComputeRightDockWidth(c.dockWidth, c.freeWidth), c.want) << c.dockWidth << " in " << c.freeWidth;
+}
+
+// The resize limits at two pixels a unit, so that the limits given in pixels and those given in units differ.
+TEST(LayerPanelDock, ResizeLimitsHoldTheRectangleDuringAndAfterADrag) {
+    const int32_t savedScale = GetUiScale();
+    SetUiScale(2);
+    using D = eLayerPanelDock;
+    struct cDrag {
+        const char* name;
+        D dock;
+        bool pinned;
+        int32_t x, y, w, h;
+        int32_t wantW, wantH;
+    } const drags[] = {
+        // Free area (0, 100, 1000, 800): top 100, left 0.
+        {"floating, small", D::kFloating, true, 10, 10, 20, 20, 110, 46},
+        {"floating, large", D::kFloating, true, 10, 10, 500, 400, 500, 400},
+        {"right, inside", D::kRight, true, 600, 100, 400, 800, 400, 800},
+        {"right, 50 units from the free left", D::kRight, true, 50, 100, 950, 800, 900, 800},
+        {"right, pinned narrow", D::kRight, true, 980, 100, 20, 800, 110, 800},
+        {"right, unpinned narrow", D::kRight, false, 980, 100, 20, 800, 34, 800},
+        {"right, taller than the free area", D::kRight, true, 600, 100, 400, 900, 400, 800},
+        {"right, flat", D::kRight, true, 600, 100, 400, 10, 400, 38},
+        {"bottom, 50 units below the free top", D::kBottom, true, 0, 150, 1000, 650, 1000, 600},
+        {"bottom, narrow and flat", D::kBottom, true, 0, 780, 10, 20, 32, 48},
+    };
+    for (const cDrag& c : drags) {
+        cAILayoutRect rect(c.x, c.y, c.w, c.h, 0);
+        LimitLayerPanelDrag(c.dock, c.pinned, 0, 100, 1000, 800, &rect);
+        EXPECT_EQ((std::vector<int32_t>{rect.x, rect.y, rect.width, rect.height}),
+                  (std::vector<int32_t>{c.x, c.y, c.wantW, c.wantH}))
+            << c.name;
+    }
+
+    struct cBounds {
+        const char* name;
+        D dock;
+        bool pinned, folded, laidOut;
+        int32_t x, y, w, h;
+        int32_t left, top, right, bottom;
+        int32_t wantX, wantY, wantW, wantH;
+    } const bounds[] = {
+        // Laid out at the bottom: the top limit is 100 + 50 pixels + 24 units = 198.
+        {"bottom, cut at the top limit", D::kBottom, true, false, true, 0, 150, 1000, 750, 0, 100, 999, 899,
+         0, 198, 1000, 702},
+        {"bottom, below the limit", D::kBottom, true, false, true, 0, 500, 1000, 400, 0, 100, 999, 899,
+         0, 500, 1000, 400},
+        {"bottom, no room: 50 pixels, then 24 units", D::kBottom, true, false, true, 0, 150, 1000, 71, 0, 100, 999,
+         220, 0, 198, 1000, 48},
+        {"bottom, folded strip keeps 17 units", D::kBottom, false, true, true, 0, 866, 1000, 34, 0, 100, 999, 899,
+         0, 866, 1000, 34},
+        // Laid out at the right: the left limit is 0 + 50 pixels.
+        {"right, cut at the left limit", D::kRight, true, false, true, 20, 100, 980, 800, 0, 100, 999, 899,
+         50, 100, 950, 800},
+        {"right, no room, pinned", D::kRight, true, false, true, 0, 100, 61, 800, 0, 100, 60, 899, 50, 100, 110, 800},
+        {"right, no room, unpinned", D::kRight, false, false, true, 0, 100, 61, 800, 0, 100, 60, 899, 50, 100, 34,
+         800},
+        {"right, folded strip", D::kRight, false, true, true, 966, 100, 34, 800, 0, 100, 999, 899, 966, 100, 34, 800},
+        {"right, flat", D::kRight, true, false, false, 600, 100, 400, 10, 0, 0, 0, 0, 600, 100, 400, 38},
+        // A resize's end (105) is not cut; the smallest sizes hold.
+        {"bottom, resized above the limit", D::kBottom, true, false, false, 0, 10, 1000, 60, 0, 0, 0, 0,
+         0, 10, 1000, 60},
+        {"bottom, resized flat", D::kBottom, true, false, false, 0, 10, 1000, 20, 0, 0, 0, 0, 0, 10, 1000, 48},
+        {"floating, pinned", D::kFloating, true, false, false, 5, 5, 30, 20, 0, 0, 0, 0, 5, 5, 110, 46},
+        {"floating, unpinned", D::kFloating, false, false, false, 5, 5, 30, 20, 0, 0, 0, 0, 5, 5, 34, 46},
+    };
+    for (const cBounds& c : bounds) {
+        cAILayoutRect rect(c.x, c.y, c.w, c.h, 0, c.left, c.top, c.right, c.bottom);
+        LimitLayerPanelBounds(c.dock, c.pinned, c.folded, c.laidOut, &rect);
+        EXPECT_EQ((std::vector<int32_t>{rect.x, rect.y, rect.width, rect.height}),
+                  (std::vector<int32_t>{c.wantX, c.wantY, c.wantW, c.wantH}))
+            << c.name;
+    }
+    SetUiScale(savedScale);
 }
 
 // The clock of the animated moves: every pause moves it on, so a slide takes no wall-clock time.
@@ -145,11 +222,11 @@ protected:
     // The panel's room: the free area ends on its frame, where its inner area begins.
     static bool TakesItsBand() {
         const cAIRequester* w = GetLayerPanelWindow();
-        return w != nullptr && FreeBottom() == w->mY + w->mInnerTop && FreeRight() == OpenRight();
+        return w != nullptr && FreeBottom() == w->mY + w->mInnerTop;
     }
     static bool TakesItsColumn() {
         const cAIRequester* w = GetLayerPanelWindow();
-        return w != nullptr && FreeRight() == w->mX + w->mInnerLeft && FreeBottom() == OpenBottom();
+        return w != nullptr && FreeRight() == w->mX + w->mInnerLeft;
     }
     static bool LeavesTheFreeArea() { return FreeBottom() == OpenBottom() && FreeRight() == OpenRight(); }
 
@@ -615,6 +692,151 @@ TEST_F(LayerPanelTest, TheGripsDoublePressFloatsThePanelAndTheDockButtonDocksItA
     GetLayerPanelWindow()->SendEvent(200, &press);
     EXPECT_TRUE(GetLayerPanelState().docked);
     EXPECT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(500));
+}
+
+} // namespace
+
+namespace {
+
+nPlatform::cHeadlessDisplay* gReleaseOn = nullptr;
+int32_t gProposals = 0;
+// The layer panel's own callback, with the button let go once the first step of a drag was shown to it.
+int64_t ReleasingCallback(cAIRequester* window, uint32_t code, void* data) {
+    if (code == 107) {
+        ++gProposals;
+        if (gReleaseOn != nullptr) {
+            gReleaseOn->PushButton(nPlatform::kButtonLeft, false, 0, 0);
+            gReleaseOn = nullptr;
+        }
+    }
+    return LayerPanelCallback(window, code, data);
+}
+
+// A press on the grip of the unfolded dock drags its inner edge: the top edge at the bottom, the left edge at the
+// right. The outer edge stays, the dock keeps its new size and the free area follows it; a drag towards the far side
+// stops 50 units short of the free area's edge.
+TEST_F(LayerPanelTest, TheGripDragsTheInnerEdgeWithinTheLimits) {
+    struct cCase {
+        const char* name;
+        bool right;
+        int32_t travel; // pixels towards the canvas; 0: as far as the pointer goes
+    } const cases[] = {{"bottom, 100 units up", false, 100}, {"bottom, to the top", false, 0},
+                       {"right, 100 units left", true, 100}, {"right, to the left edge", true, 0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recreate(true, c.right);
+        cAIRequester* window = GetLayerPanelWindow();
+        ASSERT_NE(window, nullptr);
+        const int32_t outer = c.right ? window->mX + window->mWidth : window->mY + window->mHeight;
+        const int32_t innerFar = c.right ? window->mX + window->mInnerLeft + window->mInnerWidth
+                                         : window->mY + window->mInnerTop + window->mInnerHeight;
+        int32_t fx = 0, fy = 0, fw = 0, fh = 0;
+        ASSERT_TRUE(GetDockedRequesterFreeArea(window, &fx, &fy, &fw, &fh));
+        // The grip's middle, and where the pointer goes.
+        const cAIButton* grip = cAIRequester::FindGadget(window, kLayerPanelGrip);
+        ASSERT_NE(grip, nullptr);
+        const int32_t px = window->mX + (grip->mX1 + grip->mX2) / 2;
+        const int32_t py = window->mY + (grip->mY1 + grip->mY2) / 2;
+        const int32_t distance = c.travel > 0 ? UiScale(c.travel) : (c.right ? px - 1 : py - 1);
+        SetMagnetOn(false);
+        ResetInputState();
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, px, py);
+        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+            PollInput(0);
+        ASSERT_NE(GetInputState().leftDown, 0);
+        mDisplay->PushMotion(c.right ? px - distance : px, c.right ? py : py - distance);
+        gReleaseOn = mDisplay;
+        gProposals = 0;
+        window->SetEventCallback(ReleasingCallback);
+        cAIPointerEvent press;
+        press.gadget = kLayerPanelGrip;
+        window->SendEvent(200, &press);
+        SetMagnetOn(true);
+        EXPECT_GT(gProposals, 0);
+
+        window = GetLayerPanelWindow();
+        ASSERT_NE(window, nullptr);
+        window->SetEventCallback(LayerPanelCallback);
+        const int32_t want = c.travel > 0 ? (c.right ? 500 : 500) + c.travel
+                                          : UiUnscaleFloor(innerFar - (c.right ? fx : fy) - UiScale(50));
+        const int32_t size = c.right ? window->mInnerWidth : window->mInnerHeight;
+        EXPECT_EQ(size, UiScale(want));
+        EXPECT_EQ(c.right ? GetLayerPanelState().dockWidth : GetLayerPanelState().dockHeight, want);
+        EXPECT_EQ(c.right ? window->mX + window->mWidth : window->mY + window->mHeight, outer);
+        EXPECT_TRUE(c.right ? TakesItsColumn() : TakesItsBand());
+    }
+}
+
+// The dock options of the preferences: the right edge makes a docked window again at that edge (a floating one only
+// keeps the choice); the large bottom dock spans the whole width with the bins standing on it, else it lies between
+// them, the window kept; the x-sheet tab is offered only while it is enabled.
+TEST_F(LayerPanelTest, TheDockOptionsMoveTheDockAndOfferTheXSheetTab) {
+    SetBinExists(1, true);
+    SetBinExists(2, true);
+    InstallBinSeams();
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetDockFreeArea(&x, &y, &width, &height);
+    const auto spansTheWidth = [&] { return GetLayerPanelWindow()->mX == x - UiScale(2); };
+    const auto binBottom = [](int32_t id) {
+        const cAIRequester* bin = FindBinById(id)->window;
+        return bin->mY + bin->mHeight;
+    };
+    ASSERT_NE(FindBinById(1)->window, nullptr);
+    EXPECT_TRUE(IsLayerPanelDockLarge());
+    EXPECT_TRUE(spansTheWidth());
+    EXPECT_EQ(binBottom(1), GetLayerPanelWindow()->mY + GetLayerPanelWindow()->mInnerTop);
+
+    const cAIRequester* kept = GetLayerPanelWindow();
+    SetLayerPanelDockLarge(false);
+    EXPECT_FALSE(IsLayerPanelDockLarge());
+    EXPECT_EQ(GetLayerPanelWindow(), kept);
+    EXPECT_FALSE(spansTheWidth());
+    EXPECT_EQ(binBottom(1), y + height + UiScale(2));
+    EXPECT_TRUE(TakesItsBand());
+    SetLayerPanelDockLarge(true);
+    EXPECT_TRUE(spansTheWidth());
+
+    SetLayerPanelDockRight(true);
+    EXPECT_TRUE(IsLayerPanelDockRight());
+    ASSERT_NE(GetLayerPanelWindow(), nullptr);
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerWidth, UiScale(500));
+    EXPECT_TRUE(cAIRequester::FindGadget(GetLayerPanelWindow(), kLayerPanelGrip)->mUserValue == 8);
+    // At the right the dock stands beside the right bin's column, on its inner side, over the full height.
+    const cAIRequester* rightBin = FindBinById(2)->window;
+    const cAIRequester* column = GetLayerPanelWindow();
+    EXPECT_EQ(column->mX + column->mWidth - 1, rightBin->mX + rightBin->mInnerLeft - 1);
+    EXPECT_EQ(column->mY, y - UiScale(2));
+    EXPECT_TRUE(TakesItsColumn());
+    SetLayerPanelDockRight(false);
+    EXPECT_FALSE(GetLayerPanelState().dockRight);
+    EXPECT_TRUE(spansTheWidth());
+
+    // Floating, the choice is only kept.
+    ToggleLayerPanelDocking();
+    const cAIRequester* floating = GetLayerPanelWindow();
+    SetLayerPanelDockRight(true);
+    EXPECT_EQ(GetLayerPanelWindow(), floating);
+    EXPECT_FALSE(GetLayerPanelState().docked);
+    ToggleLayerPanelDocking();
+    EXPECT_TRUE(TakesItsColumn());
+    SetLayerPanelDockRight(false);
+
+    // The x-sheet tab: asked for while it is not offered, the window opens as it is.
+    ShowLayerPanelTab(2);
+    EXPECT_EQ(GetLayerPanelTab(), 1);
+    EXPECT_FALSE(IsXSheetTabShown());
+    const cAIRequester* before = GetLayerPanelWindow();
+    SetXSheetTabEnabled(true);
+    EXPECT_TRUE(IsXSheetTabEnabled());
+    EXPECT_NE(GetLayerPanelWindow(), before);
+    ShowLayerPanelTab(2);
+    EXPECT_EQ(GetLayerPanelTab(), 2);
+    EXPECT_TRUE(IsXSheetTabShown());
+    ShowLayerPanelTab(1);
+    EXPECT_TRUE(GetClipPanel().IsShown());
+    SetXSheetTabEnabled(false);
+    EXPECT_FALSE(IsXSheetTabEnabled());
+    DeleteAllBins();
 }
 
 } // namespace
