@@ -118,7 +118,9 @@ bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* he
         const int32_t top = std::max(*y, ey);
         const int32_t right = std::min(*x + *width, ex + ew);
         const int32_t bottom = std::min(*y + *height, ey + eh);
-        if (right - left >= UiScale(60) && bottom - top >= UiScale(60)) {
+        // However little they leave (a dock widened to its limit leaves 50 units), the canvas stays in it rather
+        // than covering them.
+        if (right > left && bottom > top) {
             *x = left;
             *y = top;
             *width = right - left;
