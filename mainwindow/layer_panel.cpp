@@ -16,7 +16,6 @@
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
-#include "gui/internal/requester_ref.h"
 #include "gui/layout_rect.h"
 #include "gui/modal_loop.h"
 #include "gui/req_bin.h"
@@ -1013,13 +1012,14 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     case kEventResized:
     case kEventEdgeLayout:
         if (auto* rect = static_cast<cAILayoutRect*>(data); rect != nullptr && window == gState.window) {
-            const cRequesterRef ref{window, window->mSerial};
+            const auto serial = window->mSerial;
+            const auto stillThere = [window, serial] { return IsRequesterValid(window) && window->mSerial == serial; };
             cAIRequester::BeginUpdate(window);
             LimitLayerPanelBounds(CurrentDock(), gState.pinned, gState.folded, code == kEventEdgeLayout, rect);
             window->SetBounds(rect->x, rect->y, rect->width, rect->height);
-            if (ref.StillThere() && code == kEventEdgeLayout && gState.docked && gState.dockRight)
+            if (stillThere() && code == kEventEdgeLayout && gState.docked && gState.dockRight)
                 cAIRequester::Raise(window, false);
-            if (ref.StillThere())
+            if (stillThere())
                 cAIRequester::EndUpdate(window);
             RedrawLayerPanels(true);
         }

@@ -680,6 +680,22 @@ TEST_F(LayerPanelTest, TheGripsDoublePressFloatsThePanelAndTheDockButtonDocksItA
     EXPECT_TRUE(floating->HasGadget(kLayerPanelContent));
     EXPECT_TRUE(GetClipPanel().IsShown());
     EXPECT_EQ(floating->mInnerHeight, UiScale(330));
+    // Its frame resized (or maximised), the window takes the new rectangle, no smaller than 55 by 23 units, and lays
+    // its chrome out again.
+    {
+        cAILayoutRect resized(floating->mX + floating->mInnerLeft + 4, floating->mY + floating->mInnerTop,
+                              UiScale(400), UiScale(10), 0);
+        GetLayerPanelWindow()->SendEvent(105, &resized);
+        EXPECT_EQ(GetLayerPanelWindow(), floating);
+        EXPECT_EQ(floating->mInnerWidth, UiScale(400));
+        EXPECT_EQ(floating->mInnerHeight, UiScale(23));
+        EXPECT_TRUE(floating->HasGadget(kLayerPanelTabs));
+        cAILayoutRect back(floating->mX + floating->mInnerLeft, floating->mY + floating->mInnerTop, UiScale(30),
+                           UiScale(330), 0);
+        GetLayerPanelWindow()->SendEvent(105, &back);
+        EXPECT_EQ(floating->mInnerWidth, UiScale(55));
+        EXPECT_EQ(floating->mInnerHeight, UiScale(330));
+    }
 
     // The frame's dock button (event 205) docks it at the bottom again, pinned, with its band.
     GetLayerPanelWindow()->SendEvent(205, nullptr);
