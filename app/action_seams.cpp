@@ -8,6 +8,7 @@
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
+#include "mainwindow/layer_panel.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void ToggleBrushDrawDisplaySetting() {
 void InstallActionSeams() {
     cLayerActionSeams layerSeams = GetLayerActionSeams();
     layerSeams.openNewLayerPresetPanel = OpenNewLayerPresetPanel;
+    layerSeams.isXSheetTabShown = IsXSheetTabShown;
     SetLayerActionSeams(layerSeams);
     cDocumentActionSeams documentSeams = GetDocumentActionSeams();
     documentSeams.openInBrowser = OpenInBrowser;

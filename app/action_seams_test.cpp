@@ -11,6 +11,7 @@
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
+#include "mainwindow/layer_panel.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
@@ -18,11 +19,13 @@
 // The program's own windows and settings behind the action rows, installed beside seams that others installed.
 TEST(ActionSeams, InstalledBesideOthersAndTheCursorStylesGoRound) {
     cLayerActionSeams others;
-    others.isXSheetTabShown = [] { return true; };
+    others.storyboardPanelStep = [](eArrow, bool) { return true; };
     SetLayerActionSeams(others);
     InstallActionSeams();
     EXPECT_EQ(GetLayerActionSeams().openNewLayerPresetPanel, &OpenNewLayerPresetPanel);
-    EXPECT_NE(GetLayerActionSeams().isXSheetTabShown, nullptr);
+    EXPECT_NE(GetLayerActionSeams().storyboardPanelStep, nullptr);
+    // The layer moves ask the layer panel whether it shows the exposure sheet.
+    EXPECT_EQ(GetLayerActionSeams().isXSheetTabShown, &IsXSheetTabShown);
     EXPECT_EQ(GetDocumentActionSeams().openInBrowser, &OpenInBrowser);
 
     RebuildActionTable();

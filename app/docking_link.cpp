@@ -5,7 +5,6 @@
 #include "gui/interface_scale.h"
 #include "gui/req_bin.h"
 #include "gui/toolkit_settings.h"
-#include "mainwindow/layer_panel.h"
 #include "mainwindow/project_window_navigator.h"
 #include "script/plugin_host.h"
 #include "shell/main_window.h"
@@ -32,11 +31,9 @@ cProgramRoomHooks gRoomHooks;
 // Only bins that were read are written back: a start that failed before must not leave an empty bin list behind.
 bool gBinsLoaded = false;
 
-// Between the menus and the info bar, less the layer panel's band while it is pinned: a bottom dock spans the whole
-// width and the bins stand on it; a right dock is the outermost column, the right bin stands beside it.
+// Between the menus and the info bar: the docked windows (the bins, the layer panel's dock) share it by their order.
 void DockArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetDockFreeArea(x, y, width, height);
-    ExcludeLayerPanelBand(x, y, width, height);
 }
 
 } // namespace

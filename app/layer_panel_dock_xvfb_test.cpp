@@ -1,7 +1,8 @@
 // The built program on a real X server with the layer panel docked at the right edge and pinned, and only the left
 // bin: a key bound to "LayerPanelToggle" unpins the panel, and once the pointer has stayed away from it for half a
 // second it folds to its strip at the right edge; resting on the strip unfolds it again. The tools panel sits in the
-// left bin: the room's layout says so after the program ends.
+// left bin: the room's layout says so after the program ends. A drag of the docked panel's grip widens it; dragged to
+// the far left it stops 50 units short of the left bin.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -43,6 +44,20 @@ protected:
         }
     }
     // How many pixels of a row differ between two pictures over a range of columns.
+    // A drag with the left button held, in steps.
+    void Drag(int32_t fromX, int32_t toX, int32_t y) const {
+        MoveTo(fromX, y);
+        XTestFakeButtonEvent(mPeer, 1, True, 0);
+        XFlush(mPeer);
+        Pause(200);
+        const int32_t steps = 8;
+        for (int32_t i = 1; i <= steps; ++i)
+            MoveTo(fromX + (toX - fromX) * i / steps, y);
+        Pause(200);
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XFlush(mPeer);
+        Pause(300);
+    }
     static int32_t RowDifferences(const cWindowPicture& a, const cWindowPicture& b, int32_t y, int32_t from,
                                   int32_t to) {
         int32_t count = 0;
@@ -118,6 +133,52 @@ TEST_F(LayerPanelDockXvfb, TheRightDockUnpinsFoldsToItsStripAndUnfoldsUnderTheRe
     // The tools panel was docked in the left bin.
     EXPECT_EQ(Read(u"Room-1", u"ToolsReq-WinBinID"), "1");
     EXPECT_EQ(Read(u"Room-1", u"ToolsReq-WinVisible"), "1");
+}
+
+// The right dock 300 units wide at one pixel a unit: its frame ends 2 pixels beyond the window's right edge, so its
+// grip (5 pixels along its inner left edge) starts 299 pixels from the right. Dragged 100 pixels left it is 400 wide
+// and its grip moved with it; dragged from there to the far left it stops 50 pixels right of the free area's left
+// edge, which the pinned left bin (208 wide, its frame 2 pixels beyond the window's left edge) leaves at 207.
+TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
+    Write({{u"WIN_Docked", u"1"},
+           {u"WIN_Pinned", u"1"},
+           {u"WIN_DockRight", u"1"},
+           {u"WIN_DockWidth", u"300"},
+           {u"WinVisible", u"1"}},
+          u"LayerPanel");
+    Write({{u"Count", u"1"}, {u"binID_0", u"1"}, {u"Position_1", u"0"}, {u"Pinned_1", u"1"}}, u"ReqBin");
+    Write({{u"ResolutionScaling", u"1"}}, u"AITools");
+    if (HasFatalFailure())
+        return;
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    const cWindowPicture before = Settled();
+    ASSERT_FALSE(before.Empty());
+    const int32_t width = before.width;
+    const int32_t middle = before.height / 2;
+
+    Drag(width - 297, width - 397, middle);
+    const cWindowPicture wider = Settled();
+    ASSERT_FALSE(wider.Empty());
+    // The 100 columns the panel took from the canvas show it now; its old content moved with its left edge.
+    EXPECT_GT(RowDifferences(before, wider, middle, width - 390, width - 310), 40);
+
+    // Long enough after the first release that the press is not a double press (which floats the panel).
+    Pause(700);
+    Drag(width - 397, 5, middle);
+    const cWindowPicture widest = Settled();
+    ASSERT_FALSE(widest.Empty());
+    const int32_t limit = width + 1 - 207 - 50;
+    EXPECT_GT(RowDifferences(wider, widest, middle, width - limit + 20, width - 420), 100);
+    // Left of its limit the canvas keeps the little room left to it, the left bin stays in view as it was.
+    EXPECT_LT(RowDifferences(wider, widest, middle, 20, 190), 20);
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(Read(u"LayerPanel", u"WIN_DockRight"), "1");
+    EXPECT_EQ(Read(u"LayerPanel", u"WIN_DockWidth"), std::to_string(limit));
 }
 
 } // namespace

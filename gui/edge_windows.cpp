@@ -80,6 +80,11 @@ bool Takes(const cAIEdgeWindow* entry) {
     return w != nullptr && IsRequesterValid(w) && w->mShown && w->mOpen;
 }
 
+// A window above the docked level floats over the free area instead of taking room from it.
+bool TakesRoom(const cAIEdgeWindow* entry) {
+    return Takes(entry) && entry->window->mLevel >= kDockedLevel;
+}
+
 struct cBounds {
     int32_t left, top, right, bottom;
     int32_t mainWidth, mainHeight;
@@ -157,7 +162,7 @@ bool GetEdgeFreeArea(const cAIEdgeWindow* entry, int32_t* x, int32_t* y, int32_t
         return false;
     cBounds b = StartBounds();
     for (const cAIEdgeWindow* e = gHead; e != nullptr && e != entry; e = e->next)
-        if (Takes(e))
+        if (TakesRoom(e))
             Narrow(b, e);
     Result(b, x, y, width, height);
     return true;
@@ -172,7 +177,7 @@ bool GetFreeMainArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
         const cAIEdgeWindow* n = e->next;
         if (n != nullptr && n->edge == e->edge && (n->order >> 8) == (e->order >> 8))
             continue;
-        if (Takes(e))
+        if (TakesRoom(e))
             Narrow(b, e);
     }
     Result(b, x, y, width, height);
@@ -282,6 +287,21 @@ void SetEdgeWindowOrder(cAIRequester* window, int32_t key) {
     entry->order = key;
     InsertByOrder(entry);
     RelayoutEdgeWindows();
+}
+
+cAIRequester* CreateDockedRequester(int32_t edge, int32_t order, int32_t width, int32_t height,
+                                    tAIEdgeCallback callback, uint32_t flags) {
+    return CreateEdgeWindowEx(edge, order, width, height, callback, flags);
+}
+
+void SetDockedRequesterOrder(cAIRequester* window, int32_t order) {
+    if (const cAIEdgeWindow* entry = FindEdgeWindow(window); entry != nullptr)
+        SetEdgeWindowOrder(window, order + GroupOffset(entry->edge));
+}
+
+bool GetDockedRequesterFreeArea(const cAIRequester* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    const cAIEdgeWindow* entry = FindEdgeWindow(window);
+    return entry != nullptr && GetEdgeFreeArea(entry, x, y, width, height);
 }
 
 void SuspendEdgeLayout() {

@@ -36,9 +36,23 @@ void RemoveEdgeWindow(cAIRequester* window);
 void SetEdgeWindowOrder(cAIRequester* window, int32_t key);
 void RelayoutEdgeWindows();
 // Free area left by the open entries before `entry` (all of them for null); false once quitting was requested.
+// An open window takes its room from the free area while it stands at the docked level (0x10000) or behind it; one
+// brought above that level (an unpinned panel unfolded over the canvas) is still placed along its edge but leaves the
+// free area to the windows after it.
+inline constexpr int32_t kDockedLevel = 0x10000;
 bool GetEdgeFreeArea(const cAIEdgeWindow* entry, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 // Free area left by every open entry (of a run of entries with one edge and one group, only the last counts).
 bool GetFreeMainArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+// Docked windows as the program's panels ask for them: a window along the edge (1 top, 2 bottom, 4 left, 8 right)
+// with its thickness in units (width at the left and right, height at the top and bottom; 0 = the free extent),
+// placed in the list by order (lower orders are laid out first and span the edge's whole length), the list laid out
+// again. `flags` as for CreateEdgeWindowEx.
+cAIRequester* CreateDockedRequester(int32_t edge, int32_t order, int32_t width, int32_t height,
+                                    tAIEdgeCallback callback, uint32_t flags);
+// Re-inserts a docked window with a new order (its edge's group kept as at creation) and lays the list out again.
+void SetDockedRequesterOrder(cAIRequester* window, int32_t order);
+// The entry's free area: what the windows laid out before it leave; false without an entry.
+bool GetDockedRequesterFreeArea(const cAIRequester* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 void SuspendEdgeLayout();
 // Does not lay out by itself.
 void ResumeEdgeLayout();

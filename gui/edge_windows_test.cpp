@@ -161,4 +161,64 @@ TEST_F(EdgeWindowsTest, ASmallScreenIsLaidOutAsThreeHundredTwentyByTwoHundredFor
     SetToolkitQuitting(false);
 }
 
+// Docked windows by order: a bottom dock ordered before the side columns spans the whole width and the columns stand
+// on it; ordered after them it lies between them. A window brought above the docked level is still placed along its
+// edge but floats over the free area.
+TEST_F(EdgeWindowsTest, DockedRequestersTakeTheirPlaceByOrder) {
+    struct cCase {
+        const char* name;
+        int32_t bottomOrder;
+        bool spansTheWidth;
+    } const cases[] = {{"before the columns", 0x30000, true}, {"after the columns", 0x50000, false}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEdgeWindows();
+        InstallEdgeWindowSeams();
+        SetEdgeMainAreaHook(MainArea);
+        cAIRequester* left = CreateDockedRequester(kEdgeLeft, 0x40000, 60, 0, ApplyLayout, 0);
+        cAIRequester* bottom = CreateDockedRequester(kEdgeBottom, c.bottomOrder, 0, 100, ApplyLayout, 0);
+        ASSERT_TRUE(left != nullptr && bottom != nullptr);
+        left->Open();
+        bottom->Open();
+        RelayoutEdgeWindows();
+        EXPECT_EQ(FindEdgeWindow(bottom)->order, c.bottomOrder + 512);
+        EXPECT_EQ(bottom->mInnerHeight, 100);
+        EXPECT_EQ(bottom->mY + bottom->mHeight, 30 + 500 + 2);
+        if (c.spansTheWidth) {
+            EXPECT_EQ(bottom->mX, -2);
+            EXPECT_EQ(bottom->mWidth, 804);
+            EXPECT_EQ(left->mY + left->mHeight - 1, bottom->mY + bottom->mInnerTop - 1);
+        } else {
+            EXPECT_EQ(bottom->mX, left->mX + left->mWidth - left->mInnerLeft);
+            EXPECT_EQ(left->mHeight, 504);
+        }
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(GetFreeMainArea(&x, &y, &w, &h));
+        EXPECT_EQ(y + h, bottom->mY + bottom->mInnerTop);
+        EXPECT_EQ(x, left->mX + left->mWidth - left->mInnerLeft);
+
+        // A new order keeps the edge's group: the bottom dock moves to the other side of the column.
+        SetDockedRequesterOrder(bottom, c.spansTheWidth ? 0x50000 : 0x30000);
+        EXPECT_EQ(FindEdgeWindow(bottom)->order, (c.spansTheWidth ? 0x50000 : 0x30000) + 512);
+        EXPECT_EQ(bottom->mX == -2, !c.spansTheWidth);
+
+        // Above the docked level the bottom window floats: the free area reaches the bottom again, and a new layout
+        // still places it along its edge.
+        cAIRequester::SetLevel(bottom, 0);
+        RelayoutEdgeWindows();
+        ASSERT_TRUE(GetFreeMainArea(&x, &y, &w, &h));
+        EXPECT_EQ(y + h, 30 + 500 + 2);
+        EXPECT_EQ(left->mHeight, 504);
+        EXPECT_EQ(bottom->mY + bottom->mHeight, 30 + 500 + 2);
+        ASSERT_TRUE(GetDockedRequesterFreeArea(bottom, &x, &y, &w, &h));
+        EXPECT_FALSE(GetDockedRequesterFreeArea(nullptr, &x, &y, &w, &h));
+        cAIRequester::SetLevel(bottom, kDockedLevel);
+        RelayoutEdgeWindows();
+        ASSERT_TRUE(GetFreeMainArea(&x, &y, &w, &h));
+        EXPECT_EQ(y + h, bottom->mY + bottom->mInnerTop);
+        cAIRequester::Delete(bottom);
+        cAIRequester::Delete(left);
+    }
+}
+
 } // namespace

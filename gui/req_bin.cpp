@@ -27,6 +27,9 @@ constexpr const char16_t* kSection = u"ReqBin";
 // More bins than this in the settings is a damaged file, not a layout.
 constexpr int32_t kMaxBins = 64;
 constexpr int32_t kBinLevel = 0x10000;
+// The bins' place among the docked windows: after a bottom dock that spans the whole width, before the docks that
+// stand between the bins.
+constexpr int32_t kBinDockOrder = 0x40000;
 constexpr double kSlideSeconds = 0.2;
 constexpr double kAnimationTick = 0.02;
 constexpr int32_t kHotZone = 32;
@@ -433,7 +436,7 @@ void cAIReqBin::OpenWindow() {
         return;
     const int32_t edge = side == 1 ? kEdgeRight : kEdgeLeft;
     cAIRequester* w =
-        CreateEdgeWindowEx(edge, 0, collapsed ? kCollapsedWidth : kExpandedWidth, 0, EventCallback, 0);
+        CreateEdgeWindowEx(edge, kBinDockOrder, collapsed ? kCollapsedWidth : kExpandedWidth, 0, EventCallback, 0);
     if (w == nullptr)
         return;
     window = w;

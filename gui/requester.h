@@ -446,6 +446,9 @@ public:
     static void Lower(cAIRequester* requester);
     int32_t FitToMonitor();
     void StartResize(uint32_t edges);
+    // The interactive resize a panel starts from one edge (2 left, 4 right, 8 top, 16 bottom) while the button is
+    // down: event 107 with each proposed rectangle, which the callback adjusts in place, and 105 with the last one.
+    static void StartEdgeResize(cAIRequester* requester, uint32_t edge);
     static bool MoveTo(cAIRequester* requester, int32_t x, int32_t y);
     void SetFrameSize(int32_t width, int32_t height);
     void DockInto(cAIReqBin* bin);

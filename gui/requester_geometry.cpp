@@ -710,6 +710,11 @@ void cAIRequester::StartResize(uint32_t edges) {
     TrackResize(this, edges);
 }
 
+void cAIRequester::StartEdgeResize(cAIRequester* requester, uint32_t edge) {
+    if (IsRequesterValid(requester))
+        requester->StartResize(edge);
+}
+
 // ---- docking ----
 
 void cAIRequester::DockInto(cAIReqBin* bin) {

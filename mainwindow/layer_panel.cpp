@@ -13,8 +13,10 @@
 #include "foundation/wide_string_list.h"
 #include "gui/color_scheme.h"
 #include "gui/edge_windows.h"
+#include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/modal_loop.h"
 #include "gui/req_bin.h"
 #include "gui/requester.h"
@@ -33,6 +35,9 @@ constexpr const char16_t* kSection = u"LayerPanel";
 constexpr uint32_t kEventOpened = 100;
 constexpr uint32_t kEventClosing = 101;
 constexpr uint32_t kEventCloseBox = 104;
+constexpr uint32_t kEventResized = 105;
+constexpr uint32_t kEventSizeProposal = 107;
+constexpr uint32_t kEventEdgeLayout = 111;
 constexpr uint32_t kEventClipChanged = 110;
 constexpr uint32_t kEventSizeChanged = 123;
 constexpr uint32_t kEventShown = 128;
@@ -72,6 +77,17 @@ constexpr int32_t kFloatingHeight = 330;
 constexpr uint32_t kFloatingFlags =
     cAIRequester::kCreateTitleButton | cAIRequester::kCreateMaximiseGadget | cAIRequester::kCreateSizable;
 constexpr double kSlideSeconds = 0.2;
+// The dock's place among the docked windows: a large bottom dock before the bins (it spans the whole width), any
+// other dock after them; the levels of a dock that takes its room and of one unfolded over the canvas.
+constexpr int32_t kDockOrderLarge = 0x30000;
+constexpr int32_t kDockOrderInner = 0x50000;
+constexpr int32_t kOrdinaryLevel = 0;
+// The resize limits, units unless stated.
+constexpr int32_t kMinimumFloatingHeight = 23;
+constexpr int32_t kMinimumRightHeight = 19;
+constexpr int32_t kMinimumPinnedWidth = 55;
+constexpr int32_t kMinimumBottomDragWidth = 16;
+constexpr int32_t kLaidOutKeepPixels = 50;
 
 cLayerPanelState gState;
 
@@ -122,6 +138,12 @@ eLayout Layout() {
     return gState.dockRight ? kRightLayout : kBottomLayout;
 }
 
+eLayerPanelDock CurrentDock() {
+    if (!gState.docked)
+        return eLayerPanelDock::kFloating;
+    return gState.dockRight ? eLayerPanelDock::kRight : eLayerPanelDock::kBottom;
+}
+
 // The top of the content area below the chrome, in units from the inner top.
 int32_t ContentTop() {
     switch (Layout()) {
@@ -163,10 +185,23 @@ void ShowTimelineTab() {
     }
 }
 
+// The x-sheet tab, while it is offered. Its view (the exposure sheet) is not in the program: its content area stays
+// empty.
+void ShowXSheetTab() {
+    if (!gState.xsheetTabEnabled)
+        return;
+    const int32_t previous = gState.tab;
+    gState.tab = 2;
+    DropContent();
+    NoteTabChange(previous);
+}
+
 void ShowCurrentLayerPanelTab() {
-    // The x-sheet is not built into the panel: any stored tab but the project tab shows the timeline.
+    // A stored x-sheet tab that is no longer offered, or any value but the three tabs, shows the timeline.
     if (gState.tab == 0)
         ShowProjectTab();
+    else if (gState.tab == 2 && gState.xsheetTabEnabled)
+        ShowXSheetTab();
     else
         ShowTimelineTab();
 }
@@ -192,13 +227,16 @@ void AddPinButton(cAIRequester* window, int32_t x, int32_t y) {
 
 void AddTabs(cAIRequester* window, int32_t x, int32_t y, int32_t width) {
     cWStringList tabs;
-    for (uint32_t text : {kTextProjectTab, kTextTimelineTab}) {
+    for (uint32_t text : {kTextProjectTab, kTextTimelineTab, kTextXSheetTab}) {
+        if (text == kTextXSheetTab && !gState.xsheetTabEnabled)
+            break;
         const cWString label = GetLocalizedText(text);
         tabs.Append(label);
     }
     cIntRect choice;
     choice.Set(x, y, width, kChoiceHeight);
-    window->AddChoiceList(kLayerPanelTabs, choice, tabs, std::clamp(gState.tab, 0, 1));
+    // A tab beyond the list selects its last item.
+    window->AddChoiceList(kLayerPanelTabs, choice, tabs, std::clamp(gState.tab, 0, gState.xsheetTabEnabled ? 2 : 1));
     window->SetGadgetHelp(kLayerPanelTabs, GetLocalizedText(kTextTabsHelp), cWString());
 }
 
@@ -258,12 +296,20 @@ void BuildLayerPanelGadgets() {
     (void)kTextXSheetTab;
 }
 
-// The canvas and every maximised window take the free area that is left.
+// The docked windows are laid out again; the canvas and every maximised window take the free area that is left.
 void RelayoutMainArea() {
-    // The edge windows (the bins) stand on the panel while it is pinned at the bottom; the layout ends by fitting
-    // the maximised windows.
     RelayoutEdgeWindows();
     FitMaximisedRequesters();
+}
+
+// Docked and unfolded, the window's inner size is the dock's: its height at the bottom, its width at the right.
+void StoreDockSize(const cAIRequester* window) {
+    if (!gState.docked || gState.folded)
+        return;
+    if (gState.dockRight)
+        gState.dockWidth = UiUnscaleFloor(window->mInnerWidth);
+    else
+        gState.dockHeight = UiUnscaleFloor(window->mInnerHeight);
 }
 
 void IdleStep(void*) {
@@ -298,6 +344,66 @@ int32_t ComputeRightDockWidth(int32_t dockWidth, int32_t freeWidth) {
     return std::max(std::min(dockWidth, freeWidth - kFreeAreaKeep), kMinimumDockWidth);
 }
 
+void LimitLayerPanelDrag(eLayerPanelDock dock, bool pinned, int32_t freeX, int32_t freeY, int32_t freeWidth,
+                         int32_t freeHeight, cAILayoutRect* rect) {
+    switch (dock) {
+    case eLayerPanelDock::kFloating:
+        rect->width = std::max(rect->width, UiScale(kMinimumPinnedWidth));
+        rect->height = std::max(rect->height, UiScale(kMinimumFloatingHeight));
+        break;
+    case eLayerPanelDock::kRight: {
+        // The left edge stays 50 units right of the free area's left edge.
+        const int32_t widest = rect->x + rect->width - freeX - UiScale(kFreeAreaKeep);
+        rect->width = std::max(std::min(rect->width, widest),
+                               UiScale(pinned ? kMinimumPinnedWidth : kMinimumDockWidth));
+        rect->height = std::max(std::min(rect->height, freeHeight), UiScale(kMinimumRightHeight));
+        break;
+    }
+    case eLayerPanelDock::kBottom: {
+        // The top edge stays 50 units below the free area's top.
+        rect->width = std::max(rect->width, UiScale(kMinimumBottomDragWidth));
+        const int32_t tallest = rect->y + rect->height - freeY - UiScale(kFreeAreaKeep);
+        rect->height = std::max(std::min(rect->height, tallest), UiScale(kMinimumDockHeight));
+        break;
+    }
+    }
+    (void)freeWidth;
+    rect->Recompute();
+}
+
+void LimitLayerPanelBounds(eLayerPanelDock dock, bool pinned, bool folded, bool laidOut, cAILayoutRect* rect) {
+    if (laidOut && dock == eLayerPanelDock::kBottom) {
+        const int32_t limit = rect->boundsTop + kLaidOutKeepPixels + UiScale(kMinimumDockHeight);
+        if (rect->y < limit) {
+            rect->height -= limit - rect->y;
+            rect->y = limit;
+        }
+        rect->height = std::min(rect->height, std::max(rect->boundsBottom - limit + 1, kLaidOutKeepPixels));
+    } else if (laidOut && dock == eLayerPanelDock::kRight) {
+        const int32_t limit = rect->boundsLeft + kLaidOutKeepPixels;
+        if (rect->x < limit) {
+            rect->width -= limit - rect->x;
+            rect->x = limit;
+        }
+        rect->width = std::min(rect->width, std::max(rect->boundsRight - limit + 1, kLaidOutKeepPixels));
+    }
+    // The folded strip keeps its thickness: the smallest unfolded sizes would open it again.
+    if (folded && dock == eLayerPanelDock::kBottom) {
+        rect->height = UiScale(kFoldedThickness);
+    } else if (dock == eLayerPanelDock::kBottom) {
+        rect->height = std::max(rect->height, UiScale(kMinimumDockHeight));
+    } else if (dock == eLayerPanelDock::kRight) {
+        rect->height = std::max(rect->height, UiScale(kMinimumRightHeight));
+    } else {
+        rect->height = std::max(rect->height, UiScale(kMinimumFloatingHeight));
+    }
+    if (folded && dock == eLayerPanelDock::kRight)
+        rect->width = UiScale(kFoldedThickness);
+    else
+        rect->width = std::max(rect->width, UiScale(pinned ? kMinimumPinnedWidth : kMinimumDockWidth));
+    rect->Recompute();
+}
+
 namespace {
 
 void InstallClipPanelHost() {
@@ -323,22 +429,25 @@ cFloatingPlace MainConfigurationPlace() {
     return place;
 }
 
-// The docked window's outer rectangle (pixels) in the area between the menus and the info bar: the full width at
-// the bottom, the full height at the right; folded, a 17-unit strip at that edge.
-cIntRect DockedRect(bool folded) {
+int32_t DockOrder() {
+    return !gState.dockRight && gState.dockLarge ? kDockOrderLarge : kDockOrderInner;
+}
+
+// A dock that takes its room (pinned, or folded to its strip) stands at the docked level; an unpinned one unfolded
+// over the canvas at the ordinary level.
+int32_t DockLevel() {
+    return gState.pinned || gState.folded ? kDockedLevel : kOrdinaryLevel;
+}
+
+// The docked window's thickness in units: the dock height at the bottom, the dock width at the right, each kept 50
+// units short of the free area the other docked windows leave; folded, the 17-unit strip.
+int32_t DockThickness(bool folded) {
+    if (folded)
+        return kFoldedThickness;
     int32_t x = 0, y = 0, width = 0, height = 0;
-    GetDockFreeArea(&x, &y, &width, &height);
-    cIntRect rect;
-    if (gState.dockRight) {
-        const int32_t dock =
-            UiScale(folded ? kFoldedThickness : ComputeRightDockWidth(gState.dockWidth, UiUnscaleFloor(width)));
-        rect.Set(x + width - dock, y, dock, std::max(height, 1));
-    } else {
-        const int32_t dock =
-            UiScale(folded ? kFoldedThickness : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
-        rect.Set(x, y + height - dock, std::max(width, 1), dock);
-    }
-    return rect;
+    GetFreeMainArea(&x, &y, &width, &height);
+    return gState.dockRight ? ComputeRightDockWidth(gState.dockWidth, UiUnscaleFloor(width))
+                            : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height));
 }
 
 // Creates the window in the panel's state and opens it: docked (folded or not) or floating with its stored place.
@@ -347,11 +456,18 @@ void CreateOpenWindow(bool folded, const cFloatingPlace& place) {
     gState.folded = gState.docked && folded;
     cAIRequester* window = nullptr;
     if (gState.docked) {
-        constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
-                                    cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
-        const cIntRect rect = DockedRect(gState.folded);
-        window = CreateRequesterEx(rect.width, rect.height, rect.x, rect.y, kFlags, cWString(), LayerPanelCallback,
-                                   cAIRequester::kOptionNoRefresh, 0);
+        // An edge window: the layout of the docked windows places it and tells the others (and the canvas) the room
+        // it takes. The layout waits until the window stands at its level and is open.
+        const int32_t thickness = DockThickness(gState.folded);
+        SuspendEdgeLayout();
+        window = gState.dockRight
+                     ? CreateDockedRequester(kEdgeRight, DockOrder(), thickness, 0, LayerPanelCallback,
+                                             cAIRequester::kOptionNoRefresh)
+                     : CreateDockedRequester(kEdgeBottom, DockOrder(), 0, thickness, LayerPanelCallback,
+                                             cAIRequester::kOptionNoRefresh);
+        if (window != nullptr)
+            cAIRequester::SetLevel(window, DockLevel());
+        ResumeEdgeLayout();
     } else {
         // Floating: a child window with the dock button, 330 units high along the bottom right of the canvas,
         // then at its stored place.
@@ -431,13 +547,15 @@ int32_t CloseLayerPanelWindow() {
 
 void ShowLayerPanelTab(int32_t tab) {
     SetSelectionKind(0);
-    // The x-sheet tab is not built: a request for it opens the window as it is.
-    if (tab == 0 || tab == 1) {
+    // The x-sheet tab while it is not offered: the window opens as it is.
+    if (tab == 0 || tab == 1 || (tab == 2 && gState.xsheetTabEnabled)) {
         if (gState.window != nullptr && gState.tab != tab && gState.window->HasGadget(kLayerPanelTabs))
             gState.window->SetChoiceIndex(kLayerPanelTabs, tab); // the choice event switches the content
         if (gState.tab != tab) {
             if (tab == 0)
                 ShowProjectTab();
+            else if (tab == 2)
+                ShowXSheetTab();
             else
                 ShowTimelineTab();
         }
@@ -496,8 +614,13 @@ void PinLayerPanel() {
     if (gState.folded) {
         UnfoldLayerPanel();
     } else {
+        // It takes its room again at its order, behind the other windows; its size is the dock's from now on.
+        cAIRequester* window = gState.window;
         UpdatePinButtonImage();
-        cAIRequester::SendToBack(gState.window);
+        SetDockedRequesterOrder(window, DockOrder());
+        cAIRequester::SetLevel(window, kDockedLevel);
+        cAIRequester::SendToBack(window);
+        StoreDockSize(window);
     }
     RelayoutMainArea();
 }
@@ -512,9 +635,11 @@ void UnpinLayerPanel() {
         return;
     gState.pinned = false;
     // It stays unfolded, above the canvas, until the pointer leaves it; the canvas takes its band back.
-    if (gState.window != nullptr) {
+    if (cAIRequester* window = gState.window; window != nullptr) {
         UpdatePinButtonImage();
-        cAIRequester::BringToFront(gState.window, false);
+        SetDockedRequesterOrder(window, DockOrder());
+        cAIRequester::SetLevel(window, DockLevel());
+        cAIRequester::BringToFront(window, false);
     }
     RelayoutMainArea();
 }
@@ -617,6 +742,48 @@ void CheckLayerPanelAutoReveal(int32_t x, int32_t y) {
         FoldLayerPanel();
 }
 
+void SetLayerPanelDockRight(bool right) {
+    if (right == gState.dockRight)
+        return;
+    gState.dockRight = right;
+    // A docked window is made again at its new edge; a floating one docks there later.
+    if (gState.docked)
+        RecreateLayerPanel(!gState.pinned);
+}
+
+bool IsLayerPanelDockRight() {
+    return gState.dockRight;
+}
+
+void SetLayerPanelDockLarge(bool large) {
+    gState.dockLarge = large;
+    cAIRequester* window = gState.window;
+    if (window == nullptr || !gState.docked || gState.dockRight)
+        return;
+    SetDockedRequesterOrder(window, DockOrder());
+    cAIRequester::SetLevel(window, DockLevel());
+    RelayoutMainArea();
+}
+
+bool IsLayerPanelDockLarge() {
+    return gState.dockLarge;
+}
+
+void SetXSheetTabEnabled(bool enabled) {
+    if (enabled == gState.xsheetTabEnabled)
+        return;
+    gState.xsheetTabEnabled = enabled;
+    RecreateLayerPanel(gState.folded);
+}
+
+bool IsXSheetTabEnabled() {
+    return gState.xsheetTabEnabled;
+}
+
+bool IsXSheetTabShown() {
+    return gState.window != nullptr && gState.tab == 2;
+}
+
 bool IsLayerPanelPinned() {
     return gState.pinned;
 }
@@ -627,39 +794,6 @@ int32_t GetLayerPanelTab() {
 
 cAIRequester* GetLayerPanelWindow() {
     return gState.window;
-}
-
-namespace {
-
-// The pinned, shown docked window, or null.
-const cAIRequester* PinnedDock() {
-    const cAIRequester* window = gState.window;
-    if (window == nullptr || !gState.docked || !gState.pinned || !window->mOpen || !window->mShown)
-        return nullptr;
-    return window;
-}
-
-} // namespace
-
-int32_t GetLayerPanelBandHeight() {
-    const cAIRequester* window = PinnedDock();
-    return window != nullptr && !gState.dockRight ? window->mHeight : 0;
-}
-
-int32_t GetLayerPanelBandWidth() {
-    const cAIRequester* window = PinnedDock();
-    return window != nullptr && gState.dockRight ? window->mWidth : 0;
-}
-
-void ExcludeLayerPanelBand(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-    (void)x;
-    (void)y;
-    const int32_t band = GetLayerPanelBandHeight();
-    if (band > 0 && *height - band >= UiScale(60))
-        *height -= band;
-    const int32_t column = GetLayerPanelBandWidth();
-    if (column > 0 && *width - column >= UiScale(60))
-        *width -= column;
 }
 
 void OpenTimelineNotesStrip() {
@@ -827,6 +961,8 @@ void LoadFromRoom(cAIRequester* window, const cAILayoutEvent& event) {
     gState.dockHeight = file.GetInt(event.section, RoomKey(u"DockHeight"), gState.dockHeight);
     gState.dockWidth = file.GetInt(event.section, RoomKey(u"DockWidth"), gState.dockWidth);
     gState.tab = file.GetInt(event.section, RoomKey(u"Tab"), gState.tab);
+    if (gState.tab == 2)
+        gState.xsheetTabEnabled = true;
     if (file.GetBool(event.section, RoomKey(u"WinVisible"), wasOpen)) {
         cFloatingPlace place;
         place.file = &file;
@@ -844,11 +980,7 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventOpened:
         gState.window = window;
-        // Docked and unfolded, its size is the dock's: the height at the bottom, the width at the right.
-        if (gState.docked && !gState.folded && gState.dockRight)
-            gState.dockWidth = UiUnscaleFloor(window->mInnerWidth);
-        else if (gState.docked && !gState.folded)
-            gState.dockHeight = UiUnscaleFloor(window->mInnerHeight);
+        StoreDockSize(window);
         return 1;
     case kEventClosing:
         DropContent();
@@ -858,13 +990,38 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
         CloseLayerPanelWindow();
         return 0;
     case kEventSizeChanged:
-        // A new size (the floating window resized or maximised): the chrome and the content are laid out again.
-        if (window == gState.window && window->HasGadget(kLayerPanelSeparator)) {
+        // A new size (resized, laid out with the docked windows, maximised): the chrome and the content are laid out
+        // again, and a docked, unfolded window's size becomes the dock's.
+        if (window == gState.window) {
             cAIRequester::BeginUpdate(window);
             DropContent();
+            StoreDockSize(window);
             BuildLayerPanelGadgets();
             ShowCurrentLayerPanelTab();
             cAIRequester::EndUpdate(window);
+        }
+        return 1;
+    case kEventSizeProposal:
+        if (auto* rect = static_cast<cAILayoutRect*>(data); rect != nullptr && window == gState.window) {
+            int32_t x = 0, y = 0, width = 0, height = 0;
+            if (!GetDockedRequesterFreeArea(window, &x, &y, &width, &height))
+                GetFreeMainArea(&x, &y, &width, &height);
+            LimitLayerPanelDrag(CurrentDock(), gState.pinned, x, y, width, height, rect);
+        }
+        return 1;
+    case kEventResized:
+    case kEventEdgeLayout:
+        if (auto* rect = static_cast<cAILayoutRect*>(data); rect != nullptr && window == gState.window) {
+            const auto serial = window->mSerial;
+            const auto stillThere = [window, serial] { return IsRequesterValid(window) && window->mSerial == serial; };
+            cAIRequester::BeginUpdate(window);
+            LimitLayerPanelBounds(CurrentDock(), gState.pinned, gState.folded, code == kEventEdgeLayout, rect);
+            window->SetBounds(rect->x, rect->y, rect->width, rect->height);
+            if (stillThere() && code == kEventEdgeLayout && gState.docked && gState.dockRight)
+                cAIRequester::Raise(window, false);
+            if (stillThere())
+                cAIRequester::EndUpdate(window);
+            RedrawLayerPanels(true);
         }
         return 1;
     case kEventClipChanged:
@@ -904,6 +1061,12 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
                 UnfoldLayerPanel();
                 return 0;
             }
+            // A press on the grip or the title strip of an unfolded dock drags its inner edge.
+            if (gState.docked) {
+                cAIRequester::StartEdgeResize(window, gState.dockRight ? kResizeLeft : kResizeTop);
+                RelayoutMainArea();
+                RedrawAllRequesters(false);
+            }
         }
         return 1;
     case kEventGadgetUp:
@@ -925,11 +1088,12 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
         return 1;
     case kEventChoice:
         if (auto* record = static_cast<int32_t*>(data); record != nullptr && record[0] == kLayerPanelTabs) {
-            if (record[1] == 0) {
+            if (record[1] == 0)
                 ShowProjectTab();
-            } else {
+            else if (record[1] == 2)
+                ShowXSheetTab();
+            else
                 ShowTimelineTab();
-            }
         }
         return 1;
     default:

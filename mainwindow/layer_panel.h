@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class cAIRequester;
+class cAILayoutRect;
 
 // Gadget ids of the layer panel window.
 inline constexpr int32_t kLayerPanelTabs = 200;
@@ -28,6 +29,7 @@ struct cLayerPanelState {
     int32_t dockHeight = 500;
     int32_t dockWidth = 500;
     bool folded = false;
+    bool xsheetTabEnabled = false;
     double scrubDuration = 0.1;
     bool layerListChanged = true;
     // The auto-reveal's timers (seconds, 0 = unset) and where the pointer entered the reveal zone.
@@ -43,6 +45,21 @@ cLayerPanelState& GetLayerPanelState();
 int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight);
 // The width of a pinned right dock in units: the dock width when at least 17, at most the free width less 50; else 17.
 int32_t ComputeRightDockWidth(int32_t dockWidth, int32_t freeWidth);
+
+// The resize limits. Where the window stands: floating, docked at the bottom or at the right.
+enum class eLayerPanelDock { kFloating, kBottom, kRight };
+// A proposed inner rectangle (pixels) of an edge drag, adjusted in place: floating at least 55 by 23 units; docked at
+// the right its left edge stays 50 units right of the free area's left edge, at least 55 units wide pinned (17
+// unpinned), its height at most the free height and at least 19 units; docked at the bottom at least 16 units wide,
+// its top edge 50 units below the free area's top, at least 24 units high.
+void LimitLayerPanelDrag(eLayerPanelDock dock, bool pinned, int32_t freeX, int32_t freeY, int32_t freeWidth,
+                         int32_t freeHeight, cAILayoutRect* rect);
+// The final rectangle of a resize, or (`laidOut`) the one the docked windows' layout gives with the free area as its
+// bounds: laid out, a bottom dock starts no higher than 50 pixels and 24 units below the free area's top and a right
+// dock no further left than 50 pixels right of its left edge, each at most as long as the rest of the free area (at
+// least 50 pixels); then every window is at least 24 units high at the bottom, 19 at the right, 23 floating, and at
+// least 55 units wide pinned, 17 unpinned. A folded strip keeps its 17 units.
+void LimitLayerPanelBounds(eLayerPanelDock dock, bool pinned, bool folded, bool laidOut, cAILayoutRect* rect);
 
 // Creates and opens the window (nothing when it exists) docked or floating as the state says, with its
 // chrome and the current tab, when the section's prefix + "WinVisible" says the panel was open (it starts closed
@@ -72,13 +89,17 @@ void CheckLayerPanelAutoReveal(int32_t x, int32_t y);
 // The clock the auto-reveal reads (seconds); null for the wall clock.
 void SetLayerPanelClock(double (*clock)());
 cAIRequester* GetLayerPanelWindow();
-// The band of the main window the panel takes at the bottom, in pixels: its frame height while it is docked at the
-// bottom, pinned and shown; else 0.
-int32_t GetLayerPanelBandHeight();
-// The column it takes at the right, in pixels: its frame width while it is docked at the right, pinned and shown.
-int32_t GetLayerPanelBandWidth();
-// Cuts the panel's band (bottom) or column (right) from an area of the main window, when 60 units stay.
-void ExcludeLayerPanelBand(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+// The dock options of the preferences: the window docked at the right edge instead of the bottom (a docked window is
+// made again there); a bottom dock laid out before the other docked windows, over the whole width (a bottom dock takes
+// its new place at once); the x-sheet tab offered in the tab list (an existing window is made again with it).
+void SetLayerPanelDockRight(bool right);
+bool IsLayerPanelDockRight();
+void SetLayerPanelDockLarge(bool large);
+bool IsLayerPanelDockLarge();
+void SetXSheetTabEnabled(bool enabled);
+bool IsXSheetTabEnabled();
+// The window exists and shows the x-sheet tab (the layer moves then run along the sheet).
+bool IsXSheetTabShown();
 
 // The timeline strips of the clip panel.
 void OpenTimelineNotesStrip();

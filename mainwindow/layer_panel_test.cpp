@@ -11,7 +11,10 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/edge_windows.h"
+#include "gui/gadget_press.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/req_bin.h"
 #include "gui/requester.h"
@@ -57,6 +60,80 @@ TEST(LayerPanelDock, RightDockWidthKeepsFiftyUnitsOfTheFreeArea) {
         EXPECT_EQ(ComputeRightDockWidth(c.dockWidth, c.freeWidth), c.want) << c.dockWidth << " in " << c.freeWidth;
 }
 
+// The resize limits at two pixels a unit, so that the limits given in pixels and those given in units differ.
+TEST(LayerPanelDock, ResizeLimitsHoldTheRectangleDuringAndAfterADrag) {
+    const int32_t savedScale = GetUiScale();
+    SetUiScale(2);
+    using D = eLayerPanelDock;
+    struct cDrag {
+        const char* name;
+        D dock;
+        bool pinned;
+        int32_t x, y, w, h;
+        int32_t wantW, wantH;
+    } const drags[] = {
+        // Free area (0, 100, 1000, 800): top 100, left 0.
+        {"floating, small", D::kFloating, true, 10, 10, 20, 20, 110, 46},
+        {"floating, large", D::kFloating, true, 10, 10, 500, 400, 500, 400},
+        {"right, inside", D::kRight, true, 600, 100, 400, 800, 400, 800},
+        {"right, 50 units from the free left", D::kRight, true, 50, 100, 950, 800, 900, 800},
+        {"right, pinned narrow", D::kRight, true, 980, 100, 20, 800, 110, 800},
+        {"right, unpinned narrow", D::kRight, false, 980, 100, 20, 800, 34, 800},
+        {"right, taller than the free area", D::kRight, true, 600, 100, 400, 900, 400, 800},
+        {"right, flat", D::kRight, true, 600, 100, 400, 10, 400, 38},
+        {"bottom, 50 units below the free top", D::kBottom, true, 0, 150, 1000, 650, 1000, 600},
+        {"bottom, narrow and flat", D::kBottom, true, 0, 780, 10, 20, 32, 48},
+    };
+    for (const cDrag& c : drags) {
+        cAILayoutRect rect(c.x, c.y, c.w, c.h, 0);
+        LimitLayerPanelDrag(c.dock, c.pinned, 0, 100, 1000, 800, &rect);
+        EXPECT_EQ((std::vector<int32_t>{rect.x, rect.y, rect.width, rect.height}),
+                  (std::vector<int32_t>{c.x, c.y, c.wantW, c.wantH}))
+            << c.name;
+    }
+
+    struct cBounds {
+        const char* name;
+        D dock;
+        bool pinned, folded, laidOut;
+        int32_t x, y, w, h;
+        int32_t left, top, right, bottom;
+        int32_t wantX, wantY, wantW, wantH;
+    } const bounds[] = {
+        // Laid out at the bottom: the top limit is 100 + 50 pixels + 24 units = 198.
+        {"bottom, cut at the top limit", D::kBottom, true, false, true, 0, 150, 1000, 750, 0, 100, 999, 899,
+         0, 198, 1000, 702},
+        {"bottom, below the limit", D::kBottom, true, false, true, 0, 500, 1000, 400, 0, 100, 999, 899,
+         0, 500, 1000, 400},
+        {"bottom, no room: 50 pixels, then 24 units", D::kBottom, true, false, true, 0, 150, 1000, 71, 0, 100, 999,
+         220, 0, 198, 1000, 48},
+        {"bottom, folded strip keeps 17 units", D::kBottom, false, true, true, 0, 866, 1000, 34, 0, 100, 999, 899,
+         0, 866, 1000, 34},
+        // Laid out at the right: the left limit is 0 + 50 pixels.
+        {"right, cut at the left limit", D::kRight, true, false, true, 20, 100, 980, 800, 0, 100, 999, 899,
+         50, 100, 950, 800},
+        {"right, no room, pinned", D::kRight, true, false, true, 0, 100, 61, 800, 0, 100, 60, 899, 50, 100, 110, 800},
+        {"right, no room, unpinned", D::kRight, false, false, true, 0, 100, 61, 800, 0, 100, 60, 899, 50, 100, 34,
+         800},
+        {"right, folded strip", D::kRight, false, true, true, 966, 100, 34, 800, 0, 100, 999, 899, 966, 100, 34, 800},
+        {"right, flat", D::kRight, true, false, false, 600, 100, 400, 10, 0, 0, 0, 0, 600, 100, 400, 38},
+        // A resize's end (105) is not cut; the smallest sizes hold.
+        {"bottom, resized above the limit", D::kBottom, true, false, false, 0, 10, 1000, 60, 0, 0, 0, 0,
+         0, 10, 1000, 60},
+        {"bottom, resized flat", D::kBottom, true, false, false, 0, 10, 1000, 20, 0, 0, 0, 0, 0, 10, 1000, 48},
+        {"floating, pinned", D::kFloating, true, false, false, 5, 5, 30, 20, 0, 0, 0, 0, 5, 5, 110, 46},
+        {"floating, unpinned", D::kFloating, false, false, false, 5, 5, 30, 20, 0, 0, 0, 0, 5, 5, 34, 46},
+    };
+    for (const cBounds& c : bounds) {
+        cAILayoutRect rect(c.x, c.y, c.w, c.h, 0, c.left, c.top, c.right, c.bottom);
+        LimitLayerPanelBounds(c.dock, c.pinned, c.folded, c.laidOut, &rect);
+        EXPECT_EQ((std::vector<int32_t>{rect.x, rect.y, rect.width, rect.height}),
+                  (std::vector<int32_t>{c.wantX, c.wantY, c.wantW, c.wantH}))
+            << c.name;
+    }
+    SetUiScale(savedScale);
+}
+
 // The clock of the animated moves: every pause moves it on, so a slide takes no wall-clock time.
 double gSlideTime = 0;
 int32_t gSlidePauses = 0;
@@ -83,6 +160,12 @@ protected:
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
         ResetLayerPanel();
+        // The docked windows share the area between the menus and the info bar, as in the program.
+        ResetEdgeWindows();
+        InstallEdgeWindowSeams();
+        SetEdgeMainAreaHook([](int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+            GetDockFreeArea(x, y, width, height);
+        });
         RebuildActionTable();
         mDocument = new cStoryboard(64, 32, 24.0, 1.0, 0, 0, false);
         mDocument->Activate();
@@ -92,6 +175,7 @@ protected:
     }
     void TearDown() override {
         ResetLayerPanel();
+        ResetEdgeWindows();
         GetClipPanel().SetNotesHeight(0);
         GetClipPanel().SetAudioHeight(0);
         FreeActionTable();
@@ -112,6 +196,39 @@ protected:
         GetLayerPanelState().dockRight = right;
         OpenLayerPanelWindow();
     }
+
+    // The free main area's far edges (exclusive): where the canvas and the maximised windows end.
+    static int32_t FreeBottom() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetFreeMainArea(&x, &y, &width, &height);
+        return y + height;
+    }
+    static int32_t FreeRight() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetFreeMainArea(&x, &y, &width, &height);
+        return x + width;
+    }
+    // The free area without docked windows: the dock area widened by 2 units.
+    static int32_t OpenBottom() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetDockFreeArea(&x, &y, &width, &height);
+        return y + height + UiScale(2);
+    }
+    static int32_t OpenRight() {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        GetDockFreeArea(&x, &y, &width, &height);
+        return x + width + UiScale(2);
+    }
+    // The panel's room: the free area ends on its frame, where its inner area begins.
+    static bool TakesItsBand() {
+        const cAIRequester* w = GetLayerPanelWindow();
+        return w != nullptr && FreeBottom() == w->mY + w->mInnerTop;
+    }
+    static bool TakesItsColumn() {
+        const cAIRequester* w = GetLayerPanelWindow();
+        return w != nullptr && FreeRight() == w->mX + w->mInnerLeft;
+    }
+    static bool LeavesTheFreeArea() { return FreeBottom() == OpenBottom() && FreeRight() == OpenRight(); }
 
     // The x where the line at a column edge stands, or -1 when it is hidden.
     static int32_t ExpectedLineX(int32_t edge) { return edge > 0 ? edge + UiScale(kNamesColumnWidth) : -1; }
@@ -148,11 +265,13 @@ TEST_F(LayerPanelTest, DocksAtTheBottomAndTheCanvasAreaEndsAboveIt) {
     EXPECT_TRUE(window->mOpen);
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetDockFreeArea(&x, &y, &width, &height);
-    // Pinned at the bottom with its stored 500 units (the free area is tall enough), over the full width.
-    EXPECT_EQ(window->mY + window->mHeight, y + height);
+    // Pinned at the bottom with its stored 500 units (the free area is tall enough), over the full width; its frame
+    // lies 2 units beyond the area's edges.
+    EXPECT_EQ(window->mY + window->mHeight, y + height + UiScale(2));
     EXPECT_EQ(window->mInnerHeight, UiScale(500));
-    EXPECT_EQ(window->mWidth, width);
-    EXPECT_EQ(GetLayerPanelBandHeight(), window->mHeight);
+    EXPECT_EQ(window->mX, x - UiScale(2));
+    EXPECT_EQ(window->mWidth, width + UiScale(4));
+    EXPECT_TRUE(TakesItsBand());
     // The toolkit's free area, which maximised windows and the canvas take, ends where the panel begins.
     EXPECT_TRUE(window->HasGadget(kLayerPanelTabs));
     EXPECT_TRUE(window->HasGadget(kLayerPanelContent));
@@ -160,9 +279,9 @@ TEST_F(LayerPanelTest, DocksAtTheBottomAndTheCanvasAreaEndsAboveIt) {
 
     // Closed, it gives its band back.
     EXPECT_EQ(CloseLayerPanelWindow(), 1);
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    EXPECT_TRUE(LeavesTheFreeArea());
     RunActionList("OpenTimeLinePanel");
-    EXPECT_EQ(GetLayerPanelBandHeight(), GetLayerPanelWindow()->mHeight);
+    EXPECT_TRUE(TakesItsBand());
     EXPECT_TRUE(GetClipPanel().IsShown());
 }
 
@@ -271,8 +390,6 @@ class PinActionsTest : public LayerPanelTest {
 protected:
     void SetUp() override {
         LayerPanelTest::SetUp();
-        ResetEdgeWindows();
-        InstallEdgeWindowSeams();
         InstallBinSeams();
         SetBinExists(1, true);
         SetBinExists(2, true);
@@ -280,7 +397,6 @@ protected:
     }
     void TearDown() override {
         DeleteAllBins();
-        ResetEdgeWindows();
         LayerPanelTest::TearDown();
     }
     struct cPins {
@@ -311,7 +427,7 @@ TEST_F(PinActionsTest, PinActionsFollowEachOwnerState) {
         const cAIRequester* window = GetLayerPanelWindow();
         ASSERT_NE(window, nullptr) << c.action;
         EXPECT_EQ(window->mInnerHeight, UiScale(500)) << c.action;
-        EXPECT_EQ(GetLayerPanelBandHeight() > 0, c.after.panel) << c.action;
+        EXPECT_EQ(FreeBottom() == window->mY + window->mInnerTop, c.after.panel) << c.action;
         // A pinned bin is expanded; an unpinned one stays open until the pointer leaves it.
         if (c.after.left) {
             EXPECT_FALSE(FindBinById(1)->collapsed) << c.action;
@@ -403,7 +519,7 @@ TEST_F(LayerPanelTest, AnUnpinnedPanelUnfoldsAfterTheRevealDelayAndFoldsAfterItW
     CheckLayerPanelAutoReveal(x + 3, y);
     EXPECT_EQ(height(), UiScale(500));
     EXPECT_FALSE(IsLayerPanelPinned());
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    EXPECT_EQ(FreeBottom(), OpenBottom());
 
     // Inside the unfolded panel it stays; 0.5 s after the pointer left the zone it folds.
     const cAIRequester* open = GetLayerPanelWindow();
@@ -460,16 +576,11 @@ TEST_F(LayerPanelTest, DockedAtTheRightItTakesAColumnAndFoldsToARightStrip) {
     ASSERT_NE(window, nullptr);
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetDockFreeArea(&x, &y, &width, &height);
-    EXPECT_EQ(window->mX + window->mWidth, x + width);
-    EXPECT_EQ(window->mY, y);
-    EXPECT_EQ(window->mHeight, height);
+    EXPECT_EQ(window->mX + window->mWidth, x + width + UiScale(2));
+    EXPECT_EQ(window->mY, y - UiScale(2));
+    EXPECT_EQ(window->mHeight, height + UiScale(4));
     EXPECT_EQ(window->mInnerWidth, UiScale(500));
-    EXPECT_EQ(GetLayerPanelBandWidth(), window->mWidth);
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
-    int32_t ax = x, ay = y, aw = width, ah = height;
-    ExcludeLayerPanelBand(&ax, &ay, &aw, &ah);
-    EXPECT_EQ(aw, width - window->mWidth);
-    EXPECT_EQ(ah, height);
+    EXPECT_TRUE(TakesItsColumn());
     for (int32_t id : {kLayerPanelGrip, kLayerPanelNameStrip, kLayerPanelPin, kLayerPanelTabs, kLayerPanelContent})
         EXPECT_TRUE(window->HasGadget(id)) << id;
     const cAIButton* grip = cAIRequester::FindGadget(window, kLayerPanelGrip);
@@ -485,11 +596,13 @@ TEST_F(LayerPanelTest, DockedAtTheRightItTakesAColumnAndFoldsToARightStrip) {
     release.gadget = kLayerPanelPin;
     GetLayerPanelWindow()->SendEvent(201, &release);
     EXPECT_FALSE(IsLayerPanelPinned());
-    EXPECT_EQ(GetLayerPanelBandWidth(), 0);
+    EXPECT_TRUE(LeavesTheFreeArea());
     FoldLayerPanel();
     const cAIRequester* strip = GetLayerPanelWindow();
     EXPECT_EQ(strip->mInnerWidth, UiScale(17));
-    EXPECT_EQ(strip->mX + strip->mWidth, x + width);
+    EXPECT_EQ(strip->mX + strip->mWidth, x + width + UiScale(2));
+    // The strip takes its 17 units.
+    EXPECT_EQ(FreeRight(), strip->mX + strip->mInnerLeft);
     EXPECT_TRUE(strip->HasGadget(kLayerPanelGrip));
     EXPECT_FALSE(strip->HasGadget(kLayerPanelNameStrip));
     EXPECT_NE(cAIRequester::FindGadget(strip, kLayerPanelGrip)->mImage, nullptr);
@@ -504,13 +617,13 @@ TEST_F(LayerPanelTest, DockedAtTheRightItTakesAColumnAndFoldsToARightStrip) {
     gRightNow += 0.43;
     CheckLayerPanelAutoReveal(strip->mX + 5, strip->mY + 100);
     EXPECT_EQ(GetLayerPanelWindow()->mInnerWidth, UiScale(500));
-    EXPECT_EQ(GetLayerPanelWindow()->mX + GetLayerPanelWindow()->mWidth, x + width);
+    EXPECT_EQ(GetLayerPanelWindow()->mX + GetLayerPanelWindow()->mWidth, x + width + UiScale(2));
     SetLayerPanelClock(nullptr);
 
     // Pinned again with its button, it takes its column back.
     GetLayerPanelWindow()->SendEvent(201, &release);
     EXPECT_TRUE(IsLayerPanelPinned());
-    EXPECT_EQ(GetLayerPanelBandWidth(), GetLayerPanelWindow()->mWidth);
+    EXPECT_TRUE(TakesItsColumn());
     EXPECT_TRUE(GetLayerPanelState().dockRight);
 }
 
@@ -539,8 +652,8 @@ TEST_F(LayerPanelTest, FoldingAndUnfoldingSlideOnTheAnimationClock) {
         EXPECT_EQ(c.right ? open->mInnerWidth : open->mInnerHeight, UiScale(500));
         int32_t x = 0, y = 0, width = 0, height = 0;
         GetDockFreeArea(&x, &y, &width, &height);
-        EXPECT_EQ(open->mX + open->mWidth, x + width);
-        EXPECT_EQ(open->mY + open->mHeight, y + height);
+        EXPECT_EQ(open->mX + open->mWidth, x + width + UiScale(2));
+        EXPECT_EQ(open->mY + open->mHeight, y + height + UiScale(2));
         // Pinning an unfolded panel moves nothing.
         gSlidePauses = 0;
         PinLayerPanel();
@@ -560,25 +673,186 @@ TEST_F(LayerPanelTest, TheGripsDoublePressFloatsThePanelAndTheDockButtonDocksItA
     EXPECT_FALSE(GetLayerPanelState().docked);
     EXPECT_TRUE(floating->mOpen);
     EXPECT_TRUE(floating->HasGadget(cAIRequester::kTitleButtonGadget));
-    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    EXPECT_TRUE(LeavesTheFreeArea());
     EXPECT_FALSE(floating->HasGadget(kLayerPanelGrip));
     EXPECT_FALSE(floating->HasGadget(kLayerPanelPin));
     EXPECT_TRUE(floating->HasGadget(kLayerPanelTabs));
     EXPECT_TRUE(floating->HasGadget(kLayerPanelContent));
     EXPECT_TRUE(GetClipPanel().IsShown());
     EXPECT_EQ(floating->mInnerHeight, UiScale(330));
+    // Its frame resized (or maximised), the window takes the new rectangle, no smaller than 55 by 23 units, and lays
+    // its chrome out again.
+    {
+        cAILayoutRect resized(floating->mX + floating->mInnerLeft + 4, floating->mY + floating->mInnerTop,
+                              UiScale(400), UiScale(10), 0);
+        GetLayerPanelWindow()->SendEvent(105, &resized);
+        EXPECT_EQ(GetLayerPanelWindow(), floating);
+        EXPECT_EQ(floating->mInnerWidth, UiScale(400));
+        EXPECT_EQ(floating->mInnerHeight, UiScale(23));
+        EXPECT_TRUE(floating->HasGadget(kLayerPanelTabs));
+        cAILayoutRect back(floating->mX + floating->mInnerLeft, floating->mY + floating->mInnerTop, UiScale(30),
+                           UiScale(330), 0);
+        GetLayerPanelWindow()->SendEvent(105, &back);
+        EXPECT_EQ(floating->mInnerWidth, UiScale(55));
+        EXPECT_EQ(floating->mInnerHeight, UiScale(330));
+    }
 
     // The frame's dock button (event 205) docks it at the bottom again, pinned, with its band.
     GetLayerPanelWindow()->SendEvent(205, nullptr);
     EXPECT_TRUE(GetLayerPanelState().docked);
     ASSERT_NE(GetLayerPanelWindow(), nullptr);
-    EXPECT_EQ(GetLayerPanelBandHeight(), GetLayerPanelWindow()->mHeight);
+    EXPECT_TRUE(TakesItsBand());
     EXPECT_TRUE(GetLayerPanelWindow()->HasGadget(kLayerPanelPin));
     // A single press on the grip of an unfolded panel neither floats nor folds it.
     press.doubleClick = false;
     GetLayerPanelWindow()->SendEvent(200, &press);
     EXPECT_TRUE(GetLayerPanelState().docked);
     EXPECT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(500));
+}
+
+} // namespace
+
+namespace {
+
+nPlatform::cHeadlessDisplay* gReleaseOn = nullptr;
+int32_t gProposals = 0;
+// The layer panel's own callback, with the button let go once the first step of a drag was shown to it.
+int64_t ReleasingCallback(cAIRequester* window, uint32_t code, void* data) {
+    if (code == 107) {
+        ++gProposals;
+        if (gReleaseOn != nullptr) {
+            gReleaseOn->PushButton(nPlatform::kButtonLeft, false, 0, 0);
+            gReleaseOn = nullptr;
+        }
+    }
+    return LayerPanelCallback(window, code, data);
+}
+
+// A press on the grip of the unfolded dock drags its inner edge: the top edge at the bottom, the left edge at the
+// right. The outer edge stays, the dock keeps its new size and the free area follows it; a drag towards the far side
+// stops 50 units short of the free area's edge.
+TEST_F(LayerPanelTest, TheGripDragsTheInnerEdgeWithinTheLimits) {
+    struct cCase {
+        const char* name;
+        bool right;
+        int32_t travel; // pixels towards the canvas; 0: as far as the pointer goes
+    } const cases[] = {{"bottom, 100 units up", false, 100}, {"bottom, to the top", false, 0},
+                       {"right, 100 units left", true, 100}, {"right, to the left edge", true, 0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recreate(true, c.right);
+        cAIRequester* window = GetLayerPanelWindow();
+        ASSERT_NE(window, nullptr);
+        const int32_t outer = c.right ? window->mX + window->mWidth : window->mY + window->mHeight;
+        const int32_t innerFar = c.right ? window->mX + window->mInnerLeft + window->mInnerWidth
+                                         : window->mY + window->mInnerTop + window->mInnerHeight;
+        int32_t fx = 0, fy = 0, fw = 0, fh = 0;
+        ASSERT_TRUE(GetDockedRequesterFreeArea(window, &fx, &fy, &fw, &fh));
+        // The grip's middle, and where the pointer goes.
+        const cAIButton* grip = cAIRequester::FindGadget(window, kLayerPanelGrip);
+        ASSERT_NE(grip, nullptr);
+        const int32_t px = window->mX + (grip->mX1 + grip->mX2) / 2;
+        const int32_t py = window->mY + (grip->mY1 + grip->mY2) / 2;
+        const int32_t distance = c.travel > 0 ? UiScale(c.travel) : (c.right ? px - 1 : py - 1);
+        SetMagnetOn(false);
+        ResetInputState();
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, px, py);
+        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+            PollInput(0);
+        ASSERT_NE(GetInputState().leftDown, 0);
+        mDisplay->PushMotion(c.right ? px - distance : px, c.right ? py : py - distance);
+        gReleaseOn = mDisplay;
+        gProposals = 0;
+        window->SetEventCallback(ReleasingCallback);
+        cAIPointerEvent press;
+        press.gadget = kLayerPanelGrip;
+        window->SendEvent(200, &press);
+        SetMagnetOn(true);
+        EXPECT_GT(gProposals, 0);
+
+        window = GetLayerPanelWindow();
+        ASSERT_NE(window, nullptr);
+        window->SetEventCallback(LayerPanelCallback);
+        const int32_t want = c.travel > 0 ? (c.right ? 500 : 500) + c.travel
+                                          : UiUnscaleFloor(innerFar - (c.right ? fx : fy) - UiScale(50));
+        const int32_t size = c.right ? window->mInnerWidth : window->mInnerHeight;
+        EXPECT_EQ(size, UiScale(want));
+        EXPECT_EQ(c.right ? GetLayerPanelState().dockWidth : GetLayerPanelState().dockHeight, want);
+        EXPECT_EQ(c.right ? window->mX + window->mWidth : window->mY + window->mHeight, outer);
+        EXPECT_TRUE(c.right ? TakesItsColumn() : TakesItsBand());
+    }
+}
+
+// The dock options of the preferences: the right edge makes a docked window again at that edge (a floating one only
+// keeps the choice); the large bottom dock spans the whole width with the bins standing on it, else it lies between
+// them, the window kept; the x-sheet tab is offered only while it is enabled.
+TEST_F(LayerPanelTest, TheDockOptionsMoveTheDockAndOfferTheXSheetTab) {
+    SetBinExists(1, true);
+    SetBinExists(2, true);
+    InstallBinSeams();
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetDockFreeArea(&x, &y, &width, &height);
+    const auto spansTheWidth = [&] { return GetLayerPanelWindow()->mX == x - UiScale(2); };
+    const auto binBottom = [](int32_t id) {
+        const cAIRequester* bin = FindBinById(id)->window;
+        return bin->mY + bin->mHeight;
+    };
+    ASSERT_NE(FindBinById(1)->window, nullptr);
+    EXPECT_TRUE(IsLayerPanelDockLarge());
+    EXPECT_TRUE(spansTheWidth());
+    EXPECT_EQ(binBottom(1), GetLayerPanelWindow()->mY + GetLayerPanelWindow()->mInnerTop);
+
+    const cAIRequester* kept = GetLayerPanelWindow();
+    SetLayerPanelDockLarge(false);
+    EXPECT_FALSE(IsLayerPanelDockLarge());
+    EXPECT_EQ(GetLayerPanelWindow(), kept);
+    EXPECT_FALSE(spansTheWidth());
+    EXPECT_EQ(binBottom(1), y + height + UiScale(2));
+    EXPECT_TRUE(TakesItsBand());
+    SetLayerPanelDockLarge(true);
+    EXPECT_TRUE(spansTheWidth());
+
+    SetLayerPanelDockRight(true);
+    EXPECT_TRUE(IsLayerPanelDockRight());
+    ASSERT_NE(GetLayerPanelWindow(), nullptr);
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerWidth, UiScale(500));
+    EXPECT_TRUE(cAIRequester::FindGadget(GetLayerPanelWindow(), kLayerPanelGrip)->mUserValue == 8);
+    // At the right the dock stands beside the right bin's column, on its inner side, over the full height.
+    const cAIRequester* rightBin = FindBinById(2)->window;
+    const cAIRequester* column = GetLayerPanelWindow();
+    EXPECT_EQ(column->mX + column->mWidth - 1, rightBin->mX + rightBin->mInnerLeft - 1);
+    EXPECT_EQ(column->mY, y - UiScale(2));
+    EXPECT_TRUE(TakesItsColumn());
+    SetLayerPanelDockRight(false);
+    EXPECT_FALSE(GetLayerPanelState().dockRight);
+    EXPECT_TRUE(spansTheWidth());
+
+    // Floating, the choice is only kept.
+    ToggleLayerPanelDocking();
+    const cAIRequester* floating = GetLayerPanelWindow();
+    SetLayerPanelDockRight(true);
+    EXPECT_EQ(GetLayerPanelWindow(), floating);
+    EXPECT_FALSE(GetLayerPanelState().docked);
+    ToggleLayerPanelDocking();
+    EXPECT_TRUE(TakesItsColumn());
+    SetLayerPanelDockRight(false);
+
+    // The x-sheet tab: asked for while it is not offered, the window opens as it is.
+    ShowLayerPanelTab(2);
+    EXPECT_EQ(GetLayerPanelTab(), 1);
+    EXPECT_FALSE(IsXSheetTabShown());
+    const cAIRequester* before = GetLayerPanelWindow();
+    SetXSheetTabEnabled(true);
+    EXPECT_TRUE(IsXSheetTabEnabled());
+    EXPECT_NE(GetLayerPanelWindow(), before);
+    ShowLayerPanelTab(2);
+    EXPECT_EQ(GetLayerPanelTab(), 2);
+    EXPECT_TRUE(IsXSheetTabShown());
+    ShowLayerPanelTab(1);
+    EXPECT_TRUE(GetClipPanel().IsShown());
+    SetXSheetTabEnabled(false);
+    EXPECT_FALSE(IsXSheetTabEnabled());
+    DeleteAllBins();
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_options.h"
-#include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/project_window_actions.h"
@@ -109,19 +108,19 @@ void ForgetWindow(cProjectWindow* window) {
         ClearNavigatorView();
 }
 
-// The canvas's area: the free area less the layer panel's band and the edge-attached windows.
+// The canvas's area: the free area less the docked windows (the bins, the layer panel's dock).
 bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetDockFreeArea(x, y, width, height);
-    // The layer panel's band first: the edge-attached windows are laid out in what it leaves.
-    ExcludeLayerPanelBand(x, y, width, height);
-    // Pinned bins and other edge-attached windows keep their room: the area ends at their inner edges.
+    // Docked windows that take their room keep it: the area ends at their inner edges.
     int32_t ex = 0, ey = 0, ew = 0, eh = 0;
     if (GetFreeMainArea(&ex, &ey, &ew, &eh)) {
         const int32_t left = std::max(*x, ex);
         const int32_t top = std::max(*y, ey);
         const int32_t right = std::min(*x + *width, ex + ew);
         const int32_t bottom = std::min(*y + *height, ey + eh);
-        if (right - left >= UiScale(60) && bottom - top >= UiScale(60)) {
+        // However little they leave (a dock widened to its limit leaves 50 units), the canvas stays in it rather
+        // than covering them.
+        if (right > left && bottom > top) {
             *x = left;
             *y = top;
             *width = right - left;
