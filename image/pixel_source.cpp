@@ -468,6 +468,49 @@ cRGBAPixel cPixelSourceRGBAMipMapBlackman::SampleFiltered(double x, double y, do
     return SampleLevelScaled(level, (x / mWidth) * level->mWidth, (y / mHeight) * level->mHeight, blend);
 }
 
+void cPixelSourceRGBAMipMapBlackman::SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1,
+                                                int32_t count) {
+    // Only the kinds whose filtered read is this class's.
+    const std::type_info& kind = typeid(*this);
+    const bool sincLevels =
+        kind == typeid(cPixelSourceRGBAMipMapBlackman) || kind == typeid(cPixelSourceRGBAMipMapBlackmanMirror) ||
+        kind == typeid(cPixelSourceRGBAMipMapBlackmanTile) || kind == typeid(cPixelSourceRGBAMipMapBlackmanTileX) ||
+        kind == typeid(cPixelSourceRGBAMipMapBlackmanTileY);
+    if (!sincLevels || count <= 1) {
+        cPixelSourceRGBA::SampleLine(values, x0, y0, x1, y1, count);
+        return;
+    }
+    const double inverse = 1.0 / double(count - 1);
+    const double stepx = (x1 - x0) * inverse;
+    const double stepy = (y1 - y0) * inverse;
+    // SampleFiltered's level and width depend on the footprint alone, the same for every position of the line.
+    const double f = std::sqrt(LimitFootprint(stepx) * LimitFootprint(stepy)) + 1e-10;
+    const int32_t bits = BitLength15(int32_t(f));
+    double x = x0;
+    double y = y0;
+    if (bits == 0 || mWidth <= 0 || mHeight <= 0) {
+        ReadSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
+            return SampleLevelScaled(mImage, px, py, 0.0);
+        });
+        return;
+    }
+    const int32_t k = bits - 1;
+    const double b = double(int32_t(1) << k);
+    const double blend = (f - b) / (double(int32_t(1) << bits) - b);
+    const cRGBABlock* level = GetLevel(k);
+    if (level == nullptr) {
+        std::fill(values, values + count, kClear);
+        return;
+    }
+    const double width = mWidth;
+    const double height = mHeight;
+    const double levelWidth = level->mWidth;
+    const double levelHeight = level->mHeight;
+    ReadSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
+        return SampleLevelScaled(level, (px / width) * levelWidth, (py / height) * levelHeight, blend);
+    });
+}
+
 void cPixelSourceRGBAMipMapBlackmanMirror::BuildLevel(const cRGBABlock* source, cRGBABlock* level) {
     ResampleIntoMirror(source, level);
 }

@@ -211,6 +211,8 @@ public:
     explicit cPixelSourceRGBAMipMapBlackman(const cRGBABlock* image) : cPixelSourceRGBAMipMap(image) {}
     cRGBAPixel Sample(double x, double y) override;
     cRGBAPixel SampleFiltered(double x, double y, double dx, double dy) override;
+    // One SampleFiltered per position, the footprint the step: the level and the kernel's width found once.
+    void SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count) override;
     cRGBAPixel SampleLevel(const cRGBABlock* level, double x, double y) override;
     void BuildLevel(const cRGBABlock* source, cRGBABlock* level) override;
     // One level read with the kernel widened by blend (0 narrowest .. 1 widest).

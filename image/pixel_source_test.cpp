@@ -443,10 +443,10 @@ TEST(PixelSource, NullImageReadsTransparent) {
         }
 }
 
-// A line through the bilinear, nearest-point and bilinear mip-map sources (every edge rule) gives the bytes of one
-// filtered read per position (positions advanced by addition, the footprint the step); the mip-map's steep lines
-// look past level 0, one level alone or a blend of two, long enough for several batches of level reads, partly
-// inside the levels and partly wrapped or outside.
+// A line through the bilinear, nearest-point, bilinear mip-map and windowed-sinc mip-map sources (every edge rule)
+// gives the bytes of one filtered read per position (positions advanced by addition, the footprint the step); the
+// mip-maps' steep lines look past level 0 (one level alone or a blend of two, a widened kernel), long enough for
+// several batches of level reads, partly inside the levels and partly wrapped or outside.
 TEST(PixelSource, LinesMatchOneFilteredReadPerPosition) {
     struct cLine {
         double x0, y0, x1, y1;
@@ -464,6 +464,8 @@ TEST(PixelSource, LinesMatchOneFilteredReadPerPosition) {
         sources.emplace_back(CreatePixelSource(image.get(), 0, 0));
         for (int32_t edge : {1, 2, 3, 4})
             sources.emplace_back(CreatePixelSource(image.get(), 1, edge));
+        for (int32_t edge : {0, 1, 2, 3, 4})
+            sources.emplace_back(CreatePixelSource(image.get(), 2, edge));
         for (const auto& source : sources) {
             for (const cLine& l : lines) {
                 std::vector<cRGBAPixel> values(size_t(l.count));
