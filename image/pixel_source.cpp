@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/box_sampling.h"
+#include "image/compositing.h"
 #include "image/point_sampling.h"
 #include "image/resample.h"
 #include "image/sinc_sampling.h"
@@ -353,19 +354,16 @@ void cPixelSourceRGBAMipMap::SampleFilteredSteps(cRGBAPixel* values, double x, d
     const bool blend = t > 0.0 && t < 1.0;
     const cRGBABlock* first = GetLevel(t >= 1.0 ? k + 1 : k);
     const cRGBABlock* second = blend ? GetLevel(k + 1) : nullptr;
+    // SampleFiltered's blend a + ((c - a) w >> 8) of the lower level's a and the upper's c is (w c + (256 - w) a) >> 8,
+    // the span mix with the upper level first.
     const int32_t w = int32_t(float(t) * 256.0f);
-    auto mix = [w](cRGBAPixel s0, cRGBAPixel s1) {
-        auto channel = [w](uint8_t a, uint8_t c) { return uint8_t(a + (((int32_t(c) - int32_t(a)) * w) >> 8)); };
-        return cRGBAPixel{channel(s0.b, s1.b), channel(s0.g, s1.g), channel(s0.r, s1.r), channel(s0.a, s1.a)};
-    };
     if (typeid(*this) == typeid(cPixelSourceRGBAMipMapTile) && first != nullptr && (!blend || second != nullptr)) {
         // The tiled kind reads each level along the line with the vector reader, positions carried onto the level.
         SampleBilinearTileStepsOn(first, x, y, stepx, stepy, mWidth, mHeight, values, count);
         if (blend) {
             std::vector<cRGBAPixel> upper(static_cast<size_t>(count));
             SampleBilinearTileStepsOn(second, x, y, stepx, stepy, mWidth, mHeight, upper.data(), count);
-            for (int32_t i = 0; i < count; ++i)
-                values[i] = mix(values[i], upper[size_t(i)]);
+            MixSpans(upper.data(), values, values, count, w);
         }
         return;
     }
@@ -398,8 +396,7 @@ void cPixelSourceRGBAMipMap::SampleFilteredSteps(cRGBAPixel* values, double x, d
         if (!blend)
             continue;
         SampleLevelPoints(second, xs2, ys2, upper, n);
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = mix(out[i], upper[i]);
+        MixSpans(upper, out, out, n, w);
     }
 }
 
