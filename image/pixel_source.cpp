@@ -5,8 +5,10 @@
 #include <cmath>
 #include <new>
 #include <typeinfo>
+#include <vector>
 
 #include "image/box_sampling.h"
+#include "image/compositing.h"
 #include "image/point_sampling.h"
 #include "image/resample.h"
 #include "image/sinc_sampling.h"
@@ -307,6 +309,97 @@ cRGBAPixel cPixelSourceRGBAMipMap::SampleFiltered(double x, double y, double dx,
     return {mix(s0.b, s1.b), mix(s0.g, s1.g), mix(s0.r, s1.r), mix(s0.a, s1.a)};
 }
 
+void cPixelSourceRGBAMipMap::SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1,
+                                        int32_t count) {
+    // Only the kinds whose filtered read is this class's: the windowed-sinc sources read differently.
+    const std::type_info& kind = typeid(*this);
+    const bool bilinearLevels = kind == typeid(cPixelSourceRGBAMipMap) || kind == typeid(cPixelSourceRGBAMipMapTile) ||
+                                kind == typeid(cPixelSourceRGBAMipMapTileX) ||
+                                kind == typeid(cPixelSourceRGBAMipMapTileY) ||
+                                kind == typeid(cPixelSourceRGBAMipMapMirror);
+    if (bilinearLevels && count > 1) {
+        const double inverse = 1.0 / double(count - 1);
+        const double stepx = (x1 - x0) * inverse;
+        const double stepy = (y1 - y0) * inverse;
+        if (MipMapFiltersSteps(stepx, stepy, mWidth, mHeight)) {
+            SampleFilteredSteps(values, x0, y0, stepx, stepy, count);
+            return;
+        }
+    }
+    cPixelSourceRGBA::SampleLine(values, x0, y0, x1, y1, count);
+}
+
+void cPixelSourceRGBAMipMap::SampleLevelPoints(const cRGBABlock* level, const double* xs, const double* ys,
+                                               cRGBAPixel* values, int32_t count) {
+    if (level == nullptr) {
+        std::fill(values, values + count, kClear);
+        return;
+    }
+    if (typeid(*this) == typeid(cPixelSourceRGBAMipMap)) {
+        SampleBilinearPoints(level, xs, ys, values, count);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        values[i] = SampleLevel(level, xs[i], ys[i]);
+}
+
+// SampleFiltered's level choice depends on the footprint alone, which is the same for every position of the line:
+// the levels and the weight are taken once, the positions on each level computed as SampleFiltered computes them.
+void cPixelSourceRGBAMipMap::SampleFilteredSteps(cRGBAPixel* values, double x, double y, double stepx, double stepy,
+                                                 int32_t count) {
+    const double f = (LimitFootprint(stepx) + LimitFootprint(stepy)) * 0.5;
+    const int32_t k = BitLength15(int32_t(f)) - 1;
+    const double b = double(int32_t(1) << k);
+    const double t = std::log((f - b) / b + 1.0) * kLog2E;
+    const bool blend = t > 0.0 && t < 1.0;
+    const cRGBABlock* first = GetLevel(t >= 1.0 ? k + 1 : k);
+    const cRGBABlock* second = blend ? GetLevel(k + 1) : nullptr;
+    // SampleFiltered's blend a + ((c - a) w >> 8) of the lower level's a and the upper's c is (w c + (256 - w) a) >> 8,
+    // the span mix with the upper level first.
+    const int32_t w = int32_t(float(t) * 256.0f);
+    if (typeid(*this) == typeid(cPixelSourceRGBAMipMapTile) && first != nullptr && (!blend || second != nullptr)) {
+        // The tiled kind reads each level along the line with the vector reader, positions carried onto the level.
+        SampleBilinearTileStepsOn(first, x, y, stepx, stepy, mWidth, mHeight, values, count);
+        if (blend) {
+            std::vector<cRGBAPixel> upper(static_cast<size_t>(count));
+            SampleBilinearTileStepsOn(second, x, y, stepx, stepy, mWidth, mHeight, upper.data(), count);
+            MixSpans(upper.data(), values, values, count, w);
+        }
+        return;
+    }
+    const double width = mWidth;
+    const double height = mHeight;
+    const double firstWidth = first != nullptr ? first->mWidth : 0.0;
+    const double firstHeight = first != nullptr ? first->mHeight : 0.0;
+    const double secondWidth = second != nullptr ? second->mWidth : 0.0;
+    const double secondHeight = second != nullptr ? second->mHeight : 0.0;
+    constexpr int32_t kBatch = 256;
+    double xs[kBatch];
+    double ys[kBatch];
+    double xs2[kBatch];
+    double ys2[kBatch];
+    cRGBAPixel upper[kBatch];
+    for (int32_t done = 0; done < count; done += kBatch) {
+        const int32_t n = std::min(kBatch, count - done);
+        for (int32_t i = 0; i < n; ++i) {
+            const double u = x / width;
+            const double v = y / height;
+            xs[i] = u * firstWidth;
+            ys[i] = v * firstHeight;
+            xs2[i] = u * secondWidth;
+            ys2[i] = v * secondHeight;
+            x += stepx;
+            y += stepy;
+        }
+        cRGBAPixel* out = values + done;
+        SampleLevelPoints(first, xs, ys, out, n);
+        if (!blend)
+            continue;
+        SampleLevelPoints(second, xs2, ys2, upper, n);
+        MixSpans(upper, out, out, n, w);
+    }
+}
+
 cRGBAPixel cPixelSourceRGBAMipMapMirror::Sample(double x, double y) {
     return SampleLevel(mImage, x, y);
 }
@@ -370,6 +463,49 @@ cRGBAPixel cPixelSourceRGBAMipMapBlackman::SampleFiltered(double x, double y, do
     if (level == nullptr)
         return kClear;
     return SampleLevelScaled(level, (x / mWidth) * level->mWidth, (y / mHeight) * level->mHeight, blend);
+}
+
+void cPixelSourceRGBAMipMapBlackman::SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1,
+                                                int32_t count) {
+    // Only the kinds whose filtered read is this class's.
+    const std::type_info& kind = typeid(*this);
+    const bool sincLevels =
+        kind == typeid(cPixelSourceRGBAMipMapBlackman) || kind == typeid(cPixelSourceRGBAMipMapBlackmanMirror) ||
+        kind == typeid(cPixelSourceRGBAMipMapBlackmanTile) || kind == typeid(cPixelSourceRGBAMipMapBlackmanTileX) ||
+        kind == typeid(cPixelSourceRGBAMipMapBlackmanTileY);
+    if (!sincLevels || count <= 1) {
+        cPixelSourceRGBA::SampleLine(values, x0, y0, x1, y1, count);
+        return;
+    }
+    const double inverse = 1.0 / double(count - 1);
+    const double stepx = (x1 - x0) * inverse;
+    const double stepy = (y1 - y0) * inverse;
+    // SampleFiltered's level and width depend on the footprint alone, the same for every position of the line.
+    const double f = std::sqrt(LimitFootprint(stepx) * LimitFootprint(stepy)) + 1e-10;
+    const int32_t bits = BitLength15(int32_t(f));
+    double x = x0;
+    double y = y0;
+    if (bits == 0 || mWidth <= 0 || mHeight <= 0) {
+        ReadSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
+            return SampleLevelScaled(mImage, px, py, 0.0);
+        });
+        return;
+    }
+    const int32_t k = bits - 1;
+    const double b = double(int32_t(1) << k);
+    const double blend = (f - b) / (double(int32_t(1) << bits) - b);
+    const cRGBABlock* level = GetLevel(k);
+    if (level == nullptr) {
+        std::fill(values, values + count, kClear);
+        return;
+    }
+    const double width = mWidth;
+    const double height = mHeight;
+    const double levelWidth = level->mWidth;
+    const double levelHeight = level->mHeight;
+    ReadSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
+        return SampleLevelScaled(level, (px / width) * levelWidth, (py / height) * levelHeight, blend);
+    });
 }
 
 void cPixelSourceRGBAMipMapBlackmanMirror::BuildLevel(const cRGBABlock* source, cRGBABlock* level) {

@@ -146,6 +146,9 @@ public:
 
     cRGBAPixel Sample(double x, double y) override;
     cRGBAPixel SampleFiltered(double x, double y, double dx, double dy) override;
+    // One SampleFiltered per position, the footprint the step; where the step looks past level 0 the levels and
+    // their weight are found once for the line and the level reads go in batches.
+    void SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count) override;
     // One level read at that level's own coordinates.
     virtual cRGBAPixel SampleLevel(const cRGBABlock* level, double x, double y);
     // Fills level (already sized) from source, the level above it.
@@ -158,6 +161,13 @@ public:
     int32_t LevelCount();
 
 protected:
+    // count reads of SampleFiltered(x_k, y_k, stepx, stepy), the positions advanced by addition, for a footprint that
+    // looks past level 0 (MipMapFiltersSteps).
+    void SampleFilteredSteps(cRGBAPixel* values, double x, double y, double stepx, double stepy, int32_t count);
+    // values[k] = SampleLevel(level, xs[k], ys[k]).
+    void SampleLevelPoints(const cRGBABlock* level, const double* xs, const double* ys, cRGBAPixel* values,
+                           int32_t count);
+
     // Slot k holds level k (slot 0 the image, not owned); levels below mBuiltLevels exist. Both are written under
     // the level lock; the slots are read without it.
     cPointerArray mLevels;
@@ -201,6 +211,8 @@ public:
     explicit cPixelSourceRGBAMipMapBlackman(const cRGBABlock* image) : cPixelSourceRGBAMipMap(image) {}
     cRGBAPixel Sample(double x, double y) override;
     cRGBAPixel SampleFiltered(double x, double y, double dx, double dy) override;
+    // One SampleFiltered per position, the footprint the step: the level and the kernel's width found once.
+    void SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count) override;
     cRGBAPixel SampleLevel(const cRGBABlock* level, double x, double y) override;
     void BuildLevel(const cRGBABlock* source, cRGBABlock* level) override;
     // One level read with the kernel widened by blend (0 narrowest .. 1 widest).

@@ -443,21 +443,29 @@ TEST(PixelSource, NullImageReadsTransparent) {
         }
 }
 
-// A line through the bilinear, nearest-point and tiled mip-map sources gives the bytes of one filtered read per
-// position (positions advanced by addition, the footprint the step); the mip-map's steep lines look past level 0.
+// A line through the bilinear, nearest-point, bilinear mip-map and windowed-sinc mip-map sources (every edge rule)
+// gives the bytes of one filtered read per position (positions advanced by addition, the footprint the step); the
+// mip-maps' steep lines look past level 0 (one level alone or a blend of two, a widened kernel), long enough for
+// several batches of level reads, partly inside the levels and partly wrapped or outside.
 TEST(PixelSource, LinesMatchOneFilteredReadPerPosition) {
-    const auto image = RandomImageOf(23, 17, 41);
     struct cLine {
         double x0, y0, x1, y1;
         int32_t count;
     };
     const cLine lines[] = {{-2.25, 3.5, 26.75, 3.5, 30}, {0.5, -1.0, 22.0, 18.5, 33},   {24.0, 2.2, -3.0, 15.9, 27},
-                           {5.5, 5.5, 6.25, 5.75, 4},    {-30.0, 40.0, 60.0, -9.0, 20}, {3.0, 1.0, 3.0, 16.0, 16}};
+                           {5.5, 5.5, 6.25, 5.75, 4},    {-30.0, 40.0, 60.0, -9.0, 20}, {3.0, 1.0, 3.0, 16.0, 16},
+                           {-40.0, -30.0, 900.0, 700.0, 300}, {0.5, 70.25, 1200.5, 73.0, 301},
+                           {180.0, 20.0, 2.0, 130.0, 61},  {10.0, 10.0, 170.0, 10.0, 41}};
+    for (const auto& image : {RandomImageOf(23, 17, 41), RandomImageOf(190, 140, 43)})
     ForPlainAndVector([&](bool vector) {
         std::vector<std::unique_ptr<cPixelSourceRGBA>> sources;
         sources.emplace_back(new cPixelSourceRGBABilinear(image.get()));
+        sources.emplace_back(new cPixelSourceRGBAMipMap(image.get()));
         sources.emplace_back(CreatePixelSource(image.get(), 0, 0));
-        sources.emplace_back(CreatePixelSource(image.get(), 1, 1));
+        for (int32_t edge : {1, 2, 3, 4})
+            sources.emplace_back(CreatePixelSource(image.get(), 1, edge));
+        for (int32_t edge : {0, 1, 2, 3, 4})
+            sources.emplace_back(CreatePixelSource(image.get(), 2, edge));
         for (const auto& source : sources) {
             for (const cLine& l : lines) {
                 std::vector<cRGBAPixel> values(size_t(l.count));

@@ -423,6 +423,35 @@ struct cSteppedPositions {
     }
 };
 
+// The positions of cSteppedPositions carried onto an image of another size: x' = (x / fromWidth) * toWidth and
+// y' = (y / fromHeight) * toHeight, the same double operations lane by lane as one position at a time.
+struct cCarriedSteps {
+    cSteppedPositions steps;
+    double fromWidth;
+    double fromHeight;
+    double toWidth;
+    double toHeight;
+
+    __attribute__((target("avx2"), always_inline)) inline void Next8(__m256d (&xv)[2], __m256d (&yv)[2]) {
+        steps.Next8(xv, yv);
+        const __m256d fw = _mm256_set1_pd(fromWidth);
+        const __m256d fh = _mm256_set1_pd(fromHeight);
+        const __m256d tw = _mm256_set1_pd(toWidth);
+        const __m256d th = _mm256_set1_pd(toHeight);
+        for (int32_t h = 0; h < 2; ++h) {
+            xv[h] = _mm256_mul_pd(_mm256_div_pd(xv[h], fw), tw);
+            yv[h] = _mm256_mul_pd(_mm256_div_pd(yv[h], fh), th);
+        }
+    }
+    void Rest(int32_t n, double* px, double* py) {
+        steps.Rest(n, px, py);
+        for (int32_t k = 0; k < n; ++k) {
+            px[k] = (px[k] / fromWidth) * toWidth;
+            py[k] = (py[k] / fromHeight) * toHeight;
+        }
+    }
+};
+
 // One group of eight positions on its way: split, and with its neighbours loaded when any lane is inside.
 struct cGroupEight {
     __m256d x[2];
@@ -624,6 +653,29 @@ void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double
         ReadEightsAvx2<cTileEights>(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
     else
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
+}
+
+void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, double stepx, double stepy,
+                               double fromWidth, double fromHeight, cRGBAPixel* values, int32_t count) {
+    if (count <= 0)
+        return;
+    if (!Usable(image)) {
+        std::fill(values, values + count, kClear);
+        return;
+    }
+    const double toWidth = image->mWidth;
+    const double toHeight = image->mHeight;
+    if (nOS::UseSSE() && HasSamplingAvx2() && OffsetsReach(image)) {
+        ReadEightsAvx2<cTileEights>(
+            image, cCarriedSteps{cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, toWidth, toHeight},
+            values, count);
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        values[k] = BilinearTileInImage(image, (x / fromWidth) * toWidth, (y / fromHeight) * toHeight);
+        x += stepx;
+        y += stepy;
+    }
 }
 
 cRGBAPixel SampleNearest(const cRGBABlock* image, double x, double y) {

@@ -60,6 +60,11 @@ cRGBAPixel SampleBilinearTile(const cRGBABlock* image, double x, double y);
 // values[k] = SampleBilinearTile at positions advanced by addition as in SampleNearestSteps.
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                              cRGBAPixel* values, int32_t count);
+// values[k] = SampleBilinearTile(image, (x_k / fromWidth) * w, (y_k / fromHeight) * h) with w x h the image's size and
+// x_k, y_k advanced by addition as in SampleNearestSteps: positions along a line of an image of another size (such as
+// the image a mip-map level was made from) read on this one, the same bytes as one such read per position.
+void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, double stepx, double stepy,
+                               double fromWidth, double fromHeight, cRGBAPixel* values, int32_t count);
 // Wraps in x; rows outside are transparent (a 1 x 1 image reads as its pixel everywhere).
 cRGBAPixel SampleBilinearTileX(const cRGBABlock* image, double x, double y);
 // Wraps in y; columns outside are transparent (a 1 x 1 image reads as its pixel everywhere).

@@ -455,6 +455,18 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
                 ASSERT_EQ(PixelText(values[size_t(count)]), PixelText(Grey(7, 7)))
                     << c.name << ": wrote past the count";
             }
+            // The same steps read on an image of another size (a mip-map level of a larger image), carried there
+            // as (x / from) * to.
+            constexpr double kFromWidth = 389.0, kFromHeight = 250.0;
+            std::vector<cRGBAPixel> carried(size_t(count) + 1, Grey(7, 7));
+            SampleBilinearTileStepsOn(image.get(), x0 * 4.0, y0 * 4.0, sx * 4.0, sy * 4.0, kFromWidth, kFromHeight,
+                                      carried.data(), count);
+            double cx = x0 * 4.0, cy = y0 * 4.0;
+            for (int32_t k = 0; k < count; ++k, cx += sx * 4.0, cy += sy * 4.0)
+                ASSERT_EQ(PixelText(carried[size_t(k)]),
+                          PixelText(SampleBilinearTile(image.get(), (cx / kFromWidth) * 97.0, (cy / kFromHeight) * 61.0)))
+                    << "carried tile steps" << (vector ? " vector" : " plain") << " row " << line << " value " << k;
+            ASSERT_EQ(PixelText(carried[size_t(count)]), PixelText(Grey(7, 7))) << "carried: wrote past the count";
             std::vector<cRGBAPixel> points(size_t(count) + 1, Grey(7, 7));
             SampleBilinearPoints(image.get(), xs.data(), ys.data(), points.data(), count);
             for (int32_t k = 0; k < count; ++k)

@@ -51,6 +51,18 @@ struct cTablesAtStart {
 };
 const cTablesAtStart gTablesAtStart;
 
+bool HasWindowAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The vector sums of the window: four columns at a time where the processor has AVX2 (the same sums).
+__m128 SumWindow(const cRGBABlock* image, const cAxisTaps& columns, const cAxisTaps& rows) {
+    if (HasWindowAvx2())
+        return SumWindowAvx2(image, columns, rows);
+    return SumWindowVector(image, columns, rows);
+}
+
 template <eEdge tEdge> cRGBAPixel SampleBlackmanRule(const cRGBABlock* image, double x, double y) {
     if (!nSampling::Usable(image))
         return nSampling::kClear;
@@ -79,7 +91,7 @@ template <eEdge tEdge> cRGBAPixel SampleBlackmanRule(const cRGBABlock* image, do
     ResolveTaps(ix, gBlackmanWeightsSingle[px], 0, kBlackmanTaps - 1, w, tEdge, &columns);
     ResolveTaps(iy, gBlackmanWeightsSingle[py], 0, kBlackmanTaps - 1, h, tEdge, &rows);
     if (nOS::UseSSE())
-        return LimitRounded(SumWindowVector(image, columns, rows));
+        return LimitRounded(SumWindow(image, columns, rows));
     float sums[4];
     SumWindowPlain(image, columns, rows, sums);
     return LimitTruncated(sums);
@@ -103,7 +115,7 @@ template <eEdge tX, eEdge tY> cRGBAPixel SampleLanczosRule(const cRGBABlock* ima
     ResolveTaps(iy, gLanczosWeights[s][py], 8 - hw, 7 + hw, image->mHeight, tY, &rows);
     cRGBAPixel summed;
     if (nOS::UseSSE()) {
-        summed = LimitRounded(SumWindowVector(image, columns, rows));
+        summed = LimitRounded(SumWindow(image, columns, rows));
     } else {
         float sums[4];
         SumWindowPlain(image, columns, rows, sums);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -398,6 +399,37 @@ TEST(SincSampling, UniformArea) {
             }
         }
     });
+}
+
+// The four-column window sum gives the single-precision sums of the one-column form bit for bit: windows of every
+// width the tables have, inside the image and across its edges under each edge rule (taps skipped, repeated or
+// wrapped, so that neighbouring taps are not always neighbouring columns and counts are not multiples of four).
+TEST(SincSampling, FourColumnWindowSumsMatchOneColumnSums) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    const auto image = RandomImageOf(37, 29, 47, false);
+    std::mt19937 random(48);
+    std::uniform_int_distribution<int32_t> base(-20, 40);
+    std::uniform_int_distribution<int32_t> width(0, nSinc::kLanczosWidths - 1);
+    std::uniform_int_distribution<int32_t> phase(0, nSinc::kLanczosPhases - 1);
+    using namespace nSinc;
+    for (int32_t n = 0; n < 2000; ++n) {
+        const eEdge edge = eEdge(n % 3);
+        const int32_t s = width(random);
+        const int32_t hw = LanczosHalfWidth(s);
+        cAxisTaps columns;
+        cAxisTaps rows;
+        ResolveTaps(base(random), LanczosWeightRow(s, phase(random)), 8 - hw, 7 + hw, image->mWidth, edge, &columns);
+        ResolveTaps(base(random), LanczosWeightRow(s, phase(random)), 8 - hw, 7 + hw, image->mHeight, edge, &rows);
+        alignas(16) float one[4];
+        alignas(16) float four[4];
+        _mm_store_ps(one, SumWindowVector(image.get(), columns, rows));
+        _mm_store_ps(four, SumWindowAvx2(image.get(), columns, rows));
+        for (int32_t c = 0; c < 4; ++c)
+            ASSERT_EQ(std::bit_cast<uint32_t>(four[c]), std::bit_cast<uint32_t>(one[c]))
+                << "window " << n << " channel " << c << ": " << four[c] << " against " << one[c] << " ("
+                << columns.count << " x " << rows.count << " taps)";
+    }
 }
 
 // The twins form the same sums: the vector path rounds where the plain path truncates.

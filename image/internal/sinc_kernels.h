@@ -2,6 +2,7 @@
 // The weight tables and the tap arithmetic of the windowed-sinc reads, shared by the per-position reads and the
 // resampler, which computes the same sums in the same order a row at a time.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -91,6 +92,54 @@ inline __m128 SumWindowVector(const cRGBABlock* image, const cAxisTaps& columns,
         rowStart[r] = image->Row(rows.index[r]);
     __m128 sums = _mm_setzero_ps();
     for (int32_t c = 0; c < columns.count; ++c) {
+        const int32_t column = columns.index[c];
+        __m128 sum = _mm_setzero_ps();
+        for (int32_t r = 0; r < rows.count; ++r)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(rows.weight[r]), PixelToFloats(rowStart[r][column])));
+        sums = _mm_add_ps(sums, _mm_mul_ps(_mm_set1_ps(columns.weight[c]), sum));
+    }
+    return sums;
+}
+
+// SumWindowVector's sums with four columns at a time where the processor has AVX2: each column's rows summed in the
+// same order into its own lanes, and the columns' weighted sums added to the total one after another, so every
+// single-precision operation is the same. Four neighbouring columns are read with one load.
+__attribute__((target("avx2"))) inline __m128 SumWindowAvx2(const cRGBABlock* image, const cAxisTaps& columns,
+                                                            const cAxisTaps& rows) {
+    const cRGBAPixel* rowStart[kLanczosTaps];
+    for (int32_t r = 0; r < rows.count; ++r)
+        rowStart[r] = image->Row(rows.index[r]);
+    auto word = [](const cRGBAPixel& p) {
+        int32_t bits;
+        std::memcpy(&bits, &p, 4);
+        return bits;
+    };
+    __m128 sums = _mm_setzero_ps();
+    int32_t c = 0;
+    for (; c + 4 <= columns.count; c += 4) {
+        const int32_t* at = columns.index + c;
+        const bool neighbours = at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3;
+        __m256 low = _mm256_setzero_ps();  // columns c and c + 1
+        __m256 high = _mm256_setzero_ps(); // columns c + 2 and c + 3
+        for (int32_t r = 0; r < rows.count; ++r) {
+            const cRGBAPixel* row = rowStart[r];
+            const __m128i four =
+                neighbours ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at[0]))
+                           : _mm_setr_epi32(word(row[at[0]]), word(row[at[1]]), word(row[at[2]]), word(row[at[3]]));
+            const __m256 weight = _mm256_set1_ps(rows.weight[r]);
+            low = _mm256_add_ps(low, _mm256_mul_ps(weight, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(four))));
+            high = _mm256_add_ps(
+                high, _mm256_mul_ps(weight, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(four, 8)))));
+        }
+        const float* w = columns.weight + c;
+        const __m256 weightedLow = _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(w[0]), _mm_set1_ps(w[1])), low);
+        const __m256 weightedHigh = _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(w[2]), _mm_set1_ps(w[3])), high);
+        sums = _mm_add_ps(sums, _mm256_castps256_ps128(weightedLow));
+        sums = _mm_add_ps(sums, _mm256_extractf128_ps(weightedLow, 1));
+        sums = _mm_add_ps(sums, _mm256_castps256_ps128(weightedHigh));
+        sums = _mm_add_ps(sums, _mm256_extractf128_ps(weightedHigh, 1));
+    }
+    for (; c < columns.count; ++c) {
         const int32_t column = columns.index[c];
         __m128 sum = _mm_setzero_ps();
         for (int32_t r = 0; r < rows.count; ++r)
