@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "config/localisation.h"
@@ -79,12 +80,30 @@ uint32_t AtAlpha(uint32_t c, uint32_t alpha) {
 
 // Rectangles are inclusive and ordered: one whose right edge lies left of its left edge (or bottom above top) is
 // empty, never the same rectangle with its corners swapped.
+// Clipped to the image here, row by row: narrow rectangles (separators, handle outlines, one-pixel lines) are the
+// most of a row's rectangles and are written pixel by pixel; wider rows go to the vector row fill.
 void Fill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    if (x1 < x0 || y1 < y0) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, image.Width() - 1);
+    y1 = std::min(y1, image.Height() - 1);
+    if (x1 < x0 || y1 < y0 || !image.HasPixels()) {
         return;
     }
     const cRGBAPixel pixel = ArgbPixel(colour);
-    image.FillRect(x0, y0, x1, y1, &pixel);
+    uint32_t word;
+    std::memcpy(&word, &pixel, sizeof(word));
+    const int32_t width = x1 - x0 + 1;
+    for (int32_t y = y0; y <= y1; ++y) {
+        cRGBAPixel* row = image.Row(y) + x0;
+        if (width < 16) {
+            for (int32_t x = 0; x < width; ++x) {
+                row[x] = pixel;
+            }
+        } else {
+            FillPixels32(row, width, &word);
+        }
+    }
 }
 
 void FillOver(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
@@ -583,15 +602,47 @@ void DrawAnimationTracks(cRGBABlock& image, int32_t y, const cBarRow& row, cBarR
 
 } // namespace
 
+void cLayerBarFrames::Prepare(int32_t first, int32_t last) const {
+    mPrepared.clear();
+    first = std::max(first, mLayer->mFirstFrame);
+    last = std::min(last, mLayer->mLastFrame);
+    cImageList* list = mLayer->GetEditList();
+    if ((mLayer->mType != cLayer::kTypeSequence && mLayer->mType != cLayer::kTypeScribbles) || list == nullptr ||
+        last < first) {
+        return;
+    }
+    mPreparedFirst = first;
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
+    const cLayerImage* entry = list->GetEntry(mLayer->EntryIndex(first));
+    mPrepared.reserve(size_t(last - first + 1));
+    for (int32_t frame = first; frame <= last && entry != nullptr; ++frame, entry = entry->mNext) {
+        mPrepared.push_back({entry->mMark, entry->mInstanceCount, entry->mLink != 0});
+    }
+}
+
+const cFrameFields* cLayerBarFrames::Prepared(int32_t frame) const {
+    const int64_t at = int64_t(frame) - mPreparedFirst;
+    return at >= 0 && at < int64_t(mPrepared.size()) ? &mPrepared[size_t(at)] : nullptr;
+}
+
 bool cLayerBarFrames::HoldsPrevious(int32_t frame) const {
+    if (const cFrameFields* fields = Prepared(frame)) {
+        return fields->mLink;
+    }
     return mLayer->IsExposure(frame);
 }
 
 uint32_t cLayerBarFrames::Mark(int32_t frame) const {
+    if (const cFrameFields* fields = Prepared(frame)) {
+        return fields->mMark;
+    }
     return mLayer->GetImageMark(frame);
 }
 
 int32_t cLayerBarFrames::RepeatCount(int32_t frame) const {
+    if (const cFrameFields* fields = Prepared(frame)) {
+        return fields->mRepeats;
+    }
     return mLayer->GetInstanceCount(frame);
 }
 
@@ -887,6 +938,14 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
     const int32_t s = row.mScroll;
     const int32_t barLeft = int32_t(row.mFirstFrame * w) - s;
     const int32_t barRight = int32_t((row.mLastFrame + 1.0) * w) + u - s - 1;
+    if (frames != nullptr && w > 0.0) {
+        // The frames in view (and one more each side, for the walks' neighbour questions), read ahead in one go.
+        const int64_t first = std::max<int64_t>(int64_t(nTimelineGeometry::FrameAtX(0, w, s)) - 2, row.mFirstFrame);
+        const int64_t last = std::min<int64_t>(int64_t(nTimelineGeometry::FrameAtX(iw, w, s)) + 2, row.mLastFrame);
+        if (last >= first && last - first < (int64_t(1) << 20)) {
+            frames->Prepare(int32_t(first), int32_t(last));
+        }
+    }
     // The background, except under the bar of a row with a group shown: its outlines and interior cover it.
     const uint32_t background = GetSchemeColor(row.mCurrent ? 44 : 45);
     const int32_t barTop = u;
