@@ -48,17 +48,19 @@ public:
     // True when both show the same image (AUIDs first, then the content). Requires the store lock.
     static bool SameImage(const cLayerImage* a, const cLayerImage* b);
 
+    // The walks along a list (a position's entry, the timeline's exposure count) read the links and these few
+    // fields of every entry they pass: they sit together at the start.
     cLayerImage* mPrevious = nullptr;
     cLayerImage* mNext = nullptr;
+    uint8_t mLink = 0;
+    uint32_t mMark = 0;
+    int32_t mInstanceCount = 0;
     cImageTiles* mTiles = nullptr;
     tPackSlot mPackedFrame = nullptr;
     cGUID mImageAUID;
     cGUID mContentAUID;
     uint32_t mUniqueId = 0;
-    int32_t mInstanceCount = 0;
     int32_t mInstanceMode = kInstanceRepeat;
-    uint8_t mLink = 0;
-    uint32_t mMark = 0;
     cWString mName;
     cPointerArray mUserData; // nBase::cUserDataElement*, one reference each
 };

@@ -1,6 +1,7 @@
 #include "timeline/timeline_bar_drawing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -429,19 +430,38 @@ void DrawExposureNames(cRGBABlock& image, int32_t x0, int32_t y0, int32_t lineHe
         if (endX - openX <= 3 * e) {
             return;
         }
-        cWString label = frames.ImageName(openFrame);
-        if (label.IsEmpty()) {
-            if (openNumber < 0) {
-                openNumber = frames.ExposureNumber(openFrame);
-                number = openNumber;
-            }
-            const std::u16string text = NumberText(openNumber) + u".";
-            label = cWString(text.data(), int32_t(text.size()));
-        }
         Fill(image, openX, y0, openX + e - 1, y0 + lineHeight / 2, GetSchemeColor(16));
-        const cWString fitted = FitTextWithEllipsis(label, endX - 2 * e - openX - 1);
-        DrawTextLine(fitted.Text(), &image, GetSchemeColor(17), openX + 2 * e, y0 + lineHeight / 2, openX, 0, endX - 1,
-                     ih);
+        const int32_t room = endX - 2 * e - openX - 1;
+        auto draw = [&](const char16_t* text) {
+            DrawTextLine(text, &image, GetSchemeColor(17), openX + 2 * e, y0 + lineHeight / 2, openX, 0, endX - 1, ih);
+        };
+        const cWString name = frames.ImageName(openFrame);
+        if (!name.IsEmpty()) {
+            if (MeasureText(name.Text(), name.Length()) <= room) {
+                draw(name.Text());
+            } else {
+                draw(FitTextWithEllipsis(name, room).Text());
+            }
+            return;
+        }
+        if (openNumber < 0) {
+            openNumber = frames.ExposureNumber(openFrame);
+            number = openNumber;
+        }
+        // The number with its dot, made in place: most labels fit and need no shortening.
+        char narrow[16];
+        const int32_t digits = int32_t(std::to_chars(narrow, narrow + 15, openNumber).ptr - narrow);
+        char16_t text[17];
+        for (int32_t k = 0; k < digits; ++k) {
+            text[k] = char16_t(narrow[k]);
+        }
+        text[digits] = u'.';
+        text[digits + 1] = 0;
+        if (MeasureText(text, digits + 1) <= room) {
+            draw(text);
+        } else {
+            draw(FitTextWithEllipsis(cWString(text, digits + 1), room).Text());
+        }
     };
     for (int32_t i = first; i <= count; ++i) {
         const int32_t x = x0 + int32_t(i * w);
@@ -616,7 +636,7 @@ void cLayerBarFrames::Prepare(int32_t first, int32_t last) const {
     const cLayerImage* entry = list->GetEntry(mLayer->EntryIndex(first));
     mPrepared.reserve(size_t(last - first + 1));
     for (int32_t frame = first; frame <= last && entry != nullptr; ++frame, entry = entry->mNext) {
-        mPrepared.push_back({entry->mMark, entry->mInstanceCount, entry->mLink != 0});
+        mPrepared.push_back({entry->mMark, entry->mInstanceCount, entry->mLink != 0, !entry->mName.IsEmpty()});
     }
 }
 
@@ -651,6 +671,10 @@ int32_t cLayerBarFrames::ExposureStart(int32_t frame) const {
 }
 
 cWString cLayerBarFrames::ImageName(int32_t frame) const {
+    const cFrameFields* fields = Prepared(frame);
+    if (fields != nullptr && !fields->mNamed) {
+        return cWString();
+    }
     return mLayer->GetImageName(frame);
 }
 

@@ -60,6 +60,7 @@ struct cFrameFields {
     uint32_t mMark = 0;
     int32_t mRepeats = 0;
     bool mLink = false;
+    bool mNamed = false;
 };
 
 // The frames of a real layer.
