@@ -683,18 +683,9 @@ int32_t cLayerBarFrames::ExposureNumber(int32_t frame) const {
     cImageList* list = mLayer->GetEditList();
     if ((mLayer->mType == cLayer::kTypeSequence || mLayer->mType == cLayer::kTypeScribbles) && list != nullptr &&
         index >= 0) {
-        // The link flags of the entries up to the frame's, read in one walk under the store's lock: every entry that
-        // is not a link starts an exposure.
-        nOS::cProcessLockGuard hold(GetImageStoreLock());
-        int32_t number = 0;
-        int32_t position = 0;
-        for (const cLayerImage* entry = list->First(); entry != nullptr && position <= index;
-             entry = entry->mNext, ++position) {
-            if (position == 0 || entry->mLink == 0) {
-                ++number;
-            }
-        }
-        return std::max(number, 1);
+        // Every entry that is not a link starts an exposure; the list keeps its last count, so the rows of a view
+        // scrolled a page on walk a page of entries rather than the whole list again.
+        return std::max(list->CountExposureStarts(index), 1);
     }
     int32_t number = 0;
     for (int32_t f = mLayer->mFirstFrame; f <= frame && f <= mLayer->mLastFrame; ++f) {
