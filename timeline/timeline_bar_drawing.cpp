@@ -80,9 +80,9 @@ uint32_t AtAlpha(uint32_t c, uint32_t alpha) {
 }
 
 // Rectangles are inclusive and ordered: one whose right edge lies left of its left edge (or bottom above top) is
-// empty, never the same rectangle with its corners swapped.
-// Clipped to the image here, row by row: narrow rectangles (separators, handle outlines, one-pixel lines) are the
-// most of a row's rectangles and are written pixel by pixel; wider rows go to the vector row fill.
+// empty, never the same rectangle with its corners swapped. Clipped to the image here and filled row by row: narrow
+// rectangles (separators, handle outlines, one-pixel lines) are most of a row's rectangles and are written pixel by
+// pixel; wider rows go to the vector row fill.
 void Fill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
