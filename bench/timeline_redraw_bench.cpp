@@ -6,10 +6,12 @@
 //    redrawn: a page exposes every column, so nothing of the rows' old pixels can be kept. rows = 18 is a view of
 //    1080 pixels (18 rows of 60), rows = 100 every row of the clip.
 // Zoom 1 shows 48 frames per row, zoom 0.25 shows 192.
-// Beside ours, in the same loop and into images of their own: pixman filling the same background, outline, bevel
-// rows, exposure separators and handles of each redrawn row (PIXMAN_OP_SRC rectangles) - the rectangles of our
-// drawing without its text (lengths and numbers), thumbnails and loop icons, which pixman does not draw. The time
-// reported is ours (manual time); "vs_pixman" is pixman's total time over ours (above 1: we are faster).
+// Beside ours, in the same loop and into images of their own: pixman drawing the same rows - the same rectangles in
+// the same colours (PIXMAN_OP_SRC boxes) and the same labels (each exposure's length and number) through its glyph
+// cache holding the interface font's glyphs - all but the loop icons beside the bar's ends, which show on the first
+// and last pages only. The rows both sides drew first are compared ("differing_pixels": pixels apart by more than one
+// step in a channel). The time reported is ours (manual time); "vs_pixman" is pixman's total time over ours (above 1:
+// we are faster).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
