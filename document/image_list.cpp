@@ -258,6 +258,7 @@ cImageList::~cImageList() {
     }
     mFirst = nullptr;
     mLast = nullptr;
+    ForgetExposureStarts();
     std::free(mName);
     ReleaseImageStoreScratch();
 }
@@ -372,6 +373,7 @@ void cImageList::InsertEntryAfter(cLayerImage* entry, int32_t position) {
     ++mCount;
     mCursor = nullptr;
     mCursorPosition = 0;
+    ForgetExposureStarts();
 }
 
 cLayerImage* cImageList::NewEntryAfter(int32_t position) {
@@ -483,6 +485,7 @@ int32_t cImageList::Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t*
         entry->mTiles = built;
         entry->mContentAUID.Create();
         entry->mLink = 0;
+        ForgetExposureStarts();
     } else {
         cImageTiles::Release(built);
     }
@@ -683,6 +686,8 @@ bool cImageList::SwapImages(int32_t position, cImageList* other, int32_t otherPo
     std::swap(a->mImageAUID, b->mImageAUID);
     std::swap(a->mContentAUID, b->mContentAUID);
     std::swap(a->mLink, b->mLink);
+    ForgetExposureStarts();
+    other->ForgetExposureStarts();
     std::swap(a->mInstanceCount, b->mInstanceCount);
     std::swap(a->mInstanceMode, b->mInstanceMode);
     std::swap(a->mUserData, b->mUserData);
@@ -712,6 +717,7 @@ bool cImageList::RemoveEntry(cLayerImage* entry) {
     --mCount;
     mCursor = nullptr;
     mCursorPosition = 0;
+    ForgetExposureStarts();
     delete entry;
     return true;
 }
@@ -805,6 +811,37 @@ cPointerArray* cImageList::GetUserData(int32_t position) {
 
 uint8_t cImageList::IsLink(int32_t position) {
     return ReadField(position, &cLayerImage::mLink, uint8_t(0));
+}
+
+int32_t cImageList::CountExposureStarts(int32_t position) {
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
+    if (position < 0 || position >= mCount) {
+        return 0;
+    }
+    auto starts = [](const cLayerImage* entry, int32_t at) { return at == 0 || entry->mLink == 0 ? 1 : 0; };
+    // From the first entry, or from the kept answer when that lies nearer.
+    const cLayerImage* entry = mFirst;
+    int32_t at = 0;
+    int32_t count = starts(entry, 0);
+    if (mStartsEntry != nullptr && std::abs(mStartsPosition - position) < position) {
+        entry = mStartsEntry;
+        at = mStartsPosition;
+        count = mStartsCount;
+    }
+    while (at < position) {
+        entry = entry->mNext;
+        ++at;
+        count += starts(entry, at);
+    }
+    while (at > position) {
+        count -= starts(entry, at);
+        entry = entry->mPrevious;
+        --at;
+    }
+    mStartsEntry = entry;
+    mStartsPosition = position;
+    mStartsCount = count;
+    return count;
 }
 
 bool cImageList::IsImageEmpty(int32_t position) {
@@ -1045,6 +1082,7 @@ void cImageList::MakeLink(int32_t position) {
     entry->mContentAUID = EmptyImageAUID();
     entry->mInstanceCount = 0;
     entry->mLink = 1;
+    ForgetExposureStarts();
 }
 
 uint32_t cImageList::InsertLink(int32_t position) {
@@ -1055,6 +1093,7 @@ uint32_t cImageList::InsertLink(int32_t position) {
     }
     entry->mContentAUID = EmptyImageAUID();
     entry->mLink = 1;
+    ForgetExposureStarts();
     return entry->mUniqueId;
 }
 
@@ -1067,6 +1106,7 @@ void cImageList::Unlink(int32_t position) {
     int32_t steps;
     cLayerImage* shown = ResolveWithSteps(entry, position, steps);
     entry->mLink = 0;
+    ForgetExposureStarts();
     if (shown == entry) {
         entry->ReleaseContent();
         entry->mContentAUID = EmptyImageAUID();
@@ -1145,6 +1185,7 @@ int32_t cImageList::LinkRepeatedImages(int32_t start, int32_t count) {
         }
     }
     mCursor = nullptr;
+    ForgetExposureStarts();
     return linked;
 }
 
@@ -1166,6 +1207,7 @@ int32_t cImageList::LinkLike(int32_t start, int32_t count, cImageList* other) {
         }
     }
     mCursor = nullptr;
+    ForgetExposureStarts();
     return linked;
 }
 
@@ -1216,5 +1258,6 @@ int32_t cImageList::LinkSimilarImages(int32_t start, int32_t count, double thres
         delete gauge;
     }
     mCursor = nullptr;
+    ForgetExposureStarts();
     return linked;
 }

@@ -48,17 +48,19 @@ public:
     // True when both show the same image (AUIDs first, then the content). Requires the store lock.
     static bool SameImage(const cLayerImage* a, const cLayerImage* b);
 
+    // The walks along a list (a position's entry, the timeline's exposure count) read the links and these few
+    // fields of every entry they pass: they sit together at the start.
     cLayerImage* mPrevious = nullptr;
     cLayerImage* mNext = nullptr;
+    uint8_t mLink = 0;
+    uint32_t mMark = 0;
+    int32_t mInstanceCount = 0;
     cImageTiles* mTiles = nullptr;
     tPackSlot mPackedFrame = nullptr;
     cGUID mImageAUID;
     cGUID mContentAUID;
     uint32_t mUniqueId = 0;
-    int32_t mInstanceCount = 0;
     int32_t mInstanceMode = kInstanceRepeat;
-    uint8_t mLink = 0;
-    uint32_t mMark = 0;
     cWString mName;
     cPointerArray mUserData; // nBase::cUserDataElement*, one reference each
 };
@@ -157,6 +159,11 @@ public:
     // The entry's user data list (null when missing); owned by the entry.
     cPointerArray* GetUserData(int32_t position);
     uint8_t IsLink(int32_t position);
+    // The number of entries from the first to the one at position that start an exposure: the first entry and every
+    // entry that is not a link (0 for a position outside the list). Takes the lock. The last answer is kept, so that
+    // a count near it walks only the entries between (a timeline row scrolled asks one a little further on); every
+    // change of the entries' order or links forgets it.
+    int32_t CountExposureStarts(int32_t position);
     bool IsImageEmpty(int32_t position);
     // Bytes one entry (or the whole list for a negative position) accounts for, shared tiles divided among sharers.
     int64_t MemorySize(int32_t position);
@@ -258,4 +265,9 @@ private:
     double mPixelAspect = 1.0;
     cLayerImage* mCursor = nullptr;
     int32_t mCursorPosition = 0;
+    // CountExposureStarts' last answer: the entry, its position and its count (no entry: none kept).
+    void ForgetExposureStarts() { mStartsEntry = nullptr; }
+    const cLayerImage* mStartsEntry = nullptr;
+    int32_t mStartsPosition = 0;
+    int32_t mStartsCount = 0;
 };

@@ -474,6 +474,63 @@ TEST_F(ImageStore, InsertionPositionsAndCursorWalks) {
     EXPECT_EQ(list->FindImageId(ids[17]), 16);
 }
 
+// The count of exposure starts up to a position, kept between questions, follows every change of the entries'
+// order and links: after each change it is asked first near the count kept from before the change, then anywhere.
+TEST_F(ImageStore, ExposureStartCountsFollowLinksAndOrder) {
+    cRGBABlock red(8, 8);
+    red.Fill(reinterpret_cast<const uint32_t*>(&kRed));
+    // Forty entries, every one but each fifth a link; another list of the size with every third a link.
+    cImageList* list = nullptr;
+    cImageList* other = nullptr;
+    auto make = [&] {
+        list = NewList(8, 8);
+        other = NewList(8, 8);
+        for (int32_t i = 0; i < 40; ++i) {
+            list->InsertImage(nullptr, list->Count());
+            other->InsertImage(nullptr, other->Count());
+        }
+        for (int32_t i = 1; i < 40; ++i) {
+            if (i % 5 != 0) {
+                list->MakeLink(i);
+            }
+            if (i % 3 != 0) {
+                other->MakeLink(i);
+            }
+        }
+    };
+    auto counted = [&](int32_t position) {
+        int32_t count = 0;
+        for (int32_t i = 0; i <= position; ++i) {
+            count += i == 0 || list->IsLink(i) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    // Each change lies before the kept count at 25 and after the one at 5.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"link made", [&] { list->MakeLink(15); }},
+        {"link undone", [&] { list->Unlink(12); }},
+        {"link inserted", [&] { list->InsertLink(8); }},
+        {"image inserted", [&] { list->InsertImage(nullptr, 13); }},
+        {"entry removed", [&] { list->RemoveImage(10); }},
+        {"swapped", [&] { list->SwapImages(17, other, 18); }},
+        {"stored over a link", [&] { list->SetImage(red, 18); }},
+        {"linked alike", [&] { list->LinkRepeatedImages(0, list->Count()); }},
+    };
+    for (const auto& [name, change] : changes) {
+        for (const int32_t kept : {5, 25}) {
+            SCOPED_TRACE(testing::Message() << name << ", kept at " << kept);
+            make();
+            EXPECT_EQ(list->CountExposureStarts(kept), counted(kept));
+            change();
+            for (const int32_t position : {kept, kept + 3, kept - 2, 0, 9, 17, 31, list->Count() - 1, 3}) {
+                EXPECT_EQ(list->CountExposureStarts(position), counted(position)) << position;
+            }
+        }
+    }
+    EXPECT_EQ(list->CountExposureStarts(-1), 0);
+    EXPECT_EQ(list->CountExposureStarts(list->Count()), 0);
+}
+
 // The list keeps its last entry through inserts and removals; entries are removed and measured by pointer as by
 // position.
 TEST_F(ImageStore, LastEntryAndEntriesByPointer) {
@@ -661,8 +718,7 @@ TEST_F(ImageStore, ThumbnailKeepsThinLines) {
         bool vertical;
         int32_t at;
     };
-    const cCase cases[] = {
-        {960, 540, true, 5}, {960, 540, false, 7}, {1000, 200, true, 998}, {400, 960, false, 954}};
+    const cCase cases[] = {{960, 540, true, 5}, {960, 540, false, 7}, {1000, 200, true, 998}, {400, 960, false, 954}};
     constexpr cRGBAPixel kWhite{255, 255, 255, 255};
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.vertical ? " column " : " row ") << c.at);

@@ -322,6 +322,7 @@ int32_t cImageList::ReadRecord(int32_t position, cFileInterface& stream, int32_t
         }
         entry->mContentAUID = EmptyImageAUID();
         entry->mLink = 1;
+        ForgetExposureStarts();
         entry->mInstanceMode = GetInt(head);
         entry->mInstanceCount = GetInt(head + 4);
         return 1;

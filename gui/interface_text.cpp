@@ -57,8 +57,18 @@ struct cTextRenderer {
         int32_t left = 0;
         int32_t top = 0;
         std::vector<uint8_t> buffer;
+        // The coverage as render-image pixel words (alpha 0), row by row, and each row's first and last inked
+        // column (first > last for a blank row): the vector placing reads these instead of the bitmap's bytes.
+        std::vector<uint32_t> words;
+        std::vector<int16_t> inkFirst;
+        std::vector<int16_t> inkLast;
+        int32_t pixelWidth = 0;
     };
     std::unordered_map<char32_t, cGlyph> glyphs;
+    // The loaded glyphs of the first 128 code points, found without hashing (the map's elements stay in place).
+    cGlyph* ascii[128] = {};
+    // The measured advances of the first 128 code points plus one (0: not measured yet).
+    int32_t asciiAdvances[128] = {};
 };
 
 cTextRenderer gRenderer;
@@ -198,6 +208,8 @@ void FreeRenderer() {
 
 // The advance of one code point in whole pixels, as drawn.
 int32_t Advance(char32_t codePoint) {
+    if (codePoint < 128 && gRenderer.asciiAdvances[codePoint] != 0)
+        return gRenderer.asciiAdvances[codePoint] - 1;
     const auto known = gRenderer.advances.find(codePoint);
     if (known != gRenderer.advances.end())
         return known->second;
@@ -206,11 +218,15 @@ int32_t Advance(char32_t codePoint) {
     if (FT_Load_Glyph(gRenderer.face, glyph, kLoadFlags) == 0)
         advance = int32_t((gRenderer.face->glyph->advance.x + 32) >> 6);
     gRenderer.advances.emplace(codePoint, advance);
+    if (codePoint < 128)
+        gRenderer.asciiAdvances[codePoint] = advance + 1;
     return advance;
 }
 
 // The code point's glyph with its metrics, loaded once; null when the face cannot load it.
 cTextRenderer::cGlyph* LoadCachedGlyph(char32_t codePoint) {
+    if (codePoint < 128 && gRenderer.ascii[codePoint] != nullptr)
+        return gRenderer.ascii[codePoint];
     cTextRenderer::cGlyph& glyph = gRenderer.glyphs[codePoint];
     if (!glyph.loaded) {
         const FT_UInt index = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
@@ -223,8 +239,55 @@ cTextRenderer::cGlyph* LoadCachedGlyph(char32_t codePoint) {
         glyph.advance = slot->advance.x;
         glyph.bearingX = slot->metrics.horiBearingX;
         glyph.width = slot->metrics.width;
+        if (codePoint < 128)
+            gRenderer.ascii[codePoint] = &glyph;
     }
     return &glyph;
+}
+
+// The glyph's coverage as pixel words with each row's inked columns, made once from its bitmap (LCD, grey or mono).
+void MakeCoverageWords(cTextRenderer::cGlyph& glyph) {
+    const FT_Bitmap& bitmap = glyph.bitmap;
+    int32_t pixelWidth = int32_t(bitmap.width);
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD)
+        pixelWidth /= 3;
+    else if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+        pixelWidth = 0;
+    if (bitmap.buffer == nullptr || pixelWidth > INT16_MAX)
+        pixelWidth = 0;
+    const int32_t rows = pixelWidth > 0 ? int32_t(bitmap.rows) : 0;
+    glyph.pixelWidth = pixelWidth;
+    glyph.words.assign(size_t(rows) * size_t(pixelWidth), 0u);
+    glyph.inkFirst.assign(size_t(rows), int16_t(1));
+    glyph.inkLast.assign(size_t(rows), int16_t(0));
+    for (int32_t gy = 0; gy < rows; ++gy) {
+        const uint8_t* source = bitmap.buffer + int64_t(gy) * bitmap.pitch;
+        uint32_t* out = glyph.words.data() + size_t(gy) * size_t(pixelWidth);
+        int32_t first = -1;
+        int32_t last = -1;
+        for (int32_t gx = 0; gx < pixelWidth; ++gx) {
+            cRGBAPixel pixel{};
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD) {
+                pixel.r = source[gx * 3];
+                pixel.g = source[gx * 3 + 1];
+                pixel.b = source[gx * 3 + 2];
+            } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                pixel.r = pixel.g = pixel.b = source[gx];
+            } else {
+                pixel.r = pixel.g = pixel.b = (source[gx >> 3] & (0x80 >> (gx & 7))) ? 255 : 0;
+            }
+            if ((pixel.r | pixel.g | pixel.b) == 0)
+                continue;
+            std::memcpy(out + gx, &pixel, sizeof(uint32_t));
+            if (first < 0)
+                first = gx;
+            last = gx;
+        }
+        if (first >= 0) {
+            glyph.inkFirst[size_t(gy)] = int16_t(first);
+            glyph.inkLast[size_t(gy)] = int16_t(last);
+        }
+    }
 }
 
 // Renders the glyph's coverage once and keeps a copy of the bitmap; false when it cannot be rendered.
@@ -252,6 +315,7 @@ bool RenderCachedGlyph(char32_t codePoint, cTextRenderer::cGlyph& glyph) {
     glyph.bitmap.buffer = glyph.buffer.empty() ? nullptr : glyph.buffer.data();
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
+    MakeCoverageWords(glyph);
     glyph.rendered = true;
     return true;
 }
@@ -300,79 +364,57 @@ void PlaceGlyphPlain(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t
     }
 }
 
-// The same as PlaceGlyphPlain, with the pixel format's choice and the clipping to the render image taken out of the
-// pixel loop and the touched range widened once per row: rows of short labels (a timeline row draws hundreds) spend
-// most of their time here.
-template <int tMode>
-void PlaceGlyphRows(const FT_Bitmap& bitmap, int32_t pixelWidth, int32_t left, int32_t top, int32_t& touchedLeft,
-                    int32_t& touchedRight, int32_t& touchedTop, int32_t& touchedBottom) {
+// The same as PlaceGlyphPlain from the glyph's coverage words: each row's inked columns, clipped to the render image,
+// take the larger coverage four pixels a step (SSE2 byte maximum; the words' alpha bytes are 0 and keep the image's),
+// and the touched range is widened once per row by the row's ink. Rows of short labels (a timeline row draws
+// hundreds) spend most of their time here.
+void PlaceGlyphWords(const cTextRenderer::cGlyph& glyph, int32_t left, int32_t top, int32_t& touchedLeft,
+                     int32_t& touchedRight, int32_t& touchedTop, int32_t& touchedBottom) {
     cRGBABlock& render = *gRenderer.render;
+    const int32_t pixelWidth = glyph.pixelWidth;
     const int32_t row0 = gRenderer.ascent - top;
     const int32_t gxFrom = std::max(0, -left);
-    const int32_t gxTo = std::min(pixelWidth, render.Width() - left);
-    if (gxFrom >= gxTo)
+    const int32_t gxTo = std::min(pixelWidth, render.Width() - left) - 1;
+    if (gxFrom > gxTo)
         return;
-    for (int32_t gy = 0; gy < int32_t(bitmap.rows); ++gy) {
-        const int32_t ry = row0 + gy;
-        if (ry < 0 || ry >= render.Height())
+    const int32_t rows = int32_t(glyph.inkFirst.size());
+    const int32_t gyFrom = std::max(0, -row0);
+    const int32_t gyTo = std::min(rows, render.Height() - row0) - 1;
+    for (int32_t gy = gyFrom; gy <= gyTo; ++gy) {
+        const int32_t first = std::max<int32_t>(glyph.inkFirst[size_t(gy)], gxFrom);
+        const int32_t last = std::min<int32_t>(glyph.inkLast[size_t(gy)], gxTo);
+        if (first > last)
             continue;
-        const uint8_t* source = bitmap.buffer + int64_t(gy) * bitmap.pitch;
+        const int32_t ry = row0 + gy;
+        const uint32_t* source = glyph.words.data() + size_t(gy) * size_t(pixelWidth);
         cRGBAPixel* out = render.Row(ry);
-        int32_t first = -1;
-        int32_t last = -1;
-        for (int32_t gx = gxFrom; gx < gxTo; ++gx) {
-            uint8_t red, green, blue;
-            if constexpr (tMode == FT_PIXEL_MODE_LCD) {
-                red = source[gx * 3];
-                green = source[gx * 3 + 1];
-                blue = source[gx * 3 + 2];
-            } else if constexpr (tMode == FT_PIXEL_MODE_GRAY) {
-                red = green = blue = source[gx];
-            } else {
-                red = green = blue = (source[gx >> 3] & (0x80 >> (gx & 7))) ? 255 : 0;
-            }
-            if ((red | green | blue) == 0)
-                continue;
-            cRGBAPixel& pixel = out[left + gx];
-            pixel.r = std::max(pixel.r, red);
-            pixel.g = std::max(pixel.g, green);
-            pixel.b = std::max(pixel.b, blue);
-            if (first < 0)
-                first = gx;
-            last = gx;
+        int32_t gx = first;
+        for (; gx + 3 <= last; gx += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + gx));
+            __m128i* at = reinterpret_cast<__m128i*>(out + left + gx);
+            _mm_storeu_si128(at, _mm_max_epu8(a, _mm_loadu_si128(at)));
         }
-        if (first >= 0) {
-            touchedLeft = std::min(touchedLeft, left + first);
-            touchedRight = std::max(touchedRight, left + last);
-            touchedTop = std::min(touchedTop, ry);
-            touchedBottom = std::max(touchedBottom, ry);
+        for (; gx <= last; ++gx) {
+            int32_t word;
+            std::memcpy(&word, out + left + gx, sizeof(word));
+            const __m128i a = _mm_cvtsi32_si128(int32_t(source[gx]));
+            word = _mm_cvtsi128_si32(_mm_max_epu8(a, _mm_cvtsi32_si128(word)));
+            std::memcpy(out + left + gx, &word, sizeof(word));
         }
+        touchedLeft = std::min(touchedLeft, left + first);
+        touchedRight = std::max(touchedRight, left + last);
+        touchedTop = std::min(touchedTop, ry);
+        touchedBottom = std::max(touchedBottom, ry);
     }
 }
 
-void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight,
-                int32_t& touchedTop, int32_t& touchedBottom) {
+void PlaceGlyph(const cTextRenderer::cGlyph& glyph, int32_t left, int32_t top, int32_t& touchedLeft,
+                int32_t& touchedRight, int32_t& touchedTop, int32_t& touchedBottom) {
     if (!nOS::UseSSE()) {
-        PlaceGlyphPlain(bitmap, left, top, touchedLeft, touchedRight, touchedTop, touchedBottom);
+        PlaceGlyphPlain(glyph.bitmap, left, top, touchedLeft, touchedRight, touchedTop, touchedBottom);
         return;
     }
-    const int32_t width = int32_t(bitmap.width);
-    switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_LCD:
-        PlaceGlyphRows<FT_PIXEL_MODE_LCD>(bitmap, width / 3, left, top, touchedLeft, touchedRight, touchedTop,
-                                          touchedBottom);
-        break;
-    case FT_PIXEL_MODE_GRAY:
-        PlaceGlyphRows<FT_PIXEL_MODE_GRAY>(bitmap, width, left, top, touchedLeft, touchedRight, touchedTop,
-                                           touchedBottom);
-        break;
-    case FT_PIXEL_MODE_MONO:
-        PlaceGlyphRows<FT_PIXEL_MODE_MONO>(bitmap, width, left, top, touchedLeft, touchedRight, touchedTop,
-                                           touchedBottom);
-        break;
-    default:
-        break;
-    }
+    PlaceGlyphWords(glyph, left, top, touchedLeft, touchedRight, touchedTop, touchedBottom);
 }
 
 // One pixel of coverage blended in the paint colour: subpixel coverage on an opaque pixel, grey coverage composed
@@ -597,8 +639,7 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
         const int32_t inkLeft = pen + int32_t(glyph->bearingX >> 6) - 2;
         const int32_t inkRight = pen + int32_t((glyph->bearingX + glyph->width + 63) >> 6) + 2;
         if (inkRight >= left && inkLeft <= right && RenderCachedGlyph(codePoint, *glyph))
-            PlaceGlyph(glyph->bitmap, pen + glyph->left, glyph->top, touchedLeft, touchedRight, touchedTop,
-                       touchedBottom);
+            PlaceGlyph(*glyph, pen + glyph->left, glyph->top, touchedLeft, touchedRight, touchedTop, touchedBottom);
         pen += advance;
     }
     const int32_t width = pen - x;

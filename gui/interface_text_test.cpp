@@ -14,6 +14,7 @@
 
 #include "config/localisation.h"
 #include "config/system_message.h"
+#include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 #include "gui/image_text_hooks.h"
 #include "gui/interface_scale.h"
@@ -284,6 +285,44 @@ TEST_F(InterfaceText, DrawingRespectsTheClipAndTheImage) {
         cCanvas canvas(140, 30, 0xffffffff);
         DrawTextLine(text, &canvas.image, 0xff000000, c.x, c.y, c.x1, c.y1, c.x2, c.y2);
         EXPECT_EQ(canvas.ChangedCount() > 0, c.draws) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(InterfaceText, VectorGlyphPlacingDrawsThePlainKernelsPixels) {
+    // The kept coverage words placed four pixels a step give the plain per-byte placing's pixels: lines cut by the
+    // image's edges and by clips, glyphs whose filtered edges overlap, and targets opaque and half transparent (grey
+    // coverage).
+    struct cKernelGuard {
+        bool sse = nOS::UseSSE();
+        ~cKernelGuard() { nOS::SetUseSSE(sse); }
+    } kernels;
+    struct cCase {
+        const char16_t* text;
+        int32_t x, y, x1, y1, x2, y2;
+        uint32_t fill;
+    };
+    const cCase cases[] = {
+        {u"Wavy lines: 0123456789.", 2, 20, 0, 0, 1000, 1000, 0xff204060},
+        {u"Wavy lines: 0123456789.", -37, 20, -100, -100, 1000, 1000, 0xff204060},
+        {u"Wavy lines: 0123456789.", 61, 20, 0, 0, 1000, 1000, 0xff204060},
+        {u"Wavy lines: 0123456789.", 2, 6, 0, 0, 1000, 1000, 0xff204060},
+        {u"Wavy lines: 0123456789.", 2, 32, 0, 0, 1000, 1000, 0xff204060},
+        {u"rrvvwwAVAVffjj", 3, 20, 17, 9, 51, 22, 0xff204060},
+        {u"rrvvwwAVAVffjj", 3, 20, 0, 0, 1000, 1000, 0x80402010},
+        {u"W", 137, 20, 0, 0, 1000, 1000, 0xff204060},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " clip " << c.x1 << "," << c.y1);
+        cCanvas plain(140, 30, c.fill);
+        cCanvas vector(140, 30, c.fill);
+        nOS::SetUseSSE(false);
+        DrawTextLine(c.text, &plain.image, 0xfff0e0d0, c.x, c.y, c.x1, c.y1, c.x2, c.y2);
+        nOS::SetUseSSE(true);
+        DrawTextLine(c.text, &vector.image, 0xfff0e0d0, c.x, c.y, c.x1, c.y1, c.x2, c.y2);
+        EXPECT_GT(plain.ChangedCount(), 0);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 140; ++x)
+                ASSERT_EQ(vector.image.At(x, y), plain.image.At(x, y)) << x << "," << y;
     }
 }
 

@@ -72,6 +72,49 @@ void FillCanvas(cRGBABlock* canvas, uint32_t argb) {
         std::memcpy(pixels + i, &argb, 4);
 }
 
+// The background around the canvas rectangle [x0, x1] x [y0, y1] (inclusive), which the clip's drawing paints over.
+void FillCanvasAround(cRGBABlock* canvas, uint32_t argb, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const int32_t width = canvas->Width();
+    auto rows = [&](int32_t from, int32_t to) {
+        for (int32_t y = from; y <= to; ++y)
+            FillPixels32(canvas->Row(y), width, &argb);
+    };
+    rows(0, y0 - 1);
+    for (int32_t y = y0; y <= y1; ++y) {
+        FillPixels32(canvas->Row(y), x0, &argb);
+        FillPixels32(canvas->Row(y) + x1 + 1, width - 1 - x1, &argb);
+    }
+    rows(y1 + 1, canvas->Height() - 1);
+}
+
+// The canvas pixels that a whole redraw of the clip certainly paints (false: none known): through a view without
+// turn or shear, those whose centres map at least `margin` clip pixels inside the clip's edges, less one more canvas
+// pixel on each side for the rounding of the drawing's single-precision coordinates.
+bool CoveredCanvasRect(const cMatrix3& canvasToClip, int32_t clipWidth, int32_t clipHeight, double margin,
+                       int32_t canvasWidth, int32_t canvasHeight, int32_t rect[4]) {
+    const double* m = canvasToClip.m;
+    if (m[1] != 0 || m[3] != 0 || !(std::fabs(m[0]) > 1e-9) || !(std::fabs(m[4]) > 1e-9))
+        return false;
+    for (int32_t i = 0; i < 6; ++i) {
+        if (!std::isfinite(m[i]) || std::fabs(m[i]) > 1e7)
+            return false;
+    }
+    // Canvas positions v with low <= scale v + offset <= high, as whole pixels inside the canvas.
+    auto range = [](double scale, double offset, double low, double high, int32_t size, int32_t& from, int32_t& to) {
+        double a = (low - offset) / scale;
+        double b = (high - offset) / scale;
+        if (a > b)
+            std::swap(a, b);
+        a = std::clamp(std::ceil(a) + 1, -1.0, double(size));
+        b = std::clamp(std::floor(b) - 1, -1.0, double(size));
+        from = std::max(int32_t(a), 0);
+        to = std::min(int32_t(b), size - 1);
+        return from <= to;
+    };
+    return range(m[0], m[2], margin, clipWidth - 1 - margin, canvasWidth, rect[0], rect[2]) &&
+           range(m[4], m[5], margin, clipHeight - 1 - margin, canvasHeight, rect[1], rect[3]);
+}
+
 } // namespace
 
 cCanvasView CanvasViewOf(const cProjectView& view) {
@@ -316,7 +359,18 @@ void cCanvasDrawing::RedrawAll(bool refreshCopy) {
     cCanvasHost& host = Host();
     host.RefreshTransforms();
     if (mCanvas) {
-        FillCanvas(mCanvas, mBackground);
+        // The clip's drawing below paints the canvas under the clip (at full weight, unless drawing is held): the
+        // background goes only around the part it certainly covers, rather than under it too.
+        int32_t covered[4];
+        const double zoom = mView.zoom;
+        const double block = zoom > 0 && zoom <= 0.5 ? std::floor(std::min(1 / zoom, 1e8)) : 1.0;
+        const bool draws = mDisplay && zoom > 0 && !host.IsDrawingFrozen() && !host.IsUpdateLocked() &&
+                           !host.IsParked() && !host.IsVideoIn();
+        if (draws && CoveredCanvasRect(mView.canvasToClip, ClipWidth(), ClipHeight(), 2 * block + 2,
+                                       mCanvas->Width(), mCanvas->Height(), covered))
+            FillCanvasAround(mCanvas, mBackground, covered[0], covered[1], covered[2], covered[3]);
+        else
+            FillCanvas(mCanvas, mBackground);
         AddPending(0, 0, mCanvas->Width(), mCanvas->Height());
     }
     host.RequestRecompose();

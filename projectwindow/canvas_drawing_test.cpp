@@ -181,6 +181,39 @@ TEST_F(CanvasDrawing, CanvasPixelsAreTheClipPixelsTheViewMapsThemTo) {
     }
 }
 
+TEST_F(CanvasDrawing, AWholeRedrawPaintsEveryCanvasPixelWhateverItHeldBefore) {
+    // The background goes only around what the clip's drawing covers: a canvas that held other pixels comes out as
+    // one that held the background, nearest and smoothed, zoomed in and out (through the reduced copy), flipped,
+    // turned, with the clip inside the canvas and the canvas inside the clip.
+    struct cCase {
+        cViewCase view;
+        double ratio;
+        int32_t canvasW, canvasH;
+    };
+    const cCase cases[] = {
+        {{"1:1 in a larger canvas", 1, 0, 1, 1}, 0, 260, 170}, {{"zoom 0.37", 0.37, 0, 1, 1}, 1, 160, 90},
+        {{"zoom 0.37 nearest", 0.37, 0, 1, 1}, 0, 160, 90},    {{"zoom 2.5", 2.5, 0, 1, 1}, 0, 160, 90},
+        {{"zoom 0.6 smoothed", 0.6, 0, 1, 1}, 1, 160, 90},     {{"zoom 0.05", 0.05, 0, 1, 1}, 1, 40, 30},
+        {{"flipped, zoom 1.3", 1.3, 0, -1, -1}, 1, 300, 100},  {{"turned 30", 1, 30, 1, 1}, 1, 260, 170},
+        {{"turned 90, zoom 0.8", 0.8, 90, 1, 1}, 1, 130, 190},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.view.name);
+        cRatio ratio(c.ratio);
+        MakeCanvas(c.canvasW, c.canvasH, c.view);
+        mDrawing.RedrawAll(true);
+        const cRGBABlock fromOther = cRGBABlock::CopyConstruct(*mCanvas);
+        mCanvas->Fill(&kBackground);
+        mDrawing.RedrawAll(true);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < mCanvas->Height(); ++y) {
+            for (int32_t x = 0; x < mCanvas->Width(); ++x)
+                differing += fromOther.At(x, y) == mCanvas->At(x, y) ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(CanvasDrawing, ZoomedOutTheCanvasShowsTheBoxReducedCopy) {
     cRatio nearest(0);
     MakeCanvas(kW / 2, kH / 2, {"half", 0.5, 0, 1, 1});

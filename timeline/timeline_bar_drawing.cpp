@@ -1,7 +1,9 @@
 #include "timeline/timeline_bar_drawing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "config/localisation.h"
@@ -78,13 +80,31 @@ uint32_t AtAlpha(uint32_t c, uint32_t alpha) {
 }
 
 // Rectangles are inclusive and ordered: one whose right edge lies left of its left edge (or bottom above top) is
-// empty, never the same rectangle with its corners swapped.
+// empty, never the same rectangle with its corners swapped. Clipped to the image here and filled row by row: narrow
+// rectangles (separators, handle outlines, one-pixel lines) are most of a row's rectangles and are written pixel by
+// pixel; wider rows go to the vector row fill.
 void Fill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    if (x1 < x0 || y1 < y0) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, image.Width() - 1);
+    y1 = std::min(y1, image.Height() - 1);
+    if (x1 < x0 || y1 < y0 || !image.HasPixels()) {
         return;
     }
     const cRGBAPixel pixel = ArgbPixel(colour);
-    image.FillRect(x0, y0, x1, y1, &pixel);
+    uint32_t word;
+    std::memcpy(&word, &pixel, sizeof(word));
+    const int32_t width = x1 - x0 + 1;
+    for (int32_t y = y0; y <= y1; ++y) {
+        cRGBAPixel* row = image.Row(y) + x0;
+        if (width < 16) {
+            for (int32_t x = 0; x < width; ++x) {
+                row[x] = pixel;
+            }
+        } else {
+            FillPixels32(row, width, &word);
+        }
+    }
 }
 
 void FillOver(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
@@ -410,19 +430,38 @@ void DrawExposureNames(cRGBABlock& image, int32_t x0, int32_t y0, int32_t lineHe
         if (endX - openX <= 3 * e) {
             return;
         }
-        cWString label = frames.ImageName(openFrame);
-        if (label.IsEmpty()) {
-            if (openNumber < 0) {
-                openNumber = frames.ExposureNumber(openFrame);
-                number = openNumber;
-            }
-            const std::u16string text = NumberText(openNumber) + u".";
-            label = cWString(text.data(), int32_t(text.size()));
-        }
         Fill(image, openX, y0, openX + e - 1, y0 + lineHeight / 2, GetSchemeColor(16));
-        const cWString fitted = FitTextWithEllipsis(label, endX - 2 * e - openX - 1);
-        DrawTextLine(fitted.Text(), &image, GetSchemeColor(17), openX + 2 * e, y0 + lineHeight / 2, openX, 0, endX - 1,
-                     ih);
+        const int32_t room = endX - 2 * e - openX - 1;
+        auto draw = [&](const char16_t* text) {
+            DrawTextLine(text, &image, GetSchemeColor(17), openX + 2 * e, y0 + lineHeight / 2, openX, 0, endX - 1, ih);
+        };
+        const cWString name = frames.ImageName(openFrame);
+        if (!name.IsEmpty()) {
+            if (MeasureText(name.Text(), name.Length()) <= room) {
+                draw(name.Text());
+            } else {
+                draw(FitTextWithEllipsis(name, room).Text());
+            }
+            return;
+        }
+        if (openNumber < 0) {
+            openNumber = frames.ExposureNumber(openFrame);
+            number = openNumber;
+        }
+        // The number with its dot, made in place: most labels fit and need no shortening.
+        char narrow[16];
+        const int32_t digits = int32_t(std::to_chars(narrow, narrow + 15, openNumber).ptr - narrow);
+        char16_t text[17];
+        for (int32_t k = 0; k < digits; ++k) {
+            text[k] = char16_t(narrow[k]);
+        }
+        text[digits] = u'.';
+        text[digits + 1] = 0;
+        if (MeasureText(text, digits + 1) <= room) {
+            draw(text);
+        } else {
+            draw(FitTextWithEllipsis(cWString(text, digits + 1), room).Text());
+        }
     };
     for (int32_t i = first; i <= count; ++i) {
         const int32_t x = x0 + int32_t(i * w);
@@ -583,15 +622,47 @@ void DrawAnimationTracks(cRGBABlock& image, int32_t y, const cBarRow& row, cBarR
 
 } // namespace
 
+void cLayerBarFrames::Prepare(int32_t first, int32_t last) const {
+    mPrepared.clear();
+    first = std::max(first, mLayer->mFirstFrame);
+    last = std::min(last, mLayer->mLastFrame);
+    cImageList* list = mLayer->GetEditList();
+    if ((mLayer->mType != cLayer::kTypeSequence && mLayer->mType != cLayer::kTypeScribbles) || list == nullptr ||
+        last < first) {
+        return;
+    }
+    mPreparedFirst = first;
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
+    const cLayerImage* entry = list->GetEntry(mLayer->EntryIndex(first));
+    mPrepared.reserve(size_t(last - first + 1));
+    for (int32_t frame = first; frame <= last && entry != nullptr; ++frame, entry = entry->mNext) {
+        mPrepared.push_back({entry->mMark, entry->mInstanceCount, entry->mLink != 0, !entry->mName.IsEmpty()});
+    }
+}
+
+const cFrameFields* cLayerBarFrames::Prepared(int32_t frame) const {
+    const int64_t at = int64_t(frame) - mPreparedFirst;
+    return at >= 0 && at < int64_t(mPrepared.size()) ? &mPrepared[size_t(at)] : nullptr;
+}
+
 bool cLayerBarFrames::HoldsPrevious(int32_t frame) const {
+    if (const cFrameFields* fields = Prepared(frame)) {
+        return fields->mLink;
+    }
     return mLayer->IsExposure(frame);
 }
 
 uint32_t cLayerBarFrames::Mark(int32_t frame) const {
+    if (const cFrameFields* fields = Prepared(frame)) {
+        return fields->mMark;
+    }
     return mLayer->GetImageMark(frame);
 }
 
 int32_t cLayerBarFrames::RepeatCount(int32_t frame) const {
+    if (const cFrameFields* fields = Prepared(frame)) {
+        return fields->mRepeats;
+    }
     return mLayer->GetInstanceCount(frame);
 }
 
@@ -600,6 +671,10 @@ int32_t cLayerBarFrames::ExposureStart(int32_t frame) const {
 }
 
 cWString cLayerBarFrames::ImageName(int32_t frame) const {
+    const cFrameFields* fields = Prepared(frame);
+    if (fields != nullptr && !fields->mNamed) {
+        return cWString();
+    }
     return mLayer->GetImageName(frame);
 }
 
@@ -608,18 +683,9 @@ int32_t cLayerBarFrames::ExposureNumber(int32_t frame) const {
     cImageList* list = mLayer->GetEditList();
     if ((mLayer->mType == cLayer::kTypeSequence || mLayer->mType == cLayer::kTypeScribbles) && list != nullptr &&
         index >= 0) {
-        // The link flags of the entries up to the frame's, read in one walk under the store's lock: every entry that
-        // is not a link starts an exposure.
-        nOS::cProcessLockGuard hold(GetImageStoreLock());
-        int32_t number = 0;
-        int32_t position = 0;
-        for (const cLayerImage* entry = list->First(); entry != nullptr && position <= index;
-             entry = entry->mNext, ++position) {
-            if (position == 0 || entry->mLink == 0) {
-                ++number;
-            }
-        }
-        return std::max(number, 1);
+        // Every entry that is not a link starts an exposure; the list keeps its last count, so the rows of a view
+        // scrolled a page on walk a page of entries rather than the whole list again.
+        return std::max(list->CountExposureStarts(index), 1);
     }
     int32_t number = 0;
     for (int32_t f = mLayer->mFirstFrame; f <= frame && f <= mLayer->mLastFrame; ++f) {
@@ -887,6 +953,14 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
     const int32_t s = row.mScroll;
     const int32_t barLeft = int32_t(row.mFirstFrame * w) - s;
     const int32_t barRight = int32_t((row.mLastFrame + 1.0) * w) + u - s - 1;
+    if (frames != nullptr && w > 0.0) {
+        // The frames in view (and one more each side, for the walks' neighbour questions), read ahead in one go.
+        const int64_t first = std::max<int64_t>(int64_t(nTimelineGeometry::FrameAtX(0, w, s)) - 2, row.mFirstFrame);
+        const int64_t last = std::min<int64_t>(int64_t(nTimelineGeometry::FrameAtX(iw, w, s)) + 2, row.mLastFrame);
+        if (last >= first && last - first < (int64_t(1) << 20)) {
+            frames->Prepare(int32_t(first), int32_t(last));
+        }
+    }
     // The background, except under the bar of a row with a group shown: its outlines and interior cover it.
     const uint32_t background = GetSchemeColor(row.mCurrent ? 44 : 45);
     const int32_t barTop = u;

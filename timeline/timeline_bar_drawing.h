@@ -47,6 +47,20 @@ public:
         (void)thumbnail;
         return false;
     }
+    // The drawing is about to ask about frames first..last (those in view): a source may read them ahead in one go.
+    // The answers stay the same as without it.
+    virtual void Prepare(int32_t first, int32_t last) const {
+        (void)first;
+        (void)last;
+    }
+};
+
+// What the drawing reads of one frame of a layer's list.
+struct cFrameFields {
+    uint32_t mMark = 0;
+    int32_t mRepeats = 0;
+    bool mLink = false;
+    bool mNamed = false;
 };
 
 // The frames of a real layer.
@@ -60,9 +74,17 @@ public:
     cWString ImageName(int32_t frame) const override;
     int32_t ExposureNumber(int32_t frame) const override;
     bool Thumbnail(int32_t frame, cRGBABlock& thumbnail) const override;
+    // Reads the link flags, marks and repeat counts of the frames in one walk under one hold of the image store's
+    // lock (Sequence and Scribbles layers): a row in view asks about each of them several times.
+    void Prepare(int32_t first, int32_t last) const override;
 
 private:
+    // The frame's entry in the read-ahead, or null when it was not read.
+    const cFrameFields* Prepared(int32_t frame) const;
+
     const cLayer* mLayer;
+    mutable std::vector<cFrameFields> mPrepared;
+    mutable int32_t mPreparedFirst = 0;
 };
 
 // Flag word of a row: the base kind in the low nibble (0, 1 Video, 2 Sequence and Scribbles), 0x10 end handles,

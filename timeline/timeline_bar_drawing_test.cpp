@@ -1445,3 +1445,88 @@ TEST_F(TimelineBarRows, LayerFramesAnswerNamesNumbersAndThumbnails) {
 }
 
 } // namespace
+
+namespace {
+
+// A layer's frames asked one question at a time: the read-ahead is not passed on.
+class cUnpreparedFrames final : public cBarFrameSource {
+public:
+    explicit cUnpreparedFrames(const cLayer* layer) : mFrames(layer) {}
+    bool HoldsPrevious(int32_t frame) const override { return mFrames.HoldsPrevious(frame); }
+    uint32_t Mark(int32_t frame) const override { return mFrames.Mark(frame); }
+    int32_t RepeatCount(int32_t frame) const override { return mFrames.RepeatCount(frame); }
+    int32_t ExposureStart(int32_t frame) const override { return mFrames.ExposureStart(frame); }
+    cWString ImageName(int32_t frame) const override { return mFrames.ImageName(frame); }
+    int32_t ExposureNumber(int32_t frame) const override { return mFrames.ExposureNumber(frame); }
+    bool Thumbnail(int32_t frame, cRGBABlock& thumbnail) const override { return mFrames.Thumbnail(frame, thumbnail); }
+
+private:
+    cLayerBarFrames mFrames;
+};
+
+} // namespace
+
+TEST_F(TimelineBarRows, FramesReadAheadAnswerAndDrawAsFramesAskedOneByOne) {
+    ASSERT_TRUE(InitTextRenderer());
+    cLayer* layer = NewTestLayer(
+        mClip, 8, cLayer::kTypeSequence, "seq", 5, 124,
+        [](int32_t f) {
+            auto image = std::make_unique<cRGBABlock>(8, 8);
+            const uint32_t colour = 0xff000000u | uint32_t(f * 2) << 8;
+            image->Fill(&colour);
+            return image;
+        },
+        [] { return std::make_unique<cRGBABlock>(8, 8); });
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
+    // Exposures of one to six frames, marks, repeat counts and names scattered over them.
+    for (int32_t f = 6; f <= 124; ++f) {
+        if (f % 7 != 0 && f % 11 != 3) {
+            layer->MakeExposure(f);
+        }
+    }
+    for (int32_t f = 5; f <= 124; f += 9) {
+        layer->SetImageMark(f, uint32_t(f % 12 + 1));
+    }
+    for (int32_t f = 7; f <= 124; f += 13) {
+        layer->SetInstanceCount(f, f % 5 + 2);
+    }
+    layer->SetImageName(14, cWString(u"Step"));
+    layer->SetImageName(56, cWString(u"A name much longer than its exposure"));
+    // The answers, inside, across and outside the read frames.
+    const cLayerBarFrames prepared(layer);
+    const cLayerBarFrames asked(layer);
+    prepared.Prepare(0, 60);
+    for (int32_t f = 0; f <= 130; ++f) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        EXPECT_EQ(prepared.HoldsPrevious(f), asked.HoldsPrevious(f));
+        EXPECT_EQ(prepared.Mark(f), asked.Mark(f));
+        EXPECT_EQ(prepared.RepeatCount(f), asked.RepeatCount(f));
+        EXPECT_EQ(prepared.ImageName(f), asked.ImageName(f));
+        EXPECT_EQ(prepared.ExposureNumber(f), asked.ExposureNumber(f));
+    }
+    // Whole rows: the drawing's read-ahead of the frames in view changes no pixel.
+    cTimelineViewState view;
+    struct cCase {
+        double zoom;
+        int32_t scroll;
+    };
+    const cCase cases[] = {{1.0, 0}, {1.0, 1500}, {0.25, -40}, {0.25, 333}, {0.05, 0}, {4.0, 2000}, {1.0, 9000}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scroll);
+        view.mZoom = c.zoom;
+        view.mHorizontalScroll = c.scroll;
+        const cBarRow row = MakeBarRow(mClip, layer, view);
+        cRGBABlock fast(640, 60);
+        cRGBABlock plain(640, 60);
+        const cLayerBarFrames frames(layer);
+        const cUnpreparedFrames oneByOne(layer);
+        EXPECT_EQ(DrawLayerRow(fast, row, &frames), DrawLayerRow(plain, row, &oneByOne));
+        int32_t differing = 0;
+        for (int32_t y = 0; y < 60; ++y) {
+            for (int32_t x = 0; x < 640; ++x) {
+                differing += At(fast, x, y) != At(plain, x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
