@@ -131,9 +131,10 @@ TEST_F(PlaybackXvfb, WithShowTCAndTheNotesPreviewTheFramesPlayedCarryTimeCodeAnd
     EXPECT_TRUE(drawn) << "frame " << frame << ", dark " << ink.dark << ", light " << ink.light << ", centre " << centre
                        << "\n"
                        << run->Err();
-    // Above the time code's box the frame's own colour stays.
-    const cInk above = InkIn(picture, clip, 292, 380, 308, 410);
-    EXPECT_EQ(above.dark + above.light, 0);
+    // Above the time code's box the frame's own colour stays (compared with the frame's colour: some frames' own
+    // grey is light enough to count as ink).
+    const int32_t aboveX = clip.left + 300 * clip.Width() / 600, aboveY = clip.top + 395 * clip.Height() / 480;
+    EXPECT_EQ(FrameColoursAround(picture, frame, aboveX, aboveY), 17 * 17) << "frame " << frame;
     PressKey(XK_Escape);
     ExpectBackOnTheFirstFrame("playback_xvfb_overlays");
 }
