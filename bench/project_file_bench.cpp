@@ -8,7 +8,10 @@
 // of the first argument (one, as the libraries use). The peers compress at level 1, the level of the program's
 // compressed containers. The second argument is the program's setting "ZlibCompression": 0 (its default) stores the
 // pictures' run-length records as they are; 1 wraps every record in a compressed container (zlib streams).
-// Opening is timed after one untimed open, as the peers' read buffers are made before timing. Reported time: ours.
+// Opening is timed after one untimed open, as the peers' read buffers are made before timing. Each row runs in a
+// process of its own: the figures moved with the allocator's and the page cache's state that the rows before left
+// (save and open at a fifth of their own-process speed in a whole-suite run); there each runs for at least two
+// seconds, as one turn of the compressed save takes most of one. Reported time: ours.
 // Counters: "vs_libpng" / "vs_libdeflate" (the peer's time over ours, above 1: we are
 // faster), "bytes" (our file's size) and "size_vs_libpng" / "size_vs_libdeflate" (our size over the peer's), and for
 // opening "same" (1 when the opened project's pictures are the saved ones, checked on a sample of frames).
@@ -29,6 +32,7 @@
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "bench/internal/own_process.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -294,7 +298,20 @@ void SetCounters(benchmark::State& state, const double* totals) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes) * kLayers * kFrames);
 }
 
+// In the parent process: runs the row in a fresh process and reports its figures; true when it did so.
+bool RanInOwnProcess(benchmark::State& state, const char* row) {
+    if (nOwnProcess::InOwnProcess()) {
+        return false;
+    }
+    nOwnProcess::ReportFromOwnProcess(state, std::string(row) + "/threads:" + std::to_string(state.range(0)) +
+                                                 "/zlib:" + std::to_string(state.range(1)) + "/min_time:2.000/manual_time");
+    return true;
+}
+
 void BM_ProjectSave(benchmark::State& state) {
+    if (RanInOwnProcess(state, "BM_ProjectSave")) {
+        return;
+    }
     cProjectBench& bench = Bench();
     if (!bench.ready) {
         state.SkipWithError("the project could not be made");
@@ -340,6 +357,9 @@ void BM_ProjectSave(benchmark::State& state) {
 }
 
 void BM_ProjectOpen(benchmark::State& state) {
+    if (RanInOwnProcess(state, "BM_ProjectOpen")) {
+        return;
+    }
     cProjectBench& bench = Bench();
     if (!bench.ready) {
         state.SkipWithError("the project could not be made");
@@ -396,6 +416,14 @@ void BM_ProjectOpen(benchmark::State& state) {
     state.counters["same"] = same ? 1 : 0;
 }
 
+// The row in its own process runs for at least two seconds; the parent runs it once to start that process.
+void OwnProcessRowOfTwoSeconds(benchmark::internal::Benchmark* row) {
+    if (nOwnProcess::InOwnProcess()) {
+        row->MinTime(2.0);
+    }
+    nOwnProcess::OwnProcessRow(row);
+}
+
 } // namespace
 
 BENCHMARK(BM_ProjectSave)
@@ -403,10 +431,12 @@ BENCHMARK(BM_ProjectSave)
     ->Args({1, 1})
     ->ArgNames({"threads", "zlib"})
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(OwnProcessRowOfTwoSeconds);
 BENCHMARK(BM_ProjectOpen)
     ->Args({1, 0})
     ->Args({1, 1})
     ->ArgNames({"threads", "zlib"})
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(OwnProcessRowOfTwoSeconds);
