@@ -7,9 +7,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 #include "foundation/parallel.h"
 #include "foundation/polygon_scan_converter.h"
@@ -23,6 +21,8 @@ namespace {
 constexpr int32_t kOutOfMemory = FourCC("mem ");
 // Work of more rows than this goes to the worker pool.
 constexpr int32_t kSerialRows = 14;
+// The most samples of window maxima the span dilation keeps per worker (64 MB); larger elements go cell by cell.
+constexpr int64_t kSpanScratchLimit = int64_t(32) << 20;
 
 // Calls rows(first, last) over the rows first..last, split over the workers when there are enough of them.
 template <typename tRows> void ForRows(int32_t first, int32_t last, tRows& rows) {
@@ -224,6 +224,178 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
     return 0;
 }
 
+// Maximum dilation by spans. Where each row of the element covers one run of cells, the largest sample under the run
+// is the larger of the maxima of two windows of 2^k samples that together cover it (2^k <= run < 2^(k+1)). The
+// window maxima of every width up to the longest run are found once per source row by doubling (2^k from two
+// windows of 2^(k-1)), and every output row reads two of them per element row: a few maxima per sample instead of
+// one per element cell. Samples outside the mask count as 0, which never raises a maximum.
+class cSpanDilation {
+public:
+    // The element's runs; false when a row's cells are not one run (the cell-by-cell path takes those).
+    bool Prepare(const cMask8Block& element) {
+        mRuns.clear();
+        int32_t longest = 1;
+        for (int32_t i = 0; i < element.mHeight; ++i) {
+            const uint8_t* cells = element.Row(i);
+            int32_t first = -1, last = -1;
+            for (int32_t j = 0; j < element.mWidth; ++j) {
+                if (cells[j] != 0) {
+                    if (first < 0) {
+                        first = j;
+                    } else if (last != j - 1) {
+                        return false;
+                    }
+                    last = j;
+                }
+            }
+            if (first >= 0) {
+                mRuns.push_back({i, first, last});
+                longest = std::max(longest, last - first + 1);
+            }
+        }
+        mLevels = 1;
+        while ((2 << (mLevels - 1)) <= longest) {
+            ++mLevels;
+        }
+        mHalfWidth = element.mWidth / 2;
+        mHalfHeight = element.mHeight / 2;
+        mHeight = element.mHeight;
+        return true;
+    }
+
+    // Bytes of the window maxima a worker keeps for an output width; the caller refuses sizes it cannot hold.
+    int64_t ScratchSamples(int32_t width) const {
+        return int64_t(mHeight) * mLevels * (int64_t(width) + 2 * mHalfWidth + kSlack);
+    }
+
+    // Output rows from..to, columns [left, right), of source dilated into destination. Returns false when the
+    // scratch cannot be allocated.
+    bool Rows(const cMask16Block& source, cMask16Block& destination, int32_t left, int32_t right, int32_t from,
+              int32_t to) const;
+
+private:
+    struct tRun {
+        int32_t row, first, last;
+    };
+    // Samples after each row's window maxima that vector reads past the last column may touch.
+    static constexpr int32_t kSlack = 64;
+
+    std::vector<tRun> mRuns;
+    int32_t mLevels = 1, mHalfWidth = 0, mHalfHeight = 0, mHeight = 0;
+};
+
+// out[q] = the largest of sources[s][q] over the n sources, for q in [0, count): sixteen samples a step, two steps
+// at once; the tail one by one.
+__attribute__((target("avx2"))) void MaxOfRowsAvx2(const uint16_t* const* sources, int32_t n, uint16_t* out,
+                                                   int32_t count) {
+    int32_t q = 0;
+    for (; q + 32 <= count; q += 32) {
+        __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
+        for (int32_t s = 0; s < n; ++s) {
+            const uint16_t* p = sources[s] + q;
+            a = _mm256_max_epu16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+            b = _mm256_max_epu16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q + 16), b);
+    }
+    for (; q + 16 <= count; q += 16) {
+        __m256i a = _mm256_setzero_si256();
+        for (int32_t s = 0; s < n; ++s) {
+            a = _mm256_max_epu16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[s] + q)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
+    }
+    for (; q < count; ++q) {
+        uint16_t best = 0;
+        for (int32_t s = 0; s < n; ++s) {
+            best = std::max(best, sources[s][q]);
+        }
+        out[q] = best;
+    }
+}
+
+// window[p] = max(half[p], half[p + offset]) for p in [0, length - offset); the last offset samples, whose windows
+// would run past the row, keep half's (read by no output).
+__attribute__((target("avx2"))) void DoubleWindowsAvx2(const uint16_t* half, int32_t offset, uint16_t* window,
+                                                       int32_t length) {
+    const int32_t count = length - offset;
+    int32_t p = 0;
+    for (; p + 16 <= count; p += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p + offset));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + p), _mm256_max_epu16(a, b));
+    }
+    for (; p < count; ++p) {
+        window[p] = std::max(half[p], half[p + offset]);
+    }
+    std::copy(half + std::max(count, 0), half + length, window + std::max(count, 0));
+}
+
+bool HasMorphologyAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+bool cSpanDilation::Rows(const cMask16Block& source, cMask16Block& destination, int32_t left, int32_t right,
+                         int32_t from, int32_t to) const {
+    // Index p of a row's buffers is source column left - hw + p.
+    const int32_t base = left - mHalfWidth;
+    const int32_t width = right - left;
+    const int32_t length = width + 2 * mHalfWidth + kSlack;
+    // One slot per element row, reused as the source rows move down: slot (row mod height), levels 0 .. mLevels - 1.
+    std::unique_ptr<uint16_t[]> scratch(new (std::nothrow) uint16_t[size_t(ScratchSamples(width))]);
+    if (!scratch) {
+        return false;
+    }
+    auto level = [&](int32_t row, int32_t k) {
+        return scratch.get() + (int64_t(row % mHeight) * mLevels + k) * length;
+    };
+    auto fill = [&](int32_t row) {
+        uint16_t* samples = level(row, 0);
+        std::fill(samples, samples + length, uint16_t(0));
+        const int32_t first = std::max(base, 0);
+        const int32_t last = std::min(base + length, source.mWidth);
+        if (last > first) {
+            std::copy(source.Row(row) + first, source.Row(row) + last, samples + (first - base));
+        }
+        for (int32_t k = 1; k < mLevels; ++k) {
+            const int32_t offset = 1 << (k - 1);
+            DoubleWindowsAvx2(level(row, k - 1), offset, level(row, k), length);
+        }
+    };
+    std::vector<const uint16_t*> sources;
+    sources.reserve(2 * mRuns.size());
+    int32_t filled = std::max(from - mHalfHeight, 0) - 1; // the last source row whose maxima are in the slots
+    for (int32_t r = from; r <= to; ++r) {
+        for (const int32_t wanted = std::min(r - mHalfHeight + mHeight - 1, source.mHeight - 1); filled < wanted;) {
+            fill(++filled);
+        }
+        sources.clear();
+        for (const tRun& run : mRuns) {
+            const int32_t row = r - mHalfHeight + run.row;
+            if (row < 0 || row >= source.mHeight) {
+                continue;
+            }
+            const int32_t span = run.last - run.first + 1;
+            int32_t k = 0;
+            while ((2 << k) <= span) {
+                ++k;
+            }
+            const uint16_t* windows = level(row, k);
+            sources.push_back(windows + run.first);
+            sources.push_back(windows + run.last + 1 - (1 << k));
+        }
+        uint16_t* written = destination.Row(r) + left;
+        if (sources.empty()) {
+            std::fill(written, written + width, uint16_t(0));
+        } else {
+            MaxOfRowsAvx2(sources.data(), int32_t(sources.size()), written, width);
+        }
+    }
+    return true;
+}
+
 // The painters' element rx^2 >= j^2 + k i^2 with cells of 1; warns when it cannot be made.
 cMask8Block* PainterElement(double k, int32_t rx, int32_t ry) {
     rx = std::max(rx, 0);
@@ -379,6 +551,19 @@ void cMask16Block::DilateRect(cMask16Block* destination, double rx, double ry, i
             }
         }
     };
+    // The maximum mode by spans on the vector path, where the processor has AVX2 and the element's rows are runs; rows
+    // whose scratch cannot be had go cell by cell.
+    cSpanDilation spans;
+    if (mode == kDilateMaximum && nOS::UseSSE() && HasMorphologyAvx2() && spans.Prepare(*element) &&
+        spans.ScratchSamples(right - left) <= kSpanScratchLimit) {
+        auto spanRows = [&](int32_t from, int32_t to) {
+            if (!spans.Rows(*source, *destination, left, right, from, to)) {
+                rows(from, to);
+            }
+        };
+        ForRows(top, bottom - 1, spanRows);
+        return;
+    }
     ForRows(top, bottom - 1, rows);
 }
 

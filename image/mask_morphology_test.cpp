@@ -11,6 +11,7 @@
 
 #include "foundation/result_code.h"
 #include "image/internal/mask_text_test_support.h"
+#include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -116,6 +117,50 @@ TEST(MaskMorphology, DilationMatchesTheDefinitionInBothModes) {
             }
         }
     }
+}
+
+// The maximum mode reads each element row as one run of cells and takes window maxima of the source rows: random
+// masks of widths around the vector steps, elements from a single cell to wide and flat ones, rectangles anywhere
+// (over the edges too), a smaller destination and a mask dilated into itself. Inside the rectangle every sample is
+// the definition's; outside it the destination keeps what it held. On the plain and the vector path.
+TEST(MaskMorphology, MaximumDilationOfRectanglesMatchesTheDefinition) {
+    struct tRadii {
+        double rx, ry;
+    } const radii[] = {{0, 0}, {0.4, 0.4}, {1, 1}, {1.5, 0.5}, {2, 2}, {3.2, 1.1}, {6, 6}, {6, 2}, {9.3, 4}, {1, 12}};
+    std::mt19937 random(23);
+    ForPlainAndVector([&](bool vector) {
+        for (int32_t n = 0; n < 40; ++n) {
+            const tRadii r = radii[size_t(n) % std::size(radii)];
+            const int32_t width = 1 + int32_t(random() % 90), height = 1 + int32_t(random() % 40);
+            SCOPED_TRACE(testing::Message() << "vector " << vector << ", " << width << "x" << height << " r " << r.rx
+                                            << "," << r.ry << ", case " << n);
+            cMask16Block source(width, height, 1);
+            FillRandom(source, random, 1 + int32_t(random() % 30));
+            const bool smaller = n % 7 == 3, self = n % 7 == 5;
+            cMask16Block other(smaller ? std::max(width - 5, 1) : width, smaller ? std::max(height - 3, 1) : height, 1);
+            other.Fill(7);
+            cMask16Block copy(width, height, 1);
+            cMask16Block::CopyRectTo(&source, 0, 0, &copy, 0, 0, width, height);
+            cMask16Block& destination = self ? copy : other;
+            const int32_t x = int32_t(random() % uint32_t(width + 10)) - 5, y = int32_t(random() % uint32_t(height + 6)) - 3;
+            const int32_t w = 1 + int32_t(random() % uint32_t(width + 10)), h = 1 + int32_t(random() % uint32_t(height + 6));
+            const bool whole = n % 4 == 0;
+            if (whole) {
+                DilateMask16(self ? &copy : &source, &destination, r.rx, r.ry, kDilateMaximum);
+            } else {
+                (self ? copy : source).DilateRect(&destination, r.rx, r.ry, x, y, w, h, kDilateMaximum);
+            }
+            std::unique_ptr<cMask8Block> element(EllipseCoverageMask(r.rx, r.ry));
+            for (int32_t j = 0; j < destination.mHeight; ++j) {
+                for (int32_t i = 0; i < destination.mWidth; ++i) {
+                    const bool inside = i < width && j < height && (whole || (i >= x && i < x + w && j >= y && j < y + h));
+                    const uint16_t before = self ? source.Row(j)[i] : 7;
+                    ASSERT_EQ(destination.Row(j)[i], inside ? ReferenceDilate(source, *element, i, j, kDilateMaximum) : before)
+                        << i << "," << j;
+                }
+            }
+        }
+    });
 }
 
 TEST(MaskMorphology, DilationOfEmptyAndSingleSampleMasks) {
