@@ -279,7 +279,8 @@ TEST(BlockMatching, TrackingMatchesThePlainSearches) {
     struct cCase {
         const char* name;
         int32_t h, s;
-    } const cases[] = {{"small block, short range", 2, 3}, {"middle", 4, 7}, {"wide range", 3, 10}, {"odd range", 5, 5}};
+    } const cases[] = {
+        {"small block, short range", 2, 3}, {"middle", 4, 7}, {"wide range", 3, 10}, {"odd range", 5, 5}};
     const auto smooth = Texture(71, 53, 0, 0);
     const auto smoothMoved = Texture(71, 53, 4, -3);
     const auto noise = RandomImageOf(67, 49, 3, true);

@@ -295,9 +295,8 @@ bool HasBoxLineAvx2() {
 // Four values (as 16-bit sums of their four pixels) from eight pixels of each row: lane 0 values 0-1, lane 1 2-3.
 __attribute__((target("avx2"))) inline __m256i HalvingSums(const cRGBAPixel* a, const cRGBAPixel* b) {
     // Within a lane: pixels 0 and 1 channel by channel, then pixels 2 and 3.
-    const __m256i pairs =
-        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10,
-                         14, 11, 15);
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                           8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i ones = _mm256_set1_epi8(1);
     const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
     const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
@@ -313,7 +312,7 @@ __attribute__((target("avx2"))) inline __m256i HalvingRound(__m256i s) {
 }
 
 __attribute__((target("avx2"))) void HalvingLineAvx2(const cRGBABlock* image, int32_t c0, int32_t row,
-                                                      cRGBAPixel* values, int32_t count) {
+                                                     cRGBAPixel* values, int32_t count) {
     const cRGBAPixel* top = image->Row(row) + c0;
     const cRGBAPixel* bottom = image->Row(row + 1) + c0;
     int32_t k = 0;
@@ -472,7 +471,9 @@ __attribute__((target("avx2"))) void DenseBoxLineAvx2(const cRGBABlock* image, i
     int32_t k = 0;
     while (k < count) {
         if (!(left >= 1 && left < 1073741824.0)) {
-            values[k++] = left >= -1 && left <= w ? DenseBox(sums, std::clamp(int32_t(left), 0, lastColumn), bw, inverse) : kClear;
+            values[k++] = left >= -1 && left <= w
+                              ? DenseBox(sums, std::clamp(int32_t(left), 0, lastColumn), bw, inverse)
+                              : kClear;
             left += 1.0;
             continue;
         }

@@ -21,8 +21,6 @@ namespace {
 constexpr int32_t kOutOfMemory = FourCC("mem ");
 // Work of more rows than this goes to the worker pool.
 constexpr int32_t kSerialRows = 14;
-// The most samples of window maxima the span dilation keeps per worker (64 MB); larger elements go cell by cell.
-constexpr int64_t kSpanScratchLimit = int64_t(32) << 20;
 
 // Calls rows(first, last) over the rows first..last, split over the workers when there are enough of them.
 template <typename tRows> void ForRows(int32_t first, int32_t last, tRows& rows) {
@@ -145,6 +143,232 @@ cMask8Block* TwoLevelElement(int32_t rx, int32_t ry, const std::vector<int32_t>&
     return element;
 }
 
+// Maxima over runs of element cells, for the maximum dilation and for two-level grow and shrink (on 0/255 bytes that
+// mark the wanted samples, where the maximum is their union). Where each row of the element covers one run of cells,
+// the largest sample under the run is the larger of the maxima of two windows of 2^k samples that together cover it
+// (2^k <= run < 2^(k+1)). The window maxima of every width up to the longest run are found once per source row by
+// doubling (2^k from two windows of 2^(k-1)), and every output row reads two of them per element row: a few maxima
+// per sample instead of one per element cell. Samples outside the source count as 0, which never raises a maximum.
+// The kernels take sixteen or thirty-two samples a step and need AVX2.
+
+bool HasMorphologyAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+template <typename tSample> __attribute__((target("avx2"))) inline __m256i MaxOf(__m256i a, __m256i b) {
+    if constexpr (sizeof(tSample) == 1) {
+        return _mm256_max_epu8(a, b);
+    } else {
+        return _mm256_max_epu16(a, b);
+    }
+}
+
+// out[q] = the largest of sources[s][q] over the n sources, for q in [0, count): two vectors a step, then one, the
+// tail one by one.
+template <typename tSample>
+__attribute__((target("avx2"))) void MaxOfRowsAvx2(const tSample* const* sources, int32_t n, tSample* out,
+                                                   int32_t count) {
+    constexpr int32_t lanes = 32 / int32_t(sizeof(tSample));
+    int32_t q = 0;
+    for (; q + 2 * lanes <= count; q += 2 * lanes) {
+        __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
+        for (int32_t s = 0; s < n; ++s) {
+            const tSample* p = sources[s] + q;
+            a = MaxOf<tSample>(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+            b = MaxOf<tSample>(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + lanes)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q + lanes), b);
+    }
+    for (; q + lanes <= count; q += lanes) {
+        __m256i a = _mm256_setzero_si256();
+        for (int32_t s = 0; s < n; ++s) {
+            a = MaxOf<tSample>(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[s] + q)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
+    }
+    for (; q < count; ++q) {
+        tSample best = 0;
+        for (int32_t s = 0; s < n; ++s) {
+            best = std::max(best, sources[s][q]);
+        }
+        out[q] = best;
+    }
+}
+
+// window[p] = max(half[p], half[p + offset]) for p in [0, length - offset); the last offset samples, whose windows
+// would run past the row, keep half's (read by no output).
+template <typename tSample>
+__attribute__((target("avx2"))) void DoubleWindowsAvx2(const tSample* half, int32_t offset, tSample* window,
+                                                       int32_t length) {
+    constexpr int32_t lanes = 32 / int32_t(sizeof(tSample));
+    const int32_t count = length - offset;
+    int32_t p = 0;
+    for (; p + lanes <= count; p += lanes) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p + offset));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + p), MaxOf<tSample>(a, b));
+    }
+    for (; p < count; ++p) {
+        window[p] = std::max(half[p], half[p + offset]);
+    }
+    std::copy(half + std::max(count, 0), half + length, window + std::max(count, 0));
+}
+
+// One row of an element: the cells first..last of element row `row` (cell column hw is the centre).
+struct tElementRun {
+    int32_t row, first, last;
+};
+
+template <typename tSample> class cRunMaxima {
+public:
+    using tRun = tElementRun;
+
+    cRunMaxima(std::vector<tRun> runs, int32_t halfWidth, int32_t halfHeight, int32_t height)
+        : mRuns(std::move(runs)), mHalfWidth(halfWidth), mHalfHeight(halfHeight), mHeight(height) {
+        int32_t longest = 1;
+        for (const tRun& run : mRuns) {
+            longest = std::max(longest, run.last - run.first + 1);
+        }
+        while ((int64_t(2) << (mLevels - 1)) <= longest) {
+            ++mLevels;
+        }
+    }
+
+    // The samples of window maxima a worker keeps for an output width.
+    int64_t ScratchSamples(int32_t width) const {
+        return int64_t(mHeight) * mLevels * (int64_t(width) + 2 * int64_t(mHalfWidth) + kSlack);
+    }
+
+    // Output rows from..to, columns [left, right): rowOf(row) gives source row `row` (0 <= row < rows, columns
+    // samples), out(r, maxima) takes row r's maxima. False when the scratch cannot be allocated (nothing is given).
+    template <class tRowOf, class tOut>
+    bool Rows(tRowOf rowOf, int32_t columns, int32_t rows, int32_t left, int32_t right, int32_t from, int32_t to,
+              tOut out) const {
+        // Index p of a row's buffers is source column left - hw + p.
+        const int32_t base = left - mHalfWidth;
+        const int32_t width = right - left;
+        const int32_t length = int32_t(ScratchSamples(width) / (int64_t(mHeight) * mLevels));
+        // One slot per element row, reused as the source rows move down: slot (row mod height), levels 0 .. levels-1.
+        std::unique_ptr<tSample[]> scratch(new (std::nothrow) tSample[size_t(ScratchSamples(width))]);
+        std::unique_ptr<tSample[]> maxima(new (std::nothrow) tSample[size_t(width)]);
+        if (!scratch || !maxima) {
+            return false;
+        }
+        auto level = [&](int32_t row, int32_t k) {
+            return scratch.get() + (int64_t(row % mHeight) * mLevels + k) * length;
+        };
+        auto fill = [&](int32_t row) {
+            tSample* samples = level(row, 0);
+            std::fill(samples, samples + length, tSample(0));
+            const int32_t first = std::max(base, 0);
+            const int32_t last = int32_t(std::min<int64_t>(int64_t(base) + length, columns));
+            if (last > first) {
+                const tSample* source = rowOf(row);
+                std::copy(source + first, source + last, samples + (first - base));
+            }
+            for (int32_t k = 1; k < mLevels; ++k) {
+                DoubleWindowsAvx2<tSample>(level(row, k - 1), 1 << (k - 1), level(row, k), length);
+            }
+        };
+        std::vector<const tSample*> sources;
+        sources.reserve(2 * mRuns.size());
+        int32_t filled = std::max(from - mHalfHeight, 0) - 1; // the last source row whose maxima are in the slots
+        for (int32_t r = from; r <= to; ++r) {
+            const int32_t wanted = int32_t(std::min<int64_t>(int64_t(r) - mHalfHeight + mHeight - 1, rows - 1));
+            while (filled < wanted) {
+                fill(++filled);
+            }
+            sources.clear();
+            for (const tRun& run : mRuns) {
+                const int64_t row = int64_t(r) - mHalfHeight + run.row;
+                if (row < 0 || row >= rows) {
+                    continue;
+                }
+                const int32_t span = run.last - run.first + 1;
+                int32_t k = 0;
+                while ((int64_t(2) << k) <= span) {
+                    ++k;
+                }
+                const tSample* windows = level(int32_t(row), k);
+                sources.push_back(windows + run.first);
+                sources.push_back(windows + run.last + 1 - (1 << k));
+            }
+            MaxOfRowsAvx2<tSample>(sources.data(), int32_t(sources.size()), maxima.get(), width);
+            out(r, maxima.get());
+        }
+        return true;
+    }
+
+private:
+    // Samples after each row's window maxima, so that no window of a valid output reaches the end of its buffer.
+    static constexpr int32_t kSlack = 64;
+
+    std::vector<tRun> mRuns;
+    int32_t mHalfWidth, mHalfHeight, mHeight;
+    int32_t mLevels = 1;
+};
+
+// The most samples of window maxima kept per worker; larger elements take the other paths.
+constexpr int64_t kRunScratchLimit = int64_t(32) << 20;
+
+// The runs of an element's rows; false when a row's cells are not one run.
+bool ElementRuns(const cMask8Block& element, std::vector<tElementRun>* runs) {
+    for (int32_t i = 0; i < element.mHeight; ++i) {
+        const uint8_t* cells = element.Row(i);
+        int32_t first = -1, last = -1;
+        for (int32_t j = 0; j < element.mWidth; ++j) {
+            if (cells[j] != 0) {
+                if (first >= 0 && last != j - 1) {
+                    return false;
+                }
+                first = first < 0 ? j : first;
+                last = j;
+            }
+        }
+        if (first >= 0) {
+            runs->push_back({i, first, last});
+        }
+    }
+    return true;
+}
+
+// marks[x] = 255 where samples[x] is the wanted value, else 0, for x in [0, count).
+__attribute__((target("avx2"))) void MarkWantedAvx2(const uint16_t* samples, uint16_t wanted, uint8_t* marks,
+                                                    int32_t count) {
+    const __m256i value = _mm256_set1_epi16(int16_t(wanted));
+    int32_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i a = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + x)), value);
+        const __m256i b =
+            _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + x + 16)), value);
+        // The pack interleaves the 128-bit lanes; the permutation puts them back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(marks + x), packed);
+    }
+    for (; x < count; ++x) {
+        marks[x] = samples[x] == wanted ? 255 : 0;
+    }
+}
+
+// samples[x] = result where marks[x] is not 0, for x in [0, count).
+__attribute__((target("avx2"))) void SetMarkedAvx2(uint16_t* samples, const uint8_t* marks, uint16_t result,
+                                                   int32_t count) {
+    const __m256i value = _mm256_set1_epi16(int16_t(result));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x));
+        const __m256i set = _mm256_cvtepi8_epi16(_mm_xor_si128(_mm_cmpeq_epi8(m, zero), _mm_set1_epi8(-1)));
+        __m256i* at = reinterpret_cast<__m256i*>(samples + x);
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), value, set));
+    }
+    for (; x < count; ++x) {
+        samples[x] = marks[x] ? result : samples[x];
+    }
+}
+
 // Grow and shrink: a sample changes when a sample equal to `wanted` lies under the element placed on it. First the
 // horizontal distance from every sample to the nearest wanted one in its row is found for every row the element
 // reaches; then each row of the rectangle is decided from those distances alone and written at once. The decision
@@ -175,6 +399,62 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
     const int32_t firstRow = std::max(top - ry, 0);
     const int32_t lastRow = std::min(bottom - 1 + ry, mask->mHeight - 1);
     const int32_t maskWidth = mask->mWidth;
+    const uint16_t result = grow ? value : 0;
+    // On the vector path, where the processor has AVX2: the wanted samples of the rows the element reaches marked 255
+    // in bytes, then each row of the rectangle decided from the maxima of those marks under the element's runs.
+    if (nOS::UseSSE() && HasMorphologyAvx2()) {
+        std::vector<tElementRun> runs;
+        for (int32_t i = 0; i <= 2 * ry; ++i) {
+            if (half[size_t(i)] >= 0) {
+                runs.push_back({i, rx - half[size_t(i)], rx + half[size_t(i)]});
+            }
+        }
+        const cRunMaxima<uint8_t> maxima(runs, rx, ry, 2 * ry + 1);
+        if (maxima.ScratchSamples(right - left) <= kRunScratchLimit) {
+            std::unique_ptr<uint8_t[]> marks(new (std::nothrow)
+                                                 uint8_t[size_t(int64_t(maskWidth) * (lastRow - firstRow + 1))]);
+            if (!marks) {
+                return kOutOfMemory;
+            }
+            auto marksOf = [&](int32_t row) { return marks.get() + int64_t(row - firstRow) * maskWidth; };
+            auto markRows = [&](int32_t from, int32_t to) {
+                for (int32_t y = from; y <= to; ++y) {
+                    MarkWantedAvx2(mask->Row(y), wanted, marksOf(y), maskWidth);
+                }
+            };
+            ForRows(firstRow, lastRow, markRows);
+            auto decideRows = [&](int32_t from, int32_t to) {
+                auto write = [&](int32_t r, const uint8_t* hit) {
+                    SetMarkedAvx2(mask->Row(r) + left, hit, result, right - left);
+                };
+                if (maxima.Rows(marksOf, maskWidth, mask->mHeight, left, right, from, to, write)) {
+                    return;
+                }
+                // Without scratch for the window maxima: each sample tries the marks under every run.
+                for (int32_t y = from; y <= to; ++y) {
+                    uint16_t* samples = mask->Row(y);
+                    for (int32_t x = left; x < right; ++x) {
+                        bool hit = false;
+                        for (size_t n = 0; n < runs.size() && !hit; ++n) {
+                            const int32_t row = y - ry + runs[n].row;
+                            if (row < 0 || row >= mask->mHeight) {
+                                continue;
+                            }
+                            const uint8_t* rowMarks = marksOf(row);
+                            const int32_t c0 = std::max(x - rx + runs[n].first, 0);
+                            const int32_t c1 = std::min(x - rx + runs[n].last, maskWidth - 1);
+                            for (int32_t c = c0; c <= c1 && !hit; ++c) {
+                                hit = rowMarks[c] != 0;
+                            }
+                        }
+                        samples[x] = hit ? result : samples[x];
+                    }
+                }
+            };
+            ForRows(top, bottom - 1, decideRows);
+            return 0;
+        }
+    }
     std::unique_ptr<int32_t[]> distances(new (std::nothrow)
                                              int32_t[size_t(int64_t(maskWidth) * (lastRow - firstRow + 1))]);
     if (!distances) {
@@ -198,7 +478,6 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
         }
     };
     ForRows(firstRow, lastRow, distanceRows);
-    const uint16_t result = grow ? value : 0;
     auto decideRows = [&](int32_t from, int32_t to) {
         std::vector<uint8_t> marks(static_cast<size_t>(right - left));
         for (int32_t y = from; y <= to; ++y) {
@@ -222,178 +501,6 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
     };
     ForRows(top, bottom - 1, decideRows);
     return 0;
-}
-
-// Maximum dilation by spans. Where each row of the element covers one run of cells, the largest sample under the run
-// is the larger of the maxima of two windows of 2^k samples that together cover it (2^k <= run < 2^(k+1)). The
-// window maxima of every width up to the longest run are found once per source row by doubling (2^k from two
-// windows of 2^(k-1)), and every output row reads two of them per element row: a few maxima per sample instead of
-// one per element cell. Samples outside the mask count as 0, which never raises a maximum.
-class cSpanDilation {
-public:
-    // The element's runs; false when a row's cells are not one run (the cell-by-cell path takes those).
-    bool Prepare(const cMask8Block& element) {
-        mRuns.clear();
-        int32_t longest = 1;
-        for (int32_t i = 0; i < element.mHeight; ++i) {
-            const uint8_t* cells = element.Row(i);
-            int32_t first = -1, last = -1;
-            for (int32_t j = 0; j < element.mWidth; ++j) {
-                if (cells[j] != 0) {
-                    if (first < 0) {
-                        first = j;
-                    } else if (last != j - 1) {
-                        return false;
-                    }
-                    last = j;
-                }
-            }
-            if (first >= 0) {
-                mRuns.push_back({i, first, last});
-                longest = std::max(longest, last - first + 1);
-            }
-        }
-        mLevels = 1;
-        while ((2 << (mLevels - 1)) <= longest) {
-            ++mLevels;
-        }
-        mHalfWidth = element.mWidth / 2;
-        mHalfHeight = element.mHeight / 2;
-        mHeight = element.mHeight;
-        return true;
-    }
-
-    // Bytes of the window maxima a worker keeps for an output width; the caller refuses sizes it cannot hold.
-    int64_t ScratchSamples(int32_t width) const {
-        return int64_t(mHeight) * mLevels * (int64_t(width) + 2 * mHalfWidth + kSlack);
-    }
-
-    // Output rows from..to, columns [left, right), of source dilated into destination. Returns false when the
-    // scratch cannot be allocated.
-    bool Rows(const cMask16Block& source, cMask16Block& destination, int32_t left, int32_t right, int32_t from,
-              int32_t to) const;
-
-private:
-    struct tRun {
-        int32_t row, first, last;
-    };
-    // Samples after each row's window maxima that vector reads past the last column may touch.
-    static constexpr int32_t kSlack = 64;
-
-    std::vector<tRun> mRuns;
-    int32_t mLevels = 1, mHalfWidth = 0, mHalfHeight = 0, mHeight = 0;
-};
-
-// out[q] = the largest of sources[s][q] over the n sources, for q in [0, count): sixteen samples a step, two steps
-// at once; the tail one by one.
-__attribute__((target("avx2"))) void MaxOfRowsAvx2(const uint16_t* const* sources, int32_t n, uint16_t* out,
-                                                   int32_t count) {
-    int32_t q = 0;
-    for (; q + 32 <= count; q += 32) {
-        __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
-        for (int32_t s = 0; s < n; ++s) {
-            const uint16_t* p = sources[s] + q;
-            a = _mm256_max_epu16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-            b = _mm256_max_epu16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q + 16), b);
-    }
-    for (; q + 16 <= count; q += 16) {
-        __m256i a = _mm256_setzero_si256();
-        for (int32_t s = 0; s < n; ++s) {
-            a = _mm256_max_epu16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[s] + q)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
-    }
-    for (; q < count; ++q) {
-        uint16_t best = 0;
-        for (int32_t s = 0; s < n; ++s) {
-            best = std::max(best, sources[s][q]);
-        }
-        out[q] = best;
-    }
-}
-
-// window[p] = max(half[p], half[p + offset]) for p in [0, length - offset); the last offset samples, whose windows
-// would run past the row, keep half's (read by no output).
-__attribute__((target("avx2"))) void DoubleWindowsAvx2(const uint16_t* half, int32_t offset, uint16_t* window,
-                                                       int32_t length) {
-    const int32_t count = length - offset;
-    int32_t p = 0;
-    for (; p + 16 <= count; p += 16) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p + offset));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + p), _mm256_max_epu16(a, b));
-    }
-    for (; p < count; ++p) {
-        window[p] = std::max(half[p], half[p + offset]);
-    }
-    std::copy(half + std::max(count, 0), half + length, window + std::max(count, 0));
-}
-
-bool HasMorphologyAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-
-bool cSpanDilation::Rows(const cMask16Block& source, cMask16Block& destination, int32_t left, int32_t right,
-                         int32_t from, int32_t to) const {
-    // Index p of a row's buffers is source column left - hw + p.
-    const int32_t base = left - mHalfWidth;
-    const int32_t width = right - left;
-    const int32_t length = width + 2 * mHalfWidth + kSlack;
-    // One slot per element row, reused as the source rows move down: slot (row mod height), levels 0 .. mLevels - 1.
-    std::unique_ptr<uint16_t[]> scratch(new (std::nothrow) uint16_t[size_t(ScratchSamples(width))]);
-    if (!scratch) {
-        return false;
-    }
-    auto level = [&](int32_t row, int32_t k) {
-        return scratch.get() + (int64_t(row % mHeight) * mLevels + k) * length;
-    };
-    auto fill = [&](int32_t row) {
-        uint16_t* samples = level(row, 0);
-        std::fill(samples, samples + length, uint16_t(0));
-        const int32_t first = std::max(base, 0);
-        const int32_t last = std::min(base + length, source.mWidth);
-        if (last > first) {
-            std::copy(source.Row(row) + first, source.Row(row) + last, samples + (first - base));
-        }
-        for (int32_t k = 1; k < mLevels; ++k) {
-            const int32_t offset = 1 << (k - 1);
-            DoubleWindowsAvx2(level(row, k - 1), offset, level(row, k), length);
-        }
-    };
-    std::vector<const uint16_t*> sources;
-    sources.reserve(2 * mRuns.size());
-    int32_t filled = std::max(from - mHalfHeight, 0) - 1; // the last source row whose maxima are in the slots
-    for (int32_t r = from; r <= to; ++r) {
-        for (const int32_t wanted = std::min(r - mHalfHeight + mHeight - 1, source.mHeight - 1); filled < wanted;) {
-            fill(++filled);
-        }
-        sources.clear();
-        for (const tRun& run : mRuns) {
-            const int32_t row = r - mHalfHeight + run.row;
-            if (row < 0 || row >= source.mHeight) {
-                continue;
-            }
-            const int32_t span = run.last - run.first + 1;
-            int32_t k = 0;
-            while ((2 << k) <= span) {
-                ++k;
-            }
-            const uint16_t* windows = level(row, k);
-            sources.push_back(windows + run.first);
-            sources.push_back(windows + run.last + 1 - (1 << k));
-        }
-        uint16_t* written = destination.Row(r) + left;
-        if (sources.empty()) {
-            std::fill(written, written + width, uint16_t(0));
-        } else {
-            MaxOfRowsAvx2(sources.data(), int32_t(sources.size()), written, width);
-        }
-    }
-    return true;
 }
 
 // The painters' element rx^2 >= j^2 + k i^2 with cells of 1; warns when it cannot be made.
@@ -551,18 +658,24 @@ void cMask16Block::DilateRect(cMask16Block* destination, double rx, double ry, i
             }
         }
     };
-    // The maximum mode by spans on the vector path, where the processor has AVX2 and the element's rows are runs; rows
+    // The maximum mode by runs on the vector path, where the processor has AVX2 and the element's rows are runs; rows
     // whose scratch cannot be had go cell by cell.
-    cSpanDilation spans;
-    if (mode == kDilateMaximum && nOS::UseSSE() && HasMorphologyAvx2() && spans.Prepare(*element) &&
-        spans.ScratchSamples(right - left) <= kSpanScratchLimit) {
-        auto spanRows = [&](int32_t from, int32_t to) {
-            if (!spans.Rows(*source, *destination, left, right, from, to)) {
-                rows(from, to);
-            }
-        };
-        ForRows(top, bottom - 1, spanRows);
-        return;
+    std::vector<tElementRun> runs;
+    if (mode == kDilateMaximum && nOS::UseSSE() && HasMorphologyAvx2() && ElementRuns(*element, &runs)) {
+        const cRunMaxima<uint16_t> maxima(std::move(runs), hw, hh, element->mHeight);
+        if (maxima.ScratchSamples(right - left) <= kRunScratchLimit) {
+            auto runRows = [&](int32_t from, int32_t to) {
+                auto rowOf = [&](int32_t row) { return source->Row(row); };
+                auto write = [&](int32_t r, const uint16_t* best) {
+                    std::copy(best, best + (right - left), destination->Row(r) + left);
+                };
+                if (!maxima.Rows(rowOf, mWidth, mHeight, left, right, from, to, write)) {
+                    rows(from, to);
+                }
+            };
+            ForRows(top, bottom - 1, runRows);
+            return;
+        }
     }
     ForRows(top, bottom - 1, rows);
 }
