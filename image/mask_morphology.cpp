@@ -221,6 +221,34 @@ struct tElementRun {
     int32_t row, first, last;
 };
 
+// window[p] = max(S(p), S(p + 1)) for p in [0, length), where S(p) is source[base + p] for base + p in [0, columns)
+// and 0 elsewhere, and S(length) is 0: the windows of two straight from a source row, without a padded copy of it.
+template <typename tSample>
+__attribute__((target("avx2"))) void PairWindowsAvx2(const tSample* source, int32_t base, int32_t columns,
+                                                     tSample* window, int32_t length) {
+    constexpr int32_t lanes = 32 / int32_t(sizeof(tSample));
+    auto sample = [&](int32_t p) {
+        const int64_t x = int64_t(base) + p;
+        return p < length && x >= 0 && x < columns ? source[x] : tSample(0);
+    };
+    // Both samples inside the row from p0 up to p1.
+    const int32_t p0 = std::clamp(-base, 0, length);
+    const int32_t p1 = int32_t(std::clamp<int64_t>(int64_t(columns) - 1 - base, p0, length - 1));
+    int32_t p = 0;
+    for (; p < p0; ++p) {
+        window[p] = std::max(sample(p), sample(p + 1));
+    }
+    const tSample* at = source + (int64_t(base) + p0);
+    for (; p + lanes <= p1; p += lanes, at += lanes) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + p), MaxOf<tSample>(a, b));
+    }
+    for (; p < length; ++p) {
+        window[p] = std::max(sample(p), sample(p + 1));
+    }
+}
+
 template <typename tSample> class cRunMaxima {
 public:
     using tRun = tElementRun;
@@ -230,6 +258,7 @@ public:
         int32_t longest = 1;
         for (const tRun& run : mRuns) {
             longest = std::max(longest, run.last - run.first + 1);
+            mSingles = mSingles || run.first == run.last;
         }
         while ((int64_t(2) << (mLevels - 1)) <= longest) {
             ++mLevels;
@@ -238,37 +267,43 @@ public:
 
     // The samples of window maxima a worker keeps for an output width.
     int64_t ScratchSamples(int32_t width) const {
-        return int64_t(mHeight) * mLevels * (int64_t(width) + 2 * int64_t(mHalfWidth) + kSlack);
+        return int64_t(mHeight) * mLevels * (int64_t(width) + 2 * int64_t(mHalfWidth));
     }
 
     // Output rows from..to, columns [left, right): rowOf(row) gives source row `row` (0 <= row < rows, columns
-    // samples), out(r, maxima) takes row r's maxima. False when the scratch cannot be allocated (nothing is given).
-    template <class tRowOf, class tOut>
+    // samples), row r's maxima go to targetOf(r) (right - left samples, never a source row still to be read), then
+    // done(r, target) runs. False when the scratch cannot be allocated (nothing is written then).
+    template <class tRowOf, class tTargetOf, class tDone>
     bool Rows(tRowOf rowOf, int32_t columns, int32_t rows, int32_t left, int32_t right, int32_t from, int32_t to,
-              tOut out) const {
+              tTargetOf targetOf, tDone done) const {
         // Index p of a row's buffers is source column left - hw + p.
         const int32_t base = left - mHalfWidth;
         const int32_t width = right - left;
         const int32_t length = int32_t(ScratchSamples(width) / (int64_t(mHeight) * mLevels));
         // One slot per element row, reused as the source rows move down: slot (row mod height), levels 0 .. levels-1.
         std::unique_ptr<tSample[]> scratch(new (std::nothrow) tSample[size_t(ScratchSamples(width))]);
-        std::unique_ptr<tSample[]> maxima(new (std::nothrow) tSample[size_t(width)]);
-        if (!scratch || !maxima) {
+        if (!scratch) {
             return false;
         }
         auto level = [&](int32_t row, int32_t k) {
             return scratch.get() + (int64_t(row % mHeight) * mLevels + k) * length;
         };
         auto fill = [&](int32_t row) {
-            tSample* samples = level(row, 0);
-            std::fill(samples, samples + length, tSample(0));
-            const int32_t first = std::max(base, 0);
-            const int32_t last = int32_t(std::min<int64_t>(int64_t(base) + length, columns));
-            if (last > first) {
-                const tSample* source = rowOf(row);
-                std::copy(source + first, source + last, samples + (first - base));
+            // The windows of one cell (a padded copy of the row) only where a run is a single cell; the windows of two
+            // otherwise straight from the row.
+            int32_t k = 1;
+            if (mSingles || mLevels == 1) {
+                tSample* samples = level(row, 0);
+                const int32_t first = std::clamp(0, base, base + length);
+                const int32_t last = std::clamp(columns, first, base + length);
+                std::fill(samples, samples + (first - base), tSample(0));
+                std::copy(rowOf(row) + first, rowOf(row) + last, samples + (first - base));
+                std::fill(samples + (last - base), samples + length, tSample(0));
+            } else {
+                PairWindowsAvx2<tSample>(rowOf(row), base, columns, level(row, 1), length);
+                k = 2;
             }
-            for (int32_t k = 1; k < mLevels; ++k) {
+            for (; k < mLevels; ++k) {
                 DoubleWindowsAvx2<tSample>(level(row, k - 1), 1 << (k - 1), level(row, k), length);
             }
         };
@@ -291,23 +326,25 @@ public:
                 while ((int64_t(2) << k) <= span) {
                     ++k;
                 }
+                // A run of 2^k cells is one window.
                 const tSample* windows = level(int32_t(row), k);
                 sources.push_back(windows + run.first);
-                sources.push_back(windows + run.last + 1 - (1 << k));
+                if (span != 1 << k) {
+                    sources.push_back(windows + run.last + 1 - (1 << k));
+                }
             }
-            MaxOfRowsAvx2<tSample>(sources.data(), int32_t(sources.size()), maxima.get(), width);
-            out(r, maxima.get());
+            tSample* target = targetOf(r);
+            MaxOfRowsAvx2<tSample>(sources.data(), int32_t(sources.size()), target, width);
+            done(r, target);
         }
         return true;
     }
 
 private:
-    // Samples after each row's window maxima, so that no window of a valid output reaches the end of its buffer.
-    static constexpr int32_t kSlack = 64;
-
     std::vector<tRun> mRuns;
     int32_t mHalfWidth, mHalfHeight, mHeight;
     int32_t mLevels = 1;
+    bool mSingles = false; // some run is a single cell
 };
 
 // The most samples of window maxima kept per worker; larger elements take the other paths.
@@ -424,10 +461,12 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
             };
             ForRows(firstRow, lastRow, markRows);
             auto decideRows = [&](int32_t from, int32_t to) {
+                std::vector<uint8_t> hits(size_t(right - left));
+                auto targetOf = [&](int32_t) { return hits.data(); };
                 auto write = [&](int32_t r, const uint8_t* hit) {
                     SetMarkedAvx2(mask->Row(r) + left, hit, result, right - left);
                 };
-                if (maxima.Rows(marksOf, maskWidth, mask->mHeight, left, right, from, to, write)) {
+                if (maxima.Rows(marksOf, maskWidth, mask->mHeight, left, right, from, to, targetOf, write)) {
                     return;
                 }
                 // Without scratch for the window maxima: each sample tries the marks under every run.
@@ -666,10 +705,8 @@ void cMask16Block::DilateRect(cMask16Block* destination, double rx, double ry, i
         if (maxima.ScratchSamples(right - left) <= kRunScratchLimit) {
             auto runRows = [&](int32_t from, int32_t to) {
                 auto rowOf = [&](int32_t row) { return source->Row(row); };
-                auto write = [&](int32_t r, const uint16_t* best) {
-                    std::copy(best, best + (right - left), destination->Row(r) + left);
-                };
-                if (!maxima.Rows(rowOf, mWidth, mHeight, left, right, from, to, write)) {
+                auto targetOf = [&](int32_t r) { return destination->Row(r) + left; };
+                if (!maxima.Rows(rowOf, mWidth, mHeight, left, right, from, to, targetOf, [](int32_t, uint16_t*) {})) {
                     rows(from, to);
                 }
             };
