@@ -112,7 +112,7 @@ const uint8_t* RowBytes(const cRGBABlock& image, int32_t y, int32_t x) {
 
 // The running sum of the block against the search image at (x, y), from row `row` on with `sum` so far, row by row;
 // -1 once it exceeds the limit after a row (limit < 0: never abandoned). Sums past 31 bits stop at the largest value.
-// *rows and *sum, when given, receive the rows summed and their sum.
+// *rowsDone and *sumDone, when given, receive the rows summed and their sum.
 int64_t BlockSadFrom(const cRGBABlock& block, const cRGBABlock& search, int32_t x, int32_t y, int64_t limit,
                      tRowSad rowSad, int32_t row, int64_t sum, int32_t* rowsDone, int64_t* sumDone) {
     const int32_t bytes = block.mWidth * 4;
