@@ -3,9 +3,11 @@
 // with its own threads.
 //
 // - Grey dilation in the maximum mode of a 16-bit mask (DilateMask16) beside cv::dilate on CV_16U with an elliptical
-//   element of the same size.
-// - Two-level grow and shrink in place (MaskGrowShrink, MaskShrink) beside cv::dilate and cv::erode of a 0/255 mask
-//   with an elliptical element; ours starts each turn from a copy of the input, which is timed with it.
+//   element of the same size. Timed: one dilation of the source into a separate destination on each side.
+// - Two-level grow and shrink in place (MaskGrowShrink, MaskShrink) beside cv::dilate and cv::erode with an
+//   elliptical element, on the same 16-bit samples (0 or 65535, CV_16U): the peer's result holds the same values as
+//   ours. Timed: the grow or shrink alone on each side. Ours works in place, so its mask is restored from the input
+//   after each of its turns, untimed (TimeInTurnsWithReset); the peer writes to a separate matrix.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -66,18 +68,14 @@ void BM_GrowShrink(benchmark::State& state) {
     const bool grow = state.range(1) != 0;
     cMask16Block input(kWidth, kHeight, 1), ours(kWidth, kHeight, 1);
     FillMask(input, true);
-    cv::Mat peerSource(kHeight, kWidth, CV_8UC1);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            peerSource.at<uint8_t>(y, x) = input.Row(y)[x] != 0 ? 255 : 0;
-        }
-    }
+    cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kWidth, kHeight);
+    const cv::Mat peerSource(kHeight, kWidth, CV_16UC1, input.mSamples);
     const cv::Mat element = Ellipse(radius);
     cv::Mat theirs;
-    const double ratio = TimeInTurns(
+    double oursTotal = 0.0, theirsTotal = 0.0;
+    TimeInTurnsWithReset(
         state,
         [&] {
-            cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kWidth, kHeight);
             if (grow) {
                 MaskGrowShrink(&ours, 1, radius, radius, 0, 0, kWidth, kHeight, 65535);
             } else {
@@ -85,6 +83,7 @@ void BM_GrowShrink(benchmark::State& state) {
             }
             benchmark::ClobberMemory();
         },
+        [&] { cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kWidth, kHeight); },
         [&] {
             if (grow) {
                 cv::dilate(peerSource, theirs, element);
@@ -92,7 +91,9 @@ void BM_GrowShrink(benchmark::State& state) {
                 cv::erode(peerSource, theirs, element);
             }
             benchmark::ClobberMemory();
-        });
+        },
+        oursTotal, theirsTotal);
+    const double ratio = oursTotal > 0.0 ? theirsTotal / oursTotal : 0.0;
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
     state.counters["vs_opencv"] = ratio;
 }

@@ -72,7 +72,8 @@ public:
     void ProcessRange(int32_t first, int32_t last) override;
 
 private:
-    void TrackPoint(double* point, cRGBABlock* blocks[3]) const;
+    struct cScratch;
+    void TrackPoint(double* point, cScratch& scratch) const;
 
     cBlockMatchPoints* mPoints;
     std::unique_ptr<cRGBABlock> mFirst[3];

@@ -204,6 +204,117 @@ TEST(BlockMatching, TracksAKnownDisplacement) {
     EXPECT_EQ(corner, (std::vector<double>{7.5, 5.25, 58.0, 42.5}));
 }
 
+// The tracker done the plain way: the same pyramids, and every search of every point afresh with FindBlockMatches.
+std::vector<double> TrackPlainly(const cRGBABlock& first, const cRGBABlock& second, std::vector<double> points,
+                                 int32_t h, int32_t s) {
+    const int32_t margin = 2 * (2 * h + 1);
+    auto pyramid = [&](const cRGBABlock& image) {
+        std::vector<std::unique_ptr<cRGBABlock>> levels;
+        levels.push_back(std::make_unique<cRGBABlock>(image.mWidth + 2 * margin, image.mHeight + 2 * margin));
+        image.ScaleBilinearTo(0, levels[0].get(), 0, margin, margin, image.mWidth, image.mHeight, 0);
+        for (int32_t level = 1; level < 3; ++level) {
+            levels.push_back(std::make_unique<cRGBABlock>(levels.back()->mWidth / 2, levels.back()->mHeight / 2));
+            levels[size_t(level) - 1]->ScaleTo(0, levels.back().get(), 0);
+        }
+        return levels;
+    };
+    const auto from = pyramid(first), to = pyramid(second);
+    const double w[3] = {double(to[0]->mWidth), double(to[1]->mWidth), double(to[2]->mWidth)};
+    const double ht[3] = {double(to[0]->mHeight), double(to[1]->mHeight), double(to[2]->mHeight)};
+    const int32_t sizes[3] = {2 * h + 1, h + 1, h + 1};
+    for (size_t i = 0; i < points.size(); i += 2) {
+        const double x0 = points[i] + margin - h, y0 = points[i + 1] + margin - h;
+        const double x2 = w[2] * x0 * (1.0 / w[0]), y2 = ht[2] * y0 * (1.0 / ht[0]);
+        const int32_t at[3][2] = {{int32_t(x0), int32_t(y0)},
+                                  {int32_t(w[1] * x0 * (1.0 / w[0])), int32_t(ht[1] * y0 * (1.0 / ht[0]))},
+                                  {int32_t(x2), int32_t(y2)}};
+        std::unique_ptr<cRGBABlock> blocks[3];
+        for (int32_t level = 0; level < 3; ++level) {
+            blocks[level] = std::make_unique<cRGBABlock>(sizes[level], sizes[level]);
+            from[size_t(level)]->CopyRectTo(at[level][0], at[level][1], blocks[level].get(), 0, 0, sizes[level],
+                                            sizes[level]);
+        }
+        cBlockMatchArray coarse, middle, fine;
+        nImage8::FindBlockMatches(coarse, *blocks[2], *to[2], at[2][0], at[2][1], s / 2, 3);
+        bool found = false;
+        cBlockMatch best;
+        for (int32_t a = 0; a < coarse.Count(); ++a) {
+            cBlockMatch p = coarse[a];
+            p.x = (p.x + (x2 - at[2][0])) * w[1] / w[2];
+            p.y = (p.y + (y2 - at[2][1])) * ht[1] / ht[2];
+            nImage8::FindBlockMatches(middle, *blocks[1], *to[1], int32_t(p.x), int32_t(p.y), s, 2);
+            for (int32_t b = 0; b < middle.Count(); ++b) {
+                cBlockMatch q = middle[b];
+                q.x = (q.x + p.x - std::trunc(p.x)) * w[0] / w[1];
+                q.y = (q.y + p.y - std::trunc(p.y)) * ht[0] / ht[1];
+                q.sad = int32_t(std::min<int64_t>(int64_t(q.sad) + p.sad, 2147483647));
+                nImage8::FindBlockMatches(fine, *blocks[0], *to[0], int32_t(q.x), int32_t(q.y), s, 1);
+                for (int32_t c = 0; c < fine.Count(); ++c) {
+                    cBlockMatch r = fine[c];
+                    r.sad = int32_t(std::min<int64_t>(int64_t(r.sad) + q.sad, 2147483647));
+                    bool better = !found || r.sad < best.sad;
+                    if (found && r.sad == best.sad) {
+                        const double ax = r.x - x0, ay = r.y - y0, bx = best.x - x0, by = best.y - y0;
+                        better = ax * ax + ay * ay < bx * bx + by * by;
+                    }
+                    if (better) {
+                        best = r;
+                        found = true;
+                    }
+                }
+            }
+        }
+        if (found) {
+            points[i] += std::trunc(best.x) - std::trunc(x0);
+            points[i + 1] += std::trunc(best.y) - std::trunc(y0);
+        }
+    }
+    return points;
+}
+
+// The tracker shares what one point's overlapping searches learn of each position; every point lands where the plain
+// searches put it. Smooth textures (near matches), noise, and flat patches with repeats (many equal sums, so ties
+// decide), with block sizes and ranges from small to wide, points anywhere over the images.
+TEST(BlockMatching, TrackingMatchesThePlainSearches) {
+    struct cCase {
+        const char* name;
+        int32_t h, s;
+    } const cases[] = {
+        {"small block, short range", 2, 3}, {"middle", 4, 7}, {"wide range", 3, 10}, {"odd range", 5, 5}};
+    const auto smooth = Texture(71, 53, 0, 0);
+    const auto smoothMoved = Texture(71, 53, 4, -3);
+    const auto noise = RandomImageOf(67, 49, 3, true);
+    const auto noiseMoved = RandomImageOf(67, 49, 4, true);
+    // Flat bands with a repeated dot: many positions share a sum.
+    const auto flat = MakeImageFrom(64, 48, [](int32_t i, int32_t j) {
+        const uint8_t v = uint8_t((i / 9) * 30 + ((i % 7 == 3 && j % 5 == 2) ? 90 : 0));
+        return cRGBAPixel{v, uint8_t(j / 8 * 20), v, 255};
+    });
+    const auto flatMoved = MakeImageFrom(64, 48, [](int32_t i, int32_t j) {
+        const uint8_t v = uint8_t(((i + 2) / 9) * 30 + (((i + 2) % 7 == 3 && (j + 1) % 5 == 2) ? 90 : 0));
+        return cRGBAPixel{v, uint8_t((j + 1) / 8 * 20), v, 255};
+    });
+    struct cPair {
+        const char* name;
+        const cRGBABlock *first, *second;
+    } const pairs[] = {{"smooth", smooth.get(), smoothMoved.get()},
+                       {"noise", noise.get(), noiseMoved.get()},
+                       {"flat", flat.get(), flatMoved.get()}};
+    std::mt19937 random(19);
+    ForPlainAndVector([&](bool) {
+        for (const cPair& pair : pairs)
+            for (const cCase& c : cases) {
+                SCOPED_TRACE(testing::Message() << pair.name << ", " << c.name);
+                std::vector<double> points;
+                for (int32_t i = 0; i < 40; ++i)
+                    points.insert(points.end(), {double(int32_t(random() % 80u)) - 6 + 0.25 * (random() % 4),
+                                                 double(int32_t(random() % 60u)) - 6 + 0.5 * (random() % 2)});
+                const std::vector<double> tracked = Track(*pair.first, *pair.second, points, c.h, c.s);
+                EXPECT_EQ(tracked, TrackPlainly(*pair.first, *pair.second, points, c.h, c.s));
+            }
+    });
+}
+
 // Identical images keep every point; an empty list and missing images do nothing; each run moves again; the split over
 // the worker pool gives each point what it gets alone.
 TEST(BlockMatching, StillImagesEmptyListsAndRepeatedRuns) {

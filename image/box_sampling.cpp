@@ -295,9 +295,8 @@ bool HasBoxLineAvx2() {
 // Four values (as 16-bit sums of their four pixels) from eight pixels of each row: lane 0 values 0-1, lane 1 2-3.
 __attribute__((target("avx2"))) inline __m256i HalvingSums(const cRGBAPixel* a, const cRGBAPixel* b) {
     // Within a lane: pixels 0 and 1 channel by channel, then pixels 2 and 3.
-    const __m256i pairs =
-        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10,
-                         14, 11, 15);
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                           8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i ones = _mm256_set1_epi8(1);
     const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
     const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
@@ -313,7 +312,7 @@ __attribute__((target("avx2"))) inline __m256i HalvingRound(__m256i s) {
 }
 
 __attribute__((target("avx2"))) void HalvingLineAvx2(const cRGBABlock* image, int32_t c0, int32_t row,
-                                                      cRGBAPixel* values, int32_t count) {
+                                                     cRGBAPixel* values, int32_t count) {
     const cRGBAPixel* top = image->Row(row) + c0;
     const cRGBAPixel* bottom = image->Row(row + 1) + c0;
     int32_t k = 0;
@@ -372,6 +371,133 @@ __attribute__((target("avx2"))) void QuarteringLineAvx2(const cRGBABlock* image,
     }
     for (; k < count; ++k)
         values[k] = WholeBoxAverage(image, c0 + 4 * k, c0 + 4 * k + 3, row, row + 3, area, true);
+}
+
+// Dense boxes along a row on the vector path where the processor has AVX2: boxes bw x bh over the band of rows
+// [row, row + bh) at unit steps, with 255 bw bh below 2^16 so that every box sum fits a 16-bit lane. The band's
+// column sums are found once (four 16-bit channels per column), and each box adds bw of them; the sums are exact,
+// and they are scaled and rounded as the generic path does, so the bytes are the same.
+constexpr int32_t kDenseBoxColumns = 16;
+// Zero column sums after the last column, so that the last eight boxes of a run may read past it.
+constexpr int32_t kDenseBoxPadding = 8;
+
+// The box sums of columns from `column` on for eight boxes in a row, as 16-bit channels: pixels 0-3, then 4-7.
+__attribute__((target("avx2"))) inline void DenseBoxSums(const uint16_t* sums, int32_t column, int32_t bw,
+                                                         __m256i* first, __m256i* second) {
+    const uint16_t* at = sums + size_t(column) * 4;
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 16));
+    for (int32_t i = 1; i < bw; ++i) {
+        a = _mm256_add_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4 * i)));
+        b = _mm256_add_epi16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4 * i + 16)));
+    }
+    *first = a;
+    *second = b;
+}
+
+// Four 16-bit sums (two pixels) to 32-bit values, scaled by the inverse of the area and rounded to nearest.
+__attribute__((target("avx2"))) inline __m256i DenseBoxScaled(__m256 inverse, __m128i channels) {
+    return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(channels)), inverse));
+}
+
+// Eight boxes' sums scaled by the inverse of their area and rounded as PackVector does, stored in order.
+__attribute__((target("avx2"))) inline void DenseBoxStore(__m256i first, __m256i second, __m256 inverse,
+                                                          cRGBAPixel* values) {
+    // Pixels 0 2 | 1 3 and 4 6 | 5 7 after the first packs, 0 2 4 6 | 1 3 5 7 after the second.
+    const __m256i low = _mm256_packs_epi32(DenseBoxScaled(inverse, _mm256_castsi256_si128(first)),
+                                           DenseBoxScaled(inverse, _mm256_extracti128_si256(first, 1)));
+    const __m256i high = _mm256_packs_epi32(DenseBoxScaled(inverse, _mm256_castsi256_si128(second)),
+                                            DenseBoxScaled(inverse, _mm256_extracti128_si256(second, 1)));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
+}
+
+// One box from `column` on, as PackVector rounds it.
+__attribute__((target("avx2"))) cRGBAPixel DenseBox(const uint16_t* sums, int32_t column, int32_t bw, float inverse) {
+    __m128i sum = _mm_setzero_si128();
+    for (int32_t c = 0; c < bw; ++c)
+        sum = _mm_add_epi16(sum, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + size_t(column + c) * 4)));
+    return PackVector(_mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtepu16_epi32(sum)), _mm_set1_ps(inverse)));
+}
+
+// Boxes from consecutive columns from `column` on, eight at a time; the last few through a scratch row.
+__attribute__((target("avx2"))) void DenseBoxRun(const uint16_t* sums, int32_t column, int32_t bw, float scale,
+                                                 cRGBAPixel* values, int64_t count) {
+    const __m256 inverse = _mm256_set1_ps(scale);
+    int64_t k = 0;
+    __m256i first, second;
+    for (; k + 8 <= count; k += 8) {
+        DenseBoxSums(sums, column + int32_t(k), bw, &first, &second);
+        DenseBoxStore(first, second, inverse, values + k);
+    }
+    if (k < count) {
+        cRGBAPixel scratch[8];
+        DenseBoxSums(sums, column + int32_t(k), bw, &first, &second);
+        DenseBoxStore(first, second, inverse, scratch);
+        std::copy(scratch, scratch + (count - k), values + k);
+    }
+}
+
+// values[k] for k = 0, 1, ... count - 1 at left + k, added one step at a time as the generic loop does: transparent
+// outside [-1, width], else the box from column clamp(int(left), 0, width - bw).
+__attribute__((target("avx2"))) void DenseBoxLineAvx2(const cRGBABlock* image, int32_t row, int32_t bw, int32_t bh,
+                                                      float inverse, double left, cRGBAPixel* values, int32_t count) {
+    const int32_t w = image->mWidth;
+    thread_local std::vector<uint16_t> buffer;
+    buffer.resize(size_t(w + kDenseBoxPadding) * 4);
+    uint16_t* sums = buffer.data();
+    const uint8_t* band = reinterpret_cast<const uint8_t*>(image->Row(row));
+    const size_t stride = size_t(w) * 4;
+    int32_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const uint8_t* at = band + size_t(i) * 4;
+        __m256i column = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        for (int32_t j = 1; j < bh; ++j)
+            column = _mm256_add_epi16(
+                column, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + j * stride))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + size_t(i) * 4), column);
+    }
+    for (; i < w; ++i)
+        for (int32_t c = 0; c < 4; ++c) {
+            uint16_t sum = 0;
+            for (int32_t j = 0; j < bh; ++j)
+                sum = uint16_t(sum + band[j * stride + size_t(i) * 4 + c]);
+            sums[size_t(i) * 4 + c] = sum;
+        }
+    std::fill(sums + size_t(w) * 4, sums + size_t(w + kDenseBoxPadding) * 4, uint16_t(0));
+
+    const int32_t lastColumn = w - bw;
+    int32_t k = 0;
+    while (k < count) {
+        if (!(left >= 1 && left < 1073741824.0)) {
+            values[k++] = left >= -1 && left <= w
+                              ? DenseBox(sums, std::clamp(int32_t(left), 0, lastColumn), bw, inverse)
+                              : kClear;
+            left += 1.0;
+            continue;
+        }
+        // Within one binade [2^(e-1), 2^e) at or above 1, adding 1 is exact: the positions up to the binade's end are
+        // left + j, with whole parts t + j and the fraction of left.
+        int exponent;
+        std::frexp(left, &exponent);
+        const int64_t m = std::min<int64_t>(int64_t(std::ceil(std::ldexp(1.0, exponent) - left)), count - k);
+        const int32_t t = int32_t(left);
+        const bool whole = left == double(t);
+        const int64_t dense = std::clamp<int64_t>(int64_t(lastColumn) - t + 1, 0, m);
+        DenseBoxRun(sums, t, bw, inverse, values + k, dense);
+        if (dense < m) {
+            // Past the last column the box stays at it, up to the right edge; beyond it, transparent.
+            const cRGBAPixel last = DenseBox(sums, lastColumn, bw, inverse);
+            for (int64_t j = dense; j < m; ++j) {
+                const int64_t at = t + j;
+                values[k + j] = at < w || (at == w && whole) ? last : kClear;
+            }
+        }
+        left += double(m - 1);
+        left += 1.0;
+        k += int32_t(m);
+    }
 }
 
 // Accumulates coverage-weighted sums for the capsule average.
@@ -570,6 +696,10 @@ void SampleBoxLine(const cRGBABlock* image, double x, double y, double width, do
             return;
         }
         const int32_t row = std::clamp(int32_t(top), 0, h - bh);
+        if (vector && stepx == 1 && bw <= kDenseBoxColumns && 255 * n < 65536 && HasBoxLineAvx2()) {
+            DenseBoxLineAvx2(image, row, bw, bh, inverse, left, values, count);
+            return;
+        }
         // The band's total stays below 2^31 on the vector path (checked above) and for most bands on the plain one:
         // 32-bit lanes, four channels at once.
         if (255.0 * double(bh) * double(w) < 2147483648.0) {

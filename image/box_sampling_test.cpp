@@ -332,6 +332,47 @@ TEST(BoxSamplingTest, WholePixelBoxesAlongALine) {
     });
 }
 
+// Long rows of whole-pixel boxes at unit steps (the dense path keeps the band's column sums and adds a box's columns
+// for runs of positions) on random images of odd and even sizes, from over the left edge to past the right one:
+// every value is the box read alone at its position. Box sizes run from one pixel to the largest whose sums fit 16
+// bits and past it; wide images take runs across several powers of two and the eight-box steps with their tails.
+TEST(BoxSamplingTest, DenseBoxLinesMatchOneBoxPerPosition) {
+    const double edge = double(1e-5f);
+    struct cSize {
+        double width, height;
+    } const sizes[] = {{1, 1}, {5, 5}, {3, 7}, {2.5, 4}, {16, 1}, {1, 16}, {16, 16}, {17, 3}, {5, 60}};
+    std::mt19937 random(77);
+    for (int32_t n = 0; n < 90; ++n) {
+        const int32_t width = 1 + int32_t(random() % (n % 3 == 0 ? 700u : 40u));
+        const int32_t height = 1 + int32_t(random() % 20u);
+        const auto image = RandomImageOf(width, height, uint32_t(n + 100));
+        const cSize size = sizes[size_t(n) % std::size(sizes)];
+        const double bw = std::min(std::ceil(size.width - edge), double(width));
+        // Starts over the left edge, inside and past the right edge, in quarters of a pixel; some where the boxes'
+        // left sides fall on whole columns, so that the last position reaches the right edge exactly.
+        double x = double(int32_t(random() % uint32_t(width + 12)) - 8) + 0.25 * double(random() % 4);
+        if (n % 5 == 4) {
+            x = 1 + bw / 2 - edge;
+            for (int32_t nudge = 0; nudge < 64 && x - bw / 2 + edge != 1.0; ++nudge)
+                x = std::nextafter(x, x - bw / 2 + edge < 1.0 ? 2.0 * x + 1 : -1.0);
+            ASSERT_EQ(x - bw / 2 + edge, 1.0);
+        }
+        const double y = double(int32_t(random() % uint32_t(height + 4)) - 2) + 0.5 * double(random() % 2);
+        const int32_t count = 16 + int32_t(random() % uint32_t(width + 24));
+        OnBothPaths([&](bool) {
+            std::vector<cRGBAPixel> line(static_cast<size_t>(count));
+            SampleBoxLine(image.get(), x, y, size.width, size.height, 1, 0, line.data(), count);
+            double at = x;
+            for (int32_t k = 0; k < count; ++k, at += 1) {
+                cRGBAPixel single;
+                SampleBoxLine(image.get(), at, y, size.width, size.height, 0, 0, &single, 1);
+                ASSERT_EQ(line[size_t(k)], single) << width << " x " << height << ", box " << size.width << " x "
+                                                   << size.height << " from " << x << ", " << y << ", value " << k;
+            }
+        });
+    }
+}
+
 TEST(BoxSamplingTest, MaskBoxAverageFollowsTheExactAreaAverage) {
     cMask8Block mask(13, 11, 1);
     std::mt19937 random(8);

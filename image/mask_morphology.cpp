@@ -7,9 +7,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 #include "foundation/parallel.h"
 #include "foundation/polygon_scan_converter.h"
@@ -145,6 +143,269 @@ cMask8Block* TwoLevelElement(int32_t rx, int32_t ry, const std::vector<int32_t>&
     return element;
 }
 
+// Maxima over runs of element cells, for the maximum dilation and for two-level grow and shrink (on 0/255 bytes that
+// mark the wanted samples, where the maximum is their union). Where each row of the element covers one run of cells,
+// the largest sample under the run is the larger of the maxima of two windows of 2^k samples that together cover it
+// (2^k <= run < 2^(k+1)). The window maxima of every width up to the longest run are found once per source row by
+// doubling (2^k from two windows of 2^(k-1)), and every output row reads two of them per element row: a few maxima
+// per sample instead of one per element cell. Samples outside the source count as 0, which never raises a maximum.
+// The kernels take sixteen or thirty-two samples a step and need AVX2.
+
+bool HasMorphologyAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+template <typename tSample> __attribute__((target("avx2"))) inline __m256i MaxOf(__m256i a, __m256i b) {
+    if constexpr (sizeof(tSample) == 1) {
+        return _mm256_max_epu8(a, b);
+    } else {
+        return _mm256_max_epu16(a, b);
+    }
+}
+
+// out[q] = the largest of sources[s][q] over the n sources, for q in [0, count): two vectors a step, then one, the
+// tail one by one.
+template <typename tSample>
+__attribute__((target("avx2"))) void MaxOfRowsAvx2(const tSample* const* sources, int32_t n, tSample* out,
+                                                   int32_t count) {
+    constexpr int32_t lanes = 32 / int32_t(sizeof(tSample));
+    int32_t q = 0;
+    for (; q + 2 * lanes <= count; q += 2 * lanes) {
+        __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
+        for (int32_t s = 0; s < n; ++s) {
+            const tSample* p = sources[s] + q;
+            a = MaxOf<tSample>(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+            b = MaxOf<tSample>(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + lanes)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q + lanes), b);
+    }
+    for (; q + lanes <= count; q += lanes) {
+        __m256i a = _mm256_setzero_si256();
+        for (int32_t s = 0; s < n; ++s) {
+            a = MaxOf<tSample>(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[s] + q)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), a);
+    }
+    for (; q < count; ++q) {
+        tSample best = 0;
+        for (int32_t s = 0; s < n; ++s) {
+            best = std::max(best, sources[s][q]);
+        }
+        out[q] = best;
+    }
+}
+
+// window[p] = max(half[p], half[p + offset]) for p in [0, length - offset); the last offset samples, whose windows
+// would run past the row, keep half's (read by no output).
+template <typename tSample>
+__attribute__((target("avx2"))) void DoubleWindowsAvx2(const tSample* half, int32_t offset, tSample* window,
+                                                       int32_t length) {
+    constexpr int32_t lanes = 32 / int32_t(sizeof(tSample));
+    const int32_t count = length - offset;
+    int32_t p = 0;
+    for (; p + lanes <= count; p += lanes) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(half + p + offset));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + p), MaxOf<tSample>(a, b));
+    }
+    for (; p < count; ++p) {
+        window[p] = std::max(half[p], half[p + offset]);
+    }
+    std::copy(half + std::max(count, 0), half + length, window + std::max(count, 0));
+}
+
+// One row of an element: the cells first..last of element row `row` (cell column hw is the centre).
+struct tElementRun {
+    int32_t row, first, last;
+};
+
+// window[p] = max(S(p), S(p + 1)) for p in [0, length), where S(p) is source[base + p] for base + p in [0, columns)
+// and 0 elsewhere, and S(length) is 0: the windows of two straight from a source row, without a padded copy of it.
+template <typename tSample>
+__attribute__((target("avx2"))) void PairWindowsAvx2(const tSample* source, int32_t base, int32_t columns,
+                                                     tSample* window, int32_t length) {
+    constexpr int32_t lanes = 32 / int32_t(sizeof(tSample));
+    auto sample = [&](int32_t p) {
+        const int64_t x = int64_t(base) + p;
+        return p < length && x >= 0 && x < columns ? source[x] : tSample(0);
+    };
+    // Both samples inside the row from p0 up to p1.
+    const int32_t p0 = std::clamp(-base, 0, length);
+    const int32_t p1 = int32_t(std::clamp<int64_t>(int64_t(columns) - 1 - base, p0, length - 1));
+    int32_t p = 0;
+    for (; p < p0; ++p) {
+        window[p] = std::max(sample(p), sample(p + 1));
+    }
+    const tSample* at = source + (int64_t(base) + p0);
+    for (; p + lanes <= p1; p += lanes, at += lanes) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(window + p), MaxOf<tSample>(a, b));
+    }
+    for (; p < length; ++p) {
+        window[p] = std::max(sample(p), sample(p + 1));
+    }
+}
+
+template <typename tSample> class cRunMaxima {
+public:
+    using tRun = tElementRun;
+
+    cRunMaxima(std::vector<tRun> runs, int32_t halfWidth, int32_t halfHeight, int32_t height)
+        : mRuns(std::move(runs)), mHalfWidth(halfWidth), mHalfHeight(halfHeight), mHeight(height) {
+        int32_t longest = 1;
+        for (const tRun& run : mRuns) {
+            longest = std::max(longest, run.last - run.first + 1);
+            mSingles = mSingles || run.first == run.last;
+        }
+        while ((int64_t(2) << (mLevels - 1)) <= longest) {
+            ++mLevels;
+        }
+    }
+
+    // The samples of window maxima a worker keeps for an output width.
+    int64_t ScratchSamples(int32_t width) const {
+        return int64_t(mHeight) * mLevels * (int64_t(width) + 2 * int64_t(mHalfWidth));
+    }
+
+    // Output rows from..to, columns [left, right): rowOf(row) gives source row `row` (0 <= row < rows, columns
+    // samples), row r's maxima go to targetOf(r) (right - left samples, never a source row still to be read), then
+    // done(r, target) runs. False when the scratch cannot be allocated (nothing is written then).
+    template <class tRowOf, class tTargetOf, class tDone>
+    bool Rows(tRowOf rowOf, int32_t columns, int32_t rows, int32_t left, int32_t right, int32_t from, int32_t to,
+              tTargetOf targetOf, tDone done) const {
+        // Index p of a row's buffers is source column left - hw + p.
+        const int32_t base = left - mHalfWidth;
+        const int32_t width = right - left;
+        const int32_t length = int32_t(ScratchSamples(width) / (int64_t(mHeight) * mLevels));
+        // One slot per element row, reused as the source rows move down: slot (row mod height), levels 0 .. levels-1.
+        std::unique_ptr<tSample[]> scratch(new (std::nothrow) tSample[size_t(ScratchSamples(width))]);
+        if (!scratch) {
+            return false;
+        }
+        auto level = [&](int32_t row, int32_t k) {
+            return scratch.get() + (int64_t(row % mHeight) * mLevels + k) * length;
+        };
+        auto fill = [&](int32_t row) {
+            // The windows of one cell (a padded copy of the row) only where a run is a single cell; the windows of two
+            // otherwise straight from the row.
+            int32_t k = 1;
+            if (mSingles || mLevels == 1) {
+                tSample* samples = level(row, 0);
+                const int32_t first = std::clamp(0, base, base + length);
+                const int32_t last = std::clamp(columns, first, base + length);
+                std::fill(samples, samples + (first - base), tSample(0));
+                std::copy(rowOf(row) + first, rowOf(row) + last, samples + (first - base));
+                std::fill(samples + (last - base), samples + length, tSample(0));
+            } else {
+                PairWindowsAvx2<tSample>(rowOf(row), base, columns, level(row, 1), length);
+                k = 2;
+            }
+            for (; k < mLevels; ++k) {
+                DoubleWindowsAvx2<tSample>(level(row, k - 1), 1 << (k - 1), level(row, k), length);
+            }
+        };
+        std::vector<const tSample*> sources;
+        sources.reserve(2 * mRuns.size());
+        int32_t filled = std::max(from - mHalfHeight, 0) - 1; // the last source row whose maxima are in the slots
+        for (int32_t r = from; r <= to; ++r) {
+            const int32_t wanted = int32_t(std::min<int64_t>(int64_t(r) - mHalfHeight + mHeight - 1, rows - 1));
+            while (filled < wanted) {
+                fill(++filled);
+            }
+            sources.clear();
+            for (const tRun& run : mRuns) {
+                const int64_t row = int64_t(r) - mHalfHeight + run.row;
+                if (row < 0 || row >= rows) {
+                    continue;
+                }
+                const int32_t span = run.last - run.first + 1;
+                int32_t k = 0;
+                while ((int64_t(2) << k) <= span) {
+                    ++k;
+                }
+                // A run of 2^k cells is one window.
+                const tSample* windows = level(int32_t(row), k);
+                sources.push_back(windows + run.first);
+                if (span != 1 << k) {
+                    sources.push_back(windows + run.last + 1 - (1 << k));
+                }
+            }
+            tSample* target = targetOf(r);
+            MaxOfRowsAvx2<tSample>(sources.data(), int32_t(sources.size()), target, width);
+            done(r, target);
+        }
+        return true;
+    }
+
+private:
+    std::vector<tRun> mRuns;
+    int32_t mHalfWidth, mHalfHeight, mHeight;
+    int32_t mLevels = 1;
+    bool mSingles = false; // some run is a single cell
+};
+
+// The most samples of window maxima kept per worker; larger elements take the other paths.
+constexpr int64_t kRunScratchLimit = int64_t(32) << 20;
+
+// The runs of an element's rows; false when a row's cells are not one run.
+bool ElementRuns(const cMask8Block& element, std::vector<tElementRun>* runs) {
+    for (int32_t i = 0; i < element.mHeight; ++i) {
+        const uint8_t* cells = element.Row(i);
+        int32_t first = -1, last = -1;
+        for (int32_t j = 0; j < element.mWidth; ++j) {
+            if (cells[j] != 0) {
+                if (first >= 0 && last != j - 1) {
+                    return false;
+                }
+                first = first < 0 ? j : first;
+                last = j;
+            }
+        }
+        if (first >= 0) {
+            runs->push_back({i, first, last});
+        }
+    }
+    return true;
+}
+
+// marks[x] = 255 where samples[x] is the wanted value, else 0, for x in [0, count).
+__attribute__((target("avx2"))) void MarkWantedAvx2(const uint16_t* samples, uint16_t wanted, uint8_t* marks,
+                                                    int32_t count) {
+    const __m256i value = _mm256_set1_epi16(int16_t(wanted));
+    int32_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i a = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + x)), value);
+        const __m256i b =
+            _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + x + 16)), value);
+        // The pack interleaves the 128-bit lanes; the permutation puts them back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(marks + x), packed);
+    }
+    for (; x < count; ++x) {
+        marks[x] = samples[x] == wanted ? 255 : 0;
+    }
+}
+
+// samples[x] = result where marks[x] is not 0, for x in [0, count).
+__attribute__((target("avx2"))) void SetMarkedAvx2(uint16_t* samples, const uint8_t* marks, uint16_t result,
+                                                   int32_t count) {
+    const __m256i value = _mm256_set1_epi16(int16_t(result));
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x));
+        const __m256i set = _mm256_cvtepi8_epi16(_mm_xor_si128(_mm_cmpeq_epi8(m, zero), _mm_set1_epi8(-1)));
+        __m256i* at = reinterpret_cast<__m256i*>(samples + x);
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), value, set));
+    }
+    for (; x < count; ++x) {
+        samples[x] = marks[x] ? result : samples[x];
+    }
+}
+
 // Grow and shrink: a sample changes when a sample equal to `wanted` lies under the element placed on it. First the
 // horizontal distance from every sample to the nearest wanted one in its row is found for every row the element
 // reaches; then each row of the rectangle is decided from those distances alone and written at once. The decision
@@ -175,6 +436,64 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
     const int32_t firstRow = std::max(top - ry, 0);
     const int32_t lastRow = std::min(bottom - 1 + ry, mask->mHeight - 1);
     const int32_t maskWidth = mask->mWidth;
+    const uint16_t result = grow ? value : 0;
+    // On the vector path, where the processor has AVX2: the wanted samples of the rows the element reaches marked 255
+    // in bytes, then each row of the rectangle decided from the maxima of those marks under the element's runs.
+    if (nOS::UseSSE() && HasMorphologyAvx2()) {
+        std::vector<tElementRun> runs;
+        for (int32_t i = 0; i <= 2 * ry; ++i) {
+            if (half[size_t(i)] >= 0) {
+                runs.push_back({i, rx - half[size_t(i)], rx + half[size_t(i)]});
+            }
+        }
+        const cRunMaxima<uint8_t> maxima(runs, rx, ry, 2 * ry + 1);
+        if (maxima.ScratchSamples(right - left) <= kRunScratchLimit) {
+            std::unique_ptr<uint8_t[]> marks(new (std::nothrow)
+                                                 uint8_t[size_t(int64_t(maskWidth) * (lastRow - firstRow + 1))]);
+            if (!marks) {
+                return kOutOfMemory;
+            }
+            auto marksOf = [&](int32_t row) { return marks.get() + int64_t(row - firstRow) * maskWidth; };
+            auto markRows = [&](int32_t from, int32_t to) {
+                for (int32_t y = from; y <= to; ++y) {
+                    MarkWantedAvx2(mask->Row(y), wanted, marksOf(y), maskWidth);
+                }
+            };
+            ForRows(firstRow, lastRow, markRows);
+            auto decideRows = [&](int32_t from, int32_t to) {
+                std::vector<uint8_t> hits(size_t(right - left));
+                auto targetOf = [&](int32_t) { return hits.data(); };
+                auto write = [&](int32_t r, const uint8_t* hit) {
+                    SetMarkedAvx2(mask->Row(r) + left, hit, result, right - left);
+                };
+                if (maxima.Rows(marksOf, maskWidth, mask->mHeight, left, right, from, to, targetOf, write)) {
+                    return;
+                }
+                // Without scratch for the window maxima: each sample tries the marks under every run.
+                for (int32_t y = from; y <= to; ++y) {
+                    uint16_t* samples = mask->Row(y);
+                    for (int32_t x = left; x < right; ++x) {
+                        bool hit = false;
+                        for (size_t n = 0; n < runs.size() && !hit; ++n) {
+                            const int32_t row = y - ry + runs[n].row;
+                            if (row < 0 || row >= mask->mHeight) {
+                                continue;
+                            }
+                            const uint8_t* rowMarks = marksOf(row);
+                            const int32_t c0 = std::max(x - rx + runs[n].first, 0);
+                            const int32_t c1 = std::min(x - rx + runs[n].last, maskWidth - 1);
+                            for (int32_t c = c0; c <= c1 && !hit; ++c) {
+                                hit = rowMarks[c] != 0;
+                            }
+                        }
+                        samples[x] = hit ? result : samples[x];
+                    }
+                }
+            };
+            ForRows(top, bottom - 1, decideRows);
+            return 0;
+        }
+    }
     std::unique_ptr<int32_t[]> distances(new (std::nothrow)
                                              int32_t[size_t(int64_t(maskWidth) * (lastRow - firstRow + 1))]);
     if (!distances) {
@@ -198,7 +517,6 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
         }
     };
     ForRows(firstRow, lastRow, distanceRows);
-    const uint16_t result = grow ? value : 0;
     auto decideRows = [&](int32_t from, int32_t to) {
         std::vector<uint8_t> marks(static_cast<size_t>(right - left));
         for (int32_t y = from; y <= to; ++y) {
@@ -379,6 +697,23 @@ void cMask16Block::DilateRect(cMask16Block* destination, double rx, double ry, i
             }
         }
     };
+    // The maximum mode by runs on the vector path, where the processor has AVX2 and the element's rows are runs; rows
+    // whose scratch cannot be had go cell by cell.
+    std::vector<tElementRun> runs;
+    if (mode == kDilateMaximum && nOS::UseSSE() && HasMorphologyAvx2() && ElementRuns(*element, &runs)) {
+        const cRunMaxima<uint16_t> maxima(std::move(runs), hw, hh, element->mHeight);
+        if (maxima.ScratchSamples(right - left) <= kRunScratchLimit) {
+            auto runRows = [&](int32_t from, int32_t to) {
+                auto rowOf = [&](int32_t row) { return source->Row(row); };
+                auto targetOf = [&](int32_t r) { return destination->Row(r) + left; };
+                if (!maxima.Rows(rowOf, mWidth, mHeight, left, right, from, to, targetOf, [](int32_t, uint16_t*) {})) {
+                    rows(from, to);
+                }
+            };
+            ForRows(top, bottom - 1, runRows);
+            return;
+        }
+    }
     ForRows(top, bottom - 1, rows);
 }
 

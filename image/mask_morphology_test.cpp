@@ -11,6 +11,7 @@
 
 #include "foundation/result_code.h"
 #include "image/internal/mask_text_test_support.h"
+#include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -118,6 +119,54 @@ TEST(MaskMorphology, DilationMatchesTheDefinitionInBothModes) {
     }
 }
 
+// The maximum mode reads each element row as one run of cells and takes window maxima of the source rows: random
+// masks of widths around the vector steps, elements from a single cell to wide and flat ones, rectangles anywhere
+// (over the edges too), a smaller destination and a mask dilated into itself. Inside the rectangle every sample is
+// the definition's; outside it the destination keeps what it held. On the plain and the vector path.
+TEST(MaskMorphology, MaximumDilationOfRectanglesMatchesTheDefinition) {
+    struct tRadii {
+        double rx, ry;
+    } const radii[] = {{0, 0}, {0.4, 0.4}, {1, 1}, {1.5, 0.5}, {2, 2}, {3.2, 1.1}, {6, 6}, {6, 2}, {9.3, 4}, {1, 12}};
+    std::mt19937 random(23);
+    ForPlainAndVector([&](bool vector) {
+        for (int32_t n = 0; n < 40; ++n) {
+            const tRadii r = radii[size_t(n) % std::size(radii)];
+            const int32_t width = 1 + int32_t(random() % 90), height = 1 + int32_t(random() % 40);
+            SCOPED_TRACE(testing::Message() << "vector " << vector << ", " << width << "x" << height << " r " << r.rx
+                                            << "," << r.ry << ", case " << n);
+            cMask16Block source(width, height, 1);
+            FillRandom(source, random, 1 + int32_t(random() % 30));
+            const bool smaller = n % 7 == 3, self = n % 7 == 5;
+            cMask16Block other(smaller ? std::max(width - 5, 1) : width, smaller ? std::max(height - 3, 1) : height, 1);
+            other.Fill(7);
+            cMask16Block copy(width, height, 1);
+            cMask16Block::CopyRectTo(&source, 0, 0, &copy, 0, 0, width, height);
+            cMask16Block& destination = self ? copy : other;
+            const int32_t x = int32_t(random() % uint32_t(width + 10)) - 5,
+                          y = int32_t(random() % uint32_t(height + 6)) - 3;
+            const int32_t w = 1 + int32_t(random() % uint32_t(width + 10)),
+                          h = 1 + int32_t(random() % uint32_t(height + 6));
+            const bool whole = n % 4 == 0;
+            if (whole) {
+                DilateMask16(self ? &copy : &source, &destination, r.rx, r.ry, kDilateMaximum);
+            } else {
+                (self ? copy : source).DilateRect(&destination, r.rx, r.ry, x, y, w, h, kDilateMaximum);
+            }
+            std::unique_ptr<cMask8Block> element(EllipseCoverageMask(r.rx, r.ry));
+            for (int32_t j = 0; j < destination.mHeight; ++j) {
+                for (int32_t i = 0; i < destination.mWidth; ++i) {
+                    const bool inside =
+                        i < width && j < height && (whole || (i >= x && i < x + w && j >= y && j < y + h));
+                    const uint16_t before = self ? source.Row(j)[i] : 7;
+                    ASSERT_EQ(destination.Row(j)[i],
+                              inside ? ReferenceDilate(source, *element, i, j, kDilateMaximum) : before)
+                        << i << "," << j;
+                }
+            }
+        }
+    });
+}
+
 TEST(MaskMorphology, DilationOfEmptyAndSingleSampleMasks) {
     cMask16Block source(11, 9, 1), destination(11, 9, 1);
     destination.Fill(7);
@@ -206,48 +255,54 @@ TEST(MaskMorphology, GrowAndShrinkOnSmallMasks) {
     }
 }
 
+// On the plain and the vector path; the later rounds take widths past the vector steps and wider elements.
 TEST(MaskMorphology, GrowAndShrinkOfARectangleMatchTheDefinition) {
     std::mt19937 random(11);
-    for (int32_t round = 0; round < 12; ++round) {
-        const int32_t width = 20 + int32_t(random() % 20), height = 18 + int32_t(random() % 20);
-        const int32_t rx = int32_t(random() % 4), ry = int32_t(random() % 4);
-        const double k = round % 3 == 0 ? 2.0 : 1.0;
-        const bool grow = round % 2 == 0;
-        const int32_t x0 = int32_t(random() % 5), y0 = int32_t(random() % 5);
-        const int32_t w = width - x0 - int32_t(random() % 5), h = height - y0 - int32_t(random() % 5);
-        SCOPED_TRACE(testing::Message() << "round " << round << (grow ? " grow " : " shrink ") << rx << "," << ry);
-        cMask16Block mask(width, height, 1);
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                const uint32_t pick = random() % (grow ? 9 : 3);
-                mask.Row(y)[x] = uint16_t(pick == 0 ? 900 : pick == 1 ? 0 : 40000 + pick);
+    ForPlainAndVector([&](bool vector) {
+        for (int32_t round = 0; round < 24; ++round) {
+            const bool large = round >= 12;
+            const int32_t width = (large ? 30 : 20) + int32_t(random() % (large ? 80 : 20)),
+                          height = 18 + int32_t(random() % 20);
+            const int32_t rx = int32_t(random() % (large ? 9 : 4)), ry = int32_t(random() % (large ? 7 : 4));
+            const double k = round % 3 == 0 ? 2.0 : 1.0;
+            const bool grow = round % 2 == 0;
+            const int32_t x0 = int32_t(random() % 5), y0 = int32_t(random() % 5);
+            const int32_t w = width - x0 - int32_t(random() % 5), h = height - y0 - int32_t(random() % 5);
+            SCOPED_TRACE(testing::Message() << "vector " << vector << " round " << round
+                                            << (grow ? " grow " : " shrink ") << rx << "," << ry);
+            cMask16Block mask(width, height, 1);
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint32_t pick = random() % (grow ? 9 : 3);
+                    mask.Row(y)[x] = uint16_t(pick == 0 ? 900 : pick == 1 ? 0 : 40000 + pick);
+                }
             }
-        }
-        cMask16Block expected(width, height, 1);
-        cMask16Block::CopyRectTo(&mask, 0, 0, &expected, 0, 0, width, height);
-        const uint16_t wanted = grow ? 900 : 0;
-        for (int32_t y = y0; y < y0 + h; ++y) {
-            for (int32_t x = x0; x < x0 + w; ++x) {
-                bool hit = false;
-                for (int32_t i = -ry; i <= ry && !hit; ++i) {
-                    for (int32_t j = -rx; j <= rx && !hit; ++j) {
-                        const int32_t sx = x + j, sy = y + i;
-                        hit = double(rx) * ry >= j * j + k * i * i && sx >= 0 && sy >= 0 && sx < width && sy < height &&
-                              mask.Row(sy)[sx] == wanted;
+            cMask16Block expected(width, height, 1);
+            cMask16Block::CopyRectTo(&mask, 0, 0, &expected, 0, 0, width, height);
+            const uint16_t wanted = grow ? 900 : 0;
+            for (int32_t y = y0; y < y0 + h; ++y) {
+                for (int32_t x = x0; x < x0 + w; ++x) {
+                    bool hit = false;
+                    for (int32_t i = -ry; i <= ry && !hit; ++i) {
+                        for (int32_t j = -rx; j <= rx && !hit; ++j) {
+                            const int32_t sx = x + j, sy = y + i;
+                            hit = double(rx) * ry >= j * j + k * i * i && sx >= 0 && sy >= 0 && sx < width &&
+                                  sy < height && mask.Row(sy)[sx] == wanted;
+                        }
+                    }
+                    if (hit && mask.Row(y)[x] != wanted) {
+                        expected.Row(y)[x] = grow ? 900 : 0;
                     }
                 }
-                if (hit && mask.Row(y)[x] != wanted) {
-                    expected.Row(y)[x] = grow ? 900 : 0;
+            }
+            grow ? MaskGrowShrink(&mask, k, rx, ry, x0, y0, w, h, 900) : MaskShrink(&mask, k, rx, ry, x0, y0, w, h);
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    ASSERT_EQ(mask.Row(y)[x], expected.Row(y)[x]) << x << "," << y;
                 }
             }
         }
-        grow ? MaskGrowShrink(&mask, k, rx, ry, x0, y0, w, h, 900) : MaskShrink(&mask, k, rx, ry, x0, y0, w, h);
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
-                ASSERT_EQ(mask.Row(y)[x], expected.Row(y)[x]) << x << "," << y;
-            }
-        }
-    }
+    });
 }
 
 // Grow (toward value) or shrink (toward 0) by the definition: a sample of the rectangle that is not the wanted value
