@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "foundation/system_info.h"
+#include "image/internal/premultiply_kernels.h"
 #include "image/yuv_kernels.h"
+
+using nPremultiplyKernels::PremultiplyEight;
+using nPremultiplyKernels::PremultiplySixteen;
 
 namespace {
 
@@ -103,25 +107,6 @@ inline __m128i UnpremultiplyFour(const cRGBAPixel* source) {
     return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
 }
 
-// Eight pixels at a time with the same formula, on processors with AVX2. The pixels are split into (B, R) and
-// (G, A) 16-bit lanes by masks and shifts rather than shuffles; the alpha lane is multiplied by 255, which gives
-// alpha back, so the two halves recombine without a blend.
-__attribute__((target("avx2"))) inline __m256i PremultiplyEight(__m256i pixels) {
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-    const __m256i bias = _mm256_set1_epi16(128);
-    const __m256i k257 = _mm256_set1_epi16(257);
-    // Each pixel's alpha in both 16-bit halves of its 32-bit lane.
-    const __m256i alphaBoth =
-        _mm256_shuffle_epi8(pixels, _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1,
-                                                     3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1));
-    const __m256i alphaAnd255 = _mm256_or_si256(alphaBoth, _mm256_set1_epi32(0x00FF0000));
-    __m256i blueRed = _mm256_and_si256(pixels, lowBytes);
-    __m256i greenAlpha = _mm256_srli_epi16(pixels, 8);
-    blueRed = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, alphaBoth), bias), k257);
-    greenAlpha = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, alphaAnd255), bias), k257);
-    return _mm256_or_si256(blueRed, _mm256_slli_epi16(greenAlpha, 8));
-}
-
 __attribute__((target("avx2"))) void PremultiplyEightsAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
                                                            int32_t count) {
     int32_t i = 0;
@@ -166,23 +151,71 @@ __attribute__((target("avx2"))) void UnpremultiplyEightsAvx2(const cRGBAPixel* s
     }
 }
 
-// Stores alpha byte i into pixel i and premultiplies, eight pixels at a time; returns the pixels done.
-__attribute__((target("avx2"))) int32_t SetAlphaAndPremultiplyAvx2(const uint8_t* alpha, cRGBAPixel* span,
-                                                                   int32_t count) {
-    const int32_t eights = count & ~7;
-    for (int32_t i = 0; i < eights; i += 8) {
-        const __m256i colour = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(span + i)),
-                                                _mm256_set1_epi32(0x00FFFFFF));
-        const __m256i alphas =
-            _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i))), 24);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span + i), PremultiplyEight(_mm256_or_si256(colour, alphas)));
+// GCC 12 reports the undefined vectors that its AVX-512 intrinsics start from as read uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Premultiplies the leading groups of sixteen (AVX-512); returns the pixels done.
+__attribute__((target("avx512bw"))) int32_t PremultiplySixteensAvx512(const cRGBAPixel* source,
+                                                                      cRGBAPixel* destination, int32_t count) {
+    int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m512i a = _mm512_loadu_si512(source + i);
+        const __m512i b = _mm512_loadu_si512(source + i + 16);
+        _mm512_storeu_si512(destination + i, PremultiplySixteen(a));
+        _mm512_storeu_si512(destination + i + 16, PremultiplySixteen(b));
     }
-    return eights;
+    for (; i + 16 <= count; i += 16) {
+        _mm512_storeu_si512(destination + i, PremultiplySixteen(_mm512_loadu_si512(source + i)));
+    }
+    return i;
 }
+
+// The AVX2 eights' arithmetic, sixteen pixels at a time (AVX-512).
+__attribute__((target("avx512bw"))) inline __m512i ScaleSixteen(__m512i channel, __m512 factor) {
+    return _mm512_cvtps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(channel), factor));
+}
+
+__attribute__((target("avx512bw"))) inline __m512i UnpremultiplySixteen(__m512i pixels) {
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    const __m512i alpha = _mm512_srli_epi32(pixels, 24);
+    // Lanes of alpha 0 are not divided and get the factor 0.
+    const __m512 factor =
+        _mm512_maskz_div_ps(_mm512_test_epi32_mask(alpha, alpha), _mm512_set1_ps(255.0f), _mm512_cvtepi32_ps(alpha));
+    const __m512i b = ScaleSixteen(_mm512_and_si512(pixels, byteMask), factor);
+    const __m512i g = ScaleSixteen(_mm512_and_si512(_mm512_srli_epi32(pixels, 8), byteMask), factor);
+    const __m512i r = ScaleSixteen(_mm512_and_si512(_mm512_srli_epi32(pixels, 16), byteMask), factor);
+    const __m512i planes = _mm512_packus_epi16(_mm512_packs_epi32(b, g), _mm512_packs_epi32(r, alpha));
+    return _mm512_shuffle_epi8(
+        planes, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15)));
+}
+
+__attribute__((target("avx512bw"))) int32_t UnpremultiplySixteensAvx512(const cRGBAPixel* source,
+                                                                        cRGBAPixel* destination, int32_t count) {
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        _mm512_storeu_si512(destination + i, UnpremultiplySixteen(_mm512_loadu_si512(source + i)));
+    }
+    return i;
+}
+
+#pragma GCC diagnostic pop
 
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
+}
+
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// The widest vector groups a twin may use.
+enum class eGroups { kSse, kAvx2, kAvx512 };
+
+eGroups BestGroups() {
+    return HasAvx512() ? eGroups::kAvx512 : (HasAvx2() ? eGroups::kAvx2 : eGroups::kSse);
 }
 
 inline uint32_t SwapWord(uint32_t w) {
@@ -216,15 +249,18 @@ void PremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, int
 
 namespace {
 
-void PremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, bool avx2) {
+void PremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, eGroups groups) {
     if (count <= 0) {
         return;
     }
     const int32_t leadIn = count % 4;
     PremultiplySpanPlain(source, destination, leadIn);
     int32_t i = leadIn;
-    if (avx2) {
-        const int32_t eights = (count - leadIn) & ~7;
+    if (groups == eGroups::kAvx512) {
+        i += PremultiplySixteensAvx512(source + i, destination + i, count - i);
+    }
+    if (groups != eGroups::kSse) {
+        const int32_t eights = (count - i) & ~7;
         PremultiplyEightsAvx2(source + i, destination + i, eights);
         i += eights;
     }
@@ -234,7 +270,7 @@ void PremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_
     }
 }
 
-void UnpremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, bool avx2) {
+void UnpremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, eGroups groups) {
     if (count <= 0) {
         return;
     }
@@ -243,8 +279,11 @@ void UnpremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int3
         destination[i] = UnpremultiplyPixelVector(source[i]);
     }
     int32_t i = leadIn;
-    if (avx2) {
-        const int32_t eights = (count - leadIn) & ~7;
+    if (groups == eGroups::kAvx512) {
+        i += UnpremultiplySixteensAvx512(source + i, destination + i, count - i);
+    }
+    if (groups != eGroups::kSse) {
+        const int32_t eights = (count - i) & ~7;
         UnpremultiplyEightsAvx2(source + i, destination + i, eights);
         i += eights;
     }
@@ -256,11 +295,15 @@ void UnpremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int3
 } // namespace
 
 void PremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
-    PremultiplyVector(source, destination, count, HasAvx2());
+    PremultiplyVector(source, destination, count, BestGroups());
+}
+
+void PremultiplySpanAvx2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
+    PremultiplyVector(source, destination, count, HasAvx2() ? eGroups::kAvx2 : eGroups::kSse);
 }
 
 void PremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
-    PremultiplyVector(source, destination, count, false);
+    PremultiplyVector(source, destination, count, eGroups::kSse);
 }
 
 void PremultiplySpan(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
@@ -282,11 +325,15 @@ void UnpremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, i
 }
 
 void UnpremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
-    UnpremultiplyVector(source, destination, count, HasAvx2());
+    UnpremultiplyVector(source, destination, count, BestGroups());
+}
+
+void UnpremultiplySpanAvx2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
+    UnpremultiplyVector(source, destination, count, HasAvx2() ? eGroups::kAvx2 : eGroups::kSse);
 }
 
 void UnpremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
-    UnpremultiplyVector(source, destination, count, false);
+    UnpremultiplyVector(source, destination, count, eGroups::kSse);
 }
 
 void UnpremultiplySpan(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
@@ -339,12 +386,13 @@ void Yuv422ToSpan(const uint8_t* source, const uint8_t* alpha, cRGBAPixel* desti
     if (count <= 0) {
         return;
     }
-    Yuv422ToBgra(destination, source, count);
     if (!alpha) {
+        Yuv422ToBgra(destination, source, count);
         return;
     }
-    // Both premultiply twins give the same bytes, so the AVX2 groups may set alpha and premultiply in one pass.
-    const int32_t done = nOS::UseSSE() && HasAvx2() ? SetAlphaAndPremultiplyAvx2(alpha, destination, count) : 0;
+    // Both premultiply twins give the same bytes, so the vector groups unpack, set alpha and premultiply in one pass.
+    const int32_t done = Yuv422ToPremultipliedBgraGroups(destination, source, alpha, count);
+    Yuv422ToBgra(destination + done, source + int64_t(done) * 2, count - done);
     for (int32_t i = done; i < count; ++i) {
         destination[i].a = alpha[i];
     }

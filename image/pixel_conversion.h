@@ -14,12 +14,16 @@ void PremultiplySpanInPlace(cRGBAPixel* span, int32_t count);
 void UnpremultiplySpan(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void UnpremultiplySpanInPlace(cRGBAPixel* span, int32_t count);
 
-// The two twins, for tests and benchmarks; the vector ones use groups of eight where the processor has AVX2.
+// The two twins, for tests and benchmarks; the vector ones use groups of sixteen where the processor has AVX-512
+// (byte and word lanes) and of eight where it has AVX2.
 void PremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void PremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void UnpremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void UnpremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
-// The vector twins with their AVX2 groups of eight turned off (SSE groups of four only), for tests.
+// The vector twins with their wider groups turned off, for tests: at most AVX2 groups of eight, and SSE groups of
+// four only.
+void PremultiplySpanAvx2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
+void UnpremultiplySpanAvx2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void PremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void UnpremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 

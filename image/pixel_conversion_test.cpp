@@ -44,19 +44,21 @@ struct tPixelCase {
     cRGBAPixel vector;
 };
 
-// Each case is run at every position of a 9-pixel span so that both the lead-in and the groups of four see it.
+// Each case is run at every position of a 29-pixel span so that the lead-in and the widest groups (sixteen, eight
+// and four with AVX-512; eight and four with AVX2) all see it.
 void CheckSpanCases(const std::vector<tPixelCase>& cases, void (*convert)(const cRGBAPixel*, cRGBAPixel*, int32_t)) {
+    constexpr int32_t kSpan = 29;
     for (bool sse : {false, true}) {
         nOS::SetUseSSE(sse);
         for (const tPixelCase& c : cases) {
-            for (int32_t position = 0; position < 9; ++position) {
+            for (int32_t position = 0; position < kSpan; ++position) {
                 SCOPED_TRACE(testing::Message() << "sse " << sse << " in " << c.in << " at " << position);
-                std::vector<cRGBAPixel> span(9, cRGBAPixel{0, 0, 0, 0});
+                std::vector<cRGBAPixel> span(kSpan, cRGBAPixel{0, 0, 0, 0});
                 span[size_t(position)] = c.in;
-                std::vector<cRGBAPixel> out(10, cRGBAPixel{7, 7, 7, 7});
-                convert(span.data(), out.data(), 9);
+                std::vector<cRGBAPixel> out(kSpan + 1, cRGBAPixel{7, 7, 7, 7});
+                convert(span.data(), out.data(), kSpan);
                 EXPECT_EQ(out[size_t(position)], sse ? c.vector : c.plain);
-                EXPECT_EQ(out[9], (cRGBAPixel{7, 7, 7, 7}));
+                EXPECT_EQ(out[kSpan], (cRGBAPixel{7, 7, 7, 7}));
             }
         }
     }
@@ -96,10 +98,11 @@ TEST_F(PixelConversion, PremultiplyTwinsGiveTheSameBytesForEveryPixel) {
         auto expected = [&p](uint8_t c) { return uint8_t(std::lround(c * p.a / 255.0)); };
         ASSERT_EQ(plain[i], (cRGBAPixel{expected(p.b), expected(p.g), expected(p.r), p.a})) << p;
     }
-    // Odd lengths and unaligned starts: lead-in plus groups of eight (AVX2) and four, and the groups of four alone.
+    // Odd lengths and unaligned starts: lead-in plus groups of sixteen (AVX-512), eight (AVX2) and four in every
+    // mix that a count leaves, then the narrower twins alone.
     std::vector<cRGBAPixel> buffer(pixels.size() + 4);
-    for (auto* twin : {&PremultiplySpanVector, &PremultiplySpanSse}) {
-        for (int32_t offset : {0, 1, 2, 3, 4, 5}) {
+    for (auto* twin : {&PremultiplySpanVector, &PremultiplySpanAvx2, &PremultiplySpanSse}) {
+        for (int32_t offset = 0; offset < 36; ++offset) {
             const int32_t count = int32_t(pixels.size()) - offset;
             std::memcpy(buffer.data() + 1, pixels.data() + offset, size_t(count) * 4);
             twin(buffer.data() + 1, buffer.data() + 1, count);
@@ -162,8 +165,8 @@ TEST_F(PixelConversion, UnpremultiplyVectorGroupsGiveTheSinglePrecisionBytes) {
         expected[i] = cRGBAPixel{scale(p.b), scale(p.g), scale(p.r), p.a};
     }
     std::vector<cRGBAPixel> out(pixels.size() + 2);
-    for (auto* twin : {&UnpremultiplySpanVector, &UnpremultiplySpanSse}) {
-        for (int32_t offset : {0, 1, 3, 4, 7}) {
+    for (auto* twin : {&UnpremultiplySpanVector, &UnpremultiplySpanAvx2, &UnpremultiplySpanSse}) {
+        for (int32_t offset : {0, 1, 3, 4, 7, 8, 12, 13, 21, 29}) {
             const int32_t count = int32_t(pixels.size()) - offset;
             twin(pixels.data() + offset, out.data() + 1, count);
             for (int32_t i = 0; i < count; ++i) {
@@ -282,7 +285,7 @@ TEST_F(PixelConversion, Yuv422UnpackTwinsGiveTheSameBytes) {
             }
         }
     }
-    for (int32_t trim : {0, 1, 2, 3, 5}) {
+    for (int32_t trim : {0, 1, 2, 3, 5, 8, 12}) {
         const int32_t count = int32_t(packed.size() / 2) - trim;
         std::vector<cRGBAPixel> plain(size_t(count) + 1, cRGBAPixel{1, 2, 3, 4});
         std::vector<cRGBAPixel> vector = plain;
@@ -292,13 +295,20 @@ TEST_F(PixelConversion, Yuv422UnpackTwinsGiveTheSameBytes) {
         Yuv422ToBgra(vector.data(), packed.data(), count);
         ASSERT_EQ(plain, vector) << trim;
         // Each width of vector group alone.
-        for (auto* groups : {&Yuv422ToBgraSse41, &Yuv422ToBgraAvx2}) {
-            if (groups == &Yuv422ToBgraAvx2 && !YuvKernelsHaveAvx2()) {
+        const struct {
+            int32_t (*groups)(cRGBAPixel*, const uint8_t*, int32_t);
+            int32_t width;
+            bool present;
+        } widths[] = {{&Yuv422ToBgraSse41, 4, true},
+                      {&Yuv422ToBgraAvx2, 8, YuvKernelsHaveAvx2()},
+                      {&Yuv422ToBgraAvx512, 16, YuvKernelsHaveAvx512()}};
+        for (const auto& [groups, width, present] : widths) {
+            if (!present) {
                 continue;
             }
             std::vector<cRGBAPixel> alone(plain.size(), cRGBAPixel{1, 2, 3, 4});
             const int32_t done = groups(alone.data(), packed.data(), count);
-            ASSERT_EQ(done, count & (groups == &Yuv422ToBgraAvx2 ? ~7 : ~3));
+            ASSERT_EQ(done, count & ~(width - 1));
             ASSERT_EQ(std::memcmp(alone.data(), plain.data(), size_t(done) * 4), 0) << trim;
             ASSERT_EQ(alone[size_t(done)], (cRGBAPixel{1, 2, 3, 4}));
         }
@@ -315,7 +325,7 @@ TEST_F(PixelConversion, Yuv422PackTwinsGiveTheSameBytes) {
             }
         }
     }
-    for (int32_t trim : {0, 1, 2, 3, 6}) {
+    for (int32_t trim : {0, 1, 2, 3, 6, 16, 24}) {
         const int32_t count = int32_t(pixels.size()) - trim;
         std::vector<uint8_t> plain(pixels.size() * 2 + 4, 0xEE);
         std::vector<uint8_t> vector = plain;
@@ -325,13 +335,20 @@ TEST_F(PixelConversion, Yuv422PackTwinsGiveTheSameBytes) {
         SpanToYuv422(pixels.data(), vector.data(), count);
         ASSERT_EQ(plain, vector) << trim;
         // Each width of vector group alone.
-        for (auto* groups : {&BgraToYuv422Sse41, &BgraToYuv422Avx2}) {
-            if (groups == &BgraToYuv422Avx2 && !YuvKernelsHaveAvx2()) {
+        const struct {
+            int32_t (*groups)(uint8_t*, const cRGBAPixel*, int32_t);
+            int32_t width;
+            bool present;
+        } widths[] = {{&BgraToYuv422Sse41, 8, true},
+                      {&BgraToYuv422Avx2, 16, YuvKernelsHaveAvx2()},
+                      {&BgraToYuv422Avx512, 32, YuvKernelsHaveAvx512()}};
+        for (const auto& [groups, width, present] : widths) {
+            if (!present) {
                 continue;
             }
             std::vector<uint8_t> alone(plain.size(), 0xEE);
             const int32_t done = groups(alone.data(), pixels.data(), count);
-            ASSERT_EQ(done, count & (groups == &BgraToYuv422Avx2 ? ~15 : ~7));
+            ASSERT_EQ(done, count & ~(width - 1));
             ASSERT_EQ(std::memcmp(alone.data(), plain.data(), size_t(done) * 2), 0) << trim;
             ASSERT_EQ(alone[size_t(done) * 2], 0xEE);
         }
@@ -422,7 +439,7 @@ TEST_F(PixelConversion, Yuv422WithAlphaPlaneTwinsGiveTheSameBytes) {
     for (size_t i = 0; i < alpha.size(); ++i) {
         alpha[i] = i % 5 == 0 ? 0 : (i % 5 == 1 ? 255 : uint8_t(random()));
     }
-    for (int32_t count : {1, 9, 16, 23, 1049}) {
+    for (int32_t count : {1, 9, 16, 23, 31, 40, 1049}) {
         SCOPED_TRACE(testing::Message() << "count " << count);
         std::vector<cRGBAPixel> expected(size_t(count) + 1, cRGBAPixel{9, 8, 7, 6});
         nOS::SetUseSSE(false);
@@ -436,6 +453,23 @@ TEST_F(PixelConversion, Yuv422WithAlphaPlaneTwinsGiveTheSameBytes) {
             std::vector<cRGBAPixel> out(size_t(count) + 1, cRGBAPixel{9, 8, 7, 6});
             Yuv422ToSpan(packed.data(), alpha.data(), out.data(), count);
             EXPECT_EQ(out, expected) << "sse " << sse;
+        }
+        // Each width of vector group alone, with nothing written past its groups.
+        const struct {
+            int32_t (*groups)(cRGBAPixel*, const uint8_t*, const uint8_t*, int32_t);
+            int32_t width;
+            bool present;
+        } widths[] = {{&Yuv422ToPremultipliedBgraAvx2, 8, YuvKernelsHaveAvx2()},
+                      {&Yuv422ToPremultipliedBgraAvx512, 16, YuvKernelsHaveAvx512()}};
+        for (const auto& [groups, width, present] : widths) {
+            if (!present) {
+                continue;
+            }
+            std::vector<cRGBAPixel> alone(expected.size(), cRGBAPixel{9, 8, 7, 6});
+            const int32_t done = groups(alone.data(), packed.data(), alpha.data(), count);
+            ASSERT_EQ(done, count & ~(width - 1));
+            EXPECT_EQ(std::memcmp(alone.data(), expected.data(), size_t(done) * 4), 0) << "width " << width;
+            EXPECT_EQ(alone[size_t(done)], (cRGBAPixel{9, 8, 7, 6})) << "width " << width;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "foundation/system_info.h"
+#include "image/internal/premultiply_kernels.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ __attribute__((target("sse4.1"))) inline __m128i UnpackFour(__m128i bytes) {
     return _mm_shuffle_epi8(planes, _mm_setr_epi8(CORVANA_YUV_INTERLEAVE));
 }
 
-__attribute__((target("avx2"))) inline __m256i UnpackEight(__m256i bytes) {
+// Eight pixels; alpha holds each pixel's alpha byte in its 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i UnpackEight(__m256i bytes, __m256i alpha) {
     const __m256i bluePairs =
         _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(CORVANA_YUV_BLUE_PAIRS(0), CORVANA_YUV_BLUE_PAIRS(8)));
     const __m256i redPairs =
@@ -82,8 +84,40 @@ __attribute__((target("avx2"))) inline __m256i UnpackEight(__m256i bytes) {
                                           _mm256_madd_epi16(redPairs, _mm256_set1_epi32(Weights(0, -3328)))),
                          _mm256_set1_epi32(556784)),
         12);
-    const __m256i planes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, _mm256_set1_epi32(255)));
+    const __m256i planes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, alpha));
     return _mm256_shuffle_epi8(planes, _mm256_setr_epi8(CORVANA_YUV_INTERLEAVE, CORVANA_YUV_INTERLEAVE));
+}
+
+// GCC 12 reports the undefined vectors that its AVX-512 intrinsics start from as read uninitialised; the AVX-512
+// kernels from here to BgraToYuv422Avx512 are compiled without that warning.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Sixteen pixels (AVX-512) from 32 packed bytes: the 128-bit lanes hold bytes 0-15, 0-15, 16-31, 16-31, and each
+// lane takes its four pixels from the half that the AVX2 lanes take.
+__attribute__((target("avx512bw"))) inline __m512i UnpackSixteen(const uint8_t* source, __m512i alpha) {
+    const __m512i bytes =
+        _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 1, 0, 1, 2, 3, 2, 3),
+                                 _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source))));
+    const __m512i bluePairs = _mm512_shuffle_epi8(
+        bytes, _mm512_broadcast_i64x4(_mm256_setr_epi8(CORVANA_YUV_BLUE_PAIRS(0), CORVANA_YUV_BLUE_PAIRS(8))));
+    const __m512i redPairs = _mm512_shuffle_epi8(
+        bytes, _mm512_broadcast_i64x4(_mm256_setr_epi8(CORVANA_YUV_RED_PAIRS(0), CORVANA_YUV_RED_PAIRS(8))));
+    const __m512i b =
+        _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(bluePairs, _mm512_set1_epi32(Weights(4769, 8260))),
+                                           _mm512_set1_epi32(-1131536)),
+                          12);
+    const __m512i r =
+        _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(redPairs, _mm512_set1_epi32(Weights(4769, 6538))),
+                                           _mm512_set1_epi32(-911120)),
+                          12);
+    const __m512i g = _mm512_srai_epi32(
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(bluePairs, _mm512_set1_epi32(Weights(4769, -1602))),
+                                          _mm512_madd_epi16(redPairs, _mm512_set1_epi32(Weights(0, -3328)))),
+                         _mm512_set1_epi32(556784)),
+        12);
+    const __m512i planes = _mm512_packus_epi16(_mm512_packs_epi32(b, g), _mm512_packs_epi32(r, alpha));
+    return _mm512_shuffle_epi8(planes, _mm512_broadcast_i32x4(_mm_setr_epi8(CORVANA_YUV_INTERLEAVE)));
 }
 
 // Four pixels as 16-bit lanes B G R 32, each pair of sums added horizontally: (Y0..Y3) and (Cb0 Cr0 Cb2 Cr2)
@@ -119,6 +153,23 @@ __attribute__((target("avx2"))) inline __m256i PackEight(__m256i pixels) {
                            _mm256_and_si256(_mm256_srli_epi32(y, 4), _mm256_set1_epi32(0xFF00)));
 }
 
+// PackEight's sums for sixteen pixels (AVX-512).
+__attribute__((target("avx512bw"))) inline __m512i PackSixteen(__m512i pixels) {
+    const __m512i blueRed = _mm512_and_si512(pixels, _mm512_set1_epi32(0x00FF00FF));
+    const __m512i greenOffset =
+        _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi16(pixels, 8), _mm512_set1_epi32(0x00200000));
+    const __m512i y = _mm512_add_epi32(_mm512_madd_epi16(blueRed, _mm512_set1_epi32(Weights(401, 1051))),
+                                       _mm512_madd_epi16(greenOffset, _mm512_set1_epi32(Weights(2064, 2112))));
+    const __m512i cb = _mm512_add_epi32(_mm512_madd_epi16(blueRed, _mm512_set1_epi32(Weights(1799, -607))),
+                                        _mm512_madd_epi16(greenOffset, _mm512_set1_epi32(Weights(-1191, 16448))));
+    const __m512i cr = _mm512_add_epi32(_mm512_madd_epi16(blueRed, _mm512_set1_epi32(Weights(-295, 1799))),
+                                        _mm512_madd_epi16(greenOffset, _mm512_set1_epi32(Weights(-1506, 16448))));
+    const __m512i chroma = _mm512_mask_blend_epi32(0xAAAA, cb, _mm512_slli_epi64(cr, 32));
+    // chroma >> 12 | (y >> 4 & 0xFF00) in one three-input logic step.
+    return _mm512_ternarylogic_epi32(_mm512_srli_epi32(chroma, 12), _mm512_srli_epi32(y, 4),
+                                     _mm512_set1_epi32(0xFF00), 0xF8);
+}
+
 #undef CORVANA_YUV_BLUE_PAIRS
 #undef CORVANA_YUV_RED_PAIRS
 #undef CORVANA_YUV_INTERLEAVE
@@ -127,6 +178,11 @@ __attribute__((target("avx2"))) inline __m256i PackEight(__m256i pixels) {
 
 bool YuvKernelsHaveAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool YuvKernelsHaveAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512bw");
     return has;
 }
 
@@ -146,9 +202,43 @@ __attribute__((target("avx2"))) int32_t Yuv422ToBgraAvx2(cRGBAPixel* destination
     for (int32_t i = 0; i < eights; i += 8) {
         const __m256i bytes =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + int64_t(i) * 2)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), UnpackEight(bytes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), UnpackEight(bytes, _mm256_set1_epi32(255)));
     }
     return eights;
+}
+
+__attribute__((target("avx512bw"))) int32_t Yuv422ToBgraAvx512(cRGBAPixel* destination, const uint8_t* source,
+                                                              int32_t count) {
+    const int32_t sixteens = count & ~15;
+    for (int32_t i = 0; i < sixteens; i += 16) {
+        _mm512_storeu_si512(destination + i, UnpackSixteen(source + int64_t(i) * 2, _mm512_set1_epi32(255)));
+    }
+    return sixteens;
+}
+
+__attribute__((target("avx2"))) int32_t Yuv422ToPremultipliedBgraAvx2(cRGBAPixel* destination, const uint8_t* source,
+                                                                      const uint8_t* alpha, int32_t count) {
+    const int32_t eights = count & ~7;
+    for (int32_t i = 0; i < eights; i += 8) {
+        const __m256i bytes =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + int64_t(i) * 2)));
+        const __m256i alphas = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
+                            nPremultiplyKernels::PremultiplyEight(UnpackEight(bytes, alphas)));
+    }
+    return eights;
+}
+
+__attribute__((target("avx512bw"))) int32_t Yuv422ToPremultipliedBgraAvx512(cRGBAPixel* destination,
+                                                                           const uint8_t* source, const uint8_t* alpha,
+                                                                           int32_t count) {
+    const int32_t sixteens = count & ~15;
+    for (int32_t i = 0; i < sixteens; i += 16) {
+        const __m512i alphas = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
+        _mm512_storeu_si512(destination + i,
+                            nPremultiplyKernels::PremultiplySixteen(UnpackSixteen(source + int64_t(i) * 2, alphas)));
+    }
+    return sixteens;
 }
 
 __attribute__((target("sse4.1"))) int32_t BgraToYuv422Sse41(uint8_t* destination, const cRGBAPixel* source,
@@ -175,6 +265,21 @@ __attribute__((target("avx2"))) int32_t BgraToYuv422Avx2(uint8_t* destination, c
     return sixteens;
 }
 
+__attribute__((target("avx512bw"))) int32_t BgraToYuv422Avx512(uint8_t* destination, const cRGBAPixel* source,
+                                                              int32_t count) {
+    const int32_t groups = count & ~31;
+    // The pack interleaves 64-bit pieces of the two halves (a0 b0 a1 b1 ...): the permute restores pixel order.
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    for (int32_t i = 0; i < groups; i += 32) {
+        const __m512i a = PackSixteen(_mm512_loadu_si512(source + i));
+        const __m512i b = PackSixteen(_mm512_loadu_si512(source + i + 16));
+        _mm512_storeu_si512(destination + int64_t(i) * 2, _mm512_permutexvar_epi64(order, _mm512_packus_epi32(a, b)));
+    }
+    return groups;
+}
+
+#pragma GCC diagnostic pop
+
 namespace {
 
 bool HasSse41() {
@@ -187,7 +292,8 @@ bool HasSse41() {
 void BgraToYuv422(uint8_t* destination, const cRGBAPixel* source, int32_t count) {
     int32_t i = 0;
     if (count >= 8 && nOS::UseSSE() && HasSse41()) {
-        i = YuvKernelsHaveAvx2() ? BgraToYuv422Avx2(destination, source, count) : 0;
+        i = YuvKernelsHaveAvx512() ? BgraToYuv422Avx512(destination, source, count) : 0;
+        i += YuvKernelsHaveAvx2() ? BgraToYuv422Avx2(destination + int64_t(i) * 2, source + i, count - i) : 0;
         i += BgraToYuv422Sse41(destination + int64_t(i) * 2, source + i, count - i);
         destination += int64_t(i) * 2;
     }
@@ -213,7 +319,8 @@ void BgraToYuva444(uint8_t* destination, const cRGBAPixel* source, int32_t count
 void Yuv422ToBgra(cRGBAPixel* destination, const uint8_t* source, int32_t count) {
     int32_t i = 0;
     if (count >= 4 && nOS::UseSSE() && HasSse41()) {
-        i = YuvKernelsHaveAvx2() ? Yuv422ToBgraAvx2(destination, source, count) : 0;
+        i = YuvKernelsHaveAvx512() ? Yuv422ToBgraAvx512(destination, source, count) : 0;
+        i += YuvKernelsHaveAvx2() ? Yuv422ToBgraAvx2(destination + i, source + int64_t(i) * 2, count - i) : 0;
         i += Yuv422ToBgraSse41(destination + i, source + int64_t(i) * 2, count - i);
         source += int64_t(i) * 2;
     }
@@ -224,4 +331,16 @@ void Yuv422ToBgra(cRGBAPixel* destination, const uint8_t* source, int32_t count)
         destination[i + 1] = FromYuv(source[3], cb, cr);
         source += 4;
     }
+}
+
+int32_t Yuv422ToPremultipliedBgraGroups(cRGBAPixel* destination, const uint8_t* source, const uint8_t* alpha,
+                                        int32_t count) {
+    if (!nOS::UseSSE()) {
+        return 0;
+    }
+    int32_t i = YuvKernelsHaveAvx512() ? Yuv422ToPremultipliedBgraAvx512(destination, source, alpha, count) : 0;
+    if (YuvKernelsHaveAvx2()) {
+        i += Yuv422ToPremultipliedBgraAvx2(destination + i, source + int64_t(i) * 2, alpha + i, count - i);
+    }
+    return i;
 }
