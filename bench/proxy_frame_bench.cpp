@@ -176,9 +176,8 @@ void BM_ProxyFrameBuild(benchmark::State& state) {
         state.SkipWithError("a frame failed");
     // The composed frames compared: 1 when ours (the work image the last build coded) holds the peer's bytes.
     cRGBABlock* work = bench.proxy->WorkImage();
-    state.counters["same_as_pixman"] =
-        work != nullptr && std::equal(bench.peerFrame.begin(), bench.peerFrame.end(),
-                                      reinterpret_cast<const uint32_t*>(work->Pixels()));
+    state.counters["same_as_pixman"] = work != nullptr && std::equal(bench.peerFrame.begin(), bench.peerFrame.end(),
+                                                                     reinterpret_cast<const uint32_t*>(work->Pixels()));
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["vs_pixman_turbojpeg"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
 }

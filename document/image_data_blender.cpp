@@ -247,6 +247,7 @@ public:
         const int32_t width = mTarget->Width();
         const int32_t height = mTarget->Height();
         const int32_t layerCount = int32_t(mLayers.size());
+        alignas(16) uint8_t buffer[kTileBufferBytes];
         for (int32_t t = row * mColumns; t < (row + 1) * mColumns; ++t) {
             int32_t left, top, tileWidth, tileHeight;
             cImageTiles::TileRect(t, mColumns, width, height, left, top, tileWidth, tileHeight);
@@ -254,17 +255,36 @@ public:
                 continue;
             }
             for (int32_t l = 0; l < layerCount; ++l) {
-                const int32_t offset = mOffsets[size_t(l) * size_t(mTileCount) + size_t(t)];
-                if (offset < 0) {
-                    continue;
+                const uint8_t* source = nullptr;
+                if (mDirect) {
+                    // Read here, into a buffer that stays in the cache, rather than through a staging copy.
+                    const cImageTile* tile = mTileSets[size_t(l)]->Tile(t);
+                    const int32_t length = tile != nullptr ? tile->DataLength() : 0;
+                    if (length <= 0 || length > kTileBufferBytes || !cDiskMapEntry::Read(tile->mData, buffer, length)) {
+                        continue;
+                    }
+                    source = buffer;
+                } else {
+                    const int32_t offset = mOffsets[size_t(l) * size_t(mTileCount) + size_t(t)];
+                    if (offset < 0) {
+                        continue;
+                    }
+                    source = mBytes + offset;
                 }
                 const cStagedLayer& layer = mLayers[size_t(l)];
-                const uint8_t* source = mBytes + offset;
                 for (int32_t r = 0; r < tileHeight; ++r) {
                     source = layer.kernel(mTarget->Row(top + r) + left, source, tileWidth, layer.opacity);
                 }
             }
         }
+    }
+
+    // Takes one tile set into a run that reads its tiles as it blends them (one processor: the run stays on the
+    // thread that holds the store lock, which must hold it until the run is over).
+    void Add(const cImageTiles* tiles, tBlendRunKernel kernel, int32_t opacity) {
+        mDirect = true;
+        mLayers.push_back(cStagedLayer{kernel, opacity});
+        mTileSets.push_back(tiles);
     }
 
     // Copies one tile set's coded bytes after `used` bytes of the buffer; false when it does not fit in `limit`.
@@ -321,6 +341,9 @@ private:
     std::vector<cStagedLayer> mLayers;
     std::vector<int32_t> mOffsets;
     const uint8_t* mBytes = nullptr;
+    // A run whose tiles are read as they are blended: the layers' tile sets.
+    bool mDirect = false;
+    std::vector<const cImageTiles*> mTileSets;
 };
 
 } // namespace
@@ -348,6 +371,9 @@ int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int
         // the buffer by itself) goes the single-image way, after the run before it.
         bool alone = false;
         int64_t used = 0;
+        // With one processor the run stays on this thread, which holds the store lock through it: each tile is read
+        // into a buffer beside its blending, as the single-image blend does, instead of being copied out first.
+        const bool direct = nOS::GetProcessorCount() < 2;
         {
             nOS::cProcessLockGuard hold(GetImageStoreLock());
             for (; next < count; ++next) {
@@ -367,14 +393,20 @@ int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int
                 const tBlendRunKernel kernel = GetBlendingModeRunKernel(layer.mode);
                 if (entry->mTiles == nullptr || !target->HasPixels() || kernel == nullptr ||
                     entry->mTiles->TileCount() != run.TileCount() ||
-                    !run.Stage(entry->mTiles, kernel, layer.opacity, buffer, used, kMaxLayerRunBytes)) {
+                    (!direct && !run.Stage(entry->mTiles, kernel, layer.opacity, buffer, used, kMaxLayerRunBytes))) {
                     alone = run.Empty();
                     break;
                 }
+                if (direct) {
+                    run.Add(entry->mTiles, kernel, layer.opacity);
+                }
                 ++blended;
             }
+            if (direct && !run.Empty()) {
+                run.Run();
+            }
         }
-        if (!run.Empty()) {
+        if (!direct && !run.Empty()) {
             run.SetBytes(buffer.bytes);
             run.Run();
         }

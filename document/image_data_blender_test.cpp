@@ -191,7 +191,8 @@ TEST_F(ImageDataBlender, StagedAndDirectBlendsAgree) {
 
 // Blending several layers at once gives the bytes and the count that BlendImage gives layer by layer: layers from
 // two lists, a link, an empty entry, a missing entry, a list of another size, modes and opacities mixed, edge tiles
-// narrower and shorter; and layers whose coded tiles do not fit in one run (the large frame, four times over).
+// narrower and shorter; and layers whose coded tiles do not fit in one run (the large frame, four times over). On one
+// processor the run reads each tile as it blends it; on four it copies the tiles out first.
 TEST_F(ImageDataBlender, LayersBlendAsImagesInTurn) {
     struct cCase {
         const char* name;
