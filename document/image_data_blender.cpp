@@ -257,11 +257,19 @@ public:
             for (int32_t l = 0; l < layerCount; ++l) {
                 const uint8_t* source = nullptr;
                 if (mDirect) {
-                    // Read here, into a buffer that stays in the cache, rather than through a staging copy.
+                    // Read here, into a buffer that stays in the cache, rather than through a staging copy; the next
+                    // layer's tile is on its way from memory while this one is blended.
                     const cImageTile* tile = mTileSets[size_t(l)]->Tile(t);
                     const int32_t length = tile != nullptr ? tile->DataLength() : 0;
                     if (length <= 0 || length > kTileBufferBytes || !cDiskMapEntry::Read(tile->mData, buffer, length)) {
                         continue;
+                    }
+                    const int32_t nextLayer = l + 1 < layerCount ? l + 1 : 0;
+                    const int32_t nextTile = l + 1 < layerCount ? t : t + 1;
+                    if (nextTile < mTileCount) {
+                        if (const cImageTile* next = mTileSets[size_t(nextLayer)]->Tile(nextTile)) {
+                            cDiskMapEntry::WarmUp(next->mData);
+                        }
                     }
                     source = buffer;
                 } else {
