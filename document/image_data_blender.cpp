@@ -189,6 +189,8 @@ namespace {
 // Most coded bytes copied out for one parallel run; a longer run of layers is blended in several runs. A whole
 // 1920 x 1080 layer of the largest tiles fits.
 constexpr int64_t kMaxLayerRunBytes = int64_t(16) << 20;
+// Room per layer for a short tile's bytes kept between tiles (a transparent tile codes to 5 bytes a row).
+constexpr size_t kSlotBytes = 1024;
 
 // Room for copied-out tiles.
 struct cLayerRunBuffer {
@@ -248,6 +250,10 @@ public:
         const int32_t height = mTarget->Height();
         const int32_t layerCount = int32_t(mLayers.size());
         alignas(16) uint8_t buffer[kTileBufferBytes];
+        // Reading tile by tile: per layer, the last short entry read (runs of transparent or flat tiles share one)
+        // and its bytes, so that such a run is read once, as staging copies it once.
+        std::vector<const cDiskMapEntry*> slotEntries(mDirect ? size_t(layerCount) : 0, nullptr);
+        std::vector<uint8_t> slots(mDirect ? size_t(layerCount) * kSlotBytes : 0);
         for (int32_t t = row * mColumns; t < (row + 1) * mColumns; ++t) {
             int32_t left, top, tileWidth, tileHeight;
             cImageTiles::TileRect(t, mColumns, width, height, left, top, tileWidth, tileHeight);
@@ -261,7 +267,21 @@ public:
                     // layer's tile is on its way from memory while this one is blended.
                     const cImageTile* tile = mTileSets[size_t(l)]->Tile(t);
                     const int32_t length = tile != nullptr ? tile->DataLength() : 0;
-                    if (length <= 0 || length > kTileBufferBytes || !cDiskMapEntry::Read(tile->mData, buffer, length)) {
+                    if (length <= 0 || length > kTileBufferBytes) {
+                        continue;
+                    }
+                    source = buffer;
+                    if (length <= int32_t(kSlotBytes)) {
+                        uint8_t* slot = slots.data() + size_t(l) * kSlotBytes;
+                        if (slotEntries[size_t(l)] != tile->mData) {
+                            slotEntries[size_t(l)] = nullptr;
+                            if (!cDiskMapEntry::Read(tile->mData, slot, length)) {
+                                continue;
+                            }
+                            slotEntries[size_t(l)] = tile->mData;
+                        }
+                        source = slot;
+                    } else if (!cDiskMapEntry::Read(tile->mData, buffer, length)) {
                         continue;
                     }
                     const int32_t nextLayer = l + 1 < layerCount ? l + 1 : 0;
@@ -271,7 +291,6 @@ public:
                             cDiskMapEntry::WarmUp(next->mData);
                         }
                     }
-                    source = buffer;
                 } else {
                     const int32_t offset = mOffsets[size_t(l) * size_t(mTileCount) + size_t(t)];
                     if (offset < 0) {
