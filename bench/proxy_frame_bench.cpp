@@ -1,9 +1,14 @@
-// Proxy frames of a 1920 x 1080 clip of 20 layers (each a partly transparent drawing): building one (the layers
-// composed, then coded in strips of 96 rows on the worker pool at the proxy quality) and drawing one back (the strips
-// decoded on the worker pool), each beside libjpeg-turbo decoding the same frame as one JPEG of the same quality on
-// one thread. Items are frames, so items per second are proxy frames per second. Counter "vs_turbojpeg": the peer's
-// time over ours (above 1: ours is faster).
+// Proxy frames of a 1920 x 1080 clip of 20 layers (each a partly transparent drawing across a third of the frame).
+// Build: ours composes the frame from the clip's stored layer images onto the clip's background and codes it as JPEG
+// strips of 96 rows on the worker pool at the proxy quality (4:2:0, fast DCT); the peer does the same work with public
+// libraries on one thread: pixman_fill lays the same background, pixman composes the same 20 layers (held as whole
+// premultiplied a8r8g8b8 images in memory, each only over the rows it paints) with PIXMAN_OP_OVER, and libjpeg-turbo
+// codes the whole frame as one JPEG of the same quality, subsampling and DCT. Draw: ours decodes the stored strips on
+// the worker pool; the peer decodes the frame as one JPEG on one thread. Items are frames, so items per second are
+// proxy frames per second. Counter "vs_turbojpeg" (build: "vs_pixman_turbojpeg"): the peer's time over ours (above 1:
+// ours is faster).
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include "bench/bench_support.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/proxy_clip.h"
@@ -31,11 +37,16 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr int32_t kLayers = 20;
 
+// The first row of layer l's band.
+int32_t BandTop(int32_t l) {
+    return (l * 53) % (kHeight - kHeight / 3);
+}
+
 // Layer l holds a band of colour with soft noise across a third of the frame, shifted per layer.
 void PaintLayer(cRGBABlock& image, int32_t l) {
     image.Clear();
     uint32_t state = 777u + uint32_t(l);
-    const int32_t top = (l * 53) % (kHeight - kHeight / 3);
+    const int32_t top = BandTop(l);
     for (int32_t y = top; y < top + kHeight / 3; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
             state = state * 214013u + 2531011u;
@@ -64,7 +75,24 @@ struct cProxyBench {
             PaintLayer(image, l);
             if (layer->SetImage(image, 0, nullptr) == 0)
                 return;
+            layers.push_back(layer);
+            pixels.emplace_back(image.Pixels(), image.Pixels() + size_t(kWidth) * kHeight);
         }
+        // The peer composes bottom first, as the clip's layer list (top first) is composed.
+        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer))
+            for (int32_t l = 0; l < kLayers; ++l)
+                if (layers[size_t(l)] == layer)
+                    peerOrder.insert(peerOrder.begin(), l);
+        cRGBABlock background(kWidth, kHeight);
+        clip->FillBackground(background);
+        backgroundWord = *reinterpret_cast<const uint32_t*>(background.Pixels());
+        for (int32_t i = 0; i < kWidth * kHeight; ++i)
+            plainBackground &= reinterpret_cast<const uint32_t*>(background.Pixels())[i] == backgroundWord;
+        peerFrame.assign(size_t(kWidth) * kHeight, 0);
+        destination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, peerFrame.data(), kWidth * 4);
+        for (std::vector<cRGBAPixel>& layer : pixels)
+            sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                                       reinterpret_cast<uint32_t*>(layer.data()), kWidth * 4));
         proxy = static_cast<cProxyClipRender*>(NewProxyClipRender(clip));
         if (proxy == nullptr || !proxy->Build(0))
             return;
@@ -87,11 +115,41 @@ struct cProxyBench {
         proxy->File()->ClearFrom(0);
         ready = coded;
     }
+    // The peer's build: the background, the layers over it (each over its band's rows), the frame coded as one JPEG
+    // of the proxy quality. False when libjpeg-turbo failed.
+    bool PeerBuild(tjhandle handle) {
+        if (plainBackground)
+            pixman_fill(peerFrame.data(), kWidth, 32, 0, 0, kWidth, kHeight, backgroundWord);
+        else
+            std::fill(peerFrame.begin(), peerFrame.end(), backgroundWord);
+        for (int32_t l : peerOrder)
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[size_t(l)], nullptr, destination, 0, BandTop(l), 0, 0, 0,
+                                     BandTop(l), kWidth, kHeight / 3);
+        unsigned char* output = nullptr;
+        unsigned long size = 0;
+        const bool coded =
+            tjCompress2(handle, reinterpret_cast<const unsigned char*>(peerFrame.data()), kWidth, kWidth * 4, kHeight,
+                        TJPF_BGRA, &output, &size, TJSAMP_420, GetProxyJPEGQuality(), TJFLAG_FASTDCT) == 0;
+        benchmark::DoNotOptimize(output);
+        tjFree(output);
+        return coded;
+    }
+
     cStoryboard* document = nullptr;
     cMultiProject* clip = nullptr;
     cProxyClipRender* proxy = nullptr;
     std::vector<uint8_t> jpeg;
     bool ready = false;
+    // The peer's layers (whole premultiplied images, in the order they were made), the order it composes them in,
+    // and its frame.
+    std::vector<cLayer*> layers;
+    std::vector<std::vector<cRGBAPixel>> pixels;
+    std::vector<pixman_image_t*> sources;
+    std::vector<int32_t> peerOrder;
+    std::vector<uint32_t> peerFrame;
+    pixman_image_t* destination = nullptr;
+    uint32_t backgroundWord = 0;
+    bool plainBackground = true;
 };
 
 cProxyBench& Bench() {
@@ -106,24 +164,22 @@ void BM_ProxyFrameBuild(benchmark::State& state) {
         state.SkipWithError("the clip could not be made");
         return;
     }
-    cRGBABlock theirs(kWidth, kHeight);
-    tjhandle handle = tjInitDecompress();
-    bool failed = false;
+    tjhandle handle = tjInitCompress();
+    // pixman works out each image's properties on its first use: one untimed frame first.
+    bool failed = !bench.PeerBuild(handle);
     double oursTotal = 0.0, peerTotal = 0.0;
     TimeInTurnsWithReset(
         state, [&] { failed |= !bench.proxy->Build(0); }, [&] { bench.proxy->File()->ClearFrom(0); },
-        [&] {
-            failed |= tjDecompress2(handle, bench.jpeg.data(), bench.jpeg.size(),
-                                    reinterpret_cast<unsigned char*>(theirs.Pixels()), kWidth, kWidth * 4, kHeight,
-                                    TJPF_BGRA, TJFLAG_FASTDCT) != 0;
-            benchmark::DoNotOptimize(theirs.Pixels());
-        },
-        oursTotal, peerTotal);
+        [&] { failed |= !bench.PeerBuild(handle); }, oursTotal, peerTotal);
     tjDestroy(handle);
     if (failed)
         state.SkipWithError("a frame failed");
+    // The composed frames compared: 1 when ours (the work image the last build coded) holds the peer's bytes.
+    cRGBABlock* work = bench.proxy->WorkImage();
+    state.counters["same_as_pixman"] = work != nullptr && std::equal(bench.peerFrame.begin(), bench.peerFrame.end(),
+                                                                     reinterpret_cast<const uint32_t*>(work->Pixels()));
     state.SetItemsProcessed(int64_t(state.iterations()));
-    state.counters["vs_turbojpeg"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
+    state.counters["vs_pixman_turbojpeg"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
 }
 BENCHMARK(BM_ProxyFrameBuild)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // A clip of 100 frames of 1920 x 1080 saved as a numbered PNG sequence: ours (the PNG saver's SaveAnimation over a
 // frame source, frames encoded by the worker pool, compression 5 of 10, which is zlib level 4, straight alpha, every
 // file written to a temporary file and renamed over its target) beside libvips' command-line tool,
-// `vips copy frame.v out.png[compression=4]` (the same zlib level) once per frame, as many processes at a time as
-// there are processors. The frames come from four prepared pictures, so that the time is the saving's and not the
-// composing's; the files live in /dev/shm where it exists. "vs_vips_copy" is the tool's total time over ours (above
-// 1: we are faster); "size_vs_vips" our files' bytes over the tool's (libpng chooses a row filter per row, the tool
-// writes unfiltered rows). Skipped without the vips tool.
+// `vips copy frame.v out.png[compression=4,filter=all]` once per frame, as many processes at a time as there are
+// processors: the tool writes through libpng as well, with the same zlib level and the same choice of a row filter per
+// row among all five, so both do the same coding work per frame (the tool starts from straight-alpha pictures in its
+// own format; ours also turns each premultiplied frame straight). The frames come from four prepared pictures, so
+// that the time is the saving's and not the composing's; the files live in /dev/shm where it exists. "vs_vips_copy"
+// is the tool's total time over ours (above 1: we are faster); "size_vs_vips" our files' bytes over the tool's.
+// Skipped without the vips tool.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -156,7 +158,7 @@ bool RunVipsCopies(int32_t parallel) {
         while (int32_t(running.size()) >= parallel)
             waitOne();
         std::string input = Folder() + "/input" + std::to_string(k % kPictures) + ".v";
-        std::string output = Folder() + "/vips_" + std::to_string(k) + ".png[compression=4]";
+        std::string output = Folder() + "/vips_" + std::to_string(k) + ".png[compression=4,filter=all]";
         char program[] = "vips";
         char command[] = "copy";
         char* arguments[] = {program, command, input.data(), output.data(), nullptr};

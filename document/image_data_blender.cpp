@@ -189,6 +189,8 @@ namespace {
 // Most coded bytes copied out for one parallel run; a longer run of layers is blended in several runs. A whole
 // 1920 x 1080 layer of the largest tiles fits.
 constexpr int64_t kMaxLayerRunBytes = int64_t(16) << 20;
+// Room per layer for a short tile's bytes kept between tiles (a transparent tile codes to 5 bytes a row).
+constexpr size_t kSlotBytes = 1024;
 
 // Room for copied-out tiles.
 struct cLayerRunBuffer {
@@ -247,6 +249,11 @@ public:
         const int32_t width = mTarget->Width();
         const int32_t height = mTarget->Height();
         const int32_t layerCount = int32_t(mLayers.size());
+        alignas(16) uint8_t buffer[kTileBufferBytes];
+        // Reading tile by tile: per layer, the last short entry read (runs of transparent or flat tiles share one)
+        // and its bytes, so that such a run is read once, as staging copies it once.
+        std::vector<const cDiskMapEntry*> slotEntries(mDirect ? size_t(layerCount) : 0, nullptr);
+        std::vector<uint8_t> slots(mDirect ? size_t(layerCount) * kSlotBytes : 0);
         for (int32_t t = row * mColumns; t < (row + 1) * mColumns; ++t) {
             int32_t left, top, tileWidth, tileHeight;
             cImageTiles::TileRect(t, mColumns, width, height, left, top, tileWidth, tileHeight);
@@ -254,17 +261,57 @@ public:
                 continue;
             }
             for (int32_t l = 0; l < layerCount; ++l) {
-                const int32_t offset = mOffsets[size_t(l) * size_t(mTileCount) + size_t(t)];
-                if (offset < 0) {
-                    continue;
+                const uint8_t* source = nullptr;
+                if (mDirect) {
+                    // Read here, into a buffer that stays in the cache, rather than through a staging copy; the next
+                    // layer's tile is on its way from memory while this one is blended.
+                    const cImageTile* tile = mTileSets[size_t(l)]->Tile(t);
+                    const int32_t length = tile != nullptr ? tile->DataLength() : 0;
+                    if (length <= 0 || length > kTileBufferBytes) {
+                        continue;
+                    }
+                    source = buffer;
+                    if (length <= int32_t(kSlotBytes)) {
+                        uint8_t* slot = slots.data() + size_t(l) * kSlotBytes;
+                        if (slotEntries[size_t(l)] != tile->mData) {
+                            slotEntries[size_t(l)] = nullptr;
+                            if (!cDiskMapEntry::Read(tile->mData, slot, length)) {
+                                continue;
+                            }
+                            slotEntries[size_t(l)] = tile->mData;
+                        }
+                        source = slot;
+                    } else if (!cDiskMapEntry::Read(tile->mData, buffer, length)) {
+                        continue;
+                    }
+                    const int32_t nextLayer = l + 1 < layerCount ? l + 1 : 0;
+                    const int32_t nextTile = l + 1 < layerCount ? t : t + 1;
+                    if (nextTile < mTileCount) {
+                        if (const cImageTile* next = mTileSets[size_t(nextLayer)]->Tile(nextTile)) {
+                            cDiskMapEntry::WarmUp(next->mData);
+                        }
+                    }
+                } else {
+                    const int32_t offset = mOffsets[size_t(l) * size_t(mTileCount) + size_t(t)];
+                    if (offset < 0) {
+                        continue;
+                    }
+                    source = mBytes + offset;
                 }
                 const cStagedLayer& layer = mLayers[size_t(l)];
-                const uint8_t* source = mBytes + offset;
                 for (int32_t r = 0; r < tileHeight; ++r) {
                     source = layer.kernel(mTarget->Row(top + r) + left, source, tileWidth, layer.opacity);
                 }
             }
         }
+    }
+
+    // Takes one tile set into a run that reads its tiles as it blends them (one processor: the run stays on the
+    // thread that holds the store lock, which must hold it until the run is over).
+    void Add(const cImageTiles* tiles, tBlendRunKernel kernel, int32_t opacity) {
+        mDirect = true;
+        mLayers.push_back(cStagedLayer{kernel, opacity});
+        mTileSets.push_back(tiles);
     }
 
     // Copies one tile set's coded bytes after `used` bytes of the buffer; false when it does not fit in `limit`.
@@ -321,6 +368,9 @@ private:
     std::vector<cStagedLayer> mLayers;
     std::vector<int32_t> mOffsets;
     const uint8_t* mBytes = nullptr;
+    // A run whose tiles are read as they are blended: the layers' tile sets.
+    bool mDirect = false;
+    std::vector<const cImageTiles*> mTileSets;
 };
 
 } // namespace
@@ -348,6 +398,9 @@ int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int
         // the buffer by itself) goes the single-image way, after the run before it.
         bool alone = false;
         int64_t used = 0;
+        // With one processor the run stays on this thread, which holds the store lock through it: each tile is read
+        // into a buffer beside its blending, as the single-image blend does, instead of being copied out first.
+        const bool direct = nOS::GetProcessorCount() < 2;
         {
             nOS::cProcessLockGuard hold(GetImageStoreLock());
             for (; next < count; ++next) {
@@ -367,14 +420,20 @@ int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int
                 const tBlendRunKernel kernel = GetBlendingModeRunKernel(layer.mode);
                 if (entry->mTiles == nullptr || !target->HasPixels() || kernel == nullptr ||
                     entry->mTiles->TileCount() != run.TileCount() ||
-                    !run.Stage(entry->mTiles, kernel, layer.opacity, buffer, used, kMaxLayerRunBytes)) {
+                    (!direct && !run.Stage(entry->mTiles, kernel, layer.opacity, buffer, used, kMaxLayerRunBytes))) {
                     alone = run.Empty();
                     break;
                 }
+                if (direct) {
+                    run.Add(entry->mTiles, kernel, layer.opacity);
+                }
                 ++blended;
             }
+            if (direct && !run.Empty()) {
+                run.Run();
+            }
         }
-        if (!run.Empty()) {
+        if (!direct && !run.Empty()) {
             run.SetBytes(buffer.bytes);
             run.Run();
         }

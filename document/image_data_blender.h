@@ -56,6 +56,7 @@ struct cImageBlendLayer {
 // Blends the layers onto the target in order, giving what BlendImage gives called for each layer in turn. Runs of
 // layers held as tiles are blended together: their coded tiles are copied out under the image store lock, which is
 // then let go, and one parallel run takes a row of tiles as its item, laying every layer of the run on each tile
-// before the next. Returns how many layers were blended: a layer whose list differs from the target in size, or
-// whose entry is missing, is left out, as BlendImage leaves it.
+// before the next. With one processor nothing is copied out: the run reads each tile as it blends it, under the lock.
+// Returns how many layers were blended: a layer whose list differs from the target in size, or whose entry is missing,
+// is left out, as BlendImage leaves it.
 int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int32_t count);

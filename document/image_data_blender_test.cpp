@@ -191,7 +191,8 @@ TEST_F(ImageDataBlender, StagedAndDirectBlendsAgree) {
 
 // Blending several layers at once gives the bytes and the count that BlendImage gives layer by layer: layers from
 // two lists, a link, an empty entry, a missing entry, a list of another size, modes and opacities mixed, edge tiles
-// narrower and shorter; and layers whose coded tiles do not fit in one run (the large frame, four times over).
+// narrower and shorter; and layers whose coded tiles do not fit in one run (the large frame, four times over). On one
+// processor the run reads each tile as it blends it; on four it copies the tiles out first.
 TEST_F(ImageDataBlender, LayersBlendAsImagesInTurn) {
     struct cCase {
         const char* name;
@@ -248,6 +249,32 @@ TEST_F(ImageDataBlender, LayersBlendAsImagesInTurn) {
         }
         nOS::SetProcessorOverride(0);
     }
+}
+
+// Layers of flat tiles (runs of tiles that share one short entry) in different colours, blended together on one
+// processor, where each layer keeps its run's bytes between tiles: each layer lays its own colour.
+TEST_F(ImageDataBlender, FlatLayersKeepTheirOwnTiles) {
+    const cRGBAPixel colours[] = {{200, 10, 10, 255}, {0, 60, 0, 128}, {30, 0, 90, 180}};
+    std::vector<std::unique_ptr<cImageList>> lists;
+    std::vector<cImageBlendLayer> layers;
+    for (const cRGBAPixel& colour : colours) {
+        lists.push_back(std::make_unique<cImageList>("flat", 300, 200, 1.0));
+        cRGBABlock image(300, 200);
+        FillPixel(image, colour);
+        ASSERT_NE(lists.back()->InsertImage(&image, 0), 0u);
+        layers.push_back(cImageBlendLayer{lists.back().get(), 0, 255, kBlendColor});
+    }
+    cRGBABlock expected(300, 200);
+    FillPixel(expected, cRGBAPixel{1, 2, 3, 255});
+    cRGBABlock target(300, 200);
+    FillPixel(target, cRGBAPixel{1, 2, 3, 255});
+    for (const cImageBlendLayer& layer : layers) {
+        ASSERT_EQ(layer.list->BlendImage(&expected, 0, layer.opacity, layer.mode), 1);
+    }
+    nOS::SetProcessorOverride(1);
+    EXPECT_EQ(BlendImageLayers(&target, layers.data(), int32_t(layers.size())), 3);
+    nOS::SetProcessorOverride(0);
+    EXPECT_TRUE(SamePixels(target, expected));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "document/frame_composition.h"
+#include "document/image_data_blender.h"
 #include "document/image_list.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -97,8 +98,10 @@ public:
         return true;
     }
 
-    // The items onto the work image, the last (lowest) first.
-    void Compose(cRGBABlock& work) {
+    // The items onto the work image, the last (lowest) first. With `pending`, an item that covers the work image as
+    // it is goes to the end of that queue instead of being blended now (BlendPending blends the queue, in order, as
+    // blending each in turn would); an item that needs more blends the queue first.
+    void Compose(cRGBABlock& work, std::vector<cImageBlendLayer>* pending = nullptr) {
         for (auto it = mItems.rbegin(); it != mItems.rend(); ++it) {
             const cItem& item = *it;
             if (item.list->Count() == 0)
@@ -106,9 +109,14 @@ public:
             const int32_t opacity = int32_t(item.opacity * 256.0);
             const bool sameSize = item.list->Width() == work.Width() && item.list->Height() == work.Height();
             if (sameSize && mFieldFlag == 0) {
-                item.list->BlendImage(&work, 0, opacity, item.blendingMode);
+                if (pending != nullptr)
+                    pending->push_back(cImageBlendLayer{item.list, 0, opacity, item.blendingMode});
+                else
+                    item.list->BlendImage(&work, 0, opacity, item.blendingMode);
                 continue;
             }
+            if (pending != nullptr)
+                BlendPending(work, *pending);
             cRGBABlock image(item.list->Width(), item.list->Height());
             if (!image.HasPixels() || item.list->GetImage(&image, 0) != 1)
                 continue;
@@ -121,6 +129,14 @@ public:
             image.BlendScaledTo(2, &work, 1, opacity, item.blendingMode);
             image.BlendScaledTo(1, &work, 2, opacity, item.blendingMode);
         }
+    }
+
+    // Blends the queued items onto the work image together (a row of tiles at a time across all of them, so that
+    // the rows stay in the cache from one item to the next) and empties the queue.
+    static void BlendPending(cRGBABlock& work, std::vector<cImageBlendLayer>& pending) {
+        if (!pending.empty())
+            BlendImageLayers(&work, pending.data(), int32_t(pending.size()));
+        pending.clear();
     }
 
     uint8_t mFieldFlag = 0;
@@ -160,6 +176,21 @@ public:
         });
         mLayers.assign(topFirst.rbegin(), topFirst.rend());
         return ok;
+    }
+
+    // The whole job at once: the same steps, with the layers' images blended together where they can be.
+    void Run() {
+        cRGBABlock* work = mProxy->WorkImage();
+        if (work == nullptr)
+            return;
+        mProxy->mClip->FillBackground(*work);
+        std::vector<cImageBlendLayer> pending;
+        for (cProxyLayerImages* layer : mLayers)
+            layer->Compose(*work, &pending);
+        cProxyLayerImages::BlendPending(*work, pending);
+        mStep = int32_t(mLayers.size());
+        while (!Step()) {
+        }
     }
 
     // One step: true when the frame was stored (or storing failed) and the job is done.
@@ -315,8 +346,7 @@ bool cProxyClipRender::Build(int32_t frame) {
         return false;
     if (!StartJob(frame, key))
         return false;
-    while (!mJob->Step()) {
-    }
+    mJob->Run();
     const bool wasStored = mJob->Stored();
     DiscardJob();
     if (wasStored)

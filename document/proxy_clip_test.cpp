@@ -13,7 +13,9 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
+#include "image/blending_modes.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -132,6 +134,46 @@ TEST_F(ProxyClips, BuildComposesOutOfDateFramesOnly) {
     ASSERT_NE(onDemand, nullptr);
     EXPECT_NE(dynamic_cast<cProxyClip::cProxyImageClip*>(onDemand.get()), nullptr);
     EXPECT_EQ(mCodec.compressed, 2);
+}
+
+// Build blends a frame's layers together (a row of tiles at a time across all of them) where the background job
+// blends them one step at a time: both give the clip's own composition, for translucent layers in several modes and
+// opacities, on one processor (tiles read as they are blended) and on four (tiles copied out first).
+TEST_F(ProxyClips, BuildGivesTheSteppedFrame) {
+    const struct {
+        int32_t mode;
+        int32_t density;
+    } layers[] = {{kBlendColor, 255}, {kBlendMultiply, 200}, {kBlendAdd, 128}, {kBlendColor, 90}, {kBlendScreen, 255}};
+    uint32_t state = 12345u;
+    for (const auto& l : layers) {
+        auto* layer = new cLayer(mClip, kWidth, kHeight, cLayer::kTypeImage);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, layer);
+        layer->mFirstFrame = 0;
+        layer->mLastFrame = 9;
+        layer->mBlendingMode = l.mode;
+        layer->mDensity = l.density;
+        cRGBABlock image(kWidth, kHeight);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                state = state * 1103515245u + 12345u;
+                const auto a = uint8_t(state >> 24);
+                image.At(x, y) = cRGBAPixel{uint8_t((state >> 8) % (a + 1u)), uint8_t((state >> 16) % (a + 1u)),
+                                            uint8_t(x * 16 % (a + 1)), a};
+            }
+        ASSERT_EQ(layer->SetImage(image, 0, nullptr), 1);
+    }
+    for (int32_t processors : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << processors << " processors");
+        nOS::SetProcessorOverride(processors);
+        mProxy->File()->ClearFrom(0);
+        EXPECT_TRUE(mProxy->Build(2));
+        ExpectShowsFrame(2);
+        mProxy->File()->ClearFrom(0);
+        mProxy->Invalidate();
+        EXPECT_GE(RunToCompletion(), 1);
+        ExpectShowsFrame(2);
+    }
+    nOS::SetProcessorOverride(0);
 }
 
 // A clip whose layers are all hidden has keys without items: every frame shows the background alone, composed once.

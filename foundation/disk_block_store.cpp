@@ -777,6 +777,33 @@ void cDiskMapEntry::Prefetch(const cDiskMapEntry* entry) {
     }
 }
 
+void cDiskMapEntry::WarmUp(const cDiskMapEntry* entry) {
+    if (entry == nullptr) {
+        return;
+    }
+    const cEntryRecord* record = AsRecord(entry);
+    cLockHold hold;
+    if (record->memoryCopy != nullptr) {
+        for (int32_t line = 0; line < record->size; line += 64) {
+            __builtin_prefetch(record->memoryCopy + line);
+        }
+        return;
+    }
+    if (!HasBlocks(record)) {
+        return;
+    }
+    int32_t offset = 0;
+    for (uint32_t b = record->firstBlock; b != 0 && offset < record->size; b = Record(b).next) {
+        if (const cCacheBlock* block = Record(b).cache) {
+            const int32_t n = std::min<int32_t>(int32_t(kBlockSize), record->size - offset);
+            for (int32_t line = 0; line < n; line += 64) {
+                __builtin_prefetch(block->data + line);
+            }
+        }
+        offset += int32_t(kBlockSize);
+    }
+}
+
 // ---- cDiskMap ----
 
 bool cDiskMap::Initialise(int64_t budget) {

@@ -21,6 +21,9 @@ public:
     static bool Equals(const cDiskMapEntry* entry, const void* data, int32_t size);
     // Brings every block of the entry into the cache, as far as the cache can hold them.
     static void Prefetch(const cDiskMapEntry* entry);
+    // Asks the processor to fetch the bytes of the entry's blocks that are in memory, without waiting for them: a
+    // Read soon after finds them in its caches. Changes nothing.
+    static void WarmUp(const cDiskMapEntry* entry);
 
 protected:
     cDiskMapEntry() = default;

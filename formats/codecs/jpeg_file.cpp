@@ -383,10 +383,25 @@ int32_t WriteJpegFile(int32_t quality, const char* path, const cRGBABlock* image
     return result;
 }
 
+namespace {
+
+// One coder per thread, made on the thread's first call and kept: the proxy strips are coded many to a frame on the
+// worker pool, and each call sets every setting of the coder afresh, so a kept one codes the same bytes.
+struct cThreadCompressor {
+    tjhandle handle = tjInitCompress();
+    ~cThreadCompressor() {
+        if (handle != nullptr)
+            tjDestroy(handle);
+    }
+};
+
+} // namespace
+
 int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABlock* image) {
     if (memory == nullptr || image == nullptr || !image->HasPixels())
         return 0;
-    tjhandle compressor = tjInitCompress();
+    thread_local cThreadCompressor kept;
+    tjhandle compressor = kept.handle;
     if (compressor == nullptr)
         return 0;
     unsigned char* output = nullptr;
@@ -394,7 +409,6 @@ int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABl
     const int failed = tjCompress2(compressor, reinterpret_cast<const unsigned char*>(image->Pixels()), image->Width(),
                                    4 * image->Width(), image->Height(), TJPF_BGRA, &output, &size, TJSAMP_420, quality,
                                    TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
-    tjDestroy(compressor);
     int32_t result = 0;
     if (failed == 0)
         result = size == 0 || (size <= 0x7FFFFFFF && memory->Write(output, int32_t(size)) == int32_t(size)) ? 1 : 0;

@@ -10,6 +10,7 @@
 
 // The library's headers need size_t and FILE declared before them.
 #include <jpeglib.h>
+#include <turbojpeg.h>
 
 #include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
@@ -245,6 +246,41 @@ TEST_F(JpegFileTest, CompressesToMemoryAndDecodes) {
     cRGBABlock decoded(40, 30);
     ASSERT_TRUE(DecodeJpegFromMemory(bytes.data(), bytes.size(), &decoded));
     EXPECT_LE(LargestDifference(image, decoded), 16);
+}
+
+// The memory compressor keeps one coder per thread: call after call, with sizes and qualities changing and random
+// pixels, its bytes are the ones a coder made for the one call gives.
+TEST_F(JpegFileTest, KeptCoderGivesTheBytesOfAFreshOne) {
+    struct cCase {
+        int32_t width, height, quality;
+    };
+    const cCase cases[] = {{1920, 96, 80}, {40, 30, 92}, {1920, 24, 50}, {17, 9, 100}, {1920, 96, 80}};
+    uint32_t state = 99u;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.quality);
+        cRGBABlock image(c.width, c.height);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                image.At(x, y) = cRGBAPixel{uint8_t(state >> 24), uint8_t(x + y), uint8_t(state >> 8), 255};
+            }
+        cFileMemory memory;
+        ASSERT_EQ(CompressJpegToMemory(c.quality, &memory, &image), 1);
+        std::vector<uint8_t> ours(size_t(memory.Size()));
+        ASSERT_EQ(memory.CopyTo(ours.data(), int32_t(ours.size())), 0);
+        tjhandle fresh = tjInitCompress();
+        ASSERT_NE(fresh, nullptr);
+        unsigned char* output = nullptr;
+        unsigned long size = 0;
+        ASSERT_EQ(tjCompress2(fresh, reinterpret_cast<const unsigned char*>(image.Pixels()), c.width, 4 * c.width,
+                              c.height, TJPF_BGRA, &output, &size, TJSAMP_420, c.quality,
+                              TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE),
+                  0);
+        const std::vector<uint8_t> theirs(output, output + size);
+        tjFree(output);
+        tjDestroy(fresh);
+        EXPECT_EQ(ours, theirs);
+    }
 }
 
 // Damaged files are refused with a reason, never half-read as success: cut short, a lying header, a declared size
