@@ -551,6 +551,7 @@ void cDisplayAreaFLOAT::PrepareColumns() {
 
 void cDisplayAreaFLOAT::Run() {
     PrepareColumns();
+    PrepareCuts();
     // Runs of neighbouring rows of about kPixelsPerItem pixels: a participant draws a run on its own, so that a
     // row can reuse the one above it, and a rectangle smaller than that is one run, drawn without waking the pool.
     constexpr int64_t kPixelsPerItem = 8192;
@@ -568,31 +569,15 @@ void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
     }
 }
 
-void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
-    const cLastRow previous = last;
-    last.row = -1;
+void cDisplayAreaFLOAT::CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const {
     const float width = float(mSourceWidth);
     const float height = float(mSourceHeight);
-    // Pixel centres, nudged off the half.
-    const float X = float(mX0) + 0.50001f;
-    const float Y = float(r) + 0.50001f;
-    const float xs = mA * X + mB * Y + mC;
-    const float xe = mA * (float(mN) + X) + mB * Y + mC;
-    const float ys = mD * X + mE * Y + mF;
-    const float ye = mD * (float(mN) + X) + mE * Y + mF;
-    if (!std::isfinite(xs) || !std::isfinite(xe) || !std::isfinite(ys) || !std::isfinite(ye))
-        return;
-    if ((xs < 0 && xe < 0) || (ys < 0 && ye < 0) || (xs >= width && xe >= width) || (ys >= height && ye >= height))
-        return;
-
     // Cut the row's ends whose points lie outside the source. Only the points looked at are computed, each as
     // SourceCoordinates gives it.
-    const float xOffset = Y * mB + mC;
-    const float yOffset = Y * mE + mF;
     auto pointX = [&](int32_t i) { return (float(i) + X) * mA + xOffset; };
     auto pointY = [&](int32_t i) { return (float(i) + X) * mD + yOffset; };
-    int32_t j = 0;
-    int32_t k = mN - 1;
+    j = 0;
+    k = mN - 1;
     if (std::isfinite(xOffset) && std::isfinite(yOffset)) {
         // With finite offsets each coordinate is a monotone function of the index (every step of its arithmetic
         // rounds monotonically), so each cut lands where the one-by-one walk below would stop.
@@ -621,6 +606,54 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
             --k;
         while (k >= j && pointY(k) >= height)
             --k;
+    }
+}
+
+void cDisplayAreaFLOAT::PrepareCuts() {
+    mRowCuts = false;
+    if (mB != 0.0f || mD != 0.0f)
+        return;
+    // y b + c is the same for every row (y is positive: the product is a zero of b's sign), and with d = 0 each
+    // point's y coordinate is y e + f: a row's x cuts are those of any row whose y coordinate lies on the source.
+    const float xOffset = (float(mY0) + 0.50001f) * mB + mC;
+    if (!std::isfinite(xOffset))
+        return;
+    CutRow(float(mX0) + 0.50001f, xOffset, 0.0f, mCutJ, mCutK);
+    std::memcpy(&mCutOffsetBits, &xOffset, 4);
+    mRowCuts = true;
+}
+
+void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
+    const cLastRow previous = last;
+    last.row = -1;
+    const float width = float(mSourceWidth);
+    const float height = float(mSourceHeight);
+    // Pixel centres, nudged off the half.
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(r) + 0.50001f;
+    const float xs = mA * X + mB * Y + mC;
+    const float xe = mA * (float(mN) + X) + mB * Y + mC;
+    const float ys = mD * X + mE * Y + mF;
+    const float ye = mD * (float(mN) + X) + mE * Y + mF;
+    if (!std::isfinite(xs) || !std::isfinite(xe) || !std::isfinite(ys) || !std::isfinite(ye))
+        return;
+    if ((xs < 0 && xe < 0) || (ys < 0 && ye < 0) || (xs >= width && xe >= width) || (ys >= height && ye >= height))
+        return;
+
+    const float xOffset = Y * mB + mC;
+    const float yOffset = Y * mE + mF;
+    int32_t j = 0;
+    int32_t k = mN - 1;
+    uint32_t offsetBits;
+    std::memcpy(&offsetBits, &xOffset, 4);
+    if (mRowCuts && offsetBits == mCutOffsetBits && std::isfinite(yOffset)) {
+        // b = d = 0: every point of the row has the y coordinate yOffset, and the x cuts are those of every row.
+        if (yOffset < 0 || yOffset >= height)
+            return;
+        j = mCutJ;
+        k = mCutK;
+    } else {
+        CutRow(X, xOffset, yOffset, j, k);
     }
     if (j > k)
         return;
