@@ -313,6 +313,74 @@ __attribute__((target("avx2"))) void MixRowsAvx2(const float* top, const float* 
     }
 }
 
+// ---- The two halves again where the processor has AVX-512: two channels of eight pixels in each register (B and G,
+// then R and A, as the mixes lie), the same operations lane by lane, so the same bytes ----
+
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return has;
+}
+
+// Every lane (of 32 or 64 bits): the forms with a zeroing mask are used throughout, since the plain ones start from an
+// undefined register that the compiler's checks take for an uninitialised value.
+constexpr __mmask16 kAll16 = 0xFFFF;
+constexpr __mmask8 kAll8 = 0xFF;
+
+// Eight pixels' channels as sixteen floats: the channel `shifts` bits up in each pixel, per half of the shifts.
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m512 TwoChannels16(__m256i pixels, __m512i shifts) {
+    const __m512i both = _mm512_maskz_inserti64x4(kAll8, _mm512_castsi256_si512(pixels), pixels, 1);
+    return _mm512_maskz_cvtepi32_ps(
+        kAll16, _mm512_and_si512(_mm512_maskz_srlv_epi32(kAll16, both, shifts), _mm512_set1_epi32(0xFF)));
+}
+
+// MixColumnsAvx2 with the same layout of the mixes.
+__attribute__((target("avx2,avx512f,avx512dq"))) void MixColumnsAvx512(const cRGBAPixel* row, const int32_t* columns,
+                                                                       const float* right, const float* left,
+                                                                       int32_t count, float* mixes) {
+    const __m512i blueGreen = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    const __m512i redAlpha = _mm512_setr_epi32(16, 16, 16, 16, 16, 16, 16, 16, 24, 24, 24, 24, 24, 24, 24, 24);
+    for (int32_t i = 0; i < count; i += 8, mixes += 32) {
+        const __m256 fx8 = _mm256_loadu_ps(right + i);
+        const __m256 gx8 = _mm256_loadu_ps(left + i);
+        const __m512 fx = _mm512_maskz_insertf32x8(kAll16, _mm512_castps256_ps512(fx8), fx8, 1);
+        const __m512 gx = _mm512_maskz_insertf32x8(kAll16, _mm512_castps256_ps512(gx8), gx8, 1);
+        __m128i l0, l1, h0, h1;
+        LoadPairs(row + columns[i], row + columns[i + 1], row + columns[i + 2], row + columns[i + 3], l0, l1);
+        LoadPairs(row + columns[i + 4], row + columns[i + 5], row + columns[i + 6], row + columns[i + 7], h0, h1);
+        const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(l0), h0, 1);
+        const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(l1), h1, 1);
+        _mm512_storeu_ps(mixes, _mm512_add_ps(_mm512_mul_ps(TwoChannels16(q1, blueGreen), fx),
+                                              _mm512_mul_ps(TwoChannels16(q0, blueGreen), gx)));
+        _mm512_storeu_ps(mixes + 16, _mm512_add_ps(_mm512_mul_ps(TwoChannels16(q1, redAlpha), fx),
+                                                   _mm512_mul_ps(TwoChannels16(q0, redAlpha), gx)));
+    }
+}
+
+// Sixteen values of MixDown8 as bytes.
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m128i MixDownBytes16(const float* top, const float* bottom,
+                                                                               __m512 fy, __m512 gy) {
+    const __m512i values = _mm512_maskz_cvtps_epi32(
+        kAll16, _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(top), gy), _mm512_mul_ps(_mm512_loadu_ps(bottom), fy)));
+    return _mm512_maskz_cvtusepi32_epi8(kAll16, _mm512_maskz_max_epi32(kAll16, values, _mm512_setzero_si512()));
+}
+
+// MixRowsAvx2 from the same mixes. Its two packs clamp each value to 0 .. 255; here the values are clamped below at 0
+// and narrowed with unsigned saturation, which gives the same bytes for every 32-bit value.
+__attribute__((target("avx2,avx512f,avx512dq"))) void MixRowsAvx512(const float* top, const float* bottom, float fy,
+                                                                    float gy, int32_t count, cRGBAPixel* out) {
+    const __m512 fy16 = _mm512_set1_ps(fy);
+    const __m512 gy16 = _mm512_set1_ps(gy);
+    for (int32_t i = 0; i < count; i += 8, top += 32, bottom += 32) {
+        // Bytes B0 .. B7 G0 .. G7 and R0 .. R7 A0 .. A7, interleaved into B G R A per pixel.
+        const __m128i blueGreen = MixDownBytes16(top, bottom, fy16, gy16);
+        const __m128i redAlpha = MixDownBytes16(top + 16, bottom + 16, fy16, gy16);
+        const __m128i bg = _mm_unpacklo_epi8(blueGreen, _mm_srli_si128(blueGreen, 8));
+        const __m128i ra = _mm_unpacklo_epi8(redAlpha, _mm_srli_si128(redAlpha, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(bg, ra));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(bg, ra));
+    }
+}
+
 // The thread's buffers for the mixes across of `count` pixels (two of them).
 float* MixBuffer(int32_t slot, int32_t count) {
     thread_local std::vector<float> buffers[2];
@@ -551,6 +619,7 @@ void cDisplayAreaFLOAT::PrepareColumns() {
 
 void cDisplayAreaFLOAT::Run() {
     PrepareColumns();
+    PrepareCuts();
     // Runs of neighbouring rows of about kPixelsPerItem pixels: a participant draws a run on its own, so that a
     // row can reuse the one above it, and a rectangle smaller than that is one run, drawn without waking the pool.
     constexpr int64_t kPixelsPerItem = 8192;
@@ -568,31 +637,15 @@ void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
     }
 }
 
-void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
-    const cLastRow previous = last;
-    last.row = -1;
+void cDisplayAreaFLOAT::CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const {
     const float width = float(mSourceWidth);
     const float height = float(mSourceHeight);
-    // Pixel centres, nudged off the half.
-    const float X = float(mX0) + 0.50001f;
-    const float Y = float(r) + 0.50001f;
-    const float xs = mA * X + mB * Y + mC;
-    const float xe = mA * (float(mN) + X) + mB * Y + mC;
-    const float ys = mD * X + mE * Y + mF;
-    const float ye = mD * (float(mN) + X) + mE * Y + mF;
-    if (!std::isfinite(xs) || !std::isfinite(xe) || !std::isfinite(ys) || !std::isfinite(ye))
-        return;
-    if ((xs < 0 && xe < 0) || (ys < 0 && ye < 0) || (xs >= width && xe >= width) || (ys >= height && ye >= height))
-        return;
-
     // Cut the row's ends whose points lie outside the source. Only the points looked at are computed, each as
     // SourceCoordinates gives it.
-    const float xOffset = Y * mB + mC;
-    const float yOffset = Y * mE + mF;
     auto pointX = [&](int32_t i) { return (float(i) + X) * mA + xOffset; };
     auto pointY = [&](int32_t i) { return (float(i) + X) * mD + yOffset; };
-    int32_t j = 0;
-    int32_t k = mN - 1;
+    j = 0;
+    k = mN - 1;
     if (std::isfinite(xOffset) && std::isfinite(yOffset)) {
         // With finite offsets each coordinate is a monotone function of the index (every step of its arithmetic
         // rounds monotonically), so each cut lands where the one-by-one walk below would stop.
@@ -621,6 +674,54 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
             --k;
         while (k >= j && pointY(k) >= height)
             --k;
+    }
+}
+
+void cDisplayAreaFLOAT::PrepareCuts() {
+    mRowCuts = false;
+    if (mB != 0.0f || mD != 0.0f)
+        return;
+    // y b + c is the same for every row (y is positive: the product is a zero of b's sign), and with d = 0 each
+    // point's y coordinate is y e + f: a row's x cuts are those of any row whose y coordinate lies on the source.
+    const float xOffset = (float(mY0) + 0.50001f) * mB + mC;
+    if (!std::isfinite(xOffset))
+        return;
+    CutRow(float(mX0) + 0.50001f, xOffset, 0.0f, mCutJ, mCutK);
+    std::memcpy(&mCutOffsetBits, &xOffset, 4);
+    mRowCuts = true;
+}
+
+void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
+    const cLastRow previous = last;
+    last.row = -1;
+    const float width = float(mSourceWidth);
+    const float height = float(mSourceHeight);
+    // Pixel centres, nudged off the half.
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(r) + 0.50001f;
+    const float xs = mA * X + mB * Y + mC;
+    const float xe = mA * (float(mN) + X) + mB * Y + mC;
+    const float ys = mD * X + mE * Y + mF;
+    const float ye = mD * (float(mN) + X) + mE * Y + mF;
+    if (!std::isfinite(xs) || !std::isfinite(xe) || !std::isfinite(ys) || !std::isfinite(ye))
+        return;
+    if ((xs < 0 && xe < 0) || (ys < 0 && ye < 0) || (xs >= width && xe >= width) || (ys >= height && ye >= height))
+        return;
+
+    const float xOffset = Y * mB + mC;
+    const float yOffset = Y * mE + mF;
+    int32_t j = 0;
+    int32_t k = mN - 1;
+    uint32_t offsetBits;
+    std::memcpy(&offsetBits, &xOffset, 4);
+    if (mRowCuts && offsetBits == mCutOffsetBits && std::isfinite(yOffset)) {
+        // b = d = 0: every point of the row has the y coordinate yOffset, and the x cuts are those of every row.
+        if (yOffset < 0 || yOffset >= height)
+            return;
+        j = mCutJ;
+        k = mCutK;
+    } else {
+        CutRow(X, xOffset, yOffset, j, k);
     }
     if (j > k)
         return;
@@ -720,8 +821,13 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
         };
         auto mix = [&](int32_t sourceRow, int32_t slot) {
             last.mixes[slot] = MixBuffer(slot, eights);
-            MixColumnsAvx2(mSourcePixels + int64_t(sourceRow) * mSourceWidth, mColumns.data() + j,
-                           mRightWeights.data() + j, mLeftWeights.data() + j, eights, last.mixes[slot]);
+            const cRGBAPixel* row = mSourcePixels + int64_t(sourceRow) * mSourceWidth;
+            if (HasAvx512())
+                MixColumnsAvx512(row, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, eights,
+                                 last.mixes[slot]);
+            else
+                MixColumnsAvx2(row, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, eights,
+                               last.mixes[slot]);
             last.mixedRow[slot] = sourceRow;
             last.mixedFrom[slot] = j;
             last.mixedCount[slot] = eights;
@@ -738,7 +844,10 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
             lowerSlot = 1 - upperSlot;
             mix(lower, lowerSlot);
         }
-        MixRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
+        if (HasAvx512())
+            MixRowsAvx512(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
+        else
+            MixRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
     }
     const __m128 fy4 = _mm_set1_ps(fy);
     const __m128 gy4 = _mm_set1_ps(gy);

@@ -63,6 +63,11 @@ private:
     void PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const;
     // Fills the column tables of a view without turn or shear (b = d = 0) drawn by the vector steps.
     void PrepareColumns();
+    // Pixels j .. k of the row whose first pixel centre is (X, y) are those whose points lie on the source, with
+    // xOffset = y b + c and yOffset = y e + f; j > k when there are none.
+    void CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const;
+    // The cuts shared by every row of a view without turn or shear.
+    void PrepareCuts();
     void DrawRow(int32_t r, cLastRow& last);
     void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
     // The source row of nearest sampling for the row whose first pixel centre is (x, y), drawn from pixel j on, and
@@ -97,6 +102,12 @@ private:
     // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and
     // the weights of the right and left neighbours, as the per-point steps compute them.
     bool mColumnTables = false;
+    // The row cuts of a view without turn or shear (b = d = 0), for rows whose x offset y b + c has these bits and
+    // whose points' y coordinate lies on the source.
+    bool mRowCuts = false;
+    uint32_t mCutOffsetBits = 0;
+    int32_t mCutJ = 0;
+    int32_t mCutK = -1;
     std::vector<int32_t> mColumns;
     std::vector<float> mRightWeights;
     std::vector<float> mLeftWeights;

@@ -1,6 +1,6 @@
 #include "image/mip_map_builder.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -140,6 +140,33 @@ void StoreSSE(const uint32_t* sums, cRGBAPixel* out, int32_t count, int32_t g) {
     }
 }
 
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// AverageBlocks2's four-pixel steps eight pixels at a time, for the leading multiple of eight of `count`; answers how
+// many pixels it wrote.
+__attribute__((target("avx2"))) int32_t AverageBlocks2Avx2(const cRGBAPixel* a, const cRGBAPixel* b, int32_t count,
+                                                           cRGBAPixel* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Per 128-bit half, as AverageBlocks2's step: two destination pixels from four source pixels of each row.
+    auto four = [&](const cRGBAPixel* pa, const cRGBAPixel* pb) __attribute__((target("avx2"))) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+        const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero));
+        const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi)), 2);
+    };
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        // Halves of the pack hold pixels 0 1 4 5 and 2 3 6 7; the 64-bit quarters are put back in order.
+        const __m256i packed = _mm256_packus_epi16(four(a + 2 * x, b + 2 * x), four(a + 2 * x + 8, b + 2 * x + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return x;
+}
+
 // The vector twin for g = 2 over whole blocks: pixel x of `out` is the truncated average of pixels 2 x and 2 x + 1 of
 // rows a and b, per channel (the sum of the four, shifted down by two, as StoreSSE does it).
 void AverageBlocks2(const cRGBAPixel* a, const cRGBAPixel* b, int32_t count, cRGBAPixel* out) {
@@ -153,7 +180,7 @@ void AverageBlocks2(const cRGBAPixel* a, const cRGBAPixel* b, int32_t count, cRG
         const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
         return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi)), 2);
     };
-    int32_t x = 0;
+    int32_t x = count >= 8 && HasAvx2() ? AverageBlocks2Avx2(a, b, count, out) : 0;
     for (; x + 4 <= count; x += 4) {
         const __m128i first = two(a + 2 * x, b + 2 * x);
         const __m128i second = two(a + 2 * x + 4, b + 2 * x + 4);

@@ -66,10 +66,12 @@ struct cFactorCase {
     int32_t g;
 };
 
-// Full rebuilds at every factor, over sizes that leave partial blocks at the right and bottom edges; both twins.
+// Full rebuilds at every factor, over sizes that leave partial blocks at the right and bottom edges (at factor 2, rows
+// long enough for the eight-pixel steps too); both twins.
 TEST(MipMapBuilder, FullRebuildAveragesEveryBlockWithEdgesRepeated) {
     const cFactorCase cases[] = {
-        {6, 4, 1}, {7, 5, 2}, {3, 3, 2}, {10, 7, 3}, {11, 13, 4}, {9, 6, 5}, {17, 10, 8}, {23, 9, 7}, {5, 3, 8},
+        {6, 4, 1},   {7, 5, 2}, {3, 3, 2},   {41, 9, 2}, {10, 7, 3},
+        {11, 13, 4}, {9, 6, 5}, {17, 10, 8}, {23, 9, 7}, {5, 3, 8},
     };
     for (const cFactorCase& test : cases) {
         for (bool vector : {false, true}) {
