@@ -117,15 +117,9 @@ public:
     }
     // ComposeRect for the rectangle's pixels alone, the rest of their tiles left as they are; false when these hooks
     // compose only whole tiles (the caller takes ComposeRect then).
-    virtual bool ComposeWindow(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage,
-                               int32_t x, int32_t y, int32_t width, int32_t height) {
-        (void)clip;
-        (void)destination;
-        (void)currentImage;
-        (void)x;
-        (void)y;
-        (void)width;
-        (void)height;
+    virtual bool ComposeWindow(cMultiProject* /*clip*/, cRGBABlock* /*destination*/,
+                               const cRGBABlock* /*currentImage*/, int32_t /*x*/, int32_t /*y*/, int32_t /*width*/,
+                               int32_t /*height*/) {
         return false;
     }
 };

@@ -826,13 +826,16 @@ TEST_F(LayerBlendingLargeClip, KeptTilesGiveTheBytesOfTheReadTiles) {
     nOS::SetUseSSE(sse);
 }
 
+// Sources that show a paper image.
+struct cPaperSources : nLayerBlending::cLayerBlendingSources {
+    const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
+    const cMask8Block* paper = nullptr;
+};
+
 // A paper image that does not reach over a whole row of tiles: the tiles it covers show it, the others the plain
 // colour, as each tile's own background pass decides (the row is not laid in one pass then).
 TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
-    struct cSources : nLayerBlending::cLayerBlendingSources {
-        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
-        const cMask8Block* paper = nullptr;
-    } sources;
+    cPaperSources sources;
     nLayerBlending::InstallSources(&sources);
     cMask8Block paper(64, kSize, 1);
     for (int32_t y = 0; y < kSize; ++y) {
@@ -858,10 +861,7 @@ TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
 // the coded tiles anywhere; with the background behind an erase, a stencil and a paper image that cover only some
 // tiles (decided for the whole tile, as the tile's composition does).
 TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) {
-    struct cSources : nLayerBlending::cLayerBlendingSources {
-        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
-        const cMask8Block* paper = nullptr;
-    } sources;
+    cPaperSources sources;
     nLayerBlending::InstallSources(&sources);
     cMask8Block paper(kSize - 3, kSize, 1);
     cMask8Block stencil(kSize, kSize - 2, 1);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "document/clip_views.h"
 #include "document/frame_composition.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
@@ -381,10 +382,12 @@ void cPaintContext::FlushDirtyRect() {
         if (clip != nullptr) {
             // The display image is recomposed in the changed blocks alone (the rest of their tiles would come out as
             // it is); the views are shown the whole tiles. Where the clip cannot compose blocks, the tiles are.
-            bool composed = true;
-            gChangedSpans.ForEachBlockArea([this, &composed](int32_t x, int32_t y, int32_t w, int32_t h) {
-                composed = composed && clip->ComposeDisplayWindow(x, y, w, h);
-            });
+            bool composed = !AreViewUpdatesFrozen();
+            if (composed) {
+                gChangedSpans.ForEachBlockArea([this, &composed](int32_t x, int32_t y, int32_t w, int32_t h) {
+                    composed = composed && clip->ComposeDisplayWindow(x, y, w, h);
+                });
+            }
             const uint32_t flags = composed ? 1 : 0;
             gChangedSpans.ForEachTileArea(
                 [this, flags](int32_t x, int32_t y, int32_t w, int32_t h) { clip->UpdateRegion(x, y, w, h, flags); });
