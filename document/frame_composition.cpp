@@ -374,6 +374,16 @@ void cMultiProject::UpdateRegion(int32_t x, int32_t y, int32_t width, int32_t he
     }
 }
 
+bool cMultiProject::ComposeDisplayWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (AreViewUpdatesFrozen() || mIsCurrent == 0 || GetCurrentProject() != this) {
+        return false;
+    }
+    cRGBABlock* display = GetDisplayBuffer();
+    nLayerBlending::cLayerBlendingHooks& hooks = nLayerBlending::Hooks();
+    return display != nullptr && hooks.HasStack(this) &&
+           hooks.ComposeWindow(this, display, GetCurrentImage(), x, y, width, height);
+}
+
 void cMultiProject::UpdateAll() {
     mFullUpdatePending = 0;
     if (nMainWindow::Hooks().IsQuitting()) {

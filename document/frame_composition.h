@@ -115,6 +115,13 @@ public:
         (void)width;
         (void)height;
     }
+    // ComposeRect for the rectangle's pixels alone, the rest of their tiles left as they are; false when these hooks
+    // compose only whole tiles (the caller takes ComposeRect then).
+    virtual bool ComposeWindow(cMultiProject* /*clip*/, cRGBABlock* /*destination*/,
+                               const cRGBABlock* /*currentImage*/, int32_t /*x*/, int32_t /*y*/, int32_t /*width*/,
+                               int32_t /*height*/) {
+        return false;
+    }
 };
 cLayerBlendingHooks& Hooks();
 void InstallHooks(cLayerBlendingHooks* hooks);

@@ -92,6 +92,21 @@ void RunTile(tBlendRunKernel kernel, const uint8_t* data, cRGBABlock& image, int
     }
 }
 
+bool IsWhole(const cPixelWindow& window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return window.left == x && window.top == y && window.right == x + width && window.bottom == y + height;
+}
+
+// RunTile over the window of the tile's rectangle.
+void RunTileWindow(tBlendRunKernel kernel, const uint8_t* data, cRGBABlock& image, int32_t x, int32_t y,
+                   int32_t width, int32_t height, const cPixelWindow& window, int32_t opacity) {
+    if (IsWhole(window, x, y, width, height)) {
+        RunTile(kernel, data, image, x, y, width, height, opacity);
+        return;
+    }
+    BlendRunWindow(kernel, image.Row(y) + x, image.Width(), data, width, window.left - x, window.top - y,
+                   window.right - x, window.bottom - y, opacity);
+}
+
 // Calls visit(pixel) once for every run's pixel of every row of one coded tile, in place.
 template <typename tVisit> void WalkTile(uint8_t* data, int32_t width, int32_t height, tVisit visit) {
     for (int32_t row = 0; row < height; ++row) {
@@ -223,17 +238,17 @@ size_t Aligned(size_t size) {
 
 // ---- Steps ------------------------------------------------------------------------------------------------------
 
-void cLayerBlending::Apply(int32_t, cRGBABlock&, int32_t, int32_t, int32_t, int32_t) const {}
+void cLayerBlending::ApplyWindow(int32_t, cRGBABlock&, int32_t, int32_t, int32_t, int32_t, const cPixelWindow&) const {}
 
 cLayerBlendingBasic::cLayerBlendingBasic(int32_t mode, int32_t opacity, const cPointerArray& tiles)
     : mMode(mode), mKernel(GetBlendingModeRunKernel(mode)), mOpacity(opacity), mTiles(tiles) {}
 
-void cLayerBlendingBasic::Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
-                                int32_t height) const {
+void cLayerBlendingBasic::ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, const cPixelWindow& window) const {
     if (tile < 0 || tile >= mTiles.Count() || mTiles[tile] == nullptr) {
         return;
     }
-    RunTile(mKernel, static_cast<const uint8_t*>(mTiles[tile]), image, x, y, width, height, mOpacity);
+    RunTileWindow(mKernel, static_cast<const uint8_t*>(mTiles[tile]), image, x, y, width, height, window, mOpacity);
 }
 
 cLayerBlendingCache::cLayerBlendingCache(int32_t mode, int32_t opacity, const cPointerArray& entries)
@@ -244,8 +259,8 @@ cLayerBlendingCache::~cLayerBlendingCache() {
     cImageList::ReleaseTileEntries(mTiles);
 }
 
-void cLayerBlendingCache::Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
-                                int32_t height) const {
+void cLayerBlendingCache::ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, const cPixelWindow& window) const {
     if (tile < 0 || tile >= mTiles.Count()) {
         return;
     }
@@ -259,7 +274,7 @@ void cLayerBlendingCache::Apply(int32_t tile, cRGBABlock& image, int32_t x, int3
     if (!cDiskMapEntry::Read(entry, buffer, size)) {
         return;
     }
-    RunTile(mKernel, buffer, image, x, y, width, height, mOpacity);
+    RunTileWindow(mKernel, buffer, image, x, y, width, height, window, mOpacity);
 }
 
 cLayerBlendingBackground::cLayerBlendingBackground(const cMultiProject* clip) : mClip(clip) {
@@ -283,20 +298,23 @@ bool cLayerBlendingBackground::CoversSpan(int32_t x, int32_t y, int32_t width, i
     return paper == nullptr || (paper->mWidth >= x + width && paper->mHeight >= y + height);
 }
 
-void cLayerBlendingBackground::Apply(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
-                                     int32_t height) const {
+void cLayerBlendingBackground::ApplyWindow(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                           int32_t height, const cPixelWindow& window) const {
+    const int32_t left = window.left;
+    const int32_t right = window.right;
     if (nLayerBlending::Sources().IsLiveInputActive(mClip)) {
-        FillRect(image, x, y, width, height, 0);
+        FillRect(image, left, window.top, right - left, window.bottom - window.top, 0);
         return;
     }
     const uint32_t mode = BackgroundMode(mClip);
     const cMask8Block* paper =
         (mClip->mBackgroundFlags & kBackgroundPaper) != 0 ? nLayerBlending::Sources().GetPaperImage(mClip) : nullptr;
+    // The paper is used when it covers the whole rectangle, whatever part of it is painted.
     if (paper != nullptr && paper->mWidth >= x + width && paper->mHeight >= y + height) {
-        for (int32_t row = y; row < y + height; ++row) {
+        for (int32_t row = window.top; row < window.bottom; ++row) {
             cRGBAPixel* out = image.Row(row);
             const uint8_t* values = paper->Row(row);
-            for (int32_t col = x; col < x + width; ++col) {
+            for (int32_t col = left; col < right; ++col) {
                 const bool useB = mode == cMultiProject::kBackgroundChecker && ((col ^ row) & 16) != 0;
                 out[col] = PixelOf((useB ? mTableB : mTableA)[values[col]]);
             }
@@ -304,18 +322,18 @@ void cLayerBlendingBackground::Apply(int32_t, cRGBABlock& image, int32_t x, int3
         return;
     }
     if (mode == cMultiProject::kBackgroundPlain) {
-        FillRect(image, x, y, width, height, mClip->mBackgroundColor1);
+        FillRect(image, left, window.top, right - left, window.bottom - window.top, mClip->mBackgroundColor1);
     } else if (mode == cMultiProject::kBackgroundChecker) {
         const cRGBAPixel c1 = PixelOf(mClip->mBackgroundColor1);
         const cRGBAPixel c2 = PixelOf(mClip->mBackgroundColor2);
-        for (int32_t row = y; row < y + height; ++row) {
+        for (int32_t row = window.top; row < window.bottom; ++row) {
             cRGBAPixel* out = image.Row(row);
-            for (int32_t col = x; col < x + width; ++col) {
+            for (int32_t col = left; col < right; ++col) {
                 out[col] = ((col ^ row) & 16) != 0 ? c2 : c1;
             }
         }
     } else {
-        FillRect(image, x, y, width, height, 0);
+        FillRect(image, left, window.top, right - left, window.bottom - window.top, 0);
     }
 }
 
@@ -328,8 +346,8 @@ cLayerBlendingBackgroundBehind::cLayerBlendingBackgroundBehind(const cMultiProje
     }
 }
 
-void cLayerBlendingBackgroundBehind::Apply(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
-                                           int32_t height) const {
+void cLayerBlendingBackgroundBehind::ApplyWindow(int32_t, cRGBABlock& image, int32_t, int32_t, int32_t, int32_t,
+                                                 const cPixelWindow& window) const {
     if (nLayerBlending::Sources().IsLiveInputActive(mClip)) {
         return;
     }
@@ -337,9 +355,9 @@ void cLayerBlendingBackgroundBehind::Apply(int32_t, cRGBABlock& image, int32_t x
     if (mode != cMultiProject::kBackgroundPlain && mode != cMultiProject::kBackgroundChecker) {
         return;
     }
-    for (int32_t row = y; row < y + height; ++row) {
+    for (int32_t row = window.top; row < window.bottom; ++row) {
         cRGBAPixel* out = image.Row(row);
-        for (int32_t col = x; col < x + width; ++col) {
+        for (int32_t col = window.left; col < window.right; ++col) {
             const uint8_t a = out[col].a;
             if (a == 255) {
                 continue;
@@ -364,17 +382,18 @@ cLayerBlendingStencil::cLayerBlendingStencil(const cMultiProject* clip, const cM
     mOpacity = int32_t(stencilColor >> 24);
 }
 
-void cLayerBlendingStencil::Apply(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
-                                  int32_t height) const {
+void cLayerBlendingStencil::ApplyWindow(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                        int32_t height, const cPixelWindow& window) const {
+    // A mask that does not cover the whole rectangle shows nothing in any part of it.
     if (mMask == nullptr || mMask->mWidth < x + width || mMask->mHeight < y + height) {
         return;
     }
     const cRGBAPixel a = PixelOf(mColorA);
     const cRGBAPixel b = PixelOf(mColorB);
-    for (int32_t row = y; row < y + height; ++row) {
+    for (int32_t row = window.top; row < window.bottom; ++row) {
         cRGBAPixel* out = image.Row(row);
         const uint8_t* mask = mMask->Row(row);
-        for (int32_t col = x; col < x + width; ++col) {
+        for (int32_t col = window.left; col < window.right; ++col) {
             const int32_t s = mask[col];
             if (s == 255) {
                 continue;
@@ -774,6 +793,16 @@ void cLayerBlendingStack::AddLightTableEntries(cLayer* layer, int32_t frame, cRG
 
 void cLayerBlendingStack::ComposeRegion(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y,
                                         int32_t width, int32_t height) {
+    Compose(output, currentImage, x, y, width, height, false);
+}
+
+void cLayerBlendingStack::ComposeWindow(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y,
+                                        int32_t width, int32_t height) {
+    Compose(output, currentImage, x, y, width, height, true);
+}
+
+void cLayerBlendingStack::Compose(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y,
+                                  int32_t width, int32_t height, bool window) {
     if (output == nullptr || !output->HasPixels() || output->Width() != mClip->mWidth ||
         output->Height() != mClip->mHeight || width <= 0 || height <= 0) {
         return;
@@ -790,6 +819,10 @@ void cLayerBlendingStack::ComposeRegion(cRGBABlock* output, const cRGBABlock* cu
     mColumns = (x1 - 1) / kTile - mFirstColumn + 1;
     mFirstRow = y0 / kTile;
     mRows = (y1 - 1) / kTile - mFirstRow + 1;
+    mWindow = window ? cPixelWindow{x0, y0, x1, y1}
+                     : cPixelWindow{mFirstColumn * kTile, mFirstRow * kTile,
+                                    std::min(mClip->mWidth, (mFirstColumn + mColumns) * kTile),
+                                    std::min(mClip->mHeight, (mFirstRow + mRows) * kTile)};
     mOutput = output;
     mCurrentImage = currentImage != nullptr && currentImage->HasPixels() && currentImage->Width() == output->Width() &&
                             currentImage->Height() == output->Height()
@@ -831,6 +864,13 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
     const int32_t rows = std::min(output.Height(), y + kTile) - y;
     const int32_t across = TilesAcross(mClip->mWidth);
     const int32_t lastColumn = mFirstColumn + mColumns;
+    // The composed pixels of this row of tiles, and of one tile of it.
+    const cPixelWindow rowWindow{mWindow.left, std::max(y, mWindow.top), mWindow.right,
+                                 std::min(y + rows, mWindow.bottom)};
+    const auto tileWindow = [&](int32_t c) {
+        return cPixelWindow{std::max(c * kTile, rowWindow.left), rowWindow.top,
+                            std::min(c * kTile + kTile, rowWindow.right), rowWindow.bottom};
+    };
     const auto applyStep = [&](const cLayerBlending* step, uint8_t kind) {
         // The background is a function of the pixel's place alone, so the row's tiles take it in one pass (where
         // the paper image, if any, covers them all, as each tile's own pass checks).
@@ -839,13 +879,13 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
             const int32_t x0 = mFirstColumn * kTile;
             const int32_t count = std::min(mColumns * kTile, outWidth - x0);
             if (background->CoversSpan(x0, y, count, rows)) {
-                background->Apply(mFirstColumn + row * across, output, x0, y, count, rows);
+                background->ApplyWindow(mFirstColumn + row * across, output, x0, y, count, rows, rowWindow);
                 return;
             }
         }
         for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
             const int32_t x = c * kTile;
-            step->Apply(c + row * across, output, x, y, std::min(outWidth, x + kTile) - x, rows);
+            step->ApplyWindow(c + row * across, output, x, y, std::min(outWidth, x + kTile) - x, rows, tileWindow(c));
         }
     };
     // Steps in order, each over the row's columns. A run of steps holding cache steps first reads all the stored
@@ -946,22 +986,25 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
                         data = static_cast<const uint8_t*>(reads.buffers[size_t(k)]);
                     } else if (reads.entries[size_t(k)] == nullptr && reads.slots[size_t(k)] == nullptr) {
                         // Left out of the row buffer for want of memory.
-                        step->Apply(tile, output, c * kTile, y, std::min(outWidth, c * kTile + kTile) - c * kTile,
-                                    rows);
+                        step->ApplyWindow(tile, output, c * kTile, y,
+                                          std::min(outWidth, c * kTile + kTile) - c * kTile, rows, tileWindow(c));
                         continue;
                     }
                     if (data == nullptr) {
                         continue;
                     }
                     const int32_t x = c * kTile;
-                    RunTile(cache->mKernel, data, output, x, y, std::min(outWidth, x + kTile) - x, rows,
-                            cache->mOpacity);
+                    RunTileWindow(cache->mKernel, data, output, x, y, std::min(outWidth, x + kTile) - x, rows,
+                                  tileWindow(c), cache->mOpacity);
                 }
             }
         }
     };
-    const int32_t x0 = mFirstColumn * kTile;
-    const int32_t count = std::min(mColumns * kTile, outWidth - x0);
+    // The live image and the scribbles overlay are functions of the pixel alone: they take the window.
+    const int32_t x0 = rowWindow.left;
+    const int32_t count = rowWindow.right - x0;
+    const int32_t top = rowWindow.top;
+    const int32_t height = rowWindow.bottom - top;
     applyList(mLower, mLowerCache);
     if (mCurrentKernel && mCurrentImage != nullptr) {
         // The live image is mostly empty around what is being painted: where the mode leaves the output alone under
@@ -970,11 +1013,11 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
         const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mCurrentMode);
         const bool skipEmpty = BlendingModeKeepsUnderEmptySource(mCurrentMode);
         if (skipEmpty) {
-            BlendRowsPaintedRuns(kernel, mCurrentImage->Row(y) + x0, mCurrentImage->Width(), output.Row(y) + x0,
-                                 output.Width(), count, rows, mCurrentOpacity);
+            BlendRowsPaintedRuns(kernel, mCurrentImage->Row(top) + x0, mCurrentImage->Width(), output.Row(top) + x0,
+                                 output.Width(), count, height, mCurrentOpacity);
         } else {
-            for (int32_t i = 0; i < rows; ++i) {
-                kernel(mCurrentImage->Row(y + i) + x0, output.Row(y + i) + x0, count, mCurrentOpacity);
+            for (int32_t i = 0; i < height; ++i) {
+                kernel(mCurrentImage->Row(top + i) + x0, output.Row(top + i) + x0, count, mCurrentOpacity);
             }
         }
     }
@@ -982,8 +1025,8 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
     if (mScribblesOverlay && mCurrentImage != nullptr) {
         const int32_t reduce1 = int32_t(255 * mClip->mCheckboardValue1);
         const int32_t reduce2 = int32_t(255 * mClip->mCheckboardValue2);
-        for (int32_t i = 0; i < rows; ++i) {
-            const int32_t py = y + i;
+        for (int32_t i = 0; i < height; ++i) {
+            const int32_t py = top + i;
             const cRGBAPixel* source = mCurrentImage->Row(py);
             cRGBAPixel* out = output.Row(py);
             for (int32_t px = x0; px < x0 + count; ++px) {
@@ -1105,6 +1148,17 @@ public:
     }
     void ComposeRect(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage, int32_t x, int32_t y,
                      int32_t width, int32_t height) override {
+        Compose(clip, destination, currentImage, x, y, width, height, false);
+    }
+    bool ComposeWindow(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage, int32_t x,
+                       int32_t y, int32_t width, int32_t height) override {
+        Compose(clip, destination, currentImage, x, y, width, height, true);
+        return true;
+    }
+
+private:
+    void Compose(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage, int32_t x, int32_t y,
+                 int32_t width, int32_t height, bool window) {
         cLayerBlendingStack* stack = GetLayerBlendingStack(clip, false);
         if (stack == nullptr) {
             return;
@@ -1117,12 +1171,13 @@ public:
         }
         if (all) {
             stack->ComposeRegion(destination, currentImage, 0, 0, clip->mWidth, clip->mHeight);
+        } else if (window) {
+            stack->ComposeWindow(destination, currentImage, x, y, width, height);
         } else {
             stack->ComposeRegion(destination, currentImage, x, y, width, height);
         }
     }
 
-private:
     // The stack rebuilt last, until its next composition.
     const cLayerBlendingStack* mComposeAll = nullptr;
 };

@@ -20,19 +20,30 @@ class cRGBABlock;
 // 64 x 64 tiles of one layer image, prepared at build time, so a region update only runs the lower list, blends the
 // live current image with one span kernel and runs the upper list, one row of tiles per item on the worker pool.
 
+// A pixel rectangle by its edges (right and bottom exclusive).
+struct cPixelWindow {
+    int32_t left, top, right, bottom;
+};
+
 // One blending step. Apply blends the step into the rectangle of the image whose top-left corner (x, y) is the
 // corner of tile `tile`; width and height are the part of the tile inside the image and the composed area.
+// ApplyWindow writes only the window (inside that rectangle) of what Apply writes, with the same bytes.
 class cLayerBlending {
 public:
     virtual ~cLayerBlending() = default;
-    virtual void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const;
+    void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const {
+        ApplyWindow(tile, image, x, y, width, height, cPixelWindow{x, y, x + width, y + height});
+    }
+    virtual void ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                             const cPixelWindow& window) const;
 };
 
 // A layer image from tiles coded into the stack's run store (the list owns the array, not the tile data).
 class cLayerBlendingBasic : public cLayerBlending {
 public:
     cLayerBlendingBasic(int32_t mode, int32_t opacity, const cPointerArray& tiles);
-    void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    void ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const cPixelWindow& window) const override;
 
     int32_t mMode;
     tBlendRunKernel mKernel;
@@ -49,7 +60,8 @@ public:
     // Takes over the references the entries carry (cLayer::GetImageTileEntries hands them out).
     cLayerBlendingCache(int32_t mode, int32_t opacity, const cPointerArray& entries);
     ~cLayerBlendingCache() override;
-    void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    void ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const cPixelWindow& window) const override;
 
     int32_t mMode;
     tBlendRunKernel mKernel;
@@ -64,7 +76,8 @@ public:
 class cLayerBlendingBackground : public cLayerBlending {
 public:
     explicit cLayerBlendingBackground(const cMultiProject* clip);
-    void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    void ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const cPixelWindow& window) const override;
     // True when one Apply over the rectangle gives the bytes of an Apply per tile of it (the paper image, when shown,
     // covers the whole rectangle or is absent).
     bool CoversSpan(int32_t x, int32_t y, int32_t width, int32_t height) const;
@@ -78,7 +91,8 @@ public:
 class cLayerBlendingBackgroundBehind : public cLayerBlending {
 public:
     explicit cLayerBlendingBackgroundBehind(const cMultiProject* clip);
-    void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    void ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const cPixelWindow& window) const override;
 
     const cMultiProject* mClip;
     uint32_t mTableA[256];
@@ -90,7 +104,8 @@ class cLayerBlendingStencil : public cLayerBlending {
 public:
     // The colour is the "StencilColor" setting as 0xAARRGGBB; the mask is read when the step is applied.
     cLayerBlendingStencil(const cMultiProject* clip, const cMask8Block* mask, uint32_t stencilColor);
-    void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    void ApplyWindow(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const cPixelWindow& window) const override;
 
     const cMultiProject* mClip;
     const cMask8Block* mMask;
@@ -170,6 +185,10 @@ public:
     // the current layer. Both images have the clip's size. Returns when every row of tiles is done.
     void ComposeRegion(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y, int32_t width,
                        int32_t height);
+    // The same for the pixel rectangle alone: its pixels take the bytes ComposeRegion gives them, the rest of their
+    // tiles is left as it is.
+    void ComposeWindow(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y, int32_t width,
+                       int32_t height);
     void Run() override;
     void ProcessItem(int32_t row) override;
     // Destroys every step and frees the run store.
@@ -203,6 +222,8 @@ private:
     uint8_t* KeepBytes(int32_t row, int32_t size);
     // Notes which steps of both lists are cache steps and stencil displays (after a build).
     void NoteStepKinds();
+    void Compose(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y, int32_t width,
+                 int32_t height, bool window);
 
     cMultiProject* mClip;
     cTileRunStore mStore;
@@ -212,6 +233,8 @@ private:
     int32_t mColumns = 0;
     int32_t mFirstRow = 0;
     int32_t mRows = 0;
+    // The composed pixels, inside the tiles above: whole tiles, or a window of them.
+    cPixelWindow mWindow{0, 0, 0, 0};
     cRGBABlock* mOutput = nullptr;
     const cRGBABlock* mCurrentImage = nullptr;
     // Copied at build time for the composition.

@@ -826,13 +826,16 @@ TEST_F(LayerBlendingLargeClip, KeptTilesGiveTheBytesOfTheReadTiles) {
     nOS::SetUseSSE(sse);
 }
 
+// Sources that show a paper image.
+struct cPaperSources : nLayerBlending::cLayerBlendingSources {
+    const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
+    const cMask8Block* paper = nullptr;
+};
+
 // A paper image that does not reach over a whole row of tiles: the tiles it covers show it, the others the plain
 // colour, as each tile's own background pass decides (the row is not laid in one pass then).
 TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
-    struct cSources : nLayerBlending::cLayerBlendingSources {
-        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
-        const cMask8Block* paper = nullptr;
-    } sources;
+    cPaperSources sources;
     nLayerBlending::InstallSources(&sources);
     cMask8Block paper(64, kSize, 1);
     for (int32_t y = 0; y < kSize; ++y) {
@@ -848,6 +851,94 @@ TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
     EXPECT_EQ(Word(output.At(63, 69)), papered);
     EXPECT_EQ(Word(output.At(64, 10)), 0xff80ff40u);
     EXPECT_EQ(Word(output.At(69, 69)), 0xff80ff40u);
+    nLayerBlending::InstallSources(nullptr);
+}
+
+// A window of a region (the blocks a brush flush changed) is composed with the bytes the whole tiles give its
+// pixels, and nothing outside it is written: every paint mode of the layers below and above, at full and partial
+// opacity, on the plain and the vector kernels (whose bytes depend on where in a run a pixel lies), from stored and
+// copied tiles; windows inside one tile, across tile edges, of one pixel and at the clip's edges, cutting the runs of
+// the coded tiles anywhere; with the background behind an erase, a stencil and a paper image that cover only some
+// tiles (decided for the whole tile, as the tile's composition does).
+TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) {
+    cPaperSources sources;
+    nLayerBlending::InstallSources(&sources);
+    cMask8Block paper(kSize - 3, kSize, 1);
+    cMask8Block stencil(kSize, kSize - 2, 1);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            if (x < paper.mWidth) {
+                paper.Row(y)[x] = uint8_t(40 + (x * 5 + y * 3) % 200);
+            }
+            if (y < stencil.mHeight) {
+                stencil.Row(y)[x] = uint8_t(x * 255 / (kSize - 1));
+            }
+        }
+    }
+    struct cWindow {
+        int32_t x, y, width, height;
+    };
+    const cWindow windows[] = {{17, 9, 16, 8}, {50, 58, 19, 10}, {3, 37, 61, 1}, {64 + 2, 3, 3, 61},
+                               {13, 64 + 1, 1, 1}, {0, 0, kSize, 5}, {61, 61, 9, 9}};
+    cLayer* below = mClip->mCurrentLayer;
+    ASSERT_EQ(below->SetImage(Pattern(6), 0, nullptr), 1);
+    cLayer* current = AddLayer(Pattern(7), kBlendColor, 255);
+    cLayer* above = AddLayer(Pattern(8), kBlendColor, 255);
+    mClip->mCurrentLayer = current;
+    mClip->mAllLayersDisplay = 1;
+    mClip->mBackgroundColor1 = 0xff3080c0;
+    mClip->mBackgroundColor2 = 0xffe0d0a0;
+    const cRGBABlock live = Pattern(9);
+    int32_t run = 0;
+    for (const bool sse : {true, false}) {
+        nOS::SetUseSSE(sse);
+        for (int32_t mode = kBlendColor; mode <= kBlendOverlay2; ++mode) {
+            // The extras go round with the modes: stored or copied tiles, the background kinds, paper and stencil.
+            const uint8_t cache = uint8_t(run % 2);
+            const uint32_t background = run % 3 == 0 ? 0x10 : run % 3 == 1 ? 0x28 : 0x88;
+            ++run;
+            SetLayerBlendingCache(cache);
+            mClip->mBackgroundFlags = background;
+            sources.paper = (background & 0x20) != 0 ? &paper : nullptr;
+            SetStencilMasks((background & 0x80) != 0 ? &stencil : nullptr, nullptr);
+            for (const int32_t density : {255, 140}) {
+                SCOPED_TRACE(testing::Message() << "sse " << sse << ", mode " << mode << ", density " << density
+                                                << ", cache " << int32_t(cache) << ", background " << background);
+                below->SetBlendingMode(mode);
+                below->mDensity = density;
+                above->SetBlendingMode(mode == kBlendErase ? kBlendErase : (mode + 7) % (kBlendOverlay2 + 1));
+                above->mDensity = 395 - density;
+                current->SetBlendingMode(mode);
+                current->mDensity = density;
+                cLayerBlendingStack stack(mClip);
+                cRGBABlock scratch(kSize, kSize);
+                stack.Build(mClip->mCurrentFrame, &scratch);
+                cRGBABlock whole(kSize, kSize);
+                stack.ComposeRegion(&whole, &live, 0, 0, kSize, kSize);
+                for (const cWindow& w : windows) {
+                    SCOPED_TRACE(testing::Message() << "window " << w.x << ", " << w.y << ", " << w.width << " x "
+                                                    << w.height);
+                    cRGBABlock output(kSize, kSize);
+                    for (int32_t y = 0; y < kSize; ++y) {
+                        std::fill_n(output.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
+                    }
+                    stack.ComposeWindow(&output, &live, w.x, w.y, w.width, w.height);
+                    int32_t failures = 0;
+                    for (int32_t y = 0; y < kSize; ++y) {
+                        for (int32_t x = 0; x < kSize; ++x) {
+                            const bool inside = x >= w.x && x < w.x + w.width && y >= w.y && y < w.y + w.height;
+                            const uint32_t expected = inside ? Word(whole.At(x, y)) : Word(cRGBAPixel{1, 2, 3, 4});
+                            if (Word(output.At(x, y)) != expected && ++failures <= 3) {
+                                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got " << std::hex
+                                              << Word(output.At(x, y)) << ", expected " << expected;
+                            }
+                        }
+                    }
+                    ASSERT_EQ(failures, 0);
+                }
+            }
+        }
+    }
     nLayerBlending::InstallSources(nullptr);
 }
 

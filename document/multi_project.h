@@ -265,6 +265,10 @@ public:
     // Region update and composition (frame_composition.h). Flags of UpdateRegion: 1 the display buffer is already
     // composed, 4 zoom windows are not called, 8 no field display; the views get them with their redraw.
     void UpdateRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+    // Recomposes exactly the rectangle of the display buffer (not widened to tiles) through the clip's layer stack,
+    // for a change known to lie inside it, and shows nothing: an UpdateRegion with flag 1 shows it. False, with
+    // nothing done, unless the clip is current with its stack and view updates are not frozen.
+    bool ComposeDisplayWindow(int32_t x, int32_t y, int32_t width, int32_t height);
     void UpdateAll();
     void SetRedrawPending() { mRedrawPending = 1; }
     // The overlay refresh of the idle step, done at once.

@@ -1000,6 +1000,70 @@ const uint8_t* BlendRunRows(tBlendRunKernel kernel, cRGBAPixel* destination, int
     return source;
 }
 
+namespace {
+
+// The position after one coded row of count pixels.
+const uint8_t* SkipCodedRow(const uint8_t* source, int32_t count) {
+    for (int32_t done = 0; done < count;) {
+        const int8_t header = int8_t(*source++);
+        if (header == -128) {
+            continue;
+        }
+        const int32_t length = header < 0 ? 1 - header : header + 1;
+        source += header < 0 ? 4 : 4 * length;
+        done += length;
+    }
+    return source;
+}
+
+} // namespace
+
+void BlendRunWindow(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride, const uint8_t* source,
+                    int32_t count, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t opacity) {
+    left = std::max(left, 0);
+    right = std::min(right, count);
+    top = std::max(top, 0);
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    for (int32_t row = 0; row < top; ++row) {
+        source = SkipCodedRow(source, count);
+    }
+    destination += stride * top;
+    if (left == 0 && right == count) {
+        BlendRunRows(kernel, destination, stride, source, count, bottom - top, opacity);
+        return;
+    }
+    // A run's pixels may take other bytes when the kernel starts part of the way into it (the vector kernels group
+    // a run's pixels from its start), so every run the window touches is laid whole, by itself.
+    cRGBAPixel copy[128];
+    for (int32_t row = top; row < bottom; ++row, destination += stride) {
+        for (int32_t done = 0; done < count;) {
+            const uint8_t* run = source;
+            const int8_t header = int8_t(*source++);
+            if (header == -128) {
+                continue;
+            }
+            const int32_t length = header < 0 ? 1 - header : header + 1;
+            source += header < 0 ? 4 : 4 * length;
+            const int32_t start = done;
+            const int32_t end = std::min(done + length, count);
+            done += length;
+            if (end <= left || start >= right) {
+                continue;
+            }
+            if (start >= left && end <= right) {
+                kernel(destination + start, run, end - start, opacity);
+                continue;
+            }
+            std::copy(destination + start, destination + end, copy);
+            kernel(copy, run, end - start, opacity);
+            const int32_t from = std::max(start, left);
+            std::copy(copy + (from - start), copy + (std::min(end, right) - start), destination + from);
+        }
+    }
+}
+
 #undef CORVANA_AVX2
 
 #undef CORVANA_RUN_KERNEL

@@ -17,6 +17,12 @@ using tBlendRunKernel = const uint8_t* (*)(cRGBAPixel* destination, const uint8_
 // walking it.
 const uint8_t* BlendRunRows(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride, const uint8_t* source,
                             int32_t count, int32_t rows, int32_t opacity);
+// BlendRunRows limited to a window of the block: of its `rows` coded rows of count pixels (destination at the block's
+// first pixel), only rows [top, bottom) and columns [left, right) are written, each pixel with the bytes BlendRunRows
+// gives it (a run cut by the window goes through the kernel whole, over a copy of its pixels). Nothing is read past
+// row `bottom`.
+void BlendRunWindow(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride, const uint8_t* source,
+                    int32_t count, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t opacity);
 
 const uint8_t* BlendRunRowColor(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
 const uint8_t* BlendRunRowBehind(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);

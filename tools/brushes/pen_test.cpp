@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "document/frame_composition.h"
 #include "document/layer.h"
+#include "document/layer_blending.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/config_file.h"
+#include "image/blending_modes.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/internal/brush_test_support.h"
@@ -211,31 +214,81 @@ TEST_F(cPenTest, ThePaperTextureScalesTheBand) {
     Context().paperMask = nullptr;
 }
 
+// The clips' stacks, with a count of the compositions of whole tiles and of windows.
+struct cCountingStackHooks : nLayerBlending::cLayerBlendingHooks {
+    bool HasStack(const cMultiProject* clip) override { return nLayerBlending::StackHooks().HasStack(clip); }
+    void Rebuild(cMultiProject* clip, cRGBABlock* workImage) override {
+        nLayerBlending::StackHooks().Rebuild(clip, workImage);
+    }
+    void ComposeRect(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage, int32_t x, int32_t y,
+                     int32_t width, int32_t height) override {
+        ++tiles;
+        nLayerBlending::StackHooks().ComposeRect(clip, destination, currentImage, x, y, width, height);
+    }
+    bool ComposeWindow(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage, int32_t x,
+                       int32_t y, int32_t width, int32_t height) override {
+        ++windows;
+        return nLayerBlending::StackHooks().ComposeWindow(clip, destination, currentImage, x, y, width, height);
+    }
+    int32_t tiles = 0;
+    int32_t windows = 0;
+};
+
 // A stroke flushed after every segment, as the freehand line flushes after every piece, leaves the layer and the
 // display image as composing the whole coverage and recomposing the whole clip would: a flush that composites only
-// the spans a band changed, and shows only their tiles, misses none. Paths cross tile edges in every direction and
-// come back over themselves; the hard and soft edges, pressure, the second button and a paper texture each take
-// their own way into the coverage.
+// the spans a band changed, and recomposes only their blocks of the display image, misses none. Paths cross tile
+// edges in every direction and come back over themselves; the hard and soft edges, pressure, the second button and a
+// paper texture each take their own way into the coverage. In one case the layer is translucent over a
+// checkerboard, under two layers whose stored tiles the blocks cut anywhere, in modes whose vector kernels give
+// bytes that depend on where a run starts.
 TEST_F(cPenTest, FlushesAfterEverySegmentMatchAWholeComposeAndRecompose) {
     struct cCase {
         const char* name;
         cPenSettings settings;
         uint32_t buttons;
         bool paper;
+        bool layers;
     };
     const cCase cases[] = {
-        {"soft", {14.0, 100, 100, 1, false, false}, 1, false},
-        {"hard", {14.0, 100, 100, 0, false, false}, 1, false},
-        {"pressure", {20.0, 70, 90, 1, true, true}, 1, false},
-        {"small", {1.5, 100, 100, 1, false, false}, 1, false},
-        {"second button", {12.0, 100, 100, 1, false, false}, 2, false},
-        {"paper", {12.0, 100, 100, 1, false, false}, 1, true},
+        {"soft", {14.0, 100, 100, 1, false, false}, 1, false, false},
+        {"hard", {14.0, 100, 100, 0, false, false}, 1, false, false},
+        {"pressure", {20.0, 70, 90, 1, true, true}, 1, false, false},
+        {"small", {1.5, 100, 100, 1, false, false}, 1, false, false},
+        {"second button", {12.0, 100, 100, 1, false, false}, 2, false, false},
+        {"paper", {12.0, 100, 100, 1, false, false}, 1, true, false},
+        {"layers above", {9.0, 100, 100, 1, true, false}, 1, false, true},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
         cPenSettings settings = c.settings;
         Apply(settings);
+        if (c.layers) {
+            Fill([](int32_t x, int32_t y) {
+                const uint8_t a = uint8_t(60 + (x / 3 + y / 5) % 4 * 40);
+                return cRGBAPixel{uint8_t(a / 2), uint8_t(a / 3), uint8_t(a - 10), a};
+            });
+            mClip->mBackgroundFlags = cMultiProject::kBackgroundChecker;
+            mClip->mAllLayersDisplay = 1;
+            const int32_t modes[2][2] = {{kBlendMultiply, 150}, {kBlendCopy, 90}};
+            for (int32_t k = 0; k < 2; ++k) {
+                cRGBABlock image(mClip->mWidth, mClip->mHeight);
+                for (int32_t y = 0; y < image.Height(); ++y) {
+                    for (int32_t x = 0; x < image.Width(); ++x) {
+                        // Literal runs of 3 to 11 pixels between transparent and flat ones.
+                        const int32_t cell = (x + k * 5) / (3 + (y + k) % 9) + y / 7;
+                        const uint8_t a = cell % 3 == 0 ? 0 : cell % 3 == 1 ? 255 : uint8_t(100 + x % 50);
+                        image.At(x, y) =
+                            cRGBAPixel{uint8_t(a * (cell % 5) / 4), uint8_t(a / 2), cell % 3 == 1 ? uint8_t(90) : a, a};
+                    }
+                }
+                auto* layer = new cLayer(mClip, mClip->mWidth, mClip->mHeight, cLayer::kTypeSequence);
+                cMultiProject::InsertLayerAfter(mClip, nullptr, layer);
+                layer->SetBlendingMode(modes[k][0]);
+                layer->mDensity = modes[k][1];
+                ASSERT_EQ(layer->SetImage(image, 0, nullptr), 1);
+            }
+        }
         mClip->PrepareLayerBlending();
         cMask8Block paper(Context().width, Context().height, 1);
         ASSERT_TRUE(paper.HasSamples());
@@ -264,13 +317,18 @@ TEST_F(cPenTest, FlushesAfterEverySegmentMatchAWholeComposeAndRecompose) {
         }
         const std::vector<cPenEvent> samples = loop(c.buttons, 0.5);
         Context().tool = mBrush;
+        cCountingStackHooks counting;
+        nLayerBlending::InstallHooks(&counting);
         mBrush->BeginStroke(&Context(), samples[0], 0);
         for (size_t k = 1; k < samples.size(); ++k) {
             mBrush->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
             Context().FlushDirtyRect();
         }
         mBrush->EndStroke(&Context(), samples.back(), 0);
+        nLayerBlending::InstallHooks(nullptr);
         EXPECT_GT(ChangedPixels(), 1000);
+        EXPECT_GT(counting.windows, 200) << "the flushes recompose their blocks";
+        EXPECT_EQ(counting.tiles, 0);
 
         const cRGBABlock layer = CopyOfLayer();
         mBrush->CompositeRegion(&Context(), 0, 0, Context().width, Context().height);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "document/clip_views.h"
 #include "document/frame_composition.h"
 #include "document/image_change.h"
 #include "document/multi_project.h"
@@ -81,37 +82,12 @@ public:
     // Calls area(x, y, width, height) for each run of marked tiles of each row of tiles; a run over the same columns
     // as a run of the row above joins it in one area.
     template <class tArea> void ForEachTileArea(tArea area) const {
-        mOpen.clear();
-        int32_t lastY = -1;
-        const auto closeAbove = [&](int32_t y) {
-            // Areas that did not reach the row starting at y are done.
-            mNext.clear();
-            for (const cArea& o : mOpen) {
-                if (o.y + o.height == y) {
-                    mNext.push_back(o);
-                } else {
-                    area(o.x, o.y, o.width, o.height);
-                }
-            }
-            mOpen.swap(mNext);
-        };
-        Runs(mTiles, mTilesAcross, kTileShift, kTileShift, [&](int32_t x, int32_t y, int32_t width, int32_t height) {
-            if (y != lastY) {
-                closeAbove(y);
-                lastY = y;
-            }
-            for (cArea& o : mOpen) {
-                if (o.x == x && o.width == width && o.y + o.height == y) {
-                    o.height += height;
-                    return;
-                }
-            }
-            mOpen.push_back(cArea{x, y, width, height});
-        });
-        for (const cArea& o : mOpen) {
-            area(o.x, o.y, o.width, o.height);
-        }
-        mOpen.clear();
+        JoinedRuns(mTiles, mTilesAcross, kTileShift, kTileShift, area);
+    }
+
+    // The same for the marked blocks.
+    template <class tArea> void ForEachBlockArea(tArea area) const {
+        JoinedRuns(mBlocks, mBlocksAcross, kBlockShift, kBlockRowShift, area);
     }
 
     // Clears the marks.
@@ -172,6 +148,43 @@ private:
         }
     }
 
+    // The runs of Runs, each joined with a run over the same columns in the row above.
+    template <class tArea>
+    void JoinedRuns(const std::vector<uint8_t>& marks, int32_t across, int32_t shift, int32_t rowShift,
+                    tArea area) const {
+        mOpen.clear();
+        int32_t lastY = -1;
+        const auto closeAbove = [&](int32_t y) {
+            // Areas that did not reach the row starting at y are done.
+            mNext.clear();
+            for (const cArea& o : mOpen) {
+                if (o.y + o.height == y) {
+                    mNext.push_back(o);
+                } else {
+                    area(o.x, o.y, o.width, o.height);
+                }
+            }
+            mOpen.swap(mNext);
+        };
+        Runs(marks, across, shift, rowShift, [&](int32_t x, int32_t y, int32_t width, int32_t height) {
+            if (y != lastY) {
+                closeAbove(y);
+                lastY = y;
+            }
+            for (cArea& o : mOpen) {
+                if (o.x == x && o.width == width && o.y + o.height == y) {
+                    o.height += height;
+                    return;
+                }
+            }
+            mOpen.push_back(cArea{x, y, width, height});
+        });
+        for (const cArea& o : mOpen) {
+            area(o.x, o.y, o.width, o.height);
+        }
+        mOpen.clear();
+    }
+
     void ClearMarks(std::vector<uint8_t>& marks, int32_t across, int32_t shift, int32_t rowShift) {
         const int32_t c0 = mLeft >> shift;
         const int32_t count = (mRight >> shift) - c0 + 1;
@@ -186,7 +199,7 @@ private:
     // Bounds of the marked pixels, inclusive; empty while mBottom < mTop.
     int32_t mTop = INT32_MAX, mBottom = -1, mLeft = INT32_MAX, mRight = -1;
     bool mDropped = false;
-    // Scratch of ForEachTileArea: the areas still open, and the ones kept from the row above.
+    // Scratch of JoinedRuns: the areas still open, and the ones kept from the row above.
     struct cArea {
         int32_t x, y, width, height;
     };
@@ -367,8 +380,17 @@ void cPaintContext::FlushDirtyRect() {
             }
         }
         if (clip != nullptr) {
+            // The display image is recomposed in the changed blocks alone (the rest of their tiles would come out as
+            // it is); the views are shown the whole tiles. Where the clip cannot compose blocks, the tiles are.
+            bool composed = !AreViewUpdatesFrozen();
+            if (composed) {
+                gChangedSpans.ForEachBlockArea([this, &composed](int32_t x, int32_t y, int32_t w, int32_t h) {
+                    composed = composed && clip->ComposeDisplayWindow(x, y, w, h);
+                });
+            }
+            const uint32_t flags = composed ? 1 : 0;
             gChangedSpans.ForEachTileArea(
-                [this](int32_t x, int32_t y, int32_t w, int32_t h) { clip->UpdateRegion(x, y, w, h, 0); });
+                [this, flags](int32_t x, int32_t y, int32_t w, int32_t h) { clip->UpdateRegion(x, y, w, h, flags); });
         }
     } else {
         if (tool != nullptr) {
