@@ -191,11 +191,9 @@ inline int32_t PlaybackFrameShown(const nWindowPicture::cWindowPicture& picture)
                 ++counts[f];
         }
     }
-    for (int32_t f = 0; f < kPlaybackFrames; ++f) {
-        if (counts[f] > 2000)
-            return f;
-    }
-    return -1;
+    // The most: a grey panel over the canvas (the timeline notes strip) may match a frame's colour too.
+    const int32_t most = int32_t(std::max_element(counts, counts + kPlaybackFrames) - counts);
+    return counts[most] > 2000 ? most : -1;
 }
 
 } // namespace nProjectWindowXvfbTest
