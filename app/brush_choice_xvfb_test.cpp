@@ -46,31 +46,7 @@ const std::vector<cBrushButton> kBrushes = {
 
 class BrushChoiceXvfb : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
 protected:
-    void ToggleToolsPanel() const {
-        const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
-        const KeyCode key = XKeysymToKeycode(mPeer, XK_a);
-        XTestFakeKeyEvent(mPeer, shift, True, 0);
-        XTestFakeKeyEvent(mPeer, key, True, 0);
-        XTestFakeKeyEvent(mPeer, key, False, 0);
-        XTestFakeKeyEvent(mPeer, shift, False, 0);
-        XFlush(mPeer);
-    }
-
-    void Drag(std::pair<int32_t, int32_t> from, std::pair<int32_t, int32_t> to) const {
-        MoveTo(from.first, from.second);
-        XTestFakeButtonEvent(mPeer, 1, True, 0);
-        XFlush(mPeer);
-        Pause(120);
-        constexpr int32_t kSteps = 20;
-        for (int32_t i = 1; i <= kSteps; ++i) {
-            MoveTo(from.first + (to.first - from.first) * i / kSteps,
-                   from.second + (to.second - from.second) * i / kSteps);
-            Pause(40);
-        }
-        XTestFakeButtonEvent(mPeer, 1, False, 0);
-        XFlush(mPeer);
-        Pause(200);
-    }
+    void ToggleToolsPanel() const { PressKeyWith(XK_Shift_L, XK_a); }
 };
 
 // The box of the pixels that differ between two pictures of the same size, from the row given down.
@@ -89,19 +65,16 @@ cBox Difference(const cWindowPicture& a, const cWindowPicture& b, int32_t fromRo
 }
 
 TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
-    const std::string project = WriteOneClipProject(mBase + "/stripes.crvp", kClipWidth, kClipHeight,
-                                                    [](int32_t x, int32_t) { return (x / 6) % 2 ? kWarm : kLight; });
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
+    mProject = WriteOneClipProject(mBase + "/stripes.crvp", kClipWidth, kClipHeight,
+                                   [](int32_t x, int32_t) { return (x / 6) % 2 ? kWarm : kLight; });
     // Small sizes for every brush, so that the strokes keep apart, and full strength whatever the mouse's speed; each
     // command also makes its brush current, the clicks below choose them again one by one. The special brush keeps its
     // own mode ("toolmode"): the mode handed over from the brush before is none of its own, and would paint nothing.
-    auto run = Start({mProgram, project, "cmd=cv_pen 3 csize 0 cpower 0", "cmd=cv_pencil 4 csize 0 cpower 0",
-                      "cmd=cv_eraser 5 csize 0 cpower 0", "cmd=cv_point cpower 0", "cmd=cv_oil 5 csize 0 cpower 0",
-                      "cmd=cv_airbrush 5 csize 0 cpower 0", "cmd=cv_wet 5 csize 0 cpower 0",
-                      "cmd=cv_special toolmode size 6 csize 0 cpower 0"},
-                     DisplayEnvironment(mServer.DisplayName()));
-    WaitForCanvas(*run, kLight);
+    auto run = StartOnPaper({"cmd=cv_pen 3 csize 0 cpower 0", "cmd=cv_pencil 4 csize 0 cpower 0",
+                             "cmd=cv_eraser 5 csize 0 cpower 0", "cmd=cv_point cpower 0",
+                             "cmd=cv_oil 5 csize 0 cpower 0", "cmd=cv_airbrush 5 csize 0 cpower 0",
+                             "cmd=cv_wet 5 csize 0 cpower 0", "cmd=cv_special toolmode size 6 csize 0 cpower 0"},
+                            kLight);
     if (!Going())
         return;
     // The pointer rests over the menu bar, where no tool shows a preview.
@@ -150,7 +123,7 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
         const auto from = At(0.5, line);
         const auto to = At(0.9, line);
         lines.push_back(from.second);
-        Drag(from, to);
+        Drag(from, {to}, 20, 40);
         MoveTo(600, 4);
         Pause(200);
     }

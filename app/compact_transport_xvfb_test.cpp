@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/internal/playback_xvfb_test_support.h"
@@ -34,29 +35,20 @@ constexpr int32_t kClipHeight = 300;
 TEST_F(CompactTransportXvfb, PlayInTheWindowsStripAdvancesTheCanvasAndARightClickOnStopGoesBack) {
     const std::string project = WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kPlaybackFrames, -1,
                                                    0, PlaybackFrameColour);
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
     // A window that goes away is reported by the checks below, with the program's output, not by Xlib's exit.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
 
     cWindowPicture picture;
     cBox box;
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            picture = Shoot();
-            box = FindColour(picture, PlaybackFrameColour(0));
-            return box.Width() == kClipWidth && box.Height() == kClipHeight;
-        },
-        kPatience);
+    const bool shown = WaitForWindow(*run, [&] {
+        picture = Shoot();
+        box = FindColour(picture, PlaybackFrameColour(0));
+        return box.Width() == kClipWidth && box.Height() == kClipHeight;
+    });
     ASSERT_TRUE(shown) << "err: " << run->Err();
     picture = Settled();
     box = FindColour(picture, PlaybackFrameColour(0));

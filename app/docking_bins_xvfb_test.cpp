@@ -12,9 +12,6 @@
 #include <vector>
 
 #include "app/internal/xvfb_program_test_support.h"
-#include "foundation/config_file.h"
-#include "foundation/internal/file_test_support.h"
-#include "foundation/internal/text_test_support.h"
 
 namespace {
 
@@ -35,19 +32,9 @@ protected:
         mPeer = nullptr;
         mServer.Stop();
     }
-    std::string Read(const char16_t* section, const char16_t* key) {
-        cConfigFile file(PathOf(ConfigSetFile()));
-        return Narrow(file.GetString(cWString(section), cWString(key), u"<absent>"));
-    }
-    void Write(const std::vector<std::pair<const char16_t*, const char16_t*>>& keys, const char16_t* section) {
-        cConfigFile file(PathOf(ConfigSetFile()));
-        for (const auto& [key, value] : keys)
-            file.SetString(cWString(section), cWString(key), cWString(value));
-        ASSERT_EQ(file.Save(), 0);
-    }
     void ExpectBins(const std::vector<std::pair<const char16_t*, const char*>>& expected) {
         for (const auto& [key, value] : expected)
-            EXPECT_EQ(Read(u"ReqBin", key), value) << Narrow(cWString(key));
+            EXPECT_EQ(ReadSetting(u"ReqBin", key), value) << Narrow(cWString(key));
     }
 };
 
@@ -56,30 +43,30 @@ TEST_F(DockingBinsXvfb, BinsPersistAcrossRestartsAndDamagedSettingsGiveTheDefaul
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::vector<std::pair<const char16_t*, const char*>> defaults = {
-        {u"Count", "2"},      {u"binID_0", "1"},    {u"binID_1", "2"},   {u"Position_1", "0"},
-        {u"Pinned_1", "1"},   {u"Position_2", "1"}, {u"Pinned_2", "0"},
+        {u"Count", "2"},    {u"binID_0", "1"},    {u"binID_1", "2"},  {u"Position_1", "0"},
+        {u"Pinned_1", "1"}, {u"Position_2", "1"}, {u"Pinned_2", "0"},
     };
     ExpectBins(defaults);
 
     // The left bin unpinned, the right one pinned and moved to the left edge, and a room to keep the layout in.
-    Write({{u"Pinned_1", u"0"}, {u"Pinned_2", u"1"}, {u"Position_2", u"0"}}, u"ReqBin");
-    Write({{u"Room", u"Room-1"}}, u"Main");
+    WriteSettings({{u"Pinned_1", u"0"}, {u"Pinned_2", u"1"}, {u"Position_2", u"0"}}, u"ReqBin");
+    WriteSettings({{u"Room", u"Room-1"}}, u"Main");
     RunOnServer();
     if (HasFatalFailure())
         return;
     ExpectBins({{u"Count", "2"}, {u"Pinned_1", "0"}, {u"Position_1", "0"}, {u"Pinned_2", "1"}, {u"Position_2", "0"}});
-    EXPECT_EQ(Read(u"Room-1", u"ReqBin1-Pinned"), "0");
-    EXPECT_EQ(Read(u"Room-1", u"ReqBin2-Pinned"), "1");
-    EXPECT_EQ(Read(u"Room-1", u"ReqBin2-Slider"), "0");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"ReqBin1-Pinned"), "0");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"ReqBin2-Pinned"), "1");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"ReqBin2-Slider"), "0");
 
     // A count no layout can have, and entries without ids: the program starts with the default bins.
-    Write({{u"Count", u"2147483647"}, {u"binID_0", u"junk"}, {u"Position_1", u"77"}}, u"ReqBin");
-    Write({{u"ReqBin1-Slider", u"-99999"}, {u"ReqBin2-Pinned", u"banana"}}, u"Room-1");
+    WriteSettings({{u"Count", u"2147483647"}, {u"binID_0", u"junk"}, {u"Position_1", u"77"}}, u"ReqBin");
+    WriteSettings({{u"ReqBin1-Slider", u"-99999"}, {u"ReqBin2-Pinned", u"banana"}}, u"Room-1");
     RunOnServer();
     if (HasFatalFailure())
         return;
     ExpectBins({{u"Count", "2"}, {u"binID_0", "1"}, {u"binID_1", "2"}, {u"Position_1", "0"}});
-    EXPECT_EQ(Read(u"Room-1", u"ReqBin1-Slider"), "0");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"ReqBin1-Slider"), "0");
 }
 
 } // namespace

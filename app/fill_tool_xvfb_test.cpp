@@ -48,13 +48,9 @@ protected:
 
 TEST_F(FillToolXvfb, AClickInsideADrawnSquareFillsItAndUndoGivesItBack) {
     mProject = WriteOneClipProject(mBase + "/square.crvp", kClipWidth, kClipHeight, SquareOnPaper);
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
     // No brush preview under the pointer, and the tools panel closed, so that nothing covers the probes.
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
-    auto run = Start({mProgram, mProject, "cmd=cv_setapen 200 30 40", "cmd=cv_setactiveshape flood"},
-                 DisplayEnvironment(mServer.DisplayName()));
-    WaitForCanvas(*run);
+    auto run = StartOnPaper({"cmd=cv_setapen 200 30 40", "cmd=cv_setactiveshape flood"});
     if (!Going())
         return;
     cWindowPicture picture;

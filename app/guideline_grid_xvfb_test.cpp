@@ -25,48 +25,25 @@ constexpr double kLineY = 200;
 
 // The paper project of one 480 x 300 clip whose settings hold the grid.
 std::string WriteGridProject(const std::string& path) {
-    cScopedDiskMap diskMap;
-    cProjectNeighbours neighbours;
-    EXPECT_TRUE(diskMap.IsOpen());
-    InstallProjectNeighbours(&neighbours);
     InstallClipGuidelines();
-    SetCurrentStoryboard(nullptr);
-    SetActiveDocument(nullptr);
-    const int32_t before = CountOpenDocuments();
-    auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
-    document->Activate();
-    cMultiProject* clip = GetCurrentProject();
-    cRGBABlock* image = GetCurrentImage();
-    EXPECT_NE(clip, nullptr);
-    EXPECT_NE(image, nullptr);
-    if (clip != nullptr && image != nullptr) {
-        for (int32_t y = 0; y < image->Height(); ++y)
-            for (int32_t x = 0; x < image->Width(); ++x)
-                image->At(x, y) = ArgbPixel(0xff000000u | kPaper);
-        MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
-        EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
-        EXPECT_TRUE(AddGuideline(clip, kGuidelineGrid));
-        auto* grid = static_cast<cGuidelineGrid*>(clip->mGuidelines->GetAt(0));
-        grid->SetY(kLineY);
-        grid->SetCellWidth(kCellWidth);
-        grid->SetCellHeight(kCellHeight);
-        document->SetFilePath(PathOf(path));
-        EXPECT_EQ(document->WriteFile(), 0);
-    }
-    CloseDocumentsOpenedSince(before);
+    WriteOneClipProject(
+        path, kClipWidth, kClipHeight, [](int32_t, int32_t) { return kPaper; },
+        [](cMultiProject* clip) {
+            EXPECT_TRUE(AddGuideline(clip, kGuidelineGrid));
+            auto* grid = static_cast<cGuidelineGrid*>(clip->mGuidelines->GetAt(0));
+            grid->SetY(kLineY);
+            grid->SetCellWidth(kCellWidth);
+            grid->SetCellHeight(kCellHeight);
+        });
     RemoveClipGuidelines();
-    InstallProjectNeighbours(nullptr);
     return path;
 }
 
 class GuidelineGridXvfb : public cCanvasStrokeXvfbTest {};
 
 TEST_F(GuidelineGridXvfb, AStrokeDrawnNearAGridLineLandsOnIt) {
-    const std::string project = WriteGridProject(mBase + "/grid.crvp");
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project, "cmd=cv_pen 8 csize 0 cpower 0"}, DisplayEnvironment(mServer.DisplayName()));
-    WaitForCanvas(*run);
+    mProject = WriteGridProject(mBase + "/grid.crvp");
+    auto run = StartOnPaper({"cmd=cv_pen 8 csize 0 cpower 0"});
     if (!Going())
         return;
     // The canvas at 100 %: canvas pixel (x, y) shows at mCanvas.left + x, mCanvas.top + y.

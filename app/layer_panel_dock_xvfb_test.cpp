@@ -11,13 +11,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/internal/xvfb_program_test_support.h"
-#include "foundation/config_file.h"
-#include "foundation/internal/file_test_support.h"
-#include "foundation/internal/text_test_support.h"
 
 namespace {
 
@@ -26,15 +21,19 @@ using namespace nXvfbProgramTest;
 
 class LayerPanelDockXvfb : public cXvfbProgramTest {
 protected:
-    std::string Read(const char16_t* section, const char16_t* key) {
-        cConfigFile file(PathOf(ConfigSetFile()));
-        return Narrow(file.GetString(cWString(section), cWString(key), u"<absent>"));
-    }
-    void Write(const std::vector<std::pair<const char16_t*, const char16_t*>>& keys, const char16_t* section) {
-        cConfigFile file(PathOf(ConfigSetFile()));
-        for (const auto& [key, value] : keys)
-            file.SetString(cWString(section), cWString(key), cWString(value));
-        ASSERT_EQ(file.Save(), 0);
+    // The layer panel docked at the right edge, 300 wide and pinned, and only the left bin (the right one's strip
+    // would stand where the folded panel's strip is); the program started with them, as StartOnServer does.
+    void StartWithTheRightDock(std::unique_ptr<cProgramRun>* run) {
+        WriteSettings({{u"WIN_Docked", u"1"},
+                       {u"WIN_Pinned", u"1"},
+                       {u"WIN_DockRight", u"1"},
+                       {u"WIN_DockWidth", u"300"},
+                       {u"WinVisible", u"1"}},
+                      u"LayerPanel");
+        WriteSettings({{u"Count", u"1"}, {u"binID_0", u"1"}, {u"Position_1", u"0"}, {u"Pinned_1", u"1"}}, u"ReqBin");
+        if (!Going())
+            return;
+        StartOnServer(run);
     }
     // The pointer kept moving a little at one place for a while: the auto-reveal is checked on pointer events.
     void Linger(int32_t x, int32_t y, int rounds) const {
@@ -43,7 +42,6 @@ protected:
             Pause(120);
         }
     }
-    // How many pixels of a row differ between two pictures over a range of columns.
     // A drag with the left button held, in steps.
     void Drag(int32_t fromX, int32_t toX, int32_t y) const {
         MoveTo(fromX, y);
@@ -58,6 +56,7 @@ protected:
         XFlush(mPeer);
         Pause(300);
     }
+    // How many pixels of a row differ between two pictures over a range of columns.
     static int32_t RowDifferences(const cWindowPicture& a, const cWindowPicture& b, int32_t y, int32_t from,
                                   int32_t to) {
         int32_t count = 0;
@@ -69,23 +68,13 @@ protected:
 };
 
 TEST_F(LayerPanelDockXvfb, TheRightDockUnpinsFoldsToItsStripAndUnfoldsUnderTheResting) {
-    Write({{u"WIN_Docked", u"1"},
-           {u"WIN_Pinned", u"1"},
-           {u"WIN_DockRight", u"1"},
-           {u"WIN_DockWidth", u"300"},
-           {u"WinVisible", u"1"}},
-          u"LayerPanel");
-    // Only the left bin: the right one's strip would stand where the folded panel's strip is.
-    Write({{u"Count", u"1"}, {u"binID_0", u"1"}, {u"Position_1", u"0"}, {u"Pinned_1", u"1"}}, u"ReqBin");
-    Write({{u"Room", u"Room-1"}}, u"Main");
-    Write({{u"F9", u"LayerPanelToggle"}}, u"Keyboard");
+    WriteSettings({{u"Room", u"Room-1"}}, u"Main");
+    WriteSettings({{u"F9", u"LayerPanelToggle"}}, u"Keyboard");
     // The room shows the tools panel; which bin holds it is the program's to say.
-    Write({{u"Keyboard-F9", u"LayerPanelToggle"}, {u"ToolsReq-WinVisible", u"1"}}, u"Room-1");
-    if (HasFatalFailure())
-        return;
+    WriteSettings({{u"Keyboard-F9", u"LayerPanelToggle"}, {u"ToolsReq-WinVisible", u"1"}}, u"Room-1");
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (IsSkipped() || HasFatalFailure())
+    StartWithTheRightDock(&run);
+    if (!Going())
         return;
 
     const cWindowPicture pinned = Settled();
@@ -126,13 +115,13 @@ TEST_F(LayerPanelDockXvfb, TheRightDockUnpinsFoldsToItsStripAndUnfoldsUnderTheRe
     EXPECT_GT(RowDifferences(folded, unfolded, middle, width - 280, width - 30), 100);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
-    EXPECT_EQ(Read(u"LayerPanel", u"WIN_DockRight"), "1");
-    EXPECT_EQ(Read(u"LayerPanel", u"WIN_Pinned"), "0");
-    EXPECT_EQ(Read(u"Room-1", u"LayerPanel-DockRight"), "1");
-    EXPECT_EQ(Read(u"Room-1", u"LayerPanel-Pinned"), "0");
+    EXPECT_EQ(ReadSetting(u"LayerPanel", u"WIN_DockRight"), "1");
+    EXPECT_EQ(ReadSetting(u"LayerPanel", u"WIN_Pinned"), "0");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"LayerPanel-DockRight"), "1");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"LayerPanel-Pinned"), "0");
     // The tools panel was docked in the left bin.
-    EXPECT_EQ(Read(u"Room-1", u"ToolsReq-WinBinID"), "1");
-    EXPECT_EQ(Read(u"Room-1", u"ToolsReq-WinVisible"), "1");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"ToolsReq-WinBinID"), "1");
+    EXPECT_EQ(ReadSetting(u"Room-1", u"ToolsReq-WinVisible"), "1");
 }
 
 // The right dock 300 units wide at one pixel a unit: its frame ends 2 pixels beyond the window's right edge, so its
@@ -140,19 +129,10 @@ TEST_F(LayerPanelDockXvfb, TheRightDockUnpinsFoldsToItsStripAndUnfoldsUnderTheRe
 // and its grip moved with it; dragged from there to the far left it stops 50 pixels right of the free area's left
 // edge, which the pinned left bin (208 wide, its frame 2 pixels beyond the window's left edge) leaves at 207.
 TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
-    Write({{u"WIN_Docked", u"1"},
-           {u"WIN_Pinned", u"1"},
-           {u"WIN_DockRight", u"1"},
-           {u"WIN_DockWidth", u"300"},
-           {u"WinVisible", u"1"}},
-          u"LayerPanel");
-    Write({{u"Count", u"1"}, {u"binID_0", u"1"}, {u"Position_1", u"0"}, {u"Pinned_1", u"1"}}, u"ReqBin");
-    Write({{u"ResolutionScaling", u"1"}}, u"AITools");
-    if (HasFatalFailure())
-        return;
+    WriteSettings({{u"ResolutionScaling", u"1"}}, u"AITools");
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (IsSkipped() || HasFatalFailure())
+    StartWithTheRightDock(&run);
+    if (!Going())
         return;
 
     const cWindowPicture before = Settled();
@@ -177,8 +157,8 @@ TEST_F(LayerPanelDockXvfb, TheGripWidensTheRightDockUpToItsLimit) {
     EXPECT_LT(RowDifferences(wider, widest, middle, 20, 190), 20);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
-    EXPECT_EQ(Read(u"LayerPanel", u"WIN_DockRight"), "1");
-    EXPECT_EQ(Read(u"LayerPanel", u"WIN_DockWidth"), std::to_string(limit));
+    EXPECT_EQ(ReadSetting(u"LayerPanel", u"WIN_DockRight"), "1");
+    EXPECT_EQ(ReadSetting(u"LayerPanel", u"WIN_DockWidth"), std::to_string(limit));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -75,31 +76,21 @@ protected:
 };
 
 TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
-    cXvfbServer& server = mServer;
-    if (!server.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));
-    mPeer = XOpenDisplay(server.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
 
     // The strip shows its eleven titles once the program is up.
     cPicture first;
     std::vector<cTitleSpan> titles;
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            first = Shoot();
-            titles = first.width > 0 ? FindTitles(first) : std::vector<cTitleSpan>();
-            // The strip shows its titles while the start-up window is still up: the program is ready once the
-            // middle of the window shows the project window's canvas again, the new document's white paper.
-            return titles.size() == 11 && first.At(first.width / 2, first.height / 2) == 0xffffffu;
-        },
-        kPatience);
+    const bool shown = WaitForWindow(*run, [&] {
+        first = Shoot();
+        titles = first.width > 0 ? FindTitles(first) : std::vector<cTitleSpan>();
+        // The strip shows its titles while the start-up window is still up: the program is ready once the middle of
+        // the window shows the project window's canvas again, the new document's white paper.
+        return titles.size() == 11 && first.At(first.width / 2, first.height / 2) == 0xffffffu;
+    });
     ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
     // The tool bar, the main panel and the info bar draw after the strip: the picture is read once it holds still.
     first = Settled();

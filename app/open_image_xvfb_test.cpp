@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/internal/xvfb_program_test_support.h"
@@ -43,18 +44,10 @@ class OpenImageXvfb : public cXvfbProgramTest {
 protected:
     // Printable ASCII typed key by key, with Shift held for the characters that need it.
     void TypeText(const std::string& text) const {
-        const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
         for (const char c : text) {
             const KeySym symbol = KeySym(static_cast<unsigned char>(c));
-            const KeyCode key = XKeysymToKeycode(mPeer, symbol);
-            const bool shifted = XkbKeycodeToKeysym(mPeer, key, 0, 0) != symbol;
-            if (shifted)
-                XTestFakeKeyEvent(mPeer, shift, True, 0);
-            XTestFakeKeyEvent(mPeer, key, True, 0);
-            XTestFakeKeyEvent(mPeer, key, False, 0);
-            if (shifted)
-                XTestFakeKeyEvent(mPeer, shift, False, 0);
-            XFlush(mPeer);
+            const bool shifted = XkbKeycodeToKeysym(mPeer, XKeysymToKeycode(mPeer, symbol), 0, 0) != symbol;
+            PressKeyWith(shifted ? XK_Shift_L : NoSymbol, symbol);
             Pause(20);
         }
     }
@@ -98,8 +91,6 @@ protected:
 };
 
 TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
     // A 320 x 200 gradient from red on the left to blue on the right.
     RegisterImageFormats();
     cRGBABlock picture(320, 200);
@@ -114,20 +105,10 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
     SetSaveFormat(format);
     ASSERT_EQ(saved, 0);
 
-    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos;
-        },
-        kPatience))
-        << run->Err();
-    Pause(1000);
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
 
     // The first project's white page: neither end of the gradient is on the screen.
     int32_t red = 0, blue = 0;

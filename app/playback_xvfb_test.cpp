@@ -33,10 +33,9 @@ class PlaybackXvfb : public cPlaybackXvfbTest {};
 } // namespace
 
 TEST_F(PlaybackXvfb, SpacePlaysTheClipOnTheCanvasAndEscapeReturnsToTheFirstFrame) {
-    const std::string project = WritePlaybackProject(mBase + "/frames.crvp");
     std::unique_ptr<nProgramRunTest::cProgramRun> run;
     cWindowPicture picture;
-    StartOnTheFirstFrame(project, &run, &picture);
+    StartOnTheFirstFrame(&run, &picture);
     if (IsSkipped() || HasFatalFailure())
         return;
     const cBox canvas = FindColour(picture, PlaybackFrameColour(0));

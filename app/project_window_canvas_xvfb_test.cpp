@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/internal/project_window_xvfb_test_support.h"
@@ -93,34 +95,44 @@ protected:
     bool AllFound() const {
         return std::none_of(mBoxes, mBoxes + 4, [](const cBox& box) { return box.count < 100; });
     }
+
+    // The settled window into picture, its quarters into mBoxes, and the picture written as the artefact.
+    void KeepSettled(cWindowPicture& picture, const char* artefact) {
+        picture = Settled();
+        FindQuarters(picture);
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), picture));
+    }
+
+    // Waits up to 30 s for a picture that shows the four quarters and passes the check, then keeps the settled one
+    // as KeepSettled does; whether the check passed.
+    bool WaitForQuarters(const std::function<bool()>& check, cWindowPicture& picture, const char* artefact) {
+        const bool met = WaitFor(
+            [&] {
+                picture = Shoot();
+                FindQuarters(picture);
+                return AllFound() && check();
+            },
+            std::chrono::seconds(30));
+        KeepSettled(picture, artefact);
+        return met;
+    }
 };
 
 TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoomKeysChange) {
     const std::string project = MakeProject();
     ASSERT_TRUE(std::filesystem::exists(project));
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
 
     cWindowPicture picture;
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            picture = Shoot();
-            FindQuarters(picture);
-            return AllFound();
-        },
-        kPatience);
-    picture = Settled();
-    FindQuarters(picture);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb.ppm"), picture));
+    const bool shown = WaitForWindow(*run, [&] {
+        picture = Shoot();
+        FindQuarters(picture);
+        return AllFound();
+    });
+    KeepSettled(picture, "project_window_canvas_xvfb.ppm");
     ASSERT_TRUE(shown) << "err: " << run->Err();
     ASSERT_TRUE(AllFound());
 
@@ -149,17 +161,8 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     const cBox before[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
     MoveTo((topLeft.left + bottomRight.right) / 2, (topLeft.top + bottomRight.bottom) / 2);
     PressKey(XK_bracketleft);
-    const bool flipped = WaitFor(
-        [&] {
-            picture = Shoot();
-            FindQuarters(picture);
-            return AllFound() && mBoxes[0].left > mBoxes[1].right;
-        },
-        std::chrono::seconds(30));
-    picture = Settled();
-    FindQuarters(picture);
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb_flipped.ppm"), picture));
+    const bool flipped = WaitForQuarters([&] { return mBoxes[0].left > mBoxes[1].right; }, picture,
+                                         "project_window_canvas_xvfb_flipped.ppm");
     ASSERT_TRUE(flipped);
     EXPECT_NEAR(mBoxes[0].left, before[1].left, 2);
     EXPECT_NEAR(mBoxes[1].left, before[0].left, 2);
@@ -175,25 +178,10 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     const cBox flippedBoxes[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
     const int32_t meetX = flippedBoxes[1].right;
     const int32_t meetY = flippedBoxes[1].bottom;
-    const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
-    const KeyCode period = XKeysymToKeycode(mPeer, XK_period);
-    XTestFakeKeyEvent(mPeer, shift, True, 0);
-    XTestFakeKeyEvent(mPeer, period, True, 0);
-    XTestFakeKeyEvent(mPeer, period, False, 0);
-    XTestFakeKeyEvent(mPeer, shift, False, 0);
-    XFlush(mPeer);
+    PressKeyWith(XK_Shift_L, XK_period);
     const int32_t heightBefore = flippedBoxes[1].bottom - flippedBoxes[1].top + 1;
-    const bool zoomed = WaitFor(
-        [&] {
-            picture = Shoot();
-            FindQuarters(picture);
-            return AllFound() && mBoxes[1].bottom - mBoxes[1].top + 1 > heightBefore + 8;
-        },
-        std::chrono::seconds(30));
-    picture = Settled();
-    FindQuarters(picture);
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb_zoomed.ppm"), picture));
+    const bool zoomed = WaitForQuarters([&] { return mBoxes[1].bottom - mBoxes[1].top + 1 > heightBefore + 8; },
+                                        picture, "project_window_canvas_xvfb_zoomed.ppm");
     ASSERT_TRUE(zoomed);
     EXPECT_NEAR(mBoxes[1].right, meetX, 2);
     EXPECT_NEAR(mBoxes[1].bottom, meetY, 2);
@@ -205,36 +193,20 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     // edges), then six presses of shift+Page Up turn
     // the view to 90 degrees about the canvas centre. With the flip still on, the picture is the clip laid on its
     // diagonal: the top right quarter goes below the top left one and the bottom left one beside it.
-    const KeyCode comma = XKeysymToKeycode(mPeer, XK_comma);
     for (int32_t press = 0; press < 3; ++press) {
-        XTestFakeKeyEvent(mPeer, shift, True, 0);
-        XTestFakeKeyEvent(mPeer, comma, True, 0);
-        XTestFakeKeyEvent(mPeer, comma, False, 0);
-        XTestFakeKeyEvent(mPeer, shift, False, 0);
-        XFlush(mPeer);
+        PressKeyWith(XK_Shift_L, XK_comma);
         Pause(150);
     }
-    const KeyCode pageUp = XKeysymToKeycode(mPeer, XK_Page_Up);
     for (int32_t press = 0; press < 6; ++press) {
-        XTestFakeKeyEvent(mPeer, shift, True, 0);
-        XTestFakeKeyEvent(mPeer, pageUp, True, 0);
-        XTestFakeKeyEvent(mPeer, pageUp, False, 0);
-        XTestFakeKeyEvent(mPeer, shift, False, 0);
-        XFlush(mPeer);
+        PressKeyWith(XK_Shift_L, XK_Page_Up);
         Pause(100);
     }
-    const bool turned = WaitFor(
+    const bool turned = WaitForQuarters(
         [&] {
-            picture = Shoot();
-            FindQuarters(picture);
-            return AllFound() && mBoxes[1].top > mBoxes[0].bottom && mBoxes[2].left > mBoxes[0].right &&
+            return mBoxes[1].top > mBoxes[0].bottom && mBoxes[2].left > mBoxes[0].right &&
                    mBoxes[0].bottom - mBoxes[0].top > mBoxes[0].right - mBoxes[0].left;
         },
-        std::chrono::seconds(30));
-    picture = Settled();
-    FindQuarters(picture);
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb_turned.ppm"), picture));
+        picture, "project_window_canvas_xvfb_turned.ppm");
     ASSERT_TRUE(turned);
     // The quarters meet where they met before, at the canvas centre about which the view zoomed and turned; the
     // picture is upright in the clip's proportions. Panels may cover inner edges here, so only the outer edges of the

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,29 +65,20 @@ protected:
 TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZoomsIn) {
     const std::string project = MakeProject();
     ASSERT_TRUE(std::filesystem::exists(project));
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
 
     // A new window fits the clip: at zoom 100 % the picture is the clip's size (the main panel may lie over a part
     // of it, never over an edge).
     cWindowPicture picture;
     cBox box;
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            picture = Shoot();
-            box = FindColour(picture, kClipColour);
-            return box.count > 0 && box.Width() == kClipWidth && box.Height() == kClipHeight;
-        },
-        kPatience);
+    const bool shown = WaitForWindow(*run, [&] {
+        picture = Shoot();
+        box = FindColour(picture, kClipColour);
+        return box.count > 0 && box.Width() == kClipWidth && box.Height() == kClipHeight;
+    });
     picture = Settled();
     box = FindColour(picture, kClipColour);
     EXPECT_TRUE(

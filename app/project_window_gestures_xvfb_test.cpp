@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/internal/project_window_xvfb_test_support.h"
@@ -121,24 +122,15 @@ protected:
 TEST_F(ProjectWindowGesturesXvfb, WheelAndKeysZoomAndPanIt) {
     const std::string project = MakeProject();
     ASSERT_TRUE(std::filesystem::exists(project));
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
     // The current brush shows its dab under the pointer, which would cover the probed points: the preview is off. The
     // tools panel, shown at start by default, would lie over the picture as it moves: it stays closed.
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
 
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos && PlaceOf(Shoot()).found;
-        },
-        kPatience);
+    const bool shown = WaitForWindow(*run, [&] { return PlaceOf(Shoot()).found; });
     ASSERT_TRUE(shown) << "err: " << run->Err();
     const cPlace start = WaitForPlace([](const cPlace&) { return true; }, "project_window_gestures_xvfb.ppm");
     ASSERT_TRUE(start.found);

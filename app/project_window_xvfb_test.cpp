@@ -8,17 +8,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "app/internal/program_run_test_support.h"
-#include "app/internal/window_picture_test_support.h"
-#include "platform/testing/xvfb_server.h"
+#include "app/internal/xvfb_program_test_support.h"
 
 namespace {
 
 using namespace nProgramRunTest;
-using nWindowPicture::cWindowPicture;
+using namespace nXvfbProgramTest;
 
 constexpr int32_t kStripHeight = 17; // the main menu's strip, interface units at scale 1
 // The columns the pinned docking bin takes at the left edge, with a little to spare: the project window starts right
@@ -55,53 +53,29 @@ cTitleBand FindTitleBand(const cWindowPicture& picture, int32_t x, uint32_t desk
     return band;
 }
 
-class ProjectWindowXvfb : public cProgramRunTest {
-protected:
-    void TearDown() override {
-        if (mPeer != nullptr)
-            XCloseDisplay(mPeer);
-        cProgramRunTest::TearDown();
-    }
-
-    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
-        std::vector<std::string> environment = Environment();
-        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
-                          environment.end());
-        environment.push_back("DISPLAY=" + display);
-        return environment;
-    }
-
-    // The server outlives the connection to it, which TearDown closes.
-    cXvfbServer mServer;
-    Display* mPeer = nullptr;
-};
+class ProjectWindowXvfb : public cXvfbProgramTest {};
 
 TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
 
     cWindowPicture picture;
     uint32_t desktop = 0;
     cTitleBand band;
-    const bool shown = WaitFor(
-        [&] {
-            if (run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            picture = nWindowPicture::ReadProgramWindow(mPeer);
-            if (picture.width < 400 || picture.height < 400)
-                return false;
-            // The menu panel's bar under the strip shows the desktop's colour at its right end.
-            desktop = picture.At(picture.width - 3, kStripHeight + 2);
-            band = FindTitleBand(picture, ProbeColumn(picture), desktop);
-            // The frame comes first and the canvas after it: the wait goes on until the page is drawn half-way
-            // down the window, where the checks below look for it, so a picture taken between the two never counts.
-            return band.top > 0 && picture.At(ProbeColumn(picture), band.bottom + 5) == desktop &&
-                   picture.At(ProbeColumn(picture), picture.height / 2) == 0xffffffu;
-        },
-        kPatience);
+    const bool shown = WaitForWindow(*run, [&] {
+        picture = Shoot();
+        if (picture.width < 400 || picture.height < 400)
+            return false;
+        // The menu panel's bar under the strip shows the desktop's colour at its right end.
+        desktop = picture.At(picture.width - 3, kStripHeight + 2);
+        band = FindTitleBand(picture, ProbeColumn(picture), desktop);
+        // The frame comes first and the canvas after it: the wait goes on until the page is drawn half-way down the
+        // window, where the checks below look for it, so a picture taken between the two never counts.
+        return band.top > 0 && picture.At(ProbeColumn(picture), band.bottom + 5) == desktop &&
+               picture.At(ProbeColumn(picture), picture.height / 2) == 0xffffffu;
+    });
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_xvfb.ppm"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 

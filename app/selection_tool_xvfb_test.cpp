@@ -52,42 +52,40 @@ protected:
                 probes.push_back(At(s.left + (s.right - s.left) * fx, s.top + (s.bottom - s.top) * fy));
         return probes;
     }
+
+    // The program started on the clip of the two squares with the commands, once the clicked square shows (that
+    // picture is written as the artefact when one is named), then a click in that square, which the flood selection
+    // selects.
+    void StartAndSelect(const std::vector<std::string>& commands, const std::string& artefact,
+                        std::unique_ptr<cProgramRun>* run, cWindowPicture* picture) {
+        mProject = WriteOneClipProject(mBase + "/squares.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+            return Inside(kClicked, x, y) || Inside(kOther, x, y) ? kRed : kPaper;
+        });
+        *run = StartOnPaper(commands);
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForProbes(In(kClicked), IsRed, *picture, artefact)) << "err: " << (*run)->Err();
+        const cProbe centre = At(0.62, 0.52);
+        Click(centre.first, centre.second);
+        MoveTo(600, 4);
+        Pause(300);
+    }
 };
 
 TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) {
-    mProject = WriteOneClipProject(mBase + "/squares.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        return Inside(kClicked, x, y) || Inside(kOther, x, y) ? kRed : kPaper;
-    });
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = StartOnPaper({"cmd=cv_pen 4 csize 0 cpower 0", "cmd=cv_setactiveshape selectflood range 10"});
+    // A click in the square selects it.
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture picture;
+    StartAndSelect({"cmd=cv_pen 4 csize 0 cpower 0", "cmd=cv_setactiveshape selectflood range 10"},
+                   "selection_tool_xvfb_start.ppm", &run, &picture);
     if (!Going())
         return;
-    cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes(In(kClicked), IsRed, picture, "selection_tool_xvfb_start.ppm")) << "err: " << run->Err();
-
-    // A click in the square selects it.
-    const cProbe centre = At(0.62, 0.52);
-    Click(centre.first, centre.second);
-    MoveTo(600, 4);
-    Pause(300);
     // The freehand line with the pen, dragged along one row from the paper left of the clicked square through both
     // squares to the paper beyond.
     PressKey(XK_d);
     const cProbe from = At(0.48, 0.62);
     const cProbe to = At(0.97, 0.62);
-    MoveTo(from.first, from.second);
-    XTestFakeButtonEvent(mPeer, 1, True, 0);
-    XFlush(mPeer);
-    Pause(150);
-    constexpr int32_t kSteps = 24;
-    for (int32_t i = 1; i <= kSteps; ++i) {
-        MoveTo(from.first + (to.first - from.first) * i / kSteps, from.second);
-        Pause(50);
-    }
-    XTestFakeButtonEvent(mPeer, 1, False, 0);
-    XFlush(mPeer);
-    Pause(200);
+    Drag(from, {to}, 24, 50);
     MoveTo(600, 4);
 
     const auto onStroke = [&](double fx) { return cProbe{At(fx, 0.62).first, from.second}; };
@@ -111,21 +109,11 @@ TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) 
 }
 
 TEST_F(SelectionToolXvfb, BackspaceClearsTheSelectedSquareOnly) {
-    mProject = WriteOneClipProject(mBase + "/squares.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-        return Inside(kClicked, x, y) || Inside(kOther, x, y) ? kRed : kPaper;
-    });
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = StartOnPaper({"cmd=cv_setactiveshape selectflood range 10"});
+    std::unique_ptr<cProgramRun> run;
+    cWindowPicture picture;
+    StartAndSelect({"cmd=cv_setactiveshape selectflood range 10"}, "", &run, &picture);
     if (!Going())
         return;
-    cWindowPicture picture;
-    ASSERT_TRUE(WaitForProbes(In(kClicked), IsRed, picture)) << "err: " << run->Err();
-
-    const cProbe centre = At(0.62, 0.52);
-    Click(centre.first, centre.second);
-    MoveTo(600, 4);
-    Pause(300);
     // Backspace runs "Clear": the selected square turns transparent and shows the clip's white background.
     PressKey(XK_BackSpace);
     const auto isBackground = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kBackground; };

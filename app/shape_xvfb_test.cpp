@@ -39,8 +39,6 @@ protected:
         // A larger clip than the fixture's: the ellipse needs room above and below its centre, clear of the panels.
         mProject = WriteOneClipProject(mBase + "/paper.crvp", kClipWidth, kClipHeight,
                                        [](int32_t, int32_t) { return kPaper; });
-        if (!mServer.Start("1280x1024x24"))
-            GTEST_SKIP() << "Xvfb is not available";
         mRun = StartOnPaper({"cmd=cv_pen 4 csize 0 cpower 0"});
         if (!Going())
             return;
@@ -73,22 +71,7 @@ protected:
 
     // A drag from the press through the points given, in steps the program sees one by one; released at the last.
     void Drag(cProbe from, const std::vector<cProbe>& through) const {
-        MoveTo(from.first, from.second);
-        XTestFakeButtonEvent(mPeer, 1, True, 0);
-        XFlush(mPeer);
-        Pause(150);
-        constexpr int32_t kSteps = 12;
-        for (const cProbe& to : through) {
-            for (int32_t i = 1; i <= kSteps; ++i) {
-                MoveTo(from.first + (to.first - from.first) * i / kSteps,
-                       from.second + (to.second - from.second) * i / kSteps);
-                Pause(50);
-            }
-            from = to;
-        }
-        XTestFakeButtonEvent(mPeer, 1, False, 0);
-        XFlush(mPeer);
-        Pause(200);
+        cXvfbProgramTest::Drag(from, through, 12, 50);
         MoveTo(600, 4);
         Pause(300);
     }

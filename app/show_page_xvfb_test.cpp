@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/internal/playback_xvfb_test_support.h"
@@ -52,10 +52,9 @@ int32_t FrameWidth(const cWindowPicture& picture, int32_t f) {
 } // namespace
 
 TEST_F(ShowPageXvfb, F11PlaysTheClipFullScreenAndEscapeBringsTheViewBack) {
-    const std::string project = WritePlaybackProject(mBase + "/frames.crvp");
     std::unique_ptr<nProgramRunTest::cProgramRun> run;
     cWindowPicture picture;
-    StartOnTheFirstFrame(project, &run, &picture);
+    StartOnTheFirstFrame(&run, &picture);
     if (IsSkipped() || HasFatalFailure())
         return;
     const int32_t before = FrameWidth(picture, 0);

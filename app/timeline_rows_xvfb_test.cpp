@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,67 +43,31 @@ uint32_t ImageColour(int32_t image) {
     return 0xd2001e | uint32_t(0x50 + image * 4) << 8;
 }
 
-bool IsLineRed(uint32_t colour) {
-    const uint32_t red = (colour >> 16) & 0xff, green = (colour >> 8) & 0xff, blue = colour & 0xff;
-    return red >= 150 && green < 40 && blue < 40;
-}
-
-// The columns that show the current-frame line over at least `length` rows, each with its first row.
-struct cColumn {
-    int32_t x = 0;
-    int32_t top = 0;
-};
-std::vector<cColumn> RedColumns(const cWindowPicture& picture, int32_t length) {
-    std::vector<cColumn> columns;
-    for (int32_t x = 0; x < picture.width; ++x) {
-        int32_t count = 0, top = -1;
-        for (int32_t y = 0; y < picture.height; ++y) {
-            if (!IsLineRed(picture.At(x, y)))
-                continue;
-            ++count;
-            if (top < 0)
-                top = y;
-        }
-        if (count >= length)
-            columns.push_back({x, top});
-    }
-    return columns;
-}
-
 class TimelineRowsXvfb : public cXvfbProgramTest {};
 
 TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure) {
     const std::string project =
         WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kImages, kHeld, kExtra, ImageColour, true);
     ASSERT_TRUE(std::filesystem::exists(project));
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
     // The layer panel was open at the end of the last run: it opens at the start with the timeline.
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
                               "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
 
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            const cWindowPicture picture = Shoot();
-            return FindColour(picture, ImageColour(0)).count > 1000 && !RedColumns(picture, 100).empty();
-        },
-        kPatience);
+    const bool shown = WaitForWindow(*run, [&] {
+        const cWindowPicture picture = Shoot();
+        return FindColour(picture, ImageColour(0)).count > 1000 && !RedColumns(picture, 100).empty();
+    });
     const cWindowPicture picture = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb.ppm"), picture));
     ASSERT_TRUE(shown) << "err: " << run->Err();
 
     // The canvas shows frame 0; the current-frame lines stand at frame 0's edges, one frame width apart, from the
     // panel's top down.
-    const std::vector<cColumn> lines = RedColumns(picture, 100);
+    const std::vector<cLineColumn> lines = RedColumns(picture, 100);
     ASSERT_GE(lines.size(), 2u);
     const int32_t x0 = lines.front().x;
     const int32_t w = lines.back().x - x0;
@@ -174,7 +139,7 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
     {
         const cWindowPicture shot = Settled();
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_frame12.ppm"), shot));
-        const std::vector<cColumn> moved = RedColumns(shot, 100);
+        const std::vector<cLineColumn> moved = RedColumns(shot, 100);
         ASSERT_FALSE(moved.empty());
         EXPECT_EQ(moved.front().x, x0 + 12 * w);
     }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/internal/playback_xvfb_test_support.h"
@@ -45,30 +46,13 @@ constexpr int32_t kStopX = kPanelX + 3 * 48 + 23;
 } // namespace
 
 TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClickOnStopGoesBack) {
-    const std::string project = WritePlaybackProject(mBase + "/frames.crvp");
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
     // A window that goes away is reported by the checks below, with the program's output, not by Xlib's exit.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
-
+    std::unique_ptr<cProgramRun> run;
     cWindowPicture picture;
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            picture = Shoot();
-            return PlaybackFrameShown(picture) == 0;
-        },
-        kPatience);
-    ASSERT_TRUE(shown) << "err: " << run->Err();
-    picture = Settled();
+    StartOnTheFirstFrame(&run, &picture);
+    if (!Going())
+        return;
     const cBox canvas = FindColour(picture, PlaybackFrameColour(0));
     MoveTo((canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2);
 
@@ -79,8 +63,7 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
     Pause(500);
     ASSERT_TRUE(run->IsRunning()) << run->Err();
     picture = Settled();
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_open.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_open.ppm"), picture));
     ASSERT_NE(picture.At(kPlayX, kButtonRowY), before.At(kPlayX, kButtonRowY)) << "the panel did not open";
 
     // Play: two pictures some time apart show two frames of the clip.

@@ -43,36 +43,36 @@ inline bool IsNotPaper(const cWindowPicture& picture, int32_t x, int32_t y) {
 
 class cCanvasStrokeXvfbTest : public cXvfbProgramTest {
 protected:
-    // Whether the test goes on: not skipped, no fatal failure (the steps below return early on either).
-    bool Going() const { return !IsSkipped() && !HasFatalFailure(); }
-
     // A point of the picture of the clip at fractions of its width and height.
     cProbe At(double fx, double fy) const {
         return {mCanvas.left + int32_t(fx * mCanvas.Width()), mCanvas.top + int32_t(fy * mCanvas.Height())};
     }
 
-    // The paper project written and the server started, once for the test; skips the test without Xvfb.
-    void PreparePaper() {
-        if (!mProject.empty())
-            return;
-        mProject = WriteOneClipProject(mBase + "/paper.crvp", kClipWidth, kClipHeight,
-                                       [](int32_t, int32_t) { return kPaper; });
-        if (!mServer.Start("1280x1024x24"))
-            GTEST_SKIP() << "Xvfb is not available";
+    // The program started on mProject (the paper project unless the test wrote a project of its own there) with the
+    // command-line arguments ("cmd=..."), on the server (started at the first run of the test), and shown with its
+    // canvas: more than 20000 pixels of the clip's colour, whose box goes to mCanvas once the window has settled.
+    // Check Going() after it.
+    std::unique_ptr<cProgramRun> StartOnPaper(const std::vector<std::string>& commands, uint32_t colour = kPaper) {
+        if (mProject.empty())
+            mProject = WriteOneClipProject(mBase + "/paper.crvp", kClipWidth, kClipHeight,
+                                           [](int32_t, int32_t) { return kPaper; });
+        std::vector<std::string> arguments = {mProject};
+        arguments.insert(arguments.end(), commands.begin(), commands.end());
+        std::unique_ptr<cProgramRun> run;
+        LaunchOnServer(&run, arguments);
+        if (Going())
+            WaitForCanvas(*run, colour);
+        return run;
     }
 
-    // The program started on the paper project with the command-line arguments ("cmd=..."), and shown with its canvas;
-    // the canvas's box in mCanvas. Check Going() after it.
-    std::unique_ptr<cProgramRun> StartOnPaper(const std::vector<std::string>& commands) {
-        std::unique_ptr<cProgramRun> run;
-        PreparePaper();
-        if (!Going())
-            return run;
-        std::vector<std::string> arguments = {mProgram, mProject};
-        arguments.insert(arguments.end(), commands.begin(), commands.end());
-        run = Start(arguments, DisplayEnvironment(mServer.DisplayName()));
-        WaitForCanvas(*run);
-        return run;
+    // Waits for the program's window to show the canvas, as StartOnPaper says.
+    void WaitForCanvas(const cProgramRun& run, uint32_t colour) {
+        const bool shown = WaitForWindow(run, [&] {
+            mCanvas = FindColour(Shoot(), colour);
+            return mCanvas.count > 20000;
+        });
+        ASSERT_TRUE(shown) << "err: " << run.Err();
+        mCanvas = FindColour(Settled(), colour);
     }
 
     // The drag from kStrokeFrom to kStrokeTo in steps the program sees one by one; then the pointer leaves the canvas
@@ -80,17 +80,7 @@ protected:
     std::vector<cProbe> DragStroke(int32_t steps) {
         const auto [x0, y0] = At(kStrokeFrom.x, kStrokeFrom.y);
         const auto [x1, y1] = At(kStrokeTo.x, kStrokeTo.y);
-        MoveTo(x0, y0);
-        XTestFakeButtonEvent(mPeer, 1, True, 0);
-        XFlush(mPeer);
-        Pause(150);
-        for (int32_t i = 1; i <= steps; ++i) {
-            MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-            Pause(60);
-        }
-        XTestFakeButtonEvent(mPeer, 1, False, 0);
-        XFlush(mPeer);
-        Pause(200);
+        Drag({x0, y0}, {{x1, y1}}, steps, 60);
         MoveTo(x1, 4);
         Pause(300);
 
@@ -133,28 +123,6 @@ protected:
                    const std::string& artefact = "") {
         PressKey(XK_z, true);
         return WaitForProbes(probes, check, picture, artefact);
-    }
-
-    // Connects to the server (once) and waits for the program's window to show the canvas: more than 20000 pixels of
-    // the clip's colour, whose box goes to mCanvas once the window has settled.
-    void WaitForCanvas(const cProgramRun& run, uint32_t colour = kPaper) {
-        if (mPeer == nullptr)
-            mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-        ASSERT_NE(mPeer, nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
-        const bool shown = WaitFor(
-            [&] {
-                mWindow = nWindowPicture::FindProgramWindow(mPeer);
-                if (mWindow == 0 || run.Out().find("LINUX64") == std::string::npos)
-                    return false;
-                mCanvas = FindColour(Shoot(), colour);
-                return mCanvas.count > 20000;
-            },
-            kPatience);
-        ASSERT_TRUE(shown) << "err: " << run.Err();
-        mCanvas = FindColour(Settled(), colour);
     }
 
     cBox mCanvas;

@@ -23,27 +23,22 @@ protected:
     void StartOnTheFirstFrame(const std::string& project, std::unique_ptr<nProgramRunTest::cProgramRun>* run,
                               nWindowPicture::cWindowPicture* picture) {
         using nProjectWindowXvfbTest::PlaybackFrameShown;
-        if (!mServer.Start("1280x1024x24"))
-            GTEST_SKIP() << "Xvfb is not available";
-        *run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
-        mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-        ASSERT_NE(mPeer, nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-            GTEST_SKIP() << "the server has no XTest";
-        nProgramRunTest::cProgramRun* program = run->get();
-        const bool shown = nProgramRunTest::WaitFor(
-            [&] {
-                mWindow = nWindowPicture::FindProgramWindow(mPeer);
-                if (mWindow == 0 || program->Out().find("LINUX64") == std::string::npos)
-                    return false;
-                *picture = Shoot();
-                return PlaybackFrameShown(*picture) == 0;
-            },
-            nProgramRunTest::kPatience);
-        ASSERT_TRUE(shown) << "err: " << program->Err();
+        LaunchOnServer(run, {project});
+        if (!Going())
+            return;
+        const bool shown = WaitForWindow(**run, [&] {
+            *picture = Shoot();
+            return PlaybackFrameShown(*picture) == 0;
+        });
+        ASSERT_TRUE(shown) << "err: " << (*run)->Err();
         *picture = Settled();
         ASSERT_EQ(PlaybackFrameShown(*picture), 0);
+    }
+
+    // The same with the 48-frame playback clip written for the test.
+    void StartOnTheFirstFrame(std::unique_ptr<nProgramRunTest::cProgramRun>* run,
+                              nWindowPicture::cWindowPicture* picture) {
+        StartOnTheFirstFrame(nProjectWindowXvfbTest::WritePlaybackProject(mBase + "/frames.crvp"), run, picture);
     }
 
     // Waits for a frame past the first, then for another one (a loaded machine may hold a frame longer than its

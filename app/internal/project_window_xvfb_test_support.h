@@ -1,6 +1,7 @@
 #pragma once
 // What the end-to-end tests of the project window share: a project of one clip written with the document's own
-// saving for the program to open, and the box that one colour takes in a picture of the program's window.
+// saving for the program to open, the box that one colour takes in a picture of the program's window, and the columns
+// the timeline's current-frame lines take in it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +12,8 @@
 
 #include "app/internal/window_picture_test_support.h"
 #include "document/image_change.h"
-#include "document/layer.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer.h"
 #include "document/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "image/rgba_block.h"
@@ -50,10 +51,10 @@ inline cBox FindColour(const nWindowPicture::cWindowPicture& picture, uint32_t c
     return box;
 }
 
-// Writes a project of one clip of width x height whose current frame shows colour(x, y) (0xRRGGBB, opaque) at each
-// pixel to the path, and closes it again; the path.
-inline std::string WriteOneClipProject(const std::string& path, int32_t width, int32_t height,
-                                       const std::function<uint32_t(int32_t, int32_t)>& colour) {
+// Writes a project of one new clip of width x height to the path once `fill` has made the clip's content (it answers
+// whether the clip is to be written), and closes it again; the path.
+inline std::string WriteNewClipProject(const std::string& path, int32_t width, int32_t height,
+                                       const std::function<bool(cMultiProject*)>& fill) {
     cScopedDiskMap diskMap;
     cProjectNeighbours neighbours;
     EXPECT_TRUE(diskMap.IsOpen());
@@ -64,21 +65,35 @@ inline std::string WriteOneClipProject(const std::string& path, int32_t width, i
     auto* document = new cStoryboard(width, height, 24.0, 1.0, 0, 0, false);
     document->Activate();
     cMultiProject* clip = GetCurrentProject();
-    cRGBABlock* image = GetCurrentImage();
     EXPECT_NE(clip, nullptr);
-    EXPECT_NE(image, nullptr);
-    if (clip != nullptr && image != nullptr) {
-        for (int32_t y = 0; y < image->Height(); ++y)
-            for (int32_t x = 0; x < image->Width(); ++x)
-                image->At(x, y) = ArgbPixel(0xff000000u | colour(x, y));
-        MarkDirtyTiles(0, 0, width - 1, height - 1);
-        EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
+    if (clip != nullptr && fill(clip)) {
         document->SetFilePath(PathOf(path));
         EXPECT_EQ(document->WriteFile(), 0);
     }
     CloseDocumentsOpenedSince(before);
     InstallProjectNeighbours(nullptr);
     return path;
+}
+
+// Writes a project of one clip of width x height whose current frame shows colour(x, y) (0xRRGGBB, opaque) at each
+// pixel to the path, and closes it again; `more`, when given, then adds to the clip before it is written. The path.
+inline std::string WriteOneClipProject(const std::string& path, int32_t width, int32_t height,
+                                       const std::function<uint32_t(int32_t, int32_t)>& colour,
+                                       const std::function<void(cMultiProject*)>& more = nullptr) {
+    return WriteNewClipProject(path, width, height, [&](cMultiProject* clip) {
+        cRGBABlock* image = GetCurrentImage();
+        EXPECT_NE(image, nullptr);
+        if (image == nullptr)
+            return false;
+        for (int32_t y = 0; y < image->Height(); ++y)
+            for (int32_t x = 0; x < image->Width(); ++x)
+                image->At(x, y) = ArgbPixel(0xff000000u | colour(x, y));
+        MarkDirtyTiles(0, 0, width - 1, height - 1);
+        EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
+        if (more)
+            more(clip);
+        return true;
+    });
 }
 
 // A point of a canvas given as fractions of its width and height.
@@ -113,19 +128,11 @@ namespace nProjectWindowXvfbTest {
 inline std::string WriteFramesProject(const std::string& path, int32_t width, int32_t height, int32_t frames,
                                       int32_t held, int32_t extra, const std::function<uint32_t(int32_t)>& colour,
                                       bool slidable = false) {
-    cScopedDiskMap diskMap;
-    cProjectNeighbours neighbours;
-    EXPECT_TRUE(diskMap.IsOpen());
-    InstallProjectNeighbours(&neighbours);
-    SetCurrentStoryboard(nullptr);
-    SetActiveDocument(nullptr);
-    const int32_t before = CountOpenDocuments();
-    auto* document = new cStoryboard(width, height, 24.0, 1.0, 0, 0, false);
-    document->Activate();
-    cMultiProject* clip = GetCurrentProject();
-    cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
-    EXPECT_NE(layer, nullptr);
-    if (layer != nullptr) {
+    return WriteNewClipProject(path, width, height, [&](cMultiProject* clip) {
+        cLayer* layer = clip->mCurrentLayer;
+        EXPECT_NE(layer, nullptr);
+        if (layer == nullptr)
+            return false;
         cRGBABlock image(width, height);
         int32_t frame = 0;
         for (int32_t f = 0; f < frames; ++f, ++frame) {
@@ -145,12 +152,8 @@ inline std::string WriteFramesProject(const std::string& path, int32_t width, in
             layer->mFlags &= ~cLayer::kFlagLockPosition;
         }
         clip->mCurrentFrame = 0;
-        document->SetFilePath(PathOf(path));
-        EXPECT_EQ(document->WriteFile(), 0);
-    }
-    CloseDocumentsOpenedSince(before);
-    InstallProjectNeighbours(nullptr);
-    return path;
+        return true;
+    });
 }
 
 } // namespace nProjectWindowXvfbTest
@@ -188,11 +191,46 @@ inline int32_t PlaybackFrameShown(const nWindowPicture::cWindowPicture& picture)
                 ++counts[f];
         }
     }
-    for (int32_t f = 0; f < kPlaybackFrames; ++f) {
-        if (counts[f] > 2000)
-            return f;
+    // The most: a grey panel over the canvas (the timeline notes strip) may match a frame's colour too.
+    const int32_t most = int32_t(std::max_element(counts, counts + kPlaybackFrames) - counts);
+    return counts[most] > 2000 ? most : -1;
+}
+
+} // namespace nProjectWindowXvfbTest
+
+namespace nProjectWindowXvfbTest {
+
+// The current frame's lines in the timeline are a strong red on the grey panel (the screen shows the translucent line
+// colour blended).
+inline bool IsLineRed(uint32_t colour) {
+    const uint32_t red = (colour >> 16) & 0xff, green = (colour >> 8) & 0xff, blue = colour & 0xff;
+    return red >= 150 && green < 40 && blue < 40;
+}
+
+// A column of the picture that shows the line colour, with its first and last row of it.
+struct cLineColumn {
+    int32_t x = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+};
+
+// The columns that show the line colour over at least `length` rows, from left to right.
+inline std::vector<cLineColumn> RedColumns(const nWindowPicture::cWindowPicture& picture, int32_t length) {
+    std::vector<cLineColumn> columns;
+    for (int32_t x = 0; x < picture.width; ++x) {
+        int32_t count = 0, top = -1, bottom = -1;
+        for (int32_t y = 0; y < picture.height; ++y) {
+            if (!IsLineRed(picture.At(x, y)))
+                continue;
+            ++count;
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+        if (count >= length)
+            columns.push_back({x, top, bottom});
     }
-    return -1;
+    return columns;
 }
 
 } // namespace nProjectWindowXvfbTest

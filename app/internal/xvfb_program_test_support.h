@@ -1,6 +1,6 @@
 #pragma once
 // A fixture for the tests that run the built program on an Xvfb server and drive it with XTest input: the server,
-// the connection, the program's main window, its pictures, and the pointer and keys.
+// the connection, the program's main window, its pictures, the pointer and keys, and the program's settings file.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -9,13 +9,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
 #include "app/internal/window_picture_test_support.h"
+#include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "platform/testing/xvfb_server.h"
 
 namespace nXvfbProgramTest {
@@ -44,27 +49,66 @@ protected:
         return environment;
     }
 
-    // The program started on a fresh 1280 x 1024 server, once its main window is found and it has printed its start-up
-    // line. Skips the test when the server or its XTest extension is missing; the caller returns when the test is
-    // skipped or has failed.
-    void StartOnServer(std::unique_ptr<nProgramRunTest::cProgramRun>* run) {
-        if (!mServer.Start("1280x1024x24"))
-            GTEST_SKIP() << "Xvfb is not available";
-        *run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
-        mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    // Whether the test goes on: not skipped, no fatal failure (the steps below return early on either).
+    bool Going() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    // The connection to the server, opened once, with its XTest extension. Skips the test without XTest.
+    void Connect() {
+        if (mPeer == nullptr)
+            mPeer = XOpenDisplay(mServer.DisplayName().c_str());
         ASSERT_NE(mPeer, nullptr);
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
             GTEST_SKIP() << "the server has no XTest";
-        nProgramRunTest::cProgramRun* program = run->get();
-        ASSERT_TRUE(nProgramRunTest::WaitFor(
+    }
+
+    // The program started with the arguments that follow its name on the 1280 x 1024 server, which starts with the
+    // test's first run, and the connection to it. Skips the test when the server or its XTest extension is missing;
+    // check Going() after it.
+    void LaunchOnServer(std::unique_ptr<nProgramRunTest::cProgramRun>* run,
+                        const std::vector<std::string>& arguments = {}) {
+        if (!mServer.IsRunning() && !mServer.Start("1280x1024x24"))
+            GTEST_SKIP() << "Xvfb is not available";
+        std::vector<std::string> command = {mProgram};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        *run = Start(command, DisplayEnvironment(mServer.DisplayName()));
+        Connect();
+    }
+
+    // Waits until the program's main window is found (in mWindow), the program has printed its start-up line and
+    // `ready`, when given, holds; whether that came within the patience.
+    bool WaitForWindow(const nProgramRunTest::cProgramRun& run, const std::function<bool()>& ready = nullptr) {
+        return nProgramRunTest::WaitFor(
             [&] {
                 mWindow = nWindowPicture::FindProgramWindow(mPeer);
-                return mWindow != 0 && program->Out().find("LINUX64") != std::string::npos;
+                return mWindow != 0 && run.Out().find("LINUX64") != std::string::npos && (!ready || ready());
             },
-            nProgramRunTest::kPatience))
-            << program->Err();
+            nProgramRunTest::kPatience);
+    }
+
+    // The program started without arguments as LaunchOnServer does, once its main window is found and it has printed
+    // its start-up line; check Going() after it.
+    void StartOnServer(std::unique_ptr<nProgramRunTest::cProgramRun>* run) {
+        LaunchOnServer(run);
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForWindow(**run)) << (*run)->Err();
         Pause(1000);
+    }
+
+    // One value of the program's settings file, or "<absent>".
+    std::string ReadSetting(const char16_t* section, const char16_t* key) const {
+        cConfigFile file(PathOf(ConfigSetFile()));
+        return Narrow(file.GetString(cWString(section), cWString(key), u"<absent>"));
+    }
+
+    // Keys and their values set in one section of the program's settings file.
+    void WriteSettings(const std::vector<std::pair<const char16_t*, const char16_t*>>& keys,
+                       const char16_t* section) const {
+        cConfigFile file(PathOf(ConfigSetFile()));
+        for (const auto& [key, value] : keys)
+            file.SetString(cWString(section), cWString(key), cWString(value));
+        ASSERT_EQ(file.Save(), 0);
     }
 
     // Colours as the server shows them may be a step or two off in a channel.
@@ -110,17 +154,43 @@ protected:
         Pause(120);
     }
 
-    // A key typed, with Ctrl held around it when asked.
-    void PressKey(KeySym symbol, bool control = false) const {
-        const KeyCode controlKey = XKeysymToKeycode(mPeer, XK_Control_L);
+    // A drag with the left button from one point of the main window through the points given, each reached in `steps`
+    // moves `stepMs` apart that the program sees one by one; released at the last.
+    void Drag(std::pair<int32_t, int32_t> from, const std::vector<std::pair<int32_t, int32_t>>& through, int32_t steps,
+              int stepMs) const {
+        MoveTo(from.first, from.second);
+        XTestFakeButtonEvent(mPeer, 1, True, 0);
+        XFlush(mPeer);
+        Pause(150);
+        for (const auto& to : through) {
+            for (int32_t i = 1; i <= steps; ++i) {
+                MoveTo(from.first + (to.first - from.first) * i / steps,
+                       from.second + (to.second - from.second) * i / steps);
+                Pause(stepMs);
+            }
+            from = to;
+        }
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XFlush(mPeer);
+        Pause(200);
+    }
+
+    // A key typed with a modifier key (XK_Control_L, XK_Shift_L) held around it, or none (NoSymbol).
+    void PressKeyWith(KeySym modifier, KeySym symbol) const {
+        const KeyCode modifierKey = modifier != NoSymbol ? XKeysymToKeycode(mPeer, modifier) : 0;
         const KeyCode key = XKeysymToKeycode(mPeer, symbol);
-        if (control)
-            XTestFakeKeyEvent(mPeer, controlKey, True, 0);
+        if (modifierKey != 0)
+            XTestFakeKeyEvent(mPeer, modifierKey, True, 0);
         XTestFakeKeyEvent(mPeer, key, True, 0);
         XTestFakeKeyEvent(mPeer, key, False, 0);
-        if (control)
-            XTestFakeKeyEvent(mPeer, controlKey, False, 0);
+        if (modifierKey != 0)
+            XTestFakeKeyEvent(mPeer, modifierKey, False, 0);
         XFlush(mPeer);
+    }
+
+    // A key typed, with Ctrl held around it when asked.
+    void PressKey(KeySym symbol, bool control = false) const {
+        PressKeyWith(control ? XK_Control_L : NoSymbol, symbol);
     }
 
     // The rows along the bottom of the window that hold the info bar, read with the pointer resting at one place, so
