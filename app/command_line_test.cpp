@@ -23,6 +23,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
+#include "script/command_table.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 
@@ -135,8 +136,13 @@ TEST_F(CommandLineTest, QueuedTextsRunInOrderByTheirKind) {
 }
 
 TEST_F(CommandLineTest, CommandAnsweringAnErrorStopsTheRestAndEmptiesTheQueue) {
-    // A command whose part of the program is not built answers with an error.
+    // A command that answers with an error, whatever handler other tests of this program installed for it.
     const cWString failing(u"cv_setlut");
+    const tCommandHandler before = SetCommandHandler("cv_setlut", CommandNotAvailable);
+    struct cRestore {
+        tCommandHandler handler;
+        ~cRestore() { SetCommandHandler("cv_setlut", handler); }
+    } restore{before};
     ASSERT_EQ(nWideText::CompareNoCase(RunCommandToString(failing).Text(), u"error", 5), 0);
     const std::string a = Write("a.tlx", "print 'a'\n");
     const std::string b = Write("b.tlx", "print 'b'\n");

@@ -41,6 +41,7 @@ cRegistry& Registry() {
 
 std::atomic<tBlendingModeTextLookup> gTextLookup{nullptr};
 std::once_flag gFillOnce;
+std::atomic<bool> gFilled{false};
 
 void Fill() {
     cRegistry& registry = Registry();
@@ -50,6 +51,7 @@ void Fill() {
         registry.names.Append(MultiByteToWString(row.name, 0));
         registry.displayNames.Append(lookup ? lookup(row.textId) : cWString());
     }
+    gFilled.store(true);
 }
 
 // The row of a mode: 13 reads as 12; no match gives the first row.
@@ -69,6 +71,13 @@ int32_t RowOf(int32_t mode) {
 
 void SetBlendingModeTextLookup(tBlendingModeTextLookup lookup) {
     gTextLookup.store(lookup);
+    // A lookup set after the registry was filled (something asked for a mode before the texts were loaded) takes
+    // the display names again, so they never stay empty for the rest of the run.
+    if (lookup == nullptr || !gFilled.load())
+        return;
+    cWStringList& displayNames = Registry().displayNames;
+    for (int32_t i = 0; i < displayNames.Count(); ++i)
+        displayNames[i] = lookup(kRows[i].textId);
 }
 
 void RegisterBlendingModes() {

@@ -45,7 +45,8 @@ enum eBlendingModesRGBA : int32_t {
 };
 
 // Where display names come from: the localised text of an id (empty when missing). The application sets it at
-// start-up, before the registry is first used; without it the display names are empty.
+// start-up; set after the registry was filled, the display names are taken again from it. Setting none keeps the
+// names already taken; without any lookup they are empty.
 using tBlendingModeTextLookup = cWString (*)(uint32_t textId);
 void SetBlendingModeTextLookup(tBlendingModeTextLookup lookup);
 

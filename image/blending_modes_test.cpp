@@ -80,6 +80,18 @@ TEST(BlendingModeRegistry, NameLookup) {
     }
 }
 
+// Texts loaded after something already asked for a mode still reach the display names; clearing the lookup keeps
+// the names taken.
+TEST(BlendingModeRegistry, LookupSetAfterFirstUseTakesTheNamesAgain) {
+    RegisterBlendingModes();
+    SetBlendingModeTextLookup([](uint32_t id) { return MultiByteToWString(("L" + std::to_string(id)).c_str(), 1); });
+    SetBlendingModeTextLookup(nullptr);
+    EXPECT_EQ(Narrow(GetBlendingModeDisplayName(9)), "L23868");
+    EXPECT_EQ(Narrow(GetBlendingModeDisplayNames()[18]), "L11023898");
+    SetBlendingModeTextLookup(FakeText);
+    EXPECT_EQ(Narrow(GetBlendingModeDisplayName(9)), "T23868");
+}
+
 TEST(BlendingModeDispatch, AliasesAndOutOfRangeNumbers) {
     std::mt19937 random(7);
     for (bool sse : {false, true}) {

@@ -60,12 +60,16 @@ protected:
         hooks.updateNavigator = RecordNavigator;
         SetProjectWindowHooks(hooks);
         MakeDocument();
+        mSubPixelZoomRatio = GetSubPixelZoomRatio();
     }
     void TearDown() override {
         CloseWindows();
         nBase::nUserInteraction::SetYesNoHook(nullptr);
         EndWindows();
+        // The ratio is process-wide: later tests of this program draw with the one they started with.
+        SetSubPixelZoomRatio(mSubPixelZoomRatio);
     }
+    double mSubPixelZoomRatio = 0;
 
     cProjectWindow* Open() {
         const int32_t before = CountProjectWindows();

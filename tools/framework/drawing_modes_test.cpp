@@ -95,18 +95,26 @@ int32_t CountOf(const cAIMenuItem* list) {
     return count;
 }
 
-// The shipped English labels go into the program's table before the lists are first built (once per process).
-void LoadShippedLabels() {
+// The shipped English labels go into the program's table before the lists are first built (once per process, and
+// the lists keep the texts they were built with).
+bool LoadShippedLabels() {
     const std::filesystem::path english =
         std::filesystem::path(CORVANA_SOURCE_DIR) / "data" / "data" / "english.corvana.loc";
     cLocalizedTextTable* shipped = ParseLocalizedTextFile(PathOf(english.string()), nullptr, false);
-    ASSERT_NE(shipped, nullptr);
+    if (shipped == nullptr)
+        return false;
     for (const cExpectedMode& mode : kLong) {
         const char* text = GetLocalizedTextFromTable(shipped, mode.labelText);
         SetLocalizedText(nullptr, mode.labelText, text, 0, MultiByteToWString(text, 1));
     }
     FreeLocalizedTextTable(shipped);
+    return true;
 }
+// As the program loads its texts before the tools start, this test program loads the labels and builds the lists
+// when it starts, before any test of it (some free every text when they end) can build them.
+const bool gListsBuiltWithLabels =
+    LoadShippedLabels() && BuildDrawingModeMenu(true) != nullptr && BuildDrawingModeMenu(false) != nullptr &&
+    BuildShortDrawingModeMenu(true) != nullptr && BuildShortDrawingModeMenu(false) != nullptr;
 
 void FreeTestTool(cTool* tool, int32_t flags) {
     (void)flags;
@@ -163,7 +171,8 @@ public:
 class DrawingModes : public cPaintContextTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(LoadShippedLabels());
+        ASSERT_TRUE(gListsBuiltWithLabels);
+        ASSERT_TRUE(LoadShippedLabels());
         cPaintContextTest::SetUp();
         nToolKindHooks::InstallHooks(&mKindHooks);
         RegisterToolFactory(kLongKind, MakeLongTool);
@@ -532,7 +541,8 @@ protected:
     static constexpr int32_t kPointerY = 400;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(LoadShippedLabels());
+        ASSERT_TRUE(gListsBuiltWithLabels);
+        ASSERT_TRUE(LoadShippedLabels());
         cRequesterScreenTest::SetUp();
         // Room for the long menu around the pointer.
         SetMainClientSize(mRecord, 1200, 900);
