@@ -51,11 +51,8 @@ class LayerPanelXvfb : public cXvfbProgramTest {};
 TEST_F(LayerPanelXvfb, DockedAtTheBottomWithTheTimelineAndTheCanvasAboveIt) {
     const std::string project = WriteOneClipProject(mBase + "/quarters.crvp", kClipWidth, kClipHeight, QuarterAt);
     ASSERT_TRUE(std::filesystem::exists(project));
-    // The layer panel was open at the end of the last run: it opens at the start.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
-                              "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    LaunchWithTheLayerPanel(&run, project);
     if (!Going())
         return;
 

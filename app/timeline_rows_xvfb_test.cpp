@@ -49,11 +49,8 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
     const std::string project =
         WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kImages, kHeld, kExtra, ImageColour, true);
     ASSERT_TRUE(std::filesystem::exists(project));
-    // The layer panel was open at the end of the last run: it opens at the start with the timeline.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
-                              "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run, {project});
+    LaunchWithTheLayerPanel(&run, project);
     if (!Going())
         return;
 

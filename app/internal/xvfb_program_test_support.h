@@ -75,6 +75,14 @@ protected:
         Connect();
     }
 
+    // The program opening a project with the layer panel open at the start, as a last run that ended with it open
+    // leaves it (the timeline docked with it, the tools panel closed); check Going() after it.
+    void LaunchWithTheLayerPanel(std::unique_ptr<nProgramRunTest::cProgramRun>* run, const std::string& project) {
+        ASSERT_TRUE(WriteTestFile(
+            ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
+        LaunchOnServer(run, {project});
+    }
+
     // Waits until the program's main window is found (in mWindow), the program has printed its start-up line and
     // `ready`, when given, holds; whether that came within the patience.
     bool WaitForWindow(const nProgramRunTest::cProgramRun& run, const std::function<bool()>& ready = nullptr) {
