@@ -42,6 +42,13 @@ protected:
         ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
     }
     void TearDown() override {
+        // The time code and the timing warning are held for the run: later tests start from their start-up values.
+        if (cConfigManager::Get()->ConfigFile() != nullptr) {
+            SetConfigString(cWString(u"PreviewSet"), cWString(u"ShowTC"), cWString(u"0"));
+            SetConfigString(cWString(u"PreviewSet"), cWString(u"TimingWarning"), cWString(u"0"));
+            LoadPreviewSettings();
+            DeletePreviewSetPanel();
+        }
         cConfigManager::Destroy();
         SetProxyRenderingMode(1);
         SetProxyJPEGQuality(50);

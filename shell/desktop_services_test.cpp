@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/system_info.h"
-#include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/internal/shell_test_support.h"
 
@@ -201,8 +200,7 @@ TEST_F(DesktopServicesTest, LocalDocumentsAreOpenedAsOneName) {
 
 TEST_F(DesktopServicesTest, AcquisitionRunsUnderTheWaitCursorAndRestoresTheShape) {
     // A scanner configuration of no devices, whatever the machine has installed.
-    cTempFolder noDevices;
-    cScopedEnv config("SANE_CONFIG_DIR", noDevices.Path().c_str());
+    WriteScannerBackends("");
     ShowCursorShape(8);
     mDisplay->ClearRecords();
     // Without a scanner the acquisition gives 0; the wait cursor is shown around it and the window redrawn.

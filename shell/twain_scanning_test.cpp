@@ -12,9 +12,8 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
-#include "platform/testing/scoped_env.h"
-#include "platform/testing/temp_folder.h"
 #include "shell/clipboard.h"
+#include "shell/internal/shell_test_support.h"
 
 // The scanner library's test device reads on a thread of its own and leaves its 64 KiB read buffer behind when a
 // scan ends; that is the library's, not ours. The test keeps the device's module loaded (below) so that the leak
@@ -61,18 +60,7 @@ bool AnswerText(const cWString& message, cWString& value) {
 // The scanner library's own test device, configured by a private configuration folder.
 class TwainScanningTest : public ::testing::Test {
 protected:
-    // The scanner library looks for its configuration folder once per process: one folder serves every test.
-    static void SetUpTestSuite() {
-        KeepTestBackendLoaded();
-        sTemp = new cTempFolder();
-        sFolder = std::filesystem::path(sTemp->Path()) / "sane";
-        std::filesystem::create_directories(sFolder);
-        sEnv = new cScopedEnv("SANE_CONFIG_DIR", sFolder.c_str());
-    }
-    static void TearDownTestSuite() {
-        delete sEnv;
-        delete sTemp;
-    }
+    static void SetUpTestSuite() { KeepTestBackendLoaded(); }
     void SetUp() override {
         WriteConfig("test\n", "");
         gDelivered.clear();
@@ -91,20 +79,17 @@ protected:
     }
     // The back ends SANE loads, and the test device's settings.
     void WriteConfig(const std::string& backends, const std::string& testSettings) {
-        std::ofstream(sFolder / "dll.conf") << backends;
-        std::ofstream(sFolder / "test.conf") << "number_of_devices 2\nresolution 50\ntl_x 0\ntl_y 0\nbr_x 80\n"
-                                                "br_y 100\n"
-                                             << testSettings;
+        WriteScannerBackends(backends);
+        std::ofstream(ScannerConfigFolder() / "test.conf")
+            << "number_of_devices 2\nresolution 50\ntl_x 0\ntl_y 0\nbr_x 80\n"
+               "br_y 100\n"
+            << testSettings;
     }
     void ExpectAllClosed() {
         EXPECT_FALSE(TwainIsSourceEnabled());
         EXPECT_FALSE(TwainIsSourceOpen());
         EXPECT_FALSE(TwainIsManagerOpen());
     }
-
-    static inline cTempFolder* sTemp = nullptr;
-    static inline cScopedEnv* sEnv = nullptr;
-    static inline std::filesystem::path sFolder;
 };
 
 TEST_F(TwainScanningTest, AFeederDeliversEveryPageWithItsIndexThenClosesEverything) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display_headless.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 
@@ -18,6 +23,24 @@ inline nPlatform::cMonitorInfo TestMonitor(int32_t left, int32_t top, int32_t wi
     monitor.workArea = monitor.area;
     monitor.primary = primary;
     return monitor;
+}
+
+// The scanner library reads where its configuration lives once per process: every test of the program that scans
+// uses this one folder (made and named in SANE_CONFIG_DIR on first use, for the whole run) and writes in it the back
+// ends it wants ("" for none) before the library starts.
+inline const std::filesystem::path& ScannerConfigFolder() {
+    static cTempFolder temp;
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path path = std::filesystem::path(temp.Path()) / "sane";
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    static cScopedEnv env("SANE_CONFIG_DIR", folder.c_str());
+    return folder;
+}
+
+inline void WriteScannerBackends(const std::string& backends) {
+    std::ofstream(ScannerConfigFolder() / "dll.conf") << backends;
 }
 
 // Deletes every event of the list and empties it.
