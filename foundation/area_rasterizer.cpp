@@ -475,7 +475,7 @@ bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vecto
     // Runs of equal coverage next to each other become one span.
     uint32_t lastFolded = 0;
     int64_t lastEnd = INT64_MIN;
-    SweepRow(begin, end, x, int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) {
+    SweepRow(begin, end, x, int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
         const uint32_t folded = Fold(doubled);
         if (folded == 0 || from >= to)
             return;
@@ -498,7 +498,7 @@ bool cAreaRasterizer::RowSamples(int32_t row, int32_t x, int32_t count, uint16_t
         return false;
     bool covered = false;
     uint16_t* const origin = samples - x;
-    SweepRow(begin, end, x, int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) {
+    SweepRow(begin, end, x, int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
         const uint32_t folded = Fold(doubled);
         if (folded == 0 || from >= to)
             return;
