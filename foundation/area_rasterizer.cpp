@@ -134,8 +134,8 @@ __attribute__((always_inline)) inline void cAreaRasterizer::Keep(const cCursor& 
     mCellCount = c.count;
 }
 
-__attribute__((always_inline)) inline void cAreaRasterizer::AddToCell(cCursor& c, int32_t x, int32_t y,
-                                                                      uint32_t cover, uint32_t area) {
+__attribute__((always_inline)) inline void cAreaRasterizer::AddToCell(cCursor& c, int32_t x, int32_t y, uint32_t cover,
+                                                                      uint32_t area) {
     if (x != c.x || y != c.y) {
         // Room for it was reserved by the edge that left it.
         if (c.cover != 0 || c.area != 0) {
@@ -249,7 +249,8 @@ void cAreaRasterizer::AddFixedEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y
 
 // The line from (x0, y0) down to (x1, y1) in positions, cut at each row boundary it crosses. The crossings are the
 // floors of their exact positions, stepped from one row to the next without dividing.
-__attribute__((always_inline)) inline void cAreaRasterizer::WalkLine(cCursor& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool upwards) {
+__attribute__((always_inline)) inline void cAreaRasterizer::WalkLine(cCursor& c, int32_t x0, int32_t y0, int32_t x1,
+                                                                     int32_t y1, bool upwards) {
     const int32_t firstRow = y0 >> kShift;
     const int32_t lastRow = (y1 - 1) >> kShift;
     if (firstRow == lastRow) {
@@ -320,7 +321,8 @@ __attribute__((always_inline)) inline void cAreaRasterizer::WalkLine(cCursor& c,
 // The piece of a line inside one row, from (xa, ya) down to (xb, yb) with 0 <= ya < yb <= one pixel, cut at each
 // pixel boundary. Each pixel gets the piece's height there and its height times the sum of its entry and exit
 // positions in the pixel (twice the area on its left).
-__attribute__((always_inline)) inline void cAreaRasterizer::WalkRow(cCursor& c, int32_t row, int32_t xa, int32_t ya, int32_t xb, int32_t yb, bool upwards) {
+__attribute__((always_inline)) inline void cAreaRasterizer::WalkRow(cCursor& c, int32_t row, int32_t xa, int32_t ya,
+                                                                    int32_t xb, int32_t yb, bool upwards) {
     const int32_t ca = xa >> kShift;
     const int32_t cb = xb >> kShift;
     const int32_t fa = xa - ca * kOne;
@@ -475,18 +477,20 @@ bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vecto
     // Runs of equal coverage next to each other become one span.
     uint32_t lastFolded = 0;
     int64_t lastEnd = INT64_MIN;
-    SweepRow(begin, end, x, int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
-        const uint32_t folded = Fold(doubled);
-        if (folded == 0 || from >= to)
-            return;
-        if (folded == lastFolded && lastEnd == from) {
-            spans.back().length += int32_t(to - from);
-        } else {
-            spans.push_back({int32_t(from), int32_t(to - from), double(folded) * (1.0 / kFull)});
-            lastFolded = folded;
-        }
-        lastEnd = to;
-    });
+    SweepRow(
+        begin, end, x,
+        int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
+            const uint32_t folded = Fold(doubled);
+            if (folded == 0 || from >= to)
+                return;
+            if (folded == lastFolded && lastEnd == from) {
+                spans.back().length += int32_t(to - from);
+            } else {
+                spans.push_back({int32_t(from), int32_t(to - from), double(folded) * (1.0 / kFull)});
+                lastFolded = folded;
+            }
+            lastEnd = to;
+        });
     return !spans.empty();
 }
 
@@ -498,25 +502,27 @@ bool cAreaRasterizer::RowSamples(int32_t row, int32_t x, int32_t count, uint16_t
         return false;
     bool covered = false;
     uint16_t* const origin = samples - x;
-    SweepRow(begin, end, x, int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
-        const uint32_t folded = Fold(doubled);
-        if (folded == 0 || from >= to)
-            return;
-        covered = true;
-        // trunc(folded / kFull x 65535) in integers: the product is exact in doubles too, and kFull is 2^17.
-        static_assert(kFull == 1u << 17);
-        const uint16_t value = anyIsFull ? uint16_t(65535) : uint16_t((uint64_t(folded) * 65535u) >> 17);
-        uint16_t* out = origin + from;
-        const int64_t n = to - from;
-        if (n == 1) {
-            *out = value;
-        } else if (value == 65535) {
-            // The inside of every outline: as bytes.
-            std::memset(out, 0xFF, size_t(n) * sizeof(uint16_t));
-        } else {
-            std::fill_n(out, n, value);
-        }
-    });
+    SweepRow(
+        begin, end, x,
+        int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
+            const uint32_t folded = Fold(doubled);
+            if (folded == 0 || from >= to)
+                return;
+            covered = true;
+            // trunc(folded / kFull x 65535) in integers: the product is exact in doubles too, and kFull is 2^17.
+            static_assert(kFull == 1u << 17);
+            const uint16_t value = anyIsFull ? uint16_t(65535) : uint16_t((uint64_t(folded) * 65535u) >> 17);
+            uint16_t* out = origin + from;
+            const int64_t n = to - from;
+            if (n == 1) {
+                *out = value;
+            } else if (value == 65535) {
+                // The inside of every outline: as bytes.
+                std::memset(out, 0xFF, size_t(n) * sizeof(uint16_t));
+            } else {
+                std::fill_n(out, n, value);
+            }
+        });
     return covered;
 }
 

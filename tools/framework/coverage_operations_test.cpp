@@ -133,42 +133,46 @@ TEST_F(CoverageOperations, WithoutAntialiasingAnyCoverageIsFull) {
 // contours.
 TEST_F(CoverageOperations, RowsWrittenFromTheCellsMatchTheSpans) {
     std::vector<cShapePointList*> lists;
+    const cShapePointList* outer = nullptr;
+    const cShapePointList* inner = nullptr;
     for (const double r : {0.3, 1.0, 2.5, 7.25, 19.6, 63.0, 150.0}) {
         for (const double offset : {0.0, 0.125, 0.5, 0.7}) {
             lists.push_back(CreatePointList(cWString(u"ellipse")));
             AddEllipseToPointList(lists.back(), 160.3 + offset, 128.0 + offset / 2, r, r * 0.6, offset * 2.0);
+            outer = r == 150.0 && offset == 0.7 ? lists.back() : outer;
+            inner = r == 63.0 && offset == 0.125 ? lists.back() : inner;
         }
     }
     const struct {
         double cx, cy, rx, ry, angle;
     } ellipses[] = {
-        {100.5, 80.25, 90.0, 0.4, 0.0},   // thin, flat
-        {40.0, 120.0, 0.35, 70.0, 0.0},   // thin, upright
+        {100.5, 80.25, 90.0, 0.4, 0.0},    // thin, flat
+        {40.0, 120.0, 0.35, 70.0, 0.0},    // thin, upright
         {160.0, 128.0, 200.0, 100.0, 0.3}, // beyond every side
-        {0.2, 0.7, 30.0, 20.0, 0.0},      // cut by the top left corner
+        {0.2, 0.7, 30.0, 20.0, 0.0},       // cut by the top left corner
         {319.6, 255.4, 25.5, 40.0, 1.1},   // cut by the bottom right corner
         {-10.0, 130.0, 12.0, 60.0, 0.0},   // mostly left of the image
-        {200.0, 40.0, 120.0, 3.0, 0.05},  // long and nearly horizontal
+        {200.0, 40.0, 120.0, 3.0, 0.05},   // long and nearly horizontal
     };
     for (const auto& e : ellipses) {
         lists.push_back(CreatePointList(cWString(u"ellipse")));
         AddEllipseToPointList(lists.back(), e.cx, e.cy, e.rx, e.ry, e.angle);
     }
     const tPoints polygons[] = {
-        {{10.1, 10.9}, {300.7, 200.2}, {20.4, 240.6}, {290.3, 5.5}},        // crossing itself
-        {{5.0, 100.0}, {315.0, 100.4}, {315.0, 101.1}, {5.0, 101.0}},       // a sliver one pixel high
-        {{50.5, -20.0}, {50.9, 280.0}, {51.3, 280.0}, {50.7, -20.0}},       // a sliver down the whole image
-        {{-30.0, -30.0}, {350.0, -30.0}, {350.0, 290.0}, {-30.0, 290.0}},   // the whole image
+        {{10.1, 10.9}, {300.7, 200.2}, {20.4, 240.6}, {290.3, 5.5}},      // crossing itself
+        {{5.0, 100.0}, {315.0, 100.4}, {315.0, 101.1}, {5.0, 101.0}},     // a sliver one pixel high
+        {{50.5, -20.0}, {50.9, 280.0}, {51.3, 280.0}, {50.7, -20.0}},     // a sliver down the whole image
+        {{-30.0, -30.0}, {350.0, -30.0}, {350.0, 290.0}, {-30.0, 290.0}}, // the whole image
         {{60.0, 60.0}, {260.0, 60.0}, {160.0, 230.0}, {60.0, 60.0}, {160.0, 70.0}, {120.0, 150.0}},
     };
     for (const tPoints& points : polygons) {
         lists.push_back(MakeList(points));
     }
-    // Two contours in one source: a ring.
+    // Two contours in one source: a ring, one ellipse around another.
     cPolygonSpanSource* ring = CreatePolygonSpanSource(256, 0);
     ASSERT_NE(ring, nullptr);
-    ring->AddPointList(lists[27]);
-    ring->AddPointList(lists[21]);
+    ring->AddPointList(outer);
+    ring->AddPointList(inner);
 
     cMask16Block& coverage = *Context().coverage;
     auto pattern = [](int32_t x, int32_t y) { return uint16_t(x * 7919 + y * 104729); };
