@@ -3,15 +3,23 @@
 // time over ours and "vs_pixman" pixman's time over ours (above 1: we are faster). Before the loop each side fills
 // the shape once into a cleared buffer: "covered_ours", "covered_cairo" and "covered_pixman" are the covered pixel
 // sums (the buffer's samples over their full value), "cairo_diff_pct" and "pixman_diff_pct" how far the peer's sum
-// lies from ours in per cent, so that the figures show the three did the same work.
+// lies from ours in per cent, and "cairo_max_diff" and "pixman_max_diff" the largest difference of one pixel's
+// coverage from ours in 1/255 (ours rounded to 8 bits), so that the figures show the three did the same work at the
+// same anti-aliasing quality. Each side writes its own coverage format: ours 16-bit samples (the program's coverage
+// buffer, 4 MB at 1920 x 1080), cairo and pixman 8-bit A8 surfaces (2 MB).
 //
 // - A closed anti-aliased polygon of 1,000 points (a wobbly flower, 860 pixels across) filled into a 1920 x 1080
 //   coverage buffer, beside cairo's anti-aliased fill of the same polygon into an A8 surface of the same size and
 //   pixman's trapezoid rasteriser (the polygon cut into trapezoids between its vertices' rows, then
-//   pixman_add_trapezoids into an a8 image of the same size; the cutting is timed with pixman).
-// - An ellipse of radii 960 and 540 filling a 1920 x 1080 buffer: ours through the point list the ellipse shapes
-//   build (AddEllipseToPointList, built in the timed part) and the coverage fill; cairo through its own arc scaled to
-//   an ellipse; pixman through the same ellipse polygon (built in the timed part) cut into trapezoids.
+//   pixman_add_trapezoids into an a8 image of the same size; the cutting is timed with pixman). Ours times the
+//   rasterisation of the prepared point list.
+// - An ellipse of radii 960 and 540 filling a 1920 x 1080 buffer. Ours times what the ellipse shapes do: building
+//   the point list (AddEllipseToPointList, 960 points) and the coverage fill (the edge walk, each row's cells swept
+//   and its samples written). Cairo times its whole fill: its own arc scaled to an ellipse, flattened, rasterised
+//   and written (cairo_fill and the surface flush). Pixman times the same ellipse polygon built, cut into
+//   trapezoids and rasterised. Our polygon's chords lie within 0.005 pixel of the true ellipse, so cairo flattens
+//   its arc to the same tolerance: at its default of 0.1 pixel its outline lies up to a tenth of a pixel off, and
+//   edge pixels differ from ours by up to 32/255 (18/255 at 0.005, what its scan converter's own sampling leaves).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
@@ -34,6 +42,9 @@ namespace {
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr int32_t kPolygonPoints = 1000;
+// How far, in pixels, the ellipse's outline may lie from the true ellipse: what our 960-point polygon keeps to (its
+// chords' largest gap, at the ends of the long axis, is 0.0051 pixel).
+constexpr double kEllipseTolerance = 0.005;
 
 using tPoints = std::vector<std::pair<double, double>>;
 
@@ -173,6 +184,26 @@ struct cSides {
         }
         return sum / 65535.0;
     }
+    // The largest difference of one pixel of an 8-bit buffer from ours rounded to 8 bits, in 1/255.
+    int32_t A8MaxDifference(const uint8_t* data, int32_t stride) const {
+        int32_t worst = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const uint16_t* row = coverage.Row(y);
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const int32_t ours = (int32_t(row[x]) * 255 + 32767) / 65535;
+                worst = std::max(worst, std::abs(ours - int32_t(data[size_t(y) * size_t(stride) + size_t(x)])));
+            }
+        }
+        return worst;
+    }
+    int32_t CairoMaxDifference() {
+        cairo_surface_flush(surface);
+        return A8MaxDifference(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    }
+    int32_t PixmanMaxDifference() const {
+        return A8MaxDifference(reinterpret_cast<const uint8_t*>(pixman_image_get_data(a8)),
+                               pixman_image_get_stride(a8));
+    }
     static double A8Covered(const uint8_t* data, int32_t stride) {
         double sum = 0;
         for (int32_t y = 0; y < kHeight; ++y) {
@@ -202,6 +233,8 @@ void RunThreeWays(benchmark::State& state, cSides& sides, tOurs&& ours, tCairo&&
     const double oursCovered = sides.OursCovered();
     const double cairoCovered = sides.CairoCovered();
     const double pixmanCovered = sides.PixmanCovered();
+    const int32_t cairoMaxDiff = sides.CairoMaxDifference();
+    const int32_t pixmanMaxDiff = sides.PixmanMaxDifference();
 
     double totals[3] = {0, 0, 0};
     TimeThreeWaysInTurns(
@@ -213,6 +246,8 @@ void RunThreeWays(benchmark::State& state, cSides& sides, tOurs&& ours, tCairo&&
     state.counters["covered_pixman"] = pixmanCovered;
     state.counters["cairo_diff_pct"] = oursCovered > 0 ? 100.0 * (cairoCovered - oursCovered) / oursCovered : 0.0;
     state.counters["pixman_diff_pct"] = oursCovered > 0 ? 100.0 * (pixmanCovered - oursCovered) / oursCovered : 0.0;
+    state.counters["cairo_max_diff"] = cairoMaxDiff;
+    state.counters["pixman_max_diff"] = pixmanMaxDiff;
 }
 
 void CairoPolygon(cairo_t* cr, const tPoints& points) {
@@ -259,6 +294,7 @@ void BM_CoverageFillEllipse1080p(benchmark::State& state) {
     cSides sides;
     cTrapezoidCutter cutter;
     tPoints points;
+    cairo_set_tolerance(sides.cr, kEllipseTolerance);
     RunThreeWays(
         state, sides,
         [&] {

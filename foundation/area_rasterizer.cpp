@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -109,22 +110,47 @@ void cAreaRasterizer::Reserve(size_t n) {
         cells.resize(std::max(cells.size() * 2, mCellCount + n + 1024));
 }
 
-inline void cAreaRasterizer::AddToCell(int32_t x, int32_t y, uint32_t cover, uint32_t area) {
-    if (x != mCellX || y != mCellY) {
+// The cell being added to and the room for the cells it leaves, held in registers while an edge is walked: kept
+// in the rasterizer's members between edges only, because reading back a cell just stored piece by piece stalls.
+struct cAreaRasterizer::cCursor {
+    int32_t x;
+    int32_t y;
+    uint32_t cover;
+    uint32_t area;
+    cCell* cells;
+    int32_t* rowHead;
+    size_t count;
+};
+
+__attribute__((always_inline)) inline cAreaRasterizer::cCursor cAreaRasterizer::Cursor() {
+    return cCursor{mCellX, mCellY, mCellCover, mCellArea, mStore.cells.data(), mStore.rowHead.data(), mCellCount};
+}
+
+__attribute__((always_inline)) inline void cAreaRasterizer::Keep(const cCursor& c) {
+    mCellX = c.x;
+    mCellY = c.y;
+    mCellCover = c.cover;
+    mCellArea = c.area;
+    mCellCount = c.count;
+}
+
+__attribute__((always_inline)) inline void cAreaRasterizer::AddToCell(cCursor& c, int32_t x, int32_t y, uint32_t cover,
+                                                                      uint32_t area) {
+    if (x != c.x || y != c.y) {
         // Room for it was reserved by the edge that left it.
-        if (mCellCover != 0 || mCellArea != 0) {
-            int32_t& head = mStore.rowHead[size_t(mCellY)];
-            mStore.cells[mCellCount] = cCell(mCellX, head, mCellCover, mCellArea);
-            head = int32_t(mCellCount++);
+        if (c.cover != 0 || c.area != 0) {
+            int32_t& head = c.rowHead[size_t(c.y)];
+            c.cells[c.count] = cCell(c.x, head, c.cover, c.area);
+            head = int32_t(c.count++);
         }
-        mCellX = x;
-        mCellY = y;
-        mCellCover = cover;
-        mCellArea = area;
+        c.x = x;
+        c.y = y;
+        c.cover = cover;
+        c.area = area;
         return;
     }
-    mCellCover += cover;
-    mCellArea += area;
+    c.cover += cover;
+    c.area += area;
 }
 
 void cAreaRasterizer::AddEdge(const cVertex& from, const cVertex& to) {
@@ -204,27 +230,32 @@ void cAreaRasterizer::AddFixedEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y
         Reserve(1);
         const uint32_t cover = uint32_t(y1 - y0);
         const uint32_t area = cover * uint32_t((x0 - column * kOne) + (x1 - column * kOne));
+        cCursor c = Cursor();
         if (upwards)
-            AddToCell(column, firstRow, 0u - cover, 0u - area);
+            AddToCell(c, column, firstRow, 0u - cover, 0u - area);
         else
-            AddToCell(column, firstRow, cover, area);
+            AddToCell(c, column, firstRow, cover, area);
+        Keep(c);
         return;
     }
     // Each cell the edge leaves holds some of its height.
     const int64_t dx = x1 >= x0 ? int64_t(x1) - x0 : int64_t(x0) - x1;
     const int64_t dy = int64_t(y1) - y0;
     Reserve(size_t(std::min((dx >> kShift) + (dy >> kShift) + 3, dy + 2)));
-    WalkLine(x0, y0, x1, y1, upwards);
+    cCursor c = Cursor();
+    WalkLine(c, x0, y0, x1, y1, upwards);
+    Keep(c);
 }
 
 // The line from (x0, y0) down to (x1, y1) in positions, cut at each row boundary it crosses. The crossings are the
 // floors of their exact positions, stepped from one row to the next without dividing.
-void cAreaRasterizer::WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool upwards) {
+__attribute__((always_inline)) inline void cAreaRasterizer::WalkLine(cCursor& c, int32_t x0, int32_t y0, int32_t x1,
+                                                                     int32_t y1, bool upwards) {
     const int32_t firstRow = y0 >> kShift;
     const int32_t lastRow = (y1 - 1) >> kShift;
     if (firstRow == lastRow) {
         const int32_t base = firstRow * kOne;
-        WalkRow(firstRow, x0, y0 - base, x1, y1 - base, upwards);
+        WalkRow(c, firstRow, x0, y0 - base, x1, y1 - base, upwards);
         return;
     }
     const int64_t dx = int64_t(x1) - x0;
@@ -235,11 +266,11 @@ void cAreaRasterizer::WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, b
         const int32_t q = p / int32_t(dy);
         const int32_t x = x0 + (p % int32_t(dy) < 0 ? q - 1 : q);
         if (!upwards) {
-            WalkRow(firstRow, x0, y0 - firstRow * kOne, x, kOne, false);
-            WalkRow(lastRow, x, 0, x1, y1 - lastRow * kOne, false);
+            WalkRow(c, firstRow, x0, y0 - firstRow * kOne, x, kOne, false);
+            WalkRow(c, lastRow, x, 0, x1, y1 - lastRow * kOne, false);
         } else {
-            WalkRow(lastRow, x, 0, x1, y1 - lastRow * kOne, true);
-            WalkRow(firstRow, x0, y0 - firstRow * kOne, x, kOne, true);
+            WalkRow(c, lastRow, x, 0, x1, y1 - lastRow * kOne, true);
+            WalkRow(c, firstRow, x0, y0 - firstRow * kOne, x, kOne, true);
         }
         return;
     }
@@ -254,7 +285,7 @@ void cAreaRasterizer::WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, b
         int32_t ya = y0 - firstRow * kOne;
         for (int32_t row = firstRow; row < lastRow; ++row) {
             const int32_t xb = int32_t(x0 + whole);
-            WalkRow(row, xa, ya, xb, kOne, false);
+            WalkRow(c, row, xa, ya, xb, kOne, false);
             xa = xb;
             ya = 0;
             whole += liftWhole;
@@ -264,7 +295,7 @@ void cAreaRasterizer::WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, b
                 ++whole;
             }
         }
-        WalkRow(lastRow, xa, ya, x1, y1 - lastRow * kOne, false);
+        WalkRow(c, lastRow, xa, ya, x1, y1 - lastRow * kOne, false);
     } else {
         const int64_t p = dx * (int64_t(lastRow) * kOne - y0);
         int64_t whole = FloorDivide(p, dy);
@@ -273,7 +304,7 @@ void cAreaRasterizer::WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, b
         int32_t yb = y1 - lastRow * kOne;
         for (int32_t row = lastRow; row > firstRow; --row) {
             const int32_t xa = int32_t(x0 + whole);
-            WalkRow(row, xa, 0, xb, yb, true);
+            WalkRow(c, row, xa, 0, xb, yb, true);
             xb = xa;
             yb = kOne;
             whole -= liftWhole;
@@ -283,14 +314,15 @@ void cAreaRasterizer::WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, b
                 --whole;
             }
         }
-        WalkRow(firstRow, x0, y0 - firstRow * kOne, xb, yb, true);
+        WalkRow(c, firstRow, x0, y0 - firstRow * kOne, xb, yb, true);
     }
 }
 
 // The piece of a line inside one row, from (xa, ya) down to (xb, yb) with 0 <= ya < yb <= one pixel, cut at each
 // pixel boundary. Each pixel gets the piece's height there and its height times the sum of its entry and exit
 // positions in the pixel (twice the area on its left).
-void cAreaRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, int32_t yb, bool upwards) {
+__attribute__((always_inline)) inline void cAreaRasterizer::WalkRow(cCursor& c, int32_t row, int32_t xa, int32_t ya,
+                                                                    int32_t xb, int32_t yb, bool upwards) {
     const int32_t ca = xa >> kShift;
     const int32_t cb = xb >> kShift;
     const int32_t fa = xa - ca * kOne;
@@ -298,7 +330,7 @@ void cAreaRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, i
     const uint32_t sign = upwards ? ~0u : 1u; // multiplying by it turns the signs of an upward edge
     if (ca == cb) {
         const uint32_t cover = uint32_t(yb - ya);
-        AddToCell(ca, row, sign * cover, sign * (cover * uint32_t(fa + fb)));
+        AddToCell(c, ca, row, sign * cover, sign * (cover * uint32_t(fa + fb)));
         return;
     }
     // Pixel j (0 .. n) is column ca + j step; the piece enters it at boundary j and leaves at boundary j + 1,
@@ -316,11 +348,11 @@ void cAreaRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, i
         const int32_t y = ya + int32_t(uint32_t(height * firstDistance) / uint32_t(width));
         if (y != ya) {
             const uint32_t cover = uint32_t(y - ya);
-            AddToCell(ca, row, sign * cover, sign * (cover * uint32_t(fa + leave)));
+            AddToCell(c, ca, row, sign * cover, sign * (cover * uint32_t(fa + leave)));
         }
         if (y != yb) {
             const uint32_t cover = uint32_t(yb - y);
-            AddToCell(cb, row, sign * cover, sign * (cover * uint32_t(enter + fb)));
+            AddToCell(c, cb, row, sign * cover, sign * (cover * uint32_t(enter + fb)));
         }
         return;
     }
@@ -331,7 +363,7 @@ void cAreaRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, i
             return;
         const uint32_t cover = uint32_t(y1 - y0);
         const uint32_t area = cover * uint32_t((j == 0 ? fa : enter) + (j == n ? fb : leave));
-        AddToCell(ca + j * step, row, sign * cover, sign * area);
+        AddToCell(c, ca + j * step, row, sign * cover, sign * area);
     };
     if (!upwards) {
         int64_t whole = height * firstDistance / width;
@@ -369,23 +401,20 @@ void cAreaRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, i
     }
 }
 
-bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vector<cSpan>& spans) const {
-    spans.clear();
-    if (row < 0 || row >= mRows || count < 1)
-        return false;
-    // The row's cells, from its list (newest first) and the cell still being added to, sorted by column: they come
-    // in a few runs, one for each time the outline passes through the row, each in the order of its columns, and
-    // where the outline runs one way they all come in one order.
+// The row's cells, from its list (newest first) and the cell still being added to, sorted by column: they come in a
+// few runs, one for each time the outline passes through the row, each in the order of its columns, and where the
+// outline runs one way they all come in one order. Empty for a row without cells.
+std::pair<const cAreaRasterizer::cCell*, const cAreaRasterizer::cCell*> cAreaRasterizer::SortedRow(int32_t row) const {
     std::vector<cCell>& cells = mStore.row;
     cells.clear();
     if (mCellY == row && (mCellCover != 0 || mCellArea != 0))
         cells.push_back(cCell(mCellX, -1, mCellCover, mCellArea));
     for (int32_t i = mStore.rowHead[size_t(row)]; i >= 0; i = mStore.cells[size_t(i)].next)
         cells.push_back(mStore.cells[size_t(i)]);
-    if (cells.empty())
-        return false;
     cCell* const begin = cells.data();
     cCell* const end = begin + cells.size();
+    if (cells.empty())
+        return {begin, end};
     bool rising = true;
     bool falling = true;
     for (const cCell* c = begin + 1; c < end && (rising || falling); ++c) {
@@ -407,23 +436,15 @@ bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vecto
             }
         }
     }
-    const cCell* cell = begin;
-    const int64_t stop = int64_t(x) + count;
-    // Runs of equal coverage next to each other become one span.
-    uint32_t lastFolded = 0;
-    int64_t lastEnd = INT64_MIN;
-    auto add = [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
-        const uint32_t folded = Fold(doubled);
-        if (folded == 0 || from >= to)
-            return;
-        if (folded == lastFolded && lastEnd == from) {
-            spans.back().length += int32_t(to - from);
-        } else {
-            spans.push_back({int32_t(from), int32_t(to - from), double(folded) * (1.0 / kFull)});
-            lastFolded = folded;
-        }
-        lastEnd = to;
-    };
+    return {begin, end};
+}
+
+// Calls run(from, to, doubled) for the pixels of x .. stop - 1 left to right, with the doubled area of each run of
+// pixels of one cover: whole pixels between cells, then each cell's pixel on its own. A run may be empty or cover
+// nothing.
+template <class tRun>
+__attribute__((always_inline)) inline void cAreaRasterizer::SweepRow(const cCell* cell, const cCell* end, int64_t x,
+                                                                     int64_t stop, tRun&& run) {
     uint32_t cover = 0;
     int64_t next = x; // the first column not yet answered
     while (cell < end) {
@@ -437,14 +458,72 @@ bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vecto
         if (column >= stop)
             break;
         if (column >= x) {
-            add(next, column, cover * (2 * kOne));
-            add(column, int64_t(column) + 1, (cover + cellCover) * (2 * kOne) - cellArea);
+            run(next, column, cover * (2 * kOne));
+            run(column, int64_t(column) + 1, (cover + cellCover) * (2 * kOne) - cellArea);
             next = int64_t(column) + 1;
         }
         cover += cellCover;
     }
-    add(next, stop, cover * (2 * kOne));
+    run(next, stop, cover * (2 * kOne));
+}
+
+bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vector<cSpan>& spans) const {
+    spans.clear();
+    if (row < 0 || row >= mRows || count < 1)
+        return false;
+    const auto [begin, end] = SortedRow(row);
+    if (begin == end)
+        return false;
+    // Runs of equal coverage next to each other become one span.
+    uint32_t lastFolded = 0;
+    int64_t lastEnd = INT64_MIN;
+    SweepRow(
+        begin, end, x,
+        int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
+            const uint32_t folded = Fold(doubled);
+            if (folded == 0 || from >= to)
+                return;
+            if (folded == lastFolded && lastEnd == from) {
+                spans.back().length += int32_t(to - from);
+            } else {
+                spans.push_back({int32_t(from), int32_t(to - from), double(folded) * (1.0 / kFull)});
+                lastFolded = folded;
+            }
+            lastEnd = to;
+        });
     return !spans.empty();
+}
+
+bool cAreaRasterizer::RowSamples(int32_t row, int32_t x, int32_t count, uint16_t* samples, bool anyIsFull) const {
+    if (row < 0 || row >= mRows || count < 1)
+        return false;
+    const auto [begin, end] = SortedRow(row);
+    if (begin == end)
+        return false;
+    bool covered = false;
+    uint16_t* const origin = samples - x;
+    SweepRow(
+        begin, end, x,
+        int64_t(x) + count, [&](int64_t from, int64_t to, uint32_t doubled) __attribute__((always_inline)) {
+            const uint32_t folded = Fold(doubled);
+            if (folded == 0 || from >= to)
+                return;
+            covered = true;
+            // trunc(folded / kFull x 65535) in integers: the product is exact in doubles too, and kFull is 2^17.
+            static_assert(kFull == 1u << 17);
+            const uint16_t value = anyIsFull ? uint16_t(65535) : uint16_t((uint64_t(folded) * 65535u) >> 17);
+            uint16_t* out = origin + from;
+            const int64_t n = to - from;
+            if (n == 1) {
+                *out = value;
+            } else if (value == 65535) {
+                // The inside of every outline: as bytes.
+                std::memset(out, 0xFF, size_t(n) * sizeof(uint16_t));
+            } else {
+                std::fill_n(out, n, value);
+            }
+        });
+    return covered;
 }
 
 bool cAreaRasterizer::RowCoverage(int32_t row, int32_t x, int32_t count, double* values) const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Turns closed contours of floating-point points (y in pixel rows) into the exact anti-aliased area of each pixel
@@ -39,6 +40,9 @@ public:
     // The spans of pixels x .. x + count - 1 of the row whose coverage is not 0, left to right, replacing those in
     // `spans`; false when there are none (also for a row out of range or a count below 1).
     bool RowSpans(int32_t row, int32_t x, int32_t count, std::vector<cSpan>& spans) const;
+    // The same row into 16-bit samples: samples[i] for pixel x + i becomes trunc(coverage x 65535), or 65535 for any
+    // coverage when anyIsFull; pixels of coverage 0 keep their samples. False when none of them is covered.
+    bool RowSamples(int32_t row, int32_t x, int32_t count, uint16_t* samples, bool anyIsFull) const;
     // The coverage of pixels x .. x + count - 1 of the row into values[0 .. count - 1]; false, with the values left
     // as they were, when none of them is covered.
     bool RowCoverage(int32_t row, int32_t x, int32_t count, double* values) const;
@@ -71,13 +75,19 @@ private:
         bool inside = false;
     };
 
+    std::pair<const cCell*, const cCell*> SortedRow(int32_t row) const;
+    template <class tRun>
+    static void SweepRow(const cCell* cell, const cCell* end, int64_t x, int64_t stop, tRun&& run);
     cVertex MakeVertex(double x, double y) const;
     void AddEdge(const cVertex& from, const cVertex& to);
     void AddClippedEdge(double x0, double y0, double x1, double y1);
     void AddFixedEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-    void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool upwards);
-    void WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, int32_t yb, bool upwards);
-    inline void AddToCell(int32_t x, int32_t y, uint32_t cover, uint32_t area);
+    struct cCursor;
+    cCursor Cursor();
+    void Keep(const cCursor& c);
+    static void WalkLine(cCursor& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool upwards);
+    static void WalkRow(cCursor& c, int32_t row, int32_t xa, int32_t ya, int32_t xb, int32_t yb, bool upwards);
+    static void AddToCell(cCursor& c, int32_t x, int32_t y, uint32_t cover, uint32_t area);
     // Room for n more cells.
     void Reserve(size_t n);
     // Empties the rows that received cells.

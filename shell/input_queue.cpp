@@ -257,7 +257,15 @@ cPenEvent::cPenEvent(double px, double py) {
 cPenEvent::cPenEvent(const cPoint2D& point) : cPenEvent(point.x, point.y) {}
 
 void cPenEvent::Clear() {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    // Plain 16-byte stores: every pen event and every shape point clears one, and the string instruction a clear of
+    // this fixed size otherwise compiles to takes several times as long at this size.
+    using tLanes = long long __attribute__((vector_size(16), may_alias, aligned(8)));
+    static_assert(sizeof(cPenEvent) % sizeof(tLanes) == 0);
+    tLanes* lanes = reinterpret_cast<tLanes*>(this);
+#pragma GCC unroll 32
+    for (size_t i = 0; i < sizeof(cPenEvent) / sizeof(tLanes); ++i) {
+        lanes[i] = tLanes{0, 0};
+    }
 }
 
 namespace {

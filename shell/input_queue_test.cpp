@@ -53,6 +53,7 @@ TEST_F(InputQueueTest, PenEventIsClearedWithItsThreePositions) {
     cPenEvent::Copy(copy, sample);
     EXPECT_EQ(std::memcmp(&copy, &sample, sizeof sample), 0);
     // Cleared means every byte, padding included, so records compare as bytes.
+    std::memset(static_cast<void*>(&sample), 0xA5, sizeof sample);
     sample.Clear();
     const std::vector<unsigned char> zero(sizeof sample, 0);
     EXPECT_EQ(std::memcmp(&sample, zero.data(), sizeof sample), 0);

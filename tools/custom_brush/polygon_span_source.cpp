@@ -24,6 +24,10 @@ bool cPolygonSpanSource::GetSpans(int32_t y, int32_t x, int32_t count, std::vect
     return mRasterizer.RowSpans(y, x, count, spans);
 }
 
+bool cPolygonSpanSource::GetSamples(int32_t y, int32_t x, int32_t count, uint16_t* samples, bool anyIsFull) const {
+    return mRasterizer.RowSamples(y, x, count, samples, anyIsFull);
+}
+
 void cPolygonSpanSource::Destroy() {
     delete this;
 }

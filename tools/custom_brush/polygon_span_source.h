@@ -22,6 +22,9 @@ public:
     // The same row as runs of covered pixels, left to right (every pixel between them has coverage 0); false when
     // there are none.
     bool GetSpans(int32_t y, int32_t x, int32_t count, std::vector<cSpan>& spans) const;
+    // The same row into 16-bit samples (trunc(coverage x 65535), or 65535 for any coverage when anyIsFull); pixels of
+    // coverage 0 keep theirs. False when none is covered.
+    bool GetSamples(int32_t y, int32_t x, int32_t count, uint16_t* samples, bool anyIsFull) const;
     // Frees the source.
     void Destroy();
 

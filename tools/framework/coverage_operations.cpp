@@ -52,23 +52,6 @@ bool ListBox(const cShapePointList* list, int32_t width, int32_t height, double&
     return !(right < 0 || bottom < 0 || left >= width || top >= height);
 }
 
-// Fills n samples with one value: the values whose two bytes are equal (0 and 65535 among them, which fill the
-// inside of every outline) as bytes, the others four samples at a time.
-void FillSamples(uint16_t* out, int32_t n, uint16_t value) {
-    if (n >= 8 && (value >> 8) == (value & 0xFF)) {
-        std::memset(out, value & 0xFF, size_t(n) * sizeof(uint16_t));
-        return;
-    }
-    const uint64_t pattern = value * uint64_t(0x0001000100010001);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        std::memcpy(out + i, &pattern, sizeof(pattern));
-    }
-    for (; i < n; ++i) {
-        out[i] = value;
-    }
-}
-
 inline void ScalePixel(cRGBAPixel& p, uint32_t f) {
     p.b = uint8_t((p.b * f) >> 8);
     p.g = uint8_t((p.g * f) >> 8);
@@ -97,28 +80,14 @@ void SavePendingChange() {
 
 int32_t RasterizeSpans(cPaintContext* context, const cPolygonSpanSource* source, int32_t x, int32_t y, int32_t width,
                        int32_t rows, int32_t antialias) {
-    // The source answers each row as runs of covered pixels, so that the samples between them are never visited and
-    // each run's value is worked out once: the same values as a row of doubles read pixel by pixel would give.
-    std::vector<cPolygonSpanSource::cSpan> spans;
-    try {
-        spans.reserve(64);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    // The source writes each row's runs of covered pixels straight into the samples, so that the samples between
+    // them are never visited and each run's value is worked out once.
     cMask16Block* coverage = context->coverage;
     if (coverage == nullptr || source == nullptr || width <= 0) {
         return 1;
     }
     for (int32_t r = y; r < y + rows; ++r) {
-        if (!source->GetSpans(r, x, width, spans)) {
-            continue;
-        }
-        uint16_t* out = coverage->Row(r);
-        for (const cPolygonSpanSource::cSpan& s : spans) {
-            const double c = s.coverage;
-            const uint16_t value = antialias != 0 ? uint16_t(std::trunc(std::min(c, 1.0) * 65535.0)) : uint16_t(65535);
-            FillSamples(out + s.x, s.length, value);
-        }
+        source->GetSamples(r, x, width, coverage->Row(r) + x, antialias == 0);
     }
     return 1;
 }

@@ -13,7 +13,7 @@ struct cShapePointList;
 
 // Writes rows y .. y + rows - 1, columns x .. x + width - 1 of the coverage buffer from the span source: in the rows
 // the source reports as touched, every sample whose coverage c is not 0 becomes trunc(c x 65535) with antialias,
-// else 65535; the others are left. 0 when the buffer for a row's spans cannot be allocated, else 1.
+// else 65535; the others are left. Returns 1.
 int32_t RasterizeSpans(cPaintContext* context, const cPolygonSpanSource* source, int32_t x, int32_t y, int32_t width,
                        int32_t rows, int32_t antialias);
 // Replaces the coverage under the list's outline by its rasterised interior (clipped to the context). 0 when nothing

@@ -13,11 +13,13 @@
 #include "document/layer.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/custom_brush/polygon_span_source.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/internal/pixel_area_test_support.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
+#include "tools/framework/stroke_walks.h"
 #include "tools/shapes/shape_point_list.h"
 
 namespace {
@@ -121,6 +123,99 @@ TEST_F(CoverageOperations, WithoutAntialiasingAnyCoverageIsFull) {
     Context().coverage->Row(40)[40] = 1234;
     ASSERT_EQ(RasterizePointList(&Context(), List({{30, 30}, {50, 30}, {50, 39}, {30, 39}}), 1), 1);
     EXPECT_EQ(Context().coverage->Row(40)[40], 1234);
+}
+
+// The fill writes each row's samples straight from the rasteriser's cells; the plain path reads the same row as
+// spans of double coverage and converts each span, trunc(min(c, 1) x 65535) (65535 without antialiasing). Both run
+// over samples holding a pattern, so that a sample written that should be left shows too. Ellipses (from the ellipse
+// shapes' point lists) of many sizes, sub-pixel centres and turns, thin ones, ones cut by the image's edges, and
+// polygons through the same rasteriser: crossing themselves, with nearly horizontal or vertical edges, and two
+// contours.
+TEST_F(CoverageOperations, RowsWrittenFromTheCellsMatchTheSpans) {
+    std::vector<cShapePointList*> lists;
+    const cShapePointList* outer = nullptr;
+    const cShapePointList* inner = nullptr;
+    for (const double r : {0.3, 1.0, 2.5, 7.25, 19.6, 63.0, 150.0}) {
+        for (const double offset : {0.0, 0.125, 0.5, 0.7}) {
+            lists.push_back(CreatePointList(cWString(u"ellipse")));
+            AddEllipseToPointList(lists.back(), 160.3 + offset, 128.0 + offset / 2, r, r * 0.6, offset * 2.0);
+            outer = r == 150.0 && offset == 0.7 ? lists.back() : outer;
+            inner = r == 63.0 && offset == 0.125 ? lists.back() : inner;
+        }
+    }
+    const struct {
+        double cx, cy, rx, ry, angle;
+    } ellipses[] = {
+        {100.5, 80.25, 90.0, 0.4, 0.0},    // thin, flat
+        {40.0, 120.0, 0.35, 70.0, 0.0},    // thin, upright
+        {160.0, 128.0, 200.0, 100.0, 0.3}, // beyond every side
+        {0.2, 0.7, 30.0, 20.0, 0.0},       // cut by the top left corner
+        {319.6, 255.4, 25.5, 40.0, 1.1},   // cut by the bottom right corner
+        {-10.0, 130.0, 12.0, 60.0, 0.0},   // mostly left of the image
+        {200.0, 40.0, 120.0, 3.0, 0.05},   // long and nearly horizontal
+    };
+    for (const auto& e : ellipses) {
+        lists.push_back(CreatePointList(cWString(u"ellipse")));
+        AddEllipseToPointList(lists.back(), e.cx, e.cy, e.rx, e.ry, e.angle);
+    }
+    const tPoints polygons[] = {
+        {{10.1, 10.9}, {300.7, 200.2}, {20.4, 240.6}, {290.3, 5.5}},      // crossing itself
+        {{5.0, 100.0}, {315.0, 100.4}, {315.0, 101.1}, {5.0, 101.0}},     // a sliver one pixel high
+        {{50.5, -20.0}, {50.9, 280.0}, {51.3, 280.0}, {50.7, -20.0}},     // a sliver down the whole image
+        {{-30.0, -30.0}, {350.0, -30.0}, {350.0, 290.0}, {-30.0, 290.0}}, // the whole image
+        {{60.0, 60.0}, {260.0, 60.0}, {160.0, 230.0}, {60.0, 60.0}, {160.0, 70.0}, {120.0, 150.0}},
+    };
+    for (const tPoints& points : polygons) {
+        lists.push_back(MakeList(points));
+    }
+    // Two contours in one source: a ring, one ellipse around another.
+    cPolygonSpanSource* ring = CreatePolygonSpanSource(256, 0);
+    ASSERT_NE(ring, nullptr);
+    ring->AddPointList(outer);
+    ring->AddPointList(inner);
+
+    cMask16Block& coverage = *Context().coverage;
+    auto pattern = [](int32_t x, int32_t y) { return uint16_t(x * 7919 + y * 104729); };
+    for (size_t i = 0; i <= lists.size(); ++i) {
+        for (const int32_t antialias : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "outline " << i << " antialias " << antialias);
+            cPolygonSpanSource* source = ring;
+            if (i < lists.size()) {
+                source = CreatePolygonSpanSource(256, 0);
+                ASSERT_NE(source, nullptr);
+                source->AddPointList(lists[i]);
+            }
+            // Whole rows, and windows that start and end inside the outline.
+            for (const auto& [x, width] : {std::pair{0, 320}, std::pair{37, 200}, std::pair{161, 1}}) {
+                for (int32_t y = 0; y < 256; ++y)
+                    for (int32_t px = 0; px < 320; ++px)
+                        coverage.Row(y)[px] = pattern(px, y);
+                ASSERT_EQ(RasterizeSpans(&Context(), source, x, 0, width, 256, antialias), 1);
+                std::vector<cPolygonSpanSource::cSpan> spans;
+                for (int32_t y = 0; y < 256; ++y) {
+                    std::vector<uint16_t> want(320);
+                    for (int32_t px = 0; px < 320; ++px)
+                        want[size_t(px)] = pattern(px, y);
+                    if (source->GetSpans(y, x, width, spans)) {
+                        for (const auto& span : spans) {
+                            const uint16_t value = antialias != 0
+                                                       ? uint16_t(std::trunc(std::min(span.coverage, 1.0) * 65535.0))
+                                                       : uint16_t(65535);
+                            std::fill_n(want.begin() + span.x, span.length, value);
+                        }
+                    }
+                    ASSERT_TRUE(std::equal(want.begin(), want.end(), coverage.Row(y))) << "row " << y << " x " << x;
+                }
+            }
+            if (source != ring) {
+                source->Destroy();
+            }
+        }
+    }
+    ring->Destroy();
+    for (cShapePointList* list : lists) {
+        DeletePointList(list);
+    }
 }
 
 // Fewer than three distinct points, collinear points, an empty list and outlines wholly outside draw nothing.
