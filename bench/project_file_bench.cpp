@@ -300,12 +300,9 @@ void SetCounters(benchmark::State& state, const double* totals) {
 
 // In the parent process: runs the row in a fresh process and reports its figures; true when it did so.
 bool RanInOwnProcess(benchmark::State& state, const char* row) {
-    if (nOwnProcess::InOwnProcess()) {
-        return false;
-    }
-    nOwnProcess::ReportFromOwnProcess(state, std::string(row) + "/threads:" + std::to_string(state.range(0)) +
-                                                 "/zlib:" + std::to_string(state.range(1)) + "/min_time:2.000/manual_time");
-    return true;
+    return nOwnProcess::RanInOwnProcess(state, std::string(row) + "/threads:" + std::to_string(state.range(0)) +
+                                                   "/zlib:" + std::to_string(state.range(1)) +
+                                                   "/min_time:2.000/manual_time");
 }
 
 void BM_ProjectSave(benchmark::State& state) {

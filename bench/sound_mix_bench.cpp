@@ -15,6 +15,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "bench/internal/own_process.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
 #include "sound/sound_data.h"
@@ -30,6 +31,8 @@ constexpr int32_t kTracks = 8;
 constexpr int32_t kRate = 48000;
 constexpr int32_t kSeconds = 10;
 constexpr int32_t kBlockFrames = 1024;
+constexpr const char* kMixRow = "SoundMix/Mix/8x48kHz_10s";
+constexpr const char* kOpenAndMixRow = "SoundMix/OpenAndMix/8x48kHz_10s";
 
 void PutLE(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -146,6 +149,9 @@ void Report(benchmark::State& state, double ours, double sox) {
 }
 
 void BM_SoundMix(benchmark::State& state) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(kMixRow) + "/manual_time")) {
+        return;
+    }
     cMixBench& bench = Bench();
     nSound::cTrackMixer* mixer = bench.ready ? bench.Open() : nullptr;
     if (mixer == nullptr || !bench.Sox()) {
@@ -166,9 +172,16 @@ void BM_SoundMix(benchmark::State& state) {
     }
     Report(state, ours, sox);
 }
-BENCHMARK(BM_SoundMix)->Name("SoundMix/Mix/8x48kHz_10s")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundMix)
+    ->Name(kMixRow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRow);
 
 void BM_SoundOpenAndMix(benchmark::State& state) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(kOpenAndMixRow) + "/manual_time")) {
+        return;
+    }
     cMixBench& bench = Bench();
     if (!bench.ready || !bench.Sox()) {
         state.SkipWithError("the sound files or sox are not available");
@@ -193,6 +206,10 @@ void BM_SoundOpenAndMix(benchmark::State& state) {
     }
     Report(state, ours, sox);
 }
-BENCHMARK(BM_SoundOpenAndMix)->Name("SoundMix/OpenAndMix/8x48kHz_10s")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundOpenAndMix)
+    ->Name(kOpenAndMixRow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRow);
 
 } // namespace

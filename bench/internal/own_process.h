@@ -180,4 +180,15 @@ inline void ReportFromOwnProcess(benchmark::State& state, const std::string& nam
     state.counters["own_process_iterations"] = iterations;
 }
 
+// The row's first step: in the parent process it runs the row called `name` (its full name in the row's own process)
+// there, reports its figures and gives true, and the body returns; in the row's own process it gives false and the
+// body goes on to time.
+inline bool RanInOwnProcess(benchmark::State& state, const std::string& name) {
+    if (InOwnProcess()) {
+        return false;
+    }
+    ReportFromOwnProcess(state, name);
+    return true;
+}
+
 } // namespace nOwnProcess
