@@ -8,7 +8,8 @@
 //   elliptical element, on the same 16-bit samples (0 or 65535, CV_16U): the peer's result holds the same values as
 //   ours. Timed: the grow or shrink alone on each side. Ours works in place, so its mask is restored from the input
 //   after each of its turns, untimed (TimeInTurnsWithReset); the peer writes to a separate matrix. Each of these rows
-//   runs in a process of its own: after the rows before it in the suite's process ours took twice its time alone.
+//   runs in a process of its own, so that what the rows before it leave in the suite's process (the allocator's
+//   state, threads) does not change its figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
