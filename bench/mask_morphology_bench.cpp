@@ -13,9 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
 
 #include "bench/bench_support.h"
 #include "bench/internal/own_process.h"

@@ -1,10 +1,10 @@
 // Decoding a movie: the first 100 frames of a 1080p H.264 movie read to B, G, R, A pixels through the program's
 // media stream binding (the library corvana_vbx64 in the runtime tree's data folder), and through the frame source
 // every consumer reads (OpenMovieFileSource over the same binding), against the ffmpeg tool decoding the same frames
-// to raw BGRA (written to /dev/null). Each row runs in a process of its own, so that what the rows before it leave in the
-// suite's process (the allocator's state, threads) does not change its figures; there the movie is made by ffmpeg,
-// untimed. Counters: ms_per_frame (ours),
-// ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1 we are faster).
+// to raw BGRA (written to /dev/null). Each row runs in a process of its own, so that what the rows before it leave
+// in the suite's process (the allocator's state, threads) does not change its figures; there the movie is made by
+// ffmpeg, untimed. Counters: ms_per_frame (ours), ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1
+// we are faster).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>

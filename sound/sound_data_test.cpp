@@ -193,8 +193,8 @@ TEST_F(SoundData, PeaksAreThoseOfOneReadPerWindow) {
             std::memset(&samples[at - at % size_t(bytes)], 0, size_t(bytes));
             samples[at - at % size_t(bytes) + size_t(bytes) - 1] = 0x80;
         }
-        auto* data = new cDataCache(PathOf("/sounds/varied.wav"), samples.data(), c.channels == 1 ? 1 : 2,
-                                    c.channels, c.bits, c.rate, c.frames);
+        auto* data = new cDataCache(PathOf("/sounds/varied.wav"), samples.data(), c.channels == 1 ? 1 : 2, c.channels,
+                                    c.bits, c.rate, c.frames);
         data->BuildPeaks();
         std::vector<int8_t> peaks;
         for (const nSound::cPeakArray* side : {&data->GetPeaksLeft(), &data->GetPeaksRight()}) {

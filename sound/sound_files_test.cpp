@@ -260,8 +260,8 @@ TEST_F(SoundFiles, WaveFilesReadTheSameWithTheShortCodecCheck) {
         int encoding, channels, bits;
         uint32_t rate;
         int32_t frames;
-        int32_t cutBytes;   // bytes dropped from the end of the samples (a part frame)
-        bool chunksAround;  // a LIST chunk before and after the samples
+        int32_t cutBytes;  // bytes dropped from the end of the samples (a part frame)
+        bool chunksAround; // a LIST chunk before and after the samples
     };
     const cCase cases[] = {
         {"16-bit stereo", 1, 2, 16, 44100, 90000, 0, false},
@@ -278,9 +278,8 @@ TEST_F(SoundFiles, WaveFilesReadTheSameWithTheShortCodecCheck) {
         std::string samples = VariedSamples(c.frames, c.channels, c.bits, uint32_t(c.frames));
         samples.resize(samples.size() - size_t(c.cutBytes));
         const std::string list = Chunk("LIST", "INFOISFT" + std::string("\x06\0\0\0tests\0", 10));
-        const std::string chunks = FormatChunk(c.encoding, c.channels, c.rate, c.bits) +
-                                   (c.chunksAround ? list : "") + Chunk("data", samples) +
-                                   (c.chunksAround ? list : "");
+        const std::string chunks = FormatChunk(c.encoding, c.channels, c.rate, c.bits) + (c.chunksAround ? list : "") +
+                                   Chunk("data", samples) + (c.chunksAround ? list : "");
         const cFilePath path = PathIn(std::string(c.name) + ".wav");
         WriteFile(path, Riff(chunks));
         for (int full = 0; full < 2; ++full) {
