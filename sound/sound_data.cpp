@@ -10,6 +10,7 @@
 #include "foundation/pointer_array.h"
 #include "sound/internal/pcm_converter.h"
 #include "sound/sound_files.h"
+#include "sound/track.h"
 
 namespace nSound {
 namespace {
@@ -55,34 +56,25 @@ int32_t SampleAs16(const uint8_t* frame, int32_t channel, int32_t bits) {
 constexpr int64_t kPeaksPerRead = 512;
 
 // The largest magnitude of channel 0 and of channel 1 (0 for one channel) over `count` frames, at most 32767 (the
-// magnitude of -32768 is kept inside the sample range).
-void LoudestSamples(const uint8_t* frames, int32_t count, int32_t bytesPerFrame, int32_t channels, int32_t bits,
+// magnitude of -32768 is kept inside the sample range). `bytes` lies in a buffer of 16-bit words, at a whole word
+// for 16-bit samples.
+void LoudestSamples(const uint8_t* bytes, int32_t count, int32_t bytesPerFrame, int32_t channels, int32_t bits,
                     int32_t& left, int32_t& right) {
+    if (bits == 16) {
+        const auto* samples = reinterpret_cast<const int16_t*>(bytes);
+        left = PeakOfFrames(samples, count, channels, 0);
+        right = channels >= 2 ? PeakOfFrames(samples, count, channels, 1) : 0;
+        return;
+    }
     left = 0;
     right = 0;
-    if (bits == 16 && channels <= 2) {
-        // The mixer format, and its mono form: the samples one after the other.
-        for (int32_t f = 0; f < count; ++f) {
-            int16_t value;
-            std::memcpy(&value, frames + size_t(f) * size_t(bytesPerFrame), 2);
-            left = std::max(left, std::abs(int32_t(value)));
-        }
-        for (int32_t f = 0; channels == 2 && f < count; ++f) {
-            int16_t value;
-            std::memcpy(&value, frames + size_t(f) * size_t(bytesPerFrame) + 2, 2);
-            right = std::max(right, std::abs(int32_t(value)));
-        }
-    } else {
-        for (int32_t f = 0; f < count; ++f) {
-            const uint8_t* frame = frames + size_t(f) * size_t(bytesPerFrame);
-            left = std::max(left, std::abs(SampleAs16(frame, 0, bits)));
-            if (channels >= 2) {
-                right = std::max(right, std::abs(SampleAs16(frame, 1, bits)));
-            }
+    for (int32_t f = 0; f < count; ++f) {
+        const uint8_t* frame = bytes + size_t(f) * size_t(bytesPerFrame);
+        left = std::max(left, std::min(32767, std::abs(SampleAs16(frame, 0, bits))));
+        if (channels >= 2) {
+            right = std::max(right, std::min(32767, std::abs(SampleAs16(frame, 1, bits))));
         }
     }
-    left = std::min(left, 32767);
-    right = std::min(right, 32767);
 }
 
 } // namespace
@@ -134,17 +126,19 @@ void cData::BuildPeaks() {
     auto windowStart = [&](int64_t i) { return int32_t(double(i) * double(count) * step); };
     // The windows of a run of peaks are read at once: one read per window cost more than looking at its frames.
     // Window starts only grow, so a run's frames go from its first window's start to its last window's end.
-    std::vector<uint8_t> scratch;
+    // Whole 16-bit words, so that the mixer format's samples are read as such.
+    std::vector<int16_t> scratch;
     int32_t loudest = 1;
     for (int64_t run = 0; run < peaks; run += kPeaksPerRead) {
         const int64_t runEnd = std::min<int64_t>(peaks, run + kPeaksPerRead);
         const int32_t first = windowStart(run);
         const int32_t frames = windowStart(runEnd - 1) + width - first;
-        scratch.assign(size_t(frames) * size_t(bytesPerFrame), uint8_t(0));
+        scratch.assign((size_t(frames) * size_t(bytesPerFrame) + 1) / 2, int16_t(0));
         int32_t delivered = 0;
         ReadFrames(scratch.data(), frames, delivered, first);
         for (int64_t i = run; i < runEnd; ++i) {
-            const uint8_t* window = scratch.data() + size_t(windowStart(i) - first) * size_t(bytesPerFrame);
+            const uint8_t* window = reinterpret_cast<const uint8_t*>(scratch.data()) +
+                                    size_t(windowStart(i) - first) * size_t(bytesPerFrame);
             int32_t left = 0;
             int32_t right = 0;
             LoudestSamples(window, width, bytesPerFrame, channels, bits, left, right);
