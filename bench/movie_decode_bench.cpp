@@ -3,8 +3,9 @@
 // every consumer reads (OpenMovieFileSource over the same binding), against the ffmpeg tool decoding the same frames
 // to raw BGRA (written to /dev/null). Each row runs in a process of its own, so that what the rows before it leave
 // in the suite's process (the allocator's state, threads) does not change its figures; there the movie is made by
-// ffmpeg, untimed. Counters: ms_per_frame (ours), ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1
-// we are faster).
+// ffmpeg, untimed, and the row runs for at least 4 s of our decoding (a turn takes over a second), three turns on each
+// side or more instead of one. Counters: ms_per_frame (ours), ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours:
+// above 1 we are faster).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -111,7 +112,7 @@ int64_t DecodeThroughSource(const std::string& movie, cRGBABlock& image) {
 
 // `row`: the row's name, which it runs under in its own process.
 void MovieDecodeRows(benchmark::State& state, const char* row, int64_t (*decode)(const std::string&, cRGBABlock&)) {
-    if (nOwnProcess::RanInOwnProcess(state, std::string(row) + "/manual_time")) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(row) + "/min_time:4.000/manual_time")) {
         return;
     }
     cMovieBench& bench = Bench();
@@ -152,7 +153,7 @@ BENCHMARK(BM_MovieDecode)
     ->Name(kDecodeRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Apply(nOwnProcess::OwnProcessRow);
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<4>);
 
 void BM_MovieSourceDecode(benchmark::State& state) {
     MovieDecodeRows(state, kSourceRow, &DecodeThroughSource);
@@ -161,6 +162,6 @@ BENCHMARK(BM_MovieSourceDecode)
     ->Name(kSourceRow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Apply(nOwnProcess::OwnProcessRow);
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<4>);
 
 } // namespace

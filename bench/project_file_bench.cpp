@@ -413,14 +413,6 @@ void BM_ProjectOpen(benchmark::State& state) {
     state.counters["same"] = same ? 1 : 0;
 }
 
-// The row in its own process runs for at least two seconds; the parent runs it once to start that process.
-void OwnProcessRowOfTwoSeconds(benchmark::internal::Benchmark* row) {
-    if (nOwnProcess::InOwnProcess()) {
-        row->MinTime(2.0);
-    }
-    nOwnProcess::OwnProcessRow(row);
-}
-
 } // namespace
 
 BENCHMARK(BM_ProjectSave)
@@ -429,11 +421,11 @@ BENCHMARK(BM_ProjectSave)
     ->ArgNames({"threads", "zlib"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Apply(OwnProcessRowOfTwoSeconds);
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<2>);
 BENCHMARK(BM_ProjectOpen)
     ->Args({1, 0})
     ->Args({1, 1})
     ->ArgNames({"threads", "zlib"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Apply(OwnProcessRowOfTwoSeconds);
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<2>);

@@ -38,6 +38,16 @@ inline void OwnProcessRow(benchmark::internal::Benchmark* row) {
     }
 }
 
+// The same for a row that runs for at least kSeconds in its own process (there its name gains
+// "/min_time:<kSeconds>.000"): for rows whose iterations are long enough that the default half second gives one or
+// two.
+template <int kSeconds> void OwnProcessRowOfSeconds(benchmark::internal::Benchmark* row) {
+    if (InOwnProcess()) {
+        row->MinTime(double(kSeconds));
+    }
+    OwnProcessRow(row);
+}
+
 // This process's own arguments after the program's name.
 inline std::vector<std::string> OwnArguments() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
