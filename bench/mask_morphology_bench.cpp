@@ -7,14 +7,18 @@
 // - Two-level grow and shrink in place (MaskGrowShrink, MaskShrink) beside cv::dilate and cv::erode with an
 //   elliptical element, on the same 16-bit samples (0 or 65535, CV_16U): the peer's result holds the same values as
 //   ours. Timed: the grow or shrink alone on each side. Ours works in place, so its mask is restored from the input
-//   after each of its turns, untimed (TimeInTurnsWithReset); the peer writes to a separate matrix.
+//   after each of its turns, untimed (TimeInTurnsWithReset); the peer writes to a separate matrix. Each of these rows
+//   runs in a process of its own, so that what the rows before it leave in the suite's process (the allocator's
+//   state, threads) does not change its figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
 
 #include "bench/bench_support.h"
+#include "bench/internal/own_process.h"
 #include "image/mask_block.h"
 #include "image/mask_morphology.h"
 
@@ -66,6 +70,10 @@ void BM_DilateMaximum16(benchmark::State& state) {
 void BM_GrowShrink(benchmark::State& state) {
     const int32_t radius = int32_t(state.range(0));
     const bool grow = state.range(1) != 0;
+    if (nOwnProcess::RanInOwnProcess(state, "BM_GrowShrink/" + std::to_string(radius) + "/" +
+                                                std::to_string(int(grow)) + "/manual_time")) {
+        return;
+    }
     cMask16Block input(kWidth, kHeight, 1), ours(kWidth, kHeight, 1);
     FillMask(input, true);
     cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kWidth, kHeight);
@@ -107,4 +115,5 @@ BENCHMARK(BM_GrowShrink)
     ->Args({2, 0})
     ->Args({6, 0})
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRow);

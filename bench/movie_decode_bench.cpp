@@ -1,8 +1,11 @@
 // Decoding a movie: the first 100 frames of a 1080p H.264 movie read to B, G, R, A pixels through the program's
 // media stream binding (the library corvana_vbx64 in the runtime tree's data folder), and through the frame source
 // every consumer reads (OpenMovieFileSource over the same binding), against the ffmpeg tool decoding the same frames
-// to raw BGRA (written to /dev/null). The movie is made by ffmpeg once per run. Counters: ms_per_frame (ours),
-// ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1 we are faster).
+// to raw BGRA (written to /dev/null). Each row runs in a process of its own, so that what the rows before it leave
+// in the suite's process (the allocator's state, threads) does not change its figures; there the movie is made by
+// ffmpeg, untimed, and the row runs for at least 4 s of our decoding (a turn takes over a second), three turns on each
+// side or more instead of one. Counters: ms_per_frame (ours), ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours:
+// above 1 we are faster).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -13,6 +16,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "bench/internal/own_process.h"
 #include "formats/movie_files.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"
@@ -106,7 +110,11 @@ int64_t DecodeThroughSource(const std::string& movie, cRGBABlock& image) {
     return sum;
 }
 
-void MovieDecodeRows(benchmark::State& state, int64_t (*decode)(const std::string&, cRGBABlock&)) {
+// `row`: the row's name, which it runs under in its own process.
+void MovieDecodeRows(benchmark::State& state, const char* row, int64_t (*decode)(const std::string&, cRGBABlock&)) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(row) + "/min_time:4.000/manual_time")) {
+        return;
+    }
     cMovieBench& bench = Bench();
     if (!bench.ready) {
         state.SkipWithError("ffmpeg or the media stream library is not available");
@@ -135,17 +143,25 @@ void MovieDecodeRows(benchmark::State& state, int64_t (*decode)(const std::strin
         state.counters["vs_ffmpeg"] = peer / ours;
     }
 }
+constexpr const char* kDecodeRow = "MovieDecode/H264_1080p_100frames";
+constexpr const char* kSourceRow = "MovieDecode/FrameSource_H264_1080p_100frames";
+
 void BM_MovieDecode(benchmark::State& state) {
-    MovieDecodeRows(state, &DecodeOurs);
+    MovieDecodeRows(state, kDecodeRow, &DecodeOurs);
 }
-BENCHMARK(BM_MovieDecode)->Name("MovieDecode/H264_1080p_100frames")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieDecode)
+    ->Name(kDecodeRow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<4>);
 
 void BM_MovieSourceDecode(benchmark::State& state) {
-    MovieDecodeRows(state, &DecodeThroughSource);
+    MovieDecodeRows(state, kSourceRow, &DecodeThroughSource);
 }
 BENCHMARK(BM_MovieSourceDecode)
-    ->Name("MovieDecode/FrameSource_H264_1080p_100frames")
+    ->Name(kSourceRow)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<4>);
 
 } // namespace

@@ -300,12 +300,9 @@ void SetCounters(benchmark::State& state, const double* totals) {
 
 // In the parent process: runs the row in a fresh process and reports its figures; true when it did so.
 bool RanInOwnProcess(benchmark::State& state, const char* row) {
-    if (nOwnProcess::InOwnProcess()) {
-        return false;
-    }
-    nOwnProcess::ReportFromOwnProcess(state, std::string(row) + "/threads:" + std::to_string(state.range(0)) +
-                                                 "/zlib:" + std::to_string(state.range(1)) + "/min_time:2.000/manual_time");
-    return true;
+    return nOwnProcess::RanInOwnProcess(state, std::string(row) + "/threads:" + std::to_string(state.range(0)) +
+                                                   "/zlib:" + std::to_string(state.range(1)) +
+                                                   "/min_time:2.000/manual_time");
 }
 
 void BM_ProjectSave(benchmark::State& state) {
@@ -416,14 +413,6 @@ void BM_ProjectOpen(benchmark::State& state) {
     state.counters["same"] = same ? 1 : 0;
 }
 
-// The row in its own process runs for at least two seconds; the parent runs it once to start that process.
-void OwnProcessRowOfTwoSeconds(benchmark::internal::Benchmark* row) {
-    if (nOwnProcess::InOwnProcess()) {
-        row->MinTime(2.0);
-    }
-    nOwnProcess::OwnProcessRow(row);
-}
-
 } // namespace
 
 BENCHMARK(BM_ProjectSave)
@@ -432,11 +421,11 @@ BENCHMARK(BM_ProjectSave)
     ->ArgNames({"threads", "zlib"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Apply(OwnProcessRowOfTwoSeconds);
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<2>);
 BENCHMARK(BM_ProjectOpen)
     ->Args({1, 0})
     ->Args({1, 1})
     ->ArgNames({"threads", "zlib"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Apply(OwnProcessRowOfTwoSeconds);
+    ->Apply(nOwnProcess::OwnProcessRowOfSeconds<2>);

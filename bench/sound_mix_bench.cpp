@@ -1,7 +1,16 @@
 // Mixing sound: eight tracks of 10 s of stereo 16-bit sound at 48 kHz, mixed by the track mixer in the blocks the
-// audio output asks for, against SoX mixing the same eight WAV files (`sox -m`, written to /dev/null). SoX opens and
-// decodes the files itself, so the pair is measured twice: "Mix" mixes sound already loaded (as during playback),
-// "OpenAndMix" opens the eight files first as well. Counters: ms_per_s_sound (ours, per second of sound),
+// audio output asks for, against SoX mixing the same eight WAV files (`sox -m`, raw 16-bit stereo at 48 kHz written
+// to /dev/null). Both sides give the same number of frames in the same format. SoX opens and decodes the files
+// itself, so the pair is measured twice:
+// - "Mix": ours mixes sound already loaded (as during playback): the whole 10 s in 1024-frame blocks, summed so that
+//   nothing is dropped. SoX's side is the whole `sox -m` run.
+// - "OpenAndMix": ours also opens the eight files first (GetSoundDataCache, forced: FFmpeg reads each file into
+//   sample data in the mixer format, held in the disk block store, and builds the peaks the timeline draws), then
+//   mixes as above and frees everything. SoX's side, the same run, includes starting its process (about a fifth of
+//   its time: `sox -n` doing nothing takes 21 ms where this run takes 104 ms) and mixing each file at 1/8 of its
+//   level with dither, where ours adds the samples as they are.
+// Each row runs in a process of its own, so that what the rows before it leave in the suite's process (the
+// allocator's state, threads) does not change its figures. Counters: ms_per_s_sound (ours, per second of sound),
 // sox_ms_per_s_sound, vs_sox (SoX's time over ours: above 1 we are faster).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +24,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "bench/internal/own_process.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
 #include "sound/sound_data.h"
@@ -30,6 +40,8 @@ constexpr int32_t kTracks = 8;
 constexpr int32_t kRate = 48000;
 constexpr int32_t kSeconds = 10;
 constexpr int32_t kBlockFrames = 1024;
+constexpr const char* kMixRow = "SoundMix/Mix/8x48kHz_10s";
+constexpr const char* kOpenAndMixRow = "SoundMix/OpenAndMix/8x48kHz_10s";
 
 void PutLE(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -146,6 +158,9 @@ void Report(benchmark::State& state, double ours, double sox) {
 }
 
 void BM_SoundMix(benchmark::State& state) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(kMixRow) + "/manual_time")) {
+        return;
+    }
     cMixBench& bench = Bench();
     nSound::cTrackMixer* mixer = bench.ready ? bench.Open() : nullptr;
     if (mixer == nullptr || !bench.Sox()) {
@@ -166,9 +181,16 @@ void BM_SoundMix(benchmark::State& state) {
     }
     Report(state, ours, sox);
 }
-BENCHMARK(BM_SoundMix)->Name("SoundMix/Mix/8x48kHz_10s")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundMix)
+    ->Name(kMixRow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRow);
 
 void BM_SoundOpenAndMix(benchmark::State& state) {
+    if (nOwnProcess::RanInOwnProcess(state, std::string(kOpenAndMixRow) + "/manual_time")) {
+        return;
+    }
     cMixBench& bench = Bench();
     if (!bench.ready || !bench.Sox()) {
         state.SkipWithError("the sound files or sox are not available");
@@ -193,6 +215,10 @@ void BM_SoundOpenAndMix(benchmark::State& state) {
     }
     Report(state, ours, sox);
 }
-BENCHMARK(BM_SoundOpenAndMix)->Name("SoundMix/OpenAndMix/8x48kHz_10s")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundOpenAndMix)
+    ->Name(kOpenAndMixRow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRow);
 
 } // namespace

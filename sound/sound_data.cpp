@@ -10,6 +10,7 @@
 #include "foundation/pointer_array.h"
 #include "sound/internal/pcm_converter.h"
 #include "sound/sound_files.h"
+#include "sound/track.h"
 
 namespace nSound {
 namespace {
@@ -48,6 +49,31 @@ int32_t SampleAs16(const uint8_t* frame, int32_t channel, int32_t bits) {
     }
     default:
         return 0;
+    }
+}
+
+// The peaks whose windows one read of BuildPeaks covers.
+constexpr int64_t kPeaksPerRead = 512;
+
+// The largest magnitude of channel 0 and of channel 1 (0 for one channel) over `count` frames, at most 32767 (the
+// magnitude of -32768 is kept inside the sample range). `bytes` lies in a buffer of 16-bit words, at a whole word
+// for 16-bit samples.
+void LoudestSamples(const uint8_t* bytes, int32_t count, int32_t bytesPerFrame, int32_t channels, int32_t bits,
+                    int32_t& left, int32_t& right) {
+    if (bits == 16) {
+        const auto* samples = reinterpret_cast<const int16_t*>(bytes);
+        left = PeakOfFrames(samples, count, channels, 0);
+        right = channels >= 2 ? PeakOfFrames(samples, count, channels, 1) : 0;
+        return;
+    }
+    left = 0;
+    right = 0;
+    for (int32_t f = 0; f < count; ++f) {
+        const uint8_t* frame = bytes + size_t(f) * size_t(bytesPerFrame);
+        left = std::max(left, std::min(32767, std::abs(SampleAs16(frame, 0, bits))));
+        if (channels >= 2) {
+            right = std::max(right, std::min(32767, std::abs(SampleAs16(frame, 1, bits))));
+        }
     }
 }
 
@@ -97,27 +123,31 @@ void cData::BuildPeaks() {
     }
     const double step = 1.0 / double(peaks);
     const int32_t width = std::max<int32_t>(1, int32_t(step * double(count)));
-    std::vector<uint8_t> scratch(size_t(width) * size_t(bytesPerFrame));
+    auto windowStart = [&](int64_t i) { return int32_t(double(i) * double(count) * step); };
+    // The windows of a run of peaks are read at once: one read per window cost more than looking at its frames.
+    // Window starts only grow, so a run's frames go from its first window's start to its last window's end.
+    // Whole 16-bit words, so that the mixer format's samples are read as such.
+    std::vector<int16_t> scratch;
     int32_t loudest = 1;
-    for (int64_t i = 0; i < peaks; ++i) {
+    for (int64_t run = 0; run < peaks; run += kPeaksPerRead) {
+        const int64_t runEnd = std::min<int64_t>(peaks, run + kPeaksPerRead);
+        const int32_t first = windowStart(run);
+        const int32_t frames = windowStart(runEnd - 1) + width - first;
+        scratch.assign((size_t(frames) * size_t(bytesPerFrame) + 1) / 2, int16_t(0));
         int32_t delivered = 0;
-        std::fill(scratch.begin(), scratch.end(), uint8_t(0));
-        ReadFrames(scratch.data(), width, delivered, int32_t(double(i) * double(count) * step));
-        int32_t left = 0;
-        int32_t right = 0;
-        for (int32_t f = 0; f < width; ++f) {
-            const uint8_t* frame = scratch.data() + size_t(f) * size_t(bytesPerFrame);
-            // The magnitude of -32768 is kept inside the sample range.
-            left = std::max(left, std::min(32767, std::abs(SampleAs16(frame, 0, bits))));
+        ReadFrames(scratch.data(), frames, delivered, first);
+        for (int64_t i = run; i < runEnd; ++i) {
+            const uint8_t* window = reinterpret_cast<const uint8_t*>(scratch.data()) +
+                                    size_t(windowStart(i) - first) * size_t(bytesPerFrame);
+            int32_t left = 0;
+            int32_t right = 0;
+            LoudestSamples(window, width, bytesPerFrame, channels, bits, left, right);
+            mPeaksLeft[int32_t(i)] = int8_t(left >> 8);
             if (channels >= 2) {
-                right = std::max(right, std::min(32767, std::abs(SampleAs16(frame, 1, bits))));
+                mPeaksRight[int32_t(i)] = int8_t(right >> 8);
             }
+            loudest = std::max(loudest, std::max(left, right));
         }
-        mPeaksLeft[int32_t(i)] = int8_t(left >> 8);
-        if (channels >= 2) {
-            mPeaksRight[int32_t(i)] = int8_t(right >> 8);
-        }
-        loudest = std::max(loudest, std::max(left, right));
     }
     // Scale so that the loudest peak reaches full height; quiet material would go above 127, so peaks are limited.
     const int32_t k = std::max(1, loudest * kPeakMaximum / 32767);

@@ -124,6 +124,90 @@ TEST_F(SoundData, PeaksCountTheirFramesAndStayInRange) {
     }
 }
 
+// Peaks as one read per window gives them: the loudest sample of each channel over `width` frames from the window's
+// start, scaled so that the loudest peak reaches 127.
+std::vector<int8_t> PeaksWindowByWindow(cData& data) {
+    const int64_t count = data.GetSampleCount();
+    const int32_t channels = data.GetChannelCount();
+    const int32_t bits = data.GetBitsPerChannel();
+    const int64_t peaks = count * nSound::kPeaksPerSecond / data.GetSamplingRate();
+    const double step = 1.0 / double(peaks);
+    const int32_t width = std::max<int32_t>(1, int32_t(step * double(count)));
+    std::vector<int32_t> loudest(size_t(peaks) * 2, 0);
+    int32_t top = 1;
+    std::vector<uint8_t> window(size_t(width) * size_t(data.GetBytesPerFrame()));
+    for (int64_t i = 0; i < peaks; ++i) {
+        int32_t delivered = 0;
+        data.ReadFrames(window.data(), width, delivered, int32_t(double(i) * double(count) * step));
+        for (int32_t f = 0; f < width; ++f) {
+            for (int32_t c = 0; c < std::min(channels, 2); ++c) {
+                const uint8_t* at = window.data() + size_t(f * channels + c) * size_t(bits / 8);
+                const int32_t sample = bits == 8    ? (at[0] - 128) * 256
+                                       : bits == 16 ? int16_t(at[0] | at[1] << 8)
+                                       : bits == 24 ? int16_t(at[1] | at[2] << 8)
+                                                    : int16_t(at[2] | at[3] << 8);
+                int32_t& most = loudest[size_t(i) * 2 + size_t(c)];
+                most = std::max(most, std::min(32767, std::abs(sample)));
+                top = std::max(top, most);
+            }
+        }
+    }
+    const int32_t k = std::max(1, top * 127 / 32767);
+    std::vector<int8_t> out;
+    for (int32_t c = 0; c < std::min(channels, 2); ++c) {
+        for (int64_t i = 0; i < peaks; ++i) {
+            out.push_back(int8_t(std::min(127, int32_t(int8_t(loudest[size_t(i) * 2 + size_t(c)] >> 8)) * 127 / k)));
+        }
+    }
+    return out;
+}
+
+// The peaks, read a run of windows at a time, are those of one read per window: every sample size and channel
+// count, window widths from 3 to 46 frames, runs cut by the end of the data, and the most negative sample.
+TEST_F(SoundData, PeaksAreThoseOfOneReadPerWindow) {
+    struct cCase {
+        const char* name;
+        int32_t channels, bits, rate, frames;
+    };
+    const cCase cases[] = {
+        {"16-bit stereo at 44100", 2, 16, 44100, 441000 + 17},
+        {"16-bit mono at 48000", 1, 16, 48000, 100003},
+        {"16-bit stereo at 8000, fewer peaks than a run", 2, 16, 8000, 1500},
+        {"8-bit stereo at 22050", 2, 8, 22050, 50000},
+        {"24-bit three channels at 96000", 3, 24, 96000, 120001},
+        {"32-bit stereo at 44100", 2, 32, 44100, 60000},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t bytes = c.bits / 8;
+        std::vector<uint8_t> samples(size_t(c.frames) * size_t(c.channels) * size_t(bytes));
+        uint32_t seed = uint32_t(c.frames);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // The level changes every few hundred bytes, so that neighbouring windows differ.
+            const uint32_t level = (i / 331) % 7 == 0 ? 255 : 1u << ((i / 331) % 8);
+            samples[i] = uint8_t((seed >> 24) % level);
+        }
+        // Some samples at -32768 (16-bit) or its neighbourhood in the other sizes.
+        for (size_t at = 1000; at + size_t(bytes) <= samples.size(); at += 7777 * size_t(bytes)) {
+            std::memset(&samples[at - at % size_t(bytes)], 0, size_t(bytes));
+            samples[at - at % size_t(bytes) + size_t(bytes) - 1] = 0x80;
+        }
+        auto* data = new cDataCache(PathOf("/sounds/varied.wav"), samples.data(), c.channels == 1 ? 1 : 2, c.channels,
+                                    c.bits, c.rate, c.frames);
+        data->BuildPeaks();
+        std::vector<int8_t> peaks;
+        for (const nSound::cPeakArray* side : {&data->GetPeaksLeft(), &data->GetPeaksRight()}) {
+            for (int32_t i = 0; i < side->Count(); ++i) {
+                peaks.push_back((*side)[i]);
+            }
+        }
+        EXPECT_TRUE(peaks == PeaksWindowByWindow(*data));
+        EXPECT_GT(data->GetPeaksLeft().Count(), 0);
+        data->Release();
+    }
+}
+
 TEST_F(SoundData, MonoDataHasNoRightPeaks) {
     std::vector<int16_t> samples(44100, 16384);
     auto* data = new cDataCache(PathOf("/sounds/mono.wav"), samples.data(), 1, 1, 16, 44100, 44100);

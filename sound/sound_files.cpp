@@ -135,6 +135,21 @@ void SetExternalSoundLoader(tExternalSoundLoader loader) {
 
 namespace {
 
+bool gFullWaveCodecProbe = false;
+
+// True when the file begins with the header of a RIFF WAVE file ("RIFF" or "RF64", a size, "WAVE").
+bool StartsAsWave(const cFilePath& path) {
+    const int fd = nPlatform::OpenFileDescriptor(path.GetNarrowText(), nPlatform::eFileOpen::kRead);
+    if (fd < 0) {
+        return false;
+    }
+    uint8_t header[12];
+    const bool read = nPlatform::ReadDescriptor(fd, header, sizeof header) == int64_t(sizeof header);
+    nPlatform::CloseDescriptor(fd);
+    return read && (std::memcmp(header, "RIFF", 4) == 0 || std::memcmp(header, "RF64", 4) == 0) &&
+           std::memcmp(header + 8, "WAVE", 4) == 0;
+}
+
 // Demuxer, decoder and the frames and packets between them, released together.
 struct cMediaReader {
     AVFormatContext* format = nullptr;
@@ -154,6 +169,14 @@ struct cMediaReader {
     bool Open(const cFilePath& path) {
         AVDictionary* options = nullptr;
         av_dict_set(&options, "protocol_whitelist", "file", 0);
+        // FFmpeg's WAVE reader checks whether 16-bit PCM data is really a compressed stream (MP3, DTS, AC-3, ...)
+        // by running every format probe it has over the first 32 packets, 4 KB to 128 KB of samples in six
+        // rounds: half the time of opening a plain WAV file. Only the first packet (4 KB) is checked here: a stream
+        // the probes recognise there is still decoded as such; one they would recognise only further on is read as
+        // the PCM samples the header declares, as the built-in WAVE reader reads it.
+        if (!gFullWaveCodecProbe && StartsAsWave(path)) {
+            av_dict_set(&options, "max_probe_packets", "1", 0);
+        }
         const std::string url = std::string("file:") + path.GetNarrowText();
         const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
         av_dict_free(&options);
@@ -314,6 +337,12 @@ cDataCache* OpenSoundWithMediaLibrary(const cFilePath& path) {
     }
     return gExternalLoader != nullptr ? gExternalLoader(path) : nullptr;
 }
+
+namespace nSoundFilesTesting {
+void SetFullWaveCodecProbe(bool full) {
+    gFullWaveCodecProbe = full;
+}
+} // namespace nSoundFilesTesting
 
 // ---- the built-in decoders ----
 

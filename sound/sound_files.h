@@ -26,6 +26,12 @@ cDataCache* GetSoundDataCache(const cFilePath& path, bool forced);
 // Opens the file through FFmpeg; null when the file is missing, excluded by its extension, has no audio stream that
 // decodes, or gives no frame, and then the result of the external loader modules.
 cDataCache* OpenSoundWithMediaLibrary(const cFilePath& path);
+namespace nSoundFilesTesting {
+// Whether RIFF WAVE files get FFmpeg's full check that 16-bit PCM data is not a compressed stream (32 packets)
+// instead of the program's check of the first packet; for tests that compare the two.
+void SetFullWaveCodecProbe(bool full);
+} // namespace nSoundFilesTesting
+
 // True for files the media library is not asked about ("txt", "png", "exe", ... by extension, without regard to
 // case).
 bool IsExcludedFromMediaLibrary(const cFilePath& path);

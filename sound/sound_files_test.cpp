@@ -18,6 +18,8 @@ extern "C" {
 #include "foundation/user_interaction.h"
 #include "platform/testing/run_program.h"
 #include "sound/internal/sound_test_support.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 
 namespace {
 
@@ -212,6 +214,109 @@ TEST_F(SoundFiles, OpenersReadEveryKindOfSoundFileIntoMixerData) {
         EXPECT_GT(data->GetPeaksLeft().Count(), 0);
         data->Release();
     }
+}
+
+// Samples of `bits` bits (8 unsigned, 16 or 24 signed, 32 float), `channels` interleaved: a tone whose level rises
+// from silence, with noise in its second half.
+std::string VariedSamples(int32_t frames, int32_t channels, int32_t bits, uint32_t seed) {
+    std::string out;
+    for (int32_t f = 0; f < frames; ++f) {
+        for (int32_t c = 0; c < channels; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = f > frames / 2 ? double(int32_t(seed >> 16) - 32768) / 32768.0 : 0.0;
+            const double value = 0.45 * double(f) / frames * std::sin(0.031 * f * (c + 1)) + 0.4 * noise;
+            if (bits == 8) {
+                PutLE(out, uint32_t(128 + int32_t(value * 127.0)), 1);
+            } else if (bits == 32) {
+                const float sample = float(value);
+                uint32_t word;
+                std::memcpy(&word, &sample, 4);
+                PutLE(out, word, 4);
+            } else {
+                PutLE(out, uint32_t(int32_t(value * double((1 << (bits - 1)) - 1))), bits / 8);
+            }
+        }
+    }
+    return out;
+}
+
+// Both channels' peaks, one after the other.
+std::vector<int8_t> PeaksOf(const cDataCache& data) {
+    std::vector<int8_t> peaks;
+    for (const nSound::cPeakArray* side : {&data.GetPeaksLeft(), &data.GetPeaksRight()}) {
+        for (int32_t i = 0; i < side->Count(); ++i) {
+            peaks.push_back((*side)[i]);
+        }
+    }
+    return peaks;
+}
+
+// WAV files of 16-bit samples have their first packet checked for a compressed stream, not FFmpeg's 32: the samples,
+// their peaks and their mix are the same as with the full check, in every sample format and with chunks around the
+// samples. All but one of the files are longer than the 32 packets.
+TEST_F(SoundFiles, WaveFilesReadTheSameWithTheShortCodecCheck) {
+    struct cCase {
+        const char* name;
+        int encoding, channels, bits;
+        uint32_t rate;
+        int32_t frames;
+        int32_t cutBytes;  // bytes dropped from the end of the samples (a part frame)
+        bool chunksAround; // a LIST chunk before and after the samples
+    };
+    const cCase cases[] = {
+        {"16-bit stereo", 1, 2, 16, 44100, 90000, 0, false},
+        {"16-bit stereo, chunks around, a part frame", 1, 2, 16, 44100, 70001, 3, true},
+        {"16-bit mono at 48000", 1, 1, 16, 48000, 100000, 0, false},
+        {"16-bit stereo, shorter than a packet", 1, 2, 16, 44100, 700, 0, true},
+        {"8-bit stereo at 22050", 1, 2, 8, 22050, 80000, 0, false},
+        {"24-bit stereo", 1, 2, 24, 44100, 60000, 0, true},
+        {"float mono at 32000", 3, 1, 32, 32000, 50000, 0, false},
+    };
+    std::vector<std::vector<cDataCache*>> opened(2);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string samples = VariedSamples(c.frames, c.channels, c.bits, uint32_t(c.frames));
+        samples.resize(samples.size() - size_t(c.cutBytes));
+        const std::string list = Chunk("LIST", "INFOISFT" + std::string("\x06\0\0\0tests\0", 10));
+        const std::string chunks = FormatChunk(c.encoding, c.channels, c.rate, c.bits) + (c.chunksAround ? list : "") +
+                                   Chunk("data", samples) + (c.chunksAround ? list : "");
+        const cFilePath path = PathIn(std::string(c.name) + ".wav");
+        WriteFile(path, Riff(chunks));
+        for (int full = 0; full < 2; ++full) {
+            nSound::nSoundFilesTesting::SetFullWaveCodecProbe(full != 0);
+            opened[size_t(full)].push_back(nSound::OpenSoundWithMediaLibrary(path));
+        }
+        nSound::nSoundFilesTesting::SetFullWaveCodecProbe(false);
+        cDataCache* ours = opened[0].back();
+        cDataCache* full = opened[1].back();
+        ASSERT_NE(ours, nullptr);
+        ASSERT_NE(full, nullptr);
+        ASSERT_EQ(ours->GetSampleCount(), full->GetSampleCount());
+        EXPECT_GT(ours->GetSampleCount(), int64_t(c.frames) * 44100 / c.rate - 64);
+        const int32_t count = ours->GetSampleCount();
+        std::vector<int16_t> a(size_t(count) * 2), b(size_t(count) * 2);
+        int32_t delivered = 0;
+        ours->ReadFrames(a.data(), count, delivered, 0);
+        full->ReadFrames(b.data(), count, delivered, 0);
+        EXPECT_TRUE(a == b);
+        EXPECT_GT(Loudest(*ours, 0, count), 4000);
+        EXPECT_TRUE(PeaksOf(*ours) == PeaksOf(*full));
+    }
+    // The mix of all the files, in the audio output's blocks.
+    std::vector<std::vector<int16_t>> mixes(2);
+    for (size_t way = 0; way < 2; ++way) {
+        nSound::cTrackMixer mixer;
+        for (cDataCache* data : opened[way]) {
+            mixer.AddTrack(new nSound::cTrackSimple(data));
+        }
+        std::vector<int16_t> block(2048);
+        for (int32_t first = 0; first < 100000; first += 1024) {
+            int32_t delivered = 0;
+            mixer.ReadFrames(block.data(), 1024, delivered, first);
+            mixes[way].insert(mixes[way].end(), block.begin(), block.end());
+        }
+    }
+    EXPECT_TRUE(mixes[0] == mixes[1]);
 }
 
 // Writes an AVI movie of tiny raw video frames and 16-bit stereo PCM sound, packets interleaved, through FFmpeg's

@@ -79,7 +79,28 @@ void ApplyFixedGain(int16_t* samples, int32_t count, int32_t gain) {
 
 int32_t PeakOfFrames(const int16_t* samples, int32_t frames, int32_t channels, int32_t channel) {
     int32_t most = 0;
-    for (int32_t f = 0; f < frames; ++f) {
+    int32_t f = 0;
+#if defined(__SSE2__)
+    // One or two channels: eight samples at a time, whose magnitudes a saturating negation keeps at 32767 at most;
+    // the lanes of the channel are looked at in the end.
+    if (nOS::UseSSE() && (channels == 1 || channels == 2) && frames >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i loudest = zero;
+        const int32_t count = frames * channels;
+        int32_t k = 0;
+        for (; k + 8 <= count; k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k));
+            loudest = _mm_max_epi16(loudest, _mm_max_epi16(v, _mm_subs_epi16(zero, v)));
+        }
+        alignas(16) int16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), loudest);
+        for (int32_t lane = channel; lane < 8; lane += channels) {
+            most = std::max(most, int32_t(lanes[lane]));
+        }
+        f = k / channels;
+    }
+#endif
+    for (; f < frames; ++f) {
         most = std::max(most, std::abs(int32_t(samples[size_t(f) * size_t(channels) + size_t(channel)])));
     }
     return std::min(most, 32767);

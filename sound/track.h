@@ -83,7 +83,8 @@ void ScaleMix(int16_t* buffer, const int32_t* accumulator, int32_t count, double
 // Vector code under the same switch when count >= 16.
 void ApplyFixedGain(int16_t* samples, int32_t count, int32_t gain);
 // The largest magnitude of channel `channel` over `frames` frames of `channels` interleaved samples, limited to 32767
-// (the magnitude of -32768 does not fit a 16-bit sample).
+// (the magnitude of -32768 does not fit a 16-bit sample). Vector code under the same switch for one or two channels
+// and at least 16 frames.
 int32_t PeakOfFrames(const int16_t* samples, int32_t frames, int32_t channels, int32_t channel);
 
 } // namespace nSound

@@ -15,6 +15,7 @@
 #include "sound/sound_data.h"
 #include "sound/sound_envelope.h"
 #include "sound/sound_files.h"
+#include "sound/track.h"
 #include "sound/track_simple.h"
 
 namespace {
@@ -81,6 +82,36 @@ TEST_F(TrackMixer, SumsAreScaledAndLimitedToTheSampleRange) {
             EXPECT_EQ(delivered, 40);
             for (int16_t sample : out) {
                 ASSERT_EQ(sample, c.expected);
+            }
+        }
+    }
+    nOS::SetUseSSE(vectorBefore);
+}
+
+// The peak of each channel is the same with the vector code as without: one to three channels, frame counts around
+// the vector's eight samples, loud samples (and -32768) placed anywhere.
+TEST(PeakOfFrames, VectorCodeGivesThePlainResult) {
+    std::mt19937 random(7);
+    std::vector<int16_t> samples(3 * 1100);
+    const bool vectorBefore = nOS::UseSSE();
+    for (int32_t channels = 1; channels <= 3; ++channels) {
+        for (const int32_t frames : {0, 1, 7, 15, 16, 17, 21, 23, 24, 100, 1001}) {
+            for (int32_t round = 0; round < 20; ++round) {
+                // Quiet noise with a few loud samples, -32768 among them.
+                for (int16_t& sample : samples) {
+                    sample = int16_t(int32_t(random() % 2001) - 1000);
+                }
+                for (int32_t loud = 0; loud < 3; ++loud) {
+                    const int32_t loudSamples[] = {-32768, 32767, -20000, 12345};
+                    samples[random() % samples.size()] = int16_t(loudSamples[random() % 4]);
+                }
+                for (int32_t channel = 0; channel < channels; ++channel) {
+                    nOS::SetUseSSE(false);
+                    const int32_t plain = nSound::PeakOfFrames(samples.data(), frames, channels, channel);
+                    nOS::SetUseSSE(true);
+                    ASSERT_EQ(nSound::PeakOfFrames(samples.data(), frames, channels, channel), plain)
+                        << channels << " channels, " << frames << " frames, channel " << channel;
+                }
             }
         }
     }

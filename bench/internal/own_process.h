@@ -38,6 +38,16 @@ inline void OwnProcessRow(benchmark::internal::Benchmark* row) {
     }
 }
 
+// The same for a row that runs for at least kSeconds in its own process (there its name gains
+// "/min_time:<kSeconds>.000"): for rows whose iterations are long enough that the default half second gives one or
+// two.
+template <int kSeconds> void OwnProcessRowOfSeconds(benchmark::internal::Benchmark* row) {
+    if (InOwnProcess()) {
+        row->MinTime(double(kSeconds));
+    }
+    OwnProcessRow(row);
+}
+
 // This process's own arguments after the program's name.
 inline std::vector<std::string> OwnArguments() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -178,6 +188,17 @@ inline void ReportFromOwnProcess(benchmark::State& state, const std::string& nam
         state.counters[key] = value;
     }
     state.counters["own_process_iterations"] = iterations;
+}
+
+// The row's first step: in the parent process it runs the row called `name` (its full name in the row's own process)
+// there, reports its figures and gives true, and the body returns; in the row's own process it gives false and the
+// body goes on to time.
+inline bool RanInOwnProcess(benchmark::State& state, const std::string& name) {
+    if (InOwnProcess()) {
+        return false;
+    }
+    ReportFromOwnProcess(state, name);
+    return true;
 }
 
 } // namespace nOwnProcess
