@@ -399,7 +399,7 @@ TEST(BlendRunRowTest, RowsInPiecesGiveTheJoinedBytes) {
                 storage.back().resize(size_t(n) + 64, 0x00);
                 pieces.push_back(storage.back().data());
             }
-            std::vector<uint8_t> stitch(size_t(size));
+            std::vector<uint8_t> stitch(static_cast<size_t>(size));
             for (const auto& [name, kernel] : kernels) {
                 for (int32_t opacity : {100, 255}) {
                     SCOPED_TRACE(testing::Message() << coding.name << ", pieces of " << pieceBytes << ", " << name
