@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/own_process.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -159,6 +160,10 @@ cProxyBench& Bench() {
 
 // Ours composes the 20 layers and codes the frame's strips (the stored frame is cleared, untimed, after each build).
 void BM_ProxyFrameBuild(benchmark::State& state) {
+    if (!nOwnProcess::InOwnProcess()) {
+        nOwnProcess::ReportFromOwnProcess(state, "BM_ProxyFrameBuild/manual_time");
+        return;
+    }
     cProxyBench& bench = Bench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
@@ -181,7 +186,7 @@ void BM_ProxyFrameBuild(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["vs_pixman_turbojpeg"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
 }
-BENCHMARK(BM_ProxyFrameBuild)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyFrameBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(nOwnProcess::OwnProcessRow);
 
 // Ours copies the stored strips out and decodes them on the worker pool, as playback does.
 void BM_ProxyFrameDraw(benchmark::State& state) {

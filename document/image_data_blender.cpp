@@ -186,13 +186,11 @@ int32_t cImageList::BlendImage(cRGBABlock* target, int32_t position, int32_t opa
 
 namespace {
 
-// Most coded bytes copied out for one parallel run; a longer run of layers is blended in several runs. A whole
-// 1920 x 1080 layer of the largest tiles fits.
+// Most coded bytes copied out for one parallel run (of tiles that cannot be read in place); a longer run of layers
+// is blended in several runs. A whole 1920 x 1080 layer of the largest tiles fits.
 constexpr int64_t kMaxLayerRunBytes = int64_t(16) << 20;
-// Room per layer for a short tile's bytes kept between tiles (a transparent tile codes to 5 bytes a row).
-constexpr size_t kSlotBytes = 1024;
 
-// Room for copied-out tiles.
+// Room for the tiles that cannot be read in place.
 struct cLayerRunBuffer {
     uint8_t* bytes = nullptr;
     int64_t capacity = 0;
@@ -231,16 +229,34 @@ void ReleaseLayerRunBuffer() {
     }
 }
 
-struct cStagedLayer {
+struct cRunLayer {
     tBlendRunKernel kernel;
     int32_t opacity;
 };
 
-// A run of tiled layers of one size, staged: per layer and tile the offset of its coded bytes (-1: nothing to blend).
+// Where one layer's tile lies: its coded bytes in the blocks mBlocks[first ...], cDiskMap::kBlockSize bytes to a
+// block. first < 0: nothing to blend.
+struct cTileBytes {
+    int32_t first = -1;
+    int32_t length = 0;
+};
+
+constexpr int32_t kMaxTileBlocks = (kTileBufferBytes + cDiskMap::kBlockSize - 1) / cDiskMap::kBlockSize;
+
+// A run of tiled layers of one size. Each tile is read where the disk map's cache keeps it (under a cache hold, with
+// a reference to each entry, so neither the store's lock nor the image store's is needed while the run blends); a
+// tile whose blocks cannot all be cached is copied into the run buffer instead.
 class cLayerRowBlender : public nOS::cParallelProcess {
 public:
     cLayerRowBlender(cRGBABlock* target, int32_t columns, int32_t rows)
         : mTarget(target), mColumns(columns), mRows(rows), mTileCount(columns * rows) {}
+    ~cLayerRowBlender() override {
+        for (cDiskMapEntry* entry : mHeld) {
+            cDiskMap::ReleaseEntry(entry);
+        }
+    }
+    cLayerRowBlender(const cLayerRowBlender&) = delete;
+    cLayerRowBlender& operator=(const cLayerRowBlender&) = delete;
 
     void Run() override { RunParallel(0, mRows - 1); }
 
@@ -249,11 +265,7 @@ public:
         const int32_t width = mTarget->Width();
         const int32_t height = mTarget->Height();
         const int32_t layerCount = int32_t(mLayers.size());
-        alignas(16) uint8_t buffer[kTileBufferBytes];
-        // Reading tile by tile: per layer, the last short entry read (runs of transparent or flat tiles share one)
-        // and its bytes, so that such a run is read once, as staging copies it once.
-        std::vector<const cDiskMapEntry*> slotEntries(mDirect ? size_t(layerCount) : 0, nullptr);
-        std::vector<uint8_t> slots(mDirect ? size_t(layerCount) * kSlotBytes : 0);
+        alignas(16) uint8_t stitch[kTileBufferBytes];
         for (int32_t t = row * mColumns; t < (row + 1) * mColumns; ++t) {
             int32_t left, top, tileWidth, tileHeight;
             cImageTiles::TileRect(t, mColumns, width, height, left, top, tileWidth, tileHeight);
@@ -261,116 +273,138 @@ public:
                 continue;
             }
             for (int32_t l = 0; l < layerCount; ++l) {
-                const uint8_t* source = nullptr;
-                if (mDirect) {
-                    // Read here, into a buffer that stays in the cache, rather than through a staging copy; the next
-                    // layer's tile is on its way from memory while this one is blended.
-                    const cImageTile* tile = mTileSets[size_t(l)]->Tile(t);
-                    const int32_t length = tile != nullptr ? tile->DataLength() : 0;
-                    if (length <= 0 || length > kTileBufferBytes) {
-                        continue;
-                    }
-                    source = buffer;
-                    if (length <= int32_t(kSlotBytes)) {
-                        uint8_t* slot = slots.data() + size_t(l) * kSlotBytes;
-                        if (slotEntries[size_t(l)] != tile->mData) {
-                            slotEntries[size_t(l)] = nullptr;
-                            if (!cDiskMapEntry::Read(tile->mData, slot, length)) {
-                                continue;
-                            }
-                            slotEntries[size_t(l)] = tile->mData;
-                        }
-                        source = slot;
-                    } else if (!cDiskMapEntry::Read(tile->mData, buffer, length)) {
-                        continue;
-                    }
-                    const int32_t nextLayer = l + 1 < layerCount ? l + 1 : 0;
-                    const int32_t nextTile = l + 1 < layerCount ? t : t + 1;
-                    if (nextTile < mTileCount) {
-                        if (const cImageTile* next = mTileSets[size_t(nextLayer)]->Tile(nextTile)) {
-                            cDiskMapEntry::WarmUp(next->mData);
-                        }
-                    }
-                } else {
-                    const int32_t offset = mOffsets[size_t(l) * size_t(mTileCount) + size_t(t)];
-                    if (offset < 0) {
-                        continue;
-                    }
-                    source = mBytes + offset;
+                const cTileBytes& tile = mTiles[size_t(l) * size_t(mTileCount) + size_t(t)];
+                if (tile.first < 0) {
+                    continue;
                 }
-                const cStagedLayer& layer = mLayers[size_t(l)];
-                for (int32_t r = 0; r < tileHeight; ++r) {
-                    source = layer.kernel(mTarget->Row(top + r) + left, source, tileWidth, layer.opacity);
+                // The first block of the next layer's tile is on its way from memory while this one is blended (the
+                // walk asks for each further block of a tile as it starts the one before).
+                const int32_t nextLayer = l + 1 < layerCount ? l + 1 : 0;
+                const int32_t nextTile = l + 1 < layerCount ? t : t + 1;
+                if (nextTile < mTileCount) {
+                    WarmUp(mTiles[size_t(nextLayer) * size_t(mTileCount) + size_t(nextTile)]);
                 }
+                const cRunLayer& layer = mLayers[size_t(l)];
+                // Stored tiles are well formed: a tile that is not (false) keeps the rows blended before its fault.
+                BlendRunRowsInPieces(layer.kernel, mTarget->Row(top) + left, width, mBlocks.data() + tile.first,
+                                     cDiskMap::kBlockSize, tile.length, tileWidth, tileHeight, layer.opacity, stitch);
             }
         }
     }
 
-    // Takes one tile set into a run that reads its tiles as it blends them (one processor: the run stays on the
-    // thread that holds the store lock, which must hold it until the run is over).
-    void Add(const cImageTiles* tiles, tBlendRunKernel kernel, int32_t opacity) {
-        mDirect = true;
-        mLayers.push_back(cStagedLayer{kernel, opacity});
-        mTileSets.push_back(tiles);
-    }
-
-    // Copies one tile set's coded bytes after `used` bytes of the buffer; false when it does not fit in `limit`.
-    // Requires the store lock.
-    bool Stage(const cImageTiles* tiles, tBlendRunKernel kernel, int32_t opacity, cLayerRunBuffer& buffer,
-               int64_t& used, int64_t limit) {
-        // Room for every tile, counting a run of tiles that share one entry once.
-        int64_t wanted = 0;
-        const cDiskMapEntry* previous = nullptr;
-        for (int32_t t = 0; t < mTileCount; ++t) {
-            const cImageTile* tile = tiles->Tile(t);
-            const int32_t length = tile != nullptr ? tile->DataLength() : 0;
-            if (length > 0 && length <= kTileBufferBytes && tile->mData != previous) {
-                wanted += length;
-                previous = tile->mData;
-            }
-        }
-        if (used + wanted > limit || !buffer.Reserve(used + wanted)) {
-            return false;
-        }
-        mLayers.push_back(cStagedLayer{kernel, opacity});
-        mOffsets.resize(mOffsets.size() + size_t(mTileCount), -1);
-        int32_t* offsets = mOffsets.data() + mOffsets.size() - size_t(mTileCount);
+    // Takes one tile set into the run: its tiles located in the cache, those that cannot be copied after `used` bytes
+    // of the buffer. False (the run unchanged) when those do not fit in `limit`. Requires the store lock and a cache
+    // hold that lasts until the run is over.
+    bool Add(const cImageTiles* tiles, tBlendRunKernel kernel, int32_t opacity, cLayerRunBuffer& buffer, int64_t& used,
+             int64_t limit) {
+        const size_t blocksBefore = mBlocks.size();
+        const size_t heldBefore = mHeld.size();
+        const size_t copiesBefore = mCopies.size();
+        std::vector<cTileBytes> tileBytes(static_cast<size_t>(mTileCount));
+        // A run of tiles that share one entry (transparent or flat tiles) is located, or copied, once.
         const cDiskMapEntry* last = nullptr;
-        int32_t lastOffset = -1;
+        cTileBytes lastBytes;
+        int64_t wanted = 0;
         for (int32_t t = 0; t < mTileCount; ++t) {
             const cImageTile* tile = tiles->Tile(t);
             const int32_t length = tile != nullptr ? tile->DataLength() : 0;
             if (length <= 0 || length > kTileBufferBytes) {
                 continue;
             }
-            if (tile->mData == last) {
-                offsets[t] = lastOffset;
-            } else if (cDiskMapEntry::Read(tile->mData, buffer.bytes + used, length)) {
-                // A tile that cannot be read is skipped, as the single-image blend skips it.
-                offsets[t] = int32_t(used);
+            if (tile->mData != last) {
                 last = tile->mData;
-                lastOffset = int32_t(used);
-                used += length;
+                lastBytes.first = int32_t(mBlocks.size());
+                lastBytes.length = length;
+                mBlocks.resize(mBlocks.size() + size_t(kMaxTileBlocks));
+                const int32_t found = cDiskMapEntry::CachedBlocks(tile->mData, mBlocks.data() + lastBytes.first,
+                                                                  kMaxTileBlocks);
+                if (found > 0) {
+                    mBlocks.resize(size_t(lastBytes.first) + size_t(found));
+                    cDiskMap::AddRef(tile->mData);
+                    mHeld.push_back(tile->mData);
+                } else {
+                    mBlocks.resize(size_t(lastBytes.first) + size_t((length + cDiskMap::kBlockSize - 1) /
+                                                                    cDiskMap::kBlockSize));
+                    mCopies.push_back(cCopy{tile->mData, lastBytes.first, length, 0});
+                    wanted += length;
+                }
+            }
+            tileBytes[size_t(t)] = lastBytes;
+        }
+        if (wanted > 0 && (used + wanted > limit || !buffer.Reserve(used + wanted))) {
+            for (size_t i = heldBefore; i < mHeld.size(); ++i) {
+                cDiskMap::ReleaseEntry(mHeld[i]);
+            }
+            mBlocks.resize(blocksBefore);
+            mHeld.resize(heldBefore);
+            mCopies.resize(copiesBefore);
+            return false;
+        }
+        for (size_t i = copiesBefore; i < mCopies.size(); ++i) {
+            cCopy& copy = mCopies[i];
+            // A tile that cannot be read is skipped, as the single-image blend skips it.
+            if (!cDiskMapEntry::Read(copy.entry, buffer.bytes + used, copy.length)) {
+                copy.offset = -1;
+                continue;
+            }
+            copy.offset = used;
+            used += copy.length;
+        }
+        mLayers.push_back(cRunLayer{kernel, opacity});
+        mTiles.insert(mTiles.end(), tileBytes.begin(), tileBytes.end());
+        return true;
+    }
+
+    // The copied tiles' blocks, once the buffer holds them all.
+    void SetBytes(const uint8_t* bytes) {
+        for (const cCopy& copy : mCopies) {
+            for (int32_t i = 0; i * cDiskMap::kBlockSize < copy.length; ++i) {
+                mBlocks[size_t(copy.first + i)] =
+                    copy.offset >= 0 ? bytes + copy.offset + int64_t(i) * cDiskMap::kBlockSize : nullptr;
             }
         }
-        return true;
+        if (mCopies.empty()) {
+            return;
+        }
+        // Tiles whose copy failed are left out.
+        for (cTileBytes& tile : mTiles) {
+            if (tile.first >= 0 && mBlocks[size_t(tile.first)] == nullptr) {
+                tile.first = -1;
+            }
+        }
     }
 
     bool Empty() const { return mLayers.empty(); }
     int32_t TileCount() const { return mTileCount; }
-    void SetBytes(const uint8_t* bytes) { mBytes = bytes; }
 
 private:
+    // A tile copied into the run buffer: its entry, where its block addresses go, its length and offset (-1: the
+    // read failed).
+    struct cCopy {
+        cDiskMapEntry* entry;
+        int32_t first;
+        int32_t length;
+        int64_t offset;
+    };
+
+    // Asks the processor for the first block of the tile's bytes without waiting for them.
+    void WarmUp(const cTileBytes& tile) const {
+        if (tile.first < 0) {
+            return;
+        }
+        PrefetchBytes(mBlocks[size_t(tile.first)], std::min(tile.length, cDiskMap::kBlockSize));
+    }
+
     cRGBABlock* mTarget;
     int32_t mColumns;
     int32_t mRows;
     int32_t mTileCount;
-    std::vector<cStagedLayer> mLayers;
-    std::vector<int32_t> mOffsets;
-    const uint8_t* mBytes = nullptr;
-    // A run whose tiles are read as they are blended: the layers' tile sets.
-    bool mDirect = false;
-    std::vector<const cImageTiles*> mTileSets;
+    std::vector<cRunLayer> mLayers;
+    // Per layer and tile, where its bytes lie.
+    std::vector<cTileBytes> mTiles;
+    std::vector<const uint8_t*> mBlocks;
+    std::vector<cDiskMapEntry*> mHeld;
+    std::vector<cCopy> mCopies;
 };
 
 } // namespace
@@ -398,9 +432,8 @@ int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int
         // the buffer by itself) goes the single-image way, after the run before it.
         bool alone = false;
         int64_t used = 0;
-        // With one processor the run stays on this thread, which holds the store lock through it: each tile is read
-        // into a buffer beside its blending, as the single-image blend does, instead of being copied out first.
-        const bool direct = nOS::GetProcessorCount() < 2;
+        // The run reads the tiles where the cache keeps them: nothing leaves the cache until it is over.
+        const cDiskMap::cCacheHold cacheHold;
         {
             nOS::cProcessLockGuard hold(GetImageStoreLock());
             for (; next < count; ++next) {
@@ -420,20 +453,14 @@ int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int
                 const tBlendRunKernel kernel = GetBlendingModeRunKernel(layer.mode);
                 if (entry->mTiles == nullptr || !target->HasPixels() || kernel == nullptr ||
                     entry->mTiles->TileCount() != run.TileCount() ||
-                    (!direct && !run.Stage(entry->mTiles, kernel, layer.opacity, buffer, used, kMaxLayerRunBytes))) {
+                    !run.Add(entry->mTiles, kernel, layer.opacity, buffer, used, kMaxLayerRunBytes)) {
                     alone = run.Empty();
                     break;
                 }
-                if (direct) {
-                    run.Add(entry->mTiles, kernel, layer.opacity);
-                }
                 ++blended;
             }
-            if (direct && !run.Empty()) {
-                run.Run();
-            }
         }
-        if (!direct && !run.Empty()) {
+        if (!run.Empty()) {
             run.SetBytes(buffer.bytes);
             run.Run();
         }

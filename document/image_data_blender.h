@@ -54,9 +54,10 @@ struct cImageBlendLayer {
 };
 
 // Blends the layers onto the target in order, giving what BlendImage gives called for each layer in turn. Runs of
-// layers held as tiles are blended together: their coded tiles are copied out under the image store lock, which is
-// then let go, and one parallel run takes a row of tiles as its item, laying every layer of the run on each tile
-// before the next. With one processor nothing is copied out: the run reads each tile as it blends it, under the lock.
+// layers held as tiles are blended together: under the image store lock each tile is located where the disk map's
+// cache keeps it (a reference taken to its entry, and the cache held so that nothing leaves it; a tile that cannot be
+// cached is copied out instead), the lock is let go, and one parallel run takes a row of tiles as its item, laying
+// every layer of the run on each tile before the next, reading the tiles in place.
 // Returns how many layers were blended: a layer whose list differs from the target in size, or whose entry is missing,
 // is left out, as BlendImage leaves it.
 int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int32_t count);

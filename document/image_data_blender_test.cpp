@@ -9,6 +9,7 @@
 #include "document/image_list.h"
 #include "document/image_tiles.h"
 #include "document/internal/image_store_test_support.h"
+#include "foundation/disk_block_store.h"
 #include "foundation/process_lock.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
@@ -251,8 +252,44 @@ TEST_F(ImageDataBlender, LayersBlendAsImagesInTurn) {
     }
 }
 
+// Layers whose tiles the disk map's cache cannot hold while a blend holds it (a cache of 128 blocks for hundreds of
+// tiles): the tiles that cannot be located in the cache are copied out instead, and the frame is the one blending the
+// images in turn gives.
+TEST_F(ImageDataBlender, LayersBlendAsImagesWhenTheCacheCannotHoldThem) {
+    const int32_t width = 640, height = 384;
+    std::vector<std::unique_ptr<cImageList>> lists;
+    std::vector<cImageBlendLayer> layers;
+    const int32_t modes[] = {kBlendColor, kBlendMultiply, kBlendColor};
+    for (int32_t mode : modes) {
+        lists.push_back(std::make_unique<cImageList>("uncached", width, height, 1.0));
+        cRGBABlock image(width, height);
+        FillRandom(image, mRandom);
+        ASSERT_NE(lists.back()->InsertImage(&image, 0), 0u);
+        layers.push_back(cImageBlendLayer{lists.back().get(), 0, 230, mode});
+    }
+    cDiskMap::SetBudget(int64_t(cDiskMap::kChunkBlocks) * cDiskMap::kCacheBlockBytes);
+    cDiskMap::ResizeCache();
+    cRGBABlock background(width, height);
+    FillRandom(background, mRandom);
+    cRGBABlock expected(width, height);
+    cRGBABlock::CopyPixelsTo(&background, &expected);
+    for (const cImageBlendLayer& layer : layers) {
+        ASSERT_EQ(layer.list->BlendImage(&expected, 0, layer.opacity, layer.mode), 1);
+    }
+    for (int32_t processors : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << processors << " processors");
+        nOS::SetProcessorOverride(processors);
+        cRGBABlock target(width, height);
+        cRGBABlock::CopyPixelsTo(&background, &target);
+        EXPECT_EQ(BlendImageLayers(&target, layers.data(), int32_t(layers.size())), 3);
+        EXPECT_TRUE(SamePixels(target, expected));
+        EXPECT_LE(cDiskMap::Statistics(2), int64_t(cDiskMap::kChunkBlocks) * cDiskMap::kCacheBlockBytes);
+    }
+    nOS::SetProcessorOverride(0);
+}
+
 // Layers of flat tiles (runs of tiles that share one short entry) in different colours, blended together on one
-// processor, where each layer keeps its run's bytes between tiles: each layer lays its own colour.
+// processor, where each run of tiles is located once per layer: each layer lays its own colour.
 TEST_F(ImageDataBlender, FlatLayersKeepTheirOwnTiles) {
     const cRGBAPixel colours[] = {{200, 10, 10, 255}, {0, 60, 0, 128}, {30, 0, 90, 180}};
     std::vector<std::unique_ptr<cImageList>> lists;

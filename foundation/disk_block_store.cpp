@@ -269,6 +269,7 @@ struct cStore {
     int32_t backgroundState = kBackgroundIdle;
     cCacheBlock* cursor = nullptr;
     std::atomic<int32_t> suspension{0};
+    int32_t cacheHolds = 0; // live cCacheHold objects: no block leaves the cache while above 0
 
     bool growthBlocked = false;
     double failedGrowthTime = 0.0;
@@ -509,7 +510,7 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
     if (gStore.freeCache.head == nullptr && gStore.allowance >= kChunkBlocks) {
         AllocateChunk();
     }
-    if (gStore.freeCache.head == nullptr) {
+    if (gStore.freeCache.head == nullptr && gStore.cacheHolds == 0) {
         for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr; ++i) {
             if (!Evict(gStore.used.tail)) {
                 break;
@@ -537,7 +538,7 @@ void ReturnCacheBlock(cCacheBlock* block) {
 
 // Gives the last chunk back to the system; false when one of its changed blocks cannot be written.
 bool GiveBackChunk() {
-    if (gStore.chunkCount == 0) {
+    if (gStore.chunkCount == 0 || gStore.cacheHolds > 0) {
         return false;
     }
     cCacheBlock* chunk = gStore.chunks[gStore.chunkCount - 1];
@@ -804,7 +805,49 @@ void cDiskMapEntry::WarmUp(const cDiskMapEntry* entry) {
     }
 }
 
+int32_t cDiskMapEntry::CachedBlocks(const cDiskMapEntry* entry, const uint8_t** blocks, int32_t capacity) {
+    if (entry == nullptr || blocks == nullptr) {
+        return 0;
+    }
+    const cEntryRecord* record = AsRecord(entry);
+    const int32_t count = int32_t((int64_t(record->size) + kBlockSize - 1) / kBlockSize);
+    if (count <= 0 || count > capacity) {
+        return 0;
+    }
+    cLockHold hold;
+    if (record->memoryCopy != nullptr) {
+        // A memory copy is one piece: its blocks are consecutive slices of it.
+        for (int32_t i = 0; i < count; ++i) {
+            blocks[i] = record->memoryCopy + size_t(i) * kBlockSize;
+        }
+        return count;
+    }
+    if (!HasBlocks(record)) {
+        return 0;
+    }
+    int32_t found = 0;
+    for (uint32_t b = record->firstBlock; b != 0 && found < count; b = Record(b).next) {
+        bool failed = false;
+        const cCacheBlock* block = CachedBlock(b, failed);
+        if (block == nullptr) {
+            return 0;
+        }
+        blocks[found++] = block->data;
+    }
+    return found == count ? count : 0;
+}
+
 // ---- cDiskMap ----
+
+cDiskMap::cCacheHold::cCacheHold() {
+    cLockHold hold;
+    ++gStore.cacheHolds;
+}
+
+cDiskMap::cCacheHold::~cCacheHold() {
+    cLockHold hold;
+    --gStore.cacheHolds;
+}
 
 bool cDiskMap::Initialise(int64_t budget) {
     cLockHold hold;

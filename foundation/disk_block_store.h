@@ -24,6 +24,12 @@ public:
     // Asks the processor to fetch the bytes of the entry's blocks that are in memory, without waiting for them: a
     // Read soon after finds them in its caches. Changes nothing.
     static void WarmUp(const cDiskMapEntry* entry);
+    // Where the entry's bytes lie, for reading them in place: the address of each of its blocks in order, every block
+    // holding cDiskMap::kBlockSize bytes but the last, which holds the rest. The blocks are brought into the cache
+    // first (and count as used, as by Read). Returns how many addresses were written, or 0 for a null or empty entry,
+    // one of more than `capacity` blocks, and when a block could not be cached or read. The addresses stay valid while
+    // the caller holds a cDiskMap::cCacheHold taken before the call and a reference to the entry.
+    static int32_t CachedBlocks(const cDiskMapEntry* entry, const uint8_t** blocks, int32_t capacity);
 
 protected:
     cDiskMapEntry() = default;
@@ -71,6 +77,17 @@ public:
     // towards the most recent; after the walk, a step with full = true rebuilds the free list. Returns false at once
     // when the store's lock is held, and when there is nothing left to do.
     static bool BackgroundStep(bool full);
+
+    // While a hold lives no block leaves the cache (nothing is evicted, no cache memory is given back), so that the
+    // addresses CachedBlocks gave stay valid without the store's lock; stores and reads that find no free cache
+    // block meanwhile go to the file directly. Holds are short (one composed frame) and may be taken on any thread.
+    class cCacheHold {
+    public:
+        cCacheHold();
+        ~cCacheHold();
+        cCacheHold(const cCacheHold&) = delete;
+        cCacheHold& operator=(const cCacheHold&) = delete;
+    };
     static int32_t SuspendBackground();
     static int32_t ResumeBackground();
 

@@ -468,6 +468,72 @@ TEST_F(DiskMap, ResizingGivesBackChunksDownToTheBudget) {
     CheckAll();
 }
 
+// The bytes at the addresses CachedBlocks gives, joined.
+std::vector<uint8_t> Joined(const uint8_t* const* blocks, int32_t count, size_t size) {
+    std::vector<uint8_t> bytes;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t n = std::min<size_t>(size_t(kBlock), size - bytes.size());
+        bytes.insert(bytes.end(), blocks[i], blocks[i] + n);
+    }
+    return bytes;
+}
+
+// Entries read in place: CachedBlocks gives every block of an entry on file or in memory, and under a cache hold the
+// blocks stay where they are, with their bytes, while stores that overflow the cache and a memory release come and go.
+TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
+    Open(kChunkBytes);
+    // The first store cannot grow the file: it is kept in memory.
+    cDiskMap::cFaults faults;
+    faults.growths = 1;
+    cDiskMap::SetFaultsForTesting(faults);
+    cDiskMapEntry* inMemory = Store(3 * kBlock + 5, 1);
+    ASSERT_EQ(cDiskMap::FirstBlockForTesting(inMemory), 0u);
+    gNow += 20.0;
+    cDiskMapEntry* large = Store(5 * kBlock + 100, 2);
+    cDiskMapEntry* small = Store(300, 3);
+    ASSERT_NE(cDiskMap::FirstBlockForTesting(large), 0u);
+    const uint8_t* blocks[16] = {};
+    EXPECT_EQ(cDiskMapEntry::CachedBlocks(large, blocks, 5), 0) << "six blocks do not fit in five";
+    EXPECT_EQ(cDiskMapEntry::CachedBlocks(nullptr, blocks, 16), 0);
+    {
+        const cDiskMap::cCacheHold hold;
+        struct cCase {
+            cDiskMapEntry* entry;
+            size_t size;
+            uint32_t seed;
+            int32_t blocks;
+        };
+        const cCase cases[] = {{inMemory, 3 * kBlock + 5, 1, 4}, {large, 5 * kBlock + 100, 2, 6}, {small, 300, 3, 1}};
+        std::vector<std::vector<const uint8_t*>> located;
+        for (const cCase& test : cases) {
+            const uint8_t* at[16] = {};
+            ASSERT_EQ(cDiskMapEntry::CachedBlocks(test.entry, at, 16), test.blocks);
+            ASSERT_EQ(Joined(at, test.blocks, test.size), Pattern(test.size, test.seed));
+            located.emplace_back(at, at + test.blocks);
+        }
+        // Twice the cache's blocks stored while held: nothing is evicted, the rest goes to the file.
+        for (uint32_t i = 0; i < 64; ++i) {
+            ASSERT_NE(Store(4 * kBlock, 100 + i), nullptr);
+        }
+        EXPECT_LE(cDiskMap::Statistics(2), kChunkBytes);
+        cDiskMap::ReleaseCacheMemory();
+        EXPECT_EQ(cDiskMap::Statistics(2), kChunkBytes) << "no chunk is given back while held";
+        for (size_t c = 0; c < located.size(); ++c) {
+            EXPECT_EQ(Joined(located[c].data(), cases[c].blocks, cases[c].size),
+                      Pattern(cases[c].size, cases[c].seed))
+                << "entry " << c;
+        }
+        CheckAll();
+    }
+    // Let go, the cache evicts and gives back again.
+    for (uint32_t i = 0; i < 64; ++i) {
+        ASSERT_NE(Store(4 * kBlock, 200 + i), nullptr);
+    }
+    CheckAll();
+    cDiskMap::ReleaseCacheMemory();
+    EXPECT_EQ(cDiskMap::Statistics(2), 0);
+}
+
 TEST_F(DiskMap, StatisticsBeyond32Bits) {
     Open(0);
     const int64_t storesBefore = cDiskMap::StoreCount();

@@ -1018,6 +1018,139 @@ const uint8_t* SkipCodedRow(const uint8_t* source, int32_t count) {
 
 } // namespace
 
+namespace {
+
+// Most bytes a row copied into the stitch buffer may have.
+constexpr int32_t kMaxStitchBytes = 20480;
+
+// The end of one coded row of count pixels that starts at `source` and lies wholly before `end`; null when it does
+// not (it runs past `end`, or the bytes end first).
+inline const uint8_t* RowEndBefore(const uint8_t* source, const uint8_t* end, int32_t count) {
+    for (int32_t done = 0; done < count;) {
+        if (source >= end) {
+            return nullptr;
+        }
+        const int32_t header = int8_t(*source);
+        if (header == -128) {
+            ++source;
+            continue;
+        }
+        const int32_t length = header < 0 ? 1 - header : header + 1;
+        const int64_t bytes = header < 0 ? 5 : 1 + 4 * int64_t(length);
+        if (end - source < bytes) {
+            return nullptr;
+        }
+        source += bytes;
+        done += length;
+    }
+    return source;
+}
+
+// The byte length of the coded row of count pixels at offset `at` of the pieced bytes; -1 when the bytes end first.
+int32_t PiecedRowBytes(const uint8_t* const* pieces, int32_t pieceBytes, int32_t size, int32_t at, int32_t count) {
+    int64_t position = at;
+    for (int32_t done = 0; done < count;) {
+        if (position >= size) {
+            return -1;
+        }
+        const int32_t header = int8_t(pieces[position / pieceBytes][position % pieceBytes]);
+        if (header == -128) {
+            ++position;
+            continue;
+        }
+        const int32_t length = header < 0 ? 1 - header : header + 1;
+        position += header < 0 ? 5 : 1 + 4 * int64_t(length);
+        done += length;
+    }
+    return position <= size ? int32_t(position - at) : -1;
+}
+
+} // namespace
+
+bool BlendRunRowsInPieces(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride,
+                          const uint8_t* const* pieces, int32_t pieceBytes, int32_t size, int32_t count, int32_t rows,
+                          int32_t opacity, uint8_t* stitch) {
+    if (count <= 0 || rows <= 0) {
+        return true;
+    }
+    if (pieceBytes <= 0 || size <= 0) {
+        return false;
+    }
+    // The walk finds each row's end from its run headers, one load after another: a piece's lines are asked for
+    // together before it is walked (and the next piece's while it is), so that the walk does not wait for each line
+    // in turn.
+    const int32_t pieceCount = int32_t((int64_t(size) + pieceBytes - 1) / pieceBytes);
+    auto fetch = [&](int32_t which) {
+        if (which < pieceCount) {
+            const int32_t bytes = int32_t(std::min<int64_t>(pieceBytes, size - int64_t(which) * pieceBytes));
+            PrefetchBytes(pieces[which], bytes);
+        }
+    };
+    fetch(0);
+    int32_t piece = 0;
+    int32_t fetched = 0;
+    int32_t inside = 0; // offset in the piece
+    int32_t row = 0;
+    while (row < rows) {
+        const int64_t pieceStart = int64_t(piece) * pieceBytes;
+        if (pieceStart >= size) {
+            return false;
+        }
+        if (fetched <= piece) {
+            fetch(piece + 1);
+            fetched = piece + 1;
+        }
+        const uint8_t* start = pieces[piece] + inside;
+        const uint8_t* end = pieces[piece] + std::min<int64_t>(pieceBytes, size - pieceStart);
+        // The rows that end inside this piece, in one call.
+        const uint8_t* at = start;
+        int32_t whole = 0;
+        while (row + whole < rows) {
+            const uint8_t* next = RowEndBefore(at, end, count);
+            if (next == nullptr) {
+                break;
+            }
+            at = next;
+            ++whole;
+        }
+        if (whole > 0) {
+            BlendRunRows(kernel, destination + stride * row, stride, start, count, whole, opacity);
+            row += whole;
+            inside += int32_t(at - start);
+        }
+        if (row == rows) {
+            return true;
+        }
+        const int64_t position = pieceStart + inside;
+        if (at == end) {
+            // The piece ends with the row before: the next row starts in the next piece.
+            if (pieceStart + pieceBytes >= size) {
+                return false;
+            }
+            ++piece;
+            inside = 0;
+            continue;
+        }
+        // The row runs into the next piece: copied whole, piece by piece.
+        const int32_t length = PiecedRowBytes(pieces, pieceBytes, size, int32_t(position), count);
+        if (length < 0 || length > kMaxStitchBytes) {
+            return false;
+        }
+        for (int32_t copied = 0; copied < length;) {
+            const int64_t from = position + copied;
+            const int32_t offset = int32_t(from % pieceBytes);
+            const int32_t n = std::min(length - copied, pieceBytes - offset);
+            std::memcpy(stitch + copied, pieces[from / pieceBytes] + offset, size_t(n));
+            copied += n;
+        }
+        kernel(destination + stride * row, stitch, count, opacity);
+        ++row;
+        piece = int32_t((position + length) / pieceBytes);
+        inside = int32_t((position + length) % pieceBytes);
+    }
+    return true;
+}
+
 void BlendRunWindow(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride, const uint8_t* source,
                     int32_t count, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t opacity) {
     left = std::max(left, 0);

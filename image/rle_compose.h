@@ -17,6 +17,21 @@ using tBlendRunKernel = const uint8_t* (*)(cRGBAPixel* destination, const uint8_
 // walking it.
 const uint8_t* BlendRunRows(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride, const uint8_t* source,
                             int32_t count, int32_t rows, int32_t opacity);
+// BlendRunRows over coded rows kept in pieces of pieceBytes bytes each, the last piece holding the rest of `size`
+// bytes (as a block store keeps them): the rows that lie inside one piece are read where they are, a row that runs
+// from one piece into the next is first copied whole into `stitch`, which holds at least min(size, 20480) bytes. The
+// bytes written are those BlendRunRows writes from the joined pieces. False (after writing the rows before it) when
+// a row does not end inside `size` bytes, or is longer than 20480 bytes and crosses a piece's end.
+bool BlendRunRowsInPieces(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride,
+                          const uint8_t* const* pieces, int32_t pieceBytes, int32_t size, int32_t count, int32_t rows,
+                          int32_t opacity, uint8_t* stitch);
+// Asks the processor for the bytes [at, at + bytes) without waiting for them. (A plain prefetch builtin in a loop of
+// its own may be dropped by the compiler as having no effect; this one stays.)
+inline void PrefetchBytes(const uint8_t* at, int32_t bytes) {
+    for (int32_t line = 0; line < bytes; line += 64) {
+        asm volatile("prefetcht0 %0" : : "m"(at[line]));
+    }
+}
 // BlendRunRows limited to a window of the block: of its `rows` coded rows of count pixels (destination at the block's
 // first pixel), only rows [top, bottom) and columns [left, right) are written, each pixel with the bytes BlendRunRows
 // gives it (a run cut by the window goes through the kernel whole, over a copy of its pixels). Nothing is read past

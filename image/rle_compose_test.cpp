@@ -364,6 +364,64 @@ TEST(BlendRunRowTest, TileRowsInOneCallGiveThePlainBytes) {
     }
 }
 
+// Coded rows kept in pieces (as the disk map keeps a tile in blocks): the rows that lie in one piece are read there,
+// a row that runs from one piece into the next is joined first. Whatever the piece size (rows cut at a header, in a
+// run's pixels, at a piece's end exactly, a row over more than two pieces) and with fillers anywhere, the frame is
+// the one BlendRunRows gives on the joined bytes; bytes that end before the last row give false.
+TEST(BlendRunRowTest, RowsInPiecesGiveTheJoinedBytes) {
+    cSwitchGuard guard;
+    std::mt19937 random(53);
+    const int32_t width = 64, height = 21;
+    const cTile tile = MakeTile(random, width, height);
+    struct cCoding {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const cCoding codings[] = {
+        {"canonical", tile.coded},
+        {"literal", LiteralCoding(tile)},
+        {"fillers", InsertRLEFillers(tile.coded, width, height, kFillerRowStart | kFillerBetweenRuns | kFillerRowEnd,
+                                     3)},
+    };
+    const int64_t stride = width + 3;
+    const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, int32_t(stride) * height);
+    const std::vector<std::pair<const char*, tBlendRunKernel>> kernels = {
+        {"Color", BlendRunRowColorSSE}, {"Color SSE2", BlendRunRowColorSSE2}, {"Multiply", BlendRunRowMultiply}};
+    for (const cCoding& coding : codings) {
+        const int32_t size = int32_t(coding.bytes.size());
+        for (int32_t pieceBytes : {1, 5, 7, 64, 100, 257, 2048, size}) {
+            // Each piece in its own allocation, with bytes after it that a read past its end would take in.
+            std::vector<std::vector<uint8_t>> storage;
+            std::vector<const uint8_t*> pieces;
+            for (int32_t at = 0; at < size; at += pieceBytes) {
+                const int32_t n = std::min(pieceBytes, size - at);
+                storage.emplace_back(coding.bytes.begin() + at, coding.bytes.begin() + at + n);
+                storage.back().resize(size_t(n) + 64, 0x00);
+                pieces.push_back(storage.back().data());
+            }
+            std::vector<uint8_t> stitch(static_cast<size_t>(size));
+            for (const auto& [name, kernel] : kernels) {
+                for (int32_t opacity : {100, 255}) {
+                    SCOPED_TRACE(testing::Message() << coding.name << ", pieces of " << pieceBytes << ", " << name
+                                                    << ", opacity " << opacity);
+                    std::vector<cRGBAPixel> expected = frame;
+                    BlendRunRows(kernel, expected.data(), stride, coding.bytes.data(), width, height, opacity);
+                    std::vector<cRGBAPixel> got = frame;
+                    EXPECT_TRUE(BlendRunRowsInPieces(kernel, got.data(), stride, pieces.data(), pieceBytes, size, width,
+                                                     height, opacity, stitch.data()));
+                    EXPECT_EQ(got, expected);
+                    // A row more than the bytes hold: false, after the rows that are there.
+                    std::vector<cRGBAPixel> longer = frame;
+                    longer.resize(longer.size() + size_t(stride));
+                    EXPECT_FALSE(BlendRunRowsInPieces(kernel, longer.data(), stride, pieces.data(), pieceBytes, size,
+                                                      width, height + 1, opacity, stitch.data()));
+                    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), longer.begin()));
+                }
+            }
+        }
+    }
+}
+
 // Filler bytes at row starts, between runs and after a row's last run are passed over by every kernel, plain and
 // vector: the frame is the one the block without fillers gives, and each row ends where the next row's bytes begin.
 TEST(BlendRunRowTest, KernelsSkipFillerBytes) {
