@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -47,7 +48,35 @@ struct cPngContext {
     bool quiet = false;
     // In place of the file: the format detector's head and the file after it.
     cImageFileHeadReader* head = nullptr;
+    // When set, the file is read through this buffer, so that libpng's small reads (chunk headers, CRCs) do not each
+    // become a call to the file; bytes [place, filled) are the next ones.
+    uint8_t* buffer = nullptr;
+    size_t capacity = 0;
+    size_t place = 0;
+    size_t filled = 0;
 };
+
+// Reads through the context's buffer: false when the file ends first. A read at least as large as the buffer goes
+// straight to the file once the buffer is used up.
+bool ReadBuffered(cPngContext& context, png_bytep data, size_t length) {
+    while (length > 0) {
+        if (context.place == context.filled) {
+            if (length >= context.capacity)
+                return length <= size_t(INT32_MAX) && context.file->Read(data, int32_t(length)) == int32_t(length);
+            const int32_t got = context.file->Read(context.buffer, int32_t(context.capacity));
+            if (got <= 0)
+                return false;
+            context.place = 0;
+            context.filled = size_t(got);
+        }
+        const size_t part = std::min(length, context.filled - context.place);
+        std::memcpy(data, context.buffer + context.place, part);
+        context.place += part;
+        data += part;
+        length -= part;
+    }
+    return true;
+}
 
 void ShowPngMessage(const char* kind, const cPngContext* context, png_const_charp message) {
     cWString text = MultiByteToWString(kind, 1);
@@ -74,9 +103,10 @@ void PngWarningHandler(png_structp png, png_const_charp message) {
 
 void PngReadFromFile(png_structp png, png_bytep data, size_t length) {
     auto* context = static_cast<cPngContext*>(png_get_io_ptr(png));
-    const bool read = context->head != nullptr ? context->head->Read(data, length) == length
-                                               : length <= size_t(INT32_MAX) &&
-                                                     context->file->Read(data, int32_t(length)) == int32_t(length);
+    const bool read = context->head != nullptr     ? context->head->Read(data, length) == length
+                      : context->buffer != nullptr ? ReadBuffered(*context, data, length)
+                                                   : length <= size_t(INT32_MAX) &&
+                                                         context->file->Read(data, int32_t(length)) == int32_t(length);
     if (!read)
         png_error(png, "Read Error: the file ends before its data");
 }
@@ -259,10 +289,10 @@ void WriteHeader(png_structp png, png_infop info, FILE* stream, const cPngWriteJ
         png_set_PLTE(png, info, colours, job.colourCount);
         png_set_tRNS(png, info, alphas, job.colourCount, nullptr);
     } else {
+        // Every bit of the eight is significant, so the rows go out unshifted.
         png_set_sBIT(png, info, &significant);
     }
     png_write_info(png, info);
-    png_set_shift(png, &significant);
     // Our pixels are blue, green, red, alpha in memory: libpng takes them in that order (and drops the fourth byte
     // of RGB files) while it filters each row, so rows go to it without a copy of our own.
     if (job.colourType != PNG_COLOR_TYPE_PALETTE) {
@@ -464,6 +494,12 @@ int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* ima
     if (file == nullptr || !HasSignature(*file))
         return 0;
     cPngContext context{&path, file, false};
+    constexpr size_t kReadBufferBytes = 65536;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kReadBufferBytes]);
+    if (buffer) {
+        context.buffer = buffer.get();
+        context.capacity = kReadBufferBytes;
+    }
     cPngReadStruct read(&context);
     if (!read.Ok())
         return 0;
@@ -492,6 +528,20 @@ int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* ima
         if (!whole || !whole->HasPixels())
             return 0;
         target = whole.get();
+    }
+    // A picture read in one pass straight into the image has each row converted by the load mode as soon as libpng
+    // gives it, while the row is still in the cache; interlaced pictures and pictures larger than the image are
+    // converted once they are whole.
+    if (passes == 1 && target == image) {
+        const bool read = PngGuard(png, [&] {
+            for (int32_t y = 0; y < height; ++y) {
+                cRGBAPixel* row = image->Row(y);
+                png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+                ApplyAlphaLoadMode(row, row, width, alphaLoadMode);
+            }
+            png_read_end(png, nullptr);
+        });
+        return read ? 1 : 0;
     }
     std::vector<png_bytep> rows;
     rows.reserve(size_t(height) + 1);
