@@ -63,6 +63,16 @@ std::vector<uint8_t> DirectJpeg(int32_t width, int32_t height, J_COLOR_SPACE spa
     return DirectJpeg(width, height, space, components, [&row](int32_t) { return row.data(); });
 }
 
+// Random samples in three channels and a gradient in the fourth; the generator's state goes on from call to call.
+void FillNoise(cRGBABlock& image, uint32_t& state) {
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.At(x, y) =
+                cRGBAPixel{uint8_t(state >> 24), uint8_t(x * 3 + y), uint8_t(state >> 8), uint8_t(state >> 16)};
+        }
+}
+
 class JpegFileTest : public ::testing::Test {
 protected:
     cTempFolder mFolder;
@@ -266,11 +276,7 @@ TEST_F(JpegFileTest, KeptCoderGivesTheBytesOfAFreshOne) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.quality);
         cRGBABlock image(c.width, c.height);
-        for (int32_t y = 0; y < c.height; ++y)
-            for (int32_t x = 0; x < c.width; ++x) {
-                state = state * 1664525u + 1013904223u;
-                image.At(x, y) = cRGBAPixel{uint8_t(state >> 24), uint8_t(x + y), uint8_t(state >> 8), 255};
-            }
+        FillNoise(image, state);
         cFileMemory memory;
         ASSERT_EQ(CompressJpegToMemory(c.quality, &memory, &image), 1);
         std::vector<uint8_t> ours(size_t(memory.Size()));
@@ -301,12 +307,7 @@ TEST_F(JpegFileTest, FileHoldsTheBytesOfARowByRowEncode) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.quality);
         cRGBABlock image(c.width, c.height);
-        for (int32_t y = 0; y < c.height; ++y)
-            for (int32_t x = 0; x < c.width; ++x) {
-                state = state * 1664525u + 1013904223u;
-                image.At(x, y) =
-                    cRGBAPixel{uint8_t(state >> 24), uint8_t(x * 3 + y), uint8_t(y * 5 - x), uint8_t(state >> 8)};
-            }
+        FillNoise(image, state);
         const std::string path = Path("rows.jpg");
         ASSERT_EQ(WriteJpegFile(c.quality, path.c_str(), &image), 1);
         const std::vector<uint8_t> expected = DirectJpeg(
