@@ -61,6 +61,7 @@ struct cTestPng {
     std::vector<png_byte> paletteAlpha; // tRNS of a palette image
     bool greyKey = false;               // tRNS of a grey image: the value 'key' is transparent
     png_color_16 key{};
+    int filters = 0; // libpng's PNG_FILTER_ flags for the rows; 0 leaves the choice to libpng
 };
 
 cTestPng Layout(int32_t width, int32_t height, int colourType, int bitDepth) {
@@ -104,6 +105,8 @@ bool WriteTestPng(const std::string& path, const cTestPng& layout) {
     bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
+        if (layout.filters != 0)
+            png_set_filter(png, 0, layout.filters);
         png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
                      layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
@@ -356,22 +359,33 @@ TEST_F(PngFileTest, OurFilesRoundTripThroughTheAlphaModes) {
     EXPECT_EQ(length(trns), 256u);
 }
 
-// Pictures larger than the reader's buffer, of several layouts and sizes, read into an image of their size or larger
-// (each row converted as it comes) and into a smaller one (read whole, the part that fits converted), with noise in
-// every sample and a text chunk of three buffers' size before the image data: every load mode gives the straight
-// pixels converted by the mode.
+// Pictures larger than the reader's buffer, of several layouts, sizes and row filters (each filter alone, and
+// libpng's choice), read into an image of their size or larger (decoded whole or row by row as libpng gives the rows,
+// each converted as it comes) and into a smaller one (read whole, the part that fits converted), with noise in every
+// sample and a text chunk of three buffers' size before the image data or after it: every load mode gives the
+// straight pixels converted by the mode.
 TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
     struct cCase {
         const char* name;
         int32_t width, height;
         int colourType;
         bool interlaced;
+        int filters;
+        bool textAfterData;
     };
-    const cCase cases[] = {{"rgba", 300, 217, PNG_COLOR_TYPE_RGB_ALPHA, false},
-                           {"rgb", 181, 333, PNG_COLOR_TYPE_RGB, false},
-                           {"grey and alpha", 257, 129, PNG_COLOR_TYPE_GRAY_ALPHA, false},
-                           {"rgba interlaced", 211, 97, PNG_COLOR_TYPE_RGB_ALPHA, true},
-                           {"one row", 4099, 1, PNG_COLOR_TYPE_RGB_ALPHA, false}};
+    const cCase cases[] = {{"rgba", 300, 217, PNG_COLOR_TYPE_RGB_ALPHA, false, 0, false},
+                           {"rgb", 181, 333, PNG_COLOR_TYPE_RGB, false, 0, false},
+                           {"rgba, text after the data", 300, 217, PNG_COLOR_TYPE_RGB_ALPHA, false, 0, true},
+                           {"rgba none", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_NONE, false},
+                           {"rgba sub", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_SUB, false},
+                           {"rgba up", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_UP, false},
+                           {"rgba average", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_AVG, false},
+                           {"rgba paeth", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_PAETH, false},
+                           {"rgb average", 131, 130, PNG_COLOR_TYPE_RGB, false, PNG_FILTER_AVG, false},
+                           {"rgb paeth", 131, 130, PNG_COLOR_TYPE_RGB, false, PNG_FILTER_PAETH, false},
+                           {"grey and alpha", 257, 129, PNG_COLOR_TYPE_GRAY_ALPHA, false, 0, false},
+                           {"rgba interlaced", 211, 97, PNG_COLOR_TYPE_RGB_ALPHA, true, 0, false},
+                           {"one row", 4099, 1, PNG_COLOR_TYPE_RGB_ALPHA, false, 0, true}};
     uint32_t state = 5u;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;
@@ -380,11 +394,15 @@ TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
     for (const cCase& c : cases) {
         cTestPng png = Layout(c.width, c.height, c.colourType, 8);
         png.interlaced = c.interlaced;
+        png.filters = c.filters;
         std::vector<cStraight> pixels;
         for (int32_t i = 0; i < c.width * c.height; ++i) {
-            // Every eighth pixel transparent, every eighth opaque, the rest at random.
+            // Squares of noise beside squares of gradients; every eighth pixel transparent, every eighth opaque.
+            const int32_t x = i % c.width, y = i / c.width;
             const uint8_t a = i % 8 == 0 ? 0 : i % 8 == 1 ? 255 : next();
             cStraight p{next(), next(), next(), a};
+            if ((x / 16 + y / 16) % 2 == 0)
+                p = cStraight{uint8_t(x * 3 + y), uint8_t(y * 2 - x), uint8_t(x ^ y), uint8_t(a | 0x80)};
             if (c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
                 p.g = p.b = p.r;
             if (c.colourType == PNG_COLOR_TYPE_RGB_ALPHA)
@@ -397,14 +415,14 @@ TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
         }
         const std::string path = Path("large.png");
         ASSERT_TRUE(WriteTestPng(path, png)) << c.name;
-        // A 200000-byte tEXt chunk after the header (at byte 33).
+        // A 200000-byte tEXt chunk after the header (at byte 33) or before IEND (the last 12 bytes).
         tBytes file = ReadBytes(path);
         tBytes text = {0, 3, 0x0D, 0x40, 't', 'E', 'X', 't', 'k', 0};
         text.resize(8 + 200000, 'x');
         const uLong crc = crc32(crc32(0, nullptr, 0), text.data() + 4, uInt(text.size() - 4));
         for (int i = 0; i < 4; ++i)
             text.push_back(uint8_t(crc >> (24 - 8 * i)));
-        file.insert(file.begin() + 33, text.begin(), text.end());
+        file.insert(c.textAfterData ? file.end() - 12 : file.begin() + 33, text.begin(), text.end());
         WriteBytes(path, file);
         for (int32_t mode = 0; mode <= 4; ++mode) {
             const std::string what = std::string(c.name) + " mode " + std::to_string(mode);
