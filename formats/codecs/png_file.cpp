@@ -13,12 +13,17 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formats/codecs/safe_save_file.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/codec_helpers.h"
@@ -510,14 +515,48 @@ bool ChunkCrcRight(const uint8_t* type, const uint8_t* data, uint32_t length, co
     return libdeflate_crc32(libdeflate_crc32(0, type, 4), data, length) == BigEndian32(stored);
 }
 
-uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
-    const int32_t p = int32_t(a) + b - c;
-    const int32_t pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+// The Paeth predictor of the left, upper and upper-left bytes, in the distances' form: |p - a| is |b - c|, |p - b| is
+// |a - c| and |p - c| is |a + b - 2c|.
+uint8_t Paeth(int32_t a, int32_t b, int32_t c) {
+    const int32_t pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// Undoes the row's filter in place; prior is the row above, unfiltered (null for the first row).
+#if defined(__SSE2__)
+// Paeth for four-byte pixels, one pixel a step in 16-bit lanes (each pixel depends on the one before): the nearest of
+// left, upper and upper-left, ties going to left, then upper.
+void UnfilterPaeth4Sse2(uint8_t* row, const uint8_t* prior, size_t bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left = zero, corner = zero;
+    for (size_t i = 0; i + 4 <= bytes; i += 4) {
+        int32_t packedUp, packedRow;
+        std::memcpy(&packedUp, prior + i, 4);
+        std::memcpy(&packedRow, row + i, 4);
+        const __m128i up = _mm_unpacklo_epi8(_mm_cvtsi32_si128(packedUp), zero);
+        const __m128i upCorner = _mm_sub_epi16(up, corner), leftCorner = _mm_sub_epi16(left, corner);
+        const __m128i both = _mm_add_epi16(upCorner, leftCorner);
+        const __m128i pa = _mm_max_epi16(upCorner, _mm_sub_epi16(zero, upCorner));
+        const __m128i pb = _mm_max_epi16(leftCorner, _mm_sub_epi16(zero, leftCorner));
+        const __m128i pc = _mm_max_epi16(both, _mm_sub_epi16(zero, both));
+        const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i takeUp = _mm_cmpeq_epi16(smallest, pb), takeLeft = _mm_cmpeq_epi16(smallest, pa);
+        __m128i nearest = _mm_or_si128(_mm_and_si128(takeUp, up), _mm_andnot_si128(takeUp, corner));
+        nearest = _mm_or_si128(_mm_and_si128(takeLeft, left), _mm_andnot_si128(takeLeft, nearest));
+        const __m128i result = _mm_add_epi8(_mm_packus_epi16(nearest, zero), _mm_cvtsi32_si128(packedRow));
+        const int32_t packed = _mm_cvtsi128_si32(result);
+        std::memcpy(row + i, &packed, 4);
+        left = _mm_unpacklo_epi8(result, zero);
+        corner = up;
+    }
+}
+#endif
+
+// Undoes the row's filter in place; prior is the row above, unfiltered (null for the first row, whose upper bytes
+// are zeros: there Paeth is Sub and Up changes nothing).
 void Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes, size_t step) {
+    const size_t first = std::min(step, bytes);
+    if (prior == nullptr && filter == 4)
+        filter = 1;
     switch (filter) {
     case 1:
         for (size_t i = step; i < bytes; ++i)
@@ -529,17 +568,27 @@ void Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes, 
                 row[i] = uint8_t(row[i] + prior[i]);
         break;
     case 3:
-        for (size_t i = 0; i < bytes; ++i) {
-            const uint32_t left = i >= step ? row[i - step] : 0, up = prior != nullptr ? prior[i] : 0;
-            row[i] = uint8_t(row[i] + ((left + up) >> 1));
+        if (prior == nullptr) {
+            for (size_t i = step; i < bytes; ++i)
+                row[i] = uint8_t(row[i] + (row[i - step] >> 1));
+            break;
         }
+        for (size_t i = 0; i < first; ++i)
+            row[i] = uint8_t(row[i] + (prior[i] >> 1));
+        for (size_t i = step; i < bytes; ++i)
+            row[i] = uint8_t(row[i] + ((uint32_t(row[i - step]) + prior[i]) >> 1));
         break;
     case 4:
-        for (size_t i = 0; i < bytes; ++i) {
-            const uint8_t left = i >= step ? row[i - step] : 0, up = prior != nullptr ? prior[i] : 0;
-            const uint8_t corner = i >= step && prior != nullptr ? prior[i - step] : 0;
-            row[i] = uint8_t(row[i] + Paeth(left, up, corner));
+#if defined(__SSE2__)
+        if (step == 4 && nOS::UseSSE()) {
+            UnfilterPaeth4Sse2(row, prior, bytes);
+            break;
         }
+#endif
+        for (size_t i = 0; i < first; ++i)
+            row[i] = uint8_t(row[i] + prior[i]);
+        for (size_t i = step; i < bytes; ++i)
+            row[i] = uint8_t(row[i] + Paeth(row[i - step], prior[i], prior[i - step]));
         break;
     default:
         break;

@@ -18,6 +18,7 @@
 #include "formats/probe/image_format_registry.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "platform/testing/run_program.h"
@@ -360,10 +361,10 @@ TEST_F(PngFileTest, OurFilesRoundTripThroughTheAlphaModes) {
 }
 
 // Pictures larger than the reader's buffer, of several layouts, sizes and row filters (each filter alone, and
-// libpng's choice), read into an image of their size or larger (decoded whole or row by row as libpng gives the rows,
-// each converted as it comes) and into a smaller one (read whole, the part that fits converted), with noise in every
-// sample and a text chunk of three buffers' size before the image data or after it: every load mode gives the
-// straight pixels converted by the mode.
+// libpng's choice), with the plain and the vector kernels, read into an image of their size or larger (decoded whole or
+// row by row as libpng gives the rows, each converted as it comes) and into a smaller one (read whole, the part that
+// fits converted), with noise in every sample and a text chunk of three buffers' size before the image data or after
+// it: every load mode gives the straight pixels converted by the mode.
 TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
     struct cCase {
         const char* name;
@@ -391,6 +392,7 @@ TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
         state = state * 1664525u + 1013904223u;
         return uint8_t(state >> 24);
     };
+    const bool vectorBefore = nOS::UseSSE();
     for (const cCase& c : cases) {
         cTestPng png = Layout(c.width, c.height, c.colourType, 8);
         png.interlaced = c.interlaced;
@@ -424,8 +426,12 @@ TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
             text.push_back(uint8_t(crc >> (24 - 8 * i)));
         file.insert(c.textAfterData ? file.end() - 12 : file.begin() + 33, text.begin(), text.end());
         WriteBytes(path, file);
-        for (int32_t mode = 0; mode <= 4; ++mode) {
-            const std::string what = std::string(c.name) + " mode " + std::to_string(mode);
+        // Plain and vector kernels; the load modes.
+        for (int32_t run = 0; run < 10; ++run) {
+            const int32_t mode = run % 5;
+            nOS::SetUseSSE(run >= 5);
+            const std::string what =
+                std::string(c.name) + " mode " + std::to_string(mode) + (run >= 5 ? " vector" : " plain");
             cRGBABlock image(c.width, c.height);
             ASSERT_EQ(LoadPng(PathOf(path), &image, mode), 1) << what;
             const std::vector<cRGBAPixel> expected = Expected(pixels, mode);
@@ -446,6 +452,7 @@ TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
             ExpectPixels(smaller, expectedPart, what + " into a smaller image");
         }
     }
+    nOS::SetUseSSE(vectorBefore);
     EXPECT_TRUE(cWarnings::Messages().empty());
 }
 
