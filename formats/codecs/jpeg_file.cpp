@@ -298,7 +298,6 @@ struct cEncodeJob {
     unsigned char* initial = nullptr;
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
-    std::vector<JSAMPROW> rows;
 };
 
 bool RunEncode(cEncodeJob& job, int32_t quality, const cRGBABlock* image) {
@@ -315,13 +314,10 @@ bool RunEncode(cEncodeJob& job, int32_t quality, const cRGBABlock* image) {
     jpeg_set_defaults(&job.info);
     jpeg_set_quality(&job.info, quality, TRUE);
     jpeg_start_compress(&job.info, TRUE);
-    // All the rows in one call: the library converts and downsamples them a row group at a time without returning
-    // to us between rows.
-    for (int32_t y = 0; y < image->Height(); ++y)
-        job.rows[size_t(y)] = reinterpret_cast<JSAMPROW>(image->Row(y));
-    while (job.info.next_scanline < job.info.image_height)
-        jpeg_write_scanlines(&job.info, job.rows.data() + job.info.next_scanline,
-                             job.info.image_height - job.info.next_scanline);
+    while (job.info.next_scanline < job.info.image_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(image->Row(int32_t(job.info.next_scanline)));
+        jpeg_write_scanlines(&job.info, &row, 1);
+    }
     jpeg_finish_compress(&job.info);
     return true;
 }
@@ -376,7 +372,6 @@ int32_t WriteJpegFile(int32_t quality, const char* path, const cRGBABlock* image
     job.initial = static_cast<unsigned char*>(std::malloc(capacity));
     job.output = job.initial;
     job.outputSize = job.initial != nullptr ? static_cast<unsigned long>(capacity) : 0;
-    job.rows.resize(size_t(image->Height()));
     const bool encoded = RunEncode(job, quality, image);
     jpeg_destroy_compress(&job.info);
     int32_t result = 0;
