@@ -90,7 +90,7 @@ const std::vector<uint8_t>& PlainStream() {
     return stream;
 }
 
-// The peers' own streams of the same bytes at the same level, for the decompression pairs.
+// libdeflate's own stream of the same bytes at the same level, for the size comparison.
 const std::vector<uint8_t>& LibdeflateStream() {
     static const std::vector<uint8_t> stream = [] {
         libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
@@ -146,8 +146,10 @@ void BM_ContainerCompress(benchmark::State& state) {
 }
 
 // The container's blocks decoded on the worker pool straight into the destination, as the program reads them,
-// beside one libdeflate call and one zlib call decoding their own whole stream of the same bytes into the same
-// destination.
+// beside one libdeflate call and one zlib call each decoding zlib's whole stream of the same bytes at the same level
+// into the same destination. The container's blocks come from zlib too, so all three decode the same coder's choice
+// of matches and literals (a stream from libdeflate's own compressor decodes at another speed); the peers' time is
+// what one call over the whole stream costs, the container's adds its blocks and its dispatch on the pool.
 void BM_ContainerDecompress(benchmark::State& state) {
     nOS::SetProcessorOverride(int32_t(state.range(0)));
     std::vector<uint8_t> out(size_t(kWidth) * kHeight * 5); // 5 bytes per pixel, as the program's buffer
@@ -161,8 +163,8 @@ void BM_ContainerDecompress(benchmark::State& state) {
     TimeThreeInTurns(
         state, ours,
         [&] {
-            benchmark::DoNotOptimize(libdeflate_zlib_decompress(
-                libdeflate, LibdeflateStream().data(), LibdeflateStream().size(), out.data(), kBytes, nullptr));
+            benchmark::DoNotOptimize(libdeflate_zlib_decompress(libdeflate, PlainStream().data(), PlainStream().size(),
+                                                                out.data(), kBytes, nullptr));
         },
         [&] {
             uLongf size = uLongf(kBytes);

@@ -1,9 +1,13 @@
 // PNG decode and encode of a 1920 x 1080 RGBA picture: ours (LoadPng with the premultiplying alpha load mode, and
 // SavePng32, which writes a temporary file, syncs it and renames it over the target) beside libpng used directly
 // (the same compression level 6 and libpng's default filters, rows handed over in our blue-green-red-alpha order)
-// and libvips' pngload / pngsave (level 6, every filter, one thread). The files live in /dev/shm where it exists, so
-// that the time is the codecs' and not the disk's. Each iteration's reported time is ours; "vs_libpng" and
-// "vs_vips" are the peer's total time over ours (above 1: we are faster). The goal is vs_libpng of 1 / 1.1 or more.
+// and libvips' pngload / pngsave (level 6, every filter, one thread). All three write the same pixel bytes: vips is
+// given a copy of the picture with red and blue swapped, since it stores its bands in memory order and zlib's time
+// depends on the bytes it sees. On loading, ours premultiplies each row by its alpha, which the peers do not; vips is
+// asked to fail on errors, so that it checks the chunks' CRCs and zlib's Adler-32 as ours and libpng do (by default
+// it skips both). The files live in /dev/shm where it exists, so that the time is the codecs' and not the disk's;
+// the peers write with stdio and do not sync. Each iteration's reported time is ours; "vs_libpng" and "vs_vips" are
+// the peer's total time over ours (above 1: we are faster). The goal is vs_libpng of 1 / 1.1 or more.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
@@ -128,8 +132,14 @@ void BM_PngEncode(benchmark::State& state) {
     const std::string oursPath = Folder() + "/ours.png", directPath = Folder() + "/direct.png",
                       vipsPath = Folder() + "/vips.png";
     const cFilePath ours(MultiByteToWString(oursPath.c_str(), 1));
-    VipsImage* input =
-        vips_image_new_from_memory(image.Pixels(), size_t(kWidth) * kHeight * 4, kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
+    cRGBABlock swapped(kWidth, kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const cRGBAPixel p = image.At(x, y);
+            swapped.At(x, y) = {p.r, p.g, p.b, p.a};
+        }
+    VipsImage* input = vips_image_new_from_memory(swapped.Pixels(), size_t(kWidth) * kHeight * 4, kWidth, kHeight, 4,
+                                                  VIPS_FORMAT_UCHAR);
     double oursTotal = 0.0, directTotal = 0.0, vipsTotal = 0.0;
     for (auto _ : state) {
         const auto start = tClock::now();
@@ -180,7 +190,8 @@ void BM_PngDecode(benchmark::State& state) {
         const auto afterDirect = tClock::now();
         VipsImage* loaded = nullptr;
         VipsImage* memory = vips_image_new_memory();
-        if (vips_pngload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0 ||
+        if (vips_pngload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR,
+                         nullptr) != 0 ||
             vips_image_write(loaded, memory) != 0)
             state.SkipWithError("vips_pngload failed");
         if (loaded != nullptr)

@@ -23,10 +23,11 @@
 
 namespace {
 
-// A baseline file written through the library directly, every pixel the same bytes. CMYK gets an Adobe marker (as
-// Adobe applications store CMYK: inverted).
-std::vector<uint8_t> DirectJpeg(int32_t width, int32_t height, J_COLOR_SPACE space, int32_t components,
-                                const uint8_t* pixel) {
+// A baseline file written through the library directly, one row a call (quality 100 unless given), row y of the
+// picture at rowAt(y). CMYK gets an Adobe marker (as Adobe applications store CMYK: inverted).
+template <class tRowAt>
+std::vector<uint8_t> DirectJpeg(int32_t width, int32_t height, J_COLOR_SPACE space, int32_t components, tRowAt&& rowAt,
+                                int32_t quality = 100) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -39,14 +40,11 @@ std::vector<uint8_t> DirectJpeg(int32_t width, int32_t height, J_COLOR_SPACE spa
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     info.write_Adobe_marker = space == JCS_CMYK;
     jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(width) * size_t(components));
-    for (int32_t x = 0; x < width; ++x)
-        std::memcpy(&row[size_t(x * components)], pixel, size_t(components));
     while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
+        JSAMPROW pointer = const_cast<JSAMPROW>(rowAt(int32_t(info.next_scanline)));
         jpeg_write_scanlines(&info, &pointer, 1);
     }
     jpeg_finish_compress(&info);
@@ -54,6 +52,25 @@ std::vector<uint8_t> DirectJpeg(int32_t width, int32_t height, J_COLOR_SPACE spa
     std::vector<uint8_t> bytes(output, output + size);
     std::free(output);
     return bytes;
+}
+
+// The same with every pixel the same bytes.
+std::vector<uint8_t> DirectJpeg(int32_t width, int32_t height, J_COLOR_SPACE space, int32_t components,
+                                const uint8_t* pixel) {
+    std::vector<uint8_t> row(size_t(width) * size_t(components));
+    for (int32_t x = 0; x < width; ++x)
+        std::memcpy(&row[size_t(x * components)], pixel, size_t(components));
+    return DirectJpeg(width, height, space, components, [&row](int32_t) { return row.data(); });
+}
+
+// Random samples in three channels and a gradient in the fourth; the generator's state goes on from call to call.
+void FillNoise(cRGBABlock& image, uint32_t& state) {
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.At(x, y) =
+                cRGBAPixel{uint8_t(state >> 24), uint8_t(x * 3 + y), uint8_t(state >> 8), uint8_t(state >> 16)};
+        }
 }
 
 class JpegFileTest : public ::testing::Test {
@@ -259,11 +276,7 @@ TEST_F(JpegFileTest, KeptCoderGivesTheBytesOfAFreshOne) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.quality);
         cRGBABlock image(c.width, c.height);
-        for (int32_t y = 0; y < c.height; ++y)
-            for (int32_t x = 0; x < c.width; ++x) {
-                state = state * 1664525u + 1013904223u;
-                image.At(x, y) = cRGBAPixel{uint8_t(state >> 24), uint8_t(x + y), uint8_t(state >> 8), 255};
-            }
+        FillNoise(image, state);
         cFileMemory memory;
         ASSERT_EQ(CompressJpegToMemory(c.quality, &memory, &image), 1);
         std::vector<uint8_t> ours(size_t(memory.Size()));
@@ -280,6 +293,27 @@ TEST_F(JpegFileTest, KeptCoderGivesTheBytesOfAFreshOne) {
         tjFree(output);
         tjDestroy(fresh);
         EXPECT_EQ(ours, theirs);
+    }
+}
+
+// The file holds the bytes of the library fed one row a call, whatever the size (partial blocks and row groups at
+// the edges) and the quality, with noise and gradients in every channel.
+TEST_F(JpegFileTest, FileHoldsTheBytesOfARowByRowEncode) {
+    struct cCase {
+        int32_t width, height, quality;
+    };
+    const cCase cases[] = {{1, 1, 90}, {17, 9, 100}, {33, 31, 75}, {640, 48, 90}, {95, 130, 50}};
+    uint32_t state = 7u;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.quality);
+        cRGBABlock image(c.width, c.height);
+        FillNoise(image, state);
+        const std::string path = Path("rows.jpg");
+        ASSERT_EQ(WriteJpegFile(c.quality, path.c_str(), &image), 1);
+        const std::vector<uint8_t> expected = DirectJpeg(
+            c.width, c.height, JCS_EXT_BGRX, 4,
+            [&image](int32_t y) { return reinterpret_cast<const uint8_t*>(image.Row(y)); }, c.quality);
+        EXPECT_EQ(FileBytes(path), expected);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "formats/codecs/png_file.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -7,9 +8,14 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/codecs/safe_save_file.h"
 #include "formats/probe/alpha_modes.h"
@@ -17,6 +23,7 @@
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/codec_helpers.h"
@@ -47,7 +54,37 @@ struct cPngContext {
     bool quiet = false;
     // In place of the file: the format detector's head and the file after it.
     cImageFileHeadReader* head = nullptr;
+    // When set, the file is read through this buffer, so that libpng's small reads (chunk headers, CRCs) do not each
+    // become a call to the file; bytes [place, filled) are the next ones.
+    uint8_t* buffer = nullptr;
+    size_t capacity = 0;
+    size_t place = 0;
+    size_t filled = 0;
+    // The latest 8-byte read: after png_read_info, the first IDAT chunk's length and type.
+    png_byte chunkHeader[8] = {};
 };
+
+// Reads through the context's buffer: false when the file ends first. A read at least as large as the buffer goes
+// straight to the file once the buffer is used up.
+bool ReadBuffered(cPngContext& context, png_bytep data, size_t length) {
+    while (length > 0) {
+        if (context.place == context.filled) {
+            if (length >= context.capacity)
+                return length <= size_t(INT32_MAX) && context.file->Read(data, int32_t(length)) == int32_t(length);
+            const int32_t got = context.file->Read(context.buffer, int32_t(context.capacity));
+            if (got <= 0)
+                return false;
+            context.place = 0;
+            context.filled = size_t(got);
+        }
+        const size_t part = std::min(length, context.filled - context.place);
+        std::memcpy(data, context.buffer + context.place, part);
+        context.place += part;
+        data += part;
+        length -= part;
+    }
+    return true;
+}
 
 void ShowPngMessage(const char* kind, const cPngContext* context, png_const_charp message) {
     cWString text = MultiByteToWString(kind, 1);
@@ -74,11 +111,14 @@ void PngWarningHandler(png_structp png, png_const_charp message) {
 
 void PngReadFromFile(png_structp png, png_bytep data, size_t length) {
     auto* context = static_cast<cPngContext*>(png_get_io_ptr(png));
-    const bool read = context->head != nullptr ? context->head->Read(data, length) == length
-                                               : length <= size_t(INT32_MAX) &&
-                                                     context->file->Read(data, int32_t(length)) == int32_t(length);
+    const bool read = context->head != nullptr     ? context->head->Read(data, length) == length
+                      : context->buffer != nullptr ? ReadBuffered(*context, data, length)
+                                                   : length <= size_t(INT32_MAX) &&
+                                                         context->file->Read(data, int32_t(length)) == int32_t(length);
     if (!read)
         png_error(png, "Read Error: the file ends before its data");
+    if (length == 8)
+        std::memcpy(context->chunkHeader, data, 8);
 }
 
 // Runs one step of libpng calls with its jump point here: a libpng error inside comes back as false. The step must
@@ -259,10 +299,10 @@ void WriteHeader(png_structp png, png_infop info, FILE* stream, const cPngWriteJ
         png_set_PLTE(png, info, colours, job.colourCount);
         png_set_tRNS(png, info, alphas, job.colourCount, nullptr);
     } else {
+        // Every bit of the eight is significant, so the rows go out unshifted.
         png_set_sBIT(png, info, &significant);
     }
     png_write_info(png, info);
-    png_set_shift(png, &significant);
     // Our pixels are blue, green, red, alpha in memory: libpng takes them in that order (and drops the fourth byte
     // of RGB files) while it filters each row, so rows go to it without a copy of our own.
     if (job.colourType != PNG_COLOR_TYPE_PALETTE) {
@@ -458,12 +498,215 @@ int32_t IsPngFile(const cFilePath& path, int32_t* width, int32_t* height, int32_
 
 namespace {
 
+// Whole-stream decoding of plain 8-bit RGB and RGBA pictures. libpng inflates through zlib and unfilters row by row;
+// for these pictures the rest of the file (after the first IDAT chunk's header, where png_read_info stops) is read
+// into memory once, the image data inflated by libdeflate in one call and the rows unfiltered and converted here.
+// It applies only to files libpng reads without a word: every CRC right, a zlib stream with the full 32 KiB window
+// that ends exactly at the end of the image data with its Adler-32 right, known filter types, IEND straight after
+// the data. Anything else is left to libpng, which goes on reading the same bytes from memory and reports what it
+// always reports.
+constexpr uint64_t kMaxWholeStreamBytes = uint64_t(64) << 20;
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+bool ChunkCrcRight(const uint8_t* type, const uint8_t* data, uint32_t length, const uint8_t* stored) {
+    return libdeflate_crc32(libdeflate_crc32(0, type, 4), data, length) == BigEndian32(stored);
+}
+
+// The Paeth predictor of the left, upper and upper-left bytes, in the distances' form: |p - a| is |b - c|, |p - b| is
+// |a - c| and |p - c| is |a + b - 2c|.
+uint8_t Paeth(int32_t a, int32_t b, int32_t c) {
+    const int32_t pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+#if defined(__SSE2__)
+// Paeth for four-byte pixels, one pixel a step in 16-bit lanes (each pixel depends on the one before): the nearest of
+// left, upper and upper-left, ties going to left, then upper.
+void UnfilterPaeth4Sse2(uint8_t* row, const uint8_t* prior, size_t bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left = zero, corner = zero;
+    for (size_t i = 0; i + 4 <= bytes; i += 4) {
+        int32_t packedUp, packedRow;
+        std::memcpy(&packedUp, prior + i, 4);
+        std::memcpy(&packedRow, row + i, 4);
+        const __m128i up = _mm_unpacklo_epi8(_mm_cvtsi32_si128(packedUp), zero);
+        const __m128i upCorner = _mm_sub_epi16(up, corner), leftCorner = _mm_sub_epi16(left, corner);
+        const __m128i both = _mm_add_epi16(upCorner, leftCorner);
+        const __m128i pa = _mm_max_epi16(upCorner, _mm_sub_epi16(zero, upCorner));
+        const __m128i pb = _mm_max_epi16(leftCorner, _mm_sub_epi16(zero, leftCorner));
+        const __m128i pc = _mm_max_epi16(both, _mm_sub_epi16(zero, both));
+        const __m128i smallest = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i takeUp = _mm_cmpeq_epi16(smallest, pb), takeLeft = _mm_cmpeq_epi16(smallest, pa);
+        __m128i nearest = _mm_or_si128(_mm_and_si128(takeUp, up), _mm_andnot_si128(takeUp, corner));
+        nearest = _mm_or_si128(_mm_and_si128(takeLeft, left), _mm_andnot_si128(takeLeft, nearest));
+        const __m128i result = _mm_add_epi8(_mm_packus_epi16(nearest, zero), _mm_cvtsi32_si128(packedRow));
+        const int32_t packed = _mm_cvtsi128_si32(result);
+        std::memcpy(row + i, &packed, 4);
+        left = _mm_unpacklo_epi8(result, zero);
+        corner = up;
+    }
+}
+#endif
+
+// Undoes the row's filter in place; prior is the row above, unfiltered (null for the first row, whose upper bytes
+// are zeros: there Paeth is Sub and Up changes nothing).
+void Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes, size_t step) {
+    const size_t first = std::min(step, bytes);
+    if (prior == nullptr && filter == 4)
+        filter = 1;
+    switch (filter) {
+    case 1:
+        for (size_t i = step; i < bytes; ++i)
+            row[i] = uint8_t(row[i] + row[i - step]);
+        break;
+    case 2:
+        if (prior != nullptr)
+            for (size_t i = 0; i < bytes; ++i)
+                row[i] = uint8_t(row[i] + prior[i]);
+        break;
+    case 3:
+        if (prior == nullptr) {
+            for (size_t i = step; i < bytes; ++i)
+                row[i] = uint8_t(row[i] + (row[i - step] >> 1));
+            break;
+        }
+        for (size_t i = 0; i < first; ++i)
+            row[i] = uint8_t(row[i] + (prior[i] >> 1));
+        for (size_t i = step; i < bytes; ++i)
+            row[i] = uint8_t(row[i] + ((uint32_t(row[i - step]) + prior[i]) >> 1));
+        break;
+    case 4:
+#if defined(__SSE2__)
+        if (step == 4 && nOS::UseSSE()) {
+            UnfilterPaeth4Sse2(row, prior, bytes);
+            break;
+        }
+#endif
+        for (size_t i = 0; i < first; ++i)
+            row[i] = uint8_t(row[i] + prior[i]);
+        for (size_t i = step; i < bytes; ++i)
+            row[i] = uint8_t(row[i] + Paeth(row[i - step], prior[i], prior[i - step]));
+        break;
+    default:
+        break;
+    }
+}
+
+// The image data of rest (the bytes after the first IDAT chunk's header) as one zlib stream: the chunks' data
+// joined when there are several. Empty when a CRC is wrong, a length runs past the bytes, or the chunk after the
+// data is not an empty, intact IEND.
+std::vector<uint8_t> GatherImageData(const uint8_t* header, const uint8_t* rest, size_t size, bool& ok) {
+    ok = false;
+    std::vector<uint8_t> joined;
+    uint32_t length = BigEndian32(header);
+    const uint8_t* type = header + 4;
+    size_t at = 0;
+    while (std::memcmp(type, "IDAT", 4) == 0) {
+        if (length > 0x7FFFFFFFu || size - at < uint64_t(length) + 4 + 8 ||
+            !ChunkCrcRight(type, rest + at, length, rest + at + length))
+            return joined;
+        joined.insert(joined.end(), rest + at, rest + at + length);
+        at += size_t(length) + 4;
+        length = BigEndian32(rest + at);
+        type = rest + at + 4;
+        at += 8;
+    }
+    ok = std::memcmp(type, "IEND", 4) == 0 && length == 0 && size - at >= 4 &&
+         ChunkCrcRight(type, rest + at, 0, rest + at);
+    return joined;
+}
+
+// Decodes the picture from rest into the image (which holds it): true when done, false to leave it to libpng.
+bool DecodeWholeStream(const uint8_t* header, const uint8_t* rest, size_t size, int32_t channels, cRGBABlock* image,
+                       int32_t width, int32_t height, int32_t alphaLoadMode) {
+    bool ok = false;
+    const std::vector<uint8_t> stream = GatherImageData(header, rest, size, ok);
+    // The full window, as libpng's zlib would otherwise refuse distances beyond a smaller one that libdeflate takes.
+    if (!ok || stream.size() < 2 || stream[0] != 0x78)
+        return false;
+    const size_t rowBytes = size_t(width) * size_t(channels), stride = rowBytes + 1;
+    const size_t expected = stride * size_t(height);
+    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[expected]);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    size_t consumed = 0, produced = 0;
+    const bool inflated = raw && inflater != nullptr &&
+                          libdeflate_zlib_decompress_ex(inflater, stream.data(), stream.size(), raw.get(), expected,
+                                                        &consumed, &produced) == LIBDEFLATE_SUCCESS &&
+                          consumed == stream.size() && produced == expected;
+    if (inflater != nullptr)
+        libdeflate_free_decompressor(inflater);
+    if (!inflated)
+        return false;
+    for (int32_t y = 0; y < height; ++y)
+        if (raw[size_t(y) * stride] > 4)
+            return false;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = raw.get() + size_t(y) * stride + 1;
+        Unfilter(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, size_t(channels));
+        cRGBAPixel* out = image->Row(y);
+        if (channels == 4) {
+            for (int32_t x = 0; x < width; ++x, row += 4)
+                out[x] = cRGBAPixel{row[2], row[1], row[0], row[3]};
+        } else {
+            for (int32_t x = 0; x < width; ++x, row += 3)
+                out[x] = cRGBAPixel{row[2], row[1], row[0], 255};
+        }
+        ApplyAlphaLoadMode(out, out, width, alphaLoadMode);
+    }
+    return true;
+}
+
+// For a one-pass 8-bit RGB or RGBA picture without a transparency chunk, read into an image that holds it: reads
+// the rest of the file into memory, which libpng reads from afterwards, and tries the whole-stream decoding.
+bool TryWholeStream(png_structp png, png_infop info, cPngContext& context, int64_t fileSize,
+                    std::unique_ptr<uint8_t[]>& rest, cRGBABlock* image, int32_t alphaLoadMode) {
+    const int colourType = png_get_color_type(png, info);
+    if (context.buffer == nullptr || png_get_bit_depth(png, info) != 8 ||
+        (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA) ||
+        png_get_valid(png, info, PNG_INFO_tRNS) != 0 || std::memcmp(context.chunkHeader + 4, "IDAT", 4) != 0)
+        return false;
+    const int32_t width = int32_t(png_get_image_width(png, info));
+    const int32_t height = int32_t(png_get_image_height(png, info));
+    const int32_t channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    const int64_t position = context.file->Tell();
+    const uint64_t buffered = context.filled - context.place;
+    if (position < 0 || fileSize < position || uint64_t(fileSize - position) + buffered > kMaxWholeStreamBytes ||
+        (uint64_t(width) * uint64_t(channels) + 1) * uint64_t(height) > kMaxWholeStreamBytes)
+        return false;
+    const size_t capacity = size_t(buffered + uint64_t(fileSize - position));
+    rest.reset(new (std::nothrow) uint8_t[std::max<size_t>(capacity, 1)]);
+    if (!rest)
+        return false;
+    std::memcpy(rest.get(), context.buffer + context.place, size_t(buffered));
+    size_t size = size_t(buffered);
+    while (size < capacity) {
+        const int32_t got = context.file->Read(rest.get() + size, int32_t(std::min<size_t>(capacity - size, 1 << 30)));
+        if (got <= 0)
+            break;
+        size += size_t(got);
+    }
+    context.buffer = rest.get();
+    context.capacity = size;
+    context.place = 0;
+    context.filled = size;
+    return DecodeWholeStream(context.chunkHeader, rest.get(), size, channels, image, width, height, alphaLoadMode);
+}
+
 int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode) {
     if (image == nullptr || !image->HasPixels())
         return 0;
     if (file == nullptr || !HasSignature(*file))
         return 0;
     cPngContext context{&path, file, false};
+    constexpr size_t kReadBufferBytes = 65536;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kReadBufferBytes]);
+    if (buffer) {
+        context.buffer = buffer.get();
+        context.capacity = kReadBufferBytes;
+    }
     cPngReadStruct read(&context);
     if (!read.Ok())
         return 0;
@@ -492,6 +735,23 @@ int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* ima
         if (!whole || !whole->HasPixels())
             return 0;
         target = whole.get();
+    }
+    // A picture read in one pass straight into the image has each row converted by the load mode as soon as libpng
+    // gives it, while the row is still in the cache; interlaced pictures and pictures larger than the image are
+    // converted once they are whole.
+    std::unique_ptr<uint8_t[]> rest;
+    if (passes == 1 && target == image && TryWholeStream(png, info, context, fileSize, rest, image, alphaLoadMode))
+        return 1;
+    if (passes == 1 && target == image) {
+        const bool read = PngGuard(png, [&] {
+            for (int32_t y = 0; y < height; ++y) {
+                cRGBAPixel* row = image->Row(y);
+                png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+                ApplyAlphaLoadMode(row, row, width, alphaLoadMode);
+            }
+            png_read_end(png, nullptr);
+        });
+        return read ? 1 : 0;
     }
     std::vector<png_bytep> rows;
     rows.reserve(size_t(height) + 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "formats/probe/image_format_registry.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "platform/testing/run_program.h"
@@ -60,6 +62,7 @@ struct cTestPng {
     std::vector<png_byte> paletteAlpha; // tRNS of a palette image
     bool greyKey = false;               // tRNS of a grey image: the value 'key' is transparent
     png_color_16 key{};
+    int filters = 0; // libpng's PNG_FILTER_ flags for the rows; 0 leaves the choice to libpng
 };
 
 cTestPng Layout(int32_t width, int32_t height, int colourType, int bitDepth) {
@@ -103,6 +106,8 @@ bool WriteTestPng(const std::string& path, const cTestPng& layout) {
     bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
+        if (layout.filters != 0)
+            png_set_filter(png, 0, layout.filters);
         png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
                      layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
@@ -353,6 +358,155 @@ TEST_F(PngFileTest, OurFilesRoundTripThroughTheAlphaModes) {
     };
     EXPECT_EQ(length(plte), 768u);
     EXPECT_EQ(length(trns), 256u);
+}
+
+// Pictures larger than the reader's buffer, of several layouts, sizes and row filters (each filter alone, and
+// libpng's choice), with the plain and the vector kernels, read into an image of their size or larger (decoded whole or
+// row by row as libpng gives the rows, each converted as it comes) and into a smaller one (read whole, the part that
+// fits converted), with noise in every sample and a text chunk of three buffers' size before the image data or after
+// it: every load mode gives the straight pixels converted by the mode.
+TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
+    struct cCase {
+        const char* name;
+        int32_t width, height;
+        int colourType;
+        bool interlaced;
+        int filters;
+        bool textAfterData;
+    };
+    const cCase cases[] = {{"rgba", 300, 217, PNG_COLOR_TYPE_RGB_ALPHA, false, 0, false},
+                           {"rgb", 181, 333, PNG_COLOR_TYPE_RGB, false, 0, false},
+                           {"rgba, text after the data", 300, 217, PNG_COLOR_TYPE_RGB_ALPHA, false, 0, true},
+                           {"rgba none", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_NONE, false},
+                           {"rgba sub", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_SUB, false},
+                           {"rgba up", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_UP, false},
+                           {"rgba average", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_AVG, false},
+                           {"rgba paeth", 129, 130, PNG_COLOR_TYPE_RGB_ALPHA, false, PNG_FILTER_PAETH, false},
+                           {"rgb average", 131, 130, PNG_COLOR_TYPE_RGB, false, PNG_FILTER_AVG, false},
+                           {"rgb paeth", 131, 130, PNG_COLOR_TYPE_RGB, false, PNG_FILTER_PAETH, false},
+                           {"grey and alpha", 257, 129, PNG_COLOR_TYPE_GRAY_ALPHA, false, 0, false},
+                           {"rgba interlaced", 211, 97, PNG_COLOR_TYPE_RGB_ALPHA, true, 0, false},
+                           {"one row", 4099, 1, PNG_COLOR_TYPE_RGB_ALPHA, false, 0, true}};
+    uint32_t state = 5u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return uint8_t(state >> 24);
+    };
+    const bool vectorBefore = nOS::UseSSE();
+    for (const cCase& c : cases) {
+        cTestPng png = Layout(c.width, c.height, c.colourType, 8);
+        png.interlaced = c.interlaced;
+        png.filters = c.filters;
+        std::vector<cStraight> pixels;
+        for (int32_t i = 0; i < c.width * c.height; ++i) {
+            // Squares of noise beside squares of gradients; every eighth pixel transparent, every eighth opaque.
+            const int32_t x = i % c.width, y = i / c.width;
+            const uint8_t a = i % 8 == 0 ? 0 : i % 8 == 1 ? 255 : next();
+            cStraight p{next(), next(), next(), a};
+            if ((x / 16 + y / 16) % 2 == 0)
+                p = cStraight{uint8_t(x * 3 + y), uint8_t(y * 2 - x), uint8_t(x ^ y), uint8_t(a | 0x80)};
+            if (c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+                p.g = p.b = p.r;
+            if (c.colourType == PNG_COLOR_TYPE_RGB_ALPHA)
+                png.samples.insert(png.samples.end(), {p.r, p.g, p.b, p.a});
+            else if (c.colourType == PNG_COLOR_TYPE_RGB)
+                png.samples.insert(png.samples.end(), {p.r, p.g, p.b});
+            else
+                png.samples.insert(png.samples.end(), {p.r, p.a});
+            pixels.push_back(c.colourType == PNG_COLOR_TYPE_RGB ? cStraight{p.r, p.g, p.b, 255} : p);
+        }
+        const std::string path = Path("large.png");
+        ASSERT_TRUE(WriteTestPng(path, png)) << c.name;
+        // A 200000-byte tEXt chunk after the header (at byte 33) or before IEND (the last 12 bytes).
+        tBytes file = ReadBytes(path);
+        tBytes text = {0, 3, 0x0D, 0x40, 't', 'E', 'X', 't', 'k', 0};
+        text.resize(8 + 200000, 'x');
+        const uLong crc = crc32(crc32(0, nullptr, 0), text.data() + 4, uInt(text.size() - 4));
+        for (int i = 0; i < 4; ++i)
+            text.push_back(uint8_t(crc >> (24 - 8 * i)));
+        file.insert(c.textAfterData ? file.end() - 12 : file.begin() + 33, text.begin(), text.end());
+        WriteBytes(path, file);
+        // Plain and vector kernels; the load modes.
+        for (int32_t run = 0; run < 10; ++run) {
+            const int32_t mode = run % 5;
+            nOS::SetUseSSE(run >= 5);
+            const std::string what =
+                std::string(c.name) + " mode " + std::to_string(mode) + (run >= 5 ? " vector" : " plain");
+            cRGBABlock image(c.width, c.height);
+            ASSERT_EQ(LoadPng(PathOf(path), &image, mode), 1) << what;
+            const std::vector<cRGBAPixel> expected = Expected(pixels, mode);
+            ExpectPixels(image, expected, what);
+            cRGBABlock larger(c.width + 3, c.height + 2);
+            ASSERT_EQ(LoadPng(PathOf(path), &larger, mode), 1) << what;
+            cRGBABlock part(c.width, c.height);
+            for (int32_t y = 0; y < c.height; ++y)
+                std::copy_n(larger.Row(y), c.width, part.Row(y));
+            ExpectPixels(part, expected, what + " into a larger image");
+            const int32_t columns = c.width - 3, lines = std::max(c.height - 2, 1);
+            cRGBABlock smaller(columns, lines);
+            ASSERT_EQ(LoadPng(PathOf(path), &smaller, mode), 1) << what;
+            std::vector<cRGBAPixel> expectedPart;
+            for (int32_t y = 0; y < lines; ++y)
+                expectedPart.insert(expectedPart.end(), expected.begin() + y * c.width,
+                                    expected.begin() + y * c.width + columns);
+            ExpectPixels(smaller, expectedPart, what + " into a smaller image");
+        }
+    }
+    nOS::SetUseSSE(vectorBefore);
+    EXPECT_TRUE(cWarnings::Messages().empty());
+}
+
+// The bytes of our files are libpng's for the same rows, settings and chunks (sBIT of eight bits, its shift
+// transform, blue-green-red order, the filler byte of RGB files dropped), for RGBA and RGB files of several sizes
+// and levels.
+TEST_F(PngFileTest, SavedBytesAreLibpngsForTheSameRows) {
+    struct cCase {
+        int32_t width, height, level;
+        bool alpha;
+    };
+    const cCase cases[] = {
+        {1, 1, 6, true}, {37, 23, 6, true}, {300, 41, 1, true}, {64, 64, 9, false}, {513, 7, 6, false}};
+    uint32_t state = 11u;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " level " << c.level << " alpha " << c.alpha);
+        cRGBABlock image(c.width, c.height);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                image.At(x, y) = cRGBAPixel{uint8_t(x + y), uint8_t(state >> 24), uint8_t(x * 7), uint8_t(state >> 9)};
+            }
+        const std::string ours = Path("ours.png"), reference = Path("reference.png");
+        ASSERT_EQ((c.alpha ? SavePng32 : SavePng24)(PathOf(ours), &image, c.level), 1);
+        FILE* file = std::fopen(reference.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        bool written = false;
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, file);
+            png_set_IHDR(png, info, png_uint_32(c.width), png_uint_32(c.height), 8,
+                         c.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_compression_level(png, c.level);
+            png_color_8 significant{8, 8, 8, 8, 8};
+            png_set_sBIT(png, info, &significant);
+            png_write_info(png, info);
+            png_set_shift(png, &significant);
+            png_set_bgr(png);
+            if (!c.alpha)
+                png_set_filler(png, 0, PNG_FILLER_AFTER);
+            for (int32_t y = 0; y < c.height; ++y) {
+                png_bytep row = reinterpret_cast<png_bytep>(image.Row(y));
+                png_write_rows(png, &row, 1);
+            }
+            png_write_end(png, nullptr);
+            written = true;
+        }
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(ReadBytes(ours), ReadBytes(reference));
+    }
 }
 
 // The loader keeps to the smaller of the picture and the image: the rest of the image stays as it was.
