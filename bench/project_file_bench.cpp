@@ -8,7 +8,14 @@
 // of the first argument (one, as the libraries use). The peers compress at level 1, the level of the program's
 // compressed containers. The second argument is the program's setting "ZlibCompression": 0 (its default) stores the
 // pictures' run-length records as they are; 1 wraps every record in a compressed container (zlib streams).
-// Opening is timed after one untimed open, as the peers' read buffers are made before timing. Each row runs in a
+// Opening times, on our side, OpenProject: the file read through its read-ahead window, every chunk parsed, each
+// compressed container inflated (libdeflate, one zlib stream per 64 KiB block, checked), every record's run-length
+// tiles checked and laid into the image store, the document built; on the peers' side the file read (libdeflate:
+// in one read) and every picture inflated (libpng: and unfiltered) into pictures made before timing. Our compressed
+// records are run-length coded before zlib: our file holds 1.45 times the peer's compressed bytes, which inflate to
+// 101 MB against the peer's 288 MB; libdeflate alone takes 1.1-1.2 times as long on ours as on the peer's streams,
+// which bounds that row below 1. Opening is timed after one untimed open and one untimed read of each peer, so that
+// every side's buffers are made before timing. Each row runs in a
 // process of its own: the figures moved with the allocator's and the page cache's state that the rows before left
 // (save and open at a fifth of their own-process speed in a whole-suite run); there each runs for at least two
 // seconds, as one turn of the compressed save takes most of one. Reported time: ours.
@@ -389,9 +396,10 @@ void BM_ProjectOpen(benchmark::State& state) {
     // One untimed open first, as the peers' pictures are allocated and touched before timing: the image store then
     // has its cache memory from the system once, and the timed opens do not depend on whether benchmarks run
     // before this one grew it. (The first touch of fresh memory is what a first open in a new process adds; in a
-    // virtual machine it can cost more than the open itself.)
+    // virtual machine it can cost more than the open itself.) Likewise one untimed read of each peer: the whole-file
+    // buffer of the libdeflate side grows to the file's size there, not in its first timed turn.
     delete OpenProject(PathOf(ours));
-    bool same = true;
+    bool same = ReadPngs(pngs, read) && ReadStreams(streams, read, decompressor, buffer);
     double totals[3] = {0, 0, 0};
     cStoryboard* opened = nullptr;
     TimeThreeWaysInTurns(

@@ -377,6 +377,20 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
 
 // ---- Opening ------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Opening reads the file through a read-ahead window: the reader takes it in many small pieces (chunk headers,
+// settings lines, image records), each of which would otherwise cost a seek and a read of the system.
+int32_t gProjectReadAhead = cFileBasicReadAhead::kDefaultWindow;
+
+} // namespace
+
+int32_t SetProjectReadAheadForTesting(int32_t bytes) {
+    const int32_t previous = gProjectReadAhead;
+    gProjectReadAhead = bytes;
+    return previous;
+}
+
 cStoryboard* OpenProject(const cFilePath& path) {
     for (int32_t i = 0; i < CountOpenDocuments(); ++i) {
         cDocument* open = GetOpenDocument(i);
@@ -385,7 +399,8 @@ cStoryboard* OpenProject(const cFilePath& path) {
             return dynamic_cast<cStoryboard*>(open);
         }
     }
-    auto* stream = new cFileBasic();
+    cFileInterface* stream = gProjectReadAhead > 0 ? static_cast<cFileInterface*>(new cFileBasicReadAhead(gProjectReadAhead))
+                                                   : new cFileBasic();
     if (stream->OpenRead(path) != 0) {
         delete stream;
         return nullptr;

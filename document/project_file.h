@@ -105,6 +105,9 @@ void InstallSteps(cSaveSteps* steps);
 cStoryboard* OpenProject(const cFilePath& path);
 cStoryboard* OpenProjectAndActivate(const cFilePath& path);
 cStoryboard* OpenProjectFromStream(cFileCache& stream);
+// Tests only: the read-ahead window OpenProject reads a file through (0: the file read piece by piece, without
+// one); returns the previous size.
+int32_t SetProjectReadAheadForTesting(int32_t bytes);
 // Opens every name of the list whose extension is ".crvp" (the project files named on the command line, as absolute
 // paths) and returns how many were opened.
 int32_t OpenProjectFiles(const cWStringList& names);

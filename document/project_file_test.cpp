@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "document/neighbours.h"
 #include "foundation/file_cache.h"
 #include "foundation/result_code.h"
+#include "foundation/file.h"
 #include "foundation/tag_file.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
@@ -1382,3 +1384,121 @@ TEST_F(cProjectFile, SoundDataAndTracksRoundTripThroughTheProjectFile) {
     delete opened;
     EXPECT_EQ(nSound::CountSoundDataCaches(), 0);
 }
+
+namespace {
+
+// What opening one file gave: whether a document came back, the warnings shown, the parts left out, and every
+// layer's frames as pixels.
+struct cOpened {
+    bool opened = false;
+    std::vector<std::string> warnings;
+    int32_t unreadParts = 0;
+    std::vector<std::string> pictures;
+
+    bool operator==(const cOpened&) const = default;
+};
+
+// Opening reads through a read-ahead window; read piece by piece from the plain file (no window), through a window of
+// a few bytes (every chunk and record crossing windows) and through the usual one, every file, whole or damaged, must
+// open to the same document with the same warnings, or be refused alike.
+TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
+    const int32_t width = 70;
+    const int32_t height = 40; // more than one tile across, edge tiles of their own size
+    auto openAs = [&](const std::string& path, int32_t window) {
+        const int32_t previous = SetProjectReadAheadForTesting(window);
+        gWarnings.clear();
+        cOpened result;
+        cStoryboard* document = OpenProject(PathOf(path));
+        SetProjectReadAheadForTesting(previous);
+        result.opened = document != nullptr;
+        result.warnings = gWarnings;
+        if (document != nullptr) {
+            result.unreadParts = document->mUnreadParts;
+            for (int32_t d = 0; d < document->GetDrawingCount(); ++d) {
+                const cMultiProject* clip = document->GetDrawingAt(d)->mContent;
+                cRGBABlock image(width, height);
+                for (int32_t l = 0; clip != nullptr && l < clip->mLayerCount; ++l) {
+                    const cLayer* layer = cMultiProject::GetLayerAt(clip, l);
+                    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
+                        image.Clear();
+                        const int32_t got = layer->GetImage(image, f);
+                        result.pictures.push_back(std::to_string(got) + ":" +
+                                                  std::string(reinterpret_cast<const char*>(image.Row(0)),
+                                                              size_t(width) * height * 4));
+                    }
+                }
+            }
+            delete document;
+        }
+        return result;
+    };
+
+    std::srand(11);
+    for (const char* compression : {"0", "1"}) {
+        SCOPED_TRACE(std::string("compression ") + compression);
+        mProgram.config["SaveProject/ZlibCompression"] = compression;
+        // Three layers of four frames: noise, soft runs and transparent stretches, so that the records hold literal
+        // and repeated runs.
+        cStoryboard* made = NewDocument(width, height);
+        made->SetFilePath(PathOf(mFolder / "made.crvp"));
+        cMultiProject* clip = made->GetDrawingAt(0)->mContent;
+        cRGBABlock image(width, height);
+        for (int32_t l = 0; l < 3; ++l) {
+            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, width, height, cLayer::kTypeSequence);
+            if (l > 0) {
+                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+            }
+            for (int32_t f = 0; f < 4; ++f) {
+                ASSERT_TRUE(f == 0 || layer->InsertEmptyFrame(f));
+                for (int32_t y = 0; y < height; ++y) {
+                    cRGBAPixel* row = image.Row(y);
+                    for (int32_t x = 0; x < width; ++x) {
+                        const int kind = (x / 9 + y / 7 + l + f) % 3;
+                        const uint8_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(std::rand());
+                        row[x] = {uint8_t(std::min<int>(alpha, kind == 1 ? x * 3 : std::rand() % 256)),
+                                  uint8_t(std::min<int>(alpha, y * 5)), uint8_t(std::min<int>(alpha, l * 80)), alpha};
+                    }
+                }
+                ASSERT_NE(layer->SetImage(image, f, nullptr), 0);
+            }
+        }
+        const std::string bytes = Save(made);
+        delete made;
+        ASSERT_GT(bytes.size(), 2000u);
+
+        // The whole file, files cut short at many places, and files with a byte changed at many places (in chunk
+        // headers, settings, run-length records and, compressed, inside the zlib streams).
+        std::vector<std::string> variants = {bytes};
+        for (int i = 1; i <= 24; ++i) {
+            variants.push_back(bytes.substr(0, bytes.size() * size_t(i) / 25));
+        }
+        for (int i = 0; i < 40; ++i) {
+            std::string changed = bytes;
+            const size_t at = size_t(std::rand()) % bytes.size();
+            changed[at] = char(changed[at] ^ (1 << (std::rand() % 8)));
+            variants.push_back(changed);
+        }
+        int32_t refusedOrDamaged = 0;
+        cOpened whole;
+        for (size_t v = 0; v < variants.size(); ++v) {
+            SCOPED_TRACE(::testing::Message() << "variant " << v);
+            const std::string path = mFolder / ("variant" + std::to_string(v) + ".crvp");
+            ASSERT_TRUE(WriteTestFile(path, variants[v]));
+            const cOpened plain = openAs(path, 0);
+            EXPECT_TRUE(openAs(path, 5) == plain);
+            EXPECT_TRUE(openAs(path, cFileBasicReadAhead::kDefaultWindow) == plain);
+            if (v == 0) {
+                whole = plain;
+                ASSERT_TRUE(whole.opened);
+                ASSERT_EQ(whole.pictures.size(), 12u);
+                EXPECT_TRUE(whole.warnings.empty());
+            } else if (!(plain == whole)) {
+                ++refusedOrDamaged;
+            }
+        }
+        // Most damage shows: the comparison covers refusals and warnings, not only whole files.
+        EXPECT_GT(refusedOrDamaged, 30);
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "foundation/pointer_array.h"
 
@@ -14,8 +15,8 @@ class cWString;
 // Modes: 0 closed or detached, 1 reading, 2 writing, 3 reading and writing. Seek origins: 0 start, 1 current, 2 end.
 // Whoever receives a file object deletes it. File objects take no locks.
 //
-// Implementations: cFileBasic (operating-system file), cFileBasicBuffered (the same through a C stream, for line
-// reading), cFileMemory (growable memory file), cFileSubFile (a window onto a byte range of another file).
+// Implementations: cFileBasic (operating-system file), cFileBasicReadAhead (the same, read only, through a read-ahead
+// window), cFileBasicBuffered (the same through a C stream, for line reading), cFileMemory (growable memory file), cFileSubFile (a window onto a byte range of another file).
 // The file paged through the disk block cache (cFileCache) lives with the disk block store, in its own header.
 class cFileInterface {
 public:
@@ -85,6 +86,48 @@ private:
     int32_t mMode;
     cFilePath* mPath; // owned, never null
     bool mDeleteOnClose;
+};
+
+// An operating-system file opened for reading only, through a read-ahead window: reads are served from a window of
+// the file read with one positioned transfer, so that a reader that takes a file in many small pieces and moves
+// about in it (chunk headers, lines, records) does not pay two system calls for each piece. Position, seeks and
+// results are as cFileBasic's for a file opened for reading (a target before the start is refused with 'seek', one
+// past the end is allowed and reads nothing); reads at least as long as the window go straight to the caller. The
+// window holds what the file had when it was read: a file that changes while open may show its older bytes.
+class cFileBasicReadAhead : public cFileInterface {
+public:
+    static constexpr int32_t kDefaultWindow = 256 * 1024;
+
+    explicit cFileBasicReadAhead(int32_t windowBytes = kDefaultWindow);
+    ~cFileBasicReadAhead() override;
+    cFileBasicReadAhead(const cFileBasicReadAhead&) = delete;
+    cFileBasicReadAhead& operator=(const cFileBasicReadAhead&) = delete;
+
+    int32_t Close() override;
+    // Answers '!IMP': this file only reads.
+    int32_t OpenReadWrite(const cFilePath& path) override;
+    // Opens an existing file, not a folder, for reading (mode 1); 'open' when it cannot, 'aloc' without a window.
+    int32_t OpenRead(const cFilePath& path) override;
+    // Answers '!IMP': this file only reads.
+    int32_t OpenWrite(const cFilePath& path) override;
+    int32_t Read(void* buffer, int32_t length) override;
+    // -1: this file only reads.
+    int32_t Write(const void* buffer, int32_t length) override;
+    int32_t Seek(int64_t offset, int32_t origin) override;
+    int64_t Tell() const override { return mHandle < 0 ? -1 : mPosition; }
+    int64_t Size() override;
+    bool IsOpen() const override { return mHandle >= 0; }
+    int32_t Mode() const override { return mHandle < 0 ? 0 : 1; }
+    // Nothing: a file opened for reading is never deleted here.
+    void SetDeleteOnClose() override {}
+
+private:
+    int32_t mHandle;
+    int32_t mWindowCapacity;
+    std::unique_ptr<uint8_t[]> mWindow;
+    int64_t mWindowStart;  // the file position of the window's first byte
+    int32_t mWindowLength; // the bytes the window holds
+    int64_t mPosition;
 };
 
 // An operating-system file through a C stream; its ReadLine keeps carriage returns, as the C line reader does.

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"
+#include "platform/direct_io.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -103,6 +106,120 @@ int64_t cFileBasic::Tell() const {
 }
 
 int64_t cFileBasic::Size() {
+    return mHandle < 0 ? -1 : nPlatform::DescriptorSize(mHandle);
+}
+
+// ---- cFileBasicReadAhead ----
+
+cFileBasicReadAhead::cFileBasicReadAhead(int32_t windowBytes)
+    : mHandle(-1), mWindowCapacity(std::max(windowBytes, 1)), mWindowStart(0), mWindowLength(0), mPosition(0) {}
+
+cFileBasicReadAhead::~cFileBasicReadAhead() {
+    Close();
+}
+
+int32_t cFileBasicReadAhead::Close() {
+    if (mHandle >= 0) {
+        nPlatform::CloseDescriptor(mHandle);
+        mHandle = -1;
+    }
+    mWindowLength = 0;
+    mPosition = 0;
+    return 0;
+}
+
+int32_t cFileBasicReadAhead::OpenReadWrite(const cFilePath&) {
+    return FourCC("!IMP");
+}
+
+int32_t cFileBasicReadAhead::OpenRead(const cFilePath& path) {
+    Close();
+    if (!mWindow) {
+        mWindow.reset(new (std::nothrow) uint8_t[size_t(mWindowCapacity)]);
+        if (!mWindow) {
+            return FourCC("aloc");
+        }
+    }
+    const int fd = nPlatform::OpenFileDescriptor(path.GetNarrowText(), nPlatform::eFileOpen::kRead);
+    if (fd < 0) {
+        return FourCC("open");
+    }
+    mHandle = fd;
+    return 0;
+}
+
+int32_t cFileBasicReadAhead::OpenWrite(const cFilePath&) {
+    return FourCC("!IMP");
+}
+
+int32_t cFileBasicReadAhead::Read(void* buffer, int32_t length) {
+    if (mHandle < 0 || length < 0) {
+        return -1;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    int32_t done = 0;
+    bool direct = false;
+    while (done < length) {
+        const int64_t inWindow = mPosition - mWindowStart;
+        if (inWindow >= 0 && inWindow < mWindowLength) {
+            const int32_t count = int32_t(std::min<int64_t>(mWindowLength - inWindow, length - done));
+            std::memcpy(out + done, mWindow.get() + inWindow, size_t(count));
+            done += count;
+            mPosition += count;
+            continue;
+        }
+        const int32_t rest = length - done;
+        if (rest >= mWindowCapacity) {
+            // A long read goes straight to the caller; the window keeps what it holds.
+            const int64_t got = nPlatform::ReadAt(mHandle, out + done, size_t(rest), mPosition, direct);
+            if (got < 0) {
+                return done > 0 ? done : -1;
+            }
+            done += int32_t(got);
+            mPosition += got;
+            break;
+        }
+        const int64_t got = nPlatform::ReadAt(mHandle, mWindow.get(), size_t(mWindowCapacity), mPosition, direct);
+        if (got < 0) {
+            mWindowLength = 0;
+            return done > 0 ? done : -1;
+        }
+        mWindowStart = mPosition;
+        mWindowLength = int32_t(got);
+        if (got == 0) {
+            break;
+        }
+    }
+    return done;
+}
+
+int32_t cFileBasicReadAhead::Write(const void*, int32_t) {
+    return -1;
+}
+
+int32_t cFileBasicReadAhead::Seek(int64_t offset, int32_t origin) {
+    if (origin < 0 || origin > 2) {
+        return FourCC("case");
+    }
+    if (mHandle < 0) {
+        return FourCC("seek");
+    }
+    const int64_t base = origin == 0 ? 0 : origin == 1 ? mPosition : nPlatform::DescriptorSize(mHandle);
+    int64_t target = 0;
+    if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0) {
+        return FourCC("seek");
+    }
+    // A target inside the window is a place the file has; any other gets the system's verdict, so that the
+    // positions it refuses (past the largest file it can hold) are refused here too.
+    if ((target < mWindowStart || target > mWindowStart + mWindowLength) &&
+        nPlatform::SeekDescriptor(mHandle, target, 0) < 0) {
+        return FourCC("seek");
+    }
+    mPosition = target;
+    return 0;
+}
+
+int64_t cFileBasicReadAhead::Size() {
     return mHandle < 0 ? -1 : nPlatform::DescriptorSize(mHandle);
 }
 

@@ -65,6 +65,14 @@ const std::vector<cReaderKind>& ReaderKinds() {
              ASSERT_EQ(file->OpenRead(PathOf(folder / "content")), 0);
              r.file = std::move(file);
          }},
+        {"OperatingSystemFileReadAhead",
+         [](cReader& r, const std::string& content, const cTempFolder& folder) {
+             // A window of three bytes, so that every case crosses windows.
+             WriteTestFile((folder / "content"), content);
+             auto file = std::make_unique<cFileBasicReadAhead>(3);
+             ASSERT_EQ(file->OpenRead(PathOf(folder / "content")), 0);
+             r.file = std::move(file);
+         }},
         {"MemoryFileOverCallerBuffer",
          [](cReader& r, const std::string& content, const cTempFolder&) {
              r.buffer = content;
@@ -456,6 +464,74 @@ TYPED_TEST(OperatingSystemFile, ReopeningDoesNotLeakTheHandle) {
     EXPECT_EQ(file.OpenRead(PathOf(this->mFolder / "missing")), FourCC("open"));
     EXPECT_EQ(OpenDescriptorCount(), before - 1);
     EXPECT_FALSE(file.IsOpen());
+}
+
+// The read-ahead file against the plain one on the same files: every read, seek, position, size and line of a long
+// random walk (short and long reads, reads across and past the end, seeks inside and outside the window, before the
+// start and far past the end, unknown origins) answers the same, for windows from one byte to larger than the file.
+TEST(FileBasicReadAhead, AnswersAsThePlainFileDoes) {
+    cTempFolder folder;
+    std::srand(7);
+    const size_t sizes[] = {0, 1, 5, 100, 4096, 70001};
+    for (const size_t size : sizes) {
+        std::string content(size, '\0');
+        for (char& c : content) {
+            c = std::rand() % 7 == 0 ? '\n' : char('a' + std::rand() % 26);
+        }
+        WriteTestFile(folder / "content", content);
+        for (const int32_t window : {1, 7, 64, 4096, 100000}) {
+            SCOPED_TRACE(::testing::Message() << "size " << size << ", window " << window);
+            cFileBasic plain;
+            cFileBasicReadAhead ahead(window);
+            ASSERT_EQ(plain.OpenRead(PathOf(folder / "content")), 0);
+            ASSERT_EQ(ahead.OpenRead(PathOf(folder / "content")), 0);
+            EXPECT_EQ(ahead.Mode(), plain.Mode());
+            const int64_t far = int64_t(1) << 62;
+            for (int step = 0; step < 400; ++step) {
+                const int what = std::rand() % 6;
+                const int64_t span = int64_t(size) + 20;
+                if (what <= 1) {
+                    const int32_t length = what == 0 ? std::rand() % 9 : std::rand() % int32_t(2 * span + 1);
+                    std::string a(size_t(length), 'X');
+                    std::string b(size_t(length), 'X');
+                    ASSERT_EQ(ahead.Read(a.data(), length), plain.Read(b.data(), length)) << step;
+                    ASSERT_EQ(a, b) << step;
+                } else if (what == 2) {
+                    const int32_t origin = std::rand() % 4 == 0 ? std::rand() % 5 - 1 : std::rand() % 3;
+                    const int64_t offsets[] = {std::rand() % span - 10, -span, far, -far, INT64_MAX, INT64_MIN};
+                    const int64_t offset = offsets[std::rand() % 4 == 0 ? std::rand() % 6 : 0];
+                    ASSERT_EQ(ahead.Seek(offset, origin), plain.Seek(offset, origin))
+                        << step << ": " << offset << " from " << origin;
+                } else if (what == 3) {
+                    char a[12];
+                    char b[12];
+                    const int32_t capacity = std::rand() % 12;
+                    ASSERT_EQ(ahead.ReadLine(a, capacity), plain.ReadLine(b, capacity)) << step;
+                    if (capacity > 0) {
+                        ASSERT_STREQ(a, b) << step;
+                    }
+                } else if (what == 4) {
+                    ASSERT_EQ(ahead.Size(), plain.Size()) << step;
+                } else {
+                    ASSERT_EQ(ahead.Rewind(), plain.Rewind()) << step;
+                }
+                ASSERT_EQ(ahead.Tell(), plain.Tell()) << step;
+            }
+            EXPECT_EQ(ahead.Read(nullptr, -1), plain.Read(nullptr, -1));
+            EXPECT_EQ(ahead.Close(), plain.Close());
+            EXPECT_EQ(ahead.Tell(), plain.Tell());
+            EXPECT_EQ(ahead.Size(), plain.Size());
+            EXPECT_EQ(ahead.Seek(0, 0), plain.Seek(0, 0));
+            char byte = 0;
+            EXPECT_EQ(ahead.Read(&byte, 1), plain.Read(&byte, 1));
+            EXPECT_EQ(ahead.Mode(), plain.Mode());
+        }
+    }
+    cFileBasicReadAhead ahead;
+    EXPECT_EQ(ahead.OpenRead(PathOf(folder / "missing")), FourCC("open"));
+    EXPECT_FALSE(ahead.IsOpen());
+    EXPECT_EQ(ahead.OpenWrite(PathOf(folder / "content")), FourCC("!IMP"));
+    EXPECT_EQ(ahead.Write("x", 1), -1);
 }
 
 TEST(FileBasic, DestructionWithoutCloseKeepsMarkedFile) {
