@@ -1,4 +1,4 @@
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -113,9 +113,82 @@ void FlatColourRow(const cRGBAPixel* source, cRGBAPixel* destination, const uint
     }
 }
 
+// The AVX2 form of the row: the weights and masks of eight pixels as in FlatColourStep, the blend of four pixels in
+// each 256-bit step, so the same 16-bit lane arithmetic gives the same bytes. The row's last width mod 8 pixels go
+// through the SSE2 row.
+__attribute__((target("avx2"))) inline __m256i Blend255Avx2(__m256i d, __m256i r, __m256i w) {
+    const __m256i u = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(r, w), _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), w))),
+        _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(_mm256_add_epi16(u, d), 8)), 8);
+}
+
+// The weights of four pixels (16-bit lanes 0-3 of w4), each over its pixel's four channel lanes.
+__attribute__((target("avx2"))) inline __m256i FourWeightsAvx2(__m128i w4) {
+    const __m128i pairs = _mm_unpacklo_epi16(w4, w4);
+    return _mm256_set_m128i(_mm_unpackhi_epi32(pairs, pairs), _mm_unpacklo_epi32(pairs, pairs));
+}
+
+template <bool kStencil, bool kTable>
+__attribute__((target("avx2"))) void FlatColourRowAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
+                                                       const uint16_t* coverage, const uint8_t* stencil,
+                                                       const uint8_t* table, int32_t width, cRGBAPixel colour) {
+    uint32_t word;
+    std::memcpy(&word, &colour, 4);
+    const __m256i colour32 = _mm256_set1_epi32(int32_t(word));
+    const __m256i colour16 = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(word)));
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t whole = width > 0 ? width & ~7 : 0;
+    for (int32_t j = 0; j < whole; j += 8) {
+        const uint16_t* cov = coverage + j;
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov));
+        __m128i w;
+        if (kTable) {
+            w = _mm_setr_epi16(table[cov[0] >> 8], table[cov[1] >> 8], table[cov[2] >> 8], table[cov[3] >> 8],
+                               table[cov[4] >> 8], table[cov[5] >> 8], table[cov[6] >> 8], table[cov[7] >> 8]);
+        } else {
+            w = _mm_srli_epi16(c, 8);
+        }
+        if (kStencil)
+            w = Div255Product(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(stencil + j)), zero),
+                              w);
+        const __m128i keep = _mm_or_si128(_mm_cmpeq_epi16(c, zero), _mm_cmpeq_epi16(w, zero));
+        const __m128i full = _mm_andnot_si128(keep, _mm_cmpeq_epi16(w, _mm_set1_epi16(255)));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + j));
+        auto* out = reinterpret_cast<__m256i*>(destination + j);
+        if (_mm_movemask_epi8(keep) == 0xFFFF) {
+            _mm256_storeu_si256(out, s);
+            continue;
+        }
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
+            _mm256_storeu_si256(out, colour32);
+            continue;
+        }
+        const __m256i low = Blend255Avx2(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(s)), colour16, FourWeightsAvx2(w));
+        const __m256i high = Blend255Avx2(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1)), colour16,
+                                          FourWeightsAvx2(_mm_unpackhi_epi64(w, w)));
+        // The pack interleaves the 128-bit halves: pixels 0-1, 4-5, 2-3, 6-7, put back in order.
+        __m256i d = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        d = _mm256_blendv_epi8(d, colour32, _mm256_cvtepi16_epi32(full));
+        d = _mm256_blendv_epi8(d, s, _mm256_cvtepi16_epi32(keep));
+        _mm256_storeu_si256(out, d);
+    }
+    if (width > whole)
+        FlatColourRow<kStencil, kTable>(source + whole, destination + whole, coverage + whole,
+                                        kStencil ? stencil + whole : nullptr, table, width - whole, colour);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 } // namespace
 
-tFlatColourRow GetFlatColourRow(bool stencil, bool table) {
+tFlatColourRow GetFlatColourRow(bool stencil, bool table, bool wide) {
+    if (wide && HasAvx2())
+        return stencil ? (table ? &FlatColourRowAvx2<true, true> : &FlatColourRowAvx2<true, false>)
+                       : (table ? &FlatColourRowAvx2<false, true> : &FlatColourRowAvx2<false, false>);
     return stencil ? (table ? &FlatColourRow<true, true> : &FlatColourRow<true, false>)
                    : (table ? &FlatColourRow<false, true> : &FlatColourRow<false, false>);
 }

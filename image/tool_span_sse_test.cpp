@@ -94,7 +94,8 @@ TEST(ToolSpanVectorTest, ColourKernelGivesThePlainBytes) {
 
 // The vector row called directly over whole rows equals the plain kernel over the whole canvas, for every weight
 // against every source byte: pixel j's bytes run through all values, the coverage of row w weighs w. Tables: none, a
-// random one, and the identity of a full-opacity stroke (which the kernel skips; the row looks every weight up).
+// random one, and the identity of a full-opacity stroke (which the kernel skips; the row looks every weight up). The
+// SSE2 row and its AVX2 form (where the processor has it) alike.
 TEST(ToolSpanVectorTest, RowCoversEveryWeightAndByte) {
     cSwitchGuard guard;
     nOS::SetUseSSE(false);
@@ -113,20 +114,21 @@ TEST(ToolSpanVectorTest, RowCoversEveryWeightAndByte) {
     const cRGBAPixel colours[] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {40, 90, 160, 255}, {1, 254, 128, 200}};
     for (const cRGBAPixel colour : colours)
         for (bool stencil : {false, true})
-            for (int32_t table : {0, 1, 2}) {
-                canvas.mColour = colour;
-                const uint8_t* tableBytes = table == 1 ? canvas.mTable : table == 2 ? identity : nullptr;
-                cToolSpanContext context = canvas.Context(canvas.mPlain, stencil);
-                RunToolSpanKernel(canvas.mCoverage, 0, 0, 0, 0, kWidth, kHeight, context, tableBytes,
-                                  GetToolSpanKernel(0));
-                const nPaintVector::tFlatColourRow row = nPaintVector::GetFlatColourRow(stencil, table != 0);
-                for (int32_t y = 0; y < kHeight; ++y)
-                    row(canvas.mSource.Row(y), canvas.mVector.Row(y), canvas.mCoverage.Row(y),
-                        stencil ? canvas.mStencil.Row(y) : nullptr, tableBytes, kWidth, colour);
-                ASSERT_EQ(Bytes(canvas.mPlain), Bytes(canvas.mVector))
-                    << "colour " << int(colour.b) << "," << int(colour.g) << "," << int(colour.r) << ","
-                    << int(colour.a) << " stencil " << stencil << " table " << table;
-            }
+            for (int32_t table : {0, 1, 2})
+                for (bool wide : {false, true}) {
+                    canvas.mColour = colour;
+                    const uint8_t* tableBytes = table == 1 ? canvas.mTable : table == 2 ? identity : nullptr;
+                    cToolSpanContext context = canvas.Context(canvas.mPlain, stencil);
+                    RunToolSpanKernel(canvas.mCoverage, 0, 0, 0, 0, kWidth, kHeight, context, tableBytes,
+                                      GetToolSpanKernel(0));
+                    const nPaintVector::tFlatColourRow row = nPaintVector::GetFlatColourRow(stencil, table != 0, wide);
+                    for (int32_t y = 0; y < kHeight; ++y)
+                        row(canvas.mSource.Row(y), canvas.mVector.Row(y), canvas.mCoverage.Row(y),
+                            stencil ? canvas.mStencil.Row(y) : nullptr, tableBytes, kWidth, colour);
+                    ASSERT_EQ(Bytes(canvas.mPlain), Bytes(canvas.mVector))
+                        << "colour " << int(colour.b) << "," << int(colour.g) << "," << int(colour.r) << ","
+                        << int(colour.a) << " stencil " << stencil << " table " << table << " wide " << wide;
+                }
 }
 
 } // namespace

@@ -26,11 +26,11 @@ void TableDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, cons
 void RandomBuildUpDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                             double y, int32_t width, int32_t height, double opacity);
 
-// One row of the one-colour colour kernel (SSE2): destination = blend255(source, colour, w) on all four bytes, with w
-// the coverage's high byte or its table entry, scaled by the stencil byte when a stencil is given; coverage 0 or
-// weight 0 copies the source and weight 255 writes the colour.
+// One row of the one-colour colour kernel (SSE2, with wide its AVX2 form where the processor has it): destination =
+// blend255(source, colour, w) on all four bytes, with w the coverage's high byte or its table entry, scaled by the
+// stencil byte when a stencil is given; coverage 0 or weight 0 copies the source and weight 255 writes the colour.
 using tFlatColourRow = void (*)(const cRGBAPixel* source, cRGBAPixel* destination, const uint16_t* coverage,
                                 const uint8_t* stencil, const uint8_t* table, int32_t width, cRGBAPixel colour);
-tFlatColourRow GetFlatColourRow(bool stencil, bool table);
+tFlatColourRow GetFlatColourRow(bool stencil, bool table, bool wide = true);
 
 } // namespace nPaintVector

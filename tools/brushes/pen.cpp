@@ -1,6 +1,6 @@
 #include "tools/brushes/pen.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "config/localisation.h"
 #include "foundation/geometry.h"
 #include "foundation/polygon_scan_converter.h"
+#include "foundation/system_info.h"
 #include "gui/requester.h"
 #include "image/capsule_scan.h"
 #include "image/mask_block.h"
@@ -279,6 +280,88 @@ double GreatestLane(__m128d v) {
     return _mm_cvtsd_f64(_mm_max_sd(v, _mm_unpackhi_pd(v, v)));
 }
 
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Whether a band is filled with the AVX2 forms below (same values as the 128-bit forms): with the processor switch on
+// and AVX2 there.
+bool BandVectors() {
+    return nOS::UseSSE() && HasAvx2();
+}
+
+// The coverage of pixel columns x and x + 1, each summed as cRowSpans::Coverage sums it (its even sub-rows in one
+// lane and its odd ones in the other, in order, then the two lanes added), so the values are the same bits.
+__attribute__((target("avx2"))) void CoverageOfTwoAvx2(const cRowSpans& spans, int32_t x, double& first,
+                                                       double& second) {
+    const double at = double(x);
+    const __m256d left = _mm256_setr_pd(at, at, at + 1.0, at + 1.0);
+    const __m256d right = _mm256_setr_pd(at + 1.0, at + 1.0, at + 2.0, at + 2.0);
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d sum = zero;
+    for (int32_t k = 0; k < kPenSubRows; k += 2) {
+        const __m256d from = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(spans.from + k));
+        const __m256d to = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(spans.to + k));
+        const __m256d inside = _mm256_sub_pd(_mm256_min_pd(to, right), _mm256_max_pd(from, left));
+        sum = _mm256_add_pd(sum, _mm256_max_pd(inside, zero));
+    }
+    const __m128d both = _mm_mul_pd(_mm_hadd_pd(_mm256_castpd256_pd128(sum), _mm256_extractf128_pd(sum, 1)),
+                                    _mm_set1_pd(1.0 / kPenSubRows));
+    first = _mm_cvtsd_f64(both);
+    second = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+}
+
+// The spans of kPenSubRows sub-rows that both directions cross, with their least and greatest starts and ends, four
+// sub-rows a step.
+__attribute__((target("avx2"))) void WholeRowSpansAvx2(const double* down, const double* up, cRowSpans& spans) {
+    __m256d minFrom = _mm256_set1_pd(INFINITY), maxFrom = _mm256_set1_pd(-INFINITY);
+    __m256d minTo = minFrom, maxTo = maxFrom;
+    for (int32_t k = 0; k < kPenSubRows; k += 4) {
+        const __m256d a = _mm256_loadu_pd(down + k);
+        const __m256d b = _mm256_loadu_pd(up + k);
+        const __m256d from = _mm256_min_pd(a, b);
+        const __m256d to = _mm256_max_pd(a, b);
+        _mm256_storeu_pd(spans.from + k, from);
+        _mm256_storeu_pd(spans.to + k, to);
+        minFrom = _mm256_min_pd(minFrom, from);
+        maxFrom = _mm256_max_pd(maxFrom, from);
+        minTo = _mm256_min_pd(minTo, to);
+        maxTo = _mm256_max_pd(maxTo, to);
+    }
+    spans.held = kPenSubRows;
+    spans.minFrom = LeastLane(_mm_min_pd(_mm256_castpd256_pd128(minFrom), _mm256_extractf128_pd(minFrom, 1)));
+    spans.maxFrom = GreatestLane(_mm_max_pd(_mm256_castpd256_pd128(maxFrom), _mm256_extractf128_pd(maxFrom, 1)));
+    spans.minTo = LeastLane(_mm_min_pd(_mm256_castpd256_pd128(minTo), _mm256_extractf128_pd(minTo, 1)));
+    spans.maxTo = GreatestLane(_mm_max_pd(_mm256_castpd256_pd128(maxTo), _mm256_extractf128_pd(maxTo, 1)));
+}
+
+// Writes an edge's crossings xs[base + i * dir] = x0 + i * step for i = first .. last four at a time, as long as
+// four remain; returns the first i not written.
+__attribute__((target("avx2"))) int64_t StepCrossingsAvx2(double* xs, int64_t base, int64_t dir, double x0, double step,
+                                                          int64_t first, int64_t last) {
+    const __m256d origin = _mm256_set1_pd(x0);
+    const __m256d steps = _mm256_set1_pd(step);
+    const __m256d four = _mm256_set1_pd(4.0);
+    const auto i0 = double(first);
+    int64_t i = first;
+    if (dir > 0) {
+        __m256d at = _mm256_setr_pd(i0, i0 + 1.0, i0 + 2.0, i0 + 3.0);
+        for (; i + 3 <= last; i += 4) {
+            _mm256_storeu_pd(xs + base + i, _mm256_add_pd(origin, _mm256_mul_pd(at, steps)));
+            at = _mm256_add_pd(at, four);
+        }
+    } else {
+        // Stored from the lowest address up: i + 3 first.
+        __m256d at = _mm256_setr_pd(i0 + 3.0, i0 + 2.0, i0 + 1.0, i0);
+        for (; i + 3 <= last; i += 4) {
+            _mm256_storeu_pd(xs + base - i - 3, _mm256_add_pd(origin, _mm256_mul_pd(at, steps)));
+            at = _mm256_add_pd(at, four);
+        }
+    }
+    return i;
+}
+
 // The crossings of a band's outline with the sub-rows of the pixel rows it is read in. They are found by the rules of
 // the polygon scan converter the pen's outline rasterizer holds (each edge stepped from its first sub-row by a fixed
 // x step a sub-row, a vertex the outline passes through recorded once, a turning vertex by both of its edges, the
@@ -289,8 +372,10 @@ double GreatestLane(__m128d v) {
 // band is filled through the converter.
 class cBandCrossings final : public cOutlineSink {
 public:
-    // Readies sub-rows first .. first + count - 1 for a new outline; crossings of other sub-rows are not kept.
-    void Begin(int64_t first, int64_t count) {
+    // Readies sub-rows first .. first + count - 1 for a new outline; crossings of other sub-rows are not kept. With
+    // vectors the crossings are stepped and read by the AVX2 forms.
+    void Begin(int64_t first, int64_t count, bool vectors) {
+        mVectors = vectors;
         mFirst = first;
         mLastSubRow = first + count - 1;
         if (mDown.size() < size_t(count)) {
@@ -350,6 +435,10 @@ public:
         const double* up = mUp.data() + first;
         if (top <= first && bottom >= first + kPenSubRows - 1) {
             // Every sub-row crossed, the common case inside a band.
+            if (mVectors) {
+                WholeRowSpansAvx2(down, up, spans);
+                return;
+            }
             __m128d minFrom = _mm_set1_pd(INFINITY), maxFrom = _mm_set1_pd(-INFINITY);
             __m128d minTo = minFrom, maxTo = maxFrom;
             for (int32_t k = 0; k < kPenSubRows; k += 2) {
@@ -486,6 +575,9 @@ private:
         }
         double* xs = dir > 0 ? mDown.data() : mUp.data();
         const int64_t base = s0 - mFirst;
+        if (mVectors && first <= last) {
+            first = StepCrossingsAvx2(xs, base, dir, x0, step, first, last);
+        }
         for (int64_t i = first; i <= last; ++i) {
             xs[base + i * dir] = x0 + double(i) * step;
         }
@@ -501,6 +593,7 @@ private:
     int32_t mContours = 0;
     int32_t mPreviousDirection = 0;
     bool mHeld = true;
+    bool mVectors = false;
     bool mRestart = false;
     bool mFirstEdgePending = false;
     // Like the converter's, the directions carry over from one outline to the next.
@@ -1031,7 +1124,8 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
     }
     cBandScratch& scratch = BandScratch();
     cBandCrossings& crossings = scratch.crossings;
-    crossings.Begin(int64_t(firstRow) * kPenSubRows, int64_t(lastRow - firstRow + 1) * kPenSubRows);
+    const bool vectors = BandVectors();
+    crossings.Begin(int64_t(firstRow) * kPenSubRows, int64_t(lastRow - firstRow + 1) * kPenSubRows, vectors);
     BuildCapsuleOutline(aspect, crossings, x0, y0, r0, x1, y1, r1);
     if (!crossings.Held()) {
         FillBandThroughConverter(x0, y0, r0, x1, y1, r1, aspect, column, lastColumn, firstRow, lastRow, ctx, pen, span);
@@ -1076,22 +1170,41 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
         }
         const auto first = int32_t(a);
         const auto count = int32_t(b - a + 1);
+        const int32_t end = first + count;
         if (direct) {
             uint16_t* c = ctx->coverage->Row(row);
             int32_t raised0 = INT32_MAX, raised1 = -1;
-            for (int32_t x = first; x < first + count; ++x) {
+            const auto keep = [&](int32_t x, double v) {
+                const uint16_t was = c[x];
+                if (!soft) {
+                    c[x] = v > kHardEdgeThreshold ? full : c[x];
+                } else if (v != 0.0) {
+                    c[x] = std::max(c[x], CoverageOf(std::min(v, 1.0) * p.pieceStrength * 65535.0));
+                }
+                if (c[x] != was) {
+                    raised0 = std::min(raised0, x);
+                    raised1 = x;
+                }
+            };
+            int32_t x = first;
+            if (vectors) {
+                for (; x + 1 < end; x += 2) {
+                    if (c[x] >= full && c[x + 1] >= full) {
+                        continue;
+                    }
+                    double v0 = 0.0, v1 = 0.0;
+                    CoverageOfTwoAvx2(spans, x, v0, v1);
+                    if (c[x] < full) {
+                        keep(x, v0);
+                    }
+                    if (c[x + 1] < full) {
+                        keep(x + 1, v1);
+                    }
+                }
+            }
+            for (; x < end; ++x) {
                 if (c[x] < full) {
-                    const double v = spans.Coverage(x);
-                    const uint16_t was = c[x];
-                    if (!soft) {
-                        c[x] = v > kHardEdgeThreshold ? full : c[x];
-                    } else if (v != 0.0) {
-                        c[x] = std::max(c[x], CoverageOf(std::min(v, 1.0) * p.pieceStrength * 65535.0));
-                    }
-                    if (c[x] != was) {
-                        raised0 = std::min(raised0, x);
-                        raised1 = x;
-                    }
+                    keep(x, spans.Coverage(x));
                 }
             }
             if (raised1 >= 0) {
@@ -1100,8 +1213,14 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
             return;
         }
         values.resize(size_t(count));
-        for (int32_t i = 0; i < count; ++i) {
-            values[size_t(i)] = spans.Coverage(first + i);
+        int32_t x = first;
+        if (vectors) {
+            for (; x + 1 < end; x += 2) {
+                CoverageOfTwoAvx2(spans, x, values[size_t(x - first)], values[size_t(x - first + 1)]);
+            }
+        }
+        for (; x < end; ++x) {
+            values[size_t(x - first)] = spans.Coverage(x);
         }
         SendCovered(first, row, values.data(), count, ctx, span);
     };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/config_file.h"
+#include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -791,6 +793,101 @@ TEST_F(cPenTest, ABandsFillIsTheCoverageOfItsOutline) {
         EXPECT_EQ(misses, 0);
     }
     Context().pixelAspect = aspect;
+}
+
+// The band fill's AVX2 forms (an edge's crossings stepped four at a time, a row's spans read four sub-rows a step, the
+// edge pixels summed two at a time) give the coverage the 128-bit forms give, bit for bit. Strokes of overlapping bands
+// along curves, which leave pixels at full strength for later bands to skip, at several sizes, pressure courses and
+// sub-pixel offsets, soft and hard, some over the clip's edges; and single bands sent to a span callback.
+TEST_F(cPenTest, TheVectorBandFillGivesThePlainFillsBits) {
+    struct cSwitch {
+        bool was = nOS::UseSSE();
+        ~cSwitch() { nOS::SetUseSSE(was); }
+    } restore;
+    struct cCase {
+        const char* name;
+        double radius;
+        int32_t aliasing;
+        bool powerOnPressure;
+        double cx, cy, spread; // the curve's centre and size
+        double offset;         // added to every sample's x and y
+    };
+    const cCase cases[] = {
+        {"small soft", 3.3, 1, false, 100.0, 90.0, 40.0, 0.0},
+        {"the bench's nib", 16.0, 1, false, 160.0, 128.0, 70.0, 0.37},
+        {"large soft, power on pressure", 41.5, 1, true, 150.0, 120.0, 60.0, 0.5},
+        {"hard", 12.25, 0, false, 120.0, 110.0, 50.0, 0.81},
+        {"over the edges", 20.0, 1, true, 40.0, 30.0, 90.0, 0.13},
+        {"under a pixel", 0.4, 1, false, 200.0, 60.0, 30.0, 0.66},
+    };
+    const std::vector<double> pressureCourses[] = {{1.0}, {0.2, 1.0}, {0.9, 0.05, 0.6}};
+    const auto curve = [](const cCase& c, const std::vector<double>& pressures) {
+        std::vector<cPenEvent> samples;
+        constexpr int32_t kSamples = 90;
+        for (int32_t k = 0; k < kSamples; ++k) {
+            const double t = double(k) / (kSamples - 1);
+            const double angle = 5.0 * t;
+            const double x = c.cx + c.spread * std::cos(angle) * (0.4 + 0.6 * t) + c.offset;
+            const double y = c.cy + 0.7 * c.spread * std::sin(1.3 * angle) + c.offset;
+            // The pressure runs through the course's values piece by piece.
+            const double at = t * double(pressures.size() - 1);
+            const auto piece = std::min(size_t(at), pressures.size() - 1);
+            const double next = pressures[std::min(piece + 1, pressures.size() - 1)];
+            const double pressure = pressures[piece] + (next - pressures[piece]) * (at - double(piece));
+            samples.push_back(Sample(x, y, pressure));
+        }
+        return samples;
+    };
+    const int32_t width = Context().width;
+    const int32_t height = Context().height;
+    const auto coverageOf = [&] {
+        std::vector<uint16_t> samples;
+        for (int32_t y = 0; y < height; ++y) {
+            samples.insert(samples.end(), Context().coverage->Row(y), Context().coverage->Row(y) + width);
+        }
+        return samples;
+    };
+    int32_t run = 0;
+    for (const cCase& c : cases) {
+        for (const std::vector<double>& pressures : pressureCourses) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << pressures.size() << " pressures");
+            std::vector<uint16_t> coverage[2];
+            cRGBABlock layer[2] = {cRGBABlock(1, 1), cRGBABlock(1, 1)};
+            for (const bool vectors : {false, true}) {
+                if (run++ != 0) {
+                    Restart();
+                }
+                nOS::SetUseSSE(vectors);
+                cPenSettings settings{c.radius, 90, 100, c.aliasing, true, c.powerOnPressure};
+                Apply(settings);
+                Stroke(curve(c, pressures));
+                coverage[vectors ? 1 : 0] = coverageOf();
+                layer[vectors ? 1 : 0].Assign(*Context().currentImage);
+            }
+            EXPECT_GT(std::count_if(coverage[0].begin(), coverage[0].end(), [](uint16_t v) { return v != 0; }), 0);
+            EXPECT_TRUE(coverage[0] == coverage[1]);
+            EXPECT_TRUE(Same(layer[0], layer[1]));
+        }
+    }
+    // Single bands through the span callback: the values sent, compared as bits.
+    const double bands[][6] = {{40.3, 50.7, 16.0, 44.3, 50.7, 16.0},     {90.25, 80.0, 9.0, 70.125, 61.0625, 9.0},
+                               {50.0, 60.0, 2.0, 90.0, 40.0, 20.0},      {150.9, 120.1, 30.0, 120.4, 100.6, 4.0},
+                               {3.0, -4.0, 20.0, -6.0, 9.0, 20.0},       {310.0, 235.0, 18.0, 330.0, 250.0, 18.0},
+                               {77.77, 66.66, 64.0, 77.77, 66.66, 64.0}, {12.6, 13.2, 0.6, 15.9, 13.7, 0.4}};
+    for (const auto& b : bands) {
+        SCOPED_TRACE(testing::Message() << "band from " << b[0] << "," << b[1]);
+        std::vector<double> sentBits[2];
+        for (const bool vectors : {false, true}) {
+            nOS::SetUseSSE(vectors);
+            cSentBand sent{width, std::vector<double>(size_t(width) * size_t(height), 0.0),
+                           std::vector<int32_t>(size_t(width) * size_t(height), 0)};
+            gSent = &sent;
+            FillPenBand(b[0], b[1], b[2], b[3], b[4], b[5], &Context(), mBrush, RecordSpan);
+            gSent = nullptr;
+            sentBits[vectors ? 1 : 0] = sent.coverage;
+        }
+        EXPECT_EQ(std::memcmp(sentBits[0].data(), sentBits[1].data(), sentBits[0].size() * sizeof(double)), 0);
+    }
 }
 
 // The pixel aspect divides every vertical offset: a disc on a clip of aspect 2 is half as high as it is wide.
