@@ -84,6 +84,16 @@ struct cSource {
     int32_t k;    // coverage
     int32_t a;    // opacity on the partial path
     bool full;
+    // Hue: the source's hue in degrees; the last destination pixel worked out (0 before the first: a transparent
+    // destination is left before it gets this far) with its HSV, the source hue and target it had, and the weight
+    // and result.
+    int32_t hue;
+    uint32_t lastDestination;
+    cHsvBytes lastHsv;
+    int32_t lastHue;
+    cRGBAPixel lastTarget;
+    int32_t lastK;
+    cRGBAPixel lastResult;
 };
 
 // Walks one coded row; tMode::Prepare returns false where the whole source pixel (or repeat run) leaves the
@@ -242,11 +252,12 @@ struct cMultiply : cModeBase<cMultiply> {
         src.p = Unpremultiply(src.s);
         return true;
     }
+    // The channels by name: a loop over bytes of the pixel kept the colour in memory.
     static void Apply(const cSource& src, cRGBAPixel& d) {
-        for (int32_t i = 0; i < 3; ++i) {
-            const int32_t dc = Channel(d, i);
-            Channel(d, i) = Blend255(dc, Mul255(Channel(src.p, i), dc), src.k);
-        }
+        const int32_t k = src.k;
+        d.b = Blend255(d.b, Mul255(src.p.b, d.b), k);
+        d.g = Blend255(d.g, Mul255(src.p.g, d.g), k);
+        d.r = Blend255(d.r, Mul255(src.p.r, d.r), k);
     }
 };
 
@@ -408,21 +419,42 @@ struct cColorModel : cModeBase<cColorModel<tFull, tPartial>> {
     }
 };
 
-// Hue leaves the destination where the source has no saturation (rounded to a byte).
+// Hue leaves the destination where the source has no saturation (rounded to a byte). What a destination pixel is
+// moved toward depends on it and the source's hue only: a pixel equal to the one before under the same hue (flat paint
+// under a repeat run or under sources of one hue) takes the target worked out for that one, and a pixel equal to the
+// one before keeps its HSV.
 struct cHue : cModeBase<cHue> {
     static bool PrepareMore(cSource& src) {
         src.p = HeldAtAlpha(src.s);
-        const cRGBAPixel u = Unpremultiply(src.p);
-        const int32_t mx = std::max({u.r, u.g, u.b});
-        const int32_t mn = std::min({u.r, u.g, u.b});
-        if (mx == 0)
-            return false;
-        return static_cast<int32_t>(double(mx - mn) / mx * 255.0 + 0.5) != 0;
+        const cHsvBytes hsv = HsvBytesOf(src.p);
+        src.hue = hsv.hue;
+        return hsv.saturation != 0;
     }
-    static void Apply(const cSource& src, cRGBAPixel& d) {
+    static void ApplyRun(cSource& src, cRGBAPixel* d, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            Apply(src, d[i]);
+    }
+    static void Apply(cSource& src, cRGBAPixel& d) {
         if (d.a == 0)
             return;
-        d = HuePixelWithOpacity(HeldAtAlpha(d), src.p, src.full ? 256 : src.a); // 256: weight S.A
+        const uint32_t word = LoadBits(d);
+        if (word == src.lastDestination && src.hue == src.lastHue && src.k == src.lastK) {
+            d = src.lastResult;
+            return;
+        }
+        const cRGBAPixel held = HeldAtAlpha(d);
+        if (word != src.lastDestination) {
+            src.lastDestination = word;
+            src.lastHsv = HsvBytesOf(held);
+            src.lastTarget = HueTarget(held, src.lastHsv, src.hue);
+            src.lastHue = src.hue;
+        } else if (src.hue != src.lastHue) {
+            src.lastTarget = HueTarget(held, src.lastHsv, src.hue);
+            src.lastHue = src.hue;
+        }
+        src.lastK = src.k;
+        src.lastResult = BlendPixelToward(src.lastTarget, held, src.k);
+        d = src.lastResult;
     }
 };
 
