@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "image/color_operators.h"
+#include "image/internal/blend_arithmetic.h"
 #include "image/rle_compose_avx2.h"
 
 namespace {
@@ -74,7 +75,9 @@ inline cRGBAPixel Unpremultiply(cRGBAPixel p) {
         return {0, 0, 0, 0};
     if (p.a == 255)
         return p;
-    return {uint8_t(p.b * 255 / p.a), uint8_t(p.g * 255 / p.a), uint8_t(p.r * 255 / p.a), p.a};
+    const int32_t a = p.a;
+    auto straight = [a](int32_t c) { return uint8_t(nBlendArithmetic::DivideByAlpha(c * 255, a)); };
+    return {straight(p.b), straight(p.g), straight(p.r), p.a};
 }
 
 // What a mode needs from its source pixel, computed once per repeat run.
@@ -574,6 +577,12 @@ inline __m128i Mul255Lanes(__m128i x, __m128i y) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
+// The same on lanes whose x * y + 128 stays below 65536 (bytes by bytes): (t + (t >> 8)) >> 8 is then
+// (t * 257) >> 16, one high multiply for two shifts and an add.
+inline __m128i Mul255ByteLanes(__m128i x, __m128i y) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
 // Each pixel's alpha lane copied into its four 16-bit lanes.
 inline __m128i SpreadAlphaLanes(__m128i v) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
@@ -666,7 +675,7 @@ struct cSub2Vector : cSub2 {
 struct cMultiplyVector : cMultiply {
     // The colour lanes of two pixels (16-bit lanes) for straight colour u and coverage k.
     static __m128i Mix(__m128i u16, __m128i d16, __m128i k16, __m128i rest16) {
-        return _mm_adds_epu16(Mul255Lanes(Mul255Lanes(u16, d16), k16), Mul255Lanes(d16, rest16));
+        return _mm_adds_epu16(Mul255ByteLanes(Mul255ByteLanes(u16, d16), k16), Mul255ByteLanes(d16, rest16));
     }
 
     // Straight colour of two pixels in 16-bit lanes, as Unpremultiply gives it: c * 255 / A truncated to a byte, 0
@@ -710,8 +719,8 @@ struct cMultiplyVector : cMultiply {
             const __m128i d8 = _mm_loadu_si128(at);
             __m128i lo, hi;
             if (src.k == 255) { // mul255(x, 255) = x and mul255(x, 0) = 0: the product alone
-                lo = Mul255Lanes(u16, _mm_unpacklo_epi8(d8, zero));
-                hi = Mul255Lanes(u16, _mm_unpackhi_epi8(d8, zero));
+                lo = Mul255ByteLanes(u16, _mm_unpacklo_epi8(d8, zero));
+                hi = Mul255ByteLanes(u16, _mm_unpackhi_epi8(d8, zero));
             } else {
                 lo = Mix(u16, _mm_unpacklo_epi8(d8, zero), k16, rest16);
                 hi = Mix(u16, _mm_unpackhi_epi8(d8, zero), k16, rest16);

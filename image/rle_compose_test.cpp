@@ -338,6 +338,58 @@ TEST(BlendRunRowTest, VectorTwinsAndTheSwitch) {
     }
 }
 
+// The vector Multiply's groups of four, byte for byte: min(255, mul255(mul255(U, D), k) + mul255(D, 255 - k)) on each
+// colour byte (U the straight colour, truncated; k the weight), the alpha kept. Literal runs of four and repeat runs
+// of eight put every pixel in a group; every valid source pixel goes over fixed and random destinations.
+TEST(BlendRunRowTest, VectorMultiplyGroupsRoundTheirProductsSeparately) {
+    auto mul255 = [](int32_t x, int32_t y) {
+        const int32_t t = x * y + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    auto group = [&](cRGBAPixel s, cRGBAPixel d, int32_t opacity) {
+        const int32_t k = opacity >= 255 ? s.a : (opacity * s.a) >> 8;
+        auto channel = [&](int32_t sc, int32_t dc) {
+            const int32_t u = s.a == 0 ? 0 : sc * 255 / s.a;
+            return uint8_t(std::min(255, mul255(mul255(u, dc), k) + mul255(dc, 255 - k)));
+        };
+        return cRGBAPixel{channel(s.b, d.b), channel(s.g, d.g), channel(s.r, d.r), d.a};
+    };
+    std::vector<cRGBAPixel> sources;
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t c = 0; c <= a; ++c)
+            sources.push_back({uint8_t(c), uint8_t(a - c), uint8_t(c / 2), uint8_t(a)});
+    while (sources.size() % 4 != 0)
+        sources.push_back({1, 2, 3, 4});
+    const int32_t count = int32_t(sources.size());
+    std::vector<uint8_t> literal, repeat;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&sources[size_t(i)]);
+        if (i % 4 == 0)
+            literal.push_back(3);
+        literal.insert(literal.end(), bytes, bytes + 4);
+        repeat.push_back(uint8_t(int8_t(-7)));
+        repeat.insert(repeat.end(), bytes, bytes + 4);
+    }
+    std::mt19937 random(61);
+    const std::vector<cRGBAPixel> noisy = RandomPremultiplied(random, 8 * count);
+    for (int32_t opacity : {77, 128, 255}) {
+        for (const std::vector<cRGBAPixel>& start :
+             {std::vector<cRGBAPixel>(8 * count, cRGBAPixel{255, 128, 1, 255}),
+              std::vector<cRGBAPixel>(8 * count, cRGBAPixel{90, 3, 200, 200}), noisy}) {
+            std::vector<cRGBAPixel> frame = start;
+            BlendRunRowMultiplySSE(frame.data(), literal.data(), count, opacity);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(frame[i], group(sources[i], start[i], opacity))
+                    << "literal, pixel " << i << " opacity " << opacity;
+            frame = start;
+            BlendRunRowMultiplySSE(frame.data(), repeat.data(), 8 * count, opacity);
+            for (int32_t i = 0; i < 8 * count; ++i)
+                ASSERT_EQ(frame[i], group(sources[i / 8], start[i], opacity))
+                    << "repeat, pixel " << i << " opacity " << opacity;
+        }
+    }
+}
+
 // The normal mode's two vector walks give the plain bytes for every run length (groups of eight and four, then one to
 // three pixels), canonical and literal-only codings, rows shorter than their last run, and every opacity path.
 TEST(BlendRunRowTest, ColorWalksGiveThePlainBytes) {
