@@ -736,10 +736,7 @@ struct cMultiplyVector : cMultiply {
 // ends at its last pixel and may overlap the one before, a run of one to three pixels is one group read and written
 // with 4- and 8-byte moves.
 struct cColorLanes {
-    // mul255 on 16-bit lanes: (t + (t >> 8)) >> 8 with t = x * y + 128 is (t * 257) >> 16 for t below 65536.
-    static __m128i Mul255(__m128i x, __m128i y) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)), _mm_set1_epi16(257));
-    }
+    static __m128i Mul255(__m128i x, __m128i y) { return Mul255ByteLanes(x, y); }
     static __m128i Scale(__m128i v, __m128i a16) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), a16), 8);
