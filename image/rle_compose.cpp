@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "image/color_operators.h"
 #include "image/internal/blend_arithmetic.h"
@@ -88,14 +89,14 @@ struct cSource {
     int32_t a;    // opacity on the partial path
     bool full;
     // Hue: the source's hue in degrees; the last destination pixel worked out (0 before the first: a transparent
-    // destination is left before it gets this far) with its HSV, the source hue and target it had, and the weight
-    // and result.
+    // destination is left before it gets this far) with its HSV, the targets of the last source hues over it (slot
+    // hue mod 8; hue -1 for none) and the last hue, weight and result.
     int32_t hue;
     uint32_t lastDestination;
     cHsvBytes lastHsv;
-    int32_t lastHue;
-    cRGBAPixel lastTarget;
-    int32_t lastK;
+    int32_t targetHues[8];
+    cRGBAPixel targets[8];
+    int32_t lastHue, lastK;
     cRGBAPixel lastResult;
 };
 
@@ -423,9 +424,9 @@ struct cColorModel : cModeBase<cColorModel<tFull, tPartial>> {
 };
 
 // Hue leaves the destination where the source has no saturation (rounded to a byte). What a destination pixel is
-// moved toward depends on it and the source's hue only: a pixel equal to the one before under the same hue (flat paint
-// under a repeat run or under sources of one hue) takes the target worked out for that one, and a pixel equal to the
-// one before keeps its HSV.
+// moved toward depends on it and the source's hue only, and sources of one colour at many alphas (a soft brush, an
+// antialiased edge) come out at a few neighbouring hues: over a destination pixel equal to the one before, the targets
+// of the last hues are kept, and the result itself where the hue and weight are also those of the pixel before.
 struct cHue : cModeBase<cHue> {
     static bool PrepareMore(cSource& src) {
         src.p = HeldAtAlpha(src.s);
@@ -449,14 +450,16 @@ struct cHue : cModeBase<cHue> {
         if (word != src.lastDestination) {
             src.lastDestination = word;
             src.lastHsv = HsvBytesOf(held);
-            src.lastTarget = HueTarget(held, src.lastHsv, src.hue);
-            src.lastHue = src.hue;
-        } else if (src.hue != src.lastHue) {
-            src.lastTarget = HueTarget(held, src.lastHsv, src.hue);
-            src.lastHue = src.hue;
+            std::fill(std::begin(src.targetHues), std::end(src.targetHues), -1);
         }
+        const int32_t slot = src.hue & 7;
+        if (src.targetHues[slot] != src.hue) {
+            src.targetHues[slot] = src.hue;
+            src.targets[slot] = HueTarget(held, src.lastHsv, src.hue);
+        }
+        src.lastHue = src.hue;
         src.lastK = src.k;
-        src.lastResult = BlendPixelToward(src.lastTarget, held, src.k);
+        src.lastResult = BlendPixelToward(src.targets[slot], held, src.k);
         d = src.lastResult;
     }
 };

@@ -129,8 +129,8 @@ cRGBAPixel HueReference(cRGBAPixel d, cRGBAPixel s, int32_t opacity) {
 }
 
 // The Hue kernel reuses what it worked out for a destination pixel equal to the one before: sources of one hue at
-// many alphas and of many hues, repeat and literal runs, over flat, striped and noisy destinations (colour above
-// alpha and transparent pixels among them) give the bytes of the pixel-by-pixel operator.
+// many alphas, of a few hues and of many, repeat and literal runs, over flat, striped and noisy destinations (colour
+// above alpha and transparent pixels among them) give the bytes of the pixel-by-pixel operator.
 TEST(BlendRunRowTest, HueGivesTheOnePixelOperator) {
     std::mt19937 random(57);
     const int32_t width = 37, height = 12, count = width * height;
@@ -153,8 +153,16 @@ TEST(BlendRunRowTest, HueGivesTheOnePixelOperator) {
         const int32_t a = int32_t(random() % 256);
         p = {uint8_t(200 * a / 255), uint8_t(40 * a / 255), uint8_t(90 * a / 255), uint8_t(a)};
     }
+    // Hues 0, 8, 16 (one slot of the kernel's targets) and 100 degrees, mixed pixel by pixel.
+    const cRGBAPixel fewHues[] = {{0, 0, 255, 255}, {0, 34, 255, 255}, {0, 68, 255, 255}, {0, 255, 170, 255}};
+    std::vector<cRGBAPixel> mixed(count);
+    for (cRGBAPixel& p : mixed)
+        p = fewHues[random() % 4];
     const std::vector<std::vector<cRGBAPixel>> sources = {withRuns(RandomPremultiplied(random, count)),
-                                                          RandomPremultiplied(random, count), withRuns(oneHue), oneHue,
+                                                          RandomPremultiplied(random, count),
+                                                          withRuns(oneHue),
+                                                          oneHue,
+                                                          mixed,
                                                           withRuns(anyBytes(count))};
     const std::vector<std::vector<cRGBAPixel>> frames = {std::vector<cRGBAPixel>(count, cRGBAPixel{30, 60, 90, 200}),
                                                          withRuns(RandomPremultiplied(random, count)),
