@@ -88,25 +88,16 @@ struct cSource {
     int32_t k;    // coverage
     int32_t a;    // opacity on the partial path
     bool full;
-    // Hue: the source's hue in degrees; the last destination pixel worked out (0 before the first: a transparent
-    // destination is left before it gets this far) with its HSV, the targets of the last source hues over it (slot
-    // hue mod 8; hue -1 for none) and the last hue, weight and result.
-    int32_t hue;
-    uint32_t lastDestination;
-    cHsvBytes lastHsv;
-    int32_t targetHues[8];
-    cRGBAPixel targets[8];
-    int32_t lastHue, lastK;
-    cRGBAPixel lastResult;
 };
 
 // Walks one coded row; tMode::Prepare returns false where the whole source pixel (or repeat run) leaves the
-// destination unchanged, tMode::Apply changes one destination pixel.
+// destination unchanged, tMode::Apply changes one destination pixel. tMode::cState is what the walk keeps: cSource,
+// or a mode's own extension of it.
 template <class tMode>
 const uint8_t* WalkRow(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
     if (count <= 0)
         return source;
-    cSource src{};
+    typename tMode::cState src{};
     src.full = opacity >= 255;
     src.a = src.full ? 255 : std::max(opacity, 0);
     while (count > 0) {
@@ -148,6 +139,7 @@ const uint8_t* WalkRow(cRGBAPixel* destination, const uint8_t* source, int32_t c
 
 // Common part: coverage and the skip of transparent or fully faded source pixels.
 template <class tDerived> struct cModeBase {
+    using cState = cSource;
     static bool Prepare(cSource& src) {
         if (src.s.a == 0)
             return false;
@@ -290,6 +282,7 @@ struct cReplace : cModeBase<cReplace> {
 
 // Copy writes every pixel, transparent ones too.
 struct cCopy {
+    using cState = cSource;
     static constexpr bool kCopiesFullLiterals = true; // full opacity: literal runs are copied as they stand
     static bool Prepare(cSource&) { return true; }
     static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
@@ -312,6 +305,7 @@ struct cCopy {
 
 // Source inside destination: the source masked by the destination's alpha; a transparent source clears.
 struct cInside {
+    using cState = cSource;
     static bool Prepare(cSource&) { return true; }
     static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
         for (int32_t i = 0; i < n; ++i)
@@ -428,17 +422,31 @@ struct cColorModel : cModeBase<cColorModel<tFull, tPartial>> {
 // antialiased edge) come out at a few neighbouring hues: over a destination pixel equal to the one before, the targets
 // of the last hues are kept, and the result itself where the hue and weight are also those of the pixel before.
 struct cHue : cModeBase<cHue> {
-    static bool PrepareMore(cSource& src) {
+    struct cState : cSource {
+        int32_t hue; // the source's, in degrees
+        // The last destination pixel worked out (0 before the first: a transparent destination is left before it
+        // gets this far) with its HSV, the targets of the last source hues over it (slot hue mod 8; hue -1 for none)
+        // and the last hue, weight and result.
+        uint32_t lastDestination;
+        cHsvBytes lastHsv;
+        int32_t targetHues[8];
+        cRGBAPixel targets[8];
+        int32_t lastHue, lastK;
+        cRGBAPixel lastResult;
+    };
+    static bool Prepare(cState& src) {
+        if (!cModeBase<cHue>::Prepare(src))
+            return false;
         src.p = HeldAtAlpha(src.s);
         const cHsvBytes hsv = HsvBytesOf(src.p);
         src.hue = hsv.hue;
         return hsv.saturation != 0;
     }
-    static void ApplyRun(cSource& src, cRGBAPixel* d, int32_t n) {
+    static void ApplyRun(cState& src, cRGBAPixel* d, int32_t n) {
         for (int32_t i = 0; i < n; ++i)
             Apply(src, d[i]);
     }
-    static void Apply(cSource& src, cRGBAPixel& d) {
+    static void Apply(cState& src, cRGBAPixel& d) {
         if (d.a == 0)
             return;
         const uint32_t word = LoadBits(d);
@@ -471,7 +479,7 @@ template <class tMode>
 const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
     if (count <= 0)
         return source;
-    cSource src{};
+    typename tMode::cState src{};
     src.full = opacity >= 255;
     src.a = src.full ? 255 : std::max(opacity, 0);
     while (count > 0) {
