@@ -572,6 +572,19 @@ struct cCopyVector : cCopy {
             return s;
         return _mm_adds_epu8(ScaleBytes(d, 256 - src.a), ScaleBytes(s, src.a));
     }
+    // At full opacity a repeat run's groups are its pixel, stored without reading the destination.
+    static void GroupsOfRun(const cSource& src, cRGBAPixel* d, int32_t n) {
+        const __m128i s = _mm_set1_epi32(static_cast<int32_t>(LoadBits(src.s)));
+        if (src.full) {
+            for (int32_t i = 0; i < n; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), s);
+            return;
+        }
+        for (int32_t i = 0; i < n; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(d + i);
+            _mm_storeu_si128(at, Group(src, s, _mm_loadu_si128(at)));
+        }
+    }
 };
 
 // Runs f on the 16-bit widened halves (two pixels each) of the source and destination groups and packs back.
