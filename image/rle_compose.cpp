@@ -422,7 +422,10 @@ struct cColorModel : cModeBase<cColorModel<tFull, tPartial>> {
 // antialiased edge) come out at a few neighbouring hues: over a destination pixel equal to the one before, the targets
 // of the last hues are kept, and the result itself where the hue and weight are also those of the pixel before.
 struct cHue : cModeBase<cHue> {
+    // Only the base and lastDestination are set up front (the rest is written before it is read): a row call
+    // clears no more than the other modes' walks do.
     struct cState : cSource {
+        cState() : cSource{}, lastDestination(0) {}
         int32_t hue; // the source's, in degrees
         // The last destination pixel worked out (0 before the first: a transparent destination is left before it
         // gets this far) with its HSV, the targets of the last source hues over it (slot hue mod 8; hue -1 for none)
