@@ -237,6 +237,13 @@ TEST(BlendSpanMultiply, VectorOverEverySourcePixel) {
     }
 }
 
+// The division by a multiply gives the integer quotient over its whole range.
+TEST(BlendArithmetic, DivideByAlphaIsTheQuotient) {
+    for (int32_t a = 1; a < 256; ++a)
+        for (int32_t n = 0; n <= 255 * 255; ++n)
+            ASSERT_EQ(nBlendArithmetic::DivideByAlpha(n, a), n / a) << n << " / " << a;
+}
+
 // The colour-model kernels apply their one-pixel operator where both alphas are non-zero and skip the rest; Value
 // weights by the opacity even at 255.
 TEST_F(BlendSpanTwins, ColourModelModesApplyTheirOperator) {

@@ -93,8 +93,8 @@ int32_t Mul255(int32_t x, int32_t y) {
     return (t + (t >> 8)) >> 8;
 }
 
-// Gives the result colour the destination's alpha, premultiplies it and moves D toward it by k.
-cRGBAPixel Finish(int32_t r, int32_t g, int32_t b, cRGBAPixel d, int32_t k) {
+// The result colour with the destination's alpha, premultiplied.
+cRGBAPixel Target(int32_t r, int32_t g, int32_t b, cRGBAPixel d) {
     cRGBAPixel res = d;
     const int32_t a = d.a;
     if (a == 0) {
@@ -108,7 +108,12 @@ cRGBAPixel Finish(int32_t r, int32_t g, int32_t b, cRGBAPixel d, int32_t k) {
     res.g = ToByte(g);
     res.b = ToByte(b);
     res.a = d.a;
-    return BlendPixelToward(res, d, k);
+    return res;
+}
+
+// Moves D toward the result colour by k.
+cRGBAPixel Finish(int32_t r, int32_t g, int32_t b, cRGBAPixel d, int32_t k) {
+    return BlendPixelToward(Target(r, g, b, d), d, k);
 }
 
 int32_t WeightWithOpacity(cRGBAPixel s, int32_t opacity) {
@@ -231,12 +236,19 @@ cRGBAPixel ColorizePixelWithOpacity(cRGBAPixel d, cRGBAPixel s, int32_t opacity)
     return Colorize(d, s, WeightWithOpacity(s, opacity));
 }
 
-cRGBAPixel HuePixelWithOpacity(cRGBAPixel d, cRGBAPixel s, int32_t opacity) {
-    const cHsv dst = AnalyseHsv(StraightColor(d));
-    const cHsv src = AnalyseHsv(StraightColor(s));
+cHsvBytes HsvBytesOf(cRGBAPixel p) {
+    const cHsv hsv = AnalyseHsv(StraightColor(p));
+    return {RoundHalfUp(hsv.hue), RoundHalfUp(hsv.saturation * 255.0), RoundHalfUp(hsv.max)};
+}
+
+cRGBAPixel HueTarget(cRGBAPixel d, const cHsvBytes& destination, int32_t sourceHue) {
     int32_t r, g, b;
-    HsvToRgb(RoundHalfUp(src.hue), RoundHalfUp(dst.saturation * 255.0), RoundHalfUp(dst.max), &r, &g, &b);
-    return Finish(r, g, b, d, WeightWithOpacity(s, opacity));
+    HsvToRgb(sourceHue, destination.saturation, destination.value, &r, &g, &b);
+    return Target(r, g, b, d);
+}
+
+cRGBAPixel HuePixelWithOpacity(cRGBAPixel d, cRGBAPixel s, int32_t opacity) {
+    return BlendPixelToward(HueTarget(d, HsvBytesOf(d), HsvBytesOf(s).hue), d, WeightWithOpacity(s, opacity));
 }
 
 cRGBAPixel SaturationPixel(cRGBAPixel d, cRGBAPixel s) {

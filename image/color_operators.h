@@ -19,6 +19,15 @@ int32_t HslChannel(double m1, double m2, double hue);
 cRGBAPixel ColorizePixel(cRGBAPixel d, cRGBAPixel s);
 cRGBAPixel ColorizePixelWithOpacity(cRGBAPixel d, cRGBAPixel s, int32_t opacity);
 cRGBAPixel HuePixelWithOpacity(cRGBAPixel d, cRGBAPixel s, int32_t opacity);
+
+// A pixel's HSV as the HSV modes round it: hue in whole degrees (0..360), saturation and value 0..255.
+struct cHsvBytes {
+    int32_t hue, saturation, value;
+};
+cHsvBytes HsvBytesOf(cRGBAPixel p);
+// HuePixelWithOpacity in parts, for kernels that keep a part over many pixels: the pixel d is moved toward (with
+// BlendPixelToward, by k = (opacity * S.A) >> 8) HueTarget(d, HsvBytesOf(d), HsvBytesOf(s).hue).
+cRGBAPixel HueTarget(cRGBAPixel d, const cHsvBytes& destination, int32_t sourceHue);
 cRGBAPixel SaturationPixel(cRGBAPixel d, cRGBAPixel s);
 cRGBAPixel SaturationPixelWithOpacity(cRGBAPixel d, cRGBAPixel s, int32_t opacity);
 cRGBAPixel ValuePixel(cRGBAPixel d, cRGBAPixel s);

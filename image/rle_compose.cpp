@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "image/color_operators.h"
+#include "image/internal/blend_arithmetic.h"
 #include "image/rle_compose_avx2.h"
 
 namespace {
@@ -74,7 +76,9 @@ inline cRGBAPixel Unpremultiply(cRGBAPixel p) {
         return {0, 0, 0, 0};
     if (p.a == 255)
         return p;
-    return {uint8_t(p.b * 255 / p.a), uint8_t(p.g * 255 / p.a), uint8_t(p.r * 255 / p.a), p.a};
+    const int32_t a = p.a;
+    auto straight = [a](int32_t c) { return uint8_t(nBlendArithmetic::DivideByAlpha(c * 255, a)); };
+    return {straight(p.b), straight(p.g), straight(p.r), p.a};
 }
 
 // What a mode needs from its source pixel, computed once per repeat run.
@@ -87,12 +91,13 @@ struct cSource {
 };
 
 // Walks one coded row; tMode::Prepare returns false where the whole source pixel (or repeat run) leaves the
-// destination unchanged, tMode::Apply changes one destination pixel.
+// destination unchanged, tMode::Apply changes one destination pixel. tMode::cState is what the walk keeps: cSource,
+// or a mode's own extension of it.
 template <class tMode>
 const uint8_t* WalkRow(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
     if (count <= 0)
         return source;
-    cSource src{};
+    typename tMode::cState src{};
     src.full = opacity >= 255;
     src.a = src.full ? 255 : std::max(opacity, 0);
     while (count > 0) {
@@ -134,6 +139,7 @@ const uint8_t* WalkRow(cRGBAPixel* destination, const uint8_t* source, int32_t c
 
 // Common part: coverage and the skip of transparent or fully faded source pixels.
 template <class tDerived> struct cModeBase {
+    using cState = cSource;
     static bool Prepare(cSource& src) {
         if (src.s.a == 0)
             return false;
@@ -242,11 +248,12 @@ struct cMultiply : cModeBase<cMultiply> {
         src.p = Unpremultiply(src.s);
         return true;
     }
+    // The channels by name: a loop over bytes of the pixel kept the colour in memory.
     static void Apply(const cSource& src, cRGBAPixel& d) {
-        for (int32_t i = 0; i < 3; ++i) {
-            const int32_t dc = Channel(d, i);
-            Channel(d, i) = Blend255(dc, Mul255(Channel(src.p, i), dc), src.k);
-        }
+        const int32_t k = src.k;
+        d.b = Blend255(d.b, Mul255(src.p.b, d.b), k);
+        d.g = Blend255(d.g, Mul255(src.p.g, d.g), k);
+        d.r = Blend255(d.r, Mul255(src.p.r, d.r), k);
     }
 };
 
@@ -275,6 +282,7 @@ struct cReplace : cModeBase<cReplace> {
 
 // Copy writes every pixel, transparent ones too.
 struct cCopy {
+    using cState = cSource;
     static constexpr bool kCopiesFullLiterals = true; // full opacity: literal runs are copied as they stand
     static bool Prepare(cSource&) { return true; }
     static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
@@ -297,6 +305,7 @@ struct cCopy {
 
 // Source inside destination: the source masked by the destination's alpha; a transparent source clears.
 struct cInside {
+    using cState = cSource;
     static bool Prepare(cSource&) { return true; }
     static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
         for (int32_t i = 0; i < n; ++i)
@@ -408,21 +417,61 @@ struct cColorModel : cModeBase<cColorModel<tFull, tPartial>> {
     }
 };
 
-// Hue leaves the destination where the source has no saturation (rounded to a byte).
+// Hue leaves the destination where the source has no saturation (rounded to a byte). What a destination pixel is
+// moved toward depends on it and the source's hue only, and sources of one colour at many alphas (a soft brush, an
+// antialiased edge) come out at a few neighbouring hues: over a destination pixel equal to the one before, the targets
+// of the last hues are kept, and the result itself where the hue and weight are also those of the pixel before.
 struct cHue : cModeBase<cHue> {
-    static bool PrepareMore(cSource& src) {
-        src.p = HeldAtAlpha(src.s);
-        const cRGBAPixel u = Unpremultiply(src.p);
-        const int32_t mx = std::max({u.r, u.g, u.b});
-        const int32_t mn = std::min({u.r, u.g, u.b});
-        if (mx == 0)
+    // Only the base and lastDestination are set up front (the rest is written before it is read): a row call
+    // clears no more than the other modes' walks do.
+    struct cState : cSource {
+        cState() : cSource{}, lastDestination(0) {}
+        int32_t hue; // the source's, in degrees
+        // The last destination pixel worked out (0 before the first: a transparent destination is left before it
+        // gets this far) with its HSV, the targets of the last source hues over it (slot hue mod 8; hue -1 for none)
+        // and the last hue, weight and result.
+        uint32_t lastDestination;
+        cHsvBytes lastHsv;
+        int32_t targetHues[8];
+        cRGBAPixel targets[8];
+        int32_t lastHue, lastK;
+        cRGBAPixel lastResult;
+    };
+    static bool Prepare(cState& src) {
+        if (!cModeBase<cHue>::Prepare(src))
             return false;
-        return static_cast<int32_t>(double(mx - mn) / mx * 255.0 + 0.5) != 0;
+        src.p = HeldAtAlpha(src.s);
+        const cHsvBytes hsv = HsvBytesOf(src.p);
+        src.hue = hsv.hue;
+        return hsv.saturation != 0;
     }
-    static void Apply(const cSource& src, cRGBAPixel& d) {
+    static void ApplyRun(cState& src, cRGBAPixel* d, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            Apply(src, d[i]);
+    }
+    static void Apply(cState& src, cRGBAPixel& d) {
         if (d.a == 0)
             return;
-        d = HuePixelWithOpacity(HeldAtAlpha(d), src.p, src.full ? 256 : src.a); // 256: weight S.A
+        const uint32_t word = LoadBits(d);
+        if (word == src.lastDestination && src.hue == src.lastHue && src.k == src.lastK) {
+            d = src.lastResult;
+            return;
+        }
+        const cRGBAPixel held = HeldAtAlpha(d);
+        if (word != src.lastDestination) {
+            src.lastDestination = word;
+            src.lastHsv = HsvBytesOf(held);
+            std::fill(std::begin(src.targetHues), std::end(src.targetHues), -1);
+        }
+        const int32_t slot = src.hue & 7;
+        if (src.targetHues[slot] != src.hue) {
+            src.targetHues[slot] = src.hue;
+            src.targets[slot] = HueTarget(held, src.lastHsv, src.hue);
+        }
+        src.lastHue = src.hue;
+        src.lastK = src.k;
+        src.lastResult = BlendPixelToward(src.targets[slot], held, src.k);
+        d = src.lastResult;
     }
 };
 
@@ -433,7 +482,7 @@ template <class tMode>
 const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
     if (count <= 0)
         return source;
-    cSource src{};
+    typename tMode::cState src{};
     src.full = opacity >= 255;
     src.a = src.full ? 255 : std::max(opacity, 0);
     while (count > 0) {
@@ -526,6 +575,19 @@ struct cCopyVector : cCopy {
             return s;
         return _mm_adds_epu8(ScaleBytes(d, 256 - src.a), ScaleBytes(s, src.a));
     }
+    // At full opacity a repeat run's groups are its pixel, stored without reading the destination.
+    static void GroupsOfRun(const cSource& src, cRGBAPixel* d, int32_t n) {
+        const __m128i s = _mm_set1_epi32(static_cast<int32_t>(LoadBits(src.s)));
+        if (src.full) {
+            for (int32_t i = 0; i < n; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), s);
+            return;
+        }
+        for (int32_t i = 0; i < n; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(d + i);
+            _mm_storeu_si128(at, Group(src, s, _mm_loadu_si128(at)));
+        }
+    }
 };
 
 // Runs f on the 16-bit widened halves (two pixels each) of the source and destination groups and packs back.
@@ -540,6 +602,12 @@ template <class tFunction> inline __m128i PerHalf(__m128i s, __m128i d, tFunctio
 inline __m128i Mul255Lanes(__m128i x, __m128i y) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// The same on lanes whose x * y + 128 stays below 65536 (bytes by bytes): (t + (t >> 8)) >> 8 is then
+// (t * 257) >> 16, one high multiply for two shifts and an add.
+inline __m128i Mul255ByteLanes(__m128i x, __m128i y) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha lane copied into its four 16-bit lanes.
@@ -634,7 +702,7 @@ struct cSub2Vector : cSub2 {
 struct cMultiplyVector : cMultiply {
     // The colour lanes of two pixels (16-bit lanes) for straight colour u and coverage k.
     static __m128i Mix(__m128i u16, __m128i d16, __m128i k16, __m128i rest16) {
-        return _mm_adds_epu16(Mul255Lanes(Mul255Lanes(u16, d16), k16), Mul255Lanes(d16, rest16));
+        return _mm_adds_epu16(Mul255ByteLanes(Mul255ByteLanes(u16, d16), k16), Mul255ByteLanes(d16, rest16));
     }
 
     // Straight colour of two pixels in 16-bit lanes, as Unpremultiply gives it: c * 255 / A truncated to a byte, 0
@@ -678,8 +746,8 @@ struct cMultiplyVector : cMultiply {
             const __m128i d8 = _mm_loadu_si128(at);
             __m128i lo, hi;
             if (src.k == 255) { // mul255(x, 255) = x and mul255(x, 0) = 0: the product alone
-                lo = Mul255Lanes(u16, _mm_unpacklo_epi8(d8, zero));
-                hi = Mul255Lanes(u16, _mm_unpackhi_epi8(d8, zero));
+                lo = Mul255ByteLanes(u16, _mm_unpacklo_epi8(d8, zero));
+                hi = Mul255ByteLanes(u16, _mm_unpackhi_epi8(d8, zero));
             } else {
                 lo = Mix(u16, _mm_unpacklo_epi8(d8, zero), k16, rest16);
                 hi = Mix(u16, _mm_unpackhi_epi8(d8, zero), k16, rest16);
@@ -695,10 +763,7 @@ struct cMultiplyVector : cMultiply {
 // ends at its last pixel and may overlap the one before, a run of one to three pixels is one group read and written
 // with 4- and 8-byte moves.
 struct cColorLanes {
-    // mul255 on 16-bit lanes: (t + (t >> 8)) >> 8 with t = x * y + 128 is (t * 257) >> 16 for t below 65536.
-    static __m128i Mul255(__m128i x, __m128i y) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)), _mm_set1_epi16(257));
-    }
+    static __m128i Mul255(__m128i x, __m128i y) { return Mul255ByteLanes(x, y); }
     static __m128i Scale(__m128i v, __m128i a16) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), a16), 8);

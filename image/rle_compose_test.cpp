@@ -11,6 +11,7 @@
 
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
+#include "image/color_operators.h"
 #include "image/internal/pixel_test_support.h"
 #include "image/internal/rle_test_support.h"
 #include "image/rle_block.h"
@@ -106,6 +107,81 @@ TEST(BlendRunRowTest, RunKernelsMatchSpanKernelsAndCodingDoesNotMatter) {
                 } else {
                     EXPECT_EQ(run, span) << what;
                 }
+            }
+        }
+    }
+}
+
+// Hue, pixel by pixel: a transparent source or destination, a weight of 0 and a grey source (its straight channels all
+// equal) leave the destination; any other goes through the one-pixel operator, colour bytes held at the alpha.
+cRGBAPixel HueReference(cRGBAPixel d, cRGBAPixel s, int32_t opacity) {
+    auto held = [](cRGBAPixel p) {
+        return cRGBAPixel{std::min(p.b, p.a), std::min(p.g, p.a), std::min(p.r, p.a), p.a};
+    };
+    const int32_t o = opacity >= 255 ? 256 : std::max(opacity, 0); // 256: weight S.A
+    if (s.a == 0 || d.a == 0 || (o * s.a) >> 8 == 0)
+        return d;
+    s = held(s);
+    const int32_t b = s.b * 255 / s.a, g = s.g * 255 / s.a, r = s.r * 255 / s.a;
+    if (std::max({b, g, r}) == std::min({b, g, r}))
+        return d;
+    return HuePixelWithOpacity(held(d), s, o);
+}
+
+// The Hue kernel reuses what it worked out for a destination pixel equal to the one before: sources of one hue at
+// many alphas, of a few hues and of many, repeat and literal runs, over flat, striped and noisy destinations (colour
+// above alpha and transparent pixels among them) give the bytes of the pixel-by-pixel operator.
+TEST(BlendRunRowTest, HueGivesTheOnePixelOperator) {
+    std::mt19937 random(57);
+    const int32_t width = 37, height = 12, count = width * height;
+    // Runs of equal pixels: each pixel repeats the one before with chance 3 in 4.
+    auto withRuns = [&random](std::vector<cRGBAPixel> pixels) {
+        for (size_t i = 1; i < pixels.size(); ++i)
+            if (random() % 4 != 0)
+                pixels[i] = pixels[i - 1];
+        return pixels;
+    };
+    auto anyBytes = [&random](int32_t n) {
+        std::vector<cRGBAPixel> pixels(n);
+        for (cRGBAPixel& p : pixels)
+            p = {uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random() % 3 == 0 ? 0 : random())};
+        return pixels;
+    };
+    // One straight colour at many alphas: one hue (or a few, where premultiplying rounds) under changing weights.
+    std::vector<cRGBAPixel> oneHue(count);
+    for (cRGBAPixel& p : oneHue) {
+        const int32_t a = int32_t(random() % 256);
+        p = {uint8_t(200 * a / 255), uint8_t(40 * a / 255), uint8_t(90 * a / 255), uint8_t(a)};
+    }
+    // Hues 0, 8, 16 (one slot of the kernel's targets) and 100 degrees, mixed pixel by pixel.
+    const cRGBAPixel fewHues[] = {{0, 0, 255, 255}, {0, 34, 255, 255}, {0, 68, 255, 255}, {0, 255, 170, 255}};
+    std::vector<cRGBAPixel> mixed(count);
+    for (cRGBAPixel& p : mixed)
+        p = fewHues[random() % 4];
+    const std::vector<std::vector<cRGBAPixel>> sources = {withRuns(RandomPremultiplied(random, count)),
+                                                          RandomPremultiplied(random, count),
+                                                          withRuns(oneHue),
+                                                          oneHue,
+                                                          mixed,
+                                                          withRuns(anyBytes(count))};
+    const std::vector<std::vector<cRGBAPixel>> frames = {std::vector<cRGBAPixel>(count, cRGBAPixel{30, 60, 90, 200}),
+                                                         withRuns(RandomPremultiplied(random, count)),
+                                                         RandomPremultiplied(random, count), withRuns(anyBytes(count))};
+    for (size_t si = 0; si < sources.size(); ++si) {
+        cTile tile{width, height, sources[si], {}};
+        for (int32_t y = 0; y < height; ++y)
+            EncodeRLEBlock32(tile.pixels.data() + y * width, width, tile.coded);
+        const std::vector<uint8_t> literal = LiteralCoding(tile);
+        for (size_t fi = 0; fi < frames.size(); ++fi) {
+            for (int32_t opacity : {0, 1, 77, 128, 254, 255, 300}) {
+                std::vector<cRGBAPixel> expected = frames[fi];
+                for (int32_t i = 0; i < count; ++i)
+                    expected[i] = HueReference(expected[i], tile.pixels[i], opacity);
+                const std::string what = "source " + std::to_string(si) + " frame " + std::to_string(fi) + " opacity " +
+                                         std::to_string(opacity);
+                EXPECT_EQ(ComposeRows(BlendRunRowHue, tile.coded, width, height, frames[fi], opacity), expected)
+                    << what;
+                EXPECT_EQ(ComposeRows(BlendRunRowHue, literal, width, height, frames[fi], opacity), expected) << what;
             }
         }
     }
@@ -267,6 +343,58 @@ TEST(BlendRunRowTest, VectorTwinsAndTheSwitch) {
         const cRGBAPixel expected = n == 4 ? cRGBAPixel{0, 1, 0, 1} : cRGBAPixel{1, 2, 1, 2};
         for (const cRGBAPixel& p : pixels)
             EXPECT_EQ(p, expected) << n;
+    }
+}
+
+// The vector Multiply's groups of four, byte for byte: min(255, mul255(mul255(U, D), k) + mul255(D, 255 - k)) on each
+// colour byte (U the straight colour, truncated; k the weight), the alpha kept. Literal runs of four and repeat runs
+// of eight put every pixel in a group; every valid source pixel goes over fixed and random destinations.
+TEST(BlendRunRowTest, VectorMultiplyGroupsRoundTheirProductsSeparately) {
+    auto mul255 = [](int32_t x, int32_t y) {
+        const int32_t t = x * y + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    auto group = [&](cRGBAPixel s, cRGBAPixel d, int32_t opacity) {
+        const int32_t k = opacity >= 255 ? s.a : (opacity * s.a) >> 8;
+        auto channel = [&](int32_t sc, int32_t dc) {
+            const int32_t u = s.a == 0 ? 0 : sc * 255 / s.a;
+            return uint8_t(std::min(255, mul255(mul255(u, dc), k) + mul255(dc, 255 - k)));
+        };
+        return cRGBAPixel{channel(s.b, d.b), channel(s.g, d.g), channel(s.r, d.r), d.a};
+    };
+    std::vector<cRGBAPixel> sources;
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t c = 0; c <= a; ++c)
+            sources.push_back({uint8_t(c), uint8_t(a - c), uint8_t(c / 2), uint8_t(a)});
+    while (sources.size() % 4 != 0)
+        sources.push_back({1, 2, 3, 4});
+    const int32_t count = int32_t(sources.size());
+    std::vector<uint8_t> literal, repeat;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&sources[size_t(i)]);
+        if (i % 4 == 0)
+            literal.push_back(3);
+        literal.insert(literal.end(), bytes, bytes + 4);
+        repeat.push_back(uint8_t(int8_t(-7)));
+        repeat.insert(repeat.end(), bytes, bytes + 4);
+    }
+    std::mt19937 random(61);
+    const std::vector<cRGBAPixel> noisy = RandomPremultiplied(random, 8 * count);
+    for (int32_t opacity : {77, 128, 255}) {
+        for (const std::vector<cRGBAPixel>& start :
+             {std::vector<cRGBAPixel>(8 * count, cRGBAPixel{255, 128, 1, 255}),
+              std::vector<cRGBAPixel>(8 * count, cRGBAPixel{90, 3, 200, 200}), noisy}) {
+            std::vector<cRGBAPixel> frame = start;
+            BlendRunRowMultiplySSE(frame.data(), literal.data(), count, opacity);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(frame[i], group(sources[i], start[i], opacity))
+                    << "literal, pixel " << i << " opacity " << opacity;
+            frame = start;
+            BlendRunRowMultiplySSE(frame.data(), repeat.data(), 8 * count, opacity);
+            for (int32_t i = 0; i < 8 * count; ++i)
+                ASSERT_EQ(frame[i], group(sources[i / 8], start[i], opacity))
+                    << "repeat, pixel " << i << " opacity " << opacity;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,21 @@ inline int32_t Mul255(int32_t x, int32_t y) {
 inline int32_t Blend255(int32_t d, int32_t r, int32_t k) {
     int32_t t = (r - d) * k + 128;
     return d + ((t + (t >> 8)) >> 8);
+}
+
+// 2^24 / a rounded up, for a = 1..255 (0 for 0).
+inline constexpr std::array<uint32_t, 256> kAlphaReciprocals = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t a = 1; a < 256; ++a)
+        table[a] = ((1u << 24) + a - 1) / a;
+    return table;
+}();
+
+// n / a (truncating) for n = 0..255 * 255 and a = 1..255, with a multiply for the division. With m * a = 2^24 + e
+// (e < a), (n * m) / 2^24 is n / a + n * e / (a * 2^24); n * e < 2^24 keeps that excess below 1 / a, short of the
+// next integer.
+inline int32_t DivideByAlpha(int32_t n, int32_t a) {
+    return int32_t((uint64_t(n) * kAlphaReciprocals[a]) >> 24);
 }
 
 inline uint8_t* Bytes(cRGBAPixel* pixel) {
