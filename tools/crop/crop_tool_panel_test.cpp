@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "gui/string_gadget.h"
 #include "tools/brushes/internal/brush_panel_test_support.h"
 #include "tools/crop/crop_tool.h"
@@ -162,9 +163,13 @@ TEST_F(CropPanelTest, TheLockTakesTheRatioAndResetTakesTheWholeClip) {
 }
 
 TEST_F(CropPanelTest, CropChoosesTheFreehandLineEvenWithoutACopy) {
-    // No current project document here: no copy is made, and the freehand entry is still chosen.
+    // No current project document here (one that other tests of this program left current is put aside): no copy
+    // is made, and the freehand entry is still chosen.
+    cStoryboard* const leftCurrent = GetCurrentStoryboard();
+    SetCurrentStoryboard(nullptr);
     ASSERT_NO_FATAL_FAILURE(Open(0, 0, 99, 49));
     Send(kEventReleased, kCropPanelCrop);
+    SetCurrentStoryboard(leftCurrent);
     EXPECT_EQ(mHooks.entries, std::vector<int32_t>{2});
 }
 
