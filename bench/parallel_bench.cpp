@@ -1,16 +1,9 @@
 // The cost of one parallel run of 1,000 trivial items on 1, 2 and 4 threads: the worker pool beside oneTBB's
-// parallel_for in a task arena of the same size, each run timed alike (wall clock, since the work is spread over
-// threads) on the same output buffer; and beside a fork/join of fresh std::threads. The counter "vs_tbb" is oneTBB's
-// time over ours (above 1: ours is faster).
-// What each side times, per run:
-// - ours: RunParallel(0, 999) on the pool plus the calling thread. With ranges:0 the default item loop hands the items
-//   out from the shared counter and reaches ProcessItem through one virtual call each; with ranges:1 each job's
-//   ProcessRange writes its contiguous part in an inlined loop.
-// - oneTBB: parallel_for over blocked_range(0, 1000) (grain 1, its default auto partitioner) inside the arena; the
-//   body writes each sub-range in an inlined loop ("vs_tbb"). For ranges:0, "vs_tbb_item_call" is oneTBB's time when
-//   its body makes the same virtual ProcessItem call for every item as our item loop (the same work per item).
-// Both sides write the same items with the same values. Each side's runs are timed in one stretch that starts after
-// a pause long enough for the other side's workers, which keep polling for a while after a run, to have gone to sleep.
+// parallel_for in a task arena of the same size, each run timed alike on the same output buffer; and beside
+// a fork/join of fresh std::threads. Wall-clock time, since the work is spread over threads. The counter "vs_tbb" is
+// oneTBB's time over ours (above 1: ours is faster). oneTBB's body is inlined over its range, while items handed out
+// one at a time reach ProcessItem through one virtual call each; "vs_tbb_item_call" is oneTBB's time when its body
+// makes that same call for every item (runs of items only).
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -49,11 +42,6 @@ public:
             mOut[i] = i * 3;
     }
 };
-
-// Lets the workers of the side timed last go to sleep, so that they do not take processors from the side timed next.
-void Settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
 
 // Args: threads; worker spin off (0) or on (1); items handed out by the default loop (0) or contiguous jobs (1). The
 // pool's workers and oneTBB's stay as the rows before left them (their number, whether they sleep, the memory they
@@ -97,7 +85,6 @@ void BM_RunParallel(benchmark::State& state) {
     // The first runs create the workers on both sides.
     process.Run();
     tbbRun();
-    Settle();
     double ours = 0;
     for (auto _ : state) {
         const tClock::time_point start = tClock::now();
@@ -107,9 +94,8 @@ void BM_RunParallel(benchmark::State& state) {
         state.SetIterationTime(pass);
         ours += pass;
     }
-    // oneTBB as many times, each run timed alike. Not interleaved with ours: both sides' workers keep polling for a
-    // while after a run and would take the processors the other side's workers are woken on.
-    Settle();
+    // oneTBB as many times, each run timed alike. Not interleaved with ours: oneTBB's workers keep spinning for a
+    // while after a run and would take the processors our workers are woken on (and the other way round).
     double theirs = 0;
     for (int64_t i = 0; i < int64_t(state.iterations()); i++) {
         const tClock::time_point start = tClock::now();
@@ -118,7 +104,6 @@ void BM_RunParallel(benchmark::State& state) {
         theirs += Since(start);
     }
     if (state.range(2) == 0) {
-        Settle();
         double itemCalls = 0;
         for (int64_t i = 0; i < int64_t(state.iterations()); i++) {
             const tClock::time_point start = tClock::now();

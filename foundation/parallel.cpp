@@ -18,6 +18,8 @@ namespace nOS {
 namespace {
 
 constexpr int32_t kMaxWorkers = 64;
+// How long the caller waits on the processor for the workers' last jobs before it sleeps.
+constexpr double kCallerSpinSeconds = 50e-6;
 
 // The next-job word: the run's generation in the high half, the index of the next job to take in the low half
 // (counted downwards, -1 when none is left). One word, so that taking a job and checking its run are one step.
@@ -122,11 +124,10 @@ void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
     // Items are handed out in chunks that shrink with what is left (a share of it per participant), so that a run of
     // many small items costs a few interlocked steps per participant instead of one per item, and its last items
     // still go one at a time to whichever thread is free. The number of participants is judged from the share of
-    // the range this job was given; a job that holds the whole range (a run on one thread) takes it in one chunk.
+    // the range this job was given.
     const int64_t total = int64_t(mLast) - int64_t(mFirst) + 1;
     const int64_t share = std::max<int64_t>(int64_t(last) - int64_t(first) + 1, 1);
-    const int64_t participants = std::clamp<int64_t>(total / share, 1, kMaxWorkers);
-    const int64_t split = participants > 1 ? 2 * participants : 1;
+    const int64_t split = 2 * std::clamp<int64_t>(total / share, 1, kMaxWorkers);
     for (;;) {
         const int64_t next = mItemCounter.Get();
         // The counter runs a little past the last item (once per participant); a range that ends near the top of
@@ -138,16 +139,7 @@ void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
         if (begin > mLast || begin < mFirst)
             return;
         const int64_t end = std::min<int64_t>(begin + chunk - 1, mLast);
-        // Four calls a step: the same calls in the same order, with a third of the loop's own branches, which
-        // matters when the items are as small as the call.
-        int64_t i = begin;
-        for (; i + 3 <= end; i += 4) {
-            ProcessItem(int32_t(i));
-            ProcessItem(int32_t(i + 1));
-            ProcessItem(int32_t(i + 2));
-            ProcessItem(int32_t(i + 3));
-        }
-        for (; i <= end; i++)
+        for (int64_t i = begin; i <= end; i++)
             ProcessItem(int32_t(i));
     }
 }
@@ -211,7 +203,15 @@ void cParallelProcess::RunParallel(int32_t first, int32_t last) {
         }
 
         RunJobs(state, own);
-        // The jobs still held by workers are mostly short: the event's wait polls for a moment before it sleeps.
+        // The jobs still held by workers are mostly short: wait for them on the processor for a moment before
+        // sleeping, since a sleep and its wake-up cost more than a short job. The done event is consumed either way.
+        if (state.remaining.Get() > 0) {
+            const double until = GetMonotonicTime() + kCallerSpinSeconds;
+            while (state.remaining.Get() > 0 && GetMonotonicTime() < until) {
+                for (int32_t i = 0; i < 16; i++)
+                    CpuRelax();
+            }
+        }
         state.done.Wait();
     }
 

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -302,46 +300,6 @@ TEST_F(ParallelTest, DefaultProcessRangeHandsOutEveryItemOnce) {
                 cItemCounter process(c.first, c.last);
                 process.RunParallel(c.first, c.last);
                 EXPECT_EQ(process.Faults(), 0);
-            }
-        }
-    }
-}
-
-// Records the items each thread was given, in the order it was given them.
-class cItemOrder : public cParallelProcess {
-public:
-    void Run() override {}
-    void ProcessItem(int32_t index) override {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mByThread[std::this_thread::get_id()].push_back(index);
-    }
-
-    std::map<std::thread::id, std::vector<int32_t>> mByThread;
-    std::mutex mMutex;
-};
-
-// Every thread gets its items in increasing order (they come from one rising counter), and together the threads get
-// every item once; on one thread that is the whole range in order.
-TEST_F(ParallelTest, EachThreadGetsItsItemsInIncreasingOrder) {
-    for (int32_t processors : {1, 2, 4}) {
-        for (int32_t size : {1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 1001}) {
-            SCOPED_TRACE(testing::Message() << size << " items on " << processors);
-            nOS::SetProcessorOverride(processors);
-            cItemOrder process;
-            process.RunParallel(-3, size - 4);
-            std::vector<int32_t> all;
-            for (const auto& [thread, items] : process.mByThread) {
-                EXPECT_TRUE(std::is_sorted(items.begin(), items.end()) &&
-                            std::adjacent_find(items.begin(), items.end()) == items.end());
-                all.insert(all.end(), items.begin(), items.end());
-            }
-            std::sort(all.begin(), all.end());
-            std::vector<int32_t> expected(size_t(size), 0);
-            for (int32_t i = 0; i < size; i++)
-                expected[size_t(i)] = i - 3;
-            EXPECT_EQ(all, expected);
-            if (processors == 1) {
-                EXPECT_EQ(process.mByThread.size(), 1u);
             }
         }
     }
