@@ -47,7 +47,9 @@ struct cCacheBlock {
     int32_t list;
     uint32_t clean; // 1 when the data equals the block in the file
     uint32_t block;
-    uint32_t reserved;
+    // 1 when the block was read under a cache hold since it last moved to the front: such reads leave the used list
+    // as it is, and eviction moves the block to the front instead of taking it.
+    uint32_t readWhileHeld;
     uint8_t data[kBlockSize];
 };
 static_assert(sizeof(cCacheBlock) == size_t(cDiskMap::kCacheBlockBytes), "a cache block is 2080 bytes");
@@ -329,6 +331,7 @@ void Touch() {
 }
 
 void MoveToFront(cCacheBlock* block) {
+    block->readWhileHeld = 0;
     if (gStore.used.head != block) {
         gStore.used.Remove(block);
         gStore.used.PushFront(block);
@@ -511,10 +514,17 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
         AllocateChunk();
     }
     if (gStore.freeCache.head == nullptr && gStore.cacheHolds == 0) {
-        for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr; ++i) {
-            if (!Evict(gStore.used.tail)) {
+        for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr;) {
+            cCacheBlock* tail = gStore.used.tail;
+            if (tail->readWhileHeld) {
+                // Used while held, after the blocks before it: it takes the place that use would have given it.
+                MoveToFront(tail);
+                continue;
+            }
+            if (!Evict(tail)) {
                 break;
             }
+            ++i;
         }
     }
     cCacheBlock* block = gStore.freeCache.head;
@@ -525,6 +535,7 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
     gStore.used.PushFront(block);
     block->block = b;
     block->clean = 0;
+    block->readWhileHeld = 0;
     Touch();
     return block;
 }
@@ -628,12 +639,18 @@ bool HasBlocks(const cEntryRecord* record) {
 }
 
 // Brings block b into a cache block (moved to the front); null when no cache block can be had, or, with failed set,
-// when the read from the file failed.
+// when the read from the file failed. Under a cache hold a block found in the cache is only marked as used: a frame
+// reads thousands of blocks in place, and moving each one would touch two other blocks' records scattered in memory;
+// eviction, which nothing does while held, moves the marked blocks to the front when it reaches them.
 cCacheBlock* CachedBlock(uint32_t b, bool& failed) {
     failed = false;
     cBlockRecord& record = Record(b);
     if (record.cache != nullptr) {
-        MoveToFront(record.cache);
+        if (gStore.cacheHolds > 0) {
+            record.cache->readWhileHeld = 1;
+        } else {
+            MoveToFront(record.cache);
+        }
         return record.cache;
     }
     cCacheBlock* block = GetCacheBlock(b);
