@@ -509,6 +509,12 @@ TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
             const uint8_t* at[16] = {};
             ASSERT_EQ(cDiskMapEntry::CachedBlocks(test.entry, at, 16), test.blocks);
             ASSERT_EQ(Joined(at, test.blocks, test.size), Pattern(test.size, test.seed));
+            if (test.entry == large) {
+                // Stored into a fresh chunk: its blocks' data lies in one piece, which an in-place walk streams.
+                for (int32_t i = 1; i < test.blocks; ++i) {
+                    EXPECT_EQ(at[i], at[i - 1] + kBlock) << "block " << i;
+                }
+            }
             located.emplace_back(at, at + test.blocks);
         }
         // Twice the cache's blocks stored while held: nothing is evicted, the rest goes to the file.
