@@ -40,18 +40,29 @@ constexpr uint32_t kTextReleasingCache = 9303;
 
 enum eCacheList : int32_t { kOnNoList = 0, kOnUsedList = 1, kOnFreeList = 2 };
 
-// One cached block: 2080 bytes, 128 of them to a chunk of virtual memory.
+// One cached block: its record of 32 bytes and its 2048 bytes of data, 2080 bytes in all. A chunk of virtual memory
+// holds the data of 128 blocks one after another, then their records: the data of blocks handed out one after another
+// lies in one piece, which a reader walking an entry in place streams through.
 struct cCacheBlock {
     cCacheBlock* prev; // towards the most recently used end
     cCacheBlock* next; // towards the least recently used end
-    int32_t list;
-    uint32_t clean; // 1 when the data equals the block in the file
+    uint8_t* data;     // kBlockSize bytes in the chunk
     uint32_t block;
-    uint32_t reserved;
-    uint8_t data[kBlockSize];
+    uint8_t list;
+    uint8_t clean; // 1 when the data equals the block in the file
+    // 1 when the block was read under a cache hold since it last moved to the front: such reads leave the used list
+    // as it is, and eviction moves the block to the front instead of taking it.
+    uint8_t readWhileHeld;
+    uint8_t reserved;
 };
-static_assert(sizeof(cCacheBlock) == size_t(cDiskMap::kCacheBlockBytes), "a cache block is 2080 bytes");
-constexpr size_t kChunkBytes = sizeof(cCacheBlock) * kChunkBlocks;
+static_assert(sizeof(cCacheBlock) + kBlockSize == size_t(cDiskMap::kCacheBlockBytes), "a cache block is 2080 bytes");
+constexpr size_t kChunkDataBytes = size_t(kBlockSize) * kChunkBlocks;
+constexpr size_t kChunkBytes = size_t(cDiskMap::kCacheBlockBytes) * kChunkBlocks;
+
+// The records of a chunk's blocks, after its data.
+cCacheBlock* ChunkBlocks(uint8_t* chunk) {
+    return reinterpret_cast<cCacheBlock*>(chunk + kChunkDataBytes);
+}
 
 struct cEntryRecord : cDiskMapEntry {
     cEntryRecord* prev = nullptr; // live list, or (next only) the list of free records
@@ -93,7 +104,24 @@ struct cCacheList {
             tail = block;
         }
         head = block;
-        block->list = id;
+        block->list = uint8_t(id);
+        ++count;
+    }
+    // Puts the block right behind `at`, a block of this list (null: at the front).
+    void InsertAfter(cCacheBlock* at, cCacheBlock* block) {
+        if (at == nullptr) {
+            PushFront(block);
+            return;
+        }
+        block->prev = at;
+        block->next = at->next;
+        if (at->next != nullptr) {
+            at->next->prev = block;
+        } else {
+            tail = block;
+        }
+        at->next = block;
+        block->list = uint8_t(id);
         ++count;
     }
     void Remove(cCacheBlock* block) {
@@ -260,7 +288,7 @@ struct cStore {
     cEntryRecord* freeEntries = nullptr;
     cEntryRecord* liveEntries = nullptr;
 
-    cCacheBlock** chunks = nullptr;
+    uint8_t** chunks = nullptr;
     int32_t chunkCount = 0;
     int32_t chunkCapacity = 0;
     cCacheList used{nullptr, nullptr, 0, kOnUsedList};
@@ -329,6 +357,7 @@ void Touch() {
 }
 
 void MoveToFront(cCacheBlock* block) {
+    block->readWhileHeld = 0;
     if (gStore.used.head != block) {
         gStore.used.Remove(block);
         gStore.used.PushFront(block);
@@ -467,19 +496,25 @@ void RebuildFreeList() {
 bool AllocateChunk() {
     if (gStore.chunkCount == gStore.chunkCapacity) {
         const int32_t capacity = gStore.chunkCapacity + 16;
-        void* grown = std::realloc(gStore.chunks, sizeof(cCacheBlock*) * size_t(capacity));
+        void* grown = std::realloc(gStore.chunks, sizeof(uint8_t*) * size_t(capacity));
         if (grown == nullptr) {
             return false;
         }
-        gStore.chunks = static_cast<cCacheBlock**>(grown);
+        gStore.chunks = static_cast<uint8_t**>(grown);
         gStore.chunkCapacity = capacity;
     }
-    auto* chunk = static_cast<cCacheBlock*>(nPlatform::AllocatePages(kChunkBytes));
-    if (chunk == nullptr) {
+    auto* memory = static_cast<uint8_t*>(nPlatform::AllocatePages(kChunkBytes));
+    if (memory == nullptr) {
         return false;
     }
-    gStore.chunks[gStore.chunkCount++] = chunk;
+    gStore.chunks[gStore.chunkCount++] = memory;
+    cCacheBlock* chunk = ChunkBlocks(memory);
     for (int32_t i = 0; i < kChunkBlocks; ++i) {
+        chunk[i].data = memory + size_t(i) * kBlockSize;
+    }
+    // Handed out lowest address first: an entry stored into fresh blocks lies at rising addresses, which a reader
+    // walking it in place streams through.
+    for (int32_t i = kChunkBlocks - 1; i >= 0; --i) {
         gStore.freeCache.PushFront(&chunk[i]);
     }
     gStore.allocatedBlocks += kChunkBlocks;
@@ -511,10 +546,17 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
         AllocateChunk();
     }
     if (gStore.freeCache.head == nullptr && gStore.cacheHolds == 0) {
-        for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr; ++i) {
-            if (!Evict(gStore.used.tail)) {
+        for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr;) {
+            cCacheBlock* tail = gStore.used.tail;
+            if (tail->readWhileHeld) {
+                // Used while held, after the blocks before it: it takes the place that use would have given it.
+                MoveToFront(tail);
+                continue;
+            }
+            if (!Evict(tail)) {
                 break;
             }
+            ++i;
         }
     }
     cCacheBlock* block = gStore.freeCache.head;
@@ -525,14 +567,16 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
     gStore.used.PushFront(block);
     block->block = b;
     block->clean = 0;
+    block->readWhileHeld = 0;
     Touch();
     return block;
 }
 
-// Puts a cache block that could not be filled back on the free list.
-void ReturnCacheBlock(cCacheBlock* block) {
+// Puts a cache block that could not be filled, or whose data went, back on the free list: at its front, or right
+// behind `after`, a block returned just before.
+void ReturnCacheBlock(cCacheBlock* block, cCacheBlock* after = nullptr) {
     gStore.used.Remove(block);
-    gStore.freeCache.PushFront(block);
+    gStore.freeCache.InsertAfter(after, block);
     Touch();
 }
 
@@ -541,7 +585,8 @@ bool GiveBackChunk() {
     if (gStore.chunkCount == 0 || gStore.cacheHolds > 0) {
         return false;
     }
-    cCacheBlock* chunk = gStore.chunks[gStore.chunkCount - 1];
+    uint8_t* memory = gStore.chunks[gStore.chunkCount - 1];
+    cCacheBlock* chunk = ChunkBlocks(memory);
     for (int32_t i = 0; i < kChunkBlocks; ++i) {
         if (chunk[i].list == kOnUsedList && !Evict(&chunk[i])) {
             return false;
@@ -550,7 +595,7 @@ bool GiveBackChunk() {
     for (int32_t i = 0; i < kChunkBlocks; ++i) {
         gStore.freeCache.Remove(&chunk[i]);
     }
-    nPlatform::FreePages(chunk, kChunkBytes);
+    nPlatform::FreePages(memory, kChunkBytes);
     --gStore.chunkCount;
     gStore.allocatedBlocks -= kChunkBlocks;
     gStore.allowance += kChunkBlocks;
@@ -608,11 +653,14 @@ void FreeChain(cEntryRecord* record) {
     std::free(record->memoryCopy);
     record->memoryCopy = nullptr;
     uint32_t b = gStore.open ? record->firstBlock : 0;
+    // The cache blocks go back in the entry's order, so that the next entry stored takes them in that order again.
+    cCacheBlock* returned = nullptr;
     while (b != 0 && b < gStore.blockCount) {
         cBlockRecord& block = Record(b);
         const uint32_t next = block.next;
         if (block.cache != nullptr) {
-            ReturnCacheBlock(block.cache);
+            ReturnCacheBlock(block.cache, returned);
+            returned = block.cache;
             block.cache = nullptr;
         }
         AppendFreeBlock(b);
@@ -628,12 +676,18 @@ bool HasBlocks(const cEntryRecord* record) {
 }
 
 // Brings block b into a cache block (moved to the front); null when no cache block can be had, or, with failed set,
-// when the read from the file failed.
+// when the read from the file failed. Under a cache hold a block found in the cache is only marked as used: a frame
+// reads thousands of blocks in place, and moving each one would touch two other blocks' records scattered in memory;
+// eviction, which nothing does while held, moves the marked blocks to the front when it reaches them.
 cCacheBlock* CachedBlock(uint32_t b, bool& failed) {
     failed = false;
     cBlockRecord& record = Record(b);
     if (record.cache != nullptr) {
-        MoveToFront(record.cache);
+        if (gStore.cacheHolds > 0) {
+            record.cache->readWhileHeld = 1;
+        } else {
+            MoveToFront(record.cache);
+        }
         return record.cache;
     }
     cCacheBlock* block = GetCacheBlock(b);

@@ -80,7 +80,9 @@ public:
 
     // While a hold lives no block leaves the cache (nothing is evicted, no cache memory is given back), so that the
     // addresses CachedBlocks gave stay valid without the store's lock; stores and reads that find no free cache
-    // block meanwhile go to the file directly. Holds are short (one composed frame) and may be taken on any thread.
+    // block meanwhile go to the file directly. Cached blocks read meanwhile keep their place in the least recently
+    // used order and are marked instead; eviction moves a marked block to the most recent end rather than taking it.
+    // Holds are short (one composed frame) and may be taken on any thread.
     class cCacheHold {
     public:
         cCacheHold();

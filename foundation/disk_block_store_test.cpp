@@ -509,6 +509,12 @@ TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
             const uint8_t* at[16] = {};
             ASSERT_EQ(cDiskMapEntry::CachedBlocks(test.entry, at, 16), test.blocks);
             ASSERT_EQ(Joined(at, test.blocks, test.size), Pattern(test.size, test.seed));
+            if (test.entry == large) {
+                // Stored into a fresh chunk: its blocks' data lies in one piece, which an in-place walk streams.
+                for (int32_t i = 1; i < test.blocks; ++i) {
+                    EXPECT_EQ(at[i], at[i - 1] + kBlock) << "block " << i;
+                }
+            }
             located.emplace_back(at, at + test.blocks);
         }
         // Twice the cache's blocks stored while held: nothing is evicted, the rest goes to the file.
@@ -532,6 +538,53 @@ TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
     CheckAll();
     cDiskMap::ReleaseCacheMemory();
     EXPECT_EQ(cDiskMap::Statistics(2), 0);
+}
+
+// Blocks read in place under a cache hold count as used once the hold is gone: eviction takes the blocks nobody read
+// before them, though the reads left them at the least recently used end.
+TEST_F(DiskMap, BlocksReadWhileHeldOutlastUnreadOnesUnderEviction) {
+    constexpr int32_t kChunks = 80;
+    Open(kChunks * kChunkBytes);
+    const size_t size = 4 * kBlock;
+    // Oldest first: 500 entries read in place later, 1500 left unread, then 500 newer ones; the cache has room
+    // for all of them.
+    std::vector<cDiskMapEntry*> read, unread;
+    for (uint32_t i = 0; i < 2500; ++i) {
+        cDiskMapEntry* entry = Store(size, i);
+        ASSERT_NE(entry, nullptr);
+        if (i < 500) {
+            read.push_back(entry);
+        } else if (i < 2000) {
+            unread.push_back(entry);
+        }
+    }
+    ASSERT_EQ(cDiskMap::Statistics(0), 2500 * int64_t(size)) << "every block is cached";
+    {
+        const cDiskMap::cCacheHold hold;
+        for (cDiskMapEntry* entry : read) {
+            const uint8_t* blocks[4] = {};
+            ASSERT_EQ(cDiskMapEntry::CachedBlocks(entry, blocks, 4), 4);
+        }
+    }
+    // Stores beyond the cache's room: one round of evictions (at most 4096 blocks) takes unread blocks only.
+    for (uint32_t i = 0; i < 200; ++i) {
+        ASSERT_NE(Store(size, 10000 + i), nullptr);
+    }
+    ASSERT_LT(cDiskMap::Statistics(0), 2700 * int64_t(size)) << "nothing was evicted";
+    // With every read from the file failing, an entry reads back only from the cache.
+    cDiskMap::cFaults faults;
+    faults.reads = -1;
+    cDiskMap::SetFaultsForTesting(faults);
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_TRUE(Holds(read[i], size, uint32_t(i))) << "entry " << i << " was evicted";
+    }
+    int32_t evicted = 0;
+    for (size_t i = 0; i < unread.size(); ++i) {
+        evicted += Holds(unread[i], size, uint32_t(500 + i)) ? 0 : 1;
+    }
+    EXPECT_GT(evicted, 0);
+    cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
+    CheckAll();
 }
 
 TEST_F(DiskMap, StatisticsBeyond32Bits) {

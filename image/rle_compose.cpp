@@ -1152,25 +1152,33 @@ bool BlendRunRowsInPieces(tBlendRunKernel kernel, cRGBAPixel* destination, int64
         }
     };
     fetch(0);
-    int32_t piece = 0;
-    int32_t fetched = 0;
-    int32_t inside = 0; // offset in the piece
+    int32_t fetched = 0; // the last piece asked for
+    int64_t position = 0; // where the next row starts
     int32_t row = 0;
     while (row < rows) {
-        const int64_t pieceStart = int64_t(piece) * pieceBytes;
-        if (pieceStart >= size) {
+        if (position >= size) {
             return false;
+        }
+        // Pieces that follow one another in memory are walked as one: no row inside them needs joining.
+        const int32_t piece = int32_t(position / pieceBytes);
+        int32_t lastPiece = piece;
+        while (lastPiece + 1 < pieceCount && pieces[lastPiece + 1] == pieces[lastPiece] + pieceBytes) {
+            ++lastPiece;
         }
         if (fetched <= piece) {
             fetch(piece + 1);
             fetched = piece + 1;
         }
-        const uint8_t* start = pieces[piece] + inside;
-        const uint8_t* end = pieces[piece] + std::min<int64_t>(pieceBytes, size - pieceStart);
-        // The rows that end inside this piece, in one call.
+        const int64_t pieceStart = int64_t(piece) * pieceBytes;
+        const int64_t groupEnd = std::min<int64_t>(int64_t(lastPiece + 1) * pieceBytes, size);
+        const uint8_t* start = pieces[piece] + (position - pieceStart);
+        const uint8_t* end = pieces[piece] + (groupEnd - pieceStart);
+        // The rows that start in this piece and end inside these pieces, in one call: a piece at a time, so that the
+        // rows walked for their ends are still in the processor's cache when they are blended.
         const uint8_t* at = start;
         int32_t whole = 0;
-        while (row + whole < rows) {
+        const uint8_t* pieceEnd = std::min(end, pieces[piece] + pieceBytes);
+        while (row + whole < rows && at < pieceEnd) {
             const uint8_t* next = RowEndBefore(at, end, count);
             if (next == nullptr) {
                 break;
@@ -1181,22 +1189,23 @@ bool BlendRunRowsInPieces(tBlendRunKernel kernel, cRGBAPixel* destination, int64
         if (whole > 0) {
             BlendRunRows(kernel, destination + stride * row, stride, start, count, whole, opacity);
             row += whole;
-            inside += int32_t(at - start);
+            position += at - start;
         }
         if (row == rows) {
             return true;
         }
-        const int64_t position = pieceStart + inside;
-        if (at == end) {
-            // The piece ends with the row before: the next row starts in the next piece.
-            if (pieceStart + pieceBytes >= size) {
-                return false;
-            }
-            ++piece;
-            inside = 0;
+        if (at != end && at >= pieceEnd) {
+            // The next row starts in a later piece of these.
             continue;
         }
-        // The row runs into the next piece: copied whole, piece by piece.
+        if (at == end) {
+            // The pieces end with the row before: the next row starts in the next piece.
+            if (groupEnd >= size) {
+                return false;
+            }
+            continue;
+        }
+        // The row runs into a piece elsewhere: copied whole, piece by piece.
         const int32_t length = PiecedRowBytes(pieces, pieceBytes, size, int32_t(position), count);
         if (length < 0 || length > kMaxStitchBytes) {
             return false;
@@ -1210,8 +1219,7 @@ bool BlendRunRowsInPieces(tBlendRunKernel kernel, cRGBAPixel* destination, int64
         }
         kernel(destination + stride * row, stitch, count, opacity);
         ++row;
-        piece = int32_t((position + length) / pieceBytes);
-        inside = int32_t((position + length) % pieceBytes);
+        position += length;
     }
     return true;
 }

@@ -492,10 +492,12 @@ TEST(BlendRunRowTest, TileRowsInOneCallGiveThePlainBytes) {
     }
 }
 
-// Coded rows kept in pieces (as the disk map keeps a tile in blocks): the rows that lie in one piece are read there,
-// a row that runs from one piece into the next is joined first. Whatever the piece size (rows cut at a header, in a
-// run's pixels, at a piece's end exactly, a row over more than two pieces) and with fillers anywhere, the frame is
-// the one BlendRunRows gives on the joined bytes; bytes that end before the last row give false.
+// Coded rows kept in pieces (as the disk map keeps a tile in blocks): the rows that lie in one piece, or in pieces
+// that follow one another in memory, are read there, a row that runs from one piece into one elsewhere is joined
+// first. Whatever the piece size (rows cut at a header, in a run's pixels, at a piece's end exactly, a row over more
+// than two pieces), however the pieces lie (each apart, in runs of three next to each other, all in one) and with
+// fillers anywhere, the frame is the one BlendRunRows gives on the joined bytes; bytes that end before the last row
+// give false.
 TEST(BlendRunRowTest, RowsInPiecesGiveTheJoinedBytes) {
     cSwitchGuard guard;
     std::mt19937 random(53);
@@ -517,20 +519,26 @@ TEST(BlendRunRowTest, RowsInPiecesGiveTheJoinedBytes) {
         {"Color", BlendRunRowColorSSE}, {"Color SSE2", BlendRunRowColorSSE2}, {"Multiply", BlendRunRowMultiply}};
     for (const cCoding& coding : codings) {
         const int32_t size = int32_t(coding.bytes.size());
-        for (int32_t pieceBytes : {1, 5, 7, 64, 100, 257, 2048, size}) {
-            // Each piece in its own allocation, with bytes after it that a read past its end would take in.
+        for (const auto& [pieceBytes, together] : std::vector<std::pair<int32_t, int32_t>>{
+                 {1, 1}, {5, 1}, {7, 1}, {64, 1}, {100, 1}, {257, 1}, {2048, 1}, {size, 1}, {1, 3}, {7, 3},
+                 {64, 3}, {100, 3}, {257, 3}, {5, 1 << 20}, {64, 1 << 20}, {257, 1 << 20}}) {
+            // Each run of `together` pieces in an allocation of its own, with bytes after it that a read past its
+            // end would take in.
             std::vector<std::vector<uint8_t>> storage;
             std::vector<const uint8_t*> pieces;
-            for (int32_t at = 0; at < size; at += pieceBytes) {
-                const int32_t n = std::min(pieceBytes, size - at);
+            for (int32_t at = 0; at < size;) {
+                const int32_t n = int32_t(std::min<int64_t>(int64_t(pieceBytes) * together, size - at));
                 storage.emplace_back(coding.bytes.begin() + at, coding.bytes.begin() + at + n);
                 storage.back().resize(size_t(n) + 64, 0x00);
-                pieces.push_back(storage.back().data());
+                for (int32_t inside = 0; inside < n; inside += pieceBytes)
+                    pieces.push_back(storage.back().data() + inside);
+                at += n;
             }
             std::vector<uint8_t> stitch(static_cast<size_t>(size));
             for (const auto& [name, kernel] : kernels) {
                 for (int32_t opacity : {100, 255}) {
-                    SCOPED_TRACE(testing::Message() << coding.name << ", pieces of " << pieceBytes << ", " << name
+                    SCOPED_TRACE(testing::Message() << coding.name << ", pieces of " << pieceBytes << " ("
+                                                    << std::min(together, size) << " together), " << name
                                                     << ", opacity " << opacity);
                     std::vector<cRGBAPixel> expected = frame;
                     BlendRunRows(kernel, expected.data(), stride, coding.bytes.data(), width, height, opacity);
