@@ -367,6 +367,7 @@ TEST(SmallBlockPoolShared, EndedProgramThreadGivesItsCacheBack) {
         std::vector<void*> freed;
         std::atomic<bool> deleting{false};
         std::atomic<bool> proceed{false};
+        std::atomic<bool> leftDeletion{false};
     };
     class cChurn : public nOS::cThread {
     public:
@@ -376,6 +377,8 @@ TEST(SmallBlockPoolShared, EndedProgramThreadGivesItsCacheBack) {
             while (!mShared.proceed) {
                 std::this_thread::yield();
             }
+            // The last touch of the shared state: the test waits for it before the state goes out of scope.
+            mShared.leftDeletion = true;
         }
         void Run() override {
             int32_t granted = 0;
@@ -409,6 +412,9 @@ TEST(SmallBlockPoolShared, EndedProgramThreadGivesItsCacheBack) {
         taken.push_back(cSmallBlockPool::SharedAlloc(kSize, &granted));
     }
     shared.proceed = true;
+    while (!shared.leftDeletion) {
+        std::this_thread::yield();
+    }
     ASSERT_EQ(shared.freed.size(), 16u);
     for (void* block : shared.freed) {
         EXPECT_NE(std::find(taken.begin(), taken.end(), block), taken.end()) << "a block stayed in the ended thread";
