@@ -438,8 +438,11 @@ void cPerspectiveWrapping<tPixel>::SampleRowSpan(int32_t j, int32_t x0, int32_t 
         else
             SampleSpan(start.x, start.y, m.m00, m.m01, mFootprintX, mFootprintY, span, count);
     } else if (!mAntiAliasing) {
-        // Positions first, then one batch read; a position that fails to map repeats the last one that mapped.
-        std::vector<double> positions(size_t(count) * 2);
+        // Positions first, then one batch read; a position that fails to map repeats the last one that mapped. The
+        // buffer is the thread's, kept from row to row (every position is written before it is read).
+        thread_local std::vector<double> positions;
+        if (positions.size() < size_t(count) * 2)
+            positions.resize(size_t(count) * 2);
         double* xs = positions.data();
         double* ys = xs + count;
         MapRowPositions(m, x0, j, xs, ys, count);
