@@ -270,25 +270,24 @@ void cResampleRows::ProcessRange(int32_t, int32_t) {
                          [&](int32_t top, int32_t bottom) { DrawRows(top, bottom); });
 }
 
-void cResample::DrawRows(int32_t first, int32_t last) {
-    ResampleRows<kEdgeClear, kEdgeClear>(mSource, mDestination, first, last);
+template <eResampleEdges tEdges> void cResampleWith<tEdges>::DrawRows(int32_t first, int32_t last) {
+    if constexpr (tEdges == eResampleEdges::kClear)
+        ResampleRows<kEdgeClear, kEdgeClear>(mSource, mDestination, first, last);
+    else if constexpr (tEdges == eResampleEdges::kMirror)
+        ResampleRows<kEdgeClamp, kEdgeClamp>(mSource, mDestination, first, last);
+    else if constexpr (tEdges == eResampleEdges::kTile)
+        ResampleRows<kEdgeTile, kEdgeTile>(mSource, mDestination, first, last);
+    else if constexpr (tEdges == eResampleEdges::kTileX)
+        ResampleRows<kEdgeTile, kEdgeClear>(mSource, mDestination, first, last);
+    else
+        ResampleRows<kEdgeClear, kEdgeTile>(mSource, mDestination, first, last);
 }
 
-void cResampleMirror::DrawRows(int32_t first, int32_t last) {
-    ResampleRows<kEdgeClamp, kEdgeClamp>(mSource, mDestination, first, last);
-}
-
-void cResampleTile::DrawRows(int32_t first, int32_t last) {
-    ResampleRows<kEdgeTile, kEdgeTile>(mSource, mDestination, first, last);
-}
-
-void cResampleTileX::DrawRows(int32_t first, int32_t last) {
-    ResampleRows<kEdgeTile, kEdgeClear>(mSource, mDestination, first, last);
-}
-
-void cResampleTileY::DrawRows(int32_t first, int32_t last) {
-    ResampleRows<kEdgeClear, kEdgeTile>(mSource, mDestination, first, last);
-}
+template class cResampleWith<eResampleEdges::kClear>;
+template class cResampleWith<eResampleEdges::kMirror>;
+template class cResampleWith<eResampleEdges::kTile>;
+template class cResampleWith<eResampleEdges::kTileX>;
+template class cResampleWith<eResampleEdges::kTileY>;
 
 } // namespace nImage8
 

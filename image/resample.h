@@ -32,40 +32,32 @@ private:
     int32_t mRowsPerBand = 1;
 };
 
-// Transparent outside the source (SampleLanczos).
-class cResample : public cResampleRows {
+// The edge rules: what the taps read outside the source.
+enum class eResampleEdges : uint8_t {
+    kClear,  // transparent outside the source (SampleLanczos)
+    kMirror, // the nearest edge pixel (SampleLanczosClamp)
+    kTile,   // wrapped in both axes (SampleLanczosTile)
+    kTileX,  // wrapped in x; rows outside are transparent (SampleLanczosTileX)
+    kTileY,  // wrapped in y; columns outside are transparent (SampleLanczosTileY)
+};
+
+template <eResampleEdges tEdges> class cResampleWith final : public cResampleRows {
 public:
     using cResampleRows::cResampleRows;
     void DrawRows(int32_t first, int32_t last) override;
 };
 
-// Taps outside take the nearest edge pixel (SampleLanczosClamp).
-class cResampleMirror : public cResampleRows {
-public:
-    using cResampleRows::cResampleRows;
-    void DrawRows(int32_t first, int32_t last) override;
-};
+extern template class cResampleWith<eResampleEdges::kClear>;
+extern template class cResampleWith<eResampleEdges::kMirror>;
+extern template class cResampleWith<eResampleEdges::kTile>;
+extern template class cResampleWith<eResampleEdges::kTileX>;
+extern template class cResampleWith<eResampleEdges::kTileY>;
 
-// Taps wrap in both axes (SampleLanczosTile).
-class cResampleTile : public cResampleRows {
-public:
-    using cResampleRows::cResampleRows;
-    void DrawRows(int32_t first, int32_t last) override;
-};
-
-// Taps wrap in x; rows outside are transparent (SampleLanczosTileX).
-class cResampleTileX : public cResampleRows {
-public:
-    using cResampleRows::cResampleRows;
-    void DrawRows(int32_t first, int32_t last) override;
-};
-
-// Taps wrap in y; columns outside are transparent (SampleLanczosTileY).
-class cResampleTileY : public cResampleRows {
-public:
-    using cResampleRows::cResampleRows;
-    void DrawRows(int32_t first, int32_t last) override;
-};
+using cResample = cResampleWith<eResampleEdges::kClear>;
+using cResampleMirror = cResampleWith<eResampleEdges::kMirror>;
+using cResampleTile = cResampleWith<eResampleEdges::kTile>;
+using cResampleTileX = cResampleWith<eResampleEdges::kTileX>;
+using cResampleTileY = cResampleWith<eResampleEdges::kTileY>;
 
 } // namespace nImage8
 
