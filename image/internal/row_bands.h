@@ -15,11 +15,12 @@ namespace nRowBands {
 inline constexpr int64_t kBandsPerParticipant = 4;
 
 // Rows per band when rows (at least 1) are cut into a few bands per participant of the worker pool, each of at
-// least minimum rows; the last band may be shorter.
+// least minimum rows; the last band may be shorter. With one participant there is nothing to share: one band.
 inline int32_t RowsPerBand(int64_t rows, int64_t minimum = 1) {
-    if (rows <= 1)
-        return 1;
-    const int64_t bands = int64_t(std::max(nOS::GetProcessorCount(), 1)) * kBandsPerParticipant;
+    const int64_t participants = std::max(nOS::GetProcessorCount(), 1);
+    if (rows <= 1 || participants == 1)
+        return int32_t(std::max<int64_t>(rows, 1));
+    const int64_t bands = participants * kBandsPerParticipant;
     return int32_t(std::clamp<int64_t>(std::max((rows + bands - 1) / bands, minimum), 1, rows));
 }
 
