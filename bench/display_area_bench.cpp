@@ -4,7 +4,10 @@
 // threads. Beside ours, from the same picture and in the same loop, each timed alike and each into a destination of
 // its own: OpenCV's warpAffine with the same matrix as an inverse map (INTER_NEAREST / INTER_LINEAR, transparent
 // border, cv::setNumThreads to our count) and pixman compositing the picture with the same transform (PIXMAN_OP_SRC,
-// PIXMAN_FILTER_NEAREST / BILINEAR), split into bands of rows over the same worker pool. The time reported is ours
+// PIXMAN_FILTER_NEAREST / BILINEAR), split into 8 bands of rows per thread over the same worker pool (which hands
+// them out as one contiguous run of bands per participant). Ours times the whole draw (its column tables, then runs
+// of rows, a few per participant), OpenCV the whole warp call (its stripes over its TBB pool), pixman the banded
+// composite only: its images and transform are made once before the loop. The time reported is ours
 // (manual time); "vs_opencv" and "vs_pixman" are the peer's total time over ours (above 1: we are faster). The three
 // differ in pixel-centre conventions and in what they do outside the picture, so the pairs compare speed only.
 #include <benchmark/benchmark.h>

@@ -5,8 +5,10 @@
 // destination-to-source matrix with the half-pixel shift of its own pixel centres. Quadrilaterals: a trapezoid
 // (projective, against cv::warpPerspective) and a turned parallelogram (affine: ours steps along each row without a
 // division, against cv::warpAffine). Each iteration times both in turns with the same clock;
-// the reported time is ours and "vs_opencv" is OpenCV's total time over ours (above 1: we are faster). The thread
-// count is an argument given to the worker pool and to cv::setNumThreads alike.
+// the reported time is ours and "vs_opencv" is OpenCV's total time over ours (above 1: we are faster). Ours times
+// the mapper's whole construction (matrix, corner test, rows in a few bands per participant over the pool), OpenCV
+// the whole warp call (its stripes over its TBB pool); the matrices are made once before the loop. The thread count is
+// an argument given to the worker pool and to cv::setNumThreads alike.
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 

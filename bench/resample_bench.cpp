@@ -4,7 +4,9 @@
 // iteration times ours, then OpenCV, then swscale, with the same clock; the reported time is ours, and "vs_opencv" /
 // "vs_swscale" are the peer's total time divided by ours (above 1: we are faster). The thread count is an argument:
 // the worker pool, OpenCV's pool (cv::setNumThreads) and swscale's slice threads (its "threads" option) get the same
-// number; the vector switch is another. The kernels differ (OpenCV keeps 8 x 8 taps whatever the scale, swscale
+// number; the vector switch is another. Ours times the whole call (its column windows, the rows in a few bands per
+// participant over the pool), OpenCV the whole call (its coefficient tables made in each call, its stripes over its
+// TBB pool), swscale only the scaling: its context and filters are made once before the loop. The kernels differ (OpenCV keeps 8 x 8 taps whatever the scale, swscale
 // filters the two axes separately in fixed point and ours keeps the alpha of a bilinear read), so the pairs compare
 // speed only.
 #include <benchmark/benchmark.h>

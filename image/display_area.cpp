@@ -10,6 +10,7 @@
 #include "foundation/matrix.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
+#include "image/internal/row_bands.h"
 #include "image/rgba_block.h"
 
 namespace nImage8 {
@@ -620,21 +621,21 @@ void cDisplayAreaFLOAT::PrepareColumns() {
 void cDisplayAreaFLOAT::Run() {
     PrepareColumns();
     PrepareCuts();
-    // Runs of neighbouring rows of about kPixelsPerItem pixels: a participant draws a run on its own, so that a
-    // row can reuse the one above it, and a rectangle smaller than that is one run, drawn without waking the pool.
+    // Runs of neighbouring rows, a few per participant and each of at least about kPixelsPerItem pixels: a
+    // participant draws a run on its own, so that a row can reuse the one above it, and a rectangle smaller than one
+    // run is drawn without waking the pool. (Runs of kPixelsPerItem pixels alone, a few rows each, made the counter's
+    // cache line move between processors every few rows.)
     constexpr int64_t kPixelsPerItem = 8192;
-    mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, mM));
-    RunParallel(0, (mM - 1) / mRowsPerItem);
+    mRowsPerItem = nRowBands::RowsPerBand(mM, (kPixelsPerItem + mN - 1) / mN);
+    RunParallel(0, nRowBands::BandCount(mM, mRowsPerItem) - 1);
 }
 
 void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
     cLastRow last;
-    for (int32_t item = NextItem(); item >= First() && item <= Last(); item = NextItem()) {
-        const int32_t top = mY0 + item * mRowsPerItem;
-        const int32_t bottom = std::min(top + mRowsPerItem, mY0 + mM);
-        for (int32_t r = top; r < bottom; ++r)
+    nRowBands::TakeBands(*this, mY0, mY0 + mM - 1, mRowsPerItem, [&](int32_t top, int32_t bottom) {
+        for (int32_t r = top; r <= bottom; ++r)
             DrawRow(r, last);
-    }
+    });
 }
 
 void cDisplayAreaFLOAT::CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const {

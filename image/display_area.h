@@ -14,8 +14,8 @@ namespace nImage8 {
 // pixel centre (x, y) maps to the source point (a x + b y + c, d x + e y + f), taken from the first two rows of the
 // transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
 // scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
-// they are. Rows are handed out in runs of neighbouring rows over the worker pool; a small rectangle is drawn on the
-// calling thread alone.
+// they are. Rows are handed out in runs of neighbouring rows over the worker pool, a few runs per participant; a
+// small rectangle is drawn on the calling thread alone.
 class cDisplayAreaFLOAT : public nOS::cParallelProcess {
 public:
     struct cPoint {

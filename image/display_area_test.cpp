@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -390,6 +391,47 @@ TEST(DisplayArea, TwinsAgreeOnLargeTurnedRepaint) {
             const int32_t sx = int32_t(std::floor(px)), sy = int32_t(std::floor(py));
             if (std::abs(px - std::round(px)) > 0.01 && std::abs(py - std::round(py)) > 0.01) {
                 ASSERT_EQ(nearest.At(x, y), source.At(sx, sy)) << x << "," << y;
+            }
+        }
+    }
+}
+
+// The rows are cut into runs by the number of participants (with a floor of pixels per run); every cut gives the
+// bytes of one thread: views at zoom 1 (row copies), zoomed in (rows that reuse the row above or its source rows'
+// mixes), zoomed out, mirrored and turned, with both samplings, at full and half opacity, over tall, square and wide
+// rectangles that also reach past the source.
+TEST(DisplayArea, AnyParticipantCountGivesTheOneThreadBytes) {
+    cPixels source = RandomPixels(257, 193, 17);
+    const double kPi = 3.14159265358979323846;
+    const double cs = std::cos(30 * kPi / 180) / 1.3, sn = std::sin(30 * kPi / 180) / 1.3;
+    const cTransform2D views[] = {Affine(1, 0, -13, 0, 1, 7),        Affine(0.4, 0, 3.3, 0, 0.4, 1.7),
+                                  Affine(2.7, 0, -40, 0, 2.7, -30), Affine(-1, 0, 250, 0, 1, 0),
+                                  Affine(cs, -sn, 40, sn, cs, -60)};
+    struct cRectangle {
+        int32_t n, m;
+    };
+    const cRectangle rectangles[] = {{40, 900}, {300, 500}, {1000, 37}};
+    for (const cRectangle& rectangle : rectangles) {
+        for (size_t view = 0; view < std::size(views); ++view) {
+            for (uint8_t bilinear : {0, 1}) {
+                for (int32_t opacity : {256, 128}) {
+                    std::vector<cRGBAPixel> oneThread;
+                    ForParticipantCounts([&](int32_t participants) {
+                        cPixels destination(rectangle.n, rectangle.m, kSentinel);
+                        DrawAll(views[view], source, destination, bilinear, opacity);
+                        if (participants == 1) {
+                            oneThread = destination.pixels;
+                            return;
+                        }
+                        const size_t i = size_t(
+                            std::mismatch(oneThread.begin(), oneThread.end(), destination.pixels.begin()).first -
+                            oneThread.begin());
+                        ASSERT_EQ(i, oneThread.size())
+                            << rectangle.n << "x" << rectangle.m << " view " << view << " bilinear " << int(bilinear)
+                            << " opacity " << opacity << " participants " << participants << " pixel "
+                            << i % size_t(rectangle.n) << ", " << i / size_t(rectangle.n);
+                    });
+                }
             }
         }
     }

@@ -10,6 +10,7 @@
 
 #include "image/blending_modes.h"
 #include "image/box_sampling.h"
+#include "image/internal/row_bands.h"
 #include "image/mask_block.h"
 #include "image/mip_chain.h"
 #include "image/pixel_source.h"
@@ -175,13 +176,24 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::Run() {
         first = ClampToInt(top, 0, mHeight - 1);
         last = ClampToInt(bottom, 0, mHeight - 1);
     }
-    RunParallel(first, last);
+    // Bands of neighbouring rows, a few per participant, taken in turn.
+    mFirstRow = first;
+    mLastRow = last;
+    mRowsPerBand = nRowBands::RowsPerBand(int64_t(last) - first + 1);
+    RunParallel(0, nRowBands::BandCount(int64_t(last) - first + 1, mRowsPerBand) - 1);
 }
 
 template <typename tPixel> void cPerspectiveWrapping<tPixel>::ProcessItem(int32_t index) {
     if (!RowSelected(mRowSelection, index))
         return;
     RenderRow(index);
+}
+
+template <typename tPixel> void cPerspectiveWrapping<tPixel>::ProcessRange(int32_t, int32_t) {
+    nRowBands::TakeBands(*this, mFirstRow, mLastRow, mRowsPerBand, [&](int32_t top, int32_t bottom) {
+        for (int32_t j = top; j <= bottom; ++j)
+            ProcessItem(j);
+    });
 }
 
 template <typename tPixel>
@@ -426,8 +438,11 @@ void cPerspectiveWrapping<tPixel>::SampleRowSpan(int32_t j, int32_t x0, int32_t 
         else
             SampleSpan(start.x, start.y, m.m00, m.m01, mFootprintX, mFootprintY, span, count);
     } else if (!mAntiAliasing) {
-        // Positions first, then one batch read; a position that fails to map repeats the last one that mapped.
-        std::vector<double> positions(size_t(count) * 2);
+        // Positions first, then one batch read; a position that fails to map repeats the last one that mapped. The
+        // buffer is the thread's, kept from row to row (every position is written before it is read).
+        thread_local std::vector<double> positions;
+        if (positions.size() < size_t(count) * 2)
+            positions.resize(size_t(count) * 2);
         double* xs = positions.data();
         double* ys = xs + count;
         MapRowPositions(m, x0, j, xs, ys, count);

@@ -34,6 +34,9 @@ public:
     void Run() override;
     // One destination row, skipped when the row selection excludes it.
     void ProcessItem(int32_t index) override;
+    // Takes bands of neighbouring rows from the shared counter until none is left, whatever items it is given, and
+    // runs each of their rows through ProcessItem.
+    void ProcessRange(int32_t first, int32_t last) override;
 
     // One sample averaged over a source area of footprintWidth x footprintHeight centred at (x, y).
     virtual tPixel SampleArea(double x, double y, double footprintWidth, double footprintHeight) = 0;
@@ -97,6 +100,12 @@ protected:
     double mFootprintY = 1.0;
     int32_t mRowSelection = 0;
     uint8_t mClearOutside = 0;
+
+private:
+    // The rows of the current run, cut into bands of mRowsPerBand rows (the last one shorter).
+    int32_t mFirstRow = 0;
+    int32_t mLastRow = -1;
+    int32_t mRowsPerBand = 1;
 };
 
 extern template class cPerspectiveWrapping<cRGBAPixel>;

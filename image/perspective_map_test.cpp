@@ -106,6 +106,77 @@ TEST(PerspectiveMapTest, CopyOntoItsOwnSourceReadsEachRowBeforeWritingIt) {
     }
 }
 
+// The rows are cut into bands by the number of participants; every cut gives the bytes of one thread: point and
+// area samples, a pixel source, a tiled plane, copies straight into the destination and blends through a row,
+// every row or every other one, with and without clearing outside, over tall, square and wide destinations with
+// quadrilaterals inside them and reaching past them.
+TEST(PerspectiveMapTest, AnyParticipantCountGivesTheOneThreadBytes) {
+    const auto source = RandomImageOf(61, 47, 23);
+    cPixelSourceRGBABilinear pixelSource(source.get());
+    struct cSize {
+        int32_t width, height;
+    };
+    const cSize sizes[] = {{61, 419}, {300, 220}, {900, 17}};
+    // Corners as fractions of the destination's width and height.
+    const cPoint2D quads[][4] = {{{0.27, 0.08}, {0.73, 0.08}, {0.98, 0.94}, {0.02, 0.94}},
+                                 {{0.16, 0.06}, {0.89, 0.24}, {0.83, 0.93}, {0.1, 0.74}},
+                                 {{-0.2, -0.3}, {0.9, 0.1}, {1.3, 1.2}, {0.2, 0.8}}};
+    for (const cSize& size : sizes) {
+        const auto background = RandomImageOf(size.width, size.height, 5);
+        for (const auto& quad : quads) {
+            cPoint2D p[4];
+            for (int32_t i = 0; i < 4; ++i)
+                p[i] = {quad[i].x * size.width, quad[i].y * size.height};
+            for (int32_t kind = 0; kind < 6; ++kind) {
+                for (int32_t selection : {0, 1}) {
+                    std::vector<cRGBAPixel> oneThread;
+                    ForParticipantCounts([&](int32_t participants) {
+                        cRGBABlock destination = cRGBABlock::CopyConstruct(*background);
+                        cRGBABlock* d = &destination;
+                        switch (kind) {
+                        case 0: // points, copied
+                            cPerspectiveWrappingPixel(source.get(), d, p[0], p[1], p[2], p[3], 0, selection,
+                                                      kBlendCopy, 256, false);
+                            break;
+                        case 1: // areas, blended, cleared outside
+                            cPerspectiveWrappingPixel(source.get(), d, p[0], p[1], p[2], p[3], 1, selection,
+                                                      kBlendMultiply, 200, true);
+                            break;
+                        case 2: // fine-line areas, copied
+                            cPerspectiveWrappingPixel(source.get(), d, p[0], p[1], p[2], p[3], 2, selection,
+                                                      kBlendCopy, 256, false);
+                            break;
+                        case 3: // a bilinear pixel source, copied
+                            cPerspectiveWrappingPixelSource(&pixelSource, d, p[0], p[1], p[2], p[3], 0, selection,
+                                                            kBlendCopy, 256, false, false);
+                            break;
+                        case 4: // a tiled pixel source, blended
+                            cPerspectiveWrappingPixelSource(&pixelSource, d, p[0], p[1], p[2], p[3], 0, selection,
+                                                            kBlendMultiply, 256, false, true);
+                            break;
+                        default: // a tiled plane of point samples
+                            cPerspectiveWrappingPixelTile(source.get(), d, p[0], p[1], p[2], p[3], 0, selection,
+                                                          kBlendCopy, 256, 3);
+                            break;
+                        }
+                        const cRGBAPixel* pixels = d->Pixels();
+                        if (participants == 1) {
+                            oneThread.assign(pixels, pixels + size_t(size.width) * size_t(size.height));
+                            return;
+                        }
+                        const size_t i = size_t(std::mismatch(oneThread.begin(), oneThread.end(), pixels).first -
+                                                oneThread.begin());
+                        ASSERT_EQ(i, oneThread.size())
+                            << size.width << "x" << size.height << " corner " << p[0].x << "," << p[0].y << " kind "
+                            << kind << " selection " << selection << " participants " << participants << " pixel "
+                            << i % size_t(size.width) << ", " << i / size_t(size.width);
+                    });
+                }
+            }
+        }
+    }
+}
+
 TEST(PerspectiveMapTest, ReversedCornersShowThePictureMirrored) {
     auto source = Picture(6, 4);
     auto destination = Filled(6, 4, kMarker);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/internal/row_bands.h"
 #include "image/internal/sinc_kernels.h"
 #include "image/sinc_sampling.h"
 
@@ -246,71 +247,47 @@ template <class tJob> void RunJob(const cRGBABlock* source, cRGBABlock* destinat
     if (source == destination) {
         const cRGBABlock copy = cRGBABlock::CopyConstruct(*source);
         tJob job(&copy, destination);
-        job.RunParallel(0, destination->mHeight - 1);
+        job.Run();
         return;
     }
     tJob job(source, destination);
-    job.RunParallel(0, destination->mHeight - 1);
+    job.Run();
 }
 
 } // namespace
 
 namespace nImage8 {
 
-void cResample::Run() {
-    if (mDestination != nullptr)
-        RunParallel(0, mDestination->mHeight - 1);
+void cResampleRows::Run() {
+    if (mDestination == nullptr || mDestination->mHeight <= 0)
+        return;
+    mRowsPerBand = nRowBands::RowsPerBand(mDestination->mHeight);
+    RunParallel(0, nRowBands::BandCount(mDestination->mHeight, mRowsPerBand) - 1);
 }
 
-void cResample::ProcessItem(int32_t) {}
-
-void cResample::ProcessRange(int32_t first, int32_t last) {
-    ResampleRows<kEdgeClear, kEdgeClear>(mSource, mDestination, first, last);
+void cResampleRows::ProcessRange(int32_t, int32_t) {
+    nRowBands::TakeBands(*this, 0, mDestination->mHeight - 1, mRowsPerBand,
+                         [&](int32_t top, int32_t bottom) { DrawRows(top, bottom); });
 }
 
-void cResampleMirror::Run() {
-    if (mDestination != nullptr)
-        RunParallel(0, mDestination->mHeight - 1);
+template <eResampleEdges tEdges> void cResampleWith<tEdges>::DrawRows(int32_t first, int32_t last) {
+    if constexpr (tEdges == eResampleEdges::kClear)
+        ResampleRows<kEdgeClear, kEdgeClear>(mSource, mDestination, first, last);
+    else if constexpr (tEdges == eResampleEdges::kMirror)
+        ResampleRows<kEdgeClamp, kEdgeClamp>(mSource, mDestination, first, last);
+    else if constexpr (tEdges == eResampleEdges::kTile)
+        ResampleRows<kEdgeTile, kEdgeTile>(mSource, mDestination, first, last);
+    else if constexpr (tEdges == eResampleEdges::kTileX)
+        ResampleRows<kEdgeTile, kEdgeClear>(mSource, mDestination, first, last);
+    else
+        ResampleRows<kEdgeClear, kEdgeTile>(mSource, mDestination, first, last);
 }
 
-void cResampleMirror::ProcessItem(int32_t) {}
-
-void cResampleMirror::ProcessRange(int32_t first, int32_t last) {
-    ResampleRows<kEdgeClamp, kEdgeClamp>(mSource, mDestination, first, last);
-}
-
-void cResampleTile::Run() {
-    if (mDestination != nullptr)
-        RunParallel(0, mDestination->mHeight - 1);
-}
-
-void cResampleTile::ProcessItem(int32_t) {}
-
-void cResampleTile::ProcessRange(int32_t first, int32_t last) {
-    ResampleRows<kEdgeTile, kEdgeTile>(mSource, mDestination, first, last);
-}
-
-void cResampleTileX::Run() {
-    if (mDestination != nullptr)
-        RunParallel(0, mDestination->mHeight - 1);
-}
-
-void cResampleTileX::ProcessItem(int32_t) {}
-
-void cResampleTileX::ProcessRange(int32_t first, int32_t last) {
-    ResampleRows<kEdgeTile, kEdgeClear>(mSource, mDestination, first, last);
-}
-
-void cResampleTileY::Run() {
-    if (mDestination != nullptr)
-        RunParallel(0, mDestination->mHeight - 1);
-}
-
-void cResampleTileY::ProcessItem(int32_t) {}
-
-void cResampleTileY::ProcessRange(int32_t first, int32_t last) {
-    ResampleRows<kEdgeClear, kEdgeTile>(mSource, mDestination, first, last);
-}
+template class cResampleWith<eResampleEdges::kClear>;
+template class cResampleWith<eResampleEdges::kMirror>;
+template class cResampleWith<eResampleEdges::kTile>;
+template class cResampleWith<eResampleEdges::kTileX>;
+template class cResampleWith<eResampleEdges::kTileY>;
 
 } // namespace nImage8
 

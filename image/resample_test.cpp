@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -147,6 +148,41 @@ TEST(Resample, SameSizeSoftens) {
     EXPECT_GT(destination.At(9, 8).r, 10);
     EXPECT_GT(destination.At(8, 7).r, 10);
     EXPECT_EQ(destination.At(8, 8).a, 255);
+}
+
+// The rows are cut into bands by the number of participants; every cut gives the bytes of one thread, each
+// destination row written once: shrinking, enlarging, tall and wide images, both twins, every edge rule.
+TEST(Resample, AnyParticipantCountGivesTheOneThreadBytes) {
+    struct cSizes {
+        int32_t w, h, dw, dh;
+    };
+    const cSizes sizes[] = {{203, 157, 97, 61}, {40, 300, 40, 300}, {31, 500, 7, 250}, {500, 40, 250, 37}, {9, 7, 5, 33}};
+    uint32_t seed = 70;
+    for (const cSizes& size : sizes) {
+        const auto source = RandomImageOf(size.w, size.h, seed++);
+        // A destination that is not transparent, so that a row left unwritten shows.
+        const auto background = RandomImageOf(size.dw, size.dh, 99);
+        ForPlainAndVector([&](bool vector) {
+            for (const cForm& form : kForms) {
+                std::vector<cRGBAPixel> oneThread;
+                ForParticipantCounts([&](int32_t participants) {
+                    cRGBABlock destination = cRGBABlock::CopyConstruct(*background);
+                    form.resample(source.get(), &destination);
+                    const cRGBAPixel* pixels = destination.mPixels;
+                    if (participants == 1) {
+                        oneThread.assign(pixels, pixels + size_t(size.dw) * size_t(size.dh));
+                        return;
+                    }
+                    const size_t i =
+                        size_t(std::mismatch(oneThread.begin(), oneThread.end(), pixels).first - oneThread.begin());
+                    ASSERT_EQ(i, oneThread.size())
+                        << form.name << " " << size.w << "x" << size.h << " -> " << size.dw << "x" << size.dh
+                        << " participants " << participants << " at " << i % size_t(size.dw) << ", "
+                        << i / size_t(size.dw) << " vector " << vector;
+                });
+            }
+        });
+    }
 }
 
 TEST(Resample, JobsAndDegenerateImages) {

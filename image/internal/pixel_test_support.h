@@ -79,6 +79,16 @@ inline void ForPlainAndVector(const std::function<void(bool vector)>& check) {
     }
 }
 
+// Runs draw with the worker pool taken as 1, 2, 3, 5 and 8 processors in turn (so that jobs cut their rows into
+// bands of several sizes), then gives the pool the machine's own count again.
+inline void ForParticipantCounts(const std::function<void(int32_t participants)>& draw) {
+    for (int32_t participants : {1, 2, 3, 5, 8}) {
+        nOS::SetProcessorOverride(participants);
+        draw(participants);
+    }
+    nOS::SetProcessorOverride(0);
+}
+
 // Scripted draws for the shared paint random source: once installed, the kernels see gPaintScript in order
 // (repeating), and gPaintDraws counts the draws.
 inline std::vector<int32_t> gPaintScript{0};
