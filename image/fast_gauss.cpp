@@ -878,8 +878,7 @@ void FusedBandsJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* us
         }
         // The row the next fill reads comes from memory while this one is written: a run of its cache lines is
         // requested before each run of output pixels, few enough at a time that the requests do not queue.
-        const char* ahead =
-            y + pad + 1 < height ? reinterpret_cast<const char*>(job.Original(y + pad + 1)) : nullptr;
+        const char* ahead = y + pad + 1 < height ? reinterpret_cast<const char*>(job.Original(y + pad + 1)) : nullptr;
         for (int32_t x = 0; x < width; x += kPrefetchPixels) {
             if (ahead) {
                 const int32_t end = std::min(x + kPrefetchPixels, width) * 4;
