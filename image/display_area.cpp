@@ -334,26 +334,87 @@ __attribute__((target("avx2,avx512f,avx512dq"))) inline __m512 TwoChannels16(__m
         kAll16, _mm512_and_si512(_mm512_maskz_srlv_epi32(kAll16, both, shifts), _mm512_set1_epi32(0xFF)));
 }
 
-// MixColumnsAvx2 with the same layout of the mixes.
+// The mixes across of eight pixels from the channels of their left and right source pixels (B and G, then R and A)
+// and their weights right[0 .. 7], left[0 .. 7].
+__attribute__((target("avx2,avx512f,avx512dq"))) inline void
+StoreMixesAvx512(const float* right, const float* left, __m512 blueGreenLeft, __m512 blueGreenRight,
+                 __m512 redAlphaLeft, __m512 redAlphaRight, float* mixes) {
+    const __m256 fx8 = _mm256_loadu_ps(right);
+    const __m256 gx8 = _mm256_loadu_ps(left);
+    const __m512 fx = _mm512_maskz_insertf32x8(kAll16, _mm512_castps256_ps512(fx8), fx8, 1);
+    const __m512 gx = _mm512_maskz_insertf32x8(kAll16, _mm512_castps256_ps512(gx8), gx8, 1);
+    _mm512_storeu_ps(mixes, _mm512_add_ps(_mm512_mul_ps(blueGreenRight, fx), _mm512_mul_ps(blueGreenLeft, gx)));
+    _mm512_storeu_ps(mixes + 16, _mm512_add_ps(_mm512_mul_ps(redAlphaRight, fx), _mm512_mul_ps(redAlphaLeft, gx)));
+}
+
+// MixColumnsAvx2 with the same layout of the mixes: the eight pixels from `columns` on, into mixes[0 .. 31].
+__attribute__((target("avx2,avx512f,avx512dq"))) inline void MixColumnsEightAvx512(const cRGBAPixel* row,
+                                                                                   const int32_t* columns,
+                                                                                   const float* right,
+                                                                                   const float* left, float* mixes) {
+    const __m512i blueGreen = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+    const __m512i redAlpha = _mm512_setr_epi32(16, 16, 16, 16, 16, 16, 16, 16, 24, 24, 24, 24, 24, 24, 24, 24);
+    __m128i l0, l1, h0, h1;
+    LoadPairs(row + columns[0], row + columns[1], row + columns[2], row + columns[3], l0, l1);
+    LoadPairs(row + columns[4], row + columns[5], row + columns[6], row + columns[7], h0, h1);
+    const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(l0), h0, 1);
+    const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(l1), h1, 1);
+    StoreMixesAvx512(right, left, TwoChannels16(q0, blueGreen), TwoChannels16(q1, blueGreen),
+                     TwoChannels16(q0, redAlpha), TwoChannels16(q1, redAlpha), mixes);
+}
+
 __attribute__((target("avx2,avx512f,avx512dq"))) void MixColumnsAvx512(const cRGBAPixel* row, const int32_t* columns,
                                                                        const float* right, const float* left,
                                                                        int32_t count, float* mixes) {
-    const __m512i blueGreen = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
-    const __m512i redAlpha = _mm512_setr_epi32(16, 16, 16, 16, 16, 16, 16, 16, 24, 24, 24, 24, 24, 24, 24, 24);
+    for (int32_t i = 0; i < count; i += 8, mixes += 32)
+        MixColumnsEightAvx512(row, columns + i, right + i, left + i, mixes);
+}
+
+bool HasAvx512Vbmi() {
+    static const bool has = HasAvx512() && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+// The bytes of `window` at the indices in the low bytes of the 32-bit lanes of `index`, as sixteen floats.
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw,avx512vbmi"))) inline __m512 PickChannels16(__m512i window,
+                                                                                                  __m512i index) {
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
+    return _mm512_maskz_cvtepi32_ps(kAll16, _mm512_maskz_permutexvar_epi8(kLowBytes, index, window));
+}
+
+// MixColumnsAvx512 where the processor can pick bytes from a whole register: when the eight pixels and their right
+// neighbours lie within sixteen pixels of the row (any zoom up to about 1.75 source pixels per canvas pixel), those
+// sixteen are loaded at once and each channel of the eight left and the eight right pixels is picked from them into
+// 32-bit lanes, instead of loading the pairs one by one. The same values go into the same operations, so the same
+// mixes; other groups (and those whose sixteen pixels would run past the row's end) take the pairs.
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw,avx512vbmi"))) void
+MixColumnsVbmi(const cRGBAPixel* row, const int32_t* columns, const float* right, const float* left, int32_t count,
+               int32_t rowWidth, float* mixes) {
+    // The byte of each 32-bit lane: channel B (lanes 0 .. 7) or G (8 .. 15) of the left pixels; R and A are two bytes
+    // further, the right pixels four.
+    const __m512i greenHalf = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
     for (int32_t i = 0; i < count; i += 8, mixes += 32) {
-        const __m256 fx8 = _mm256_loadu_ps(right + i);
-        const __m256 gx8 = _mm256_loadu_ps(left + i);
-        const __m512 fx = _mm512_maskz_insertf32x8(kAll16, _mm512_castps256_ps512(fx8), fx8, 1);
-        const __m512 gx = _mm512_maskz_insertf32x8(kAll16, _mm512_castps256_ps512(gx8), gx8, 1);
-        __m128i l0, l1, h0, h1;
-        LoadPairs(row + columns[i], row + columns[i + 1], row + columns[i + 2], row + columns[i + 3], l0, l1);
-        LoadPairs(row + columns[i + 4], row + columns[i + 5], row + columns[i + 6], row + columns[i + 7], h0, h1);
-        const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(l0), h0, 1);
-        const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(l1), h1, 1);
-        _mm512_storeu_ps(mixes, _mm512_add_ps(_mm512_mul_ps(TwoChannels16(q1, blueGreen), fx),
-                                              _mm512_mul_ps(TwoChannels16(q0, blueGreen), gx)));
-        _mm512_storeu_ps(mixes + 16, _mm512_add_ps(_mm512_mul_ps(TwoChannels16(q1, redAlpha), fx),
-                                                   _mm512_mul_ps(TwoChannels16(q0, redAlpha), gx)));
+        const __m256i cols = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        const int32_t base = std::min(columns[i], columns[i + 7]);
+        const __m256i offsets = _mm256_sub_epi32(cols, _mm256_set1_epi32(base));
+        // Every offset in 0 .. 14, so that its right neighbour is in the window too.
+        const bool fits = _mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_set1_epi32(15), offsets)) == -1 &&
+                          _mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_setzero_si256(), offsets)) == 0 &&
+                          base + 16 <= rowWidth;
+        if (!fits) {
+            MixColumnsEightAvx512(row, columns + i, right + i, left + i, mixes);
+            continue;
+        }
+        const __m256i bytes = _mm256_slli_epi32(offsets, 2);
+        const __m512i blueGreenLeft =
+            _mm512_add_epi32(_mm512_maskz_inserti64x4(kAll8, _mm512_castsi256_si512(bytes), bytes, 1), greenHalf);
+        const __m512i redAlphaLeft = _mm512_add_epi32(blueGreenLeft, _mm512_set1_epi32(2));
+        const __m512i blueGreenRight = _mm512_add_epi32(blueGreenLeft, _mm512_set1_epi32(4));
+        const __m512i redAlphaRight = _mm512_add_epi32(blueGreenLeft, _mm512_set1_epi32(6));
+        const __m512i window = _mm512_loadu_si512(row + base);
+        StoreMixesAvx512(right + i, left + i, PickChannels16(window, blueGreenLeft),
+                         PickChannels16(window, blueGreenRight), PickChannels16(window, redAlphaLeft),
+                         PickChannels16(window, redAlphaRight), mixes);
     }
 }
 
@@ -823,7 +884,10 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
         auto mix = [&](int32_t sourceRow, int32_t slot) {
             last.mixes[slot] = MixBuffer(slot, eights);
             const cRGBAPixel* row = mSourcePixels + int64_t(sourceRow) * mSourceWidth;
-            if (HasAvx512())
+            if (HasAvx512Vbmi())
+                MixColumnsVbmi(row, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, eights,
+                               mSourceWidth, last.mixes[slot]);
+            else if (HasAvx512())
                 MixColumnsAvx512(row, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, eights,
                                  last.mixes[slot]);
             else

@@ -471,7 +471,8 @@ cRGBAPixel BilinearReference(const cPixels& source, cDisplayAreaFLOAT::cPoint p,
 // of odd sizes: shifts by whole pixels, flips, and shifts by a fraction just below and just above where the vector
 // twin copies the source pixels, on either side of a centre (one byte off would show on these contrasts); shears,
 // turns and zooms, sources one pixel high or wide, rectangles of every length modulo 8, a rectangle whose rows go out
-// in several runs, and opacity. A pixel is drawn exactly when its point lies on the source.
+// in several runs (eight neighbouring pixels spanning up to about fourteen source pixels, or more, or running up
+// to the source's right edge), and opacity. A pixel is drawn exactly when its point lies on the source.
 TEST(DisplayArea, BilinearMatchesTheFormulaPixelByPixel) {
     struct cCase {
         const char* name;
@@ -506,6 +507,8 @@ TEST(DisplayArea, BilinearMatchesTheFormulaPixelByPixel) {
         {"one pixel wide", 1, 0, 0, 0, 1, 0, 1, 9, 0, 0, 3, 11, 256},
         {"turned 30 degrees", cs, -sn, 8, sn, cs, -6, 37, 23, 0, 0, 45, 30, 256},
         {"zoomed out", 2.7027027, 0, 0.3, 0, 2.7027027, 0.1, 37, 23, 0, 0, 45, 30, 256},
+        {"zoomed out by about two", 2.07, 0, 0.3, 0, 2.07, 0.2, 101, 67, 0, 0, 45, 30, 256},
+        {"zoomed out by about two and mirrored", -1.93, 0, 99, 0, 1.93, 0.2, 101, 67, 0, 0, 45, 30, 256},
         {"zoomed in and mirrored", -0.37, 0, 20, 0, 0.37, 1, 37, 23, 0, 0, 45, 30, 256},
         {"zoomed in, rows in several runs over the workers", 0.37, 0, 3, 0, 0.37, 2, 120, 60, 0, 0, 300, 100, 256},
     };

@@ -803,6 +803,9 @@ void ColumnsLanes(const cRGBABlock& image, const cPassSetup& pass, int32_t first
 // Above this the ring of a band no longer fits the second-level cache; the passes then run one after the other.
 constexpr size_t kFusedRingBytes = 512 * 1024;
 
+// Output pixels between two runs of requests for the next row's cache lines (8 lines each).
+constexpr int32_t kPrefetchPixels = 128;
+
 // Saved rows up to this size are copied by the calling thread alone, without waking the pool.
 constexpr size_t kSerialSaveBytes = 1024 * 1024;
 
@@ -848,32 +851,43 @@ void FusedBandsJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* us
     cLanes16* ring = Scratch<cLanes16>(ringLanes + size_t(width) + 2 * size_t(rowPad));
     cLanes16* line = ring + ringLanes + rowPad;
     std::vector<const cLanes16*> window(static_cast<size_t>(ringRows));
-    for (int32_t band = first; band <= last; ++band) {
-        const int32_t top = job.BandTop(band);
-        const int32_t bottom = job.BandTop(band + 1) - 1;
-        auto slot = [&](int32_t r) { return ring + ptrdiff_t((r - top + pad) % ringRows) * width; };
-        // Row r of the padded column (r from top - pad to bottom + pad) after the row pass, into its slot.
-        auto fill = [&](int32_t r) {
-            cLanes16* to = slot(r);
-            const int32_t source = SourceIndex(r, height, job.columns.mode);
-            if (source < 0) {
-                std::fill_n(to, width, cLanes16{});
-                return;
-            }
-            PixelsToLanes(job.Original(source), width, line);
-            PadLine(line, width, rowPad, job.rows.mode);
-            BlurRunLanes(cLineTaps{line->c, 4}, width, rowPairs.data(), job.rows.taps, rowFactor, to);
-        };
-        for (int32_t r = top - pad; r < top + pad; ++r) {
-            fill(r);
+    // The bands of one job are swept as one: every row is still read before it is written, and the ring is filled
+    // once for the job instead of once for each band.
+    const int32_t top = job.BandTop(first);
+    const int32_t bottom = job.BandTop(last + 1) - 1;
+    auto slot = [&](int32_t r) { return ring + ptrdiff_t((r - top + pad) % ringRows) * width; };
+    // Row r of the padded column (r from top - pad to bottom + pad) after the row pass, into its slot.
+    auto fill = [&](int32_t r) {
+        cLanes16* to = slot(r);
+        const int32_t source = SourceIndex(r, height, job.columns.mode);
+        if (source < 0) {
+            std::fill_n(to, width, cLanes16{});
+            return;
         }
-        for (int32_t y = top; y <= bottom; ++y) {
-            fill(y + pad);
-            for (int32_t k = 0; k < ringRows; ++k) {
-                window[size_t(k)] = slot(y - pad + k);
+        PixelsToLanes(job.Original(source), width, line);
+        PadLine(line, width, rowPad, job.rows.mode);
+        BlurRunLanes(cLineTaps{line->c, 4}, width, rowPairs.data(), job.rows.taps, rowFactor, to);
+    };
+    for (int32_t r = top - pad; r < top + pad; ++r) {
+        fill(r);
+    }
+    for (int32_t y = top; y <= bottom; ++y) {
+        fill(y + pad);
+        for (int32_t k = 0; k < ringRows; ++k) {
+            window[size_t(k)] = slot(y - pad + k);
+        }
+        // The row the next fill reads comes from memory while this one is written: a run of its cache lines is
+        // requested before each run of output pixels, few enough at a time that the requests do not queue.
+        const char* ahead = y + pad + 1 < height ? reinterpret_cast<const char*>(job.Original(y + pad + 1)) : nullptr;
+        for (int32_t x = 0; x < width; x += kPrefetchPixels) {
+            if (ahead) {
+                const int32_t end = std::min(x + kPrefetchPixels, width) * 4;
+                for (int32_t b = x * 4; b < end; b += 64) {
+                    _mm_prefetch(ahead + b, _MM_HINT_T0);
+                }
             }
-            BlurRunLanes(cRowTaps{window.data() + pad, 0}, width, columnPairs.data(), job.columns.taps, columnFactor,
-                         image.Row(y));
+            BlurRunLanes(cRowTaps{window.data() + pad, 4 * ptrdiff_t(x)}, std::min(kPrefetchPixels, width - x),
+                         columnPairs.data(), job.columns.taps, columnFactor, image.Row(y) + x);
         }
     }
 }

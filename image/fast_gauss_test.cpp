@@ -423,8 +423,9 @@ TEST(FastGauss, ColumnChunksOnOneThread) {
     }
 }
 
-// Both passes over bands of rows spread over 1 to 8 participants (bands shorter than the radius among them), in
-// every mode: the same bytes as the reference. Also a column pass alone that runs through several chunks of columns
+// Both passes over bands of rows spread over 1 to 8 participants (bands shorter than the radius among them, several
+// bands to a participant, rows longer than one run of output pixels and not a whole number of runs), in every mode:
+// the same bytes as the reference. Also a column pass alone that runs through several chunks of columns
 // on one thread, and an image too wide to sweep both passes at once.
 TEST(FastGauss, BandsMatchReferenceForAnyParticipantCount) {
     struct tCase {
@@ -437,6 +438,7 @@ TEST(FastGauss, BandsMatchReferenceForAnyParticipantCount) {
     const std::vector<tCase> cases = {
         {53, 97, 1.5, 1.5, 1},  {53, 97, 1.5, 1.5, 3},  {53, 97, 2.5, 7.0, 2},   {53, 97, 2.5, 7.0, 8},
         {29, 61, 4.0, 20.0, 8}, {29, 23, 3.0, 21.0, 5}, {450, 70, 0.0, 30.0, 1}, {2200, 40, 2.0, 15.0, 4},
+        {301, 45, 1.5, 1.5, 1}, {301, 45, 2.5, 1.0, 2}, {261, 90, 1.0, 3.5, 3},
     };
     std::mt19937 random(99);
     for (const tCase& c : cases) {
