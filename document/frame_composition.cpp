@@ -384,6 +384,16 @@ bool cMultiProject::ComposeDisplayWindow(int32_t x, int32_t y, int32_t width, in
            hooks.ComposeWindow(this, display, GetCurrentImage(), x, y, width, height);
 }
 
+bool cMultiProject::ComposeDisplayWindows(const cPixelWindow* windows, int32_t count) {
+    if (AreViewUpdatesFrozen() || mIsCurrent == 0 || GetCurrentProject() != this) {
+        return false;
+    }
+    cRGBABlock* display = GetDisplayBuffer();
+    nLayerBlending::cLayerBlendingHooks& hooks = nLayerBlending::Hooks();
+    return display != nullptr && hooks.HasStack(this) &&
+           hooks.ComposeWindows(this, display, GetCurrentImage(), windows, count);
+}
+
 void cMultiProject::UpdateAll() {
     mFullUpdatePending = 0;
     if (nMainWindow::Hooks().IsQuitting()) {

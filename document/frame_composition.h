@@ -4,6 +4,7 @@
 class cLayer;
 class cMask8Block;
 class cMultiProject;
+struct cPixelWindow;
 class cRGBABlock;
 
 // Composition of a clip's frame from its layers, and the way a change of the current clip reaches its views. The
@@ -120,6 +121,12 @@ public:
     virtual bool ComposeWindow(cMultiProject* /*clip*/, cRGBABlock* /*destination*/,
                                const cRGBABlock* /*currentImage*/, int32_t /*x*/, int32_t /*y*/, int32_t /*width*/,
                                int32_t /*height*/) {
+        return false;
+    }
+    // ComposeWindow for each window in turn; false when these hooks compose only whole tiles.
+    virtual bool ComposeWindows(cMultiProject* /*clip*/, cRGBABlock* /*destination*/,
+                                const cRGBABlock* /*currentImage*/, const cPixelWindow* /*windows*/,
+                                int32_t /*count*/) {
         return false;
     }
 };

@@ -97,8 +97,8 @@ bool IsWhole(const cPixelWindow& window, int32_t x, int32_t y, int32_t width, in
 }
 
 // RunTile over the window of the tile's rectangle.
-void RunTileWindow(tBlendRunKernel kernel, const uint8_t* data, cRGBABlock& image, int32_t x, int32_t y,
-                   int32_t width, int32_t height, const cPixelWindow& window, int32_t opacity) {
+void RunTileWindow(tBlendRunKernel kernel, const uint8_t* data, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                   int32_t height, const cPixelWindow& window, int32_t opacity) {
     if (IsWhole(window, x, y, width, height)) {
         RunTile(kernel, data, image, x, y, width, height, opacity);
         return;
@@ -382,8 +382,8 @@ cLayerBlendingStencil::cLayerBlendingStencil(const cMultiProject* clip, const cM
     mOpacity = int32_t(stencilColor >> 24);
 }
 
-void cLayerBlendingStencil::ApplyWindow(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
-                                        int32_t height, const cPixelWindow& window) const {
+void cLayerBlendingStencil::ApplyWindow(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                                        const cPixelWindow& window) const {
     // A mask that does not cover the whole rectangle shows nothing in any part of it.
     if (mMask == nullptr || mMask->mWidth < x + width || mMask->mHeight < y + height) {
         return;
@@ -801,11 +801,38 @@ void cLayerBlendingStack::ComposeWindow(cRGBABlock* output, const cRGBABlock* cu
     Compose(output, currentImage, x, y, width, height, true);
 }
 
+void cLayerBlendingStack::ComposeWindows(cRGBABlock* output, const cRGBABlock* currentImage,
+                                         const cPixelWindow* windows, int32_t count) {
+    if (count <= 0 || !BeginCompose(output, currentImage)) {
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const cPixelWindow& w = windows[i];
+        if (SetArea(w.left, w.top, w.right - w.left, w.bottom - w.top, true)) {
+            for (int32_t row = mFirstRow; row < mFirstRow + mRows; ++row) {
+                ProcessItem(row);
+            }
+        }
+    }
+    mOutput = nullptr;
+    mCurrentImage = nullptr;
+}
+
 void cLayerBlendingStack::Compose(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y,
                                   int32_t width, int32_t height, bool window) {
-    if (output == nullptr || !output->HasPixels() || output->Width() != mClip->mWidth ||
-        output->Height() != mClip->mHeight || width <= 0 || height <= 0) {
+    if (!BeginCompose(output, currentImage)) {
         return;
+    }
+    if (SetArea(x, y, width, height, window)) {
+        Run();
+    }
+    mOutput = nullptr;
+    mCurrentImage = nullptr;
+}
+
+bool cLayerBlendingStack::SetArea(int32_t x, int32_t y, int32_t width, int32_t height, bool window) {
+    if (width <= 0 || height <= 0) {
+        return false;
     }
     // Clipped to the clip, so a rectangle from outside never reaches past the images.
     const int32_t x0 = std::max(x, 0);
@@ -813,7 +840,7 @@ void cLayerBlendingStack::Compose(cRGBABlock* output, const cRGBABlock* currentI
     const int32_t x1 = int32_t(std::min<int64_t>(int64_t(x) + width, mClip->mWidth));
     const int32_t y1 = int32_t(std::min<int64_t>(int64_t(y) + height, mClip->mHeight));
     if (x1 <= x0 || y1 <= y0) {
-        return;
+        return false;
     }
     mFirstColumn = x0 / kTile;
     mColumns = (x1 - 1) / kTile - mFirstColumn + 1;
@@ -823,6 +850,14 @@ void cLayerBlendingStack::Compose(cRGBABlock* output, const cRGBABlock* currentI
                      : cPixelWindow{mFirstColumn * kTile, mFirstRow * kTile,
                                     std::min(mClip->mWidth, (mFirstColumn + mColumns) * kTile),
                                     std::min(mClip->mHeight, (mFirstRow + mRows) * kTile)};
+    return true;
+}
+
+bool cLayerBlendingStack::BeginCompose(cRGBABlock* output, const cRGBABlock* currentImage) {
+    if (output == nullptr || !output->HasPixels() || output->Width() != mClip->mWidth ||
+        output->Height() != mClip->mHeight) {
+        return false;
+    }
     mOutput = output;
     mCurrentImage = currentImage != nullptr && currentImage->HasPixels() && currentImage->Width() == output->Width() &&
                             currentImage->Height() == output->Height()
@@ -840,9 +875,7 @@ void cLayerBlendingStack::Compose(cRGBABlock* output, const cRGBABlock* currentI
     }
     mScribblesOverlay = current != nullptr && current->mType == cLayer::kTypeScribbles && allLayers &&
                         (current->mFlags & (cLayer::kFlagHidden | cLayer::kFlagScribblesHidden)) == 0;
-    Run();
-    mOutput = nullptr;
-    mCurrentImage = nullptr;
+    return true;
 }
 
 void cLayerBlendingStack::Run() {
@@ -1155,6 +1188,19 @@ public:
         Compose(clip, destination, currentImage, x, y, width, height, true);
         return true;
     }
+    bool ComposeWindows(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage,
+                        const cPixelWindow* windows, int32_t count) override {
+        cLayerBlendingStack* stack = GetLayerBlendingStack(clip, false);
+        if (stack == nullptr) {
+            return true;
+        }
+        if (TakeComposeAll(stack)) {
+            stack->ComposeRegion(destination, currentImage, 0, 0, clip->mWidth, clip->mHeight);
+        } else {
+            stack->ComposeWindows(destination, currentImage, windows, count);
+        }
+        return true;
+    }
 
 private:
     void Compose(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage, int32_t x, int32_t y,
@@ -1163,19 +1209,21 @@ private:
         if (stack == nullptr) {
             return;
         }
-        bool all = false;
-        {
-            std::lock_guard<std::mutex> guard(StackRegistryLock());
-            all = mComposeAll == stack;
-            mComposeAll = nullptr;
-        }
-        if (all) {
+        if (TakeComposeAll(stack)) {
             stack->ComposeRegion(destination, currentImage, 0, 0, clip->mWidth, clip->mHeight);
         } else if (window) {
             stack->ComposeWindow(destination, currentImage, x, y, width, height);
         } else {
             stack->ComposeRegion(destination, currentImage, x, y, width, height);
         }
+    }
+
+    // True when the stack is the one rebuilt last, which composes the whole clip once; forgets that stack.
+    bool TakeComposeAll(const cLayerBlendingStack* stack) {
+        std::lock_guard<std::mutex> guard(StackRegistryLock());
+        const bool all = mComposeAll == stack;
+        mComposeAll = nullptr;
+        return all;
     }
 
     // The stack rebuilt last, until its next composition.

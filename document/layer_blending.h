@@ -189,6 +189,9 @@ public:
     // tiles is left as it is.
     void ComposeWindow(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y, int32_t width,
                        int32_t height);
+    // ComposeWindow for each of the windows in turn, on the calling thread, with the set-up done once (a brush's
+    // changed row spans).
+    void ComposeWindows(cRGBABlock* output, const cRGBABlock* currentImage, const cPixelWindow* windows, int32_t count);
     void Run() override;
     void ProcessItem(int32_t row) override;
     // Destroys every step and frees the run store.
@@ -224,6 +227,11 @@ private:
     void NoteStepKinds();
     void Compose(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y, int32_t width,
                  int32_t height, bool window);
+    // The state of a composition into the output that does not depend on its rectangle; false when the output does
+    // not fit the clip.
+    bool BeginCompose(cRGBABlock* output, const cRGBABlock* currentImage);
+    // Sets the tiles and the composed pixels of the rectangle, clipped to the clip; false when nothing is left.
+    bool SetArea(int32_t x, int32_t y, int32_t width, int32_t height, bool window);
 
     cMultiProject* mClip;
     cTileRunStore mStore;

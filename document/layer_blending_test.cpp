@@ -859,7 +859,8 @@ TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
 // opacity, on the plain and the vector kernels (whose bytes depend on where in a run a pixel lies), from stored and
 // copied tiles; windows inside one tile, across tile edges, of one pixel and at the clip's edges, cutting the runs of
 // the coded tiles anywhere; with the background behind an erase, a stencil and a paper image that cover only some
-// tiles (decided for the whole tile, as the tile's composition does).
+// tiles (decided for the whole tile, as the tile's composition does). The windows handed over together, overlapping,
+// give the same bytes.
 TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) {
     cPaperSources sources;
     nLayerBlending::InstallSources(&sources);
@@ -878,7 +879,7 @@ TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) 
     struct cWindow {
         int32_t x, y, width, height;
     };
-    const cWindow windows[] = {{17, 9, 16, 8}, {50, 58, 19, 10}, {3, 37, 61, 1}, {64 + 2, 3, 3, 61},
+    const cWindow windows[] = {{17, 9, 16, 8},     {50, 58, 19, 10}, {3, 37, 61, 1}, {64 + 2, 3, 3, 61},
                                {13, 64 + 1, 1, 1}, {0, 0, kSize, 5}, {61, 61, 9, 9}};
     cLayer* below = mClip->mCurrentLayer;
     ASSERT_EQ(below->SetImage(Pattern(6), 0, nullptr), 1);
@@ -916,8 +917,8 @@ TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) 
                 cRGBABlock whole(kSize, kSize);
                 stack.ComposeRegion(&whole, &live, 0, 0, kSize, kSize);
                 for (const cWindow& w : windows) {
-                    SCOPED_TRACE(testing::Message() << "window " << w.x << ", " << w.y << ", " << w.width << " x "
-                                                    << w.height);
+                    SCOPED_TRACE(testing::Message()
+                                 << "window " << w.x << ", " << w.y << ", " << w.width << " x " << w.height);
                     cRGBABlock output(kSize, kSize);
                     for (int32_t y = 0; y < kSize; ++y) {
                         std::fill_n(output.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
@@ -936,6 +937,30 @@ TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) 
                     }
                     ASSERT_EQ(failures, 0);
                 }
+                // All the windows in one call, as a brush flush hands over its changed row spans.
+                std::vector<cPixelWindow> list;
+                for (const cWindow& w : windows) {
+                    list.push_back(cPixelWindow{w.x, w.y, w.x + w.width, w.y + w.height});
+                }
+                cRGBABlock output(kSize, kSize);
+                for (int32_t y = 0; y < kSize; ++y) {
+                    std::fill_n(output.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
+                }
+                stack.ComposeWindows(&output, &live, list.data(), int32_t(list.size()));
+                int32_t failures = 0;
+                for (int32_t y = 0; y < kSize; ++y) {
+                    for (int32_t x = 0; x < kSize; ++x) {
+                        const bool inside = std::any_of(list.begin(), list.end(), [&](const cPixelWindow& w) {
+                            return x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                        });
+                        const uint32_t expected = inside ? Word(whole.At(x, y)) : Word(cRGBAPixel{1, 2, 3, 4});
+                        if (Word(output.At(x, y)) != expected && ++failures <= 3) {
+                            ADD_FAILURE() << "windows together, pixel (" << x << ", " << y << "): got " << std::hex
+                                          << Word(output.At(x, y)) << ", expected " << expected;
+                        }
+                    }
+                }
+                ASSERT_EQ(failures, 0);
             }
         }
     }

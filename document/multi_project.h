@@ -20,6 +20,7 @@ class cLayer;
 class cLayerColorGroups;
 class cMask16Block;
 class cMask8Block;
+struct cPixelWindow;
 struct cProxyFrameKey;
 class cRGBABlock;
 class cStoryboard;
@@ -269,6 +270,8 @@ public:
     // for a change known to lie inside it, and shows nothing: an UpdateRegion with flag 1 shows it. False, with
     // nothing done, unless the clip is current with its stack and view updates are not frozen.
     bool ComposeDisplayWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+    // ComposeDisplayWindow for each of the windows, with the same conditions.
+    bool ComposeDisplayWindows(const cPixelWindow* windows, int32_t count);
     void UpdateAll();
     void SetRedrawPending() { mRedrawPending = 1; }
     // The overlay refresh of the idle step, done at once.

@@ -232,15 +232,20 @@ struct cCountingStackHooks : nLayerBlending::cLayerBlendingHooks {
         ++windows;
         return nLayerBlending::StackHooks().ComposeWindow(clip, destination, currentImage, x, y, width, height);
     }
+    bool ComposeWindows(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage,
+                        const cPixelWindow* list, int32_t count) override {
+        windows += count;
+        return nLayerBlending::StackHooks().ComposeWindows(clip, destination, currentImage, list, count);
+    }
     int32_t tiles = 0;
     int32_t windows = 0;
 };
 
 // A stroke flushed after every segment, as the freehand line flushes after every piece, leaves the layer and the
 // display image as composing the whole coverage and recomposing the whole clip would: a flush that composites only
-// the spans a band changed, and recomposes only their blocks of the display image, misses none. Paths cross tile
-// edges in every direction and come back over themselves; the hard and soft edges, pressure, the second button and a
-// paper texture each take their own way into the coverage. In one case the layer is translucent over a
+// the spans a band changed, and recomposes only their windows (or blocks) of the display image, misses none. Paths
+// cross tile edges in every direction and come back over themselves; the hard and soft edges, pressure, the second
+// button and a paper texture each take their own way into the coverage. In one case the layer is translucent over a
 // checkerboard, under two layers whose stored tiles the blocks cut anywhere, in modes whose vector kernels give
 // bytes that depend on where a run starts.
 TEST_F(cPenTest, FlushesAfterEverySegmentMatchAWholeComposeAndRecompose) {
@@ -256,6 +261,8 @@ TEST_F(cPenTest, FlushesAfterEverySegmentMatchAWholeComposeAndRecompose) {
         {"hard", {14.0, 100, 100, 0, false, false}, 1, false, false},
         {"pressure", {20.0, 70, 90, 1, true, true}, 1, false, false},
         {"small", {1.5, 100, 100, 1, false, false}, 1, false, false},
+        {"large", {40.0, 100, 100, 1, false, false}, 1, false, false},
+        {"large hard", {33.0, 80, 100, 0, true, true}, 1, false, false},
         {"second button", {12.0, 100, 100, 1, false, false}, 2, false, false},
         {"paper", {12.0, 100, 100, 1, false, false}, 1, true, false},
         {"layers above", {9.0, 100, 100, 1, true, false}, 1, false, true},

@@ -7,6 +7,7 @@
 #include "document/clip_views.h"
 #include "document/frame_composition.h"
 #include "document/image_change.h"
+#include "document/layer_blending.h"
 #include "document/multi_project.h"
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
@@ -65,6 +66,11 @@ public:
         for (int32_t t = x0 >> kTileShift; t <= x1 >> kTileShift; ++t) {
             tiles[t] = 1;
         }
+        if (mSpans.size() < kMostSpans) {
+            mSpans.push_back(cRowSpan{row, x0, x1});
+        } else {
+            mSpansDropped = true;
+        }
         mTop = std::min(mTop, row);
         mBottom = std::max(mBottom, row);
         mLeft = std::min(mLeft, x0);
@@ -90,8 +96,58 @@ public:
         JoinedRuns(mBlocks, mBlocksAcross, kBlockShift, kBlockRowShift, area);
     }
 
+    // The marked spans as windows for the recomposition: each row's spans widened to whole groups of 8 pixels
+    // (the kernels' step) and joined where they overlap or touch, then a row's span joined to a window ending on the
+    // row above where that costs fewer widened pixels than a window of its own would cost calls (kJoinPixels). False
+    // when more spans were marked than are kept.
+    bool SpanWindows(std::vector<cPixelWindow>& windows) const {
+        windows.clear();
+        if (mSpansDropped) {
+            return false;
+        }
+        const auto before = [](const cRowSpan& a, const cRowSpan& b) {
+            return a.row != b.row ? a.row < b.row : a.x0 < b.x0;
+        };
+        if (!std::is_sorted(mSpans.begin(), mSpans.end(), before)) {
+            std::sort(mSpans.begin(), mSpans.end(), before);
+        }
+        constexpr int64_t kJoinPixels = 160;
+        constexpr size_t kLookBack = 8;
+        size_t i = 0;
+        while (i < mSpans.size()) {
+            const int32_t row = mSpans[i].row;
+            int32_t left = mSpans[i].x0 & ~7;
+            int32_t right = std::min(mSpans[i].x1 | 7, mWidth - 1) + 1;
+            for (++i; i < mSpans.size() && mSpans[i].row == row && (mSpans[i].x0 & ~7) <= right; ++i) {
+                right = std::max(right, std::min(mSpans[i].x1 | 7, mWidth - 1) + 1);
+            }
+            bool joined = false;
+            for (size_t k = windows.size(); k > 0 && k + kLookBack > windows.size(); --k) {
+                cPixelWindow& w = windows[k - 1];
+                if (w.bottom != row || right <= w.left || left >= w.right) {
+                    continue;
+                }
+                const int64_t u = std::max(right, w.right) - std::min(left, w.left);
+                const int64_t extra = int64_t(w.bottom - w.top) * (u - (w.right - w.left)) + (u - (right - left));
+                if (extra <= kJoinPixels) {
+                    w.left = std::min(left, w.left);
+                    w.right = std::max(right, w.right);
+                    w.bottom = row + 1;
+                    joined = true;
+                }
+                break;
+            }
+            if (!joined) {
+                windows.push_back(cPixelWindow{left, row, right, row + 1});
+            }
+        }
+        return true;
+    }
+
     // Clears the marks.
     void Clear() {
+        mSpans.clear();
+        mSpansDropped = false;
         if (mBottom >= mTop) {
             ClearMarks(mBlocks, mBlocksAcross, kBlockShift, kBlockRowShift);
             ClearMarks(mTiles, mTilesAcross, kTileShift, kTileShift);
@@ -199,6 +255,13 @@ private:
     // Bounds of the marked pixels, inclusive; empty while mBottom < mTop.
     int32_t mTop = INT32_MAX, mBottom = -1, mLeft = INT32_MAX, mRight = -1;
     bool mDropped = false;
+    // The marked spans in the order they came (sorted when read), up to kMostSpans of them.
+    struct cRowSpan {
+        int32_t row, x0, x1;
+    };
+    static constexpr size_t kMostSpans = 4096;
+    mutable std::vector<cRowSpan> mSpans;
+    bool mSpansDropped = false;
     // Scratch of JoinedRuns: the areas still open, and the ones kept from the row above.
     struct cArea {
         int32_t x, y, width, height;
@@ -207,6 +270,8 @@ private:
 };
 
 cChangedSpans gChangedSpans;
+// The changed spans of a flush as windows.
+std::vector<cPixelWindow> gSpanWindows;
 
 // Recomposes the area and shows it in every view of the context's clip, then draws the marker again over it.
 void Recompose(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
@@ -362,6 +427,9 @@ void cPaintContext::FlushDirtyRect() {
     const bool spans = main && dirtySpansOnly != 0 && hasStrokeOptions == 0 && gChangedSpans.Fits(width, height) &&
                        (clip == nullptr || (clip->mIsCurrent != 0 && GetCurrentProject() == clip));
     if (spans) {
+        // The changed row spans, joined into windows a little wider than the spans: fewer pixels than the blocks
+        // for about as many calls.
+        const bool windows = gChangedSpans.SpanWindows(gSpanWindows);
         if (tool != nullptr) {
             // Each composite call costs about as much as a few hundred pixels: a small nib's crescent, spread over
             // many short runs, is composited with its rectangle in one call.
@@ -372,7 +440,17 @@ void cPaintContext::FlushDirtyRect() {
                 pixels += int64_t(w) * h;
                 ++runs;
             });
-            if (pixels + runs * kCallPixels < int64_t(dirtyWidth) * dirtyHeight + kCallPixels) {
+            int64_t windowsCost = 0;
+            for (const cPixelWindow& w : gSpanWindows) {
+                windowsCost += int64_t(w.right - w.left) * (w.bottom - w.top) + kCallPixels;
+            }
+            const int64_t runsCost = pixels + runs * kCallPixels;
+            const int64_t rectCost = int64_t(dirtyWidth) * dirtyHeight + kCallPixels;
+            if (windows && windowsCost < std::min(runsCost, rectCost)) {
+                for (const cPixelWindow& w : gSpanWindows) {
+                    tool->CompositeRegion(this, w.left, w.top, w.right - w.left, w.bottom - w.top);
+                }
+            } else if (runsCost < rectCost) {
                 gChangedSpans.ForEachBlockRun(
                     [this](int32_t x, int32_t y, int32_t w, int32_t h) { tool->CompositeRegion(this, x, y, w, h); });
             } else if (runs > 0) {
@@ -380,10 +458,13 @@ void cPaintContext::FlushDirtyRect() {
             }
         }
         if (clip != nullptr) {
-            // The display image is recomposed in the changed blocks alone (the rest of their tiles would come out as
-            // it is); the views are shown the whole tiles. Where the clip cannot compose blocks, the tiles are.
+            // The display image is recomposed in the changed windows (or blocks) alone (the rest of their tiles would
+            // come out as it is); the views are shown the whole tiles. Where the clip cannot compose windows, the
+            // tiles are.
             bool composed = !AreViewUpdatesFrozen();
-            if (composed) {
+            if (composed && windows) {
+                composed = clip->ComposeDisplayWindows(gSpanWindows.data(), int32_t(gSpanWindows.size()));
+            } else if (composed) {
                 gChangedSpans.ForEachBlockArea([this, &composed](int32_t x, int32_t y, int32_t w, int32_t h) {
                     composed = composed && clip->ComposeDisplayWindow(x, y, w, h);
                 });

@@ -60,9 +60,10 @@ TEST_F(DirtyRegions, AFlushShowsThePaintedPixelsInTheClip) {
     EXPECT_EQ(CallLog(), (cLog{"composite 68 0 4 4", "view 64 0 64 64 0", "recorder 68 0 4 4"}));
 }
 
-// A flush whose every rectangle came with its changed spans composites the runs of 16 x 8 blocks the spans touch and
-// recomposes the runs of tiles they touch (a run under the same columns as the one above joins it); one rectangle
-// without spans, the stroke options or a shown preview bring back the whole rectangle. The recorder always gets it.
+// A flush whose every rectangle came with its changed spans composites its spans widened to groups of 8 pixels (a
+// row's span joins the window of the row above while that widens it little) and recomposes the runs of tiles they
+// touch (a run under the same columns as the one above joins it); one rectangle without spans, the stroke options or a
+// shown preview bring back the whole rectangle. The recorder always gets it.
 TEST_F(DirtyRegions, AFlushOfChangedSpansCompositesTheirBlocksAndShowsTheirTiles) {
     struct cSpan {
         int32_t row, x0, x1;
@@ -79,7 +80,7 @@ TEST_F(DirtyRegions, AFlushOfChangedSpansCompositesTheirBlocksAndShowsTheirTiles
          false,
          false,
          false,
-         {"composite 64 8 32 8", "composite 0 96 16 8", "composite 192 96 16 8", "composite 288 248 32 8",
+         {"composite 64 10 32 2", "composite 200 100 8 1", "composite 0 101 8 1", "composite 296 255 24 1",
           "view 64 0 64 64 0", "view 0 64 64 64 0", "view 192 64 64 64 0", "view 256 192 64 64 0",
           "recorder 60 5 150 100"}},
         {"tiles under each other join",
@@ -87,8 +88,14 @@ TEST_F(DirtyRegions, AFlushOfChangedSpansCompositesTheirBlocksAndShowsTheirTiles
          false,
          false,
          false,
-         {"composite 0 0 32 8", "composite 0 64 16 8", "composite 0 128 64 8", "composite 64 200 16 8",
+         {"composite 8 0 16 1", "composite 0 70 8 1", "composite 0 130 64 1", "composite 64 200 8 1",
           "view 0 0 64 192 0", "view 64 192 64 64 0", "recorder 60 5 150 100"}},
+        {"rows join while that widens them little",
+         {{20, 0, 7}, {21, 0, 300}, {22, 2, 290}},
+         false,
+         false,
+         false,
+         {"composite 0 20 8 1", "composite 0 21 304 2", "view 0 0 320 64 0", "recorder 60 5 150 100"}},
         {"no span changed", {}, false, false, false, {"recorder 60 5 150 100"}},
         {"a rectangle without spans",
          {{10, 70, 75}},
