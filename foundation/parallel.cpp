@@ -124,10 +124,11 @@ void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
     // Items are handed out in chunks that shrink with what is left (a share of it per participant), so that a run of
     // many small items costs a few interlocked steps per participant instead of one per item, and its last items
     // still go one at a time to whichever thread is free. The number of participants is judged from the share of
-    // the range this job was given.
+    // the range this job was given (a rounded-down count: the job with the remainder holds more than its share). A job
+    // that holds the whole range (a run on one thread) takes it in one chunk; any other job leaves items for the rest.
     const int64_t total = int64_t(mLast) - int64_t(mFirst) + 1;
     const int64_t share = std::max<int64_t>(int64_t(last) - int64_t(first) + 1, 1);
-    const int64_t split = 2 * std::clamp<int64_t>(total / share, 1, kMaxWorkers);
+    const int64_t split = share >= total ? 1 : 2 * std::clamp<int64_t>(total / share, 1, kMaxWorkers);
     for (;;) {
         const int64_t next = mItemCounter.Get();
         // The counter runs a little past the last item (once per participant); a range that ends near the top of
@@ -139,7 +140,16 @@ void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
         if (begin > mLast || begin < mFirst)
             return;
         const int64_t end = std::min<int64_t>(begin + chunk - 1, mLast);
-        for (int64_t i = begin; i <= end; i++)
+        // Four calls a step: the same calls in the same order, with a quarter of the loop's own branches, which
+        // matters when the items are as small as the call.
+        int64_t i = begin;
+        for (; i + 3 <= end; i += 4) {
+            ProcessItem(int32_t(i));
+            ProcessItem(int32_t(i + 1));
+            ProcessItem(int32_t(i + 2));
+            ProcessItem(int32_t(i + 3));
+        }
+        for (; i <= end; i++)
             ProcessItem(int32_t(i));
     }
 }

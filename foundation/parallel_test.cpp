@@ -305,6 +305,38 @@ TEST_F(ParallelTest, DefaultProcessRangeHandsOutEveryItemOnce) {
     }
 }
 
+// Items that each take a while: every item waits until two threads have started items of the run (after one time-out,
+// none waits any more).
+class cMeetingItems : public cParallelProcess {
+public:
+    void Run() override {}
+    void ProcessItem(int32_t index) override {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mThreads.insert(std::this_thread::get_id());
+        mCondition.notify_all();
+        if (!mAlone && !mCondition.wait_for(lock, std::chrono::seconds(5), [&] { return mThreads.size() >= 2; }))
+            mAlone = true;
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    std::set<std::thread::id> mThreads;
+    bool mAlone = false;
+};
+
+// On two threads the caller's job holds the remainder, more than half of the range: it must still take the items a
+// chunk at a time and leave some for the worker, instead of taking them all at once as if it ran alone.
+TEST_F(ParallelTest, CallerWithTheRemainderLeavesItemsForTheWorker) {
+    nOS::SetProcessorOverride(2);
+    for (int32_t last : {2, 16}) {
+        SCOPED_TRACE(testing::Message() << last + 1 << " items");
+        cMeetingItems process;
+        process.RunParallel(0, last);
+        EXPECT_FALSE(process.mAlone) << "one thread took every item";
+        EXPECT_EQ(process.mThreads.size(), 2u);
+    }
+}
+
 // A run started from a job runs its whole range on that job's thread; the outer run stays active meanwhile.
 class cNestingProcess : public cParallelProcess {
 public:
