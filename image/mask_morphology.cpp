@@ -21,6 +21,8 @@ namespace {
 constexpr int32_t kOutOfMemory = FourCC("mem ");
 // Work of more rows than this goes to the worker pool.
 constexpr int32_t kSerialRows = 14;
+// The rows a band of the grow and shrink decides at least (its marks stay in the cache between marking and deciding).
+constexpr int32_t kBandRows = 64;
 
 // Calls rows(first, last) over the rows first..last, split over the workers when there are enough of them.
 template <typename tRows> void ForRows(int32_t first, int32_t last, tRows& rows) {
@@ -455,42 +457,62 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radi
             }
             auto marksOf = [&](int32_t row) { return marks.get() + int64_t(row - firstRow) * maskWidth; };
             auto markRows = [&](int32_t from, int32_t to) {
-                for (int32_t y = from; y <= to; ++y) {
+                for (int32_t y = std::max(from, firstRow); y <= std::min(to, lastRow); ++y) {
                     MarkWantedAvx2(mask->Row(y), wanted, marksOf(y), maskWidth);
                 }
             };
-            ForRows(firstRow, lastRow, markRows);
-            auto decideRows = [&](int32_t from, int32_t to) {
+            // The rows are decided in bands, each marking the rows only it reads just before deciding its own, so
+            // that its marks are still in the cache, and one parallel run takes every band. The rows within ry of an
+            // edge between two bands are read by both: they are marked first, before any band writes its rows in place.
+            const int32_t bandRows = std::max(kBandRows, 4 * ry);
+            const int32_t bands = (bottom - top + bandRows - 1) / bandRows;
+            auto bandTop = [&](int32_t band) { return top + band * bandRows; };
+            for (int32_t band = 1; band < bands; ++band) {
+                markRows(bandTop(band) - ry, bandTop(band) + ry - 1);
+            }
+            auto decideBands = [&](int32_t fromBand, int32_t toBand) {
                 std::vector<uint8_t> hits(size_t(right - left));
                 auto targetOf = [&](int32_t) { return hits.data(); };
                 auto write = [&](int32_t r, const uint8_t* hit) {
                     SetMarkedAvx2(mask->Row(r) + left, hit, result, right - left);
                 };
-                if (maxima.Rows(marksOf, maskWidth, mask->mHeight, left, right, from, to, targetOf, write)) {
-                    return;
-                }
-                // Without scratch for the window maxima: each sample tries the marks under every run.
-                for (int32_t y = from; y <= to; ++y) {
-                    uint16_t* samples = mask->Row(y);
-                    for (int32_t x = left; x < right; ++x) {
-                        bool hit = false;
-                        for (size_t n = 0; n < runs.size() && !hit; ++n) {
-                            const int32_t row = y - ry + runs[n].row;
-                            if (row < 0 || row >= mask->mHeight) {
-                                continue;
+                for (int32_t band = fromBand; band <= toBand; ++band) {
+                    const int32_t from = bandTop(band), to = std::min(bandTop(band + 1), bottom) - 1;
+                    markRows(band == 0 ? firstRow : from + ry, band == bands - 1 ? lastRow : to - ry);
+                    if (maxima.Rows(marksOf, maskWidth, mask->mHeight, left, right, from, to, targetOf, write)) {
+                        continue;
+                    }
+                    // Without scratch for the window maxima: each sample tries the marks under every run.
+                    for (int32_t y = from; y <= to; ++y) {
+                        uint16_t* samples = mask->Row(y);
+                        for (int32_t x = left; x < right; ++x) {
+                            bool hit = false;
+                            for (size_t n = 0; n < runs.size() && !hit; ++n) {
+                                const int32_t row = y - ry + runs[n].row;
+                                if (row < 0 || row >= mask->mHeight) {
+                                    continue;
+                                }
+                                const uint8_t* rowMarks = marksOf(row);
+                                const int32_t c0 = std::max(x - rx + runs[n].first, 0);
+                                const int32_t c1 = std::min(x - rx + runs[n].last, maskWidth - 1);
+                                for (int32_t c = c0; c <= c1 && !hit; ++c) {
+                                    hit = rowMarks[c] != 0;
+                                }
                             }
-                            const uint8_t* rowMarks = marksOf(row);
-                            const int32_t c0 = std::max(x - rx + runs[n].first, 0);
-                            const int32_t c1 = std::min(x - rx + runs[n].last, maskWidth - 1);
-                            for (int32_t c = c0; c <= c1 && !hit; ++c) {
-                                hit = rowMarks[c] != 0;
-                            }
+                            samples[x] = hit ? result : samples[x];
                         }
-                        samples[x] = hit ? result : samples[x];
                     }
                 }
             };
-            ForRows(top, bottom - 1, decideRows);
+            if (bottom - top <= kSerialRows) {
+                decideBands(0, bands - 1);
+            } else {
+                nOS::RunParallelCallback(
+                    [](nOS::cParallelProcess*, int32_t from, int32_t to, void* user) {
+                        (*static_cast<decltype(decideBands)*>(user))(from, to);
+                    },
+                    0, bands - 1, &decideBands);
+            }
             return 0;
         }
     }

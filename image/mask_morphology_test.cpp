@@ -255,6 +255,31 @@ TEST(MaskMorphology, GrowAndShrinkOnSmallMasks) {
     }
 }
 
+// Grow or shrink of the rectangle by the definition, for radii small enough to try every offset: a sample of the
+// rectangle becomes `wanted` (the grow value, or 0 for shrink) when a cell (j, i) with rx ry >= j^2 + k i^2 lies
+// on a sample equal to it.
+std::unique_ptr<cMask16Block> ExpectedInRect(const cMask16Block& mask, double k, int32_t rx, int32_t ry, int32_t x0,
+                                             int32_t y0, int32_t w, int32_t h, uint16_t wanted) {
+    auto expected = std::make_unique<cMask16Block>(mask.mWidth, mask.mHeight, 1);
+    cMask16Block::CopyRectTo(&mask, 0, 0, expected.get(), 0, 0, mask.mWidth, mask.mHeight);
+    for (int32_t y = std::max(y0, 0); y < std::min(y0 + h, mask.mHeight); ++y) {
+        for (int32_t x = x0; x < x0 + w; ++x) {
+            bool hit = false;
+            for (int32_t i = -ry; i <= ry && !hit; ++i) {
+                for (int32_t j = -rx; j <= rx && !hit; ++j) {
+                    const int32_t sx = x + j, sy = y + i;
+                    hit = double(rx) * ry >= j * j + k * i * i && sx >= 0 && sy >= 0 && sx < mask.mWidth &&
+                          sy < mask.mHeight && mask.Row(sy)[sx] == wanted;
+                }
+            }
+            if (hit) {
+                expected->Row(y)[x] = wanted;
+            }
+        }
+    }
+    return expected;
+}
+
 // On the plain and the vector path; the later rounds take widths past the vector steps and wider elements.
 TEST(MaskMorphology, GrowAndShrinkOfARectangleMatchTheDefinition) {
     std::mt19937 random(11);
@@ -277,28 +302,11 @@ TEST(MaskMorphology, GrowAndShrinkOfARectangleMatchTheDefinition) {
                     mask.Row(y)[x] = uint16_t(pick == 0 ? 900 : pick == 1 ? 0 : 40000 + pick);
                 }
             }
-            cMask16Block expected(width, height, 1);
-            cMask16Block::CopyRectTo(&mask, 0, 0, &expected, 0, 0, width, height);
-            const uint16_t wanted = grow ? 900 : 0;
-            for (int32_t y = y0; y < y0 + h; ++y) {
-                for (int32_t x = x0; x < x0 + w; ++x) {
-                    bool hit = false;
-                    for (int32_t i = -ry; i <= ry && !hit; ++i) {
-                        for (int32_t j = -rx; j <= rx && !hit; ++j) {
-                            const int32_t sx = x + j, sy = y + i;
-                            hit = double(rx) * ry >= j * j + k * i * i && sx >= 0 && sy >= 0 && sx < width &&
-                                  sy < height && mask.Row(sy)[sx] == wanted;
-                        }
-                    }
-                    if (hit && mask.Row(y)[x] != wanted) {
-                        expected.Row(y)[x] = grow ? 900 : 0;
-                    }
-                }
-            }
+            const auto expected = ExpectedInRect(mask, k, rx, ry, x0, y0, w, h, grow ? 900 : 0);
             grow ? MaskGrowShrink(&mask, k, rx, ry, x0, y0, w, h, 900) : MaskShrink(&mask, k, rx, ry, x0, y0, w, h);
             for (int32_t y = 0; y < height; ++y) {
                 for (int32_t x = 0; x < width; ++x) {
-                    ASSERT_EQ(mask.Row(y)[x], expected.Row(y)[x]) << x << "," << y;
+                    ASSERT_EQ(mask.Row(y)[x], expected->Row(y)[x]) << x << "," << y;
                 }
             }
         }
@@ -343,6 +351,39 @@ std::string FirstDifference(const cMask16Block& a, const cMask16Block& b) {
         }
     }
     return "";
+}
+
+// Tall rectangles are decided in bands on several workers, each writing its rows in place while its neighbours
+// read the rows near their common edges: on both paths, rectangles cut at any row, radii below and beyond the
+// band height, and sparse wanted samples, so that a band reading a row another one had already changed would grow
+// further than the definition.
+TEST(MaskMorphology, GrowAndShrinkOfTallRectanglesMatchTheDefinition) {
+    std::mt19937 random(23);
+    ForPlainAndVector([&](bool vector) {
+        for (int32_t round = 0; round < 12; ++round) {
+            const int32_t width = 24 + int32_t(random() % 27), height = 150 + int32_t(random() % 271);
+            const int32_t rx = int32_t(random() % 6);
+            const int32_t ry = round % 4 == 0 ? 17 + int32_t(random() % 24) : int32_t(random() % 7);
+            const double k = round % 3 == 0 ? 2.0 : 1.0;
+            const bool grow = round % 2 == 0;
+            const int32_t y0 = int32_t(random() % 40) - 10, x0 = int32_t(random() % 5);
+            const int32_t w = width - x0 - int32_t(random() % 5), h = height - y0 - int32_t(random() % 60);
+            SCOPED_TRACE(testing::Message() << "vector " << vector << " round " << round
+                                            << (grow ? " grow " : " shrink ") << rx << "," << ry << " rows " << y0
+                                            << "+" << h << " of " << height);
+            cMask16Block mask(width, height, 1);
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint32_t pick = random() % 60;
+                    mask.Row(y)[x] = uint16_t(grow ? (pick == 0 ? 900 : pick < 20 ? 0 : 40000 + pick)
+                                                   : (pick == 0 ? 0 : 30000 + pick));
+                }
+            }
+            const auto expected = ExpectedInRect(mask, k, rx, ry, x0, y0, w, h, grow ? 900 : 0);
+            grow ? MaskGrowShrink(&mask, k, rx, ry, x0, y0, w, h, 900) : MaskShrink(&mask, k, rx, ry, x0, y0, w, h);
+            ASSERT_EQ(FirstDifference(mask, *expected), "");
+        }
+    });
 }
 
 // Radii far beyond the mask, up to the largest numbers that can be passed, give what the definition gives, at once:

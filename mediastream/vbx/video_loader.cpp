@@ -10,6 +10,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -102,8 +103,11 @@ bool cVideoLoader::OpenFile(int type) {
         avcodec_parameters_to_context(mCodec, mFormat->streams[mStream]->codecpar) < 0) {
         return false;
     }
-    // As many decoding threads as the machine has, as the ffmpeg tool does.
-    mCodec->thread_count = 0;
+    // One decoding thread for each processor this process may run on. FFmpeg's own choice (thread_count 0) adds
+    // one more, which beside the conversion's slice threads leaves more threads than processors, and on two
+    // processors decoded a frame in 12.4-16.6 ms against 11.1-11.5 ms with two. The frames are the same bytes whatever
+    // the count.
+    mCodec->thread_count = av_cpu_count();
     return avcodec_open2(mCodec, decoder, nullptr) >= 0;
 }
 
