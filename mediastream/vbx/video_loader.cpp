@@ -106,8 +106,8 @@ bool cVideoLoader::OpenFile(int type) {
     // One decoding thread for each processor this process may run on. FFmpeg's own choice (thread_count 0) adds
     // one more, which beside the conversion's slice threads leaves more threads than processors, and on two
     // processors decoded a frame in 12.4-16.6 ms against 11.1-11.5 ms with two. The frames are the same bytes whatever
-    // the count.
-    mCodec->thread_count = av_cpu_count();
+    // the count. At most 16, FFmpeg's own cap for its choice.
+    mCodec->thread_count = std::min(av_cpu_count(), 16);
     return avcodec_open2(mCodec, decoder, nullptr) >= 0;
 }
 
