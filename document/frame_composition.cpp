@@ -374,24 +374,30 @@ void cMultiProject::UpdateRegion(int32_t x, int32_t y, int32_t width, int32_t he
     }
 }
 
-bool cMultiProject::ComposeDisplayWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (AreViewUpdatesFrozen() || mIsCurrent == 0 || GetCurrentProject() != this) {
-        return false;
+namespace {
+
+// The display image a composition of windows of the clip goes into, or null (nothing to do) unless the clip is
+// current with its stack and view updates are not frozen.
+cRGBABlock* DisplayForWindows(cMultiProject* clip) {
+    if (AreViewUpdatesFrozen() || clip->mIsCurrent == 0 || GetCurrentProject() != clip) {
+        return nullptr;
     }
-    cRGBABlock* display = GetDisplayBuffer();
-    nLayerBlending::cLayerBlendingHooks& hooks = nLayerBlending::Hooks();
-    return display != nullptr && hooks.HasStack(this) &&
-           hooks.ComposeWindow(this, display, GetCurrentImage(), x, y, width, height);
+    cRGBABlock* display = clip->GetDisplayBuffer();
+    return display != nullptr && nLayerBlending::Hooks().HasStack(clip) ? display : nullptr;
+}
+
+} // namespace
+
+bool cMultiProject::ComposeDisplayWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cRGBABlock* display = DisplayForWindows(this);
+    return display != nullptr &&
+           nLayerBlending::Hooks().ComposeWindow(this, display, GetCurrentImage(), x, y, width, height);
 }
 
 bool cMultiProject::ComposeDisplayWindows(const cPixelWindow* windows, int32_t count) {
-    if (AreViewUpdatesFrozen() || mIsCurrent == 0 || GetCurrentProject() != this) {
-        return false;
-    }
-    cRGBABlock* display = GetDisplayBuffer();
-    nLayerBlending::cLayerBlendingHooks& hooks = nLayerBlending::Hooks();
-    return display != nullptr && hooks.HasStack(this) &&
-           hooks.ComposeWindows(this, display, GetCurrentImage(), windows, count);
+    cRGBABlock* display = DisplayForWindows(this);
+    return display != nullptr &&
+           nLayerBlending::Hooks().ComposeWindows(this, display, GetCurrentImage(), windows, count);
 }
 
 void cMultiProject::UpdateAll() {

@@ -100,7 +100,7 @@ public:
     // (the kernels' step) and joined where they overlap or touch, then a row's span joined to a window ending on the
     // row above where that costs fewer widened pixels than a window of its own would cost calls (kJoinPixels). False
     // when more spans were marked than are kept.
-    bool SpanWindows(std::vector<cPixelWindow>& windows) const {
+    bool SpanWindows(std::vector<cPixelWindow>& windows) {
         windows.clear();
         if (mSpansDropped) {
             return false;
@@ -260,7 +260,7 @@ private:
         int32_t row, x0, x1;
     };
     static constexpr size_t kMostSpans = 4096;
-    mutable std::vector<cRowSpan> mSpans;
+    std::vector<cRowSpan> mSpans;
     bool mSpansDropped = false;
     // Scratch of JoinedRuns: the areas still open, and the ones kept from the row above.
     struct cArea {
