@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "image/rgba_block.h"
+#include "platform/system_info.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -14,6 +15,16 @@ extern "C" {
 }
 
 using tClock = std::chrono::steady_clock;
+
+// The thread count a row asking for `requested` threads runs with, on our side and the peer's: at most the processors
+// this process may run on. oneTBB, and OpenCV over it, never runs more workers than that whatever it is asked, and the
+// program's pool is sized the same way; a row asking for more threads than the machine gives runs as many as it gives
+// on both sides, instead of ours alone running its threads in turns on fewer processors. 0 (the pool's own count)
+// stays 0.
+inline int32_t RowThreads(int32_t requested) {
+    const int32_t usable = nPlatform::GetSystemProcessorCount();
+    return requested > usable ? usable : requested;
+}
 
 // Seconds from start until now.
 inline double Since(tClock::time_point start) {

@@ -68,7 +68,7 @@ void OpenCVShuffle(const cv::Mat& source, cv::Mat& image, const std::vector<cStr
 
 // Args: threads (0: every core).
 void BM_BlenderFilter(benchmark::State& state) {
-    const int32_t threads = int32_t(state.range(0));
+    const int32_t threads = RowThreads(int32_t(state.range(0)));
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads > 0 ? threads : -1);
 

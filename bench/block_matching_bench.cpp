@@ -127,7 +127,7 @@ private:
 
 // Args: half-size h, search range s, threads.
 void BM_TrackPoints(benchmark::State& state) {
-    const int32_t h = int32_t(state.range(0)), s = int32_t(state.range(1)), threads = int32_t(state.range(2));
+    const int32_t h = int32_t(state.range(0)), s = int32_t(state.range(1)), threads = RowThreads(int32_t(state.range(2)));
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads);

@@ -22,6 +22,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/system_info.h"
 #include "image/fast_gauss.h"
 #include "image/rgba_block.h"
@@ -62,7 +63,7 @@ void InitVips() {
 // Args: radius x 10, threads.
 void BM_GaussBlur(benchmark::State& state) {
     const double radius = double(state.range(0)) / 10.0;
-    const int32_t threads = int32_t(state.range(1));
+    const int32_t threads = RowThreads(int32_t(state.range(1)));
     const double sigma = radius / std::sqrt(2.0 * std::log(128.0));
     const int32_t kernel = 2 * int32_t(std::floor(radius)) + 1;
     InitVips();

@@ -91,7 +91,7 @@ void PixmanBand(nOS::cParallelProcess*, int32_t first, int32_t last, void* user)
 void BM_DisplayArea(benchmark::State& state) {
     const eView view = eView(state.range(0));
     const bool bilinear = state.range(1) != 0;
-    const int32_t threads = int32_t(state.range(2));
+    const int32_t threads = RowThreads(int32_t(state.range(2)));
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads);

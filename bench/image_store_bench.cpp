@@ -214,7 +214,7 @@ void BM_ImageStoreBlend20Layers(benchmark::State& state) {
 void BM_ImageStoreThumbnail(benchmark::State& state) {
     cFrames& frames = Frames();
     const cRGBABlock& frame = *frames.plain[0];
-    const int32_t threads = int32_t(state.range(0));
+    const int32_t threads = RowThreads(int32_t(state.range(0)));
     nOS::SetProcessorOverride(threads);
     const int previousThreads = cv::getNumThreads();
     cv::setNumThreads(threads);

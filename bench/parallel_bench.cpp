@@ -1,4 +1,5 @@
-// The cost of one parallel run of 1,000 trivial items on 1, 2 and 4 threads: the worker pool beside oneTBB's
+// The cost of one parallel run of 1,000 trivial items on 1, 2 and 4 threads (at most the processors the process may run
+// on, on both sides, as oneTBB itself caps its workers): the worker pool beside oneTBB's
 // parallel_for in a task arena of the same size, each run timed alike on the same output buffer; and beside
 // a fork/join of fresh std::threads. Wall-clock time, since the work is spread over threads. The counter "vs_tbb" is
 // oneTBB's time over ours (above 1: ours is faster). oneTBB's body is inlined over its range, while items handed out
@@ -48,19 +49,20 @@ public:
 // took): each row runs in a process of its own.
 void BM_RunParallel(benchmark::State& state) {
     const int32_t threads = int32_t(state.range(0));
+    const int32_t runThreads = RowThreads(threads);
     if (!nOwnProcess::InOwnProcess()) {
         nOwnProcess::ReportFromOwnProcess(state, "BM_RunParallel/threads:" + std::to_string(threads) +
                                                      "/spin:" + std::to_string(state.range(1)) +
                                                      "/ranges:" + std::to_string(state.range(2)) + "/manual_time");
         return;
     }
-    nOS::SetProcessorOverride(threads);
+    nOS::SetProcessorOverride(runThreads);
     nOS::SetWorkerSpin(state.range(1) != 0);
     std::vector<int32_t> out(kItems);
     cTrivialItems items(out.data());
     cTrivialRanges ranges(out.data());
     cTrivialItems& process = state.range(2) != 0 ? ranges : items;
-    tbb::task_arena arena(threads);
+    tbb::task_arena arena(runThreads);
     auto tbbRun = [&] {
         arena.execute([&] {
             tbb::parallel_for(tbb::blocked_range<int32_t>(0, kItems), [&out](const tbb::blocked_range<int32_t>& range) {

@@ -54,7 +54,7 @@ cv::Matx33d OpenCvMatrix(const cProjectiveMatrix& m) {
 void BM_PerspectiveMap(benchmark::State& state) {
     const cPoint2D(&p)[4] = state.range(0) == 0 ? kTrapezoid : kParallelogram;
     const bool nearest = state.range(1) != 0;
-    const int32_t threads = int32_t(state.range(2));
+    const int32_t threads = RowThreads(int32_t(state.range(2)));
 
     cRGBABlock source(kWidth, kHeight);
     cRGBABlock destination(kWidth, kHeight);

@@ -34,7 +34,7 @@ constexpr cResampleCase kCases[] = {
 // Arguments: case (0 half, 1 two thirds), threads, vector switch.
 void BM_ResampleLanczos(benchmark::State& state) {
     const cResampleCase& c = kCases[state.range(0)];
-    const int32_t threads = int32_t(state.range(1));
+    const int32_t threads = RowThreads(int32_t(state.range(1)));
     nOS::SetUseSSE(state.range(2) != 0);
 
     cRGBABlock source(c.sourceWidth, c.sourceHeight);

@@ -49,7 +49,7 @@ void BM_ScaleImage(benchmark::State& state) {
     const cScaleCase& c = kCases[state.range(0)];
     const bool fast = state.range(1) != 0;
     const bool area = state.range(2) != 0;
-    const int32_t threads = int32_t(state.range(3));
+    const int32_t threads = RowThreads(int32_t(state.range(3)));
 
     cRGBABlock source(c.sourceWidth, c.sourceHeight);
     cRGBABlock destination(c.width, c.height);
