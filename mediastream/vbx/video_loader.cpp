@@ -347,7 +347,10 @@ bool cVideoLoader::GetFrame(int32_t frame, tVBXImage* target) {
     if (frame != mDecodedFrame) {
         bool sought = false;
         int32_t margin = 0;
-        if (mDecodedFrame < 0 || frame < mDecodedFrame || frame - mDecodedFrame > kForwardDecodeLimit || mAtEnd) {
+        // Reaching the end of the packets is no reason to seek: the decoder still holds the pictures it delays
+        // (reordering and its threads, several frames), and a seek would decode the movie again from its last key
+        // frame for each of them. When it has none left, DecodeNext fails and the next request seeks.
+        if (mDecodedFrame < 0 || frame < mDecodedFrame || frame - mDecodedFrame > kForwardDecodeLimit) {
             if (!SeekBefore(frame)) {
                 return false;
             }
