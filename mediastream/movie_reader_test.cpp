@@ -1,6 +1,7 @@
 // Movies made by the ffmpeg tool, read back through the media stream library and its binding.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +108,77 @@ TEST_F(MovieReaderTest, FramesOutsideTheMovieAndOddTargetsLeaveTheImageAlone) {
 
     // The probe fills what it is given and skips null outputs.
     EXPECT_EQ(ProbeMediaStreamMovie(PathOf(path), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+}
+
+// The bytes this process has read through read calls so far, as the kernel counts them; -1 where it keeps no count.
+int64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// Frames read in order come from one pass over the file, the last ones too, which the decoder still holds after the
+// last packet (delayed for reordering and by its threads); and each is, byte for byte, the frame that a read which
+// seeks back to the key frame and decodes up to it delivers.
+TEST_F(MovieReaderTest, FramesReadInOrderComeFromOnePassOverTheFile) {
+    struct cCase {
+        const char* name;
+        std::vector<std::string> codec;
+    };
+    // One key frame and B-frames: a seek goes back to the start and decodes every frame before the one asked for.
+    const std::vector<cCase> cases = {
+        {"pass.mov", {"-c:v", "libx264", "-qp", "0", "-g", "300", "-bf", "2"}},
+        {"pass.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "300", "-bf", "2"}},
+    };
+    constexpr int32_t kFrames = 30, kWidth = 320, kHeight = 240;
+    for (const cCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = mFolder / test.name;
+        std::vector<std::string> arguments = {CORVANA_FFMPEG,
+                                              "-nostdin",
+                                              "-loglevel",
+                                              "error",
+                                              "-y",
+                                              "-f",
+                                              "lavfi",
+                                              "-i",
+                                              "testsrc2=size=320x240:rate=25",
+                                              "-frames:v",
+                                              std::to_string(kFrames)};
+        arguments.insert(arguments.end(), test.codec.begin(), test.codec.end());
+        arguments.push_back(path);
+        ASSERT_EQ(RunProgram(arguments), 0);
+        // Far larger than the reader's buffer, so that going back to the start reads the file again.
+        const int64_t fileSize = int64_t(std::filesystem::file_size(path));
+        ASSERT_GT(fileSize, 100000);
+
+        tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+        ASSERT_NE(reader, nullptr);
+        const size_t bytes = size_t(kWidth) * kHeight * 4;
+        cRGBABlock image(kWidth, kHeight);
+        std::vector<std::vector<uint8_t>> inOrder;
+        const int64_t before = BytesReadSoFar();
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1) << frame;
+            const auto* pixels = reinterpret_cast<const uint8_t*>(image.Pixels());
+            inOrder.emplace_back(pixels, pixels + bytes);
+        }
+        const int64_t read = BytesReadSoFar() - before;
+        if (before >= 0) {
+            EXPECT_LT(read, fileSize * 3 / 2);
+        }
+        for (int32_t frame = kFrames - 1; frame >= 0; --frame) {
+            ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1) << frame;
+            EXPECT_EQ(std::memcmp(image.Pixels(), inOrder[size_t(frame)].data(), bytes), 0) << frame;
+        }
+        CloseMediaStreamMovie(reader);
+    }
 }
 
 // A file cut short or with a damaged header never promises frames it does not hold, and never crashes the reader.
