@@ -123,44 +123,67 @@ int64_t BytesReadSoFar() {
     return -1;
 }
 
-// Frames read in order come from one pass over the file, the last ones too, which the decoder still holds after the
-// last packet (delayed for reordering and by its threads); and each is, byte for byte, the frame that a read which
-// seeks back to the key frame and decodes up to it delivers.
-TEST_F(MovieReaderTest, FramesReadInOrderComeFromOnePassOverTheFile) {
+// The number of pixels of a frame that differ from the reference by more than the tolerance in any byte.
+int64_t PixelsApart(const uint8_t* frame, const char* reference, size_t count, int tolerance) {
+    int64_t apart = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t a = 0, b = 0;
+        std::memcpy(&a, frame + 4 * i, 4);
+        std::memcpy(&b, reference + 4 * i, 4);
+        apart += Near(a, b, tolerance) ? 0 : 1;
+    }
+    return apart;
+}
+
+// Frames read in order are the frames the ffmpeg tool decodes, and come from one pass over the file: the last ones
+// too, which the decoder still holds after the last packet (delayed for reordering and by its threads). Read again
+// backwards, each seek going back to a key frame, they are the same bytes. Both movies have B-frames, whose decoding
+// times run ahead of their pictures' times: an MPEG program stream seeks on those, and the first group of pictures
+// is reached only by seeking before the stream's start.
+TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFile) {
     struct cCase {
         const char* name;
         std::vector<std::string> codec;
     };
-    // One key frame and B-frames: a seek goes back to the start and decodes every frame before the one asked for.
     const std::vector<cCase> cases = {
         {"pass.mov", {"-c:v", "libx264", "-qp", "0", "-g", "300", "-bf", "2"}},
-        {"pass.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "300", "-bf", "2"}},
+        {"pass.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
     };
     constexpr int32_t kFrames = 30, kWidth = 320, kHeight = 240;
+    const size_t bytes = size_t(kWidth) * kHeight * 4;
     for (const cCase& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string path = mFolder / test.name;
-        std::vector<std::string> arguments = {CORVANA_FFMPEG,
-                                              "-nostdin",
-                                              "-loglevel",
-                                              "error",
-                                              "-y",
-                                              "-f",
-                                              "lavfi",
-                                              "-i",
-                                              "testsrc2=size=320x240:rate=25",
-                                              "-frames:v",
-                                              std::to_string(kFrames)};
-        arguments.insert(arguments.end(), test.codec.begin(), test.codec.end());
-        arguments.push_back(path);
-        ASSERT_EQ(RunProgram(arguments), 0);
+        std::vector<std::string> make = {CORVANA_FFMPEG,
+                                         "-nostdin",
+                                         "-loglevel",
+                                         "error",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc2=size=320x240:rate=25",
+                                         "-frames:v",
+                                         std::to_string(kFrames)};
+        make.insert(make.end(), test.codec.begin(), test.codec.end());
+        make.push_back(path);
+        ASSERT_EQ(RunProgram(make), 0);
+        const std::string raw = mFolder / "reference.raw";
+        ASSERT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo",
+                              "-pix_fmt", "bgra", raw}),
+                  0);
+        std::string reference;
+        {
+            std::ifstream in(raw, std::ios::binary);
+            reference.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_EQ(reference.size(), bytes * kFrames);
         // Far larger than the reader's buffer, so that going back to the start reads the file again.
         const int64_t fileSize = int64_t(std::filesystem::file_size(path));
         ASSERT_GT(fileSize, 100000);
 
         tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
         ASSERT_NE(reader, nullptr);
-        const size_t bytes = size_t(kWidth) * kHeight * 4;
         cRGBABlock image(kWidth, kHeight);
         std::vector<std::vector<uint8_t>> inOrder;
         const int64_t before = BytesReadSoFar();
@@ -172,6 +195,12 @@ TEST_F(MovieReaderTest, FramesReadInOrderComeFromOnePassOverTheFile) {
         const int64_t read = BytesReadSoFar() - before;
         if (before >= 0) {
             EXPECT_LT(read, fileSize * 3 / 2);
+        }
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            EXPECT_EQ(PixelsApart(inOrder[size_t(frame)].data(), reference.data() + bytes * size_t(frame),
+                                  size_t(kWidth) * kHeight, 2),
+                      0)
+                << frame;
         }
         for (int32_t frame = kFrames - 1; frame >= 0; --frame) {
             ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1) << frame;
