@@ -1,15 +1,19 @@
 // Decoding a movie: the first 100 frames of a 1080p H.264 movie read to B, G, R, A pixels through the program's
 // media stream binding (the library corvana_vbx64 in the runtime tree's data folder), and through the frame source
 // every consumer reads (OpenMovieFileSource over the same binding), against the ffmpeg tool decoding the same frames
-// to raw BGRA (written to /dev/null). Each row runs in a process of its own, so that what the rows before it leave
-// in the suite's process (the allocator's state, threads) does not change its figures; there the movie is made by
-// ffmpeg, untimed, and the row runs for at least 4 s of our decoding (a turn takes over a second), three turns on each
-// side or more instead of one. Counters: ms_per_frame (ours), ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours:
-// above 1 we are faster).
+// to raw BGRA (written to /dev/null). Ours is timed from opening the movie to closing it, with the library loaded
+// beforehand; so ffmpeg's time is that of its decoding run less that of starting and ending the tool without work
+// (ffmpeg -version, about 0.3 s of a 1 s run on two processors: loading its libraries), both timed in its turn. Each
+// row runs in a process of its own, so that what the rows before it leave in the suite's process (the allocator's
+// state, threads) does not change its figures; there the movie is made by ffmpeg, untimed, and the row runs for at
+// least 4 s of our decoding, three turns on each side or more instead of one. Counters: ms_per_frame (ours),
+// ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1 we are faster).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -35,14 +39,20 @@ constexpr int32_t kFrames = 100;
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 
+// Runs a program with its standard output dropped; true when it exits with 0.
 bool Run(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return false;
     }
     int status = 0;
@@ -123,15 +133,21 @@ void MovieDecodeRows(benchmark::State& state, const char* row, int64_t (*decode)
     cRGBABlock image(kWidth, kHeight);
     bool ok = true;
     double ours = 0.0;
-    double peer = 0.0;
+    double turns = 0.0; // both runs of ffmpeg's turns
+    double peer = 0.0;  // the decoding runs less the bare starts
     TimeInTurnsWithReset(
         state, [&] { ok = decode(bench.movie, image) >= 0 && ok; }, [] {},
         [&] {
+            const tClock::time_point start = tClock::now();
+            ok = Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-version"}) && ok;
+            const double bare = Since(start);
+            const tClock::time_point decoding = tClock::now();
             ok = Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", bench.movie, "-frames:v",
                       std::to_string(kFrames), "-f", "rawvideo", "-pix_fmt", "bgra", "-y", "/dev/null"}) &&
                  ok;
+            peer += Since(decoding) - bare;
         },
-        ours, peer);
+        ours, turns);
     if (!ok) {
         state.SkipWithError("a decoder failed");
         return;

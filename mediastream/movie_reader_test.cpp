@@ -1,6 +1,7 @@
 // Movies made by the ffmpeg tool, read back through the media stream library and its binding.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +108,106 @@ TEST_F(MovieReaderTest, FramesOutsideTheMovieAndOddTargetsLeaveTheImageAlone) {
 
     // The probe fills what it is given and skips null outputs.
     EXPECT_EQ(ProbeMediaStreamMovie(PathOf(path), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+}
+
+// The bytes this process has read through read calls so far, as the kernel counts them; -1 where it keeps no count.
+int64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// The number of pixels of a frame that differ from the reference by more than the tolerance in any byte.
+int64_t PixelsApart(const uint8_t* frame, const char* reference, size_t count, int tolerance) {
+    int64_t apart = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t a = 0, b = 0;
+        std::memcpy(&a, frame + 4 * i, 4);
+        std::memcpy(&b, reference + 4 * i, 4);
+        apart += Near(a, b, tolerance) ? 0 : 1;
+    }
+    return apart;
+}
+
+// Frames read in order are the frames the ffmpeg tool decodes, and come from one pass over the file: the last ones
+// too, which the decoder still holds after the last packet (delayed for reordering and by its threads). Read again
+// backwards, each seek going back to a key frame, they are the same bytes. Both movies have B-frames, whose decoding
+// times run ahead of their pictures' times: an MPEG program stream seeks on those, and the first group of pictures
+// is reached only by seeking before the stream's start.
+TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFile) {
+    struct cCase {
+        const char* name;
+        std::vector<std::string> codec;
+    };
+    const std::vector<cCase> cases = {
+        {"pass.mov", {"-c:v", "libx264", "-qp", "0", "-g", "300", "-bf", "2"}},
+        {"pass.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+    };
+    constexpr int32_t kFrames = 30, kWidth = 320, kHeight = 240;
+    const size_t bytes = size_t(kWidth) * kHeight * 4;
+    for (const cCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = mFolder / test.name;
+        std::vector<std::string> make = {CORVANA_FFMPEG,
+                                         "-nostdin",
+                                         "-loglevel",
+                                         "error",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc2=size=320x240:rate=25",
+                                         "-frames:v",
+                                         std::to_string(kFrames)};
+        make.insert(make.end(), test.codec.begin(), test.codec.end());
+        make.push_back(path);
+        ASSERT_EQ(RunProgram(make), 0);
+        const std::string raw = mFolder / "reference.raw";
+        ASSERT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo",
+                              "-pix_fmt", "bgra", raw}),
+                  0);
+        std::string reference;
+        {
+            std::ifstream in(raw, std::ios::binary);
+            reference.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_EQ(reference.size(), bytes * kFrames);
+        // Far larger than the reader's buffer, so that going back to the start reads the file again.
+        const int64_t fileSize = int64_t(std::filesystem::file_size(path));
+        ASSERT_GT(fileSize, 100000);
+
+        tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+        ASSERT_NE(reader, nullptr);
+        cRGBABlock image(kWidth, kHeight);
+        std::vector<std::vector<uint8_t>> inOrder;
+        const int64_t before = BytesReadSoFar();
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1) << frame;
+            const auto* pixels = reinterpret_cast<const uint8_t*>(image.Pixels());
+            inOrder.emplace_back(pixels, pixels + bytes);
+        }
+        const int64_t read = BytesReadSoFar() - before;
+        if (before >= 0) {
+            EXPECT_LT(read, fileSize * 3 / 2);
+        }
+        for (int32_t frame = 0; frame < kFrames; ++frame) {
+            EXPECT_EQ(PixelsApart(inOrder[size_t(frame)].data(), reference.data() + bytes * size_t(frame),
+                                  size_t(kWidth) * kHeight, 2),
+                      0)
+                << frame;
+        }
+        for (int32_t frame = kFrames - 1; frame >= 0; --frame) {
+            ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1) << frame;
+            EXPECT_EQ(std::memcmp(image.Pixels(), inOrder[size_t(frame)].data(), bytes), 0) << frame;
+        }
+        CloseMediaStreamMovie(reader);
+    }
 }
 
 // A file cut short or with a damaged header never promises frames it does not hold, and never crashes the reader.

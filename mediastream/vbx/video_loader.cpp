@@ -218,7 +218,11 @@ int64_t cVideoLoader::FrameNumberOf(int64_t timestamp) const {
 bool cVideoLoader::SeekBefore(int32_t frame) {
     const AVStream* stream = mFormat->streams[mStream];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const double seconds = double(frame) / mFramesPerSecond;
+    // The first frame is sought a second before the stream's start: a container that seeks on decoding times
+    // without an index of key frames (MPEG program streams) lands on the first packet at or before the time, and
+    // where pictures are reordered the decoding times run ahead of the pictures', so seeking to the first picture's
+    // own time lands past the first key frame and the first pictures could not be decoded.
+    const double seconds = frame > 0 ? double(frame) / mFramesPerSecond : -1.0;
     const int64_t target = start + int64_t(std::floor(seconds / av_q2d(stream->time_base)));
     if (av_seek_frame(mFormat, mStream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD) < 0) {
@@ -347,24 +351,37 @@ bool cVideoLoader::GetFrame(int32_t frame, tVBXImage* target) {
     if (frame != mDecodedFrame) {
         bool sought = false;
         int32_t margin = 0;
-        if (mDecodedFrame < 0 || frame < mDecodedFrame || frame - mDecodedFrame > kForwardDecodeLimit || mAtEnd) {
+        // Reaching the end of the packets is no reason to seek: the decoder still holds the pictures it delays
+        // (reordering and its threads, several frames), and a seek would decode the movie again from its last key
+        // frame for each of them. When it has none left, DecodeNext fails and the next request seeks.
+        if (mDecodedFrame < 0 || frame < mDecodedFrame || frame - mDecodedFrame > kForwardDecodeLimit) {
             if (!SeekBefore(frame)) {
                 return false;
             }
             sought = true;
         }
+        // Containers that seek by estimate (MPEG streams) may land past the frame, or past the last key frame
+        // before it so that nothing decodes up to the end: go back further, each time twice as far, until the first
+        // picture decoded lies at or before it.
+        const auto goBackFurther = [&] {
+            margin = margin == 0 ? int32_t(mFramesPerSecond) + 1 : margin * 2;
+            return SeekBefore(std::max(frame - margin, 0));
+        };
         for (;;) {
             if (!DecodeNext()) {
+                if (sought && margin < frame) {
+                    if (!goBackFurther()) {
+                        return false;
+                    }
+                    continue;
+                }
                 mDecodedFrame = -1;
                 return false;
             }
             const int64_t stamp = mFrame->best_effort_timestamp;
             mDecodedFrame = stamp != AV_NOPTS_VALUE ? FrameNumberOf(stamp) : mDecodedFrame + 1;
-            // Containers that seek by estimate (MPEG streams) may land past the frame: go back further, each time
-            // twice as far, until the first picture decoded lies at or before it.
             if (sought && mDecodedFrame > frame && margin < frame) {
-                margin = margin == 0 ? int32_t(mFramesPerSecond) + 1 : margin * 2;
-                if (!SeekBefore(std::max(frame - margin, 0))) {
+                if (!goBackFurther()) {
                     return false;
                 }
                 continue;
