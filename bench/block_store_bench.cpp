@@ -192,6 +192,8 @@ private:
 
 // Ours and the peers in turns, each first every other iteration.
 void BM_DiskMapWrite(benchmark::State& state) {
+    // The tiles are made before the timing: whichever side touched them first would pay for making them.
+    benchmark::DoNotOptimize(Tiles().data());
     OpenStore();
     cStorePeers peers;
     std::vector<cDiskMapEntry*> entries(kEntries);
@@ -248,6 +250,7 @@ void BM_PlainWrite(benchmark::State& state) {
     std::vector<std::vector<uint8_t>> chunks(kEntries);
     auto* aligned = static_cast<uint8_t*>(nPlatform::AllocatePages(kEntryBytes));
     const int fd = kind < 2 ? ScratchFile(kind == 1) : -1;
+    benchmark::DoNotOptimize(Tiles().data());
     for (auto _ : state) {
         state.SetIterationTime(kind < 2 ? PlainWrite(fd, aligned) : VectorWrite(chunks));
     }

@@ -155,6 +155,10 @@ bool cBlockFile::WriteBlocksFrom(int64_t first, uint32_t count, uint32_t bufferF
     return nPlatform::WriteAt(mHandle, from, bytes, first * mBlockSize, mDirect) == int64_t(bytes);
 }
 
+int64_t cBlockFile::FileSystemBlockSize() const {
+    return mHandle >= 0 ? nPlatform::FileSystemBlockSize(mHandle) : 0;
+}
+
 bool cBlockFile::CloseAt(int64_t byteSize) {
     if (mHandle < 0) {
         return false;

@@ -66,6 +66,9 @@ public:
     // not be set.
     bool CloseAt(int64_t byteSize);
 
+    // The file system's block size for this file in bytes; 0 when closed or when the system does not tell.
+    int64_t FileSystemBlockSize() const;
+
     bool IsOpen() const { return mHandle >= 0; }
     bool IsWritable() const { return mWritable; }
     // True while transfers bypass the system's cache; false where the file system refused that.

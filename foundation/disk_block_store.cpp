@@ -154,9 +154,31 @@ bool TakeFault(int32_t& count) {
     return true;
 }
 
+// Tests only: told of every run written to a backing file (first block, block count); and the run alignment in
+// blocks for the next file opened (0: the file system's).
+void (*gWriteObserver)(int64_t first, uint32_t count) = nullptr;
+uint32_t gRunAlignmentOverride = 0;
+
+// How many of our blocks make one block of the file system (a power of two, at most half a full run); 1 when its
+// blocks are no larger than ours or the size is unknown or odd.
+uint32_t RunAlignment(int64_t fileSystemBlock) {
+    uint32_t blocks = 1;
+    while (blocks < (kMaxRunBlocks + 1) / 2) {
+        const int64_t bytes = int64_t(blocks) * 2 * kBlockSize;
+        if (fileSystemBlock < bytes || fileSystemBlock % bytes != 0) {
+            break;
+        }
+        blocks *= 2;
+    }
+    return blocks;
+}
+
 // The backing file with its write buffer, which gathers one run of consecutive blocks, and its read-ahead buffer.
 // A run that cannot be written stays pending, so its blocks keep their data (reads are served from the run) and the
 // write is tried again; a block enters the run only when the run has room for it.
+// A long run goes out when its growing end reaches a boundary of the file system's blocks, so that the writes of a
+// stream of consecutive blocks cover whole file system blocks: one that starts or ends inside a block the file has not
+// written yet is padded by the file system and, on some devices, taken many times more slowly.
 class cDiskMapFile {
 public:
     cDiskMapFile()
@@ -171,7 +193,11 @@ public:
         }
         delete mFile;
         mFile = new cBlockFile(cFilePath(folder), kBlockSize);
-        return mFile->CreateUnnamed(namePrefix);
+        if (!mFile->CreateUnnamed(namePrefix)) {
+            return false;
+        }
+        mAlignBlocks = gRunAlignmentOverride != 0 ? gRunAlignmentOverride : RunAlignment(mFile->FileSystemBlockSize());
+        return true;
     }
 
     bool Enlarge(int64_t blocks) { return mFile->EnsureBlocks(blocks); }
@@ -205,7 +231,7 @@ public:
         uint8_t* slot = mWriteBuffer.Block(mRunSlot + (b - mRunFirst));
         std::memcpy(slot, data, bytes);
         std::memset(slot + bytes, 0, kBlockSize - bytes);
-        if (mRunCount > kMaxRunBlocks || mRunSlot <= 1) {
+        if (mRunCount > kMaxRunBlocks || mRunSlot <= 1 || FullAtBoundary(b)) {
             // A failure keeps the run pending; it is reported when the run is in the way of a later write.
             FlushRun(faults, failures);
         }
@@ -237,9 +263,22 @@ public:
         if (mRunCount == 0) {
             return true;
         }
-        if (TakeFault(faults) || !mFile->WriteBlocksFrom(mRunFirst, mRunCount, mRunSlot, mWriteBuffer)) {
+        uint32_t first = mRunFirst;
+        uint32_t slot = mRunSlot;
+        uint32_t count = mRunCount;
+        // Block 0 is never handed out: a run from block 1 takes it along as zeros and so starts on a boundary.
+        if (first == 1 && slot > 0 && mAlignBlocks > 1) {
+            --first;
+            --slot;
+            ++count;
+            std::memset(mWriteBuffer.Block(slot), 0, kBlockSize);
+        }
+        if (TakeFault(faults) || !mFile->WriteBlocksFrom(first, count, slot, mWriteBuffer)) {
             ++failures;
             return false;
+        }
+        if (gWriteObserver != nullptr) {
+            gWriteObserver(first, count);
         }
         // The read-ahead may hold what the file had before this run.
         if (mReadFirst >= 0 && mReadFirst <= int64_t(mRunLast) && mReadFirst + mReadCount > int64_t(mRunFirst)) {
@@ -251,7 +290,17 @@ public:
     }
 
 private:
+    // True when the run is long enough to go out and block b, just added at one of its ends, puts that end on a
+    // boundary of the file system's blocks.
+    bool FullAtBoundary(uint32_t b) const {
+        if (mRunCount + mAlignBlocks <= kMaxRunBlocks + 1) {
+            return false;
+        }
+        return b == mRunLast ? (b + 1) % mAlignBlocks == 0 : b == mRunFirst && b % mAlignBlocks == 0;
+    }
+
     cBlockFile* mFile;
+    uint32_t mAlignBlocks = 1; // our blocks in one block of the file system
     cBlockBuffer mWriteBuffer;
     uint32_t mRunCount = 0;
     uint32_t mRunSlot = 0; // buffer slot of the run's first block
@@ -1267,6 +1316,16 @@ void cDiskMap::SetClockForTesting(double (*clock)()) {
 uint32_t cDiskMap::FirstBlockForTesting(const cDiskMapEntry* entry) {
     cLockHold hold;
     return entry == nullptr ? 0 : AsRecord(entry)->firstBlock;
+}
+
+void cDiskMap::SetWriteObserverForTesting(void (*observer)(int64_t first, uint32_t count)) {
+    cLockHold hold;
+    gWriteObserver = observer;
+}
+
+void cDiskMap::SetRunAlignmentForTesting(uint32_t blocks) {
+    cLockHold hold;
+    gRunAlignmentOverride = blocks;
 }
 
 int64_t cDiskMap::DirtyBlockCountForTesting() {

@@ -121,6 +121,11 @@ public:
     // The clock (seconds) of the growth retry delay; null restores the system's.
     static void SetClockForTesting(double (*clock)());
     static uint32_t FirstBlockForTesting(const cDiskMapEntry* entry);
+    // Told of every run of blocks written to the backing file: its first block and its block count (null: nobody).
+    static void SetWriteObserverForTesting(void (*observer)(int64_t first, uint32_t count));
+    // Runs of blocks written to a backing file opened from now on end on boundaries of this many blocks (a power of
+    // two up to 64); 0 restores the file system's block size as the unit.
+    static void SetRunAlignmentForTesting(uint32_t blocks);
     static int64_t DirtyBlockCountForTesting();
     static bool IsFileDirectForTesting();
 };

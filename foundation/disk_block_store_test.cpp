@@ -1,12 +1,14 @@
 #include "foundation/disk_block_store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/internal/file_test_support.h"
@@ -88,6 +90,8 @@ protected:
         cDiskMap::Shutdown();
         cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
         cDiskMap::SetClockForTesting(nullptr);
+        cDiskMap::SetWriteObserverForTesting(nullptr);
+        cDiskMap::SetRunAlignmentForTesting(0);
         SetPreferredTempFolder(cWString());
         nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
         nUI::SetWarningHook(nullptr);
@@ -411,7 +415,7 @@ TEST_F(DiskMap, FailedReadsGiveFalse) {
 TEST_F(DiskMap, ReadAheadNeverServesBlocksWrittenSince) {
     Open(0);
     cDiskMapEntry* first = Store(119 * kBlock, 1);  // blocks 1-119
-    cDiskMapEntry* second = Store(9 * kBlock, 2);   // 120-128: the run of 128 blocks goes out
+    cDiskMapEntry* second = Store(9 * kBlock, 2);   // 120-128: a full run goes out
     cDiskMapEntry* pending = Store(10 * kBlock, 3); // 129-138 wait in the next run
     ASSERT_NE(pending, nullptr);
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(pending), 129u);
@@ -425,6 +429,123 @@ TEST_F(DiskMap, ReadAheadNeverServesBlocksWrittenSince) {
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(low), 1u);
     EXPECT_TRUE(Holds(pending, 10 * kBlock, 3));
     CheckAll();
+}
+
+// Runs written to the backing file, as the store reports them: first block and block count.
+std::vector<std::pair<int64_t, uint32_t>> gRuns;
+
+void RecordRun(int64_t first, uint32_t count) {
+    gRuns.emplace_back(first, count);
+}
+
+// The same entries stored and evicted in the same order with runs cut anywhere (unit 1), on boundaries of 2 and 8
+// blocks, and on the file system's (0): the same blocks reach the file in the same order, every entry reads back from
+// the file, and where the blocks come as one rising stream every run but the last starts and ends on a boundary.
+TEST_F(DiskMap, RunsEndOnFileSystemBlocksAndWriteTheSameBlocks) {
+    enum eOrder { kStraight, kOldestFirst, kShuffled, kBackToFront };
+    struct cCase {
+        const char* name;
+        eOrder order;
+        int64_t budget;
+    };
+    const cCase cases[] = {
+        {"straight to the file", kStraight, 0},
+        {"evicted oldest first", kOldestFirst, 2 * kChunkBytes},
+        {"evicted in a shuffled order", kShuffled, 8 * kChunkBytes},
+        {"one-block entries evicted back to front", kBackToFront, 4 * kChunkBytes},
+    };
+    const size_t sizes[] = {1, 2047, 2048, 5000, 65536, 150 * kBlock + 7};
+    // The file system's block in ours, as the store takes it.
+    int64_t fileSystemUnit = 1;
+    {
+        bool direct = false;
+        const int fd = nPlatform::CreateUnnamedFile(mFolder.Path().c_str(), "probe.", direct);
+        ASSERT_GE(fd, 0);
+        const int64_t bytes = nPlatform::FileSystemBlockSize(fd);
+        close(fd);
+        if (bytes > 0 && (bytes & (bytes - 1)) == 0) {
+            fileSystemUnit = std::clamp<int64_t>(bytes / kBlock, 1, 64);
+        }
+    }
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int64_t> plainBlocks;
+        for (uint32_t override : {1u, 2u, 8u, 0u}) {
+            SCOPED_TRACE(override);
+            const int64_t unit = override != 0 ? override : fileSystemUnit;
+            cDiskMap::SetRunAlignmentForTesting(override);
+            Open(c.budget);
+            cDiskMap::SetRunAlignmentForTesting(0);
+            gRuns.clear();
+            cDiskMap::SetWriteObserverForTesting(&RecordRun);
+            uint32_t seed = 0;
+            switch (c.order) {
+            case kStraight:
+            case kOldestFirst:
+                for (uint32_t i = 0; i < 60; ++i) {
+                    ASSERT_NE(Store(i % 7 == 6 ? 1 + (i * 7919) % 9000 : sizes[i % 7], ++seed), nullptr);
+                }
+                break;
+            case kShuffled:
+            case kBackToFront: {
+                const uint32_t count = c.order == kShuffled ? 120 : 300;
+                for (uint32_t i = 0; i < count; ++i) {
+                    ASSERT_NE(Store(c.order == kShuffled ? 1 + (i * 7919) % 15000 : kBlock, ++seed), nullptr);
+                }
+                for (uint32_t i = 0; i < count; ++i) {
+                    const uint32_t k = c.order == kShuffled ? (i * 37) % count : count - 1 - i;
+                    ASSERT_TRUE(Holds(mEntries[k], size_t(cDiskMapEntry::Size(mEntries[k])), mSeeds[k]));
+                }
+                // Newer entries push the ones read out of the cache in the order they were read.
+                for (uint32_t i = 0; i < 40; ++i) {
+                    ASSERT_NE(Store(30 * kBlock, ++seed), nullptr);
+                }
+                break;
+            }
+            }
+            // A read into a cache sets the background writer going: it writes every changed block, and its last
+            // step sends the pending run to the file. Without a cache the entries then read from the file.
+            cDiskMap::SetBudget(2 * kChunkBytes);
+            cDiskMap::ResizeCache();
+            ASSERT_TRUE(Holds(mEntries[0], size_t(cDiskMapEntry::Size(mEntries[0])), mSeeds[0]));
+            while (cDiskMap::BackgroundStep(true)) {
+            }
+            EXPECT_EQ(cDiskMap::DirtyBlockCountForTesting(), 0);
+            cDiskMap::SetBudget(0);
+            cDiskMap::ResizeCache();
+            EXPECT_EQ(cDiskMap::Statistics(2), 0);
+            cDiskMap::SetWriteObserverForTesting(nullptr);
+            CheckAll();
+
+            // Block 0 is never handed out; it may go along as zeros.
+            std::vector<int64_t> blocks;
+            for (const auto& [first, count] : gRuns) {
+                for (int64_t b = first; b < first + count; ++b) {
+                    if (b != 0) {
+                        blocks.push_back(b);
+                    }
+                }
+            }
+            EXPECT_GT(blocks.size(), 1000u);
+            if (override == 1) {
+                plainBlocks = blocks;
+            } else {
+                EXPECT_EQ(blocks, plainBlocks) << "the same blocks in the same order";
+            }
+            if (unit > 1 && (c.order == kStraight || c.order == kOldestFirst)) {
+                for (size_t i = 0; i + 1 < gRuns.size(); ++i) {
+                    EXPECT_EQ(gRuns[i].first % unit, 0) << "run " << i;
+                    EXPECT_EQ((gRuns[i].first + gRuns[i].second) % unit, 0) << "run " << i;
+                }
+            }
+            for (cDiskMapEntry* entry : mEntries) {
+                cDiskMap::ReleaseEntry(entry);
+            }
+            mEntries.clear();
+            mSeeds.clear();
+            cDiskMap::Shutdown();
+        }
+    }
 }
 
 TEST_F(DiskMap, MemoryReleaseGivesBackEveryChunk) {
@@ -525,8 +646,7 @@ TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
         cDiskMap::ReleaseCacheMemory();
         EXPECT_EQ(cDiskMap::Statistics(2), kChunkBytes) << "no chunk is given back while held";
         for (size_t c = 0; c < located.size(); ++c) {
-            EXPECT_EQ(Joined(located[c].data(), cases[c].blocks, cases[c].size),
-                      Pattern(cases[c].size, cases[c].seed))
+            EXPECT_EQ(Joined(located[c].data(), cases[c].blocks, cases[c].size), Pattern(cases[c].size, cases[c].seed))
                 << "entry " << c;
         }
         CheckAll();

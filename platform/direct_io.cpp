@@ -164,6 +164,14 @@ int64_t WriteAt(int fd, const void* buffer, size_t count, int64_t offset, bool& 
     return int64_t(done);
 }
 
+int64_t FileSystemBlockSize(int fd) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || status.st_blksize <= 0) {
+        return 0;
+    }
+    return int64_t(status.st_blksize);
+}
+
 bool SetFileLength(int fd, int64_t length) {
     if (length < 0) {
         return false;

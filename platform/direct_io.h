@@ -36,6 +36,11 @@ bool RemoveFileName(const char* path);
 int64_t ReadAt(int fd, void* buffer, size_t count, int64_t offset, bool& direct);
 int64_t WriteAt(int fd, const void* buffer, size_t count, int64_t offset, bool& direct);
 
+// The file system's block size for the descriptor's file (st_blksize), or 0 when the system does not tell. Writes
+// into space the file has not written yet that start or end inside such a block are padded by the file system and
+// taken far more slowly by some devices than writes of whole blocks.
+int64_t FileSystemBlockSize(int fd);
+
 // Sets the file's length. Growth reserves the new space where the file system can, so that a full disk is reported
 // here rather than by a later write; elsewhere the file is extended sparsely. False on failure.
 bool SetFileLength(int fd, int64_t length);

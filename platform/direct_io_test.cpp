@@ -57,6 +57,9 @@ TEST(DirectIO, UnnamedFilesAndPositionedTransfers) {
         }
         EXPECT_TRUE(folder.Names().empty()) << "the file has no name";
         EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        const int64_t fileSystemBlock = nPlatform::FileSystemBlockSize(fd);
+        EXPECT_GE(fileSystemBlock, 512);
+        EXPECT_EQ(fileSystemBlock & (fileSystemBlock - 1), 0) << "a power of two";
 
         ASSERT_TRUE(nPlatform::SetFileLength(fd, 4 * int64_t(page)));
         EXPECT_EQ(nPlatform::DescriptorSize(fd), 4 * int64_t(page));
@@ -92,6 +95,7 @@ TEST(DirectIO, OpensAndRefusals) {
     bool direct = true;
     EXPECT_EQ(nPlatform::CreateUnnamedFile((folder / "missing").c_str(), "x.", direct), -1);
     EXPECT_EQ(nPlatform::CreateUnnamedFile("", "x.", direct), -1);
+    EXPECT_EQ(nPlatform::FileSystemBlockSize(-1), 0);
     EXPECT_EQ(nPlatform::OpenUnbuffered((folder / "missing").c_str(), nPlatform::eUnbufferedOpen::kRead, direct), -1);
     EXPECT_EQ(nPlatform::OpenUnbuffered(folder.Path().c_str(), nPlatform::eUnbufferedOpen::kRead, direct), -1)
         << "a folder is no file";
