@@ -152,6 +152,7 @@ TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFil
         {"pass.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
         {"pass_b.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2"}},
         {"pass.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "0"}},
+        {"pass_b_mpeg2.avi", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
     };
     constexpr int32_t kFrames = 30, kWidth = 320, kHeight = 240;
     const size_t bytes = size_t(kWidth) * kHeight * 4;
