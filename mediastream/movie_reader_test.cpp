@@ -137,9 +137,11 @@ int64_t PixelsApart(const uint8_t* frame, const char* reference, size_t count, i
 
 // Frames read in order are the frames the ffmpeg tool decodes, and come from one pass over the file: the last ones
 // too, which the decoder still holds after the last packet (delayed for reordering and by its threads). Read again
-// backwards, each seek going back to a key frame, they are the same bytes. Both movies have B-frames, whose decoding
-// times run ahead of their pictures' times: an MPEG program stream seeks on those, and the first group of pictures
-// is reached only by seeking before the stream's start.
+// backwards, each seek going back to a key frame, they are the same bytes, and so is a middle frame sought straight
+// after opening. The movies with B-frames have decoding times that run ahead of their pictures' times: an MPEG
+// program stream seeks on those, and the first group of pictures is reached only by seeking before the stream's
+// start; an AVI stores only those times, so its first picture comes out of the decoder one frame after the stream's
+// start, and numbering from the start would make frame 1 the first picture again.
 TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFile) {
     struct cCase {
         const char* name;
@@ -148,6 +150,9 @@ TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFil
     const std::vector<cCase> cases = {
         {"pass.mov", {"-c:v", "libx264", "-qp", "0", "-g", "300", "-bf", "2"}},
         {"pass.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+        {"pass_b.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2"}},
+        {"pass.avi", {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "0"}},
+        {"pass_b_mpeg2.avi", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
     };
     constexpr int32_t kFrames = 30, kWidth = 320, kHeight = 240;
     const size_t bytes = size_t(kWidth) * kHeight * 4;
@@ -182,9 +187,24 @@ TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFil
         const int64_t fileSize = int64_t(std::filesystem::file_size(path));
         ASSERT_GT(fileSize, 100000);
 
+        int32_t count = 0;
+        ASSERT_EQ(ProbeMediaStreamMovie(PathOf(path), nullptr, nullptr, &count, nullptr, nullptr, nullptr), 1);
+        EXPECT_EQ(count, kFrames);
+
+        cRGBABlock image(kWidth, kHeight);
+        constexpr int32_t kMiddle = 17;
+        std::vector<uint8_t> middle;
+        {
+            tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+            ASSERT_NE(reader, nullptr);
+            ASSERT_EQ(GetMediaStreamFrame(reader, kMiddle, &image), 1);
+            const auto* pixels = reinterpret_cast<const uint8_t*>(image.Pixels());
+            middle.assign(pixels, pixels + bytes);
+            CloseMediaStreamMovie(reader);
+        }
+
         tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
         ASSERT_NE(reader, nullptr);
-        cRGBABlock image(kWidth, kHeight);
         std::vector<std::vector<uint8_t>> inOrder;
         const int64_t before = BytesReadSoFar();
         for (int32_t frame = 0; frame < kFrames; ++frame) {
@@ -206,6 +226,7 @@ TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFil
             ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1) << frame;
             EXPECT_EQ(std::memcmp(image.Pixels(), inOrder[size_t(frame)].data(), bytes), 0) << frame;
         }
+        EXPECT_EQ(std::memcmp(middle.data(), inOrder[kMiddle].data(), bytes), 0);
         CloseMediaStreamMovie(reader);
     }
 }

@@ -208,16 +208,35 @@ bool cVideoLoader::BuildSound() {
     return av_seek_frame(mFormat, mStream, start, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
+bool cVideoLoader::FindOrigin() {
+    // Frames are numbered from the first picture in display order, whose timestamp need not be the stream's start:
+    // an AVI stores only decoding times, so where pictures are reordered every picture comes out of the decoder
+    // stamped with the time of the packet that released it, one frame or more after its own.
+    if (!SeekBefore(0) || !DecodeNext()) {
+        return false;
+    }
+    const AVStream* stream = mFormat->streams[mStream];
+    const int64_t stamp = mFrame->best_effort_timestamp;
+    mOrigin = stamp != AV_NOPTS_VALUE ? stamp : stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    mOriginKnown = true;
+    mDecodedFrame = 0;
+    return true;
+}
+
 int64_t cVideoLoader::FrameNumberOf(int64_t timestamp) const {
     const AVStream* stream = mFormat->streams[mStream];
-    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const double seconds = double(timestamp - start) * av_q2d(stream->time_base);
+    const double seconds = double(timestamp - mOrigin) * av_q2d(stream->time_base);
     return int64_t(std::floor(seconds * mFramesPerSecond + 0.5));
 }
 
 bool cVideoLoader::SeekBefore(int32_t frame) {
     const AVStream* stream = mFormat->streams[mStream];
-    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    // Sought from the stream's start (on which containers seek by decoding times, which run no later than the
+    // pictures'), or from the first picture's time where that is earlier.
+    int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (mOriginKnown) {
+        start = std::min(start, mOrigin);
+    }
     // The first frame is sought a second before the stream's start: a container that seeks on decoding times
     // without an index of key frames (MPEG program streams) lands on the first packet at or before the time, and
     // where pictures are reordered the decoding times run ahead of the pictures', so seeking to the first picture's
@@ -346,6 +365,10 @@ void cVideoLoader::CopyFrame(tVBXImage* target) {
 bool cVideoLoader::GetFrame(int32_t frame, tVBXImage* target) {
     std::lock_guard<std::mutex> hold(mLock);
     if (!mPicturesBuilt || frame < 0 || frame >= mFrameCount || target == nullptr || target->pixels == nullptr) {
+        return false;
+    }
+    if (!mOriginKnown && !FindOrigin()) {
+        mDecodedFrame = -1;
         return false;
     }
     if (frame != mDecodedFrame) {

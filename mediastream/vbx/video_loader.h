@@ -65,6 +65,8 @@ private:
     bool SeekBefore(int32_t frame);
     // The next decoded picture of the stream into mFrame; false at the end or on a decoding error.
     bool DecodeNext();
+    // Decodes the stream's first picture and takes its timestamp as frame 0's; false when nothing decodes.
+    bool FindOrigin();
     int64_t FrameNumberOf(int64_t timestamp) const;
     void CopyFrame(tVBXImage* target);
     // Converts the whole of mFrame into a target at least as large; false when the threaded conversion cannot run.
@@ -85,6 +87,9 @@ private:
     double mPixelAspect = 1.0;
     // The frame number of the picture last decoded, -1 before the first (or after a seek).
     int64_t mDecodedFrame = -1;
+    // The timestamp of frame 0, the first picture decoded from the stream's start; found by the first GetFrame.
+    int64_t mOrigin = 0;
+    bool mOriginKnown = false;
     bool mAtEnd = false;
 
     int32_t mChannels = 0;
