@@ -21,6 +21,7 @@
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/file_ops.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -56,9 +57,10 @@ cHeadTests& HeadTestsFor(int32_t format) {
     return HeadTests().back();
 }
 
-bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
+// The extension as cFilePath::GetExtensionText gives it.
+bool HasExtension(const cImageFormatReader& reader, const char16_t* extension) {
     for (const char16_t* const* e = reader.extensions; *e != nullptr; ++e)
-        if (extension.EqualsNoCase(*e))
+        if (nWideText::CompareNoCase(extension, *e) == 0)
             return true;
     return false;
 }
@@ -66,7 +68,7 @@ bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
 // True when the reader's extension list (if any) admits the path, its signature test (if any) accepts the file's
 // head (when there is one) and its head probe, or else its probe, recognises the file. The head is read on the first
 // reader that has a test for it, so a file that the first readers recognise without one is not read for it.
-bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension,
+bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const char16_t* extension,
                 cOpenedImageFile& file, cImageFileInfo& info) {
     if (reader.probe == nullptr || (reader.extensions != nullptr && !HasExtension(reader, extension)))
         return false;
@@ -308,7 +310,7 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
     std::optional<cImageFileInfo> own;
     cImageFileInfo& record = info != nullptr ? *info : own.emplace();
     record.Reset();
-    const cWString extension = path.GetExtension();
+    const char16_t* const extension = path.GetExtensionText();
     // Files named as documents, archives, programs or sounds are not opened at all.
     if (IsNonImageExtension(extension)) {
         record.format = kImageFormatUnknown;
@@ -345,8 +347,8 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
 }
 
 int32_t ClassifyImageFileExtension(const cFilePath& path) {
-    const cWString extension = path.GetExtension();
-    if (extension.Length() == 0)
+    const char16_t* const extension = path.GetExtensionText();
+    if (extension[0] == u'\0')
         return 0;
     for (const cImageFormatReader& reader : KnownReaders()) {
         if (reader.extensions == nullptr || !HasExtension(reader, extension))
