@@ -33,13 +33,13 @@ namespace {
 constexpr uint32_t kTextNotRecognised = 2355;
 constexpr uint32_t kTextMissingFile = 2367;
 
-bool InList(const cWString& extension, const char16_t* const* list) {
-    if (extension.IsEmpty())
+bool InList(const char16_t* extension, const char16_t* const* list) {
+    if (extension[0] == u'\0')
         return false;
     // The lists hold lower-case extensions: one whose first letter differs is passed over without a full comparison.
-    const char16_t first = extension.Length() > 1 ? nWideText::ToLower(extension[1]) : u'\0';
+    const char16_t first = nWideText::ToLower(extension[1]);
     for (const char16_t* const* e = list; *e != nullptr; ++e)
-        if ((*e)[1] == first && extension.EqualsNoCase(*e))
+        if ((*e)[1] == first && nWideText::CompareNoCase(extension, *e) == 0)
             return true;
     return false;
 }
@@ -206,14 +206,14 @@ int32_t SavePcx(const char* path, const cRGBABlock& image) {
 
 } // namespace
 
-bool IsNonImageExtension(const cWString& extension) {
+bool IsNonImageExtension(const char16_t* extension) {
     return InList(extension, kNonImageExtensions);
 }
 
 int32_t ClassifyUnrecognisedFile(const cFilePath& path) {
     if (StartsWithNoCase(path.GetText(), u"::{"))
         return -1;
-    const cWString extension = path.GetExtension();
+    const char16_t* const extension = path.GetExtensionText();
     if (InList(extension, kNotPictureExtensions))
         return -1;
     if (InList(extension, kPictureExtensions))

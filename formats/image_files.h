@@ -13,7 +13,8 @@ struct cImageFileInfo;
 // file that is not recognised.
 
 // True for the extensions that never hold pictures: detection stops there without opening the file.
-bool IsNonImageExtension(const cWString& extension);
+// The extension as cFilePath::GetExtensionText gives it.
+bool IsNonImageExtension(const char16_t* extension);
 // A cheap classification for files the still readers did not recognise (the cache's quick pass): -1 not a picture,
 // 1 a picture extension (also one whose reader is not built yet), 2 a movie extension whose reader accepts the file,
 // 0 none of these.

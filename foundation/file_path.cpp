@@ -197,15 +197,24 @@ void cFilePath::RemoveExtension() {
 }
 
 cWString cFilePath::GetExtension() const {
-    if (mComponents.Count() == 0) {
+    const char16_t* const extension = GetExtensionText();
+    if (extension[0] == u'\0') {
         return cWString();
+    }
+    const cWString& name = mComponents[mComponents.Count() - 1];
+    return cWString(extension, name.Length() - int32_t(extension - name.Text()));
+}
+
+const char16_t* cFilePath::GetExtensionText() const {
+    if (mComponents.Count() == 0) {
+        return u"";
     }
     const cWString& name = mComponents[mComponents.Count() - 1];
     const int32_t dot = LastDot(name);
     if (dot < 0 || dot == name.Length() - 1) {
-        return cWString();
+        return u"";
     }
-    return cWString(name.Text() + dot, name.Length() - dot);
+    return name.Text() + dot;
 }
 
 void cFilePath::SetExtensionName(const cWString& extensionName) {

@@ -74,6 +74,9 @@ public:
     void RemoveExtension();
     // "." and the text after the last '.'; empty when there is no '.' or nothing follows it.
     cWString GetExtension() const;
+    // GetExtension's text where it lies in the last component: valid until the path changes or is destroyed; an
+    // empty text where GetExtension gives one. For look-ups that need no copy.
+    const char16_t* GetExtensionText() const;
     // name without dot ("ini"): replaces the text after the last '.', or appends '.' and name.
     void SetExtensionName(const cWString& name);
     // The text after the last '.', without the dot; empty when there is none.

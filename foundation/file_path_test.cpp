@@ -151,6 +151,7 @@ TEST(FilePathTest, ExtensionsWorkOnTheLastDotOfTheLastComponent) {
         SCOPED_TRACE(std::string(cNarrowText(c.name).View()));
         const cFilePath path = cFilePath::Combine(cFilePath(u"/folder.d"), c.name);
         EXPECT_EQ(Str(path.GetExtension()), std::u16string(c.extension));
+        EXPECT_EQ(std::u16string(path.GetExtensionText()), std::u16string(c.extension));
         EXPECT_EQ(Str(path.GetExtensionName()), std::u16string(c.extensionName));
         cFilePath changed(path);
         changed.SetExtension(c.setExtension);
@@ -167,6 +168,7 @@ TEST(FilePathTest, ExtensionsWorkOnTheLastDotOfTheLastComponent) {
     empty.SetExtensionName(u"png");
     EXPECT_EQ(empty.GetComponentCount(), 0);
     EXPECT_TRUE(empty.GetExtension().IsEmpty());
+    EXPECT_EQ(std::u16string(empty.GetExtensionText()), u"");
     EXPECT_TRUE(empty.GetExtensionName().IsEmpty());
 }
 

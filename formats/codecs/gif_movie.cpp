@@ -435,6 +435,8 @@ int32_t ProbeGifMovieHead(const cImageFileHead& head, int32_t* width, int32_t* h
     uint8_t header[13];
     if (reader.Read(header, 13) != 13 || !IsGifSignature(header))
         return 0;
+    // The images are counted by walking every block to the trailer.
+    reader.WalksToEnd();
     cHeadSource source{reader};
     int32_t frames = 0;
     if (WalkGifInfo(source, header, int64_t(head.fileSize), width, height, nullptr, frameRate, &frames, false) != 0)

@@ -373,16 +373,21 @@ bool ProbePng(const cFilePath& path, cImageFileInfo& info) {
     return true;
 }
 
-// The same probe on the head the detector read (and the file after it): the same bytes go through libpng.
+bool HeadHoldsAcceptedHeader(const cImageFileHead& head, cPngHeader& header);
+
+// The same probe on the head the detector read (and the file after it): the same bytes go through libpng, but for a
+// head whose header libpng is certain to accept, which is read here without making libpng's objects.
 int32_t ProbePngHead(const cImageFileHead& head, cImageFileInfo& info) {
     if (head.length < 8 || png_sig_cmp(head.bytes, 0, 8) != 0)
         return 0;
-    cImageFileHeadReader reader(head);
-    reader.Skip(8);
-    cPngContext context{nullptr, nullptr, true, &reader};
     cPngHeader header;
-    if (ReadPngHeaderAfterSignature(context, int64_t(head.fileSize), header) == 0)
-        return 0;
+    if (!HeadHoldsAcceptedHeader(head, header)) {
+        cImageFileHeadReader reader(head);
+        reader.Skip(8);
+        cPngContext context{nullptr, nullptr, true, &reader};
+        if (ReadPngHeaderAfterSignature(context, int64_t(head.fileSize), header) == 0)
+            return 0;
+    }
     info.width = int32_t(header.width);
     info.height = int32_t(header.height);
     info.frameCount = 1;
@@ -513,6 +518,51 @@ uint32_t BigEndian32(const uint8_t* bytes) {
 
 bool ChunkCrcRight(const uint8_t* type, const uint8_t* data, uint32_t length, const uint8_t* stored) {
     return libdeflate_crc32(libdeflate_crc32(0, type, 4), data, length) == BigEndian32(stored);
+}
+
+// True when the head holds, after the signature, a header that ReadPngHeaderAfterSignature accepts for certain, read
+// into the record: an IHDR chunk with its CRC right and valid fields, at most an sBIT chunk as libpng takes it
+// without a word (CRC right, one valid depth a channel), then the first IDAT chunk's header with a length below the
+// chunk limit, and a declared size the file can hold. Any other head (other chunks, a palette, which needs its PLTE,
+// anything damaged) is left to libpng, which decides as before.
+bool HeadHoldsAcceptedHeader(const cImageFileHead& head, cPngHeader& header) {
+    const uint8_t* const bytes = head.bytes;
+    constexpr size_t kHeaderEnd = 8 + 8 + 13 + 4;
+    if (head.length < kHeaderEnd + 8 || BigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0 ||
+        !ChunkCrcRight(bytes + 12, bytes + 16, 13, bytes + 29))
+        return false;
+    const uint32_t width = BigEndian32(bytes + 16);
+    const uint32_t height = BigEndian32(bytes + 20);
+    const int bitDepth = bytes[24];
+    const int colourType = bytes[25];
+    const bool depthValid =
+        colourType == PNG_COLOR_TYPE_GRAY
+            ? bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16
+            : (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+               colourType == PNG_COLOR_TYPE_RGB_ALPHA) &&
+                  (bitDepth == 8 || bitDepth == 16);
+    // Compression and filter method 0, interlace method 0 or 1.
+    if (!depthValid || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1 ||
+        !DeclaredSizeFits(width, height, bitDepth, colourType, int64_t(head.fileSize)))
+        return false;
+    size_t at = kHeaderEnd;
+    if (std::memcmp(bytes + at + 4, "sBIT", 4) == 0) {
+        const uint32_t length = BigEndian32(bytes + at);
+        if (length != uint32_t(ChannelsOf(colourType)) || head.length < at + 12 + length + 8 ||
+            !ChunkCrcRight(bytes + at + 4, bytes + at + 8, length, bytes + at + 8 + length))
+            return false;
+        for (uint32_t i = 0; i < length; ++i)
+            if (bytes[at + 8 + i] == 0 || bytes[at + 8 + i] > bitDepth)
+                return false;
+        at += 12 + length;
+    }
+    if (std::memcmp(bytes + at + 4, "IDAT", 4) != 0 || BigEndian32(bytes + at) > kMaxChunkBytes)
+        return false;
+    header.width = width;
+    header.height = height;
+    header.bitDepth = bitDepth;
+    header.colourType = colourType;
+    return true;
 }
 
 // The Paeth predictor of the left, upper and upper-left bytes, in the distances' form: |p - a| is |b - c|, |p - b| is

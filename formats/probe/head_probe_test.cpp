@@ -222,6 +222,131 @@ TEST(HeadProbe, AnswersAsTheReadersOwnProbe) {
     }
 }
 
+// A PNG chunk: its length, type, data and CRC; the CRC spoilt when asked.
+tBytes PngChunk(const char* type, const tBytes& data, bool spoilCrc = false) {
+    tBytes chunk;
+    PutBig32(chunk, uint32_t(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(data.size() + 4)));
+    PutBig32(chunk, spoilCrc ? crc ^ 1u : crc);
+    return chunk;
+}
+
+tBytes PngIhdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, uint8_t compression = 0,
+               uint8_t filter = 0, uint8_t interlace = 0) {
+    tBytes data;
+    PutBig32(data, width);
+    PutBig32(data, height);
+    data.insert(data.end(), {depth, colourType, compression, filter, interlace});
+    return data;
+}
+
+// The signature, the chunks, then an IDAT chunk header declaring `idatLength` bytes followed by `data` bytes.
+tBytes PngFile(const std::vector<tBytes>& chunks, uint32_t idatLength = 600, int32_t data = 600) {
+    tBytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const tBytes& chunk : chunks)
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    PutBig32(bytes, idatLength);
+    bytes.insert(bytes.end(), {'I', 'D', 'A', 'T'});
+    for (int32_t i = 0; i < data; ++i)
+        bytes.push_back(uint8_t(i * 31));
+    return bytes;
+}
+
+// PNG headers with their CRCs right, so that libpng looks at every field: the detector, which reads headers it is
+// certain of without libpng, answers as the reader's own probe (libpng) for valid and invalid fields, sBIT chunks
+// libpng takes or passes over, other chunks, palettes, sizes at the limits and chunk lengths beyond them.
+TEST(HeadProbe, PngHeadersAnswerAsTheLibrary) {
+    RegisterImageFormats();
+    cTempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const tBytes rgba = PngChunk("IHDR", PngIhdr(40, 30, 8, 6));
+    const tBytes grey16 = PngChunk("IHDR", PngIhdr(40, 30, 16, 0));
+    const tBytes palette = PngChunk("IHDR", PngIhdr(40, 30, 8, 3));
+    tBytes colours;
+    for (int i = 0; i < 16 * 3; ++i)
+        colours.push_back(uint8_t(i * 5));
+    struct {
+        const char* name;
+        tBytes bytes;
+    } const cases[] = {
+        {"rgba", PngFile({rgba})},
+        {"rgba sBIT", PngFile({rgba, PngChunk("sBIT", {8, 8, 8, 8})})},
+        {"rgba sBIT low", PngFile({rgba, PngChunk("sBIT", {5, 6, 5, 1})})},
+        {"rgba sBIT zero", PngFile({rgba, PngChunk("sBIT", {8, 0, 8, 8})})},
+        {"rgba sBIT too deep", PngFile({rgba, PngChunk("sBIT", {8, 8, 9, 8})})},
+        {"rgba sBIT short", PngFile({rgba, PngChunk("sBIT", {8, 8, 8})})},
+        {"rgba sBIT long", PngFile({rgba, PngChunk("sBIT", {8, 8, 8, 8, 8})})},
+        {"rgba sBIT bad crc", PngFile({rgba, PngChunk("sBIT", {8, 8, 8, 8}, true)})},
+        {"rgba two sBIT", PngFile({rgba, PngChunk("sBIT", {8, 8, 8, 8}), PngChunk("sBIT", {8, 8, 8, 8})})},
+        {"rgba gAMA", PngFile({rgba, PngChunk("gAMA", {0, 0, 0xB1, 0x8F})})},
+        {"rgba private", PngFile({rgba, PngChunk("prVt", {1, 2, 3})})},
+        {"rgba critical unknown", PngFile({rgba, PngChunk("CRIT", {1, 2, 3})})},
+        {"rgba bad chunk name", PngFile({rgba, PngChunk("sB1T", {8, 8, 8, 8})})},
+        {"rgba IEND first", PngFile({rgba, PngChunk("IEND", {})})},
+        {"grey16 sBIT", PngFile({grey16, PngChunk("sBIT", {16})})},
+        {"grey16 sBIT 17", PngFile({grey16, PngChunk("sBIT", {17})})},
+        {"rgb16", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 16, 2))})},
+        {"grey1", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 1, 0))})},
+        {"grey2", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 2, 0))})},
+        {"grey4 sBIT", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 4, 0)), PngChunk("sBIT", {3})})},
+        {"grey3", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 3, 0))})},
+        {"grey alpha 8", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 4)), PngChunk("sBIT", {8, 8})})},
+        {"grey alpha 4", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 4, 4))})},
+        {"rgb 4", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 4, 2))})},
+        {"colour type 5", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 5))})},
+        {"colour type 7", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 7))})},
+        {"palette without PLTE", PngFile({palette})},
+        {"palette", PngFile({palette, PngChunk("PLTE", colours)})},
+        {"palette 16", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 16, 3)), PngChunk("PLTE", colours)})},
+        {"compression 1", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 6, 1))})},
+        {"filter 1", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 6, 0, 1))})},
+        {"filter 64", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 6, 0, 64))})},
+        {"interlaced", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 6, 0, 0, 1))})},
+        {"interlace 2", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 6, 0, 0, 2))})},
+        {"width 0", PngFile({PngChunk("IHDR", PngIhdr(0, 30, 8, 6))})},
+        {"height 0", PngFile({PngChunk("IHDR", PngIhdr(40, 0, 8, 6))})},
+        {"widest", PngFile({PngChunk("IHDR", PngIhdr(uint32_t(kPngMaxSide), 1, 8, 0))})},
+        {"too wide", PngFile({PngChunk("IHDR", PngIhdr(uint32_t(kPngMaxSide) + 1, 1, 8, 0))})},
+        {"width beyond 31 bits", PngFile({PngChunk("IHDR", PngIhdr(0x80000001u, 1, 8, 0))})},
+        {"more rows than the file holds", PngFile({PngChunk("IHDR", PngIhdr(20000, 20000, 16, 6))})},
+        {"IHDR of 14 bytes", PngFile({PngChunk("IHDR", [] {
+                                           tBytes data = PngIhdr(40, 30, 8, 6);
+                                           data.push_back(0);
+                                           return data;
+                                       }())})},
+        {"IHDR bad crc", PngFile({PngChunk("IHDR", PngIhdr(40, 30, 8, 6), true)})},
+        {"IDAT of 8 MiB", PngFile({rgba}, uint32_t(8) << 20)},
+        {"IDAT beyond 8 MiB", PngFile({rgba}, (uint32_t(8) << 20) + 1)},
+        {"IDAT of a large picture beyond 8 MiB", PngFile({PngChunk("IHDR", PngIhdr(4000, 4000, 8, 6))}, 40u << 20, 70000)},
+        {"IDAT beyond 31 bits", PngFile({rgba}, 0x80000000u)},
+        {"ends before the IDAT", [&] {
+             tBytes bytes = PngFile({rgba, PngChunk("sBIT", {8, 8, 8, 8})});
+             bytes.resize(8 + rgba.size() + 16);
+             return bytes;
+         }()},
+    };
+    int32_t accepted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / (std::string(c.name) + ".png");
+        Put(path, c.bytes);
+        cImageFileInfo own;
+        const bool owns = FindImageFormatReader(kImageFormatPng)->probe(PathOf(path), own);
+        cImageFileInfo detected;
+        ASSERT_EQ(DetectImageFileFormat(PathOf(path), &detected, true) == kImageFormatPng, owns);
+        if (!owns)
+            continue;
+        ++accepted;
+        EXPECT_EQ(detected.width, own.width);
+        EXPECT_EQ(detected.height, own.height);
+    }
+    // Both answers occur.
+    EXPECT_GE(accepted, 10);
+    EXPECT_LT(accepted, int32_t(std::size(cases)));
+}
+
 // The opening's status and head, and reads past the head through its descriptor: the GIF's second image lies there.
 TEST(HeadProbe, ReadsPastTheHeadThroughTheOpening) {
     RegisterImageFormats();

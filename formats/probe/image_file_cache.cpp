@@ -26,6 +26,8 @@ constexpr int32_t kMaxScannedChunks = 10;
 constexpr uint32_t kMaxPaletteBytes = 1024;
 
 struct cImageFileInfoEntry {
+    explicit cImageFileInfoEntry(const cFilePath& entryPath) : path(entryPath) {}
+
     cFilePath path;
     double modificationTime = 0.0;
     int32_t thumbnailWidth = 0;
@@ -179,17 +181,22 @@ cImageFileInfoEntry* FindEntry(const cFilePath& path) {
 
 // The path's entry, or a new one (format -2, not yet looked at) appended when there is none; then *made is set.
 cImageFileInfoEntry* FindOrAddEntry(const cFilePath& path, bool* made) {
-    std::u16string key = FoldedKey(path.GetText());
-    if (cImageFileInfoEntry* found = FindEntry(key))
-        return found;
-    auto entry = std::make_unique<cImageFileInfoEntry>();
-    entry->path = path;
-    entry->info.format = -2;
-    cImageFileInfoEntry* created = entry.get();
-    Entries().push_back(std::move(entry));
-    EntryIndex().emplace(std::move(key), created);
+    // One look-up of the key, which a new entry then fills in its place.
+    const auto [place, added] = EntryIndex().try_emplace(FoldedKey(path.GetText()), nullptr);
+    if (!added)
+        return place->second;
+    try {
+        auto entry = std::make_unique<cImageFileInfoEntry>(path);
+        entry->info.format = -2;
+        Entries().push_back(std::move(entry));
+    } catch (...) {
+        // No key is left without its entry.
+        EntryIndex().erase(place);
+        throw;
+    }
+    place->second = Entries().back().get();
     *made = true;
-    return created;
+    return place->second;
 }
 
 // The path the query opens: the entry's own, which may differ from the asked one in letter case; for an entry made

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "formats/codecs/builtin_formats.h"
@@ -20,6 +21,7 @@
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/file_ops.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -55,9 +57,10 @@ cHeadTests& HeadTestsFor(int32_t format) {
     return HeadTests().back();
 }
 
-bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
+// The extension as cFilePath::GetExtensionText gives it.
+bool HasExtension(const cImageFormatReader& reader, const char16_t* extension) {
     for (const char16_t* const* e = reader.extensions; *e != nullptr; ++e)
-        if (extension.EqualsNoCase(*e))
+        if (nWideText::CompareNoCase(extension, *e) == 0)
             return true;
     return false;
 }
@@ -65,7 +68,7 @@ bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
 // True when the reader's extension list (if any) admits the path, its signature test (if any) accepts the file's
 // head (when there is one) and its head probe, or else its probe, recognises the file. The head is read on the first
 // reader that has a test for it, so a file that the first readers recognise without one is not read for it.
-bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension,
+bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const char16_t* extension,
                 cOpenedImageFile& file, cImageFileInfo& info) {
     if (reader.probe == nullptr || (reader.extensions != nullptr && !HasExtension(reader, extension)))
         return false;
@@ -79,6 +82,26 @@ bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const c
                     return decided == 1;
         }
     return reader.probe(path, info);
+}
+
+// Leaves in the record a probe filled only what detection reports of the recognised file: the code and size, and a
+// movie's frame count, field order, frame rate and pixel aspect (a still's are 1, 0, 0.0 and 1.0); the rest as Reset
+// leaves it.
+void KeepDetectedFacts(cImageFileInfo& record, int32_t format, bool movie) {
+    const int32_t width = record.width;
+    const int32_t height = record.height;
+    const int32_t frameCount = movie ? record.frameCount : 1;
+    const int32_t fieldOrder = movie ? record.fieldOrder : 0;
+    const double frameRate = movie ? record.frameRate : 0.0;
+    const double pixelAspect = movie ? record.pixelAspect : 1.0;
+    record.Reset();
+    record.format = format;
+    record.width = width;
+    record.height = height;
+    record.frameCount = frameCount;
+    record.fieldOrder = fieldOrder;
+    record.frameRate = frameRate;
+    record.pixelAspect = pixelAspect;
 }
 
 // True on the thread that runs the built-in registrations, whose own registrations must not wait for themselves.
@@ -109,15 +132,21 @@ cImageFileHeadReader::~cImageFileHeadReader() {
 
 // Reads the part of the file at the current place into the buffer.
 bool cImageFileHeadReader::Fill() {
-    constexpr size_t kBufferSize = size_t(64) << 10;
+    constexpr size_t kPieceSize = size_t(64) << 10;
+    constexpr uint64_t kWholeRestLimit = uint64_t(4) << 20;
     if (mHead.descriptor < 0 || mPlace >= mHead.fileSize || mPlace > uint64_t(INT64_MAX))
         return false;
-    if (mBuffer == nullptr)
-        mBuffer = new (std::nothrow) uint8_t[kBufferSize];
+    if (mBuffer == nullptr) {
+        // A walk to the end takes the rest of the file (as the status gave its size) in one read when it is small
+        // enough; a larger file, and any other probe, in pieces.
+        const uint64_t rest = mHead.fileSize - mPlace;
+        mBufferSize = mWalksToEnd && rest > kPieceSize ? size_t(std::min(rest, kWholeRestLimit)) : kPieceSize;
+        mBuffer = new (std::nothrow) uint8_t[mBufferSize];
+    }
     if (mBuffer == nullptr)
         return false;
     for (;;) {
-        const ssize_t got = pread(mHead.descriptor, mBuffer, kBufferSize, off_t(mPlace));
+        const ssize_t got = pread(mHead.descriptor, mBuffer, mBufferSize, off_t(mPlace));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -277,65 +306,49 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
 }
 
 int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies, cOpenedImageFile& file) {
-    cImageFileInfo own;
-    cImageFileInfo& record = info != nullptr ? *info : own;
+    // A record of our own only when the caller gives none: a new record allocates its (empty) text list.
+    std::optional<cImageFileInfo> own;
+    cImageFileInfo& record = info != nullptr ? *info : own.emplace();
     record.Reset();
-    const cWString extension = path.GetExtension();
+    const char16_t* const extension = path.GetExtensionText();
     // Files named as documents, archives, programs or sounds are not opened at all.
     if (IsNonImageExtension(extension)) {
         record.format = kImageFormatUnknown;
         return kImageFormatUnknown;
     }
-    // One record for every reader's probe, cleared before each as a new record is.
-    cImageFileInfo found;
+    // The readers' probes fill the caller's record itself, reset before each as a new record is (its text list,
+    // once emptied, has no storage to free again); the one that recognises the file leaves only the facts the
+    // detection reports.
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
         for (const cImageFormatReader& reader : KnownReaders()) {
             if (reader.movie != movies)
                 continue;
-            found.Reset();
-            if (!Recognises(reader, path, extension, file, found))
+            record.Reset();
+            if (!Recognises(reader, path, extension, file, record))
                 continue;
-            record.format = reader.format;
-            record.width = found.width;
-            record.height = found.height;
-            if (movies) {
-                record.frameCount = found.frameCount;
-                record.fieldOrder = found.fieldOrder;
-                record.frameRate = found.frameRate;
-                record.pixelAspect = found.pixelAspect;
-            } else {
-                record.frameCount = 1;
-                record.fieldOrder = 0;
-                record.frameRate = 0.0;
-                record.pixelAspect = 1.0;
-            }
+            KeepDetectedFacts(record, reader.format, movies);
             return record.format;
         }
     }
     // Movie kinds read only through a movie reader (external loader modules and the like).
     if (!noMovies) {
-        found.Reset();
-        const int32_t kind = ProbeUnlistedMovieFile(path, found);
+        record.Reset();
+        const int32_t kind = ProbeUnlistedMovieFile(path, record);
         if (kind >= 0) {
-            record.format = kind;
-            record.width = found.width;
-            record.height = found.height;
-            record.frameCount = found.frameCount;
-            record.fieldOrder = found.fieldOrder;
-            record.frameRate = found.frameRate;
-            record.pixelAspect = found.pixelAspect;
+            KeepDetectedFacts(record, kind, true);
             return kind;
         }
     }
+    record.Reset();
     record.format = kImageFormatUnknown;
     return kImageFormatUnknown;
 }
 
 int32_t ClassifyImageFileExtension(const cFilePath& path) {
-    const cWString extension = path.GetExtension();
-    if (extension.Length() == 0)
+    const char16_t* const extension = path.GetExtensionText();
+    if (extension[0] == u'\0')
         return 0;
     for (const cImageFormatReader& reader : KnownReaders()) {
         if (reader.extensions == nullptr || !HasExtension(reader, extension))

@@ -107,6 +107,10 @@ public:
     }
     // Moves forward; the place may pass the end, where reads give nothing.
     void Skip(uint64_t count) { mPlace += count; }
+    // Tells the reader that the probe walks the file on to its end (a block walk that counts the images): the rest
+    // after the head is then read in one call where it is up to 4 MiB, rather than in 64 KiB pieces. Before the
+    // first read past the head.
+    void WalksToEnd() { mWalksToEnd = true; }
     uint64_t Tell() const { return mPlace; }
 
 private:
@@ -118,6 +122,8 @@ private:
     uint8_t* mBuffer = nullptr;
     uint64_t mBufferStart = 0;
     size_t mBufferLength = 0;
+    size_t mBufferSize = 0;
+    bool mWalksToEnd = false;
 };
 
 // A file opened once to be recognised: its status and its head, which the detector, the readers' head probes and the
