@@ -448,13 +448,16 @@ TEST_F(LayerBlending, BackgroundBehindAddsTheScaledBackground) {
     EXPECT_EQ(Word(clear.At(0, 0)), 0u);
 }
 
+// Sources whose paper image and live input a test sets.
+struct cBackgroundSources : nLayerBlending::cLayerBlendingSources {
+    const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
+    bool IsLiveInputActive(const cMultiProject*) override { return live; }
+    const cMask8Block* paper = nullptr;
+    bool live = false;
+};
+
 TEST_F(LayerBlending, BackgroundUsesThePaperImageAndTheLiveInput) {
-    struct cSources : nLayerBlending::cLayerBlendingSources {
-        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
-        bool IsLiveInputActive(const cMultiProject*) override { return live; }
-        const cMask8Block* paper = nullptr;
-        bool live = false;
-    } sources;
+    cBackgroundSources sources;
     nLayerBlending::InstallSources(&sources);
     cMask8Block paper(kSize, kSize, 1);
     for (int32_t x = 0; x < kSize; ++x) {
@@ -676,12 +679,7 @@ TEST_F(LayerBlending, EmptyLiveImageComposesTheBytesOfTheWholeKernel) {
 // and live input, the current layer alone or with layers shown around it, modes taking the pass and not, densities
 // full, partial and 0, windows across tile edges and the short edge tiles, on both paths.
 TEST_F(LayerBlending, LiveImageOverAPlainBackgroundInOnePass) {
-    struct cSources : nLayerBlending::cLayerBlendingSources {
-        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
-        bool IsLiveInputActive(const cMultiProject*) override { return live; }
-        const cMask8Block* paper = nullptr;
-        bool live = false;
-    } sources;
+    cBackgroundSources sources;
     nLayerBlending::InstallSources(&sources);
     struct cUninstall {
         ~cUninstall() { nLayerBlending::InstallSources(nullptr); }

@@ -175,7 +175,7 @@ CORVANA_AVX2 void ColorOverWord(const cRGBAPixel* source, cRGBAPixel* destinatio
     const __m256i w = _mm256_set1_epi32(int32_t(word));
     const bool full = opacity >= 256;
     const __m256i o16 = _mm256_set1_epi16(int16_t(full ? 0 : opacity));
-    const auto step = [&](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+    Run(source, destination, count, [&](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
         const __m256i sv = Load(s);
         if (AllZero(sv))
             Store(d, w);
@@ -183,17 +183,7 @@ CORVANA_AVX2 void ColorOverWord(const cRGBAPixel* source, cRGBAPixel* destinatio
             Store(d, AllOpaque(sv) ? sv : Over(sv, w));
         else
             Store(d, Over(Scale(sv, o16), w));
-    };
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        step(source + i, destination + i);
-    const int32_t rest = count - i;
-    if (rest == 0)
-        return;
-    cRGBAPixel s[8] = {}, d[8];
-    std::memcpy(s, source + i, size_t(rest) * 4);
-    step(s, d);
-    std::memcpy(destination + i, d, size_t(rest) * 4);
+    });
 }
 
 CORVANA_AVX2 void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
