@@ -298,6 +298,23 @@ bool cLayerBlendingBackground::CoversSpan(int32_t x, int32_t y, int32_t width, i
     return paper == nullptr || (paper->mWidth >= x + width && paper->mHeight >= y + height);
 }
 
+bool cLayerBlendingBackground::PlainWord(uint32_t* word) const {
+    if (nLayerBlending::Sources().IsLiveInputActive(mClip)) {
+        *word = 0;
+        return true;
+    }
+    if ((mClip->mBackgroundFlags & kBackgroundPaper) != 0 &&
+        nLayerBlending::Sources().GetPaperImage(mClip) != nullptr) {
+        return false;
+    }
+    const uint32_t mode = BackgroundMode(mClip);
+    if (mode == cMultiProject::kBackgroundChecker) {
+        return false;
+    }
+    *word = mode == cMultiProject::kBackgroundPlain ? mClip->mBackgroundColor1 : 0;
+    return true;
+}
+
 void cLayerBlendingBackground::ApplyWindow(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
                                            int32_t height, const cPixelWindow& window) const {
     const int32_t left = window.left;
@@ -1019,8 +1036,8 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
                         data = static_cast<const uint8_t*>(reads.buffers[size_t(k)]);
                     } else if (reads.entries[size_t(k)] == nullptr && reads.slots[size_t(k)] == nullptr) {
                         // Left out of the row buffer for want of memory.
-                        step->ApplyWindow(tile, output, c * kTile, y,
-                                          std::min(outWidth, c * kTile + kTile) - c * kTile, rows, tileWindow(c));
+                        step->ApplyWindow(tile, output, c * kTile, y, std::min(outWidth, c * kTile + kTile) - c * kTile,
+                                          rows, tileWindow(c));
                         continue;
                     }
                     if (data == nullptr) {
@@ -1038,12 +1055,26 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
     const int32_t count = rowWindow.right - x0;
     const int32_t top = rowWindow.top;
     const int32_t height = rowWindow.bottom - top;
-    applyList(mLower, mLowerCache);
-    if (mCurrentKernel && mCurrentImage != nullptr) {
+    const tBlendSpanKernel kernel =
+        mCurrentKernel && mCurrentImage != nullptr ? GetBlendingModeSpanKernel(mCurrentMode) : nullptr;
+    // Under the live image in the colour mode, with nothing below it but a background of one word, the two passes
+    // (the fill, then the live image's painted runs over it) are one: each row is written once, the same bytes.
+    uint32_t plainWord = 0;
+    const bool oneWordBelow =
+        kernel == BlendSpanColor && mLower.Count() == 1 && mLowerCache.size() == 1 &&
+        mLowerCache[0] == kStepBackground &&
+        static_cast<const cLayerBlendingBackground*>(static_cast<const cLayerBlending*>(mLower[0]))
+            ->PlainWord(&plainWord);
+    if (oneWordBelow) {
+        BlendRowsColorOverWord(mCurrentImage->Row(top) + x0, mCurrentImage->Width(), output.Row(top) + x0,
+                               output.Width(), count, height, mCurrentOpacity, plainWord);
+    } else {
+        applyList(mLower, mLowerCache);
+    }
+    if (kernel != nullptr && !oneWordBelow) {
         // The live image is mostly empty around what is being painted: where the mode leaves the output alone under
         // an empty pixel, only its painted runs go through the kernel (the same bytes, without reading the rest of
         // the output).
-        const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mCurrentMode);
         const bool skipEmpty = BlendingModeKeepsUnderEmptySource(mCurrentMode);
         if (skipEmpty) {
             BlendRowsPaintedRuns(kernel, mCurrentImage->Row(top) + x0, mCurrentImage->Width(), output.Row(top) + x0,

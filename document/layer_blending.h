@@ -81,6 +81,8 @@ public:
     // True when one Apply over the rectangle gives the bytes of an Apply per tile of it (the paper image, when shown,
     // covers the whole rectangle or is absent).
     bool CoversSpan(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    // True when every pixel of the background is one word (no paper shown, not a checkerboard): that word.
+    bool PlainWord(uint32_t* word) const;
 
     const cMultiProject* mClip;
     uint32_t mTableA[256];

@@ -448,13 +448,16 @@ TEST_F(LayerBlending, BackgroundBehindAddsTheScaledBackground) {
     EXPECT_EQ(Word(clear.At(0, 0)), 0u);
 }
 
+// Sources whose paper image and live input a test sets.
+struct cBackgroundSources : nLayerBlending::cLayerBlendingSources {
+    const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
+    bool IsLiveInputActive(const cMultiProject*) override { return live; }
+    const cMask8Block* paper = nullptr;
+    bool live = false;
+};
+
 TEST_F(LayerBlending, BackgroundUsesThePaperImageAndTheLiveInput) {
-    struct cSources : nLayerBlending::cLayerBlendingSources {
-        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
-        bool IsLiveInputActive(const cMultiProject*) override { return live; }
-        const cMask8Block* paper = nullptr;
-        bool live = false;
-    } sources;
+    cBackgroundSources sources;
     nLayerBlending::InstallSources(&sources);
     cMask8Block paper(kSize, kSize, 1);
     for (int32_t x = 0; x < kSize; ++x) {
@@ -663,6 +666,108 @@ TEST_F(LayerBlending, EmptyLiveImageComposesTheBytesOfTheWholeKernel) {
                     stack.ComposeRegion(&output, live, 0, 0, 64, 64);
                     for (int32_t y = 0; y < kSize; ++y) {
                         ASSERT_EQ(std::memcmp(output.Row(y), expected.Row(y), kSize * 4), 0) << "row " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The live image over a background of one word with no layer below is written in one pass; everywhere else the
+// background and the layers are laid first. Each case is checked against the stack without the live image, then the
+// mode's kernel over the rows of each window: backgrounds plain (opaque and translucent), none, checkerboard, paper
+// and live input, the current layer alone or with layers shown around it, modes taking the pass and not, densities
+// full, partial and 0, windows across tile edges and the short edge tiles, on both paths.
+TEST_F(LayerBlending, LiveImageOverAPlainBackgroundInOnePass) {
+    cBackgroundSources sources;
+    nLayerBlending::InstallSources(&sources);
+    struct cUninstall {
+        ~cUninstall() { nLayerBlending::InstallSources(nullptr); }
+    } uninstall;
+    cMask8Block paper(kSize, kSize, 1);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            paper.Row(y)[x] = uint8_t(x * 3 + y);
+        }
+    }
+    cLayer* below = mClip->mCurrentLayer;
+    ASSERT_EQ(below->SetImage(Pattern(4), 0, nullptr), 1);
+    cLayer* current = AddLayer(Pattern(5), kBlendColor, 255);
+    cLayer* above = AddLayer(Pattern(6), kBlendColor, 200);
+    mClip->mCurrentLayer = current;
+    struct cCase {
+        const char* name;
+        uint32_t flags;
+        uint32_t color1;
+        bool paper, liveInput;
+        int32_t allLayers; // with the layer above hidden: the reference lays nothing over the live image
+    };
+    const cCase cases[] = {
+        {"plain, opaque", 0x08, 0xff3080c0, false, false, 0},
+        {"plain, translucent", 0x08, 0x80402010, false, false, 0},
+        {"plain, empty word", 0x08, 0x00000000, false, false, 0},
+        {"no background", 0x00, 0xff3080c0, false, false, 0},
+        {"live input", 0x08, 0xff3080c0, false, true, 0},
+        {"checkerboard", 0x10, 0xff3080c0, false, false, 0},
+        {"plain with paper", 0x28, 0xff3080c0, true, false, 0},
+        {"plain, paper bit without a paper", 0x28, 0xff3080c0, false, false, 0},
+        {"plain, all layers", 0x08, 0xff3080c0, false, false, 1},
+        {"checkerboard, all layers", 0x10, 0xff3080c0, false, false, 1},
+    };
+    // The live image as a stroke leaves it: empty but for a band of the pattern, plus single pixels on tile edges.
+    cRGBABlock stroke(kSize, kSize);
+    const cRGBABlock pattern = Pattern(7);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = std::max(0, y - 12); x < std::min(kSize, y + 9); ++x) {
+            stroke.At(x, y) = pattern.At(x, y);
+        }
+    }
+    stroke.At(63, 2) = cRGBAPixel{0, 0, 200, 255};
+    stroke.At(64, 40) = cRGBAPixel{10, 20, 30, 40};
+    stroke.At(69, 69) = cRGBAPixel{3, 4, 5, 0};
+    const cRGBABlock dense = Pattern(8);
+    const cPixelWindow windows[] = {{0, 0, 61, 5}, {58, 5, 70, 40}, {3, 40, 9, 41}, {10, 45, 70, 70}, {0, 64, 9, 70}};
+    mClip->mBackgroundColor2 = 0xffe0d0a0;
+    for (const bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (const cCase& c : cases) {
+            mClip->mBackgroundFlags = c.flags;
+            mClip->mBackgroundColor1 = c.color1;
+            mClip->mAllLayersDisplay = c.allLayers;
+            above->mFlags =
+                c.allLayers != 0 ? above->mFlags | cLayer::kFlagHidden : above->mFlags & ~cLayer::kFlagHidden;
+            sources.paper = c.paper ? &paper : nullptr;
+            sources.live = c.liveInput;
+            for (const int32_t mode : {kBlendColor, kBlendAdd}) {
+                for (const int32_t density : {255, 130, 0}) {
+                    current->SetBlendingMode(mode);
+                    current->mDensity = density;
+                    // Without all layers shown the current layer is composed in the colour mode.
+                    const int32_t shownMode = c.allLayers != 0 ? mode : kBlendColor;
+                    for (const cRGBABlock* live : {static_cast<const cRGBABlock*>(&stroke), &dense}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << c.name << ", sse " << sse << ", mode " << shownMode << ", density " << density
+                                     << (live == &stroke ? ", stroke" : ", dense"));
+                        cLayerBlendingStack stack(mClip);
+                        cRGBABlock scratch(kSize, kSize);
+                        stack.Build(mClip->mCurrentFrame, &scratch);
+                        cRGBABlock expected(kSize, kSize);
+                        cRGBABlock output(kSize, kSize);
+                        for (int32_t y = 0; y < kSize; ++y) {
+                            std::fill_n(expected.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
+                            std::fill_n(output.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
+                        }
+                        stack.ComposeWindows(&expected, nullptr, windows, int32_t(std::size(windows)));
+                        for (const cPixelWindow& w : windows) {
+                            for (int32_t y = w.top; y < w.bottom; ++y) {
+                                GetBlendingModeSpanKernel(shownMode)(live->Row(y) + w.left, expected.Row(y) + w.left,
+                                                                     w.right - w.left, density);
+                            }
+                        }
+                        stack.ComposeWindows(&output, live, windows, int32_t(std::size(windows)));
+                        for (int32_t y = 0; y < kSize; ++y) {
+                            ASSERT_EQ(std::memcmp(output.Row(y), expected.Row(y), kSize * 4), 0) << "row " << y;
+                        }
                     }
                 }
             }

@@ -446,6 +446,25 @@ void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int
     }
 }
 
+void BlendRowsColorOverWord(const cRGBAPixel* source, int64_t sourceStride, cRGBAPixel* destination,
+                            int64_t destinationStride, int32_t count, int32_t rows, int32_t opacity, uint32_t word) {
+    if (count <= 0)
+        return;
+    // The opacity as BlendSpanColor takes it: at or above 255 full strength, at or below 0 the fill alone.
+    const int32_t strength = opacity >= 255 ? 256 : std::max(opacity, 0);
+    const bool avx2 = strength > 0 && nOS::UseSSE() && HasBlendSpanAvx2();
+    for (int32_t row = 0; row < rows; ++row) {
+        const cRGBAPixel* sourceRow = source + row * sourceStride;
+        cRGBAPixel* destinationRow = destination + row * destinationStride;
+        if (avx2) {
+            nBlendVectorAvx2::ColorOverWord(sourceRow, destinationRow, count, strength, word);
+        } else {
+            FillPixels32(destinationRow, count, &word);
+            BlendSpanPaintedRuns(BlendSpanColor, sourceRow, destinationRow, count, opacity);
+        }
+    }
+}
+
 void BlendSpanPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, cRGBAPixel* destination, int32_t count,
                           int32_t opacity) {
     BlendRowsPaintedRuns(kernel, source, 0, destination, 0, count, 1, opacity);

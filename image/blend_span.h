@@ -66,3 +66,8 @@ void BlendSpanPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, cRG
 void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int64_t sourceStride,
                           cRGBAPixel* destination, int64_t destinationStride, int32_t count, int32_t rows,
                           int32_t opacity);
+// The rows of the destination filled with `word` and then BlendSpanColor over each (the painted runs only, as
+// BlendRowsPaintedRuns does): the bytes of those two passes. Where the AVX2 twin is taken each row is written once,
+// without the fill, in one pass with the source.
+void BlendRowsColorOverWord(const cRGBAPixel* source, int64_t sourceStride, cRGBAPixel* destination,
+                            int64_t destinationStride, int32_t count, int32_t rows, int32_t opacity, uint32_t word);

@@ -167,6 +167,25 @@ CORVANA_AVX2 void Color(const cRGBAPixel* source, cRGBAPixel* destination, int32
     });
 }
 
+// Color over a destination that holds `word` in every pixel, written without reading it: per pixel the bytes of
+// Color above (a group of 0 source words leaves the word, an opaque group at full strength is the source, else the
+// over), so one pass gives what a fill and then Color give.
+CORVANA_AVX2 void ColorOverWord(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity,
+                                uint32_t word) {
+    const __m256i w = _mm256_set1_epi32(int32_t(word));
+    const bool full = opacity >= 256;
+    const __m256i o16 = _mm256_set1_epi16(int16_t(full ? 0 : opacity));
+    Run(source, destination, count, [&](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+        const __m256i sv = Load(s);
+        if (AllZero(sv))
+            Store(d, w);
+        else if (full)
+            Store(d, AllOpaque(sv) ? sv : Over(sv, w));
+        else
+            Store(d, Over(Scale(sv, o16), w));
+    });
+}
+
 CORVANA_AVX2 void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
     if (opacity >= 256) {
         Run(source, destination, count, [](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {

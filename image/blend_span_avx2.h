@@ -12,6 +12,8 @@ bool HasBlendSpanAvx2();
 namespace nBlendVectorAvx2 {
 void Color(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+// Color over a span holding `word` in every pixel: the bytes of that fill and then Color, without reading the span.
+void ColorOverWord(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity, uint32_t word);
 void Darken(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 void Lighten(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 void Difference(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);

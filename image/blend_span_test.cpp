@@ -602,4 +602,55 @@ TEST(BlendRowsPaintedRuns, SameBytesAsOneCallPerRow) {
     }
 }
 
+// The colour mode over a background of one word in one pass, against the fill and then the painted runs of
+// BlendSpanColor, on both paths: rows holding empty stretches (on and off the groups of eight), opaque groups, alpha 0
+// with colour bytes and colour bytes above alpha (where the sum saturates), windows starting anywhere and counts with
+// every tail length, background words empty, opaque, translucent and out of range, opacities from below 0 to above
+// 256. The pixels around each window are left as they were.
+TEST(BlendRowsColorOverWord, SameBytesAsFillThenColor) {
+    constexpr int32_t kStride = 150;
+    constexpr int32_t kRows = 9;
+    std::mt19937 random(77);
+    std::vector<cRGBAPixel> source = RandomPremultiplied(random, kStride * kRows);
+    for (int32_t row = 0; row < kRows; ++row) {
+        cRGBAPixel* p = source.data() + size_t(row) * kStride;
+        const int32_t shift = row * 3;
+        std::fill(p + 16, p + 40 + shift, kZero);                               // empty groups and a ragged edge
+        std::fill(p + 56 + shift, p + 72 + shift, cRGBAPixel{9, 80, 200, 255}); // opaque
+        p[90] = {3, 4, 5, 0};                                                   // alpha 0 with colour bytes
+        p[91] = {250, 30, 240, 60};                                             // colour above alpha
+        if (row == 4)
+            std::fill(p, p + kStride, kZero); // an empty row
+    }
+    const std::vector<cRGBAPixel> start = RandomPremultiplied(random, kStride * kRows);
+    struct cWindow {
+        int32_t from;
+        int32_t count;
+    };
+    const cWindow windows[] = {{0, kStride}, {3, 1}, {10, 7}, {17, 8}, {30, 9}, {50, 31}, {61, 45}, {88, 5}, {1, 148}};
+    const uint32_t words[] = {0u, 0xFFFFFFFFu, 0xFF2040C0u, 0x80402010u, 0x40FF80C0u};
+    cSwitchGuard guard;
+    for (const bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (const uint32_t word : words) {
+            for (const int32_t opacity : {-5, 0, 1, 100, 254, 255, 256, 400}) {
+                for (const cWindow& window : windows) {
+                    std::vector<cRGBAPixel> twoPasses = start, onePass = start;
+                    for (int32_t row = 0; row < kRows; ++row) {
+                        const size_t at = size_t(row) * kStride + size_t(window.from);
+                        FillPixels32(twoPasses.data() + at, window.count, &word);
+                    }
+                    BlendRowsPaintedRuns(BlendSpanColor, source.data() + window.from, kStride,
+                                         twoPasses.data() + window.from, kStride, window.count, kRows, opacity);
+                    BlendRowsColorOverWord(source.data() + window.from, kStride, onePass.data() + window.from, kStride,
+                                           window.count, kRows, opacity, word);
+                    ASSERT_EQ(std::memcmp(twoPasses.data(), onePass.data(), twoPasses.size() * 4), 0)
+                        << "sse " << sse << " word " << std::hex << word << std::dec << " opacity " << opacity
+                        << " window " << window.from << " + " << window.count;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
