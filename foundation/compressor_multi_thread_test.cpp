@@ -440,7 +440,7 @@ TEST_P(ContainerTest, KeptCodersFollowMethodAndLevel) {
 // container is still the one a compressor of its own gives, as the buffers' count and sizes go up and down (blocks
 // of less, more and no room than before, a failed call between them).
 TEST_P(ContainerTest, ReusedCompressorWritesTheFreshContainers) {
-    const int64_t lengths[] = {3 * kBlock + 500, 20000, 9, -1, 5 * kBlock, 2 * kBlock - 1, 70000, 1, 4 * kBlock + 3};
+    const int64_t lengths[] = {20000, 3 * kBlock + 500, 9, -1, 5 * kBlock, 2 * kBlock - 1, 70000, 1, 4 * kBlock + 3};
     for (const int32_t level : {1, 6}) {
         cCompressorMultiThread reused(nBase::kCompressionZLib, level);
         uint32_t seed = 3;
@@ -450,8 +450,16 @@ TEST_P(ContainerTest, ReusedCompressorWritesTheFreshContainers) {
                 EXPECT_EQ(reused.Compress(nullptr, length), FourCC("size"));
                 continue;
             }
-            // Noise in a buffer after a run-heavy one: a block that needs more room than the one before it.
-            const Bytes input = ImageLike(size_t(length), ++seed);
+            // Every other buffer is noise, whose blocks need all the room they are given: a kept block buffer too
+            // small for its block would show.
+            Bytes input = ImageLike(size_t(length), ++seed);
+            if (seed % 2 == 1) {
+                uint32_t state = seed;
+                for (uint8_t& byte : input) {
+                    state = state * 1103515245u + 12345u;
+                    byte = uint8_t(state >> 23);
+                }
+            }
             ASSERT_EQ(reused.Compress(input.data(), length), 0);
             Bytes container(size_t(reused.ContainerSize()));
             ASSERT_EQ(reused.WriteContainer(container.data(), int64_t(container.size())), int64_t(container.size()));
