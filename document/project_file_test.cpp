@@ -331,6 +331,30 @@ protected:
         return ReadTestFile(Narrow(document->mPath.GetText()));
     }
 
+    // Gives the clip `layers` sequence layers (its own first) of `frames` frames each; frame f of layer l is what
+    // paint(image, l, f) draws on a cleared picture. False when a frame could not be made or stored.
+    static bool FillLayers(cMultiProject* clip, int32_t width, int32_t height, int32_t layers, int32_t frames,
+                           const std::function<void(cRGBABlock&, int32_t, int32_t)>& paint) {
+        cRGBABlock image(width, height);
+        for (int32_t l = 0; l < layers; ++l) {
+            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, width, height, cLayer::kTypeSequence);
+            if (l > 0) {
+                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+            }
+            for (int32_t f = 0; f < frames; ++f) {
+                if (f > 0 && !layer->InsertEmptyFrame(f)) {
+                    return false;
+                }
+                image.Clear();
+                paint(image, l, f);
+                if (layer->SetImage(image, f, nullptr) == 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     static std::vector<cRawChunk> Tree(const std::string& bytes) {
         std::vector<cRawChunk> chunks;
         EXPECT_TRUE(ParseChunks(bytes, chunks));
@@ -1441,15 +1465,8 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
         // and repeated runs.
         cStoryboard* made = NewDocument(width, height);
         made->SetFilePath(PathOf(mFolder / "made.crvp"));
-        cMultiProject* clip = made->GetDrawingAt(0)->mContent;
-        cRGBABlock image(width, height);
-        for (int32_t l = 0; l < 3; ++l) {
-            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, width, height, cLayer::kTypeSequence);
-            if (l > 0) {
-                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
-            }
-            for (int32_t f = 0; f < 4; ++f) {
-                ASSERT_TRUE(f == 0 || layer->InsertEmptyFrame(f));
+        ASSERT_TRUE(FillLayers(
+            made->GetDrawingAt(0)->mContent, width, height, 3, 4, [&](cRGBABlock& image, int32_t l, int32_t f) {
                 for (int32_t y = 0; y < height; ++y) {
                     cRGBAPixel* row = image.Row(y);
                     for (int32_t x = 0; x < width; ++x) {
@@ -1459,9 +1476,7 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
                                   uint8_t(std::min<int>(alpha, y * 5)), uint8_t(std::min<int>(alpha, l * 80)), alpha};
                     }
                 }
-                ASSERT_NE(layer->SetImage(image, f, nullptr), 0);
-            }
-        }
+            }));
         const std::string bytes = Save(made);
         delete made;
         ASSERT_GT(bytes.size(), 2000u);
@@ -1545,19 +1560,10 @@ TEST_F(cProjectFile, SavedPicturesStayTheSameBytes) {
         const int32_t height = 210;
         cStoryboard* made = NewDocument(width, height);
         made->SetFilePath(PathOf(mFolder / "pictures.crvp"));
-        cMultiProject* clip = made->GetDrawingAt(0)->mContent;
-        cRGBABlock image(width, height);
-        for (int32_t l = 0; l < 3; ++l) {
-            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, width, height, cLayer::kTypeSequence);
-            if (l > 0) {
-                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
-            }
-            for (int32_t f = 0; f < 3; ++f) {
-                ASSERT_TRUE(f == 0 || layer->InsertEmptyFrame(f));
-                // The first layer's frames are mostly noise, the others mostly runs; the last frames are small.
-                const int32_t bottom = f == 2 ? 20 : height;
-                image.Clear();
-                for (int32_t y = 0; y < bottom; ++y) {
+        // The first layer's frames are mostly noise, the others mostly runs; the last frames are small.
+        ASSERT_TRUE(FillLayers(
+            made->GetDrawingAt(0)->mContent, width, height, 3, 3, [&](cRGBABlock& image, int32_t l, int32_t f) {
+                for (int32_t y = 0; y < (f == 2 ? 20 : height); ++y) {
                     cRGBAPixel* row = image.Row(y);
                     for (int32_t x = 0; x < width; ++x) {
                         const int kind = (x / (9 + l * 20) + y / 7 + f) % (l == 0 ? 2 : 4);
@@ -1566,16 +1572,14 @@ TEST_F(cProjectFile, SavedPicturesStayTheSameBytes) {
                                   uint8_t(std::min<int>(alpha, y * 5)), uint8_t(std::min<int>(alpha, l * 80)), alpha};
                     }
                 }
-                ASSERT_NE(layer->SetImage(image, f, nullptr), 0);
-            }
-        }
+            }));
         const std::string first = pictureChunks(Save(made));
         const std::string second = pictureChunks(Save(made));
         delete made;
         EXPECT_GT(first.size(), 200000u);
         EXPECT_TRUE(second == first);
-        EXPECT_EQ(hash(first), c.expected) << std::hex << "0x" << hash(first) << " of " << std::dec << first.size()
-                                          << " bytes";
+        EXPECT_EQ(hash(first), c.expected)
+            << std::hex << "0x" << hash(first) << " of " << std::dec << first.size() << " bytes";
     }
 }
 
