@@ -1,14 +1,17 @@
 #include "document/clip_body_write.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "document/clip_settings.h"
 #include "document/image_list.h"
 #include "foundation/compressor.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/file.h"
+#include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/codec_helpers.h"
@@ -89,10 +92,16 @@ bool IsClipCompressionOn() {
     return nClipInfo::Hooks().GetConfigString(u"SaveProject", u"ZlibCompression", u"0") == cWString(u"1");
 }
 
-int32_t WriteCompressedChunk(const uint8_t* chunk, int64_t length, cFileInterface& stream) {
-    if (chunk == nullptr || length < 8)
-        return -1;
-    nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kCompressionLevel);
+namespace {
+
+// The compressor of the thread's last compressed chunk, with its blocks' output buffers, kept for its next one: a
+// compressed save compresses every record on its own. A call takes it out and gives it back, so that a nested call
+// makes its own; one that served a large chunk is let go rather than hold its buffers.
+thread_local std::unique_ptr<nBase::cCompressorMultiThread> tKeptCompressor;
+constexpr int64_t kKeptCompressorLimit = int64_t(nBase::kContainerBlockSize) * 16;
+
+int32_t WriteCompressedChunkWith(nBase::cCompressorMultiThread& compressor, const uint8_t* chunk, int64_t length,
+                                 cFileInterface& stream) {
     if (compressor.Compress(chunk, length) != 0)
         return -1;
     const int64_t n = compressor.ContainerSize();
@@ -116,14 +125,90 @@ int32_t WriteCompressedChunk(const uint8_t* chunk, int64_t length, cFileInterfac
     return 0;
 }
 
+} // namespace
+
+int32_t WriteCompressedChunk(const uint8_t* chunk, int64_t length, cFileInterface& stream) {
+    if (chunk == nullptr || length < 8)
+        return -1;
+    std::unique_ptr<nBase::cCompressorMultiThread> kept = std::move(tKeptCompressor);
+    if (!kept)
+        kept.reset(new (std::nothrow) nBase::cCompressorMultiThread(nBase::kCompressionZLib, kCompressionLevel));
+    if (!kept)
+        return -1;
+    const int32_t written = WriteCompressedChunkWith(*kept, chunk, length, stream);
+    if (length <= kKeptCompressorLimit)
+        tKeptCompressor = std::move(kept);
+    return written;
+}
+
 namespace {
 
-// Writes what a memory file holds as one "ZCHK" chunk.
-int32_t WriteMemoryAsCompressedChunk(cFileMemory& memory, cFileInterface& stream) {
-    const int64_t length = memory.Size();
-    if (memory.Close() != 0 || memory.GetData() == nullptr)
-        return -1;
-    return WriteCompressedChunk(memory.GetData(), length, stream);
+// A file in memory for one record on its way into a compressed chunk, over a buffer the thread keeps from record
+// to record: the buffer grows to the largest record once, where a memory file of pages would allocate its pages and
+// a flattened copy for every record. Bytes never written (after a seek past the end) read as zeros. Nested uses
+// take a buffer of their own; a buffer grown past the limit is let go afterwards.
+class cRecordMemory final : public cFileInterface {
+public:
+    cRecordMemory() : mBytes(std::move(tKeptBytes)) { mBytes.clear(); }
+    ~cRecordMemory() override {
+        if (mBytes.capacity() <= kKeptLimit)
+            tKeptBytes = std::move(mBytes);
+    }
+    cRecordMemory(const cRecordMemory&) = delete;
+    cRecordMemory& operator=(const cRecordMemory&) = delete;
+
+    const uint8_t* Data() const { return mBytes.data(); }
+
+    int32_t Close() override { return 0; }
+    int32_t OpenReadWrite(const cFilePath&) override { return 0; }
+    int32_t OpenRead(const cFilePath&) override { return 0; }
+    int32_t OpenWrite(const cFilePath&) override { return 0; }
+    int32_t Read(void*, int32_t) override { return -1; }
+    int32_t Write(const void* buffer, int32_t length) override {
+        if (length < 0)
+            return -1;
+        const size_t end = size_t(mPosition) + size_t(length);
+        if (end > size_t(cFileMemory::kMaxSize))
+            return 0;
+        try {
+            if (end > mBytes.size())
+                mBytes.resize(end);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        std::memcpy(mBytes.data() + mPosition, buffer, size_t(length));
+        mPosition = int64_t(end);
+        return length;
+    }
+    int32_t Seek(int64_t offset, int32_t origin) override {
+        if (origin < 0 || origin > 2)
+            return FourCC("case");
+        // From the end the offset is subtracted, as in the other memory files.
+        const int64_t target = origin == 0 ? offset : origin == 1 ? mPosition + offset : Size() - offset;
+        if (target < 0)
+            return FourCC("seek");
+        mPosition = target;
+        return 0;
+    }
+    int64_t Tell() const override { return mPosition; }
+    int64_t Size() override { return int64_t(mBytes.size()); }
+    bool IsOpen() const override { return true; }
+    int32_t Mode() const override { return 2; }
+    void SetDeleteOnClose() override {}
+
+private:
+    static constexpr size_t kKeptLimit = size_t(4) << 20;
+    static thread_local std::vector<uint8_t> tKeptBytes;
+
+    std::vector<uint8_t> mBytes;
+    int64_t mPosition = 0;
+};
+
+thread_local std::vector<uint8_t> cRecordMemory::tKeptBytes;
+
+// Writes what a record memory holds as one "ZCHK" chunk.
+int32_t WriteMemoryAsCompressedChunk(cRecordMemory& memory, cFileInterface& stream) {
+    return WriteCompressedChunk(memory.Data(), memory.Size(), stream);
 }
 
 void ReportWriteFailure() {
@@ -198,7 +283,7 @@ int32_t WriteRunLengthBody(cFileInterface& stream, uint8_t* workBuffer, const cR
 int32_t WriteImageBodyChunk(cFileInterface& stream, uint8_t* workBuffer, const cRGBABlock& image, uint32_t id) {
     if (!IsClipCompressionOn())
         return WriteRunLengthBody(stream, workBuffer, image, id);
-    cFileMemory memory;
+    cRecordMemory memory;
     if (WriteRunLengthBody(memory, workBuffer, image, id) != 0)
         return -1;
     if (WriteMemoryAsCompressedChunk(memory, stream) != 0) {
@@ -211,7 +296,7 @@ int32_t WriteImageBodyChunk(cFileInterface& stream, uint8_t* workBuffer, const c
 int32_t WriteRawImageChunk(cFileInterface& stream, cImageList& list, int32_t index, bool colourGroupFlag) {
     const uint32_t id = colourGroupFlag ? ClipChunkId("PRAW") : ClipChunkId("SRAW");
     if (IsClipCompressionOn()) {
-        cFileMemory memory;
+        cRecordMemory memory;
         if (!WriteClipUInt32(memory, id) || list.WriteImageRecord(index, memory) != 1)
             return 0;
         return WriteMemoryAsCompressedChunk(memory, stream) == 0 ? 1 : 0;

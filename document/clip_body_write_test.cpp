@@ -241,29 +241,37 @@ TEST_F(ClipBodyWriter, CompressedChunkWrapsTheWholeInnerChunk) {
     EXPECT_EQ(WriteCompressedChunk(reinterpret_cast<const uint8_t*>("SRAW"), 4, stream), -1) << "no inner header";
 }
 
-// The wrapper's container is the zlib container at level 1, byte for byte (level 6 would give other bytes here).
+// The wrapper's container is the zlib container at level 1, byte for byte (level 6 would give other bytes here),
+// for chunks one after the other on one thread, which share a kept compressor and its buffers: smaller and larger
+// than the one before, and one beyond what is kept.
 TEST_F(ClipBodyWriter, CompressedChunkIsTheLevelOneContainer) {
-    std::vector<uint8_t> inner(100000);
-    uint32_t state = 7;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        state = state * 214013u + 2531011u;
-        inner[i] = (state >> 16) % 5 == 0 ? uint8_t(state >> 24) : uint8_t(i / 7);
-    }
-    std::memcpy(inner.data(), "SRAW", 4);
-    cRecordingStream stream;
-    ASSERT_EQ(WriteCompressedChunk(inner.data(), int64_t(inner.size()), stream), 0);
-    const std::vector<uint8_t> bytes = stream.Contents();
-    auto container = [&inner](int32_t level) {
+    auto container = [](const std::vector<uint8_t>& inner, int32_t level) {
         nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, level);
         EXPECT_EQ(compressor.Compress(inner.data(), int64_t(inner.size())), 0);
         std::vector<uint8_t> out(size_t(compressor.ContainerSize()));
         compressor.WriteContainer(out.data(), int64_t(out.size()));
         return out;
     };
-    const std::vector<uint8_t> levelOne = container(1);
-    ASSERT_NE(levelOne, container(6));
-    ASSERT_GE(bytes.size(), 16 + levelOne.size());
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 16, bytes.begin() + 16 + long(levelOne.size())), levelOne);
+    uint32_t state = 7;
+    for (const size_t length : {100000, 300, 1300000, 70000, 40, 200000}) {
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        std::vector<uint8_t> inner(length);
+        const uint32_t noise = length % 3 == 0 ? 2 : 5; // noisier chunks need more room than the ones before
+        for (size_t i = 0; i < inner.size(); ++i) {
+            state = state * 214013u + 2531011u;
+            inner[i] = (state >> 16) % noise == 0 ? uint8_t(state >> 24) : uint8_t(i / 7);
+        }
+        std::memcpy(inner.data(), "SRAW", 4);
+        cRecordingStream stream;
+        ASSERT_EQ(WriteCompressedChunk(inner.data(), int64_t(inner.size()), stream), 0);
+        const std::vector<uint8_t> bytes = stream.Contents();
+        const std::vector<uint8_t> levelOne = container(inner, 1);
+        if (length == 100000) {
+            ASSERT_NE(levelOne, container(inner, 6));
+        }
+        ASSERT_GE(bytes.size(), 16 + levelOne.size());
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 16, bytes.begin() + 16 + long(levelOne.size())), levelOne);
+    }
 }
 
 // Only the exact text "1" switches compression on; the compressed chunk holds the plain chunk.

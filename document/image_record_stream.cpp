@@ -1,5 +1,6 @@
 #include "document/image_record_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -177,8 +178,17 @@ int32_t cImageList::WriteImageRecord(int32_t position, cFileInterface& stream) {
     // A tile record. The entry just before (not resolved through links) offers its tiles as back references.
     const cImageTiles* before = entry->mPrevious != nullptr ? entry->mPrevious->mTiles : nullptr;
     const int32_t count = set->TileCount();
+    // The record is made whole before it is written; it gets room for the stored tiles at once, so that it is not
+    // grown and copied again tile by tile.
+    std::vector<int32_t> lengths(static_cast<size_t>(count));
+    size_t stored = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const cImageTile* tile = set->Tile(i);
+        lengths[size_t(i)] = tile != nullptr ? tile->DataLength() : 0;
+        stored += size_t(std::max(lengths[size_t(i)], 0));
+    }
     std::vector<uint8_t> record;
-    record.reserve(size_t(16 + set->mThumbnailLength + count * 64));
+    record.reserve(size_t(16 + set->mThumbnailLength + count * 64) + stored);
     AppendInt(record, 0); // the length, filled in at the end
     AppendInt(record, mTileSize);
     if (set->mThumbnailData != nullptr && set->mThumbnailLength > 0) {
@@ -200,7 +210,7 @@ int32_t cImageList::WriteImageRecord(int32_t position, cFileInterface& stream) {
     const int32_t columns = Columns();
     for (int32_t i = 0; i < count; ++i) {
         const cImageTile* tile = set->Tile(i);
-        const int32_t length = tile != nullptr ? tile->DataLength() : 0;
+        const int32_t length = lengths[size_t(i)];
         if (length > 0 && cDiskMap::RefCount(tile->mData) > 1) {
             int32_t k = FindSlot(set, tile, i, i, mWidth, mHeight);
             int32_t back = 0;

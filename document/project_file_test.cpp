@@ -331,6 +331,30 @@ protected:
         return ReadTestFile(Narrow(document->mPath.GetText()));
     }
 
+    // Gives the clip `layers` sequence layers (its own first) of `frames` frames each; frame f of layer l is what
+    // paint(image, l, f) draws on a cleared picture. False when a frame could not be made or stored.
+    static bool FillLayers(cMultiProject* clip, int32_t width, int32_t height, int32_t layers, int32_t frames,
+                           const std::function<void(cRGBABlock&, int32_t, int32_t)>& paint) {
+        cRGBABlock image(width, height);
+        for (int32_t l = 0; l < layers; ++l) {
+            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, width, height, cLayer::kTypeSequence);
+            if (l > 0) {
+                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+            }
+            for (int32_t f = 0; f < frames; ++f) {
+                if (f > 0 && !layer->InsertEmptyFrame(f)) {
+                    return false;
+                }
+                image.Clear();
+                paint(image, l, f);
+                if (layer->SetImage(image, f, nullptr) == 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     static std::vector<cRawChunk> Tree(const std::string& bytes) {
         std::vector<cRawChunk> chunks;
         EXPECT_TRUE(ParseChunks(bytes, chunks));
@@ -1441,15 +1465,8 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
         // and repeated runs.
         cStoryboard* made = NewDocument(width, height);
         made->SetFilePath(PathOf(mFolder / "made.crvp"));
-        cMultiProject* clip = made->GetDrawingAt(0)->mContent;
-        cRGBABlock image(width, height);
-        for (int32_t l = 0; l < 3; ++l) {
-            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, width, height, cLayer::kTypeSequence);
-            if (l > 0) {
-                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
-            }
-            for (int32_t f = 0; f < 4; ++f) {
-                ASSERT_TRUE(f == 0 || layer->InsertEmptyFrame(f));
+        ASSERT_TRUE(FillLayers(
+            made->GetDrawingAt(0)->mContent, width, height, 3, 4, [&](cRGBABlock& image, int32_t l, int32_t f) {
                 for (int32_t y = 0; y < height; ++y) {
                     cRGBAPixel* row = image.Row(y);
                     for (int32_t x = 0; x < width; ++x) {
@@ -1459,9 +1476,7 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
                                   uint8_t(std::min<int>(alpha, y * 5)), uint8_t(std::min<int>(alpha, l * 80)), alpha};
                     }
                 }
-                ASSERT_NE(layer->SetImage(image, f, nullptr), 0);
-            }
-        }
+            }));
         const std::string bytes = Save(made);
         delete made;
         ASSERT_GT(bytes.size(), 2000u);
@@ -1498,6 +1513,73 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
         }
         // Most damage shows: the comparison covers refusals and warnings, not only whole files.
         EXPECT_GT(refusedOrDamaged, 30);
+    }
+}
+
+// The pictures' chunks of a saved project, plain and compressed, stay the bytes this program has always written
+// (their hash is what it wrote before the compressed save kept its buffers and compressor from record to record;
+// the rest of the file holds dates and new identifiers): frames of noise, soft runs and transparency, small and
+// large (records of one and of several 64 KiB blocks), saved twice in a row so that the second save starts from what
+// the first left behind.
+TEST_F(cProjectFile, SavedPicturesStayTheSameBytes) {
+    // Every picture chunk ("SRAW", "PRAW", or compressed "ZCHK") whole, header included, in file order.
+    auto pictureChunks = [](const std::string& bytes) {
+        std::string chunks;
+        size_t at = 0;
+        while (at + 8 <= bytes.size()) {
+            const std::string id = bytes.substr(at, 4);
+            if (id != "SRAW" && id != "PRAW" && id != "ZCHK") {
+                ++at;
+                continue;
+            }
+            const uint8_t* size = reinterpret_cast<const uint8_t*>(bytes.data() + at + 4);
+            const size_t end = at + 8 + ((size_t(size[0]) << 24) | (size[1] << 16) | (size[2] << 8) | size[3]);
+            EXPECT_LE(end, bytes.size());
+            chunks += bytes.substr(at, end - at);
+            at = end;
+        }
+        return chunks;
+    };
+    auto hash = [](const std::string& bytes) {
+        uint64_t h = 14695981039346656037ull;
+        for (const char c : bytes) {
+            h = (h ^ uint8_t(c)) * 1099511628211ull;
+        }
+        return h;
+    };
+    struct cCase {
+        const char* compression;
+        uint64_t expected;
+    };
+    const cCase cases[] = {{"0", 0xc859c0a7089d540eull}, {"1", 0xb1d3aadec992ee3bull}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::string("compression ") + c.compression);
+        mProgram.config["SaveProject/ZlibCompression"] = c.compression;
+        std::srand(5);
+        const int32_t width = 330;
+        const int32_t height = 210;
+        cStoryboard* made = NewDocument(width, height);
+        made->SetFilePath(PathOf(mFolder / "pictures.crvp"));
+        // The first layer's frames are mostly noise, the others mostly runs; the last frames are small.
+        ASSERT_TRUE(FillLayers(
+            made->GetDrawingAt(0)->mContent, width, height, 3, 3, [&](cRGBABlock& image, int32_t l, int32_t f) {
+                for (int32_t y = 0; y < (f == 2 ? 20 : height); ++y) {
+                    cRGBAPixel* row = image.Row(y);
+                    for (int32_t x = 0; x < width; ++x) {
+                        const int kind = (x / (9 + l * 20) + y / 7 + f) % (l == 0 ? 2 : 4);
+                        const uint8_t alpha = kind == 0 ? uint8_t(std::rand()) : kind == 1 ? 255 : 0;
+                        row[x] = {uint8_t(std::min<int>(alpha, kind == 1 ? x : std::rand() % 256)),
+                                  uint8_t(std::min<int>(alpha, y * 5)), uint8_t(std::min<int>(alpha, l * 80)), alpha};
+                    }
+                }
+            }));
+        const std::string first = pictureChunks(Save(made));
+        const std::string second = pictureChunks(Save(made));
+        delete made;
+        EXPECT_GT(first.size(), 200000u);
+        EXPECT_TRUE(second == first);
+        EXPECT_EQ(hash(first), c.expected)
+            << std::hex << "0x" << hash(first) << " of " << std::dec << first.size() << " bytes";
     }
 }
 

@@ -61,19 +61,22 @@ cCompressorMultiThread::cCompressorMultiThread(int32_t method, int32_t level)
 cCompressorMultiThread::~cCompressorMultiThread() = default;
 
 int32_t cCompressorMultiThread::Compress(const void* data, int64_t length) {
-    mBlocks.clear();
     mResult.store(0);
     mLength = length;
     if (length < 0) {
+        mBlocks.clear();
         mResult.store(FourCC("size"));
         return FourCC("size");
     }
     const int64_t count = (length + kContainerBlockSize - 1) / kContainerBlockSize;
     // Every block takes at least its header and one byte; a container beyond 4 GiB cannot record its size.
     if (kContainerHeaderSize + count * (kContainerBlockHeaderSize + 1) > kMaxContainerSize) {
+        mBlocks.clear();
         mResult.store(FourCC("size"));
         return FourCC("size");
     }
+    // The blocks' output buffers stay from the previous call: a compressor that serves many small buffers (one
+    // record after the other when a project is saved compressed) allocates them once.
     mBlocks.resize(size_t(count));
     const uint8_t* input = static_cast<const uint8_t*>(data);
     for (int64_t i = 0; i < count; i++) {
@@ -81,7 +84,6 @@ int32_t cCompressorMultiThread::Compress(const void* data, int64_t length) {
         block.input = input + i * kContainerBlockSize;
         block.length = int32_t(std::min<int64_t>(kContainerBlockSize, length - i * kContainerBlockSize));
         block.compressedSize = 0;
-        block.capacity = 0;
         block.result = 0;
     }
     Run();
@@ -105,8 +107,11 @@ void cCompressorMultiThread::ProcessRange(int32_t, int32_t) {
         if (index > Last())
             break;
         cBlock& block = mBlocks[size_t(index)];
-        block.capacity = compressor->MaxCompressedSize(block.length);
-        block.output.reset(new (std::nothrow) uint8_t[size_t(block.capacity)]);
+        const int32_t needed = compressor->MaxCompressedSize(block.length);
+        if (!block.output || block.capacity < needed) {
+            block.capacity = needed;
+            block.output.reset(new (std::nothrow) uint8_t[size_t(needed)]);
+        }
         if (!block.output) {
             block.capacity = 0;
             block.result = FourCC("aloc");

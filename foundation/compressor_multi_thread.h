@@ -18,7 +18,8 @@ constexpr int32_t kContainerBlockHeaderSize = 12;
 constexpr int32_t kContainerBlockSize = 65536;
 
 // Compresses a buffer into a container, its blocks spread over the worker pool. Each participating thread keeps one
-// compressor and takes blocks one at a time. Serves one call at a time; the blocks are kept until the next Compress.
+// compressor and takes blocks one at a time. Serves one call at a time; the blocks are kept until the next Compress,
+// which writes into the same output buffers (a larger one only where a block needs more room).
 class cCompressorMultiThread : public nOS::cParallelProcess {
 public:
     cCompressorMultiThread(int32_t method, int32_t level);
@@ -44,8 +45,8 @@ private:
         const uint8_t* input; // inside the caller's buffer
         int32_t length;
         int32_t compressedSize;
-        std::unique_ptr<uint8_t[]> output;
-        int32_t capacity;
+        std::unique_ptr<uint8_t[]> output; // kept from call to call
+        int32_t capacity;                   // of output
         int32_t result;
     };
 

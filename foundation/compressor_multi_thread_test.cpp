@@ -436,6 +436,38 @@ TEST_P(ContainerTest, KeptCodersFollowMethodAndLevel) {
     }
 }
 
+// One compressor serving buffers one after the other writes into the output buffers of the calls before: every
+// container is still the one a compressor of its own gives, as the buffers' count and sizes go up and down (blocks
+// of less, more and no room than before, a failed call between them).
+TEST_P(ContainerTest, ReusedCompressorWritesTheFreshContainers) {
+    const int64_t lengths[] = {20000, 3 * kBlock + 500, 9, -1, 5 * kBlock, 2 * kBlock - 1, 70000, 1, 4 * kBlock + 3};
+    for (const int32_t level : {1, 6}) {
+        cCompressorMultiThread reused(nBase::kCompressionZLib, level);
+        uint32_t seed = 3;
+        for (const int64_t length : lengths) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", length " << length);
+            if (length < 0) {
+                EXPECT_EQ(reused.Compress(nullptr, length), FourCC("size"));
+                continue;
+            }
+            // Every other buffer is noise, whose blocks need all the room they are given: a kept block buffer too
+            // small for its block would show.
+            Bytes input = ImageLike(size_t(length), ++seed);
+            if (seed % 2 == 1) {
+                uint32_t state = seed;
+                for (uint8_t& byte : input) {
+                    state = state * 1103515245u + 12345u;
+                    byte = uint8_t(state >> 23);
+                }
+            }
+            ASSERT_EQ(reused.Compress(input.data(), length), 0);
+            Bytes container(size_t(reused.ContainerSize()));
+            ASSERT_EQ(reused.WriteContainer(container.data(), int64_t(container.size())), int64_t(container.size()));
+            EXPECT_EQ(container, CompressToContainer(nBase::kCompressionZLib, level, input));
+        }
+    }
+}
+
 // A memory file that takes only `room` bytes, then writes short and fails.
 class cLimitedFile : public cFileMemory {
 public:
