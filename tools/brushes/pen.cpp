@@ -1231,6 +1231,12 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
         }
         const int64_t a = FloorWide(spans.minFrom);
         const int64_t b = FloorWide(spans.maxTo);
+        if (direct && row < lastRow) {
+            // The next row's edges lie near this row's: ask for their coverage while this row is filled.
+            const uint16_t* next = ctx->coverage->Row(row + 1);
+            __builtin_prefetch(next + std::clamp<int64_t>(a, column, lastColumn));
+            __builtin_prefetch(next + std::clamp<int64_t>(b, column, lastColumn));
+        }
         // The pixels every sub-row covers whole: from the first at or right of every span's start to the last that
         // ends at or left of every span's end.
         int64_t inner0 = 1, inner1 = 0;
