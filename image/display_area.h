@@ -100,7 +100,10 @@ private:
     int32_t mRowsPerItem = 1;
     // The column tables, over destination columns 0 .. n - 1, when the view has neither turn nor shear and the vector
     // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and
-    // the weights of the right and left neighbours, as the per-point steps compute them.
+    // the weights of the right and left neighbours, as the per-point steps compute them. They lie in buffers of the
+    // thread that runs the draw (the participants only read them while it runs), so a draw allocates nothing once
+    // that thread has drawn as wide a rectangle; seven more entries repeat the last column's, so that a group of eight
+    // from any column reads tables and source pixels of the view.
     bool mColumnTables = false;
     // The row cuts of a view without turn or shear (b = d = 0), for rows whose x offset y b + c has these bits and
     // whose points' y coordinate lies on the source.
@@ -108,9 +111,9 @@ private:
     uint32_t mCutOffsetBits = 0;
     int32_t mCutJ = 0;
     int32_t mCutK = -1;
-    std::vector<int32_t> mColumns;
-    std::vector<float> mRightWeights;
-    std::vector<float> mLeftWeights;
+    int32_t* mColumns = nullptr;
+    float* mRightWeights = nullptr;
+    float* mLeftWeights = nullptr;
 };
 
 } // namespace nImage8
