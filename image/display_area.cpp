@@ -659,7 +659,7 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     const float xOffset = Y * mB + mC;
     thread_local std::vector<int32_t> columnBuffer;
     thread_local std::vector<float> weightBuffer;
-    const size_t entries = size_t(mN) + 7;
+    const size_t entries = size_t(mN);
     if (columnBuffer.size() < entries) {
         columnBuffer.resize(entries);
         weightBuffer.resize(2 * entries);
@@ -688,11 +688,6 @@ void cDisplayAreaFLOAT::PrepareColumns() {
             mRightWeights[i] = fx;
             mLeftWeights[i] = 1.0f - fx;
         }
-    }
-    for (int32_t i = mN; i < mN + 7; ++i) {
-        mColumns[i] = mColumns[mN - 1];
-        mRightWeights[i] = mRightWeights[mN - 1];
-        mLeftWeights[i] = mLeftWeights[mN - 1];
     }
     mColumnTables = true;
 }

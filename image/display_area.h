@@ -102,8 +102,7 @@ private:
     // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and
     // the weights of the right and left neighbours, as the per-point steps compute them. They lie in buffers of the
     // thread that runs the draw (the participants only read them while it runs), so a draw allocates nothing once
-    // that thread has drawn as wide a rectangle; seven more entries repeat the last column's, so that a group of eight
-    // from any column reads tables and source pixels of the view.
+    // that thread has drawn as wide a rectangle.
     bool mColumnTables = false;
     // The row cuts of a view without turn or shear (b = d = 0), for rows whose x offset y b + c has these bits and
     // whose points' y coordinate lies on the source.
