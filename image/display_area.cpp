@@ -664,6 +664,7 @@ void cDisplayAreaFLOAT::PrepareColumns() {
         columnBuffer.resize(entries);
         weightBuffer.resize(2 * entries);
     }
+    mMixKind = HasAvx512Vbmi() ? kMixVbmi : HasAvx512() ? kMixAvx512 : kMixAvx2;
     mColumns = columnBuffer.data();
     mRightWeights = weightBuffer.data();
     mLeftWeights = weightBuffer.data() + columnBuffer.size();
@@ -706,6 +707,11 @@ void cDisplayAreaFLOAT::Run() {
 
 void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
     cLastRow last;
+    // The mixes across of a row of bilinear sampling from the column tables cover at most its n pixels.
+    if (mColumnTables && mBilinear != 0) {
+        last.mixes[0] = MixBuffer(0, mN);
+        last.mixes[1] = MixBuffer(1, mN);
+    }
     nRowBands::TakeBands(*this, mY0, mY0 + mM - 1, mRowsPerItem, [&](int32_t top, int32_t bottom) {
         for (int32_t r = top; r <= bottom; ++r)
             DrawRow(r, last);
@@ -895,12 +901,11 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
             return -1;
         };
         auto mix = [&](int32_t sourceRow, int32_t slot) {
-            last.mixes[slot] = MixBuffer(slot, eights);
             const cRGBAPixel* row = mSourcePixels + int64_t(sourceRow) * mSourceWidth;
-            if (HasAvx512Vbmi())
+            if (mMixKind == kMixVbmi)
                 MixColumnsVbmi(row, mColumns + j, mRightWeights + j, mLeftWeights + j, eights,
                                mSourceWidth, last.mixes[slot]);
-            else if (HasAvx512())
+            else if (mMixKind == kMixAvx512)
                 MixColumnsAvx512(row, mColumns + j, mRightWeights + j, mLeftWeights + j, eights,
                                  last.mixes[slot]);
             else
@@ -922,7 +927,7 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
             lowerSlot = 1 - upperSlot;
             mix(lower, lowerSlot);
         }
-        if (HasAvx512())
+        if (mMixKind != kMixAvx2)
             MixRowsAvx512(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
         else
             MixRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);

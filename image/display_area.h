@@ -110,6 +110,9 @@ private:
     uint32_t mCutOffsetBits = 0;
     int32_t mCutJ = 0;
     int32_t mCutK = -1;
+    // The widest vector steps the processor has for bilinear sampling from the tables.
+    enum eMixKind : uint8_t { kMixAvx2, kMixAvx512, kMixVbmi };
+    eMixKind mMixKind = kMixAvx2;
     int32_t* mColumns = nullptr;
     float* mRightWeights = nullptr;
     float* mLeftWeights = nullptr;
