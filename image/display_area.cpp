@@ -680,7 +680,28 @@ void cDisplayAreaFLOAT::PrepareColumns() {
         // Pulled in to where both neighbours exist, as DrawBilinear pulls in every point off that range (a row's
         // x coordinates are monotone, so those are its leading and trailing ones).
         const float highX = float(mSourceWidth - 1);
-        for (int32_t i = 0; i < mN; ++i) {
+        // Four columns at a time with the operations of the steps below lane by lane (the clamps as ClampFloat
+        // does them), then the rest one at a time.
+        const __m128 a = _mm_set1_ps(mA);
+        const __m128 offset = _mm_set1_ps(xOffset);
+        const __m128 start = _mm_set1_ps(X);
+        const __m128 low = _mm_set1_ps(0.5f);
+        const __m128 high = _mm_set1_ps(highX);
+        const __m128 centre = _mm_set1_ps(0.49999f);
+        const __m128 one = _mm_set1_ps(1.0f);
+        int32_t i = 0;
+        for (; i + 4 <= mN; i += 4) {
+            const __m128 column =
+                _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3))), start);
+            const __m128 px = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(column, a), offset), low), high);
+            const __m128 u = _mm_sub_ps(px, centre);
+            const __m128i iu = _mm_cvttps_epi32(u);
+            const __m128 fx = _mm_sub_ps(u, _mm_cvtepi32_ps(iu));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mColumns + i), iu);
+            _mm_storeu_ps(mRightWeights + i, fx);
+            _mm_storeu_ps(mLeftWeights + i, _mm_sub_ps(one, fx));
+        }
+        for (; i < mN; ++i) {
             const float px = ClampFloat((float(i) + X) * mA + xOffset, 0.5f, highX);
             const float u = px - 0.49999f;
             const int32_t iu = int32_t(u);
