@@ -26,10 +26,16 @@ cDisplayAreaFLOAT::cPoint* RowPoints(int32_t count) {
     return points.data();
 }
 
+// std::fmin(std::fmax(v, low), high) for bounds low <= high that are not NaN, as two instructions rather than two
+// library calls: a NaN v gives low, as fmax gives it.
+inline float ClampFloat(float v, float low, float high) {
+    return std::min(high, std::max(low, v));
+}
+
 // trunc(v) clamped to 0 .. size - 1, clamping before the conversion so that no value (not even a NaN) can leave the
 // range.
 inline int32_t ClampedIndex(float v, int32_t size) {
-    return int32_t(std::fmin(std::fmax(v, 0.0f), float(size - 1)));
+    return int32_t(ClampFloat(v, 0.0f, float(size - 1)));
 }
 
 inline __m128 PixelToFloats(const cRGBAPixel* p, __m128i zero) {
@@ -651,29 +657,58 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     const float Y = float(mY0) + 0.50001f;
     // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
     const float xOffset = Y * mB + mC;
-    mColumns.resize(size_t(mN));
+    thread_local std::vector<int32_t> columnBuffer;
+    thread_local std::vector<float> weightBuffer;
+    const size_t entries = size_t(mN);
+    if (columnBuffer.size() < entries) {
+        columnBuffer.resize(entries);
+        weightBuffer.resize(2 * entries);
+    }
+    mMixKind = HasAvx512Vbmi() ? kMixVbmi : HasAvx512() ? kMixAvx512 : kMixAvx2;
+    mColumns = columnBuffer.data();
+    mRightWeights = weightBuffer.data();
+    mLeftWeights = weightBuffer.data() + columnBuffer.size();
     if (mBilinear == 0) {
         // Clamped to the source, which changes nothing for a point on it: a row's points are clamped only when one
         // of them lies off the source.
         const float lastX = float(mSourceWidth - 1);
         for (int32_t i = 0; i < mN; ++i) {
             const float px = (float(i) + X) * mA + xOffset + 0.00001f;
-            mColumns[size_t(i)] = int32_t(std::fmin(std::fmax(px, 0.0f), lastX));
+            mColumns[i] = int32_t(ClampFloat(px, 0.0f, lastX));
         }
     } else {
         // Pulled in to where both neighbours exist, as DrawBilinear pulls in every point off that range (a row's
         // x coordinates are monotone, so those are its leading and trailing ones).
-        mRightWeights.resize(size_t(mN));
-        mLeftWeights.resize(size_t(mN));
         const float highX = float(mSourceWidth - 1);
-        for (int32_t i = 0; i < mN; ++i) {
-            const float px = std::fmin(std::fmax((float(i) + X) * mA + xOffset, 0.5f), highX);
+        // Four columns at a time with the operations of the steps below lane by lane (the clamps as ClampFloat
+        // does them), then the rest one at a time.
+        const __m128 a = _mm_set1_ps(mA);
+        const __m128 offset = _mm_set1_ps(xOffset);
+        const __m128 start = _mm_set1_ps(X);
+        const __m128 low = _mm_set1_ps(0.5f);
+        const __m128 high = _mm_set1_ps(highX);
+        const __m128 centre = _mm_set1_ps(0.49999f);
+        const __m128 one = _mm_set1_ps(1.0f);
+        int32_t i = 0;
+        for (; i + 4 <= mN; i += 4) {
+            const __m128 column =
+                _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3))), start);
+            const __m128 px = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(column, a), offset), low), high);
+            const __m128 u = _mm_sub_ps(px, centre);
+            const __m128i iu = _mm_cvttps_epi32(u);
+            const __m128 fx = _mm_sub_ps(u, _mm_cvtepi32_ps(iu));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mColumns + i), iu);
+            _mm_storeu_ps(mRightWeights + i, fx);
+            _mm_storeu_ps(mLeftWeights + i, _mm_sub_ps(one, fx));
+        }
+        for (; i < mN; ++i) {
+            const float px = ClampFloat((float(i) + X) * mA + xOffset, 0.5f, highX);
             const float u = px - 0.49999f;
             const int32_t iu = int32_t(u);
             const float fx = u - float(iu);
-            mColumns[size_t(i)] = iu;
-            mRightWeights[size_t(i)] = fx;
-            mLeftWeights[size_t(i)] = 1.0f - fx;
+            mColumns[i] = iu;
+            mRightWeights[i] = fx;
+            mLeftWeights[i] = 1.0f - fx;
         }
     }
     mColumnTables = true;
@@ -693,6 +728,11 @@ void cDisplayAreaFLOAT::Run() {
 
 void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
     cLastRow last;
+    // The mixes across of a row of bilinear sampling from the column tables cover at most its n pixels.
+    if (mColumnTables && mBilinear != 0) {
+        last.mixes[0] = MixBuffer(0, mN);
+        last.mixes[1] = MixBuffer(1, mN);
+    }
     nRowBands::TakeBands(*this, mY0, mY0 + mM - 1, mRowsPerItem, [&](int32_t top, int32_t bottom) {
         for (int32_t r = top; r <= bottom; ++r)
             DrawRow(r, last);
@@ -848,12 +888,12 @@ int32_t cDisplayAreaFLOAT::NearestSourceRow(float x, float y, int32_t j) const {
     // d = 0: every point of the row has this y (clamped as DrawNearest clamps it, which changes nothing for a point
     // on the source).
     const float py = (float(j) + x) * mD + (y * mE + mF) + 0.00001f;
-    return int32_t(std::fmin(std::fmax(py, 0.0f), float(mSourceHeight - 1)));
+    return int32_t(ClampFloat(py, 0.0f, float(mSourceHeight - 1)));
 }
 
 void cDisplayAreaFLOAT::DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t k, cRGBAPixel* out) const {
     const cRGBAPixel* row = mSourcePixels + int64_t(sourceRow) * mSourceWidth;
-    const int32_t* columns = mColumns.data();
+    const int32_t* columns = mColumns;
     for (int32_t i = j; i <= k; ++i)
         out[i] = row[columns[i]];
 }
@@ -862,7 +902,7 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
                                             cLastRow& last) const {
     // d = 0: every point of the row has this y, pulled in as DrawBilinear pulls it in.
     const float highY = std::max(float(mSourceHeight - 1), 0.5f);
-    const float py = std::fmin(std::fmax((float(j) + x) * mD + (y * mE + mF), 0.5f), highY);
+    const float py = ClampFloat((float(j) + x) * mD + (y * mE + mF), 0.5f, highY);
     const float v = py - 0.49999f;
     const int32_t iv = int32_t(v);
     const float fy = v - float(iv);
@@ -882,16 +922,15 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
             return -1;
         };
         auto mix = [&](int32_t sourceRow, int32_t slot) {
-            last.mixes[slot] = MixBuffer(slot, eights);
             const cRGBAPixel* row = mSourcePixels + int64_t(sourceRow) * mSourceWidth;
-            if (HasAvx512Vbmi())
-                MixColumnsVbmi(row, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, eights,
+            if (mMixKind == kMixVbmi)
+                MixColumnsVbmi(row, mColumns + j, mRightWeights + j, mLeftWeights + j, eights,
                                mSourceWidth, last.mixes[slot]);
-            else if (HasAvx512())
-                MixColumnsAvx512(row, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, eights,
+            else if (mMixKind == kMixAvx512)
+                MixColumnsAvx512(row, mColumns + j, mRightWeights + j, mLeftWeights + j, eights,
                                  last.mixes[slot]);
             else
-                MixColumnsAvx2(row, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, eights,
+                MixColumnsAvx2(row, mColumns + j, mRightWeights + j, mLeftWeights + j, eights,
                                last.mixes[slot]);
             last.mixedRow[slot] = sourceRow;
             last.mixedFrom[slot] = j;
@@ -909,7 +948,7 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
             lowerSlot = 1 - upperSlot;
             mix(lower, lowerSlot);
         }
-        if (HasAvx512())
+        if (mMixKind != kMixAvx2)
             MixRowsAvx512(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
         else
             MixRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
@@ -917,8 +956,8 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
     const __m128 fy4 = _mm_set1_ps(fy);
     const __m128 gy4 = _mm_set1_ps(gy);
     for (int32_t i = j + eights; i <= k; ++i)
-        BilinearOne(top + mColumns[size_t(i)], 1, down, _mm_set1_ps(mRightWeights[size_t(i)]),
-                    _mm_set1_ps(mLeftWeights[size_t(i)]), fy4, gy4, out + i);
+        BilinearOne(top + mColumns[i], 1, down, _mm_set1_ps(mRightWeights[i]),
+                    _mm_set1_ps(mLeftWeights[i]), fy4, gy4, out + i);
 }
 
 // Nearest sampling of pixels j .. k of the row whose first pixel centre is (x, y); each point is computed as
@@ -990,8 +1029,8 @@ void cDisplayAreaFLOAT::DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* 
     const float highY = std::max(float(mSourceHeight - 1), lowY);
     auto inside = [&](const cPoint& p) { return p.x >= lowX && p.x <= highX && p.y >= lowY && p.y <= highY; };
     auto clamp = [&](cPoint& p) {
-        p.x = std::fmin(std::fmax(p.x, lowX), highX);
-        p.y = std::fmin(std::fmax(p.y, lowY), highY);
+        p.x = ClampFloat(p.x, lowX, highX);
+        p.y = ClampFloat(p.y, lowY, highY);
     };
     for (int32_t i = 0; i < count && !inside(points[i]); ++i)
         clamp(points[i]);

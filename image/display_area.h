@@ -100,7 +100,9 @@ private:
     int32_t mRowsPerItem = 1;
     // The column tables, over destination columns 0 .. n - 1, when the view has neither turn nor shear and the vector
     // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and
-    // the weights of the right and left neighbours, as the per-point steps compute them.
+    // the weights of the right and left neighbours, as the per-point steps compute them. They lie in buffers of the
+    // thread that runs the draw (the participants only read them while it runs), so a draw allocates nothing once
+    // that thread has drawn as wide a rectangle.
     bool mColumnTables = false;
     // The row cuts of a view without turn or shear (b = d = 0), for rows whose x offset y b + c has these bits and
     // whose points' y coordinate lies on the source.
@@ -108,9 +110,12 @@ private:
     uint32_t mCutOffsetBits = 0;
     int32_t mCutJ = 0;
     int32_t mCutK = -1;
-    std::vector<int32_t> mColumns;
-    std::vector<float> mRightWeights;
-    std::vector<float> mLeftWeights;
+    // The widest vector steps the processor has for bilinear sampling from the tables.
+    enum eMixKind : uint8_t { kMixAvx2, kMixAvx512, kMixVbmi };
+    eMixKind mMixKind = kMixAvx2;
+    int32_t* mColumns = nullptr;
+    float* mRightWeights = nullptr;
+    float* mLeftWeights = nullptr;
 };
 
 } // namespace nImage8

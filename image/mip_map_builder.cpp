@@ -214,6 +214,8 @@ cMipMapBuilder::cMipMapBuilder(const cRGBABlock* source, cRGBABlock* destination
     mY0 = int32_t(top);
     mN = int32_t(right - left);
     mM = int32_t(bottom - top);
+    // Destination columns below width / g have their whole block inside the row.
+    mWhole = int32_t(std::clamp<int64_t>(int64_t(source->Width() / g) - mX0, 0, mN));
     Run();
 }
 
@@ -243,8 +245,7 @@ void cMipMapBuilder::BuildRow(int32_t y) {
     const int32_t width = mSource->Width();
     const int32_t height = mSource->Height();
     const int32_t g = mG;
-    // Destination columns below width / g have their whole block inside the row.
-    const int32_t whole = int32_t(std::clamp<int64_t>(int64_t(width / g) - mX0, 0, mN));
+    const int32_t whole = mWhole;
     cRGBAPixel* out = mDestination->Row(y) + mX0;
     if (mVector && g == 2) {
         const cRGBAPixel* a = mSource->Row(int32_t(std::min<int64_t>(int64_t(y) * 2, height - 1))) + int64_t(mX0) * 2;

@@ -36,6 +36,8 @@ private:
     int32_t mN;
     int32_t mM;
     int32_t mG;
+    // The leading destination columns of the rectangle whose blocks lie wholly inside the source's rows.
+    int32_t mWhole = 0;
     bool mVector;
     // Destination rows per item of the shared counter.
     int32_t mRowsPerItem = 1;

@@ -138,16 +138,21 @@ TEST(MipMapBuilder, KnownBytes) {
     }
 }
 
-// Rebuilding the rectangle over a changed area writes exactly that rectangle; the rest keeps what it had.
+// Rebuilding the rectangle over a changed area writes exactly that rectangle; the rest keeps what it had. With both
+// bounds taken (as the canvas's region redraw takes them), a rectangle that starts inside the image reaches the
+// partial blocks at the right and bottom edges.
 TEST(MipMapBuilder, PartialRebuildTouchesOnlyItsRectangle) {
     struct cArea {
         int32_t a, b, w, h, g;
+        bool bothBounds = false;
     };
     const cArea cases[] = {
-        {5, 3, 6, 4, 2},   // interior
-        {14, 9, 3, 5, 3},  // reaching the partial blocks of the right and bottom edges
-        {0, 0, 1, 1, 4},   // one source pixel: one destination pixel
-        {13, 0, 4, 17, 4}, // the last column of blocks, every row
+        {5, 3, 6, 4, 2},         // interior
+        {14, 9, 3, 5, 3},        // reaching the partial blocks of the right and bottom edges
+        {0, 0, 1, 1, 4},         // one source pixel: one destination pixel
+        {13, 0, 4, 17, 4},       // the last column of blocks, every row
+        {10, 4, 7, 13, 2, true}, // from inside to the partial column and row, factor 2
+        {8, 7, 9, 10, 3, true},  // and factor 3
     };
     for (const cArea& area : cases) {
         for (bool vector : {false, true}) {
@@ -160,8 +165,9 @@ TEST(MipMapBuilder, PartialRebuildTouchesOnlyItsRectangle) {
             const int32_t h = w;
             cPixels destination(w, h, kSentinel);
             const int32_t x0 = area.a / area.g, y0 = area.b / area.g;
-            const int32_t n = std::max((area.a + area.w) / area.g - x0, 1);
-            const int32_t m = std::max((area.b + area.h) / area.g - y0, 1);
+            const int32_t extra = area.bothBounds ? 1 : 0;
+            const int32_t n = std::max((area.a + area.w) / area.g - x0 + extra, 1);
+            const int32_t m = std::max((area.b + area.h) / area.g - y0 + extra, 1);
             cMipMapBuilder(&source.image, &destination.image, x0, y0, n, m, area.g);
             for (int32_t y = 0; y < h; ++y) {
                 for (int32_t x = 0; x < w; ++x) {
