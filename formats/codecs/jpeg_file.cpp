@@ -226,23 +226,35 @@ bool RunDecode(cDecodeJob& job, cRGBABlock* image) {
     const int32_t components = job.info.output_components;
     const int32_t rows = std::min(int32_t(job.info.output_height), image->Height());
     const int32_t columns = std::min(outputWidth, image->Width());
-    // Freed with the library object.
-    JSAMPARRAY line = (*job.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.info), JPOOL_IMAGE,
-                                                    JDIMENSION(outputWidth) * JDIMENSION(components), 1);
-    for (int32_t y = 0; y < rows; ++y) {
-        cRGBAPixel* row = image->Row(y);
-        const bool intoRow = direct && outputWidth <= image->Width();
-        JSAMPROW target = intoRow ? reinterpret_cast<JSAMPROW>(row) : line[0];
-        if (jpeg_read_scanlines(&job.info, &target, 1) != 1) {
-            job.refusal = "the coded data ends early";
-            return false;
+    const j_common_ptr common = reinterpret_cast<j_common_ptr>(&job.info);
+    if (direct && outputWidth <= image->Width()) {
+        // Whole scan lines fit in the image's rows: the library writes them there, as many a call as it will take
+        // (the pointers are freed with the library object).
+        JSAMPARRAY targets = static_cast<JSAMPARRAY>(
+            (*job.info.mem->alloc_small)(common, JPOOL_IMAGE, size_t(std::max(rows, 1)) * sizeof(JSAMPROW)));
+        for (int32_t y = 0; y < rows; ++y)
+            targets[y] = reinterpret_cast<JSAMPROW>(image->Row(y));
+        while (int32_t(job.info.output_scanline) < rows) {
+            const int32_t done = int32_t(job.info.output_scanline);
+            if (jpeg_read_scanlines(&job.info, targets + done, JDIMENSION(rows - done)) == 0) {
+                job.refusal = "the coded data ends early";
+                return false;
+            }
         }
-        if (intoRow)
-            continue;
-        if (direct)
-            std::memcpy(row, line[0], size_t(columns) * 4);
-        else
-            ConvertLine(line[0], components, row, columns);
+    } else {
+        // Freed with the library object.
+        JSAMPARRAY line =
+            (*job.info.mem->alloc_sarray)(common, JPOOL_IMAGE, JDIMENSION(outputWidth) * JDIMENSION(components), 1);
+        for (int32_t y = 0; y < rows; ++y) {
+            if (jpeg_read_scanlines(&job.info, line, 1) != 1) {
+                job.refusal = "the coded data ends early";
+                return false;
+            }
+            if (direct)
+                std::memcpy(image->Row(y), line[0], size_t(columns) * 4);
+            else
+                ConvertLine(line[0], components, image->Row(y), columns);
+        }
     }
     // Lines below the image are not wanted: the rest of the file is left unread.
     if (job.info.output_scanline < job.info.output_height)
@@ -314,9 +326,15 @@ bool RunEncode(cEncodeJob& job, int32_t quality, const cRGBABlock* image) {
     jpeg_set_defaults(&job.info);
     jpeg_set_quality(&job.info, quality, TRUE);
     jpeg_start_compress(&job.info, TRUE);
+    // Every row at once, as many a call as the library takes (the pointers are freed with the library object).
+    const int32_t rows = image->Height();
+    JSAMPARRAY sources = static_cast<JSAMPARRAY>((*job.info.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&job.info), JPOOL_IMAGE, size_t(rows) * sizeof(JSAMPROW)));
+    for (int32_t y = 0; y < rows; ++y)
+        sources[y] = reinterpret_cast<JSAMPROW>(image->Row(y));
     while (job.info.next_scanline < job.info.image_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(image->Row(int32_t(job.info.next_scanline)));
-        jpeg_write_scanlines(&job.info, &row, 1);
+        const JDIMENSION done = job.info.next_scanline;
+        jpeg_write_scanlines(&job.info, sources + done, job.info.image_height - done);
     }
     jpeg_finish_compress(&job.info);
     return true;
@@ -404,15 +422,21 @@ int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABl
     tjhandle compressor = kept.handle;
     if (compressor == nullptr)
         return 0;
-    unsigned char* output = nullptr;
-    unsigned long size = 0;
+    // The coder writes into a buffer of the largest size a file of this picture can take, made for the call (its
+    // pages are touched only as far as the file goes), instead of one it grows by copying from a few kilobytes.
+    unsigned long size = tjBufSize(image->Width(), image->Height(), TJSAMP_420);
+    if (size == static_cast<unsigned long>(-1))
+        return 0;
+    unsigned char* output = static_cast<unsigned char*>(std::malloc(size));
+    if (output == nullptr)
+        return 0;
     const int failed = tjCompress2(compressor, reinterpret_cast<const unsigned char*>(image->Pixels()), image->Width(),
                                    4 * image->Width(), image->Height(), TJPF_BGRA, &output, &size, TJSAMP_420, quality,
-                                   TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
+                                   TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_NOREALLOC);
     int32_t result = 0;
     if (failed == 0)
         result = size == 0 || (size <= 0x7FFFFFFF && memory->Write(output, int32_t(size)) == int32_t(size)) ? 1 : 0;
-    tjFree(output);
+    std::free(output);
     return result;
 }
 

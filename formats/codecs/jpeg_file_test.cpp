@@ -317,6 +317,59 @@ TEST_F(JpegFileTest, FileHoldsTheBytesOfARowByRowEncode) {
     }
 }
 
+// Decoding writes the pixels TurboJPEG's own decoder gives (accurate DCT, smooth upsampling, blue, green, red,
+// alpha 255) for colour at every subsampling, grey and progressive files of sizes that cut blocks and row groups,
+// into images of the picture's size, larger ones (the rest kept) and smaller ones (the top left).
+TEST_F(JpegFileTest, DecodesAsTurboJpegDoes) {
+    struct cCase {
+        int32_t width, height, subsampling, quality, flags;
+    };
+    const cCase cases[] = {
+        {1, 1, TJSAMP_420, 90, 0},     {17, 9, TJSAMP_420, 100, 0},   {33, 31, TJSAMP_422, 75, 0},
+        {95, 130, TJSAMP_444, 50, 0},  {641, 47, TJSAMP_420, 90, 0},  {37, 23, TJSAMP_GRAY, 90, 0},
+        {70, 45, TJSAMP_440, 85, 0},   {59, 61, TJSAMP_420, 92, TJFLAG_PROGRESSIVE},
+    };
+    uint32_t state = 31u;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " subsampling " << c.subsampling);
+        cRGBABlock picture(c.width, c.height);
+        FillNoise(picture, state);
+        tjhandle compressor = tjInitCompress();
+        unsigned char* output = nullptr;
+        unsigned long size = 0;
+        ASSERT_EQ(tjCompress2(compressor, reinterpret_cast<const unsigned char*>(picture.Pixels()), c.width,
+                              4 * c.width, c.height, TJPF_BGRA, &output, &size, c.subsampling, c.quality, c.flags),
+                  0);
+        const std::vector<uint8_t> bytes(output, output + size);
+        tjFree(output);
+        tjDestroy(compressor);
+
+        cRGBABlock expected(c.width, c.height);
+        tjhandle decompressor = tjInitDecompress();
+        ASSERT_EQ(tjDecompress2(decompressor, bytes.data(), bytes.size(),
+                                reinterpret_cast<unsigned char*>(expected.Pixels()), c.width, 4 * c.width, c.height,
+                                TJPF_BGRA, 0),
+                  0);
+        tjDestroy(decompressor);
+
+        const uint32_t marker = 0x5A6B7C8D;
+        const int32_t sizes[][2] = {{c.width, c.height}, {c.width + 3, c.height + 2}, {(c.width + 1) / 2, c.height},
+                                    {c.width, (c.height + 1) / 2}};
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(testing::Message() << "into " << width << "x" << height);
+            cRGBABlock image = cRGBABlock::ConstructFilled(width, height, &marker);
+            ASSERT_TRUE(DecodeJpegFromMemory(bytes.data(), bytes.size(), &image));
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const bool inside = x < c.width && y < c.height;
+                    wrong += image.At(x, y) == (inside ? expected.At(x, y) : ArgbPixel(marker)) ? 0 : 1;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 // Damaged files are refused with a reason, never half-read as success: cut short, a lying header, a declared size
 // beyond the limit, no JPEG at all.
 TEST_F(JpegFileTest, RefusesDamagedFiles) {
