@@ -87,12 +87,14 @@ std::unordered_map<std::u16string_view, cImageFileInfoEntry*>& EntryIndex() {
 // valid until the next call.
 const std::u16string& FoldedKey(const cWString& text) {
     static std::u16string key;
-    const int32_t length = text.Length();
-    key.resize(size_t(std::max(length, 0)));
-    int32_t i = 0;
-    for (; i < length && text[i] != u'\0'; ++i)
-        key[size_t(i)] = nWideText::ToLower(text[i]);
-    key.resize(size_t(i));
+    const size_t length = size_t(std::max(text.Length(), 0));
+    key.resize(length);
+    const char16_t* const from = text.Text();
+    char16_t* const to = key.data();
+    size_t i = 0;
+    for (; i < length && from[i] != u'\0'; ++i)
+        to[i] = nWideText::ToLower(from[i]);
+    key.resize(i);
     return key;
 }
 
