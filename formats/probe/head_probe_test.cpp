@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/codecs/bmp_file.h"
@@ -437,6 +439,14 @@ tBytes Changed(tBytes bytes, size_t at, uint8_t value) {
     return bytes;
 }
 
+// `size` bytes of the filler with the given bytes set.
+tBytes Filled(size_t size, uint8_t filler, std::initializer_list<std::pair<size_t, uint8_t>> set) {
+    tBytes bytes(size, filler);
+    for (const auto& [at, value] : set)
+        bytes[at] = value;
+    return bytes;
+}
+
 // A segment of the marker with the fields after its length.
 tBytes Segment(uint8_t marker, const tBytes& fields) {
     tBytes segment = {0xFF, marker, uint8_t((fields.size() + 2) >> 8), uint8_t(fields.size() + 2)};
@@ -531,60 +541,31 @@ TEST(HeadProbe, JpegHeadsAnswerAsTheLibrary) {
             {"DRI", Segment(0xDD, {0, 4})},
             {"DRI long", Segment(0xDD, {0, 4, 0})},
             {"DQT table 4", Segment(0xDB, tBytes(65, 4))},
-            {"DQT 16 bits", Segment(0xDB,
-                                    [] {
-                                        tBytes fields(129, 1);
-                                        fields[0] = 0x11;
-                                        return fields;
-                                    }())},
-            {"DQT 16 bits short", Segment(0xDB,
-                                          [] {
-                                              tBytes fields(65, 1);
-                                              fields[0] = 0x11;
-                                              return fields;
-                                          }())},
-            {"DQT two tables", Segment(0xDB,
-                                       [] {
-                                           tBytes fields(130, 1);
-                                           fields[0] = 0x00;
-                                           fields[65] = 0x03;
-                                           return fields;
-                                       }())},
-            {"DHT slot 4", Segment(0xC4,
-                                   [] {
-                                       tBytes fields(17 + 1, 0);
-                                       fields[0] = 0x14;
-                                       fields[1] = 1;
-                                       return fields;
-                                   }())},
-            {"DHT class 2", Segment(0xC4,
-                                    [] {
-                                        tBytes fields(17 + 1, 0);
-                                        fields[0] = 0x20;
-                                        fields[1] = 1;
-                                        return fields;
-                                    }())},
-            {"DHT counts beyond", Segment(0xC4,
-                                          [] {
-                                              tBytes fields(17 + 1, 0);
-                                              fields[0] = 0x11;
-                                              fields[1] = 2;
-                                              return fields;
-                                          }())},
-            {"DHT counts above 256", Segment(0xC4,
-                                             [] {
-                                                 tBytes fields(17 + 300, 0);
-                                                 fields[0] = 0x01;
-                                                 for (size_t i = 1; i <= 16; ++i)
-                                                     fields[i] = 19;
-                                                 return fields;
-                                             }())},
-            {"DHT short rest", Segment(0xC4,
-                                       [] {
-                                           tBytes fields(17 + 1 + 5, 0);
-                                           fields[1] = 1;
-                                           return fields;
-                                       }())},
+            {"DQT 16 bits", Segment(0xDB, Filled(129, 1, {{0, 0x11}}))},
+            {"DQT 16 bits short", Segment(0xDB, Filled(65, 1, {{0, 0x11}}))},
+            {"DQT two tables", Segment(0xDB, Filled(130, 1, {{0, 0x00}, {65, 0x03}}))},
+            {"DHT slot 4", Segment(0xC4, Filled(18, 0, {{0, 0x14}, {1, 1}}))},
+            {"DHT class 2", Segment(0xC4, Filled(18, 0, {{0, 0x20}, {1, 1}}))},
+            {"DHT counts beyond", Segment(0xC4, Filled(18, 0, {{0, 0x11}, {1, 2}}))},
+            {"DHT counts above 256", Segment(0xC4, Filled(17 + 300, 0,
+                                                          {{0, 0x01},
+                                                           {1, 19},
+                                                           {2, 19},
+                                                           {3, 19},
+                                                           {4, 19},
+                                                           {5, 19},
+                                                           {6, 19},
+                                                           {7, 19},
+                                                           {8, 19},
+                                                           {9, 19},
+                                                           {10, 19},
+                                                           {11, 19},
+                                                           {12, 19},
+                                                           {13, 19},
+                                                           {14, 19},
+                                                           {15, 19},
+                                                           {16, 19}}))},
+            {"DHT short rest", Segment(0xC4, Filled(23, 0, {{1, 1}}))},
             {"frame twice", frameBytes},
         };
         for (const auto& b : before)
