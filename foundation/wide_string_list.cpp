@@ -5,6 +5,8 @@ template class cValueArray<cWString>;
 
 cWStringList::cWStringList() = default;
 
+cWStringList::cWStringList(int32_t count) : cValueArray<cWString>(count) {}
+
 cWStringList::cWStringList(const cWStringList& other) = default;
 
 cWStringList& cWStringList::operator=(const cWStringList& other) = default;

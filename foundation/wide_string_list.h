@@ -9,6 +9,8 @@
 class cWStringList : public cValueArray<cWString> {
 public:
     cWStringList();
+    // count empty strings and no spare slots: no storage at all for 0, for records that seldom hold a text.
+    explicit cWStringList(int32_t count);
     cWStringList(const cWStringList& other);
     cWStringList& operator=(const cWStringList& other);
     ~cWStringList();

@@ -346,11 +346,172 @@ bool ProbeJpegForDetector(const cFilePath& path, cImageFileInfo& info) {
     return ProbeJpeg(path, &info.width, &info.height) == 0;
 }
 
+uint32_t Big16(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 8 | bytes[1];
+}
+
+// Markers of the frame and scan headers and the tables before them.
+enum : uint8_t {
+    kMarkerSof0 = 0xC0,
+    kMarkerSof1 = 0xC1,
+    kMarkerSof2 = 0xC2,
+    kMarkerDht = 0xC4,
+    kMarkerRst0 = 0xD0,
+    kMarkerRst7 = 0xD7,
+    kMarkerSoi = 0xD8,
+    kMarkerSos = 0xDA,
+    kMarkerDqt = 0xDB,
+    kMarkerDri = 0xDD,
+    kMarkerApp0 = 0xE0,
+    kMarkerApp15 = 0xEF,
+    kMarkerCom = 0xFE,
+    kMarkerTem = 0x01,
+};
+
+// Whether the library reads the quantisation tables of a segment's `length` bytes to its end without an error: each
+// table a selector byte (table 0 to 3) and 64 values of one byte, or of two where the precision nibble is set.
+bool QuantTablesFit(const uint8_t* bytes, size_t length) {
+    size_t at = 0;
+    while (at < length) {
+        const uint8_t selector = bytes[at];
+        const size_t table = 1 + ((selector >> 4) != 0 ? 128 : 64);
+        if ((selector & 0x0F) >= NUM_QUANT_TBLS || table > length - at)
+            return false;
+        at += table;
+    }
+    return true;
+}
+
+// The same for Huffman tables: each a class and slot byte (DC or AC, slot 0 to 3), 16 code counts and as many values
+// as they add up to, at most 256. A rest of 1 to 16 bytes is a length the library refuses.
+bool HuffmanTablesFit(const uint8_t* bytes, size_t length) {
+    size_t at = 0;
+    while (length - at > 16) {
+        const uint32_t slot = bytes[at] & ~uint32_t(0x10);
+        size_t count = 0;
+        for (size_t i = 1; i <= 16; ++i)
+            count += bytes[at + i];
+        at += 17;
+        if (slot >= NUM_HUFF_TBLS || count > 256 || count > length - at)
+            return false;
+        at += count;
+    }
+    return at == length;
+}
+
+// The scan header's components as the library matches them with the frame's: each scan component the first frame
+// component among the first four with its identifier whose place in the scan's list is still free, and no frame
+// component twice.
+bool ScanComponentsMatch(const uint8_t* frameComponents, uint32_t frameCount, const uint8_t* scanComponents,
+                         uint32_t scanCount) {
+    int32_t chosen[MAX_COMPS_IN_SCAN] = {-1, -1, -1, -1};
+    const uint32_t searched = std::min<uint32_t>(frameCount, MAX_COMPS_IN_SCAN);
+    for (uint32_t i = 0; i < scanCount; ++i) {
+        const uint8_t id = scanComponents[2 * i];
+        int32_t found = -1;
+        for (uint32_t c = 0; c < searched && found < 0; ++c)
+            if (frameComponents[3 * c] == id && chosen[c] < 0)
+                found = int32_t(c);
+        if (found < 0)
+            return false;
+        chosen[i] = found;
+        for (uint32_t before = 0; before < i; ++before)
+            if (chosen[before] == found)
+                return false;
+    }
+    return true;
+}
+
+// The library's header read done on the head's bytes (those after an "FSPA" block) without making the library's
+// objects: 1 with the frame's width and height where the library is certain to accept the markers up to the first
+// scan, 0 where it is certain to refuse the file (no start-of-image marker), -1 for anything else, which the library
+// then reads: a marker this walk does not take (other frame kinds, arithmetic conditioning, a second frame or
+// start-of-image, the end of the image), fill bytes or data between markers, any field the library refuses or whose
+// handling goes beyond the plain case, and a header that goes on past the head.
+int32_t ReadJpegHeadMarkers(const uint8_t* bytes, size_t length, int32_t* width, int32_t* height) {
+    if (length < 2)
+        return -1;
+    if (bytes[0] != 0xFF || bytes[1] != kMarkerSoi)
+        return 0;
+    const uint8_t* frame = nullptr;
+    for (size_t at = 2;;) {
+        if (length - at < 4 || bytes[at] != 0xFF)
+            return -1;
+        const uint8_t marker = bytes[at + 1];
+        if ((marker >= kMarkerRst0 && marker <= kMarkerRst7) || marker == kMarkerTem) {
+            at += 2;
+            continue;
+        }
+        const size_t segment = Big16(bytes + at + 2);
+        if (segment < 2 || segment > length - at - 2)
+            return -1;
+        const uint8_t* const fields = bytes + at + 4;
+        const size_t fieldLength = segment - 2;
+        if ((marker >= kMarkerApp0 && marker <= kMarkerApp15) || marker == kMarkerCom) {
+            // Passed over; the library only looks at the start of a JFIF or Adobe segment for the colour space.
+        } else if (marker == kMarkerDqt) {
+            if (!QuantTablesFit(fields, fieldLength))
+                return -1;
+        } else if (marker == kMarkerDht) {
+            if (!HuffmanTablesFit(fields, fieldLength))
+                return -1;
+        } else if (marker == kMarkerDri) {
+            if (segment != 4)
+                return -1;
+        } else if (marker == kMarkerSof0 || marker == kMarkerSof1 || marker == kMarkerSof2) {
+            if (frame != nullptr || fieldLength < 6 || fieldLength != 6 + 3 * size_t(fields[5]))
+                return -1;
+            frame = fields;
+        } else if (marker == kMarkerSos) {
+            if (frame == nullptr || fieldLength < 1)
+                return -1;
+            const uint32_t scanCount = fields[0];
+            if (scanCount < 1 || scanCount > MAX_COMPS_IN_SCAN || segment != 2 * size_t(scanCount) + 6)
+                return -1;
+            // What the library checks of the frame once it reaches the first scan.
+            const uint32_t frameHeight = Big16(frame + 1);
+            const uint32_t frameWidth = Big16(frame + 3);
+            const uint32_t frameCount = frame[5];
+            if (frame[0] != BITS_IN_JSAMPLE || frameHeight == 0 || frameWidth == 0 ||
+                frameHeight > JPEG_MAX_DIMENSION || frameWidth > JPEG_MAX_DIMENSION || frameCount == 0 ||
+                frameCount > MAX_COMPONENTS)
+                return -1;
+            for (uint32_t c = 0; c < frameCount; ++c) {
+                const uint32_t horizontal = frame[6 + 3 * c + 1] >> 4;
+                const uint32_t vertical = frame[6 + 3 * c + 1] & 0x0F;
+                if (horizontal < 1 || horizontal > MAX_SAMP_FACTOR || vertical < 1 || vertical > MAX_SAMP_FACTOR)
+                    return -1;
+            }
+            if (!ScanComponentsMatch(frame + 6, frameCount, fields + 1, scanCount))
+                return -1;
+            *width = int32_t(frameWidth);
+            *height = int32_t(frameHeight);
+            return 1;
+        } else {
+            return -1;
+        }
+        at += 2 + segment;
+    }
+}
+
 // ProbeJpeg's answer on the head the detector read (and the file after it), read as ProbeJpeg reads the stream.
 int32_t ProbeJpegHead(const cImageFileHead& head, cImageFileInfo& info) {
-    cImageFileHeadReader reader(head);
     // As SkipPrefixBlock: past an "FSPA" block, else from the start.
-    if (head.length >= 4 && std::memcmp(head.bytes, "FSPA", 4) == 0)
+    const bool prefixed = head.length >= 4 && std::memcmp(head.bytes, "FSPA", 4) == 0;
+    if (!prefixed || head.length >= size_t(kPrefixBlockSize)) {
+        const size_t start = prefixed ? size_t(kPrefixBlockSize) : 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        const int32_t decided = ReadJpegHeadMarkers(head.bytes + start, head.length - start, &width, &height);
+        if (decided == 1) {
+            info.width = width;
+            info.height = height;
+        }
+        if (decided >= 0)
+            return decided;
+    }
+    cImageFileHeadReader reader(head);
+    if (prefixed)
         reader.Skip(kPrefixBlockSize);
     cHeadSource source;
     source.reader = &reader;

@@ -6,8 +6,12 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/codecs/bmp_file.h"
@@ -20,6 +24,9 @@
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
+
+// The library headers need size_t and FILE declared before them.
+#include <jpeglib.h>
 
 namespace {
 
@@ -345,6 +352,272 @@ TEST(HeadProbe, PngHeadersAnswerAsTheLibrary) {
     // Both answers occur.
     EXPECT_GE(accepted, 10);
     EXPECT_LT(accepted, int32_t(std::size(cases)));
+}
+
+// A JPEG made by the library itself with the given components (1 grey, 3 colour, 4 CMYK with its Adobe segment),
+// progressive or not, arithmetic or Huffman coded, with a restart interval (in MCUs) or none.
+tBytes LibraryJpeg(int32_t width, int32_t height, int32_t components, bool progressive, bool arithmetic,
+                   uint32_t restartInterval) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    info.arith_code = arithmetic ? TRUE : FALSE;
+    info.restart_interval = restartInterval;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * size_t(components));
+    while (info.next_scanline < info.image_height) {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = JSAMPLE((i * 7 + info.next_scanline * 3) & 0xFF);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    tBytes bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+// A JPEG segment: where its marker starts, the marker and the place after it.
+struct cJpegSegment {
+    size_t at;
+    uint8_t marker;
+    size_t end;
+};
+
+// The segments of a well-formed JPEG from its start-of-image marker to its first scan header.
+std::vector<cJpegSegment> SegmentsToScan(const tBytes& jpeg) {
+    std::vector<cJpegSegment> segments = {{0, 0xD8, 2}};
+    for (size_t at = 2; at + 4 <= jpeg.size();) {
+        const uint8_t marker = jpeg[at + 1];
+        const size_t end = at + 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        segments.push_back({at, marker, end});
+        if (marker == 0xDA)
+            break;
+        at = end;
+    }
+    return segments;
+}
+
+const cJpegSegment& SegmentOf(const std::vector<cJpegSegment>& segments, uint8_t marker) {
+    for (const cJpegSegment& segment : segments)
+        if (segment.marker == marker)
+            return segment;
+    ADD_FAILURE() << "no marker " << int(marker);
+    return segments.front();
+}
+
+// The frame header (baseline, progressive or arithmetic).
+cJpegSegment FrameOf(const std::vector<cJpegSegment>& segments) {
+    for (const cJpegSegment& segment : segments)
+        if (segment.marker == 0xC0 || segment.marker == 0xC2 || segment.marker == 0xC9)
+            return segment;
+    ADD_FAILURE() << "no frame header";
+    return segments.front();
+}
+
+tBytes Inserted(const tBytes& bytes, size_t at, const tBytes& insert) {
+    tBytes out(bytes.begin(), bytes.begin() + long(at));
+    out.insert(out.end(), insert.begin(), insert.end());
+    out.insert(out.end(), bytes.begin() + long(at), bytes.end());
+    return out;
+}
+
+tBytes Changed(tBytes bytes, size_t at, uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+// `size` bytes of the filler with the given bytes set.
+tBytes Filled(size_t size, uint8_t filler, std::initializer_list<std::pair<size_t, uint8_t>> set) {
+    tBytes bytes(size, filler);
+    for (const auto& [at, value] : set)
+        bytes[at] = value;
+    return bytes;
+}
+
+// A segment of the marker with the fields after its length.
+tBytes Segment(uint8_t marker, const tBytes& fields) {
+    tBytes segment = {0xFF, marker, uint8_t((fields.size() + 2) >> 8), uint8_t(fields.size() + 2)};
+    segment.insert(segment.end(), fields.begin(), fields.end());
+    return segment;
+}
+
+// JPEG heads of every layout the library writes and many damaged ones: the detector, which walks the markers of the
+// head it read without the library where it is certain of the answer, answers as the reader's own probe (the
+// library's header read on the file) with the same size. Cut, lengthened, reordered and changed headers are among them.
+TEST(HeadProbe, JpegHeadsAnswerAsTheLibrary) {
+    RegisterImageFormats();
+    cTempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    struct cCase {
+        std::string name;
+        tBytes bytes;
+    };
+    std::vector<cCase> cases;
+    const tBytes baseline = LibraryJpeg(64, 48, 3, false, false, 0);
+    const struct {
+        const char* name;
+        tBytes bytes;
+    } sounds[] = {
+        {"baseline", baseline},
+        {"grey", LibraryJpeg(33, 17, 1, false, false, 0)},
+        {"cmyk", LibraryJpeg(40, 24, 4, false, false, 0)},
+        {"progressive", LibraryJpeg(64, 48, 3, true, false, 0)},
+        {"progressive grey", LibraryJpeg(20, 70, 1, true, false, 0)},
+        {"arithmetic", LibraryJpeg(64, 48, 3, false, true, 0)},
+        {"restart markers", LibraryJpeg(64, 48, 3, false, false, 2)},
+        {"largest", LibraryJpeg(65500, 2, 1, false, false, 0)},
+    };
+    const tBytes exif = Segment(0xE1, [] {
+        tBytes fields = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+        fields.resize(300, 0x5A);
+        return fields;
+    }());
+    for (const auto& sound : sounds) {
+        const std::string name = sound.name;
+        const tBytes& jpeg = sound.bytes;
+        const std::vector<cJpegSegment> segments = SegmentsToScan(jpeg);
+        const cJpegSegment frameSegment = FrameOf(segments);
+        const size_t frame = frameSegment.at;
+        const tBytes frameBytes(jpeg.begin() + long(frameSegment.at), jpeg.begin() + long(frameSegment.end));
+        cases.push_back({name, jpeg});
+        cases.push_back({name + " exif", Inserted(jpeg, 2, exif)});
+        cases.push_back({name + " comment and app2 before the frame",
+                         Inserted(jpeg, frame, Inserted(Segment(0xFE, {'h', 'i'}), 6, Segment(0xE2, {1, 2, 3})))});
+        tBytes prefixed = {'F', 'S', 'P', 'A'};
+        prefixed.resize(128, 0);
+        cases.push_back({name + " after a prefix block", Inserted(jpeg, 0, prefixed)});
+        // Cut at every marker and just after it, in its length and in its fields.
+        for (const cJpegSegment& segment : segments)
+            for (const size_t cut : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(5),
+                                     segment.end - segment.at - 1, segment.end - segment.at})
+                if (segment.at + cut < jpeg.size())
+                    cases.push_back({name + " cut at " + std::to_string(segment.at + cut),
+                                     tBytes(jpeg.begin(), jpeg.begin() + long(segment.at + cut))});
+        // Every segment's length one too short, one too long, 0, 1 and the largest.
+        for (const cJpegSegment& segment : segments) {
+            if (segment.marker == 0xD8)
+                continue;
+            const uint32_t length = uint32_t(segment.end - segment.at - 2);
+            for (const uint32_t wrong : {length - 1, length + 1, 0u, 1u, 2u, 0xFFFFu}) {
+                tBytes bytes = Changed(jpeg, segment.at + 2, uint8_t(wrong >> 8));
+                bytes[segment.at + 3] = uint8_t(wrong);
+                cases.push_back(
+                    {name + " marker " + std::to_string(segment.marker) + " length " + std::to_string(wrong), bytes});
+            }
+        }
+        // Markers before the frame: reserved and unsupported ones, parameterless ones, fill and stray bytes, a second
+        // start, the end, arithmetic conditioning, a line count, a bad restart interval.
+        const struct {
+            const char* name;
+            tBytes bytes;
+        } before[] = {
+            {"JPG0", Segment(0xF0, {0, 0})},
+            {"JPG", Segment(0xC8, {0, 0})},
+            {"DHP", Segment(0xDE, {0, 0})},
+            {"SOF3", Segment(0xC3, {8, 0, 1, 0, 1, 1, 1, 0x11, 0})},
+            {"TEM", {0xFF, 0x01}},
+            {"RST0", {0xFF, 0xD0}},
+            {"fill", {0xFF, 0xFF, 0xFF}},
+            {"stray bytes", {0x12, 0x34}},
+            {"stuffed zero", {0xFF, 0x00}},
+            {"SOI", {0xFF, 0xD8}},
+            {"EOI", {0xFF, 0xD9}},
+            {"DAC", Segment(0xCC, {0x00, 0x10, 0x10, 0x05})},
+            {"DAC bad", Segment(0xCC, {0x00, 0x01})},
+            {"DNL", Segment(0xDC, {0, 48})},
+            {"DRI", Segment(0xDD, {0, 4})},
+            {"DRI long", Segment(0xDD, {0, 4, 0})},
+            {"DQT table 4", Segment(0xDB, tBytes(65, 4))},
+            {"DQT 16 bits", Segment(0xDB, Filled(129, 1, {{0, 0x11}}))},
+            {"DQT 16 bits short", Segment(0xDB, Filled(65, 1, {{0, 0x11}}))},
+            {"DQT two tables", Segment(0xDB, Filled(130, 1, {{0, 0x00}, {65, 0x03}}))},
+            {"DHT slot 4", Segment(0xC4, Filled(18, 0, {{0, 0x14}, {1, 1}}))},
+            {"DHT class 2", Segment(0xC4, Filled(18, 0, {{0, 0x20}, {1, 1}}))},
+            {"DHT counts beyond", Segment(0xC4, Filled(18, 0, {{0, 0x11}, {1, 2}}))},
+            {"DHT counts above 256", Segment(0xC4, Filled(17 + 300, 0,
+                                                          {{0, 0x01},
+                                                           {1, 19},
+                                                           {2, 19},
+                                                           {3, 19},
+                                                           {4, 19},
+                                                           {5, 19},
+                                                           {6, 19},
+                                                           {7, 19},
+                                                           {8, 19},
+                                                           {9, 19},
+                                                           {10, 19},
+                                                           {11, 19},
+                                                           {12, 19},
+                                                           {13, 19},
+                                                           {14, 19},
+                                                           {15, 19},
+                                                           {16, 19}}))},
+            {"DHT short rest", Segment(0xC4, Filled(23, 0, {{1, 1}}))},
+            {"frame twice", frameBytes},
+        };
+        for (const auto& b : before)
+            cases.push_back({name + " " + b.name + " before the frame", Inserted(jpeg, frame, b.bytes)});
+        // The frame removed, and moved after a reserved marker.
+        tBytes without = jpeg;
+        without.erase(without.begin() + long(frameSegment.at), without.begin() + long(frameSegment.end));
+        cases.push_back({name + " no frame", without});
+        cases.push_back({name + " frame after a reserved marker",
+                         Inserted(without, 2, Inserted(frameBytes, 0, Segment(0xF7, {1})))});
+        // Every byte of the frame and scan headers changed to values that matter: precisions, sizes, component counts
+        // and identifiers, sampling factors, table numbers.
+        for (size_t at = frameSegment.at + 2; at < frameSegment.end; ++at)
+            for (const uint8_t value : {0, 1, 4, 5, 11, 12, 0x41, 0xFF})
+                cases.push_back({name + " frame byte " + std::to_string(at) + " " + std::to_string(value),
+                                 Changed(jpeg, at, value)});
+        const cJpegSegment& scan = SegmentOf(segments, 0xDA);
+        for (size_t at = scan.at + 2; at < scan.end; ++at)
+            for (const uint8_t value : {0, 1, 2, 3, 5, 0x14, 0xFF})
+                cases.push_back({name + " scan byte " + std::to_string(at) + " " + std::to_string(value),
+                                 Changed(jpeg, at, value)});
+    }
+    // The first bytes of every segment of the baseline's header (marker, length, table selector and the first code
+    // counts) flipped in their lowest and highest bit; the table values themselves the library takes as they come.
+    for (const cJpegSegment& segment : SegmentsToScan(baseline))
+        for (size_t at = segment.at; at < std::min(segment.end, segment.at + 8); ++at)
+            for (const uint8_t flip : {0x01, 0x80})
+                cases.push_back({"baseline byte " + std::to_string(at) + " ^ " + std::to_string(flip),
+                                 Changed(baseline, at, uint8_t(baseline[at] ^ flip))});
+
+    const cImageFormatReader* reader = FindImageFormatReader(kImageFormatJpeg);
+    ASSERT_NE(reader, nullptr);
+    int32_t accepted = 0;
+    const std::string path = folder / "head.jpg";
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new file each time: rewriting one in place makes some file systems write it out on every close.
+        std::remove(path.c_str());
+        Put(path, c.bytes);
+        cImageFileInfo own;
+        const bool owns = reader->probe(PathOf(path), own);
+        cImageFileInfo detected;
+        ASSERT_EQ(DetectImageFileFormat(PathOf(path), &detected, true) == kImageFormatJpeg, owns);
+        if (!owns)
+            continue;
+        ++accepted;
+        EXPECT_EQ(detected.width, own.width);
+        EXPECT_EQ(detected.height, own.height);
+    }
+    // Both answers occur, many times each.
+    EXPECT_GE(accepted, int32_t(cases.size() / 5));
+    EXPECT_LE(accepted, int32_t(cases.size() * 4 / 5));
 }
 
 // The opening's status and head, and reads past the head through its descriptor: the GIF's second image lies there.

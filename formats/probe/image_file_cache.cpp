@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +27,12 @@ constexpr int32_t kMaxScannedChunks = 10;
 constexpr uint32_t kMaxPaletteBytes = 1024;
 
 struct cImageFileInfoEntry {
-    explicit cImageFileInfoEntry(const cFilePath& entryPath) : path(entryPath) {}
+    cImageFileInfoEntry(const cFilePath& entryPath, const std::u16string& foldedKey)
+        : path(entryPath), key(foldedKey) {}
 
     cFilePath path;
+    // The path's text folded as the path comparison folds it: the entry's key in the index, which views it here.
+    std::u16string key;
     double modificationTime = 0.0;
     int32_t thumbnailWidth = 0;
     int32_t thumbnailHeight = 0;
@@ -72,29 +76,38 @@ std::vector<std::unique_ptr<cImageFileInfoEntry>>& Entries() {
     return entries;
 }
 
-// The entries by their path folded as the path comparison folds it, so that a look-up does not walk every entry.
-std::unordered_map<std::u16string, cImageFileInfoEntry*>& EntryIndex() {
-    static std::unordered_map<std::u16string, cImageFileInfoEntry*> index;
+// The entries by their path folded as the path comparison folds it, so that a look-up does not walk every entry. The
+// keys are views of the entries' own folded texts.
+std::unordered_map<std::u16string_view, cImageFileInfoEntry*>& EntryIndex() {
+    static std::unordered_map<std::u16string_view, cImageFileInfoEntry*> index;
     return index;
 }
 
-std::u16string FoldedKey(const cWString& text) {
-    std::u16string key;
-    key.reserve(size_t(text.Length()));
-    for (int32_t i = 0; i < text.Length() && text[i] != u'\0'; ++i)
-        key.push_back(nWideText::ToLower(text[i]));
+// The text folded into a buffer kept from query to query (under the cache lock), so that a look-up allocates nothing;
+// valid until the next call.
+const std::u16string& FoldedKey(const cWString& text) {
+    static std::u16string key;
+    const size_t length = size_t(std::max(text.Length(), 0));
+    key.resize(length);
+    const char16_t* const from = text.Text();
+    char16_t* const to = key.data();
+    size_t i = 0;
+    for (; i < length && from[i] != u'\0'; ++i)
+        to[i] = nWideText::ToLower(from[i]);
+    key.resize(i);
     return key;
 }
 
 tProjectThumbnailHook gProjectThumbnailHook = nullptr;
 
 // The queries open a path's file at most once: the entry's status, its embedded thumbnail and both probes share the
-// opening (and the head read through it) for the whole query.
+// opening (and the head read through it) for the whole query, and its path, which names the entry's file (see
+// OpeningPath) and has its texts made already.
 void QuickProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     if (entry.quickProbed || entry.missing)
         return;
     const uint64_t fileSize = entry.info.fileSize;
-    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, true, file);
+    const int32_t format = DetectImageFileFormat(file.Path(), &entry.info, true, file);
     entry.info.fileSize = fileSize;
     if (format >= 0) {
         // Detection tries the still readers before the movie readers, so a full probe would come to the same still
@@ -104,7 +117,7 @@ void QuickProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
         entry.fullProbed = true;
         return;
     }
-    switch (ClassifyUnrecognisedFile(entry.path)) {
+    switch (ClassifyUnrecognisedFile(file.Path())) {
     case -1:
         entry.valid = false;
         entry.animated = false;
@@ -131,7 +144,7 @@ void FullProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
         return;
     // Detection resets the whole record; the size stays the one of the entry's making or refresh.
     const uint64_t fileSize = entry.info.fileSize;
-    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, false, file);
+    const int32_t format = DetectImageFileFormat(file.Path(), &entry.info, false, file);
     entry.info.fileSize = fileSize;
     entry.fullProbed = true;
     entry.quickProbed = true;
@@ -158,8 +171,8 @@ cRGBABlock* EmbeddedThumbnail(const cFilePath& path, cOpenedImageFile& file) {
 // The time and the size come from the opened file's status where the file could be opened.
 void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     const bool opened = file.Open();
-    entry.modificationTime = opened ? file.ModificationTime() : entry.path.ModificationTime();
-    std::unique_ptr<cRGBABlock> embedded(EmbeddedThumbnail(entry.path, file));
+    entry.modificationTime = opened ? file.ModificationTime() : file.Path().ModificationTime();
+    std::unique_ptr<cRGBABlock> embedded(EmbeddedThumbnail(file.Path(), file));
     if (embedded) {
         entry.StoreThumbnail(*embedded);
         embedded.reset();
@@ -167,10 +180,10 @@ void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     } else {
         QuickProbe(entry, file);
     }
-    entry.info.fileSize = uint64_t(std::max<int64_t>(0, opened ? file.Size() : entry.path.Size()));
+    entry.info.fileSize = uint64_t(std::max<int64_t>(0, opened ? file.Size() : file.Path().Size()));
 }
 
-cImageFileInfoEntry* FindEntry(const std::u16string& key) {
+cImageFileInfoEntry* FindEntry(std::u16string_view key) {
     const auto found = EntryIndex().find(key);
     return found == EntryIndex().end() ? nullptr : found->second;
 }
@@ -181,22 +194,23 @@ cImageFileInfoEntry* FindEntry(const cFilePath& path) {
 
 // The path's entry, or a new one (format -2, not yet looked at) appended when there is none; then *made is set.
 cImageFileInfoEntry* FindOrAddEntry(const cFilePath& path, bool* made) {
-    // One look-up of the key, which a new entry then fills in its place.
-    const auto [place, added] = EntryIndex().try_emplace(FoldedKey(path.GetText()), nullptr);
-    if (!added)
-        return place->second;
+    // The path is folded once; a new entry keeps the folded text, which its place in the index views.
+    const std::u16string& key = FoldedKey(path.GetText());
+    if (cImageFileInfoEntry* found = FindEntry(key))
+        return found;
+    auto entry = std::make_unique<cImageFileInfoEntry>(path, key);
+    entry->info.format = -2;
+    Entries().push_back(std::move(entry));
+    cImageFileInfoEntry* added = Entries().back().get();
     try {
-        auto entry = std::make_unique<cImageFileInfoEntry>(path);
-        entry->info.format = -2;
-        Entries().push_back(std::move(entry));
+        EntryIndex().emplace(std::u16string_view(added->key), added);
     } catch (...) {
-        // No key is left without its entry.
-        EntryIndex().erase(place);
+        // No entry is left without its key.
+        Entries().pop_back();
         throw;
     }
-    place->second = Entries().back().get();
     *made = true;
-    return place->second;
+    return added;
 }
 
 // The path the query opens: the entry's own, which may differ from the asked one in letter case; for an entry made
@@ -207,7 +221,7 @@ const cFilePath& OpeningPath(const cFilePath& asked, const cImageFileInfoEntry& 
 
 // The rest of making an entry: missing, or probed. A file that opens exists; only one that does not is asked about.
 void LookAtNewEntry(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
-    if (!file.Open() && !entry.path.Exists()) {
+    if (!file.Open() && !file.Path().Exists()) {
         entry.missing = true;
         return;
     }

@@ -410,6 +410,27 @@ TEST_F(ImageFileCacheTest, AQueryOpensTheFileOnce) {
     EXPECT_EQ(counter.Take(), 1);
 }
 
+// Many entries, so that the index grows several times while its keys view the entries' own texts: every path keeps one
+// entry whatever the letter case it is asked in, and paths that differ in more than case get their own.
+TEST(ImageFileCacheKeys, OneEntryAPathThroughGrowth) {
+    ClearImageFileInfoCache();
+    const auto name = [](int32_t i, bool upper) {
+        return std::string(upper ? "/NO-SUCH-FOLDER/PICTURE-" : "/no-such-folder/picture-") + std::to_string(i) +
+               (upper ? ".PNG" : ".png");
+    };
+    for (int32_t i = 0; i < 500; ++i)
+        EXPECT_EQ(GetImageFileStatus(PathOf(name(i, i % 2 == 0))), -1) << i;
+    EXPECT_EQ(ImageFileInfoCacheCount(), 500);
+    for (int32_t i = 0; i < 500; ++i)
+        EXPECT_EQ(GetImageFileStatus(PathOf(name(i, i % 2 != 0))), -1) << i;
+    EXPECT_EQ(ImageFileInfoCacheCount(), 500);
+    EXPECT_EQ(GetImageFileStatus(PathOf("/no-such-folder/picture-500.png")), -1);
+    EXPECT_EQ(GetImageFileStatus(PathOf("/no-such-folder/picture-50.png.png")), -1);
+    EXPECT_EQ(ImageFileInfoCacheCount(), 502);
+    ClearImageFileInfoCache();
+    EXPECT_EQ(ImageFileInfoCacheCount(), 0);
+}
+
 TEST(NewThumbnailImage, SizeRule) {
     struct {
         int32_t w, h, n;

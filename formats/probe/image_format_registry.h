@@ -21,7 +21,9 @@ struct cImageFileInfo {
     // The file's size in bytes when its cache entry was made or refreshed.
     uint64_t fileSize = 0;
     double pixelAspect = 0.0;
-    cWStringList texts;
+    // Empty, with no storage until a reader adds a text: most records never hold one, and a record is made for every
+    // file probed.
+    cWStringList texts{0};
 
     // Format 0, every number 0, no texts (the state of a new record).
     void Reset();
@@ -138,6 +140,8 @@ public:
 
     // Opens the file on the first call; true when it is open (a folder or another kind of entry included).
     bool Open();
+    // The path the object opens.
+    const cFilePath& Path() const { return mPath; }
     // Of the open file: its modification time (as cFilePath::ModificationTime gives it) and its size in bytes.
     double ModificationTime() const;
     int64_t Size() const;
