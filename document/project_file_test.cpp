@@ -331,6 +331,25 @@ protected:
         return ReadTestFile(Narrow(document->mPath.GetText()));
     }
 
+    // Every frame of every layer of every clip of the document, each as GetImage's result and the pixels it gave.
+    static std::vector<std::string> Pictures(const cStoryboard* document, int32_t width, int32_t height) {
+        std::vector<std::string> all;
+        cRGBABlock image(width, height);
+        for (int32_t d = 0; d < document->GetDrawingCount(); ++d) {
+            const cMultiProject* clip = document->GetDrawingAt(d)->mContent;
+            for (int32_t l = 0; clip != nullptr && l < clip->mLayerCount; ++l) {
+                const cLayer* layer = cMultiProject::GetLayerAt(clip, l);
+                for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
+                    image.Clear();
+                    const int32_t got = layer->GetImage(image, f);
+                    all.push_back(std::to_string(got) + ":" +
+                                  std::string(reinterpret_cast<const char*>(image.Row(0)), size_t(width) * height * 4));
+                }
+            }
+        }
+        return all;
+    }
+
     // Gives the clip `layers` sequence layers (its own first) of `frames` frames each; frame f of layer l is what
     // paint(image, l, f) draws on a cleared picture. False when a frame could not be made or stored.
     static bool FillLayers(cMultiProject* clip, int32_t width, int32_t height, int32_t layers, int32_t frames,
@@ -1438,20 +1457,7 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
         result.warnings = gWarnings;
         if (document != nullptr) {
             result.unreadParts = document->mUnreadParts;
-            for (int32_t d = 0; d < document->GetDrawingCount(); ++d) {
-                const cMultiProject* clip = document->GetDrawingAt(d)->mContent;
-                cRGBABlock image(width, height);
-                for (int32_t l = 0; clip != nullptr && l < clip->mLayerCount; ++l) {
-                    const cLayer* layer = cMultiProject::GetLayerAt(clip, l);
-                    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
-                        image.Clear();
-                        const int32_t got = layer->GetImage(image, f);
-                        result.pictures.push_back(std::to_string(got) + ":" +
-                                                  std::string(reinterpret_cast<const char*>(image.Row(0)),
-                                                              size_t(width) * height * 4));
-                    }
-                }
-            }
+            result.pictures = Pictures(document, width, height);
             delete document;
         }
         return result;
@@ -1589,21 +1595,6 @@ TEST_F(cProjectFile, SavedPicturesStayTheSameBytes) {
 TEST_F(cProjectFile, OpenedPicturesAreTheSavedOnes) {
     const int32_t width = 330;
     const int32_t height = 210;
-    auto pictures = [&](const cStoryboard* document) {
-        std::vector<std::string> all;
-        const cMultiProject* clip = document->GetDrawingAt(0)->mContent;
-        cRGBABlock image(width, height);
-        for (int32_t l = 0; clip != nullptr && l < clip->mLayerCount; ++l) {
-            const cLayer* layer = cMultiProject::GetLayerAt(clip, l);
-            for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
-                image.Clear();
-                const int32_t got = layer->GetImage(image, f);
-                all.push_back(std::to_string(got) + ":" +
-                              std::string(reinterpret_cast<const char*>(image.Row(0)), size_t(width) * height * 4));
-            }
-        }
-        return all;
-    };
     for (const char* compression : {"0", "1"}) {
         SCOPED_TRACE(std::string("compression ") + compression);
         mProgram.config["SaveProject/ZlibCompression"] = compression;
@@ -1623,7 +1614,7 @@ TEST_F(cProjectFile, OpenedPicturesAreTheSavedOnes) {
                     }
                 }
             }));
-        const std::vector<std::string> saved = pictures(made);
+        const std::vector<std::string> saved = Pictures(made, width, height);
         ASSERT_EQ(saved.size(), 12u);
         EXPECT_GT(Save(made).size(), 200000u);
         delete made;
@@ -1634,7 +1625,7 @@ TEST_F(cProjectFile, OpenedPicturesAreTheSavedOnes) {
             ASSERT_NE(opened, nullptr);
             EXPECT_TRUE(gWarnings.empty());
             EXPECT_EQ(opened->mUnreadParts, 0);
-            const std::vector<std::string> read = pictures(opened);
+            const std::vector<std::string> read = Pictures(opened, width, height);
             delete opened;
             ASSERT_EQ(read.size(), saved.size());
             for (size_t i = 0; i < saved.size(); ++i) {
