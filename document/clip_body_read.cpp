@@ -46,8 +46,41 @@ const cFilePathList* cClipReadState::ReferenceFolders() const {
     return searchFolders;
 }
 
-cClipChunkSource::cClipChunkSource() = default;
-cClipChunkSource::~cClipChunkSource() = default;
+namespace {
+
+// The buffers a thread keeps between compressed chunks: the inner chunk's (handed to one source at a time) and the
+// compressed container's. One grown past the limit is let go rather than held.
+constexpr size_t kKeptBufferLimit = size_t(4) << 20;
+
+struct cKeptBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+
+    // Room for size bytes, this buffer's or a new one; null when memory is short.
+    uint8_t* Reserve(size_t size) {
+        if (capacity < size) {
+            bytes.reset(new (std::nothrow) uint8_t[size]);
+            capacity = bytes ? size : 0;
+        }
+        return bytes.get();
+    }
+};
+
+thread_local cKeptBuffer tInnerBuffer;
+thread_local cKeptBuffer tContainerBuffer;
+
+} // namespace
+
+cClipChunkSource::cClipChunkSource() : buffer(std::move(tInnerBuffer.bytes)), capacity(tInnerBuffer.capacity) {
+    tInnerBuffer.capacity = 0;
+}
+
+cClipChunkSource::~cClipChunkSource() {
+    if (capacity <= kKeptBufferLimit) {
+        tInnerBuffer.bytes = std::move(buffer);
+        tInnerBuffer.capacity = capacity;
+    }
+}
 
 bool ReadClipUInt32(cFileInterface& stream, uint32_t& value) {
     uint8_t bytes[4];
@@ -107,8 +140,8 @@ void ReportClipStreamError(int32_t code) {
     ReportDamagedFile(code);
 }
 
-int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& buffer, int64_t& length) {
-    buffer.reset();
+int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity,
+                            int64_t& length) {
     length = 0;
     uint8_t head[12];
     if (stream.Read(head, 12) != 12) {
@@ -126,16 +159,27 @@ int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& 
         return fail(FourCC("frmt"));
     }
     const int64_t containerLength = size - 8;
-    std::unique_ptr<uint8_t[]> container(new (std::nothrow) uint8_t[size_t(containerLength)]);
-    if (!container) {
+    // The container is only read here: its buffer stays with the thread (a large one goes when the read is done).
+    cKeptBuffer& kept = tContainerBuffer;
+    uint8_t* container = kept.Reserve(size_t(containerLength));
+    struct cLetGoLarge {
+        cKeptBuffer& kept;
+        ~cLetGoLarge() {
+            if (kept.capacity > kKeptBufferLimit) {
+                kept.bytes.reset();
+                kept.capacity = 0;
+            }
+        }
+    } letGoLarge{kept};
+    if (container == nullptr) {
         return fail(FourCC("aloc"));
     }
-    if (stream.Read(container.get(), int32_t(containerLength)) != containerLength) {
+    if (stream.Read(container, int32_t(containerLength)) != containerLength) {
         return fail(FourCC("read"));
     }
     // The declared block sizes must add up to the inner chunk before anything is decompressed, so that a damaged
     // container cannot make the decompressor allocate more than the data can hold.
-    const uint8_t* data = container.get();
+    const uint8_t* data = container;
     const int64_t total = ClipBigEndian32(data + 4);
     const int64_t count = ClipBigEndian32(data + 8);
     const int64_t expected = innerSize + 8;
@@ -166,20 +210,22 @@ int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& 
         return fail(FourCC("size"));
     }
     // The blocks decode straight into the chunk's buffer (their declared sizes add up to it, checked above).
-    std::unique_ptr<uint8_t[]> inner(new (std::nothrow) uint8_t[size_t(expected)]);
-    if (!inner) {
-        return fail(FourCC("aloc"));
+    if (capacity < size_t(expected)) {
+        buffer.reset(new (std::nothrow) uint8_t[size_t(expected)]);
+        capacity = buffer ? size_t(expected) : 0;
+        if (!buffer) {
+            return fail(FourCC("aloc"));
+        }
     }
     nBase::cDecompressorMultiThread decompressor;
-    const int32_t result = decompressor.DecompressInto(data, containerLength, inner.get(), expected);
+    const int32_t result = decompressor.DecompressInto(data, containerLength, buffer.get(), expected);
     if (result != 0) {
         return fail(result);
     }
-    if (std::memcmp(inner.get(), head + 4, 8) != 0) {
+    if (std::memcmp(buffer.get(), head + 4, 8) != 0) {
         return fail(FourCC("frmt"));
     }
     stream.Seek(end, 0);
-    buffer = std::move(inner);
     length = expected;
     return 0;
 }
@@ -192,16 +238,13 @@ bool OpenClipChunk(cClipReadState& state, cClipChunkSource& source) {
         return true;
     }
     int64_t length = 0;
-    if (ReadCompressedChunk(stream, source.buffer, length) != 0) {
+    if (ReadCompressedChunk(stream, source.buffer, source.capacity, length) != 0) {
         return false;
     }
     source.outerEnd = stream.Tell();
-    source.memory.reset(new (std::nothrow) cFileMemory(source.buffer.get(), length));
-    if (!source.memory) {
-        return false;
-    }
-    source.memory->Seek(4, 0);
-    source.file = source.memory.get();
+    source.memory.AttachBuffer(source.buffer.get(), length);
+    source.memory.Seek(4, 0);
+    source.file = &source.memory;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "document/clip_body_write.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -145,19 +146,22 @@ namespace {
 
 // A file in memory for one record on its way into a compressed chunk, over a buffer the thread keeps from record
 // to record: the buffer grows to the largest record once, where a memory file of pages would allocate its pages and
-// a flattened copy for every record. Bytes never written (after a seek past the end) read as zeros. Nested uses
-// take a buffer of their own; a buffer grown past the limit is let go afterwards.
+// a flattened copy for every record. Bytes are written once, not cleared first; those never written (after a seek
+// past the end) read as zeros. Nested uses take a buffer of their own; a buffer grown past the limit is let go
+// afterwards.
 class cRecordMemory final : public cFileInterface {
 public:
-    cRecordMemory() : mBytes(std::move(tKeptBytes)) { mBytes.clear(); }
+    cRecordMemory() : mBytes(std::move(tKept.bytes)), mCapacity(tKept.capacity) { tKept.capacity = 0; }
     ~cRecordMemory() override {
-        if (mBytes.capacity() <= kKeptLimit)
-            tKeptBytes = std::move(mBytes);
+        if (mCapacity <= kKeptLimit) {
+            tKept.bytes = std::move(mBytes);
+            tKept.capacity = mCapacity;
+        }
     }
     cRecordMemory(const cRecordMemory&) = delete;
     cRecordMemory& operator=(const cRecordMemory&) = delete;
 
-    const uint8_t* Data() const { return mBytes.data(); }
+    const uint8_t* Data() const { return mBytes.get(); }
 
     int32_t Close() override { return 0; }
     int32_t OpenReadWrite(const cFilePath&) override { return 0; }
@@ -170,14 +174,14 @@ public:
         const size_t end = size_t(mPosition) + size_t(length);
         if (end > size_t(cFileMemory::kMaxSize))
             return 0;
-        try {
-            if (end > mBytes.size())
-                mBytes.resize(end);
-        } catch (const std::bad_alloc&) {
+        if (end > mCapacity && !Grow(end))
             return 0;
-        }
-        std::memcpy(mBytes.data() + mPosition, buffer, size_t(length));
+        // A write that starts past the end leaves zeros in the gap.
+        if (size_t(mPosition) > mSize)
+            std::memset(mBytes.get() + mSize, 0, size_t(mPosition) - mSize);
+        std::memcpy(mBytes.get() + mPosition, buffer, size_t(length));
         mPosition = int64_t(end);
+        mSize = std::max(mSize, end);
         return length;
     }
     int32_t Seek(int64_t offset, int32_t origin) override {
@@ -191,20 +195,39 @@ public:
         return 0;
     }
     int64_t Tell() const override { return mPosition; }
-    int64_t Size() override { return int64_t(mBytes.size()); }
+    int64_t Size() override { return int64_t(mSize); }
     bool IsOpen() const override { return true; }
     int32_t Mode() const override { return 2; }
     void SetDeleteOnClose() override {}
 
 private:
     static constexpr size_t kKeptLimit = size_t(4) << 20;
-    static thread_local std::vector<uint8_t> tKeptBytes;
+    struct cKept {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t capacity = 0;
+    };
+    static thread_local cKept tKept;
 
-    std::vector<uint8_t> mBytes;
+    // Room for at least `needed` bytes, the written ones kept; false when memory is short.
+    bool Grow(size_t needed) {
+        const size_t capacity = std::max(needed, mCapacity * 2);
+        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+        if (!grown)
+            return false;
+        if (mSize > 0)
+            std::memcpy(grown.get(), mBytes.get(), mSize);
+        mBytes = std::move(grown);
+        mCapacity = capacity;
+        return true;
+    }
+
+    std::unique_ptr<uint8_t[]> mBytes;
+    size_t mCapacity;
+    size_t mSize = 0;
     int64_t mPosition = 0;
 };
 
-thread_local std::vector<uint8_t> cRecordMemory::tKeptBytes;
+thread_local cRecordMemory::cKept cRecordMemory::tKept;
 
 // Writes what a record memory holds as one "ZCHK" chunk.
 int32_t WriteMemoryAsCompressedChunk(cRecordMemory& memory, cFileInterface& stream) {
@@ -294,8 +317,13 @@ int32_t WriteImageBodyChunk(cFileInterface& stream, uint8_t* workBuffer, const c
 }
 
 int32_t WriteRawImageChunk(cFileInterface& stream, cImageList& list, int32_t index, bool colourGroupFlag) {
+    return WriteRawImageChunk(stream, list, index, colourGroupFlag, IsClipCompressionOn());
+}
+
+int32_t WriteRawImageChunk(cFileInterface& stream, cImageList& list, int32_t index, bool colourGroupFlag,
+                           bool compressed) {
     const uint32_t id = colourGroupFlag ? ClipChunkId("PRAW") : ClipChunkId("SRAW");
-    if (IsClipCompressionOn()) {
+    if (compressed) {
         cRecordMemory memory;
         if (!WriteClipUInt32(memory, id) || list.WriteImageRecord(index, memory) != 1)
             return 0;
@@ -324,8 +352,9 @@ void cClipWriteProgress::CountImage(bool askStop) {
 void WriteImageRange(cFileInterface& stream, int32_t first, int32_t last, int32_t start, cImageList& list,
                      bool colourGroupFlag, cClipWriteProgress& progress) {
     progress.CountImage(false);
+    const bool compressed = IsClipCompressionOn();
     for (int64_t frame = start; frame <= last && progress.errorState == 0; ++frame) {
-        if (WriteRawImageChunk(stream, list, int32_t(frame - first), colourGroupFlag) == 0)
+        if (WriteRawImageChunk(stream, list, int32_t(frame - first), colourGroupFlag, compressed) == 0)
             progress.errorState = 1;
         progress.CountImage(true);
     }

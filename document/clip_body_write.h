@@ -70,6 +70,9 @@ int32_t WriteRunLengthBody(cFileInterface& stream, uint8_t* workBuffer, const cR
 // "ZCHK" when compression is on. Non-zero on success; 0 when the entry is missing, cannot be read (a tile that
 // cannot be read is never written as black), or a write failed.
 int32_t WriteRawImageChunk(cFileInterface& stream, cImageList& list, int32_t index, bool colourGroupFlag);
+// The same with the compression setting read once by a caller that writes many chunks.
+int32_t WriteRawImageChunk(cFileInterface& stream, cImageList& list, int32_t index, bool colourGroupFlag,
+                           bool compressed);
 // Wraps a whole inner chunk (identifier, size field, payload, pad) in "ZCHK": size = n + 8 (+ 1 when n is odd), the
 // inner identifier and size field, the n bytes of the compressed container (method 100), a zero pad byte when n is
 // odd. 0, or -1 when the inner chunk is shorter than 8 bytes, compression fails or a write falls short.

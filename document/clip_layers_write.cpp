@@ -114,8 +114,9 @@ void WriteFirstImage(cClipWriteState& state, cLayer& layer, bool colourGroupFlag
 void WriteSequenceImages(cClipWriteState& state, cLayer& layer, bool colourGroupFlag) {
     cImageList* list = layer.mSequenceImages;
     const int64_t count = int64_t(layer.mLastFrame) - layer.mFirstFrame + 1;
+    const bool compressed = IsClipCompressionOn();
     for (int64_t i = 1; i < count && state.progress.errorState == 0; ++i) {
-        if (list == nullptr || WriteRawImageChunk(*state.stream, *list, int32_t(i), colourGroupFlag) == 0)
+        if (list == nullptr || WriteRawImageChunk(*state.stream, *list, int32_t(i), colourGroupFlag, compressed) == 0)
             state.progress.errorState = 1;
         state.progress.CountImage(true);
     }

@@ -398,22 +398,36 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
         WarnDamagedRecord();
         return -1;
     }
+    // A record in a memory file over a whole buffer (a decompressed chunk) is read where it lies; any other is read
+    // into the store's scratch buffer, and so is one whose pixels are reordered, since that rewrites them.
     cScratchPin pin;
-    uint8_t* data = GetImageStoreScratch(int32_t(payload));
-    if (data == nullptr) {
-        nBase::nUserInteraction::WarningDefault();
-        return -1;
+    uint8_t* scratch = nullptr;
+    const uint8_t* data = nullptr;
+    const auto* memory = reorder == nullptr ? dynamic_cast<const cFileMemory*>(&stream) : nullptr;
+    if (memory != nullptr && memory->Mode() == 1 && memory->GetData() != nullptr && streamAt >= 0 &&
+        payload <= streamSize - streamAt) {
+        data = memory->GetData() + streamAt;
+        stream.Seek(payload, 1);
+    } else {
+        scratch = GetImageStoreScratch(int32_t(payload));
+        if (scratch == nullptr) {
+            nBase::nUserInteraction::WarningDefault();
+            return -1;
+        }
+        if (!ReadExactly(stream, scratch, int32_t(payload))) {
+            WarnDamagedRecord();
+            return -1;
+        }
+        data = scratch;
     }
-    if (!ReadExactly(stream, data, int32_t(payload))) {
-        WarnDamagedRecord();
-        return -1;
-    }
-    uint8_t* at = data;
-    uint8_t* const end = data + payload;
+    const uint8_t* at = data;
+    const uint8_t* const end = data + payload;
+    // Where the bytes at p lie in the scratch buffer, for the reordering (which only reads from it).
+    auto inScratch = [&](const uint8_t* p) { return scratch + (p - data); };
 
     const int32_t thumbnailSize = GetInt(at);
     at += 4;
-    uint8_t* thumbnail = nullptr;
+    const uint8_t* thumbnail = nullptr;
     int32_t thumbnailWidth = 0;
     int32_t thumbnailHeight = 0;
     int32_t thumbnailLength = 0;
@@ -510,7 +524,7 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
                 continue;
             }
             if (reorder != nullptr) {
-                ReorderCodedRuns(at, at + itemLength, reorder);
+                ReorderCodedRuns(inScratch(at), inScratch(at + itemLength), reorder);
             }
             cImageTile* tile = j > 0 ? set->Tile(j - 1) : nullptr;
             if (tile != nullptr && cImageTile::Matches(tile, itemLength, at)) {
@@ -562,7 +576,7 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
     if (thumbnail != nullptr && thumbnailLength > 0 && thumbnailWidth >= 1 && thumbnailWidth <= kMaxThumbnailSide &&
         thumbnailHeight >= 1 && thumbnailHeight <= kMaxThumbnailSide) {
         if (reorder != nullptr) {
-            ReorderCodedRuns(thumbnail, thumbnail + thumbnailLength, reorder);
+            ReorderCodedRuns(inScratch(thumbnail), inScratch(thumbnail + thumbnailLength), reorder);
         }
         set->mThumbnailData = cDiskMap::CreateEntry(thumbnail, thumbnailLength);
         if (set->mThumbnailData != nullptr) {

@@ -331,6 +331,25 @@ protected:
         return ReadTestFile(Narrow(document->mPath.GetText()));
     }
 
+    // Every frame of every layer of every clip of the document, each as GetImage's result and the pixels it gave.
+    static std::vector<std::string> Pictures(const cStoryboard* document, int32_t width, int32_t height) {
+        std::vector<std::string> all;
+        cRGBABlock image(width, height);
+        for (int32_t d = 0; d < document->GetDrawingCount(); ++d) {
+            const cMultiProject* clip = document->GetDrawingAt(d)->mContent;
+            for (int32_t l = 0; clip != nullptr && l < clip->mLayerCount; ++l) {
+                const cLayer* layer = cMultiProject::GetLayerAt(clip, l);
+                for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
+                    image.Clear();
+                    const int32_t got = layer->GetImage(image, f);
+                    all.push_back(std::to_string(got) + ":" +
+                                  std::string(reinterpret_cast<const char*>(image.Row(0)), size_t(width) * height * 4));
+                }
+            }
+        }
+        return all;
+    }
+
     // Gives the clip `layers` sequence layers (its own first) of `frames` frames each; frame f of layer l is what
     // paint(image, l, f) draws on a cleared picture. False when a frame could not be made or stored.
     static bool FillLayers(cMultiProject* clip, int32_t width, int32_t height, int32_t layers, int32_t frames,
@@ -1438,20 +1457,7 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
         result.warnings = gWarnings;
         if (document != nullptr) {
             result.unreadParts = document->mUnreadParts;
-            for (int32_t d = 0; d < document->GetDrawingCount(); ++d) {
-                const cMultiProject* clip = document->GetDrawingAt(d)->mContent;
-                cRGBABlock image(width, height);
-                for (int32_t l = 0; clip != nullptr && l < clip->mLayerCount; ++l) {
-                    const cLayer* layer = cMultiProject::GetLayerAt(clip, l);
-                    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
-                        image.Clear();
-                        const int32_t got = layer->GetImage(image, f);
-                        result.pictures.push_back(std::to_string(got) + ":" +
-                                                  std::string(reinterpret_cast<const char*>(image.Row(0)),
-                                                              size_t(width) * height * 4));
-                    }
-                }
-            }
+            result.pictures = Pictures(document, width, height);
             delete document;
         }
         return result;
@@ -1580,6 +1586,52 @@ TEST_F(cProjectFile, SavedPicturesStayTheSameBytes) {
         EXPECT_TRUE(second == first);
         EXPECT_EQ(hash(first), c.expected)
             << std::hex << "0x" << hash(first) << " of " << std::dec << first.size() << " bytes";
+    }
+}
+
+// A project opened shows the pictures it was saved with, plain and compressed: frames of noise, soft runs and
+// transparency, large and small in turn (records of several 64 KiB blocks after ones of a few hundred bytes, so that
+// every buffer a read keeps from record to record meets both larger and smaller records), opened twice in a row.
+TEST_F(cProjectFile, OpenedPicturesAreTheSavedOnes) {
+    const int32_t width = 330;
+    const int32_t height = 210;
+    for (const char* compression : {"0", "1"}) {
+        SCOPED_TRACE(std::string("compression ") + compression);
+        mProgram.config["SaveProject/ZlibCompression"] = compression;
+        std::srand(9);
+        cStoryboard* made = NewDocument(width, height);
+        made->SetFilePath(PathOf(mFolder / "opened.crvp"));
+        ASSERT_TRUE(FillLayers(
+            made->GetDrawingAt(0)->mContent, width, height, 3, 4, [&](cRGBABlock& image, int32_t l, int32_t f) {
+                const int32_t rows = (l + f) % 2 == 0 ? height : 3 + f;
+                for (int32_t y = 0; y < rows; ++y) {
+                    cRGBAPixel* row = image.Row(y);
+                    for (int32_t x = 0; x < width; ++x) {
+                        const int kind = (x / (5 + l * 17) + y / 6 + f) % (l == 0 ? 2 : 3);
+                        const uint8_t alpha = kind == 0 ? uint8_t(std::rand()) : kind == 1 ? 255 : 0;
+                        row[x] = {uint8_t(std::min<int>(alpha, kind == 1 ? x : std::rand() % 256)),
+                                  uint8_t(std::min<int>(alpha, y * 5)), uint8_t(std::min<int>(alpha, l * 80)), alpha};
+                    }
+                }
+            }));
+        const std::vector<std::string> saved = Pictures(made, width, height);
+        ASSERT_EQ(saved.size(), 12u);
+        EXPECT_GT(Save(made).size(), 200000u);
+        delete made;
+        for (int32_t time = 0; time < 2; ++time) {
+            SCOPED_TRACE(::testing::Message() << "open " << time);
+            gWarnings.clear();
+            cStoryboard* opened = OpenProject(PathOf(mFolder / "opened.crvp"));
+            ASSERT_NE(opened, nullptr);
+            EXPECT_TRUE(gWarnings.empty());
+            EXPECT_EQ(opened->mUnreadParts, 0);
+            const std::vector<std::string> read = Pictures(opened, width, height);
+            delete opened;
+            ASSERT_EQ(read.size(), saved.size());
+            for (size_t i = 0; i < saved.size(); ++i) {
+                EXPECT_TRUE(read[i] == saved[i]) << "picture " << i;
+            }
+        }
     }
 }
 

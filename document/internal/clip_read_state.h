@@ -4,11 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/file.h"
 #include "foundation/wide_string.h"
 
 class cConfigFile;
-class cFileInterface;
-class cFileMemory;
 class cFilePathList;
 class cLayer;
 class cMultiProject;
@@ -182,20 +181,25 @@ eClipChunk EndClipChunk(cFileInterface& stream, const cClipChunkSpan& span);
 // stream holds. Returns the count read.
 int32_t ReadClipPayloadStart(cFileInterface& stream, const cClipChunkSpan& span, void* bytes, int64_t most);
 
-// Reads a "ZCHK" wrapper (the stream at its size field) and decompresses the inner chunk into a new buffer of the
-// inner size + 8 bytes: the inner identifier, its size field and its payload. 0 on success with the buffer and its
-// length; otherwise a four-character code and no buffer. The stream is left at the wrapper's even end either way
-// (when its size can be read). The wrapper's size and the inner size are bounded by the stream and the decompressed
-// container, and the decompressed bytes must start with the inner identifier and size.
-int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& buffer, int64_t& length);
+// Reads a "ZCHK" wrapper (the stream at its size field) and decompresses the inner chunk into the buffer, which holds
+// capacity bytes and is replaced by a larger one when the inner size + 8 bytes do not fit: the inner identifier, its
+// size field and its payload. 0 on success with the length; otherwise a four-character code and a length of 0. The
+// stream is left at the wrapper's even end either way (when its size can be read). The wrapper's size and the inner
+// size are bounded by the stream and the decompressed container, and the decompressed bytes must start with the
+// inner identifier and size.
+int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity,
+                            int64_t& length);
 
 // Where a handler reads one chunk from: the stream itself, or a memory file over the decompressed inner chunk of a
 // "ZCHK". OpenClipChunk leaves `file` at the chunk's size field; CloseClipChunk moves the stream to the chunk's (or
 // the wrapper's) even end given the end of the chunk's payload in `file`.
+// The buffer of the inner chunk is the thread's, kept from one source to the next: a compressed project holds one
+// wrapper for every image, and each would otherwise allocate its own.
 struct cClipChunkSource {
     cFileInterface* file = nullptr;
     std::unique_ptr<uint8_t[]> buffer;
-    std::unique_ptr<cFileMemory> memory;
+    size_t capacity = 0; // of buffer
+    cFileMemory memory;
     int64_t outerEnd = -1; // the stream position after the wrapper, -1 for a plain chunk
 
     cClipChunkSource();
