@@ -33,6 +33,9 @@ constexpr uint32_t kLaterRunSlot = 12; // and after it
 constexpr uint32_t kMaxRunBlocks = 127;
 constexpr uint32_t kReadBufferBlocks = 33;
 constexpr uint32_t kReadAheadBlocks = 32;
+// Runs of at least this many uncached blocks that a read meets are read from the file in one transfer straight into
+// their cache blocks; shorter ones go through the read-ahead, which serves the blocks after them as well.
+constexpr uint32_t kWholeRunBlocks = kReadAheadBlocks;
 constexpr uint32_t kTextCannotCreateFile = 9302;
 constexpr uint32_t kTextReleasingCache = 9303;
 
@@ -256,6 +259,22 @@ public:
         }
         std::memcpy(out, mReadBuffer.Block(uint32_t(b - mReadFirst)), bytes);
         return true;
+    }
+
+    // True when blocks first .. first + count - 1 are read best in one transfer of their own: none of them waits in
+    // the pending run (the file has older bytes there) and the read-ahead does not hold the first.
+    bool ReadsWholeRun(uint32_t first, uint32_t count) const {
+        if (mRunCount > 0 && first <= mRunLast && first + count > mRunFirst) {
+            return false;
+        }
+        return mReadFirst < 0 || int64_t(first) < mReadFirst || int64_t(first) >= mReadFirst + mReadCount;
+    }
+
+    // Reads count blocks from block first in one transfer into memory in one piece, aligned as cache blocks are.
+    bool ReadRun(uint32_t first, uint32_t count, uint8_t* memory, int32_t& faults) {
+        int64_t arrived = 0;
+        return !TakeFault(faults) && mFile->ReadBlocksInto(first, count, memory, &arrived) &&
+               arrived == int64_t(count) * kBlockSize;
     }
 
     // Writes the pending run; it stays pending when that fails.
@@ -572,8 +591,9 @@ bool AllocateChunk() {
     return true;
 }
 
-// Writes the block when it changed (it stays changed when that fails) and returns it to the free list.
-bool Evict(cCacheBlock* block) {
+// Writes the block when it changed (it stays changed when that fails) and returns it to the free list: at its front,
+// or right behind `after`, a block evicted just before.
+bool Evict(cCacheBlock* block, cCacheBlock* after = nullptr) {
     if (!block->clean) {
         if (!gStore.file->WriteBlock(block->block, block->data, kBlockSize, gStore.faults.writes,
                                      gStore.failedWrites)) {
@@ -583,7 +603,7 @@ bool Evict(cCacheBlock* block) {
     }
     Record(block->block).cache = nullptr;
     gStore.used.Remove(block);
-    gStore.freeCache.PushFront(block);
+    gStore.freeCache.InsertAfter(after, block);
     Touch();
     return true;
 }
@@ -595,6 +615,9 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
         AllocateChunk();
     }
     if (gStore.freeCache.head == nullptr && gStore.cacheHolds == 0) {
+        // The evicted blocks are handed out again in the order they were used, so that blocks once taken one after
+        // another, whose data lies in one piece, are taken together again.
+        cCacheBlock* evicted = nullptr;
         for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr;) {
             cCacheBlock* tail = gStore.used.tail;
             if (tail->readWhileHeld) {
@@ -602,9 +625,10 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
                 MoveToFront(tail);
                 continue;
             }
-            if (!Evict(tail)) {
+            if (!Evict(tail, evicted)) {
                 break;
             }
+            evicted = tail;
             ++i;
         }
     }
@@ -753,6 +777,53 @@ cCacheBlock* CachedBlock(uint32_t b, bool& failed) {
     return block;
 }
 
+// Brings a run of uncached blocks of a chain into the cache with one read of the file: from block b on, at most
+// `limit` blocks numbered one after another, none of them cached, each taken into the free cache block whose data
+// follows the last one's, as long as the free list's head does. The blocks end attached, clean and at the front of
+// the used list in chain order, as caching them one by one leaves them. Nothing is evicted meanwhile: the blocks are
+// only taken while the free list has some, so the run's blocks, not yet filled, stay with it. Returns the count
+// brought in; 0 when the run is too short or not to be read from the file in one piece (cache the blocks one by one
+// then), and, with failed set, when the read failed (the cache blocks are back on the free list).
+uint32_t CacheRun(uint32_t b, uint32_t limit, bool& failed) {
+    failed = false;
+    if (gStore.freeCache.head == nullptr) {
+        return 0;
+    }
+    uint32_t count = 1;
+    while (count < limit && Record(b + count - 1).next == b + count && Record(b + count).cache == nullptr) {
+        ++count;
+    }
+    if (count < kWholeRunBlocks || !gStore.file->ReadsWholeRun(b, count)) {
+        return 0;
+    }
+    cCacheBlock* first = GetCacheBlock(b);
+    uint32_t got = 1;
+    while (got < count && gStore.freeCache.head != nullptr &&
+           gStore.freeCache.head->data == first->data + size_t(got) * kBlockSize) {
+        GetCacheBlock(b + got);
+        ++got;
+    }
+    // The run's blocks lie at the front of the used list, the last taken first: from the first on, each one's more
+    // recently used neighbour is the next.
+    const bool read = gStore.file->ReadRun(b, got, first->data, gStore.faults.reads);
+    cCacheBlock* block = first;
+    cCacheBlock* returned = nullptr;
+    for (uint32_t i = 0; i < got; ++i) {
+        cCacheBlock* next = block->prev;
+        if (read) {
+            block->clean = 1;
+            Record(b + i).cache = block;
+        } else {
+            // Back on the free list in their order.
+            ReturnCacheBlock(block, returned);
+            returned = block;
+        }
+        block = next;
+    }
+    failed = !read;
+    return read ? got : 0;
+}
+
 } // namespace
 
 // ---- cDiskMapEntry ----
@@ -783,9 +854,25 @@ bool cDiskMapEntry::Read(const cDiskMapEntry* entry, void* buffer, int32_t size)
         return false;
     }
     int32_t offset = 0;
-    for (uint32_t b = record->firstBlock; b != 0 && offset < size; b = Record(b).next) {
-        const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
+    uint32_t b = record->firstBlock;
+    while (b != 0 && offset < size) {
         bool failed = false;
+        if (Record(b).cache == nullptr) {
+            const uint32_t left = uint32_t((int64_t(size - offset) + kBlockSize - 1) / kBlockSize);
+            const uint32_t run = CacheRun(b, left, failed);
+            if (failed) {
+                return false;
+            }
+            if (run > 0) {
+                // The run's data lies in one piece.
+                const int32_t n = int32_t(std::min<int64_t>(int64_t(run) * kBlockSize, size - offset));
+                std::memcpy(out + offset, Record(b).cache->data, size_t(n));
+                offset += n;
+                b = Record(b + run - 1).next;
+                continue;
+            }
+        }
+        const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
         cCacheBlock* block = CachedBlock(b, failed);
         if (failed) {
             return false;
@@ -796,6 +883,7 @@ bool cDiskMapEntry::Read(const cDiskMapEntry* entry, void* buffer, int32_t size)
             return false;
         }
         offset += int32_t(n);
+        b = Record(b).next;
     }
     return offset == size;
 }
