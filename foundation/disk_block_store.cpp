@@ -161,6 +161,7 @@ bool TakeFault(int32_t& count) {
 // blocks for the next file opened (0: the file system's).
 void (*gWriteObserver)(int64_t first, uint32_t count) = nullptr;
 uint32_t gRunAlignmentOverride = 0;
+bool gRunReads = true; // tests only: false reads block by block
 
 // How many of our blocks make one block of the file system (a power of two, at most half a full run); 1 when its
 // blocks are no larger than ours or the size is unknown or odd.
@@ -786,7 +787,7 @@ cCacheBlock* CachedBlock(uint32_t b, bool& failed) {
 // then), and, with failed set, when the read failed (the cache blocks are back on the free list).
 uint32_t CacheRun(uint32_t b, uint32_t limit, bool& failed) {
     failed = false;
-    if (gStore.freeCache.head == nullptr) {
+    if (gStore.freeCache.head == nullptr || !gRunReads) {
         return 0;
     }
     uint32_t count = 1;
@@ -1421,6 +1422,20 @@ int64_t cDiskMap::DirtyBlockCountForTesting() {
     int64_t count = 0;
     for (const cCacheBlock* block = gStore.used.head; block != nullptr; block = block->next) {
         count += block->clean ? 0 : 1;
+    }
+    return count;
+}
+
+void cDiskMap::SetRunReadsForTesting(bool enabled) {
+    cLockHold hold;
+    gRunReads = enabled;
+}
+
+int64_t cDiskMap::CachedBlockOrderForTesting(uint32_t* blocks, int64_t capacity) {
+    cLockHold hold;
+    int64_t count = 0;
+    for (const cCacheBlock* block = gStore.used.head; block != nullptr && count < capacity; block = block->next) {
+        blocks[count++] = block->block;
     }
     return count;
 }
