@@ -31,10 +31,14 @@ constexpr uint32_t kWriteBufferBlocks = 146;
 constexpr uint32_t kFirstRunSlot = 16; // where runs start before the first write-out
 constexpr uint32_t kLaterRunSlot = 12; // and after it
 constexpr uint32_t kMaxRunBlocks = 127;
-constexpr uint32_t kReadBufferBlocks = 33;
 constexpr uint32_t kReadAheadBlocks = 32;
+// The read-ahead of a stream of runs (below): each transfer from the file takes this many blocks, since the device
+// takes few large transfers much faster than many of 64 KiB.
+constexpr uint32_t kStreamBlocks = 128;
+constexpr uint32_t kReadBufferBlocks = kStreamBlocks;
 // Runs of at least this many uncached blocks that a read meets are read from the file in one transfer straight into
-// their cache blocks; shorter ones go through the read-ahead, which serves the blocks after them as well.
+// their cache blocks (or, in a stream, through the read-ahead); shorter ones go through the read-ahead of 32 blocks,
+// which serves the blocks after them as well.
 constexpr uint32_t kWholeRunBlocks = kReadAheadBlocks;
 constexpr uint32_t kTextCannotCreateFile = 9302;
 constexpr uint32_t kTextReleasingCache = 9303;
@@ -217,7 +221,8 @@ public:
                 return false;
             }
         }
-        if (mReadFirst >= 0 && int64_t(b) + 1 >= mReadFirst && int64_t(b) <= mReadFirst + kReadAheadBlocks) {
+        if (mReadFirst >= 0 && int64_t(b) + 1 >= mReadFirst &&
+            int64_t(b) <= mReadFirst + std::max<int64_t>(mReadCount, kReadAheadBlocks)) {
             mReadFirst = -1;
         }
         if (mRunCount == 0) {
@@ -262,20 +267,43 @@ public:
         return true;
     }
 
-    // True when blocks first .. first + count - 1 are read best in one transfer of their own: none of them waits in
-    // the pending run (the file has older bytes there) and the read-ahead does not hold the first.
+    // True when blocks first .. first + count - 1 can be read as one run: none of them waits in the pending run (the
+    // file has older bytes there), and the read-ahead holds all of them or not the first.
     bool ReadsWholeRun(uint32_t first, uint32_t count) const {
         if (mRunCount > 0 && first <= mRunLast && first + count > mRunFirst) {
             return false;
         }
-        return mReadFirst < 0 || int64_t(first) < mReadFirst || int64_t(first) >= mReadFirst + mReadCount;
+        return !Ahead(first, 1) || Ahead(first, count);
     }
 
-    // Reads count blocks from block first in one transfer into memory in one piece, aligned as cache blocks are.
+    // Reads count blocks from block first into memory in one piece, aligned as cache blocks are: from the read-ahead
+    // when it holds them; else, when the run follows the one read before (a stream, as of an image's tiles read in
+    // order), with the blocks after it into the read-ahead in one transfer; else with one transfer straight into the
+    // memory.
     bool ReadRun(uint32_t first, uint32_t count, uint8_t* memory, int32_t& faults) {
-        int64_t arrived = 0;
-        return !TakeFault(faults) && mFile->ReadBlocksInto(first, count, memory, &arrived) &&
-               arrived == int64_t(count) * kBlockSize;
+        const size_t bytes = size_t(count) * kBlockSize;
+        if (!Ahead(first, count)) {
+            int64_t arrived = 0;
+            if (TakeFault(faults)) {
+                return false;
+            }
+            if (int64_t(first) == mStreamNext && count <= kStreamBlocks) {
+                mReadFirst = -1;
+                if (!mFile->ReadBlocks(first, kStreamBlocks, mReadBuffer, &arrived) || arrived < int64_t(bytes)) {
+                    return false;
+                }
+                mReadFirst = first;
+                mReadCount = arrived / kBlockSize;
+            } else if (!mFile->ReadBlocksInto(first, count, memory, &arrived) || arrived != int64_t(bytes)) {
+                return false;
+            } else {
+                mStreamNext = int64_t(first) + count;
+                return true;
+            }
+        }
+        std::memcpy(memory, mReadBuffer.Block(uint32_t(first - mReadFirst)), bytes);
+        mStreamNext = int64_t(first) + count;
+        return true;
     }
 
     // Writes the pending run; it stays pending when that fails.
@@ -310,6 +338,11 @@ public:
     }
 
 private:
+    // True when the read-ahead holds blocks first .. first + count - 1.
+    bool Ahead(uint32_t first, uint32_t count) const {
+        return mReadFirst >= 0 && int64_t(first) >= mReadFirst && int64_t(first) + count <= mReadFirst + mReadCount;
+    }
+
     // True when the run is long enough to go out and block b, just added at one of its ends, puts that end on a
     // boundary of the file system's blocks.
     bool FullAtBoundary(uint32_t b) const {
@@ -330,6 +363,7 @@ private:
     cBlockBuffer mReadBuffer;
     int64_t mReadFirst = -1;
     int64_t mReadCount = 0;
+    int64_t mStreamNext = -1; // the block after the last run read
 };
 
 // ---- the store ----
