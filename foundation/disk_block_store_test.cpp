@@ -442,10 +442,10 @@ struct cReadTrace {
     bool operator==(const cReadTrace&) const = default;
 };
 
-// Reads that take a run of uncached blocks from the file at once give the same bytes, and leave the cache as reading
-// block by block does, with runs of every length and start that meet a cache too small for them, blocks that wait in
-// the pending write run or sit in the read-ahead, cache blocks scattered by releases, a failed read, and an entry that
-// ends on the file's last block.
+// Reads that take a run of uncached blocks from the file at once (or, for runs read in order, through the read-ahead)
+// give the same bytes, and leave the cache as reading block by block does, with runs of every length and start that
+// meet a cache too small for them, blocks that wait in the pending write run or sit in the read-ahead, cache blocks
+// scattered by releases, a failed read, and an entry that ends on the file's last block.
 TEST_F(DiskMap, RunReadsMatchReadsBlockByBlock) {
     const size_t sizes[] = {65536, 1, 65535, 65537, 5000, 70000, 150 * kBlock + 7, 2048, 96 * kBlock, 33 * kBlock - 1};
     auto run = [&](int64_t budget, bool runReads) {
