@@ -107,11 +107,20 @@ bool cBlockFile::ReadBlocks(int64_t first, uint32_t count, cBlockBuffer& buffer,
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
-    if (mHandle < 0 || first < 0 || first >= mBlockCount || !FitsBuffer(buffer, mBlockSize, 0, count)) {
+    if (!FitsBuffer(buffer, mBlockSize, 0, count)) {
         return false;
     }
-    const int64_t n =
-        nPlatform::ReadAt(mHandle, buffer.Memory(), size_t(count) * mBlockSize, first * mBlockSize, mDirect);
+    return ReadBlocksInto(first, count, buffer.Memory(), bytesRead);
+}
+
+bool cBlockFile::ReadBlocksInto(int64_t first, uint32_t count, uint8_t* memory, int64_t* bytesRead) {
+    if (bytesRead != nullptr) {
+        *bytesRead = 0;
+    }
+    if (mHandle < 0 || first < 0 || first >= mBlockCount || memory == nullptr) {
+        return false;
+    }
+    const int64_t n = nPlatform::ReadAt(mHandle, memory, size_t(count) * mBlockSize, first * mBlockSize, mDirect);
     if (n < 0) {
         return false;
     }

@@ -55,6 +55,9 @@ public:
     // reaching past the end of the file reads fewer bytes and succeeds. bytesRead, when given, receives the bytes
     // that arrived.
     bool ReadBlocks(int64_t first, uint32_t count, cBlockBuffer& buffer, int64_t* bytesRead = nullptr);
+    // ReadBlocks into the caller's memory, which must be aligned as a cBlockBuffer's blocks are (to the block size
+    // at least) where transfers bypass the system's cache.
+    bool ReadBlocksInto(int64_t first, uint32_t count, uint8_t* memory, int64_t* bytesRead = nullptr);
     // Grows the file to count blocks; true when it has them already, false when not writable or growing fails.
     bool EnsureBlocks(int64_t count);
     // Writes count blocks from the buffer's start (WriteBlocksFrom from buffer block 0).

@@ -31,8 +31,15 @@ constexpr uint32_t kWriteBufferBlocks = 146;
 constexpr uint32_t kFirstRunSlot = 16; // where runs start before the first write-out
 constexpr uint32_t kLaterRunSlot = 12; // and after it
 constexpr uint32_t kMaxRunBlocks = 127;
-constexpr uint32_t kReadBufferBlocks = 33;
 constexpr uint32_t kReadAheadBlocks = 32;
+// The read-ahead of a stream of runs (below): each transfer from the file takes this many blocks, since the device
+// takes few large transfers much faster than many of 64 KiB.
+constexpr uint32_t kStreamBlocks = 128;
+constexpr uint32_t kReadBufferBlocks = kStreamBlocks;
+// Runs of at least this many uncached blocks that a read meets are read from the file in one transfer straight into
+// their cache blocks (or, in a stream, through the read-ahead); shorter ones go through the read-ahead of 32 blocks,
+// which serves the blocks after them as well.
+constexpr uint32_t kWholeRunBlocks = kReadAheadBlocks;
 constexpr uint32_t kTextCannotCreateFile = 9302;
 constexpr uint32_t kTextReleasingCache = 9303;
 
@@ -158,6 +165,7 @@ bool TakeFault(int32_t& count) {
 // blocks for the next file opened (0: the file system's).
 void (*gWriteObserver)(int64_t first, uint32_t count) = nullptr;
 uint32_t gRunAlignmentOverride = 0;
+bool gRunReads = true; // tests only: false reads block by block
 
 // How many of our blocks make one block of the file system (a power of two, at most half a full run); 1 when its
 // blocks are no larger than ours or the size is unknown or odd.
@@ -213,7 +221,8 @@ public:
                 return false;
             }
         }
-        if (mReadFirst >= 0 && int64_t(b) + 1 >= mReadFirst && int64_t(b) <= mReadFirst + kReadAheadBlocks) {
+        if (mReadFirst >= 0 && int64_t(b) + 1 >= mReadFirst &&
+            int64_t(b) <= mReadFirst + std::max<int64_t>(mReadCount, kReadAheadBlocks)) {
             mReadFirst = -1;
         }
         if (mRunCount == 0) {
@@ -258,6 +267,45 @@ public:
         return true;
     }
 
+    // True when blocks first .. first + count - 1 can be read as one run: none of them waits in the pending run (the
+    // file has older bytes there), and the read-ahead holds all of them or not the first.
+    bool ReadsWholeRun(uint32_t first, uint32_t count) const {
+        if (mRunCount > 0 && first <= mRunLast && first + count > mRunFirst) {
+            return false;
+        }
+        return !Ahead(first, 1) || Ahead(first, count);
+    }
+
+    // Reads count blocks from block first into memory in one piece, aligned as cache blocks are: from the read-ahead
+    // when it holds them; else, when the run follows the one read before (a stream, as of an image's tiles read in
+    // order), with the blocks after it into the read-ahead in one transfer; else with one transfer straight into the
+    // memory.
+    bool ReadRun(uint32_t first, uint32_t count, uint8_t* memory, int32_t& faults) {
+        const size_t bytes = size_t(count) * kBlockSize;
+        if (!Ahead(first, count)) {
+            int64_t arrived = 0;
+            if (TakeFault(faults)) {
+                return false;
+            }
+            if (int64_t(first) == mStreamNext && count <= kStreamBlocks) {
+                mReadFirst = -1;
+                if (!mFile->ReadBlocks(first, kStreamBlocks, mReadBuffer, &arrived) || arrived < int64_t(bytes)) {
+                    return false;
+                }
+                mReadFirst = first;
+                mReadCount = arrived / kBlockSize;
+            } else if (!mFile->ReadBlocksInto(first, count, memory, &arrived) || arrived != int64_t(bytes)) {
+                return false;
+            } else {
+                mStreamNext = int64_t(first) + count;
+                return true;
+            }
+        }
+        std::memcpy(memory, mReadBuffer.Block(uint32_t(first - mReadFirst)), bytes);
+        mStreamNext = int64_t(first) + count;
+        return true;
+    }
+
     // Writes the pending run; it stays pending when that fails.
     bool FlushRun(int32_t& faults, int64_t& failures) {
         if (mRunCount == 0) {
@@ -290,6 +338,11 @@ public:
     }
 
 private:
+    // True when the read-ahead holds blocks first .. first + count - 1.
+    bool Ahead(uint32_t first, uint32_t count) const {
+        return mReadFirst >= 0 && int64_t(first) >= mReadFirst && int64_t(first) + count <= mReadFirst + mReadCount;
+    }
+
     // True when the run is long enough to go out and block b, just added at one of its ends, puts that end on a
     // boundary of the file system's blocks.
     bool FullAtBoundary(uint32_t b) const {
@@ -310,6 +363,7 @@ private:
     cBlockBuffer mReadBuffer;
     int64_t mReadFirst = -1;
     int64_t mReadCount = 0;
+    int64_t mStreamNext = -1; // the block after the last run read
 };
 
 // ---- the store ----
@@ -572,8 +626,9 @@ bool AllocateChunk() {
     return true;
 }
 
-// Writes the block when it changed (it stays changed when that fails) and returns it to the free list.
-bool Evict(cCacheBlock* block) {
+// Writes the block when it changed (it stays changed when that fails) and returns it to the free list: at its front,
+// or right behind `after`, a block evicted just before.
+bool Evict(cCacheBlock* block, cCacheBlock* after = nullptr) {
     if (!block->clean) {
         if (!gStore.file->WriteBlock(block->block, block->data, kBlockSize, gStore.faults.writes,
                                      gStore.failedWrites)) {
@@ -583,7 +638,7 @@ bool Evict(cCacheBlock* block) {
     }
     Record(block->block).cache = nullptr;
     gStore.used.Remove(block);
-    gStore.freeCache.PushFront(block);
+    gStore.freeCache.InsertAfter(after, block);
     Touch();
     return true;
 }
@@ -595,6 +650,9 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
         AllocateChunk();
     }
     if (gStore.freeCache.head == nullptr && gStore.cacheHolds == 0) {
+        // The evicted blocks are handed out again in the order they were used, so that blocks once taken one after
+        // another, whose data lies in one piece, are taken together again.
+        cCacheBlock* evicted = nullptr;
         for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr;) {
             cCacheBlock* tail = gStore.used.tail;
             if (tail->readWhileHeld) {
@@ -602,9 +660,10 @@ cCacheBlock* GetCacheBlock(uint32_t b) {
                 MoveToFront(tail);
                 continue;
             }
-            if (!Evict(tail)) {
+            if (!Evict(tail, evicted)) {
                 break;
             }
+            evicted = tail;
             ++i;
         }
     }
@@ -753,6 +812,53 @@ cCacheBlock* CachedBlock(uint32_t b, bool& failed) {
     return block;
 }
 
+// Brings a run of uncached blocks of a chain into the cache with one read of the file: from block b on, at most
+// `limit` blocks numbered one after another, none of them cached, each taken into the free cache block whose data
+// follows the last one's, as long as the free list's head does. The blocks end attached, clean and at the front of
+// the used list in chain order, as caching them one by one leaves them. Nothing is evicted meanwhile: the blocks are
+// only taken while the free list has some, so the run's blocks, not yet filled, stay with it. Returns the count
+// brought in; 0 when the run is too short or not to be read from the file in one piece (cache the blocks one by one
+// then), and, with failed set, when the read failed (the cache blocks are back on the free list).
+uint32_t CacheRun(uint32_t b, uint32_t limit, bool& failed) {
+    failed = false;
+    if (gStore.freeCache.head == nullptr || !gRunReads) {
+        return 0;
+    }
+    uint32_t count = 1;
+    while (count < limit && Record(b + count - 1).next == b + count && Record(b + count).cache == nullptr) {
+        ++count;
+    }
+    if (count < kWholeRunBlocks || !gStore.file->ReadsWholeRun(b, count)) {
+        return 0;
+    }
+    cCacheBlock* first = GetCacheBlock(b);
+    uint32_t got = 1;
+    while (got < count && gStore.freeCache.head != nullptr &&
+           gStore.freeCache.head->data == first->data + size_t(got) * kBlockSize) {
+        GetCacheBlock(b + got);
+        ++got;
+    }
+    // The run's blocks lie at the front of the used list, the last taken first: from the first on, each one's more
+    // recently used neighbour is the next.
+    const bool read = gStore.file->ReadRun(b, got, first->data, gStore.faults.reads);
+    cCacheBlock* block = first;
+    cCacheBlock* returned = nullptr;
+    for (uint32_t i = 0; i < got; ++i) {
+        cCacheBlock* next = block->prev;
+        if (read) {
+            block->clean = 1;
+            Record(b + i).cache = block;
+        } else {
+            // Back on the free list in their order.
+            ReturnCacheBlock(block, returned);
+            returned = block;
+        }
+        block = next;
+    }
+    failed = !read;
+    return read ? got : 0;
+}
+
 } // namespace
 
 // ---- cDiskMapEntry ----
@@ -783,9 +889,25 @@ bool cDiskMapEntry::Read(const cDiskMapEntry* entry, void* buffer, int32_t size)
         return false;
     }
     int32_t offset = 0;
-    for (uint32_t b = record->firstBlock; b != 0 && offset < size; b = Record(b).next) {
-        const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
+    uint32_t b = record->firstBlock;
+    while (b != 0 && offset < size) {
         bool failed = false;
+        if (Record(b).cache == nullptr) {
+            const uint32_t left = uint32_t((int64_t(size - offset) + kBlockSize - 1) / kBlockSize);
+            const uint32_t run = CacheRun(b, left, failed);
+            if (failed) {
+                return false;
+            }
+            if (run > 0) {
+                // The run's data lies in one piece.
+                const int32_t n = int32_t(std::min<int64_t>(int64_t(run) * kBlockSize, size - offset));
+                std::memcpy(out + offset, Record(b).cache->data, size_t(n));
+                offset += n;
+                b = Record(b + run - 1).next;
+                continue;
+            }
+        }
+        const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
         cCacheBlock* block = CachedBlock(b, failed);
         if (failed) {
             return false;
@@ -796,6 +918,7 @@ bool cDiskMapEntry::Read(const cDiskMapEntry* entry, void* buffer, int32_t size)
             return false;
         }
         offset += int32_t(n);
+        b = Record(b).next;
     }
     return offset == size;
 }
@@ -1333,6 +1456,20 @@ int64_t cDiskMap::DirtyBlockCountForTesting() {
     int64_t count = 0;
     for (const cCacheBlock* block = gStore.used.head; block != nullptr; block = block->next) {
         count += block->clean ? 0 : 1;
+    }
+    return count;
+}
+
+void cDiskMap::SetRunReadsForTesting(bool enabled) {
+    cLockHold hold;
+    gRunReads = enabled;
+}
+
+int64_t cDiskMap::CachedBlockOrderForTesting(uint32_t* blocks, int64_t capacity) {
+    cLockHold hold;
+    int64_t count = 0;
+    for (const cCacheBlock* block = gStore.used.head; block != nullptr && count < capacity; block = block->next) {
+        blocks[count++] = block->block;
     }
     return count;
 }

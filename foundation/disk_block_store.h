@@ -127,6 +127,10 @@ public:
     // two up to 64); 0 restores the file system's block size as the unit.
     static void SetRunAlignmentForTesting(uint32_t blocks);
     static int64_t DirtyBlockCountForTesting();
+    // Reads take runs of uncached blocks from the file in one transfer (true, the default) or block by block.
+    static void SetRunReadsForTesting(bool enabled);
+    // The block numbers of the cached blocks, most recently used first, as far as capacity allows; returns the count.
+    static int64_t CachedBlockOrderForTesting(uint32_t* blocks, int64_t capacity);
     static bool IsFileDirectForTesting();
 };
 

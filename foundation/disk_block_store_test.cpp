@@ -92,6 +92,7 @@ protected:
         cDiskMap::SetClockForTesting(nullptr);
         cDiskMap::SetWriteObserverForTesting(nullptr);
         cDiskMap::SetRunAlignmentForTesting(0);
+        cDiskMap::SetRunReadsForTesting(true);
         SetPreferredTempFolder(cWString());
         nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
         nUI::SetWarningHook(nullptr);
@@ -429,6 +430,95 @@ TEST_F(DiskMap, ReadAheadNeverServesBlocksWrittenSince) {
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(low), 1u);
     EXPECT_TRUE(Holds(pending, 10 * kBlock, 3));
     CheckAll();
+}
+
+// What a run of stores, releases and reads leaves behind: whether each read gave the entry's bytes, the cached blocks
+// from the most recently used on, and the count of changed ones.
+struct cReadTrace {
+    std::vector<uint8_t> reads;
+    std::vector<uint32_t> cached;
+    int64_t dirty = 0;
+
+    bool operator==(const cReadTrace&) const = default;
+};
+
+// Reads that take a run of uncached blocks from the file at once (or, for runs read in order, through the read-ahead)
+// give the same bytes, and leave the cache as reading block by block does, with runs of every length and start that
+// meet a cache too small for them, blocks that wait in the pending write run or sit in the read-ahead, cache blocks
+// scattered by releases, a failed read, and an entry that ends on the file's last block.
+TEST_F(DiskMap, RunReadsMatchReadsBlockByBlock) {
+    const size_t sizes[] = {65536, 1, 65535, 65537, 5000, 70000, 150 * kBlock + 7, 2048, 96 * kBlock, 33 * kBlock - 1};
+    auto run = [&](int64_t budget, bool runReads) {
+        cDiskMap::SetRunReadsForTesting(runReads);
+        Open(budget);
+        cReadTrace trace;
+        auto readAll = [&](auto index) {
+            for (size_t i = 0; i < mEntries.size(); ++i) {
+                const size_t k = index(i);
+                trace.reads.push_back(Holds(mEntries[k], size_t(cDiskMapEntry::Size(mEntries[k])), mSeeds[k]));
+            }
+        };
+        uint32_t seed = 0;
+        for (uint32_t i = 0; i < 40; ++i) {
+            Store(sizes[i % std::size(sizes)], ++seed);
+        }
+        // The first file read fails: the entry stored first is on file unless the cache holds everything.
+        cDiskMap::cFaults faults;
+        faults.reads = 1;
+        cDiskMap::SetFaultsForTesting(faults);
+        std::vector<uint8_t> out(sizes[0]);
+        trace.reads.push_back(cDiskMapEntry::Read(mEntries[0], out.data(), int32_t(out.size())));
+        cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
+        // Newest first: the blocks evicted last still wait in the write buffer.
+        readAll([&](size_t i) { return mEntries.size() - 1 - i; });
+        for (size_t i = mEntries.size(); i-- > 0;) {
+            if (i % 3 == 1) {
+                cDiskMap::ReleaseEntry(mEntries[i]);
+                Forget(mEntries[i]);
+            }
+        }
+        for (uint32_t i = 0; i < 12; ++i) {
+            Store(sizes[(i * 7) % std::size(sizes)], ++seed);
+        }
+        readAll([&](size_t i) { return (i * 7) % mEntries.size(); });
+        while (cDiskMap::BackgroundStep(true)) {
+        }
+        // The rest of the file: a filler, released unread, and an entry on the file's last 40 blocks, its last block
+        // partly used.
+        const int64_t left = (cDiskMap::Statistics(3) - cDiskMap::Statistics(1)) / kBlock;
+        const std::vector<uint8_t> zeros(size_t(left - 40) * kBlock);
+        cDiskMapEntry* filler = cDiskMap::CreateEntry(zeros.data(), int32_t(zeros.size()));
+        Store(40 * kBlock - 3, ++seed);
+        EXPECT_EQ(cDiskMap::Statistics(1), cDiskMap::Statistics(3)) << "the file is full";
+        EXPECT_EQ(cDiskMap::FirstBlockForTesting(mEntries.back()), cDiskMap::Statistics(3) / kBlock - 40);
+        cDiskMap::ReleaseEntry(filler);
+        readAll([](size_t i) { return i; });
+        Store(sizes[0], ++seed);
+        readAll([&](size_t i) { return mEntries.size() - 1 - i; });
+
+        std::vector<uint32_t> cached(size_t(cDiskMap::Statistics(0) / kBlock));
+        cached.resize(size_t(cDiskMap::CachedBlockOrderForTesting(cached.data(), int64_t(cached.size()))));
+        trace.cached = cached;
+        trace.dirty = cDiskMap::DirtyBlockCountForTesting();
+        for (cDiskMapEntry* entry : mEntries) {
+            cDiskMap::ReleaseEntry(entry);
+        }
+        mEntries.clear();
+        mSeeds.clear();
+        cDiskMap::Shutdown();
+        cDiskMap::SetRunReadsForTesting(true);
+        return trace;
+    };
+    for (int64_t budget : {2 * kChunkBytes, 9 * kChunkBytes, 200 * kChunkBytes}) {
+        SCOPED_TRACE(budget);
+        const cReadTrace blockByBlock = run(budget, false);
+        const cReadTrace runs = run(budget, true);
+        EXPECT_EQ(std::count(runs.reads.begin(), runs.reads.end(), 0), budget < 200 * kChunkBytes ? 1 : 0)
+            << "only the read given a fault fails";
+        EXPECT_TRUE(runs.reads == blockByBlock.reads);
+        EXPECT_EQ(runs.cached, blockByBlock.cached);
+        EXPECT_EQ(runs.dirty, blockByBlock.dirty);
+    }
 }
 
 // Runs written to the backing file, as the store reports them: first block and block count.
