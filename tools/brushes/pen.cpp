@@ -423,8 +423,9 @@ public:
 
     bool Held() const { return mHeld; }
 
-    // The spans of the kPenSubRows sub-rows from `first` (counted from the first readied).
-    __attribute__((always_inline)) void RowSpans(int64_t first, cRowSpans& spans) const {
+    // The spans of the kPenSubRows sub-rows from `first` (counted from the first readied); kVectors is Begin's
+    // `vectors`.
+    template <bool kVectors> __attribute__((always_inline)) void RowSpans(int64_t first, cRowSpans& spans) const {
         const int64_t top = mTop - mFirst;
         const int64_t bottom = mBottom - mFirst;
         if (mTop > mBottom || bottom < first || top > first + kPenSubRows - 1) {
@@ -435,7 +436,7 @@ public:
         const double* up = mUp.data() + first;
         if (top <= first && bottom >= first + kPenSubRows - 1) {
             // Every sub-row crossed, the common case inside a band.
-            if (mVectors) {
+            if constexpr (kVectors) {
                 WholeRowSpansAvx2(down, up, spans);
                 return;
             }
@@ -605,7 +606,8 @@ private:
 
 // Raises every one of count samples to at least value, eight at a time; first and last take the bounds of the
 // groups of eight (or single samples) that held a smaller one, first > last when none did.
-void KeepAtLeast(uint16_t* samples, int32_t count, uint16_t value, int32_t& first, int32_t& last) {
+inline __attribute__((always_inline)) void KeepAtLeast(uint16_t* samples, int32_t count, uint16_t value, int32_t& first,
+                                                       int32_t& last) {
     const __m128i v = _mm_set1_epi16(int16_t(value));
     const __m128i zero = _mm_setzero_si128();
     first = count;
@@ -1102,8 +1104,7 @@ struct cHeldBand {
 
 // Fills the rows of a held band; with kVectors the edge pixels are summed two at a time by the AVX2 form, and the
 // caller compiles the whole loop for AVX2.
-template <bool kVectors>
-inline __attribute__((always_inline)) void FillHeldRows(const cHeldBand& band) {
+template <bool kVectors> inline __attribute__((always_inline)) void FillHeldRows(const cHeldBand& band) {
     // Where every sub-row of a row covers a pixel whole its coverage is exactly 1: painting without paper keeps the
     // larger of the coverage there and the band's full strength straight in the buffer. Only the pixels the outline
     // passes through are summed from the sub-rows' spans, and painting skips those whose coverage already holds the
@@ -1165,7 +1166,7 @@ inline __attribute__((always_inline)) void FillHeldRows(const cHeldBand& band) {
                 }
             };
             int32_t x = first;
-            if (kVectors) {
+            if constexpr (kVectors) {
                 for (; x + 1 < end; x += 2) {
                     if (c[x] >= full && c[x + 1] >= full) {
                         continue;
@@ -1192,7 +1193,7 @@ inline __attribute__((always_inline)) void FillHeldRows(const cHeldBand& band) {
         }
         values.resize(size_t(count));
         int32_t x = first;
-        if (kVectors) {
+        if constexpr (kVectors) {
             for (; x + 1 < end; x += 2) {
                 CoverageOfTwoAvx2(spans, x, values[size_t(x - first)], values[size_t(x - first + 1)]);
             }
@@ -1203,7 +1204,7 @@ inline __attribute__((always_inline)) void FillHeldRows(const cHeldBand& band) {
         SendCovered(first, row, values.data(), count, ctx, span);
     };
     for (int32_t row = firstRow; row <= lastRow; ++row) {
-        band.crossings->RowSpans(int64_t(row - firstRow) * kPenSubRows, spans);
+        band.crossings->template RowSpans<kVectors>(int64_t(row - firstRow) * kPenSubRows, spans);
         if (spans.held == 0) {
             continue;
         }
@@ -1245,7 +1246,8 @@ inline __attribute__((always_inline)) void FillHeldRows(const cHeldBand& band) {
     }
 }
 
-__attribute__((target("avx2"))) void FillHeldRowsAvx2(const cHeldBand& band) {
+// Built for AVX2 with every call it can take inlined (the row's spans, the edge sums, the raising of the middle).
+__attribute__((target("avx2"), flatten)) void FillHeldRowsAvx2(const cHeldBand& band) {
     FillHeldRows<true>(band);
 }
 
@@ -1301,10 +1303,19 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
         FillBandThroughConverter(x0, y0, r0, x1, y1, r1, aspect, column, lastColumn, firstRow, lastRow, ctx, pen, span);
         return;
     }
-    const cHeldBand band{&crossings, ctx, span, &scratch.values, column, lastColumn, firstRow, lastRow,
+    const cHeldBand band{&crossings,
+                         ctx,
+                         span,
+                         &scratch.values,
+                         column,
+                         lastColumn,
+                         firstRow,
+                         lastRow,
                          span == PenCoverageSpan && ctx->coverage != nullptr && p.eraseSegment == 0 &&
                              PaperFor(ctx) == nullptr,
-                         p.Aliasing != 0, CoverageOf(p.pieceStrength * 65535.0), p.pieceStrength};
+                         p.Aliasing != 0,
+                         CoverageOf(p.pieceStrength * 65535.0),
+                         p.pieceStrength};
     if (vectors) {
         FillHeldRowsAvx2(band);
     } else {
