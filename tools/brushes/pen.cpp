@@ -423,8 +423,9 @@ public:
 
     bool Held() const { return mHeld; }
 
-    // The spans of the kPenSubRows sub-rows from `first` (counted from the first readied).
-    void RowSpans(int64_t first, cRowSpans& spans) const {
+    // The spans of the kPenSubRows sub-rows from `first` (counted from the first readied); kVectors is Begin's
+    // `vectors`.
+    template <bool kVectors> __attribute__((always_inline)) void RowSpans(int64_t first, cRowSpans& spans) const {
         const int64_t top = mTop - mFirst;
         const int64_t bottom = mBottom - mFirst;
         if (mTop > mBottom || bottom < first || top > first + kPenSubRows - 1) {
@@ -435,7 +436,7 @@ public:
         const double* up = mUp.data() + first;
         if (top <= first && bottom >= first + kPenSubRows - 1) {
             // Every sub-row crossed, the common case inside a band.
-            if (mVectors) {
+            if constexpr (kVectors) {
                 WholeRowSpansAvx2(down, up, spans);
                 return;
             }
@@ -605,7 +606,8 @@ private:
 
 // Raises every one of count samples to at least value, eight at a time; first and last take the bounds of the
 // groups of eight (or single samples) that held a smaller one, first > last when none did.
-void KeepAtLeast(uint16_t* samples, int32_t count, uint16_t value, int32_t& first, int32_t& last) {
+inline __attribute__((always_inline)) void KeepAtLeast(uint16_t* samples, int32_t count, uint16_t value, int32_t& first,
+                                                       int32_t& last) {
     const __m128i v = _mm_set1_epi16(int16_t(value));
     const __m128i zero = _mm_setzero_si128();
     first = count;
@@ -1085,6 +1087,176 @@ void BuildCapsuleOutline(double aspect, cOutlineSink& outline, double x0, double
     outline.CloseContour();
 }
 
+namespace {
+
+// A band whose outline the crossings hold, and how its rows are written.
+struct cHeldBand {
+    const cBandCrossings* crossings;
+    cPaintContext* ctx;
+    tPenSpanCallback span;
+    std::vector<double>* values;
+    int32_t column, lastColumn, firstRow, lastRow;
+    bool direct; // painting without paper straight into the coverage buffer
+    bool soft;
+    uint16_t full; // the band's full strength as a coverage sample
+    double strength;
+};
+
+// Fills the rows of a held band; with kVectors the edge pixels are summed two at a time by the AVX2 form, and the
+// caller compiles the whole loop for AVX2.
+template <bool kVectors> inline __attribute__((always_inline)) void FillHeldRows(const cHeldBand& band) {
+    // Where every sub-row of a row covers a pixel whole its coverage is exactly 1: painting without paper keeps the
+    // larger of the coverage there and the band's full strength straight in the buffer. Only the pixels the outline
+    // passes through are summed from the sub-rows' spans, and painting skips those whose coverage already holds the
+    // full strength, which no pixel of the band can exceed.
+    const bool direct = band.direct;
+    const uint16_t full = band.full;
+    const bool soft = band.soft;
+    const int32_t column = band.column;
+    const int32_t lastColumn = band.lastColumn;
+    const int32_t firstRow = band.firstRow;
+    const int32_t lastRow = band.lastRow;
+    cPaintContext* ctx = band.ctx;
+    const tPenSpanCallback span = band.span;
+    std::vector<double>& values = *band.values;
+    cRowSpans spans;
+    // The raised pixels of the row being filled, left to right: pieces less than two composite blocks apart are
+    // reported as one span, once the next piece lies farther or the row is done.
+    constexpr int32_t kJoinGap = 32;
+    int32_t raisedFirst = 0, raisedLast = -1;
+    const auto raised = [&](int32_t row, int32_t first, int32_t last) __attribute__((always_inline)) {
+        if (raisedLast >= 0 && first - raisedLast > kJoinGap) {
+            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
+            raisedLast = -1;
+        }
+        if (raisedLast < 0) {
+            raisedFirst = first;
+        }
+        raisedLast = std::max(raisedLast, last);
+    };
+    const auto rowDone = [&](int32_t row) __attribute__((always_inline)) {
+        if (raisedLast >= 0) {
+            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
+            raisedLast = -1;
+        }
+    };
+    // Columns a .. b of the row (held to the band's columns) summed from the spans.
+    auto edge = [&](int64_t a, int64_t b, int32_t row) __attribute__((always_inline)) {
+        a = std::max<int64_t>(a, column);
+        b = std::min<int64_t>(b, lastColumn);
+        if (a > b) {
+            return;
+        }
+        const auto first = int32_t(a);
+        const auto count = int32_t(b - a + 1);
+        const int32_t end = first + count;
+        if (direct) {
+            uint16_t* c = ctx->coverage->Row(row);
+            int32_t raised0 = INT32_MAX, raised1 = -1;
+            const auto keep = [&](int32_t x, double v) __attribute__((always_inline)) {
+                const uint16_t was = c[x];
+                if (!soft) {
+                    c[x] = v > kHardEdgeThreshold ? full : c[x];
+                } else if (v != 0.0) {
+                    c[x] = std::max(c[x], CoverageOf(std::min(v, 1.0) * band.strength * 65535.0));
+                }
+                if (c[x] != was) {
+                    raised0 = std::min(raised0, x);
+                    raised1 = x;
+                }
+            };
+            int32_t x = first;
+            if constexpr (kVectors) {
+                for (; x + 1 < end; x += 2) {
+                    if (c[x] >= full && c[x + 1] >= full) {
+                        continue;
+                    }
+                    double v0 = 0.0, v1 = 0.0;
+                    CoverageOfTwoAvx2(spans, x, v0, v1);
+                    if (c[x] < full) {
+                        keep(x, v0);
+                    }
+                    if (c[x + 1] < full) {
+                        keep(x + 1, v1);
+                    }
+                }
+            }
+            for (; x < end; ++x) {
+                if (c[x] < full) {
+                    keep(x, spans.Coverage(x));
+                }
+            }
+            if (raised1 >= 0) {
+                raised(row, raised0, raised1);
+            }
+            return;
+        }
+        values.resize(size_t(count));
+        int32_t x = first;
+        if constexpr (kVectors) {
+            for (; x + 1 < end; x += 2) {
+                CoverageOfTwoAvx2(spans, x, values[size_t(x - first)], values[size_t(x - first + 1)]);
+            }
+        }
+        for (; x < end; ++x) {
+            values[size_t(x - first)] = spans.Coverage(x);
+        }
+        SendCovered(first, row, values.data(), count, ctx, span);
+    };
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        band.crossings->template RowSpans<kVectors>(int64_t(row - firstRow) * kPenSubRows, spans);
+        if (spans.held == 0) {
+            continue;
+        }
+        const int64_t a = FloorWide(spans.minFrom);
+        const int64_t b = FloorWide(spans.maxTo);
+        if (direct && row < lastRow) {
+            // The next row's edges lie near this row's: ask for their coverage while this row is filled.
+            const uint16_t* next = ctx->coverage->Row(row + 1);
+            __builtin_prefetch(next + std::clamp<int64_t>(a, column, lastColumn));
+            __builtin_prefetch(next + std::clamp<int64_t>(b, column, lastColumn));
+        }
+        // The pixels every sub-row covers whole: from the first at or right of every span's start to the last that
+        // ends at or left of every span's end.
+        int64_t inner0 = 1, inner1 = 0;
+        if (spans.held == kPenSubRows) {
+            inner0 = std::max<int64_t>(TruncWide(std::ceil(spans.maxFrom)), column);
+            inner1 = std::min<int64_t>(FloorWide(spans.minTo) - 1, lastColumn);
+        }
+        if (inner0 > inner1) {
+            edge(a, b, row);
+            rowDone(row);
+            continue;
+        }
+        edge(a, inner0 - 1, row);
+        const auto i0 = int32_t(inner0);
+        const auto count = int32_t(inner1 - inner0 + 1);
+        if (direct) {
+            int32_t raised0 = 0, raised1 = 0;
+            KeepAtLeast(ctx->coverage->Row(row) + i0, count, full, raised0, raised1);
+            if (raised0 <= raised1) {
+                raised(row, i0 + raised0, i0 + raised1);
+            }
+        } else {
+            values.assign(size_t(count), 1.0);
+            span(i0, row, count, values.data(), ctx);
+        }
+        edge(inner1 + 1, b, row);
+        rowDone(row);
+    }
+}
+
+// Built for AVX2 with every call it can take inlined (the row's spans, the edge sums, the raising of the middle).
+__attribute__((target("avx2"), flatten)) void FillHeldRowsAvx2(const cHeldBand& band) {
+    FillHeldRows<true>(band);
+}
+
+void FillHeldRowsPlain(const cHeldBand& band) {
+    FillHeldRows<false>(band);
+}
+
+} // namespace
+
 void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r1, cPaintContext* ctx, cPenTool* pen,
                  tPenSpanCallback span) {
     if (y0 > y1) {
@@ -1131,139 +1303,23 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
         FillBandThroughConverter(x0, y0, r0, x1, y1, r1, aspect, column, lastColumn, firstRow, lastRow, ctx, pen, span);
         return;
     }
-    // Where every sub-row of a row covers a pixel whole its coverage is exactly 1: painting without paper keeps the
-    // larger of the coverage there and the band's full strength straight in the buffer. Only the pixels the outline
-    // passes through are summed from the sub-rows' spans, and painting skips those whose coverage already holds the
-    // full strength, which no pixel of the band can exceed.
-    const bool direct =
-        span == PenCoverageSpan && ctx->coverage != nullptr && p.eraseSegment == 0 && PaperFor(ctx) == nullptr;
-    const uint16_t full = CoverageOf(p.pieceStrength * 65535.0);
-    const bool soft = p.Aliasing != 0;
-    std::vector<double>& values = scratch.values;
-    cRowSpans spans;
-    // The raised pixels of the row being filled, left to right: pieces less than two composite blocks apart are
-    // reported as one span, once the next piece lies farther or the row is done.
-    constexpr int32_t kJoinGap = 32;
-    int32_t raisedFirst = 0, raisedLast = -1;
-    const auto raised = [&](int32_t row, int32_t first, int32_t last) {
-        if (raisedLast >= 0 && first - raisedLast > kJoinGap) {
-            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
-            raisedLast = -1;
-        }
-        if (raisedLast < 0) {
-            raisedFirst = first;
-        }
-        raisedLast = std::max(raisedLast, last);
-    };
-    const auto rowDone = [&](int32_t row) {
-        if (raisedLast >= 0) {
-            ctx->AddChangedSpan(row, raisedFirst, raisedLast);
-            raisedLast = -1;
-        }
-    };
-    // Columns a .. b of the row (held to the band's columns) summed from the spans.
-    auto edge = [&](int64_t a, int64_t b, int32_t row) {
-        a = std::max<int64_t>(a, column);
-        b = std::min<int64_t>(b, lastColumn);
-        if (a > b) {
-            return;
-        }
-        const auto first = int32_t(a);
-        const auto count = int32_t(b - a + 1);
-        const int32_t end = first + count;
-        if (direct) {
-            uint16_t* c = ctx->coverage->Row(row);
-            int32_t raised0 = INT32_MAX, raised1 = -1;
-            const auto keep = [&](int32_t x, double v) {
-                const uint16_t was = c[x];
-                if (!soft) {
-                    c[x] = v > kHardEdgeThreshold ? full : c[x];
-                } else if (v != 0.0) {
-                    c[x] = std::max(c[x], CoverageOf(std::min(v, 1.0) * p.pieceStrength * 65535.0));
-                }
-                if (c[x] != was) {
-                    raised0 = std::min(raised0, x);
-                    raised1 = x;
-                }
-            };
-            int32_t x = first;
-            if (vectors) {
-                for (; x + 1 < end; x += 2) {
-                    if (c[x] >= full && c[x + 1] >= full) {
-                        continue;
-                    }
-                    double v0 = 0.0, v1 = 0.0;
-                    CoverageOfTwoAvx2(spans, x, v0, v1);
-                    if (c[x] < full) {
-                        keep(x, v0);
-                    }
-                    if (c[x + 1] < full) {
-                        keep(x + 1, v1);
-                    }
-                }
-            }
-            for (; x < end; ++x) {
-                if (c[x] < full) {
-                    keep(x, spans.Coverage(x));
-                }
-            }
-            if (raised1 >= 0) {
-                raised(row, raised0, raised1);
-            }
-            return;
-        }
-        values.resize(size_t(count));
-        int32_t x = first;
-        if (vectors) {
-            for (; x + 1 < end; x += 2) {
-                CoverageOfTwoAvx2(spans, x, values[size_t(x - first)], values[size_t(x - first + 1)]);
-            }
-        }
-        for (; x < end; ++x) {
-            values[size_t(x - first)] = spans.Coverage(x);
-        }
-        SendCovered(first, row, values.data(), count, ctx, span);
-    };
-    for (int32_t row = firstRow; row <= lastRow; ++row) {
-        crossings.RowSpans(int64_t(row - firstRow) * kPenSubRows, spans);
-        if (spans.held == 0) {
-            continue;
-        }
-        const int64_t a = FloorWide(spans.minFrom);
-        const int64_t b = FloorWide(spans.maxTo);
-        if (direct && row < lastRow) {
-            // The next row's edges lie near this row's: ask for their coverage while this row is filled.
-            const uint16_t* next = ctx->coverage->Row(row + 1);
-            __builtin_prefetch(next + std::clamp<int64_t>(a, column, lastColumn));
-            __builtin_prefetch(next + std::clamp<int64_t>(b, column, lastColumn));
-        }
-        // The pixels every sub-row covers whole: from the first at or right of every span's start to the last that
-        // ends at or left of every span's end.
-        int64_t inner0 = 1, inner1 = 0;
-        if (spans.held == kPenSubRows) {
-            inner0 = std::max<int64_t>(TruncWide(std::ceil(spans.maxFrom)), column);
-            inner1 = std::min<int64_t>(FloorWide(spans.minTo) - 1, lastColumn);
-        }
-        if (inner0 > inner1) {
-            edge(a, b, row);
-            rowDone(row);
-            continue;
-        }
-        edge(a, inner0 - 1, row);
-        const auto i0 = int32_t(inner0);
-        const auto count = int32_t(inner1 - inner0 + 1);
-        if (direct) {
-            int32_t raised0 = 0, raised1 = 0;
-            KeepAtLeast(ctx->coverage->Row(row) + i0, count, full, raised0, raised1);
-            if (raised0 <= raised1) {
-                raised(row, i0 + raised0, i0 + raised1);
-            }
-        } else {
-            values.assign(size_t(count), 1.0);
-            span(i0, row, count, values.data(), ctx);
-        }
-        edge(inner1 + 1, b, row);
-        rowDone(row);
+    const cHeldBand band{&crossings,
+                         ctx,
+                         span,
+                         &scratch.values,
+                         column,
+                         lastColumn,
+                         firstRow,
+                         lastRow,
+                         span == PenCoverageSpan && ctx->coverage != nullptr && p.eraseSegment == 0 &&
+                             PaperFor(ctx) == nullptr,
+                         p.Aliasing != 0,
+                         CoverageOf(p.pieceStrength * 65535.0),
+                         p.pieceStrength};
+    if (vectors) {
+        FillHeldRowsAvx2(band);
+    } else {
+        FillHeldRowsPlain(band);
     }
 }
 
