@@ -14,6 +14,7 @@
 #include "foundation/parallel.h"
 #include "foundation/result_code.h"
 #include "foundation/system_info.h"
+#include "image/internal/mask_marks.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -273,20 +274,6 @@ void MarkWantedPlain(const uint16_t* row, uint16_t wanted, int32_t n, uint8_t* o
     }
 }
 
-CORVANA_AVX2 void MarkWantedAvx2(const uint16_t* row, uint16_t wanted, int32_t n, uint8_t* out) {
-    const __m256i wantedLanes = _mm256_set1_epi16(int16_t(wanted));
-    int32_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i a = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), wantedLanes);
-        const __m256i b =
-            _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 16)), wantedLanes);
-        // The pack interleaves the halves by 64-bit quarters; the permute puts them back in column order.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0)));
-    }
-    MarkWantedPlain(row + i, wanted, n - i, out + i);
-}
-
 // One row of the rectangle: rows[reach + dy] is the mark row dy rows away, whose entry reach + x belongs to the row's
 // sample x; samples 0..n - 1 reached by the disc become `to`.
 void LayDiscRowPlain(const uint8_t* const* rows, int32_t reach, int32_t n, uint16_t to, uint16_t* samples) {
@@ -382,7 +369,7 @@ int32_t DiscSpreadDirect(cMask16Block* mask, uint16_t from, uint16_t to, int32_t
                 std::memset(out, 0, size_t(markFrom));
                 const uint16_t* row = mask->Row(y) + (left - reach + markFrom);
                 if (vector) {
-                    MarkWantedAvx2(row, from, markTo - markFrom, out + markFrom);
+                    MarkWantedAvx2(row, from, out + markFrom, markTo - markFrom);
                 } else {
                     MarkWantedPlain(row, from, markTo - markFrom, out + markFrom);
                 }
