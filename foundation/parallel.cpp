@@ -9,7 +9,6 @@
 #include "foundation/event_handle.h"
 #include "foundation/internal/parallel_internal.h"
 #include "foundation/pointer_array.h"
-#include "foundation/process_lock.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 
@@ -40,8 +39,8 @@ thread_local int32_t tWorkerIndex = 0;
 // The framework's program-wide state. Made on first use and never destroyed: workers stay blocked on their events
 // until the process ends, so nothing they touch may be torn down by the exit-time destructors.
 struct cParallelState {
-    cProcessLock runLock; // guards `running` only
-    bool running = false;
+    // Set by the run that holds the pool; a run that finds it set (exchange) runs on its own thread.
+    std::atomic<bool> running{false};
 
     // Jobs of the current run: written only while closed is 1 and the next-job index is -1.
     int32_t jobCount = 0;
@@ -135,7 +134,9 @@ void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
         // the int32 range would wrap around, which the lower bound catches.
         if (next > mLast || next < mFirst)
             return;
-        const int32_t chunk = int32_t(std::max<int64_t>((int64_t(mLast) - next + 1) / split, 1));
+        // A single participant takes the rest in one chunk, without the division.
+        const int64_t rest = int64_t(mLast) - next + 1;
+        const int32_t chunk = int32_t(split == 1 ? rest : std::max<int64_t>(rest / split, 1));
         const int64_t begin = mItemCounter.Add(chunk);
         if (begin > mLast || begin < mFirst)
             return;
@@ -163,15 +164,11 @@ void cParallelProcess::RunParallel(int32_t first, int32_t last) {
     mLast = last;
 
     cParallelState& state = State();
-    state.runLock.Lock();
-    if (state.running) {
+    if (state.running.exchange(true, std::memory_order_acquire)) {
         // Nested run (from a job) or a run from another thread while one is active: all of it on this thread.
-        state.runLock.Unlock();
         ProcessRange(first, last);
         return;
     }
-    state.running = true;
-    state.runLock.Unlock();
 
     const int32_t processors = GetProcessorCount();
     if (processors < 2 || first == last) {
@@ -225,9 +222,7 @@ void cParallelProcess::RunParallel(int32_t first, int32_t last) {
         state.done.Wait();
     }
 
-    state.runLock.Lock();
-    state.running = false;
-    state.runLock.Unlock();
+    state.running.store(false, std::memory_order_release);
 }
 
 // ---- cRunParallel ---------------------------------------------------------------------------------------------
@@ -337,9 +332,7 @@ std::vector<cParallelJob> GetParallelJobs() {
 }
 
 bool IsParallelRunActive() {
-    cParallelState& state = State();
-    cProcessLockGuard guard(state.runLock);
-    return state.running;
+    return State().running.load(std::memory_order_acquire);
 }
 
 } // namespace nOS

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/parallel.h"
 #include "foundation/result_code.h"
 #include "foundation/system_info.h"
+#include "image/internal/mask_marks.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -246,6 +249,155 @@ void ColumnPass(const cMask16Block& mask, uint16_t wanted, int32_t c0, int32_t c
     }
 }
 
+// Small discs are laid directly: a sample of the rectangle is reached when some wanted sample lies dy rows and at most
+// DiscHalf(reach, |dy|) columns away, so each row takes the union of the disc's 2 reach + 1 rows of wanted samples,
+// each spread along the row by its half width. The wanted samples are first marked as bytes (0xFF) in a band of rows
+// that reaches `reach` beyond the rectangle's columns and the band's rows; a band's marks are all made before any of
+// its rows is written, and its last 2 reach rows of marks (made before those writes) begin the next band, so every
+// sample is judged by the mask as it was before the call. Up to this reach the direct union costs less than the
+// column pass and the envelope.
+constexpr int32_t kDirectReach = 7;
+constexpr int32_t kDirectBand = 128;
+
+// floor(sqrt(reach^2 - dy^2)) for 0 <= dy <= reach.
+constexpr int32_t DiscHalf(int32_t reach, int32_t dy) {
+    int32_t h = 0;
+    while ((h + 1) * (h + 1) + dy * dy <= reach * reach) {
+        ++h;
+    }
+    return h;
+}
+
+void MarkWantedPlain(const uint16_t* row, uint16_t wanted, int32_t n, uint8_t* out) {
+    for (int32_t i = 0; i < n; ++i) {
+        out[i] = row[i] == wanted ? 0xFF : 0;
+    }
+}
+
+// One row of the rectangle: rows[reach + dy] is the mark row dy rows away, whose entry reach + x belongs to the row's
+// sample x; samples 0..n - 1 reached by the disc become `to`.
+void LayDiscRowPlain(const uint8_t* const* rows, int32_t reach, int32_t n, uint16_t to, uint16_t* samples) {
+    int32_t half[kDirectReach + 1];
+    for (int32_t dy = 0; dy <= reach; ++dy) {
+        half[dy] = DiscHalf(reach, dy);
+    }
+    for (int32_t x = 0; x < n; ++x) {
+        uint8_t hit = 0;
+        for (int32_t dy = -reach; dy <= reach; ++dy) {
+            const uint8_t* marks = rows[reach + dy] + reach + x;
+            const int32_t h = half[dy < 0 ? -dy : dy];
+            for (int32_t dx = -h; dx <= h; ++dx) {
+                hit |= marks[dx];
+            }
+        }
+        samples[x] = hit ? to : samples[x];
+    }
+}
+
+// The vector twin, 32 samples a step, with the disc's shape known to the compiler.
+template <int32_t tReach>
+CORVANA_AVX2 void LayDiscRowAvx2(const uint8_t* const* rows, int32_t n, uint16_t to, uint16_t* samples) {
+    const __m256i toLanes = _mm256_set1_epi16(int16_t(to));
+    int32_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        __m256i hit = _mm256_setzero_si256();
+        for (int32_t dy = -tReach; dy <= tReach; ++dy) {
+            const uint8_t* marks = rows[tReach + dy] + tReach + x;
+            const int32_t h = DiscHalf(tReach, dy < 0 ? -dy : dy);
+            for (int32_t dx = -h; dx <= h; ++dx) {
+                hit = _mm256_or_si256(hit, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(marks + dx)));
+            }
+        }
+        if (_mm256_testz_si256(hit, hit)) {
+            continue;
+        }
+        __m256i* low = reinterpret_cast<__m256i*>(samples + x);
+        __m256i* high = reinterpret_cast<__m256i*>(samples + x + 16);
+        _mm256_storeu_si256(low, _mm256_blendv_epi8(_mm256_loadu_si256(low), toLanes,
+                                                    _mm256_cvtepi8_epi16(_mm256_castsi256_si128(hit))));
+        _mm256_storeu_si256(high, _mm256_blendv_epi8(_mm256_loadu_si256(high), toLanes,
+                                                     _mm256_cvtepi8_epi16(_mm256_extracti128_si256(hit, 1))));
+    }
+    if (x < n) {
+        const uint8_t* rest[2 * tReach + 1];
+        for (int32_t k = 0; k <= 2 * tReach; ++k) {
+            rest[k] = rows[k] + x;
+        }
+        LayDiscRowPlain(rest, tReach, n - x, to, samples + x);
+    }
+}
+
+using tLayDiscRow = void (*)(const uint8_t* const* rows, int32_t n, uint16_t to, uint16_t* samples);
+
+template <int32_t... tReach>
+tLayDiscRow PickLayDiscRow(int32_t reach, std::integer_sequence<int32_t, tReach...>) {
+    const tLayDiscRow rows[] = {&LayDiscRowAvx2<tReach + 1>...};
+    return rows[reach - 1];
+}
+
+// The disc spread for 1 <= reach <= kDirectReach over the rectangle [left, right) x [top, bottom).
+int32_t DiscSpreadDirect(cMask16Block* mask, uint16_t from, uint16_t to, int32_t reach, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom) {
+    const int32_t maskWidth = mask->mWidth;
+    const int32_t maskHeight = mask->mHeight;
+    const int32_t n = right - left;
+    // Mark entry j belongs to column left - reach + j; columns outside the mask are never wanted.
+    const int32_t span = n + 2 * reach;
+    const int32_t markFrom = std::max(left - reach, 0) - (left - reach);
+    const int32_t markTo = std::min(right + reach, maskWidth) - (left - reach);
+    const int32_t bandRows = std::min(kDirectBand, bottom - top);
+    std::unique_ptr<uint8_t[]> marks(new (std::nothrow) uint8_t[size_t(int64_t(bandRows + 2 * reach) * span)]);
+    if (!marks) {
+        return kOutOfMemory;
+    }
+    const bool vector = UseVectorColumns();
+    const tLayDiscRow layAvx2 = vector ? PickLayDiscRow(reach, std::make_integer_sequence<int32_t, kDirectReach>())
+                                       : nullptr;
+    int32_t carried = 0;
+    for (int32_t first = top; first < bottom; first += kDirectBand) {
+        const int32_t last = std::min(first + kDirectBand, bottom) - 1;
+        // Mark row t belongs to mask row first - reach + t.
+        const int32_t markRows = last - first + 1 + 2 * reach;
+        auto mark = [&](int32_t a, int32_t b) {
+            for (int32_t t = a; t <= b; ++t) {
+                uint8_t* out = marks.get() + int64_t(t) * span;
+                const int32_t y = first - reach + t;
+                if (y < 0 || y >= maskHeight) {
+                    std::memset(out, 0, size_t(span));
+                    continue;
+                }
+                std::memset(out, 0, size_t(markFrom));
+                const uint16_t* row = mask->Row(y) + (left - reach + markFrom);
+                if (vector) {
+                    MarkWantedAvx2(row, from, out + markFrom, markTo - markFrom);
+                } else {
+                    MarkWantedPlain(row, from, markTo - markFrom, out + markFrom);
+                }
+                std::memset(out + markTo, 0, size_t(span - markTo));
+            }
+        };
+        ForRange(carried, markRows - 1, mark);
+        auto lay = [&](int32_t a, int32_t b) {
+            const uint8_t* rows[2 * kDirectReach + 1];
+            for (int32_t y = a; y <= b; ++y) {
+                for (int32_t k = 0; k <= 2 * reach; ++k) {
+                    rows[k] = marks.get() + int64_t(y - first + k) * span;
+                }
+                if (layAvx2 != nullptr) {
+                    layAvx2(rows, n, to, mask->Row(y) + left);
+                } else {
+                    LayDiscRowPlain(rows, reach, n, to, mask->Row(y) + left);
+                }
+            }
+        };
+        ForRange(first, last, lay);
+        // The band's last 2 reach mark rows, made before its writes, are the next band's first.
+        std::memmove(marks.get(), marks.get() + int64_t(markRows - 2 * reach) * span, size_t(2 * reach) * span);
+        carried = 2 * reach;
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t MaskSquaredDistance(const cMask16Block& mask, uint16_t feature, uint32_t* out) {
@@ -309,6 +461,9 @@ int32_t MaskDiscSpread(cMask16Block* mask, uint16_t from, uint16_t to, int32_t r
     const int32_t c0 = std::max(left - reach, 0);
     const int32_t c1 = int32_t(std::min<int64_t>(int64_t(right) + reach, maskWidth));
     const int32_t columns = c1 - c0;
+    if (reach <= kDirectReach) {
+        return DiscSpreadDirect(mask, from, to, reach, left, top, right, bottom);
+    }
     // A band is at least as tall as the reach, so a band's column pass looks no further up than the band before it,
     // whose decisions are written only after that pass: every pass reads the mask as it was.
     const int32_t band = std::max(reach, 128);

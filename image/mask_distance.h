@@ -9,7 +9,8 @@ class cMask16Block;
 // spread lays each column's reach along the rows instead of the row pass). Time is
 // linear in the samples, whatever the radius; work is spread over the worker pool. With vector kernels on (AVX2) the
 // column sweeps run eight columns a step and small distances are found by a direct search of the neighbours; the
-// values are the same on both paths.
+// values are the same on both paths. A small disc (radius up to 7) is spread without distances: each row takes the
+// union of the disc's rows of wanted samples, each widened along the row.
 
 // The squared distance from every sample to the nearest sample equal to `feature`, written row by row into out
 // (width x height entries). Samples of a mask without any such sample get (width + height)^2; a value beyond 32 bits

@@ -206,6 +206,51 @@ TEST(MaskDistance, DiscSpreadMatchesTheDiscRule) {
     }
 }
 
+// Spreading one value into another (from differs from to, so a row written early would change what later rows see)
+// with every small radius and the first of the larger ones, on masks of three values taller than a band and wider
+// than a vector step, on both paths, against the disc rule on a copy of the input.
+TEST(MaskDistance, DiscSpreadIntoAnotherValueJudgesTheMaskAsItWas) {
+    cSwitchGuard guard;
+    const struct {
+        int32_t width, height, percent;
+        int32_t x, y, w, h;
+    } rects[] = {{77, 300, 6, 0, 0, 77, 300}, {70, 270, 30, 5, 3, 61, 260}, {40, 140, 2, -4, 129, 60, 30},
+                 {33, 20, 50, 31, 0, 2, 20}};
+    for (const auto& c : rects) {
+        cMask16Block input(c.width, c.height, 1);
+        std::mt19937 random(uint32_t(c.width * 31 + c.height));
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                const int32_t roll = int32_t(random() % 100);
+                input.Row(y)[x] = roll < c.percent ? 7 : roll < c.percent + 20 ? 9 : 1;
+            }
+        }
+        for (int32_t radius = 1; radius <= 9; ++radius) {
+            for (bool sse : {false, true}) {
+                nOS::SetUseSSE(sse);
+                cMask16Block mask(c.width, c.height, 1);
+                cMask16Block::CopyRectTo(&input, 0, 0, &mask, 0, 0, c.width, c.height);
+                ASSERT_EQ(MaskDiscSpread(&mask, 7, 9, radius, c.x, c.y, c.w, c.h), 0);
+                for (int32_t y = 0; y < c.height; ++y) {
+                    for (int32_t x = 0; x < c.width; ++x) {
+                        bool reached = false;
+                        for (int32_t j = std::max(y - radius, 0); j <= std::min(y + radius, c.height - 1); ++j) {
+                            for (int32_t i = std::max(x - radius, 0); i <= std::min(x + radius, c.width - 1); ++i) {
+                                reached |= input.Row(j)[i] == 7 && (i - x) * (i - x) + (j - y) * (j - y) <=
+                                                                      radius * radius;
+                            }
+                        }
+                        const bool inRect = x >= c.x && y >= c.y && x < c.x + c.w && y < c.y + c.h;
+                        ASSERT_EQ(mask.Row(y)[x], inRect && reached ? 9 : input.Row(y)[x])
+                            << c.width << "x" << c.height << " radius " << radius << " sse " << sse << " at " << x
+                            << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A line with a one-pixel diagonal gap: dilating the line by radius 1 closes it only through the disc's edge
 // neighbours; the corner cells (distance sqrt 2) stay open.
 TEST(MaskDistance, DiagonalNeighboursLieOutsideTheUnitDisc) {

@@ -14,6 +14,7 @@
 #include "foundation/result_code.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
+#include "image/internal/mask_marks.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -371,24 +372,6 @@ bool ElementRuns(const cMask8Block& element, std::vector<tElementRun>* runs) {
         }
     }
     return true;
-}
-
-// marks[x] = 255 where samples[x] is the wanted value, else 0, for x in [0, count).
-__attribute__((target("avx2"))) void MarkWantedAvx2(const uint16_t* samples, uint16_t wanted, uint8_t* marks,
-                                                    int32_t count) {
-    const __m256i value = _mm256_set1_epi16(int16_t(wanted));
-    int32_t x = 0;
-    for (; x + 32 <= count; x += 32) {
-        const __m256i a = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + x)), value);
-        const __m256i b =
-            _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + x + 16)), value);
-        // The pack interleaves the 128-bit lanes; the permutation puts them back in order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(marks + x), packed);
-    }
-    for (; x < count; ++x) {
-        marks[x] = samples[x] == wanted ? 255 : 0;
-    }
 }
 
 // samples[x] = result where marks[x] is not 0, for x in [0, count).
