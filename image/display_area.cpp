@@ -653,6 +653,9 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     // (a source at least two pixels wide) and eight pixels at a time.
     if (!mVector || mB != 0.0f || mD != 0.0f || (mBilinear != 0 && (mSourceWidth < 2 || !HasAvx2())))
         return;
+    // Nearest sampling at unit step copies blocks of source rows and reads no table.
+    if (mBilinear == 0 && mA == 1.0f)
+        return;
     const float X = float(mX0) + 0.50001f;
     const float Y = float(mY0) + 0.50001f;
     // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
@@ -717,26 +720,32 @@ void cDisplayAreaFLOAT::PrepareColumns() {
 void cDisplayAreaFLOAT::Run() {
     PrepareColumns();
     PrepareCuts();
-    // Runs of neighbouring rows, a few per participant and each of at least about kPixelsPerItem pixels: a
-    // participant draws a run on its own, so that a row can reuse the one above it, and a rectangle smaller than one
-    // run is drawn without waking the pool. (Runs of kPixelsPerItem pixels alone, a few rows each, made the counter's
-    // cache line move between processors every few rows.)
+    // Items of neighbouring rows of at least about kPixelsPerItem pixels, taken in chunks that shrink with what is
+    // left: a participant draws a chunk on its own, so that a row can reuse the one above it, the shared counter is
+    // touched a few times per participant, and the last chunks are small enough that the participants finish
+    // together whatever the moment each of them started (a worker wakes some microseconds after the call). A
+    // rectangle smaller than one item is drawn without waking the pool.
     constexpr int64_t kPixelsPerItem = 8192;
-    mRowsPerItem = nRowBands::RowsPerBand(mM, (kPixelsPerItem + mN - 1) / mN);
+    mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, mM));
     RunParallel(0, nRowBands::BandCount(mM, mRowsPerItem) - 1);
 }
 
-void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
+void cDisplayAreaFLOAT::ProcessRange(int32_t firstItem, int32_t lastItem) {
     cLastRow last;
     // The mixes across of a row of bilinear sampling from the column tables cover at most its n pixels.
     if (mColumnTables && mBilinear != 0) {
         last.mixes[0] = MixBuffer(0, mN);
         last.mixes[1] = MixBuffer(1, mN);
     }
-    nRowBands::TakeBands(*this, mY0, mY0 + mM - 1, mRowsPerItem, [&](int32_t top, int32_t bottom) {
+    const int32_t lastRow = mY0 + mM - 1;
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (TakeChunk(firstItem, lastItem, begin, end)) {
+        const int32_t top = mY0 + begin * mRowsPerItem;
+        const int32_t bottom = int32_t(std::min<int64_t>(int64_t(mY0) + int64_t(end + 1) * mRowsPerItem - 1, lastRow));
         for (int32_t r = top; r <= bottom; ++r)
             DrawRow(r, last);
-    });
+    }
 }
 
 void cDisplayAreaFLOAT::CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const {

@@ -14,8 +14,8 @@ namespace nImage8 {
 // pixel centre (x, y) maps to the source point (a x + b y + c, d x + e y + f), taken from the first two rows of the
 // transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
 // scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
-// they are. Rows are handed out in runs of neighbouring rows over the worker pool, a few runs per participant; a
-// small rectangle is drawn on the calling thread alone.
+// they are. Rows are handed out in chunks of neighbouring rows over the worker pool, chunks that shrink as the rows run
+// out; a small rectangle is drawn on the calling thread alone.
 class cDisplayAreaFLOAT : public nOS::cParallelProcess {
 public:
     struct cPoint {
@@ -38,8 +38,8 @@ public:
     void SourceCoordinates(float x, float y, int32_t count, cPoint* out) const;
 
     void Run() override;
-    // Takes runs of destination rows from the shared counter until it passes the last run, whatever band it is given.
-    void ProcessRange(int32_t first, int32_t last) override;
+    // Takes chunks of destination rows from the shared counter until none is left.
+    void ProcessRange(int32_t firstItem, int32_t lastItem) override;
 
 private:
     // What a participant remembers of the rows it drew through a view without turn or shear. Nearest sampling: the
