@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "foundation/matrix.h"
@@ -535,48 +536,67 @@ bool ShiftedColumnsHit(const cShiftedRow& job, int32_t j, int32_t k, int32_t* fi
     return last.hits;
 }
 
-// A bilinear row whose source x moves by +-1 per pixel at a fixed y (a = +-1, d = 0), drawn as a copy of a source
-// row when every point of pixels j .. k hits a source pixel centre. pointAt(i) is the point of pixel i as PointsFrom
-// gives it; general(from, to) draws pixels from .. to the general way. False, with nothing drawn, when the row does
-// not qualify.
-template <typename tPointAt, typename tGeneral>
-bool DrawShiftedRow(const cShiftedRow& job, int32_t j, int32_t k, cRGBAPixel* out, tPointAt pointAt, tGeneral general) {
-    // Every point of the row has the same y and its x moves by one pixel per pixel. The points within half a pixel
-    // of the source's left or right edge (at most one at each end) are pulled in as in DrawBilinear; between them
-    // every point lies where its four neighbours exist.
+// The pixels from .. to of a shifted row's pixels j .. k (those whose x lies where both neighbours exist; the
+// others, at most one at each end, are pulled in as in DrawBilinear), and whether their x coordinates all hit
+// centres of neighbouring source pixels, from source column first on. They depend on the row's x coordinates alone,
+// which are the same for every row of a view without shear. pointAt(i) is the point of pixel i as PointsFrom gives
+// it.
+struct cShiftedSpan {
+    int32_t from = 0;
+    int32_t to = -1;
+    int32_t first = 0;
+    bool hits = false;
+};
+
+template <typename tPointAt> cShiftedSpan ShiftedSpan(const cShiftedRow& job, int32_t j, int32_t k, tPointAt pointAt) {
+    cShiftedSpan span;
     if (job.sourceWidth < 2)
-        return false;
+        return span;
     const float highX = float(job.sourceWidth - 1);
-    const float highY = std::max(float(job.sourceHeight - 1), 0.5f);
     auto insideX = [&](int32_t i) {
         const float px = pointAt(i).x;
         return px >= 0.5f && px <= highX;
     };
-    const float py = pointAt(j).y;
-    if (!(py >= 0.5f && py <= highY))
-        return false;
-    const int32_t iv = HitIndex(py - 0.49999f);
-    if (iv < 0)
-        return false;
     int32_t from = j;
     int32_t to = k;
     while (from <= to && !insideX(from))
         ++from;
     while (to >= from && !insideX(to))
         --to;
-    int32_t first = 0;
-    if (from > to || !ShiftedColumnsHit(job, from, to, &first))
+    span.from = from;
+    span.to = to;
+    span.hits = from <= to && ShiftedColumnsHit(job, from, to, &span.first);
+    return span;
+}
+
+// A bilinear row whose source x moves by +-1 per pixel at a fixed y (a = +-1, d = 0), drawn as a copy of a source
+// row when every point of pixels j .. k hits a source pixel centre: its x coordinates as `span` tells, its y here.
+// pointAt(i) is the point of pixel i as PointsFrom gives it; edges(from, to) draws the pulled-in pixels from .. to
+// the general way. False, with nothing drawn, when the row does not qualify.
+template <typename tPointAt, typename tEdges>
+bool DrawShiftedRow(const cShiftedRow& job, const cShiftedSpan& span, int32_t j, int32_t k, cRGBAPixel* out,
+                    tPointAt pointAt, tEdges edges) {
+    // Every point of the row has the same y and its x moves by one pixel per pixel; between the edge points every
+    // point lies where its four neighbours exist.
+    if (!span.hits)
+        return false;
+    const float highY = std::max(float(job.sourceHeight - 1), 0.5f);
+    const float py = pointAt(j).y;
+    if (!(py >= 0.5f && py <= highY))
+        return false;
+    const int32_t iv = HitIndex(py - 0.49999f);
+    if (iv < 0)
         return false;
     const cRGBAPixel* row = job.source.pixels + int64_t(iv) * job.source.stride;
     if (job.a > 0.0f)
-        CopyRow(out + from, row + first, to - from + 1);
+        CopyRow(out + span.from, row + span.first, span.to - span.from + 1);
     else
-        CopyRowReversed(out + from, row + first, to - from + 1);
+        CopyRowReversed(out + span.from, row + span.first, span.to - span.from + 1);
     // The edge points, pulled in.
-    if (j < from)
-        general(j, from - 1);
-    if (to < k)
-        general(to + 1, k);
+    if (j < span.from)
+        edges(j, span.from - 1);
+    if (span.to < k)
+        edges(span.to + 1, k);
     return true;
 }
 
@@ -656,10 +676,6 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     // Nearest sampling at unit step copies blocks of source rows and reads no table.
     if (mBilinear == 0 && mA == 1.0f)
         return;
-    const float X = float(mX0) + 0.50001f;
-    const float Y = float(mY0) + 0.50001f;
-    // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
-    const float xOffset = Y * mB + mC;
     thread_local std::vector<int32_t> columnBuffer;
     thread_local std::vector<float> weightBuffer;
     const size_t entries = size_t(mN);
@@ -671,6 +687,18 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     mColumns = columnBuffer.data();
     mRightWeights = weightBuffer.data();
     mLeftWeights = weightBuffer.data() + columnBuffer.size();
+    mColumnTables = true;
+    // A bilinear view at unit step across whose columns hit source pixel centres draws its rows as copies of source
+    // rows where their y hits one too: the tables are filled by the first row that is not a copy, if any.
+    mColumnsDeferred = mShiftedSpan && mShiftHits;
+    if (!mColumnsDeferred)
+        FillColumns();
+}
+
+void cDisplayAreaFLOAT::FillColumns() {
+    const float X = float(mX0) + 0.50001f;
+    // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
+    const float xOffset = (float(mY0) + 0.50001f) * mB + mC;
     if (mBilinear == 0) {
         // Clamped to the source, which changes nothing for a point on it: a row's points are clamped only when one
         // of them lies off the source.
@@ -714,12 +742,11 @@ void cDisplayAreaFLOAT::PrepareColumns() {
             mLeftWeights[i] = 1.0f - fx;
         }
     }
-    mColumnTables = true;
 }
 
 void cDisplayAreaFLOAT::Run() {
-    PrepareColumns();
     PrepareCuts();
+    PrepareColumns();
     // Items of neighbouring rows of at least about kPixelsPerItem pixels, taken in chunks that shrink with what is
     // left: a participant draws a chunk on its own, so that a row can reuse the one above it, the shared counter is
     // touched a few times per participant, and the last chunks are small enough that the participants finish
@@ -800,6 +827,28 @@ void cDisplayAreaFLOAT::PrepareCuts() {
     CutRow(float(mX0) + 0.50001f, xOffset, 0.0f, mCutJ, mCutK);
     std::memcpy(&mCutOffsetBits, &xOffset, 4);
     mRowCuts = true;
+    mShiftedSpan = false;
+    if (mBilinear == 0 || !mVector || !(mA == 1.0f || mA == -1.0f) || mCutJ > mCutK)
+        return;
+    // The span of every row that takes these cuts: its x coordinates are those of the first row.
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(mY0) + 0.50001f;
+    const cShiftedRow shifted{{mSourcePixels, mSourceWidth, 1, mSourceHeight > 1 ? int64_t(mSourceWidth) : 0},
+                              mSourceWidth,
+                              mSourceHeight,
+                              mA,
+                              X,
+                              xOffset};
+    const cShiftedSpan span = ShiftedSpan(shifted, mCutJ, mCutK, [&](int32_t i) {
+        cPoint p;
+        PointsFrom(X, Y, i, 1, &p);
+        return p;
+    });
+    mShiftFrom = span.from;
+    mShiftTo = span.to;
+    mShiftFirst = span.first;
+    mShiftHits = span.hits;
+    mShiftedSpan = true;
 }
 
 void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
@@ -825,7 +874,8 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
     int32_t k = mN - 1;
     uint32_t offsetBits;
     std::memcpy(&offsetBits, &xOffset, 4);
-    if (mRowCuts && offsetBits == mCutOffsetBits && std::isfinite(yOffset)) {
+    const bool sharedCuts = mRowCuts && offsetBits == mCutOffsetBits && std::isfinite(yOffset);
+    if (sharedCuts) {
         // b = d = 0: every point of the row has the y coordinate yOffset, and the x cuts are those of every row.
         if (yOffset < 0 || yOffset >= height)
             return;
@@ -839,14 +889,19 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
 
     cRGBAPixel* out = mDestination->Row(r) + mX0;
     if (mBilinear != 0) {
-        auto general = [&](int32_t from, int32_t to) {
-            if (mColumnTables) {
-                DrawBilinearColumns(X, Y, from, to, out, last);
-                return;
-            }
+        auto fromPoints = [&](int32_t from, int32_t to) {
             cPoint* points = RowPoints(to - from + 1);
             PointsFrom(X, Y, from, to - from + 1, points);
             DrawBilinear(points, to - from + 1, out + from);
+        };
+        auto general = [&](int32_t from, int32_t to) {
+            if (!mColumnTables) {
+                fromPoints(from, to);
+                return;
+            }
+            if (mColumnsDeferred)
+                std::call_once(mColumnsFilled, [this] { FillColumns(); });
+            DrawBilinearColumns(X, Y, from, to, out, last);
         };
         auto pointAt = [&](int32_t i) {
             cPoint p;
@@ -859,8 +914,16 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
                                   mA,
                                   X,
                                   xOffset};
-        if (!(mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f) &&
-              DrawShiftedRow(shifted, j, k, out, pointAt, general)))
+        // A view without shear has the same span in every row (the edge pixels, a few at most, take the points'
+        // steps, which give the bytes of the tables', so that a view whose rows are all copies never fills them).
+        bool copied = false;
+        if (sharedCuts && mShiftedSpan) {
+            const cShiftedSpan span{mShiftFrom, mShiftTo, mShiftFirst, mShiftHits};
+            copied = DrawShiftedRow(shifted, span, j, k, out, pointAt, fromPoints);
+        } else if (mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f)) {
+            copied = DrawShiftedRow(shifted, ShiftedSpan(shifted, j, k, pointAt), j, k, out, pointAt, general);
+        }
+        if (!copied)
             general(j, k);
     } else if (mA == 1.0f && mB == 0.0f && mD == 0.0f) {
         // One source row at unit step: a block copy.

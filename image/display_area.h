@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "foundation/parallel.h"
@@ -61,8 +62,10 @@ private:
     // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
     // SourceCoordinates gives them).
     void PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const;
-    // Fills the column tables of a view without turn or shear (b = d = 0) drawn by the vector steps.
+    // Sets up the column tables of a view without turn or shear (b = d = 0) drawn by the vector steps, and fills them
+    // unless they wait for a row that needs them (mColumnsDeferred).
     void PrepareColumns();
+    void FillColumns();
     // Pixels j .. k of the row whose first pixel centre is (X, y) are those whose points lie on the source, with
     // xOffset = y b + c and yOffset = y e + f; j > k when there are none.
     void CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const;
@@ -104,12 +107,24 @@ private:
     // thread that runs the draw (the participants only read them while it runs), so a draw allocates nothing once
     // that thread has drawn as wide a rectangle.
     bool mColumnTables = false;
+    // The tables are filled by the first row that reads them (once, whichever participant draws it) instead of
+    // before the rows.
+    bool mColumnsDeferred = false;
+    std::once_flag mColumnsFilled;
     // The row cuts of a view without turn or shear (b = d = 0), for rows whose x offset y b + c has these bits and
     // whose points' y coordinate lies on the source.
     bool mRowCuts = false;
     uint32_t mCutOffsetBits = 0;
     int32_t mCutJ = 0;
     int32_t mCutK = -1;
+    // For rows with those cuts in a bilinear view at unit step across (a = +-1): the pixels mShiftFrom .. mShiftTo
+    // whose points lie where both neighbours exist, and whether their x coordinates hit the centres of neighbouring
+    // source pixels from column mShiftFirst on.
+    bool mShiftedSpan = false;
+    int32_t mShiftFrom = 0;
+    int32_t mShiftTo = -1;
+    int32_t mShiftFirst = 0;
+    bool mShiftHits = false;
     // The widest vector steps the processor has for bilinear sampling from the tables.
     enum eMixKind : uint8_t { kMixAvx2, kMixAvx512, kMixVbmi };
     eMixKind mMixKind = kMixAvx2;
