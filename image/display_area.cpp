@@ -689,7 +689,9 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     mLeftWeights = weightBuffer.data() + columnBuffer.size();
     mColumnTables = true;
     // A bilinear view at unit step across whose columns hit source pixel centres draws its rows as copies of source
-    // rows where their y hits one too: the tables are filled by the first row that is not a copy, if any.
+    // rows where their y hits one too, and reads the tables for the pixels at their ends alone: they are filled by
+    // the first row that reads them, on a participant that is already drawing, instead of before the workers are
+    // woken.
     mColumnsDeferred = mShiftedSpan && mShiftHits;
     if (!mColumnsDeferred)
         FillColumns();
@@ -889,19 +891,16 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
 
     cRGBAPixel* out = mDestination->Row(r) + mX0;
     if (mBilinear != 0) {
-        auto fromPoints = [&](int32_t from, int32_t to) {
+        auto general = [&](int32_t from, int32_t to) {
+            if (mColumnTables) {
+                if (mColumnsDeferred)
+                    std::call_once(mColumnsFilled, [this] { FillColumns(); });
+                DrawBilinearColumns(X, Y, from, to, out, last);
+                return;
+            }
             cPoint* points = RowPoints(to - from + 1);
             PointsFrom(X, Y, from, to - from + 1, points);
             DrawBilinear(points, to - from + 1, out + from);
-        };
-        auto general = [&](int32_t from, int32_t to) {
-            if (!mColumnTables) {
-                fromPoints(from, to);
-                return;
-            }
-            if (mColumnsDeferred)
-                std::call_once(mColumnsFilled, [this] { FillColumns(); });
-            DrawBilinearColumns(X, Y, from, to, out, last);
         };
         auto pointAt = [&](int32_t i) {
             cPoint p;
@@ -914,12 +913,11 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
                                   mA,
                                   X,
                                   xOffset};
-        // A view without shear has the same span in every row (the edge pixels, a few at most, take the points'
-        // steps, which give the bytes of the tables', so that a view whose rows are all copies never fills them).
+        // A view without shear has the same span in every row.
         bool copied = false;
         if (sharedCuts && mShiftedSpan) {
             const cShiftedSpan span{mShiftFrom, mShiftTo, mShiftFirst, mShiftHits};
-            copied = DrawShiftedRow(shifted, span, j, k, out, pointAt, fromPoints);
+            copied = DrawShiftedRow(shifted, span, j, k, out, pointAt, general);
         } else if (mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f)) {
             copied = DrawShiftedRow(shifted, ShiftedSpan(shifted, j, k, pointAt), j, k, out, pointAt, general);
         }
