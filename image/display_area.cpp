@@ -746,6 +746,16 @@ void cDisplayAreaFLOAT::FillColumns() {
     }
 }
 
+void cDisplayAreaFLOAT::FillDeferredColumns() {
+    // The rows check the flag alone (a load per row); the first to find it clear fills the tables while any other
+    // waits here.
+    const std::lock_guard<std::mutex> lock(mColumnsMutex);
+    if (mColumnsFilled.load(std::memory_order_relaxed))
+        return;
+    FillColumns();
+    mColumnsFilled.store(true, std::memory_order_release);
+}
+
 void cDisplayAreaFLOAT::Run() {
     PrepareCuts();
     PrepareColumns();
@@ -893,8 +903,8 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
     if (mBilinear != 0) {
         auto general = [&](int32_t from, int32_t to) {
             if (mColumnTables) {
-                if (mColumnsDeferred)
-                    std::call_once(mColumnsFilled, [this] { FillColumns(); });
+                if (mColumnsDeferred && !mColumnsFilled.load(std::memory_order_acquire))
+                    FillDeferredColumns();
                 DrawBilinearColumns(X, Y, from, to, out, last);
                 return;
             }

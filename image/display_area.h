@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -66,6 +67,8 @@ private:
     // unless they wait for a row that needs them (mColumnsDeferred).
     void PrepareColumns();
     void FillColumns();
+    // FillColumns once, from the first row that reads the deferred tables.
+    void FillDeferredColumns();
     // Pixels j .. k of the row whose first pixel centre is (X, y) are those whose points lie on the source, with
     // xOffset = y b + c and yOffset = y e + f; j > k when there are none.
     void CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const;
@@ -110,7 +113,8 @@ private:
     // The tables are filled by the first row that reads them (once, whichever participant draws it) instead of
     // before the rows.
     bool mColumnsDeferred = false;
-    std::once_flag mColumnsFilled;
+    std::atomic<bool> mColumnsFilled{false};
+    std::mutex mColumnsMutex;
     // The row cuts of a view without turn or shear (b = d = 0), for rows whose x offset y b + c has these bits and
     // whose points' y coordinate lies on the source.
     bool mRowCuts = false;
