@@ -119,28 +119,35 @@ cParallelProcess::~cParallelProcess() = default;
 
 void cParallelProcess::ProcessItem(int32_t index) {}
 
-void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
-    // Items are handed out in chunks that shrink with what is left (a share of it per participant), so that a run of
-    // many small items costs a few interlocked steps per participant instead of one per item, and its last items
-    // still go one at a time to whichever thread is free. The number of participants is judged from the share of
-    // the range this job was given (a rounded-down count: the job with the remainder holds more than its share). A job
-    // that holds the whole range (a run on one thread) takes it in one chunk; any other job leaves items for the rest.
+bool cParallelProcess::TakeChunk(int32_t first, int32_t last, int32_t& begin, int32_t& end) {
+    // Chunks shrink with what is left (a share of it per participant), so that a run of many small items costs a few
+    // interlocked steps per participant instead of one per item, and its last items still go one at a time to
+    // whichever thread is free. The number of participants is judged from the share of the range this job was given
+    // (a rounded-down count: the job with the remainder holds more than its share). A job that holds the whole range
+    // (a run on one thread) takes it in one chunk; any other job leaves items for the rest.
     const int64_t total = int64_t(mLast) - int64_t(mFirst) + 1;
     const int64_t share = std::max<int64_t>(int64_t(last) - int64_t(first) + 1, 1);
     const int64_t split = share >= total ? 1 : 2 * std::clamp<int64_t>(total / share, 1, kMaxWorkers);
-    for (;;) {
-        const int64_t next = mItemCounter.Get();
-        // The counter runs a little past the last item (once per participant); a range that ends near the top of
-        // the int32 range would wrap around, which the lower bound catches.
-        if (next > mLast || next < mFirst)
-            return;
-        // A single participant takes the rest in one chunk, without the division.
-        const int64_t rest = int64_t(mLast) - next + 1;
-        const int32_t chunk = int32_t(split == 1 ? rest : std::max<int64_t>(rest / split, 1));
-        const int64_t begin = mItemCounter.Add(chunk);
-        if (begin > mLast || begin < mFirst)
-            return;
-        const int64_t end = std::min<int64_t>(begin + chunk - 1, mLast);
+    const int64_t next = mItemCounter.Get();
+    // The counter runs a little past the last item (once per participant); a range that ends near the top of the
+    // int32 range would wrap around, which the lower bound catches.
+    if (next > mLast || next < mFirst)
+        return false;
+    // A single participant takes the rest in one chunk, without the division.
+    const int64_t rest = int64_t(mLast) - next + 1;
+    const int32_t chunk = int32_t(split == 1 ? rest : std::max<int64_t>(rest / split, 1));
+    const int64_t taken = mItemCounter.Add(chunk);
+    if (taken > mLast || taken < mFirst)
+        return false;
+    begin = int32_t(taken);
+    end = int32_t(std::min<int64_t>(taken + chunk - 1, mLast));
+    return true;
+}
+
+void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (TakeChunk(first, last, begin, end)) {
         // Four calls a step: the same calls in the same order, with a quarter of the loop's own branches, which
         // matters when the items are as small as the call.
         int64_t i = begin;

@@ -32,6 +32,10 @@ public:
     void RunParallel(int32_t first, int32_t last);
     // Hands out the next item index (the counter's value before the increment).
     int32_t NextItem() { return mItemCounter.Increment(); }
+    // Takes the next chunk of items from the shared counter into begin .. end, as the default ProcessRange takes them
+    // (about a share of what is left per participant, judged from the job first .. last it was given); false when
+    // none is left.
+    bool TakeChunk(int32_t first, int32_t last, int32_t& begin, int32_t& end);
 
     int32_t First() const { return mFirst; }
     int32_t Last() const { return mLast; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "foundation/matrix.h"
@@ -535,48 +536,67 @@ bool ShiftedColumnsHit(const cShiftedRow& job, int32_t j, int32_t k, int32_t* fi
     return last.hits;
 }
 
-// A bilinear row whose source x moves by +-1 per pixel at a fixed y (a = +-1, d = 0), drawn as a copy of a source
-// row when every point of pixels j .. k hits a source pixel centre. pointAt(i) is the point of pixel i as PointsFrom
-// gives it; general(from, to) draws pixels from .. to the general way. False, with nothing drawn, when the row does
-// not qualify.
-template <typename tPointAt, typename tGeneral>
-bool DrawShiftedRow(const cShiftedRow& job, int32_t j, int32_t k, cRGBAPixel* out, tPointAt pointAt, tGeneral general) {
-    // Every point of the row has the same y and its x moves by one pixel per pixel. The points within half a pixel
-    // of the source's left or right edge (at most one at each end) are pulled in as in DrawBilinear; between them
-    // every point lies where its four neighbours exist.
+// The pixels from .. to of a shifted row's pixels j .. k (those whose x lies where both neighbours exist; the
+// others, at most one at each end, are pulled in as in DrawBilinear), and whether their x coordinates all hit
+// centres of neighbouring source pixels, from source column first on. They depend on the row's x coordinates alone,
+// which are the same for every row of a view without shear. pointAt(i) is the point of pixel i as PointsFrom gives
+// it.
+struct cShiftedSpan {
+    int32_t from = 0;
+    int32_t to = -1;
+    int32_t first = 0;
+    bool hits = false;
+};
+
+template <typename tPointAt> cShiftedSpan ShiftedSpan(const cShiftedRow& job, int32_t j, int32_t k, tPointAt pointAt) {
+    cShiftedSpan span;
     if (job.sourceWidth < 2)
-        return false;
+        return span;
     const float highX = float(job.sourceWidth - 1);
-    const float highY = std::max(float(job.sourceHeight - 1), 0.5f);
     auto insideX = [&](int32_t i) {
         const float px = pointAt(i).x;
         return px >= 0.5f && px <= highX;
     };
-    const float py = pointAt(j).y;
-    if (!(py >= 0.5f && py <= highY))
-        return false;
-    const int32_t iv = HitIndex(py - 0.49999f);
-    if (iv < 0)
-        return false;
     int32_t from = j;
     int32_t to = k;
     while (from <= to && !insideX(from))
         ++from;
     while (to >= from && !insideX(to))
         --to;
-    int32_t first = 0;
-    if (from > to || !ShiftedColumnsHit(job, from, to, &first))
+    span.from = from;
+    span.to = to;
+    span.hits = from <= to && ShiftedColumnsHit(job, from, to, &span.first);
+    return span;
+}
+
+// A bilinear row whose source x moves by +-1 per pixel at a fixed y (a = +-1, d = 0), drawn as a copy of a source
+// row when every point of pixels j .. k hits a source pixel centre: its x coordinates as `span` tells, its y here.
+// pointAt(i) is the point of pixel i as PointsFrom gives it; edges(from, to) draws the pulled-in pixels from .. to
+// the general way. False, with nothing drawn, when the row does not qualify.
+template <typename tPointAt, typename tEdges>
+bool DrawShiftedRow(const cShiftedRow& job, const cShiftedSpan& span, int32_t j, int32_t k, cRGBAPixel* out,
+                    tPointAt pointAt, tEdges edges) {
+    // Every point of the row has the same y and its x moves by one pixel per pixel; between the edge points every
+    // point lies where its four neighbours exist.
+    if (!span.hits)
+        return false;
+    const float highY = std::max(float(job.sourceHeight - 1), 0.5f);
+    const float py = pointAt(j).y;
+    if (!(py >= 0.5f && py <= highY))
+        return false;
+    const int32_t iv = HitIndex(py - 0.49999f);
+    if (iv < 0)
         return false;
     const cRGBAPixel* row = job.source.pixels + int64_t(iv) * job.source.stride;
     if (job.a > 0.0f)
-        CopyRow(out + from, row + first, to - from + 1);
+        CopyRow(out + span.from, row + span.first, span.to - span.from + 1);
     else
-        CopyRowReversed(out + from, row + first, to - from + 1);
+        CopyRowReversed(out + span.from, row + span.first, span.to - span.from + 1);
     // The edge points, pulled in.
-    if (j < from)
-        general(j, from - 1);
-    if (to < k)
-        general(to + 1, k);
+    if (j < span.from)
+        edges(j, span.from - 1);
+    if (span.to < k)
+        edges(span.to + 1, k);
     return true;
 }
 
@@ -653,10 +673,9 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     // (a source at least two pixels wide) and eight pixels at a time.
     if (!mVector || mB != 0.0f || mD != 0.0f || (mBilinear != 0 && (mSourceWidth < 2 || !HasAvx2())))
         return;
-    const float X = float(mX0) + 0.50001f;
-    const float Y = float(mY0) + 0.50001f;
-    // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
-    const float xOffset = Y * mB + mC;
+    // Nearest sampling at unit step copies blocks of source rows and reads no table.
+    if (mBilinear == 0 && mA == 1.0f)
+        return;
     thread_local std::vector<int32_t> columnBuffer;
     thread_local std::vector<float> weightBuffer;
     const size_t entries = size_t(mN);
@@ -668,6 +687,20 @@ void cDisplayAreaFLOAT::PrepareColumns() {
     mColumns = columnBuffer.data();
     mRightWeights = weightBuffer.data();
     mLeftWeights = weightBuffer.data() + columnBuffer.size();
+    mColumnTables = true;
+    // A bilinear view at unit step across whose columns hit source pixel centres draws its rows as copies of source
+    // rows where their y hits one too, and reads the tables for the pixels at their ends alone: they are filled by
+    // the first row that reads them, on a participant that is already drawing, instead of before the workers are
+    // woken.
+    mColumnsDeferred = mShiftedSpan && mShiftHits;
+    if (!mColumnsDeferred)
+        FillColumns();
+}
+
+void cDisplayAreaFLOAT::FillColumns() {
+    const float X = float(mX0) + 0.50001f;
+    // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
+    const float xOffset = (float(mY0) + 0.50001f) * mB + mC;
     if (mBilinear == 0) {
         // Clamped to the source, which changes nothing for a point on it: a row's points are clamped only when one
         // of them lies off the source.
@@ -711,32 +744,47 @@ void cDisplayAreaFLOAT::PrepareColumns() {
             mLeftWeights[i] = 1.0f - fx;
         }
     }
-    mColumnTables = true;
+}
+
+void cDisplayAreaFLOAT::FillDeferredColumns() {
+    // The rows check the flag alone (a load per row); the first to find it clear fills the tables while any other
+    // waits here.
+    const std::lock_guard<std::mutex> lock(mColumnsMutex);
+    if (mColumnsFilled.load(std::memory_order_relaxed))
+        return;
+    FillColumns();
+    mColumnsFilled.store(true, std::memory_order_release);
 }
 
 void cDisplayAreaFLOAT::Run() {
-    PrepareColumns();
     PrepareCuts();
-    // Runs of neighbouring rows, a few per participant and each of at least about kPixelsPerItem pixels: a
-    // participant draws a run on its own, so that a row can reuse the one above it, and a rectangle smaller than one
-    // run is drawn without waking the pool. (Runs of kPixelsPerItem pixels alone, a few rows each, made the counter's
-    // cache line move between processors every few rows.)
+    PrepareColumns();
+    // Items of neighbouring rows of at least about kPixelsPerItem pixels, taken in chunks that shrink with what is
+    // left: a participant draws a chunk on its own, so that a row can reuse the one above it, the shared counter is
+    // touched a few times per participant, and the last chunks are small enough that the participants finish
+    // together whatever the moment each of them started (a worker wakes some microseconds after the call). A
+    // rectangle smaller than one item is drawn without waking the pool.
     constexpr int64_t kPixelsPerItem = 8192;
-    mRowsPerItem = nRowBands::RowsPerBand(mM, (kPixelsPerItem + mN - 1) / mN);
+    mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, mM));
     RunParallel(0, nRowBands::BandCount(mM, mRowsPerItem) - 1);
 }
 
-void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
+void cDisplayAreaFLOAT::ProcessRange(int32_t firstItem, int32_t lastItem) {
     cLastRow last;
     // The mixes across of a row of bilinear sampling from the column tables cover at most its n pixels.
     if (mColumnTables && mBilinear != 0) {
         last.mixes[0] = MixBuffer(0, mN);
         last.mixes[1] = MixBuffer(1, mN);
     }
-    nRowBands::TakeBands(*this, mY0, mY0 + mM - 1, mRowsPerItem, [&](int32_t top, int32_t bottom) {
+    const int32_t lastRow = mY0 + mM - 1;
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (TakeChunk(firstItem, lastItem, begin, end)) {
+        const int32_t top = mY0 + begin * mRowsPerItem;
+        const int32_t bottom = int32_t(std::min<int64_t>(int64_t(mY0) + int64_t(end + 1) * mRowsPerItem - 1, lastRow));
         for (int32_t r = top; r <= bottom; ++r)
             DrawRow(r, last);
-    });
+    }
 }
 
 void cDisplayAreaFLOAT::CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const {
@@ -791,6 +839,28 @@ void cDisplayAreaFLOAT::PrepareCuts() {
     CutRow(float(mX0) + 0.50001f, xOffset, 0.0f, mCutJ, mCutK);
     std::memcpy(&mCutOffsetBits, &xOffset, 4);
     mRowCuts = true;
+    mShiftedSpan = false;
+    if (mBilinear == 0 || !mVector || !(mA == 1.0f || mA == -1.0f) || mCutJ > mCutK)
+        return;
+    // The span of every row that takes these cuts: its x coordinates are those of the first row.
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(mY0) + 0.50001f;
+    const cShiftedRow shifted{{mSourcePixels, mSourceWidth, 1, mSourceHeight > 1 ? int64_t(mSourceWidth) : 0},
+                              mSourceWidth,
+                              mSourceHeight,
+                              mA,
+                              X,
+                              xOffset};
+    const cShiftedSpan span = ShiftedSpan(shifted, mCutJ, mCutK, [&](int32_t i) {
+        cPoint p;
+        PointsFrom(X, Y, i, 1, &p);
+        return p;
+    });
+    mShiftFrom = span.from;
+    mShiftTo = span.to;
+    mShiftFirst = span.first;
+    mShiftHits = span.hits;
+    mShiftedSpan = true;
 }
 
 void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
@@ -816,7 +886,8 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
     int32_t k = mN - 1;
     uint32_t offsetBits;
     std::memcpy(&offsetBits, &xOffset, 4);
-    if (mRowCuts && offsetBits == mCutOffsetBits && std::isfinite(yOffset)) {
+    const bool sharedCuts = mRowCuts && offsetBits == mCutOffsetBits && std::isfinite(yOffset);
+    if (sharedCuts) {
         // b = d = 0: every point of the row has the y coordinate yOffset, and the x cuts are those of every row.
         if (yOffset < 0 || yOffset >= height)
             return;
@@ -832,6 +903,8 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
     if (mBilinear != 0) {
         auto general = [&](int32_t from, int32_t to) {
             if (mColumnTables) {
+                if (mColumnsDeferred && !mColumnsFilled.load(std::memory_order_acquire))
+                    FillDeferredColumns();
                 DrawBilinearColumns(X, Y, from, to, out, last);
                 return;
             }
@@ -850,8 +923,15 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
                                   mA,
                                   X,
                                   xOffset};
-        if (!(mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f) &&
-              DrawShiftedRow(shifted, j, k, out, pointAt, general)))
+        // A view without shear has the same span in every row.
+        bool copied = false;
+        if (sharedCuts && mShiftedSpan) {
+            const cShiftedSpan span{mShiftFrom, mShiftTo, mShiftFirst, mShiftHits};
+            copied = DrawShiftedRow(shifted, span, j, k, out, pointAt, general);
+        } else if (mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f)) {
+            copied = DrawShiftedRow(shifted, ShiftedSpan(shifted, j, k, pointAt), j, k, out, pointAt, general);
+        }
+        if (!copied)
             general(j, k);
     } else if (mA == 1.0f && mB == 0.0f && mD == 0.0f) {
         // One source row at unit step: a block copy.

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "foundation/parallel.h"
@@ -14,8 +16,8 @@ namespace nImage8 {
 // pixel centre (x, y) maps to the source point (a x + b y + c, d x + e y + f), taken from the first two rows of the
 // transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
 // scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
-// they are. Rows are handed out in runs of neighbouring rows over the worker pool, a few runs per participant; a
-// small rectangle is drawn on the calling thread alone.
+// they are. Rows are handed out in chunks of neighbouring rows over the worker pool, chunks that shrink as the rows run
+// out; a small rectangle is drawn on the calling thread alone.
 class cDisplayAreaFLOAT : public nOS::cParallelProcess {
 public:
     struct cPoint {
@@ -38,8 +40,8 @@ public:
     void SourceCoordinates(float x, float y, int32_t count, cPoint* out) const;
 
     void Run() override;
-    // Takes runs of destination rows from the shared counter until it passes the last run, whatever band it is given.
-    void ProcessRange(int32_t first, int32_t last) override;
+    // Takes chunks of destination rows from the shared counter until none is left.
+    void ProcessRange(int32_t firstItem, int32_t lastItem) override;
 
 private:
     // What a participant remembers of the rows it drew through a view without turn or shear. Nearest sampling: the
@@ -61,8 +63,12 @@ private:
     // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
     // SourceCoordinates gives them).
     void PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const;
-    // Fills the column tables of a view without turn or shear (b = d = 0) drawn by the vector steps.
+    // Sets up the column tables of a view without turn or shear (b = d = 0) drawn by the vector steps, and fills them
+    // unless they wait for a row that needs them (mColumnsDeferred).
     void PrepareColumns();
+    void FillColumns();
+    // FillColumns once, from the first row that reads the deferred tables.
+    void FillDeferredColumns();
     // Pixels j .. k of the row whose first pixel centre is (X, y) are those whose points lie on the source, with
     // xOffset = y b + c and yOffset = y e + f; j > k when there are none.
     void CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const;
@@ -104,12 +110,25 @@ private:
     // thread that runs the draw (the participants only read them while it runs), so a draw allocates nothing once
     // that thread has drawn as wide a rectangle.
     bool mColumnTables = false;
+    // The tables are filled by the first row that reads them (once, whichever participant draws it) instead of
+    // before the rows.
+    bool mColumnsDeferred = false;
+    std::atomic<bool> mColumnsFilled{false};
+    std::mutex mColumnsMutex;
     // The row cuts of a view without turn or shear (b = d = 0), for rows whose x offset y b + c has these bits and
     // whose points' y coordinate lies on the source.
     bool mRowCuts = false;
     uint32_t mCutOffsetBits = 0;
     int32_t mCutJ = 0;
     int32_t mCutK = -1;
+    // For rows with those cuts in a bilinear view at unit step across (a = +-1): the pixels mShiftFrom .. mShiftTo
+    // whose points lie where both neighbours exist, and whether their x coordinates hit the centres of neighbouring
+    // source pixels from column mShiftFirst on.
+    bool mShiftedSpan = false;
+    int32_t mShiftFrom = 0;
+    int32_t mShiftTo = -1;
+    int32_t mShiftFirst = 0;
+    bool mShiftHits = false;
     // The widest vector steps the processor has for bilinear sampling from the tables.
     enum eMixKind : uint8_t { kMixAvx2, kMixAvx512, kMixVbmi };
     eMixKind mMixKind = kMixAvx2;

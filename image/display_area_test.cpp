@@ -467,6 +467,42 @@ cRGBAPixel BilinearReference(const cPixels& source, cDisplayAreaFLOAT::cPoint p,
     return cRGBAPixel{out[0], out[1], out[2], out[3]};
 }
 
+// Checks every pixel of a destination after a bilinear draw of rectangle x0, y0, n, m through t: the formula's
+// bytes (scaled by the opacity) where the pixel's point lies on the source, the sentinel elsewhere. Returns the number
+// of drawn pixels (-1 after the first failure).
+int32_t CheckBilinearFormula(const cPixels& source, const cPixels& destination, const cTransform2D& t, int32_t x0,
+                             int32_t y0, int32_t n, int32_t m, int32_t opacity, bool vector) {
+    const int32_t width = destination.Width(), height = destination.Height();
+    const double* c = t.current.m;
+    const float k[6] = {float(c[0]), float(c[1]), float(c[2]), float(c[3]), float(c[4]), float(c[5])};
+    cPixels scratch(1, 1, kSentinel);
+    cDisplayAreaFLOAT job(&source.image, &scratch.image, 0, 0, 1, 1, 1, 256, k);
+    std::vector<cDisplayAreaFLOAT::cPoint> points(static_cast<size_t>(n));
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        job.SourceCoordinates(float(x0) + 0.50001f, float(y) + 0.50001f, n, points.data());
+        for (int32_t x = 0; x < width; ++x) {
+            cRGBAPixel expected = kSentinel;
+            if (x >= x0 && x < x0 + n && y >= y0 && y < y0 + m) {
+                const cDisplayAreaFLOAT::cPoint p = points[size_t(x - x0)];
+                if (p.x >= 0 && p.x < float(source.Width()) && p.y >= 0 && p.y < float(source.Height())) {
+                    expected = BilinearReference(source, p, vector);
+                    if (opacity < 255) {
+                        auto scale = [&](uint8_t b) { return uint8_t((b * opacity) >> 8); };
+                        expected = {scale(expected.b), scale(expected.g), scale(expected.r), scale(expected.a)};
+                    }
+                    ++drawn;
+                }
+            }
+            const cRGBAPixel got = destination.pixels[size_t(y) * size_t(width) + size_t(x)];
+            EXPECT_EQ(got, expected) << "at " << x << "," << y;
+            if (got != expected)
+                return -1;
+        }
+    }
+    return drawn;
+}
+
 // Bilinear repaints checked pixel by pixel against the straightforward formula, with both twins, on random sources
 // of odd sizes: shifts by whole pixels, flips, and shifts by a fraction just below and just above where the vector
 // twin copies the source pixels, on either side of a centre (one byte off would show on these contrasts); shears,
@@ -522,33 +558,47 @@ TEST(DisplayArea, BilinearMatchesTheFormulaPixelByPixel) {
             const cTransform2D t = Affine(test.a, test.b, test.c, test.d, test.e, test.f);
             cDisplayAreaFLOAT::Draw(t, &source.image, &destination.image, test.x0, test.y0, test.n, test.m, 1,
                                     test.opacity);
-            const float k[6] = {float(test.a), float(test.b), float(test.c),
-                                float(test.d), float(test.e), float(test.f)};
-            cDisplayAreaFLOAT job(&source.image, &destination.image, 0, 0, width, height, 1, 256, k);
-            std::vector<cDisplayAreaFLOAT::cPoint> points(size_t(test.n));
-            int32_t drawn = 0;
-            for (int32_t y = 0; y < height; ++y) {
-                job.SourceCoordinates(float(test.x0) + 0.50001f, float(y) + 0.50001f, test.n, points.data());
-                for (int32_t x = 0; x < width; ++x) {
-                    cRGBAPixel expected = kSentinel;
-                    const bool inRectangle =
-                        x >= test.x0 && x < test.x0 + test.n && y >= test.y0 && y < test.y0 + test.m;
-                    if (inRectangle) {
-                        const cDisplayAreaFLOAT::cPoint p = points[size_t(x - test.x0)];
-                        if (p.x >= 0 && p.x < float(source.Width()) && p.y >= 0 && p.y < float(source.Height())) {
-                            expected = BilinearReference(source, p, vector);
-                            if (test.opacity < 255) {
-                                auto scale = [&](uint8_t b) { return uint8_t((b * test.opacity) >> 8); };
-                                expected = {scale(expected.b), scale(expected.g), scale(expected.r), scale(expected.a)};
-                            }
-                            ++drawn;
-                        }
-                    }
-                    ASSERT_EQ(destination.At(x, y), expected) << "at " << x << "," << y;
-                }
-            }
+            const int32_t drawn = CheckBilinearFormula(source, destination, t, test.x0, test.y0, test.n, test.m,
+                                                       test.opacity, vector);
             EXPECT_GT(drawn, 0);
         });
+    }
+}
+
+// Views at unit step across, on every participant count, checked pixel by pixel against the formula: rows that are
+// copies of source rows (their edge pixels pulled in), rows mixed from two source rows whose columns still hit pixel
+// centres (drawn right after a view with other columns, whose tables the thread still holds), columns between
+// centres; whole-pixel and odd offsets, mirrored; rectangles that cover the destination past the source, start at odd
+// places inside it, or are a few pixels wide.
+TEST(DisplayArea, ZoomOneViewsMatchTheFormulaOnEveryParticipantCount) {
+    cPixels source = RandomPixels(211, 157, 77);
+    struct cView {
+        const char* name;
+        double a, c, e, f;
+    };
+    const cView views[] = {
+        {"whole pixels", 1, 5, 1, -3},      {"whole pixels back", 1, -7, 1, 4},
+        {"fraction across", 1, 0.3, 1, 0},  {"fraction down", 1, 0, 1, 0.0003},
+        {"copies", 1, 3, 1, 0.0002},        {"mirrored, fraction down", -1, 200, 1, 0.0003},
+        {"mirrored copies", -1, 211, 1, 0}, {"upside down, fraction across", 1, 0.7, -1, 150},
+    };
+    struct cRectangle {
+        int32_t x0, y0, n, m;
+    };
+    const cRectangle rectangles[] = {{0, 0, 240, 180}, {3, 2, 151, 97}, {17, 5, 7, 160}};
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    for (const cView& view : views) {
+        for (const cRectangle& r : rectangles) {
+            ForParticipantCounts([&](int32_t participants) {
+                SCOPED_TRACE(testing::Message() << view.name << ", rectangle " << r.x0 << "," << r.y0 << " " << r.n
+                                                << "x" << r.m << ", participants " << participants);
+                cPixels destination(240, 180, kSentinel);
+                const cTransform2D t = Affine(view.a, 0, view.c, 0, view.e, view.f);
+                cDisplayAreaFLOAT::Draw(t, &source.image, &destination.image, r.x0, r.y0, r.n, r.m, 1, 256);
+                ASSERT_GT(CheckBilinearFormula(source, destination, t, r.x0, r.y0, r.n, r.m, 256, true), 0);
+            });
+        }
     }
 }
 
