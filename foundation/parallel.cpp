@@ -119,7 +119,7 @@ cParallelProcess::~cParallelProcess() = default;
 
 void cParallelProcess::ProcessItem(int32_t index) {}
 
-bool cParallelProcess::TakeChunk(int32_t first, int32_t last, int32_t& begin, int32_t& end) {
+int64_t cParallelProcess::ChunkSplit(int32_t first, int32_t last) const {
     // Chunks shrink with what is left (a share of it per participant), so that a run of many small items costs a few
     // interlocked steps per participant instead of one per item, and its last items still go one at a time to
     // whichever thread is free. The number of participants is judged from the share of the range this job was given
@@ -127,7 +127,10 @@ bool cParallelProcess::TakeChunk(int32_t first, int32_t last, int32_t& begin, in
     // (a run on one thread) takes it in one chunk; any other job leaves items for the rest.
     const int64_t total = int64_t(mLast) - int64_t(mFirst) + 1;
     const int64_t share = std::max<int64_t>(int64_t(last) - int64_t(first) + 1, 1);
-    const int64_t split = share >= total ? 1 : 2 * std::clamp<int64_t>(total / share, 1, kMaxWorkers);
+    return share >= total ? 1 : 2 * std::clamp<int64_t>(total / share, 1, kMaxWorkers);
+}
+
+inline bool cParallelProcess::TakeChunkOfSplit(int64_t split, int32_t& begin, int32_t& end) {
     const int64_t next = mItemCounter.Get();
     // The counter runs a little past the last item (once per participant); a range that ends near the top of the
     // int32 range would wrap around, which the lower bound catches.
@@ -144,10 +147,16 @@ bool cParallelProcess::TakeChunk(int32_t first, int32_t last, int32_t& begin, in
     return true;
 }
 
+bool cParallelProcess::TakeChunk(int32_t first, int32_t last, int32_t& begin, int32_t& end) {
+    return TakeChunkOfSplit(ChunkSplit(first, last), begin, end);
+}
+
 void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
+    // The split is the job's: worked out once, not per chunk (the items can be as small as a call).
+    const int64_t split = ChunkSplit(first, last);
     int32_t begin = 0;
     int32_t end = 0;
-    while (TakeChunk(first, last, begin, end)) {
+    while (TakeChunkOfSplit(split, begin, end)) {
         // Four calls a step: the same calls in the same order, with a quarter of the loop's own branches, which
         // matters when the items are as small as the call.
         int64_t i = begin;

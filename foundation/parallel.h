@@ -41,6 +41,11 @@ public:
     int32_t Last() const { return mLast; }
 
 private:
+    // How many pieces what is left is cut into for the job first .. last (1: the job holds the whole range).
+    int64_t ChunkSplit(int32_t first, int32_t last) const;
+    // TakeChunk with the job's split worked out once.
+    bool TakeChunkOfSplit(int64_t split, int32_t& begin, int32_t& end);
+
     // The item counter and bounds belong to one run at a time: runs of one object from several threads (an engine
     // called from the rows of another) take turns instead of sharing the counter.
     std::mutex mRunMutex;
