@@ -49,37 +49,16 @@ const cFilePathList* cClipReadState::ReferenceFolders() const {
 namespace {
 
 // The buffers a thread keeps between compressed chunks: the inner chunk's (handed to one source at a time) and the
-// compressed container's. One grown past the limit is let go rather than held.
-constexpr size_t kKeptBufferLimit = size_t(4) << 20;
-
-struct cKeptBuffer {
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t capacity = 0;
-
-    // Room for size bytes, this buffer's or a new one; null when memory is short.
-    uint8_t* Reserve(size_t size) {
-        if (capacity < size) {
-            bytes.reset(new (std::nothrow) uint8_t[size]);
-            capacity = bytes ? size : 0;
-        }
-        return bytes.get();
-    }
-};
-
-thread_local cKeptBuffer tInnerBuffer;
-thread_local cKeptBuffer tContainerBuffer;
+// compressed container's.
+thread_local cKeptBytes tInnerBuffer;
+thread_local cKeptBytes tContainerBuffer;
 
 } // namespace
 
-cClipChunkSource::cClipChunkSource() : buffer(std::move(tInnerBuffer.bytes)), capacity(tInnerBuffer.capacity) {
-    tInnerBuffer.capacity = 0;
-}
+cClipChunkSource::cClipChunkSource() : buffer(cKeptBytes::TakeFrom(tInnerBuffer)) {}
 
 cClipChunkSource::~cClipChunkSource() {
-    if (capacity <= kKeptBufferLimit) {
-        tInnerBuffer.bytes = std::move(buffer);
-        tInnerBuffer.capacity = capacity;
-    }
+    buffer.GiveBackTo(tInnerBuffer);
 }
 
 bool ReadClipUInt32(cFileInterface& stream, uint32_t& value) {
@@ -140,8 +119,7 @@ void ReportClipStreamError(int32_t code) {
     ReportDamagedFile(code);
 }
 
-int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity,
-                            int64_t& length) {
+int32_t ReadCompressedChunk(cFileInterface& stream, cKeptBytes& buffer, int64_t& length) {
     length = 0;
     uint8_t head[12];
     if (stream.Read(head, 12) != 12) {
@@ -160,16 +138,11 @@ int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& 
     }
     const int64_t containerLength = size - 8;
     // The container is only read here: its buffer stays with the thread (a large one goes when the read is done).
-    cKeptBuffer& kept = tContainerBuffer;
+    cKeptBytes& kept = tContainerBuffer;
     uint8_t* container = kept.Reserve(size_t(containerLength));
     struct cLetGoLarge {
-        cKeptBuffer& kept;
-        ~cLetGoLarge() {
-            if (kept.capacity > kKeptBufferLimit) {
-                kept.bytes.reset();
-                kept.capacity = 0;
-            }
-        }
+        cKeptBytes& kept;
+        ~cLetGoLarge() { cKeptBytes::TakeFrom(kept).GiveBackTo(kept); }
     } letGoLarge{kept};
     if (container == nullptr) {
         return fail(FourCC("aloc"));
@@ -210,19 +183,16 @@ int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& 
         return fail(FourCC("size"));
     }
     // The blocks decode straight into the chunk's buffer (their declared sizes add up to it, checked above).
-    if (capacity < size_t(expected)) {
-        buffer.reset(new (std::nothrow) uint8_t[size_t(expected)]);
-        capacity = buffer ? size_t(expected) : 0;
-        if (!buffer) {
-            return fail(FourCC("aloc"));
-        }
+    uint8_t* inner = buffer.Reserve(size_t(expected));
+    if (inner == nullptr) {
+        return fail(FourCC("aloc"));
     }
     nBase::cDecompressorMultiThread decompressor;
-    const int32_t result = decompressor.DecompressInto(data, containerLength, buffer.get(), expected);
+    const int32_t result = decompressor.DecompressInto(data, containerLength, inner, expected);
     if (result != 0) {
         return fail(result);
     }
-    if (std::memcmp(buffer.get(), head + 4, 8) != 0) {
+    if (std::memcmp(inner, head + 4, 8) != 0) {
         return fail(FourCC("frmt"));
     }
     stream.Seek(end, 0);
@@ -238,11 +208,11 @@ bool OpenClipChunk(cClipReadState& state, cClipChunkSource& source) {
         return true;
     }
     int64_t length = 0;
-    if (ReadCompressedChunk(stream, source.buffer, source.capacity, length) != 0) {
+    if (ReadCompressedChunk(stream, source.buffer, length) != 0) {
         return false;
     }
     source.outerEnd = stream.Tell();
-    source.memory.AttachBuffer(source.buffer.get(), length);
+    source.memory.AttachBuffer(source.buffer.bytes.get(), length);
     source.memory.Seek(4, 0);
     source.file = &source.memory;
     return true;

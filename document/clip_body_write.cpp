@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/clip_settings.h"
+#include "document/internal/kept_bytes.h"
 #include "document/image_list.h"
 #include "foundation/compressor.h"
 #include "foundation/compressor_multi_thread.h"
@@ -151,17 +152,12 @@ namespace {
 // afterwards.
 class cRecordMemory final : public cFileInterface {
 public:
-    cRecordMemory() : mBytes(std::move(tKept.bytes)), mCapacity(tKept.capacity) { tKept.capacity = 0; }
-    ~cRecordMemory() override {
-        if (mCapacity <= kKeptLimit) {
-            tKept.bytes = std::move(mBytes);
-            tKept.capacity = mCapacity;
-        }
-    }
+    cRecordMemory() : mKept(cKeptBytes::TakeFrom(tKept)) {}
+    ~cRecordMemory() override { mKept.GiveBackTo(tKept); }
     cRecordMemory(const cRecordMemory&) = delete;
     cRecordMemory& operator=(const cRecordMemory&) = delete;
 
-    const uint8_t* Data() const { return mBytes.get(); }
+    const uint8_t* Data() const { return mKept.bytes.get(); }
 
     int32_t Close() override { return 0; }
     int32_t OpenReadWrite(const cFilePath&) override { return 0; }
@@ -174,12 +170,12 @@ public:
         const size_t end = size_t(mPosition) + size_t(length);
         if (end > size_t(cFileMemory::kMaxSize))
             return 0;
-        if (end > mCapacity && !Grow(end))
+        if (end > mKept.capacity && !Grow(end))
             return 0;
         // A write that starts past the end leaves zeros in the gap.
         if (size_t(mPosition) > mSize)
-            std::memset(mBytes.get() + mSize, 0, size_t(mPosition) - mSize);
-        std::memcpy(mBytes.get() + mPosition, buffer, size_t(length));
+            std::memset(mKept.bytes.get() + mSize, 0, size_t(mPosition) - mSize);
+        std::memcpy(mKept.bytes.get() + mPosition, buffer, size_t(length));
         mPosition = int64_t(end);
         mSize = std::max(mSize, end);
         return length;
@@ -201,33 +197,27 @@ public:
     void SetDeleteOnClose() override {}
 
 private:
-    static constexpr size_t kKeptLimit = size_t(4) << 20;
-    struct cKept {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t capacity = 0;
-    };
-    static thread_local cKept tKept;
+    static thread_local cKeptBytes tKept;
 
     // Room for at least `needed` bytes, the written ones kept; false when memory is short.
     bool Grow(size_t needed) {
-        const size_t capacity = std::max(needed, mCapacity * 2);
+        const size_t capacity = std::max(needed, mKept.capacity * 2);
         std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
         if (!grown)
             return false;
         if (mSize > 0)
-            std::memcpy(grown.get(), mBytes.get(), mSize);
-        mBytes = std::move(grown);
-        mCapacity = capacity;
+            std::memcpy(grown.get(), mKept.bytes.get(), mSize);
+        mKept.bytes = std::move(grown);
+        mKept.capacity = capacity;
         return true;
     }
 
-    std::unique_ptr<uint8_t[]> mBytes;
-    size_t mCapacity;
+    cKeptBytes mKept;
     size_t mSize = 0;
     int64_t mPosition = 0;
 };
 
-thread_local cRecordMemory::cKept cRecordMemory::tKept;
+thread_local cKeptBytes cRecordMemory::tKept;
 
 // Writes what a record memory holds as one "ZCHK" chunk.
 int32_t WriteMemoryAsCompressedChunk(cRecordMemory& memory, cFileInterface& stream) {

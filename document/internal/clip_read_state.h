@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/internal/kept_bytes.h"
 #include "foundation/file.h"
 #include "foundation/wide_string.h"
 
@@ -187,8 +188,7 @@ int32_t ReadClipPayloadStart(cFileInterface& stream, const cClipChunkSpan& span,
 // stream is left at the wrapper's even end either way (when its size can be read). The wrapper's size and the inner
 // size are bounded by the stream and the decompressed container, and the decompressed bytes must start with the
 // inner identifier and size.
-int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity,
-                            int64_t& length);
+int32_t ReadCompressedChunk(cFileInterface& stream, cKeptBytes& buffer, int64_t& length);
 
 // Where a handler reads one chunk from: the stream itself, or a memory file over the decompressed inner chunk of a
 // "ZCHK". OpenClipChunk leaves `file` at the chunk's size field; CloseClipChunk moves the stream to the chunk's (or
@@ -197,8 +197,7 @@ int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& 
 // wrapper for every image, and each would otherwise allocate its own.
 struct cClipChunkSource {
     cFileInterface* file = nullptr;
-    std::unique_ptr<uint8_t[]> buffer;
-    size_t capacity = 0; // of buffer
+    cKeptBytes buffer;
     cFileMemory memory;
     int64_t outerEnd = -1; // the stream position after the wrapper, -1 for a plain chunk
 
