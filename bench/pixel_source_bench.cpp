@@ -148,8 +148,7 @@ void BM_PixelSourceRows(benchmark::State& state) {
         const int32_t k = int32_t(std::floor(std::log2(std::sqrt(std::fabs(m.ax) * std::fabs(m.ay)))));
         peer = [&, k] {
             if (level1.empty())
-                cv::resize(cvSource, level1, cv::Size(kSourceWidth >> k, kSourceHeight >> k), 0, 0,
-                           cv::INTER_LANCZOS4);
+                cv::resize(cvSource, level1, cv::Size(kSourceWidth >> k, kSourceHeight >> k), 0, 0, cv::INTER_LANCZOS4);
             const double s1 = 1.0 / double(1 << k);
             cv::warpAffine(level1, cvDestination, PeerAffine(m, s1, s1, -0.5, -0.5), cvDestination.size(),
                            cv::INTER_LANCZOS4 | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar());
