@@ -3,7 +3,7 @@
 // scale 1, 256 x 192 at scale 4 (each covering the same part of the source), beside OpenCV over the same positions.
 // One thread each (cv::setNumThreads(1)); items are output samples; each counter is OpenCV's total time over ours
 // (above 1: we are faster). Kinds and peers:
-// 0 bilinear, 1 mip-map at scale 1 (a step of one pixel reads level 0 only), 2 nearest point: cv::warpAffine
+// 0 bilinear, 1 tiled mip-map at scale 1 (a step of one pixel reads level 0 only), 2 nearest point: cv::warpAffine
 //   INTER_LINEAR / INTER_NEAREST over the same turned rows, BGRA, transparent border ("vs_opencv").
 // At scale 4 the step along a row is (3.76, 1.37) source pixels and each filtered kind reads as follows.
 // 3 mip-map, tiled: footprint (3.76 + 1.37) / 2 = 2.56, so a blend of levels 1 (960 x 540) and 2 (480 x 270) with
@@ -15,10 +15,11 @@
 //   shrinking blit (ScaleTo), not by cv::resize.
 // 4 windowed-sinc mip-map: footprint sqrt(3.76 x 1.37) = 2.27, so level 1 (960 x 540, made with our widest Lanczos
 //   kernel) read through the Lanczos kernel of radius 4 stretched by 1.125: 10 x 10 taps, plus the bilinear read
-//   whose alpha the result keeps. Peer ("vs_opencv_lanczos"): level 1 made by cv::resize INTER_LANCZOS4 in the
-//   untimed first pass, timed cv::warpAffine INTER_LANCZOS4 (radius 4, 8 x 8 taps, the nearest OpenCV filter of
-//   this support) on it at the same positions, transparent border. Left different: 64 taps against our 100 plus a
-//   bilinear read; OpenCV's kernel is not widened with the footprint and its positions are rounded to 1/32 pixel.
+//   whose alpha the result keeps. Peer ("vs_opencv_lanczos"): level 1 made by cv::resize INTER_LANCZOS4 (not widened
+//   for the shrink, as ours is) in the untimed first pass; timed, cv::warpAffine INTER_LANCZOS4 (radius 4, 8 x 8
+//   taps, the nearest OpenCV filter of this support) on it at the same positions, transparent border. Left
+//   different: 64 taps against our 100 plus a bilinear read; OpenCV's kernel is not widened with the footprint and
+//   its positions are rounded to 1/32 pixel.
 // 5 box surface: each sample the average of the 3.76 x 1.37 box centred on it, borders weighted by their exact
 //   coverage, pixels outside counting as transparent. Ours sums the pixels under each box (no table). OpenCV has no
 //   box read at a free position; its closest path is a summed-area table ("vs_opencv_integral"): cv::integral
