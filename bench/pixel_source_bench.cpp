@@ -26,7 +26,9 @@
 //   (64-bit float sums, made in the untimed first pass, which favours the peer), and timed, the table read at the
 //   four corners of every box by cv::warpAffine INTER_LINEAR BORDER_REPLICATE (the bilinear read of the table at a
 //   corner is the exact-coverage sum up to that corner, and the replicated border is what lies outside), the
-//   corners combined and divided by the box's area into bytes. Left different: corners rounded to 1/32 pixel.
+//   corners combined and divided by the box's area into bytes. Left different: corners rounded to 1/32 pixel. The
+//   table (66 MB of doubles) pushes the source out of the caches between turns, so our turns run on a colder cache
+//   here than beside a plain warp: this pair understates us rather than the peer.
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
