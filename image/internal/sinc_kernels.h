@@ -44,6 +44,15 @@ struct cAxisTaps {
 // Taps base + first .. base + last of an axis of the size, weights taken from weights[first .. last].
 inline void ResolveTaps(int32_t base, const float* weights, int32_t first, int32_t last, int32_t size, eEdge edge,
                         cAxisTaps* taps) {
+    // A window wholly inside needs no edge rule: every tap is read where it lies.
+    if (int64_t(base) + first >= 0 && int64_t(base) + last < size) {
+        for (int32_t k = first; k <= last; ++k) {
+            taps->index[k - first] = base + k;
+            taps->weight[k - first] = weights[k];
+        }
+        taps->count = last - first + 1;
+        return;
+    }
     int32_t n = 0;
     for (int32_t k = first; k <= last; ++k) {
         int32_t index = base + k;
@@ -101,31 +110,75 @@ inline __m128 SumWindowVector(const cRGBABlock* image, const cAxisTaps& columns,
     return sums;
 }
 
-// SumWindowVector's sums with four columns at a time where the processor has AVX2: each column's rows summed in the
+// The weighted sums of columns first .. first + 2 tPairs - 1 (neighbours, weights columns.weight[0 ..]), two columns to
+// a register: each column's rows summed in order, then the columns' weighted sums added to the total one after another.
+template <int32_t tPairs>
+__attribute__((target("avx2"))) inline __m128 SumNeighbourColumnsAvx2(const cRGBAPixel* const* rowStart, int32_t first,
+                                                                      const cAxisTaps& columns, const cAxisTaps& rows) {
+    __m256 pairs[tPairs];
+    for (int32_t p = 0; p < tPairs; ++p)
+        pairs[p] = _mm256_setzero_ps();
+    for (int32_t r = 0; r < rows.count; ++r) {
+        const cRGBAPixel* row = rowStart[r] + first;
+        const __m256 weight = _mm256_set1_ps(rows.weight[r]);
+#pragma GCC unroll 8
+        for (int32_t p = 0; p < tPairs; ++p) {
+            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 2 * p));
+            pairs[p] = _mm256_add_ps(pairs[p], _mm256_mul_ps(weight, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(two))));
+        }
+    }
+    __m128 sums = _mm_setzero_ps();
+    for (int32_t p = 0; p < tPairs; ++p) {
+        const float* w = columns.weight + 2 * p;
+        const __m256 weighted = _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(w[0]), _mm_set1_ps(w[1])), pairs[p]);
+        sums = _mm_add_ps(sums, _mm256_castps256_ps128(weighted));
+        sums = _mm_add_ps(sums, _mm256_extractf128_ps(weighted, 1));
+    }
+    return sums;
+}
+
+// SumWindowVector's sums with several columns at a time where the processor has AVX2: each column's rows summed in the
 // same order into its own lanes, and the columns' weighted sums added to the total one after another, so every
-// single-precision operation is the same. Four neighbouring columns are read with one load.
+// single-precision operation is the same. Neighbouring columns are read with one load.
 __attribute__((target("avx2"))) inline __m128 SumWindowAvx2(const cRGBABlock* image, const cAxisTaps& columns,
                                                             const cAxisTaps& rows) {
     const cRGBAPixel* rowStart[kLanczosTaps];
     for (int32_t r = 0; r < rows.count; ++r)
         rowStart[r] = image->Row(rows.index[r]);
+    // Columns that are all neighbours (a window inside the image, or along it): every pair of columns has its own
+    // sums, all of them taken in one pass over the rows, so that the additions of different columns overlap instead
+    // of waiting on one another; each column's sums are still added row after row, and the columns to the total in
+    // order. An odd last column is added by the one-column form at the end.
+    const int32_t count = columns.count;
+    bool neighbours = count >= 2;
+    for (int32_t c = 1; neighbours && c < count; ++c)
+        neighbours = columns.index[c] == columns.index[0] + c;
+    __m128 sums = _mm_setzero_ps();
+    int32_t c = 0;
+    if (neighbours) {
+        using tSums = __m128 (*)(const cRGBAPixel* const*, int32_t, const cAxisTaps&, const cAxisTaps&);
+        static constexpr tSums kPairSums[] = {SumNeighbourColumnsAvx2<1>, SumNeighbourColumnsAvx2<2>,
+                                              SumNeighbourColumnsAvx2<3>, SumNeighbourColumnsAvx2<4>,
+                                              SumNeighbourColumnsAvx2<5>, SumNeighbourColumnsAvx2<6>,
+                                              SumNeighbourColumnsAvx2<7>, SumNeighbourColumnsAvx2<8>};
+        sums = kPairSums[count / 2 - 1](rowStart, columns.index[0], columns, rows);
+        c = count & ~1;
+    }
     auto word = [](const cRGBAPixel& p) {
         int32_t bits;
         std::memcpy(&bits, &p, 4);
         return bits;
     };
-    __m128 sums = _mm_setzero_ps();
-    int32_t c = 0;
-    for (; c + 4 <= columns.count; c += 4) {
+    for (; !neighbours && c + 4 <= count; c += 4) {
         const int32_t* at = columns.index + c;
-        const bool neighbours = at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3;
+        const bool adjacent = at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3;
         __m256 low = _mm256_setzero_ps();  // columns c and c + 1
         __m256 high = _mm256_setzero_ps(); // columns c + 2 and c + 3
         for (int32_t r = 0; r < rows.count; ++r) {
             const cRGBAPixel* row = rowStart[r];
             const __m128i four =
-                neighbours ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at[0]))
-                           : _mm_setr_epi32(word(row[at[0]]), word(row[at[1]]), word(row[at[2]]), word(row[at[3]]));
+                adjacent ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at[0]))
+                         : _mm_setr_epi32(word(row[at[0]]), word(row[at[1]]), word(row[at[2]]), word(row[at[3]]));
             const __m256 weight = _mm256_set1_ps(rows.weight[r]);
             low = _mm256_add_ps(low, _mm256_mul_ps(weight, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(four))));
             high = _mm256_add_ps(
