@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -108,12 +109,17 @@ void KeepDetectedFacts(cImageFileInfo& record, int32_t format, bool movie) {
 thread_local bool tRegisteringBuiltIns = false;
 
 // The built-in formats are registered on the first use of the table, so that no caller depends on a start-up call.
+// Once they are, a flag answers without the once-call's own set-up, which every detection would pay.
 void EnsureBuiltIns() {
+    static std::atomic<bool> registered{false};
+    if (registered.load(std::memory_order_acquire))
+        return;
     static std::once_flag once;
     std::call_once(once, [] {
         tRegisteringBuiltIns = true;
         RegisterBuiltInImageFormats();
         tRegisteringBuiltIns = false;
+        registered.store(true, std::memory_order_release);
     });
 }
 
