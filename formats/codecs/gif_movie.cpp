@@ -306,6 +306,19 @@ int32_t DecodeGifImage(std::FILE* file, cRGBABlock* target, int32_t left, int32_
 
 namespace {
 
+// Passes the data sub-blocks up to and with the terminating empty one; false when the source ends first.
+template <class tSource> bool SkipSubBlocksOf(tSource& source) {
+    for (;;) {
+        const int length = source.Get();
+        if (length == EOF)
+            return false;
+        if (length == 0)
+            return true;
+        if (!source.SkipBlock(size_t(length)))
+            return false;
+    }
+}
+
 // A GIF file read through the C library's stream.
 struct cStreamSource {
     std::FILE* file;
@@ -317,6 +330,7 @@ struct cStreamSource {
         uint8_t skipped[255];
         return ReadBytes(file, skipped, length);
     }
+    bool SkipSubBlocks() { return SkipSubBlocksOf(*this); }
 };
 
 // A GIF file read through the detector's head and the rest of the file after it.
@@ -331,19 +345,31 @@ struct cHeadSource {
     // Passing the end here fails at the next byte read, where the stream's read fails at once: the walk ends either
     // way before the block counts.
     bool SkipBlock(size_t length) { return Skip(long(length)); }
-};
-
-template <class tSource> bool SkipSubBlocksOf(tSource& source) {
-    for (;;) {
-        const int length = source.Get();
-        if (length == EOF)
-            return false;
-        if (length == 0)
-            return true;
-        if (!source.SkipBlock(size_t(length)))
-            return false;
+    // As SkipSubBlocksOf, but walking the length bytes that are at hand in place, and asking the reader for a byte
+    // only where the next one lies beyond them.
+    bool SkipSubBlocks() {
+        for (;;) {
+            size_t count = 0;
+            const uint8_t* bytes = reader.Available(&count);
+            size_t at = 0;
+            while (at < count) {
+                const uint8_t length = bytes[at];
+                if (length == 0) {
+                    reader.Skip(at + 1);
+                    return true;
+                }
+                at += size_t(length) + 1;
+            }
+            reader.Skip(at);
+            const int length = reader.Get();
+            if (length == EOF)
+                return false;
+            if (length == 0)
+                return true;
+            reader.Skip(uint64_t(length));
+        }
     }
-}
+};
 
 // ReadGifInfo after the signature and the screen descriptor (header), with the source standing after them.
 template <class tSource>
@@ -389,7 +415,7 @@ int32_t WalkGifInfo(tSource& source, const uint8_t* header, int64_t fileSize, in
                     *frameRate = delay == 0 ? 100.0 : 100.0 / delay;
                 rateTaken = true;
             }
-            if (label == EOF || !SkipSubBlocksOf(source))
+            if (label == EOF || !source.SkipSubBlocks())
                 break;
         } else if (block == kImage) {
             uint8_t descriptor[9];
@@ -401,13 +427,13 @@ int32_t WalkGifInfo(tSource& source, const uint8_t* header, int64_t fileSize, in
                 return finish(0);
             if ((descriptor[8] & 0x80) != 0 && !source.Skip(3L << ((descriptor[8] & 7) + 1)))
                 break;
-            if (source.Get() == EOF || !SkipSubBlocksOf(source))
+            if (source.Get() == EOF || !source.SkipSubBlocks())
                 break;
             ++count;
             if (oneFrame && count > 1)
                 return -1;
         } else {
-            if (source.Get() == EOF || !SkipSubBlocksOf(source))
+            if (source.Get() == EOF || !source.SkipSubBlocks())
                 break;
         }
     }

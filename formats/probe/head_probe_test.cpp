@@ -659,4 +659,47 @@ TEST(HeadProbe, ReadsPastTheHeadThroughTheOpening) {
     EXPECT_EQ(headOnly.Read(all.data(), all.size()), kImageFileHeadSize);
 }
 
+// Readers one after another on one thread, each reading further than the one before (a piece, the whole rest of a
+// larger file, a rest too large to keep), then a small one again, and two readers alive at once: each reads its own
+// file's bytes and the walks count every image.
+TEST(HeadProbe, ReadersOneAfterAnotherKeepTheirOwnBytes) {
+    RegisterImageFormats();
+    cTempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    struct cCase {
+        int32_t width, height, images;
+    } const cases[] = {{60, 50, 2}, {400, 300, 2}, {900, 700, 3}, {60, 50, 3}, {400, 300, 1}};
+    std::vector<tBytes> files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const cCase& c = cases[i];
+        files.push_back(GifFile(c.width, c.height, c.images));
+        const std::string path = folder / ("g" + std::to_string(i) + ".gif");
+        Put(path, files.back());
+        cImageFileInfo info;
+        EXPECT_EQ(DetectImageFileFormat(PathOf(path), &info, false), kImageFormatGif) << i;
+        EXPECT_EQ(info.frameCount, c.images) << i;
+        EXPECT_EQ(info.width, c.width) << i;
+    }
+    ASSERT_GT(files[2].size(), size_t(1) << 20);
+
+    const cFilePath first = PathOf(folder / "g1.gif");
+    const cFilePath second = PathOf(folder / "g4.gif");
+    cOpenedImageFile openedFirst(first), openedSecond(second);
+    ASSERT_NE(openedFirst.Head(), nullptr);
+    ASSERT_NE(openedSecond.Head(), nullptr);
+    cImageFileHeadReader readerFirst(*openedFirst.Head());
+    cImageFileHeadReader readerSecond(*openedSecond.Head());
+    tBytes bytesFirst(files[1].size()), bytesSecond(files[4].size());
+    for (size_t at = 0; at < bytesFirst.size(); at += 50000) {
+        const size_t count = std::min<size_t>(50000, bytesFirst.size() - at);
+        ASSERT_EQ(readerFirst.Read(bytesFirst.data() + at, count), count);
+        if (at < bytesSecond.size()) {
+            const size_t other = std::min(count, bytesSecond.size() - at);
+            ASSERT_EQ(readerSecond.Read(bytesSecond.data() + at, other), other);
+        }
+    }
+    EXPECT_EQ(bytesFirst, files[1]);
+    EXPECT_EQ(bytesSecond, files[4]);
+}
+
 } // namespace

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "formats/image_files.h"
@@ -27,12 +27,35 @@ constexpr int32_t kMaxScannedChunks = 10;
 constexpr uint32_t kMaxPaletteBytes = 1024;
 
 struct cImageFileInfoEntry {
-    cImageFileInfoEntry(const cFilePath& entryPath, const std::u16string& foldedKey)
-        : path(entryPath), key(foldedKey) {}
+    cImageFileInfoEntry(cFileSystemInterface* entryFileSystem, const char16_t* entryComponents,
+                        std::u16string_view foldedKey)
+        : fileSystem(entryFileSystem), components(entryComponents), key(foldedKey) {}
 
-    cFilePath path;
-    // The path's text folded as the path comparison folds it: the entry's key in the index, which views it here.
-    std::u16string key;
+    // The path the entry was made for, made from its components on the first call.
+    const cFilePath& Path() {
+        if (!path) {
+            cFilePath& made = path.emplace(fileSystem);
+            const char16_t* at = components + 2;
+            for (uint32_t count = Number(components), i = 0; i < count; ++i) {
+                const uint32_t length = Number(at);
+                made.AppendComponent(cWString(at + 2, int32_t(length)));
+                at += 2 + length;
+            }
+        }
+        return *path;
+    }
+
+    // A number kept in two units of the text pool.
+    static uint32_t Number(const char16_t* at) { return uint32_t(at[0]) << 16 | at[1]; }
+
+    // The path is kept as its file system and its components in the entry store's text pool (their count, then each
+    // component's length and units; the numbers in two units each), so that making an entry copies no path: Path()
+    // makes the path itself when a later query needs it.
+    cFileSystemInterface* fileSystem;
+    const char16_t* components;
+    std::optional<cFilePath> path;
+    // The path's text folded as the path comparison folds it, also in the text pool: the entry's key in the index.
+    std::u16string_view key;
     double modificationTime = 0.0;
     int32_t thumbnailWidth = 0;
     int32_t thumbnailHeight = 0;
@@ -71,16 +94,123 @@ nOS::cProcessLock& CacheLock() {
     return lock;
 }
 
-std::vector<std::unique_ptr<cImageFileInfoEntry>>& Entries() {
-    static std::vector<std::unique_ptr<cImageFileInfoEntry>> entries;
-    return entries;
-}
+// The entries, their texts and their index, made in blocks so that a new entry takes no allocation of its own: the
+// entries live in blocks of kBlockEntries, the texts in a pool of large pieces, and the index is a table of entry
+// pointers looked up by the folded key's hash (open addressing, at most half full). Nothing is freed before Clear.
+class cEntryStore {
+public:
+    ~cEntryStore() { Clear(); }
 
-// The entries by their path folded as the path comparison folds it, so that a look-up does not walk every entry. The
-// keys are views of the entries' own folded texts.
-std::unordered_map<std::u16string_view, cImageFileInfoEntry*>& EntryIndex() {
-    static std::unordered_map<std::u16string_view, cImageFileInfoEntry*> index;
-    return index;
+    int32_t Count() const { return int32_t(mCount); }
+
+    cImageFileInfoEntry* Find(std::u16string_view key) const {
+        if (mSlots.empty())
+            return nullptr;
+        const size_t mask = mSlots.size() - 1;
+        for (size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+            cImageFileInfoEntry* entry = mSlots[slot];
+            if (entry == nullptr || entry->key == key)
+                return entry;
+        }
+    }
+
+    // A new entry for the path, whose folded text (not yet in the store) is key.
+    cImageFileInfoEntry* Add(const cFilePath& path, std::u16string_view key) {
+        if (2 * (mCount + 1) > mSlots.size())
+            Grow();
+        const cWStringList& parts = path.GetComponents();
+        const int32_t count = std::max(parts.Count(), 0);
+        size_t units = key.size() + 2;
+        for (int32_t i = 0; i < count; ++i)
+            units += 2 + size_t(std::max(parts[i].Length(), 0));
+        if (mCount == mBlocks.size() * kBlockEntries) {
+            std::unique_ptr<cImageFileInfoEntry, cBlockFree> block(
+                static_cast<cImageFileInfoEntry*>(::operator new(kBlockEntries * sizeof(cImageFileInfoEntry))));
+            mBlocks.push_back(std::move(block));
+        }
+        char16_t* text = TakeText(units);
+        std::copy(key.begin(), key.end(), text);
+        const std::u16string_view storedKey(text, key.size());
+        char16_t* at = text + key.size();
+        const char16_t* const components = at;
+        const auto put = [&at](uint32_t number) {
+            *at++ = char16_t(number >> 16);
+            *at++ = char16_t(number & 0xFFFF);
+        };
+        put(uint32_t(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t length = uint32_t(std::max(parts[i].Length(), 0));
+            put(length);
+            std::copy(parts[i].Text(), parts[i].Text() + length, at);
+            at += length;
+        }
+        cImageFileInfoEntry* entry = new (mBlocks[mCount / kBlockEntries].get() + mCount % kBlockEntries)
+            cImageFileInfoEntry(path.GetFileSystem(), components, storedKey);
+        ++mCount;
+        Insert(entry);
+        return entry;
+    }
+
+    void Clear() {
+        for (size_t i = 0; i < mCount; ++i)
+            mBlocks[i / kBlockEntries].get()[i % kBlockEntries].~cImageFileInfoEntry();
+        mCount = 0;
+        mBlocks.clear();
+        mPieces.clear();
+        mPieceUsed = mPieceSize = 0;
+        // The table keeps its size, as the next entries will likely need it again.
+        std::fill(mSlots.begin(), mSlots.end(), nullptr);
+    }
+
+private:
+    static constexpr size_t kBlockEntries = 64;
+    static_assert(alignof(cImageFileInfoEntry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    static constexpr size_t kPieceUnits = size_t(16) << 10;
+
+    struct cBlockFree {
+        void operator()(cImageFileInfoEntry* block) const { ::operator delete(block); }
+    };
+
+    static size_t Hash(std::u16string_view key) { return std::hash<std::u16string_view>()(key); }
+
+    void Insert(cImageFileInfoEntry* entry) {
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = Hash(entry->key) & mask;
+        while (mSlots[slot] != nullptr)
+            slot = (slot + 1) & mask;
+        mSlots[slot] = entry;
+    }
+
+    void Grow() {
+        std::vector<cImageFileInfoEntry*> old(std::max<size_t>(64, 2 * mSlots.size()), nullptr);
+        old.swap(mSlots);
+        for (cImageFileInfoEntry* entry : old)
+            if (entry != nullptr)
+                Insert(entry);
+    }
+
+    char16_t* TakeText(size_t units) {
+        if (mPieces.empty() || mPieceSize - mPieceUsed < units) {
+            mPieceSize = std::max(units, kPieceUnits);
+            mPieces.emplace_back(new char16_t[mPieceSize]);
+            mPieceUsed = 0;
+        }
+        char16_t* text = mPieces.back().get() + mPieceUsed;
+        mPieceUsed += units;
+        return text;
+    }
+
+    std::vector<std::unique_ptr<cImageFileInfoEntry, cBlockFree>> mBlocks;
+    size_t mCount = 0;
+    std::vector<std::unique_ptr<char16_t[]>> mPieces;
+    size_t mPieceUsed = 0;
+    size_t mPieceSize = 0;
+    std::vector<cImageFileInfoEntry*> mSlots;
+};
+
+cEntryStore& Store() {
+    static cEntryStore store;
+    return store;
 }
 
 // The text folded into a buffer kept from query to query (under the cache lock), so that a look-up allocates nothing;
@@ -183,40 +313,26 @@ void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     entry.info.fileSize = uint64_t(std::max<int64_t>(0, opened ? file.Size() : file.Path().Size()));
 }
 
-cImageFileInfoEntry* FindEntry(std::u16string_view key) {
-    const auto found = EntryIndex().find(key);
-    return found == EntryIndex().end() ? nullptr : found->second;
-}
-
 cImageFileInfoEntry* FindEntry(const cFilePath& path) {
-    return FindEntry(FoldedKey(path.GetText()));
+    return Store().Find(FoldedKey(path.GetText()));
 }
 
-// The path's entry, or a new one (format -2, not yet looked at) appended when there is none; then *made is set.
+// The path's entry, or a new one (format -2, not yet looked at) added when there is none; then *made is set.
 cImageFileInfoEntry* FindOrAddEntry(const cFilePath& path, bool* made) {
     // The path is folded once; a new entry keeps the folded text, which its place in the index views.
     const std::u16string& key = FoldedKey(path.GetText());
-    if (cImageFileInfoEntry* found = FindEntry(key))
+    if (cImageFileInfoEntry* found = Store().Find(key))
         return found;
-    auto entry = std::make_unique<cImageFileInfoEntry>(path, key);
-    entry->info.format = -2;
-    Entries().push_back(std::move(entry));
-    cImageFileInfoEntry* added = Entries().back().get();
-    try {
-        EntryIndex().emplace(std::u16string_view(added->key), added);
-    } catch (...) {
-        // No entry is left without its key.
-        Entries().pop_back();
-        throw;
-    }
+    cImageFileInfoEntry* added = Store().Add(path, key);
+    added->info.format = -2;
     *made = true;
     return added;
 }
 
 // The path the query opens: the entry's own, which may differ from the asked one in letter case; for an entry made
 // by the query the asked path is the same, and has its narrow text already where the caller asked before.
-const cFilePath& OpeningPath(const cFilePath& asked, const cImageFileInfoEntry& entry, bool made) {
-    return made ? asked : entry.path;
+const cFilePath& OpeningPath(const cFilePath& asked, cImageFileInfoEntry& entry, bool made) {
+    return made ? asked : entry.Path();
 }
 
 // The rest of making an entry: missing, or probed. A file that opens exists; only one that does not is asked about.
@@ -249,7 +365,7 @@ void StaleCheck(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool made) {
     if (made)
         return;
     double modificationTime = 0.0;
-    if (!CurrentStatus(entry.path, &modificationTime)) {
+    if (!CurrentStatus(entry.Path(), &modificationTime)) {
         entry.missing = true;
         return;
     }
@@ -518,7 +634,7 @@ cRGBABlock* GetImageFileThumbnail(const cFilePath& path, int32_t mode) {
     FullProbe(*entry, file);
     if (!entry->valid)
         return nullptr;
-    cRGBABlock* picture = LoadPreviewImage(entry->path);
+    cRGBABlock* picture = LoadPreviewImage(entry->Path());
     if (picture == nullptr) {
         entry->valid = false;
         return nullptr;
@@ -529,13 +645,12 @@ cRGBABlock* GetImageFileThumbnail(const cFilePath& path, int32_t mode) {
 
 void ClearImageFileInfoCache() {
     nOS::cProcessLockGuard hold(CacheLock());
-    EntryIndex().clear();
-    Entries().clear();
+    Store().Clear();
 }
 
 int32_t ImageFileInfoCacheCount() {
     nOS::cProcessLockGuard hold(CacheLock());
-    return int32_t(Entries().size());
+    return Store().Count();
 }
 
 cRGBABlock* NewThumbnailImage(int32_t w, int32_t h, int32_t n, double a) {

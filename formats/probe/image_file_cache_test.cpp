@@ -371,6 +371,34 @@ private:
     int mWatch = -1;
 };
 
+// Later queries open the entry's own path, also when asked in another letter case: a name holding a backslash is
+// one component of the path (which the path's text would split in two), and it still names the file when the file
+// changes and is probed again, and when its whole picture is loaded.
+TEST_F(ImageFileCacheTest, LaterQueriesOpenTheEntrysOwnPath) {
+    const std::string file = Write("x\\Y.tst", TestFile(3, 2));
+    SetTime(file, 1000000);
+    const auto inFolder = [&](const char16_t* name) {
+        cFilePath path = PathOf(mFolder.Path());
+        path.AppendComponent(cWString(name));
+        return path;
+    };
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(ProbeImageFile(inFolder(u"x\\Y.tst"), &width, &height, nullptr));
+    EXPECT_EQ(width, 3);
+    const tBytes bigger = TestFile(7, 5);
+    WriteTestFile(file, std::string(bigger.begin(), bigger.end()));
+    SetTime(file, 2000000);
+    const cFilePath other = inFolder(u"X\\y.TST");
+    ASSERT_TRUE(ProbeImageFile(other, &width, &height, nullptr));
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 5);
+    EXPECT_EQ(ImageFileInfoCacheCount(), 1);
+    const std::unique_ptr<cRGBABlock> picture(GetImageFileThumbnail(other, 1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 7);
+    EXPECT_EQ(picture->At(1, 0).r, 7);
+}
+
 // A query opens a file once: its status, its embedded-thumbnail test and its probes share the opening, and a still
 // is detected once. A later query only looks at the file's status, until its time changes.
 TEST_F(ImageFileCacheTest, AQueryOpensTheFileOnce) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -108,12 +109,17 @@ void KeepDetectedFacts(cImageFileInfo& record, int32_t format, bool movie) {
 thread_local bool tRegisteringBuiltIns = false;
 
 // The built-in formats are registered on the first use of the table, so that no caller depends on a start-up call.
+// Once they are, a flag answers without the once-call's own set-up, which every detection would pay.
 void EnsureBuiltIns() {
+    static std::atomic<bool> registered{false};
+    if (registered.load(std::memory_order_acquire))
+        return;
     static std::once_flag once;
     std::call_once(once, [] {
         tRegisteringBuiltIns = true;
         RegisterBuiltInImageFormats();
         tRegisteringBuiltIns = false;
+        registered.store(true, std::memory_order_release);
     });
 }
 
@@ -124,10 +130,32 @@ const std::vector<cImageFormatReader>& KnownReaders() {
 
 } // namespace
 
+namespace {
+
+// The read buffer of the last reader on this thread, kept for the next one, so that probing file after file does not
+// allocate (and free) a buffer of up to the kept size each time. A reader takes it while it lives; a reader made
+// while another lives on the same thread allocates its own.
+constexpr size_t kKeptBufferLimit = size_t(1) << 20;
+struct cKeptReadBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+};
+thread_local cKeptReadBuffer tKeptReadBuffer;
+
+} // namespace
+
 cImageFileHeadReader::cImageFileHeadReader(const cImageFileHead& head) : mHead(head) {}
 
 cImageFileHeadReader::~cImageFileHeadReader() {
-    delete[] mBuffer;
+    if (mBuffer == nullptr)
+        return;
+    cKeptReadBuffer& kept = tKeptReadBuffer;
+    if (mBufferCapacity <= kKeptBufferLimit && mBufferCapacity > kept.size) {
+        kept.bytes.reset(mBuffer);
+        kept.size = mBufferCapacity;
+    } else {
+        delete[] mBuffer;
+    }
 }
 
 // Reads the part of the file at the current place into the buffer.
@@ -141,7 +169,15 @@ bool cImageFileHeadReader::Fill() {
         // enough; a larger file, and any other probe, in pieces.
         const uint64_t rest = mHead.fileSize - mPlace;
         mBufferSize = mWalksToEnd && rest > kPieceSize ? size_t(std::min(rest, kWholeRestLimit)) : kPieceSize;
-        mBuffer = new (std::nothrow) uint8_t[mBufferSize];
+        cKeptReadBuffer& kept = tKeptReadBuffer;
+        if (kept.bytes != nullptr && kept.size >= mBufferSize) {
+            mBuffer = kept.bytes.release();
+            mBufferCapacity = kept.size;
+            kept.size = 0;
+        } else {
+            mBuffer = new (std::nothrow) uint8_t[mBufferSize];
+            mBufferCapacity = mBufferSize;
+        }
     }
     if (mBuffer == nullptr)
         return false;

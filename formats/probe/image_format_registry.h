@@ -107,6 +107,20 @@ public:
             return mBuffer[mPlace++ - mBufferStart];
         return GetAfterFill();
     }
+    // The bytes from the current place on that are at hand without a read (in the head or the last read piece), and
+    // their count; null with a count of 0 where there are none.
+    const uint8_t* Available(size_t* count) const {
+        if (mPlace < mHead.length) {
+            *count = size_t(mHead.length - mPlace);
+            return mHead.bytes + mPlace;
+        }
+        if (mPlace >= mBufferStart && mPlace - mBufferStart < mBufferLength) {
+            *count = size_t(mBufferLength - (mPlace - mBufferStart));
+            return mBuffer + (mPlace - mBufferStart);
+        }
+        *count = 0;
+        return nullptr;
+    }
     // Moves forward; the place may pass the end, where reads give nothing.
     void Skip(uint64_t count) { mPlace += count; }
     // Tells the reader that the probe walks the file on to its end (a block walk that counts the images): the rest
@@ -124,7 +138,9 @@ private:
     uint8_t* mBuffer = nullptr;
     uint64_t mBufferStart = 0;
     size_t mBufferLength = 0;
+    // The bytes a fill reads, and the buffer's own size (a kept buffer may be larger).
     size_t mBufferSize = 0;
+    size_t mBufferCapacity = 0;
     bool mWalksToEnd = false;
 };
 
