@@ -359,12 +359,10 @@ void cPixelSourceRGBAMipMap::SampleFilteredSteps(cRGBAPixel* values, double x, d
     const int32_t w = int32_t(float(t) * 256.0f);
     if (typeid(*this) == typeid(cPixelSourceRGBAMipMapTile) && first != nullptr && (!blend || second != nullptr)) {
         // The tiled kind reads each level along the line with the vector reader, positions carried onto the level.
-        SampleBilinearTileStepsOn(first, x, y, stepx, stepy, mWidth, mHeight, values, count);
-        if (blend) {
-            std::vector<cRGBAPixel> upper(static_cast<size_t>(count));
-            SampleBilinearTileStepsOn(second, x, y, stepx, stepy, mWidth, mHeight, upper.data(), count);
-            MixSpans(upper.data(), values, values, count, w);
-        }
+        if (blend)
+            SampleBilinearTileStepsMixed(first, second, x, y, stepx, stepy, mWidth, mHeight, w, values, count);
+        else
+            SampleBilinearTileStepsOn(first, x, y, stepx, stepy, mWidth, mHeight, values, count);
         return;
     }
     const double width = mWidth;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/system_info.h"
+#include "image/compositing.h"
 #include "image/internal/bilinear_kernels.h"
 #include "image/internal/bit_steps.h"
 #include "image/internal/sampling_support.h"
@@ -522,6 +524,141 @@ __attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPo
     }
 }
 
+// (w c + (256 - w) a) >> 8 for each byte of eight pixels a and c, as MixSpans mixes them (w in 0 .. 256).
+__attribute__((target("avx2"))) inline __m256i MixEight(__m256i a, __m256i c, __m256i wc, __m256i wa) {
+    const __m256i zero = _mm256_setzero_si256();
+    auto mix = [&](__m256i lowerWords, __m256i upperWords) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(upperWords, wc), _mm256_mullo_epi16(lowerWords, wa)), 8);
+    };
+    const __m256i low = mix(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(c, zero));
+    const __m256i high = mix(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(c, zero));
+    return _mm256_packus_epi16(low, high);
+}
+
+inline cRGBAPixel MixPixel(const cRGBAPixel& a, const cRGBAPixel& c, int32_t w) {
+    return {uint8_t((w * c.b + (256 - w) * a.b) >> 8), uint8_t((w * c.g + (256 - w) * a.g) >> 8),
+            uint8_t((w * c.r + (256 - w) * a.r) >> 8), uint8_t((w * c.a + (256 - w) * a.a) >> 8)};
+}
+
+// One level of a mixed group: its positions split, and its neighbours loaded when any lane is inside.
+struct cLevelEight {
+    cSplitEight split;
+    cCornersEight corners;
+};
+
+// A level read by ReadMixedEightsAvx2: the image, its size as doubles and its last column and row for SplitEight.
+struct cMixedLevel {
+    const cRGBABlock* image;
+    __m256d width;
+    __m256d height;
+    __m256d lastColumn;
+    __m256d lastRow;
+    __m256i stride;
+};
+
+// count tiled reads on two images, lower and upper, at the positions of steps carried onto each (as cCarriedSteps
+// carries them: x / fromWidth once per position, then times each image's width), each pair mixed as MixSpans mixes
+// them with the upper read weighted w. One pass shares the positions and their division between the two images and
+// keeps both images' loads in flight together; the bytes are those of two SampleBilinearTileStepsOn reads and MixSpans.
+__attribute__((target("avx2"))) void ReadMixedEightsAvx2(const cRGBABlock* lower, const cRGBABlock* upper,
+                                                         cSteppedPositions steps, double fromWidth, double fromHeight,
+                                                         int32_t w, cRGBAPixel* values, int32_t count) {
+    auto level = [](const cRGBABlock* image) __attribute__((target("avx2"), always_inline)) {
+        return cMixedLevel{image,
+                           _mm256_set1_pd(double(image->mWidth)),
+                           _mm256_set1_pd(double(image->mHeight)),
+                           _mm256_set1_pd(double(image->mWidth - 1)),
+                           _mm256_set1_pd(double(image->mHeight - 1)),
+                           _mm256_set1_epi32(image->mWidth)};
+    };
+    const cMixedLevel levels[2] = {level(lower), level(upper)};
+    const __m256d fw = _mm256_set1_pd(fromWidth);
+    const __m256d fh = _mm256_set1_pd(fromHeight);
+    const __m256i wc = _mm256_set1_epi16(int16_t(w));
+    const __m256i wa = _mm256_set1_epi16(int16_t(256 - w));
+    struct cGroup {
+        __m256d u[2];
+        __m256d v[2];
+        cLevelEight on[2];
+    };
+    auto prepare = [&](cGroup & g) __attribute__((target("avx2"), always_inline)) {
+        __m256d x[2];
+        __m256d y[2];
+        steps.Next8(x, y);
+        for (int32_t h = 0; h < 2; ++h) {
+            g.u[h] = _mm256_div_pd(x[h], fw);
+            g.v[h] = _mm256_div_pd(y[h], fh);
+        }
+        for (int32_t l = 0; l < 2; ++l) {
+            const cMixedLevel& m = levels[l];
+            const __m256d xs[2] = {_mm256_mul_pd(g.u[0], m.width), _mm256_mul_pd(g.u[1], m.width)};
+            const __m256d ys[2] = {_mm256_mul_pd(g.v[0], m.height), _mm256_mul_pd(g.v[1], m.height)};
+            cLevelEight& e = g.on[l];
+            SplitEight(xs, ys, m.lastColumn, m.lastRow, &e.split);
+            if (e.split.inside != 0)
+                LoadCornersEight(m.image->mPixels, m.image->mWidth,
+                                 _mm256_add_epi32(_mm256_mullo_epi32(e.split.j, m.stride), e.split.i), &e.corners);
+        }
+    };
+    // The eight reads of one level: the vector blend where a lane's neighbours are inside, the single read elsewhere.
+    auto readLevel = [&](const cGroup& g, int32_t l) __attribute__((target("avx2"), always_inline)) {
+        const cLevelEight& e = g.on[l];
+        alignas(32) cRGBAPixel out[8];
+        if (e.split.inside != 0)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out), cTileEights::Blend(e.corners, e.split));
+        alignas(32) double us[8];
+        alignas(32) double vs[8];
+        _mm256_store_pd(us, g.u[0]);
+        _mm256_store_pd(us + 4, g.u[1]);
+        _mm256_store_pd(vs, g.v[0]);
+        _mm256_store_pd(vs + 4, g.v[1]);
+        const cRGBABlock* image = levels[l].image;
+        for (int32_t n = 0; n < 8; ++n)
+            if ((e.split.inside & (1 << n)) == 0)
+                out[n] = cTileEights::Single(image, us[n] * double(image->mWidth), vs[n] * double(image->mHeight));
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
+    };
+    auto finish = [&](const cGroup& g, cRGBAPixel* out) __attribute__((target("avx2"), always_inline)) {
+        __m256i reads[2];
+        for (int32_t l = 0; l < 2; ++l)
+            reads[l] = g.on[l].split.inside == 0xFF ? cTileEights::Blend(g.on[l].corners, g.on[l].split)
+                                                    : readLevel(g, l);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), MixEight(reads[0], reads[1], wc, wa));
+    };
+    const int32_t groups = count / 8;
+    if (groups > 0) {
+        cGroup a;
+        cGroup b;
+        prepare(a);
+        for (int32_t g = 0;;) {
+            if (g + 1 < groups)
+                prepare(b);
+            finish(a, values + 8 * g);
+            if (++g == groups)
+                break;
+            if (g + 1 < groups)
+                prepare(a);
+            finish(b, values + 8 * g);
+            if (++g == groups)
+                break;
+        }
+    }
+    const int32_t rest = count - groups * 8;
+    if (rest > 0) {
+        double xs[8];
+        double ys[8];
+        steps.Rest(rest, xs, ys);
+        for (int32_t n = 0; n < rest; ++n) {
+            const double u = xs[n] / fromWidth;
+            const double v = ys[n] / fromHeight;
+            const cRGBAPixel a = cTileEights::Single(lower, u * double(lower->mWidth), v * double(lower->mHeight));
+            const cRGBAPixel c = cTileEights::Single(upper, u * double(upper->mWidth), v * double(upper->mHeight));
+            values[groups * 8 + n] = MixPixel(a, c, w);
+        }
+    }
+}
+
 // count nearest reads at the positions tPositions gives, eight at a time: a lane is inside when 0 <= x < width and
 // 0 <= y < height (ordered comparisons, so a position that is not a number is outside), and there its pixel is the
 // one at the truncated coordinates, as NearestInImage reads it; lanes outside are transparent. The pixels of the
@@ -676,6 +813,24 @@ void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, doub
         x += stepx;
         y += stepy;
     }
+}
+
+void SampleBilinearTileStepsMixed(const cRGBABlock* lower, const cRGBABlock* upper, double x, double y, double stepx,
+                                  double stepy, double fromWidth, double fromHeight, int32_t weight,
+                                  cRGBAPixel* values, int32_t count) {
+    if (count <= 0)
+        return;
+    const int32_t w = std::clamp(weight, 0, 256);
+    if (nOS::UseSSE() && HasSamplingAvx2() && Usable(lower) && Usable(upper) && OffsetsReach(lower) &&
+        OffsetsReach(upper)) {
+        ReadMixedEightsAvx2(lower, upper, cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, w,
+                            values, count);
+        return;
+    }
+    std::vector<cRGBAPixel> upperReads(static_cast<size_t>(count));
+    SampleBilinearTileStepsOn(lower, x, y, stepx, stepy, fromWidth, fromHeight, values, count);
+    SampleBilinearTileStepsOn(upper, x, y, stepx, stepy, fromWidth, fromHeight, upperReads.data(), count);
+    MixSpans(upperReads.data(), values, values, count, w);
 }
 
 cRGBAPixel SampleNearest(const cRGBABlock* image, double x, double y) {
