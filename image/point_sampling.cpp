@@ -356,6 +356,54 @@ struct cTileEights {
     }
 };
 
+bool HasSamplingAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return has;
+}
+
+// Every lane: the forms with a zeroing mask are used, since the plain ones start from an undefined register that the
+// compiler's checks take for an uninitialised value.
+constexpr __mmask8 kAllEight = 0xFF;
+
+// Four doubles and four more as one register of eight.
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m512d JoinHalves(const __m256d (&halves)[2]) {
+    return _mm512_maskz_insertf64x4(kAllEight, _mm512_castpd256_pd512(halves[0]), halves[1], 1);
+}
+
+// Eight 32-bit integers as doubles.
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m512d WideDoubles(__m256i v) {
+    return _mm512_maskz_cvtepi32_pd(kAllEight, v);
+}
+
+// BlendChannelDouble with the eight lanes in one register of doubles: the same operations lane by lane.
+template <int tC>
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m256i BlendChannelWide(const cCornersEight& p, __m512d fx,
+                                                                                  __m512d fy) {
+    const __m256i c00 = ChannelOf<tC>(p.p00);
+    const __m256i c10 = ChannelOf<tC>(p.p10);
+    const __m256i c01 = ChannelOf<tC>(p.p01);
+    const __m256i c11 = ChannelOf<tC>(p.p11);
+    const __m256i d10 = _mm256_sub_epi32(c10, c00);
+    const __m256i d01 = _mm256_sub_epi32(c01, c00);
+    const __m256i d11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c11, c00), c10), c01);
+    const __m512d base = _mm512_add_pd(WideDoubles(c00), _mm512_mul_pd(WideDoubles(d10), fx));
+    const __m512d rise = _mm512_mul_pd(_mm512_add_pd(WideDoubles(d01), _mm512_mul_pd(WideDoubles(d11), fx)), fy);
+    return _mm512_maskz_cvttpd_epi32(kAllEight, _mm512_add_pd(base, rise));
+}
+
+// cTileEights's blend with the channels eight lanes at a time.
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m256i BlendTileWide(const cCornersEight& corners, __m512d fx,
+                                                                              __m512d fy) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i alpha = BlendChannelWide<3>(corners, fx, fy);
+    const __m256i packed = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(BlendChannelWide<0>(corners, fx, fy), byte),
+                        _mm256_slli_epi32(_mm256_and_si256(BlendChannelWide<1>(corners, fx, fy), byte), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(BlendChannelWide<2>(corners, fx, fy), byte), 16),
+                        _mm256_slli_epi32(alpha, 24)));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+}
+
 // Positions given in two arrays.
 struct cListedPositions {
     const double* xs;
@@ -541,90 +589,116 @@ inline cRGBAPixel MixPixel(const cRGBAPixel& a, const cRGBAPixel& c, int32_t w) 
             uint8_t((w * c.r + (256 - w) * a.r) >> 8), uint8_t((w * c.a + (256 - w) * a.a) >> 8)};
 }
 
-// One level of a mixed group: its positions split, and its neighbours loaded when any lane is inside.
-struct cLevelEight {
-    cSplitEight split;
+// Eight positions on one image split as SplitEight splits them, the eight lanes in one register of doubles: u = x - 0.5,
+// i = u truncated, fraction u - i; inside has the bits of the lanes whose four neighbours lie inside the image, and the
+// other lanes are set to 0 before the conversions. Then the four neighbours of the lanes, each row's pair read by one
+// gather of 64-bit words and split into first and second pixels.
+struct cWideEight {
+    __m256i i;
+    __m256i j;
+    __m512d fx;
+    __m512d fy;
+    __mmask8 inside;
     cCornersEight corners;
 };
 
-// A level read by ReadMixedEightsAvx2: the image, its size as doubles and its last column and row for SplitEight.
-struct cMixedLevel {
+// One image read by ReadMixedEightsAvx512: its size as doubles, its last column and row.
+struct cWideLevel {
     const cRGBABlock* image;
-    __m256d width;
-    __m256d height;
-    __m256d lastColumn;
-    __m256d lastRow;
+    __m512d width;
+    __m512d height;
+    __m512d lastColumn;
+    __m512d lastRow;
     __m256i stride;
 };
 
+__attribute__((target("avx2,avx512f,avx512dq"))) inline void SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y,
+                                                                          cWideEight* out) {
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d u = _mm512_sub_pd(x, half);
+    const __m512d v = _mm512_sub_pd(y, half);
+    // Ordered comparisons: a position that is not a number is never inside.
+    const __mmask8 in = _mm512_cmp_pd_mask(u, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(u, m.lastColumn, _CMP_LT_OQ) &
+                        _mm512_cmp_pd_mask(v, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(v, m.lastRow, _CMP_LT_OQ);
+    out->inside = in;
+    const __m512d uc = _mm512_maskz_mov_pd(in, u);
+    const __m512d vc = _mm512_maskz_mov_pd(in, v);
+    out->i = _mm512_maskz_cvttpd_epi32(kAllEight, uc);
+    out->j = _mm512_maskz_cvttpd_epi32(kAllEight, vc);
+    out->fx = _mm512_sub_pd(uc, _mm512_maskz_cvtepi32_pd(kAllEight, out->i));
+    out->fy = _mm512_sub_pd(vc, _mm512_maskz_cvtepi32_pd(kAllEight, out->j));
+    if (in == 0)
+        return;
+    // Lanes outside read pixel 0 and the one after it, which are unused.
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(out->j, m.stride), out->i);
+    const long long* pixels = reinterpret_cast<const long long*>(m.image->mPixels);
+    const __m512i top = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAllEight, at, pixels, 4);
+    const __m512i bottom =
+        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAllEight, _mm256_add_epi32(at, m.stride), pixels, 4);
+    out->corners.p00 = _mm512_maskz_cvtepi64_epi32(kAllEight, top);
+    out->corners.p10 = _mm512_maskz_cvtepi64_epi32(kAllEight, _mm512_maskz_srli_epi64(kAllEight, top, 32));
+    out->corners.p01 = _mm512_maskz_cvtepi64_epi32(kAllEight, bottom);
+    out->corners.p11 = _mm512_maskz_cvtepi64_epi32(kAllEight, _mm512_maskz_srli_epi64(kAllEight, bottom, 32));
+}
+
 // count tiled reads on two images, lower and upper, at the positions of steps carried onto each (as cCarriedSteps
 // carries them: x / fromWidth once per position, then times each image's width), each pair mixed as MixSpans mixes
-// them with the upper read weighted w. One pass shares the positions and their division between the two images and
-// keeps both images' loads in flight together; the bytes are those of two SampleBilinearTileStepsOn reads and MixSpans.
-__attribute__((target("avx2"))) void ReadMixedEightsAvx2(const cRGBABlock* lower, const cRGBABlock* upper,
-                                                         cSteppedPositions steps, double fromWidth, double fromHeight,
-                                                         int32_t w, cRGBAPixel* values, int32_t count) {
-    auto level = [](const cRGBABlock* image) __attribute__((target("avx2"), always_inline)) {
-        return cMixedLevel{image,
-                           _mm256_set1_pd(double(image->mWidth)),
-                           _mm256_set1_pd(double(image->mHeight)),
-                           _mm256_set1_pd(double(image->mWidth - 1)),
-                           _mm256_set1_pd(double(image->mHeight - 1)),
-                           _mm256_set1_epi32(image->mWidth)};
+// them with the upper read weighted w: the bytes of two SampleBilinearTileStepsOn reads and MixSpans. One pass shares
+// the positions and their division between the two images, and every step takes the eight lanes in one register.
+__attribute__((target("avx2,avx512f,avx512dq"))) void ReadMixedEightsAvx512(const cRGBABlock* lower,
+                                                                            const cRGBABlock* upper,
+                                                                            cSteppedPositions steps, double fromWidth,
+                                                                            double fromHeight, int32_t w,
+                                                                            cRGBAPixel* values, int32_t count) {
+    auto level = [](const cRGBABlock* image) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        return cWideLevel{image,
+                          _mm512_set1_pd(double(image->mWidth)),
+                          _mm512_set1_pd(double(image->mHeight)),
+                          _mm512_set1_pd(double(image->mWidth - 1)),
+                          _mm512_set1_pd(double(image->mHeight - 1)),
+                          _mm256_set1_epi32(image->mWidth)};
     };
-    const cMixedLevel levels[2] = {level(lower), level(upper)};
-    const __m256d fw = _mm256_set1_pd(fromWidth);
-    const __m256d fh = _mm256_set1_pd(fromHeight);
+    const cWideLevel levels[2] = {level(lower), level(upper)};
+    const __m512d fw = _mm512_set1_pd(fromWidth);
+    const __m512d fh = _mm512_set1_pd(fromHeight);
     const __m256i wc = _mm256_set1_epi16(int16_t(w));
     const __m256i wa = _mm256_set1_epi16(int16_t(256 - w));
     struct cGroup {
-        __m256d u[2];
-        __m256d v[2];
-        cLevelEight on[2];
+        __m512d u;
+        __m512d v;
+        cWideEight on[2];
     };
-    auto prepare = [&](cGroup & g) __attribute__((target("avx2"), always_inline)) {
+    auto prepare = [&](cGroup & g) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
         __m256d x[2];
         __m256d y[2];
         steps.Next8(x, y);
-        for (int32_t h = 0; h < 2; ++h) {
-            g.u[h] = _mm256_div_pd(x[h], fw);
-            g.v[h] = _mm256_div_pd(y[h], fh);
-        }
-        for (int32_t l = 0; l < 2; ++l) {
-            const cMixedLevel& m = levels[l];
-            const __m256d xs[2] = {_mm256_mul_pd(g.u[0], m.width), _mm256_mul_pd(g.u[1], m.width)};
-            const __m256d ys[2] = {_mm256_mul_pd(g.v[0], m.height), _mm256_mul_pd(g.v[1], m.height)};
-            cLevelEight& e = g.on[l];
-            SplitEight(xs, ys, m.lastColumn, m.lastRow, &e.split);
-            if (e.split.inside != 0)
-                LoadCornersEight(m.image->mPixels, m.image->mWidth,
-                                 _mm256_add_epi32(_mm256_mullo_epi32(e.split.j, m.stride), e.split.i), &e.corners);
-        }
+        g.u = _mm512_div_pd(JoinHalves(x), fw);
+        g.v = _mm512_div_pd(JoinHalves(y), fh);
+        for (int32_t l = 0; l < 2; ++l)
+            SplitLoadWide(levels[l], _mm512_mul_pd(g.u, levels[l].width), _mm512_mul_pd(g.v, levels[l].height),
+                          &g.on[l]);
     };
-    // The eight reads of one level: the vector blend where a lane's neighbours are inside, the single read elsewhere.
-    auto readLevel = [&](const cGroup& g, int32_t l) __attribute__((target("avx2"), always_inline)) {
-        const cLevelEight& e = g.on[l];
+    // The eight reads of one image: the vector blend where a lane's neighbours are inside, the single read elsewhere.
+    auto read = [&](const cGroup& g, int32_t l) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        const cWideEight& e = g.on[l];
+        if (e.inside == 0xFF)
+            return BlendTileWide(e.corners, e.fx, e.fy);
         alignas(32) cRGBAPixel out[8];
-        if (e.split.inside != 0)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out), cTileEights::Blend(e.corners, e.split));
-        alignas(32) double us[8];
-        alignas(32) double vs[8];
-        _mm256_store_pd(us, g.u[0]);
-        _mm256_store_pd(us + 4, g.u[1]);
-        _mm256_store_pd(vs, g.v[0]);
-        _mm256_store_pd(vs + 4, g.v[1]);
+        if (e.inside != 0)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out), BlendTileWide(e.corners, e.fx, e.fy));
+        alignas(64) double us[8];
+        alignas(64) double vs[8];
+        _mm512_store_pd(us, g.u);
+        _mm512_store_pd(vs, g.v);
         const cRGBABlock* image = levels[l].image;
         for (int32_t n = 0; n < 8; ++n)
-            if ((e.split.inside & (1 << n)) == 0)
+            if ((e.inside & (1 << n)) == 0)
                 out[n] = cTileEights::Single(image, us[n] * double(image->mWidth), vs[n] * double(image->mHeight));
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
     };
-    auto finish = [&](const cGroup& g, cRGBAPixel* out) __attribute__((target("avx2"), always_inline)) {
-        __m256i reads[2];
-        for (int32_t l = 0; l < 2; ++l)
-            reads[l] = g.on[l].split.inside == 0xFF ? cTileEights::Blend(g.on[l].corners, g.on[l].split)
-                                                    : readLevel(g, l);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), MixEight(reads[0], reads[1], wc, wa));
+    auto finish = [&](const cGroup& g, cRGBAPixel* out) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), MixEight(read(g, 0), read(g, 1), wc, wa));
     };
     const int32_t groups = count / 8;
     if (groups > 0) {
@@ -821,9 +895,9 @@ void SampleBilinearTileStepsMixed(const cRGBABlock* lower, const cRGBABlock* upp
     if (count <= 0)
         return;
     const int32_t w = std::clamp(weight, 0, 256);
-    if (nOS::UseSSE() && HasSamplingAvx2() && Usable(lower) && Usable(upper) && OffsetsReach(lower) &&
+    if (nOS::UseSSE() && HasSamplingAvx512() && Usable(lower) && Usable(upper) && OffsetsReach(lower) &&
         OffsetsReach(upper)) {
-        ReadMixedEightsAvx2(lower, upper, cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, w,
+        ReadMixedEightsAvx512(lower, upper, cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, w,
                             values, count);
         return;
     }
