@@ -392,7 +392,7 @@ __attribute__((target("avx2,avx512f,avx512dq"))) inline __m256i BlendChannelWide
 }
 
 // cTileEights's blend with the channels eight lanes at a time.
-__attribute__((target("avx2,avx512f,avx512dq"))) inline __m256i BlendTileWide(const cCornersEight& corners, __m512d fx,
+__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline __m256i BlendTileWide(const cCornersEight& corners, __m512d fx,
                                                                               __m512d fy) {
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i alpha = BlendChannelWide<3>(corners, fx, fy);
