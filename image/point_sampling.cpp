@@ -591,8 +591,8 @@ inline cRGBAPixel MixPixel(const cRGBAPixel& a, const cRGBAPixel& c, int32_t w) 
 
 // Eight positions on one image split as SplitEight splits them, the eight lanes in one register of doubles: u = x - 0.5,
 // i = u truncated, fraction u - i; inside has the bits of the lanes whose four neighbours lie inside the image, and the
-// other lanes are set to 0 before the conversions. Then the four neighbours of the lanes, each row's pair read by one
-// gather of 64-bit words and split into first and second pixels.
+// other lanes are set to 0 before the conversions. Then the four neighbours of the lanes as LoadCornersEight reads them
+// (plain loads: a gather of the pairs is slower here).
 struct cWideEight {
     __m256i i;
     __m256i j;
@@ -630,16 +630,9 @@ __attribute__((target("avx2,avx512f,avx512dq"))) inline void SplitLoadWide(const
     out->fy = _mm512_sub_pd(vc, _mm512_maskz_cvtepi32_pd(kAllEight, out->j));
     if (in == 0)
         return;
-    // Lanes outside read pixel 0 and the one after it, which are unused.
+    // Lanes outside read pixel 0 and the pixels beside and below it, which are unused.
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(out->j, m.stride), out->i);
-    const long long* pixels = reinterpret_cast<const long long*>(m.image->mPixels);
-    const __m512i top = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAllEight, at, pixels, 4);
-    const __m512i bottom =
-        _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), kAllEight, _mm256_add_epi32(at, m.stride), pixels, 4);
-    out->corners.p00 = _mm512_maskz_cvtepi64_epi32(kAllEight, top);
-    out->corners.p10 = _mm512_maskz_cvtepi64_epi32(kAllEight, _mm512_maskz_srli_epi64(kAllEight, top, 32));
-    out->corners.p01 = _mm512_maskz_cvtepi64_epi32(kAllEight, bottom);
-    out->corners.p11 = _mm512_maskz_cvtepi64_epi32(kAllEight, _mm512_maskz_srli_epi64(kAllEight, bottom, 32));
+    LoadCornersEight(m.image->mPixels, m.image->mWidth, at, &out->corners);
 }
 
 // count tiled reads on two images, lower and upper, at the positions of steps carried onto each (as cCarriedSteps
