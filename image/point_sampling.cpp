@@ -338,6 +338,17 @@ struct cVectorEights {
     }
 };
 
+// Four truncated channels of eight tiled reads packed into pixels: each channel's low byte kept, alpha 0 giving
+// transparent.
+__attribute__((target("avx2"))) inline __m256i PackTileChannels(__m256i blue, __m256i green, __m256i red,
+                                                                __m256i alpha) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i packed = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(blue, byte), _mm256_slli_epi32(_mm256_and_si256(green, byte), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(red, byte), 16), _mm256_slli_epi32(alpha, 24)));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+}
+
 // Eight reads of BilinearTileInImage where no neighbour wraps: Channel<double>'s blend with bias 0 (adding 0 changes
 // no truncated value), the same integer differences and double operations in the same order, alpha 0 giving
 // transparent, each channel's low byte kept.
@@ -345,14 +356,8 @@ struct cTileEights {
     static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearTileInImage(image, x, y); }
     __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners,
                                                                                const cSplitEight& split) {
-        const __m256i byte = _mm256_set1_epi32(0xFF);
-        const __m256i alpha = BlendChannelDouble<3>(corners, split);
-        const __m256i packed = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(BlendChannelDouble<0>(corners, split), byte),
-                            _mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<1>(corners, split), byte), 8)),
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<2>(corners, split), byte), 16),
-                            _mm256_slli_epi32(alpha, 24)));
-        return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+        return PackTileChannels(BlendChannelDouble<0>(corners, split), BlendChannelDouble<1>(corners, split),
+                                BlendChannelDouble<2>(corners, split), BlendChannelDouble<3>(corners, split));
     }
 };
 
@@ -378,7 +383,7 @@ __attribute__((target("avx2,avx512f,avx512dq"))) inline __m512d WideDoubles(__m2
 // BlendChannelDouble with the eight lanes in one register of doubles: the same operations lane by lane.
 template <int tC>
 __attribute__((target("avx2,avx512f,avx512dq"))) inline __m256i BlendChannelWide(const cCornersEight& p, __m512d fx,
-                                                                                  __m512d fy) {
+                                                                                 __m512d fy) {
     const __m256i c00 = ChannelOf<tC>(p.p00);
     const __m256i c10 = ChannelOf<tC>(p.p10);
     const __m256i c01 = ChannelOf<tC>(p.p01);
@@ -392,16 +397,10 @@ __attribute__((target("avx2,avx512f,avx512dq"))) inline __m256i BlendChannelWide
 }
 
 // cTileEights's blend with the channels eight lanes at a time.
-__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline __m256i BlendTileWide(const cCornersEight& corners, __m512d fx,
-                                                                              __m512d fy) {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i alpha = BlendChannelWide<3>(corners, fx, fy);
-    const __m256i packed = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(BlendChannelWide<0>(corners, fx, fy), byte),
-                        _mm256_slli_epi32(_mm256_and_si256(BlendChannelWide<1>(corners, fx, fy), byte), 8)),
-        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(BlendChannelWide<2>(corners, fx, fy), byte), 16),
-                        _mm256_slli_epi32(alpha, 24)));
-    return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline __m256i
+BlendTileWide(const cCornersEight& corners, __m512d fx, __m512d fy) {
+    return PackTileChannels(BlendChannelWide<0>(corners, fx, fy), BlendChannelWide<1>(corners, fx, fy),
+                            BlendChannelWide<2>(corners, fx, fy), BlendChannelWide<3>(corners, fx, fy));
 }
 
 // Positions given in two arrays.
@@ -589,10 +588,10 @@ inline cRGBAPixel MixPixel(const cRGBAPixel& a, const cRGBAPixel& c, int32_t w) 
             uint8_t((w * c.r + (256 - w) * a.r) >> 8), uint8_t((w * c.a + (256 - w) * a.a) >> 8)};
 }
 
-// Eight positions on one image split as SplitEight splits them, the eight lanes in one register of doubles: u = x - 0.5,
-// i = u truncated, fraction u - i; inside has the bits of the lanes whose four neighbours lie inside the image, and the
-// other lanes are set to 0 before the conversions. Then the four neighbours of the lanes as LoadCornersEight reads them
-// (plain loads: a gather of the pairs is slower here).
+// Eight positions on one image split as SplitEight splits them, the eight lanes in one register of doubles: u = x -
+// 0.5, i = u truncated, fraction u - i; inside has the bits of the lanes whose four neighbours lie inside the image,
+// and the other lanes are set to 0 before the conversions. Then the four neighbours of the lanes as LoadCornersEight
+// reads them (plain loads: a gather of the pairs is slower here).
 struct cWideEight {
     __m256i i;
     __m256i j;
@@ -613,7 +612,7 @@ struct cWideLevel {
 };
 
 __attribute__((target("avx2,avx512f,avx512dq"))) inline void SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y,
-                                                                          cWideEight* out) {
+                                                                           cWideEight* out) {
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d u = _mm512_sub_pd(x, half);
@@ -639,11 +638,9 @@ __attribute__((target("avx2,avx512f,avx512dq"))) inline void SplitLoadWide(const
 // carries them: x / fromWidth once per position, then times each image's width), each pair mixed as MixSpans mixes
 // them with the upper read weighted w: the bytes of two SampleBilinearTileStepsOn reads and MixSpans. One pass shares
 // the positions and their division between the two images, and every step takes the eight lanes in one register.
-__attribute__((target("avx2,avx512f,avx512dq"))) void ReadMixedEightsAvx512(const cRGBABlock* lower,
-                                                                            const cRGBABlock* upper,
-                                                                            cSteppedPositions steps, double fromWidth,
-                                                                            double fromHeight, int32_t w,
-                                                                            cRGBAPixel* values, int32_t count) {
+__attribute__((target("avx2,avx512f,avx512dq"))) void
+ReadMixedEightsAvx512(const cRGBABlock* lower, const cRGBABlock* upper, cSteppedPositions steps, double fromWidth,
+                      double fromHeight, int32_t w, cRGBAPixel* values, int32_t count) {
     auto level = [](const cRGBABlock* image) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
         return cWideLevel{image,
                           _mm512_set1_pd(double(image->mWidth)),
@@ -690,7 +687,8 @@ __attribute__((target("avx2,avx512f,avx512dq"))) void ReadMixedEightsAvx512(cons
                 out[n] = cTileEights::Single(image, us[n] * double(image->mWidth), vs[n] * double(image->mHeight));
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
     };
-    auto finish = [&](const cGroup& g, cRGBAPixel* out) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+    auto finish = [&](const cGroup& g, cRGBAPixel* out)
+        __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), MixEight(read(g, 0), read(g, 1), wc, wa));
     };
     const int32_t groups = count / 8;
@@ -871,7 +869,8 @@ void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, doub
     const double toHeight = image->mHeight;
     if (nOS::UseSSE() && HasSamplingAvx2() && OffsetsReach(image)) {
         ReadEightsAvx2<cTileEights>(
-            image, cCarriedSteps{cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, toWidth, toHeight},
+            image,
+            cCarriedSteps{cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, toWidth, toHeight},
             values, count);
         return;
     }
@@ -883,15 +882,15 @@ void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, doub
 }
 
 void SampleBilinearTileStepsMixed(const cRGBABlock* lower, const cRGBABlock* upper, double x, double y, double stepx,
-                                  double stepy, double fromWidth, double fromHeight, int32_t weight,
-                                  cRGBAPixel* values, int32_t count) {
+                                  double stepy, double fromWidth, double fromHeight, int32_t weight, cRGBAPixel* values,
+                                  int32_t count) {
     if (count <= 0)
         return;
     const int32_t w = std::clamp(weight, 0, 256);
     if (nOS::UseSSE() && HasSamplingAvx512() && Usable(lower) && Usable(upper) && OffsetsReach(lower) &&
         OffsetsReach(upper)) {
         ReadMixedEightsAvx512(lower, upper, cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, w,
-                            values, count);
+                              values, count);
         return;
     }
     std::vector<cRGBAPixel> upperReads(static_cast<size_t>(count));

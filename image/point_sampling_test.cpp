@@ -480,7 +480,9 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
                 const double u = cx / kFromWidth, v = cy / kFromHeight;
                 const cRGBAPixel a = SampleBilinearTile(image.get(), u * 97.0, v * 61.0);
                 const cRGBAPixel c = SampleBilinearTile(upper.get(), u * 48.0, v * 30.0);
-                auto mix = [w](uint8_t lower, uint8_t higher) { return uint8_t((w * higher + (256 - w) * lower) >> 8); };
+                auto mix = [w](uint8_t lower, uint8_t higher) {
+                    return uint8_t((w * higher + (256 - w) * lower) >> 8);
+                };
                 const cRGBAPixel expected{mix(a.b, c.b), mix(a.g, c.g), mix(a.r, c.r), mix(a.a, c.a)};
                 ASSERT_EQ(PixelText(mixed[size_t(k)]), PixelText(expected))
                     << "mixed tile steps" << (vector ? " vector" : " plain") << " row " << line << " value " << k;
