@@ -5,7 +5,6 @@
 #include <cmath>
 #include <new>
 #include <typeinfo>
-#include <vector>
 
 #include "image/box_sampling.h"
 #include "image/compositing.h"
@@ -358,13 +357,12 @@ void cPixelSourceRGBAMipMap::SampleFilteredSteps(cRGBAPixel* values, double x, d
     // the span mix with the upper level first.
     const int32_t w = int32_t(float(t) * 256.0f);
     if (typeid(*this) == typeid(cPixelSourceRGBAMipMapTile) && first != nullptr && (!blend || second != nullptr)) {
-        // The tiled kind reads each level along the line with the vector reader, positions carried onto the level.
-        SampleBilinearTileStepsOn(first, x, y, stepx, stepy, mWidth, mHeight, values, count);
-        if (blend) {
-            std::vector<cRGBAPixel> upper(static_cast<size_t>(count));
-            SampleBilinearTileStepsOn(second, x, y, stepx, stepy, mWidth, mHeight, upper.data(), count);
-            MixSpans(upper.data(), values, values, count, w);
-        }
+        // The tiled kind reads the levels along the line with the vector readers, positions carried onto each level;
+        // a blend reads both levels in one pass.
+        if (blend)
+            SampleBilinearTileStepsMixed(first, second, x, y, stepx, stepy, mWidth, mHeight, w, values, count);
+        else
+            SampleBilinearTileStepsOn(first, x, y, stepx, stepy, mWidth, mHeight, values, count);
         return;
     }
     const double width = mWidth;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/system_info.h"
+#include "image/compositing.h"
 #include "image/internal/bilinear_kernels.h"
 #include "image/internal/bit_steps.h"
 #include "image/internal/sampling_support.h"
@@ -336,6 +338,17 @@ struct cVectorEights {
     }
 };
 
+// Four truncated channels of eight tiled reads packed into pixels: each channel's low byte kept, alpha 0 giving
+// transparent.
+__attribute__((target("avx2"))) inline __m256i PackTileChannels(__m256i blue, __m256i green, __m256i red,
+                                                                __m256i alpha) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i packed = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(blue, byte), _mm256_slli_epi32(_mm256_and_si256(green, byte), 8)),
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(red, byte), 16), _mm256_slli_epi32(alpha, 24)));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+}
+
 // Eight reads of BilinearTileInImage where no neighbour wraps: Channel<double>'s blend with bias 0 (adding 0 changes
 // no truncated value), the same integer differences and double operations in the same order, alpha 0 giving
 // transparent, each channel's low byte kept.
@@ -343,16 +356,52 @@ struct cTileEights {
     static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearTileInImage(image, x, y); }
     __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners,
                                                                                const cSplitEight& split) {
-        const __m256i byte = _mm256_set1_epi32(0xFF);
-        const __m256i alpha = BlendChannelDouble<3>(corners, split);
-        const __m256i packed = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(BlendChannelDouble<0>(corners, split), byte),
-                            _mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<1>(corners, split), byte), 8)),
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<2>(corners, split), byte), 16),
-                            _mm256_slli_epi32(alpha, 24)));
-        return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+        return PackTileChannels(BlendChannelDouble<0>(corners, split), BlendChannelDouble<1>(corners, split),
+                                BlendChannelDouble<2>(corners, split), BlendChannelDouble<3>(corners, split));
     }
 };
+
+bool HasSamplingAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return has;
+}
+
+// Every lane: the forms with a zeroing mask are used, since the plain ones start from an undefined register that the
+// compiler's checks take for an uninitialised value.
+constexpr __mmask8 kAllEight = 0xFF;
+
+// Four doubles and four more as one register of eight.
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m512d JoinHalves(const __m256d (&halves)[2]) {
+    return _mm512_maskz_insertf64x4(kAllEight, _mm512_castpd256_pd512(halves[0]), halves[1], 1);
+}
+
+// Eight 32-bit integers as doubles.
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m512d WideDoubles(__m256i v) {
+    return _mm512_maskz_cvtepi32_pd(kAllEight, v);
+}
+
+// BlendChannelDouble with the eight lanes in one register of doubles: the same operations lane by lane.
+template <int tC>
+__attribute__((target("avx2,avx512f,avx512dq"))) inline __m256i BlendChannelWide(const cCornersEight& p, __m512d fx,
+                                                                                 __m512d fy) {
+    const __m256i c00 = ChannelOf<tC>(p.p00);
+    const __m256i c10 = ChannelOf<tC>(p.p10);
+    const __m256i c01 = ChannelOf<tC>(p.p01);
+    const __m256i c11 = ChannelOf<tC>(p.p11);
+    const __m256i d10 = _mm256_sub_epi32(c10, c00);
+    const __m256i d01 = _mm256_sub_epi32(c01, c00);
+    const __m256i d11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c11, c00), c10), c01);
+    const __m512d base = _mm512_add_pd(WideDoubles(c00), _mm512_mul_pd(WideDoubles(d10), fx));
+    const __m512d rise = _mm512_mul_pd(_mm512_add_pd(WideDoubles(d01), _mm512_mul_pd(WideDoubles(d11), fx)), fy);
+    return _mm512_maskz_cvttpd_epi32(kAllEight, _mm512_add_pd(base, rise));
+}
+
+// cTileEights's blend with the channels eight lanes at a time.
+__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline __m256i
+BlendTileWide(const cCornersEight& corners, __m512d fx, __m512d fy) {
+    return PackTileChannels(BlendChannelWide<0>(corners, fx, fy), BlendChannelWide<1>(corners, fx, fy),
+                            BlendChannelWide<2>(corners, fx, fy), BlendChannelWide<3>(corners, fx, fy));
+}
 
 // Positions given in two arrays.
 struct cListedPositions {
@@ -522,6 +571,159 @@ __attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPo
     }
 }
 
+// (w c + (256 - w) a) >> 8 for each byte of eight pixels a and c, as MixSpans mixes them (w in 0 .. 256).
+__attribute__((target("avx2"))) inline __m256i MixEight(__m256i a, __m256i c, __m256i wc, __m256i wa) {
+    const __m256i zero = _mm256_setzero_si256();
+    auto mix = [&](__m256i lowerWords, __m256i upperWords) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(upperWords, wc), _mm256_mullo_epi16(lowerWords, wa)), 8);
+    };
+    const __m256i low = mix(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(c, zero));
+    const __m256i high = mix(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(c, zero));
+    return _mm256_packus_epi16(low, high);
+}
+
+inline cRGBAPixel MixPixel(const cRGBAPixel& a, const cRGBAPixel& c, int32_t w) {
+    return {uint8_t((w * c.b + (256 - w) * a.b) >> 8), uint8_t((w * c.g + (256 - w) * a.g) >> 8),
+            uint8_t((w * c.r + (256 - w) * a.r) >> 8), uint8_t((w * c.a + (256 - w) * a.a) >> 8)};
+}
+
+// Eight positions on one image split as SplitEight splits them, the eight lanes in one register of doubles: u = x -
+// 0.5, i = u truncated, fraction u - i; inside has the bits of the lanes whose four neighbours lie inside the image,
+// and the other lanes are set to 0 before the conversions. Then the four neighbours of the lanes as LoadCornersEight
+// reads them (plain loads: a gather of the pairs is slower here).
+struct cWideEight {
+    __m256i i;
+    __m256i j;
+    __m512d fx;
+    __m512d fy;
+    __mmask8 inside;
+    cCornersEight corners;
+};
+
+// One image read by ReadMixedEightsAvx512: its size as doubles, its last column and row.
+struct cWideLevel {
+    const cRGBABlock* image;
+    __m512d width;
+    __m512d height;
+    __m512d lastColumn;
+    __m512d lastRow;
+    __m256i stride;
+};
+
+__attribute__((target("avx2,avx512f,avx512dq"))) inline void SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y,
+                                                                           cWideEight* out) {
+    const __m512d half = _mm512_set1_pd(0.5);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d u = _mm512_sub_pd(x, half);
+    const __m512d v = _mm512_sub_pd(y, half);
+    // Ordered comparisons: a position that is not a number is never inside.
+    const __mmask8 in = _mm512_cmp_pd_mask(u, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(u, m.lastColumn, _CMP_LT_OQ) &
+                        _mm512_cmp_pd_mask(v, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(v, m.lastRow, _CMP_LT_OQ);
+    out->inside = in;
+    const __m512d uc = _mm512_maskz_mov_pd(in, u);
+    const __m512d vc = _mm512_maskz_mov_pd(in, v);
+    out->i = _mm512_maskz_cvttpd_epi32(kAllEight, uc);
+    out->j = _mm512_maskz_cvttpd_epi32(kAllEight, vc);
+    out->fx = _mm512_sub_pd(uc, _mm512_maskz_cvtepi32_pd(kAllEight, out->i));
+    out->fy = _mm512_sub_pd(vc, _mm512_maskz_cvtepi32_pd(kAllEight, out->j));
+    if (in == 0)
+        return;
+    // Lanes outside read pixel 0 and the pixels beside and below it, which are unused.
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(out->j, m.stride), out->i);
+    LoadCornersEight(m.image->mPixels, m.image->mWidth, at, &out->corners);
+}
+
+// count tiled reads on two images, lower and upper, at the positions of steps carried onto each (as cCarriedSteps
+// carries them: x / fromWidth once per position, then times each image's width), each pair mixed as MixSpans mixes
+// them with the upper read weighted w: the bytes of two SampleBilinearTileStepsOn reads and MixSpans. One pass shares
+// the positions and their division between the two images, and every step takes the eight lanes in one register.
+__attribute__((target("avx2,avx512f,avx512dq"))) void
+ReadMixedEightsAvx512(const cRGBABlock* lower, const cRGBABlock* upper, cSteppedPositions steps, double fromWidth,
+                      double fromHeight, int32_t w, cRGBAPixel* values, int32_t count) {
+    auto level = [](const cRGBABlock* image) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        return cWideLevel{image,
+                          _mm512_set1_pd(double(image->mWidth)),
+                          _mm512_set1_pd(double(image->mHeight)),
+                          _mm512_set1_pd(double(image->mWidth - 1)),
+                          _mm512_set1_pd(double(image->mHeight - 1)),
+                          _mm256_set1_epi32(image->mWidth)};
+    };
+    const cWideLevel levels[2] = {level(lower), level(upper)};
+    const __m512d fw = _mm512_set1_pd(fromWidth);
+    const __m512d fh = _mm512_set1_pd(fromHeight);
+    const __m256i wc = _mm256_set1_epi16(int16_t(w));
+    const __m256i wa = _mm256_set1_epi16(int16_t(256 - w));
+    struct cGroup {
+        __m512d u;
+        __m512d v;
+        cWideEight on[2];
+    };
+    auto prepare = [&](cGroup & g) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        __m256d x[2];
+        __m256d y[2];
+        steps.Next8(x, y);
+        g.u = _mm512_div_pd(JoinHalves(x), fw);
+        g.v = _mm512_div_pd(JoinHalves(y), fh);
+        for (int32_t l = 0; l < 2; ++l)
+            SplitLoadWide(levels[l], _mm512_mul_pd(g.u, levels[l].width), _mm512_mul_pd(g.v, levels[l].height),
+                          &g.on[l]);
+    };
+    // The eight reads of one image: the vector blend where a lane's neighbours are inside, the single read elsewhere.
+    auto read = [&](const cGroup& g, int32_t l) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        const cWideEight& e = g.on[l];
+        if (e.inside == 0xFF)
+            return BlendTileWide(e.corners, e.fx, e.fy);
+        alignas(32) cRGBAPixel out[8];
+        if (e.inside != 0)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out), BlendTileWide(e.corners, e.fx, e.fy));
+        alignas(64) double us[8];
+        alignas(64) double vs[8];
+        _mm512_store_pd(us, g.u);
+        _mm512_store_pd(vs, g.v);
+        const cRGBABlock* image = levels[l].image;
+        for (int32_t n = 0; n < 8; ++n)
+            if ((e.inside & (1 << n)) == 0)
+                out[n] = cTileEights::Single(image, us[n] * double(image->mWidth), vs[n] * double(image->mHeight));
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
+    };
+    auto finish = [&](const cGroup& g, cRGBAPixel* out)
+        __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), MixEight(read(g, 0), read(g, 1), wc, wa));
+    };
+    const int32_t groups = count / 8;
+    if (groups > 0) {
+        cGroup a;
+        cGroup b;
+        prepare(a);
+        for (int32_t g = 0;;) {
+            if (g + 1 < groups)
+                prepare(b);
+            finish(a, values + 8 * g);
+            if (++g == groups)
+                break;
+            if (g + 1 < groups)
+                prepare(a);
+            finish(b, values + 8 * g);
+            if (++g == groups)
+                break;
+        }
+    }
+    const int32_t rest = count - groups * 8;
+    if (rest > 0) {
+        double xs[8];
+        double ys[8];
+        steps.Rest(rest, xs, ys);
+        for (int32_t n = 0; n < rest; ++n) {
+            const double u = xs[n] / fromWidth;
+            const double v = ys[n] / fromHeight;
+            const cRGBAPixel a = cTileEights::Single(lower, u * double(lower->mWidth), v * double(lower->mHeight));
+            const cRGBAPixel c = cTileEights::Single(upper, u * double(upper->mWidth), v * double(upper->mHeight));
+            values[groups * 8 + n] = MixPixel(a, c, w);
+        }
+    }
+}
+
 // count nearest reads at the positions tPositions gives, eight at a time: a lane is inside when 0 <= x < width and
 // 0 <= y < height (ordered comparisons, so a position that is not a number is outside), and there its pixel is the
 // one at the truncated coordinates, as NearestInImage reads it; lanes outside are transparent. The pixels of the
@@ -667,7 +869,8 @@ void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, doub
     const double toHeight = image->mHeight;
     if (nOS::UseSSE() && HasSamplingAvx2() && OffsetsReach(image)) {
         ReadEightsAvx2<cTileEights>(
-            image, cCarriedSteps{cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, toWidth, toHeight},
+            image,
+            cCarriedSteps{cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, toWidth, toHeight},
             values, count);
         return;
     }
@@ -676,6 +879,24 @@ void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, doub
         x += stepx;
         y += stepy;
     }
+}
+
+void SampleBilinearTileStepsMixed(const cRGBABlock* lower, const cRGBABlock* upper, double x, double y, double stepx,
+                                  double stepy, double fromWidth, double fromHeight, int32_t weight, cRGBAPixel* values,
+                                  int32_t count) {
+    if (count <= 0)
+        return;
+    const int32_t w = std::clamp(weight, 0, 256);
+    if (nOS::UseSSE() && HasSamplingAvx512() && Usable(lower) && Usable(upper) && OffsetsReach(lower) &&
+        OffsetsReach(upper)) {
+        ReadMixedEightsAvx512(lower, upper, cSteppedPositions{x, y, stepx, stepy, {}, {}}, fromWidth, fromHeight, w,
+                              values, count);
+        return;
+    }
+    std::vector<cRGBAPixel> upperReads(static_cast<size_t>(count));
+    SampleBilinearTileStepsOn(lower, x, y, stepx, stepy, fromWidth, fromHeight, values, count);
+    SampleBilinearTileStepsOn(upper, x, y, stepx, stepy, fromWidth, fromHeight, upperReads.data(), count);
+    MixSpans(upperReads.data(), values, values, count, w);
 }
 
 cRGBAPixel SampleNearest(const cRGBABlock* image, double x, double y) {

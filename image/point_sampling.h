@@ -65,6 +65,11 @@ void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double
 // the image a mip-map level was made from) read on this one, the same bytes as one such read per position.
 void SampleBilinearTileStepsOn(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                                double fromWidth, double fromHeight, cRGBAPixel* values, int32_t count);
+// SampleBilinearTileStepsOn on lower and on upper (both from the same image of fromWidth x fromHeight), mixed as
+// MixSpans(upper reads, lower reads, values, count, weight) mixes them: the same bytes, in one pass.
+void SampleBilinearTileStepsMixed(const cRGBABlock* lower, const cRGBABlock* upper, double x, double y, double stepx,
+                                  double stepy, double fromWidth, double fromHeight, int32_t weight, cRGBAPixel* values,
+                                  int32_t count);
 // Wraps in x; rows outside are transparent (a 1 x 1 image reads as its pixel everywhere).
 cRGBAPixel SampleBilinearTileX(const cRGBABlock* image, double x, double y);
 // Wraps in y; columns outside are transparent (a 1 x 1 image reads as its pixel everywhere).

@@ -425,6 +425,7 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
                                {"bilinear tile", SampleBilinearTileSteps, SampleBilinearTile},
                                {"nearest", SampleNearestSteps, SampleNearest}};
     const auto image = RandomImageOf(97, 61, 83);
+    const auto upper = RandomImageOf(48, 30, 84);
     std::mt19937 random(59);
     std::uniform_real_distribution<double> start(-20.0, 117.0);
     std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
@@ -467,6 +468,26 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
                           PixelText(SampleBilinearTile(image.get(), (cx / kFromWidth) * 97.0, (cy / kFromHeight) * 61.0)))
                     << "carried tile steps" << (vector ? " vector" : " plain") << " row " << line << " value " << k;
             ASSERT_EQ(PixelText(carried[size_t(count)]), PixelText(Grey(7, 7))) << "carried: wrote past the count";
+            // The same carried steps read on two levels at once and mixed, the upper level weighted w: each value
+            // the byte mix (w c + (256 - w) a) >> 8 of the two single reads. The weights include both ends.
+            const int32_t w = line % 9 == 0 ? 0 : line % 11 == 0 ? 256 : (line * 37) % 257;
+            std::vector<cRGBAPixel> mixed(size_t(count) + 1, Grey(7, 7));
+            SampleBilinearTileStepsMixed(image.get(), upper.get(), x0 * 4.0, y0 * 4.0, sx * 4.0, sy * 4.0, kFromWidth,
+                                         kFromHeight, w, mixed.data(), count);
+            cx = x0 * 4.0;
+            cy = y0 * 4.0;
+            for (int32_t k = 0; k < count; ++k, cx += sx * 4.0, cy += sy * 4.0) {
+                const double u = cx / kFromWidth, v = cy / kFromHeight;
+                const cRGBAPixel a = SampleBilinearTile(image.get(), u * 97.0, v * 61.0);
+                const cRGBAPixel c = SampleBilinearTile(upper.get(), u * 48.0, v * 30.0);
+                auto mix = [w](uint8_t lower, uint8_t higher) {
+                    return uint8_t((w * higher + (256 - w) * lower) >> 8);
+                };
+                const cRGBAPixel expected{mix(a.b, c.b), mix(a.g, c.g), mix(a.r, c.r), mix(a.a, c.a)};
+                ASSERT_EQ(PixelText(mixed[size_t(k)]), PixelText(expected))
+                    << "mixed tile steps" << (vector ? " vector" : " plain") << " row " << line << " value " << k;
+            }
+            ASSERT_EQ(PixelText(mixed[size_t(count)]), PixelText(Grey(7, 7))) << "mixed: wrote past the count";
             std::vector<cRGBAPixel> points(size_t(count) + 1, Grey(7, 7));
             SampleBilinearPoints(image.get(), xs.data(), ys.data(), points.data(), count);
             for (int32_t k = 0; k < count; ++k)
