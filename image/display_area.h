@@ -102,7 +102,9 @@ private:
     float mE;
     float mF;
     bool mVector;
-    // Destination rows per item of the shared counter.
+    // The rows handed out (those that can draw), and how many of them go in one item of the shared counter.
+    int32_t mFirstRow = 0;
+    int32_t mLastRow = -1;
     int32_t mRowsPerItem = 1;
     // The column tables, over destination columns 0 .. n - 1, when the view has neither turn nor shear and the vector
     // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and
