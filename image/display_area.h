@@ -17,7 +17,8 @@ namespace nImage8 {
 // transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
 // scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
 // they are. Rows are handed out in chunks of neighbouring rows over the worker pool, chunks that shrink as the rows run
-// out; a small rectangle is drawn on the calling thread alone.
+// out (in a view without turn or shear, only the rows whose points lie on the source); a small rectangle is drawn on
+// the calling thread alone.
 class cDisplayAreaFLOAT : public nOS::cParallelProcess {
 public:
     struct cPoint {
