@@ -758,6 +758,27 @@ void cDisplayAreaFLOAT::FillDeferredColumns() {
 
 void cDisplayAreaFLOAT::Run() {
     PrepareCuts();
+    // Only the rows that can draw are handed out. In a view without turn or shear the rows whose points lie above or
+    // below the source come first and last and draw nothing; items over them would make the shrinking chunks (which
+    // count every item as the same work) too large where the drawn rows are, and leave one participant drawing
+    // while the others take empty items.
+    mFirstRow = mY0;
+    mLastRow = mY0 + mM - 1;
+    if (mRowCuts) {
+        // With d = 0 every point of a row has the y coordinate y e + f (as DrawRow computes it), a monotone function
+        // of the row (each step of its arithmetic rounds monotonically, and it is never NaN with finite
+        // coefficients); a row draws nothing when that lies below 0 or at the source's height or above.
+        const float height = float(mSourceHeight);
+        auto rowY = [&](int32_t r) { return (float(r) + 0.50001f) * mE + mF; };
+        auto above = [&](int32_t r) { return rowY(r) < 0; };
+        auto below = [&](int32_t r) { return rowY(r) >= height; };
+        mFirstRow = FirstFailing(mFirstRow, mLastRow, above);
+        mFirstRow = FirstFailing(mFirstRow, mLastRow, below);
+        mLastRow = LastFailing(mFirstRow, mLastRow, above);
+        mLastRow = LastFailing(mFirstRow, mLastRow, below);
+        if (mFirstRow > mLastRow)
+            return;
+    }
     PrepareColumns();
     // Items of neighbouring rows of at least about kPixelsPerItem pixels, taken in chunks that shrink with what is
     // left: a participant draws a chunk on its own, so that a row can reuse the one above it, the shared counter is
@@ -765,8 +786,9 @@ void cDisplayAreaFLOAT::Run() {
     // together whatever the moment each of them started (a worker wakes some microseconds after the call). A
     // rectangle smaller than one item is drawn without waking the pool.
     constexpr int64_t kPixelsPerItem = 8192;
-    mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, mM));
-    RunParallel(0, nRowBands::BandCount(mM, mRowsPerItem) - 1);
+    const int64_t rows = int64_t(mLastRow) - mFirstRow + 1;
+    mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, rows));
+    RunParallel(0, nRowBands::BandCount(rows, mRowsPerItem) - 1);
 }
 
 void cDisplayAreaFLOAT::ProcessRange(int32_t firstItem, int32_t lastItem) {
@@ -776,12 +798,12 @@ void cDisplayAreaFLOAT::ProcessRange(int32_t firstItem, int32_t lastItem) {
         last.mixes[0] = MixBuffer(0, mN);
         last.mixes[1] = MixBuffer(1, mN);
     }
-    const int32_t lastRow = mY0 + mM - 1;
     int32_t begin = 0;
     int32_t end = 0;
     while (TakeChunk(firstItem, lastItem, begin, end)) {
-        const int32_t top = mY0 + begin * mRowsPerItem;
-        const int32_t bottom = int32_t(std::min<int64_t>(int64_t(mY0) + int64_t(end + 1) * mRowsPerItem - 1, lastRow));
+        const int32_t top = int32_t(mFirstRow + int64_t(begin) * mRowsPerItem);
+        const int32_t bottom =
+            int32_t(std::min<int64_t>(int64_t(mFirstRow) + int64_t(end + 1) * mRowsPerItem - 1, mLastRow));
         for (int32_t r = top; r <= bottom; ++r)
             DrawRow(r, last);
     }

@@ -17,7 +17,8 @@ namespace nImage8 {
 // transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
 // scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
 // they are. Rows are handed out in chunks of neighbouring rows over the worker pool, chunks that shrink as the rows run
-// out; a small rectangle is drawn on the calling thread alone.
+// out (in a view without turn or shear, only the rows whose points lie on the source); a small rectangle is drawn on
+// the calling thread alone.
 class cDisplayAreaFLOAT : public nOS::cParallelProcess {
 public:
     struct cPoint {
@@ -102,7 +103,9 @@ private:
     float mE;
     float mF;
     bool mVector;
-    // Destination rows per item of the shared counter.
+    // The rows handed out (those that can draw), and how many of them go in one item of the shared counter.
+    int32_t mFirstRow = 0;
+    int32_t mLastRow = -1;
     int32_t mRowsPerItem = 1;
     // The column tables, over destination columns 0 .. n - 1, when the view has neither turn nor shear and the vector
     // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and

@@ -602,4 +602,75 @@ TEST(DisplayArea, ZoomOneViewsMatchTheFormulaOnEveryParticipantCount) {
     }
 }
 
+// Views without turn or shear whose rows reach above and below the source, zoomed out, in, and upside down, on every
+// participant count, with both samplings and both twins, checked pixel by pixel against the formula: every row whose
+// points lie on the source is drawn and every other row is left alone. Two views (one upside down) put a row's y
+// exactly on 0 (drawn) and another row's exactly on the source's height (not drawn); rectangles start at the
+// destination's top and further down.
+TEST(DisplayArea, RowsOverTheSourceAreDrawnOnEveryParticipantCount) {
+    const int32_t sourceWidth = 57, sourceHeight = 40;
+    cPixels source = RandomPixels(sourceWidth, sourceHeight, 91);
+    // Row r's y is 0 when f = -(r + 0.50001) e, exactly in single precision for e = +-2.
+    const double centre7 = double(float(7) + 0.50001f);
+    const double centre30 = double(float(30) + 0.50001f);
+    struct cView {
+        const char* name;
+        double a, c, e, f;
+    };
+    const cView views[] = {
+        {"zoomed out by 2, row 7 on 0", 2, 0.3, 2, -2 * centre7},
+        {"upside down at 2, row 30 on 0", 2, 0.3, -2, 2 * centre30},
+        {"zoomed out to 0.37", 2.7027027, -5.1, 2.7027027, -33.3},
+        {"zoomed out, mirrored", -1.93, 70, 1.93, -17.9},
+        {"zoomed in", 0.4, 2.2, 0.4, -3.7},
+        {"upside down, zoomed in", 0.6, 1.1, -0.6, 55.2},
+    };
+    struct cRectangle {
+        int32_t x0, y0, n, m;
+    };
+    const cRectangle rectangles[] = {{0, 0, 48, 160}, {5, 9, 37, 120}};
+    for (const cView& view : views) {
+        const cTransform2D t = Affine(view.a, 0, view.c, 0, view.e, view.f);
+        const double* k = t.current.m;
+        const float coefficients[6] = {float(k[0]), float(k[1]), float(k[2]), float(k[3]), float(k[4]), float(k[5])};
+        for (const cRectangle& r : rectangles) {
+            for (uint8_t bilinear : {0, 1}) {
+                ForPlainAndVector([&](bool vector) {
+                    ForParticipantCounts([&](int32_t participants) {
+                        SCOPED_TRACE(testing::Message()
+                                     << view.name << ", rectangle " << r.x0 << "," << r.y0 << " " << r.n << "x" << r.m
+                                     << (bilinear ? ", bilinear" : ", nearest") << (vector ? " vector" : " plain")
+                                     << ", participants " << participants);
+                        cPixels destination(r.x0 + r.n + 3, r.y0 + r.m + 2, kSentinel);
+                        cDisplayAreaFLOAT::Draw(t, &source.image, &destination.image, r.x0, r.y0, r.n, r.m, bilinear,
+                                                256);
+                        if (bilinear != 0) {
+                            ASSERT_GT(CheckBilinearFormula(source, destination, t, r.x0, r.y0, r.n, r.m, 256, vector),
+                                      0);
+                            return;
+                        }
+                        // Nearest sampling: the pixel under the point nudged by 0.00001.
+                        cPixels scratch(1, 1, kSentinel);
+                        const cDisplayAreaFLOAT job(&source.image, &scratch.image, 0, 0, 1, 1, 0, 256, coefficients);
+                        std::vector<cDisplayAreaFLOAT::cPoint> points(size_t(r.n));
+                        for (int32_t y = 0; y < destination.Height(); ++y) {
+                            job.SourceCoordinates(float(r.x0) + 0.50001f, float(y) + 0.50001f, r.n, points.data());
+                            for (int32_t x = 0; x < destination.Width(); ++x) {
+                                cRGBAPixel expected = kSentinel;
+                                if (x >= r.x0 && x < r.x0 + r.n && y >= r.y0 && y < r.y0 + r.m) {
+                                    const cDisplayAreaFLOAT::cPoint p = points[size_t(x - r.x0)];
+                                    if (p.x >= 0 && p.x < float(sourceWidth) && p.y >= 0 && p.y < float(sourceHeight))
+                                        expected = source.At(std::min(int32_t(p.x + 0.00001f), sourceWidth - 1),
+                                                             std::min(int32_t(p.y + 0.00001f), sourceHeight - 1));
+                                }
+                                ASSERT_EQ(destination.At(x, y), expected) << "at " << x << "," << y;
+                            }
+                        }
+                    });
+                });
+            }
+        }
+    }
+}
+
 } // namespace
