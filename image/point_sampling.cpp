@@ -421,6 +421,38 @@ struct cListedPositions {
     }
 };
 
+// Positions along a line as SampleNearestLine forms them: x + k stepx and y + k stepy, one product and one sum per
+// coordinate, lane by lane.
+struct cLinePositions {
+    double x;
+    double y;
+    double stepx;
+    double stepy;
+    int32_t k = 0;
+
+    __attribute__((target("avx2"), always_inline)) inline void Next8(__m256d (&xv)[2], __m256d (&yv)[2]) {
+        const __m256d x0 = _mm256_set1_pd(x);
+        const __m256d y0 = _mm256_set1_pd(y);
+        const __m256d sx = _mm256_set1_pd(stepx);
+        const __m256d sy = _mm256_set1_pd(stepy);
+        // Whole numbers far below 2^53: exact in double.
+        const double first = double(k);
+        const __m256d ks[2] = {_mm256_setr_pd(first, first + 1, first + 2, first + 3),
+                               _mm256_setr_pd(first + 4, first + 5, first + 6, first + 7)};
+        for (int32_t h = 0; h < 2; ++h) {
+            xv[h] = _mm256_add_pd(x0, _mm256_mul_pd(ks[h], sx));
+            yv[h] = _mm256_add_pd(y0, _mm256_mul_pd(ks[h], sy));
+        }
+        k += 8;
+    }
+    void Rest(int32_t n, double* px, double* py) {
+        for (int32_t i = 0; i < n; ++i) {
+            px[i] = x + double(k + i) * stepx;
+            py[i] = y + double(k + i) * stepy;
+        }
+    }
+};
+
 // Positions made by the same additions as ReadSteps, in registers. Where both coordinates follow a bit plan the
 // eight values come from integer additions; elsewhere from the chain of additions itself.
 struct cSteppedPositions {
@@ -964,15 +996,23 @@ void SampleNearestLine(const cRGBABlock* image, double x, double y, double stepx
     const double w = image->mWidth;
     const double h = image->mHeight;
     auto inside = [w, h](double px, double py) { return px >= 0.0 && px < w && py >= 0.0 && py < h; };
-    if (inside(x, y) && inside(x + double(count - 1) * stepx, y + double(count - 1) * stepy)) {
-        if (std::fabs(stepx - 1.0) < kStepTolerance && std::fabs(stepy) < kStepTolerance) {
-            // A step a little below 1 keeps the last position inside while the copied run would pass the end of
-            // the row: copy only what the row holds.
-            const int32_t column = int32_t(x);
-            const int32_t n = std::min(count, image->mWidth - column);
-            std::memcpy(values, image->Row(int32_t(y)) + column, size_t(n) * sizeof(cRGBAPixel));
-            return;
-        }
+    const bool endsInside = inside(x, y) && inside(x + double(count - 1) * stepx, y + double(count - 1) * stepy);
+    if (endsInside && std::fabs(stepx - 1.0) < kStepTolerance && std::fabs(stepy) < kStepTolerance) {
+        // A step a little below 1 keeps the last position inside while the copied run would pass the end of the
+        // row: copy only what the row holds.
+        const int32_t column = int32_t(x);
+        const int32_t n = std::min(count, image->mWidth - column);
+        std::memcpy(values, image->Row(int32_t(y)) + column, size_t(n) * sizeof(cRGBAPixel));
+        return;
+    }
+    // Every other line reads each position as NearestInImage does. (With both ends inside, the loop below never
+    // stops early: k stepx rounds monotonically in k, and so does its sum with x, so every position lies between
+    // the two inside ends.) Eight at a time in vector lanes where the processor has them.
+    if (nOS::UseSSE() && HasSamplingAvx2() && OffsetsReach(image)) {
+        ReadNearestEightsAvx2(image, cLinePositions{x, y, stepx, stepy}, values, count);
+        return;
+    }
+    if (endsInside) {
         for (int32_t k = 0; k < count; ++k) {
             const int32_t column = int32_t(x + double(k) * stepx);
             const int32_t row = int32_t(y + double(k) * stepy);

@@ -169,6 +169,48 @@ TEST(NearestSampling, Line) {
     }
 }
 
+// The line reader gives the same values in both processor modes, leaving the same values untouched: long turned
+// lines as the affine mappers read them, most with both ends inside (where the plain reader takes its shortcut),
+// others entering, leaving or missing the image, unit steps among them, with counts that are not a multiple of eight.
+TEST(NearestSampling, LineVectorMatchesPlain) {
+    cSwitchGuard guard;
+    const auto image = RandomImageOf(97, 61, 31);
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> inside(0.0, 1.0);
+    std::uniform_real_distribution<double> outside(-30.0, 127.0);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> scale(0.2, 2.5);
+    const int32_t counts[] = {1, 7, 8, 9, 17, 63, 200, 301};
+    const cRGBAPixel sentinel = Grey(7, 7);
+    for (int32_t line = 0; line < 3000; ++line) {
+        const int32_t count = counts[line % std::size(counts)];
+        double x0, y0, sx, sy;
+        if (line % 3 != 0) {
+            // Both ends inside: a start and an end anywhere in the image (the last column and row included).
+            x0 = inside(random) * 97.0;
+            y0 = inside(random) * 61.0;
+            const double x1 = line % 11 == 0 ? std::nextafter(97.0, 0.0) : inside(random) * 97.0;
+            const double y1 = line % 13 == 0 ? std::nextafter(61.0, 0.0) : inside(random) * 61.0;
+            sx = count > 1 ? (x1 - x0) / (count - 1) : 0.0;
+            sy = count > 1 ? (y1 - y0) / (count - 1) : 0.0;
+        } else {
+            const double a = angle(random), f = scale(random);
+            x0 = outside(random);
+            y0 = outside(random) * 0.65;
+            sx = line % 5 == 0 ? 1.0 : std::cos(a) * f;
+            sy = line % 5 == 0 ? 0.0 : std::sin(a) * f;
+        }
+        std::vector<cRGBAPixel> plain(size_t(count) + 1, sentinel), vector(size_t(count) + 1, sentinel);
+        nOS::SetUseSSE(false);
+        SampleNearestLine(image.get(), x0, y0, sx, sy, plain.data(), count);
+        nOS::SetUseSSE(true);
+        SampleNearestLine(image.get(), x0, y0, sx, sy, vector.data(), count);
+        for (size_t k = 0; k <= size_t(count); ++k)
+            ASSERT_EQ(PixelText(vector[k]), PixelText(plain[k]))
+                << "line " << line << " value " << k << " from " << x0 << "," << y0 << " step " << sx << "," << sy;
+    }
+}
+
 // Bilinear reads in the plain arithmetic (the switch off), with known bytes.
 using tBilinear = std::function<cRGBAPixel(const cRGBABlock*, double, double)>;
 

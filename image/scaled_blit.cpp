@@ -741,15 +741,22 @@ void cBlitTrilinear::Run() {
 
 void cBlitTrilinear::ProcessItem(int32_t) {}
 
-void cBlitTrilinear::ProcessRange(int32_t, int32_t) {
+void cBlitTrilinear::ProcessRange(int32_t first, int32_t last) {
     nRowPlan::cAreaColumns columns;
     const bool planned = nOS::UseSSE();
     if (planned) {
         columns.Plan(mWidthUsed, mWidth);
     }
-    for (int32_t item = NextItem(); item <= Last(); item = NextItem()) {
-        BlitAreaRow<false>(mSource, mFieldMode, mDestination, mRowSelection, mXOffset, mYOffset, mWidthUsed, mX, mY,
-                           mWidth, mScaleY, item, planned ? &columns : nullptr);
+    // Runs of neighbouring rows that shrink as the rows run out, rather than single rows: each participant reads
+    // the source downwards in long runs, the shared counter is touched a few times per participant instead of once
+    // per row, and the last rows still go to whichever participant is free.
+    int32_t begin = 0;
+    int32_t end = 0;
+    while (TakeChunk(first, last, begin, end)) {
+        for (int32_t item = begin; item <= end; ++item) {
+            BlitAreaRow<false>(mSource, mFieldMode, mDestination, mRowSelection, mXOffset, mYOffset, mWidthUsed, mX,
+                               mY, mWidth, mScaleY, item, planned ? &columns : nullptr);
+        }
     }
 }
 

@@ -753,6 +753,35 @@ TEST(ScaledBlitWorkers, AreaPathsGiveTheSameBytesOnEitherKernelWidth) {
     }
 }
 
+// The area blit shares its rows among the participants in runs of neighbouring rows: whatever the number of
+// participants, every row is written once with the bytes of a run on one thread (tall and clipped destinations,
+// fields and row selections, so that runs start and end on rows that are skipped or cut).
+TEST(ScaledBlitWorkers, AreaBlitGivesTheSameBytesOnAnyNumberOfParticipants) {
+    struct cCase {
+        int32_t sourceWidth, sourceHeight, fieldMode, rowSelection, x, y, width, height;
+    };
+    const cCase cases[] = {{96, 540, 0, 0, 0, 0, 48, 270},  {77, 403, 0, 1, -3, 2, 38, 201},
+                           {64, 333, 1, 0, 0, -7, 31, 166}, {50, 301, 2, 2, 1, 0, 25, 150},
+                           {40, 97, 0, 0, 0, 0, 20, 13}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                                        << c.height << " field " << c.fieldMode << " rows " << c.rowSelection);
+        cTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 29);
+        std::vector<cRGBAPixel> alone;
+        for (int32_t participants : {1, 2, 3, 5, 8}) {
+            nOS::SetProcessorOverride(participants);
+            cTestImage destination(c.width + 1, c.height, kMarker);
+            nField::cBlitTrilinear worker(&source.image, c.fieldMode, &destination.image, c.rowSelection, c.x, c.y,
+                                          c.width, c.height);
+            if (participants == 1)
+                alone = destination.pixels;
+            else
+                EXPECT_EQ(destination.pixels, alone) << participants << " participants";
+        }
+        nOS::SetProcessorOverride(0);
+    }
+}
+
 // ---- Fitting a size
 // --------------------------------------------------------------------------------------------------
 
