@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "document/clip_settings.h"
-#include "document/internal/kept_bytes.h"
 #include "document/image_list.h"
 #include "foundation/compressor.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/file.h"
+#include "foundation/kept_bytes.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/internal/kept_bytes.h"
 #include "foundation/file.h"
+#include "foundation/kept_bytes.h"
 #include "foundation/wide_string.h"
 
 class cConfigFile;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -109,17 +108,12 @@ void KeepDetectedFacts(cImageFileInfo& record, int32_t format, bool movie) {
 thread_local bool tRegisteringBuiltIns = false;
 
 // The built-in formats are registered on the first use of the table, so that no caller depends on a start-up call.
-// Once they are, a flag answers without the once-call's own set-up, which every detection would pay.
 void EnsureBuiltIns() {
-    static std::atomic<bool> registered{false};
-    if (registered.load(std::memory_order_acquire))
-        return;
     static std::once_flag once;
     std::call_once(once, [] {
         tRegisteringBuiltIns = true;
         RegisterBuiltInImageFormats();
         tRegisteringBuiltIns = false;
-        registered.store(true, std::memory_order_release);
     });
 }
 
@@ -134,28 +128,17 @@ namespace {
 
 // The read buffer of the last reader on this thread, kept for the next one, so that probing file after file does not
 // allocate (and free) a buffer of up to the kept size each time. A reader takes it while it lives; a reader made
-// while another lives on the same thread allocates its own.
+// while another lives on the same thread, or one that needs more, allocates its own; the larger is kept.
 constexpr size_t kKeptBufferLimit = size_t(1) << 20;
-struct cKeptReadBuffer {
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size = 0;
-};
-thread_local cKeptReadBuffer tKeptReadBuffer;
+thread_local cKeptBytes tKeptReadBuffer;
 
 } // namespace
 
 cImageFileHeadReader::cImageFileHeadReader(const cImageFileHead& head) : mHead(head) {}
 
 cImageFileHeadReader::~cImageFileHeadReader() {
-    if (mBuffer == nullptr)
-        return;
-    cKeptReadBuffer& kept = tKeptReadBuffer;
-    if (mBufferCapacity <= kKeptBufferLimit && mBufferCapacity > kept.size) {
-        kept.bytes.reset(mBuffer);
-        kept.size = mBufferCapacity;
-    } else {
-        delete[] mBuffer;
-    }
+    if (mBuffer.capacity > tKeptReadBuffer.capacity)
+        mBuffer.GiveBackTo(tKeptReadBuffer, kKeptBufferLimit);
 }
 
 // Reads the part of the file at the current place into the buffer.
@@ -164,25 +147,20 @@ bool cImageFileHeadReader::Fill() {
     constexpr uint64_t kWholeRestLimit = uint64_t(4) << 20;
     if (mHead.descriptor < 0 || mPlace >= mHead.fileSize || mPlace > uint64_t(INT64_MAX))
         return false;
-    if (mBuffer == nullptr) {
+    if (mBuffer.bytes == nullptr) {
         // A walk to the end takes the rest of the file (as the status gave its size) in one read when it is small
         // enough; a larger file, and any other probe, in pieces.
         const uint64_t rest = mHead.fileSize - mPlace;
         mBufferSize = mWalksToEnd && rest > kPieceSize ? size_t(std::min(rest, kWholeRestLimit)) : kPieceSize;
-        cKeptReadBuffer& kept = tKeptReadBuffer;
-        if (kept.bytes != nullptr && kept.size >= mBufferSize) {
-            mBuffer = kept.bytes.release();
-            mBufferCapacity = kept.size;
-            kept.size = 0;
-        } else {
-            mBuffer = new (std::nothrow) uint8_t[mBufferSize];
-            mBufferCapacity = mBufferSize;
-        }
+        if (tKeptReadBuffer.capacity >= mBufferSize)
+            mBuffer = cKeptBytes::TakeFrom(tKeptReadBuffer);
+        else
+            mBuffer.Reserve(mBufferSize);
     }
-    if (mBuffer == nullptr)
+    if (mBuffer.bytes == nullptr)
         return false;
     for (;;) {
-        const ssize_t got = pread(mHead.descriptor, mBuffer, mBufferSize, off_t(mPlace));
+        const ssize_t got = pread(mHead.descriptor, mBuffer.bytes.get(), mBufferSize, off_t(mPlace));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -197,17 +175,11 @@ size_t cImageFileHeadReader::Read(void* buffer, size_t count) {
     auto* out = static_cast<uint8_t*>(buffer);
     size_t copied = 0;
     while (copied < count) {
-        const uint8_t* from = nullptr;
         size_t available = 0;
-        if (mPlace < mHead.length) {
-            from = mHead.bytes + mPlace;
-            available = size_t(mHead.length - mPlace);
-        } else if (mPlace >= mBufferStart && mPlace < mBufferStart + mBufferLength) {
-            from = mBuffer + (mPlace - mBufferStart);
-            available = size_t(mBufferStart + mBufferLength - mPlace);
-        } else if (!Fill()) {
-            break;
-        } else {
+        const uint8_t* from = Available(&available);
+        if (from == nullptr) {
+            if (!Fill())
+                break;
             continue;
         }
         const size_t take = std::min(available, count - copied);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/kept_bytes.h"
 #include "foundation/wide_string_list.h"
 
 class cFilePath;
@@ -104,7 +105,7 @@ public:
         if (mPlace < mHead.length)
             return mHead.bytes[mPlace++];
         if (mPlace >= mBufferStart && mPlace - mBufferStart < mBufferLength)
-            return mBuffer[mPlace++ - mBufferStart];
+            return mBuffer.bytes[mPlace++ - mBufferStart];
         return GetAfterFill();
     }
     // The bytes from the current place on that are at hand without a read (in the head or the last read piece), and
@@ -116,7 +117,7 @@ public:
         }
         if (mPlace >= mBufferStart && mPlace - mBufferStart < mBufferLength) {
             *count = size_t(mBufferLength - (mPlace - mBufferStart));
-            return mBuffer + (mPlace - mBufferStart);
+            return mBuffer.bytes.get() + (mPlace - mBufferStart);
         }
         *count = 0;
         return nullptr;
@@ -135,12 +136,11 @@ private:
 
     const cImageFileHead& mHead;
     uint64_t mPlace = 0;
-    uint8_t* mBuffer = nullptr;
+    cKeptBytes mBuffer;
     uint64_t mBufferStart = 0;
     size_t mBufferLength = 0;
-    // The bytes a fill reads, and the buffer's own size (a kept buffer may be larger).
+    // The bytes a fill reads (the buffer itself may be larger: a kept one).
     size_t mBufferSize = 0;
-    size_t mBufferCapacity = 0;
     bool mWalksToEnd = false;
 };
 

@@ -161,6 +161,7 @@ __attribute__((target("avx2"))) inline __m128 SumWindowAvx2(const cRGBABlock* im
                                               SumNeighbourColumnsAvx2<3>, SumNeighbourColumnsAvx2<4>,
                                               SumNeighbourColumnsAvx2<5>, SumNeighbourColumnsAvx2<6>,
                                               SumNeighbourColumnsAvx2<7>, SumNeighbourColumnsAvx2<8>};
+        static_assert(2 * std::size(kPairSums) >= kLanczosTaps, "a window's pairs of columns have a form each");
         sums = kPairSums[count / 2 - 1](rowStart, columns.index[0], columns, rows);
         c = count & ~1;
     }

@@ -5,9 +5,10 @@
 #include <memory>
 #include <new>
 
-// A byte buffer a thread keeps from one record to the next, so that the buffer grows to the largest record once
-// instead of being allocated for every record. A user takes the thread's buffer whole (a nested user finds none and
-// grows its own) and gives it back when done; one grown past kKeptBytesLimit is let go rather than held.
+// A byte buffer a thread keeps from one use to the next (a record, a file), so that it grows to the largest use once
+// instead of being allocated for every one. A user takes the thread's buffer whole (a nested user finds none and
+// grows its own) and gives it back when done; one grown past the limit (kKeptBytesLimit unless the user says) is let
+// go rather than held.
 inline constexpr size_t kKeptBytesLimit = size_t(4) << 20;
 
 struct cKeptBytes {
@@ -22,8 +23,8 @@ struct cKeptBytes {
     }
 
     // Hands these bytes back to `to`, or frees them when they grew past the limit; this buffer is empty afterwards.
-    void GiveBackTo(cKeptBytes& to) {
-        if (capacity <= kKeptBytesLimit) {
+    void GiveBackTo(cKeptBytes& to, size_t limit = kKeptBytesLimit) {
+        if (capacity <= limit) {
             to.bytes = std::move(bytes);
             to.capacity = capacity;
         }
