@@ -67,16 +67,19 @@ template <class tOurs, class tPeer> double TimeInTurns(benchmark::State& state, 
     return oursTotal > 0.0 ? theirs / oursTotal : 0.0;
 }
 
-// Times ours and two peers once each per iteration, the one that goes first rotating from one iteration to the next
-// so that none always finds the caches as another left them; `after` runs untimed after ours. Each iteration's time
-// is ours; the times are added to totals (ours, the first peer, the second peer).
+// Times ours and two peers once each per iteration, the order going through all six from one iteration to the next,
+// so that every side runs right after each other side equally often (within an iteration and across its start) and
+// none always finds the caches, or a pool's workers, as another left them; `after` runs untimed after ours. Each
+// iteration's time is ours; the times are added to totals (ours, the first peer, the second peer).
 template <class tOurs, class tAfter, class tFirst, class tSecond>
 void TimeThreeWaysInTurns(benchmark::State& state, tOurs&& ours, tAfter&& after, tFirst&& firstPeer,
                           tSecond&& secondPeer, double totals[3]) {
-    int32_t first = 0;
+    // Each ordered pair of sides is neighbours twice inside these orders and once across their boundaries.
+    static constexpr int32_t kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+    int32_t order = 0;
     for (auto _ : state) {
         for (int32_t turn = 0; turn < 3; ++turn) {
-            const int32_t who = (first + turn) % 3;
+            const int32_t who = kOrders[order][turn];
             const tClock::time_point start = tClock::now();
             if (who == 0) {
                 ours();
@@ -92,7 +95,7 @@ void TimeThreeWaysInTurns(benchmark::State& state, tOurs&& ours, tAfter&& after,
                 after();
             }
         }
-        first = (first + 1) % 3;
+        order = (order + 1) % 6;
     }
 }
 

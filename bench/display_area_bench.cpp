@@ -133,23 +133,13 @@ void BM_DisplayArea(benchmark::State& state) {
     runOpenCV();
     runPixman();
 
-    double oursTotal = 0, openCVTotal = 0, pixmanTotal = 0;
-    for (auto _ : state) {
-        tClock::time_point start = tClock::now();
-        runOurs();
-        benchmark::ClobberMemory();
-        const double pass = Since(start);
-        state.SetIterationTime(pass);
-        oursTotal += pass;
-        start = tClock::now();
-        runOpenCV();
-        benchmark::ClobberMemory();
-        openCVTotal += Since(start);
-        start = tClock::now();
-        runPixman();
-        benchmark::ClobberMemory();
-        pixmanTotal += Since(start);
-    }
+    // The three sides in turns, the one that goes first rotating: none always runs right after another, so none
+    // always finds the pool's workers (or OpenCV's) awake, or the caches as another left them.
+    double totals[3] = {0.0, 0.0, 0.0};
+    TimeThreeWaysInTurns(
+        state, [&] { runOurs(); benchmark::ClobberMemory(); }, [] {},
+        [&] { runOpenCV(); benchmark::ClobberMemory(); }, [&] { runPixman(); benchmark::ClobberMemory(); }, totals);
+    const double oursTotal = totals[0], openCVTotal = totals[1], pixmanTotal = totals[2];
     pixman_image_unref(pixmanSource);
     pixman_image_unref(pixmanDestination);
     nOS::SetProcessorOverride(0);
