@@ -1,34 +1,22 @@
 #include "foundation/event_handle.h"
 
-#include <condition_variable>
-#include <mutex>
-
-struct cEventHandle::cCell {
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool signalled = false;
-};
-
-cEventHandle::cEventHandle() : mCell(new cCell) {}
-
-cEventHandle::~cEventHandle() {
-    delete mCell;
-    mCell = nullptr;
+// Set stores the signal before it reads the sleeper count, and a waiter counts itself before the kernel compares the
+// word with 0 (both sequentially consistent): a Set that finds no sleeper has made its signal visible to the
+// comparison of every waiter that counts itself afterwards, so no waiter sleeps through it.
+void cEventHandle::Set() {
+    if (mSignalled.exchange(1) == 0 && mSleepers.load() != 0)
+        mSignalled.notify_one();
 }
 
-void cEventHandle::Set() {
-    {
-        std::lock_guard<std::mutex> lock(mCell->mutex);
-        mCell->signalled = true;
-    }
-    mCell->condition.notify_one();
+bool cEventHandle::TryWait() {
+    return mSignalled.load(std::memory_order_relaxed) != 0 && mSignalled.exchange(0, std::memory_order_acquire) != 0;
 }
 
 void cEventHandle::Wait() {
-    std::unique_lock<std::mutex> lock(mCell->mutex);
-    // Spurious wake-ups go back to waiting.
-    while (!mCell->signalled) {
-        mCell->condition.wait(lock);
+    // A wake-up that another waiter beat to the signal, or a spurious one, goes back to sleep.
+    while (mSignalled.exchange(0, std::memory_order_acquire) == 0) {
+        mSleepers.fetch_add(1);
+        mSignalled.wait(0);
+        mSleepers.fetch_sub(1, std::memory_order_relaxed);
     }
-    mCell->signalled = false;
 }

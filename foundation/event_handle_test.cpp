@@ -60,6 +60,25 @@ TEST(EventHandleTest, TwoSetsReleaseOneWait) {
     next.Join();
 }
 
+TEST(EventHandleTest, TryWaitConsumesOnlyAPendingSignal) {
+    cEventHandle event;
+    EXPECT_FALSE(event.TryWait());
+    event.Set();
+    event.Set();
+    EXPECT_TRUE(event.TryWait());
+    EXPECT_FALSE(event.TryWait()) << "two Sets count as one";
+
+    // A signal taken by TryWait no longer releases a Wait.
+    event.Set();
+    EXPECT_TRUE(event.TryWait());
+    cWaiter waiter(event);
+    Pause();
+    EXPECT_FALSE(waiter.Released());
+    event.Set();
+    waiter.Join();
+    EXPECT_TRUE(waiter.Released());
+}
+
 TEST(EventHandleTest, SetReleasesAWaiterOnAnotherThread) {
     cEventHandle event;
     cWaiter waiter(event);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "foundation/atomic_int.h"
 #include "foundation/event_handle.h"
@@ -19,6 +20,12 @@ namespace {
 constexpr int32_t kMaxWorkers = 64;
 // How long the caller waits on the processor for the workers' last jobs before it sleeps.
 constexpr double kCallerSpinSeconds = 50e-6;
+// How long a worker watches for its next wake-up on the processor after a run before it sleeps. Runs come back to
+// back (a view drawn band after band, rows in several passes): a worker still watching joins the next one at once and
+// its caller's signal makes no system call, where waking a sleeping worker costs the caller a futex wake and the run
+// the tens of microseconds until the worker is scheduled. Short enough that an idle program's workers are asleep
+// within a fraction of a millisecond.
+constexpr double kWorkerWatchSeconds = 100e-6;
 
 // The next-job word: the run's generation in the high half, the index of the next job to take in the low half
 // (counted downwards, -1 when none is left). One word, so that taking a job and checking its run are one step.
@@ -301,12 +308,15 @@ void cParallelThread::Run() {
     tWorkerIndex = mIndex;
     // Intervals on the monotonic clock, so that a change of the wall clock cannot make a worker spin on.
     double t = GetMonotonicTime();
+    // Set after a wake-up: the next one is watched for a moment before the worker sleeps.
+    bool watch = false;
     while (!IsStopRequested()) {
         if (mQuit.load())
             break;
         bool waited = false;
         if (!GetWorkerSpin() || (mIndex & 1) != 0 || GetMonotonicTime() > t + 0.005) {
-            mWake.Wait();
+            if (!watch || !WatchForWake())
+                mWake.Wait();
             if (IsStopRequested() || mQuit.load())
                 break;
             waited = true;
@@ -316,7 +326,22 @@ void cParallelThread::Run() {
             t = GetMonotonicTime();
         else if (!waited)
             CpuRelax();
+        watch = waited;
     }
+}
+
+bool cParallelThread::WatchForWake() {
+    const double until = GetMonotonicTime() + kWorkerWatchSeconds;
+    do {
+        for (int32_t i = 0; i < 8; i++) {
+            if (mWake.TryWait())
+                return true;
+            CpuRelax();
+        }
+        // Gives the processor to any other thread that is ready to run on it: the watch is worth only an idle one.
+        std::this_thread::yield();
+    } while (GetMonotonicTime() < until);
+    return mWake.TryWait();
 }
 
 // ---- what the tests observe -----------------------------------------------------------------------------------

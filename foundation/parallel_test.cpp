@@ -499,6 +499,22 @@ TEST_F(ParallelTest, CallerTakesPartAndOnlyWokenWorkersJoin) {
     }
 }
 
+// A worker stops when asked, whether it sleeps (never woken) or still watches for its next wake-up on the processor
+// (just woken, for a run that has no jobs for it). A worker that missed the request would hang the test.
+TEST_F(ParallelTest, WorkerStopsWhetherAsleepOrWatching) {
+    for (bool woken : {false, true}) {
+        SCOPED_TRACE(woken ? "woken" : "asleep");
+        nOS::cParallelThread worker(99);
+        worker.Start();
+        if (woken)
+            worker.Signal(0);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        worker.Stop();
+        EXPECT_FALSE(worker.IsRunning());
+    }
+}
+
 TEST_F(ParallelTest, WorkerSpinSetting) {
     EXPECT_FALSE(nOS::GetWorkerSpin());
     nOS::SetWorkerSpin(true);

@@ -9,7 +9,8 @@
 
 namespace nOS {
 
-// One worker of the parallel-processing pool: blocks on its wake event, then takes jobs until none is left.
+// One worker of the parallel-processing pool: blocks on its wake event, then takes jobs until none is left. After a
+// wake-up it watches for the next one on the processor for a moment (well under a millisecond) before it blocks again.
 // Workers are created on first need and never stopped while the program runs.
 class cParallelThread : public cThread {
 public:
@@ -27,6 +28,9 @@ public:
     }
 
 private:
+    // Watches for a wake-up for a moment on the processor; true when one came (its signal is consumed).
+    bool WatchForWake();
+
     int32_t mIndex; // 1-based position in the pool
     cEventHandle mWake;
     std::atomic<bool> mQuit{false};
