@@ -83,11 +83,12 @@ inline int32_t HeaderClass(void* blockStart) {
 inline void* TakeCached(int32_t sizeClass) {
     cThreadCache& cache = tCache;
     if (sizeClass < kCachedClasses) {
-        int32_t& count = cache.count[sizeClass];
+        const int32_t count = cache.count[sizeClass];
         if (count > 0) {
+            void* block = cache.blocks[sizeClass][count - 1];
+            cache.count[sizeClass] = count - 1;
             cache.total.store(cache.total.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-            auto* payload =
-                static_cast<unsigned char*>(cache.blocks[sizeClass][--count]) + cSmallBlockPool::kHeaderBytes;
+            auto* payload = static_cast<unsigned char*>(block) + cSmallBlockPool::kHeaderBytes;
             Unpoison(payload, size_t(cSmallBlockPool::BlockBytes(sizeClass) - cSmallBlockPool::kHeaderBytes));
             return payload;
         }
