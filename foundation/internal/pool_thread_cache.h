@@ -48,7 +48,7 @@ struct cThreadCache {
     std::atomic<int32_t> total{0};
     // True from the thread's first cached use until its end; frees before and after go through the lock.
     bool live = false;
-    // False until the first use has tried to set the cache up (set up or not).
+    // True from the thread's first cached use on, also after its end, so that the cache is set up once only.
     bool tried = false;
     cThreadCache* previous = nullptr;
     cThreadCache* next = nullptr;
