@@ -1,22 +1,12 @@
 #include "foundation/small_block_pool.h"
 
 #include <atomic>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// Blocks on a free list and every block header are poisoned, so that AddressSanitizer sees reads and writes of
-// freed string buffers and overruns into the next block.
-#define POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define POOL_POISON(address, size) ((void)(address), (void)(size))
-#define POOL_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
+#include "foundation/internal/pool_thread_cache.h"
 
 namespace {
 
@@ -41,19 +31,14 @@ void* SharedSystemAlloc(size_t bytes) {
     return gSharedSystemAlloc ? gSharedSystemAlloc(bytes) : malloc(bytes);
 }
 
-// The smallest power of two of at least 8 bytes that holds the request and the header: 2^(class + 2). A local
-// copy, so that the hot paths inline it.
-inline int32_t ClassOf(int32_t size) {
-    const uint64_t needed = uint64_t(size < 0 ? 0 : size) + cSmallBlockPool::kHeaderBytes;
-    return int32_t(std::bit_width(needed - 1)) - 2;
-}
+using nPoolCache::ClassOf;
 
 cBlockHeader ReadHeader(void* blockStart) {
-    POOL_UNPOISON(blockStart, sizeof(cBlockHeader));
+    nPoolCache::Unpoison(blockStart, sizeof(cBlockHeader));
     cBlockHeader header;
     memcpy(&header, blockStart, sizeof header);
     if (uint32_t(header.sizeClass) < uint32_t(cSmallBlockPool::kClassCount)) {
-        POOL_POISON(blockStart, sizeof(cBlockHeader));
+        nPoolCache::Poison(blockStart, sizeof(cBlockHeader));
     }
     return header;
 }
@@ -68,7 +53,7 @@ cSmallBlockPool::~cSmallBlockPool() {
         const cBlockHeader header = ReadHeader(chunk);
         const int64_t bytes = header.sizeClass <= kLastChunkedClass ? BlockBytes(header.sizeClass) * kBlocksPerChunk
                                                                     : BlockBytes(header.sizeClass);
-        POOL_UNPOISON(chunk, size_t(bytes));
+        nPoolCache::Unpoison(chunk, size_t(bytes));
         (void)bytes;
         free(chunk);
     }
@@ -107,7 +92,7 @@ bool cSmallBlockPool::Refill(int32_t sizeClass) {
         memcpy(block, &header, sizeof header);
         list.Append(block);
     }
-    POOL_POISON(chunk, size_t(chunkBytes));
+    nPoolCache::Poison(chunk, size_t(chunkBytes));
     return true;
 }
 
@@ -123,7 +108,7 @@ void* cSmallBlockPool::Alloc(int32_t size, int32_t* granted) {
     }
     auto* block = static_cast<unsigned char*>(list.PopLast());
     ++mLiveCount;
-    POOL_UNPOISON(block + kHeaderBytes, size_t(blockBytes - kHeaderBytes));
+    nPoolCache::Unpoison(block + kHeaderBytes, size_t(blockBytes - kHeaderBytes));
     return block + kHeaderBytes;
 }
 
@@ -160,7 +145,7 @@ void cSmallBlockPool::Free(void* address) {
     if (uint32_t(header.sizeClass) >= uint32_t(kClassCount)) {
         return;
     }
-    POOL_POISON(block, size_t(BlockBytes(header.sizeClass)));
+    nPoolCache::Poison(block, size_t(BlockBytes(header.sizeClass)));
     Push(mFreeLists[header.sizeClass], block);
     --mLiveCount;
 }
@@ -173,35 +158,24 @@ void cSmallBlockPool::Free(void* address) {
 // itself: then no block is in use and no other thread holds one, and the caller's cache is simply emptied.
 // A cache is touched only by its thread; batches move under the shared lock.
 
+namespace nPoolCache {
+
+constinit thread_local cThreadCache tCache;
+// On its own cache line: written only on slow paths.
+alignas(64) constinit std::atomic<int32_t> gSharedOut{0};
+
+} // namespace nPoolCache
+
 namespace {
 
-constexpr int32_t kCachedClasses = cSmallBlockPool::kLastChunkedClass + 1; // classes 1 to 9; 0 holds no blocks
-constexpr int32_t kCacheSlots = 64;
-
-// Free blocks kept per class: 64 (32 of the 2048-byte class), taken and given back half at a time.
-constexpr int32_t CacheLimit(int32_t sizeClass) {
-    return sizeClass == cSmallBlockPool::kLastChunkedClass ? kCacheSlots / 2 : kCacheSlots;
-}
-
-struct cThreadCache {
-    int32_t count[kCachedClasses] = {};
-    // Blocks cached over all classes; read by other threads only for the live count.
-    std::atomic<int32_t> total{0};
-    cThreadCache* previous = nullptr;
-    cThreadCache* next = nullptr;
-    void* blocks[kCachedClasses][kCacheSlots];
-};
+using nPoolCache::CacheLimit;
+using nPoolCache::cThreadCache;
+using nPoolCache::gSharedOut;
+using nPoolCache::kCachedClasses;
+using nPoolCache::tCache;
 
 // Every registered cache, so that the live count can leave out cached blocks. Under the shared lock.
 constinit cThreadCache* gCaches = nullptr;
-
-// The shared pool's own live count, mirrored after every change under the lock so that a cached free can see without
-// the lock whether the pool might have nothing left in use. On its own cache line: written only on slow paths.
-alignas(64) constinit std::atomic<int32_t> gSharedOut{0};
-
-enum : uint8_t { kCacheNone, kCacheLive, kCacheGone };
-constinit thread_local cThreadCache* tCache = nullptr;
-constinit thread_local uint8_t tCacheState = kCacheNone;
 
 void SetTotal(cThreadCache* cache, int32_t total) {
     cache->total.store(total, std::memory_order_relaxed);
@@ -252,39 +226,37 @@ void ReleaseCache(cThreadCache* cache) {
     DieIfIdle(cache);
 }
 
+// The calling thread's cache while it is set up and the thread is not ending, else null.
+cThreadCache* LiveCache() {
+    return tCache.live ? &tCache : nullptr;
+}
+
 // Gives the cache back at the thread's end; frees from later destructors of the thread go straight to the pool.
 struct cCacheOwner {
     ~cCacheOwner() {
-        cThreadCache* cache = tCache;
-        tCacheState = kCacheGone;
-        tCache = nullptr;
+        cThreadCache* cache = LiveCache();
+        tCache.live = false;
         if (!cache) {
             return;
         }
         ReleaseCache(cache);
-        {
-            std::lock_guard<std::mutex> hold(gSharedLock);
-            (cache->previous ? cache->previous->next : gCaches) = cache->next;
-            if (cache->next) {
-                cache->next->previous = cache->previous;
-            }
+        std::lock_guard<std::mutex> hold(gSharedLock);
+        (cache->previous ? cache->previous->next : gCaches) = cache->next;
+        if (cache->next) {
+            cache->next->previous = cache->previous;
         }
-        delete cache;
     }
 };
 
-// The calling thread's cache, made on its first use; null once the thread is ending or when none can be made.
+// The calling thread's cache, set up on its first use; null once the thread is ending.
 cThreadCache* ThreadCache() {
-    if (tCacheState != kCacheNone) {
-        return tCache;
+    if (tCache.tried) {
+        return LiveCache();
     }
-    tCacheState = kCacheGone;
-    auto* cache = new (std::nothrow) cThreadCache;
-    if (!cache) {
-        return nullptr;
-    }
+    tCache.tried = true;
     thread_local cCacheOwner owner; // registers the give-back at the thread's end
     (void)owner;
+    cThreadCache* cache = &tCache;
     {
         std::lock_guard<std::mutex> hold(gSharedLock);
         cache->next = gCaches;
@@ -293,8 +265,7 @@ cThreadCache* ThreadCache() {
         }
         gCaches = cache;
     }
-    tCache = cache;
-    tCacheState = kCacheLive;
+    cache->live = true;
     return cache;
 }
 
@@ -310,7 +281,7 @@ void* UnpoisonedPayload(void* block, int32_t sizeClass, int32_t* granted) {
         *granted = payload;
     }
     auto* address = static_cast<unsigned char*>(block) + cSmallBlockPool::kHeaderBytes;
-    POOL_UNPOISON(address, size_t(payload));
+    nPoolCache::Unpoison(address, size_t(payload));
     return address;
 }
 
@@ -319,7 +290,7 @@ void* UnpoisonedPayload(void* block, int32_t sizeClass, int32_t* granted) {
 // The paths that take the lock, kept out of line so that a cached allocation or free stays a leaf.
 [[gnu::noinline]] void* cSmallBlockPool::SharedAllocLocked(int32_t size, int32_t sizeClass, int32_t* granted) {
     const bool cacheable = sizeClass < kCachedClasses;
-    cThreadCache* cache = tCache;
+    cThreadCache* cache = LiveCache();
     if (!cache && cacheable) {
         cache = ThreadCache();
     }
@@ -354,7 +325,7 @@ void* UnpoisonedPayload(void* block, int32_t sizeClass, int32_t* granted) {
 [[gnu::noinline]] void cSmallBlockPool::SharedFreeLocked(void* address, int32_t sizeClass) {
     unsigned char* block = static_cast<unsigned char*>(address) - kHeaderBytes;
     const bool cacheable = sizeClass > 0 && sizeClass < kCachedClasses;
-    cThreadCache* cache = tCache;
+    cThreadCache* cache = LiveCache();
     if (!cache && cacheable) {
         cache = ThreadCache();
     }
@@ -367,7 +338,7 @@ void* UnpoisonedPayload(void* block, int32_t sizeClass, int32_t* granted) {
         if (cache->count[sizeClass] == CacheLimit(sizeClass)) {
             GiveBack(cache, sizeClass, CacheLimit(sizeClass) / 2);
         }
-        POOL_POISON(block, size_t(BlockBytes(sizeClass)));
+        nPoolCache::Poison(block, size_t(BlockBytes(sizeClass)));
         cache->blocks[sizeClass][cache->count[sizeClass]++] = block;
         SetTotal(cache, cache->total.load(std::memory_order_relaxed) + 1);
     } else {
@@ -379,11 +350,11 @@ void* UnpoisonedPayload(void* block, int32_t sizeClass, int32_t* granted) {
 
 void* cSmallBlockPool::SharedAlloc(int32_t size, int32_t* granted) {
     const int32_t sizeClass = ClassOf(size);
-    cThreadCache* cache = tCache;
-    if (sizeClass < kCachedClasses && cache && cache->count[sizeClass] > 0) {
-        void* block = cache->blocks[sizeClass][--cache->count[sizeClass]];
-        SetTotal(cache, cache->total.load(std::memory_order_relaxed) - 1);
-        return UnpoisonedPayload(block, sizeClass, granted);
+    if (void* payload = nPoolCache::TakeCached(sizeClass)) {
+        if (granted) {
+            *granted = int32_t(BlockBytes(sizeClass)) - kHeaderBytes;
+        }
+        return payload;
     }
     return SharedAllocLocked(size, sizeClass, granted);
 }
@@ -393,24 +364,13 @@ void cSmallBlockPool::SharedFree(void* address) {
         return;
     }
     unsigned char* block = static_cast<unsigned char*>(address) - kHeaderBytes;
-    const int32_t sizeClass = ReadHeader(block).sizeClass;
+    const int32_t sizeClass = nPoolCache::HeaderClass(block);
     if (uint32_t(sizeClass) >= uint32_t(kClassCount)) {
         return;
     }
-    cThreadCache* cache = tCache;
-    if (sizeClass > 0 && sizeClass < kCachedClasses && cache && cache->count[sizeClass] < CacheLimit(sizeClass)) {
-        // The pool has out at least the blocks in use and those cached here. When this free may bring the two
-        // together, or this thread has not yet seen a change of the pool, it is settled under the lock.
-        const int32_t total = cache->total.load(std::memory_order_relaxed) + 1;
-        if (total < gSharedOut.load(std::memory_order_relaxed)) {
-            // A free block is the pool's again: the whole of it is poisoned, header included.
-            POOL_POISON(block, size_t(BlockBytes(sizeClass)));
-            cache->blocks[sizeClass][cache->count[sizeClass]++] = block;
-            SetTotal(cache, total);
-            return;
-        }
+    if (!nPoolCache::GiveCached(block, sizeClass)) {
+        SharedFreeLocked(address, sizeClass);
     }
-    SharedFreeLocked(address, sizeClass);
 }
 
 int32_t cSmallBlockPool::SharedLiveCount() {
@@ -436,7 +396,7 @@ void cSmallBlockPool::SetSharedSystemAlloc(tSystemAlloc systemAlloc) {
 }
 
 void cSmallBlockPool::ReleaseThreadCache() {
-    if (cThreadCache* cache = tCache) {
+    if (cThreadCache* cache = LiveCache()) {
         ReleaseCache(cache);
     }
 }

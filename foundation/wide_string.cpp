@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/internal/pool_thread_cache.h"
 #include "foundation/small_block_pool.h"
 #include "platform/wide_text.h"
 
@@ -51,30 +52,39 @@ int32_t CheckedLength(int64_t n) {
 }
 
 // The buffer routines of cWString, here so that the routines of this file inline them: a buffer for n characters
-// asks the pool for 2 n + 12 bytes and keeps as capacity what the granted block holds.
+// asks the pool for 2 n + 12 bytes and keeps as capacity what the granted block holds. A block the thread's cache
+// holds is taken and given back inline; the pool's own calls handle the rest.
 inline cWString::cBuffer* NewBuffer(int32_t n) {
     const int64_t bytes = 2 * int64_t(n < 0 ? 0 : n) + kBufferHeaderBytes;
     if (bytes > INT32_MAX - cSmallBlockPool::kHeaderBytes) {
         TooLong(n);
     }
-    int32_t granted = 0;
-    auto* buffer = static_cast<cWString::cBuffer*>(cSmallBlockPool::SharedAlloc(int32_t(bytes), &granted));
+    const int32_t sizeClass = nPoolCache::ClassOf(int32_t(bytes));
+    void* payload = nPoolCache::TakeCached(sizeClass);
+    if (!payload) {
+        int32_t granted = 0;
+        payload = cSmallBlockPool::SharedAlloc(int32_t(bytes), &granted);
+    }
+    auto* buffer = static_cast<cWString::cBuffer*>(payload);
     buffer->length = 0;
-    buffer->capacity = (granted - kBufferHeaderBytes) / 2;
+    buffer->capacity =
+        (int32_t(cSmallBlockPool::BlockBytes(sizeClass)) - cSmallBlockPool::kHeaderBytes - kBufferHeaderBytes) / 2;
     buffer->text[0] = 0;
     return buffer;
 }
 
 inline void ReleaseBuffer(cWString::cBuffer* buffer) {
     if (OwnsBuffer(buffer)) {
-        cSmallBlockPool::SharedFree(buffer);
+        void* block = reinterpret_cast<unsigned char*>(buffer) - cSmallBlockPool::kHeaderBytes;
+        if (!nPoolCache::GiveCached(block, nPoolCache::HeaderClass(block))) {
+            cSmallBlockPool::SharedFree(buffer);
+        }
     }
 }
 
 // Moves n bytes (the two ranges may overlap). Most texts are a few dozen bytes: those are moved inline, the first and
 // the last piece of a power-of-two size read before either is written, so that no byte outside the ranges is touched.
-template <size_t tPiece>
-inline void MovePieces(void* destination, const void* source, size_t n) {
+template <size_t tPiece> inline void MovePieces(void* destination, const void* source, size_t n) {
     unsigned char head[tPiece], tail[tPiece];
     __builtin_memcpy(head, source, tPiece);
     __builtin_memcpy(tail, static_cast<const unsigned char*>(source) + n - tPiece, tPiece);
@@ -106,6 +116,83 @@ inline void CopyUnits(const char16_t* source, char16_t* destination, int32_t cou
     destination[count > 0 ? count : 0] = 0;
 }
 
+// The string's copy, assignment and append routines, here so that the constructors and operators of this file
+// inline them (members of a class with default visibility would stay calls).
+inline cWString::cBuffer* EmptyBuffer() {
+    return const_cast<cWString::cBuffer*>(&kSharedEmpty);
+}
+
+inline cWString::cBuffer* AssignText(cWString::cBuffer* target, const char16_t* text, int32_t length) {
+    length = MeasureLength(text, length);
+    if (OwnsBuffer(target) && target->capacity >= length) {
+        if (length > 0) {
+            MoveBytes(target->text, text, size_t(length) * 2); // the text may be part of the target itself
+        }
+        target->length = length;
+        target->text[length] = 0;
+        return target;
+    }
+    cWString::cBuffer* buffer = NewBuffer(length);
+    CopyUnits(text, buffer->text, length);
+    buffer->length = length;
+    ReleaseBuffer(target);
+    return buffer;
+}
+
+inline cWString::cBuffer* CopyInto(cWString::cBuffer* target, const cWString::cBuffer* source) {
+    if (target == source) {
+        return target;
+    }
+    if (source->length == 0) {
+        if (OwnsBuffer(target)) {
+            target->length = 0;
+            target->text[0] = 0;
+            return target;
+        }
+        return EmptyBuffer();
+    }
+    if (OwnsBuffer(target) && target->capacity >= source->length) {
+        CopyUnits(source->text, target->text, source->length);
+        target->length = source->length;
+        return target;
+    }
+    cWString::cBuffer* buffer = NewBuffer(source->length);
+    CopyUnits(source->text, buffer->text, source->length);
+    buffer->length = source->length;
+    ReleaseBuffer(target);
+    return buffer;
+}
+
+inline cWString::cBuffer* ConcatText(cWString::cBuffer* buffer, const char16_t* first, int32_t firstLength,
+                                     const char16_t* second, int32_t secondLength) {
+    firstLength = MeasureLength(first, firstLength);
+    secondLength = MeasureLength(second, secondLength);
+    const int32_t total = CheckedLength(int64_t(firstLength) + secondLength);
+    const bool secondInside = OwnsBuffer(buffer) && second >= buffer->text && second <= buffer->text + buffer->capacity;
+    if (!OwnsBuffer(buffer) || buffer->capacity < total || secondInside) {
+        cWString::cBuffer* fresh = NewBuffer(total);
+        if (firstLength > 0) {
+            MoveBytes(fresh->text, first, size_t(firstLength) * 2);
+        }
+        if (secondLength > 0) {
+            MoveBytes(fresh->text + firstLength, second, size_t(secondLength) * 2);
+        }
+        fresh->length = total;
+        fresh->text[total] = 0;
+        ReleaseBuffer(buffer);
+        return fresh;
+    }
+    if (firstLength > 0 && first != buffer->text) {
+        MoveBytes(buffer->text, first, size_t(firstLength) * 2);
+    }
+    if (secondLength > 0) {
+        MoveBytes(buffer->text + firstLength, second, size_t(secondLength) * 2);
+    }
+    buffer->length = total;
+    buffer->text[total] = 0;
+    return buffer;
+}
+
 } // namespace
 
 // --- buffers ---
@@ -131,74 +218,16 @@ void cWString::FreeBuffer(cBuffer* buffer) {
 }
 
 cWString::cBuffer* cWString::AssignBuffer(cBuffer* target, const char16_t* text, int32_t length) {
-    length = MeasureLength(text, length);
-    if (OwnsBuffer(target) && target->capacity >= length) {
-        if (length > 0) {
-            MoveBytes(target->text, text, size_t(length) * 2); // the text may be part of the target itself
-        }
-        target->length = length;
-        target->text[length] = 0;
-        return target;
-    }
-    cBuffer* buffer = NewBuffer(length);
-    CopyUnits(text, buffer->text, length);
-    buffer->length = length;
-    ReleaseBuffer(target);
-    return buffer;
+    return AssignText(target, text, length);
 }
 
 cWString::cBuffer* cWString::CopyBuffer(cBuffer* target, const cBuffer* source) {
-    if (target == source) {
-        return target;
-    }
-    if (source->length == 0) {
-        if (OwnsBuffer(target)) {
-            target->length = 0;
-            target->text[0] = 0;
-            return target;
-        }
-        return SharedEmptyBuffer();
-    }
-    if (OwnsBuffer(target) && target->capacity >= source->length) {
-        CopyUnits(source->text, target->text, source->length);
-        target->length = source->length;
-        return target;
-    }
-    cBuffer* buffer = NewBuffer(source->length);
-    CopyUnits(source->text, buffer->text, source->length);
-    buffer->length = source->length;
-    ReleaseBuffer(target);
-    return buffer;
+    return CopyInto(target, source);
 }
 
 cWString::cBuffer* cWString::ConcatBuffer(cBuffer* buffer, const char16_t* first, int32_t firstLength,
                                           const char16_t* second, int32_t secondLength) {
-    firstLength = MeasureLength(first, firstLength);
-    secondLength = MeasureLength(second, secondLength);
-    const int32_t total = CheckedLength(int64_t(firstLength) + secondLength);
-    const bool secondInside = OwnsBuffer(buffer) && second >= buffer->text && second <= buffer->text + buffer->capacity;
-    if (!OwnsBuffer(buffer) || buffer->capacity < total || secondInside) {
-        cBuffer* fresh = NewBuffer(total);
-        if (firstLength > 0) {
-            MoveBytes(fresh->text, first, size_t(firstLength) * 2);
-        }
-        if (secondLength > 0) {
-            MoveBytes(fresh->text + firstLength, second, size_t(secondLength) * 2);
-        }
-        fresh->length = total;
-        fresh->text[total] = 0;
-        ReleaseBuffer(buffer);
-        return fresh;
-    }
-    if (firstLength > 0 && first != buffer->text) {
-        MoveBytes(buffer->text, first, size_t(firstLength) * 2);
-    }
-    if (secondLength > 0) {
-        MoveBytes(buffer->text + firstLength, second, size_t(secondLength) * 2);
-    }
-    buffer->length = total;
-    buffer->text[total] = 0;
-    return buffer;
+    return ConcatText(buffer, first, firstLength, second, secondLength);
 }
 
 cWString::cBuffer* cWString::PrependBuffer(cBuffer* buffer, const char16_t* text, int32_t length) {
@@ -250,18 +279,18 @@ void CopyWideText(const char16_t* source, char16_t* destination, int32_t count) 
 
 // --- construction and assignment ---
 
-cWString::cWString() : mBuffer(SharedEmptyBuffer()) {}
+cWString::cWString() : mBuffer(EmptyBuffer()) {}
 
-cWString::cWString(const char16_t* text, int32_t length) : mBuffer(AssignBuffer(nullptr, text, length)) {}
+cWString::cWString(const char16_t* text, int32_t length) : mBuffer(AssignText(nullptr, text, length)) {}
 
-cWString::cWString(const cWString& other) : mBuffer(CopyBuffer(SharedEmptyBuffer(), other.mBuffer)) {}
+cWString::cWString(const cWString& other) : mBuffer(CopyInto(EmptyBuffer(), other.mBuffer)) {}
 
 cWString::cWString(cWString&& other) noexcept : mBuffer(other.mBuffer) {
-    other.mBuffer = SharedEmptyBuffer();
+    other.mBuffer = EmptyBuffer();
 }
 
 cWString::cWString(const cWSubString& range)
-    : mBuffer(AssignBuffer(nullptr, range.Text(), range.Length() > 0 ? range.Length() : 0)) {}
+    : mBuffer(AssignText(nullptr, range.Text(), range.Length() > 0 ? range.Length() : 0)) {}
 
 cWString::~cWString() {
     ReleaseBuffer(mBuffer);
@@ -269,21 +298,21 @@ cWString::~cWString() {
 }
 
 cWString& cWString::operator=(const cWString& other) {
-    mBuffer = CopyBuffer(mBuffer, other.mBuffer);
+    mBuffer = CopyInto(mBuffer, other.mBuffer);
     return *this;
 }
 
 cWString& cWString::operator=(cWString&& other) noexcept {
     if (this != &other) {
-        FreeBuffer(mBuffer);
+        ReleaseBuffer(mBuffer);
         mBuffer = other.mBuffer;
-        other.mBuffer = SharedEmptyBuffer();
+        other.mBuffer = EmptyBuffer();
     }
     return *this;
 }
 
 cWString& cWString::operator=(const char16_t* text) {
-    mBuffer = AssignBuffer(mBuffer, text, -1);
+    mBuffer = AssignText(mBuffer, text, -1);
     return *this;
 }
 
@@ -299,22 +328,22 @@ cWString cWString::Format(const char16_t* format, ...) {
 // --- append ---
 
 cWString& cWString::operator+=(const cWString& other) {
-    mBuffer = ConcatBuffer(mBuffer, mBuffer->text, mBuffer->length, other.mBuffer->text, other.mBuffer->length);
+    mBuffer = ConcatText(mBuffer, mBuffer->text, mBuffer->length, other.mBuffer->text, other.mBuffer->length);
     return *this;
 }
 
 cWString& cWString::operator+=(const char16_t* text) {
-    mBuffer = ConcatBuffer(mBuffer, mBuffer->text, mBuffer->length, text, -1);
+    mBuffer = ConcatText(mBuffer, mBuffer->text, mBuffer->length, text, -1);
     return *this;
 }
 
 cWString& cWString::operator+=(char16_t c) {
-    mBuffer = ConcatBuffer(mBuffer, mBuffer->text, mBuffer->length, &c, 1);
+    mBuffer = ConcatText(mBuffer, mBuffer->text, mBuffer->length, &c, 1);
     return *this;
 }
 
 void cWString::Append(const char16_t* text, int32_t length) {
-    mBuffer = ConcatBuffer(mBuffer, mBuffer->text, mBuffer->length, text, length);
+    mBuffer = ConcatText(mBuffer, mBuffer->text, mBuffer->length, text, length);
 }
 
 void cWString::Prepend(const char16_t* text, int32_t length) {
