@@ -197,7 +197,7 @@ void cFilePath::RemoveExtension() {
 }
 
 cWString cFilePath::GetExtension() const {
-    const char16_t* const extension = GetExtensionText();
+    const char16_t* const extension = ExtensionInLastComponent();
     if (extension[0] == u'\0') {
         return cWString();
     }
@@ -205,7 +205,7 @@ cWString cFilePath::GetExtension() const {
     return cWString(extension, name.Length() - int32_t(extension - name.Text()));
 }
 
-const char16_t* cFilePath::GetExtensionText() const {
+const char16_t* cFilePath::ExtensionInLastComponent() const {
     if (mComponents.Count() == 0) {
         return u"";
     }
@@ -215,6 +215,16 @@ const char16_t* cFilePath::GetExtensionText() const {
         return u"";
     }
     return name.Text() + dot;
+}
+
+const char16_t* cFilePath::GetExtensionText() const {
+    // Where the narrow text is made, its block holds a copy of the extension after the text (see GetNarrowText), so
+    // that a caller asking for both (the image detector, before it opens the file) reads one block rather than the
+    // component list and the last component as well.
+    if (mNarrowText != nullptr) {
+        return reinterpret_cast<const char16_t*>(mNarrowText + NarrowExtensionOffset(std::strlen(mNarrowText)));
+    }
+    return ExtensionInLastComponent();
 }
 
 void cFilePath::SetExtensionName(const cWString& extensionName) {
@@ -245,9 +255,25 @@ const cWString& cFilePath::GetText() const {
 const char* cFilePath::GetNarrowText() const {
     if (mNarrowText == nullptr) {
         const cNarrowText narrow(GetText(), true);
-        char* copy = new char[size_t(narrow.Length()) + 1];
+        // The block: the narrow text and its terminator, then, at an even place, the extension's units as
+        // ExtensionInLastComponent gives them (to the end of the component, embedded terminators included) and a
+        // terminator. The narrow text holds no zero byte before its terminator (the conversion stops at the first zero
+        // unit), so GetExtensionText finds the copy from the text's length.
+        const char16_t* const extension = ExtensionInLastComponent();
+        const size_t extensionUnits =
+            extension[0] == u'\0'
+                ? 0
+                : size_t(mComponents[mComponents.Count() - 1].Length() -
+                         int32_t(extension - mComponents[mComponents.Count() - 1].Text()));
+        const size_t offset = NarrowExtensionOffset(size_t(narrow.Length()));
+        char* copy = new char[offset + (extensionUnits + 1) * sizeof(char16_t)];
         std::memcpy(copy, narrow.Data(), size_t(narrow.Length()));
         copy[narrow.Length()] = '\0';
+        if (offset > size_t(narrow.Length()) + 1) {
+            copy[offset - 1] = '\0';
+        }
+        std::memcpy(copy + offset, extension, extensionUnits * sizeof(char16_t));
+        std::memset(copy + offset + extensionUnits * sizeof(char16_t), 0, sizeof(char16_t));
         mNarrowText = copy;
     }
     return mNarrowText;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/wide_string.h"
@@ -74,8 +75,9 @@ public:
     void RemoveExtension();
     // "." and the text after the last '.'; empty when there is no '.' or nothing follows it.
     cWString GetExtension() const;
-    // GetExtension's text where it lies in the last component: valid until the path changes or is destroyed; an
-    // empty text where GetExtension gives one. For look-ups that need no copy.
+    // GetExtension's text, zero-terminated, in the last component or, once the narrow text is made, in that text's
+    // block: valid until the path changes or is destroyed; an empty text where GetExtension gives one. For look-ups
+    // that need no copy.
     const char16_t* GetExtensionText() const;
     // name without dot ("ini"): replaces the text after the last '.', or appends '.' and name.
     void SetExtensionName(const cWString& name);
@@ -142,6 +144,11 @@ public:
 
 private:
     void DropCaches();
+    // GetExtensionText's answer read from the last component itself.
+    const char16_t* ExtensionInLastComponent() const;
+    // Where the extension's copy begins in the narrow text's block, for a narrow text of the given length: after its
+    // terminator, at an even place.
+    static size_t NarrowExtensionOffset(size_t narrowLength) { return (narrowLength + 2) & ~size_t(1); }
 
     cWStringList mComponents;
     cFileSystemInterface* mFileSystem;

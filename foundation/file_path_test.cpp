@@ -146,12 +146,20 @@ TEST(FilePathTest, ExtensionsWorkOnTheLastDotOfTheLastComponent) {
         {u"noext", u".jpg", u"noext.jpg", u"ini", u"noext.ini", u"", u"", u"noext"},
         {u"dot.", u".jpg", u"dot.jpg", u"ini", u"dot.ini", u"", u"", u"dot"},
         {u"a.b.c", u"", u"a.b", u"x", u"a.b.x", u".c", u"c", u"a.b"},
+        {u"bild.J\u00C4G", u".png", u"bild.png", u"x", u"bild.x", u".J\u00C4G", u"J\u00C4G", u"bild"},
+        // Narrow texts of odd and even length, before the extension's copy in their block.
+        {u"odd.png", u".jpg", u"odd.jpg", u"x", u"odd.x", u".png", u"png", u"odd"},
+        {u"even.png", u".jpg", u"even.jpg", u"x", u"even.x", u".png", u"png", u"even"},
     };
     for (const cExtensionCase& c : cases) {
         SCOPED_TRACE(std::string(cNarrowText(c.name).View()));
         const cFilePath path = cFilePath::Combine(cFilePath(u"/folder.d"), c.name);
         EXPECT_EQ(Str(path.GetExtension()), std::u16string(c.extension));
         EXPECT_EQ(std::u16string(path.GetExtensionText()), std::u16string(c.extension));
+        // Once the narrow text is made the extension is read from its block: the same text.
+        const std::string narrow = path.GetNarrowText();
+        EXPECT_EQ(std::u16string(path.GetExtensionText()), std::u16string(c.extension));
+        EXPECT_EQ(path.GetNarrowText(), narrow);
         EXPECT_EQ(Str(path.GetExtensionName()), std::u16string(c.extensionName));
         cFilePath changed(path);
         changed.SetExtension(c.setExtension);
