@@ -756,6 +756,76 @@ ReadMixedEightsAvx512(const cRGBABlock* lower, const cRGBABlock* upper, cStepped
     }
 }
 
+// ReadEightsAvx2<cTileEights> with every step taking the eight lanes in one register of doubles: the same split, the
+// same neighbours and the same blend lane by lane, so the same bytes; lanes whose neighbours are not all inside and
+// the last positions short of eight are read one by one.
+template <typename tPositions>
+__attribute__((target("avx2,avx512f,avx512dq"))) void ReadTileEightsAvx512(const cRGBABlock* image,
+                                                                            tPositions positions, cRGBAPixel* values,
+                                                                            int32_t count) {
+    const cWideLevel level{image,
+                           _mm512_set1_pd(double(image->mWidth)),
+                           _mm512_set1_pd(double(image->mHeight)),
+                           _mm512_set1_pd(double(image->mWidth - 1)),
+                           _mm512_set1_pd(double(image->mHeight - 1)),
+                           _mm256_set1_epi32(image->mWidth)};
+    struct cGroup {
+        __m512d x;
+        __m512d y;
+        cWideEight on;
+    };
+    auto prepare = [&](cGroup & g) __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        __m256d x[2];
+        __m256d y[2];
+        positions.Next8(x, y);
+        g.x = JoinHalves(x);
+        g.y = JoinHalves(y);
+        SplitLoadWide(level, g.x, g.y, &g.on);
+    };
+    auto finish = [&](const cGroup& g, cRGBAPixel* out)
+        __attribute__((target("avx2,avx512f,avx512dq"), always_inline)) {
+        const cWideEight& e = g.on;
+        if (e.inside != 0)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), BlendTileWide(e.corners, e.fx, e.fy));
+        if (e.inside != 0xFF) {
+            alignas(64) double xs[8];
+            alignas(64) double ys[8];
+            _mm512_store_pd(xs, g.x);
+            _mm512_store_pd(ys, g.y);
+            for (int32_t n = 0; n < 8; ++n)
+                if ((e.inside & (1 << n)) == 0)
+                    out[n] = cTileEights::Single(image, xs[n], ys[n]);
+        }
+    };
+    const int32_t groups = count / 8;
+    if (groups > 0) {
+        // Set up front: the compiler cannot see that the loop never blends a group it has not prepared.
+        cGroup a{};
+        cGroup b{};
+        prepare(a);
+        for (int32_t g = 0;;) {
+            if (g + 1 < groups)
+                prepare(b);
+            finish(a, values + 8 * g);
+            if (++g == groups)
+                break;
+            if (g + 1 < groups)
+                prepare(a);
+            finish(b, values + 8 * g);
+            if (++g == groups)
+                break;
+        }
+    }
+    const int32_t rest = count - groups * 8;
+    if (rest > 0) {
+        double xs[8];
+        double ys[8];
+        positions.Rest(rest, xs, ys);
+        for (int32_t n = 0; n < rest; ++n)
+            values[groups * 8 + n] = cTileEights::Single(image, xs[n], ys[n]);
+    }
+}
+
 // count nearest reads at the positions tPositions gives, eight at a time: a lane is inside when 0 <= x < width and
 // 0 <= y < height (ordered comparisons, so a position that is not a number is outside), and there its pixel is the
 // one at the truncated coordinates, as NearestInImage reads it; lanes outside are transparent. The pixels of the
@@ -883,7 +953,10 @@ void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const doubl
 
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                              cRGBAPixel* values, int32_t count) {
-    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+    const bool vector = nOS::UseSSE() && count > 0 && Usable(image) && OffsetsReach(image);
+    if (vector && HasSamplingAvx512())
+        ReadTileEightsAvx512(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
+    else if (vector && HasSamplingAvx2())
         ReadEightsAvx2<cTileEights>(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
     else
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
