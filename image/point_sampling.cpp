@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -361,9 +362,12 @@ struct cTileEights {
     }
 };
 
+// Off: the 256-bit readers run on processors that have 512-bit registers too (SetSamplingWideVectors).
+std::atomic<bool> gWideVectors{true};
+
 bool HasSamplingAvx512() {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-    return has;
+    return has && gWideVectors.load(std::memory_order_relaxed);
 }
 
 // Every lane: the forms with a zeroing mask are used, since the plain ones start from an undefined register that the
@@ -949,6 +953,10 @@ void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const doubl
     else
         ReadPoints(image, xs, ys, values, count,
                    [](const cRGBABlock* i, double x, double y) { return BilinearInImage<false>(i, x, y); });
+}
+
+void SetSamplingWideVectors(bool allowed) {
+    gWideVectors.store(allowed, std::memory_order_relaxed);
 }
 
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,

@@ -57,6 +57,9 @@ cRGBAPixel SampleBilinearUnchecked(const cRGBABlock* image, float x, float y);
 cRGBAPixel SampleBilinearClamp(const cRGBABlock* image, double x, double y);
 // u, v wrapped into [0, w) and [0, h); the neighbours past the right and bottom edges are column 0 and row 0.
 cRGBAPixel SampleBilinearTile(const cRGBABlock* image, double x, double y);
+// Whether the vector readers use 512-bit registers where the processor has them (the default). Off, they use their
+// 256-bit forms there too, which give the same bytes: for comparing the forms on one machine.
+void SetSamplingWideVectors(bool allowed);
 // values[k] = SampleBilinearTile at positions advanced by addition as in SampleNearestSteps.
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                              cRGBAPixel* values, int32_t count);

@@ -42,6 +42,25 @@ struct cNearestCase {
     int32_t j;
 };
 
+// The modes the step readers are compared in: plain, the 256-bit vector forms (the only ones on processors without
+// 512-bit registers), and the widest forms the processor has.
+struct cReaderMode {
+    const char* name;
+    bool vector;
+    bool wide;
+};
+constexpr cReaderMode kReaderModes[] = {
+    {"plain", false, false}, {"256-bit vectors", true, false}, {"widest vectors", true, true}};
+
+// Puts the wide-vector switch back after a test that changes it.
+struct cWideGuard {
+    cWideGuard() = default;
+    cWideGuard(const cWideGuard&) = delete;
+    cWideGuard& operator=(const cWideGuard&) = delete;
+    ~cWideGuard() { SetSamplingWideVectors(true); }
+};
+
+
 const cNearestCase kNearestCases[] = {
     {"Nearest inside", SampleNearest, 0.0, 0.0, 0, 0},
     {"Nearest last pixel", SampleNearest, 3.99, 2.99, 3, 2},
@@ -426,8 +445,12 @@ TEST(BilinearSampling, StepReadersMatchSingleReads) {
     std::uniform_real_distribution<double> start(-3.0, 14.0);
     std::uniform_real_distribution<double> step(-0.9, 0.9);
     constexpr int32_t kCount = 40;
-    for (bool vector : {false, true}) {
+    cWideGuard wide;
+    for (const cReaderMode& mode : kReaderModes) {
+        const bool vector = mode.vector;
         nOS::SetUseSSE(vector);
+        SetSamplingWideVectors(mode.wide);
+        SCOPED_TRACE(mode.name);
         for (const cStepCase& c : cases) {
             for (int32_t line = 0; line < 300; ++line) {
                 const double x0 = start(random), y0 = start(random) * 0.6;
@@ -473,8 +496,12 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
     std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
     std::uniform_real_distribution<double> scale(0.3, 2.5);
     const int32_t counts[] = {8, 9, 15, 16, 17, 63, 200, 301};
-    for (bool vector : {false, true}) {
+    cWideGuard wide;
+    for (const cReaderMode& mode : kReaderModes) {
+        const bool vector = mode.vector;
         nOS::SetUseSSE(vector);
+        SetSamplingWideVectors(mode.wide);
+        SCOPED_TRACE(mode.name);
         for (int32_t line = 0; line < 400; ++line) {
             const int32_t count = counts[line % std::size(counts)];
             const double a = angle(random), f = scale(random);
