@@ -197,10 +197,6 @@ inline cWString::cBuffer* ConcatText(cWString::cBuffer* buffer, const char16_t* 
 
 // --- buffers ---
 
-cWString::cBuffer* cWString::SharedEmptyBuffer() {
-    return const_cast<cBuffer*>(&kSharedEmpty);
-}
-
 bool cWString::HasOwnBuffer(const cBuffer* buffer) {
     return OwnsBuffer(buffer);
 }
@@ -215,19 +211,6 @@ cWString::cBuffer* cWString::AllocBuffer(int32_t n) {
 
 void cWString::FreeBuffer(cBuffer* buffer) {
     ReleaseBuffer(buffer);
-}
-
-cWString::cBuffer* cWString::AssignBuffer(cBuffer* target, const char16_t* text, int32_t length) {
-    return AssignText(target, text, length);
-}
-
-cWString::cBuffer* cWString::CopyBuffer(cBuffer* target, const cBuffer* source) {
-    return CopyInto(target, source);
-}
-
-cWString::cBuffer* cWString::ConcatBuffer(cBuffer* buffer, const char16_t* first, int32_t firstLength,
-                                          const char16_t* second, int32_t secondLength) {
-    return ConcatText(buffer, first, firstLength, second, secondLength);
 }
 
 cWString::cBuffer* cWString::PrependBuffer(cBuffer* buffer, const char16_t* text, int32_t length) {

@@ -150,16 +150,11 @@ public:
 private:
     friend class cWSubString;
 
-    static cBuffer* SharedEmptyBuffer();
     // False for null and for the shared empty buffer, which is never written or freed.
     static bool HasOwnBuffer(const cBuffer* buffer);
 
     static cBuffer* AllocBuffer(int32_t n);
     static void FreeBuffer(cBuffer* buffer);
-    static cBuffer* AssignBuffer(cBuffer* target, const char16_t* text, int32_t length);
-    static cBuffer* CopyBuffer(cBuffer* target, const cBuffer* source);
-    static cBuffer* ConcatBuffer(cBuffer* buffer, const char16_t* first, int32_t firstLength, const char16_t* second,
-                                 int32_t secondLength);
     static cBuffer* PrependBuffer(cBuffer* buffer, const char16_t* text, int32_t length);
 
     cBuffer* mBuffer;
