@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "formats/deep_file.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
+#include "formats/probe/extension_key.h"
 #include "formats/save_settings.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -33,15 +35,19 @@ namespace {
 constexpr uint32_t kTextNotRecognised = 2355;
 constexpr uint32_t kTextMissingFile = 2367;
 
-bool InList(const char16_t* extension, const char16_t* const* list) {
+// Whether the extension is one of a list's, given as the list's packed keys: the extension is packed once and
+// compared as a number with each key, rather than with each text of the list.
+template <size_t N>
+bool InList(const char16_t* extension, const std::array<uint64_t, N>& keys) {
     if (extension[0] == u'\0')
         return false;
-    // The lists hold lower-case extensions: one whose first letter differs is passed over without a full comparison.
-    const char16_t first = nWideText::ToLower(extension[1]);
-    for (const char16_t* const* e = list; *e != nullptr; ++e)
-        if ((*e)[1] == first && nWideText::CompareNoCase(extension, *e) == 0)
-            return true;
-    return false;
+    const cExtensionKey key = PackExtensionKey(extension);
+    if (!key.packed)
+        return false;
+    bool found = false;
+    for (const uint64_t listed : keys)
+        found |= listed == key.value;
+    return found;
 }
 
 // Detection stops at these before opening the file.
@@ -50,6 +56,7 @@ constexpr const char16_t* kNonImageExtensions[] = {
     u".tar",  u".doc", u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00", u".r01", u".htm",
     u".html", u".dot", u".net", u".pwd", u".psw", u".dso", u".obj", u".o",   u".mcw", u".wps", u".bak",
     u".lib",  u".mp3", u".wav", u".c",   u".cpp", u".tmp", u".h",   nullptr};
+constexpr auto kNonImageKeys = PackExtensionKeys(kNonImageExtensions);
 
 // The quick classification's own lists: it also refuses .bin, and keeps .rla and .rpf open for movie readers.
 constexpr const char16_t* kNotPictureExtensions[] = {
@@ -57,10 +64,12 @@ constexpr const char16_t* kNotPictureExtensions[] = {
     u".bin", u".doc",  u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00", u".r01",
     u".htm", u".html", u".dot", u".net", u".pwd", u".psw", u".dso", u".obj", u".o",   u".mcw",
     u".wps", u".bak",  u".lib", u".mp3", u".wav", u".tmp", u".c",   u".cpp", u".h",   nullptr};
+constexpr auto kNotPictureKeys = PackExtensionKeys(kNotPictureExtensions);
 constexpr const char16_t* kPictureExtensions[] = {u".tga",  u".vst", u".bmp",  u".pcx",  u".png", u".ppm", u".psd",
                                                   u".cin",  u".vpb", u".dip",  u".deep", u".ulm", u".crv", u".crvp",
                                                   u".crvs", u".zep", u".tiff", u".tif",  u".sun", u".rle", u".iff",
                                                   u".lbm",  u".jpg", u".ilbm", nullptr};
+constexpr auto kPictureKeys = PackExtensionKeys(kPictureExtensions);
 
 bool ProbeClipFile(const cFilePath& path, cImageFileInfo& info) {
     return ProbeFormFileType(path, &info.width, &info.height) == kImageFormatClip;
@@ -207,16 +216,16 @@ int32_t SavePcx(const char* path, const cRGBABlock& image) {
 } // namespace
 
 bool IsNonImageExtension(const char16_t* extension) {
-    return InList(extension, kNonImageExtensions);
+    return InList(extension, kNonImageKeys);
 }
 
 int32_t ClassifyUnrecognisedFile(const cFilePath& path) {
     if (StartsWithNoCase(path.GetText(), u"::{"))
         return -1;
     const char16_t* const extension = path.GetExtensionText();
-    if (InList(extension, kNotPictureExtensions))
+    if (InList(extension, kNotPictureKeys))
         return -1;
-    if (InList(extension, kPictureExtensions))
+    if (InList(extension, kPictureKeys))
         return 1;
     // Extensions of the registered readers: a still reader's, or a movie reader's that accepts the file.
     return ClassifyImageFileExtension(path);

@@ -94,28 +94,37 @@ nOS::cProcessLock& CacheLock() {
     return lock;
 }
 
+// A path's folded text and its hash.
+struct cFoldedKey {
+    std::u16string_view text;
+    size_t hash = 0;
+};
+
 // The entries, their texts and their index, made in blocks so that a new entry takes no allocation of its own: the
 // entries live in blocks of kBlockEntries, the texts in a pool of large pieces, and the index is a table of entry
-// pointers looked up by the folded key's hash (open addressing, at most half full). Nothing is freed before Clear.
+// pointers, each beside its key's hash, looked up by that hash (open addressing, at most half full): a look-up
+// compares the texts only of entries whose hash is the same, and a grow does not hash the keys again. Nothing is
+// freed before Clear.
 class cEntryStore {
 public:
     ~cEntryStore() { Clear(); }
 
     int32_t Count() const { return int32_t(mCount); }
 
-    cImageFileInfoEntry* Find(std::u16string_view key) const {
+    cImageFileInfoEntry* Find(const cFoldedKey& key) const {
         if (mSlots.empty())
             return nullptr;
         const size_t mask = mSlots.size() - 1;
-        for (size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
-            cImageFileInfoEntry* entry = mSlots[slot];
-            if (entry == nullptr || entry->key == key)
-                return entry;
+        for (size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
+            const cSlot& at = mSlots[slot];
+            if (at.entry == nullptr || (at.hash == key.hash && at.entry->key == key.text))
+                return at.entry;
         }
     }
 
     // A new entry for the path, whose folded text (not yet in the store) is key.
-    cImageFileInfoEntry* Add(const cFilePath& path, std::u16string_view key) {
+    cImageFileInfoEntry* Add(const cFilePath& path, const cFoldedKey& folded) {
+        const std::u16string_view key = folded.text;
         if (2 * (mCount + 1) > mSlots.size())
             Grow();
         const cWStringList& parts = path.GetComponents();
@@ -147,7 +156,7 @@ public:
         cImageFileInfoEntry* entry = new (mBlocks[mCount / kBlockEntries].get() + mCount % kBlockEntries)
             cImageFileInfoEntry(path.GetFileSystem(), components, storedKey);
         ++mCount;
-        Insert(entry);
+        Insert({folded.hash, entry});
         return entry;
     }
 
@@ -159,7 +168,7 @@ public:
         mPieces.clear();
         mPieceUsed = mPieceSize = 0;
         // The table keeps its size, as the next entries will likely need it again.
-        std::fill(mSlots.begin(), mSlots.end(), nullptr);
+        std::fill(mSlots.begin(), mSlots.end(), cSlot{});
     }
 
 private:
@@ -171,22 +180,25 @@ private:
         void operator()(cImageFileInfoEntry* block) const { ::operator delete(block); }
     };
 
-    static size_t Hash(std::u16string_view key) { return std::hash<std::u16string_view>()(key); }
+    struct cSlot {
+        size_t hash = 0;
+        cImageFileInfoEntry* entry = nullptr;
+    };
 
-    void Insert(cImageFileInfoEntry* entry) {
+    void Insert(const cSlot& slot) {
         const size_t mask = mSlots.size() - 1;
-        size_t slot = Hash(entry->key) & mask;
-        while (mSlots[slot] != nullptr)
-            slot = (slot + 1) & mask;
-        mSlots[slot] = entry;
+        size_t at = slot.hash & mask;
+        while (mSlots[at].entry != nullptr)
+            at = (at + 1) & mask;
+        mSlots[at] = slot;
     }
 
     void Grow() {
-        std::vector<cImageFileInfoEntry*> old(std::max<size_t>(64, 2 * mSlots.size()), nullptr);
+        std::vector<cSlot> old(std::max<size_t>(64, 2 * mSlots.size()));
         old.swap(mSlots);
-        for (cImageFileInfoEntry* entry : old)
-            if (entry != nullptr)
-                Insert(entry);
+        for (const cSlot& slot : old)
+            if (slot.entry != nullptr)
+                Insert(slot);
     }
 
     char16_t* TakeText(size_t units) {
@@ -205,7 +217,7 @@ private:
     std::vector<std::unique_ptr<char16_t[]>> mPieces;
     size_t mPieceUsed = 0;
     size_t mPieceSize = 0;
-    std::vector<cImageFileInfoEntry*> mSlots;
+    std::vector<cSlot> mSlots;
 };
 
 cEntryStore& Store() {
@@ -213,10 +225,49 @@ cEntryStore& Store() {
     return store;
 }
 
-// The text folded into a buffer kept from query to query (under the cache lock), so that a look-up allocates nothing;
-// valid until the next call.
-const std::u16string& FoldedKey(const cWString& text) {
+// The hash of a folded text, taken four units at a time.
+size_t HashFolded(const char16_t* text, size_t length) {
+    constexpr uint64_t kFactor = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = uint64_t(length) * kFactor;
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        uint64_t units = 0;
+        std::memcpy(&units, text + i, sizeof units);
+        hash = (hash ^ units) * kFactor;
+        hash ^= hash >> 29;
+    }
+    if (i < length) {
+        uint64_t units = 0;
+        std::memcpy(&units, text + i, (length - i) * sizeof(char16_t));
+        hash = (hash ^ units) * kFactor;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ull;
+    hash ^= hash >> 32;
+    return size_t(hash);
+}
+
+// The path's text folded into a buffer kept from query to query (under the cache lock), so that a look-up allocates
+// nothing, and its hash; valid until the next call. A path of the operating system's file system is folded from its
+// narrow text, which the opening reads anyway, where that text is all ASCII: the narrow text is the text's UTF-8 form
+// up to its first zero unit, so then it holds those units one a byte, and the key is the same as the text's.
+cFoldedKey FoldedKey(const cFilePath& path) {
     static std::u16string key;
+    if (path.GetFileSystem() == GetOSFileSystem()) {
+        const char* const narrow = path.GetNarrowText();
+        const size_t length = std::strlen(narrow);
+        key.resize(length);
+        char16_t* const to = key.data();
+        uint8_t high = 0;
+        for (size_t i = 0; i < length; ++i) {
+            const uint8_t unit = uint8_t(narrow[i]);
+            high |= unit;
+            to[i] = nWideText::ToLower(char16_t(unit));
+        }
+        if (high < 0x80)
+            return {key, HashFolded(key.data(), length)};
+    }
+    const cWString& text = path.GetText();
     const size_t length = size_t(std::max(text.Length(), 0));
     key.resize(length);
     const char16_t* const from = text.Text();
@@ -225,7 +276,7 @@ const std::u16string& FoldedKey(const cWString& text) {
     for (; i < length && from[i] != u'\0'; ++i)
         to[i] = nWideText::ToLower(from[i]);
     key.resize(i);
-    return key;
+    return {key, HashFolded(key.data(), i)};
 }
 
 tProjectThumbnailHook gProjectThumbnailHook = nullptr;
@@ -314,13 +365,13 @@ void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
 }
 
 cImageFileInfoEntry* FindEntry(const cFilePath& path) {
-    return Store().Find(FoldedKey(path.GetText()));
+    return Store().Find(FoldedKey(path));
 }
 
 // The path's entry, or a new one (format -2, not yet looked at) added when there is none; then *made is set.
 cImageFileInfoEntry* FindOrAddEntry(const cFilePath& path, bool* made) {
     // The path is folded once; a new entry keeps the folded text, which its place in the index views.
-    const std::u16string& key = FoldedKey(path.GetText());
+    const cFoldedKey key = FoldedKey(path);
     if (cImageFileInfoEntry* found = Store().Find(key))
         return found;
     cImageFileInfoEntry* added = Store().Add(path, key);

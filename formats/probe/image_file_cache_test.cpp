@@ -439,7 +439,8 @@ TEST_F(ImageFileCacheTest, AQueryOpensTheFileOnce) {
 }
 
 // Many entries, so that the index grows several times while its keys view the entries' own texts: every path keeps one
-// entry whatever the letter case it is asked in, and paths that differ in more than case get their own.
+// entry whatever the letter case it is asked in, and paths that differ in more than case get their own (ASCII names,
+// folded from the narrow text, and names beyond ASCII, folded from the wide text).
 TEST(ImageFileCacheKeys, OneEntryAPathThroughGrowth) {
     ClearImageFileInfoCache();
     const auto name = [](int32_t i, bool upper) {
@@ -455,6 +456,12 @@ TEST(ImageFileCacheKeys, OneEntryAPathThroughGrowth) {
     EXPECT_EQ(GetImageFileStatus(PathOf("/no-such-folder/picture-500.png")), -1);
     EXPECT_EQ(GetImageFileStatus(PathOf("/no-such-folder/picture-50.png.png")), -1);
     EXPECT_EQ(ImageFileInfoCacheCount(), 502);
+    // Names beyond ASCII: only the ASCII letters fold, so "\u00c9" and "\u00e9" name different entries.
+    EXPECT_EQ(GetImageFileStatus(PathOf("/no-such-folder/\xc3\x89t\xc3\xa9-1.png")), -1);
+    EXPECT_EQ(GetImageFileStatus(PathOf("/NO-SUCH-FOLDER/\xc3\x89T\xc3\xa9-1.PNG")), -1);
+    EXPECT_EQ(ImageFileInfoCacheCount(), 503);
+    EXPECT_EQ(GetImageFileStatus(PathOf("/no-such-folder/\xc3\xa9t\xc3\xa9-1.png")), -1);
+    EXPECT_EQ(ImageFileInfoCacheCount(), 504);
     ClearImageFileInfoCache();
     EXPECT_EQ(ImageFileInfoCacheCount(), 0);
 }

@@ -16,6 +16,7 @@
 #include "formats/image_files.h"
 #include "formats/movie_files.h"
 #include "formats/movie_source.h"
+#include "formats/probe/extension_key.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
 #include "foundation/wide_string.h"
@@ -57,31 +58,157 @@ cHeadTests& HeadTestsFor(int32_t format) {
     return HeadTests().back();
 }
 
-// The extension as cFilePath::GetExtensionText gives it.
-bool HasExtension(const cImageFormatReader& reader, const char16_t* extension) {
-    for (const char16_t* const* e = reader.extensions; *e != nullptr; ++e)
-        if (nWideText::CompareNoCase(extension, *e) == 0)
-            return true;
-    return false;
+// What detection reads of the registered readers, made again on each registration (registrations are not made
+// while other threads detect): each reader with its tests, in registration order, and for each extension that a
+// reader lists the readers that list it, so that a query looks its extension up once instead of walking every
+// reader's list.
+class cDetectionPlan {
+public:
+    struct cReader {
+        int32_t format = kImageFormatUnknown;
+        bool movie = false;
+        // The reader has an extension list: it runs only for the extensions that claim it.
+        bool listed = false;
+        bool (*probe)(const cFilePath& path, cImageFileInfo& info) = nullptr;
+        tImageSignatureTest signature = nullptr;
+        tImageHeadProbe headProbe = nullptr;
+    };
+
+    std::vector<cReader> readers;
+
+    // The indices of the readers listing the extension (as cFilePath::GetExtensionText gives it), ascending and
+    // ended by -1.
+    const int32_t* Claims(const char16_t* extension) const {
+        const cExtensionKey key = PackExtensionKey(extension);
+        if (key.packed) {
+            if (mSlots.empty())
+                return &kNoClaims;
+            const size_t mask = mSlots.size() - 1;
+            for (size_t slot = SlotOf(key.value, mask);; slot = (slot + 1) & mask) {
+                const cSlot& at = mSlots[slot];
+                if (at.place < 0)
+                    return &kNoClaims;
+                if (at.key == key.value)
+                    return mClaims.data() + at.place;
+            }
+        }
+        for (const cLongExtension& other : mLongExtensions)
+            if (nWideText::CompareNoCase(extension, other.text) == 0)
+                return mClaims.data() + other.place;
+        return &kNoClaims;
+    }
+
+    void Build(const std::vector<cImageFormatReader>& known) {
+        readers.clear();
+        mSlots.clear();
+        mLongExtensions.clear();
+        mClaims.clear();
+        // Each extension once, with the readers that list it, in registration order.
+        struct cExtension {
+            cExtensionKey key;
+            const char16_t* text;
+            std::vector<int32_t> readers;
+        };
+        std::vector<cExtension> extensions;
+        for (size_t i = 0; i < known.size(); ++i) {
+            const cImageFormatReader& reader = known[i];
+            const cHeadTests* tests = HeadTestsOf(reader.format);
+            readers.push_back({reader.format, reader.movie, reader.extensions != nullptr, reader.probe,
+                               tests != nullptr ? tests->signature : nullptr, tests != nullptr ? tests->probe : nullptr});
+            if (reader.extensions == nullptr)
+                continue;
+            for (const char16_t* const* e = reader.extensions; *e != nullptr; ++e) {
+                const cExtensionKey key = PackExtensionKey(*e);
+                auto same = std::find_if(extensions.begin(), extensions.end(), [&](const cExtension& other) {
+                    return other.key.packed == key.packed &&
+                           (key.packed ? other.key.value == key.value
+                                       : nWideText::CompareNoCase(other.text, *e) == 0);
+                });
+                if (same == extensions.end()) {
+                    extensions.push_back({key, *e, {}});
+                    same = extensions.end() - 1;
+                }
+                if (same->readers.empty() || same->readers.back() != int32_t(i))
+                    same->readers.push_back(int32_t(i));
+            }
+        }
+        size_t packedCount = 0;
+        for (const cExtension& extension : extensions)
+            packedCount += extension.key.packed ? 1 : 0;
+        if (packedCount > 0) {
+            size_t size = 8;
+            while (size < 2 * packedCount)
+                size *= 2;
+            mSlots.assign(size, cSlot{});
+        }
+        for (const cExtension& extension : extensions) {
+            const int32_t place = int32_t(mClaims.size());
+            mClaims.insert(mClaims.end(), extension.readers.begin(), extension.readers.end());
+            mClaims.push_back(-1);
+            if (!extension.key.packed) {
+                mLongExtensions.push_back({extension.text, place});
+                continue;
+            }
+            const size_t mask = mSlots.size() - 1;
+            size_t slot = SlotOf(extension.key.value, mask);
+            while (mSlots[slot].place >= 0)
+                slot = (slot + 1) & mask;
+            mSlots[slot] = {extension.key.value, place};
+        }
+    }
+
+private:
+    struct cSlot {
+        uint64_t key = 0;
+        // Where the extension's readers start in mClaims; -1 for an empty slot.
+        int32_t place = -1;
+    };
+    struct cLongExtension {
+        const char16_t* text;
+        int32_t place;
+    };
+
+    static size_t SlotOf(uint64_t key, size_t mask) {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    }
+
+    static constexpr int32_t kNoClaims = -1;
+    std::vector<cSlot> mSlots;
+    // The extensions that do not pack (long ones, or ones beyond ASCII), compared as texts.
+    std::vector<cLongExtension> mLongExtensions;
+    std::vector<int32_t> mClaims;
+};
+
+cDetectionPlan& Plan() {
+    static cDetectionPlan plan;
+    return plan;
 }
 
-// True when the reader's extension list (if any) admits the path, its signature test (if any) accepts the file's
-// head (when there is one) and its head probe, or else its probe, recognises the file. The head is read on the first
-// reader that has a test for it, so a file that the first readers recognise without one is not read for it.
-bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const char16_t* extension,
-                cOpenedImageFile& file, cImageFileInfo& info) {
-    if (reader.probe == nullptr || (reader.extensions != nullptr && !HasExtension(reader, extension)))
+void RebuildPlan() {
+    Plan().Build(Readers());
+}
+
+// True when the reader's signature test (if any) accepts the file's head (when there is one) and its head probe, or
+// else its probe, recognises the file. The head is read on the first reader that has a test for it, so a file that
+// the first readers recognise without one is not read for it. The record is reset before the reader's probes fill
+// it, as a new record is.
+bool Recognises(const cDetectionPlan::cReader& reader, const cFilePath& path, cOpenedImageFile& file,
+                cImageFileInfo& record) {
+    if (reader.probe == nullptr)
         return false;
-    if (const cHeadTests* tests = HeadTestsOf(reader.format))
-        if (const cImageFileHead* head =
-                tests->signature != nullptr || tests->probe != nullptr ? file.Head() : nullptr) {
-            if (tests->signature != nullptr && !tests->signature(*head))
+    if (reader.signature != nullptr || reader.headProbe != nullptr)
+        if (const cImageFileHead* head = file.Head()) {
+            if (reader.signature != nullptr && !reader.signature(*head))
                 return false;
-            if (tests->probe != nullptr)
-                if (const int32_t decided = tests->probe(*head, info); decided >= 0)
+            if (reader.headProbe != nullptr) {
+                record.Reset();
+                if (const int32_t decided = reader.headProbe(*head, record); decided >= 0)
                     return decided == 1;
+                return reader.probe(path, record);
+            }
         }
-    return reader.probe(path, info);
+    record.Reset();
+    return reader.probe(path, record);
 }
 
 // Leaves in the record a probe filled only what detection reports of the recognised file: the code and size, and a
@@ -280,21 +407,25 @@ void RegisterImageFormatReader(const cImageFormatReader& reader) {
         if (known.format == reader.format) {
             known = reader;
             HeadTestsFor(reader.format) = {reader.format, nullptr, nullptr};
+            RebuildPlan();
             return;
         }
     Readers().push_back(reader);
+    RebuildPlan();
 }
 
 void RegisterImageFormatSignature(int32_t format, tImageSignatureTest test) {
     if (!tRegisteringBuiltIns)
         EnsureBuiltIns();
     HeadTestsFor(format).signature = test;
+    RebuildPlan();
 }
 
 void RegisterImageFormatHeadProbe(int32_t format, tImageHeadProbe probe) {
     if (!tRegisteringBuiltIns)
         EnsureBuiltIns();
     HeadTestsFor(format).probe = probe;
+    RebuildPlan();
 }
 
 const cImageFormatReader* FindImageFormatReader(int32_t format) {
@@ -326,19 +457,36 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
     }
     // The readers' probes fill the caller's record itself, reset before each as a new record is (its text list,
     // once emptied, has no storage to free again); the one that recognises the file leaves only the facts the
-    // detection reports.
+    // detection reports. A reader with an extension list runs only when it lists the path's extension. The still
+    // readers are not asked again through an opening whose file they all refused already (the quick probe before a
+    // full one): they answer from the same file as before.
+    EnsureBuiltIns();
+    const cDetectionPlan& plan = Plan();
+    const int32_t* const claims = plan.Claims(extension);
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
-        for (const cImageFormatReader& reader : KnownReaders()) {
+        if (!movies && file.mStillsRefused)
+            continue;
+        const int32_t* claim = claims;
+        const int32_t count = int32_t(plan.readers.size());
+        for (int32_t i = 0; i < count; ++i) {
+            const cDetectionPlan::cReader& reader = plan.readers[size_t(i)];
             if (reader.movie != movies)
                 continue;
-            record.Reset();
-            if (!Recognises(reader, path, extension, file, record))
+            if (reader.listed) {
+                while (*claim >= 0 && *claim < i)
+                    ++claim;
+                if (*claim != i)
+                    continue;
+            }
+            if (!Recognises(reader, path, file, record))
                 continue;
             KeepDetectedFacts(record, reader.format, movies);
             return record.format;
         }
+        if (!movies)
+            file.mStillsRefused = true;
     }
     // Movie kinds read only through a movie reader (external loader modules and the like).
     if (!noMovies) {
@@ -358,9 +506,9 @@ int32_t ClassifyImageFileExtension(const cFilePath& path) {
     const char16_t* const extension = path.GetExtensionText();
     if (extension[0] == u'\0')
         return 0;
-    for (const cImageFormatReader& reader : KnownReaders()) {
-        if (reader.extensions == nullptr || !HasExtension(reader, extension))
-            continue;
+    EnsureBuiltIns();
+    for (const int32_t* claim = Plan().Claims(extension); *claim >= 0; ++claim) {
+        const cImageFormatReader& reader = Readers()[size_t(*claim)];
         if (!reader.movie)
             return 1;
         cImageFileInfo found;

@@ -165,12 +165,17 @@ public:
     const cImageFileHead* Head();
 
 private:
+    friend int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies,
+                                         cOpenedImageFile& file);
+
     const cFilePath& mPath;
     int mDescriptor = -1;
     bool mOpenTried = false;
     bool mHeadTried = false;
     bool mHeadRead = false;
     bool mRegular = false;
+    // Every still reader refused the file through this opening (set by detection).
+    bool mStillsRefused = false;
     double mModificationTime = 0.0;
     int64_t mSize = 0;
     cImageFileHead mHead;

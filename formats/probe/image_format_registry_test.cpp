@@ -43,6 +43,20 @@ bool StartsWithStub(const cImageFileHead& head) {
     return head.length >= 4 && std::string(gShownHead, 0, 4) == "STUB";
 }
 
+// A reader registered after detection has run, listing extensions looked up as packed keys, ones compared as texts
+// (longer than eight units, or beyond ASCII), one listed twice and one shared with the built-in PNG reader.
+constexpr int32_t kLateFormat = 78;
+const char16_t* const kLateExtensions[] = {u".late", u".longerthaneight", u".\u00e9t\u00e9", u".png", u".late",
+                                           nullptr};
+const char16_t* const kNoExtensions[] = {nullptr};
+int gLateProbes = 0;
+bool ProbeLate(const cFilePath&, cImageFileInfo& info) {
+    ++gLateProbes;
+    info.width = 3;
+    info.height = 2;
+    return true;
+}
+
 class ImageProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,6 +173,46 @@ TEST_F(ImageProbeTest, SignatureTestDecidesWhetherTheProbeRuns) {
     gStubProbes = 0;
     EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "other.stub"), nullptr, true), kSignatureStubFormat);
     EXPECT_EQ(gStubProbes, 1);
+}
+
+// A reader registered after the first detection is found by each of its extensions, in any letter case (only ASCII
+// letters fold), and runs only for them, after the readers registered before it; replaced by one with an empty list,
+// it no longer runs.
+TEST_F(ImageProbeTest, ReaderRegisteredLaterIsFoundByItsExtensions) {
+    WriteTestFile(mFolder / "first.png", mPng);
+    EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "first.png"), nullptr, true), kImageFormatPng);
+    RegisterImageFormatReader({kLateFormat, kLateExtensions, false, &ProbeLate, nullptr});
+    struct {
+        const char* name;
+        std::string bytes;
+        int32_t format;
+        int probes;
+    } const cases[] = {
+        {"a.late", "x", kLateFormat, 1},
+        {"b.LaTe", "x", kLateFormat, 1},
+        {"c.LongerThanEight", "x", kLateFormat, 1},
+        {"d.\xc3\xa9t\xc3\xa9", "x", kLateFormat, 1},
+        {"e.\xc3\x89T\xc3\x89", "x", -1, 0},
+        {"f.lat", "x", -1, 0},
+        {"g.longerthaneigh", "x", -1, 0},
+        {"h.png", mPng, kImageFormatPng, 0},
+        {"i.PNG", "not a picture", kLateFormat, 1},
+        {"j", "x", -1, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = mFolder / c.name;
+        WriteTestFile(path, c.bytes);
+        gLateProbes = 0;
+        cImageFileInfo info;
+        EXPECT_EQ(DetectImageFileFormat(PathOf(path), &info, true), c.format) << c.name;
+        EXPECT_EQ(gLateProbes, c.probes) << c.name;
+        EXPECT_EQ(ClassifyImageFileExtension(PathOf(path)), c.format == -1 ? 0 : 1) << c.name;
+    }
+    RegisterImageFormatReader({kLateFormat, kNoExtensions, false, &ProbeLate, nullptr});
+    gLateProbes = 0;
+    EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "a.late"), nullptr, true), -1);
+    EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "i.PNG"), nullptr, true), -1);
+    EXPECT_EQ(gLateProbes, 0);
 }
 
 // Through the cache: a PNG replaced by a larger one under a new modification time is probed again; the full
