@@ -60,7 +60,6 @@ struct cWideGuard {
     ~cWideGuard() { SetSamplingWideVectors(true); }
 };
 
-
 const cNearestCase kNearestCases[] = {
     {"Nearest inside", SampleNearest, 0.0, 0.0, 0, 0},
     {"Nearest last pixel", SampleNearest, 3.99, 2.99, 3, 2},
