@@ -50,7 +50,13 @@ function(corvana_add_tests folder)
     set_target_properties(${folder}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    target_compile_options(${folder}_tests PRIVATE "SHELL:-include \"${paths_header}\"")
+    # Every test source starts with the folder's paths header and GoogleTest, compiled once per test program into
+    # a precompiled header: those headers are most of what each test source parses.
+    target_precompile_headers(${folder}_tests PRIVATE "${paths_header}" <gtest/gtest.h> <gmock/gmock.h>
+                              <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+    if(CCACHE_PROGRAM)
+        target_compile_options(${folder}_tests PRIVATE -fpch-preprocess)
+    endif()
     if(CMAKE_BUILD_TYPE STREQUAL "Test")
         # The code under test keeps -O1; the test programs' own sources (GoogleTest's macros expand to large
         # functions that take the optimiser most of a test kind's build) are compiled unoptimised, still with the
