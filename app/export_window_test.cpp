@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "formats/probe/image_format_registry.h"
 #include "foundation/user_interaction.h"
 #include "gui/internal/key_input_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/requester.h"
 #include "gui/small_windows.h"
 #include "gui/toolkit_seams.h"
@@ -29,24 +29,11 @@ namespace {
 // The text field of the program's line-of-text window.
 constexpr int32_t kTextField = 100;
 
-// Steps run from the idle callbacks while a window's modal loop waits for input; a step answers whether it acted on
-// the window it was given (else it is offered the next one). A window still open long after the steps ran out is
-// deleted, so that a run that never ends fails instead of hanging.
-std::vector<std::function<bool(cAIRequester*)>> gSteps;
-size_t gNextStep = 0;
-int32_t gIdleRuns = 0;
+// Steps run against the window in front, each once the input the one before queued has been handled.
+cRequesterScript gScript;
 
 void RunSteps(void*) {
-    cAIRequester* window = FindModalRequester();
-    if (window == nullptr)
-        return;
-    if (gNextStep < gSteps.size()) {
-        if (gSteps[gNextStep](window))
-            ++gNextStep;
-        return;
-    }
-    if (++gIdleRuns > 20000)
-        cAIRequester::Delete(window);
+    gScript.Run(FindModalRequester());
 }
 
 class ExportWindowTest : public cHeadlessScriptTest {
@@ -55,9 +42,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        gSteps.clear();
-        gNextStep = 0;
-        gIdleRuns = 0;
+        gScript = cRequesterScript{};
+        gScript.display = mDisplay;
         AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
         // The program's file chooser in its own window.
         InstallCustomBrushLinks();
@@ -90,25 +76,24 @@ protected:
 
 TEST_F(ExportWindowTest, ANameTypedWithAnotherExtensionIsShownWithTheSaveFormatsBeforeItIsWritten) {
     const std::string typed = mBase + "/export/clip.mp4";
-    int32_t firstWindow = 0;
-    std::string shown;
-    gSteps = {[&](cAIRequester* window) {
-                  firstWindow = window->mSerial;
-                  QueueFieldText(*mDisplay, typed);
-                  QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
-                  return true;
-              },
-              [&](cAIRequester* window) {
-                  if (window->mSerial == firstWindow)
-                      return false;
-                  shown = Narrow(cAIRequester::GetGadgetText(window, kTextField));
-                  QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
-                  return true;
-              }};
+    std::vector<std::string> shown;
+    const auto readField = [&shown](cAIRequester* window) {
+        shown.push_back(Narrow(cAIRequester::GetGadgetText(window, kTextField)));
+    };
+    gScript.Start({[&](cAIRequester* window) {
+                       readField(window);
+                       QueueFieldText(*mDisplay, typed);
+                       QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                   },
+                   [&](cAIRequester* window) {
+                       readField(window);
+                       QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                   }});
     RunActionList("SaveSequence");
 
-    EXPECT_EQ(shown, mBase + "/export/clip.png") << "the field shows the name the PNG saver writes";
-    EXPECT_EQ(gNextStep, gSteps.size());
+    // The field, empty at first, shows the name again with the PNG saver's extension.
+    EXPECT_EQ(shown, (std::vector<std::string>{"", mBase + "/export/clip.png"}));
+    EXPECT_EQ(gScript.next, gScript.steps.size());
     // The one-frame clip went to the name shown, and nothing to the name first typed.
     EXPECT_EQ(Exported(), std::vector<std::string>{"clip.png"});
     std::unique_ptr<cRGBABlock> written(LoadImageFile(PathOf(mBase + "/export/clip.png")));
