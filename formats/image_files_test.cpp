@@ -241,9 +241,9 @@ TEST_F(ImageFilesTest, AHeaderDeclaringTooLargeAPictureIsNamedWithItsSize) {
         gWarnings.clear();
         EXPECT_EQ(GetImageInfo(PathOf(path), nullptr, nullptr), -1);
         ASSERT_EQ(gWarnings.size(), 1u);
-        EXPECT_EQ(gWarnings[0], c.tooLarge ? path + tooLarge + std::to_string(c.width) + " x " +
-                                                 std::to_string(c.height) + " pixels."
-                                           : path + "\n<unknown>");
+        EXPECT_EQ(gWarnings[0],
+                  c.tooLarge ? path + tooLarge + std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels."
+                             : path + "\n<unknown>");
     }
     // Files that are no PNG or GIF declare nothing.
     cDeclaredImageSize declared;

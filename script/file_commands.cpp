@@ -67,8 +67,8 @@ void CvFileInfo(cCommandContext& context, const cWString& arguments) {
         // A header the readers refuse for its size still tells the size it declares.
         cDeclaredImageSize declared;
         if (ReadDeclaredImageSize(path, declared))
-            AppendCommandResult(context, cWString::Format(u"%d %d %d", declared.width, declared.height,
-                                                          declared.frameCount));
+            AppendCommandResult(context,
+                                cWString::Format(u"%d %d %d", declared.width, declared.height, declared.frameCount));
         else
             AppendCommandResult(context, u"0 0 0");
         return;

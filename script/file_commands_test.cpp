@@ -238,8 +238,7 @@ TEST_F(ImageFileCommands, FileInfoAnswersSizeAndImageCount) {
     for (const auto& [name, bytes] : declared) {
         const std::string path = mFolder.Path() + name;
         ASSERT_TRUE(WriteTestFile(path, std::string(bytes.begin(), bytes.end())));
-        EXPECT_EQ(Run(u"cv_fileinfo " + Wide(path)), name == "/huge.png" ? u"30000 20000 1" : u"16384 16384 1")
-            << name;
+        EXPECT_EQ(Run(u"cv_fileinfo " + Wide(path)), name == "/huge.png" ? u"30000 20000 1" : u"16384 16384 1") << name;
     }
 }
 
