@@ -14,7 +14,8 @@ void InstallCustomBrushLinks() {
     SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
     SetCustomBrushFrameLoader(LoadBrushFrames);
     SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
-        cWString folder;
+        // A path already named is proposed in the field.
+        cWString folder = chosen.GetText();
         cWString file;
         if (RunSystemFileDialog(save, folder, file, title, cWString(), nullptr, 0) == 0)
             return false;

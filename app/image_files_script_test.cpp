@@ -1,14 +1,19 @@
 // Image files reach the program the ways a user sends them: a Tolvex script handed to the headless first instance
-// loads a PNG into the current layer and saves the display as PNG and DEEP; the Open action and a dropped file open a
-// picture as a new document of its size.
+// loads a PNG into the current layer and saves the display as PNG and DEEP; the Open action, the command line and a
+// dropped file open a picture as a new document of its size, and an animation, a movie or a numbered sequence with
+// all its frames.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/application_run.h"
+#include "app/command_line.h"
 #include "app/internal/headless_script_test_support.h"
 #include "config/config_manager.h"
 #include "document/custom_brush.h"
@@ -28,8 +33,10 @@
 #include "gui/modal_loop.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mediastream/media_stream_library.h"
 #include "platform/display_headless.h"
 #include "platform/instance_link.h"
+#include "platform/testing/run_program.h"
 #include "script/command_dispatcher.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
@@ -186,6 +193,20 @@ TEST_F(ImageFilesProgramTest, AHandedOverScriptSavesTheDisplayAsJpegAndPngAndABr
     DestroyToolKinds();
 }
 
+// Save modes whose writers are not built yet are refused when they are set, as every part not built yet is, and the
+// save that follows writes in the mode that stayed.
+TEST_F(ImageFilesProgramTest, ASaveModeWithoutItsWriterIsRefusedAndTheNextSaveStillWrites) {
+    RunCommandToString(cWString(u"cv_savemode png"));
+    for (const char16_t* mode : {u"gif", u"tiff", u"sgi"})
+        EXPECT_EQ(RunCommandToString(cWString(u"cv_savemode ") + mode), cWString(mode) + u": not available yet");
+    EXPECT_EQ(GetSaveFormat(), kImageFormatPng);
+    EXPECT_EQ(Narrow(RunCommandToString(cWString(u"cv_saveimage ") + Wide(mBase + "/layer.gif"))),
+              mBase + "/layer.png");
+    std::unique_ptr<cRGBABlock> saved(LoadImageFile(PathOf(mBase + "/layer.png")));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Width(), 320);
+}
+
 TEST_F(ImageFilesProgramTest, TheOpenActionOpensTheChosenPictureAsADocument) {
     gAnswer = mPicture;
     nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
@@ -205,6 +226,154 @@ TEST_F(ImageFilesProgramTest, ADroppedPictureOpensAsADocument) {
         }
     }
     ExpectPictureDocument();
+}
+
+// Frame i of the files opened below: its colour all over.
+uint32_t FrameColour(int32_t frame) {
+    return 0xFF000000u | uint32_t(40 + frame * 90) << 16 | uint32_t(200 - frame * 80) << 8 | uint32_t(30 + frame * 60);
+}
+
+bool Near(uint32_t a, uint32_t b, int32_t tolerance) {
+    for (int32_t shift = 0; shift < 32; shift += 8)
+        if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// Files of several frames, opened the three ways a user names a file: each opens as a new document whose first layer
+// holds every frame, one image per frame.
+class OpenFramesTest : public ImageFilesProgramTest {
+protected:
+    static constexpr int32_t kWidth = 32;
+    static constexpr int32_t kHeight = 24;
+    static constexpr int32_t kFrames = 3;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ImageFilesProgramTest::SetUp());
+        // Movies are read through the media stream library built into the runtime tree.
+        nMediaStreamTesting::RebindFrom(PathOf(std::string(CORVANA_RUNTIME_DIR) + "/data"));
+        ASSERT_TRUE(LoadMediaStreamLibrary());
+        std::filesystem::create_directories(mBase + "/frames");
+    }
+    void TearDown() override {
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        nMediaStreamTesting::Reset();
+        ImageFilesProgramTest::TearDown();
+    }
+
+    // The frames as raw B, G, R, A pictures encoded by the ffmpeg tool with the output arguments.
+    bool MakeWithFfmpeg(const std::string& output, const std::vector<std::string>& codec) {
+        const std::string raw = mBase + "/frames.raw";
+        {
+            std::ofstream file(raw, std::ios::binary);
+            for (int32_t i = 0; i < kFrames; ++i) {
+                const std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, FrameColour(i));
+                file.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size() * 4));
+            }
+        }
+        std::vector<std::string> arguments = {"ffmpeg",
+                                              "-nostdin",
+                                              "-loglevel",
+                                              "error",
+                                              "-y",
+                                              "-f",
+                                              "rawvideo",
+                                              "-pix_fmt",
+                                              "bgra",
+                                              "-s",
+                                              std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                              "-r",
+                                              "10",
+                                              "-i",
+                                              raw};
+        arguments.insert(arguments.end(), codec.begin(), codec.end());
+        arguments.push_back(output);
+        return RunProgram(arguments) == 0;
+    }
+
+    // shot_0001.png to shot_0003.png; the name of the middle one, which brings the whole sequence.
+    std::string MakeSequence() {
+        for (int32_t i = 0; i < kFrames; ++i) {
+            cRGBABlock frame(kWidth, kHeight);
+            const uint32_t colour = FrameColour(i);
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    std::memcpy(&frame.At(x, y), &colour, sizeof(colour));
+            cFilePath path = PathOf(mBase + "/frames/shot_000" + std::to_string(i + 1) + ".png");
+            EXPECT_EQ(SaveImageInCurrentFormat(path, frame), 0);
+        }
+        return mBase + "/frames/shot_0002.png";
+    }
+
+    // The document the entry point opened: new, of the frames' size, its layer holding each frame in order.
+    void ExpectFramesDocument(const std::string& what, int32_t tolerance) {
+        SCOPED_TRACE(what);
+        cStoryboard* opened = GetCurrentStoryboard();
+        ASSERT_NE(opened, mDocument);
+        cMultiProject* clip = GetCurrentProject();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->mWidth, kWidth);
+        EXPECT_EQ(clip->mHeight, kHeight);
+        EXPECT_EQ(clip->mCurrentLayer->mFirstFrame, 0);
+        EXPECT_EQ(clip->mCurrentLayer->mLastFrame, kFrames - 1);
+        EXPECT_EQ(clip->GetLastFrame(), kFrames - 1);
+        for (int32_t i = 0; i < kFrames; ++i) {
+            cRGBABlock image(kWidth, kHeight);
+            ASSERT_EQ(clip->mCurrentLayer->GetImage(image, i), 1);
+            for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, kHeight - 1}, {15, 11}})
+                EXPECT_TRUE(Near(Bits(image.At(x, y)), FrameColour(i), tolerance))
+                    << "frame " << i << " at " << x << "," << y << ": " << std::hex << Bits(image.At(x, y));
+        }
+        // Back to the first document, so that the next way opens the file anew.
+        opened->Close();
+        mDocument->Activate();
+    }
+};
+
+TEST_F(OpenFramesTest, AnAnimationAMovieAndANumberedSequenceOpenWithEveryFrameWhicheverWayTheyAreNamed) {
+    const std::string gif = mBase + "/frames/walk.gif";
+    // One palette for all frames, so that the few colours come through exactly.
+    ASSERT_TRUE(MakeWithFfmpeg(gif, {"-vf", "split[a][b];[a]palettegen[p];[b][p]paletteuse"}));
+    const std::string movie = mBase + "/frames/take.avi";
+    ASSERT_TRUE(MakeWithFfmpeg(movie, {"-c:v", "ffv1"}));
+    const std::string sequence = MakeSequence();
+    struct cFile {
+        std::string path;
+        int32_t tolerance;
+    };
+    const cFile files[] = {{gif, 2}, {movie, 0}, {sequence, 0}};
+
+    const std::pair<const char*, std::function<void(const std::string&)>> ways[] = {
+        {"File > Open",
+         [](const std::string& path) {
+             gAnswer = path;
+             nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+                 value = Wide(gAnswer);
+                 return true;
+             });
+             RunActionList("LoadProject");
+         }},
+        {"command line",
+         [](const std::string& path) {
+             QueueFileToOpen(Wide(path));
+             OpenQueuedFiles(false);
+         }},
+        {"drop",
+         [this](const std::string& path) {
+             mDisplay->PushDrop({path}, 150, 150);
+             for (int32_t guard = 0; guard < 10 && GetCurrentStoryboard() == mDocument; ++guard) {
+                 if (cInputEvent* event = PumpMessages(1); event != nullptr) {
+                     RouteInputEvent(event);
+                     FreeInputEvent(event);
+                 }
+             }
+         }},
+    };
+    for (const auto& [way, open] : ways)
+        for (const cFile& file : files) {
+            open(file.path);
+            ExpectFramesDocument(std::string(way) + ": " + file.path, file.tolerance);
+        }
 }
 
 } // namespace

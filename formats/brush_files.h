@@ -9,8 +9,9 @@ class cFilePath;
 class cImageList;
 class cRGBABlock;
 
-// The program's file chooser for picture and brush files: open or save mode with a title; false when the user
-// declines. The main window installs it; without it every question is declined.
+// The program's file chooser for picture and brush files: open or save mode with a title, proposing the path chosen
+// holds (when it names one); false when the user declines. The main window installs it; without it every question is
+// declined.
 using tImageFileChooser = bool (*)(bool save, const cWString& title, cFilePath& chosen);
 void SetImageFileChooser(tImageFileChooser chooser);
 // Asks the chooser with the given title; false when declined or without a chooser.

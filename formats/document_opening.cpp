@@ -3,15 +3,19 @@
 #include <memory>
 
 #include "document/document.h"
+#include "document/image_list.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "formats/clip_file.h"
 #include "formats/image_files.h"
+#include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/still_image_source.h"
 #include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
 
@@ -73,26 +77,71 @@ int32_t OpenDocument(const cFilePath& path, int32_t mode) {
     return 1;
 }
 
-cStoryboard* OpenImageAsDocument(const cFilePath& path) {
-    std::unique_ptr<cRGBABlock> image(LoadImageFile(path));
-    if (!image)
-        return nullptr;
-    // The new document numbers and plays its frames as the current one does, like the other documents made from a
-    // picture: its window then shows the same frame numbers as the window it opens beside.
+namespace {
+
+struct cSourceRelease {
+    void operator()(cMovieSource* source) const { ReleaseMovieSource(source); }
+};
+
+// The new document numbers and plays its frames as the current one does, like the other documents made from a
+// picture: its window then shows the same frame numbers as the window it opens beside.
+cMultiProject* CreateDocumentFor(const cFilePath& path, int32_t width, int32_t height, double pixelAspect) {
     double frameRate = 24.0;
     int32_t startFrame = 0;
     if (const cStoryboard* current = GetCurrentStoryboard()) {
         frameRate = current->GetFrameRate();
         startFrame = current->GetStartFrame();
     }
-    cMultiProject* clip =
-        CreateProjectDocument(image->Width(), image->Height(), path.GetFileName(), frameRate, 1.0, 0, startFrame);
-    if (clip == nullptr)
-        return nullptr;
+    return CreateProjectDocument(width, height, path.GetFileName(), frameRate, pixelAspect, 0, startFrame);
+}
+
+cStoryboard* ActivateNewDocument(cMultiProject* clip) {
     cStoryboard* document = clip->GetStoryboard();
-    if (clip->mCurrentLayer != nullptr)
-        clip->mCurrentLayer->SetImage(*image, clip->mCurrentFrame, nullptr);
     document->Activate();
     LoadCurrentImageBuffer();
     return document;
+}
+
+// Every frame of an animation, a movie or a numbered sequence, one image per frame of the new document's first
+// layer. A frame that cannot be read ends the list there (a movie may declare more frames than it delivers); null
+// when not even the first one can.
+cStoryboard* OpenFramesAsDocument(const cFilePath& path, cMovieSource& source) {
+    nBase::nUserInteraction::cWaitCursor wait;
+    const double aspect = source.mPixelAspect > 0.0 ? source.mPixelAspect : 1.0;
+    std::unique_ptr<cImageList> list(new (std::nothrow)
+                                         cImageList(path.GetFileName(), source.mWidth, source.mHeight, aspect));
+    cRGBABlock image(source.mWidth, source.mHeight);
+    if (!list || !image.HasPixels())
+        return nullptr;
+    for (int32_t i = 0; i < source.mFrameCount; ++i) {
+        image.Clear();
+        if (GetMovieSourceFrame(&source, i, &image) == 0 || list->InsertImage(&image, i - 1) == 0)
+            break;
+    }
+    if (list->Count() == 0)
+        return nullptr;
+    cMultiProject* clip = CreateDocumentFor(path, source.mWidth, source.mHeight, aspect);
+    if (clip == nullptr || clip->mCurrentLayer == nullptr)
+        return nullptr;
+    clip->mCurrentLayer->SetImages(list.release());
+    return ActivateNewDocument(clip);
+}
+
+} // namespace
+
+cStoryboard* OpenImageAsDocument(const cFilePath& path) {
+    // Animations, movies and pictures with numbered neighbours bring all their frames.
+    std::unique_ptr<cMovieSource, cSourceRelease> source(LoadImageRecord(path.GetNarrowText()));
+    if (source && source->mFrameCount > 1)
+        return OpenFramesAsDocument(path, *source);
+    source.reset();
+    std::unique_ptr<cRGBABlock> image(LoadImageFile(path));
+    if (!image)
+        return nullptr;
+    cMultiProject* clip = CreateDocumentFor(path, image->Width(), image->Height(), 1.0);
+    if (clip == nullptr)
+        return nullptr;
+    if (clip->mCurrentLayer != nullptr)
+        clip->mCurrentLayer->SetImage(*image, clip->mCurrentFrame, nullptr);
+    return ActivateNewDocument(clip);
 }

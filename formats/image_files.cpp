@@ -12,6 +12,7 @@
 
 #include "document/project_file.h"
 #include "formats/codecs/bmp_file.h"
+#include "formats/codecs/gif_movie.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
@@ -280,10 +281,27 @@ int32_t GetImageInfo(const cFilePath& path, int32_t* width, int32_t* height) {
     }
     int32_t format = kImageFormatUnknown;
     if (!ProbeImageFile(path, width, height, &format) || format == kImageFormatUnknown) {
-        WarningDefaultButton(path.GetText() + u"\n" + LocalizedText(kTextNotRecognised));
+        // A header the readers refuse only for its size is named as too large, not as unknown.
+        cDeclaredImageSize declared;
+        const bool tooLarge = ReadDeclaredImageSize(path, declared) && declared.tooLarge;
+        WarningDefaultButton(path.GetText() + u"\n" +
+                             (tooLarge ? TooLargePictureText(declared) : LocalizedText(kTextNotRecognised)));
         return -1;
     }
     return format;
+}
+
+bool ReadDeclaredImageSize(const cFilePath& path, cDeclaredImageSize& size) {
+    size = cDeclaredImageSize();
+    if (ReadPngDeclaredSize(path, &size.width, &size.height, &size.tooLarge)) {
+        size.frameCount = 1;
+        return true;
+    }
+    return ReadGifDeclaredInfo(path.GetNarrowText(), &size.width, &size.height, &size.frameCount, &size.tooLarge);
+}
+
+cWString TooLargePictureText(const cDeclaredImageSize& size) {
+    return cWString::Format(u"The picture is too large to open: %d x %d pixels.", size.width, size.height);
 }
 
 bool ReadImageInfo(const cFilePath& path, cImageFileInfo* info) {

@@ -29,11 +29,25 @@ int32_t LoadImageByFormat(const cFilePath& path, int32_t format, cRGBABlock* ima
 // A new image of the file's own size holding its picture, owned by the caller; null for files that are not pictures
 // (not recognised, clip and project files), for a format without a reader and when the reader fails.
 cRGBABlock* LoadImageFile(const cFilePath& path);
-// The format code with the size, or -1 after a warning: the missing path (text 2367) or the unrecognised file (text
-// 2355).
+// The format code with the size, or -1 after a warning: the missing path (text 2367), a picture too large to open
+// (TooLargePictureText), or the unrecognised file (text 2355).
 int32_t GetImageInfo(const cFilePath& path, int32_t* width, int32_t* height);
 // True when the file is a readable picture, with the probe's record (format -1 when not recognised).
 bool ReadImageInfo(const cFilePath& path, cImageFileInfo* info);
+
+// What the header of a PNG or GIF file declares, read without its pixels: for a file the readers refuse, whose size
+// may be beyond their limits or more than the file can hold. tooLarge: beyond the side or memory limits of the
+// format's reader.
+struct cDeclaredImageSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t frameCount = 0;
+    bool tooLarge = false;
+};
+// False when the file has no PNG or GIF header.
+bool ReadDeclaredImageSize(const cFilePath& path, cDeclaredImageSize& size);
+// "The picture is too large to open: <width> x <height> pixels."
+cWString TooLargePictureText(const cDeclaredImageSize& size);
 // Reads the file into the image at its own size, top left; the image is cleared to transparent first when the file's
 // picture is narrower or lower. 0 read, -1 the file cannot be read; a recognised format without a reader warns with
 // text 2355 and gives 0.
@@ -64,7 +78,8 @@ const cImageFormatWriter* FindImageFormatWriter(int32_t format);
 int32_t GetSaveFormat();
 void SetSaveFormat(int32_t format);
 // The save mode as it was, as text ("png ", "deep", "Mode=7"); then the text selects the new one: "mode=" and a
-// number, a format word ("png", "jpeg", ...), or a file extension, followed by the format's options.
+// number, a format word ("png", "jpeg", ...), or a file extension, followed by the format's options. A format that
+// cannot be written yet is refused with "<word>: not available yet" (SwapSaveModeString).
 cWString ExchangeSaveModeText(const cWString& text);
 // Gives the path the current save format's extension unless it has that one or its alternative.
 void ApplySaveExtension(cFilePath& path);

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "formats/deep_file.h"
+#include "formats/internal/declared_size_test_support.h"
+#include "formats/modules/image_lib_modules.h"
+#include "formats/modules/internal/image_lib_modules_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/disk_block_store.h"
@@ -206,6 +209,48 @@ TEST_F(ImageFilesTest, RecognisesFilesByExtensionAndContent) {
     EXPECT_EQ(gWarnings[0], "<missing>\n" + missing);
 }
 
+// A PNG or GIF whose header declares more than its reader opens is named as too large, with the size it declares; a
+// size the reader could open but the file cannot hold stays unrecognised. Either way the declared size is read from
+// the header alone.
+TEST_F(ImageFilesTest, AHeaderDeclaringTooLargeAPictureIsNamedWithItsSize) {
+    using namespace nDeclaredSizeTest;
+    const std::string tooLarge = "\nThe picture is too large to open: ";
+    struct cCase {
+        const char* name;
+        tBytes bytes;
+        int32_t width;
+        int32_t height;
+        bool tooLarge;
+    };
+    const cCase cases[] = {
+        // Within the sides' limit, beyond what an image in memory may hold.
+        {"huge.png", DeclaredPng(30000, 30000), 30000, 30000, true},
+        {"wide.png", DeclaredPng(40000, 8), 40000, 8, true},
+        {"large.png", DeclaredPng(16384, 16384), 16384, 16384, false},
+        {"large.gif", DeclaredGif(16384, 16384), 16384, 16384, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.bytes);
+        cDeclaredImageSize declared;
+        ASSERT_TRUE(ReadDeclaredImageSize(PathOf(path), declared));
+        EXPECT_EQ(declared.width, c.width);
+        EXPECT_EQ(declared.height, c.height);
+        EXPECT_EQ(declared.frameCount, 1);
+        EXPECT_EQ(declared.tooLarge, c.tooLarge);
+        gWarnings.clear();
+        EXPECT_EQ(GetImageInfo(PathOf(path), nullptr, nullptr), -1);
+        ASSERT_EQ(gWarnings.size(), 1u);
+        EXPECT_EQ(gWarnings[0],
+                  c.tooLarge ? path + tooLarge + std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels."
+                             : path + "\n<unknown>");
+    }
+    // Files that are no PNG or GIF declare nothing.
+    cDeclaredImageSize declared;
+    EXPECT_FALSE(ReadDeclaredImageSize(PathOf(Write("noise.png", {0x89, 'P', 'N', 'G', 1, 2, 3})), declared));
+    EXPECT_FALSE(ReadDeclaredImageSize(PathOf(Write("stub.stb", Stub(4, 3))), declared));
+}
+
 TEST_F(ImageFilesTest, ClassifiesByExtensionAlone) {
     struct cCase {
         const char* path;
@@ -341,20 +386,24 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
         // PNG reports its palette options.
         {u"", u"png local nodither 255", kImageFormatPng},
         {u"deep", u"png local nodither 255", kImageFormatDeep},
-        {u"mode=9101", u"deep", kStubFormat},
-        {u"JPEG 80", u"Mode=9101 ", kImageFormatJpeg},
+        // The stub's writer serves SaveImageInCurrentFormat; no saver writes it, so the mode is refused.
+        {u"mode=9101", u"mode=9101: not available yet", kImageFormatDeep},
+        {u"JPEG 80", u"deep", kImageFormatJpeg},
         {u"tga", u"jpeg 80 ", kImageFormatTarga},
         // A text that names no format changes nothing, also a file extension.
         {u".stub", u"tga 0 ", kImageFormatTarga},
         {u"nonsense", u"tga 0 ", kImageFormatTarga},
-        // A built-in module's name selects the module's number.
-        {u"tiff b24", u"tga 0 ", 15},
-        {u"sgi", u"Mode=15 ", 16},
+        // The built-in modules' names select their numbers, and the modules write nothing yet.
+        {u"tiff b24", u"tiff: not available yet", kImageFormatTarga},
+        {u"sgi", u"sgi: not available yet", kImageFormatTarga},
     };
+    SetImageLibModulesForTesting(GetTiffImageLibModule(), GetSgiImageLibModule());
+    RegisterImageLibModuleFormats();
     for (const cCase& c : cases) {
         EXPECT_EQ(ExchangeSaveModeText(cWString(c.text)), cWString(c.answer)) << Narrow(cWString(c.text));
         EXPECT_EQ(GetSaveFormat(), c.after);
     }
+    SetImageLibModuleLookup(nullptr);
 }
 
 // The options that follow a format's word: each mode text's effect shows in the answer of the next one.

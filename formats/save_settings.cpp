@@ -102,6 +102,15 @@ cWString SecondWord(const cWString& text) {
     return cWString(rest.Text(), end);
 }
 
+// The answer to a mode text whose format has no writer yet: its first word and the words every part of the program
+// that is not built yet answers with.
+cWString NotAvailableAnswer(const cWString& text) {
+    int32_t end = 0;
+    while (end < text.Length() && text[end] != u' ' && text[end] != u'\t')
+        ++end;
+    return cWString(text.Text(), end) + u": not available yet";
+}
+
 cWString CurrentModeString() {
     cSaveSettings& settings = GetSaveSettings();
     const int32_t id = GetSaveFormat();
@@ -227,6 +236,8 @@ cWString SwapSaveModeString(const cWString& given) {
     if (text.IsEmpty())
         return answer;
     int32_t id = GetSaveFormat();
+    // A module's name chooses its format without options.
+    bool optionsFollow = true;
     if (StartsWithNoCase(text, u"mode=")) {
         id = cWString(text.Text() + 5).ToInt();
     } else {
@@ -241,13 +252,16 @@ cWString SwapSaveModeString(const cWString& given) {
         if (module >= 0) {
             id = module;
         }
-        if (!matched) {
-            if (module >= 0)
-                SetSaveFormat(id);
+        if (!matched && module < 0)
             return answer;
-        }
+        optionsFollow = matched;
     }
+    // A format that cannot be written is not taken: every save would fail after it.
+    if (!SaverHasWriter(id))
+        return NotAvailableAnswer(text);
     SetSaveFormat(id);
+    if (!optionsFollow)
+        return answer;
     cSaveSettings& settings = GetSaveSettings();
     const cWString options = AfterFirstWord(text);
     const cWString second = SecondWord(text);

@@ -38,7 +38,8 @@ void WriteSaveSettings();
 
 // The mode string of the settings as they are, then the given mode text applied: "mode=" and an id, or a format
 // name ("png", "tga", "jpeg" ...) or a built-in module's name followed by the format's options. The body of
-// "cv_savemode".
+// "cv_savemode". A format this program cannot write yet (SaverHasWriter) is refused: the mode stays, and the answer is
+// the text's first word followed by ": not available yet".
 cWString SwapSaveModeString(const cWString& text);
 // The option words of a palette-reducing format: palette word, dither word, count ("local dither 64").
 cWString FormatPaletteOptions(int32_t kind, int32_t dither, int32_t count);

@@ -13,6 +13,8 @@
 #include "document/project_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
+#include "formats/modules/image_lib_modules.h"
+#include "formats/modules/internal/image_lib_modules_test_support.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/file_format_saver.h"
 #include "formats/savers/saver_mode.h"
@@ -25,6 +27,20 @@
 #include "platform/testing/temp_folder.h"
 
 namespace {
+
+// A saver of a higher folder for a format this library has no writer of, sharing the built-in class's options.
+class cInstalledSaver : public cFileFormatSaver {
+public:
+    explicit cInstalledSaver(int32_t id) { mOptions = &GetBuiltinSaverOptions(id); }
+    bool BeginSave() override { return true; }
+    bool EndSave() override { return true; }
+    bool SaveAnimation(cMovieSource*) override { return true; }
+    bool SaveImage(cRGBABlock&, double) override { return true; }
+};
+
+cFileFormatSaver* CreateInstalledSaver(int32_t id) {
+    return new cInstalledSaver(id);
+}
 
 class SaveSettings : public ::testing::Test {
 protected:
@@ -62,28 +78,63 @@ TEST_F(SaveSettings, TheModeStringReportsAndTakesTheSettings) {
         {u"tga 1", "jpeg 40 ", 3},
         {u"targa", "tga 1 ", 3},
         {u"vst", "tga 0 ", 3},
-        // An id that no saver has is kept.
-        {u"mode=1015", "tga 0 ", 1015},
-        {u"tiff b24", "Mode=1015 ", 15},
         // The GIF colour count is clamped, its palette kind kept.
-        {u"gif 300", "Mode=15 ", 1003},
+        {u"gif 300", "tga 0 ", 1003},
         {u"png b32 dither 64", "gif global dither 256", 11},
-        {u"Sun", "png b32 dither 64", 7},
-        {u"nothing", "sun", 7},
+        {u"nothing", "png b32 dither 64", 11},
     };
+    // GIF and the internal AVI are written by savers that higher folders install.
+    SetSaverFactory(kSaverIdGIF, CreateInstalledSaver);
+    SetSaverFactory(kSaverIdAVIBasic, CreateInstalledSaver);
     for (const cCase& c : cases) {
         EXPECT_EQ(Swap(c.text), c.answer) << Narrow(cWString(c.text));
         EXPECT_EQ(GetSaveFormat(), c.id) << Narrow(cWString(c.text));
     }
-    // "tiff b24" left the palette options alone; the internal AVI reports its Mode and compression.
     EXPECT_EQ(GetSaveSettings().png.kind, 5);
+    // The internal AVI reports its Mode and compression.
     cSaverMode& avi = GetBuiltinSaverOptions(kSaverIdAVIBasic);
     const cSaverMode kept = avi;
-    EXPECT_EQ(Swap(u"avi mjpg 250"), "sun");
+    EXPECT_EQ(Swap(u"avi mjpg 250"), "png b32 dither 64");
     EXPECT_EQ(avi.GetMode(), 128);
     EXPECT_EQ(Swap(u"avi rgba 50"), "avi mjpg  100");
     EXPECT_EQ(Swap(u""), "avi rgba  -1");
     avi = kept;
+    SetSaverFactory(kSaverIdGIF, nullptr);
+    SetSaverFactory(kSaverIdAVIBasic, nullptr);
+}
+
+// A format whose writer is not built is refused when it is chosen, as every part not built yet is: the mode and its
+// options stay, so that the next save writes what the mode said. Formats with writers are taken.
+TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
+    // The program's own image-library modules, which have no writers yet.
+    SetImageLibModulesForTesting(GetTiffImageLibModule(), GetSgiImageLibModule());
+    RegisterImageLibModuleFormats();
+    const std::pair<const char16_t*, const char*> refused[] = {
+        {u"gif", "gif: not available yet"},
+        {u"GIF 64", "GIF: not available yet"},
+        {u"tiff b24", "tiff: not available yet"},
+        {u"sgi", "sgi: not available yet"},
+        {u"Sun", "Sun: not available yet"},
+        {u"ilbm", "ilbm: not available yet"},
+        {u"psd", "psd: not available yet"},
+        {u"avi rgb", "avi: not available yet"},
+        {u"mode=1003", "mode=1003: not available yet"},
+        // An id without a saver of its own (no external module collected).
+        {u"mode=1015", "mode=1015: not available yet"},
+    };
+    for (const auto& [text, answer] : refused) {
+        EXPECT_EQ(Swap(text), answer) << Narrow(cWString(text));
+        EXPECT_EQ(GetSaveFormat(), 11) << Narrow(cWString(text));
+    }
+    EXPECT_EQ(GetSaveSettings().gif.count, 256);
+    EXPECT_EQ(Swap(u""), "png local nodither 255");
+    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8}, {u"pcx", 9},
+                                                         {u"jpeg", 5},    {u"tga", 3}, {u"png", 11}};
+    for (const auto& [text, id] : taken) {
+        Swap(text);
+        EXPECT_EQ(GetSaveFormat(), id) << Narrow(cWString(text));
+    }
+    SetImageLibModuleLookup(nullptr);
 }
 
 TEST_F(SaveSettings, ExtensionsOfTheCurrentSaver) {

@@ -82,14 +82,23 @@ int32_t RunCurrentSaver(const cWString& path, cMovieSource* source, cRGBABlock* 
     return saved ? 0 : 1;
 }
 
-// The chooser of an empty path: the title with the saver's extension, the extension enforced, an existing file
-// confirmed. False when declined.
+// The chooser of an empty path: the title with the saver's extension, an existing file confirmed. A name the saver
+// would write under another extension is shown in the field again with the saver's, so that what is written is what
+// the user saw (a second answer with the same other extension is taken with the saver's). False when declined.
 bool ChooseOutputPath(uint32_t title, cFilePath& chosen) {
     cWString text = nBase::nUserInteraction::LocalizedText(title);
     AppendSaverExtension(text);
-    if (!ChooseImageFile(true, text, chosen))
-        return false;
-    EnsureSaverExtension(chosen);
+    cWString corrected;
+    for (;;) {
+        if (!ChooseImageFile(true, text, chosen))
+            return false;
+        const cWString answer = chosen.GetText();
+        const cWString named = SaverOutputPath(answer);
+        chosen = cFilePath(named);
+        if (named == answer || answer == corrected)
+            break;
+        corrected = answer;
+    }
     return ConfirmOverwrite(chosen) == false;
 }
 
@@ -121,6 +130,16 @@ int32_t GetCurrentSaverId() {
 
 void SetCurrentSaverId(int32_t id) {
     SetSaveFormat(id);
+}
+
+cWString SaverOutputPath(const cWString& text) {
+    if (text.IsEmpty())
+        return text;
+    std::unique_ptr<cFileFormatSaver, cSaverDeleter> saver(CreateSaver(GetCurrentSaverId()));
+    if (!saver)
+        return text;
+    saver->SetOutputPath(text);
+    return saver->GetOutputPath();
 }
 
 bool EnsureSaverExtension(cFilePath& path) {

@@ -23,6 +23,10 @@ struct cMovieSource;
 int32_t GetCurrentSaverId();
 void SetCurrentSaverId(int32_t id);
 
+// The output path as the current saver names the file it writes (its extension); an empty text stays empty, and the
+// text stays as it is when no saver can be made. What an export's path field shows whenever a path is typed or
+// chosen.
+cWString SaverOutputPath(const cWString& text);
 // False when the current saver has no main extension (the path is left alone); otherwise true, and the path's last
 // component gets the main extension unless it already has the main or the alternative one (case ignored).
 bool EnsureSaverExtension(cFilePath& path);

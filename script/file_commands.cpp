@@ -61,9 +61,16 @@ void CvFileInfo(cCommandContext& context, const cWString& arguments) {
         AppendCommandError(context, -1);
         return;
     }
+    const cFilePath path = ResolveScriptFilePath(arguments);
     cImageFileInfo info;
-    if (!ReadImageInfo(ResolveScriptFilePath(arguments), &info)) {
-        AppendCommandResult(context, u"0 0 0");
+    if (!ReadImageInfo(path, &info)) {
+        // A header the readers refuse for its size still tells the size it declares.
+        cDeclaredImageSize declared;
+        if (ReadDeclaredImageSize(path, declared))
+            AppendCommandResult(context,
+                                cWString::Format(u"%d %d %d", declared.width, declared.height, declared.frameCount));
+        else
+            AppendCommandResult(context, u"0 0 0");
         return;
     }
     AppendCommandResult(context, cWString::Format(u"%d %d %d", info.width, info.height, info.frameCount));

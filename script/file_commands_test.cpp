@@ -15,6 +15,7 @@
 #include "formats/image_files.h"
 #include "formats/save_settings.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/internal/declared_size_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -228,6 +229,17 @@ TEST_F(ImageFileCommands, FileInfoAnswersSizeAndImageCount) {
     EXPECT_EQ(Run(u"cv_fileinfo " + Wide(text)), u"0 0 0");
     EXPECT_EQ(Run(u"cv_fileinfo " + Wide(mFolder.Path() + "/missing.png")), u"0 0 0");
     EXPECT_EQ(Run(u"[cv_fileinfo]"), u"[ERROR -1]");
+    // Headers declaring more than their few bytes hold, or more than the readers open: the size they declare.
+    const std::pair<std::string, std::vector<uint8_t>> declared[] = {
+        {"/large.png", nDeclaredSizeTest::DeclaredPng(16384, 16384)},
+        {"/large.gif", nDeclaredSizeTest::DeclaredGif(16384, 16384)},
+        {"/huge.png", nDeclaredSizeTest::DeclaredPng(30000, 20000)},
+    };
+    for (const auto& [name, bytes] : declared) {
+        const std::string path = mFolder.Path() + name;
+        ASSERT_TRUE(WriteTestFile(path, std::string(bytes.begin(), bytes.end())));
+        EXPECT_EQ(Run(u"cv_fileinfo " + Wide(path)), name == "/huge.png" ? u"30000 20000 1" : u"16384 16384 1") << name;
+    }
 }
 
 TEST_F(ImageFileCommands, SavesTheLayerAndTheDisplayInTheSaveMode) {

@@ -371,14 +371,16 @@ struct cHeadSource {
     }
 };
 
-// ReadGifInfo after the signature and the screen descriptor (header), with the source standing after them.
+// ReadGifInfo after the signature and the screen descriptor (header), with the source standing after them. Without
+// sizeChecked any declared size is answered, bounded or not.
 template <class tSource>
 int32_t WalkGifInfo(tSource& source, const uint8_t* header, int64_t fileSize, int32_t* width, int32_t* height,
-                    int32_t* bitsPerPixel, double* frameRate, int32_t* frameCount, bool oneFrame) {
+                    int32_t* bitsPerPixel, double* frameRate, int32_t* frameCount, bool oneFrame,
+                    bool sizeChecked = true) {
     int32_t w = Little16(header + 6);
     int32_t h = Little16(header + 8);
     const auto finish = [&](int32_t result) {
-        if (result == 0 && (w == 0 || h == 0 || !SizeAllowed(w, h, fileSize)))
+        if (result == 0 && (w == 0 || h == 0 || (sizeChecked && !SizeAllowed(w, h, fileSize))))
             result = -1;
         if (result == 0) {
             if (width != nullptr)
@@ -453,6 +455,20 @@ int32_t ReadGifInfo(const char* path, int32_t* width, int32_t* height, int32_t* 
     const int64_t fileSize = FileSize(file.get());
     cStreamSource source{file.get()};
     return WalkGifInfo(source, header, fileSize, width, height, bitsPerPixel, frameRate, frameCount, oneFrame);
+}
+
+bool ReadGifDeclaredInfo(const char* path, int32_t* width, int32_t* height, int32_t* frameCount, bool* tooLarge) {
+    uint8_t header[13];
+    std::unique_ptr<std::FILE, cFileCloser> file(OpenGif(path, header));
+    if (!file)
+        return false;
+    cStreamSource source{file.get()};
+    int32_t frames = 0;
+    if (WalkGifInfo(source, header, FileSize(file.get()), width, height, nullptr, nullptr, &frames, false, false) != 0)
+        return false;
+    *frameCount = frames;
+    *tooLarge = int64_t(*width) * *height > kGifMaxPixels;
+    return true;
 }
 
 int32_t ProbeGifMovieHead(const cImageFileHead& head, int32_t* width, int32_t* height, int32_t* frameCount,

@@ -81,6 +81,9 @@ int32_t ProbeGifMovieHead(const cImageFileHead& head, int32_t* width, int32_t* h
 // second image gives -1. Every out-parameter may be null.
 int32_t ReadGifInfo(const char* path, int32_t* width, int32_t* height, int32_t* bitsPerPixel, double* frameRate,
                     int32_t* frameCount, bool oneFrame);
+// ReadGifInfo's size and image count without the limits, to tell why a file the reader refuses is refused: false when
+// the file cannot be opened or is not a GIF. tooLarge: the size is beyond kGifMaxPixels.
+bool ReadGifDeclaredInfo(const char* path, int32_t* width, int32_t* height, int32_t* frameCount, bool* tooLarge);
 // A new movie positioned before its first frame, or null (not a GIF, or no memory for the canvas after the default
 // warning).
 cGifMovie* OpenGifMovie(const char* path);

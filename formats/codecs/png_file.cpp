@@ -182,12 +182,15 @@ int32_t ChannelsOf(int colourType) {
     }
 }
 
+// Whether a picture of the size can be held in memory as our images are.
+bool SizeWithinLimits(int64_t w, int64_t h) {
+    return w >= 1 && h >= 1 && w <= kPngMaxSide && h <= kPngMaxSide && 4 * w * (h + 2) + 8 * h + 128 <= INT32_MAX;
+}
+
 // Whether the declared picture can be held in memory as our images are, and can come out of a file of this size.
 bool DeclaredSizeFits(png_uint_32 width, png_uint_32 height, int bitDepth, int colourType, int64_t fileSize) {
     const int64_t w = width, h = height;
-    if (w < 1 || h < 1 || w > kPngMaxSide || h > kPngMaxSide)
-        return false;
-    if (4 * w * (h + 2) + 8 * h + 128 > INT32_MAX)
+    if (!SizeWithinLimits(w, h))
         return false;
     const int64_t rowBytes = (w * ChannelsOf(colourType) * bitDepth + 7) / 8 + 1;
     return rowBytes * h <= fileSize * kMaxInflateRatio + kInflateSlack;
@@ -499,6 +502,24 @@ int32_t IsPngFile(const cFilePath& path, int32_t* width, int32_t* height, int32_
         *bits = header.bitDepth * channels;
     }
     return 1;
+}
+
+bool ReadPngDeclaredSize(const cFilePath& path, int32_t* width, int32_t* height, bool* tooLarge) {
+    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    // The signature, then the IHDR chunk's length, type, width and height.
+    uint8_t bytes[24];
+    if (!file || file->Read(bytes, int32_t(sizeof(bytes))) != int32_t(sizeof(bytes)) || png_sig_cmp(bytes, 0, 8) != 0 ||
+        png_get_uint_32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    const png_uint_32 w = png_get_uint_32(bytes + 16);
+    const png_uint_32 h = png_get_uint_32(bytes + 20);
+    // PNG sizes are positive 31-bit numbers.
+    if (w < 1 || h < 1 || w > PNG_UINT_31_MAX || h > PNG_UINT_31_MAX)
+        return false;
+    *width = int32_t(w);
+    *height = int32_t(h);
+    *tooLarge = !SizeWithinLimits(w, h);
+    return true;
 }
 
 namespace {

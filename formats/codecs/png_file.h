@@ -46,6 +46,11 @@ bool EncodePngBytes(const cRGBABlock* image, std::vector<uint8_t>& data);
 // The largest width or height a PNG may declare to be read.
 constexpr int32_t kPngMaxSide = 32768;
 
+// The size the file's PNG header declares, read from its signature and IHDR chunk alone (nothing after them), to tell
+// why a file the reader refuses is refused. False when the file does not start with such a header. tooLarge: the
+// size is beyond the reader's side limit or beyond what an image in memory may hold.
+bool ReadPngDeclaredSize(const cFilePath& path, int32_t* width, int32_t* height, bool* tooLarge);
+
 // The reader the detector uses for format 11 (extension ".png" and a readable header); registered with the other
 // built-in formats.
 void RegisterPngFormat();

@@ -1,5 +1,6 @@
 // The records of the two built-in image-library modules. Their codecs are not part of the program yet: until they
-// are, each module keeps its name, identifiers, extension and mode name and recognises, loads and saves nothing.
+// are, each module keeps its name, identifiers, extension and mode name, recognises and loads nothing, and has no
+// writer (so that their save formats are refused when chosen).
 #include "formats/modules/image_lib_modules.h"
 
 namespace {
@@ -28,16 +29,12 @@ int32_t LoadNothing(cImageLibInstance*, const char*, cRGBABlock*) {
     return -1;
 }
 
-int32_t SaveNothing(cImageLibInstance*, const char*, const cRGBABlock*, const cRGBABlock*) {
-    return -1;
-}
-
 const cImageLibModule kTiff = {"Tiff",      "TIFF",      "Tiff",      ".tif",          "Tiff",          1,
                                Answer0,     InitNothing, FreeNothing, IdentifyNothing, ReadNoThumbnail, NoOptions,
-                               LoadNothing, SaveNothing};
+                               LoadNothing, nullptr};
 const cImageLibModule kSgi = {"SGI imagelib", "rgb",       "Sgi",       ".rgb",          "Sgi",           0,
                               Answer0,        InitNothing, FreeNothing, IdentifyNothing, ReadNoThumbnail, NoOptions,
-                              LoadNothing,    SaveNothing};
+                              LoadNothing,    nullptr};
 
 } // namespace
 

@@ -307,6 +307,14 @@ int32_t SaveAsSgi(const char* path, const cRGBABlock& image) {
     return slot != nullptr ? SaveThrough(*slot, image, path) : -2;
 }
 
+// Whether the module of the code can write files, read from its record alone (no instance is made for it).
+bool ModuleSaves(int32_t code) {
+    for (const cImageLibSlot& slot : Table().slots)
+        if (slot.record != nullptr && slot.code == code)
+            return slot.record->Save != nullptr;
+    return false;
+}
+
 // Save-mode texts that begin with a module's mode name choose that module's format.
 int32_t ModuleOfModeText(const cWString& text) {
     const cNarrowText narrow(text, true);
@@ -319,8 +327,11 @@ void RegisterImageLibModuleFormats() {
     SetImageLibModuleLookup(ModuleOfModeText);
     RegisterImageFormatReader(
         {kImageFormatModule, nullptr, false, &ProbeWithImageLibModules, &LoadThroughImageLibModules});
-    RegisterImageFormatWriter({kImageLibCodeTIFF, "tiff", u".tif", u".tiff", &SaveAsTiff, nullptr, nullptr});
-    RegisterImageFormatWriter({kImageLibCodeSGI, "sgi", u".rgb", u".sgi", &SaveAsSgi, nullptr, nullptr});
+    // A module without a writer of its own leaves its format without one: choosing it to save is refused.
+    RegisterImageFormatWriter({kImageLibCodeTIFF, "tiff", u".tif", u".tiff",
+                               ModuleSaves(kImageLibCodeTIFF) ? &SaveAsTiff : nullptr, nullptr, nullptr});
+    RegisterImageFormatWriter({kImageLibCodeSGI, "sgi", u".rgb", u".sgi",
+                               ModuleSaves(kImageLibCodeSGI) ? &SaveAsSgi : nullptr, nullptr, nullptr});
 }
 
 void SetImageLibModulesForTesting(const cImageLibModule* first, const cImageLibModule* second) {

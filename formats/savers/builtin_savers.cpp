@@ -171,6 +171,13 @@ bool cSaverStillFile::CanWriteConcurrently() {
     return mDescription.id == kSaverIdPNG || mDescription.id == kSaverIdTGA || mDescription.id == kSaverIdJPEG;
 }
 
+bool cSaverStillFile::HasWriter() {
+    if (mDescription.id == kSaverIdPNG || mDescription.id == kSaverIdTGA)
+        return true;
+    const cImageFormatWriter* writer = FindImageFormatWriter(mDescription.id);
+    return writer != nullptr && writer->save != nullptr;
+}
+
 bool cSaverStillFile::WriteImageTo(const cWString& path, cRGBABlock& image) {
     const cFilePath target(path);
     if (mDescription.id == kSaverIdPNG) {

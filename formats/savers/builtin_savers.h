@@ -33,6 +33,8 @@ public:
     bool SavePalettedImage(cPalette& palette) override;
     bool CanWriteConcurrently() override;
     bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+    // PNG and Targa, and the formats with a registered image writer.
+    bool HasWriter() override;
     int32_t GetId() const { return mDescription.id; }
 
 protected:
@@ -52,6 +54,7 @@ public:
     bool EndSave() override { return true; }
     bool SaveAnimation(cMovieSource* source) override;
     bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool HasWriter() override { return false; }
     int32_t GetId() const { return mDescription.id; }
 
 protected:
@@ -69,6 +72,7 @@ public:
     bool SaveAnimation(cMovieSource* source) override;
     bool SaveImage(cRGBABlock& image, double pixelAspect) override;
     bool SaveClip(cMultiProject& clip, int32_t frame) override;
+    bool HasWriter() override { return false; }
     int32_t GetId() const { return mDescription.id; }
 
 protected:
@@ -81,6 +85,7 @@ public:
     cSaverDeep();
     bool SaveAnimation(cMovieSource* source) override;
     bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool HasWriter() override { return true; }
 };
 
 #define CORVANA_STILL_SAVER(name)                                                                                      \
@@ -122,6 +127,8 @@ public:
     bool SaveAnimation(cMovieSource* source) override;
     bool SaveImage(cRGBABlock& image, double pixelAspect) override;
     bool SupportsSound() override { return true; }
+    // Only once the media stream library installed its movie writer.
+    bool HasWriter() override;
 };
 
 class cSaverPS : public cSaverProjectFile {

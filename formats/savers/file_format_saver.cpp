@@ -115,6 +115,10 @@ bool cFileFormatSaver::SupportsSound() {
     return false;
 }
 
+bool cFileFormatSaver::HasWriter() {
+    return true;
+}
+
 bool cFileFormatSaver::IsMovie() {
     return true;
 }

@@ -41,6 +41,8 @@ public:
     virtual bool ConvertImage(cRGBABlock& image);
     // True when all frames go into one file.
     virtual bool IsMovie();
+    // False for a format whose writer this program does not have yet: every save of it would fail.
+    virtual bool HasWriter();
 
     // Sets the program-wide alpha save mode from the options; called by savers before they encode.
     void SyncAlphaSaveMode();

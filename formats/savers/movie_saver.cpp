@@ -107,6 +107,10 @@ int64_t MovieSoundFramesAfter(int32_t frame, int32_t sampleRate, double frameRat
     return static_cast<int64_t>(static_cast<double>(product) / frameRate);
 }
 
+bool cSaverVBX::HasWriter() {
+    return gHooks.create != nullptr;
+}
+
 bool cSaverVBX::SaveAnimation(cMovieSource* source) {
     if (source == nullptr || source->GetFrame == nullptr || source->mFrameCount <= 0 || source->mWidth <= 0 ||
         source->mHeight <= 0)

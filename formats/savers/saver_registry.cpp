@@ -142,7 +142,11 @@ void ResetSaverInfoList() {
     state.built = false;
 }
 
-cFileFormatSaver* CreateSaver(int32_t id) {
+namespace {
+
+// The saver of the id's own class: an installed factory's, an external module's or a built-in one; null for an id
+// that has none.
+cFileFormatSaver* CreateOwnSaver(int32_t id) {
     cRegistryState& state = State();
     if (const auto found = state.factories.find(id); found != state.factories.end() && found->second != nullptr)
         if (cFileFormatSaver* saver = found->second(id))
@@ -151,9 +155,20 @@ cFileFormatSaver* CreateSaver(int32_t id) {
         state.external.create != nullptr)
         if (cFileFormatSaver* saver = state.external.create(id))
             return saver;
-    if (cFileFormatSaver* saver = CreateBuiltinSaver(id))
+    return CreateBuiltinSaver(id);
+}
+
+} // namespace
+
+cFileFormatSaver* CreateSaver(int32_t id) {
+    if (cFileFormatSaver* saver = CreateOwnSaver(id))
         return saver;
     return new (std::nothrow) cSaverDeep;
+}
+
+bool SaverHasWriter(int32_t id) {
+    const std::unique_ptr<cFileFormatSaver> saver(CreateOwnSaver(id));
+    return saver && saver->HasWriter();
 }
 
 void SetSaverFactory(int32_t id, tSaverFactory factory) {

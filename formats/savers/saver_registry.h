@@ -49,6 +49,9 @@ const std::vector<cSaverInfo*>& GetSaverInfoList();
 // A new saver for the id, owned by the caller: the registry's classes and id 4; an external module's id below the
 // number of collected external formats; any other id a DEEP saver. Null only when memory runs out.
 cFileFormatSaver* CreateSaver(int32_t id);
+// Whether saving in the id's format can succeed: a saver class of its own exists and has its writer (the DEEP saver
+// that CreateSaver makes for an unknown id does not count).
+bool SaverHasWriter(int32_t id);
 
 // Higher folders that own a saver class (the media stream library's movie saver, the external modules) install its
 // factory for the id; it replaces the built-in class of that id. Null removes it.

@@ -1,0 +1,105 @@
+// The export of the clip through its window, as a user types the name: a name with another extension than the save
+// format's is shown in the field with the format's before anything is written, and the files are named so.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/custom_brush_link.h"
+#include "app/internal/headless_script_test_support.h"
+#include "formats/brush_files.h"
+#include "formats/image_files.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/user_interaction.h"
+#include "gui/internal/key_input_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
+#include "gui/requester.h"
+#include "gui/small_windows.h"
+#include "gui/toolkit_seams.h"
+#include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
+#include "shell/clipboard.h"
+
+namespace {
+
+// The text field of the program's line-of-text window.
+constexpr int32_t kTextField = 100;
+
+// Steps run against the window in front, each once the input the one before queued has been handled.
+cRequesterScript gScript;
+
+void RunSteps(void*) {
+    gScript.Run(FindModalRequester());
+}
+
+class ExportWindowTest : public cHeadlessScriptTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
+        ResetInputQueue();
+        mDisplay->UseManualClock(100000);
+        gScript = cRequesterScript{};
+        gScript.display = mDisplay;
+        AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
+        // The program's file chooser in its own window.
+        InstallCustomBrushLinks();
+        nBase::nUserInteraction::SetTextHook(GuiTextHook);
+        ClearImageFileInfoCache();
+        mSaveFormat = GetSaveFormat();
+        SetSaveFormat(kImageFormatPng);
+        std::filesystem::create_directories(mBase + "/export");
+    }
+    void TearDown() override {
+        SetSaveFormat(mSaveFormat);
+        RemoveIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr});
+        nBase::nUserInteraction::SetTextHook(nullptr);
+        SetImageFileChooser(nullptr);
+        SetClipboardSeams({});
+        ResetToolkitSeams();
+        ClearImageFileInfoCache();
+        cHeadlessScriptTest::TearDown();
+    }
+
+    std::vector<std::string> Exported() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(mBase + "/export"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    int32_t mSaveFormat = 0;
+};
+
+TEST_F(ExportWindowTest, ANameTypedWithAnotherExtensionIsShownWithTheSaveFormatsBeforeItIsWritten) {
+    const std::string typed = mBase + "/export/clip.mp4";
+    std::vector<std::string> shown;
+    const auto readField = [&shown](cAIRequester* window) {
+        shown.push_back(Narrow(cAIRequester::GetGadgetText(window, kTextField)));
+    };
+    gScript.Start({[&](cAIRequester* window) {
+                       readField(window);
+                       QueueFieldText(*mDisplay, typed);
+                       QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                   },
+                   [&](cAIRequester* window) {
+                       readField(window);
+                       QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                   }});
+    RunActionList("SaveSequence");
+
+    // The field, empty at first, shows the name again with the PNG saver's extension.
+    EXPECT_EQ(shown, (std::vector<std::string>{"", mBase + "/export/clip.png"}));
+    EXPECT_EQ(gScript.next, gScript.steps.size());
+    // The one-frame clip went to the name shown, and nothing to the name first typed.
+    EXPECT_EQ(Exported(), std::vector<std::string>{"clip.png"});
+    std::unique_ptr<cRGBABlock> written(LoadImageFile(PathOf(mBase + "/export/clip.png")));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->Width(), 320);
+    EXPECT_EQ(written->Height(), 200);
+}
+
+} // namespace
