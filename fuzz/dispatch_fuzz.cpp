@@ -10,6 +10,7 @@
 // naming a folder ("/" or "\") left out; or bytes that choose steps: a command with arguments drawn from numbers
 // (NaN, infinities, 2^31 and its neighbours), keywords and the sample files, or a key's action list run through
 // RunActionList. Each input starts on a new page made from the page defaults.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -119,11 +120,10 @@ cHarness& Start() {
         setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
         setenv("TMPDIR", (base + "/tmp").c_str(), 1);
         setenv("HOME", (base + "/home").c_str(), 1);
-        // As the program's entry takes its installation, but the working folder is the private one.
+        // As the program's entry takes its installation (its working folder is set for each input).
         cConfigManager* manager = cConfigManager::Get();
         manager->Initialise(cFilePath(MultiByteToWString((base + "/install").c_str(), 1)), cWString());
         manager->SetPluginsFolder(cFilePath(MultiByteToWString((base + "/install/plugins").c_str(), 1)));
-        Check(chdir((base + "/work").c_str()) == 0);
         auto display = std::make_unique<nPlatform::cHeadlessDisplay>(FuzzHeadlessOptions());
         SetDisplayBackend(std::move(display));
         Check(nApplicationRun::RunInitialisationPhase() == 0);
@@ -199,10 +199,33 @@ void RunSteps(const cHarness& harness, const uint8_t* data, size_t size) {
 
 } // namespace
 
+// Fontconfig keeps what it loads on first use behind encoded offsets, which the leak checker cannot follow: what it
+// allocated is not taken for a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+#ifdef CORVANA_LIBFUZZER_BINARY
+// libFuzzer ends the process with exit(), never through FuzzTargetEnd: the program is not ended, and everything it
+// keeps until its end would read as a leak. Leaks are still looked for after each input.
+extern "C" const char* __lsan_default_options() {
+    return "leak_check_at_exit=0";
+}
+#endif
+
+// The program starts before the first input, so that what it keeps for its whole run is not taken for an input's leak.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    Start();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096)
         return 0;
     const cHarness& harness = Start();
+    // Commands work in the private working folder; the fuzzer's own files stay where it was started.
+    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(back >= 0 && chdir((Scratch().Path() + "/work").c_str()) == 0);
     // A fresh page, no lock left from the input before.
     SetQuitRequested(0);
     UnlockUser();
@@ -217,6 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         RunSteps(harness, data, size);
     SetQuitRequested(0);
+    Check(fchdir(back) == 0);
+    close(back);
     return 0;
 }
 

@@ -67,20 +67,25 @@ bool IsPlanar420(uint32_t fourcc) {
 // Alignment of the rows and planes handed to libswscale: enough for its widest vectors.
 constexpr int kScaleAlign = 64;
 
-// Where the device's buffer holds the planes libswscale reads, in libswscale's plane order, and their row lengths.
-void DevicePlanes(const cDeviceFrameLayout& layout, const uint8_t* data, const uint8_t* planes[4], int strides[4]) {
+// Where in the device's buffer the planes libswscale reads begin (-1: no such plane), in libswscale's plane order,
+// and their row lengths.
+void DevicePlanes(const cDeviceFrameLayout& layout, int64_t offsets[4], int strides[4]) {
     const int stride = int(layout.bytesPerLine);
     const int64_t lumaBytes = int64_t(stride) * layout.height;
     const int64_t chromaRows = (int64_t(layout.height) + 1) / 2;
-    planes[0] = data;
+    for (int p = 0; p < 4; ++p) {
+        offsets[p] = -1;
+        strides[p] = 0;
+    }
+    offsets[0] = 0;
     strides[0] = stride;
     if (layout.fourcc == V4L2_PIX_FMT_NV12 || layout.fourcc == V4L2_PIX_FMT_NV21) {
-        planes[1] = data + lumaBytes;
+        offsets[1] = lumaBytes;
         strides[1] = stride;
     } else if (layout.fourcc == V4L2_PIX_FMT_YVU420) {
         // Y, then V, then U: swscale's planar 4:2:0 takes U before V.
-        planes[2] = data + lumaBytes;
-        planes[1] = planes[2] + int64_t(stride / 2) * chromaRows;
+        offsets[2] = lumaBytes;
+        offsets[1] = lumaBytes + int64_t(stride / 2) * chromaRows;
         strides[1] = strides[2] = stride / 2;
     }
 }
@@ -269,9 +274,9 @@ bool cFrameConverter::SetScaler(const cDeviceFrameLayout& layout) {
     if (description == nullptr || av_image_fill_linesizes(mScaleRowBytes, source, layout.width) < 0)
         return false;
     // Every row libswscale reads must lie inside the device's row.
-    const uint8_t* planes[4] = {};
-    int strides[4] = {};
-    DevicePlanes(layout, nullptr, planes, strides);
+    int64_t offsets[4];
+    int strides[4];
+    DevicePlanes(layout, offsets, strides);
     for (int p = 0; p < 4; ++p) {
         if (mScaleRowBytes[p] > strides[p])
             return false;
@@ -309,13 +314,13 @@ const cVideoInFrame* cFrameConverter::Convert(const uint8_t* data, size_t bytesU
         break;
     }
     case kConversionScale: {
-        const uint8_t* planes[4] = {};
-        int strides[4] = {};
-        DevicePlanes(mLayout, data, planes, strides);
+        int64_t offsets[4];
+        int strides[4];
+        DevicePlanes(mLayout, offsets, strides);
         for (int p = 0; p < 4; ++p) {
-            if (planes[p] != nullptr && mScaleRowBytes[p] > 0)
-                av_image_copy_plane(mScaleSource[p], mScaleSourceLines[p], planes[p], strides[p], mScaleRowBytes[p],
-                                    mScaleRows[p]);
+            if (offsets[p] >= 0 && mScaleRowBytes[p] > 0)
+                av_image_copy_plane(mScaleSource[p], mScaleSourceLines[p], data + offsets[p], strides[p],
+                                    mScaleRowBytes[p], mScaleRows[p]);
         }
         sws_scale(mScaler, mScaleSource, mScaleSourceLines, 0, height, mScaleOut, mScaleOutLines);
         mFrame.pixels = mScaleOut[0];
