@@ -354,7 +354,9 @@ TEST_P(ContainerTest, TheFirstFailedBlockGivesTheResultEveryTime) {
     const Bytes zlib = CompressToContainer(nBase::kCompressionZLib, 1, input);
     const std::vector<cBlockView> blocks = WalkContainer(zlib);
     ASSERT_EQ(blocks.size(), 8u);
-    auto breakCheckValue = [&blocks](Bytes& c, size_t i) { c[blocks[i].dataOffset + blocks[i].compressedSize - 1] ^= 1; };
+    auto breakCheckValue = [&blocks](Bytes& c, size_t i) {
+        c[blocks[i].dataOffset + blocks[i].compressedSize - 1] ^= 1;
+    };
     auto unknownMethod = [&blocks](Bytes& c, size_t i) { Set32(c, blocks[i].dataOffset - 12, 7); };
     struct cCase {
         const char* name;

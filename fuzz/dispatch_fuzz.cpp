@@ -46,20 +46,21 @@ namespace {
 // Commands that reach capture devices.
 constexpr const char* kLeftOut[] = {"cv_videodevice", "cv_grab"};
 
+// clang-format off
 const char* const kNumbers[] = {
-    "0",     "1",          "-1",          "2",          "3",           "7",      "16",        "64",
-    "100",   "255",        "256",         "1000",       "65536",       "-65536", "0.5",       "-0.5",
-    "1e300", "-1e300",     "1e-300",      "nan",        "-nan",        "inf",    "-inf",      "2147483647",
-    "-2147483648", "2147483648", "-2147483649", "4294967296", "9007199254740993",
+    "0", "1", "-1", "2", "3", "7", "16", "64", "100", "255", "256", "1000", "65536", "-65536", "0.5", "-0.5",
+    "1e300", "-1e300", "1e-300", "nan", "-nan", "inf", "-inf", "2147483647", "-2147483648", "2147483648",
+    "-2147483649", "4294967296", "9007199254740993",
 };
 const char* const kKeywords[] = {
-    "on",   "off",  "toggle", "get",   "set",   "all",     "none",  "mode", "toolmode", "erase", "normal",
-    "size", "name", "color",  "first", "last",  "next",    "prev",  "x",    "y",        "a",     "b",
-    "-",    ":",    "\"\"",   "\"a b\"", "[",   "]",       "cv_nop", "%d",  "\\n",      "Layer 1",
+    "on", "off", "toggle", "get", "set", "all", "none", "mode", "toolmode", "erase", "normal", "size", "name",
+    "color", "first", "last", "next", "prev", "x", "y", "a", "b", "-", ":", "\"\"", "\"a b\"", "[", "]", "cv_nop",
+    "%d", "\\n", "Layer 1",
 };
-// Sample files, made once in the working folder (names relative to it), and a name that is not there.
-const char* const kFiles[] = {"image.png", "script.tlx", "text.txt", "folder", "missing.png", "new.crvp",
-                              "new.png",   "new.tlx"};
+// clang-format on
+// Sample files, made once in the working folder (names relative to it), and names that are not there yet.
+const char* const kFiles[] = {"image.png",   "script.tlx", "text.txt", "folder",
+                              "missing.png", "new.crvp",   "new.png",  "new.tlx"};
 
 struct cHarness {
     std::vector<std::string> commands; // the commands with a body, by name
@@ -78,10 +79,10 @@ void Check(bool condition) {
 
 // The smallest PNG: one grey pixel.
 constexpr uint8_t kPng[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x3A, 0x7E, 0x9B, 0x55, 0x00, 0x00, 0x00,
-    0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x68, 0x00, 0x00, 0x00, 0x82, 0x00, 0x81, 0x77, 0xCD, 0x72,
-    0xB6, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+    0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x3A, 0x7E, 0x9B, 0x55, 0x00,
+    0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x68, 0x00, 0x00, 0x00, 0x82, 0x00, 0x81,
+    0x77, 0xCD, 0x72, 0xB6, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
 };
 
 // The private folder: the installation (what the program reads of the build's runtime tree, copied), the settings,
