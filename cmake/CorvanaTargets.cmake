@@ -132,3 +132,12 @@ function(_corvana_write_if_changed file text)
         file(WRITE "${file}" "${text}")
     endif()
 endfunction()
+
+# corvana_link_all_symbols(<target>): a shared module whose link fails on any symbol left undefined. Clang does not
+# link its sanitizer runtimes into shared objects (the program that loads them carries them), so in a clang build
+# with sanitizers the check is left out.
+function(corvana_link_all_symbols target)
+    if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_BUILD_TYPE STREQUAL "Test"))
+        target_link_options(${target} PRIVATE "-Wl,--no-undefined")
+    endif()
+endfunction()

@@ -223,12 +223,18 @@ int32_t cDecompressorMultiThread::ReadBlocks(const void* container, int64_t leng
 
 int32_t cDecompressorMultiThread::DecodeBlocks() {
     Run();
-    // A thread that stopped at a failure left some blocks untouched; their bytes read as zeros.
+    // A thread that stopped at a failure left some blocks untouched; their bytes read as zeros. Blocks are handed out
+    // in order and a thread stops only after a block failed, so every block before the first failed one was decoded:
+    // the result is that block's, however the threads ran.
+    int32_t result = 0;
     for (cBlock& block : mBlocks) {
         if (!block.decoded)
             ZeroBytes(block.output, block.uncompressedSize);
+        if (result == 0)
+            result = block.result;
     }
-    return mResult.load();
+    mResult.store(result);
+    return result;
 }
 
 int32_t cDecompressorMultiThread::Decompress(const void* container, int64_t length) {
@@ -280,7 +286,6 @@ void cDecompressorMultiThread::ProcessRange(int32_t, int32_t) {
             decompressor.reset(CreateDecompressor(block.method));
         if (!decompressor) {
             block.result = FourCC("codc");
-            mResult.store(block.result);
             break;
         }
         int32_t result =
@@ -291,10 +296,8 @@ void cDecompressorMultiThread::ProcessRange(int32_t, int32_t) {
         ZeroBytes(block.output + produced, block.uncompressedSize - produced);
         block.decoded = true;
         block.result = result;
-        if (result != 0) {
-            mResult.store(result);
+        if (result != 0)
             break;
-        }
     }
     if (decompressor)
         tThreadCoders.decompressor = std::move(decompressor);

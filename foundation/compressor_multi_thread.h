@@ -69,7 +69,8 @@ public:
     // returns). 0 when every block decoded to exactly its declared size; 'frmt' for a container that is not
     // well formed (magic, total size, block sizes, a block outside the container), then no block is kept; else the
     // code of a failed block: 'codc' for an unknown method, the decompressor's codes, 'size' for a block whose data
-    // decode to fewer bytes than it declares, 'aloc'.
+    // decode to fewer bytes than it declares, 'aloc'. Of several failed blocks the first in the container gives the
+    // code, so that the same container always gives the same result.
     int32_t Decompress(const void* container, int64_t length);
     // The same as Decompress and then CopyOut of the whole, with every block decoded straight into its place in the
     // destination (no block buffers, no copy): the destination then holds exactly what CopyOut would give, zeros
@@ -103,7 +104,7 @@ private:
     // Decodes every block into its output and zeros what a stopped thread left untouched; returns the result.
     int32_t DecodeBlocks();
 
-    std::atomic<int32_t> mResult; // stored into by every worker thread
+    std::atomic<int32_t> mResult; // the last call's result, stored once its run has ended
     std::vector<cBlock> mBlocks;
 };
 

@@ -328,7 +328,7 @@ TEST_P(ContainerTest, RefusesCorruptContainers) {
     }
 }
 
-// Every block fails at once on every thread: the overall result is one of them, never a torn or lost value.
+// Every block fails at once on every thread: the overall result is the first block's, never a torn or lost value.
 TEST_P(ContainerTest, ResultOfManyFailingBlocks) {
     Bytes container = {'c', 'z', 'm', 'p', 0, 0, 0, 0, 0, 0, 0, 64};
     for (int i = 0; i < 64; i++) {
@@ -340,10 +340,51 @@ TEST_P(ContainerTest, ResultOfManyFailingBlocks) {
     Set32(container, 4, uint32_t(container.size()));
     cDecompressorMultiThread decompressor;
     const int32_t result = decompressor.Decompress(container.data(), int64_t(container.size()));
-    EXPECT_TRUE(result == FourCC("codc") || result == FourCC("zerr")) << result;
+    EXPECT_EQ(result, FourCC("codc"));
     Bytes output(size_t(decompressor.UncompressedSize()), 0xCD);
     EXPECT_EQ(decompressor.CopyOut(output.data(), int64_t(output.size())), 64 * 16);
     EXPECT_EQ(output, Bytes(64 * 16, 0));
+}
+
+// Of several failed blocks the first in the container gives the result, whichever thread fails last: a block that
+// fails at once before blocks that fail only after decoding all their bytes (a broken check value), and the other
+// way round. Each container is read many times, into block buffers and straight into a destination.
+TEST_P(ContainerTest, TheFirstFailedBlockGivesTheResultEveryTime) {
+    const Bytes input = ImageLike(8 * kBlock, 11);
+    const Bytes zlib = CompressToContainer(nBase::kCompressionZLib, 1, input);
+    const std::vector<cBlockView> blocks = WalkContainer(zlib);
+    ASSERT_EQ(blocks.size(), 8u);
+    auto breakCheckValue = [&blocks](Bytes& c, size_t i) {
+        c[blocks[i].dataOffset + blocks[i].compressedSize - 1] ^= 1;
+    };
+    auto unknownMethod = [&blocks](Bytes& c, size_t i) { Set32(c, blocks[i].dataOffset - 12, 7); };
+    struct cCase {
+        const char* name;
+        Bytes container;
+        int32_t result;
+    };
+    std::vector<cCase> cases;
+    Bytes fastFirst = zlib;
+    unknownMethod(fastFirst, 0);
+    for (size_t i = 1; i < blocks.size(); ++i)
+        breakCheckValue(fastFirst, i);
+    cases.push_back({"an unknown method, then broken check values", fastFirst, FourCC("codc")});
+    Bytes slowFirst = zlib;
+    breakCheckValue(slowFirst, 1);
+    for (size_t i = 2; i < blocks.size(); ++i)
+        unknownMethod(slowFirst, i);
+    cases.push_back({"a broken check value, then unknown methods", slowFirst, FourCC("zerr")});
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int run = 0; run < 20; ++run) {
+            cDecompressorMultiThread decompressor;
+            ASSERT_EQ(decompressor.Decompress(c.container.data(), int64_t(c.container.size())), c.result);
+            Bytes direct(input.size());
+            ASSERT_EQ(decompressor.DecompressInto(c.container.data(), int64_t(c.container.size()), direct.data(),
+                                                  int64_t(direct.size())),
+                      c.result);
+        }
+    }
 }
 
 TEST_P(ContainerTest, CompressFailures) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target that keeps a whole program running between inputs ends it here, after the last input and before the
+// process ends (objects of the thread are gone by the time exit handlers run).
+extern "C" __attribute__((weak)) void FuzzTargetEnd();
 
 namespace {
 
@@ -47,5 +50,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%d corpus files run\n", files);
+    if (FuzzTargetEnd != nullptr)
+        FuzzTargetEnd();
     return ok ? 0 : 1;
 }

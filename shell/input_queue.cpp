@@ -258,8 +258,11 @@ cPenEvent::cPenEvent(const cPoint2D& point) : cPenEvent(point.x, point.y) {}
 
 void cPenEvent::Clear() {
     // Plain 16-byte stores: every pen event and every shape point clears one, and the string instruction a clear of
-    // this fixed size otherwise compiles to takes several times as long at this size.
-    using tLanes = long long __attribute__((vector_size(16), may_alias, aligned(8)));
+    // this fixed size otherwise compiles to takes several times as long at this size. A pen event is only 8-aligned:
+    // the lanes are declared with typedef, whose alignment every compiler takes (clang drops an alignment written in
+    // an alias declaration of a vector type and stores as if to 16-aligned memory).
+    typedef long long tLanes __attribute__((vector_size(16), may_alias, aligned(8)));
+    static_assert(alignof(tLanes) <= alignof(cPenEvent));
     static_assert(sizeof(cPenEvent) % sizeof(tLanes) == 0);
     tLanes* lanes = reinterpret_cast<tLanes*>(this);
 #pragma GCC unroll 32

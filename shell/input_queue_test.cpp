@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,14 @@ TEST_F(InputQueueTest, PenEventIsClearedWithItsThreePositions) {
     sample.Clear();
     const std::vector<unsigned char> zero(sizeof sample, 0);
     EXPECT_EQ(std::memcmp(&sample, zero.data(), sizeof sample), 0);
+    // A pen event needs only 8-byte alignment (inside records, arrays and heap blocks it gets no more): one 8 bytes
+    // past a 16-byte boundary is made and cleared there too.
+    alignas(16) unsigned char storage[sizeof(cPenEvent) + 8];
+    std::memset(storage, 0xA5, sizeof storage);
+    cPenEvent* shifted = new (storage + 8) cPenEvent(1.5, 2.5);
+    shifted->Clear();
+    EXPECT_EQ(std::memcmp(shifted, zero.data(), sizeof sample), 0);
+    EXPECT_EQ(storage[0], 0xA5);
 }
 
 TEST_F(InputQueueTest, ConsecutiveMovesMergeUnlessButtonMovesAreKept) {

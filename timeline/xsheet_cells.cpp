@@ -1,5 +1,6 @@
 #include "timeline/xsheet_cells.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -14,7 +15,7 @@ constexpr char16_t kSeparator = u':';
 constexpr int32_t kLetters = 26;
 constexpr int32_t kNameCandidates = 676;
 
-eCellError ParseLabel(std::u16string_view text, int32_t& label) {
+eCellError ParseLabel(std::u16string_view text, int32_t& label, int32_t& leadingZeros) {
     if (text.empty()) {
         return eCellError::kNoNumber;
     }
@@ -28,8 +29,21 @@ eCellError ParseLabel(std::u16string_view text, int32_t& label) {
             return eCellError::kNumberTooLarge;
         }
     }
+    // The zeros before the first significant digit; "0" alone is the number, not a zero before it.
+    const size_t zeros = std::min(text.find_first_not_of(u'0'), text.size() - 1);
     label = int32_t(value);
+    leadingZeros = int32_t(zeros);
     return eCellError::kNone;
+}
+
+// The label as written: its leading zeros, then its digits.
+cWString LabelText(const cCellText& cell) {
+    cWString text;
+    for (int32_t i = 0; i < cell.leadingZeros; ++i) {
+        text += u'0';
+    }
+    text += cWString::Format(u"%d", int(cell.label));
+    return text;
 }
 
 // Candidate k: the letter k mod 26, preceded while q = k / 26 is not 0 by the letter (q - 1) mod 26, q becoming
@@ -70,7 +84,7 @@ eCellError ParseCellText(const cWString& text, cCellText& cell) {
     } else {
         read.kind = eCellKind::kNumber;
     }
-    const eCellError error = ParseLabel(label, read.label);
+    const eCellError error = ParseLabel(label, read.label, read.leadingZeros);
     if (error != eCellError::kNone) {
         return error;
     }
@@ -85,11 +99,11 @@ cWString FormatCellText(const cCellText& cell) {
     case eCellKind::kHold:
         return cWString(kContinueCell);
     case eCellKind::kNumber:
-        return cWString::Format(u"%d", int(cell.label));
+        return LabelText(cell);
     case eCellKind::kNamed: {
         cWString text = cell.source;
         text += kSeparator;
-        text += cWString::Format(u"%d", int(cell.label));
+        text += LabelText(cell);
         return text;
     }
     }

@@ -22,6 +22,7 @@ struct cCellText {
     eCellKind kind = eCellKind::kEmpty;
     cWString source; // kNamed only; may be empty
     int32_t label = 0;
+    int32_t leadingZeros = 0; // zeros written before the label ("007" is label 7 with two); they name the same frame
 };
 
 // Why a text is no cell that names a frame.
@@ -33,7 +34,7 @@ enum class eCellError : int32_t {
 };
 
 // Reads a cell text. The label must be a decimal number without sign, blanks or trailing characters; anything else
-// is refused with the reason (the cell is left as it was).
+// is refused with the reason (the cell is left as it was). Zeros before the label are kept as they were typed.
 eCellError ParseCellText(const cWString& text, cCellText& cell);
 // The stored text of a cell: the exact inverse of ParseCellText for every text it accepts.
 cWString FormatCellText(const cCellText& cell);

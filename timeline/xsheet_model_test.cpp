@@ -29,6 +29,9 @@ TEST(XSheetCellText, ParseAndFormatRoundTrip) {
         {u"-", eCellKind::kHold, u"", 0},
         {u"12", eCellKind::kNumber, u"", 12},
         {u"0", eCellKind::kNumber, u"", 0},
+        {u"00", eCellKind::kNumber, u"", 0}, // zeros before a label are kept as typed
+        {u"B:007", eCellKind::kNamed, u"B", 7},
+        {u"000000000002147483647", eCellKind::kNumber, u"", 2147483647},
         {u"B:12", eCellKind::kNamed, u"B", 12},
         {u":7", eCellKind::kNamed, u"", 7},
         {u"Ink 2:1", eCellKind::kNamed, u"Ink 2", 1},

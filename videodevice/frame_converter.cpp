@@ -6,6 +6,9 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -59,6 +62,32 @@ uint64_t TightRow(uint32_t fourcc, int32_t width) {
 bool IsPlanar420(uint32_t fourcc) {
     return fourcc == V4L2_PIX_FMT_YUV420 || fourcc == V4L2_PIX_FMT_YVU420 || fourcc == V4L2_PIX_FMT_NV12 ||
            fourcc == V4L2_PIX_FMT_NV21;
+}
+
+// Alignment of the rows and planes handed to libswscale: enough for its widest vectors.
+constexpr int kScaleAlign = 64;
+
+// Where in the device's buffer the planes libswscale reads begin (-1: no such plane), in libswscale's plane order,
+// and their row lengths.
+void DevicePlanes(const cDeviceFrameLayout& layout, int64_t offsets[4], int strides[4]) {
+    const int stride = int(layout.bytesPerLine);
+    const int64_t lumaBytes = int64_t(stride) * layout.height;
+    const int64_t chromaRows = (int64_t(layout.height) + 1) / 2;
+    for (int p = 0; p < 4; ++p) {
+        offsets[p] = -1;
+        strides[p] = 0;
+    }
+    offsets[0] = 0;
+    strides[0] = stride;
+    if (layout.fourcc == V4L2_PIX_FMT_NV12 || layout.fourcc == V4L2_PIX_FMT_NV21) {
+        offsets[1] = lumaBytes;
+        strides[1] = stride;
+    } else if (layout.fourcc == V4L2_PIX_FMT_YVU420) {
+        // Y, then V, then U: swscale's planar 4:2:0 takes U before V.
+        offsets[2] = lumaBytes;
+        offsets[1] = lumaBytes + int64_t(stride / 2) * chromaRows;
+        strides[1] = strides[2] = stride / 2;
+    }
 }
 
 } // namespace
@@ -175,6 +204,8 @@ void ConvertRGB24ToRGB32(const uint8_t* src, int32_t srcStride, int32_t width, i
 cFrameConverter::~cFrameConverter() {
     std::free(mBuffer);
     sws_freeContext(mScaler);
+    av_freep(&mScaleSource[0]);
+    av_freep(&mScaleOut[0]);
 }
 
 bool cFrameConverter::SetFormat(const cDeviceFrameLayout& layout) {
@@ -208,19 +239,15 @@ bool cFrameConverter::SetFormat(const cDeviceFrameLayout& layout) {
     }
     if (stride > INT32_MAX)
         return false;
-    if (conversion != kConversionInPlace) {
+    if (conversion == kConversionRGB24 || conversion == kConversionI420) {
         mBuffer = static_cast<uint8_t*>(std::malloc(size_t(stride) * size_t(layout.height)));
         if (mBuffer == nullptr)
             return false;
     }
     if (conversion == kConversionScale) {
-        mScaler = sws_getContext(layout.width, layout.height, ScaleSource(layout.fourcc), layout.width, layout.height,
-                                 AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (mScaler == nullptr) {
-            std::free(mBuffer);
-            mBuffer = nullptr;
+        if (!SetScaler(layout))
             return false;
-        }
+        stride = mScaleOutLines[0];
     }
     mLayout = layout;
     mConversion = conversion;
@@ -234,6 +261,35 @@ bool cFrameConverter::SetFormat(const cDeviceFrameLayout& layout) {
     mFrame.pixelAspect = layout.pixelAspect;
     mFormatSet = true;
     return true;
+}
+
+bool cFrameConverter::SetScaler(const cDeviceFrameLayout& layout) {
+    // What a refused format left behind.
+    av_freep(&mScaleSource[0]);
+    av_freep(&mScaleOut[0]);
+    sws_freeContext(mScaler);
+    mScaler = nullptr;
+    const AVPixelFormat source = ScaleSource(layout.fourcc);
+    const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(source);
+    if (description == nullptr || av_image_fill_linesizes(mScaleRowBytes, source, layout.width) < 0)
+        return false;
+    // Every row libswscale reads must lie inside the device's row.
+    int64_t offsets[4];
+    int strides[4];
+    DevicePlanes(layout, offsets, strides);
+    for (int p = 0; p < 4; ++p) {
+        if (mScaleRowBytes[p] > strides[p])
+            return false;
+        mScaleRows[p] = p == 1 || p == 2 ? AV_CEIL_RSHIFT(layout.height, int(description->log2_chroma_h))
+                                         : layout.height;
+    }
+    if (av_image_alloc(mScaleSource, mScaleSourceLines, layout.width, layout.height, source, kScaleAlign) < 0)
+        return false;
+    if (av_image_alloc(mScaleOut, mScaleOutLines, layout.width, layout.height, AV_PIX_FMT_BGRA, kScaleAlign) < 0)
+        return false;
+    mScaler = sws_getContext(layout.width, layout.height, source, layout.width, layout.height, AV_PIX_FMT_BGRA,
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+    return mScaler != nullptr;
 }
 
 const cVideoInFrame* cFrameConverter::Convert(const uint8_t* data, size_t bytesUsed) {
@@ -258,22 +314,16 @@ const cVideoInFrame* cFrameConverter::Convert(const uint8_t* data, size_t bytesU
         break;
     }
     case kConversionScale: {
-        const uint8_t* planes[4] = {data, nullptr, nullptr, nullptr};
-        int strides[4] = {stride, 0, 0, 0};
-        const int64_t lumaBytes = int64_t(stride) * height;
-        if (mLayout.fourcc == V4L2_PIX_FMT_NV12 || mLayout.fourcc == V4L2_PIX_FMT_NV21) {
-            planes[1] = data + lumaBytes;
-            strides[1] = stride;
-        } else if (mLayout.fourcc == V4L2_PIX_FMT_YVU420) {
-            // Y, then V, then U: swscale's planar 4:2:0 takes U before V.
-            planes[2] = data + lumaBytes;
-            planes[1] = planes[2] + int64_t(stride / 2) * ((height + 1) / 2);
-            strides[1] = strides[2] = stride / 2;
+        int64_t offsets[4];
+        int strides[4];
+        DevicePlanes(mLayout, offsets, strides);
+        for (int p = 0; p < 4; ++p) {
+            if (offsets[p] >= 0 && mScaleRowBytes[p] > 0)
+                av_image_copy_plane(mScaleSource[p], mScaleSourceLines[p], data + offsets[p], strides[p],
+                                    mScaleRowBytes[p], mScaleRows[p]);
         }
-        uint8_t* out[4] = {mBuffer, nullptr, nullptr, nullptr};
-        int outStrides[4] = {mFrame.stride, 0, 0, 0};
-        sws_scale(mScaler, planes, strides, 0, height, out, outStrides);
-        mFrame.pixels = mBuffer;
+        sws_scale(mScaler, mScaleSource, mScaleSourceLines, 0, height, mScaleOut, mScaleOutLines);
+        mFrame.pixels = mScaleOut[0];
         break;
     }
     default:

@@ -3,7 +3,9 @@
 // device's pixel format decides the way: 32-bit B, G, R, A and packed 4:2:2 frames are handed over in place (the
 // frame points into the device's buffer); 24-bit B, G, R rows become 32-bit pixels with a fourth byte 255; planar
 // 4:2:0 (I420) becomes packed U Y V Y; a few other uncompressed formats go through libswscale to 32-bit B, G, R, A.
-// Conversion buffers are made once per format, never per frame.
+// Conversion buffers are made once per format, never per frame. libswscale reads and writes whole vectors past the
+// ends of rows: it gets a padded copy of the device's planes and a padded destination, both laid out by FFmpeg's
+// own image allocation, so that the frame's rows are then that destination's (wider than the width x 4).
 //
 // A device's buffer is outside input: its format, sizes and the byte count of every buffer are checked, and a buffer
 // shorter than its image is dropped.
@@ -74,11 +76,22 @@ public:
     const cVideoInFrame& Frame() const { return mFrame; }
 
 private:
+    // The padded planes and the scaler of a format that goes through libswscale; false when they cannot be made.
+    bool SetScaler(const cDeviceFrameLayout& layout);
+
     cDeviceFrameLayout mLayout;
     eFrameConversion mConversion = kConversionUnsupported;
     uint64_t mRequired = 0;
     bool mFormatSet = false;
     uint8_t* mBuffer = nullptr;
     SwsContext* mScaler = nullptr;
+    // libswscale's source: the device's planes copied into padded planes, row by row.
+    uint8_t* mScaleSource[4] = {};
+    int mScaleSourceLines[4] = {};
+    int mScaleRowBytes[4] = {}; // bytes of one row of each plane as the device and libswscale both hold it
+    int mScaleRows[4] = {};
+    // libswscale's destination (the frame's pixels).
+    uint8_t* mScaleOut[4] = {};
+    int mScaleOutLines[4] = {};
     cVideoInFrame mFrame{};
 };

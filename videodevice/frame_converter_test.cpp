@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "videodevice/frame_converter.h"
@@ -121,7 +122,7 @@ TEST(FrameConverter, OtherFormatsGoThroughTheScalerToBGRA) {
     const cVideoInFrame* frame = converter.Convert(buffer.data(), buffer.size());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->pixelKind, kVideoInPixelBGRA);
-    EXPECT_EQ(frame->stride, 16);
+    EXPECT_GE(frame->stride, 16); // rows padded for the scaler's vectors
     for (int32_t row = 0; row < 2; ++row) {
         const std::vector<uint8_t> pixels = Row(*frame, row);
         for (size_t x = 0; x < pixels.size(); x += 4) {
@@ -129,6 +130,58 @@ TEST(FrameConverter, OtherFormatsGoThroughTheScalerToBGRA) {
             EXPECT_EQ(pixels[x], pixels[x + 1]);
             EXPECT_EQ(pixels[x], pixels[x + 2]);
             EXPECT_EQ(pixels[x + 3], 255);
+        }
+    }
+}
+
+// The scaler reads and writes whole vectors past the ends of rows. A device buffer of exactly its image's bytes, of any
+// size the format allows, converts without a byte read or written outside the buffers (the sanitizer watches), and a
+// flat image stays flat within the dither (grey for the formats whose byte 128 is grey).
+TEST(FrameConverter, ScaledFormatsOfEverySizeStayInsideTheirBuffers) {
+    struct cFormat {
+        const char* name;
+        uint32_t fourcc;
+        uint32_t bytesPerPixel; // of the first plane; 0: pairs of pixels in 4 bytes
+        bool grey;
+    } formats[] = {
+        {"NV12", V4L2_PIX_FMT_NV12, 1, true},     {"NV21", V4L2_PIX_FMT_NV21, 1, true},
+        {"YV12", V4L2_PIX_FMT_YVU420, 1, true},   {"YVYU", V4L2_PIX_FMT_YVYU, 0, true},
+        {"RGB24", V4L2_PIX_FMT_RGB24, 3, true},   {"RGB565", V4L2_PIX_FMT_RGB565, 2, false},
+        {"GREY", V4L2_PIX_FMT_GREY, 1, true},     {"RGBX32", V4L2_PIX_FMT_RGBX32, 4, true},
+        {"RGBA32", V4L2_PIX_FMT_RGBA32, 4, true},
+    };
+    const std::pair<int32_t, int32_t> sizes[] = {{2, 2}, {2, 3}, {2, 4}, {636, 4}, {1, 1}, {3, 5}, {18, 7}, {34, 1}};
+    for (const cFormat& format : formats) {
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(std::string(format.name) + " " + std::to_string(width) + "x" + std::to_string(height));
+            const uint32_t row = format.bytesPerPixel == 0 ? uint32_t(width + 1) / 2 * 4
+                                                           : uint32_t(width) * format.bytesPerPixel;
+            const cDeviceFrameLayout layout = Layout(format.fourcc, width, height, row);
+            const uint64_t required = RequiredFrameBytes(layout);
+            cFrameConverter converter;
+            if (required == 0) {
+                EXPECT_FALSE(converter.SetFormat(layout)); // odd widths of 4:2:0
+                continue;
+            }
+            ASSERT_TRUE(converter.SetFormat(layout));
+            const std::vector<uint8_t> buffer(size_t(required), 128);
+            const cVideoInFrame* frame = converter.Convert(buffer.data(), buffer.size());
+            ASSERT_NE(frame, nullptr);
+            ASSERT_EQ(frame->width, width);
+            ASSERT_GE(frame->stride, width * 4);
+            const std::vector<uint8_t> first = Row(*frame, 0);
+            ASSERT_EQ(first.size(), size_t(width) * 4);
+            if (format.grey) {
+                EXPECT_NEAR(first[0], 128, 4);
+                EXPECT_EQ(first[1], first[0]);
+                EXPECT_EQ(first[2], first[0]);
+            }
+            // The scaler dithers: neighbours may differ by a step or two.
+            for (int32_t y = 0; y < height; ++y) {
+                const std::vector<uint8_t> pixels = Row(*frame, y);
+                for (size_t x = 0; x < pixels.size(); ++x)
+                    ASSERT_NEAR(pixels[x], first[x % 4], 3) << "row " << y << " byte " << x;
+            }
         }
     }
 }

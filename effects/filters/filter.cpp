@@ -1,6 +1,7 @@
 #include "effects/filters/filter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "config/localisation.h"
@@ -403,11 +404,15 @@ double cFilter::NearestWrappedFrame(double time) {
     const double last = std::trunc(mKeys->LastKeyTime(0));
     double best = std::trunc(time);
     double bestDistance = -1.0;
-    // Whole frames only; a span too long to walk keeps the truncated time.
-    if (last - first > 1e7) {
+    // Whole frames only; a span too long to walk (or not a number) keeps the truncated time. The walk counts frames
+    // in integers: beyond 2^53 adding one to a double frame no longer moves it.
+    const double span = last - first;
+    if (!(span <= 1e7)) {
         return best;
     }
-    for (double frame = first; frame <= last; frame += 1.0) {
+    const int64_t frames = int64_t(span);
+    for (int64_t step = 0; step <= frames; ++step) {
+        const double frame = first + double(step);
         const double distance = std::fabs(WrapTime(frame) - time);
         if (bestDistance < 0.0 || distance < bestDistance) {
             bestDistance = distance;

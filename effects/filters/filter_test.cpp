@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,30 @@ TEST_F(FilterTest, AHugeKeyedSpanIsNotWalkedFrameByFrame) {
     KeysAt(filter, {0, 1e15});
     filter.SetTimeWrapper(true);
     EXPECT_DOUBLE_EQ(filter.NearestWrappedFrame(12.75), 12.0);
+}
+
+// Beyond 2^53 a double frame plus one is the same frame: keys there still give an answer, one of the frames between
+// them.
+TEST_F(FilterTest, KeysBeyondWholeDoubleFramesEndTheSearch) {
+    constexpr double kHuge = 9007199254740992.0; // 2^53
+    struct cCase {
+        const char* name;
+        std::vector<double> keys;
+        double time;
+    } cases[] = {
+        {"a span of three frames from 2^53", {kHuge, kHuge + 4}, kHuge + 4},
+        {"one frame far beyond", {3e38, 3e38 + 1e25}, 3e38},
+        {"every key at one time", {-3e38, -3e38}, 0.5},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cStepFilter filter(nullptr, "f", true, 0, nullptr);
+        KeysAt(filter, c.keys);
+        filter.SetTimeWrapper(true);
+        const double shown = filter.NearestWrappedFrame(c.time);
+        EXPECT_GE(shown, std::trunc(c.keys.front()));
+        EXPECT_LE(shown, std::trunc(c.keys.back()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
