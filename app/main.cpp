@@ -2,6 +2,8 @@
 // installation, takes the configuration root and set into use (making them on the first start), queues the names of
 // its command line and runs the application: its phases tell the user why a start cannot go on, and any such end,
 // like settings that cannot be saved at the end, gives exit code 1.
+#include <cstdlib>
+
 #include "app/application_run.h"
 #include "app/command_line.h"
 #include "config/system_message.h"
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
     // SIGTERM, SIGINT and SIGHUP end the main loop; the run then saves and closes as after a quit.
     seams.requestQuit = [] { SetQuitRequested(1); };
     SetProgramEntrySeams(seams);
+    // How long a second start waits for the running program to answer, in milliseconds; tests shorten it.
+    if (const char* timeOut = std::getenv("CORVANA_HANDOVER_TIMEOUT"); timeOut != nullptr && std::atoi(timeOut) > 0)
+        SetDdeClientTimeOut(std::atoi(timeOut));
 
     return RunProgramEntry(arguments, GetProgramFolder());
 }

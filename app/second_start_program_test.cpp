@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
@@ -144,6 +145,57 @@ TEST_F(SecondStart, RefusalsAreToldAndEndTheSecondStartWithOne) {
         kPatience))
         << first->Err();
     EXPECT_EQ(first->Stop(), 0) << first->Err();
+}
+
+// Files handed over that the running program cannot open are named on both sides: the first instance says why, the
+// second start says that the file was not opened and ends with 1 (it ended with 0 and the text was refused silently). A save handed over as a command takes its path
+// between double quotes without them.
+TEST_F(SecondStart, HandedOverFilesThatCannotOpenAreNamedOnBothSidesAndQuotedPathsSave) {
+    auto first = Start({mProgram}, Environment());
+    ASSERT_TRUE(WaitFor([&] { return first->Out().find("LINUX64") != std::string::npos; }, kPatience))
+        << "out: " << first->Out() << "\nerr: " << first->Err();
+    // Text under a picture's name, and a PNG whose header is right but whose pixel data is damaged.
+    const std::string text = mBase + "/notes.png";
+    ASSERT_TRUE(WriteTestFile(text, "not a picture\n"));
+    const std::string damaged = mBase + "/damaged.png";
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0\xa9\xf1\x9e\x7e", 33);
+    ASSERT_TRUE(WriteTestFile(damaged, header + std::string("\0\0\0\x08IDAT\x78\x9c\xff\xff\xff\xff\0\0\x12\x34\x56\x78", 20)));
+    // What the running program says: it does not know the text's format; the reader names the damaged file.
+    const std::pair<std::string, std::string> files[] = {
+        {text, text + "\nThe format of this file is not recognised"}, {damaged, "File : " + damaged}};
+    for (const auto& [file, said] : files) {
+        SCOPED_TRACE(file);
+        auto second = Start({mProgram, file}, Environment());
+        EXPECT_EQ(second->WaitForExit(kPatience), 1) << second->Err();
+        EXPECT_NE(second->Err().find("The running program did not open " + file), std::string::npos) << second->Err();
+        EXPECT_TRUE(WaitFor([&] { return first->Err().find(said) != std::string::npos; }, kPatience))
+            << first->Err();
+    }
+    const std::string project = mBase + "/my project.crvp";
+    auto save = Start({mProgram, "cmd=cv_saveproject \"" + project + "\""}, Environment());
+    EXPECT_EQ(save->WaitForExit(kPatience), 0) << save->Err();
+    EXPECT_TRUE(fs::is_regular_file(project)) << save->Err() << first->Err();
+    EXPECT_EQ(first->Stop(), 0) << first->Err();
+}
+
+// A first instance that takes the conversation but runs nothing (it waits for a button of the mouse, as under a
+// message box): the second start says that it is busy once its time-out is over, hands nothing over and ends with 1.
+TEST_F(SecondStart, ABusyFirstInstanceIsToldAfterTheTimeOut) {
+    const std::string waiting = mBase + "/wait.tlx";
+    ASSERT_TRUE(WriteTestFile(waiting, "print \"waiting\"\ncv_waitbutton\nprint \"waited\"\n"));
+    auto first = Start({mProgram, "script=" + waiting}, Environment());
+    ASSERT_TRUE(WaitFor([&] { return first->Err().find("waiting") != std::string::npos; }, kPatience))
+        << "out: " << first->Out() << "\nerr: " << first->Err();
+    std::vector<std::string> environment = Environment();
+    environment.push_back("CORVANA_HANDOVER_TIMEOUT=2000");
+    auto second = Start({mProgram, "cmd=cv_getwidth"}, environment);
+    EXPECT_EQ(second->WaitForExit(kPatience), 1) << second->Err();
+    EXPECT_NE(second->Err().find("The running program is busy: it did not answer within 2 seconds"),
+              std::string::npos)
+        << second->Err();
+    EXPECT_NE(second->Err().find("was not handed over"), std::string::npos) << second->Err();
+    EXPECT_EQ(first->Err().find("waited"), std::string::npos) << first->Err();
+    // The first instance still waits for its button; it is ended with the test.
 }
 
 // Output into a pipe whose reader has gone (`CorvanaStudio | head -0`) no longer ends the program by SIGPIPE before it

@@ -15,6 +15,7 @@
 #include "document/multi_project.h"
 #include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
+#include "gui/menu.h"
 #include "image/rgba_block.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
@@ -31,6 +32,7 @@
 #include "panels/tool/line_smoothing_panel.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/brushes/brush_script.h"
 #include "tools/crop/crop_tool.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
@@ -388,12 +390,33 @@ cFrameworkSeam gSeam;
 cApplicationNeighbours gNeighbours;
 cApplicationKindHooks gKindHooks;
 
+// The brushes without mode lists of their own name their drawing modes from the long name list, as the mode commands
+// do, and resolve a mode word from scripts by the tool's lists (digits are an index into them).
+class cBrushModeNames : public nBrushScriptHooks::cModeHooks {
+public:
+    cWString GetDrawingModeName(uint32_t code) override {
+        if (code == uint32_t(kDrawingModeCustom))
+            return cWString(u"Custom");
+        const cAIMenuItem* names = GetDrawingModeScriptNames();
+        for (int32_t i = 0; names[i].label != nullptr; ++i) {
+            if (uint32_t(names[i].id) == code)
+                return *names[i].label;
+        }
+        // A code in no list: the first entry's name, as the mode commands answer it.
+        return *names[0].label;
+    }
+    void SetDrawingModeByName(cTool* tool, const cWString& name) override { tool->SetDrawingModeByName(name); }
+};
+
+cBrushModeNames gBrushModeNames;
+
 } // namespace
 
 void InstallToolFramework() {
     nToolFramework::InstallHooks(&gSeam);
     nToolNeighbours::InstallHooks(&gNeighbours);
     nToolKindHooks::InstallHooks(&gKindHooks);
+    nBrushScriptHooks::InstallHooks(&gBrushModeNames);
     SetToolsPanelStateListener(ReportToolsPanelState);
     cToolActionSeams actions;
     actions.selectPreviousUsedTool = SelectPreviousUsedTool;
@@ -491,6 +514,7 @@ void RemoveToolFramework() {
     SetShapeToolHooks({});
     SetToolActionSeams({});
     SetToolsPanelStateListener(nullptr);
+    nBrushScriptHooks::InstallHooks(nullptr);
     nToolKindHooks::InstallHooks(nullptr);
     nToolNeighbours::InstallHooks(nullptr);
     nToolFramework::InstallHooks(nullptr);

@@ -90,26 +90,26 @@ TEST_F(VideoGrabProgram, WithoutACaptureDeviceTheGrabSaysSo) {
     EXPECT_EQ(Answers(first->Err()), (std::vector<std::string>{"Q pixel: 0 0 0 0", "Q end"})) << output;
 }
 
-// cv_videodevice picks the second camera of the video-device plug-in, and the grab takes its frames; inputs and modes
-// the plug-in does not offer are refused with the warning. The run ends with the plug-in's drivers forgotten after it
+// cv_videodevice picks the second camera of the video-device plug-in, and the grab takes its frames; a device, input
+// or mode that is not offered is refused with a warning that names it. The run ends with the plug-in's drivers forgotten after it
 // is closed (the program's exit status covers the sanitizers' checks of that ending).
 TEST_F(VideoGrabProgram, VideoDeviceChoosesTheCameraThatTheGrabTakesItsFramesFrom) {
     auto first = StartWith({"CORVANA_FAKE_VIDEO_DEVICES=" + WriteRecording() + ":" + WriteSecondRecording()});
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(
         *first, "device.tlx",
-        Script("cv_videodevice 1 0 2 0\nprint \"Q refused input\"\ncv_videodevice 1 0 1 3\n"
+        Script("cv_videodevice 1 3 0 0\nprint \"Q refused device\"\n"
+               "cv_videodevice 1 0 2 0\nprint \"Q refused input\"\ncv_videodevice 1 0 1 3\n"
                "print \"Q refused mode\"\ncv_videodevice 1 0 1 0 0 100\ncv_grab append 1\ncv_getpixel 10 10\n"
                "print \"Q grab:\" result\ncv_videodevice 0\n")));
     const std::string output = first->Out() + first->Err();
-    EXPECT_EQ(Answers(first->Err()),
-              (std::vector<std::string>{"Q refused input", "Q refused mode", "Q grab: 32 48 64 255", "Q end"}))
+    EXPECT_EQ(Answers(first->Err()), (std::vector<std::string>{"Q refused device", "Q refused input", "Q refused mode",
+                                                               "Q grab: 32 48 64 255", "Q end"}))
         << output;
-    // Once for each refused choice.
-    size_t warnings = 0;
-    for (size_t at = output.find("No video input device is available."); at != std::string::npos;
-         at = output.find("No video input device is available.", at + 1))
-        ++warnings;
-    EXPECT_EQ(warnings, 2u) << output;
+    // Each refused choice is named; none claims that there is no device.
+    EXPECT_TRUE(InOrder(output, {"Video device 3 is not offered: the video input drivers offer device 0.",
+                                 "Video device 0 offers no input 2.", "Input 1 of video device 0 offers no mode 3."}))
+        << output;
+    EXPECT_EQ(output.find("No video input device is available."), std::string::npos) << output;
 }
 
 } // namespace

@@ -239,6 +239,23 @@ void ReadNumbers(const cWString& arguments, int32_t* values, int32_t count) {
     }
 }
 
+// Why a selection cannot be made: no device at all, a device index past the registered drivers, an input the device
+// does not have, or a mode the input does not have.
+cWString SourceNotOfferedText(int32_t device, int32_t input, int32_t mode) {
+    const int32_t count = GetVideoDeviceCount();
+    if (count == 0)
+        return GetLocalizedText(kTextNoVideoDevice);
+    if (device >= count) {
+        const cWString offered = count == 1 ? cWString(u"device 0") : cWString::Format(u"devices 0 to %d", count - 1);
+        return cWString::Format(u"Video device %d is not offered: the video input drivers offer %ls.", device,
+                                offered.Text());
+    }
+    cVideoInDriver* driver = GetVideoDeviceByIndex(device);
+    if (input < 0 || driver == nullptr || driver->GetDeviceName == nullptr || driver->GetDeviceName(driver, input) == nullptr)
+        return cWString::Format(u"Video device %d offers no input %d.", device, input);
+    return cWString::Format(u"Input %d of video device %d offers no mode %d.", input, device, mode);
+}
+
 // cv_videodevice on device input mode overlay level: a non-zero on sets the overlay flag and the current clip's
 // video level, selects the source and opens the video input window; 0 closes the window.
 void CvVideoDevice(cCommandContext&, const cWString& arguments) {
@@ -250,9 +267,9 @@ void CvVideoDevice(cCommandContext&, const cWString& arguments) {
             nPanelToggles::TogglePanel(nPanelToggles::kPanelVideoIn);
         return;
     }
-    // A source the drivers do not offer is refused before anything changes.
+    // A source the drivers do not offer is refused before anything changes, naming what is not offered.
     if (!IsVideoSourceAvailable(values[1], values[2], values[3])) {
-        nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextNoVideoDevice));
+        nBase::nUserInteraction::WarningDefaultButton(SourceNotOfferedText(values[1], values[2], values[3]));
         return;
     }
     SetVideoOverlay(values[4]);

@@ -260,29 +260,27 @@ TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNot
     ASSERT_NO_FATAL_FAILURE(Plugin().Open());
     nPanelToggles::ResetPanelToggles();
     cMultiProject* clip = GetCurrentProject();
-    const std::string refused = [] {
-        const cWString& text = GetLocalizedText(30625);
-        return std::string(text.View().begin(), text.View().end());
-    }();
     struct cCase {
         const char* command;
         int32_t device, input, mode, overlay;
         double level;
-        bool open, warned;
+        bool open;
+        const char* warned; // the refusal's warning; null: none
     } cases[] = {
-        {"cv_videodevice 1 0 1 0 1 50", 0, 1, 0, 1, 0.5, true, false},
-        {"cv_videodevice 1 0 2 0 0 20", 0, 1, 0, 1, 0.5, true, true},  // no third camera
-        {"cv_videodevice 1 1 0 0 0 20", 0, 1, 0, 1, 0.5, true, true},  // no second driver
-        {"cv_videodevice 1 0 0 1 0 20", 0, 1, 0, 1, 0.5, true, true},  // the first camera has one format
-        {"cv_videodevice 1 0 1 -1", 0, 1, 0, 1, 0.5, true, true},
-        {"cv_videodevice 1 0 1 1 0 150", 0, 1, 1, 0, 1.0, true, false},
-        {"cv_videodevice 1 0 1 1 0 -5", 0, 1, 1, 0, 0.0, true, false},
-        {"cv_videodevice 0 0 0 0 0 80", 0, 1, 1, 0, 0.0, false, false},  // closes, changes nothing else
-        {"cv_videodevice 0", 0, 1, 1, 0, 0.0, false, false},
-        {"cv_videodevice 1 0 1 x 7", 0, 1, 0, 0, 1.0, true, false},  // reading stops at the x
-        {"cv_videodevice", 0, 0, 0, 0, 1.0, true, false},
-        {"cv_videodevice 1 -1 9 9", -1, 9, 9, 0, 1.0, true, false},  // none selected
-        {"cv_videodevice 1 0 1 0", 0, 1, 0, 0, 1.0, true, false},
+        {"cv_videodevice 1 0 1 0 1 50", 0, 1, 0, 1, 0.5, true, nullptr},
+        {"cv_videodevice 1 0 2 0 0 20", 0, 1, 0, 1, 0.5, true, "Video device 0 offers no input 2."},
+        {"cv_videodevice 1 1 0 0 0 20", 0, 1, 0, 1, 0.5, true,
+         "Video device 1 is not offered: the video input drivers offer device 0."},
+        {"cv_videodevice 1 0 0 1 0 20", 0, 1, 0, 1, 0.5, true, "Input 0 of video device 0 offers no mode 1."},
+        {"cv_videodevice 1 0 1 -1", 0, 1, 0, 1, 0.5, true, "Input 1 of video device 0 offers no mode -1."},
+        {"cv_videodevice 1 0 1 1 0 150", 0, 1, 1, 0, 1.0, true, nullptr},
+        {"cv_videodevice 1 0 1 1 0 -5", 0, 1, 1, 0, 0.0, true, nullptr},
+        {"cv_videodevice 0 0 0 0 0 80", 0, 1, 1, 0, 0.0, false, nullptr}, // closes, changes nothing else
+        {"cv_videodevice 0", 0, 1, 1, 0, 0.0, false, nullptr},
+        {"cv_videodevice 1 0 1 x 7", 0, 1, 0, 0, 1.0, true, nullptr}, // reading stops at the x
+        {"cv_videodevice", 0, 0, 0, 0, 1.0, true, nullptr},
+        {"cv_videodevice 1 -1 9 9", -1, 9, 9, 0, 1.0, true, nullptr}, // none selected
+        {"cv_videodevice 1 0 1 0", 0, 1, 0, 0, 1.0, true, nullptr},
     };
     for (const cCase& test : cases) {
         gWarnings.clear();
@@ -293,7 +291,7 @@ TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNot
         EXPECT_EQ(GetVideoOverlay(), test.overlay) << test.command;
         EXPECT_EQ(clip->mVideoInputMix, test.level) << test.command;
         EXPECT_EQ(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelVideoIn), test.open) << test.command;
-        EXPECT_EQ(gWarnings, test.warned ? std::vector<std::string>{refused} : std::vector<std::string>{})
+        EXPECT_EQ(gWarnings, test.warned ? std::vector<std::string>{test.warned} : std::vector<std::string>{})
             << test.command;
     }
     // The grab takes the chosen camera's frames.

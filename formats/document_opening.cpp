@@ -26,9 +26,9 @@ cHooks* gHooks = &gDefaultHooks;
 } // namespace
 
 // Until the footage import exists, a picture opens as a document of its own.
-void cHooks::ImportFootage(const cFilePath& path, int32_t mode) {
+bool cHooks::ImportFootage(const cFilePath& path, int32_t mode) {
     (void)mode;
-    OpenImageAsDocument(path);
+    return OpenImageAsDocument(path) != nullptr;
 }
 
 cHooks& Hooks() {
@@ -71,8 +71,8 @@ int32_t OpenDocument(const cFilePath& path, int32_t mode) {
         OpenClipFile(path);
     else if (format == kImageFormatProject)
         OpenProjectAndActivate(path);
-    else
-        Hooks().ImportFootage(path, mode);
+    else if (!Hooks().ImportFootage(path, mode))
+        return 0;
     Hooks().ToolContextChanged();
     return 1;
 }

@@ -17,8 +17,9 @@ public:
         (void)path;
         return false;
     }
-    // Hands a picture or movie file to the footage import of the current clip (mode 1: the import action).
-    virtual void ImportFootage(const cFilePath& path, int32_t mode);
+    // Hands a picture or movie file to the footage import of the current clip (mode 1: the import action); false
+    // when nothing could be read from it (the reader has said why).
+    virtual bool ImportFootage(const cFilePath& path, int32_t mode);
     // Tells the tools that their context changed.
     virtual void ToolContextChanged() {}
 };
@@ -29,8 +30,8 @@ void InstallHooks(cHooks* hooks);
 
 // Opens the file by its kind: an extension package (".crvx") is installed; a project (".crvp", ".crvs", or a project
 // file under another name) is loaded; a path already open brings its document to the front; a clip file opens as a
-// new document; any other recognised picture or movie goes to the footage import. 1 opened, 0 the named project
-// failed to load, -1 the file is not recognised (nothing is shown then).
+// new document; any other recognised picture or movie goes to the footage import. 1 opened, 0 the named project or
+// the recognised picture failed to load (told to the user), -1 the file is not recognised (nothing is shown then).
 int32_t OpenDocument(const cFilePath& path, int32_t mode);
 
 // A new document of the picture's size, named after the file, whose first layer holds the picture; made the active

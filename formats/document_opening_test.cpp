@@ -29,9 +29,9 @@ public:
         steps.push_back("package " + Narrow(path.GetFileName()));
         return true;
     }
-    void ImportFootage(const cFilePath& path, int32_t mode) override {
+    bool ImportFootage(const cFilePath& path, int32_t mode) override {
         steps.push_back("import " + Narrow(path.GetFileName()) + " " + std::to_string(mode));
-        cHooks::ImportFootage(path, mode);
+        return cHooks::ImportFootage(path, mode);
     }
     void ToolContextChanged() override { steps.push_back("tools"); }
     std::vector<std::string> steps;

@@ -186,8 +186,12 @@ void CvHealingSource(cCommandContext& context, const cWString& arguments) {
         return word.Length() > 0 && word.Text()[0] >= u'0' && word.Text()[0] <= u'9';
     };
     if (count > 2 && digit(words[1]) && digit(words[2])) {
-        SetHealingSourcePoint(int32_t(nWideText::ReadDouble(words[1].Text())),
-                              int32_t(nWideText::ReadDouble(words[2].Text())));
+        // Words that begin with a digit read as finite numbers; huge ones are held.
+        double x = nWideText::ReadDouble(words[1].Text());
+        double y = nWideText::ReadDouble(words[2].Text());
+        if (HoldCommandCoordinate(x) && HoldCommandCoordinate(y)) {
+            SetHealingSourcePoint(int32_t(x), int32_t(y));
+        }
     }
     ToolContextChanged(kContextGeneral);
 }

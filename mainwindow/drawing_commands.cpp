@@ -122,7 +122,7 @@ bool TakeToolModeWord(cWString& text) {
 
 // cv_dot ["toolmode"] x y erase: one forced dab; with the erase flag in the erase mode, which stays only after
 // "toolmode".
-void CvDot(cCommandContext& /*context*/, const cWString& arguments) {
+void CvDot(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
@@ -133,7 +133,9 @@ void CvDot(cCommandContext& /*context*/, const cWString& arguments) {
     if (TakeToolModeWord(text)) {
         remembered = false;
     }
-    ParseCommandNumbers(text, 3);
+    if (!ParseCommandCoordinates(command, text, 3)) {
+        return;
+    }
     const cPenEvent dot = At(Real(0), Real(1), 0);
     const bool erase = Int(2) != 0;
     if (erase) {
@@ -154,11 +156,13 @@ void CvDot(cCommandContext& /*context*/, const cWString& arguments) {
 }
 
 // cv_zdot x y second pressure continue: one dab with pressure; forced unless it continues a stroke.
-void CvZDot(cCommandContext& /*context*/, const cWString& arguments) {
+void CvZDot(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 5);
+    if (!ParseCommandCoordinates(command, arguments, 5)) {
+        return;
+    }
     const cPenEvent dot = PressedAt(Real(0), Real(1), Int(2), Real(3));
     const bool continued = Int(4) != 0;
     cTool* tool = DrawingTool();
@@ -191,31 +195,37 @@ void DrawSegment(const cPenEvent& start, const cPenEvent& end, bool continued) {
 }
 
 // cv_line x1 y1 x2 y2 second continue.
-void CvLine(cCommandContext& /*context*/, const cWString& arguments) {
+void CvLine(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 6);
+    if (!ParseCommandCoordinates(command, arguments, 6)) {
+        return;
+    }
     DrawSegment(At(Real(0), Real(1), Int(4)), At(Real(2), Real(3), Int(4)), Int(5) != 0);
 }
 
 // cv_zline x1 y1 x2 y2 second pressure1 pressure2 continue.
-void CvZLine(cCommandContext& /*context*/, const cWString& arguments) {
+void CvZLine(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 8);
+    if (!ParseCommandCoordinates(command, arguments, 8)) {
+        return;
+    }
     DrawSegment(PressedAt(Real(0), Real(1), Int(4), Real(5)), PressedAt(Real(2), Real(3), Int(4), Real(6)),
                 Int(7) != 0);
 }
 
 // cv_zspline x1 y1 x2 y2 x3 y3 second pressure1 pressure2 pressure3 continue: the quadratic curve from the first point
 // to the third with the second as its control point.
-void CvZSpline(cCommandContext& /*context*/, const cWString& arguments) {
+void CvZSpline(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 11);
+    if (!ParseCommandCoordinates(command, arguments, 11)) {
+        return;
+    }
     const cPenEvent start = PressedAt(Real(0), Real(1), Int(6), Real(7));
     cPenEvent control = PressedAt(Real(2), Real(3), 0, Real(8));
     control.buttons = 0;
@@ -234,11 +244,13 @@ void CvZSpline(cCommandContext& /*context*/, const cWString& arguments) {
 }
 
 // cv_rect x1 y1 x2 y2 second: the outline through the pixel centres of the corners, as one stroke.
-void CvRect(cCommandContext& /*context*/, const cWString& arguments) {
+void CvRect(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 5);
+    if (!ParseCommandCoordinates(command, arguments, 5)) {
+        return;
+    }
     const double x1 = Real(0) + 0.5;
     const double y1 = Real(1) + 0.5;
     const double x2 = Real(2) + 0.5;
@@ -273,31 +285,37 @@ void DrawEllipse(double centreX, double centreY, double radiusX, double radiusY,
 }
 
 // cv_circle x y radius second: round on the screen, so the vertical radius follows the clip's pixel aspect.
-void CvCircle(cCommandContext& /*context*/, const cWString& arguments) {
+void CvCircle(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 4);
+    if (!ParseCommandCoordinates(command, arguments, 4)) {
+        return;
+    }
     const double radius = std::fabs(Real(2));
     DrawEllipse(Real(0), Real(1), radius, radius / GetCurrentProject()->mPixelAspect, 0.0, Int(3));
 }
 
 // cv_ellipse x y radiusx radiusy second angle: the angle in degrees.
-void CvEllipse(cCommandContext& /*context*/, const cWString& arguments) {
+void CvEllipse(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 6);
+    if (!ParseCommandCoordinates(command, arguments, 6)) {
+        return;
+    }
     DrawEllipse(Real(0), Real(1), Real(2), Real(3), Real(5) * std::numbers::pi * (1.0 / 180.0), Int(4));
 }
 
 // cv_fastline x1 y1 x2 y2 red green blue alpha: a one-pixel line of the colour written over the current image,
 // clipped to it, without a drawing mode, stencil or undo record of its own.
-void CvFastLine(cCommandContext& /*context*/, const cWString& arguments) {
+void CvFastLine(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 8);
+    if (!ParseCommandCoordinates(command, arguments, 8)) {
+        return;
+    }
     const int32_t x1 = Int(0);
     const int32_t y1 = Int(1);
     const int32_t x2 = Int(2);
@@ -318,11 +336,13 @@ void CvFastLine(cCommandContext& /*context*/, const cWString& arguments) {
 }
 
 // cv_writepixel x y red green blue alpha: one pixel of the clip, premultiplied with rounding.
-void CvWritePixel(cCommandContext& /*context*/, const cWString& arguments) {
+void CvWritePixel(cCommandContext& command, const cWString& arguments) {
     if (!CanPaint()) {
         return;
     }
-    ParseCommandNumbers(arguments, 6);
+    if (!ParseCommandCoordinates(command, arguments, 6)) {
+        return;
+    }
     cMultiProject* clip = GetCurrentProject();
     const int32_t x = Int(0);
     const int32_t y = Int(1);

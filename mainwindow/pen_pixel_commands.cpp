@@ -34,13 +34,15 @@ cRGBAPixel PixelOf(const cRGBABlock* image, int32_t x, int32_t y) {
 
 // cv_getpixel x y: the current image's pixel.
 void CvGetPixel(cCommandContext& context, const cWString& arguments) {
-    ParseCommandNumbers(arguments, 2);
+    if (!ParseCommandCoordinates(context, arguments, 2))
+        return;
     AppendCommandResult(context, PixelAnswer(PixelOf(GetCurrentImage(), CommandIntArgs[0], CommandIntArgs[1])));
 }
 
 // cv_getpixeldisplay x y: the pixel of the clip as displayed; the scheme's surround colour outside it.
 void CvGetPixelDisplay(cCommandContext& context, const cWString& arguments) {
-    ParseCommandNumbers(arguments, 2);
+    if (!ParseCommandCoordinates(context, arguments, 2))
+        return;
     const int32_t x = CommandIntArgs[0];
     const int32_t y = CommandIntArgs[1];
     const cMultiProject* clip = GetCurrentProject();
@@ -64,7 +66,8 @@ void CvGetPixelLayer(cCommandContext& context, const cWString& arguments) {
         AppendCommandResult(context, u"none");
         return;
     }
-    ParseCommandNumbers(rest, 2);
+    if (!ParseCommandCoordinates(context, rest, 2))
+        return;
     const cRGBABlock* image = nullptr;
     if (nWideText::CompareNoCase(name, u"brush", 3) == 0) {
         // The custom brush keeps no image of its own in this program yet: there is nothing to read.

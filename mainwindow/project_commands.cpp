@@ -65,16 +65,18 @@ void CvProjectInfo(cCommandContext& context, const cWString& arguments) {
         AppendCommandResult(context, cWString());
         return;
     }
-    const int32_t field = project->GetFieldOrder();
+    // The camera's settings: a crop or a resize changes the document's size, not the format it is filmed in.
+    const cStoryboardCamera& camera = project->GetCamera();
+    const int32_t field = camera.fieldOrder;
     const char16_t* fieldWord = field == 1 ? u"lower " : field == 2 ? u"upper " : u"none ";
-    const double ratio = project->GetPixelAspectRatio();
+    const double ratio = camera.pixelAspectRatio;
     cWString answer(u"\"");
     // A project without a file has an empty path.
     if (project->GetPath().GetComponentCount() > 0)
         answer += project->GetPath().GetText();
     answer += u"\" ";
-    answer += cWString::Format(u"%d %d %f %f ", project->GetWidth(), project->GetHeight(),
-                               ratio != 0.0 ? 1.0 / ratio : 0.0, project->GetFrameRate());
+    answer += cWString::Format(u"%d %d %f %f ", camera.width, camera.height, ratio != 0.0 ? 1.0 / ratio : 0.0,
+                               camera.frameRate);
     answer += fieldWord;
     answer += cWString::Format(u"%d", project->GetStartFrame());
     AppendCommandResult(context, answer);

@@ -1,5 +1,6 @@
 #include "script/command_dispatcher.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -297,6 +298,26 @@ cWString ParseCommandNumbers(const cWString& arguments, int32_t count) {
         CommandIntArgs[i] = TruncateToInt(value);
     }
     return cWString(p);
+}
+
+bool HoldCommandCoordinate(double& value) {
+    if (!std::isfinite(value))
+        return false;
+    value = std::clamp(value, -kCommandCoordinateLimit, kCommandCoordinateLimit);
+    return true;
+}
+
+bool ParseCommandCoordinates(cCommandContext& context, const cWString& arguments, int32_t count) {
+    ParseCommandNumbers(arguments, count);
+    count = std::min(count, kCommandNumberCount);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!HoldCommandCoordinate(CommandRealArgs[i])) {
+            AppendCommandError(context, -1);
+            return false;
+        }
+        CommandIntArgs[i] = TruncateToInt(CommandRealArgs[i]);
+    }
+    return true;
 }
 
 cWString RunCommandToString(const cWString& text) {

@@ -67,6 +67,19 @@ void AppendCommandError(cCommandContext& context, int32_t code);
 // that cannot be read is 0. Returns the text after the last number read.
 cWString ParseCommandNumbers(const cWString& arguments, int32_t count);
 
+// Positions, sizes and angles that script commands hand to the painting engines are held within this magnitude: a
+// whole image (at most 32768 pixels a side) beyond any image's edge, small enough that a position plus a brush's
+// extent stays within the engines' 32-bit pixel arithmetic, and that a stroke along it ends in moments.
+inline constexpr double kCommandCoordinateLimit = 65536.0;
+
+// One number given as a coordinate: false for NaN and the infinities, else true with the number held within
+// plus or minus kCommandCoordinateLimit.
+bool HoldCommandCoordinate(double& value);
+// Reads count numbers as ParseCommandNumbers does, for a command whose numbers are coordinates (with their flags,
+// pressures and angles): a NaN or an infinity among them refuses the command, which then appends the error answer
+// -1 and gives false; finite numbers are held as HoldCommandCoordinate holds them, in both arrays.
+bool ParseCommandCoordinates(cCommandContext& context, const cWString& arguments, int32_t count);
+
 // --- the entry points ---
 
 // Runs text in a fresh context and returns its result. The dispatcher state is not saved around the run.

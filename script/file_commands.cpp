@@ -14,6 +14,7 @@
 #include "formats/probe/image_format_registry.h"
 #include "formats/sequence_saving.h"
 #include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
@@ -46,6 +47,13 @@ void CvLoadProject(cCommandContext& context, const cWString& arguments) {
     const cFilePath path = ProjectPath(items[0]);
     SetGlobalNoPrompt(silent);
     const int32_t opened = OpenDocument(path, 0);
+    // A file that is no project and no picture is told here (every other failure is told where it was found): the
+    // user of a running program that was handed the file sees why nothing opened.
+    if (opened < 0) {
+        constexpr uint32_t kTextNotRecognised = 2355;
+        nBase::nUserInteraction::WarningDefaultButton(path.GetText() + u"\n" +
+                                                      nBase::nUserInteraction::LocalizedText(kTextNotRecognised));
+    }
     SetGlobalNoPrompt(false);
     cStoryboard* document = GetCurrentStoryboard();
     // A project that failed to load (0) fails the command as an unrecognised file does.
@@ -189,7 +197,12 @@ void CvSaveProject(cCommandContext& context, const cWString& arguments) {
         AppendCommandError(context, document->Save());
         return;
     }
-    cFilePath path(arguments);
+    // The whole text is the path; a path between double quotes (as a command line or a second start hands it over)
+    // loses its quoting.
+    cWString name = arguments;
+    if (name[0] == u'"')
+        ExtractEscapedWord(arguments, name);
+    cFilePath path(name);
     path.SetExtension(cWString(u".crvp"));
     AppendCommandError(context, document->SaveAsPath(path));
 }

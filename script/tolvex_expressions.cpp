@@ -351,19 +351,10 @@ void SetNumber(cStackEntry& entry, double number) {
     entry.text.clear();
 }
 
-// Multiplications of a power between two looks at the break test; each slice counts as one statement.
-constexpr uint64_t kPowerSlice = 1024;
-
-// Left operand to the power of the right one, by repeated multiplication: the exponent is rounded up to an
-// integer, and the product rounded after each factor is the result. Rounding is symmetric, so the magnitudes are
-// multiplied and the sign set at the end.
-//
-// The product's magnitude moves one way only and stops once it can no longer change (0, infinite, or a tiny
-// number that the factor rounds back to itself), so the loop ends there. Above 1 every factor raises it by at least
-// one unit in the last place: when even the smallest product the roundings can leave, |base|^n * (1 - 2^-53)^(n-1),
-// is beyond the largest double, the loop would end at infinity, and pow gives that result at once (a base next to 1
-// would otherwise take up to 2^62 multiplications to get there). Every other long power runs its loop in slices,
-// each counted as a statement and followed by the break test; false when the run was stopped.
+// Left operand to the power of the right one: the left operand multiplied by itself until the number of factors is at
+// least the right one, so the exponent is rounded up to an integer. pow gives that product rounded once, in the same
+// time for every exponent (exactly where the product is a representable number, as every integer power that fits
+// is), with the sign of an odd power of a negative base.
 bool Power(double base, double exponent, double& result) {
     if (exponent < 0.0 || std::isnan(exponent)) {
         return false;
@@ -376,45 +367,7 @@ bool Power(double base, double exponent, double& result) {
         result = base;
         return true;
     }
-    if (std::isnan(base)) {
-        result = base * base;
-        return true;
-    }
-    const double factors = std::ceil(exponent);
-    const bool negative = base < 0.0 && std::fmod(factors, 2.0) == 1.0;
-    const double magnitude = std::fabs(base);
-    if (magnitude == 1.0) {
-        result = negative ? -1.0 : 1.0;
-        return true;
-    }
-    if (magnitude > 1.0 && magnitude < HUGE_VAL) {
-        // log(|base|) less what each rounding may take off, over all factors; 710 is past log(DBL_MAX) = 709.78 by
-        // far more than the error of this estimate.
-        const double logPerFactor =
-            (magnitude < 2.0 ? std::log1p(magnitude - 1.0) : std::log(magnitude)) + std::log1p(-0x1p-53);
-        if (factors * logPerFactor > 710.0) {
-            result = std::pow(base, factors);
-            return true;
-        }
-    }
-    uint64_t left = factors < 0x1p63 ? uint64_t(factors) - 1 : UINT64_MAX;
-    double product = magnitude;
-    while (left > 0) {
-        uint64_t slice = left < kPowerSlice ? left : kPowerSlice;
-        left -= slice;
-        for (; slice > 0; --slice) {
-            const double next = product * magnitude;
-            if (next == product) {
-                left = 0;
-                break;
-            }
-            product = next;
-        }
-        if (left > 0 && BreakLongWork()) {
-            return false;
-        }
-    }
-    result = negative ? -product : product;
+    result = std::pow(base, std::ceil(exponent));
     return true;
 }
 

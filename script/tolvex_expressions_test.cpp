@@ -77,38 +77,29 @@ TEST_F(TolvexExpressionTest, PowerWithHugeExponentsEndsWithTheRightSign) {
     });
 }
 
-// The power's own loop: the product rounded after each factor.
-double LoopPower(double base, int64_t factors) {
-    double product = base;
-    for (int64_t i = 1; i < factors; ++i) {
-        product *= base;
-    }
-    return product;
-}
-
 std::string Exact(double number) {
     char text[64];
     std::snprintf(text, sizeof(text), "%.17g", number);
     return text;
 }
 
-TEST_F(TolvexExpressionTest, PowersNextToOneEndAndKeepTheLoopsResult) {
-    // Where the rounded products differ from pow, the loop's value is the result.
-    const double drifted = LoopPower(1.0000001, 1000000);
-    ASSERT_NE(drifted, std::pow(1.0000001, 1000000.0));
-    const double sinking = LoopPower(0.9, 7100); // stays on the smallest positive number, where pow gives 0
-    ASSERT_GT(sinking, 0.0);
-    ASSERT_EQ(std::pow(0.9, 7100.0), 0.0);
+TEST_F(TolvexExpressionTest, PowersAreExactWhereTheProductFitsAndRoundedOnceElsewhere) {
     struct cCase {
         std::string expression;
         const char* shown;
     };
     const cCase cases[] = {
-        {"1.0000001**1000000==" + Exact(drifted), "1"},
-        {"(-1.0000001)**1000000.5==-" + Exact(LoopPower(1.0000001, 1000001)), "1"},
-        {"0.9**7100==" + Exact(sinking), "1"},
-        {"0.9**1e300==" + Exact(sinking), "1"}, // ends where the product stops changing
-        // Products that the roundings can only leave beyond the largest number end at once.
+        // Every factor exact: the integer result is the exact product.
+        {"3**33==5559060566555523", "1"},
+        {"(-3)**33==-5559060566555523", "1"},
+        {"7**18==1628413597910449", "1"},
+        {"1.5**20==3325.256730079651", "1"},
+        {"0.5**60==" + Exact(std::ldexp(1.0, -60)), "1"},
+        // Next to 1 the product rounded once, not after every factor.
+        {"1.0000001**1000000==" + Exact(std::pow(1.0000001, 1000000.0)), "1"},
+        {"(-1.0000001)**1000000.5==-" + Exact(std::pow(1.0000001, 1000001.0)), "1"},
+        {"0.9**7100", "0"},
+        {"0.9**1e300", "0"},
         {"1.0000000000000002**1e300", "inf"},
         {"(-1.0000000000000002)**1e300", "inf"},
         {"(-1.0000001)**10000000001", "-inf"},
@@ -118,17 +109,20 @@ TEST_F(TolvexExpressionTest, PowersNextToOneEndAndKeepTheLoopsResult) {
     }
 }
 
-TEST_F(TolvexExpressionTest, LongPowersStopAtTheStepLimitAndTheUserBreak) {
+TEST_F(TolvexExpressionTest, LongExponentsTakeNoLongerThanShortOnes) {
+    // A thousand statements at most: a power whose exponent counts billions of factors still takes one.
     cScriptLimits limits;
     limits.maxSteps = 1000;
     SetScriptLimits(limits);
-    // About 10^12 multiplications, a slice of them for each statement: the run stops at its limit.
-    EXPECT_EQ(RunJoined("x=1\nx=1.0000000001**1e12\nprint x\n"), Report(2, "User break.", "x=1.0000000001**1e12"));
-    EXPECT_EQ(RunJoined("function f(a)\nreturn a**1e12\nend\nprint f(0.9999999)\n"),
-              Report(4, "User break.", "print f(0.9999999)"));
+    const std::string scripts[] = {
+        "x=1.00000001**1e10\nprint x==" + Exact(std::pow(1.00000001, 1e10)) + "\n",
+        "function f(a)\nreturn a**1e12\nend\nprint f(0.9999999)==" + Exact(std::pow(0.9999999, 1e12)) + "\n",
+        "print 1.0000000001**1e12==" + Exact(std::pow(1.0000000001, 1e12)) + "\n",
+    };
+    for (const std::string& script : scripts) {
+        EXPECT_EQ(RunJoined(script), "1") << script;
+    }
     SetScriptLimits(cScriptLimits{});
-    SetScriptUserBreakTest([] { return true; });
-    EXPECT_EQ(RunJoined("print 1.0000000001**1e12\n"), Report(1, "User break.", "print 1.0000000001**1e12"));
 }
 
 TEST_F(TolvexExpressionTest, NumbersPrintAsIntegersOrWithSixDecimals) {

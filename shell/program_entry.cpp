@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <thread>
@@ -31,6 +32,10 @@ constexpr int32_t kHiveMachineThenUser = FourCC("auch");
 constexpr int32_t kHiveCurrentUser = FourCC("cuch");
 
 cProgramEntrySeams gSeams;
+
+// The command a file word is handed over with, its blank included, in both forms.
+constexpr char kOpenCommand[] = "cv_loadproject ";
+constexpr char16_t kOpenCommandText[] = u"cv_loadproject ";
 
 nPlatform::cInstanceLinkClient* gClient = nullptr;
 int32_t gClientTimeOut = nPlatform::kInstanceLinkDefaultTimeOut;
@@ -310,7 +315,7 @@ cWString BuildHandOverCommand(const cWString& word, const cWString& workingFolde
     const cWString name = MakeFileName(word, workingFolder);
     if (IsScriptName(name))
         return cWString(u"cv_runscript ") + QuoteCommandName(name);
-    return cWString(u"cv_loadproject ") + QuoteCommandName(name);
+    return cWString(kOpenCommandText) + QuoteCommandName(name);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -409,8 +414,17 @@ int32_t HandOverOnce(const std::vector<std::string>& commands) {
     gClient = client.release();
     int32_t result = kHandOverDone;
     nPlatform::cInstanceAnswer answer;
-    // Bringing the window to the front may fail; the commands still count.
-    gClient->Request("cv_corvana2front", answer);
+    // Bringing the window to the front may be refused; the commands still count. A program that does not answer even
+    // that is busy (a message of it waits for the user, or a long command runs): nothing more is sent, since every
+    // command would wait out the time again.
+    if (!gClient->Request("cv_corvana2front", answer) && gClient->IsConnected()) {
+        ShowSystemWarning(cWString(u"The running program is busy: it did not answer within ") +
+                          SecondsText(gClientTimeOut) +
+                          u" (a message of it may be waiting for an answer). This start's command line was not handed "
+                          u"over.");
+        DdeClientDisconnect();
+        return kHandOverFailed;
+    }
     for (const std::string& command : commands) {
         const cWString shown = FromNarrow(command);
         if (gClient == nullptr || !gClient->IsConnected()) {
@@ -432,6 +446,14 @@ int32_t HandOverOnce(const std::vector<std::string>& commands) {
                    nWideText::CompareNoCase(FromNarrow(answer.text.substr(0, 5)).Text(), u"error", 5) == 0) {
             ShowSystemWarning(cWString(u"The running program could not run \"") + shown + u"\": " +
                               FromNarrow(answer.text));
+            result = kHandOverFailed;
+        } else if (answer.status == nPlatform::kAnswerData && answer.text == "-1" &&
+                   command.rfind(kOpenCommand, 0) == 0) {
+            // The file was handed over but not opened; the running program says why.
+            cWString name;
+            ExtractEscapedWord(FromNarrow(command.substr(std::strlen(kOpenCommand))), name);
+            ShowSystemWarning(cWString(u"The running program did not open ") + name +
+                              u": it is no project, picture or movie that it can read.");
             result = kHandOverFailed;
         }
         if (gClient != nullptr && !gClient->IsConnected())

@@ -10,8 +10,9 @@
 // - any other argument: cv_loadproject followed by a blank and the quoted name.
 // Names of files and scripts are made absolute against the second instance's working folder first, since the first
 // instance runs in another one, with "." and ".." resolved in the text. A word that names no file is not sent: it is
-// reported, as is every refusal, error answer or silence of the first instance, and the second start then ends with
-// 1. Quoting: the name between double quotes, with every backslash doubled and every
+// reported, as is every refusal, error answer or silence of the first instance and every file it did not open
+// (cv_loadproject answered "-1"), and the second start then ends with 1. A first instance that does not answer even
+// "cv_corvana2front" within the time-out is busy: that is reported and nothing more is sent. Quoting: the name between double quotes, with every backslash doubled and every
 // double quote preceded by a backslash, so that names with blanks, quotes or backslashes arrive whole.
 // `ExtractEscapedWord` reads such a word back (the command handlers use it for their name argument).
 #include <cstdint>
