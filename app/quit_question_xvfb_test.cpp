@@ -1,0 +1,105 @@
+// The built program on a real X server, driven with XTest input: with a change in the project not saved, Shift+Q asks
+// before quitting. Escape (Cancel) leaves the program running with the project still changed, so that Shift+Q asks
+// again; 'Q' (quit without saving) then ends it. The screen with the question is kept as a test artefact
+// ("test-artefacts/quit_question_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/internal/xvfb_program_test_support.h"
+#include "foundation/internal/file_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+
+// Where the pointer rests: over the canvas, away from the window's edges.
+constexpr int32_t kPointerX = 640;
+constexpr int32_t kPointerY = 400;
+// The info bar's rows at the bottom change with its notices and readouts; the question is looked for above them.
+constexpr int32_t kInfoBandRows = 40;
+
+// The box around every pixel that differs between two pictures above the info bar.
+struct cChange {
+    int32_t left = 1 << 30;
+    int32_t top = 1 << 30;
+    int32_t right = -1;
+    int32_t bottom = -1;
+    int32_t Width() const { return right - left + 1; }
+    int32_t Height() const { return bottom - top + 1; }
+};
+cChange Changed(const cWindowPicture& before, const cWindowPicture& after) {
+    cChange box;
+    if (before.width != after.width || before.height != after.height)
+        return box;
+    for (int32_t y = 0; y < after.height - kInfoBandRows; ++y)
+        for (int32_t x = 0; x < after.width; ++x)
+            if (after.At(x, y) != before.At(x, y)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+class QuitQuestionXvfb : public cXvfbProgramTest {
+protected:
+    // Shift+Q, then the question's window (at least 300 x 120 pixels) over the resting picture, within the time; false
+    // when it did not show.
+    bool AskToQuit(const cWindowPicture& resting, const std::string& artefact) {
+        PressKeyWith(XK_Shift_L, XK_q);
+        cWindowPicture shot;
+        cChange box;
+        const bool asked = WaitFor(
+            [&] {
+                shot = Shoot();
+                box = Changed(resting, shot);
+                return box.Width() >= 300 && box.Height() >= 120;
+            },
+            std::chrono::seconds(30));
+        if (!artefact.empty())
+            EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), Settled()));
+        return asked;
+    }
+};
+
+TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSavingEnds) {
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    // A change to the new project, made by a script a second start hands over.
+    const std::string script = mBase + "/draw.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_line 10 10 200 120 0 0\n"));
+    auto second = Start({mProgram, "script=" + script}, Environment());
+    ASSERT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+    MoveTo(kPointerX, kPointerY);
+    const cWindowPicture resting = Settled();
+
+    ASSERT_TRUE(AskToQuit(resting, "quit_question_xvfb.ppm")) << "no question before quitting\n" << run->Err();
+    EXPECT_TRUE(run->IsRunning());
+
+    // Cancel: the question goes, the program and the change stay.
+    PressKey(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return Changed(resting, Shoot()).Width() < 300; }, std::chrono::seconds(30)))
+        << "the question closes";
+    Pause(1000);
+    EXPECT_TRUE(run->IsRunning()) << run->Err();
+    ASSERT_TRUE(AskToQuit(Settled(), "")) << "the change was kept, so quitting asks again\n" << run->Err();
+
+    // Quit without saving.
+    PressKey(XK_q);
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+}
+
+} // namespace
