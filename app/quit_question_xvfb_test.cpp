@@ -54,23 +54,39 @@ cChange Changed(const cWindowPicture& before, const cWindowPicture& after) {
 
 class QuitQuestionXvfb : public cXvfbProgramTest {
 protected:
-    // Shift+Q, then the question's window (at least 300 x 120 pixels) over the resting picture, within the time; false
-    // when it did not show.
-    bool AskToQuit(const cWindowPicture& resting, const std::string& artefact) {
+    // A program that quits without asking takes its window with it: reading that window must fail the test, not
+    // end the test program through Xlib's default error handler.
+    void SetUp() override {
+        cXvfbProgramTest::SetUp();
+        mSavedHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    void TearDown() override {
+        XSetErrorHandler(mSavedHandler);
+        cXvfbProgramTest::TearDown();
+    }
+
+    // Shift+Q, then the question's window (at least 300 x 120 pixels) over the resting picture while the program
+    // runs, within the time; false when it did not show.
+    bool AskToQuit(const cProgramRun& run, const cWindowPicture& resting, const std::string& artefact) {
         PressKeyWith(XK_Shift_L, XK_q);
-        cWindowPicture shot;
         cChange box;
-        const bool asked = WaitFor(
+        WaitFor(
             [&] {
-                shot = Shoot();
-                box = Changed(resting, shot);
+                if (!run.IsRunning())
+                    return true;
+                box = Changed(resting, Shoot());
                 return box.Width() >= 300 && box.Height() >= 120;
             },
             std::chrono::seconds(30));
-        if (!artefact.empty())
+        if (!run.IsRunning())
+            return false;
+        if (!artefact.empty()) {
             EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), Settled()));
-        return asked;
+        }
+        return box.Width() >= 300 && box.Height() >= 120;
     }
+
+    int (*mSavedHandler)(Display*, XErrorEvent*) = nullptr;
 };
 
 TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSavingEnds) {
@@ -86,7 +102,7 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
     MoveTo(kPointerX, kPointerY);
     const cWindowPicture resting = Settled();
 
-    ASSERT_TRUE(AskToQuit(resting, "quit_question_xvfb.ppm")) << "no question before quitting\n" << run->Err();
+    ASSERT_TRUE(AskToQuit(*run, resting, "quit_question_xvfb.ppm")) << "no question before quitting\n" << run->Err();
     EXPECT_TRUE(run->IsRunning());
 
     // Cancel: the question goes, the program and the change stay.
@@ -95,7 +111,7 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
         << "the question closes";
     Pause(1000);
     EXPECT_TRUE(run->IsRunning()) << run->Err();
-    ASSERT_TRUE(AskToQuit(Settled(), "")) << "the change was kept, so quitting asks again\n" << run->Err();
+    ASSERT_TRUE(AskToQuit(*run, Settled(), "")) << "the change was kept, so quitting asks again\n" << run->Err();
 
     // Quit without saving.
     PressKey(XK_q);
