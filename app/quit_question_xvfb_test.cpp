@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "foundation/internal/file_test_support.h"
 
@@ -21,36 +22,14 @@ namespace {
 
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
+using nProjectWindowXvfbTest::cBox;
+using nProjectWindowXvfbTest::Difference;
 
 // Where the pointer rests: over the canvas, away from the window's edges.
 constexpr int32_t kPointerX = 640;
 constexpr int32_t kPointerY = 400;
 // The info bar's rows at the bottom change with its notices and readouts; the question is looked for above them.
 constexpr int32_t kInfoBandRows = 40;
-
-// The box around every pixel that differs between two pictures above the info bar.
-struct cChange {
-    int32_t left = 1 << 30;
-    int32_t top = 1 << 30;
-    int32_t right = -1;
-    int32_t bottom = -1;
-    int32_t Width() const { return right - left + 1; }
-    int32_t Height() const { return bottom - top + 1; }
-};
-cChange Changed(const cWindowPicture& before, const cWindowPicture& after) {
-    cChange box;
-    if (before.width != after.width || before.height != after.height)
-        return box;
-    for (int32_t y = 0; y < after.height - kInfoBandRows; ++y)
-        for (int32_t x = 0; x < after.width; ++x)
-            if (after.At(x, y) != before.At(x, y)) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
-}
 
 class QuitQuestionXvfb : public cXvfbProgramTest {
 protected:
@@ -69,12 +48,12 @@ protected:
     // runs, within the time; false when it did not show.
     bool AskToQuit(const cProgramRun& run, const cWindowPicture& resting, const std::string& artefact) {
         PressKeyWith(XK_Shift_L, XK_q);
-        cChange box;
+        cBox box;
         WaitFor(
             [&] {
                 if (!run.IsRunning())
                     return true;
-                box = Changed(resting, Shoot());
+                box = Difference(resting, Shoot(), 0, resting.height - kInfoBandRows);
                 return box.Width() >= 300 && box.Height() >= 120;
             },
             std::chrono::seconds(30));
@@ -107,7 +86,8 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
 
     // Cancel: the question goes, the program and the change stay.
     PressKey(XK_Escape);
-    EXPECT_TRUE(WaitFor([&] { return Changed(resting, Shoot()).Width() < 300; }, std::chrono::seconds(30)))
+    EXPECT_TRUE(WaitFor([&] { return Difference(resting, Shoot(), 0, resting.height - kInfoBandRows).Width() < 300; },
+                        std::chrono::seconds(30)))
         << "the question closes";
     Pause(1000);
     EXPECT_TRUE(run->IsRunning()) << run->Err();
