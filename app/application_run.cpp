@@ -156,6 +156,7 @@
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
 #include "panels/colour/color_mixer.h"
+#include "panels/quit_dialog.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -414,6 +415,8 @@ void InstallMainWindowSeams() {
     seams.routeInputEvent = RouteInputEvent;
     // Closing the window is a pending close: the main loop asks about unsaved work before it quits.
     seams.closeRequested = [] { SetPendingClose(true); };
+    // The quit question, asked whenever quitting would leave changes unsaved.
+    seams.askSaveModifiedDocuments = [](int32_t) { return ConfirmQuit(true) == 1 ? 1 : 0; };
     SetMainWindowSeams(seams);
     cScreenOutputSeams output;
     output.redrawAllRequesters = [] { RedrawAllRequesters(false); };

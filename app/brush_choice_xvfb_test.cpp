@@ -49,20 +49,6 @@ protected:
     void ToggleToolsPanel() const { PressKeyWith(XK_Shift_L, XK_a); }
 };
 
-// The box of the pixels that differ between two pictures of the same size, from the row given down.
-cBox Difference(const cWindowPicture& a, const cWindowPicture& b, int32_t fromRow = 0) {
-    cBox box;
-    for (int32_t y = fromRow; y < a.height; ++y)
-        for (int32_t x = 0; x < a.width; ++x)
-            if (a.At(x, y) != b.At(x, y)) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x);
-                box.bottom = std::max(box.bottom, y);
-                ++box.count;
-            }
-    return box;
-}
 
 TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
     mProject = WriteOneClipProject(mBase + "/stripes.crvp", kClipWidth, kClipHeight,

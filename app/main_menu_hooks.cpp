@@ -26,6 +26,7 @@
 #include "panels/undo_panel.h"
 #include "script/plugin_commands.h"
 #include "shell/twain_scanning.h"
+#include "storyboard/storyboard_sound.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ public:
     // new document becomes the current one.
     void CopyStoryboardToNewDocument() override { RenderCurrentThroughCamera(true); }
     void RenderStoryboardToNewDocument() override { RenderCurrentThroughCamera(false); }
+    void LoadStoryboardSound() override { ::LoadStoryboardSound(); }
     static void RenderCurrentThroughCamera(bool perClip) {
         if (cStoryboard* document = GetCurrentStoryboard()) {
             if (cStoryboard* render = document->RenderThroughCamera(perClip))

@@ -2,14 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "document/document.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "document/undo.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/undo_panel.h"
+#include "platform/display_headless.h"
+#include "platform/testing/temp_folder.h"
+#include "sound/internal/sound_test_support.h"
+#include "sound/track_mixer.h"
 
 namespace {
 
@@ -96,4 +109,76 @@ TEST_F(ProgramMenuHooks, ReloadingSoundFilesReachesTheSoundEngine) {
     delete document;
     nBase::nUserInteraction::SetProgressBarFactory(nullptr);
     nPlayback::InstallHooks(nullptr);
+}
+
+namespace {
+
+// The file a test chooses in the file browser, typed into its name field when the browser shows.
+nPlatform::cHeadlessDisplay* gBrowserDisplay = nullptr;
+std::string gChosenFile;
+bool gBrowserShown = false;
+
+void ChooseInBrowser(void*) {
+    if (gBrowserShown || FindModalRequester() == nullptr)
+        return;
+    gBrowserShown = true;
+    gBrowserDisplay->PushText(gChosenFile);
+    gBrowserDisplay->PushKey(0xff0d, true, "\r");
+    gBrowserDisplay->PushKey(0xff0d, false);
+}
+
+std::vector<std::string> gNotices;
+void RecordNotice(const cWString& text, const cWString&, bool) {
+    gNotices.push_back(Narrow(text));
+}
+
+} // namespace
+
+// Load Sound of the Project menu and of the Clip menu: the file chosen in the file browser becomes a new track of the
+// storyboard's own mixer or of the current clip's, and the info bar names the file, as the sound strip that would
+// show it is not open.
+TEST_F(ProgramMenuHooks, LoadSoundOfTheProjectAndClipMenusAddsTheChosenFileAndNamesIt) {
+    cScopedDiskMap diskMap;
+    ASSERT_TRUE(diskMap.IsOpen());
+    cTempFolder folder;
+    gChosenFile = folder.Path() + "/tone.wav";
+    ASSERT_TRUE(WriteTestFile(gChosenFile, nSoundTest::SimpleWave(4410, 2, 44100)));
+    gBrowserDisplay = mDisplay;
+    const cCallbackFunctor chooser{ChooseInBrowser, nullptr, nullptr};
+    AddIdleCallback(chooser, true);
+    nBase::nUserInteraction::cMainWindowHooks hooks;
+    hooks.setInfoBarText = RecordNotice;
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    SetCurrentStoryboard(nullptr);
+    auto* document = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
+    document->Activate();
+    ASSERT_NE(GetCurrentProject(), nullptr);
+
+    struct cCase {
+        const char* name;
+        void (*run)(int32_t id);
+        nSound::cTrackMixer* mixer;
+    };
+    const cCase cases[] = {{"Project menu", RunProjectMenuItem, document->GetMixer()},
+                           {"Clip menu", RunClipMenuItem, GetCurrentProject()->mAudioMixer}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.mixer, nullptr);
+        const int32_t before = c.mixer->CountTracks();
+        gBrowserShown = false;
+        gNotices.clear();
+        c.run(200);
+        EXPECT_TRUE(gBrowserShown);
+        EXPECT_EQ(c.mixer->CountTracks(), before + 1);
+        ASSERT_EQ(gNotices.size(), 1u);
+        EXPECT_NE(gNotices[0].find("tone.wav"), std::string::npos) << gNotices[0];
+    }
+
+    RemoveIdleCallback(chooser);
+    nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    delete document;
+    FreeAllUndoRecords();
+    gBrowserDisplay = nullptr;
 }

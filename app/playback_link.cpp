@@ -33,6 +33,7 @@
 namespace {
 
 constexpr uint32_t kTextSoundFileMissing = 71096;
+constexpr uint32_t kTextCannotOpenSound = 71018;
 constexpr uint32_t kTextLocate = 71097;
 constexpr uint32_t kTextLocateAndSearch = 71098;
 constexpr uint32_t kTextSkip = 71099;
@@ -139,16 +140,24 @@ public:
 };
 cClipFileSoundLink gClipFileLink;
 
-// The missing-file question: locate the file (1), locate it and search its folder for the others (2), or skip it.
-int32_t AskMissingSoundFile(const cFilePath& missing, const cFilePathList& searchList) {
-    (void)searchList;
-    cWString message(GetLocalizedText(kTextSoundFileMissing));
-    message += u"\n";
-    message += missing.GetText();
+// The question about a sound file that cannot be used: locate the file (1), locate it and search its folder for the
+// others (2), or skip it.
+int32_t AskAboutSoundFile(const cWString& message) {
     const int32_t answer =
         AskButtons(message, cWString(GetLocalizedText(kTextLocate)), cWString(GetLocalizedText(kTextLocateAndSearch)),
                    cWString(GetLocalizedText(kTextSkip)));
     return answer == 1 || answer == 2 ? answer : 0;
+}
+
+int32_t AskMissingSoundFile(const cFilePath& missing, const cFilePathList& searchList) {
+    (void)searchList;
+    return AskAboutSoundFile(GetLocalizedText(kTextSoundFileMissing) + u"\n" + missing.GetText());
+}
+
+// A file that is there but is no sound it can read is named as one that cannot be opened, not as missing.
+int32_t AskDamagedSoundFile(const cFilePath& damaged, const cFilePathList& searchList) {
+    (void)searchList;
+    return AskAboutSoundFile(GetLocalizedText(kTextCannotOpenSound) + damaged.GetText());
 }
 
 // The program's file chooser for opening, titled with and started at the missing path.
@@ -229,6 +238,7 @@ void InstallPlaybackLinks() {
     nClipFile::InstallHooks(&gClipFileLink);
     nSound::cReloadSoundHooks reload;
     reload.askMissingFile = &AskMissingSoundFile;
+    reload.askDamagedFile = &AskDamagedSoundFile;
     reload.chooseFile = &ChooseSoundFile;
     nSound::SetReloadSoundHooks(reload);
     nPlayback::SetPlayScopeQuery(&PlayScopeOfLayerPanel);

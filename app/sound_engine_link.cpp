@@ -39,11 +39,12 @@ void ShowNoSoundDevice(void* object) {
 
 void InstallSoundEngine() {
     nSound::LoadMixerSamplingRate();
-    // Without a sound device playback goes on silently; the info bar says so once.
+    // Without a sound device playback goes on silently; the info bar says so once, as playback starts: the idle
+    // callbacks run in playback's own loop too, where the main loop's callbacks wait for its end.
     nPlatform::SetNoSoundDeviceHook(&NoteNoSoundDevice);
     const cCallbackFunctor notice{&ShowNoSoundDevice, nullptr, nullptr};
-    RemoveMainLoopCallback(notice);
-    AddMainLoopCallback(notice);
+    RemoveIdleCallback(notice);
+    AddIdleCallback(notice, true);
 }
 
 void ReloadSoundFilesOfList(const cFilePathList& files, cFilePathList& searchList) {

@@ -24,7 +24,8 @@ void RecordInfoBarText(const cWString& text, const cWString& rightText, bool hig
     gShown.push_back(text);
 }
 
-// The output falls back to silence on the player's thread; the info bar says so on the user-interface thread, once.
+// The output falls back to silence on the player's thread; the info bar says so on the user-interface thread, once,
+// from the idle callbacks, which also run while playback's own loop plays.
 TEST(SoundEngineLink, NoSoundDeviceIsToldOnceInTheInfoBar) {
     SetLocalizedText(nullptr, 71095, "No sound device.", 0, cWString(u"No sound device."));
     nUI::cMainWindowHooks hooks;
@@ -38,8 +39,8 @@ TEST(SoundEngineLink, NoSoundDeviceIsToldOnceInTheInfoBar) {
         std::thread player([&out] { EXPECT_EQ(out.Open(nPlatform::cWaveFormat{44100, 2, 16}), 0); });
         player.join();
         EXPECT_EQ(nPlatform::GetWaveOutSink(), nPlatform::eWaveSink::kNull);
-        RunMainLoopCallbacks();
-        RunMainLoopCallbacks();
+        RunIdleCallbacks();
+        RunIdleCallbacks();
     }
     ASSERT_EQ(gShown.size(), 1u);
     EXPECT_TRUE(gShown[0] == cWString(u"No sound device."));

@@ -20,11 +20,13 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
+#include "gui/unattended_answer.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
+#include "shell/unattended_run.h"
 
 namespace {
 
@@ -239,6 +241,54 @@ TEST_F(MessagesTest, AQuitRequestEndsTheQuestionWithoutAnAnswerAndLeavesNoWindow
     const int32_t before = GetRequesterRegistry().Count();
     EXPECT_EQ(AskButtons(u"Go on?", u"Yes", u"No", u""), -1);
     EXPECT_EQ(GetRequesterRegistry().Count(), before);
+}
+
+// In a run that nobody watches no question waits: each takes its default key at once (Escape, or the key the window
+// names) and is gone, its texts written to standard error; a window with input of its own (playback) still runs.
+TEST_F(MessagesTest, AnUnattendedRunAnswersEveryQuestionAtOnceWithItsDefault) {
+    SetUnattendedRun(true);
+    const int32_t before = GetRequesterRegistry().Count();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AskButtons(u"The file is gone.\nGo on?", u"Locate", u"Search", u"Skip"), -1);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(gScript.seen.seen) << "the question waited for input";
+    EXPECT_EQ(GetRequesterRegistry().Count(), before);
+    EXPECT_EQ(written, "The file is gone.\nGo on?\n");
+
+    // A window whose default is another key gets that key.
+    static cWString sTyped;
+    sTyped = cWString();
+    const auto record = [](cAIRequester* window, uint32_t code, void* data) -> int64_t {
+        if (code == 230)
+            sTyped = static_cast<const cAITypedText*>(data)->text;
+        (void)window;
+        return 1;
+    };
+    cAIRequester* keyed = CreateRequesterEx(200, 100, 0, 0, 0x2000014, cWString(u"Leave?"), record, 0, -2);
+    ASSERT_NE(keyed, nullptr);
+    SetUnattendedAnswer(keyed, u'q');
+    testing::internal::CaptureStderr();
+    cAIRequester::RunModal(keyed, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Leave?\n");
+    EXPECT_TRUE(sTyped == cWString(u"q"));
+    EXPECT_EQ(GetRequesterRegistry().Count(), before) << "the window is closed after its answer";
+
+    // Continuous input of its own: the run goes on until the window ends it.
+    static int32_t sTicks = 0;
+    sTicks = 0;
+    const auto playing = [](cAIRequester* window, uint32_t code, void*) -> int64_t {
+        if (code == 211) {
+            if (++sTicks == 3)
+                cAIRequester::Delete(window);
+        }
+        return 1;
+    };
+    cAIRequester* player = CreateRequesterEx(50, 50, 0, 0, 0x2000014, cWString(), playing, 0, -2);
+    ASSERT_NE(player, nullptr);
+    player->SetSizingFlags(3);
+    cAIRequester::RunModal(player, 0);
+    EXPECT_GE(sTicks, 3);
+    SetUnattendedRun(false);
 }
 
 TEST_F(MessagesTest, AskWithImageShowsTheImageOverThreeButtonsAndBeepsFirst) {

@@ -1,7 +1,9 @@
 #include "gui/modal_loop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,11 +17,13 @@
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
+#include "gui/unattended_answer.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
+#include "shell/unattended_run.h"
 
 namespace {
 
@@ -590,9 +594,69 @@ void GetKeyHook(cKeyHookFunctor* hook) {
         *hook = gKeyHook;
 }
 
+namespace {
+
+// The title and the text lines of a window, one line each on standard error, so that the output of a run that
+// nobody watches still says what was asked.
+void WriteWindowTexts(const cAIRequester* requester) {
+    std::string lines;
+    const auto add = [&lines](const cAIButton* gadget) {
+        if (gadget == nullptr || gadget->mLabel.IsEmpty())
+            return;
+        const cNarrowText narrow(gadget->mLabel, true);
+        lines.append(narrow.Data(), size_t(narrow.Length()));
+        lines += '\n';
+    };
+    for (int32_t i = 0; i < requester->mSystemGadgets.Count(); ++i) {
+        const auto* gadget = static_cast<const cAIButton*>(requester->mSystemGadgets[i]);
+        if (gadget != nullptr && gadget->mId == cAIRequester::kTitleGadget)
+            add(gadget);
+    }
+    for (int32_t i = 0; i < requester->mGadgets.Count(); ++i) {
+        const auto* gadget = static_cast<const cAIButton*>(requester->mGadgets[i]);
+        if (gadget != nullptr && gadget->mKind == cAIButton::kKindStaticTextLabel)
+            add(gadget);
+    }
+    std::fwrite(lines.data(), 1, lines.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The windows whose default answer is another key than Escape.
+struct cUnattendedAnswer {
+    cRequesterRef window;
+    char16_t key = 0;
+};
+std::vector<cUnattendedAnswer> gUnattendedAnswers;
+
+// Nobody can answer: the window is answered with its default key and closed, never waited on.
+void AnswerUnattended(cAIRequester* requester) {
+    const cRequesterRef self{requester, requester->mSerial};
+    char16_t key = kKeyEscape;
+    std::erase_if(gUnattendedAnswers, [](const cUnattendedAnswer& answer) { return !answer.window.StillThere(); });
+    for (const cUnattendedAnswer& answer : gUnattendedAnswers)
+        if (answer.window.requester == requester)
+            key = answer.key;
+    WriteWindowTexts(requester);
+    if (requester->mTextHandler != nullptr)
+        requester->mTextHandler(cWString(&key, 1), 0, requester, key, 0);
+    if (self.StillThere())
+        cAIRequester::Delete(requester);
+}
+
+} // namespace
+
+void SetUnattendedAnswer(cAIRequester* requester, char16_t key) {
+    if (IsRequesterValid(requester))
+        gUnattendedAnswers.push_back({cRequesterRef{requester, requester->mSerial}, key});
+}
+
 int32_t cAIRequester::RunModal(cAIRequester* requester, int32_t mode) {
     if (!IsRequesterValid(requester))
         return 0;
+    if (IsUnattendedRun() && (requester->mNotifyFlags & kNotifyContinuousSizing) == 0) {
+        AnswerUnattended(requester);
+        return 0;
+    }
     const cRequesterRef self{requester, requester->mSerial};
     const bool modal = (requester->mFlags & kModal) != 0;
     if (modal)

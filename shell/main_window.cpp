@@ -22,6 +22,7 @@
 #include "shell/screen_output.h"
 #include "shell/stylus_input.h"
 #include "shell/twain_scanning.h"
+#include "shell/unattended_run.h"
 #include "shell/wintab_input.h"
 
 namespace {
@@ -65,6 +66,7 @@ std::atomic<nPlatform::cDisplayBackend*> gBackend{nullptr};
 std::mutex gBackendSwapLock;
 std::atomic<bool> gWindowOpen{false};
 std::atomic<int32_t> gQuitRequest{0};
+std::atomic<bool> gUnattended{false};
 
 // The pending commands: new ones at the front, the oldest taken from the back. Any thread.
 struct cPendingCommands {
@@ -308,6 +310,7 @@ bool MakeDisplayBackend() {
         return false;
     }
     if (std::strcmp(backend->GetName(), "headless") == 0) {
+        SetUnattendedRun(true);
         std::fputs(kHeadlessStartLine, stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
@@ -319,6 +322,14 @@ bool MakeDisplayBackend() {
 } // namespace
 
 // --- the back end ---
+
+void SetUnattendedRun(bool unattended) {
+    gUnattended.store(unattended);
+}
+
+bool IsUnattendedRun() {
+    return gUnattended.load();
+}
 
 void SetDisplayBackend(std::unique_ptr<nPlatform::cDisplayBackend> backend) {
     cWindowState& window = Window();

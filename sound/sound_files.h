@@ -132,6 +132,9 @@ struct cReloadSoundHooks {
     // The missing-file question over the path and the search list: 1 locate the file, 2 locate it and search its
     // folder for the others, 4 never ask again, anything else skip it.
     int32_t (*askMissingFile)(const cFilePath& missing, const cFilePathList& searchList) = nullptr;
+    // The same question about a sound file that is there but cannot be read as a sound (a damaged header); null asks
+    // it as missing.
+    int32_t (*askDamagedFile)(const cFilePath& damaged, const cFilePathList& searchList) = nullptr;
     // The file browser for opening, titled with and started at the missing path; false when cancelled.
     bool (*chooseFile)(const cFilePath& missing, cFilePath& chosen) = nullptr;
 };

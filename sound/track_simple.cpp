@@ -193,6 +193,7 @@ void cTrackSimple::AttachData(cFilePath path, cFilePathList* searchList) {
             return;
         }
         cFilePath candidate = path;
+        bool damaged = false;
         bool found = path.Exists() || searchList == nullptr;
         if (!found) {
             found = path.LocateIn(*searchList, candidate, false) == 0;
@@ -208,6 +209,7 @@ void cTrackSimple::AttachData(cFilePath path, cFilePathList* searchList) {
                 return;
             }
             cData::Release(data);
+            damaged = true;
         }
         // The file is missing or unreadable: ask the user, unless told not to.
         if (searchList == nullptr || searchList->IsNoPrompt()) {
@@ -215,7 +217,12 @@ void cTrackSimple::AttachData(cFilePath path, cFilePathList* searchList) {
             return;
         }
         const cReloadSoundHooks& hooks = GetReloadSoundHooks();
-        const int32_t answer = hooks.askMissingFile != nullptr ? hooks.askMissingFile(path, *searchList) : 0;
+        int32_t answer = 0;
+        if (damaged && hooks.askDamagedFile != nullptr) {
+            answer = hooks.askDamagedFile(candidate, *searchList);
+        } else if (hooks.askMissingFile != nullptr) {
+            answer = hooks.askMissingFile(path, *searchList);
+        }
         if (answer == 4) {
             searchList->SetNoPrompt(true);
         }

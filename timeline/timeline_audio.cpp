@@ -216,17 +216,26 @@ cTimelineAudioTrack* cTimelineAudio::FindRow(const nSound::cTrack* track) const 
     return nullptr;
 }
 
-void cTimelineAudio::LoadSound() {
+bool ChooseSoundToLoad(uint32_t title, cFilePath& chosen) {
     cFileBrowser browser;
-    browser.SetTitle(GetLocalizedText(kTextChooseSound));
+    browser.SetTitle(GetLocalizedText(title));
     // The recent list is only trusted when it was read in this run; otherwise start where the program works.
     if (IsSoundHistoryLoaded() && !gSoundHistory.empty()) {
         browser.SetDirectory(gSoundHistory.front().GetText());
     } else {
         browser.SetDirectory(MultiByteToWString(std::filesystem::current_path().c_str(), 1));
     }
-    if (browser.Run(1)) {
-        AddSoundFile(cFilePath(browser.GetPath()));
+    if (!browser.Run(1)) {
+        return false;
+    }
+    chosen = cFilePath(browser.GetPath());
+    return true;
+}
+
+void cTimelineAudio::LoadSound() {
+    cFilePath chosen;
+    if (ChooseSoundToLoad(kTextChooseSound, chosen)) {
+        AddSoundFile(chosen);
     }
 }
 

@@ -181,6 +181,16 @@ bool AddShiftedTrackCopy(const nSound::cTrack* track, double seconds);
 // Tells the mixers that the tracks changed: the master row's and the current document's.
 void NotifyMixerChanged();
 
+// A new track playing the sound file from time 0 with the envelope (0, 0, duration, duration): full volume, no
+// fades, peaks built; null when no opener reads the file or it holds no frame.
+nSound::cTrack* MakeSoundFileTrack(const cFilePath& path);
+// The file browser for opening a sound, titled with the text of the identifier and started at the most recent sound
+// file (or the working folder); false when it was cancelled.
+bool ChooseSoundToLoad(uint32_t title, cFilePath& chosen);
+// Names a sound file just loaded on the information bar, after the text of the identifier: the sound strip may not
+// be shown, and nothing else would say that the sound is there.
+void ShowSoundLoaded(uint32_t text, const cFilePath& path);
+
 // The recently used sound files, most recent first, at most kSoundHistoryLimit, kept in the settings section
 // "Audio" ("HistoryCount", "History_%d"). Read from the settings the first time it is needed.
 constexpr int32_t kSoundHistoryLimit = 10;

@@ -11,6 +11,7 @@
 #include "gui/interface_scale.h"
 #include "gui/messages.h"
 #include "foundation/result_code.h"
+#include "foundation/user_interaction.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "sound/sound_envelope.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr uint32_t kTextMaster = 71038;
 constexpr uint32_t kTextCannotOpenSound = 71018;
+constexpr uint32_t kTextSoundLoaded = 71019;
 constexpr uint32_t kTextOk = 1005;
 constexpr uint32_t kTextAddTrack = 71010;
 constexpr uint32_t kTextDeleteTrack = 71012;
@@ -98,28 +100,6 @@ bool GetTrackPeaks(nSound::cTrack* track, bool buildNow, const int8_t*& left, co
     return true;
 }
 
-// A new clip track playing the file from time 0 with the envelope (0, 0, duration, duration): full volume, no
-// fades, peaks built; null when no opener reads the file or it holds no frame.
-nSound::cTrack* MakeSoundFileTrack(const cFilePath& path) {
-    nSound::cDataCache* data = nSound::GetSoundDataCache(path, false);
-    if (data == nullptr) {
-        return nullptr;
-    }
-    if (data->GetSampleCount() <= 0) {
-        data->Release();
-        return nullptr;
-    }
-    const double duration = data->FramesToSeconds(data->GetSampleCount());
-    auto* track = new (std::nothrow) nSound::cTrackSimple(data);
-    if (track == nullptr) {
-        data->Release();
-        return nullptr;
-    }
-    track->SetEnvelope(new (std::nothrow) nSound::cEnvelopeSimple(0.0, 0.0, duration, duration));
-    track->BuildPeaks();
-    return track;
-}
-
 // Keeps the wait cursor up for a scope.
 class cWaitCursor {
 public:
@@ -163,6 +143,32 @@ template <class tRecord, class... tArgs> void MakeRecord(tArgs... args) {
 }
 
 } // namespace
+
+nSound::cTrack* MakeSoundFileTrack(const cFilePath& path) {
+    nSound::cDataCache* data = nSound::GetSoundDataCache(path, false);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    if (data->GetSampleCount() <= 0) {
+        data->Release();
+        return nullptr;
+    }
+    const double duration = data->FramesToSeconds(data->GetSampleCount());
+    auto* track = new (std::nothrow) nSound::cTrackSimple(data);
+    if (track == nullptr) {
+        data->Release();
+        return nullptr;
+    }
+    track->SetEnvelope(new (std::nothrow) nSound::cEnvelopeSimple(0.0, 0.0, duration, duration));
+    track->BuildPeaks();
+    return track;
+}
+
+void ShowSoundLoaded(uint32_t text, const cFilePath& path) {
+    if (const auto show = nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText; show != nullptr) {
+        show(GetLocalizedText(text) + path.GetFileName(), cWString(), false);
+    }
+}
 
 // ---- Rows.
 
@@ -407,6 +413,7 @@ int32_t cTimelineAudioMultiTrack::AddSoundFile(const cFilePath& path) {
     }
     MakeRecord<cAddTrackUndo>(this, track);
     AddToSoundHistory(path);
+    ShowSoundLoaded(kTextSoundLoaded, path);
     return 0;
 }
 

@@ -34,12 +34,12 @@ struct cBox {
     int32_t CentreY() const { return (top + bottom) / 2; }
 };
 
-// Only the rows above `below` are searched when it is given.
-inline cBox FindColour(const nWindowPicture::cWindowPicture& picture, uint32_t colour, int32_t below = 1 << 30) {
+// The box of the points of rows [fromRow, toRow) of a picture `width` wide where `take` (x, y) holds.
+template <class tTake> cBox BoxWhere(int32_t width, int32_t fromRow, int32_t toRow, const tTake& take) {
     cBox box;
-    for (int32_t y = 0; y < std::min(picture.height, below); ++y) {
-        for (int32_t x = 0; x < picture.width; ++x) {
-            if (picture.At(x, y) != colour)
+    for (int32_t y = fromRow; y < toRow; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            if (!take(x, y))
                 continue;
             box.left = std::min(box.left, x);
             box.top = std::min(box.top, y);
@@ -49,6 +49,22 @@ inline cBox FindColour(const nWindowPicture::cWindowPicture& picture, uint32_t c
         }
     }
     return box;
+}
+
+// Only the rows above `below` are searched when it is given.
+inline cBox FindColour(const nWindowPicture::cWindowPicture& picture, uint32_t colour, int32_t below = 1 << 30) {
+    return BoxWhere(picture.width, 0, std::min(picture.height, below),
+                    [&](int32_t x, int32_t y) { return picture.At(x, y) == colour; });
+}
+
+// The box of the pixels that differ between two pictures, in the rows from `fromRow` up to `toRow` (exclusive);
+// empty for pictures of different sizes (a window that went away reads as an empty picture).
+inline cBox Difference(const nWindowPicture::cWindowPicture& a, const nWindowPicture::cWindowPicture& b,
+                       int32_t fromRow = 0, int32_t toRow = 1 << 30) {
+    if (a.width != b.width || a.height != b.height)
+        return cBox();
+    return BoxWhere(a.width, fromRow, std::min(a.height, toRow),
+                    [&](int32_t x, int32_t y) { return a.At(x, y) != b.At(x, y); });
 }
 
 // Writes a project of one new clip of width x height to the path once `fill` has made the clip's content (it answers

@@ -1,0 +1,82 @@
+// A project whose own sound track's file is gone, or is there with a damaged header, opens in the headless program
+// without a question waiting for an answer nobody can give: the question's text goes to the output, naming the
+// problem as it is (a file that cannot be found, a file that cannot be opened), the track is left out and the run
+// goes on to the script handed over, which quits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/internal/program_run_test_support.h"
+#include "document/document.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/undo.h"
+#include "foundation/internal/file_test_support.h"
+#include "sound/internal/sound_test_support.h"
+#include "sound/sound_files.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+class SoundFileProblemsProgram : public cHandOverProgramTest {
+protected:
+    // A project saved with one track of its own that plays the sound file.
+    void WriteProjectWithSound(const std::string& project, const std::string& sound) {
+        ASSERT_TRUE(WriteTestFile(sound, nSoundTest::SimpleWave(4410, 2, 44100)));
+        cScopedDiskMap diskMap;
+        ASSERT_TRUE(diskMap.IsOpen());
+        auto* document = new cStoryboard(64, 48, 24.0, 1.0, 0, 0, false);
+        nSound::cDataCache* data = nSound::GetSoundDataCache(PathOf(sound), false);
+        ASSERT_NE(data, nullptr);
+        document->GetMixer()->AddTrack(new nSound::cTrackSimple(data));
+        document->SetFilePath(PathOf(project));
+        EXPECT_EQ(document->WriteFile(), 0);
+        delete document;
+        FreeAllUndoRecords();
+    }
+};
+
+TEST_F(SoundFileProblemsProgram, AMissingOrADamagedSoundFileIsNamedAndTheRunGoesOn) {
+    struct cCase {
+        const char* name;
+        std::function<void(const std::string& sound)> spoil;
+        const char* told;
+        const char* notTold;
+    };
+    const cCase cases[] = {
+        {"missing", [](const std::string& sound) { std::filesystem::remove(sound); },
+         "The sound file cannot be found:", "cannot be opened"},
+        {"damaged",
+         [](const std::string& sound) {
+             std::string bytes = ReadTestFile(sound);
+             bytes.replace(0, 12, "not a sound!");
+             ASSERT_TRUE(WriteTestFile(sound, bytes));
+         },
+         "The sound file cannot be opened: ", "cannot be found"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string project = mBase + "/" + c.name + ".crvp";
+        const std::string sound = mBase + "/" + c.name + ".wav";
+        ASSERT_NO_FATAL_FAILURE(WriteProjectWithSound(project, sound));
+        c.spoil(sound);
+
+        auto first = StartFirst({project});
+        const std::string script = mBase + "/" + c.name + ".tlx";
+        ASSERT_TRUE(WriteTestFile(script, "print \"Q opened\"\ncv_quit\n"));
+        auto second = Start({mProgram, "script=" + script}, Environment());
+        // A question that waits keeps the project from opening and the script from running.
+        EXPECT_EQ(first->WaitForExit(std::chrono::seconds(90)), 0) << first->Err();
+        EXPECT_EQ(second->WaitForExit(std::chrono::seconds(30)), 0) << second->Err();
+        const std::string err = first->Err();
+        EXPECT_TRUE(InOrder(err, {c.told, sound, "Q opened"})) << err;
+        EXPECT_EQ(err.find(c.notTold), std::string::npos) << err;
+    }
+}
+
+} // namespace
