@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shared_state.h"
 #include "document/document.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/menu.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/undo_panel.h"
 
@@ -96,4 +98,36 @@ TEST_F(ProgramMenuHooks, ReloadingSoundFilesReachesTheSoundEngine) {
     delete document;
     nBase::nUserInteraction::SetProgressBarFactory(nullptr);
     nPlayback::InstallHooks(nullptr);
+}
+
+namespace {
+
+// Whether the menu's item of that id is ticked; false when there is no such item.
+bool Ticked(cAIMenu* menu, int32_t id) {
+    bool ticked = false;
+    for (int32_t i = 0; menu != nullptr && i < menu->mCount; ++i)
+        if (menu->mItems[i].id == id)
+            ticked = (menu->mItems[i].flags & kMenuItemMarked) != 0;
+    delete menu;
+    return ticked;
+}
+
+} // namespace
+
+// The File menu's "Acquire into" choice is the mode the scan places its images by and the settings save: one value,
+// which the menu ticks.
+TEST_F(ProgramMenuHooks, TheAcquireChoiceIsTheModeTheScanUses) {
+    const struct {
+        int32_t item;
+        int32_t mode;
+    } cases[] = {{44, 2}, {45, 1}, {46, 3}, {43, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        SetAcquireMode(c.mode == 0 ? 3 : 0);
+        RunFileMenuItem(c.item);
+        EXPECT_EQ(GetAcquireMode(), c.mode);
+        for (int32_t item = 43; item <= 46; ++item)
+            EXPECT_EQ(Ticked(BuildFileMenu(), item), item == c.item) << item;
+    }
+    SetAcquireMode(0);
 }
