@@ -1141,7 +1141,9 @@ int32_t RunConfigurationPhase() {
     SetCursorShape(kCursorBusyShape);
     nMainWindow::Hooks().UpdateMainTitle();
 
-    if (!CommandLineNamesSomething() && !RunStartupChoice()) {
+    if (CommandLineNamesSomething()) {
+        ReportUnusableStartValues();
+    } else if (!RunStartupChoice()) {
         ShutdownAll();
         return kRunCancelled;
     }
