@@ -1144,7 +1144,9 @@ int32_t RunConfigurationPhase() {
     SetCursorShape(kCursorBusyShape);
     nMainWindow::Hooks().UpdateMainTitle();
 
-    if (!CommandLineNamesSomething() && !RunStartupChoice()) {
+    if (CommandLineNamesSomething()) {
+        ReportUnusableStartValues();
+    } else if (!RunStartupChoice()) {
         ShutdownAll();
         return kRunCancelled;
     }

@@ -214,4 +214,41 @@ TEST_F(ProgramRun, TheNextStartSeesTheSettingsTheRunKept) {
     EXPECT_EQ(ReadSetting(u"Startup", u"Mode"), cWString(u"4"));
 }
 
+// Start values the program cannot use are reported whether the start makes its start-up choice or opens what it was
+// given (a script here), on the run's output without waiting for anyone; the stored values stay as the user left
+// them, not replaced by the defaults used in their place.
+TEST_F(ProgramRun, UnusableStartValuesAreReportedWithOrWithoutAScriptAndKept) {
+    const std::string script = mBase + "/quit.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "print \"script ran\"\ncv_quit\n"));
+    const struct {
+        const char* name;
+        bool withScript;
+    } cases[] = {{"without a script", false}, {"with a script", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=7\n[Config]\nPageWidth=0\nPageHeight=720\n"));
+        std::unique_ptr<cProgramRun> run;
+        if (c.withScript) {
+            run = Start({mProgram, "script=" + script}, RunEnvironment(std::string()));
+            EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+            EXPECT_NE(run->Err().find("script ran"), std::string::npos) << run->Err();
+        } else {
+            run = StartRunning(std::string());
+            EXPECT_EQ(run->Stop(), 0) << run->Err();
+        }
+        const std::string messages = run->Err();
+        EXPECT_NE(messages.find("\"7\" of \"Mode\" in [Startup] of config.ini is not a start-up mode"),
+                  std::string::npos)
+            << messages;
+        EXPECT_NE(messages.find("\"0\" of \"PageWidth\" in [Config] of config.ini is no page size"), std::string::npos)
+            << messages;
+        EXPECT_EQ(ReadSetting(u"Startup", u"Mode"), cWString(u"7"));
+        EXPECT_EQ(ReadSetting(u"Config", u"PageWidth"), cWString(u"0"));
+        // A usable value is written back as the page made from it has it.
+        if (!c.withScript) {
+            EXPECT_EQ(ReadSetting(u"Config", u"PageHeight"), cWString(u"720"));
+        }
+    }
+}
+
 } // namespace

@@ -74,4 +74,30 @@ TEST_F(ColourPanelXvfb, TheToggleKeyOpensThePanelAndItsSwapButtonSwapsThePens) {
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
+// Started on the sliders with every group open, the docked panel takes their height: the hexadecimal field below the
+// lightness row shows, with the tools panel under it.
+TEST_F(ColourPanelXvfb, TheDockedPanelStartsWithTheSizeOfItsSliders) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ColorPicker]\nsgCurrentTab=0\nSlidersOpened=7\n"));
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    // The field's background, right of its text.
+    constexpr int32_t kHexFieldX = 74;
+    constexpr int32_t kHexFieldY = 383;
+    constexpr uint32_t kFieldColour = 0x3E5252;
+    cPicture shot;
+    const bool shown = WaitFor(
+        [&] {
+            MoveTo(kRestX, kRestY);
+            shot = Shoot();
+            return shot.width > kHexFieldX && shot.height > kHexFieldY &&
+                   Near(shot.At(kHexFieldX, kHexFieldY), kFieldColour);
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_sliders_xvfb.ppm"), shot));
+    EXPECT_TRUE(shown) << "the hexadecimal field shows" << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
 } // namespace

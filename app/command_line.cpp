@@ -31,6 +31,7 @@ const char16_t* const kStartupSection = u"Startup";
 const char16_t* const kConfigSection = u"Config";
 constexpr int32_t kDefaultPageWidth = 1920;
 constexpr int32_t kDefaultPageHeight = 1080;
+constexpr double kDefaultFrameRate = 24.0;
 
 cWStringList gOpenQueue;
 cStartupSeams gSeams;
@@ -147,9 +148,34 @@ void ReportRefusedValue(const char16_t* section, const char16_t* key, const cWSt
                                                   section + u"] of config.ini " + why + u": " + used + u".");
 }
 
+// The page defaults of the "Config" section, each with whether its stored value was refused at its last reading and
+// the value used in its place.
+struct cPageDefaultReading {
+    const char16_t* key;
+    bool refused;
+    double used;
+};
+cPageDefaultReading gPageDefaultReadings[] = {
+    {u"PageWidth", false, 0.0}, {u"PageHeight", false, 0.0}, {u"FrameRate", false, 0.0}};
+
+cPageDefaultReading* FindPageDefaultReading(const char16_t* key) {
+    for (cPageDefaultReading& reading : gPageDefaultReadings)
+        if (nWideText::CompareNoCase(reading.key, key) == 0)
+            return &reading;
+    return nullptr;
+}
+
+void MarkRefused(const char16_t* key, bool refused, double used) {
+    if (cPageDefaultReading* reading = FindPageDefaultReading(key)) {
+        reading->refused = refused;
+        reading->used = used;
+    }
+}
+
 // A page size of the "Config" section: a number of pixels of at least 1, else the default.
 int32_t ReadPageSize(const char16_t* key, int32_t defaultValue) {
     const int32_t value = ReadInt(kConfigSection, key, defaultValue);
+    MarkRefused(key, value < 1, defaultValue);
     if (value >= 1)
         return value;
     ReportRefusedValue(kConfigSection, key, GetConfigString(kConfigSection, key, cWString()),
@@ -160,20 +186,28 @@ int32_t ReadPageSize(const char16_t* key, int32_t defaultValue) {
 // The frame rate of the "Config" section: a positive number, else the default.
 double ReadFrameRate(double defaultValue) {
     const double value = ReadDouble(kConfigSection, u"FrameRate", defaultValue);
-    if (std::isfinite(value) && value > 0.0)
+    const bool usable = std::isfinite(value) && value > 0.0;
+    MarkRefused(u"FrameRate", !usable, defaultValue);
+    if (usable)
         return value;
     ReportRefusedValue(kConfigSection, u"FrameRate", GetConfigString(kConfigSection, u"FrameRate", cWString()),
                        u"is no frame rate (a positive number)", cWString::Format(u"%g is used instead", defaultValue));
     return defaultValue;
 }
 
+// Whether the stored start-up mode is one of 0 to 4; another is reported with what the start does instead.
+bool IsStartupModeUsable(int32_t mode, const char16_t* instead) {
+    if (mode >= kStartupFromDefaults && mode <= kStartupKeepSettings)
+        return true;
+    ReportRefusedValue(kStartupSection, u"Mode", GetConfigString(kStartupSection, u"Mode", cWString()),
+                       u"is not a start-up mode (0 to 4)", instead);
+    return false;
+}
+
 bool ActOnStartupMode() {
     const int32_t mode = GetStartupMode();
-    if (mode < kStartupFromDefaults || mode > kStartupKeepSettings) {
-        ReportRefusedValue(kStartupSection, u"Mode", GetConfigString(kStartupSection, u"Mode", cWString()),
-                           u"is not a start-up mode (0 to 4)", u"a new project is made from the page defaults");
+    if (!IsStartupModeUsable(mode, u"a new project is made from the page defaults"))
         return NewProjectFromDefaults();
-    }
     switch (mode) {
     case kStartupFromDefaults:
         return NewProjectFromDefaults();
@@ -270,11 +304,23 @@ bool RunStartupChoice() {
     return true;
 }
 
+void ReportUnusableStartValues() {
+    IsStartupModeUsable(GetStartupMode(), u"the start opens what it was given");
+    ReadPageSize(u"PageWidth", kDefaultPageWidth);
+    ReadPageSize(u"PageHeight", kDefaultPageHeight);
+    ReadFrameRate(kDefaultFrameRate);
+}
+
+bool IsRefusedPageDefault(const char16_t* key, double value) {
+    const cPageDefaultReading* reading = FindPageDefaultReading(key);
+    return reading != nullptr && reading->refused && reading->used == value;
+}
+
 bool NewProjectFromDefaults() {
     cStoryboard* former = GetCurrentStoryboard();
     const int32_t width = ReadPageSize(u"PageWidth", kDefaultPageWidth);
     const int32_t height = ReadPageSize(u"PageHeight", kDefaultPageHeight);
-    const double frameRate = ReadFrameRate(24.0);
+    const double frameRate = ReadFrameRate(kDefaultFrameRate);
     const double ratio = ReadDouble(kConfigSection, u"Ratio", 1.0);
     const int32_t field = ReadInt(kConfigSection, u"Field", 0);
     const int32_t startFrame = ReadInt(kConfigSection, u"StartFrame", 1);

@@ -55,6 +55,13 @@ bool RunStartupChoice();
 bool NewProjectFromDefaults();
 // A new project from the start-up template; falls back to the page defaults when there is none or it cannot be read.
 bool NewProjectFromTemplate();
+// A start that opens what the command line names makes no start-up choice: the stored values the choice would use
+// are checked all the same, and each that cannot be used is reported as the choice reports it.
+void ReportUnusableStartValues();
+// Whether the page default of that "Config" key ("PageWidth", "PageHeight", "FrameRate") was refused at its last
+// reading and the value is the one used in its place: the page did not get that value from the user, and the finish
+// phase keeps the stored one.
+bool IsRefusedPageDefault(const char16_t* key, double value);
 
 // The "Startup" values.
 int32_t GetStartupMode();

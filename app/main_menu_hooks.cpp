@@ -9,6 +9,7 @@
 #include "app/layer_preset_panel.h"
 #include "app/project_info_window.h"
 #include "app/rooms.h"
+#include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/sound_engine_link.h"
 #include "document/camera_overlay.h"
@@ -35,6 +36,8 @@ public:
     cWString GetRecentProject(int32_t index) override { return ::GetRecentProject(index); }
     bool IsScanRunning() override { return TwainIsSourceEnabled(); }
     bool SelectScanSource() override { return TwainSelectSource() != 0; }
+    int32_t GetAcquireMode() override { return ::GetAcquireMode(); }
+    void SetAcquireMode(int32_t mode) override { ::SetAcquireMode(mode); }
     void OpenDocument(const cFilePath& path) override {
         if (ToolkitSeams().openDocument != nullptr)
             ToolkitSeams().openDocument(path);

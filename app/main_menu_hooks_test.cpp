@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shared_state.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
@@ -17,6 +18,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
+#include "gui/menu.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/undo_panel.h"
 #include "platform/display_headless.h"
@@ -132,6 +134,16 @@ void RecordNotice(const cWString& text, const cWString&, bool) {
     gNotices.push_back(Narrow(text));
 }
 
+// Whether the menu's item of that id is ticked; false when there is no such item.
+bool Ticked(cAIMenu* menu, int32_t id) {
+    bool ticked = false;
+    for (int32_t i = 0; menu != nullptr && i < menu->mCount; ++i)
+        if (menu->mItems[i].id == id)
+            ticked = (menu->mItems[i].flags & kMenuItemMarked) != 0;
+    delete menu;
+    return ticked;
+}
+
 } // namespace
 
 // Load Sound of the Project menu and of the Clip menu: the file chosen in the file browser becomes a new track of the
@@ -181,4 +193,22 @@ TEST_F(ProgramMenuHooks, LoadSoundOfTheProjectAndClipMenusAddsTheChosenFileAndNa
     delete document;
     FreeAllUndoRecords();
     gBrowserDisplay = nullptr;
+}
+
+// The File menu's "Acquire into" choice is the mode the scan places its images by and the settings save: one value,
+// which the menu ticks.
+TEST_F(ProgramMenuHooks, TheAcquireChoiceIsTheModeTheScanUses) {
+    const struct {
+        int32_t item;
+        int32_t mode;
+    } cases[] = {{44, 2}, {45, 1}, {46, 3}, {43, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        SetAcquireMode(c.mode == 0 ? 3 : 0);
+        RunFileMenuItem(c.item);
+        EXPECT_EQ(GetAcquireMode(), c.mode);
+        for (int32_t item = 43; item <= 46; ++item)
+            EXPECT_EQ(Ticked(BuildFileMenu(), item), item == c.item) << item;
+    }
+    SetAcquireMode(0);
 }

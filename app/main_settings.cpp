@@ -464,11 +464,17 @@ void SavePageDefaults() {
         WriteReal3(kConfig, u"CameraSafeAreaBorderOut", camera.safeAreaBorderOut);
         WriteReal3(kConfig, u"CameraSafeAreaBorderIn", camera.safeAreaBorderIn);
     }
+    // A stored value refused at start stays as it is while the page still has the value used in its place: that value
+    // came from the program, not from the user.
     if (clip != nullptr) {
-        WriteInt(kConfig, u"PageWidth", clip->mWidth);
-        WriteInt(kConfig, u"PageHeight", clip->mHeight);
+        if (!IsRefusedPageDefault(u"PageWidth", clip->mWidth))
+            WriteInt(kConfig, u"PageWidth", clip->mWidth);
+        if (!IsRefusedPageDefault(u"PageHeight", clip->mHeight))
+            WriteInt(kConfig, u"PageHeight", clip->mHeight);
     }
-    WriteReal3(kConfig, u"FrameRate", document != nullptr ? document->GetFrameRate() : 24.0);
+    const double frameRate = document != nullptr ? document->GetFrameRate() : 24.0;
+    if (!IsRefusedPageDefault(u"FrameRate", frameRate))
+        WriteReal3(kConfig, u"FrameRate", frameRate);
     if (clip != nullptr) {
         // The clip keeps the inverse of the ratio; a stored value that has no inverse counts as square pixels.
         const double inverse = clip->mPixelAspect;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "foundation/not_available.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
@@ -90,12 +91,7 @@ bool EqualsAsciiNoCase(const char* a, const char* b) {
 }
 
 void ActionNotAvailable() {
-    if (nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText == nullptr)
-        return; // no info bar to tell
-    if (gRunningName != nullptr)
-        ShowInfoBarNotice(cWString::Format(u"%s: not available yet", gRunningName));
-    else
-        ShowInfoBarNotice(cWString(u"This action is not available yet"));
+    ShowNotAvailableYet(gRunningName != nullptr ? MultiByteToWString(gRunningName, 0) : cWString());
 }
 
 cActionEntry* GetActionTable() {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/color_groups.h"
@@ -166,10 +165,6 @@ constexpr cActionItem kFileActions[] = {
     {21, "SaveSequence"}, {31, "StoryboardRender"}, {42, "TWainAcquire"}, {50, "ConfigPrinter"}, {51, "Print"},
     {666, "Quit"},
 };
-
-int32_t AcquireMode() {
-    return GetConfigString(u"Main", u"AcquireMode", u"0").ToInt();
-}
 
 // --- Edit ---
 
@@ -499,7 +494,7 @@ cAIMenu* BuildFileMenu() {
     Item(*menu, 28410, 21, "SaveSequence");
     Item(*menu, 9528409, 31, "RenderStoryboard");
     menu->AddSeparator();
-    const int32_t mode = AcquireMode();
+    const int32_t mode = gHooks->GetAcquireMode();
     menu->PushPath(Text(28412));
     Item(*menu, 28413, 41, nullptr);
     Item(*menu, 28414, 42, "TWainAcquire");
@@ -546,7 +541,7 @@ void RunFileMenuItem(int32_t id) {
     case 45:
     case 46: {
         static constexpr int32_t kModes[] = {0, 2, 1, 3};
-        SetConfigString(u"Main", u"AcquireMode", cWString::Format(u"%d", kModes[id - 43]));
+        gHooks->SetAcquireMode(kModes[id - 43]);
         return;
     }
     default:

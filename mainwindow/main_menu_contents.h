@@ -54,6 +54,10 @@ public:
     // The scanner source choice; false when it failed. A running scan is reported by IsScanRunning.
     virtual bool IsScanRunning() { return false; }
     virtual bool SelectScanSource() { return true; }
+    // The scanner's acquisition mode (0 to 3), kept by the application with its other settings; the scan reads the
+    // same value.
+    virtual int32_t GetAcquireMode() { return 0; }
+    virtual void SetAcquireMode(int32_t mode) { (void)mode; }
     virtual void SaveClipAsTemplate() {}
 
     // --- Edit ---

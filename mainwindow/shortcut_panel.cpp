@@ -506,7 +506,8 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
             menu.AddItem(Text(19903), kShortcutMenuClear, kMenuItemNoSplit, nullptr, nullptr);
             RunShortcutMenuItem(cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow, window, kShortcutFileMenu));
         }
-        return 0;
+        // The buttons report their release only when the press is taken.
+        return 1;
     case kEventReleased:
         switch (gadget) {
         case kShortcutConfirm:

@@ -33,6 +33,10 @@ constexpr uint32_t kTextAskCloseYes = 11023391;
 constexpr uint32_t kTextAskCloseNo = 11023392;
 constexpr const char kTypeName[] = "Project Window";
 
+// The smallest inner size a window opens with, interface units.
+constexpr int32_t kSmallestWidth = 350;
+constexpr int32_t kSmallestHeight = 60;
+
 cProjectWindowHooks gHooks;
 cAIRequester* gActiveZoomWindow = nullptr;
 int32_t gMaximisedDefault = 1;
@@ -42,13 +46,8 @@ std::vector<cProjectWindow*>& Windows() {
     return windows;
 }
 
-// The main window's area that requesters may take, pixels.
 void GetRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-    if (gHooks.getRequesterArea != nullptr && gHooks.getRequesterArea(x, y, width, height))
-        return;
-    if (ToolkitSeams().getFreeMainArea != nullptr && ToolkitSeams().getFreeMainArea(x, y, width, height))
-        return;
-    GetScreenArea(x, y, width, height);
+    GetProjectWindowArea(x, y, width, height);
 }
 
 // Inner rectangle of a requester on the screen, pixels.
@@ -57,6 +56,18 @@ void InnerRect(const cAIRequester* requester, int32_t rect[4]) {
     rect[1] = requester->mY + requester->mInnerTop;
     rect[2] = requester->mInnerWidth;
     rect[3] = requester->mInnerHeight;
+}
+
+// The rectangle a requester restores to: its inner rectangle, or the one kept aside while it is maximised.
+void NormalRect(const cAIRequester* requester, int32_t rect[4]) {
+    if (!requester->IsMaximised()) {
+        InnerRect(requester, rect);
+        return;
+    }
+    rect[0] = requester->mSavedX;
+    rect[1] = requester->mSavedY;
+    rect[2] = requester->mSavedWidth;
+    rect[3] = requester->mSavedHeight;
 }
 
 void DefaultPaint(cProjectWindow* window, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -243,6 +254,48 @@ void cProjectWindow::ReplaceRequester(int32_t placement, uint32_t flags) {
     EndUpdate();
 }
 
+// ---- placement -------------------------------------------------------------------------------------------------
+
+void GetProjectWindowArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    if (gHooks.getRequesterArea != nullptr && gHooks.getRequesterArea(x, y, width, height))
+        return;
+    if (ToolkitSeams().getFreeMainArea != nullptr && ToolkitSeams().getFreeMainArea(x, y, width, height))
+        return;
+    GetScreenArea(x, y, width, height);
+}
+
+cIntRect FitFrameInside(const cIntRect& frame, const cIntRect& area) {
+    if (area.width <= 0 || area.height <= 0)
+        return frame;
+    cIntRect fitted = frame;
+    fitted.width = std::min(frame.width, area.width);
+    fitted.height = std::min(frame.height, area.height);
+    // Sums in 64 bits: a stored placement may hold any number.
+    const auto inside = [](int32_t at, int32_t size, int32_t start, int32_t span) {
+        const int64_t last = int64_t(start) + span - size;
+        return int32_t(std::clamp<int64_t>(at, start, last));
+    };
+    fitted.x = inside(frame.x, fitted.width, area.x, area.width);
+    fitted.y = inside(frame.y, fitted.height, area.y, area.height);
+    return fitted;
+}
+
+void FitInnerRectToArea(const cAIRequester* requester, int32_t rect[4]) {
+    const int32_t left = requester->mInnerLeft;
+    const int32_t top = requester->mInnerTop;
+    const int32_t right = requester->mWidth - requester->mInnerWidth - left;
+    const int32_t bottom = requester->mHeight - requester->mInnerHeight - top;
+    cIntRect area{};
+    GetProjectWindowArea(&area.x, &area.y, &area.width, &area.height);
+    const cIntRect frame{false, rect[0] - left, rect[1] - top, rect[2] + left + right, rect[3] + top + bottom};
+    const cIntRect fitted = FitFrameInside(frame, area);
+    rect[0] = fitted.x + left;
+    rect[1] = fitted.y + top;
+    // An area smaller than a window can be keeps the window at its smallest size, at the area's corner.
+    rect[2] = std::max(fitted.width - left - right, std::min(rect[2], UiScale(kSmallestWidth)));
+    rect[3] = std::max(fitted.height - top - bottom, std::min(rect[3], UiScale(kSmallestHeight)));
+}
+
 // ---- opening ---------------------------------------------------------------------------------------------------
 
 int32_t OpenProjectWindow(cMultiProject* clip) {
@@ -276,8 +329,8 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
         width = cw + 40;
         height = int32_t(ch * a) + 80;
     }
-    width = std::max(std::min(width, cw + 60), UiScale(350));
-    height = std::max(std::min(height, int32_t(ch * a) + 80), UiScale(60));
+    width = std::max(std::min(width, cw + 60), UiScale(kSmallestWidth));
+    height = std::max(std::min(height, int32_t(ch * a) + 80), UiScale(kSmallestHeight));
     window->mStoredGeometry[0] = x + 20;
     window->mStoredGeometry[1] = y + 20;
     window->mStoredGeometry[2] = width;
@@ -290,6 +343,7 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
     // The default place is that of the requester's frame, clear of the main window's strip; a cascaded window or one
     // placed from the defaults takes the place of its inner area.
     bool framePlace = true;
+    bool placedFromSettings = false;
 
     if (cProjectWindow* active = GetProjectWindow(gActiveZoomWindow)) {
         if (active->mPlacement == cProjectWindow::kDocked) {
@@ -328,6 +382,7 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
             rect[1] = defaults.rect[1];
             rect[2] = std::max(defaults.rect[2], cProjectWindow::kMinimumSide);
             rect[3] = std::max(defaults.rect[3], cProjectWindow::kMinimumSide);
+            placedFromSettings = true;
             // The zoom and the picture position give way to the initial fit.
         }
         gMaximisedDefault = defaults.maximised;
@@ -350,6 +405,23 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
         cAIRequester::MoveTo(requester, requester->mX + dx, requester->mY + dy);
         requester->mSavedX += dx;
         requester->mSavedY += dy;
+    }
+    // A place read from the settings lies inside the area (a stored one may lie anywhere); a maximised window keeps
+    // its normal rectangle there for its restore. Fitted before the window takes the requester, which lays the
+    // window out for the final size.
+    if (placedFromSettings && !dockingMode) {
+        int32_t normal[4];
+        NormalRect(requester, normal);
+        int32_t fitted[4] = {normal[0], normal[1], normal[2], normal[3]};
+        FitInnerRectToArea(requester, fitted);
+        if (requester->IsMaximised()) {
+            requester->mSavedX = fitted[0];
+            requester->mSavedY = fitted[1];
+            requester->mSavedWidth = fitted[2];
+            requester->mSavedHeight = fitted[3];
+        } else if (!std::equal(normal, normal + 4, fitted)) {
+            requester->SetBounds(fitted[0], fitted[1], fitted[2], fitted[3]);
+        }
     }
     // In docking mode the new window takes the dock; the one docked before is parked.
     if (dockingMode) {

@@ -8,6 +8,7 @@
 #include "document/clip_views.h"
 #include "document/neighbours.h"
 #include "document/project_view.h"
+#include "foundation/geometry.h"
 
 class cAIRequester;
 class cHud;
@@ -200,6 +201,17 @@ void SetProjectWindowHooks(const cProjectWindowHooks& hooks);
 // Back to the defaults (tests).
 void ResetProjectWindowHooks();
 const cProjectWindowHooks& GetProjectWindowHooks();
+
+// The part of the main window that the project windows take, pixels: the hook's area, else the toolkit's free area,
+// else the drawable area.
+void GetProjectWindowArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+// A window's frame brought inside the area: no wider and no higher than the area, then moved by the least that puts
+// it inside. An empty area leaves the frame as it is.
+cIntRect FitFrameInside(const cIntRect& frame, const cIntRect& area);
+// A placement of the requester's window, its inner rectangle (x, y, width, height, pixels), fitted so that the frame
+// around it lies inside the project windows' area: saved placements are fitted when they are written and when they
+// are read, so that a window never opens over the info bar or off the screen.
+void FitInnerRectToArea(const cAIRequester* requester, int32_t rect[4]);
 
 // Opens a window on the clip (the current clip); 1, or 0 when it could not be opened.
 int32_t OpenProjectWindow(cMultiProject* clip);

@@ -109,6 +109,8 @@ void SaveDisplayDefaults() {
         rect[2] = active->mSavedWidth;
         rect[3] = active->mSavedHeight;
     }
+    // A window left partly off the area is written where the next start can show it whole.
+    FitInnerRectToArea(active, rect);
     WriteInt(u"ReqX", UiUnscaleFloor(rect[0]));
     WriteInt(u"ReqY", UiUnscaleFloor(rect[1]));
     WriteInt(u"ReqW", UiUnscaleCeil(rect[2]));

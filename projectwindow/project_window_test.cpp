@@ -418,6 +418,83 @@ TEST_F(ProjectWindowTest, DisplayDefaultsRoundTripThroughTheConfigurationFile) {
     EXPECT_EQ(GetMaximisedDefault(), 0);
 }
 
+// A frame is brought inside the area: shrunk to it when larger, then moved by the least that puts it inside.
+TEST(ProjectWindowPlacement, AFrameIsFittedInsideTheArea) {
+    const cIntRect area{false, 10, 40, 1900, 980};
+    const struct {
+        const char* name;
+        cIntRect frame;
+        cIntRect fitted;
+    } cases[] = {
+        {"inside", {false, 100, 100, 800, 600}, {false, 100, 100, 800, 600}},
+        {"touching every edge", {false, 10, 40, 1900, 980}, {false, 10, 40, 1900, 980}},
+        {"45 past the bottom", {false, 100, 465, 800, 600}, {false, 100, 420, 800, 600}},
+        {"past the right", {false, 1500, 100, 800, 600}, {false, 1110, 100, 800, 600}},
+        {"above and left", {false, -300, 0, 800, 600}, {false, 10, 40, 800, 600}},
+        {"higher than the area", {false, 100, 100, 800, 2000}, {false, 100, 40, 800, 980}},
+        {"larger than the area", {false, -50, -50, 4000, 3000}, {false, 10, 40, 1900, 980}},
+        {"far away", {false, 2000000000, 2000000000, 800, 600}, {false, 1110, 420, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cIntRect fitted = FitFrameInside(c.frame, area);
+        EXPECT_EQ(fitted.x, c.fitted.x);
+        EXPECT_EQ(fitted.y, c.fitted.y);
+        EXPECT_EQ(fitted.width, c.fitted.width);
+        EXPECT_EQ(fitted.height, c.fitted.height);
+    }
+    // Without an area the frame stays.
+    const cIntRect kept = FitFrameInside(cIntRect{false, -5, 7, 30, 40}, cIntRect{false, 0, 0, 0, 0});
+    EXPECT_EQ(kept.x, -5);
+    EXPECT_EQ(kept.height, 40);
+}
+
+// A placement partly off the area is written fitted, and one read from the file is fitted when the window opens: the
+// whole frame lies inside the area.
+TEST_F(ProjectWindowTest, SavedPlacementsAreFittedInsideTheAreaWhenWrittenAndRead) {
+    // The area of the main window's screen between the menus and the info bar.
+    cProjectWindowHooks hooks;
+    hooks.getRequesterArea = [](int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+        *x = 0;
+        *y = 40;
+        *width = 1200;
+        *height = 600;
+        return true;
+    };
+    SetProjectWindowHooks(hooks);
+    int32_t area[4];
+    GetProjectWindowArea(&area[0], &area[1], &area[2], &area[3]);
+    ASSERT_EQ(area[3], 600);
+    const auto inside = [&](const cAIRequester* r) {
+        return r->mX >= area[0] && r->mY >= area[1] && r->mX + r->mWidth <= area[0] + area[2] &&
+               r->mY + r->mHeight <= area[1] + area[3];
+    };
+    SetMaximisedDefault(0);
+    cProjectWindow* window = Open();
+    ASSERT_FALSE(window->mRequester->mMaximised);
+    // Moved 45 pixels past the bottom of the area.
+    cAIRequester* requester = window->mRequester;
+    cAIRequester::MoveTo(requester, requester->mX, area[1] + area[3] - requester->mHeight + 45);
+    ASSERT_FALSE(inside(requester));
+    SaveDisplayDefaults();
+    const int32_t reqY = GetConfigString(u"Display", u"ReqY", u"").ToInt();
+    const int32_t reqH = GetConfigString(u"Display", u"ReqH", u"").ToInt();
+    const int32_t below = requester->mHeight - requester->mInnerTop - requester->mInnerHeight;
+    EXPECT_LE(UiScale(reqY + reqH) + below, area[1] + area[3]);
+
+    // A placement stored past the bottom and the right opens inside.
+    SetToolkitQuitting(true);
+    window->Close(0);
+    SetToolkitQuitting(false);
+    ResetDisplayDefaultsRead();
+    SetConfigString(u"Display", u"ReqX", cWString::Format(u"%d", UiUnscaleFloor(area[0] + area[2]) - 100));
+    SetConfigString(u"Display", u"ReqY", cWString::Format(u"%d", UiUnscaleFloor(area[1] + area[3]) - 100));
+    cProjectWindow* reopened = Open();
+    ASSERT_FALSE(reopened->mRequester->mMaximised);
+    EXPECT_TRUE(inside(reopened->mRequester));
+    ResetProjectWindowHooks();
+}
+
 TEST_F(ProjectWindowTest, DisplayDefaultsOfAnotherClipSizeGiveOnlyTheModes) {
     SetConfigString(u"Display", u"DisplayW", u"640");
     SetConfigString(u"Display", u"DisplayH", u"200");

@@ -163,7 +163,10 @@ void ContentRuleSize(int32_t* width, int32_t* height, bool snapWidth) {
     }
 }
 
+// A docked window keeps the width of its bin: only its height follows the content.
 void SetBoundsInUpdate(cAIRequester* window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (window->mBin != nullptr)
+        width = window->mInnerWidth;
     cAIRequester::BeginUpdate(window);
     window->SetBounds(x, y, width, height);
     cAIRequester::EndUpdate(window);
@@ -171,6 +174,20 @@ void SetBoundsInUpdate(cAIRequester* window, int32_t x, int32_t y, int32_t width
 
 void WindowPosition(int32_t* x, int32_t* y) {
     gWindow->GetNormalPosition(x, y);
+}
+
+// The window takes the size its current content needs (the user's size where the content leaves it free), which
+// rebuilds it.
+void SizeToContent() {
+    if (gWindow == nullptr)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    WindowPosition(&x, &y);
+    int32_t width = std::max(gRequestedWidth, UiScale(kColorPanelMinWidth));
+    int32_t height = !gScribbleColors && HeightIsFree() ? std::max(gRequestedHeight, UiScale(kColorPanelMinHeight)) : 0;
+    ContentRuleSize(&width, &height, false);
+    SetBoundsInUpdate(gWindow, x, y, width, height);
 }
 
 void RefreshSwatches() {
@@ -470,7 +487,10 @@ void CreateColorPickerPanel() {
         window->DockInto(bin);
         window->Open();
     }
-    if (gWindow != nullptr)
+    // A content of fixed size gets it from the start, docked or not (the bin gives a docked window only its width).
+    if (gWindow != nullptr && (gScribbleColors || !HeightIsFree() || !WidthIsFree()))
+        SizeToContent();
+    else if (gWindow != nullptr)
         BuildWindow(gWindow);
 }
 
@@ -515,15 +535,7 @@ void SelectColorPickerTab(int32_t mode) {
         return;
     gMode = mode;
     UpdatePenColorHSL(nullptr);
-    if (gWindow == nullptr)
-        return;
-    int32_t x = 0;
-    int32_t y = 0;
-    WindowPosition(&x, &y);
-    int32_t width = std::max(gRequestedWidth, UiScale(kColorPanelMinWidth));
-    int32_t height = HeightIsFree() ? std::max(gRequestedHeight, UiScale(kColorPanelMinHeight)) : 0;
-    ContentRuleSize(&width, &height, false);
-    SetBoundsInUpdate(gWindow, x, y, width, height);
+    SizeToContent();
 }
 
 void SetScribbleColorsMode(bool on) {
@@ -533,15 +545,7 @@ void SetScribbleColorsMode(bool on) {
         return;
     }
     UpdatePenColorHSL(nullptr);
-    if (gWindow == nullptr)
-        return;
-    int32_t x = 0;
-    int32_t y = 0;
-    WindowPosition(&x, &y);
-    int32_t width = std::max(gRequestedWidth, UiScale(kColorPanelMinWidth));
-    int32_t height = 0;
-    ContentRuleSize(&width, &height, false);
-    SetBoundsInUpdate(gWindow, x, y, width, height);
+    SizeToContent();
 }
 
 bool IsScribbleColorsMode() {

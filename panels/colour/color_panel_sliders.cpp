@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "gui/string_gadget.h"
@@ -51,6 +52,7 @@ constexpr int32_t kFieldX = kMargin + kRowLabelWidth + 2;
 constexpr int32_t kFieldWidth = 32;
 constexpr int32_t kSliderX = kFieldX + kFieldWidth + 4;
 constexpr int32_t kHexFieldWidth = 64;
+constexpr uint32_t kAlignLeft = 0x1;
 
 constexpr int32_t kHueTotal = 360;
 constexpr int32_t kChannelTotal = 256;
@@ -106,8 +108,14 @@ void AddHeader(cAIRequester* area, int32_t y, int32_t width, int32_t opener, int
     if (cRGBABlock* icon = LoadIconCopy(cWString(open ? u"Uncollapsed02.dip" : u"Collapsed02.dip"))) {
         cAIRequester::SetGadgetImage(area, opener, icon, 0);
     }
-    area->AddText(label, cIntRect{false, kHeaderLabelX, y, kHeaderLabelWidth, kRowHeight}, GetLocalizedText(text));
-    const int32_t separatorX = kHeaderLabelX + kHeaderLabelWidth + 2;
+    // The label is as wide as its text, at least the usual width and no wider than the line: a longer group name
+    // shows whole, and the separator follows it.
+    const cWString& name = GetLocalizedText(text);
+    const int32_t textWidth = MeasureText(name.Text(), name.Length()) / GetUiScale() + 2;
+    const int32_t labelWidth =
+        std::max(std::min(textWidth, width - kMargin - kHeaderLabelX - 3), std::min(kHeaderLabelWidth, textWidth));
+    area->AddTextAligned(label, cIntRect{false, kHeaderLabelX, y, labelWidth, kRowHeight}, name, kAlignLeft);
+    const int32_t separatorX = kHeaderLabelX + labelWidth + 2;
     area->AddSeparator(
         separator, 0, cIntRect{false, separatorX, y + kRowHeight / 2 - 1, std::max(width - kMargin - separatorX, 1), 2},
         cWString());

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config_access.h"
@@ -16,11 +17,14 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
 #include "gui/menu.h"
+#include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "panels/colour/color_panel_sliders.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/empty_sub_panel.h"
@@ -474,3 +478,61 @@ TEST_F(ColorPanelSettingsTest, MissingSettingsGiveTheDefaultsAndSettingsRoundTri
 }
 
 } // namespace
+
+namespace {
+
+// The colour panel docked in the left bin at the start, on the sliders with every group open.
+class DockedColorPanelTest : public ColorPanelSettingsTest {
+protected:
+    void SetUp() override {
+        ColorPanelSettingsTest::SetUp();
+        InstallBinSeams();
+        SetBinExists(1, true);
+        RegisterColorSubPanel(kColorModeSliders, &GetColorPanelSliders());
+        SetConfigString(u"ColorPicker", u"sgCurrentTab", u"0");
+        SetConfigString(u"ColorPicker", u"SlidersOpened", u"7");
+        SetLocalizedText(nullptr, 10521430, "RGB", 0, cWString(u"Red, Green, Blue"));
+        SetLocalizedText(nullptr, 10521431, "HSL", 0, cWString(u"Hue, Saturation, Lightness"));
+    }
+    void TearDown() override {
+        ResetColorPickerPanel();
+        SetBinExists(1, false);
+        ColorPanelSettingsTest::TearDown();
+    }
+};
+
+} // namespace
+
+// Docked, the panel takes the height its sub-panel needs from the start and keeps the bin's width when a group opens
+// or closes; the sliders show their hexadecimal field, and each group's label is as wide as its name.
+TEST_F(DockedColorPanelTest, TheDockedPanelTakesItsSubPanelsSize) {
+    LoadColorPickerSettings();
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_EQ(Window()->mBin, FindBinById(1));
+    EXPECT_EQ(InnerSize().x, UiScale(cAIReqBin::kDockedWidth));
+    EXPECT_EQ(InnerSize().y, UiScale(SlidersContentHeight(7) + kColorPanelFrameHeight));
+    cAIRequester* area = GetColorPickerContentArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_GE(area->mInnerHeight, UiScale(SlidersContentHeight(7)));
+    EXPECT_TRUE(area->HasGadget(kSlidersHexField));
+    for (const auto& [label, text] :
+         {std::pair{kSlidersRGBHeader, 10521430u}, std::pair{kSlidersHSLHeader, 10521431u}}) {
+        const cWString& name = GetLocalizedText(text);
+        int32_t width = 0;
+        int32_t height = 0;
+        cAIRequester::GetGadgetSizeUnits(area, label, &width, &height);
+        EXPECT_FALSE(name.IsEmpty());
+        EXPECT_GE(width * GetUiScale(), MeasureText(name.Text(), name.Length())) << Narrow(name);
+    }
+
+    // Closing and opening the hexadecimal row with its opener changes the height only.
+    for (const uint8_t groups : {uint8_t(3), uint8_t(7)}) {
+        cAIPointerEvent opener;
+        opener.gadget = kSlidersHexOpener;
+        opener.buttons = 1;
+        GetColorPickerContentArea()->SendEvent(201, &opener);
+        EXPECT_EQ(GetColorPanelSliders().GetOpenGroups(), groups);
+        EXPECT_EQ(InnerSize().x, UiScale(cAIReqBin::kDockedWidth)) << int(groups);
+        EXPECT_EQ(InnerSize().y, UiScale(SlidersContentHeight(groups) + kColorPanelFrameHeight)) << int(groups);
+    }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/geometry.h"
+#include "foundation/not_available.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/icon_theme.h"
@@ -165,6 +166,11 @@ void ToolButtonReleased(int32_t id) {
                 kind = kToolKindScribblesPen;
             } else if (OnScribblesLayer() && id == kEraserButton) {
                 kind = kToolKindScribblesEraser;
+            }
+            // A kind the layer allows but that has no tool in the program yet says so, under its action's name.
+            if (nToolKindHooks::Hooks().IsKindAllowedOnLayer(kind) && GetToolOfKind(kind) == nullptr) {
+                ShowNotAvailableYet(cWString(button.key));
+                return;
             }
             SelectToolKind(kind);
             nToolKindHooks::Hooks().ShowModeInStatusBar();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/values/profile.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/choice_bar.h"
 #include "gui/image_text_hooks.h"
@@ -330,6 +331,36 @@ TEST_F(ToolsPanelTest, SwitchingToolsRebuildsThePanel) {
     EXPECT_EQ(GetCurrentTool(), mBrush);
     EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
     EXPECT_EQ(pencil->brush.panel, nullptr);
+}
+
+std::u16string gInfoBar;
+
+// The buttons of the kinds that have no tool in the program yet (the text tool and the custom brush here) say so on the
+// info bar under their action's names and leave the current tool; a built kind's button says nothing.
+TEST_F(ToolsPanelTest, AButtonOfAToolNotInTheProgramYetSaysSo) {
+    nBase::nUserInteraction::cMainWindowHooks hooks;
+    hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) {
+        gInfoBar.assign(text.Text(), size_t(text.Length()));
+    };
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    ShowToolPanel();
+    cAIRequester* window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        int32_t button;
+        const char16_t* notice;
+    } cases[] = {{18, u"ToolText: not available yet"}, {19, u"ToolCustom: not available yet"}, {14, u""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ActivateToolKind(kToolKindAirbrush, kActivateForced);
+        gInfoBar.clear();
+        cAIPointerEvent release;
+        release.gadget = c.button;
+        window->SendEvent(kEventReleased, &release);
+        EXPECT_EQ(gInfoBar, c.notice);
+        EXPECT_EQ(GetCurrentTool() == mBrush, c.notice[0] != 0);
+    }
+    nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
 }
 
 // The eraser's panel has no gradient row and is lower; the wet brush numbers its step row label 41, field 42, slider

@@ -1,0 +1,74 @@
+// The built program on a 1920 x 1080 X server, driven with XTest keys: a second project window ("m") cascades partly
+// off the screen; when the program quits ("Q") the placement it saves lies on the screen above the info bar, and a
+// placement saved off the screen opens fitted, with the info bar in view.
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/internal/xvfb_program_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using cPicture = cWindowPicture;
+
+constexpr int32_t kScreenHeight = 1080;
+// The info bar's band along the bottom of the screen, and a point in it clear of its texts.
+constexpr int32_t kInfoBarTop = 1055;
+constexpr int32_t kInfoBarX = 1500;
+constexpr int32_t kInfoBarY = 1068;
+constexpr int32_t kRestX = 900;
+constexpr int32_t kRestY = 500;
+
+class ProjectWindowPlacementXvfb : public cXvfbProgramTest {
+protected:
+    void SetUp() override {
+        cXvfbProgramTest::SetUp();
+        if (!mServer.Start("1920x1080x24"))
+            GTEST_SKIP() << "Xvfb is not available";
+    }
+    // Quits with Shift+Q and waits for the end.
+    void Quit(cProgramRun& run) {
+        MoveTo(kRestX, kRestY);
+        PressKeyWith(XK_Shift_L, XK_q);
+        EXPECT_EQ(run.WaitForExit(std::chrono::seconds(60)), 0) << run.Err();
+    }
+    int32_t Saved(const char16_t* key) const { return std::stoi(ReadSetting(u"Display", key)); }
+};
+
+TEST_F(ProjectWindowPlacementXvfb, SavedPlacementsAreFittedToTheScreen) {
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    const uint32_t infoBar = Settled().At(kInfoBarX, kInfoBarY);
+
+    // A second window, then quit: the saved window lies above the info bar.
+    MoveTo(kRestX, kRestY);
+    PressKey(XK_m);
+    Pause(2000);
+    Quit(*run);
+    ASSERT_EQ(ReadSetting(u"Display", u"ReqMode"), "0");
+    EXPECT_LE(Saved(u"ReqY") + Saved(u"ReqH"), kInfoBarTop);
+    EXPECT_LE(Saved(u"ReqX") + Saved(u"ReqW"), 1920);
+
+    // A placement stored 45 pixels past the bottom of the screen opens fitted: the info bar stays in view.
+    WriteSettings({{u"ReqX", u"283"}, {u"ReqY", u"150"}, {u"ReqW", u"1695"}, {u"ReqH", u"975"}}, u"Display");
+    std::unique_ptr<cProgramRun> again;
+    StartOnServer(&again);
+    if (!Going())
+        return;
+    const cPicture shot = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_placement_xvfb.ppm"), shot));
+    EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the window leaves the info bar in view";
+    Quit(*again);
+    EXPECT_LE(Saved(u"ReqY") + Saved(u"ReqH"), kScreenHeight);
+}
+
+} // namespace
