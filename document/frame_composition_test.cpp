@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
@@ -366,6 +368,67 @@ TEST_F(FrameComposition, MainLoopAndIdleStepsOfAClip) {
     RunClipIdleStep(mClip);
     EXPECT_EQ(mClip->mRedrawPending, 0);
     EXPECT_EQ(mNeighbours.overlayRedraws.size(), 1u);
+}
+
+// The toolkit's main-loop and idle lists as a clip fills them.
+class cTurnLists : public nToolkit::cToolkitHooks {
+public:
+    using tEntry = std::pair<void (*)(void*), void*>;
+    void AddMainLoopCallback(void (*callback)(void*), void* data) override { mainLoop.push_back({callback, data}); }
+    void RemoveMainLoopCallback(void (*callback)(void*), void* data) override { Remove(mainLoop, {callback, data}); }
+    void AddIdleCallback(void (*callback)(void*), void* data) override { idle.push_back({callback, data}); }
+    void RemoveIdleCallback(void (*callback)(void*), void* data) override { Remove(idle, {callback, data}); }
+    static void Run(const std::vector<tEntry>& list) {
+        for (const auto& [callback, data] : list) {
+            callback(data);
+        }
+    }
+    // The entries of one object.
+    static size_t Of(const std::vector<tEntry>& list, const void* data) {
+        return size_t(std::count_if(list.begin(), list.end(), [data](const tEntry& e) { return e.second == data; }));
+    }
+    std::vector<tEntry> mainLoop;
+    std::vector<tEntry> idle;
+
+private:
+    static void Remove(std::vector<tEntry>& list, const tEntry& entry) {
+        const auto found = std::find(list.begin(), list.end(), entry);
+        if (found != list.end()) {
+            list.erase(found);
+        }
+    }
+};
+
+// A clip takes its turns from the program's lists while it exists: a redraw it asks for and a pending full update
+// are carried out there without any other call.
+TEST_F(FrameComposition, AClipTakesItsTurnsFromTheMainLoopAndTheIdleList) {
+    cTurnLists lists;
+    nToolkit::InstallHooks(&lists);
+    auto* clip = new cMultiProject(200, 100, cWString(u"second"), 24.0, 1.0, 0, 0, mDocument.get());
+    EXPECT_EQ(cTurnLists::Of(lists.mainLoop, clip), 1u);
+    EXPECT_EQ(cTurnLists::Of(lists.idle, clip), 1u);
+    ASSERT_NE(MakeProjectCurrent(clip->mId), 0u);
+    cRecordingClipView view{0, 0};
+    view.mClip = clip;
+    AttachView(&view, true);
+
+    clip->SetRedrawPending();
+    cTurnLists::Run(lists.idle);
+    EXPECT_EQ(clip->mRedrawPending, 0);
+    EXPECT_EQ(view.invalidations, 1);
+    EXPECT_EQ(mNeighbours.overlayRedraws, std::vector<cMultiProject*>{clip});
+
+    view.redraws.clear();
+    clip->mFullUpdatePending = 1;
+    cTurnLists::Run(lists.mainLoop);
+    EXPECT_EQ(view.redraws, (std::vector<cRedraw>{{0, 0, 200, 100, 0}}));
+
+    DetachView(&view, 0);
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    cMultiProject::Close(clip);
+    EXPECT_EQ(cTurnLists::Of(lists.mainLoop, clip), 0u);
+    EXPECT_EQ(cTurnLists::Of(lists.idle, clip), 0u);
+    nToolkit::InstallHooks(nullptr);
 }
 
 TEST_F(FrameComposition, TheStencilOverlayIsAnimatedRowByRow) {
