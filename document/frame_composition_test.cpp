@@ -13,6 +13,7 @@
 #include "document/internal/clip_view_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/view_overlay.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/mask_block.h"
@@ -244,6 +245,40 @@ TEST_F(FrameComposition, UpdateRegionComposesTheCurrentImageOverTheBackground) {
     GetCurrentImage()->At(150, 50) = kRed;
     mClip->UpdateRegion(150, 50, 1, 1, 1);
     EXPECT_EQ(display->At(150, 50), kBlue);
+}
+
+// A pixel of the picture is composed afresh, whatever the display holds there for a moment (a tool's preview):
+// through the blending stack once it has one, with the current image standing in for the current layer.
+TEST_F(FrameComposition, APicturePixelLeavesOutWhatOnlyTheDisplayShows) {
+    Paint(mClip->mCurrentLayer, kRed, 100);
+    ASSERT_EQ(LoadCurrentImageBuffer(), 1);
+    GetCurrentImage()->At(150, 50) = kBlue;
+    mClip->UpdateRegion(0, 0, 200, 100, 0);
+    cRGBABlock* display = mClip->GetDisplayBuffer();
+    ASSERT_NE(display, nullptr);
+    display->At(10, 20) = kGrey;
+    display->At(150, 50) = kGrey;
+    display->At(190, 90) = kGrey;
+    const auto expectPicture = [&](const char* how) {
+        SCOPED_TRACE(how);
+        const struct {
+            int32_t x, y;
+            cRGBAPixel expected;
+        } pixels[] = {{10, 20, kRed}, {150, 50, kBlue}, {190, 90, kWhite}};
+        for (const auto& p : pixels) {
+            cRGBAPixel pixel{};
+            EXPECT_TRUE(ComposePicturePixel(p.x, p.y, pixel));
+            EXPECT_EQ(pixel, p.expected) << p.x << "," << p.y;
+        }
+        cRGBAPixel pixel{};
+        for (const auto& [x, y] : {std::pair{200, 0}, std::pair{0, 100}, std::pair{-1, 5}, std::pair{5, -1}}) {
+            EXPECT_FALSE(ComposePicturePixel(x, y, pixel)) << x << "," << y;
+        }
+    };
+    expectPicture("without a stack");
+    ASSERT_EQ(PrepareCurrentFrame(), 1);
+    expectPicture("through the stack");
+    EXPECT_EQ(display->At(10, 20), kGrey) << "the display is left as it was";
 }
 
 TEST_F(FrameComposition, UpdateRegionOfAClipThatIsNotCurrentComposesItsStoredFrame) {
