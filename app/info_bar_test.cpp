@@ -32,6 +32,7 @@
 #include "platform/testing/temp_folder.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
+#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/paint_context.h"
 
 namespace nUI = nBase::nUserInteraction;
@@ -235,15 +236,10 @@ TEST_F(InfoBarReadout, OverTheCanvasThePictureIsRead) {
         for (int32_t y = 0; y < image->Height(); ++y)
             std::fill_n(image->Row(y), image->Width(), kRed);
     mClip->UpdateRegion(0, 0, 64, 48, 0);
-    // A preview as the brushes show one: stamped into the work image, shown, and the work image put back.
+    // The brush preview.
     cPaintContext& context = GetMainPaintContext();
     BindPaintContext(&context);
-    cRGBABlock saved(8, 8);
-    GetCurrentImage()->CopyRectTo(6, 16, &saved, 0, 0, 8, 8);
-    for (int32_t y = 16; y < 24; ++y)
-        std::fill_n(GetCurrentImage()->Row(y) + 6, 8, kPreview);
-    context.SetFeedbackRect(6, 16, 8, 8);
-    saved.CopyRectTo(0, 0, GetCurrentImage(), 6, 16, 8, 8);
+    ShowStampedPreview(context, 6, 16, 8, 8, kPreview);
     ASSERT_EQ(mClip->GetDisplayBuffer()->At(10, 20), kPreview);
 
     nStatusBar::cStatusBarHooks& hooks = nStatusBar::Hooks();

@@ -33,6 +33,7 @@
 #include "shell/internal/shell_test_support.h"
 #include "shell/main_window.h"
 #include "shell/printing.h"
+#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/paint_context.h"
 
 namespace {
@@ -357,15 +358,10 @@ TEST_F(DocumentActions, PrintingLeavesTheBrushPreviewOffThePage) {
         for (int32_t y = 0; y < image->Height(); ++y)
             std::fill_n(image->Row(y), image->Width(), kGrey);
     clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
-    // A preview as the brushes show one: stamped into the work image, shown, and the work image put back.
+    // The brush preview.
     cPaintContext& context = GetMainPaintContext();
     BindPaintContext(&context);
-    cRGBABlock saved(8, 8);
-    GetCurrentImage()->CopyRectTo(12, 4, &saved, 0, 0, 8, 8);
-    for (int32_t y = 4; y < 12; ++y)
-        std::fill_n(GetCurrentImage()->Row(y) + 12, 8, kPreview);
-    context.SetFeedbackRect(12, 4, 8, 8);
-    saved.CopyRectTo(0, 0, GetCurrentImage(), 12, 4, 8, 8);
+    ShowStampedPreview(context, 12, 4, 8, 8, kPreview);
     ASSERT_EQ(clip->GetDisplayBuffer()->At(15, 7), kPreview);
 
     // No print server: the printer is the file named here.

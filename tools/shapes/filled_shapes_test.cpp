@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/multi_project.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/internal/paint_context_test_support.h"
@@ -81,6 +82,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
         RegisterFloodFillTool();
+        // The fill tool leaves the shared coverage buffer empty after each fill, and expects it so.
+        Context().coverage->Clear();
         mNeighbours.aPen = kPen;
         Context().pixelAspect = 1.0;
     }
@@ -91,18 +94,6 @@ protected:
         DestroyToolKinds();
         RegisterToolFactory(kToolKindFloodFill, nullptr);
         cPaintContextTest::TearDown();
-    }
-
-    // Paper everywhere, as the layer's content an undo goes back to.
-    void LayPaper() {
-        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
-        Context().AddDirtyRect(0, 0, 320, 256);
-        Context().FlushDirtyRect();
-        CommitMainDirtyRegion(&Context());
     }
 
     static void Send(cShape* shape, cPenEvent event) { CallShapePenEvent(shape, event); }
@@ -138,7 +129,7 @@ TEST_F(FilledShapes, EveryFilledShapePaintsItsInsideWithThePen) {
     };
     for (const cFilledShape& c : shapes) {
         SCOPED_TRACE(c.name);
-        LayPaper();
+        LayCurrentImage(Context(), kPaper);
         cShape* shape = FindShapeByKey(c.key, c.form);
         ASSERT_NE(shape, nullptr);
         SetCurrentShape(shape);
