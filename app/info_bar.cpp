@@ -1,5 +1,6 @@
 #include "app/info_bar.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "app/application_run.h"
@@ -7,22 +8,55 @@
 #include "app/rooms.h"
 #include "app/system_dialogs.h"
 #include "config/config_manager.h"
+#include "document/multi_project.h"
 #include "document/project_file.h"
+#include "document/view_overlay.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "gui/input_state.h"
+#include "image/pixel_conversion.h"
+#include "image/rgba_block.h"
 #include "mainwindow/status_bar.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/coordinates_panel.h"
 #include "platform/display.h"
 #include "shell/main_window.h"
+#include "tools/framework/paint_context.h"
 
 namespace nUI = nBase::nUserInteraction;
 
 namespace {
 
+// Whether a tool shows something of its own over the picture at the clip pixel (a brush preview under the pointer).
+bool ToolFeedbackAt(int32_t x, int32_t y) {
+    const cPaintContext& context = GetMainPaintContext();
+    return context.feedbackShown != 0 && x >= context.feedbackX && y >= context.feedbackY &&
+           x - context.feedbackX < context.feedbackWidth && y - context.feedbackY < context.feedbackHeight;
+}
+
 class cProgramStatusBarHooks : public nStatusBar::cStatusBarHooks {
 public:
+    // Over the canvas the info bar shows the picture's pixel position and colour, not those of the window.
+    bool PointerToClip(double windowX, double windowY, double* clipX, double* clipY) override {
+        return nPointerRouting::CanvasPointUnder(windowX, windowY, *clipX, *clipY);
+    }
+    uint32_t ColorUnderPointer(int32_t windowX, int32_t windowY) override {
+        double clipX = 0;
+        double clipY = 0;
+        if (!nPointerRouting::CanvasPointUnder(windowX, windowY, clipX, clipY))
+            return cStatusBarHooks::ColorUnderPointer(windowX, windowY);
+        const cMultiProject* clip = GetCurrentProject();
+        const int32_t x = int32_t(std::floor(clipX));
+        const int32_t y = int32_t(std::floor(clipY));
+        if (x < 0 || y < 0 || x >= clip->mWidth || y >= clip->mHeight)
+            return 0;
+        // The display holds the picture except where a tool's preview lies; there the picture is composed afresh.
+        cRGBAPixel pixel = GetDisplayPixel(x, y);
+        if (ToolFeedbackAt(x, y) && !ComposePicturePixel(x, y, pixel))
+            return 0;
+        UnpremultiplySpanInPlace(&pixel, 1);
+        return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
+    }
     cWString GetCurrentRoomName() override { return nRooms::GetCurrentRoomName(); }
     bool IsTimingWarningOn() override { return GetTimingWarning(); }
     cWString GetRoomDisplayName(const cWString& name) override { return nRooms::GetRoomDisplayName(name); }

@@ -13,6 +13,11 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
+#include "document/clip_views.h"
+#include "document/internal/clip_test_support.h"
+#include "document/internal/clip_view_test_support.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
@@ -25,7 +30,10 @@
 #include "platform/display_headless.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "image/rgba_block.h"
 #include "shell/input_queue.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/paint_context.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -189,4 +197,62 @@ TEST_F(ProgramInfoBarHooks, TheRoomListAndTheRoomsMenuReachTheProgramsRooms) {
     ASSERT_TRUE(std::filesystem::is_regular_file(mBase + "/mine.ini"));
     EXPECT_NE(ReadTestFile(mBase + "/mine.ini").find("[Room]"), std::string::npos);
     EXPECT_NE(ReadTestFile(mBase + "/mine.ini").find("panel-state=kept"), std::string::npos);
+}
+
+namespace {
+
+// A current clip of 64 x 48 pixels shown by a view that puts clip pixel (0, 0) at main-window pixel (100, 100), and
+// the info bar's hooks installed as the program installs them.
+class InfoBarReadout : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(64, 48, u"clip"));
+        ASSERT_EQ(LoadCurrentImageBuffer(), 1);
+        mView.mClip = mClip;
+        mView.offset = -100;
+        AttachView(&mView, true);
+        OpenInfoBar();
+    }
+    void TearDown() override {
+        nStatusBar::InstallHooks(nullptr);
+        nPointerRouting::InstallHooks(nullptr);
+        nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
+        GetMainPaintContext() = cPaintContext{};
+        DetachView(&mView, 0);
+        cClipTest::TearDown();
+    }
+
+    cRecordingClipView mView{cClipView::kKindZoomWindow, cClipView::kMaskProjectWindow};
+};
+
+} // namespace
+
+// Over the canvas the info bar reads the picture: the pointer's position in picture pixels, and the picture's colour
+// there, not the brush preview that lies over it on the screen. Off the canvas the window's own pixels.
+TEST_F(InfoBarReadout, OverTheCanvasThePictureIsRead) {
+    constexpr cRGBAPixel kRed{0, 0, 255, 255};
+    constexpr cRGBAPixel kPreview{255, 0, 0, 255};
+    for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()})
+        for (int32_t y = 0; y < image->Height(); ++y)
+            std::fill_n(image->Row(y), image->Width(), kRed);
+    mClip->UpdateRegion(0, 0, 64, 48, 0);
+    // The brush preview.
+    cPaintContext& context = GetMainPaintContext();
+    BindPaintContext(&context);
+    ShowStampedPreview(context, 6, 16, 8, 8, kPreview);
+    ASSERT_EQ(mClip->GetDisplayBuffer()->At(10, 20), kPreview);
+
+    nStatusBar::cStatusBarHooks& hooks = nStatusBar::Hooks();
+    double x = 0;
+    double y = 0;
+    mView.hits = true;
+    ASSERT_TRUE(hooks.PointerToClip(110.5, 120.25, &x, &y));
+    EXPECT_EQ(x, 10.5);
+    EXPECT_EQ(y, 20.25);
+    EXPECT_EQ(hooks.ColorUnderPointer(110, 120), 0xffff0000u) << "under the preview";
+    EXPECT_EQ(hooks.ColorUnderPointer(130, 140), 0xffff0000u) << "away from it";
+    // Over the view, outside the picture: no colour.
+    EXPECT_EQ(hooks.ColorUnderPointer(170, 120), 0u);
+    mView.hits = false;
+    EXPECT_FALSE(hooks.PointerToClip(110.5, 120.25, &x, &y));
 }

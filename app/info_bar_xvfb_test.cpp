@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "config/localisation.h"
 #include "foundation/internal/text_test_support.h"
@@ -59,13 +61,19 @@ struct cReadout {
 
 constexpr int32_t kBarHeight = 26 + 2;
 
-cReadout Readout(const cShot& shot) {
+// The colour readout: the second gadget, 150 units wide, 3 units right of the first.
+constexpr int32_t kCursorLeft = 6;
+constexpr int32_t kCursorWidth = 100;
+constexpr int32_t kColorLeft = kCursorLeft + kCursorWidth + 3;
+constexpr int32_t kColorWidth = 150;
+
+cReadout Readout(const cShot& shot, int32_t gadgetLeft = kCursorLeft, int32_t gadgetWidth = kCursorWidth) {
     cReadout readout;
     const int32_t top = shot.bottom - kBarHeight + 1 + 1 + 5;
-    const int32_t left = 1 + 6;
+    const int32_t left = 1 + gadgetLeft;
     const uint32_t background = shot.At(left, top);
     for (int32_t y = top; y < top + 17; ++y) {
-        for (int32_t x = left; x < left + 100; ++x) {
+        for (int32_t x = left; x < left + gadgetWidth; ++x) {
             const uint32_t pixel = shot.At(x, y);
             readout.pixels.push_back(pixel);
             if (pixel != background) {
@@ -91,11 +99,11 @@ std::string InstalledText(const std::string& id) {
     return text;
 }
 
-// The pointer readout as the info bar draws it showing the position, on the headless screen of this process with the
-// program's interface font and colour scheme.
-cReadout HeadlessReadout(double x, double y) {
+// A readout gadget as the info bar draws it once `show` has given it its value, on the headless screen of this process
+// with the program's interface font and colour scheme.
+cReadout HeadlessGadget(int32_t id, const std::function<void(cStatusBar*)>& show) {
     cReadout readout;
-    for (const char* id : {"30", "31"}) {
+    for (const char* id : {"30", "31", "1010", "1011", "1012", "1017"}) {
         const std::string text = InstalledText(id);
         SetLocalizedText(nullptr, uint32_t(std::stoul(id)), text.c_str(), 0, Wide(text));
     }
@@ -111,8 +119,8 @@ cReadout HeadlessReadout(double x, double y) {
         cStatusBar::Open();
         cStatusBar* bar = GetStatusBar();
         if (cAIRequester* window = bar->GetWindow(); window != nullptr) {
-            bar->SetCursorPosition(x, y);
-            const cAIButton* gadget = cAIRequester::FindGadget(window, nStatusBar::kGadgetCursor);
+            show(bar);
+            const cAIButton* gadget = cAIRequester::FindGadget(window, id);
             for (int32_t py = gadget->mY1; py <= gadget->mY2; ++py)
                 for (int32_t px = gadget->mX1; px <= gadget->mX2; ++px)
                     readout.pixels.push_back(headless->GetScreenValue(window->mX + px, window->mY + py) & 0xFFFFFFu);
@@ -127,6 +135,15 @@ cReadout HeadlessReadout(double x, double y) {
     FreeAllLocalizedTextTables();
     GetColorScheme() = saved;
     return readout;
+}
+
+// The pointer readout showing a position, and the colour readout showing a colour (0xAARRGGBB).
+cReadout HeadlessReadout(double x, double y) {
+    return HeadlessGadget(nStatusBar::kGadgetCursor, [&](cStatusBar* bar) { bar->SetCursorPosition(x, y); });
+}
+
+cReadout HeadlessColorReadout(uint32_t colour) {
+    return HeadlessGadget(nStatusBar::kGadgetColor, [&](cStatusBar* bar) { bar->SetColor(colour); });
 }
 
 class ProgramInfoBar : public nXvfbProgramTest::cXvfbProgramTest {
@@ -196,15 +213,15 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
     ASSERT_TRUE(shown) << "window " << window.width << "x" << window.height << "\nerr: " << run->Err();
     const cReadout empty = Readout(window);
 
-    // Over the strip and over the project window, the pointer's position in window pixels.
+    // Over the strip and over the colour panel beside the canvas, the pointer's position in window pixels.
     cReadout near;
     cReadout far;
     cReadout again;
     cShot shot;
     ASSERT_TRUE(MoveAndRead(peer, window, 5, 6, empty, near, shot)) << run->Err();
-    ASSERT_TRUE(MoveAndRead(peer, window, 250, 300, near, far, shot)) << run->Err();
+    ASSERT_TRUE(MoveAndRead(peer, window, 150, 600, near, far, shot)) << run->Err();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_xvfb.ppm"), shot));
-    // "X:250  Y:300" is drawn wider than "X:5  Y:6", both centred in the readout.
+    // "X:150  Y:600" is drawn wider than "X:5  Y:6", both centred in the readout.
     ASSERT_GE(near.inkLeft, 0);
     ASSERT_GE(far.inkLeft, 0);
     EXPECT_GT(far.inkRight - far.inkLeft, near.inkRight - near.inkLeft + 8);
@@ -215,10 +232,59 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
     EXPECT_TRUE(again == near);
     // What the program drew is the readout of those positions, pixel for pixel.
     EXPECT_TRUE(HeadlessReadout(5, 6).pixels == near.pixels) << "X:5  Y:6";
-    EXPECT_TRUE(HeadlessReadout(250, 300).pixels == far.pixels) << "X:250  Y:300";
-    EXPECT_FALSE(HeadlessReadout(250, 301).pixels == far.pixels) << "the comparison tells the numbers apart";
+    EXPECT_TRUE(HeadlessReadout(150, 600).pixels == far.pixels) << "X:150  Y:600";
+    EXPECT_FALSE(HeadlessReadout(150, 601).pixels == far.pixels) << "the comparison tells the numbers apart";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
 } // namespace
+
+namespace {
+
+class ProgramInfoBarOverCanvas : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
+protected:
+    // The program's window with the row its info bar ends on.
+    cShot Shot() const {
+        cShot shot = TakeShot(mPeer);
+        const uint32_t outline = cColorScheme().GetColor(7) & 0xFFFFFFu;
+        shot.bottom = shot.height - 1;
+        if (shot.height > 0 && shot.At(shot.width / 2, shot.bottom) != outline)
+            --shot.bottom;
+        return shot;
+    }
+};
+
+} // namespace
+
+// Over the canvas the readouts show the picture: the pixel of the clip under the pointer, and the paper's colour
+// there, not that of the brush preview the pointer carries.
+TEST_F(ProgramInfoBarOverCanvas, TheReadoutsShowThePicturesPixelAndColour) {
+    using nCanvasStrokeXvfbTest::kClipHeight;
+    using nCanvasStrokeXvfbTest::kClipWidth;
+    using nCanvasStrokeXvfbTest::kPaper;
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ToolsReq]\nDisplay=OFF\n"));
+    auto run = StartOnPaper({"cmd=cv_setapen 200 30 40"});
+    if (!Going())
+        return;
+    const int32_t clipX = 100;
+    const int32_t clipY = 50;
+    const auto [x, y] = At((clipX + 0.5) / kClipWidth, (clipY + 0.5) / kClipHeight);
+    const cReadout position = HeadlessReadout(clipX, clipY);
+    const cReadout colour = HeadlessColorReadout(0xff000000u | kPaper);
+    cShot shot;
+    const bool shown = WaitFor(
+        [&] {
+            MoveTo(x, y);
+            shot = Shot();
+            return Readout(shot) == position && Readout(shot, kColorLeft, kColorWidth) == colour;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_canvas_xvfb.ppm"), shot));
+    EXPECT_TRUE(shown) << "err: " << run->Err();
+    EXPECT_TRUE(Readout(shot) == position) << "X:" << clipX << "  Y:" << clipY;
+    EXPECT_TRUE(Readout(shot, kColorLeft, kColorWidth) == colour) << "the paper's colour";
+    // The brush preview lies under the pointer all the while.
+    EXPECT_NE(shot.At(x, y), kPaper);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}

@@ -307,6 +307,19 @@ void RouteToCanvas() {
     FinishStroke(tools.GetCurrentShape());
 }
 
+bool CanvasPointUnder(double windowX, double windowY, double& clipX, double& clipY) {
+    const cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr) {
+        return false;
+    }
+    for (cIntrusiveNode* node = clip->mViews.Head(); node != nullptr; node = node->next) {
+        if (static_cast<cClipView*>(node)->WindowToClip(windowX, windowY, clipX, clipY)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RoutePointer() {
     cInputState& state = GetInputState();
     const int32_t x = state.windowX;
@@ -321,6 +334,13 @@ void RoutePointer() {
         }
         if (!IsPointerCaptured() || !AnyButtonHeld()) {
             RouteToCanvas();
+        }
+        // Off the canvas (over a panel, the menu bar or a menu) the brush preview does not stay behind.
+        double clipX = 0;
+        double clipY = 0;
+        if (!AnyButtonHeld() && !CanvasPointUnder(state.windowXFixed / 65536.0, state.windowYFixed / 65536.0, clipX,
+                                                  clipY)) {
+            nToolFramework::Hooks().ClearFeedbackRect();
         }
         return;
     }

@@ -33,6 +33,9 @@ void InstallHooks(cPointerRoutingHooks* hooks);
 void RoutePointer();
 // Hands the current pen event to the current shape (also the stylus-tip action and the plug-in host's callback tool).
 void RouteToCanvas();
+// The current clip's position under a main-window point, through the first of its views that holds the point (a
+// window over the canvas hides it); nothing else changes. False off every view.
+bool CanvasPointUnder(double windowX, double windowY, double& clipX, double& clipY);
 // The Shift constraint with an anchor kept here, and against a given anchor (16.16 fixed point).
 void ConstrainPointer();
 void ConstrainPointerFrom(int32_t anchorX, int32_t anchorY);

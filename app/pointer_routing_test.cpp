@@ -79,11 +79,13 @@ public:
         pens.push_back({int32_t(event.x), int32_t(event.y), event.buttons & 3u});
     }
     void FollowToolPresets() override { ++presets; }
+    void ClearFeedbackRect() override { ++feedbackClears; }
 
     bool hasShape = true;
     bool needsEditable = false;
     std::vector<cPenSeen> pens;
     int32_t presets = 0;
+    int32_t feedbackClears = 0;
 };
 
 class cRecordingRouting : public nPointerRouting::cPointerRoutingHooks {
@@ -212,6 +214,46 @@ TEST_F(PointerRoutingTest, HoverTellsTheWindowUnderThePointerAndTheShapeFollows)
     ASSERT_FALSE(mFramework.pens.empty());
     EXPECT_FALSE(ShapeSawButtonHeld());
     EXPECT_FALSE(nPointerRouting::IsGadgetPressed());
+}
+
+// The brush preview that the shape's hover shows goes when the pointer leaves the canvas without a button, for a
+// panel as for anywhere else off the view, and stays while the pointer is over the canvas or a stroke goes on.
+TEST_F(PointerRoutingTest, TheBrushPreviewGoesWhenThePointerLeavesTheCanvas) {
+    const struct {
+        const char* name;
+        bool overView;
+        int32_t x, y;
+        bool held;
+        bool cleared;
+    } cases[] = {
+        {"over the canvas", true, 20, 20, false, false},
+        {"off the canvas", false, 30, 30, false, true},
+        {"over a panel", false, AreaX(), AreaY(), false, true},
+        {"a stroke off the canvas", false, 40, 40, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mView.hits = c.overView;
+        mFramework.feedbackClears = 0;
+        mFramework.pens.clear();
+        if (c.held) {
+            // The stroke starts on the canvas.
+            mView.hits = true;
+            mDisplay->PushButton(kButtonLeft, true, c.x, c.y);
+            RunQueued();
+            mView.hits = c.overView;
+            mFramework.feedbackClears = 0;
+        }
+        mDisplay->PushMotion(c.x + 1, c.y + 1);
+        RunQueued();
+        EXPECT_FALSE(mFramework.pens.empty()) << "the shape hears the pointer";
+        EXPECT_EQ(mFramework.feedbackClears > 0, c.cleared);
+        if (c.held) {
+            mDisplay->PushButton(kButtonLeft, false, c.x + 1, c.y + 1);
+            RunQueued();
+        }
+    }
+    mView.hits = false;
 }
 
 TEST_F(PointerRoutingTest, PressesGoToTheWindowUnderThePointerOrTheCanvas) {

@@ -112,7 +112,15 @@ public:
     }
     // The main loop's flush of the global dirty rectangle to the current shape.
     void FlushDirtyRect() override { FlushGlobalDirtyRect(); }
-    void ClearFeedbackRect() override { CurrentContext().ClearFeedbackRect(); }
+    // A context still bound to a clip that was closed since has nothing left to show or recompose.
+    void ClearFeedbackRect() override {
+        cPaintContext& context = CurrentContext();
+        if (context.clip != nullptr && GetClipList().IndexOf(context.clip) < 0) {
+            context.feedbackShown = 0;
+            return;
+        }
+        context.ClearFeedbackRect();
+    }
     void PaintContextFollowPen(const cPenEvent& event) override { UpdatePantoMarker(&GetMainPaintContext(), event); }
     void GetPaintContextSize(int32_t& width, int32_t& height) override {
         width = GetMainPaintContext().width;

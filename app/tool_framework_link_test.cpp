@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
 #include "app/used_tools.h"
+#include "document/document.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -485,4 +489,22 @@ TEST_F(ToolFrameworkLink, ReapplyRunsTheCurrentShapesApply) {
     shape.paints = 0;
     RunCommandToString(cWString(u"cv_reapply"));
     EXPECT_EQ(shape.applied, 1);
+}
+
+// The main context may still name a clip that was closed since it showed a preview there (the pointer leaving the
+// canvas asks for the preview to go on every pass): the preview is only forgotten, nothing of the clip is touched.
+TEST_F(ToolFrameworkLink, TheFeedbackOfAClosedClipIsOnlyForgotten) {
+    cScopedDiskMap diskMap;
+    ASSERT_TRUE(diskMap.IsOpen());
+    auto document = std::make_unique<cStoryboard>(16, 16, 24.0, 1.0, 0, 0);
+    auto* clip = new cMultiProject(16, 16, cWString(u"clip"), 24.0, 1.0, 0, 0, document.get());
+    cPaintContext& context = GetMainPaintContext();
+    context.clip = clip;
+    context.feedbackShown = 1;
+    context.feedbackWidth = 4;
+    context.feedbackHeight = 4;
+    cMultiProject::Close(clip);
+    nToolFramework::Hooks().ClearFeedbackRect();
+    EXPECT_EQ(context.feedbackShown, 0);
+    context.clip = nullptr;
 }

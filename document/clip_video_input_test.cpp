@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,11 @@ public:
         const auto copy = idle;
         for (const auto& [callback, data] : copy)
             callback(data);
+    }
+    // The entries of the video input (the clip keeps one of its own besides while it exists).
+    size_t VideoEntries() const {
+        return size_t(std::count_if(idle.begin(), idle.end(),
+                                    [](const auto& entry) { return entry.first == &cMultiProject::DeliverVideoFrame; }));
     }
     std::vector<std::pair<void (*)(void*), void*>> idle;
 };
@@ -88,7 +94,7 @@ TEST_F(ClipVideoInput, ViewsShareOneCaptureAndTheLastReleaseStopsIt) {
     EXPECT_EQ(mDevice.mOpenHeight, 480);
     EXPECT_TRUE(mClip->IsVideoInputRunning());
     ASSERT_NE(mClip->mVideoFrame, nullptr);
-    EXPECT_EQ(mIdle.idle.size(), 1u);
+    EXPECT_EQ(mIdle.VideoEntries(), 1u);
 
     // A frame waits for the idle step; the next one is dropped while it waits.
     ASSERT_TRUE(mDevice.Deliver(0));
@@ -119,7 +125,7 @@ TEST_F(ClipVideoInput, ViewsShareOneCaptureAndTheLastReleaseStopsIt) {
     EXPECT_FALSE(mClip->IsVideoInputRunning());
     EXPECT_EQ(mDevice.mStops, std::vector<intptr_t>{1});
     EXPECT_EQ(mClip->mVideoFrame, nullptr);
-    EXPECT_TRUE(mIdle.idle.empty());
+    EXPECT_EQ(mIdle.VideoEntries(), 0u);
     EXPECT_GT(first.redraws.size(), redraws);
     // A release too many changes nothing.
     mClip->ReleaseVideoInput();
@@ -153,7 +159,7 @@ TEST_F(ClipVideoInput, APauseStopsTheCaptureAndKeepsTheLastFrame) {
     mIdle.Run();
     EXPECT_EQ(Count(view, cClipView::kEventVideoFrame), 2);
     EXPECT_EQ(mClip->mVideoFrame->At(3, 3), ArgbPixel(kBlue));
-    EXPECT_EQ(mIdle.idle.size(), 1u);
+    EXPECT_EQ(mIdle.VideoEntries(), 1u);
     mClip->ReleaseVideoInput();
 }
 
@@ -201,7 +207,7 @@ TEST_F(ClipVideoInput, AnInputThatCannotStartLeavesNoUseBehind) {
         EXPECT_EQ(mClip->mVideoUsers, 0);
         EXPECT_FALSE(mClip->IsVideoInputRunning());
         EXPECT_EQ(mClip->mVideoFrame, nullptr);
-        EXPECT_TRUE(mIdle.idle.empty());
+        EXPECT_EQ(mIdle.VideoEntries(), 0u);
         EXPECT_EQ(mDevice.mStarts, c.starts);
     }
 }

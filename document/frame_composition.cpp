@@ -16,6 +16,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/proxy_frame_key.h"
+#include "document/view_overlay.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
@@ -787,6 +788,33 @@ int32_t ComposeProjectFrame(cRGBABlock& image, cMultiProject* clip, int32_t fram
         delete mask;
     }
     return 1;
+}
+
+bool ComposePicturePixel(int32_t x, int32_t y, cRGBAPixel& pixel) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || x < 0 || y < 0 || x >= clip->mWidth || y >= clip->mHeight) {
+        return false;
+    }
+    // One work image of the clip's size, kept for the next pixel.
+    static std::unique_ptr<cRGBABlock> work;
+    if (work == nullptr || !FitsClip(*work, clip)) {
+        work.reset(new (std::nothrow) cRGBABlock(clip->mWidth, clip->mHeight));
+        if (work == nullptr || !work->HasPixels()) {
+            work.reset();
+            return false;
+        }
+    }
+    const cRGBABlock* current = GetCurrentImage();
+    if (current != nullptr && !FitsClip(*current, clip)) {
+        current = nullptr;
+    }
+    if (nLayerBlending::Hooks().HasStack(clip)) {
+        nLayerBlending::Hooks().ComposeRect(clip, work.get(), current, x, y, 1, 1);
+    } else {
+        ComposeLayers(*work, clip, clip->mCurrentFrame, kComposeWithBackground, current);
+    }
+    pixel = work->At(x, y);
+    return true;
 }
 
 namespace {

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
 #include "document/internal/clip_view_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/view_overlay.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/mask_block.h"
@@ -244,6 +247,40 @@ TEST_F(FrameComposition, UpdateRegionComposesTheCurrentImageOverTheBackground) {
     EXPECT_EQ(display->At(150, 50), kBlue);
 }
 
+// A pixel of the picture is composed afresh, whatever the display holds there for a moment (a tool's preview):
+// through the blending stack once it has one, with the current image standing in for the current layer.
+TEST_F(FrameComposition, APicturePixelLeavesOutWhatOnlyTheDisplayShows) {
+    Paint(mClip->mCurrentLayer, kRed, 100);
+    ASSERT_EQ(LoadCurrentImageBuffer(), 1);
+    GetCurrentImage()->At(150, 50) = kBlue;
+    mClip->UpdateRegion(0, 0, 200, 100, 0);
+    cRGBABlock* display = mClip->GetDisplayBuffer();
+    ASSERT_NE(display, nullptr);
+    display->At(10, 20) = kGrey;
+    display->At(150, 50) = kGrey;
+    display->At(190, 90) = kGrey;
+    const auto expectPicture = [&](const char* how) {
+        SCOPED_TRACE(how);
+        const struct {
+            int32_t x, y;
+            cRGBAPixel expected;
+        } pixels[] = {{10, 20, kRed}, {150, 50, kBlue}, {190, 90, kWhite}};
+        for (const auto& p : pixels) {
+            cRGBAPixel pixel{};
+            EXPECT_TRUE(ComposePicturePixel(p.x, p.y, pixel));
+            EXPECT_EQ(pixel, p.expected) << p.x << "," << p.y;
+        }
+        cRGBAPixel pixel{};
+        for (const auto& [x, y] : {std::pair{200, 0}, std::pair{0, 100}, std::pair{-1, 5}, std::pair{5, -1}}) {
+            EXPECT_FALSE(ComposePicturePixel(x, y, pixel)) << x << "," << y;
+        }
+    };
+    expectPicture("without a stack");
+    ASSERT_EQ(PrepareCurrentFrame(), 1);
+    expectPicture("through the stack");
+    EXPECT_EQ(display->At(10, 20), kGrey) << "the display is left as it was";
+}
+
 TEST_F(FrameComposition, UpdateRegionOfAClipThatIsNotCurrentComposesItsStoredFrame) {
     auto* other = new cMultiProject(200, 100, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
     std::unique_ptr<cMultiProject, int32_t (*)(cMultiProject*)> closer(other, &cMultiProject::Close);
@@ -366,6 +403,67 @@ TEST_F(FrameComposition, MainLoopAndIdleStepsOfAClip) {
     RunClipIdleStep(mClip);
     EXPECT_EQ(mClip->mRedrawPending, 0);
     EXPECT_EQ(mNeighbours.overlayRedraws.size(), 1u);
+}
+
+// The toolkit's main-loop and idle lists as a clip fills them.
+class cTurnLists : public nToolkit::cToolkitHooks {
+public:
+    using tEntry = std::pair<void (*)(void*), void*>;
+    void AddMainLoopCallback(void (*callback)(void*), void* data) override { mainLoop.push_back({callback, data}); }
+    void RemoveMainLoopCallback(void (*callback)(void*), void* data) override { Remove(mainLoop, {callback, data}); }
+    void AddIdleCallback(void (*callback)(void*), void* data) override { idle.push_back({callback, data}); }
+    void RemoveIdleCallback(void (*callback)(void*), void* data) override { Remove(idle, {callback, data}); }
+    static void Run(const std::vector<tEntry>& list) {
+        for (const auto& [callback, data] : list) {
+            callback(data);
+        }
+    }
+    // The entries of one object.
+    static size_t Of(const std::vector<tEntry>& list, const void* data) {
+        return size_t(std::count_if(list.begin(), list.end(), [data](const tEntry& e) { return e.second == data; }));
+    }
+    std::vector<tEntry> mainLoop;
+    std::vector<tEntry> idle;
+
+private:
+    static void Remove(std::vector<tEntry>& list, const tEntry& entry) {
+        const auto found = std::find(list.begin(), list.end(), entry);
+        if (found != list.end()) {
+            list.erase(found);
+        }
+    }
+};
+
+// A clip takes its turns from the program's lists while it exists: a redraw it asks for and a pending full update
+// are carried out there without any other call.
+TEST_F(FrameComposition, AClipTakesItsTurnsFromTheMainLoopAndTheIdleList) {
+    cTurnLists lists;
+    nToolkit::InstallHooks(&lists);
+    auto* clip = new cMultiProject(200, 100, cWString(u"second"), 24.0, 1.0, 0, 0, mDocument.get());
+    EXPECT_EQ(cTurnLists::Of(lists.mainLoop, clip), 1u);
+    EXPECT_EQ(cTurnLists::Of(lists.idle, clip), 1u);
+    ASSERT_NE(MakeProjectCurrent(clip->mId), 0u);
+    cRecordingClipView view{0, 0};
+    view.mClip = clip;
+    AttachView(&view, true);
+
+    clip->SetRedrawPending();
+    cTurnLists::Run(lists.idle);
+    EXPECT_EQ(clip->mRedrawPending, 0);
+    EXPECT_EQ(view.invalidations, 1);
+    EXPECT_EQ(mNeighbours.overlayRedraws, std::vector<cMultiProject*>{clip});
+
+    view.redraws.clear();
+    clip->mFullUpdatePending = 1;
+    cTurnLists::Run(lists.mainLoop);
+    EXPECT_EQ(view.redraws, (std::vector<cRedraw>{{0, 0, 200, 100, 0}}));
+
+    DetachView(&view, 0);
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    cMultiProject::Close(clip);
+    EXPECT_EQ(cTurnLists::Of(lists.mainLoop, clip), 0u);
+    EXPECT_EQ(cTurnLists::Of(lists.idle, clip), 0u);
+    nToolkit::InstallHooks(nullptr);
 }
 
 TEST_F(FrameComposition, TheStencilOverlayIsAnimatedRowByRow) {

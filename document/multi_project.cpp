@@ -7,6 +7,7 @@
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/frame_composition.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
 #include "document/layer.h"
@@ -31,6 +32,16 @@ cPointerArray& ClipList() {
 }
 
 cMultiProject* gCurrentClip = nullptr;
+
+// The clip's turns of the main loop and of the idle list: its pending full update, the stencil animation and its
+// pending overlay redraws are carried out there.
+void ClipMainLoopTurn(void* clip) {
+    RunClipMainLoopStep(static_cast<cMultiProject*>(clip));
+}
+
+void ClipIdleTurn(void* clip) {
+    RunClipIdleStep(static_cast<cMultiProject*>(clip));
+}
 
 // The shared work images, all of the current clip's size.
 cRGBABlock* gCurrentImage = nullptr;
@@ -159,6 +170,8 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
             mTilesDown = 0;
         }
     }
+    nToolkit::Hooks().AddMainLoopCallback(&ClipMainLoopTurn, this);
+    nToolkit::Hooks().AddIdleCallback(&ClipIdleTurn, this);
     nMainWindow::Hooks().RequestMainMenuRefresh();
     if (gCurrentClip != nullptr) {
         SaveSettings();
@@ -167,6 +180,8 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
 
 cMultiProject::~cMultiProject() {
     cWaitCursor wait;
+    nToolkit::Hooks().RemoveMainLoopCallback(&ClipMainLoopTurn, this);
+    nToolkit::Hooks().RemoveIdleCallback(&ClipIdleTurn, this);
     mBeingDestroyed = 1;
     // The capture device's thread writes into the clip: the capture ends, and its last frame function returns,
     // before anything of the clip goes.

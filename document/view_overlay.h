@@ -15,3 +15,8 @@ void DrawViewCrosshair(int32_t x, int32_t y);
 void DrawViewCrosshairAlt(int32_t x, int32_t y);
 // The current clip's display pixel at (x, y); 0 outside the clip's width and height, without a clip or display.
 cRGBAPixel GetDisplayPixel(int32_t x, int32_t y);
+// The current clip's picture at one pixel of its current frame as its views show it, without what a tool shows there
+// for a moment (a brush preview): the layers over the background, the current image standing in for the current
+// layer (composed in frame_composition.cpp). False outside the clip, without a current clip, or when no work image
+// can be made.
+bool ComposePicturePixel(int32_t x, int32_t y, cRGBAPixel& pixel);

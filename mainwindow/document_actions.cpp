@@ -29,6 +29,7 @@
 #include "shell/main_window.h"
 #include "shell/printing.h"
 #include "shell/twain_scanning.h"
+#include "tools/framework/paint_context.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -268,11 +269,22 @@ void OpenHelp() {
     OpenAddress(nUI::LocalizedText(kTextHelpAddress));
 }
 
+namespace {
+
+// The clip's displayed picture without what a tool shows over it for a moment (the brush preview under the pointer),
+// which is taken off the canvas first.
+const cRGBABlock* DisplayedPicture(cMultiProject* clip) {
+    GetMainPaintContext().ClearFeedbackRect();
+    return clip->GetDisplayBuffer();
+}
+
+} // namespace
+
 void CopyDisplayedImageToClipboard() {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr)
         return;
-    if (const cRGBABlock* image = clip->GetDisplayBuffer())
+    if (const cRGBABlock* image = DisplayedPicture(clip))
         CopyImageToClipboard(image);
 }
 
@@ -310,7 +322,7 @@ void PrintDisplayedImage() {
         return;
     }
     cMultiProject* clip = GetCurrentProject();
-    const cRGBABlock* image = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
+    const cRGBABlock* image = clip != nullptr ? DisplayedPicture(clip) : nullptr;
     if (image == nullptr || !image->HasPixels())
         return;
     cPrintJob* job = StartPrintJob();

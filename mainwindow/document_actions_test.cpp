@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,8 @@
 #include "config/localisation.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/undo_log_test_support.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "document/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -23,11 +26,15 @@
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "platform/display_headless.h"
+#include "platform/testing/run_program.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/clipboard.h"
 #include "shell/internal/shell_test_support.h"
 #include "shell/main_window.h"
+#include "shell/printing.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/paint_context.h"
 
 namespace {
 
@@ -336,6 +343,64 @@ TEST_F(DocumentActions, DisplayedImageGoesToTheClipboard) {
     EXPECT_EQ(height, document->GetCurrentClip()->mHeight);
     DestroyMainWindow(record);
     SetDisplayBackend(nullptr);
+}
+
+// The printer is a PDF file; the brush preview under the pointer is shown on the canvas when the print starts. The
+// page shows the picture and nothing of the preview.
+TEST_F(DocumentActions, PrintingLeavesTheBrushPreviewOffThePage) {
+    cStoryboard* document = CurrentDocument(false);
+    cMultiProject* clip = document->GetCurrentClip();
+    ASSERT_EQ(clip, GetCurrentProject());
+    ASSERT_EQ(LoadCurrentImageBuffer(), 1);
+    constexpr cRGBAPixel kGrey{128, 128, 128, 255};
+    constexpr cRGBAPixel kPreview{0, 0, 255, 255};
+    for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()})
+        for (int32_t y = 0; y < image->Height(); ++y)
+            std::fill_n(image->Row(y), image->Width(), kGrey);
+    clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
+    // The brush preview.
+    cPaintContext& context = GetMainPaintContext();
+    BindPaintContext(&context);
+    ShowStampedPreview(context, 12, 4, 8, 8, kPreview);
+    ASSERT_EQ(clip->GetDisplayBuffer()->At(15, 7), kPreview);
+
+    // No print server: the printer is the file named here.
+    cScopedEnv server("CUPS_SERVER", "/nonexistent/cups.sock");
+    ForgetPrinter();
+    const std::string pdf = mBase + "/print.pdf";
+    static std::u16string answer;
+    answer = std::u16string(pdf.begin(), pdf.end());
+    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+        value = answer.c_str();
+        return true;
+    });
+    std::string name;
+    ChoosePrinter(name);
+    ASSERT_EQ(name, pdf);
+    RunActionList("Print");
+    ForgetPrinter();
+    nBase::nUserInteraction::SetTextHook(nullptr);
+
+    ASSERT_EQ(RunProgram({"pdftoppm", "-r", "20", "-f", "1", "-l", "1", pdf, mBase + "/page"}), 0);
+    std::string page;
+    for (const auto& entry : fs::directory_iterator(mBase))
+        if (entry.path().extension() == ".ppm")
+            page = ReadTestFile(entry.path().string());
+    ASSERT_FALSE(page.empty());
+    // The picture's grey fills the middle of the page; no pixel has the preview's red.
+    size_t grey = 0;
+    size_t red = 0;
+    size_t pixels = 0;
+    for (int32_t line = 0; line < 3; ++line)
+        pixels = page.find('\n', pixels) + 1;
+    for (size_t at = pixels; at + 2 < page.size(); at += 3) {
+        const auto r = uint8_t(page[at]), g = uint8_t(page[at + 1]), b = uint8_t(page[at + 2]);
+        grey += r == 128 && g == 128 && b == 128 ? 1 : 0;
+        red += r > 200 && g < 60 && b < 60 ? 1 : 0;
+    }
+    EXPECT_GT(grey, 1000u);
+    EXPECT_EQ(red, 0u);
+    EXPECT_EQ(clip->GetDisplayBuffer()->At(15, 7), kGrey) << "the preview is gone from the canvas too";
 }
 
 namespace {

@@ -115,15 +115,8 @@ protected:
             ToolCalls(c).push_back({'F', PointsOf(list), x0, y0, x1, y1});
         };
         UseTool(&mRecorder);
-        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
         // The paper is the layer's content from here on, the state an undo goes back to.
-        Context().AddDirtyRect(0, 0, 320, 256);
-        Context().FlushDirtyRect();
-        CommitMainDirtyRegion(&Context());
+        LayCurrentImage(Context(), kPaper);
         ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
     }
     void TearDown() override {

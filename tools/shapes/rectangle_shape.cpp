@@ -115,15 +115,16 @@ void Paint(cRectangleShape* shape, const cPenEvent& final) {
     }
 }
 
-// The rubber band of the outline while it is dragged, for tools that preview; otherwise the tool's hover.
+// The outline variant only: the rubber band while it is dragged, for tools that preview; otherwise the tool's hover.
+// The fill and select variants show nothing of their tool: the fill tool's hover would put its clean copy, which
+// does not hold the fill just made until the stroke ends, back over the work image and take the fill away again.
 void DrawLivePreview(cRectangleShape* shape) {
     cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
-    if (tool == nullptr) {
+    if (tool == nullptr || shape->mode != kRectangleOutline) {
         return;
     }
-    if (shape->mode == kRectangleOutline && shape->state == kRectangleDragging && tool->hasLivePreview != 0 &&
-        !IsBrushShapeDisplayed()) {
+    if (shape->state == kRectangleDragging && tool->hasLivePreview != 0 && !IsBrushShapeDisplayed()) {
         cPenEvent a = shape->cornerA;
         cPenEvent b = shape->cornerB;
         a.ClearChannels();

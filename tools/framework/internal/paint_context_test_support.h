@@ -3,6 +3,7 @@
 // neighbours and of a tool's slots, and the main paint context bound and given as the current shape's context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "document/clip_views.h"
 #include "document/internal/clip_test_support.h"
 #include "document/multi_project.h"
+#include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
@@ -89,6 +91,31 @@ inline void InitLoggingTool(cTool* tool) {
     InitToolBase(tool);
     tool->ContextChanged = LogContextChanged;
     tool->CompositeRegion = LogCompositeRegion;
+}
+
+// The current image and its clean copy in one colour, shown and committed: the layer's content from here on.
+inline void LayCurrentImage(cPaintContext& context, cRGBAPixel colour) {
+    for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
+        for (int32_t y = 0; y < image->Height(); ++y) {
+            std::fill_n(image->Row(y), image->Width(), colour);
+        }
+    }
+    context.AddDirtyRect(0, 0, context.width, context.height);
+    context.FlushDirtyRect();
+    CommitMainDirtyRegion(&context);
+}
+
+// A preview as the brushes show one: the rectangle stamped into the current image in the colour, shown through the
+// context's feedback rectangle, and the current image put back as it was.
+inline void ShowStampedPreview(cPaintContext& context, int32_t x, int32_t y, int32_t width, int32_t height,
+                               cRGBAPixel colour) {
+    cRGBABlock saved(width, height);
+    GetCurrentImage()->CopyRectTo(x, y, &saved, 0, 0, width, height);
+    for (int32_t row = y; row < y + height; ++row) {
+        std::fill_n(GetCurrentImage()->Row(row) + x, width, colour);
+    }
+    context.SetFeedbackRect(x, y, width, height);
+    saved.CopyRectTo(0, 0, GetCurrentImage(), x, y, width, height);
 }
 
 // A view of the clip that logs the regions it is asked to redraw.
