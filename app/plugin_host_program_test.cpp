@@ -39,4 +39,27 @@ TEST_F(PluginHostProgram, SetPluginsAreOpenedAtStartAndClosedAtTheEnd) {
     EXPECT_NE(run->Err().find(plugins + "/refuse.so"), std::string::npos) << run->Err();
 }
 
+// The program's plug-in folder ([Main] "PluginsDir") with its loader and saver modules: the start names the refused
+// plug-in once, and the modules, which are no PI_ plug-ins, are not refused (the plug-in scan never opens them).
+TEST_F(PluginHostProgram, ARefusalIsNamedOnceAndTheModuleFoldersAreLeftToTheirOwnScan) {
+    const std::string plugins = mBase + "/plugins";
+    fs::create_directories(plugins + "/loader");
+    fs::create_directories(plugins + "/saver");
+    fs::copy_file(std::string(CORVANA_TEST_MODULES) + "/corvana_test_module_loader.so", plugins + "/loader/tmov.so");
+    fs::copy_file(std::string(CORVANA_TEST_MODULES) + "/corvana_test_module_saver.so", plugins + "/saver/tmov.so");
+    fs::copy_file(std::string(CORVANA_TEST_PLUGINS) + "/corvana_test_plugin_refuse.so", plugins + "/refuse.so");
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nPluginsDir=" + plugins + "\n"));
+    const std::string script = mBase + "/quit.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_quit\n"));
+
+    auto run = Start({mProgram, "script=" + script}, Environment());
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+    const std::string err = run->Err();
+    size_t refusals = 0;
+    for (size_t at = err.find("Plug-in refused"); at != std::string::npos; at = err.find("Plug-in refused", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 1u) << err;
+    EXPECT_NE(err.find("Plug-in refused (it declined to open): " + plugins + "/refuse.so"), std::string::npos) << err;
+}
+
 } // namespace

@@ -219,6 +219,17 @@ void SetTypedChar(char16_t character) {
     gState.typedText = cWString(&character, 1);
 }
 
+void HandBackTypedKey(const cAITypedText& typed) {
+    cInputEvent* event = NewInputEvent(kInputKey);
+    if (event == nullptr)
+        return;
+    event->code = typed.keyCode;
+    if (typed.keyCode == kKeyCharacter && typed.text.Length() > 0)
+        event->character = typed.text[0];
+    event->pen = GetLastPenEvent();
+    PushInputEvent(event, false);
+}
+
 void UpdateModifierKeys(const cInputEvent& event) {
     gState.altDown = (event.modifiers & kInputAlt) != 0 ? 1 : 0;
     gState.shiftDown = (event.modifiers & kInputShift) != 0 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "shell/input_queue.h"
 
 class cAIRequester;
+struct cAITypedText;
 
 // The one input state of the run; every field starts at 0.
 struct cInputState {
@@ -82,6 +83,9 @@ int32_t TakeLastKey();
 int32_t TakeLastModifiers();
 // Replaces the typed text with one character.
 void SetTypedChar(char16_t character);
+// Queues a key that a local loop took but leaves to the main loop (its code, and its character for a typed
+// character), so that the main loop handles it once the local loop has ended.
+void HandBackTypedKey(const cAITypedText& typed);
 // altDown, shiftDown and ctrlDown from a queue record's modifier bits.
 void UpdateModifierKeys(const cInputEvent& event);
 // A key release as the right-click emulation sees it: an emulated press in progress (2) becomes -1, armed (1)

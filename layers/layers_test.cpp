@@ -148,19 +148,21 @@ private:
             while (std::getline(in, line)) {
                 ++lineNumber;
                 std::string target;
-                if (IncludedPath(line, target)) {
-                    const std::string::size_type slash = target.find('/');
-                    if (slash != std::string::npos) {
-                        Depend(folder, target.substr(0, slash), relative.string() + ":" + std::to_string(lineNumber),
-                               "includes " + target, mIncludeEdges);
-                    }
+                bool quoted = false;
+                if (!IncludedPath(line, target, quoted)) {
+                    continue;
+                }
+                const std::string to = IncludedFolder(relative, target, quoted);
+                if (!to.empty()) {
+                    Depend(folder, to, relative.string() + ":" + std::to_string(lineNumber), "includes " + target,
+                           mIncludeEdges);
                 }
             }
         }
     }
 
-    // The quoted name of an #include line (spaces allowed around '#').
-    static bool IncludedPath(const std::string& line, std::string& target) {
+    // The name of an #include line, quoted or angled (spaces allowed around '#').
+    static bool IncludedPath(const std::string& line, std::string& target, bool& quoted) {
         std::string::size_type at = line.find_first_not_of(" \t");
         if (at == std::string::npos || line[at] != '#') {
             return false;
@@ -170,15 +172,53 @@ private:
             return false;
         }
         at = line.find_first_not_of(" \t", at + 7);
-        if (at == std::string::npos || line[at] != '"') {
+        if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) {
             return false;
         }
-        const std::string::size_type end = line.find('"', at + 1);
+        quoted = line[at] == '"';
+        const std::string::size_type end = line.find(quoted ? '"' : '>', at + 1);
         if (end == std::string::npos) {
             return false;
         }
         target = line.substr(at + 1, end - at - 1);
         return true;
+    }
+
+    // The folder of the tree that holds the file an include names, found as the compiler finds it: a quoted name
+    // beside the including file first, then any name from the repository root (the include path). A quoted name that
+    // names no file yet is taken as written: from the including file when it starts with "." or "..", else from the
+    // root. An angled name that is not in the tree is a system header. Empty when the file lies outside the tree's
+    // folders.
+    std::string IncludedFolder(const fs::path& including, const std::string& target, bool quoted) const {
+        const fs::path name(target);
+        std::vector<fs::path> candidates;
+        if (quoted) {
+            candidates.push_back(including.parent_path() / name);
+        }
+        candidates.push_back(name);
+        fs::path found;
+        for (const fs::path& candidate : candidates) {
+            std::error_code error;
+            if (fs::is_regular_file(mRoot / candidate, error)) {
+                found = candidate;
+                break;
+            }
+        }
+        if (found.empty()) {
+            if (!quoted) {
+                return {};
+            }
+            const bool fromHere = !name.empty() && (*name.begin() == "." || *name.begin() == "..");
+            found = fromHere ? including.parent_path() / name : name;
+        }
+        if (found.is_absolute()) {
+            found = found.lexically_relative(mRoot);
+        }
+        found = found.lexically_normal();
+        if (found.empty() || found.is_absolute() || *found.begin() == ".." || ++found.begin() == found.end()) {
+            return {};
+        }
+        return found.begin()->string();
     }
 
     // The libraries the folder's own library links: the DEPS of corvana_add_library and target_link_libraries of
@@ -315,6 +355,20 @@ TEST(LayersTest, PlantedFaultsAreNamedWithFileAndLine) {
         {"an include that runs up",
          {{"low/base.h", cleanLow}, {"low/base.cpp", "#include \"low/base.h\"\n\n  #  include \"high/h.h\"\n"}},
          {"low/base.cpp:3: includes high/h.h: high (layer 3) is above low (layer 1)"}},
+        {"includes resolved to their files: angled, relative to the including file, or beside it",
+         {{"high/h.h", "#pragma once\n"},
+          {"low/base.h", cleanLow},
+          {"low/angled.cpp", "#include <vector>\n#include <sys/types.h>\n#include <high/h.h>\n"},
+          {"low/up.cpp", "#include \"../high/h.h\"\n#include \"../low/base.h\"\n"},
+          {"low/deep/up.cpp", "#include \"./../../high/later.h\"\n#include <high/missing.h>\n"},
+          {"low/own/high/h.h", "#pragma once\n"},
+          {"low/own/own.cpp", "#include \"high/h.h\"\n#include \"base.h\"\n"},
+          {"low/absolute.cpp", "#include \"@ROOT@/high/h.h\"\n"},
+          {"high/h.cpp", "#include \"../low/base.h\"\n#include <low/base.h>\n"}},
+         {"low/angled.cpp:3: includes high/h.h: high (layer 3) is above low (layer 1)",
+          "low/up.cpp:1: includes ../high/h.h: high (layer 3) is above low (layer 1)",
+          "low/deep/up.cpp:1: includes ./../../high/later.h: high (layer 3) is above low (layer 1)",
+          "low/absolute.cpp:1: includes /"}},
         {"tests and test support include anything",
          {{"low/base_test.cpp", "#include \"high/h.h\"\n"},
           {"low/internal/base_test_support.h", "#include \"high/h.h\"\n"},
@@ -345,7 +399,11 @@ TEST(LayersTest, PlantedFaultsAreNamedWithFileAndLine) {
         }
         for (const auto& [path, text] : test.files) {
             fs::create_directories((fs::path(root.Path()) / path).parent_path());
-            std::ofstream(root / path) << text;
+            std::string written = text; // "@ROOT@" stands for the tree's own absolute path
+            for (std::string::size_type at; (at = written.find("@ROOT@")) != std::string::npos;) {
+                written.replace(at, 6, root.Path());
+            }
+            std::ofstream(root / path) << written;
         }
         std::istringstream tableIn(tableText);
         cLayerTable table;

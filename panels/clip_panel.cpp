@@ -407,8 +407,14 @@ void cPanelClip::SyncToCurrentFrame() {
         GetTimelineLayers().RedrawLayerRow(clip->mCurrentLayer);
     const cLineEdges edges = CurrentFrameEdges(frame, pixelsPerFrame, HorizontalScroll(view));
     const int32_t offset = UiScale(mFramesLeft);
-    PlaceLine(0, edges.left > 0 ? edges.left + offset : -1);
-    PlaceLine(1, edges.right > 0 ? edges.right + offset : -1);
+    const int32_t left = edges.left > 0 ? edges.left + offset : -1;
+    const int32_t right = edges.right > 0 ? edges.right + offset : -1;
+    // A line taken away repaints what lay under it, which may be where the other line has just gone (a step of one
+    // frame puts the left line where the right one was): both go before either is placed again.
+    if (left != mLineX[0] || right != mLineX[1])
+        RemoveLines();
+    PlaceLine(0, left);
+    PlaceLine(1, right);
 }
 
 void cPanelClip::ShowFrame(int32_t frame) {

@@ -14,6 +14,7 @@
 #include "document/clip_views.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/proxy_clip.h"
@@ -685,6 +686,9 @@ void cRemoteControl::GotoPosition(int32_t p) {
         if (clipFrame != clip->mCurrentFrame || position == kScrubMarker) {
             nPlayback::ShowFrame(clipFrame, false);
             Present(frame);
+            // The clip's views and the timeline follow the frame for good: the windows' titles take the current
+            // frame, and the timeline's lines leave the frame playback or a scrub showed last.
+            RefreshLayerPanel(false);
         }
         position = frame;
     }
@@ -1576,7 +1580,12 @@ int64_t cRemoteControl::HandlePlaybackEvent(cAIRequester* window, uint32_t code,
                 InsertBookmark(clip->mMarks, remote->position);
             }
         } else {
+            // Paused playback looks ended: the key that ends it is then also handled as it is without playback.
+            const bool paused = remote->paused != 0;
             remote->Stop(true);
+            if (paused) {
+                HandBackTypedKey(*typed);
+            }
         }
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "foundation/system_folders.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
+#include "formats/modules/external_modules.h"
 #include "gui/messages.h"
 #include "image/mask_block.h"
 #include "platform/file_ops.h"
@@ -124,12 +125,14 @@ bool EndsWithNoCase(const std::string& text, const char* tail) {
     return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
 }
 
-// The refusal of a library: on the information bar and on standard error, so that it is seen also without a window.
+// The refusal of a library, on the information bar (which a run without a window writes to standard error); on
+// standard error while there is none.
 void NoticeRefusal(uint32_t textId, const char* path) {
     const cWString text = GetLocalizedText(textId) + MultiByteToWString(path, 1);
     if (const auto set = nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText)
         set(text, cWString(), true);
-    std::fprintf(stderr, "%s\n", cNarrowText(text).Data());
+    else
+        std::fprintf(stderr, "%s\n", cNarrowText(text).Data());
 }
 
 void ShowStatus(const cWString& text) {
@@ -214,8 +217,10 @@ int32_t CountLibraries(const cFilePath& folder) {
     int32_t count = 0;
     for (int32_t i = 0; i < names.Count(); ++i) {
         const cFilePath entry = cFilePath::Combine(folder, names[i]);
-        if (entry.IsDirectory())
-            count += CountLibraries(entry);
+        if (entry.IsDirectory()) {
+            if (!IsExternalModuleFolder(entry))
+                count += CountLibraries(entry);
+        }
         else if (EndsWithNoCase(Narrow(names[i]), kLibraryExtension))
             ++count;
     }
@@ -232,6 +237,9 @@ bool ScanFolder(const cFilePath& folder, const cWString& menuFolder, int32_t& do
             continue;
         const cFilePath entry = cFilePath::Combine(folder, names[i]);
         if (entry.IsDirectory()) {
+            // The loader and saver modules have a scan of their own.
+            if (IsExternalModuleFolder(entry))
+                continue;
             if (!ScanFolder(entry, menuFolder + u"/" + names[i], done, total))
                 return false;
             continue;

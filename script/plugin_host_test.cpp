@@ -81,6 +81,24 @@ TEST_F(PluginLoading, LibrariesThatLackEntryPointsOrDeclineAreRefusedAndNeverLis
     EXPECT_NE(notices.find(mPlugins + "/noclose.so"), std::string::npos) << notices;
 }
 
+// The program's plug-in folder keeps its loader and saver modules in "loader" and "saver": the scan leaves those two
+// folders unopened (a PI_ plug-in put there shows it), and folders of those names anywhere else are walked as usual.
+TEST_F(PluginLoading, TheModuleFoldersOfTheProgramsPluginFolderAreNotScanned) {
+    PutPlugin("plain", mPlugins + "/loader/in_loader.so");
+    PutPlugin("plain", mPlugins + "/saver/in_saver.so");
+    PutPlugin("plain", mPlugins + "/fx/loader/deeper.so");
+    PutPlugin("plain", mSetPlugins + "/saver/in_set.so");
+
+    ScanPlugins();
+
+    cWStringList names;
+    ListPluginNames(names);
+    std::vector<std::string> loaded = Texts(names);
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_THAT(loaded, ElementsAre("deeper.so", "in_set.so"));
+    EXPECT_EQ(TakeLog().size(), 2u);
+}
+
 TEST_F(PluginLoading, OnlyPluginFoldersAndNamesBelowTheProgramFoldersAreLoaded) {
     PutPlugin("plain", mPlugins + "/inside.so");
     PutPlugin("plain", mFolder / "elsewhere/outside.so");

@@ -1158,6 +1158,12 @@ void cTimelineDragSelectImages::End(int32_t x, int32_t, int32_t, int32_t) {
             SetImageSelectionStart(a);
             SetImageSelectionEnd(b);
         }
+        // The info bar's range was shown before the move: again, with the frame now current.
+        if (kind == kSelectionImages) {
+            ShowRange(clip, mLayer, std::min(a, b), std::max(a, b));
+        } else {
+            ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
+        }
     }
     Rows().RedrawLayerRow(mLayer);
     RefreshLayerPanel(false);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,44 @@ int64_t HostCallback(cPluginRecord*, int32_t message, void* block, int64_t) {
         ADD_FAILURE() << "unexpected message " << message;
         return 0;
     }
+}
+
+// The names the module's dynamic symbol table defines for other objects to bind to (global, weak and unique symbols
+// that are not hidden), read from the file as the dynamic linker sees it; empty when the file is not a 64-bit ELF.
+std::set<std::string> ExportedSymbols(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto fits = [&](uint64_t offset, uint64_t size) { return offset <= file.size() && size <= file.size() - offset; };
+    std::set<std::string> names;
+    Elf64_Ehdr header;
+    if (!fits(0, sizeof header) || file.compare(0, SELFMAG, ELFMAG) != 0 || file[EI_CLASS] != ELFCLASS64)
+        return names;
+    std::memcpy(&header, file.data(), sizeof header);
+    const auto section = [&](uint32_t index, Elf64_Shdr& out) {
+        const uint64_t at = header.e_shoff + uint64_t(index) * sizeof out;
+        if (index >= header.e_shnum || !fits(at, sizeof out))
+            return false;
+        std::memcpy(&out, file.data() + at, sizeof out);
+        return fits(out.sh_offset, out.sh_size);
+    };
+    for (uint32_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr symbols, strings;
+        if (!section(i, symbols) || symbols.sh_type != SHT_DYNSYM || !section(symbols.sh_link, strings))
+            continue;
+        for (uint64_t at = symbols.sh_offset; at + sizeof(Elf64_Sym) <= symbols.sh_offset + symbols.sh_size;
+             at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, file.data() + at, sizeof symbol);
+            const unsigned binding = ELF64_ST_BIND(symbol.st_info);
+            const bool bindable = binding == STB_GLOBAL || binding == STB_WEAK || binding == STB_GNU_UNIQUE;
+            if (symbol.st_shndx == SHN_UNDEF || !bindable || ELF64_ST_VISIBILITY(symbol.st_other) != STV_DEFAULT ||
+                symbol.st_name >= strings.sh_size)
+                continue;
+            const char* name = file.data() + strings.sh_offset + symbol.st_name;
+            names.insert(std::string(name, strnlen(name, strings.sh_size - symbol.st_name)));
+        }
+    }
+    return names;
 }
 
 // The module is loaded once for the whole program: its fake device comes from a recording named by the environment,
@@ -129,6 +171,9 @@ protected:
 };
 
 TEST_F(FerrulePlugin, ExportsOnlyTheEntriesOfAVideoDevicePlugin) {
+    // Nothing else of the module is visible to the program or to other plug-ins: no C++ template or library code.
+    EXPECT_EQ(ExportedSymbols(CORVANA_FERRULE_PLUGIN),
+              (std::set<std::string>{"PI_About", "PI_Close", "PI_Msg", "PI_Open", "PI_Parameters"}));
     EXPECT_NE(Module().open, nullptr);
     EXPECT_NE(Module().about, nullptr);
     EXPECT_NE(Module().parameters, nullptr);

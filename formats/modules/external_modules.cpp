@@ -230,6 +230,10 @@ bool PlausibleAudio(const cLoaderAudioSequence& sequence) {
 
 } // namespace
 
+bool IsExternalModuleFolder(const cFilePath& folder) {
+    return !folder.GetText().IsEmpty() && (folder == ModuleFolder(u"loader") || folder == ModuleFolder(u"saver"));
+}
+
 bool EnsureLoaderModules() {
     bool scan = false;
     const bool answer = BeginScan(gLoaderState, scan);

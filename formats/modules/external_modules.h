@@ -20,6 +20,10 @@ class cDataCache;
 // The first saver-format id of the modules: saver format n (in the order the scan collected them) has id 1015 + n.
 constexpr int32_t kFirstExternalSaverId = 1015;
 
+// Whether the folder is one of the two module folders of the program's plug-in folder: they hold no PI_ plug-ins, so
+// the plug-in scan leaves them unopened.
+bool IsExternalModuleFolder(const cFilePath& folder);
+
 // Scan their folder on the first call, then answer from the scan: true when at least one library gave creation
 // functions.
 bool EnsureLoaderModules();
