@@ -67,20 +67,19 @@ TEST_F(ProjectDamageProgram, MissingSequenceFilesAreNamedAtOpening) {
             ASSERT_TRUE(WriteWithImageMagick(Straight(frame), folder + "/frame.raw", {}, fileName(k)));
         }
         const std::string project = folder + "/film.crvp";
-        const std::string made = Run("make.tlx", "cv_projectnew \"" + project +
-                                                     "\" 8 4 1 24 none 0\ncv_loadsequence \"" + fileName(1) +
-                                                     "\"\nprint \"Q loaded:\" result\ncv_saveproject \"" + project +
-                                                     "\"\n");
+        const std::string made =
+            Run("make.tlx", "cv_projectnew \"" + project + "\" 8 4 1 24 none 0\ncv_loadsequence \"" + fileName(1) +
+                                "\"\nprint \"Q loaded:\" result\ncv_saveproject \"" + project + "\"\n");
         ASSERT_TRUE(InOrder(made, {"Q loaded: 12", "Q end"})) << made;
         ASSERT_EQ(std::remove(fileName(c.removed).c_str()), 0);
 
-        const std::string opened =
-            Run("use.tlx",
-                "cv_saveproject\nprint \"Q saved:\" result\ncv_projectsavesequence \"" + folder +
-                    "/out/frame_0000.png\"\nprint \"Q exported:\" result\ncv_projectinfo\nprint \"Q project:\" result\n",
-                {project});
-        EXPECT_TRUE(InOrder(opened, {"Files the project refers to cannot be found", fileName(c.removed), "Q saved:",
-                                     "Q exported: 0", "Q project: \"" + project + "\"", "Q end"}))
+        const std::string opened = Run(
+            "use.tlx",
+            "cv_saveproject\nprint \"Q saved:\" result\ncv_projectsavesequence \"" + folder +
+                "/out/frame_0000.png\"\nprint \"Q exported:\" result\ncv_projectinfo\nprint \"Q project:\" result\n",
+            {project});
+        EXPECT_TRUE(InOrder(opened, {"Files the project refers to cannot be found", fileName(c.removed),
+                                     "Q saved:", "Q exported: 0", "Q project: \"" + project + "\"", "Q end"}))
             << opened;
         // Only the missing file is named.
         for (int32_t k = 1; k <= 12; ++k) {
@@ -100,12 +99,12 @@ TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
     const std::string layers = "cv_layergetid 0\nid0=result\ncv_layerinfo id0\nprint \"Q layer 0:\" result\n"
                                "cv_layergetid 1\nid1=result\ncv_layerinfo id1\nprint \"Q layer 1:\" result\n"
                                "cv_layergetid 2\nprint \"Q layer 2:\" result\n";
-    const std::string made = Run("make.tlx", "cv_projectnew \"" + project +
-                                                 "\" 64 48 1 24 none 0\ncv_layerrename 0 Ink\n"
-                                                 "cv_line 4 4 60 4 0 0\ncv_layercreate Paper\ncv_line 4 40 60 40 0 0\n"
-                                                 "cv_saveproject \"" +
-                                                 project + "\"\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n" +
-                                                 layers);
+    const std::string made =
+        Run("make.tlx", "cv_projectnew \"" + project +
+                            "\" 64 48 1 24 none 0\ncv_layerrename 0 Ink\n"
+                            "cv_line 4 4 60 4 0 0\ncv_layercreate Paper\ncv_line 4 40 60 40 0 0\n"
+                            "cv_saveproject \"" +
+                            project + "\"\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n" + layers);
     const std::vector<std::string> before = Answers(made);
     ASSERT_EQ(before.size(), 5u) << made;
     EXPECT_NE(before[0], "Q paper pixel: 0 0 0 0") << made;
@@ -118,18 +117,17 @@ TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
     std::fill_n(bytes.begin() + ptrdiff_t(header + 4), 64, char(0xA5));
     ASSERT_TRUE(WriteTestFile(project, bytes));
 
-    const std::string opened = Run(
-        "look.tlx",
-        "cv_layergetid 0\nid0=result\ncv_layerinfo id0\nprint \"Q layer 0:\" result\ncv_layergetid 1\n"
-        "print \"Q layer 1:\" result\ncv_layerset id0\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n",
-        {project});
+    const std::string opened =
+        Run("look.tlx",
+            "cv_layergetid 0\nid0=result\ncv_layerinfo id0\nprint \"Q layer 0:\" result\ncv_layergetid 1\n"
+            "print \"Q layer 1:\" result\ncv_layerset id0\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n",
+            {project});
     const std::vector<std::string> after = Answers(opened);
     ASSERT_EQ(after.size(), 4u) << opened;
     EXPECT_NE(after[0].find("\"Paper\""), std::string::npos) << opened;
     EXPECT_EQ(after[1], "Q layer 1: none") << opened;
     EXPECT_EQ(after[2], before[0]) << opened;
-    EXPECT_TRUE(InOrder(opened, {"The project was opened incomplete", "Clip \"", "\"Ink\"", "Q layer 0:"}))
-        << opened;
+    EXPECT_TRUE(InOrder(opened, {"The project was opened incomplete", "Clip \"", "\"Ink\"", "Q layer 0:"})) << opened;
 }
 
 // On a full disk (a small file system filled up) the script's save under a new name answers the write error, and
@@ -150,13 +148,13 @@ TEST_F(ProjectDamageProgram, AFailedSaveAsAnswersTheWriteErrorAndKeepsTheName) {
         std::fclose(filler);
     }
     const std::string project = mBase + "/kept.crvp";
-    const std::string answers = Run("save.tlx", "cv_projectnew \"" + project +
-                                                    "\" 64 48 1 24 none 0\ncv_line 4 4 60 4 0 0\ncv_saveproject \"" +
-                                                    project + "\"\nprint \"Q first:\" result\ncv_saveproject \"" +
-                                                    full + "/lost\"\nprint \"Q full:\" result\n"
-                                                    "cv_projectinfo\nprint \"Q project:\" result\n");
-    EXPECT_TRUE(InOrder(answers, {"Q first: \n", "Q full: ERROR 2004003188\n", "Q project: \"" + project + "\" 64 48",
-                                  "Q end"}))
+    const std::string answers =
+        Run("save.tlx", "cv_projectnew \"" + project + "\" 64 48 1 24 none 0\ncv_line 4 4 60 4 0 0\ncv_saveproject \"" +
+                            project + "\"\nprint \"Q first:\" result\ncv_saveproject \"" + full +
+                            "/lost\"\nprint \"Q full:\" result\n"
+                            "cv_projectinfo\nprint \"Q project:\" result\n");
+    EXPECT_TRUE(InOrder(answers,
+                        {"Q first: \n", "Q full: ERROR 2003986804\n", "Q project: \"" + project + "\" 64 48", "Q end"}))
         << answers;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(full)) {

@@ -485,10 +485,10 @@ eClipChunk SkipUnknownChunk(cFileInterface& stream, uint32_t id) {
 // ---- Finding the place again after damage --------------------------------------------------------------------------
 
 // The chunks the writers of clip streams make, new and older.
-constexpr const char* kKnownChunks[] = {
-    "DGBL", "DPEL", "DLOC", "BGMD", "CRLR", "FRAT", "ARAT", "BGP1", "BGP2", "FILD", "MARK", "IMRK", "XSHT",
-    "TLNT", "SPAR", "PRTL", "STCK", "XSRC", "FCFG", "XS24", "ANNO", "LNAM", "LNAW", "LRHD", "LRSH", "LRXS",
-    "LRSR", "DBOD", "PBOD", "SRAW", "PRAW", "LEXT", "UDAT", "ZCHK", "AUDF", "LRBG", "ROBD", "LDLT", "MIXR", "XSSR"};
+constexpr const char* kKnownChunks[] = {"DGBL", "DPEL", "DLOC", "BGMD", "CRLR", "FRAT", "ARAT", "BGP1", "BGP2", "FILD",
+                                        "MARK", "IMRK", "XSHT", "TLNT", "SPAR", "PRTL", "STCK", "XSRC", "FCFG", "XS24",
+                                        "ANNO", "LNAM", "LNAW", "LRHD", "LRSH", "LRXS", "LRSR", "DBOD", "PBOD", "SRAW",
+                                        "PRAW", "LEXT", "UDAT", "ZCHK", "AUDF", "LRBG", "ROBD", "LDLT", "MIXR", "XSSR"};
 
 bool IsKnownChunk(const uint8_t* id) {
     for (const char* known : kKnownChunks) {
@@ -751,8 +751,8 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
         int64_t position = stream.Tell();
         // A chunk whose bytes do not give their check value read as it could; it is counted and, in a layer, the layer
         // is named. A layer whose header is damaged is left out.
-        if (damagedChunks != nullptr && std::find(damagedChunks->begin(), damagedChunks->end(), before) !=
-                                            damagedChunks->end()) {
+        if (damagedChunks != nullptr &&
+            std::find(damagedChunks->begin(), damagedChunks->end(), before) != damagedChunks->end()) {
             const bool inLayer = state.layerPosition > 0 && !IsClipLevelChunk(id);
             if (state.skippedParts == skippedBefore) {
                 NoteClipDamage(state, inLayer);

@@ -284,11 +284,18 @@ void RecordWarning(const cWString& message, const cWString&) {
 }
 
 const cWString& Texts(uint32_t identifier) {
-    static const std::map<uint32_t, cWString> texts = {
-        {9580106, cWString(u"Shot")},     {9580105, cWString(u"Clip")},         {9580060, cWString(u"[create] ")},
-        {9580061, cWString(u"[write] ")}, {9580062, cWString(u"[close] ")},     {9580063, cWString(u"[list] ")},
-        {9580066, cWString(u"[in use]")}, {9580067, cWString(u"[incomplete]")}, {9580100, cWString(u"Untitled")},
-        {9580069, cWString(u"[missing]")}, {9580070, cWString(u"[saved incomplete] ")}, {25090, cWString(u"Layer")}};
+    static const std::map<uint32_t, cWString> texts = {{9580106, cWString(u"Shot")},
+                                                       {9580105, cWString(u"Clip")},
+                                                       {9580060, cWString(u"[create] ")},
+                                                       {9580061, cWString(u"[write] ")},
+                                                       {9580062, cWString(u"[close] ")},
+                                                       {9580063, cWString(u"[list] ")},
+                                                       {9580066, cWString(u"[in use]")},
+                                                       {9580067, cWString(u"[incomplete]")},
+                                                       {9580100, cWString(u"Untitled")},
+                                                       {9580069, cWString(u"[missing]")},
+                                                       {9580070, cWString(u"[saved incomplete] ")},
+                                                       {25090, cWString(u"Layer")}};
     static const cWString none;
     const auto found = texts.find(identifier);
     return found != texts.end() ? found->second : none;

@@ -151,8 +151,8 @@ void ListMissingSequenceFiles(const char* path, int32_t last, std::vector<cWStri
     for (int64_t k = 0; k < 2 * needed - 1; ++k) {
         const int64_t number = numberAt(k);
         struct stat status {};
-        exists[size_t(k)] = number >= 0 && number <= INT32_MAX && stat(nameOf(number), &status) == 0 &&
-                            !S_ISDIR(status.st_mode);
+        exists[size_t(k)] =
+            number >= 0 && number <= INT32_MAX && stat(nameOf(number), &status) == 0 && !S_ISDIR(status.st_mode);
     }
     // The run of `needed` numbers around the file (from window k on) that holds the most files.
     int64_t best = -1;
