@@ -55,6 +55,7 @@ TEST_F(ProjectDamageProgram, MissingSequenceFilesAreNamedAtOpening) {
         SCOPED_TRACE(c.what);
         const std::string folder = mBase + "/" + std::to_string(c.removed);
         fs::create_directories(folder + "/seq");
+        fs::create_directories(folder + "/out");
         auto fileName = [&](int32_t k) {
             char name[32];
             std::snprintf(name, sizeof(name), "/seq/take_%04d.png", k);
@@ -101,18 +102,18 @@ TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
                                "cv_layergetid 2\nprint \"Q layer 2:\" result\n";
     const std::string made =
         Run("make.tlx", "cv_projectnew \"" + project +
-                            "\" 64 48 1 24 none 0\ncv_layerrename 0 Ink\n"
-                            "cv_line 4 4 60 4 0 0\ncv_layercreate Paper\ncv_line 4 40 60 40 0 0\n"
+                            "\" 64 48 1 24 none 0\ncv_layerrename 0 ink\n"
+                            "cv_line 4 4 60 4 0 0\ncv_layercreate paper\ncv_line 4 40 60 40 0 0\n"
                             "cv_saveproject \"" +
                             project + "\"\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n" + layers);
     const std::vector<std::string> before = Answers(made);
     ASSERT_EQ(before.size(), 5u) << made;
     EXPECT_NE(before[0], "Q paper pixel: 0 0 0 0") << made;
-    ASSERT_TRUE(InOrder(made, {"\"Ink\""}) && InOrder(made, {"\"Paper\""})) << made;
+    ASSERT_TRUE(InOrder(made, {"\"ink\""}) && InOrder(made, {"\"paper\""})) << made;
     ASSERT_EQ(before[3], "Q layer 2: none") << made;
 
     std::string bytes = ReadTestFile(project);
-    const size_t header = bytes.find("LRHD", bytes.find(std::string("Ink\0", 4)));
+    const size_t header = bytes.find("LRHD", bytes.find(std::string("ink\0", 4)));
     ASSERT_NE(header, std::string::npos);
     std::fill_n(bytes.begin() + ptrdiff_t(header + 4), 64, char(0xA5));
     ASSERT_TRUE(WriteTestFile(project, bytes));
@@ -124,10 +125,10 @@ TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
             {project});
     const std::vector<std::string> after = Answers(opened);
     ASSERT_EQ(after.size(), 4u) << opened;
-    EXPECT_NE(after[0].find("\"Paper\""), std::string::npos) << opened;
+    EXPECT_NE(after[0].find("\"paper\""), std::string::npos) << opened;
     EXPECT_EQ(after[1], "Q layer 1: none") << opened;
     EXPECT_EQ(after[2], before[0]) << opened;
-    EXPECT_TRUE(InOrder(opened, {"The project was opened incomplete", "Clip \"", "\"Ink\"", "Q layer 0:"})) << opened;
+    EXPECT_TRUE(InOrder(opened, {"The project was opened incomplete", "Clip \"", "\"ink\"", "Q layer 0:"})) << opened;
 }
 
 // On a full disk (a small file system filled up) the script's save under a new name answers the write error, and
