@@ -121,14 +121,18 @@ TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
     const std::string opened =
         Run("look.tlx",
             "cv_layergetid 0\nid0=result\ncv_layerinfo id0\nprint \"Q layer 0:\" result\ncv_layergetid 1\n"
-            "print \"Q layer 1:\" result\ncv_layerset id0\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n",
+            "print \"Q layer 1:\" result\ncv_layerset id0\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n"
+        "cv_saveproject\nprint \"Q saved:\" result\n",
             {project});
     const std::vector<std::string> after = Answers(opened);
-    ASSERT_EQ(after.size(), 4u) << opened;
+    ASSERT_EQ(after.size(), 5u) << opened;
     EXPECT_NE(after[0].find("\"paper\""), std::string::npos) << opened;
     EXPECT_EQ(after[1], "Q layer 1: none") << opened;
     EXPECT_EQ(after[2], before[0]) << opened;
-    EXPECT_TRUE(InOrder(opened, {"The project was opened incomplete", "Clip \"", "\"ink\"", "Q layer 0:"})) << opened;
+    // Saving it says that what was left out is not in the file.
+    EXPECT_TRUE(InOrder(opened, {"The project was opened incomplete", "Clip \"", "\"ink\"", "Q layer 0:",
+                                 "are not in the saved file: " + project, "Q saved:"}))
+        << opened;
 }
 
 // On a full disk (a small file system filled up) the script's save under a new name answers the write error, and

@@ -294,7 +294,7 @@ const cWString& Texts(uint32_t identifier) {
                                                        {9580067, cWString(u"[incomplete]")},
                                                        {9580100, cWString(u"Untitled")},
                                                        {9580069, cWString(u"[missing]")},
-                                                       {9580070, cWString(u"[saved incomplete] ")},
+                                                       {9580071, cWString(u"[saved incomplete] ")},
                                                        {25090, cWString(u"Layer")}};
     static const cWString none;
     const auto found = texts.find(identifier);

@@ -45,7 +45,7 @@ constexpr uint32_t kTextCannotClose = 9580062;
 constexpr uint32_t kTextCannotListBackups = 9580063;
 constexpr uint32_t kTextSaveAsTitle = 9580065;
 constexpr uint32_t kTextPathInUse = 9580066;
-constexpr uint32_t kTextSavedIncomplete = 9580070;
+constexpr uint32_t kTextSavedIncomplete = 9580071;
 constexpr int32_t kMaxCountedString = 65535;
 // Length of ".YYYYMMDD.hhmmss" after the project file name.
 constexpr int32_t kBackupSuffixLength = 16;
