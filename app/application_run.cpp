@@ -17,6 +17,7 @@
 #include "app/action_seams.h"
 #include "app/colour_panel_link.h"
 #include "app/command_line.h"
+#include "app/history_lists.h"
 #include "app/current_image_ops.h"
 #include "app/video_input_link.h"
 #include "app/display_about_install.h"
@@ -696,6 +697,21 @@ void RestoreConsoleHooks() {
     InstallMessageBoxHooks();
 }
 
+// Saves of an earlier run that never finished (the program was killed while saving) left their temporary files
+// beside the projects; those of the recent projects go now.
+void RemoveStaleTemporariesOfRecentProjects() {
+    for (int32_t i = 0;; ++i) {
+        const cWString path = GetRecentProject(i);
+        if (path.IsEmpty()) {
+            break;
+        }
+        RemoveStaleProjectTemporaries(cFilePath(path));
+    }
+    if (const cFilePath last = GetLastProject(); last.GetComponentCount() > 0) {
+        RemoveStaleProjectTemporaries(last);
+    }
+}
+
 void EnterPhase(int32_t phase) {
     cRunState& state = State();
     state.phases.push_back(phase);
@@ -1197,6 +1213,7 @@ int32_t RunConfigurationPhase() {
     StartDockingBins();
     LoadTabletTools();
     LoadAllSettings();
+    RemoveStaleTemporariesOfRecentProjects();
     // Reading the settings made the tools current and set the pen colours, which marks the current image changed:
     // that is stored as the image's state, not kept as a step the user could undo.
     SaveCurrentImageForUndo();

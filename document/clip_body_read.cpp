@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "document/clip_content.h"
 #include "document/internal/clip_read_state.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/config_file.h"
@@ -17,6 +18,8 @@
 #include "image/rgba_block.h"
 
 namespace {
+
+constexpr uint32_t kTextLayer = 25090;
 
 // zlib never expands data by more than about 1032 times; a wrapper announcing more than that is damaged.
 constexpr int64_t kMostInflation = 1032;
@@ -117,6 +120,34 @@ bool SkipClipChunk(cFileInterface& stream) {
 
 void ReportClipStreamError(int32_t code) {
     ReportDamagedFile(code);
+}
+
+void NoteClipDamage(cClipReadState& state, bool layer) {
+    ++state.skippedParts;
+    if (layer) {
+        NameDamagedLayer(state);
+    }
+}
+
+void NameDamagedLayer(cClipReadState& state) {
+    if (state.report == nullptr || state.layerPosition <= 0 || state.reportedLayer == state.layerPosition) {
+        return;
+    }
+    state.reportedLayer = state.layerPosition;
+    cWString line = nBase::nUserInteraction::LocalizedText(kTextLayer) + cWString::Format(u" %d", state.layerPosition);
+    if (!state.layerName.IsEmpty()) {
+        line += u" \"" + state.layerName + u"\"";
+    }
+    state.report->damagedLayers.push_back(line);
+}
+
+void BeginClipLayerChunks(cClipReadState& state, bool nameChunk) {
+    if (!state.namesOpen) {
+        ++state.layerPosition;
+        state.skipLayer = false;
+        state.layerName = cWString();
+    }
+    state.namesOpen = nameChunk;
 }
 
 int32_t ReadCompressedChunk(cFileInterface& stream, cKeptBytes& buffer, int64_t& length) {
@@ -349,16 +380,22 @@ cRGBABlock* GetClipWorkImage(cClipReadState& state, int index) {
 namespace {
 
 // Decodes the rows of a body into the image: each row is coded on its own, a packet is cut at the row end, and the
-// body stops at a packet that runs past the end of the data (the rows not reached stay clear).
-void DecodeBodyRows(const cClipReadState& state, const uint8_t* data, size_t length, cRGBABlock& image) {
+// body stops at a packet that runs past the end of the data (the rows not reached stay clear). True when the body
+// is whole as the writer makes it: every row's packets end at the row's end and the data ends with the last row (but
+// for a pad byte); anything else is damage.
+bool DecodeBodyRows(const cClipReadState& state, const uint8_t* data, size_t length, cRGBABlock& image) {
     const int32_t width = std::min(state.width, image.Width());
     const int32_t rows = std::min(state.height, image.Height());
     std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[(size_t(width) + 256) * 4]);
     if (!row || width <= 0) {
-        return;
+        return true;
     }
     size_t at = 0;
-    for (int32_t y = 0; y < rows && at < length; ++y) {
+    bool whole = true;
+    for (int32_t y = 0; y < rows; ++y) {
+        if (at >= length) {
+            return false;
+        }
         int32_t done = 0;
         bool ended = false;
         while (done < width) {
@@ -374,6 +411,7 @@ void DecodeBodyRows(const cClipReadState& state, const uint8_t* data, size_t len
                 break;
             }
             const int32_t used = std::min(count, width - done);
+            whole = whole && used == count;
             if (control >= 0) {
                 std::memcpy(row.get() + size_t(done) * 4, data + at, size_t(used) * 4);
             } else {
@@ -387,9 +425,10 @@ void DecodeBodyRows(const cClipReadState& state, const uint8_t* data, size_t len
         RearrangeClipPixels(state, row.get(), size_t(done));
         ClampColorToAlpha(reinterpret_cast<const cRGBAPixel*>(row.get()), image.Row(y), done);
         if (ended) {
-            return;
+            return false;
         }
     }
+    return whole && length - at <= 1;
 }
 
 } // namespace
@@ -451,7 +490,10 @@ cRGBABlock* ReadClipImageBody(cClipReadState& state, int32_t errorShort, bool sp
         return nullptr;
     }
     image->Clear();
-    DecodeBodyRows(state, data.get(), size, *image);
+    // A damaged body still gives what could be decoded; the layer (or the clip, for the spare image) is named.
+    if (!DecodeBodyRows(state, data.get(), size, *image)) {
+        NoteClipDamage(state, !spare);
+    }
     CloseClipChunk(state, source, start, size);
     return image;
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "foundation/wide_string.h"
 
 class cDocument;
 class cFileInterface;
@@ -18,6 +21,16 @@ bool WriteClipContent(cMultiProject& clip, cFileInterface& stream);
 // files the clip refers to, the second goes to the clip-settings loader. With a document (the one that will own the
 // clip; null for a clip file) the document's folder is added to its own search lists and those are used instead; a
 // document that is not a project document gives null. When skippedParts is given it receives how many damaged parts
-// of the stream were left out of the clip (0 for a whole stream).
+// of the stream were left out of the clip (0 for a whole stream); a report receives what the user is told about.
+struct cClipReadReport {
+    // Each layer found damaged, in stream order: "Layer <position> "<name>"" (the name when it could be read). A
+    // layer whose header is damaged is left out; one whose images are damaged keeps what could be read.
+    std::vector<cWString> damagedLayers;
+    // The files the clip refers to (sequence and movie files of its layers) that cannot be found.
+    std::vector<cWString> missingFiles;
+};
+// damagedChunks, when given, holds the stream offsets of chunks known to be damaged (their check values did not
+// match): their content is counted and named as damaged; a damaged layer header leaves its layer out.
 cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document,
-                               int32_t* skippedParts = nullptr);
+                               int32_t* skippedParts = nullptr, cClipReadReport* report = nullptr,
+                               const std::vector<int64_t>* damagedChunks = nullptr);

@@ -42,6 +42,9 @@ constexpr int64_t kNotesTileHeight = 200;
 constexpr int64_t kNotesEntryBuffer = kNotesTileWidth * kNotesTileHeight * 5;
 constexpr int64_t kNotesHeaderBytes = 80;
 
+// A clip of this many layers takes no more (the layer reader ends the reading there).
+constexpr int32_t kMostLayersRead = 1000000;
+
 // "XSRC": more sources than this are not read (the panel numbers them with two digits).
 constexpr int32_t kMostXSheetSources = 10000;
 
@@ -357,7 +360,8 @@ eClipChunk ReadPackedSourcesChunk(cClipReadState& state) {
     if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    ReadPackSources(stream, state.clip, span.size, state.ReferenceFolders());
+    ReadPackSources(stream, state.clip, span.size, state.ReferenceFolders(),
+                    state.report != nullptr ? &state.report->missingFiles : nullptr);
     return EndClipChunk(stream, span);
 }
 
@@ -478,6 +482,73 @@ eClipChunk SkipUnknownChunk(cFileInterface& stream, uint32_t id) {
     return eClipChunk::kContinue;
 }
 
+// ---- Finding the place again after damage --------------------------------------------------------------------------
+
+// The chunks the writers of clip streams make, new and older.
+constexpr const char* kKnownChunks[] = {"DGBL", "DPEL", "DLOC", "BGMD", "CRLR", "FRAT", "ARAT", "BGP1", "BGP2", "FILD",
+                                        "MARK", "IMRK", "XSHT", "TLNT", "SPAR", "PRTL", "STCK", "XSRC", "FCFG", "XS24",
+                                        "ANNO", "LNAM", "LNAW", "LRHD", "LRSH", "LRXS", "LRSR", "DBOD", "PBOD", "SRAW",
+                                        "PRAW", "LEXT", "UDAT", "ZCHK", "AUDF", "LRBG", "ROBD", "LDLT", "MIXR", "XSSR"};
+
+bool IsKnownChunk(const uint8_t* id) {
+    for (const char* known : kKnownChunks) {
+        if (std::memcmp(id, known, 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An identifier as writers make them: capital letters and digits.
+bool IsPlausibleChunk(const uint8_t* id) {
+    for (int i = 0; i < 4; ++i) {
+        if (!((id[i] >= 'A' && id[i] <= 'Z') || (id[i] >= '0' && id[i] <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether whole chunks follow one another from `at` to exactly `end`. The stream's position is not kept.
+bool ChunksRunToEnd(cFileInterface& stream, int64_t at, int64_t end) {
+    while (at < end) {
+        uint8_t head[8];
+        if (end - at < 8 || stream.Seek(at, 0) != 0 || stream.Read(head, 8) != 8 || !IsPlausibleChunk(head)) {
+            return false;
+        }
+        const uint32_t size = ClipBigEndian32(head + 4);
+        // "LRSR" may stand without a size field: four non-zero bytes after it are the next identifier.
+        if (std::memcmp(head, "LRSR", 4) == 0 && size != 0) {
+            at += 4;
+            continue;
+        }
+        at += 8 + ((int64_t(size) + 1) & ~int64_t(1));
+    }
+    return at == end;
+}
+
+// The first position from `from` on (at an even offset, where chunks start) at which a known chunk begins a run of
+// whole chunks to the form's end; -1 when there is none. The stream is searched in blocks.
+int64_t FindWholeChunksAfter(cFileInterface& stream, int64_t from, int64_t end) {
+    constexpr int64_t kBlock = 65536;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(kBlock) + 8]);
+    if (!block) {
+        return -1;
+    }
+    for (int64_t base = from + (from & 1); base + 8 <= end; base += kBlock) {
+        const int64_t wanted = std::min<int64_t>(kBlock + 8, end - base);
+        if (stream.Seek(base, 0) != 0 || stream.Read(block.get(), int32_t(wanted)) != wanted) {
+            return -1;
+        }
+        for (int64_t i = 0; i < kBlock && i + 8 <= wanted; i += 2) {
+            if (IsKnownChunk(block.get() + i) && ChunksRunToEnd(stream, base + i, end)) {
+                return base + i;
+            }
+        }
+    }
+    return -1;
+}
+
 // One chunk: a "ZCHK" is dispatched by the identifier it wraps (and skipped whole when no handler takes it).
 eClipChunk ReadOneChunk(cClipReadState& state, uint32_t id) {
     cFileInterface& stream = *state.stream;
@@ -511,6 +582,46 @@ eClipChunk ReadOneChunk(cClipReadState& state, uint32_t id) {
         result = SkipUnknownChunk(stream, id);
     }
     return result;
+}
+
+// The chunks of the clip itself, not of a layer.
+bool IsClipLevelChunk(uint32_t id) {
+    switch (id) {
+    case ClipChunkId("DGBL"):
+    case ClipChunkId("DPEL"):
+    case ClipChunkId("DLOC"):
+    case ClipChunkId("BGMD"):
+    case ClipChunkId("CRLR"):
+    case ClipChunkId("FRAT"):
+    case ClipChunkId("ARAT"):
+    case ClipChunkId("BGP1"):
+    case ClipChunkId("BGP2"):
+    case ClipChunkId("FILD"):
+    case ClipChunkId("MARK"):
+    case ClipChunkId("IMRK"):
+    case ClipChunkId("XSHT"):
+    case ClipChunkId("TLNT"):
+    case ClipChunkId("SPAR"):
+    case ClipChunkId("PRTL"):
+    case ClipChunkId("STCK"):
+    case ClipChunkId("XSRC"):
+    case ClipChunkId("FCFG"):
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A damaged header's layer is left out: an exposure-sheet layer (made with its header) goes again, the others are
+// not made from their bodies; the rest of the layer's chunks are skipped.
+void RemoveHeaderLayer(cClipReadState& state, bool madeByHeader) {
+    if (madeByHeader && state.readerLayer != nullptr) {
+        cMultiProject::UnlinkLayer(state.clip, state.readerLayer);
+        DeleteLayer(state.readerLayer);
+        state.readerLayer = nullptr;
+    }
+    state.pendingHeader.valid = false;
+    state.skipLayer = true;
 }
 
 // The layer's references to other layers, stored as positions in the layer list, become the ids of those layers.
@@ -575,7 +686,8 @@ void FinishClip(cClipReadState& state) {
 } // namespace
 
 cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document,
-                               int32_t* skippedParts) {
+                               int32_t* skippedParts, cClipReadReport* report,
+                               const std::vector<int64_t>* damagedChunks) {
     if (skippedParts != nullptr) {
         *skippedParts = 0;
     }
@@ -600,6 +712,7 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
     state.stream = &stream;
     state.searchFolders = searchFolders;
     state.document = storyboard;
+    state.report = report;
     std::unique_ptr<nUI::cProgressBarInterface> gauge(nUI::CreateProgressBar(state.gauge));
     if (gauge) {
         gauge->SetTitle(nUI::LocalizedText(kTextReadingClip));
@@ -617,18 +730,62 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
         return nullptr;
     }
 
+    // Where the chunks end: the stream's end (a form size that was never patched, 0, is taken as the whole stream).
+    const int64_t chunksEnd = stream.Size();
     for (;;) {
         const int64_t before = stream.Tell();
         uint8_t idBytes[4];
         if (stream.Read(idBytes, 4) != 4) {
             break;
         }
-        if (ReadOneChunk(state, ClipBigEndian32(idBytes)) == eClipChunk::kEndLoop) {
-            break;
+        const uint32_t id = ClipBigEndian32(idBytes);
+        // A chunk whose size runs past the form is damaged before any of it is read (the stream may stop a seek at
+        // its end, which would hide it). "LRSR" may stand without a size.
+        uint32_t size = 0;
+        const bool overruns = id != 0 && id != ClipChunkId("LRSR") && ReadClipUInt32(stream, size) &&
+                              before + 8 + ((int64_t(size) + 1) & ~int64_t(1)) > chunksEnd;
+        stream.Seek(before + 4, 0);
+        const int32_t skippedBefore = state.skippedParts;
+        const cLayer* layerBefore = state.readerLayer;
+        const eClipChunk result = ReadOneChunk(state, id);
+        int64_t position = stream.Tell();
+        // A chunk whose bytes do not give their check value read as it could; it is counted and, in a layer, the layer
+        // is named. A layer whose header is damaged is left out.
+        if (damagedChunks != nullptr &&
+            std::find(damagedChunks->begin(), damagedChunks->end(), before) != damagedChunks->end()) {
+            const bool inLayer = state.layerPosition > 0 && !IsClipLevelChunk(id);
+            if (state.skippedParts == skippedBefore) {
+                NoteClipDamage(state, inLayer);
+            }
+            if (id == ClipChunkId("LRHD") || id == ClipChunkId("LRSH") || id == ClipChunkId("LRXS")) {
+                RemoveHeaderLayer(state, state.readerLayer != layerBefore);
+            }
         }
-        const int64_t position = stream.Tell();
-        // Every chunk moves the stream on; one that did not (a failed seek) would be read again forever.
-        if (position <= before) {
+        // A chunk that ended the reading early, ran past the stream or did not move the stream on is damaged. With
+        // the clip made, reading goes on at the next place from which whole chunks run to the stream's end, so that
+        // what follows the damage is still read: the other layers, the clip's settings and its sound tracks. (An end
+        // that no whole chunks follow, like zero padding, ends the reading as before.)
+        const bool damaged = overruns || position > chunksEnd || position <= before || result == eClipChunk::kEndLoop;
+        if (damaged && state.clip != nullptr && before < chunksEnd && !cDiskMap::IsGrowthBlocked() &&
+            state.clip->mLayerCount <= kMostLayersRead) {
+            const bool inLayer = state.layerPosition > 0 && !IsClipLevelChunk(id);
+            // Counted once: the handler may have counted the damage it met.
+            if (state.skippedParts == skippedBefore) {
+                NoteClipDamage(state, inLayer);
+            } else if (inLayer) {
+                NameDamagedLayer(state);
+            }
+            const int64_t next = FindWholeChunksAfter(stream, before + 2, chunksEnd);
+            if (next < 0) {
+                stream.Seek(chunksEnd, 0);
+                break;
+            }
+            stream.Seek(next, 0);
+            // The rest of a layer whose chunks were cut is skipped up to the next layer; its names are over.
+            state.skipLayer = inLayer;
+            state.namesOpen = false;
+            position = next;
+        } else if (result == eClipChunk::kEndLoop || position <= before) {
             break;
         }
         if (gauge && position / 1048576 > state.gaugePosition) {

@@ -433,19 +433,32 @@ TEST_F(ClipContentReadTest, PixelAspectComesFromTheGlobalsWithoutRatioChunk) {
     }
 }
 
-TEST_F(ClipContentReadTest, LoopEndsAtZeroOrHighIdentifiers) {
+// Zero or high identifiers and negative sizes end the chunks; when whole chunks still follow to the stream's end,
+// that end is damage: it is counted, and reading goes on with the chunks after it. Zero padding ends the reading.
+TEST_F(ClipContentReadTest, EndsThatWholeChunksFollowAreDamage) {
     const tBytes after = Chunk("BGP1", {1, 2, 3, 4});
     for (const tBytes& end : {tBytes{0, 0, 0, 0}, tBytes{'A', 'B', 'C', 0x80}, Chunk("NEGA", {})}) {
-        tBytes bytes = cStream().Start(8, 8).bytes;
-        bytes.insert(bytes.end(), end.begin(), end.end());
-        if (end.size() == 8) {
-            bytes[bytes.size() - 4] = 0xFF; // a negative size
+        for (const bool chunksFollow : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << int(end[3]) << (chunksFollow ? " chunks follow" : " padding"));
+            tBytes bytes = cStream().Start(8, 8).bytes;
+            bytes.insert(bytes.end(), end.begin(), end.end());
+            if (end.size() == 8) {
+                bytes[bytes.size() - 4] = 0xFF; // a negative size
+            }
+            if (chunksFollow) {
+                bytes.insert(bytes.end(), after.begin(), after.end());
+            } else {
+                bytes.insert(bytes.end(), 8, 0);
+            }
+            cFileMemory file(bytes.data(), int64_t(bytes.size()));
+            int32_t skipped = 0;
+            cMultiProject* clip = ReadClipContent(file, nullptr, nullptr, &skipped);
+            ASSERT_NE(clip, nullptr);
+            mClips.push_back(clip);
+            EXPECT_EQ(clip->mBackgroundColor1, chunksFollow ? 0x04010203u : 0xffffffffu);
+            EXPECT_EQ(skipped, 1);
+            EXPECT_TRUE(gWarnings.empty());
         }
-        bytes.insert(bytes.end(), after.begin(), after.end());
-        cMultiProject* clip = Read(bytes);
-        ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->mBackgroundColor1, 0xffffffffu) << "the chunk after the end was read";
-        EXPECT_TRUE(gWarnings.empty());
     }
 }
 
@@ -978,7 +991,7 @@ tBytes Join(std::initializer_list<tBytes> parts) {
     return out;
 }
 
-TEST_F(ClipContentReadTest, ErrorsReportTheirCodeAndKeepTheClipSoFar) {
+TEST_F(ClipContentReadTest, ErrorsReportTheirCodeAndTheReadingGoesOn) {
     const tBytes body = Body("DBOD", EncodeRows(Pattern(8, 8, 1), 8, 8, kStandard));
     const tBytes header = Chunk("LRHD", HeaderBytes(cHeader{}));
     const tBytes layer = Join({header, body});
@@ -1016,11 +1029,12 @@ TEST_F(ClipContentReadTest, ErrorsReportTheirCodeAndKeepTheClipSoFar) {
         EXPECT_TRUE(Warned(c.code));
         EXPECT_EQ(gWarnings.size(), 1u);
         EXPECT_EQ(clip->mLayerCount, c.layers);
-        EXPECT_EQ(clip->mBackgroundColor1, 0xffffffffu) << "reading went on after the error";
+        // Reading goes on with the whole chunks after the damage.
+        EXPECT_EQ(clip->mBackgroundColor1, 0x04010203u);
     }
 }
 
-TEST_F(ClipContentReadTest, RawImagesWithoutLayerEndTheLoop) {
+TEST_F(ClipContentReadTest, RawImagesWithoutLayerAreLeftOut) {
     const tBytes raw = RawChunks({Pattern(8, 8, 1)}, 8, 8)[0];
     const tBytes body = Body("DBOD", EncodeRows(Pattern(8, 8, 1), 8, 8, kStandard));
     for (const tBytes& before : {tBytes{}, [&] {
@@ -1028,9 +1042,15 @@ TEST_F(ClipContentReadTest, RawImagesWithoutLayerEndTheLoop) {
                                      imageLayer.insert(imageLayer.end(), body.begin(), body.end());
                                      return imageLayer;
                                  }()}) {
-        cMultiProject* clip = Read(cStream().Start(8, 8).Add(before).Add(raw).Add(Chunk("BGP1", {1, 2, 3, 4})));
+        const cStream stream = cStream().Start(8, 8).Add(before).Add(raw).Add(Chunk("BGP1", {1, 2, 3, 4}));
+        cFileMemory file(stream.bytes.data(), int64_t(stream.bytes.size()));
+        int32_t skipped = 0;
+        cMultiProject* clip = ReadClipContent(file, nullptr, nullptr, &skipped);
         ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->mBackgroundColor1, 0xffffffffu);
+        mClips.push_back(clip);
+        // The record is left out (counted); reading goes on after it.
+        EXPECT_EQ(skipped, 1);
+        EXPECT_EQ(clip->mBackgroundColor1, 0x04010203u);
         EXPECT_TRUE(gWarnings.empty());
     }
 }

@@ -60,6 +60,20 @@ cLayerHeaderFields ParseHeader(const uint8_t* b) {
     return h;
 }
 
+// Whether a header holds what every writer puts there: the leading 1, a frame count that fits the frames, an
+// opacity, behaviours and a colour group of their ranges (the switches are read as zero or not, so any value of
+// theirs is taken). Anything else is a damaged header, whose values would make a layer of garbage.
+bool IsWholeHeader(const uint8_t* bytes, int64_t size) {
+    const cLayerHeaderFields h = ParseHeader(bytes);
+    const auto behaviour = [](int16_t value) {
+        return value >= cLayer::kBehaviourNone && value <= cLayer::kBehaviourHold;
+    };
+    const int64_t frames = int64_t(h.lastFrame) - h.firstFrame + 1;
+    return size >= kHeaderBytes && ClipBigEndian32(bytes) == 1 && (h.imageCount == 0 || h.imageCount == frames) &&
+           h.opacity <= 255 && behaviour(h.preBehaviour) && behaviour(h.postBehaviour) && h.colorGroup >= 0 &&
+           h.colorGroup <= 12;
+}
+
 int32_t PendingImageCount(const cClipReadState& state) {
     return int32_t(ClipBigEndian32(state.pendingHeader.bytes + 12));
 }
@@ -75,9 +89,11 @@ eClipChunk ReadLayerName(cClipReadState& state, bool utf8) {
     if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
+    BeginClipLayerChunks(state, true);
     char text[kMostNameBytes + 1];
     text[ReadClipPayloadStart(stream, span, text, kMostNameBytes)] = '\0';
     state.pendingName = MultiByteToWString(text, utf8 ? 1 : 0);
+    state.layerName = state.pendingName;
     return EndClipChunk(stream, span);
 }
 
@@ -123,11 +139,20 @@ eClipChunk ReadLayerHeader(cClipReadState& state, uint32_t id, cClipChunkSpan& s
     if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
+    BeginClipLayerChunks(state, false);
     state.scribbleState = id == ClipChunkId("LRSH") ? 1 : 0;
     std::memset(state.pendingHeader.bytes, 0, sizeof state.pendingHeader.bytes);
     const int32_t got = stream.Read(state.pendingHeader.bytes, int32_t(std::min<int64_t>(span.size, kHeaderBytes)));
     if (got < 0) {
         return eClipChunk::kEndLoop;
+    }
+    // A damaged header leaves its layer out: its images and settings are skipped up to the next layer.
+    if (got != kHeaderBytes || !IsWholeHeader(state.pendingHeader.bytes, span.size)) {
+        NoteClipDamage(state, true);
+        state.skipLayer = true;
+        state.pendingHeader.valid = false;
+        EndClipChunk(stream, span);
+        return eClipChunk::kNotMine;
     }
     state.pendingHeader.valid = true;
     state.pendingHeader.pendingOpacity = true;
@@ -239,6 +264,8 @@ eClipChunk ReadLayerBody(cClipReadState& state) {
     bool endLoop = false;
     cRGBABlock* image = ReadClipImageBody(state, 2572, false, skipped, endLoop);
     if (image == nullptr) {
+        // The layer stays without its picture; the reading finds its place again after it.
+        NoteClipDamage(state, true);
         return eClipChunk::kEndLoop;
     }
     layer->SetImage(*image, layer->mFirstFrame, nullptr);
@@ -269,13 +296,13 @@ eClipChunk ReadRawImage(cClipReadState& state) {
     // rest of the stream are left out.
     cClipChunkSource source;
     if (!OpenClipChunk(state, source)) {
-        ++state.skippedParts;
+        NoteClipDamage(state, true);
         return eClipChunk::kEndLoop;
     }
     cFileInterface& file = *source.file;
     uint32_t size = 0;
     if (!ReadClipUInt32(file, size) || int64_t(size) > ClipBytesLeft(file) || size > uint32_t(INT32_MAX)) {
-        ++state.skippedParts;
+        NoteClipDamage(state, true);
         return eClipChunk::kEndLoop;
     }
     const int64_t start = file.Tell();
@@ -293,7 +320,7 @@ eClipChunk ReadRawImage(cClipReadState& state) {
         while (list->Count() > countBefore) {
             list->RemoveImage(list->Count() - 1);
         }
-        ++state.skippedParts;
+        NoteClipDamage(state, true);
         return eClipChunk::kEndLoop;
     }
     // A record the store could not place still takes its frame, as an empty image.
@@ -358,6 +385,20 @@ eClipChunk ReadLayerUserData(cClipReadState& state) {
 
 eClipChunk ReadLayerChunk(cClipReadState& state, uint32_t id) {
     cFileInterface& stream = *state.stream;
+    // The images and settings of a layer left out for damage (a "ZCHK" is skipped whole).
+    if (state.skipLayer) {
+        switch (id) {
+        case ClipChunkId("DBOD"):
+        case ClipChunkId("PBOD"):
+        case ClipChunkId("SRAW"):
+        case ClipChunkId("PRAW"):
+        case ClipChunkId("LEXT"):
+        case ClipChunkId("UDAT"):
+            return SkipOrEnd(stream);
+        default:
+            break;
+        }
+    }
     switch (id) {
     case ClipChunkId("DBOD"):
     case ClipChunkId("PBOD"):
@@ -382,6 +423,9 @@ eClipChunk ReadLayerChunk(cClipReadState& state, uint32_t id) {
     case ClipChunkId("LRXS"): {
         cClipChunkSpan span;
         const eClipChunk result = ReadLayerHeader(state, id, span);
+        if (result == eClipChunk::kNotMine) {
+            return eClipChunk::kContinue; // a damaged header, skipped
+        }
         if (result != eClipChunk::kContinue) {
             return result;
         }

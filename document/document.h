@@ -335,8 +335,12 @@ public:
     // Not part of the record: the storyboard track (owned by the mixer) and the composed display image.
     nSound::cTrackStoryboard* mStoryboardTrack = nullptr;
     cRGBABlock* mDisplayBuffer = nullptr; // owned
-    // Parts of the file that could not be read (clips, the sound section) and were left out when it was opened.
+    // Parts of the file that could not be read (clips, the sound section) and were left out when it was opened; a
+    // line for each clip with damaged parts, naming the clip and its damaged layers; and the files the clips refer to
+    // that could not be found, one a line. A document opened with unread parts is incomplete: saving it says so.
     int32_t mUnreadParts = 0;
+    cWString mUnreadClips;
+    cWString mMissingFiles;
 
 private:
     void Register();

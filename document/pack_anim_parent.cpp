@@ -753,7 +753,8 @@ int32_t WritePackSources(cFileInterface& stream, const cMultiProject& clip) {
     return 0;
 }
 
-int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t length, const cFilePathList* searchList) {
+int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t length, const cFilePathList* searchList,
+                        std::vector<cWString>* missing) {
     ResetPackUsage();
     {
         nOS::cProcessLockGuard hold(ListLock());
@@ -807,8 +808,11 @@ int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t len
         cFilePath located;
         if (cFilePath(pathWide).LocateIn(folders, located, false) != 0) {
             // A missing file costs only its own record: the sources after it are still read.
-            if (neverAsk)
+            if (neverAsk) {
+                if (missing != nullptr)
+                    missing->push_back(pathWide);
                 continue;
+            }
             cWString chosen;
             const int32_t answer = nPackSources::Hooks().AskAlternativePath(pathWide, chosen);
             if ((answer == 1 || answer == 2) && chosen.Length() > 0) {
@@ -818,12 +822,21 @@ int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t len
             } else {
                 if (answer == 4)
                     neverAsk = true;
+                if (missing != nullptr)
+                    missing->push_back(pathWide);
                 continue;
             }
         }
-        if (located.TypeOnDisk() != kFileTypeFile)
+        if (located.TypeOnDisk() != kFileTypeFile) {
+            if (missing != nullptr)
+                missing->push_back(pathWide);
             continue;
+        }
         pathWide = located.GetText();
+        // The other files of the sequence the frames come from: a missing one leaves its frames blank or shows the
+        // wrong picture.
+        if (missing != nullptr)
+            nPackSources::Hooks().ListMissingSequenceFiles(located.GetNarrowText(), last, *missing);
         auto* made = new (std::nothrow)
             cPackAnimParent(pathWide, alphaMode, first, last, sourceWidth, sourceHeight, sourceFieldMode, targetWidth,
                             targetHeight, targetFieldMode, slotCount, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "document/pack_slot.h"
 #include "foundation/pointer_array.h"
@@ -41,6 +42,13 @@ public:
         (void)missing;
         (void)chosen;
         return 3;
+    }
+    // The files of the file's numbered sequence that frames 0 to last need and that cannot be found, added to the
+    // list (the file itself exists).
+    virtual void ListMissingSequenceFiles(const char* path, int32_t last, std::vector<cWString>& missing) {
+        (void)path;
+        (void)last;
+        (void)missing;
     }
 };
 cPackSourceHooks& Hooks();
@@ -100,7 +108,8 @@ public:
     void BuildRecord(uint8_t* record) const;
 
 private:
-    friend int32_t ReadPackSources(cFileInterface&, cMultiProject*, int64_t, const cFilePathList*);
+    friend int32_t ReadPackSources(cFileInterface&, cMultiProject*, int64_t, const cFilePathList*,
+                                   std::vector<cWString>*);
     friend int32_t WritePackSources(cFileInterface&, const cMultiProject&);
     friend void MarkPackSlotInUse(tPackSlot);
     friend void ResetPackUsage();

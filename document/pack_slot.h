@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class cFileInterface;
 class cFilePathList;
 class cMultiProject;
 class cRGBABlock;
+class cWString;
 
 // Counted references to frame slots of packed animation sources, as image-list entries hold them. A slot reference
 // is the address of the slot's entry in its source (document/pack_anim_parent.h); null means none.
@@ -33,8 +35,10 @@ bool WritePackSlotReference(tPackSlot slot, cFileInterface& stream);
 // Reads the "PRTL" payload of a clip content stream (length bytes from the stream's position): the packed animation
 // sources that the clip's layers use, their files found through the search list. A record whose file is missing
 // (and not replaced by the user) or is not a regular file is skipped alone. 0, or a result code when the payload
-// ends early; the caller goes on at the end of the payload whatever was read.
-int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t length, const cFilePathList* searchList);
+// ends early; the caller goes on at the end of the payload whatever was read. The files that cannot be found (a
+// record's own file, or files of its numbered sequence) are added to `missing` when it is given.
+int32_t ReadPackSources(cFileInterface& stream, cMultiProject* clip, int64_t length, const cFilePathList* searchList,
+                        std::vector<cWString>* missing = nullptr);
 // Writes the "PRTL" chunk of a clip content stream, one 4212-byte record per packed animation source that the
 // clip's layers use, when there is at least one; nothing otherwise. 0, or a result code when a write fell short.
 int32_t WritePackSources(cFileInterface& stream, const cMultiProject& clip);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "document/clip_content.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/internal/clip_chunk_checks.h"
 #include "document/internal/project_icon.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -35,6 +37,8 @@ using nBase::nUserInteraction::LocalizedText;
 constexpr uint32_t kTextOpening = 9580050;
 constexpr uint32_t kTextOpenedIncomplete = 9580067;
 constexpr uint32_t kTextNotOpened = 9580068;
+constexpr uint32_t kTextMissingFiles = 9580069;
+constexpr uint32_t kTextClip = 9580105;
 constexpr int32_t kChunkHeaderSize = 24;
 // The largest side of a project that is read; anything larger is a damaged value.
 constexpr int32_t kMaxProjectSide = 65535;
@@ -54,6 +58,13 @@ double GetReal(const cStringMap& map, const char16_t* key) {
 
 uint8_t GetFlag(const cStringMap& map, const char16_t* key) {
     return GetInt(map, key) != 0 ? 1 : 0;
+}
+
+void AppendLine(cWString& lines, const cWString& line) {
+    if (!lines.IsEmpty()) {
+        lines += u"\n";
+    }
+    lines += line;
 }
 
 bool IsOtherStoryboardId(const cStoryboard* self, const cGUID& id) {
@@ -89,8 +100,17 @@ cStoryboard* ReadDocument(const cFilePath& path, cTagFile& file) {
         delete document;
         return nullptr;
     }
+    // Notices, not questions: the document opens either way.
     if (document->mUnreadParts > 0) {
-        nBase::nUserInteraction::WarningDefaultButton(LocalizedText(kTextOpenedIncomplete));
+        cWString message = LocalizedText(kTextOpenedIncomplete);
+        if (!document->mUnreadClips.IsEmpty()) {
+            message += u"\n" + document->mUnreadClips;
+        }
+        nBase::nUserInteraction::WarningDefaultButton(message);
+    }
+    if (!document->mMissingFiles.IsEmpty()) {
+        nBase::nUserInteraction::WarningDefaultButton(LocalizedText(kTextMissingFiles) + u"\n" +
+                                                      document->mMissingFiles);
     }
     return document;
 }
@@ -156,13 +176,38 @@ cStoryboard::cDrawing::cDrawing(cShot* shot, cTagFile& file) : cDrawing(shot, nu
     }
     cStoryboard* document = shot != nullptr ? shot->mDocument : nullptr;
     int32_t skipped = 0;
-    if (std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader()); reader != nullptr && document != nullptr) {
-        mContent = ReadClipContent(*reader, document->mSearchLists, document, &skipped);
-    }
+    cClipReadReport report;
+    std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader());
     file.EndChunk();
-    // A clip read with damaged parts left out is kept, and the user is told the project is incomplete.
-    if (mContent != nullptr && skipped > 0) {
-        ++document->mUnreadParts;
+    // The check values after the stream (files of older versions have none) tell which of its chunks are damaged.
+    std::vector<int64_t> damaged;
+    if (file.EnterChunk(kind, length)) {
+        std::vector<cClipChunkCheck> checks;
+        if (kind == nProjectChunk::kDrawingCheck && ReadClipChunkChecks(file, length, checks) && reader != nullptr) {
+            damaged = FindDamagedClipChunks(*reader, checks);
+        }
+        file.EndChunk();
+    }
+    // The reader reads its window wherever the file stands; the caller ends the clip's chunk after it.
+    if (reader != nullptr && document != nullptr && reader->Seek(0, 0) == 0) {
+        mContent = ReadClipContent(*reader, document->mSearchLists, document, &skipped, &report, &damaged);
+    }
+    if (document != nullptr) {
+        // A clip read with damaged parts left out is kept, and the user is told the project is incomplete and
+        // where: the clip (also one that could not be read at all) and its damaged layers.
+        if (mContent != nullptr && skipped > 0) {
+            ++document->mUnreadParts;
+        }
+        if (mContent == nullptr || skipped > 0) {
+            cWString line = LocalizedText(kTextClip) + u" \"" + name + u"\"";
+            for (size_t i = 0; i < report.damagedLayers.size(); ++i) {
+                line += (i == 0 ? u": " : u", ") + report.damagedLayers[i];
+            }
+            AppendLine(document->mUnreadClips, line);
+        }
+        for (const cWString& missing : report.missingFiles) {
+            AppendLine(document->mMissingFiles, missing);
+        }
     }
     if (mContent != nullptr) {
         mContent->mDrawing = this;

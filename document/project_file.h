@@ -32,6 +32,9 @@ constexpr cGUID kShotInfo = cGUID::Parse("3388da98-bc40-11d7-94b1-00105aafaaab")
 constexpr cGUID kDrawing = cGUID::Parse("3389b846-bc40-11d7-9efe-00105aafaaab");
 constexpr cGUID kDrawingInfo = cGUID::Parse("3387e34a-bc40-11d7-8ee6-00105aafaaab");
 constexpr cGUID kDrawingProject = cGUID::Parse("33871154-bc40-11d7-80a4-00105aafaaab");
+// After the clip content stream: the check values of its chunks (document/internal/clip_chunk_checks.h). Files
+// written before them have none; readers that do not know the chunk pass over it.
+constexpr cGUID kDrawingCheck = cGUID::Parse("3b83f9b1-a6c4-486f-a2e4-f9ac9bf054ab");
 } // namespace nProjectChunk
 
 // Result codes of the project file, beside the file layer's own (which pass unchanged).
@@ -118,6 +121,11 @@ int32_t ReadProjectHeader(const cFilePath& path, int32_t* width, int32_t* height
 cRGBABlock* ReadProjectIcon(const cFilePath& path);
 // Writes the icon chunk of a thumbnail (1 to 128 pixels a side).
 int32_t WriteProjectIcon(const cRGBABlock& image, cTagFile& file);
+
+// Removes the temporary files that saves of the project left beside it ("name.tmp", "name.<n>.tmp") when they
+// never finished: plain files older than this instance. Returns how many were removed. Every save calls it, and the
+// program at its start for its recent projects.
+int32_t RemoveStaleProjectTemporaries(const cFilePath& projectPath);
 
 // Backups: the project file name followed by the local time ".YYYYMMDD.hhmmss", in the configured backup folder or
 // beside the project. ListProjectBackups gives the full paths of the project's backups, oldest first.

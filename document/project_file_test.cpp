@@ -1,11 +1,15 @@
 #include "document/project_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +35,8 @@
 #include "sound/sound_envelope.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // ---- Raw bytes of the container, read and made without the container's own code ---------------------------------
 
@@ -278,10 +284,18 @@ void RecordWarning(const cWString& message, const cWString&) {
 }
 
 const cWString& Texts(uint32_t identifier) {
-    static const std::map<uint32_t, cWString> texts = {
-        {9580106, cWString(u"Shot")},     {9580105, cWString(u"Clip")},         {9580060, cWString(u"[create] ")},
-        {9580061, cWString(u"[write] ")}, {9580062, cWString(u"[close] ")},     {9580063, cWString(u"[list] ")},
-        {9580066, cWString(u"[in use]")}, {9580067, cWString(u"[incomplete]")}, {9580100, cWString(u"Untitled")}};
+    static const std::map<uint32_t, cWString> texts = {{9580106, cWString(u"Shot")},
+                                                       {9580105, cWString(u"Clip")},
+                                                       {9580060, cWString(u"[create] ")},
+                                                       {9580061, cWString(u"[write] ")},
+                                                       {9580062, cWString(u"[close] ")},
+                                                       {9580063, cWString(u"[list] ")},
+                                                       {9580066, cWString(u"[in use]")},
+                                                       {9580067, cWString(u"[incomplete]")},
+                                                       {9580100, cWString(u"Untitled")},
+                                                       {9580069, cWString(u"[missing]")},
+                                                       {9580071, cWString(u"[saved incomplete] ")},
+                                                       {25090, cWString(u"Layer")}};
     static const cWString none;
     const auto found = texts.find(identifier);
     return found != texts.end() ? found->second : none;
@@ -483,7 +497,8 @@ TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
     ASSERT_EQ(Kinds(shot.children), (std::vector<cGUID>{nProjectChunk::kShotInfo, nProjectChunk::kDrawing}));
     EXPECT_EQ(ParseMap(shot.children[0].payload), (tPairs{{"Name", "Shot 0"}, {"Drawings", "1"}}));
     const cRawChunk& clip = shot.children[1];
-    ASSERT_EQ(Kinds(clip.children), (std::vector<cGUID>{nProjectChunk::kDrawingInfo, nProjectChunk::kDrawingProject}));
+    ASSERT_EQ(Kinds(clip.children), (std::vector<cGUID>{nProjectChunk::kDrawingInfo, nProjectChunk::kDrawingProject,
+                                                        nProjectChunk::kDrawingCheck}));
     EXPECT_EQ(Keys(ParseMap(clip.children[0].payload)), kClipKeys);
     const std::string& content = clip.children[1].payload;
     ASSERT_GE(content.size(), 12u);
@@ -805,7 +820,8 @@ TEST_F(cProjectReading, UnreadableClipsAreLeftOutAndTheRestIsRead) {
     EXPECT_EQ(document->GetShot(0)->CountDrawings(), 2);
     EXPECT_EQ(document->GetShot(1)->CountDrawings(), 1);
     EXPECT_EQ(document->mUnreadParts, 2);
-    EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]"});
+    // Each clip left out is named (their names are empty here).
+    EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]\nClip \"\"\nClip \"\""});
 }
 
 // The chunks of a clip content stream ("FORM" of type "CRVP"): identifier and payload.
@@ -858,6 +874,8 @@ TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
         std::function<void(std::string&)> bytes;
         std::function<void(std::vector<cRawChunk>&)> project;
         bool told;
+        // The damaged layers named after the clip, when the damage lies in the clip's content stream.
+        const char* layers = "";
     };
     const std::vector<cCase> cases = {
         {"whole", nullptr, nullptr, nullptr, false},
@@ -926,7 +944,7 @@ TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
                  }
              }
          },
-         nullptr, nullptr, true},
+         nullptr, nullptr, true, ": Layer 1"},
         {"settings that run past the end of the stream", nullptr,
          [](std::string& bytes) {
              // The last chunk announces more than the form holds.
@@ -963,7 +981,9 @@ TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->CountShots(), 2);
         EXPECT_EQ(document->GetShot(0)->CountDrawings(), 2);
-        EXPECT_EQ(gWarnings, c.told ? std::vector<std::string>{"[incomplete]"} : std::vector<std::string>{});
+        // Damage in the clip's stream names the clip (its name is empty here) and the damaged layers.
+        const std::string clip = c.chunks || c.bytes ? std::string("\nClip \"\"") + c.layers : std::string();
+        EXPECT_EQ(gWarnings, c.told ? std::vector<std::string>{"[incomplete]" + clip} : std::vector<std::string>{});
         delete document;
     }
 }
@@ -1138,15 +1158,21 @@ TEST_F(cProjectFile, EveryFailedSaveLeavesTheOldFileAlone) {
     const std::string before = Save(document);
     const std::vector<std::string> namesBefore = mFolder.Names();
     using eStep = cFailingSteps::eStep;
+    // A refused write is answered as one ('writ'), whichever step of the tag file noticed it first.
+    const int32_t kWrite = nProjectFile::kResultWrite;
     const struct {
         const char* name;
         eStep step;
         int32_t at;
         const char* message;
+        int32_t result;
     } cases[] = {
-        {"first write", eStep::kWrite, 1, "[write] "},    {"later write", eStep::kWrite, 3, "[write] "},
-        {"disk full", eStep::kShortWrite, 2, "[write] "}, {"sync", eStep::kSync, 1, "[close] "},
-        {"close", eStep::kClose, 1, "[close] "},          {"rename", eStep::kRename, 1, "[write] "},
+        {"first write", eStep::kWrite, 1, "[write] ", kWrite},
+        {"later write", eStep::kWrite, 3, "[write] ", kWrite},
+        {"disk full", eStep::kShortWrite, 2, "[write] ", kWrite},
+        {"sync", eStep::kSync, 1, "[close] ", kWrite},
+        {"close", eStep::kClose, 1, "[close] ", kWrite},
+        {"rename", eStep::kRename, 1, "[write] ", nProjectFile::kResultMove},
     };
     for (const auto& c : cases) {
         document->SetInfo(cWString::Format(u"changed %s", c.name));
@@ -1158,7 +1184,7 @@ TEST_F(cProjectFile, EveryFailedSaveLeavesTheOldFileAlone) {
         nProjectFile::InstallSteps(&steps);
         gWarnings.clear();
         ++mProgram.now;
-        EXPECT_NE(document->WriteFile(), 0) << c.name;
+        EXPECT_EQ(document->WriteFile(), c.result) << c.name;
         nProjectFile::InstallSteps(nullptr);
         EXPECT_TRUE(ReadTestFile(mFolder / "scene.crvp") == before) << c.name;
         EXPECT_EQ(gWarnings, std::vector<std::string>{c.message + mFolder / "scene.crvp"}) << c.name;
@@ -1330,6 +1356,59 @@ TEST_F(cProjectFile, SaveEntryPoints) {
     EXPECT_EQ(Narrow(other->mPath.GetText()), mFolder / "other.crvp");
 }
 
+// A Save As that fails (a full disk) leaves the document under its old name and path: its title never names a file
+// that was not written. The old file stays as it was.
+TEST_F(cProjectFile, AFailedSaveAsKeepsTheOldNameAndPath) {
+    cStoryboard* document = MakeDocument("kept.crvp");
+    const std::string before = Save(document);
+    using eStep = cFailingSteps::eStep;
+    for (const bool chooser : {false, true}) {
+        SCOPED_TRACE(chooser ? "Save As" : "script's save");
+        cFailingSteps steps(eStep::kShortWrite, 2);
+        nProjectFile::InstallSteps(&steps);
+        mProgram.choices = {mFolder / "other.crvp"};
+        const int32_t result = chooser ? document->SaveAs() : document->SaveAsPath(PathOf(mFolder / "other"));
+        nProjectFile::InstallSteps(nullptr);
+        EXPECT_EQ(result, nProjectFile::kResultWrite);
+        EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "kept.crvp");
+        EXPECT_EQ(Narrow(document->GetTitle()), "kept");
+        EXPECT_FALSE(fs::exists(mFolder / "other.crvp"));
+        EXPECT_TRUE(ReadTestFile(mFolder / "kept.crvp") == before);
+    }
+}
+
+// Saves killed part-way left their temporary files; the next save of the project removes those older than this
+// instance, and only names a save of this project makes.
+TEST_F(cProjectFile, TheNextSaveRemovesStaleTemporaries) {
+    cStoryboard* document = MakeDocument("scene.crvp");
+    const std::vector<std::string> stale = {"scene.crvp.tmp", "scene.crvp.0.tmp", "scene.crvp.17.tmp"};
+    const std::vector<std::string> kept = {"scene.crvp.x.tmp", "scene.crvp.1tmp", "other.crvp.tmp", "scene.crvp",
+                                           "scene.crvp.2.tmp.keep"};
+    for (const std::string& name : stale) {
+        ASSERT_TRUE(WriteTestFile(mFolder / name, "left by a killed save"));
+    }
+    for (const std::string& name : kept) {
+        ASSERT_TRUE(WriteTestFile(mFolder / name, "the user's"));
+    }
+    // All from an hour ago; one more made while this instance runs (another instance's save in progress).
+    for (const std::string& name : mFolder.Names()) {
+        const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (mFolder / name).c_str(), old, 0), 0) << name;
+    }
+    ASSERT_TRUE(WriteTestFile(mFolder / "scene.crvp.3.tmp", "being written"));
+    ASSERT_TRUE(fs::create_directory(mFolder / "scene.crvp.4.tmp"));
+
+    Save(document);
+    std::vector<std::string> names = mFolder.Names();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("scene.crvp.3.tmp");
+    expected.push_back("scene.crvp.4.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_FALSE(ReadTestFile(mFolder / "scene.crvp").empty());
+}
+
 // Exposure-sheet clip sources name their clip by shot and clip index in the file and find it again on opening.
 TEST_F(cProjectFile, ExposureSheetClipSourcesFindTheirClipAgain) {
     cStoryboard* document = MakeDocument("sources.crvp");
@@ -1426,6 +1505,97 @@ TEST_F(cProjectFile, SoundDataAndTracksRoundTripThroughTheProjectFile) {
     EXPECT_EQ(nSound::CountSoundDataCaches(), 2);
     delete opened;
     EXPECT_EQ(nSound::CountSoundDataCaches(), 0);
+}
+
+// A two-layer clip with a sound track whose first layer is damaged by 64 overwritten bytes: in its header's values,
+// from its size field on, from its identifier on, or at the start of its picture's data. The project opens with the
+// second layer and the sound whole, the damage named by clip and layer, and a save says the file is incomplete.
+TEST_F(cProjectFile, ADamagedLayerIsNamedAndTheRestOfTheClipOpens) {
+    const int32_t width = 40;
+    const int32_t height = 24;
+    for (const char* compression : {"0", "1"}) {
+        SCOPED_TRACE(std::string("compression ") + compression);
+        mProgram.config["SaveProject/ZlibCompression"] = compression;
+        gWarnings.clear();
+        cStoryboard* made = MakeDocument("layers.crvp");
+        cMultiProject* clip = made->GetDrawingAt(0)->mContent;
+        clip->mName = cWString(u"opening");
+        ASSERT_TRUE(FillLayers(clip, width, height, 2, 1, [&](cRGBABlock& image, int32_t l, int32_t) {
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    image.Row(y)[x] = {uint8_t(x * 6), uint8_t(y * 10), uint8_t(l * 120 + (x ^ y)), 255};
+                }
+            }
+        }));
+        ASSERT_EQ(clip->mLayerCount, 2);
+        cMultiProject::GetLayerAt(clip, 0)->mName = cWString(u"Ink");
+        cMultiProject::GetLayerAt(clip, 1)->mName = cWString(u"Paper");
+        clip->mAudioMixer->AddTrack(new nSound::cTrackSimple(StoredRamp(PathOf(mFolder / "gone.wav"), 500, 3)));
+        const std::string bytes = Save(made);
+        delete made;
+
+        cStoryboard* whole = OpenBytes("whole.crvp", bytes);
+        ASSERT_NE(whole, nullptr);
+        const cMultiProject* wholeClip = whole->GetDrawingAt(0)->mContent;
+        ASSERT_EQ(wholeClip->mLayerCount, 2);
+        const cLayer* paper = cMultiProject::GetLayerAt(wholeClip, 1);
+        ASSERT_EQ(Narrow(paper->mName), "Paper");
+        cRGBABlock paperPixels(width, height);
+        ASSERT_NE(paper->GetImage(paperPixels, paper->mFirstFrame), 0);
+        EXPECT_TRUE(gWarnings.empty()) << ::testing::PrintToString(gWarnings);
+        delete whole;
+
+        // The first clip's first layer header is the file's first; its body follows it.
+        const size_t header = bytes.find("LRHD");
+        ASSERT_NE(header, std::string::npos);
+        const size_t body = bytes.find(compression[0] == '1' ? "ZCHK" : "DBOD", header);
+        ASSERT_NE(body, std::string::npos);
+        const struct {
+            const char* name;
+            size_t at;
+            char fill;
+        } cases[] = {
+            {"header values", header + 8, char(0xA5)},
+            {"size field on", header + 4, char(0xA5)},
+            {"identifier on", header, char(0x5A)},
+            {"picture packets", body + (compression[0] == '1' ? 12 : 8), char(0x7F)},
+            // Inside the first row's literal pixels: the stream still reads, only its check value tells.
+            {"picture pixels", body + (compression[0] == '1' ? 40 : 13), char(0x7F)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string damaged = bytes;
+            std::fill_n(damaged.begin() + ptrdiff_t(c.at), 64, c.fill);
+            gWarnings.clear();
+            cStoryboard* opened = OpenBytes("damaged.crvp", damaged);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_GE(opened->mUnreadParts, 1);
+            ASSERT_EQ(opened->GetDrawingCount(), 3);
+            const cMultiProject* read = opened->GetDrawingAt(0)->mContent;
+            ASSERT_NE(read, nullptr);
+            // The second layer with its picture, and the clip's sound track.
+            const cLayer* last = cMultiProject::GetLayerAt(read, read->mLayerCount - 1);
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(Narrow(last->mName), "Paper");
+            cRGBABlock pixels(width, height);
+            ASSERT_NE(last->GetImage(pixels, last->mFirstFrame), 0);
+            EXPECT_EQ(std::memcmp(pixels.Row(0), paperPixels.Row(0), size_t(width) * height * 4), 0);
+            EXPECT_EQ(read->mAudioMixer->CountTracks(), 1);
+            // The damaged layer is named. With a whole header only its picture is damaged and the layer stays: with
+            // what could be decoded, or without a picture when it does not decompress (the reader's error is told
+            // first then).
+            EXPECT_EQ(read->mLayerCount, c.at >= body ? 2 : 1);
+            ASSERT_FALSE(gWarnings.empty());
+            EXPECT_EQ(gWarnings.back(), "[incomplete]\nClip \"opening\": Layer 1 \"Ink\"");
+            const bool coded = c.at >= body && compression[0] == '1';
+            EXPECT_EQ(gWarnings.size(), coded ? 2u : 1u) << ::testing::PrintToString(gWarnings);
+            // Saving it says the file lacks what was left out.
+            gWarnings.clear();
+            EXPECT_EQ(opened->WriteFile(), 0);
+            EXPECT_EQ(gWarnings, std::vector<std::string>{"[saved incomplete] " + mFolder / "damaged.crvp"});
+            delete opened;
+        }
+    }
 }
 
 namespace {

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <vector>
 
 #include "config/product.h"
 #include "document/clip_content.h"
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/internal/clip_chunk_checks.h"
 #include "document/internal/project_icon.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -42,6 +45,7 @@ constexpr uint32_t kTextCannotClose = 9580062;
 constexpr uint32_t kTextCannotListBackups = 9580063;
 constexpr uint32_t kTextSaveAsTitle = 9580065;
 constexpr uint32_t kTextPathInUse = 9580066;
+constexpr uint32_t kTextSavedIncomplete = 9580071;
 constexpr int32_t kMaxCountedString = 65535;
 // Length of ".YYYYMMDD.hhmmss" after the project file name.
 constexpr int32_t kBackupSuffixLength = 16;
@@ -138,7 +142,21 @@ public:
     int32_t OpenReadWrite(const cFilePath&) override { return FourCC("!IMP"); }
     int32_t OpenRead(const cFilePath&) override { return FourCC("!IMP"); }
     int32_t OpenWrite(const cFilePath&) override { return FourCC("!IMP"); }
-    int32_t Read(void*, int32_t) override { return -1; }
+    // What was written is read back for the check values of the clip streams.
+    int32_t Read(void* buffer, int32_t length) override {
+        if (mFailed || mHandle < 0 || length < 0 || !Flush()) {
+            return -1;
+        }
+        if (nPlatform::SeekDescriptor(mHandle, mPosition, 0) < 0) {
+            return -1;
+        }
+        const int64_t got = nPlatform::ReadDescriptor(mHandle, buffer, size_t(length));
+        if (got < 0) {
+            return -1;
+        }
+        mPosition += got;
+        return int32_t(got);
+    }
     int32_t Write(const void* buffer, int32_t length) override {
         if (mFailed || mHandle < 0 || length < 0) {
             return -1;
@@ -199,6 +217,25 @@ private:
 
 void ShowMessage(uint32_t text, const cFilePath& path) {
     nBase::nUserInteraction::WarningDefaultButton(LocalizedText(text) + path.GetText());
+}
+
+// When this instance started: a temporary file older than that was left by a save that never finished (the program
+// was killed or the machine stopped), as no save of this instance has made it.
+const double gInstanceStart =
+    std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+// "name.tmp" or "name.<n>.tmp": the names a save of the project file "name" gives its temporary file.
+bool IsTemporaryName(const cWString& candidate, const cWString& project) {
+    const int32_t n = project.Length();
+    const std::u16string_view text = candidate.View();
+    if (n == 0 || !text.starts_with(project.View()) || !text.substr(size_t(n)).ends_with(u".tmp")) {
+        return false;
+    }
+    const int32_t digits = candidate.Length() - n - 4;
+    if (digits == 0) {
+        return true;
+    }
+    return digits >= 2 && candidate[n] == u'.' && candidate.IsDigits(n + 1, digits - 1);
 }
 
 // The project file name's temporary sibling that did not exist: "name.tmp", then "name.0.tmp", "name.1.tmp", ...
@@ -351,11 +388,21 @@ int32_t cStoryboard::cDrawing::Save(cTagFile& file) {
     if (result != 0) {
         return result;
     }
-    return WriteChunk(file, nProjectChunk::kDrawingProject, [&]() {
+    std::vector<cClipChunkCheck> checks;
+    result = WriteChunk(file, nProjectChunk::kDrawingProject, [&]() {
         return WriteThroughChunkWriter(file, kResultClip, [&](cFileInterface& stream) {
-            return WriteClipContent(*mContent, stream) ? 0 : kResultClip;
+            if (!WriteClipContent(*mContent, stream)) {
+                return kResultClip;
+            }
+            // The check values come from the bytes as written, read back (none when they cannot be read back).
+            checks = ListClipChunkChecks(stream);
+            return 0;
         });
     });
+    if (result != 0 || checks.empty()) {
+        return result;
+    }
+    return WriteChunk(file, nProjectChunk::kDrawingCheck, [&]() { return WriteClipChunkChecks(file, checks); });
 }
 
 int32_t cStoryboard::cShot::Save(cTagFile& file, nBase::nUserInteraction::cProgressBarInterface* progress) {
@@ -518,6 +565,7 @@ int32_t cStoryboard::WriteFile() {
     if (cMultiProject* clip = GetCurrentProject(); clip != nullptr && clip->GetStoryboard() == this) {
         cMultiProject::SaveImageForUndo(clip);
     }
+    RemoveStaleProjectTemporaries(mPath);
     cFilePath temporary;
     const int fd = OpenTemporary(mPath, temporary);
     if (fd < 0) {
@@ -540,7 +588,8 @@ int32_t cStoryboard::WriteFile() {
         cTagFile file(stream, true);
         result = Write(file, LocalizedText(kTextSaving));
     }
-    if (result == 0 && stream->Failed()) {
+    // A write the file system refused (a full disk) is the cause, whatever step noticed it first.
+    if (stream->Failed()) {
         result = kResultWrite;
     }
     if (result != 0) {
@@ -572,6 +621,11 @@ int32_t cStoryboard::WriteFile() {
     mSavedChangeCount = changeCount;
     mSavedTime = now;
     nProjectFile::Hooks().AddRecentFile(mPath);
+    // A project opened with damaged parts left out is saved without them: the file does not pass for the whole
+    // project without the user knowing.
+    if (mUnreadParts > 0) {
+        ShowMessage(kTextSavedIncomplete, mPath);
+    }
 
     const int32_t keep = std::max(
         nClipInfo::Hooks().GetConfigString(cWString(u"Main"), cWString(u"AutoBackup"), cWString(u"0")).ToInt(), 0);
@@ -590,6 +644,31 @@ int32_t cStoryboard::WriteFile() {
         }
     }
     return 0;
+}
+
+int32_t RemoveStaleProjectTemporaries(const cFilePath& projectPath) {
+    const cFilePath folder = projectPath.GetParent();
+    const cWString project = projectPath.GetFileName();
+    cWStringList names;
+    if (project.IsEmpty() || !folder.ListNames(names)) {
+        return 0;
+    }
+    int32_t removed = 0;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        if (!IsTemporaryName(names[i], project)) {
+            continue;
+        }
+        cFilePath path = folder;
+        path.AppendComponent(names[i]);
+        // Only plain files this instance cannot be writing: never a link, a folder or a newer file (another
+        // instance's save in progress).
+        nPlatform::cEntryStatus status;
+        if (nPlatform::GetLinkStatus(path.GetNarrowText(), status) && status.kind == nPlatform::kEntryFile &&
+            status.modifiedTime < gInstanceStart && unlink(path.GetNarrowText()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 cFilePath GetBackupPath(const cFilePath& projectPath) {
@@ -630,6 +709,24 @@ int32_t ListProjectBackups(cStoryboard* document, const cFilePath& projectPath, 
 
 // ---- Save entry points ------------------------------------------------------------------------------------------
 
+namespace {
+
+// Saves the document under another path. A save that fails gives the document its old path back: its title and tab
+// never name a file that was not written.
+int32_t WriteUnderNewPath(cStoryboard& document, const cFilePath& path) {
+    const cFilePath previous = document.mPath;
+    document.mPath = path;
+    nMainWindow::Hooks().UpdateMainTitle();
+    const int32_t result = document.WriteFile();
+    if (result != 0 && document.mPath == path) {
+        document.mPath = previous;
+        nMainWindow::Hooks().UpdateMainTitle();
+    }
+    return result;
+}
+
+} // namespace
+
 int32_t cStoryboard::Save() {
     if (mPath.GetComponentCount() > 0 && mPath.GetExtension().EqualsNoCase(u".crvp") && mPath.ExistsOnDisk()) {
         return WriteFile();
@@ -659,9 +756,7 @@ int32_t cStoryboard::SaveAs() {
                 return kResultNoOverwrite;
             }
         }
-        mPath = chosen;
-        nMainWindow::Hooks().UpdateMainTitle();
-        return WriteFile();
+        return WriteUnderNewPath(*this, chosen);
     }
 }
 
@@ -672,7 +767,5 @@ int32_t cStoryboard::SaveAsPath(const cFilePath& path) {
         nBase::nUserInteraction::WarningDefaultButton(target.GetText() + u"\n" + LocalizedText(kTextPathInUse));
         return kResultPathInUse;
     }
-    mPath = target;
-    nMainWindow::Hooks().UpdateMainTitle();
-    return WriteFile();
+    return WriteUnderNewPath(*this, target);
 }

@@ -26,6 +26,9 @@ private:
 class cFileOpener : public nPackSources::cPackSourceHooks {
 public:
     cPackFrameSource* OpenFile(const char* path) override { return NewPackFrameSource(LoadImageRecord(path)); }
+    void ListMissingSequenceFiles(const char* path, int32_t last, std::vector<cWString>& missing) override {
+        ::ListMissingSequenceFiles(path, last, missing);
+    }
 };
 
 cFileOpener gOpener;

@@ -1,5 +1,8 @@
 #include "formats/still_image_source.h"
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <new>
 
 #include "document/document.h"
@@ -114,4 +117,64 @@ int32_t ReleaseImageRecord(cMovieSource* source) {
     FreeNumberedFileSequence(record->sequence);
     delete record;
     return 1;
+}
+
+void ListMissingSequenceFiles(const char* path, int32_t last, std::vector<cWString>& missing) {
+    // Beyond this many frames the check would cost more stat calls than an opening should.
+    constexpr int64_t kMostCheckedFrames = 100000;
+    if (path == nullptr || path[0] == '\0' || last < 0 || last >= kMostCheckedFrames) {
+        return;
+    }
+    cImageFileInfo info;
+    if (!GetImageFileInfo(PathOf(path), &info) || info.frameCount >= 2) {
+        return;
+    }
+    std::unique_ptr<cNumberedFileSequence, void (*)(cNumberedFileSequence*)> sequence(
+        ParseNumberedFileName(path, false), &FreeNumberedFileSequence);
+    if (!sequence || sequence->mSingleFile != 0) {
+        return;
+    }
+    const int64_t given = sequence->mFirst;
+    const int64_t needed = int64_t(last) + 1;
+    if (sequence->Scan() <= 0 || sequence->mCount >= needed) {
+        return;
+    }
+    const int64_t step = sequence->mStep > 0 ? sequence->mStep : 1;
+    // Which numbers exist from needed - 1 steps below the file to as many above it.
+    char name[kNumberedFileNameCapacity];
+    const auto numberAt = [&](int64_t k) { return given + (k - (needed - 1)) * step; };
+    const auto nameOf = [&](int64_t number) {
+        sequence->FormatName(int32_t(number), name);
+        return name;
+    };
+    std::vector<uint8_t> exists(size_t(2 * needed - 1), 0);
+    for (int64_t k = 0; k < 2 * needed - 1; ++k) {
+        const int64_t number = numberAt(k);
+        struct stat status {};
+        exists[size_t(k)] =
+            number >= 0 && number <= INT32_MAX && stat(nameOf(number), &status) == 0 && !S_ISDIR(status.st_mode);
+    }
+    // The run of `needed` numbers around the file (from window k on) that holds the most files.
+    int64_t best = -1;
+    int64_t bestCount = -1;
+    int64_t count = 0;
+    for (int64_t k = 0; k < 2 * needed - 1; ++k) {
+        count += exists[size_t(k)];
+        if (k >= needed) {
+            count -= exists[size_t(k - needed)];
+        }
+        const int64_t start = k - needed + 1;
+        if (start < 0 || numberAt(start) < 0) {
+            continue;
+        }
+        if (count > bestCount || (count == bestCount && numberAt(start) == sequence->mFirst)) {
+            best = start;
+            bestCount = count;
+        }
+    }
+    for (int64_t k = best; best >= 0 && k < best + needed; ++k) {
+        if (!exists[size_t(k)] && numberAt(k) <= INT32_MAX) {
+            missing.push_back(MultiByteToWString(nameOf(numberAt(k)), 0));
+        }
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "foundation/wide_string.h"
 
 class cRGBABlock;
 struct cMovieSource;
@@ -18,3 +21,8 @@ cMovieSource* LoadImageRecord(const char* path);
 int32_t GetImageRecordFrame(cMovieSource* source, int32_t index, cRGBABlock* image);
 // Frees the sequence, the private data and the source; 1.
 int32_t ReleaseImageRecord(cMovieSource* source);
+// The files of a numbered sequence whose frames 0 to last a layer shows (the sequence the file belongs to) that
+// cannot be found, added to the list by name. The sequence is taken as the run of numbers around the file that
+// holds the most existing files; when several runs hold as many, the one the present files begin is taken (the
+// missing files then lie at its end). Nothing for a movie, an animation or a file without a number.
+void ListMissingSequenceFiles(const char* path, int32_t last, std::vector<cWString>& missing);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "formats/codecs/png_file.h"
 #include "formats/deep_file.h"
@@ -11,6 +13,7 @@
 #include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "foundation/internal/text_test_support.h"
 #include "image/alpha_load_mode.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
@@ -133,6 +136,47 @@ TEST_F(StillImageSourceTest, APathThatNamesAMovieGivesTheMovieReadersSource) {
     EXPECT_EQ(source->mFrameCount, 2);
     EXPECT_NE(source->GetFrame, &GetImageRecordFrame);
     ReleaseMovieSource(source);
+}
+
+} // namespace
+
+namespace {
+
+// A layer showing frames 0 to 11 of shot_0001.png .. shot_0012.png (loaded from shot_0007.png) names the files that
+// are gone from that run: one in the middle, several, or at an end; none while every file is there, and none for a
+// file without a number.
+TEST_F(StillImageSourceTest, MissingFilesOfASequenceAreNamed) {
+    auto name = [](int32_t i) { return std::string("shot_00") + (i < 10 ? "0" : "") + std::to_string(i) + ".png"; };
+    const struct {
+        const char* what;
+        std::vector<int32_t> removed;
+        std::vector<int32_t> named;
+    } cases[] = {
+        {"whole", {}, {}},
+        {"one in the middle", {10}, {10}},
+        {"two below the loaded file", {2, 3}, {2, 3}},
+        {"the last", {12}, {12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearImageFileInfoCache();
+        for (int32_t i = 1; i <= 12; ++i)
+            Png(name(i), i);
+        for (int32_t i : c.removed)
+            ASSERT_EQ(std::remove((mFolder / name(i)).c_str()), 0);
+        std::vector<cWString> missing;
+        ListMissingSequenceFiles((mFolder / "shot_0007.png").c_str(), 11, missing);
+        std::vector<std::string> expected;
+        for (int32_t i : c.named)
+            expected.push_back(mFolder / name(i));
+        std::vector<std::string> got;
+        for (const cWString& path : missing)
+            got.push_back(Narrow(path));
+        EXPECT_EQ(got, expected);
+    }
+    std::vector<cWString> missing;
+    ListMissingSequenceFiles(Png("single.png", 1).c_str(), 11, missing);
+    EXPECT_TRUE(missing.empty());
 }
 
 } // namespace

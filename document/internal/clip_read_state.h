@@ -9,6 +9,7 @@
 #include "foundation/wide_string.h"
 
 class cConfigFile;
+struct cClipReadReport;
 class cFilePathList;
 class cLayer;
 class cMultiProject;
@@ -109,6 +110,19 @@ struct cClipReadState {
     // Parts of the stream that were damaged and left out (a record, tile, image or settings text, or the rest of
     // the stream after a chunk that ended the reading early); the project tells the user the clip is incomplete.
     int32_t skippedParts = 0;
+    // Where the damage is told (null when the caller did not ask).
+    cClipReadReport* report = nullptr;
+
+    // The position (from 1) of the layer whose chunks are being read: a layer begins with its name chunks, or with
+    // its header when it has none. namesOpen is set from a name chunk to the header after it.
+    int32_t layerPosition = 0;
+    bool namesOpen = false;
+    // The rest of the current layer's chunks are skipped: its header was damaged, or reading found its place again
+    // inside the layer after damage.
+    bool skipLayer = false;
+    // The last layer position the report named, and the name the current layer's name chunks gave.
+    int32_t reportedLayer = 0;
+    cWString layerName;
 
     cClipReadState();
     ~cClipReadState();
@@ -137,6 +151,12 @@ void FinishOlderClipChunks(cClipReadState& state);
 
 // The reader's error warning: localised text 2350, " (", the code, ")".
 void ReportClipStreamError(int32_t code);
+// Counts a damaged part; with `layer` it lies in the current layer's chunks, which the report names (once per layer).
+void NoteClipDamage(cClipReadState& state, bool layer);
+// Names the current layer as damaged in the report (once per layer), without counting.
+void NameDamagedLayer(cClipReadState& state);
+// Notes the start of a layer's chunks at a name chunk or a header chunk.
+void BeginClipLayerChunks(cClipReadState& state, bool nameChunk);
 
 // Decodes packets of the clip stream's run-length coding (a signed control byte: 0..127 gives c + 1 literal pixels,
 // -128..-1 one pixel repeated 1 - c times) from data[0, length) into pixelCount pixels of 4 bytes, as one continuous

@@ -1,0 +1,208 @@
+// Project files in the headless program when something is wrong with them or their disk: a project whose sequence
+// files are gone opens, names them, saves and exports; a project with a damaged layer opens with its other layers and
+// names the damage; a save on a full disk answers the write error and keeps the document's name; temporary files of
+// saves that never finished go at the next start.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "formats/internal/codec_image_test_support.h"
+#include "foundation/internal/file_test_support.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+namespace fs = std::filesystem;
+
+class ProjectDamageProgram : public cHandOverProgramTest {
+protected:
+    void TearDown() override {
+        if (!mMounted.empty()) {
+            umount2(mMounted.c_str(), MNT_DETACH);
+        }
+    }
+
+    // Runs the script in a first instance (started with the arguments) and gives everything it wrote to its error
+    // output, where the headless program's notices and the script's printed answers go.
+    std::string Run(const std::string& name, const std::string& script, std::vector<std::string> arguments = {}) {
+        auto first = StartFirst(std::move(arguments));
+        RunByHandOver(*first, name, script + "print \"Q end\"\ncv_quit\n");
+        return first->Err();
+    }
+
+    std::string mMounted;
+};
+
+// take_0001.png .. take_0012.png of a loaded sequence; one of them, or the file the sequence was loaded from, is
+// deleted. Opening the project names the missing file, and the project still saves and exports.
+TEST_F(ProjectDamageProgram, MissingSequenceFilesAreNamedAtOpening) {
+    const struct {
+        const char* what;
+        int32_t removed;
+    } cases[] = {{"a file of the sequence", 5}, {"the file it was loaded from", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = mBase + "/" + std::to_string(c.removed);
+        fs::create_directories(folder + "/seq");
+        fs::create_directories(folder + "/out");
+        auto fileName = [&](int32_t k) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "/seq/take_%04d.png", k);
+            return folder + name;
+        };
+        for (int32_t k = 1; k <= 12; ++k) {
+            cRGBABlock frame(8, 4);
+            const uint32_t value = 0xFF000000u | uint32_t(k * 20) << 8;
+            frame.Fill(&value);
+            ASSERT_TRUE(WriteWithImageMagick(Straight(frame), folder + "/frame.raw", {}, fileName(k)));
+        }
+        const std::string project = folder + "/film.crvp";
+        const std::string made =
+            Run("make.tlx", "cv_projectnew \"" + project + "\" 8 4 1 24 none 0\ncv_loadsequence \"" + fileName(1) +
+                                "\"\nprint \"Q loaded:\" result\ncv_saveproject \"" + project + "\"\n");
+        ASSERT_TRUE(InOrder(made, {"Q loaded: 12", "Q end"})) << made;
+        ASSERT_EQ(std::remove(fileName(c.removed).c_str()), 0);
+
+        const std::string opened = Run(
+            "use.tlx",
+            "cv_saveproject\nprint \"Q saved:\" result\ncv_projectsavesequence \"" + folder +
+                "/out/frame_0000.png\"\nprint \"Q exported:\" result\ncv_projectinfo\nprint \"Q project:\" result\n",
+            {project});
+        EXPECT_TRUE(InOrder(opened, {"Files the project refers to cannot be found", fileName(c.removed),
+                                     "Q saved:", "Q exported: 0", "Q project: \"" + project + "\"", "Q end"}))
+            << opened;
+        // Only the missing file is named.
+        for (int32_t k = 1; k <= 12; ++k) {
+            if (k != c.removed) {
+                EXPECT_EQ(opened.find(fileName(k)), std::string::npos) << k << "\n" << opened;
+            }
+        }
+        EXPECT_TRUE(fs::is_regular_file(folder + "/out/frame_0000.png")) << opened;
+    }
+}
+
+// A project of two drawn layers whose first layer's header is overwritten by 64 bytes opens with the other layer,
+// its picture whole, and the damaged layer named by clip and layer.
+TEST_F(ProjectDamageProgram, ADamagedLayerIsNamedAndTheOtherLayerOpens) {
+    const std::string project = mBase + "/layers.crvp";
+    // The layers by position, and a pixel of Paper's line (Paper current).
+    const std::string layers = "cv_layergetid 0\nid0=result\ncv_layerinfo id0\nprint \"Q layer 0:\" result\n"
+                               "cv_layergetid 1\nid1=result\ncv_layerinfo id1\nprint \"Q layer 1:\" result\n"
+                               "cv_layergetid 2\nprint \"Q layer 2:\" result\n";
+    const std::string made =
+        Run("make.tlx", "cv_projectnew \"" + project +
+                            "\" 64 48 1 24 none 0\ncv_layerrename 0 ink\n"
+                            "cv_line 4 4 60 4 0 0\ncv_layercreate paper\ncv_line 4 40 60 40 0 0\n"
+                            "cv_saveproject \"" +
+                            project + "\"\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n" + layers);
+    const std::vector<std::string> before = Answers(made);
+    ASSERT_EQ(before.size(), 5u) << made;
+    EXPECT_NE(before[0], "Q paper pixel: 0 0 0 0") << made;
+    ASSERT_TRUE(InOrder(made, {"\"ink\""}) && InOrder(made, {"\"paper\""})) << made;
+    ASSERT_EQ(before[3], "Q layer 2: none") << made;
+
+    std::string bytes = ReadTestFile(project);
+    const size_t header = bytes.find("LRHD", bytes.find(std::string("ink\0", 4)));
+    ASSERT_NE(header, std::string::npos);
+    std::fill_n(bytes.begin() + ptrdiff_t(header + 4), 64, char(0xA5));
+    ASSERT_TRUE(WriteTestFile(project, bytes));
+
+    const std::string opened =
+        Run("look.tlx",
+            "cv_layergetid 0\nid0=result\ncv_layerinfo id0\nprint \"Q layer 0:\" result\ncv_layergetid 1\n"
+            "print \"Q layer 1:\" result\ncv_layerset id0\ncv_getpixel 4 40\nprint \"Q paper pixel:\" result\n"
+        "cv_saveproject\nprint \"Q saved:\" result\n",
+            {project});
+    const std::vector<std::string> after = Answers(opened);
+    ASSERT_EQ(after.size(), 5u) << opened;
+    EXPECT_NE(after[0].find("\"paper\""), std::string::npos) << opened;
+    EXPECT_EQ(after[1], "Q layer 1: none") << opened;
+    EXPECT_EQ(after[2], before[0]) << opened;
+    // Saving it says that what was left out is not in the file.
+    EXPECT_TRUE(InOrder(opened, {"The project was opened incomplete", "Clip \"", "\"ink\"", "Q layer 0:",
+                                 "are not in the saved file: " + project, "Q saved:"}))
+        << opened;
+}
+
+// On a full disk (a small file system filled up) the script's save under a new name answers the write error, and
+// the document keeps its name and path; nothing is left on the full disk.
+TEST_F(ProjectDamageProgram, AFailedSaveAsAnswersTheWriteErrorAndKeepsTheName) {
+    const std::string full = mBase + "/full";
+    fs::create_directories(full);
+    if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    }
+    mMounted = full;
+    {
+        std::FILE* filler = std::fopen((full + "/filler").c_str(), "wb");
+        ASSERT_NE(filler, nullptr);
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+    const std::string project = mBase + "/kept.crvp";
+    const std::string answers =
+        Run("save.tlx", "cv_projectnew \"" + project + "\" 64 48 1 24 none 0\ncv_line 4 4 60 4 0 0\ncv_saveproject \"" +
+                            project + "\"\nprint \"Q first:\" result\ncv_saveproject \"" + full +
+                            "/lost\"\nprint \"Q full:\" result\n"
+                            "cv_projectinfo\nprint \"Q project:\" result\n");
+    EXPECT_TRUE(InOrder(answers,
+                        {"Q first: \n", "Q full: ERROR 2003986804\n", "Q project: \"" + project + "\" 64 48", "Q end"}))
+        << answers;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(full)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"filler"});
+}
+
+// A save killed part-way left its temporary file beside a recent project: the next start removes it, and only
+// files of the temporary names a save of that project gives that are older than the start.
+TEST_F(ProjectDamageProgram, TheNextStartRemovesTemporariesOfKilledSaves) {
+    const std::string folder = mBase + "/work";
+    fs::create_directories(folder);
+    const std::string project = folder + "/scene.crvp";
+    Run("make.tlx", "cv_projectnew \"" + project + "\" 32 24 1 24 none 0\ncv_saveproject \"" + project + "\"\n");
+    ASSERT_TRUE(fs::is_regular_file(project));
+
+    const std::vector<std::string> stale = {"scene.crvp.tmp", "scene.crvp.3.tmp"};
+    const std::vector<std::string> kept = {"scene.crvp.tmp.txt", "other.crvp.tmp", "scene.crvp"};
+    for (const std::string& name : stale) {
+        ASSERT_TRUE(WriteTestFile(folder + "/" + name, std::string(100000, 'p')));
+    }
+    ASSERT_TRUE(WriteTestFile(folder + "/scene.crvp.tmp.txt", "the user's"));
+    ASSERT_TRUE(WriteTestFile(folder + "/other.crvp.tmp", "another project's"));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
+    }
+    // A save of another instance, still going on: newer than the start.
+    ASSERT_TRUE(WriteTestFile(folder + "/scene.crvp.4.tmp", "being written"));
+    const struct timespec later[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/scene.crvp.4.tmp").c_str(), later, 0), 0);
+
+    Run("nothing.tlx", "");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("scene.crvp.4.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// Check values of the clip content streams of a project file.
+#include "document/internal/clip_chunk_checks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "foundation/file.h"
+#include "foundation/result_code.h"
+#include "foundation/tag_file.h"
+
+namespace {
+
+constexpr int64_t kFormHeader = 12;
+constexpr int32_t kBlock = 65536;
+// Offsets and lengths are 32-bit, as the form's own size is.
+constexpr int64_t kMostOffset = 0xFFFFFFFFll;
+
+uint32_t BigEndian32(const uint8_t* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+}
+
+// The CRC-32 of `length` bytes of the stream from `offset`; false when they are not all there.
+bool CrcOfRange(cFileInterface& stream, int64_t offset, int64_t length, uint8_t* block, uint32_t& crc) {
+    if (stream.Seek(offset, 0) != 0) {
+        return false;
+    }
+    uLong value = crc32(0, nullptr, 0);
+    while (length > 0) {
+        const int32_t wanted = int32_t(std::min<int64_t>(length, kBlock));
+        if (stream.Read(block, wanted) != wanted) {
+            return false;
+        }
+        value = crc32(value, block, uInt(wanted));
+        length -= wanted;
+    }
+    crc = uint32_t(value);
+    return true;
+}
+
+} // namespace
+
+std::vector<cClipChunkCheck> ListClipChunkChecks(cFileInterface& stream) {
+    std::vector<cClipChunkCheck> checks;
+    const int64_t end = stream.Size();
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlock]);
+    if (!block || end > kMostOffset) {
+        return {};
+    }
+    for (int64_t at = kFormHeader; at < end;) {
+        uint8_t head[8];
+        if (end - at < 8 || stream.Seek(at, 0) != 0 || stream.Read(head, 8) != 8) {
+            return {};
+        }
+        const int64_t length = 8 + ((int64_t(BigEndian32(head + 4)) + 1) & ~int64_t(1));
+        cClipChunkCheck check;
+        check.offset = uint32_t(at);
+        check.length = uint32_t(std::min(length, end - at));
+        if (length > end - at || !CrcOfRange(stream, at, check.length, block.get(), check.crc)) {
+            return {};
+        }
+        checks.push_back(check);
+        at += length;
+    }
+    stream.Seek(end, 0);
+    return checks;
+}
+
+int32_t WriteClipChunkChecks(cTagFile& file, const std::vector<cClipChunkCheck>& checks) {
+    if (file.WriteUInt32(uint32_t(checks.size())) != 4) {
+        return FourCC("writ");
+    }
+    for (const cClipChunkCheck& check : checks) {
+        if (file.WriteUInt32(check.offset) != 4 || file.WriteUInt32(check.length) != 4 ||
+            file.WriteUInt32(check.crc) != 4) {
+            return FourCC("writ");
+        }
+    }
+    return 0;
+}
+
+bool ReadClipChunkChecks(cTagFile& file, uint64_t length, std::vector<cClipChunkCheck>& checks) {
+    uint32_t count = 0;
+    if (length < 4 || file.ReadUInt32(count) != 0 || (length - 4) / 12 != count || (length - 4) % 12 != 0) {
+        return false;
+    }
+    checks.resize(count);
+    for (cClipChunkCheck& check : checks) {
+        if (file.ReadUInt32(check.offset) != 0 || file.ReadUInt32(check.length) != 0 ||
+            file.ReadUInt32(check.crc) != 0) {
+            checks.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<int64_t> FindDamagedClipChunks(cFileInterface& stream, const std::vector<cClipChunkCheck>& checks) {
+    std::vector<int64_t> damaged;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[kBlock]);
+    if (!block) {
+        return damaged;
+    }
+    for (const cClipChunkCheck& check : checks) {
+        uint32_t crc = 0;
+        if (!CrcOfRange(stream, check.offset, check.length, block.get(), crc) || crc != check.crc) {
+            damaged.push_back(check.offset);
+        }
+    }
+    return damaged;
+}
