@@ -271,24 +271,7 @@ protected:
                 file.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size() * 4));
             }
         }
-        std::vector<std::string> arguments = {"ffmpeg",
-                                              "-nostdin",
-                                              "-loglevel",
-                                              "error",
-                                              "-y",
-                                              "-f",
-                                              "rawvideo",
-                                              "-pix_fmt",
-                                              "bgra",
-                                              "-s",
-                                              std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                              "-r",
-                                              "10",
-                                              "-i",
-                                              raw};
-        arguments.insert(arguments.end(), codec.begin(), codec.end());
-        arguments.push_back(output);
-        return RunProgram(arguments) == 0;
+        return EncodeRawFrames("ffmpeg", raw, kWidth, kHeight, "10", codec, output);
     }
 
     // shot_0001.png to shot_0003.png; the name of the middle one, which brings the whole sequence.

@@ -42,16 +42,6 @@ constexpr int32_t kLeftBinWidth = 215;
 
 class OpenImageXvfb : public cXvfbProgramTest {
 protected:
-    // Printable ASCII typed key by key, with Shift held for the characters that need it.
-    void TypeText(const std::string& text) const {
-        for (const char c : text) {
-            const KeySym symbol = KeySym(static_cast<unsigned char>(c));
-            const bool shifted = XkbKeycodeToKeysym(mPeer, XKeysymToKeycode(mPeer, symbol), 0, 0) != symbol;
-            PressKeyWith(shifted ? XK_Shift_L : NoSymbol, symbol);
-            Pause(20);
-        }
-    }
-
     // Pixels of the window close to white: the first project's page.
     static int32_t CountWhite(const cPicture& shot) {
         int32_t white = 0;

@@ -56,17 +56,9 @@ TEST_F(ProjectDamageProgram, MissingSequenceFilesAreNamedAtOpening) {
         const std::string folder = mBase + "/" + std::to_string(c.removed);
         fs::create_directories(folder + "/seq");
         fs::create_directories(folder + "/out");
-        auto fileName = [&](int32_t k) {
-            char name[32];
-            std::snprintf(name, sizeof(name), "/seq/take_%04d.png", k);
-            return folder + name;
-        };
-        for (int32_t k = 1; k <= 12; ++k) {
-            cRGBABlock frame(8, 4);
-            const uint32_t value = 0xFF000000u | uint32_t(k * 20) << 8;
-            frame.Fill(&value);
-            ASSERT_TRUE(WriteWithImageMagick(Straight(frame), folder + "/frame.raw", {}, fileName(k)));
-        }
+        const std::vector<std::string> takes = WriteNumberedTakes(folder + "/seq", 12, 8, 4, 20);
+        ASSERT_EQ(takes.size(), 12u);
+        auto fileName = [&](int32_t k) { return takes[size_t(k - 1)]; };
         const std::string project = folder + "/film.crvp";
         const std::string made =
             Run("make.tlx", "cv_projectnew \"" + project + "\" 8 4 1 24 none 0\ncv_loadsequence \"" + fileName(1) +

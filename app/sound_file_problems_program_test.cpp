@@ -1,7 +1,8 @@
 // A project whose own sound track's file is gone, or is there with a damaged header, opens in the headless program
 // without a question waiting for an answer nobody can give: the question's text goes to the output, naming the
 // problem as it is (a file that cannot be found, a file that cannot be opened), the track is left out and the run
-// goes on to the script handed over, which quits.
+// goes on to the script handed over, which quits. With a file of its loaded picture sequence gone too, the project
+// names both, saves and exports.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +14,9 @@
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/undo.h"
+#include "formats/internal/codec_image_test_support.h"
 #include "foundation/internal/file_test_support.h"
+#include "image/rgba_block.h"
 #include "sound/internal/sound_test_support.h"
 #include "sound/sound_files.h"
 #include "sound/track_mixer.h"
@@ -38,6 +41,16 @@ protected:
         EXPECT_EQ(document->WriteFile(), 0);
         delete document;
         FreeAllUndoRecords();
+    }
+
+    // The script's run of a project: a first instance started on it runs the script handed over (which ends with
+    // cv_quit) and exits; everything it wrote to its error output, where the headless program's notices and the
+    // script's printed answers go.
+    std::string RunOn(const std::string& project, const std::string& script) {
+        auto first = StartFirst({project});
+        RunByHandOver(*first, "run.tlx", script + "print \"Q end\"\ncv_quit\n");
+        EXPECT_EQ(first->WaitForExit(std::chrono::seconds(90)), 0) << first->Err();
+        return first->Err();
     }
 };
 
@@ -77,6 +90,35 @@ TEST_F(SoundFileProblemsProgram, AMissingOrADamagedSoundFileIsNamedAndTheRunGoes
         EXPECT_TRUE(InOrder(err, {c.told, sound, "Q opened"})) << err;
         EXPECT_EQ(err.find(c.notTold), std::string::npos) << err;
     }
+}
+
+// A project with a sound track and a layer of a loaded picture sequence, whose sound file and one sequence file are
+// then deleted: the headless program opens it without waiting, names both, saves it and exports its frames.
+TEST_F(SoundFileProblemsProgram, AProjectMissingItsSoundAndASequenceFileOpensSavesAndExports) {
+    const std::string project = mBase + "/film.crvp";
+    const std::string sound = mBase + "/film.wav";
+    ASSERT_NO_FATAL_FAILURE(WriteProjectWithSound(project, sound));
+    std::filesystem::create_directories(mBase + "/seq");
+    std::filesystem::create_directories(mBase + "/out");
+    const std::vector<std::string> takes = WriteNumberedTakes(mBase + "/seq", 6, 64, 48, 30);
+    ASSERT_EQ(takes.size(), 6u);
+    const auto frameFile = [&](int32_t k) { return takes[size_t(k - 1)]; };
+    const std::string made = RunOn(project,
+                                   "cv_loadsequence \"" + frameFile(1) + "\"\nprint \"Q loaded:\" result\ncv_saveproject\n"
+                                   "print \"Q saved:\" result\n");
+    ASSERT_TRUE(InOrder(made, {"Q loaded: 6", "Q saved:", "Q end"})) << made;
+    ASSERT_TRUE(std::filesystem::remove(sound));
+    ASSERT_TRUE(std::filesystem::remove(frameFile(4)));
+
+    const std::string opened =
+        RunOn(project,
+              "cv_saveproject\nprint \"Q saved:\" result\ncv_projectsavesequence \"" + mBase +
+                  "/out/frame_0000.png\"\nprint \"Q exported:\" result\n");
+    EXPECT_TRUE(InOrder(opened, {"The sound file cannot be found:", sound})) << opened;
+    EXPECT_TRUE(InOrder(opened, {"Files the project refers to cannot be found", frameFile(4)})) << opened;
+    EXPECT_TRUE(InOrder(opened, {"Q saved:", "Q exported: 0", "Q end"})) << opened;
+    EXPECT_EQ(opened.find("Q saved: ERROR"), std::string::npos) << opened;
+    EXPECT_TRUE(std::filesystem::is_regular_file(mBase + "/out/frame_0000.png")) << opened;
 }
 
 } // namespace

@@ -106,7 +106,8 @@ protected:
             },
             std::chrono::seconds(30));
         if (!artefact.empty()) {
-            picture = Settled();
+            // The probes have passed already: the artefact waits a moment for the rest of the window, not for ever.
+            picture = Settled(12);
             EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), picture));
         }
         return met;

@@ -1,6 +1,7 @@
 #pragma once
 // A fixture for the tests that run the built program on an Xvfb server and drive it with XTest input: the server,
 // the connection, the program's main window, its pictures, the pointer and keys, and the program's settings file.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -129,10 +130,12 @@ protected:
 
     cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
-    // The window once two pictures a moment apart are the same (on a busy machine the program draws late).
-    cWindowPicture Settled() const {
+    // The window once two pictures a moment apart are the same (on a busy machine the program draws late), or the
+    // last picture after that many tries a quarter of a second apart (a window with a moving selection outline never
+    // settles).
+    cWindowPicture Settled(int attempts = 100) const {
         cWindowPicture last = Shoot();
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             Pause(250);
             cWindowPicture next = Shoot();
             if (next.pixels == last.pixels)
@@ -199,6 +202,16 @@ protected:
     // A key typed, with Ctrl held around it when asked.
     void PressKey(KeySym symbol, bool control = false) const {
         PressKeyWith(control ? XK_Control_L : NoSymbol, symbol);
+    }
+
+    // Printable ASCII typed key by key, with Shift held for the characters that need it.
+    void TypeText(const std::string& text) const {
+        for (const char c : text) {
+            const KeySym symbol = KeySym(static_cast<unsigned char>(c));
+            const bool shifted = XkbKeycodeToKeysym(mPeer, XKeysymToKeycode(mPeer, symbol), 0, 0) != symbol;
+            PressKeyWith(shifted ? XK_Shift_L : NoSymbol, symbol);
+            Pause(20);
+        }
     }
 
     // The rows along the bottom of the window that hold the info bar, read with the pointer resting at one place, so

@@ -84,6 +84,24 @@ inline bool WriteWithImageMagick(const cStraightPixels& pixels, const std::strin
     return RunProgram(arguments) == 0;
 }
 
+// The numbered pictures "<folder>/take_0001.png" to "take_<count>.png" of the size, made by ImageMagick, picture k
+// an opaque plain colour of its own (green k * step); their names, or an empty list when one could not be written.
+inline std::vector<std::string> WriteNumberedTakes(const std::string& folder, int32_t count, int32_t width,
+                                                   int32_t height, int32_t step) {
+    std::vector<std::string> names;
+    for (int32_t k = 1; k <= count; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/take_%04d.png", k);
+        cRGBABlock frame(width, height);
+        const uint32_t value = 0xFF000000u | uint32_t(k * step & 0xFF) << 8;
+        frame.Fill(&value);
+        if (!WriteWithImageMagick(Straight(frame), folder + ".raw", {}, folder + name))
+            return {};
+        names.push_back(folder + name);
+    }
+    return names;
+}
+
 // The largest difference of any channel between the image (made straight) and the pixels; 256 for another size.
 inline int32_t LargestDifference(const cRGBABlock& image, const cStraightPixels& pixels) {
     const cStraightPixels ours = Straight(image);

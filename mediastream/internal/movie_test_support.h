@@ -49,24 +49,7 @@ inline bool MakeMovie(const std::string& folder, const std::string& output, int3
             file.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size() * 4));
         }
     }
-    std::vector<std::string> arguments = {CORVANA_FFMPEG,
-                                          "-nostdin",
-                                          "-loglevel",
-                                          "error",
-                                          "-y",
-                                          "-f",
-                                          "rawvideo",
-                                          "-pix_fmt",
-                                          "bgra",
-                                          "-s",
-                                          std::to_string(width) + "x" + std::to_string(height),
-                                          "-r",
-                                          rate,
-                                          "-i",
-                                          raw};
-    arguments.insert(arguments.end(), codecArguments.begin(), codecArguments.end());
-    arguments.push_back(output);
-    return RunProgram(arguments) == 0;
+    return EncodeRawFrames(CORVANA_FFMPEG, raw, width, height, rate, codecArguments, output);
 }
 
 inline bool Near(uint32_t a, uint32_t b, int tolerance) {

@@ -49,3 +49,16 @@ inline int RunProgram(const std::vector<std::string>& arguments, std::string* ou
     }
     return WEXITSTATUS(status);
 }
+
+// Has the ffmpeg program (its path, or a name on the search path) encode raw B, G, R, A frames of the size from the
+// file raw at the rate into output, with the codec's output arguments. True when ffmpeg succeeded.
+inline bool EncodeRawFrames(const std::string& ffmpeg, const std::string& raw, int width, int height,
+                            const std::string& rate, const std::vector<std::string>& codecArguments,
+                            const std::string& output) {
+    std::vector<std::string> arguments = {ffmpeg, "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                          "-pix_fmt", "bgra", "-s", std::to_string(width) + "x" + std::to_string(height),
+                                          "-r", rate, "-i", raw};
+    arguments.insert(arguments.end(), codecArguments.begin(), codecArguments.end());
+    arguments.push_back(output);
+    return RunProgram(arguments) == 0;
+}
