@@ -18,6 +18,7 @@
 
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
+#include "document/internal/clip_view_test_support.h"
 #include "document/internal/project_test_support.h"
 #include "document/neighbours.h"
 #include "foundation/file_cache.h"
@@ -1375,6 +1376,32 @@ TEST_F(cProjectFile, AFailedSaveAsKeepsTheOldNameAndPath) {
         EXPECT_FALSE(fs::exists(mFolder / "other.crvp"));
         EXPECT_TRUE(ReadTestFile(mFolder / "kept.crvp") == before);
     }
+}
+
+// A Save As tells the windows on the document's clips that their title changed (they show the project's name), and a
+// failed one tells them again as it gives the old name back.
+TEST_F(cProjectFile, SaveAsTellsTheClipsWindowsTheirTitleChanged) {
+    cStoryboard* document = MakeDocument("first.crvp");
+    Save(document);
+    cRecordingClipView view(0, cClipView::kEventTitleChanged);
+    view.mClip = document->GetClip(0);
+    AttachView(&view, true);
+    const auto titleEvents = [&] {
+        return std::count(view.events.begin(), view.events.end(), cClipView::kEventTitleChanged);
+    };
+
+    EXPECT_EQ(document->SaveAsPath(PathOf(mFolder / "second")), 0);
+    EXPECT_EQ(Narrow(document->GetTitle()), "second");
+    EXPECT_GE(titleEvents(), 1);
+
+    view.events.clear();
+    cFailingSteps steps(cFailingSteps::eStep::kShortWrite, 2);
+    nProjectFile::InstallSteps(&steps);
+    EXPECT_NE(document->SaveAsPath(PathOf(mFolder / "third")), 0);
+    nProjectFile::InstallSteps(nullptr);
+    EXPECT_EQ(Narrow(document->GetTitle()), "second");
+    EXPECT_GE(titleEvents(), 2) << "the new name, then the old one back";
+    DetachView(&view, 0);
 }
 
 // Saves killed part-way left their temporary files; the next save of the project removes those older than this

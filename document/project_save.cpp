@@ -11,6 +11,7 @@
 #include "config/product.h"
 #include "document/clip_content.h"
 #include "document/clip_settings.h"
+#include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/clip_chunk_checks.h"
@@ -711,16 +712,24 @@ int32_t ListProjectBackups(cStoryboard* document, const cFilePath& projectPath, 
 
 namespace {
 
-// Saves the document under another path. A save that fails gives the document its old path back: its title and tab
+// The document's name changed with its path: the main window's title and tabs, and the title of every window on
+// one of its clips, show the new one.
+void TitleChanged(cStoryboard& document) {
+    nMainWindow::Hooks().UpdateMainTitle();
+    for (int32_t i = 0; i < document.CountClips(); ++i)
+        NotifyViews(document.GetClip(i), cClipView::kEventTitleChanged, 0);
+}
+
+// Saves the document under another path. A save that fails gives the document its old path back: its titles and tab
 // never name a file that was not written.
 int32_t WriteUnderNewPath(cStoryboard& document, const cFilePath& path) {
     const cFilePath previous = document.mPath;
     document.mPath = path;
-    nMainWindow::Hooks().UpdateMainTitle();
+    TitleChanged(document);
     const int32_t result = document.WriteFile();
     if (result != 0 && document.mPath == path) {
         document.mPath = previous;
-        nMainWindow::Hooks().UpdateMainTitle();
+        TitleChanged(document);
     }
     return result;
 }
