@@ -14,6 +14,7 @@
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/file_path.h"
+#include "foundation/not_available.h"
 #include "image/codec_helpers.h"
 
 namespace {
@@ -94,21 +95,16 @@ cWString AfterFirstWord(const cWString& text) {
     return rest;
 }
 
-cWString SecondWord(const cWString& text) {
-    const cWString rest = AfterFirstWord(text);
-    int32_t end = 0;
-    while (end < rest.Length() && rest[end] != u' ' && rest[end] != u'\t')
-        ++end;
-    return cWString(rest.Text(), end);
-}
-
-// The answer to a mode text whose format has no writer yet: its first word and the words every part of the program
-// that is not built yet answers with.
-cWString NotAvailableAnswer(const cWString& text) {
+// The text's first word: up to its first blank.
+cWString FirstWord(const cWString& text) {
     int32_t end = 0;
     while (end < text.Length() && text[end] != u' ' && text[end] != u'\t')
         ++end;
-    return cWString(text.Text(), end) + u": not available yet";
+    return cWString(text.Text(), end);
+}
+
+cWString SecondWord(const cWString& text) {
+    return FirstWord(AfterFirstWord(text));
 }
 
 cWString CurrentModeString() {
@@ -258,7 +254,7 @@ cWString SwapSaveModeString(const cWString& given) {
     }
     // A format that cannot be written is not taken: every save would fail after it.
     if (!SaverHasWriter(id))
-        return NotAvailableAnswer(text);
+        return NotAvailableYetText(FirstWord(text));
     SetSaveFormat(id);
     if (!optionsFollow)
         return answer;
