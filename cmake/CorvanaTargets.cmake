@@ -2,6 +2,21 @@
 find_package(GTest REQUIRED)
 set(CORVANA_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CorvanaTestSuites.cmake")
 
+# Unity builds: a target of a folder named by CORVANA_UNITY_BUILD (ON for every folder, OFF for none, or a list of
+# folders) compiles its sources in batches, each batch one translation unit. The common headers are then parsed and
+# their inline functions compiled once per batch instead of once per file, which halves a cold build. The sources
+# of one target must therefore not define the same file-local name twice.
+set(CORVANA_UNITY_BUILD OFF CACHE STRING "Compile sources in batches: ON, OFF or a list of folders")
+set(CORVANA_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+function(corvana_unity target folder)
+    if(CORVANA_FUZZ OR NOT CORVANA_UNITY_BUILD)
+        return()
+    endif()
+    if(CORVANA_UNITY_BUILD STREQUAL "ON" OR folder IN_LIST CORVANA_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANA_UNITY_BATCH_SIZE})
+    endif()
+endfunction()
+
 # corvana_add_library(<folder> [OBJECT] DEPS <libs...>): one library per folder, named corvana_<folder>, built
 # from the folder's .cpp files except its tests. A folder whose code registers itself at start-up passes OBJECT,
 # so that the linker cannot drop those objects; the others are static archives.
@@ -21,6 +36,7 @@ function(corvana_add_library folder)
         add_library(corvana_${folder} STATIC ${sources})
     endif()
     target_link_libraries(corvana_${folder} PUBLIC ${ARG_DEPS})
+    corvana_unity(corvana_${folder} ${folder})
 endfunction()
 
 # corvana_add_tests(<folder> DEPS <libs...> [ENVIRONMENT <k=v>...] [PATHS <NAME=path>...]
@@ -48,6 +64,7 @@ function(corvana_add_tests folder)
         ${ARG_PATHS})
     add_executable(${folder}_tests ${tests} "${paths_source}")
     set_target_properties(${folder}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    corvana_unity(${folder}_tests ${folder})
     target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
     # Every test source starts with the folder's paths header and GoogleTest, compiled once per test program into
