@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/internal/smoke_run.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 
@@ -162,7 +163,8 @@ const bool kRegistered = [] {
                     const std::string name = std::string("Blend/") + kModeNames[mode] +
                                              (vector ? "/vector/" : "/plain/") + std::to_string(opacity) + "/" +
                                              kSourceNames[kind];
-                    benchmark::RegisterBenchmark(name.c_str(), BlendBench, mode, vector, opacity, kind)->MinTime(0.05);
+                    benchmark::RegisterBenchmark(name.c_str(), BlendBench, mode, vector, opacity, kind)
+                        ->MinTime(kSmokeRun ? 1e-6 : 0.05);
                 }
             }
         }
@@ -174,7 +176,7 @@ const bool kRegistered = [] {
                                          std::to_string(opacity) + "/" + kSourceNames[kind];
                 benchmark::RegisterBenchmark(name.c_str(), PairBench, pair.mode, pair.op, opacity, kind)
                     ->UseManualTime()
-                    ->Iterations(200); // a fixed count: the time limit would count our side only
+                    ->Iterations(MeasuredOr(200)); // a fixed count: the time limit would count our side only
             }
         }
     }

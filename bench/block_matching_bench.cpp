@@ -22,6 +22,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "bench/internal/smoke_run.h"
 #include "bench/bench_support.h"
 #include "foundation/system_info.h"
 #include "image/block_matching.h"
@@ -135,7 +136,7 @@ void BM_TrackPoints(benchmark::State& state) {
     FillFrame(first, 0, 0);
     FillFrame(second, 3, -2);
     std::vector<double> start;
-    for (int32_t i = 0; i < 1000; ++i)
+    for (int64_t i = 0; i < MeasuredOr(1000, 20); ++i)
         start.insert(start.end(), {40.0 + (i * 97) % (kWidth - 80), 40.0 + (i * 61) % (kHeight - 80)});
     std::vector<double> ours = start, theirs = start;
     cBlockMatchPoints list;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/internal/smoke_run.h"
 #include "document/document.h"
 #include "document/image_change.h"
 #include "document/image_tiles.h"
@@ -291,11 +292,11 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
 void BM_ImageCommitOneTile(benchmark::State& state) {
     Commit(state, PaintInOneTile);
 }
-BENCHMARK(BM_ImageCommitOneTile)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCommitOneTile)->Iterations(MeasuredOr(2000, 20))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ImageCommitAllTiles(benchmark::State& state) {
     Commit(state, PaintEverywhere);
 }
-BENCHMARK(BM_ImageCommitAllTiles)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageCommitAllTiles)->Iterations(MeasuredOr(150, 2))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

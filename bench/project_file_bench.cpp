@@ -40,6 +40,7 @@
 #include "bench/internal/bench_clip.h"
 #include "bench/internal/bench_scratch_folder.h"
 #include "bench/internal/own_process.h"
+#include "bench/internal/smoke_run.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -56,8 +57,8 @@ namespace {
 
 constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 90;
-constexpr int32_t kLayers = 50;
-constexpr int32_t kFrames = 100;
+constexpr int32_t kLayers = int32_t(MeasuredOr(50, 4));
+constexpr int32_t kFrames = int32_t(MeasuredOr(100, 5));
 constexpr int kLevel = 1;
 constexpr size_t kImageBytes = size_t(kWidth) * kHeight * 4;
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/internal/smoke_run.h"
 #include "document/run_length_row.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
@@ -149,11 +150,13 @@ private:
 // Seconds per call, best of a few batches.
 template <typename tCall> double SecondsPerCall(tCall call) {
     double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
+    const int64_t calls = MeasuredOr(200);
+    for (int64_t batch = 0; batch < MeasuredOr(5); ++batch) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 200; ++i)
+        for (int64_t i = 0; i < calls; ++i)
             call();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200);
+        best = std::min(best,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(calls));
     }
     return best;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/internal/smoke_run.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "platform/testing/temp_folder.h"
@@ -63,7 +64,7 @@ const cProgram kPrograms[] = {
      "        n = n + len(u) + (1 if t[2].lower() == \"C\".lower() else 0)\nmain()\n"},
 };
 constexpr int kProgramCount = 5;
-constexpr int kRuns = 9; // runs of each program and of each empty script, in every language
+constexpr int kRuns = int(MeasuredOr(9)); // runs of each program and of each empty script, in every language
 
 // Functions must stand outside the main program: the calls' main program is placed before the function.
 std::string TolvexSource(int index) {

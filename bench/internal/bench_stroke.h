@@ -14,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/smoke_run.h"
 #include "document/multi_project.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
@@ -32,7 +33,7 @@ namespace nBenchStroke {
 
 inline constexpr int32_t kWidth = 1920;
 inline constexpr int32_t kHeight = 1080;
-inline constexpr int32_t kStrokeDabs = 2000;
+inline constexpr int32_t kStrokeDabs = int32_t(MeasuredOr(2000, 100));
 inline constexpr double kEventStep = 4.0;
 inline constexpr uint32_t kWhite = 0xffffffffu;
 // The pen colour: red 160, green 90, blue 40.

@@ -8,6 +8,8 @@
 // runs as it is written.
 #include <benchmark/benchmark.h>
 
+#include "bench/internal/smoke_run.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +44,7 @@ inline void OwnProcessRow(benchmark::internal::Benchmark* row) {
 // "/min_time:<kSeconds>.000"): for rows whose iterations are long enough that the default half second gives one or
 // two.
 template <int kSeconds> void OwnProcessRowOfSeconds(benchmark::internal::Benchmark* row) {
-    if (InOwnProcess()) {
+    if (InOwnProcess() && !kSmokeRun) {
         row->MinTime(double(kSeconds));
     }
     OwnProcessRow(row);
