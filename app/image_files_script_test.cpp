@@ -23,6 +23,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "formats/image_files.h"
+#include "formats/internal/declared_size_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -435,6 +436,28 @@ TEST_F(OpenFramesTest, AFrameThatCannotBeReadIsToldAndTheFramesReadAreKept) {
         mDocument->Activate();
     }
     nBase::nUserInteraction::SetWarningHook(nullptr);
+}
+
+// A dropped picture whose header declares more than the readers open is named as too large, with its size (before,
+// the drop only beeped).
+TEST_F(ImageFilesProgramTest, ADroppedPictureTooLargeToOpenIsNamedWithItsSize) {
+    const std::vector<uint8_t> bytes = nDeclaredSizeTest::DeclaredPng(30000, 30000);
+    const std::string big = mBase + "/big.png";
+    ASSERT_TRUE(WriteTestFile(big, std::string(bytes.begin(), bytes.end())));
+    gWarnings.clear();
+    nBase::nUserInteraction::SetWarningHook([](const cWString& message, const cWString&) {
+        gWarnings.push_back(Narrow(message));
+    });
+    mDisplay->PushDrop({big}, 150, 150);
+    for (int32_t guard = 0; guard < 10 && gWarnings.empty(); ++guard) {
+        if (cInputEvent* event = PumpMessages(1); event != nullptr) {
+            RouteInputEvent(event);
+            FreeInputEvent(event);
+        }
+    }
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+    EXPECT_EQ(gWarnings, std::vector<std::string>{big + "\nThe picture is too large to open: 30000 x 30000 pixels."});
+    EXPECT_EQ(GetCurrentStoryboard(), mDocument);
 }
 
 } // namespace

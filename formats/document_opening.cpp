@@ -65,8 +65,9 @@ int32_t OpenDocument(const cFilePath& path, int32_t mode) {
     }
     int32_t format = kImageFormatUnknown;
     ProbeImageFile(path, nullptr, nullptr, &format);
+    // A picture whose header the readers refuse for its size is named so, with its size.
     if (format == kImageFormatUnknown)
-        return -1;
+        return TellIfTooLargePicture(path) ? 0 : -1;
     if (format == kImageFormatClip)
         OpenClipFile(path);
     else if (format == kImageFormatProject)
