@@ -82,6 +82,7 @@
 #include "document/undo.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/deep_file.h"
+#include "formats/image_files.h"
 #include "formats/sequence_saving.h"
 #include "formats/document_opening.h"
 #include "formats/modules/external_modules.h"
@@ -601,7 +602,8 @@ void InstallDocumentOpening() {
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
     // format that has a reader.
     seams.isReadableImage = [](const cFilePath& path) {
-        return path.IsFile() && ProbeImageFile(path, nullptr, nullptr, nullptr);
+        // A picture too large to open goes to the opener too, which names it with its size.
+        return path.IsFile() && (ProbeImageFile(path, nullptr, nullptr, nullptr) || IsTooLargePicture(path));
     };
     seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
     SetToolkitSeams(seams);

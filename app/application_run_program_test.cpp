@@ -151,15 +151,26 @@ TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettin
         ASSERT_EQ(config.Save(), 0);
     }
     const std::string script = mConfigHome + "/crv studio 11/default/startup.tlx";
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
-        WriteTestFile(script, "print \"looping\"\nwhile 1\nend\n");
+    // A script that loops (stopped as by the user), and one that waits for a mouse button nobody can press (the
+    // wait ends as the program quits).
+    struct cCase {
+        int signal;
+        const char* body;
+        bool userBreak;
+    };
+    const cCase cases[] = {{SIGTERM, "while 1\nend\n", true},
+                           {SIGINT, "while 1\nend\n", true},
+                           {SIGTERM, "cv_waitbutton\n", false}};
+    for (const cCase& c : cases) {
+        const int signal = c.signal;
+        SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM, " : "SIGINT, ") + c.body);
+        WriteTestFile(script, std::string("print \"looping\"\n") + c.body);
         auto run = Start({mProgram}, RunEnvironment(std::string()));
         ASSERT_TRUE(WaitFor([&] { return run->Err().find("looping") != std::string::npos; }, kPatience))
             << "out: " << run->Out() << "\nerr: " << run->Err();
         ASSERT_EQ(kill(run->Pid(), signal), 0);
         EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
-        EXPECT_NE(run->Err().find("User break."), std::string::npos) << run->Err();
+        EXPECT_EQ(run->Err().find("User break.") != std::string::npos, c.userBreak) << run->Err();
         EXPECT_TRUE(InOrder(run->Out(), kAllPhases)) << run->Out();
         EXPECT_EQ(ReadSetting(u"sharemanager", u"shareuserscount"), cWString(u"0"));
         cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));

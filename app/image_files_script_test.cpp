@@ -4,6 +4,7 @@
 // all its frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "formats/image_files.h"
+#include "formats/internal/declared_size_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -357,6 +359,105 @@ TEST_F(OpenFramesTest, AnAnimationAMovieAndANumberedSequenceOpenWithEveryFrameWh
             open(file.path);
             ExpectFramesDocument(std::string(way) + ": " + file.path, file.tolerance);
         }
+}
+
+std::vector<std::string> gWarnings;
+
+// Sets the LZW code size of the GIF's image `index` (from 0) to 15, which no decoder accepts: the file's structure
+// and frame count stay whole, that image cannot be decoded.
+bool DamageGifImage(const std::string& path, int32_t index) {
+    std::string bytes = ReadTestFile(path);
+    const auto at = [&](size_t i) { return i < bytes.size() ? uint8_t(bytes[i]) : uint8_t(0); };
+    const auto skipBlocks = [&](size_t i) {
+        while (i < bytes.size() && at(i) != 0)
+            i += at(i) + 1u;
+        return i + 1;
+    };
+    size_t i = 13 + ((at(10) & 0x80) != 0 ? 3u * (2u << (at(10) & 7)) : 0u);
+    for (int32_t image = 0; i < bytes.size();) {
+        if (at(i) == 0x21) {
+            i = skipBlocks(i + 2);
+        } else if (at(i) == 0x2C) {
+            const size_t codeSize = i + 10 + ((at(i + 9) & 0x80) != 0 ? 3u * (2u << (at(i + 9) & 7)) : 0u);
+            if (image++ == index) {
+                bytes[codeSize] = 15;
+                return WriteTestFile(path, bytes);
+            }
+            i = skipBlocks(codeSize + 1);
+        } else {
+            break;
+        }
+    }
+    return false;
+}
+
+// A frame that cannot be read: an animation keeps the frames before it and leaves out the rest, a sequence keeps the
+// damaged file's frame empty in its place; either way the user is told which file and how many frames. Before, the
+// list ended there without a word.
+TEST_F(OpenFramesTest, AFrameThatCannotBeReadIsToldAndTheFramesReadAreKept) {
+    const std::string gif = mBase + "/frames/walk.gif";
+    ASSERT_TRUE(MakeWithFfmpeg(gif, {"-vf", "split[a][b];[a]palettegen[p];[b][p]paletteuse"}));
+    ASSERT_TRUE(DamageGifImage(gif, 2));
+    const std::string sequence = MakeSequence();
+    const std::string damaged = mBase + "/frames/shot_0003.png";
+    ASSERT_TRUE(WriteTestFile(damaged, "\x89PNG\r\n\x1a\n but no picture"));
+    struct cCase {
+        std::string path;
+        int32_t frames;
+        int32_t emptyFrame; // -1: none
+        std::string told;
+        int32_t tolerance;
+    };
+    const cCase cases[] = {
+        {gif, 2, -1, gif + "\n1 of its 3 frames could not be read and are left out.", 2},
+        {sequence, 3, 2, "These files of the sequence cannot be read; their frames stay empty:\n" + damaged, 0},
+    };
+    nBase::nUserInteraction::SetWarningHook([](const cWString& message, const cWString&) {
+        gWarnings.push_back(Narrow(message));
+    });
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        gWarnings.clear();
+        QueueFileToOpen(Wide(c.path));
+        OpenQueuedFiles(false);
+        EXPECT_NE(std::find(gWarnings.begin(), gWarnings.end(), c.told), gWarnings.end())
+            << (gWarnings.empty() ? std::string("no warning") : gWarnings.back());
+        cStoryboard* opened = GetCurrentStoryboard();
+        ASSERT_NE(opened, mDocument);
+        cMultiProject* clip = GetCurrentProject();
+        EXPECT_EQ(clip->mCurrentLayer->mLastFrame, c.frames - 1);
+        for (int32_t i = 0; i < c.frames; ++i) {
+            cRGBABlock image(kWidth, kHeight);
+            ASSERT_EQ(clip->mCurrentLayer->GetImage(image, i), 1);
+            EXPECT_TRUE(Near(Bits(image.At(1, 1)), i == c.emptyFrame ? 0u : FrameColour(i), c.tolerance))
+                << "frame " << i << ": " << std::hex << Bits(image.At(1, 1));
+        }
+        opened->Close();
+        mDocument->Activate();
+    }
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+}
+
+// A dropped picture whose header declares more than the readers open is named as too large, with its size (before,
+// the drop only beeped).
+TEST_F(ImageFilesProgramTest, ADroppedPictureTooLargeToOpenIsNamedWithItsSize) {
+    const std::vector<uint8_t> bytes = nDeclaredSizeTest::DeclaredPng(30000, 30000);
+    const std::string big = mBase + "/big.png";
+    ASSERT_TRUE(WriteTestFile(big, std::string(bytes.begin(), bytes.end())));
+    gWarnings.clear();
+    nBase::nUserInteraction::SetWarningHook([](const cWString& message, const cWString&) {
+        gWarnings.push_back(Narrow(message));
+    });
+    mDisplay->PushDrop({big}, 150, 150);
+    for (int32_t guard = 0; guard < 10 && gWarnings.empty(); ++guard) {
+        if (cInputEvent* event = PumpMessages(1); event != nullptr) {
+            RouteInputEvent(event);
+            FreeInputEvent(event);
+        }
+    }
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+    EXPECT_EQ(gWarnings, std::vector<std::string>{big + "\nThe picture is too large to open: 30000 x 30000 pixels."});
+    EXPECT_EQ(GetCurrentStoryboard(), mDocument);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "app/application_run.h"
 #include "app/command_line.h"
 #include "config/system_message.h"
+#include "formats/image_files.h"
+#include "foundation/file_path.h"
 #include "foundation/system_folders.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
@@ -31,6 +33,11 @@ int main(int argc, char** argv) {
     };
     // SIGTERM, SIGINT and SIGHUP end the main loop; the run then saves and closes as after a quit.
     seams.requestQuit = [] { SetQuitRequested(1); };
+    // A second start names a picture too large to open as the running program does.
+    seams.whyNotOpened = [](const cWString& path) {
+        cDeclaredImageSize size;
+        return ReadDeclaredImageSize(cFilePath(path), size) && size.tooLarge ? TooLargePictureText(size) : cWString();
+    };
     SetProgramEntrySeams(seams);
     // How long a second start waits for the running program to answer, in milliseconds; tests shorten it.
     if (const char* timeOut = std::getenv("CORVANA_HANDOVER_TIMEOUT"); timeOut != nullptr && std::atoi(timeOut) > 0)

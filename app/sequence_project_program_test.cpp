@@ -230,4 +230,59 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
     EXPECT_EQ(seen[2 + 2 * kFrames], "Q around: 0 0 0 0") << fresh->Err();
 }
 
+// A sequence whose third file is gone, named by a file above it: opened on the command line, loaded by a script and
+// reopened from a project saved while the file was there, every frame keeps its place (the missing one is empty in
+// the opened document and holds the frame before it in a loaded layer), and the missing file is named. Before, the
+// sequence began after the gap and every frame showed a later file.
+TEST_F(SequenceProjectProgram, AMissingFileOfASequenceKeepsItsPlaceAndIsNamed) {
+    ASSERT_NO_FATAL_FAILURE(WriteSequence());
+    const std::string project = mBase + "/sequence.crvp";
+    const std::string named = mBase + "/seq/take_0010.png";
+    const std::string missing = mBase + "/seq/take_0003.png";
+    const std::string load = "cv_projectnew \"" + project + "\" " + std::to_string(kWidth) + " " +
+                             std::to_string(kHeight) + " 1 24 none 0\ncv_loadsequence \"" + named +
+                             "\"\nprint \"Q loaded:\" result\n";
+    {
+        auto first = StartFirst();
+        ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "save.tlx",
+                                              load + "cv_saveproject \"" + project + "\"\ncv_quit\n"));
+        ASSERT_TRUE(fs::is_regular_file(project)) << first->Err();
+    }
+    ASSERT_TRUE(fs::remove(missing));
+    const std::string told = "cannot be found; the frames they hold stay blank or show another picture:\n" + missing;
+    // What frame 2 shows, by the way the frames came.
+    const std::string empty = "0 0 0 0";
+    const std::string held = Answer(ColoursOf(1).left);
+    const std::string heldRight = Answer(ColoursOf(1).right);
+    struct cCase {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string script;
+        bool emptyGap;
+    };
+    const cCase cases[] = {
+        {"the project reopened", {project}, "", false},
+        {"the file on the command line", {named}, "", true},
+        {"loaded by a script", {}, load, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto run = StartFirst(c.arguments);
+        ASSERT_NO_FATAL_FAILURE(RunByHandOver(*run, "look.tlx", c.script + Probes() + "cv_quit\n"));
+        EXPECT_NE(run->Err().find(told), std::string::npos) << run->Err();
+        std::vector<std::string> seen = Answers(run->Err());
+        if (!c.script.empty()) {
+            ASSERT_FALSE(seen.empty()) << run->Err();
+            EXPECT_EQ(seen[0], "Q loaded: 24");
+            seen.erase(seen.begin());
+        }
+        ASSERT_FALSE(seen.empty()) << run->Err();
+        seen.erase(seen.begin()); // the layer's description
+        std::vector<std::string> expected = ExpectedProbes();
+        expected[4] = "Q 2 left: " + (c.emptyGap ? empty : held);
+        expected[5] = "Q 2 right: " + (c.emptyGap ? empty : heldRight);
+        EXPECT_EQ(seen, expected) << run->Err();
+    }
+}
+
 } // namespace

@@ -65,8 +65,9 @@ int32_t OpenDocument(const cFilePath& path, int32_t mode) {
     }
     int32_t format = kImageFormatUnknown;
     ProbeImageFile(path, nullptr, nullptr, &format);
+    // A picture whose header the readers refuse for its size is named so, with its size.
     if (format == kImageFormatUnknown)
-        return -1;
+        return TellIfTooLargePicture(path) ? 0 : -1;
     if (format == kImageFormatClip)
         OpenClipFile(path);
     else if (format == kImageFormatProject)
@@ -103,9 +104,11 @@ cStoryboard* ActivateNewDocument(cMultiProject* clip) {
 }
 
 // Every frame of an animation, a movie or a numbered sequence, one image per frame of the new document's first
-// layer. A frame that cannot be read ends the list there (a movie may declare more frames than it delivers); null
-// when not even the first one can.
+// layer. A sequence's file that is missing or cannot be read leaves its frame empty, in its place; in an animation or
+// a movie a frame that cannot be read ends the list there (a movie may declare more frames than it delivers). Either
+// is told. Null when no frame at all can be kept.
 cStoryboard* OpenFramesAsDocument(const cFilePath& path, cMovieSource& source) {
+    using nBase::nUserInteraction::WarningDefaultButton;
     nBase::nUserInteraction::cWaitCursor wait;
     const double aspect = source.mPixelAspect > 0.0 ? source.mPixelAspect : 1.0;
     std::unique_ptr<cImageList> list(new (std::nothrow)
@@ -113,18 +116,38 @@ cStoryboard* OpenFramesAsDocument(const cFilePath& path, cMovieSource& source) {
     cRGBABlock image(source.mWidth, source.mHeight);
     if (!list || !image.HasPixels())
         return nullptr;
+    int32_t leftOut = 0;
+    cWString unreadFiles;
     for (int32_t i = 0; i < source.mFrameCount; ++i) {
         image.Clear();
-        if (GetMovieSourceFrame(&source, i, &image) == 0 || list->InsertImage(&image, i - 1) == 0)
+        if (GetMovieSourceFrame(&source, i, &image) == 0) {
+            const cWString file = ImageRecordFrameName(&source, i);
+            if (file.IsEmpty()) {
+                leftOut = source.mFrameCount - i;
+                break;
+            }
+            if (cFilePath(file).Exists())
+                unreadFiles += u"\n" + file;
+        }
+        if (list->InsertImage(&image, i - 1) == 0)
             break;
     }
+    if (leftOut > 0)
+        WarningDefaultButton(path.GetText() + u"\n" +
+                             cWString::Format(u"%d of its %d frames could not be read and are left out.", leftOut,
+                                              source.mFrameCount));
     if (list->Count() == 0)
         return nullptr;
     cMultiProject* clip = CreateDocumentFor(path, source.mWidth, source.mHeight, aspect);
     if (clip == nullptr || clip->mCurrentLayer == nullptr)
         return nullptr;
     clip->mCurrentLayer->SetImages(list.release());
-    return ActivateNewDocument(clip);
+    cStoryboard* document = ActivateNewDocument(clip);
+    TellMissingFrameFiles(&source);
+    if (!unreadFiles.IsEmpty())
+        WarningDefaultButton(cWString(u"These files of the sequence cannot be read; their frames stay empty:") +
+                             unreadFiles);
+    return document;
 }
 
 } // namespace

@@ -31,7 +31,8 @@ void InstallHooks(cHooks* hooks);
 // Opens the file by its kind: an extension package (".crvx") is installed; a project (".crvp", ".crvs", or a project
 // file under another name) is loaded; a path already open brings its document to the front; a clip file opens as a
 // new document; any other recognised picture or movie goes to the footage import. 1 opened, 0 the named project or
-// the recognised picture failed to load (told to the user), -1 the file is not recognised (nothing is shown then).
+// the recognised picture failed to load, or the picture is too large to open (told to the user), -1 the file is not
+// recognised (nothing is shown then).
 int32_t OpenDocument(const cFilePath& path, int32_t mode);
 
 // A new document of the picture's size, named after the file, whose first layer holds the picture; made the active

@@ -98,7 +98,11 @@ std::unique_ptr<cRGBABlock> ReadOwnSize(const cFilePath& path, int32_t* result) 
     int32_t height = 0;
     int32_t format = kImageFormatUnknown;
     *result = -1;
-    if (!ProbeImageFile(path, &width, &height, &format) || width <= 0 || height <= 0)
+    if (!ProbeImageFile(path, &width, &height, &format)) {
+        TellIfTooLargePicture(path);
+        return nullptr;
+    }
+    if (width <= 0 || height <= 0)
         return nullptr;
     if (format == kImageFormatClip || format == kImageFormatProject)
         return nullptr;
@@ -282,10 +286,8 @@ int32_t GetImageInfo(const cFilePath& path, int32_t* width, int32_t* height) {
     int32_t format = kImageFormatUnknown;
     if (!ProbeImageFile(path, width, height, &format) || format == kImageFormatUnknown) {
         // A header the readers refuse only for its size is named as too large, not as unknown.
-        cDeclaredImageSize declared;
-        const bool tooLarge = ReadDeclaredImageSize(path, declared) && declared.tooLarge;
-        WarningDefaultButton(path.GetText() + u"\n" +
-                             (tooLarge ? TooLargePictureText(declared) : LocalizedText(kTextNotRecognised)));
+        if (!TellIfTooLargePicture(path))
+            WarningDefaultButton(path.GetText() + u"\n" + LocalizedText(kTextNotRecognised));
         return -1;
     }
     return format;
@@ -302,6 +304,19 @@ bool ReadDeclaredImageSize(const cFilePath& path, cDeclaredImageSize& size) {
 
 cWString TooLargePictureText(const cDeclaredImageSize& size) {
     return cWString::Format(u"The picture is too large to open: %d x %d pixels.", size.width, size.height);
+}
+
+bool IsTooLargePicture(const cFilePath& path) {
+    cDeclaredImageSize declared;
+    return ReadDeclaredImageSize(path, declared) && declared.tooLarge;
+}
+
+bool TellIfTooLargePicture(const cFilePath& path) {
+    cDeclaredImageSize declared;
+    if (!ReadDeclaredImageSize(path, declared) || !declared.tooLarge)
+        return false;
+    nBase::nUserInteraction::WarningDefaultButton(path.GetText() + u"\n" + TooLargePictureText(declared));
+    return true;
 }
 
 bool ReadImageInfo(const cFilePath& path, cImageFileInfo* info) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -249,6 +250,70 @@ int32_t cNumberedFileSequence::Scan() {
     mStep = step;
     mIndex = step > 0 ? (given - low) / step : 0;
     return found;
+}
+
+namespace {
+
+// The existing files from the given number at the step, up and down, passing over runs of at most `gap` missing
+// numbers: the lowest existing number, one step past the highest, and how many exist.
+struct cSequenceRun {
+    int64_t low = 0;
+    int64_t end = 0;
+    int32_t found = 0;
+};
+
+cSequenceRun FindRun(const cNumberedFileSequence& sequence, int64_t given, int32_t step, int32_t gap) {
+    char name[kNumberedFileNameCapacity];
+    const auto exists = [&](int64_t number) {
+        if (number < INT_MIN || number > INT_MAX)
+            return false;
+        sequence.FormatName(static_cast<int32_t>(number), name);
+        return FileExists(name);
+    };
+    cSequenceRun run;
+    run.low = given;
+    run.end = given;
+    for (const int32_t direction : {1, -1}) {
+        int64_t last = given;
+        int32_t missing = 0;
+        for (int64_t number = direction > 0 ? given : given - step; missing <= gap; number += direction * step) {
+            if (!exists(number)) {
+                ++missing;
+                continue;
+            }
+            missing = 0;
+            last = number;
+            ++run.found;
+        }
+        if (direction > 0)
+            run.end = run.found > 0 ? last + step : given;
+        else
+            run.low = last;
+    }
+    return run;
+}
+
+} // namespace
+
+int32_t cNumberedFileSequence::ScanAcrossGaps() {
+    const int32_t given = mFirst;
+    // A single file, a missing one and one without neighbours at any step stay as Scan leaves them.
+    if (Scan() <= 1 || mSingleFile != 0)
+        return mCount;
+    nBase::nUserInteraction::cWaitCursor wait;
+    cSequenceRun run = FindRun(*this, given, mStep, kLargestSequenceGap);
+    if (mStep > 1) {
+        const cSequenceRun single = FindRun(*this, given, 1, kLargestSequenceGap);
+        if (single.found > run.found) {
+            run = single;
+            mStep = 1;
+        }
+    }
+    mFirst = static_cast<int32_t>(run.low);
+    mEnd = static_cast<int32_t>(std::min<int64_t>(run.end, INT_MAX));
+    mCount = run.found;
+    mIndex = (given - mFirst) / mStep;
+    return mCount;
 }
 
 void FreeNumberedFileSequence(cNumberedFileSequence* sequence) {

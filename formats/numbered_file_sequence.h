@@ -6,6 +6,8 @@
 // FormatName prints the name of any number. Names are narrow (ANSI code page) and at most
 // kNumberedFileNameCapacity - 1 bytes long.
 constexpr int32_t kNumberedFileNameCapacity = 4096;
+// The most missing numbers in a row that ScanAcrossGaps passes over: more end the sequence there.
+constexpr int32_t kLargestSequenceGap = 16;
 
 struct cNumberedFileSequence {
     // The name with every "%" doubled and its number replaced by "%d", "%0<width>d" or, for a timecode, four
@@ -26,6 +28,11 @@ struct cNumberedFileSequence {
     // Finds the existing numbered files around the given one: their count, 0 when none exists or the first number
     // is negative. Steps 1 to 10 are tried until one finds a neighbour of the given file.
     int32_t Scan();
+    // As Scan, then the run goes on past missing numbers (at most kLargestSequenceGap in a row) at the step found, so
+    // that a deleted file keeps its place: the frames run from mFirst to mEnd and mCount counts the existing files.
+    // Step 1 across gaps is taken instead of a larger step when it finds more files (1, 3, 4, 5 is a run with 2
+    // missing, not every second number).
+    int32_t ScanAcrossGaps();
     // The file name of the number into the buffer (kNumberedFileNameCapacity bytes, cut to fit). Returns 1.
     int32_t FormatName(int32_t number, char* buffer) const;
 };

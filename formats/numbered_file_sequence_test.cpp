@@ -144,6 +144,35 @@ TEST(NumberedFileSequence, ScansTheExistingNumbersAroundTheGivenFile) {
     }
 }
 
+// Across gaps a missing file keeps its place: the sequence runs from the first to the last existing file, however
+// far from the gap the given file is; a step found by the scan stays unless step 1 finds more files.
+TEST(NumberedFileSequence, ScanningAcrossGapsKeepsTheMissingFilesPlaces) {
+    const std::vector<std::string> fiveWithoutThree = {"s1.png", "s2.png", "s4.png", "s5.png"};
+    const cScanCase cases[] = {
+        {"gap above the given file", fiveWithoutThree, "s1.png", 4, 1, 6, 1, 0},
+        {"gap below the given file", fiveWithoutThree, "s5.png", 4, 1, 6, 1, 4},
+        {"every second number", {"frames 2.png", "frames 4.png", "frames 6.png"}, "frames 2.png", 3, 2, 8, 2, 0},
+        {"second file missing", {"t1.png", "t3.png", "t4.png", "t5.png"}, "t1.png", 4, 1, 6, 1, 0},
+        {"gap of the largest size", {"w1.png", "w2.png", "w19.png"}, "w1.png", 3, 1, 20, 1, 0},
+        {"gap too large", {"w1.png", "w2.png", "w20.png"}, "w1.png", 2, 1, 3, 1, 0},
+        {"alone", {"solo_05.png", "solo_16.png"}, "solo_05.png", 1, 5, 15, 11, 0},
+        {"missing", {"shot_0001.png"}, "shot_0009.png", 0, 9, 9, 1, 0},
+    };
+    for (const cScanCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        cTempFolder folder;
+        for (const std::string& file : c.files)
+            PutFile(folder / file, {1, 2, 3});
+        tSequence sequence(ParseNumberedFileName((folder / c.given).c_str(), false));
+        ASSERT_NE(sequence, nullptr);
+        EXPECT_EQ(sequence->ScanAcrossGaps(), c.count);
+        EXPECT_EQ(sequence->mFirst, c.first);
+        EXPECT_EQ(sequence->mEnd, c.end);
+        EXPECT_EQ(sequence->mStep, c.step);
+        EXPECT_EQ(sequence->mIndex, c.index);
+    }
+}
+
 TEST(NumberedFileSequence, AFileWithoutANumberIsASequenceOfOne) {
     tSequence sequence(ParseNumberedFileName("/nowhere/render.png", false));
     EXPECT_EQ(sequence->Scan(), 1);

@@ -14,6 +14,7 @@
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/alpha_load_mode.h"
 #include "image/rgba_block.h"
@@ -62,7 +63,7 @@ cMovieSource* LoadImageRecordEx(const char* path, bool singleFile) {
         sequence.mCount = 1;
         sequence.mEnd = sequence.mFirst;
         sequence.mIndex = 0;
-    } else if (sequence.Scan() <= 0) {
+    } else if (sequence.ScanAcrossGaps() <= 0) {
         ReleaseImageRecord(&record->source);
         return OpenMovieFileSource(filePath);
     }
@@ -80,7 +81,12 @@ cMovieSource* LoadImageRecordEx(const char* path, bool singleFile) {
     source.mFormatCode = format;
     source.mWidth = width;
     source.mHeight = height;
-    source.mFrameCount = sequence.mCount;
+    // Every number from the first to the last existing file is a frame: a missing file keeps its place. (A lone
+    // file's scan ends with its end less than a step past it: still one frame.)
+    source.mFrameCount =
+        singleFile || sequence.mStep <= 0
+            ? sequence.mCount
+            : int32_t((int64_t(sequence.mEnd) - sequence.mFirst + sequence.mStep - 1) / sequence.mStep);
     source.mFieldOrder = info.fieldOrder;
     source.mFrameRate = CurrentClipRate();
     source.mPixelAspect = info.pixelAspect > 0.0 ? info.pixelAspect : 1.0;
@@ -95,19 +101,52 @@ cMovieSource* LoadImageRecord(const char* path) {
     return LoadImageRecordEx(path, false);
 }
 
+namespace {
+
+// The file of frame `index` of a still or sequence source into the buffer; false for a frame outside the sequence.
+bool FrameFileName(const cMovieSource* source, int32_t index, char (&name)[kNumberedFileNameCapacity]) {
+    const cNumberedFileSequence* sequence = reinterpret_cast<const cImageRecord*>(source)->sequence;
+    const int64_t number = int64_t(sequence->mFirst) + int64_t(index) * sequence->mStep;
+    if (index < 0 || number < sequence->mFirst || number > sequence->mEnd)
+        return false;
+    sequence->FormatName(static_cast<int32_t>(number), name);
+    return true;
+}
+
+} // namespace
+
 int32_t GetImageRecordFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
     if (source == nullptr || image == nullptr)
         return 0;
-    const cNumberedFileSequence* sequence = reinterpret_cast<cImageRecord*>(source)->sequence;
-    const int64_t number = int64_t(sequence->mFirst) + int64_t(index) * sequence->mStep;
-    if (index < 0 || number < sequence->mFirst || number > sequence->mEnd)
-        return 0;
     char name[kNumberedFileNameCapacity];
-    sequence->FormatName(static_cast<int32_t>(number), name);
+    if (!FrameFileName(source, index, name))
+        return 0;
     const int32_t previous = SetAlphaLoadMode(source->mAlphaLoadMode);
     const int32_t loaded = LoadIntoImage(PathOf(name), image);
     SetAlphaLoadMode(previous);
     return loaded >= 0 ? 1 : 0;
+}
+
+cWString ImageRecordFrameName(const cMovieSource* source, int32_t index) {
+    char name[kNumberedFileNameCapacity];
+    if (source == nullptr || source->ReleaseSource != &ReleaseImageRecord || !FrameFileName(source, index, name))
+        return cWString();
+    return MultiByteToWString(name, 0);
+}
+
+void TellMissingFrameFiles(const cMovieSource* source) {
+    if (source == nullptr || source->ReleaseSource != &ReleaseImageRecord)
+        return;
+    cWString names;
+    for (int32_t i = 0; i < source->mFrameCount; ++i) {
+        const cWString name = ImageRecordFrameName(source, i);
+        if (!name.IsEmpty() && !cFilePath(name).Exists())
+            names += u"\n" + name;
+    }
+    constexpr uint32_t kTextMissingFiles = 9580069;
+    if (!names.IsEmpty())
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextMissingFiles) +
+                                                      names);
 }
 
 int32_t ReleaseImageRecord(cMovieSource* source) {

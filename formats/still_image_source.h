@@ -13,12 +13,18 @@ struct cMovieSource;
 
 // A new source (released through its release callback, ReleaseImageRecord for a still or a sequence), or null when
 // the file cannot be examined, is not a picture, or is a clip or project file. With singleFile only the given file
-// is a frame even when numbered neighbours exist.
+// is a frame even when numbered neighbours exist. A sequence runs from its first to its last existing file
+// (cNumberedFileSequence::ScanAcrossGaps): a missing file in between is a frame that cannot be read.
 cMovieSource* LoadImageRecordEx(const char* path, bool singleFile);
 cMovieSource* LoadImageRecord(const char* path);
 // Loads the file of frame `index` of a still or sequence source into the image: non-zero when it was loaded, 0 for a
 // frame outside the sequence or a file that cannot be read.
 int32_t GetImageRecordFrame(cMovieSource* source, int32_t index, cRGBABlock* image);
+// The file of frame `index` of a still or sequence source; empty for a frame outside it and for other sources.
+cWString ImageRecordFrameName(const cMovieSource* source, int32_t index);
+// Names the files of a sequence source's frames that cannot be found (their frames stay empty) in a warning; nothing
+// for other sources or when every file is there.
+void TellMissingFrameFiles(const cMovieSource* source);
 // Frees the sequence, the private data and the source; 1.
 int32_t ReleaseImageRecord(cMovieSource* source);
 // The files of a numbered sequence whose frames 0 to last a layer shows (the sequence the file belongs to) that

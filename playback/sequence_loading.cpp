@@ -191,6 +191,8 @@ int32_t LoadFileAsLayer(cMultiProject* clip, const char* path, int32_t fieldMode
     cMovieSource* record = LoadImageRecord(path);
     if (record == nullptr)
         return 0;
+    // The frames of missing files stay empty in their places; the user learns which files they are.
+    TellMissingFrameFiles(record);
     if (count <= 0) {
         first = 0;
         count = record->mFrameCount;

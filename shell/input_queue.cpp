@@ -669,6 +669,10 @@ int32_t WaitForInput(int32_t mode) {
             const int32_t count = AvailableCount(mode);
             if (count > 0)
                 return count;
+            // A served source raised the quit (a quit signal): the waiting loop must see it now, not at the next
+            // input, which may never come.
+            if (IsQuitRequestPending() != 0)
+                return count + 1;
         }
         if ((result & nPlatform::kWaitEvents) && backend->NextEvent(pump.storedEvent)) {
             pump.stored = true;

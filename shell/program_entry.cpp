@@ -452,8 +452,9 @@ int32_t HandOverOnce(const std::vector<std::string>& commands) {
             // The file was handed over but not opened; the running program says why.
             cWString name;
             ExtractEscapedWord(FromNarrow(command.substr(std::strlen(kOpenCommand))), name);
-            ShowSystemWarning(cWString(u"The running program did not open ") + name +
-                              u": it is no project, picture or movie that it can read.");
+            const cWString why = gSeams.whyNotOpened ? gSeams.whyNotOpened(name) : cWString();
+            ShowSystemWarning(cWString(u"The running program did not open ") + name + u": " +
+                              (why.IsEmpty() ? cWString(u"it is no project, picture or movie that it can read.") : why));
             result = kHandOverFailed;
         }
         if (gClient != nullptr && !gClient->IsConnected())

@@ -124,6 +124,9 @@ struct cProgramEntrySeams {
         queueCommand;
     // Application core: the quit request, raised by SIGTERM, SIGINT and SIGHUP (default: nothing).
     std::function<void()> requestQuit;
+    // Image files: why a file the running program did not open cannot be opened, as a second start says it (default:
+    // empty, which says it is no project, picture or movie the program can read).
+    std::function<cWString(const cWString& path)> whyNotOpened;
 };
 void SetProgramEntrySeams(cProgramEntrySeams seams);
 
