@@ -106,8 +106,6 @@ cLineEdges CurrentFrameEdges(int32_t frame, double pixelsPerFrame, int32_t horiz
 
 } // namespace nClipPanel
 
-using namespace nClipPanel;
-
 namespace {
 
 cTimelineViewState* CurrentView() {
@@ -129,7 +127,7 @@ int64_t QuietArea(cAIRequester*, uint32_t, void*) {
 
 // The layer-rows area: its close drops the row windows it holds.
 int64_t LayersAreaEvent(cAIRequester*, uint32_t code, void*) {
-    if (code == kEventClose)
+    if (code == nClipPanel::kEventClose)
         GetTimelineLayers().Detach();
     return 1;
 }
@@ -137,7 +135,7 @@ int64_t LayersAreaEvent(cAIRequester*, uint32_t code, void*) {
 // A current-frame line fills itself with the line colour.
 int64_t LineEvent(cAIRequester* window, uint32_t code, void*) {
     if (code == 137 && window != nullptr)
-        window->FillInnerRect(0, 0, window->mInnerWidth - 1, window->mInnerHeight - 1, kLineColour);
+        window->FillInnerRect(0, 0, window->mInnerWidth - 1, window->mInnerHeight - 1, nClipPanel::kLineColour);
     return 1;
 }
 
@@ -187,7 +185,8 @@ void cPanelClip::Layout(bool scrollToCurrent) {
     cTimelineViewState* view = GetTimelineViewState(clip);
     cTimelineAudioMultiTrack& audio = GetTimelineAudio();
     const cIntRect inner = mWindow->GetInnerRect();
-    mPanes = ComputeLayout(inner, mNotesHeight, mAudioHeight, audio.GetMinimumHeight(), audio.GetMaximumHeight());
+    mPanes = nClipPanel::ComputeLayout(inner, mNotesHeight, mAudioHeight, audio.GetMinimumHeight(),
+                                       audio.GetMaximumHeight());
     mNotesHeight = mPanes.notesHeight;
     mAudioHeight = mPanes.audioHeight;
     mFramesLeft = mPanes.framesLeft;
@@ -196,41 +195,41 @@ void cPanelClip::Layout(bool scrollToCurrent) {
 
     // The notes: the notes object follows the view; no strip draws into the pane yet.
     mNotesArea = nullptr;
-    if (mNotesHeight > 0 && !mWindow->HasGadget(kNotesAreaId)) {
-        mNotesArea = mWindow->AddAreaWithCallbacks(kNotesAreaId, mPanes.notes, QuietArea, nullptr);
+    if (mNotesHeight > 0 && !mWindow->HasGadget(nClipPanel::kNotesAreaId)) {
+        mNotesArea = mWindow->AddAreaWithCallbacks(nClipPanel::kNotesAreaId, mPanes.notes, QuietArea, nullptr);
         GetTimelineNotes().SetView(clip, scroll, pixelsPerFrame);
     }
     // The sound strip takes its area with the frames' column at the same x as the rows'.
     mAudioArea = nullptr;
-    if (mPanes.audio.height > 0 && !mWindow->HasGadget(kAudioAreaId)) {
+    if (mPanes.audio.height > 0 && !mWindow->HasGadget(nClipPanel::kAudioAreaId)) {
         audio.Detach();
-        mAudioArea = mWindow->AddAreaWithCallbacks(kAudioAreaId, mPanes.audio, QuietArea, nullptr);
+        mAudioArea = mWindow->AddAreaWithCallbacks(nClipPanel::kAudioAreaId, mPanes.audio, QuietArea, nullptr);
         if (mAudioArea != nullptr) {
             const cIntRect area = mAudioArea->GetInnerRect();
-            audio.Attach(clip, mAudioArea, area.x + kNamesColumnWidth, scroll, pixelsPerFrame);
+            audio.Attach(clip, mAudioArea, area.x + nClipPanel::kNamesColumnWidth, scroll, pixelsPerFrame);
         }
     }
-    for (const auto& [id, rect] : {std::pair{kNotesSplitterId, mPanes.notesSplitter},
-                                   std::pair{kAudioSplitterId, mPanes.audioSplitter}}) {
+    for (const auto& [id, rect] : {std::pair{nClipPanel::kNotesSplitterId, mPanes.notesSplitter},
+                                   std::pair{nClipPanel::kAudioSplitterId, mPanes.audioSplitter}}) {
         if (mWindow->HasGadget(id))
             continue;
         mWindow->AddDragButton(id, rect, cWString());
         mWindow->SetGadgetHighlight(id, true);
-        mWindow->SetGadgetUserValue(id, kSplitterDragValue);
+        mWindow->SetGadgetUserValue(id, nClipPanel::kSplitterDragValue);
     }
     cTimelineLayers& layers = GetTimelineLayers();
-    if (!mWindow->HasGadget(kLayersAreaId)) {
+    if (!mWindow->HasGadget(nClipPanel::kLayersAreaId)) {
         layers.Detach();
-        mLayersArea = mWindow->AddAreaWithCallbacks(kLayersAreaId, mPanes.rows, LayersAreaEvent, nullptr);
+        mLayersArea = mWindow->AddAreaWithCallbacks(nClipPanel::kLayersAreaId, mPanes.rows, LayersAreaEvent, nullptr);
         // The rows' two columns: the layer headers and, right of them, the time bars.
         if (mLayersArea != nullptr) {
-            const int32_t names = UiScale(kNamesColumnWidth), height = UiScale(mPanes.rows.height);
+            const int32_t names = UiScale(nClipPanel::kNamesColumnWidth), height = UiScale(mPanes.rows.height);
             mLayersArea->AddAreaPx(kTimelineHeaderArea, 0, 0, names, height);
             mLayersArea->AddAreaPx(kTimelineTimeBarArea, names, 0, UiScale(mPanes.rows.width) - names, height);
         }
     }
     if (mLayersArea != nullptr) {
-        layers.Attach(mLayersArea, std::max(UiScale(mPanes.rows.width - kNamesColumnWidth), 0),
+        layers.Attach(mLayersArea, std::max(UiScale(mPanes.rows.width - nClipPanel::kNamesColumnWidth), 0),
                       UiScale(mPanes.rows.height));
         if (clip != nullptr)
             layers.ShowClip(clip);
@@ -257,7 +256,7 @@ void cPanelClip::Rebuild() {
 void cPanelClip::RemoveLines() {
     for (int32_t index = 0; index < 2; ++index) {
         if (mWindow != nullptr)
-            mWindow->RemoveGadget(kFirstLineId + index);
+            mWindow->RemoveGadget(nClipPanel::kFirstLineId + index);
         mLineX[index] = -1;
     }
 }
@@ -265,19 +264,20 @@ void cPanelClip::RemoveLines() {
 void cPanelClip::PlaceLine(int32_t index, int32_t x) {
     if (mWindow == nullptr || x == mLineX[index])
         return;
-    mWindow->RemoveGadget(kFirstLineId + index);
+    mWindow->RemoveGadget(nClipPanel::kFirstLineId + index);
     mLineX[index] = -1;
     if (x < 0)
         return;
     const cIntRect inner = mWindow->GetInnerRect();
-    const int32_t height = UiScale(std::max(std::max(inner.height, kMinimumHeight) - kLineBottomGap, 1));
+    const int32_t height =
+        UiScale(std::max(std::max(inner.height, nClipPanel::kMinimumHeight) - nClipPanel::kLineBottomGap, 1));
     cAIRequester* line =
-        mWindow->AddAreaWithCallbacksPx(kFirstLineId + index, x, 0, UiScale(1), height, LineEvent, nullptr);
+        mWindow->AddAreaWithCallbacksPx(nClipPanel::kFirstLineId + index, x, 0, UiScale(1), height, LineEvent, nullptr);
     if (line == nullptr)
         return;
-    line->mBackgroundColor = kLineColour;
-    LineEvent(line, kEventDraw, nullptr);
-    mWindow->RedrawGadget(kFirstLineId + index);
+    line->mBackgroundColor = nClipPanel::kLineColour;
+    LineEvent(line, nClipPanel::kEventDraw, nullptr);
+    mWindow->RedrawGadget(nClipPanel::kFirstLineId + index);
     mLineX[index] = x;
 }
 
@@ -317,7 +317,7 @@ bool cPanelClip::IsShown() const {
     const cAIRequester* parent = mWindow->mParent;
     if (parent == nullptr || !parent->mShown || !parent->mOpen)
         return false;
-    return gHost.isFolded == nullptr || !gHost.isFolded();
+    return nClipPanel::gHost.isFolded == nullptr || !nClipPanel::gHost.isFolded();
 }
 
 bool cPanelClip::IsNotesOpen() const {
@@ -362,8 +362,8 @@ void cPanelClip::OpenNotes() {
         return;
     const int32_t start = mNotesHeight;
     Animate([&](double t) {
-        mNotesHeight = std::min(start + int32_t(std::trunc(t * 2000)), kMaximumNotesHeight);
-        return mNotesHeight < kMaximumNotesHeight;
+        mNotesHeight = std::min(start + int32_t(std::trunc(t * 2000)), nClipPanel::kMaximumNotesHeight);
+        return mNotesHeight < nClipPanel::kMaximumNotesHeight;
     });
 }
 
@@ -371,7 +371,7 @@ void cPanelClip::CloseAudio() {
     if (mWindow == nullptr)
         return;
     const int32_t start = mAudioHeight;
-    const int32_t room = std::max(WindowHeightUnits() - mNotesHeight - kRowsReserve, 0);
+    const int32_t room = std::max(WindowHeightUnits() - mNotesHeight - nClipPanel::kRowsReserve, 0);
     Animate([&](double t) {
         mAudioHeight = std::max(start - int32_t(std::trunc(t * 10 * room)), 0);
         // A window without room has nothing to fold.
@@ -385,7 +385,7 @@ void cPanelClip::OpenAudio() {
     if (mWindow == nullptr)
         return;
     const int32_t start = mAudioHeight;
-    const int32_t target = std::clamp(WindowHeightUnits() - mNotesHeight - kRowsReserve, 0, 85);
+    const int32_t target = std::clamp(WindowHeightUnits() - mNotesHeight - nClipPanel::kRowsReserve, 0, 85);
     if (start >= target)
         return;
     Animate([&](double t) {
@@ -405,7 +405,7 @@ void cPanelClip::SyncToCurrentFrame() {
     const int32_t frame = mShowingFrame ? mShownFrame : (clip != nullptr ? clip->mCurrentFrame : 0);
     if (clip != nullptr && clip->mCurrentLayer != nullptr)
         GetTimelineLayers().RedrawLayerRow(clip->mCurrentLayer);
-    const cLineEdges edges = CurrentFrameEdges(frame, pixelsPerFrame, HorizontalScroll(view));
+    const nClipPanel::cLineEdges edges = nClipPanel::CurrentFrameEdges(frame, pixelsPerFrame, HorizontalScroll(view));
     const int32_t offset = UiScale(mFramesLeft);
     const int32_t left = edges.left > 0 ? edges.left + offset : -1;
     const int32_t right = edges.right > 0 ? edges.right + offset : -1;
@@ -459,7 +459,7 @@ void cPanelClip::Zoom(double frame, double amount) {
     cTimelineViewState* view = CurrentView();
     if (view == nullptr)
         return;
-    ZoomView(*view, frame, amount);
+    nClipPanel::ZoomView(*view, frame, amount);
     cTimelineLayers& layers = GetTimelineLayers();
     layers.UpdateHorizontalScroll(true);
     GetTimelineNotes().SetView(GetCurrentProject(), view->mHorizontalScroll, view->PixelsPerFrame());
@@ -513,46 +513,49 @@ void cPanelClip::RefreshAudio() {
 
 int64_t cPanelClip::OnEvent(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
-    case kEventRefresh:
+    case nClipPanel::kEventRefresh:
         if (window != nullptr)
             mWindow = window;
         Rebuild();
         return 1;
-    case kEventClose:
+    case nClipPanel::kEventClose:
         Forget();
         return 1;
-    case kEventGadgetPressed: {
+    case nClipPanel::kEventGadgetPressed: {
         const auto* event = static_cast<const cAIPointerEvent*>(data);
-        if (event == nullptr || (event->gadget != kNotesSplitterId && event->gadget != kAudioSplitterId))
+        if (event == nullptr ||
+            (event->gadget != nClipPanel::kNotesSplitterId && event->gadget != nClipPanel::kAudioSplitterId))
             return 1;
         const cAIButton* gadget = cAIRequester::FindGadget(mWindow, event->gadget);
         mPressY = event->y + (gadget != nullptr ? gadget->mY1 : 0);
         if (event->doubleClick) {
-            const bool notes = event->gadget == kNotesSplitterId;
+            const bool notes = event->gadget == nClipPanel::kNotesSplitterId;
             if (notes)
-                gHost.toggleNotes != nullptr ? gHost.toggleNotes() : (IsNotesOpen() ? CloseNotes() : OpenNotes());
+                nClipPanel::gHost.toggleNotes != nullptr ? nClipPanel::gHost.toggleNotes()
+                                                         : (IsNotesOpen() ? CloseNotes() : OpenNotes());
             else
-                gHost.toggleAudio != nullptr ? gHost.toggleAudio() : (IsAudioOpen() ? CloseAudio() : OpenAudio());
+                nClipPanel::gHost.toggleAudio != nullptr ? nClipPanel::gHost.toggleAudio()
+                                                         : (IsAudioOpen() ? CloseAudio() : OpenAudio());
             return 0;
         }
         return 1;
     }
-    case kEventGadgetHeld: {
+    case nClipPanel::kEventGadgetHeld: {
         const auto* event = static_cast<const cAIPointerEvent*>(data);
         if (event == nullptr || mWindow == nullptr ||
-            (event->gadget != kNotesSplitterId && event->gadget != kAudioSplitterId))
+            (event->gadget != nClipPanel::kNotesSplitterId && event->gadget != nClipPanel::kAudioSplitterId))
             return 1;
         const cAIButton* gadget = cAIRequester::FindGadget(mWindow, event->gadget);
         const double y = event->y + (gadget != nullptr ? gadget->mY1 : 0);
         const int32_t d = int32_t(std::floor((y - mPressY) / UiScale(100) * 100.0));
         const cTimelineAudioMultiTrack& audio = GetTimelineAudio();
         const int32_t height = WindowHeightUnits();
-        const bool notes = event->gadget == kNotesSplitterId;
-        const cHeights heights =
-            notes ? DragNotesSplitter(mNotesHeight, mAudioHeight, d, height, audio.GetMinimumHeight(),
-                                      audio.GetMaximumHeight())
-                  : DragAudioSplitter(mNotesHeight, mAudioHeight, d, height, audio.GetMinimumHeight(),
-                                      audio.GetMaximumHeight());
+        const bool notes = event->gadget == nClipPanel::kNotesSplitterId;
+        const nClipPanel::cHeights heights =
+            notes ? nClipPanel::DragNotesSplitter(mNotesHeight, mAudioHeight, d, height, audio.GetMinimumHeight(),
+                                                  audio.GetMaximumHeight())
+                  : nClipPanel::DragAudioSplitter(mNotesHeight, mAudioHeight, d, height, audio.GetMinimumHeight(),
+                                                  audio.GetMaximumHeight());
         if (heights.notes == mNotesHeight && heights.audio == mAudioHeight)
             return 1;
         // The press position follows the splitter, so that the next step measures from where it now is.
@@ -565,9 +568,10 @@ int64_t cPanelClip::OnEvent(cAIRequester* window, uint32_t code, void* data) {
         mWindow->RemoveGadgetRange(0, event->gadget - 1);
         mWindow->RemoveGadgetRange(event->gadget + 1, 999);
         const cIntRect inner = mWindow->GetInnerRect();
-        mWindow->MoveGadget(event->gadget, UiScale(inner.x),
-                            UiScale(inner.y + (notes ? mNotesHeight : mNotesHeight + mAudioHeight + kSplitterHeight)),
-                            false);
+        mWindow->MoveGadget(
+            event->gadget, UiScale(inner.x),
+            UiScale(inner.y + (notes ? mNotesHeight : mNotesHeight + mAudioHeight + nClipPanel::kSplitterHeight)),
+            false);
         Layout(false);
         GetTimelineAudio().mDirty = 1;
         GetTimelineNotes().mFullRedraw = 1;

@@ -9,8 +9,6 @@
 
 namespace {
 
-using namespace nClipPanel;
-
 cIntRect Inner(int32_t width, int32_t height) {
     cIntRect rect;
     rect.Set(0, 0, width, height);
@@ -34,7 +32,8 @@ TEST(ClipPanelLayout, PanesStackFromTheTopWithinTheRoomLeftForTheRows) {
         {"sound lowered to the strip's maximum", 800, 500, 0, 300, 20, 200, 0, 200, 210, 290, 800},
     };
     for (const cCase& c : cases) {
-        const cPaneLayout layout = ComputeLayout(Inner(c.width, c.height), c.notes, c.audio, c.audioMin, c.audioMax);
+        const nClipPanel::cPaneLayout layout =
+            nClipPanel::ComputeLayout(Inner(c.width, c.height), c.notes, c.audio, c.audioMin, c.audioMax);
         EXPECT_EQ(layout.notesHeight, c.wantNotes) << c.name;
         EXPECT_EQ(layout.audioHeight, c.wantAudio) << c.name;
         EXPECT_EQ(layout.notes.height, c.wantNotes) << c.name;
@@ -52,7 +51,7 @@ TEST(ClipPanelLayout, PanesStackFromTheTopWithinTheRoomLeftForTheRows) {
 TEST(ClipPanelLayout, ThePanesFollowTheInnerRectanglesOrigin) {
     cIntRect inner;
     inner.Set(4, 30, 600, 400);
-    const cPaneLayout layout = ComputeLayout(inner, 50, 40, 0, 20000);
+    const nClipPanel::cPaneLayout layout = nClipPanel::ComputeLayout(inner, 50, 40, 0, 20000);
     EXPECT_EQ(layout.notes.x, 4);
     EXPECT_EQ(layout.notes.y, 30);
     EXPECT_EQ(layout.rows.y, 30 + 50 + 5 + 40 + 5);
@@ -81,9 +80,10 @@ TEST(ClipPanelSplitters, DragsMoveTheHeightsWithinTheirLimits) {
         {"68 sound raised to the strip's minimum", false, 100, 50, -80, 600, 20, 200, 70, 20},
     };
     for (const cCase& c : cases) {
-        const cHeights heights = c.notesSplitter
-                                     ? DragNotesSplitter(c.notes, c.audio, c.d, c.windowHeight, c.audioMin, c.audioMax)
-                                     : DragAudioSplitter(c.notes, c.audio, c.d, c.windowHeight, c.audioMin, c.audioMax);
+        const nClipPanel::cHeights heights =
+            c.notesSplitter
+                ? nClipPanel::DragNotesSplitter(c.notes, c.audio, c.d, c.windowHeight, c.audioMin, c.audioMax)
+                : nClipPanel::DragAudioSplitter(c.notes, c.audio, c.d, c.windowHeight, c.audioMin, c.audioMax);
         EXPECT_EQ(heights.notes, c.wantNotes) << c.name;
         EXPECT_EQ(heights.audio, c.wantAudio) << c.name;
     }
@@ -109,7 +109,7 @@ TEST(ClipPanelZoom, ZoomKeepsTheFrameUnderItsPixelAndStaysWithinLimits) {
         view.mZoom = c.zoom;
         view.mHorizontalScroll = c.scroll;
         const double before = view.FrameToPixel(c.frame);
-        ZoomView(view, c.frame, c.amount);
+        nClipPanel::ZoomView(view, c.frame, c.amount);
         EXPECT_NEAR(view.mZoom, c.wantZoom, 1e-12) << c.name;
         EXPECT_NEAR(view.FrameToPixel(c.frame), before, 1.0) << c.name;
         EXPECT_NEAR(view.PixelToFrame(int32_t(std::lround(view.FrameToPixel(c.frame)))), c.frame,
@@ -119,11 +119,11 @@ TEST(ClipPanelZoom, ZoomKeepsTheFrameUnderItsPixelAndStaysWithinLimits) {
     // Repeated zooming never leaves the limits.
     cTimelineViewState view;
     for (int32_t i = 0; i < 50; ++i) {
-        ZoomView(view, 3, 900);
+        nClipPanel::ZoomView(view, 3, 900);
         EXPECT_LE(view.mZoom, 1.0);
     }
     for (int32_t i = 0; i < 50; ++i) {
-        ZoomView(view, 3, -900);
+        nClipPanel::ZoomView(view, 3, -900);
         EXPECT_GE(view.mZoom, 0.05);
     }
     EXPECT_DOUBLE_EQ(view.mZoom, 0.05);
@@ -155,7 +155,7 @@ TEST(ClipPanelLines, EdgesOfTheCurrentFramesColumn) {
         {"both edges off", 1, 40, 200, -160, -120},
     };
     for (const cCase& c : cases) {
-        const cLineEdges edges = CurrentFrameEdges(c.frame, c.pixelsPerFrame, c.scroll);
+        const nClipPanel::cLineEdges edges = nClipPanel::CurrentFrameEdges(c.frame, c.pixelsPerFrame, c.scroll);
         EXPECT_EQ(edges.left, c.wantLeft) << c.name;
         EXPECT_EQ(edges.right, c.wantRight) << c.name;
     }

@@ -14,7 +14,7 @@ namespace {
 
 class KeyListEditorTest : public cRequesterScreenTest {};
 
-std::string Row(cAIRequester* window, int32_t index) {
+std::string ShownRow(cAIRequester* window, int32_t index) {
     const cAIButton* row = cAIRequester::FindGadget(window, kKeyListEditorFirstRow + index);
     return row != nullptr ? Narrow(row->mLabel) : std::string("(none)");
 }
@@ -35,22 +35,22 @@ TEST_F(KeyListEditorTest, RowsShowEachTracksNameKeyCountAndKeyTimes) {
     const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(Narrow(title->mLabel), "Bounce");
-    EXPECT_EQ(Row(window, 0), "height: 3 keys at 0 2.5 8");
-    EXPECT_EQ(Row(window, 1), "spin: 0 keys");
-    EXPECT_EQ(Row(window, 2), "");
+    EXPECT_EQ(ShownRow(window, 0), "height: 3 keys at 0 2.5 8");
+    EXPECT_EQ(ShownRow(window, 1), "spin: 0 keys");
+    EXPECT_EQ(ShownRow(window, 2), "");
 
     // A change of the list shows at once.
     list->SetTime(1.0, false);
     list->AddKey(5);
-    EXPECT_EQ(Row(window, 1), "spin: 1 key at 1");
+    EXPECT_EQ(ShownRow(window, 1), "spin: 1 key at 1");
     RefreshKeyListEditor(window, nullptr);
-    EXPECT_EQ(Row(window, 0), "");
+    EXPECT_EQ(ShownRow(window, 0), "");
 
     cAIRequester::Delete(window);
     cKeyList::Destroy(list);
     cAIRequester* empty = OpenKeyListEditor(20, 30, nullptr, 0, Accept);
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(Row(empty, 0), "");
+    EXPECT_EQ(ShownRow(empty, 0), "");
     cAIRequester::Delete(empty);
 }
 

@@ -14,23 +14,17 @@
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "panels/internal/panel_window.h"
 #include "playback/remote_control.h"
 
 namespace {
 
-constexpr char16_t kSection[] = u"PreviewSet";
-constexpr char16_t kLayoutPrefix[] = u"PreviewSet-";
+constexpr char16_t kPreviewSection[] = u"PreviewSet";
+constexpr char16_t kPreviewLayoutPrefix[] = u"PreviewSet-";
 
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventTextEntered = 106;
-constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventStep = 212;
 
-constexpr uint32_t kTextTitle = 30500;
+constexpr uint32_t kTextPreviewTitle = 30500;
 constexpr uint32_t kTextRenderBackground = 9530540;
 constexpr uint32_t kTextRenderPlayRange = 9530541;
 constexpr uint32_t kTextQuality = 9530542;
@@ -48,39 +42,31 @@ constexpr uint32_t kHelpPlayAllFrame = 30553;
 constexpr uint32_t kHelpTimingWarning = 30556;
 
 // A child window inside the main window, with a close box, that a bin may hold.
-constexpr uint32_t kWindowFlags = 0x900010;
-constexpr int32_t kWindowWidth = 191;
-constexpr int32_t kWindowHeight = 144;
+constexpr uint32_t kPreviewWindowFlags = 0x900010;
+constexpr int32_t kPreviewWindowWidth = 191;
+constexpr int32_t kPreviewWindowHeight = 144;
 // Rows of 17 units, 2 or 3 units apart; the toggles sit at the left, their labels beside them.
-constexpr int32_t kMargin = 4;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kToggleWidth = 17;
-constexpr int32_t kLabelX = kMargin + kToggleWidth + 4;
-constexpr int32_t kLabelWidth = kWindowWidth - kLabelX - kMargin;
+constexpr int32_t kPreviewMargin = 4;
+constexpr int32_t kPreviewRowHeight = 17;
+constexpr int32_t kPreviewToggleWidth = 17;
+constexpr int32_t kPreviewLabelX = kPreviewMargin + kPreviewToggleWidth + 4;
+constexpr int32_t kPreviewLabelWidth = kPreviewWindowWidth - kPreviewLabelX - kPreviewMargin;
 constexpr int32_t kQualityFieldX = 110;
 constexpr int32_t kQualityFieldWidth = 50;
 constexpr int32_t kArrowsWidth = 17;
 
 int32_t gShowTC = 0;
 bool gTimingWarning = false;
-cAIRequester* gWindow = nullptr;
-void (*gListener)(uint32_t event) = nullptr;
-
-const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
-}
-
-cWString Integer(int32_t value) {
-    return cWString::Format(u"%d", value);
-}
+cAIRequester* gPreviewWindow = nullptr;
+void (*gPreviewListener)(uint32_t event) = nullptr;
 
 // The stored number, the current value when the key is missing.
-int32_t ReadNumber(const char16_t* key, int32_t current) {
-    return GetConfigString(cWString(kSection), cWString(key), Integer(current)).ToInt();
+int32_t ReadPreviewNumber(const char16_t* key, int32_t current) {
+    return GetConfigString(cWString(kPreviewSection), cWString(key), Integer(current)).ToInt();
 }
 
 void WriteNumber(const char16_t* key, int32_t value) {
-    SetConfigString(cWString(kSection), cWString(key), Integer(value));
+    SetConfigString(cWString(kPreviewSection), cWString(key), Integer(value));
 }
 
 bool RemoteQualityOn() {
@@ -88,49 +74,52 @@ bool RemoteQualityOn() {
 }
 
 void Tell(uint32_t event) {
-    if (gListener != nullptr) {
-        gListener(event);
+    if (gPreviewListener != nullptr) {
+        gPreviewListener(event);
     }
 }
 
 // A toggle with its label beside it.
 void AddToggleRow(cAIRequester* window, int32_t y, int32_t toggle, int32_t label, uint32_t labelText, bool on,
                   uint32_t help) {
-    window->AddToggleGadget(toggle, cIntRect{false, kMargin, y, kToggleWidth, kRowHeight}, cWString(), on);
+    window->AddToggleGadget(toggle, cIntRect{false, kPreviewMargin, y, kPreviewToggleWidth, kPreviewRowHeight},
+                            cWString(), on);
     window->SetGadgetHelp(toggle, Text(help), cWString());
-    window->AddText(label, cIntRect{false, kLabelX, y, kLabelWidth, kRowHeight}, Text(labelText));
+    window->AddText(label, cIntRect{false, kPreviewLabelX, y, kPreviewLabelWidth, kPreviewRowHeight}, Text(labelText));
 }
 
 void BuildPreviewSetPanel(cAIRequester* window) {
     const int32_t mode = IsProxyRenderingEnabled();
-    int32_t y = kMargin;
+    int32_t y = kPreviewMargin;
     AddToggleRow(window, y, kPreviewSetRenderBackground, kPreviewSetRenderBackgroundLabel, kTextRenderBackground,
                  (mode & 1) != 0, kHelpRenderBackground);
-    y += kRowHeight + 2;
+    y += kPreviewRowHeight + 2;
     AddToggleRow(window, y, kPreviewSetRenderPlayRange, kPreviewSetRenderPlayRangeLabel, kTextRenderPlayRange,
                  (mode & 2) != 0, kHelpRenderPlayRange);
-    y += kRowHeight + 3;
-    window->AddText(kPreviewSetQualityLabel, cIntRect{false, kMargin, y, kQualityFieldX - kMargin - 2, kRowHeight},
+    y += kPreviewRowHeight + 3;
+    window->AddText(kPreviewSetQualityLabel,
+                    cIntRect{false, kPreviewMargin, y, kQualityFieldX - kPreviewMargin - 2, kPreviewRowHeight},
                     Text(kTextQuality));
-    window->AddStringGadget(kPreviewSetQuality, cIntRect{false, kQualityFieldX, y, kQualityFieldWidth, kRowHeight},
+    window->AddStringGadget(kPreviewSetQuality,
+                            cIntRect{false, kQualityFieldX, y, kQualityFieldWidth, kPreviewRowHeight},
                             Integer(GetProxyJPEGQuality()));
     window->SetStringGadgetSuffix(kPreviewSetQuality, Text(kTextPercent));
     window->SetGadgetHelp(kPreviewSetQuality, Text(kHelpQuality), cWString());
-    window->AddGadgetKind14(kPreviewSetQualityArrows,
-                            cIntRect{false, kQualityFieldX + kQualityFieldWidth + 2, y, kArrowsWidth, kRowHeight},
-                            cWString());
-    y += kRowHeight + 2;
+    window->AddGadgetKind14(
+        kPreviewSetQualityArrows,
+        cIntRect{false, kQualityFieldX + kQualityFieldWidth + 2, y, kArrowsWidth, kPreviewRowHeight}, cWString());
+    y += kPreviewRowHeight + 2;
     AddToggleRow(window, y, kPreviewSetRemoteQuality, kPreviewSetRemoteQualityLabel, kTextRemoteQuality,
                  RemoteQualityOn(), kHelpRemoteQuality);
-    y += kRowHeight + 3;
-    window->AddSeparator(kPreviewSetSeparator, 0, cIntRect{false, kMargin, y, kWindowWidth - 2 * kMargin, 4},
-                         cWString());
+    y += kPreviewRowHeight + 3;
+    window->AddSeparator(kPreviewSetSeparator, 0,
+                         cIntRect{false, kPreviewMargin, y, kPreviewWindowWidth - 2 * kPreviewMargin, 4}, cWString());
     y += 7;
     AddToggleRow(window, y, kPreviewSetShowTC, kPreviewSetShowTCLabel, kTextShowTC, gShowTC != 0, kHelpShowTC);
-    y += kRowHeight + 2;
+    y += kPreviewRowHeight + 2;
     AddToggleRow(window, y, kPreviewSetTimingWarning, kPreviewSetTimingWarningLabel, kTextTimingWarning,
                  gTimingWarning, kHelpTimingWarning);
-    y += kRowHeight + 2;
+    y += kPreviewRowHeight + 2;
     AddToggleRow(window, y, kPreviewSetPlayAllFrame, kPreviewSetPlayAllFrameLabel, kTextPlayAllFrame,
                  GetPlayAllFrame() != 0, kHelpPlayAllFrame);
 }
@@ -151,7 +140,7 @@ int32_t FieldQuality(cAIRequester* window) {
     return cAIRequester::GetGadgetText(window, kPreviewSetQuality).ToInt();
 }
 
-void Released(cAIRequester* window, int32_t gadget) {
+void PreviewGadgetReleased(cAIRequester* window, int32_t gadget) {
     switch (gadget) {
     case kPreviewSetShowTC:
         gShowTC = gShowTC != 0 ? 0 : 1;
@@ -197,12 +186,12 @@ void Released(cAIRequester* window, int32_t gadget) {
 } // namespace
 
 void LoadPreviewSettings() {
-    SetProxyRenderingMode(ReadNumber(u"RenderMode", IsProxyRenderingEnabled()));
+    SetProxyRenderingMode(ReadPreviewNumber(u"RenderMode", IsProxyRenderingEnabled()));
     // Kept as read: the panel holds the quality between 1 and 100 when the user changes it.
-    SetProxyJPEGQuality(ReadNumber(u"Quality", GetProxyJPEGQuality()));
-    gShowTC = ReadNumber(u"ShowTC", gShowTC);
-    nPlayback::SetPlayAllFrames(ReadNumber(u"PlayAllFrame", nPlayback::GetPlayAllFrames() ? 1 : 0) != 0);
-    gTimingWarning = ReadNumber(u"TimingWarning", gTimingWarning ? 1 : 0) == 1;
+    SetProxyJPEGQuality(ReadPreviewNumber(u"Quality", GetProxyJPEGQuality()));
+    gShowTC = ReadPreviewNumber(u"ShowTC", gShowTC);
+    nPlayback::SetPlayAllFrames(ReadPreviewNumber(u"PlayAllFrame", nPlayback::GetPlayAllFrames() ? 1 : 0) != 0);
+    gTimingWarning = ReadPreviewNumber(u"TimingWarning", gTimingWarning ? 1 : 0) == 1;
     RebuildAllProxies(false);
     CreatePreviewSetPanel();
 }
@@ -211,7 +200,7 @@ void SavePreviewSettings() {
     DeletePreviewSetPanel();
     WriteNumber(u"RenderMode", IsProxyRenderingEnabled());
     WriteNumber(u"PlayAllFrame", GetPlayAllFrame());
-    SetConfigString(cWString(kSection), cWString(u"TimingWarning"), cWString(gTimingWarning ? u"1" : u"0"));
+    SetConfigString(cWString(kPreviewSection), cWString(u"TimingWarning"), cWString(gTimingWarning ? u"1" : u"0"));
     WriteNumber(u"ShowTC", gShowTC);
     WriteNumber(u"Quality", GetProxyJPEGQuality());
 }
@@ -231,11 +220,11 @@ bool GetTimingWarning() {
 int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventCreated:
-        gWindow = window;
+        gPreviewWindow = window;
         break;
     case kEventDeleted:
-        if (gWindow == window) {
-            gWindow = nullptr;
+        if (gPreviewWindow == window) {
+            gPreviewWindow = nullptr;
         }
         Tell(kEventClosed);
         break;
@@ -248,15 +237,15 @@ int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         return 0;
     case kLayoutLoadEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
-            window->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+            window->LoadLayout(*layout->file, layout->section, cWString(kPreviewLayoutPrefix), false, 0);
         }
         break;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
-            window->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+            window->SaveLayout(*layout->file, layout->section, cWString(kPreviewLayoutPrefix));
         }
         break;
-    case kEventTextEntered:
+    case kEventTextEdited:
         if (auto* change = static_cast<cStringChangeRecord*>(data);
             change != nullptr && change->gadget == kPreviewSetQuality) {
             KeepDigits(change->text);
@@ -264,7 +253,7 @@ int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         break;
     case kEventReleased:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data)) {
-            Released(window, pointer->gadget);
+            PreviewGadgetReleased(window, pointer->gadget);
         }
         break;
     case kEventStep:
@@ -280,36 +269,36 @@ int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data) {
 }
 
 void CreatePreviewSetPanel() {
-    if (gWindow != nullptr) {
+    if (gPreviewWindow != nullptr) {
         return;
     }
-    cAIRequester* window = CreateChildRequester(cIntRect{false, 0, 0, kWindowWidth, kWindowHeight}, kWindowFlags,
-                                                Text(kTextTitle), PreviewSetPanelEvent);
+    cAIRequester* window = CreateChildRequester(cIntRect{false, 0, 0, kPreviewWindowWidth, kPreviewWindowHeight},
+                                                kPreviewWindowFlags, Text(kTextPreviewTitle), PreviewSetPanelEvent);
     if (window == nullptr) {
         return;
     }
-    gWindow = window;
+    gPreviewWindow = window;
     BuildPreviewSetPanel(window);
 }
 
 void ShowPreviewSetPanel() {
-    ShowPanelWindow(gWindow, &CreatePreviewSetPanel);
+    ShowPanelWindow(gPreviewWindow, &CreatePreviewSetPanel);
 }
 
 void ClosePreviewSetPanel() {
-    if (gWindow != nullptr) {
-        gWindow->Close();
+    if (gPreviewWindow != nullptr) {
+        gPreviewWindow->Close();
     }
 }
 
 void DeletePreviewSetPanel() {
-    DeletePanelWindow(gWindow);
+    DeletePanelWindow(gPreviewWindow);
 }
 
 cAIRequester* GetPreviewSetWindow() {
-    return gWindow;
+    return gPreviewWindow;
 }
 
 void SetPreviewSetPanelListener(void (*listener)(uint32_t event)) {
-    gListener = listener;
+    gPreviewListener = listener;
 }

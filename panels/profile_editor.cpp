@@ -10,18 +10,14 @@
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventHeld = 209;
-
-constexpr uint32_t kTextTitle = 22614;
+constexpr uint32_t kTextProfileTitle = 22614;
 constexpr uint32_t kTextMirrorX = 22610;
 constexpr uint32_t kTextMirrorY = 22611;
-constexpr uint32_t kTextDelete = 22613;
+constexpr uint32_t kTextProfileDelete = 22613;
 constexpr uint32_t kTextModeLinear = 22618;
 constexpr uint32_t kTextModeSmooth = 22619;
 constexpr uint32_t kTextModePolynomial = 22620;
@@ -36,7 +32,7 @@ constexpr int32_t kDefaultHeight = 191;
 constexpr int32_t kColumnWidth = 98;
 constexpr int32_t kButtonWidth = 95;
 constexpr int32_t kButtonHeight = 17;
-constexpr int32_t kMargin = 3;
+constexpr int32_t kProfileMargin = 3;
 constexpr double kGrabDistanceSquared = 225.0;
 constexpr double kDeleteSlack = 32.0;
 constexpr double kMinimumGap = 0.0001;
@@ -55,7 +51,7 @@ void* gOwnerData = nullptr;
 
 // The window's title: text 22614 followed by the name.
 cWString TitleOf(const cWString& name) {
-    cWString title = GetLocalizedText(kTextTitle);
+    cWString title = GetLocalizedText(kTextProfileTitle);
     title += name;
     return title;
 }
@@ -176,7 +172,7 @@ void cPanelProfileEditor::Build() {
         uint32_t help;
     } buttons[] = {{kProfileEditorMirrorX, kTextMirrorX, kTextHelpMirrorX},
                    {kProfileEditorMirrorY, kTextMirrorY, kTextHelpMirrorY},
-                   {kProfileEditorDelete, kTextDelete, kTextHelpDelete}};
+                   {kProfileEditorDelete, kTextProfileDelete, kTextHelpDelete}};
     int32_t row = 0;
     for (const auto& button : buttons) {
         window.AddActionButton(button.id, cIntRect{false, 1, row * (kButtonHeight + 2), kButtonWidth, kButtonHeight},
@@ -202,7 +198,7 @@ void cPanelProfileEditor::UpdateModeLabel() {
 
 bool cPanelProfileEditor::CurveSize(int32_t* width, int32_t* height) const {
     return IsOpen() && cAIRequester::GetGadgetSize(mRequester, kProfileEditorCurve, width, height) != 0 &&
-           *width > 2 * kMargin && *height > 2 * kMargin;
+           *width > 2 * kProfileMargin && *height > 2 * kProfileMargin;
 }
 
 void cPanelProfileEditor::DrawCurveImage() {
@@ -217,32 +213,32 @@ void cPanelProfileEditor::DrawCurveImage() {
         return;
     }
     // The grid: quarters inside a frame 3 pixels in.
-    const int32_t w = width - 2 * kMargin;
-    const int32_t h = height - 2 * kMargin;
-    for (const int32_t row : {kMargin + h / 4, kMargin + h / 2, kMargin + (3 * height - 18) / 4}) {
-        cRGBABlock::DrawHLine(image, kMargin, width - kMargin, row, &kGridColour);
+    const int32_t w = width - 2 * kProfileMargin;
+    const int32_t h = height - 2 * kProfileMargin;
+    for (const int32_t row : {kProfileMargin + h / 4, kProfileMargin + h / 2, kProfileMargin + (3 * height - 18) / 4}) {
+        cRGBABlock::DrawHLine(image, kProfileMargin, width - kProfileMargin, row, &kGridColour);
     }
-    for (const int32_t column : {kMargin + w / 4, kMargin + w / 2, kMargin + 3 * w / 4}) {
-        image->DrawVLine(column, kMargin, height - kMargin, &kGridColour);
+    for (const int32_t column : {kProfileMargin + w / 4, kProfileMargin + w / 2, kProfileMargin + 3 * w / 4}) {
+        image->DrawVLine(column, kProfileMargin, height - kProfileMargin, &kGridColour);
     }
-    cRGBABlock::DrawHLine(image, kMargin, width - kMargin, kMargin, &kGridColour);
-    image->DrawVLine(kMargin, kMargin, height - kMargin, &kGridColour);
-    cRGBABlock::DrawHLine(image, 0, width - kMargin, height - kMargin, &kGridColour);
-    image->DrawVLine(width - kMargin, 0, height - kMargin, &kGridColour);
+    cRGBABlock::DrawHLine(image, kProfileMargin, width - kProfileMargin, kProfileMargin, &kGridColour);
+    image->DrawVLine(kProfileMargin, kProfileMargin, height - kProfileMargin, &kGridColour);
+    cRGBABlock::DrawHLine(image, 0, width - kProfileMargin, height - kProfileMargin, &kGridColour);
+    image->DrawVLine(width - kProfileMargin, 0, height - kProfileMargin, &kGridColour);
 
     // The curve through the profile's own evaluation, one piece per column, kept inside the frame.
-    auto rowOf = [h](double y) { return kMargin + int32_t(std::lround((1.0 - std::clamp(y, 0.0, 1.0)) * h)); };
+    auto rowOf = [h](double y) { return kProfileMargin + int32_t(std::lround((1.0 - std::clamp(y, 0.0, 1.0)) * h)); };
     int32_t lastRow = rowOf(mProfile->EvaluateAt(0.0));
     for (int32_t i = 1; i <= w; ++i) {
         const int32_t next = rowOf(mProfile->EvaluateAt(double(i) / w));
-        cRGBABlock::DrawLine(image, kMargin + i - 1, lastRow, kMargin + i, next, &kCurveColour);
+        cRGBABlock::DrawLine(image, kProfileMargin + i - 1, lastRow, kProfileMargin + i, next, &kCurveColour);
         lastRow = next;
     }
     // The points: grey squares with a shadow, the current one larger in yellow.
     for (int32_t k = 0; k < mProfile->PointCount(); ++k) {
         const cProfilePoint& point = mProfile->GetPoint(k);
-        const int32_t x = kMargin + int32_t(std::lround(point.x * w));
-        const int32_t y = kMargin + int32_t(std::lround((1.0 - point.y) * h));
+        const int32_t x = kProfileMargin + int32_t(std::lround(point.x * w));
+        const int32_t y = kProfileMargin + int32_t(std::lround((1.0 - point.y) * h));
         const bool current = k == mProfile->GetCurrent();
         const int32_t half = current ? 2 : 1;
         Square(*image, x + 1, y + 1, half, current ? kCurrentShadow : kPointShadow);
@@ -280,8 +276,8 @@ int32_t cPanelProfileEditor::PointNear(double x, double y, int32_t width, int32_
     double best = kGrabDistanceSquared;
     for (int32_t k = 0; k < mProfile->PointCount(); ++k) {
         const cProfilePoint& point = mProfile->GetPoint(k);
-        const double dx = kMargin + point.x * (width - 2 * kMargin) - px;
-        const double dy = kMargin + (1.0 - point.y) * (height - 2 * kMargin) - py;
+        const double dx = kProfileMargin + point.x * (width - 2 * kProfileMargin) - px;
+        const double dy = kProfileMargin + (1.0 - point.y) * (height - 2 * kProfileMargin) - py;
         const double d = dx * dx + dy * dy;
         if (d < best || (found < 0 && d <= best)) {
             best = d;
@@ -321,16 +317,16 @@ int64_t cPanelProfileEditor::OnEvent(uint32_t code, void* data) {
         }
         const int32_t near = PointNear(pointer->x, pointer->y, width, height);
         if (near < 0) {
-            const double x = std::clamp((pointer->x - kMargin) / (width - 2 * kMargin), 0.0, 1.0);
-            const double y = 1.0 - std::clamp((pointer->y - kMargin) / (height - 2 * kMargin), 0.0, 1.0);
+            const double x = std::clamp((pointer->x - kProfileMargin) / (width - 2 * kProfileMargin), 0.0, 1.0);
+            const double y = 1.0 - std::clamp((pointer->y - kProfileMargin) / (height - 2 * kProfileMargin), 0.0, 1.0);
             mProfile->AddPoint(x, y);
             mGrabX = 0.0;
             mGrabY = 0.0;
         } else {
             mProfile->SetCurrent(near);
             const cProfilePoint& point = mProfile->GetPoint(near);
-            mGrabX = pointer->x - (kMargin + point.x * (width - 2 * kMargin));
-            mGrabY = pointer->y - (kMargin + (1.0 - point.y) * (height - 2 * kMargin));
+            mGrabX = pointer->x - (kProfileMargin + point.x * (width - 2 * kProfileMargin));
+            mGrabY = pointer->y - (kProfileMargin + (1.0 - point.y) * (height - 2 * kProfileMargin));
         }
         Redraw();
         return 1;
@@ -345,8 +341,8 @@ int64_t cPanelProfileEditor::OnEvent(uint32_t code, void* data) {
             return 1;
         }
         cProfilePoint point = mProfile->GetPoint(current);
-        const double x = std::clamp((pointer->x - kMargin - mGrabX) / (width - 2 * kMargin), 0.0, 1.0);
-        point.y = 1.0 - std::clamp((pointer->y - kMargin - mGrabY) / (height - 2 * kMargin), 0.0, 1.0);
+        const double x = std::clamp((pointer->x - kProfileMargin - mGrabX) / (width - 2 * kProfileMargin), 0.0, 1.0);
+        point.y = 1.0 - std::clamp((pointer->y - kProfileMargin - mGrabY) / (height - 2 * kProfileMargin), 0.0, 1.0);
         if (current != 0 && current != last) {
             // An inner point stays between its neighbours.
             point.x = std::clamp(x, mProfile->GetPoint(current - 1).x + kMinimumGap,

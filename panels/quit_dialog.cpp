@@ -9,6 +9,7 @@
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/unattended_answer.h"
+#include "panels/internal/panel_window.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -38,19 +39,18 @@ constexpr uint32_t kCancelHelpText = 28252;
 // Modal, at the pop-up position, in front of the other windows.
 constexpr uint32_t kDialogFlags = 0x2000014;
 constexpr int32_t kLevel = -2;
-constexpr int32_t kWidth = 382;
+constexpr int32_t kQuitWidth = 382;
 constexpr int32_t kHeight = 160;
-constexpr int32_t kRowHeight = 17;
+constexpr int32_t kQuitRowHeight = 17;
 constexpr int32_t kRowStep = 19;
 constexpr int32_t kListHeight = 90;
-constexpr int32_t kButtonWidth = 110;
+constexpr int32_t kQuitButtonWidth = 110;
 
-constexpr uint32_t kEventDeleted = 101;
 constexpr uint32_t kEventGadgetUp = 201;
 constexpr uint32_t kEventTypedKeys = 230;
 
 // The dialog runs modally, so one question at a time: its window and its answer.
-cAIRequester* gWindow = nullptr;
+cAIRequester* gQuitWindow = nullptr;
 int32_t gResult = -1;
 
 std::vector<cDocument*> ModifiedDocuments() {
@@ -90,8 +90,8 @@ void GoOn(cAIRequester* window) {
 int64_t QuitDialogCallback(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventDeleted:
-        if (gWindow == window)
-            gWindow = nullptr;
+        if (gQuitWindow == window)
+            gQuitWindow = nullptr;
         break;
     case kEventGadgetUp: {
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
@@ -132,23 +132,23 @@ int32_t ConfirmQuit(bool allowCancel) {
         SetQuitRequested(1);
         return 1;
     }
-    if (gWindow != nullptr)
+    if (gQuitWindow != nullptr)
         return -1;
     RestoreMainWindow(GetMainDisplay());
     gResult = -1;
-    cAIRequester* window = CreateRequesterWithOptions(cIntRect{false, 0, 0, kWidth, kHeight}, kDialogFlags,
+    cAIRequester* window = CreateRequesterWithOptions(cIntRect{false, 0, 0, kQuitWidth, kHeight}, kDialogFlags,
                                                       LocalizedText(kTitleText), QuitDialogCallback, 0, kLevel);
     if (window == nullptr)
         return -1;
-    gWindow = window;
+    gQuitWindow = window;
     // Nobody to answer: the run ends as it was asked to.
     SetUnattendedAnswer(window, u'q');
     const cIntRect area = window->GetRect(3);
     int32_t y = area.y;
-    window->AddTextAligned(kFirstLine, cIntRect{false, area.x, y, area.width, kRowHeight},
+    window->AddTextAligned(kFirstLine, cIntRect{false, area.x, y, area.width, kQuitRowHeight},
                            LocalizedText(kFirstLineText), 0);
     y += kRowStep;
-    window->AddTextAligned(kSecondLine, cIntRect{false, area.x, y, area.width, kRowHeight},
+    window->AddTextAligned(kSecondLine, cIntRect{false, area.x, y, area.width, kQuitRowHeight},
                            LocalizedText(kSecondLineText), 0);
     y += kRowStep;
     cWString names;
@@ -157,19 +157,19 @@ int32_t ConfirmQuit(bool allowCancel) {
         names += u"\n";
     }
     window->AddMultiLineText(kDocumentList, cIntRect{false, area.x, y, area.width, kListHeight}, names, false);
-    const int32_t buttonsY = area.y + area.height - kRowHeight;
+    const int32_t buttonsY = area.y + area.height - kQuitRowHeight;
     window->AddSeparator(kSeparator, 0, cIntRect{false, area.x, buttonsY - 4, area.width, 2}, cWString());
-    const int32_t rightX = area.x + area.width - kButtonWidth;
-    window->AddActionButton(kQuitButton, cIntRect{false, area.x, buttonsY, kButtonWidth, kRowHeight},
+    const int32_t rightX = area.x + area.width - kQuitButtonWidth;
+    window->AddActionButton(kQuitButton, cIntRect{false, area.x, buttonsY, kQuitButtonWidth, kQuitRowHeight},
                             LocalizedText(kQuitLabelText));
     window->SetGadgetHelp(kQuitButton, LocalizedText(kQuitHelpText), cWString());
-    window->AddActionButton(kSaveButton, cIntRect{false, rightX, buttonsY, kButtonWidth, kRowHeight},
+    window->AddActionButton(kSaveButton, cIntRect{false, rightX, buttonsY, kQuitButtonWidth, kQuitRowHeight},
                             LocalizedText(kSaveLabelText));
     window->SetGadgetHelp(kSaveButton, LocalizedText(kSaveHelpText), cWString());
     if (allowCancel) {
-        window->AddActionButton(kCancelButton,
-                                cIntRect{false, rightX - kButtonWidth - 3, buttonsY, kButtonWidth, kRowHeight},
-                                LocalizedText(kCancelLabelText));
+        window->AddActionButton(
+            kCancelButton, cIntRect{false, rightX - kQuitButtonWidth - 3, buttonsY, kQuitButtonWidth, kQuitRowHeight},
+            LocalizedText(kCancelLabelText));
         window->SetGadgetHelp(kCancelButton, LocalizedText(kCancelHelpText), cWString());
     }
     const int32_t serial = window->mSerial;
@@ -177,6 +177,6 @@ int32_t ConfirmQuit(bool allowCancel) {
     // A run ended another way (the program's quit request) leaves the window: it goes, and the answer stands.
     if (IsRequesterValid(window) && window->mSerial == serial)
         cAIRequester::Delete(window);
-    gWindow = nullptr;
+    gQuitWindow = nullptr;
     return gResult;
 }

@@ -16,55 +16,51 @@
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
 
 constexpr uint32_t kEventRefresh = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventBounds = 105;
 constexpr uint32_t kEventSizeLimits = 107;
 constexpr uint32_t kEventGlobalRefresh = 110;
 constexpr uint32_t kEventRemoveGadgets = 123;
-constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventIdle = 211;
 constexpr uint32_t kEventScrollMoving = 213;
 constexpr uint32_t kEventScrollReleased = 214;
 constexpr uint32_t kEventWheel = 260;
 constexpr int64_t kEventTaken = 42;
 
-constexpr uint32_t kTextTitle = 10084000;
+constexpr uint32_t kTextUndoTitle = 10084000;
 constexpr uint32_t kTextClearQuestion = 11084005;
-constexpr uint32_t kTextClear = 11084006;
+constexpr uint32_t kTextUndoClear = 11084006;
 constexpr uint32_t kTextKeep = 11084007;
 
-constexpr int32_t kWindowX = 160;
-constexpr int32_t kWindowY = 150;
-constexpr int32_t kWindowSize = 191;
-constexpr uint32_t kWindowFlags = 0x900040;
+constexpr int32_t kUndoWindowX = 160;
+constexpr int32_t kUndoWindowY = 150;
+constexpr int32_t kUndoWindowSize = 191;
+constexpr uint32_t kUndoWindowFlags = 0x900040;
 constexpr int32_t kMinWidth = 160;
 constexpr int32_t kMinHeight = 130;
-const char16_t kLayoutPrefix[] = u"UndoPanel-";
+const char16_t kUndoLayoutPrefix[] = u"UndoPanel-";
 
 constexpr int32_t kButton = 25;
 constexpr int32_t kButtonGap = 3;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kRowPitch = 19;
+constexpr int32_t kUndoRowHeight = 17;
+constexpr int32_t kUndoRowPitch = 19;
 constexpr int32_t kFoldWidth = 21;
 constexpr int32_t kIndent = 24;
 constexpr int32_t kScrollerWidth = 17;
 
-constexpr uint32_t kAlignLeft = 1;
 // Scheme colours the rows are filled with: every row, and the newest done record's.
 constexpr int32_t kSchemeBackground = 10;
 constexpr int32_t kSchemeSelected = 34;
 
-cAIRequester* gWindow = nullptr;
+cAIRequester* gUndoWindow = nullptr;
 cPanelUndo* gList = nullptr;
 nUndoPanel::tAskTwoButtons gAsk = nullptr;
 bool gWatching = false;
 
-const cWString& Text(uint32_t id) {
+const cWString& InteractionText(uint32_t id) {
     return nBase::nUserInteraction::LocalizedText(id);
 }
 
@@ -128,7 +124,7 @@ constexpr cPanelButton kClearButton = {kUndoPanelClearButton, u"HistoricalClear.
 void AddPanelButton(cAIRequester* window, const cPanelButton& button, int32_t x, int32_t y) {
     window->AddDialogButton(button.id, cIntRect{false, x, y, kButton, kButton}, cWString());
     SetIcon(window, button.id, button.icon, button.fallback);
-    window->SetGadgetHelp(button.id, Text(button.tooltip), cWString(button.helpAction));
+    window->SetGadgetHelp(button.id, InteractionText(button.tooltip), cWString(button.helpAction));
     window->SetGadgetHighlight(button.id, true);
 }
 
@@ -162,7 +158,7 @@ void BuildGadgets(cAIRequester* window) {
 
 void AskAndClear(cAIRequester* window) {
     const nUndoPanel::tAskTwoButtons ask = gAsk != nullptr ? gAsk : AskYesNoLabels;
-    if (ask(Text(kTextClearQuestion), Text(kTextClear), Text(kTextKeep)) != 1)
+    if (ask(InteractionText(kTextClearQuestion), InteractionText(kTextUndoClear), InteractionText(kTextKeep)) != 1)
         return;
     ClearAllUndoRecords();
     RebuildUndoPanel();
@@ -263,7 +259,7 @@ int64_t cPanelUndo::OnEvent(uint32_t code, void* data) {
         if (mArea->HasGadget(kUndoListScroller))
             break;
         const cIntRect inner = mArea->GetRect(0);
-        const int32_t total = CountUndoPanelRecords() * kRowPitch;
+        const int32_t total = CountUndoPanelRecords() * kUndoRowPitch;
         mArea->AddScroller(
             kUndoListScroller,
             cIntRect{false, inner.x + inner.width - kScrollerWidth, inner.y, kScrollerWidth, inner.height}, true, total,
@@ -297,9 +293,9 @@ int64_t cPanelUndo::OnEvent(uint32_t code, void* data) {
         const auto* wheel = static_cast<const cAIPointerEvent*>(data);
         if (wheel == nullptr)
             break;
-        const int32_t total = CountUndoPanelRecords() * kRowPitch;
+        const int32_t total = CountUndoPanelRecords() * kUndoRowPitch;
         const int32_t limit = std::max(total - mArea->GetRect(0).height, 0);
-        mScrollOffset = std::clamp(mScrollOffset - wheel->value * kRowPitch, 0, limit);
+        mScrollOffset = std::clamp(mScrollOffset - wheel->value * kUndoRowPitch, 0, limit);
         BuildRows();
         UpdateScroller();
         return kEventTaken;
@@ -339,7 +335,7 @@ void cPanelUndo::BuildRows() {
     const uint32_t background = GetSchemeColor(kSchemeBackground);
     const uint32_t selected = GetSchemeColor(kSchemeSelected);
     const cIntRect inner = mArea->GetRect(0);
-    const auto visible = [&inner](int32_t top) { return top + kRowHeight > 0 && top < inner.height; };
+    const auto visible = [&inner](int32_t top) { return top + kUndoRowHeight > 0 && top < inner.height; };
 
     int32_t redoCount = 0;
     const std::vector<cUndoRecord*> records = DisplayOrder(&redoCount);
@@ -356,19 +352,20 @@ void cPanelUndo::BuildRows() {
                 firstRun = false;
             if (!firstRun) {
                 if (visible(top)) {
-                    mArea->AddText(header, cIntRect{false, inner.x, inner.y + top, kFoldWidth, kRowHeight}, cWString());
+                    mArea->AddText(header, cIntRect{false, inner.x, inner.y + top, kFoldWidth, kUndoRowHeight},
+                                   cWString());
                     if (record->expanded != 0)
                         SetIcon(mArea, header, u"Uncollapsed02.dip", u"-");
                     else
                         SetIcon(mArea, header, u"Collapsed02.dip", u"+");
                     const int32_t nameId = kUndoListHeaderNameBase + index;
                     mArea->AddTextAligned(
-                        nameId, cIntRect{false, inner.x + kIndent, inner.y + top, inner.width - 44, kRowHeight},
+                        nameId, cIntRect{false, inner.x + kIndent, inner.y + top, inner.width - 44, kUndoRowHeight},
                         record->name, kAlignLeft);
                     mArea->SetGadgetColor(nameId, background, 0);
                 }
                 ++header;
-                top += kRowPitch;
+                top += kUndoRowPitch;
                 ++rows;
                 shown = record->expanded != 0;
             }
@@ -379,17 +376,17 @@ void cPanelUndo::BuildRows() {
         if (visible(top)) {
             const int32_t x = firstRun ? inner.x : inner.x + kIndent;
             const int32_t markId = kUndoListMarkBase + index;
-            mArea->AddInvertedText(markId, cIntRect{false, x, inner.y + top, kFoldWidth, kRowHeight}, cWString());
+            mArea->AddInvertedText(markId, cIntRect{false, x, inner.y + top, kFoldWidth, kUndoRowHeight}, cWString());
             if (record->mark != 0)
                 SetIcon(mArea, markId, u"HistoricalMarked.dip", u"M");
             const int32_t nameId = kUndoListRowBase + index;
             mArea->AddTextAligned(
                 nameId,
-                cIntRect{false, x + kFoldWidth + 3, inner.y + top, inner.width - (firstRun ? 44 : 68), kRowHeight},
+                cIntRect{false, x + kFoldWidth + 3, inner.y + top, inner.width - (firstRun ? 44 : 68), kUndoRowHeight},
                 record->name, kAlignLeft);
             mArea->SetGadgetColor(nameId, index == redoCount ? selected : background, 0);
         }
-        top += kRowPitch;
+        top += kUndoRowPitch;
         ++rows;
     }
     mRowCount = rows;
@@ -457,26 +454,26 @@ void cPanelUndo::ScrollToCurrent() {
     int32_t position = -mScrollOffset;
     cWString before;
     for (int32_t index = 0; index < redoCount; ++index) {
-        position += records[size_t(index)]->name != before ? 2 * kRowPitch : kRowPitch;
+        position += records[size_t(index)]->name != before ? 2 * kUndoRowPitch : kUndoRowPitch;
         before = records[size_t(index)]->name;
     }
     if (int32_t(records.size()) > redoCount && records[size_t(redoCount)]->name != before)
-        position += kRowPitch;
+        position += kUndoRowPitch;
     if (position > 18) {
         if (position > height - 38) {
             // Not past the end of the list: only the rows in view have gadgets here, so the list's length comes
             // from the row count of the last build.
-            const int32_t limit = mRowCount * kRowPitch - height;
+            const int32_t limit = mRowCount * kUndoRowPitch - height;
             mScrollOffset = std::max(mScrollOffset, std::min(mScrollOffset + position - (height - 38), limit));
         }
     } else {
-        const int32_t offset = position + mScrollOffset - kRowPitch;
+        const int32_t offset = position + mScrollOffset - kUndoRowPitch;
         mScrollOffset = offset > 18 ? offset : 0;
     }
 }
 
 void cPanelUndo::UpdateScroller() {
-    const int32_t total = CountUndoPanelRecords() * kRowPitch;
+    const int32_t total = CountUndoPanelRecords() * kUndoRowPitch;
     mArea->SetScrollerValues(kUndoListScroller, total, mArea->GetRect(0).height, mScrollOffset);
 }
 
@@ -494,12 +491,12 @@ cUndoRecord* GetUndoPanelRecord(int32_t index) {
 int64_t UndoPanelEvent(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventRefresh:
-        gWindow = window;
+        gUndoWindow = window;
         BuildGadgets(window);
         break;
     case kEventDeleted:
-        if (gWindow == window) {
-            gWindow = nullptr;
+        if (gUndoWindow == window) {
+            gUndoWindow = nullptr;
             StopWatching();
         }
         break;
@@ -527,11 +524,11 @@ int64_t UndoPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         break;
     case kLayoutLoadEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
-            window->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+            window->LoadLayout(*layout->file, layout->section, cWString(kUndoLayoutPrefix), false, 0);
         break;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
-            window->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+            window->SaveLayout(*layout->file, layout->section, cWString(kUndoLayoutPrefix));
         break;
     case kEventReleased:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data))
@@ -544,54 +541,55 @@ int64_t UndoPanelEvent(cAIRequester* window, uint32_t code, void* data) {
 }
 
 void CreateUndoPanel() {
-    if (gWindow != nullptr)
+    if (gUndoWindow != nullptr)
         return;
-    cAIRequester* window = CreateChildRequester(cIntRect{false, kWindowX, kWindowY, kWindowSize, kWindowSize},
-                                                kWindowFlags, Text(kTextTitle), UndoPanelEvent);
+    cAIRequester* window =
+        CreateChildRequester(cIntRect{false, kUndoWindowX, kUndoWindowY, kUndoWindowSize, kUndoWindowSize},
+                             kUndoWindowFlags, InteractionText(kTextUndoTitle), UndoPanelEvent);
     if (window == nullptr)
         return;
-    gWindow = window;
+    gUndoWindow = window;
     StartWatching();
 }
 
 void ShowUndoPanel() {
     CreateUndoPanel();
-    if (gWindow == nullptr)
+    if (gUndoWindow == nullptr)
         return;
-    gWindow->ShowOrRaise();
+    gUndoWindow->ShowOrRaise();
 }
 
 void ToggleUndoPanelWindow() {
     CreateUndoPanel();
-    if (gWindow == nullptr)
+    if (gUndoWindow == nullptr)
         return;
-    if (gWindow->mOpen)
-        gWindow->Close();
+    if (gUndoWindow->mOpen)
+        gUndoWindow->Close();
     else
-        gWindow->OpenOrShowBin();
+        gUndoWindow->OpenOrShowBin();
 }
 
 void CloseUndoPanelWindow() {
-    if (gWindow != nullptr)
-        gWindow->Close();
+    if (gUndoWindow != nullptr)
+        gUndoWindow->Close();
 }
 
 bool IsUndoPanelOpen() {
-    return gWindow != nullptr && gWindow->mOpen;
+    return gUndoWindow != nullptr && gUndoWindow->mOpen;
 }
 
 void RebuildUndoPanel() {
-    if (gWindow != nullptr)
-        BuildGadgets(gWindow);
+    if (gUndoWindow != nullptr)
+        BuildGadgets(gUndoWindow);
 }
 
 void DeleteUndoPanel() {
-    DeletePanelWindow(gWindow);
+    DeletePanelWindow(gUndoWindow);
     StopWatching();
 }
 
 cAIRequester* GetUndoPanelWindow() {
-    return gWindow;
+    return gUndoWindow;
 }
 
 cPanelUndo* GetUndoPanelList() {

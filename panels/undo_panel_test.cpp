@@ -143,8 +143,6 @@ protected:
     int32_t mCounter = 0;
 };
 
-} // namespace
-
 TEST_F(UndoPanelTest, WindowOpensClosesAndTogglesAndIsMadeOnce) {
     EXPECT_FALSE(IsUndoPanelOpen());
     const size_t callbacks = mNeighbours.callbacks.size();
@@ -507,3 +505,5 @@ TEST_F(UndoPanelTest, ClosedPanelFollowsTheHistoryWithoutDrawing) {
     EXPECT_FALSE(mDisplay->GetPresentedRects().empty());
     EXPECT_EQ(Rows().size(), 2u);
 }
+
+} // namespace

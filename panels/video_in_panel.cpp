@@ -11,6 +11,7 @@
 #include "foundation/wide_string.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "panels/internal/panel_window.h"
 
 namespace nVideoInPanel {
 
@@ -27,14 +28,6 @@ constexpr uint32_t kTextDeviceHelp = 30650;
 constexpr uint32_t kTextInputHelp = 30651;
 constexpr uint32_t kTextModeHelp = 30652;
 constexpr uint32_t kTextSettingsHelp = 30653;
-
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
 
 constexpr uint32_t kWindowFlags = 0x900000;
 constexpr int32_t kWindowX = 120;

@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace nVideoInPanel;
-
 // A driver with two devices: "Front" offers two modes, "Back" one. Configure records whether a capture was running.
 const char* DeviceName(cVideoInDriver*, int32_t index) {
     static const char* const kNames[] = {"Front", "Back"};
@@ -49,19 +47,19 @@ std::vector<std::string> gWarnings;
 void RecordWarning(const cWString& message, const cWString&) {
     gWarnings.emplace_back(message.View().begin(), message.View().end());
 }
-std::string Text(const cWString& text) {
+std::string AsString(const cWString& text) {
     return std::string(text.View().begin(), text.View().end());
 }
 
 // The user's answer to the next list, and the lists offered.
-int32_t gAnswer = -1;
-std::vector<std::vector<std::string>> gOffered;
-int32_t Answer(const cWStringList& entries, int32_t current) {
+int32_t gEntryAnswer = -1;
+std::vector<std::vector<std::string>> gOfferedEntries;
+int32_t ChooseEntry(const cWStringList& entries, int32_t current) {
     std::vector<std::string> texts;
     for (int32_t i = 0; i < entries.Count(); ++i)
-        texts.push_back(Text(entries[i]) + (i == current ? " *" : ""));
-    gOffered.push_back(texts);
-    return gAnswer;
+        texts.push_back(AsString(entries[i]) + (i == current ? " *" : ""));
+    gOfferedEntries.push_back(texts);
+    return gEntryAnswer;
 }
 std::vector<bool> gOpenStates;
 void RecordOpenState(bool open) {
@@ -85,18 +83,18 @@ protected:
         mBare.version = kVideoInDriverVersion;
         mBare.name = "Empty";
         gWarnings.clear();
-        gOffered.clear();
+        gOfferedEntries.clear();
         gOpenStates.clear();
         gCapturesAtConfigure.clear();
         gCaptures = 0;
         nBase::nUserInteraction::SetWarningHook(&RecordWarning);
-        SetEntryChooser(&Answer);
-        SetOpenStateHook(&RecordOpenState);
+        nVideoInPanel::SetEntryChooser(&ChooseEntry);
+        nVideoInPanel::SetOpenStateHook(&RecordOpenState);
     }
     void TearDown() override {
-        DeleteVideoInPanel();
-        SetEntryChooser(nullptr);
-        SetOpenStateHook(nullptr);
+        nVideoInPanel::DeleteVideoInPanel();
+        nVideoInPanel::SetEntryChooser(nullptr);
+        nVideoInPanel::SetOpenStateHook(nullptr);
         nBase::nUserInteraction::SetWarningHook(nullptr);
         ClearVideoDevices();
         cRequesterScreenTest::TearDown();
@@ -105,11 +103,11 @@ protected:
     static void Press(int32_t gadget, uint32_t code = 200) {
         cAIPointerEvent event;
         event.gadget = gadget;
-        GetVideoInPanelWindow()->SendEvent(code, &event);
+        nVideoInPanel::GetVideoInPanelWindow()->SendEvent(code, &event);
     }
     static std::string Shown(int32_t gadget) {
-        const cAIButton* button = cAIRequester::FindGadget(GetVideoInPanelWindow(), gadget);
-        return button != nullptr ? Text(button->mLabel) : std::string("(no gadget)");
+        const cAIButton* button = cAIRequester::FindGadget(nVideoInPanel::GetVideoInPanelWindow(), gadget);
+        return button != nullptr ? AsString(button->mLabel) : std::string("(no gadget)");
     }
 
     cVideoInDriver mDriver;
@@ -119,14 +117,14 @@ protected:
 TEST_F(VideoInPanelTest, TheButtonsOfferTheDriversDevicesAndModesAndTakeTheChoice) {
     RegisterVideoDevice(&mDriver);
     RegisterVideoDevice(&mBare);
-    OpenVideoInPanel();
-    ASSERT_TRUE(IsVideoInPanelOpen());
+    nVideoInPanel::OpenVideoInPanel();
+    ASSERT_TRUE(nVideoInPanel::IsVideoInPanelOpen());
     EXPECT_EQ(gOpenStates, std::vector<bool>{true});
-    EXPECT_EQ(Shown(kDeviceButton), "Two cameras");
+    EXPECT_EQ(Shown(nVideoInPanel::kDeviceButton), "Two cameras");
     EXPECT_EQ(Shown(nVideoInPanel::kInputButton), "Front");
-    EXPECT_EQ(Shown(kModeButton), "16 X 8");
-    const std::string none = Text(GetLocalizedText(30621));
-    const std::string refused = Text(GetLocalizedText(30625));
+    EXPECT_EQ(Shown(nVideoInPanel::kModeButton), "16 X 8");
+    const std::string none = AsString(GetLocalizedText(30621));
+    const std::string refused = AsString(GetLocalizedText(30625));
     struct cCase {
         const char* name;
         int32_t button;
@@ -136,14 +134,21 @@ TEST_F(VideoInPanelTest, TheButtonsOfferTheDriversDevicesAndModesAndTakeTheChoic
         bool warned;
     } cases[] = {
         {"second device", nVideoInPanel::kInputButton, 1, {"Front *", "Back"}, 0, 1, 0, false},
-        {"its only mode", kModeButton, 0, {"16 X 8 *"}, 0, 1, 0, false},
+        {"its only mode", nVideoInPanel::kModeButton, 0, {"16 X 8 *"}, 0, 1, 0, false},
         {"the first device again", nVideoInPanel::kInputButton, 0, {"Front", "Back *"}, 0, 0, 0, false},
-        {"second mode", kModeButton, 1, {"16 X 8 *", "32 X 8"}, 0, 0, 1, false},
-        {"a driver that offers no device", kDeviceButton, 2, {none, "Two cameras *", "Empty"}, 0, 0, 1, true},
-        {"dismissed", kDeviceButton, -1, {none, "Two cameras *", "Empty"}, 0, 0, 1, false},
-        {"no device", kDeviceButton, 0, {none, "Two cameras *", "Empty"}, -1, 0, 0, false},
+        {"second mode", nVideoInPanel::kModeButton, 1, {"16 X 8 *", "32 X 8"}, 0, 0, 1, false},
+        {"a driver that offers no device",
+         nVideoInPanel::kDeviceButton,
+         2,
+         {none, "Two cameras *", "Empty"},
+         0,
+         0,
+         1,
+         true},
+        {"dismissed", nVideoInPanel::kDeviceButton, -1, {none, "Two cameras *", "Empty"}, 0, 0, 1, false},
+        {"no device", nVideoInPanel::kDeviceButton, 0, {none, "Two cameras *", "Empty"}, -1, 0, 0, false},
         {"the driver again, at its first device and mode",
-         kDeviceButton,
+         nVideoInPanel::kDeviceButton,
          1,
          {none + " *", "Two cameras", "Empty"},
          0,
@@ -152,28 +157,31 @@ TEST_F(VideoInPanelTest, TheButtonsOfferTheDriversDevicesAndModesAndTakeTheChoic
          false},
     };
     for (const cCase& test : cases) {
-        gOffered.clear();
+        gOfferedEntries.clear();
         gWarnings.clear();
-        gAnswer = test.answer;
+        gEntryAnswer = test.answer;
         Press(test.button);
-        ASSERT_EQ(gOffered.size(), 1u) << test.name;
-        EXPECT_EQ(gOffered[0], test.offered) << test.name;
+        ASSERT_EQ(gOfferedEntries.size(), 1u) << test.name;
+        EXPECT_EQ(gOfferedEntries[0], test.offered) << test.name;
         EXPECT_EQ(GetVideoDeviceIndex(), test.device) << test.name;
         EXPECT_EQ(GetVideoInput(), test.input) << test.name;
         EXPECT_EQ(GetVideoMode(), test.mode) << test.name;
         EXPECT_EQ(gWarnings, test.warned ? std::vector<std::string>{refused} : std::vector<std::string>{}) << test.name;
     }
-    EXPECT_EQ(Shown(kDeviceButton), "Two cameras");
-    EXPECT_EQ(Shown(kModeButton), "16 X 8");
+    EXPECT_EQ(Shown(nVideoInPanel::kDeviceButton), "Two cameras");
+    EXPECT_EQ(Shown(nVideoInPanel::kModeButton), "16 X 8");
     // Entries that name nothing are refused, whoever asks for them.
     struct cRefused {
         const char* name;
         bool (*choose)(int32_t);
         int32_t entry;
     } refusedCases[] = {
-        {"a driver past the list", &ChooseVideoDevice, 3}, {"a negative driver entry", &ChooseVideoDevice, -1},
-        {"an input past the list", &ChooseVideoInput, 2},  {"a negative input", &ChooseVideoInput, -1},
-        {"a mode past the list", &ChooseVideoMode, 2},     {"a negative mode", &ChooseVideoMode, -1},
+        {"a driver past the list", &nVideoInPanel::ChooseVideoDevice, 3},
+        {"a negative driver entry", &nVideoInPanel::ChooseVideoDevice, -1},
+        {"an input past the list", &nVideoInPanel::ChooseVideoInput, 2},
+        {"a negative input", &nVideoInPanel::ChooseVideoInput, -1},
+        {"a mode past the list", &nVideoInPanel::ChooseVideoMode, 2},
+        {"a negative mode", &nVideoInPanel::ChooseVideoMode, -1},
     };
     for (const cRefused& test : refusedCases) {
         gWarnings.clear();
@@ -183,30 +191,30 @@ TEST_F(VideoInPanelTest, TheButtonsOfferTheDriversDevicesAndModesAndTakeTheChoic
         EXPECT_EQ(GetVideoInput(), 0) << test.name;
         EXPECT_EQ(GetVideoMode(), 0) << test.name;
     }
-    CloseVideoInPanel();
-    EXPECT_FALSE(IsVideoInPanelOpen());
+    nVideoInPanel::CloseVideoInPanel();
+    EXPECT_FALSE(nVideoInPanel::IsVideoInPanelOpen());
     EXPECT_EQ(gOpenStates, (std::vector<bool>{true, false}));
 }
 
 TEST_F(VideoInPanelTest, WithoutADeviceTheButtonsShowNoneAndTheSettingsShowNothing) {
-    OpenVideoInPanel();
-    ASSERT_TRUE(IsVideoInPanelOpen());
-    const std::string none = Text(GetLocalizedText(30621));
-    EXPECT_EQ(Shown(kDeviceButton), none);
+    nVideoInPanel::OpenVideoInPanel();
+    ASSERT_TRUE(nVideoInPanel::IsVideoInPanelOpen());
+    const std::string none = AsString(GetLocalizedText(30621));
+    EXPECT_EQ(Shown(nVideoInPanel::kDeviceButton), none);
     EXPECT_EQ(Shown(nVideoInPanel::kInputButton), none);
-    gAnswer = 0;
+    gEntryAnswer = 0;
     Press(nVideoInPanel::kInputButton);
-    ASSERT_EQ(gOffered.size(), 1u);
-    EXPECT_TRUE(gOffered[0].empty());
-    Press(kSettingsButton, 201);
+    ASSERT_EQ(gOfferedEntries.size(), 1u);
+    EXPECT_TRUE(gOfferedEntries[0].empty());
+    Press(nVideoInPanel::kSettingsButton, 201);
     EXPECT_TRUE(gCapturesAtConfigure.empty());
     EXPECT_TRUE(gWarnings.empty());
 }
 
 TEST_F(VideoInPanelTest, TheSettingsButtonShowsTheDevicesSettingsWhileACaptureIsHeld) {
     RegisterVideoDevice(&mDriver);
-    OpenVideoInPanel();
-    Press(kSettingsButton, 201);
+    nVideoInPanel::OpenVideoInPanel();
+    Press(nVideoInPanel::kSettingsButton, 201);
     EXPECT_EQ(gCapturesAtConfigure, std::vector<int>{1});
     EXPECT_EQ(gCaptures, 0);
 }

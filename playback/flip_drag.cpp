@@ -1,16 +1,16 @@
 #include "playback/flip_drag.h"
 
+#include "playback/internal/transport_gadgets.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 
 namespace {
 // One frame of a flip drag per this many pixels.
 constexpr int32_t kFlipPixels = 30;
-constexpr int32_t kRightButton = 2;
 } // namespace
 
 void cFlipDrag::Press(cRemoteControl& remote, int32_t buttons, int32_t x) {
-    mOn = (buttons & kRightButton) == 0;
+    mOn = (buttons & nTransportGadgets::kRightButton) == 0;
     mX = x;
     mPosition = remote.GetCurrentPosition();
 }

@@ -23,20 +23,21 @@
 #include "image/image_transforms.h"
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
+#include "playback/internal/requester_events.h"
 
 namespace {
 
-constexpr const char16_t* kSection = u"InternalPlayer";
+constexpr const char16_t* kPlayerSection = u"InternalPlayer";
 
 // Window flags: in front, modal, sizable, no title height.
 constexpr uint32_t kPlayerWindowFlags = 0x3000044;
 constexpr int32_t kMinimumWidth = 109;
 constexpr int32_t kMinimumHeight = 117;
 constexpr int32_t kRowHeight = 17;
-constexpr int32_t kRowGap = 2;
+constexpr int32_t kPlayerRowGap = 2;
 constexpr int32_t kButtonStep = 20;
 
-constexpr uint32_t kTextTitle = 28100;
+constexpr uint32_t kTextPlayerTitle = 28100;
 constexpr uint32_t kTextShowNumbers = 28131;
 constexpr uint32_t kTextAllFrames = 28132;
 constexpr uint32_t kTipPicture = 28150;
@@ -51,17 +52,13 @@ constexpr uint32_t kTipAllFrames = 28159;
 constexpr int32_t kShowNumbersLabel = 18;
 constexpr int32_t kAllFramesLabel = 19;
 
-constexpr uint32_t kEventDeleted = 101;
 constexpr uint32_t kEventBoundsSet = 105;
 constexpr uint32_t kEventSizing = 107;
 constexpr uint32_t kEventMoved = 108;
 constexpr uint32_t kEventPress = 200;
 constexpr uint32_t kEventRelease = 201;
-constexpr uint32_t kEventPressOutside = 203;
-constexpr uint32_t kEventIdle = 211;
 constexpr uint32_t kEventSliderMoving = 213;
 constexpr uint32_t kEventSliderSet = 214;
-constexpr uint32_t kEventTypedKeys = 230;
 
 struct cPlayerState {
     cMovieSource* source = nullptr;
@@ -80,12 +77,12 @@ double SystemClock() {
     return nOS::GetTime();
 }
 
-tPlayerClock gClock = SystemClock;
+tPlayerClock gPlayerClock = SystemClock;
 cPlayerVideoOutHooks gVideoOut;
 bool gRebuilding = false;
 
-double Now() {
-    return gClock();
+double PlayerNow() {
+    return gPlayerClock();
 }
 
 // A clock position in frames as a whole frame count, truncated toward zero and kept within the 32-bit range.
@@ -202,7 +199,7 @@ int32_t ShowPlayerFrame(cAIRequester* window, cPlayerState* st, int32_t index, b
 void StartPlayer(cAIRequester* window, cPlayerState* st) {
     if (st->state == kPlayerStopped)
         ShowPlayerFrame(window, st, 0, false);
-    st->start = Now() * st->source->mFrameRate - st->currentFrame;
+    st->start = PlayerNow() * st->source->mFrameRate - st->currentFrame;
     st->state = kPlayerPlaying;
     SetButtons(window, kPlayerPlay);
 }
@@ -241,8 +238,8 @@ void BuildPlayerGadgets(cAIRequester* window, cPlayerState* st) {
     const cIntRect r = window->GetRect(3);
     const int32_t right = r.x + r.width;
     const int32_t row1 = r.y + r.height - kRowHeight;
-    const int32_t row2 = row1 - kRowGap - kRowHeight;
-    const int32_t row3 = row2 - kRowGap - kRowHeight;
+    const int32_t row2 = row1 - kPlayerRowGap - kRowHeight;
+    const int32_t row3 = row2 - kPlayerRowGap - kRowHeight;
     const int32_t textX = r.x + 21 + 3;
 
     window->AddToggleGadget(kPlayerAllFrames, Units(r.x, row1, 21, kRowHeight), cWString(), settings.allFrames != 0);
@@ -276,7 +273,7 @@ void BuildPlayerGadgets(cAIRequester* window, cPlayerState* st) {
     window->AddSlider(kPlayerSlider, Units(sliderX, row3, right - sliderX, kRowHeight), false, st->source->mFrameCount,
                       1, 0);
     SetTip(window, kPlayerSlider, kTipSlider);
-    window->AddInvertedText(kPlayerPicture, Units(r.x, r.y, r.width, row3 - kRowGap - r.y), cWString());
+    window->AddInvertedText(kPlayerPicture, Units(r.x, r.y, r.width, row3 - kPlayerRowGap - r.y), cWString());
     SetTip(window, kPlayerPicture, kTipPicture);
 
     int32_t areaWidth = 0;
@@ -297,7 +294,7 @@ void IdleStep(cAIRequester* window, cPlayerState* st) {
         return;
     const cMovieSource* source = st->source;
     const double rate = source->mFrameRate;
-    const double now = Now();
+    const double now = PlayerNow();
     const double x = now * rate - st->start;
     const int32_t due = WholeFrames(x);
     int32_t n = due;
@@ -305,7 +302,7 @@ void IdleStep(cAIRequester* window, cPlayerState* st) {
         if (due == st->currentFrame)
             return;
         n = st->currentFrame + 1;
-        const double again = Now();
+        const double again = PlayerNow();
         if (std::fabs(again * rate - due - st->start) > 3.0 / rate)
             st->start = again * rate - due;
     }
@@ -335,7 +332,7 @@ int32_t ClampFrame(const cPlayerState* st, int32_t frame) {
 
 int32_t ReadSetting(const char16_t* key, int32_t fallback) {
     char buffer[256] = {};
-    GetConfigStringA(cWString(kSection), cWString(key), buffer, cWString::Format(u"%d", fallback), 255);
+    GetConfigStringA(cWString(kPlayerSection), cWString(key), buffer, cWString::Format(u"%d", fallback), 255);
     return int32_t(std::strtol(buffer, nullptr, 10));
 }
 
@@ -357,7 +354,7 @@ void LoadPlayerSettings() {
 
 void SavePlayerSettings() {
     const cPlayerSettings& settings = GetPlayerSettings();
-    const cWString section(kSection);
+    const cWString section(kPlayerSection);
     SetConfigString(section, u"REQX", cWString::Format(u"%d", settings.reqX));
     SetConfigString(section, u"REQY", cWString::Format(u"%d", settings.reqY));
     SetConfigString(section, u"SHOWNUM", cWString::Format(u"%d", settings.showNumbers));
@@ -366,7 +363,7 @@ void SavePlayerSettings() {
 }
 
 void SetPlayerClock(tPlayerClock clock) {
-    gClock = clock != nullptr ? clock : SystemClock;
+    gPlayerClock = clock != nullptr ? clock : SystemClock;
 }
 
 void SetPlayerVideoOutHooks(const cPlayerVideoOutHooks& hooks) {
@@ -403,14 +400,14 @@ cAIRequester* CreatePlayerWindow(cMovieSource* record, int32_t* result) {
     settings.reqY = std::max(y, 10) / s;
 
     cAIRequester* window = CreateRequester(Units(settings.reqX, settings.reqY, width, height), kPlayerWindowFlags,
-                                           GetLocalizedText(kTextTitle), PlayerEvent);
+                                           GetLocalizedText(kTextPlayerTitle), PlayerEvent);
     if (window == nullptr) {
         FreeState(st);
         return nullptr;
     }
     BuildPlayerGadgets(window, st);
     cAIRequester::SetUserData(window, st);
-    st->start = Now() * record->mFrameRate;
+    st->start = PlayerNow() * record->mFrameRate;
     cAIRequester::SelectGadget(window, kPlayerPlay, true);
     window->SetSizingFlags(2);
     st->currentFrame = 0;

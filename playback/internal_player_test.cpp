@@ -27,20 +27,19 @@
 #include "image/time_code_image.h"
 #include "platform/display.h"
 #include "platform/testing/temp_folder.h"
+#include "playback/internal/playback_test_support.h"
 #include "shell/input_queue.h"
 
 namespace {
 
-constexpr double kRate = 24.0;
+using nPlaybackTest::gNow;
+using nPlaybackTest::kRate;
+using nPlaybackTest::TestClock;
+
 constexpr int32_t kClipSize = 64;
 // The clip's frames 0 to 3, one flat opaque colour each (0xRRGGBB).
 constexpr uint32_t kFrameColors[] = {0xc02010, 0x20c010, 0x1020c0, 0xc0c020};
-constexpr int32_t kFrames = 4;
-
-double gNow = 1000.0;
-double TestClock() {
-    return gNow;
-}
+constexpr int32_t kPlayerFrames = 4;
 
 // The colour of every frame the player handed to the video output, in order; the restores after closing.
 std::vector<uint32_t> gSent;
@@ -70,7 +69,7 @@ struct cFlatSource {
 int32_t GetFlatFrame(cMovieSource* record, int32_t index, cRGBABlock* image) {
     if (index < 0 || index >= static_cast<cFlatSource*>(record->mOwner)->failFrom)
         return 0;
-    const uint32_t value = 0xff000000 | kFrameColors[index % kFrames];
+    const uint32_t value = 0xff000000 | kFrameColors[index % kPlayerFrames];
     image->Fill(&value);
     return 1;
 }
@@ -109,7 +108,7 @@ protected:
         mClip->mCurrentLayer = nullptr;
         RemoveAllLayers(mClip);
         cLayer* layer = NewTestLayer(
-            mClip, kClipSize, cLayer::kTypeSequence, "frames", 0, kFrames - 1,
+            mClip, kClipSize, cLayer::kTypeSequence, "frames", 0, kPlayerFrames - 1,
             [](int32_t f) {
                 auto image = std::make_unique<cRGBABlock>(kClipSize, kClipSize);
                 const uint32_t value = 0xff000000 | kFrameColors[f];
@@ -180,7 +179,7 @@ protected:
 TEST_F(InternalPlayerTest, TheClipRecordCarriesTheClipsFormat) {
     EXPECT_EQ(mRecord->mWidth, kClipSize);
     EXPECT_EQ(mRecord->mHeight, kClipSize);
-    EXPECT_EQ(mRecord->mFrameCount, kFrames);
+    EXPECT_EQ(mRecord->mFrameCount, kPlayerFrames);
     EXPECT_EQ(mRecord->mFirstFrame, 0);
     EXPECT_DOUBLE_EQ(mRecord->mFrameRate, kRate);
     EXPECT_EQ(CreateMovieProject(nullptr, 0, 0, false, false, cSlate()), nullptr);
@@ -405,7 +404,7 @@ TEST_F(InternalPlayerTest, TheModalRunPlaysUntilEscapeAndAnswersWhetherEveryFetc
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cFlatSource source{c.failFrom};
-        cMovieSource record = FlatRecord(kClipSize, kClipSize, kFrames, &source);
+        cMovieSource record = FlatRecord(kClipSize, kClipSize, kPlayerFrames, &source);
         mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
         mDisplay->PushKey(nPlatform::kKeyEscape, false);
         EXPECT_EQ(OpenPlayer(&record), c.answer);
@@ -441,7 +440,7 @@ TEST_F(InternalPlayerTest, FrameNumbersAreDrawnOnlyIntoLargeEnoughFramesOfSevera
 
 TEST_F(InternalPlayerTest, NonSquarePixelsAreScaledToTheirShapeAndCentred) {
     cFlatSource source;
-    cMovieSource record = FlatRecord(kClipSize, kClipSize, kFrames, &source);
+    cMovieSource record = FlatRecord(kClipSize, kClipSize, kPlayerFrames, &source);
     record.mPixelAspect = 2.0; // pixels twice as high as wide: shown 32 x 64 in a 97 x 64 picture area
     ASSERT_NE(Open(&record), nullptr);
     Idle(0.0);

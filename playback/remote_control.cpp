@@ -29,6 +29,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "playback/internal/requester_events.h"
 #include "playback/transport_frame.h"
 #include "sound/win32_sound.h"
 #include "timeline/timeline_notes.h"
@@ -39,11 +40,6 @@ constexpr char16_t kSection[] = u"Remote";
 constexpr uint32_t kTextNothingToPlay = 100200200;
 constexpr int32_t kScrubMarker = 2100000;
 constexpr int32_t kFrameBuffers = 8;
-
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventPressOutside = 203;
-constexpr uint32_t kEventIdle = 211;
-constexpr uint32_t kEventTypedKeys = 230;
 
 // Virtual key codes of the keys the playback window handles.
 constexpr int32_t kKeyPageUp = 33;

@@ -17,6 +17,7 @@
 #include "document/shot.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "playback/internal/playback_test_support.h"
 #include "playback/remote_control.h"
 #include "sound/sound_data.h"
 #include "sound/track_mixer.h"
@@ -25,8 +26,14 @@
 
 namespace {
 
-constexpr int32_t kFrames = 48;
-constexpr double kRate = 24.0;
+using nPlaybackTest::gNow;
+using nPlaybackTest::gPresented;
+using nPlaybackTest::kRate;
+using nPlaybackTest::RecordPresented;
+using nPlaybackTest::TestClock;
+using nPlaybackTest::TestSleep;
+
+constexpr int32_t kClipFrames = 48;
 constexpr int32_t kSoundRate = 44100;
 constexpr int32_t kToneFrames = 2 * kSoundRate;
 
@@ -34,11 +41,6 @@ constexpr int32_t kToneFrames = 2 * kSoundRate;
 int16_t ToneSample(int32_t frame, int32_t channel) {
     const double hz = channel == 0 ? 441.0 : 882.0;
     return int16_t(std::lround(12000.0 * std::sin(2.0 * M_PI * hz * frame / kSoundRate)));
-}
-
-std::vector<std::pair<int32_t, double>> gPresented;
-void RecordPresented(int32_t frame, double time) {
-    gPresented.emplace_back(frame, time);
 }
 
 class RemoteControlSound : public cProjectTest {
@@ -60,7 +62,7 @@ protected:
 
         mDocument = NewDocument();
         mClip = mDocument->GetDrawingAt(0)->mContent;
-        SetLength(mDocument->GetDrawingAt(0), kFrames);
+        SetLength(mDocument->GetDrawingAt(0), kClipFrames);
         ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
         std::vector<int16_t> tone;
         for (int32_t f = 0; f < kToneFrames; ++f) {
@@ -107,8 +109,6 @@ protected:
     cRemoteControl* mRemote = nullptr;
 };
 
-} // namespace
-
 // 48 frames at 24 fps with a 2 s tone: the device is given the whole tone, sample for sample from the first frame
 // on, and the frames are presented in order, each within one frame of the clock.
 TEST_F(RemoteControlSound, PlayingAClipPlaysItsWholeSoundAndFollowsTheClock) {
@@ -120,7 +120,7 @@ TEST_F(RemoteControlSound, PlayingAClipPlaysItsWholeSoundAndFollowsTheClock) {
     // frame, never show one out of time); the stop shows the frame playback ended on once more.
     ASSERT_GE(gPresented.size(), 2u);
     EXPECT_EQ(gPresented.front().first, 0);
-    EXPECT_EQ(gPresented.back().first, kFrames - 1);
+    EXPECT_EQ(gPresented.back().first, kClipFrames - 1);
     for (size_t i = 0; i < gPresented.size(); ++i) {
         const auto& [frame, time] = gPresented[i];
         if (i > 0 && i + 1 < gPresented.size()) {
@@ -131,7 +131,7 @@ TEST_F(RemoteControlSound, PlayingAClipPlaysItsWholeSoundAndFollowsTheClock) {
         }
     }
     // Playback lasts as long as its frames: the last one is shown for its whole period.
-    EXPECT_GE(nPlayback::RemoteNow() - start, kFrames / kRate);
+    EXPECT_GE(nPlayback::RemoteNow() - start, kClipFrames / kRate);
 
     const std::vector<int16_t> played = PlayedSamples();
     ASSERT_EQ(played.size(), size_t(kToneFrames) * 2);
@@ -145,17 +145,6 @@ TEST_F(RemoteControlSound, PlayingAClipPlaysItsWholeSoundAndFollowsTheClock) {
             }
         }
     }
-}
-
-namespace {
-
-// The clock the transport is paced by in the tests below: a sleep moves it on.
-double gNow = 100.0;
-double TestClock() {
-    return gNow;
-}
-void TestSleep(double seconds) {
-    gNow += seconds;
 }
 
 bool gScrubSoundOn = false;
@@ -210,7 +199,7 @@ protected:
         nPlayback::InstallHooks(&mPlayers);
         nPlayback::InstallRemoteControlHooks();
         mDocument = NewDocument();
-        SetLength(mDocument->GetDrawingAt(0), kFrames);
+        SetLength(mDocument->GetDrawingAt(0), kClipFrames);
         mClip = mDocument->GetDrawingAt(0)->mContent;
         ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
         mRemote = mDocument->GetRemoteControl();
@@ -239,8 +228,6 @@ protected:
     cRemoteControl* mRemote = nullptr;
     cRecordingPlayer* mPlayer = nullptr;
 };
-
-} // namespace
 
 // A scrubbed frame plays the sound from its time for the layer panel's scrub length (at least 0.02 s), only with
 // scrub sound on.
@@ -299,7 +286,7 @@ TEST_F(RemoteControlSoundRanges, PlaybackPlaysItsRangeOnceWhateverTheScrubSettin
         ASSERT_FALSE(mRemote->IsPlaying());
         ASSERT_EQ(mPlayer->calls.size(), 1u);
         EXPECT_DOUBLE_EQ(mPlayer->calls[0].start, 0.0);
-        EXPECT_DOUBLE_EQ(mPlayer->calls[0].end, kFrames / kRate);
+        EXPECT_DOUBLE_EQ(mPlayer->calls[0].end, kClipFrames / kRate);
         EXPECT_DOUBLE_EQ(mPlayer->calls[0].duration, c.duration);
     }
 }
@@ -329,3 +316,5 @@ TEST_F(RemoteControlSoundRanges, ALoopRestartsTheSoundAtTheRangesStartEveryRound
         EXPECT_DOUBLE_EQ(call.end, 3 / kRate);
     }
 }
+
+} // namespace

@@ -31,29 +31,21 @@
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
 #include "image/time_code_image.h"
+#include "playback/internal/playback_test_support.h"
 #include "shell/input_queue.h"
 #include "timeline/timeline_notes.h"
 
 namespace {
 
-constexpr double kRate = 24.0;
-constexpr int32_t kClipSize = 16;
+using nPlaybackTest::gNow;
+using nPlaybackTest::gPresented;
+using nPlaybackTest::kRate;
+using nPlaybackTest::RecordPresented;
+using nPlaybackTest::TestClock;
+using nPlaybackTest::TestSleep;
+
+constexpr int32_t kRemoteClipSize = 16;
 constexpr int32_t kFrames = 48;
-
-// The clock the transport is paced by: a sleep moves it on.
-double gNow = 500.0;
-double TestClock() {
-    return gNow;
-}
-void TestSleep(double seconds) {
-    gNow += seconds;
-}
-
-// Every frame presented, with the clock's time.
-std::vector<std::pair<int32_t, double>> gPresented;
-void RecordPresented(int32_t frame, double time) {
-    gPresented.emplace_back(frame, time);
-}
 
 int32_t gWarnings = 0;
 int32_t CountWarning(const cWString&) {
@@ -160,15 +152,13 @@ protected:
     }
 
     // The clip's width and height; a fixture may set it before SetUp.
-    int32_t mSize = kClipSize;
+    int32_t mSize = kRemoteClipSize;
     cScopedDiskMap mDiskMap;
     std::unique_ptr<cStoryboard> mDocument;
     cMultiProject* mClip = nullptr;
     std::unique_ptr<cRemoteControl> mRemote;
     cAIRequester* mWindow = nullptr;
 };
-
-} // namespace
 
 TEST_F(RemoteControlTest, SpeedIsClampedToTheRateRange) {
     const std::pair<double, double> cases[] = {{0.4, 0.5}, {250.0, 200.0}, {200.0, 200.0}, {12.5, 12.5}};
@@ -353,8 +343,6 @@ TEST_F(RemoteControlTest, ADocumentReleasedWhileAPanelRemainsGoesWithThePanel) {
     delete panel;
 }
 
-namespace {
-
 // What the clip's views are sent during buffered playback: the record codes, and for each frame record the first
 // pixel of the image it carries.
 class cPlaybackRecorder : public cClipView {
@@ -460,7 +448,7 @@ TEST_F(BufferedPlayback, TheRangeIsBuiltFirstAndAPausedSeekShowsItsFrame) {
 // storyboard order and playback ends on the storyboard's last frame.
 TEST_F(BufferedPlayback, ProjectScopePlaysAcrossTheClipsOfTheStoryboard) {
     constexpr int32_t kClipFrames = 12;
-    auto work = std::make_unique<cStoryboard>(kClipSize, kClipSize, kRate, 1.0, 0, 0, false);
+    auto work = std::make_unique<cStoryboard>(kRemoteClipSize, kRemoteClipSize, kRate, 1.0, 0, 0, false);
     work->InsertShot(1, true);
     cMultiProject* clips[2] = {};
     for (int32_t i = 0; i < 2; ++i) {
@@ -469,14 +457,14 @@ TEST_F(BufferedPlayback, ProjectScopePlaysAcrossTheClipsOfTheStoryboard) {
         clips[i]->mCurrentLayer = nullptr;
         RemoveAllLayers(clips[i]);
         cLayer* layer = NewTestLayer(
-            clips[i], kClipSize, cLayer::kTypeSequence, "frames", 0, kClipFrames - 1,
+            clips[i], kRemoteClipSize, cLayer::kTypeSequence, "frames", 0, kClipFrames - 1,
             [i](int32_t f) {
-                auto image = std::make_unique<cRGBABlock>(kClipSize, kClipSize);
+                auto image = std::make_unique<cRGBABlock>(kRemoteClipSize, kRemoteClipSize);
                 const uint32_t value = 0xff000000u | uint32_t(i + 1) << 16 | uint32_t(f * 5);
                 image->Fill(&value);
                 return image;
             },
-            [] { return std::make_unique<cRGBABlock>(kClipSize, kClipSize); });
+            [] { return std::make_unique<cRGBABlock>(kRemoteClipSize, kRemoteClipSize); });
         layer->mPreBehaviour = layer->mPostBehaviour = cLayer::kBehaviourNone;
         cMultiProject::InsertLayerAfter(clips[i], clips[i]->LastLayer(), layer);
         clips[i]->mCurrentLayer = layer;
@@ -554,8 +542,6 @@ TEST_F(BufferedPlayback, TheDisplayMovesTheTimelineCursorAndTellsTheVideoOut) {
     EXPECT_EQ(cursor.back(), kFrames - 1);
     EXPECT_TRUE(drop == -1.0 || drop == 0.0) << drop;
 }
-
-namespace {
 
 // What the project windows take from the frame records: a copy of the last frame and of the last strip with its
 // placement, the number of frames and strips; the strip-size question is answered with a 300 x 120 canvas.
@@ -639,8 +625,6 @@ protected:
     } mSaved{};
     cOverlayRecorder mRecorder;
 };
-
-} // namespace
 
 // With the playback trace on (the diagnostics menu's switch) every frame shown carries the reader's line at its top
 // left: white text on a black box from x 4 and y 20 plus 8 interface units; without it the frame is untouched.

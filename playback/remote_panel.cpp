@@ -14,33 +14,29 @@
 #include "gui/requester_geometry.h"
 #include "gui/value_requester.h"
 #include "playback/flip_drag.h"
+#include "playback/internal/requester_events.h"
 #include "playback/internal/transport_gadgets.h"
 #include "playback/timeline_button.h"
 
-using namespace nRemotePanel;
 using nTransportGadgets::kRightButton;
+using nTransportGadgets::kRow;
+using nTransportGadgets::kRowGap;
 using nTransportGadgets::kShift;
+using nTransportGadgets::kTextMarkIn;
+using nTransportGadgets::kTextMarkOut;
 using nTransportGadgets::ReadFrameField;
 using nTransportGadgets::SetHelp;
 using nTransportGadgets::SetIcon;
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
 constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventTextEdited = 106;
 constexpr uint32_t kEventOpened = 128;
 constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventReleasedAway = 202;
-constexpr uint32_t kEventHeldMove = 209;
 constexpr uint32_t kEventArrowStep = 212;
 
 constexpr uint32_t kTextTitle = 30400;
 constexpr uint32_t kTextAskRate = 30410;
-constexpr uint32_t kTextMarkIn = 30411;
-constexpr uint32_t kTextMarkOut = 30412;
 constexpr uint32_t kTextDocumentRate = 30420;
 constexpr uint32_t kTextOtherRate = 30421;
 constexpr uint32_t kTextRateUnit = 11030440;
@@ -50,8 +46,6 @@ constexpr int32_t kWindowX = 200;
 constexpr int32_t kWindowY = 200;
 constexpr int32_t kWindowWidth = 191;
 constexpr int32_t kWindowHeight = 186;
-constexpr int32_t kRow = 17;
-constexpr int32_t kRowGap = 2;
 const char16_t kLayoutPrefix[] = u"Remote-";
 
 cRemoteMainUI* gPanel = nullptr;
@@ -88,8 +82,8 @@ cWString FormatRemoteRate(double rate, double documentRate) {
 
 int32_t RateButtonFor(double rate) {
     for (int32_t i = 0; i < 10; ++i)
-        if (std::fabs(kButtonRates[i] - rate) <= 0.01)
-            return kFirstRate + i;
+        if (std::fabs(nRemotePanel::kButtonRates[i] - rate) <= 0.01)
+            return nRemotePanel::kFirstRate + i;
     return 0;
 }
 
@@ -101,7 +95,7 @@ void ShowSpeedMenu(cRemoteControl* remote) {
     bool inTable = false;
     int32_t current = 0;
     for (int32_t i = 0; i < 14; ++i)
-        if (kRateTable[i] == rate) {
+        if (nRemotePanel::kRateTable[i] == rate) {
             inTable = true;
             current = i;
         }
@@ -116,7 +110,8 @@ void ShowSpeedMenu(cRemoteControl* remote) {
     menu.AddItem(other, 12, inTable ? 0 : kMarked, nullptr, nullptr);
     menu.AddSeparator();
     for (int32_t i = 0; i < 14; ++i)
-        menu.AddItem(FormatG(kRateTable[i]), 100 + i, kRateTable[i] == rate ? kMarked : 0, nullptr, nullptr);
+        menu.AddItem(FormatG(nRemotePanel::kRateTable[i]), 100 + i, nRemotePanel::kRateTable[i] == rate ? kMarked : 0,
+                     nullptr, nullptr);
     const int32_t chosen = menu.Popup(inTable ? 4 + current : 4);
     if (chosen == 11) {
         remote->SetSpeed(documentRate);
@@ -125,7 +120,7 @@ void ShowSpeedMenu(cRemoteControl* remote) {
         if (RequestReal(GetLocalizedText(kTextAskRate), &value, 1.0, 200.0) == 0)
             remote->SetSpeed(value);
     } else if (chosen >= 100 && chosen < 114) {
-        remote->SetSpeed(kRateTable[chosen - 100]);
+        remote->SetSpeed(nRemotePanel::kRateTable[chosen - 100]);
     }
 }
 
@@ -148,12 +143,12 @@ cRemoteMainUI::~cRemoteMainUI() {
 void cRemoteMainUI::OnSpeedChanged() {
     if (window == nullptr || remoteControl == nullptr)
         return;
-    for (int32_t id = kFirstRate; id < kFirstRate + 10; ++id)
+    for (int32_t id = nRemotePanel::kFirstRate; id < nRemotePanel::kFirstRate + 10; ++id)
         cAIRequester::SelectGadget(window, id, false);
     const double rate = remoteControl->GetEffectiveRate();
     if (const int32_t button = RateButtonFor(rate); button != 0)
         cAIRequester::SelectGadget(window, button, true);
-    nTransportGadgets::ShowRateField(*remoteControl, window, kRate);
+    nTransportGadgets::ShowRateField(*remoteControl, window, nRemotePanel::kRate);
 }
 
 void cRemoteMainUI::ShowPosition(int32_t position) {
@@ -162,7 +157,8 @@ void cRemoteMainUI::ShowPosition(int32_t position) {
     if (remoteControl->GetFieldDisplay() != 0)
         position /= 2;
     cAIRequester::SetStringGadgetText(
-        window, kPosition, FormatFrame(position + remoteControl->GetFirstFrameNumber(), remoteControl->GetEffectiveRate()));
+        window, nRemotePanel::kPosition,
+        FormatFrame(position + remoteControl->GetFirstFrameNumber(), remoteControl->GetEffectiveRate()));
 }
 
 void cRemoteMainUI::OnPositionChanged() {
@@ -177,32 +173,32 @@ void cRemoteMainUI::OnFrameShown(int32_t position) {
 }
 void cRemoteMainUI::OnLoopChanged() {
     if (window != nullptr && remoteControl != nullptr)
-        cAIRequester::SelectGadget(window, kLoop, remoteControl->IsLoopOn());
+        cAIRequester::SelectGadget(window, nRemotePanel::kLoop, remoteControl->IsLoopOn());
 }
 void cRemoteMainUI::OnAudioChanged() {
     if (window != nullptr && remoteControl != nullptr)
-        cAIRequester::SelectGadget(window, kSound, remoteControl->IsAudioOn());
+        cAIRequester::SelectGadget(window, nRemotePanel::kSound, remoteControl->IsAudioOn());
 }
 void cRemoteMainUI::OnCameraChanged() {
     if (window != nullptr && remoteControl != nullptr)
-        cAIRequester::SelectGadget(window, kCamera, remoteControl->IsCameraOn());
+        cAIRequester::SelectGadget(window, nRemotePanel::kCamera, remoteControl->IsCameraOn());
 }
 void cRemoteMainUI::OnMarksChanged() {
     if (window == nullptr || remoteControl == nullptr)
         return;
     cRemoteControl& remote = *remoteControl;
-    cAIRequester::SelectGadget(window, kMarkInSwitch, remote.IsMarkInEnabled());
-    cAIRequester::SelectGadget(window, kMarkOutSwitch, remote.IsMarkOutEnabled());
-    nTransportGadgets::ShowMarkFields(remote, window, kMarkInField, kMarkOutField);
+    cAIRequester::SelectGadget(window, nRemotePanel::kMarkInSwitch, remote.IsMarkInEnabled());
+    cAIRequester::SelectGadget(window, nRemotePanel::kMarkOutSwitch, remote.IsMarkOutEnabled());
+    nTransportGadgets::ShowMarkFields(remote, window, nRemotePanel::kMarkInField, nRemotePanel::kMarkOutField);
 }
 void cRemoteMainUI::OnPlaybackStarted() {
-    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStarted);
+    nTransportGadgets::ShowPlayState(window, nRemotePanel::kPlay, nTransportGadgets::ePlayState::kStarted);
 }
 void cRemoteMainUI::OnPaused() {
-    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kPaused);
+    nTransportGadgets::ShowPlayState(window, nRemotePanel::kPlay, nTransportGadgets::ePlayState::kPaused);
 }
 void cRemoteMainUI::OnPlaybackStopped() {
-    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStopped);
+    nTransportGadgets::ShowPlayState(window, nRemotePanel::kPlay, nTransportGadgets::ePlayState::kStopped);
 }
 
 bool cRemoteMainUI::ClaimsEvent(const void* event) {
@@ -251,18 +247,19 @@ void cRemoteMainUI::BuildWindow() {
         SetHelp(window, id, help);
     };
     // First row: the switches, the flip button and the position.
-    stateButton(kSound, x0, u"Remote-SoundOff.dip", u"Remote-SoundOn.dip", 30452);
-    stateButton(kLoop, x0 + 20, u"Remote-LoopOff.dip", u"Remote-LoopOn.dip", 30453);
-    stateButton(kCamera, x0 + 40, u"Remote-CameraOff.dip", u"Remote-CameraOn.dip", 9530456);
-    window->AddDragButton(kFlip, cIntRect{false, x0 + 60, y, 2 * kRow, kRow}, cWString());
-    SetIcon(window, kFlip, u"Flip.dip", false);
-    SetHelp(window, kFlip, 30479, u"PlayFlip");
+    stateButton(nRemotePanel::kSound, x0, u"Remote-SoundOff.dip", u"Remote-SoundOn.dip", 30452);
+    stateButton(nRemotePanel::kLoop, x0 + 20, u"Remote-LoopOff.dip", u"Remote-LoopOn.dip", 30453);
+    stateButton(nRemotePanel::kCamera, x0 + 40, u"Remote-CameraOff.dip", u"Remote-CameraOn.dip", 9530456);
+    window->AddDragButton(nRemotePanel::kFlip, cIntRect{false, x0 + 60, y, 2 * kRow, kRow}, cWString());
+    SetIcon(window, nRemotePanel::kFlip, u"Flip.dip", false);
+    SetHelp(window, nRemotePanel::kFlip, 30479, u"PlayFlip");
     const int32_t positionX = x0 + 60 + 2 * kRow + 3;
-    window->AddStringGadget(kPosition, cIntRect{false, positionX, y, x0 + w - positionX, kRow}, cWString());
-    SetHelp(window, kPosition, 30454);
+    window->AddStringGadget(nRemotePanel::kPosition, cIntRect{false, positionX, y, x0 + w - positionX, kRow},
+                            cWString());
+    SetHelp(window, nRemotePanel::kPosition, 30454);
     y += kRow + kRowGap;
     // The timeline strip.
-    if (cAIRequester* area = window->AddAreaWithCallbacks(kStrip, cIntRect{false, x0, y, w, kRow},
+    if (cAIRequester* area = window->AddAreaWithCallbacks(nRemotePanel::kStrip, cIntRect{false, x0, y, w, kRow},
                                                           cTimeLineButton::HandleTimelineStripEvent, nullptr))
         timeLineButton = new cTimeLineButton(remoteControl, area, 1);
     y += kRow + kRowGap;
@@ -274,14 +271,14 @@ void cRemoteMainUI::BuildWindow() {
         const char16_t* action;
     };
     const cAction rows[2][4] = {
-        {{kPrevious, u"Remote-Goto-PreviousImage.dip", 30460, u"LayerPrevImage"},
-         {kPlay, u"Remote-Play.dip", 30461, u"PlayPreview"},
-         {kNext, u"Remote-Goto-NextImage.dip", 30462, u"LayerNextImage"},
-         {kStop, u"Remote-Stop.dip", 30463, u""}},
-        {{kFirst, u"Remote-Goto-FirstImage.dip", 30464, u"LayerFirstImage"},
-         {kPrevInstance, u"Remote-Goto-PreviousInstance.dip", 30465, u"PrevInstance"},
-         {kNextInstance, u"Remote-Goto-NextInstance.dip", 30466, u"NextInstance"},
-         {kLast, u"Remote-Goto-LastImage.dip", 30467, u"LayerLastImage"}},
+        {{nRemotePanel::kPrevious, u"Remote-Goto-PreviousImage.dip", 30460, u"LayerPrevImage"},
+         {nRemotePanel::kPlay, u"Remote-Play.dip", 30461, u"PlayPreview"},
+         {nRemotePanel::kNext, u"Remote-Goto-NextImage.dip", 30462, u"LayerNextImage"},
+         {nRemotePanel::kStop, u"Remote-Stop.dip", 30463, u""}},
+        {{nRemotePanel::kFirst, u"Remote-Goto-FirstImage.dip", 30464, u"LayerFirstImage"},
+         {nRemotePanel::kPrevInstance, u"Remote-Goto-PreviousInstance.dip", 30465, u"PrevInstance"},
+         {nRemotePanel::kNextInstance, u"Remote-Goto-NextInstance.dip", 30466, u"NextInstance"},
+         {nRemotePanel::kLast, u"Remote-Goto-LastImage.dip", 30467, u"LayerLastImage"}},
     };
     for (const auto& row : rows) {
         int32_t x = x0;
@@ -294,13 +291,15 @@ void cRemoteMainUI::BuildWindow() {
         }
         y += kRow + kRowGap;
     }
-    for (int32_t id : {kPrevious, kNext, kNextInstance, kPrevInstance})
+    for (int32_t id :
+         {nRemotePanel::kPrevious, nRemotePanel::kNext, nRemotePanel::kNextInstance, nRemotePanel::kPrevInstance})
         window->SetGadgetAutoRepeat(id, true);
     window->AddSeparator(34, 0, cIntRect{false, x0, y, w, 2}, cWString());
     y += 2 + kRowGap;
     // The rate.
-    window->AddTextAligned(kRateLabel, cIntRect{false, x0, y, w / 2, kRow}, GetLocalizedText(kTextRateLabel), 1);
-    window->AddValueField(kRate, cIntRect{false, x0 + w / 2, y, w - w / 2, kRow}, cWString());
+    window->AddTextAligned(nRemotePanel::kRateLabel, cIntRect{false, x0, y, w / 2, kRow},
+                           GetLocalizedText(kTextRateLabel), 1);
+    window->AddValueField(nRemotePanel::kRate, cIntRect{false, x0 + w / 2, y, w - w / 2, kRow}, cWString());
     y += kRow + kRowGap;
     const uint32_t rateHelp[10] = {30470, 30471, 11030471, 30472, 30473, 30468, 30474, 30475, 30476, 30477};
     for (int32_t row = 0; row < 2; ++row) {
@@ -308,9 +307,9 @@ void cRemoteMainUI::BuildWindow() {
         for (int32_t i = 0; i < 5; ++i) {
             const int32_t index = row * 5 + i;
             const int32_t width = Part(w, 5, i);
-            window->AddStatButton(kFirstRate + index, cIntRect{false, x, y, width, kRow},
-                                  FormatG(kButtonRates[index]));
-            SetHelp(window, kFirstRate + index, rateHelp[index]);
+            window->AddStatButton(nRemotePanel::kFirstRate + index, cIntRect{false, x, y, width, kRow},
+                                  FormatG(nRemotePanel::kButtonRates[index]));
+            SetHelp(window, nRemotePanel::kFirstRate + index, rateHelp[index]);
             x += width;
         }
         y += kRow + kRowGap;
@@ -323,9 +322,10 @@ void cRemoteMainUI::BuildWindow() {
         int32_t toggle, here, field, arrows;
         uint32_t label, toggleHelp, hereHelp, fieldHelp;
     };
-    const cMarkRow marks[2] = {{kMarkInSwitch, kMarkInHere, kMarkInField, kMarkInArrows, kTextMarkIn, 30484, 30480, 30482},
-                               {kMarkOutSwitch, kMarkOutHere, kMarkOutField, kMarkOutArrows, kTextMarkOut, 30485, 30481,
-                                30483}};
+    const cMarkRow marks[2] = {{nRemotePanel::kMarkInSwitch, nRemotePanel::kMarkInHere, nRemotePanel::kMarkInField,
+                                nRemotePanel::kMarkInArrows, kTextMarkIn, 30484, 30480, 30482},
+                               {nRemotePanel::kMarkOutSwitch, nRemotePanel::kMarkOutHere, nRemotePanel::kMarkOutField,
+                                nRemotePanel::kMarkOutArrows, kTextMarkOut, 30485, 30481, 30483}};
     for (const cMarkRow& row : marks) {
         window->AddStatButton(row.toggle, cIntRect{false, x0, y, centre - kRow - x0, kRow},
                               GetLocalizedText(row.label));
@@ -344,30 +344,30 @@ void cRemoteMainUI::BuildWindow() {
 void cRemoteMainUI::Pressed(int32_t gadget, int32_t buttons, int32_t x) {
     cRemoteControl& remote = *remoteControl;
     switch (gadget) {
-    case kFlip:
+    case nRemotePanel::kFlip:
         gFlip.Press(remote, buttons, x);
         break;
-    case kPrevious:
+    case nRemotePanel::kPrevious:
         remote.GotoPrevImage();
         break;
-    case kNext:
+    case nRemotePanel::kNext:
         remote.GotoNextImage();
         break;
-    case kNextInstance:
+    case nRemotePanel::kNextInstance:
         nTransportGadgets::GotoInstance(remote, true);
         break;
-    case kPrevInstance:
+    case nRemotePanel::kPrevInstance:
         nTransportGadgets::GotoInstance(remote, false);
         break;
-    case kRate:
+    case nRemotePanel::kRate:
         ShowSpeedMenu(&remote);
         OnSpeedChanged();
         break;
-    case kMarkInArrows:
+    case nRemotePanel::kMarkInArrows:
         if (!remote.IsMarkInEnabled())
             remote.SetMarkInEnabled(true);
         break;
-    case kMarkOutArrows:
+    case nRemotePanel::kMarkOutArrows:
         if (!remote.IsMarkOutEnabled())
             remote.SetMarkOutEnabled(true);
         break;
@@ -382,26 +382,26 @@ void cRemoteMainUI::Released(int32_t gadget, int32_t buttons, int32_t modifiers,
     const double rate = remote.GetEffectiveRate();
     const int32_t first = remote.GetFirstFrameNumber();
     switch (gadget) {
-    case kSound:
+    case nRemotePanel::kSound:
         remote.SetAudio(!remote.IsAudioOn());
         break;
-    case kLoop:
+    case nRemotePanel::kLoop:
         remote.SetLoop(!remote.IsLoopOn());
         break;
-    case kCamera:
+    case nRemotePanel::kCamera:
         remote.SetCamera(!remote.IsCameraOn());
         break;
-    case kFlip:
+    case nRemotePanel::kFlip:
         if (!gFlip.Release(remote, x))
             remote.PlayFlip();
         break;
-    case kFirst:
+    case nRemotePanel::kFirst:
         remote.GotoFirstImage();
         break;
-    case kLast:
+    case nRemotePanel::kLast:
         remote.GotoLastImage();
         break;
-    case kPlay:
+    case nRemotePanel::kPlay:
         if (remote.IsPlaying() && !remote.IsPaused())
             remote.Pause();
         else if (!remote.IsPlaying() && (modifiers & kShift) != 0)
@@ -409,45 +409,45 @@ void cRemoteMainUI::Released(int32_t gadget, int32_t buttons, int32_t modifiers,
         else
             remote.PlayPreview();
         break;
-    case kMarkInSwitch:
+    case nRemotePanel::kMarkInSwitch:
         remote.SetMarkInEnabled(!remote.IsMarkInEnabled());
         break;
-    case kMarkOutSwitch:
+    case nRemotePanel::kMarkOutSwitch:
         remote.SetMarkOutEnabled(!remote.IsMarkOutEnabled());
         break;
-    case kMarkInHere:
+    case nRemotePanel::kMarkInHere:
         remote.SetMarkInAtCurrent();
         remote.SetMarkInEnabled(true);
         break;
-    case kMarkOutHere:
+    case nRemotePanel::kMarkOutHere:
         remote.SetMarkOutAtCurrent();
         remote.SetMarkOutEnabled(true);
         break;
-    case kMarkInField:
-        nTransportGadgets::SetMarkFromField(remote, window, kMarkInField, true);
+    case nRemotePanel::kMarkInField:
+        nTransportGadgets::SetMarkFromField(remote, window, nRemotePanel::kMarkInField, true);
         break;
-    case kMarkOutField:
-        nTransportGadgets::SetMarkFromField(remote, window, kMarkOutField, false);
+    case nRemotePanel::kMarkOutField:
+        nTransportGadgets::SetMarkFromField(remote, window, nRemotePanel::kMarkOutField, false);
         break;
-    case kPosition: {
+    case nRemotePanel::kPosition: {
         remote.BeginScrub();
-        int32_t target = ReadFrameField(window, kPosition, rate) - first;
+        int32_t target = ReadFrameField(window, nRemotePanel::kPosition, rate) - first;
         if (remote.GetFieldDisplay() != 0)
             target *= 2;
         remote.GotoPosition(target);
         break;
     }
-    case kStop:
+    case nRemotePanel::kStop:
         remote.Stop(!right);
         break;
     default:
-        if (gadget >= kFirstRate && gadget < kFirstRate + 10) {
+        if (gadget >= nRemotePanel::kFirstRate && gadget < nRemotePanel::kFirstRate + 10) {
             if (right) {
                 double value = rate;
                 if (RequestReal(GetLocalizedText(kTextAskRate), &value, 1.0, 200.0) == 0)
                     remote.SetSpeed(value);
             } else {
-                remote.SetSpeed(kButtonRates[gadget - kFirstRate]);
+                remote.SetSpeed(nRemotePanel::kButtonRates[gadget - nRemotePanel::kFirstRate]);
             }
             OnSpeedChanged();
         }
@@ -470,7 +470,7 @@ int64_t cRemoteMainUI::HandleRemotePanelEvent(cAIRequester* window, uint32_t cod
     case kEventTextEdited:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data)) {
             const int32_t id = pointer->gadget;
-            if (id == kMarkInField || id == kMarkOutField || id == kPosition)
+            if (id == nRemotePanel::kMarkInField || id == nRemotePanel::kMarkOutField || id == nRemotePanel::kPosition)
                 nTransportGadgets::FilterFrameField(window, id);
         }
         return 1;
@@ -494,9 +494,9 @@ int64_t cRemoteMainUI::HandleRemotePanelEvent(cAIRequester* window, uint32_t cod
         return 1;
     if (code == kEventArrowStep) {
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data)) {
-            if (pointer->gadget == kMarkInArrows)
+            if (pointer->gadget == nRemotePanel::kMarkInArrows)
                 panel->remoteControl->SetMarkIn(panel->remoteControl->GetMarkIn() + pointer->value);
-            else if (pointer->gadget == kMarkOutArrows)
+            else if (pointer->gadget == nRemotePanel::kMarkOutArrows)
                 panel->remoteControl->SetMarkOut(panel->remoteControl->GetMarkOut() + pointer->value);
         }
         return 1;
@@ -516,11 +516,11 @@ int64_t cRemoteMainUI::HandleRemotePanelEvent(cAIRequester* window, uint32_t cod
         panel->Released(pointer->gadget, pointer->buttons, pointer->modifiers, x);
         break;
     case kEventReleasedAway:
-        if (pointer->gadget == kFlip)
+        if (pointer->gadget == nRemotePanel::kFlip)
             gFlip.Release(*panel->remoteControl, x);
         break;
     case kEventHeldMove:
-        if (pointer->gadget == kFlip)
+        if (pointer->gadget == nRemotePanel::kFlip)
             gFlip.Move(*panel->remoteControl, x);
         break;
     default:

@@ -7,27 +7,31 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "playback/internal/requester_events.h"
 #include "playback/internal/transport_gadgets.h"
 #include "playback/remote_panel.h"
 #include "playback/timeline_button.h"
 
-using namespace nSimpleRemote;
-using namespace nTransportGadgets;
+using nTransportGadgets::ePlayState;
+using nTransportGadgets::FilterFrameField;
+using nTransportGadgets::GotoInstance;
+using nTransportGadgets::kRightButton;
+using nTransportGadgets::kRow;
+using nTransportGadgets::kRowGap;
+using nTransportGadgets::kShift;
+using nTransportGadgets::kTextMarkIn;
+using nTransportGadgets::kTextMarkOut;
+using nTransportGadgets::PointerIsOverWindow;
+using nTransportGadgets::SetHelp;
+using nTransportGadgets::SetIcon;
+using nTransportGadgets::SetMarkFromField;
+using nTransportGadgets::ShowMarkFields;
+using nTransportGadgets::ShowPlayState;
+using nTransportGadgets::ShowRateField;
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventTextEdited = 106;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventReleasedAway = 202;
-constexpr uint32_t kEventHeldMove = 209;
-
-constexpr uint32_t kTextMarkIn = 30411;
-constexpr uint32_t kTextMarkOut = 30412;
 constexpr int32_t kStripHeight = 36;
-constexpr int32_t kRow = 17;
-constexpr int32_t kRowGap = 2;
 constexpr int32_t kMarkButtonWidth = 68;
 constexpr int32_t kMarkFieldWidth = 88;
 constexpr int32_t kActionWidth = 34;
@@ -97,9 +101,9 @@ void cSimpleRemoteUI::Build() {
         window->AddStatButton(toggle, cIntRect{false, toggleX, y0, kMarkButtonWidth, kRow}, GetLocalizedText(label));
         SetHelp(window, toggle, toggleHelp);
     };
-    markButtons(kMarkInHere, x0, 30480, kMarkInSwitch, x0 + kRow, kTextMarkIn, 30484);
-    markButtons(kMarkOutHere, x0 + w - kRow, 30481, kMarkOutSwitch, x0 + w - kRow - kMarkButtonWidth, kTextMarkOut,
-                30485);
+    markButtons(nSimpleRemote::kMarkInHere, x0, 30480, nSimpleRemote::kMarkInSwitch, x0 + kRow, kTextMarkIn, 30484);
+    markButtons(nSimpleRemote::kMarkOutHere, x0 + w - kRow, 30481, nSimpleRemote::kMarkOutSwitch,
+                x0 + w - kRow - kMarkButtonWidth, kTextMarkOut, 30485);
 
     // The middle groups that fit, centred in the middle area.
     const int32_t l = w - kMiddleLeft - kMiddleRight;
@@ -107,7 +111,7 @@ void cSimpleRemoteUI::Build() {
     int32_t x = x0 + kMiddleLeft + (l - a) / 2;
     auto actions = [&](std::initializer_list<cActionButton> buttons) {
         for (const cActionButton& b : buttons) {
-            if (b.id == kFlip)
+            if (b.id == nSimpleRemote::kFlip)
                 window->AddDragButton(b.id, cIntRect{false, x, y0, kActionWidth, kRow}, cWString());
             else
                 window->AddActionButton(b.id, cIntRect{false, x, y0, kActionWidth, kRow}, cWString());
@@ -123,9 +127,9 @@ void cSimpleRemoteUI::Build() {
             const char16_t* on;
             uint32_t help;
         };
-        const cSwitch switches[] = {{kSound, u"Remote-SoundOff.dip", u"Remote-SoundOn.dip", 30452},
-                                    {kLoop, u"Remote-LoopOff.dip", u"Remote-LoopOn.dip", 30453},
-                                    {kCamera, u"Remote-CameraOff.dip", u"Remote-CameraOn.dip", 9530456}};
+        const cSwitch switches[] = {{nSimpleRemote::kSound, u"Remote-SoundOff.dip", u"Remote-SoundOn.dip", 30452},
+                                    {nSimpleRemote::kLoop, u"Remote-LoopOff.dip", u"Remote-LoopOn.dip", 30453},
+                                    {nSimpleRemote::kCamera, u"Remote-CameraOff.dip", u"Remote-CameraOn.dip", 9530456}};
         for (int32_t i = 0; i < 3; ++i) {
             const cSwitch& s = switches[i];
             window->AddStatButton(s.id, cIntRect{false, x + i * (kRow + 3), y0, kRow, kRow}, cWString());
@@ -137,81 +141,84 @@ void cSimpleRemoteUI::Build() {
     }
     if (a >= kGroupWidths[1]) {
         x += kGroupGap;
-        window->AddValueField(kRate, cIntRect{false, x, y0, kRateWidth, kRow}, cWString());
-        SetHelp(window, kRate, 30478);
+        window->AddValueField(nSimpleRemote::kRate, cIntRect{false, x, y0, kRateWidth, kRow}, cWString());
+        SetHelp(window, nSimpleRemote::kRate, 30478);
         x += kRateWidth;
     }
     if (a >= kGroupWidths[2]) {
         x += kGroupGap;
-        actions({{kFlip, u"Flip.dip", 30479, u"PlayFlip"},
-                 {kPlay, u"Remote-Play.dip", 30461, u"PlayPreview"},
-                 {kStop, u"Remote-Stop.dip", 30463, u""}});
+        actions({{nSimpleRemote::kFlip, u"Flip.dip", 30479, u"PlayFlip"},
+                 {nSimpleRemote::kPlay, u"Remote-Play.dip", 30461, u"PlayPreview"},
+                 {nSimpleRemote::kStop, u"Remote-Stop.dip", 30463, u""}});
     }
     if (a >= kGroupWidths[3]) {
         x += kGroupGap;
-        actions({{kFirst, u"Remote-Goto-FirstImage.dip", 30464, u"LayerFirstImage"},
-                 {kLast, u"Remote-Goto-LastImage.dip", 30467, u"LayerLastImage"}});
+        actions({{nSimpleRemote::kFirst, u"Remote-Goto-FirstImage.dip", 30464, u"LayerFirstImage"},
+                 {nSimpleRemote::kLast, u"Remote-Goto-LastImage.dip", 30467, u"LayerLastImage"}});
     }
     if (a >= kGroupWidths[4]) {
         x += kGroupGap;
-        actions({{kPrevInstance, u"Remote-Goto-PreviousInstance.dip", 30465, u"PrevInstance"},
-                 {kNextInstance, u"Remote-Goto-NextInstance.dip", 30466, u"NextInstance"}});
+        actions({{nSimpleRemote::kPrevInstance, u"Remote-Goto-PreviousInstance.dip", 30465, u"PrevInstance"},
+                 {nSimpleRemote::kNextInstance, u"Remote-Goto-NextInstance.dip", 30466, u"NextInstance"}});
     }
     if (a >= kGroupWidths[5]) {
         x += kGroupGap;
-        actions({{kPrevious, u"Remote-Goto-PreviousImage.dip", 30460, u"LayerPrevImage"},
-                 {kNext, u"Remote-Goto-NextImage.dip", 30462, u"LayerNextImage"}});
+        actions({{nSimpleRemote::kPrevious, u"Remote-Goto-PreviousImage.dip", 30460, u"LayerPrevImage"},
+                 {nSimpleRemote::kNext, u"Remote-Goto-NextImage.dip", 30462, u"LayerNextImage"}});
     }
     // The stepping buttons act when pressed, and repeat while held.
-    for (int32_t id : {kPrevious, kNext, kNextInstance, kPrevInstance})
+    for (int32_t id :
+         {nSimpleRemote::kPrevious, nSimpleRemote::kNext, nSimpleRemote::kNextInstance, nSimpleRemote::kPrevInstance})
         if (cAIRequester::FindGadget(window, id) != nullptr)
             window->SetGadgetAutoRepeat(id, true);
 
     // Second row: the marks' fields at both ends, the timeline strip between them.
     const int32_t y = y0 + kRow + kRowGap;
-    window->AddStringGadget(kMarkInField, cIntRect{false, x0, y, kMarkFieldWidth, kRow}, cWString());
-    SetHelp(window, kMarkInField, 30482);
-    window->AddStringGadget(kMarkOutField, cIntRect{false, x0 + w - kMarkFieldWidth, y, kMarkFieldWidth, kRow},
-                            cWString());
-    SetHelp(window, kMarkOutField, 30483);
+    window->AddStringGadget(nSimpleRemote::kMarkInField, cIntRect{false, x0, y, kMarkFieldWidth, kRow}, cWString());
+    SetHelp(window, nSimpleRemote::kMarkInField, 30482);
+    window->AddStringGadget(nSimpleRemote::kMarkOutField,
+                            cIntRect{false, x0 + w - kMarkFieldWidth, y, kMarkFieldWidth, kRow}, cWString());
+    SetHelp(window, nSimpleRemote::kMarkOutField, 30483);
     const int32_t stripX = x0 + kMarkFieldWidth + 3;
     const int32_t stripWidth = w - 2 * (kMarkFieldWidth + 3);
-    if (cAIRequester* area = window->AddAreaWithCallbacks(kStrip, cIntRect{false, stripX, y, stripWidth, kRow},
-                                                          cTimeLineButton::HandleTimelineStripEvent, nullptr))
+    if (cAIRequester* area =
+            window->AddAreaWithCallbacks(nSimpleRemote::kStrip, cIntRect{false, stripX, y, stripWidth, kRow},
+                                         cTimeLineButton::HandleTimelineStripEvent, nullptr))
         timeLineButton = new cTimeLineButton(remoteControl, area, 2);
 }
 
 void cSimpleRemoteUI::OnSpeedChanged() {
-    if (window != nullptr && remoteControl != nullptr && cAIRequester::FindGadget(window, kRate) != nullptr)
-        ShowRateField(*remoteControl, window, kRate);
+    if (window != nullptr && remoteControl != nullptr &&
+        cAIRequester::FindGadget(window, nSimpleRemote::kRate) != nullptr)
+        ShowRateField(*remoteControl, window, nSimpleRemote::kRate);
 }
 void cSimpleRemoteUI::OnLoopChanged() {
     if (window != nullptr && remoteControl != nullptr)
-        cAIRequester::SelectGadget(window, kLoop, remoteControl->IsLoopOn());
+        cAIRequester::SelectGadget(window, nSimpleRemote::kLoop, remoteControl->IsLoopOn());
 }
 void cSimpleRemoteUI::OnAudioChanged() {
     if (window != nullptr && remoteControl != nullptr)
-        cAIRequester::SelectGadget(window, kSound, remoteControl->IsAudioOn());
+        cAIRequester::SelectGadget(window, nSimpleRemote::kSound, remoteControl->IsAudioOn());
 }
 void cSimpleRemoteUI::OnCameraChanged() {
     if (window != nullptr && remoteControl != nullptr)
-        cAIRequester::SelectGadget(window, kCamera, remoteControl->IsCameraOn());
+        cAIRequester::SelectGadget(window, nSimpleRemote::kCamera, remoteControl->IsCameraOn());
 }
 void cSimpleRemoteUI::OnMarksChanged() {
     if (window == nullptr || remoteControl == nullptr)
         return;
-    cAIRequester::SelectGadget(window, kMarkInSwitch, remoteControl->IsMarkInEnabled());
-    cAIRequester::SelectGadget(window, kMarkOutSwitch, remoteControl->IsMarkOutEnabled());
-    ShowMarkFields(*remoteControl, window, kMarkInField, kMarkOutField);
+    cAIRequester::SelectGadget(window, nSimpleRemote::kMarkInSwitch, remoteControl->IsMarkInEnabled());
+    cAIRequester::SelectGadget(window, nSimpleRemote::kMarkOutSwitch, remoteControl->IsMarkOutEnabled());
+    ShowMarkFields(*remoteControl, window, nSimpleRemote::kMarkInField, nSimpleRemote::kMarkOutField);
 }
 void cSimpleRemoteUI::OnPlaybackStarted() {
-    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStarted);
+    nTransportGadgets::ShowPlayState(window, nSimpleRemote::kPlay, nTransportGadgets::ePlayState::kStarted);
 }
 void cSimpleRemoteUI::OnPaused() {
-    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kPaused);
+    nTransportGadgets::ShowPlayState(window, nSimpleRemote::kPlay, nTransportGadgets::ePlayState::kPaused);
 }
 void cSimpleRemoteUI::OnPlaybackStopped() {
-    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStopped);
+    nTransportGadgets::ShowPlayState(window, nSimpleRemote::kPlay, nTransportGadgets::ePlayState::kStopped);
 }
 
 bool cSimpleRemoteUI::ClaimsEvent(const void* event) {
@@ -223,23 +230,23 @@ bool cSimpleRemoteUI::ClaimsEvent(const void* event) {
 void cSimpleRemoteUI::Pressed(int32_t gadget, int32_t buttons, int32_t x) {
     cRemoteControl& remote = *remoteControl;
     switch (gadget) {
-    case kPrevious:
+    case nSimpleRemote::kPrevious:
         remote.GotoPrevImage();
         break;
-    case kNext:
+    case nSimpleRemote::kNext:
         remote.GotoNextImage();
         break;
-    case kNextInstance:
+    case nSimpleRemote::kNextInstance:
         GotoInstance(remote, true);
         break;
-    case kPrevInstance:
+    case nSimpleRemote::kPrevInstance:
         GotoInstance(remote, false);
         break;
-    case kRate:
+    case nSimpleRemote::kRate:
         ShowSpeedMenu(&remote);
         OnSpeedChanged();
         break;
-    case kFlip:
+    case nSimpleRemote::kFlip:
         mFlip.Press(remote, buttons, x);
         break;
     default:
@@ -251,22 +258,22 @@ void cSimpleRemoteUI::Released(int32_t gadget, int32_t buttons, int32_t modifier
     cRemoteControl& remote = *remoteControl;
     const bool right = (buttons & kRightButton) != 0;
     switch (gadget) {
-    case kSound:
+    case nSimpleRemote::kSound:
         remote.SetAudio(!remote.IsAudioOn());
         break;
-    case kLoop:
+    case nSimpleRemote::kLoop:
         remote.SetLoop(!remote.IsLoopOn());
         break;
-    case kCamera:
+    case nSimpleRemote::kCamera:
         remote.SetCamera(!remote.IsCameraOn());
         break;
-    case kFirst:
+    case nSimpleRemote::kFirst:
         remote.GotoFirstImage();
         break;
-    case kLast:
+    case nSimpleRemote::kLast:
         remote.GotoLastImage();
         break;
-    case kPlay:
+    case nSimpleRemote::kPlay:
         if (remote.IsPlaying() && !remote.IsPaused())
             remote.Pause();
         else if (!remote.IsPlaying() && ((modifiers & kShift) != 0 || right))
@@ -274,30 +281,30 @@ void cSimpleRemoteUI::Released(int32_t gadget, int32_t buttons, int32_t modifier
         else
             remote.PlayPreview();
         break;
-    case kStop:
+    case nSimpleRemote::kStop:
         remote.Stop(!right);
         break;
-    case kMarkInSwitch:
+    case nSimpleRemote::kMarkInSwitch:
         remote.SetMarkInEnabled(!remote.IsMarkInEnabled());
         break;
-    case kMarkOutSwitch:
+    case nSimpleRemote::kMarkOutSwitch:
         remote.SetMarkOutEnabled(!remote.IsMarkOutEnabled());
         break;
-    case kMarkInHere:
+    case nSimpleRemote::kMarkInHere:
         remote.SetMarkInAtCurrent();
         remote.SetMarkInEnabled(true);
         break;
-    case kMarkOutHere:
+    case nSimpleRemote::kMarkOutHere:
         remote.SetMarkOutAtCurrent();
         remote.SetMarkOutEnabled(true);
         break;
-    case kMarkInField:
-        SetMarkFromField(remote, window, kMarkInField, true);
+    case nSimpleRemote::kMarkInField:
+        SetMarkFromField(remote, window, nSimpleRemote::kMarkInField, true);
         break;
-    case kMarkOutField:
-        SetMarkFromField(remote, window, kMarkOutField, false);
+    case nSimpleRemote::kMarkOutField:
+        SetMarkFromField(remote, window, nSimpleRemote::kMarkOutField, false);
         break;
-    case kFlip:
+    case nSimpleRemote::kFlip:
         if (!mFlip.Release(remote, x))
             remote.PlayFlip();
         break;
@@ -321,7 +328,8 @@ int64_t cSimpleRemoteUI::HandleStripEvent(cAIRequester* window, uint32_t code, v
     }
     if (code == kEventTextEdited) {
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data);
-            pointer != nullptr && (pointer->gadget == kMarkInField || pointer->gadget == kMarkOutField))
+            pointer != nullptr &&
+            (pointer->gadget == nSimpleRemote::kMarkInField || pointer->gadget == nSimpleRemote::kMarkOutField))
             FilterFrameField(window, pointer->gadget);
         return 1;
     }
@@ -342,11 +350,11 @@ int64_t cSimpleRemoteUI::HandleStripEvent(cAIRequester* window, uint32_t code, v
         strip->Released(pointer->gadget, pointer->buttons, pointer->modifiers, x);
         break;
     case kEventReleasedAway:
-        if (pointer->gadget == kFlip)
+        if (pointer->gadget == nSimpleRemote::kFlip)
             strip->mFlip.Release(*strip->remoteControl, x);
         break;
     case kEventHeldMove:
-        if (pointer->gadget == kFlip)
+        if (pointer->gadget == nSimpleRemote::kFlip)
             strip->mFlip.Move(*strip->remoteControl, x);
         break;
     default:

@@ -13,16 +13,15 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "playback/internal/requester_events.h"
+#include "playback/internal/transport_gadgets.h"
+
+using nTransportGadgets::kRightButton;
+using nTransportGadgets::kShift;
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventMoved = 209;
 constexpr int32_t kImageGadget = 1;
-constexpr int32_t kRightButton = 2;
-constexpr int32_t kShift = 1;
 constexpr uint32_t kTextBookmark = 28467;
 constexpr int32_t kSchemePosition = 34;
 
@@ -281,7 +280,7 @@ int64_t cTimeLineButton::HandleTimelineStripEvent(cAIRequester* window, uint32_t
         delete strip;
         return 1;
     }
-    if (code != kEventPressed && code != kEventReleased && code != kEventMoved)
+    if (code != kEventPressed && code != kEventReleased && code != kEventHeldMove)
         return 1;
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     if (pointer == nullptr || pointer->gadget != kImageGadget || strip->remoteControl == nullptr)
@@ -326,7 +325,7 @@ int64_t cTimeLineButton::HandleTimelineStripEvent(cAIRequester* window, uint32_t
         remote.ShowFrame(target, false);
         return 1;
     }
-    case kEventMoved:
+    case kEventHeldMove:
         if (gDrag.scrub)
             remote.ShowFrame(at, false);
         else if (gDrag.markIn)

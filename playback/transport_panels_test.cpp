@@ -20,6 +20,7 @@
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "playback/internal/playback_test_support.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "playback/simple_remote.h"
@@ -28,22 +29,19 @@
 
 namespace {
 
-constexpr double kRate = 24.0;
-constexpr int32_t kClipSize = 8;
-constexpr int32_t kFrames = 100;
+using nPlaybackTest::gNow;
+using nPlaybackTest::kRate;
+using nPlaybackTest::TestClock;
+using nPlaybackTest::TestSleep;
+
+constexpr int32_t kPanelClipSize = 8;
+constexpr int32_t kPanelFrames = 100;
 constexpr int32_t kStripWidth = 300;
 constexpr int32_t kStripHeight = 20;
 
-double gNow = 100.0;
-double TestClock() {
-    return gNow;
-}
-void TestSleep(double seconds) {
-    gNow += seconds;
-}
-std::vector<int32_t> gPresented;
-void RecordPresented(int32_t frame, double) {
-    gPresented.push_back(frame);
+std::vector<int32_t> gPresentedFrames;
+void RecordPresentedFrame(int32_t frame, double) {
+    gPresentedFrames.push_back(frame);
 }
 int32_t IgnoreWarning(const cWString&) {
     return 1;
@@ -92,29 +90,29 @@ protected:
         ResetInputQueue();
         SetUiScale(1);
         gNow = 100.0;
-        gPresented.clear();
+        gPresentedFrames.clear();
         gMenuAnswer = true;
         nPlayback::SetRemoteClock(TestClock, TestSleep);
         // These cases play directly, paced by the test clock; buffered playback has its own cases.
         cRemoteControl::SetDirectMode(true);
-        nPlayback::SetFramePresentedHook(RecordPresented);
+        nPlayback::SetFramePresentedHook(RecordPresentedFrame);
         nPlayback::SetBookmarkMenu(TestBookmarkMenu);
         SetSystemWarningHook(IgnoreWarning);
         ASSERT_TRUE(mDiskMap.IsOpen());
-        mDocument = std::make_unique<cStoryboard>(kClipSize, kClipSize, kRate, 1.0, 0, 0);
-        mClip = new cMultiProject(kClipSize, kClipSize, cWString(u"clip"), kRate, 1.0, 0, 0, mDocument.get());
+        mDocument = std::make_unique<cStoryboard>(kPanelClipSize, kPanelClipSize, kRate, 1.0, 0, 0);
+        mClip = new cMultiProject(kPanelClipSize, kPanelClipSize, cWString(u"clip"), kRate, 1.0, 0, 0, mDocument.get());
         ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
         mClip->mCurrentLayer = nullptr;
         RemoveAllLayers(mClip);
         cLayer* layer = NewTestLayer(
-            mClip, kClipSize, cLayer::kTypeSequence, "frames", 0, kFrames - 1,
+            mClip, kPanelClipSize, cLayer::kTypeSequence, "frames", 0, kPanelFrames - 1,
             [](int32_t f) {
-                auto image = std::make_unique<cRGBABlock>(kClipSize, kClipSize);
+                auto image = std::make_unique<cRGBABlock>(kPanelClipSize, kPanelClipSize);
                 const uint32_t value = 0xff000000u | uint32_t(f);
                 image->Fill(&value);
                 return image;
             },
-            [] { return std::make_unique<cRGBABlock>(kClipSize, kClipSize); });
+            [] { return std::make_unique<cRGBABlock>(kPanelClipSize, kPanelClipSize); });
         layer->mPreBehaviour = layer->mPostBehaviour = cLayer::kBehaviourNone;
         cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
         mClip->mCurrentLayer = layer;
@@ -211,13 +209,13 @@ TEST_F(TransportPanelsTest, PressesOnTheStripScrubDragMarksAndToggleBookmarks) {
     }
     // A right-button scrub returns to where it began; while held it shows the frames under the pointer.
     GoTo(20);
-    gPresented.clear();
+    gPresentedFrames.clear();
     Strip(strip, 200, 90, 8, 2);
     Strip(strip, 209, 120, 8, 2);
     Strip(strip, 201, 120, 8, 2);
-    ASSERT_GE(gPresented.size(), size_t(2));
-    EXPECT_EQ(gPresented[0], 30);
-    EXPECT_EQ(gPresented[1], 40);
+    ASSERT_GE(gPresentedFrames.size(), size_t(2));
+    EXPECT_EQ(gPresentedFrames[0], 30);
+    EXPECT_EQ(gPresentedFrames[1], 40);
     EXPECT_EQ(mRemote->GetCurrentPosition(), 20);
     // Shift moves one frame towards the pointer.
     Strip(strip, 200, 200, 8, 1, 1);
@@ -287,7 +285,7 @@ TEST_F(MainPanelTest, ButtonsStepLoopPlayAndStop) {
     Click(kPrevious);
     EXPECT_EQ(mRemote->GetCurrentPosition(), 4);
     Click(kLast);
-    EXPECT_EQ(mRemote->GetCurrentPosition(), kFrames - 1);
+    EXPECT_EQ(mRemote->GetCurrentPosition(), kPanelFrames - 1);
     Click(kFirst);
     EXPECT_EQ(mRemote->GetCurrentPosition(), 0);
     EXPECT_EQ(cAIRequester::GetGadgetText(mPanel->window, kPosition), cWString(u"0"));
@@ -300,11 +298,11 @@ TEST_F(MainPanelTest, ButtonsStepLoopPlayAndStop) {
     EXPECT_FALSE(mPanel->window->IsGadgetSelected(kLoop));
 
     // Play runs the clip to its end (the loop is off) and leaves the play button deselected.
-    gPresented.clear();
+    gPresentedFrames.clear();
     Click(kPlay);
     EXPECT_FALSE(mRemote->IsPlaying());
-    ASSERT_FALSE(gPresented.empty());
-    EXPECT_EQ(gPresented.back(), kFrames - 1);
+    ASSERT_FALSE(gPresentedFrames.empty());
+    EXPECT_EQ(gPresentedFrames.back(), kPanelFrames - 1);
     EXPECT_FALSE(mPanel->window->IsGadgetSelected(kPlay));
 
     // During playback: the play button pauses; a left click on stop stays, a right click goes back home.
@@ -464,7 +462,7 @@ TEST_F(SimpleStripTest, ButtonsReachTheControllerAndTheStripFollowsIt) {
     Button(200, S::kPrevious);
     EXPECT_EQ(mRemote->GetCurrentPosition(), 4);
     Click(S::kLast);
-    EXPECT_EQ(mRemote->GetCurrentPosition(), kFrames - 1);
+    EXPECT_EQ(mRemote->GetCurrentPosition(), kPanelFrames - 1);
     Click(S::kFirst);
     EXPECT_EQ(mRemote->GetCurrentPosition(), 0);
 
@@ -476,11 +474,11 @@ TEST_F(SimpleStripTest, ButtonsReachTheControllerAndTheStripFollowsIt) {
     };
     for (const cPlay& p : {cPlay{1, 0, 10}, cPlay{2, 0, 40}, cPlay{1, 1, 40}}) {
         GoTo(40);
-        gPresented.clear();
+        gPresentedFrames.clear();
         Click(S::kPlay, p.buttons, p.modifiers);
         EXPECT_FALSE(mRemote->IsPlaying());
-        ASSERT_FALSE(gPresented.empty());
-        EXPECT_EQ(gPresented.front(), p.firstShown) << p.buttons << " " << p.modifiers;
+        ASSERT_FALSE(gPresentedFrames.empty());
+        EXPECT_EQ(gPresentedFrames.front(), p.firstShown) << p.buttons << " " << p.modifiers;
         EXPECT_FALSE(mStrip->window->IsGadgetSelected(S::kPlay));
     }
 
@@ -546,16 +544,16 @@ TEST_F(SimpleStripTest, MarksFlipAndTheWindowsGoing) {
     });
     MakeSimpleStrip(300);
     GoTo(50);
-    gPresented.clear();
+    gPresentedFrames.clear();
     Button(200, S::kFlip, 1, 0, 100);
     Button(209, S::kFlip, 1, 0, 190);
-    ASSERT_FALSE(gPresented.empty());
-    EXPECT_EQ(gPresented.back(), 53);
-    const size_t dragged = gPresented.size();
+    ASSERT_FALSE(gPresentedFrames.empty());
+    EXPECT_EQ(gPresentedFrames.back(), 53);
+    const size_t dragged = gPresentedFrames.size();
     Button(202, S::kFlip, 1, 0, 190);
     nPlayback::SetFlipInputPoll(nullptr);
     // The spring-back passes through the frames between.
-    EXPECT_NE(std::find(gPresented.begin() + dragged, gPresented.end(), 52), gPresented.end());
+    EXPECT_NE(std::find(gPresentedFrames.begin() + dragged, gPresentedFrames.end(), 52), gPresentedFrames.end());
     EXPECT_EQ(mRemote->GetCurrentPosition(), 50);
 
     // The strip goes with its window, and leaves its controller.

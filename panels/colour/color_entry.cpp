@@ -2,25 +2,11 @@
 
 #include <algorithm>
 
+#include "foundation/guid.h"
 #include "foundation/wide_string.h"
 #include "gui/text_filter.h"
 
-namespace {
-
-int32_t HexDigitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
+namespace {} // namespace
 
 void KeepHexColorEntry(cWString& text) {
     KeepHexDigits(text);

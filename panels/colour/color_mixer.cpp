@@ -19,7 +19,9 @@
 #include "image/rgba_block.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/colour_panel_common.h"
 #include "panels/colour/mixer_brush.h"
+#include "panels/internal/panel_window.h"
 
 namespace nColorMixer {
 namespace {
@@ -50,11 +52,6 @@ void InstallHooks(cMixerHooks* hooks) {
 } // namespace nColorMixer
 
 namespace {
-
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventHeld = 209;
 
 constexpr int32_t kModifierShift = 1;
 constexpr int32_t kModifierControl = 2;
@@ -89,12 +86,7 @@ constexpr int32_t kSegmentMargin = 14;
 constexpr uint32_t kImageScalable = 0x4;
 
 const cWString kMixerSection(u"ColorPanel_Mixer");
-const cWString kPickerSection(u"ColorPicker");
 const cWString kMixersFolder(u"mixers");
-
-cRGBAPixel* PenColor(int32_t pen) {
-    return nCurrentColor::Hooks().PenColorAddress(pen);
-}
 
 // A premultiplied pixel as an opaque colour.
 cRGBAPixel Unpremultiplied(cRGBAPixel p) {
@@ -117,7 +109,7 @@ void CopySameRect(const cRGBABlock* source, cRGBABlock* destination, int32_t x0,
             destination->At(x, y) = source->At(x, y);
 }
 
-int32_t ReadInt(const cWString& section, const cWString& key, int32_t current) {
+int32_t ReadSectionInt(const cWString& section, const cWString& key, int32_t current) {
     return GetConfigString(section, key, cWString::Format(u"%d", current)).ToInt();
 }
 
@@ -684,13 +676,13 @@ void cColorPanelMixer::ResetMixers() {
 
 void cColorPanelMixer::LoadSettings() {
     mLastImagePath = GetConfigString(kMixerSection, u"LastImagePath", mLastImagePath);
-    mLastImageAlphaMode = uint32_t(ReadInt(kMixerSection, u"LastImageAlphaMode", int32_t(mLastImageAlphaMode)));
+    mLastImageAlphaMode = uint32_t(ReadSectionInt(kMixerSection, u"LastImageAlphaMode", int32_t(mLastImageAlphaMode)));
     mLastLibraryImage.FromString(GetConfigString(kMixerSection, u"LastImageObjectId", mLastLibraryImage.ToString()));
     mBrowserPath = GetConfigString(kPickerSection, u"Path", cWString());
     mHasBrowserPath = true;
     LoadAllMixers();
-    mLocked = ReadInt(kPickerSection, u"LockMixer", mLocked ? 1 : 0) != 0;
-    const int32_t index = ReadInt(kPickerSection, u"PosMixer", 0);
+    mLocked = ReadSectionInt(kPickerSection, u"LockMixer", mLocked ? 1 : 0) != 0;
+    const int32_t index = ReadSectionInt(kPickerSection, u"PosMixer", 0);
     mCurrent = GetMixer(index) != nullptr ? GetMixer(index) : GetMixer(0);
 }
 

@@ -24,18 +24,11 @@
 #include "image/rgba_block.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/pixel_test_support.h"
 #include "panels/colour/mixer_brush.h"
 #include "shell/main_window.h"
 
 namespace {
-
-cRGBAPixel Px(int32_t r, int32_t g, int32_t b, int32_t a = 255) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
-}
-
-std::string Show(cRGBAPixel c) {
-    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " + std::to_string(c.a);
-}
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,7 +74,7 @@ TEST(ColorMixerSize, GrowsToAtLeastTheGrowthSizeAndNeverShrinks) {
     ASSERT_EQ(mixer.mImage->Width(), 170);
     ASSERT_EQ(mixer.mImage->Height(), 97);
     EXPECT_TRUE(mixer.mImage->IsEmpty());
-    mixer.mImage->At(169, 96) = Px(1, 2, 3, 4);
+    mixer.mImage->At(169, 96) = Color(1, 2, 3, 4);
     // Wide enough and high enough: kept as it is.
     mixer.EnsureSize(100, 50);
     EXPECT_EQ(mixer.mImage->Width(), 170);
@@ -89,7 +82,7 @@ TEST(ColorMixerSize, GrowsToAtLeastTheGrowthSizeAndNeverShrinks) {
     mixer.EnsureSize(171, 10);
     EXPECT_EQ(mixer.mImage->Width(), 190);
     EXPECT_EQ(mixer.mImage->Height(), 97);
-    EXPECT_EQ(Show(mixer.mImage->At(169, 96)), Show(Px(1, 2, 3, 4)));
+    EXPECT_EQ(Show(mixer.mImage->At(169, 96)), Show(Color(1, 2, 3, 4)));
     EXPECT_EQ(Show(mixer.mImage->At(170, 96)), Show(cRGBAPixel{}));
     mixer.EnsureSize(10, 300);
     EXPECT_EQ(mixer.mImage->Width(), 190);
@@ -97,14 +90,14 @@ TEST(ColorMixerSize, GrowsToAtLeastTheGrowthSizeAndNeverShrinks) {
     mixer.EnsureSize(400, 120);
     EXPECT_EQ(mixer.mImage->Width(), 400);
     EXPECT_EQ(mixer.mImage->Height(), 300);
-    EXPECT_EQ(Show(mixer.mImage->At(169, 96)), Show(Px(1, 2, 3, 4)));
+    EXPECT_EQ(Show(mixer.mImage->At(169, 96)), Show(Color(1, 2, 3, 4)));
 }
 
 TEST(ColorMixerBrush, PaintsWipesAndSmudges) {
     cRGBABlock image(60, 40);
     FreeMixerBrush();
     // Painting an opaque colour covers the middle of the dab and leaves the outside alone.
-    PaintMixerLine(&image, 10, 20, 30, 20, true, Px(200, 0, 0), 0);
+    PaintMixerLine(&image, 10, 20, 30, 20, true, Color(200, 0, 0), 0);
     const cRGBAPixel painted = image.At(20, 20);
     EXPECT_GT(painted.a, 0);
     EXPECT_EQ(painted.g, 0);
@@ -112,28 +105,28 @@ TEST(ColorMixerBrush, PaintsWipesAndSmudges) {
     EXPECT_EQ(Show(image.At(20, 5)), Show(cRGBAPixel{}));
     EXPECT_EQ(Show(image.At(50, 20)), Show(cRGBAPixel{}));
     // A stroke of another colour through the red picks some of it up.
-    PaintMixerLine(&image, 20, 20, 20, 20, true, Px(0, 0, 200), 0);
+    PaintMixerLine(&image, 20, 20, 20, 20, true, Color(0, 0, 200), 0);
     EXPECT_GT(GetMixerBrushColor().r, 0);
     EXPECT_LT(GetMixerBrushColor().b, 200);
 
     // Shift alone wipes towards transparent.
     const cRGBAPixel before = image.At(15, 20);
-    PaintMixerLine(&image, 15, 20, 15, 20, true, Px(0, 255, 0), kMixerStrokeWipe);
+    PaintMixerLine(&image, 15, 20, 15, 20, true, Color(0, 255, 0), kMixerStrokeWipe);
     EXPECT_LT(image.At(15, 20).a, before.a);
     EXPECT_EQ(image.At(15, 20).g, 0);
 
     // Alt alone smudges: paint is carried into a clean place, the loaded colour is not laid down.
     cRGBABlock smudge(60, 40);
-    PaintMixerLine(&smudge, 10, 20, 10, 20, true, Px(0, 0, 255), 0);
+    PaintMixerLine(&smudge, 10, 20, 10, 20, true, Color(0, 0, 255), 0);
     EXPECT_EQ(Show(smudge.At(30, 20)), Show(cRGBAPixel{}));
-    PaintMixerLine(&smudge, 10, 20, 30, 20, true, Px(0, 255, 0), kMixerStrokeSmudge);
+    PaintMixerLine(&smudge, 10, 20, 30, 20, true, Color(0, 255, 0), kMixerStrokeSmudge);
     EXPECT_GT(smudge.At(30, 20).b, 0);
     EXPECT_EQ(smudge.At(30, 20).g, 0);
     FreeMixerBrush();
 }
 
 // Pens that announce their changes to the colour panel and log the A colours set.
-class cAnnouncingPens : public nCurrentColor::cPenColorHooks {
+class cMixerPens : public nCurrentColor::cPenColorHooks {
 public:
     cRGBAPixel* PenColorAddress(int32_t pen) override { return &mPens[pen == 1 ? 1 : 0]; }
     void SetAPenColor(cRGBAPixel color) override {
@@ -190,8 +183,8 @@ protected:
         UnregisterAllColorSubPanels();
         nCurrentColor::InstallHooks(&mPens);
         nColorMixer::InstallHooks(&mDialogs);
-        mPens.mPens[0] = Px(200, 30, 10);
-        mPens.mPens[1] = Px(0, 0, 255);
+        mPens.mPens[0] = Color(200, 30, 10);
+        mPens.mPens[1] = Color(0, 0, 255);
         RegisterColorSubPanel(kColorModeMixer, &mMixer);
         WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
         std::filesystem::create_directories(mBase + "/root");
@@ -250,7 +243,7 @@ protected:
     cTempFolder mFolder;
     const std::string mBase = mFolder.Path();
     cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    cAnnouncingPens mPens;
+    cMixerPens mPens;
     cDialogs mDialogs;
     cColorPanelMixer mMixer;
 };
@@ -267,7 +260,7 @@ TEST_F(ColorMixerPictureTest, ANewMixerTakesTheCurrentClipsPicture) {
     OpenDocument(220, 60, u"Clip");
     cRGBABlock* display = mClip->GetDisplayBuffer();
     ASSERT_NE(display, nullptr);
-    display->At(219, 59) = Px(10, 20, 30);
+    display->At(219, 59) = Color(10, 20, 30);
     cDialogs dialogs;
     nColorMixer::InstallHooks(&dialogs);
     cColorPanelMixer mixers;
@@ -286,7 +279,7 @@ TEST_F(ColorMixerPictureTest, ANewMixerTakesTheCurrentClipsPicture) {
     // The picture's width, the previous mixer's height.
     EXPECT_EQ(made->mImage->Width(), 220);
     EXPECT_EQ(made->mImage->Height(), 97);
-    EXPECT_EQ(Show(made->mImage->At(219, 59)), Show(Px(10, 20, 30)));
+    EXPECT_EQ(Show(made->mImage->At(219, 59)), Show(Color(10, 20, 30)));
     mixers.FreeAllMixers();
 }
 
@@ -358,25 +351,25 @@ TEST_F(ColorMixerPanelTest, APaintedMixerIsWrittenAtShutDownAndReadBack) {
 }
 
 TEST_F(ColorMixerPanelTest, PicksSetTheEditedPenAndAnnounceTheAColour) {
-    WriteMixerFile("paint.dip", Px(0, 0, 0, 0));
+    WriteMixerFile("paint.dip", Color(0, 0, 0, 0));
     mMixer.LoadSettings();
     ASSERT_NE(Open(), nullptr);
     // Opaque paint at one place of the mixer, shown on the canvas.
-    const cRGBAPixel paint = Px(20, 40, 220);
+    const cRGBAPixel paint = Color(20, 40, 220);
     mMixer.GetCurrentMixer()->mImage->At(40, 30) = paint;
     mMixer.RefreshCanvas();
     ASSERT_EQ(Show(mMixer.GetDisplayImage()->At(40, 30)), Show(paint));
-    mPens.mPens[0] = Px(1, 1, 1);
+    mPens.mPens[0] = Color(1, 1, 1);
     mPens.mSetA.clear();
 
     // Ctrl held: the press and the drag pick what the canvas shows, the release the mixer's own paint.
     Send(200, kMixerCanvas, 40, 30, 1, 2);
-    EXPECT_EQ(Show(mPens.mPens[0]), Show(Px(paint.r, paint.g, paint.b)));
+    EXPECT_EQ(Show(mPens.mPens[0]), Show(Color(paint.r, paint.g, paint.b)));
     Send(209, kMixerCanvas, 100, 80, 1, 0);
     EXPECT_EQ(mPens.mSetA.size(), 2u);
     EXPECT_EQ(mPens.mPens[0].a, 255);
     Send(201, kMixerCanvas, 40, 30, 1, 0);
-    EXPECT_EQ(Show(mPens.mPens[0]), Show(Px(paint.r, paint.g, paint.b)));
+    EXPECT_EQ(Show(mPens.mPens[0]), Show(Color(paint.r, paint.g, paint.b)));
     EXPECT_EQ(mPens.mSetA.size(), 3u);
     // Picking paints nothing.
     EXPECT_EQ(Show(mMixer.GetCurrentMixer()->mImage->At(100, 80)), Show(cRGBAPixel{}));
@@ -386,12 +379,12 @@ TEST_F(ColorMixerPanelTest, PicksSetTheEditedPenAndAnnounceTheAColour) {
     EXPECT_TRUE(mMixer.IsLocked());
     EXPECT_TRUE(GetColorPickerContentArea()->IsGadgetSelected(kMixerLockButton));
     SetEditedPen(1);
-    mPens.mPens[0] = Px(1, 1, 1);
+    mPens.mPens[0] = Color(1, 1, 1);
     mPens.mSetA.clear();
     Send(200, kMixerCanvas, 40, 30);
     Send(201, kMixerCanvas, 40, 30);
-    EXPECT_EQ(Show(mPens.mPens[1]), Show(Px(paint.r, paint.g, paint.b)));
-    EXPECT_EQ(mPens.mSetA, (std::vector<std::string>{Show(Px(1, 1, 1)), Show(Px(1, 1, 1))}));
+    EXPECT_EQ(Show(mPens.mPens[1]), Show(Color(paint.r, paint.g, paint.b)));
+    EXPECT_EQ(mPens.mSetA, (std::vector<std::string>{Show(Color(1, 1, 1)), Show(Color(1, 1, 1))}));
     // A release far outside is held within the canvas.
     Send(201, kMixerCanvas, -50, 5000);
     EXPECT_EQ(mPens.mSetA.size(), 3u);
@@ -400,12 +393,12 @@ TEST_F(ColorMixerPanelTest, PicksSetTheEditedPenAndAnnounceTheAColour) {
     SetEditedPen(0);
     mDialogs.mChoice = kMixerMenuPick;
     Send(200, kMixerCanvas, 40, 30, 2);
-    EXPECT_EQ(Show(mPens.mPens[0]), Show(Px(paint.r, paint.g, paint.b)));
+    EXPECT_EQ(Show(mPens.mPens[0]), Show(Color(paint.r, paint.g, paint.b)));
 }
 
 TEST_F(ColorMixerPanelTest, BadOrMissingFilesAreRefusedAndNothingIsLost) {
-    WriteMixerFile("good.dip", Px(10, 20, 30));
-    WriteMixerFile("sub/other.dip", Px(40, 50, 60));
+    WriteMixerFile("good.dip", Color(10, 20, 30));
+    WriteMixerFile("sub/other.dip", Color(40, 50, 60));
     WriteTestFile(MixersFolder() + "/garbage.dip", "not a picture at all");
     const std::string good = ReadBytes(MixersFolder() + "/good.dip");
     WriteTestFile(MixersFolder() + "/cut.dip", good.substr(0, good.size() / 2));
@@ -451,8 +444,8 @@ TEST_F(ColorMixerPanelTest, BadOrMissingFilesAreRefusedAndNothingIsLost) {
 }
 
 TEST_F(ColorMixerPanelTest, SettingsRoundTrip) {
-    WriteMixerFile("a.dip", Px(1, 1, 1));
-    WriteMixerFile("b.dip", Px(2, 2, 2));
+    WriteMixerFile("a.dip", Color(1, 1, 1));
+    WriteMixerFile("b.dip", Color(2, 2, 2));
     SetConfigString(u"ColorPicker", u"PosMixer", u"1");
     SetConfigString(u"ColorPicker", u"LockMixer", u"1");
     SetConfigString(u"ColorPicker", u"Path", u"/pictures/paint");
@@ -489,7 +482,7 @@ TEST_F(ColorMixerPanelTest, SettingsRoundTrip) {
 }
 
 TEST_F(ColorMixerPanelTest, MenuMakesDuplicatesAndDeletesMixers) {
-    WriteMixerFile("base.dip", Px(9, 8, 7));
+    WriteMixerFile("base.dip", Color(9, 8, 7));
     mMixer.LoadSettings();
     ASSERT_NE(Open(), nullptr);
     // The menu lists the mixers, then its actions.
@@ -527,7 +520,7 @@ TEST_F(ColorMixerPanelTest, MenuMakesDuplicatesAndDeletesMixers) {
 }
 
 TEST_F(ColorMixerPanelTest, MenuMakesBlankMixersImportsExportsAndRestoresTheInstalledOnes) {
-    WriteMixerFile("first.dip", Px(9, 8, 7));
+    WriteMixerFile("first.dip", Color(9, 8, 7));
     mMixer.LoadSettings();
     ASSERT_NE(Open(), nullptr);
     auto choose = [this](int32_t id) {
@@ -550,7 +543,7 @@ TEST_F(ColorMixerPanelTest, MenuMakesBlankMixersImportsExportsAndRestoresTheInst
     EXPECT_EQ(mMixer.GetMixerCount(), 2);
 
     // Export writes the current mixer as a DEEP file; import reads one back as a new, marked mixer.
-    mMixer.GetCurrentMixer()->mImage->At(3, 4) = Px(50, 60, 70);
+    mMixer.GetCurrentMixer()->mImage->At(3, 4) = Color(50, 60, 70);
     mDialogs.mFile = mBase + "/exported.png";
     choose(kMixerMenuExport);
     ASSERT_TRUE(std::filesystem::exists(mBase + "/exported.dip"));
@@ -560,7 +553,7 @@ TEST_F(ColorMixerPanelTest, MenuMakesBlankMixersImportsExportsAndRestoresTheInst
     ASSERT_EQ(mMixer.GetMixerCount(), 3);
     EXPECT_EQ(Narrow(mMixer.GetCurrentMixer()->mName), "exported");
     EXPECT_TRUE(mMixer.GetCurrentMixer()->mModified);
-    EXPECT_EQ(Show(mMixer.GetCurrentMixer()->mImage->At(3, 4)), Show(Px(50, 60, 70)));
+    EXPECT_EQ(Show(mMixer.GetCurrentMixer()->mImage->At(3, 4)), Show(Color(50, 60, 70)));
     // An unreadable file adds nothing.
     WriteTestFile(mBase + "/bad.dip", "nothing");
     mDialogs.mFile = mBase + "/bad.dip";

@@ -15,7 +15,9 @@
 #include "gui/toolkit_seams.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/colour_panel_common.h"
 #include "panels/colour/screen_pick.h"
+#include "panels/internal/panel_window.h"
 #include "shell/input_queue.h"
 
 namespace nColorPanel {
@@ -50,16 +52,10 @@ void InstallHooks(cColorPanelHooks* hooks) {
 
 namespace {
 
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
 constexpr uint32_t kEventCloseRequest = 104;
 constexpr uint32_t kEventBoundsRequest = 105;
 constexpr uint32_t kEventSizeQuery = 107;
 constexpr uint32_t kEventResized = 123;
-constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
 
 constexpr uint32_t kTextTitle = 10521400;
 constexpr uint32_t kTextModeHelp = 21420;
@@ -79,12 +75,10 @@ constexpr int32_t kWindowBinOrder = 2;
 constexpr int32_t kVariationWidth = 179;
 constexpr int32_t kVariationHeight = 181;
 
-constexpr int32_t kRowHeight = 25;
+constexpr int32_t kPanelRowHeight = 25;
 constexpr int32_t kPickWidth = 13;
 constexpr int32_t kModeFieldHeight = 17;
-constexpr uint32_t kSwatchColorFlags = 4;
 
-const cWString kSection(u"ColorPicker");
 const cWString kKeyMode(u"sgCurrentTab");
 const cWString kKeyInfoMode(u"sgInfoCurrentColorMode");
 const cWString kKeyWidth(u"sgReqWidth");
@@ -102,14 +96,6 @@ int32_t gMode = kColorModeChromaticWheel;
 bool gScribbleColors = false;
 int32_t gRequestedWidth = kColorPanelMinWidth;
 int32_t gRequestedHeight = kColorPanelMinHeight;
-
-uint32_t ToArgb(cRGBAPixel color) {
-    return (uint32_t(color.a) << 24) | (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
-}
-
-cRGBAPixel* PenColor(int32_t pen) {
-    return nCurrentColor::Hooks().PenColorAddress(pen);
-}
 
 // The sub-panel shown: the scribble colours while their flag is set, else the current mode's (none for mode 6).
 cColorSubPanel* ShownSubPanel() {
@@ -216,8 +202,8 @@ struct cSwatchRow {
 cSwatchRow SwatchRow(const cIntRect& inner) {
     const int32_t h = SpreadRemainder(inner.width - 19, 2, 0);
     cSwatchRow row;
-    row.a = cIntRect{false, inner.x + 16, inner.y, h - 16, kRowHeight};
-    row.b = cIntRect{false, inner.x + h + 19, inner.y, inner.width - 16 - h - 19, kRowHeight};
+    row.a = cIntRect{false, inner.x + 16, inner.y, h - 16, kPanelRowHeight};
+    row.b = cIntRect{false, inner.x + h + 19, inner.y, inner.width - 16 - h - 19, kPanelRowHeight};
     row.middleX = inner.x + h + 3;
     return row;
 }
@@ -253,10 +239,10 @@ void BuildWindow(cAIRequester* window) {
     gArea = nullptr;
 
     const cIntRect inner = window->GetRect(0);
-    AddImageButton(window, kColorPanelPickAButton, cIntRect{false, inner.x, inner.y, kPickWidth, kRowHeight},
+    AddImageButton(window, kColorPanelPickAButton, cIntRect{false, inner.x, inner.y, kPickWidth, kPanelRowHeight},
                    u"Color-Pick.dip");
     AddImageButton(window, kColorPanelPickBButton,
-                   cIntRect{false, inner.x + inner.width - kPickWidth, inner.y, kPickWidth, kRowHeight},
+                   cIntRect{false, inner.x + inner.width - kPickWidth, inner.y, kPickWidth, kPanelRowHeight},
                    u"Color-Pick.dip");
 
     const cSwatchRow row = SwatchRow(inner);
@@ -272,7 +258,7 @@ void BuildWindow(cAIRequester* window) {
     AddImageButton(window, kColorPanelSwapButton, cIntRect{false, row.middleX, inner.y + 13, 13, 12},
                    u"Color-Swap.dip");
 
-    int32_t y = inner.y + kRowHeight + 2;
+    int32_t y = inner.y + kPanelRowHeight + 2;
     window->AddSeparator(kColorPanelSeparator, 0, cIntRect{false, inner.x, y, inner.width, 2}, cWString());
     y += 2 + 2;
     if (!gScribbleColors) {
@@ -393,12 +379,12 @@ void SizeQuery(cAILayoutRect& rect) {
 }
 
 int32_t ReadSetting(const cWString& key, int32_t fallback) {
-    const cWString text = GetConfigString(kSection, key, cWString::Format(u"%d", fallback));
+    const cWString text = GetConfigString(kPickerSection, key, cWString::Format(u"%d", fallback));
     return text.ToInt();
 }
 
 void WriteSetting(const cWString& key, int32_t value) {
-    SetConfigString(kSection, key, cWString::Format(u"%d", value));
+    SetConfigString(kPickerSection, key, cWString::Format(u"%d", value));
 }
 
 } // namespace

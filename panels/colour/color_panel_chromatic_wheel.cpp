@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "foundation/wide_string.h"
+#include "panels/colour/internal/colour_panel_common.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kTiny = 1e-10;
 
 double Cross(const cPoint2D& a, const cPoint2D& b) {

@@ -7,10 +7,9 @@
 
 #include "foundation/color_space.h"
 #include "panels/colour/color_panel_chromatic_wheel.h"
+#include "panels/colour/internal/colour_panel_common.h"
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // One band of a disc's row in which each side of the disc is a straight segment: from y0 to y1, the left boundary
 // runs from left0 to left1 and the right one from right0 to right1.
@@ -199,10 +198,6 @@ template <class tSpan> void ForEachTriangleSpan(int32_t width, int32_t height, c
         if (bandCount > 0)
             EmitRowSpan(bands, bandCount, row, width, coverage, span);
     }
-}
-
-inline uint8_t ChannelByte(double c) {
-    return uint8_t(std::clamp(c * 255.0, 0.0, 255.0));
 }
 
 cRGBAPixel OpaqueHSV(double h, double s, double v) {

@@ -13,13 +13,11 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_panel_chromatic_wheel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/colour_panel_common.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventHeld = 209;
 constexpr int32_t kRightButton = 2;
 
 constexpr uint32_t kTextInfoHelp = 11040050;
@@ -29,10 +27,6 @@ constexpr uint32_t kTextFirstModel = 11040052;
 // The info label's height and the gap above it, in interface units.
 constexpr int32_t kInfoHeight = 17;
 constexpr int32_t kInfoGap = 3;
-
-uint8_t ChannelByte(double c) {
-    return uint8_t(std::clamp(c * 255.0, 0.0, 255.0));
-}
 
 // The model the painter chose from the wheel's menu (the current one ticked), or -1.
 int32_t PopupModelMenu(int32_t current) {

@@ -23,6 +23,7 @@
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/internal/config_set_test_support.h"
+#include "panels/colour/internal/pixel_test_support.h"
 #include "platform/display_headless.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -30,19 +31,8 @@
 
 namespace {
 
-cRGBAPixel Pen(int32_t r, int32_t g, int32_t b) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
-
-cRGBAPixel Opaque(double h, double s, double v) {
-    double r = 0, g = 0, b = 0;
-    HSVToRGB(h, s, v, &r, &g, &b);
-    auto byte = [](double c) { return uint8_t(std::clamp(c * 255.0, 0.0, 255.0)); };
-    return {byte(b), byte(g), byte(r), 255};
-}
-
 // The pen colours as the application keeps them: a store announces the change to the colour panel.
-class cAnnouncingPens : public nCurrentColor::cPenColorHooks {
+class cWheelPanelPens : public nCurrentColor::cPenColorHooks {
 public:
     cRGBAPixel* PenColorAddress(int32_t pen) override { return &mPens[pen == 1 ? 1 : 0]; }
     void SetAPenColor(cRGBAPixel color) override {
@@ -57,7 +47,7 @@ public:
         ++mAnnounced;
         OnPenColorChanged();
     }
-    cRGBAPixel mPens[2] = {Pen(255, 128, 0), Pen(0, 0, 7)};
+    cRGBAPixel mPens[2] = {Color(255, 128, 0), Color(0, 0, 7)};
     int32_t mAnnounced = 0;
 };
 
@@ -123,7 +113,7 @@ protected:
             PollInput(0);
     }
 
-    cAnnouncingPens mPens;
+    cWheelPanelPens mPens;
 };
 
 TEST_F(ChromaticWheelPanelTest, ModeFourBuildsTheWheelIntoTheContentArea) {
@@ -155,7 +145,7 @@ TEST_F(ChromaticWheelPanelTest, AClickInTheHueRingSetsTheEditedPensHue) {
     for (const cCase& c : {cCase{0, 0.55}, cCase{1, 0.8}}) {
         SCOPED_TRACE(c.editedPen);
         SetEditedPen(c.editedPen);
-        *GetEditedPenColor() = Pen(200, 100, 50);
+        *GetEditedPenColor() = Color(200, 100, 50);
         RefreshPenColorHSL();
         OnPenColorChanged();
         const cRGBAPixel other = *nCurrentColor::Hooks().PenColorAddress(1 - c.editedPen);
@@ -190,7 +180,7 @@ TEST_F(ChromaticWheelPanelTest, ADragInTheTriangleSetsSaturationAndValue) {
     const cPoint2D centre(Wheel().mCentreX, Wheel().mCentreY);
     const cPoint2D beyondWhite = Wheel().mWhiteVertex + (Wheel().mWhiteVertex - centre) * 0.3;
     Drag({start, middle, beyondWhite});
-    EXPECT_EQ(mPens.mPens[0], Pen(255, 255, 255));
+    EXPECT_EQ(mPens.mPens[0], Color(255, 255, 255));
     EXPECT_GT(mPens.mAnnounced, announced + 1);
     // The hue stays where it was (the HSL copy keeps it for the white).
     EXPECT_EQ(GetPenColorHSL()->hue, 30);
@@ -205,7 +195,7 @@ TEST_F(ChromaticWheelPanelTest, ADragInTheTriangleSetsSaturationAndValue) {
 }
 
 TEST_F(ChromaticWheelPanelTest, GreyPensKeepTheHueOfTheHslCopy) {
-    mPens.mPens[0] = Pen(128, 128, 128);
+    mPens.mPens[0] = Color(128, 128, 128);
     GetPenColorHSL()->hue = 200;
     LockPenColorHSL();
     OnPenColorChanged();
@@ -214,7 +204,7 @@ TEST_F(ChromaticWheelPanelTest, GreyPensKeepTheHueOfTheHslCopy) {
     EXPECT_EQ(Wheel().mSaturation, 0.0);
     EXPECT_NEAR(Wheel().mValue, 128 / 255.0, 1e-12);
     // Black: value 0, saturation 0, no division by zero anywhere on the way.
-    mPens.mPens[0] = Pen(0, 0, 0);
+    mPens.mPens[0] = Color(0, 0, 0);
     LockPenColorHSL();
     OnPenColorChanged();
     UnlockPenColorHSL();

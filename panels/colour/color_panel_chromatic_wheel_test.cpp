@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/color_space.h"
+#include "panels/colour/internal/pixel_test_support.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ struct cWheelFixture {
         wheel.UpdateTriangleVertices();
     }
 };
-
-cRGBAPixel Opaque(double h, double s, double v) {
-    double r = 0, g = 0, b = 0;
-    HSVToRGB(h, s, v, &r, &g, &b);
-    auto byte = [](double c) { return uint8_t(std::clamp(c * 255.0, 0.0, 255.0)); };
-    return {byte(b), byte(g), byte(r), 255};
-}
 
 TEST(ChromaticWheelGeometry, TheWheelIsCentredInTheAreaWithItsThreeRadii) {
     struct cCase {

@@ -9,10 +9,10 @@
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/colour_panel_common.h"
 
 namespace {
 
-const cWString kPickerSection(u"ColorPicker");
 const cWString kPaletteSection(u"ColorPanel_Palette");
 constexpr uint32_t kTextFirstBuiltIn = 21500; // 21500 .. 21504, one per built-in palette
 constexpr uint32_t kTextPaletteFull = 21507;

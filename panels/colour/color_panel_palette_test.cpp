@@ -15,6 +15,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/pixel_test_support.h"
 #include "panels/colour/palette_commands.h"
 #include "panels/colour/palette_entry_points.h"
 #include "platform/testing/temp_folder.h"
@@ -22,10 +23,6 @@
 #include "script/command_table.h"
 
 namespace {
-
-cRGBAPixel Rgb(int32_t r, int32_t g, int32_t b) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
 
 uint32_t Hex(cRGBAPixel c) {
     return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
@@ -46,7 +43,7 @@ void CatchWarning(const cWString& message, const cWString&) {
     Warnings().push_back(Narrow(message));
 }
 
-const cWString& Text(uint32_t id) {
+const cWString& NumberedText(uint32_t id) {
     static std::map<uint32_t, cWString> texts;
     auto [at, added] = texts.try_emplace(id, cWString::Format(u"text %d", int32_t(id)));
     return at->second;
@@ -58,7 +55,7 @@ protected:
         ResetCurrentColor();
         nCurrentColor::InstallHooks(&mPens);
         nBase::nUserInteraction::SetWarningHook(&CatchWarning);
-        nBase::nUserInteraction::SetLocalizedTextHook(&Text);
+        nBase::nUserInteraction::SetLocalizedTextHook(&NumberedText);
         Warnings().clear();
         WriteTestFile(mFolder / "install/Default Config/config.ini", "[Main]\n");
         std::filesystem::create_directories(mFolder / "root");
@@ -97,12 +94,10 @@ protected:
     cColorPanelPalette mStore;
 };
 
-} // namespace
-
 // An empty configuration gives the five built-in palettes, the first current, its current entry the first that
 // equals the A pen (-1 when none does); the rows of the tables that are fixed hold their colours.
 TEST_F(PaletteStoreTest, StartsWithTheBuiltInPalettes) {
-    mPens.mPens[0] = Rgb(0xff, 0x3f, 0x00);
+    mPens.mPens[0] = Color(0xff, 0x3f, 0x00);
     mStore.LoadSettings();
     EXPECT_EQ(Names(), "text 21500*;text 21501;text 21502;text 21503;text 21504;");
     EXPECT_EQ(mStore.GetCurrentPalette()->mCount, 256);
@@ -116,7 +111,7 @@ TEST_F(PaletteStoreTest, StartsWithTheBuiltInPalettes) {
         EXPECT_EQ(Hex(BuiltInPaletteColor(1, 96 + i)), row6[size_t(i)]) << i;
         EXPECT_EQ(BuiltInPaletteColor(1, 224 + i).r, i == 0 ? 0xff : 0xef - 8 * (i - 1)) << i;
         EXPECT_EQ(BuiltInPaletteColor(1, 240 + i).r, std::max(0, 0x77 - 8 * i)) << i;
-        EXPECT_EQ(mStore.GetPalette(4)->mColors[i * 16], Rgb(i * 16, i * 16, i * 16));
+        EXPECT_EQ(mStore.GetPalette(4)->mColors[i * 16], Color(i * 16, i * 16, i * 16));
     }
     EXPECT_EQ(Hex(BuiltInPaletteColor(1, 208)), 0xdcbea0u);
     EXPECT_EQ(Hex(BuiltInPaletteColor(1, 223)), 0x332012u);
@@ -128,7 +123,7 @@ TEST_F(PaletteStoreTest, StartsWithTheBuiltInPalettes) {
     EXPECT_EQ(Hex(BuiltInPaletteColor(4, 15)), 0x7dff7du);
     EXPECT_EQ(Hex(BuiltInPaletteColor(2, 0)), 0xf7f7cfu);
 
-    mPens.mPens[0] = Rgb(1, 2, 3);
+    mPens.mPens[0] = Color(1, 2, 3);
     mStore.SelectPenColorEntry();
     EXPECT_EQ(mStore.GetCurrentPalette()->mCurrentEntry, -1);
 }
@@ -141,7 +136,7 @@ TEST_F(PaletteStoreTest, SettingsRoundTrip) {
     mStore.GetPalette(1)->mName = u"warm";
     mStore.GetPalette(1)->mCount = 3;
     mStore.GetPalette(1)->mSizeMultiplier = 4;
-    mStore.GetPalette(1)->mColors[2] = Rgb(7, 8, 9);
+    mStore.GetPalette(1)->mColors[2] = Color(7, 8, 9);
     mStore.GetPalette(3)->mCount = 0;
     mStore.SaveSettings();
     EXPECT_EQ(mStore.GetPaletteCount(), 0);
@@ -156,7 +151,7 @@ TEST_F(PaletteStoreTest, SettingsRoundTrip) {
     EXPECT_EQ(Names(), "text 21500;warm;text 21502*;text 21503;text 21504;");
     EXPECT_EQ(mStore.GetPalette(1)->mCount, 3);
     EXPECT_EQ(mStore.GetPalette(1)->mSizeMultiplier, 4);
-    EXPECT_EQ(mStore.GetPalette(1)->mColors[2], Rgb(7, 8, 9));
+    EXPECT_EQ(mStore.GetPalette(1)->mColors[2], Color(7, 8, 9));
     EXPECT_EQ(mStore.GetPalette(3)->mCount, 0);
     for (int32_t i = 0; i < 256; ++i)
         EXPECT_EQ(mStore.GetPalette(0)->mColors[i], BuiltInPaletteColor(1, i)) << i;
@@ -167,7 +162,7 @@ TEST_F(PaletteStoreTest, SettingsRoundTrip) {
     mStore.LoadSettings();
     EXPECT_EQ(mStore.GetCurrentIndex(), 0);
     EXPECT_EQ(mStore.GetPalette(0)->mCount, kPaletteMaxColors);
-    EXPECT_EQ(mStore.GetPalette(1)->mColors[0], Rgb(255, 0, 12));
+    EXPECT_EQ(mStore.GetPalette(1)->mColors[0], Color(255, 0, 12));
 }
 
 // Entries: reading below, inside and past the list; storing past the end appends, at 1023 colours warns, below 0
@@ -176,27 +171,27 @@ TEST_F(PaletteStoreTest, ReadsAndStoresEntries) {
     mStore.LoadSettings();
     cColorPalette& palette = *mStore.GetCurrentPalette();
     palette.mCount = 2;
-    palette.mColors[0] = Rgb(1, 1, 1);
-    palette.mColors[1] = Rgb(2, 2, 2);
+    palette.mColors[0] = Color(1, 1, 1);
+    palette.mColors[1] = Color(2, 2, 2);
     palette.mCurrentEntry = 1;
-    mPens.mPens[0] = Rgb(50, 60, 70);
-    mPens.mPens[1] = Rgb(80, 90, 100);
-    EXPECT_EQ(mStore.GetColor(1), Rgb(2, 2, 2));
-    EXPECT_EQ(mStore.GetColor(2), Rgb(50, 60, 70));
-    EXPECT_EQ(mStore.GetColor(-1), Rgb(1, 1, 1));
+    mPens.mPens[0] = Color(50, 60, 70);
+    mPens.mPens[1] = Color(80, 90, 100);
+    EXPECT_EQ(mStore.GetColor(1), Color(2, 2, 2));
+    EXPECT_EQ(mStore.GetColor(2), Color(50, 60, 70));
+    EXPECT_EQ(mStore.GetColor(-1), Color(1, 1, 1));
     EXPECT_EQ(palette.mCurrentEntry, 0);
 
     mStore.SetColorRGB(7, 300, -5, 9);
     EXPECT_EQ(palette.mCount, 3);
-    EXPECT_EQ(palette.mColors[2], Rgb(255, 0, 9));
+    EXPECT_EQ(palette.mColors[2], Color(255, 0, 9));
     mStore.SetColorRGB(-1, 1, 2, 3);
     EXPECT_EQ(palette.mCount, 3);
 
     nColorPanelPalette::InstallStore(&mStore);
     StorePenColorInPalette(0, 1);
     StorePenColorInPalette(5, 0);
-    EXPECT_EQ(palette.mColors[0], Rgb(80, 90, 100));
-    EXPECT_EQ(palette.mColors[3], Rgb(50, 60, 70));
+    EXPECT_EQ(palette.mColors[0], Color(80, 90, 100));
+    EXPECT_EQ(palette.mColors[3], Color(50, 60, 70));
     EXPECT_EQ(palette.mCount, 4);
 
     palette.mCount = kPaletteMaxColors;
@@ -217,7 +212,7 @@ TEST_F(PaletteStoreTest, ImportsNamesAndRemovesPaletteFiles) {
     EXPECT_FALSE(mStore.ImportPaletteFile(PathOf(Write("empty.txt", "no palette")), u"", true));
     EXPECT_EQ(Names(), "Pack/x.pal;sub/warm*;");
     EXPECT_EQ(mStore.GetCurrentPalette()->mCount, 2);
-    EXPECT_EQ(mStore.GetCurrentPalette()->mColors[1], Rgb(4, 5, 6));
+    EXPECT_EQ(mStore.GetCurrentPalette()->mColors[1], Color(4, 5, 6));
     EXPECT_EQ(Narrow(cColorPanelPalette::MakePaletteName(u"/else/where/cool.gpl")), "cool");
     EXPECT_EQ(Narrow(cColorPanelPalette::MakePaletteName(u"/else/where/cool.table")), "cool.table");
 
@@ -266,7 +261,7 @@ TEST_F(PaletteStoreTest, LoadAndSaveCommands) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
     ASSERT_EQ(mStore.GetPaletteCount(), 3);
     EXPECT_EQ(mStore.GetPalette(0)->mCount, 3);
-    EXPECT_EQ(mStore.GetPalette(0)->mColors[1], Rgb(200, 100, 0));
+    EXPECT_EQ(mStore.GetPalette(0)->mColors[1], Color(200, 100, 0));
     EXPECT_EQ(mStore.GetPalette(1)->mCount + mStore.GetPalette(2)->mCount, 3);
 
     mStore.SetCurrentPalette(0);
@@ -279,9 +274,9 @@ TEST_F(PaletteStoreTest, LoadAndSaveCommands) {
     EXPECT_EQ(Run("cv_loadpalette " + (mFolder / "out.pal")), "");
     const cColorPalette& back = *mStore.GetCurrentPalette();
     ASSERT_EQ(back.mCount, 3);
-    EXPECT_EQ(back.mColors[0], Rgb(1, 1, 3)); // 2 / 255 written with six decimals reads back as 1
-    EXPECT_EQ(back.mColors[1], Rgb(200, 100, 0));
-    EXPECT_EQ(back.mColors[2], Rgb(255, 255, 255));
+    EXPECT_EQ(back.mColors[0], Color(1, 1, 3)); // 2 / 255 written with six decimals reads back as 1
+    EXPECT_EQ(back.mColors[1], Color(200, 100, 0));
+    EXPECT_EQ(back.mColors[2], Color(255, 255, 255));
 
     // Without a name the file chooser asks, starting where it was last; cancelling fails the command.
     static std::string chosen;
@@ -302,3 +297,5 @@ TEST_F(PaletteStoreTest, LoadAndSaveCommands) {
     SetPaletteFileChooser(nullptr);
     EXPECT_EQ(asked, (std::vector<std::string>{"text 21506|", "text 21506|" + (mFolder / "chosen.gpl")}));
 }
+
+} // namespace

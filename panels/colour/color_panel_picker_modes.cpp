@@ -16,27 +16,22 @@
 #include "image/draw_on_image.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_ramps.h"
+#include "panels/colour/internal/colour_panel_common.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventHeld = 209;
-constexpr uint32_t kEventSliderMoving = 213;
-constexpr uint32_t kEventSliderReleased = 214;
 constexpr uint32_t kEventColorRead = 217;
 
 constexpr int32_t kFirstButton = 1;
 constexpr int32_t kSecondButton = 2;
 
 // The mode names, in mode order.
-constexpr uint32_t kModeNames[kPickerModeCount] = {21463, 21465, 21464, 21462, 21461, 21460, 21466};
+constexpr uint32_t kPickerModeNames[kPickerModeCount] = {21463, 21465, 21464, 21462, 21461, 21460, 21466};
 constexpr uint32_t kHelpField = 21540;
 constexpr uint32_t kHelpStrip = 21541;
 constexpr uint32_t kHelpLabel = 21542;
 
-const char16_t kSection[] = u"ColorPicker";
 const char16_t kModeKey[] = u"sgCurrentColorPickerMode";
 
 // Layout in interface units.
@@ -69,12 +64,8 @@ uint8_t& FixedChannel(cRGBAPixel& color, uint32_t mode) {
 }
 
 // Divisors of one-pixel fields are taken as 1.
-int32_t Span(int32_t size) {
+int32_t FieldSpan(int32_t size) {
     return size > 1 ? size - 1 : 1;
-}
-
-void AnnounceAPenColor() {
-    nCurrentColor::Hooks().SetAPenColor(*nCurrentColor::Hooks().PenColorAddress(0));
 }
 
 // The marker: a cross of two segments, each pixel made opaque white on a dark colour and opaque black on a light one.
@@ -113,7 +104,7 @@ cRGBABlock* NewImage(cAIRequester* area, int32_t gadget) {
 
 const cWString& GetPickerModeName(uint32_t mode) {
     static const cWString empty;
-    return mode < kPickerModeCount ? GetLocalizedText(kModeNames[mode]) : empty;
+    return mode < kPickerModeCount ? GetLocalizedText(kPickerModeNames[mode]) : empty;
 }
 
 cIntPoint PickerMarkerPosition(uint32_t mode, int32_t width, int32_t height, const cPenColorHSL& hsl,
@@ -321,8 +312,8 @@ void cColorPanelPickerModes::Pick(int32_t x, int32_t y, bool press) {
     if (mFieldImage == nullptr) {
         return;
     }
-    const int32_t spanX = Span(mFieldImage->Width());
-    const int32_t spanY = Span(mFieldImage->Height());
+    const int32_t spanX = FieldSpan(mFieldImage->Width());
+    const int32_t spanY = FieldSpan(mFieldImage->Height());
     cPenColorHSL& hsl = *GetPenColorHSL();
     switch (mMode) {
     case kPickerModeSaturationLightness:
@@ -496,9 +487,9 @@ void cColorPanelPickerModes::ShowInfo(const cWString& text) {
 }
 
 void cColorPanelPickerModes::LoadSettings() {
-    mMode = uint32_t(GetConfigString(cWString(kSection), cWString(kModeKey), cWString(u"0")).ToInt());
+    mMode = uint32_t(GetConfigString(cWString(kPickerSection), cWString(kModeKey), cWString(u"0")).ToInt());
 }
 
 void cColorPanelPickerModes::SaveSettings() {
-    SetConfigString(cWString(kSection), cWString(kModeKey), cWString::Format(u"%d", int32_t(mMode)));
+    SetConfigString(cWString(kPickerSection), cWString(kModeKey), cWString::Format(u"%d", int32_t(mMode)));
 }

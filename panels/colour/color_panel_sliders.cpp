@@ -18,23 +18,17 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_ramps.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/colour_panel_common.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
-
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventTextEdited = 106;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventSliderMoving = 213;
-constexpr uint32_t kEventSliderReleased = 214;
 
 constexpr uint32_t kTextRGBGroup = 10521430;
 constexpr uint32_t kTextHSLGroup = 10521431;
 constexpr uint32_t kTextHexGroup = 10521432;
-constexpr uint32_t kTextRed = 21430;      // then green, blue, hue, saturation, lightness
 constexpr uint32_t kHelpRedField = 21440; // then the five other number fields, then the hexadecimal field
 constexpr uint32_t kHelpRedSlider = 21450;
 
-const char16_t kSection[] = u"ColorPicker";
 const char16_t kOpenGroupsKey[] = u"SlidersOpened";
 
 // Layout in interface units. Headers are 17 high on a pitch of 18 below a one-unit margin (3 x 18 + 1 = 55); rows
@@ -42,7 +36,7 @@ const char16_t kOpenGroupsKey[] = u"SlidersOpened";
 constexpr int32_t kTop = 1;
 constexpr int32_t kHeaderPitch = 18;
 constexpr int32_t kRowPitch = 19;
-constexpr int32_t kRowHeight = 17;
+constexpr int32_t kSliderRowHeight = 17;
 constexpr int32_t kMargin = 2;
 constexpr int32_t kOpenerWidth = 13;
 constexpr int32_t kHeaderLabelX = kMargin + kOpenerWidth + 2;
@@ -52,7 +46,6 @@ constexpr int32_t kFieldX = kMargin + kRowLabelWidth + 2;
 constexpr int32_t kFieldWidth = 32;
 constexpr int32_t kSliderX = kFieldX + kFieldWidth + 4;
 constexpr int32_t kHexFieldWidth = 64;
-constexpr uint32_t kAlignLeft = 0x1;
 
 constexpr int32_t kHueTotal = 360;
 constexpr int32_t kChannelTotal = 256;
@@ -73,11 +66,7 @@ constexpr cSliderRow kRows[6] = {
     {125, kSlidersLightnessField, kSlidersLightnessSlider, kChannelTotal},
 };
 
-cWString Integer(int32_t value) {
-    return cWString::Format(u"%d", value);
-}
-
-uint8_t& Channel(cRGBAPixel& color, int32_t index) {
+uint8_t& RgbChannel(cRGBAPixel& color, int32_t index) {
     return index == 0 ? color.r : index == 1 ? color.g : color.b;
 }
 
@@ -96,15 +85,10 @@ int32_t& HSLValue(int32_t index) {
     return index == 3 ? hsl.hue : index == 4 ? hsl.saturation : hsl.lightness;
 }
 
-// Announces the change: the A pen's colour, whichever pen is edited (the edited one has been written already).
-void AnnounceAPenColor() {
-    nCurrentColor::Hooks().SetAPenColor(*nCurrentColor::Hooks().PenColorAddress(0));
-}
-
 // A header line: the opener showing whether the group is open, its label and a separator to the right edge.
 void AddHeader(cAIRequester* area, int32_t y, int32_t width, int32_t opener, int32_t label, uint32_t text,
                int32_t separator, bool open) {
-    area->AddText(opener, cIntRect{false, kMargin, y, kOpenerWidth, kRowHeight}, cWString());
+    area->AddText(opener, cIntRect{false, kMargin, y, kOpenerWidth, kSliderRowHeight}, cWString());
     if (cRGBABlock* icon = LoadIconCopy(cWString(open ? u"Uncollapsed02.dip" : u"Collapsed02.dip"))) {
         cAIRequester::SetGadgetImage(area, opener, icon, 0);
     }
@@ -114,10 +98,11 @@ void AddHeader(cAIRequester* area, int32_t y, int32_t width, int32_t opener, int
     const int32_t textWidth = MeasureText(name.Text(), name.Length()) / GetUiScale() + 2;
     const int32_t labelWidth =
         std::max(std::min(textWidth, width - kMargin - kHeaderLabelX - 3), std::min(kHeaderLabelWidth, textWidth));
-    area->AddTextAligned(label, cIntRect{false, kHeaderLabelX, y, labelWidth, kRowHeight}, name, kAlignLeft);
+    area->AddTextAligned(label, cIntRect{false, kHeaderLabelX, y, labelWidth, kSliderRowHeight}, name, kAlignLeft);
     const int32_t separatorX = kHeaderLabelX + labelWidth + 2;
     area->AddSeparator(
-        separator, 0, cIntRect{false, separatorX, y + kRowHeight / 2 - 1, std::max(width - kMargin - separatorX, 1), 2},
+        separator, 0,
+        cIntRect{false, separatorX, y + kSliderRowHeight / 2 - 1, std::max(width - kMargin - separatorX, 1), 2},
         cWString());
 }
 
@@ -158,15 +143,16 @@ void cColorPanelSliders::Build(cAIRequester* area) {
     const auto addRows = [&](int32_t first) {
         for (int32_t i = first; i < first + 3; ++i) {
             const cSliderRow& row = kRows[i];
-            area->AddText(row.label, cIntRect{false, kMargin, y, kRowLabelWidth, kRowHeight},
+            area->AddText(row.label, cIntRect{false, kMargin, y, kRowLabelWidth, kSliderRowHeight},
                           GetLocalizedText(kTextRed + i));
-            const int32_t value = i < 3 ? Channel(color, i) : HSLValue(i);
-            area->AddStringGadget(row.field, cIntRect{false, kFieldX, y, kFieldWidth, kRowHeight}, Integer(value));
+            const int32_t value = i < 3 ? RgbChannel(color, i) : HSLValue(i);
+            area->AddStringGadget(row.field, cIntRect{false, kFieldX, y, kFieldWidth, kSliderRowHeight},
+                                  Integer(value));
             area->SetGadgetHelp(row.field, GetLocalizedText(kHelpRedField + i), cWString());
             // The red, green and blue sliders start at their channel; hue at 1, the others at 0, set right after.
             const int32_t start = i < 3 ? value : i == 3 ? 1 : 0;
-            area->AddSlider(row.slider, cIntRect{false, kSliderX, y, sliderWidth, kRowHeight}, false, row.total, 1,
-                            start);
+            area->AddSlider(row.slider, cIntRect{false, kSliderX, y, sliderWidth, kSliderRowHeight}, false, row.total,
+                            1, start);
             area->SetGadgetHelp(row.slider, GetLocalizedText(kHelpRedSlider + i), cWString());
             int32_t pixelsWide = 0;
             int32_t pixelsHigh = 0;
@@ -201,8 +187,8 @@ void cColorPanelSliders::Build(cAIRequester* area) {
               (mOpenGroups & kSlidersHexOpen) != 0);
     y += kHeaderPitch;
     if ((mOpenGroups & kSlidersHexOpen) != 0) {
-        area->AddText(kSlidersHexLabel, cIntRect{false, kMargin, y, kRowLabelWidth, kRowHeight}, cWString(u"#"));
-        area->AddStringGadget(kSlidersHexField, cIntRect{false, kFieldX, y, kHexFieldWidth, kRowHeight},
+        area->AddText(kSlidersHexLabel, cIntRect{false, kMargin, y, kRowLabelWidth, kSliderRowHeight}, cWString(u"#"));
+        area->AddStringGadget(kSlidersHexField, cIntRect{false, kFieldX, y, kHexFieldWidth, kSliderRowHeight},
                               FormatHexColor(color));
         area->SetGadgetHelp(kSlidersHexField, GetLocalizedText(kHelpRedField + 6), cWString());
     }
@@ -243,9 +229,9 @@ void cColorPanelSliders::SyncToCurrentColor() {
     cRGBAPixel color = *GetEditedPenColor();
     if ((mOpenGroups & kSlidersRGBOpen) != 0) {
         for (int32_t i = 0; i < 3; ++i) {
-            cAIRequester::SetStringGadgetText(mArea, kRows[i].field, Integer(Channel(color, i)));
+            cAIRequester::SetStringGadgetText(mArea, kRows[i].field, Integer(RgbChannel(color, i)));
             if (moveSliders) {
-                mArea->SetScrollerValuesXY(kRows[i].slider, kChannelTotal, 1, Channel(color, i), 0, 0, 0);
+                mArea->SetScrollerValuesXY(kRows[i].slider, kChannelTotal, 1, RgbChannel(color, i), 0, 0, 0);
             }
         }
     }
@@ -268,7 +254,7 @@ void cColorPanelSliders::SliderMoved(int32_t gadget, int32_t value) {
         return;
     }
     if (row < 3) {
-        Channel(*GetEditedPenColor(), row) = uint8_t(std::clamp(value, 0, 255));
+        RgbChannel(*GetEditedPenColor(), row) = uint8_t(std::clamp(value, 0, 255));
         UpdatePenColorHSL(nullptr);
         SyncToCurrentColor();
         AnnounceAPenColor();
@@ -291,7 +277,7 @@ int64_t cColorPanelSliders::Released(cAIRequester* area, int32_t gadget) {
         // The value as typed (held within the integers, so an overlong number cannot wrap), compared before it is
         // clamped: a value beyond 255 still sets the channel to 255 and shows it.
         const int32_t value = cAIRequester::GetGadgetText(area, gadget).ToInt();
-        uint8_t& channel = Channel(*GetEditedPenColor(), row);
+        uint8_t& channel = RgbChannel(*GetEditedPenColor(), row);
         if (value == channel) {
             return 0;
         }
@@ -377,9 +363,9 @@ int64_t cColorPanelSliders::HandleEvent(cAIRequester* area, uint32_t code, void*
 }
 
 void cColorPanelSliders::LoadSettings() {
-    mOpenGroups = uint8_t(GetConfigString(cWString(kSection), cWString(kOpenGroupsKey), cWString(u"3")).ToInt());
+    mOpenGroups = uint8_t(GetConfigString(cWString(kPickerSection), cWString(kOpenGroupsKey), cWString(u"3")).ToInt());
 }
 
 void cColorPanelSliders::SaveSettings() {
-    SetConfigString(cWString(kSection), cWString(kOpenGroupsKey), Integer(mOpenGroups));
+    SetConfigString(cWString(kPickerSection), cWString(kOpenGroupsKey), Integer(mOpenGroups));
 }

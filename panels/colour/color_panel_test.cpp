@@ -29,15 +29,12 @@
 #include "panels/colour/current_color.h"
 #include "panels/colour/empty_sub_panel.h"
 #include "panels/colour/internal/config_set_test_support.h"
+#include "panels/colour/internal/pixel_test_support.h"
 #include "shell/main_window.h"
 
 namespace {
 
-cRGBAPixel Pen(int32_t r, int32_t g, int32_t b) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
-
-uint32_t Argb(cRGBAPixel c) {
+uint32_t OpaqueArgb(cRGBAPixel c) {
     return 0xff000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
 }
 
@@ -104,8 +101,8 @@ protected:
         ResetColorPickerPanel();
         UnregisterAllColorSubPanels();
         nColorPanel::InstallHooks(&mMenu);
-        *nCurrentColor::Hooks().PenColorAddress(0) = Pen(255, 128, 0);
-        *nCurrentColor::Hooks().PenColorAddress(1) = Pen(0, 0, 7);
+        *nCurrentColor::Hooks().PenColorAddress(0) = Color(255, 128, 0);
+        *nCurrentColor::Hooks().PenColorAddress(1) = Color(0, 0, 7);
     }
     void TearDown() override {
         ResetColorPickerPanel();
@@ -148,8 +145,8 @@ TEST_F(ColorPanelTest, OpensWithTheSwatchRowModeFieldAndContentArea) {
         EXPECT_TRUE(Window()->HasGadget(id)) << id;
     EXPECT_NE(GetColorPickerContentArea(), nullptr);
     // The swatches show the pens.
-    EXPECT_EQ(cAIRequester::GetGadgetColor(Window(), kColorPanelASwatch), Argb(Pen(255, 128, 0)));
-    EXPECT_EQ(cAIRequester::GetGadgetColor(Window(), kColorPanelBSwatch), Argb(Pen(0, 0, 7)));
+    EXPECT_EQ(cAIRequester::GetGadgetColor(Window(), kColorPanelASwatch), OpaqueArgb(Color(255, 128, 0)));
+    EXPECT_EQ(cAIRequester::GetGadgetColor(Window(), kColorPanelBSwatch), OpaqueArgb(Color(0, 0, 7)));
     // The A and B cells of the default width are 70 columns each, with the frame around the edited A swatch.
     cIntRect a;
     cIntRect b;
@@ -477,10 +474,6 @@ TEST_F(ColorPanelSettingsTest, MissingSettingsGiveTheDefaultsAndSettingsRoundTri
     EXPECT_TRUE(Logged(" build").empty());
 }
 
-} // namespace
-
-namespace {
-
 // The colour panel docked in the left bin at the start, on the sliders with every group open.
 class DockedColorPanelTest : public ColorPanelSettingsTest {
 protected:
@@ -500,8 +493,6 @@ protected:
         ColorPanelSettingsTest::TearDown();
     }
 };
-
-} // namespace
 
 // Docked, the panel takes the height its sub-panel needs from the start and keeps the bin's width when a group opens
 // or closes; the sliders show their hexadecimal field, and each group's label is as wide as its name.
@@ -536,3 +527,5 @@ TEST_F(DockedColorPanelTest, TheDockedPanelTakesItsSubPanelsSize) {
         EXPECT_EQ(InnerSize().y, UiScale(SlidersContentHeight(groups) + kColorPanelFrameHeight)) << int(groups);
     }
 }
+
+} // namespace

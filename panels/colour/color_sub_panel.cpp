@@ -1,10 +1,9 @@
 #include "panels/colour/color_sub_panel.h"
 
 #include "gui/requester.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
-
-constexpr uint32_t kEventDeleted = 101;
 
 cColorSubPanel* gSlots[kColorSlotCount] = {};
 

@@ -13,6 +13,8 @@
 #include "gui/requester.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/colour_panel_common.h"
+#include "panels/internal/panel_window.h"
 
 namespace nColorVariation {
 namespace {
@@ -40,8 +42,6 @@ void InstallHooks(cVariationHooks* hooks) {
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventStepped = 212;
 
 // Help texts of the rows (top to bottom as shown) and of the other gadgets.
@@ -65,15 +65,13 @@ constexpr int32_t kContentWidth = 179;
 constexpr int32_t kContentHeight = 181;
 constexpr int32_t kSwatchSize = 17;
 constexpr int32_t kSwatchPitch = kSwatchSize + 3;
-constexpr int32_t kRowPitch = 19;
+constexpr int32_t kVariationRowPitch = 19;
 constexpr int32_t kSeparatorPitch = 4;
-constexpr int32_t kLineHeight = 17;
+constexpr int32_t kVariationLineHeight = 17;
 constexpr int32_t kDragWidth = 21;
-constexpr int32_t kGap = 3;
-constexpr uint32_t kAlignRight = 2;
-constexpr uint32_t kSwatchColorFlags = 4;
+constexpr int32_t kVariationGap = 3;
 
-const cWString kSection(u"ColorVariation");
+const cWString kVariationSection(u"ColorVariation");
 const cWString kKeyLock(u"ColorLock");
 const cWString kKeyColorA(u"Color");
 const cWString kKeyColorB(u"ColorB");
@@ -97,15 +95,11 @@ constexpr cShownRow kShownRows[kVariationRowCount] = {
     {55, eVariationRow::kNeighbouring, kHelpNeighbouring, 0},
 };
 
-uint32_t ToArgb(cRGBAPixel color) {
-    return (uint32_t(color.a) << 24) | (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
-}
-
-cRGBAPixel PenColor(int32_t pen) {
+cRGBAPixel PenColorValue(int32_t pen) {
     return *nCurrentColor::Hooks().PenColorAddress(pen);
 }
 
-uint8_t ToByte(double value) {
+uint8_t RoundToByte(double value) {
     return uint8_t(int32_t(value * 255.0 + 0.5));
 }
 
@@ -116,7 +110,7 @@ cRGBAPixel FromHSL(double h, double s, double l) {
     double g = 0;
     double b = 0;
     HSLToRGB(h, s, l, &r, &g, &b);
-    return {ToByte(b), ToByte(g), ToByte(r), 255};
+    return {RoundToByte(b), RoundToByte(g), RoundToByte(r), 255};
 }
 
 // One byte of the blend from a to b at step k of 8: floor of the eighths, so a falling blend also ends exactly on b.
@@ -160,26 +154,27 @@ int32_t ReadClampedPercent(const cWString& text) {
     return negative ? 0 : int32_t(std::min<int64_t>(value, 100));
 }
 
-cRGBAPixel ReadColor(const cWString& key, cRGBAPixel current) {
+cRGBAPixel ReadVariationColor(const cWString& key, cRGBAPixel current) {
     const cWString fallback = cWString::Format(u"%d %d %d", int32_t(current.r), int32_t(current.g), int32_t(current.b));
     int32_t rgb[3];
-    ReadThreeIntegers(GetConfigString(kSection, key, fallback), rgb);
+    ReadThreeIntegers(GetConfigString(kVariationSection, key, fallback), rgb);
     // The numbers are packed without a range test, as the setting has always been read.
     const uint32_t packed = uint32_t(rgb[0]) * 65536u | uint32_t(rgb[1]) * 256u | uint32_t(rgb[2]);
     return ArgbPixel(packed | 0xff000000u);
 }
 
 void WriteColor(const cWString& key, cRGBAPixel color) {
-    SetConfigString(kSection, key, cWString::Format(u"%d %d %d", int32_t(color.r), int32_t(color.g), int32_t(color.b)));
+    SetConfigString(kVariationSection, key,
+                    cWString::Format(u"%d %d %d", int32_t(color.r), int32_t(color.g), int32_t(color.b)));
 }
 
 void WriteLock(bool locked) {
-    SetConfigString(kSection, kKeyLock, cWString(locked ? u"1" : u"0"));
+    SetConfigString(kVariationSection, kKeyLock, cWString(locked ? u"1" : u"0"));
 }
 
 } // namespace
 
-cColorPanelVariation::cColorPanelVariation() : mBaseA(PenColor(0)), mBaseB(PenColor(1)) {}
+cColorPanelVariation::cColorPanelVariation() : mBaseA(PenColorValue(0)), mBaseB(PenColorValue(1)) {}
 
 int32_t cColorPanelVariation::ContentWidth() const {
     return kContentWidth;
@@ -248,39 +243,42 @@ void cColorPanelVariation::Build(cAIRequester* area) {
             // The second button opens the swatches' context menu.
             area->SetGadgetRightButton(id, true);
         }
-        y += kRowPitch;
+        y += kVariationRowPitch;
     }
 
     // The spreading line: label, field (shown with "%") and the drag gadget at the right.
     const int32_t dragX = inner.x + width - kDragWidth;
     const int32_t fieldX = inner.x + width / 2;
-    area->AddDragButton(kVariationSpreadingDrag, cIntRect{false, dragX, y, kDragWidth, kLineHeight}, cWString());
+    area->AddDragButton(kVariationSpreadingDrag, cIntRect{false, dragX, y, kDragWidth, kVariationLineHeight},
+                        cWString());
     area->SetGadgetHelp(kVariationSpreadingDrag, GetLocalizedText(kHelpSpreadingDrag), cWString());
     area->AddStringGadget(kVariationSpreadingField,
-                          cIntRect{false, fieldX, y, std::max(dragX - kGap - fieldX, 1), kLineHeight},
+                          cIntRect{false, fieldX, y, std::max(dragX - kVariationGap - fieldX, 1), kVariationLineHeight},
                           cWString::Format(u"%d", mSpreading));
     area->SetStringGadgetSuffix(kVariationSpreadingField, cWString(u"%"));
-    area->AddTextAligned(kVariationSpreadingLabel,
-                         cIntRect{false, inner.x, y, std::max(fieldX - kGap - inner.x, 1), kLineHeight},
-                         GetLocalizedText(kTextSpreading), kAlignRight);
-    y += kRowPitch;
+    area->AddTextAligned(
+        kVariationSpreadingLabel,
+        cIntRect{false, inner.x, y, std::max(fieldX - kVariationGap - inner.x, 1), kVariationLineHeight},
+        GetLocalizedText(kTextSpreading), kAlignRight);
+    y += kVariationRowPitch;
 
     // The lock line: the info text and the lock button at the right.
-    const int32_t lockX = inner.x + width - kLineHeight;
-    area->AddToggleGadget(kVariationLockButton, cIntRect{false, lockX, y, kLineHeight, kLineHeight}, cWString(),
-                          mLocked);
+    const int32_t lockX = inner.x + width - kVariationLineHeight;
+    area->AddToggleGadget(kVariationLockButton, cIntRect{false, lockX, y, kVariationLineHeight, kVariationLineHeight},
+                          cWString(), mLocked);
     if (cRGBABlock* icon = LoadIconCopy(cWString(u"Lock.dip")))
         cAIRequester::SetGadgetImage(area, kVariationLockButton, icon, 0);
     area->SetGadgetHelp(kVariationLockButton, GetLocalizedText(kHelpLock), cWString());
-    area->AddInvertedText(kVariationInfoLine,
-                          cIntRect{false, inner.x, y, std::max(lockX - kGap - inner.x, 1), kLineHeight}, cWString());
+    area->AddInvertedText(
+        kVariationInfoLine,
+        cIntRect{false, inner.x, y, std::max(lockX - kVariationGap - inner.x, 1), kVariationLineHeight}, cWString());
 
     cAIRequester::EndUpdate(area);
     if (!IsRequesterValid(area) || mArea != area)
         return;
     if (!mLocked) {
-        mBaseA = PenColor(0);
-        mBaseB = PenColor(1);
+        mBaseA = PenColorValue(0);
+        mBaseB = PenColorValue(1);
     }
     ComputeRows(false);
     ApplySwatches();
@@ -291,8 +289,8 @@ void cColorPanelVariation::SyncToCurrentColor() {
     if (mArea == nullptr)
         return;
     if (!mLocked) {
-        mBaseA = PenColor(0);
-        mBaseB = PenColor(1);
+        mBaseA = PenColorValue(0);
+        mBaseB = PenColorValue(1);
     }
     ComputeRows(false);
     ApplySwatches();
@@ -368,11 +366,11 @@ int64_t cColorPanelVariation::HandleEvent(cAIRequester* area, uint32_t code, voi
 }
 
 void cColorPanelVariation::LoadSettings() {
-    mSpreading = GetConfigString(kSection, kKeySpreading, cWString::Format(u"%d", mSpreading)).ToInt();
-    mLocked = GetConfigString(kSection, kKeyLock, cWString::Format(u"%d", mLocked ? 1 : 0)).ToInt() != 0;
+    mSpreading = GetConfigString(kVariationSection, kKeySpreading, cWString::Format(u"%d", mSpreading)).ToInt();
+    mLocked = GetConfigString(kVariationSection, kKeyLock, cWString::Format(u"%d", mLocked ? 1 : 0)).ToInt() != 0;
     if (mLocked) {
-        mBaseA = ReadColor(kKeyColorA, mBaseA);
-        mBaseB = ReadColor(kKeyColorB, mBaseB);
+        mBaseA = ReadVariationColor(kKeyColorA, mBaseA);
+        mBaseB = ReadVariationColor(kKeyColorB, mBaseB);
     }
     ComputeRows(true);
 }
@@ -383,7 +381,7 @@ void cColorPanelVariation::SaveSettings() {
         WriteColor(kKeyColorA, mBaseA);
         WriteColor(kKeyColorB, mBaseB);
     }
-    SetConfigString(kSection, kKeySpreading, cWString::Format(u"%d", mSpreading));
+    SetConfigString(kVariationSection, kKeySpreading, cWString::Format(u"%d", mSpreading));
 }
 
 cColorPanelVariation& GetColorPanelVariation() {

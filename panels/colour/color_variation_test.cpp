@@ -20,20 +20,13 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/internal/config_set_test_support.h"
+#include "panels/colour/internal/pixel_test_support.h"
 #include "shell/main_window.h"
 
 namespace {
 
-cRGBAPixel Px(int32_t r, int32_t g, int32_t b, int32_t a = 255) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
-}
-
 uint32_t Argb(cRGBAPixel c) {
     return (uint32_t(c.a) << 24) | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-}
-
-std::string Show(cRGBAPixel c) {
-    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " + std::to_string(c.a);
 }
 
 std::vector<std::string> Row(const cColorPanelVariation& variation, eVariationRow row) {
@@ -47,7 +40,7 @@ std::vector<std::string> Row(const cColorPanelVariation& variation, eVariationRo
 std::vector<std::string> Greys(std::initializer_list<int32_t> levels, int32_t alpha = 255) {
     std::vector<std::string> shown;
     for (int32_t level : levels)
-        shown.push_back(Show(Px(level, level, level, alpha)));
+        shown.push_back(Show(Color(level, level, level, alpha)));
     return shown;
 }
 
@@ -66,9 +59,9 @@ struct cRowCase {
 };
 
 TEST(ColorVariationRows, FollowTheFormulas) {
-    const cRGBAPixel red = Px(255, 0, 0);
-    const cRGBAPixel black = Px(0, 0, 0);
-    const cRGBAPixel white = Px(255, 255, 255);
+    const cRGBAPixel red = Color(255, 0, 0);
+    const cRGBAPixel black = Color(0, 0, 0);
+    const cRGBAPixel white = Color(255, 255, 255);
     const cRowCase cases[] = {
         // Around pure red at full spreading the hue rows reach 60 degrees either side of the opposite hue and of red.
         {"complementary",
@@ -77,40 +70,52 @@ TEST(ColorVariationRows, FollowTheFormulas) {
          100,
          eVariationRow::kComplementary,
          {0, 4, 8},
-         {Px(0, 255, 0), Px(0, 255, 255), Px(0, 0, 255)}},
+         {Color(0, 255, 0), Color(0, 255, 255), Color(0, 0, 255)}},
         {"neighbouring",
          red,
          white,
          100,
          eVariationRow::kNeighbouring,
          {0, 4, 8},
-         {Px(255, 0, 255), Px(255, 0, 0), Px(255, 255, 0)}},
+         {Color(255, 0, 255), Color(255, 0, 0), Color(255, 255, 0)}},
         // Half the spreading: 30 degrees either side.
-        {"half spreading", red, white, 50, eVariationRow::kNeighbouring, {0, 8}, {Px(255, 0, 128), Px(255, 128, 0)}},
+        {"half spreading",
+         red,
+         white,
+         50,
+         eVariationRow::kNeighbouring,
+         {0, 8},
+         {Color(255, 0, 128), Color(255, 128, 0)}},
         // Lightness down to black and up to white, saturation down to grey; entries round half up.
-        {"darker", red, white, 100, eVariationRow::kDarker, {0, 4, 8}, {red, Px(128, 0, 0), black}},
-        {"lighter", red, white, 100, eVariationRow::kLighter, {0, 4, 8}, {red, Px(255, 128, 128), white}},
+        {"darker", red, white, 100, eVariationRow::kDarker, {0, 4, 8}, {red, Color(128, 0, 0), black}},
+        {"lighter", red, white, 100, eVariationRow::kLighter, {0, 4, 8}, {red, Color(255, 128, 128), white}},
         {"less saturated",
          red,
          white,
          100,
          eVariationRow::kLessSaturated,
          {0, 4, 8},
-         {red, Px(191, 64, 64), Px(128, 128, 128)}},
+         {red, Color(191, 64, 64), Color(128, 128, 128)}},
         {"more saturated, already full", red, white, 100, eVariationRow::kMoreSaturated, {0, 8}, {red, red}},
-        {"more saturated", Px(191, 64, 64), white, 100, eVariationRow::kMoreSaturated, {0, 8}, {Px(191, 64, 64), red}},
+        {"more saturated",
+         Color(191, 64, 64),
+         white,
+         100,
+         eVariationRow::kMoreSaturated,
+         {0, 8},
+         {Color(191, 64, 64), red}},
         // Black and white have no hue: their hue rows stay grey.
-        {"black lighter", black, white, 100, eVariationRow::kLighter, {0, 4, 8}, {black, Px(128, 128, 128), white}},
+        {"black lighter", black, white, 100, eVariationRow::kLighter, {0, 4, 8}, {black, Color(128, 128, 128), white}},
         {"white darker", white, black, 100, eVariationRow::kDarker, {0, 8}, {white, black}},
         {"white complementary", white, black, 100, eVariationRow::kComplementary, {0, 8}, {white, white}},
         // The blend keeps alpha in the blend too.
         {"blend alpha",
-         Px(10, 20, 30, 255),
-         Px(30, 20, 10, 0),
+         Color(10, 20, 30, 255),
+         Color(30, 20, 10, 0),
          100,
          eVariationRow::kBlend,
          {0, 1, 8},
-         {Px(10, 20, 30, 255), Px(12, 20, 27, 223), Px(30, 20, 10, 0)}},
+         {Color(10, 20, 30, 255), Color(12, 20, 27, 223), Color(30, 20, 10, 0)}},
     };
     cColorPanelVariation variation;
     for (const cRowCase& c : cases) {
@@ -125,11 +130,11 @@ TEST(ColorVariationRows, FollowTheFormulas) {
 
 TEST(ColorVariationRows, BlendEndsExactlyOnBothBaseColoursEitherWay) {
     cColorPanelVariation variation;
-    variation.SetBaseColors(Px(0, 0, 0), Px(255, 255, 255));
+    variation.SetBaseColors(Color(0, 0, 0), Color(255, 255, 255));
     variation.ComputeRows(true);
     EXPECT_EQ(Row(variation, eVariationRow::kBlend), Greys({0, 31, 63, 95, 127, 159, 191, 223, 255}));
     // Falling, the eighths round towards minus infinity.
-    variation.SetBaseColors(Px(255, 255, 255), Px(0, 0, 0));
+    variation.SetBaseColors(Color(255, 255, 255), Color(0, 0, 0));
     variation.ComputeRows(true);
     EXPECT_EQ(Row(variation, eVariationRow::kBlend), Greys({255, 223, 191, 159, 127, 95, 63, 31, 0}));
 }
@@ -137,21 +142,21 @@ TEST(ColorVariationRows, BlendEndsExactlyOnBothBaseColoursEitherWay) {
 TEST(ColorVariationRows, GreyAndZeroSpreadingKeepTheirRowsFlat) {
     cColorPanelVariation variation;
     // A grey (saturation 0): nine copies of base A, its alpha included, in the more-saturated row.
-    const cRGBAPixel grey = Px(100, 100, 100, 200);
-    variation.SetBaseColors(grey, Px(0, 0, 0));
+    const cRGBAPixel grey = Color(100, 100, 100, 200);
+    variation.SetBaseColors(grey, Color(0, 0, 0));
     variation.ComputeRows(true);
     EXPECT_EQ(Row(variation, eVariationRow::kMoreSaturated), Nine(grey));
     EXPECT_EQ(Row(variation, eVariationRow::kLessSaturated), Greys({100, 100, 100, 100, 100, 100, 100, 100, 100}));
     // With spreading 0 the hue rows are nine times the same hue.
-    variation.SetBaseColors(Px(200, 100, 50), Px(0, 0, 0));
+    variation.SetBaseColors(Color(200, 100, 50), Color(0, 0, 0));
     variation.SetSpreading(0);
     variation.ComputeRows(true);
-    EXPECT_EQ(Row(variation, eVariationRow::kNeighbouring), Nine(Px(200, 100, 50)));
-    EXPECT_EQ(Row(variation, eVariationRow::kComplementary), Nine(Px(50, 150, 200)));
+    EXPECT_EQ(Row(variation, eVariationRow::kNeighbouring), Nine(Color(200, 100, 50)));
+    EXPECT_EQ(Row(variation, eVariationRow::kComplementary), Nine(Color(50, 150, 200)));
 }
 
 // Pens that announce their changes to the colour panel and log the A colours set.
-class cAnnouncingPens : public nCurrentColor::cPenColorHooks {
+class cVariationPens : public nCurrentColor::cPenColorHooks {
 public:
     cRGBAPixel* PenColorAddress(int32_t pen) override { return &mPens[pen == 1 ? 1 : 0]; }
     void SetAPenColor(cRGBAPixel color) override {
@@ -195,8 +200,8 @@ protected:
         UnregisterAllColorSubPanels();
         nCurrentColor::InstallHooks(&mPens);
         nColorVariation::InstallHooks(&mMenu);
-        mPens.mPens[0] = Px(255, 0, 0);
-        mPens.mPens[1] = Px(0, 0, 255);
+        mPens.mPens[0] = Color(255, 0, 0);
+        mPens.mPens[1] = Color(0, 0, 255);
         RegisterColorSubPanel(kColorModeVariation, &mVariation);
     }
     void TearDown() override {
@@ -222,7 +227,7 @@ protected:
         return cAIRequester::GetGadgetColor(GetColorPickerContentArea(), gadget);
     }
 
-    cAnnouncingPens mPens;
+    cVariationPens mPens;
     cMenuRecorder mMenu;
     cColorPanelVariation mVariation;
 };
@@ -240,15 +245,15 @@ TEST_F(ColorVariationPanelTest, BuildsTheGridInItsFixedSizeAndShowsThePens) {
     EXPECT_EQ(height, UiScale(181 + kColorPanelFrameHeight));
     // The base colours are the pens; the rows reach the swatches in their shown order: darker, lighter, less and more
     // saturated, the blend, then the complementary and neighbouring hues.
-    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Px(255, 0, 0)));
-    EXPECT_EQ(Show(mVariation.GetBaseB()), Show(Px(0, 0, 255)));
-    EXPECT_EQ(SwatchArgb(9), Argb(Px(0, 0, 0)));
-    EXPECT_EQ(SwatchArgb(18), Argb(Px(255, 255, 255)));
-    EXPECT_EQ(SwatchArgb(27), Argb(Px(128, 128, 128)));
-    EXPECT_EQ(SwatchArgb(37), Argb(Px(255, 0, 0)));
-    EXPECT_EQ(SwatchArgb(45), Argb(Px(0, 0, 255)));
-    EXPECT_EQ(SwatchArgb(46), Argb(Px(0, 255, 0)));
-    EXPECT_EQ(SwatchArgb(63), Argb(Px(255, 255, 0)));
+    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Color(255, 0, 0)));
+    EXPECT_EQ(Show(mVariation.GetBaseB()), Show(Color(0, 0, 255)));
+    EXPECT_EQ(SwatchArgb(9), Argb(Color(0, 0, 0)));
+    EXPECT_EQ(SwatchArgb(18), Argb(Color(255, 255, 255)));
+    EXPECT_EQ(SwatchArgb(27), Argb(Color(128, 128, 128)));
+    EXPECT_EQ(SwatchArgb(37), Argb(Color(255, 0, 0)));
+    EXPECT_EQ(SwatchArgb(45), Argb(Color(0, 0, 255)));
+    EXPECT_EQ(SwatchArgb(46), Argb(Color(0, 255, 0)));
+    EXPECT_EQ(SwatchArgb(63), Argb(Color(255, 255, 0)));
     // The info text is the panel's.
     const cAIButton* info = cAIRequester::FindGadget(area, kVariationInfoLine);
     ASSERT_NE(info, nullptr);
@@ -264,10 +269,10 @@ TEST_F(ColorVariationPanelTest, SwatchClicksSetTheAPenAndTheContextMenuMakesACus
     // The B pen edited: a click still sets the A pen, which then rebuilds the rows around it.
     SetEditedPen(1);
     Send(201, 46);
-    EXPECT_EQ(mPens.mSetA, std::vector<std::string>{Show(Px(0, 255, 0))});
-    EXPECT_EQ(Show(mPens.mPens[0]), Show(Px(0, 255, 0)));
-    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Px(0, 255, 0)));
-    EXPECT_EQ(SwatchArgb(1), Argb(Px(0, 255, 0)));
+    EXPECT_EQ(mPens.mSetA, std::vector<std::string>{Show(Color(0, 255, 0))});
+    EXPECT_EQ(Show(mPens.mPens[0]), Show(Color(0, 255, 0)));
+    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Color(0, 255, 0)));
+    EXPECT_EQ(SwatchArgb(1), Argb(Color(0, 255, 0)));
 
     // The second button asks the menu; cancelled, nothing happens.
     Send(201, 5, 2);
@@ -294,7 +299,7 @@ TEST_F(ColorVariationPanelTest, TheToolkitsInputReachesTheSwatches) {
     };
     // A left release on the first complementary swatch (green around red) sets the A pen.
     press(46, kAIInputLeftRelease);
-    EXPECT_EQ(mPens.mSetA, std::vector<std::string>{Show(Px(0, 255, 0))});
+    EXPECT_EQ(mPens.mSetA, std::vector<std::string>{Show(Color(0, 255, 0))});
     // The second button reaches the swatches' menu, not the pen.
     press(5, kAIInputRightRelease);
     EXPECT_EQ(mMenu.mMenus, 1);
@@ -320,11 +325,11 @@ TEST_F(ColorVariationPanelTest, SpreadingFieldAndDragAreHeldWithinZeroToHundred)
     Send(212, kVariationSpreadingDrag, 1, 50);
     EXPECT_EQ(mVariation.GetSpreading(), 50);
     EXPECT_EQ(cAIRequester::GetGadgetText(area, kVariationSpreadingField), cWString(u"50"));
-    EXPECT_EQ(SwatchArgb(55), Argb(Px(255, 0, 128)));
+    EXPECT_EQ(SwatchArgb(55), Argb(Color(255, 0, 128)));
     Send(212, kVariationSpreadingDrag, 1, -500);
     EXPECT_EQ(mVariation.GetSpreading(), 0);
     EXPECT_EQ(cAIRequester::GetGadgetText(area, kVariationSpreadingField), cWString(u"0"));
-    EXPECT_EQ(SwatchArgb(55), Argb(Px(255, 0, 0)));
+    EXPECT_EQ(SwatchArgb(55), Argb(Color(255, 0, 0)));
     Send(212, kVariationSpreadingDrag, 1, 500);
     EXPECT_EQ(mVariation.GetSpreading(), 100);
 }
@@ -347,21 +352,21 @@ TEST_F(ColorVariationSettingsTest, TheLockFreezesTheBaseColoursAndIsWrittenAtOnc
     EXPECT_EQ(Value(u"Spreading"), "absent");
 
     // Locked, the pens change and the grid stays.
-    mPens.SetAPenColor(Px(10, 20, 30));
-    mPens.SetBPenColor(Px(40, 50, 60));
-    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Px(255, 0, 0)));
-    EXPECT_EQ(SwatchArgb(37), Argb(Px(255, 0, 0)));
-    EXPECT_EQ(SwatchArgb(45), Argb(Px(0, 0, 255)));
+    mPens.SetAPenColor(Color(10, 20, 30));
+    mPens.SetBPenColor(Color(40, 50, 60));
+    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Color(255, 0, 0)));
+    EXPECT_EQ(SwatchArgb(37), Argb(Color(255, 0, 0)));
+    EXPECT_EQ(SwatchArgb(45), Argb(Color(0, 0, 255)));
 
     // Unlocking takes the pens at once.
     Send(201, kVariationLockButton);
     EXPECT_FALSE(mVariation.IsLocked());
     EXPECT_FALSE(area->IsGadgetSelected(kVariationLockButton));
     EXPECT_EQ(Value(u"ColorLock"), "0");
-    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Px(10, 20, 30)));
-    EXPECT_EQ(Show(mVariation.GetBaseB()), Show(Px(40, 50, 60)));
-    EXPECT_EQ(SwatchArgb(37), Argb(Px(10, 20, 30)));
-    EXPECT_EQ(SwatchArgb(45), Argb(Px(40, 50, 60)));
+    EXPECT_EQ(Show(mVariation.GetBaseA()), Show(Color(10, 20, 30)));
+    EXPECT_EQ(Show(mVariation.GetBaseB()), Show(Color(40, 50, 60)));
+    EXPECT_EQ(SwatchArgb(37), Argb(Color(10, 20, 30)));
+    EXPECT_EQ(SwatchArgb(45), Argb(Color(40, 50, 60)));
 }
 
 TEST_F(ColorVariationSettingsTest, SettingsRoundTripThroughTheConfigurationSet) {
@@ -386,25 +391,25 @@ TEST_F(ColorVariationSettingsTest, SettingsRoundTripThroughTheConfigurationSet) 
     next.LoadSettings();
     EXPECT_TRUE(next.IsLocked());
     EXPECT_EQ(next.GetSpreading(), 37);
-    EXPECT_EQ(Show(next.GetBaseA()), Show(Px(255, 0, 0)));
-    EXPECT_EQ(Show(next.GetBaseB()), Show(Px(0, 0, 255)));
-    EXPECT_EQ(Show(next.GetEntry(eVariationRow::kBlend, 8)), Show(Px(0, 0, 255)));
+    EXPECT_EQ(Show(next.GetBaseA()), Show(Color(255, 0, 0)));
+    EXPECT_EQ(Show(next.GetBaseB()), Show(Color(0, 0, 255)));
+    EXPECT_EQ(Show(next.GetEntry(eVariationRow::kBlend, 8)), Show(Color(0, 0, 255)));
 
     // Missing numbers are 0 and the colour is opaque; the spreading is read without a range test.
     SetConfigString(u"ColorVariation", u"Color", u"12 34");
     SetConfigString(u"ColorVariation", u"ColorB", u"");
     SetConfigString(u"ColorVariation", u"Spreading", u"250");
     next.LoadSettings();
-    EXPECT_EQ(Show(next.GetBaseA()), Show(Px(12, 34, 0)));
-    EXPECT_EQ(Show(next.GetBaseB()), Show(Px(0, 0, 0)));
+    EXPECT_EQ(Show(next.GetBaseA()), Show(Color(12, 34, 0)));
+    EXPECT_EQ(Show(next.GetBaseB()), Show(Color(0, 0, 0)));
     EXPECT_EQ(next.GetSpreading(), 250);
 
     // A stored lock of 0 leaves the colours alone.
     SetConfigString(u"ColorVariation", u"ColorLock", u"0");
-    next.SetBaseColors(Px(1, 2, 3), Px(4, 5, 6));
+    next.SetBaseColors(Color(1, 2, 3), Color(4, 5, 6));
     next.LoadSettings();
     EXPECT_FALSE(next.IsLocked());
-    EXPECT_EQ(Show(next.GetBaseA()), Show(Px(1, 2, 3)));
+    EXPECT_EQ(Show(next.GetBaseA()), Show(Color(1, 2, 3)));
 }
 
 } // namespace

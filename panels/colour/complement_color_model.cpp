@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char16_t* kSection = u"Palette-ChromaticWheel";
+constexpr const char16_t* kComplementSection = u"Palette-ChromaticWheel";
 constexpr const char16_t* kModelKey = u"ComplementColorModel";
 constexpr const char16_t* kCountKey = u"ComplementColorOffsetCount";
 // The offsets grow from this capacity; no model has more than three, so a stored count beyond it is not read on.
@@ -109,19 +109,19 @@ void cComplementColorModel::ChangeModel(int32_t model) {
 }
 
 void cComplementColorModel::LoadSettings(const cConfigFileInterface& file) {
-    ChangeModel(file.GetInt(kSection, kModelKey, 0));
-    const int32_t count = std::min(file.GetInt(kSection, kCountKey, 0), kMaxStoredOffsets);
+    ChangeModel(file.GetInt(kComplementSection, kModelKey, 0));
+    const int32_t count = std::min(file.GetInt(kComplementSection, kCountKey, 0), kMaxStoredOffsets);
     for (int32_t i = 0; i < count; ++i) {
         // An index the model does not have defaults to offset 0, which leaves the pair where it is.
         const double current = GetOffsetCount() > 0 ? mOffsets[size_t(i < GetOffsetCount() ? i : 0)] : 0.0;
-        const cWString text = file.GetString(kSection, OffsetKey(i), cWString::Format(u"%lf", current));
+        const cWString text = file.GetString(kComplementSection, OffsetKey(i), cWString::Format(u"%lf", current));
         SetOffset(i, text.ToDouble());
     }
 }
 
 void cComplementColorModel::SaveSettings(cConfigFileInterface& file) const {
-    file.SetString(kSection, kModelKey, cWString::Format(u"%d", mModel));
-    file.SetString(kSection, kCountKey, cWString::Format(u"%d", GetOffsetCount()));
+    file.SetString(kComplementSection, kModelKey, cWString::Format(u"%d", mModel));
+    file.SetString(kComplementSection, kCountKey, cWString::Format(u"%d", GetOffsetCount()));
     for (int32_t i = 0; i < GetOffsetCount(); ++i)
-        file.SetString(kSection, OffsetKey(i), cWString::Format(u"%lf", mOffsets[size_t(i)]));
+        file.SetString(kComplementSection, OffsetKey(i), cWString::Format(u"%lf", mOffsets[size_t(i)]));
 }

@@ -4,6 +4,7 @@
 
 #include "config/localisation.h"
 #include "foundation/color_space.h"
+#include "panels/colour/internal/colour_panel_common.h"
 
 namespace nCurrentColor {
 namespace {
@@ -51,7 +52,6 @@ void InstallHooks(cPenColorHooks* hooks) {
 
 namespace {
 
-constexpr uint32_t kTextRed = 21430;
 constexpr uint32_t kTextGreen = 21431;
 constexpr uint32_t kTextBlue = 21432;
 constexpr uint32_t kTextHue = 21433;

@@ -17,25 +17,22 @@
 #include "gui/requester.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_sub_panel.h"
+#include "panels/colour/internal/pixel_test_support.h"
 #include "panels/colour/screen_pick.h"
 #include "shell/main_window.h"
 
 namespace {
 
-cRGBAPixel Pen(int32_t r, int32_t g, int32_t b) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
-
-std::string Text(cRGBAPixel c) {
+std::string ChannelsText(cRGBAPixel c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
 }
 
-std::string Text(const cPenColorHSL& hsl) {
+std::string ChannelsText(const cPenColorHSL& hsl) {
     return std::to_string(hsl.hue) + "/" + std::to_string(hsl.saturation) + "/" + std::to_string(hsl.lightness);
 }
 
 // The application's pens: setting one stores it opaque and announces it, which refreshes the colour panel.
-class cAnnouncingPens : public nCurrentColor::cPenColorHooks {
+class cCurrentColorPens : public nCurrentColor::cPenColorHooks {
 public:
     cRGBAPixel* PenColorAddress(int32_t pen) override { return &mPens[pen == 1 ? 1 : 0]; }
     void SetAPenColor(cRGBAPixel color) override {
@@ -117,7 +114,7 @@ protected:
                 step.run();
     }
 
-    cAnnouncingPens mPens;
+    cCurrentColorPens mPens;
     cCountingSubPanel mShown;
 };
 
@@ -127,27 +124,27 @@ TEST_F(CurrentColorTest, ColoursReadAsHueSaturationAndLightness) {
         cPenColorHSL hsl;
     };
     const cCase kCases[] = {
-        {Pen(255, 0, 0), {0, 255, 128}},
-        {Pen(0, 255, 0), {120, 255, 128}},
-        {Pen(0, 0, 255), {240, 255, 128}},
-        {Pen(255, 128, 0), {30, 255, 128}},
+        {Color(255, 0, 0), {0, 255, 128}},
+        {Color(0, 255, 0), {120, 255, 128}},
+        {Color(0, 0, 255), {240, 255, 128}},
+        {Color(255, 128, 0), {30, 255, 128}},
         // Greys have neither hue nor saturation (no division by max + min or 2 - max - min).
-        {Pen(128, 128, 128), {0, 0, 128}},
-        {Pen(0, 0, 0), {0, 0, 0}},
-        {Pen(255, 255, 255), {0, 0, 255}},
+        {Color(128, 128, 128), {0, 0, 128}},
+        {Color(0, 0, 0), {0, 0, 0}},
+        {Color(255, 255, 255), {0, 0, 255}},
         // A hue that rounds to a full turn is 359, not 0.
-        {Pen(255, 0, 1), {359, 255, 128}},
+        {Color(255, 0, 1), {359, 255, 128}},
     };
     for (const cCase& c : kCases) {
-        EXPECT_EQ(Text(PenColorToHSL(c.color)), Text(c.hsl)) << Text(c.color);
+        EXPECT_EQ(ChannelsText(PenColorToHSL(c.color)), ChannelsText(c.hsl)) << ChannelsText(c.color);
         // The copy follows the edited pen after a change.
-        Pens(c.color, Pen(1, 2, 3));
-        EXPECT_EQ(Text(*GetPenColorHSL()), Text(c.hsl)) << Text(c.color);
+        Pens(c.color, Color(1, 2, 3));
+        EXPECT_EQ(ChannelsText(*GetPenColorHSL()), ChannelsText(c.hsl)) << ChannelsText(c.color);
     }
     // Saturation 0 gives the grey of the lightness; the result is always opaque.
-    EXPECT_EQ(Text(PenColorFromHSL({200, 0, 77})), Text(Pen(77, 77, 77)));
-    EXPECT_EQ(Text(PenColorFromHSL({0, 255, 255})), Text(Pen(255, 255, 255)));
-    EXPECT_EQ(Text(PenColorFromHSL({120, 255, 128})), Text(Pen(1, 255, 1)));
+    EXPECT_EQ(ChannelsText(PenColorFromHSL({200, 0, 77})), ChannelsText(Color(77, 77, 77)));
+    EXPECT_EQ(ChannelsText(PenColorFromHSL({0, 255, 255})), ChannelsText(Color(255, 255, 255)));
+    EXPECT_EQ(ChannelsText(PenColorFromHSL({120, 255, 128})), ChannelsText(Color(1, 255, 1)));
 }
 
 TEST_F(CurrentColorTest, TheTwelveStepsAtTheirEdges) {
@@ -158,94 +155,95 @@ TEST_F(CurrentColorTest, TheTwelveStepsAtTheirEdges) {
         cPenColorHSL hsl; // the copy afterwards
     };
     const cCase kCases[] = {
-        {"AddRed", Pen(10, 20, 30), Pen(11, 20, 30), PenColorToHSL(Pen(11, 20, 30))},
-        {"SubRed", Pen(10, 20, 30), Pen(9, 20, 30), PenColorToHSL(Pen(9, 20, 30))},
-        {"AddGreen", Pen(10, 20, 30), Pen(10, 21, 30), PenColorToHSL(Pen(10, 21, 30))},
-        {"SubGreen", Pen(10, 20, 30), Pen(10, 19, 30), PenColorToHSL(Pen(10, 19, 30))},
-        {"AddBlue", Pen(10, 20, 30), Pen(10, 20, 31), PenColorToHSL(Pen(10, 20, 31))},
-        {"SubBlue", Pen(10, 20, 30), Pen(10, 20, 29), PenColorToHSL(Pen(10, 20, 29))},
+        {"AddRed", Color(10, 20, 30), Color(11, 20, 30), PenColorToHSL(Color(11, 20, 30))},
+        {"SubRed", Color(10, 20, 30), Color(9, 20, 30), PenColorToHSL(Color(9, 20, 30))},
+        {"AddGreen", Color(10, 20, 30), Color(10, 21, 30), PenColorToHSL(Color(10, 21, 30))},
+        {"SubGreen", Color(10, 20, 30), Color(10, 19, 30), PenColorToHSL(Color(10, 19, 30))},
+        {"AddBlue", Color(10, 20, 30), Color(10, 20, 31), PenColorToHSL(Color(10, 20, 31))},
+        {"SubBlue", Color(10, 20, 30), Color(10, 20, 29), PenColorToHSL(Color(10, 20, 29))},
         // The channels stay within a byte.
-        {"AddRed", Pen(255, 0, 0), Pen(255, 0, 0), {0, 255, 128}},
-        {"AddGreen", Pen(0, 255, 0), Pen(0, 255, 0), {120, 255, 128}},
-        {"AddBlue", Pen(7, 7, 255), Pen(7, 7, 255), PenColorToHSL(Pen(7, 7, 255))},
-        {"SubRed", Pen(0, 5, 5), Pen(0, 5, 5), PenColorToHSL(Pen(0, 5, 5))},
-        {"SubGreen", Pen(5, 0, 5), Pen(5, 0, 5), PenColorToHSL(Pen(5, 0, 5))},
-        {"SubBlue", Pen(255, 255, 0), Pen(255, 255, 0), {60, 255, 128}},
+        {"AddRed", Color(255, 0, 0), Color(255, 0, 0), {0, 255, 128}},
+        {"AddGreen", Color(0, 255, 0), Color(0, 255, 0), {120, 255, 128}},
+        {"AddBlue", Color(7, 7, 255), Color(7, 7, 255), PenColorToHSL(Color(7, 7, 255))},
+        {"SubRed", Color(0, 5, 5), Color(0, 5, 5), PenColorToHSL(Color(0, 5, 5))},
+        {"SubGreen", Color(5, 0, 5), Color(5, 0, 5), PenColorToHSL(Color(5, 0, 5))},
+        {"SubBlue", Color(255, 255, 0), Color(255, 255, 0), {60, 255, 128}},
         // Red is hue 0, saturation 255, lightness 128; the hue wraps both ways.
-        {"AddHue", Pen(255, 0, 0), Pen(255, 5, 1), {1, 255, 128}},
-        {"SubHue", Pen(255, 0, 0), Pen(255, 1, 5), {359, 255, 128}},
-        {"AddHue", Pen(255, 0, 1), Pen(255, 1, 1), {0, 255, 128}},
-        {"AddHue,SubHue", Pen(0, 255, 0), Pen(1, 255, 1), {120, 255, 128}},
+        {"AddHue", Color(255, 0, 0), Color(255, 5, 1), {1, 255, 128}},
+        {"SubHue", Color(255, 0, 0), Color(255, 1, 5), {359, 255, 128}},
+        {"AddHue", Color(255, 0, 1), Color(255, 1, 1), {0, 255, 128}},
+        {"AddHue,SubHue", Color(0, 255, 0), Color(1, 255, 1), {120, 255, 128}},
         // Saturation and lightness stop at 0 and 255.
-        {"AddSat", Pen(255, 0, 0), Pen(255, 1, 1), {0, 255, 128}},
-        {"AddSat,SubSat", Pen(255, 0, 0), Pen(255, 1, 1), {0, 254, 128}},
-        {"SubLum", Pen(0, 0, 0), Pen(0, 0, 0), {0, 0, 0}},
-        {"AddLum", Pen(0, 0, 0), Pen(1, 1, 1), {0, 0, 1}},
-        {"AddLum", Pen(255, 255, 255), Pen(255, 255, 255), {0, 0, 255}},
-        {"SubSat", Pen(128, 128, 128), Pen(128, 128, 128), {0, 0, 128}},
+        {"AddSat", Color(255, 0, 0), Color(255, 1, 1), {0, 255, 128}},
+        {"AddSat,SubSat", Color(255, 0, 0), Color(255, 1, 1), {0, 254, 128}},
+        {"SubLum", Color(0, 0, 0), Color(0, 0, 0), {0, 0, 0}},
+        {"AddLum", Color(0, 0, 0), Color(1, 1, 1), {0, 0, 1}},
+        {"AddLum", Color(255, 255, 255), Color(255, 255, 255), {0, 0, 255}},
+        {"SubSat", Color(128, 128, 128), Color(128, 128, 128), {0, 0, 128}},
         // A grey has no hue: a hue step from it keeps the grey.
-        {"SubHue", Pen(128, 128, 128), Pen(128, 128, 128), {359, 0, 128}},
+        {"SubHue", Color(128, 128, 128), Color(128, 128, 128), {359, 0, 128}},
         // Steps too small to change the colour still count: the lock keeps the copy exactly one more each time.
-        {"AddSat", Pen(128, 128, 128), PenColorFromHSL({0, 1, 128}), {0, 1, 128}},
-        {"AddSat,AddSat,AddSat", Pen(128, 128, 128), PenColorFromHSL({0, 3, 128}), {0, 3, 128}},
+        {"AddSat", Color(128, 128, 128), PenColorFromHSL({0, 1, 128}), {0, 1, 128}},
+        {"AddSat,AddSat,AddSat", Color(128, 128, 128), PenColorFromHSL({0, 3, 128}), {0, 3, 128}},
     };
     for (const cCase& c : kCases) {
-        Pens(c.from, Pen(1, 2, 3));
+        Pens(c.from, Color(1, 2, 3));
         std::string actions = c.actions;
         for (size_t start = 0; start <= actions.size();) {
             const size_t comma = std::min(actions.find(',', start), actions.size());
             Step(actions.substr(start, comma - start));
             start = comma + 1;
         }
-        EXPECT_EQ(Text(mPens.mPens[0]), Text(c.to)) << c.actions << " from " << Text(c.from);
-        EXPECT_EQ(Text(*GetPenColorHSL()), Text(c.hsl)) << c.actions << " from " << Text(c.from);
-        EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(1, 2, 3))) << c.actions;
+        EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(c.to)) << c.actions << " from " << ChannelsText(c.from);
+        EXPECT_EQ(ChannelsText(*GetPenColorHSL()), ChannelsText(c.hsl))
+            << c.actions << " from " << ChannelsText(c.from);
+        EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(Color(1, 2, 3))) << c.actions;
         EXPECT_FALSE(IsPenColorHSLLocked());
     }
     // Sixty hue steps on a pale colour turn its hue by sixty degrees, although single steps may leave it as it is.
-    Pens(PenColorFromHSL({10, 20, 128}), Pen(1, 2, 3));
+    Pens(PenColorFromHSL({10, 20, 128}), Color(1, 2, 3));
     *GetPenColorHSL() = {10, 20, 128};
     for (int32_t i = 0; i < 60; ++i)
         Step("AddHue");
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(PenColorFromHSL({70, 20, 128})));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(PenColorFromHSL({70, 20, 128})));
 }
 
 TEST_F(CurrentColorTest, WithTheBPenEditedTheChannelStepsChangeAAndTheOthersB) {
-    Pens(Pen(10, 20, 30), Pen(0, 0, 255));
+    Pens(Color(10, 20, 30), Color(0, 0, 255));
     cAIPointerEvent pointer;
     pointer.gadget = kColorPanelBSwatch;
     GetColorPickerPanel()->SendEvent(201, &pointer);
     ASSERT_EQ(GetEditedPen(), 1);
     EXPECT_EQ(GetEditedPenColor(), &mPens.mPens[1]);
-    EXPECT_EQ(Text(*GetPenColorHSL()), "240/255/128");
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "240/255/128");
 
     Step("AddRed");
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(11, 20, 30)));
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(0, 0, 255)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(11, 20, 30)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(Color(0, 0, 255)));
     // The copy describes the unchanged B colour.
-    EXPECT_EQ(Text(*GetPenColorHSL()), "240/255/128");
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "240/255/128");
 
     Step("AddHue");
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(11, 20, 30)));
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(PenColorFromHSL({241, 255, 128})));
-    EXPECT_EQ(Text(*GetPenColorHSL()), "241/255/128");
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(11, 20, 30)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(PenColorFromHSL({241, 255, 128})));
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "241/255/128");
 
     // The pen commands' HSL form: the edited pen reads the copy as it stands, the other pen is computed from its
     // colour and leaves the copy alone.
-    EXPECT_EQ(Text(GetPenHSL(1)), "241/255/128");
-    EXPECT_EQ(Text(GetPenHSL(0)), Text(PenColorToHSL(Pen(11, 20, 30))));
-    EXPECT_EQ(Text(*GetPenColorHSL()), "241/255/128");
+    EXPECT_EQ(ChannelsText(GetPenHSL(1)), "241/255/128");
+    EXPECT_EQ(ChannelsText(GetPenHSL(0)), ChannelsText(PenColorToHSL(Color(11, 20, 30))));
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "241/255/128");
     // Setting clamps; for the other pen the copy is put back.
-    EXPECT_EQ(Text(MakePenColorFromHSL(0, 400, 300, -5)), Text(PenColorFromHSL({359, 255, 0})));
-    EXPECT_EQ(Text(*GetPenColorHSL()), "241/255/128");
-    EXPECT_EQ(Text(MakePenColorFromHSL(1, -3, 100, 100)), Text(PenColorFromHSL({0, 100, 100})));
-    EXPECT_EQ(Text(*GetPenColorHSL()), "0/100/100");
+    EXPECT_EQ(ChannelsText(MakePenColorFromHSL(0, 400, 300, -5)), ChannelsText(PenColorFromHSL({359, 255, 0})));
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "241/255/128");
+    EXPECT_EQ(ChannelsText(MakePenColorFromHSL(1, -3, 100, 100)), ChannelsText(PenColorFromHSL({0, 100, 100})));
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "0/100/100");
 
     // The A swatch makes A the edited pen again.
     pointer.gadget = kColorPanelASwatch;
     GetColorPickerPanel()->SendEvent(201, &pointer);
     EXPECT_EQ(GetEditedPen(), 0);
-    EXPECT_EQ(Text(*GetPenColorHSL()), Text(PenColorToHSL(Pen(11, 20, 30))));
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), ChannelsText(PenColorToHSL(Color(11, 20, 30))));
 }
 
 TEST_F(CurrentColorTest, InfoTextInItsThreeModes) {
@@ -253,7 +251,7 @@ TEST_F(CurrentColorTest, InfoTextInItsThreeModes) {
         const char* label[] = {"R", "G", "B", "H", "S", "L"};
         SetLocalizedText(nullptr, id, label[id - 21430], 0, Wide(label[id - 21430]));
     }
-    Pens(Pen(255, 128, 7), Pen(0, 0, 0));
+    Pens(Color(255, 128, 7), Color(0, 0, 0));
     struct cCase {
         int32_t mode;
         const char* text;
@@ -282,29 +280,29 @@ TEST_F(CurrentColorTest, InfoTextInItsThreeModes) {
 }
 
 TEST_F(CurrentColorTest, CountersNestAndHoldTheirWork) {
-    Pens(Pen(255, 0, 0), Pen(0, 0, 0));
+    Pens(Color(255, 0, 0), Color(0, 0, 0));
     LockPenColorHSL();
     LockPenColorHSL();
     UnlockPenColorHSL();
     EXPECT_TRUE(IsPenColorHSLLocked());
-    mPens.mPens[0] = Pen(0, 255, 0);
+    mPens.mPens[0] = Color(0, 255, 0);
     RefreshPenColorHSL();
-    EXPECT_EQ(Text(*GetPenColorHSL()), "0/255/128");
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "0/255/128");
     UnlockPenColorHSL();
     RefreshPenColorHSL();
-    EXPECT_EQ(Text(*GetPenColorHSL()), "120/255/128");
+    EXPECT_EQ(ChannelsText(*GetPenColorHSL()), "120/255/128");
 
     // While the view refresh is suspended the swatches follow but the shown sub-panel is not re-synchronised.
     mShown.mSyncs = 0;
     SuspendColorViewRefresh();
     SuspendColorViewRefresh();
     ResumeColorViewRefresh();
-    mPens.SetAPenColor(Pen(1, 2, 3));
+    mPens.SetAPenColor(Color(1, 2, 3));
     EXPECT_EQ(mShown.mSyncs, 0);
     EXPECT_EQ(cAIRequester::GetGadgetColor(GetColorPickerPanel(), kColorPanelASwatch), 0xff010203u);
     ResumeColorViewRefresh();
     EXPECT_FALSE(IsColorViewRefreshSuspended());
-    mPens.SetAPenColor(Pen(4, 5, 6));
+    mPens.SetAPenColor(Color(4, 5, 6));
     EXPECT_EQ(mShown.mSyncs, 1);
 }
 
@@ -312,27 +310,27 @@ TEST_F(CurrentColorTest, CountersNestAndHoldTheirWork) {
 TEST_F(CurrentColorTest, AScreenPickTakesTheColourUnderTheClickOrPutsBothBack) {
     Window(10, 10, 20, 20, 0xffff0000u);
     Window(50, 10, 20, 20, 0xff00ff00u);
-    Pens(Pen(1, 1, 1), Pen(2, 2, 2));
+    Pens(Color(1, 1, 1), Color(2, 2, 2));
     // Hover over red, click over green.
     mDisplay->PushMotion(15, 15);
     mDisplay->PushMotion(55, 15);
     mDisplay->PushButton(nPlatform::kButtonLeft, true, 55, 15);
     mDisplay->PushButton(nPlatform::kButtonLeft, false, 55, 15);
-    cRGBAPixel scratch = Pen(9, 9, 9);
+    cRGBAPixel scratch = Color(9, 9, 9);
     EXPECT_EQ(PickScreenColor(&mPens.mPens[0], &scratch), 1);
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(0, 255, 0)));
-    EXPECT_EQ(Text(scratch), Text(Pen(9, 9, 9)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(0, 255, 0)));
+    EXPECT_EQ(ChannelsText(scratch), ChannelsText(Color(9, 9, 9)));
     EXPECT_FALSE(IsColorViewRefreshSuspended());
     EXPECT_EQ(cAIRequester::GetGadgetColor(GetColorPickerPanel(), kColorPanelASwatch), 0xff00ff00u);
     ASSERT_FALSE(mPens.mShown.empty());
 
     // Escape before the click puts both back exactly, also the one no sample changed.
-    Pens(Pen(1, 1, 1), Pen(2, 2, 2));
+    Pens(Color(1, 1, 1), Color(2, 2, 2));
     mDisplay->PushMotion(15, 15);
     QueueKey(*mDisplay, nPlatform::kKeyEscape);
     EXPECT_EQ(PickScreenColor(&mPens.mPens[0], &mPens.mPens[1]), 0);
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(2, 2, 2)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(1, 1, 1)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(Color(2, 2, 2)));
     while (PollInput(0) != 0) {
     }
 
@@ -342,14 +340,14 @@ TEST_F(CurrentColorTest, AScreenPickTakesTheColourUnderTheClickOrPutsBothBack) {
     mDisplay->PushButton(nPlatform::kButtonRight, false, 15, 15);
     const int32_t announced = mPens.mAnnouncements;
     PickColorFromScreen();
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(255, 0, 0)));
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(Color(255, 0, 0)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(1, 1, 1)));
     EXPECT_GT(mPens.mAnnouncements, announced);
 }
 
 TEST_F(CurrentColorTest, TheCtrlBlendMovesAHundredthOrTheWeightOfThePressure) {
-    cRGBAPixel first = Pen(0, 0, 0);
-    cRGBAPixel second = Pen(10, 10, 10);
+    cRGBAPixel first = Color(0, 0, 0);
+    cRGBAPixel second = Color(10, 10, 10);
     cColorPickState pick;
     pick.Start(&first, &second);
     cInputState& input = GetInputState();
@@ -363,7 +361,7 @@ TEST_F(CurrentColorTest, TheCtrlBlendMovesAHundredthOrTheWeightOfThePressure) {
     EXPECT_EQ(first.r, uint8_t(pick.running[0][0]));
     EXPECT_EQ(first.r, 126);
     EXPECT_EQ(first.g, 0);
-    EXPECT_EQ(Text(second), Text(Pen(10, 10, 10)));
+    EXPECT_EQ(ChannelsText(second), ChannelsText(Color(10, 10, 10)));
     // The A colour was announced at every position.
     EXPECT_EQ(mPens.mAnnouncements - announced, 100);
 
@@ -373,24 +371,24 @@ TEST_F(CurrentColorTest, TheCtrlBlendMovesAHundredthOrTheWeightOfThePressure) {
     input.currentPenEvent.pressureValid = 1;
     input.currentPenEvent.pressure = 0.5;
     PickColorCallback(&pick, 0xff6e6e6eu, 2);
-    EXPECT_EQ(Text(second), Text(Pen(15, 15, 15)));
+    EXPECT_EQ(ChannelsText(second), ChannelsText(Color(15, 15, 15)));
     // Both buttons: Ctrl picks into the first target, no Ctrl into the second.
     input.leftDown = 1;
     input.ctrlDown = 0;
     PickColorCallback(&pick, 0xff102030u, 1);
-    EXPECT_EQ(Text(second), Text(Pen(0x10, 0x20, 0x30)));
+    EXPECT_EQ(ChannelsText(second), ChannelsText(Color(0x10, 0x20, 0x30)));
     EXPECT_EQ(pick.running[1][2], 0x30);
     // No button: nothing is written.
     input.leftDown = 0;
     input.rightDown = 0;
     PickColorCallback(&pick, 0xffffffffu, 0);
     EXPECT_EQ(first.r, 126);
-    EXPECT_EQ(Text(second), Text(Pen(0x10, 0x20, 0x30)));
+    EXPECT_EQ(ChannelsText(second), ChannelsText(Color(0x10, 0x20, 0x30)));
 }
 
 TEST_F(CurrentColorTest, PickingWhileTheKeyIsHeldEndsWithTheKeysRelease) {
     Window(10, 10, 20, 20, 0xffff0000u);
-    Pens(Pen(1, 1, 1), Pen(2, 2, 2));
+    Pens(Color(1, 1, 1), Color(2, 2, 2));
     // Without a button only the coordinates panel follows the pointer; the release announces the A colour.
     mDisplay->PushMotion(15, 15);
     mDisplay->PushMotion(16, 15);
@@ -398,8 +396,8 @@ TEST_F(CurrentColorTest, PickingWhileTheKeyIsHeldEndsWithTheKeysRelease) {
     const int32_t announced = mPens.mAnnouncements;
     mPens.mShown.clear();
     PickColorWhileKeyHeld();
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(2, 2, 2)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(1, 1, 1)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(Color(2, 2, 2)));
     EXPECT_EQ(mPens.mAnnouncements, announced + 1);
     EXPECT_FALSE(IsColorViewRefreshSuspended());
 
@@ -408,16 +406,16 @@ TEST_F(CurrentColorTest, PickingWhileTheKeyIsHeldEndsWithTheKeysRelease) {
     mDisplay->PushButton(nPlatform::kButtonRight, false, 15, 15);
     mDisplay->PushKey(uint32_t('k'), false);
     PickColorWhileKeyHeld();
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(255, 0, 0)));
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(Color(255, 0, 0)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(1, 1, 1)));
     EXPECT_EQ(cAIRequester::GetGadgetColor(GetColorPickerPanel(), kColorPanelBSwatch), 0xffff0000u);
     ASSERT_FALSE(mPens.mShown.empty());
-    EXPECT_EQ(Text(mPens.mShown.back()), Text(Pen(255, 0, 0)));
+    EXPECT_EQ(ChannelsText(mPens.mShown.back()), ChannelsText(Color(255, 0, 0)));
     mDisplay->PushButton(nPlatform::kButtonLeft, true, 15, 15);
     mDisplay->PushButton(nPlatform::kButtonLeft, false, 15, 15);
     mDisplay->PushKey(uint32_t('k'), false);
     PickColorWhileKeyHeld();
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(255, 0, 0)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(255, 0, 0)));
 }
 
 TEST_F(CurrentColorTest, TheHistoryFieldAndThePickButtonsReachThePens) {
@@ -428,14 +426,14 @@ TEST_F(CurrentColorTest, TheHistoryFieldAndThePickButtonsReachThePens) {
 
     // The B pick button: a click over red takes it into the B pen, which is then set; the A pen stays.
     Window(10, 10, 20, 20, 0xffff0000u);
-    Pens(Pen(1, 1, 1), Pen(2, 2, 2));
+    Pens(Color(1, 1, 1), Color(2, 2, 2));
     mDisplay->PushMotion(15, 15);
     mDisplay->PushButton(nPlatform::kButtonLeft, true, 15, 15);
     mDisplay->PushButton(nPlatform::kButtonLeft, false, 15, 15);
     pointer.gadget = kColorPanelPickBButton;
     GetColorPickerPanel()->SendEvent(201, &pointer);
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(255, 0, 0)));
-    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[1]), ChannelsText(Color(255, 0, 0)));
+    EXPECT_EQ(ChannelsText(mPens.mPens[0]), ChannelsText(Color(1, 1, 1)));
     EXPECT_EQ(cAIRequester::GetGadgetColor(GetColorPickerPanel(), kColorPanelBSwatch), 0xffff0000u);
     EXPECT_FALSE(IsColorViewRefreshSuspended());
 }

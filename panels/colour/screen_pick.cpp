@@ -5,16 +5,13 @@
 #include "gui/modal_loop.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/colour_panel_common.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 
 namespace {
 
 constexpr int32_t kPickCursorShape = 4;
-
-cRGBAPixel* PenColor(int32_t pen) {
-    return nCurrentColor::Hooks().PenColorAddress(pen);
-}
 
 cRGBAPixel OpaquePixel(uint32_t argb) {
     cRGBAPixel pixel = ArgbPixel(argb);

@@ -15,21 +15,11 @@
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "image/rgba_block.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
 
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventTextEntered = 106;
-constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventHeld = 209;
-constexpr uint32_t kEventDragStep = 212;
-
-constexpr uint32_t kTextTitle = 23100;
+constexpr uint32_t kTextConnectionTitle = 23100;
 constexpr uint32_t kTextSpeedTitle = 23110;
 constexpr uint32_t kTextReset = 23111;
 constexpr uint32_t kTextSpeed = 23112;
@@ -44,39 +34,30 @@ constexpr uint32_t kHelpOrientation = 23154;
 constexpr uint32_t kHelpDirection = 23155;
 constexpr uint32_t kTextDegrees = 1051;
 
-constexpr uint32_t kWindowFlags = 0x900010;
-constexpr int32_t kWindowWidth = 191;
-constexpr int32_t kWindowHeight = 205;
-const char16_t kSection[] = u"ConnectionSettings";
-const char16_t kLayoutPrefix[] = u"ConnectionSettings-";
+constexpr uint32_t kConnectionWindowFlags = 0x900010;
+constexpr int32_t kConnectionWindowWidth = 191;
+constexpr int32_t kConnectionWindowHeight = 205;
+const char16_t kConnectionSection[] = u"ConnectionSettings";
+const char16_t kConnectionLayoutPrefix[] = u"ConnectionSettings-";
 
 // Layout in interface units: the speed block beside the curve, then three rows under separators.
-constexpr int32_t kMargin = 4;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kRowPitch = 19;
+constexpr int32_t kConnectionMargin = 4;
+constexpr int32_t kConnectionRowHeight = 17;
+constexpr int32_t kConnectionRowPitch = 19;
 constexpr int32_t kCurveSize = 89;
-constexpr int32_t kCurveX = kWindowWidth - kCurveSize - kMargin;
-constexpr int32_t kLeftWidth = kCurveX - 2 * kMargin;
+constexpr int32_t kCurveX = kConnectionWindowWidth - kCurveSize - kConnectionMargin;
+constexpr int32_t kLeftWidth = kCurveX - 2 * kConnectionMargin;
 constexpr int32_t kHandleWidth = 17;
-constexpr int32_t kLabelX = kMargin + kHandleWidth + 2;
-constexpr int32_t kFieldWidth = 80;
-constexpr int32_t kFieldX = kWindowWidth - kMargin - kFieldWidth;
-constexpr uint32_t kAlignRight = 2;
+constexpr int32_t kConnectionLabelX = kConnectionMargin + kHandleWidth + 2;
+constexpr int32_t kConnectionFieldWidth = 80;
+constexpr int32_t kConnectionFieldX = kConnectionWindowWidth - kConnectionMargin - kConnectionFieldWidth;
 
 constexpr int32_t kCurveSize256 = 256;
 constexpr int32_t kCurveMaximum = 255;
 constexpr uint32_t kWhite = 0xffffffffu;
 
-cAIRequester* gWindow = nullptr;
+cAIRequester* gConnectionWindow = nullptr;
 void (*gListener)(uint32_t event) = nullptr;
-
-const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
-}
-
-cWString Integer(int32_t value) {
-    return cWString::Format(u"%d", value);
-}
 
 // The integer part of a real, held inside what an int takes.
 int32_t IntegerPart(double value) {
@@ -117,8 +98,8 @@ double Hermite(int32_t p0, int32_t p3, int32_t t1, int32_t t2, double t) {
 }
 
 void SetField(int32_t id, const cWString& text) {
-    if (gWindow != nullptr) {
-        cAIRequester::SetStringGadgetText(gWindow, id, text);
+    if (gConnectionWindow != nullptr) {
+        cAIRequester::SetStringGadgetText(gConnectionWindow, id, text);
     }
 }
 
@@ -127,8 +108,8 @@ void ShowFade() {
 }
 
 void RedrawCurve() {
-    if (gWindow != nullptr) {
-        DrawSpeedCurve(gWindow, kConnectionSpeedCurve, GetConnectionSettings().SpeedCurve);
+    if (gConnectionWindow != nullptr) {
+        DrawSpeedCurve(gConnectionWindow, kConnectionSpeedCurve, GetConnectionSettings().SpeedCurve);
     }
 }
 
@@ -156,7 +137,7 @@ int32_t FieldOfHandle(int32_t gadget) {
     return gadget == kConnectionOrientationHandle ? kConnectionOrientationField : kConnectionDirectionField;
 }
 
-void Released(cAIRequester* window, int32_t gadget) {
+void ConnectionGadgetReleased(cAIRequester* window, int32_t gadget) {
     cConnectionSettings& settings = GetConnectionSettings();
     const cWString text = cAIRequester::GetGadgetText(window, gadget);
     switch (gadget) {
@@ -217,7 +198,7 @@ void DragStep(int32_t gadget, int32_t step) {
 
 // A handle that sends drag steps while the pointer is dragged from it (the toolkit's mini slider).
 void AddHandle(cAIRequester* window, int32_t id, int32_t y) {
-    window->AddGadgetKind14(id, cIntRect{false, kMargin, y, kHandleWidth, kRowHeight}, cWString());
+    window->AddGadgetKind14(id, cIntRect{false, kConnectionMargin, y, kHandleWidth, kConnectionRowHeight}, cWString());
     StyleAsMiniSlider(cAIRequester::FindGadget(window, id));
 }
 
@@ -225,48 +206,56 @@ void AddHandle(cAIRequester* window, int32_t id, int32_t y) {
 void AddRow(cAIRequester* window, int32_t y, int32_t handle, int32_t label, uint32_t labelText, int32_t field,
             const cWString& value, uint32_t help) {
     AddHandle(window, handle, y);
-    window->AddText(label, cIntRect{false, kLabelX, y, kFieldX - kLabelX - 2, kRowHeight}, Text(labelText));
-    window->AddStringGadget(field, cIntRect{false, kFieldX, y, kFieldWidth, kRowHeight}, value);
+    window->AddText(
+        label, cIntRect{false, kConnectionLabelX, y, kConnectionFieldX - kConnectionLabelX - 2, kConnectionRowHeight},
+        Text(labelText));
+    window->AddStringGadget(field, cIntRect{false, kConnectionFieldX, y, kConnectionFieldWidth, kConnectionRowHeight},
+                            value);
     window->SetGadgetHelp(field, Text(help), cWString());
 }
 
 void LayOut(cAIRequester* window) {
     const cConnectionSettings& s = GetConnectionSettings();
-    window->AddArea(kConnectionSpeedCurve, cIntRect{false, kCurveX, kMargin, kCurveSize, kCurveSize});
+    window->AddArea(kConnectionSpeedCurve, cIntRect{false, kCurveX, kConnectionMargin, kCurveSize, kCurveSize});
     window->SetGadgetHoldReport(kConnectionSpeedCurve, true);
     window->SetGadgetHelp(kConnectionSpeedCurve, Text(kHelpCurve), cWString());
 
-    int32_t y = kMargin;
-    window->AddTextAligned(kConnectionSpeedHeading, cIntRect{false, kMargin, y, kLeftWidth, kRowHeight},
+    int32_t y = kConnectionMargin;
+    window->AddTextAligned(kConnectionSpeedHeading,
+                           cIntRect{false, kConnectionMargin, y, kLeftWidth, kConnectionRowHeight},
                            Text(kTextSpeedTitle), kAlignRight);
-    y += kRowPitch;
-    window->AddActionButton(kConnectionSpeedReset, cIntRect{false, kMargin, y, kLeftWidth, kRowHeight},
-                            Text(kTextReset));
+    y += kConnectionRowPitch;
+    window->AddActionButton(kConnectionSpeedReset,
+                            cIntRect{false, kConnectionMargin, y, kLeftWidth, kConnectionRowHeight}, Text(kTextReset));
     window->SetGadgetHelp(kConnectionSpeedReset, Text(kHelpReset), cWString());
-    y += kRowPitch;
+    y += kConnectionRowPitch;
     AddHandle(window, kConnectionSpeedHandle, y);
-    window->AddText(kConnectionSpeedLabel, cIntRect{false, kLabelX, y, kCurveX - kLabelX - kMargin, kRowHeight},
-                    Text(kTextSpeed));
-    y += kRowPitch;
-    window->AddStringGadget(kConnectionSpeedField, cIntRect{false, kMargin, y, kLeftWidth, kRowHeight},
-                            Integer(s.Speed));
+    window->AddText(
+        kConnectionSpeedLabel,
+        cIntRect{false, kConnectionLabelX, y, kCurveX - kConnectionLabelX - kConnectionMargin, kConnectionRowHeight},
+        Text(kTextSpeed));
+    y += kConnectionRowPitch;
+    window->AddStringGadget(kConnectionSpeedField,
+                            cIntRect{false, kConnectionMargin, y, kLeftWidth, kConnectionRowHeight}, Integer(s.Speed));
     window->SetGadgetHelp(kConnectionSpeedField, Text(kHelpSpeed), cWString());
 
-    y = kMargin + kCurveSize + 4;
-    const int32_t separatorWidth = kWindowWidth - 2 * kMargin;
-    window->AddSeparator(kConnectionFadeSeparator, 0, cIntRect{false, kMargin, y, separatorWidth, 4}, cWString());
+    y = kConnectionMargin + kCurveSize + 4;
+    const int32_t separatorWidth = kConnectionWindowWidth - 2 * kConnectionMargin;
+    window->AddSeparator(kConnectionFadeSeparator, 0, cIntRect{false, kConnectionMargin, y, separatorWidth, 4},
+                         cWString());
     y += 6;
     AddRow(window, y, kConnectionFadeHandle, kConnectionFadeLabel, kTextFade, kConnectionFadeField,
            Integer(IntegerPart(s.Fade)), kHelpFade);
-    y += kRowPitch + 3;
-    window->AddSeparator(kConnectionOrientationSeparator, 0, cIntRect{false, kMargin, y, separatorWidth, 4},
+    y += kConnectionRowPitch + 3;
+    window->AddSeparator(kConnectionOrientationSeparator, 0, cIntRect{false, kConnectionMargin, y, separatorWidth, 4},
                          cWString());
     y += 6;
     AddRow(window, y, kConnectionOrientationHandle, kConnectionOrientationLabel, kTextOrientation,
            kConnectionOrientationField, Integer(s.Orientation), kHelpOrientation);
     window->SetStringGadgetSuffix(kConnectionOrientationField, Text(kTextDegrees));
-    y += kRowPitch + 3;
-    window->AddSeparator(kConnectionDirectionSeparator, 0, cIntRect{false, kMargin, y, separatorWidth, 4}, cWString());
+    y += kConnectionRowPitch + 3;
+    window->AddSeparator(kConnectionDirectionSeparator, 0, cIntRect{false, kConnectionMargin, y, separatorWidth, 4},
+                         cWString());
     y += 6;
     AddRow(window, y, kConnectionDirectionHandle, kConnectionDirectionLabel, kTextDirection, kConnectionDirectionField,
            Integer(s.Direction), kHelpDirection);
@@ -275,11 +264,11 @@ void LayOut(cAIRequester* window) {
 }
 
 int32_t ReadInteger(const char16_t* key, const char16_t* defaultValue) {
-    return GetConfigString(cWString(kSection), cWString(key), cWString(defaultValue)).ToInt();
+    return GetConfigString(cWString(kConnectionSection), cWString(key), cWString(defaultValue)).ToInt();
 }
 
 void WriteInteger(const char16_t* key, int32_t value) {
-    SetConfigString(cWString(kSection), cWString(key), Integer(value));
+    SetConfigString(cWString(kConnectionSection), cWString(key), Integer(value));
 }
 
 } // namespace
@@ -385,17 +374,17 @@ int64_t ConnectionSettingsPanelEvent(cAIRequester* window, uint32_t code, void* 
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
     case kEventCreated:
-        gWindow = window;
+        gConnectionWindow = window;
         break;
     case kEventDeleted:
-        if (gWindow == window) {
-            gWindow = nullptr;
+        if (gConnectionWindow == window) {
+            gConnectionWindow = nullptr;
         }
         break;
     case kEventCloseAsked:
         window->Close();
         return 0;
-    case kEventTextEntered:
+    case kEventTextEdited:
         if (auto* change = static_cast<cStringChangeRecord*>(data)) {
             if (change->gadget == kConnectionFadeField || change->gadget == kConnectionSpeedField) {
                 KeepDigits(change->text);
@@ -412,12 +401,12 @@ int64_t ConnectionSettingsPanelEvent(cAIRequester* window, uint32_t code, void* 
         break;
     case kLayoutLoadEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
-            window->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+            window->LoadLayout(*layout->file, layout->section, cWString(kConnectionLayoutPrefix), false, 0);
         }
         break;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
-            window->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+            window->SaveLayout(*layout->file, layout->section, cWString(kConnectionLayoutPrefix));
         }
         break;
     case kEventPressed:
@@ -432,7 +421,7 @@ int64_t ConnectionSettingsPanelEvent(cAIRequester* window, uint32_t code, void* 
         break;
     case kEventReleased:
         if (pointer != nullptr) {
-            Released(window, pointer->gadget);
+            ConnectionGadgetReleased(window, pointer->gadget);
         }
         break;
     case kEventHeld:
@@ -452,34 +441,35 @@ int64_t ConnectionSettingsPanelEvent(cAIRequester* window, uint32_t code, void* 
 }
 
 void CreateConnectionSettingsPanel() {
-    if (gWindow != nullptr) {
+    if (gConnectionWindow != nullptr) {
         return;
     }
-    cAIRequester* window = CreateChildRequester(cIntRect{false, 0, 0, kWindowWidth, kWindowHeight}, kWindowFlags,
-                                                Text(kTextTitle), ConnectionSettingsPanelEvent);
+    cAIRequester* window =
+        CreateChildRequester(cIntRect{false, 0, 0, kConnectionWindowWidth, kConnectionWindowHeight},
+                             kConnectionWindowFlags, Text(kTextConnectionTitle), ConnectionSettingsPanelEvent);
     if (window == nullptr) {
         return;
     }
-    gWindow = window;
+    gConnectionWindow = window;
     LayOut(window);
 }
 
 void OpenConnectionSettingsPanel() {
-    ShowPanelWindow(gWindow, &CreateConnectionSettingsPanel);
+    ShowPanelWindow(gConnectionWindow, &CreateConnectionSettingsPanel);
 }
 
 void CloseConnectionSettingsPanel() {
-    if (gWindow != nullptr) {
-        gWindow->Close();
+    if (gConnectionWindow != nullptr) {
+        gConnectionWindow->Close();
     }
 }
 
 void DeleteConnectionSettingsPanel() {
-    DeletePanelWindow(gWindow);
+    DeletePanelWindow(gConnectionWindow);
 }
 
 cAIRequester* GetConnectionSettingsWindow() {
-    return gWindow;
+    return gConnectionWindow;
 }
 
 void SetConnectionSettingsPanelListener(void (*listener)(uint32_t event)) {

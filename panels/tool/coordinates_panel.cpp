@@ -16,19 +16,12 @@
 #include "image/draw_on_image.h"
 #include "image/image_transforms.h"
 #include "image/rgba_block.h"
+#include "panels/internal/panel_window.h"
 
 namespace {
 
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventBounds = 105;
-constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-
-constexpr uint32_t kTextTitle = 21600;
-constexpr uint32_t kHelpInfo = 21605;
+constexpr uint32_t kTextCoordinatesTitle = 21600;
+constexpr uint32_t kHelpCoordinatesInfo = 21605;
 constexpr uint32_t kHelpMagnifier = 21606;
 // The labels of rows 1 to 5, and of the measures.
 constexpr uint32_t kRowLabels[5] = {1010, 1011, 1012, 1043, 1044};
@@ -39,18 +32,18 @@ constexpr uint32_t kTextHeight = 1009;
 constexpr uint32_t kTextOffsetX = 21611;
 constexpr uint32_t kTextOffsetY = 21612;
 
-constexpr int32_t kWindowWidth = 191;
-constexpr int32_t kWindowHeight = 136;
-constexpr uint32_t kWindowFlags = 0x900000;
-const char16_t kLayoutPrefix[] = u"Coord-";
+constexpr int32_t kCoordinatesWindowWidth = 191;
+constexpr int32_t kCoordinatesWindowHeight = 136;
+constexpr uint32_t kCoordinatesWindowFlags = 0x900000;
+const char16_t kCoordinatesLayoutPrefix[] = u"Coord-";
 
 // The info column in units: seven rows 17 high with 1-unit lines between, a 17-unit label cell at the left, values
 // right-aligned 3 units from the right edge.
-constexpr int32_t kRows = 7;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kLabelWidth = 17;
+constexpr int32_t kCoordinatesRows = 7;
+constexpr int32_t kCoordinatesRowHeight = 17;
+constexpr int32_t kCoordinatesLabelWidth = 17;
 constexpr int32_t kValueMargin = 3;
-constexpr int32_t kGap = 4;
+constexpr int32_t kCoordinatesGap = 4;
 constexpr uint32_t kLineColour = 0xFF404040;
 
 // Scheme colours: cells, texts, a highlighted cell and a coordinate outside the image.
@@ -65,60 +58,61 @@ constexpr int32_t kRowMeasure1 = 5;
 constexpr int32_t kRowMeasure2 = 6;
 constexpr int32_t kCoordinateLimit = 9999;
 
-cAIRequester* gWindow = nullptr;
+cAIRequester* gCoordinatesWindow = nullptr;
 int32_t gCreateX = 100;
 int32_t gCreateY = 100;
 bool gPending = true;
 int32_t gHighlighted = 0;
 std::unique_ptr<cRGBABlock> gMagnifierSource;
-cWString gValues[kRows];
+cWString gValues[kCoordinatesRows];
 bool gWarning[2] = {false, false};
 void (*gInfoBar)(uint32_t colour, double x, double y) = nullptr;
 void (*gOpenState)(bool open) = nullptr;
-
-const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
-}
 
 cRGBAPixel Scheme(int32_t index) {
     return ArgbPixel(GetSchemeColor(index));
 }
 
 cRGBABlock* InfoImage() {
-    return gWindow != nullptr ? cAIRequester::GetGadgetImage(gWindow, kCoordinatesInfoGadget, false) : nullptr;
+    return gCoordinatesWindow != nullptr
+               ? cAIRequester::GetGadgetImage(gCoordinatesWindow, kCoordinatesInfoGadget, false)
+               : nullptr;
 }
 
 cRGBABlock* MagnifierImage() {
-    return gWindow != nullptr ? cAIRequester::GetGadgetImage(gWindow, kCoordinatesMagnifierGadget, false) : nullptr;
+    return gCoordinatesWindow != nullptr
+               ? cAIRequester::GetGadgetImage(gCoordinatesWindow, kCoordinatesMagnifierGadget, false)
+               : nullptr;
 }
 
 bool IsShowing() {
-    return gWindow != nullptr && gWindow->mOpen && !gWindow->mCollapsed && InfoImage() != nullptr;
+    return gCoordinatesWindow != nullptr && gCoordinatesWindow->mOpen && !gCoordinatesWindow->mCollapsed &&
+           InfoImage() != nullptr;
 }
 
 int32_t RowTop(int32_t row) {
-    return row * UiScale(kRowHeight + 1);
+    return row * UiScale(kCoordinatesRowHeight + 1);
 }
 
 void DrawLabelCell(cRGBABlock* image, int32_t row, uint32_t label, int32_t scheme) {
     const cRGBAPixel fill = Scheme(scheme);
     const int32_t top = RowTop(row);
-    const int32_t width = UiScale(kLabelWidth);
-    image->FillRect(0, top, width - 1, top + UiScale(kRowHeight) - 1, &fill);
+    const int32_t width = UiScale(kCoordinatesLabelWidth);
+    image->FillRect(0, top, width - 1, top + UiScale(kCoordinatesRowHeight) - 1, &fill);
     if (label == 0)
         return;
     const cWString& text = Text(label);
     const cRGBAPixel ink = Scheme(kSchemeInk);
     cRGBABlock::DrawTextClipped(image, (width - GetTextWidth(text)) / 2, top + UiScale(2), text, &ink, 0, top,
-                                width - 1, top + UiScale(kRowHeight) - 1);
+                                width - 1, top + UiScale(kCoordinatesRowHeight) - 1);
 }
 
 void DrawValueCell(cRGBABlock* image, int32_t row, const cWString& text, int32_t scheme) {
     gValues[row] = text;
     const cRGBAPixel fill = Scheme(kSchemeCell);
     const int32_t top = RowTop(row);
-    const int32_t bottom = top + UiScale(kRowHeight) - 1;
-    const int32_t left = UiScale(kLabelWidth + 1);
+    const int32_t bottom = top + UiScale(kCoordinatesRowHeight) - 1;
+    const int32_t left = UiScale(kCoordinatesLabelWidth + 1);
     image->FillRect(left, top, image->Width() - 1, bottom, &fill);
     const cRGBAPixel ink = Scheme(scheme);
     cRGBABlock::DrawTextClipped(image, image->Width() - UiScale(kValueMargin) - GetTextWidth(text), top + UiScale(2),
@@ -129,18 +123,19 @@ void DrawValueCell(cRGBABlock* image, int32_t row, const cWString& text, int32_t
 void DrawCoordinatesLabels(cRGBABlock* image) {
     image->Clear();
     const cRGBAPixel line = ArgbPixel(kLineColour);
-    for (int32_t row = 0; row < kRows; ++row) {
+    for (int32_t row = 0; row < kCoordinatesRows; ++row) {
         DrawLabelCell(image, row, row < 5 ? kRowLabels[row] : 0, kSchemeCell);
         DrawValueCell(image, row, cWString(), kSchemeInk);
-        if (row + 1 < kRows)
+        if (row + 1 < kCoordinatesRows)
             image->FillRect(0, RowTop(row + 1) - UiScale(1), image->Width() - 1, RowTop(row + 1) - 1, &line);
     }
-    image->FillRect(UiScale(kLabelWidth), 0, UiScale(kLabelWidth + 1) - 1, image->Height() - 1, &line);
+    image->FillRect(UiScale(kCoordinatesLabelWidth), 0, UiScale(kCoordinatesLabelWidth + 1) - 1, image->Height() - 1,
+                    &line);
 }
 
 void RedrawInfo() {
-    if (gWindow != nullptr)
-        gWindow->RedrawGadget(kCoordinatesInfoGadget);
+    if (gCoordinatesWindow != nullptr)
+        gCoordinatesWindow->RedrawGadget(kCoordinatesInfoGadget);
 }
 
 // The label cells of x (bit 1) and y (bit 0) drawn highlighted where their state changes.
@@ -197,8 +192,8 @@ int32_t DeinterlaceMode(const cMultiProject* clip) {
 // window's background.
 void CopyDisplayRegion(const cRGBABlock* display, int32_t left, int32_t top, cRGBABlock* image, int32_t width,
                        int32_t height) {
-    const cRGBAPixel background =
-        ArgbPixel(gWindow->mOwnBackground ? gWindow->mBackgroundColor : GetSchemeColor(kSchemeWindow));
+    const cRGBAPixel background = ArgbPixel(gCoordinatesWindow->mOwnBackground ? gCoordinatesWindow->mBackgroundColor
+                                                                               : GetSchemeColor(kSchemeWindow));
     image->FillRect(0, 0, width - 1, height - 1, &background);
     if (display == nullptr)
         return;
@@ -238,7 +233,7 @@ void UpdateMagnifier(double x, double y) {
         pixel = pixel.r + pixel.g + pixel.b < 384 ? ArgbPixel(0xFFFFFFFF) : ArgbPixel(0xFF000000);
     }
     ScaleRectNearest(gMagnifierSource.get(), 0, 0, w / 2, h / 2, magnifier, 0, 0, w, h);
-    gWindow->RedrawGadget(kCoordinatesMagnifierGadget);
+    gCoordinatesWindow->RedrawGadget(kCoordinatesMagnifierGadget);
 }
 
 // A gadget's image: 2 units smaller than the gadget in each direction.
@@ -258,9 +253,9 @@ void BuildCoordinatesPanel(cAIRequester* window) {
     window->AddInvertedText(kCoordinatesMagnifierGadget,
                             cIntRect{false, inner.x + inner.width - side, inner.y, side, side}, cWString());
     window->AddInvertedText(kCoordinatesInfoGadget,
-                            cIntRect{false, inner.x, inner.y, std::max(1, inner.width - side - kGap), side},
+                            cIntRect{false, inner.x, inner.y, std::max(1, inner.width - side - kCoordinatesGap), side},
                             cWString());
-    window->SetGadgetHelp(kCoordinatesInfoGadget, Text(kHelpInfo), cWString());
+    window->SetGadgetHelp(kCoordinatesInfoGadget, Text(kHelpCoordinatesInfo), cWString());
     window->SetGadgetHelp(kCoordinatesMagnifierGadget, Text(kHelpMagnifier), cWString());
     cRGBABlock* info = MakeGadgetImage(window, kCoordinatesInfoGadget);
     DrawCoordinatesLabels(info);
@@ -349,50 +344,51 @@ void ShowConstraintOffset(int32_t axes, int32_t dx, int32_t dy) {
 }
 
 void OpenCoordinates() {
-    if (gWindow == nullptr) {
+    if (gCoordinatesWindow == nullptr) {
         CreateCoordinatesPanel();
-        if (gWindow != nullptr)
-            gWindow->OpenOrShowBin();
+        if (gCoordinatesWindow != nullptr)
+            gCoordinatesWindow->OpenOrShowBin();
         return;
     }
-    gWindow->ShowOrRaise();
+    gCoordinatesWindow->ShowOrRaise();
 }
 
 void CloseCoordinates() {
-    if (gWindow != nullptr)
-        gWindow->Close();
+    if (gCoordinatesWindow != nullptr)
+        gCoordinatesWindow->Close();
 }
 
 void CreateCoordinatesPanel() {
-    if (gWindow != nullptr)
+    if (gCoordinatesWindow != nullptr)
         return;
-    cAIRequester* window = CreateChildRequester(cIntRect{false, gCreateX, gCreateY, kWindowWidth, kWindowHeight},
-                                                kWindowFlags, Text(kTextTitle), CoordinatesPanelEvent);
+    cAIRequester* window =
+        CreateChildRequester(cIntRect{false, gCreateX, gCreateY, kCoordinatesWindowWidth, kCoordinatesWindowHeight},
+                             kCoordinatesWindowFlags, Text(kTextCoordinatesTitle), CoordinatesPanelEvent);
     if (window == nullptr)
         return;
-    gWindow = window;
+    gCoordinatesWindow = window;
     BuildCoordinatesPanel(window);
 }
 
 void DeleteCoordinatesPanel() {
-    DeletePanelWindow(gWindow);
+    DeletePanelWindow(gCoordinatesWindow);
     gMagnifierSource.reset();
 }
 
 cAIRequester* GetCoordinatesPanel() {
-    return gWindow;
+    return gCoordinatesWindow;
 }
 
 int64_t CoordinatesPanelEvent(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventCreated:
         if (window != nullptr)
-            gWindow = window;
+            gCoordinatesWindow = window;
         return 1;
     case kEventDeleted:
-        if (window == gWindow) {
+        if (window == gCoordinatesWindow) {
             gMagnifierSource.reset();
-            gWindow = nullptr;
+            gCoordinatesWindow = nullptr;
         }
         return 1;
     case kEventCloseAsked:
@@ -409,11 +405,11 @@ int64_t CoordinatesPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         return 1;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
-            window->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+            window->SaveLayout(*layout->file, layout->section, cWString(kCoordinatesLayoutPrefix));
         return 1;
     case kLayoutLoadEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
-            window->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+            window->LoadLayout(*layout->file, layout->section, cWString(kCoordinatesLayoutPrefix), false, 0);
         return 1;
     case kEventPressed:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data);
@@ -433,7 +429,7 @@ int64_t CoordinatesPanelEvent(cAIRequester* window, uint32_t code, void* data) {
 
 cCoordinatesReadout GetCoordinatesReadout() {
     cCoordinatesReadout readout;
-    for (int32_t row = 0; row < kRows; ++row)
+    for (int32_t row = 0; row < kCoordinatesRows; ++row)
         readout.values[row] = gValues[row].Text();
     readout.xWarning = gWarning[0];
     readout.yWarning = gWarning[1];

@@ -85,8 +85,6 @@ protected:
     cMultiProject* mClip = nullptr;
 };
 
-} // namespace
-
 // The colour under the pointer is shown straight (not premultiplied); outside the clip the colour cells are empty
 // and a coordinate outside the clip is written in the warning colour, clamped to four digits.
 TEST_F(CoordinatesPanel, ThePointerShowsItsColourAndPosition) {
@@ -251,3 +249,5 @@ TEST_F(CoordinatesPanel, OpenCloseAndLayout) {
     DeleteCoordinatesPanel();
     EXPECT_EQ(GetCoordinatesPanel(), nullptr);
 }
+
+} // namespace

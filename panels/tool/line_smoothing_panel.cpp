@@ -10,6 +10,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "panels/internal/panel_window.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
@@ -17,14 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventTextEdited = 106;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventDragStep = 212;
-
-constexpr uint32_t kTextTitle = 11022975;
+constexpr uint32_t kTextSmoothingTitle = 11022975;
 constexpr uint32_t kTextActive = 22974;
 constexpr uint32_t kTextType = 11022976;
 constexpr uint32_t kTextRealTime = 22972;
@@ -37,28 +31,23 @@ constexpr uint32_t kHelpHud = 11022985;
 constexpr uint32_t kHelpCatchUp = 11022861;
 
 // The window: made at (300, 300), as high as the catch-up row needs; the rows are 17 units high, 19 apart.
-constexpr int32_t kWindowX = 300;
-constexpr int32_t kWindowY = 300;
-constexpr int32_t kWindowWidth = 191;
-constexpr int32_t kWindowHeight = 102;
+constexpr int32_t kSmoothingWindowX = 300;
+constexpr int32_t kSmoothingWindowY = 300;
+constexpr int32_t kSmoothingWindowWidth = 191;
+constexpr int32_t kSmoothingWindowHeight = 102;
 constexpr int32_t kWindowHeightCatchUp = 121;
-constexpr uint32_t kWindowFlags = 0x100000 | 0x800000;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kRowPitch = 19;
-constexpr int32_t kToggleWidth = 21;
-constexpr int32_t kGap = 4;
-constexpr uint32_t kAlignRight = 2;
+constexpr uint32_t kSmoothingWindowFlags = 0x100000 | 0x800000;
+constexpr int32_t kSmoothingRowHeight = 17;
+constexpr int32_t kSmoothingRowPitch = 19;
+constexpr int32_t kSmoothingToggleWidth = 21;
+constexpr int32_t kSmoothingGap = 4;
 
-const char16_t kSection[] = u"ShapeSettings";
-const char16_t kLayoutPrefix[] = u"PanelLineSmoothing-";
+const char16_t kSmoothingSection[] = u"ShapeSettings";
+const char16_t kSmoothingLayoutPrefix[] = u"PanelLineSmoothing-";
 
-cAIRequester* gWindow = nullptr;
+cAIRequester* gSmoothingWindow = nullptr;
 void (*gButtonRefresh)() = nullptr;
 nLineSmoothingPanel::tPopupMenu gPopup = nullptr;
-
-const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
-}
 
 void RefreshButton() {
     if (gButtonRefresh != nullptr)
@@ -66,7 +55,7 @@ void RefreshButton() {
 }
 
 cIntRect Rect(int32_t left, int32_t top, int32_t right) {
-    return cIntRect{false, left, top, right - left, kRowHeight};
+    return cIntRect{false, left, top, right - left, kSmoothingRowHeight};
 }
 
 void BuildLineSmoothingPanel(cAIRequester* window) {
@@ -74,42 +63,42 @@ void BuildLineSmoothingPanel(cAIRequester* window) {
     const bool catchUpRow = settings.Type == kSmoothingAveragePoints;
     cAIRequester::BeginUpdate(window);
     cAIRequester::RemoveAllGadgets(window);
-    window->SetSize(kWindowWidth, catchUpRow ? kWindowHeightCatchUp : kWindowHeight);
+    window->SetSize(kSmoothingWindowWidth, catchUpRow ? kWindowHeightCatchUp : kSmoothingWindowHeight);
 
     // Three columns from the content rectangle: the toggles at the right edge, the values from four tenths of the
     // width, the labels from the left edge to the toggles.
     const cIntRect r = window->GetRect(3);
     const int32_t right = r.x + r.width;
-    const int32_t toggleLeft = right - kToggleWidth;
+    const int32_t toggleLeft = right - kSmoothingToggleWidth;
     const int32_t valueLeft = r.x + r.width * 4 / 10;
-    const int32_t labelRight = toggleLeft - kGap;
+    const int32_t labelRight = toggleLeft - kSmoothingGap;
     int32_t y = r.y;
 
     window->AddTextAligned(kLineSmoothingActiveLabel, Rect(r.x, y, labelRight), Text(kTextActive), kAlignRight);
     window->AddToggleGadget(kLineSmoothingActiveToggle, Rect(toggleLeft, y, right), cWString(), settings.IsActive != 0);
-    y += kRowPitch;
-    window->AddText(kLineSmoothingTypeLabel, Rect(r.x, y, valueLeft - kGap), Text(kTextType));
+    y += kSmoothingRowPitch;
+    window->AddText(kLineSmoothingTypeLabel, Rect(r.x, y, valueLeft - kSmoothingGap), Text(kTextType));
     window->AddValueField(kLineSmoothingTypeField, Rect(valueLeft, y, right), GetDrawSmoothingTypeName(settings.Type));
-    y += kRowPitch;
+    y += kSmoothingRowPitch;
     window->AddText(kLineSmoothingRealTimeLabel, Rect(r.x, y, labelRight), Text(kTextRealTime));
     window->AddToggleGadget(kLineSmoothingRealTimeToggle, Rect(toggleLeft, y, right), cWString(),
                             settings.IsRealTime != 0);
-    y += kRowPitch;
+    y += kSmoothingRowPitch;
     window->AddText(kLineSmoothingHudLabel, Rect(r.x, y, labelRight), Text(kTextHud));
     window->AddToggleGadget(kLineSmoothingHudToggle, Rect(toggleLeft, y, right), cWString(),
                             settings.IsHudActivated != 0);
     if (catchUpRow) {
-        y += kRowPitch;
+        y += kSmoothingRowPitch;
         window->AddText(kLineSmoothingCatchUpLabel, Rect(r.x, y, labelRight), Text(kTextCatchUp));
         window->AddToggleGadget(kLineSmoothingCatchUpToggle, Rect(toggleLeft, y, right), cWString(),
                                 settings.CatchUp != 0);
     }
-    y += kRowPitch;
-    const int32_t entryRight = toggleLeft - kGap;
+    y += kSmoothingRowPitch;
+    const int32_t entryRight = toggleLeft - kSmoothingGap;
     window->AddGadgetKind14(kLineSmoothingValueDrag, Rect(toggleLeft, y, right), cWString());
     window->AddStringGadget(kLineSmoothingValueEntry, Rect(valueLeft, y, entryRight),
                             cWString::Format(u"%0.02f", settings.Value));
-    window->AddText(kLineSmoothingValueLabel, Rect(r.x, y, valueLeft - kGap), Text(kTextValue));
+    window->AddText(kLineSmoothingValueLabel, Rect(r.x, y, valueLeft - kSmoothingGap), Text(kTextValue));
 
     window->SetGadgetHelp(kLineSmoothingActiveToggle, Text(kHelpActive), cWString());
     window->SetGadgetHelp(kLineSmoothingRealTimeToggle, Text(kHelpRealTime), cWString());
@@ -140,7 +129,7 @@ void ChooseType(cAIRequester* window) {
         cDrawSmoothingSettings::SetType(chosen);
 }
 
-void Released(cAIRequester* window, int32_t gadget) {
+void SmoothingGadgetReleased(cAIRequester* window, int32_t gadget) {
     const cDrawSmoothingSettings& settings = GetDrawSmoothing();
     switch (gadget) {
     case kLineSmoothingActiveToggle:
@@ -167,15 +156,16 @@ void Released(cAIRequester* window, int32_t gadget) {
 }
 
 void CreateWindow() {
-    if (gWindow != nullptr)
+    if (gSmoothingWindow != nullptr)
         return;
-    cAIRequester* window = CreateChildRequester(cIntRect{false, kWindowX, kWindowY, kWindowWidth, kWindowHeightCatchUp},
-                                                kWindowFlags, Text(kTextTitle), LineSmoothingPanelEvent);
+    cAIRequester* window = CreateChildRequester(
+        cIntRect{false, kSmoothingWindowX, kSmoothingWindowY, kSmoothingWindowWidth, kWindowHeightCatchUp},
+        kSmoothingWindowFlags, Text(kTextSmoothingTitle), LineSmoothingPanelEvent);
     if (window == nullptr)
         return;
-    gWindow = window;
+    gSmoothingWindow = window;
     // The event callback finds the panel's state through the window's user data.
-    cAIRequester::SetUserData(window, &gWindow);
+    cAIRequester::SetUserData(window, &gSmoothingWindow);
     SetLineSmoothingPanelRefresh(RefreshLineSmoothingPanel);
     BuildLineSmoothingPanel(window);
 }
@@ -185,7 +175,7 @@ cWString FlagText(uint8_t on) {
 }
 
 bool ReadFlag(const char16_t* key, uint8_t current) {
-    return GetConfigString(cWString(kSection), cWString(key), FlagText(current)).ToInt() != 0;
+    return GetConfigString(cWString(kSmoothingSection), cWString(key), FlagText(current)).ToInt() != 0;
 }
 
 const char16_t* TypeWord(int32_t type) {
@@ -205,7 +195,7 @@ const char16_t* TypeWord(int32_t type) {
 
 void LoadLineSmoothingSettings() {
     CreateWindow();
-    const cWString section(kSection);
+    const cWString section(kSmoothingSection);
     const cDrawSmoothingSettings& settings = GetDrawSmoothing();
     cDrawSmoothingSettings::SetValue(
         GetConfigString(section, cWString(u"DrawSmoothing"), cWString::Format(u"%f", settings.Value)).ToDouble());
@@ -219,7 +209,7 @@ void LoadLineSmoothingSettings() {
 }
 
 void SaveLineSmoothingSettings() {
-    const cWString section(kSection);
+    const cWString section(kSmoothingSection);
     const cDrawSmoothingSettings& settings = GetDrawSmoothing();
     SetConfigString(section, cWString(u"DrawSmoothing"), cWString::Format(u"%f", settings.Value));
     SetConfigString(section, cWString(u"DrawSmoothingType"), cWString::Format(u"%d", settings.Type));
@@ -227,30 +217,30 @@ void SaveLineSmoothingSettings() {
     SetConfigString(section, cWString(u"DrawSmoothingHud"), FlagText(settings.IsHudActivated));
     SetConfigString(section, cWString(u"DrawSmoothingActive"), FlagText(settings.IsActive));
     SetConfigString(section, cWString(u"DrawSmoothingCatchUp"), FlagText(settings.CatchUp));
-    DeletePanelWindow(gWindow);
+    DeletePanelWindow(gSmoothingWindow);
 }
 
 void ToggleLineSmoothingPanel() {
-    if (gWindow != nullptr) {
-        if (gWindow->mOpen)
-            gWindow->Close();
+    if (gSmoothingWindow != nullptr) {
+        if (gSmoothingWindow->mOpen)
+            gSmoothingWindow->Close();
         else
-            gWindow->OpenOrShowBin();
+            gSmoothingWindow->OpenOrShowBin();
     }
     RefreshButton();
 }
 
 bool IsLineSmoothingPanelOpen() {
-    return gWindow != nullptr && gWindow->mOpen;
+    return gSmoothingWindow != nullptr && gSmoothingWindow->mOpen;
 }
 
 void RefreshLineSmoothingPanel() {
-    if (gWindow != nullptr)
-        BuildLineSmoothingPanel(gWindow);
+    if (gSmoothingWindow != nullptr)
+        BuildLineSmoothingPanel(gSmoothingWindow);
 }
 
 cAIRequester* GetLineSmoothingPanel() {
-    return gWindow;
+    return gSmoothingWindow;
 }
 
 int64_t LineSmoothingPanelEvent(cAIRequester* window, uint32_t code, void* data) {
@@ -273,11 +263,11 @@ int64_t LineSmoothingPanelEvent(cAIRequester* window, uint32_t code, void* data)
         return 1;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
-            window->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+            window->SaveLayout(*layout->file, layout->section, cWString(kSmoothingLayoutPrefix));
         return 1;
     case kLayoutLoadEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
-            window->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+            window->LoadLayout(*layout->file, layout->section, cWString(kSmoothingLayoutPrefix), false, 0);
         RefreshButton();
         return 1;
     case kEventPressed:
@@ -286,7 +276,7 @@ int64_t LineSmoothingPanelEvent(cAIRequester* window, uint32_t code, void* data)
         return 1;
     case kEventReleased:
         if (pointer != nullptr)
-            Released(window, pointer->gadget);
+            SmoothingGadgetReleased(window, pointer->gadget);
         return 1;
     case kEventDragStep:
         if (pointer != nullptr && pointer->gadget == kLineSmoothingValueDrag) {

@@ -33,14 +33,12 @@
 
 namespace {
 
-using namespace nShapeTest;
-
 int32_t gButtonRefreshes = 0;
 int32_t gMenuChoice = -1;
 int32_t gMenuCurrent = -2;
 
 // The method menu answers what the test chose, and remembers which item it showed as the current one.
-int32_t ChooseFromMenu(cAIMenu*, int32_t current, cAIRequester*, int32_t) {
+int32_t ChooseMethod(cAIMenu*, int32_t current, cAIRequester*, int32_t) {
     gMenuCurrent = current;
     return gMenuChoice;
 }
@@ -74,7 +72,7 @@ protected:
         gMenuChoice = -1;
         gMenuCurrent = -2;
         nLineSmoothingPanel::SetButtonRefresh([] { ++gButtonRefreshes; });
-        nLineSmoothingPanel::SetMenuPopup(ChooseFromMenu);
+        nLineSmoothingPanel::SetMenuPopup(ChooseMethod);
     }
     void TearDown() override {
         SaveLineSmoothingSettings();
@@ -138,8 +136,6 @@ protected:
     cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
     int32_t mStarts = 0;
 };
-
-} // namespace
 
 // A configuration without the keys starts with the initial settings and the window closed; the end of the run writes
 // them in their stored forms and deletes the window.
@@ -349,7 +345,7 @@ TEST_F(LineSmoothingPanel, APanelChangeSmoothsTheNextFreehandStrokeByTheChosenMe
     cPaintContext context{};
     context.pixelAspect = 1.0;
     context.tool = &tool;
-    cClipRecorder clip;
+    nShapeTest::cClipRecorder clip;
     nShapeNeighbours::InstallHooks(&clip);
     ResetFreehandLineShape();
     cShape* shape = SelectFreehandLineShape();
@@ -363,10 +359,10 @@ TEST_F(LineSmoothingPanel, APanelChangeSmoothsTheNextFreehandStrokeByTheChosenMe
         for (int32_t y = 1; y <= 10; ++y)
             points.push_back({10.0, double(y)});
         for (const cPoint2D& p : points) {
-            cPenEvent event = Sample(p.x, p.y, kLeft);
+            cPenEvent event = nShapeTest::Sample(p.x, p.y, nShapeTest::kLeft);
             shape->PenEvent(shape, event);
         }
-        cPenEvent release = Sample(10, 10, 0);
+        cPenEvent release = nShapeTest::Sample(10, 10, 0);
         shape->PenEvent(shape, release);
         return tool.ends.empty() ? cStrokeEnd{'-', 0, 0} : tool.ends.back();
     };
@@ -392,3 +388,5 @@ TEST_F(LineSmoothingPanel, APanelChangeSmoothsTheNextFreehandStrokeByTheChosenMe
     nShapeNeighbours::InstallHooks(nullptr);
     ResetFreehandLineShape();
 }
+
+} // namespace

@@ -14,6 +14,14 @@ namespace nTransportGadgets {
 inline constexpr int32_t kRightButton = 2;
 inline constexpr int32_t kShift = 1;
 
+// The height of a row of gadgets and the gap between two rows, in interface units.
+inline constexpr int32_t kRow = 17;
+inline constexpr int32_t kRowGap = 2;
+
+// The texts of the mark buttons.
+inline constexpr uint32_t kTextMarkIn = 30411;
+inline constexpr uint32_t kTextMarkOut = 30412;
+
 // The image of a button (its selected image with `selected`); nothing while the icon is not installed.
 void SetIcon(cAIRequester* window, int32_t id, const char16_t* name, bool selected);
 // The help text of a gadget and the action it names, with the highlight on.

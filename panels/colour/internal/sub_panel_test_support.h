@@ -14,10 +14,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
-
-inline constexpr cRGBAPixel Color(int32_t r, int32_t g, int32_t b) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
+#include "panels/colour/internal/pixel_test_support.h"
 
 class cAnnouncingPens : public nCurrentColor::cPenColorHooks {
 public:
