@@ -32,7 +32,7 @@ constexpr int32_t kSubKindLeftPress = 1;
 constexpr int32_t kSubKindRightRelease = 2;
 constexpr int32_t kSubKindEnter = 4;
 
-cBrushPanelHooks gHooks;
+cBrushPanelHooks gBrushPanelHooks;
 // The brush the shared profile editor was last pointed at.
 const cBrushTool* gEditorOwner = nullptr;
 
@@ -87,7 +87,7 @@ cBrushTool* PanelBrush(cAIRequester* panel) {
     return static_cast<cBrushTool*>(cAIRequester::GetUserData(panel));
 }
 
-bool PanelOpen(const cBrushTool* brush) {
+bool BrushPanelOpen(const cBrushTool* brush) {
     return nPanelRows::PanelOpen(brush->brush.panel);
 }
 
@@ -134,8 +134,8 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
 
 // The shared profile editor follows the brush's profile and tells the brush of its changes.
 void RetargetProfileEditor(cBrushTool* brush) {
-    if (gHooks.retargetProfileEditor != nullptr && brush->brush.profile != nullptr) {
-        gHooks.retargetProfileEditor(brush->brush.profile, BrushProfileChanged, brush);
+    if (gBrushPanelHooks.retargetProfileEditor != nullptr && brush->brush.profile != nullptr) {
+        gBrushPanelHooks.retargetProfileEditor(brush->brush.profile, BrushProfileChanged, brush);
         gEditorOwner = brush;
     }
 }
@@ -176,13 +176,13 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget, int32_
         break;
     case kBrushPanelProfileImage:
         RetargetProfileEditor(brush);
-        if (gHooks.openProfileEditor != nullptr) {
-            gHooks.openProfileEditor();
+        if (gBrushPanelHooks.openProfileEditor != nullptr) {
+            gBrushPanelHooks.openProfileEditor();
         }
         break;
     case kBrushPanelGradientButton:
-        if (subKind == kSubKindRightRelease && brush->usesGradient != 0 && gHooks.runAction != nullptr) {
-            gHooks.runAction("OpenGradient");
+        if (subKind == kSubKindRightRelease && brush->usesGradient != 0 && gBrushPanelHooks.runAction != nullptr) {
+            gBrushPanelHooks.runAction("OpenGradient");
         }
         break;
     default:
@@ -207,7 +207,7 @@ void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
 constexpr cRGBAPixel kBlack{0, 0, 0, 255};
 
 void RedrawImages(cBrushTool* brush) {
-    if (!PanelOpen(brush)) {
+    if (!BrushPanelOpen(brush)) {
         return;
     }
     DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, UiScale(kImageSize));
@@ -249,7 +249,7 @@ bool DrawProfileImage(cAIRequester* panel, const cProfile& profile, int32_t gadg
 }
 
 void RefreshBrushPanel(cBrushTool* brush) {
-    if (brush == nullptr || !PanelOpen(brush)) {
+    if (brush == nullptr || !BrushPanelOpen(brush)) {
         return;
     }
     cAIRequester* panel = brush->brush.panel;
@@ -328,8 +328,8 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             }
             if (CommonId(Form(brush), pointer->gadget) == kBrushPanelGradientButton &&
                 pointer->buttons == kSubKindLeftPress && brush->usesGradient != 0 &&
-                gHooks.pickGradientPopup != nullptr) {
-                gHooks.pickGradientPopup();
+                gBrushPanelHooks.pickGradientPopup != nullptr) {
+                gBrushPanelHooks.pickGradientPopup();
             }
         }
         return 1;
@@ -357,18 +357,18 @@ void ReleaseBrushPanel(cBrushTool* brush) {
     // The shared profile editor lets go of a brush that goes away.
     if (gEditorOwner == brush) {
         gEditorOwner = nullptr;
-        if (gHooks.retargetProfileEditor != nullptr) {
-            gHooks.retargetProfileEditor(nullptr, nullptr, nullptr);
+        if (gBrushPanelHooks.retargetProfileEditor != nullptr) {
+            gBrushPanelHooks.retargetProfileEditor(nullptr, nullptr, nullptr);
         }
     }
-    if (PanelOpen(brush)) {
+    if (BrushPanelOpen(brush)) {
         DetachBrushConnections(brush);
     }
     LetGoOfPanel(brush->brush.panel);
 }
 
 void RefreshGradientGadget(cBrushTool* brush, const cPaintContext* ctx) {
-    if (brush == nullptr || !PanelOpen(brush) || !Form(brush).gradientRow) {
+    if (brush == nullptr || !BrushPanelOpen(brush) || !Form(brush).gradientRow) {
         return;
     }
     const int32_t button = Form(brush).gradientButton;
@@ -404,14 +404,14 @@ void BrushProfileChanged(void* owner) {
     }
     RedrawProfileImage(brush);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
-    if (PanelOpen(brush)) {
+    if (BrushPanelOpen(brush)) {
         DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, UiScale(kImageSize));
     }
 }
 
 void RefreshBrushProfile(cBrushTool* brush) {
-    if (gHooks.refreshProfileEditor != nullptr) {
-        gHooks.refreshProfileEditor();
+    if (gBrushPanelHooks.refreshProfileEditor != nullptr) {
+        gBrushPanelHooks.refreshProfileEditor();
     }
     if (brush != nullptr) {
         RedrawProfileImage(brush);
@@ -419,7 +419,7 @@ void RefreshBrushProfile(cBrushTool* brush) {
 }
 
 void ShowBrushRadius(cBrushTool* brush) {
-    if (brush == nullptr || !PanelOpen(brush)) {
+    if (brush == nullptr || !BrushPanelOpen(brush)) {
         return;
     }
     ShowReal(brush->brush.panel, kBrushPanelSizeField, brush->brush.Radius);
@@ -427,5 +427,5 @@ void ShowBrushRadius(cBrushTool* brush) {
 }
 
 void SetBrushPanelHooks(const cBrushPanelHooks& hooks) {
-    gHooks = hooks;
+    gBrushPanelHooks = hooks;
 }

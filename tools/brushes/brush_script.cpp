@@ -20,8 +20,8 @@
 namespace nBrushScriptHooks {
 namespace {
 
-cModeHooks gDefaultHooks;
-cModeHooks* gHooks = &gDefaultHooks;
+cModeHooks gDefaultModeHooks;
+cModeHooks* gModeHooks = &gDefaultModeHooks;
 
 } // namespace
 
@@ -34,11 +34,11 @@ void cModeHooks::SetDrawingModeByName(cTool* tool, const cWString& name) {
 }
 
 cModeHooks& Hooks() {
-    return *gHooks;
+    return *gModeHooks;
 }
 
 void InstallHooks(cModeHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gModeHooks = hooks != nullptr ? hooks : &gDefaultModeHooks;
 }
 
 } // namespace nBrushScriptHooks

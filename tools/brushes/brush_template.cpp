@@ -30,10 +30,6 @@ namespace {
 // The walk's carried value of brushes made without a kind's own variable.
 double gSharedWalkCarried = 0.0;
 
-// Dab coverage kernels: build-up for painting, subtract for taking wet coverage away with the second button.
-constexpr int32_t kDabBuildUp = 0;
-constexpr int32_t kDabSubtract = 2;
-constexpr uint32_t kSecondButton = 2;
 // The display names of the four connections.
 constexpr uint32_t kSizeText = 23250;
 constexpr uint32_t kPowerText = 23251;
@@ -48,7 +44,7 @@ const cBrushParams& Params(const cTool* tool) {
     return static_cast<const cBrushTool*>(tool)->brush;
 }
 
-double Distance(const cPenEvent& a, const cPenEvent& b) {
+double SampleDistance(const cPenEvent& a, const cPenEvent& b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }
 
@@ -237,7 +233,7 @@ bool DabDue(cBrushParams& p, const cPenEvent& sample, int32_t flags) {
         if (size == 0.0) {
             return false;
         }
-        const double d = Distance(p.lastSample, sample) + p.carried;
+        const double d = SampleDistance(p.lastSample, sample) + p.carried;
         if (d < size * p.spacing) {
             return false;
         }
@@ -260,7 +256,7 @@ void WalkDabSegment(cPaintContext* ctx, const cBrushParams& p, double& carried, 
         dab(ctx, start, kToolDabFirst);
         carried = step(start);
     }
-    const double d = Distance(start, end);
+    const double d = SampleDistance(start, end);
     double c = carried;
     if (d != 0.0) {
         while (c <= d) {
@@ -594,7 +590,7 @@ void BrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
     bool due = true;
     if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
         const double size = Evaluate(p.ConSize, sample);
-        const double d = Distance(p.lastSample, sample) + p.carried;
+        const double d = SampleDistance(p.lastSample, sample) + p.carried;
         if (size == 0.0 || d < size * p.spacing) {
             due = false;
         } else {

@@ -40,41 +40,34 @@ using namespace nBrushParts;
 namespace {
 
 constexpr uint32_t kNameText = 23354;
-constexpr uint32_t kTextPower = 23251;
 
 // Gadgets of the panel.
 constexpr int32_t kPowerField = 30;
 constexpr int32_t kPowerSlider = 31;
 constexpr int32_t kPowerConnection = 32;
 constexpr int32_t kPowerLabel = 33;
-constexpr int32_t kOpacityField = 35;
+constexpr int32_t kPencilOpacityField = 35;
 constexpr int32_t kOpacitySlider = 37;
-constexpr int32_t kOpacityLabel = 38;
-constexpr int32_t kDryCheck = 50;
-constexpr int32_t kDryLabel = 51;
+constexpr int32_t kPencilOpacityLabel = 38;
+constexpr int32_t kPencilDryCheck = 50;
+constexpr int32_t kPencilDryLabel = 51;
 constexpr int32_t kGradientCheck = 52;
 constexpr int32_t kGradientButton = 53;
 constexpr int32_t kGradientLabel = 54;
 constexpr int32_t kAliasingCheck = 55;
 constexpr int32_t kAliasingLabel = 56;
-constexpr int32_t kResetButton = 60;
-constexpr int32_t kPanelHeight = 112;
+constexpr int32_t kPencilResetButton = 60;
+constexpr int32_t kPencilPanelHeight = 112;
 
 // The panel's first row in interface units.
-constexpr int32_t kFirstRow = 4;
-
-constexpr uint32_t kSecondButton = 2;
+constexpr int32_t kPencilFirstRow = 4;
 
 cMechanicalPencilTool* Pencil(cTool* tool) {
     return static_cast<cMechanicalPencilTool*>(tool);
 }
 
-cMechanicalPencilParams& Params(cPaintContext* ctx) {
+cMechanicalPencilParams& PencilParams(cPaintContext* ctx) {
     return Pencil(ctx->tool)->pencil;
-}
-
-const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
 }
 
 double Level(const cMechanicalPencilParams& p, const cPenEvent& sample) {
@@ -82,22 +75,18 @@ double Level(const cMechanicalPencilParams& p, const cPenEvent& sample) {
     return curve * p.Power * 0.01;
 }
 
-int32_t ClampPercent(int32_t value) {
-    return std::clamp(value, 1, 100);
-}
-
-bool PanelOpen(const cMechanicalPencilParams& p) {
+bool PencilPanelOpen(const cMechanicalPencilParams& p) {
     return nPanelRows::PanelOpen(p.panel);
 }
 
 void RefreshPanel(cMechanicalPencilTool* tool) {
     cMechanicalPencilParams& p = tool->pencil;
-    if (!PanelOpen(p)) {
+    if (!PencilPanelOpen(p)) {
         return;
     }
     nPanelRows::ShowInteger(p.panel, kPowerField, p.Power);
-    nPanelRows::ShowInteger(p.panel, kOpacityField, p.Opacity);
-    cAIRequester::SelectGadget(p.panel, kDryCheck, p.Dry != 0);
+    nPanelRows::ShowInteger(p.panel, kPencilOpacityField, p.Opacity);
+    cAIRequester::SelectGadget(p.panel, kPencilDryCheck, p.Dry != 0);
     cAIRequester::SelectGadget(p.panel, kGradientCheck, tool->usesGradient != 0);
     cAIRequester::SelectGadget(p.panel, kAliasingCheck, p.Aliasing != 0);
 }
@@ -111,7 +100,7 @@ double PaperScaled(const cPaintContext* ctx, int32_t x, int32_t y, double v) {
 }
 
 // The coverage's increment of a strength, kept to what a sample holds.
-int64_t CoverageOf(double v) {
+int64_t PencilCoverageOf(double v) {
     const double a = std::trunc(v * 65535.0);
     return a == a ? int64_t(std::clamp(a, -65535.0, 65535.0)) : 0;
 }
@@ -144,7 +133,7 @@ void PixelOfLine(int32_t x, int32_t y, void* user) {
     if (!InsideCoverage(w.ctx, x, y)) {
         return;
     }
-    const int64_t a = CoverageOf(PaperScaled(w.ctx, x, y, v));
+    const int64_t a = PencilCoverageOf(PaperScaled(w.ctx, x, y, v));
     uint16_t& c = w.ctx->coverage->Row(y)[x];
     c = uint16_t(w.subtract ? std::max<int64_t>(0, c - a) : std::min<int64_t>(65535, c + a));
     GrowStrokeBox(*w.p, x, y, x, y);
@@ -177,7 +166,7 @@ void SmoothPixel(cPaintContext* ctx, cTouched& touched, int32_t x, int32_t y, do
         return;
     }
     touched.Add(x, y);
-    const int64_t a = CoverageOf(PaperScaled(ctx, x, y, v));
+    const int64_t a = PencilCoverageOf(PaperScaled(ctx, x, y, v));
     uint16_t& c = ctx->coverage->Row(y)[x];
     c = uint16_t(subtract ? std::max<int64_t>(0, c - a) : std::clamp<int64_t>(std::max<int64_t>(c, a), 0, 65535));
 }
@@ -237,7 +226,7 @@ void SmoothInterior(double u0, double v0, double l0, double u1, double v1, doubl
 
 // Segment: a line from one sample to the next, its strength running from the line level to the end sample's.
 void MechanicalPencilSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
-    cMechanicalPencilParams& p = Params(ctx);
+    cMechanicalPencilParams& p = PencilParams(ctx);
     if ((first & 1) != 0) {
         p.lineLevel = Level(p, from);
     }
@@ -259,7 +248,7 @@ void MechanicalPencilDab(cPaintContext* ctx, const cPenEvent& sample, int32_t fl
 
 void MechanicalPencilBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
-    cMechanicalPencilParams& p = Params(ctx);
+    cMechanicalPencilParams& p = PencilParams(ctx);
     p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
 }
 
@@ -267,7 +256,7 @@ void MechanicalPencilContextChanged(cPaintContext* ctx, uint32_t reason) {
     if (reason == kContextBPenColour) {
         return;
     }
-    cMechanicalPencilParams& p = Params(ctx);
+    cMechanicalPencilParams& p = PencilParams(ctx);
     if (reason == kContextToolReplaced2) {
         delete p.previewImage;
         p.previewImage = nullptr;
@@ -278,7 +267,7 @@ void MechanicalPencilContextChanged(cPaintContext* ctx, uint32_t reason) {
 void MechanicalPencilEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)sample;
     (void)flags;
-    if (Params(ctx).Dry != 0) {
+    if (PencilParams(ctx).Dry != 0) {
         ctx->tool->ContextChanged(ctx, kContextGeneral);
     }
 }
@@ -287,7 +276,7 @@ void MechanicalPencilCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, i
     if (ctx->coverage == nullptr) {
         return;
     }
-    const cMechanicalPencilParams& p = Params(ctx);
+    const cMechanicalPencilParams& p = PencilParams(ctx);
     tToolSpanKernel kernel = p.dryErase != 0 ? GetToolSpanKernel(int32_t(kBrushEraseMode)) : ctx->spanKernel;
     if (kernel == nullptr) {
         kernel = GetToolSpanKernel(int32_t(ctx->tool->drawingMode));
@@ -309,7 +298,7 @@ void MechanicalPencilShowDabPreview(cPaintContext* ctx, const cPenEvent& sample,
     if (IsBrushDrawDisplayed() || ctx->currentImage == nullptr || ctx->aPenColour == nullptr) {
         return;
     }
-    cMechanicalPencilParams& p = Params(ctx);
+    cMechanicalPencilParams& p = PencilParams(ctx);
     const bool smooth = p.Aliasing != 0;
     const double cx = smooth ? sample.x - 0.5 : sample.x;
     const double cy = smooth ? sample.y - 0.5 : sample.y;
@@ -356,7 +345,7 @@ void MechanicalPencilShowDabPreview(cPaintContext* ctx, const cPenEvent& sample,
     UnlockTools();
 }
 
-void ChangePower(cPaintContext* ctx, int32_t delta) {
+void ChangePencilPower(cPaintContext* ctx, int32_t delta) {
     cMechanicalPencilTool* tool = Pencil(ctx->tool);
     tool->pencil.Power = std::clamp(tool->pencil.Power + delta, 0, 100);
     RefreshPanel(tool);
@@ -364,13 +353,13 @@ void ChangePower(cPaintContext* ctx, int32_t delta) {
 
 void MechanicalPencilIncrease(cPaintContext* ctx, int32_t which) {
     if (which == 1) {
-        ChangePower(ctx, 1);
+        ChangePencilPower(ctx, 1);
     }
 }
 
 void MechanicalPencilDecrease(cPaintContext* ctx, int32_t which) {
     if (which == 1) {
-        ChangePower(ctx, -1);
+        ChangePencilPower(ctx, -1);
     }
 }
 
@@ -411,7 +400,7 @@ bool MechanicalPencilEquals(const cTool* tool, const cTool* other) {
 
 void ReleasePanel(cMechanicalPencilTool* tool) {
     cMechanicalPencilParams& p = tool->pencil;
-    if (PanelOpen(p) && p.ConPower != nullptr) {
+    if (PencilPanelOpen(p) && p.ConPower != nullptr) {
         p.ConPower->ReleasePreview();
     }
     nPanelRows::LetGoOfPanel(p.panel);
@@ -427,7 +416,7 @@ void MechanicalPencilFree(cTool* tool, int32_t flags) {
     delete pencil;
 }
 
-void FillSlots(cMechanicalPencilTool* tool);
+void FillPencilSlots(cMechanicalPencilTool* tool);
 
 cTool* MechanicalPencilClone(const cTool* tool) {
     const auto* source = static_cast<const cMechanicalPencilTool*>(tool);
@@ -435,7 +424,7 @@ cTool* MechanicalPencilClone(const cTool* tool) {
     if (copy == nullptr) {
         return nullptr;
     }
-    FillSlots(copy);
+    FillPencilSlots(copy);
     copy->kind = source->kind;
     SetToolDisplayName(copy, GetToolDisplayName(source));
     copy->usesGradient = source->usesGradient;
@@ -492,7 +481,7 @@ int32_t MechanicalPencilSavePreset(cTool* tool, tConfigFileHandle file, const cW
 int32_t MechanicalPencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     cMechanicalPencilParams& p = Pencil(tool)->pencil;
     p.Power = std::clamp(PresetInt(file, section, u"Power", p.Power), 0, 100);
-    p.Opacity = ClampPercent(PresetInt(file, section, u"Opacity", p.Opacity));
+    p.Opacity = nPanelRows::ClampPercent(PresetInt(file, section, u"Opacity", p.Opacity));
     p.Dry = PresetInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
     if (p.ConPower != nullptr) {
         p.ConPower->SetFromWord(ReadPresetText(file, section, u"ConPower", cWString(u"P")));
@@ -505,23 +494,23 @@ int32_t MechanicalPencilLoadPreset(cTool* tool, tConfigFileHandle file, const cW
 }
 
 // Script arguments.
-cWString ModeName(const cTool* tool) {
+cWString PencilModeName(const cTool* tool) {
     return nBrushScriptHooks::Hooks().GetDrawingModeName(tool->drawingMode);
 }
 
-void ApplyPair(cMechanicalPencilTool* tool, const cWString& key, const cWString& value, cWString& answer) {
+void ApplyPencilPair(cMechanicalPencilTool* tool, const cWString& key, const cWString& value, cWString& answer) {
     cMechanicalPencilParams& p = tool->pencil;
     if (key.EqualsNoCase(u"reset")) {
         tool->ResetDefaults(tool);
     } else if (key.EqualsNoCase(u"mode")) {
-        answer += cWString::Format(u"mode \"%ls\" ", ModeName(tool).Text());
+        answer += cWString::Format(u"mode \"%ls\" ", PencilModeName(tool).Text());
         nBrushScriptHooks::Hooks().SetDrawingModeByName(tool, value);
     } else if (KeyIs(key, u"power", 5)) {
         answer += cWString::Format(u"power %d ", p.Power);
-        p.Power = ClampPercent(ReadInt(value));
+        p.Power = nPanelRows::ClampPercent(ReadInt(value));
     } else if (KeyIs(key, u"opacity", 7)) {
         answer += cWString::Format(u"opacity %d ", p.Opacity);
-        p.Opacity = ClampPercent(ReadInt(value));
+        p.Opacity = nPanelRows::ClampPercent(ReadInt(value));
         FillMechanicalPencilOpacityTable(p);
     } else if (KeyIs(key, u"dry", 3)) {
         answer += cWString::Format(u"dry %d ", p.Dry);
@@ -545,11 +534,11 @@ void MechanicalPencilParseScriptArgs(cTool* tool, const cWString& arguments, cWS
     auto backup = [&] {
         return cWString::Format(u"cv_propelling mode \"%ls\" power %d opacity %d dry %d aaliasing %d gradient %d "
                                 u"cpower \"%ls\" ",
-                                ModeName(tool).Text(), p.Power, p.Opacity, p.Dry, p.Aliasing, tool->usesGradient,
+                                PencilModeName(tool).Text(), p.Power, p.Opacity, p.Dry, p.Aliasing, tool->usesGradient,
                                 ConnectionText(p.ConPower).Text());
     };
     if (!ReadScriptArguments(arguments, answer, nullptr, backup, [&](const cWString& key, const cWString& value) {
-            ApplyPair(pencil, key, value, answer);
+            ApplyPencilPair(pencil, key, value, answer);
         })) {
         return;
     }
@@ -557,18 +546,19 @@ void MechanicalPencilParseScriptArgs(cTool* tool, const cWString& arguments, cWS
 }
 
 // The panel.
-void LayOut(cAIRequester* panel, const cMechanicalPencilTool* tool) {
+void LayOutPencilPanel(cAIRequester* panel, const cMechanicalPencilTool* tool) {
     namespace rows = nPanelRows;
     const cMechanicalPencilParams& p = tool->pencil;
-    rows::AddValueRow(panel, kFirstRow, 0, kPowerLabel, kTextPower, kPowerConnection, kPowerField, kPowerSlider,
-                      rows::kHelpPower, rows::kTextPercent);
-    rows::AddValueRow(panel, kFirstRow, 1, kOpacityLabel, rows::kTextOpacity, 0, kOpacityField, kOpacitySlider,
-                      rows::kHelpOpacity, rows::kTextPercent);
-    rows::AddDryRow(panel, kFirstRow, 2, kDryLabel, kDryCheck, p.Dry != 0);
-    rows::AddGradientRow(panel, kFirstRow, 3, kGradientLabel, kGradientCheck, kGradientButton, tool->usesGradient != 0);
-    rows::AddSwitchRow(panel, kFirstRow, 4, kAliasingLabel, rows::kTextAliasing, kAliasingCheck, p.Aliasing != 0,
+    rows::AddValueRow(panel, kPencilFirstRow, 0, kPowerLabel, rows::kTextPower, kPowerConnection, kPowerField,
+                      kPowerSlider, rows::kHelpPower, rows::kTextPercent);
+    rows::AddValueRow(panel, kPencilFirstRow, 1, kPencilOpacityLabel, rows::kTextOpacity, 0, kPencilOpacityField,
+                      kOpacitySlider, rows::kHelpOpacity, rows::kTextPercent);
+    rows::AddDryRow(panel, kPencilFirstRow, 2, kPencilDryLabel, kPencilDryCheck, p.Dry != 0);
+    rows::AddGradientRow(panel, kPencilFirstRow, 3, kGradientLabel, kGradientCheck, kGradientButton,
+                         tool->usesGradient != 0);
+    rows::AddSwitchRow(panel, kPencilFirstRow, 4, kAliasingLabel, rows::kTextAliasing, kAliasingCheck, p.Aliasing != 0,
                        rows::kHelpAliasing);
-    rows::AddResetButton(panel, kFirstRow, 2, kResetButton);
+    rows::AddResetButton(panel, kPencilFirstRow, 2, kPencilResetButton);
 }
 
 int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
@@ -587,7 +577,7 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
         return 1;
     case nPanelRows::kEventFieldEdited:
         // Power and opacity keep digits and points.
-        nPanelRows::FilterField(data, {}, {kPowerField, kOpacityField});
+        nPanelRows::FilterField(data, {}, {kPowerField, kPencilOpacityField});
         return 1;
     case nPanelRows::kEventPressed:
         if (pointer != nullptr && pointer->gadget == kPowerConnection &&
@@ -601,14 +591,14 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
         }
         switch (pointer->gadget) {
         case kPowerField:
-            p.Power = ClampPercent(nPanelRows::FieldInteger(panel, kPowerField));
+            p.Power = nPanelRows::ClampPercent(nPanelRows::FieldInteger(panel, kPowerField));
             break;
-        case kOpacityField:
-            p.Opacity = ClampPercent(nPanelRows::FieldInteger(panel, kOpacityField));
+        case kPencilOpacityField:
+            p.Opacity = nPanelRows::ClampPercent(nPanelRows::FieldInteger(panel, kPencilOpacityField));
             FillMechanicalPencilOpacityTable(p);
             nPanelRows::CommitPendingStroke(tool);
             break;
-        case kDryCheck:
+        case kPencilDryCheck:
             nPanelRows::FlipAndCommit(p.Dry, tool);
             break;
         case kAliasingCheck:
@@ -617,7 +607,7 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
         case kGradientCheck:
             nPanelRows::FlipGradient(tool);
             break;
-        case kResetButton:
+        case kPencilResetButton:
             nPanelRows::ResetTool(tool);
             break;
         default:
@@ -630,9 +620,9 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
             return 1;
         }
         if (pointer->gadget == kPowerSlider) {
-            p.Power = ClampPercent(p.Power + pointer->value);
+            p.Power = nPanelRows::ClampPercent(p.Power + pointer->value);
         } else if (pointer->gadget == kOpacitySlider) {
-            p.Opacity = ClampPercent(p.Opacity + pointer->value);
+            p.Opacity = nPanelRows::ClampPercent(p.Opacity + pointer->value);
             FillMechanicalPencilOpacityTable(p);
             nPanelRows::CommitPendingStroke(tool);
         }
@@ -652,19 +642,19 @@ void MechanicalPencilBuildPanel(cPaintContext* ctx) {
     if (nPanelRows::RaiseOpenPanel(p.panel)) {
         return;
     }
-    cAIRequester* panel = nPanelRows::OpenToolPanel(tool, kPanelHeight, MechanicalPencilPanelEvent);
+    cAIRequester* panel = nPanelRows::OpenToolPanel(tool, kPencilPanelHeight, MechanicalPencilPanelEvent);
     if (panel == nullptr) {
         return;
     }
     p.panel = panel;
-    LayOut(panel, tool);
+    LayOutPencilPanel(panel, tool);
     if (p.ConPower != nullptr) {
         p.ConPower->ShowPreview(panel, kPowerConnection);
     }
     RefreshPanel(tool);
 }
 
-void FillSlots(cMechanicalPencilTool* tool) {
+void FillPencilSlots(cMechanicalPencilTool* tool) {
     tool->Equals = MechanicalPencilEquals;
     tool->Free = MechanicalPencilFree;
     tool->Clone = MechanicalPencilClone;
@@ -700,7 +690,7 @@ void FillMechanicalPencilOpacityTable(cMechanicalPencilParams& p) {
 void DrawPencilPixelLine(cPaintContext* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double start, double end,
                          bool skipFirst, bool subtract) {
     const int64_t n = std::max(std::llabs(int64_t(x1) - x0), std::llabs(int64_t(y1) - y0));
-    cPixelWalk walk{ctx, &Params(ctx), start, end, 0.0, 1.0 / double(n + 1), skipFirst, subtract};
+    cPixelWalk walk{ctx, &PencilParams(ctx), start, end, 0.0, 1.0 / double(n + 1), skipFirst, subtract};
     WalkLine(x0, y0, x1, y1, PixelOfLine, &walk);
 }
 
@@ -709,7 +699,7 @@ void DrawPencilSmoothLine(cPaintContext* ctx, double x0, double y0, double level
     cTouched touched;
     if (x0 == x1 && y0 == y1) {
         Splat(ctx, touched, x0, y0, level0, subtract);
-        touched.Report(ctx, Params(ctx));
+        touched.Report(ctx, PencilParams(ctx));
         return;
     }
     if (!(std::fabs(x0) < 1e9 && std::fabs(y0) < 1e9 && std::fabs(x1) < 1e9 && std::fabs(y1) < 1e9)) {
@@ -726,7 +716,7 @@ void DrawPencilSmoothLine(cPaintContext* ctx, double x0, double y0, double level
     }
     Splat(ctx, touched, x0, y0, level0, subtract);
     Splat(ctx, touched, x1, y1, level1, subtract);
-    touched.Report(ctx, Params(ctx));
+    touched.Report(ctx, PencilParams(ctx));
 }
 
 cMechanicalPencilTool* NewMechanicalPencil(cToolKind* kind) {
@@ -734,11 +724,11 @@ cMechanicalPencilTool* NewMechanicalPencil(cToolKind* kind) {
     if (tool == nullptr) {
         return nullptr;
     }
-    FillSlots(tool);
+    FillPencilSlots(tool);
     tool->kind = kind;
-    SetToolDisplayName(tool, Text(kNameText));
+    SetToolDisplayName(tool, nPanelRows::Text(kNameText));
     cMechanicalPencilParams& p = tool->pencil;
-    p.ConPower = new (std::nothrow) cConnection(Text(kTextPower), kConnectionPressure);
+    p.ConPower = new (std::nothrow) cConnection(nPanelRows::Text(nPanelRows::kTextPower), kConnectionPressure);
     if (p.ConPower == nullptr) {
         MechanicalPencilFree(tool, 0);
         return nullptr;

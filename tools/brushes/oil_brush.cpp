@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint32_t kOilNameText = 23352;
 
-constexpr uint32_t kSecondButton = 2;
 // Dab coverage kernels: the scrape takes height away, the deposit reads the response table.
 constexpr int32_t kDabScrape = 2;
 constexpr int32_t kDabDeposit = 6;
@@ -339,7 +338,7 @@ int32_t OilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& secti
 }
 
 // Script arguments.
-cWString BackupLine(const cOilBrushTool* brush) {
+cWString OilBackupLine(const cOilBrushTool* brush) {
     const cBrushParams& p = brush->brush;
     cWString line(u"cv_oilbrush ");
     line += cWString::Format(u"grain %d ", brush->oil.Grain);
@@ -354,7 +353,7 @@ cWString BackupLine(const cOilBrushTool* brush) {
     return line;
 }
 
-void ApplyPair(cOilBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) {
+void ApplyOilPair(cOilBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) {
     cBrushParams& p = brush->brush;
     if (KeyIsWord(key, u"reset")) {
         brush->ResetDefaults(brush);
@@ -559,8 +558,8 @@ void OilParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer
     cOilBrushTool* brush = Oil(tool);
     const cLeadingRadius leading = {&brush->brush.Radius, u"r", kBrushMinimumRadius, kLeadingRadiusMaximum};
     if (!ReadScriptArguments(
-            arguments, answer, &leading, [&] { return BackupLine(brush); },
-            [&](const cWString& key, const cWString& value) { ApplyPair(brush, key, value, answer); })) {
+            arguments, answer, &leading, [&] { return OilBackupLine(brush); },
+            [&](const cWString& key, const cWString& value) { ApplyOilPair(brush, key, value, answer); })) {
         return;
     }
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);

@@ -49,17 +49,17 @@ constexpr uint32_t kHelpLight = 23460;
 constexpr uint32_t kHelpGrain = 23480;
 
 // Layout in interface units: the two images on top, then one row per setting.
-constexpr int32_t kFirstRow = 90;
+constexpr int32_t kOilFirstRow = 90;
 
-cIntRect Row(int32_t row, int32_t x, int32_t width) {
-    return RowRect(kFirstRow, row, x, width);
+cIntRect OilRow(int32_t row, int32_t x, int32_t width) {
+    return RowRect(kOilFirstRow, row, x, width);
 }
 
 cOilBrushTool* PanelOil(cAIRequester* panel) {
     return static_cast<cOilBrushTool*>(cAIRequester::GetUserData(panel));
 }
 
-bool PanelOpen(const cOilBrushTool* brush) {
+bool OilPanelOpen(const cOilBrushTool* brush) {
     return nPanelRows::PanelOpen(brush->brush.panel);
 }
 
@@ -77,30 +77,31 @@ const cWString& GrainText(int32_t grain) {
     return Text(kTextFirstGrain + uint32_t(std::clamp(grain, 0, kOilGrainCount - 1)));
 }
 
-void LayOut(cAIRequester* panel, const cOilBrushTool* brush) {
+void LayOutOilPanel(cAIRequester* panel, const cOilBrushTool* brush) {
     const cBrushParams& p = brush->brush;
     AddImages(panel);
-    panel->AddTextAligned(kGrainLabel, Row(0, kLabelX, kLabelWidth), Text(kTextGrain), 0);
-    panel->AddButton(kGrainChoice, Row(0, kFieldX, kWideWidth), GrainText(brush->oil.Grain), 0);
+    panel->AddTextAligned(kGrainLabel, OilRow(0, kLabelX, kLabelWidth), Text(kTextGrain), 0);
+    panel->AddButton(kGrainChoice, OilRow(0, kFieldX, kWideWidth), GrainText(brush->oil.Grain), 0);
     panel->SetGadgetHelp(kGrainChoice, Text(kHelpGrain), cWString());
-    AddValueRow(panel, kFirstRow, 1, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
-                kBrushPanelSizeSlider, kHelpSize, 0);
-    AddValueRow(panel, kFirstRow, 2, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection,
+    AddValueRow(panel, kOilFirstRow, 1, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection,
+                kBrushPanelSizeField, kBrushPanelSizeSlider, kHelpSize, 0);
+    AddValueRow(panel, kOilFirstRow, 2, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection,
                 kBrushPanelPowerField, kBrushPanelPowerSlider, kHelpPower, kTextPercent);
-    AddValueRow(panel, kFirstRow, 3, kOpacityLabel, kTextOpacity, 0, kOpacityField, kOpacityArrows, kHelpOpacity,
+    AddValueRow(panel, kOilFirstRow, 3, kOpacityLabel, kTextOpacity, 0, kOpacityField, kOpacityArrows, kHelpOpacity,
                 kTextPercent);
-    AddValueRow(panel, kFirstRow, 4, kLightLabel, kTextLight, 0, kLightField, kLightArrows, kHelpLight, kTextPercent);
-    AddValueRow(panel, kFirstRow, 5, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection,
+    AddValueRow(panel, kOilFirstRow, 4, kLightLabel, kTextLight, 0, kLightField, kLightArrows, kHelpLight,
+                kTextPercent);
+    AddValueRow(panel, kOilFirstRow, 5, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection,
                 kBrushPanelAspectField, kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
-    AddValueRow(panel, kFirstRow, 6, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection,
+    AddValueRow(panel, kOilFirstRow, 6, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection,
                 kBrushPanelAngleField, kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
-    AddSwitchRow(panel, kFirstRow, 7, kStepLabel, kTextStep, kStepCheck, p.StepOn != 0, kHelpStep);
-    panel->AddStringGadget(kStepField, Row(7, kFieldX, kFieldWidth), cWString());
+    AddSwitchRow(panel, kOilFirstRow, 7, kStepLabel, kTextStep, kStepCheck, p.StepOn != 0, kHelpStep);
+    panel->AddStringGadget(kStepField, OilRow(7, kFieldX, kFieldWidth), cWString());
     panel->SetStringGadgetSuffix(kStepField, Text(kTextPercent));
     panel->SetGadgetHelp(kStepField, Text(kHelpStepField), cWString());
-    panel->AddGadgetKind14(kStepArrows, Row(7, kSliderX, kSliderWidth), cWString());
-    AddDryRow(panel, kFirstRow, 8, kDryLabel, kDryCheck, p.Dry != 0);
-    AddResetButton(panel, kFirstRow, 8, kResetButton);
+    panel->AddGadgetKind14(kStepArrows, OilRow(7, kSliderX, kSliderWidth), cWString());
+    AddDryRow(panel, kOilFirstRow, 8, kDryLabel, kDryCheck, p.Dry != 0);
+    AddResetButton(panel, kOilFirstRow, 8, kResetButton);
 }
 
 void ChooseGrain(cAIRequester* panel, cOilBrushTool* brush) {
@@ -117,7 +118,7 @@ void ChooseGrain(cAIRequester* panel, cOilBrushTool* brush) {
 
 // A change of opacity, light or dry is the brush's context change on the current shape's context when the brush paints
 // there: the pending height is committed and the colour tables built anew.
-void FieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
+void OilFieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
     cBrushParams& p = brush->brush;
     if (EnterDabSetting(panel, p, gadget)) {
         return;
@@ -196,14 +197,14 @@ bool DrawOilDabPreview(cAIRequester* panel, const cOilBrushTool* brush, int32_t 
 }
 
 void RedrawOilDabPreview(cOilBrushTool* brush) {
-    if (PanelOpen(brush)) {
+    if (OilPanelOpen(brush)) {
         DrawOilDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, UiScale(kImageSize));
     }
 }
 
 namespace {
 
-void RedrawImages(cOilBrushTool* brush) {
+void RedrawOilImages(cOilBrushTool* brush) {
     RedrawOilDabPreview(brush);
     RedrawProfileImage(brush);
 }
@@ -211,7 +212,7 @@ void RedrawImages(cOilBrushTool* brush) {
 } // namespace
 
 void RefreshOilPanel(cOilBrushTool* brush) {
-    if (brush == nullptr || !PanelOpen(brush)) {
+    if (brush == nullptr || !OilPanelOpen(brush)) {
         return;
     }
     cAIRequester* panel = brush->brush.panel;
@@ -226,7 +227,7 @@ void RefreshOilPanel(cOilBrushTool* brush) {
     cAIRequester::SelectGadget(panel, kStepCheck, p.StepOn != 0);
     cAIRequester::SelectGadget(panel, kDryCheck, p.Dry != 0);
     panel->SetGadgetLabel(kGrainChoice, GrainText(brush->oil.Grain));
-    RedrawImages(brush);
+    RedrawOilImages(brush);
 }
 
 void OilBuildPanel(cPaintContext* ctx) {
@@ -238,7 +239,7 @@ void OilBuildPanel(cPaintContext* ctx) {
     if (panel == nullptr) {
         return;
     }
-    LayOut(panel, brush);
+    LayOutOilPanel(panel, brush);
     AttachBrushConnections(brush);
     RefreshOilPanel(brush);
 }
@@ -275,7 +276,7 @@ int64_t OilPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             return 1;
         }
         if (code == kEventReleased) {
-            FieldEntered(panel, brush, pointer->gadget);
+            OilFieldEntered(panel, brush, pointer->gadget);
         } else {
             ArrowsStepped(brush, pointer->gadget, pointer->value);
         }

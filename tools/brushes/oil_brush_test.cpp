@@ -29,14 +29,11 @@ namespace {
 using nOilReference::cOilModel;
 
 using nBrushTest::Narrow;
+using nBrushTest::Sample;
 using nBrushTest::Str;
 
 constexpr uint32_t kFirstButton = 1;
 constexpr uint32_t kSecondButton = 2;
-
-cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = kFirstButton) {
-    return nBrushTest::Sample(x, y, pressure, buttons);
-}
 
 // An oil brush on a real clip whose layer is paper coloured; the brush is the context's tool.
 class cOilBrushTest : public nBrushTest::cBrushTest<cOilBrushTool, NewOilBrush> {

@@ -36,9 +36,8 @@ using namespace nBrushParts;
 namespace {
 
 constexpr uint32_t kPenNameText = 23353;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kSecondButton = 2;
+constexpr uint32_t kPenSizeText = 23250;
+constexpr uint32_t kPenPowerText = 23251;
 // Below this a hard-edged pen leaves a pixel alone: 127/255.
 constexpr double kHardEdgeThreshold = 127.0 / 255.0;
 
@@ -48,11 +47,11 @@ constexpr int32_t kDefaultPower = 100;
 constexpr int32_t kDefaultOpacity = 100;
 constexpr int32_t kDefaultAliasing = 1;
 
-cPenParams& Params(cTool* tool) {
+cPenParams& PenParams(cTool* tool) {
     return static_cast<cPenTool*>(tool)->pen;
 }
 
-const cPenParams& Params(const cTool* tool) {
+const cPenParams& PenParams(const cTool* tool) {
     return static_cast<const cPenTool*>(tool)->pen;
 }
 
@@ -685,7 +684,7 @@ int32_t PixelBound(double value) {
     return int32_t(std::clamp(value, -1.0e9, 1.0e9));
 }
 
-bool EnsurePreviewImage(cPenParams& p, int32_t width, int32_t height) {
+bool EnsurePenPreviewImage(cPenParams& p, int32_t width, int32_t height) {
     if (p.previewImage != nullptr && p.previewImage->Width() == width && p.previewImage->Height() == height) {
         return true;
     }
@@ -707,13 +706,13 @@ void ShowField(cPenTool* pen, int32_t gadget, const cWString& text) {
     }
 }
 
-void ChangeRadius(cPenTool* pen, double delta) {
+void ChangePenRadius(cPenTool* pen, double delta) {
     cPenParams& p = pen->pen;
     p.Radius = std::clamp(p.Radius + delta, kPenMinimumRadius, kPenMaximumRadius);
     ShowField(pen, kBrushPanelSizeField, cWString::Format(u"%.2f", p.Radius));
 }
 
-void ChangePower(cPenTool* pen, int32_t delta) {
+void ChangePenPower(cPenTool* pen, int32_t delta) {
     cPenParams& p = pen->pen;
     p.Power = std::clamp(p.Power + delta, 0, 100);
     ShowField(pen, kBrushPanelPowerField, cWString::Format(u"%d", p.Power));
@@ -741,8 +740,8 @@ bool PenEquals(const cTool* tool, const cTool* other) {
     if (ToolHeadersDiffer(tool, other)) {
         return false;
     }
-    const cPenParams& a = Params(tool);
-    const cPenParams& b = Params(other);
+    const cPenParams& a = PenParams(tool);
+    const cPenParams& b = PenParams(other);
     return a.Radius == b.Radius && a.Power == b.Power && a.Opacity == b.Opacity && a.Dry == b.Dry &&
            a.Aliasing == b.Aliasing && !ConnectionsDiffer(a.ConPower, b.ConPower) &&
            !ConnectionsDiffer(a.ConSize, b.ConSize);
@@ -769,11 +768,11 @@ int32_t PenResetDefaults(cTool* tool) {
 }
 
 void PenIncreaseParameter(cPaintContext* ctx, int32_t which) {
-    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, 1, ChangeRadius, ChangePower);
+    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, 1, ChangePenRadius, ChangePenPower);
 }
 
 void PenDecreaseParameter(cPaintContext* ctx, int32_t which) {
-    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, -1, ChangeRadius, ChangePower);
+    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, -1, ChangePenRadius, ChangePenPower);
 }
 
 struct cMaskSpan {
@@ -796,7 +795,7 @@ void StoreMaskSpan(int32_t column, int32_t row, int32_t count, const uint8_t* co
 
 // The nib at full strength: a disc of the radius centred at radius + 1.5 in a square of 2 x radius + 3.
 cMask16Block* PenGetDabMask(cTool* tool) {
-    const double radius = Params(tool).Radius;
+    const double radius = PenParams(tool).Radius;
     const double side = 2.0 * radius + 3.0;
     if (!(side >= 1.0) || side > 65536.0) {
         return nullptr;
@@ -818,7 +817,7 @@ int32_t PenGetLabel(cTool* tool, char* buffer, int32_t size) {
     if (buffer == nullptr || size <= 0) {
         return 0;
     }
-    std::snprintf(buffer, size_t(size), "%.1f", Params(tool).Radius);
+    std::snprintf(buffer, size_t(size), "%.1f", PenParams(tool).Radius);
     return 1;
 }
 
@@ -839,7 +838,7 @@ void PenShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
     }
     const auto w = int32_t(wide);
     const auto h = int32_t(high);
-    if (!EnsurePreviewImage(p, w, h)) {
+    if (!EnsurePenPreviewImage(p, w, h)) {
         return;
     }
     const int32_t x = PixelBound(std::floor(sample.x)) - w / 2;
@@ -859,7 +858,7 @@ int32_t Flag(int32_t value) {
 }
 
 int32_t PenSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
-    const cPenParams& p = Params(tool);
+    const cPenParams& p = PenParams(tool);
     WritePresetText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
     WritePresetText(file, section, u"Power", cWString::Format(u"%d", p.Power));
     WritePresetText(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
@@ -874,7 +873,7 @@ int32_t PenSavePreset(cTool* tool, tConfigFileHandle file, const cWString& secti
 
 // Preset texts may come from anywhere: every number is brought into the pen's limits before it is used.
 int32_t PenLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
-    cPenParams& p = Params(tool);
+    cPenParams& p = PenParams(tool);
     ReadPresetReal(file, section, u"Radius", p.Radius);
     p.Radius = std::clamp(p.Radius, kPenMinimumRadius, kPenMaximumRadius);
     p.Power = std::clamp(PresetInt(file, section, u"Power", p.Power), 0, 100);
@@ -889,7 +888,7 @@ int32_t PenLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& secti
     return 1;
 }
 
-cWString BackupLine(const cPenTool* pen) {
+cWString PenBackupLine(const cPenTool* pen) {
     const cPenParams& p = pen->pen;
     cWString line(u"cv_penbrush ");
     AnswerQuoted(line, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(pen->drawingMode));
@@ -907,7 +906,7 @@ void SelectCheck(cPenTool* pen, int32_t gadget, int32_t on) {
     }
 }
 
-void ApplyPair(cPenTool* pen, const cWString& key, const cWString& value, cWString& answer) {
+void ApplyPenPair(cPenTool* pen, const cWString& key, const cWString& value, cWString& answer) {
     cPenParams& p = pen->pen;
     if (key.EqualsNoCase(u"reset")) {
         pen->ResetDefaults(pen);
@@ -950,8 +949,8 @@ void PenParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer
     auto* pen = static_cast<cPenTool*>(tool);
     const cLeadingRadius leading = {&pen->pen.Radius, u"size", kPenLeadingMinimumRadius, kPenLeadingMaximumRadius};
     ReadScriptArguments(
-        arguments, answer, &leading, [&] { return BackupLine(pen); },
-        [&](const cWString& key, const cWString& value) { ApplyPair(pen, key, value, answer); });
+        arguments, answer, &leading, [&] { return PenBackupLine(pen); },
+        [&](const cWString& key, const cWString& value) { ApplyPenPair(pen, key, value, answer); });
 }
 
 cTool* MakePen() {
@@ -1036,8 +1035,8 @@ cPenTool* NewPen(cToolKind* kind) {
     pen->kind = kind;
     SetToolDisplayName(pen, GetLocalizedText(kPenNameText));
     cPenParams& p = pen->pen;
-    p.ConPower = new (std::nothrow) cConnection(GetLocalizedText(kPowerText), kConnectionNone);
-    p.ConSize = new (std::nothrow) cConnection(GetLocalizedText(kSizeText), kConnectionPressure);
+    p.ConPower = new (std::nothrow) cConnection(GetLocalizedText(kPenPowerText), kConnectionNone);
+    p.ConSize = new (std::nothrow) cConnection(GetLocalizedText(kPenSizeText), kConnectionPressure);
     if (p.ConPower == nullptr || p.ConSize == nullptr) {
         PenFree(pen, 0);
         return nullptr;

@@ -18,22 +18,22 @@ namespace {
 using namespace nPanelRows;
 
 // Layout in interface units: one row per setting from the top.
-constexpr int32_t kFirstRow = 2;
+constexpr int32_t kPenFirstRow = 2;
 
 cPenTool* PanelPen(cAIRequester* panel) {
     return static_cast<cPenTool*>(cAIRequester::GetUserData(panel));
 }
 
-bool PanelOpen(const cPenTool* pen) {
+bool PenPanelOpen(const cPenTool* pen) {
     return nPanelRows::PanelOpen(pen->pen.panel);
 }
 
 // A field's leading integer, held to what an int takes comfortably.
-int32_t FieldInteger(cAIRequester* panel, int32_t id) {
+int32_t PenFieldInteger(cAIRequester* panel, int32_t id) {
     return int32_t(std::clamp<long>(FieldLong(panel, id), -1000000000L, 1000000000L));
 }
 
-double ClampRadius(double value, double minimum) {
+double ClampPanelRadius(double value, double minimum) {
     // A field that reads as no finite number takes the smallest radius.
     if (!(value >= minimum)) {
         return minimum;
@@ -41,20 +41,20 @@ double ClampRadius(double value, double minimum) {
     return std::min(value, kPenMaximumRadius);
 }
 
-void LayOut(cAIRequester* panel, const cPenTool* pen) {
+void LayOutPenPanel(cAIRequester* panel, const cPenTool* pen) {
     const cPenParams& p = pen->pen;
-    AddValueRow(panel, kFirstRow, 0, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
-                kBrushPanelSizeSlider, kHelpSize, 0);
-    AddValueRow(panel, kFirstRow, 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection,
+    AddValueRow(panel, kPenFirstRow, 0, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection,
+                kBrushPanelSizeField, kBrushPanelSizeSlider, kHelpSize, 0);
+    AddValueRow(panel, kPenFirstRow, 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection,
                 kBrushPanelPowerField, kBrushPanelPowerSlider, kHelpPower, kTextPercent);
-    AddValueRow(panel, kFirstRow, 2, kPenPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField,
+    AddValueRow(panel, kPenFirstRow, 2, kPenPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField,
                 kPenPanelOpacitySlider, kHelpOpacity, kTextPercent);
-    AddDryRow(panel, kFirstRow, 3, kBrushPanelDryLabel, kBrushPanelDryCheck, p.Dry != 0);
-    AddGradientRow(panel, kFirstRow, 4, kBrushPanelGradientLabel, kBrushPanelGradientCheck, kBrushPanelGradientButton,
-                   pen->usesGradient != 0);
-    AddSwitchRow(panel, kFirstRow, 5, kPenPanelAliasingLabel, kTextAliasing, kPenPanelAliasingCheck, p.Aliasing != 0,
+    AddDryRow(panel, kPenFirstRow, 3, kBrushPanelDryLabel, kBrushPanelDryCheck, p.Dry != 0);
+    AddGradientRow(panel, kPenFirstRow, 4, kBrushPanelGradientLabel, kBrushPanelGradientCheck,
+                   kBrushPanelGradientButton, pen->usesGradient != 0);
+    AddSwitchRow(panel, kPenFirstRow, 5, kPenPanelAliasingLabel, kTextAliasing, kPenPanelAliasingCheck, p.Aliasing != 0,
                  kHelpAliasing);
-    AddResetButton(panel, kFirstRow, 3, kBrushPanelResetButton);
+    AddResetButton(panel, kPenFirstRow, 3, kBrushPanelResetButton);
 }
 
 void AttachConnections(cPenTool* pen) {
@@ -88,17 +88,17 @@ cConnection* ConnectionOfButton(cPenTool* pen, int32_t gadget) {
 
 // A change of opacity, dry or anti-aliasing commits the pen's pending stroke with the old setting before the next one
 // paints with the new.
-void FieldEntered(cAIRequester* panel, cPenTool* pen, int32_t gadget) {
+void PenFieldEntered(cAIRequester* panel, cPenTool* pen, int32_t gadget) {
     cPenParams& p = pen->pen;
     switch (gadget) {
     case kBrushPanelSizeField:
-        p.Radius = ClampRadius(FieldReal(panel, gadget), kPenMinimumRadius);
+        p.Radius = ClampPanelRadius(FieldReal(panel, gadget), kPenMinimumRadius);
         break;
     case kBrushPanelPowerField:
-        p.Power = ClampPercent(FieldInteger(panel, gadget));
+        p.Power = ClampPercent(PenFieldInteger(panel, gadget));
         break;
     case kBrushPanelOpacityField:
-        p.Opacity = ClampPercent(FieldInteger(panel, gadget));
+        p.Opacity = ClampPercent(PenFieldInteger(panel, gadget));
         BuildPenOpacityTable(p);
         CommitPendingStroke(pen);
         break;
@@ -119,11 +119,11 @@ void FieldEntered(cAIRequester* panel, cPenTool* pen, int32_t gadget) {
     }
 }
 
-void SliderMoved(cPenTool* pen, int32_t gadget, int32_t steps) {
+void PenSliderMoved(cPenTool* pen, int32_t gadget, int32_t steps) {
     cPenParams& p = pen->pen;
     switch (gadget) {
     case kBrushPanelSizeSlider:
-        p.Radius = ClampRadius(p.Radius + steps * 0.5, kPenSliderMinimumRadius);
+        p.Radius = ClampPanelRadius(p.Radius + steps * 0.5, kPenSliderMinimumRadius);
         break;
     case kBrushPanelPowerSlider:
         p.Power = ClampPercent(p.Power + steps);
@@ -141,7 +141,7 @@ void SliderMoved(cPenTool* pen, int32_t gadget, int32_t steps) {
 } // namespace
 
 void RefreshPenPanel(cPenTool* pen) {
-    if (pen == nullptr || !PanelOpen(pen)) {
+    if (pen == nullptr || !PenPanelOpen(pen)) {
         return;
     }
     cAIRequester* panel = pen->pen.panel;
@@ -163,7 +163,7 @@ void PenBuildPanel(cPaintContext* ctx) {
     if (panel == nullptr) {
         return;
     }
-    LayOut(panel, pen);
+    LayOutPenPanel(panel, pen);
     AttachConnections(pen);
     RefreshPenPanel(pen);
 }
@@ -196,9 +196,9 @@ int64_t PenPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             return 1;
         }
         if (code == kEventReleased) {
-            FieldEntered(panel, pen, pointer->gadget);
+            PenFieldEntered(panel, pen, pointer->gadget);
         } else {
-            SliderMoved(pen, pointer->gadget, pointer->value);
+            PenSliderMoved(pen, pointer->gadget, pointer->value);
         }
         // The event may have closed the panel (a reset that rebuilds the tools panel, for one).
         RefreshPenPanel(pen);
@@ -209,7 +209,7 @@ int64_t PenPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
 }
 
 void ReleasePenPanel(cPenTool* pen) {
-    if (PanelOpen(pen)) {
+    if (PenPanelOpen(pen)) {
         DetachConnections(pen);
     }
     LetGoOfPanel(pen->pen.panel);

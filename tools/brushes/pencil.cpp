@@ -46,7 +46,7 @@ int32_t PencilDabMode(const cBrushParams& p, bool subtract) {
 }
 
 // The grain choice of the panel: the first entry sets 1, the second 0.
-const cWString& GrainText(const cBrushTool* brush) {
+const cWString& PencilGrainText(const cBrushTool* brush) {
     return GetLocalizedText(brush->brush.Grain != 0 ? kGrainFineText : kGrainCoarseText);
 }
 
@@ -69,7 +69,7 @@ cBrushPanelForm MakePanelForm() {
     form.choiceButton = 70;
     form.choiceHelp = kGrainHelp;
     form.choicePressed = GrainPressed;
-    form.choiceText = GrainText;
+    form.choiceText = PencilGrainText;
     form.stepLabel = 41;
     form.stepCheck = 40;
     form.stepField = 42;

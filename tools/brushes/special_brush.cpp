@@ -34,16 +34,12 @@ namespace {
 constexpr uint32_t kSpecialBrushNameText = 23358;
 
 // Panel heights in interface units: without the opacity row in the warp modes.
-constexpr int32_t kPanelHeight = 235;
+constexpr int32_t kSpecialPanelHeight = 235;
 constexpr int32_t kWarpPanelHeight = 216;
 
-// Dab coverage kernels: build-up to gather coverage, subtract for the second button in the warp modes.
-constexpr int32_t kDabBuildUp = 0;
-constexpr int32_t kDabSubtract = 2;
 // Span kernels of the second button: restore (the work image back under the dab) and erase (a dry-erase stroke).
 constexpr int32_t kRestoreKernel = 23;
 constexpr int32_t kEraseKernel = 6;
-constexpr uint32_t kSecondButton = 2;
 // The flags word of an unavailable mode-list entry, and the impress entry's place in the lists.
 constexpr uint32_t kEntryUnavailable = 8;
 constexpr int32_t kImpressEntry = 3;
@@ -52,13 +48,13 @@ constexpr uint32_t kEntryColour = 0xff000000;
 // The segment walk's carried value, shared by every special brush.
 double gSpecialWalkCarried = 0.0;
 
-struct cModeEntry {
+struct cSpecialModeEntry {
     uint32_t code;
     uint32_t text;
     const char16_t* name;
 };
 
-constexpr cModeEntry kModes[kSpecialModeCount] = {
+constexpr cSpecialModeEntry kSpecialModes[kSpecialModeCount] = {
     {kSpecialModeSmear, 23875, u"smear"},
     {kSpecialModeShift, 23873, u"shift"},
     {kSpecialModeMixer, 23874, u"mixer"},
@@ -68,7 +64,7 @@ constexpr cModeEntry kModes[kSpecialModeCount] = {
     {kSpecialModeWarpOut, 24251, u"Warp Out"},
 };
 
-struct cModeList {
+struct cSpecialModeList {
     cWStringList texts;
     cAIMenuItem items[kSpecialModeCount + 1];
 };
@@ -82,18 +78,18 @@ char* ModeAction(int32_t index) {
 }
 
 cAIMenuItem* ModeList(bool names) {
-    static cModeList lists[2];
+    static cSpecialModeList lists[2];
     static bool built[2] = {};
-    cModeList& list = lists[names ? 1 : 0];
+    cSpecialModeList& list = lists[names ? 1 : 0];
     if (!built[names ? 1 : 0]) {
-        for (const cModeEntry& entry : kModes) {
+        for (const cSpecialModeEntry& entry : kSpecialModes) {
             list.texts.Append(names ? cWString(entry.name) : GetLocalizedText(entry.text));
         }
         for (int32_t i = 0; i < kSpecialModeCount; ++i) {
             cAIMenuItem& item = list.items[i];
             item.label = &list.texts[i];
             item.labelColor = kEntryColour;
-            item.id = int32_t(kModes[i].code);
+            item.id = int32_t(kSpecialModes[i].code);
             item.actionName = names ? nullptr : ModeAction(i);
             item.flags = 0;
         }
@@ -103,7 +99,8 @@ cAIMenuItem* ModeList(bool names) {
 }
 
 bool IsSpecialMode(uint32_t code) {
-    return std::any_of(std::begin(kModes), std::end(kModes), [code](const cModeEntry& e) { return e.code == code; });
+    return std::any_of(std::begin(kSpecialModes), std::end(kSpecialModes),
+                       [code](const cSpecialModeEntry& e) { return e.code == code; });
 }
 
 bool IsWarpMode(uint32_t code) {
@@ -470,7 +467,7 @@ const cBrushScriptForm kSpecialScript = {u"cv_specialbrush ", kBrushMaximumRadiu
 
 // The mode by name: digits are an index into the name list; other texts are compared without regard to case with the
 // script names, then with the localised texts. The brush in use changes its mode with the usual notices.
-void SetModeByName(cSpecialBrushTool* brush, const cWString& text) {
+void SetSpecialModeByName(cSpecialBrushTool* brush, const cWString& text) {
     if (brush == GetCurrentTool()) {
         brush->SetDrawingModeByName(text);
         return;
@@ -509,7 +506,7 @@ void SpecialParseScriptArgs(cTool* tool, const cWString& arguments, cWString& an
         }
         if (key.EqualsNoCase(u"mode")) {
             AnswerQuoted(answer, u"mode", GetToolDrawingModeName(brush));
-            SetModeByName(brush, value);
+            SetSpecialModeByName(brush, value);
             return;
         }
         // Keys the shared reader takes as a leading number (or that contain a quote) match nothing there either.
@@ -537,7 +534,7 @@ void FillOpacityTable(cBrushTool* brush) {
     BuildSpecialOpacityTable(static_cast<cSpecialBrushTool*>(brush));
 }
 
-constexpr cBrushPanelForm kSpecialPanelForm = {.height = kPanelHeight,
+constexpr cBrushPanelForm kSpecialPanelForm = {.height = kSpecialPanelHeight,
                                                .gradientRow = false,
                                                .fillOpacityTable = FillOpacityTable,
                                                .stepLabel = 41,

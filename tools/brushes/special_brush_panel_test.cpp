@@ -13,8 +13,8 @@
 namespace {
 
 // The special panel's own numbering of the step row.
-constexpr int32_t kStepCheck = 40;
-constexpr int32_t kStepField = 42;
+constexpr int32_t kSpecialStepCheck = 40;
+constexpr int32_t kSpecialStepField = 42;
 constexpr int32_t kStepDrag = 43;
 constexpr int32_t kEnterDetail = 4;
 
@@ -101,26 +101,26 @@ TEST_F(SpecialBrushPanelTest, TheStepSettingsDecideTheSpacing) {
     ASSERT_EQ(p.StepOn, 0);
     EXPECT_EQ(p.spacing, 0.0);
     // Entered without Enter, the step value leaves stepping off; with Enter it switches it on.
-    EnterWith(kStepField, u"25", 0);
+    EnterWith(kSpecialStepField, u"25", 0);
     EXPECT_EQ(p.StepVal, 25.0);
     EXPECT_EQ(p.StepOn, 0);
     EXPECT_EQ(p.spacing, 0.0);
-    EnterWith(kStepField, u"30", kEnterDetail);
+    EnterWith(kSpecialStepField, u"30", kEnterDetail);
     EXPECT_EQ(p.StepOn, 1);
-    EXPECT_TRUE(Selected(kStepCheck));
+    EXPECT_TRUE(Selected(kSpecialStepCheck));
     EXPECT_DOUBLE_EQ(p.spacing, 30.0 * 20.0 * 0.01);
     // The switch turns it off and on again.
-    Send(kEventReleased, kStepCheck);
+    Send(kEventReleased, kSpecialStepCheck);
     EXPECT_EQ(p.StepOn, 0);
     EXPECT_EQ(p.spacing, 0.0);
-    EXPECT_FALSE(Selected(kStepCheck));
+    EXPECT_FALSE(Selected(kSpecialStepCheck));
     // Dragging the step value switches stepping on and never goes below 0.
     Send(kEventValueStep, kStepDrag, -100);
     EXPECT_EQ(p.StepVal, 0.0);
     EXPECT_EQ(p.StepOn, 1);
     Send(kEventValueStep, kStepDrag, 8);
     EXPECT_DOUBLE_EQ(p.StepVal, 4.0);
-    EXPECT_EQ(Field(kStepField), "4.00");
+    EXPECT_EQ(Field(kSpecialStepField), "4.00");
     EXPECT_DOUBLE_EQ(p.spacing, 4.0 * 20.0 * 0.01);
 }
 

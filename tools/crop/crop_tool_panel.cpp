@@ -22,26 +22,26 @@ constexpr uint32_t kTextY = 24611;
 constexpr uint32_t kTextWidth = 24612;
 constexpr uint32_t kTextHeight = 24613;
 constexpr uint32_t kTextConstrain = 24614;
-constexpr uint32_t kTextCrop = 24620;
-constexpr uint32_t kTextReset = 23258;
+constexpr uint32_t kTextCropButton = 24620;
+constexpr uint32_t kTextCropReset = 23258;
 constexpr uint32_t kHelpX = 24650;
 constexpr uint32_t kHelpY = 24651;
 constexpr uint32_t kHelpWidth = 24652;
 constexpr uint32_t kHelpHeight = 24653;
 constexpr uint32_t kHelpConstrain = 24654;
 constexpr uint32_t kHelpCrop = 24655;
-constexpr uint32_t kHelpReset = 24656;
+constexpr uint32_t kHelpCropReset = 24656;
 
 // Seven rows and a separator fill the panel's 135 units: rows 18 apart, the separator 6.
-constexpr int32_t kPanelHeight = 135;
-constexpr int32_t kTop = 4;
+constexpr int32_t kCropPanelSize = 135;
+constexpr int32_t kCropTop = 4;
 constexpr int32_t kCropRowStep = 18;
 constexpr int32_t kSeparatorStep = 6;
 constexpr int32_t kFullWidth = kSliderX + kSliderWidth - kLabelX;
 // The main-panel entry chosen after a crop: the freehand line.
 constexpr int32_t kFreehandEntry = 2;
 
-cCropTool* PanelTool(cAIRequester* panel) {
+cCropTool* PanelCropTool(cAIRequester* panel) {
     return AsCropTool(static_cast<cTool*>(cAIRequester::GetUserData(panel)));
 }
 
@@ -59,7 +59,7 @@ int32_t Floor(double value) {
 }
 
 struct cRows {
-    int32_t y = kTop;
+    int32_t y = kCropTop;
     cIntRect At(int32_t x, int32_t width) const { return cIntRect{false, x, y, width, kRowHeight}; }
     void Next() { y += kCropRowStep; }
 };
@@ -73,7 +73,7 @@ void AddField(cAIRequester* panel, cRows& rows, int32_t label, uint32_t labelTex
     rows.Next();
 }
 
-void LayOut(cAIRequester* panel, const cCropTool* tool) {
+void LayOutCropPanel(cAIRequester* panel, const cCropTool* tool) {
     cRows rows;
     AddField(panel, rows, kCropPanelXLabel, kTextX, kCropPanelX, kCropPanelXDrag, kHelpX);
     AddField(panel, rows, kCropPanelYLabel, kTextY, kCropPanelY, kCropPanelYDrag, kHelpY);
@@ -84,12 +84,12 @@ void LayOut(cAIRequester* panel, const cCropTool* tool) {
     rows.Next();
     AddField(panel, rows, kCropPanelWidthLabel, kTextWidth, kCropPanelWidth, kCropPanelWidthDrag, kHelpWidth);
     AddField(panel, rows, kCropPanelHeightLabel, kTextHeight, kCropPanelHeight, kCropPanelHeightDrag, kHelpHeight);
-    panel->AddButton(kCropPanelReset, rows.At(kFieldX, kWideWidth), Text(kTextReset), 0);
-    panel->SetGadgetHelp(kCropPanelReset, Text(kHelpReset), cWString());
+    panel->AddButton(kCropPanelReset, rows.At(kFieldX, kWideWidth), Text(kTextCropReset), 0);
+    panel->SetGadgetHelp(kCropPanelReset, Text(kHelpCropReset), cWString());
     rows.Next();
     panel->AddSeparator(kCropPanelSeparator, 0, rows.At(kLabelX, kFullWidth), cWString());
     rows.y += kSeparatorStep;
-    panel->AddButton(kCropPanelCrop, rows.At(kLabelX, kFullWidth), Text(kTextCrop), 0);
+    panel->AddButton(kCropPanelCrop, rows.At(kLabelX, kFullWidth), Text(kTextCropButton), 0);
     panel->SetGadgetHelp(kCropPanelCrop, Text(kHelpCrop), cWString());
 }
 
@@ -160,7 +160,7 @@ bool Entered(cAIRequester* panel, cCropTool* tool, const cAIPointerEvent& pointe
     }
 }
 
-void Stepped(cCropTool* tool, int32_t gadget, int32_t steps) {
+void CropStepped(cCropTool* tool, int32_t gadget, int32_t steps) {
     cCropRect& r = tool->rect;
     switch (gadget) {
     case kCropPanelXDrag:
@@ -194,12 +194,12 @@ void BuildCropPanel(cCropTool* tool) {
     if (tool == nullptr || RaiseOpenPanel(tool->panel)) {
         return;
     }
-    cAIRequester* panel = OpenToolPanel(tool, kPanelHeight, CropPanelEvent);
+    cAIRequester* panel = OpenToolPanel(tool, kCropPanelSize, CropPanelEvent);
     if (panel == nullptr) {
         return;
     }
     tool->panel = panel;
-    LayOut(panel, tool);
+    LayOutCropPanel(panel, tool);
     ShowCropRect(tool);
 }
 
@@ -217,7 +217,7 @@ void ShowCropRect(cCropTool* tool) {
 }
 
 int64_t CropPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
-    cCropTool* tool = PanelTool(panel);
+    cCropTool* tool = PanelCropTool(panel);
     if (tool == nullptr) {
         return 1;
     }
@@ -251,7 +251,7 @@ int64_t CropPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         return 1;
     case kEventValueStep:
         if (pointer != nullptr) {
-            Stepped(tool, pointer->gadget, pointer->value);
+            CropStepped(tool, pointer->gadget, pointer->value);
             ShowCropRect(tool);
             SetCropRect(tool->rect);
         }

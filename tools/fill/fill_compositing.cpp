@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int32_t kEraseMode = 6;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kCompositingPi = 3.14159265358979323846;
 
 cOpacityMapHooks& OpacityMapHooks() {
     static cOpacityMapHooks hooks;
@@ -29,7 +29,7 @@ uint8_t Scale(uint8_t c, uint8_t strength) {
     return uint8_t(((t >> 8) + t) >> 8);
 }
 
-cRGBAPixel ScalePixel(cRGBAPixel p, uint8_t strength) {
+cRGBAPixel ScalePixelBy(cRGBAPixel p, uint8_t strength) {
     return {Scale(p.b, strength), Scale(p.g, strength), Scale(p.r, strength), Scale(p.a, strength)};
 }
 
@@ -61,8 +61,8 @@ double GradientPosition(int32_t shape, double px, double py, double sx, double s
         return std::clamp(std::sqrt((dx * dx + dy * dy) / length2), 0.0, 1.0);
     case 3: {
         double angle = std::atan2(dy, dx) - std::atan2(vy, vx);
-        angle = std::fmod(angle + 4.0 * kPi, 2.0 * kPi);
-        return angle / (2.0 * kPi);
+        angle = std::fmod(angle + 4.0 * kCompositingPi, 2.0 * kCompositingPi);
+        return angle / (2.0 * kCompositingPi);
     }
     default: {
         const double across = (dx * -vy + dy * vx) / length2;
@@ -85,7 +85,7 @@ void ComposeThroughCoverage(cPaintContext* ctx, const cFillTool* tool, int32_t x
         cRGBAPixel* out = image->Row(r);
         for (int32_t col = 0; col < width; ++col) {
             const uint8_t strength = tool->opacityTable[c[col] >> 8];
-            out[col] = strength != 0 ? ScalePixel(source(x + col, y + r), strength) : cRGBAPixel{0, 0, 0, 0};
+            out[col] = strength != 0 ? ScalePixelBy(source(x + col, y + r), strength) : cRGBAPixel{0, 0, 0, 0};
         }
     }
     const cToolSpanContext span = ctx->GetSpanContext();

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 256;
+constexpr int32_t kCompositingWidth = 320;
+constexpr int32_t kCompositingHeight = 256;
 constexpr cRGBAPixel kWhite{255, 255, 255, 255};
 
 class FillCompositing : public cPaintContextTest {
@@ -35,8 +35,8 @@ protected:
     void Reset() {
         Context().gradientColours = nullptr;
         GetFillMapState() = cFillMapState{};
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kCompositingHeight; ++y) {
+            for (int32_t x = 0; x < kCompositingWidth; ++x) {
                 GetCurrentImage()->Row(y)[x] = kWhite;
                 GetSavedCurrentImage()->Row(y)[x] = kWhite;
             }
@@ -55,7 +55,7 @@ protected:
         DestroyToolKinds();
     }
     cRGBAPixel Pixel(int32_t x, int32_t y) const { return GetCurrentImage()->Row(y)[x]; }
-    void Compose() { CompositeFill(&Context(), 0, 0, kWidth, kHeight); }
+    void Compose() { CompositeFill(&Context(), 0, 0, kCompositingWidth, kCompositingHeight); }
 
     cFillTool mFill{};
     uint32_t mRamp[256] = {};

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 256;
+constexpr int32_t kEngineWidth = 320;
+constexpr int32_t kEngineHeight = 256;
 constexpr cRGBAPixel kClear{0, 0, 0, 0};
 constexpr cRGBAPixel kInk{0, 0, 0, 255};
 constexpr cRGBAPixel kPaper{255, 255, 255, 255};
@@ -46,14 +46,14 @@ tGrid Disc(const tGrid& in, int32_t radius, bool erode) {
             if (i * i + j * j <= radius * radius)
                 offsets.push_back({i, j});
     tGrid out = in;
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kEngineHeight; ++y) {
+        for (int32_t x = 0; x < kEngineWidth; ++x) {
             if (in[y][x] != (erode ? 1 : 0)) {
                 continue;
             }
             for (const auto& [i, j] : offsets) {
                 const int32_t u = x + i, v = y + j;
-                if (u >= 0 && v >= 0 && u < kWidth && v < kHeight && in[v][u] == (erode ? 0 : 1)) {
+                if (u >= 0 && v >= 0 && u < kEngineWidth && v < kEngineHeight && in[v][u] == (erode ? 0 : 1)) {
                     out[y][x] = erode ? 0 : 1;
                     break;
                 }
@@ -64,7 +64,7 @@ tGrid Disc(const tGrid& in, int32_t radius, bool erode) {
 }
 
 tGrid Region(const tGrid& in, int32_t sx, int32_t sy) {
-    tGrid out(kHeight, std::vector<uint8_t>(kWidth, 0));
+    tGrid out(kEngineHeight, std::vector<uint8_t>(kEngineWidth, 0));
     const uint8_t value = in[sy][sx];
     std::deque<std::pair<int32_t, int32_t>> queue{{sx, sy}};
     out[sy][sx] = 1;
@@ -73,7 +73,7 @@ tGrid Region(const tGrid& in, int32_t sx, int32_t sy) {
         queue.pop_front();
         const int32_t next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
         for (const auto& n : next) {
-            if (n[0] >= 0 && n[1] >= 0 && n[0] < kWidth && n[1] < kHeight && !out[n[1]][n[0]] &&
+            if (n[0] >= 0 && n[1] >= 0 && n[0] < kEngineWidth && n[1] < kEngineHeight && !out[n[1]][n[0]] &&
                 in[n[1]][n[0]] == value) {
                 out[n[1]][n[0]] = 1;
                 queue.push_back({n[0], n[1]});
@@ -102,24 +102,24 @@ protected:
         DestroyToolKinds();
     }
     template <typename tColour> void Paint(tColour colour) {
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kEngineHeight; ++y) {
+            for (int32_t x = 0; x < kEngineWidth; ++x) {
                 GetCurrentImage()->Row(y)[x] = colour(x, y);
                 GetSavedCurrentImage()->Row(y)[x] = colour(x, y);
             }
         }
     }
     tGrid Covered() const {
-        tGrid out(kHeight, std::vector<uint8_t>(kWidth, 0));
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
+        tGrid out(kEngineHeight, std::vector<uint8_t>(kEngineWidth, 0));
+        for (int32_t y = 0; y < kEngineHeight; ++y)
+            for (int32_t x = 0; x < kEngineWidth; ++x)
                 out[y][x] = GetMainPaintContext().coverage->Row(y)[x] != 0;
         return out;
     }
     int64_t Differences(const tGrid& a, const tGrid& b) const {
         int64_t n = 0;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
+        for (int32_t y = 0; y < kEngineHeight; ++y)
+            for (int32_t x = 0; x < kEngineWidth; ++x)
                 n += a[y][x] != b[y][x];
         return n;
     }
@@ -190,9 +190,9 @@ TEST_F(FillEngine, LineArtWithGapsFillsLikeTheReference) {
         mFill.Expand = c.expand;
         Flood(160.5, 120.5);
 
-        tGrid similar(kHeight, std::vector<uint8_t>(kWidth, 0));
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
+        tGrid similar(kEngineHeight, std::vector<uint8_t>(kEngineWidth, 0));
+        for (int32_t y = 0; y < kEngineHeight; ++y)
+            for (int32_t x = 0; x < kEngineWidth; ++x)
                 similar[y][x] = !ink(x, y);
         const tGrid closed = Disc(similar, c.gapSetting, true);
         const tGrid region = Region(closed, 160, 120);
@@ -232,9 +232,9 @@ TEST_F(FillEngine, FloodsInTurnMatchTheReferenceEachTime) {
         Flood(step.x + 0.5, step.y + 0.5);
 
         // The pixels of the seed's colour: the paper, or the line for a seed on it (which the closing thins away).
-        tGrid similar(kHeight, std::vector<uint8_t>(kWidth, 0));
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
+        tGrid similar(kEngineHeight, std::vector<uint8_t>(kEngineWidth, 0));
+        for (int32_t y = 0; y < kEngineHeight; ++y)
+            for (int32_t x = 0; x < kEngineWidth; ++x)
                 similar[y][x] = ink(x, y) == ink(step.x, step.y);
         const tGrid closed = Disc(similar, step.gap, true);
         const tGrid region = Region(closed, step.x, step.y);
@@ -276,7 +276,7 @@ TEST_F(FillEngine, ColourModesJudgeEachPixel) {
 
 TEST_F(FillEngine, SeedsOutsideTheClipChangeNothing) {
     Paint([](int32_t x, int32_t) { return x < 10 ? kInk : kPaper; });
-    for (const double x : {-1.0, double(kWidth), 1.0e300, std::nan("")}) {
+    for (const double x : {-1.0, double(kEngineWidth), 1.0e300, std::nan("")}) {
         Flood(x, 10.0);
         EXPECT_FALSE(mFill.pendingBoxValid);
         EXPECT_EQ(GetCurrentImage()->Row(10)[200], kPaper);
@@ -456,7 +456,7 @@ class cSnapshotView : public cClipView {
 public:
     void RedrawRegion(int32_t, int32_t, int32_t, int32_t, uint32_t flags) override {
         if (flags & kUpdateFeedback) {
-            snapshot.assign(GetCurrentImage()->Row(0), GetCurrentImage()->Row(0) + kWidth * kHeight);
+            snapshot.assign(GetCurrentImage()->Row(0), GetCurrentImage()->Row(0) + kEngineWidth * kEngineHeight);
         }
     }
     std::vector<cRGBAPixel> snapshot;
@@ -470,15 +470,15 @@ TEST_F(FillEngine, PreviewCheckersTheRegionAndRestoresTheImage) {
     Paint([&](int32_t x, int32_t) { return x < 100 ? grey : kInk; });
     FillPreviewAt(&Context(), At(40.5, 30.5));
     DetachView(&view, 0);
-    ASSERT_EQ(view.snapshot.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(view.snapshot.size(), size_t(kEngineWidth * kEngineHeight));
     const int32_t cell = 16;
     for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{40, 30}, {0, 0}, {99, 255}, {57, 30}}) {
-        const bool odd = (((x - 40 + kWidth - 1) / cell) + ((y - 30 + kHeight - 1) / cell)) & 1;
+        const bool odd = (((x - 40 + kEngineWidth - 1) / cell) + ((y - 30 + kEngineHeight - 1) / cell)) & 1;
         const cRGBAPixel expected =
             odd ? cRGBAPixel{0x80 | 50, 0x80 | 50, 0x80 | 50, 0x80 | 100} : cRGBAPixel{50, 50, 50, 0x80 | 100};
-        EXPECT_EQ(view.snapshot[size_t(y) * kWidth + x], expected) << x << "," << y;
+        EXPECT_EQ(view.snapshot[size_t(y) * kEngineWidth + x], expected) << x << "," << y;
     }
-    EXPECT_EQ(view.snapshot[size_t(30) * kWidth + 200], kInk);
+    EXPECT_EQ(view.snapshot[size_t(30) * kEngineWidth + 200], kInk);
     EXPECT_EQ(GetCurrentImage()->Row(30)[40], grey);
     EXPECT_EQ(Context().coverage->Row(30)[40], 0);
     EXPECT_FALSE(mFill.pendingBoxValid);

@@ -34,21 +34,30 @@ using nPanelRows::kEventFieldEdited;
 using nPanelRows::kEventPressed;
 using nPanelRows::kEventReleased;
 using nPanelRows::kEventValueStep;
+using nPanelRows::kHelpAliasing;
+using nPanelRows::kHelpContiguous;
+using nPanelRows::kHelpExpand;
+using nPanelRows::kHelpFloodMode;
+using nPanelRows::kHelpGap;
+using nPanelRows::kHelpOpacity;
+using nPanelRows::kHelpRange;
+using nPanelRows::kTextAliasing;
+using nPanelRows::kTextContiguous;
+using nPanelRows::kTextExpand;
+using nPanelRows::kTextFloodMode;
+using nPanelRows::kTextGap;
+using nPanelRows::kTextOpacity;
+using nPanelRows::kTextPercent;
+using nPanelRows::kTextRange;
+using nPanelRows::Text;
 
 constexpr uint32_t kEventRefresh = 100;
-constexpr int32_t kLeftButton = 1;
-constexpr int32_t kRightButton = 2;
+constexpr int32_t kPointerLeftButton = 1;
+constexpr int32_t kPointerRightButton = 2;
 
 // Labels and help texts.
-constexpr uint32_t kTextSmooth = 24010;
-constexpr uint32_t kTextOpacity = 23252;
-constexpr uint32_t kTextAliasing = 23259;
+constexpr uint32_t kTextFillSmooth = 24010;
 constexpr uint32_t kTextSource = 22927;
-constexpr uint32_t kTextFloodMode = 22920;
-constexpr uint32_t kTextContiguous = 11022986;
-constexpr uint32_t kTextGap = 22945;
-constexpr uint32_t kTextExpand = 22926;
-constexpr uint32_t kTextRange = 22921;
 constexpr uint32_t kTextAutoPick = 22928;
 constexpr uint32_t kTextBoundary = 11022990;
 constexpr uint32_t kTextBoundaryExpand = 11022991;
@@ -59,35 +68,27 @@ constexpr uint32_t kTextAddColors = 11022995;
 constexpr uint32_t kTextAllFrequent = 11022996;
 constexpr uint32_t kTextOtherColors = 11022997;
 constexpr uint32_t kTextFillInside = 22994;
-constexpr uint32_t kTextGradient = 23257;
+constexpr uint32_t kTextFillGradient = 23257;
 constexpr uint32_t kTextBrushMap = 24011;
 constexpr uint32_t kTextXMode = 24012;
 constexpr uint32_t kTextYMode = 24013;
 constexpr uint32_t kTextOpacityMap = 24014;
-constexpr uint32_t kTextReset = 23258;
-constexpr uint32_t kTextPercent = 1050;
-constexpr uint32_t kTextTitle = 23200;
+constexpr uint32_t kTextFillReset = 23258;
+constexpr uint32_t kTextFillTitle = 23200;
 constexpr uint32_t kTextStretch = 24032;
 constexpr uint32_t kTextTile = 24031;
 constexpr uint32_t kTextWrap = 24033;
 constexpr uint32_t kTextFirstFloodMode = 22930;
 constexpr uint32_t kTextFirstSource = 22935;
-constexpr uint32_t kHelpSmooth = 24060;
-constexpr uint32_t kHelpOpacity = 23452;
-constexpr uint32_t kHelpAliasing = 23459;
+constexpr uint32_t kHelpFillSmooth = 24060;
 constexpr uint32_t kHelpSource = 22957;
-constexpr uint32_t kHelpFloodMode = 22951;
-constexpr uint32_t kHelpContiguous = 11022987;
-constexpr uint32_t kHelpGap = 22995;
-constexpr uint32_t kHelpExpand = 22956;
-constexpr uint32_t kHelpRange = 22952;
 constexpr uint32_t kHelpAutoPick = 22958;
 constexpr uint32_t kHelpBoundaryExpand = 11022998;
 constexpr uint32_t kHelpBoundaryRange = 11022999;
 constexpr uint32_t kHelpDeleteColor = 11023000;
 constexpr uint32_t kHelpActiveColor = 11023001;
 constexpr uint32_t kHelpAddColors = 11023002;
-constexpr uint32_t kHelpGradient = 24062;
+constexpr uint32_t kHelpFillGradient = 24062;
 constexpr uint32_t kHelpGradientPreview = 23404;
 constexpr uint32_t kHelpFirstShape = 24050;
 constexpr uint32_t kHelpBrushMap = 24061;
@@ -95,12 +96,12 @@ constexpr uint32_t kHelpXMode = 24063;
 constexpr uint32_t kHelpYMode = 24064;
 constexpr uint32_t kHelpOpacityMap = 24065;
 constexpr uint32_t kHelpOpacityPreview = 24070;
-constexpr uint32_t kHelpReset = 23458;
+constexpr uint32_t kHelpFillReset = 23458;
 
 // Gadgets that only carry a label or a line.
 constexpr int32_t kSmoothLabel = 82;
-constexpr int32_t kOpacityLabel = 92;
-constexpr int32_t kAliasingLabel = 72;
+constexpr int32_t kFillOpacityLabel = 92;
+constexpr int32_t kFillAliasingLabel = 72;
 constexpr int32_t kSourceLabel = 132;
 constexpr int32_t kFloodModeLabel = 130;
 constexpr int32_t kContiguousLabel = 191;
@@ -112,7 +113,7 @@ constexpr int32_t kBoundaryLabel = 201;
 constexpr int32_t kBoundaryExpandLabel = 217;
 constexpr int32_t kBoundaryRangeLabel = 207;
 constexpr int32_t kFillInsideLabel = 171;
-constexpr int32_t kGradientLabel = 11;
+constexpr int32_t kFillGradientLabel = 11;
 constexpr int32_t kBrushMapLabel = 31;
 constexpr int32_t kXModeLabel = 33;
 constexpr int32_t kYModeLabel = 35;
@@ -148,17 +149,17 @@ constexpr int32_t kPathBoundaryHeight = 19;
 constexpr int32_t kColorRowHeight = 19;
 
 // Layout: rows of 17 units every 18, separators 2 units high; label, control and slider columns.
-constexpr int32_t kRowStep = 18;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kSeparatorStep = 2;
-constexpr int32_t kLabelX = 2;
-constexpr int32_t kLabelWidth = 82;
-constexpr int32_t kFieldX = 86;
-constexpr int32_t kFieldWidth = 50;
-constexpr int32_t kSliderX = 138;
-constexpr int32_t kSliderWidth = 48;
-constexpr int32_t kWideWidth = kFieldWidth + kSliderWidth + 2;
-constexpr int32_t kFullWidth = 184;
+constexpr int32_t kFillRowStep = 18;
+constexpr int32_t kFillRowHeight = 17;
+constexpr int32_t kFillSeparatorStep = 2;
+constexpr int32_t kFillLabelX = 2;
+constexpr int32_t kFillLabelWidth = 82;
+constexpr int32_t kFillFieldX = 86;
+constexpr int32_t kFillFieldWidth = 50;
+constexpr int32_t kFillSliderX = 138;
+constexpr int32_t kFillSliderWidth = 48;
+constexpr int32_t kFillWideWidth = kFillFieldWidth + kFillSliderWidth + 2;
+constexpr int32_t kFillFullWidth = 184;
 constexpr int32_t kShapeButtonSize = 25;
 constexpr int32_t kPreviewSize = 83;
 constexpr int32_t kSwatchSize = 21;
@@ -166,21 +167,17 @@ constexpr int32_t kSwatchSize = 21;
 // The open fill panel, for the opacity editor's refresh of the preview.
 cAIRequester* gOpenPanel = nullptr;
 
-const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
-}
-
 // The tools panel's area, titled by the variant.
 cAIRequester* OpenPanelArea(cFillTool* tool) {
     cAIRequester* panel = OpenBrushPanel(GetFillPanelHeight(tool), FillPanelEvent, tool);
     if (panel != nullptr) {
         const uint32_t name = tool->Flood == kFillVariantFlood ? kFloodFillNameText : kFillToolNameText;
-        cAIRequester::SetTitle(panel, cWString::Format(u"%ls : %ls", Text(kTextTitle).Text(), Text(name).Text()));
+        cAIRequester::SetTitle(panel, cWString::Format(u"%ls : %ls", Text(kTextFillTitle).Text(), Text(name).Text()));
     }
     return panel;
 }
 
-cFillTool* PanelTool(cAIRequester* panel) {
+cFillTool* PanelFillTool(cAIRequester* panel) {
     return static_cast<cFillTool*>(cAIRequester::GetUserData(panel));
 }
 
@@ -189,32 +186,34 @@ class cLayout {
 public:
     explicit cLayout(cAIRequester* panel) : mPanel(panel) {}
 
-    cIntRect At(int32_t x, int32_t width, int32_t height = kRowHeight) const {
+    cIntRect At(int32_t x, int32_t width, int32_t height = kFillRowHeight) const {
         return cIntRect{false, x, mY, width, height};
     }
-    void Next(int32_t step = kRowStep) { mY += step; }
+    void Next(int32_t step = kFillRowStep) { mY += step; }
 
     void Separator(int32_t id) {
-        mPanel->AddSeparator(id, 0, cIntRect{false, kLabelX, mY, kFullWidth, 1}, cWString());
-        mY += kSeparatorStep;
+        mPanel->AddSeparator(id, 0, cIntRect{false, kFillLabelX, mY, kFillFullWidth, 1}, cWString());
+        mY += kFillSeparatorStep;
     }
-    void Label(int32_t id, uint32_t text) { mPanel->AddTextAligned(id, At(kLabelX, kLabelWidth), Text(text), 0); }
+    void Label(int32_t id, uint32_t text) {
+        mPanel->AddTextAligned(id, At(kFillLabelX, kFillLabelWidth), Text(text), 0);
+    }
     void Help(int32_t id, uint32_t help) { mPanel->SetGadgetHelp(id, Text(help), cWString()); }
     // Label, entry and slider.
     void Value(int32_t label, uint32_t text, int32_t field, int32_t slider, uint32_t help, const cWString& shown,
                uint32_t suffix = 0) {
         Label(label, text);
-        mPanel->AddStringGadget(field, At(kFieldX, kFieldWidth), shown);
+        mPanel->AddStringGadget(field, At(kFillFieldX, kFillFieldWidth), shown);
         Help(field, help);
         if (suffix != 0) {
             mPanel->SetStringGadgetSuffix(field, Text(suffix));
         }
-        mPanel->AddGadgetKind14(slider, At(kSliderX, kSliderWidth), cWString());
+        mPanel->AddGadgetKind14(slider, At(kFillSliderX, kFillSliderWidth), cWString());
         Next();
     }
     void Toggle(int32_t label, uint32_t text, int32_t check, bool on, uint32_t help) {
         Label(label, text);
-        mPanel->AddToggleGadget(check, At(kFieldX, 20), cWString(), on);
+        mPanel->AddToggleGadget(check, At(kFillFieldX, 20), cWString(), on);
         if (help != 0) {
             Help(check, help);
         }
@@ -223,7 +222,7 @@ public:
     // Label and a field that opens a menu when pressed.
     void Choice(int32_t label, uint32_t text, int32_t field, uint32_t help) {
         Label(label, text);
-        mPanel->AddValueField(field, At(kFieldX, kWideWidth), cWString());
+        mPanel->AddValueField(field, At(kFillFieldX, kFillWideWidth), cWString());
         Help(field, help);
         Next();
     }
@@ -250,14 +249,14 @@ void AddColorRows(cLayout& layout, const cFillTool* tool) {
     cAIRequester* panel = layout.Panel();
     for (int32_t r = 0; r < tool->boundaryColors.count; ++r) {
         const cBoundaryColor& color = tool->boundaryColors.items[r];
-        panel->AddButton(kFillPanelFirstDelete + r, layout.At(kLabelX, 17), cWString(), 0);
+        panel->AddButton(kFillPanelFirstDelete + r, layout.At(kFillLabelX, 17), cWString(), 0);
         cAIRequester::SetGadgetImage(panel, kFillPanelFirstDelete + r, LoadIconCopy(cWString(u"SystemClose.dip")), 0);
         layout.Help(kFillPanelFirstDelete + r, kHelpDeleteColor);
-        panel->AddButton(kFillPanelFirstSwatch + r, layout.At(22, kFieldX + kFieldWidth - 22), ColorLabel(color.color),
-                         0);
+        panel->AddButton(kFillPanelFirstSwatch + r, layout.At(22, kFillFieldX + kFillFieldWidth - 22),
+                         ColorLabel(color.color), 0);
         panel->SetGadgetColor(kFillPanelFirstSwatch + r, SwatchColor(color.color), 0);
         layout.Help(kFillPanelFirstSwatch + r, kTextSwatch);
-        panel->AddToggleGadget(kFillPanelFirstActive + r, layout.At(kSliderX, 20), cWString(), color.active != 0);
+        panel->AddToggleGadget(kFillPanelFirstActive + r, layout.At(kFillSliderX, 20), cWString(), color.active != 0);
         layout.Help(kFillPanelFirstActive + r, kHelpActiveColor);
         layout.Next(kColorRowHeight);
     }
@@ -284,15 +283,15 @@ void AddRangeRows(cLayout& layout, const cFillTool* tool, bool variantRows) {
                  cWString::Format(u"%d", tool->Range));
 }
 
-void LayOut(cAIRequester* panel, cFillTool* tool) {
+void LayOutFillPanel(cAIRequester* panel, cFillTool* tool) {
     const cFillMapState& state = GetFillMapState();
     cLayout layout(panel);
     layout.Separator(kTopSeparator);
-    layout.Value(kSmoothLabel, kTextSmooth, kFillPanelSmoothField, kFillPanelSmoothSlider, kHelpSmooth,
+    layout.Value(kSmoothLabel, kTextFillSmooth, kFillPanelSmoothField, kFillPanelSmoothSlider, kHelpFillSmooth,
                  cWString::Format(u"%.02f", tool->Smooth));
-    layout.Value(kOpacityLabel, kTextOpacity, kFillPanelOpacityField, kFillPanelOpacitySlider, kHelpOpacity,
+    layout.Value(kFillOpacityLabel, kTextOpacity, kFillPanelOpacityField, kFillPanelOpacitySlider, kHelpOpacity,
                  cWString::Format(u"%.02f", tool->Opacity), kTextPercent);
-    layout.Toggle(kAliasingLabel, kTextAliasing, kFillPanelAliasingCheck, tool->Aliasing != 0, kHelpAliasing);
+    layout.Toggle(kFillAliasingLabel, kTextAliasing, kFillPanelAliasingCheck, tool->Aliasing != 0, kHelpAliasing);
     if (tool->Flood != kFillVariantPath) {
         layout.Separator(kFloodSeparator);
         AddRangeRows(layout, tool, true);
@@ -325,17 +324,18 @@ void LayOut(cAIRequester* panel, cFillTool* tool) {
         }
     }
     layout.Separator(kGradientSeparator);
-    layout.Toggle(kGradientLabel, kTextGradient, kFillPanelGradientCheck, tool->usesGradient != 0, kHelpGradient);
+    layout.Toggle(kFillGradientLabel, kTextFillGradient, kFillPanelGradientCheck, tool->usesGradient != 0,
+                  kHelpFillGradient);
     if (tool->usesGradient != 0) {
-        panel->AddText(kFillPanelGradientPreview, layout.At(kLabelX, kFullWidth), cWString());
+        panel->AddText(kFillPanelGradientPreview, layout.At(kFillLabelX, kFillFullWidth), cWString());
         layout.Help(kFillPanelGradientPreview, kHelpGradientPreview);
         layout.Next();
-        const int32_t gap = (kFullWidth - kGradientShapeCount * kShapeButtonSize) / (kGradientShapeCount - 1);
+        const int32_t gap = (kFillFullWidth - kGradientShapeCount * kShapeButtonSize) / (kGradientShapeCount - 1);
         for (int32_t i = 0; i < kGradientShapeCount; ++i) {
             const int32_t id = kFillPanelFirstShapeButton + i;
-            panel->AddStatButton(id, layout.At(kLabelX + i * (kShapeButtonSize + gap), kShapeButtonSize,
-                                               kShapeButtonSize),
-                                 cWString());
+            panel->AddStatButton(
+                id, layout.At(kFillLabelX + i * (kShapeButtonSize + gap), kShapeButtonSize, kShapeButtonSize),
+                cWString());
             cAIRequester::SetGadgetImage(
                 panel, id, LoadIconCopy(cWString::Format(u"Shape-FloodFill-Gradient%02d.dip", i + 1)), 0);
             layout.Help(id, kHelpFirstShape + uint32_t(i));
@@ -356,14 +356,14 @@ void LayOut(cAIRequester* panel, cFillTool* tool) {
                   kHelpOpacityMap);
     if (tool->opacityMapOn != 0) {
         panel->AddText(kFillPanelOpacityMapPreview,
-                       layout.At(kFullWidth + kLabelX - kPreviewSize, kPreviewSize, kPreviewSize), cWString());
+                       layout.At(kFillFullWidth + kFillLabelX - kPreviewSize, kPreviewSize, kPreviewSize), cWString());
         layout.Help(kFillPanelOpacityMapPreview, kHelpOpacityPreview);
         cAIRequester::SetGadgetImage(panel, kFillPanelOpacityMapPreview, cOpacityMap::MakePreview(kPreviewSize), 0);
         layout.Next(kPreviewSize + 2);
     }
     layout.Separator(kResetSeparator);
-    panel->AddActionButton(kFillPanelResetButton, layout.At(kFieldX, kWideWidth), Text(kTextReset));
-    panel->SetGadgetHelp(kFillPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
+    panel->AddActionButton(kFillPanelResetButton, layout.At(kFillFieldX, kFillWideWidth), Text(kTextFillReset));
+    panel->SetGadgetHelp(kFillPanelResetButton, Text(kHelpFillReset), cWString(u"ResetTool"));
 }
 
 bool HasGadget(const cAIRequester* panel, int32_t id) {
@@ -382,11 +382,11 @@ void SetLabel(cAIRequester* panel, int32_t id, uint32_t text) {
     }
 }
 
-int32_t FieldInteger(cAIRequester* panel, int32_t id) {
+int32_t FillFieldInteger(cAIRequester* panel, int32_t id) {
     return nWideText::ReadLong(cAIRequester::GetGadgetText(panel, id).Text());
 }
 
-double FieldReal(cAIRequester* panel, int32_t id) {
+double FillFieldReal(cAIRequester* panel, int32_t id) {
     const double value = nWideText::ReadDouble(cAIRequester::GetGadgetText(panel, id).Text());
     return value == value ? value : 0.0;
 }
@@ -548,7 +548,7 @@ void Pressed(cAIRequester* panel, cFillTool* tool, const cAIPointerEvent& pointe
     cFillMapState& state = GetFillMapState();
     const int32_t gadget = pointer.gadget;
     if (gadget == kFillPanelGradientPreview) {
-        if (tool->usesGradient != 0 && (pointer.buttons & kLeftButton) != 0 &&
+        if (tool->usesGradient != 0 && (pointer.buttons & kPointerLeftButton) != 0 &&
             GetFillToolHooks().chooseStoredGradient != nullptr) {
             GetFillToolHooks().chooseStoredGradient();
         }
@@ -588,7 +588,7 @@ void Released(cAIRequester* panel, cFillTool* tool, const cAIPointerEvent& point
         ToolContextChanged(kContextGradient);
         return;
     case kFillPanelGradientPreview:
-        if (tool->usesGradient != 0 && (pointer.buttons & kRightButton) != 0 &&
+        if (tool->usesGradient != 0 && (pointer.buttons & kPointerRightButton) != 0 &&
             GetFillToolHooks().runAction != nullptr) {
             GetFillToolHooks().runAction("OpenGradient");
         }
@@ -629,24 +629,24 @@ void Released(cAIRequester* panel, cFillTool* tool, const cAIPointerEvent& point
         cAIRequester::SelectGadget(panel, gadget, tool->Contiguous != 0);
         break;
     case kFillPanelSmoothField:
-        tool->Smooth = std::clamp(FieldReal(panel, gadget), 0.0, 250.0);
+        tool->Smooth = std::clamp(FillFieldReal(panel, gadget), 0.0, 250.0);
         ShowText(panel, gadget, cWString::Format(u"%.02f", tool->Smooth));
         break;
     case kFillPanelOpacityField:
-        tool->Opacity = std::clamp(FieldReal(panel, gadget), 1.0, 100.0);
+        tool->Opacity = std::clamp(FillFieldReal(panel, gadget), 1.0, 100.0);
         ShowText(panel, gadget, cWString::Format(u"%.2f", tool->Opacity));
         RebuildOpacityTable(tool);
         break;
     case kFillPanelGapField:
-        tool->Gap = std::clamp(FieldInteger(panel, gadget), 0, 25);
+        tool->Gap = std::clamp(FillFieldInteger(panel, gadget), 0, 25);
         ShowText(panel, gadget, cWString::Format(u"%d", tool->Gap));
         break;
     case kFillPanelExpandField:
-        SetFillExpand(tool, FieldInteger(panel, gadget));
+        SetFillExpand(tool, FillFieldInteger(panel, gadget));
         ShowText(panel, gadget, cWString::Format(u"%d", tool->Expand));
         break;
     case kFillPanelRangeField:
-        tool->Range = std::clamp(FieldInteger(panel, gadget), 0, 255);
+        tool->Range = std::clamp(FillFieldInteger(panel, gadget), 0, 255);
         ShowText(panel, gadget, cWString::Format(u"%d", tool->Range));
         break;
     case kFillPanelResetButton:
@@ -666,11 +666,11 @@ void Released(cAIRequester* panel, cFillTool* tool, const cAIPointerEvent& point
         Rebuild(tool);
         return;
     case kFillPanelBoundaryRangeField:
-        tool->BoundaryRange = std::clamp(FieldInteger(panel, gadget), 0, 255);
+        tool->BoundaryRange = std::clamp(FillFieldInteger(panel, gadget), 0, 255);
         ShowText(panel, gadget, cWString::Format(u"%d", tool->BoundaryRange));
         break;
     case kFillPanelBoundaryExpandField:
-        tool->BoundaryExpand = std::clamp(FieldInteger(panel, gadget), std::min(-tool->Expand, 50), 50);
+        tool->BoundaryExpand = std::clamp(FillFieldInteger(panel, gadget), std::min(-tool->Expand, 50), 50);
         ShowText(panel, gadget, cWString::Format(u"%d", tool->BoundaryExpand));
         break;
     default:
@@ -694,7 +694,7 @@ void Released(cAIRequester* panel, cFillTool* tool, const cAIPointerEvent& point
     RefreshFillModeLists(tool);
 }
 
-void Stepped(cAIRequester* panel, cFillTool* tool, int32_t gadget, int32_t steps) {
+void FillStepped(cAIRequester* panel, cFillTool* tool, int32_t gadget, int32_t steps) {
     switch (gadget) {
     case kFillPanelSmoothSlider:
         tool->Smooth = std::clamp(tool->Smooth + steps, 0.0, 250.0);
@@ -815,13 +815,13 @@ void BuildFillPanel(cFillTool* tool, int32_t rebuild) {
         tool->opacityMap->MakeCurrent();
     }
     cAIRequester::BeginUpdate(panel);
-    LayOut(panel, tool);
+    LayOutFillPanel(panel, tool);
     RefreshFillModeLists(tool);
     cAIRequester::EndUpdate(panel);
 }
 
 int64_t FillPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
-    cFillTool* tool = PanelTool(panel);
+    cFillTool* tool = PanelFillTool(panel);
     if (tool == nullptr) {
         return 1;
     }
@@ -852,7 +852,7 @@ int64_t FillPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         break;
     case kEventValueStep:
         if (pointer != nullptr) {
-            Stepped(panel, tool, pointer->gadget, pointer->value);
+            FillStepped(panel, tool, pointer->gadget, pointer->value);
         }
         break;
     default:

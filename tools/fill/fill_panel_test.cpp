@@ -18,7 +18,7 @@ namespace {
 
 std::vector<std::string> gActions;
 
-int64_t Ignore(cAIRequester*, uint32_t, void*) {
+int64_t IgnorePanelEvent(cAIRequester*, uint32_t, void*) {
     return 1;
 }
 
@@ -37,7 +37,7 @@ protected:
         hooks.runAction = [](const char* name) { gActions.push_back(name); };
         hooks.chooseStoredGradient = [] { gActions.push_back("stored gradients"); };
         SetFillToolHooks(hooks);
-        ASSERT_NO_FATAL_FAILURE(OpenPanel(kToolKindFloodFill, CreateFillTool, Ignore));
+        ASSERT_NO_FATAL_FAILURE(OpenPanel(kToolKindFloodFill, CreateFillTool, IgnorePanelEvent));
         mFill = static_cast<cFillTool*>(GetCurrentTool());
         Build();
     }

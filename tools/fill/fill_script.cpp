@@ -70,7 +70,7 @@ const char16_t* OpacityModeName(int32_t mode) {
     return NameOf(kOpacityModeNames, 4, mode - 1);
 }
 
-cWString ColorText(uint32_t color) {
+cWString FillColorText(uint32_t color) {
     return cWString::Format(u"%d %d %d %d", int32_t(color >> 16 & 0xFF), int32_t(color >> 8 & 0xFF),
                             int32_t(color & 0xFF), int32_t(color >> 24));
 }
@@ -323,7 +323,8 @@ void ApplyBoundaryPair(cPairRun& run, const cWString& key, const cWString& value
     } else if (IsKey(key, u"boundarycolor", 13)) {
         if (!run.colorsEmptied) {
             for (int32_t i = 0; i < tool->boundaryColors.count; ++i) {
-                run.Say(cWString::Format(u"boundarycolor rgba %ls ", ColorText(tool->boundaryColors.items[i].color).Text()));
+                run.Say(cWString::Format(u"boundarycolor rgba %ls ",
+                                         FillColorText(tool->boundaryColors.items[i].color).Text()));
             }
             ClearBoundaryColors(&tool->boundaryColors);
             run.colorsEmptied = true;
@@ -414,8 +415,8 @@ cWString BackupLine(cFillTool* tool) {
     line += cWString::Format(u"boundaryrange %d ", tool->BoundaryRange);
     for (int32_t i = 0; i < tool->boundaryColors.count; ++i) {
         const cBoundaryColor& color = tool->boundaryColors.items[i];
-        line += cWString::Format(u"boundarycolor rgba %ls boundarycoloractivated %d ", ColorText(color.color).Text(),
-                                 int32_t(color.active));
+        line += cWString::Format(u"boundarycolor rgba %ls boundarycoloractivated %d ",
+                                 FillColorText(color.color).Text(), int32_t(color.active));
     }
     return line;
 }

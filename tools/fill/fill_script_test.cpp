@@ -14,11 +14,11 @@
 
 namespace {
 
-std::string Narrow(const cWString& text) {
+std::string NarrowScript(const cWString& text) {
     return std::string(cNarrowText(text).View());
 }
 
-cWString Wide(const std::string& text) {
+cWString WideScript(const std::string& text) {
     return cWString(std::u16string(text.begin(), text.end()).c_str());
 }
 
@@ -41,8 +41,8 @@ protected:
     }
     std::string Run(const std::string& arguments) {
         cWString answer(u"left over");
-        ParseFillScriptArgs(mTool, Wide(arguments), answer);
-        return Narrow(answer);
+        ParseFillScriptArgs(mTool, WideScript(arguments), answer);
+        return NarrowScript(answer);
     }
     std::string Colors() const {
         std::string text;

@@ -23,13 +23,13 @@
 
 namespace {
 
-constexpr uint32_t kSecondButton = 2;
+constexpr uint32_t kFillSecondButton = 2;
 // The notice sent before the drawing-mode lists change, and the one after.
 constexpr uint32_t kModeListsBefore = kContextBefore + kContextDrawingMode;
 // Rows of the boundary colours use gadget ids 1000 + r to 3000 + r: a list read from a preset stops there.
 constexpr int32_t kMaximumBoundaryColors = 1000;
 
-cFillToolHooks gHooks;
+cFillToolHooks gFillToolHooks;
 
 cFillTool* Fill(cTool* tool) {
     return static_cast<cFillTool*>(tool);
@@ -285,11 +285,11 @@ int32_t ResetFillTool(cTool* tool) {
     // With the gradient and the brush map off the default lists apply again before the first mode is chosen.
     SetModeLists(fill);
     SelectDefaultDrawingMode();
-    if (gHooks.setDisplayModeFlags != nullptr) {
-        gHooks.setDisplayModeFlags(0);
+    if (gFillToolHooks.setDisplayModeFlags != nullptr) {
+        gFillToolHooks.setDisplayModeFlags(0);
     }
-    if (gHooks.switchPaperOff != nullptr) {
-        gHooks.switchPaperOff();
+    if (gFillToolHooks.switchPaperOff != nullptr) {
+        gFillToolHooks.switchPaperOff();
     }
     if (IsFillPanelOpen(fill)) {
         BuildFillPanel(fill, 1);
@@ -362,7 +362,7 @@ void BeginFillStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags)
     (void)flags;
     cFillTool* fill = Fill(ctx->tool);
     BeginHealingStroke(sample);
-    fill->erase = (sample.buttons & kSecondButton) != 0 ? 1 : 0;
+    fill->erase = (sample.buttons & kFillSecondButton) != 0 ? 1 : 0;
 }
 
 void EndFillStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
@@ -433,9 +433,9 @@ void RegisterFloodFillTool() {
 }
 
 void SetFillToolHooks(const cFillToolHooks& hooks) {
-    gHooks = hooks;
+    gFillToolHooks = hooks;
 }
 
 const cFillToolHooks& GetFillToolHooks() {
-    return gHooks;
+    return gFillToolHooks;
 }

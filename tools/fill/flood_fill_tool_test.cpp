@@ -16,11 +16,11 @@
 
 namespace {
 
-std::string Narrow(const cWString& text) {
+std::string NarrowFill(const cWString& text) {
     return std::string(cNarrowText(text).View());
 }
 
-cWString Wide(const std::string& text) {
+cWString WideFill(const std::string& text) {
     return cWString(std::u16string(text.begin(), text.end()).c_str());
 }
 
@@ -30,7 +30,7 @@ public:
     cSettingsFile() {
         char folder[] = "/tmp/fill_tool_XXXXXX";
         mFolder = mkdtemp(folder) != nullptr ? folder : "";
-        mHandle = OpenConfigFile(Wide(mFolder + "/preset.ini"));
+        mHandle = OpenConfigFile(WideFill(mFolder + "/preset.ini"));
     }
     ~cSettingsFile() {
         CloseConfigFile(mHandle);
@@ -38,10 +38,10 @@ public:
         rmdir(mFolder.c_str());
     }
     void Set(const char* section, const char* key, const char* value) {
-        SetConfigFileString(mHandle, Wide(section), Wide(key), Wide(value));
+        SetConfigFileString(mHandle, WideFill(section), WideFill(key), WideFill(value));
     }
     std::string Get(const char* section, const char* key) {
-        return Narrow(GetConfigFileString(mHandle, Wide(section), Wide(key), cWString(u"<missing>")));
+        return NarrowFill(GetConfigFileString(mHandle, WideFill(section), WideFill(key), cWString(u"<missing>")));
     }
     tConfigFileHandle mHandle = nullptr;
 
@@ -49,7 +49,7 @@ private:
     std::string mFolder;
 };
 
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+uint32_t FillToolArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
@@ -128,8 +128,8 @@ TEST_F(FillToolKind, SettingsWrittenAreReadBackWhole) {
     source->FloodBoundary = 1;
     source->BoundaryExpand = 12;
     source->BoundaryRange = 60;
-    AddColor(source, Argb(255, 200, 10, 30), 1);
-    AddColor(source, Argb(128, 0, 0, 255), 0);
+    AddColor(source, FillToolArgb(255, 200, 10, 30), 1);
+    AddColor(source, FillToolArgb(128, 0, 0, 255), 0);
     source->opacityMap->MakeCurrent();
     cOpacityMap::SetXMode(kOpacityMapVect);
     cOpacityMap::SetYMode(kOpacityMapOff);
@@ -161,7 +161,7 @@ TEST_F(FillToolKind, AnEmptySectionChangesNothingButReappliesExpand) {
         tool->Expand = 30;
         tool->BoundaryExpand = -60;
         tool->Gap = 3;
-        AddColor(tool, Argb(255, 1, 2, 3), 1);
+        AddColor(tool, FillToolArgb(255, 1, 2, 3), 1);
         const std::string before = Fields(tool);
         cSettingsFile file;
         ReadFillSettings(tool, file.mHandle, cWString(u"Nothing"));
@@ -206,7 +206,7 @@ TEST_F(FillToolKind, ReadValuesAreStoredUnclampedExceptExpand) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
         cFillTool* tool = Make();
-        AddColor(tool, Argb(255, 9, 9, 9), 1);
+        AddColor(tool, FillToolArgb(255, 9, 9, 9), 1);
         cSettingsFile file;
         file.Set("Fill", c.key, c.value);
         ReadFillSettings(tool, file.mHandle, cWString(u"Fill"));
@@ -225,10 +225,10 @@ TEST_F(FillToolKind, DamagedBoundaryColoursAreReadSafely) {
     file.Set("Fill", "BoundaryColor1Activate", "1");
     ReadFillSettings(tool, file.mHandle, cWString(u"Fill"));
     ASSERT_EQ(tool->boundaryColors.count, 1000);
-    EXPECT_EQ(tool->boundaryColors.items[0].color, Argb(255, 10, 20, 0));
-    EXPECT_EQ(tool->boundaryColors.items[1].color, Argb(255, 255, 0, 7));
+    EXPECT_EQ(tool->boundaryColors.items[0].color, FillToolArgb(255, 10, 20, 0));
+    EXPECT_EQ(tool->boundaryColors.items[1].color, FillToolArgb(255, 255, 0, 7));
     EXPECT_EQ(tool->boundaryColors.items[1].active, 1);
-    EXPECT_EQ(tool->boundaryColors.items[999].color, Argb(255, 0, 0, 0));
+    EXPECT_EQ(tool->boundaryColors.items[999].color, FillToolArgb(255, 0, 0, 0));
 }
 
 // A reset brings the defaults back but keeps Range and the variant; the fill maps and the current opacity map's modes
@@ -243,7 +243,7 @@ TEST_F(FillToolKind, ResetKeepsRangeAndTheVariant) {
     tool->Contiguous = 0;
     tool->usesGradient = 1;
     tool->opacityMapOn = 1;
-    AddColor(tool, Argb(255, 1, 1, 1), 1);
+    AddColor(tool, FillToolArgb(255, 1, 1, 1), 1);
     cFillMapState& state = GetFillMapState();
     state.xMappingMode = 2;
     state.gradientShape = 3;
@@ -280,7 +280,7 @@ TEST_F(FillToolKind, AClonesListsAndMapAreItsOwn) {
     source->usesGradient = 1;
     source->Gap = 6;
     source->opacityMapOn = 1;
-    AddColor(source, Argb(255, 4, 5, 6), 1);
+    AddColor(source, FillToolArgb(255, 4, 5, 6), 1);
     source->opacityMap->MakeCurrent();
     cOpacityMap::SetXMode(kOpacityMapPart);
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Narrow(const cWString& text) {
+std::string NarrowConnection(const cWString& text) {
     return std::string(cNarrowText(text).View());
 }
 
@@ -124,13 +124,13 @@ TEST(Connection, TheFactorFollowsTheCurvesInteriorPoints) {
 
 TEST(Connection, ToText) {
     cConnection connection(u"size", kConnectionPressure);
-    EXPECT_EQ(Narrow(connection.ToText()), "10;2 0 1 0 0 1 1 ");
+    EXPECT_EQ(NarrowConnection(connection.ToText()), "10;2 0 1 0 0 1 1 ");
     connection.mInverted = 1;
-    EXPECT_EQ(Narrow(connection.ToText()), "-10;2 0 1 0 0 1 1 ");
+    EXPECT_EQ(NarrowConnection(connection.ToText()), "-10;2 0 1 0 0 1 1 ");
     connection.SetChannel(-kConnectionTilt);
-    EXPECT_EQ(Narrow(connection.ToText()), "-11;2 0 1 0 1 1 0 ");
+    EXPECT_EQ(NarrowConnection(connection.ToText()), "-11;2 0 1 0 1 1 0 ");
     cConnection none(u"size", kConnectionNone);
-    EXPECT_EQ(Narrow(none.ToText()), "0;2 0 1 0 0 1 1 ");
+    EXPECT_EQ(NarrowConnection(none.ToText()), "0;2 0 1 0 0 1 1 ");
 }
 
 TEST(Connection, SetFromTextTable) {
@@ -161,14 +161,14 @@ TEST(Connection, SetFromTextTable) {
         {u"10;5 3 1 0 0.2 0.5 0.7", kConnectionPressure, 0, "3 0 1 0 0.2 0.5 0.7 1 1 "},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.text));
+        SCOPED_TRACE(NarrowConnection(c.text));
         cConnection connection(u"size", kConnectionFade);
         connection.SetChannel(-kConnectionFade);
         connection.mInverted = 1;
         connection.SetFromText(c.text);
         EXPECT_EQ(connection.mChannel, c.channel);
         EXPECT_EQ(connection.mInverted, c.inverted);
-        EXPECT_EQ(Narrow(connection.mCurve.ToString()), c.curve);
+        EXPECT_EQ(NarrowConnection(connection.mCurve.ToString()), c.curve);
     }
 }
 
@@ -201,7 +201,7 @@ TEST(Connection, TextRoundTrips) {
         }
         cConnection restored(u"opacity", kConnectionSpeed);
         restored.SetFromText(original.ToText());
-        EXPECT_FALSE(restored.Differs(original)) << Narrow(original.ToText());
+        EXPECT_FALSE(restored.Differs(original)) << NarrowConnection(original.ToText());
         EXPECT_EQ(restored.ToText(), original.ToText());
     }
 }
@@ -260,19 +260,19 @@ TEST(Connection, SetFromWordSetsTheChannelAndItsRamp) {
         {u"-17", kConnectionTwist, "2 0 1 0 1 1 0 "},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.word));
+        SCOPED_TRACE(NarrowConnection(c.word));
         cConnection connection(u"angle", kConnectionSpeed);
         connection.mInverted = 1;
         connection.SetFromWord(c.word);
         EXPECT_EQ(connection.mChannel, c.channel);
         EXPECT_EQ(connection.mInverted, 1); // the word form leaves the inverted flag alone
-        EXPECT_EQ(Narrow(connection.mCurve.ToString()), c.curve);
+        EXPECT_EQ(NarrowConnection(connection.mCurve.ToString()), c.curve);
     }
     cConnection unchanged(u"angle", kConnectionSpeed);
     unchanged.SetChannel(-kConnectionSpeed);
     unchanged.SetFromWord(u"");
     EXPECT_EQ(unchanged.mChannel, kConnectionSpeed);
-    EXPECT_EQ(Narrow(unchanged.mCurve.ToString()), "2 0 1 0 1 1 0 ");
+    EXPECT_EQ(NarrowConnection(unchanged.mCurve.ToString()), "2 0 1 0 1 1 0 ");
 }
 
 TEST(Connection, DiffersAndCopies) {
@@ -319,7 +319,7 @@ TEST(Connection, ChannelNames) {
     };
     for (const auto& [channel, name] : cases) {
         cConnection connection(u"size", channel);
-        EXPECT_EQ(Narrow(connection.GetChannelName()), name) << channel;
+        EXPECT_EQ(NarrowConnection(connection.GetChannelName()), name) << channel;
     }
     FreeAllLocalizedTextTables();
 }
@@ -477,7 +477,7 @@ protected:
         cRequesterScreenTest::TearDown();
     }
 
-    std::string Label() const { return Narrow(cAIRequester::FindGadget(mPanel, kGadget)->mLabel); }
+    std::string Label() const { return NarrowConnection(cAIRequester::FindGadget(mPanel, kGadget)->mLabel); }
     const cRGBABlock* Image() const { return cAIRequester::GetGadgetImage(mPanel, kGadget, false); }
     // The first row of the column that is not the background.
     int32_t Top(int32_t x) const {

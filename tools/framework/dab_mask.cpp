@@ -175,7 +175,7 @@ void TurnedExtents(double radius, double aspect, double sine, double cosine, dou
     *halfHeight = std::fmax(std::fabs(major * sine + minor * cosine), std::fabs(major * sine - minor * cosine));
 }
 
-double CurrentPixelAspect() {
+double ClipPixelAspect() {
     const cMultiProject* clip = GetCurrentProject();
     return clip != nullptr ? clip->mPixelAspect : 1.0;
 }
@@ -272,7 +272,7 @@ cMask16Block* MakeRotatedDabMask(const cProfile& profile, double power, double r
 
 cMask16Block* MakeRotatedDabMaskForClip(const cProfile& profile, double power, double radius, double aspect,
                                         double angle) {
-    return MakeRotatedDabMask(profile, power, radius, aspect, angle, CurrentPixelAspect());
+    return MakeRotatedDabMask(profile, power, radius, aspect, angle, ClipPixelAspect());
 }
 
 cMask16Block* MakeGrainDabMask(const cProfile& profile, double power, double radius, double aspect, double angle,
@@ -360,5 +360,5 @@ cMask16Block* MakeGrainDabMask(const cProfile& profile, double power, double rad
 
 cMask16Block* MakeGrainDabMaskForClip(const cProfile& profile, double power, double radius, double aspect, double angle,
                                       double grainRadius, uint32_t seed) {
-    return MakeGrainDabMask(profile, power, radius, aspect, angle, grainRadius, seed, CurrentPixelAspect());
+    return MakeGrainDabMask(profile, power, radius, aspect, angle, grainRadius, seed, ClipPixelAspect());
 }

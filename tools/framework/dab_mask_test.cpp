@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-using tMaskHolder = std::unique_ptr<cMask16Block>;
+using tDabMaskHolder = std::unique_ptr<cMask16Block>;
 
 // The rising ramp: full at the centre, falling straight to 0 at the radius.
 const cProfile& Ramp() {
@@ -40,7 +40,7 @@ void ExpectSameMask(const cMask16Block* a, const cMask16Block* b) {
     EXPECT_EQ(Samples(*a), Samples(*b));
 }
 
-uint16_t At(const cMask16Block& mask, int32_t x, int32_t y) {
+uint16_t MaskAt(const cMask16Block& mask, int32_t x, int32_t y) {
     return mask.Row(y)[x];
 }
 
@@ -54,30 +54,30 @@ TEST(DabMask, EllipticCoverage) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE("radius " + std::to_string(c.radius) + " aspect " + std::to_string(c.aspect));
-        tMaskHolder mask(MakeEllipticDabMask(Ramp(), 1.0, c.radius, c.aspect));
+        tDabMaskHolder mask(MakeEllipticDabMask(Ramp(), 1.0, c.radius, c.aspect));
         ASSERT_NE(mask, nullptr);
         ASSERT_EQ(mask->mWidth, c.width);
         ASSERT_EQ(mask->mHeight, c.height);
         const int32_t cx = c.width / 2;
         const int32_t cy = c.height / 2;
         // Full strength at the centre: the mean of the first eight ramp entries.
-        EXPECT_GT(At(*mask, cx, cy), 65535 - 65535 * 4 / (8 * c.radius) - 2);
+        EXPECT_GT(MaskAt(*mask, cx, cy), 65535 - 65535 * 4 / (8 * c.radius) - 2);
         for (int32_t y = 0; y < c.height; ++y) {
             for (int32_t x = 0; x < c.width; ++x) {
                 const double dx = x - cx;
                 const double dy = (y - cy) / c.aspect;
                 const double distance = std::sqrt(dx * dx + dy * dy);
-                const uint16_t value = At(*mask, x, y);
+                const uint16_t value = MaskAt(*mask, x, y);
                 // Nothing outside the ellipse; inside, the value falls with the distance and is symmetric.
                 if (distance > c.radius + 1e-6) {
                     EXPECT_EQ(value, 0) << x << "," << y;
                 } else if (distance < c.radius - 1.0) {
                     EXPECT_GT(value, 0) << x << "," << y;
                 }
-                EXPECT_EQ(value, At(*mask, c.width - 1 - x, y));
-                EXPECT_EQ(value, At(*mask, x, c.height - 1 - y));
+                EXPECT_EQ(value, MaskAt(*mask, c.width - 1 - x, y));
+                EXPECT_EQ(value, MaskAt(*mask, x, c.height - 1 - y));
                 if (x > cx) {
-                    EXPECT_LE(value, At(*mask, x - 1, y));
+                    EXPECT_LE(value, MaskAt(*mask, x - 1, y));
                 }
             }
         }
@@ -85,23 +85,23 @@ TEST(DabMask, EllipticCoverage) {
 }
 
 TEST(DabMask, EllipticAndRotatedScaleByAnyPower) {
-    tMaskHolder full(MakeEllipticDabMask(Ramp(), 1.0, 12, 0.8));
+    tDabMaskHolder full(MakeEllipticDabMask(Ramp(), 1.0, 12, 0.8));
     const int32_t cx = full->mWidth / 2;
     const int32_t cy = full->mHeight / 2;
     struct cCase {
         double power;
         int32_t centre;
     };
-    const std::vector<cCase> cases = {{0.5, At(*full, cx, cy) / 2}, {0.0, 0}, {2.0, 65535}, {-1.0, 0}};
+    const std::vector<cCase> cases = {{0.5, MaskAt(*full, cx, cy) / 2}, {0.0, 0}, {2.0, 65535}, {-1.0, 0}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.power);
-        tMaskHolder elliptic(MakeEllipticDabMask(Ramp(), c.power, 12, 0.8));
-        EXPECT_NEAR(At(*elliptic, cx, cy), c.centre, 1);
-        tMaskHolder rotated(MakeRotatedDabMask(Ramp(), c.power, 12, 0.8, 0.5, 1.0));
-        EXPECT_NEAR(At(*rotated, rotated->mWidth / 2, rotated->mHeight / 2), c.centre, 1);
+        tDabMaskHolder elliptic(MakeEllipticDabMask(Ramp(), c.power, 12, 0.8));
+        EXPECT_NEAR(MaskAt(*elliptic, cx, cy), c.centre, 1);
+        tDabMaskHolder rotated(MakeRotatedDabMask(Ramp(), c.power, 12, 0.8, 0.5, 1.0));
+        EXPECT_NEAR(MaskAt(*rotated, rotated->mWidth / 2, rotated->mHeight / 2), c.centre, 1);
     }
     // Half power halves every sample.
-    tMaskHolder half(MakeEllipticDabMask(Ramp(), 0.5, 12, 0.8));
+    tDabMaskHolder half(MakeEllipticDabMask(Ramp(), 0.5, 12, 0.8));
     const std::vector<uint16_t> fullSamples = Samples(*full);
     const std::vector<uint16_t> halfSamples = Samples(*half);
     for (size_t i = 0; i < fullSamples.size(); ++i) {
@@ -123,8 +123,8 @@ TEST(DabMask, RotatedTakesTheUnrotatedPathForNoTurn) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        tMaskHolder rotated(MakeRotatedDabMask(Ramp(), 0.9, 9, c.aspect, c.angle, c.pixelAspect));
-        tMaskHolder elliptic(MakeEllipticDabMask(Ramp(), 0.9, 9, c.aspect / c.pixelAspect));
+        tDabMaskHolder rotated(MakeRotatedDabMask(Ramp(), 0.9, 9, c.aspect, c.angle, c.pixelAspect));
+        tDabMaskHolder elliptic(MakeEllipticDabMask(Ramp(), 0.9, 9, c.aspect / c.pixelAspect));
         ExpectSameMask(rotated.get(), elliptic.get());
     }
 }
@@ -137,7 +137,7 @@ TEST(DabMask, RotatedFollowsTheAngle) {
     const std::vector<double> angles = {0.25, kPi / 4, kPi / 2, 2.0, -1.0, 3 * kPi / 2 + 0.1};
     for (const double angle : angles) {
         SCOPED_TRACE(angle);
-        tMaskHolder mask(MakeRotatedDabMask(Ramp(), 1.0, radius, aspect, angle, 1.0));
+        tDabMaskHolder mask(MakeRotatedDabMask(Ramp(), 1.0, radius, aspect, angle, 1.0));
         ASSERT_NE(mask, nullptr);
         const int32_t cx = mask->mWidth / 2;
         const int32_t cy = mask->mHeight / 2;
@@ -147,7 +147,7 @@ TEST(DabMask, RotatedFollowsTheAngle) {
             const int32_t x = cx + int32_t(std::lround(dx));
             const int32_t y = cy - int32_t(std::lround(up));
             const bool inside = x >= 0 && x < mask->mWidth && y >= 0 && y < mask->mHeight;
-            return inside ? At(*mask, x, y) : uint16_t(0);
+            return inside ? MaskAt(*mask, x, y) : uint16_t(0);
         };
         EXPECT_GT(sample(0.8 * radius, 0), 0);
         EXPECT_GT(sample(-0.8 * radius, 0), 0);
@@ -157,7 +157,7 @@ TEST(DabMask, RotatedFollowsTheAngle) {
         // The turned ellipse is symmetric about its centre, within one table entry (65535 / 160).
         for (int32_t y = 0; y < mask->mHeight; ++y) {
             for (int32_t x = 0; x < mask->mWidth; ++x) {
-                EXPECT_NEAR(At(*mask, x, y), At(*mask, mask->mWidth - 1 - x, mask->mHeight - 1 - y), 410)
+                EXPECT_NEAR(MaskAt(*mask, x, y), MaskAt(*mask, mask->mWidth - 1 - x, mask->mHeight - 1 - y), 410)
                     << x << "," << y;
             }
         }
@@ -165,15 +165,15 @@ TEST(DabMask, RotatedFollowsTheAngle) {
 }
 
 TEST(DabMask, RotatedQuarterTurnIsTheTransposedEllipse) {
-    tMaskHolder turned(MakeRotatedDabMask(Ramp(), 1.0, 15, 0.5, kPi / 2, 1.0));
-    tMaskHolder upright(MakeEllipticDabMask(Ramp(), 1.0, 15, 0.5));
+    tDabMaskHolder turned(MakeRotatedDabMask(Ramp(), 1.0, 15, 0.5, kPi / 2, 1.0));
+    tDabMaskHolder upright(MakeEllipticDabMask(Ramp(), 1.0, 15, 0.5));
     ASSERT_EQ(turned->mWidth, upright->mHeight);
     ASSERT_EQ(turned->mHeight, upright->mWidth);
     int32_t differing = 0;
     for (int32_t y = 0; y < turned->mHeight; ++y) {
         for (int32_t x = 0; x < turned->mWidth; ++x) {
-            const int32_t a = At(*turned, x, y);
-            const int32_t b = At(*upright, y, x);
+            const int32_t a = MaskAt(*turned, x, y);
+            const int32_t b = MaskAt(*upright, y, x);
             // Within one table entry (65535 / 120): the two paths measure the distance in single and double precision.
             EXPECT_NEAR(a, b, 547) << x << "," << y;
             differing += a != b;
@@ -183,14 +183,14 @@ TEST(DabMask, RotatedQuarterTurnIsTheTransposedEllipse) {
 }
 
 TEST(DabMask, PixelAspectStretchesTheRows) {
-    tMaskHolder square(MakeRotatedDabMask(Ramp(), 1.0, 16, 0.5, 0.6, 1.0));
-    tMaskHolder tall(MakeRotatedDabMask(Ramp(), 1.0, 16, 0.5, 0.6, 0.5));
+    tDabMaskHolder square(MakeRotatedDabMask(Ramp(), 1.0, 16, 0.5, 0.6, 1.0));
+    tDabMaskHolder tall(MakeRotatedDabMask(Ramp(), 1.0, 16, 0.5, 0.6, 0.5));
     ASSERT_NE(square, nullptr);
     ASSERT_NE(tall, nullptr);
     EXPECT_EQ(tall->mWidth, square->mWidth);
     EXPECT_NEAR(tall->mHeight - 1, 2 * (square->mHeight - 1), 2);
     // Without a current clip the wrappers use a pixel aspect of 1.
-    tMaskHolder forClip(MakeRotatedDabMaskForClip(Ramp(), 1.0, 16, 0.5, 0.6));
+    tDabMaskHolder forClip(MakeRotatedDabMaskForClip(Ramp(), 1.0, 16, 0.5, 0.6));
     ExpectSameMask(forClip.get(), square.get());
 }
 
@@ -216,30 +216,30 @@ TEST(DabMask, TinyAndHugeRadii) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        tMaskHolder elliptic(MakeEllipticDabMask(Ramp(), 1.0, c.radius, c.aspect));
-        tMaskHolder rotated(MakeRotatedDabMask(Ramp(), 1.0, c.radius, c.aspect, 0.4, 1.0));
-        tMaskHolder grain(MakeGrainDabMask(Ramp(), 1.0, c.radius, c.aspect, 0.4, 1.5, 7, 1.0));
+        tDabMaskHolder elliptic(MakeEllipticDabMask(Ramp(), 1.0, c.radius, c.aspect));
+        tDabMaskHolder rotated(MakeRotatedDabMask(Ramp(), 1.0, c.radius, c.aspect, 0.4, 1.0));
+        tDabMaskHolder grain(MakeGrainDabMask(Ramp(), 1.0, c.radius, c.aspect, 0.4, 1.5, 7, 1.0));
         EXPECT_EQ(elliptic != nullptr, c.exists);
         EXPECT_EQ(rotated != nullptr, c.exists);
         EXPECT_EQ(grain != nullptr, c.exists);
         if (c.sameAs > 0) {
-            tMaskHolder reference(MakeEllipticDabMask(Ramp(), 1.0, c.sameAs, c.aspect));
+            tDabMaskHolder reference(MakeEllipticDabMask(Ramp(), 1.0, c.sameAs, c.aspect));
             ExpectSameMask(elliptic.get(), reference.get());
-            tMaskHolder rotatedReference(MakeRotatedDabMask(Ramp(), 1.0, c.sameAs, c.aspect, 0.4, 1.0));
+            tDabMaskHolder rotatedReference(MakeRotatedDabMask(Ramp(), 1.0, c.sameAs, c.aspect, 0.4, 1.0));
             ExpectSameMask(rotated.get(), rotatedReference.get());
         }
     }
-    tMaskHolder thin(MakeEllipticDabMask(Ramp(), 1.0, 6, 0.0001));
-    tMaskHolder thinReference(MakeEllipticDabMask(Ramp(), 1.0, 6, 0.01));
+    tDabMaskHolder thin(MakeEllipticDabMask(Ramp(), 1.0, 6, 0.0001));
+    tDabMaskHolder thinReference(MakeEllipticDabMask(Ramp(), 1.0, 6, 0.01));
     ExpectSameMask(thin.get(), thinReference.get());
 }
 
 TEST(DabMask, GrainIsTheSameForTheSameSeed) {
-    tMaskHolder first(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1234, 1.0));
+    tDabMaskHolder first(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1234, 1.0));
     RuntimeRand();
-    tMaskHolder second(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1234, 1.0));
+    tDabMaskHolder second(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1234, 1.0));
     ExpectSameMask(first.get(), second.get());
-    tMaskHolder other(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1235, 1.0));
+    tDabMaskHolder other(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1235, 1.0));
     ASSERT_NE(other, nullptr);
     EXPECT_NE(Samples(*first), Samples(*other));
 }
@@ -252,7 +252,7 @@ TEST(DabMask, GrainLeavesTheGeneratorRunningOn) {
     const int32_t expected[3] = {RuntimeRand(), RuntimeRand(), RuntimeRand()};
 
     RuntimeSrand(77);
-    tMaskHolder mask(MakeGrainDabMask(Ramp(), 1.0, 10, 1.0, 0.0, 2.0, 99, 1.0));
+    tDabMaskHolder mask(MakeGrainDabMask(Ramp(), 1.0, 10, 1.0, 0.0, 2.0, 99, 1.0));
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(RuntimeRand(), expected[0]);
     EXPECT_EQ(RuntimeRand(), expected[1]);
@@ -281,7 +281,7 @@ TEST(DabMask, GrainCones) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        tMaskHolder mask(MakeGrainDabMask(Ramp(), c.power, c.radius, c.aspect, c.angle, c.grain, 5, c.pixelAspect));
+        tDabMaskHolder mask(MakeGrainDabMask(Ramp(), c.power, c.radius, c.aspect, c.angle, c.grain, 5, c.pixelAspect));
         ASSERT_NE(mask, nullptr);
         if (c.width > 0) {
             EXPECT_EQ(mask->mWidth, c.width);
@@ -297,19 +297,19 @@ TEST(DabMask, GrainCones) {
         EXPECT_LE(peak, uint16_t(65535 * std::min(c.power, 1.0)) + 1);
         // The border rows and columns stay clear: the grains stay inside the dab.
         for (int32_t x = 0; x < mask->mWidth; ++x) {
-            EXPECT_EQ(At(*mask, x, 0), 0);
+            EXPECT_EQ(MaskAt(*mask, x, 0), 0);
         }
         for (int32_t y = 0; y < mask->mHeight; ++y) {
-            EXPECT_EQ(At(*mask, 0, y), 0);
+            EXPECT_EQ(MaskAt(*mask, 0, y), 0);
         }
     }
 }
 
 TEST(DabMask, GrainIgnoresPowersOfOneAndAbove) {
-    tMaskHolder one(MakeGrainDabMask(Ramp(), 1.0, 14, 0.9, 0.2, 2.0, 42, 1.0));
-    tMaskHolder strong(MakeGrainDabMask(Ramp(), 3.0, 14, 0.9, 0.2, 2.0, 42, 1.0));
+    tDabMaskHolder one(MakeGrainDabMask(Ramp(), 1.0, 14, 0.9, 0.2, 2.0, 42, 1.0));
+    tDabMaskHolder strong(MakeGrainDabMask(Ramp(), 3.0, 14, 0.9, 0.2, 2.0, 42, 1.0));
     ExpectSameMask(one.get(), strong.get());
-    tMaskHolder weak(MakeGrainDabMask(Ramp(), 0.5, 14, 0.9, 0.2, 2.0, 42, 1.0));
+    tDabMaskHolder weak(MakeGrainDabMask(Ramp(), 0.5, 14, 0.9, 0.2, 2.0, 42, 1.0));
     const std::vector<uint16_t> full = Samples(*one);
     const std::vector<uint16_t> half = Samples(*weak);
     for (size_t i = 0; i < full.size(); ++i) {
@@ -318,12 +318,12 @@ TEST(DabMask, GrainIgnoresPowersOfOneAndAbove) {
 }
 
 TEST(DabMask, GrainRadiusZeroEnds) {
-    tMaskHolder mask(MakeGrainDabMask(Ramp(), 1.0, 12, 1.0, 0.0, 0.0, 3, 1.0));
+    tDabMaskHolder mask(MakeGrainDabMask(Ramp(), 1.0, 12, 1.0, 0.0, 0.0, 3, 1.0));
     ASSERT_NE(mask, nullptr);
     for (const uint16_t v : Samples(*mask)) {
         EXPECT_EQ(v, 0);
     }
-    tMaskHolder negative(MakeGrainDabMask(Ramp(), 1.0, 12, 1.0, 0.0, -5.0, 3, 1.0));
+    tDabMaskHolder negative(MakeGrainDabMask(Ramp(), 1.0, 12, 1.0, 0.0, -5.0, 3, 1.0));
     EXPECT_NE(negative, nullptr);
 }
 
@@ -343,11 +343,11 @@ TEST(DabMask, ShortcutsGiveTheSameMasksAsComputingEverySample) {
         for (const double near : {0.0, 0.01, 0.06, 0.13, 0.0}) {
             SCOPED_TRACE(testing::Message() << "round " << round << " radius " << radius + near);
             SetDabMaskShortcuts(true);
-            tMaskHolder elliptic(MakeEllipticDabMask(curve, power, radius + near, aspect));
-            tMaskHolder rotated(MakeRotatedDabMask(curve, power, radius + near, aspect, angle, pixelAspect));
+            tDabMaskHolder elliptic(MakeEllipticDabMask(curve, power, radius + near, aspect));
+            tDabMaskHolder rotated(MakeRotatedDabMask(curve, power, radius + near, aspect, angle, pixelAspect));
             SetDabMaskShortcuts(false);
-            tMaskHolder ellipticPlain(MakeEllipticDabMask(curve, power, radius + near, aspect));
-            tMaskHolder rotatedPlain(MakeRotatedDabMask(curve, power, radius + near, aspect, angle, pixelAspect));
+            tDabMaskHolder ellipticPlain(MakeEllipticDabMask(curve, power, radius + near, aspect));
+            tDabMaskHolder rotatedPlain(MakeRotatedDabMask(curve, power, radius + near, aspect, angle, pixelAspect));
             ExpectSameMask(elliptic.get(), ellipticPlain.get());
             ExpectSameMask(rotated.get(), rotatedPlain.get());
         }
@@ -361,11 +361,11 @@ TEST(DabMask, KeptTablesFollowTheCurveAndThePower) {
     cProfile curve(9);
     auto expectFresh = [&curve](double power) {
         SetDabMaskShortcuts(true);
-        tMaskHolder kept(MakeEllipticDabMask(curve, power, 20.3, 1.0));
-        tMaskHolder keptRotated(MakeRotatedDabMask(curve, power, 20.3, 0.7, 0.5, 1.0));
+        tDabMaskHolder kept(MakeEllipticDabMask(curve, power, 20.3, 1.0));
+        tDabMaskHolder keptRotated(MakeRotatedDabMask(curve, power, 20.3, 0.7, 0.5, 1.0));
         SetDabMaskShortcuts(false);
-        tMaskHolder fresh(MakeEllipticDabMask(curve, power, 20.3, 1.0));
-        tMaskHolder freshRotated(MakeRotatedDabMask(curve, power, 20.3, 0.7, 0.5, 1.0));
+        tDabMaskHolder fresh(MakeEllipticDabMask(curve, power, 20.3, 1.0));
+        tDabMaskHolder freshRotated(MakeRotatedDabMask(curve, power, 20.3, 0.7, 0.5, 1.0));
         SetDabMaskShortcuts(true);
         ExpectSameMask(kept.get(), fresh.get());
         ExpectSameMask(keptRotated.get(), freshRotated.get());

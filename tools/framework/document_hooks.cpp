@@ -41,12 +41,12 @@ public:
     }
 };
 
-cFrameworkToolHooks gHooks;
+cFrameworkToolHooks gFrameworkHooks;
 
 } // namespace
 
 void InstallDocumentToolHooks() {
-    nTools::InstallHooks(&gHooks);
+    nTools::InstallHooks(&gFrameworkHooks);
 }
 
 void RemoveDocumentToolHooks() {

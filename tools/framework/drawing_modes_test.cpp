@@ -68,13 +68,13 @@ const cExpectedMode kLong[] = {
 };
 const int32_t kShort[] = {0, 2, 6, 4, 3, 8, 7, 21, 22, 24, 25, 38, 44, 43};
 
-std::string Narrow(const cWString& text) {
+std::string NarrowMode(const cWString& text) {
     const cNarrowText narrow(text, true);
     return std::string(narrow.View());
 }
 
-std::string Narrow(const cWString* text) {
-    return text != nullptr ? Narrow(*text) : std::string("(null)");
+std::string NarrowMode(const cWString* text) {
+    return text != nullptr ? NarrowMode(*text) : std::string("(null)");
 }
 
 const cExpectedMode& LongOf(int32_t code) {
@@ -163,7 +163,7 @@ constexpr int32_t kShapeKind = kToolKindFloodFill;
 class cModeKindHooks : public nToolKindHooks::cKindHooks {
 public:
     bool HasCurrentShape() override { return hasShape; }
-    void ShowModeInStatusBar() override { Log("status " + Narrow(GetCurrentDrawingModeLabel())); }
+    void ShowModeInStatusBar() override { Log("status " + NarrowMode(GetCurrentDrawingModeLabel())); }
     bool hasShape = true;
 };
 
@@ -216,9 +216,9 @@ TEST_F(DrawingModes, LongAndShortListsHoldTheModesInMenuOrder) {
         EXPECT_EQ(withActions[i].id, mode.code);
         EXPECT_EQ(plain[i].id, mode.code);
         EXPECT_EQ(names[i].id, mode.code);
-        EXPECT_EQ(Narrow(withActions[i].label), mode.label);
-        EXPECT_EQ(Narrow(plain[i].label), mode.label);
-        EXPECT_EQ(Narrow(names[i].label), mode.name);
+        EXPECT_EQ(NarrowMode(withActions[i].label), mode.label);
+        EXPECT_EQ(NarrowMode(plain[i].label), mode.label);
+        EXPECT_EQ(NarrowMode(names[i].label), mode.name);
         ASSERT_NE(withActions[i].actionName, nullptr);
         EXPECT_EQ(std::string(withActions[i].actionName), "Drawing Mode " + std::to_string(i + 1));
         EXPECT_EQ(plain[i].actionName, nullptr);
@@ -237,8 +237,8 @@ TEST_F(DrawingModes, LongAndShortListsHoldTheModesInMenuOrder) {
         SCOPED_TRACE(mode.name);
         EXPECT_EQ(shortMenu[i].id, mode.code);
         EXPECT_EQ(shortNames[i].id, mode.code);
-        EXPECT_EQ(Narrow(shortMenu[i].label), mode.label);
-        EXPECT_EQ(Narrow(shortNames[i].label), mode.name);
+        EXPECT_EQ(NarrowMode(shortMenu[i].label), mode.label);
+        EXPECT_EQ(NarrowMode(shortNames[i].label), mode.name);
         ASSERT_NE(shortMenu[i].actionName, nullptr);
         EXPECT_EQ(std::string(shortMenu[i].actionName), "Drawing Mode " + std::to_string(i + 1));
         EXPECT_EQ(shortPlain[i].actionName, nullptr);
@@ -312,7 +312,7 @@ TEST_F(DrawingModes, NamesAndIndexesResolveAgainstTheToolsOwnLists) {
     for (const cCase& c : kCases) {
         cTool* tool = Use(c.kind, kUnchanged);
         tool->SetDrawingModeByName(cWString(c.text));
-        EXPECT_EQ(Mode(), c.expected) << c.kind << " " << Narrow(cWString(c.text));
+        EXPECT_EQ(Mode(), c.expected) << c.kind << " " << NarrowMode(cWString(c.text));
     }
 }
 
@@ -337,15 +337,15 @@ TEST_F(DrawingModes, LabelsAndNamesOfTheCurrentMode) {
     };
     for (const cCase& c : kCases) {
         cTool* tool = Use(c.kind, c.code);
-        EXPECT_EQ(Narrow(GetCurrentDrawingModeLabel()), c.label) << c.kind << " " << c.code;
-        EXPECT_EQ(Narrow(GetCurrentDrawingModeName()), c.name) << c.kind << " " << c.code;
-        EXPECT_EQ(Narrow(GetToolDrawingModeName(tool)), c.name) << c.kind << " " << c.code;
+        EXPECT_EQ(NarrowMode(GetCurrentDrawingModeLabel()), c.label) << c.kind << " " << c.code;
+        EXPECT_EQ(NarrowMode(GetCurrentDrawingModeName()), c.name) << c.kind << " " << c.code;
+        EXPECT_EQ(NarrowMode(GetToolDrawingModeName(tool)), c.name) << c.kind << " " << c.code;
     }
     // Another tool than the current one answers with its own lists.
     cTool* shortTool = Use(kShortKind, 6);
     Use(kLongKind, 0);
-    EXPECT_EQ(Narrow(GetToolDrawingModeName(shortTool)), "erase");
-    EXPECT_EQ(Narrow(GetToolDrawingModeName(nullptr)), "");
+    EXPECT_EQ(NarrowMode(GetToolDrawingModeName(shortTool)), "erase");
+    EXPECT_EQ(NarrowMode(GetToolDrawingModeName(nullptr)), "");
 }
 
 TEST_F(DrawingModes, StepsWrapAroundTheToolsList) {
@@ -642,8 +642,8 @@ TEST(DrawingModesWithoutTool, NothingChangesAndTheAnswersAreEmpty) {
     SelectPreviousDrawingMode();
     SelectDefaultDrawingMode();
     EXPECT_EQ(GetDrawingModeCodeByIndex(3), 0);
-    EXPECT_EQ(Narrow(GetCurrentDrawingModeLabel()), "");
-    EXPECT_EQ(Narrow(GetCurrentDrawingModeName()), "");
+    EXPECT_EQ(NarrowMode(GetCurrentDrawingModeLabel()), "");
+    EXPECT_EQ(NarrowMode(GetCurrentDrawingModeName()), "");
     EXPECT_EQ(PopupDrawingModeMenu(), 0);
     EXPECT_EQ(GetCurrentDrawingModeMenu(), BuildDrawingModeMenu(true));
 }

@@ -45,7 +45,7 @@ bool Inside(const cRGBABlock& image, int32_t x, int32_t y) {
     return x >= 0 && y >= 0 && x < image.Width() && y < image.Height();
 }
 
-cRGBAPixel Unpremultiply(cRGBAPixel p) {
+cRGBAPixel UnpremultipliedPixel(cRGBAPixel p) {
     if (p.a == 0) {
         return cRGBAPixel{0, 0, 0, 0};
     }
@@ -197,8 +197,8 @@ private:
         if (!BorderMean(mSource, ex, ey, col, row, mA, mB, g)) {
             return PixelOrZero(mInput, col, row);
         }
-        const cRGBAPixel q = Unpremultiply(PixelOrZero(mSource, sc, sr));
-        d = Unpremultiply(d);
+        const cRGBAPixel q = UnpremultipliedPixel(PixelOrZero(mSource, sc, sr));
+        d = UnpremultipliedPixel(d);
         auto channel = [](int32_t dk, int32_t qk, int32_t gk) { return std::clamp(dk + qk - gk, 0, 255); };
         const int32_t alpha = d.a;
         const int32_t c[3] = {channel(d.b, q.b, g.b), channel(d.g, q.g, g.g), channel(d.r, q.r, g.r)};

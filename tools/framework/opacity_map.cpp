@@ -7,11 +7,11 @@
 namespace {
 
 cOpacityMap* gCurrent = nullptr;
-cOpacityEditorHooks gHooks;
+cOpacityEditorHooks gOpacityEditorHooks;
 
 void TellEditor() {
-    if (gHooks.modesChanged != nullptr) {
-        gHooks.modesChanged();
+    if (gOpacityEditorHooks.modesChanged != nullptr) {
+        gOpacityEditorHooks.modesChanged();
     }
 }
 
@@ -93,24 +93,24 @@ void cOpacityMap::SetYMode(int32_t mode) {
 }
 
 cRGBABlock* cOpacityMap::MakePreview(int32_t size) {
-    if (gCurrent == nullptr || gHooks.makePreview == nullptr || size <= 0) {
+    if (gCurrent == nullptr || gOpacityEditorHooks.makePreview == nullptr || size <= 0) {
         return nullptr;
     }
-    return gHooks.makePreview(size);
+    return gOpacityEditorHooks.makePreview(size);
 }
 
 void OpenOpacityEditor() {
-    if (gHooks.open != nullptr) {
-        gHooks.open();
+    if (gOpacityEditorHooks.open != nullptr) {
+        gOpacityEditorHooks.open();
     }
 }
 
 void CloseOpacityEditor() {
-    if (gHooks.close != nullptr) {
-        gHooks.close();
+    if (gOpacityEditorHooks.close != nullptr) {
+        gOpacityEditorHooks.close();
     }
 }
 
 void SetOpacityEditorHooks(const cOpacityEditorHooks& hooks) {
-    gHooks = hooks;
+    gOpacityEditorHooks = hooks;
 }

@@ -40,8 +40,6 @@ protected:
     cDisplayFlags mDisplay;
 };
 
-} // namespace
-
 TEST_F(PaintContext, BindingTakesTheCurrentClipsImagesAndTheDefaults) {
     const cPaintContext& context = Context();
     EXPECT_EQ(context.clip, mClip);
@@ -273,15 +271,11 @@ TEST_F(PaintContext, MakingAnotherClipCurrentBindsTheMainContextThroughTheDocume
     RemoveDocumentToolHooks();
 }
 
-namespace {
-
 std::vector<const cHudContext*> gFeedbackOverlays;
 
 void RecordFeedback(cShape* shape) {
     gFeedbackOverlays.push_back(shape->paintContext->clipAlias);
 }
-
-} // namespace
 
 // The overlay redraw of the current clip draws the current shape's feedback on the clip; another clip's does not.
 TEST_F(PaintContext, TheCurrentClipsOverlayRedrawDrawsTheCurrentShapesFeedback) {
@@ -306,3 +300,5 @@ TEST_F(PaintContext, TheCurrentClipsOverlayRedrawDrawsTheCurrentShapesFeedback) 
     SetCurrentShapeRecord(before);
     RemoveDocumentToolHooks();
 }
+
+} // namespace

@@ -24,7 +24,7 @@ constexpr int64_t kUndoRecordOverhead = 24;
 bool (*gIsOutlineShown)() = nullptr;
 
 // A cleared mask of the size, or null (nothing is kept of a failed one).
-cMask8Block* NewMask(int32_t width, int32_t height) {
+cMask8Block* NewSelectionMask(int32_t width, int32_t height) {
     auto* mask = new (std::nothrow) cMask8Block(width, height, 1);
     if (mask != nullptr && !mask->HasSamples()) {
         delete mask;
@@ -147,7 +147,7 @@ void FreeSelectionUndo(void* object) {
 
 } // namespace
 
-cSelectionMask::cSelectionMask(int32_t width, int32_t height) : mask(NewMask(width, height)) {}
+cSelectionMask::cSelectionMask(int32_t width, int32_t height) : mask(NewSelectionMask(width, height)) {}
 
 cSelectionMask::~cSelectionMask() {
     delete mask;
@@ -164,7 +164,7 @@ void cSelectionMask::SyncDisplayCopy() {
 
 cMask8Block* cSelectionMask::GetDisplayCopy() {
     if (displayCopy == nullptr && mask != nullptr) {
-        displayCopy = NewMask(mask->mWidth, mask->mHeight);
+        displayCopy = NewSelectionMask(mask->mWidth, mask->mHeight);
         if (displayCopy != nullptr) {
             cMask8Block::CopyRectUnclipped(mask, 0, 0, displayCopy, 0, 0, mask->mWidth, mask->mHeight);
         }
@@ -378,7 +378,7 @@ void UpdateStencilFromSelection(cSelectionMask* selection, int32_t x, int32_t y,
         SetStencilMasks(nullptr, GetStencilWorkMask());
     }
     if (stencil == nullptr) {
-        stencil = NewMask(clip->mWidth, clip->mHeight);
+        stencil = NewSelectionMask(clip->mWidth, clip->mHeight);
         if (stencil == nullptr) {
             return;
         }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+constexpr cRGBAPixel kMaskPaper{200, 180, 160, 255};
 
 // The program's neighbours answer the stencil state from the switch.
 class cSwitchNeighbours : public cRecordingNeighbours {
@@ -307,7 +307,7 @@ TEST_F(SelectionMask, AnAirbrushStrokeStaysInsideTheSelection) {
     auto stroke = [&]() {
         for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
             for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
+                std::fill_n(image->Row(y), image->Width(), kMaskPaper);
             }
         }
         GetCoverageBuffer()->Clear();
@@ -338,8 +338,8 @@ TEST_F(SelectionMask, AnAirbrushStrokeStaysInsideTheSelection) {
     for (int32_t y = 0; y < 256; ++y) {
         for (int32_t x = 0; x < 320; ++x) {
             const bool inside = x >= left && x < left + width && y >= top && y < top + height;
-            const bool changed = !(kept->Row(y)[x] == kPaper);
-            changedFree += !(unrestricted->Row(y)[x] == kPaper) ? 1 : 0;
+            const bool changed = !(kept->Row(y)[x] == kMaskPaper);
+            changedFree += !(unrestricted->Row(y)[x] == kMaskPaper) ? 1 : 0;
             outside += changed && !inside ? 1 : 0;
             changedInside += changed && inside ? 1 : 0;
             if (inside && !(kept->Row(y)[x] == unrestricted->Row(y)[x]))

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kWalkPi = 3.14159265358979323846;
+constexpr double kWalkTwoPi = 2.0 * kWalkPi;
 // What sin(pi) leaves over in the outline walk, so that the closing point lands where the walk started.
 constexpr double kSinPiResidue = 1.2246063538223773e-16;
 
@@ -23,12 +23,6 @@ double Distance(const cPenEvent& a, const cPenEvent& b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     return std::sqrt(dx * dx + dy * dy);
-}
-
-cPenEvent Midpoint(const cPenEvent& a, const cPenEvent& b) {
-    cPenEvent middle;
-    cPenEvent::Interpolate(middle, a, b, 0.5);
-    return middle;
 }
 
 // True when the quadratic curve keeps within about half a unit of its chord: twice the area of the control triangle
@@ -66,7 +60,7 @@ void WalkEllipse(double centreX, double centreY, double radiusX, double radiusY,
     if (radiusX == 0 && radiusY == 0) {
         return;
     }
-    const double step = kTwoPi / std::max({radiusX, radiusY, 20.0});
+    const double step = kWalkTwoPi / std::max({radiusX, radiusY, 20.0});
     const double sine = std::sin(angle);
     const double cosine = std::cos(angle);
     cPenEvent previous = sample;
@@ -75,11 +69,11 @@ void WalkEllipse(double centreX, double centreY, double radiusX, double radiusY,
     SetFade(current, 1.0);
     bool started = false;
     int32_t first = 1;
-    for (double t = kPi; t < 3.0 * kPi; t += step) {
+    for (double t = kWalkPi; t < 3.0 * kWalkPi; t += step) {
         const double u = std::cos(t) * radiusX;
         const double v = std::sin(t);
         PlaceOnOutline(current, u, v * radiusY, sine, cosine, centreX, centreY);
-        current.fade.value = 1.0 - (t - kPi) / kTwoPi;
+        current.fade.value = 1.0 - (t - kWalkPi) / kWalkTwoPi;
         if (!started) {
             previous = current;
             started = true;
@@ -99,6 +93,12 @@ void WalkEllipse(double centreX, double centreY, double radiusX, double radiusY,
 }
 
 } // namespace
+
+cPenEvent MidpointEvent(const cPenEvent& a, const cPenEvent& b) {
+    cPenEvent middle;
+    cPenEvent::Interpolate(middle, a, b, 0.5);
+    return middle;
+}
 
 void DefaultSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t first) {
     cPenEvent a = start;
@@ -154,9 +154,9 @@ void DefaultCurve(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& c
         ctx->tool->Segment(ctx, start, end, first);
         return;
     }
-    const cPenEvent q = Midpoint(start, control);
-    const cPenEvent r = Midpoint(control, end);
-    const cPenEvent middle = Midpoint(q, r);
+    const cPenEvent q = MidpointEvent(start, control);
+    const cPenEvent r = MidpointEvent(control, end);
+    const cPenEvent middle = MidpointEvent(q, r);
     DefaultCurve(ctx, start, q, middle, first);
     DefaultCurve(ctx, middle, r, end, 0);
 }
@@ -167,9 +167,9 @@ void DefaultPreviewCurve(cPaintContext* ctx, const cPenEvent& start, const cPenE
         ctx->tool->PreviewSegment(ctx, start, end, flags);
         return;
     }
-    const cPenEvent q = Midpoint(start, control);
-    const cPenEvent r = Midpoint(control, end);
-    const cPenEvent middle = Midpoint(q, r);
+    const cPenEvent q = MidpointEvent(start, control);
+    const cPenEvent r = MidpointEvent(control, end);
+    const cPenEvent middle = MidpointEvent(q, r);
     DefaultPreviewCurve(ctx, start, q, middle, flags & kToolDabFirst);
     DefaultPreviewCurve(ctx, middle, r, end, flags & kToolPreviewLast);
 }
@@ -178,7 +178,7 @@ void DefaultRectangleOutline(cPaintContext* ctx, const cPenEvent& corner, const 
     cTool* tool = ctx->tool;
     cPenEvent a = corner;
     cPenEvent b = opposite;
-    cPenEvent middle = Midpoint(a, b);
+    cPenEvent middle = MidpointEvent(a, b);
     // The fade runs from 1 to 0 once round, a quarter at each corner.
     SetFade(a, 1.0);
     middle.x = b.x;
@@ -231,7 +231,7 @@ void AddEllipseToPointList(cShapePointList* list, double centreX, double centreY
     if (radiusX == 0 && radiusY == 0) {
         return;
     }
-    const double step = kTwoPi / std::max({radiusX, radiusY, 20.0});
+    const double step = kWalkTwoPi / std::max({radiusX, radiusY, 20.0});
     const double sine = std::sin(angle);
     const double cosine = std::cos(angle);
     // Each point turns one step from the last: its cosine and sine follow from the last ones by the angle-sum rule,
@@ -241,7 +241,7 @@ void AddEllipseToPointList(cShapePointList* list, double centreX, double centreY
     double c = 1.0;
     double s = 0.0;
     int32_t k = 0;
-    for (double t = 0.0; t < kTwoPi; t += step, ++k) {
+    for (double t = 0.0; t < kWalkTwoPi; t += step, ++k) {
         if ((k & 63) == 0) {
             c = std::cos(t);
             s = std::sin(t);

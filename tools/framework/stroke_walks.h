@@ -10,7 +10,11 @@
 // the next, so dabs stay evenly spaced across the corners of a polyline; a segment that starts a stroke resets its
 // walk's carry. The carries are process-wide: one stroke is drawn at a time, on the user-interface thread.
 
+struct cPenEvent;
 struct cShapePointList;
+
+// The event halfway between a and b: every channel interpolated at one half.
+cPenEvent MidpointEvent(const cPenEvent& a, const cPenEvent& b);
 
 // Appends the outline points of the ellipse with radii rx and ry about (cx, cy), its x axis rotated by angle
 // (radians), as plain points, starting on the rotated x axis and going once round, about max(rx, ry, 20) of them. No

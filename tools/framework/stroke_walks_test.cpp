@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kWalkPi = 3.14159265358979323846;
 constexpr double kTolerance = 1e-9;
 
 // One call of a recorded slot: a dab (one sample) or a segment (two samples).
-struct cCall {
+struct cWalkCall {
     cPenEvent start;
     cPenEvent end;
     int32_t flags;
@@ -26,18 +26,18 @@ struct cCall {
 
 // A tool that records what the walks hand it. Its Dab and PreviewDab always record; its Segment and PreviewSegment
 // record only when a test puts the recorders into the slots (otherwise they are the default walks).
-struct cRecordingTool : cTool {
-    std::vector<cCall> dabs;
-    std::vector<cCall> previewDabs;
-    std::vector<cCall> segments;
-    std::vector<cCall> previewSegments;
+struct cWalkRecordingTool : cTool {
+    std::vector<cWalkCall> dabs;
+    std::vector<cWalkCall> previewDabs;
+    std::vector<cWalkCall> segments;
+    std::vector<cWalkCall> previewSegments;
 };
 
-cRecordingTool& Recorder(cPaintContext* ctx) {
-    return *static_cast<cRecordingTool*>(ctx->tool);
+cWalkRecordingTool& Recorder(cPaintContext* ctx) {
+    return *static_cast<cWalkRecordingTool*>(ctx->tool);
 }
 
-void RecordDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+void RecordWalkDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     Recorder(ctx).dabs.push_back({sample, sample, flags});
 }
 
@@ -45,11 +45,11 @@ void RecordPreviewDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags
     Recorder(ctx).previewDabs.push_back({sample, sample, flags});
 }
 
-void RecordSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t first) {
+void RecordWalkSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t first) {
     Recorder(ctx).segments.push_back({start, end, first});
 }
 
-void RecordPreviewSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t flags) {
+void RecordWalkPreviewSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t flags) {
     Recorder(ctx).previewSegments.push_back({start, end, flags});
 }
 
@@ -74,7 +74,7 @@ class StrokeWalksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitToolBase(&mTool);
-        mTool.Dab = RecordDab;
+        mTool.Dab = RecordWalkDab;
         mTool.PreviewDab = RecordPreviewDab;
         mContext = cPaintContext{};
         mContext.pixelAspect = 1.0;
@@ -86,12 +86,12 @@ protected:
 
     cPaintContext* Ctx() { return &mContext; }
 
-    cRecordingTool mTool;
+    cWalkRecordingTool mTool;
     cPaintContext mContext;
 };
 
 // A step of a walk: from (ax, ay) to (bx, by) with the first flag (Segment) or the preview flags (PreviewSegment).
-struct cStep {
+struct cWalkStep {
     double ax, ay, bx, by;
     int32_t flags;
 };
@@ -103,11 +103,11 @@ struct cExpectedDab {
 
 struct cWalkCase {
     const char* name;
-    std::vector<cStep> steps;
+    std::vector<cWalkStep> steps;
     std::vector<cExpectedDab> dabs;
 };
 
-void ExpectDabs(const std::vector<cCall>& calls, const std::vector<cExpectedDab>& expected) {
+void ExpectDabs(const std::vector<cWalkCall>& calls, const std::vector<cExpectedDab>& expected) {
     ASSERT_EQ(calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("dab " + std::to_string(i));
@@ -135,7 +135,7 @@ double EllipseLevel(double cx, double cy, double rx, double ry, double angle, do
 }
 
 // Segments handed on one after another: each starts where the one before ended; only the first starts the stroke.
-void ExpectChain(const std::vector<cCall>& segments) {
+void ExpectChain(const std::vector<cWalkCall>& segments) {
     for (size_t i = 0; i < segments.size(); ++i) {
         SCOPED_TRACE("segment " + std::to_string(i));
         EXPECT_EQ(segments[i].flags, i == 0 ? 1 : 0);
@@ -173,7 +173,7 @@ TEST_F(StrokeWalksTest, SegmentsPlaceDabsOneUnitApartAlongTheStroke) {
     for (const cWalkCase& c : cases) {
         SCOPED_TRACE(c.name);
         mTool.dabs.clear();
-        for (const cStep& step : c.steps) {
+        for (const cWalkStep& step : c.steps) {
             mTool.Segment(Ctx(), Pen(step.ax, step.ay), Pen(step.bx, step.by), step.flags);
         }
         ExpectDabs(mTool.dabs, c.dabs);
@@ -225,9 +225,9 @@ TEST_F(StrokeWalksTest, SegmentDabsCarryTheDirectionOfTheStrokeOnThePixelGrid) {
         SCOPED_TRACE("dab " + std::to_string(i));
         const cPenEvent& dab = mTool.dabs[i].start;
         ASSERT_TRUE(dab.direction.valid);
-        EXPECT_NEAR(dab.direction.value, expected[i] / (2 * kPi), kTolerance);
+        EXPECT_NEAR(dab.direction.value, expected[i] / (2 * kWalkPi), kTolerance);
         ASSERT_TRUE(dab.directionStrength.valid);
-        EXPECT_NEAR(dab.directionStrength.value, std::fabs(std::sin(expected[i] - kPi / 4)), kTolerance);
+        EXPECT_NEAR(dab.directionStrength.value, std::fabs(std::sin(expected[i] - kWalkPi / 4)), kTolerance);
     }
 }
 
@@ -246,7 +246,7 @@ TEST_F(StrokeWalksTest, PreviewSegmentsStopShortOfTheEndAndMarkTheLastDab) {
     for (const cWalkCase& c : cases) {
         SCOPED_TRACE(c.name);
         mTool.previewDabs.clear();
-        for (const cStep& step : c.steps) {
+        for (const cWalkStep& step : c.steps) {
             mTool.PreviewSegment(Ctx(), Pen(step.ax, step.ay), Pen(step.bx, step.by), step.flags);
         }
         ExpectDabs(mTool.previewDabs, c.dabs);
@@ -283,7 +283,7 @@ TEST_F(StrokeWalksTest, CurvesAreSplitUntilTheControlPointIsWithinHalfAUnitOfThe
         {"an arch", 0, 0, 8, 8, 16, 0, 4},
         {"ends together", 3, 3, 8, 8, 3, 3, 1},
     };
-    mTool.Segment = RecordSegment;
+    mTool.Segment = RecordWalkSegment;
     for (const cCurveCase& c : cases) {
         SCOPED_TRACE(c.name);
         mTool.segments.clear();
@@ -303,7 +303,7 @@ TEST_F(StrokeWalksTest, CurvesAreSplitUntilTheControlPointIsWithinHalfAUnitOfThe
 }
 
 TEST_F(StrokeWalksTest, CurvePiecesEndOnTheCurveWithTheirChannelsInterpolated) {
-    mTool.Segment = RecordSegment;
+    mTool.Segment = RecordWalkSegment;
     // B(t) = (16 t, 16 t (1 - t)) with pressure t.
     mTool.Curve(Ctx(), Pen(0, 0, 0), Pen(8, 8, 0.5), Pen(16, 0, 1), 1);
     ASSERT_EQ(mTool.segments.size(), 4u);
@@ -348,7 +348,7 @@ TEST_F(StrokeWalksTest, PreviewCurveStartsWithTheFirstPieceAndEndsWithTheLast) {
         {2, {0, 0, 0, 2}},
         {0, {0, 0, 0, 0}},
     };
-    mTool.PreviewSegment = RecordPreviewSegment;
+    mTool.PreviewSegment = RecordWalkPreviewSegment;
     for (const cFlagsCase& c : cases) {
         SCOPED_TRACE("flags " + std::to_string(c.flags));
         mTool.previewSegments.clear();
@@ -366,7 +366,7 @@ TEST_F(StrokeWalksTest, PreviewCurveStartsWithTheFirstPieceAndEndsWithTheLast) {
 }
 
 TEST_F(StrokeWalksTest, RectangleOutlineGoesRoundWithTheFadeFallingAtEachCorner) {
-    mTool.Segment = RecordSegment;
+    mTool.Segment = RecordWalkSegment;
     mTool.RectangleOutline(Ctx(), Pen(1, 2, 0.2), Pen(5, 7, 0.8));
     struct cSide {
         double x0, y0, x1, y1, fade0, fade1, pressure0, pressure1;
@@ -381,7 +381,7 @@ TEST_F(StrokeWalksTest, RectangleOutlineGoesRoundWithTheFadeFallingAtEachCorner)
     ExpectChain(mTool.segments);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("side " + std::to_string(i));
-        const cCall& call = mTool.segments[i];
+        const cWalkCall& call = mTool.segments[i];
         EXPECT_EQ(call.start.x, sides[i].x0);
         EXPECT_EQ(call.start.y, sides[i].y0);
         EXPECT_EQ(call.end.x, sides[i].x1);
@@ -437,7 +437,7 @@ TEST_F(StrokeWalksTest, RectangleOutlineDabs) {
         }
     }
     // A rectangle of no size still runs its four sides.
-    mTool.Segment = RecordSegment;
+    mTool.Segment = RecordWalkSegment;
     mTool.RectangleOutline(Ctx(), Pen(3, 4), Pen(3, 4));
     EXPECT_EQ(mTool.segments.size(), 4u);
 }
@@ -450,10 +450,10 @@ TEST_F(StrokeWalksTest, EllipseOutlineRunsOnceRoundFromOppositeTheXAxis) {
     };
     const std::vector<cEllipseCase> cases = {
         {"circle", 50, 50, 10, 10, 0, 20},
-        {"wide ellipse turned a quarter", 100, 100, 30, 10, kPi / 2, 30},
+        {"wide ellipse turned a quarter", 100, 100, 30, 10, kWalkPi / 2, 30},
         {"ellipse turned by one radian", 60, 40, 25, 12, 1, 25},
     };
-    mTool.Segment = RecordSegment;
+    mTool.Segment = RecordWalkSegment;
     for (const cEllipseCase& c : cases) {
         SCOPED_TRACE(c.name);
         mTool.segments.clear();
@@ -461,7 +461,7 @@ TEST_F(StrokeWalksTest, EllipseOutlineRunsOnceRoundFromOppositeTheXAxis) {
         ASSERT_EQ(mTool.segments.size(), c.segments);
         ExpectChain(mTool.segments);
         double startX, startY;
-        OutlinePoint(c.cx, c.cy, c.rx, c.ry, c.angle, kPi, startX, startY);
+        OutlinePoint(c.cx, c.cy, c.rx, c.ry, c.angle, kWalkPi, startX, startY);
         EXPECT_NEAR(mTool.segments.front().start.x, startX, kTolerance);
         EXPECT_NEAR(mTool.segments.front().start.y, startY, kTolerance);
         EXPECT_NEAR(mTool.segments.back().end.x, startX, kTolerance);
@@ -486,7 +486,7 @@ TEST_F(StrokeWalksTest, EllipseOutlineRunsOnceRoundFromOppositeTheXAxis) {
 }
 
 TEST_F(StrokeWalksTest, EllipseOutlineSkipsPointsOnTheLastPixel) {
-    mTool.Segment = RecordSegment;
+    mTool.Segment = RecordWalkSegment;
     // A thin ellipse across one row: points on the pixel of the last kept point are skipped, and so is the closing
     // point, which falls on the pixel of the last one kept.
     const double cx = 10.5, cy = 10.5, rx = 3, ry = 0.1;
@@ -497,7 +497,7 @@ TEST_F(StrokeWalksTest, EllipseOutlineSkipsPointsOnTheLastPixel) {
     for (size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE("segment " + std::to_string(i));
         double x, y;
-        OutlinePoint(cx, cy, rx, ry, 0, kPi + kPi / 10 * kept[i + 1], x, y);
+        OutlinePoint(cx, cy, rx, ry, 0, kWalkPi + kWalkPi / 10 * kept[i + 1], x, y);
         EXPECT_NEAR(mTool.segments[i].end.x, x, kTolerance);
         EXPECT_NEAR(mTool.segments[i].end.y, y, kTolerance);
         EXPECT_NEAR(mTool.segments[i].end.fade.value, 1 - kept[i + 1] / 20.0, kTolerance);
@@ -505,14 +505,14 @@ TEST_F(StrokeWalksTest, EllipseOutlineSkipsPointsOnTheLastPixel) {
 }
 
 TEST_F(StrokeWalksTest, EllipseOutlineOfNoSizeOrUnderAPixel) {
-    mTool.Segment = RecordSegment;
+    mTool.Segment = RecordWalkSegment;
     mTool.EllipseOutline(Ctx(), 10.5, 10.5, 0, 0, 0, Pen(0, 0));
     EXPECT_TRUE(mTool.segments.empty());
 
     // Every point falls on pixel (10, 10): one segment from the start to the closing point.
     mTool.EllipseOutline(Ctx(), 10.5, 10.5, 0.2, 0, 0, Pen(0, 0));
     ASSERT_EQ(mTool.segments.size(), 1u);
-    const cCall& call = mTool.segments[0];
+    const cWalkCall& call = mTool.segments[0];
     EXPECT_EQ(call.flags, 1);
     EXPECT_NEAR(call.start.x, 10.3, kTolerance);
     EXPECT_NEAR(call.end.x, 10.3, kTolerance);
@@ -529,7 +529,7 @@ TEST_F(StrokeWalksTest, EllipseOutlineOfNoSizeOrUnderAPixel) {
 TEST_F(StrokeWalksTest, EllipseOutlineDabsKeepUnitSpacingAllRound) {
     mTool.EllipseOutline(Ctx(), 50, 50, 10, 10, 0, Pen(0, 0));
     // Twenty chords of 18 degrees on a radius of 10.
-    const double length = 20 * 2 * 10 * std::sin(kPi / 20);
+    const double length = 20 * 2 * 10 * std::sin(kWalkPi / 20);
     ASSERT_EQ(mTool.dabs.size(), size_t(std::floor(length)) + 1);
     EXPECT_EQ(mTool.dabs[0].flags, 1);
     for (size_t i = 1; i < mTool.dabs.size(); ++i) {
@@ -544,7 +544,7 @@ TEST_F(StrokeWalksTest, EllipseOutlineDabsKeepUnitSpacingAllRound) {
 }
 
 TEST_F(StrokeWalksTest, PreviewEllipseOutlineNeedsALivePreviewAndEndsOnTheClosingPoint) {
-    mTool.PreviewSegment = RecordPreviewSegment;
+    mTool.PreviewSegment = RecordWalkPreviewSegment;
     mContext.PreviewEllipseOutline(10.5, 10.5, 3, 0.1, 0, Pen(0, 0));
     EXPECT_TRUE(mTool.previewSegments.empty());
 
@@ -555,8 +555,8 @@ TEST_F(StrokeWalksTest, PreviewEllipseOutlineNeedsALivePreviewAndEndsOnTheClosin
     for (size_t i = 0; i < 13; ++i) {
         EXPECT_EQ(mTool.previewSegments[i].flags, i == 0 ? 1 : i == 12 ? 2 : 0) << "segment " << i;
     }
-    const cCall& last = mTool.previewSegments.back();
-    EXPECT_NEAR(last.start.x, 10.5 - 3 * std::cos(kPi / 10), kTolerance);
+    const cWalkCall& last = mTool.previewSegments.back();
+    EXPECT_NEAR(last.start.x, 10.5 - 3 * std::cos(kWalkPi / 10), kTolerance);
     EXPECT_NEAR(last.end.x, 7.5, kTolerance);
     EXPECT_NEAR(last.end.y, 10.5, kTolerance);
     EXPECT_EQ(last.end.fade.value, 0);
@@ -582,7 +582,7 @@ TEST(AddEllipseToPointListTest, AppendsOneTurnOfOutlinePoints) {
     const std::vector<cListCase> cases = {
         {"no size", 5, 5, 0, 0, 0, 0, 0, 0},
         {"circle", 50, 50, 10, 10, 0, 20, 60, 50},
-        {"wide ellipse turned a quarter", 0, 0, 30, 10, kPi / 2, 30, 0, -30},
+        {"wide ellipse turned a quarter", 0, 0, 30, 10, kWalkPi / 2, 30, 0, -30},
         {"small ellipse takes twenty points", 7, 8, 2, 1, 0, 20, 9, 8},
     };
     for (const cListCase& c : cases) {
@@ -602,7 +602,7 @@ TEST(AddEllipseToPointListTest, AppendsOneTurnOfOutlinePoints) {
                 SCOPED_TRACE("point " + std::to_string(i));
                 EXPECT_EQ(points[i]->kind, kShapePointPlain);
                 double x, y;
-                OutlinePoint(c.cx, c.cy, c.rx, c.ry, c.angle, 2 * kPi / double(c.points) * double(i), x, y);
+                OutlinePoint(c.cx, c.cy, c.rx, c.ry, c.angle, 2 * kWalkPi / double(c.points) * double(i), x, y);
                 EXPECT_NEAR(points[i]->x, x, 1e-9);
                 EXPECT_NEAR(points[i]->y, y, 1e-9);
             }

@@ -489,16 +489,16 @@ void DestroyToolKinds() {
 
 namespace nToolKindHooks {
 namespace {
-cKindHooks gDefault;
-cKindHooks* gInstalled = nullptr;
+cKindHooks gDefaultKindHooks;
+cKindHooks* gInstalledKindHooks = nullptr;
 } // namespace
 
 cKindHooks& Hooks() {
-    return gInstalled != nullptr ? *gInstalled : gDefault;
+    return gInstalledKindHooks != nullptr ? *gInstalledKindHooks : gDefaultKindHooks;
 }
 
 void InstallHooks(cKindHooks* hooks) {
-    gInstalled = hooks;
+    gInstalledKindHooks = hooks;
 }
 
 } // namespace nToolKindHooks

@@ -12,8 +12,8 @@
 
 namespace {
 
-using tLog = std::vector<std::string>;
-tLog gLog;
+using tSwitchingLog = std::vector<std::string>;
+tSwitchingLog gSwitchingLog;
 
 void FreePlainTool(cTool* tool, int32_t) {
     delete tool;
@@ -40,26 +40,26 @@ public:
     cPaintContext* context = nullptr;
 };
 
-class cRecordingHooks : public nToolKindHooks::cKindHooks {
+class cSwitchingHooks : public nToolKindHooks::cKindHooks {
 public:
     bool HasCurrentShape() override { return true; }
     bool ToolsPanelExists() override { return panelExists; }
     bool IsToolsPanelOpen() override { return panelOpen; }
-    void RemoveToolsPanelGadgets() override { gLog.push_back("remove"); }
-    void SetToolsPanelModeLabel() override { gLog.push_back("label"); }
+    void RemoveToolsPanelGadgets() override { gSwitchingLog.push_back("remove"); }
+    void SetToolsPanelModeLabel() override { gSwitchingLog.push_back("label"); }
     int32_t GetToolsPanelTabs() override { return tabs; }
-    void ShowToolPanel() override { gLog.push_back("panel"); }
-    void OpenToolBin() override { gLog.push_back("bin"); }
-    void RefreshToolButtons() override { gLog.push_back("buttons"); }
-    void ShowModeInStatusBar() override { gLog.push_back("status"); }
+    void ShowToolPanel() override { gSwitchingLog.push_back("panel"); }
+    void OpenToolBin() override { gSwitchingLog.push_back("bin"); }
+    void RefreshToolButtons() override { gSwitchingLog.push_back("buttons"); }
+    void ShowModeInStatusBar() override { gSwitchingLog.push_back("status"); }
     bool IsKindAllowedOnLayer(int32_t number) override {
         const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
         return scribblesLayer == scribblesKind;
     }
     bool IsScribblesLayerCurrent() override { return scribblesLayer; }
-    void WarnKindRefused() override { gLog.push_back("warn"); }
-    void EndCallbackTool() override { gLog.push_back("end"); }
-    void SelectMainPanelEntry(int32_t type) override { gLog.push_back("entry:" + std::to_string(type)); }
+    void WarnKindRefused() override { gSwitchingLog.push_back("warn"); }
+    void EndCallbackTool() override { gSwitchingLog.push_back("end"); }
+    void SelectMainPanelEntry(int32_t type) override { gSwitchingLog.push_back("entry:" + std::to_string(type)); }
 
     bool panelExists = false;
     bool panelOpen = false;
@@ -75,12 +75,12 @@ int32_t gStatesAlive = 0;
 
 void* SaveKindState() {
     gStatesAlive++;
-    gLog.push_back("save:" + std::to_string(GetToolKindNumber(GetCurrentTool())));
+    gSwitchingLog.push_back("save:" + std::to_string(GetToolKindNumber(GetCurrentTool())));
     return new cKindState{GetToolKindNumber(GetCurrentTool())};
 }
 
 void ApplyKindState(void* state) {
-    gLog.push_back("apply:" + std::to_string(static_cast<cKindState*>(state)->kind));
+    gSwitchingLog.push_back("apply:" + std::to_string(static_cast<cKindState*>(state)->kind));
     ActivateToolKind(static_cast<cKindState*>(state)->kind, kActivateForcedPanel);
 }
 
@@ -98,7 +98,7 @@ void RecordVariant(cTool* tool, int32_t variant) {
 class ToolSwitching : public ::testing::Test {
 protected:
     void SetUp() override {
-        gLog.clear();
+        gSwitchingLog.clear();
         gVariants.clear();
         gStatesAlive = 0;
         nToolNeighbours::InstallHooks(&mShape);
@@ -130,16 +130,14 @@ protected:
         mHooks.scribblesLayer = kind == kToolKindScribblesPen || kind == kToolKindScribblesEraser;
         ActivateToolKind(kind, kActivateSwitch);
         mHooks.scribblesLayer = scribblesLayer;
-        gLog.clear();
+        gSwitchingLog.clear();
     }
 
     static int32_t Current() { return GetToolKindNumber(GetCurrentTool()); }
 
     cShapeContext mShape;
-    cRecordingHooks mHooks;
+    cSwitchingHooks mHooks;
 };
-
-} // namespace
 
 TEST_F(ToolSwitching, TheLayerCheckCorrectsARefusedKind) {
     struct cCase {
@@ -165,7 +163,7 @@ TEST_F(ToolSwitching, TheLayerCheckCorrectsARefusedKind) {
         Start(c.last, c.scribblesLayer);
         EXPECT_EQ(CheckKindAllowedOnLayer(c.asked), c.allowed) << c.last << " " << c.asked;
         EXPECT_EQ(Current(), c.current) << c.last << " " << c.asked;
-        EXPECT_EQ(!gLog.empty() && gLog.front() == "warn", !c.allowed) << c.last << " " << c.asked;
+        EXPECT_EQ(!gSwitchingLog.empty() && gSwitchingLog.front() == "warn", !c.allowed) << c.last << " " << c.asked;
     }
 }
 
@@ -182,7 +180,7 @@ TEST_F(ToolSwitching, TheSingleKindSwitchesIgnoreTheLayer) {
         Start(kToolKindOilBrush, false);
         c.select();
         EXPECT_EQ(Current(), c.kind);
-        EXPECT_TRUE(gLog.empty() || gLog.front() != "warn");
+        EXPECT_TRUE(gSwitchingLog.empty() || gSwitchingLog.front() != "warn");
     }
 }
 
@@ -193,26 +191,26 @@ TEST_F(ToolSwitching, EachSideOfTheScribblesRuleGetsItsLastToolBack) {
     mHooks.scribblesLayer = true;
     SwitchToolsForLayerType(0);
     EXPECT_EQ(Current(), kToolKindScribblesPen);
-    EXPECT_EQ(gLog.front(), "save:1");
+    EXPECT_EQ(gSwitchingLog.front(), "save:1");
     SelectScribblesEraser();
 
     // Back on an ordinary layer the oil brush returns and the scribbles eraser is set aside.
     mHooks.scribblesLayer = false;
-    gLog.clear();
+    gSwitchingLog.clear();
     SwitchToolsForLayerType(5);
     EXPECT_EQ(Current(), kToolKindOilBrush);
-    EXPECT_EQ(gLog[0], "save:14");
-    EXPECT_EQ(gLog[1], "apply:1");
+    EXPECT_EQ(gSwitchingLog[0], "save:14");
+    EXPECT_EQ(gSwitchingLog[1], "apply:1");
 
     mHooks.scribblesLayer = true;
     SwitchToolsForLayerType(0);
     EXPECT_EQ(Current(), kToolKindScribblesEraser);
 
     // A layer of the same side changes no tool.
-    gLog.clear();
+    gSwitchingLog.clear();
     SwitchToolsForLayerType(5);
     EXPECT_EQ(Current(), kToolKindScribblesEraser);
-    EXPECT_EQ(gLog, tLog{"buttons"});
+    EXPECT_EQ(gSwitchingLog, tSwitchingLog{"buttons"});
 }
 
 TEST_F(ToolSwitching, WithoutSavingTheFirstReturnGivesThePencil) {
@@ -220,11 +218,11 @@ TEST_F(ToolSwitching, WithoutSavingTheFirstReturnGivesThePencil) {
     SwitchToolsForLayerType(-1);
     EXPECT_EQ(Current(), kToolKindScribblesPen);
     mHooks.scribblesLayer = false;
-    gLog.clear();
+    gSwitchingLog.clear();
     SwitchToolsForLayerType(-1);
     EXPECT_EQ(Current(), kToolKindPencil);
     EXPECT_EQ(gStatesAlive, 0);
-    for (const std::string& entry : gLog) {
+    for (const std::string& entry : gSwitchingLog) {
         EXPECT_NE(entry.rfind("save", 0), 0u) << entry;
     }
 }
@@ -234,13 +232,13 @@ TEST_F(ToolSwitching, TheToolsPanelIsRebuiltAroundTheTool) {
         bool exists;
         bool open;
         int32_t tabs;
-        tLog tail;
+        tSwitchingLog tail;
     };
     const cCase kCases[] = {
-        {false, false, 0, tLog{"buttons"}},
-        {true, false, 1, tLog{"buttons", "remove", "label"}},
-        {true, true, 1, tLog{"buttons", "remove", "label", "bin"}},
-        {true, true, 0, tLog{"buttons", "remove", "label", "panel"}},
+        {false, false, 0, tSwitchingLog{"buttons"}},
+        {true, false, 1, tSwitchingLog{"buttons", "remove", "label"}},
+        {true, true, 1, tSwitchingLog{"buttons", "remove", "label", "bin"}},
+        {true, true, 0, tSwitchingLog{"buttons", "remove", "label", "panel"}},
     };
     for (const cCase& c : kCases) {
         Start(kToolKindOilBrush, false);
@@ -248,7 +246,7 @@ TEST_F(ToolSwitching, TheToolsPanelIsRebuiltAroundTheTool) {
         mHooks.panelOpen = c.open;
         mHooks.tabs = c.tabs;
         SwitchToolsForLayerType(0);
-        EXPECT_EQ(gLog, c.tail) << c.exists << c.open << c.tabs;
+        EXPECT_EQ(gSwitchingLog, c.tail) << c.exists << c.open << c.tabs;
     }
 }
 
@@ -302,26 +300,28 @@ TEST_F(ToolSwitching, GuardsSelectTheEntryOfTheToolTheCommandNeeds) {
     struct cCase {
         void (*guard)();
         int32_t current;
-        tLog log;
+        tSwitchingLog log;
     };
     const cCase kCases[] = {
-        {RequireBrushTool, kToolKindOilBrush, tLog{"end"}},
-        {RequireBrushTool, kToolKindFloodFill, tLog{"end", "entry:2"}},
-        {RequireBrushToolNoEnd, kToolKindFloodFill, tLog{"entry:2"}},
-        {RequireBrushToolNoEnd, kToolKindOilBrush, tLog{}},
-        {RequireBrushCutTool, kToolKindBrushCut, tLog{"end"}},
-        {RequireBrushCutTool, kToolKindOilBrush, tLog{"end", "entry:34"}},
-        {RequireFillOrSelectionTool, kToolKindSelection, tLog{"end"}},
-        {RequireFillOrSelectionTool, kToolKindFloodFill, tLog{"end"}},
-        {RequireFillOrSelectionTool, kToolKindBrushCut, tLog{"end", "entry:12"}},
-        {RequireFloodFillTool, kToolKindFloodFill, tLog{"end"}},
-        {RequireFloodFillTool, kToolKindSelection, tLog{"end", "entry:12"}},
+        {RequireBrushTool, kToolKindOilBrush, tSwitchingLog{"end"}},
+        {RequireBrushTool, kToolKindFloodFill, tSwitchingLog{"end", "entry:2"}},
+        {RequireBrushToolNoEnd, kToolKindFloodFill, tSwitchingLog{"entry:2"}},
+        {RequireBrushToolNoEnd, kToolKindOilBrush, tSwitchingLog{}},
+        {RequireBrushCutTool, kToolKindBrushCut, tSwitchingLog{"end"}},
+        {RequireBrushCutTool, kToolKindOilBrush, tSwitchingLog{"end", "entry:34"}},
+        {RequireFillOrSelectionTool, kToolKindSelection, tSwitchingLog{"end"}},
+        {RequireFillOrSelectionTool, kToolKindFloodFill, tSwitchingLog{"end"}},
+        {RequireFillOrSelectionTool, kToolKindBrushCut, tSwitchingLog{"end", "entry:12"}},
+        {RequireFloodFillTool, kToolKindFloodFill, tSwitchingLog{"end"}},
+        {RequireFloodFillTool, kToolKindSelection, tSwitchingLog{"end", "entry:12"}},
     };
     for (const cCase& c : kCases) {
         Start(kToolKindOilBrush, false);
         ActivateToolKind(c.current, kActivateSwitch);
-        gLog.clear();
+        gSwitchingLog.clear();
         c.guard();
-        EXPECT_EQ(gLog, c.log) << c.current;
+        EXPECT_EQ(gSwitchingLog, c.log) << c.current;
     }
 }
+
+} // namespace

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr uint32_t kEventClosed = 101;
-constexpr uint32_t kEventEdited = 106;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventStepped = 212;
+constexpr uint32_t kPositionEventClosed = 101;
+constexpr uint32_t kPositionEventEdited = 106;
+constexpr uint32_t kPositionEventPressed = 200;
+constexpr uint32_t kPositionEventReleased = 201;
+constexpr uint32_t kPositionEventStepped = 212;
 
 constexpr double kMinimumScale = 0.01;
 constexpr double kMaximumScale = 10000.0;
@@ -76,7 +76,7 @@ void ChooseFromPopup(cAIRequester* panel, cPositionTool* tool, int32_t gadget) {
     }
 }
 
-void Pressed(cAIRequester* panel, cPositionTool* tool, int32_t gadget) {
+void PositionPressed(cAIRequester* panel, cPositionTool* tool, int32_t gadget) {
     switch (gadget) {
     case kPositionPanelRotationDial:
         OpenAngleDial(panel, gadget, tool->Rotation);
@@ -95,7 +95,7 @@ void Pressed(cAIRequester* panel, cPositionTool* tool, int32_t gadget) {
 }
 
 // A release or an entered field; true when the fields are to be rewritten.
-bool Released(cAIRequester* panel, cPositionTool* tool, cPaintContext* ctx, int32_t gadget) {
+bool PositionReleased(cAIRequester* panel, cPositionTool* tool, cPaintContext* ctx, int32_t gadget) {
     switch (gadget) {
     case kPositionPanelImageOnly:
     case kPositionPanelStencilOnly:
@@ -160,7 +160,7 @@ bool Released(cAIRequester* panel, cPositionTool* tool, cPaintContext* ctx, int3
 }
 
 // A step gadget moved by d steps; true when the fields are to be rewritten.
-bool Stepped(cPositionTool* tool, cPaintContext* ctx, int32_t gadget, int32_t d) {
+bool PositionStepped(cPositionTool* tool, cPaintContext* ctx, int32_t gadget, int32_t d) {
     switch (gadget) {
     case kPositionPanelOffsetXStep:
         tool->OffsetX += d;
@@ -246,10 +246,10 @@ int64_t PositionToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         return 1;
     }
     switch (code) {
-    case kEventClosed:
+    case kPositionEventClosed:
         tool->panel = nullptr;
         break;
-    case kEventEdited:
+    case kPositionEventEdited:
         if (auto* edit = static_cast<cStringChangeRecord*>(data); edit != nullptr) {
             switch (edit->gadget) {
             case kPositionPanelOffsetX:
@@ -268,22 +268,22 @@ int64_t PositionToolPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             }
         }
         break;
-    case kEventPressed:
+    case kPositionEventPressed:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr) {
-            Pressed(panel, tool, pointer->gadget);
+            PositionPressed(panel, tool, pointer->gadget);
         }
         break;
-    case kEventReleased:
+    case kPositionEventReleased:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr) {
-            if (Released(panel, tool, ctx, pointer->gadget)) {
+            if (PositionReleased(panel, tool, ctx, pointer->gadget)) {
                 RefreshPositionFields(tool);
             }
         }
         RefreshPositionFeedback(true);
         break;
-    case kEventStepped:
+    case kPositionEventStepped:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr) {
-            if (Stepped(tool, ctx, pointer->gadget, pointer->value)) {
+            if (PositionStepped(tool, ctx, pointer->gadget, pointer->value)) {
                 RefreshPositionFields(tool);
             }
         }

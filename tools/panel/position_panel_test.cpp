@@ -34,7 +34,7 @@ void LoadChoiceTexts() {
     FreeLocalizedTextTable(shipped);
 }
 
-std::string Text(uint32_t id) {
+std::string PositionText(uint32_t id) {
     return std::string(cNarrowText(GetLocalizedText(id)).View());
 }
 
@@ -321,7 +321,7 @@ TEST_F(PositionPanelTest, ThePopupsListTheirValuesInOrderWithTheCurrentOneMarked
         ASSERT_EQ(menu.mCount, 4);
         for (int32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(menu.mItems[i].id, c.values[i]);
-            EXPECT_EQ(std::string(cNarrowText(*menu.mItems[i].label).View()), Text(c.texts[i]));
+            EXPECT_EQ(std::string(cNarrowText(*menu.mItems[i].label).View()), PositionText(c.texts[i]));
             EXPECT_EQ((menu.mItems[i].flags & kMenuItemMarked) != 0, i == c.marked);
         }
     }
@@ -357,7 +357,7 @@ TEST_F(PositionPanelTest, AChosenItemIsStoredAndShownAndADismissedPopupChangesNo
         gPreviews.clear();
         EXPECT_EQ(PressWithPopupChoice(c.gadget, c.rows), 1);
         EXPECT_EQ(mPosition->*c.setting, c.expected);
-        EXPECT_EQ(Label(c.gadget), c.label != 0 ? Text(c.label) : "before");
+        EXPECT_EQ(Label(c.gadget), c.label != 0 ? PositionText(c.label) : "before");
         // The flip's choice rewrites the fields; no press refreshes the canvas.
         if (c.gadget == kPositionPanelFlip && c.label != 0) {
             ExpectFieldsShowTheSettings();
@@ -463,7 +463,7 @@ TEST_F(PositionPanelTest, TheDefaultsButtonResetsThePlacementAndKeepsTheChoices)
     EXPECT_EQ(mPosition->ApplyTo, 2);
     EXPECT_EQ(mPosition->SourceValid, 1);
     ExpectFieldsShowTheSettings();
-    EXPECT_EQ(Label(kPositionPanelFlip), Text(11023940));
+    EXPECT_EQ(Label(kPositionPanelFlip), PositionText(11023940));
     EXPECT_FALSE(mPanel->IsGadgetSelected(kPositionPanelImageOnly));
     EXPECT_FALSE(mPanel->IsGadgetSelected(kPositionPanelStencilOnly));
     EXPECT_TRUE(mPanel->IsGadgetSelected(kPositionPanelImageAndStencil));

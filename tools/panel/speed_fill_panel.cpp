@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kEventClosed = 101;
-constexpr uint32_t kEventEdited = 106;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventStepped = 212;
+constexpr uint32_t kSpeedFillEventClosed = 101;
+constexpr uint32_t kSpeedFillEventEdited = 106;
+constexpr uint32_t kSpeedFillEventReleased = 201;
+constexpr uint32_t kSpeedFillEventStepped = 212;
 
 // One step of gadget 2 in pixels.
 constexpr double kRadiusStep = 0.5;
@@ -34,16 +34,16 @@ int64_t SpeedFillPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         return 1;
     }
     switch (code) {
-    case kEventClosed:
+    case kSpeedFillEventClosed:
         tool->panel = nullptr;
         break;
-    case kEventEdited:
+    case kSpeedFillEventEdited:
         if (auto* edit = static_cast<cStringChangeRecord*>(data);
             edit != nullptr && edit->gadget == kSpeedFillPanelRadius) {
             KeepUnsignedReal(edit->text);
         }
         break;
-    case kEventReleased: {
+    case kSpeedFillEventReleased: {
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
         if (pointer == nullptr) {
             break;
@@ -62,7 +62,7 @@ int64_t SpeedFillPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         }
         break;
     }
-    case kEventStepped: {
+    case kSpeedFillEventStepped: {
         const auto* pointer = static_cast<const cAIPointerEvent*>(data);
         if (pointer != nullptr && pointer->gadget == kSpeedFillPanelRadiusStep) {
             tool->Radius = Clamp(tool->Radius + pointer->value * kRadiusStep, kSpeedFillMinimumStepRadius,

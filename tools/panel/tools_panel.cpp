@@ -22,14 +22,14 @@
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
+constexpr uint32_t kToolsEventDeleted = 101;
 constexpr uint32_t kEventCloseAsked = 104;
 constexpr uint32_t kEventBounds = 105;
 constexpr uint32_t kEventSizeLimits = 107;
 constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
+constexpr uint32_t kToolsEventClosed = 129;
+constexpr uint32_t kToolsEventPressed = 200;
+constexpr uint32_t kToolsEventReleased = 201;
 constexpr uint32_t kEventChoiceChanged = 215;
 
 constexpr uint32_t kWindowFlags = 0x900000;
@@ -91,14 +91,14 @@ struct cChoiceChange {
 };
 
 cAIRequester* gWindow = nullptr;
-cAIRequester* gArea = nullptr;
+cAIRequester* gToolsArea = nullptr;
 int32_t gShowsShapeTool = 0;
 int32_t gTabs = 0;
 int32_t gX = kDefaultX;
 int32_t gY = kDefaultY;
 tToolsPanelStateListener gStateListener = nullptr;
 
-const cWString& Text(uint32_t id) {
+const cWString& ToolsText(uint32_t id) {
     return nBase::nUserInteraction::LocalizedText(id);
 }
 
@@ -110,7 +110,7 @@ bool OnScribblesLayer() {
 bool WindowValid() {
     if (gWindow != nullptr && !IsRequesterValid(gWindow)) {
         gWindow = nullptr;
-        gArea = nullptr;
+        gToolsArea = nullptr;
     }
     return gWindow != nullptr;
 }
@@ -137,21 +137,21 @@ void BuildBrushFrame(cAIRequester* window) {
                             2 + button.row * (kButtonSize + kButtonGap), kButtonSize, kButtonSize};
         window->AddButton(button.id, rect, cWString(), 0);
         const bool scribblesPen = button.id == kPenButton && OnScribblesLayer();
-        window->SetGadgetHelp(button.id, Text(scribblesPen ? kHelpScribblesPen : button.help),
+        window->SetGadgetHelp(button.id, ToolsText(scribblesPen ? kHelpScribblesPen : button.help),
                               cWString(scribblesPen ? u"ToolScribbles" : button.key));
         window->SetGadgetHighlight(button.id, true);
     }
     window->AddValueField(kToolsPanelModeField, cIntRect{false, 2, kModeFieldTop, kToolsPanelWidth - 4, kFieldHeight},
                           GetCurrentDrawingModeLabel());
-    window->SetGadgetHelp(kToolsPanelModeField, Text(kHelpModeField), cWString());
+    window->SetGadgetHelp(kToolsPanelModeField, ToolsText(kHelpModeField), cWString());
     cWStringList items;
-    items.AppendDoubling(Text(kTextToolSettings));
+    items.AppendDoubling(ToolsText(kTextToolSettings));
     if (!OnScribblesLayer()) {
-        items.AppendDoubling(Text(kTextToolBin));
+        items.AppendDoubling(ToolsText(kTextToolBin));
     }
     window->AddChoiceList(kToolsPanelTabs, cIntRect{false, 2, kTabsTop, kToolsPanelWidth - 4, kFieldHeight}, items,
                           gTabs);
-    window->SetGadgetHelp(kToolsPanelTabs, Text(kHelpTabs), cWString());
+    window->SetGadgetHelp(kToolsPanelTabs, ToolsText(kHelpTabs), cWString());
     window->AddSeparator(kToolsPanelSeparator, 0, cIntRect{false, 2, kSeparatorTop, kToolsPanelWidth - 4, 2},
                          cWString());
 }
@@ -187,7 +187,7 @@ cAIRequester* CreateToolsPanel() {
     }
     gWindow = CreateChildRequester(cIntRect{false, gX, gY, kToolsPanelWidth, kToolsPanelBrushFrameHeight}, kWindowFlags,
                                    cWString(), ToolsPanelEvent);
-    gArea = nullptr;
+    gToolsArea = nullptr;
     if (gWindow == nullptr) {
         return nullptr;
     }
@@ -227,20 +227,20 @@ cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* us
     gShowsShapeTool = 0;
     gTabs = 0;
     BuildBrushFrame(window);
-    gArea = window->AddAreaWithCallbacks(
+    gToolsArea = window->AddAreaWithCallbacks(
         kToolsPanelArea, cIntRect{false, 0, kToolsPanelBrushFrameHeight, kToolsPanelWidth, height}, callback, userData);
     RefreshToolButtonsForCurrent();
-    if (gArea != nullptr) {
-        cAIRequester::SendRefresh(gArea);
+    if (gToolsArea != nullptr) {
+        cAIRequester::SendRefresh(gToolsArea);
     }
-    return gArea;
+    return gToolsArea;
 }
 
 cAIRequester* GetToolsPanelArea() {
-    if (!WindowValid() || gArea == nullptr || !IsRequesterValid(gArea)) {
-        gArea = nullptr;
+    if (!WindowValid() || gToolsArea == nullptr || !IsRequesterValid(gToolsArea)) {
+        gToolsArea = nullptr;
     }
-    return gArea;
+    return gToolsArea;
 }
 
 void OpenToolsPanel() {
@@ -269,7 +269,7 @@ void RemoveToolsPanelGadgets() {
     if (!WindowValid()) {
         return;
     }
-    gArea = nullptr;
+    gToolsArea = nullptr;
     cAIRequester::RemoveAllGadgets(gWindow);
 }
 
@@ -394,7 +394,7 @@ void DeleteToolsPanel() {
         cAIRequester::Delete(gWindow);
     }
     gWindow = nullptr;
-    gArea = nullptr;
+    gToolsArea = nullptr;
 }
 
 void SetToolsPanelStateListener(tToolsPanelStateListener listener) {
@@ -404,10 +404,10 @@ void SetToolsPanelStateListener(tToolsPanelStateListener listener) {
 int64_t ToolsPanelEvent(cAIRequester* window, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
-    case kEventDeleted:
+    case kToolsEventDeleted:
         if (window == gWindow) {
             gWindow = nullptr;
-            gArea = nullptr;
+            gToolsArea = nullptr;
         }
         return 1;
     case kEventCloseAsked:
@@ -420,7 +420,7 @@ int64_t ToolsPanelEvent(cAIRequester* window, uint32_t code, void* data) {
             window->SetBounds(rect->x, rect->y, rect->width, rect->height);
             window->ResizeGadget(kToolsPanelArea, window->mInnerWidth,
                                  window->mInnerHeight - UiScale(kToolsPanelBrushFrameHeight));
-            gArea->SendEvent(kEventBounds, data);
+            gToolsArea->SendEvent(kEventBounds, data);
             window->Redraw();
         }
         return 1;
@@ -451,17 +451,17 @@ int64_t ToolsPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         }
         RefreshToolsPanelModeLabel();
         return 1;
-    case kEventClosed:
+    case kToolsEventClosed:
         if (gStateListener != nullptr) {
             gStateListener(code);
         }
         return 1;
-    case kEventPressed:
+    case kToolsEventPressed:
         if (pointer != nullptr && pointer->gadget == kToolsPanelModeField) {
             PopupDrawingModeMenu();
         }
         return 1;
-    case kEventReleased:
+    case kToolsEventReleased:
         if (pointer != nullptr && pointer->gadget >= kToolsPanelFirstToolButton &&
             pointer->gadget <= kToolsPanelLastToolButton) {
             ToolButtonReleased(pointer->gadget);

@@ -29,7 +29,7 @@ constexpr uint32_t kAlignLeft = 1;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-bool PanelOpen(const cPositionTool* tool) {
+bool PositionPanelOpen(const cPositionTool* tool) {
     return tool->panel != nullptr && IsRequesterValid(tool->panel);
 }
 
@@ -98,7 +98,7 @@ int32_t PositionToolResetDefaults(cTool* base) {
     tool->TransformImage = 1;
     tool->TransformStencil = 1;
     ResetPositionShapeState();
-    if (PanelOpen(tool)) {
+    if (PositionPanelOpen(tool)) {
         RefreshPositionFields(tool);
         cAIRequester::SelectGadget(tool->panel, kPositionPanelImageOnly, false);
         cAIRequester::SelectGadget(tool->panel, kPositionPanelStencilOnly, false);
@@ -111,7 +111,7 @@ void PositionToolFree(cTool* base, int32_t flags) {
     (void)flags;
     auto* tool = static_cast<cPositionTool*>(base);
     // An open panel no longer reaches any tool.
-    if (PanelOpen(tool)) {
+    if (PositionPanelOpen(tool)) {
         cAIRequester::SetUserData(tool->panel, nullptr);
     }
     ReleaseToolDisplayName(tool);
@@ -352,7 +352,7 @@ uint32_t PositionApplyToText(int32_t value) {
 }
 
 void RefreshPositionFields(cPositionTool* tool) {
-    if (!PanelOpen(tool)) {
+    if (!PositionPanelOpen(tool)) {
         return;
     }
     cAIRequester* panel = tool->panel;

@@ -42,8 +42,8 @@ constexpr uint32_t kTextModeAdd = 23866;
 constexpr uint32_t kTextModeSubtract = 23867;
 constexpr uint32_t kTextModeReplace = 23876;
 constexpr uint32_t kModeColour = 0xff000000u;
-constexpr int32_t kWaitCursor = 2;
-constexpr uint32_t kSecondButton = 0x2;
+constexpr int32_t kSelectionWaitCursor = 2;
+constexpr uint32_t kSelectionSecondButton = 0x2;
 constexpr uint16_t kFull = 65535;
 
 cSelectionTool* Selection(cTool* tool) {
@@ -51,7 +51,7 @@ cSelectionTool* Selection(cTool* tool) {
 }
 
 // The three drawing modes, one list shared by every selection tool.
-cAIMenuItem* ModeList() {
+cAIMenuItem* SelectionModeList() {
     struct cList {
         cWString texts[3];
         cAIMenuItem items[4];
@@ -148,7 +148,7 @@ void FloodSelect(cPaintContext* ctx, const cPenEvent& sample) {
         return;
     }
     int32_t cursor = 0;
-    PushCursor(cursor, kWaitCursor);
+    PushCursor(cursor, kSelectionWaitCursor);
     // A replace clears first, whatever follows: a click outside the image still leaves nothing selected.
     if (tool->drawingMode == kSelectionModeReplace) {
         selection->Fill(0);
@@ -257,7 +257,7 @@ void SelectPath(cPaintContext* ctx, const cShapePointList* path) {
             if (RasterizePointList(ctx, path, p.aliasing ? 1 : 0) != 0) {
                 if (p.smooth > 0) {
                     int32_t cursor = 0;
-                    PushCursor(cursor, kWaitCursor);
+                    PushCursor(cursor, kSelectionWaitCursor);
                     // The plain blur softens the edge on both sides.
                     r = Grown(r, p.smooth, ctx->width, ctx->height);
                     coverage.GaussianBlur(p.smooth, p.smooth, r.x, r.y, r.width, r.height, 0);
@@ -322,7 +322,7 @@ void SelectionPreviewDab(cPaintContext* ctx, const cPenEvent& sample, int32_t fl
 
 void SelectionBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
-    Selection(ctx->tool)->params.secondButtonSubtract = (sample.buttons & kSecondButton) != 0;
+    Selection(ctx->tool)->params.secondButtonSubtract = (sample.buttons & kSelectionSecondButton) != 0;
 }
 
 void SelectionEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
@@ -511,7 +511,7 @@ cTool* CreateSelectionTool() {
     tool->EllipseOutline = SelectionEllipse;
     tool->FillPolygon = SelectionPolygon;
     tool->drawingMode = kSelectionModeAdd;
-    tool->modeList = ModeList();
+    tool->modeList = SelectionModeList();
     tool->modeList2 = nullptr;
     SetToolDisplayName(tool, GetLocalizedText(kTextDisplayName));
     return tool;

@@ -19,10 +19,10 @@ using namespace nPanelRows;
 namespace {
 
 constexpr uint32_t kTextSmooth = 24550;
-constexpr uint32_t kTextInvert = 24551;
+constexpr uint32_t kTextInvertMask = 24551;
 constexpr uint32_t kTextClear = 24552;
-constexpr uint32_t kTextCopyToLayer = 24553;
-constexpr uint32_t kTextCutToLayer = 24554;
+constexpr uint32_t kTextCopyButton = 24553;
+constexpr uint32_t kTextCutButton = 24554;
 constexpr uint32_t kTextCopyToBrush = 24555;
 constexpr uint32_t kTextCutToBrush = 24556;
 constexpr uint32_t kTextNewProject = 24557;
@@ -34,17 +34,7 @@ constexpr uint32_t kHelpCutToLayer = 24564;
 constexpr uint32_t kHelpCopyToBrush = 24565;
 constexpr uint32_t kHelpCutToBrush = 24566;
 constexpr uint32_t kHelpNewProject = 24567;
-constexpr uint32_t kTextFloodMode = 22920;
-constexpr uint32_t kHelpFloodMode = 22951;
 constexpr uint32_t kTextFloodModeNames = 22930; // 22930-22934: modes 0-4
-constexpr uint32_t kTextContiguous = 11022986;
-constexpr uint32_t kHelpContiguous = 11022987;
-constexpr uint32_t kTextGap = 22945;
-constexpr uint32_t kHelpGap = 22995;
-constexpr uint32_t kTextExpand = 22926;
-constexpr uint32_t kHelpExpand = 22956;
-constexpr uint32_t kTextRange = 22921;
-constexpr uint32_t kHelpRange = 22952;
 constexpr uint32_t kTextDisplay = 11022988;
 constexpr uint32_t kHelpDisplay = 11022989;
 constexpr uint32_t kTextAliasingLabel = 23259;
@@ -65,7 +55,7 @@ constexpr int32_t kLabelContiguous = 191;
 constexpr int32_t kMainPanelEntryAfterNewProject = 2;
 
 constexpr int32_t kTop = 4;
-constexpr int32_t kSeparatorStep = 8;
+constexpr int32_t kSelectionSeparatorStep = 8;
 constexpr int32_t kHalfWidth = (kSliderX + kSliderWidth - kLabelX) / 2 - 1;
 
 tNewProjectFromSelection gNewProject = nullptr;
@@ -74,7 +64,7 @@ cSelectionTool* PanelTool(cAIRequester* panel) {
     return AsSelectionTool(static_cast<cTool*>(cAIRequester::GetUserData(panel)));
 }
 
-bool PanelOpen(const cSelectionTool* tool) {
+bool SelectionPanelOpen(const cSelectionTool* tool) {
     return tool != nullptr && nPanelRows::PanelOpen(tool->params.panel);
 }
 
@@ -83,7 +73,7 @@ struct cRowCursor {
     int32_t y = kTop;
     cIntRect At(int32_t x, int32_t width) const { return cIntRect{false, x, y, width, kRowHeight}; }
     void Next() { y += kRowStep; }
-    void Separator() { y += kSeparatorStep; }
+    void Separator() { y += kSelectionSeparatorStep; }
 };
 
 void AddValueField(cAIRequester* panel, cRowCursor& rows, int32_t label, uint32_t labelText, int32_t field,
@@ -112,7 +102,7 @@ void AddButtonPair(cAIRequester* panel, cRowCursor& rows, int32_t left, uint32_t
     rows.Next();
 }
 
-void LayOut(cAIRequester* panel, const cSelectionTool* tool) {
+void LayOutSelectionPanel(cAIRequester* panel, const cSelectionTool* tool) {
     const cSelectionToolParams& p = tool->params;
     const bool flood = p.floodShape == 1;
     cRowCursor rows;
@@ -134,15 +124,15 @@ void LayOut(cAIRequester* panel, const cSelectionTool* tool) {
     }
     AddToggleRow(panel, rows, kLabelAliasing, kTextAliasingLabel, kSelectionPanelAliasing, p.aliasing,
                  kHelpAliasingToggle);
-    panel->AddActionButton(kSelectionPanelInvert, rows.At(kLabelX, kHalfWidth), Text(kTextInvert));
+    panel->AddActionButton(kSelectionPanelInvert, rows.At(kLabelX, kHalfWidth), Text(kTextInvertMask));
     panel->SetGadgetHelp(kSelectionPanelInvert, Text(kHelpInvert), cWString(u"SelectInvert"));
     panel->AddActionButton(kSelectionPanelClear, rows.At(kLabelX + kHalfWidth + 2, kHalfWidth), Text(kTextClear));
     panel->SetGadgetHelp(kSelectionPanelClear, Text(kHelpClear), cWString(u"SelectClear"));
     rows.Next();
     panel->AddSeparator(kSeparatorActions, 0, rows.At(kLabelX, kSliderX + kSliderWidth - kLabelX), cWString());
     rows.Separator();
-    AddButtonPair(panel, rows, kSelectionPanelCopyToLayer, kTextCopyToLayer, kHelpCopyToLayer,
-                  kSelectionPanelCutToLayer, kTextCutToLayer, kHelpCutToLayer);
+    AddButtonPair(panel, rows, kSelectionPanelCopyToLayer, kTextCopyButton, kHelpCopyToLayer, kSelectionPanelCutToLayer,
+                  kTextCutButton, kHelpCutToLayer);
     AddButtonPair(panel, rows, kSelectionPanelCopyToBrush, kTextCopyToBrush, kHelpCopyToBrush,
                   kSelectionPanelCutToBrush, kTextCutToBrush, kHelpCutToBrush);
     panel->AddSeparator(kSeparatorProject, 0, rows.At(kLabelX, kSliderX + kSliderWidth - kLabelX), cWString());
@@ -168,7 +158,7 @@ void PopFloodModes(cSelectionTool* tool) {
     }
 }
 
-void Entered(cAIRequester* panel, cSelectionTool* tool, int32_t gadget) {
+void SelectionEntered(cAIRequester* panel, cSelectionTool* tool, int32_t gadget) {
     cSelectionToolParams& p = tool->params;
     switch (gadget) {
     case kSelectionPanelSmoothField:
@@ -250,7 +240,7 @@ void BuildSelectionPanel(cSelectionTool* tool) {
         return;
     }
     tool->params.panel = panel;
-    LayOut(panel, tool);
+    LayOutSelectionPanel(panel, tool);
     RefreshSelectionPanel(tool);
 }
 
@@ -260,7 +250,7 @@ const cWString& FloodModeName(int32_t mode) {
 }
 
 void RefreshSelectionPanel(cSelectionTool* tool) {
-    if (!PanelOpen(tool)) {
+    if (!SelectionPanelOpen(tool)) {
         return;
     }
     cAIRequester* panel = tool->params.panel;
@@ -302,7 +292,7 @@ int64_t SelectionPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         return 1;
     case kEventReleased:
         if (pointer != nullptr) {
-            Entered(panel, tool, pointer->gadget);
+            SelectionEntered(panel, tool, pointer->gadget);
             // The buttons may have freed or replaced the panel; the settings are shown where it is still open.
             if (cSelectionTool* still = PanelTool(panel); still != nullptr) {
                 RefreshSelectionPanel(still);

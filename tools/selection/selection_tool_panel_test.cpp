@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventFieldEdited = 106;
+constexpr uint32_t kSelectionEventDeleted = 101;
+constexpr uint32_t kSelectionEventFieldEdited = 106;
 
 class SelectionPanelTest : public cBrushPanelFixture {
 protected:
@@ -42,7 +42,7 @@ protected:
         cStringChangeRecord edit;
         edit.gadget = field;
         edit.text = cWString(text);
-        GetToolsPanelArea()->SendEvent(kEventFieldEdited, &edit);
+        GetToolsPanelArea()->SendEvent(kSelectionEventFieldEdited, &edit);
         return Narrow(edit.text);
     }
 
@@ -59,7 +59,7 @@ TEST_F(SelectionPanelTest, TheFloodRowsShowOnlyForTheFloodShape) {
     EXPECT_FALSE(area->HasGadget(kSelectionPanelGapField));
     EXPECT_FALSE(area->HasGadget(kSelectionPanelFloodMode));
     // Closing lets go of the panel; opening again for the flood shape adds its rows with the settings.
-    Send(kEventDeleted, 0);
+    Send(kSelectionEventDeleted, 0);
     EXPECT_EQ(mTool->params.panel, nullptr);
     ASSERT_NO_FATAL_FAILURE(Open(1));
     area = GetToolsPanelArea();

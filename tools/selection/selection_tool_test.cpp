@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 256;
-constexpr cRGBAPixel kRed{0, 0, 255, 255};
+constexpr int32_t kSelectionWidth = 320;
+constexpr int32_t kSelectionHeight = 256;
+constexpr cRGBAPixel kSelectionRed{0, 0, 255, 255};
 constexpr cRGBAPixel kNearRed{0, 0, 250, 255};
 
 std::string Text(const cWString& text) {
@@ -47,7 +47,7 @@ cRGBAPixel FixturePixel(int32_t x, int32_t y) {
     }
     if (in(40, 40, 99, 99) || in(100, 68, 109, 72) || in(110, 40, 169, 99) || in(0, 236, 19, 255) ||
         (y >= 150 && y <= 229 && x >= 200 && x <= 200 + (y - 150))) {
-        return kRed;
+        return kSelectionRed;
     }
     return cRGBAPixel{};
 }
@@ -73,8 +73,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadShippedModeNames());
         for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
             ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < kHeight; ++y) {
-                for (int32_t x = 0; x < kWidth; ++x) {
+            for (int32_t y = 0; y < kSelectionHeight; ++y) {
+                for (int32_t x = 0; x < kSelectionWidth; ++x) {
                     image->Row(y)[x] = FixturePixel(x, y);
                 }
             }
@@ -143,8 +143,8 @@ protected:
     }
     static bool CoverageIsClear() {
         const cMask16Block* coverage = GetMainPaintContext().coverage;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kSelectionHeight; ++y) {
+            for (int32_t x = 0; x < kSelectionWidth; ++x) {
                 if (coverage->Row(y)[x] != 0) {
                     return false;
                 }
@@ -189,8 +189,8 @@ TEST_F(SelectionToolTest, FloodSelectionsOfTheFixture) {
          0,
          5,
          5,
-         kWidth * kHeight,
-         kWidth * kHeight,
+         kSelectionWidth * kSelectionHeight,
+         kSelectionWidth * kSelectionHeight,
          {{0, 0, 255}, {319, 255, 255}, {60, 60, 255}}},
         {"range 0 selects exactly the seed's colour",
          false,
@@ -260,8 +260,8 @@ TEST_F(SelectionToolTest, FloodSelectionsOfTheFixture) {
          0,
          300,
          10,
-         kWidth * kHeight - 7250 - 400 - 3240,
-         kWidth * kHeight - 7250 - 400 - 3240,
+         kSelectionWidth * kSelectionHeight - 7250 - 400 - 3240,
+         kSelectionWidth * kSelectionHeight - 7250 - 400 - 3240,
          {{300, 10, 255}, {60, 60, 0}}},
     };
     for (const auto& c : cases) {
@@ -296,16 +296,16 @@ TEST_F(SelectionToolTest, AntiAliasingAndFeathering) {
     FloodClick(210, 225);
     const std::vector<uint8_t> soft = Snapshot();
     int32_t differing = 0;
-    for (int32_t y = 1; y < kHeight - 1; ++y) {
-        for (int32_t x = 1; x < kWidth - 1; ++x) {
-            const size_t i = size_t(y) * kWidth + size_t(x);
+    for (int32_t y = 1; y < kSelectionHeight - 1; ++y) {
+        for (int32_t x = 1; x < kSelectionWidth - 1; ++x) {
+            const size_t i = size_t(y) * kSelectionWidth + size_t(x);
             if (soft[i] == hard[i]) {
                 continue;
             }
             ++differing;
-            const bool nearEdge = hard[i - 1] != hard[i] || hard[i + 1] != hard[i] || hard[i - kWidth] != hard[i] ||
-                                  hard[i + kWidth] != hard[i] || hard[i - 1] != hard[i + 1] ||
-                                  hard[i - kWidth] != hard[i + kWidth];
+            const bool nearEdge = hard[i - 1] != hard[i] || hard[i + 1] != hard[i] ||
+                                  hard[i - kSelectionWidth] != hard[i] || hard[i + kSelectionWidth] != hard[i] ||
+                                  hard[i - 1] != hard[i + 1] || hard[i - kSelectionWidth] != hard[i + kSelectionWidth];
             EXPECT_TRUE(nearEdge) << x << "," << y;
         }
     }
@@ -347,8 +347,8 @@ TEST_F(SelectionToolTest, ThePreviewShowsTheRegionAndChangesNothing) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_TRUE(CoverageIsClear());
     EXPECT_EQ(UndoSteps(), 0);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kSelectionHeight; ++y) {
+        for (int32_t x = 0; x < kSelectionWidth; ++x) {
             ASSERT_EQ(GetCurrentImage()->Row(y)[x], FixturePixel(x, y)) << x << "," << y;
         }
     }
@@ -401,7 +401,7 @@ TEST_F(SelectionToolTest, OutlineSelectionsInTheThreeModes) {
     }
     // Subtracting everything leaves the selection empty again.
     mSelection->drawingMode = kSelectionModeSubtract;
-    SelectRect(0, 0, kWidth, kHeight);
+    SelectRect(0, 0, kSelectionWidth, kSelectionHeight);
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(GetSelectionMask()->trivial, 1u);
 }
@@ -441,7 +441,7 @@ TEST_F(SelectionToolTest, EllipsesAndTheUndoStepsOfReplacingSelections) {
     FloodClick(-4, 60);
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(UndoSteps(), steps + 1);
-    FloodClick(60, kHeight + 2);
+    FloodClick(60, kSelectionHeight + 2);
     EXPECT_EQ(Count(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/geometry.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_selection.h"
@@ -16,8 +17,8 @@
 namespace {
 
 constexpr uint32_t kCallbackToolNameText = 60205;
-constexpr uint32_t kFirstButton = 1;
-constexpr uint32_t kSecondButton = 2;
+using nShapeParts::kFirstButton;
+using nShapeParts::kSecondButton;
 
 struct cCallbackTool : cShape {
     tCallbackEventHandler eventHandler;
@@ -95,12 +96,12 @@ struct cAdjust {
     int32_t presses = 0;
 };
 cAdjust gAdjust;
-cAdjustDisplayHooks gDisplay;
+cAdjustDisplayHooks gAdjustDisplay;
 
 constexpr double kHalfRootTwo = 0.7071067811865475;
 constexpr uint32_t kAdjustCircleColour = 0xFF800000; // opaque dark red
 
-void RequestClipRedraw() {
+void RequestMainRedraw() {
     GetMainPaintContext().RequestRedraw();
 }
 
@@ -121,7 +122,7 @@ void AdjustAction(cShape* shape, cPenEvent& event) {
         // Before and at the press the pointer lies on the circle of the current value.
         gAdjust.centreX = event.x - gAdjust.value * kHalfRootTwo;
         gAdjust.centreY = event.y - gAdjust.value * kHalfRootTwo;
-        RequestClipRedraw();
+        RequestMainRedraw();
         gAdjust.presses += pressed ? 1 : 0;
         return;
     }
@@ -129,11 +130,11 @@ void AdjustAction(cShape* shape, cPenEvent& event) {
         const double distance = std::hypot(event.x - gAdjust.centreX, event.y - gAdjust.centreY);
         gAdjust.value = std::min(std::max(distance, gAdjust.minimum), gAdjust.maximum);
         gAdjust.setter(gAdjust.tool, gAdjust.value);
-        RequestClipRedraw();
+        RequestMainRedraw();
         return;
     }
     gAdjust.setter(gAdjust.tool, gAdjust.value);
-    RequestClipRedraw();
+    RequestMainRedraw();
     EndQuietly();
 }
 
@@ -146,8 +147,9 @@ void AdjustOverlay(cHudContext* overlay) {
         return;
     }
     const cPoint2D centre{gAdjust.centreX, gAdjust.centreY};
-    if (gDisplay.isReticuleShown != nullptr && gDisplay.isReticuleShown()) {
-        const uint32_t colour = gDisplay.getReticuleColor != nullptr ? gDisplay.getReticuleColor() : 0xff000000u;
+    if (gAdjustDisplay.isReticuleShown != nullptr && gAdjustDisplay.isReticuleShown()) {
+        const uint32_t colour =
+            gAdjustDisplay.getReticuleColor != nullptr ? gAdjustDisplay.getReticuleColor() : 0xff000000u;
         overlay->DrawReticule(centre, cHudStyle(colour), 0);
     }
     overlay->DrawEllipse(centre, gAdjust.value, gAdjust.value, 0.0, cHudStyle(kAdjustCircleColour), 0);
@@ -238,9 +240,9 @@ void GetInteractiveAdjust(double* centreX, double* centreY, double* value) {
 }
 
 void SetAdjustDisplayHooks(const cAdjustDisplayHooks& hooks) {
-    gDisplay = hooks;
+    gAdjustDisplay = hooks;
 }
 
 const cAdjustDisplayHooks& GetAdjustDisplayHooks() {
-    return gDisplay;
+    return gAdjustDisplay;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kHalfRootTwo = 0.7071067811865475;
 
-cPenEvent Pointer(double x, double y, uint32_t buttons) {
+cPenEvent PointerAt(double x, double y, uint32_t buttons) {
     cPenEvent event(x, y);
     event.buttons = buttons;
     return event;
@@ -54,7 +54,7 @@ protected:
 
     // A pointer event handed to the current shape as the canvas hands it.
     void Send(double x, double y, uint32_t buttons) {
-        cPenEvent event = Pointer(x, y, buttons);
+        cPenEvent event = PointerAt(x, y, buttons);
         CallShapePenEvent(GetCurrentShape(), event);
     }
 

@@ -19,18 +19,19 @@
 namespace {
 
 using nShapeParts::HitTolerance;
+using nShapeParts::RequestClipRedraw;
 using nShapeParts::ShapeContext;
 
-constexpr uint32_t kTextCrop = 9581130;
+constexpr uint32_t kTextCropShape = 9581130;
 // The overlay's colour: opaque red.
 constexpr uint32_t kOverlayColour = 0xFFFF0000;
-constexpr int32_t kHandleMark = 0;
+constexpr int32_t kCropHandleMark = 0;
 // The hit tolerance in screen pixels.
 // The wait cursor, and the cursor shape that a press hands back after a release.
-constexpr int32_t kWaitCursor = 2;
+constexpr int32_t kCropWaitCursor = 2;
 constexpr int32_t kReleasedCursor = 12;
 // The main-panel entry chosen after a crop: the freehand line.
-constexpr int32_t kFreehandEntry = 2;
+constexpr int32_t kCropFreehandEntry = 2;
 constexpr uint32_t kModifierKeys = 7;
 
 cCropShape gShape;
@@ -57,11 +58,6 @@ void RectFromCorners(cCropShape& s) {
     s.rect.right = std::floor(std::max(c[0].x, c[1].x)) - 1;
     s.rect.bottom = std::floor(std::max(c[0].y, c[3].y)) - 1;
 }
-
-void RequestRedraw() {
-    nShapeNeighbours::Hooks().RequestClipRedraw();
-}
-
 
 cPoint2D Floored(const cPoint2D& p) {
     return cPoint2D(std::floor(p.x), std::floor(p.y));
@@ -182,18 +178,18 @@ void CropPenEvent(cShape* shape, cPenEvent& event) {
         s.handle = HitHandle(s, raw, HitTolerance(shape));
         s.state = 1;
         std::copy(std::begin(s.corners), std::end(s.corners), std::begin(s.pressCorners));
-        RequestRedraw();
+        RequestClipRedraw();
     } else if (held) {
         const bool byHandle = (event.modifiers & kModifierKeys) == 0 && s.handle != 0;
         s.currentEvent = event;
         MoveCorners(s, byHandle ? s.handle : 0, event.x - s.pressEvent.x, event.y - s.pressEvent.y);
         SetCursorShape(s.savedCursor);
-        RequestRedraw();
+        RequestClipRedraw();
         RectFromCorners(s);
         SetCropToolRect(ShapeContext(shape)->tool, s.rect);
     } else if (s.state == 1) {
         s.state = 0;
-        RequestRedraw();
+        RequestClipRedraw();
     }
     if (!held && GetCursorShape() == kReleasedCursor) {
         SetCursorShape(s.savedCursor);
@@ -223,10 +219,10 @@ void CropDrawFeedback(cShape* shape) {
         overlay->DrawLine(c[i], c[(i + 1) % 4], style);
     }
     for (int32_t i = 0; i < 4; ++i) {
-        overlay->DrawPointHandle(c[i], kHandleMark, style, 0);
+        overlay->DrawPointHandle(c[i], kCropHandleMark, style, 0);
     }
     for (int32_t i = 0; i < 4; ++i) {
-        overlay->DrawPointHandle(Floored(Middle(c[i], c[(i + 1) % 4])), kHandleMark, style, 0);
+        overlay->DrawPointHandle(Floored(Middle(c[i], c[(i + 1) % 4])), kCropHandleMark, style, 0);
     }
 }
 
@@ -256,10 +252,10 @@ void CropActivate(cShape* shape) {
 uint8_t CropApply(cShape* shape) {
     auto& s = *static_cast<cCropShape*>(shape);
     int32_t cursor = 0;
-    PushCursor(cursor, kWaitCursor);
+    PushCursor(cursor, kCropWaitCursor);
     CropCurrentDocument(s.rect);
     GetMainPaintContext().FlushDirtyRect();
-    nToolKindHooks::Hooks().SelectMainPanelEntry(kFreehandEntry);
+    nToolKindHooks::Hooks().SelectMainPanelEntry(kCropFreehandEntry);
     PopCursor(cursor);
     return 1;
 }
@@ -269,7 +265,7 @@ uint8_t CropApply(cShape* shape) {
 cShape* SelectCropShape() {
     cCropShape& shape = gShape;
     static_cast<cShape&>(shape) = cShape{};
-    shape.displayName = &GetLocalizedText(kTextCrop);
+    shape.displayName = &GetLocalizedText(kTextCropShape);
     shape.key = "crop";
     shape.cursor = 0;
     shape.paints = 0;
@@ -288,7 +284,7 @@ cShape* SelectCropShape() {
 void SetCropRect(const cCropRect& rect) {
     gShape.rect = rect;
     CornersFromRect(gShape);
-    RequestRedraw();
+    RequestClipRedraw();
 }
 
 bool CropCurrentDocument(const cCropRect& rect) {

@@ -16,18 +16,17 @@ namespace {
 
 using nShapeParts::CurrentPixelAspect;
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kAlt;
+using nShapeParts::kCtrl;
+using nShapeParts::kShift;
+using nShapeParts::kTextApplyProgress;
 using nShapeParts::ShapeContext;
-
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kAlt = 4;
 
 constexpr uint32_t kTextDots = 9581101;
 constexpr uint32_t kTextSingleDot = 9581100;
-constexpr uint32_t kTextApplyProgress = 23210;
 
 cDotShape gDots;
-bool gStarted = false;
+bool gDotStarted = false;
 
 cDotShape* Dots(cShape* shape) {
     return static_cast<cDotShape*>(shape);
@@ -80,8 +79,8 @@ uint8_t DotApply(cShape* shape) {
     return 1;
 }
 
-cShape* SelectVariant(uint32_t text, const char* key, int32_t single) {
-    if (!gStarted) {
+cShape* SelectDotVariant(uint32_t text, const char* key, int32_t single) {
+    if (!gDotStarted) {
         ResetDotShape();
     }
     cDotShape& shape = gDots;
@@ -110,16 +109,16 @@ cShape* SelectVariant(uint32_t text, const char* key, int32_t single) {
 } // namespace
 
 cShape* SelectDotShape() {
-    return SelectVariant(kTextDots, "dot", 0);
+    return SelectDotVariant(kTextDots, "dot", 0);
 }
 
 cShape* SelectSingleDotShape() {
-    return SelectVariant(kTextSingleDot, "singledot", 1);
+    return SelectDotVariant(kTextSingleDot, "singledot", 1);
 }
 
 void ResetDotShape() {
     cDotShape& shape = gDots;
-    if (gStarted) {
+    if (gDotStarted) {
         DeletePointList(shape.recordedDabs);
     }
     static_cast<cShape&>(shape) = cShape{};
@@ -128,7 +127,7 @@ void ResetDotShape() {
     shape.single = 0;
     shape.recordedDabs = nullptr;
     ResetPointerConstraints();
-    gStarted = true;
+    gDotStarted = true;
 }
 
 void DotPenEvent(cShape* shape, cPenEvent& event) {

@@ -19,29 +19,29 @@ namespace {
 
 using namespace nShapeTest;
 
-struct cCall {
+struct cDotCall {
     char kind; // B begin, C continue, E end, D dab, H hover
     double x, y;
     int32_t flags;
 };
 
-struct cRecordingTool : cTool {
-    std::vector<cCall> calls;
+struct cDotRecordingTool : cTool {
+    std::vector<cDotCall> calls;
 };
 
-void Record(cPaintContext* ctx, char kind, const cPenEvent& s, int32_t flags) {
-    static_cast<cRecordingTool*>(ctx->tool)->calls.push_back({kind, s.x, s.y, flags});
+void RecordDot(cPaintContext* ctx, char kind, const cPenEvent& s, int32_t flags) {
+    static_cast<cDotRecordingTool*>(ctx->tool)->calls.push_back({kind, s.x, s.y, flags});
 }
 
 class DotShapeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitToolBase(&mTool);
-        mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'B', s, f); };
-        mTool.ContinueStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'C', s, f); };
-        mTool.EndStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'E', s, f); };
-        mTool.Dab = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'D', s, f); };
-        mTool.Hover = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'H', s, f); };
+        mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordDot(c, 'B', s, f); };
+        mTool.ContinueStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordDot(c, 'C', s, f); };
+        mTool.EndStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordDot(c, 'E', s, f); };
+        mTool.Dab = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordDot(c, 'D', s, f); };
+        mTool.Hover = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordDot(c, 'H', s, f); };
         mContext = cPaintContext{};
         mContext.pixelAspect = 1.0;
         mContext.tool = &mTool;
@@ -64,7 +64,7 @@ protected:
     // The calls of the given kinds as "K x,y" words.
     std::string Calls(const std::string& kinds) const {
         std::string text;
-        for (const cCall& call : mTool.calls) {
+        for (const cDotCall& call : mTool.calls) {
             if (kinds.find(call.kind) != std::string::npos) {
                 text += std::string(1, call.kind) + std::to_string(int(call.x)) + "," + std::to_string(int(call.y)) +
                         (call.kind == 'D' ? ":" + std::to_string(call.flags) : "") + " ";
@@ -73,7 +73,7 @@ protected:
         return text;
     }
 
-    cRecordingTool mTool;
+    cDotRecordingTool mTool;
     cPaintContext mContext;
     cClipRecorder mClip;
 };

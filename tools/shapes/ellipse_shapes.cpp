@@ -20,12 +20,16 @@
 namespace {
 
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kAlt;
+using nShapeParts::kCtrl;
+using nShapeParts::kFirstButton;
+using nShapeParts::kOutlineColour;
+using nShapeParts::kShift;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::kVectorColour;
+using nShapeParts::RequestClipRedraw;
+using nShapeParts::SetShapeCursor;
 using nShapeParts::ShapeContext;
-
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kAlt = 4;
-constexpr uint32_t kFirstButton = 1;
 
 constexpr uint32_t kTextEllipse = 9581108;
 constexpr uint32_t kTextCircle2Pts = 9581109;
@@ -34,10 +38,6 @@ constexpr uint32_t kTextEllipseFill = 9581111;
 constexpr uint32_t kTextCircle2PtsFill = 9581112;
 constexpr uint32_t kTextCircle3PtsFill = 9581113;
 constexpr uint32_t kTextSelectEllipse = 24581;
-constexpr uint32_t kTextApplyProgress = 23210;
-
-constexpr uint32_t kOutlineColour = 0xFFFF0000; // opaque red
-constexpr uint32_t kVectorColour = 0xFFFFFF00;  // opaque yellow
 
 constexpr double kMaxCentre = 40000.0;
 constexpr double kMaxRadius = 20000.0;
@@ -45,12 +45,6 @@ constexpr double kMaxRadius = 20000.0;
 cEllipseShape gEllipse;
 cCircle2PtsShape gCircle2;
 cCircle3PtsShape gCircle3;
-
-// The shape's cursor field and the cursor shown.
-void SetShapeCursor(cShape* shape, int32_t cursor) {
-    shape->cursor = cursor;
-    SetCursorShape(cursor);
-}
 
 bool SamePosition(const cPenEvent& a, const cPenEvent& b) {
     return a.x == b.x && a.y == b.y;
@@ -149,10 +143,6 @@ void Preview(cShape* shape, int32_t mode, bool gestureRuns, double centreX, doub
     } else {
         Hover(shape, current);
     }
-}
-
-void RequestClipRedraw() {
-    nShapeNeighbours::Hooks().RequestClipRedraw();
 }
 
 // Runs a repaint of the last gesture: at once in the select variant, else on every image of the layer operation's

@@ -33,7 +33,7 @@ using nShapeTest::kShift;
 
 std::vector<std::string> gCalls;
 
-std::string Format(const char* kind, std::initializer_list<double> values) {
+std::string FormatEllipse(const char* kind, std::initializer_list<double> values) {
     std::string text = kind;
     for (double value : values) {
         char buffer[32];
@@ -46,11 +46,15 @@ std::string Format(const char* kind, std::initializer_list<double> values) {
 // The stroke slots a shape calls, and the outline it hands over.
 void InitRecordingTool(cTool* tool) {
     InitLoggingTool(tool);
-    tool->BeginStroke = [](cPaintContext*, const cPenEvent& e, int32_t) { gCalls.push_back(Format("B", {e.x, e.y})); };
-    tool->EndStroke = [](cPaintContext*, const cPenEvent& e, int32_t) { gCalls.push_back(Format("E", {e.x, e.y})); };
+    tool->BeginStroke = [](cPaintContext*, const cPenEvent& e, int32_t) {
+        gCalls.push_back(FormatEllipse("B", {e.x, e.y}));
+    };
+    tool->EndStroke = [](cPaintContext*, const cPenEvent& e, int32_t) {
+        gCalls.push_back(FormatEllipse("E", {e.x, e.y}));
+    };
     tool->EllipseOutline = [](cPaintContext*, double cx, double cy, double rx, double ry, double angle,
                               const cPenEvent& e) {
-        gCalls.push_back(Format("O", {cx, cy, rx, ry, angle, e.x, e.y}));
+        gCalls.push_back(FormatEllipse("O", {cx, cy, rx, ry, angle, e.x, e.y}));
         EXPECT_EQ(e.pressureValid, 0); // drawn without pressure or tilt
     };
 }
@@ -64,27 +68,27 @@ void RasterizeOutline(cPaintContext* ctx, double cx, double cy, double rx, doubl
     DeletePointList(list);
 }
 
-struct cFillTool : cTool {};
+struct cStandInFillTool : cTool {};
 
-cTool* MakeFillTool() {
-    auto* tool = new cFillTool;
+cTool* MakeEllipseFillTool() {
+    auto* tool = new cStandInFillTool;
     InitRecordingTool(tool);
-    tool->Free = [](cTool* t, int32_t) { delete static_cast<cFillTool*>(t); };
+    tool->Free = [](cTool* t, int32_t) { delete static_cast<cStandInFillTool*>(t); };
     tool->EllipseOutline = [](cPaintContext* ctx, double cx, double cy, double rx, double ry, double angle,
                               const cPenEvent&) {
-        gCalls.push_back(Format("fill", {cx, cy, rx, ry}));
+        gCalls.push_back(FormatEllipse("fill", {cx, cy, rx, ry}));
         RasterizeOutline(ctx, cx, cy, rx, ry, angle);
     };
     return tool;
 }
 
 cTool* MakeSelectionTool() {
-    auto* tool = new cFillTool;
+    auto* tool = new cStandInFillTool;
     InitRecordingTool(tool);
-    tool->Free = [](cTool* t, int32_t) { delete static_cast<cFillTool*>(t); };
+    tool->Free = [](cTool* t, int32_t) { delete static_cast<cStandInFillTool*>(t); };
     tool->EllipseOutline = [](cPaintContext* ctx, double cx, double cy, double rx, double ry, double angle,
                               const cPenEvent&) {
-        gCalls.push_back(Format("select", {cx, cy, rx, ry}));
+        gCalls.push_back(FormatEllipse("select", {cx, cy, rx, ry}));
         RasterizeOutline(ctx, cx, cy, rx, ry, angle);
         cSelectionMask* selection = GetSelectionMask();
         selection->ApplyCoverage(ctx->coverage, 0, 0, ctx->width, ctx->height);
@@ -112,7 +116,7 @@ cFillVectorHooks VectorHooks() {
     cFillVectorHooks hooks;
     hooks.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return gVectorMode; };
     hooks.storeFillVector = [](const cPenEvent& s, const cPenEvent& e) {
-        gVectors.push_back(Format("store", {s.x, s.y, e.x, e.y}));
+        gVectors.push_back(FormatEllipse("store", {s.x, s.y, e.x, e.y}));
     };
     hooks.loadFillVector = [](cPenEvent& s, cPenEvent& e) {
         s.x = 1;
@@ -137,7 +141,7 @@ protected:
         gVectorMode = 0;
         SetFillVectorHooks(VectorHooks());
         nShapeNeighbours::InstallHooks(&mApplyHooks);
-        RegisterToolFactory(kToolKindFloodFill, MakeFillTool);
+        RegisterToolFactory(kToolKindFloodFill, MakeEllipseFillTool);
         RegisterToolFactory(kToolKindSelection, MakeSelectionTool);
     }
     void TearDown() override {
@@ -190,18 +194,16 @@ protected:
     cApplyHooks mApplyHooks;
 };
 
-} // namespace
-
 // Two points span a diameter, three points a circle through them; y distances are scaled by the pixel aspect
 // ratio, degenerate input takes the diameter rule or answers 0, and the results stay within their limits.
 TEST(CircleGeometry, CirclesFromTwoAndThreePoints) {
     double cx = 0, cy = 0, r = 0;
     EXPECT_EQ(CircleFromTwoPoints(100, 100, 140, 130, 1.0, &cx, &cy, &r), 1);
-    EXPECT_EQ(Format("c", {cx, cy, r}), "c 120 115 25");
+    EXPECT_EQ(FormatEllipse("c", {cx, cy, r}), "c 120 115 25");
     EXPECT_EQ(CircleFromTwoPoints(100, 100, 100, 110, 2.0, &cx, &cy, &r), 1);
-    EXPECT_EQ(Format("c", {cx, cy, r}), "c 100 105 10");              // the vertical 10 pixels are 20 wide on screen
+    EXPECT_EQ(FormatEllipse("c", {cx, cy, r}), "c 100 105 10");       // the vertical 10 pixels are 20 wide on screen
     EXPECT_EQ(CircleFromTwoPoints(7, 8, 7, 8, 0.0, &cx, &cy, &r), 1); // a point, and no usable aspect
-    EXPECT_EQ(Format("c", {cx, cy, r}), "c 7 8 0");
+    EXPECT_EQ(FormatEllipse("c", {cx, cy, r}), "c 7 8 0");
 
     struct cCase {
         const char* name;
@@ -227,7 +229,7 @@ TEST(CircleGeometry, CirclesFromTwoAndThreePoints) {
         cy = -1;
         r = -1;
         EXPECT_EQ(CircleFromThreePoints(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.aspect, &cx, &cy, &r), c.answer);
-        EXPECT_EQ(Format("c", {cx, cy, r}), c.circle);
+        EXPECT_EQ(FormatEllipse("c", {cx, cy, r}), c.circle);
     }
 }
 
@@ -467,7 +469,7 @@ TEST_F(EllipseShapes, FillAndSelectionCoverTheEllipse) {
         EXPECT_EQ(shape->paints, c.kind == kToolKindFloodFill ? 1 : 0);
         Send(shape, c.events);
         ASSERT_EQ(gCalls.size(), 3u);
-        EXPECT_EQ(gCalls[1], Format(c.kind == kToolKindFloodFill ? "fill" : "select", {c.cx, c.cy, c.rx, c.ry}));
+        EXPECT_EQ(gCalls[1], FormatEllipse(c.kind == kToolKindFloodFill ? "fill" : "select", {c.cx, c.cy, c.rx, c.ry}));
         int32_t covered = 0;
         int32_t wrong = 0;
         CompareCoverage(c.cx, c.cy, c.rx, c.ry, covered, wrong);
@@ -616,25 +618,21 @@ TEST_F(EllipseShapes, TheKeysAndFormsFindTheVariants) {
     }
 }
 
-namespace {
-
 class cFeedbackOverlay : public cHudContext {
 public:
     void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,
                      uint8_t screenUnits) override {
-        drawn.push_back(Format(
+        drawn.push_back(FormatEllipse(
             "ellipse", {centre.x, centre.y, radiusX, radiusY, rotation, double(style.mColor), double(screenUnits)}));
     }
     void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
-        drawn.push_back(Format("line", {from.x, from.y, to.x, to.y, double(style.mColor)}));
+        drawn.push_back(FormatEllipse("line", {from.x, from.y, to.x, to.y, double(style.mColor)}));
     }
     void DrawReticule(const cPoint2D& point, const cHudStyle& style, int32_t size) override {
-        drawn.push_back(Format("reticule", {point.x, point.y, double(style.mColor), double(size)}));
+        drawn.push_back(FormatEllipse("reticule", {point.x, point.y, double(style.mColor), double(size)}));
     }
     std::vector<std::string> drawn;
 };
-
-} // namespace
 
 // The overlay: the ellipse in red while the gesture runs (the circles' height by the pixel aspect), the reticule
 // where the pointer is when the display shows it (before the ellipse from the centre, after the circles'), and the
@@ -649,12 +647,12 @@ TEST_F(EllipseShapes, TheOverlayShowsTheEllipseTheReticuleAndTheVector) {
     cShape* centre = Use(SelectEllipseShape());
     Send(centre, {Event(100, 100, kLeft), Event(130, 80, kLeft)});
     DrawShapeFeedback(centre, &overlay);
-    EXPECT_EQ(overlay.drawn, (std::vector<std::string>{Format("reticule", {130, 80, green, 0}),
-                                                       Format("ellipse", {100, 100, 30, 20, 0, red, 0})}));
+    EXPECT_EQ(overlay.drawn, (std::vector<std::string>{FormatEllipse("reticule", {130, 80, green, 0}),
+                                                       FormatEllipse("ellipse", {100, 100, 30, 20, 0, red, 0})}));
     Send(centre, {Event(130, 80)});
     overlay.drawn.clear();
     DrawShapeFeedback(centre, &overlay);
-    EXPECT_EQ(overlay.drawn, std::vector<std::string>{Format("reticule", {130, 80, green, 0})});
+    EXPECT_EQ(overlay.drawn, std::vector<std::string>{FormatEllipse("reticule", {130, 80, green, 0})});
 
     cShape* two = Use(SelectCircle2PtsFillShape());
     Context().pixelAspect = 2.0;
@@ -663,9 +661,9 @@ TEST_F(EllipseShapes, TheOverlayShowsTheEllipseTheReticuleAndTheVector) {
          {Event(100, 100, kLeft), Event(140, 100, kLeft), Event(140, 100), Event(10, 20, kLeft), Event(30, 40, kLeft)});
     overlay.drawn.clear();
     DrawShapeFeedback(two, &overlay);
-    EXPECT_EQ(overlay.drawn, (std::vector<std::string>{Format("ellipse", {120, 100, 20, 10, 0, red, 0}),
-                                                       Format("reticule", {30, 40, green, 0}),
-                                                       Format("line", {10, 20, 30, 40, yellow})}));
+    EXPECT_EQ(overlay.drawn, (std::vector<std::string>{FormatEllipse("ellipse", {120, 100, 20, 10, 0, red, 0}),
+                                                       FormatEllipse("reticule", {30, 40, green, 0}),
+                                                       FormatEllipse("line", {10, 20, 30, 40, yellow})}));
 }
 
 // While the gesture runs, a tool with a live preview shows the outline through its preview walk (nothing while it
@@ -678,7 +676,7 @@ TEST_F(EllipseShapes, TheLivePreviewFollowsTheGesture) {
             seen += "P";
         }
     };
-    mTool.Hover = [](cPaintContext*, const cPenEvent& e, int32_t) { seen += Format("H", {e.x, e.y}); };
+    mTool.Hover = [](cPaintContext*, const cPenEvent& e, int32_t) { seen += FormatEllipse("H", {e.x, e.y}); };
     struct cCase {
         cShape* (*select)();
         std::vector<cPenEvent> events;
@@ -703,3 +701,5 @@ TEST_F(EllipseShapes, TheLivePreviewFollowsTheGesture) {
         EXPECT_EQ(seen, c.seen);
     }
 }
+
+} // namespace

@@ -23,11 +23,11 @@ namespace {
 using nShapeTest::kLeft;
 using nShapeTest::Sample;
 
-constexpr cRGBAPixel kPaper{255, 255, 255, 255};
+constexpr cRGBAPixel kFilledPaper{255, 255, 255, 255};
 constexpr cRGBAPixel kPen{40, 30, 200, 255}; // blue, green, red, alpha
 
 // A point of the clip, and whether the shape's fill must cover it.
-struct cProbe {
+struct cFilledProbe {
     int32_t x, y;
     bool inside;
 };
@@ -37,7 +37,7 @@ struct cFilledShape {
     const char* key;
     int32_t form;
     std::vector<cPenEvent> gesture; // the button events; a move without a button follows
-    std::vector<cProbe> probes;
+    std::vector<cFilledProbe> probes;
 };
 
 std::vector<cPenEvent> Drag(double x0, double y0, double x1, double y1) {
@@ -98,12 +98,12 @@ protected:
 
     static void Send(cShape* shape, cPenEvent event) { CallShapePenEvent(shape, event); }
 
-    void ExpectProbes(const std::vector<cProbe>& probes, const char* when) {
+    void ExpectProbes(const std::vector<cFilledProbe>& probes, const char* when) {
         SCOPED_TRACE(when);
-        for (const cProbe& p : probes) {
+        for (const cFilledProbe& p : probes) {
             const cRGBAPixel shown = mClip->GetDisplayBuffer()->At(p.x, p.y);
             const cRGBAPixel layer = GetCurrentImage()->Row(p.y)[p.x];
-            EXPECT_EQ(layer, p.inside ? kPen : kPaper) << p.x << "," << p.y;
+            EXPECT_EQ(layer, p.inside ? kPen : kFilledPaper) << p.x << "," << p.y;
             EXPECT_EQ(shown, layer) << "shown at " << p.x << "," << p.y;
         }
     }
@@ -129,7 +129,7 @@ TEST_F(FilledShapes, EveryFilledShapePaintsItsInsideWithThePen) {
     };
     for (const cFilledShape& c : shapes) {
         SCOPED_TRACE(c.name);
-        LayCurrentImage(Context(), kPaper);
+        LayCurrentImage(Context(), kFilledPaper);
         cShape* shape = FindShapeByKey(c.key, c.form);
         ASSERT_NE(shape, nullptr);
         SetCurrentShape(shape);

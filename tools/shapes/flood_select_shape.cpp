@@ -13,9 +13,9 @@ constexpr uint32_t kTextFloodSelect = 9581127;
 constexpr int32_t kPreviewFlag = 1;
 constexpr int32_t kSelectFlag = 2;
 
-cFloodSelectShape gShape;
+cFloodSelectShape gFloodSelect;
 
-void Activate(cShape* shape) {
+void ActivateFloodSelect(cShape* shape) {
     static_cast<cFloodSelectShape*>(shape)->down = 0;
 }
 
@@ -29,7 +29,7 @@ void HideFeedback(cShape* shape, const cWString* arguments) {
 
 cShape* SelectFloodSelectShape() {
     ActivateSelectionToolAlt();
-    cFloodSelectShape& shape = gShape;
+    cFloodSelectShape& shape = gFloodSelect;
     static_cast<cShape&>(shape) = cShape{};
     shape.displayName = &GetLocalizedText(kTextFloodSelect);
     shape.key = "selectflood";
@@ -37,7 +37,7 @@ cShape* SelectFloodSelectShape() {
     shape.PenEvent = FloodSelectPenEvent;
     shape.HideFeedback = HideFeedback;
     shape.Deactivate = HideFeedback;
-    shape.Activate = Activate;
+    shape.Activate = ActivateFloodSelect;
     shape.Abort = HideFeedback;
     shape.down = 0;
     shape.pressButtons = 0;

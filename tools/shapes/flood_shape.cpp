@@ -14,16 +14,16 @@
 namespace {
 
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::kVectorColour;
+using nShapeParts::kVectorCursor;
+using nShapeParts::SetShapeCursor;
 using nShapeParts::ShapeContext;
 
 constexpr uint32_t kTextFlood = 23392;
-constexpr uint32_t kTextApplyProgress = 23210;
 constexpr uint32_t kFlagDab = 2;
 constexpr uint32_t kFeedbackPreview = 1;
 constexpr uint32_t kFeedbackVector = 2;
-// The cursor shown while a fill vector is awaited or dragged.
-constexpr int32_t kCursorFillVector = 15;
-constexpr uint32_t kVectorColour = 0xFFFFFF00;
 
 cFloodShape gFlood;
 void (*gPickColor)(double x, double y) = nullptr;
@@ -32,12 +32,7 @@ cFloodShape* Flood(cShape* shape) {
     return static_cast<cFloodShape*>(shape);
 }
 
-void SetCursor(cShape* shape, int32_t cursor) {
-    shape->cursor = cursor;
-    SetCursorShape(cursor);
-}
-
-void Hover(cFloodShape* flood, const cPenEvent& event) {
+void HoverFlood(cFloodShape* flood, const cPenEvent& event) {
     cPaintContext* context = ShapeContext(flood);
     if (context->tool != nullptr) {
         context->tool->Hover(context, event, 1);
@@ -97,7 +92,7 @@ void FloodPenEvent(cShape* shape, cPenEvent& event) {
         flood->state = kFloodHeld;
         flood->fillPoint = event;
         flood->pressSeen = 1;
-        Hover(flood, event);
+        HoverFlood(flood, event);
         LoadVector(flood);
         if (gPickColor != nullptr && GetFillAutoPickColor(ShapeContext(flood)) != 0) {
             const cPaintContext* context = ShapeContext(flood);
@@ -111,13 +106,13 @@ void FloodPenEvent(cShape* shape, cPenEvent& event) {
     case kFloodHeld:
         if (held) {
             flood->fillPoint = event;
-            Hover(flood, event);
+            HoverFlood(flood, event);
             return;
         }
         flood->vectorMode = VectorModeAt(flood);
         if (flood->vectorMode != 0) {
             flood->state = kFloodAwaitingVector;
-            SetCursor(flood, kCursorFillVector);
+            SetShapeCursor(flood, kVectorCursor);
             return;
         }
         LoadVector(flood);
@@ -138,7 +133,7 @@ void FloodPenEvent(cShape* shape, cPenEvent& event) {
             nShapeNeighbours::Hooks().RequestClipRedraw();
             return;
         }
-        SetCursor(flood, 0);
+        SetShapeCursor(flood, 0);
         DoFill(flood);
         flood->state = kFloodIdle;
         return;
@@ -160,7 +155,7 @@ void FloodRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_
     (void)height;
     cFloodShape* flood = Flood(shape);
     if ((flood->feedback & kFeedbackPreview) != 0) {
-        Hover(flood, flood->fillPoint);
+        HoverFlood(flood, flood->fillPoint);
     }
 }
 
@@ -182,7 +177,7 @@ void FloodActivate(cShape* shape) {
 void FloodAbort(cShape* shape, const cWString* arguments) {
     (void)arguments;
     cFloodShape* flood = Flood(shape);
-    SetCursor(flood, 0);
+    SetShapeCursor(flood, 0);
     if (flood->state != kFloodIdle) {
         ClearFeedback(flood);
         flood->state = kFloodIdle;
@@ -194,9 +189,9 @@ uint8_t FloodApply(cShape* shape) {
     if (flood->state == kFloodHeld || (flood->state == kFloodIdle && flood->pressSeen != 0)) {
         flood->vectorMode = VectorModeAt(flood);
         if (flood->vectorMode != 0) {
-            Hover(flood, flood->fillPoint);
+            HoverFlood(flood, flood->fillPoint);
             flood->state = kFloodAwaitingVector;
-            SetCursor(flood, kCursorFillVector);
+            SetShapeCursor(flood, kVectorCursor);
             return 0;
         }
         LoadVector(flood);
@@ -208,7 +203,7 @@ uint8_t FloodApply(cShape* shape) {
         LoadVector(flood);
         ApplyFill(flood);
         flood->state = kFloodIdle;
-        SetCursor(flood, 0);
+        SetShapeCursor(flood, 0);
         return 1;
     }
     return 0;

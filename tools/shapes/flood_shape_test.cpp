@@ -7,11 +7,12 @@
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_seams.h"
 
 namespace {
 
-constexpr uint32_t kLeft = 1;
+using nShapeTest::kLeft;
 
 class FloodShape : public cPaintContextTest {
 protected:

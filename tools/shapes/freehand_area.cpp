@@ -19,34 +19,35 @@
 
 namespace {
 
+using nShapeParts::FillVectorMode;
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kDrawingModeColor;
+using nShapeParts::kDrawingModeErase;
+using nShapeParts::kSecondButton;
+using nShapeParts::kShift;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::kVectorColour;
+using nShapeParts::kVectorCursor;
+using nShapeParts::RequestClipRedraw;
+using nShapeParts::SetShapeCursor;
 using nShapeParts::ShapeContext;
-
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kSecondButton = 2;
 
 constexpr uint32_t kTextFreehandFill = 10085063;
 constexpr uint32_t kTextFreehandCut = 23747;
 constexpr uint32_t kTextFreehandSelect = 24580;
 constexpr uint32_t kTextCutRect = 23748;
-constexpr uint32_t kTextApplyProgress = 23210;
-
-constexpr uint32_t kDrawingModeColor = 0;
-constexpr uint32_t kDrawingModeErase = 6;
 
 // The cursor shown while a fill vector is awaited.
-constexpr int32_t kCursorFillVector = 15;
 // Just inside the far edge of a whole pixel.
 constexpr double kInsideEdge = 0.00001;
 
 // The outline while it is drawn: dark red at alpha 192; the fill vector and the cut rectangle: opaque yellow.
-constexpr uint32_t kOutlineColour = 0xC0AA0000;
-constexpr uint32_t kVectorColour = 0xFFFFFF00;
+constexpr uint32_t kAreaOutlineColour = 0xC0AA0000;
 
 cFreehandAreaShape gArea;
 cCutRectShape gCutRect;
 cStrokeSmoother gAreaSmoother;
-cFreehandAreaHooks gHooks;
+cFreehandAreaHooks gFreehandAreaHooks;
 cPenEvent gStoredVectorStart;
 cPenEvent gStoredVectorEnd;
 
@@ -60,14 +61,6 @@ cCutRectShape* CutRect(cShape* shape) {
 
 void Constrain(cPenEvent& event) {
     nShapeNeighbours::Hooks().ConstrainFreehandPointer(event, (event.modifiers & kShift) != 0);
-}
-
-void RequestRedraw() {
-    nShapeNeighbours::Hooks().RequestClipRedraw();
-}
-
-int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
-    return GetShapeFillVectorMode(ShapeContext(shape), event);
 }
 
 void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
@@ -91,24 +84,19 @@ void LoadFillVector(cPenEvent& start, cPenEvent& end) {
 void CutPolygon(cPaintContext* context, cShapePointList* list, const cPenEvent& press) {
     const uint32_t mode = context->tool != nullptr ? context->tool->drawingMode : kDrawingModeColor;
     if (mode == kDrawingModeErase || (press.buttons & kSecondButton) != 0) {
-        if (gHooks.cutCustomBrushAndErase != nullptr) {
-            gHooks.cutCustomBrushAndErase(context, list, -1, -1);
+        if (gFreehandAreaHooks.cutCustomBrushAndErase != nullptr) {
+            gFreehandAreaHooks.cutCustomBrushAndErase(context, list, -1, -1);
         } else {
             const cRGBAPixel colour = context->aPenColour != nullptr ? *context->aPenColour : cRGBAPixel{};
             CutPointListFromImage(colour, list, context, 0);
         }
-    } else if (mode == kDrawingModeColor && gHooks.cutCustomBrush != nullptr) {
-        gHooks.cutCustomBrush(context, list, -1, -1);
+    } else if (mode == kDrawingModeColor && gFreehandAreaHooks.cutCustomBrush != nullptr) {
+        gFreehandAreaHooks.cutCustomBrush(context, list, -1, -1);
     }
 }
 
-void DrawReticule(cHudContext* overlay, double x, double y) {
+void DrawAreaReticule(cHudContext* overlay, double x, double y) {
     DrawShapeReticule(overlay, cPoint2D(x, y));
-}
-
-void SetCursor(cShape* shape, int32_t cursor) {
-    shape->cursor = cursor;
-    SetCursorShape(cursor);
 }
 
 void NewOutline(cFreehandAreaShape* area) {
@@ -177,7 +165,7 @@ void AreaPenEvent(cShape* shape, cPenEvent& event) {
             [area](const cPenEvent& sample) {
                 if (GetDrawSmoothing().IsRealTime != 0) {
                     AddFreehandAreaPiece(area, sample);
-                    RequestRedraw();
+                    RequestClipRedraw();
                 }
             },
             false);
@@ -210,7 +198,7 @@ void AreaPenEvent(cShape* shape, cPenEvent& event) {
             area->vectorMode = FillVectorMode(shape, area->startEvent);
             if (area->vectorMode != 0) {
                 area->state = kAreaAwaitingVector;
-                SetCursor(shape, kCursorFillVector);
+                SetShapeCursor(shape, kVectorCursor);
                 break;
             }
         }
@@ -232,14 +220,14 @@ void AreaPenEvent(cShape* shape, cPenEvent& event) {
             area->vectorEnd = event;
             break;
         }
-        SetCursor(shape, 0);
+        SetShapeCursor(shape, 0);
         FinishFreehandArea(shape);
         area->state = kAreaIdle;
         break;
     default:
         return;
     }
-    RequestRedraw();
+    RequestClipRedraw();
 }
 
 void AreaRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -248,7 +236,7 @@ void AreaRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t
     (void)y;
     (void)width;
     (void)height;
-    RequestRedraw();
+    RequestClipRedraw();
 }
 
 void AreaDrawFeedback(cShape* shape) {
@@ -262,13 +250,13 @@ void AreaDrawFeedback(cShape* shape) {
         smoothing.Value > 0.0) {
         area->smoother->DrawHud(overlay, 1.0);
     }
-    const cHudStyle outline(kOutlineColour);
+    const cHudStyle outline(kAreaOutlineColour);
     for (const cShapePoint* point = area->outline->First(); point != nullptr && point->Next() != nullptr;
          point = point->Next()) {
         overlay->DrawLine(cPoint2D(point->x, point->y), cPoint2D(point->Next()->x, point->Next()->y), outline);
     }
     if (area->state >= kAreaAwaitingVector) {
-        DrawReticule(overlay, area->pointerEvent.x, area->pointerEvent.y);
+        DrawAreaReticule(overlay, area->pointerEvent.x, area->pointerEvent.y);
     }
     if (area->state >= kAreaDraggingVector) {
         overlay->DrawLine(cPoint2D(area->vectorStart.x, area->vectorStart.y),
@@ -278,7 +266,7 @@ void AreaDrawFeedback(cShape* shape) {
 
 void AreaDeactivate(cShape* shape, const cWString* arguments) {
     (void)arguments;
-    SetCursor(shape, 0);
+    SetShapeCursor(shape, 0);
 }
 
 void AreaActivate(cShape* shape) {
@@ -303,7 +291,7 @@ void AreaSuspend(cShape* shape) {
 
 void AreaAbort(cShape* shape, const cWString* arguments) {
     (void)arguments;
-    SetCursor(shape, 0);
+    SetShapeCursor(shape, 0);
     Area(shape)->state = kAreaIdle;
 }
 
@@ -316,14 +304,14 @@ uint8_t AreaApply(cShape* shape) {
         if (area->areaMode != kAreaModeCut) {
             area->vectorMode = FillVectorMode(shape, area->startEvent);
             if (area->vectorMode != 0) {
-                SetCursor(shape, kCursorFillVector);
+                SetShapeCursor(shape, kVectorCursor);
                 area->state = kAreaAwaitingVector;
                 return 0;
             }
-            SetCursor(shape, 0);
+            SetShapeCursor(shape, 0);
         }
     } else {
-        SetCursor(shape, 0);
+        SetShapeCursor(shape, 0);
         LoadFillVector(area->vectorStart, area->vectorEnd);
     }
     if (area->areaMode != kAreaModeFill) {
@@ -403,7 +391,7 @@ void CutRectPenEvent(cShape* shape, cPenEvent& event) {
             cut->state = 0;
         }
     }
-    RequestRedraw();
+    RequestClipRedraw();
 }
 
 void CutRectRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -423,7 +411,7 @@ void CutRectDrawFeedback(cShape* shape) {
         x = x > cut->pressEvent.x ? std::ceil(x) - kInsideEdge : std::floor(x);
         y = y > cut->pressEvent.y ? std::ceil(y) - kInsideEdge : std::floor(y);
     }
-    DrawReticule(overlay, x, y);
+    DrawAreaReticule(overlay, x, y);
     if (cut->state < 1) {
         return;
     }
@@ -447,7 +435,7 @@ void CutRectActivate(cShape* shape) {
 void CutRectAbort(cShape* shape, const cWString* arguments) {
     shape->HideFeedback(shape, arguments);
     CutRect(shape)->state = -1;
-    RequestRedraw();
+    RequestClipRedraw();
 }
 
 uint8_t CutRectApply(cShape* shape) {
@@ -598,9 +586,9 @@ void CutRectBrush(cShape* shape, const cPenEvent& finalEvent) {
         DeletePointList(list);
     }
     cut->hasCut = 1;
-    RequestRedraw();
+    RequestClipRedraw();
 }
 
 void SetFreehandAreaHooks(const cFreehandAreaHooks& hooks) {
-    gHooks = hooks;
+    gFreehandAreaHooks = hooks;
 }

@@ -23,6 +23,7 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_seams.h"
@@ -30,14 +31,14 @@
 
 namespace {
 
-constexpr uint32_t kLeft = 1;
-constexpr uint32_t kRight = 2;
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+using nShapeTest::kLeft;
+using nShapeTest::kRight;
+constexpr cRGBAPixel kAreaPaper{200, 180, 160, 255};
 
-using tPoints = std::vector<std::pair<double, double>>;
+using tAreaPoints = std::vector<std::pair<double, double>>;
 
-tPoints PointsOf(const cShapePointList* list) {
-    tPoints points;
+tAreaPoints PointsOf(const cShapePointList* list) {
+    tAreaPoints points;
     for (const cShapePoint* p = list != nullptr ? list->First() : nullptr; p != nullptr; p = p->Next()) {
         points.emplace_back(p->x, p->y);
     }
@@ -47,16 +48,16 @@ tPoints PointsOf(const cShapePointList* list) {
 // What the tool was asked to do: the slot, the polygon's points and the fill vector.
 struct cToolCall {
     char slot; // B begin, E end, F fill polygon, H hover, C continue
-    tPoints polygon;
+    tAreaPoints polygon;
     double x0, y0, x1, y1;
 };
 
-struct cRecordingTool : cTool {
+struct cAreaRecordingTool : cTool {
     std::vector<cToolCall> calls;
 };
 
 std::vector<cToolCall>& ToolCalls(cPaintContext* ctx) {
-    return static_cast<cRecordingTool*>(ctx->tool)->calls;
+    return static_cast<cAreaRecordingTool*>(ctx->tool)->calls;
 }
 
 // The shapes' neighbours: the redraws counted, the rest as the program does it on the current clip.
@@ -78,7 +79,7 @@ public:
 // The brush cuts handed to the brush-cut tool.
 struct cCut {
     bool erase;
-    tPoints polygon;
+    tAreaPoints polygon;
 };
 std::vector<cCut>& Cuts() {
     static std::vector<cCut> cuts;
@@ -116,7 +117,7 @@ protected:
         };
         UseTool(&mRecorder);
         // The paper is the layer's content from here on, the state an undo goes back to.
-        LayCurrentImage(Context(), kPaper);
+        LayCurrentImage(Context(), kAreaPaper);
         ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
     }
     void TearDown() override {
@@ -152,7 +153,7 @@ protected:
         return event;
     }
     // A press at the first point, a move through each further point and a release at the last.
-    void Gesture(cShape* shape, const tPoints& points, uint32_t button = kLeft) {
+    void Gesture(cShape* shape, const tAreaPoints& points, uint32_t button = kLeft) {
         shape->paintContext = &Context();
         for (size_t i = 0; i < points.size(); ++i) {
             cPenEvent event = Event(points[i].first, points[i].second, button);
@@ -164,11 +165,11 @@ protected:
     static cFreehandAreaShape* Area(cShape* shape) { return static_cast<cFreehandAreaShape*>(shape); }
 
     cCountingShapeHooks mShapeHooks;
-    cRecordingTool mRecorder;
+    cAreaRecordingTool mRecorder;
     std::vector<cTool*> mMade;
 };
 
-bool Contains(const tPoints& points, size_t from, const std::pair<double, double>& p, size_t& at) {
+bool Contains(const tAreaPoints& points, size_t from, const std::pair<double, double>& p, size_t& at) {
     for (size_t i = from; i < points.size(); ++i) {
         if (std::fabs(points[i].first - p.first) < 1e-9 && std::fabs(points[i].second - p.second) < 1e-9) {
             at = i;
@@ -184,7 +185,7 @@ bool Contains(const tPoints& points, size_t from, const std::pair<double, double
 TEST_F(FreehandArea, AGestureBuildsTheClosedMidpointOutlineAndFillsItOnce) {
     const struct {
         const char* name;
-        tPoints samples; // press, the first move, further moves; the release comes at the last
+        tAreaPoints samples; // press, the first move, further moves; the release comes at the last
     } cases[] = {
         {"square", {{20, 20}, {21, 20}, {40, 20}, {60, 20}, {60, 40}, {60, 60}, {40, 60}, {20, 60}, {20, 40}}},
         {"triangle", {{100, 30}, {101, 31}, {140, 90}, {60, 90}, {100, 31.5}}},
@@ -210,7 +211,7 @@ TEST_F(FreehandArea, AGestureBuildsTheClosedMidpointOutlineAndFillsItOnce) {
             previous = s;
         }
         ends.push_back(c.samples[0]);
-        const tPoints outline = PointsOf(Area(shape)->outline);
+        const tAreaPoints outline = PointsOf(Area(shape)->outline);
         ASSERT_GE(outline.size(), ends.size());
         EXPECT_EQ(outline.front(), c.samples[0]);
         EXPECT_EQ(outline.back(), c.samples[0]);
@@ -246,7 +247,7 @@ TEST_F(FreehandArea, DegenerateGesturesFillNothing) {
     ASSERT_NE(fill, nullptr);
     const struct {
         const char* name;
-        tPoints samples;
+        tAreaPoints samples;
         bool fillAsked;
     } cases[] = {
         {"click", {{50, 50}}, false},
@@ -267,7 +268,7 @@ TEST_F(FreehandArea, DegenerateGesturesFillNothing) {
         int64_t changed = 0;
         for (int32_t y = 0; y < 256; ++y)
             for (int32_t x = 0; x < 320; ++x)
-                changed += GetCurrentImage()->Row(y)[x] == kPaper ? 0 : 1;
+                changed += GetCurrentImage()->Row(y)[x] == kAreaPaper ? 0 : 1;
         EXPECT_EQ(changed, 0);
     }
 }
@@ -319,12 +320,12 @@ TEST_F(FreehandArea, BrushCutsFollowTheDrawingModeAndTheSecondButton) {
         Cuts().push_back({true, PointsOf(list)});
     };
     SetFreehandAreaHooks(hooks);
-    const tPoints area = {{20, 20}, {21, 20}, {60, 20}, {60, 60}, {20, 60}};
+    const tAreaPoints area = {{20, 20}, {21, 20}, {60, 20}, {60, 60}, {20, 60}};
     const struct {
         const char* name;
         uint32_t mode;
         uint32_t button;
-        tPoints samples;
+        tAreaPoints samples;
         int32_t cuts; // -1 none, 0 cut, 1 cut and erase
     } cases[] = {
         {"colour", 0, kLeft, area, 0},
@@ -368,7 +369,7 @@ TEST_F(FreehandArea, TheRectangleCutCoversWholePixelsUpToTheLastHeldPosition) {
         CallShapePenEvent(shape, event);
     }
     const double e = 0.00001;
-    const tPoints want = {{3, 4}, {11 - e, 4}, {11 - e, 8 - e}, {3, 8 - e}};
+    const tAreaPoints want = {{3, 4}, {11 - e, 4}, {11 - e, 8 - e}, {3, 8 - e}};
     ASSERT_EQ(Cuts().size(), 1u);
     EXPECT_EQ(Cuts()[0].polygon, want);
     EXPECT_EQ(shape->Apply(shape), 1);
@@ -397,7 +398,7 @@ TEST_F(FreehandArea, AFreehandCircleFillsTheClipAndUndoesInOneStep) {
     ASSERT_NE(fill, nullptr);
     UseTool(fill);
     const double cx = 160, cy = 120, r = 50;
-    tPoints samples;
+    tAreaPoints samples;
     for (int32_t i = 0; i <= 200; ++i) {
         const double a = 2 * M_PI * i / 200;
         samples.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
@@ -416,7 +417,7 @@ TEST_F(FreehandArea, AFreehandCircleFillsTheClipAndUndoesInOneStep) {
             // its exact share by one pixel's area along the edge.
             const double low = std::max(0.0, CircleCover(cx, cy, r - 1, x, y));
             const double high = CircleCover(cx, cy, r + 1, x, y);
-            const double shown = (int32_t(got.b) - kPaper.b) / double(int32_t(ink.b) - kPaper.b);
+            const double shown = (int32_t(got.b) - kAreaPaper.b) / double(int32_t(ink.b) - kAreaPaper.b);
             if ((shown < low - 0.02 || shown > high + 0.02) && ++wrong <= 5) {
                 ADD_FAILURE() << x << "," << y << " share " << share << " shown " << shown;
             }
@@ -428,7 +429,7 @@ TEST_F(FreehandArea, AFreehandCircleFillsTheClipAndUndoesInOneStep) {
     ASSERT_EQ(UndoLastChange(), 1);
     for (int32_t y = 0; y < 256; ++y)
         for (int32_t x = 0; x < 320; ++x)
-            ASSERT_EQ(GetCurrentImage()->Row(y)[x], kPaper) << x << "," << y;
+            ASSERT_EQ(GetCurrentImage()->Row(y)[x], kAreaPaper) << x << "," << y;
 }
 
 int64_t Selected(const cSelectionMask* selection, int32_t value) {
@@ -445,7 +446,7 @@ TEST_F(FreehandArea, AFreehandSelectionSelectsItsAreaAndAClickClearsIt) {
     cTool* select = Made(CreateSelectionTool());
     ASSERT_NE(select, nullptr);
     UseTool(select);
-    tPoints square;
+    tAreaPoints square;
     for (int32_t x = 40; x <= 100; x += 2)
         square.emplace_back(x, 30);
     for (int32_t y = 30; y <= 90; y += 2)
@@ -499,13 +500,13 @@ TEST_F(FreehandArea, AnErasingRectangleCutClearsItsPixelsAndUndoes) {
     ASSERT_EQ(UndoLastChange(), 1);
     for (int32_t y = 0; y < 256; ++y)
         for (int32_t x = 0; x < 320; ++x)
-            ASSERT_EQ(GetCurrentImage()->Row(y)[x], kPaper) << x << "," << y;
+            ASSERT_EQ(GetCurrentImage()->Row(y)[x], kAreaPaper) << x << "," << y;
 }
 
 // With smoothing on and not in real time, the outline drawn while the pen moves is the raw one; the fill gets the
 // outline rebuilt from the smoothed stroke at the release.
 TEST_F(FreehandArea, WithSmoothingTheFillUsesTheSmoothedOutlineRebuiltAtTheRelease) {
-    tPoints zigzag = {{20, 20}, {21, 20}};
+    tAreaPoints zigzag = {{20, 20}, {21, 20}};
     for (int32_t i = 1; i <= 30; ++i) {
         zigzag.emplace_back(20 + 4 * i, i % 2 == 0 ? 20 : 28);
     }
@@ -517,7 +518,7 @@ TEST_F(FreehandArea, WithSmoothingTheFillUsesTheSmoothedOutlineRebuiltAtTheRelea
         mRecorder.calls.clear();
         cShape* shape = SelectFreehandFillShape();
         shape->paintContext = &Context();
-        tPoints live;
+        tAreaPoints live;
         for (const auto& [x, y] : zigzag) {
             cPenEvent event = Event(x, y, kLeft);
             CallShapePenEvent(shape, event);
@@ -528,7 +529,7 @@ TEST_F(FreehandArea, WithSmoothingTheFillUsesTheSmoothedOutlineRebuiltAtTheRelea
         const auto fill = std::find_if(mRecorder.calls.begin(), mRecorder.calls.end(),
                                        [](const cToolCall& call) { return call.slot == 'F'; });
         EXPECT_NE(fill, mRecorder.calls.end());
-        return std::make_pair(live, fill != mRecorder.calls.end() ? fill->polygon : tPoints());
+        return std::make_pair(live, fill != mRecorder.calls.end() ? fill->polygon : tAreaPoints());
     };
     const auto [rawLive, rawFill] = drawn(false);
     const auto [smoothLive, smoothFill] = drawn(true);
@@ -570,7 +571,7 @@ TEST_F(FreehandArea, TheOverlayShowsTheOutlineTheVectorAndTheCutRectangle) {
         CallShapePenEvent(shape, event);
     }
     DrawShapeFeedback(shape, &overlay);
-    const tPoints outline = PointsOf(Area(shape)->outline);
+    const tAreaPoints outline = PointsOf(Area(shape)->outline);
     ASSERT_EQ(overlay.lines.size(), outline.size() - 1);
     for (size_t i = 0; i < overlay.lines.size(); ++i) {
         EXPECT_EQ(overlay.lines[i].colour, 0xC0AA0000u);

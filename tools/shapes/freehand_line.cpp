@@ -4,6 +4,7 @@
 #include "config/localisation.h"
 #include "document/neighbours.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/stroke_walks.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape_neighbours.h"
@@ -11,14 +12,14 @@
 namespace {
 
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kAlt;
+using nShapeParts::kCtrl;
+using nShapeParts::kShift;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::ModifiersAre;
 using nShapeParts::ShapeContext;
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kAlt = 4;
-
 constexpr uint32_t kTextFreehandLine = 10085062;
-constexpr uint32_t kTextApplyProgress = 23210;
 // The connecting segment's preview: both preview flags.
 constexpr int32_t kPreviewConnection = 3;
 // The connecting segment's overlay line: opaque blue.
@@ -28,23 +29,12 @@ cFreehandShape gFreehand;
 
 int8_t gCtrlAnimation = -1; // not read yet
 
-// Exactly the modifiers in `on` among Shift, Ctrl and Alt.
-bool ModifiersAre(const cPenEvent& event, uint32_t on) {
-    return (event.modifiers & (kShift | kCtrl | kAlt)) == on;
-}
-
 cFreehandShape* Freehand(cShape* shape) {
     return static_cast<cFreehandShape*>(shape);
 }
 
-cTool* Tool(cShape* shape) {
+cTool* FreehandTool(cShape* shape) {
     return ShapeContext(shape)->tool;
-}
-
-cPenEvent Midpoint(const cPenEvent& a, const cPenEvent& b) {
-    cPenEvent middle;
-    cPenEvent::Interpolate(middle, a, b, 0.5);
-    return middle;
 }
 
 void UpdateHover(cFreehandShape* shape, const cPenEvent& event) {
@@ -53,7 +43,7 @@ void UpdateHover(cFreehandShape* shape, const cPenEvent& event) {
     if (cTool* tool = context->tool; tool != nullptr) {
         tool->Hover(context, shape->currentEvent, 0);
         if (ModifiersAre(event, kShift | kCtrl)) {
-            tool->PreviewSegment(context, Midpoint(shape->previousButOne, shape->previous), shape->currentEvent,
+            tool->PreviewSegment(context, MidpointEvent(shape->previousButOne, shape->previous), shape->currentEvent,
                                  kPreviewConnection);
         }
     }
@@ -66,7 +56,7 @@ void StartStroke(cFreehandShape* shape, const cPenEvent& event) {
     cTool* tool = context->tool;
     shape->strokeShown = 1;
     if (ModifiersAre(event, kShift | kCtrl)) {
-        const cPenEvent middle = Midpoint(shape->previousButOne, shape->previous);
+        const cPenEvent middle = MidpointEvent(shape->previousButOne, shape->previous);
         tool->BeginStroke(context, event, 0);
         tool->Segment(context, middle, event, 1);
         context->FlushDirtyRect();
@@ -153,7 +143,7 @@ void FreehandDrawFeedback(cShape* shape) {
         return;
     }
     if ((freehand->currentEvent.modifiers & (kShift | kCtrl | kAlt)) == (kShift | kCtrl)) {
-        const cPenEvent middle = Midpoint(freehand->previousButOne, freehand->previous);
+        const cPenEvent middle = MidpointEvent(freehand->previousButOne, freehand->previous);
         overlay->DrawLine(cPoint2D(middle.x, middle.y), cPoint2D(freehand->currentEvent.x, freehand->currentEvent.y),
                           cHudStyle(kConnectionColour));
     }
@@ -230,7 +220,7 @@ void FreehandPenEvent(cShape* shape, cPenEvent& event) {
     cFreehandShape* freehand = Freehand(shape);
     nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
     hooks.ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
-    if (Tool(shape) == nullptr) {
+    if (FreehandTool(shape) == nullptr) {
         return;
     }
     if (freehand->drawing == 0) {
@@ -265,8 +255,8 @@ void DrawFreehandPiece(cShape* shape, const cPenEvent& a, const cPenEvent& b, co
     cTool* tool = context->tool;
     context->FlushDirtyRect();
     tool->ContinueStroke(context, c, 0);
-    const cPenEvent m1 = Midpoint(a, b);
-    const cPenEvent m2 = Midpoint(b, c);
+    const cPenEvent m1 = MidpointEvent(a, b);
+    const cPenEvent m2 = MidpointEvent(b, c);
     tool->Curve(context, m1, b, m2, freehand->firstPiece);
     freehand->firstPiece = 0;
     context->FlushDirtyRect();

@@ -22,46 +22,46 @@ namespace {
 using namespace nShapeTest;
 
 // One slot call of the recording tool.
-struct cCall {
+struct cFreehandCall {
     char kind; // B begin, C continue, E end, Q curve, S segment, D dab, H hover, P preview segment
     double x, y;
     double x2, y2; // the end of a segment or curve, the end of a preview segment
     int32_t flags;
 };
 
-struct cRecordingTool : cTool {
-    std::vector<cCall> calls;
+struct cFreehandRecordingTool : cTool {
+    std::vector<cFreehandCall> calls;
 };
 
-std::vector<cCall>& Calls(cPaintContext* ctx) {
-    return static_cast<cRecordingTool*>(ctx->tool)->calls;
+std::vector<cFreehandCall>& FreehandCalls(cPaintContext* ctx) {
+    return static_cast<cFreehandRecordingTool*>(ctx->tool)->calls;
 }
 
 void RecordBegin(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
-    Calls(ctx).push_back({'B', s.x, s.y, 0, 0, flags});
+    FreehandCalls(ctx).push_back({'B', s.x, s.y, 0, 0, flags});
 }
 void RecordContinue(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
-    Calls(ctx).push_back({'C', s.x, s.y, 0, 0, flags});
+    FreehandCalls(ctx).push_back({'C', s.x, s.y, 0, 0, flags});
 }
 void RecordEnd(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
-    Calls(ctx).push_back({'E', s.x, s.y, 0, 0, flags});
+    FreehandCalls(ctx).push_back({'E', s.x, s.y, 0, 0, flags});
 }
 void RecordDab(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
-    Calls(ctx).push_back({'D', s.x, s.y, 0, 0, flags});
+    FreehandCalls(ctx).push_back({'D', s.x, s.y, 0, 0, flags});
 }
 void RecordHover(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
-    Calls(ctx).push_back({'H', s.x, s.y, 0, 0, flags});
+    FreehandCalls(ctx).push_back({'H', s.x, s.y, 0, 0, flags});
 }
 void RecordPreviewSegment(cPaintContext* ctx, const cPenEvent& a, const cPenEvent& b, int32_t flags) {
-    Calls(ctx).push_back({'P', a.x, a.y, b.x, b.y, flags});
+    FreehandCalls(ctx).push_back({'P', a.x, a.y, b.x, b.y, flags});
 }
 // The curve is recorded and then walked by the default walk, which places the dabs.
 void RecordCurve(cPaintContext* ctx, const cPenEvent& a, const cPenEvent& control, const cPenEvent& b, int32_t first) {
-    Calls(ctx).push_back({'Q', a.x, a.y, b.x, b.y, first});
+    FreehandCalls(ctx).push_back({'Q', a.x, a.y, b.x, b.y, first});
     DefaultCurve(ctx, a, control, b, first);
 }
 void RecordSegment(cPaintContext* ctx, const cPenEvent& a, const cPenEvent& b, int32_t first) {
-    Calls(ctx).push_back({'S', a.x, a.y, b.x, b.y, first});
+    FreehandCalls(ctx).push_back({'S', a.x, a.y, b.x, b.y, first});
     DefaultSegment(ctx, a, b, first);
 }
 
@@ -101,9 +101,9 @@ protected:
         }
         Send(Sample(points.back().x, points.back().y, 0, modifiers));
     }
-    std::vector<cCall> Only(const std::string& kinds) const {
-        std::vector<cCall> picked;
-        for (const cCall& call : mTool.calls) {
+    std::vector<cFreehandCall> Only(const std::string& kinds) const {
+        std::vector<cFreehandCall> picked;
+        for (const cFreehandCall& call : mTool.calls) {
             if (kinds.find(call.kind) != std::string::npos) {
                 picked.push_back(call);
             }
@@ -112,13 +112,13 @@ protected:
     }
     std::string Kinds(const std::string& kinds) const {
         std::string text;
-        for (const cCall& call : Only(kinds)) {
+        for (const cFreehandCall& call : Only(kinds)) {
             text += call.kind;
         }
         return text;
     }
 
-    cRecordingTool mTool;
+    cFreehandRecordingTool mTool;
     cPaintContext mContext;
     cShape* mShape = nullptr;
     cClipRecorder mClip;
@@ -161,20 +161,20 @@ TEST_F(FreehandLineTest, StrokesArePiecesOfTheCurveWalkBetweenBeginAndEnd) {
         SCOPED_TRACE(c.name);
         mTool.calls.clear();
         Stroke(c.points);
-        const std::vector<cCall> calls = Only("BED");
+        const std::vector<cFreehandCall> calls = Only("BED");
         ASSERT_GE(calls.size(), 3u);
         EXPECT_EQ(calls.front().kind, 'B');
         EXPECT_EQ(calls.front().x, 2);
         EXPECT_EQ(calls.back().kind, 'E');
         EXPECT_EQ(calls.back().x, c.points.back().x);
-        const std::vector<cCall> dabs = Only("D");
+        const std::vector<cFreehandCall> dabs = Only("D");
         ASSERT_EQ(dabs.size(), size_t(c.endX - 2 + 1));
         for (size_t i = 0; i < dabs.size(); ++i) {
             EXPECT_NEAR(dabs[i].x, 2.0 + double(i), 1e-9) << "dab " << i;
             EXPECT_NEAR(dabs[i].y, 3.0, 1e-9) << "dab " << i;
         }
         // Only the stroke's first piece starts a walk.
-        const std::vector<cCall> curves = Only("Q");
+        const std::vector<cFreehandCall> curves = Only("Q");
         ASSERT_FALSE(curves.empty());
         EXPECT_EQ(curves.front().flags, 1);
         for (size_t i = 1; i < curves.size(); ++i) {
@@ -186,7 +186,7 @@ TEST_F(FreehandLineTest, StrokesArePiecesOfTheCurveWalkBetweenBeginAndEnd) {
 
 TEST_F(FreehandLineTest, PiecesRunBetweenTheMidpointsOfSuccessiveSamples) {
     Stroke({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    std::vector<cCall> curves = Only("Q");
+    std::vector<cFreehandCall> curves = Only("Q");
     // The press's own piece (and its echo through the smoother) stays at the press.
     ASSERT_EQ(curves.size(), 5u);
     const double ends[][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 5, 0}, {5, 0, 10, 5}, {10, 5, 5, 10}};
@@ -221,7 +221,7 @@ TEST_F(FreehandLineTest, ReleaseReplacesTheRawStrokeByItsSmoothedForm) {
     EXPECT_EQ(mClip.steps, "save undo ");
     // The raw stroke ends, then the smoothed one: three averages, so three pieces.
     EXPECT_EQ(Kinds("BCE"), "EBCCCE");
-    const std::vector<cCall> ends = Only("BE");
+    const std::vector<cFreehandCall> ends = Only("BE");
     ASSERT_EQ(ends.size(), 3u);
     EXPECT_EQ(ends[1].x, 0);
     EXPECT_NEAR(ends[2].x, 1.8292683, 1e-6);
@@ -276,7 +276,7 @@ TEST_F(FreehandLineTest, HoverShowsTheToolAndTheConnectingSegmentWithCtrlAndShif
     EXPECT_EQ(Kinds("HPB"), "H");
     mTool.calls.clear();
     Send(Sample(40, 40, 0, kShift | kCtrl));
-    const std::vector<cCall> previews = Only("P");
+    const std::vector<cFreehandCall> previews = Only("P");
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].x, 15);
     EXPECT_EQ(previews[0].x2, 40);
@@ -293,7 +293,7 @@ TEST_F(FreehandLineTest, CtrlAndShiftOnThePressJoinTheStrokeToTheLastOneAsItsOwn
     mTool.calls.clear();
     mClip.steps.clear();
     Send(Sample(15, 30, kLeft, kShift | kCtrl));
-    const std::vector<cCall> calls = Only("BSE");
+    const std::vector<cFreehandCall> calls = Only("BSE");
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0].kind, 'B');
     EXPECT_EQ(calls[1].kind, 'S');
@@ -351,10 +351,10 @@ TEST_F(FreehandLineTest, CtrlAnimationReadsTheMainSettingOnce) {
 
 TEST_F(FreehandLineTest, ApplyRedrawsTheLastStrokeAsALayerPaintOperation) {
     Stroke({{2, 3}, {12, 3}, {22, 3}});
-    const std::vector<cCall> drawn = Only("BQED");
+    const std::vector<cFreehandCall> drawn = Only("BQED");
     mTool.calls.clear();
     EXPECT_EQ(mShape->Apply(mShape), 1);
-    const std::vector<cCall> replayed = Only("BQED");
+    const std::vector<cFreehandCall> replayed = Only("BQED");
     ASSERT_EQ(replayed.size(), drawn.size() - 1); // the press's own piece is not drawn twice
     EXPECT_EQ(replayed.front().kind, 'B');
     EXPECT_EQ(replayed.back().kind, 'E');
@@ -394,8 +394,6 @@ TEST_F(FreehandLineTest, FeedbackDrawsTheConnectingLineWhileCtrlAndShiftAreHeld)
     EXPECT_EQ(mContext.clipAlias, nullptr);
 }
 
-} // namespace
-
 TEST_F(FreehandLineTest, ImageChangesAreNamedAfterTheCurrentShape) {
     SetLocalizedText(nullptr, 10085062, "Freehand line", 0, MultiByteToWString("Freehand line", 1));
     InstallDocumentToolHooks();
@@ -409,8 +407,6 @@ TEST_F(FreehandLineTest, ImageChangesAreNamedAfterTheCurrentShape) {
 }
 
 // ---- on a real clip -----------------------------------------------------------------------------------------------
-
-namespace {
 
 // Each dab paints its pixel white in the current image and marks it changed.
 void PaintDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {

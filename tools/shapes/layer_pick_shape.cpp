@@ -8,14 +8,16 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "shell/input_queue.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
+using nShapeParts::kFirstButton;
+using nShapeParts::kSecondButton;
+
 constexpr uint32_t kTextLayerPick = 60210;
 constexpr int32_t kPickCursor = 4;
-constexpr uint32_t kLeftButton = 1;
-constexpr uint32_t kRightButton = 2;
 
 constexpr int32_t kWaiting = 0;
 constexpr int32_t kPicking = 1;
@@ -83,9 +85,9 @@ void PickPenEvent(cShape* shape, cPenEvent& event) {
     cLayerPickShape* pick = Pick(shape);
     switch (pick->state) {
     case kWaiting:
-        if ((event.buttons & kRightButton) != 0) {
+        if ((event.buttons & kSecondButton) != 0) {
             shape->Abort(shape, nullptr);
-        } else if ((event.buttons & kLeftButton) != 0) {
+        } else if ((event.buttons & kFirstButton) != 0) {
             pick->state = kPicking;
             PickAt(pick, event);
         }

@@ -14,13 +14,14 @@
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
-constexpr uint32_t kLeft = 1;
-constexpr uint32_t kRight = 2;
-constexpr cRGBAPixel kInk{30, 60, 90, 255};
+using nShapeTest::kLeft;
+using nShapeTest::kRight;
+constexpr cRGBAPixel kPickInk{30, 60, 90, 255};
 
 // The menu of several layers under the pointer: the entry the user takes.
 class cMenuChoice : public nToolkit::cToolkitHooks {
@@ -35,7 +36,7 @@ public:
     int32_t choice = 0;
 };
 
-cPenEvent Sample(double x, double y, uint32_t buttons) {
+cPenEvent PickSample(double x, double y, uint32_t buttons) {
     cPenEvent event(x, y);
     event.buttons = buttons;
     return event;
@@ -78,7 +79,7 @@ protected:
     static void Ink(cLayer* layer, const std::vector<std::pair<int32_t, int32_t>>& points) {
         cRGBABlock image(32, 32);
         for (const auto& [x, y] : points) {
-            image.At(x, y) = kInk;
+            image.At(x, y) = kPickInk;
         }
         ASSERT_EQ(layer->SetImage(image, 0, nullptr), 1);
     }
@@ -127,12 +128,12 @@ TEST_F(LayerPickTest, TheLayerUnderThePointerBecomesCurrentWhileTheButtonIsHeld)
         SCOPED_TRACE(steps[i].name);
         mMenu.shown = 0;
         mMenu.choice = steps[i].choice;
-        Send(Sample(steps[i].x, steps[i].y, kLeft));
+        Send(PickSample(steps[i].x, steps[i].y, kLeft));
         EXPECT_EQ(mClip->mCurrentLayer, mLayers[size_t(steps[i].current)]);
         EXPECT_EQ(mMenu.shown, steps[i].menus);
         EXPECT_EQ(mClip->mCurrentFrame, 0);
     }
-    Send(Sample(10.5, 10.5, 0));
+    Send(PickSample(10.5, 10.5, 0));
     EXPECT_FALSE(IsPaintTargetActive());
     EXPECT_EQ(GetCurrentShape(), &mCanvasShape);
     EXPECT_EQ(mClip->mCurrentLayer, mLayers[2]);
@@ -142,13 +143,13 @@ TEST_F(LayerPickTest, TheLayerUnderThePointerBecomesCurrentWhileTheButtonIsHeld)
 // a pick brings the starting layer back.
 TEST_F(LayerPickTest, TheRightButtonAndAbortRestoreTheStartingLayer) {
     StartLayerPick();
-    Send(Sample(5.5, 5.5, kRight));
+    Send(PickSample(5.5, 5.5, kRight));
     EXPECT_FALSE(IsPaintTargetActive());
     EXPECT_EQ(GetCurrentShape(), &mCanvasShape);
     EXPECT_EQ(mClip->mCurrentLayer, mLayers[0]);
 
     StartLayerPick();
-    Send(Sample(5.5, 5.5, kLeft));
+    Send(PickSample(5.5, 5.5, kLeft));
     EXPECT_EQ(mClip->mCurrentLayer, mLayers[1]);
     cShape* pick = GetCurrentShape();
     pick->Abort(pick, nullptr);
@@ -158,7 +159,7 @@ TEST_F(LayerPickTest, TheRightButtonAndAbortRestoreTheStartingLayer) {
 
     // A move without a button before the press does nothing.
     StartLayerPick();
-    Send(Sample(5.5, 5.5, 0));
+    Send(PickSample(5.5, 5.5, 0));
     EXPECT_TRUE(IsPaintTargetActive());
     EXPECT_EQ(mClip->mCurrentLayer, mLayers[0]);
 }

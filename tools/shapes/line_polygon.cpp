@@ -20,45 +20,42 @@
 
 namespace {
 
+using nShapeParts::FillVectorMode;
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kAlt;
+using nShapeParts::kCtrl;
+using nShapeParts::kDrawingModeColor;
+using nShapeParts::kDrawingModeErase;
+using nShapeParts::kFirstButton;
+using nShapeParts::kOutlineColour;
+using nShapeParts::kSecondButton;
+using nShapeParts::kShift;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::kVectorColour;
+using nShapeParts::kVectorCursor;
+using nShapeParts::ModifiersAre;
+using nShapeParts::PointOf;
+using nShapeParts::SetChannel;
 using nShapeParts::ShapeContext;
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kAlt = 4;
-constexpr uint32_t kLeftButton = 1;
-constexpr uint32_t kRightButton = 2;
-constexpr uint32_t kHeldButtons = 7;
+constexpr uint32_t kPolygonHeldButtons = 7;
 
 constexpr uint32_t kTextLine = 9581104;
 constexpr uint32_t kTextPolygonFill = 9581105;
 constexpr uint32_t kTextPolygonCut = 23785;
 constexpr uint32_t kTextPolygonSelect = 24586;
-constexpr uint32_t kTextApplyProgress = 23210;
 
 // The preview of the rubber line: both preview flags.
 constexpr int32_t kPreviewLine = 3;
 // The rubber line on the views: drawn, erased.
 constexpr uint32_t kViewLineShow = 1;
 constexpr uint32_t kViewLineErase = 0;
-// The cursor while the fill vector is awaited.
-constexpr int32_t kVectorCursor = 15;
 // How near (in screen pixels, on both axes) a press closes the polygon on its first vertex.
 constexpr double kCloseDistance = 5.0;
-// The drawing modes the polygon cut tells apart.
-constexpr uint32_t kDrawingModeColor = 0;
-constexpr uint32_t kDrawingModeErase = 6;
-// The polygon's overlay: opaque red lines, an opaque yellow vector.
-constexpr uint32_t kOutlineColour = 0xFFFF0000;
-constexpr uint32_t kVectorColour = 0xFFFFFF00;
 
 cLineShape gLine;
 cPolygonShape gPolygon;
-cPolygonShapeHooks gHooks;
-
-bool ModifiersAre(const cPenEvent& event, uint32_t on) {
-    return (event.modifiers & (kShift | kCtrl | kAlt)) == on;
-}
+cPolygonShapeHooks gPolygonHooks;
 
 cLineShape* Line(cShape* shape) {
     return static_cast<cLineShape*>(shape);
@@ -66,11 +63,6 @@ cLineShape* Line(cShape* shape) {
 
 cPolygonShape* Polygon(cShape* shape) {
     return static_cast<cPolygonShape*>(shape);
-}
-
-void SetChannel(cPenChannel& channel, double value) {
-    channel.valid = 1;
-    channel.value = value;
 }
 
 // The name of a layer paint operation and its progress title: the display name, a blank and the apply text.
@@ -224,10 +216,6 @@ uint8_t LineApply(cShape* shape) {
 
 // ---- The polygons ----
 
-int32_t FillVectorMode(cPaintContext* context, const cPenEvent& event) {
-    return GetShapeFillVectorMode(context, event);
-}
-
 void DrawPolygonOverlay(cShape* shape);
 
 void AddVertex(cPolygonShape* polygon, const cPenEvent& event) {
@@ -238,7 +226,7 @@ void AddVertex(cPolygonShape* polygon, const cPenEvent& event) {
 
 // Fill and select: one stroke of the tool that fills the outline, with the vector from the last vertex event to the
 // end event.
-void FillOutline(cPolygonShape* polygon) {
+void FillPolygonOutline(cPolygonShape* polygon) {
     cPaintContext* context = ShapeContext(polygon);
     cTool* tool = context->tool;
     tool->BeginStroke(context, polygon->firstEvent, 0);
@@ -251,15 +239,15 @@ void FillOutline(cPolygonShape* polygon) {
 void CutOutline(cPolygonShape* polygon) {
     cPaintContext* context = ShapeContext(polygon);
     const uint32_t mode = context->tool->drawingMode;
-    const bool leftOnly = (polygon->firstEvent.buttons & kHeldButtons) == kLeftButton;
+    const bool leftOnly = (polygon->firstEvent.buttons & kPolygonHeldButtons) == kFirstButton;
     bool cut = false;
     if (!leftOnly || mode == kDrawingModeErase) {
         cut = true;
     } else if (mode != kDrawingModeColor) {
         return;
     }
-    if (gHooks.makeBrushFromOutline != nullptr) {
-        gHooks.makeBrushFromOutline(context, polygon->vertices, cut);
+    if (gPolygonHooks.makeBrushFromOutline != nullptr) {
+        gPolygonHooks.makeBrushFromOutline(context, polygon->vertices, cut);
     } else if (cut) {
         CutPointListFromImage(cRGBAPixel{0, 0, 0, 0}, polygon->vertices, context, 0);
     }
@@ -274,14 +262,14 @@ void FinishPolygon(cPolygonShape* polygon) {
     }
     switch (polygon->polygonMode) {
     case kPolygonFill:
-        FillOutline(polygon);
+        FillPolygonOutline(polygon);
         StoreShapeFillVector(polygon->lastVertexEvent, polygon->endEvent);
         break;
     case kPolygonCut:
         CutOutline(polygon);
         break;
     default:
-        FillOutline(polygon);
+        FillPolygonOutline(polygon);
         context->tool->Hover(context, polygon->firstEvent, 0);
         break;
     }
@@ -289,7 +277,7 @@ void FinishPolygon(cPolygonShape* polygon) {
 
 // After the last vertex of a fill: a fill that needs a vector waits for it, any other finishes.
 void CheckFillVector(cPolygonShape* polygon) {
-    polygon->vectorMode = FillVectorMode(ShapeContext(polygon), polygon->firstEvent);
+    polygon->vectorMode = FillVectorMode(polygon, polygon->firstEvent);
     if (polygon->vectorMode != 0) {
         polygon->cursor = kVectorCursor;
         polygon->state = 3;
@@ -310,8 +298,9 @@ void EndPolygon(cPolygonShape* polygon) {
 }
 
 bool NearFirstVertex(const cPolygonShape* polygon, const cPenEvent& event) {
-    const double distance =
-        gHooks.screenToCanvasLength != nullptr ? gHooks.screenToCanvasLength(kCloseDistance) : kCloseDistance;
+    const double distance = gPolygonHooks.screenToCanvasLength != nullptr
+                                ? gPolygonHooks.screenToCanvasLength(kCloseDistance)
+                                : kCloseDistance;
     const cShapePoint* first = polygon->vertices != nullptr ? polygon->vertices->First() : nullptr;
     if (first == nullptr) {
         return false;
@@ -320,7 +309,7 @@ bool NearFirstVertex(const cPolygonShape* polygon, const cPenEvent& event) {
 }
 
 void CollectVertex(cPolygonShape* polygon, cPenEvent& event) {
-    if ((event.buttons & kRightButton) != 0) {
+    if ((event.buttons & kSecondButton) != 0) {
         AddVertex(polygon, event);
         EndPolygon(polygon);
         return;
@@ -329,7 +318,7 @@ void CollectVertex(cPolygonShape* polygon, cPenEvent& event) {
         polygon->endEvent = event;
         return;
     }
-    if ((event.buttons & kLeftButton) == 0) {
+    if ((event.buttons & kFirstButton) == 0) {
         return;
     }
     const bool ctrl = (event.modifiers & kCtrl) != 0;
@@ -430,17 +419,13 @@ void PolygonRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int3
     nShapeNeighbours::Hooks().RequestClipRedraw();
 }
 
-cPoint2D At(const cPenEvent& event) {
-    return cPoint2D(event.x, event.y);
-}
-
 void DrawPolygonOverlay(cShape* shape) {
     cPolygonShape* polygon = Polygon(shape);
     cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr || polygon->state == -1) {
         return;
     }
-    DrawShapeReticule(overlay, At(polygon->currentEvent));
+    DrawShapeReticule(overlay, PointOf(polygon->currentEvent));
     if (polygon->state < 1 || polygon->vertices == nullptr) {
         return;
     }
@@ -454,12 +439,12 @@ void DrawPolygonOverlay(cShape* shape) {
         overlay->DrawLine(cPoint2D(p->x, p->y), cPoint2D(next->x, next->y), cHudStyle(kOutlineColour));
     }
     if (polygon->state <= 3) {
-        overlay->DrawLine(cPoint2D(last->x, last->y), At(polygon->currentEvent), cHudStyle(kOutlineColour));
+        overlay->DrawLine(cPoint2D(last->x, last->y), PointOf(polygon->currentEvent), cHudStyle(kOutlineColour));
     } else {
         overlay->DrawLine(cPoint2D(last->x, last->y), cPoint2D(first->x, first->y), cHudStyle(kOutlineColour));
     }
     if (polygon->state == 5) {
-        overlay->DrawLine(At(polygon->lastVertexEvent), At(polygon->endEvent), cHudStyle(kVectorColour));
+        overlay->DrawLine(PointOf(polygon->lastVertexEvent), PointOf(polygon->endEvent), cHudStyle(kVectorColour));
     }
 }
 
@@ -506,7 +491,7 @@ uint8_t PolygonApply(cShape* shape) {
             return 0;
         }
         AddEventPoint(polygon->vertices, polygon->firstEvent);
-        polygon->vectorMode = FillVectorMode(ShapeContext(shape), polygon->firstEvent);
+        polygon->vectorMode = FillVectorMode(shape, polygon->firstEvent);
         if (polygon->vectorMode != 0) {
             polygon->cursor = kVectorCursor;
             polygon->state = 4;
@@ -660,5 +645,5 @@ bool HasPolygonArea(const cShapePointList* list) {
 }
 
 void SetPolygonShapeHooks(const cPolygonShapeHooks& hooks) {
-    gHooks = hooks;
+    gPolygonHooks = hooks;
 }

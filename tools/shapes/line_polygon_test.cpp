@@ -34,31 +34,31 @@ namespace {
 
 using namespace nShapeTest;
 
-using tPoints = tPolygonPoints;
+using tVertexPoints = tPolygonPoints;
 
 // One slot call of the recording tool.
-struct cCall {
+struct cPolygonCall {
     char kind; // B begin, C continue, E end, S segment, D dab, H hover, P preview segment, F fill polygon
     cPenEvent a, b;
     int32_t flags;
-    tPoints polygon; // F: the outline's points
+    tVertexPoints polygon; // F: the outline's points
 };
 
-struct cRecordingTool : cTool {
-    std::vector<cCall> calls;
+struct cPolygonRecordingTool : cTool {
+    std::vector<cPolygonCall> calls;
 };
 
-std::vector<cCall>& Calls(cPaintContext* ctx) {
-    return static_cast<cRecordingTool*>(ctx->tool)->calls;
+std::vector<cPolygonCall>& PolygonCalls(cPaintContext* ctx) {
+    return static_cast<cPolygonRecordingTool*>(ctx->tool)->calls;
 }
 
-void Record(cPaintContext* ctx, char kind, const cPenEvent& a, const cPenEvent& b, int32_t flags) {
-    Calls(ctx).push_back({kind, a, b, flags, {}});
+void RecordPolygon(cPaintContext* ctx, char kind, const cPenEvent& a, const cPenEvent& b, int32_t flags) {
+    PolygonCalls(ctx).push_back({kind, a, b, flags, {}});
 }
 
 // A dab covers the pixel under it in the coverage buffer.
-void CoverDab(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
-    Record(ctx, 'D', s, s, flags);
+void CoverPolygonDab(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
+    RecordPolygon(ctx, 'D', s, s, flags);
     const int32_t x = int32_t(std::floor(s.x));
     const int32_t y = int32_t(std::floor(s.y));
     if (x >= 0 && y >= 0 && x < ctx->width && y < ctx->height) {
@@ -67,18 +67,18 @@ void CoverDab(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
 }
 
 // The fill tool's way with an outline: rasterised into the coverage buffer.
-void FillIntoCoverage(cPaintContext* ctx, cShapePointList* points, double x0, double y0, double x1, double y1,
-                      int32_t flags) {
-    cCall call{'F', cPenEvent(x0, y0), cPenEvent(x1, y1), flags, {}};
+void FillPolygonIntoCoverage(cPaintContext* ctx, cShapePointList* points, double x0, double y0, double x1, double y1,
+                             int32_t flags) {
+    cPolygonCall call{'F', cPenEvent(x0, y0), cPenEvent(x1, y1), flags, {}};
     for (const cShapePoint* p = points->First(); p != nullptr; p = p->Next()) {
         call.polygon.push_back({p->x, p->y});
     }
-    Calls(ctx).push_back(call);
+    PolygonCalls(ctx).push_back(call);
     RasterizePointList(ctx, points, 1);
 }
 
-constexpr int32_t kWidth = 120;
-constexpr int32_t kHeight = 90;
+constexpr int32_t kPolygonWidth = 120;
+constexpr int32_t kPolygonHeight = 90;
 
 class ShapeTest : public ::testing::Test {
 protected:
@@ -86,23 +86,23 @@ protected:
         // The constraint's last decision lasts while Shift stays held; each case starts without one.
         ResetPointerConstraints();
         InitToolBase(&mTool);
-        mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'B', s, s, f); };
-        mTool.ContinueStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'C', s, s, f); };
-        mTool.EndStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'E', s, s, f); };
-        mTool.Hover = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'H', s, s, f); };
+        mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordPolygon(c, 'B', s, s, f); };
+        mTool.ContinueStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordPolygon(c, 'C', s, s, f); };
+        mTool.EndStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordPolygon(c, 'E', s, s, f); };
+        mTool.Hover = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordPolygon(c, 'H', s, s, f); };
         mTool.PreviewSegment = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& b, int32_t f) {
-            Record(c, 'P', a, b, f);
+            RecordPolygon(c, 'P', a, b, f);
         };
         mTool.Segment = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& b, int32_t first) {
-            Record(c, 'S', a, b, first);
+            RecordPolygon(c, 'S', a, b, first);
             DefaultSegment(c, a, b, first);
         };
-        mTool.Dab = CoverDab;
-        mTool.FillPolygon = FillIntoCoverage;
+        mTool.Dab = CoverPolygonDab;
+        mTool.FillPolygon = FillPolygonIntoCoverage;
         mContext = cPaintContext{};
         mContext.pixelAspect = 1.0;
-        mContext.width = kWidth;
-        mContext.height = kHeight;
+        mContext.width = kPolygonWidth;
+        mContext.height = kPolygonHeight;
         mContext.coverage = mCoverage.get();
         mContext.tool = &mTool;
         mCoverage->Clear();
@@ -130,15 +130,15 @@ protected:
     void Send(cPenEvent event) { mShape->PenEvent(mShape, event); }
     std::string Kinds(const std::string& kinds = "BCESFHP") const {
         std::string text;
-        for (const cCall& call : mTool.calls) {
+        for (const cPolygonCall& call : mTool.calls) {
             if (kinds.find(call.kind) != std::string::npos) {
                 text += call.kind;
             }
         }
         return text;
     }
-    const cCall* First(char kind) const {
-        for (const cCall& call : mTool.calls) {
+    const cPolygonCall* First(char kind) const {
+        for (const cPolygonCall& call : mTool.calls) {
             if (call.kind == kind) {
                 return &call;
             }
@@ -147,8 +147,8 @@ protected:
     }
     std::set<std::pair<int32_t, int32_t>> Covered() const {
         std::set<std::pair<int32_t, int32_t>> pixels;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kPolygonHeight; ++y) {
+            for (int32_t x = 0; x < kPolygonWidth; ++x) {
                 if (mCoverage->Row(y)[x] != 0) {
                     pixels.insert({x, y});
                 }
@@ -157,8 +157,8 @@ protected:
         return pixels;
     }
     cPolygonShape* Polygon() const { return static_cast<cPolygonShape*>(mShape); }
-    tPoints Vertices() const {
-        tPoints points;
+    tVertexPoints Vertices() const {
+        tVertexPoints points;
         const cShapePointList* list = Polygon()->vertices;
         for (const cShapePoint* p = list != nullptr ? list->First() : nullptr; p != nullptr; p = p->Next()) {
             points.push_back({p->x, p->y});
@@ -168,11 +168,11 @@ protected:
 
     // The coverage against the exact areas of the polygon: pixels whose 3 x 3 neighbourhood lies wholly inside are
     // fully covered, wholly outside untouched; a pixel on an edge holds its area within a sixteenth of a pixel.
-    void ExpectCoverageOf(const tPoints& polygon) const {
-        const cPixelAreas areas(polygon, kWidth, kHeight);
+    void ExpectCoverageOf(const tVertexPoints& polygon) const {
+        const cPixelAreas areas(polygon, kPolygonWidth, kPolygonHeight);
         int32_t edges = 0;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kPolygonHeight; ++y) {
+            for (int32_t x = 0; x < kPolygonWidth; ++x) {
                 const double a = areas.At(x, y);
                 const int32_t got = mCoverage->Row(y)[x];
                 if (areas.AwayFromEdges(x, y)) {
@@ -186,8 +186,8 @@ protected:
         EXPECT_GT(edges, 0);
     }
 
-    cRecordingTool mTool;
-    std::unique_ptr<cMask16Block> mCoverage = std::make_unique<cMask16Block>(kWidth, kHeight, 1);
+    cPolygonRecordingTool mTool;
+    std::unique_ptr<cMask16Block> mCoverage = std::make_unique<cMask16Block>(kPolygonWidth, kPolygonHeight, 1);
     cPaintContext mContext;
     cShape* mShape = nullptr;
     cClipRecorder mClip;
@@ -232,7 +232,7 @@ TEST_F(ShapeTest, TheShapeKeysFindTheLineAndThePolygons) {
 TEST_F(ShapeTest, ALineGesturePaintsOneSegmentAlongTheLine) {
     const struct {
         const char* name;
-        tPoints moves; // the press first, the release at the last
+        tVertexPoints moves; // the press first, the release at the last
         double direction;
     } cases[] = {
         {"right", {{10.5, 20.5}, {30.5, 20.5}, {60.5, 20.5}}, 0.0},
@@ -253,7 +253,7 @@ TEST_F(ShapeTest, ALineGesturePaintsOneSegmentAlongTheLine) {
         const auto [ex, ey] = c.moves.back();
         Send(Sample(ex, ey, 0));
         ASSERT_EQ(Kinds("BSE"), "BSE");
-        const cCall& segment = *First('S');
+        const cPolygonCall& segment = *First('S');
         const auto [sx, sy] = c.moves.front();
         EXPECT_EQ(segment.a.x, sx);
         EXPECT_EQ(segment.a.y, sy);
@@ -339,7 +339,7 @@ TEST_F(ShapeTest, TheDragPreviewsTheLineWithTheToolsLivePreview) {
     Send(Sample(10, 10, kLeft));
     Send(Sample(40, 30, kLeft));
     EXPECT_EQ(Kinds(), "PP");
-    const cCall& preview = mTool.calls.back();
+    const cPolygonCall& preview = mTool.calls.back();
     EXPECT_EQ(preview.a.x, 10);
     EXPECT_EQ(preview.b.x, 40);
     EXPECT_EQ(preview.b.y, 30);
@@ -385,7 +385,7 @@ TEST_F(ShapeTest, ApplyRepaintsTheLastLineOnEveryImage) {
     mClip.images = 3;
     EXPECT_EQ(mShape->Apply(mShape), 1);
     EXPECT_EQ(Kinds("BSE"), "BSEBSEBSE");
-    for (const cCall& call : mTool.calls) {
+    for (const cPolygonCall& call : mTool.calls) {
         if (call.kind == 'S') {
             EXPECT_EQ(call.a.x, 10);
             EXPECT_EQ(call.b.x, 40);
@@ -410,7 +410,7 @@ TEST_F(ShapeTest, PolygonGesturesCollectTheirVerticesAndFillThem) {
     const struct {
         const char* name;
         std::vector<cGestureStep> steps;
-        tPoints vertices;
+        tVertexPoints vertices;
     } cases[] = {
         {"closed near the first vertex: the first vertex twice",
          {{10, 10, kLeft, 0},
@@ -616,7 +616,7 @@ TEST_F(ShapeTest, AFillThatNeedsAVectorTakesItFromOneMoreDrag) {
     EXPECT_EQ(Polygon()->state, -1);
     EXPECT_EQ(mShape->cursor, 0);
     ASSERT_EQ(Kinds("BFE"), "BFE");
-    const cCall& fill = *First('F');
+    const cPolygonCall& fill = *First('F');
     EXPECT_EQ(fill.a.x, 20);
     EXPECT_EQ(fill.a.y, 20);
     EXPECT_EQ(fill.b.x, 90);
@@ -643,7 +643,7 @@ TEST_F(ShapeTest, ApplyClosesThePolygonAndEraseLastDropsAVertex) {
     EXPECT_EQ(Vertices().size(), 3u);
     EXPECT_EQ(mShape->Apply(mShape), 1);
     EXPECT_EQ(Polygon()->state, 0);
-    const tPoints closed = {{10, 10}, {80, 10}, {80, 70}, {10, 10}};
+    const tVertexPoints closed = {{10, 10}, {80, 10}, {80, 70}, {10, 10}};
     EXPECT_EQ(Vertices(), closed);
     ASSERT_EQ(Kinds("BFE"), "BFE");
     ExpectCoverageOf(closed);

@@ -58,7 +58,7 @@ namespace {
 
 void (*gPanelRefresh)() = nullptr;
 
-void RefreshPanel() {
+void RefreshSmoothingPanel() {
     if (gPanelRefresh != nullptr) {
         gPanelRefresh();
     }
@@ -73,35 +73,35 @@ void SetLineSmoothingPanelRefresh(void (*refresh)()) {
 void cDrawSmoothingSettings::SetType(int32_t type) {
     GetDrawSmoothing().Type = type;
     ToolContextChanged(kContextSmoothing);
-    RefreshPanel();
+    RefreshSmoothingPanel();
 }
 
 void cDrawSmoothingSettings::SetValue(double value) {
     // Also NaN stores 0.
     GetDrawSmoothing().Value = value > 0.0 ? value : 0.0;
-    RefreshPanel();
+    RefreshSmoothingPanel();
 }
 
 void cDrawSmoothingSettings::SetActive(bool on) {
     GetDrawSmoothing().IsActive = on ? 1 : 0;
     ToolContextChanged(kContextSmoothing);
-    RefreshPanel();
+    RefreshSmoothingPanel();
 }
 
 void cDrawSmoothingSettings::SetRealTime(bool on) {
     GetDrawSmoothing().IsRealTime = on ? 1 : 0;
     ToolContextChanged(kContextSmoothing);
-    RefreshPanel();
+    RefreshSmoothingPanel();
 }
 
 void cDrawSmoothingSettings::SetHudActivated(bool on) {
     GetDrawSmoothing().IsHudActivated = on ? 1 : 0;
-    RefreshPanel();
+    RefreshSmoothingPanel();
 }
 
 void cDrawSmoothingSettings::SetCatchUp(bool on) {
     GetDrawSmoothing().CatchUp = on ? 1 : 0;
-    RefreshPanel();
+    RefreshSmoothingPanel();
 }
 
 int32_t DrawSmoothingText(const cWString& arguments, cWString& out) {

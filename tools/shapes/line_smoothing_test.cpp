@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
+constexpr double kSmoothingTolerance = 1e-6;
 
 struct cExpected {
     double x, y;
@@ -33,7 +33,7 @@ struct cSmoothingCase {
 };
 
 // A sample whose canvas and window positions are the point.
-cPenEvent Sample(const cPoint2D& point) {
+cPenEvent SmoothingSample(const cPoint2D& point) {
     return cPenEvent(point.x, point.y);
 }
 
@@ -47,7 +47,7 @@ protected:
         mOut.clear();
         smoother.Begin([this](const cPenEvent& sample) { mOut.push_back(sample); }, false);
         for (const cPoint2D& point : samples) {
-            smoother.AddSample(Sample(point));
+            smoother.AddSample(SmoothingSample(point));
         }
         mBeforeFinish = mOut.size();
         smoother.Finish();
@@ -61,13 +61,13 @@ void ExpectSamples(const std::vector<cPenEvent>& got, const std::vector<cExpecte
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("sample " + std::to_string(i));
-        EXPECT_NEAR(got[i].x, expected[i].x, kTolerance);
-        EXPECT_NEAR(got[i].y, expected[i].y, kTolerance);
+        EXPECT_NEAR(got[i].x, expected[i].x, kSmoothingTolerance);
+        EXPECT_NEAR(got[i].y, expected[i].y, kSmoothingTolerance);
         if (expected[i].fade < 0) {
             EXPECT_EQ(got[i].fade.valid, 0);
         } else {
             EXPECT_EQ(got[i].fade.valid, 1);
-            EXPECT_NEAR(got[i].fade.value, expected[i].fade, kTolerance);
+            EXPECT_NEAR(got[i].fade.value, expected[i].fade, kSmoothingTolerance);
         }
     }
 }
@@ -295,7 +295,7 @@ TEST_F(LineSmoothingTest, AveragePointsTakesThePenAtASteadyPaceAndAverages) {
         smoother.Begin([this](const cPenEvent& sample) { mOut.push_back(sample); }, false);
         for (double x : c.steps) {
             if (x != kRest) {
-                cPenEvent sample = Sample({x, 0});
+                cPenEvent sample = SmoothingSample({x, 0});
                 sample.pressureValid = 1;
                 sample.pressure = 1.0;
                 smoother.AddSample(sample);
@@ -309,15 +309,15 @@ TEST_F(LineSmoothingTest, AveragePointsTakesThePenAtASteadyPaceAndAverages) {
         ASSERT_EQ(mOut.size(), c.x.size());
         for (size_t i = 0; i < c.x.size(); ++i) {
             SCOPED_TRACE("sample " + std::to_string(i));
-            EXPECT_NEAR(mOut[i].x, c.x[i], kTolerance);
-            EXPECT_NEAR(mOut[i].thirdX, c.x[i], kTolerance);
+            EXPECT_NEAR(mOut[i].x, c.x[i], kSmoothingTolerance);
+            EXPECT_NEAR(mOut[i].thirdX, c.x[i], kSmoothingTolerance);
             EXPECT_EQ(mOut[i].fade.valid, c.fade[i] < 0 ? 0 : 1);
             if (c.fade[i] >= 0) {
-                EXPECT_NEAR(mOut[i].fade.value, c.fade[i], kTolerance);
+                EXPECT_NEAR(mOut[i].fade.value, c.fade[i], kSmoothingTolerance);
             }
         }
         if (c.lastPressure >= 0) {
-            EXPECT_NEAR(mOut.back().pressure, c.lastPressure, kTolerance);
+            EXPECT_NEAR(mOut.back().pressure, c.lastPressure, kSmoothingTolerance);
         }
     }
 }
@@ -329,7 +329,7 @@ TEST_F(LineSmoothingTest, AveragePointsReplaysTheTakenSamplesAndLeavesNoTickBehi
     auto smoother = std::make_unique<cStrokeSmoother>();
     smoother->Begin([](const cPenEvent&) {}, true);
     for (double x : {0.0, 1.0, 2.0, 3.0, 4.0}) {
-        smoother->AddSample(Sample({x, 0}));
+        smoother->AddSample(SmoothingSample({x, 0}));
         std::this_thread::sleep_for(std::chrono::milliseconds(6));
         RunIdleCallbacks();
     }
@@ -340,7 +340,7 @@ TEST_F(LineSmoothingTest, AveragePointsReplaysTheTakenSamplesAndLeavesNoTickBehi
     auto keep = [&replayed](const cPenEvent& sample) { replayed.push_back(sample.x); };
     smoother->Replay(keep, true);
     EXPECT_EQ(replayed.size(), 5u);
-    EXPECT_NEAR(replayed.back(), 0.925, kTolerance);
+    EXPECT_NEAR(replayed.back(), 0.925, kSmoothingTolerance);
     replayed.clear();
     GetDrawSmoothing().IsActive = 0;
     smoother->Replay(keep, true);
@@ -349,7 +349,7 @@ TEST_F(LineSmoothingTest, AveragePointsReplaysTheTakenSamplesAndLeavesNoTickBehi
     // A smoother that goes away during a stroke takes its tick with it.
     GetDrawSmoothing().IsActive = 1;
     smoother->Begin([](const cPenEvent&) {}, true);
-    smoother->AddSample(Sample({1, 1}));
+    smoother->AddSample(SmoothingSample({1, 1}));
     smoother.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(6));
     RunIdleCallbacks();
@@ -407,7 +407,7 @@ TEST_F(LineSmoothingTest, TheOverlayShowsTheStringOrTheStretchStillToAverage) {
         cStrokeSmoother smoother;
         smoother.Begin([](const cPenEvent&) {}, false);
         for (const cPoint2D& point : c.samples) {
-            smoother.AddSample(Sample(point));
+            smoother.AddSample(SmoothingSample(point));
         }
         cOverlay overlay;
         smoother.DrawHud(&overlay, 1.0);

@@ -14,8 +14,8 @@
 
 namespace {
 
-using tLog = std::vector<std::string>;
-tLog gLog;
+using tTargetLog = std::vector<std::string>;
+tTargetLog gTargetLog;
 
 // A shape that logs its operations under its name.
 struct cNamedShape : cShape {
@@ -30,10 +30,10 @@ cNamedShape MakeShape(const char* name) {
     cNamedShape shape{};
     shape.name = name;
     shape.PenEvent = [](cShape*, cPenEvent&) {};
-    shape.HideFeedback = [](cShape* s, const cWString*) { gLog.push_back(std::string("hide ") + NameOf(s)); };
-    shape.Suspend = [](cShape* s) { gLog.push_back(std::string("suspend ") + NameOf(s)); };
-    shape.Deactivate = [](cShape* s, const cWString*) { gLog.push_back(std::string("deactivate ") + NameOf(s)); };
-    shape.Activate = [](cShape* s) { gLog.push_back(std::string("activate ") + NameOf(s)); };
+    shape.HideFeedback = [](cShape* s, const cWString*) { gTargetLog.push_back(std::string("hide ") + NameOf(s)); };
+    shape.Suspend = [](cShape* s) { gTargetLog.push_back(std::string("suspend ") + NameOf(s)); };
+    shape.Deactivate = [](cShape* s, const cWString*) { gTargetLog.push_back(std::string("deactivate ") + NameOf(s)); };
+    shape.Activate = [](cShape* s) { gTargetLog.push_back(std::string("activate ") + NameOf(s)); };
     shape.Abort = ShapeNoOp;
     shape.Apply = [](cShape*) -> uint8_t { return 1; };
     return shape;
@@ -42,22 +42,22 @@ cNamedShape MakeShape(const char* name) {
 std::vector<bool> gPanelTarget;
 
 void FirstAction(cShape*, cPenEvent&) {
-    gLog.push_back("first action");
+    gTargetLog.push_back("first action");
 }
 void SecondAction(cShape*, cPenEvent&) {
-    gLog.push_back("second action");
+    gTargetLog.push_back("second action");
 }
 void FirstEnd(cShape*) {
-    gLog.push_back("first end");
+    gTargetLog.push_back("first end");
 }
 void SecondEnd(cShape*) {
-    gLog.push_back("second end");
+    gTargetLog.push_back("second end");
 }
 void ApplyLogged(cShape*) {
-    gLog.push_back("apply");
+    gTargetLog.push_back("apply");
 }
 
-cPenEvent At(double x, double y, uint32_t buttons) {
+cPenEvent EventAt(double x, double y, uint32_t buttons) {
     cPenEvent event{};
     event.x = x;
     event.y = y;
@@ -68,11 +68,11 @@ cPenEvent At(double x, double y, uint32_t buttons) {
 class PaintTarget : public ::testing::Test {
 protected:
     void SetUp() override {
-        gLog.clear();
+        gTargetLog.clear();
         gPanelTarget.clear();
         SetShapeSelectionHooks({nullptr, [](bool active) { gPanelTarget.push_back(active); }});
         SetCurrentShape(&mBase);
-        gLog.clear();
+        gTargetLog.clear();
     }
     void TearDown() override {
         EndCallbackTool();
@@ -87,8 +87,6 @@ protected:
     cNamedShape mBase = MakeShape("base");
 };
 
-} // namespace
-
 TEST_F(PaintTarget, TwoTargetsInARowEndOnceBackToTheShapeBeforeTheFirst) {
     cNamedShape first = MakeShape("first");
     cNamedShape second = MakeShape("second");
@@ -100,24 +98,25 @@ TEST_F(PaintTarget, TwoTargetsInARowEndOnceBackToTheShapeBeforeTheFirst) {
     EndPaintTarget();
     EXPECT_EQ(GetCurrentShape(), &mBase);
     EXPECT_FALSE(IsPaintTargetActive());
-    EXPECT_EQ(gLog, (tLog{"hide base", "suspend base", "activate first", "hide first", "deactivate first",
-                          "activate second", "hide second", "deactivate second", "activate base"}));
+    EXPECT_EQ(gTargetLog, (tTargetLog{"hide base", "suspend base", "activate first", "hide first", "deactivate first",
+                                      "activate second", "hide second", "deactivate second", "activate base"}));
     EXPECT_EQ(gPanelTarget, (std::vector<bool>{true, true, false}));
 
     // Ending with nothing pushed only tells the main panel.
-    gLog.clear();
+    gTargetLog.clear();
     EndPaintTarget();
     ActivatePaintTarget(nullptr);
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(gTargetLog.empty());
     EXPECT_EQ(GetCurrentShape(), &mBase);
 }
 
 TEST_F(PaintTarget, LeavingATargetLeavesTheShapeSetAsideToo) {
     cNamedShape target = MakeShape("target");
     ActivatePaintTarget(&target);
-    gLog.clear();
+    gTargetLog.clear();
     LeaveCurrentShape(nullptr);
-    EXPECT_EQ(gLog, (tLog{"hide target", "suspend target", "deactivate target", "suspend base", "deactivate base"}));
+    EXPECT_EQ(gTargetLog,
+              (tTargetLog{"hide target", "suspend target", "deactivate target", "suspend base", "deactivate base"}));
     EXPECT_EQ(GetCurrentShape(), &mBase);
     EXPECT_FALSE(IsPaintTargetActive());
 }
@@ -126,13 +125,13 @@ TEST_F(PaintTarget, ASecondToolEndsTheFirstAndReturnsToTheShapeBeforeIt) {
     ASSERT_TRUE(StartCallbackTool(FirstAction, FirstEnd));
     EXPECT_EQ(GetCallbackToolData(), FirstAction);
     EXPECT_EQ(std::string(GetCurrentShape()->key), "meta");
-    Send(At(1, 1, 1));
+    Send(EventAt(1, 1, 1));
     ASSERT_TRUE(StartCallbackTool(SecondAction, SecondEnd));
     EXPECT_EQ(GetCallbackToolData(), SecondAction);
-    Send(At(1, 1, 1));
+    Send(EventAt(1, 1, 1));
     EndCallbackTool();
-    EXPECT_EQ(gLog, (tLog{"hide base", "suspend base", "first action", "first end", "second action", "second end",
-                          "activate base"}));
+    EXPECT_EQ(gTargetLog, (tTargetLog{"hide base", "suspend base", "first action", "first end", "second action",
+                                      "second end", "activate base"}));
     EXPECT_EQ(GetCurrentShape(), &mBase);
     EXPECT_EQ(GetCallbackToolData(), nullptr);
     EXPECT_EQ(GetCurrentShape(), &mBase);
@@ -145,7 +144,7 @@ TEST_F(PaintTarget, OperationsForwardToTheStartersCallbacks) {
     const tCallbackEventHandler handler = [](void* data, cPenEvent&) { handled.push_back(data); };
     ASSERT_TRUE(StartCallbackToolFull(&marker, handler, nullptr, FirstEnd, nullptr, nullptr, true));
     cShape* tool = GetCurrentShape();
-    Send(At(2, 2, 0));
+    Send(EventAt(2, 2, 0));
     EXPECT_EQ(handled, std::vector<void*>{&marker});
     // A tool started with an event handler has no action to be known by.
     EXPECT_EQ(GetCallbackToolData(), nullptr);
@@ -154,22 +153,20 @@ TEST_F(PaintTarget, OperationsForwardToTheStartersCallbacks) {
     // Abort ends the tool like "ShapeAbort" does.
     tool->Abort(tool, nullptr);
     EXPECT_EQ(GetCurrentShape(), &mBase);
-    EXPECT_EQ(gLog.back(), "activate base");
+    EXPECT_EQ(gTargetLog.back(), "activate base");
 
     ASSERT_TRUE(StartCallbackToolWithOverlay(FirstAction, FirstEnd, ApplyLogged, nullptr));
     tool = GetCurrentShape();
     EXPECT_EQ(tool->Apply(tool), 1);
-    EXPECT_EQ(gLog.back(), "apply");
+    EXPECT_EQ(gTargetLog.back(), "apply");
 
     // Starting without an action or without an end callback ends the running tool.
-    gLog.clear();
+    gTargetLog.clear();
     EXPECT_FALSE(StartCallbackTool(nullptr, FirstEnd));
-    EXPECT_EQ(gLog, (tLog{"first end", "activate base"}));
+    EXPECT_EQ(gTargetLog, (tTargetLog{"first end", "activate base"}));
     EXPECT_FALSE(StartCallbackTool(FirstAction, nullptr));
     EXPECT_EQ(GetCurrentShape(), &mBase);
 }
-
-namespace {
 
 struct cSet {
     cTool* tool;
@@ -204,8 +201,6 @@ public:
     std::vector<cDrawn> handles;
 };
 
-} // namespace
-
 TEST_F(PaintTarget, TheAdjustDragsTheValueBetweenItsLimits) {
     gSets.clear();
     cTool* target = reinterpret_cast<cTool*>(&gSets); // only passed through
@@ -215,8 +210,8 @@ TEST_F(PaintTarget, TheAdjustDragsTheValueBetweenItsLimits) {
 
     // The press puts the centre so that the pointer lies on the circle of the current value.
     const double d = 5.0 * 0.7071067811865475;
-    Send(At(20, 30, 0)); // hovering
-    Send(At(10, 10, 1)); // the press
+    Send(EventAt(20, 30, 0)); // hovering
+    Send(EventAt(10, 10, 1)); // the press
     EXPECT_TRUE(gSets.empty());
     const double cx = 10 - d;
     const double cy = 10 - d;
@@ -234,7 +229,7 @@ TEST_F(PaintTarget, TheAdjustDragsTheValueBetweenItsLimits) {
     };
     for (const cCase& c : kCases) {
         gSets.clear();
-        Send(At(c.x, c.y, 1));
+        Send(EventAt(c.x, c.y, 1));
         ASSERT_EQ(gSets.size(), 1u);
         EXPECT_DOUBLE_EQ(gSets[0].value, c.value) << c.x << " " << c.y;
         EXPECT_EQ(gSets[0].tool, target);
@@ -249,12 +244,12 @@ TEST_F(PaintTarget, TheAdjustDragsTheValueBetweenItsLimits) {
 
     // The release sets the last value once more and ends the adjust.
     gSets.clear();
-    gLog.clear();
-    Send(At(0, 0, 0));
+    gTargetLog.clear();
+    Send(EventAt(0, 0, 0));
     ASSERT_EQ(gSets.size(), 1u);
     EXPECT_DOUBLE_EQ(gSets[0].value, 10.0);
     EXPECT_EQ(GetCurrentShape(), &mBase);
-    EXPECT_EQ(gLog, tLog{"activate base"});
+    EXPECT_EQ(gTargetLog, tTargetLog{"activate base"});
     EXPECT_EQ(GetCallbackToolData(), nullptr);
 }
 
@@ -267,12 +262,14 @@ TEST_F(PaintTarget, TheSecondButtonCancelsTheAdjust) {
     ASSERT_EQ(overlay.circles.size(), 1u);
     EXPECT_EQ(overlay.circles[0].size, 4.0);
 
-    Send(At(10, 10, 1));
-    Send(At(12, 10, 1));
+    Send(EventAt(10, 10, 1));
+    Send(EventAt(12, 10, 1));
     gSets.clear();
-    Send(At(12, 10, 3));
+    Send(EventAt(12, 10, 3));
     EXPECT_TRUE(gSets.empty());
     EXPECT_EQ(GetCurrentShape(), &mBase);
     // Nothing is left running: a new adjust starts.
     EXPECT_TRUE(BeginInteractiveAdjust(RecordSet, nullptr, 0.1, 100.0, 4.0));
 }
+
+} // namespace

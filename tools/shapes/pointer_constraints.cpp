@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kAlt = 4;
+using nShapeParts::kAlt;
+using nShapeParts::kCtrl;
+using nShapeParts::kShift;
 
 // The held axes the coordinates display highlights.
 constexpr int32_t kAxesNone = 0;

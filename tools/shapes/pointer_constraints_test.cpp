@@ -75,8 +75,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PointerConstraints, AFreehandStrokeLocksOntoTheDirectionItTakesFirst) {
     struct cCase {
         const char* name;
@@ -222,3 +220,5 @@ TEST_F(PointerConstraints, TheBoxMeasureCountsCoveredPixels) {
             << c.anchor << " to " << c.corner;
     }
 }
+
+} // namespace

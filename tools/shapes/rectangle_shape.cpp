@@ -20,20 +20,20 @@
 namespace {
 
 using nShapeParts::CurrentPixelAspect;
+using nShapeParts::FillVectorMode;
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kAlt;
+using nShapeParts::kCtrl;
+using nShapeParts::kShift;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::kVectorCursor;
 using nShapeParts::ShapeContext;
-
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kAlt = 4;
 
 constexpr uint32_t kTextRectangle = 9581106;
 constexpr uint32_t kTextRectangleFill = 9581107;
 constexpr uint32_t kTextSelectionRectangle = 24582;
-constexpr uint32_t kTextApplyProgress = 23210;
 
 // The cursor while the fill waits for its vector.
-constexpr int32_t kVectorCursor = 15;
 // The filled cells end just inside the last pixel the rectangle touches.
 constexpr double kInside = 1e-5;
 
@@ -41,14 +41,10 @@ constexpr uint32_t kFeedbackRed = 0xFFFF0000;
 constexpr uint32_t kFeedbackYellow = 0xFFFFFF00;
 
 cRectangleShape gRectangle;
-bool gStarted = false;
+bool gRectangleStarted = false;
 
 cRectangleShape* Rectangle(cShape* shape) {
     return static_cast<cRectangleShape*>(shape);
-}
-
-int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
-    return GetShapeFillVectorMode(ShapeContext(shape), event);
 }
 
 // The pixel cells the rectangle between the corners touches: from the floor of the smaller coordinate to just short
@@ -241,8 +237,8 @@ uint8_t RectangleApply(cShape* shape) {
     return 1;
 }
 
-cShape* SelectVariant(uint32_t text, const char* key, int32_t mode) {
-    if (!gStarted) {
+cShape* SelectRectangleVariant(uint32_t text, const char* key, int32_t mode) {
+    if (!gRectangleStarted) {
         ResetRectangleShape();
     }
     cRectangleShape& shape = gRectangle;
@@ -271,17 +267,17 @@ cShape* SelectVariant(uint32_t text, const char* key, int32_t mode) {
 } // namespace
 
 cShape* SelectRectangleShape() {
-    return SelectVariant(kTextRectangle, "rect", kRectangleOutline);
+    return SelectRectangleVariant(kTextRectangle, "rect", kRectangleOutline);
 }
 
 cShape* SelectRectangleFillShape() {
     ActivateFloodFillTool();
-    return SelectVariant(kTextRectangleFill, "rectfill", kRectangleFill);
+    return SelectRectangleVariant(kTextRectangleFill, "rectfill", kRectangleFill);
 }
 
 cShape* SelectSelectionRectangleShape() {
     ActivateSelectionTool();
-    return SelectVariant(kTextSelectionRectangle, "selectrect", kRectangleSelect);
+    return SelectRectangleVariant(kTextSelectionRectangle, "selectrect", kRectangleSelect);
 }
 
 void ResetRectangleShape() {
@@ -297,7 +293,7 @@ void ResetRectangleShape() {
     shape.mode = kRectangleOutline;
     shape.vectorMode = 0;
     ResetPointerConstraints();
-    gStarted = true;
+    gRectangleStarted = true;
 }
 
 void RectanglePenEvent(cShape* shape, cPenEvent& event) {

@@ -35,14 +35,14 @@ using nShapeTest::kShift;
 using tCells = std::set<std::pair<int32_t, int32_t>>;
 
 // What the shape hands the tool, in order: B begin, E end, R outline, F polygon fill, H hover, P preview segment.
-struct cCall {
+struct cRectangleCall {
     char kind;
     double x, y, x2, y2;
     int32_t flags;
     double fade, fade2;
 };
-std::vector<cCall>& Calls() {
-    static std::vector<cCall> calls;
+std::vector<cRectangleCall>& RectangleCalls() {
+    static std::vector<cRectangleCall> calls;
     return calls;
 }
 std::vector<std::pair<double, double>>& FilledOutline() {
@@ -61,14 +61,14 @@ void CoverPixel(cPaintContext* ctx, const cPenEvent& s, int32_t flags) {
 }
 
 void RecordOutline(cPaintContext* ctx, const cPenEvent& a, const cPenEvent& b) {
-    Calls().push_back({'R', a.x, a.y, b.x, b.y, 0, a.fade.valid ? 1.0 : 0.0, b.pressureValid ? 1.0 : 0.0});
+    RectangleCalls().push_back({'R', a.x, a.y, b.x, b.y, 0, a.fade.valid ? 1.0 : 0.0, b.pressureValid ? 1.0 : 0.0});
     DefaultRectangleOutline(ctx, a, b);
 }
 
 // The fill of the flood-fill and selection tools as far as the shape sees it: the outline rasterised into the
 // coverage buffer.
 void RecordFill(cPaintContext* ctx, cShapePointList* list, double x0, double y0, double x1, double y1, int32_t flags) {
-    Calls().push_back({'F', x0, y0, x1, y1, flags, 0, 0});
+    RectangleCalls().push_back({'F', x0, y0, x1, y1, flags, 0, 0});
     FilledOutline().clear();
     for (const cShapePoint* p = list->First(); p != nullptr; p = p->Next()) {
         FilledOutline().push_back({p->x, p->y});
@@ -77,7 +77,7 @@ void RecordFill(cPaintContext* ctx, cShapePointList* list, double x0, double y0,
 }
 
 // The tools that the fill and select variants make current.
-cTool* MakeFillTool() {
+cTool* MakeRectangleFillTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
     tool->Free = [](cTool* t, int32_t) { delete t; };
@@ -85,7 +85,7 @@ cTool* MakeFillTool() {
 }
 
 // The fill vector of the flood-fill tool: the mode it answers and the vectors stored and loaded.
-int32_t gVectorMode = 0;
+int32_t gRectangleVectorMode = 0;
 std::vector<std::pair<cPenEvent, cPenEvent>> gStoredVectors;
 
 class RectangleShapeTest : public cPaintContextTest {
@@ -93,28 +93,28 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
         mTool.BeginStroke = [](cPaintContext*, const cPenEvent& s, int32_t f) {
-            Calls().push_back({'B', s.x, s.y, 0, 0, f, 0, 0});
+            RectangleCalls().push_back({'B', s.x, s.y, 0, 0, f, 0, 0});
         };
         mTool.EndStroke = [](cPaintContext*, const cPenEvent& s, int32_t f) {
-            Calls().push_back({'E', s.x, s.y, 0, 0, f, 0, 0});
+            RectangleCalls().push_back({'E', s.x, s.y, 0, 0, f, 0, 0});
         };
         mTool.Hover = [](cPaintContext*, const cPenEvent& s, int32_t f) {
-            Calls().push_back({'H', s.x, s.y, 0, 0, f, 0, 0});
+            RectangleCalls().push_back({'H', s.x, s.y, 0, 0, f, 0, 0});
         };
         mTool.PreviewSegment = [](cPaintContext*, const cPenEvent& a, const cPenEvent& b, int32_t f) {
-            Calls().push_back({'P', a.x, a.y, b.x, b.y, f, a.fade.value, b.fade.value});
+            RectangleCalls().push_back({'P', a.x, a.y, b.x, b.y, f, a.fade.value, b.fade.value});
         };
         mTool.Dab = CoverPixel;
         mTool.RectangleOutline = RecordOutline;
         mTool.FillPolygon = RecordFill;
-        Calls().clear();
+        RectangleCalls().clear();
         FilledOutline().clear();
-        gVectorMode = 0;
+        gRectangleVectorMode = 0;
         gStoredVectors.clear();
         Context().coverage->Clear();
         ResetRectangleShape();
         nShapeNeighbours::InstallHooks(&mClipHooks);
-        SetFillVectorHooks({[](cPaintContext*, const cPenEvent*) { return gVectorMode; },
+        SetFillVectorHooks({[](cPaintContext*, const cPenEvent*) { return gRectangleVectorMode; },
                             [](const cPenEvent& a, const cPenEvent& b) {
                                 gStoredVectors.push_back({a, b});
                             },
@@ -147,15 +147,15 @@ protected:
     }
     std::string Kinds(const std::string& kinds = "BERF") const {
         std::string text;
-        for (const cCall& call : Calls()) {
+        for (const cRectangleCall& call : RectangleCalls()) {
             if (kinds.find(call.kind) != std::string::npos) {
                 text += call.kind;
             }
         }
         return text;
     }
-    const cCall* First(char kind) const {
-        for (const cCall& call : Calls()) {
+    const cRectangleCall* First(char kind) const {
+        for (const cRectangleCall& call : RectangleCalls()) {
             if (call.kind == kind) {
                 return &call;
             }
@@ -218,8 +218,8 @@ bool Near(const tCells& cells, std::pair<int32_t, int32_t> cell) {
 }
 
 TEST_F(RectangleShapeTest, TheThreeKeysAreOneRecordInThreeModes) {
-    RegisterToolFactory(kToolKindFloodFill, MakeFillTool);
-    RegisterToolFactory(kToolKindSelection, MakeFillTool);
+    RegisterToolFactory(kToolKindFloodFill, MakeRectangleFillTool);
+    RegisterToolFactory(kToolKindSelection, MakeRectangleFillTool);
     const struct {
         const char* key;
         uint32_t text;
@@ -273,13 +273,13 @@ TEST_F(RectangleShapeTest, TheOutlineCoversThePerimeterOfTheDraggedRectangle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Calls().clear();
+        RectangleCalls().clear();
         Context().coverage->Clear();
         cShape* shape = Use(SelectRectangleShape());
         Drag(shape, c.ax, c.ay, c.bx, c.by, c.modifiers);
         EXPECT_EQ(Kinds(), "BRE");
-        const cCall* begin = First('B');
-        const cCall* outline = First('R');
+        const cRectangleCall* begin = First('B');
+        const cRectangleCall* outline = First('R');
         ASSERT_NE(outline, nullptr);
         EXPECT_EQ(begin->x, c.ax);
         EXPECT_EQ(outline->x, c.ax);
@@ -318,7 +318,7 @@ TEST_F(RectangleShapeTest, TheFillCoversTheCellsTheRectangleTouches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Calls().clear();
+        RectangleCalls().clear();
         Context().coverage->Clear();
         cShape* shape = Use(SelectRectangleFillShape());
         Drag(shape, c.ax, c.ay, c.bx, c.by);
@@ -348,7 +348,7 @@ TEST_F(RectangleShapeTest, ASelectionClickClearsTheSelection) {
     cSelectionMask* selection = GetSelectionMask();
     ASSERT_NE(selection, nullptr);
     mTool.FillPolygon = [](cPaintContext* ctx, cShapePointList* list, double, double, double, double, int32_t) {
-        Calls().push_back({'F', 0, 0, 0, 0, 0, 0, 0});
+        RectangleCalls().push_back({'F', 0, 0, 0, 0, 0, 0, 0});
         RasterizePointList(ctx, list, 1);
         GetSelectionMask()->ApplyCoverage(ctx->coverage, 0, 0, ctx->width, ctx->height);
     };
@@ -364,13 +364,13 @@ TEST_F(RectangleShapeTest, ASelectionClickClearsTheSelection) {
     EXPECT_EQ(selected, 10 * 5);
     EXPECT_TRUE(gStoredVectors.empty());
 
-    Calls().clear();
+    RectangleCalls().clear();
     Drag(shape, 50.5, 50.5, 50.5, 50.5);
     EXPECT_EQ(Kinds(), "");
     EXPECT_EQ(selection->TestEmpty(), 1);
 
     // A press, a move away and back to the press is a drag, not a click.
-    Calls().clear();
+    RectangleCalls().clear();
     Send(shape, Event(30.5, 30.5, kLeft));
     Send(shape, Event(31.5, 30.5, kLeft));
     Send(shape, Event(30.5, 30.5, kLeft));
@@ -381,7 +381,7 @@ TEST_F(RectangleShapeTest, ASelectionClickClearsTheSelection) {
 // When the fill asks for a vector, the release waits for it with cursor 15; a second drag gives the vector, Shift
 // keeping it to a direction, and the fill then runs with it and stores it in the fill tool.
 TEST_F(RectangleShapeTest, AFillThatNeedsAVectorWaitsForIt) {
-    gVectorMode = 2;
+    gRectangleVectorMode = 2;
     cShape* shape = Use(SelectRectangleFillShape());
     auto* rectangle = static_cast<cRectangleShape*>(shape);
     Drag(shape, 20.5, 20.5, 60.5, 40.5);
@@ -395,7 +395,7 @@ TEST_F(RectangleShapeTest, AFillThatNeedsAVectorWaitsForIt) {
     EXPECT_EQ(rectangle->vectorEnd.y, 30.0);
     Send(shape, Event(90, 36, 0, kShift));
     EXPECT_EQ(Kinds(), "BFE");
-    const cCall* fill = First('F');
+    const cRectangleCall* fill = First('F');
     EXPECT_EQ(fill->x, 30.0);
     EXPECT_EQ(fill->y, 30.0);
     EXPECT_EQ(fill->x2, 90.0);
@@ -412,11 +412,11 @@ TEST_F(RectangleShapeTest, AFillThatNeedsAVectorWaitsForIt) {
 TEST_F(RectangleShapeTest, ApplyRepaintsTheLastRectangle) {
     cShape* shape = Use(SelectRectangleShape());
     Drag(shape, 20.5, 20.5, 60.5, 40.5);
-    Calls().clear();
+    RectangleCalls().clear();
     mClipHooks.operationName = cWString();
     EXPECT_EQ(shape->Apply(shape), 1);
     EXPECT_EQ(Kinds(), "BRE");
-    EXPECT_EQ(Calls().back().x, 60.5);
+    EXPECT_EQ(RectangleCalls().back().x, 60.5);
     EXPECT_EQ(mClipHooks.operationName, GetLocalizedText(9581106));
     cWString title = GetLocalizedText(9581106);
     title += u" ";
@@ -424,11 +424,11 @@ TEST_F(RectangleShapeTest, ApplyRepaintsTheLastRectangle) {
     EXPECT_EQ(mClipHooks.operationTitle, title);
 
     // The fill: with a vector wanted, Apply waits for it (cursor 15); after the release and the vector it fills.
-    gVectorMode = 1;
+    gRectangleVectorMode = 1;
     shape = Use(SelectRectangleFillShape());
     auto* rectangle = static_cast<cRectangleShape*>(shape);
     rectangle->state = kRectangleIdle;
-    Calls().clear();
+    RectangleCalls().clear();
     EXPECT_EQ(shape->Apply(shape), 0);
     EXPECT_EQ(rectangle->state, kRectangleWaitRelease);
     EXPECT_EQ(shape->cursor, 15);
@@ -443,7 +443,7 @@ TEST_F(RectangleShapeTest, ApplyRepaintsTheLastRectangle) {
 
     // The selection form paints directly.
     shape = Use(SelectSelectionRectangleShape());
-    Calls().clear();
+    RectangleCalls().clear();
     mClipHooks.operationName = cWString();
     EXPECT_EQ(shape->Apply(shape), 1);
     EXPECT_EQ(Kinds(), "BFE");
@@ -469,14 +469,14 @@ TEST_F(RectangleShapeTest, TheLivePreviewWalksTheOutlineOnceRound) {
     mTool.hasLivePreview = 1;
     cShape* shape = Use(SelectRectangleShape());
     Send(shape, Event(10, 20, kLeft));
-    Calls().clear();
+    RectangleCalls().clear();
     Send(shape, Event(50, 60, kLeft));
     ASSERT_EQ(Kinds("PH"), "PPPP");
     const double corners[5][2] = {{10, 20}, {50, 20}, {50, 60}, {10, 60}, {10, 20}};
     const int32_t flags[4] = {1, 0, 0, 2};
     for (int32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const cCall& call = Calls()[size_t(i)];
+        const cRectangleCall& call = RectangleCalls()[size_t(i)];
         EXPECT_EQ(call.x, corners[i][0]);
         EXPECT_EQ(call.y, corners[i][1]);
         EXPECT_EQ(call.x2, corners[i + 1][0]);
@@ -486,13 +486,13 @@ TEST_F(RectangleShapeTest, TheLivePreviewWalksTheOutlineOnceRound) {
         EXPECT_EQ(call.fade2, 0.75 - 0.25 * i);
     }
     mTool.hasLivePreview = 0;
-    Calls().clear();
+    RectangleCalls().clear();
     Send(shape, Event(55, 60, kLeft));
     EXPECT_EQ(Kinds("PH"), "H");
 }
 
 // The overlay as the shape draws it: lines and reticules with their colours.
-class cRecordingOverlay : public cHudContext {
+class cRectangleOverlay : public cHudContext {
 public:
     void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
         lines.push_back({from.x, from.y, to.x, to.y, style.mColor});
@@ -531,7 +531,7 @@ TEST_F(RectangleShapeTest, TheOverlayShowsTheReticuleTheRectangleAndTheVector) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cShape* shape = Use(c.select());
-        cRecordingOverlay idle;
+        cRectangleOverlay idle;
         Send(shape, Event(c.ax, c.ay, 0));
         DrawShapeFeedback(shape, &idle);
         EXPECT_TRUE(idle.lines.empty());
@@ -541,7 +541,7 @@ TEST_F(RectangleShapeTest, TheOverlayShowsTheReticuleTheRectangleAndTheVector) {
 
         Send(shape, Event(c.ax, c.ay, kLeft));
         Send(shape, Event(c.bx, c.by, kLeft));
-        cRecordingOverlay overlay;
+        cRectangleOverlay overlay;
         DrawShapeFeedback(shape, &overlay);
         ASSERT_EQ(overlay.reticules.size(), 1u);
         EXPECT_NEAR(overlay.reticules[0].x0, c.reticuleX, 1e-9);
@@ -559,12 +559,12 @@ TEST_F(RectangleShapeTest, TheOverlayShowsTheReticuleTheRectangleAndTheVector) {
     }
 
     // The vector of a fill that asks for one.
-    gVectorMode = 1;
+    gRectangleVectorMode = 1;
     cShape* shape = Use(SelectRectangleFillShape());
     Drag(shape, 10.5, 10.5, 30.5, 30.5);
     Send(shape, Event(12, 12, kLeft));
     Send(shape, Event(25, 14, kLeft));
-    cRecordingOverlay overlay;
+    cRectangleOverlay overlay;
     DrawShapeFeedback(shape, &overlay);
     ASSERT_EQ(overlay.lines.size(), 5u);
     EXPECT_EQ(overlay.lines[4].x0, 12.0);

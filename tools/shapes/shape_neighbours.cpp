@@ -13,16 +13,16 @@ namespace nShapeNeighbours {
 namespace {
 
 cShapeHooks gDefaultHooks;
-cShapeHooks* gHooks = &gDefaultHooks;
+cShapeHooks* gShapeHooks = &gDefaultHooks;
 
 } // namespace
 
 cShapeHooks& Hooks() {
-    return *gHooks;
+    return *gShapeHooks;
 }
 
 void InstallHooks(cShapeHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gShapeHooks = hooks != nullptr ? hooks : &gDefaultHooks;
 }
 
 void cShapeHooks::ConstrainFreehandPointer(cPenEvent& event, bool constrain) {

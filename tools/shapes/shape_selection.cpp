@@ -50,11 +50,11 @@ constexpr cShapeKey kShapeKeys[] = {
 // The temporary paint target: whether one is current, and the shape set aside for it.
 bool gTargetActive = false;
 cShape* gSavedShape = nullptr;
-cShapeSelectionHooks gHooks;
+cShapeSelectionHooks gShapeSelectionHooks;
 
 void TellMainPanelTargetActive(bool active) {
-    if (gHooks.setMainPanelTargetActive != nullptr) {
-        gHooks.setMainPanelTargetActive(active);
+    if (gShapeSelectionHooks.setMainPanelTargetActive != nullptr) {
+        gShapeSelectionHooks.setMainPanelTargetActive(active);
     }
 }
 
@@ -125,8 +125,8 @@ void RestoreBrushToolForShape(cShape* shape) {
 }
 
 void SetCurrentShape(cShape* shape) {
-    if (gHooks.notifyShapeChange != nullptr) {
-        gHooks.notifyShapeChange();
+    if (gShapeSelectionHooks.notifyShapeChange != nullptr) {
+        gShapeSelectionHooks.notifyShapeChange();
     }
     SetCurrentShapeRecord(shape);
     cPaintContext& context = GetMainPaintContext();
@@ -201,7 +201,7 @@ cShape* GetSavedShape() {
 }
 
 void SetShapeSelectionHooks(const cShapeSelectionHooks& hooks) {
-    gHooks = hooks;
+    gShapeSelectionHooks = hooks;
 }
 
 namespace {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> gLog;
+std::vector<std::string> gSelectionLog;
 
 std::string Argument(const cWString* arguments) {
     return arguments != nullptr ? std::string(cNarrowText(*arguments, true).View()) : "-";
@@ -23,35 +23,35 @@ std::string Argument(const cWString* arguments) {
 cShape MakeLoggingShape() {
     cShape shape{};
     shape.PenEvent = [](cShape*, cPenEvent&) {};
-    shape.HideFeedback = [](cShape*, const cWString* a) { gLog.push_back("hide " + Argument(a)); };
-    shape.Suspend = [](cShape*) { gLog.push_back("suspend"); };
-    shape.Deactivate = [](cShape*, const cWString* a) { gLog.push_back("deactivate " + Argument(a)); };
+    shape.HideFeedback = [](cShape*, const cWString* a) { gSelectionLog.push_back("hide " + Argument(a)); };
+    shape.Suspend = [](cShape*) { gSelectionLog.push_back("suspend"); };
+    shape.Deactivate = [](cShape*, const cWString* a) { gSelectionLog.push_back("deactivate " + Argument(a)); };
     shape.Activate = [](cShape* s) {
-        gLog.push_back(s->paintContext == &GetMainPaintContext() ? "activate" : "activate unbound");
+        gSelectionLog.push_back(s->paintContext == &GetMainPaintContext() ? "activate" : "activate unbound");
     };
     shape.Abort = ShapeNoOp;
     shape.Apply = [](cShape*) -> uint8_t { return 1; };
     return shape;
 }
 
-void FreePlainTool(cTool* tool, int32_t) {
+void FreeSelectionPlainTool(cTool* tool, int32_t) {
     delete tool;
 }
 
-cTool* MakePlainTool() {
+cTool* MakeSelectionPlainTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
-    tool->Free = FreePlainTool;
+    tool->Free = FreeSelectionPlainTool;
     return tool;
 }
 
 class ShapeSelection : public ::testing::Test {
 protected:
     void SetUp() override {
-        gLog.clear();
-        RegisterToolFactory(kToolKindAirbrush, MakePlainTool);
-        RegisterToolFactory(kToolKindPen, MakePlainTool);
-        RegisterToolFactory(kToolKindFloodFill, MakePlainTool);
+        gSelectionLog.clear();
+        RegisterToolFactory(kToolKindAirbrush, MakeSelectionPlainTool);
+        RegisterToolFactory(kToolKindPen, MakeSelectionPlainTool);
+        RegisterToolFactory(kToolKindFloodFill, MakeSelectionPlainTool);
     }
     void TearDown() override {
         SetCurrentShapeRecord(nullptr);
@@ -64,15 +64,13 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ShapeSelection, LeavingHidesSuspendsAndDeactivatesTheCurrentShape) {
     LeaveCurrentShape(nullptr); // no shape: nothing
     cShape shape = MakeLoggingShape();
     SetCurrentShapeRecord(&shape);
     const cWString arguments(u"x");
     LeaveCurrentShape(&arguments);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"hide x", "suspend", "deactivate x"}));
+    EXPECT_EQ(gSelectionLog, (std::vector<std::string>{"hide x", "suspend", "deactivate x"}));
 }
 
 TEST_F(ShapeSelection, TheNewShapeIsBoundAndActivatedWithTheLastBrushBack) {
@@ -93,12 +91,12 @@ TEST_F(ShapeSelection, TheNewShapeIsBoundAndActivatedWithTheLastBrushBack) {
     RestoreBrushToolForShape(&shape);
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
 
-    gLog.clear();
+    gSelectionLog.clear();
     SetCurrentShape(&shape);
     EXPECT_EQ(GetCurrentShape(), &shape);
     EXPECT_EQ(shape.paintContext, &GetMainPaintContext());
     EXPECT_EQ(GetMainPaintContext().tool, GetCurrentTool());
-    EXPECT_EQ(gLog, std::vector<std::string>{"activate"});
+    EXPECT_EQ(gSelectionLog, std::vector<std::string>{"activate"});
 }
 
 TEST_F(ShapeSelection, ShapesAreFoundByTheirKeys) {
@@ -106,3 +104,5 @@ TEST_F(ShapeSelection, ShapesAreFoundByTheirKeys) {
     EXPECT_EQ(FindShapeByKey("nosuchshape", 4), nullptr);
     EXPECT_EQ(FindShapeByKey(nullptr, 0), nullptr);
 }
+
+} // namespace

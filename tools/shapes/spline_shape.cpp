@@ -24,20 +24,23 @@
 
 namespace {
 
-using nShapeParts::IsButtonHeld;
 using nShapeParts::HitTolerance;
+using nShapeParts::IsButtonHeld;
+using nShapeParts::kCtrl;
+using nShapeParts::kFirstButton;
+using nShapeParts::kSecondButton;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::PointOf;
+using nShapeParts::RequestClipRedraw;
+using nShapeParts::SetChannel;
+using nShapeParts::SetShapeCursor;
 using nShapeParts::ShapeContext;
-
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kLeftButton = 1;
-constexpr uint32_t kRightButton = 2;
 
 constexpr uint32_t kTextBezier = 9581115;
 constexpr uint32_t kTextBSpline = 9581116;
 constexpr uint32_t kTextBezierFill = 9581117;
 constexpr uint32_t kTextBSplineFill = 9581118;
 constexpr uint32_t kTextSelectSpline = 24583;
-constexpr uint32_t kTextApplyProgress = 23210;
 constexpr uint32_t kTextRemovePoint = 23810;
 constexpr uint32_t kTextInsertPoint = 23811;
 constexpr uint32_t kTextClosed = 23812;
@@ -75,18 +78,14 @@ cPointerArray& gStored = *new cPointerArray(); // of cShapePointList*, owned
 // The right button was down at the last event: the menu opens once per press.
 bool gRightHeld = false;
 
-const cWString kSection(u"FreeSpline16");
+const cWString kStoredSplineSection(u"FreeSpline16");
 const cWString kCountKey(u"NumFreeSpline16");
 
 cSplineShape* Spline(cShape* shape) {
     return static_cast<cSplineShape*>(shape);
 }
 
-cPoint2D At(const cPenEvent& event) {
-    return {event.x, event.y};
-}
-
-cPoint2D At(const cShapePoint* point) {
+cPoint2D AnchorOf(const cShapePoint* point) {
     return {point->x, point->y};
 }
 
@@ -115,7 +114,7 @@ bool HasPoints(const cShapePointList* list) {
 }
 
 // A growable segment array starts with room for 16 and grows to the count needed plus 16.
-void Append(std::vector<cSplineSegment>& segments, const cSplineSegment& segment) {
+void AppendSegment(std::vector<cSplineSegment>& segments, const cSplineSegment& segment) {
     if (segments.capacity() < 16) {
         segments.reserve(16);
     } else if (segments.size() == segments.capacity()) {
@@ -124,19 +123,9 @@ void Append(std::vector<cSplineSegment>& segments, const cSplineSegment& segment
     segments.push_back(segment);
 }
 
-void SetShapeCursor(cShape* shape, int32_t cursor) {
-    shape->cursor = cursor;
-    SetCursorShape(cursor);
-}
-
-void RequestClipRedraw() {
-    nShapeNeighbours::Hooks().RequestClipRedraw();
-}
-
-void ClearFeedback(cShape* shape) {
+void ClearSplineFeedback(cShape* shape) {
     ShapeContext(shape)->ClearFeedbackRect();
 }
-
 
 bool Near(const cPoint2D& a, const cPoint2D& b, double tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
@@ -160,11 +149,11 @@ std::vector<std::pair<cShapePoint*, cShapePoint*>> BezierSpans(const cShapePoint
 
 // The two quadratic halves of the span from p to q: the control points lie half way along the handles.
 void SpanHalves(const cShapePoint* p, const cShapePoint* q, cSplineSegment halves[2]) {
-    const cPoint2D c1 = At(p) + HandleA(p) * 0.5;
-    const cPoint2D c2 = At(q) + HandleB(q) * 0.5;
+    const cPoint2D c1 = AnchorOf(p) + HandleA(p) * 0.5;
+    const cPoint2D c2 = AnchorOf(q) + HandleB(q) * 0.5;
     const cPoint2D m = Mid(c1, c2);
-    halves[0] = {At(p), c1, m};
-    halves[1] = {m, c2, At(q)};
+    halves[0] = {AnchorOf(p), c1, m};
+    halves[1] = {m, c2, AnchorOf(q)};
 }
 
 // The Bezier curve wraps round when it is closed and always once the fill vector is asked for.
@@ -221,9 +210,9 @@ bool HitCurve(cSplineShape* s, const cPoint2D& x, double tolerance, bool insert)
         const size_t n = points.size();
         const bool closed = s->closed != 0;
         for (size_t i = 0; i < n && !hit; ++i) {
-            const cPoint2D p = At(points[i]);
-            const cPoint2D start = !closed && i == 0 ? p : Mid(At(points[(i + n - 1) % n]), p);
-            const cPoint2D end = !closed && i == n - 1 ? p : Mid(p, At(points[(i + 1) % n]));
+            const cPoint2D p = AnchorOf(points[i]);
+            const cPoint2D start = !closed && i == 0 ? p : Mid(AnchorOf(points[(i + n - 1) % n]), p);
+            const cPoint2D end = !closed && i == n - 1 ? p : Mid(p, AnchorOf(points[(i + 1) % n]));
             cSplineSegment halves[2];
             SplitHalves({start, p, end}, halves);
             for (int32_t half = 0; half < 2 && !hit; ++half) {
@@ -254,7 +243,7 @@ bool HitCurve(cSplineShape* s, const cPoint2D& x, double tolerance, bool insert)
             }
             hit = true;
             if (insert) {
-                const cPoint2D along = At(q) - At(p);
+                const cPoint2D along = AnchorOf(q) - AnchorOf(p);
                 p->handleAX /= 2;
                 p->handleAY /= 2;
                 q->handleBX /= 2;
@@ -277,15 +266,15 @@ bool HitCurve(cSplineShape* s, const cPoint2D& x, double tolerance, bool insert)
 }
 
 // The handle of the current point under the pointer: 2 for handle A, 3 for handle B, 0 for none (Bezier only).
-int32_t HitHandle(const cSplineShape* s, const cPoint2D& x, double tolerance) {
+int32_t HitSplineHandle(const cSplineShape* s, const cPoint2D& x, double tolerance) {
     const cShapePoint* p = s->currentPoint;
     if (s->bspline != 0 || p == nullptr) {
         return 0;
     }
-    if (Near(x, At(p) + HandleA(p), tolerance)) {
+    if (Near(x, AnchorOf(p) + HandleA(p), tolerance)) {
         return kSplineDragHandleA;
     }
-    if (Near(x, At(p) + HandleB(p), tolerance)) {
+    if (Near(x, AnchorOf(p) + HandleB(p), tolerance)) {
         return kSplineDragHandleB;
     }
     return 0;
@@ -294,7 +283,7 @@ int32_t HitHandle(const cSplineShape* s, const cPoint2D& x, double tolerance) {
 // The first point under the pointer.
 cShapePoint* HitPoint(const cSplineShape* s, const cPoint2D& x, double tolerance) {
     for (cShapePoint* p : Points(s->spline)) {
-        if (Near(x, At(p), tolerance)) {
+        if (Near(x, AnchorOf(p), tolerance)) {
             return p;
         }
     }
@@ -316,8 +305,8 @@ void Press(cSplineShape* s, const cPenEvent& event) {
         return;
     }
     const double tolerance = HitTolerance(s);
-    const cPoint2D x = At(event);
-    if (const int32_t handle = HitHandle(s, x, tolerance); handle != 0) {
+    const cPoint2D x = PointOf(event);
+    if (const int32_t handle = HitSplineHandle(s, x, tolerance); handle != 0) {
         s->dragMode = handle;
         return;
     }
@@ -386,7 +375,7 @@ void Drag(cSplineShape* s, cPenEvent& event) {
         if (s->bspline != 0 || p == nullptr) {
             break;
         }
-        ConstrainToAnchor(At(p), event);
+        ConstrainToAnchor(AnchorOf(p), event);
         p->handleAX = std::trunc(event.x - p->x);
         p->handleAY = std::trunc(event.y - p->y);
         if (s->dragMode == kSplineDragHandles || mirror) {
@@ -412,14 +401,9 @@ void Drag(cSplineShape* s, cPenEvent& event) {
 
 // ---- The curve as events ----
 
-void SetChannel(cPenChannel& channel, double value) {
-    channel.valid = 1;
-    channel.value = value;
-}
-
 cPenEvent StrokeEvent(const cPoint2D& at, double fade, double direction) {
     cPenEvent event(at.x, at.y);
-    event.buttons = kLeftButton;
+    event.buttons = kFirstButton;
     SetChannel(event.fade, fade);
     SetChannel(event.direction, direction);
     return event;
@@ -449,7 +433,7 @@ std::vector<cEventSegment> BezierEvents(const cShapePointList* list, bool wrap) 
     }
     const auto spans = BezierSpans(list, wrap);
     if (spans.empty()) {
-        const cPenEvent point = StrokeEvent(At(first), 1.0, 0.0);
+        const cPenEvent point = StrokeEvent(AnchorOf(first), 1.0, 0.0);
         events.push_back({point, point, point});
         return events;
     }
@@ -524,7 +508,7 @@ void PaintCurve(cSplineShape* s) {
 
 // The select variant paints at once; the others run as a layer paint operation on the current image or the selected
 // range, with undo.
-void Paint(cSplineShape* s) {
+void PaintSpline(cSplineShape* s) {
     if (s->select != 0) {
         PaintCurve(s);
         return;
@@ -551,7 +535,7 @@ bool DrawSplinePreview(cSplineShape* s) {
         std::vector<cSplineSegment> segments;
         BuildBezierSegments(s->spline, s->closed != 0, segments);
         if (segments.empty()) {
-            const cPoint2D p = At(s->spline->First());
+            const cPoint2D p = AnchorOf(s->spline->First());
             segments.push_back({p, p, p});
         }
         for (size_t k = 0; k < segments.size(); ++k) {
@@ -585,7 +569,7 @@ void RefreshClipArea(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void ParkSpline(cSplineShape* s) {
     SetShapeCursor(s, 0);
-    ClearFeedback(s);
+    ClearSplineFeedback(s);
     s->currentPoint = nullptr;
     if (s->spline != nullptr) {
         DeletePointList(s->parked);
@@ -606,16 +590,16 @@ void OpenContextMenu(cSplineShape* s, const cPenEvent& event) {
 
 void SplinePenEvent(cShape* shape, cPenEvent& event) {
     cSplineShape* s = Spline(shape);
-    const bool rightPress = (event.buttons & kRightButton) != 0 && !gRightHeld;
-    gRightHeld = (event.buttons & kRightButton) != 0;
-    if ((event.buttons & kRightButton) != 0) {
+    const bool rightPress = (event.buttons & kSecondButton) != 0 && !gRightHeld;
+    gRightHeld = (event.buttons & kSecondButton) != 0;
+    if ((event.buttons & kSecondButton) != 0) {
         if (rightPress) {
             OpenContextMenu(s, event);
         }
         return;
     }
     if (s->state == -1) {
-        if ((event.buttons & kLeftButton) == 0) {
+        if ((event.buttons & kFirstButton) == 0) {
             return;
         }
         DeletePointList(s->spline);
@@ -627,7 +611,7 @@ void SplinePenEvent(cShape* shape, cPenEvent& event) {
     case 0:
         ConstrainHover(event);
         s->currentEvent = event;
-        if ((event.buttons & kLeftButton) != 0) {
+        if ((event.buttons & kFirstButton) != 0) {
             Press(s, event);
         }
         break;
@@ -671,7 +655,7 @@ void SplinePenEvent(cShape* shape, cPenEvent& event) {
 
 void SplineHideFeedback(cShape* shape, const cWString* arguments) {
     (void)arguments;
-    ClearFeedback(shape);
+    ClearSplineFeedback(shape);
 }
 
 void SplineRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -705,33 +689,33 @@ void DrawSplineOverlay(cShape* shape) {
         }
         if (s->bspline != 0) {
             for (size_t i = 0; i + 1 < points.size(); ++i) {
-                overlay->DrawLine(At(points[i]), At(points[i + 1]), cHudStyle(kPolygonColour));
+                overlay->DrawLine(AnchorOf(points[i]), AnchorOf(points[i + 1]), cHudStyle(kPolygonColour));
             }
             if (s->closed != 0 && points.size() > 1) {
-                overlay->DrawLine(At(points.back()), At(points.front()), cHudStyle(kPolygonColour));
+                overlay->DrawLine(AnchorOf(points.back()), AnchorOf(points.front()), cHudStyle(kPolygonColour));
             }
         }
         for (const cShapePoint* p : points) {
-            DrawMark(overlay, At(p), kCurveColour);
+            DrawMark(overlay, AnchorOf(p), kCurveColour);
         }
     }
     if (s->state >= 2) {
-        DrawShapeReticule(overlay, At(s->currentEvent));
+        DrawShapeReticule(overlay, PointOf(s->currentEvent));
         if (s->state >= 3) {
-            overlay->DrawLine(At(s->vectorStart), At(s->vectorEnd), cHudStyle(kCurrentColour));
+            overlay->DrawLine(PointOf(s->vectorStart), PointOf(s->vectorEnd), cHudStyle(kCurrentColour));
         }
     }
     const cShapePoint* p = s->currentPoint;
     if ((s->state == 0 || s->state == 1) && p != nullptr) {
         if (s->bspline == 0) {
-            const cPoint2D a = At(p) + HandleA(p);
-            const cPoint2D b = At(p) + HandleB(p);
-            overlay->DrawLine(At(p), a, cHudStyle(kCurrentColour));
-            overlay->DrawLine(At(p), b, cHudStyle(kCurrentColour));
+            const cPoint2D a = AnchorOf(p) + HandleA(p);
+            const cPoint2D b = AnchorOf(p) + HandleB(p);
+            overlay->DrawLine(AnchorOf(p), a, cHudStyle(kCurrentColour));
+            overlay->DrawLine(AnchorOf(p), b, cHudStyle(kCurrentColour));
             DrawMark(overlay, a, kCurrentColour);
             DrawMark(overlay, b, kCurrentColour);
         }
-        DrawMark(overlay, At(p), kCurrentColour);
+        DrawMark(overlay, AnchorOf(p), kCurrentColour);
     }
 }
 
@@ -773,7 +757,7 @@ void SplineEraseLast(cShape* shape, const cWString* arguments) {
 
 uint8_t SplineApply(cShape* shape) {
     cSplineShape* s = Spline(shape);
-    ClearFeedback(s);
+    ClearSplineFeedback(s);
     if (s->state == -1) {
         s->state = 0;
         RedrawWithPreview(s);
@@ -782,7 +766,7 @@ uint8_t SplineApply(cShape* shape) {
     if (s->state >= 2) {
         SetShapeCursor(s, 0);
         LoadShapeFillVector(s->vectorStart, s->vectorEnd);
-        Paint(s);
+        PaintSpline(s);
         s->state = -1;
         RedrawWithPreview(s);
         return 1;
@@ -798,7 +782,7 @@ uint8_t SplineApply(cShape* shape) {
         }
         SetShapeCursor(s, 0);
         s->state = -1;
-        Paint(s);
+        PaintSpline(s);
         RedrawWithPreview(s);
         return 1;
     }
@@ -932,8 +916,8 @@ void BuildBezierSegments(const cShapePointList* list, bool wrap, std::vector<cSp
     for (const auto& [p, q] : BezierSpans(list, wrap)) {
         cSplineSegment halves[2];
         SpanHalves(p, q, halves);
-        Append(segments, halves[0]);
-        Append(segments, halves[1]);
+        AppendSegment(segments, halves[0]);
+        AppendSegment(segments, halves[1]);
     }
 }
 
@@ -944,26 +928,26 @@ void BuildBSplineSegments(const cShapePointList* list, bool closed, std::vector<
     if (n == 0) {
         return;
     }
-    auto p = [&points](size_t i) { return At(points[i]); };
+    auto p = [&points](size_t i) { return AnchorOf(points[i]); };
     if (closed) {
         for (size_t k = 0; k < n; ++k) {
             const cPoint2D a = p(k), b = p((k + 1) % n), c = p((k + 2) % n);
-            Append(segments, {Mid(a, b), b, Mid(b, c)});
+            AppendSegment(segments, {Mid(a, b), b, Mid(b, c)});
         }
         return;
     }
     if (n == 1) {
-        Append(segments, {p(0), p(0), p(0)});
+        AppendSegment(segments, {p(0), p(0), p(0)});
         return;
     }
     if (n == 2) {
-        Append(segments, {p(0), Mid(p(0), p(1)), p(1)});
+        AppendSegment(segments, {p(0), Mid(p(0), p(1)), p(1)});
         return;
     }
     for (size_t i = 1; i + 1 < n; ++i) {
         const cPoint2D start = i == 1 ? p(0) : Mid(p(i - 1), p(i));
         const cPoint2D end = i == n - 2 ? p(n - 1) : Mid(p(i), p(i + 1));
-        Append(segments, {start, p(i), end});
+        AppendSegment(segments, {start, p(i), end});
     }
 }
 
@@ -1001,8 +985,8 @@ double DirectionFraction(const cPoint2D& a, const cPoint2D& b) {
 }
 
 void BezierSpanDirections(const cShapePoint& from, const cShapePoint& to, double previous, double directions[5]) {
-    const cPoint2D p = At(&from);
-    const cPoint2D q = At(&to);
+    const cPoint2D p = AnchorOf(&from);
+    const cPoint2D q = AnchorOf(&to);
     const cPoint2D a = HandleA(&from);
     const cPoint2D b = HandleB(&to);
     const cPoint2D endA = p + a;
@@ -1020,7 +1004,7 @@ cPointerArray& GetStoredSplines() {
 }
 
 void LoadStoredSplines(const cConfigFileInterface& file) {
-    cWString text = file.GetString(kSection, kCountKey, u"0");
+    cWString text = file.GetString(kStoredSplineSection, kCountKey, u"0");
     if (text.Length() > 255) {
         text = cWString(text.Text(), 255);
     }
@@ -1030,15 +1014,15 @@ void LoadStoredSplines(const cConfigFileInterface& file) {
         if (list == nullptr) {
             return;
         }
-        LoadPointList(list, file, kSection, StoredKey(i));
+        LoadPointList(list, file, kStoredSplineSection, StoredKey(i));
         gStored.Append(list);
     }
 }
 
 void SaveStoredSplines(cConfigFileInterface& file) {
-    file.SetString(kSection, kCountKey, cWString::Format(u"%d", gStored.Count()));
+    file.SetString(kStoredSplineSection, kCountKey, cWString::Format(u"%d", gStored.Count()));
     for (int32_t i = 0; i < gStored.Count(); ++i) {
-        SavePointList(StoredAt(i), file, kSection, StoredKey(i));
+        SavePointList(StoredAt(i), file, kStoredSplineSection, StoredKey(i));
     }
     FreeStored();
 }
@@ -1046,8 +1030,8 @@ void SaveStoredSplines(cConfigFileInterface& file) {
 void BuildSplineContextMenu(cSplineShape* shape, const cPenEvent& event, cAIMenu& menu) {
     cSplineShape* s = shape;
     const double tolerance = HitTolerance(s);
-    const cPoint2D x = At(event);
-    const bool onPoint = HitHandle(s, x, tolerance) != 0 || HitPoint(s, x, tolerance) != nullptr;
+    const cPoint2D x = PointOf(event);
+    const bool onPoint = HitSplineHandle(s, x, tolerance) != 0 || HitPoint(s, x, tolerance) != nullptr;
     const bool onCurve = !onPoint && HitCurve(s, x, tolerance, false);
     const bool exists = s->spline != nullptr;
     const bool hasPoints = HasPoints(s->spline);
@@ -1082,10 +1066,10 @@ void BuildSplineContextMenu(cSplineShape* shape, const cPenEvent& event, cAIMenu
 void RunSplineMenuChoice(cSplineShape* shape, const cPenEvent& event, int32_t id) {
     cSplineShape* s = shape;
     const double tolerance = HitTolerance(s);
-    const cPoint2D x = At(event);
+    const cPoint2D x = PointOf(event);
     const int32_t storedCount = gStored.Count();
     if (id == kMenuRemovePoint) {
-        cShapePoint* point = HitHandle(s, x, tolerance) != 0 ? s->currentPoint : HitPoint(s, x, tolerance);
+        cShapePoint* point = HitSplineHandle(s, x, tolerance) != 0 ? s->currentPoint : HitPoint(s, x, tolerance);
         if (point != nullptr) {
             if (point == s->currentPoint) {
                 s->currentPoint = nullptr;

@@ -36,27 +36,27 @@ namespace {
 
 using namespace nShapeTest;
 
-constexpr int32_t kWidth = 120;
-constexpr int32_t kHeight = 90;
+constexpr int32_t kSplineWidth = 120;
+constexpr int32_t kSplineHeight = 90;
 
 // One slot call of the recording tool.
-struct cCall {
+struct cSplineCall {
     char kind; // B begin, E end, C curve, P preview curve, F fill polygon
     cPenEvent a, b, c;
     int32_t flags;
     tPolygonPoints polygon;
 };
 
-struct cRecordingTool : cTool {
-    std::vector<cCall> calls;
+struct cSplineRecordingTool : cTool {
+    std::vector<cSplineCall> calls;
 };
 
-std::vector<cCall>& Calls(cPaintContext* ctx) {
-    return static_cast<cRecordingTool*>(ctx->tool)->calls;
+std::vector<cSplineCall>& SplineCalls(cPaintContext* ctx) {
+    return static_cast<cSplineRecordingTool*>(ctx->tool)->calls;
 }
 
 // A dab covers the pixel under it.
-void CoverDab(cPaintContext* ctx, const cPenEvent& s, int32_t) {
+void CoverSplineDab(cPaintContext* ctx, const cPenEvent& s, int32_t) {
     const int32_t x = int32_t(std::floor(s.x));
     const int32_t y = int32_t(std::floor(s.y));
     if (x >= 0 && y >= 0 && x < ctx->width && y < ctx->height) {
@@ -64,13 +64,13 @@ void CoverDab(cPaintContext* ctx, const cPenEvent& s, int32_t) {
     }
 }
 
-void FillIntoCoverage(cPaintContext* ctx, cShapePointList* points, double x0, double y0, double x1, double y1,
-                      int32_t flags) {
-    cCall call{'F', cPenEvent(x0, y0), cPenEvent(x1, y1), cPenEvent(), flags, {}};
+void FillSplineIntoCoverage(cPaintContext* ctx, cShapePointList* points, double x0, double y0, double x1, double y1,
+                            int32_t flags) {
+    cSplineCall call{'F', cPenEvent(x0, y0), cPenEvent(x1, y1), cPenEvent(), flags, {}};
     for (const cShapePoint* p = points->First(); p != nullptr; p = p->Next()) {
         call.polygon.push_back({p->x, p->y});
     }
-    Calls(ctx).push_back(call);
+    SplineCalls(ctx).push_back(call);
     RasterizePointList(ctx, points, 1);
 }
 
@@ -111,10 +111,10 @@ struct cPointRow {
     double x, y, ax, ay, bx, by;
 };
 
-using tListHolder = std::unique_ptr<cShapePointList, void (*)(cShapePointList*)>;
+using tSplineListHolder = std::unique_ptr<cShapePointList, void (*)(cShapePointList*)>;
 
-tListHolder MakeList(const std::vector<cPointRow>& rows) {
-    tListHolder list(CreatePointList(u"test"), DeletePointList);
+tSplineListHolder MakeSplineList(const std::vector<cPointRow>& rows) {
+    tSplineListHolder list(CreatePointList(u"test"), DeletePointList);
     for (const cPointRow& r : rows) {
         AddSplinePoint(list.get(), r.x, r.y, r.ax, r.ay, r.bx, r.by);
     }
@@ -173,26 +173,26 @@ protected:
     void SetUp() override {
         InitToolBase(&mTool);
         mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) {
-            Calls(c).push_back({'B', s, s, s, f, {}});
+            SplineCalls(c).push_back({'B', s, s, s, f, {}});
         };
         mTool.EndStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) {
-            Calls(c).push_back({'E', s, s, s, f, {}});
+            SplineCalls(c).push_back({'E', s, s, s, f, {}});
         };
         mTool.Curve = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& b, const cPenEvent& e, int32_t first) {
-            Calls(c).push_back({'C', a, b, e, first, {}});
+            SplineCalls(c).push_back({'C', a, b, e, first, {}});
             DefaultCurve(c, a, b, e, first);
         };
         mTool.PreviewCurve = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& b, const cPenEvent& e,
                                 int32_t flags) {
-            Calls(c).push_back({'P', a, b, e, flags, {}});
+            SplineCalls(c).push_back({'P', a, b, e, flags, {}});
         };
         mTool.Hover = [](cPaintContext*, const cPenEvent&, int32_t) {};
-        mTool.Dab = CoverDab;
-        mTool.FillPolygon = FillIntoCoverage;
+        mTool.Dab = CoverSplineDab;
+        mTool.FillPolygon = FillSplineIntoCoverage;
         mContext = cPaintContext{};
         mContext.pixelAspect = 1.0;
-        mContext.width = kWidth;
-        mContext.height = kHeight;
+        mContext.width = kSplineWidth;
+        mContext.height = kSplineHeight;
         mContext.coverage = mCoverage.get();
         mContext.tool = &mTool;
         mCoverage->Clear();
@@ -236,15 +236,15 @@ protected:
     }
     std::string Kinds() const {
         std::string text;
-        for (const cCall& call : mTool.calls) {
+        for (const cSplineCall& call : mTool.calls) {
             text += call.kind;
         }
         return text;
     }
     std::set<std::pair<int32_t, int32_t>> Covered() const {
         std::set<std::pair<int32_t, int32_t>> pixels;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kSplineHeight; ++y) {
+            for (int32_t x = 0; x < kSplineWidth; ++x) {
                 if (mCoverage->Row(y)[x] != 0) {
                     pixels.insert({x, y});
                 }
@@ -282,10 +282,10 @@ protected:
     void ExpectFillOf(const std::vector<cSplineSegment>& segments) const {
         tPolygonPoints outline = SampleCurve(segments, 48);
         outline.pop_back();
-        const cPixelAreas areas(outline, kWidth, kHeight);
+        const cPixelAreas areas(outline, kSplineWidth, kSplineHeight);
         int32_t inside = 0;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kSplineHeight; ++y) {
+            for (int32_t x = 0; x < kSplineWidth; ++x) {
                 const double a = areas.At(x, y);
                 const int32_t got = mCoverage->Row(y)[x];
                 if (areas.AwayFromEdges(x, y)) {
@@ -299,14 +299,12 @@ protected:
         EXPECT_GT(inside, 100);
     }
 
-    cRecordingTool mTool;
-    std::unique_ptr<cMask16Block> mCoverage = std::make_unique<cMask16Block>(kWidth, kHeight, 1);
+    cSplineRecordingTool mTool;
+    std::unique_ptr<cMask16Block> mCoverage = std::make_unique<cMask16Block>(kSplineWidth, kSplineHeight, 1);
     cPaintContext mContext;
     cSplineShape* mShape = nullptr;
     cClipRecorder mClip;
 };
-
-} // namespace
 
 // The keys and forms of the main panel's entries find the one record set up for the variant and the curve kind.
 TEST_F(SplineShape, TheKeysFindTheVariantsOfBothCurveKinds) {
@@ -372,7 +370,7 @@ TEST(SplineCurves, BothKindsBuildTheirQuadraticPieces) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const tListHolder list = MakeList(c.points);
+        const tSplineListHolder list = MakeSplineList(c.points);
         std::vector<cSplineSegment> segments;
         if (c.bspline) {
             BuildBSplineSegments(list.get(), c.closed, segments);
@@ -410,7 +408,7 @@ TEST(SplineCurves, DirectionsAreFractionsOfATurn) {
     EXPECT_DOUBLE_EQ(DirectionFraction({0, 0}, {-1, 0}), 0.5);
     EXPECT_DOUBLE_EQ(DirectionFraction({0, 0}, {1, -1}), 0.875);
 
-    const tListHolder list = MakeList({{0, 0, 10, 0, 0, 0}, {20, 20, 0, 0, 0, 10}});
+    const tSplineListHolder list = MakeSplineList({{0, 0, 10, 0, 0, 0}, {20, 20, 0, 0, 0, 10}});
     const cShapePoint* p = list->First();
     double d[5];
     BezierSpanDirections(*p, *p->Next(), 0.6, d);
@@ -420,7 +418,7 @@ TEST(SplineCurves, DirectionsAreFractionsOfATurn) {
     EXPECT_DOUBLE_EQ(d[3], 0.875);                                      // (15, 15) to the end point
     EXPECT_DOUBLE_EQ(d[4], 0.25);                                       // handle B points down, reversed it points up
     // Zero handles: A takes the value before the span, B the one before it in the span.
-    const tListHolder flat = MakeList({{0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 0, 0}});
+    const tSplineListHolder flat = MakeSplineList({{0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 0, 0}});
     BezierSpanDirections(*flat->First(), *flat->First()->Next(), 0.6, d);
     EXPECT_DOUBLE_EQ(d[0], 0.6);
     EXPECT_DOUBLE_EQ(d[3], 0.0);
@@ -643,7 +641,7 @@ TEST_F(SplineShape, ApplyDrawsTheCurveAlongTheExactCurve) {
         SCOPED_TRACE(c.name);
         SetUp();
         Use(SelectSplineShape(c.bspline ? kSplineKindBSpline : kSplineKindBezier));
-        mShape->spline = MakeList(c.points).release();
+        mShape->spline = MakeSplineList(c.points).release();
         mShape->closed = c.closed ? 1 : 0;
         EXPECT_EQ(mShape->Apply(mShape), 1);
         EXPECT_EQ(mShape->state, -1);
@@ -695,7 +693,7 @@ TEST_F(SplineShape, TheFillVariantsFillTheClosedCurve) {
         cShape* shape = c.select ? SelectSplineSelectShape(c.bspline ? kSplineKindBSpline : kSplineKindBezier)
                                  : SelectSplineFillShape(c.bspline ? kSplineKindBSpline : kSplineKindBezier);
         Use(shape, 1, c.select ? 1 : 0);
-        mShape->spline = MakeList(c.points).release();
+        mShape->spline = MakeSplineList(c.points).release();
         // A layer paint operation over two images paints twice; the selection once.
         mClip.images = 2;
         EXPECT_EQ(mShape->Apply(mShape), 1);
@@ -750,11 +748,11 @@ TEST_F(SplineShape, DegenerateSplinesPaintTheirDegenerateCurves) {
         Use(c.fill != 0 ? SelectSplineFillShape(c.bspline ? kSplineKindBSpline : kSplineKindBezier)
                         : SelectSplineShape(c.bspline ? kSplineKindBSpline : kSplineKindBezier),
             c.fill);
-        mShape->spline = MakeList(c.points).release();
+        mShape->spline = MakeSplineList(c.points).release();
         mShape->Apply(mShape);
         EXPECT_EQ(Kinds(), c.kinds);
         EXPECT_EQ(Covered(), c.covered);
-        for (const cCall& call : mTool.calls) {
+        for (const cSplineCall& call : mTool.calls) {
             EXPECT_TRUE(std::isfinite(call.a.fade.value) && std::isfinite(call.b.direction.value));
         }
         TearDown();
@@ -762,7 +760,7 @@ TEST_F(SplineShape, DegenerateSplinesPaintTheirDegenerateCurves) {
     // The open B-spline of two points paints one quadratic whose control point is their midpoint.
     SetUp();
     Use(SelectSplineShape(kSplineKindBSpline));
-    mShape->spline = MakeList({{10, 10, 0, 0, 0, 0}, {50, 30, 0, 0, 0, 0}}).release();
+    mShape->spline = MakeSplineList({{10, 10, 0, 0, 0, 0}, {50, 30, 0, 0, 0, 0}}).release();
     mShape->Apply(mShape);
     ASSERT_EQ(Kinds().substr(0, 3), "BCE");
     EXPECT_EQ(mTool.calls[1].b.x, 30);
@@ -849,19 +847,19 @@ TEST_F(SplineShape, TheLivePreviewDrawsTheCurveWithItsEndFlags) {
     mTool.calls.clear();
     Click(10, 60);
     std::string flags;
-    for (const cCall& call : mTool.calls) {
+    for (const cSplineCall& call : mTool.calls) {
         flags += call.kind + std::to_string(call.flags);
     }
     EXPECT_EQ(flags, "P1P2");
     mTool.calls.clear();
-    mShape->RefreshArea(mShape, 0, 0, kWidth, kHeight);
+    mShape->RefreshArea(mShape, 0, 0, kSplineWidth, kSplineHeight);
     EXPECT_EQ(Kinds(), "PP");
     mTool.calls.clear();
     mShape->fill = 1;
-    mShape->RefreshArea(mShape, 0, 0, kWidth, kHeight);
+    mShape->RefreshArea(mShape, 0, 0, kSplineWidth, kSplineHeight);
     mShape->fill = 0;
     mTool.hasLivePreview = 0;
-    mShape->RefreshArea(mShape, 0, 0, kWidth, kHeight);
+    mShape->RefreshArea(mShape, 0, 0, kSplineWidth, kSplineHeight);
     EXPECT_EQ(Kinds(), "");
 }
 
@@ -975,9 +973,9 @@ TEST_F(SplineShape, TheContextMenuEditsClosesAppliesAndStores) {
 
 // The stored splines go to the configuration file under "FreeSpline16" and come back from it.
 TEST_F(SplineShape, StoredSplinesRoundTripThroughTheConfiguration) {
-    cShapePointList* first = MakeList({{1, 2, 3, 4, 5, 6}, {7, 8, 0, 0, 0, 0}}).release();
+    cShapePointList* first = MakeSplineList({{1, 2, 3, 4, 5, 6}, {7, 8, 0, 0, 0, 0}}).release();
     first->name = cWString(u"first");
-    cShapePointList* second = MakeList({{10.5, 20.25, 0, 0, -1, -2}}).release();
+    cShapePointList* second = MakeSplineList({{10.5, 20.25, 0, 0, -1, -2}}).release();
     second->name = cWString(u"second");
     GetStoredSplines().Append(first);
     GetStoredSplines().Append(second);
@@ -1052,8 +1050,10 @@ TEST_F(SplineShape, TheDrawingVariantRedrawsTheClipThroughItsLivePreview) {
     Click(10, 10);
     Click(60, 10);
     mTool.calls.clear();
-    GetUpdateCallback()(0, 0, kWidth, kHeight);
+    GetUpdateCallback()(0, 0, kSplineWidth, kSplineHeight);
     EXPECT_EQ(Kinds(), "P");
     shape->Suspend(shape);
     EXPECT_EQ(GetUpdateCallback(), nullptr);
 }
+
+} // namespace

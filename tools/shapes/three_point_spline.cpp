@@ -14,28 +14,28 @@
 namespace {
 
 using nShapeParts::IsButtonHeld;
+using nShapeParts::kCtrl;
+using nShapeParts::kFirstButton;
+using nShapeParts::kOutlineColour;
+using nShapeParts::kTextApplyProgress;
+using nShapeParts::PointOf;
+using nShapeParts::SetChannel;
 using nShapeParts::ShapeContext;
 
-constexpr uint32_t kPrimaryButton = 1;
-constexpr uint32_t kCtrl = 2;
-
 constexpr uint32_t kTextSpline3Pts = 9581114;
-constexpr uint32_t kTextApplyProgress = 23210;
 
 // Both preview flags: the preview starts and ends with this call.
 constexpr int32_t kPreviewWhole = 3;
-// The overlay's line and curve: opaque red.
-constexpr uint32_t kOutlineColour = 0xFFFF0000;
 
-cThreePointSplineShape gSpline;
+cThreePointSplineShape gThreePoint;
 bool gStarted = false;
 
-cThreePointSplineShape* Spline(cShape* shape) {
+cThreePointSplineShape* ThreePoint(cShape* shape) {
     return static_cast<cThreePointSplineShape*>(shape);
 }
 
 bool IsPrimaryDown(const cPenEvent& event) {
-    return (event.buttons & kPrimaryButton) != 0;
+    return (event.buttons & kFirstButton) != 0;
 }
 
 // The constraint of the end and the middle point: with Shift alone they keep to the horizontal, vertical or diagonal
@@ -64,18 +64,9 @@ void WalkCurve(const cPenEvent& start, const cPenEvent& control, const cPenEvent
     walk(middle, fromControl, end, flags & 2);
 }
 
-void SetChannel(cPenChannel& channel, double value) {
-    channel.valid = 1;
-    channel.value = value;
-}
-
-cPoint2D At(const cPenEvent& event) {
-    return cPoint2D(event.x, event.y);
-}
-
 // Paints the curve as one stroke of the current tool: positions, buttons and a fade from 1 at the start to 0 at the
 // end; every other channel of the two ends is dropped.
-void PaintCurve(cThreePointSplineShape* spline) {
+void PaintThreePointCurve(cThreePointSplineShape* spline) {
     cPaintContext* context = ShapeContext(spline);
     cTool* tool = context->tool;
     if (tool == nullptr) {
@@ -100,7 +91,7 @@ void PaintCurve(cThreePointSplineShape* spline) {
 
 // The live preview: while dragging the straight segment, while bending the curve, both only for a tool with a live
 // preview and with the brush shape display off; otherwise the tool's hover at the pointer.
-void DrawLivePreview(cThreePointSplineShape* spline) {
+void DrawThreePointPreview(cThreePointSplineShape* spline) {
     cPaintContext* context = ShapeContext(spline);
     cTool* tool = context->tool;
     if (tool == nullptr) {
@@ -120,8 +111,8 @@ void DrawLivePreview(cThreePointSplineShape* spline) {
     }
 }
 
-void SplinePenEvent(cShape* shape, cPenEvent& event) {
-    cThreePointSplineShape* spline = Spline(shape);
+void ThreePointPenEvent(cShape* shape, cPenEvent& event) {
+    cThreePointSplineShape* spline = ThreePoint(shape);
     bool redraw = true;
     switch (spline->state) {
     case -1:
@@ -153,7 +144,7 @@ void SplinePenEvent(cShape* shape, cPenEvent& event) {
         spline->currentEvent = event;
         spline->middleEvent = event;
         if (IsPrimaryDown(event)) {
-            PaintCurve(spline);
+            PaintThreePointCurve(spline);
             spline->state = (event.modifiers & kCtrl) != 0 ? 3 : -1;
         }
         break;
@@ -167,46 +158,46 @@ void SplinePenEvent(cShape* shape, cPenEvent& event) {
     if (redraw) {
         nShapeNeighbours::Hooks().RequestClipRedraw();
     }
-    DrawLivePreview(spline);
+    DrawThreePointPreview(spline);
 }
 
-void SplineRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
+void ThreePointRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
     (void)x;
     (void)y;
     (void)width;
     (void)height;
-    DrawLivePreview(Spline(shape));
+    DrawThreePointPreview(ThreePoint(shape));
 }
 
 void SplineDrawFeedback(cShape* shape) {
-    cThreePointSplineShape* spline = Spline(shape);
+    cThreePointSplineShape* spline = ThreePoint(shape);
     cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
     if (spline->state == 1) {
-        overlay->DrawLine(At(spline->startEvent), At(spline->endEvent), cHudStyle(kOutlineColour));
+        overlay->DrawLine(PointOf(spline->startEvent), PointOf(spline->endEvent), cHudStyle(kOutlineColour));
     } else if (spline->state == 2) {
         const cPenEvent control = ThreePointSplineControl(spline->startEvent, spline->endEvent, spline->middleEvent);
-        overlay->DrawQuadraticCurve(At(spline->startEvent), At(control), At(spline->endEvent),
+        overlay->DrawQuadraticCurve(PointOf(spline->startEvent), PointOf(control), PointOf(spline->endEvent),
                                     cHudStyle(kOutlineColour));
     }
 }
 
 void SplineActivate(cShape* shape) {
-    Spline(shape)->state = 0;
+    ThreePoint(shape)->state = 0;
 }
 
-void SplineAbort(cShape* shape, const cWString* arguments) {
+void ThreePointAbort(cShape* shape, const cWString* arguments) {
     (void)arguments;
-    Spline(shape)->state = 0;
+    ThreePoint(shape)->state = 0;
     nShapeNeighbours::Hooks().RequestClipRedraw();
 }
 
 // Idle: the last curve comes back for bending and nothing is painted. Otherwise the curve is painted on every image
 // of the layer paint operation.
-uint8_t SplineApply(cShape* shape) {
-    cThreePointSplineShape* spline = Spline(shape);
+uint8_t ThreePointApply(cShape* shape) {
+    cThreePointSplineShape* spline = ThreePoint(shape);
     if (spline->state == 0) {
         spline->state = 2;
         return 0;
@@ -215,7 +206,7 @@ uint8_t SplineApply(cShape* shape) {
     cWString title = name;
     title += u" ";
     title += GetLocalizedText(kTextApplyProgress);
-    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [spline]() { PaintCurve(spline); });
+    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [spline]() { PaintThreePointCurve(spline); });
     spline->state = 0;
     return 1;
 }
@@ -235,7 +226,7 @@ cPenEvent ThreePointSplineControl(const cPenEvent& start, const cPenEvent& end, 
 }
 
 void ResetThreePointSplineShape() {
-    cThreePointSplineShape& spline = gSpline;
+    cThreePointSplineShape& spline = gThreePoint;
     static_cast<cShape&>(spline) = cShape{};
     spline.currentEvent.Clear();
     spline.startEvent.Clear();
@@ -250,23 +241,23 @@ cShape* SelectThreePointSplineShape() {
     if (!gStarted) {
         ResetThreePointSplineShape();
     }
-    cShape& shape = gSpline;
+    cShape& shape = gThreePoint;
     shape.displayName = &GetLocalizedText(kTextSpline3Pts);
     shape.key = "Spline 3 Pts";
     shape.cursor = 0;
     shape.deferredEvents = 0;
     shape.paints = 1;
-    shape.PenEvent = SplinePenEvent;
+    shape.PenEvent = ThreePointPenEvent;
     shape.Idle = DoNothing;
     shape.HideFeedback = ShapeNoOp;
-    shape.RefreshArea = SplineRefreshArea;
+    shape.RefreshArea = ThreePointRefreshArea;
     shape.DrawFeedback = SplineDrawFeedback;
     shape.Deactivate = ShapeNoOp;
     shape.Activate = SplineActivate;
     shape.Suspend = DoNothing;
     shape.EraseLast = nullptr;
-    shape.Abort = SplineAbort;
-    shape.Apply = SplineApply;
+    shape.Abort = ThreePointAbort;
+    shape.Apply = ThreePointApply;
     shape.Undo = nullptr;
     shape.Redo = nullptr;
     return &shape;

@@ -32,26 +32,27 @@ using tPixel = std::pair<int32_t, int32_t>;
 using tPoint = std::pair<double, double>;
 
 // One slot call of the recording tool.
-struct cCall {
+struct cThreePointCall {
     char kind; // B begin, E end, Q curve, S segment, H hover, P preview segment, R preview curve
     cPenEvent a, b, c;
     int32_t flags;
 };
 
 struct cRecordingTool : cTool {
-    std::vector<cCall> calls;
+    std::vector<cThreePointCall> calls;
 };
 
-std::vector<cCall>& Calls(cPaintContext* ctx) {
+std::vector<cThreePointCall>& ThreePointCalls(cPaintContext* ctx) {
     return static_cast<cRecordingTool*>(ctx->tool)->calls;
 }
 
-void Record(cPaintContext* ctx, char kind, const cPenEvent& a, const cPenEvent& b, const cPenEvent& c, int32_t flags) {
-    Calls(ctx).push_back({kind, a, b, c, flags});
+void RecordThreePoint(cPaintContext* ctx, char kind, const cPenEvent& a, const cPenEvent& b, const cPenEvent& c,
+                      int32_t flags) {
+    ThreePointCalls(ctx).push_back({kind, a, b, c, flags});
 }
 
 // A dab covers the pixel under it in the coverage buffer.
-void CoverDab(cPaintContext* ctx, const cPenEvent& s, int32_t) {
+void CoverThreePointDab(cPaintContext* ctx, const cPenEvent& s, int32_t) {
     const int32_t x = int32_t(std::floor(s.x));
     const int32_t y = int32_t(std::floor(s.y));
     if (x >= 0 && y >= 0 && x < ctx->width && y < ctx->height) {
@@ -60,7 +61,7 @@ void CoverDab(cPaintContext* ctx, const cPenEvent& s, int32_t) {
 }
 
 // The overlay as the shape draws on it.
-class cRecordingOverlay : public cHudContext {
+class cThreePointOverlay : public cHudContext {
 public:
     void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
         drawn.push_back({'L', {from, to}, style.mColor});
@@ -83,11 +84,11 @@ public:
     bool IsBrushShapeDisplayed() override { return true; }
 };
 
-constexpr int32_t kWidth = 120;
-constexpr int32_t kHeight = 90;
+constexpr int32_t kThreePointWidth = 120;
+constexpr int32_t kThreePointHeight = 90;
 
 // One pointer event of a gesture.
-struct cStep {
+struct cThreePointStep {
     double x, y;
     uint32_t buttons, modifiers;
 };
@@ -96,28 +97,30 @@ class ThreePointSpline : public ::testing::Test {
 protected:
     void SetUp() override {
         InitToolBase(&mTool);
-        mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'B', s, s, s, f); };
-        mTool.EndStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'E', s, s, s, f); };
-        mTool.Hover = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'H', s, s, s, f); };
+        mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) {
+            RecordThreePoint(c, 'B', s, s, s, f);
+        };
+        mTool.EndStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordThreePoint(c, 'E', s, s, s, f); };
+        mTool.Hover = [](cPaintContext* c, const cPenEvent& s, int32_t f) { RecordThreePoint(c, 'H', s, s, s, f); };
         mTool.PreviewSegment = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& b, int32_t f) {
-            Record(c, 'P', a, a, b, f);
+            RecordThreePoint(c, 'P', a, a, b, f);
         };
         mTool.PreviewCurve = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& k, const cPenEvent& b,
-                                int32_t f) { Record(c, 'R', a, k, b, f); };
+                                int32_t f) { RecordThreePoint(c, 'R', a, k, b, f); };
         // The curve and the segments take the default walks, whose dabs cover the coverage buffer.
         mTool.Curve = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& k, const cPenEvent& b, int32_t f) {
-            Record(c, 'Q', a, k, b, f);
+            RecordThreePoint(c, 'Q', a, k, b, f);
             DefaultCurve(c, a, k, b, f);
         };
         mTool.Segment = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& b, int32_t f) {
-            Record(c, 'S', a, a, b, f);
+            RecordThreePoint(c, 'S', a, a, b, f);
             DefaultSegment(c, a, b, f);
         };
-        mTool.Dab = CoverDab;
+        mTool.Dab = CoverThreePointDab;
         mContext = cPaintContext{};
         mContext.pixelAspect = 1.0;
-        mContext.width = kWidth;
-        mContext.height = kHeight;
+        mContext.width = kThreePointWidth;
+        mContext.height = kThreePointHeight;
         mContext.coverage = mCoverage.get();
         mContext.tool = &mTool;
         mCoverage->Clear();
@@ -137,8 +140,8 @@ protected:
 
     cThreePointSplineShape* Spline() const { return static_cast<cThreePointSplineShape*>(mShape); }
     void Send(cPenEvent event) { mShape->PenEvent(mShape, event); }
-    void Send(const std::vector<cStep>& steps) {
-        for (const cStep& s : steps) {
+    void Send(const std::vector<cThreePointStep>& steps) {
+        for (const cThreePointStep& s : steps) {
             Send(Event(s.x, s.y, s.buttons, s.modifiers));
         }
     }
@@ -154,16 +157,16 @@ protected:
 
     std::string Kinds(const std::string& kinds = "BEQ") const {
         std::string text;
-        for (const cCall& call : mTool.calls) {
+        for (const cThreePointCall& call : mTool.calls) {
             if (kinds.find(call.kind) != std::string::npos) {
                 text += call.kind;
             }
         }
         return text;
     }
-    std::vector<const cCall*> All(char kind) const {
-        std::vector<const cCall*> found;
-        for (const cCall& call : mTool.calls) {
+    std::vector<const cThreePointCall*> All(char kind) const {
+        std::vector<const cThreePointCall*> found;
+        for (const cThreePointCall& call : mTool.calls) {
             if (call.kind == kind) {
                 found.push_back(&call);
             }
@@ -172,8 +175,8 @@ protected:
     }
     std::set<tPixel> Covered() const {
         std::set<tPixel> pixels;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kThreePointHeight; ++y) {
+            for (int32_t x = 0; x < kThreePointWidth; ++x) {
                 if (mCoverage->Row(y)[x] != 0) {
                     pixels.insert({x, y});
                 }
@@ -220,7 +223,7 @@ protected:
     }
 
     cRecordingTool mTool;
-    std::unique_ptr<cMask16Block> mCoverage = std::make_unique<cMask16Block>(kWidth, kHeight, 1);
+    std::unique_ptr<cMask16Block> mCoverage = std::make_unique<cMask16Block>(kThreePointWidth, kThreePointHeight, 1);
     cPaintContext mContext;
     cShape* mShape = nullptr;
     cClipRecorder mClip;
@@ -264,7 +267,7 @@ TEST_F(ThreePointSpline, TheControlEventPutsTheMiddlePointHalfwayAlongTheCurve) 
 TEST_F(ThreePointSpline, EachGesturePaintsTheCurveThroughItsThreePoints) {
     const struct {
         const char* name;
-        std::vector<cStep> steps;
+        std::vector<cThreePointStep> steps;
         tPoint a, b, p; // the curve painted
         std::string calls;
     } cases[] = {
@@ -325,9 +328,9 @@ TEST_F(ThreePointSpline, EachGesturePaintsTheCurveThroughItsThreePoints) {
         SetUp();
         Send(c.steps);
         ASSERT_EQ(Kinds(), c.calls);
-        const std::vector<const cCall*> curves = All('Q');
-        const cCall& begin = *All('B')[0];
-        const cCall& end = *All('E')[0];
+        const std::vector<const cThreePointCall*> curves = All('Q');
+        const cThreePointCall& begin = *All('B')[0];
+        const cThreePointCall& end = *All('E')[0];
         EXPECT_EQ(begin.a.x, c.a.first);
         EXPECT_EQ(begin.a.y, c.a.second);
         EXPECT_EQ(end.a.x, c.b.first);
@@ -365,7 +368,7 @@ TEST_F(ThreePointSpline, ThePaintedStrokeCarriesOnlyPositionsButtonsAndTheFade) 
     Send(release);
     Send(Event(45, 40, kLeft));
     ASSERT_EQ(Kinds(), "BQE");
-    const cCall& curve = *All('Q')[0];
+    const cThreePointCall& curve = *All('Q')[0];
     for (const cPenEvent* e : {&curve.a, &curve.b, &curve.c, &All('B')[0]->a, &All('E')[0]->a}) {
         EXPECT_EQ(e->pressureValid, 0);
         EXPECT_EQ(e->azimuth.valid, 0);
@@ -444,7 +447,7 @@ TEST_F(ThreePointSpline, CtrlKeepsTheEndsForAnotherBend) {
     EXPECT_EQ(Spline()->state, 2);
     Send(Event(55, 85, kLeft));
     ASSERT_EQ(Kinds(), "BQEBQE");
-    const cCall& second = *All('Q')[1];
+    const cThreePointCall& second = *All('Q')[1];
     EXPECT_EQ(second.a.x, 10);
     EXPECT_EQ(second.c.x, 100);
     EXPECT_DOUBLE_EQ(second.b.y, 2 * 85 - 60);
@@ -497,7 +500,7 @@ TEST_F(ThreePointSpline, ApplyBringsTheLastCurveBackOrPaintsItOnEveryImage) {
     mClip.images = 3;
     EXPECT_EQ(mShape->Apply(mShape), 1);
     EXPECT_EQ(Kinds(), "BQEBQEBQE");
-    for (const cCall* curve : All('Q')) {
+    for (const cThreePointCall* curve : All('Q')) {
         EXPECT_DOUBLE_EQ(curve->b.y, 0);
     }
     EXPECT_EQ(Spline()->state, 0);
@@ -533,14 +536,14 @@ TEST_F(ThreePointSpline, TheLivePreviewFollowsTheGesture) {
     Send(Event(10, 10, kLeft));
     Send(Event(50, 10, kLeft));
     EXPECT_EQ(Kinds("HPR"), "HPP");
-    const cCall& segment = mTool.calls.back();
+    const cThreePointCall& segment = mTool.calls.back();
     EXPECT_EQ(segment.a.x, 10);
     EXPECT_EQ(segment.c.x, 50);
     EXPECT_EQ(segment.flags, 3);
     Send(Event(50, 10, 0));
     Send(Event(30, 40, 0));
     EXPECT_EQ(Kinds("HPR"), "HPPRR");
-    const cCall& curve = mTool.calls.back();
+    const cThreePointCall& curve = mTool.calls.back();
     EXPECT_EQ(curve.a.x, 10);
     EXPECT_EQ(curve.c.x, 50);
     EXPECT_DOUBLE_EQ(curve.b.y, 70);
@@ -554,7 +557,7 @@ TEST_F(ThreePointSpline, TheLivePreviewFollowsTheGesture) {
     mTool.PreviewCurve = nullptr;
     mShape->RefreshArea(mShape, 0, 0, 1, 1);
     mTool.PreviewCurve = [](cPaintContext* c, const cPenEvent& a, const cPenEvent& k, const cPenEvent& b, int32_t f) {
-        Record(c, 'R', a, k, b, f);
+        RecordThreePoint(c, 'R', a, k, b, f);
     };
     mTool.hasLivePreview = 0;
     mShape->RefreshArea(mShape, 0, 0, 1, 1);
@@ -584,7 +587,7 @@ TEST_F(ThreePointSpline, TheLivePreviewFollowsTheGesture) {
 
 // The overlay: the dragged line, then the curve through its control point, in opaque red; nothing when idle.
 TEST_F(ThreePointSpline, TheOverlayShowsTheLineThenTheCurve) {
-    cRecordingOverlay overlay;
+    cThreePointOverlay overlay;
     mContext.clipAlias = &overlay;
     mShape->DrawFeedback(mShape);
     EXPECT_TRUE(overlay.drawn.empty());

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool PanelOpen(const cSpeedFillTool* tool) {
+bool SpeedFillPanelOpen(const cSpeedFillTool* tool) {
     return tool->panel != nullptr && IsRequesterValid(tool->panel);
 }
 
@@ -33,7 +33,7 @@ void SpeedFillFree(cTool* base, int32_t flags) {
     (void)flags;
     auto* tool = static_cast<cSpeedFillTool*>(base);
     // An open panel no longer reaches any tool.
-    if (PanelOpen(tool)) {
+    if (SpeedFillPanelOpen(tool)) {
         cAIRequester::SetUserData(tool->panel, nullptr);
     }
     ReleaseToolDisplayName(tool);
@@ -62,7 +62,7 @@ cSpeedFillTool* AsSpeedFillTool(cTool* tool) {
 }
 
 void RefreshSpeedFillPanel(cSpeedFillTool* tool) {
-    if (!PanelOpen(tool)) {
+    if (!SpeedFillPanelOpen(tool)) {
         return;
     }
     cAIRequester::SetStringGadgetText(tool->panel, kSpeedFillPanelRadius, cWString::Format(u"%.2f", tool->Radius));

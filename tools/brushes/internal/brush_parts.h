@@ -26,6 +26,13 @@ struct cBrushTool;
 
 namespace nBrushParts {
 
+// The barrel button of a pen event: it takes wet coverage away, or erases a dry stroke.
+inline constexpr uint32_t kSecondButton = 2;
+
+// Dab coverage kernels: build-up for painting, subtract for taking wet coverage away with the second button.
+inline constexpr int32_t kDabBuildUp = 0;
+inline constexpr int32_t kDabSubtract = 2;
+
 // --- connections ----------------------------------------------------------------------------------------------------
 
 // The connection's value for the sample; a missing connection counts as 1.

@@ -47,6 +47,17 @@ inline constexpr uint32_t kHelpAspect = 23453;
 inline constexpr uint32_t kHelpAngle = 23454;
 inline constexpr uint32_t kHelpStep = 23455;
 inline constexpr uint32_t kHelpAliasing = 23459;
+// Texts of the flood settings that the fill and the selection panels share.
+inline constexpr uint32_t kTextFloodMode = 22920;
+inline constexpr uint32_t kTextRange = 22921;
+inline constexpr uint32_t kTextExpand = 22926;
+inline constexpr uint32_t kTextGap = 22945;
+inline constexpr uint32_t kTextContiguous = 11022986;
+inline constexpr uint32_t kHelpFloodMode = 22951;
+inline constexpr uint32_t kHelpRange = 22952;
+inline constexpr uint32_t kHelpExpand = 22956;
+inline constexpr uint32_t kHelpGap = 22995;
+inline constexpr uint32_t kHelpContiguous = 11022987;
 
 // Layout in interface units: rows kRowStep apart from the panel's first row; on a row the label, the button, the field
 // and the slider side by side; a wide gadget spans field and slider.
