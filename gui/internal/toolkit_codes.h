@@ -1,7 +1,10 @@
 #pragma once
-// Event codes that several of the toolkit's sources send or answer. Some codes carry two names, each for what the
-// event means to its sender. Codes only one source uses stay beside it.
+// Numbers several of the toolkit's sources share: the event codes they send or answer, the answer of a taken event,
+// scheme colour numbers, key codes, the busy pointer shape, the warning sound and the texts of the usual buttons.
+// Numbers only one source uses stay beside it.
 #include <cstdint>
+
+// Some event codes carry two names, each for what the event means to its sender.
 
 constexpr uint32_t kEventOpen = 100;
 constexpr uint32_t kEventDeleting = 101;
