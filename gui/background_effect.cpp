@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char16_t* kSection = u"RequestFX";
+constexpr const char16_t* kEffectSection = u"RequestFX";
 // The scheme colour the tint and the blank effect use (mReqBackground).
 constexpr int32_t kTintColor = 10;
 
@@ -103,7 +103,7 @@ void LoadBackgroundEffectSettings() {
     const cConfigFile* config = cConfigManager::Get()->ConfigFile();
     if (config == nullptr)
         return;
-    const cWString section(kSection);
+    const cWString section(kEffectSection);
     effect->mType = config->GetString(section, cWString(u"type"), cWString::Format(u"%d", effect->mType)).ToInt();
     SetBackgroundEffectPower(
         effect, config->GetString(section, cWString(u"power"), cWString::Format(u"%f", effect->mPower)).ToDouble());
@@ -114,7 +114,7 @@ void SaveBackgroundEffectSettings() {
     cConfigFile* config = cConfigManager::Get()->ConfigFile();
     if (config == nullptr)
         return;
-    const cWString section(kSection);
+    const cWString section(kEffectSection);
     config->SetString(section, cWString(u"type"), cWString::Format(u"%d", effect->mType));
     config->SetString(section, cWString(u"power"), cWString::Format(u"%f", effect->mPower));
 }

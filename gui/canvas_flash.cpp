@@ -10,7 +10,7 @@
 
 namespace {
 
-cCanvasFlashSeams gSeams;
+cCanvasFlashSeams gCanvasFlashSeams;
 
 // The shake lasts one second; its amplitude falls from this many pixels to 0.
 constexpr double kShakeSeconds = 1.0;
@@ -20,9 +20,9 @@ constexpr double kPreviewSeconds = 1.0;
 // Input poll that waits at most one tick while no button is held.
 constexpr int32_t kPollOneTick = 10;
 
-void Show() {
-    if (gSeams.showCurrentClip != nullptr) {
-        gSeams.showCurrentClip();
+void ShowCurrentClip() {
+    if (gCanvasFlashSeams.showCurrentClip != nullptr) {
+        gCanvasFlashSeams.showCurrentClip();
     }
 }
 
@@ -30,7 +30,7 @@ void Show() {
 // and the canvas is refreshed. Nothing happens without an image or when the copy cannot be made. Without a display
 // there is no clock to time the effect by, so nothing is shown then either.
 template <class tEffect> void WithRestoredImage(tEffect effect) {
-    cRGBABlock* image = gSeams.getCurrentImage != nullptr ? gSeams.getCurrentImage() : nullptr;
+    cRGBABlock* image = gCanvasFlashSeams.getCurrentImage != nullptr ? gCanvasFlashSeams.getCurrentImage() : nullptr;
     if (image == nullptr || !image->HasPixels() || GetDisplayBackend() == nullptr) {
         return;
     }
@@ -40,8 +40,8 @@ template <class tEffect> void WithRestoredImage(tEffect effect) {
     }
     effect(*image, *copy);
     copy->CopyRectClipDst(0, 0, image, 0, 0, copy->Width(), copy->Height());
-    if (gSeams.refreshCurrentImage != nullptr) {
-        gSeams.refreshCurrentImage();
+    if (gCanvasFlashSeams.refreshCurrentImage != nullptr) {
+        gCanvasFlashSeams.refreshCurrentImage();
     }
     delete copy;
 }
@@ -70,7 +70,7 @@ void ShakeCurrentImage() {
                     copy.CopyRectClipDst(0, 0, &image, dx + i * width, dy + j * height, width, height);
                 }
             }
-            Show();
+            ShowCurrentClip();
             PollInput(kPollOneTick);
         }
     });
@@ -79,7 +79,7 @@ void ShakeCurrentImage() {
 void BlackPreviewCurrentImage() {
     WithRestoredImage([](cRGBABlock& image, const cRGBABlock&) {
         ApplyBlackPreview(image);
-        Show();
+        ShowCurrentClip();
         const double start = ToolkitNow();
         do {
             PollInput(kPollOneTick);
@@ -100,5 +100,5 @@ void ApplyBlackPreview(cRGBABlock& image) {
 }
 
 void SetCanvasFlashSeams(const cCanvasFlashSeams& seams) {
-    gSeams = seams;
+    gCanvasFlashSeams = seams;
 }

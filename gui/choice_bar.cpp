@@ -8,6 +8,8 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
@@ -15,9 +17,6 @@
 namespace {
 
 // Scheme colour numbers the bar paints with.
-constexpr int32_t kGadgetBorder = 16;
-constexpr int32_t kGadgetAction = 25;
-constexpr int32_t kGadgetDrag = 31;
 constexpr int32_t kGadgetTabs = 37;
 constexpr int32_t kGadgetTabsSelected = 38;
 constexpr int32_t kGadgetTabsTextColor = 39;
@@ -41,14 +40,6 @@ uint32_t HalfwayToWhite(uint32_t color) {
     uint32_t result = color & 0xff000000;
     for (int32_t shift = 0; shift < 24; shift += 8)
         result |= uint32_t((int32_t((color >> shift) & 0xff) + 255) / 2) << shift;
-    return result;
-}
-
-// Each colour channel raised by 64, clamped; alpha kept.
-uint32_t Lighter(uint32_t color) {
-    uint32_t result = color & 0xff000000;
-    for (int32_t shift = 0; shift < 24; shift += 8)
-        result |= uint32_t(std::min(int32_t((color >> shift) & 0xff) + 64, 255)) << shift;
     return result;
 }
 

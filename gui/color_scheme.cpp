@@ -77,7 +77,7 @@ bool IsColorIndex(int32_t index) {
     return index >= 0 && index < cColorScheme::kColorCount;
 }
 
-cWString Key(const cWString& prefix, const char16_t* name) {
+cWString SchemeKey(const cWString& prefix, const char16_t* name) {
     cWString key = prefix;
     key += name;
     return key;
@@ -151,32 +151,32 @@ cWString cColorScheme::ComputeIconSet() const {
 }
 
 void cColorScheme::Load(const cConfigFileInterface& config, const cWString& section, const cWString& prefix) {
-    mLight = config.GetInt(section, Key(prefix, u"mLight"), mLight);
-    mBorder = config.GetBool(section, Key(prefix, u"mBorder"), mBorder != 0) ? 1 : 0;
-    mMirror = config.GetBool(section, Key(prefix, u"mMirror"), mMirror != 0) ? 1 : 0;
-    mFlat = config.GetBool(section, Key(prefix, u"mFlat"), mFlat != 0) ? 1 : 0;
-    mName = config.GetString(section, Key(prefix, u"mName"), mName);
+    mLight = config.GetInt(section, SchemeKey(prefix, u"mLight"), mLight);
+    mBorder = config.GetBool(section, SchemeKey(prefix, u"mBorder"), mBorder != 0) ? 1 : 0;
+    mMirror = config.GetBool(section, SchemeKey(prefix, u"mMirror"), mMirror != 0) ? 1 : 0;
+    mFlat = config.GetBool(section, SchemeKey(prefix, u"mFlat"), mFlat != 0) ? 1 : 0;
+    mName = config.GetString(section, SchemeKey(prefix, u"mName"), mName);
     if (config.HasSection(section)) {
         for (int32_t i = 0; i < 5; ++i) {
             mColors[2 + i] = kLoadResetColors[i];
         }
     }
     for (int32_t i = 0; i < kColorCount; ++i) {
-        mColors[i] = config.GetColor(section, Key(prefix, kSchemeColors[i].key), mColors[i]) | 0xff000000u;
+        mColors[i] = config.GetColor(section, SchemeKey(prefix, kSchemeColors[i].key), mColors[i]) | 0xff000000u;
     }
-    mIconSet = config.GetString(section, Key(prefix, u"mIconSet"), ComputeIconSet());
+    mIconSet = config.GetString(section, SchemeKey(prefix, u"mIconSet"), ComputeIconSet());
 }
 
 bool cColorScheme::Save(cConfigFileInterface& config, const cWString& section, const cWString& prefix) const {
-    bool stored = config.SetInt(section, Key(prefix, u"mLight"), mLight);
+    bool stored = config.SetInt(section, SchemeKey(prefix, u"mLight"), mLight);
     // Booleans as "1" and "0", which every reader of the file takes.
-    stored &= config.SetInt(section, Key(prefix, u"mBorder"), mBorder != 0 ? 1 : 0);
-    stored &= config.SetInt(section, Key(prefix, u"mMirror"), mMirror != 0 ? 1 : 0);
-    stored &= config.SetInt(section, Key(prefix, u"mFlat"), mFlat != 0 ? 1 : 0);
-    stored &= config.SetString(section, Key(prefix, u"mName"), mName);
-    stored &= config.SetString(section, Key(prefix, u"mIconSet"), mIconSet);
+    stored &= config.SetInt(section, SchemeKey(prefix, u"mBorder"), mBorder != 0 ? 1 : 0);
+    stored &= config.SetInt(section, SchemeKey(prefix, u"mMirror"), mMirror != 0 ? 1 : 0);
+    stored &= config.SetInt(section, SchemeKey(prefix, u"mFlat"), mFlat != 0 ? 1 : 0);
+    stored &= config.SetString(section, SchemeKey(prefix, u"mName"), mName);
+    stored &= config.SetString(section, SchemeKey(prefix, u"mIconSet"), mIconSet);
     for (int32_t i = 0; i < kColorCount; ++i) {
-        stored &= config.SetColor(section, Key(prefix, kSchemeColors[i].key), mColors[i]);
+        stored &= config.SetColor(section, SchemeKey(prefix, kSchemeColors[i].key), mColors[i]);
     }
     return stored;
 }

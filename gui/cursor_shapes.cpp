@@ -18,18 +18,18 @@ struct cCursorState {
     int32_t freezeCount = 0;
 };
 
-cCursorState& State() {
+cCursorState& CursorState() {
     static cCursorState* state = new cCursorState;
     return *state;
 }
 
 bool IsBusy() {
-    const cCursorShapeSeams& seams = State().seams;
+    const cCursorShapeSeams& seams = CursorState().seams;
     return seams.isBusy && seams.isBusy();
 }
 
 bool IsLocked() {
-    const cCursorShapeSeams& seams = State().seams;
+    const cCursorShapeSeams& seams = CursorState().seams;
     return seams.isCursorLocked && seams.isCursorLocked();
 }
 
@@ -39,8 +39,8 @@ int32_t DefaultStyleShape(int32_t style) {
     return style >= 0 && style < int32_t(kShapes.size()) ? kShapes[size_t(style)] : 1;
 }
 
-void Show(int32_t number) {
-    cCursorState& state = State();
+void ShowShape(int32_t number) {
+    cCursorState& state = CursorState();
     if (number == state.shown)
         return;
     state.shown = number;
@@ -48,7 +48,7 @@ void Show(int32_t number) {
 }
 
 int32_t SetShape(int32_t shape) {
-    cCursorState& state = State();
+    cCursorState& state = CursorState();
     if (IsBusy())
         return state.current;
     const int32_t previous = state.current;
@@ -60,7 +60,7 @@ int32_t SetShape(int32_t shape) {
         const int32_t own = state.seams.getDrawingShapeCursor ? state.seams.getDrawingShapeCursor() : 0;
         number = own != 0 ? own : DefaultStyleShape(state.style);
     }
-    Show(number);
+    ShowShape(number);
     return previous;
 }
 
@@ -242,30 +242,30 @@ void InstallCursorShapes() {
 }
 
 int32_t GetCursorShape() {
-    return State().current;
+    return CursorState().current;
 }
 
 void PushCursor(int32_t& slot, int32_t shape) {
-    slot = State().freezeCount == 0 ? SetShape(shape) : 0;
+    slot = CursorState().freezeCount == 0 ? SetShape(shape) : 0;
 }
 
 int32_t PopCursor(int32_t slot) {
-    return State().freezeCount == 0 ? SetShape(slot) : 0;
+    return CursorState().freezeCount == 0 ? SetShape(slot) : 0;
 }
 
 void FreezeCursor() {
-    ++State().freezeCount;
+    ++CursorState().freezeCount;
 }
 
 void UnfreezeCursor() {
     // An unfreeze without its freeze must not leave the cursors frozen for good.
-    cCursorState& state = State();
+    cCursorState& state = CursorState();
     if (state.freezeCount > 0)
         --state.freezeCount;
 }
 
 void SetDefaultCursorStyle(int32_t style) {
-    cCursorState& state = State();
+    cCursorState& state = CursorState();
     state.style = style >= 0 && style <= 7 ? style : 0;
     if (state.current == 0) {
         SetShape(1);
@@ -275,7 +275,7 @@ void SetDefaultCursorStyle(int32_t style) {
     if (!IsBusy()) {
         state.current = 0;
         if (!IsLocked())
-            Show(0);
+            ShowShape(0);
     }
     SetShape(previous);
 }
@@ -307,5 +307,5 @@ bool GetCursorPicture(int32_t resource, nPlatform::cCursorImage& image) {
 }
 
 void SetCursorShapeSeams(const cCursorShapeSeams& seams) {
-    State().seams = seams;
+    CursorState().seams = seams;
 }

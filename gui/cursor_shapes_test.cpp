@@ -72,7 +72,7 @@ protected:
     cDesktopSeams mSavedSeams;
 };
 
-using tShown = std::vector<std::string>;
+using tCursorShown = std::vector<std::string>;
 
 TEST_F(CursorShapesTest, EachShapeNumberShowsItsCursor) {
     struct cCase {
@@ -93,7 +93,7 @@ TEST_F(CursorShapesTest, EachShapeNumberShowsItsCursor) {
         Clear();
         EXPECT_EQ(SetCursorShape(c.shape), previous);
         EXPECT_EQ(GetCursorShape(), c.shape);
-        EXPECT_EQ(Shown(), tShown{c.cursor});
+        EXPECT_EQ(Shown(), tCursorShown{c.cursor});
         previous = c.shape;
     }
 }
@@ -101,7 +101,7 @@ TEST_F(CursorShapesTest, EachShapeNumberShowsItsCursor) {
 TEST_F(CursorShapesTest, DefaultShapeFollowsTheDrawingShapeThenTheStyle) {
     struct cCase {
         int32_t style;
-        tShown cursors;
+        tCursorShown cursors;
     };
     // The arrow is shown at once (unless it is shown already), then shape 1 with the new mapping; styles out of range
     // give the crosshair.
@@ -128,21 +128,21 @@ TEST_F(CursorShapesTest, DefaultShapeFollowsTheDrawingShapeThenTheStyle) {
     gDrawingShapeCursor = 0;
     SetCursorShape(0);
     SetCursorShape(1);
-    EXPECT_EQ(Shown(), (tShown{"res109", "arrow", "res106"}));
+    EXPECT_EQ(Shown(), (tCursorShown{"res109", "arrow", "res106"}));
 }
 
 TEST_F(CursorShapesTest, StyleChangeReappliesTheCurrentShape) {
     // From the arrow, a style change sets the default shape.
     SetDefaultCursorStyle(2);
     EXPECT_EQ(GetCursorShape(), 1);
-    EXPECT_EQ(Shown(), tShown{"res105"});
+    EXPECT_EQ(Shown(), tCursorShown{"res105"});
 
     // Any other shape is shown again after the arrow.
     SetCursorShape(7);
     Clear();
     SetDefaultCursorStyle(3);
     EXPECT_EQ(GetCursorShape(), 7);
-    EXPECT_EQ(Shown(), (tShown{"arrow", "res106"}));
+    EXPECT_EQ(Shown(), (tCursorShown{"arrow", "res106"}));
 
     // While busy nothing changes; while locked only the numbers change, and the shape is kept.
     Clear();
@@ -153,7 +153,7 @@ TEST_F(CursorShapesTest, StyleChangeReappliesTheCurrentShape) {
     SetDefaultCursorStyle(2);
     gLocked = false;
     EXPECT_EQ(GetCursorShape(), 7);
-    EXPECT_EQ(Shown(), tShown{});
+    EXPECT_EQ(Shown(), tCursorShown{});
 }
 
 TEST_F(CursorShapesTest, SameNumberIsHandedOnOnlyOnce) {
@@ -163,7 +163,7 @@ TEST_F(CursorShapesTest, SameNumberIsHandedOnOnlyOnce) {
     SetCursorShape(1);
     SetCursorShape(1);
     EXPECT_EQ(GetCursorShape(), 1);
-    EXPECT_EQ(Shown(), (tShown{"res100", "res100"}));
+    EXPECT_EQ(Shown(), (tCursorShown{"res100", "res100"}));
 
     // The default shape mapped to the number already shown: no call.
     SetCursorShape(7);
@@ -174,7 +174,7 @@ TEST_F(CursorShapesTest, SameNumberIsHandedOnOnlyOnce) {
     SetCursorShape(0);
     SetDefaultCursorStyle(1); // from shape 0 to shape 1, which is the arrow now
     EXPECT_EQ(GetCursorShape(), 1);
-    EXPECT_EQ(Shown(), tShown{"arrow"});
+    EXPECT_EQ(Shown(), tCursorShown{"arrow"});
 }
 
 TEST_F(CursorShapesTest, PushAndPopNestAndRestore) {
@@ -188,7 +188,7 @@ TEST_F(CursorShapesTest, PushAndPopNestAndRestore) {
     EXPECT_EQ(PopCursor(inner), 0);
     EXPECT_EQ(PopCursor(outer), 2);
     EXPECT_EQ(GetCursorShape(), 3);
-    EXPECT_EQ(Shown(), (tShown{"wait", "arrow", "wait", "res103"}));
+    EXPECT_EQ(Shown(), (tCursorShown{"wait", "arrow", "wait", "res103"}));
 
     // Frozen cursors: both do nothing and the slot holds 0; freezing nests.
     Clear();
@@ -200,14 +200,14 @@ TEST_F(CursorShapesTest, PushAndPopNestAndRestore) {
     UnfreezeCursor();
     EXPECT_EQ(PopCursor(4), 0);
     EXPECT_EQ(GetCursorShape(), 3);
-    EXPECT_EQ(Shown(), tShown{});
+    EXPECT_EQ(Shown(), tCursorShown{});
     UnfreezeCursor();
     // An unfreeze too many leaves the cursors working.
     UnfreezeCursor();
     PushCursor(slot, 4);
     EXPECT_EQ(slot, 3);
     EXPECT_EQ(PopCursor(slot), 4);
-    EXPECT_EQ(Shown(), (tShown{"res102", "res103"}));
+    EXPECT_EQ(Shown(), (tCursorShown{"res102", "res103"}));
 }
 
 TEST_F(CursorShapesTest, BusyRefusesAndLocksStoreWithoutShowing) {
@@ -220,19 +220,19 @@ TEST_F(CursorShapesTest, BusyRefusesAndLocksStoreWithoutShowing) {
     EXPECT_EQ(slot, 6);
     EXPECT_EQ(GetCursorShape(), 6);
     gBusy = false;
-    EXPECT_EQ(Shown(), tShown{});
+    EXPECT_EQ(Shown(), tCursorShown{});
 
     // A screen or mouse lock keeps the number; the end of the lock shows it again (0, 1, then the shape).
     gLocked = true;
     EXPECT_EQ(SetCursorShape(9), 6);
     EXPECT_EQ(GetCursorShape(), 9);
-    EXPECT_EQ(Shown(), tShown{});
+    EXPECT_EQ(Shown(), tCursorShown{});
     gLocked = false;
     const int32_t saved = GetCursorShape();
     SetCursorShape(0);
     SetCursorShape(1);
     SetCursorShape(saved);
-    EXPECT_EQ(Shown(), (tShown{"arrow", "res100", "size-ns"}));
+    EXPECT_EQ(Shown(), (tCursorShown{"arrow", "res100", "size-ns"}));
 }
 
 TEST_F(CursorShapesTest, ProgramCursorPicturesHaveTheirHotSpots) {

@@ -5,6 +5,7 @@
 
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kEventEdgeLayout = 111;
 constexpr uint32_t kEdgeCreationFlags = 0x1290E;
 constexpr int32_t kEdgeLevel = 10000;
 constexpr int32_t kMinMainWidth = 320;
@@ -103,7 +103,7 @@ cBounds StartBounds() {
 }
 
 // Narrows the bounds by the room one window takes; windows overlap the frame on their inner side.
-void Narrow(cBounds& b, const cAIEdgeWindow* entry) {
+void NarrowBounds(cBounds& b, const cAIEdgeWindow* entry) {
     const cAIRequester* w = entry->window;
     switch (entry->edge) {
     case kEdgeTop:
@@ -163,7 +163,7 @@ bool GetEdgeFreeArea(const cAIEdgeWindow* entry, int32_t* x, int32_t* y, int32_t
     cBounds b = StartBounds();
     for (const cAIEdgeWindow* e = gHead; e != nullptr && e != entry; e = e->next)
         if (TakesRoom(e))
-            Narrow(b, e);
+            NarrowBounds(b, e);
     Result(b, x, y, width, height);
     return true;
 }
@@ -178,7 +178,7 @@ bool GetFreeMainArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
         if (n != nullptr && n->edge == e->edge && (n->order >> 8) == (e->order >> 8))
             continue;
         if (TakesRoom(e))
-            Narrow(b, e);
+            NarrowBounds(b, e);
     }
     Result(b, x, y, width, height);
     return true;

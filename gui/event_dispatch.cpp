@@ -7,6 +7,8 @@
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/requester.h"
 #include "gui/req_bin.h"
 #include "gui/toolkit_seams.h"
@@ -20,8 +22,6 @@ constexpr uint32_t kEventGrabTyped = 103;
 constexpr uint32_t kEventClipChanged = 110;
 constexpr uint32_t kEventInnerPress = 116;
 constexpr uint32_t kEventInnerHeld = 117;
-constexpr uint32_t kEventInnerReleased = 118;
-constexpr uint32_t kEventDragFinished = 124;
 constexpr uint32_t kEventPointerOver = 130;
 constexpr uint32_t kEventPointerLeft = 131;
 constexpr uint32_t kEventTitleDoubleClick = 136;
@@ -29,15 +29,11 @@ constexpr uint32_t kEventTitlePress = 138;
 constexpr uint32_t kEventCapturePress = 160;
 constexpr uint32_t kEventCaptureMove = 161;
 constexpr uint32_t kEventCaptureRelease = 162;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
 constexpr uint32_t kEventGadgetUpOutside = 202;
 constexpr uint32_t kEventTitleButton = 205;
 constexpr uint32_t kEventGadgetEnter = 206;
 constexpr uint32_t kEventGadgetLeave = 207;
-constexpr uint32_t kEventGadgetHeld = 209;
 constexpr uint32_t kEventPointerMoveInput = 210;
-constexpr uint32_t kEventValueStep = 212;
 constexpr uint32_t kEventValuePoll = 216;
 constexpr uint32_t kEventHeldTyping = 231;
 
@@ -82,12 +78,6 @@ int32_t HeldButtons() {
 
 bool AnyButtonHeld() {
     return HeldButtons() != 0;
-}
-
-// Shift 1, Control 2, Alt 4.
-int32_t PointerModifiers() {
-    const cInputState& state = GetInputState();
-    return (state.shiftDown != 0 ? 1 : 0) | (state.ctrlDown != 0 ? 2 : 0) | (state.altDown != 0 ? 4 : 0);
 }
 
 // The pointer in the requester's frame coordinates (through the parents of a child); true inside the frame.

@@ -9,6 +9,7 @@
 #include "foundation/wide_string.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
@@ -21,10 +22,6 @@
 namespace {
 
 constexpr uint32_t kEventFilesDropped = 218;
-constexpr uint32_t kEventPointer = 260;
-// The answer of a requester that took an event for itself.
-constexpr int64_t kTaken = 42;
-constexpr int32_t kWarningSound = 0;
 
 bool gKeyDown = false;
 bool gKeyPressPending = false;

@@ -11,6 +11,7 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
@@ -28,7 +29,7 @@ using nPlatform::kButtonMiddle;
 using nPlatform::kButtonRight;
 
 // What the seams and requesters of a test saw.
-struct cSeen {
+struct cRoutingSeen {
     struct cKey {
         int32_t code;
         std::u16string text;
@@ -52,9 +53,9 @@ struct cSeen {
     int64_t answer = 0; // what the requesters answer
     std::vector<std::string> readable;
 };
-cSeen* gSeen = nullptr;
+cRoutingSeen* gRoutingSeen = nullptr;
 
-std::string Narrow(const cFilePath& path) {
+std::string NarrowPath(const cFilePath& path) {
     const cWString text = path.GetText();
     std::string narrow;
     for (int32_t i = 0; i < text.Length(); ++i)
@@ -62,22 +63,18 @@ std::string Narrow(const cFilePath& path) {
     return narrow;
 }
 
-std::u16string Text(const cWString& text) {
-    return std::u16string(text.Text(), text.Length());
-}
-
-int64_t RecordingCallback(cAIRequester*, uint32_t code, void* data) {
+int64_t RoutingCallback(cAIRequester*, uint32_t code, void* data) {
     if (code == 260) {
         const auto* event = static_cast<const cAIPointerEvent*>(data);
-        gSeen->requesterEvents.push_back({code, event->gadget, event->value});
-        return gSeen->answer;
+        gRoutingSeen->requesterEvents.push_back({code, event->gadget, event->value});
+        return gRoutingSeen->answer;
     }
     if (code == 218) {
-        gSeen->drop = *static_cast<const cDropRecord*>(data);
-        gSeen->requesterEvents.push_back({code, static_cast<int32_t>(gSeen->drop.gadgetId), 0});
-        for (const char* name = gSeen->drop.files; *name != 0; name += std::strlen(name) + 1)
-            gSeen->dropNames.emplace_back(name);
-        return gSeen->answer;
+        gRoutingSeen->drop = *static_cast<const cDropRecord*>(data);
+        gRoutingSeen->requesterEvents.push_back({code, static_cast<int32_t>(gRoutingSeen->drop.gadgetId), 0});
+        for (const char* name = gRoutingSeen->drop.files; *name != 0; name += std::strlen(name) + 1)
+            gRoutingSeen->dropNames.emplace_back(name);
+        return gRoutingSeen->answer;
     }
     return 0;
 }
@@ -89,24 +86,26 @@ protected:
         ResetInputState();
         ResetInputQueue();
         SetKeyHook(nullptr);
-        gSeen = &mSeen;
+        gRoutingSeen = &mSeen;
         cToolkitSeams seams;
-        seams.interruptProxyBuilder = [] { ++gSeen->interrupts; };
+        seams.interruptProxyBuilder = [] { ++gRoutingSeen->interrupts; };
         seams.handleShortcutKey = [](int32_t code, const cWString& text, uint32_t modifiers, int32_t held) {
-            gSeen->keys.push_back({code, Text(text), modifiers, held});
+            gRoutingSeen->keys.push_back({code, U16(text), modifiers, held});
         };
         seams.installExtensionPackage = [](const cFilePath& path) {
-            gSeen->files.push_back("package " + Narrow(path));
+            gRoutingSeen->files.push_back("package " + NarrowPath(path));
             return true;
         };
-        seams.runScriptFile = [](const cFilePath& path) { gSeen->files.push_back("script " + Narrow(path)); };
+        seams.runScriptFile = [](const cFilePath& path) {
+            gRoutingSeen->files.push_back("script " + NarrowPath(path));
+        };
         seams.isReadableImage = [](const cFilePath& path) {
-            for (const std::string& name : gSeen->readable)
-                if (name == Narrow(path))
+            for (const std::string& name : gRoutingSeen->readable)
+                if (name == NarrowPath(path))
                     return true;
             return false;
         };
-        seams.openDocument = [](const cFilePath& path) { gSeen->files.push_back("open " + Narrow(path)); };
+        seams.openDocument = [](const cFilePath& path) { gRoutingSeen->files.push_back("open " + NarrowPath(path)); };
         SetToolkitSeams(seams);
     }
     void TearDown() override {
@@ -115,7 +114,7 @@ protected:
         ResetInputQueue();
         ResetInputState();
         ClearRecordedCommands();
-        gSeen = nullptr;
+        gRoutingSeen = nullptr;
         cRequesterScreenTest::TearDown();
     }
 
@@ -140,11 +139,11 @@ protected:
     }
     cAIRequester* RecordingWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
         cAIRequester* requester = Window(x, y, width, height, 0xff808080);
-        requester->mEventCallback = RecordingCallback;
+        requester->mEventCallback = RoutingCallback;
         return requester;
     }
 
-    cSeen mSeen;
+    cRoutingSeen mSeen;
 };
 
 TEST_F(EventRoutingTest, ButtonChangesGiveTheirCodesAndKeepTheButtonState) {
@@ -359,7 +358,7 @@ TEST_F(EventRoutingTest, WheelGoesToTheRequesterUnderThePointerOrBecomesAKey) {
         int64_t answer;
         bool overRequester;
         bool buttonHeld;
-        std::vector<cSeen::cRequesterEvent> requesterEvents;
+        std::vector<cRoutingSeen::cRequesterEvent> requesterEvents;
         std::vector<int32_t> keyCodes;
     };
     const std::vector<cCase> cases = {
@@ -385,7 +384,7 @@ TEST_F(EventRoutingTest, WheelGoesToTheRequesterUnderThePointerOrBecomesAKey) {
         RouteAll();
         EXPECT_EQ(mSeen.requesterEvents, c.requesterEvents);
         std::vector<int32_t> codes;
-        for (const cSeen::cKey& key : mSeen.keys)
+        for (const cRoutingSeen::cKey& key : mSeen.keys)
             codes.push_back(key.code);
         EXPECT_EQ(codes, c.keyCodes);
     }
@@ -425,7 +424,7 @@ TEST_F(EventRoutingTest, KeysReachTheShortcutHandlerWithTheirVirtualKeyCodes) {
     mDisplay->PushKey(0xFFBE, false);
     mDisplay->PushButton(kButtonLeft, false, 5, 5);
     RouteAll();
-    const std::vector<cSeen::cKey> expected = {
+    const std::vector<cRoutingSeen::cKey> expected = {
         {'A', u"", 0, 0}, {kKeyCharacter, u"a", 0, 0},     {'A' | kKeyReleased, u"", 0, 0}, {46, u"\x7f", 0, 0},
         {112, u"", 0, 0}, {112 | kKeyReleased, u"", 0, 1},
     };
@@ -435,7 +434,7 @@ TEST_F(EventRoutingTest, KeysReachTheShortcutHandlerWithTheirVirtualKeyCodes) {
     // An installed key hook takes the keys in place of the shortcut handler.
     mSeen.keys.clear();
     SetKeyHook([](int32_t code, const cWString& text, uint32_t modifiers, int32_t held) {
-        gSeen->hookKeys.push_back({code, Text(text), modifiers, held});
+        gRoutingSeen->hookKeys.push_back({code, U16(text), modifiers, held});
     });
     mDisplay->PushKey('b', true, "", nPlatform::kModifierControl);
     RouteAll();

@@ -12,6 +12,8 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
@@ -26,9 +28,9 @@ constexpr int32_t kFolderField = 100;
 constexpr int32_t kScroller = 101;
 constexpr int32_t kNameField = 102;
 constexpr int32_t kPatternLabel = 103;
-constexpr int32_t kSeparator = 104;
-constexpr int32_t kOk = 105;
-constexpr int32_t kCancel = 106;
+constexpr int32_t kBrowserSeparator = 104;
+constexpr int32_t kBrowserOk = 105;
+constexpr int32_t kBrowserCancel = 106;
 constexpr int32_t kFirstRow = 200;
 
 constexpr int32_t kRows = 12;
@@ -39,20 +41,11 @@ constexpr int32_t kContentWidth = 300;
 // The field, the rows, the name field, the pattern line, the separator and the buttons, with their gaps.
 constexpr int32_t kContentHeight = kFieldHeight + 4 + kRows * kRowHeight + 4 + kFieldHeight + 4 + 14 + 2 + 4 + 17;
 
-constexpr uint32_t kTextOk = 1005;
-constexpr uint32_t kTextCancel = 1006;
-
 // Modal, dims what lies behind it, opens near the last click.
 constexpr uint32_t kFlags = 0x2000014;
-constexpr int32_t kLevel = -2;
+constexpr int32_t kBrowserLevel = -2;
 constexpr uint32_t kLeftAligned = 0x1;
-constexpr int32_t kWarningSound = 2;
-
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventScrollMoved = 213;
-constexpr uint32_t kEventScrollReleased = 214;
-constexpr uint32_t kEventTypedKeys = 230;
+constexpr int32_t kBrowserWarningSound = 2;
 
 struct cEntry {
     cWString name;
@@ -75,16 +68,12 @@ struct cBrowserRun {
     bool confirmed = false;
 };
 
-std::string Narrow(const cWString& text) {
+std::string ToNarrow(const cWString& text) {
     return std::string(cNarrowText(text, true).View());
 }
 
 cWString Wide(const std::string& text) {
     return MultiByteToWString(text.c_str(), 65001);
-}
-
-const cWString& Text(uint32_t id) {
-    return nBase::nUserInteraction::LocalizedText(id);
 }
 
 // A folder path without a trailing separator ("/" for the root).
@@ -103,30 +92,30 @@ cWString Join(const cWString& folder, const cWString& name) {
 
 bool IsFolder(const cWString& path) {
     std::error_code error;
-    return fs::is_directory(fs::path(Narrow(path)), error);
+    return fs::is_directory(fs::path(ToNarrow(path)), error);
 }
 
 bool IsFile(const cWString& path) {
     std::error_code error;
-    const fs::path p(Narrow(path));
+    const fs::path p(ToNarrow(path));
     return fs::exists(p, error) && !fs::is_directory(p, error);
 }
 
 // The absolute, lexically normal form of a path ("." and ".." parts resolved).
 cWString Normal(const cWString& path) {
     std::error_code error;
-    fs::path p = fs::absolute(fs::path(Narrow(path)), error);
+    fs::path p = fs::absolute(fs::path(ToNarrow(path)), error);
     if (error)
-        p = fs::path(Narrow(path));
+        p = fs::path(ToNarrow(path));
     return WithoutTrailingSlash(Wide(p.lexically_normal().string()));
 }
 
-bool Matches(const cBrowserRun& run, const cWString& name) {
+bool MatchesFilter(const cBrowserRun& run, const cWString& name) {
     if (run.masks.empty())
         return true;
-    const std::string narrow = Narrow(name);
+    const std::string narrow = ToNarrow(name);
     for (const cWString& mask : run.masks)
-        if (fnmatch(Narrow(mask).c_str(), narrow.c_str(), FNM_CASEFOLD) == 0)
+        if (fnmatch(ToNarrow(mask).c_str(), narrow.c_str(), FNM_CASEFOLD) == 0)
             return true;
     return false;
 }
@@ -139,7 +128,7 @@ void ReadFolder(cBrowserRun& run) {
     std::vector<cEntry> folders;
     std::vector<cEntry> files;
     std::error_code error;
-    for (fs::directory_iterator it(fs::path(Narrow(run.folder)), error), end; !error && it != end;
+    for (fs::directory_iterator it(fs::path(ToNarrow(run.folder)), error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.')
@@ -149,7 +138,7 @@ void ReadFolder(cBrowserRun& run) {
         cEntry entry{Wide(name), folder};
         if (folder)
             folders.push_back(entry);
-        else if (Matches(run, entry.name))
+        else if (MatchesFilter(run, entry.name))
             files.push_back(entry);
     }
     auto byName = [](const cEntry& a, const cEntry& b) {
@@ -192,7 +181,7 @@ void EnterFolder(cAIRequester* requester, cBrowserRun& run, const cWString& fold
     ShowRows(requester, run);
 }
 
-void Finish(cAIRequester* requester, cBrowserRun& run, bool confirmed) {
+void FinishBrowser(cAIRequester* requester, cBrowserRun& run, bool confirmed) {
     run.confirmed = confirmed;
     cAIRequester::Delete(requester);
 }
@@ -203,7 +192,7 @@ void Accept(cAIRequester* requester, cBrowserRun& run) {
     cWString name = cAIRequester::GetGadgetText(requester, kNameField);
     name.TrimLeft();
     if (name.IsEmpty()) {
-        PlayFeedbackSound(kWarningSound);
+        PlayFeedbackSound(kBrowserWarningSound);
         return;
     }
     const cWString path = name[0] == u'/' ? name : Join(run.folder, name);
@@ -214,14 +203,14 @@ void Accept(cAIRequester* requester, cBrowserRun& run) {
         return;
     }
     const cWString full = Normal(path);
-    const cWString parent = Wide(fs::path(Narrow(full)).parent_path().string());
+    const cWString parent = Wide(fs::path(ToNarrow(full)).parent_path().string());
     const bool allowed = run.open ? IsFile(full) : IsFolder(parent.IsEmpty() ? cWString(u"/") : parent);
     if (!allowed || name[name.Length() - 1] == u'/') {
-        PlayFeedbackSound(kWarningSound);
+        PlayFeedbackSound(kBrowserWarningSound);
         return;
     }
     run.chosen = full;
-    Finish(requester, run, true);
+    FinishBrowser(requester, run, true);
 }
 
 void PickRow(cAIRequester* requester, cBrowserRun& run, int32_t row, bool doubleClick) {
@@ -268,11 +257,12 @@ int64_t BrowserCallback(cAIRequester* requester, uint32_t code, void* data) {
             if (IsFolder(typed))
                 EnterFolder(requester, *run, typed);
             else
-                PlayFeedbackSound(kWarningSound);
-        } else if ((id == kNameField && pointer->buttons == kEntryEndEnter) || id == kOk) {
+                PlayFeedbackSound(kBrowserWarningSound);
+        } else if ((id == kNameField && pointer->buttons == kEntryEndEnter) || id == kBrowserOk) {
             Accept(requester, *run);
-        } else if (((id == kNameField || id == kFolderField) && pointer->buttons == kEntryEndEscape) || id == kCancel) {
-            Finish(requester, *run, false);
+        } else if (((id == kNameField || id == kFolderField) && pointer->buttons == kEntryEndEscape) ||
+                   id == kBrowserCancel) {
+            FinishBrowser(requester, *run, false);
         }
         break;
     }
@@ -296,7 +286,7 @@ int64_t BrowserCallback(cAIRequester* requester, uint32_t code, void* data) {
         if (typed->text[0] == 13)
             Accept(requester, *run);
         else if (typed->text[0] == 27)
-            Finish(requester, *run, false);
+            FinishBrowser(requester, *run, false);
         break;
     }
     default:
@@ -328,7 +318,7 @@ void cFileBrowser::SetDirectory(const cWString& path) {
         mFolder = normal;
         return;
     }
-    const fs::path p(Narrow(normal));
+    const fs::path p(ToNarrow(normal));
     mFolder = p.has_parent_path() ? Wide(p.parent_path().string()) : cWString(u"/");
     if (mFolder.IsEmpty())
         mFolder = cWString(u"/");
@@ -360,13 +350,13 @@ bool cFileBrowser::Run(int32_t mode) {
     }
     ReadFolder(run);
 
-    const int32_t buttonWidth = std::max(MeasureText(Text(kTextOk).Text(), Text(kTextOk).Length()),
-                                         MeasureText(Text(kTextCancel).Text(), Text(kTextCancel).Length())) +
+    const int32_t buttonWidth = std::max(MeasureText(LocalText(kTextOk).Text(), LocalText(kTextOk).Length()),
+                                         MeasureText(LocalText(kTextCancel).Text(), LocalText(kTextCancel).Length())) +
                                 8;
     const int32_t width =
         std::max({kContentWidth, 2 * buttonWidth + 15, MeasureText(mTitle.Text(), mTitle.Length()) + 50}) + 12;
     cAIRequester* requester = CreateRequesterWithOptions(cIntRect{false, 0, 0, width, kContentHeight + 9}, kFlags,
-                                                         mTitle, BrowserCallback, 0, kLevel);
+                                                         mTitle, BrowserCallback, 0, kBrowserLevel);
     if (requester == nullptr)
         return false;
     cAIRequester::SetUserData(requester, &run);
@@ -388,11 +378,11 @@ bool cFileBrowser::Run(int32_t mode) {
         mPatternName == mPattern || mPatternName.IsEmpty() ? mPattern : mPatternName + u" (" + mPattern + u")";
     requester->AddTextAligned(kPatternLabel, cIntRect{false, area.x, y, area.width, 14}, patternLine, kLeftAligned);
     y += 14 + 2;
-    requester->AddSeparator(kSeparator, 0, cIntRect{false, 0, y, width, 2}, cWString());
+    requester->AddSeparator(kBrowserSeparator, 0, cIntRect{false, 0, y, width, 2}, cWString());
     y += 4;
-    requester->AddActionButton(kOk, cIntRect{false, area.x, y, buttonWidth, 17}, Text(kTextOk));
-    requester->AddActionButton(kCancel, cIntRect{false, area.x + area.width - buttonWidth, y, buttonWidth, 17},
-                               Text(kTextCancel));
+    requester->AddActionButton(kBrowserOk, cIntRect{false, area.x, y, buttonWidth, 17}, LocalText(kTextOk));
+    requester->AddActionButton(kBrowserCancel, cIntRect{false, area.x + area.width - buttonWidth, y, buttonWidth, 17},
+                               LocalText(kTextCancel));
     ShowRows(requester, run);
     requester->ActivateGadget(kNameField);
 

@@ -30,11 +30,11 @@ constexpr int32_t kFirstRow = 200;
 constexpr int32_t kRows = 12;
 
 // The steps run against the chooser while its modal loop waits.
-cRequesterScript gScript;
-nPlatform::cHeadlessDisplay* gDisplay = nullptr;
+cRequesterScript gBrowserScript;
+nPlatform::cHeadlessDisplay* gBrowserDisplay = nullptr;
 
 void RunScript(void*) {
-    gScript.Run(FindModalRequester());
+    gBrowserScript.Run(FindModalRequester());
 }
 
 class FileBrowserTest : public cRequesterScreenTest {
@@ -43,9 +43,9 @@ protected:
         cRequesterScreenTest::SetUp();
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        gDisplay = mDisplay;
-        gScript = cRequesterScript{};
-        gScript.display = mDisplay;
+        gBrowserDisplay = mDisplay;
+        gBrowserScript = cRequesterScript{};
+        gBrowserScript.display = mDisplay;
         AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
         for (const char* name : {"b.png", "A.PNG", "notes.txt", ".hidden.png", "sub/inner.png", "sub/deeper/x.png"})
             ASSERT_TRUE(WriteTestFile(mBase + "/" + name, "x"));
@@ -55,23 +55,23 @@ protected:
     void TearDown() override {
         RemoveIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr});
         ResetInputQueue();
-        gDisplay = nullptr;
+        gBrowserDisplay = nullptr;
         cRequesterScreenTest::TearDown();
     }
 
     // A click of the left button on a gadget of the chooser, as the screen delivers it.
     static std::function<void(cAIRequester*)> Click(int32_t id) {
-        return [id](cAIRequester* dialog) { QueueGadgetClick(*gDisplay, dialog, id); };
+        return [id](cAIRequester* dialog) { QueueGadgetClick(*gBrowserDisplay, dialog, id); };
     }
     // Keys typed into the active field (emptied first), then Enter.
     static std::function<void(cAIRequester*)> TypeAndEnter(const std::string& text) {
         return [text](cAIRequester*) {
-            QueueFieldText(*gDisplay, text);
-            QueueKey(*gDisplay, nPlatform::kKeyReturn, "\r");
+            QueueFieldText(*gBrowserDisplay, text);
+            QueueKey(*gBrowserDisplay, nPlatform::kKeyReturn, "\r");
         };
     }
     static std::function<void(cAIRequester*)> Escape() {
-        return [](cAIRequester*) { QueueKey(*gDisplay, nPlatform::kKeyEscape, "\x1b"); };
+        return [](cAIRequester*) { QueueKey(*gBrowserDisplay, nPlatform::kKeyEscape, "\x1b"); };
     }
     // The labels of the rows as shown, up to the first empty one.
     static std::function<void(cAIRequester*)> ReadRows(std::vector<std::string>* rows) {
@@ -91,15 +91,15 @@ protected:
     }
 
     bool RunBrowser(int32_t mode, const std::string& start, const std::string& pattern, std::string* path) {
-        gScript.Rewind();
+        gBrowserScript.Rewind();
         cFileBrowser browser = cFileBrowser::cFileBrowserAtDrive();
         browser.SetTitle(cWString(u"Choose"));
         browser.SetDirectory(Wide(start));
         browser.SetPattern(Wide(pattern), Wide(pattern));
         const bool confirmed = browser.Run(mode);
         *path = Narrow(browser.GetPath());
-        EXPECT_EQ(gScript.next, gScript.steps.size());
-        EXPECT_LE(gScript.idleRuns, cRequesterScript::kMostIdleRuns) << "the chooser stayed open";
+        EXPECT_EQ(gBrowserScript.next, gBrowserScript.steps.size());
+        EXPECT_LE(gBrowserScript.idleRuns, cRequesterScript::kMostIdleRuns) << "the chooser stayed open";
         EXPECT_EQ(FindModalRequester(), nullptr);
         return confirmed;
     }
@@ -113,7 +113,7 @@ protected:
 TEST_F(FileBrowserTest, ListsFoldersThenMatchingFilesAndAClickThenOkChoosesAFile) {
     std::vector<std::string> rows;
     std::string name;
-    gScript.steps = {ReadRows(&rows), Click(kFirstRow + 3), ReadField(kNameField, &name), Click(kOk)};
+    gBrowserScript.steps = {ReadRows(&rows), Click(kFirstRow + 3), ReadField(kNameField, &name), Click(kOk)};
     std::string path;
     EXPECT_TRUE(RunBrowser(1, mBase, "*.png", &path));
     EXPECT_EQ(rows, (std::vector<std::string>{"../", "many/", "sub/", "A.PNG", "b.png"}));
@@ -128,15 +128,15 @@ TEST_F(FileBrowserTest, FolderRowsOpenFoldersAndADoubleClickChoosesAFile) {
     std::vector<std::string> backUp;
     std::string folder;
     std::string name;
-    gScript.steps = {Click(kFirstRow + 2),
-                     ReadRows(&inSub),
-                     ReadField(kFolderField, &folder),
-                     Click(kFirstRow),
-                     ReadRows(&backUp),
-                     Click(kFirstRow + 2),
-                     Click(kFirstRow + 2),
-                     ReadField(kNameField, &name),
-                     Click(kFirstRow + 2)};
+    gBrowserScript.steps = {Click(kFirstRow + 2),
+                            ReadRows(&inSub),
+                            ReadField(kFolderField, &folder),
+                            Click(kFirstRow),
+                            ReadRows(&backUp),
+                            Click(kFirstRow + 2),
+                            Click(kFirstRow + 2),
+                            ReadField(kNameField, &name),
+                            Click(kFirstRow + 2)};
     std::string path;
     EXPECT_TRUE(RunBrowser(1, mBase, "*.png", &path));
     EXPECT_EQ(inSub, (std::vector<std::string>{"../", "deeper/", "inner.png"}));
@@ -174,7 +174,7 @@ TEST_F(FileBrowserTest, TypedNamesAreCheckedByModeAndCancelChoosesNothing) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gScript.steps = c.steps;
+        gBrowserScript.steps = c.steps;
         std::string path;
         EXPECT_EQ(RunBrowser(c.mode, mBase + "/start.png", "*.png", &path), c.confirmed);
         EXPECT_EQ(path, c.path);
@@ -195,9 +195,9 @@ TEST_F(FileBrowserTest, ALongFolderScrollsAndARowPicksTheEntryShownThere) {
     std::vector<std::string> first;
     std::vector<std::string> scrolled;
     std::vector<std::string> end;
-    gScript.steps = {ReadRows(&first), scroll(10),     ReadRows(&scrolled),
-                     scroll(500),      ReadRows(&end), Click(kFirstRow + kRows - 1),
-                     Click(kOk)};
+    gBrowserScript.steps = {ReadRows(&first), scroll(10),     ReadRows(&scrolled),
+                            scroll(500),      ReadRows(&end), Click(kFirstRow + kRows - 1),
+                            Click(kOk)};
     std::string path;
     EXPECT_TRUE(RunBrowser(1, mBase + "/many", "", &path));
     ASSERT_EQ(first.size(), size_t(kRows));

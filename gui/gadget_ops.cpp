@@ -13,6 +13,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/scroller.h"
 #include "gui/string_gadget.h"
 #include "gui/string_gadget_draw.h"
@@ -23,9 +24,6 @@ using R = cAIRequester;
 
 namespace {
 
-constexpr int32_t kEventStringChanged = 106;
-constexpr int32_t kEventGadgetUp = 201;
-constexpr int32_t kEventValueStep = 212;
 constexpr int32_t kEventChoiceChanged = 215;
 constexpr int32_t kEventBeforePoll = 216;
 constexpr int32_t kEventMultiLineEdit = 281;

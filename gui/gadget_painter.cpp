@@ -9,47 +9,29 @@
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/requester.h"
 #include "gui/string_gadget_draw.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 
-namespace {
-
 using B = cAIButton;
+
+namespace {
 
 // Scheme colour numbers the painter uses.
 constexpr int32_t kReqTitleColor = 13;
-constexpr int32_t kGadgetBorder = 16;
 constexpr int32_t kGadgetTextInside = 17;
-constexpr int32_t kGadgetTextOutside = 18;
 constexpr int32_t kGadgetTextBackground = 20;
 constexpr int32_t kGadgetDefaultInvert = 24;
-constexpr int32_t kGadgetAction = 25;
 constexpr int32_t kGadgetCustom = 27;
 constexpr int32_t kGadgetDialog = 29;
-constexpr int32_t kGadgetDrag = 31;
 constexpr int32_t kGadgetStat = 33;
-constexpr int32_t kGadgetSeparatorDark = 41;
-constexpr int32_t kGadgetSeparatorLight = 42;
-constexpr int32_t kMenuShortcut = 43;
 
 constexpr uint32_t kDepthGadgetColor = 0xff9696ff;
 constexpr uint32_t kTranslucentGrey = 0x60606060;
 
-// Adds delta to R, G and B, clamped to 0..255; alpha unchanged.
-uint32_t ShiftColor(uint32_t color, int32_t delta) {
-    uint32_t result = color & 0xff000000;
-    for (int32_t shift = 0; shift < 24; shift += 8) {
-        int32_t channel = std::clamp(int32_t((color >> shift) & 0xff) + delta, 0, 255);
-        result |= uint32_t(channel) << shift;
-    }
-    return result;
-}
-
-uint32_t Lighter(uint32_t color) {
-    return ShiftColor(color, 64);
-}
 uint32_t Darker(uint32_t color) {
     return ShiftColor(color, -64);
 }
@@ -247,7 +229,7 @@ int32_t Baseline(int32_t top) {
     return top + GetTextRendererAscent();
 }
 
-int32_t LineHeight() {
+int32_t FontLineHeight() {
     InitTextRenderer();
     return GetTextRendererAscent() + GetTextRendererDescent();
 }
@@ -267,7 +249,7 @@ void PaintShortcut(cRGBABlock* image, const cAIButton* g) {
 
 // The label's box as DrawTextLineOnBox fills it, for a line whose top is y.
 cBox LabelBox(int32_t x, int32_t y, int32_t width) {
-    return {x, y + 1, x + width, y + LineHeight() - 1};
+    return {x, y + 1, x + width, y + FontLineHeight() - 1};
 }
 
 // The underline: a one-pixel line from x to x + t under the line.
@@ -275,7 +257,7 @@ void Underline(cRGBABlock* image, const cAIButton* g, int32_t x, int32_t y, int3
                const cBox& clip) {
     if ((g->mLabelFlags & B::kLabelUnderlined) == 0)
         return;
-    const int32_t row = y + LineHeight() + 2;
+    const int32_t row = y + FontLineHeight() + 2;
     FillInClip(image, {x, row, x + t, row}, color, clip);
 }
 
@@ -284,7 +266,7 @@ void PaintLabel(cAIRequester* r, cAIButton* g, cRGBABlock* image, uint32_t face)
         return;
     const uint32_t labelFlags = g->mLabelFlags;
     const int32_t t = MeasureText(g->mLabel.Text(), g->mLabel.Length());
-    const int32_t h = LineHeight();
+    const int32_t h = FontLineHeight();
     const int32_t m = UiScale(4);
     const int32_t width = g->mX2 - g->mX1 + 1;
     const int32_t height = g->mY2 - g->mY1 + 1;

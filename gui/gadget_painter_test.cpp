@@ -15,6 +15,7 @@
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
@@ -23,26 +24,18 @@ namespace {
 
 using B = cAIButton;
 
-uint32_t Argb(cRGBAPixel p) {
-    return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
-}
-
-void SetText(uint32_t id, const char* text) {
-    SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
-}
-
 // Test icons: one opaque colour each, made for every test and freed after it.
-std::map<std::u16string, std::unique_ptr<cRGBABlock>> gIcons;
+std::map<std::u16string, std::unique_ptr<cRGBABlock>> gPainterIcons;
 
 void MakeIcon(const char16_t* name, int32_t width, int32_t height, uint32_t color) {
     auto icon = std::make_unique<cRGBABlock>(width, height);
     icon->Fill(&color);
-    gIcons[name] = std::move(icon);
+    gPainterIcons[name] = std::move(icon);
 }
 
-cRGBABlock* LoadTestIcon(const cWString& name) {
-    auto found = gIcons.find(std::u16string(name.View()));
-    return found == gIcons.end() ? nullptr : found->second.get();
+cRGBABlock* LoadPainterIcon(const cWString& name) {
+    auto found = gPainterIcons.find(std::u16string(name.View()));
+    return found == gPainterIcons.end() ? nullptr : found->second.get();
 }
 
 // A frameless open requester (frame and inner coordinates agree) with the shipped font at scale 1, the default
@@ -63,7 +56,7 @@ protected:
         MakeIcon(u"SystemRadioSelect.dip", 4, 4, 0xff00ffff);
         MakeIcon(u"SystemRadioUnselect.dip", 4, 4, 0xffffff00);
         MakeIcon(u"SystemMiniSlider.dip", 4, 4, 0xffff00ff);
-        SetThemeIconLoader(&LoadTestIcon);
+        SetThemeIconLoader(&LoadPainterIcon);
         window = CreateRequesterEx(80, 60, 0, 0, 0x40000E, cWString(), nullptr, 0, 0);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->mOpen);
@@ -77,7 +70,7 @@ protected:
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
         GetColorScheme().ResetToDefaults();
         SetThemeIconLoader(nullptr);
-        gIcons.clear();
+        gPainterIcons.clear();
         ResetToolkitSeams();
         ReleaseTextRenderer();
     }

@@ -6,6 +6,7 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
@@ -26,7 +27,6 @@ constexpr double kRepeatDelay = 0.4;
 constexpr double kRepeatInterval = 0.2;
 
 constexpr int32_t kCursorHidden = 5;
-constexpr char16_t kEscape = 27;
 
 // Screen size below which snapping treats the screen as this big.
 constexpr int32_t kSnapScreenWidth = 320;
@@ -37,7 +37,7 @@ bool IsValid(const cAIRequester* requester) {
 }
 
 // The gadget found again by its serial in a requester that still exists, else null.
-cAIButton* Refind(const cAIRequester* requester, int32_t serial) {
+cAIButton* RefindPressed(const cAIRequester* requester, int32_t serial) {
     return IsValid(requester) ? cAIRequester::FindGadgetBySerial(requester, serial) : nullptr;
 }
 
@@ -86,7 +86,7 @@ int32_t WaitForRelease(int32_t kind) {
 }
 
 void ClearPressed(cAIRequester* requester, int32_t serial) {
-    cAIButton::SetPressed(Refind(requester, serial), false);
+    cAIButton::SetPressed(RefindPressed(requester, serial), false);
 }
 
 // A press-and-hold or click gadget: the requester's input handler takes the press; without one the gadget only
@@ -105,7 +105,7 @@ int64_t FinishRelease(cAIRequester* r, cAIButton* g, int32_t serial, int32_t cod
     if (g->mReleaseCallback != nullptr) {
         if (const int32_t answer = g->mReleaseCallback(r, g, code); answer != 0)
             return answer;
-        g = Refind(r, serial);
+        g = RefindPressed(r, serial);
         if (g == nullptr)
             return 0;
     }
@@ -128,7 +128,7 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
         if (g->mUserCallback != nullptr) {
             if (const int32_t answer = g->mUserCallback(r, g, kGadgetPressLeft, r); answer != 0)
                 return answer;
-            g = Refind(r, serial);
+            g = RefindPressed(r, serial);
             if (g == nullptr)
                 return 0;
         }
@@ -138,17 +138,17 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
         }
         r->mInputHandler(r, g, kGadgetPressLeft);
         bool held = HoldFor(kRepeatDelay);
-        while (held && Refind(r, serial) != nullptr) {
-            if (CallInputHandler(r, Refind(r, serial), kGadgetPressLeft) == 0) {
+        while (held && RefindPressed(r, serial) != nullptr) {
+            if (CallInputHandler(r, RefindPressed(r, serial), kGadgetPressLeft) == 0) {
                 ClearPressed(r, serial);
                 return 0;
             }
             held = HoldFor(kRepeatInterval);
         }
-        if (cAIButton* gadget = Refind(r, serial); gadget != nullptr) {
+        if (cAIButton* gadget = RefindPressed(r, serial); gadget != nullptr) {
             CallInputHandler(r, gadget, -kGadgetPressLeft);
             ClearPressed(r, serial);
-            gadget = Refind(r, serial);
+            gadget = RefindPressed(r, serial);
             if (gadget != nullptr && gadget->mReleaseCallback != nullptr)
                 gadget->mReleaseCallback(r, gadget, 1);
         }
@@ -157,7 +157,7 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
 
     const int32_t code = WaitForRelease(kGadgetPressLeft);
     ClearPressed(r, serial);
-    g = Refind(r, serial);
+    g = RefindPressed(r, serial);
     if (g == nullptr || GadgetUnderPointer(r) != g)
         return 0;
     if (g->mId == cAIRequester::kDepthGadget) {
@@ -206,11 +206,11 @@ int64_t RightPress(cAIRequester* r, cAIButton* g) {
     if ((g->mFlags & cAIButton::kIsTextField) != 0) {
         if (GetActiveInputGadget() != g) {
             EndActiveStringGadgetEdit();
-            g = Refind(r, serial);
+            g = RefindPressed(r, serial);
             if (g == nullptr)
                 return 0;
             ActivateStringGadgetAt(g, r, kCaretAtEnd);
-            g = Refind(r, serial);
+            g = RefindPressed(r, serial);
             if (g == nullptr)
                 return 0;
         }
@@ -234,13 +234,13 @@ int64_t RightPress(cAIRequester* r, cAIButton* g) {
         bool held = true;
         for (int32_t i = 0; i < 5 && held; ++i)
             held = RightRepeatPause(0, 4);
-        while (held && Refind(r, serial) != nullptr) {
-            CallInputHandler(r, Refind(r, serial), kGadgetPressRight);
+        while (held && RefindPressed(r, serial) != nullptr) {
+            CallInputHandler(r, RefindPressed(r, serial), kGadgetPressRight);
             held = RightRepeatPause(10, 2) && RightRepeatPause(10, 2);
         }
         if (!IsValid(r))
             return 0;
-        g = Refind(r, serial);
+        g = RefindPressed(r, serial);
         if (g == nullptr)
             return 0;
         // Released away from the gadget: no release step, but the gadget is not left looking pressed.
@@ -255,7 +255,7 @@ int64_t RightPress(cAIRequester* r, cAIButton* g) {
 
     const int32_t code = WaitForRelease(kGadgetPressRight);
     ClearPressed(r, serial);
-    g = Refind(r, serial);
+    g = RefindPressed(r, serial);
     if (g == nullptr || GadgetUnderPointer(r) != g)
         return 0;
     return FinishRelease(r, g, serial, code, -kGadgetPressRight);
@@ -403,13 +403,13 @@ int64_t HandleGadgetPress(cAIRequester* requester, cAIButton* gadget, int32_t ki
     const int32_t serial = gadget->mSerial;
     if (kind == kGadgetPressLeft && gadget->mId != cAIRequester::kDepthGadget) {
         cAIRequester::BringToFront(requester, false);
-        gadget = Refind(requester, serial);
+        gadget = RefindPressed(requester, serial);
         if (gadget == nullptr)
             return 0;
     }
     if (gadget->CallUserCallback(requester, kind))
         return 0;
-    gadget = Refind(requester, serial);
+    gadget = RefindPressed(requester, serial);
     if (gadget == nullptr)
         return 0;
     return kind == kGadgetPressLeft ? LeftPress(requester, gadget) : RightPress(requester, gadget);

@@ -32,7 +32,7 @@ struct cCall {
 };
 
 std::vector<cCall> gCalls;
-std::vector<uint32_t> gEvents;
+std::vector<uint32_t> gPressEvents;
 // What the recording input handler answers, and a reaction run after recording.
 int64_t gHandlerAnswer = 1;
 void (*gOnCall)(cAIRequester* requester, const cCall& call) = nullptr;
@@ -46,9 +46,9 @@ int64_t RecordInput(cAIRequester* requester, cAIButton* gadget, int32_t kind) {
 }
 
 // Event callback: records every event but the global pointer-move offer.
-int64_t RecordEvent(cAIRequester*, uint32_t code, void*) {
+int64_t RecordPressEvent(cAIRequester*, uint32_t code, void*) {
     if (code != 208)
-        gEvents.push_back(code);
+        gPressEvents.push_back(code);
     return 1;
 }
 
@@ -68,13 +68,13 @@ protected:
         sClock += 100000;
         mDisplay->UseManualClock(sClock);
         gCalls.clear();
-        gEvents.clear();
+        gPressEvents.clear();
         gHandlerAnswer = 1;
         gOnCall = nullptr;
         SetMagnetOn(true);
-        mRequester = CreateRequesterXY(100, 100, 200, 150, 0, cWString(u"Panel"), RecordEvent);
+        mRequester = CreateRequesterXY(100, 100, 200, 150, 0, cWString(u"Panel"), RecordPressEvent);
         ASSERT_NE(mRequester, nullptr);
-        gEvents.clear();
+        gPressEvents.clear();
     }
     void TearDown() override {
         SetMagnetOn(true);
@@ -185,7 +185,7 @@ TEST_F(GadgetPressTest, CloseAndDepthGadgets) {
     static int32_t sDeleted = 0;
     static int32_t sDepth = 0;
     sClosed = sDeleted = sDepth = 0;
-    cAIRequester* other = CreateRequesterXY(150, 150, 100, 100, 0, cWString(u"Other"), RecordEvent);
+    cAIRequester* other = CreateRequesterXY(150, 150, 100, 100, 0, cWString(u"Other"), RecordPressEvent);
     ASSERT_NE(other, nullptr);
     cAIButton::SetPressed(nullptr, false);
     cAIButton* close = Gadget(cAIRequester::kCloseGadget, 0, 0, 20, 20, 0);
@@ -354,10 +354,10 @@ TEST_F(GadgetPressTest, ScriptedPressesGiveTheEventSequences) {
         ResetInputState();
         cAIButton* gadget = Gadget(5, 40, 20, 40, 20, c.flags);
         Press(ScreenX(gadget, 10), ScreenY(gadget, 5));
-        gEvents.clear();
+        gPressEvents.clear();
         mDisplay->PushButton(kButtonLeft, false, ScreenX(gadget, c.releaseDx), ScreenY(gadget, 5));
         HandleGadgetPress(mRequester, gadget, kGadgetPressLeft);
-        EXPECT_EQ(gEvents, c.events);
+        EXPECT_EQ(gPressEvents, c.events);
         EXPECT_EQ(gadget->mFlags & cAIButton::kPressed, 0u);
         Apply();
         cAIRequester::DeleteGadget(mRequester, 5);
@@ -369,15 +369,15 @@ TEST_F(GadgetPressTest, ScriptedAutoRepeatGivesRepeatedDownEventsThenUp) {
     static int32_t sDowns = 0;
     sDowns = 0;
     mRequester->mEventCallback = [](cAIRequester* requester, uint32_t code, void* data) -> int64_t {
-        RecordEvent(requester, code, data);
+        RecordPressEvent(requester, code, data);
         if (code == 200 && ++sDowns == 3)
             Headless()->PushButton(kButtonLeft, false, 150, 130);
         return 1;
     };
     Press(ScreenX(gadget, 10), ScreenY(gadget, 5));
-    gEvents.clear();
+    gPressEvents.clear();
     HandleGadgetPress(mRequester, gadget, kGadgetPressLeft);
-    EXPECT_EQ(gEvents, (std::vector<uint32_t>{200, 200, 200, 201}));
+    EXPECT_EQ(gPressEvents, (std::vector<uint32_t>{200, 200, 200, 201}));
 }
 
 // --- value drags ---
@@ -454,16 +454,16 @@ TEST_F(GadgetPressTest, ScriptedValueDragSendsStepAndPollEvents) {
     const int32_t x0 = ScreenX(gadget, 10);
     const int32_t y0 = ScreenY(gadget, 5);
     mRequester->mEventCallback = [](cAIRequester* requester, uint32_t code, void* data) -> int64_t {
-        RecordEvent(requester, code, data);
+        RecordPressEvent(requester, code, data);
         if (code == 212)
             Headless()->PushButton(kButtonLeft, false, 0, 0);
         return code == 216 ? 0 : 1;
     };
     Press(x0, y0);
-    gEvents.clear();
+    gPressEvents.clear();
     mDisplay->PushMotion(x0 + 8, y0);
     HandleGadgetPress(mRequester, gadget, kGadgetPressLeft);
-    EXPECT_EQ(gEvents, (std::vector<uint32_t>{200, 216, 212, 216, 201}));
+    EXPECT_EQ(gPressEvents, (std::vector<uint32_t>{200, 216, 212, 216, 201}));
 }
 
 // --- frame presses and interactive resizing ---

@@ -20,7 +20,7 @@ uint32_t DistinctColor(int32_t index) {
     return 0xff000000u | uint32_t(40 + index * 4) << 16 | uint32_t(200 - index * 3) << 8 | uint32_t(17 + index * 5);
 }
 
-struct cKindCase {
+struct cScreenKindCase {
     const char* name;
     uint32_t flags;
     std::function<void(cAIRequester*, cAIButton*)> style; // applied after the flags (may be empty)
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(GadgetScreenTest, EveryKindShowsItsSchemeColourOnTheScreen) {
     using B = cAIButton;
-    const std::vector<cKindCase> cases = {
+    const std::vector<cScreenKindCase> cases = {
         {"action button", B::kStandardButton | B::kActionClass, {}, 4, -1, 25},
         {"selected action button", B::kStandardButton | B::kActionClass | B::kSelected, {}, 4, -1, 26},
         {"state button", B::kStandardButton | B::kStateClass, {}, 4, -1, 33},
@@ -98,7 +98,7 @@ TEST_F(GadgetScreenTest, EveryKindShowsItsSchemeColourOnTheScreen) {
         r->DrawGadgets();
 
         for (size_t i = 0; i < cases.size(); ++i) {
-            const cKindCase& c = cases[i];
+            const cScreenKindCase& c = cases[i];
             const cAIButton* g = gadgets[i];
             SCOPED_TRACE(std::string(c.name) + (flat ? " (flat)" : " (bevelled)"));
             const int32_t height = g->mY2 - g->mY1 + 1;

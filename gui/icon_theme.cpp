@@ -41,7 +41,7 @@ cFilePath IconsFolder() {
 }
 
 // The straight value of a premultiplied channel.
-uint32_t Unpremultiply(uint32_t channel, uint32_t alpha) {
+uint32_t UnpremultiplyChannel(uint32_t channel, uint32_t alpha) {
     if (alpha == 255) {
         return channel;
     }
@@ -140,9 +140,9 @@ cRGBABlock* MakeDisabledIcon(cRGBABlock* image) {
                 *pixel = cRGBAPixel{0, 0, 0, 0};
                 continue;
             }
-            const uint32_t red = Unpremultiply(pixel->r, alpha);
-            const uint32_t green = Unpremultiply(pixel->g, alpha);
-            const uint32_t blue = Unpremultiply(pixel->b, alpha);
+            const uint32_t red = UnpremultiplyChannel(pixel->r, alpha);
+            const uint32_t green = UnpremultiplyChannel(pixel->g, alpha);
+            const uint32_t blue = UnpremultiplyChannel(pixel->b, alpha);
             const uint32_t grey = (2 * red + 3 * green + blue) / 6;
             const uint32_t newAlpha = alpha >> 2;
             const uint32_t product = newAlpha * grey + 128;

@@ -12,23 +12,23 @@ namespace {
 std::string gTrace;
 bool gLeftWhileCurrent = false;
 
-void Record(char what, cInputMode* mode) {
+void RecordModeStep(char what, cInputMode* mode) {
     gTrace += what;
     gTrace += std::to_string(mode->mKind);
 }
 
 void Leave(cInputMode* mode) {
     gLeftWhileCurrent = GetCurrentInputMode() == mode || mode->mActive != 0;
-    Record('L', mode);
+    RecordModeStep('L', mode);
 }
 
 cInputMode* BeginRecorded(int32_t kind) {
     cInputMode* mode = BeginInputMode(kind);
     if (mode != nullptr) {
         mode->mLeaveHandler = Leave;
-        mode->mCopyHandler = [](cInputMode* m) { Record('C', m); };
-        mode->mDeleteHandler = [](cInputMode* m) { Record('D', m); };
-        mode->mSelectAllHandler = [](cInputMode* m) { Record('A', m); };
+        mode->mCopyHandler = [](cInputMode* m) { RecordModeStep('C', m); };
+        mode->mDeleteHandler = [](cInputMode* m) { RecordModeStep('D', m); };
+        mode->mSelectAllHandler = [](cInputMode* m) { RecordModeStep('A', m); };
     }
     return mode;
 }

@@ -17,7 +17,7 @@
 namespace {
 
 cInputState gState;
-cInputStateSeams gSeams;
+cInputStateSeams gInputSeams;
 
 // Localised text of the lock message when the script gives none.
 constexpr uint32_t kLockMessageText = 7400;
@@ -292,25 +292,25 @@ void SetGrabRequester(cAIRequester* requester) {
 
 int32_t LockScreen(const cWString& text) {
     gState.screenLock = 0;
-    if (!text.EqualsNoCase(cWString(u"QUIET")) && gSeams.showLockMessage != nullptr)
-        gSeams.showLockMessage(text.IsEmpty() ? nBase::nUserInteraction::LocalizedText(kLockMessageText) : text);
+    if (!text.EqualsNoCase(cWString(u"QUIET")) && gInputSeams.showLockMessage != nullptr)
+        gInputSeams.showLockMessage(text.IsEmpty() ? nBase::nUserInteraction::LocalizedText(kLockMessageText) : text);
     gState.screenLock = 1;
-    if (gSeams.suspendViewUpdates != nullptr)
-        gSeams.suspendViewUpdates();
+    if (gInputSeams.suspendViewUpdates != nullptr)
+        gInputSeams.suspendViewUpdates();
     return PollInput(0);
 }
 
 void LockScreenQuietly() {
     gState.screenLock = 1;
-    if (gSeams.suspendViewUpdates != nullptr)
-        gSeams.suspendViewUpdates();
+    if (gInputSeams.suspendViewUpdates != nullptr)
+        gInputSeams.suspendViewUpdates();
 }
 
 void UnlockScreen() {
     if (gState.screenLock == 0)
         return;
-    if (gSeams.markClipForFullRedraw != nullptr)
-        gSeams.markClipForFullRedraw();
+    if (gInputSeams.markClipForFullRedraw != nullptr)
+        gInputSeams.markClipForFullRedraw();
     UnlockScreenQuietly();
     // The screen missed every copy while it was locked: every shown requester is copied whole, then the desktop.
     std::vector<cAIRequester*> shown;
@@ -337,10 +337,10 @@ void UnlockScreenQuietly() {
     SetCursorShape(0);
     SetCursorShape(1);
     SetCursorShape(current);
-    if (gSeams.closeLockMessage != nullptr)
-        gSeams.closeLockMessage();
-    if (gSeams.endViewUpdateSuspensions != nullptr)
-        gSeams.endViewUpdateSuspensions();
+    if (gInputSeams.closeLockMessage != nullptr)
+        gInputSeams.closeLockMessage();
+    if (gInputSeams.endViewUpdateSuspensions != nullptr)
+        gInputSeams.endViewUpdateSuspensions();
 }
 
 bool IsScreenLocked() {
@@ -432,5 +432,5 @@ void ApplyLostButtonRelease(const cInputEvent* event) {
 }
 
 void SetInputStateSeams(const cInputStateSeams& seams) {
-    gSeams = seams;
+    gInputSeams = seams;
 }

@@ -10,6 +10,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/cursor_shapes.h"
 #include "gui/event_routing.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/modal_loop.h"
 #include "platform/display.h"
 #include "shell/desktop_services.h"
@@ -38,13 +39,6 @@ const cWString& TestLocalizedText(uint32_t identifier) {
     return identifier == 7400 ? lockText : other;
 }
 
-std::string Narrow(const cWString& text) {
-    std::string narrow;
-    for (int32_t i = 0; i < text.Length(); ++i)
-        narrow += char(text[i]);
-    return narrow;
-}
-
 // Two monitors side by side under a main window covering both: 0..1000 x 0..800 and 1000..1800 x 0..600. The clock
 // is the display's manual clock, so that bounded waits return at once.
 class InputStateTest : public cHeadlessWindowTest {
@@ -69,7 +63,7 @@ protected:
         seams.suspendViewUpdates = [] { gSeamCalls.push_back("suspend"); };
         seams.endViewUpdateSuspensions = [] { gSeamCalls.push_back("end suspensions"); };
         seams.markClipForFullRedraw = [] { gSeamCalls.push_back("redraw"); };
-        seams.showLockMessage = [](const cWString& text) { gSeamCalls.push_back("message " + Narrow(text)); };
+        seams.showLockMessage = [](const cWString& text) { gSeamCalls.push_back("message " + CutToChars(text)); };
         seams.closeLockMessage = [] { gSeamCalls.push_back("close message"); };
         SetInputStateSeams(seams);
         nBase::nUserInteraction::SetLocalizedTextHook(TestLocalizedText);
@@ -242,7 +236,7 @@ TEST_F(InputStateTest, KeysSetTheTypedTextTheKeyAndTheModifiers) {
     EXPECT_EQ(state.lastModifiers, int32_t(kInputShift));
     EXPECT_EQ(PollInput(0), 4);
     EXPECT_EQ(state.lastKey, kKeyCharacter);
-    EXPECT_EQ(Narrow(state.typedText), "a");
+    EXPECT_EQ(CutToChars(state.typedText), "a");
     mDisplay->PushKey(kKeyA, false, "", kModifierShift);
     EXPECT_EQ(PollInput(0), -4);
     EXPECT_EQ(state.lastKey, 65 | kKeyReleased);
@@ -510,7 +504,7 @@ TEST_F(InputStateTest, ScreenLockWithAndWithoutMessage) {
         gSeamCalls.clear();
         EXPECT_EQ(LockScreen(cWString(c.text)), 0);
         EXPECT_TRUE(IsScreenLocked());
-        EXPECT_EQ(gSeamCalls, c.calls) << Narrow(cWString(c.text));
+        EXPECT_EQ(gSeamCalls, c.calls) << CutToChars(cWString(c.text));
         UnlockScreenQuietly();
         EXPECT_FALSE(IsScreenLocked());
     }

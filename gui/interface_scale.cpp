@@ -10,7 +10,7 @@ int32_t gUiScale = 1;
 int32_t gConfiguredUiScale = 1;
 tThemeIconLoader gThemeIconLoader = nullptr;
 
-cRGBABlock* LoadThemeIcon(const cWString& name) {
+cRGBABlock* LoadThemeIconThroughHook(const cWString& name) {
     return gThemeIconLoader ? gThemeIconLoader(name) : nullptr;
 }
 
@@ -103,10 +103,10 @@ cRGBABlock* LoadIcon(const cWString& name) {
         const int32_t stemLength = dot == std::u16string_view::npos ? 0 : int32_t(dot);
         cWString variant(name.Text(), stemLength);
         variant += cWString::Format(u"-x%d.dip", gUiScale);
-        if (cRGBABlock* image = LoadThemeIcon(variant))
+        if (cRGBABlock* image = LoadThemeIconThroughHook(variant))
             return image;
     }
-    return LoadThemeIcon(name);
+    return LoadThemeIconThroughHook(name);
 }
 
 cRGBABlock* LoadIconCopy(const cWString& name) {

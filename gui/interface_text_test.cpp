@@ -14,10 +14,12 @@
 
 #include "config/localisation.h"
 #include "config/system_message.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 #include "gui/image_text_hooks.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/test_helpers.h"
 #include "image/draw_on_image.h"
 #include "image/rgba_block.h"
 
@@ -29,14 +31,6 @@ int32_t RecordWarning(const cWString& text) {
     if (gWarnings)
         gWarnings->push_back(std::u16string(text.View()));
     return 1;
-}
-
-void SetText(uint32_t id, const char* text) {
-    SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
-}
-
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text, true).View());
 }
 
 int32_t Measure(const char16_t* text) {
@@ -560,8 +554,6 @@ TEST_F(InterfaceText, FitTextWithEllipsisShortensStepByStep) {
     }
 }
 
-} // namespace
-
 // The image library's text drawers, once the toolkit installs its renderer, draw the interface font into images: ink
 // inside the measured width, none without a renderer.
 TEST_F(InterfaceText, ImageTextDrawersUseTheInstalledRenderer) {
@@ -589,3 +581,5 @@ TEST_F(InterfaceText, ImageTextDrawersUseTheInstalledRenderer) {
     EXPECT_EQ(outside, 0);
     SetImageTextRenderer(nullptr);
 }
+
+} // namespace

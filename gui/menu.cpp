@@ -16,6 +16,8 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
@@ -24,14 +26,8 @@
 
 namespace {
 
-constexpr char16_t kEscape = 27;
 constexpr int32_t kToggleIdOffset = 10000;
 constexpr uint32_t kRedLabel = 0xFFFF0000;
-// Scheme colour numbers.
-constexpr int32_t kGadgetTextOutside = 18;
-constexpr int32_t kGadgetSeparatorDark = 41;
-constexpr int32_t kGadgetSeparatorLight = 42;
-constexpr int32_t kMenuShortcut = 43;
 
 char* CopyName(const char* name) {
     if (name == nullptr)
@@ -165,15 +161,6 @@ bool TypedHoldsEscape() {
             return true;
     }
     return false;
-}
-
-uint32_t ShiftChannels(uint32_t color, int32_t delta) {
-    uint32_t result = color & 0xFF000000u;
-    for (int32_t shift = 0; shift < 24; shift += 8) {
-        const int32_t value = std::clamp(int32_t((color >> shift) & 0xFF) + delta, 0, 255);
-        result |= uint32_t(value) << shift;
-    }
-    return result;
 }
 
 // The measured layout of one popup.
@@ -319,8 +306,8 @@ void DrawMenu(cAIRequester* window, cAIMenuItem* tree, const cMenuLayout& layout
         const char16_t* label = layout.labels[size_t(i)].Text();
         const int32_t clipBottom = y + layout.rowHeight - 1;
         if ((item.flags & kMenuItemDisabled) != 0) {
-            DrawTextLine(label, image, ShiftChannels(background, 84), textX + 1, baseline + 1, x, y, right, clipBottom);
-            DrawTextLine(label, image, ShiftChannels(background, -84), textX, baseline, x, y, right, clipBottom);
+            DrawTextLine(label, image, ShiftColor(background, 84), textX + 1, baseline + 1, x, y, right, clipBottom);
+            DrawTextLine(label, image, ShiftColor(background, -84), textX, baseline, x, y, right, clipBottom);
         } else {
             const uint32_t color = (item.flags & kMenuItemRed) != 0 ? kRedLabel : GetSchemeColor(kGadgetTextOutside);
             DrawTextLine(label, image, color, textX, baseline, x, y, right, clipBottom);

@@ -19,7 +19,7 @@ namespace {
 
 using nPlatform::kButtonLeft;
 
-std::string Narrow(const cWString& text) {
+std::string NarrowMenuText(const cWString& text) {
     std::string out;
     for (int32_t i = 0; i < text.Length(); ++i)
         out += text[i] == kMenuEscapedSlash ? '^' : char(text[i]);
@@ -32,7 +32,7 @@ std::string TreeText(const cAIMenuItem* tree) {
     for (const cAIMenuItem* item = tree; item->label != nullptr; ++item) {
         if (item != tree)
             out += ",";
-        out += Narrow(*item->label);
+        out += NarrowMenuText(*item->label);
         if (item->children != nullptr) {
             EXPECT_EQ(item->id, kMenuSubmenuId);
             out += "[" + TreeText(item->children) + "]";
@@ -85,12 +85,12 @@ TEST(MenuTreeTest, PathPrefixSeparatorsAndTreeCopies) {
     menu.PushPath(u"Deep");
     menu.AddItem(u"x", 3, 0, nullptr, nullptr);
     menu.PopPath();
-    EXPECT_EQ(Narrow(menu.mPathPrefix), "Edit/");
+    EXPECT_EQ(NarrowMenuText(menu.mPathPrefix), "Edit/");
     menu.AddItem(u"Paste", 4, 0, nullptr, nullptr);
     menu.PopPath();
-    EXPECT_EQ(Narrow(menu.mPathPrefix), "");
+    EXPECT_EQ(NarrowMenuText(menu.mPathPrefix), "");
     menu.PopPath();
-    EXPECT_EQ(Narrow(menu.mPathPrefix), "");
+    EXPECT_EQ(NarrowMenuText(menu.mPathPrefix), "");
     menu.AddItem(u"Quit", 5, 0, nullptr, nullptr);
 
     EXPECT_EQ(menu.mLast, 5);
@@ -121,7 +121,7 @@ TEST(MenuTreeTest, PopPathDropsTheInnermostName) {
         for (const char16_t* name : names)
             menu.PushPath(name);
         menu.PopPath();
-        EXPECT_EQ(Narrow(menu.mPathPrefix), expected);
+        EXPECT_EQ(NarrowMenuText(menu.mPathPrefix), expected);
     }
 }
 
@@ -165,19 +165,20 @@ TEST(MenuTreeTest, EmptyOrNullTreesGiveNoChoice) {
 // --- popups with scripted input ---
 
 // Each new popup window met by the idle callbacks runs the test's step for it once.
-struct cScript {
+struct cMenuScript {
     std::vector<cAIRequester*> seen;
     void (*onWindow)(cAIRequester* window, int32_t depth) = nullptr;
     nPlatform::cHeadlessDisplay* display = nullptr;
 };
-cScript gScript;
+cMenuScript gMenuScript;
 
 void ScriptIdle(void*) {
     cAIRequester* front = GetFrontRequester();
-    if (front != nullptr && std::find(gScript.seen.begin(), gScript.seen.end(), front) == gScript.seen.end()) {
-        gScript.seen.push_back(front);
-        if (gScript.onWindow != nullptr)
-            gScript.onWindow(front, int32_t(gScript.seen.size()));
+    if (front != nullptr &&
+        std::find(gMenuScript.seen.begin(), gMenuScript.seen.end(), front) == gMenuScript.seen.end()) {
+        gMenuScript.seen.push_back(front);
+        if (gMenuScript.onWindow != nullptr)
+            gMenuScript.onWindow(front, int32_t(gMenuScript.seen.size()));
     }
 }
 
@@ -191,13 +192,13 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gMenuScript = cMenuScript{};
+        gMenuScript.display = mDisplay;
         AddIdleCallback(cCallbackFunctor{ScriptIdle, nullptr, nullptr}, true);
     }
     void TearDown() override {
         RemoveIdleCallback(cCallbackFunctor{ScriptIdle, nullptr, nullptr});
-        gScript = cScript{};
+        gMenuScript = cMenuScript{};
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
@@ -323,17 +324,17 @@ TEST_F(MenuPopupTest, EscapeInAThirdLevelSubmenuClosesEveryLevel) {
     AddPlain(menu, {{u"File/Recent/a.txt", 1, 0}, {u"File/Recent/b.txt", 2, 0}, {u"Edit", 3, 0}});
     // The left button held on "File" opens its submenu; the pointer goes on to "Recent" in it, and Escape is typed
     // in the third level.
-    gScript.onWindow = [](cAIRequester* window, int32_t depth) {
+    gMenuScript.onWindow = [](cAIRequester* window, int32_t depth) {
         if (depth == 2) {
-            gScript.display->PushMotion(window->mX + 30, window->mY + kInset + kRow / 2);
+            gMenuScript.display->PushMotion(window->mX + 30, window->mY + kInset + kRow / 2);
         } else if (depth == 3) {
-            gScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-            gScript.display->PushKey(nPlatform::kKeyEscape, false);
+            gMenuScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+            gMenuScript.display->PushKey(nPlatform::kKeyEscape, false);
         }
     };
     mDisplay->PushButton(kButtonLeft, true, 200, 200);
     EXPECT_EQ(menu.Popup(0), -1);
-    EXPECT_EQ(gScript.seen.size(), 3u);
+    EXPECT_EQ(gMenuScript.seen.size(), 3u);
     EXPECT_EQ(GetRequesterRegistry().Count(), 0);
     EXPECT_TRUE(GetInputState().typedText.IsEmpty());
 }
@@ -342,16 +343,16 @@ TEST_F(MenuPopupTest, ChoosingInASubmenuAnswersTheLeafAndEndsTheParents) {
     PointerAt(200, 200);
     cAIMenu menu;
     AddPlain(menu, {{u"File/Recent/a.txt", 1, 0}, {u"File/Recent/b.txt", 2, 0}, {u"Edit", 3, 0}});
-    gScript.onWindow = [](cAIRequester* window, int32_t depth) {
+    gMenuScript.onWindow = [](cAIRequester* window, int32_t depth) {
         if (depth == 2) {
-            gScript.display->PushMotion(window->mX + 30, window->mY + kInset + kRow / 2);
+            gMenuScript.display->PushMotion(window->mX + 30, window->mY + kInset + kRow / 2);
         } else if (depth == 3) {
             // A key typed on the way makes the release come on a later pass than the opening one.
             const int32_t y = window->mY + kInset + kRow + kRow / 2;
-            gScript.display->PushMotion(window->mX + 30, y);
-            gScript.display->PushKey('x', true, "x");
-            gScript.display->PushKey('x', false);
-            gScript.display->PushButton(kButtonLeft, false, window->mX + 30, y);
+            gMenuScript.display->PushMotion(window->mX + 30, y);
+            gMenuScript.display->PushKey('x', true, "x");
+            gMenuScript.display->PushKey('x', false);
+            gMenuScript.display->PushButton(kButtonLeft, false, window->mX + 30, y);
         }
     };
     mDisplay->PushButton(kButtonLeft, true, 200, 200);
@@ -369,17 +370,17 @@ TEST_F(MenuPopupTest, ItemsBeyondTheScreenHeightFillFurtherColumns) {
         menu.AddItem(cWString::Format(u"Item %d", i), i, 0, nullptr, nullptr);
     PointerAt(10, 10);
     // Three columns; a click just inside the window's right edge hits the last column's second row.
-    gScript.onWindow = [](cAIRequester* window, int32_t) {
+    gMenuScript.onWindow = [](cAIRequester* window, int32_t) {
         const int32_t x = window->mX + window->mWidth - 3;
         const int32_t y = window->mY + kInset + kRow + kRow / 2;
         for (int32_t i = 0; i < 2; ++i) {
-            gScript.display->PushMotion(x, y);
-            gScript.display->PushButton(kButtonLeft, true, x, y);
-            gScript.display->PushButton(kButtonLeft, false, x, y);
+            gMenuScript.display->PushMotion(x, y);
+            gMenuScript.display->PushButton(kButtonLeft, true, x, y);
+            gMenuScript.display->PushButton(kButtonLeft, false, x, y);
         }
     };
     EXPECT_EQ(menu.Popup(-1), rows * 2 + 1);
-    ASSERT_EQ(gScript.seen.size(), 1u);
+    ASSERT_EQ(gMenuScript.seen.size(), 1u);
 }
 
 // --- the menu bar ---
@@ -489,15 +490,15 @@ TEST_F(MenuPopupTest, MenuBarTitleOpensItsMenuBelowTheTitle) {
     ASSERT_EQ(window->AddMenuBarPx(7, 10, 0, 200, 20, titles, false), 1);
     cAIButton* bar = cAIRequester::FindGadget(window, 7);
     gListChoice = 0;
-    gScript.onWindow = [](cAIRequester* popup, int32_t depth) {
+    gMenuScript.onWindow = [](cAIRequester* popup, int32_t depth) {
         if (depth != 2)
             return;
         const int32_t x = popup->mX + 30;
         const int32_t y = popup->mY + kInset + kRow + kRow / 2;
-        gScript.display->PushMotion(x, y);
-        gScript.display->PushKey('x', true, "x");
-        gScript.display->PushKey('x', false);
-        gScript.display->PushButton(kButtonLeft, false, x, y);
+        gMenuScript.display->PushMotion(x, y);
+        gMenuScript.display->PushKey('x', true, "x");
+        gMenuScript.display->PushKey('x', false);
+        gMenuScript.display->PushButton(kButtonLeft, false, x, y);
     };
     const int32_t x = 50 + window->mInnerLeft + 10 + 8;
     const int32_t y = 50 + window->mInnerTop + 10;
@@ -507,7 +508,7 @@ TEST_F(MenuPopupTest, MenuBarTitleOpensItsMenuBelowTheTitle) {
     }
     EXPECT_EQ(TrackMenuBar(window, bar), 1);
     EXPECT_EQ(gListChoice, 2);
-    ASSERT_EQ(gScript.seen.size(), 2u);
+    ASSERT_EQ(gMenuScript.seen.size(), 2u);
     EXPECT_EQ(bar->mMenuBar->mCurrent, -1);
     // No list without a menu-bar gadget.
     EXPECT_EQ(window->PopupGadgetList(99, nullptr), -1);
@@ -562,7 +563,7 @@ TEST_F(MenuPopupTest, AWindowWiderThanTheScreenScrollsUnderAPointerOnItsRightCol
     AddInputSource(&pointer);
     EXPECT_EQ(menu.Popup(0), -1);
     RemoveInputSource(&pointer);
-    EXPECT_EQ(gScript.seen.size(), 1u);
+    EXPECT_EQ(gMenuScript.seen.size(), 1u);
     EXPECT_EQ(pointer.positions, (std::vector<int32_t>{-10, -20, -30, -40, -50}));
     for (size_t i = 2; i < pointer.times.size(); ++i)
         EXPECT_GE(pointer.times[i] - pointer.times[i - 1], 0.02 - 1e-9) << i;

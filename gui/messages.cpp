@@ -18,6 +18,8 @@
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/small_windows.h"
@@ -32,20 +34,17 @@ namespace nUI = nBase::nUserInteraction;
 
 constexpr uint32_t kEventRefresh = 100;
 constexpr uint32_t kEventClosed = 101;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
 constexpr uint32_t kEventHelpQuery = 219;
-constexpr uint32_t kEventTypedKeys = 230;
 
 // The question window: modal, at the pop-up position (plus the no-title-height bit the window has always carried).
 constexpr uint32_t kQuestionFlags = 0x2000014;
 constexpr int32_t kQuestionLevel = -2;
-constexpr int32_t kFirstLineGadget = 100;
+constexpr int32_t kFirstMessageLine = 100;
 constexpr int32_t kImageGadget = 10;
 constexpr int32_t kSeparatorGadget = 20;
 constexpr int32_t kFirstAnswerGadget = 31;
-constexpr int32_t kLineHeight = 17;
-constexpr int32_t kLineStep = 19;
+constexpr int32_t kMessageLineHeight = 17;
+constexpr int32_t kMessageLineStep = 19;
 constexpr int32_t kButtonHeight = 17;
 // The content rectangle of a dialog's inner area: 6 units in from the sides, 5 from the top, 4 from the bottom.
 constexpr int32_t kContentLeft = 6;
@@ -61,7 +60,6 @@ constexpr int32_t kDialImageGadget = 1;
 constexpr uint32_t kTextHelpMarker = 40;
 constexpr uint32_t kTextYes = 1001;
 constexpr uint32_t kTextNo = 1002;
-constexpr uint32_t kTextOk = 1005;
 constexpr uint32_t kTextShortcut = 19920;
 constexpr int32_t kWarningBeep = 2;
 
@@ -74,10 +72,6 @@ cAIRequester* gStatusRequester = nullptr;
 cAIButton* gStatusGadget = nullptr;
 cAIRequester* gAngleDial = nullptr;
 tSystemMessageBox gSystemMessageBox = nullptr;
-
-int32_t TextWidth(const cWString& text) {
-    return MeasureText(text.Text(), text.Length());
-}
 
 int32_t TextWidthUnits(const cWString& text) {
     return UiUnscaleCeil(TextWidth(text));
@@ -153,7 +147,7 @@ int32_t LargestButtonWidth(const cWString& label1, const cWString& label2, const
     return width;
 }
 
-cIntRect UnitRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+cIntRect UnitRectAt(int32_t x, int32_t y, int32_t width, int32_t height) {
     cIntRect rect;
     rect.Set(x, y, width, height);
     return rect;
@@ -208,7 +202,7 @@ std::vector<cWString> FitMessageLines(const cWString& message, int32_t buttonsWi
     std::vector<cWString> lines;
     for (const cWString& line : SplitTextLines(message))
         WrapLine(line, limit, lines);
-    const size_t room = size_t(std::max(1, (maxInnerHeight - 30) / kLineStep));
+    const size_t room = size_t(std::max(1, (maxInnerHeight - 30) / kMessageLineStep));
     if (lines.size() > room) {
         lines.resize(room);
         std::u16string last(lines.back().View());
@@ -386,7 +380,7 @@ int32_t AskButtons(const cWString& message, const cWString& givenLabel1, const c
     const int32_t textWidth = widest + 8;
     const int32_t count = int32_t(lines.size());
     const int32_t innerWidth = std::max(buttons, textWidth) + 12;
-    const int32_t innerHeight = kLineStep * count + 30;
+    const int32_t innerHeight = kMessageLineStep * count + 30;
 
     cAIRequester* window = CreateRequesterEx(UiScale(innerWidth), UiScale(innerHeight), 0, 0, kQuestionFlags,
                                              cWString(), QuestionHandler, 0, kQuestionLevel);
@@ -394,23 +388,24 @@ int32_t AskButtons(const cWString& message, const cWString& givenLabel1, const c
         return -1;
     const int32_t width = innerWidth - 2 * kContentLeft;
     int32_t y = kContentTop;
-    for (int32_t i = 0; i < count; ++i, y += kLineStep)
-        window->AddTextAligned(kFirstLineGadget + i, UnitRect(kContentLeft, y, width, kLineHeight), lines[size_t(i)],
-                               0);
-    window->AddSeparator(kSeparatorGadget, 0, UnitRect(kContentLeft, y, width, 2), cWString());
+    for (int32_t i = 0; i < count; ++i, y += kMessageLineStep)
+        window->AddTextAligned(kFirstMessageLine + i, UnitRectAt(kContentLeft, y, width, kMessageLineHeight),
+                               lines[size_t(i)], 0);
+    window->AddSeparator(kSeparatorGadget, 0, UnitRectAt(kContentLeft, y, width, 2), cWString());
     y += 4;
     const int32_t rightX = kContentLeft + width - f;
     if (!second && !third) {
-        window->AddDialogButton(kFirstAnswerGadget, UnitRect(kContentLeft + (width - f) / 2, y, f, kButtonHeight),
+        window->AddDialogButton(kFirstAnswerGadget, UnitRectAt(kContentLeft + (width - f) / 2, y, f, kButtonHeight),
                                 label1);
     } else {
-        window->AddDialogButton(kFirstAnswerGadget, UnitRect(kContentLeft, y, f, kButtonHeight), label1);
+        window->AddDialogButton(kFirstAnswerGadget, UnitRectAt(kContentLeft, y, f, kButtonHeight), label1);
         if (third) {
-            window->AddDialogButton(kFirstAnswerGadget + 2, UnitRect(rightX, y, f, kButtonHeight), label3);
+            window->AddDialogButton(kFirstAnswerGadget + 2, UnitRectAt(rightX, y, f, kButtonHeight), label3);
             if (second)
-                window->AddDialogButton(kFirstAnswerGadget + 1, UnitRect(rightX - f - 3, y, f, kButtonHeight), label2);
+                window->AddDialogButton(kFirstAnswerGadget + 1, UnitRectAt(rightX - f - 3, y, f, kButtonHeight),
+                                        label2);
         } else {
-            window->AddDialogButton(kFirstAnswerGadget + 1, UnitRect(rightX, y, f, kButtonHeight), label2);
+            window->AddDialogButton(kFirstAnswerGadget + 1, UnitRectAt(rightX, y, f, kButtonHeight), label2);
         }
     }
     return RunQuestion(window);
@@ -469,11 +464,11 @@ int32_t AskWithImage(const cRGBABlock* image, const cWString& label1, const cWSt
         return -1;
     const int32_t width = innerWidth - 2 * kContentLeft;
     int32_t y = kContentTop;
-    window->AddTextAligned(kImageGadget, UnitRect(kContentLeft, y, width, imageHeight), cWString(), 0);
+    window->AddTextAligned(kImageGadget, UnitRectAt(kContentLeft, y, width, imageHeight), cWString(), 0);
     if (image != nullptr)
         cAIRequester::SetGadgetImage(window, kImageGadget, cRGBABlock::Clone(image), 0);
     y += imageHeight + 2;
-    window->AddSeparator(kSeparatorGadget, 0, UnitRect(kContentLeft, y, width, 2), cWString());
+    window->AddSeparator(kSeparatorGadget, 0, UnitRectAt(kContentLeft, y, width, 2), cWString());
     y += 4;
     const int32_t room = width - 3 * f;
     const int32_t gaps[3] = {SpreadRemainder(room, 4, 0), SpreadRemainder(room, 4, 1), SpreadRemainder(room, 4, 2)};
@@ -481,7 +476,7 @@ int32_t AskWithImage(const cRGBABlock* image, const cWString& label1, const cWSt
     int32_t x = kContentLeft;
     for (int32_t i = 0; i < 3; ++i) {
         x += gaps[i];
-        window->AddDialogButton(kFirstAnswerGadget + i, UnitRect(x, y, f, kButtonHeight), *labels[i]);
+        window->AddDialogButton(kFirstAnswerGadget + i, UnitRectAt(x, y, f, kButtonHeight), *labels[i]);
         x += f;
     }
     return RunQuestion(window);

@@ -67,12 +67,12 @@ struct cScript {
     cQuestionSeen seen;
 };
 cScript gScript;
-nPlatform::cHeadlessDisplay* gDisplay = nullptr;
+nPlatform::cHeadlessDisplay* gMessagesDisplay = nullptr;
 int32_t gIdleTicks = 0;
 
-void Key(uint32_t keySym, const std::string& text) {
-    gDisplay->PushKey(keySym, true, text);
-    gDisplay->PushKey(keySym, false);
+void PressKey(uint32_t keySym, const std::string& text) {
+    gMessagesDisplay->PushKey(keySym, true, text);
+    gMessagesDisplay->PushKey(keySym, false);
 }
 
 void Click(cAIRequester* window, int32_t id) {
@@ -81,9 +81,9 @@ void Click(cAIRequester* window, int32_t id) {
     int32_t x = 0;
     int32_t y = 0;
     window->LocalToScreen((button->mX1 + button->mX2) / 2, (button->mY1 + button->mY2) / 2, &x, &y);
-    gDisplay->PushMotion(x, y);
-    gDisplay->PushButton(kButtonLeft, true, x, y);
-    gDisplay->PushButton(kButtonLeft, false, x, y);
+    gMessagesDisplay->PushMotion(x, y);
+    gMessagesDisplay->PushButton(kButtonLeft, true, x, y);
+    gMessagesDisplay->PushButton(kButtonLeft, false, x, y);
 }
 
 void WatchQuestion(void*) {
@@ -127,7 +127,7 @@ protected:
         cRequesterScreenTest::SetUp();
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        gDisplay = mDisplay;
+        gMessagesDisplay = mDisplay;
         gScript = cScript{};
         gIdleTicks = 0;
         nUI::SetLocalizedTextHook(LookUp);
@@ -150,7 +150,7 @@ protected:
         nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
         nUI::SetLocalizedTextHook(nullptr);
         ResetInputQueue();
-        gDisplay = nullptr;
+        gMessagesDisplay = nullptr;
         cRequesterScreenTest::TearDown();
     }
 };
@@ -190,9 +190,9 @@ TEST_F(MessagesTest, AskButtonsLaysOutItsWindowAndAnswersByButtonEnterAndEscape)
         sPress = c.press;
         gScript.act = [](cAIRequester* w) {
             if (sPress == 0)
-                Key(nPlatform::kKeyReturn, "\r");
+                PressKey(nPlatform::kKeyReturn, "\r");
             else if (sPress < 0)
-                Key(nPlatform::kKeyEscape, "\x1b");
+                PressKey(nPlatform::kKeyEscape, "\x1b");
             else
                 Click(w, sPress);
         };
@@ -225,7 +225,7 @@ TEST_F(MessagesTest, AskButtonsLaysOutItsWindowAndAnswersByButtonEnterAndEscape)
 
 TEST_F(MessagesTest, AskButtonsGrowsItsButtonsForLongLabels) {
     const cWString label = u"A considerably longer label";
-    gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+    gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyReturn, "\r"); };
     EXPECT_EQ(AskButtons(u"?", u"OK", label, u""), 1);
     const int32_t f = UiUnscaleCeil(MeasureText(label.Text(), label.Length())) + 34;
     ASSERT_GT(f, 75);
@@ -343,7 +343,7 @@ TEST_F(MessagesTest, MessagesUseTheSystemBoxUntilWindowsAreEnabled) {
         SetSystemMessageBox(RecordSystemMessage);
         c.windows ? EnableMessageWindows() : DisableMessageWindows();
         gScript = cScript{};
-        gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+        gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyReturn, "\r"); };
         ShowMessage(u"Disk full");
         EXPECT_EQ(gSystemMessages.size(), c.systemMessages);
         EXPECT_EQ(gScript.seen.seen, c.question);
@@ -352,7 +352,7 @@ TEST_F(MessagesTest, MessagesUseTheSystemBoxUntilWindowsAreEnabled) {
         }
     }
     gScript = cScript{};
-    gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+    gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyReturn, "\r"); };
     ShowWarning(u"Careful", u"Understood");
     EXPECT_EQ(gScript.seen.labels.at(31), cWString(u"Understood"));
 }
@@ -363,18 +363,18 @@ TEST_F(MessagesTest, InstalledHooksAskThroughTheQuestionWindow) {
     EXPECT_EQ(nUI::AskChoice(u"Which?", u"One", u"Two", u"Three"), 3);
 
     gScript = cScript{};
-    gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+    gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyReturn, "\r"); };
     EXPECT_TRUE(nUI::AskYesNoDefault(u"Sure?"));
     EXPECT_EQ(gScript.seen.labels.at(31), cWString(u"Yes"));
     EXPECT_EQ(gScript.seen.labels.at(32), cWString(u"No"));
 
     // Escape is not the first button: no.
     gScript = cScript{};
-    gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyEscape, "\x1b"); };
+    gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyEscape, "\x1b"); };
     EXPECT_FALSE(nUI::AskYesNo(u"Sure?", u"Do it", u"Leave it"));
 
     gScript = cScript{};
-    gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+    gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyReturn, "\r"); };
     nUI::Error(u"Broken");
     EXPECT_EQ(gScript.seen.labels.at(31), cWString(u"OK"));
 }
@@ -464,7 +464,7 @@ TEST_F(MessagesTest, EachWarningHasItsOwnWindowAndNoButtonIsBlank) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gScript = cScript{};
-        gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+        gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyReturn, "\r"); };
         gIdleTicks = 0;
         c.ask();
         ASSERT_TRUE(gScript.seen.seen);
@@ -474,7 +474,7 @@ TEST_F(MessagesTest, EachWarningHasItsOwnWindowAndNoButtonIsBlank) {
     // Without localised texts the button still says what it does.
     nUI::SetLocalizedTextHook(nullptr);
     gScript = cScript{};
-    gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+    gScript.act = [](cAIRequester*) { PressKey(nPlatform::kKeyReturn, "\r"); };
     nUI::Warning(u"Untranslated", cWString());
     EXPECT_EQ(gScript.seen.labels.at(31), cWString(u"OK"));
 }

@@ -13,6 +13,8 @@
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
@@ -30,7 +32,6 @@ namespace {
 constexpr uint32_t kEventModalPointer = 119;
 // The update event a window asked for with RequestUpdateEvent.
 constexpr uint32_t kUpdateEvent = 6;
-constexpr uint32_t kEventPressOutside = 203;
 constexpr uint32_t kEventPressPassedOn = 204;
 constexpr uint32_t kEventColorRead = 217;
 constexpr int64_t kPassPressOn = 42;
@@ -55,7 +56,7 @@ bool gRunningIdleCallbacks = false;
 cKeyHookFunctor gKeyHook;
 
 // An entry matches when the functions agree and the entry's object is null or the same object.
-bool Matches(const cCallbackFunctor& entry, const cCallbackFunctor& functor) {
+bool SameCallback(const cCallbackFunctor& entry, const cCallbackFunctor& functor) {
     return entry.function == functor.function && (entry.object == nullptr || entry.object == functor.object);
 }
 
@@ -67,7 +68,7 @@ void MakeRoom(tCallbackList& list, size_t more) {
 
 void RemoveFirstMatch(tCallbackList& list, const cCallbackFunctor& functor) {
     const auto found = std::find_if(list.begin(), list.end(),
-                                    [&functor](const cCallbackFunctor& entry) { return Matches(entry, functor); });
+                                    [&functor](const cCallbackFunctor& entry) { return SameCallback(entry, functor); });
     if (found != list.end())
         list.erase(found);
 }
@@ -84,12 +85,6 @@ void RunList(const tCallbackList& list) {
 int32_t PointerButtons() {
     const cInputState& state = GetInputState();
     return (state.leftDown != 0 ? 1 : 0) + (state.rightDown != 0 ? 2 : 0);
-}
-
-// Shift 1, Control 2, Alt 4, as pointer events carry them.
-int32_t PointerModifiers() {
-    const cInputState& state = GetInputState();
-    return (state.shiftDown != 0 ? 1 : 0) | (state.ctrlDown != 0 ? 2 : 0) | (state.altDown != 0 ? 4 : 0);
 }
 
 bool ButtonHeld() {
@@ -426,7 +421,7 @@ int64_t ModalRelease(cAIRequester* requester, int32_t code) {
 }
 
 // Un-premultiplies a 0xAARRGGBB colour; a channel above its alpha (not a valid premultiplied value) stays at 255.
-uint32_t Unpremultiply(uint32_t color) {
+uint32_t UnpremultiplyPixel(uint32_t color) {
     const uint32_t alpha = color >> 24;
     if (alpha == 0)
         return 0;
@@ -869,7 +864,7 @@ void GetColorAtPointer(uint32_t* color, int32_t x, int32_t y) {
     } else {
         value = ScreenColor(x, y);
     }
-    *color = Unpremultiply(value);
+    *color = UnpremultiplyPixel(value);
 }
 
 void GetOpaqueColorAtPointer(uint32_t* color, int32_t x, int32_t y) {

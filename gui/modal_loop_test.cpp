@@ -30,19 +30,19 @@ struct cCallLog {
     std::vector<std::string> calls;
     void (*during)(void* object) = nullptr;
 };
-cCallLog gLog;
+cCallLog gModalLog;
 
 struct cNamed {
     std::string name;
 };
 
 void LogCall(void* object) {
-    gLog.calls.push_back(object != nullptr ? static_cast<cNamed*>(object)->name : "null");
-    if (gLog.during != nullptr)
-        gLog.during(object);
+    gModalLog.calls.push_back(object != nullptr ? static_cast<cNamed*>(object)->name : "null");
+    if (gModalLog.during != nullptr)
+        gModalLog.during(object);
 }
 void OtherCall(void*) {
-    gLog.calls.push_back("other");
+    gModalLog.calls.push_back("other");
 }
 
 cCallbackFunctor Functor(void (*function)(void*), cNamed* object) {
@@ -55,7 +55,7 @@ cNamed gC{"c"};
 
 class CallbackListTest : public ::testing::Test {
 protected:
-    void SetUp() override { gLog = cCallLog{}; }
+    void SetUp() override { gModalLog = cCallLog{}; }
     void TearDown() override {
         // Nothing a test added stays behind for the next one.
         for (cNamed* object : {&gA, &gB, &gC, static_cast<cNamed*>(nullptr)}) {
@@ -66,7 +66,7 @@ protected:
                 RemoveAfterInputCallback(Functor(LogCall, object));
             }
         }
-        gLog = cCallLog{};
+        gModalLog = cCallLog{};
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(CallbackListTest, IdleCallbacksRunInListOrderAndAtFrontComesFirst) {
     EXPECT_EQ(AddIdleCallback(Functor(LogCall, &gB), true), 1);
     EXPECT_EQ(AddIdleCallback(Functor(LogCall, &gC), false), 1);
     RunIdleCallbacks();
-    EXPECT_EQ(gLog.calls, (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(gModalLog.calls, (std::vector<std::string>{"c", "a", "b"}));
 }
 
 TEST_F(CallbackListTest, AfterInputCallbacksRunInTheOrderAdded) {
@@ -84,7 +84,7 @@ TEST_F(CallbackListTest, AfterInputCallbacksRunInTheOrderAdded) {
     RunAfterInputCallbacks();
     EXPECT_EQ(RemoveAfterInputCallback(Functor(LogCall, &gB)), 1);
     RunAfterInputCallbacks();
-    EXPECT_EQ(gLog.calls, (std::vector<std::string>{"b", "a", "a"}));
+    EXPECT_EQ(gModalLog.calls, (std::vector<std::string>{"b", "a", "a"}));
 }
 
 TEST_F(CallbackListTest, RemovalMatchesTheFunctionAndAStoredObjectOrANullOne) {
@@ -103,11 +103,11 @@ TEST_F(CallbackListTest, RemovalMatchesTheFunctionAndAStoredObjectOrANullOne) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gLog.calls.clear();
+        gModalLog.calls.clear();
         AddIdleCallback(Functor(LogCall, c.added), true);
         EXPECT_EQ(RemoveIdleCallback(Functor(c.removedFunction, c.removedObject)), 1);
         RunIdleCallbacks();
-        EXPECT_EQ(gLog.calls.empty(), c.removed);
+        EXPECT_EQ(gModalLog.calls.empty(), c.removed);
         RemoveIdleCallback(Functor(LogCall, c.added));
     }
 }
@@ -118,7 +118,7 @@ TEST_F(CallbackListTest, OnlyTheFirstEqualEntryGoesAndTheLaterOnesMoveDown) {
     AddIdleCallback(Functor(OtherCall, &gB), true);
     RemoveIdleCallback(Functor(LogCall, &gA)); // the null-object entry matches first
     RunIdleCallbacks();
-    EXPECT_EQ(gLog.calls, (std::vector<std::string>{"a", "other"}));
+    EXPECT_EQ(gModalLog.calls, (std::vector<std::string>{"a", "other"}));
 }
 
 // A callback that removes itself and adds another while its list runs: the list is read afresh before every call,
@@ -133,8 +133,8 @@ void RemoveSelfAddC(void* object) {
 TEST_F(CallbackListTest, CallbacksMayChangeTheirListWhileItRuns) {
     for (const bool idle : {true, false}) {
         SCOPED_TRACE(idle ? "idle list" : "main-loop list");
-        gLog.calls.clear();
-        gLog.during = [](void* object) {
+        gModalLog.calls.clear();
+        gModalLog.during = [](void* object) {
             if (static_cast<cNamed*>(object) == &gA)
                 RemoveSelfAddC(object);
         };
@@ -147,11 +147,11 @@ TEST_F(CallbackListTest, CallbacksMayChangeTheirListWhileItRuns) {
             AddMainLoopCallback(Functor(LogCall, &gB));
             RunMainLoopCallbacks();
         }
-        EXPECT_EQ(gLog.calls, (std::vector<std::string>{"a", "c"}));
-        gLog.calls.clear();
-        gLog.during = nullptr;
+        EXPECT_EQ(gModalLog.calls, (std::vector<std::string>{"a", "c"}));
+        gModalLog.calls.clear();
+        gModalLog.during = nullptr;
         idle ? RunIdleCallbacks() : RunMainLoopCallbacks();
-        EXPECT_EQ(gLog.calls, (std::vector<std::string>{"b", "c"}));
+        EXPECT_EQ(gModalLog.calls, (std::vector<std::string>{"b", "c"}));
         RemoveIdleCallback(Functor(LogCall, &gB));
         RemoveIdleCallback(Functor(LogCall, &gC));
         RemoveMainLoopCallback(Functor(LogCall, &gB));
@@ -160,23 +160,23 @@ TEST_F(CallbackListTest, CallbacksMayChangeTheirListWhileItRuns) {
 }
 
 TEST_F(CallbackListTest, AnIdleCallbackThatTakesInputDoesNotRunTheListAgainInside) {
-    gLog.during = [](void*) {
+    gModalLog.during = [](void*) {
         DeleteInputEvent(TakeInputEvent(0));
         RunIdleCallbacks();
     };
     AddIdleCallback(Functor(LogCall, &gA), true);
     RunIdleCallbacks();
-    EXPECT_EQ(gLog.calls, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(gModalLog.calls, (std::vector<std::string>{"a"}));
 }
 
 TEST_F(CallbackListTest, InvokerMakesTheCallWhenSet) {
     cCallbackFunctor functor{LogCall, &gA, [](const cCallbackFunctor& self) {
-                                 gLog.calls.push_back("invoker");
+                                 gModalLog.calls.push_back("invoker");
                                  self.function(self.object);
                              }};
     AddMainLoopCallback(functor);
     RunMainLoopCallbacks();
-    EXPECT_EQ(gLog.calls, (std::vector<std::string>{"invoker", "a"}));
+    EXPECT_EQ(gModalLog.calls, (std::vector<std::string>{"invoker", "a"}));
 }
 
 // --- the key hook ---
@@ -230,7 +230,7 @@ constexpr uint32_t kEventPressPassedOn = 204;
 constexpr uint32_t kEventColorRead = 217;
 
 // What the requesters of a test were told.
-struct cSeen {
+struct cModalSeen {
     std::vector<uint32_t> events;                         // event codes, in order
     std::vector<int32_t> levels;                          // the modal requester's level at each 119
     std::vector<int32_t> keys;                            // key codes reaching the typed-text handler
@@ -240,33 +240,33 @@ struct cSeen {
     bool deleteOn119 = false;
     int32_t endOnKey = 27;
 };
-cSeen gSeen;
+cModalSeen gModalSeen;
 cAIRequester* gModal = nullptr;
 
 int64_t ModalCallback(cAIRequester* requester, uint32_t code, void* data) {
-    gSeen.events.push_back(code);
+    gModalSeen.events.push_back(code);
     if (code == kEventModalPointer) {
-        gSeen.levels.push_back(requester->mLevel);
-        if (gSeen.deleteOn119) {
+        gModalSeen.levels.push_back(requester->mLevel);
+        if (gModalSeen.deleteOn119) {
             delete requester;
             return 0;
         }
     }
     if (code == kEventPressOutside)
-        return gSeen.answer203;
+        return gModalSeen.answer203;
     (void)data;
     return 0;
 }
 
 int32_t ModalTextHandler(const cWString&, int32_t, cAIRequester* requester, int32_t keyCode, int32_t) {
-    gSeen.keys.push_back(keyCode);
-    if (keyCode == gSeen.endOnKey)
+    gModalSeen.keys.push_back(keyCode);
+    if (keyCode == gModalSeen.endOnKey)
         cAIRequester::EndModal(requester);
     return 0;
 }
 
 int64_t ModalInputHandler(cAIRequester* requester, cAIButton* gadget, int32_t kind) {
-    gSeen.inputs.emplace_back(gadget != nullptr ? gadget->mId : 0, kind);
+    gModalSeen.inputs.emplace_back(gadget != nullptr ? gadget->mId : 0, kind);
     // The OK button: its release inside ends the run.
     if (gadget != nullptr && gadget->mId == 1 && kind == -1)
         cAIRequester::EndModal(requester);
@@ -274,7 +274,7 @@ int64_t ModalInputHandler(cAIRequester* requester, cAIButton* gadget, int32_t ki
 }
 
 int64_t RecordOtherInput(cAIRequester*, cAIButton* gadget, int32_t kind) {
-    gSeen.otherInputs.emplace_back(gadget != nullptr ? gadget->mId : 0, kind);
+    gModalSeen.otherInputs.emplace_back(gadget != nullptr ? gadget->mId : 0, kind);
     return 0;
 }
 
@@ -294,7 +294,7 @@ protected:
         mDisplay->UseManualClock(100000);
         mSavedDesktop = GetDesktopSeams();
         InstallCursorShapes();
-        gSeen = cSeen{};
+        gModalSeen = cModalSeen{};
         gWatchdog = 0;
         AddIdleCallback(cCallbackFunctor{Watchdog, nullptr, nullptr}, true);
     }
@@ -367,12 +367,12 @@ TEST_F(ModalLoopTest, KeysReachTheTypedTextHandlerUntilEscapeEndsTheRun) {
     cAIRequester::RunModal(modal, 0);
     ASSERT_FALSE(WatchdogFired());
     // Presses and characters arrive, releases never do; Escape's press ends the run.
-    ASSERT_FALSE(gSeen.keys.empty());
-    EXPECT_EQ(gSeen.keys.front(), 13);
-    EXPECT_EQ(gSeen.keys.back(), 27);
-    for (int32_t key : gSeen.keys)
+    ASSERT_FALSE(gModalSeen.keys.empty());
+    EXPECT_EQ(gModalSeen.keys.front(), 13);
+    EXPECT_EQ(gModalSeen.keys.back(), 27);
+    for (int32_t key : gModalSeen.keys)
         EXPECT_EQ(key & kKeyReleased, 0) << key;
-    EXPECT_NE(std::find(gSeen.keys.begin(), gSeen.keys.end(), 'A'), gSeen.keys.end());
+    EXPECT_NE(std::find(gModalSeen.keys.begin(), gModalSeen.keys.end(), 'A'), gModalSeen.keys.end());
     EXPECT_EQ(modal->mModalRunning, 0);
     EXPECT_GT(GetInputEventCount(), 0);
 }
@@ -388,10 +388,11 @@ TEST_F(ModalLoopTest, APressOnTheOkGadgetEndsTheRunAndTheStateIsRestoredAfterwar
     mDisplay->PushButton(kButtonLeft, false, 140, 130);
     cAIRequester::RunModal(modal, 0);
     ASSERT_FALSE(WatchdogFired());
-    EXPECT_NE(std::find(gSeen.inputs.begin(), gSeen.inputs.end(), std::make_pair(1, -1)), gSeen.inputs.end());
+    EXPECT_NE(std::find(gModalSeen.inputs.begin(), gModalSeen.inputs.end(), std::make_pair(1, -1)),
+              gModalSeen.inputs.end());
     // In front of the level -3 requester while it ran, its own level back afterwards.
-    ASSERT_FALSE(gSeen.levels.empty());
-    EXPECT_EQ(gSeen.levels.front(), -4);
+    ASSERT_FALSE(gModalSeen.levels.empty());
+    EXPECT_EQ(gModalSeen.levels.front(), -4);
     EXPECT_EQ(modal->mLevel, 0);
     EXPECT_EQ(GetGrabRequester(), savedGrab);
     EXPECT_EQ(GetCursorShape(), 7);
@@ -399,12 +400,12 @@ TEST_F(ModalLoopTest, APressOnTheOkGadgetEndsTheRunAndTheStateIsRestoredAfterwar
 
 TEST_F(ModalLoopTest, DeletingTheRequesterFromItsOwnCallbackEndsTheRunAtOnce) {
     cAIRequester* modal = Modal();
-    gSeen.deleteOn119 = true;
+    gModalSeen.deleteOn119 = true;
     mDisplay->PushMotion(150, 150);
     cAIRequester::RunModal(modal, 0);
     EXPECT_FALSE(IsRequesterValid(modal));
     // The redraw of a modal requester's start, the first pointer event, then only the close of the deletion.
-    EXPECT_EQ(gSeen.events, (std::vector<uint32_t>{137, kEventModalPointer, 129}));
+    EXPECT_EQ(gModalSeen.events, (std::vector<uint32_t>{137, kEventModalPointer, 129}));
     EXPECT_EQ(GetGrabRequester(), nullptr);
 }
 
@@ -425,19 +426,19 @@ TEST_F(ModalLoopTest, APressOutsideIsSwallowedOrPassedOnAsTheCallbackAnswers) {
         cAIRequester* other = Window(400, 100, 100, 100, 0xff303030);
         other->mInputHandler = RecordOtherInput;
         cAIRequester* modal = Modal();
-        gSeen = cSeen{};
-        gSeen.answer203 = c.answer;
+        gModalSeen = cModalSeen{};
+        gModalSeen.answer203 = c.answer;
         mDisplay->PushButton(kButtonLeft, true, 430, 140);
         mDisplay->PushButton(kButtonLeft, false, 430, 140);
         Key(nPlatform::kKeyEscape, "\x1b");
         cAIRequester::RunModal(modal, 0);
         ASSERT_FALSE(WatchdogFired());
         std::vector<uint32_t> outside;
-        for (uint32_t code : gSeen.events)
+        for (uint32_t code : gModalSeen.events)
             if (code == kEventPressOutside || code == kEventPressPassedOn)
                 outside.push_back(code);
         EXPECT_EQ(outside, c.outsideEvents);
-        EXPECT_EQ(gSeen.otherInputs, c.otherInputs);
+        EXPECT_EQ(gModalSeen.otherInputs, c.otherInputs);
         EXPECT_EQ(GetInputState().leftDown, 0);
         delete modal;
         delete other;
@@ -451,9 +452,9 @@ TEST_F(ModalLoopTest, AWheelTurnNobodyTakesReachesTheTypedTextHandlerAsAKey) {
     Key(nPlatform::kKeyEscape, "\x1b");
     cAIRequester::RunModal(modal, 0);
     ASSERT_FALSE(WatchdogFired());
-    ASSERT_GE(gSeen.keys.size(), 3u);
-    EXPECT_EQ(gSeen.keys[0], kWheelUp);
-    EXPECT_EQ(gSeen.keys[1], kWheelDown);
+    ASSERT_GE(gModalSeen.keys.size(), 3u);
+    EXPECT_EQ(gModalSeen.keys[0], kWheelUp);
+    EXPECT_EQ(gModalSeen.keys[1], kWheelDown);
 }
 
 TEST_F(ModalLoopTest, CommandsAndDropsQueuedDuringTheRunWaitForTheMainLoopAndAreAnswered) {
@@ -544,7 +545,7 @@ TEST_F(ModalLoopTest, TooltipOpensAfterTheRestAndClosesWhenThePointerMovesAway) 
 int64_t ReplaceColor(cAIRequester*, uint32_t code, void* data) {
     if (code == kEventColorRead) {
         auto* read = static_cast<cAIColorReadEvent*>(data);
-        gSeen.inputs.emplace_back(read->gadget, read->x * 1000 + read->y);
+        gModalSeen.inputs.emplace_back(read->gadget, read->x * 1000 + read->y);
         read->color = 0x80400000; // alpha 128, red 64
     }
     return 0;
@@ -572,7 +573,7 @@ TEST_F(ModalLoopTest, ColorAtPointerComesFromTheRequesterUnpremultiplied) {
     requester->mEventCallback = ReplaceColor;
     GetColorAtPointer(&color, 35, 37);
     EXPECT_EQ(color, 0x807f0000u);
-    EXPECT_EQ(gSeen.inputs, (std::vector<std::pair<int32_t, int32_t>>{{5, 5 * 1000 + 7}}));
+    EXPECT_EQ(gModalSeen.inputs, (std::vector<std::pair<int32_t, int32_t>>{{5, 5 * 1000 + 7}}));
 
     cAIRequester* found = nullptr;
     int32_t id = -1;

@@ -10,6 +10,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
@@ -23,20 +24,12 @@ namespace {
 
 constexpr uint32_t kEventMayDelete = 99;
 constexpr uint32_t kEventChildDeleted = 101;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventGadgetHeld = 209;
-constexpr uint32_t kEventScrollMoved = 213;
-constexpr uint32_t kEventScrollReleased = 214;
-constexpr uint32_t kEventWheel = 260;
 constexpr uint32_t kEventSetContent = 280;
 constexpr uint32_t kEventGetContent = 281;
-constexpr int64_t kTaken = 42;
 
 constexpr int32_t kColorTextInside = 17;     // mGadgetTextInside
 constexpr int32_t kColorTextBackground = 20; // mGadgetTextBackground
-constexpr int32_t kWarningSound = 0;
-constexpr int32_t kMargin = 3;
+constexpr int32_t kTextMargin = 3;
 
 constexpr uint32_t kCutText = 7411;
 constexpr uint32_t kCopyText = 7412;
@@ -45,11 +38,7 @@ constexpr uint32_t kPasteText = 7413;
 // Keys and modifier bits of the key handler.
 constexpr int32_t kKeyPageUp = 33;
 constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
 constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
 constexpr int32_t kKeyDown = 40;
 constexpr int32_t kShift = 0x2;
 constexpr int32_t kControl = 0x4;
@@ -66,7 +55,7 @@ constexpr char16_t kCutChar = 24;
 constexpr char16_t kEscapeChar = 27;
 constexpr char16_t kDeleteChar = 127;
 
-int32_t LineHeight() {
+int32_t ScaledLineHeight() {
     return UiScale(17);
 }
 
@@ -255,7 +244,7 @@ void cAIGadgetMultiLineText::WrapParagraph(cAIMultiLineParagraph& paragraph, int
         }
         close(current, lineStart);
     }
-    paragraph.height = int32_t(paragraph.lines.size()) * LineHeight();
+    paragraph.height = int32_t(paragraph.lines.size()) * ScaledLineHeight();
     paragraph.dirty = false;
 }
 
@@ -269,20 +258,20 @@ void cAIGadgetMultiLineText::Wrap(int32_t width) {
         if (paragraph.dirty)
             WrapParagraph(paragraph, width);
     mLines.RemoveAt(0, mLines.Count());
-    int32_t y = kMargin;
+    int32_t y = kTextMargin;
     for (size_t p = 0; p < mParagraphs.size(); ++p) {
         cAIMultiLineParagraph& paragraph = mParagraphs[p];
         paragraph.top = y;
         for (size_t i = 0; i < paragraph.lines.size(); ++i) {
             cAIMultiLineLine& line = paragraph.lines[i];
-            line.x = kMargin;
+            line.x = kTextMargin;
             line.y = y;
             line.lastInParagraph = i + 1 == paragraph.lines.size();
             line.length = line.text.Length();
             line.width = MeasureText(line.text.Text(), line.length);
             line.paragraph = int32_t(p);
             mLines.Append(&line);
-            y += LineHeight();
+            y += ScaledLineHeight();
         }
     }
     mContentHeight = y;
@@ -383,7 +372,7 @@ void cAIGadgetMultiLineText::Draw() {
     const cRGBAPixel textPixel = ArgbPixel(mTextColor);
     image->FillRect(0, 0, image->Width() - 1, image->Height() - 1, &backgroundPixel);
     const int32_t visible = image->Height();
-    const int32_t lineHeight = LineHeight();
+    const int32_t lineHeight = ScaledLineHeight();
     const int32_t ascent = GetTextRendererAscent();
     const int32_t selectionStart = std::min(mCaret.offset, mAnchor.offset);
     const int32_t selectionEnd = std::max(mCaret.offset, mAnchor.offset);
@@ -392,10 +381,11 @@ void cAIGadgetMultiLineText::Draw() {
     const int32_t bottom = image->Height() - 1;
     for (int32_t i = 0; i < mLines.Count(); ++i) {
         const auto* line = static_cast<const cAIMultiLineLine*>(mLines[i]);
-        if (line->y + lineHeight + kMargin < mScrollOffset || line->y + kMargin > mScrollOffset + visible)
+        if (line->y + lineHeight + kTextMargin < mScrollOffset || line->y + kTextMargin > mScrollOffset + visible)
             continue;
         const int32_t top = line->y - mScrollOffset;
-        DrawTextLine(line->text.Text(), image, mTextColor, kMargin, top + kMargin + ascent, 0, 0, right, bottom);
+        DrawTextLine(line->text.Text(), image, mTextColor, kTextMargin, top + kTextMargin + ascent, 0, 0, right,
+                     bottom);
         if (!mFocused || !hasSelection)
             continue;
         const int32_t lineStart = ParagraphStart(line->paragraph) + line->start;
@@ -403,15 +393,15 @@ void cAIGadgetMultiLineText::Draw() {
         const int32_t to = std::min(selectionEnd - lineStart, line->length);
         if (from >= to)
             continue;
-        const int32_t x1 = kMargin + MeasureTextPrefix(line->text, from);
-        const int32_t x2 = kMargin + MeasureTextPrefix(line->text, to);
+        const int32_t x1 = kTextMargin + MeasureTextPrefix(line->text, from);
+        const int32_t x2 = kTextMargin + MeasureTextPrefix(line->text, to);
         image->FillRect(x1, std::max(top, 0), x2 - 1, std::min(top + lineHeight - 1, bottom), &textPixel);
         const cWString part = Slice(line->text, from, to);
-        DrawTextLine(part.Text(), image, background, x1, top + kMargin + ascent, 0, 0, right, bottom);
+        DrawTextLine(part.Text(), image, background, x1, top + kTextMargin + ascent, 0, 0, right, bottom);
     }
     if (mFocused && !hasSelection && mCaret.line < mLines.Count()) {
         const auto* line = static_cast<const cAIMultiLineLine*>(mLines[mCaret.line]);
-        const int32_t x = kMargin + MeasureTextPrefix(line->text, mCaret.offsetInLine);
+        const int32_t x = kTextMargin + MeasureTextPrefix(line->text, mCaret.offsetInLine);
         const int32_t top = line->y - mScrollOffset;
         if (x <= right && top + lineHeight - 1 >= 0 && top <= bottom)
             image->FillRect(x, std::max(top, 0), x, std::min(top + lineHeight - 1, bottom), &textPixel);
@@ -428,13 +418,13 @@ void cAIGadgetMultiLineText::SetCaretOffset(int32_t offset, bool keepAnchor) {
 }
 
 void cAIGadgetMultiLineText::CaretToPoint(int32_t x, int32_t y) {
-    const int32_t lineHeight = LineHeight();
+    const int32_t lineHeight = ScaledLineHeight();
     for (int32_t i = 0; i < mLines.Count(); ++i) {
         const auto* line = static_cast<const cAIMultiLineLine*>(mLines[i]);
         if (line->y + lineHeight < y + mScrollOffset)
             continue;
         const int32_t lineStart = ParagraphStart(line->paragraph) + line->start;
-        const int32_t d = x - kMargin;
+        const int32_t d = x - kTextMargin;
         int32_t n = line->length;
         if (d < line->width) {
             // The count of characters whose width is at most d while one more reaches d.
@@ -478,8 +468,8 @@ void cAIGadgetMultiLineText::KeepCaretVisible(int32_t oldLine) {
         return;
     const auto* line = static_cast<const cAIMultiLineLine*>(mLines[mCaret.line]);
     const int32_t visible = VisibleHeight();
-    if (line->y < mScrollOffset || line->y > mScrollOffset + visible - LineHeight()) {
-        mScrollOffset = std::max(mScrollOffset + (mCaret.line - oldLine) * LineHeight(), 0);
+    if (line->y < mScrollOffset || line->y > mScrollOffset + visible - ScaledLineHeight()) {
+        mScrollOffset = std::max(mScrollOffset + (mCaret.line - oldLine) * ScaledLineHeight(), 0);
         UpdateScroller();
     }
 }
@@ -517,12 +507,12 @@ void cAIGadgetMultiLineText::NotifySelection() {
 
 void cAIGadgetMultiLineText::GetSelectionStartPosition(int32_t* x, int32_t* y) {
     const cAIMultiLinePosition& start = mCaret.offset <= mAnchor.offset ? mCaret : mAnchor;
-    *x = kMargin;
+    *x = kTextMargin;
     *y = 0;
     if (start.line >= mLines.Count())
         return;
     const auto* line = static_cast<const cAIMultiLineLine*>(mLines[start.line]);
-    *x = kMargin + MeasureTextPrefix(line->text, start.offsetInLine);
+    *x = kTextMargin + MeasureTextPrefix(line->text, start.offsetInLine);
     *y = line->y - mScrollOffset;
 }
 

@@ -15,6 +15,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/string_gadget_draw.h"
@@ -28,11 +29,7 @@ constexpr int32_t kTextId = 7;
 constexpr int32_t kShift = 0x2;
 constexpr int32_t kControl = 0x4;
 
-std::u16string Text(const cWString& text) {
-    return std::u16string(text.Text(), size_t(text.Length()));
-}
-
-cWString Wide(const std::u16string& text) {
+cWString FromU16(const std::u16string& text) {
     return cWString(text.c_str(), int32_t(text.size()));
 }
 
@@ -45,14 +42,14 @@ cIntRect Rect(int32_t x, int32_t y, int32_t width, int32_t height) {
 std::vector<std::u16string> Paragraphs(const cAIGadgetMultiLineText* text) {
     std::vector<std::u16string> result;
     for (const cAIMultiLineParagraph& paragraph : text->mParagraphs)
-        result.push_back(Text(paragraph.text));
+        result.push_back(U16(paragraph.text));
     return result;
 }
 
 std::vector<std::u16string> Lines(const cAIGadgetMultiLineText* text) {
     std::vector<std::u16string> result;
     for (int32_t i = 0; i < text->mLines.Count(); ++i)
-        result.push_back(Text(static_cast<const cAIMultiLineLine*>(text->mLines[i])->text));
+        result.push_back(U16(static_cast<const cAIMultiLineLine*>(text->mLines[i])->text));
     return result;
 }
 
@@ -135,11 +132,11 @@ TEST_F(MultiLineTextTest, TextSplitsIntoParagraphsAndJoinsBack) {
         {u"\n\n", {u"", u"", u""}},
     };
     for (const cCase& c : cases) {
-        cAIGadgetMultiLineText* text = Make(Wide(c.text));
+        cAIGadgetMultiLineText* text = Make(FromU16(c.text));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(Paragraphs(text), c.paragraphs) << std::string(c.text.begin(), c.text.end());
-        EXPECT_EQ(Text(text->GetText()), c.text);
-        EXPECT_EQ(Text(cAIRequester::GetMultiLineText(mParent, kTextId)), c.text);
+        EXPECT_EQ(U16(text->GetText()), c.text);
+        EXPECT_EQ(U16(cAIRequester::GetMultiLineText(mParent, kTextId)), c.text);
         EXPECT_EQ(mParent->RemoveGadget(kTextId), 1);
         EXPECT_EQ(cAIGadgetMultiLineText::Find(mParent, kTextId), nullptr);
     }
@@ -161,7 +158,7 @@ TEST_F(MultiLineTextTest, CreationRefusesAnIdentifierInUse) {
     ASSERT_NE(Make(u"first"), nullptr);
     EXPECT_EQ(mParent->AddMultiLineTextPx(kTextId, 0, 0, 50, 50, u"second", true), 0);
     EXPECT_EQ(mParent->AddMultiLineText(kTextId, Rect(0, 0, 50, 50), u"second", true), kGadgetOpNull);
-    EXPECT_EQ(Text(cAIRequester::GetMultiLineText(mParent, kTextId)), u"first");
+    EXPECT_EQ(U16(cAIRequester::GetMultiLineText(mParent, kTextId)), u"first");
     EXPECT_EQ(mParent->AddMultiLineText(kTextId + 1, Rect(0, 120, 50, 50), u"x", false), 0);
 }
 
@@ -182,7 +179,7 @@ TEST_F(MultiLineTextTest, WordsWrapAtTheAreaWidthAndALongWordStaysWhole) {
     EXPECT_EQ(static_cast<const cAIMultiLineLine*>(text->mLines[1])->y, 3 + 17);
 
     const std::u16string word(60, u'w');
-    text->SetText(Wide(u"a " + word + u" b"));
+    text->SetText(FromU16(u"a " + word + u" b"));
     text->SetCaretOffset(0, false);
     text->HandleKey(u"x", kKeyCharacter, 0); // any change lays the text out again
     EXPECT_EQ(Lines(text), (std::vector<std::u16string>{u"xa", word, u"b"}));
@@ -200,7 +197,7 @@ TEST_F(MultiLineTextTest, ScrollerOnlyWhenTheTextIsNotLowerThanTheArea) {
         std::u16string content = u"l";
         for (int32_t i = 1; i < c.lines; ++i)
             content += u"\nl";
-        cAIGadgetMultiLineText* text = Make(Wide(content), true, 200, c.areaHeight);
+        cAIGadgetMultiLineText* text = Make(FromU16(content), true, 200, c.areaHeight);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->mContentHeight, 3 + 17 * c.lines);
         EXPECT_EQ(text->mHasScroller, c.scroller) << c.lines << " lines in " << c.areaHeight;
@@ -306,13 +303,13 @@ TEST_F(MultiLineTextTest, EditingKeysChangeTheTextAroundTheCaret) {
         {"other control character", u"ab", 1, 1, u"\x02", 0, u"ab", 1, true},
     };
     for (const cCase& c : cases) {
-        cAIGadgetMultiLineText* text = Make(Wide(c.text));
+        cAIGadgetMultiLineText* text = Make(FromU16(c.text));
         ASSERT_NE(text, nullptr);
         text->SetCaretOffset(c.anchor, false);
         text->SetCaretOffset(c.caret, true);
         const size_t beeps = Beeps();
         Type(text, c.typed, c.modifiers);
-        EXPECT_EQ(Text(text->GetText()), c.after) << c.name;
+        EXPECT_EQ(U16(text->GetText()), c.after) << c.name;
         EXPECT_EQ(text->mCaret.offset, c.caretAfter) << c.name;
         EXPECT_EQ(Beeps() > beeps, c.beep) << c.name;
         mParent->RemoveGadget(kTextId);
@@ -325,8 +322,8 @@ TEST_F(MultiLineTextTest, CopyAndPasteGoThroughTheClipboard) {
     text->SetCaretOffset(6, false);
     text->SetCaretOffset(11, true);
     Type(text, u"\x03");
-    EXPECT_EQ(Text(GetClipboardText()), u"world");
-    EXPECT_EQ(Text(text->GetText()), u"hello world") << "copy leaves the text";
+    EXPECT_EQ(U16(GetClipboardText()), u"world");
+    EXPECT_EQ(U16(text->GetText()), u"hello world") << "copy leaves the text";
 
     // Pasting line feeds into an empty text splits paragraphs, with an empty last one for the final line feed.
     SetClipboardText(u"x\ny\n");
@@ -361,16 +358,16 @@ TEST_F(MultiLineTextTest, ReadOnlyTextIgnoresEditsAndOffersOnlyCopyingEverything
     Type(text, u"\x16");
     Type(text, u"abc\r\b");
     text->HandleKey(cWString(), 40, 0);
-    EXPECT_EQ(Text(text->GetText()), u"fixed\ntext");
+    EXPECT_EQ(U16(text->GetText()), u"fixed\ntext");
     EXPECT_EQ(text->mCaret.offset, 0);
 
     cAIMenu menu;
     text->FillContextMenu(menu);
     ASSERT_EQ(menu.mCount, 1);
     EXPECT_EQ(menu.mItems[0].id, cAIGadgetMultiLineText::kMenuCopyAll);
-    EXPECT_EQ(Text(*menu.mItems[0].label), Text(nBase::nUserInteraction::LocalizedText(7412)));
+    EXPECT_EQ(U16(*menu.mItems[0].label), U16(nBase::nUserInteraction::LocalizedText(7412)));
     text->RunContextCommand(menu.mItems[0].id);
-    EXPECT_EQ(Text(GetClipboardText()), u"fixed\ntext");
+    EXPECT_EQ(U16(GetClipboardText()), u"fixed\ntext");
 }
 
 TEST_F(MultiLineTextTest, EditableContextMenuDisablesCutAndCopyWithoutSelection) {
@@ -390,8 +387,8 @@ TEST_F(MultiLineTextTest, EditableContextMenuDisablesCutAndCopyWithoutSelection)
     }
     // Cut through the menu: the selection goes to the clipboard and leaves the text.
     text->RunContextCommand(cAIGadgetMultiLineText::kMenuCut);
-    EXPECT_EQ(Text(GetClipboardText()), u"some");
-    EXPECT_EQ(Text(text->GetText()), u" words");
+    EXPECT_EQ(U16(GetClipboardText()), u"some");
+    EXPECT_EQ(U16(text->GetText()), u" words");
 }
 
 TEST_F(MultiLineTextTest, ClicksPlaceTheCaretDragsSelectAndKeysArriveThroughTheInputRoute) {
@@ -417,7 +414,7 @@ TEST_F(MultiLineTextTest, ClicksPlaceTheCaretDragsSelectAndKeysArriveThroughTheI
     mDisplay->PushKey('Z', true, "Z");
     mDisplay->PushKey('Z', false);
     RouteAll();
-    EXPECT_EQ(Text(text->GetText()), u"Zond");
+    EXPECT_EQ(U16(text->GetText()), u"Zond");
     mDisplay->PushKey(0xFF1B, true, "\x1b");
     RouteAll();
     EXPECT_FALSE(text->mFocused);
@@ -447,7 +444,7 @@ TEST_F(MultiLineTextTest, SetTextEventResetsTheCaretAndDeletingTheParentFreesThe
     text->SetCaretOffset(5, false);
     cAIMultiLineTextEvent event{kTextId, cWString(u"new\ntext")};
     text->mChild->SendEvent(280, &event);
-    EXPECT_EQ(Text(cAIRequester::GetMultiLineText(mParent, kTextId)), u"new\ntext");
+    EXPECT_EQ(U16(cAIRequester::GetMultiLineText(mParent, kTextId)), u"new\ntext");
     EXPECT_EQ(text->mCaret.offset, 0);
     EXPECT_EQ(text->mAnchor.offset, 0);
     int32_t x = 0;

@@ -11,6 +11,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
@@ -24,11 +25,10 @@ namespace {
 constexpr uint32_t kProgressWindowFlags = 0x100021c;
 constexpr uint32_t kLockMessageFlags = kProgressWindowFlags | cAIRequester::kCreateNoTitleGadget;
 constexpr int32_t kBarGadget = 10;
-constexpr int32_t kFirstLineGadget = 10000;
-constexpr int32_t kLineHeight = 17;
-constexpr int32_t kLineStep = 19;
-constexpr int32_t kMargin = 6;
-constexpr uint32_t kEventDeleting = 101;
+constexpr int32_t kFirstProgressLine = 10000;
+constexpr int32_t kProgressLineHeight = 17;
+constexpr int32_t kProgressLineStep = 19;
+constexpr int32_t kProgressMargin = 6;
 constexpr double kEventPollInterval = 0.1;
 constexpr int32_t kSchemeGadgetStatSelected = 34; // mGadgetStatSelected
 
@@ -96,8 +96,9 @@ cAIRequester* OpenTextWindow(const std::vector<cWString>& lines, int32_t width, 
     const cIntRect inner = window->GetInnerRect();
     for (size_t i = 0; i < lines.size(); ++i) {
         cIntRect line;
-        line.Set(kMargin, 2 + kLineStep * int32_t(i), std::max(1, inner.width - 2 * kMargin), kLineHeight);
-        window->AddText(kFirstLineGadget + int32_t(i), line, lines[i]);
+        line.Set(kProgressMargin, 2 + kProgressLineStep * int32_t(i), std::max(1, inner.width - 2 * kProgressMargin),
+                 kProgressLineHeight);
+        window->AddText(kFirstProgressLine + int32_t(i), line, lines[i]);
     }
     return window;
 }
@@ -115,18 +116,19 @@ void DeleteWindow(cAIRequester*& slot) {
 void OpenProgressWindow(const cWString& text) {
     cProgressState& state = State();
     const std::vector<cWString> lines = SplitTextLines(text);
-    int32_t width = WidestLineUnits(lines) + 2 * kMargin;
+    int32_t width = WidestLineUnits(lines) + 2 * kProgressMargin;
     if (width < 192)
         width = 191;
     const int32_t count = int32_t(lines.size());
     cAIRequester* window =
-        OpenTextWindow(lines, width, kLineStep * count + 26, kProgressWindowFlags, ProgressWindowEvent);
+        OpenTextWindow(lines, width, kProgressLineStep * count + 26, kProgressWindowFlags, ProgressWindowEvent);
     if (window == nullptr)
         return;
     state.window = window;
     const cIntRect inner = window->GetInnerRect();
     cIntRect bar;
-    bar.Set(kMargin, 2 + kLineStep * count, std::max(1, inner.width - 2 * kMargin), kLineHeight);
+    bar.Set(kProgressMargin, 2 + kProgressLineStep * count, std::max(1, inner.width - 2 * kProgressMargin),
+            kProgressLineHeight);
     window->AddInvertedText(kBarGadget, bar, cWString());
     int32_t barWidth = 0;
     int32_t barHeight = 0;
@@ -388,9 +390,9 @@ void ShowLockMessage(const cWString& text) {
     cProgressState& state = State();
     DeleteWindow(state.lockWindow);
     const std::vector<cWString> lines = SplitTextLines(text);
-    const int32_t width = std::max(WidestLineUnits(lines) + 2 * kMargin, 191);
+    const int32_t width = std::max(WidestLineUnits(lines) + 2 * kProgressMargin, 191);
     state.lockWindow =
-        OpenTextWindow(lines, width, kLineStep * int32_t(lines.size()) + 4, kLockMessageFlags, LockWindowEvent);
+        OpenTextWindow(lines, width, kProgressLineStep * int32_t(lines.size()) + 4, kLockMessageFlags, LockWindowEvent);
 }
 
 void CloseLockMessage() {

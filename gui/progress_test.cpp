@@ -10,6 +10,7 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "shell/program_settings.h"
@@ -26,17 +27,10 @@ double LastStatusProgress() {
     return gStatusProgress.empty() ? -1 : gStatusProgress.back();
 }
 
-std::string Narrow(const cWString& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.Length(); ++i)
-        out += char(text[i]);
-    return out;
-}
-
 // The label of a static text, or "(none)".
 std::string Label(const cAIRequester* window, int32_t id) {
     const cAIButton* gadget = cAIRequester::FindGadget(window, id);
-    return gadget == nullptr ? "(none)" : Narrow(gadget->mLabel);
+    return gadget == nullptr ? "(none)" : CutToChars(gadget->mLabel);
 }
 
 class ProgressTest : public cRequesterScreenTest {
@@ -51,7 +45,7 @@ protected:
         gStatusProgress.clear();
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) {
-            gStatusTexts.push_back(Narrow(text));
+            gStatusTexts.push_back(CutToChars(text));
         };
         hooks.setInfoBarProgress = [](double fraction) { gStatusProgress.push_back(fraction); };
         nBase::nUserInteraction::SetMainWindowHooks(hooks);
@@ -115,7 +109,7 @@ TEST_F(ProgressTest, WindowSizeFollowsTheLines) {
         OpenProgress(cWString(c.text));
         cAIRequester* window = GetProgressWindow();
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->mInnerHeight, c.height) << Narrow(cWString(c.text));
+        EXPECT_EQ(window->mInnerHeight, c.height) << CutToChars(cWString(c.text));
         EXPECT_EQ(window->mInnerWidth, 191); // short lines keep the smallest width
         EXPECT_EQ(window->mLevel, -1);
         EXPECT_TRUE(window->mOpen && window->mShown);

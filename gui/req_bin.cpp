@@ -12,6 +12,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/layout_rect.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr const char16_t* kSection = u"ReqBin";
+constexpr const char16_t* kReqBinSection = u"ReqBin";
 // More bins than this in the settings is a damaged file, not a layout.
 constexpr int32_t kMaxBins = 64;
 constexpr int32_t kBinLevel = 0x10000;
@@ -38,22 +39,12 @@ constexpr int32_t kDragScrollBottom = 16;
 constexpr int32_t kDragScrollStep = 15;
 constexpr int32_t kDropSlack = 15;
 
-constexpr uint32_t kEventOpen = 100;
 constexpr uint32_t kEventDestroying = 101;
 constexpr uint32_t kEventInnerChanged = 105;
-constexpr uint32_t kEventEdgeLayout = 111;
-constexpr uint32_t kEventDragFinished = 124;
 constexpr uint32_t kEventDraw = 137;
-constexpr uint32_t kEventOfferPress = 142;
 constexpr uint32_t kEventAutoHideQuery = 145;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventPointerMoved = 208;
-constexpr uint32_t kEventInnerPointer = 211;
 constexpr uint32_t kEventScroll = 213;
 constexpr uint32_t kEventScrollEnd = 214;
-constexpr uint32_t kEventWheel = 260;
-constexpr int64_t kTaken = 42;
 
 cPointerArray gBins;
 double (*gClock)() = nOS::GetTime;
@@ -75,17 +66,17 @@ cAIRequester* DockedAt(const cAIReqBin* bin, int32_t i) {
     return static_cast<cAIRequester*>(bin->docked[i]);
 }
 
-cWString Key(const char16_t* name, int32_t n) {
+cWString NumberedKey(const char16_t* name, int32_t n) {
     return cWString(name) + cWString::Format(u"%d", n);
 }
 
 int32_t ReadInt(const cWString& key, int32_t fallback) {
-    const cWString value = GetConfigString(cWString(kSection), key, cWString::Format(u"%d", fallback));
+    const cWString value = GetConfigString(cWString(kReqBinSection), key, cWString::Format(u"%d", fallback));
     return value.IsEmpty() ? 0 : value.ToInt();
 }
 
 void WriteInt(const cWString& key, int32_t value) {
-    SetConfigString(cWString(kSection), key, cWString::Format(u"%d", value));
+    SetConfigString(cWString(kReqBinSection), key, cWString::Format(u"%d", value));
 }
 
 int32_t SchemeIndex(const char16_t* key) {
@@ -461,16 +452,16 @@ void cAIReqBin::CloseWindow() {
 }
 
 void cAIReqBin::LoadPosition() {
-    const int32_t position = ReadInt(Key(u"Position_", id), side);
+    const int32_t position = ReadInt(NumberedKey(u"Position_", id), side);
     if (position == 0 || position == 1)
         side = position;
-    pinned = ReadInt(Key(u"Pinned_", id), pinned ? 1 : 0) != 0;
+    pinned = ReadInt(NumberedKey(u"Pinned_", id), pinned ? 1 : 0) != 0;
     collapsed = !pinned;
 }
 
 void cAIReqBin::SavePosition() const {
-    WriteInt(Key(u"Position_", id), side);
-    WriteInt(Key(u"Pinned_", id), pinned ? 1 : 0);
+    WriteInt(NumberedKey(u"Position_", id), side);
+    WriteInt(NumberedKey(u"Pinned_", id), pinned ? 1 : 0);
 }
 
 void cAIReqBin::Hover(double x, double y, bool immediate) {
@@ -724,7 +715,7 @@ void LoadBins() {
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = ReadInt(Key(u"binID_", i), 0);
+        const int32_t id = ReadInt(NumberedKey(u"binID_", i), 0);
         // An entry without a usable id, or one that names a bin already made, is skipped.
         if (id <= 0 || FindBinById(id) != nullptr)
             continue;
@@ -737,7 +728,7 @@ void LoadBins() {
 void SaveBins() {
     WriteInt(cWString(u"Count"), gBins.Count());
     for (int32_t i = 0; i < gBins.Count(); ++i) {
-        WriteInt(Key(u"binID_", i), BinAt(i)->id);
+        WriteInt(NumberedKey(u"binID_", i), BinAt(i)->id);
         BinAt(i)->SavePosition();
     }
 }

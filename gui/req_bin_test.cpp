@@ -23,7 +23,7 @@ double FakeClock() {
     return gNow;
 }
 
-void MainArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+void BinMainArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     *x = 0;
     *y = 30;
     *width = 1000;
@@ -42,7 +42,7 @@ protected:
         ResetEdgeWindows();
         InstallEdgeWindowSeams();
         InstallBinSeams();
-        SetEdgeMainAreaHook(MainArea);
+        SetEdgeMainAreaHook(BinMainArea);
         gNow = 1000.0;
         SetBinClock(FakeClock);
     }

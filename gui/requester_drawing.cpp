@@ -12,6 +12,7 @@
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
@@ -22,16 +23,10 @@
 
 namespace {
 
-constexpr uint32_t kEventOpen = 128;
+constexpr uint32_t kEventOpening = 128;
 constexpr uint32_t kEventClose = 129;
 constexpr uint32_t kEventRedrawAll = 137;
-constexpr uint32_t kEventOfferPress = 142;
-constexpr uint32_t kEventPointerMoved = 208;
-constexpr uint32_t kEventInnerPointer = 211;
-constexpr uint32_t kEventPointer = 260;
-constexpr int64_t kTaken = 42;
 constexpr int32_t kInputPressAtPoint = 17;
-constexpr int32_t kWaitCursor = 2;
 
 constexpr int32_t kColorDesktop = 1;
 constexpr int32_t kColorOutlineOut = 7;
@@ -39,11 +34,7 @@ constexpr int32_t kColorOutlineInLight = 8;
 constexpr int32_t kColorOutlineInDark = 9;
 constexpr int32_t kColorBackground = 10;
 
-bool TakesPart(const cAIRequester* requester) {
-    return requester->mShown && requester->mOpen;
-}
-
-bool IsChild(const cAIRequester* requester) {
+bool IsOpenChild(const cAIRequester* requester) {
     return requester->mParentGadget != nullptr && requester->mParent != nullptr;
 }
 
@@ -94,7 +85,7 @@ void PaintGadget(cAIRequester* requester, cAIButton* gadget) {
         gadget->Draw();
 }
 
-void RelayoutEdgeWindows() {
+void RelayoutEdgeWindowsThroughSeam() {
     if (ToolkitSeams().relayoutEdgeWindows != nullptr)
         ToolkitSeams().relayoutEdgeWindows();
 }
@@ -152,7 +143,7 @@ void cAIRequester::Open() {
     if (mOpen)
         return;
     mShown = true;
-    if (mEventCallback == nullptr || SendEvent(kEventOpen, nullptr) == 0)
+    if (mEventCallback == nullptr || SendEvent(kEventOpening, nullptr) == 0)
         return;
     if (mBackBuffer == nullptr)
         mBackBuffer = NewFrameBuffer(mWidth, mHeight);
@@ -165,7 +156,7 @@ void cAIRequester::Open() {
     if (mBin != nullptr)
         RelayoutBin(mBin);
     if ((mFlags & kKeepOnHideAll) != 0 && !IsToolkitQuitting())
-        RelayoutEdgeWindows();
+        RelayoutEdgeWindowsThroughSeam();
 }
 
 void cAIRequester::OpenOrShowBin() {
@@ -197,7 +188,7 @@ void cAIRequester::Close() {
     mSaveBuffer = nullptr;
     if (mBin != nullptr) {
         RelayoutBin(mBin);
-    } else if (IsChild(this)) {
+    } else if (IsOpenChild(this)) {
         cAIRequester* parent = mParent;
         cAIButton* gadget = mParentGadget;
         if (parent->mOpen) {
@@ -214,7 +205,7 @@ void cAIRequester::Close() {
         UncoverArea(mFrontLink, mX, mY, mWidth, mHeight);
     }
     if ((mFlags & kKeepOnHideAll) != 0 && !IsToolkitQuitting())
-        RelayoutEdgeWindows();
+        RelayoutEdgeWindowsThroughSeam();
 }
 
 void cAIRequester::Redraw() {
@@ -479,7 +470,7 @@ void DefaultFlushRect(cAIRequester* requester, int32_t x, int32_t y, int32_t wid
         requester->AddDirtyRect(x, y, x + width - 1, y + height - 1);
         return;
     }
-    const bool child = IsChild(requester);
+    const bool child = IsOpenChild(requester);
     if (!TakesPart(requester) || (requester->mBin != nullptr && !child))
         return;
     if (child) {

@@ -11,6 +11,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 
@@ -22,14 +23,14 @@ struct cFlushCall {
     bool locked;
     bool operator==(const cFlushCall&) const = default;
 };
-std::vector<cFlushCall> gFlushes;
+std::vector<cFlushCall> gDrawingFlushes;
 // Records the flush, then does what the default handler does.
 void RecordAndFlush(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
-    gFlushes.push_back({requester, x, y, w, h, requester->mUpdateLock != 0});
+    gDrawingFlushes.push_back({requester, x, y, w, h, requester->mUpdateLock != 0});
     DefaultFlushRect(requester, x, y, w, h);
 }
 void RecordOnly(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
-    gFlushes.push_back({requester, x, y, w, h, requester->mUpdateLock != 0});
+    gDrawingFlushes.push_back({requester, x, y, w, h, requester->mUpdateLock != 0});
 }
 
 std::vector<int32_t> gDrawn;
@@ -37,11 +38,11 @@ void RecordDraw(cAIRequester*, cAIButton* gadget) {
     gDrawn.push_back(gadget->mId);
 }
 
-std::vector<uint32_t> gEvents;
+std::vector<uint32_t> gDrawingEvents;
 int64_t gAnswer = 1;
 cAIPointerEvent gPointer;
 int64_t Answering(cAIRequester*, uint32_t code, void* data) {
-    gEvents.push_back(code);
+    gDrawingEvents.push_back(code);
     if (data != nullptr && (code == 142 || code == 208 || code == 211 || code == 260))
         gPointer = *static_cast<cAIPointerEvent*>(data);
     return gAnswer;
@@ -51,17 +52,13 @@ int64_t RefusingClose(cAIRequester*, uint32_t code, void*) {
     return code == 129 ? 0 : 1;
 }
 
-uint32_t Argb(const cRGBAPixel& p) {
-    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
-}
-
 class RequesterDrawingTest : public cRequesterScreenTest {
 protected:
     void SetUp() override {
         cRequesterScreenTest::SetUp();
-        gFlushes.clear();
+        gDrawingFlushes.clear();
         gDrawn.clear();
-        gEvents.clear();
+        gDrawingEvents.clear();
         gAnswer = 1;
         gPointer = {};
     }
@@ -104,7 +101,7 @@ TEST_F(RequesterDrawingTest, OpeningAsksTheCallback) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gEvents.clear();
+        gDrawingEvents.clear();
         gAnswer = c.answer;
         auto* requester = new cAIRequester();
         requester->mWidth = 30;
@@ -121,7 +118,7 @@ TEST_F(RequesterDrawingTest, OpeningAsksTheCallback) {
             EXPECT_EQ(requester->mSaveBuffer->Width(), 30);
         }
         if (c.callback != nullptr) {
-            EXPECT_EQ(gEvents, std::vector<uint32_t>{128});
+            EXPECT_EQ(gDrawingEvents, std::vector<uint32_t>{128});
         }
         requester->Open(); // already open, or refused again: no second buffer
         gAnswer = 1;
@@ -149,7 +146,7 @@ TEST_F(RequesterDrawingTest, ClosingRepaintsWhatLayBehind) {
     EXPECT_EQ(Screen(60, 60), 0xff0000u);      // the requester behind
     EXPECT_EQ(Screen(100, 60), Rgb(kDesktop)); // the desktop
     EXPECT_EQ(Screen(100, 100), 0x0000ffu);    // the one in front stays
-    EXPECT_TRUE(gFlushes.empty());             // and is not repainted
+    EXPECT_TRUE(gDrawingFlushes.empty());      // and is not repainted
     (void)back;
 }
 
@@ -202,7 +199,7 @@ TEST_F(RequesterDrawingTest, DrawingTheGadgetsFlushesTheRequesterOnce) {
     cAIRequester* requester = Window(10, 10, 80, 60, kBackground);
     requester->mFlushHandler = RecordAndFlush;
     requester->DrawGadgets();
-    EXPECT_TRUE(gFlushes.empty()); // nothing asked for a flush
+    EXPECT_TRUE(gDrawingFlushes.empty()); // nothing asked for a flush
 
     Gadget(requester, 1, 10, 10, 19, 19);
     Gadget(requester, -2, 0, 0, 79, 7);
@@ -211,7 +208,7 @@ TEST_F(RequesterDrawingTest, DrawingTheGadgetsFlushesTheRequesterOnce) {
     requester->DrawGadgets();
     EXPECT_EQ(gDrawn, (std::vector<int32_t>{-2, -3, 1, 2}));
     std::vector<cFlushCall> unlocked;
-    for (const cFlushCall& call : gFlushes)
+    for (const cFlushCall& call : gDrawingFlushes)
         if (!call.locked)
             unlocked.push_back(call);
     EXPECT_EQ(unlocked, (std::vector<cFlushCall>{{requester, 0, 0, 80, 60, false}}));
@@ -266,15 +263,15 @@ TEST_F(RequesterDrawingTest, ThePaintCallbackPaintsOverEveryGadgetDrawnAndBefore
     // Drawing every gadget holds the requester's updates: the paints wait for the end of the hold, where one paint
     // of both gadgets' rectangles comes before the flush that shows it.
     gPaints.clear();
-    gFlushes.clear();
+    gDrawingFlushes.clear();
     requester->DrawGadgets();
     ASSERT_EQ(gPaints.size(), 3u);
     EXPECT_TRUE(gPaints[0].locked);
     EXPECT_TRUE(gPaints[1].locked);
     EXPECT_EQ(gPaints[2], (cFlushCall{requester, 10, 10, 50, 40, false}));
     EXPECT_FALSE(requester->mPaintPending);
-    ASSERT_FALSE(gFlushes.empty());
-    EXPECT_EQ(gFlushes.back(), (cFlushCall{requester, 0, 0, 80, 60, false}));
+    ASSERT_FALSE(gDrawingFlushes.empty());
+    EXPECT_EQ(gDrawingFlushes.back(), (cFlushCall{requester, 0, 0, 80, 60, false}));
     EXPECT_EQ(Rgb(Screen(10 + 20, 10 + 20)), 0x00ff00u);
     EXPECT_EQ(requester->mUpdateLock, 0);
 
@@ -439,10 +436,10 @@ TEST_F(RequesterDrawingTest, GadgetFlushesCoverOutsideLabels) {
         gadget.mLabelFlags = c.labelFlags;
         gadget.mLabelDX = c.dx;
         gadget.mLabelDY = c.dy;
-        gFlushes.clear();
+        gDrawingFlushes.clear();
         requester->FlushGadget(&gadget);
         std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> got;
-        for (const cFlushCall& call : gFlushes)
+        for (const cFlushCall& call : gDrawingFlushes)
             got.emplace_back(call.x, call.y, call.w, call.h);
         EXPECT_EQ(got, c.expected);
     }
@@ -454,8 +451,9 @@ TEST_F(RequesterDrawingTest, FillingAnInnerRectangleComposesAndFlushesItsBox) {
     requester->mInnerTop = 12;
     requester->mFlushHandler = RecordAndFlush;
     requester->FillInnerRect(20, 15, 5, 10, 0x80800000); // half-covering red, corners swapped
-    ASSERT_EQ(gFlushes.size(), 1u);
-    EXPECT_EQ(std::tie(gFlushes[0].x, gFlushes[0].y, gFlushes[0].w, gFlushes[0].h), std::make_tuple(9, 22, 16, 6));
+    ASSERT_EQ(gDrawingFlushes.size(), 1u);
+    EXPECT_EQ(std::tie(gDrawingFlushes[0].x, gDrawingFlushes[0].y, gDrawingFlushes[0].w, gDrawingFlushes[0].h),
+              std::make_tuple(9, 22, 16, 6));
     EXPECT_EQ(Argb(requester->mBackBuffer->At(9, 22)), 0xff800000u);
     EXPECT_EQ(Argb(requester->mBackBuffer->At(24, 27)), 0xff800000u);
     EXPECT_EQ(Argb(requester->mBackBuffer->At(25, 27)), 0xff000000u);
@@ -477,14 +475,14 @@ TEST_F(RequesterDrawingTest, PointerRecordsAreRelativeToTheTarget) {
     cAIButton* gadget = Gadget(requester, 3, 10, 5, 30, 25);
 
     EXPECT_EQ(requester->SendPointerEvent(gadget, 7), 1);
-    EXPECT_EQ(gEvents.back(), 260u);
+    EXPECT_EQ(gDrawingEvents.back(), 260u);
     EXPECT_EQ(gPointer.gadget, 3);
     EXPECT_EQ(std::tie(gPointer.x, gPointer.y), std::make_tuple(10.0, 5.0));
     EXPECT_EQ(std::tie(gPointer.buttons, gPointer.modifiers, gPointer.value), std::make_tuple(3, 5, 7));
     EXPECT_EQ(gPointer.pen, &input.currentPenEvent);
 
     requester->SendInnerPointerEvent();
-    EXPECT_EQ(gEvents.back(), 211u);
+    EXPECT_EQ(gDrawingEvents.back(), 211u);
     EXPECT_EQ(gPointer.gadget, 0);
     EXPECT_EQ(std::tie(gPointer.x, gPointer.y), std::make_tuple(16.0, -10.0));
 
@@ -500,10 +498,10 @@ TEST_F(RequesterDrawingTest, PointerRecordsAreRelativeToTheTarget) {
     EXPECT_EQ(std::tie(gPointer.x, gPointer.y), std::make_tuple(5.0, 0.0));
 
     // Event 208: a closed requester passes the record on; an open one by its answer.
-    gEvents.clear();
+    gDrawingEvents.clear();
     cAIPointerEvent event;
     EXPECT_TRUE(child->SendEvent208(&event));
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(gDrawingEvents.empty());
     gAnswer = 0;
     EXPECT_FALSE(requester->SendEvent208(&event));
     gAnswer = 2;
@@ -596,7 +594,7 @@ TEST_F(RequesterDrawingTest, OnlyGadgetsWithAnActionAreRedrawn) {
     requester->mFlushHandler = RecordOnly;
     RedrawActionGadgets();
     EXPECT_EQ(gDrawn, (std::vector<int32_t>{-2, 2}));
-    EXPECT_EQ(gFlushes.size(), 2u);
+    EXPECT_EQ(gDrawingFlushes.size(), 2u);
     gDrawn.clear();
     requester->mCollapsed = true;
     RedrawActionGadgets();
@@ -646,7 +644,7 @@ TEST_F(RequesterDrawingTest, AChildIsDrawnAndFlushedThroughItsParentGadget) {
     area->AttachRequester(child);
     child->Open();
     painted.clear();
-    gFlushes.clear();
+    gDrawingFlushes.clear();
 
     child->FlushRect(0, 0, 30, 20);
     child->FlushRect(40, 0, 30, 20); // reaches past the gadget's right edge
@@ -655,7 +653,7 @@ TEST_F(RequesterDrawingTest, AChildIsDrawnAndFlushedThroughItsParentGadget) {
     const std::vector<tBox> expected = {{15, 15, 30, 20}, {55, 15, 5, 20}};
     EXPECT_EQ(painted, expected);
     std::vector<tBox> flushed;
-    for (const cFlushCall& call : gFlushes) {
+    for (const cFlushCall& call : gDrawingFlushes) {
         EXPECT_EQ(call.requester, parent);
         flushed.emplace_back(call.x, call.y, call.w, call.h);
     }
@@ -669,11 +667,11 @@ TEST_F(RequesterDrawingTest, AChildIsDrawnAndFlushedThroughItsParentGadget) {
     parent->mCollapsed = false;
 
     // Closing the child repaints its place in the gadget.
-    gFlushes.clear();
+    gDrawingFlushes.clear();
     child->Close();
     EXPECT_EQ(painted, (std::vector<tBox>{{15, 15, 30, 20}}));
-    ASSERT_EQ(gFlushes.size(), 1u);
-    EXPECT_EQ(gFlushes[0].requester, parent);
+    ASSERT_EQ(gDrawingFlushes.size(), 1u);
+    EXPECT_EQ(gDrawingFlushes[0].requester, parent);
 }
 
 TEST_F(RequesterDrawingTest, OpeningAndClosingAskTheEdgeWindowsAndTheBin) {

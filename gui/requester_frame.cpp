@@ -7,6 +7,7 @@
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
 #include "image/pixel_conversion.h"
@@ -58,15 +59,6 @@ int32_t IconWidth(const cAIButton* gadget) {
     return gadget->mImage != nullptr ? gadget->mImage->Width() : 0;
 }
 
-uint32_t ShiftChannels(uint32_t color, int32_t delta) {
-    uint32_t result = color & 0xff000000;
-    for (int32_t shift = 0; shift <= 16; shift += 8) {
-        const int32_t channel = std::clamp(int32_t((color >> shift) & 0xff) + delta, 0, 255);
-        result |= uint32_t(channel) << shift;
-    }
-    return result;
-}
-
 // Rows first .. first + count - 1 get the vertical mix from top (row 0) to bottom (last row); K = 256 i / (A - 1).
 void FillGradientRows(cRGBABlock* image, int32_t count, uint32_t top, uint32_t bottom) {
     count = std::min(count, image->Height());
@@ -93,12 +85,12 @@ uint32_t MakeTitleImage(cAIRequester* requester, cAIButton* title, int32_t width
     int32_t gradientRows;
     if (requester->mBin != nullptr) {
         top = scheme.GetColor(kReqDragBar);
-        bottom = ShiftChannels(top, light);
+        bottom = ShiftColor(top, light);
         gradientRows = rows / 2;
     } else {
         const bool selected = (requester->mFlags & cAIRequester::kFrameVariant2) == 0;
         top = scheme.GetColor(selected ? kReqDragBarSelected : kReqDragBar);
-        bottom = ShiftChannels(top, -light);
+        bottom = ShiftColor(top, -light);
         gradientRows = rows;
     }
     delete title->mImage;

@@ -10,6 +10,7 @@
 #include "gui/color_scheme.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
@@ -44,19 +45,19 @@ cRGBABlock* FakeIcon(const cWString& name) {
     return slot.get();
 }
 
-std::vector<uint32_t> gEvents;
-int64_t gAnswer = 1;
+std::vector<uint32_t> gFrameEvents;
+int64_t gFrameAnswer = 1;
 int32_t gCursorShape = -1;
 cAICursorQuery gQuery;
 
-int64_t Callback(cAIRequester*, uint32_t code, void* data) {
-    gEvents.push_back(code);
+int64_t FrameCallback(cAIRequester*, uint32_t code, void* data) {
+    gFrameEvents.push_back(code);
     if (code == 127) {
         auto* query = static_cast<cAICursorQuery*>(data);
         gQuery = *query;
         query->shape = gCursorShape;
     }
-    return gAnswer;
+    return gFrameAnswer;
 }
 
 struct cRect {
@@ -73,8 +74,8 @@ void PrintTo(const cRect& r, std::ostream* os) {
 class RequesterFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gEvents.clear();
-        gAnswer = 1;
+        gFrameEvents.clear();
+        gFrameAnswer = 1;
         gCursorShape = -1;
         SetThemeIconLoader(FakeIcon);
     }
@@ -97,7 +98,7 @@ protected:
         using R = cAIRequester;
         const uint32_t flags = R::kCreateMaximiseGadget | R::kCreateRestoreGadget | R::kCreateTitleButton |
                                R::kCreateCollapsible | R::kCreateSizable | extraFlags;
-        cAIRequester* r = CreateRequesterEx(width, height, 50, 60, flags, cWString(u"Title"), Callback, 0, 0);
+        cAIRequester* r = CreateRequesterEx(width, height, 50, 60, flags, cWString(u"Title"), FrameCallback, 0, 0);
         r->mSystemGadgets.Append(new cAIButton(r, R::kInnerDragGadget, 9999));
         return r;
     }
@@ -209,15 +210,15 @@ TEST_F(RequesterFrameTest, CollapseGadgetFollowsWidthAndCollapsedState) {
     }
 
     // Without a title gadget the width does not matter.
-    cAIRequester* untitled =
-        CreateRequesterEx(30, 40, 0, 20, R::kCreateNoTitleGadget | R::kCreateCollapsible, cWString(), Callback, 0, 0);
+    cAIRequester* untitled = CreateRequesterEx(30, 40, 0, 20, R::kCreateNoTitleGadget | R::kCreateCollapsible,
+                                               cWString(), FrameCallback, 0, 0);
     untitled->LayoutSystemGadgets();
     EXPECT_EQ(Gadget(untitled, R::kCollapseGadget)->mFlags, 0x400808u);
 }
 
 TEST_F(RequesterFrameTest, SpecialFrameGadgetsTakeTheirFixedLooks) {
     cAIRequester* r =
-        CreateRequesterEx(200, 100, 0, 20, cAIRequester::kCreateNoTitleGadget, cWString(), Callback, 0, 0);
+        CreateRequesterEx(200, 100, 0, 20, cAIRequester::kCreateNoTitleGadget, cWString(), FrameCallback, 0, 0);
     struct cCase {
         int32_t id;
         uint32_t flags;
@@ -261,11 +262,6 @@ TEST_F(RequesterFrameTest, SpecialFrameGadgetsTakeTheirFixedLooks) {
         }
         cAIRequester::DeleteSystemGadgets(r);
     }
-}
-
-// 0xAARRGGBB of a pixel.
-uint32_t Argb(const cRGBAPixel& p) {
-    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
 }
 
 TEST_F(RequesterFrameTest, TitleGradientFollowsDockingAndSelection) {
@@ -350,7 +346,7 @@ TEST_F(RequesterFrameTest, BareFrameCursorZones) {
     ASSERT_EQ(r->mHeight, 125);
     cAIRequester::DeleteSystemGadgets(r);
     r->mDefaultCursor = kDefault;
-    gEvents.clear();
+    gFrameEvents.clear();
     for (const cCase& c : cases) {
         r->mBin = nullptr;
         EXPECT_EQ(RequesterFrameCursor(r, nullptr, c.x, c.y), c.free) << c.x << "," << c.y << " free";
@@ -371,7 +367,7 @@ TEST_F(RequesterFrameTest, BareFrameCursorZones) {
         r->mMaximised = s.maximised;
         EXPECT_EQ(RequesterFrameCursor(r, nullptr, 0, 0), kDefault);
     }
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(gFrameEvents.empty());
 }
 
 TEST_F(RequesterFrameTest, GadgetUnderThePointerAsksTheOwner) {
@@ -385,7 +381,7 @@ TEST_F(RequesterFrameTest, GadgetUnderThePointerAsksTheOwner) {
     gadget->mY2 = 60;
     gadget->mUserValue = 42;
     GetInputState().ctrlDown = 1;
-    gEvents.clear();
+    gFrameEvents.clear();
 
     gCursorShape = 17;
     EXPECT_EQ(RequesterFrameCursor(r, nullptr, 25, 45), 17); // found by position
@@ -398,7 +394,7 @@ TEST_F(RequesterFrameTest, GadgetUnderThePointerAsksTheOwner) {
 
     gCursorShape = -1; // the owner keeps the default
     EXPECT_EQ(RequesterFrameCursor(r, gadget, 30, 50), 3);
-    EXPECT_EQ(gEvents, (std::vector<uint32_t>{127, 127}));
+    EXPECT_EQ(gFrameEvents, (std::vector<uint32_t>{127, 127}));
 }
 
 TEST_F(RequesterFrameTest, ExpandRestoresTheSizeItWasCollapsedAt) {
@@ -415,14 +411,14 @@ TEST_F(RequesterFrameTest, ExpandRestoresTheSizeItWasCollapsedAt) {
     EXPECT_EQ(r->mSavedHeight, 200); // the collapsed size is never taken as the one to return to
 
     // Refused: it stays collapsed.
-    gEvents.clear();
-    gAnswer = 0;
+    gFrameEvents.clear();
+    gFrameAnswer = 0;
     r->Expand();
     EXPECT_TRUE(r->mCollapsed);
-    EXPECT_EQ(gEvents, (std::vector<uint32_t>{133}));
+    EXPECT_EQ(gFrameEvents, (std::vector<uint32_t>{133}));
 
-    gEvents.clear();
-    gAnswer = 1;
+    gFrameEvents.clear();
+    gFrameAnswer = 1;
     r->Expand();
     EXPECT_FALSE(r->mCollapsed);
     EXPECT_EQ(r->mInnerWidth, 300);
@@ -433,15 +429,15 @@ TEST_F(RequesterFrameTest, ExpandRestoresTheSizeItWasCollapsedAt) {
     EXPECT_EQ(r->mY, y);
     ASSERT_NE(r->mBackBuffer, nullptr);
     EXPECT_EQ(r->mBackBuffer->Height(), frameHeight);
-    EXPECT_EQ(gEvents, (std::vector<uint32_t>{133, 122, 123, 135}));
+    EXPECT_EQ(gFrameEvents, (std::vector<uint32_t>{133, 122, 123, 135}));
 
     // Not collapsed, or not collapsible: nothing is asked.
-    gEvents.clear();
+    gFrameEvents.clear();
     r->Expand();
     r->mCollapsed = true;
     r->mFlags &= ~R::kCollapsible;
     r->Expand();
-    EXPECT_TRUE(gEvents.empty());
+    EXPECT_TRUE(gFrameEvents.empty());
 }
 
 TEST_F(RequesterFrameTest, ExpandingAMaximisedRequesterMaximisesAgainAndKeepsItsNormalRect) {
@@ -452,11 +448,11 @@ TEST_F(RequesterFrameTest, ExpandingAMaximisedRequesterMaximisesAgainAndKeepsIts
     r->mSavedY = 22;
     r->mSavedWidth = 300;
     r->mSavedHeight = 200;
-    gEvents.clear();
+    gFrameEvents.clear();
     r->Expand();
     EXPECT_FALSE(r->mCollapsed);
     EXPECT_TRUE(r->mMaximised);
-    EXPECT_EQ(gEvents, (std::vector<uint32_t>{133, 122, 123, 121, 105, 120, 105, 135}));
+    EXPECT_EQ(gFrameEvents, (std::vector<uint32_t>{133, 122, 123, 121, 105, 120, 105, 135}));
     EXPECT_EQ(r->mSavedX, 11);
     EXPECT_EQ(r->mSavedY, 22);
     EXPECT_EQ(r->mSavedWidth, 300);

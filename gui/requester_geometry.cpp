@@ -25,7 +25,7 @@
 
 namespace {
 
-struct cArea {
+struct cGeometryArea {
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = 0;
@@ -39,13 +39,13 @@ constexpr int32_t kLayoutValueLimit = 1 << 20;
 constexpr int32_t kMinScreenWidth = 320;
 constexpr int32_t kMinScreenHeight = 240;
 
-bool IsChild(const cAIRequester* requester) {
+bool HasParentGadget(const cAIRequester* requester) {
     return requester->mParentGadget != nullptr;
 }
 
 // The screen less the edge-attached windows; the drawable area when nobody tells otherwise.
-cArea FreeMainArea() {
-    cArea area;
+cGeometryArea FreeMainArea() {
+    cGeometryArea area;
     if (ToolkitSeams().getFreeMainArea != nullptr &&
         ToolkitSeams().getFreeMainArea(&area.x, &area.y, &area.width, &area.height))
         return area;
@@ -56,9 +56,9 @@ cArea FreeMainArea() {
 
 // The monitor area under the point cut to the free main area. When the monitor is unknown, or does not meet the
 // free area at all, the free area alone.
-cArea MaximiseArea(int32_t x, int32_t y) {
-    const cArea free = FreeMainArea();
-    cArea monitor;
+cGeometryArea MaximiseArea(int32_t x, int32_t y) {
+    const cGeometryArea free = FreeMainArea();
+    cGeometryArea monitor;
     if (!GetMonitorArea(x, y, monitor.x, monitor.y, monitor.width, monitor.height))
         return free;
     const int32_t left = std::max(free.x, monitor.x);
@@ -145,7 +145,7 @@ void Put(int32_t* target, int32_t value) {
 }
 
 // The inner rectangle a maximised requester gets on an area.
-cAILayoutRect MaximisedRect(const cAIRequester* requester, const cArea& area) {
+cAILayoutRect MaximisedRect(const cAIRequester* requester, const cGeometryArea& area) {
     return cAILayoutRect(area.x + requester->mInnerLeft, area.y + requester->mInnerTop,
                          std::max(1, area.width - requester->mWidth + requester->mInnerWidth),
                          std::max(1, area.height - requester->mHeight + requester->mInnerHeight), 0);
@@ -161,7 +161,7 @@ void NormalRect(const cAIRequester* r, int32_t* x, int32_t* y, int32_t* width, i
     *height = saved ? r->mSavedHeight : r->mInnerHeight;
 }
 
-cAIReqBin* FindBinById(int32_t id) {
+cAIReqBin* FindBinThroughSeam(int32_t id) {
     return ToolkitSeams().findBinById != nullptr ? ToolkitSeams().findBinById(id) : nullptr;
 }
 
@@ -250,7 +250,7 @@ bool cAIRequester::ApplyBounds(int32_t x, int32_t y, int32_t width, int32_t heig
     if (mBin != nullptr) {
         if (ToolkitSeams().markBinForLayout != nullptr)
             ToolkitSeams().markBinForLayout(mBin);
-    } else if (IsChild(this)) {
+    } else if (HasParentGadget(this)) {
         cAIRequester* parent = mParent != nullptr ? mParent : mParentGadget->mOwner;
         if (IsRequesterValid(parent) && parent->mUpdateLock == 0)
             RepaintInParent(this, oldX, oldY, oldWidth, oldHeight);
@@ -268,7 +268,7 @@ bool cAIRequester::MoveToClamped(int32_t x, int32_t y) {
 bool cAIRequester::MoveToUnclamped(int32_t x, int32_t y, bool noClamp) {
     if (x == mX && y == mY)
         return true;
-    if (!IsChild(this) && !noClamp) {
+    if (!HasParentGadget(this) && !noClamp) {
         if (const cDisplayRecord* display = GetMainDisplay(); display != nullptr) {
             // Enough of the frame stays on screen to be caught again with the pointer.
             x = std::max(std::min(x, display->width - UiScale(10)), UiScale(10) - mWidth);
@@ -283,7 +283,7 @@ bool cAIRequester::MoveToUnclamped(int32_t x, int32_t y, bool noClamp) {
     mY = y;
     if (!mShown || !mOpen)
         return true;
-    if (IsChild(this)) {
+    if (HasParentGadget(this)) {
         cAIRequester* parent = mParent != nullptr ? mParent : mParentGadget->mOwner;
         mParentGadget->Draw();
         if (IsRequesterValid(parent))
@@ -321,7 +321,7 @@ int32_t cAIRequester::MaximiseAt(int32_t x, int32_t y) {
     if (mMaximised)
         return 1;
 
-    const cArea area = MaximiseArea(x, y);
+    const cGeometryArea area = MaximiseArea(x, y);
     mMaximised = true;
     cAILayoutRect rect(area.x + mInnerLeft, area.y + mInnerTop, std::max(1, area.width - mWidth + mInnerWidth),
                        std::max(1, area.height - mHeight + mInnerHeight), 0);
@@ -497,7 +497,7 @@ bool cAIRequester::GetMonitorAreaAtGadget(int32_t id, int32_t x, int32_t y, int3
     int32_t screenX = 0;
     int32_t screenY = 0;
     GadgetToScreen(id, x, y, &screenX, &screenY);
-    cArea area;
+    cGeometryArea area;
     if (!GetMonitorArea(screenX, screenY, area.x, area.y, area.width, area.height))
         return false;
     int32_t frameX = 0;
@@ -631,7 +631,7 @@ bool cAIRequester::MoveTo(cAIRequester* requester, int32_t x, int32_t y) {
     if (r->mBin != nullptr) {
         if (ToolkitSeams().markBinForLayout != nullptr)
             ToolkitSeams().markBinForLayout(r->mBin);
-    } else if (IsChild(r)) {
+    } else if (HasParentGadget(r)) {
         RepaintInParent(r, oldX, oldY, r->mWidth, r->mHeight);
     } else if (r->mShown) {
         UncoverArea(r->mFrontLink, oldX, oldY, r->mWidth, r->mHeight);
@@ -678,7 +678,7 @@ int32_t GetProjectWindowLevel() {
 int32_t cAIRequester::FitToMonitor() {
     if (!IsRequesterValid(this) || !mMaximised)
         return 0;
-    const cArea area = MaximiseArea(mX + mWidth / 2, mY + mHeight / 2);
+    const cGeometryArea area = MaximiseArea(mX + mWidth / 2, mY + mHeight / 2);
     if (area.x == mX && area.y == mY && area.width == mWidth && area.height == mHeight)
         return 1;
     cAILayoutRect rect = MaximisedRect(this, area);
@@ -802,7 +802,7 @@ void cAIRequester::LoadLayout(const cConfigFileInterface& file, const cWString& 
     const bool maximised = file.GetBool(section, prefix + u"WinMaximized", mMaximised);
 
     // A free requester with a title bar is kept where its title can be caught.
-    if (FindGadget(this, kTitleGadget) != nullptr && FindBinById(binId) == nullptr) {
+    if (FindGadget(this, kTitleGadget) != nullptr && FindBinThroughSeam(binId) == nullptr) {
         int32_t screenWidth = 0;
         int32_t screenHeight = 0;
         DrawableSize(&screenWidth, &screenHeight);
@@ -854,7 +854,7 @@ void cAIRequester::LoadLayout(const cConfigFileInterface& file, const cWString& 
     }
     if (!borderOnly) {
         mBinOrder = binOrder;
-        DockInto(FindBinById(binId));
+        DockInto(FindBinThroughSeam(binId));
         if (!ref.StillThere())
             return;
         if (collapsible) {

@@ -59,9 +59,9 @@ struct cDrawnRect {
     int32_t x, y, w, h;
     bool operator==(const cDrawnRect&) const = default;
 };
-std::vector<cDrawnRect> gDrawn;
+std::vector<cDrawnRect> gGeometryDrawn;
 void RecordDrawRect(cAIRequester*, cAIButton*, int32_t x, int32_t y, int32_t w, int32_t h) {
-    gDrawn.push_back({x, y, w, h});
+    gGeometryDrawn.push_back({x, y, w, h});
 }
 
 bool FreeArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
@@ -76,7 +76,7 @@ class RequesterGeometryTest : public cHeadlessWindowTest {
 protected:
     void SetUp() override {
         gEvents.clear();
-        gDrawn.clear();
+        gGeometryDrawn.clear();
         gRefused = 0;
         gAdjust = nullptr;
         nPlatform::cHeadlessOptions options;
@@ -231,23 +231,27 @@ TEST_F(RequesterGeometryTest, ApplyBoundsOfAChildRepaintsItsPlaceInTheParent) {
     // The old and the new place joined, (5, 5)-(110, 60), cut to the host and given in the parent's frame.
     ASSERT_TRUE(child->ApplyBounds(80, 40, 30, 20));
     // (The child's own drawing may reach the parent too; only the joined area is looked for.)
-    EXPECT_NE(std::find(gDrawn.begin(), gDrawn.end(), cDrawnRect{15, 25, 95, 45}), gDrawn.end());
+    EXPECT_NE(std::find(gGeometryDrawn.begin(), gGeometryDrawn.end(), cDrawnRect{15, 25, 95, 45}),
+              gGeometryDrawn.end());
 
     // Nothing is repainted while the parent collects its updates.
-    gDrawn.clear();
+    gGeometryDrawn.clear();
     cAIRequester::BeginUpdate(parent);
     ASSERT_TRUE(child->ApplyBounds(60, 30, 30, 20));
-    EXPECT_EQ(std::find(gDrawn.begin(), gDrawn.end(), cDrawnRect{70, 50, 40, 20}), gDrawn.end());
+    EXPECT_EQ(std::find(gGeometryDrawn.begin(), gGeometryDrawn.end(), cDrawnRect{70, 50, 40, 20}),
+              gGeometryDrawn.end());
     cAIRequester::EndUpdate(parent);
 
     // A child is never clamped to the screen; its parent gadget repaints when it moves.
-    gDrawn.clear();
+    gGeometryDrawn.clear();
     host->mDrawRectCallback = nullptr;
-    host->mDrawCallback = [](cAIRequester*, cAIButton* gadget) { gDrawn.push_back({gadget->mX1, gadget->mY1, 0, 0}); };
+    host->mDrawCallback = [](cAIRequester*, cAIButton* gadget) {
+        gGeometryDrawn.push_back({gadget->mX1, gadget->mY1, 0, 0});
+    };
     EXPECT_TRUE(child->MoveToClamped(-5000, 9000));
     EXPECT_EQ(child->mX, -5000);
     EXPECT_EQ(child->mY, 9000);
-    EXPECT_NE(std::find(gDrawn.begin(), gDrawn.end(), cDrawnRect{10, 20, 0, 0}), gDrawn.end());
+    EXPECT_NE(std::find(gGeometryDrawn.begin(), gGeometryDrawn.end(), cDrawnRect{10, 20, 0, 0}), gGeometryDrawn.end());
     delete child;
 }
 
@@ -857,7 +861,7 @@ TEST_F(RequesterGeometryQueryTest, DockIntoMovesBetweenTheWindowListAndABin) {
     EXPECT_EQ(gBins.calls[1], std::make_pair("remove", r));
 }
 
-cWString Key(const cConfigFile& file, const char16_t* key) {
+cWString ClockKey(const cConfigFile& file, const char16_t* key) {
     return file.GetString(cWString(u"Panels"), cWString(u"Clock-") + key, u"?");
 }
 
@@ -893,7 +897,7 @@ TEST_F(RequesterGeometryQueryTest, SaveLayoutWritesTheNineKeysInInterfaceUnits) 
         cConfigFile file;
         r->SaveLayout(file, cWString(u"Panels"), cWString(u"Clock-"));
         for (size_t i = 0; i < 9; ++i)
-            EXPECT_EQ(Key(file, keys[i]), cWString(c.values[i])) << i;
+            EXPECT_EQ(ClockKey(file, keys[i]), cWString(c.values[i])) << i;
         delete r;
     }
 }

@@ -11,6 +11,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
@@ -24,7 +25,6 @@ namespace {
 cAIRequester* gBackMost = nullptr;  // window list head
 cAIRequester* gFrontMost = nullptr; // window list tail
 
-constexpr int32_t kWaitCursor = 2;
 constexpr uint32_t kPanelProject = 0x2;
 constexpr uint32_t kPanelFloating = 0x4;
 constexpr uint32_t kPanelDocked = 0x8;

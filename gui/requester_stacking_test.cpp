@@ -30,14 +30,14 @@ struct cFlush {
     bool operator==(const cFlush&) const = default;
 };
 std::vector<cAIRequester*> gFlushed;
-std::vector<cFlush> gFlushes;
-void RecordFlush(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
+std::vector<cFlush> gStackFlushes;
+void RecordStackFlush(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
     gFlushed.push_back(requester);
-    gFlushes.push_back({requester, x, y, w, h});
+    gStackFlushes.push_back({requester, x, y, w, h});
 }
 void ClearFlushes() {
     gFlushed.clear();
-    gFlushes.clear();
+    gStackFlushes.clear();
 }
 
 class RequesterStackingTest : public ::testing::Test {
@@ -56,7 +56,7 @@ protected:
         r->mY = y;
         r->mWidth = 100;
         r->mHeight = 50;
-        r->mFlushHandler = RecordFlush;
+        r->mFlushHandler = RecordStackFlush;
         return r;
     }
 };
@@ -186,7 +186,7 @@ TEST_F(RequesterStackingTest, ShowingOneShowsEveryHiddenMember) {
     cAIRequester::Hide(a);
     EXPECT_FALSE(a->mShown);
     // What it uncovers is repainted behind it only: the overlapping part of `back`, not `b` in front.
-    EXPECT_EQ(gFlushes, (std::vector<cFlush>{{back, 10, 20, 90, 30}}));
+    EXPECT_EQ(gStackFlushes, (std::vector<cFlush>{{back, 10, 20, 90, 30}}));
 
     // Hiding again, or an unregistered record, does nothing.
     ClearFlushes();
@@ -375,7 +375,7 @@ struct cInputCall {
 };
 std::vector<cInputCall> gInputs;
 cAIRequester* gDeleteOnInput = nullptr;
-int64_t RecordInput(cAIRequester* requester, cAIButton* gadget, int32_t kind) {
+int64_t RecordStackInput(cAIRequester* requester, cAIButton* gadget, int32_t kind) {
     EXPECT_EQ(gadget, nullptr);
     gInputs.push_back({requester, kind});
     if (gDeleteOnInput != nullptr) {
@@ -414,7 +414,7 @@ TEST_F(RequesterStackingTest, GroupInputReachesTheRequestersThatAskForIt) {
     sizing->mNotifyFlags = 0x4;
     both->mNotifyFlags = 0x3;
     for (cAIRequester* r : {moves, sizing, both, none})
-        r->mInputHandler = RecordInput;
+        r->mInputHandler = RecordStackInput;
 
     SendPointerMoveInput(nullptr);
     SendSizingInput(nullptr);
@@ -529,7 +529,7 @@ TEST_F(RequesterStackingTest, ShowPullsTitleBarsBackFromBeyondTheVirtualScreen) 
         std::vector<cFlush> expected{{hidden, 0, 0, 100, 50}};
         if (c.x != c.pulledX || c.y != c.pulledY)
             expected.insert(expected.end(), {{lost, 0, 0, 100, 50}, {behind, 0, 0, 100, 50}});
-        EXPECT_EQ(gFlushes, expected);
+        EXPECT_EQ(gStackFlushes, expected);
         for (cAIRequester* r : {behind, lost, untitled, hidden})
             delete r;
     }
@@ -543,14 +543,14 @@ struct cEventCall {
     uint32_t code;
     int32_t nesting; // the mode-message nesting while it ran
 };
-std::vector<cEventCall> gEvents;
+std::vector<cEventCall> gStackEvents;
 uint32_t gRefusedCode = 0;      // answered with 0
 uint32_t gDeleteOnCode = 0;     // the requester is deleted by the callback
 uint32_t gClearPanelOnCode = 0; // the receiver leaves its maximised state (panel flags 0x8 and 0x10) unless it
                                 // carries user data
 int32_t gNesting = 0;
-int64_t RecordEvent(cAIRequester* requester, uint32_t code, void*) {
-    gEvents.push_back({requester, code, gNesting});
+int64_t RecordStackEvent(cAIRequester* requester, uint32_t code, void*) {
+    gStackEvents.push_back({requester, code, gNesting});
     if (code == gClearPanelOnCode && requester->mUserData == nullptr)
         requester->mPanelFlags &= ~0x18u;
     if (code == gDeleteOnCode) {
@@ -561,7 +561,7 @@ int64_t RecordEvent(cAIRequester* requester, uint32_t code, void*) {
 }
 std::vector<uint32_t> EventCodes() {
     std::vector<uint32_t> codes;
-    for (const cEventCall& call : gEvents)
+    for (const cEventCall& call : gStackEvents)
         codes.push_back(call.code);
     return codes;
 }
@@ -579,7 +579,7 @@ void AddNesting(int32_t delta) {
     gNesting += delta;
 }
 // The input handler of a requester holding a field being edited: counts the entries that end.
-int64_t CountEntryEnd(cAIRequester*, cAIButton*, int32_t reason) {
+int64_t CountStackEntryEnd(cAIRequester*, cAIButton*, int32_t reason) {
     EXPECT_EQ(reason, 0);
     ++gTextEntriesEnded;
     return 0;
@@ -589,7 +589,7 @@ class RequesterLifetimeTest : public RequesterStackingTest {
 protected:
     void SetUp() override {
         RequesterStackingTest::SetUp();
-        gEvents.clear();
+        gStackEvents.clear();
         gRefusedCode = gDeleteOnCode = gClearPanelOnCode = 0;
         gNesting = 0;
         gModeOn = false;
@@ -674,7 +674,7 @@ TEST_F(RequesterLifetimeTest, NewFrameIsCentredOnThePopupCentreOrTheScreen) {
 TEST_F(RequesterLifetimeTest, TopLevelAndSurfaceRequesters) {
     // A field being edited in an unlisted requester, edited again before each creation.
     auto* host = new cAIRequester(20, 20, false);
-    host->mInputHandler = CountEntryEnd;
+    host->mInputHandler = CountStackEntryEnd;
     cAIButton field(host, 1);
     field.mText = new cAITextRecord;
     const auto edit = [&] {
@@ -742,8 +742,8 @@ TEST_F(RequesterLifetimeTest, CollapseKeepsTheInnerRectangleForLater) {
         r->mMaximised = c.maximised;
         r->mSavedX = r->mSavedY = 7;
         if (c.callback)
-            r->SetEventCallback(RecordEvent);
-        gEvents.clear();
+            r->SetEventCallback(RecordStackEvent);
+        gStackEvents.clear();
         gRefusedCode = c.refused;
         r->Collapse();
         EXPECT_EQ(EventCodes(), c.events);
@@ -764,15 +764,15 @@ TEST_F(RequesterLifetimeTest, CollapseKeepsTheInnerRectangleForLater) {
 
     // The callback may delete the requester while it is asked.
     cAIRequester* doomed = NewTopLevelRequester(100, 60, cAIRequester::kCollapsible, 0);
-    doomed->SetEventCallback(RecordEvent);
+    doomed->SetEventCallback(RecordStackEvent);
     gDeleteOnCode = 132;
     doomed->Collapse();
     EXPECT_FALSE(IsRequesterValid(doomed));
 }
 
-int32_t gDraws = 0;
-void CountDraw(cAIRequester*, cAIButton*) {
-    ++gDraws;
+int32_t gStackDraws = 0;
+void CountStackDraw(cAIRequester*, cAIButton*) {
+    ++gStackDraws;
 }
 
 TEST_F(RequesterLifetimeTest, DrawAllGadgetsDrawsEachOnceWithoutFlushing) {
@@ -781,19 +781,19 @@ TEST_F(RequesterLifetimeTest, DrawAllGadgetsDrawsEachOnceWithoutFlushing) {
     r->mGadgets.Append(user);
     for (cPointerArray* list : {&r->mSystemGadgets, &r->mGadgets})
         for (int32_t i = 0; i < list->Count(); ++i)
-            static_cast<cAIButton*>((*list)[i])->mDrawCallback = CountDraw;
+            static_cast<cAIButton*>((*list)[i])->mDrawCallback = CountStackDraw;
     const int32_t gadgets = r->mSystemGadgets.Count() + r->mGadgets.Count();
     ASSERT_GT(r->mSystemGadgets.Count(), 0);
 
-    gDraws = 0;
+    gStackDraws = 0;
     r->DrawAllGadgets();
-    EXPECT_EQ(gDraws, gadgets);
+    EXPECT_EQ(gStackDraws, gadgets);
     EXPECT_TRUE(gFlushed.empty());
 
     r->mOpen = false;
-    gDraws = 0;
+    gStackDraws = 0;
     r->DrawAllGadgets();
-    EXPECT_EQ(gDraws, 0);
+    EXPECT_EQ(gStackDraws, 0);
 
     // The title's selected look is frame variant 2 cleared.
     r->mOpen = true;
@@ -948,15 +948,15 @@ TEST_F(RequesterLifetimeTest, HideLetsTheGrabGoAndRepaintsAChildsGadget) {
     cAIRequester* host = Make(0);
     auto* area = new cAIButton(host, 1, 1);
     area->mX2 = area->mY2 = 20;
-    area->mDrawCallback = CountDraw;
+    area->mDrawCallback = CountStackDraw;
     host->mGadgets.Append(area);
     cAIRequester* child = NewSurfaceRequester(10, 10);
     area->AttachRequester(child);
-    gDraws = 0;
+    gStackDraws = 0;
     ClearFlushes();
     cAIRequester::Hide(child);
     EXPECT_FALSE(child->mShown);
-    EXPECT_EQ(gDraws, 1);
+    EXPECT_EQ(gStackDraws, 1);
     delete child;
 }
 
@@ -971,7 +971,7 @@ TEST_F(RequesterLifetimeTest, BringToFrontResortsAChildAmongItsSiblings) {
     moved->mLevel = 1;
     for (cAIRequester* child : {high, moved, low})
         area->AttachRequester(child);
-    moved->mFlushHandler = RecordFlush;
+    moved->mFlushHandler = RecordStackFlush;
     ClearFlushes();
     cAIRequester::BringToFront(moved, false);
     // Before the first sibling of a lower level; flushed whole as it and its parent are open.
@@ -979,7 +979,7 @@ TEST_F(RequesterLifetimeTest, BringToFrontResortsAChildAmongItsSiblings) {
     EXPECT_EQ(area->mAttached[0], high);
     EXPECT_EQ(area->mAttached[1], moved);
     EXPECT_EQ(area->mAttached[2], low);
-    EXPECT_EQ(gFlushes, (std::vector<cFlush>{{moved, 0, 0, 10, 10}}));
+    EXPECT_EQ(gStackFlushes, (std::vector<cFlush>{{moved, 0, 0, 10, 10}}));
     EXPECT_EQ(WindowList(), std::vector<cAIRequester*>{host}); // children stay out of the window list
 
     // The lowest level goes last; with the parent closed nothing is flushed.
@@ -1015,12 +1015,12 @@ TEST_F(RequesterLifetimeTest, TitleFlashBlinksAndLeavesTheTitleAsItWas) {
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{hidden, front, r}));
     EXPECT_TRUE(hidden->mShown); // everything is shown first
     // Raised (one whole flush), the hidden one shown, then two title flushes per poll.
-    ASSERT_GE(gFlushes.size(), 4u);
-    EXPECT_EQ(gFlushes[0], (cFlush{r, 0, 0, 100, 50}));
-    EXPECT_EQ(gFlushes[1], (cFlush{hidden, 0, 0, 100, 50}));
-    EXPECT_EQ(gFlushes.size() % 2, 0u);
-    for (size_t i = 2; i < gFlushes.size(); ++i)
-        EXPECT_EQ(gFlushes[i], (cFlush{r, 2, 2, 10, 4})) << i;
+    ASSERT_GE(gStackFlushes.size(), 4u);
+    EXPECT_EQ(gStackFlushes[0], (cFlush{r, 0, 0, 100, 50}));
+    EXPECT_EQ(gStackFlushes[1], (cFlush{hidden, 0, 0, 100, 50}));
+    EXPECT_EQ(gStackFlushes.size() % 2, 0u);
+    for (size_t i = 2; i < gStackFlushes.size(); ++i)
+        EXPECT_EQ(gStackFlushes[i], (cFlush{r, 2, 2, 10, 4})) << i;
     EXPECT_EQ(r->mBackBuffer->At(5, 3), grey); // inverted an even number of times
 
     // Without a title gadget, or closed, there is no flash.
@@ -1029,7 +1029,7 @@ TEST_F(RequesterLifetimeTest, TitleFlashBlinksAndLeavesTheTitleAsItWas) {
     ClearFlushes();
     cAIRequester::BringToFront(front, true);
     cAIRequester::BringToFront(r, true);
-    for (const cFlush& flush : gFlushes)
+    for (const cFlush& flush : gStackFlushes)
         EXPECT_NE(flush, (cFlush{r, 2, 2, 10, 4}));
 }
 
@@ -1052,12 +1052,12 @@ TEST_F(RequesterLifetimeTest, MaximiseModeMessages) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cAIRequester* r = Make(0);
-        r->SetEventCallback(RecordEvent);
+        r->SetEventCallback(RecordStackEvent);
         r->mPanelFlags = c.panelFlags;
         cAIRequester* front = Make(0);
         gModeOn = c.mode;
         gNesting = c.nesting;
-        gEvents.clear();
+        gStackEvents.clear();
         ActivateFloatingWindow(r, false);
         EXPECT_EQ(EventCodes(), c.asked ? std::vector<uint32_t>{114} : std::vector<uint32_t>{});
         EXPECT_EQ(GetFrontRequester() == r, c.raised);
@@ -1080,18 +1080,18 @@ TEST_F(RequesterLifetimeTest, MaximiseModeMessages) {
     maximised->mPanelFlags = 0xA;
     plain->mPanelFlags = 0x8; // not a project window
     for (cAIRequester* r : {stubborn, placeholder, floating, maximised, plain})
-        r->SetEventCallback(RecordEvent);
+        r->SetEventCallback(RecordStackEvent);
     int32_t keepsItsFlags = 0;
     cAIRequester::SetUserData(stubborn, &keepsItsFlags);
     gClearPanelOnCode = 113;
-    gEvents.clear();
+    gStackEvents.clear();
     DemoteMaximisedWindows();
-    ASSERT_EQ(gEvents.size(), 3u);
+    ASSERT_EQ(gStackEvents.size(), 3u);
     const cAIRequester* expected[] = {maximised, placeholder, stubborn};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(gEvents[i].requester, expected[i]) << i;
-        EXPECT_EQ(gEvents[i].code, 113u) << i;
-        EXPECT_EQ(gEvents[i].nesting, 1) << i;
+        EXPECT_EQ(gStackEvents[i].requester, expected[i]) << i;
+        EXPECT_EQ(gStackEvents[i].code, 113u) << i;
+        EXPECT_EQ(gStackEvents[i].nesting, 1) << i;
     }
     EXPECT_EQ(gNesting, 0);
     EXPECT_EQ(placeholder->mPanelFlags, 0x2u);
@@ -1107,7 +1107,7 @@ TEST_F(RequesterLifetimeTest, RemovalActivatesTheBackMostProjectWindow) {
     project->mPanelFlags = 0x6;
     removed->mPanelFlags = 0xA;
     for (cAIRequester* r : {front, project, removed})
-        r->SetEventCallback(RecordEvent);
+        r->SetEventCallback(RecordStackEvent);
 
     struct cCase {
         const char* name;
@@ -1133,18 +1133,18 @@ TEST_F(RequesterLifetimeTest, RemovalActivatesTheBackMostProjectWindow) {
         gNesting = c.nesting;
         removed->mPanelFlags = c.removedFlags;
         backProject->mPanelFlags = c.backFlags;
-        backProject->SetEventCallback(c.backCallback ? RecordEvent : nullptr);
-        gEvents.clear();
+        backProject->SetEventCallback(c.backCallback ? RecordStackEvent : nullptr);
+        gStackEvents.clear();
         // The removed window has already left the list when it is asked for.
         cAIRequester::Unlink(removed);
         SendActivationOnRemoval(removed);
         InsertRequesterAtLevel(removed);
         if (c.asked == nullptr) {
-            EXPECT_TRUE(gEvents.empty());
+            EXPECT_TRUE(gStackEvents.empty());
         } else {
-            ASSERT_EQ(gEvents.size(), 1u);
-            EXPECT_EQ(gEvents[0].requester, c.asked);
-            EXPECT_EQ(gEvents[0].code, 114u);
+            ASSERT_EQ(gStackEvents.size(), 1u);
+            EXPECT_EQ(gStackEvents[0].requester, c.asked);
+            EXPECT_EQ(gStackEvents[0].code, 114u);
         }
     }
 }

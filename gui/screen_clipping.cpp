@@ -5,6 +5,7 @@
 
 #include "gui/color_scheme.h"
 #include "gui/input_state.h"
+#include "gui/internal/requester_ref.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // An area of the screen (destination) with the matching source position of a copy.
-struct cArea {
+struct cCopyArea {
     int32_t sourceX;
     int32_t sourceY;
     int32_t x;
@@ -22,16 +23,12 @@ struct cArea {
     int32_t height;
 };
 
-bool TakesPart(const cAIRequester* requester) {
-    return requester->mShown && requester->mOpen;
-}
-
 // Cuts the area around `window` and every requester in front of it and hands each uncovered part to output. With
 // `sidesFirst` the strips are split off in the order left, right, top, bottom, otherwise top, left, right, bottom; the
 // strips cover the same area either way. Each split-off strip only still has to be cut by the requesters after the
 // one that produced it.
 template <typename tOutput>
-void SplitArea(const cAIRequester* window, cArea area, bool sidesFirst, const tOutput& output) {
+void SplitArea(const cAIRequester* window, cCopyArea area, bool sidesFirst, const tOutput& output) {
     while (area.width > 0 && area.height > 0) {
         if (window == nullptr) {
             output(area);
@@ -57,7 +54,8 @@ void SplitArea(const cAIRequester* window, cArea area, bool sidesFirst, const tO
         auto cutTop = [&]() {
             if (area.y < top) {
                 const int32_t h = int32_t(top - area.y);
-                SplitArea(next, cArea{area.sourceX, area.sourceY, area.x, area.y, area.width, h}, sidesFirst, output);
+                SplitArea(next, cCopyArea{area.sourceX, area.sourceY, area.x, area.y, area.width, h}, sidesFirst,
+                          output);
                 area.sourceY += h;
                 area.y += h;
                 area.height -= h;
@@ -66,7 +64,8 @@ void SplitArea(const cAIRequester* window, cArea area, bool sidesFirst, const tO
         auto cutSides = [&]() {
             if (area.x < left) {
                 const int32_t w = int32_t(left - area.x);
-                SplitArea(next, cArea{area.sourceX, area.sourceY, area.x, area.y, w, area.height}, sidesFirst, output);
+                SplitArea(next, cCopyArea{area.sourceX, area.sourceY, area.x, area.y, w, area.height}, sidesFirst,
+                          output);
                 area.sourceX += w;
                 area.x += w;
                 area.width -= w;
@@ -76,7 +75,7 @@ void SplitArea(const cAIRequester* window, cArea area, bool sidesFirst, const tO
                 const int32_t keep = int32_t(right - area.x);
                 SplitArea(
                     next,
-                    cArea{area.sourceX + keep, area.sourceY, area.x + keep, area.y, area.width - keep, area.height},
+                    cCopyArea{area.sourceX + keep, area.sourceY, area.x + keep, area.y, area.width - keep, area.height},
                     sidesFirst, output);
                 area.width = keep;
             }
@@ -100,7 +99,7 @@ void SplitArea(const cAIRequester* window, cArea area, bool sidesFirst, const tO
 
 // Cuts the area to the drawable area, moving the source start by as much as the destination; false when nothing
 // is left.
-bool ClipToScreen(const cDisplayRecord* display, cArea& area) {
+bool ClipToScreen(const cDisplayRecord* display, cCopyArea& area) {
     if (area.x < 0) {
         area.sourceX -= area.x;
         area.width += area.x;
@@ -123,7 +122,7 @@ void BlitUncovered(cAIRequester* first, const cRGBABlock* source, int32_t source
     cDisplayRecord* display = GetMainDisplay();
     if (display == nullptr || source == nullptr || !source->HasPixels() || IsScreenLocked())
         return;
-    SplitArea(first, cArea{sourceX, sourceY, destX, destY, width, height}, false, [&](cArea area) {
+    SplitArea(first, cCopyArea{sourceX, sourceY, destX, destY, width, height}, false, [&](cCopyArea area) {
         if (ClipToScreen(display, area))
             BlitImage(source, area.sourceX, area.sourceY, display, area.x, area.y, area.width, area.height);
     });
@@ -134,7 +133,7 @@ void FillUncovered(cAIRequester* first, int32_t x, int32_t y, int32_t width, int
     if (display == nullptr || IsScreenLocked())
         return;
     const cRGBAPixel pixel = ArgbPixel(color);
-    SplitArea(first, cArea{0, 0, x, y, width, height}, false, [&](cArea area) {
+    SplitArea(first, cCopyArea{0, 0, x, y, width, height}, false, [&](cCopyArea area) {
         if (ClipToScreen(display, area))
             FillScreenRect(display, area.x, area.y, area.x + area.width - 1, area.y + area.height - 1, pixel);
     });
@@ -145,7 +144,7 @@ void ForEachUncoveredRect(cAIRequester* first, int32_t x, int32_t y, int32_t wid
     const cDisplayRecord* display = GetMainDisplay();
     if (callback == nullptr || (display != nullptr && display->iconic != 0))
         return;
-    SplitArea(first, cArea{0, 0, x, y, width, height}, true, [&](const cArea& area) {
+    SplitArea(first, cCopyArea{0, 0, x, y, width, height}, true, [&](const cCopyArea& area) {
         callback(area.x, area.y, area.x + area.width - 1, area.y + area.height - 1, data);
     });
 }

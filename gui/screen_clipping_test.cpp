@@ -13,13 +13,13 @@
 
 namespace {
 
-struct cRect {
+struct cClipRect {
     int32_t left, top, right, bottom; // inclusive
-    bool operator==(const cRect&) const = default;
+    bool operator==(const cClipRect&) const = default;
 };
 
 void CollectRect(int32_t left, int32_t top, int32_t right, int32_t bottom, void* data) {
-    static_cast<std::vector<cRect>*>(data)->push_back({left, top, right, bottom});
+    static_cast<std::vector<cClipRect>*>(data)->push_back({left, top, right, bottom});
 }
 
 class ScreenClippingTest : public cRequesterScreenTest {
@@ -43,8 +43,8 @@ protected:
                 image->At(x, y) = {0, uint8_t(y), uint8_t(x), 255};
         return image;
     }
-    std::vector<cRect> Presented() const {
-        std::vector<cRect> rects;
+    std::vector<cClipRect> Presented() const {
+        std::vector<cClipRect> rects;
         for (const nPlatform::cDisplayRect& r : mDisplay->GetPresentedRects())
             rects.push_back({r.left, r.top, r.left + r.width - 1, r.top + r.height - 1});
         return rects;
@@ -56,9 +56,9 @@ protected:
 TEST_F(ScreenClippingTest, UncoveredPartsAroundCoveringRequesters) {
     struct cCase {
         const char* name;
-        std::vector<cRect> covers; // front to back along the chain, as x, y, width, height
+        std::vector<cClipRect> covers; // front to back along the chain, as x, y, width, height
         std::vector<bool> shown;
-        std::vector<cRect> expected;
+        std::vector<cClipRect> expected;
     };
     const std::vector<cCase> cases = {
         {"no cover", {}, {}, {{20, 20, 79, 59}}},
@@ -78,12 +78,12 @@ TEST_F(ScreenClippingTest, UncoveredPartsAroundCoveringRequesters) {
         SCOPED_TRACE(c.name);
         std::vector<cAIRequester*> chain;
         for (size_t i = 0; i < c.covers.size(); ++i) {
-            const cRect& r = c.covers[i];
+            const cClipRect& r = c.covers[i];
             chain.push_back(Cover(r.left, r.top, r.right, r.bottom, c.shown[i]));
             if (i > 0)
                 chain[i - 1]->mFrontLink = chain[i];
         }
-        std::vector<cRect> parts;
+        std::vector<cClipRect> parts;
         ForEachUncoveredRect(chain.empty() ? nullptr : chain[0], 20, 20, 60, 40, CollectRect, &parts);
         EXPECT_EQ(parts, c.expected);
         for (cAIRequester* requester : chain) {
@@ -97,7 +97,7 @@ TEST_F(ScreenClippingTest, UncoveredPartsAroundCoveringRequesters) {
 
 TEST_F(ScreenClippingTest, NothingIsReportedWhileTheWindowIsMinimised) {
     mRecord->iconic = 1;
-    std::vector<cRect> parts;
+    std::vector<cClipRect> parts;
     ForEachUncoveredRect(nullptr, 0, 0, 10, 10, CollectRect, &parts);
     mRecord->iconic = 0;
     EXPECT_TRUE(parts.empty());
@@ -108,7 +108,7 @@ TEST_F(ScreenClippingTest, NothingIsReportedWhileTheWindowIsMinimised) {
 TEST_F(ScreenClippingTest, CopiesSkipTheRequestersInFront) {
     struct cCase {
         const char* name;
-        cRect front; // x, y, width, height
+        cClipRect front; // x, y, width, height
         size_t parts;
     };
     const cCase cases[] = {
@@ -144,11 +144,11 @@ TEST_F(ScreenClippingTest, CopiesAreCutToTheScreenWithTheSourceShifted) {
     BlitUncovered(nullptr, image.get(), 0, 0, -5, -7, 40, 30);
     EXPECT_EQ(Screen(0, 0), 0x050700u);
     EXPECT_EQ(Screen(34, 22), 0x271d00u);
-    EXPECT_EQ(Presented(), (std::vector<cRect>{{0, 0, 34, 22}}));
+    EXPECT_EQ(Presented(), (std::vector<cClipRect>{{0, 0, 34, 22}}));
 
     mDisplay->ClearRecords();
     BlitUncovered(nullptr, image.get(), 0, 0, mRecord->width - 10, mRecord->height - 4, 40, 30);
-    EXPECT_EQ(Presented(), (std::vector<cRect>{
+    EXPECT_EQ(Presented(), (std::vector<cClipRect>{
                                {mRecord->width - 10, mRecord->height - 4, mRecord->width - 1, mRecord->height - 1}}));
     EXPECT_EQ(Screen(mRecord->width - 1, mRecord->height - 1), 0x090300u);
 
@@ -203,7 +203,7 @@ TEST_F(ScreenClippingTest, UpdateLockDefersTheCopyToTheRelease) {
               std::make_tuple(5, 5, 24, 29));
     mDisplay->ClearRecords();
     cAIRequester::EndUpdate(requester);
-    EXPECT_EQ(Presented(), (std::vector<cRect>{{15, 15, 34, 39}}));
+    EXPECT_EQ(Presented(), (std::vector<cClipRect>{{15, 15, 34, 39}}));
     EXPECT_EQ(Screen(20, 20), 0x00ff00u);
     EXPECT_EQ(Screen(14, 14), 0xff0000u);
 }
@@ -212,7 +212,7 @@ TEST_F(ScreenClippingTest, BlitToScreenCopiesOnlyTheWindowsOwnPixels) {
     cAIRequester* requester = Window(10, 10, 20, 20, 0xffff0000);
     mDisplay->ClearRecords();
     requester->BlitToScreen(-5, 10, 100, 100);
-    EXPECT_EQ(Presented(), (std::vector<cRect>{{10, 20, 29, 29}}));
+    EXPECT_EQ(Presented(), (std::vector<cClipRect>{{10, 20, 29, 29}}));
     mDisplay->ClearRecords();
     requester->mShown = false;
     requester->BlitToScreen(0, 0, 20, 20);

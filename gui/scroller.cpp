@@ -13,8 +13,6 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 
-using B = cAIButton;
-
 namespace {
 
 // Scheme colour numbers.
@@ -188,7 +186,7 @@ void DragAxis(const cAIScroller* record, const cAxis& axis, bool jump, int32_t p
 }
 
 // The gadget again after a callback: null when its window or the gadget itself is gone.
-cAIButton* Refind(const cRequesterRef& window, int32_t serial) {
+cAIButton* RefindScrollGadget(const cRequesterRef& window, int32_t serial) {
     if (!window.StillThere())
         return nullptr;
     return cAIRequester::FindGadgetBySerial(window.requester, serial);
@@ -215,20 +213,20 @@ void DragKnob(cAIRequester* window, cAIButton* gadget, bool jump) {
         LayoutScrollGadget(window, gadget, record);
         if (record->onChange != nullptr)
             record->onChange(window, gadget, record->userData);
-        if ((gadget = Refind(ref, serial)) == nullptr || gadget->mScroller == nullptr)
+        if ((gadget = RefindScrollGadget(ref, serial)) == nullptr || gadget->mScroller == nullptr)
             return;
         record = gadget->mScroller;
         // An idle callback that has work of its own asks for a poll without waiting.
         int32_t mode = 1;
         if (record->onIdle != nullptr) {
             const int32_t wantsPoll = record->onIdle(window, gadget, record->userData);
-            if ((gadget = Refind(ref, serial)) == nullptr || gadget->mScroller == nullptr)
+            if ((gadget = RefindScrollGadget(ref, serial)) == nullptr || gadget->mScroller == nullptr)
                 return;
             record = gadget->mScroller;
             mode = wantsPoll != 0 ? 1 : 0;
         }
         PollInput(mode);
-        if ((gadget = Refind(ref, serial)) == nullptr || gadget->mScroller == nullptr)
+        if ((gadget = RefindScrollGadget(ref, serial)) == nullptr || gadget->mScroller == nullptr)
             return;
         record = gadget->mScroller;
     }
@@ -260,7 +258,7 @@ cAIButton* NewScrollGadget(cAIRequester* window, int32_t id, int32_t x, int32_t 
     gadget->mY1 = y;
     gadget->mX2 = x + width - 1;
     gadget->mY2 = y + height - 1;
-    gadget->mKind = B::kKindScroller;
+    gadget->mKind = cAIButton::kKindScroller;
     auto* record = new cAIScroller(window);
     record->totalX = totalX;
     record->visibleX = visibleX;
@@ -347,14 +345,14 @@ void LayoutScrollGadget(cAIRequester* window, cAIButton* gadget, cAIScroller* re
 
     knob.mFlags |= 0x2000000A;
     if (IsVertical(record)) {
-        knob.mFlags |= B::kHorizontalGradient;
-        gadget->mFlags &= ~B::kHorizontalGradient;
+        knob.mFlags |= cAIButton::kHorizontalGradient;
+        gadget->mFlags &= ~cAIButton::kHorizontalGradient;
     }
     if ((record->style & cAIScroller::kHorizontal) != 0)
-        gadget->mFlags |= B::kHorizontalGradient;
+        gadget->mFlags |= cAIButton::kHorizontalGradient;
     if (record->isSlider) {
         gadget->mFlags |= 0x102;
-        knob.mFlags |= B::kBackground;
+        knob.mFlags |= cAIButton::kBackground;
     } else {
         gadget->mFlags |= 0x10A;
     }
@@ -368,7 +366,7 @@ void DrawScrollGadget(cAIRequester* window, cAIButton* gadget) {
         return;
     cAIScroller* record = gadget->mScroller;
     cRGBABlock* buffer = window->mBackBuffer;
-    if (buffer == nullptr || !buffer->HasPixels() || (gadget->mFlags & B::kHidden) != 0)
+    if (buffer == nullptr || !buffer->HasPixels() || (gadget->mFlags & cAIButton::kHidden) != 0)
         return;
     if (!record->isSlider) {
         DrawGadget(window, gadget);
@@ -389,7 +387,7 @@ void DrawScrollGadget(cAIRequester* window, cAIButton* gadget) {
     const cColorScheme& scheme = GetColorScheme();
     track.mFlags = scheme.mFlat != 0 && scheme.mBorder == 0 ? 0x1900 : 0x100;
     if (IsVertical(record))
-        track.mFlags |= B::kHorizontalGradient;
+        track.mFlags |= cAIButton::kHorizontalGradient;
     track.mImage = gadget->mImage;
     track.mImageFlags = gadget->mImageFlags;
     DrawGadget(window, &track);
@@ -419,7 +417,7 @@ int32_t PressScrollGadget(cAIRequester* window, cAIButton* gadget, int32_t kind,
     cAIScroller* record = gadget->mScroller;
     if (record->onPress != nullptr) {
         record->onPress(window, gadget, record->userData, x, y);
-        if ((gadget = Refind(ref, serial)) == nullptr || gadget->mScroller == nullptr)
+        if ((gadget = RefindScrollGadget(ref, serial)) == nullptr || gadget->mScroller == nullptr)
             return 1;
         record = gadget->mScroller;
     }

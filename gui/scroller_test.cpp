@@ -28,48 +28,48 @@ constexpr uint32_t kV = cAIScroller::kVertical;
 constexpr uint32_t kSlider = cAIScroller::kSlider;
 
 // Events the requester received, with the scroll records of 213 and 214 and the pointer record of 200.
-struct cSeen {
+struct cScrollSeen {
     uint32_t code;
     cAIScrollEvent scroll;
     cAIPointerEvent pointer;
 };
-std::vector<cSeen> gSeen;
+std::vector<cScrollSeen> gScrollSeen;
 
 // Scripted input fed one event per drag step, as a live pointer would deliver it: screen positions, and the button
 // released at the last one.
-struct cScript {
+struct cScrollerScript {
     nPlatform::cHeadlessDisplay* display = nullptr;
     std::vector<std::pair<int32_t, int32_t>> moves;
     size_t next = 0;
     int32_t button = 0;
     bool released = false;
 };
-cScript gScript;
+cScrollerScript gScrollerScript;
 
 void FeedNext() {
-    if (gScript.display == nullptr || gScript.released)
+    if (gScrollerScript.display == nullptr || gScrollerScript.released)
         return;
-    if (gScript.next < gScript.moves.size()) {
-        const auto [x, y] = gScript.moves[gScript.next++];
-        gScript.display->PushMotion(x, y);
+    if (gScrollerScript.next < gScrollerScript.moves.size()) {
+        const auto [x, y] = gScrollerScript.moves[gScrollerScript.next++];
+        gScrollerScript.display->PushMotion(x, y);
         return;
     }
-    const auto [x, y] = gScript.moves.back();
-    gScript.display->PushButton(gScript.button, false, x, y);
-    gScript.released = true;
+    const auto [x, y] = gScrollerScript.moves.back();
+    gScrollerScript.display->PushButton(gScrollerScript.button, false, x, y);
+    gScrollerScript.released = true;
 }
 
-int64_t RecordEvent(cAIRequester*, uint32_t code, void* data) {
+int64_t RecordScrollEvent(cAIRequester*, uint32_t code, void* data) {
     if (code == 213)
         FeedNext();
     if (code == 213 || code == 214)
-        gSeen.push_back({code, *static_cast<cAIScrollEvent*>(data), {}});
+        gScrollSeen.push_back({code, *static_cast<cAIScrollEvent*>(data), {}});
     else if (code == 200)
-        gSeen.push_back({code, {}, *static_cast<cAIPointerEvent*>(data)});
+        gScrollSeen.push_back({code, {}, *static_cast<cAIPointerEvent*>(data)});
     return 1;
 }
 
-cIntRect Rect(int32_t x, int32_t y, int32_t width, int32_t height) {
+cIntRect ScrollerRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     cIntRect rect;
     rect.x = x;
     rect.y = y;
@@ -80,7 +80,7 @@ cIntRect Rect(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 std::vector<uint32_t> Codes() {
     std::vector<uint32_t> codes;
-    for (const cSeen& seen : gSeen)
+    for (const cScrollSeen& seen : gScrollSeen)
         codes.push_back(seen.code);
     return codes;
 }
@@ -97,10 +97,10 @@ protected:
         cRequesterScreenTest::SetUp();
         sClock += 100000;
         mDisplay->UseManualClock(sClock);
-        gSeen.clear();
-        mWindow = CreateRequesterXY(100, 100, 320, 300, 0, cWString(u"Scroll"), RecordEvent);
+        gScrollSeen.clear();
+        mWindow = CreateRequesterXY(100, 100, 320, 300, 0, cWString(u"Scroll"), RecordScrollEvent);
         ASSERT_NE(mWindow, nullptr);
-        gSeen.clear();
+        gScrollSeen.clear();
     }
     void TearDown() override {
         SetThemeIconLoader(nullptr);
@@ -126,15 +126,15 @@ protected:
                  const std::vector<std::pair<int, int>>& moves) {
         mDisplay->PushButton(button, true, ScreenX(x), ScreenY(y));
         Apply();
-        gScript = cScript{};
-        gScript.display = mDisplay;
-        gScript.button = button;
+        gScrollerScript = cScrollerScript{};
+        gScrollerScript.display = mDisplay;
+        gScrollerScript.button = button;
         for (const auto& [mx, my] : moves)
-            gScript.moves.emplace_back(ScreenX(mx), ScreenY(my));
+            gScrollerScript.moves.emplace_back(ScreenX(mx), ScreenY(my));
         if (moves.empty()) {
             // Nothing to drag: the release is already waiting.
-            gScript.moves.emplace_back(ScreenX(x), ScreenY(y));
-            gScript.next = 1;
+            gScrollerScript.moves.emplace_back(ScreenX(x), ScreenY(y));
+            gScrollerScript.next = 1;
         }
         // A press that does not drag leaves the release for afterwards.
         if (moves.empty() && !DragsFrom(gadget, button, x, y))
@@ -142,7 +142,7 @@ protected:
         HandleGadgetPress(mWindow, gadget, button == kButtonLeft ? kGadgetPressLeft : kGadgetPressRight);
         FeedNext();
         Apply();
-        gScript = cScript{};
+        gScrollerScript = cScrollerScript{};
     }
     // Whether the press starts a drag: a knob press, a right press on a scroller or a left press on a slider.
     static bool DragsFrom(const cAIButton* gadget, int32_t button, int32_t x, int32_t y) {
@@ -262,9 +262,9 @@ TEST_F(ScrollerTest, RedrawTakesTheSchemeColoursAgain) {
 // --- requester-level entries ---
 
 TEST_F(ScrollerTest, EntriesCreateOnTheOwnAxisAndRefuseUsedIdentifiers) {
-    EXPECT_EQ(mWindow->AddScroller(1, Rect(0, 0, 100, 0), false, 100, 10, 5), 0);
-    EXPECT_EQ(mWindow->AddSlider(2, Rect(0, 20, 0, 100), true, 50, 1, 7), 0);
-    EXPECT_EQ(mWindow->AddScroller(2, Rect(0, 40, 100, 15), false, 1, 1, 1), kGadgetOpNull);
+    EXPECT_EQ(mWindow->AddScroller(1, ScrollerRect(0, 0, 100, 0), false, 100, 10, 5), 0);
+    EXPECT_EQ(mWindow->AddSlider(2, ScrollerRect(0, 20, 0, 100), true, 50, 1, 7), 0);
+    EXPECT_EQ(mWindow->AddScroller(2, ScrollerRect(0, 40, 100, 15), false, 1, 1, 1), kGadgetOpNull);
     EXPECT_EQ(mWindow->AddScrollerPx(1, 0, 0, 10, 10, kH, 0, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(mWindow->AddScrollerAt(2, 0, 0, 10, 10, kH, 0, 0, 0, 0, 0, 0), kGadgetOpNull);
     EXPECT_EQ(mWindow->AddScrollerAt(3, 0, 60, 0, 0, kV, 0, 0, 0, 9, 3, 2), 0);
@@ -375,7 +375,7 @@ TEST_F(ScrollerTest, PressesBesideTheKnobPageOrStep) {
         const bool vertical = (c.style & kV) != 0;
         cAIButton* g = Add(id, vertical ? 15 : 200, vertical ? 200 : 15, c.style, 100, 20, c.value);
         ASSERT_NE(g, nullptr);
-        gSeen.clear();
+        gScrollSeen.clear();
         const int32_t x = vertical ? g->mX1 + 7 : g->mX1 + c.along;
         const int32_t y = vertical ? g->mY1 + c.along : g->mY1 + 7;
         PressAt(g, c.button, x, y, {});
@@ -417,7 +417,7 @@ TEST_F(ScrollerTest, DragsFollowOrJumpToThePointer) {
         cAIButton* g =
             Add(id, vertical ? 15 : 200, vertical ? 200 : 15, c.style, slider ? 101 : 100, slider ? 1 : 20, 0);
         ASSERT_NE(g, nullptr);
-        gSeen.clear();
+        gScrollSeen.clear();
         auto point = [&](int32_t along) {
             return vertical ? std::pair<int, int>{g->mX1 + 7, g->mY1 + along}
                             : std::pair<int, int>{g->mX1 + along, g->mY1 + 7};
@@ -430,11 +430,11 @@ TEST_F(ScrollerTest, DragsFollowOrJumpToThePointer) {
         int32_t value = -1;
         mWindow->GetScrollerValues(id, nullptr, nullptr, &value);
         EXPECT_EQ(value, c.expected);
-        ASSERT_GE(gSeen.size(), 3u);
-        EXPECT_EQ(gSeen.front().code, 200u);
-        EXPECT_EQ(gSeen[1].code, 213u);
-        EXPECT_EQ(gSeen.back().code, 214u);
-        EXPECT_EQ(vertical ? gSeen.back().scroll.valueY : gSeen.back().scroll.valueX, c.expected);
+        ASSERT_GE(gScrollSeen.size(), 3u);
+        EXPECT_EQ(gScrollSeen.front().code, 200u);
+        EXPECT_EQ(gScrollSeen[1].code, 213u);
+        EXPECT_EQ(gScrollSeen.back().code, 214u);
+        EXPECT_EQ(vertical ? gScrollSeen.back().scroll.valueY : gScrollSeen.back().scroll.valueX, c.expected);
         EXPECT_FALSE(g->mScroller->dragging);
         mWindow->RemoveGadget(id);
         ++id;
@@ -448,12 +448,12 @@ TEST_F(ScrollerTest, EventRecordsCarryIdentifierPointerAndInterfaceUnits) {
     const int32_t pressY = g->mY2 - 3;
     PressAt(g, kButtonLeft, g->mX1 + 5, pressY, {});
     ASSERT_EQ(Codes(), (std::vector<uint32_t>{200, 214}));
-    const cAIPointerEvent& press = gSeen[0].pointer;
+    const cAIPointerEvent& press = gScrollSeen[0].pointer;
     EXPECT_EQ(press.gadget, 7);
     EXPECT_EQ(press.x, 4 + 5);
     EXPECT_EQ(press.y, pressY - mWindow->mInnerTop);
     EXPECT_EQ(press.buttons, 1);
-    const cAIScrollEvent& released = gSeen[1].scroll;
+    const cAIScrollEvent& released = gScrollSeen[1].scroll;
     EXPECT_EQ(released.gadget, 7);
     EXPECT_EQ(released.valueX, 0);
     EXPECT_EQ(released.valueY, 21);
@@ -482,7 +482,7 @@ TEST_F(ScrollerTest, DestroyingTheWindowDuringADragEndsItAtOnce) {
     EXPECT_EQ(changes, 1);
     // The loop polled nothing after the window went.
     EXPECT_EQ(mDisplay->PendingEventCount(), queued);
-    EXPECT_TRUE(gSeen.empty());
+    EXPECT_TRUE(gScrollSeen.empty());
 }
 
 // An idle callback that answers 0 (busy with work of its own) still lets the drag see the motion and the release.

@@ -6,6 +6,7 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/multiline_text.h"
@@ -17,10 +18,6 @@
 namespace {
 
 constexpr uint32_t kEventContentDeleted = 99;
-constexpr uint32_t kEventInnerReleased = 118;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventPressOutside = 203;
-constexpr uint32_t kEventTypedKeys = 230;
 constexpr uint32_t kEventScroller = 213;
 constexpr uint32_t kEventSetMultiLineContent = 280;
 

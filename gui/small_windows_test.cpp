@@ -17,10 +17,10 @@ namespace {
 using nPlatform::kButtonLeft;
 
 // Ends a popup's modal run that scripted input failed to end, so a fault shows as a failure and not a hang.
-int32_t gIdleCalls = 0;
-void Watchdog(void* object) {
+int32_t gPanelIdleCalls = 0;
+void PanelWatchdog(void* object) {
     auto* panel = static_cast<cAIPopupPanel*>(object);
-    if (++gIdleCalls > 20000 && panel->mRequester != nullptr)
+    if (++gPanelIdleCalls > 20000 && panel->mRequester != nullptr)
         cAIRequester::EndModal(panel->mRequester);
 }
 
@@ -31,15 +31,15 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        gIdleCalls = 0;
+        gPanelIdleCalls = 0;
         owner = Window(100, 100, 300, 200, 0xff808080);
         cIntRect rect;
         rect.Set(20, 30, 120, 20);
         ASSERT_EQ(owner->AddButton(3, rect, cWString(u"Layer 1"), 0), 0);
-        AddIdleCallback(cCallbackFunctor{Watchdog, &editor, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{PanelWatchdog, &editor, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{Watchdog, &editor, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{PanelWatchdog, &editor, nullptr});
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
@@ -70,7 +70,7 @@ TEST_F(InlineEditorTest, EnterOrAClickElsewhereKeepsTheEditAndEscapeCancelsIt) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gIdleCalls = 0;
+        gPanelIdleCalls = 0;
         editor.Init(cWString(u"Layer 1"));
         Key('x', "x");
         switch (c.end) {
@@ -87,7 +87,7 @@ TEST_F(InlineEditorTest, EnterOrAClickElsewhereKeepsTheEditAndEscapeCancelsIt) {
             break;
         }
         editor.Open(owner, 3, 10);
-        EXPECT_LE(gIdleCalls, 20000);
+        EXPECT_LE(gPanelIdleCalls, 20000);
         EXPECT_EQ(editor.WasCancelled(), c.cancelled);
         // In every case the text is the field's last text.
         EXPECT_EQ(editor.mText, cWString(c.text));

@@ -11,6 +11,7 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/string_gadget_draw.h"
@@ -21,13 +22,6 @@
 namespace {
 
 constexpr uint32_t kEventGadgetPressed = 200;
-constexpr int32_t kWarningSound = 0;
-
-// Key codes of the navigation keys.
-constexpr int32_t kKeyEnd = 0x23;
-constexpr int32_t kKeyHome = 0x24;
-constexpr int32_t kKeyLeft = 0x25;
-constexpr int32_t kKeyRight = 0x27;
 
 // Modifier bits of the editing routine: Shift (2, or 1 from the context menu), Control (4, or 0x10).
 constexpr int32_t kShiftBits = 0x3;
@@ -42,7 +36,6 @@ constexpr char16_t kEnter = 13;
 constexpr char16_t kPaste = 22;
 constexpr char16_t kCut = 24;
 constexpr char16_t kUndo = 26;
-constexpr char16_t kEscape = 27;
 constexpr char16_t kDelete = 127;
 
 cWString gUndoText;

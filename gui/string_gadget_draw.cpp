@@ -9,13 +9,12 @@
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 
 namespace {
 
-constexpr int32_t kGadgetBorder = 16;
-constexpr int32_t kGadgetTextOutside = 18;
 constexpr int32_t kGadgetTextSelectable = 19;
 
 int32_t gAnchor = -1;

@@ -13,6 +13,7 @@
 #include "gui/gadget_painter.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 using B = cAIButton;
 
-uint32_t Argb(cRGBAPixel p) {
-    return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
-}
-
-void SetText(uint32_t id, const char* text) {
-    SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
-}
-
-int32_t Measure(const cWString& text, int32_t from = 0, int32_t to = -1) {
+int32_t MeasureRange(const cWString& text, int32_t from = 0, int32_t to = -1) {
     if (to < 0)
         to = text.Length();
     return MeasureText(text.Text() + from, to - from);
@@ -124,7 +117,7 @@ TEST_F(StringGadgetDrawTest, LayoutScrollsToKeepTheCaretVisible) {
     const cWString text(u"0123456789abcdefghij");
     Record().mText = text;
     const int32_t available = (69 - 10) - 2 * 4;
-    ASSERT_GT(Measure(text), available);
+    ASSERT_GT(MeasureRange(text), available);
 
     // Inactive: scrolled home.
     Record().mScroll = 5;
@@ -136,8 +129,8 @@ TEST_F(StringGadgetDrawTest, LayoutScrollsToKeepTheCaretVisible) {
     ASSERT_TRUE(LayoutStringGadget(window, field.get()));
     const int32_t first = Record().mScroll;
     EXPECT_GT(first, 0);
-    EXPECT_LE(Measure(text, first), available);
-    EXPECT_GT(Measure(text, first - 1), available);
+    EXPECT_LE(MeasureRange(text, first), available);
+    EXPECT_GT(MeasureRange(text, first - 1), available);
     EXPECT_TRUE(gNotices.empty());
 
     // Never past the caret; a short text is never scrolled.
@@ -225,7 +218,7 @@ TEST_F(StringGadgetDrawTest, ProtectedFieldShowsOneAsteriskPerCharacter) {
 TEST_F(StringGadgetDrawTest, SecondTextFollowsTheVisibleText) {
     const uint32_t face = GetSchemeColor(20);
     Record().mText = u"12";
-    const int32_t end = 10 + 4 + Measure(Record().mText);
+    const int32_t end = 10 + 4 + MeasureRange(Record().mText);
     DrawStringGadget(window, field.get());
     EXPECT_FALSE(Plain(14, end - 1, face));
     EXPECT_TRUE(Plain(end, 67, face));
@@ -239,7 +232,7 @@ TEST_F(StringGadgetDrawTest, ActiveFieldShowsItsSelectionAndABlinkingCaret) {
     const cWString content(u"WWWWWW");
     Record().mText = content;
     Record().mCaret = 3;
-    const int32_t caretX = 10 + 4 + Measure(content, 0, 3);
+    const int32_t caretX = 10 + 4 + MeasureRange(content, 0, 3);
     const int32_t top = LineTop();
 
     // Inactive: no caret and no selection, whatever the record holds.
@@ -276,7 +269,7 @@ TEST_F(StringGadgetDrawTest, ActiveFieldShowsItsSelectionAndABlinkingCaret) {
     DrawStringGadget(window, field.get());
     const int32_t scroll = Record().mScroll;
     ASSERT_GT(scroll, 0);
-    const int32_t scrolledX = 10 + 4 + Measure(Record().mText, scroll, 16);
+    const int32_t scrolledX = 10 + 4 + MeasureRange(Record().mText, scroll, 16);
     EXPECT_EQ(At(scrolledX, 10), 0xff000000u);
 }
 

@@ -13,6 +13,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/internal/test_helpers.h"
 #include "gui/requester.h"
 #include "gui/string_gadget_draw.h"
 #include "shell/clipboard.h"
@@ -22,18 +23,14 @@ namespace {
 
 using B = cAIButton;
 
-void SetText(uint32_t id, const char* text) {
-    SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
-}
-
-std::string Narrow(const cWString& text) {
+std::string NarrowOrQuestionMark(const cWString& text) {
     std::string result;
     for (int32_t i = 0; i < text.Length(); ++i)
         result += text[i] < 128 ? char(text[i]) : '?';
     return result;
 }
 
-int32_t Width(const char16_t* text) {
+int32_t WidthOf(const char16_t* text) {
     return MeasureText(text, cWString(text).Length());
 }
 
@@ -173,7 +170,7 @@ TEST_F(StringGadgetTest, KeysEditTheTextCaretAndSelection) {
         SCOPED_TRACE(c.what);
         Edit(first, c.text, c.caret, c.anchor);
         EXPECT_EQ(EditStringGadget(cWString(c.typed), first, window, c.key, c.modifiers), c.answer);
-        EXPECT_EQ(Narrow(first->mText->mText), c.text2);
+        EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), c.text2);
         EXPECT_EQ(first->mText->mCaret, c.caret2);
         EXPECT_EQ(GetStringGadgetAnchor(), c.anchor2);
     }
@@ -203,7 +200,7 @@ TEST_F(StringGadgetTest, RefusedInputBeepsAndChangesNothing) {
         first->mText->mFlags = c.flags;
         Edit(first, u"abc", 1);
         EXPECT_EQ(EditStringGadget(cWString(c.typed), first, window, 0x10000, 0), 0);
-        EXPECT_EQ(Narrow(first->mText->mText), "abc");
+        EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "abc");
         EXPECT_EQ(first->mText->mCaret, c.caret2);
         EXPECT_EQ(mDisplay->GetBeeps().size(), c.beeps);
         EXPECT_EQ(gHeard.changes, 0);
@@ -233,7 +230,7 @@ TEST_F(StringGadgetTest, AFilterThatDropsACharacterKeepsTheCaretAfterTheTypedTex
     SetActiveInputGadget(filtered, field);
     for (const char16_t* typed : {u"1", u"a", u"2", u"b", u"3"})
         EditStringGadget(cWString(typed), field, filtered, 0x10000, 0);
-    EXPECT_EQ(Narrow(field->mText->mText), "123");
+    EXPECT_EQ(NarrowOrQuestionMark(field->mText->mText), "123");
     EXPECT_EQ(field->mText->mCaret, 3);
 }
 
@@ -242,21 +239,21 @@ TEST_F(StringGadgetTest, ClipboardCutCopyAndPaste) {
     SetClipboardText(u"old");
     Edit(first, u"hello world", 8, 6);
     EXPECT_EQ(EditStringGadget(cWString(u"c"), first, window, 0x43, 4), 0);
-    EXPECT_EQ(Narrow(GetClipboardText()), "wo");
-    EXPECT_EQ(Narrow(first->mText->mText), "hello world");
+    EXPECT_EQ(NarrowOrQuestionMark(GetClipboardText()), "wo");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "hello world");
     EXPECT_EQ(gHeard.changes, 0);
 
     // Without a selection copy and cut leave the clipboard as it was.
     Edit(first, u"hello", 2);
     EXPECT_EQ(EditStringGadget(cWString(u"\x03\x18"), first, window, 0, 0), 0);
-    EXPECT_EQ(Narrow(GetClipboardText()), "wo");
-    EXPECT_EQ(Narrow(first->mText->mText), "hello");
+    EXPECT_EQ(NarrowOrQuestionMark(GetClipboardText()), "wo");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "hello");
 
     // Cut copies and deletes the selection, telling the change callback once.
     Edit(first, u"hello world", 0, 6);
     EXPECT_EQ(EditStringGadget(cWString(u"x"), first, window, 0x58, 4), 0);
-    EXPECT_EQ(Narrow(GetClipboardText()), "hello ");
-    EXPECT_EQ(Narrow(first->mText->mText), "world");
+    EXPECT_EQ(NarrowOrQuestionMark(GetClipboardText()), "hello ");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "world");
     EXPECT_EQ(first->mText->mCaret, 0);
     EXPECT_EQ(GetStringGadgetAnchor(), -1);
     EXPECT_EQ(gHeard.changes, 1);
@@ -265,7 +262,7 @@ TEST_F(StringGadgetTest, ClipboardCutCopyAndPaste) {
     SetClipboardText(u"big ");
     Edit(first, u"a small cat", 8, 2);
     EXPECT_EQ(EditStringGadget(cWString(u"\x16"), first, window, 0, 0), 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "a big cat");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "a big cat");
     EXPECT_EQ(first->mText->mCaret, 6);
     EXPECT_EQ(gHeard.changes, 2);
 }
@@ -277,10 +274,10 @@ TEST_F(StringGadgetTest, PastedTextIsInsertedLiterally) {
     SetClipboardText(u"ab\tcd\x1b\x1a\x01\x18\x16\r\nef\x7f");
     Edit(first, u"[]", 1);
     EXPECT_EQ(EditStringGadget(cWString(u"v"), first, window, 0x56, 4), 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "[abcdef]");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "[abcdef]");
     EXPECT_EQ(first->mText->mCaret, 7);
     EXPECT_EQ(GetActiveInputGadget(), first);
-    EXPECT_EQ(Narrow(GetStringGadgetUndoText()), "undo copy");
+    EXPECT_EQ(NarrowOrQuestionMark(GetStringGadgetUndoText()), "undo copy");
     EXPECT_TRUE(mDisplay->GetBeeps().empty());
 }
 
@@ -288,39 +285,39 @@ TEST_F(StringGadgetTest, ProtectedFieldIsNeitherCopiedNorCut) {
     SetClipboardText(u"keep");
     first->mText->mFlags = cAITextRecord::kNoCopy;
     for (const char16_t* typed : {u"\x03z", u"\x18z"}) {
-        SCOPED_TRACE(Narrow(cWString(typed)));
+        SCOPED_TRACE(NarrowOrQuestionMark(cWString(typed)));
         Edit(first, u"secret", 6, 0);
         // The command ends the processing: the following character is not typed.
         EXPECT_EQ(EditStringGadget(cWString(typed), first, window, 0, 0), 0);
-        EXPECT_EQ(Narrow(first->mText->mText), "secret");
-        EXPECT_EQ(Narrow(GetClipboardText()), "keep");
+        EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "secret");
+        EXPECT_EQ(NarrowOrQuestionMark(GetClipboardText()), "keep");
     }
     // Typing and pasting still work.
     Edit(first, u"secret", 6);
     EXPECT_EQ(EditStringGadget(cWString(u"!\x16"), first, window, 0, 0), 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "secret!keep");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "secret!keep");
 }
 
 TEST_F(StringGadgetTest, UndoAndEscapeSwapWithTheTextOfTheActivation) {
     first->mText->mText = u"start";
     ActivateStringGadgetAt(first, window, kCaretAtEnd);
-    EXPECT_EQ(Narrow(GetStringGadgetUndoText()), "start");
+    EXPECT_EQ(NarrowOrQuestionMark(GetStringGadgetUndoText()), "start");
     EXPECT_EQ(EditStringGadget(cWString(u"ed"), first, window, 0x10000, 0), 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "ed"); // typing replaced the whole selected text
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "ed"); // typing replaced the whole selected text
 
     // Undo swaps back and forth, caret at the end.
     EXPECT_EQ(EditStringGadget(cWString(u"z"), first, window, 0x5a, 4), 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "start");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "start");
     EXPECT_EQ(first->mText->mCaret, 5);
     EXPECT_EQ(EditStringGadget(cWString(u"\x1a"), first, window, 0, 0), 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "ed");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "ed");
     EXPECT_EQ(first->mText->mCaret, 2);
 
     // Escape restores the text of the activation and keeps the typed one as the undo copy.
     const int32_t changes = gHeard.changes;
     EXPECT_EQ(EditStringGadget(cWString(u"\x1b"), first, window, 0x1b, 0), -1);
-    EXPECT_EQ(Narrow(first->mText->mText), "start");
-    EXPECT_EQ(Narrow(GetStringGadgetUndoText()), "ed");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "start");
+    EXPECT_EQ(NarrowOrQuestionMark(GetStringGadgetUndoText()), "ed");
     EXPECT_EQ(gHeard.changes, changes + 1);
 }
 
@@ -337,12 +334,12 @@ TEST_F(StringGadgetTest, ChangeCallbackKeyFilterAndOwnHandler) {
     };
     Edit(first, u"a", 1);
     EditStringGadget(cWString(u"p"), first, window, 0x10000, 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "apple");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "apple");
     EXPECT_EQ(first->mText->mCaret, 2);
     EXPECT_EQ(GetStringGadgetAnchor(), 5);
     Edit(first, u"abcd", 4);
     EditStringGadget(cWString(u"xy"), first, window, 0x10000, 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "abcd");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "abcd");
     EXPECT_EQ(first->mText->mCaret, 4);
 
     // The key filter sees the key with its modifiers first and consumes it.
@@ -353,7 +350,7 @@ TEST_F(StringGadgetTest, ChangeCallbackKeyFilterAndOwnHandler) {
         return record->mText == u"abcd" ? 1 : 0;
     };
     EXPECT_EQ(EditStringGadget(cWString(u"\r"), first, window, 13, 2), 0);
-    EXPECT_EQ(Narrow(first->mText->mText), "abcd");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "abcd");
     EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{13, 2}}));
 
     // A gadget with its own handler gets the keys instead, and the end of the entry.
@@ -363,7 +360,7 @@ TEST_F(StringGadgetTest, ChangeCallbackKeyFilterAndOwnHandler) {
     static cLog log;
     log.calls.clear();
     second->mInputHandler.invoke = [](void*, B*, const cWString& text, int32_t key, int32_t modifiers, bool end) {
-        log.calls.push_back(Narrow(text) + "/" + std::to_string(key) + "/" + std::to_string(modifiers) +
+        log.calls.push_back(NarrowOrQuestionMark(text) + "/" + std::to_string(key) + "/" + std::to_string(modifiers) +
                             (end ? "/end" : ""));
         return end ? 5 : 3;
     };
@@ -424,7 +421,7 @@ TEST_F(StringGadgetTest, KeysEndTheEntryWithTheirReasonAndMoveOn) {
         }
         SetActiveInputGadget(nullptr, nullptr);
     }
-    EXPECT_EQ(Narrow(second->mText->mText), "text"); // Delete at the end removed nothing
+    EXPECT_EQ(NarrowOrQuestionMark(second->mText->mText), "text"); // Delete at the end removed nothing
 }
 
 TEST_F(StringGadgetTest, EndingAnEntryTellsTheRequesterAndDrawsTheFieldInactive) {
@@ -450,7 +447,7 @@ TEST_F(StringGadgetTest, EndingAnEntryTellsTheRequesterAndDrawsTheFieldInactive)
 TEST_F(StringGadgetTest, ActivationPlacesTheCaretUnderThePointer) {
     const cWString text(u"WWWW");
     first->mText->mText = text;
-    const int32_t w = Width(u"W");
+    const int32_t w = WidthOf(u"W");
     // A new activation puts the caret at the end and selects everything.
     ActivateStringGadgetAt(first, window, 5);
     EXPECT_EQ(first->mText->mCaret, 4);
@@ -471,7 +468,7 @@ TEST_F(StringGadgetTest, ActivationPlacesTheCaretUnderThePointer) {
 TEST_F(StringGadgetTest, ClicksPlaceTheCaretDragASelectionAndDoubleClickSelectAll) {
     mDisplay->UseManualClock(1000000);
     first->mText->mText = u"WWWWW";
-    const int32_t w = Width(u"W");
+    const int32_t w = WidthOf(u"W");
     const int32_t left = 100 + 10 + 4; // screen x of the text origin
     const int32_t y = 50 + 20;
     // A press at a screen point, taken from the queue as the press handler does, then the click (released at
@@ -556,13 +553,13 @@ TEST_F(StringGadgetTest, NumericStepping) {
         {u"10", 2, false, true, true, "9", 1},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << Narrow(cWString(c.text)) << " caret " << c.caret << (c.big ? " big" : "")
-                                        << (c.down ? " down" : " up"));
+        SCOPED_TRACE(testing::Message() << NarrowOrQuestionMark(cWString(c.text)) << " caret " << c.caret
+                                        << (c.big ? " big" : "") << (c.down ? " down" : " up"));
         first->mText->mText = c.text;
         first->mText->mCaret = c.caret;
         gHeard.changes = 0;
         EXPECT_EQ(StepNumericText(window, first, c.big, c.down), c.changed);
-        EXPECT_EQ(Narrow(first->mText->mText), c.text2);
+        EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), c.text2);
         EXPECT_EQ(first->mText->mCaret, c.caret2);
         EXPECT_EQ(gHeard.changes, c.changed ? 1 : 0);
     }
@@ -571,13 +568,13 @@ TEST_F(StringGadgetTest, NumericStepping) {
     EXPECT_TRUE(StepNumericTextUp(window, first, false));
     EXPECT_EQ(GetStringGadgetAnchor(), 2);
     EXPECT_TRUE(StepNumericTextDown(window, first, true));
-    EXPECT_EQ(Narrow(first->mText->mText), "1 px");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "1 px");
 
     for (const uint32_t flags : {cAITextRecord::kReadOnly, cAITextRecord::kNoCopy}) {
         first->mText->mFlags = flags;
         first->mText->mText = u"12";
         EXPECT_FALSE(StepNumericTextUp(window, first, false));
-        EXPECT_EQ(Narrow(first->mText->mText), "12");
+        EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "12");
     }
     EXPECT_FALSE(StepNumericTextUp(window, plain, false));
 }
@@ -585,16 +582,16 @@ TEST_F(StringGadgetTest, NumericStepping) {
 TEST_F(StringGadgetTest, TrimTextToWidthShortensStepByStep) {
     const char16_t* const forms[] = {u"abcdef", u"abcd.", u"abc.", u"ab.", u"a.", u"."};
     for (int32_t i = 0; i < 6; ++i) {
-        SCOPED_TRACE(Narrow(cWString(forms[i])));
+        SCOPED_TRACE(NarrowOrQuestionMark(cWString(forms[i])));
         // The widest width at which this form is the answer.
-        const int32_t width = i == 0 ? 1000 : Width(forms[i - 1]) - 1;
-        ASSERT_LE(Width(forms[i]), width);
+        const int32_t width = i == 0 ? 1000 : WidthOf(forms[i - 1]) - 1;
+        ASSERT_LE(WidthOf(forms[i]), width);
         cWString text(u"abcdef");
         EXPECT_TRUE(TrimTextToWidth(text, width));
-        EXPECT_EQ(Narrow(text), Narrow(cWString(forms[i])));
+        EXPECT_EQ(NarrowOrQuestionMark(text), NarrowOrQuestionMark(cWString(forms[i])));
     }
     cWString text(u"abcdef");
-    EXPECT_FALSE(TrimTextToWidth(text, Width(u".") - 1));
+    EXPECT_FALSE(TrimTextToWidth(text, WidthOf(u".") - 1));
     cWString empty;
     EXPECT_TRUE(TrimTextToWidth(empty, 0));
 }
@@ -632,7 +629,7 @@ TEST_F(StringGadgetTest, SelectionListenersHearEveryCaretChange) {
     EditStringGadget(cWString(u"x"), first, window, 0x10000, 0);
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), std::make_pair(1, 0));
-    EXPECT_EQ(Narrow(first->mText->mText), "xef");
+    EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), "xef");
 }
 
 TEST_F(StringGadgetTest, ContextMenuItemsAndCommands) {
@@ -676,8 +673,8 @@ TEST_F(StringGadgetTest, ContextMenuItemsAndCommands) {
         choice = c.choice;
         EXPECT_EQ(StringGadgetContextMenu(window, first), 0);
         EXPECT_EQ(shown, c.ids);
-        EXPECT_EQ(Narrow(first->mText->mText), c.text2);
-        EXPECT_EQ(Narrow(GetClipboardText()), c.clipboard2);
+        EXPECT_EQ(NarrowOrQuestionMark(first->mText->mText), c.text2);
+        EXPECT_EQ(NarrowOrQuestionMark(GetClipboardText()), c.clipboard2);
     }
     // Select all.
     first->mText->mFlags = 0;

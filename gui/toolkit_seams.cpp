@@ -2,7 +2,7 @@
 
 namespace {
 
-cToolkitSeams gSeams;
+cToolkitSeams gToolkitSeams;
 
 template <typename T> void Take(T& target, T source) {
     if (source != nullptr)
@@ -12,41 +12,41 @@ template <typename T> void Take(T& target, T source) {
 } // namespace
 
 const cToolkitSeams& ToolkitSeams() {
-    return gSeams;
+    return gToolkitSeams;
 }
 
 void SetToolkitSeams(const cToolkitSeams& seams) {
-    Take(gSeams.getActionShortcuts, seams.getActionShortcuts);
-    Take(gSeams.relayoutEdgeWindows, seams.relayoutEdgeWindows);
-    Take(gSeams.removeEdgeWindow, seams.removeEdgeWindow);
-    Take(gSeams.getFreeMainArea, seams.getFreeMainArea);
-    Take(gSeams.isMaximiseModeOn, seams.isMaximiseModeOn);
-    Take(gSeams.getModeMessageNesting, seams.getModeMessageNesting);
-    Take(gSeams.addModeMessageNesting, seams.addModeMessageNesting);
-    Take(gSeams.isPanelToFront, seams.isPanelToFront);
-    Take(gSeams.relayoutBin, seams.relayoutBin);
-    Take(gSeams.removeFromBin, seams.removeFromBin);
-    Take(gSeams.showBin, seams.showBin);
-    Take(gSeams.markBinForLayout, seams.markBinForLayout);
-    Take(gSeams.findBinById, seams.findBinById);
-    Take(gSeams.getBinId, seams.getBinId);
-    Take(gSeams.addToBin, seams.addToBin);
-    Take(gSeams.addPickCount, seams.addPickCount);
-    Take(gSeams.interruptProxyBuilder, seams.interruptProxyBuilder);
-    Take(gSeams.windowToCanvas, seams.windowToCanvas);
-    Take(gSeams.snapPenToGuidelines, seams.snapPenToGuidelines);
-    Take(gSeams.derivePenChannels, seams.derivePenChannels);
-    Take(gSeams.handleShortcutKey, seams.handleShortcutKey);
-    Take(gSeams.installExtensionPackage, seams.installExtensionPackage);
-    Take(gSeams.runScriptFile, seams.runScriptFile);
-    Take(gSeams.isReadableImage, seams.isReadableImage);
-    Take(gSeams.openDocument, seams.openDocument);
-    Take(gSeams.flipCurrentImage, seams.flipCurrentImage);
-    Take(gSeams.swapSpareImage, seams.swapSpareImage);
-    Take(gSeams.placeAcquiredImage, seams.placeAcquiredImage);
-    Take(gSeams.setCustomBrushFromImage, seams.setCustomBrushFromImage);
+    Take(gToolkitSeams.getActionShortcuts, seams.getActionShortcuts);
+    Take(gToolkitSeams.relayoutEdgeWindows, seams.relayoutEdgeWindows);
+    Take(gToolkitSeams.removeEdgeWindow, seams.removeEdgeWindow);
+    Take(gToolkitSeams.getFreeMainArea, seams.getFreeMainArea);
+    Take(gToolkitSeams.isMaximiseModeOn, seams.isMaximiseModeOn);
+    Take(gToolkitSeams.getModeMessageNesting, seams.getModeMessageNesting);
+    Take(gToolkitSeams.addModeMessageNesting, seams.addModeMessageNesting);
+    Take(gToolkitSeams.isPanelToFront, seams.isPanelToFront);
+    Take(gToolkitSeams.relayoutBin, seams.relayoutBin);
+    Take(gToolkitSeams.removeFromBin, seams.removeFromBin);
+    Take(gToolkitSeams.showBin, seams.showBin);
+    Take(gToolkitSeams.markBinForLayout, seams.markBinForLayout);
+    Take(gToolkitSeams.findBinById, seams.findBinById);
+    Take(gToolkitSeams.getBinId, seams.getBinId);
+    Take(gToolkitSeams.addToBin, seams.addToBin);
+    Take(gToolkitSeams.addPickCount, seams.addPickCount);
+    Take(gToolkitSeams.interruptProxyBuilder, seams.interruptProxyBuilder);
+    Take(gToolkitSeams.windowToCanvas, seams.windowToCanvas);
+    Take(gToolkitSeams.snapPenToGuidelines, seams.snapPenToGuidelines);
+    Take(gToolkitSeams.derivePenChannels, seams.derivePenChannels);
+    Take(gToolkitSeams.handleShortcutKey, seams.handleShortcutKey);
+    Take(gToolkitSeams.installExtensionPackage, seams.installExtensionPackage);
+    Take(gToolkitSeams.runScriptFile, seams.runScriptFile);
+    Take(gToolkitSeams.isReadableImage, seams.isReadableImage);
+    Take(gToolkitSeams.openDocument, seams.openDocument);
+    Take(gToolkitSeams.flipCurrentImage, seams.flipCurrentImage);
+    Take(gToolkitSeams.swapSpareImage, seams.swapSpareImage);
+    Take(gToolkitSeams.placeAcquiredImage, seams.placeAcquiredImage);
+    Take(gToolkitSeams.setCustomBrushFromImage, seams.setCustomBrushFromImage);
 }
 
 void ResetToolkitSeams() {
-    gSeams = cToolkitSeams{};
+    gToolkitSeams = cToolkitSeams{};
 }

@@ -10,6 +10,7 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/internal/toolkit_codes.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t kWaitCursor = 2;
-constexpr uint32_t kEventOpen = 100;
 constexpr int32_t kFillEdge = 16;
 constexpr int32_t kFillOrder = 0x60000;
 constexpr int32_t kFillLevel = 0x10000;

@@ -19,10 +19,10 @@
 namespace {
 
 // Every mode event a window heard, in order; the window leaves the maximised state on 113 as its owner would.
-std::vector<std::pair<cAIRequester*, uint32_t>> gHeard;
+std::vector<std::pair<cAIRequester*, uint32_t>> gSettingsHeard;
 int64_t Project(cAIRequester* window, uint32_t code, void*) {
     if (code == 112 || code == 113 || code == 114)
-        gHeard.push_back({window, code});
+        gSettingsHeard.push_back({window, code});
     if (code == 113)
         window->mPanelFlags &= ~(kPanelMaximisedInArea | kPanelPlaceholder);
     return 1;
@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
         ResetToolkitSettings();
         InstallMaximizeModeSeams();
-        gHeard.clear();
+        gSettingsHeard.clear();
     }
     void TearDown() override {
         cRequesterScreenTest::TearDown();
@@ -77,7 +77,7 @@ TEST_F(ToolkitSettingsTest, TheMaximizeModeIsReadFromTheNewKeyWithTheOlderOneAsD
             Config().SetString(cWString(u"AITools"), cWString(u"Zoom:Maximize"), cWString(c.newer));
         LoadMaximizeSetting();
         EXPECT_EQ(GetMaximizeMode(), c.on);
-        EXPECT_TRUE(gHeard.empty());
+        EXPECT_TRUE(gSettingsHeard.empty());
         SaveMaximizeSetting();
         EXPECT_EQ(Config().GetString(cWString(u"AITools"), cWString(u"Zoom:Maximize"), u"?"),
                   cWString(c.on ? u"ON" : u"OFF"));
@@ -107,21 +107,22 @@ TEST_F(ToolkitSettingsTest, SwitchingTheModeSendsTheEventsOfTheProtocol) {
     // On: the floating windows are restored, then the back-most that may be maximised is asked to fill the area.
     SetMaximizeMode(nullptr, true);
     EXPECT_TRUE(GetMaximizeMode());
-    EXPECT_EQ(gHeard, (std::vector<std::pair<cAIRequester*, uint32_t>>{{front, 112}, {back, 112}, {back, 114}}));
+    EXPECT_EQ(gSettingsHeard,
+              (std::vector<std::pair<cAIRequester*, uint32_t>>{{front, 112}, {back, 112}, {back, 114}}));
     EXPECT_EQ(back->mPanelFlags, kPanelMayMaximise);
     EXPECT_EQ(GetMaximizeSwitchDepth(), 0);
     EXPECT_EQ(SetCursorShape(0), 0); // the cursor is put back
 
     // The same mode again: nothing happens.
-    gHeard.clear();
+    gSettingsHeard.clear();
     SetMaximizeMode(front, true);
-    EXPECT_TRUE(gHeard.empty());
+    EXPECT_TRUE(gSettingsHeard.empty());
 
     // Off: every maximised window leaves that state, front-most first.
     back->mPanelFlags |= kPanelMaximisedInArea;
     front->mPanelFlags |= kPanelPlaceholder;
     SetMaximizeMode(nullptr, false);
-    EXPECT_EQ(gHeard, (std::vector<std::pair<cAIRequester*, uint32_t>>{{front, 113}, {back, 113}}));
+    EXPECT_EQ(gSettingsHeard, (std::vector<std::pair<cAIRequester*, uint32_t>>{{front, 113}, {back, 113}}));
     SetCursorShape(shape);
 }
 
@@ -129,7 +130,7 @@ TEST_F(ToolkitSettingsTest, SwitchingOnWithoutAWindowThatMayBeMaximisedSendsNoth
     Window(kPanelNormal);
     SetMaximizeMode(nullptr, true);
     EXPECT_TRUE(GetMaximizeMode());
-    EXPECT_TRUE(gHeard.empty());
+    EXPECT_TRUE(gSettingsHeard.empty());
 }
 
 } // namespace

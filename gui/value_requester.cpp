@@ -9,6 +9,8 @@
 #include "foundation/user_interaction.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/toolkit_codes.h"
+#include "gui/internal/toolkit_helpers.h"
 #include "gui/layout_rect.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
@@ -19,12 +21,10 @@ namespace {
 
 constexpr int32_t kField = 100;
 constexpr int32_t kDrag = 101;
-constexpr int32_t kOk = 102;
-constexpr int32_t kCancel = 103;
-constexpr int32_t kSeparator = 104;
+constexpr int32_t kValueOk = 102;
+constexpr int32_t kValueCancel = 103;
+constexpr int32_t kValueSeparator = 104;
 
-constexpr uint32_t kTextOk = 1005;
-constexpr uint32_t kTextCancel = 1006;
 constexpr uint32_t kTextNumberTitle = 22810;
 constexpr uint32_t kTextTextTitle = 22800;
 constexpr uint32_t kTextDegrees = 1051;
@@ -32,17 +32,11 @@ constexpr uint32_t kTextDegrees = 1051;
 // Modal, dims what lies behind it, opens near the last click; the text requesters are also sizable.
 constexpr uint32_t kNumberFlags = 0x2000014;
 constexpr uint32_t kStringDialogFlags = 0x2000054;
-constexpr int32_t kLevel = -2;
+constexpr int32_t kValueLevel = -2;
 constexpr int32_t kInnerHeight = 49;
 
-constexpr uint32_t kEventDeleting = 101;
 constexpr uint32_t kEventNewSize = 105;
 constexpr uint32_t kEventSizeConstraint = 107;
-constexpr uint32_t kEventStringChanged = 106;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventValueStep = 212;
-constexpr uint32_t kEventTypedKeys = 230;
 
 // Sizes the text requesters start from, remembered for the program's run (interface units).
 int32_t gLineWidth = 100;
@@ -64,16 +58,8 @@ struct cValueDialog {
     bool resizing = false;
 };
 
-const cWString& Text(uint32_t id) {
-    return nBase::nUserInteraction::LocalizedText(id);
-}
-
-int32_t TextWidth(const cWString& text) {
-    return MeasureText(text.Text(), text.Length());
-}
-
 int32_t ButtonWidth() {
-    return std::max(TextWidth(Text(kTextOk)), TextWidth(Text(kTextCancel))) + 8;
+    return std::max(TextWidth(LocalText(kTextOk)), TextWidth(LocalText(kTextCancel))) + 8;
 }
 
 cValueDialog* DialogOf(cAIRequester* requester) {
@@ -116,7 +102,7 @@ void TakeText(cAIRequester* requester, cValueDialog& d) {
                                      : cAIRequester::GetGadgetText(requester, kField);
 }
 
-void Finish(cAIRequester* requester, cValueDialog& d, bool confirmed) {
+void FinishValueDialog(cAIRequester* requester, cValueDialog& d, bool confirmed) {
     if (confirmed) {
         if (IsNumber(d))
             TakeField(requester, d);
@@ -131,9 +117,10 @@ void Finish(cAIRequester* requester, cValueDialog& d, bool confirmed) {
 void AddButtons(cAIRequester* requester, const cIntRect& area, int32_t buttonsY, int32_t separatorY,
                 int32_t separatorWidth) {
     const int32_t bw = ButtonWidth();
-    requester->AddSeparator(kSeparator, 0, cIntRect{false, 0, separatorY, separatorWidth, 2}, cWString());
-    requester->AddActionButton(kOk, cIntRect{false, area.x, buttonsY, bw, 17}, Text(kTextOk));
-    requester->AddActionButton(kCancel, cIntRect{false, area.x + area.width - bw, buttonsY, bw, 17}, Text(kTextCancel));
+    requester->AddSeparator(kValueSeparator, 0, cIntRect{false, 0, separatorY, separatorWidth, 2}, cWString());
+    requester->AddActionButton(kValueOk, cIntRect{false, area.x, buttonsY, bw, 17}, LocalText(kTextOk));
+    requester->AddActionButton(kValueCancel, cIntRect{false, area.x + area.width - bw, buttonsY, bw, 17},
+                               LocalText(kTextCancel));
 }
 
 // Typed text while no field is active: Enter confirms, Escape cancels.
@@ -188,19 +175,19 @@ int64_t NumberCallback(cAIRequester* requester, uint32_t code, void* data) {
         if (pointer->gadget == kField) {
             TakeField(requester, *d);
             if (pointer->buttons == kEntryEndEnter)
-                Finish(requester, *d, true);
+                FinishValueDialog(requester, *d, true);
             else if (pointer->buttons == kEntryEndEscape && d->kind == eKind::kInteger)
-                Finish(requester, *d, false);
+                FinishValueDialog(requester, *d, false);
         } else if (pointer->gadget == kDrag && d->kind == eKind::kAngle) {
             CloseAngleDial();
-        } else if (pointer->gadget == kOk || pointer->gadget == kCancel) {
-            Finish(requester, *d, pointer->gadget == kOk);
+        } else if (pointer->gadget == kValueOk || pointer->gadget == kValueCancel) {
+            FinishValueDialog(requester, *d, pointer->gadget == kValueOk);
         }
         break;
     case kEventTypedKeys: {
         bool confirmed = false;
         if (TypedAnswer(data, &confirmed))
-            Finish(requester, *d, confirmed);
+            FinishValueDialog(requester, *d, confirmed);
         break;
     }
     default:
@@ -217,17 +204,17 @@ int32_t RunNumber(eKind kind, const cWString& title, double value, int64_t integ
     d.maximum = maximum;
     d.real = value;
     d.integer = integer;
-    const cWString& shownTitle = title.IsEmpty() ? Text(kTextNumberTitle) : title;
+    const cWString& shownTitle = title.IsEmpty() ? LocalText(kTextNumberTitle) : title;
     const int32_t width = std::max({2 * ButtonWidth() + 15, 100, TextWidth(shownTitle) + 50});
     cAIRequester* requester = CreateRequesterWithOptions(cIntRect{false, 0, 0, width, kInnerHeight}, kNumberFlags,
-                                                         shownTitle, NumberCallback, 0, kLevel);
+                                                         shownTitle, NumberCallback, 0, kValueLevel);
     if (requester == nullptr)
         return -1;
     cAIRequester::SetUserData(requester, &d);
     const cIntRect area = requester->GetRect(3);
     requester->AddStringGadget(kField, cIntRect{false, area.x, area.y, area.width - 24, 17}, FormatNumber(d));
     if (kind == eKind::kAngle)
-        requester->SetStringGadgetSuffix(kField, Text(kTextDegrees));
+        requester->SetStringGadgetSuffix(kField, LocalText(kTextDegrees));
     requester->AddGadgetKind14(kDrag, cIntRect{false, area.x + area.width - 21, area.y, 21, 17}, cWString());
     AddButtons(requester, area, area.y + 23, area.y + 19, width);
     requester->ActivateGadget(kField);
@@ -312,16 +299,16 @@ int64_t TextCallback(cAIRequester* requester, uint32_t code, void* data) {
         if (pointer == nullptr)
             break;
         if (pointer->gadget == kField && pointer->buttons == kEntryEndEnter && !block)
-            Finish(requester, *d, true);
+            FinishValueDialog(requester, *d, true);
         else if (pointer->gadget == kField && pointer->buttons == kEntryEndEscape)
-            Finish(requester, *d, false);
-        else if (pointer->gadget == kOk || pointer->gadget == kCancel)
-            Finish(requester, *d, pointer->gadget == kOk);
+            FinishValueDialog(requester, *d, false);
+        else if (pointer->gadget == kValueOk || pointer->gadget == kValueCancel)
+            FinishValueDialog(requester, *d, pointer->gadget == kValueOk);
         break;
     case kEventTypedKeys: {
         bool confirmed = false;
         if (TypedAnswer(data, &confirmed))
-            Finish(requester, *d, confirmed);
+            FinishValueDialog(requester, *d, confirmed);
         break;
     }
     default:
@@ -336,7 +323,7 @@ bool RunText(eKind kind, const cWString& title, cWString* text) {
     cValueDialog d;
     d.kind = kind;
     d.text = *text;
-    const cWString& shownTitle = title.IsEmpty() ? Text(kTextTextTitle) : title;
+    const cWString& shownTitle = title.IsEmpty() ? LocalText(kTextTextTitle) : title;
     const int32_t buttons = 2 * ButtonWidth() + 15;
     const int32_t titleWidth = TextWidth(shownTitle) + 50;
     int32_t width = 0;
@@ -351,7 +338,7 @@ bool RunText(eKind kind, const cWString& title, cWString* text) {
         gBlockHeight = height;
     }
     cAIRequester* requester = CreateRequesterWithOptions(cIntRect{false, 0, 0, width, height}, kStringDialogFlags,
-                                                         shownTitle, TextCallback, 0, kLevel);
+                                                         shownTitle, TextCallback, 0, kValueLevel);
     if (requester == nullptr)
         return false;
     cAIRequester::SetUserData(requester, &d);

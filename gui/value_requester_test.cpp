@@ -24,7 +24,7 @@ int32_t gIdleRuns = 0;
 
 // Runs the next scripted step once per idle pass; a dialog still open long after the script ends is deleted, so a
 // run that never ends fails the test instead of hanging it.
-void RunScript(void*) {
+void RunValueScript(void*) {
     cAIRequester* dialog = FindModalRequester();
     if (dialog == nullptr)
         return;
@@ -45,10 +45,10 @@ protected:
         gSteps.clear();
         gNextStep = 0;
         gIdleRuns = 0;
-        AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{RunValueScript, nullptr, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunValueScript, nullptr, nullptr});
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }

@@ -17,6 +17,7 @@
 #include "image/draw_on_image.h"
 #include "image/rgba_block.h"
 #include "image/stock_images.h"
+#include "mainwindow/internal/window_events.h"
 
 namespace {
 
@@ -54,13 +55,6 @@ constexpr uint32_t kTextThanksTitle = 29117;
 constexpr uint32_t kTextLibrariesTitle = 11029123;
 constexpr uint32_t kTextModulesTitle = 11029122;
 constexpr uint32_t kTextLibrariesNote = 11029124;
-
-constexpr uint32_t kEventOpened = 100;
-constexpr uint32_t kEventClosing = 101;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventPointer = 208;
-constexpr uint32_t kEventInnerPointer = 211;
-constexpr uint32_t kEventKey = 230;
 
 // The page animation's phases, in ticks, and the fade per tick.
 constexpr int32_t kFadeInEnd = 40;
@@ -112,11 +106,11 @@ constexpr cLibrary kLibraries[] = {
     {u"openssl ", nullptr, 2, u"https://www.openssl.org"},
 };
 
-cAboutWindowSeams gSeams;
+cAboutWindowSeams gAboutSeams;
 cCreditsAnimationState gCredits;
 
 // The window and its images: the display image belongs to the credits area's gadget.
-cAIRequester* gWindow = nullptr;
+cAIRequester* gAboutWindow = nullptr;
 cRGBABlock* gDisplay = nullptr;
 cRGBABlock* gWork = nullptr;
 cRGBABlock* gPage = nullptr;
@@ -234,17 +228,17 @@ cWString LibraryVersion(const cLibrary& library) {
     if (library.version != nullptr) {
         return cWString(library.version);
     }
-    return gSeams.getLibraryVersion != nullptr ? gSeams.getLibraryVersion(library.versionIndex) : cWString();
+    return gAboutSeams.getLibraryVersion != nullptr ? gAboutSeams.getLibraryVersion(library.versionIndex) : cWString();
 }
 
 } // namespace
 
 void SetAboutWindowSeams(const cAboutWindowSeams& seams) {
-    gSeams = seams;
+    gAboutSeams = seams;
 }
 
 cAIRequester* GetAboutWindow() {
-    return gWindow;
+    return gAboutWindow;
 }
 
 void DrawTextWithShadow(int32_t x, int32_t y, int32_t width, int32_t alignment, cRGBABlock* image,
@@ -297,11 +291,11 @@ cRGBABlock* RenderCreditsPage(int32_t page, cRGBABlock* image) {
         y += pitch;
         cWStringList savers;
         cWStringList loaders;
-        if (gSeams.getSaverModules != nullptr) {
-            gSeams.getSaverModules(savers);
+        if (gAboutSeams.getSaverModules != nullptr) {
+            gAboutSeams.getSaverModules(savers);
         }
-        if (gSeams.getLoaderModules != nullptr) {
-            gSeams.getLoaderModules(loaders);
+        if (gAboutSeams.getLoaderModules != nullptr) {
+            gAboutSeams.getLoaderModules(loaders);
         }
         for (int32_t i = 0; i < savers.Count(); ++i, y += pitch) {
             DrawTextWithShadow(20, y, width, 2, image, u"saver " + savers[i]);
@@ -481,7 +475,8 @@ void AnimateAboutWindow(cAIRequester* requester, int32_t steps) {
     }
     const int32_t width = gWork->Width();
     const int32_t height = gWork->Height();
-    const auto advance = gSeams.advanceFireworkBurst != nullptr ? gSeams.advanceFireworkBurst : AdvanceBurstPlainly;
+    const auto advance =
+        gAboutSeams.advanceFireworkBurst != nullptr ? gAboutSeams.advanceFireworkBurst : AdvanceBurstPlainly;
     for (cFireworkBurst*& burst : gBursts) {
         if (burst == nullptr) {
             burst = CreateFireworkBurst(kBurstParticles, Random() % std::max(width, 1),
@@ -497,7 +492,7 @@ void AnimateAboutWindow(cAIRequester* requester, int32_t steps) {
     }
     BlurAboutImage(gWork, gDisplay);
     cRGBABlock::CopyPixelsTo(gDisplay, gWork);
-    const auto swirl = gSeams.swirl != nullptr ? gSeams.swirl : CopySwirl;
+    const auto swirl = gAboutSeams.swirl != nullptr ? gAboutSeams.swirl : CopySwirl;
     swirl(gDisplay, gWork, height / 2.0, width / 2.0, height / 2.0, 2.356194490192345, 0, 1.0);
     cRGBABlock::CopyPixelsTo(gWork, gDisplay);
     const int32_t page = gPagePhase < 240 ? 0 : gPagePhase < 480 ? 1 : 2;
@@ -519,8 +514,8 @@ int64_t AboutWindowCallback(cAIRequester* requester, uint32_t code, void* data) 
     case kEventClosing:
         FreeImages();
         gDisplay = nullptr;
-        if (gWindow == requester) {
-            gWindow = nullptr;
+        if (gAboutWindow == requester) {
+            gAboutWindow = nullptr;
         }
         return 1;
     case kEventReleased: {
@@ -533,13 +528,13 @@ int64_t AboutWindowCallback(cAIRequester* requester, uint32_t code, void* data) 
             return 1;
         }
         for (const cLink& link : kLinks) {
-            if (link.gadget == pointer->gadget && gSeams.openInBrowser != nullptr) {
-                gSeams.openInBrowser(nUI::LocalizedText(link.address));
+            if (link.gadget == pointer->gadget && gAboutSeams.openInBrowser != nullptr) {
+                gAboutSeams.openInBrowser(nUI::LocalizedText(link.address));
             }
         }
         return 1;
     }
-    case kEventPointer:
+    case kEventPointerMoved:
     case kEventInnerPointer: {
         const double now = nOS::GetTime();
         if (gLastStepTime == 0.0) {
@@ -568,7 +563,7 @@ int64_t AboutWindowCallback(cAIRequester* requester, uint32_t code, void* data) 
 }
 
 void OpenAboutWindow() {
-    if (gWindow != nullptr) {
+    if (gAboutWindow != nullptr) {
         return;
     }
     cIntRect rect;
@@ -578,7 +573,7 @@ void OpenAboutWindow() {
     if (window == nullptr) {
         return;
     }
-    gWindow = window;
+    gAboutWindow = window;
     const cIntRect inner = window->GetRect(0);
     const int32_t left = kMargin;
     const int32_t width = inner.width - 2 * kMargin;
@@ -639,5 +634,5 @@ void OpenAboutWindow() {
     if (IsRequesterValid(window) && window->mSerial == serial) {
         cAIRequester::Delete(window);
     }
-    gWindow = nullptr;
+    gAboutWindow = nullptr;
 }

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "document/internal/text_test_support.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
@@ -20,6 +19,7 @@
 #include "gui/requester.h"
 #include "image/draw_on_image.h"
 #include "image/rgba_block.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
 
@@ -121,7 +121,7 @@ TEST(FireworkBurst, TwoRingsOfOneColourAndItsInverse) {
 class CreditsAnimation : public ::testing::Test {
 protected:
     void SetUp() override {
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(IdText);
         InstallImageTextRenderer();
         ResetCreditsAnimation();
     }
@@ -243,17 +243,17 @@ TEST(TextWithShadow, BlackOnePixelRightAndDownThenWhite) {
 }
 
 // The window under test, run modally, driven from the toolkit's idle callbacks.
-std::vector<std::function<void(cAIRequester*)>> gSteps;
-size_t gNextStep = 0;
+std::vector<std::function<void(cAIRequester*)>> gAboutSteps;
+size_t gAboutNextStep = 0;
 int32_t gIdlePasses = 0;
-std::vector<std::string> gOpened;
+std::vector<std::string> gAboutOpened;
 
-void RunSteps(void*) {
+void RunAboutSteps(void*) {
     cAIRequester* window = GetAboutWindow();
     if (window == nullptr || GetFrontRequester() != window)
         return;
-    if (gNextStep < gSteps.size()) {
-        gSteps[gNextStep++](window);
+    if (gAboutNextStep < gAboutSteps.size()) {
+        gAboutSteps[gAboutNextStep++](window);
         return;
     }
     // A window that the steps did not close is closed, so that a broken run fails instead of hanging.
@@ -267,19 +267,19 @@ protected:
         cRequesterScreenTest::SetUp();
         SetUiScale(1);
         ResetInputQueue();
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(IdText);
         InstallImageTextRenderer();
-        gSteps.clear();
-        gNextStep = 0;
+        gAboutSteps.clear();
+        gAboutNextStep = 0;
         gIdlePasses = 0;
-        gOpened.clear();
+        gAboutOpened.clear();
         cAboutWindowSeams seams;
-        seams.openInBrowser = [](const cWString& address) { gOpened.push_back(Narrow(address)); };
+        seams.openInBrowser = [](const cWString& address) { gAboutOpened.push_back(Narrow(address)); };
         SetAboutWindowSeams(seams);
-        AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{RunAboutSteps, nullptr, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunAboutSteps, nullptr, nullptr});
         SetAboutWindowSeams(cAboutWindowSeams());
         SetImageTextRenderer(nullptr);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
@@ -311,7 +311,7 @@ protected:
 TEST_F(AboutWindowTest, OpensShowsItsPagesAnimatesAndClosesOnEscape) {
     std::vector<int32_t> whiteByPage;
     bool animatedByClock = false;
-    gSteps.push_back([&](cAIRequester* window) {
+    gAboutSteps.push_back([&](cAIRequester* window) {
         EXPECT_TRUE(window->mOpen);
         for (const int32_t id : {1, 10, 11, 17, 20, 40, 60, 61, 62, 63})
             EXPECT_TRUE(window->HasGadget(id)) << id;
@@ -328,7 +328,7 @@ TEST_F(AboutWindowTest, OpensShowsItsPagesAnimatesAndClosesOnEscape) {
                 AnimateAboutWindow(window, 8); // to the end of the page's 240 ticks
         }
     });
-    gSteps.push_back([&](cAIRequester* window) {
+    gAboutSteps.push_back([&](cAIRequester* window) {
         // The pointer events are the clock: the first only starts it; a long pause advances 8 ticks at most.
         cAIPointerEvent pointer;
         ResetCreditsAnimation();
@@ -342,7 +342,7 @@ TEST_F(AboutWindowTest, OpensShowsItsPagesAnimatesAndClosesOnEscape) {
     });
     OpenAboutWindow();
     EXPECT_EQ(GetAboutWindow(), nullptr);
-    EXPECT_EQ(gNextStep, 2u) << "the window closed on Escape after the steps";
+    EXPECT_EQ(gAboutNextStep, 2u) << "the window closed on Escape after the steps";
     EXPECT_LT(gIdlePasses, 20000);
     ASSERT_EQ(whiteByPage.size(), 3u);
     for (int32_t page = 0; page < 3; ++page)
@@ -352,7 +352,7 @@ TEST_F(AboutWindowTest, OpensShowsItsPagesAnimatesAndClosesOnEscape) {
 }
 
 TEST_F(AboutWindowTest, LinksOpenTheirAddressesAndTheCloseButtonCloses) {
-    gSteps.push_back([](cAIRequester* window) {
+    gAboutSteps.push_back([](cAIRequester* window) {
         for (const int32_t id : {60, 61, 62, 63, 5, 50, 55, 41})
             Release(window, id);
         EXPECT_EQ(window, GetAboutWindow());
@@ -360,19 +360,19 @@ TEST_F(AboutWindowTest, LinksOpenTheirAddressesAndTheCloseButtonCloses) {
     });
     OpenAboutWindow();
     EXPECT_EQ(GetAboutWindow(), nullptr);
-    EXPECT_EQ(gOpened, (std::vector<std::string>{"11066669", "11066672", "11066673", "11066682", "66669", "11066671",
-                                                 "11066670"}));
+    EXPECT_EQ(gAboutOpened, (std::vector<std::string>{"11066669", "11066672", "11066673", "11066682", "66669",
+                                                      "11066671", "11066670"}));
     // Opening it again starts afresh.
-    gSteps.clear();
-    gNextStep = 0;
-    gSteps.push_back([](cAIRequester* window) {
+    gAboutSteps.clear();
+    gAboutNextStep = 0;
+    gAboutSteps.push_back([](cAIRequester* window) {
         EXPECT_EQ(GetCreditsAnimationState().phase, 0);
         EXPECT_EQ(GetCreditsAnimationState().renderedPage, -1);
         cAITypedText enter{cWString(u"\r"), 0, 13};
         window->SendEvent(230, &enter);
     });
     OpenAboutWindow();
-    EXPECT_EQ(gNextStep, 1u);
+    EXPECT_EQ(gAboutNextStep, 1u);
     EXPECT_EQ(GetAboutWindow(), nullptr);
 }
 

@@ -7,17 +7,13 @@
 
 #include "config/localisation.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string.h"
 #include "mainwindow/action_table.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Narrow(const cWString& text) {
-    const cNarrowText narrow(text, true);
-    return std::string(narrow.View());
-}
 
 } // namespace
 

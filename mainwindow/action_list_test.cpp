@@ -20,7 +20,7 @@
 
 namespace {
 
-std::u16string gInfoBar;
+std::u16string gListInfoBar;
 
 std::unique_ptr<cRGBABlock> Flat() {
     auto image = std::make_unique<cRGBABlock>(16, 16);
@@ -30,8 +30,8 @@ std::unique_ptr<cRGBABlock> Flat() {
 
 // Undo and redo write their own status texts; these are the dispatcher's and the shared handler's notices.
 bool NoticeShown() {
-    return gInfoBar == u"The list of actions is too long: none of it was run" ||
-           gInfoBar.find(u"not available yet") != std::u16string::npos;
+    return gListInfoBar == u"The list of actions is too long: none of it was run" ||
+           gListInfoBar.find(u"not available yet") != std::u16string::npos;
 }
 
 class ActionList : public cClipTest {
@@ -39,11 +39,11 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
         gUndoLog.clear();
-        gInfoBar.clear();
+        gListInfoBar.clear();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) {
-            gInfoBar = std::u16string(text.View());
+            gListInfoBar = std::u16string(text.View());
         };
         nBase::nUserInteraction::SetMainWindowHooks(hooks);
         RebuildActionTable();
@@ -64,14 +64,12 @@ protected:
     }
 };
 
-std::string Joined(const std::vector<std::string>& items) {
+std::string JoinedBySpace(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items)
         text += (text.empty() ? "" : " ") + item;
     return text;
 }
-
-} // namespace
 
 // Two recorded changes "a" then "b"; each list runs its names through Undo and MultiRedo in order.
 TEST_F(ActionList, NamesAreSplitAtCommasAndRunInOrder) {
@@ -100,7 +98,7 @@ TEST_F(ActionList, NamesAreSplitAtCommasAndRunInOrder) {
         Change("a");
         Change("b");
         RunActionList(c.list);
-        EXPECT_EQ(Joined(gUndoLog), c.log) << '"' << c.list << '"';
+        EXPECT_EQ(JoinedBySpace(gUndoLog), c.log) << '"' << c.list << '"';
     }
     RunActionList(nullptr);
     EXPECT_FALSE(NoticeShown());
@@ -119,7 +117,7 @@ TEST_F(ActionList, EmptyNamesRunNoRow) {
         RunActionList(list);
     }
     EXPECT_EQ(emptyRuns, 0);
-    EXPECT_EQ(Joined(gUndoLog), "ua ra");
+    EXPECT_EQ(JoinedBySpace(gUndoLog), "ua ra");
 }
 
 TEST_F(ActionList, ListsLongerThanTheBufferAreRefusedWhole) {
@@ -136,7 +134,7 @@ TEST_F(ActionList, ListsLongerThanTheBufferAreRefusedWhole) {
     for (const cCase& c : kCases) {
         History().Clear();
         gUndoLog.clear();
-        gInfoBar.clear();
+        gListInfoBar.clear();
         Change("a");
         Change("b");
         // "Undo" first, then names padded so that a cut at 4095 bytes would leave a last "Undo" whole or halved.
@@ -147,7 +145,7 @@ TEST_F(ActionList, ListsLongerThanTheBufferAreRefusedWhole) {
         list += "Undo";
         ASSERT_EQ(list.size(), c.length);
         RunActionList(list.c_str());
-        EXPECT_EQ(Joined(gUndoLog), std::string(c.log) + (c.notice ? "" : " ua")) << c.length;
+        EXPECT_EQ(JoinedBySpace(gUndoLog), std::string(c.log) + (c.notice ? "" : " ua")) << c.length;
         EXPECT_EQ(NoticeShown(), c.notice) << c.length;
     }
 }
@@ -223,7 +221,7 @@ TEST_F(ActionList, UndoMarksAndTheSpareImage) {
     ASSERT_NE(GetNthNewestUndoRecord(0), nullptr);
     EXPECT_NE(GetNthNewestUndoRecord(0)->mark, 0); // "c" is marked
     RunActionList("Undo,Undo,UndoGotoNextMark");
-    EXPECT_EQ(Joined(gUndoLog), "uc ub rb rc"); // redone up to the marked record
+    EXPECT_EQ(JoinedBySpace(gUndoLog), "uc ub rb rc"); // redone up to the marked record
 
     static int32_t swaps = 0;
     cToolkitSeams seams = ToolkitSeams();
@@ -238,3 +236,5 @@ TEST_F(ActionList, UndoMarksAndTheSpareImage) {
     EXPECT_EQ(swaps, 2);
     EXPECT_FALSE(NoticeShown());
 }
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/guid.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "gui/menu.h"
@@ -292,18 +293,11 @@ std::vector<std::string> SplitNames(const char* text) {
     return names;
 }
 
-std::string Narrow(const cWString& text) {
-    const cNarrowText narrow(text, true);
-    return std::string(narrow.View());
-}
-
-std::u16string gInfoBar;
+std::u16string gTableInfoBar;
 
 void RecordInfoBar(const cWString& text, const cWString&, bool) {
-    gInfoBar = std::u16string(text.View());
+    gTableInfoBar = std::u16string(text.View());
 }
-
-} // namespace
 
 // Read before anything builds the table in this process: the rows as stored.
 TEST(BuiltInActions, NamesInStoredOrderWithTheirTextIds) {
@@ -417,8 +411,6 @@ TEST(ActionLabels, CompareByLabelOrNameWithoutCase) {
     }
 }
 
-namespace {
-
 int32_t gRuns = 0;
 void CountRun(void* owner) {
     ++*static_cast<int32_t*>(owner);
@@ -434,7 +426,7 @@ class ActionTableInUse : public ::testing::Test {
 protected:
     void SetUp() override {
         gRuns = 0;
-        gInfoBar.clear();
+        gTableInfoBar.clear();
         gPressedButtons.clear();
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = RecordInfoBar;
@@ -467,8 +459,6 @@ void InstallTwoButtons() {
     hooks.runButton = [](const cWString& id) { gPressedButtons.emplace_back(id.View()); };
     SetCustomPanelButtonHooks(hooks);
 }
-
-} // namespace
 
 TEST_F(ActionTableInUse, RebuildLabelsSortsAndFreesBackToTheBuiltInTable) {
     EXPECT_EQ(GetActionTable(), BuiltInActionTable);
@@ -530,7 +520,7 @@ TEST_F(ActionTableInUse, CustomPanelButtonsAndRegisteredEntriesGetRows) {
     RebuildActionTable();
     EXPECT_EQ(GetActionCount(), kBuiltInActionCount + 2);
     EXPECT_TRUE(FindActionLabel("11111111-2222-4333-8444-555555555555").IsEmpty());
-    EXPECT_TRUE(gInfoBar.empty()); // nothing of this reports anything
+    EXPECT_TRUE(gTableInfoBar.empty()); // nothing of this reports anything
 }
 
 TEST_F(ActionTableInUse, RegistryRunsTheFirstEntryWithTheIdentifier) {
@@ -554,8 +544,6 @@ TEST_F(ActionTableInUse, RegistryRunsTheFirstEntryWithTheIdentifier) {
     EXPECT_EQ(gRuns, 2);
 }
 
-namespace {
-
 // The leaves of a menu tree: id and the texts of the levels down to the item, joined by ">".
 void CollectLeaves(const cAIMenuItem* tree, const std::string& path, std::map<int32_t, std::string>& leaves) {
     for (const cAIMenuItem* item = tree; item->label != nullptr; ++item) {
@@ -566,8 +554,6 @@ void CollectLeaves(const cAIMenuItem* tree, const std::string& path, std::map<in
             leaves[item->id] = text;
     }
 }
-
-} // namespace
 
 TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
     InstallTwoButtons();
@@ -605,8 +591,10 @@ TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
 
 TEST_F(ActionTableInUse, RowsWithoutAnOperationSaySoInTheInfoBar) {
     RunActionList("SearchEngine");
-    EXPECT_EQ(gInfoBar, u"SearchEngine: not available yet");
-    gInfoBar.clear();
+    EXPECT_EQ(gTableInfoBar, u"SearchEngine: not available yet");
+    gTableInfoBar.clear();
     ActionNotAvailable(); // called directly, as a menu does
-    EXPECT_EQ(gInfoBar, u"This action is not available yet");
+    EXPECT_EQ(gTableInfoBar, u"This action is not available yet");
 }
+
+} // namespace

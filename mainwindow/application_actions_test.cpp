@@ -30,27 +30,28 @@ constexpr uint32_t kKeyEnd = 0xFF57;
 
 // Steps run from the idle callbacks while a dialog's modal loop waits for input: each gets the open dialog. A dialog
 // still open long after the steps end is deleted, so a run that never ends fails the test instead of hanging it.
-std::vector<std::function<void(cAIRequester*)>> gSteps;
-size_t gNextStep = 0;
-int32_t gIdleRuns = 0;
-std::vector<std::string> gTitles;
+std::vector<std::function<void(cAIRequester*)>> gApplicationSteps;
+size_t gApplicationNextStep = 0;
+int32_t gApplicationIdleRuns = 0;
+std::vector<std::string> gApplicationTitles;
 
-void RunSteps(void*) {
+void RunApplicationSteps(void*) {
     cAIRequester* dialog = FindModalRequester();
     if (dialog == nullptr)
         return;
-    if (gNextStep < gSteps.size()) {
-        gSteps[gNextStep++](dialog);
+    if (gApplicationNextStep < gApplicationSteps.size()) {
+        gApplicationSteps[gApplicationNextStep++](dialog);
         return;
     }
-    if (++gIdleRuns > 20000)
+    if (++gApplicationIdleRuns > 20000)
         cAIRequester::Delete(dialog);
 }
 
 // Notes the title of the open dialog.
 void NoteTitle(cAIRequester* dialog) {
     const cAIButton* title = cAIRequester::FindGadget(dialog, cAIRequester::kTitleGadget);
-    gTitles.push_back(title != nullptr ? std::string(cNarrowText(title->mLabel, true).View()) : "<no title>");
+    gApplicationTitles.push_back(title != nullptr ? std::string(cNarrowText(title->mLabel, true).View())
+                                                  : "<no title>");
 }
 
 // The main window on the headless display with the action table and the default key bindings, the key table
@@ -67,14 +68,14 @@ protected:
         seams.handleShortcutKey = HandleShortcutKey;
         SetToolkitSeams(seams);
         ResetDiagnostics();
-        gSteps.clear();
-        gNextStep = 0;
-        gIdleRuns = 0;
-        gTitles.clear();
-        AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
+        gApplicationSteps.clear();
+        gApplicationNextStep = 0;
+        gApplicationIdleRuns = 0;
+        gApplicationTitles.clear();
+        AddIdleCallback(cCallbackFunctor{RunApplicationSteps, nullptr, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunApplicationSteps, nullptr, nullptr});
         ResetDiagnostics();
         FreeKeyBindings();
         FreeActionTable();
@@ -93,10 +94,8 @@ protected:
     void Type(const std::string& text) { QueueFieldText(*mDisplay, text); }
     void Enter() { Key(nPlatform::kKeyReturn, "\r"); }
     void Escape() { Key(nPlatform::kKeyEscape, "\x1b"); }
-    bool TimedOut() const { return gIdleRuns > 20000; }
+    bool TimedOut() const { return gApplicationIdleRuns > 20000; }
 };
-
-} // namespace
 
 // Held down, the key bound to RightClick turns one left click into a right click; released, the emulation ends. Run
 // from a menu or a script (no key being handled) the action arms nothing.
@@ -166,13 +165,13 @@ TEST_F(ApplicationActions, TheDiagnosticsPromptRunsTheFunctionTypedIn) {
             Escape();
         else
             Enter();
-        gSteps = {NoteTitle};
-        gNextStep = 0;
-        gTitles.clear();
+        gApplicationSteps = {NoteTitle};
+        gApplicationNextStep = 0;
+        gApplicationTitles.clear();
         RunActionList("MagicNumber");
         ASSERT_FALSE(TimedOut());
         EXPECT_EQ(FindModalRequester(), nullptr);
-        EXPECT_EQ(gTitles, std::vector<std::string>{"Magic Number"});
+        EXPECT_EQ(gApplicationTitles, std::vector<std::string>{"Magic Number"});
         EXPECT_EQ(GetDeveloperReliefSwitch(), c.reliefAfter);
         EXPECT_EQ(IsReliefSwitchOn(), c.reliefAfter);
         ResetInputQueue();
@@ -185,14 +184,12 @@ TEST_F(ApplicationActions, CtrlShiftEndOpensTheDiagnosticsPrompt) {
     mDisplay->PushKey(kKeyEnd, false, {}, nPlatform::kModifierControl | nPlatform::kModifierShift);
     Type("19");
     Enter();
-    gSteps = {NoteTitle};
+    gApplicationSteps = {NoteTitle};
     RouteAll();
     ASSERT_FALSE(TimedOut());
-    EXPECT_EQ(gTitles, std::vector<std::string>{"Magic Number"});
+    EXPECT_EQ(gApplicationTitles, std::vector<std::string>{"Magic Number"});
     EXPECT_TRUE(GetDeveloperReliefSwitch());
 }
-
-namespace {
 
 class HoldAndFetchActions : public cClipTest {
 protected:
@@ -213,8 +210,6 @@ protected:
 
     cMultiProject* mOther = nullptr;
 };
-
-} // namespace
 
 // Hold keeps the current image, painting changes it, Fetch brings it back; on a larger clip the held image lands in
 // the middle.
@@ -246,3 +241,5 @@ TEST_F(HoldAndFetchActions, FetchRestoresWhatHoldKept) {
     EXPECT_EQ(PixelAt(larger, 3, 2), blue);
     EXPECT_EQ(PixelAt(larger, 8, 6), 0u);
 }
+
+} // namespace

@@ -5,54 +5,54 @@
 
 namespace {
 
-cPenColorActionSeams gSeams;
+cPenColorActionSeams gBrushColorSeams;
 
 bool HasPenColors() {
-    return gSeams.getAPenColor != nullptr && gSeams.setAPenColor != nullptr;
+    return gBrushColorSeams.getAPenColor != nullptr && gBrushColorSeams.setAPenColor != nullptr;
 }
 
 } // namespace
 
 void SetPenColorActionSeams(const cPenColorActionSeams& seams) {
-    gSeams = seams;
+    gBrushColorSeams = seams;
 }
 
 const cPenColorActionSeams& GetPenColorActionSeams() {
-    return gSeams;
+    return gBrushColorSeams;
 }
 
 void SwapABPen() {
-    if (!HasPenColors() || gSeams.getBPenColor == nullptr || gSeams.storeBPenColor == nullptr) {
+    if (!HasPenColors() || gBrushColorSeams.getBPenColor == nullptr || gBrushColorSeams.storeBPenColor == nullptr) {
         ActionNotAvailable();
         return;
     }
-    const cRGBAPixel oldB = gSeams.getBPenColor();
-    gSeams.storeBPenColor(gSeams.getAPenColor());
-    gSeams.setAPenColor(oldB);
+    const cRGBAPixel oldB = gBrushColorSeams.getBPenColor();
+    gBrushColorSeams.storeBPenColor(gBrushColorSeams.getAPenColor());
+    gBrushColorSeams.setAPenColor(oldB);
 }
 
 void CopyAPenToBPen() {
-    if (gSeams.getAPenColor == nullptr || gSeams.setBPenColor == nullptr) {
+    if (gBrushColorSeams.getAPenColor == nullptr || gBrushColorSeams.setBPenColor == nullptr) {
         ActionNotAvailable();
         return;
     }
-    gSeams.setBPenColor(gSeams.getAPenColor());
+    gBrushColorSeams.setBPenColor(gBrushColorSeams.getAPenColor());
 }
 
 void PickBPenColor() {
-    if (gSeams.pickBColor == nullptr) {
+    if (gBrushColorSeams.pickBColor == nullptr) {
         ActionNotAvailable();
         return;
     }
-    gSeams.pickBColor();
+    gBrushColorSeams.pickBColor();
 }
 
 void ToggleBrushDrawDisplay() {
-    if (gSeams.toggleBrushDrawDisplay == nullptr) {
+    if (gBrushColorSeams.toggleBrushDrawDisplay == nullptr) {
         ActionNotAvailable();
         return;
     }
-    gSeams.toggleBrushDrawDisplay();
+    gBrushColorSeams.toggleBrushDrawDisplay();
 }
 
 void ToggleLineSmoothing() {

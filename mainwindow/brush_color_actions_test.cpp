@@ -11,23 +11,20 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "tools/shapes/line_smoothing.h"
 
 namespace {
 
-std::u16string gInfoBar;
+std::u16string gBrushColorInfoBar;
 cRGBAPixel gA{};
 cRGBAPixel gB{};
-std::vector<std::string> gCalls;
+std::vector<std::string> gBrushColorCalls;
 int32_t gPicks = 0;
 int32_t gDisplayToggles = 0;
 
 cRGBAPixel Rgb(int32_t r, int32_t g, int32_t b) {
     return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
-
-std::string Text(cRGBAPixel c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
 }
 
 // The application's pens as the program keeps them: setting a colour makes it opaque and is announced.
@@ -38,16 +35,16 @@ cPenColorActionSeams RecordingPens() {
     seams.setAPenColor = [](cRGBAPixel c) {
         c.a = 255;
         gA = c;
-        gCalls.push_back("setA " + Text(c));
+        gBrushColorCalls.push_back("setA " + RgbaText(c));
     };
     seams.setBPenColor = [](cRGBAPixel c) {
         c.a = 255;
         gB = c;
-        gCalls.push_back("setB " + Text(c));
+        gBrushColorCalls.push_back("setB " + RgbaText(c));
     };
     seams.storeBPenColor = [](cRGBAPixel c) {
         gB = c;
-        gCalls.push_back("storeB " + Text(c));
+        gBrushColorCalls.push_back("storeB " + RgbaText(c));
     };
     seams.pickBColor = [] {
         ++gPicks;
@@ -60,15 +57,15 @@ cPenColorActionSeams RecordingPens() {
 class PenColorActions : public ::testing::Test {
 protected:
     void SetUp() override {
-        gInfoBar.clear();
-        gCalls.clear();
+        gBrushColorInfoBar.clear();
+        gBrushColorCalls.clear();
         gPicks = 0;
         gDisplayToggles = 0;
         gA = Rgb(0, 0, 0);
         gB = Rgb(255, 255, 255);
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) {
-            gInfoBar = std::u16string(text.View());
+            gBrushColorInfoBar = std::u16string(text.View());
         };
         nBase::nUserInteraction::SetMainWindowHooks(hooks);
         SetPenColorActionSeams(RecordingPens());
@@ -92,7 +89,7 @@ TEST_F(PenColorActions, StepRowsRunTheCurrentColoursSteps) {
         void SetAPenColor(cRGBAPixel color) override {
             color.a = 255;
             pens[0] = color;
-            calls.push_back("setA " + Text(color));
+            calls.push_back("setA " + RgbaText(color));
         }
     } pens;
     nCurrentColor::InstallHooks(&pens);
@@ -105,8 +102,8 @@ TEST_F(PenColorActions, StepRowsRunTheCurrentColoursSteps) {
     UpdatePenColorHSL(nullptr);
     RunActionList("AddHue");
     EXPECT_EQ(GetPenColorHSL()->hue, 1);
-    EXPECT_EQ(Text(pens.pens[0]), Text(Rgb(255, 5, 1)));
-    EXPECT_EQ(gInfoBar, u"");
+    EXPECT_EQ(RgbaText(pens.pens[0]), RgbaText(Rgb(255, 5, 1)));
+    EXPECT_EQ(gBrushColorInfoBar, u"");
     nCurrentColor::InstallHooks(nullptr);
     ResetCurrentColor();
 }
@@ -115,35 +112,35 @@ TEST_F(PenColorActions, SwapStoresTheAColourInBThenAnnouncesTheOldBAsA) {
     gA = Rgb(10, 20, 30);
     gB = Rgb(200, 100, 50);
     RunActionList("SwapABPen");
-    EXPECT_EQ(Text(gA), Text(Rgb(200, 100, 50)));
-    EXPECT_EQ(Text(gB), Text(Rgb(10, 20, 30)));
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"storeB 10,20,30,255", "setA 200,100,50,255"}));
+    EXPECT_EQ(RgbaText(gA), RgbaText(Rgb(200, 100, 50)));
+    EXPECT_EQ(RgbaText(gB), RgbaText(Rgb(10, 20, 30)));
+    EXPECT_EQ(gBrushColorCalls, (std::vector<std::string>{"storeB 10,20,30,255", "setA 200,100,50,255"}));
     RunActionList("SwapABPen");
-    EXPECT_EQ(Text(gA), Text(Rgb(10, 20, 30)));
-    EXPECT_EQ(Text(gB), Text(Rgb(200, 100, 50)));
+    EXPECT_EQ(RgbaText(gA), RgbaText(Rgb(10, 20, 30)));
+    EXPECT_EQ(RgbaText(gB), RgbaText(Rgb(200, 100, 50)));
 
-    gCalls.clear();
+    gBrushColorCalls.clear();
     CopyAPenToBPen();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"setB 10,20,30,255"}));
-    EXPECT_EQ(Text(gB), Text(gA));
+    EXPECT_EQ(gBrushColorCalls, (std::vector<std::string>{"setB 10,20,30,255"}));
+    EXPECT_EQ(RgbaText(gB), RgbaText(gA));
 }
 
 TEST_F(PenColorActions, PickAndToolDisplayRowsRunTheApplicationsOperations) {
     RunActionList("PicBColor,ToggleDisplayTool,ToggleDisplayTool");
     EXPECT_EQ(gPicks, 1);
     EXPECT_EQ(gDisplayToggles, 2);
-    EXPECT_EQ(gInfoBar, u"");
+    EXPECT_EQ(gBrushColorInfoBar, u"");
 }
 
 TEST_F(PenColorActions, WithoutTheApplicationsPensTheRowsSayTheyAreNotAvailable) {
     SetPenColorActionSeams({});
     for (const char* action : {"SwapABPen", "PicBColor", "ToggleDisplayTool"}) {
-        gInfoBar.clear();
+        gBrushColorInfoBar.clear();
         RunActionList(action);
-        EXPECT_EQ(gInfoBar,
+        EXPECT_EQ(gBrushColorInfoBar,
                   std::u16string(action, action + std::char_traits<char>::length(action)) + u": not available yet");
     }
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(gBrushColorCalls.empty());
 }
 
 TEST_F(PenColorActions, SmoothingRowsSwitchTheLineSmoothingSettings) {
@@ -183,7 +180,7 @@ TEST_F(PenColorActions, SmoothingRowsSwitchTheLineSmoothingSettings) {
         EXPECT_EQ(after.IsHudActivated, expected.IsHudActivated) << c.action;
         EXPECT_EQ(after.Value, expected.Value) << c.action;
     }
-    EXPECT_EQ(gInfoBar, u"");
+    EXPECT_EQ(gBrushColorInfoBar, u"");
 }
 
 // A corner drawn after ActivateLineSmoothing comes out of the smoother rounded; after InactivateLineSmoothing it passes

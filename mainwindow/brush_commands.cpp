@@ -2,6 +2,7 @@
 
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "mainwindow/internal/command_words.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -28,15 +29,6 @@ void RestoreDrawingMode(const cNotedMode& mode) {
     if (mode.noted) {
         nToolKindHooks::Hooks().SetDrawingMode(mode.code);
     }
-}
-
-// Removes a leading "toolmode" (its eight letters in any case) and tells whether there was one.
-bool TakeToolModeWord(cWString& text) {
-    if (nWideText::CompareNoCase(text.Text(), u"toolmode", 8) != 0) {
-        return false;
-    }
-    text.Remove(0, 8);
-    return true;
 }
 
 void RunToolScriptArgs(cCommandContext& context, const cWString& arguments) {

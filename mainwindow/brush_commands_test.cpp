@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/wide_string.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/input_queue.h"
@@ -24,18 +25,6 @@
 #include "tools/framework/tool_registry.h"
 
 namespace {
-
-void FreePlainTool(cTool* tool, int32_t flags) {
-    (void)flags;
-    delete tool;
-}
-
-cTool* MakePlainTool() {
-    auto* tool = new cTool;
-    InitToolBase(tool);
-    tool->Free = FreePlainTool;
-    return tool;
-}
 
 // Records the drawing modes given to the current tool and refuses kinds on request.
 class cRecordingKindHooks : public nToolKindHooks::cKindHooks {

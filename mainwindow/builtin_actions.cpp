@@ -37,6 +37,7 @@
 #include "mainwindow/document_actions.h"
 #include "mainwindow/guideline_actions.h"
 #include "mainwindow/image_clipboard_actions.h"
+#include "mainwindow/internal/current_clip.h"
 #include "mainwindow/layer_actions.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
@@ -88,16 +89,6 @@ void WithRemote(tCall call) {
     if (cRemoteControl* remote = nPlayback::CurrentRemoteControl(); remote != nullptr) {
         call(*remote);
     }
-}
-
-cLayer* CurrentLayer() {
-    cMultiProject* clip = GetCurrentProject();
-    return clip != nullptr ? clip->mCurrentLayer : nullptr;
-}
-
-int32_t CurrentFrame() {
-    const cMultiProject* clip = GetCurrentProject();
-    return clip != nullptr ? clip->mCurrentFrame : 0;
 }
 
 // The audio scrub switch: 0 never, 1 while scrubbing, 2 always. The toggle turns scrubbing on from never and off

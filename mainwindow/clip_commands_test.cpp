@@ -9,6 +9,7 @@
 
 #include "document/internal/project_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
 
@@ -17,11 +18,7 @@ namespace {
 using cShot = cStoryboard::cShot;
 using cDrawing = cStoryboard::cDrawing;
 
-std::string Cmd(const std::string& text) {
-    return Narrow(RunCommandToString(Wide(text)));
-}
-
-std::string Id(uint32_t id) {
+std::string DecimalId(uint32_t id) {
     return std::to_string(id);
 }
 
@@ -48,7 +45,7 @@ protected:
     }
 
     cDrawing* Clip(int32_t index) const { return mBoard->GetDrawingAt(index); }
-    std::string ClipId(int32_t index) const { return Id(Clip(index)->GetClipId()); }
+    std::string ClipId(int32_t index) const { return DecimalId(Clip(index)->GetClipId()); }
     std::string SceneId(int32_t index) const { return std::to_string(mBoard->GetShot(index)->mId); }
 
     // "a b|c": the clip names scene by scene.

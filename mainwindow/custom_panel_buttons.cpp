@@ -3,22 +3,22 @@
 #include "foundation/wide_string.h"
 
 namespace {
-cCustomPanelButtonHooks gHooks;
+cCustomPanelButtonHooks gCustomButtonHooks;
 }
 
 void SetCustomPanelButtonHooks(const cCustomPanelButtonHooks& hooks) {
-    gHooks = hooks;
+    gCustomButtonHooks = hooks;
 }
 
 std::vector<cWString> GetCustomPanelButtonIds() {
-    return gHooks.getButtonIds != nullptr ? gHooks.getButtonIds() : std::vector<cWString>();
+    return gCustomButtonHooks.getButtonIds != nullptr ? gCustomButtonHooks.getButtonIds() : std::vector<cWString>();
 }
 
 cWString GetCustomPanelButtonLabel(const cWString& id) {
-    return gHooks.getButtonLabel != nullptr ? gHooks.getButtonLabel(id) : cWString();
+    return gCustomButtonHooks.getButtonLabel != nullptr ? gCustomButtonHooks.getButtonLabel(id) : cWString();
 }
 
 void RunCustomPanelButton(const cWString& id) {
-    if (gHooks.runButton != nullptr)
-        gHooks.runButton(id);
+    if (gCustomButtonHooks.runButton != nullptr)
+        gCustomButtonHooks.runButton(id);
 }

@@ -56,16 +56,17 @@ bool Begins(const cWString& text, const char16_t* keyword, int32_t count) {
     return text.Length() >= count && text.EqualsNoCase(cWString(keyword), count);
 }
 
-int32_t Channel(uint32_t colour, int32_t shift) {
+int32_t ColourChannel(uint32_t colour, int32_t shift) {
     return int32_t((colour >> shift) & 0xff);
 }
 
 void StencilColourCommand(cCommandContext& context, const cWString& rest) {
     const uint32_t old = GetStencilDisplayColor();
-    const int32_t alpha = Channel(old, 24);
+    const int32_t alpha = ColourChannel(old, 24);
     const auto straight = [&](int32_t c) { return alpha == 0 ? 0 : alpha == 255 ? c : c * 255 / alpha; };
-    AppendCommandResult(context, cWString::Format(u"%d %d %d %d", straight(Channel(old, 16)), straight(Channel(old, 8)),
-                                                  straight(Channel(old, 0)), alpha));
+    AppendCommandResult(context,
+                        cWString::Format(u"%d %d %d %d", straight(ColourChannel(old, 16)),
+                                         straight(ColourChannel(old, 8)), straight(ColourChannel(old, 0)), alpha));
     const std::vector<cWString> words = Words(rest);
     if (words.size() != 4)
         return;
@@ -178,12 +179,13 @@ void CvBackground(cCommandContext& context, const cWString& arguments) {
     const uint32_t first = clip != nullptr ? clip->mBackgroundColor1 : 0;
     const uint32_t second = clip != nullptr ? clip->mBackgroundColor2 : 0;
     if (before == cMultiProject::kBackgroundPlain) {
-        AppendCommandResult(
-            context, cWString::Format(u"color %d %d %d", Channel(first, 16), Channel(first, 8), Channel(first, 0)));
+        AppendCommandResult(context, cWString::Format(u"color %d %d %d", ColourChannel(first, 16),
+                                                      ColourChannel(first, 8), ColourChannel(first, 0)));
     } else if (before == cMultiProject::kBackgroundChecker) {
-        AppendCommandResult(context, cWString::Format(u"check %d %d %d %d %d %d", Channel(first, 16), Channel(first, 8),
-                                                      Channel(first, 0), Channel(second, 16), Channel(second, 8),
-                                                      Channel(second, 0)));
+        AppendCommandResult(context, cWString::Format(u"check %d %d %d %d %d %d", ColourChannel(first, 16),
+                                                      ColourChannel(first, 8), ColourChannel(first, 0),
+                                                      ColourChannel(second, 16), ColourChannel(second, 8),
+                                                      ColourChannel(second, 0)));
     } else {
         AppendCommandResult(context, u"none");
     }

@@ -16,6 +16,8 @@
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "mainwindow/internal/command_words.h"
+#include "mainwindow/internal/window_events.h"
 #include "mainwindow/panel_toggles.h"
 #include "projectwindow/view_gesture.h"
 
@@ -23,25 +25,18 @@ namespace {
 
 namespace nUI = nBase::nUserInteraction;
 
-constexpr const char16_t* kSection = u"DisplayOptions";
-constexpr const char16_t* kLayoutPrefix = u"DisplayOptions-";
+constexpr const char16_t* kOptionsSection = u"DisplayOptions";
+constexpr const char16_t* kOptionsLayoutPrefix = u"DisplayOptions-";
 
 // The clip's display flags that this panel switches.
 constexpr uint32_t kClipShowPaper = 0x20;
 constexpr uint32_t kClipShowStencil = 0x80;
 
-constexpr uint32_t kTextTitle = 21700;
+constexpr uint32_t kTextOptionsTitle = 21700;
 constexpr uint32_t kTextPercent = 1050;
 
 // Event codes of the panel's callback.
-constexpr uint32_t kEventOpened = 100;
-constexpr uint32_t kEventClosing = 101;
-constexpr uint32_t kEventCloseBox = 104;
-constexpr uint32_t kEventTextEdited = 106;
 constexpr uint32_t kEventShowClip = 126;
-constexpr uint32_t kEventShown = 128;
-constexpr uint32_t kEventMayClose = 129;
-constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventArrows = 212;
 
 // Gadgets.
@@ -79,23 +74,23 @@ enum : int32_t {
     kFollowToggle = 1230,
 };
 
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kGap = 2;
+constexpr int32_t kOptionsRowHeight = 17;
+constexpr int32_t kOptionsGap = 2;
 constexpr int32_t kSmallWidth = 21;
 
 cDisplayOptions gOptions;
 cDisplayColorComponents gComponents[kDisplayColorCount];
-cAIRequester* gWindow = nullptr;
-cDisplayOptionsSeams gSeams;
+cAIRequester* gDisplayOptionsWindow = nullptr;
+cDisplayOptionsSeams gDisplayOptionsSeams;
 uint32_t gStencilColor = 0x800000ffu;
 
 uint32_t StencilColor() {
-    return gSeams.getStencilColor != nullptr ? gSeams.getStencilColor() : gStencilColor;
+    return gDisplayOptionsSeams.getStencilColor != nullptr ? gDisplayOptionsSeams.getStencilColor() : gStencilColor;
 }
 
 void SetStencilColor(uint32_t color) {
-    if (gSeams.setStencilColor != nullptr) {
-        gSeams.setStencilColor(color);
+    if (gDisplayOptionsSeams.setStencilColor != nullptr) {
+        gDisplayOptionsSeams.setStencilColor(color);
     } else {
         gStencilColor = color;
     }
@@ -169,23 +164,19 @@ int32_t OpacityPercent(int32_t opacity) {
     return opacity * 100 / 255;
 }
 
-cWString Number(int32_t value) {
-    return cWString::Format(u"%d", value);
-}
-
 cWString Hundredths(double value) {
     return cWString::Format(u"%.0f", value * 100.0);
 }
 
 void Select(int32_t gadget, bool on) {
-    if (gWindow != nullptr) {
-        cAIRequester::SelectGadget(gWindow, gadget, on);
+    if (gDisplayOptionsWindow != nullptr) {
+        cAIRequester::SelectGadget(gDisplayOptionsWindow, gadget, on);
     }
 }
 
 void SetText(int32_t gadget, const cWString& text) {
-    if (gWindow != nullptr) {
-        cAIRequester::SetStringGadgetText(gWindow, gadget, text);
+    if (gDisplayOptionsWindow != nullptr) {
+        cAIRequester::SetStringGadgetText(gDisplayOptionsWindow, gadget, text);
     }
 }
 
@@ -216,13 +207,13 @@ void RefreshClipOverlays() {
 
 // The text of a field as a number, 0 when it holds none.
 cWString FieldText(int32_t gadget) {
-    return gWindow != nullptr ? cAIRequester::GetGadgetText(gWindow, gadget) : cWString();
+    return gDisplayOptionsWindow != nullptr ? cAIRequester::GetGadgetText(gDisplayOptionsWindow, gadget) : cWString();
 }
 
 // An opacity field was edited: clamped to 0..100 percent, shown again, kept as opacity.
 void TakeOpacityField(const cColorRow& row) {
     const int32_t percent = std::clamp(FieldText(row.field).ToInt(), 0, 100);
-    SetText(row.field, Number(percent));
+    SetText(row.field, NumberText(percent));
     GetDisplayColorComponents(row.slot).opacity = int32_t(percent * 2.55);
 }
 
@@ -230,7 +221,7 @@ void TakeOpacityField(const cColorRow& row) {
 void StepOpacity(const cColorRow& row, int32_t d) {
     cDisplayColorComponents& c = GetDisplayColorComponents(row.slot);
     c.opacity = std::clamp(c.opacity + d, 0, 255);
-    SetText(row.field, Number(OpacityPercent(c.opacity)));
+    SetText(row.field, NumberText(OpacityPercent(c.opacity)));
 }
 
 // A swatch pick: the components and the swatch take the picked colour (black when cancelled).
@@ -261,14 +252,15 @@ uint32_t PickWithPointer(cAIRequester* window, int32_t gadget) {
 }
 
 void PickColor(const cColorRow& row) {
-    const uint32_t picked = gSeams.pickScreenColor != nullptr ? gSeams.pickScreenColor(gWindow, row.swatch)
-                                                              : PickWithPointer(gWindow, row.swatch);
+    const uint32_t picked = gDisplayOptionsSeams.pickScreenColor != nullptr
+                                ? gDisplayOptionsSeams.pickScreenColor(gDisplayOptionsWindow, row.swatch)
+                                : PickWithPointer(gDisplayOptionsWindow, row.swatch);
     cDisplayColorComponents& c = GetDisplayColorComponents(row.slot);
     c.red = int32_t(picked >> 16 & 0xff);
     c.green = int32_t(picked >> 8 & 0xff);
     c.blue = int32_t(picked & 0xff);
-    if (gWindow != nullptr) {
-        gWindow->SetGadgetColor(row.swatch, ComponentsRgb(c), 4);
+    if (gDisplayOptionsWindow != nullptr) {
+        gDisplayOptionsWindow->SetGadgetColor(row.swatch, ComponentsRgb(c), 4);
     }
 }
 
@@ -297,7 +289,7 @@ double* ScribblesLevel(cMultiProject* clip, int32_t gadget) {
 
 void ShowClipValues() {
     const cMultiProject* clip = GetCurrentProject();
-    if (gWindow == nullptr || clip == nullptr) {
+    if (gDisplayOptionsWindow == nullptr || clip == nullptr) {
         return;
     }
     SetText(kLevel1Field, Hundredths(clip->mCheckboardValue1));
@@ -412,7 +404,7 @@ void GadgetReleased(int32_t gadget) {
     case kHudAlphaField: {
         const int32_t percent = std::clamp(FieldText(gadget).ToInt(), 0, 100);
         gOptions.hudAlpha = std::clamp(percent * 255 / 100, 32, 255);
-        SetText(gadget, Number(OpacityPercent(gOptions.hudAlpha)));
+        SetText(gadget, NumberText(OpacityPercent(gOptions.hudAlpha)));
         return;
     }
     default:
@@ -449,7 +441,7 @@ void ArrowsStepped(int32_t gadget, int32_t d) {
         break;
     case kHudAlphaArrows:
         gOptions.hudAlpha = std::clamp(gOptions.hudAlpha + d, 32, 255);
-        SetText(kHudAlphaField, Number(OpacityPercent(gOptions.hudAlpha)));
+        SetText(kHudAlphaField, NumberText(OpacityPercent(gOptions.hudAlpha)));
         break;
     default:
         break;
@@ -466,7 +458,7 @@ cWString ColorText(uint32_t color) {
 // Numbers missing from the text count as 0.
 uint32_t ReadColor(const char16_t* key, const char16_t* defaultText) {
     char text[256] = {};
-    GetConfigStringA(cWString(kSection), cWString(key), text, cWString(defaultText), int32_t(sizeof(text)));
+    GetConfigStringA(cWString(kOptionsSection), cWString(key), text, cWString(defaultText), int32_t(sizeof(text)));
     int r = 0;
     int g = 0;
     int b = 0;
@@ -476,11 +468,11 @@ uint32_t ReadColor(const char16_t* key, const char16_t* defaultText) {
 }
 
 int32_t ReadInt(const char16_t* key, const cWString& defaultText) {
-    return GetConfigString(cWString(kSection), cWString(key), defaultText).ToInt();
+    return GetConfigString(cWString(kOptionsSection), cWString(key), defaultText).ToInt();
 }
 
 void Write(const char16_t* key, const cWString& value) {
-    SetConfigString(cWString(kSection), cWString(key), value);
+    SetConfigString(cWString(kOptionsSection), cWString(key), value);
 }
 
 } // namespace
@@ -540,13 +532,13 @@ void LoadDisplayOptions() {
     gOptions.showReticule = ReadInt(u"SHOWRETICULE", u"1");
     gOptions.showCamera = ReadInt(u"SHOWCAMERA", u"1") != 0;
     gOptions.followCamera = ReadInt(u"FOLLOWCAMERA", u"0") != 0;
-    const int32_t hud = ReadInt(u"HUDALPHA", Number(gOptions.hudAlpha));
+    const int32_t hud = ReadInt(u"HUDALPHA", NumberText(gOptions.hudAlpha));
     gOptions.hudAlpha = hud > 31 ? std::min(hud, 255) : 32;
     if (cMultiProject* clip = GetCurrentProject()) {
-        const cWString amount =
-            GetConfigString(cWString(kSection), u"LAYERATTENUATION", cWString::Format(u"%f", clip->mAttenuation));
+        const cWString amount = GetConfigString(cWString(kOptionsSection), u"LAYERATTENUATION",
+                                                cWString::Format(u"%f", clip->mAttenuation));
         clip->mAttenuation = amount.ToDouble();
-        const cWString on = GetConfigString(cWString(kSection), u"LAYERATTENUATIONACTIVATE",
+        const cWString on = GetConfigString(cWString(kOptionsSection), u"LAYERATTENUATIONACTIVATE",
                                             clip->mAttenuationActive != 0 ? u"1" : u"0");
         clip->mAttenuationActive = on == cWString(u"1") ? 1 : 0;
     }
@@ -554,19 +546,19 @@ void LoadDisplayOptions() {
 }
 
 void SaveDisplayOptions() {
-    if (gWindow != nullptr) {
-        cAIRequester::Delete(gWindow);
-        gWindow = nullptr;
+    if (gDisplayOptionsWindow != nullptr) {
+        cAIRequester::Delete(gDisplayOptionsWindow);
+        gDisplayOptionsWindow = nullptr;
     }
-    Write(u"SHOWANIMATORDISK", Number(IsAnimatorDiskShown() ? 1 : 0));
-    Write(u"SHOWCAMERA", Number(gOptions.showCamera ? 1 : 0));
-    Write(u"FOLLOWCAMERA", Number(gOptions.followCamera ? 1 : 0));
-    Write(u"SHOWRETICULE", Number(gOptions.showReticule));
+    Write(u"SHOWANIMATORDISK", NumberText(IsAnimatorDiskShown() ? 1 : 0));
+    Write(u"SHOWCAMERA", NumberText(gOptions.showCamera ? 1 : 0));
+    Write(u"FOLLOWCAMERA", NumberText(gOptions.followCamera ? 1 : 0));
+    Write(u"SHOWRETICULE", NumberText(gOptions.showReticule));
     Write(u"COLORANIMATORDISK", ColorText(gOptions.animatorDiskColor));
     Write(u"COLORRETICULE", ColorText(gOptions.reticuleColor));
     Write(u"COLORCAMERA", ColorText(gOptions.cameraColor));
     Write(u"COLORPASSEPARTOUT", ColorText(gOptions.passepartoutColor));
-    Write(u"HUDALPHA", Number(gOptions.hudAlpha));
+    Write(u"HUDALPHA", NumberText(gOptions.hudAlpha));
     // The clip's own values; there is nothing to write without a clip.
     if (const cMultiProject* clip = GetCurrentProject()) {
         Write(u"LAYERATTENUATION", cWString::Format(u"%f", clip->mAttenuation));
@@ -575,41 +567,42 @@ void SaveDisplayOptions() {
 }
 
 void CreateDisplayOptionsPanel() {
-    if (gWindow != nullptr) {
+    if (gDisplayOptionsWindow != nullptr) {
         return;
     }
     cIntRect rect;
     rect.Set(160, 120, 191, 259);
-    cAIRequester* window = CreateChildRequester(rect, 0x900000, nUI::LocalizedText(kTextTitle), DisplayOptionsCallback);
+    cAIRequester* window =
+        CreateChildRequester(rect, 0x900000, nUI::LocalizedText(kTextOptionsTitle), DisplayOptionsCallback);
     if (window != nullptr) {
-        gWindow = window;
+        gDisplayOptionsWindow = window;
         BuildDisplayOptionsPanel(window);
     }
 }
 
 void OpenDisplayOptionsWindow() {
-    if (gWindow != nullptr && gWindow->mOpen) {
-        cAIRequester::Raise(gWindow, false);
+    if (gDisplayOptionsWindow != nullptr && gDisplayOptionsWindow->mOpen) {
+        cAIRequester::Raise(gDisplayOptionsWindow, false);
         return;
     }
-    if (gWindow == nullptr) {
+    if (gDisplayOptionsWindow == nullptr) {
         CreateDisplayOptionsPanel();
-        if (gWindow != nullptr) {
-            gWindow->Open();
+        if (gDisplayOptionsWindow != nullptr) {
+            gDisplayOptionsWindow->Open();
         }
         return;
     }
-    gWindow->OpenOrShowBin();
+    gDisplayOptionsWindow->OpenOrShowBin();
 }
 
 void CloseDisplayOptionsWindow() {
-    if (gWindow != nullptr) {
-        gWindow->Close();
+    if (gDisplayOptionsWindow != nullptr) {
+        gDisplayOptionsWindow->Close();
     }
 }
 
 cAIRequester* GetDisplayOptionsWindow() {
-    return gWindow;
+    return gDisplayOptionsWindow;
 }
 
 bool IsAnimatorDiskShown() {
@@ -642,8 +635,8 @@ void SwitchShowSelection() {
     gOptions.showSelection = 1 - gOptions.showSelection;
     Select(kSelectionToggle, gOptions.showSelection != 0);
     if (StencilDisplayOn()) {
-        if (gSeams.refreshSelectionDisplay != nullptr) {
-            gSeams.refreshSelectionDisplay(GetCurrentProject());
+        if (gDisplayOptionsSeams.refreshSelectionDisplay != nullptr) {
+            gDisplayOptionsSeams.refreshSelectionDisplay(GetCurrentProject());
         }
         RefreshCurrentImage(true);
     }
@@ -668,7 +661,7 @@ void SwitchShowPaper() {
     }
     clip->mBackgroundFlags ^= kClipShowPaper;
     Select(kPaperToggle, (clip->mBackgroundFlags & kClipShowPaper) != 0);
-    if (gSeams.hasPaperDisplayImage != nullptr && gSeams.hasPaperDisplayImage()) {
+    if (gDisplayOptionsSeams.hasPaperDisplayImage != nullptr && gDisplayOptionsSeams.hasPaperDisplayImage()) {
         RefreshCurrentImage(true);
     }
 }
@@ -691,7 +684,7 @@ int32_t GetHudAlpha() {
 
 void RefreshDisplayOptionsForClip() {
     const cMultiProject* clip = GetCurrentProject();
-    if (gWindow == nullptr || clip == nullptr) {
+    if (gDisplayOptionsWindow == nullptr || clip == nullptr) {
         return;
     }
     Select(kAttenuationToggle, clip->mAttenuationActive != 0);
@@ -713,10 +706,10 @@ bool IsStencilShown() {
 
 void RefreshStencilColorGadgets() {
     SplitDisplayColors();
-    if (gWindow != nullptr) {
+    if (gDisplayOptionsWindow != nullptr) {
         const cDisplayColorComponents& c = gComponents[kDisplayColorStencil];
-        gWindow->SetGadgetColor(kStencilSwatch, ComponentsRgb(c), 4);
-        SetText(kStencilOpacity, Number(OpacityPercent(c.opacity)));
+        gDisplayOptionsWindow->SetGadgetColor(kStencilSwatch, ComponentsRgb(c), 4);
+        SetText(kStencilOpacity, NumberText(OpacityPercent(c.opacity)));
     }
     RedrawImageWhenStencilShown();
 }
@@ -740,7 +733,7 @@ void BuildDisplayOptionsPanel(cAIRequester* window) {
 
     const auto rect = [&](int32_t left, int32_t width) {
         cIntRect r;
-        r.Set(left, y, width, kRowHeight);
+        r.Set(left, y, width, kOptionsRowHeight);
         return r;
     };
     const auto label = [&](int32_t id, uint32_t text, uint32_t help, const char16_t* action, bool wide) {
@@ -763,15 +756,15 @@ void BuildDisplayOptionsPanel(cAIRequester* window) {
         window->SetGadgetHelp(id, nUI::LocalizedText(help), cWString());
     };
     const auto opacityField = [&](int32_t id, int32_t slot, uint32_t help) {
-        field(id, Number(OpacityPercent(gComponents[slot].opacity)), help);
+        field(id, NumberText(OpacityPercent(gComponents[slot].opacity)), help);
     };
     const auto arrows = [&](int32_t id) { window->AddGadgetKind14(id, rect(arrowsX, kSmallWidth), cWString()); };
-    const auto nextRow = [&]() { y += kRowHeight + kGap; };
+    const auto nextRow = [&]() { y += kOptionsRowHeight + kOptionsGap; };
     const auto separator = [&](int32_t id) {
         cIntRect r;
         r.Set(x, y, w, 2);
         window->AddSeparator(id, 0, r, cWString());
-        y += 2 + kGap;
+        y += 2 + kOptionsGap;
     };
 
     label(1060, 21781, 21783, u"ToggleAnimatorDisk", false);
@@ -826,7 +819,7 @@ void BuildDisplayOptionsPanel(cAIRequester* window) {
     separator(50);
 
     label(820, 11021759, 11021760, u"", true);
-    field(kHudAlphaField, Number(OpacityPercent(gOptions.hudAlpha)), 11021760);
+    field(kHudAlphaField, NumberText(OpacityPercent(gOptions.hudAlpha)), 11021760);
     arrows(kHudAlphaArrows);
     nextRow();
     separator(58);
@@ -852,11 +845,11 @@ void BuildDisplayOptionsPanel(cAIRequester* window) {
 int64_t DisplayOptionsCallback(cAIRequester* requester, uint32_t code, void* data) {
     switch (code) {
     case kEventOpened:
-        gWindow = requester;
+        gDisplayOptionsWindow = requester;
         return 1;
     case kEventClosing:
-        if (gWindow == requester) {
-            gWindow = nullptr;
+        if (gDisplayOptionsWindow == requester) {
+            gDisplayOptionsWindow = nullptr;
         }
         return 1;
     case kEventCloseBox:
@@ -881,12 +874,12 @@ int64_t DisplayOptionsCallback(cAIRequester* requester, uint32_t code, void* dat
         return 1;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
-            requester->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+            requester->SaveLayout(*layout->file, layout->section, cWString(kOptionsLayoutPrefix));
         }
         return 1;
     case kLayoutLoadEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
-            requester->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+            requester->LoadLayout(*layout->file, layout->section, cWString(kOptionsLayoutPrefix), false, 0);
         }
         return 1;
     case kEventReleased:
@@ -905,5 +898,5 @@ int64_t DisplayOptionsCallback(cAIRequester* requester, uint32_t code, void* dat
 }
 
 void SetDisplayOptionsSeams(const cDisplayOptionsSeams& seams) {
-    gSeams = seams;
+    gDisplayOptionsSeams = seams;
 }

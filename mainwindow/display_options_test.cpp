@@ -9,7 +9,6 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "document/internal/image_store_test_support.h"
-#include "document/internal/text_test_support.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
@@ -21,6 +20,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/panel_toggles.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -43,7 +43,7 @@ protected:
         cRequesterScreenTest::SetUp();
         SetUiScale(1);
         ResetInputQueue();
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(IdText);
         nTools::InstallHooks(&mNeighbours);
         gSelectionRedraws.clear();
         cDisplayOptionsSeams seams;

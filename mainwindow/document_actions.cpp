@@ -31,12 +31,12 @@
 #include "shell/twain_scanning.h"
 #include "tools/framework/paint_context.h"
 
-namespace nUI = nBase::nUserInteraction;
-
 constexpr uint32_t kTextOpenProjectLabel = 45024;
 constexpr uint32_t kTextImportProjectLabel = 45037;
 
 namespace {
+
+namespace nUI = nBase::nUserInteraction;
 
 // Texts.
 constexpr uint32_t kTextScribblesSaveQuestion = 11002390;
@@ -55,7 +55,7 @@ constexpr uint32_t kTextNoScannerSource = 2641;
 constexpr uint32_t kTextNoPrinter = 21372;
 constexpr uint32_t kTextNotPrinted = 26902;
 
-cDocumentActionSeams gSeams;
+cDocumentActionSeams gDocumentSeams;
 
 // The answers of the Scribbles save question.
 constexpr int32_t kAnswerSaveDontAsk = 2;
@@ -78,21 +78,21 @@ bool ClipHasScribblesLayer(const cMultiProject* clip) {
 }
 
 bool OpenDocumentFile(const cWString& path) {
-    return gSeams.openDocument != nullptr ? gSeams.openDocument(path) : OpenWithShell(path);
+    return gDocumentSeams.openDocument != nullptr ? gDocumentSeams.openDocument(path) : OpenWithShell(path);
 }
 
 bool OpenAddress(const cWString& address) {
-    return gSeams.openInBrowser != nullptr ? gSeams.openInBrowser(address) : OpenWithShell(address);
+    return gDocumentSeams.openInBrowser != nullptr ? gDocumentSeams.openInBrowser(address) : OpenWithShell(address);
 }
 
 } // namespace
 
 void SetDocumentActionSeams(const cDocumentActionSeams& seams) {
-    gSeams = seams;
+    gDocumentSeams = seams;
 }
 
 const cDocumentActionSeams& GetDocumentActionSeams() {
-    return gSeams;
+    return gDocumentSeams;
 }
 
 bool HasScribblesLayer() {
@@ -345,8 +345,8 @@ void PrintDisplayedImage() {
 }
 
 void NextCursorShapeAction() {
-    if (gSeams.nextCursorShape != nullptr)
-        gSeams.nextCursorShape();
+    if (gDocumentSeams.nextCursorShape != nullptr)
+        gDocumentSeams.nextCursorShape();
     else
         ActionNotAvailable();
 }

@@ -135,8 +135,6 @@ protected:
 
 const char* const kScribblesQuestion = "11002390|11002391|11002392|11002393";
 
-} // namespace
-
 TEST_F(DocumentActions, SavingAsksAboutScribblesLayersUnlessToldNotTo) {
     struct cCase {
         const char* row;
@@ -281,11 +279,7 @@ TEST_F(DocumentActions, CopyToSpareAsksBeforeReplacingTheSpareImage) {
     EXPECT_EQ(GetSpareImage()->At(3, 3).g, 50);
 }
 
-namespace {
-
 std::vector<std::string> gOpened;
-
-} // namespace
 
 // Help: the data folder's help document in the interface language, else the one without a language, else the
 // online address.
@@ -403,12 +397,8 @@ TEST_F(DocumentActions, PrintingLeavesTheBrushPreviewOffThePage) {
     EXPECT_EQ(clip->GetDisplayBuffer()->At(15, 7), kGrey) << "the preview is gone from the canvas too";
 }
 
-namespace {
-
 int32_t gSaveQuestions = 0;
 int32_t gSaveAnswer = 1;
-
-} // namespace
 
 TEST_F(DocumentActions, QuitAsksAboutModifiedDocumentsOnce) {
     cMainWindowSeams seams;
@@ -457,8 +447,6 @@ TEST_F(WindowActions, FullScreenTogglesAndIconifyLeavesIt) {
     EXPECT_EQ(mDisplay->GetWindowState(), nPlatform::kWindowMinimised);
 }
 
-namespace {
-
 std::vector<std::string> gHandlers;
 
 int32_t CloseHandler(cAIRequester*) {
@@ -470,8 +458,6 @@ int32_t DeleteHandler(cAIRequester*) {
     gHandlers.push_back("delete");
     return 1;
 }
-
-} // namespace
 
 // The window under the pointer closes as its close box would close it.
 class CloseWindowAction : public cRequesterScreenTest {
@@ -512,15 +498,11 @@ TEST_F(CloseWindowAction, ClosesTheWindowUnderThePointerThroughItsHandler) {
     }
 }
 
-namespace {
-
 std::vector<std::string> gWarnings;
 
 void RecordWarning(const cWString& message, const cWString&) {
     gWarnings.push_back(Narrow(message));
 }
-
-} // namespace
 
 // No scanner source opens, and the user is told so.
 TEST_F(DocumentActions, ScannerAcquisitionWithoutASourceWarns) {
@@ -542,3 +524,5 @@ TEST_F(DocumentActions, NextCursorShapeGoesThroughTheSettingsSeam) {
     EXPECT_EQ(steps, 2);
     SetDocumentActionSeams({});
 }
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "image/pixel_matrix.h"
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
+#include "mainwindow/internal/command_words.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_shared.h"
@@ -110,14 +111,6 @@ void FinishStroke(cTool* tool, const cPenEvent& end, bool flushAfter) {
     if (flushAfter) {
         context.FlushDirtyRect();
     }
-}
-
-bool TakeToolModeWord(cWString& text) {
-    if (nWideText::CompareNoCase(text.Text(), u"toolmode", 8) != 0) {
-        return false;
-    }
-    text.Remove(0, 8);
-    return true;
 }
 
 // cv_dot ["toolmode"] x y erase: one forced dab; with the erase flag in the erase mode, which stays only after

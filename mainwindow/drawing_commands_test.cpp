@@ -17,6 +17,7 @@
 #include "image/compositing.h"
 #include "image/filter_modes.h"
 #include "image/rgba_block.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/input_queue.h"
@@ -34,9 +35,9 @@
 
 namespace {
 
-constexpr const char* kCommands[] = {"cv_writepixel",  "cv_dot",         "cv_zdot",       "cv_fastline", "cv_line",
-                                     "cv_zline",       "cv_zspline",     "cv_rect",       "cv_circle",   "cv_ellipse",
-                                     "cv_setdrawmode", "cv_getdrawmode", "cv_pixelmatrix"};
+constexpr const char* kDrawingCommands[] = {
+    "cv_writepixel", "cv_dot",    "cv_zdot",    "cv_fastline",    "cv_line",        "cv_zline",      "cv_zspline",
+    "cv_rect",       "cv_circle", "cv_ellipse", "cv_setdrawmode", "cv_getdrawmode", "cv_pixelmatrix"};
 
 // ---- A tool that writes down what the commands play through it -------------------------------------------------
 
@@ -55,14 +56,10 @@ void Note(const std::string& entry) {
     gToolLog += (gToolLog.empty() ? "" : " ") + entry;
 }
 
-void FreeRecordingTool(cTool* tool, int32_t /*flags*/) {
-    delete tool;
-}
-
 cTool* MakeRecordingTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
-    tool->Free = FreeRecordingTool;
+    tool->Free = FreeTestTool;
     tool->drawingMode = 7;
     tool->BeginStroke = [](cPaintContext*, const cPenEvent& e, int32_t) { Note("B(" + Describe(e) + ")"); };
     tool->EndStroke = [](cPaintContext*, const cPenEvent& e, int32_t) { Note("E(" + Describe(e) + ")"); };
@@ -121,7 +118,7 @@ std::u16string Command(const std::u16string& text) {
     return std::u16string(RunCommandToString(cWString(text.c_str())).View());
 }
 
-std::string Narrow(const std::u16string& text) {
+std::string NarrowU16(const std::u16string& text) {
     return cNarrowText(cWString(text.c_str())).Data();
 }
 
@@ -150,7 +147,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const char* name : kCommands) {
+        for (const char* name : kDrawingCommands) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
@@ -263,7 +260,7 @@ TEST_F(DrawingCommandsTest, EachCommandPlaysItsPenEventsThroughTheCurrentTool) {
         {u"cv_ellipse 100 90 20 10", 1, "B(0,0 b1) O(100,90 20x10 a0 0,0 b1) E(0,0 b1)"},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.command));
+        SCOPED_TRACE(NarrowU16(c.command));
         Restart();
         Use(kToolKindPen);
         mClip->SetPixelAspect(c.aspect);
@@ -299,7 +296,7 @@ TEST_F(DrawingCommandsTest, TheDotsEraseFlagLastsForTheDabUnlessToolModeIsGiven)
         {u"cv_dot 5 6 0", "B(5,6 b1) D(5,6 b1 f1 m7) E(5,6 b1)", 7},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.command));
+        SCOPED_TRACE(NarrowU16(c.command));
         Restart();
         Use(kToolKindPen);
         EXPECT_EQ(Command(c.command), u"");
@@ -332,7 +329,7 @@ TEST_F(DrawingCommandsTest, ALayerThatCannotBePaintedIsLeftAlone) {
     };
     for (size_t l = 0; l < std::size(lockings); ++l) {
         for (const char16_t* command : commands) {
-            SCOPED_TRACE(Narrow(command) + " locking " + std::to_string(l));
+            SCOPED_TRACE(NarrowU16(command) + " locking " + std::to_string(l));
             Restart();
             Use(kToolKindPen);
             Fill([](int32_t x, int32_t y) { return cRGBAPixel{uint8_t(x), uint8_t(y), 40, 255}; });
@@ -379,7 +376,7 @@ TEST_F(DrawingCommandsTest, TheAirbrushPaintsTheOutlineOfEachCommand) {
         {u"cv_ellipse 160 128 80 40 0 90", {{160, 48}, {120, 128}, {160, 208}, {200, 128}}, {{240, 128}, {160, 128}}},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.command));
+        SCOPED_TRACE(NarrowU16(c.command));
         Restart();
         const cRGBAPixel blank = At(0, 0);
         EXPECT_EQ(Command(c.command), u"");
@@ -470,7 +467,7 @@ TEST_F(DrawingCommandsTest, WrittenPixelsAndFastLinesReplaceThePixelsExactly) {
         {u"cv_fastline 400 -10 500 -10 0 255 0 255", {}, paper},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.command));
+        SCOPED_TRACE(NarrowU16(c.command));
         Restart();
         Use(kToolKindPen);
         Fill([&](int32_t, int32_t) { return paper; });
@@ -619,7 +616,7 @@ TEST_F(DrawingCommandsTest, TheDrawingModeIsSetByIndexNameAndKeyword) {
         {u"[cv_setdrawmode hue][cv_setdrawmode blur]", u"[color][colorize]", kToolKindAirbrush, 9, u"blur"},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.command));
+        SCOPED_TRACE(NarrowU16(c.command));
         Restart();
         SelectDrawingMode(0);
         EXPECT_EQ(Command(c.command), c.answer);
@@ -665,7 +662,7 @@ TEST_F(DrawingCommandsTest, TheFloodFillLeavesTheColourMapForTheModesThatNeedIt)
         {u"cv_setdrawmode nosuchmode", "P[map_fill off]", 7},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.command));
+        SCOPED_TRACE(NarrowU16(c.command));
         Restart();
         RegisterToolFactory(kToolKindFloodFill, MakeRecordingTool);
         Use(kToolKindFloodFill);

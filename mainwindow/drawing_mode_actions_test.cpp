@@ -7,6 +7,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -14,17 +15,12 @@
 
 namespace {
 
-std::u16string gInfoBar;
-
-void FreePlainTool(cTool* tool, int32_t flags) {
-    (void)flags;
-    delete tool;
-}
+std::u16string gModeInfoBar;
 
 cTool* MakeLongTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
-    tool->Free = FreePlainTool;
+    tool->Free = FreeTestTool;
     return tool;
 }
 
@@ -38,10 +34,10 @@ cTool* MakeShortTool() {
 class DrawingModeActions : public ::testing::Test {
 protected:
     void SetUp() override {
-        gInfoBar.clear();
+        gModeInfoBar.clear();
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) {
-            gInfoBar = std::u16string(text.View());
+            gModeInfoBar = std::u16string(text.View());
         };
         nBase::nUserInteraction::SetMainWindowHooks(hooks);
         RebuildActionTable();
@@ -88,14 +84,14 @@ TEST_F(DrawingModeActions, RowsGiveTheCurrentToolAModeOfItsList) {
         GetCurrentTool()->drawingMode = c.from;
         RunActionList(c.actions);
         EXPECT_EQ(GetCurrentTool()->drawingMode, c.to) << c.actions << " from " << c.from << " on " << c.kind;
-        EXPECT_EQ(gInfoBar, u"") << c.actions;
+        EXPECT_EQ(gModeInfoBar, u"") << c.actions;
     }
 }
 
 TEST_F(DrawingModeActions, WithoutACurrentToolTheRowsDoNothing) {
     RunActionList("Drawing Mode 3,ToolNextMode,ToolPrevMode,ToolDefMode");
     EXPECT_EQ(GetCurrentTool(), nullptr);
-    EXPECT_EQ(gInfoBar, u"");
+    EXPECT_EQ(gModeInfoBar, u"");
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace {
 
 // The longest exposure a script may ask for: the same bound the exposure-length requester gives the user, so that a
 // script's count never asks the layer for an unbounded number of entries.
-constexpr int32_t kLargestCount = 300000;
+constexpr int32_t kLargestExposure = 300000;
 // The frame argument of cv_exposureset that names the current frame.
 constexpr int32_t kCurrentFrameWord = -999999;
 
@@ -109,7 +109,7 @@ void CvExposureAdd(cCommandContext& /*context*/, const cWString& arguments) {
     const int32_t frame = CommandIntArgs[0];
     const int32_t count = CommandIntArgs[1] < 2 ? 1 : CommandIntArgs[1];
     if (clip == nullptr || layer == nullptr || layer->IsOutside(frame) || !clip->IsLayerUnlocked(layer) ||
-        count > kLargestCount) {
+        count > kLargestExposure) {
         return;
     }
     layer->AddExposures(frame, count);
@@ -120,7 +120,7 @@ void CvExposureAdd(cCommandContext& /*context*/, const cWString& arguments) {
 void CvExposureSet(cCommandContext& /*context*/, const cWString& arguments) {
     ParseCommandNumbers(arguments, 2);
     const int32_t frame = CommandIntArgs[0] == kCurrentFrameWord ? GetCurrentFrame(nullptr) : CommandIntArgs[0];
-    if (CommandIntArgs[1] > kLargestCount) {
+    if (CommandIntArgs[1] > kLargestExposure) {
         return;
     }
     SetFrameRepeat(frame, CommandIntArgs[1]);

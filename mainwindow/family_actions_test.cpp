@@ -45,7 +45,7 @@ public:
     int32_t refreshes = 0;
 };
 
-const cWString& IdText(uint32_t identifier) {
+const cWString& FormattedIdText(uint32_t identifier) {
     static cWString text;
     text = cWString::Format(u"%u", identifier);
     return text;
@@ -74,7 +74,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(cLayerPatternTest::SetUp());
         nToolkit::InstallHooks(&mToolkit);
         nMainWindow::InstallHooks(&mToolkit);
-        nBase::nUserInteraction::SetLocalizedTextHook(IdText);
+        nBase::nUserInteraction::SetLocalizedTextHook(FormattedIdText);
         gRealAnswers.clear();
         gRealAsked.clear();
         gXSheetShown = false;
@@ -132,8 +132,6 @@ std::string Marks(const cMultiProject* clip) {
         text += (text.empty() ? "" : ",") + std::to_string(clip->mMarks[i]);
     return text;
 }
-
-} // namespace
 
 // Layers: blending modes by row, the all-layers display, exposure relinking with and without a tolerance, the
 // Scribbles apply-changes switch and renaming.
@@ -519,3 +517,5 @@ TEST_F(FamilyActions, NewLayerPresetPanelOpensThroughItsSeam) {
     RunActionList("NewLayerPresetPanel");
     EXPECT_EQ(opened, 1);
 }
+
+} // namespace

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gClipboardWarnings;
 
 void Paint(cRGBABlock& image, uint8_t seed) {
     for (int32_t y = 0; y < image.Height(); ++y)
@@ -43,9 +43,10 @@ class ImageClipboardActions : public cProjectTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cProjectTest::SetUp());
-        gWarnings.clear();
-        nBase::nUserInteraction::SetWarningHook(
-            [](const cWString& message, const cWString&) { gWarnings.emplace_back(cNarrowText(message).View()); });
+        gClipboardWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook([](const cWString& message, const cWString&) {
+            gClipboardWarnings.emplace_back(cNarrowText(message).View());
+        });
         nBase::nUserInteraction::SetLocalizedTextHook([](uint32_t id) -> const cWString& {
             static const cWString noBrush(u"no brush");
             static const cWString noPicture(u"no picture");
@@ -86,7 +87,7 @@ TEST_F(ImageClipboardActions, TheBrushComesFromAndGoesToTheClipboard) {
     // Nothing on the clipboard, no brush: each action warns.
     EXPECT_FALSE(LoadBrushFromClipboard());
     EXPECT_FALSE(SaveBrushToClipboard());
-    EXPECT_EQ(gWarnings, (std::vector<std::string>{"no picture", "no brush"}));
+    EXPECT_EQ(gClipboardWarnings, (std::vector<std::string>{"no picture", "no brush"}));
     EXPECT_EQ(FindCustomBrushImage(), nullptr);
 
     cRGBABlock picture(5, 3);
@@ -115,7 +116,7 @@ TEST_F(ImageClipboardActions, TheBrushComesFromAndGoesToTheClipboard) {
     cRGBABlock expected(4, 2);
     Paint(expected, 90);
     ExpectSame(*decoded, expected, 4, 2);
-    EXPECT_EQ(gWarnings.size(), 2u);
+    EXPECT_EQ(gClipboardWarnings.size(), 2u);
 }
 
 TEST_F(ImageClipboardActions, TheClipboardPictureBecomesANewLayer) {
@@ -136,7 +137,7 @@ TEST_F(ImageClipboardActions, TheClipboardPictureBecomesANewLayer) {
     // The new layer is one undo step.
     ASSERT_NE(UndoLastChange(), 0);
     EXPECT_EQ(clip->mLayerCount, layers);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gClipboardWarnings.empty());
 }
 
 } // namespace

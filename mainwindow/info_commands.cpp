@@ -24,7 +24,7 @@
 
 namespace {
 
-cInfoCommandSeams gSeams;
+cInfoCommandSeams gInfoSeams;
 
 constexpr uint32_t kTextVersionTail = 2;
 // The largest side of a page, the largest the project file reads: a larger size fails before anything is allocated.
@@ -45,7 +45,7 @@ cWString FromNarrow(const char* text) {
     return wide;
 }
 
-cStoryboard* FindProject(const cWString& text) {
+cStoryboard* FindProjectByIdText(const cWString& text) {
     if (!cGUID::IsValidString(text))
         return nullptr;
     cPointerArray& projects = GetOpenProjects();
@@ -83,7 +83,7 @@ void CvGetProjectName(cCommandContext& context, const cWString& /*arguments*/) {
 void HeaderText(cCommandContext& context, const cWString& arguments, cWString (cStoryboard::*get)(),
                 void (cStoryboard::*set)(const cWString&), bool lines) {
     cWString rest = arguments;
-    cStoryboard* project = FindProject(TakeWord(rest));
+    cStoryboard* project = FindProjectByIdText(TakeWord(rest));
     if (!project) {
         AppendCommandResult(context, u"error");
         return;
@@ -278,8 +278,8 @@ void CvResizePage(cCommandContext& context, const cWString& arguments) {
             } else {
                 made->SetFilePath(project->GetPath());
             }
-        } else if (gSeams.createConvertedCopy) {
-            made = gSeams.createConvertedCopy(project, width, height, mode == 2);
+        } else if (gInfoSeams.createConvertedCopy) {
+            made = gInfoSeams.createConvertedCopy(project, width, height, mode == 2);
         }
     }
     if (!made) {
@@ -293,7 +293,7 @@ void CvResizePage(cCommandContext& context, const cWString& arguments) {
 } // namespace
 
 void SetInfoCommandSeams(const cInfoCommandSeams& seams) {
-    gSeams = seams;
+    gInfoSeams = seams;
 }
 
 void InstallInfoCommands() {

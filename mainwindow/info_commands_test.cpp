@@ -18,20 +18,13 @@
 #include "foundation/internal/text_test_support.h"
 #include "image/rgba_block.h"
 #include "mainwindow/exposure_commands.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
 namespace {
-
-std::string Cmd(const std::string& text) {
-    return Narrow(RunCommandToString(Wide(text)));
-}
-
-std::string Id(const cStoryboard* project) {
-    return Narrow(project->GetUniqueId().ToText());
-}
 
 constexpr char kUnknownId[] = "01234567-89ab-cdef-0123-456789abcdef";
 
@@ -89,7 +82,7 @@ TEST_F(InfoCommands, ClipAndProjectFacts) {
 }
 
 TEST_F(InfoCommands, HeaderTextsAnswerTheOldText) {
-    const std::string id = Id(mProject);
+    const std::string id = ProjectId(mProject);
     EXPECT_EQ(Cmd("cv_projectheaderinfo " + id + " About this"), "");
     EXPECT_EQ(Narrow(mProject->GetInfo()), "About this");
     EXPECT_EQ(Cmd("cv_projectheaderinfo " + id), "About this");
@@ -146,7 +139,7 @@ cStoryboard* gConverted = nullptr;
 bool gConvertOption = false;
 
 TEST_F(InfoCommands, ResizePageReplacesTheCurrentProject) {
-    const std::string old = Id(mProject);
+    const std::string old = ProjectId(mProject);
     EXPECT_EQ(Cmd("cv_resizepage 0 10 0"), "ERROR -1");
     EXPECT_EQ(Cmd("cv_resizepage 70000 10 0"), "ERROR -1"); // refused before anything is made
     EXPECT_EQ(Cmd("cv_resizepage 10 2000000000 0"), "ERROR -1");
@@ -155,7 +148,7 @@ TEST_F(InfoCommands, ResizePageReplacesTheCurrentProject) {
     EXPECT_EQ(Cmd("cv_resizepage 100 80 7"), "");
     cStoryboard* made = GetCurrentStoryboard();
     ASSERT_NE(made, nullptr);
-    EXPECT_NE(Id(made), old);
+    EXPECT_NE(ProjectId(made), old);
     EXPECT_EQ(made->GetWidth(), 100);
     EXPECT_EQ(made->GetHeight(), 80);
     EXPECT_DOUBLE_EQ(made->GetPixelAspectRatio(), 0.5);

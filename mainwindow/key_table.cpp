@@ -224,7 +224,7 @@ const cDefaultKeyBinding DefaultKeyBindings[] = {
 
 namespace {
 
-char* CopyText(const char* text) {
+char* CopyCString(const char* text) {
     const size_t size = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(size));
     std::memcpy(copy, text, size);
@@ -360,7 +360,7 @@ void SetKeyBinding(const char* keyName, const char* actionList) {
     }
     std::free(old);
     if (actionList != nullptr) {
-        row->actionList = CopyText(actionList);
+        row->actionList = CopyCString(actionList);
         cKeyBindingNotice notice{row->keyName, row->actionList};
         BroadcastEvent(kKeyBindingChangedEvent, &notice);
     }
@@ -403,7 +403,7 @@ void InitActionTableAndKeys() {
         if (length <= 0)
             continue;
         std::free(row->actionList);
-        row->actionList = EqualsAsciiNoCase(value.c_str(), "none") ? nullptr : CopyText(value.c_str());
+        row->actionList = EqualsAsciiNoCase(value.c_str(), "none") ? nullptr : CopyCString(value.c_str());
     }
 }
 

@@ -46,8 +46,6 @@ std::string BindingOf(const char* keyName) {
     return row->actionList != nullptr ? row->actionList : "<unbound>";
 }
 
-} // namespace
-
 TEST(KeyNames, EveryModifierCombinationIsNamedInOrder) {
     // Ctrl types a control character; the name of S is the same however it came.
     const char* const prefixes[16] = {"",         "shift ",         "ctrl ",         "ctrl shift ",
@@ -175,13 +173,11 @@ TEST_F(KeyBindings, SetKeyBindingCopiesReplacesAndUnbinds) {
     EXPECT_EQ(BindingOf("F10"), "<no row>");
 }
 
-namespace {
-
-std::vector<std::string>* gCalls = nullptr;
+std::vector<std::string>* gKeyTableCalls = nullptr;
 
 void Record(const char* what) {
-    if (gCalls != nullptr)
-        gCalls->push_back(what);
+    if (gKeyTableCalls != nullptr)
+        gKeyTableCalls->push_back(what);
 }
 
 // A real document, the headless display with the main window, the default bindings, and the key table as the
@@ -197,7 +193,7 @@ protected:
         ResetInputQueue();
         SetKeyHook(nullptr);
         gUndoLog.clear();
-        gCalls = &mCalls;
+        gKeyTableCalls = &mCalls;
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
         RebuildActionTable();
         ApplyDefaultKeyBindings();
@@ -211,7 +207,7 @@ protected:
         FreeKeyBindings();
         FreeActionTable();
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-        gCalls = nullptr;
+        gKeyTableCalls = nullptr;
         ResetInputQueue();
         DestroyMainWindow(GetMainDisplay());
         SetDisplayBackend(nullptr);
@@ -242,8 +238,6 @@ protected:
     cInputMode* mMode = nullptr;
     std::vector<std::string> mCalls;
 };
-
-} // namespace
 
 TEST_F(ShortcutKeys, TheUndoKeysUndoARecordedChange) {
     const struct {
@@ -358,8 +352,6 @@ TEST_F(ShortcutKeys, AHeldButtonAKeyHookOrAnUnboundKeyRunNothingAndRebindingTake
     EXPECT_EQ(mCalls, std::vector<std::string>{"all"});
 }
 
-namespace {
-
 // A configuration set under a private $XDG_CONFIG_HOME whose "Keyboard" section holds the given lines.
 class KeyboardSettings : public ::testing::Test {
 protected:
@@ -386,8 +378,6 @@ protected:
     const std::string mBase = mFolder.Path();
     cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
 };
-
-} // namespace
 
 TEST_F(KeyboardSettings, TheSavedSectionOverridesTheDefaultsKeyByKey) {
     ASSERT_NO_FATAL_FAILURE(Start("Ctrl S=NONE\nequal=Undo\nbraquet=Copy,Paste\ng=SelectAll\nu=\n"));
@@ -457,8 +447,6 @@ TEST_F(ShortcutKeys, OnlyKeysWithoutARowGoToTheWindows) {
     EXPECT_EQ(mCalls, std::vector<std::string>{"F10"});
 }
 
-namespace {
-
 std::vector<std::string>* gNotices = nullptr;
 
 int64_t RecordNotice(cAIRequester*, uint32_t code, void* data) {
@@ -468,8 +456,6 @@ int64_t RecordNotice(cAIRequester*, uint32_t code, void* data) {
     }
     return 1;
 }
-
-} // namespace
 
 TEST_F(ShortcutKeys, EveryWindowIsToldOfAChangedBinding) {
     std::vector<std::string> notices;
@@ -493,3 +479,5 @@ TEST_F(ShortcutKeys, EveryWindowIsToldOfAChangedBinding) {
     delete window;
     gNotices = nullptr;
 }
+
+} // namespace

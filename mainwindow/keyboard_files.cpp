@@ -22,14 +22,14 @@ namespace {
 
 constexpr char16_t kKeyboardSection[] = u"Keyboard";
 constexpr char16_t kCfgFilter[] = u"*.cfg\0*.cfg\0";
-constexpr uint32_t kTextLoadTitle = 19905;
-constexpr uint32_t kTextSaveTitle = 19906;
+constexpr uint32_t kTextLoadKeysTitle = 19905;
+constexpr uint32_t kTextSaveKeysTitle = 19906;
 // Keyboard files larger than this are not keyboard files: they are not scanned for their lines.
 constexpr int64_t kMaxKeyboardFileSize = 16 << 20;
 
 tKeyboardFileQuestion gQuestion = nullptr;
 
-char* CopyText(const char* text, size_t length) {
+char* CopyTextPrefix(const char* text, size_t length) {
     char* copy = static_cast<char*>(std::malloc(length + 1));
     if (copy != nullptr) {
         std::memcpy(copy, text, length);
@@ -38,8 +38,8 @@ char* CopyText(const char* text, size_t length) {
     return copy;
 }
 
-char* CopyText(const char* text) {
-    return CopyText(text, std::strlen(text));
+char* CopyTextPrefix(const char* text) {
+    return CopyTextPrefix(text, std::strlen(text));
 }
 
 // A configuration value as a row's list: null for "none" (any case), else a private copy.
@@ -47,7 +47,7 @@ char* ListFromValue(const cWString& value) {
     if (value.EqualsNoCase(u"none"))
         return nullptr;
     const cNarrowText narrow(value);
-    return CopyText(narrow.Data(), size_t(narrow.Length()));
+    return CopyTextPrefix(narrow.Data(), size_t(narrow.Length()));
 }
 
 cWString ValueOfRow(const cKeyBinding& row) {
@@ -120,8 +120,8 @@ cKeyBinding* CopyKeyTable() {
     if (table == nullptr)
         return nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        table[i].keyName = CopyText(KeyTable[i].keyName);
-        table[i].actionList = KeyTable[i].actionList != nullptr ? CopyText(KeyTable[i].actionList) : nullptr;
+        table[i].keyName = CopyTextPrefix(KeyTable[i].keyName);
+        table[i].actionList = KeyTable[i].actionList != nullptr ? CopyTextPrefix(KeyTable[i].actionList) : nullptr;
         if (table[i].keyName == nullptr || (KeyTable[i].actionList != nullptr && table[i].actionList == nullptr)) {
             std::free(table[i].actionList);
             table[i].actionList = nullptr;
@@ -144,7 +144,7 @@ void FreeKeyTableCopy(cKeyBinding* table) {
 
 void SetKeyRowList(cKeyBinding& row, const char* list) {
     std::free(row.actionList);
-    row.actionList = list != nullptr ? CopyText(list) : nullptr;
+    row.actionList = list != nullptr ? CopyTextPrefix(list) : nullptr;
 }
 
 void ClearKeyTable(cKeyBinding* table) {
@@ -198,7 +198,7 @@ int32_t LoadKeyboardFileFrom(cKeyBinding* table, const cFilePath& path) {
             refused.push_back(line != lines.end() ? line->second : 0);
             continue;
         }
-        row->actionList = CopyText(narrow.Data(), size_t(narrow.Length()));
+        row->actionList = CopyTextPrefix(narrow.Data(), size_t(narrow.Length()));
     }
     if (!refused.empty()) {
         cWString message = cWString::Format(u"The keyboard file \"%s\" has lists longer than %d characters, which "
@@ -222,7 +222,7 @@ bool AskKeyboardFile(bool save, const cWString& title, const char16_t* filters, 
 
 bool SaveKeyboardFile(const cKeyBinding* table) {
     cWString path;
-    if (!AskKeyboardFile(true, nBase::nUserInteraction::LocalizedText(kTextSaveTitle), kCfgFilter, path))
+    if (!AskKeyboardFile(true, nBase::nUserInteraction::LocalizedText(kTextSaveKeysTitle), kCfgFilter, path))
         return false;
     SaveKeyboardFileTo(table, cFilePath(path));
     return true;
@@ -230,7 +230,7 @@ bool SaveKeyboardFile(const cKeyBinding* table) {
 
 bool LoadKeyboardFile(cKeyBinding* table) {
     cWString path;
-    if (!AskKeyboardFile(false, nBase::nUserInteraction::LocalizedText(kTextLoadTitle), kCfgFilter, path))
+    if (!AskKeyboardFile(false, nBase::nUserInteraction::LocalizedText(kTextLoadKeysTitle), kCfgFilter, path))
         return false;
     cFilePath file(path);
     if (LoadKeyboardFileFrom(table, file) != 0)

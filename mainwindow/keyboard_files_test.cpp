@@ -40,9 +40,9 @@ const cWString& KeyWordText(uint32_t id) {
     return found != texts.end() ? found->second : empty;
 }
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gKeyFileWarnings;
 
-std::string BindingOf(const cKeyBinding* table, const char* keyName) {
+std::string BindingInTable(const cKeyBinding* table, const char* keyName) {
     for (const cKeyBinding* row = table; row->keyName != nullptr; ++row) {
         const cWString a = KeyNameText(row->keyName);
         if (a.EqualsNoCase(KeyNameText(keyName)))
@@ -70,8 +70,9 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nUI::SetLocalizedTextHook(KeyWordText);
-        nUI::SetWarningHook([](const cWString& message, const cWString&) { gWarnings.push_back(Narrow(message)); });
-        gWarnings.clear();
+        nUI::SetWarningHook(
+            [](const cWString& message, const cWString&) { gKeyFileWarnings.push_back(Narrow(message)); });
+        gKeyFileWarnings.clear();
         RebuildActionTable();
         ApplyDefaultKeyBindings();
     }
@@ -88,8 +89,6 @@ protected:
     cTempFolder mFolder;
     cKeyBinding* mCopy = nullptr;
 };
-
-} // namespace
 
 TEST_F(KeyboardTest, KeyNamesShowTheirWordsInTheLanguageAndKeepEverythingElse) {
     const struct {
@@ -232,9 +231,10 @@ TEST_F(KeyboardTest, AKeyboardFileGivesBackTheTableItWasSavedFrom) {
     ResetKeyTableToDefaults(loaded);
     ASSERT_EQ(LoadKeyboardFileFrom(loaded, PathOf(File("mine.cfg"))), 0);
     for (int32_t i = 0; i < kKeyTableCount; ++i) {
-        EXPECT_EQ(BindingOf(loaded, mCopy[i].keyName), BindingOf(mCopy, mCopy[i].keyName)) << mCopy[i].keyName;
+        EXPECT_EQ(BindingInTable(loaded, mCopy[i].keyName), BindingInTable(mCopy, mCopy[i].keyName))
+            << mCopy[i].keyName;
     }
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gKeyFileWarnings.empty());
     FreeKeyTableCopy(loaded);
 }
 
@@ -247,12 +247,12 @@ TEST_F(KeyboardTest, ResettingATableGivesEveryKeyItsDefaultAndUnbindsTheOthers) 
     int32_t bound = 0;
     for (cKeyBinding* row = mCopy; row->keyName != nullptr; ++row) {
         const char* list = FindDefaultKeyBinding(row->keyName);
-        EXPECT_EQ(BindingOf(mCopy, row->keyName), list != nullptr ? list : "<unbound>") << row->keyName;
+        EXPECT_EQ(BindingInTable(mCopy, row->keyName), list != nullptr ? list : "<unbound>") << row->keyName;
         bound += list != nullptr ? 1 : 0;
     }
     EXPECT_EQ(bound, 148);
-    EXPECT_EQ(BindingOf(mCopy, "Ctrl S"), "SaveProject");
-    EXPECT_EQ(BindingOf(mCopy, "H"), "<unbound>");
+    EXPECT_EQ(BindingInTable(mCopy, "Ctrl S"), "SaveProject");
+    EXPECT_EQ(BindingInTable(mCopy, "H"), "<unbound>");
     // The running table is not touched.
     EXPECT_EQ(std::string(FindKeyBinding("ctrl s")->actionList), "SaveProject");
 }
@@ -264,20 +264,20 @@ TEST_F(KeyboardTest, LoadingAFileUnbindsTheKeysItLacksAndReadsWindowsLineEnds) {
                               "\xEF\xBB\xBF[Keyboard]\r\nctrl s=Copy\r\nequal=NONE\r\nh=Paste,Undo\r\n"
                               "braquet=\r\n[Other]\r\nu=Undo\r\n"));
     ASSERT_EQ(LoadKeyboardFileFrom(mCopy, PathOf(File("short.cfg"))), 0);
-    EXPECT_EQ(BindingOf(mCopy, "Ctrl S"), "Copy");
-    EXPECT_EQ(BindingOf(mCopy, "H"), "Paste,Undo");
-    EXPECT_EQ(BindingOf(mCopy, "="), "<unbound>");
-    EXPECT_EQ(BindingOf(mCopy, "["), "<unbound>");
-    EXPECT_EQ(BindingOf(mCopy, "U"), "<unbound>") << "another section's key is not the keyboard's";
-    EXPECT_EQ(BindingOf(mCopy, "Ctrl Z"), "<unbound>");
+    EXPECT_EQ(BindingInTable(mCopy, "Ctrl S"), "Copy");
+    EXPECT_EQ(BindingInTable(mCopy, "H"), "Paste,Undo");
+    EXPECT_EQ(BindingInTable(mCopy, "="), "<unbound>");
+    EXPECT_EQ(BindingInTable(mCopy, "["), "<unbound>");
+    EXPECT_EQ(BindingInTable(mCopy, "U"), "<unbound>") << "another section's key is not the keyboard's";
+    EXPECT_EQ(BindingInTable(mCopy, "Ctrl Z"), "<unbound>");
 
     // A file that is missing or has no keyboard section changes nothing.
     ASSERT_TRUE(WriteTestFile(File("plain.cfg"), "[Other]\nu=Undo\n"));
     for (const char* name : {"plain.cfg", "missing.cfg"}) {
         EXPECT_NE(LoadKeyboardFileFrom(mCopy, PathOf(File(name))), 0) << name;
-        EXPECT_EQ(BindingOf(mCopy, "Ctrl S"), "Copy") << name;
+        EXPECT_EQ(BindingInTable(mCopy, "Ctrl S"), "Copy") << name;
     }
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gKeyFileWarnings.empty());
 }
 
 TEST_F(KeyboardTest, AnEntryTooLongForTheBufferIsRefusedByItsLineAndTheRestIsRead) {
@@ -293,21 +293,21 @@ TEST_F(KeyboardTest, AnEntryTooLongForTheBufferIsRefusedByItsLineAndTheRestIsRea
     ASSERT_TRUE(WriteTestFile(File("long.cfg"), "[Keyboard]\nA=" + tooLong + "\nB=Copy\n  c =" + fits +
                                                     "\n\nD=Paste\nE=" + tooLong + tooLong + "\nF=Undo\n"));
     ASSERT_EQ(LoadKeyboardFileFrom(mCopy, PathOf(File("long.cfg"))), 0);
-    EXPECT_EQ(BindingOf(mCopy, "A"), "<unbound>") << "never cut to its first 254 bytes";
-    EXPECT_EQ(BindingOf(mCopy, "B"), "Copy");
-    EXPECT_EQ(BindingOf(mCopy, "C"), "<unbound>") << "the key is \"c \", not \"c\"";
-    EXPECT_EQ(BindingOf(mCopy, "D"), "Paste");
-    EXPECT_EQ(BindingOf(mCopy, "E"), "<unbound>");
-    EXPECT_EQ(BindingOf(mCopy, "F"), "Undo");
-    ASSERT_EQ(gWarnings.size(), 1u);
-    EXPECT_NE(gWarnings[0].find("long.cfg"), std::string::npos) << gWarnings[0];
-    EXPECT_NE(gWarnings[0].find(" line 2, line 7."), std::string::npos) << gWarnings[0];
+    EXPECT_EQ(BindingInTable(mCopy, "A"), "<unbound>") << "never cut to its first 254 bytes";
+    EXPECT_EQ(BindingInTable(mCopy, "B"), "Copy");
+    EXPECT_EQ(BindingInTable(mCopy, "C"), "<unbound>") << "the key is \"c \", not \"c\"";
+    EXPECT_EQ(BindingInTable(mCopy, "D"), "Paste");
+    EXPECT_EQ(BindingInTable(mCopy, "E"), "<unbound>");
+    EXPECT_EQ(BindingInTable(mCopy, "F"), "Undo");
+    ASSERT_EQ(gKeyFileWarnings.size(), 1u);
+    EXPECT_NE(gKeyFileWarnings[0].find("long.cfg"), std::string::npos) << gKeyFileWarnings[0];
+    EXPECT_NE(gKeyFileWarnings[0].find(" line 2, line 7."), std::string::npos) << gKeyFileWarnings[0];
 
     ASSERT_TRUE(WriteTestFile(File("fits.cfg"), "[Keyboard]\nA=" + fits + "\n"));
-    gWarnings.clear();
+    gKeyFileWarnings.clear();
     ASSERT_EQ(LoadKeyboardFileFrom(mCopy, PathOf(File("fits.cfg"))), 0);
-    EXPECT_EQ(BindingOf(mCopy, "A"), fits);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_EQ(BindingInTable(mCopy, "A"), fits);
+    EXPECT_TRUE(gKeyFileWarnings.empty());
 }
 
 TEST_F(KeyboardTest, ARoomSectionStoresEveryKeyAndLoadingItChangesOnlyTheKeysItGives) {
@@ -344,15 +344,15 @@ TEST_F(KeyboardTest, ARoomSectionStoresEveryKeyAndLoadingItChangesOnlyTheKeysItG
     notices = 0;
     ReadKeyBindings(file, u"Room-1", u"Keyboard-");
     EXPECT_EQ(notices, 0);
-    EXPECT_EQ(BindingOf(KeyTable, "H"), "Undo,Copy");
-    EXPECT_EQ(BindingOf(KeyTable, "U"), "<unbound>");
-    EXPECT_EQ(BindingOf(KeyTable, "="), "DisplayAllLayer");
-    EXPECT_EQ(BindingOf(KeyTable, "Ctrl S"), "<unbound>");
-    EXPECT_EQ(BindingOf(KeyTable, "Ctrl Z"), "Copy") << "an empty value keeps the key";
+    EXPECT_EQ(BindingInTable(KeyTable, "H"), "Undo,Copy");
+    EXPECT_EQ(BindingInTable(KeyTable, "U"), "<unbound>");
+    EXPECT_EQ(BindingInTable(KeyTable, "="), "DisplayAllLayer");
+    EXPECT_EQ(BindingInTable(KeyTable, "Ctrl S"), "<unbound>");
+    EXPECT_EQ(BindingInTable(KeyTable, "Ctrl Z"), "Copy") << "an empty value keeps the key";
     // Another prefix or section holds nothing: every key stays.
     ReadKeyBindings(file, u"Room-2", u"Keyboard-");
     ReadKeyBindings(file, u"Room-1", u"Other-");
-    EXPECT_EQ(BindingOf(KeyTable, "H"), "Undo,Copy");
+    EXPECT_EQ(BindingInTable(KeyTable, "H"), "Undo,Copy");
     cAIRequester::Delete(window);
 }
 
@@ -456,3 +456,5 @@ TEST_F(KeyboardTest, LoadingAKeyboardFileTellsThePluginsTheSetsName) {
     unsetenv("CORVANA_TEST_PLUGIN_LOG");
     cConfigManager::Destroy();
 }
+
+} // namespace

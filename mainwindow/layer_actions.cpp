@@ -22,7 +22,7 @@ constexpr uint32_t kTextRemoveInstancesCount = 9528611;
 constexpr int32_t kMaxInstanceCount = 9999;
 constexpr double kDefaultThresholdPercent = 3.0;
 
-cLayerActionSeams gSeams;
+cLayerActionSeams gLayerActionSeams;
 
 cMultiProject* CurrentClipWithLayer() {
     cMultiProject* clip = GetCurrentProject();
@@ -30,8 +30,8 @@ cMultiProject* CurrentClipWithLayer() {
 }
 
 bool AskReal(const cWString& title, double& value, double minimum, double maximum) {
-    if (gSeams.requestReal != nullptr)
-        return gSeams.requestReal(title, value, minimum, maximum);
+    if (gLayerActionSeams.requestReal != nullptr)
+        return gLayerActionSeams.requestReal(title, value, minimum, maximum);
     return RequestReal(title, &value, minimum, maximum) == 0;
 }
 
@@ -48,16 +48,16 @@ bool IsExposureLayer(const cLayer& layer) {
 } // namespace
 
 void SetLayerActionSeams(const cLayerActionSeams& seams) {
-    gSeams = seams;
+    gLayerActionSeams = seams;
 }
 
 const cLayerActionSeams& GetLayerActionSeams() {
-    return gSeams;
+    return gLayerActionSeams;
 }
 
 void OpenNewLayerPresetPanelAction() {
-    if (gSeams.openNewLayerPresetPanel != nullptr)
-        gSeams.openNewLayerPresetPanel();
+    if (gLayerActionSeams.openNewLayerPresetPanel != nullptr)
+        gLayerActionSeams.openNewLayerPresetPanel();
     else
         ActionNotAvailable();
 }
@@ -143,9 +143,9 @@ void SetInstanceModeAtCurrent(int32_t mode) {
 }
 
 void StepByArrow(eArrow arrow, bool extend) {
-    if (gSeams.storyboardPanelStep != nullptr && gSeams.storyboardPanelStep(arrow, extend))
+    if (gLayerActionSeams.storyboardPanelStep != nullptr && gLayerActionSeams.storyboardPanelStep(arrow, extend))
         return;
-    const bool xsheet = gSeams.isXSheetTabShown != nullptr && gSeams.isXSheetTabShown();
+    const bool xsheet = gLayerActionSeams.isXSheetTabShown != nullptr && gLayerActionSeams.isXSheetTabShown();
     // Along the frames: right and left in the timeline, down and up in the exposure sheet.
     const bool alongFrames = (arrow == eArrow::kRight || arrow == eArrow::kLeft) != xsheet;
     const bool forward = arrow == eArrow::kRight || arrow == eArrow::kDown;

@@ -20,6 +20,7 @@
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 #include "image/blending_modes.h"
+#include "mainwindow/internal/command_words.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -32,12 +33,6 @@ constexpr int32_t kTypeSequence = 2;
 // A word compared with a keyword over the keyword's first `count` characters, without regard to case.
 bool Prefix(const cWString& word, const char16_t* keyword, size_t count) {
     return nWideText::CompareNoCase(word.Text(), keyword, count) == 0;
-}
-
-// The leading decimal integer of a word; 0 for text.
-int32_t WordNumber(const cWString& word) {
-    ParseCommandNumbers(word, 1);
-    return CommandIntArgs[0];
 }
 
 // The layer with the id in the current clip (0: its current layer); null when the clip has no such layer. The list is
@@ -57,10 +52,6 @@ cLayer* LayerOfFirstWord(const cWString& arguments, cWString& rest) {
 void RefreshPanelAndImage() {
     RefreshLayerPanel(false);
     RefreshCurrentImage(false);
-}
-
-void AnswerNumber(cCommandContext& context, int32_t value) {
-    AppendCommandResult(context, cWString::Format(u"%d", value));
 }
 
 void CvLayerCreate(cCommandContext& context, const cWString& arguments) {
@@ -330,7 +321,7 @@ void CvLayerShowThumbnails(cCommandContext& context, const cWString& arguments) 
 // and an optional state, compared exactly.
 enum class eLayerFlag { kCollapsed, kAutoBreak, kAutoCreate };
 
-uint8_t ReadFlag(const cLayer* layer, eLayerFlag flag) {
+uint8_t ReadLayerFlag(const cLayer* layer, eLayerFlag flag) {
     switch (flag) {
     case eLayerFlag::kCollapsed:
         return layer->mSmall;
@@ -373,7 +364,7 @@ void LayerFlagCommand(cCommandContext& context, const cWString& arguments, eLaye
         AppendCommandResult(context, u"-2");
         return;
     }
-    const uint8_t old = ReadFlag(layer, flag);
+    const uint8_t old = ReadLayerFlag(layer, flag);
     if (words.Count() == 2) {
         const cWString& state = words[1];
         if (state == u"1" || state == u"true" || state == u"on") {

@@ -29,47 +29,47 @@
 
 namespace {
 
-constexpr const char* kCommands[] = {"cv_layercreate",
-                                     "cv_layercurrentid",
-                                     "cv_layerduplicate",
-                                     "cv_layerkill",
-                                     "cv_layerrename",
-                                     "cv_layerset",
-                                     "cv_layergetid",
-                                     "cv_layergetpos",
-                                     "cv_layerinfo",
-                                     "cv_layermove",
-                                     "cv_layershift",
-                                     "cv_layerdisplay",
-                                     "cv_layerdensity",
-                                     "cv_layerblendingmode",
-                                     "cv_layerlock",
-                                     "cv_layerlockposition",
-                                     "cv_layerstencil",
-                                     "cv_layershowthumbnails",
-                                     "cv_layercollapse",
-                                     "cv_layerautobreakinstance",
-                                     "cv_layerautocreateinstance",
-                                     "cv_layerselection",
-                                     "cv_layerselect",
-                                     "cv_layerselectinfo",
-                                     "cv_layerloaddependencies",
-                                     "cv_layerblendingcache",
-                                     "cv_exposureinfo",
-                                     "cv_exposurenext",
-                                     "cv_exposureprev",
-                                     "cv_getfield",
-                                     "cv_tcmode",
-                                     "cv_startframe",
-                                     "cv_framerate",
-                                     "cv_layercut",
-                                     "cv_layercompareimage",
-                                     "cv_exposurefauxfixe",
-                                     "cv_imagepush",
-                                     "cv_imagepop",
-                                     "cv_layerstretch"};
+constexpr const char* kLayerCommands[] = {"cv_layercreate",
+                                          "cv_layercurrentid",
+                                          "cv_layerduplicate",
+                                          "cv_layerkill",
+                                          "cv_layerrename",
+                                          "cv_layerset",
+                                          "cv_layergetid",
+                                          "cv_layergetpos",
+                                          "cv_layerinfo",
+                                          "cv_layermove",
+                                          "cv_layershift",
+                                          "cv_layerdisplay",
+                                          "cv_layerdensity",
+                                          "cv_layerblendingmode",
+                                          "cv_layerlock",
+                                          "cv_layerlockposition",
+                                          "cv_layerstencil",
+                                          "cv_layershowthumbnails",
+                                          "cv_layercollapse",
+                                          "cv_layerautobreakinstance",
+                                          "cv_layerautocreateinstance",
+                                          "cv_layerselection",
+                                          "cv_layerselect",
+                                          "cv_layerselectinfo",
+                                          "cv_layerloaddependencies",
+                                          "cv_layerblendingcache",
+                                          "cv_exposureinfo",
+                                          "cv_exposurenext",
+                                          "cv_exposureprev",
+                                          "cv_getfield",
+                                          "cv_tcmode",
+                                          "cv_startframe",
+                                          "cv_framerate",
+                                          "cv_layercut",
+                                          "cv_layercompareimage",
+                                          "cv_exposurefauxfixe",
+                                          "cv_imagepush",
+                                          "cv_imagepop",
+                                          "cv_layerstretch"};
 
-std::string Narrow(const cWString& text) {
+std::string CutToChars(const cWString& text) {
     std::string out;
     for (char16_t c : text.View()) {
         out += static_cast<char>(c);
@@ -77,7 +77,7 @@ std::string Narrow(const cWString& text) {
     return out;
 }
 
-cWString Wide(const std::string& text) {
+cWString WidenBytes(const std::string& text) {
     std::u16string out(text.begin(), text.end());
     return cWString(out.c_str());
 }
@@ -92,7 +92,7 @@ protected:
         mFirstId = mClip->mCurrentLayer->mId;
     }
     void TearDown() override {
-        for (const char* name : kCommands) {
+        for (const char* name : kLayerCommands) {
             SetCommandHandler(name, nullptr);
         }
         SetSelectionKind(kSelectionNone);
@@ -101,17 +101,15 @@ protected:
         ClearImageStack();
         cClipTest::TearDown();
     }
-    static std::string Run(const std::string& text) { return Narrow(RunCommandToString(Wide(text))); }
+    static std::string Run(const std::string& text) { return CutToChars(RunCommandToString(WidenBytes(text))); }
     static std::string Id(int32_t id) { return std::to_string(id); }
     cLayer* Current() const { return mClip->mCurrentLayer; }
 
     int32_t mFirstId = 0;
 };
 
-} // namespace
-
 TEST_F(LayerCommands, EveryRowIsFilled) {
-    for (const char* name : kCommands) {
+    for (const char* name : kLayerCommands) {
         EXPECT_EQ(Run(std::string("[") + name + "]").find("ERROR -1"), std::string::npos) << name;
     }
 }
@@ -162,7 +160,7 @@ TEST_F(LayerCommands, CreateFindOrderAndDescribe) {
     const std::string ink = Run("cv_layercreate Ink");
     cLayer* layer = Current();
     EXPECT_EQ(Id(layer->mId), ink);
-    EXPECT_EQ(Narrow(layer->mName), "Ink");
+    EXPECT_EQ(CutToChars(layer->mName), "Ink");
     EXPECT_EQ(layer->mType, cLayer::kTypeImage);
     // The new layer lies below the first one.
     EXPECT_EQ(Run("cv_layergetpos " + ink), "1");
@@ -178,7 +176,7 @@ TEST_F(LayerCommands, CreateFindOrderAndDescribe) {
     EXPECT_EQ(Run("cv_layergetpos 0"), "0");
 
     EXPECT_EQ(Run("cv_layerrename 0 Paint and more"), "");
-    EXPECT_EQ(Narrow(layer->mName), "Paint");
+    EXPECT_EQ(CutToChars(layer->mName), "Paint");
 
     EXPECT_EQ(Run("[cv_layerset " + Id(mFirstId) + "]"), "[]");
     EXPECT_EQ(Current()->mId, mFirstId);
@@ -188,7 +186,7 @@ TEST_F(LayerCommands, CreateFindOrderAndDescribe) {
     const std::string copy = Run("cv_layerduplicate Copy");
     EXPECT_NE(copy, ink);
     EXPECT_EQ(Id(Current()->mId), copy);
-    EXPECT_EQ(Narrow(Current()->mName), "Copy");
+    EXPECT_EQ(CutToChars(Current()->mName), "Copy");
 
     EXPECT_EQ(Run("cv_layershift " + copy + " 5"), "");
     EXPECT_EQ(Current()->mFirstFrame, 5);
@@ -275,12 +273,12 @@ TEST_F(LayerCommands, OpacityBlendingModeAndCache) {
 
     const cWStringList& names = GetBlendingModeNames();
     ASSERT_GT(names.Count(), 2);
-    const std::string name = Narrow(names[2]);
+    const std::string name = CutToChars(names[2]);
     std::string shouted = name;
     for (char& c : shouted) {
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     }
-    const std::string old = Narrow(GetBlendingModeName(layer->mBlendingMode));
+    const std::string old = CutToChars(GetBlendingModeName(layer->mBlendingMode));
     EXPECT_EQ(Run("cv_layerblendingmode 0 " + shouted), old);
     EXPECT_EQ(layer->mBlendingMode, GetBlendingModeNumbers()[2]);
     EXPECT_EQ(Run("cv_layerblendingmode 0 no such mode"), name);
@@ -372,7 +370,7 @@ TEST_F(LayerCommands, FrameRateSetsDocumentAndPreviewRates) {
     for (const cCase& c : cases) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
         EXPECT_DOUBLE_EQ(mDocument->GetFrameRate(), c.documentRate) << c.command;
-        EXPECT_EQ(Run("cv_framerate 1 info"), Narrow(cWString::Format(u"%f %f", c.documentRate, c.previewRate)))
+        EXPECT_EQ(Run("cv_framerate 1 info"), CutToChars(cWString::Format(u"%f %f", c.documentRate, c.previewRate)))
             << c.command;
     }
 }
@@ -654,3 +652,5 @@ TEST_F(LayerCommands, StretchMovesAnEndInTheNamedMode) {
     // Clear mode added empty frames at the end.
     EXPECT_TRUE(layer->IsImageEmpty(7));
 }
+
+} // namespace

@@ -20,6 +20,7 @@
 #include "foundation/wide_string_list.h"
 #include "gui/input_modes.h"
 #include "image/blending_modes.h"
+#include "mainwindow/internal/command_words.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
@@ -28,16 +29,7 @@ namespace {
 
 // The most images one command inserts: the same bound the insertion requesters give the user, so that a script's
 // count never asks the layer for an unbounded number of entries.
-constexpr int32_t kLargestCount = 300000;
-
-int32_t WordNumber(const cWString& word) {
-    ParseCommandNumbers(word, 1);
-    return CommandIntArgs[0];
-}
-
-void AnswerNumber(cCommandContext& context, int32_t value) {
-    AppendCommandResult(context, cWString::Format(u"%d", value));
-}
+constexpr int32_t kLargestInsertCount = 300000;
 
 void CvFirstImage(cCommandContext& context, const cWString& /*arguments*/) {
     AnswerNumber(context, GetFirstDisplayedFrame());
@@ -167,7 +159,7 @@ void CvLayerInsertImage(cCommandContext& context, const cWString& arguments) {
             break;
         }
     }
-    if (count <= 0 || count > kLargestCount) {
+    if (count <= 0 || count > kLargestInsertCount) {
         AppendCommandError(context, -2);
         return;
     }
@@ -319,7 +311,7 @@ void CvLayerStretch(cCommandContext& context, const cWString& arguments) {
         last = moved(last);
     }
     // A range longer than the most images a command inserts is refused before any frame is made.
-    if (int64_t(last) - first + 1 > kLargestCount) {
+    if (int64_t(last) - first + 1 > kLargestInsertCount) {
         return;
     }
     layer->Stretch(StretchModeByName(modeWord), first, last);

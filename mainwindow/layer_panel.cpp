@@ -22,6 +22,8 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
+#include "mainwindow/internal/command_words.h"
+#include "mainwindow/internal/window_events.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
 #include "playback/remote_control.h"
@@ -31,23 +33,13 @@
 
 namespace {
 
-constexpr const char16_t* kSection = u"LayerPanel";
-constexpr uint32_t kEventOpened = 100;
-constexpr uint32_t kEventClosing = 101;
-constexpr uint32_t kEventCloseBox = 104;
-constexpr uint32_t kEventResized = 105;
+constexpr const char16_t* kLayerPanelSection = u"LayerPanel";
 constexpr uint32_t kEventSizeProposal = 107;
 constexpr uint32_t kEventEdgeLayout = 111;
-constexpr uint32_t kEventClipChanged = 110;
 constexpr uint32_t kEventSizeChanged = 123;
-constexpr uint32_t kEventShown = 128;
 constexpr uint32_t kEventDraw = 137;
 constexpr uint32_t kEventChoice = 215;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
 constexpr uint32_t kEventDockButton = 205;
-constexpr uint32_t kEventPointerMoved = 208;
-constexpr uint32_t kEventInnerPointer = 211;
 
 // Texts of the tabs and the tab choice's help.
 constexpr uint32_t kTextTimelineTab = 29650;
@@ -74,7 +66,7 @@ constexpr int32_t kFoldedThickness = 17;
 // The floating window: 197 units from the left, 330 high, with the dock button.
 constexpr int32_t kFloatingX = 197;
 constexpr int32_t kFloatingHeight = 330;
-constexpr uint32_t kFloatingFlags =
+constexpr uint32_t kFloatingLayerFlags =
     cAIRequester::kCreateTitleButton | cAIRequester::kCreateMaximiseGadget | cAIRequester::kCreateSizable;
 constexpr double kSlideSeconds = 0.2;
 // The dock's place among the docked windows: a large bottom dock before the bins (it spans the whole width), any
@@ -91,12 +83,8 @@ constexpr int32_t kLaidOutKeepPixels = 50;
 
 cLayerPanelState gState;
 
-cWString Number(int32_t value) {
-    return cWString::Format(u"%d", value);
-}
-
-bool ReadFlag(const char16_t* key, bool current) {
-    return GetConfigString(kSection, key, cWString(current ? u"1" : u"0")).ToInt() != 0;
+bool ReadConfigFlag(const char16_t* key, bool current) {
+    return GetConfigString(kLayerPanelSection, key, cWString(current ? u"1" : u"0")).ToInt() != 0;
 }
 
 cAIRequester* ContentWindow() {
@@ -316,7 +304,7 @@ void IdleStep(void*) {
     LayerPanelIdleRefresh();
 }
 
-cCallbackFunctor IdleFunctor() {
+cCallbackFunctor LayerPanelIdleFunctor() {
     cCallbackFunctor functor;
     functor.function = IdleStep;
     return functor;
@@ -425,7 +413,7 @@ struct cFloatingPlace {
 cFloatingPlace MainConfigurationPlace() {
     cFloatingPlace place;
     place.file = GetConfigFile(nullptr);
-    place.section = cWString(kSection);
+    place.section = cWString(kLayerPanelSection);
     return place;
 }
 
@@ -476,7 +464,7 @@ void CreateOpenWindow(bool folded, const cFloatingPlace& place) {
         const int32_t mainHeight = display != nullptr ? UiUnscaleFloor(display->height) : 480;
         const cIntRect rect{false, kFloatingX, std::max(mainHeight - kFloatingHeight, 0),
                             std::max(mainWidth - kFloatingX - 5, 16), kFloatingHeight};
-        window = CreateChildRequester(rect, kFloatingFlags, cWString(), LayerPanelCallback);
+        window = CreateChildRequester(rect, kFloatingLayerFlags, cWString(), LayerPanelCallback);
         if (window != nullptr && place.file != nullptr)
             window->LoadLayout(*place.file, place.section, place.prefix, true, 0);
     }
@@ -499,7 +487,7 @@ void StoreFloatingPlace(cAIRequester* window) {
     if (gState.docked || window == nullptr)
         return;
     if (cConfigFile* file = GetConfigFile(nullptr); file != nullptr)
-        window->SaveLayout(*file, cWString(kSection), cWString());
+        window->SaveLayout(*file, cWString(kLayerPanelSection), cWString());
 }
 
 // Animated moves of the window's inner top-left corner (screen pixels) over 0.2 s.
@@ -690,7 +678,7 @@ constexpr int32_t kRevealReachRightFolded = 47;
 
 double (*gClock)() = nullptr;
 
-double Now() {
+double PanelNow() {
     return gClock != nullptr ? gClock() : nOS::GetTime();
 }
 
@@ -715,7 +703,7 @@ void CheckLayerPanelAutoReveal(int32_t x, int32_t y) {
         inside = x > window->mX && y > window->mY && x < window->mX + window->mWidth - 1 &&
                  y < window->mY + window->mHeight + reach;
     }
-    const double now = Now();
+    const double now = PanelNow();
     if (inside) {
         gState.leaveStart = 0;
         if (IsAutoHideWindowOpen())
@@ -867,46 +855,47 @@ void LayerPanelIdleRefresh() {
 }
 
 void StartLayerPanelIdleRefresh() {
-    AddIdleCallback(IdleFunctor(), true);
+    AddIdleCallback(LayerPanelIdleFunctor(), true);
 }
 
 void StopLayerPanelIdleRefresh() {
-    RemoveIdleCallback(IdleFunctor());
+    RemoveIdleCallback(LayerPanelIdleFunctor());
 }
 
 void LoadLayerPanelSettings() {
-    GetClipPanel().SetNotesHeight(GetConfigString(kSection, u"Notes_H", u"0").ToInt());
-    GetClipPanel().SetAudioHeight(GetConfigString(kSection, u"Audio_H", u"0").ToInt());
-    gState.docked = ReadFlag(u"WIN_Docked", gState.docked);
-    gState.pinned = ReadFlag(u"WIN_Pinned", gState.pinned);
-    gState.dockHeight = GetConfigString(kSection, u"WIN_DockHeight", Number(gState.dockHeight)).ToInt();
-    gState.dockWidth = GetConfigString(kSection, u"WIN_DockWidth", Number(gState.dockWidth)).ToInt();
-    gState.dockRight = ReadFlag(u"WIN_DockRight", gState.dockRight);
-    gState.dockLarge = ReadFlag(u"WIN_DockLarge", gState.dockLarge);
+    GetClipPanel().SetNotesHeight(GetConfigString(kLayerPanelSection, u"Notes_H", u"0").ToInt());
+    GetClipPanel().SetAudioHeight(GetConfigString(kLayerPanelSection, u"Audio_H", u"0").ToInt());
+    gState.docked = ReadConfigFlag(u"WIN_Docked", gState.docked);
+    gState.pinned = ReadConfigFlag(u"WIN_Pinned", gState.pinned);
+    gState.dockHeight = GetConfigString(kLayerPanelSection, u"WIN_DockHeight", NumberText(gState.dockHeight)).ToInt();
+    gState.dockWidth = GetConfigString(kLayerPanelSection, u"WIN_DockWidth", NumberText(gState.dockWidth)).ToInt();
+    gState.dockRight = ReadConfigFlag(u"WIN_DockRight", gState.dockRight);
+    gState.dockLarge = ReadConfigFlag(u"WIN_DockLarge", gState.dockLarge);
     const double scrub =
-        GetConfigString(kSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration)).ToDouble();
+        GetConfigString(kLayerPanelSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration))
+            .ToDouble();
     gState.scrubDuration = scrub > 0.02 ? scrub : 0.02;
-    CreateLayerPanelWindow(kSection, u"");
+    CreateLayerPanelWindow(kLayerPanelSection, u"");
 }
 
 void SaveLayerPanelSettings() {
     if (gState.window != nullptr) {
-        SetConfigString(kSection, u"WinVisible", cWString(gState.window->mOpen ? u"1" : u"0"));
+        SetConfigString(kLayerPanelSection, u"WinVisible", cWString(gState.window->mOpen ? u"1" : u"0"));
         cAIRequester* window = gState.window;
         StoreFloatingPlace(window);
         DropContent();
         gState.window = nullptr;
         cAIRequester::Delete(window);
     }
-    SetConfigString(kSection, u"WIN_Docked", cWString(gState.docked ? u"1" : u"0"));
-    SetConfigString(kSection, u"WIN_Pinned", cWString(gState.pinned ? u"1" : u"0"));
-    SetConfigString(kSection, u"WIN_DockHeight", Number(gState.dockHeight));
-    SetConfigString(kSection, u"WIN_DockWidth", Number(gState.dockWidth));
-    SetConfigString(kSection, u"WIN_DockRight", cWString(gState.dockRight ? u"1" : u"0"));
-    SetConfigString(kSection, u"WIN_DockLarge", cWString(gState.dockLarge ? u"1" : u"0"));
-    SetConfigString(kSection, u"Notes_H", Number(GetClipPanel().GetNotesHeight()));
-    SetConfigString(kSection, u"Audio_H", Number(GetClipPanel().GetAudioHeight()));
-    SetConfigString(kSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration));
+    SetConfigString(kLayerPanelSection, u"WIN_Docked", cWString(gState.docked ? u"1" : u"0"));
+    SetConfigString(kLayerPanelSection, u"WIN_Pinned", cWString(gState.pinned ? u"1" : u"0"));
+    SetConfigString(kLayerPanelSection, u"WIN_DockHeight", NumberText(gState.dockHeight));
+    SetConfigString(kLayerPanelSection, u"WIN_DockWidth", NumberText(gState.dockWidth));
+    SetConfigString(kLayerPanelSection, u"WIN_DockRight", cWString(gState.dockRight ? u"1" : u"0"));
+    SetConfigString(kLayerPanelSection, u"WIN_DockLarge", cWString(gState.dockLarge ? u"1" : u"0"));
+    SetConfigString(kLayerPanelSection, u"Notes_H", NumberText(GetClipPanel().GetNotesHeight()));
+    SetConfigString(kLayerPanelSection, u"Audio_H", NumberText(GetClipPanel().GetAudioHeight()));
+    SetConfigString(kLayerPanelSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration));
 }
 
 double GetScrubDuration() {

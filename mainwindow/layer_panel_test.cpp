@@ -20,6 +20,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
 #include "shell/main_window.h"
@@ -30,14 +31,6 @@
 namespace {
 
 using namespace nClipPanel;
-
-const cWString& IdText(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end())
-        found = texts.emplace(identifier, Wide(std::to_string(identifier))).first;
-    return found->second;
-}
 
 TEST(LayerPanelDock, BottomDockHeightKeepsFiftyUnitsOfTheFreeArea) {
     struct cCase {

@@ -9,12 +9,13 @@
 #include "foundation/wide_string_list.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "mainwindow/internal/window_events.h"
 
 namespace {
 
 using nBase::nUserInteraction::LocalizedText;
 
-constexpr const char16_t* kSection = u"LayerStretch";
+constexpr const char16_t* kStretchSection = u"LayerStretch";
 
 // Gadgets.
 constexpr int32_t kInterpolateToggle = 10;
@@ -65,24 +66,22 @@ constexpr int32_t kModeExposure = 8;
 // Modal, dims what lies behind it, opens near the last click.
 constexpr uint32_t kDialogFlags = 0x2000014;
 constexpr int32_t kLevel = -2;
-constexpr int32_t kWidth = 191;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kGap = 2;
+constexpr int32_t kStretchWidth = 191;
+constexpr int32_t kStretchRowHeight = 17;
+constexpr int32_t kStretchGap = 2;
 constexpr int32_t kToggleWidth = 21;
 constexpr int32_t kButtonWidth = 75;
 
 constexpr uint32_t kEventDeleting = 101;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
 constexpr uint32_t kEventTypedKeys = 230;
 constexpr uint32_t kRightAligned = 0x2;
 
 int32_t ReadNumber(const char16_t* key, const char16_t* fallback) {
-    return GetConfigString(cWString(kSection), cWString(key), cWString(fallback)).ToInt();
+    return GetConfigString(cWString(kStretchSection), cWString(key), cWString(fallback)).ToInt();
 }
 
 void WriteNumber(const char16_t* key, int32_t value) {
-    SetConfigString(cWString(kSection), cWString(key), cWString::Format(u"%d", value));
+    SetConfigString(cWString(kStretchSection), cWString(key), cWString::Format(u"%d", value));
 }
 
 int32_t StretchMode(int32_t interpolate) {
@@ -156,7 +155,7 @@ void cLayerStretchDialog::Open() {
     mState.result = -1;
     const bool longer = mVariant == 0;
     mWindow =
-        CreateRequesterWithOptions(cIntRect{false, 0, 0, kWidth, longer ? 154 : 93}, kDialogFlags,
+        CreateRequesterWithOptions(cIntRect{false, 0, 0, kStretchWidth, longer ? 154 : 93}, kDialogFlags,
                                    LocalizedText(longer ? kTitleLonger : kTitleShorter), DialogCallback, 0, kLevel);
     if (mWindow == nullptr) {
         return;
@@ -165,31 +164,31 @@ void cLayerStretchDialog::Open() {
     const cIntRect area = mWindow->GetRect(3);
     int32_t y = area.y;
     auto option = [&](int32_t id, uint32_t label, uint32_t help) {
-        mWindow->AddStatButton(id, cIntRect{false, area.x, y, area.width, kRowHeight}, LocalizedText(label));
+        mWindow->AddStatButton(id, cIntRect{false, area.x, y, area.width, kStretchRowHeight}, LocalizedText(label));
         mWindow->SetGadgetHelp(id, LocalizedText(help), cWString());
-        y += kRowHeight + kGap;
+        y += kStretchRowHeight + kStretchGap;
     };
     auto separator = [&](int32_t id) {
         mWindow->AddSeparator(id, 0, cIntRect{false, area.x, y, area.width, 2}, cWString());
-        y += 2 + kGap;
+        y += 2 + kStretchGap;
     };
     option(kStretchOption, longer ? kStretchLabelLonger : kStretchLabelShorter, kStretchHelp);
     const int32_t toggleX = area.x + area.width - kToggleWidth;
-    mWindow->AddToggleGadget(kInterpolateToggle, cIntRect{false, toggleX, y, kToggleWidth, kRowHeight}, cWString(),
-                             mState.interpolate != 0);
+    mWindow->AddToggleGadget(kInterpolateToggle, cIntRect{false, toggleX, y, kToggleWidth, kStretchRowHeight},
+                             cWString(), mState.interpolate != 0);
     mWindow->SetGadgetHelp(kInterpolateToggle, LocalizedText(kInterpolateHelp), cWString());
     const int32_t middle = area.x + area.width / 2;
     mWindow->AddTextAligned(kInterpolateCaption,
-                            cIntRect{false, middle, y, std::max(toggleX - 3 - middle, 1), kRowHeight},
+                            cIntRect{false, middle, y, std::max(toggleX - 3 - middle, 1), kStretchRowHeight},
                             LocalizedText(kInterpolateLabel), kRightAligned);
-    y += kRowHeight + kGap;
+    y += kStretchRowHeight + kStretchGap;
     separator(kFirstSeparator);
     if (longer) {
         option(kRepeatOption, kRepeatLabel, kRepeatHelp);
-        mWindow->AddActionButton(kRepeatButton, cIntRect{false, area.x, y, area.width, kRowHeight},
+        mWindow->AddActionButton(kRepeatButton, cIntRect{false, area.x, y, area.width, kStretchRowHeight},
                                  LocalizedText(RepeatLabelText(mState.repeatKind)));
         mWindow->SetGadgetHelp(kRepeatButton, LocalizedText(kRepeatButtonHelp), cWString());
-        y += kRowHeight + kGap;
+        y += kStretchRowHeight + kStretchGap;
         separator(kSecondSeparator);
         option(kClearOption, kClearLabel, kClearHelp);
         option(kExposureOption, kExposureLabel, kExposureHelp);
@@ -198,12 +197,13 @@ void cLayerStretchDialog::Open() {
     }
     separator(kLastSeparator);
     // The buttons take the last row of the window (or the next one when the rows above filled it).
-    const int32_t buttonsY = std::max(y, area.y + area.height - kRowHeight);
-    mWindow->AddActionButton(kOk, cIntRect{false, area.x, buttonsY, kButtonWidth, kRowHeight}, LocalizedText(kOkLabel));
+    const int32_t buttonsY = std::max(y, area.y + area.height - kStretchRowHeight);
+    mWindow->AddActionButton(kOk, cIntRect{false, area.x, buttonsY, kButtonWidth, kStretchRowHeight},
+                             LocalizedText(kOkLabel));
     mWindow->SetGadgetHelp(kOk, LocalizedText(kOkHelp), cWString());
-    mWindow->AddActionButton(kCancel,
-                             cIntRect{false, area.x + area.width - kButtonWidth, buttonsY, kButtonWidth, kRowHeight},
-                             LocalizedText(kCancelLabel));
+    mWindow->AddActionButton(
+        kCancel, cIntRect{false, area.x + area.width - kButtonWidth, buttonsY, kButtonWidth, kStretchRowHeight},
+        LocalizedText(kCancelLabel));
     mWindow->SetGadgetHelp(kCancel, LocalizedText(kCancelHelp), cWString());
     ShowState();
     cAIRequester* shown = mWindow;

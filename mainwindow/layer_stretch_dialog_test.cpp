@@ -25,7 +25,7 @@ std::vector<std::function<void(cAIRequester*)>> gSteps;
 size_t gNextStep = 0;
 int32_t gIdleRuns = 0;
 
-void RunScript(void*) {
+void RunStretchScript(void*) {
     cAIRequester* dialog = FindModalRequester();
     if (dialog == nullptr)
         return;
@@ -66,10 +66,10 @@ protected:
         gSteps.clear();
         gNextStep = 0;
         gIdleRuns = 0;
-        AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{RunStretchScript, nullptr, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunStretchScript, nullptr, nullptr});
         cConfigManager::Destroy();
         ResetInputQueue();
         cRequesterScreenTest::TearDown();

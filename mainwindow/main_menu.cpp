@@ -27,7 +27,7 @@ cAIRequester* gStrip = nullptr;
 bool gStripEnabled = true;
 
 // The key prefix of the strip's placement in layouts and rooms.
-const char16_t kLayoutPrefix[] = u"MainMenuBar-";
+const char16_t kMenuBarLayoutPrefix[] = u"MainMenuBar-";
 
 void FillTitles(cAIRequester* strip) {
     cWStringList titles;
@@ -129,12 +129,12 @@ int64_t MenuStripEvent(cAIRequester* strip, uint32_t code, void* data) {
         break;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file != nullptr)
-            strip->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+            strip->SaveLayout(*layout->file, layout->section, cWString(kMenuBarLayoutPrefix));
         break;
     case kLayoutLoadEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data);
             layout != nullptr && layout->file != nullptr) {
-            strip->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), true, 0);
+            strip->LoadLayout(*layout->file, layout->section, cWString(kMenuBarLayoutPrefix), true, 0);
             // The titles take the width the layout gave.
             BuildMenuStripTitles(strip);
         }

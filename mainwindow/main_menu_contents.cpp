@@ -26,6 +26,8 @@
 #include "gui/menu.h"
 #include "gui/value_requester.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/current_clip.h"
+#include "mainwindow/internal/rooms.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -36,8 +38,8 @@
 
 namespace {
 
-cMainMenuHooks gDefaultHooks;
-cMainMenuHooks* gHooks = &gDefaultHooks;
+cMainMenuHooks gDefaultMainMenuHooks;
+cMainMenuHooks* gHooks = &gDefaultMainMenuHooks;
 int32_t gTooltipLevel = 1;
 
 const cWString& Text(uint32_t id) {
@@ -63,16 +65,6 @@ uint32_t Tick(bool on) {
 
 uint32_t Disabled(bool on) {
     return on ? kMenuItemDisabled : 0;
-}
-
-cLayer* CurrentLayer() {
-    cMultiProject* clip = GetCurrentProject();
-    return clip != nullptr ? clip->mCurrentLayer : nullptr;
-}
-
-int32_t CurrentFrame() {
-    cMultiProject* clip = GetCurrentProject();
-    return clip != nullptr ? clip->mCurrentFrame : 0;
 }
 
 // An image selection that spans at least two images.
@@ -315,9 +307,6 @@ constexpr cActionItem kViewActions[] = {
     {50, "ShowPage"},
 };
 
-const char16_t* const kRooms[4] = {u"Room-1", u"Room-2", u"Room-3", u"Room-4"};
-const char* const kRoomActions[4] = {"Room1", "Room2", "Room3", "Room4"};
-
 // --- Window ---
 
 struct cPanelItem {
@@ -453,7 +442,7 @@ cMainMenuHooks& MainMenuHooks() {
 }
 
 void InstallMainMenuHooks(cMainMenuHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gHooks = hooks != nullptr ? hooks : &gDefaultMainMenuHooks;
 }
 
 int32_t GetTooltipLevel() {
@@ -1016,7 +1005,7 @@ cAIMenu* BuildViewMenu() {
     const cWString current = gHooks->GetCurrentRoom();
     menu->PushPath(Text(28660));
     for (int32_t i = 0; i < 4; ++i) {
-        const cWString room(kRooms[i]);
+        const cWString room(kRoomNames[i]);
         AddWhole(*menu, gHooks->GetRoomDisplayName(room), 100 + i, Tick(current == room), kRoomActions[i]);
     }
     menu->PopPath();
@@ -1027,7 +1016,7 @@ void RunViewMenuItem(int32_t id) {
     if (id < 0 || RunListed(kViewActions, id))
         return;
     if (id >= 100 && id <= 103)
-        gHooks->SwitchRoom(cWString(kRooms[id - 100]));
+        gHooks->SwitchRoom(cWString(kRoomNames[id - 100]));
 }
 
 // --- Window ---

@@ -114,8 +114,6 @@ protected:
     cTestHooks mHooks;
 };
 
-} // namespace
-
 // The File menu in its order, with its submenus, separators and flags; the recent projects appear only when there are
 // some, and with them the separator before Quit.
 TEST_F(MainMenuContents, FileMenuItemsInOrder) {
@@ -377,8 +375,6 @@ TEST_F(MainMenuContents, MainTitleNamesTheDocument) {
     EXPECT_EQ(Narrow(BuildMainTitle()), "*/work/film.crvp" + program);
 }
 
-namespace {
-
 // The strip on a headless main window, with a configuration set to hold the settings.
 class MenuStrip : public cHeadlessWindowTest {
 protected:
@@ -404,8 +400,6 @@ protected:
     const std::string mBase = mFolder.Path();
     cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
 };
-
-} // namespace
 
 // "UseCorvanaMenu": any non-zero decimal number shows the strip, "0" and text that is not a number take it away; the
 // strip is a band across the top holding one title gadget with the eleven titles, and the setting is written back.
@@ -443,3 +437,5 @@ TEST_F(MenuStrip, SettingShowsAndRemovesTheStrip) {
     EXPECT_EQ(DeleteMenuStrip(), 0);
     EXPECT_EQ(GetMenuStripWindow(), nullptr);
 }
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/window_events.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "shell/main_window.h"
@@ -19,16 +20,7 @@
 namespace {
 
 // Toolkit events the panel answers.
-constexpr uint32_t kEventOpened = 100;
-constexpr uint32_t kEventClosing = 101;
-constexpr uint32_t kEventCloseBox = 104;
-constexpr uint32_t kEventResized = 105;
 constexpr uint32_t kEventMinimise = 121;
-constexpr uint32_t kEventShown = 128;
-constexpr uint32_t kEventMayClose = 129;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventPointer = 211;
 constexpr uint32_t kEventHelpQuery = 219;
 
 // The window: where it is made, its size (interface units), docked and collapsible, in bin 1.
@@ -63,11 +55,11 @@ constexpr uint32_t kTextClearHelp = 29080;
 constexpr int32_t kPrimaryButton = 1;
 constexpr int32_t kSecondaryButton = 2;
 
-constexpr char16_t kLayoutPrefix[] = u"MainPanel-";
-constexpr char16_t kSection[] = u"MainPanel";
+constexpr char16_t kPanelLayoutPrefix[] = u"MainPanel-";
+constexpr char16_t kMainPanelSection[] = u"MainPanel";
 constexpr char16_t kActiveKey[] = u"ShapeInfoActive";
 
-cMainPanelHooks gHooks;
+cMainPanelHooks gMainPanelHooks;
 cAIRequester* gPanel = nullptr;
 bool gToolHistoryMark = true;
 
@@ -137,13 +129,13 @@ void ToolButtonReleased(int32_t id, const cAIPointerEvent& event) {
         RunActionList(event.buttons == kPrimaryButton ? "TogglePaper" : "OpenPaper");
         break;
     case kMainPanelLineSmoothingId:
-        RunOrTell(gHooks.toggleLineSmoothingPanel);
+        RunOrTell(gMainPanelHooks.toggleLineSmoothingPanel);
         break;
     case kMainPanelClearId:
         if (event.buttons == kPrimaryButton)
             RunActionList("Clear");
         else
-            RunOrTell(gHooks.clearImagesWithSecondaryColor);
+            RunOrTell(gMainPanelHooks.clearImagesWithSecondaryColor);
         break;
     default:
         break;
@@ -154,8 +146,8 @@ int64_t GadgetPressed(cAIRequester* requester, const cAIPointerEvent& event) {
     if (cShapeGadget* gadget = FindShapeGadget(event.gadget))
         return gadget->ShowPopup(requester, event);
     if (event.gadget == kMainPanelToolHistoryId) {
-        if (gHooks.showToolHistoryPopup != nullptr)
-            gHooks.showToolHistoryPopup(requester, kMainPanelToolHistoryId);
+        if (gMainPanelHooks.showToolHistoryPopup != nullptr)
+            gMainPanelHooks.showToolHistoryPopup(requester, kMainPanelToolHistoryId);
         else
             ActionNotAvailable();
     }
@@ -167,7 +159,8 @@ void TakeToolHistoryIcon(cAIRequester* requester) {
     if (!gToolHistoryMark)
         return;
     gToolHistoryMark = false;
-    cRGBABlock* icon = gHooks.getToolHistoryIconCopy != nullptr ? gHooks.getToolHistoryIconCopy() : nullptr;
+    cRGBABlock* icon =
+        gMainPanelHooks.getToolHistoryIconCopy != nullptr ? gMainPanelHooks.getToolHistoryIconCopy() : nullptr;
     if (icon == nullptr)
         return;
     if (IsScribblesLayerCurrent())
@@ -193,7 +186,7 @@ void SelectIfOpen(int32_t id, bool (*query)()) {
 } // namespace
 
 void SetMainPanelHooks(const cMainPanelHooks& hooks) {
-    gHooks = hooks;
+    gMainPanelHooks = hooks;
 }
 
 cAIRequester* GetMainPanel() {
@@ -281,8 +274,8 @@ void RebuildMainPanel() {
 
 void RefreshMainPanelForLayer() {
     const bool scribbles = IsScribblesLayerCurrent();
-    if (scribbles && Ask(gHooks.isPaperOn) && gHooks.switchPaperOff != nullptr)
-        gHooks.switchPaperOff();
+    if (scribbles && Ask(gMainPanelHooks.isPaperOn) && gMainPanelHooks.switchPaperOff != nullptr)
+        gMainPanelHooks.switchPaperOff();
     const cShapeInfo* active = GetActiveShapeInfo();
     if (active == nullptr || (scribbles && !IsShapeTypeAllowedOnScribbles(active->mType)))
         SelectMainPanelEntry(kShapeTypeFreeHandLine);
@@ -290,21 +283,21 @@ void RefreshMainPanelForLayer() {
 }
 
 void RefreshLineSmoothingButton() {
-    SelectIfOpen(kMainPanelLineSmoothingId, gHooks.isLineSmoothingPanelOpen);
+    SelectIfOpen(kMainPanelLineSmoothingId, gMainPanelHooks.isLineSmoothingPanelOpen);
 }
 
 void RefreshPaperButton() {
-    SelectIfOpen(kMainPanelPaperId, gHooks.isPaperOn);
+    SelectIfOpen(kMainPanelPaperId, gMainPanelHooks.isPaperOn);
 }
 
 void RefreshStencilButton() {
-    SelectIfOpen(kMainPanelStencilId, gHooks.isStencilOn);
+    SelectIfOpen(kMainPanelStencilId, gMainPanelHooks.isStencilOn);
 }
 
 void MarkToolHistoryChanged() {
     gToolHistoryMark = true;
-    if (gHooks.refreshCustomPanelToolButtons != nullptr)
-        gHooks.refreshCustomPanelToolButtons();
+    if (gMainPanelHooks.refreshCustomPanelToolButtons != nullptr)
+        gMainPanelHooks.refreshCustomPanelToolButtons();
 }
 
 void LoadMainPanelSettings() {
@@ -314,9 +307,9 @@ void LoadMainPanelSettings() {
         if (!IsValidIndex(gadget) || gadget->Count() < 2)
             continue;
         const cWString fallback = cWString::Format(u"%d", gadget->CurrentEntry()->mType);
-        SelectMainPanelEntry(GetConfigString(kSection, ShapeGadgetKey(gadget->mGadgetId), fallback).ToInt());
+        SelectMainPanelEntry(GetConfigString(kMainPanelSection, ShapeGadgetKey(gadget->mGadgetId), fallback).ToInt());
     }
-    SelectMainPanelEntry(GetConfigString(kSection, kActiveKey, u"2").ToInt());
+    SelectMainPanelEntry(GetConfigString(kMainPanelSection, kActiveKey, u"2").ToInt());
 }
 
 void SaveMainPanelSettings() {
@@ -325,13 +318,13 @@ void SaveMainPanelSettings() {
     for (int32_t i = 0; i < GetShapeGadgetCount(); ++i) {
         const cShapeGadget* gadget = GetShapeGadgetAt(i);
         if (IsValidIndex(gadget))
-            SetConfigString(kSection, ShapeGadgetKey(gadget->mGadgetId),
+            SetConfigString(kMainPanelSection, ShapeGadgetKey(gadget->mGadgetId),
                             cWString::Format(u"%d", gadget->CurrentEntry()->mType));
     }
     const cShapeGadget* active = GetActiveShapeGadget();
     const int32_t type =
         active != nullptr && IsValidIndex(active) ? active->CurrentEntry()->mType : kShapeTypeFreeHandLine;
-    SetConfigString(kSection, kActiveKey, cWString::Format(u"%d", type));
+    SetConfigString(kMainPanelSection, kActiveKey, cWString::Format(u"%d", type));
 }
 
 int64_t MainPanelCallback(cAIRequester* requester, uint32_t code, void* data) {
@@ -366,11 +359,11 @@ int64_t MainPanelCallback(cAIRequester* requester, uint32_t code, void* data) {
         return 1;
     case kLayoutSaveEvent:
         if (const auto* event = static_cast<const cAILayoutEvent*>(data); event != nullptr && event->file != nullptr)
-            requester->SaveLayout(*event->file, event->section, kLayoutPrefix);
+            requester->SaveLayout(*event->file, event->section, kPanelLayoutPrefix);
         return 1;
     case kLayoutLoadEvent:
         if (const auto* event = static_cast<const cAILayoutEvent*>(data); event != nullptr && event->file != nullptr)
-            requester->LoadLayout(*event->file, event->section, kLayoutPrefix, requester->mOpen, 0);
+            requester->LoadLayout(*event->file, event->section, kPanelLayoutPrefix, requester->mOpen, 0);
         return 1;
     case kEventGadgetDown:
         if (const auto* event = static_cast<const cAIPointerEvent*>(data))
@@ -384,7 +377,7 @@ int64_t MainPanelCallback(cAIRequester* requester, uint32_t code, void* data) {
                 ToolButtonReleased(event->gadget, *event);
         }
         return 1;
-    case kEventPointer:
+    case kEventInnerPointer:
         TakeToolHistoryIcon(requester);
         return 0;
     case kEventHelpQuery:

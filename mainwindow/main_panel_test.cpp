@@ -45,8 +45,8 @@ namespace {
 using nPlatform::kButtonLeft;
 using nPlatform::kButtonRight;
 
-std::vector<std::string> gCalls;
-std::u16string gInfoBar;
+std::vector<std::string> gMainPanelCalls;
+std::u16string gMainPanelInfoBar;
 bool gPaperOn = false;
 
 // Every icon is a plain square of its own colour, so that a screen probe tells which icon a button shows.
@@ -89,28 +89,28 @@ protected:
         mClip = new cMultiProject(64, 64, cWString(u"clip"), 24.0, 1.0, 0, 0, mDocument.get());
         ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
 
-        gCalls.clear();
-        gInfoBar.clear();
+        gMainPanelCalls.clear();
+        gMainPanelInfoBar.clear();
         gPaperOn = false;
         SetThemeIconLoader(LoadTestIcon);
         cShapeToolHooks tools;
         tools.setCurrentShape = [](int32_t type, const char*, int32_t) {
-            gCalls.push_back("shape " + std::to_string(type));
+            gMainPanelCalls.push_back("shape " + std::to_string(type));
         };
-        tools.endTemporaryShape = [] { gCalls.push_back("end temporary"); };
+        tools.endTemporaryShape = [] { gMainPanelCalls.push_back("end temporary"); };
         SetShapeToolHooks(tools);
         cMainPanelHooks panel;
         panel.isPaperOn = [] { return gPaperOn; };
         panel.switchPaperOff = [] {
             gPaperOn = false;
-            gCalls.push_back("paper off");
+            gMainPanelCalls.push_back("paper off");
         };
-        panel.clearImagesWithSecondaryColor = [] { gCalls.push_back("clear with B"); };
-        panel.toggleLineSmoothingPanel = [] { gCalls.push_back("line smoothing"); };
+        panel.clearImagesWithSecondaryColor = [] { gMainPanelCalls.push_back("clear with B"); };
+        panel.toggleLineSmoothingPanel = [] { gMainPanelCalls.push_back("line smoothing"); };
         SetMainPanelHooks(panel);
         nBase::nUserInteraction::cMainWindowHooks window;
         window.setInfoBarText = [](const cWString& text, const cWString&, bool) {
-            gInfoBar = std::u16string(text.View());
+            gMainPanelInfoBar = std::u16string(text.View());
         };
         nBase::nUserInteraction::SetMainWindowHooks(window);
         FreeShapeInfoTable();
@@ -210,14 +210,12 @@ private:
 
 constexpr int32_t kShapeGadgets[] = {100, 104, 106, 108, 110, 112, 200, 202, 204, 206, 208, 212};
 
-} // namespace
-
 TEST_F(MainPanel, OpensWithItsGadgetsAndDrawsTheCurrentShapes) {
     CreateMainPanel();
     cAIRequester* panel = GetMainPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->mOpen);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"shape 2"}));
+    EXPECT_EQ(gMainPanelCalls, (std::vector<std::string>{"shape 2"}));
     EXPECT_TRUE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelMain));
     int32_t x = 0;
     int32_t y = 0;
@@ -271,10 +269,10 @@ TEST_F(MainPanel, OpensWithItsGadgetsAndDrawsTheCurrentShapes) {
 
 TEST_F(MainPanel, AClickOnAGadgetOfOneEntrySelectsItsShape) {
     CreateMainPanel();
-    gCalls.clear();
+    gMainPanelCalls.clear();
     Click(112, kButtonLeft);
     EXPECT_EQ(GetActiveShapeType(), 19);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"end temporary", "shape 19"}));
+    EXPECT_EQ(gMainPanelCalls, (std::vector<std::string>{"end temporary", "shape 19"}));
     EXPECT_TRUE(Selected(112));
     EXPECT_FALSE(Selected(100));
     Click(212, kButtonLeft);
@@ -290,7 +288,7 @@ TEST_F(MainPanel, AClickOnAGadgetOfOneEntrySelectsItsShape) {
 
 TEST_F(MainPanel, APressOnAGadgetOfSeveralEntriesChoosesFromItsPopup) {
     CreateMainPanel();
-    gCalls.clear();
+    gMainPanelCalls.clear();
     struct cCase {
         int32_t gadget;
         int32_t row;
@@ -318,11 +316,11 @@ TEST_F(MainPanel, APressOnAGadgetOfSeveralEntriesChoosesFromItsPopup) {
 
 TEST_F(MainPanel, ARightClickOnAShapeGadgetOpensTheShapeSettingsInstead) {
     CreateMainPanel();
-    gCalls.clear();
+    gMainPanelCalls.clear();
     Click(104, kButtonRight);
-    EXPECT_EQ(gInfoBar, u"OpenShapeSettingsPanel: not available yet");
+    EXPECT_EQ(gMainPanelInfoBar, u"OpenShapeSettingsPanel: not available yet");
     EXPECT_EQ(GetActiveShapeType(), 2);
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(gMainPanelCalls.empty());
 }
 
 TEST_F(MainPanel, ToolButtonsRunTheirActions) {
@@ -343,20 +341,20 @@ TEST_F(MainPanel, ToolButtonsRunTheirActions) {
         {kMainPanelLineSmoothingId, kButtonLeft, nullptr, "line smoothing"},
     };
     for (const cCase& c : cases) {
-        gCalls.clear();
-        gInfoBar.clear();
+        gMainPanelCalls.clear();
+        gMainPanelInfoBar.clear();
         Click(c.id, c.button);
-        EXPECT_EQ(gInfoBar, c.infoBar != nullptr ? c.infoBar : u"") << c.id << " " << c.button;
-        EXPECT_EQ(gCalls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{})
+        EXPECT_EQ(gMainPanelInfoBar, c.infoBar != nullptr ? c.infoBar : u"") << c.id << " " << c.button;
+        EXPECT_EQ(gMainPanelCalls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{})
             << c.id << " " << c.button;
     }
     // The stencil button switched the stencil.
     EXPECT_TRUE(IsPaintStencilOn());
     ResetPaintStencil();
     // Without its operation the recent-tools button says so.
-    gInfoBar.clear();
+    gMainPanelInfoBar.clear();
     Click(kMainPanelToolHistoryId, kButtonLeft);
-    EXPECT_EQ(gInfoBar, u"This action is not available yet");
+    EXPECT_EQ(gMainPanelInfoBar, u"This action is not available yet");
 }
 
 TEST_F(MainPanel, AScribblesLayerGreysThePaperAndKeepsOnlyItsShapes) {
@@ -364,18 +362,18 @@ TEST_F(MainPanel, AScribblesLayerGreysThePaperAndKeepsOnlyItsShapes) {
     SelectMainPanelEntry(13);
     gPaperOn = true;
     ASSERT_TRUE(MakeScribblesLayer(nullptr));
-    gCalls.clear();
+    gMainPanelCalls.clear();
     RefreshMainPanelForLayer();
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"paper off", "shape 2"}));
+    EXPECT_EQ(gMainPanelCalls, (std::vector<std::string>{"paper off", "shape 2"}));
     EXPECT_EQ(GetActiveShapeType(), 2);
     // The paper icon is greyed and the paper button does nothing.
     cRGBABlock grey(25, 25);
     LoadTestIcon(u"Paper.dip")->CopyTo(&grey);
     MakeDisabledIcon(&grey);
     EXPECT_EQ(cAIRequester::FindGadget(GetMainPanel(), kMainPanelPaperId)->mImage->At(12, 12), grey.At(12, 12));
-    gInfoBar.clear();
+    gMainPanelInfoBar.clear();
     Click(kMainPanelPaperId, kButtonLeft);
-    EXPECT_EQ(gInfoBar, u"");
+    EXPECT_EQ(gMainPanelInfoBar, u"");
     // The ellipses gadget has no shape for this layer: greyed icon, and its popup only warns.
     cRGBABlock ellipse(25, 25);
     FindShapeInfo(13)->mIcon->CopyTo(&ellipse);
@@ -387,11 +385,11 @@ TEST_F(MainPanel, AScribblesLayerGreysThePaperAndKeepsOnlyItsShapes) {
     static int32_t warnings = 0;
     warnings = 0;
     nBase::nUserInteraction::SetWarningHook([](const cWString&, const cWString&) { ++warnings; });
-    gCalls.clear();
+    gMainPanelCalls.clear();
     Click(108, kButtonLeft);
     nBase::nUserInteraction::SetWarningHook(nullptr);
     EXPECT_EQ(warnings, 1);
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(gMainPanelCalls.empty());
     EXPECT_EQ(GetRequesterRegistry().Count(), 1) << "no popup";
     EXPECT_EQ(GetActiveShapeType(), 2);
 }
@@ -404,7 +402,7 @@ TEST_F(MainPanel, TheToolRowFollowsItsOwnersStates) {
     hooks.isPaperOn = [] { return on; };
     hooks.isLineSmoothingPanelOpen = [] { return on; };
     hooks.getToolHistoryIconCopy = [] { return cRGBABlock::Clone(recent); };
-    hooks.refreshCustomPanelToolButtons = [] { gCalls.push_back("custom panels"); };
+    hooks.refreshCustomPanelToolButtons = [] { gMainPanelCalls.push_back("custom panels"); };
     SetMainPanelHooks(hooks);
     CreateMainPanel();
     on = true;
@@ -422,9 +420,9 @@ TEST_F(MainPanel, TheToolRowFollowsItsOwnersStates) {
     const uint32_t white = 0xffffffff;
     icon.Fill(&white);
     recent = &icon;
-    gCalls.clear();
+    gMainPanelCalls.clear();
     MarkToolHistoryChanged();
-    EXPECT_EQ(gCalls, std::vector<std::string>{"custom panels"});
+    EXPECT_EQ(gMainPanelCalls, std::vector<std::string>{"custom panels"});
     cAIPointerEvent event;
     EXPECT_EQ(GetMainPanel()->SendEvent(211, &event), 0);
     const cRGBABlock* shown = cAIRequester::FindGadget(GetMainPanel(), kMainPanelToolHistoryId)->mImage;
@@ -489,8 +487,6 @@ TEST_F(MainPanel, ThePlacementGoesIntoLayoutsUnderItsPrefix) {
     EXPECT_TRUE(panel->mOpen);
 }
 
-namespace {
-
 // A configuration set under a private $XDG_CONFIG_HOME whose "MainPanel" section holds the given lines.
 class MainPanelSettings : public MainPanel {
 protected:
@@ -516,8 +512,6 @@ protected:
     int32_t mStarts = 0;
 };
 
-} // namespace
-
 TEST_F(MainPanelSettings, TheChosenShapesAreRestoredAndSaved) {
     ASSERT_NO_FATAL_FAILURE(Start("ShapeInfoCurrent_From_ShapeGadget_108=15\n"
                                   "ShapeInfoCurrent_From_ShapeGadget_202=28\n"
@@ -531,7 +525,7 @@ TEST_F(MainPanelSettings, TheChosenShapesAreRestoredAndSaved) {
     EXPECT_EQ(FindShapeGadget(100)->mCurrentIndex, 2);
     EXPECT_EQ(GetActiveShapeType(), 28);
     EXPECT_EQ(GetActiveShapeGadget(), FindShapeGadget(202));
-    EXPECT_EQ(gCalls.back(), "shape 28");
+    EXPECT_EQ(gMainPanelCalls.back(), "shape 28");
 
     SelectMainPanelEntry(37);
     SaveMainPanelSettings();
@@ -572,3 +566,5 @@ TEST_F(MainPanelSettings, MissingOrBadValuesFallBackToTheDefaults) {
         cConfigManager::Destroy();
     }
 }
+
+} // namespace

@@ -25,40 +25,30 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/window_events.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/status_bar.h"
 
 namespace {
 
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventResized = 105;
 constexpr uint32_t kEventMoved = 108;
-constexpr uint32_t kEventClipChanged = 110;
 constexpr uint32_t kEventEdgeResized = 111;
-constexpr uint32_t kEventRelayout = 123;
-constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventTick = 211;
 constexpr uint32_t kEventTabChosen = 215;
 constexpr uint32_t kEventTabHelp = 219;
 constexpr uint32_t kEventTabClose = 221;
 
-constexpr uint32_t kTextTitle = 28300;
+constexpr uint32_t kTextMenuPanelTitle = 28300;
 constexpr uint32_t kTextDocumentButton = 11028373;
 constexpr uint32_t kTextUnsavedQuestion = 11002386;
-constexpr uint32_t kTextCloseWithoutSaving = 11002387;
+constexpr uint32_t kTextDiscardAndClose = 11002387;
 constexpr uint32_t kTextKeep = 11002389;
 constexpr uint32_t kTextSaveAndClose = 11002388;
 
 constexpr int32_t kButtonSize = 25;
 constexpr int32_t kGroupGap = 17;
 constexpr int32_t kFloatingWidth = 188;
-constexpr uint32_t kFloatingFlags = 0x900000;
+constexpr uint32_t kFloatingMenuFlags = 0x900000;
 // The tab look of the document tabs: close boxes, scroll arrows when needed, the pop-up list button.
 constexpr uint32_t kTabStyle = 11;
 
@@ -93,23 +83,19 @@ struct cMenuPanelState {
     int32_t tabCurrent = -1;
 };
 
-cMenuPanelState& State() {
+cMenuPanelState& MenuPanelState() {
     static cMenuPanelState state;
     return state;
 }
 
-nMenuPanel::cMenuPanelHooks& HookStore() {
+nMenuPanel::cMenuPanelHooks& MenuPanelHookStore() {
     static nMenuPanel::cMenuPanelHooks hooks;
     return hooks;
 }
 
-double Now() {
-    return nOS::GetMonotonicTime();
-}
-
 void ScheduleGauge() {
-    if (State().gaugeTime == 0)
-        State().gaugeTime = Now() + 1.0;
+    if (MenuPanelState().gaugeTime == 0)
+        MenuPanelState().gaugeTime = nOS::GetMonotonicTime() + 1.0;
 }
 
 cStoryboard* DocumentAt(int32_t index) {
@@ -180,19 +166,21 @@ cAIRequester* CreateTopWindow(int32_t, int32_t height, tAIEventCallback callback
     const int32_t top = GetMenuStripBandHeight();
     constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
                                 cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
-    return CreateRequesterEx(width, UiScale(height), x, y + top, kFlags, GetLocalizedText(kTextTitle), callback, 0, 0);
+    return CreateRequesterEx(width, UiScale(height), x, y + top, kFlags, GetLocalizedText(kTextMenuPanelTitle),
+                             callback, 0, 0);
 }
 
 cAIRequester* CreateWindowInMode() {
-    cMenuPanelState& state = State();
+    cMenuPanelState& state = MenuPanelState();
     if (state.docked) {
         state.height = kMenuPanelDockedHeight;
-        auto create = HookStore().createEdgeWindow != nullptr ? HookStore().createEdgeWindow : CreateTopWindow;
+        auto create =
+            MenuPanelHookStore().createEdgeWindow != nullptr ? MenuPanelHookStore().createEdgeWindow : CreateTopWindow;
         return create(kMenuPanelDockingOrder, kMenuPanelDockedHeight, MenuPanelEvent);
     }
     state.height = kMenuPanelFloatingHeight;
     return CreateRequester(cIntRect{false, state.floatingX, state.floatingY, state.floatingWidth, state.height},
-                           kFloatingFlags, GetLocalizedText(kTextTitle), MenuPanelEvent);
+                           kFloatingMenuFlags, GetLocalizedText(kTextMenuPanelTitle), MenuPanelEvent);
 }
 
 // Creates the window in the current mode and lays it out; the caller opens it.
@@ -200,9 +188,9 @@ cAIRequester* CreateAndLayOut() {
     cAIRequester* window = CreateWindowInMode();
     if (window == nullptr)
         return nullptr;
-    State().window = window;
+    MenuPanelState().window = window;
     // A new window's frame was drawn before it had its title and gadgets: it is drawn whole once laid out.
-    if (State().docked) {
+    if (MenuPanelState().docked) {
         cAIRequester::BeginUpdate(window);
         LayoutMenuPanel(window);
         window->Open();
@@ -217,16 +205,16 @@ cAIRequester* CreateAndLayOut() {
 }
 
 void DeleteWindow() {
-    if (cAIRequester* window = State().window; window != nullptr && IsRequesterValid(window))
+    if (cAIRequester* window = MenuPanelState().window; window != nullptr && IsRequesterValid(window))
         cAIRequester::Delete(window);
-    State().window = nullptr;
+    MenuPanelState().window = nullptr;
 }
 
 void StoreFloatingPosition(cAIRequester* window) {
     int32_t x = 0, y = 0;
     window->GetScreenPosition(&x, &y);
-    State().floatingX = UiUnscale(x);
-    State().floatingY = UiUnscale(y);
+    MenuPanelState().floatingX = UiUnscale(x);
+    MenuPanelState().floatingY = UiUnscale(y);
 }
 
 void AddButtonRow(cAIRequester* window, const int32_t* ids, int32_t count, int32_t& x, int32_t y, int32_t spacing) {
@@ -237,7 +225,7 @@ void AddButtonRow(cAIRequester* window, const int32_t* ids, int32_t count, int32
 }
 
 void RebuildTabs(cAIRequester* window) {
-    cMenuPanelState& state = State();
+    cMenuPanelState& state = MenuPanelState();
     state.tabsDirty = false;
     RememberTabDocuments(state);
     if (!state.docked || window == nullptr)
@@ -277,11 +265,12 @@ void ComputeGauge() {
     cStoryboard* document = GetCurrentStoryboard();
     if (document == nullptr)
         return;
-    const int32_t ready =
-        HookStore().countReadyPreviewFrames != nullptr ? HookStore().countReadyPreviewFrames(document) : 0;
+    const int32_t ready = MenuPanelHookStore().countReadyPreviewFrames != nullptr
+                              ? MenuPanelHookStore().countReadyPreviewFrames(document)
+                              : 0;
     int32_t total = 0;
     cMultiProject* clip = GetCurrentProject();
-    if (HookStore().getPlayScope != nullptr && HookStore().getPlayScope() == 2 && clip != nullptr)
+    if (MenuPanelHookStore().getPlayScope != nullptr && MenuPanelHookStore().getPlayScope() == 2 && clip != nullptr)
         total = clip->GetLastFrame() + 1;
     else
         total = std::max(1, document->GetTotalDuration());
@@ -290,15 +279,15 @@ void ComputeGauge() {
 }
 
 void CheckShareButton(cAIRequester* window) {
-    const bool found = HookStore().hasNewShareItem != nullptr && HookStore().hasNewShareItem();
+    const bool found = MenuPanelHookStore().hasNewShareItem != nullptr && MenuPanelHookStore().hasNewShareItem();
     if (window != nullptr) {
         if (cRGBABlock* image = LoadIconCopy(cWString(found ? u"MiscShareServicesNew.dip" : u"MiscShareServices.dip"));
             image != nullptr)
             cAIRequester::SetGadgetImage(window, kMenuPanelShareButton, image, 0);
     }
-    if (found && HookStore().announceNewShareItem != nullptr)
-        HookStore().announceNewShareItem(window, kMenuPanelShareButton);
-    State().shareCheck = false;
+    if (found && MenuPanelHookStore().announceNewShareItem != nullptr)
+        MenuPanelHookStore().announceNewShareItem(window, kMenuPanelShareButton);
+    MenuPanelState().shareCheck = false;
 }
 
 void PopupDocumentMenu() {
@@ -315,8 +304,9 @@ void PopupDocumentMenu() {
 }
 
 int32_t AskCloseUnsaved() {
-    const auto ask = HookStore().askCloseUnsaved != nullptr ? HookStore().askCloseUnsaved : AskButtons;
-    return ask(GetLocalizedText(kTextUnsavedQuestion), GetLocalizedText(kTextCloseWithoutSaving),
+    const auto ask =
+        MenuPanelHookStore().askCloseUnsaved != nullptr ? MenuPanelHookStore().askCloseUnsaved : AskButtons;
+    return ask(GetLocalizedText(kTextUnsavedQuestion), GetLocalizedText(kTextDiscardAndClose),
                GetLocalizedText(kTextKeep), GetLocalizedText(kTextSaveAndClose));
 }
 
@@ -351,7 +341,7 @@ void ShowTabHelp(cAIRequester* window, void* data) {
 void HandleMove(cAIRequester* window, cAIMoveEvent* move) {
     if (move == nullptr)
         return;
-    cMenuPanelState& state = State();
+    cMenuPanelState& state = MenuPanelState();
     // The main window's area begins below the windows docked along the top edge, the docked bar among them.
     const int32_t band = GetMenuStripBandHeight();
     const int32_t areaTop = UiUnscale(band) + (state.docked ? state.height : 0);
@@ -389,14 +379,14 @@ void SaveLayout(cAIRequester* window, cAILayoutEvent* event) {
     if (event == nullptr || event->file == nullptr)
         return;
     event->file->SetString(event->section, cWString(kMenuPanelLayoutPrefix) + u"DockingMode",
-                           cWString(State().docked ? u"1" : u"0"));
+                           cWString(MenuPanelState().docked ? u"1" : u"0"));
     window->SaveLayout(*event->file, event->section, cWString(kMenuPanelLayoutPrefix));
 }
 
 void LoadLayout(cAIRequester* window, cAILayoutEvent* event) {
     if (event == nullptr || event->file == nullptr)
         return;
-    cMenuPanelState& state = State();
+    cMenuPanelState& state = MenuPanelState();
     const cWString value = event->file->GetString(event->section, cWString(kMenuPanelLayoutPrefix) + u"DockingMode",
                                                   cWString(state.docked ? u"1" : u"0"));
     const bool docked = std::atoi(cNarrowText(value).Data()) != 0;
@@ -422,7 +412,7 @@ void LoadLayout(cAIRequester* window, cAILayoutEvent* event) {
         target->Close();
 }
 
-void Released(const cAIPointerEvent& pointer) {
+void MenuPanelReleased(const cAIPointerEvent& pointer) {
     if (pointer.gadget == kMenuPanelDocumentButton) {
         PopupDocumentMenu();
         return;
@@ -434,7 +424,7 @@ void Released(const cAIPointerEvent& pointer) {
     RunAction(left || button->otherAction == nullptr ? button->leftAction : button->otherAction);
 }
 
-void TickFromMainLoop(void*) {
+void TickMenuPanel(void*) {
     UpdateMenuPanel();
 }
 
@@ -469,18 +459,19 @@ const cMenuPanelButton* FindMenuPanelButton(int32_t id) {
 }
 
 void LoadMenuPanelSetting() {
-    const cWString value = GetConfigString(kMenuPanelSection, u"DockingMode", cWString(State().docked ? u"1" : u"0"));
-    State().docked = std::atoi(cNarrowText(value).Data()) != 0;
+    const cWString value =
+        GetConfigString(kMenuPanelSection, u"DockingMode", cWString(MenuPanelState().docked ? u"1" : u"0"));
+    MenuPanelState().docked = std::atoi(cNarrowText(value).Data()) != 0;
     CreateMenuPanel();
 }
 
 void SaveMenuPanelSetting() {
     DeleteWindow();
-    SetConfigString(kMenuPanelSection, u"DockingMode", cWString(State().docked ? u"1" : u"0"));
+    SetConfigString(kMenuPanelSection, u"DockingMode", cWString(MenuPanelState().docked ? u"1" : u"0"));
 }
 
 void CreateMenuPanel() {
-    if (State().window != nullptr)
+    if (MenuPanelState().window != nullptr)
         return;
     CreateAndLayOut();
 }
@@ -488,7 +479,7 @@ void CreateMenuPanel() {
 void LayoutMenuPanel(cAIRequester* window) {
     if (window == nullptr)
         return;
-    cMenuPanelState& state = State();
+    cMenuPanelState& state = MenuPanelState();
     const cIntRect inner = window->GetRect(3);
     const int32_t X = inner.x, Y = inner.y, W = inner.width;
     if (state.docked) {
@@ -545,7 +536,7 @@ void LayoutMenuPanel(cAIRequester* window) {
 }
 
 void ShowMenuPanel() {
-    cAIRequester* window = State().window;
+    cAIRequester* window = MenuPanelState().window;
     if (window == nullptr) {
         CreateMenuPanel();
     } else {
@@ -554,12 +545,12 @@ void ShowMenuPanel() {
 }
 
 void CloseMenuPanel() {
-    if (cAIRequester* window = State().window; window != nullptr)
+    if (cAIRequester* window = MenuPanelState().window; window != nullptr)
         window->Close();
 }
 
 void ToggleMenuPanel() {
-    cAIRequester* window = State().window;
+    cAIRequester* window = MenuPanelState().window;
     if (window == nullptr)
         CreateMenuPanel();
     else if (window->mOpen)
@@ -569,7 +560,7 @@ void ToggleMenuPanel() {
 }
 
 void UpdateMenuPanel() {
-    cMenuPanelState& state = State();
+    cMenuPanelState& state = MenuPanelState();
     cStoryboard* current = GetCurrentStoryboard();
     const bool modified = current != nullptr && current->IsModified();
     if (modified != state.lastModified) {
@@ -581,7 +572,7 @@ void UpdateMenuPanel() {
         state.tabsDirty = true;
     if (state.tabsDirty)
         RebuildTabs(state.window);
-    if (state.gaugeTime != 0 && Now() > state.gaugeTime) {
+    if (state.gaugeTime != 0 && nOS::GetMonotonicTime() > state.gaugeTime) {
         state.gaugeTime = 0;
         ComputeGauge();
     }
@@ -591,7 +582,7 @@ void UpdateMenuPanel() {
 
 void RequestMenuPanelUpdate(bool now) {
     ScheduleGauge();
-    if (cAIRequester* window = State().window; window != nullptr) {
+    if (cAIRequester* window = MenuPanelState().window; window != nullptr) {
         window->SetSizingFlags(1);
         if (now)
             UpdateMenuPanel();
@@ -599,21 +590,21 @@ void RequestMenuPanelUpdate(bool now) {
 }
 
 void MarkDocumentTabsDirty() {
-    State().tabsDirty = true;
+    MenuPanelState().tabsDirty = true;
 }
 
 void MarkShareStateDirty() {
-    State().shareCheck = true;
+    MenuPanelState().shareCheck = true;
 }
 
 int64_t MenuPanelEvent(cAIRequester* window, uint32_t code, void* data) {
-    cMenuPanelState& state = State();
+    cMenuPanelState& state = MenuPanelState();
     switch (code) {
     case kEventCreated:
         state.window = window;
         state.open = true;
         break;
-    case kEventOpened:
+    case kEventShown:
         state.open = true;
         break;
     case kEventClosed:
@@ -660,7 +651,7 @@ int64_t MenuPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         break;
     case kEventReleased:
         if (auto* pointer = static_cast<cAIPointerEvent*>(data); pointer != nullptr)
-            Released(*pointer);
+            MenuPanelReleased(*pointer);
         break;
     case kEventTick:
         UpdateMenuPanel();
@@ -687,29 +678,29 @@ int64_t MenuPanelEvent(cAIRequester* window, uint32_t code, void* data) {
 }
 
 cAIRequester* GetMenuPanelWindow() {
-    return State().window;
+    return MenuPanelState().window;
 }
 
 bool IsMenuPanelDocked() {
-    return State().docked;
+    return MenuPanelState().docked;
 }
 
 bool IsMenuPanelOpen() {
-    return State().window != nullptr && State().open;
+    return MenuPanelState().window != nullptr && MenuPanelState().open;
 }
 
 int32_t GetMenuPanelHeight() {
-    return State().height;
+    return MenuPanelState().height;
 }
 
 int32_t GetMenuPanelButtonsEnd() {
-    return State().buttonsEnd;
+    return MenuPanelState().buttonsEnd;
 }
 
 void GetMenuPanelFloatingPlace(int32_t* x, int32_t* y, int32_t* width) {
-    *x = State().floatingX;
-    *y = State().floatingY;
-    *width = State().floatingWidth;
+    *x = MenuPanelState().floatingX;
+    *y = MenuPanelState().floatingY;
+    *width = MenuPanelState().floatingWidth;
 }
 
 cWString MenuPanelDocumentTitle(cStoryboard* document) {
@@ -729,23 +720,23 @@ double ComputePreviewGauge(int32_t ready, int32_t total, bool renderingEnabled) 
 }
 
 void StartMenuPanel() {
-    nToolkit::Hooks().AddMainLoopCallback(TickFromMainLoop, nullptr);
+    nToolkit::Hooks().AddMainLoopCallback(TickMenuPanel, nullptr);
     LoadMenuPanelSetting();
 }
 
 namespace nMenuPanel {
 
 void SetHooks(const cMenuPanelHooks& hooks) {
-    HookStore() = hooks;
+    MenuPanelHookStore() = hooks;
 }
 
 const cMenuPanelHooks& Hooks() {
-    return HookStore();
+    return MenuPanelHookStore();
 }
 
 void ResetMenuPanel() {
     DeleteWindow();
-    State() = cMenuPanelState();
+    MenuPanelState() = cMenuPanelState();
 }
 
 } // namespace nMenuPanel

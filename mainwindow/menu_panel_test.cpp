@@ -25,6 +25,7 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/undo_panel.h"
 #include "platform/testing/scoped_env.h"
@@ -34,24 +35,17 @@
 
 namespace {
 
-// Every text reads as its number, so a test sees which text a step took.
-const cWString& IdText(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end())
-        found = texts.emplace(identifier, Wide(std::to_string(identifier))).first;
-    return found->second;
-}
-
 // Which recorder ran: each row of interest gets its own recorder in the table in use.
 std::vector<int32_t> gRan;
-template <int32_t N> void Record() {
+template <int32_t N> void RecordMenuAction() {
     gRan.push_back(N);
 }
 using tRecorder = void (*)();
-constexpr tRecorder kRecorders[] = {Record<0>,  Record<1>,  Record<2>,  Record<3>,  Record<4>,  Record<5>,
-                                    Record<6>,  Record<7>,  Record<8>,  Record<9>,  Record<10>, Record<11>,
-                                    Record<12>, Record<13>, Record<14>, Record<15>, Record<16>, Record<17>};
+constexpr tRecorder kRecorders[] = {
+    RecordMenuAction<0>,  RecordMenuAction<1>,  RecordMenuAction<2>,  RecordMenuAction<3>,  RecordMenuAction<4>,
+    RecordMenuAction<5>,  RecordMenuAction<6>,  RecordMenuAction<7>,  RecordMenuAction<8>,  RecordMenuAction<9>,
+    RecordMenuAction<10>, RecordMenuAction<11>, RecordMenuAction<12>, RecordMenuAction<13>, RecordMenuAction<14>,
+    RecordMenuAction<15>, RecordMenuAction<16>, RecordMenuAction<17>};
 
 // The headless main window, a real document made current, the action table built.
 class MenuPanelTest : public cRequesterScreenTest {
@@ -134,8 +128,6 @@ protected:
     cProjectNeighbours mNeighbours;
     cStoryboard* mFirst = nullptr;
 };
-
-} // namespace
 
 TEST_F(MenuPanelTest, DockedBarPlacesItsButtonsInGroupsAndTheTabsAfterThem) {
     CreateMenuPanel();
@@ -615,3 +607,5 @@ TEST_F(MenuPanelSetting, DockingModeZeroStartsFloatingAtItsDefaultPlace) {
     SaveMenuPanelSetting();
     EXPECT_EQ(Narrow(GetConfigString(u"MainMenuBar", u"DockingMode", u"?")), "1");
 }
+
+} // namespace

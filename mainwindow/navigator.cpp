@@ -24,6 +24,7 @@
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "image/rgba_block.h"
+#include "mainwindow/internal/window_events.h"
 #include "mainwindow/panel_toggles.h"
 #include "projectwindow/project_window_controls.h"
 #include "shell/input_queue.h"
@@ -32,27 +33,15 @@ const double* const kZoomPresets = cProjectView::GetZoomSteps();
 
 namespace {
 
-constexpr uint32_t kEventCreated = 100;
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventResized = 105;
-constexpr uint32_t kEventTextEdited = 106;
 constexpr uint32_t kEventSizeAsked = 107;
-constexpr uint32_t kEventClipChanged = 110;
-constexpr uint32_t kEventRelayout = 123;
-constexpr uint32_t kEventOpened = 128;
-constexpr uint32_t kEventClosed = 129;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventHeldMove = 209;
-constexpr uint32_t kEventTick = 211;
 constexpr uint32_t kEventDelta = 212;
 
-constexpr int32_t kWindowWidth = 191;
-constexpr int32_t kWindowHeight = 120;
-constexpr uint32_t kWindowFlags = 0x900040;
-constexpr uint32_t kTextTitle = 22200;
-constexpr uint32_t kTextPercent = 1050;
+constexpr int32_t kNavigatorWidth = 191;
+constexpr int32_t kNavigatorHeight = 120;
+constexpr uint32_t kNavigatorFlags = 0x900040;
+constexpr uint32_t kTextNavigatorTitle = 22200;
+constexpr uint32_t kTextZoomPercent = 1050;
 constexpr uint32_t kTextDisplay = 22360;
 constexpr uint32_t kRecordFlags = 0xA003F;
 
@@ -110,17 +99,13 @@ cNavigatorState& State() {
     return state;
 }
 
-nNavigator::cNavigatorHooks& HookStore() {
+nNavigator::cNavigatorHooks& NavigatorHookStore() {
     static nNavigator::cNavigatorHooks hooks;
     return hooks;
 }
 
 double Clamp(double zoom) {
     return std::clamp(zoom, kMinimumZoom, kMaximumZoom);
-}
-
-double Now() {
-    return nOS::GetMonotonicTime();
 }
 
 // The navigator's record among the views of the current clip: it redraws the thumbnail when the clip's image
@@ -237,7 +222,7 @@ void TogglePlay() {
     state.play = !state.play;
     cMultiProject* clip = GetCurrentProject();
     state.playFrame = clip != nullptr ? clip->mCurrentFrame : 0;
-    state.playStart = Now();
+    state.playStart = nOS::GetMonotonicTime();
     if (state.window != nullptr)
         cAIRequester::SelectGadget(state.window, kPlay, state.play);
     RefreshThumbnail();
@@ -279,7 +264,7 @@ void Pressed(cAIRequester* window, const cAIPointerEvent& pointer) {
     }
 }
 
-void Released(cAIRequester* window, const cAIPointerEvent& pointer) {
+void NavigatorReleased(cAIRequester* window, const cAIPointerEvent& pointer) {
     const bool right = (pointer.buttons & 2) != 0;
     switch (pointer.gadget) {
     case kThumbnail:
@@ -355,7 +340,7 @@ void UnregisterRecord() {
     state.record = nullptr;
 }
 
-void TickFromMainLoop(void*) {
+void TickNavigator(void*) {
     // The record lost its clip with the clip: it goes onto the clip that is current now.
     if (cNavigatorRecord* record = State().record; record != nullptr && record->mClip == nullptr) {
         if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
@@ -777,8 +762,8 @@ void CreateNavigator() {
     cNavigatorState& state = State();
     if (state.window != nullptr)
         return;
-    cAIRequester* window = CreateRequester(cIntRect{false, state.x, state.y, kWindowWidth, kWindowHeight}, kWindowFlags,
-                                           GetLocalizedText(kTextTitle), NavigatorEvent);
+    cAIRequester* window = CreateRequester(cIntRect{false, state.x, state.y, kNavigatorWidth, kNavigatorHeight},
+                                           kNavigatorFlags, GetLocalizedText(kTextNavigatorTitle), NavigatorEvent);
     if (window == nullptr)
         return;
     state.window = window;
@@ -834,7 +819,7 @@ void LayoutNavigator() {
     window->SetGadgetHelp(kPlus, GetLocalizedText(22253), cWString(u"ZoomIn"));
     window->AddStringGadget(kZoomText, cIntRect{false, 54, y2, std::max(1, W - 56 - 54), 17},
                             ZoomText(Followed().zoom));
-    window->SetStringGadgetSuffix(kZoomText, GetLocalizedText(kTextPercent));
+    window->SetStringGadgetSuffix(kZoomText, GetLocalizedText(kTextZoomPercent));
     window->SetGadgetHelp(kZoomText, GetLocalizedText(22254), cWString());
     window->AddGadgetKind14(kWheel, cIntRect{false, W - 56, y2, 21, 17}, cWString());
     window->AddActionButton(kOneOne, cIntRect{false, W - 35, y2, 17, 17}, cWString());
@@ -902,7 +887,7 @@ void DrawNavigatorThumbnail(cRGBABlock* image) {
         if (noBackground)
             image->FillRectBehind(tx, ty, tx + w - 1, ty + h - 1, &black);
     } else {
-        const bool clipScope = HookStore().getPlayScope == nullptr || HookStore().getPlayScope() != 0;
+        const bool clipScope = NavigatorHookStore().getPlayScope == nullptr || NavigatorHookStore().getPlayScope() != 0;
         cStoryboard* document = clip->GetStoryboard();
         int32_t last = 0;
         if (clipScope || document == nullptr)
@@ -911,7 +896,7 @@ void DrawNavigatorThumbnail(cRGBABlock* image) {
             last = document->GetTotalDuration() - 1;
         last = std::max(last, 0);
         const double fps = document != nullptr && document->GetFrameRate() > 0 ? document->GetFrameRate() : 24.0;
-        const double now = Now();
+        const double now = nOS::GetMonotonicTime();
         const int32_t n = int32_t((now - state.playStart) * fps);
         if (n != 0) {
             state.playFrame += n;
@@ -975,8 +960,8 @@ int64_t NavigatorEvent(cAIRequester* window, uint32_t code, void* data) {
         break;
     case kEventSizeAsked:
         if (auto* rect = static_cast<cAILayoutRect*>(data); rect != nullptr) {
-            rect->SetWidth(std::max(rect->width, UiScale(kWindowWidth)));
-            rect->SetHeight(std::max(rect->height, UiScale(kWindowHeight)));
+            rect->SetWidth(std::max(rect->width, UiScale(kNavigatorWidth)));
+            rect->SetHeight(std::max(rect->height, UiScale(kNavigatorHeight)));
         }
         break;
     case kEventClipChanged:
@@ -986,7 +971,7 @@ int64_t NavigatorEvent(cAIRequester* window, uint32_t code, void* data) {
         cAIRequester::RemoveAllGadgets(window);
         LayoutNavigator();
         break;
-    case kEventOpened:
+    case kEventShown:
         nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelNavigator);
         state.redrawWanted = true;
         break;
@@ -1008,7 +993,7 @@ int64_t NavigatorEvent(cAIRequester* window, uint32_t code, void* data) {
         break;
     case kEventReleased:
         if (auto* pointer = static_cast<cAIPointerEvent*>(data); pointer != nullptr)
-            Released(window, *pointer);
+            NavigatorReleased(window, *pointer);
         break;
     case kEventHeldMove:
         if (auto* pointer = static_cast<cAIPointerEvent*>(data); pointer != nullptr)
@@ -1056,18 +1041,18 @@ void GetNavigatorThumbnailPlace(double place[4]) {
 void StartNavigator() {
     if (Followed().view == nullptr)
         nNavigator::FollowStandInView();
-    nToolkit::Hooks().AddMainLoopCallback(TickFromMainLoop, nullptr);
+    nToolkit::Hooks().AddMainLoopCallback(TickNavigator, nullptr);
     CreateNavigator();
 }
 
 namespace nNavigator {
 
 void SetHooks(const cNavigatorHooks& hooks) {
-    HookStore() = hooks;
+    NavigatorHookStore() = hooks;
 }
 
 const cNavigatorHooks& Hooks() {
-    return HookStore();
+    return NavigatorHookStore();
 }
 
 cNavigatorView* GetStandInView() {

@@ -129,8 +129,6 @@ protected:
     cRecordingView mView;
 };
 
-} // namespace
-
 TEST(ZoomPresets, ThirtyFourAscendingFactorsEndedByZero) {
     EXPECT_DOUBLE_EQ(kZoomPresets[0], 0.01);
     EXPECT_DOUBLE_EQ(kZoomPresets[13], 0.75);
@@ -493,3 +491,5 @@ TEST_F(NavigatorTest, ShowCloseAndPlacementThroughTheLayoutEvents) {
     EXPECT_EQ(y, UiScale(200));
     EXPECT_EQ(file.GetInt(event.section, cWString(u"Navigator-WinX"), -1), 300);
 }
+
+} // namespace

@@ -47,8 +47,8 @@ const cPanelToggleRow kRows[kPanelCount] = {
 
 int32_t gOpen[kPanelCount] = {};
 
-cPanelToggleHooks gDefaultHooks;
-cPanelToggleHooks* gHooks = &gDefaultHooks;
+cPanelToggleHooks gDefaultPanelToggleHooks;
+cPanelToggleHooks* gPanelToggleHooks = &gDefaultPanelToggleHooks;
 
 bool IsValid(ePanel panel) {
     return panel >= 0 && panel < kPanelCount;
@@ -71,19 +71,19 @@ void SetState(ePanel panel, int32_t value) {
 void RunClose(ePanel panel) {
     switch (panel) {
     case kPanelPixelTracker:
-        gHooks->ClosePixelTracker();
+        gPanelToggleHooks->ClosePixelTracker();
         return;
     case kPanelStrokeRecorder:
-        gHooks->CloseStrokeRecorder();
+        gPanelToggleHooks->CloseStrokeRecorder();
         return;
     case kPanelConnectionSettings:
-        gHooks->CloseConnectionSettingsPanel();
+        gPanelToggleHooks->CloseConnectionSettingsPanel();
         return;
     case kPanelPreviewSettings:
-        gHooks->ClosePreviewSettingsWindow();
+        gPanelToggleHooks->ClosePreviewSettingsWindow();
         return;
     case kPanelShapeSettings:
-        gHooks->CloseShapeSettingsWindow();
+        gPanelToggleHooks->CloseShapeSettingsWindow();
         return;
     default:
         RunActionList(kRows[panel].closeAction);
@@ -98,18 +98,18 @@ const cPanelToggleRow& GetPanelToggleRow(ePanel panel) {
 }
 
 cPanelToggleHooks& Hooks() {
-    return *gHooks;
+    return *gPanelToggleHooks;
 }
 
 void InstallHooks(cPanelToggleHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gPanelToggleHooks = hooks != nullptr ? hooks : &gDefaultPanelToggleHooks;
 }
 
 void NotifyPanelOpened(ePanel panel) {
     if (!IsValid(panel))
         return;
     if (panel == kPanelShareServices)
-        gHooks->HideShareButtonCallout();
+        gPanelToggleHooks->HideShareButtonCallout();
     SetState(panel, 1);
 }
 

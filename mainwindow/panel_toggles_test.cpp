@@ -21,12 +21,12 @@ using namespace nPanelToggles;
 
 namespace {
 
-std::vector<std::string> gRan;
+std::vector<std::string> gTogglesRan;
 
 // Each row's handler is replaced by one that records the row's name: the toggles reach the panels' operations through
 // the action table, so this shows which operation a toggle ran.
 template <int N> void Recorder() {
-    gRan.push_back(BuiltInActionTable[N].name);
+    gTogglesRan.push_back(BuiltInActionTable[N].name);
 }
 template <int... N> void InstallRecorders(std::integer_sequence<int, N...>) {
     static void (*const recorders[])() = {Recorder<N>...};
@@ -56,7 +56,7 @@ protected:
         for (int32_t i = 0; i < kBuiltInActionCount; ++i)
             mSavedHandlers[i] = BuiltInActionTable[i].handler;
         InstallRecorders(std::make_integer_sequence<int, kBuiltInActionCount>());
-        gRan.clear();
+        gTogglesRan.clear();
         ResetPanelToggles();
         InstallHooks(&mHooks);
     }
@@ -87,8 +87,6 @@ protected:
     void (*mSavedHandlers[kBuiltInActionCount])() = {};
     cToggleRecorder mHooks;
 };
-
-} // namespace
 
 TEST_F(PanelToggles, EveryToggleOpensThenClosesWithoutReportsAndItsButtonFollows) {
     MakeMenuPanel();
@@ -137,7 +135,7 @@ TEST_F(PanelToggles, EveryToggleOpensThenClosesWithoutReportsAndItsButtonFollows
             else
                 ToggleConnectionSettingsPanel();
         };
-        gRan.clear();
+        gTogglesRan.clear();
         mHooks.calls.clear();
         toggle();
         EXPECT_TRUE(IsPanelOpen(c.panel));
@@ -149,7 +147,7 @@ TEST_F(PanelToggles, EveryToggleOpensThenClosesWithoutReportsAndItsButtonFollows
         if (c.button != 0) {
             EXPECT_FALSE(ButtonSelected(c.panel));
         }
-        std::vector<std::string> ran = gRan;
+        std::vector<std::string> ran = gTogglesRan;
         ran.insert(ran.end(), mHooks.calls.begin(), mHooks.calls.end());
         EXPECT_EQ(ran, (std::vector<std::string>{c.open, c.close}));
     }
@@ -167,33 +165,33 @@ TEST_F(PanelToggles, ReportsSetTheStateAndTheButtonAndTheNextToggleActsOnThem) {
 
     // Open by its own report, the toggle closes it.
     RunActionList("ToggleNavigatorPanel");
-    EXPECT_EQ(gRan, (std::vector<std::string>{"CloseNavigatorPanel"}));
+    EXPECT_EQ(gTogglesRan, (std::vector<std::string>{"CloseNavigatorPanel"}));
     EXPECT_FALSE(ButtonSelected(kPanelNavigator));
 
     // A panel that refused to open stays marked open until it reports closing.
-    gRan.clear();
+    gTogglesRan.clear();
     RunActionList("ToggleMixer");
     EXPECT_TRUE(IsPanelOpen(kPanelMixer));
     ReportPanelEvent(kPanelMixer, kPanelClosedEvent);
     EXPECT_FALSE(IsPanelOpen(kPanelMixer));
     EXPECT_FALSE(ButtonSelected(kPanelMixer));
     RunActionList("ToggleMixer");
-    EXPECT_EQ(gRan, (std::vector<std::string>{"OpenMixer", "OpenMixer"}));
+    EXPECT_EQ(gTogglesRan, (std::vector<std::string>{"OpenMixer", "OpenMixer"}));
 }
 
 TEST_F(PanelToggles, ShareServicesFollowOnlyTheirPanelsReports) {
     MakeMenuPanel();
     RunActionList("ToggleShareServicesPanel");
-    EXPECT_EQ(gRan, (std::vector<std::string>{"OpenShareServicesPanel"}));
+    EXPECT_EQ(gTogglesRan, (std::vector<std::string>{"OpenShareServicesPanel"}));
     EXPECT_FALSE(IsPanelOpen(kPanelShareServices)) << "the toggle leaves the state to the panel";
 
     NotifyPanelOpened(kPanelShareServices);
     EXPECT_EQ(mHooks.calls, (std::vector<std::string>{"HideShareButtonCallout"}));
     EXPECT_TRUE(ButtonSelected(kPanelShareServices));
 
-    gRan.clear();
+    gTogglesRan.clear();
     RunActionList("ToggleShareServicesPanel");
-    EXPECT_EQ(gRan, (std::vector<std::string>{"CloseShareServicesPanel"}));
+    EXPECT_EQ(gTogglesRan, (std::vector<std::string>{"CloseShareServicesPanel"}));
     EXPECT_TRUE(IsPanelOpen(kPanelShareServices));
     EXPECT_TRUE(ButtonSelected(kPanelShareServices)) << "the button waits for the panel's closing";
     NotifyPanelClosed(kPanelShareServices);
@@ -205,7 +203,7 @@ TEST_F(PanelToggles, WithoutMenuPanelTheTogglesStillWork) {
     EXPECT_TRUE(IsPanelOpen(kPanelMain));
     NotifyPanelClosed(kPanelMain);
     EXPECT_FALSE(IsPanelOpen(kPanelMain));
-    EXPECT_EQ(gRan, (std::vector<std::string>{"OpenMainPanel"}));
+    EXPECT_EQ(gTogglesRan, (std::vector<std::string>{"OpenMainPanel"}));
 }
 
 TEST_F(PanelToggles, AWindowsOpenAndCloseEventsReachTheState) {
@@ -252,8 +250,6 @@ TEST_F(PanelToggles, TheCoordinatesToggleOpensAndClosesTheCoordinatesPanel) {
     DeleteCoordinatesPanel();
 }
 
-namespace {
-
 class cToolRecorder : public nTools::cToolHooks {
 public:
     void ToolContextChanged(uint32_t reason) override {
@@ -276,8 +272,6 @@ protected:
     cToolRecorder mTools;
 };
 
-} // namespace
-
 TEST_F(PreserveTransparencyForScripts, TheToolsHearTheChangeBeginAndEnd) {
     ASSERT_FALSE(mClip->mCurrentLayer->IsPreserveTransparency());
     SetPreserveTransparency();
@@ -286,3 +280,5 @@ TEST_F(PreserveTransparencyForScripts, TheToolsHearTheChangeBeginAndEnd) {
     SetPreserveTransparency(); // on stays on
     EXPECT_TRUE(mClip->mCurrentLayer->IsPreserveTransparency());
 }
+
+} // namespace

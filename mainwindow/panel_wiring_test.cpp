@@ -19,6 +19,7 @@
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
@@ -31,15 +32,6 @@
 #include "shell/input_queue.h"
 
 namespace {
-
-// Every text reads as its number.
-const cWString& IdText(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end())
-        found = texts.emplace(identifier, Wide(std::to_string(identifier))).first;
-    return found->second;
-}
 
 // The flags of an item of a built menu; -1 when the menu has no such item. The menu is deleted.
 int64_t ItemFlags(cAIMenu* menu, int32_t id) {
@@ -136,8 +128,6 @@ const cWiredPanel kWiredPanels[] = {
     {"ToggleDisplayOptionPanel", 37, GetDisplayOptionsWindow, nPanelToggles::kPanelDisplayOptions, 0},
     {"ToggleMenuPanel", 27, GetMenuPanelWindow, -1, 0},
 };
-
-} // namespace
 
 // A toggle from a key (the action) or from the Window menu opens the real window, the panel reports its opening, and
 // the tick and the menu panel's button follow; the next toggle closes it again and both go off.
@@ -272,3 +262,5 @@ TEST_F(PanelWiring, MenuPanelGaugeShowsInTheInfoBar) {
     EXPECT_DOUBLE_EQ(GetStatusBar()->GetShownGauge(), 1.0);
     EXPECT_NE(Narrow(GetStatusBar()->GetGaugeText()).find(" 100%"), std::string::npos);
 }
+
+} // namespace

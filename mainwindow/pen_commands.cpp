@@ -28,7 +28,7 @@ bool Is(const cWString& word, const char16_t* keyword) {
     return nWideText::CompareNoCase(word.Text(), keyword) == 0;
 }
 
-int32_t Channel(const cWString& word) {
+int32_t ChannelWord(const cWString& word) {
     return std::clamp(word.ToInt(), 0, 255);
 }
 
@@ -70,8 +70,8 @@ template <int32_t tPen> void CvSetPen(cCommandContext& context, const cWString& 
     // Three values, or four of which "rgb" leads or the fourth is ignored.
     const int32_t first = count == 4 && Is(words[0], u"rgb") ? 1 : 0;
     AppendCommandResult(context, RgbAnswer(PenColor(tPen)));
-    const cRGBAPixel color = {uint8_t(Channel(words[first + 2])), uint8_t(Channel(words[first + 1])),
-                              uint8_t(Channel(words[first])), 255};
+    const cRGBAPixel color = {uint8_t(ChannelWord(words[first + 2])), uint8_t(ChannelWord(words[first + 1])),
+                              uint8_t(ChannelWord(words[first])), 255};
     SetPen(tPen, color);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/internal/text_test_support.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/palette_entry_points.h"
 #include "script/command_dispatcher.h"
@@ -20,22 +21,18 @@ cRGBAPixel Pen(int32_t r, int32_t g, int32_t b) {
     return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
 }
 
-std::string Text(cRGBAPixel c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
-}
-
 class cPens : public nCurrentColor::cPenColorHooks {
 public:
     cRGBAPixel* PenColorAddress(int32_t pen) override { return &mPens[pen == 1 ? 1 : 0]; }
     void SetAPenColor(cRGBAPixel color) override {
         color.a = 255;
         mPens[0] = color;
-        mCalls.push_back("setA " + Text(color));
+        mCalls.push_back("setA " + RgbaText(color));
     }
     void SetBPenColor(cRGBAPixel color) override {
         color.a = 255;
         mPens[1] = color;
-        mCalls.push_back("setB " + Text(color));
+        mCalls.push_back("setB " + RgbaText(color));
     }
     cRGBAPixel mPens[2] = {};
     std::vector<std::string> mCalls;
@@ -114,16 +111,16 @@ TEST_F(PenCommands, SettingAnswersTheOldColourAndClamps) {
     };
     for (const cCase& c : kCases) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
-        EXPECT_EQ(Text(mPens.mPens[0]), Text(c.a)) << c.command;
+        EXPECT_EQ(RgbaText(mPens.mPens[0]), RgbaText(c.a)) << c.command;
     }
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(0, 0, 255)));
+    EXPECT_EQ(RgbaText(mPens.mPens[1]), RgbaText(Pen(0, 0, 255)));
     EXPECT_EQ(Run("cv_getapen"), "0 0 0 255");
 }
 
 TEST_F(PenCommands, TheHslFormOfTheOtherPenLeavesTheCopyAlone) {
     const cPenColorHSL before = *GetPenColorHSL();
     EXPECT_EQ(Run("cv_setbpen hsl 120 255 128"), "hsl 240 255 128");
-    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(1, 255, 1)));
+    EXPECT_EQ(RgbaText(mPens.mPens[1]), RgbaText(Pen(1, 255, 1)));
     EXPECT_EQ(mPens.mCalls.back(), "setB 1,255,1,255");
     EXPECT_EQ(GetPenColorHSL()->hue, before.hue);
     EXPECT_EQ(GetPenColorHSL()->saturation, before.saturation);

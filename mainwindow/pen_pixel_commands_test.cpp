@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr const char* kCommands[] = {"cv_getpixel",   "cv_getpixeldisplay", "cv_getpixellayer",   "cv_piccolor",
-                                     "cv_setpalette", "cv_getpalette",      "cv_currentapenbpen", "cv_stylusonly"};
+constexpr const char* kPixelCommands[] = {"cv_getpixel",   "cv_getpixeldisplay", "cv_getpixellayer",   "cv_piccolor",
+                                          "cv_setpalette", "cv_getpalette",      "cv_currentapenbpen", "cv_stylusonly"};
 
 cRGBAPixel Rgba(int32_t r, int32_t g, int32_t b, int32_t a) {
     return {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
 }
 
-class cPens : public nCurrentColor::cPenColorHooks {
+class cPixelPens : public nCurrentColor::cPenColorHooks {
 public:
     cRGBAPixel* PenColorAddress(int32_t pen) override { return &mPens[pen == 1 ? 1 : 0]; }
     cRGBAPixel mPens[2] = {Rgba(10, 20, 30, 255), Rgba(40, 50, 60, 255)};
@@ -45,7 +45,7 @@ protected:
         InstallPenPixelCommands();
     }
     void TearDown() override {
-        for (const char* name : kCommands) {
+        for (const char* name : kPixelCommands) {
             SetCommandHandler(name, nullptr);
         }
         SetScreenColorPicker(nullptr);
@@ -56,7 +56,7 @@ protected:
     }
     static std::string Run(const std::string& command) { return Narrow(RunCommandToString(Wide(command))); }
 
-    cPens mPens;
+    cPixelPens mPens;
 };
 
 TEST(UnpremultipliedPixel, DividesTheColourByTheAlpha) {

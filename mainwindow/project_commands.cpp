@@ -16,14 +16,14 @@
 
 namespace {
 
-cProjectCommandSeams gSeams;
+cProjectCommandSeams gProjectSeams;
 
 // The largest side of a project a script may make, the largest the project file reads: a larger size is refused
 // before anything is allocated for it.
 constexpr int32_t kMaxProjectSide = 65535;
 
 // The identifier text of an open project, compared with the identifiers of the open projects in their list order.
-cStoryboard* FindProject(const cWString& text) {
+cStoryboard* FindOpenProject(const cWString& text) {
     cPointerArray& projects = GetOpenProjects();
     for (int32_t i = 0; i < projects.Count(); ++i) {
         auto* project = static_cast<cStoryboard*>(projects[i]);
@@ -60,7 +60,7 @@ void CvProjectEnumId(cCommandContext& context, const cWString& arguments) {
 
 void CvProjectInfo(cCommandContext& context, const cWString& arguments) {
     const cWString word = FirstWord(arguments);
-    cStoryboard* project = IsIdentifier(word) ? FindProject(word) : GetCurrentStoryboard();
+    cStoryboard* project = IsIdentifier(word) ? FindOpenProject(word) : GetCurrentStoryboard();
     if (!project) {
         AppendCommandResult(context, cWString());
         return;
@@ -86,7 +86,7 @@ void CvProjectSelect(cCommandContext& /*context*/, const cWString& arguments) {
     const cWString word = FirstWord(arguments);
     if (!IsIdentifier(word))
         return;
-    if (cStoryboard* project = FindProject(word))
+    if (cStoryboard* project = FindOpenProject(word))
         project->Activate();
 }
 
@@ -128,7 +128,7 @@ void CvProjectClose(cCommandContext& /*context*/, const cWString& arguments) {
     if (word.IsEmpty())
         project = GetCurrentStoryboard();
     else if (IsIdentifier(word))
-        project = FindProject(word);
+        project = FindOpenProject(word);
     if (project)
         project->Close();
 }
@@ -146,8 +146,11 @@ void CvProjectDuplicate(cCommandContext& context, const cWString& /*arguments*/)
 
 void CvProjectRenderCamera(cCommandContext& context, const cWString& arguments) {
     const cWString word = FirstWord(arguments);
-    cStoryboard* project = word.IsEmpty() ? GetCurrentStoryboard() : IsIdentifier(word) ? FindProject(word) : nullptr;
-    cStoryboard* render = project && gSeams.renderThroughCamera ? gSeams.renderThroughCamera(project) : nullptr;
+    cStoryboard* project = word.IsEmpty()       ? GetCurrentStoryboard()
+                           : IsIdentifier(word) ? FindOpenProject(word)
+                                                : nullptr;
+    cStoryboard* render =
+        project && gProjectSeams.renderThroughCamera ? gProjectSeams.renderThroughCamera(project) : nullptr;
     if (!render) {
         AppendCommandResult(context, u"error");
         return;
@@ -187,7 +190,7 @@ void CvProjectSaveSequence(cCommandContext& context, const cWString& arguments) 
             ++i;
         }
     }
-    const bool saved = gSeams.saveSequence && gSeams.saveSequence(project, path, first, last, camera);
+    const bool saved = gProjectSeams.saveSequence && gProjectSeams.saveSequence(project, path, first, last, camera);
     AppendCommandResult(context, saved ? u"0" : u"-1");
 }
 
@@ -225,7 +228,7 @@ void CvProjectSaveDependencies(cCommandContext& context, const cWString& argumen
         AppendCommandResult(context, u"-3");
         return;
     }
-    cStoryboard* project = IsIdentifier(words[0]) ? FindProject(words[0]) : nullptr;
+    cStoryboard* project = IsIdentifier(words[0]) ? FindOpenProject(words[0]) : nullptr;
     if (!project) {
         AppendCommandResult(context, u"-2");
         return;
@@ -246,7 +249,7 @@ void CvProjectSaveDependencies(cCommandContext& context, const cWString& argumen
 } // namespace
 
 void SetProjectCommandSeams(const cProjectCommandSeams& seams) {
-    gSeams = seams;
+    gProjectSeams = seams;
 }
 
 void InstallProjectCommands() {

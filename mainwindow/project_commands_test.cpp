@@ -9,21 +9,14 @@
 #include "document/internal/project_test_support.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/text_test_support.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "script/command_dispatcher.h"
 
 namespace {
 
 using cDrawing = cStoryboard::cDrawing;
 
-std::string Cmd(const std::string& text) {
-    return Narrow(RunCommandToString(Wide(text)));
-}
-
-std::string Id(const cStoryboard* project) {
-    return Narrow(project->GetUniqueId().ToText());
-}
-
-constexpr char kUnknownId[] = "01234567-89ab-cdef-0123-456789abcdef";
+constexpr char kUnknownProjectId[] = "01234567-89ab-cdef-0123-456789abcdef";
 
 class ProjectCommands : public cProjectTest {
 protected:
@@ -56,12 +49,12 @@ TEST_F(ProjectCommands, NewProjectsAnswerTheirIdentifierAndSettings) {
     ASSERT_EQ(made.size(), 36u);
     cStoryboard* current = GetCurrentStoryboard();
     ASSERT_NE(current, mFirst);
-    EXPECT_EQ(Id(current), made);
+    EXPECT_EQ(ProjectId(current), made);
     EXPECT_EQ(Cmd("cv_projectcurrentid"), made);
     EXPECT_EQ(Cmd("cv_projectinfo"), "\"/tmp/a b.crv\" 1920 1080 1.000000 24.000000 none 0");
-    EXPECT_EQ(Cmd("cv_projectinfo " + Id(mFirst)), "\"\" 32 16 1.000000 24.000000 none 0");
+    EXPECT_EQ(Cmd("cv_projectinfo " + ProjectId(mFirst)), "\"\" 32 16 1.000000 24.000000 none 0");
     EXPECT_EQ(Cmd("cv_projectinfo nonsense"), Cmd("cv_projectinfo"));
-    EXPECT_EQ(Cmd("[cv_projectinfo " + std::string(kUnknownId) + "]"), "[]");
+    EXPECT_EQ(Cmd("[cv_projectinfo " + std::string(kUnknownProjectId) + "]"), "[]");
 
     const struct {
         std::string arguments;
@@ -89,15 +82,15 @@ TEST_F(ProjectCommands, EnumerationSelectionAndClosing) {
     cStoryboard* second = NewDocument(40, 20);
     second->Activate();
     const int32_t firstIndex = IndexOf(mFirst);
-    EXPECT_EQ(Cmd("cv_projectenumid " + std::to_string(firstIndex)), Id(mFirst));
-    EXPECT_EQ(Cmd("cv_projectenumid " + std::to_string(IndexOf(second))), Id(second));
+    EXPECT_EQ(Cmd("cv_projectenumid " + std::to_string(firstIndex)), ProjectId(mFirst));
+    EXPECT_EQ(Cmd("cv_projectenumid " + std::to_string(IndexOf(second))), ProjectId(second));
     EXPECT_EQ(Cmd("cv_projectenumid -1"), "none");
     EXPECT_EQ(Cmd("cv_projectenumid " + std::to_string(GetOpenProjects().Count())), "none");
 
-    EXPECT_EQ(Cmd("cv_projectselect " + Id(mFirst)), "");
+    EXPECT_EQ(Cmd("cv_projectselect " + ProjectId(mFirst)), "");
     EXPECT_EQ(GetCurrentStoryboard(), mFirst);
     EXPECT_EQ(Cmd("cv_projectselect"), "");
-    for (const std::string& bad : {std::string("junk"), std::string(kUnknownId)}) {
+    for (const std::string& bad : {std::string("junk"), std::string(kUnknownProjectId)}) {
         EXPECT_EQ(Cmd("cv_projectselect " + bad), "");
         EXPECT_EQ(Cmd("cv_projectclose " + bad), "");
     }
@@ -105,7 +98,7 @@ TEST_F(ProjectCommands, EnumerationSelectionAndClosing) {
     EXPECT_GE(IndexOf(second), 0);
 
     // Closing an identified project that is not current; then a stale identifier finds nothing.
-    const std::string secondId = Id(second);
+    const std::string secondId = ProjectId(second);
     EXPECT_EQ(Cmd("cv_projectclose " + secondId), "");
     EXPECT_EQ(Cmd("cv_projectselect " + secondId), "");
     EXPECT_EQ(Cmd("cv_projectclose " + secondId), "");
@@ -124,8 +117,8 @@ TEST_F(ProjectCommands, EnumerationSelectionAndClosing) {
 TEST_F(ProjectCommands, DuplicateMakesTheCopyCurrent) {
     const std::string copy = Cmd("cv_projectduplicate");
     ASSERT_EQ(copy.size(), 36u);
-    EXPECT_NE(copy, Id(mFirst));
-    EXPECT_EQ(Id(GetCurrentStoryboard()), copy);
+    EXPECT_NE(copy, ProjectId(mFirst));
+    EXPECT_EQ(ProjectId(GetCurrentStoryboard()), copy);
     EXPECT_EQ(GetCurrentStoryboard()->GetDrawingCount(), mFirst->GetDrawingCount());
 }
 
@@ -163,7 +156,7 @@ TEST_F(ProjectCommands, CurrentFrameCountsInProjectTime) {
 }
 
 TEST_F(ProjectCommands, SaveDependenciesFlag) {
-    const std::string id = Id(mFirst);
+    const std::string id = ProjectId(mFirst);
     const struct {
         std::string arguments;
         std::string answer;
@@ -172,7 +165,7 @@ TEST_F(ProjectCommands, SaveDependenciesFlag) {
         {"", "-1", false},
         {id + " 1 2", "-3", false},
         {"junk", "-2", false},
-        {kUnknownId, "-2", false},
+        {kUnknownProjectId, "-2", false},
         {id, "0", false},
         {id + " on", "0", true},
         {id + " TRUE", "1", true}, // compared exactly: left as it is
@@ -216,10 +209,10 @@ TEST_F(ProjectCommands, CameraRenderAndSequenceGoThroughTheirSeams) {
     SetProjectCommandSeams(seams);
 
     EXPECT_EQ(Cmd("cv_projectrendercamera junk"), "error");
-    EXPECT_EQ(Cmd("cv_projectrendercamera " + std::string(kUnknownId)), "error");
-    const std::string rendered = Cmd("cv_projectrendercamera " + Id(mFirst));
+    EXPECT_EQ(Cmd("cv_projectrendercamera " + std::string(kUnknownProjectId)), "error");
+    const std::string rendered = Cmd("cv_projectrendercamera " + ProjectId(mFirst));
     ASSERT_NE(gRender, nullptr);
-    EXPECT_EQ(rendered, Id(gRender));
+    EXPECT_EQ(rendered, ProjectId(gRender));
     EXPECT_EQ(GetCurrentStoryboard(), gRender);
     mFirst->Activate();
 

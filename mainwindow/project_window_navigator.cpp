@@ -10,6 +10,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/main_menu.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/project_window_actions.h"
@@ -19,9 +20,6 @@
 #include "projectwindow/window_canvas.h"
 
 namespace {
-
-// The main menu's strip along the top, interface units.
-constexpr int32_t kMenuStripHeight = 17;
 
 // The navigator's handle on the project window it follows: the view operations go through the window's entry points.
 class cWindowNavigatorView : public cNavigatorView {

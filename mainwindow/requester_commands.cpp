@@ -13,9 +13,9 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
-namespace nUI = nBase::nUserInteraction;
-
 namespace {
+
+namespace nUI = nBase::nUserInteraction;
 
 constexpr uint32_t kAngleUnitText = 1051;
 constexpr uint32_t kTextTitleText = 22800;

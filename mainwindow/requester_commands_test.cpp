@@ -25,9 +25,9 @@
 #include "script/command_table.h"
 #include "shell/input_queue.h"
 
-namespace nUI = nBase::nUserInteraction;
-
 namespace {
+
+namespace nUI = nBase::nUserInteraction;
 
 // What the user does: confirm with a reply, or cancel; and what was asked.
 struct cUser {
@@ -62,8 +62,8 @@ void WarningHook(const cWString& message, const cWString& button) {
     gUser.labels = Narrow(button);
 }
 
-constexpr const char* kCommands[] = {"cv_listrequest", "cv_reqfile",   "cv_reqnum",  "cv_reqfloat",
-                                     "cv_reqangle",    "cv_reqstring", "cv_request", "cv_warn"};
+constexpr const char* kRequesterCommands[] = {"cv_listrequest", "cv_reqfile",   "cv_reqnum",  "cv_reqfloat",
+                                              "cv_reqangle",    "cv_reqstring", "cv_request", "cv_warn"};
 
 class RequesterCommands : public testing::Test {
 protected:
@@ -75,7 +75,7 @@ protected:
         InstallRequesterCommands();
     }
     void TearDown() override {
-        for (const char* name : kCommands) {
+        for (const char* name : kRequesterCommands) {
             SetCommandHandler(name, nullptr);
         }
         nUI::SetTextHook(nullptr);
@@ -254,7 +254,7 @@ protected:
         ASSERT_TRUE(WriteTestFile(mBase + "/c.txt", "x"));
     }
     void TearDown() override {
-        for (const char* name : kCommands)
+        for (const char* name : kRequesterCommands)
             SetCommandHandler(name, nullptr);
         DisableMessageWindows();
         RemoveIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr});

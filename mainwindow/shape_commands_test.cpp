@@ -118,19 +118,19 @@ TEST(ShapeWords, TheAnsweredNamesFollowTheShapeTypes) {
     }
 }
 
-std::vector<std::string> gSettingsTexts;
+std::vector<std::string> gShapeSettingsTexts;
 
 void FreeNotingTool(cTool* tool, int32_t flags) {
     (void)flags;
     delete tool;
 }
 
-cTool* MakeNotingTool() {
+cTool* MakeShapeNotingTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
     tool->Free = FreeNotingTool;
     tool->ParseScriptArgs = [](cTool*, const cWString& arguments, cWString& answer) {
-        gSettingsTexts.push_back(Narrow(arguments));
+        gShapeSettingsTexts.push_back(Narrow(arguments));
         answer = cWString(u"size 1 ");
     };
     return tool;
@@ -144,9 +144,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
         FreeShapeInfoTable();
         BuildShapeInfoTable();
-        RegisterToolFactory(kToolKindPen, MakeNotingTool);
+        RegisterToolFactory(kToolKindPen, MakeShapeNotingTool);
         ActivateToolKind(kToolKindPen, kActivateSwitch);
-        gSettingsTexts.clear();
+        gShapeSettingsTexts.clear();
         InstallShapeCommands();
     }
     void TearDown() override {
@@ -180,10 +180,10 @@ TEST_F(ShapeCommands, SetActiveShapeChoosesTheShapeAndHandsTheRestToTheTool) {
         {"[cv_setactiveshape camera][cv_setactiveshape]", "[size 1 ][]", 44, {""}},
     };
     for (const cCase& c : cases) {
-        gSettingsTexts.clear();
+        gShapeSettingsTexts.clear();
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
         EXPECT_EQ(GetActiveShapeType(), c.type) << c.command;
-        EXPECT_EQ(gSettingsTexts, c.texts) << c.command;
+        EXPECT_EQ(gShapeSettingsTexts, c.texts) << c.command;
     }
 }
 

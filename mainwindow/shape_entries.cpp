@@ -22,7 +22,7 @@ constexpr uint32_t kTextNoShapeAvailable = 11081147;
 // Where the popup opens: to the right of the button, closed by a click outside it.
 constexpr int32_t kPopupPlacement = kMenuRight | kMenuCloseOnClick;
 // The secondary (right) button of a gadget event.
-constexpr int32_t kSecondaryButton = 2;
+constexpr int32_t kRightButtonBit = 2;
 // The size of the popup corner mark, in interface units.
 constexpr int32_t kCornerMarkSize = 5;
 
@@ -133,7 +133,7 @@ constexpr int32_t kScribblesTypes[] = {0, 1, 2, 29, 30, 31, 32, 33, 38, 42, 43, 
 // The selection ellipse's forms by the shape settings' circle mode.
 constexpr int32_t kCircleModeForms[] = {kShapeFormCentre, kShapeFormThreePoints, kShapeFormTwoPoints};
 
-cShapeToolHooks gHooks;
+cShapeToolHooks gShapeEntryHooks;
 
 // The tables, built once and kept for the whole run: the lists themselves are never destroyed, so that the entries
 // stay reachable until the program has ended.
@@ -198,12 +198,12 @@ void RecordCircleMode(int32_t type) {
 } // namespace
 
 void EndTemporaryToolShape() {
-    if (gHooks.endTemporaryShape != nullptr)
-        gHooks.endTemporaryShape();
+    if (gShapeEntryHooks.endTemporaryShape != nullptr)
+        gShapeEntryHooks.endTemporaryShape();
 }
 
 void SetShapeToolHooks(const cShapeToolHooks& hooks) {
-    gHooks = hooks;
+    gShapeEntryHooks = hooks;
 }
 
 cShapeInfo::~cShapeInfo() {
@@ -218,14 +218,14 @@ void cShapeInfo::Run() const {
     }
     if (mKind != kShapeInfoShape)
         return;
-    if (gHooks.endCurrentShape != nullptr)
-        gHooks.endCurrentShape();
-    if (mRestoresPaintingTool && gHooks.restorePaintingTool != nullptr)
-        gHooks.restorePaintingTool();
+    if (gShapeEntryHooks.endCurrentShape != nullptr)
+        gShapeEntryHooks.endCurrentShape();
+    if (mRestoresPaintingTool && gShapeEntryHooks.restorePaintingTool != nullptr)
+        gShapeEntryHooks.restorePaintingTool();
     RecordCircleMode(mType);
     const int32_t form = mType == 21 ? SelectionEllipseForm() : mShapeForm;
-    if (gHooks.setCurrentShape != nullptr)
-        gHooks.setCurrentShape(mType, mShapeName, form);
+    if (gShapeEntryHooks.setCurrentShape != nullptr)
+        gShapeEntryHooks.setCurrentShape(mType, mShapeName, form);
 }
 
 // --- the tables ---
@@ -452,7 +452,7 @@ void cShapeGadget::Refresh(bool selected) {
 }
 
 int32_t cShapeGadget::ShowPopup(cAIRequester* requester, const cAIPointerEvent& event) {
-    if (event.buttons == kSecondaryButton || Count() < 2)
+    if (event.buttons == kRightButtonBit || Count() < 2)
         return 1;
     int32_t shown = mCurrentIndex;
     if (!IsShapeInfoAvailable(EntryAt(shown))) {

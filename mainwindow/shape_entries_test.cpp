@@ -17,7 +17,7 @@ namespace {
 
 // What the tool framework was asked, in order.
 std::vector<std::string> gCalls;
-std::u16string gInfoBar;
+std::u16string gShapeInfoBar;
 
 void RecordShape(int32_t type, const char* name, int32_t form) {
     gCalls.push_back("set " + std::to_string(type) + " " + (name != nullptr ? name : "-") + " " + std::to_string(form));
@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
         gCalls.clear();
-        gInfoBar.clear();
+        gShapeInfoBar.clear();
         cShapeToolHooks hooks;
         hooks.endCurrentShape = [] { gCalls.push_back("end"); };
         hooks.endTemporaryShape = [] { gCalls.push_back("end temporary"); };
@@ -37,7 +37,7 @@ protected:
         SetShapeToolHooks(hooks);
         nBase::nUserInteraction::cMainWindowHooks window;
         window.setInfoBarText = [](const cWString& text, const cWString&, bool) {
-            gInfoBar = std::u16string(text.View());
+            gShapeInfoBar = std::u16string(text.View());
         };
         nBase::nUserInteraction::SetMainWindowHooks(window);
         FreeShapeInfoTable();
@@ -56,14 +56,12 @@ protected:
     }
 };
 
-std::string Joined(const std::vector<std::string>& items) {
+std::string JoinedByComma(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items)
         text += (text.empty() ? "" : ", ") + item;
     return text;
 }
-
-} // namespace
 
 TEST_F(ShapeEntries, TheFirstBuildSelectsTheFreehandLineOfTheFirstGadget) {
     BuildShapeInfoTable();
@@ -72,7 +70,7 @@ TEST_F(ShapeEntries, TheFirstBuildSelectsTheFreehandLineOfTheFirstGadget) {
     EXPECT_EQ(GetActiveShapeGadget(), FindShapeGadget(100));
     EXPECT_EQ(FindShapeGadget(100)->mCurrentIndex, 2);
     EXPECT_FALSE(IsMainPanelSelectionSuspended());
-    EXPECT_EQ(Joined(gCalls), "end, painting, set 2 freehandline 0");
+    EXPECT_EQ(JoinedByComma(gCalls), "end, painting, set 2 freehandline 0");
     // A second build changes nothing.
     gCalls.clear();
     BuildShapeInfoTable();
@@ -114,7 +112,7 @@ TEST_F(ShapeEntries, SelectingATypeChoosesItsEntryThroughTheFirstGadgetThatLists
         gCalls.clear();
         SelectMainPanelEntry(c.type);
         EXPECT_EQ(GetActiveShapeType(), c.type);
-        EXPECT_EQ(Joined(gCalls), c.calls) << c.type;
+        EXPECT_EQ(JoinedByComma(gCalls), c.calls) << c.type;
         if (c.gadget != 0) {
             EXPECT_EQ(GetActiveShapeGadget(), FindShapeGadget(c.gadget)) << c.type;
             EXPECT_EQ(FindShapeGadget(c.gadget)->mCurrentIndex, c.index) << c.type;
@@ -130,7 +128,7 @@ TEST_F(ShapeEntries, SelectingATypeChoosesItsEntryThroughTheFirstGadgetThatLists
 TEST_F(ShapeEntries, TheSelectionEllipseTakesItsFormFromTheCircleMode) {
     Build();
     SelectMainPanelEntry(21);
-    EXPECT_EQ(Joined(gCalls), "end, set 21 selectellipse 1") << "without shape settings: from the centre";
+    EXPECT_EQ(JoinedByComma(gCalls), "end, set 21 selectellipse 1") << "without shape settings: from the centre";
     EXPECT_EQ(FindShapeGadget(202)->mCurrentIndex, 2);
 }
 
@@ -161,7 +159,7 @@ TEST_F(ShapeEntries, TheActiveEntryChosenAgainRunsNothing) {
     EXPECT_EQ(GetActiveShapeGadget(), gadget);
     gCalls.clear();
     ActivateShapeInfo(gadget, gadget->CurrentEntry());
-    EXPECT_EQ(Joined(gCalls), "end, painting, set 2 freehandline 0");
+    EXPECT_EQ(JoinedByComma(gCalls), "end, painting, set 2 freehandline 0");
     EXPECT_FALSE(IsMainPanelSelectionSuspended());
 }
 
@@ -172,11 +170,11 @@ TEST_F(ShapeEntries, CommandsRunTheirActionAndLeaveTheShapeAsItWas) {
     cShapeGadget* ellipses = FindShapeGadget(108);
     cShapeGadget* selection = FindShapeGadget(202);
     ActivateShapeInfo(ellipses, FindShapeCommand(kShapeCommandSettings));
-    EXPECT_EQ(gInfoBar, u"OpenShapeSettingsPanel: not available yet");
+    EXPECT_EQ(gShapeInfoBar, u"OpenShapeSettingsPanel: not available yet");
     // SelectClear runs: the selection is empty already, so nothing is said.
-    gInfoBar.clear();
+    gShapeInfoBar.clear();
     ActivateShapeInfo(selection, FindShapeCommand(kShapeCommandClearSelection));
-    EXPECT_EQ(gInfoBar, u"");
+    EXPECT_EQ(gShapeInfoBar, u"");
     ActivateShapeInfo(ellipses, FindShapeSeparator());
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(GetActiveShapeType(), 13);
@@ -268,7 +266,7 @@ TEST_F(ShapeEntries, SuspendResumeAndReactivateOnlyChangeTheFlag) {
     ReactivateShapeGadget();
     EXPECT_FALSE(IsMainPanelSelectionSuspended());
     EXPECT_EQ(GetActiveShapeType(), 37);
-    EXPECT_EQ(Joined(gCalls), "end, set 37 cutflood 0");
+    EXPECT_EQ(JoinedByComma(gCalls), "end, set 37 cutflood 0");
 }
 
 TEST(ShapePopupCorner, TheMarkIsATriangleOfFourRowsInTheLowerRightCorner) {
@@ -297,3 +295,5 @@ TEST(ShapePopupCorner, TheMarkIsATriangleOfFourRowsInTheLowerRightCorner) {
     }
     MarkPopupCorner(nullptr, false);
 }
+
+} // namespace

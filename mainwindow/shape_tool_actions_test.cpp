@@ -11,6 +11,7 @@
 #include "document/internal/clip_test_support.h"
 #include "gui/input_state.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/tool_actions.h"
 #include "tools/framework/paint_context.h"
@@ -27,20 +28,15 @@ std::string Sample(const char* slot, const cPenEvent& event, int32_t flags) {
            std::to_string(flags);
 }
 
-// A tool whose slots say what they were given; the context must carry the tool itself.
-void FreeRecordingTool(cTool* tool, int32_t) {
-    delete tool;
-}
-
 void Check(cPaintContext* ctx) {
     if (ctx != &GetMainPaintContext() || ctx->tool != GetCurrentTool())
         gLog.push_back("wrong context");
 }
 
-cTool* MakeRecordingTool() {
+cTool* MakeShapeRecordingTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
-    tool->Free = FreeRecordingTool;
+    tool->Free = FreeTestTool;
     tool->BeginStroke = [](cPaintContext* ctx, const cPenEvent& e, int32_t f) {
         Check(ctx);
         gLog.push_back(Sample("begin", e, f));
@@ -83,7 +79,7 @@ cTool* MakeRecordingTool() {
 cTool* MakeBareTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
-    tool->Free = FreeRecordingTool;
+    tool->Free = FreeTestTool;
     return tool;
 }
 
@@ -102,7 +98,7 @@ cShape MakeRecordingShape(uint8_t paints) {
     return shape;
 }
 
-std::string Joined() {
+std::string JoinedLog() {
     std::string text;
     for (const std::string& entry : gLog)
         text += (text.empty() ? "" : "; ") + entry;
@@ -115,7 +111,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
         gLog.clear();
         RebuildActionTable();
-        RegisterToolFactory(kToolKindAirbrush, MakeRecordingTool);
+        RegisterToolFactory(kToolKindAirbrush, MakeShapeRecordingTool);
         RegisterToolFactory(kToolKindPen, MakeBareTool);
     }
     void TearDown() override {
@@ -137,8 +133,6 @@ protected:
         ASSERT_FALSE(mClip->IsCurrentImageEditable());
     }
 };
-
-} // namespace
 
 TEST_F(ShapeToolActions, ToolRowsReachTheCurrentToolsSlots) {
     struct cCase {
@@ -166,7 +160,7 @@ TEST_F(ShapeToolActions, ToolRowsReachTheCurrentToolsSlots) {
         // Another binding of the context's tool must not mislead the row.
         GetMainPaintContext().tool = nullptr;
         RunActionList(c.action);
-        EXPECT_EQ(Joined(), c.log) << c.action;
+        EXPECT_EQ(JoinedLog(), c.log) << c.action;
     }
 }
 
@@ -174,12 +168,12 @@ TEST_F(ShapeToolActions, ToolRowsDoNothingWithoutATool) {
     const char* const kRows =
         "MouseDot,ToolLeft,ToolDown,IncreaseToolsSize,DecreaseToolsSize2,MetaResizeTool,ResetTool";
     RunActionList(kRows);
-    EXPECT_EQ(Joined(), "");
+    EXPECT_EQ(JoinedLog(), "");
     // A tool that leaves the move, resize and reset slots empty.
     ActivateToolKind(kToolKindPen, kActivateSwitch);
     ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
     RunActionList(kRows);
-    EXPECT_EQ(Joined(), "");
+    EXPECT_EQ(JoinedLog(), "");
 }
 
 TEST_F(ShapeToolActions, ShapeRowsRunTheCurrentShapeUnderTheImageGuard) {
@@ -208,7 +202,7 @@ TEST_F(ShapeToolActions, ShapeRowsRunTheCurrentShapeUnderTheImageGuard) {
         SetCurrentShapeRecord(&shape);
         gLog.clear();
         RunActionList(c.action);
-        EXPECT_EQ(Joined(), c.log) << c.action << " paints " << int(c.paints) << " editable " << c.editable;
+        EXPECT_EQ(JoinedLog(), c.log) << c.action << " paints " << int(c.paints) << " editable " << c.editable;
         SetCurrentShapeRecord(nullptr);
     }
 }
@@ -224,7 +218,7 @@ TEST_F(ShapeToolActions, ShapeAbortClearsTheSelectionEvenWithoutAShape) {
     SetSelectionKind(kSelectionImages);
     RunActionList("ShapeAbort");
     EXPECT_EQ(GetSelectionKind(), kSelectionNone);
-    EXPECT_EQ(Joined(), "");
+    EXPECT_EQ(JoinedLog(), "");
 }
 
 TEST_F(ShapeToolActions, ShapeRowsWithoutTheirSlotsDoNothing) {
@@ -236,7 +230,7 @@ TEST_F(ShapeToolActions, ShapeRowsWithoutTheirSlotsDoNothing) {
     SetCurrentShapeRecord(&shape);
     RunActionList("ShapeApply,ShapeEraseLast");
     EXPECT_TRUE(ApplyCurrentShape()); // a shape is current, even though it has nothing to apply
-    EXPECT_EQ(Joined(), "");
+    EXPECT_EQ(JoinedLog(), "");
 }
 
 TEST_F(ShapeToolActions, FreeHandLineRowSelectsItsMainPanelEntry) {
@@ -293,3 +287,5 @@ TEST_F(ShapeToolActions, LineAndPolygonRowsSelectTheirMainPanelEntries) {
     SetShapeToolHooks({});
     gAsked = nullptr;
 }
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "gui/string_gadget.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/window_events.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/key_texts.h"
 #include "mainwindow/keyboard_files.h"
@@ -27,10 +28,10 @@ namespace {
 
 namespace nUI = nBase::nUserInteraction;
 
-constexpr int32_t kWidth = 955;
+constexpr int32_t kShortcutWidth = 955;
 constexpr int32_t kHeight = 638;
-constexpr uint32_t kWindowFlags = 0x3000010;
-constexpr int32_t kRowHeight = 17;
+constexpr uint32_t kShortcutFlags = 0x3000010;
+constexpr int32_t kShortcutRowHeight = 17;
 constexpr int32_t kRowPitch = 19;
 constexpr int32_t kScrollerWidth = 17;
 constexpr int32_t kWheelStep = 12;
@@ -43,13 +44,9 @@ constexpr int32_t kSchemeListBackground = 20;
 
 constexpr uint32_t kEventMayDelete = 99;
 constexpr uint32_t kEventMade = 100;
-constexpr uint32_t kEventDestroyed = 101;
 constexpr uint32_t kEventTextChanged = 106;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventScrolled = 213;
 constexpr uint32_t kEventScrolledTo = 214;
-constexpr uint32_t kEventKey = 230;
 constexpr uint32_t kEventWheel = 260;
 constexpr int64_t kWheelTaken = 42;
 
@@ -61,9 +58,9 @@ bool IsListDeletion(uint32_t code) {
     return code == kEventMayDelete || code == kEventDestroyed;
 }
 
-cShortcutPanelState gState;
+cShortcutPanelState gShortcutPanel;
 
-const cWString& Text(uint32_t id) {
+const cWString& PanelText(uint32_t id) {
     return nUI::LocalizedText(id);
 }
 
@@ -78,25 +75,26 @@ cWString RowLabel(const cActionEntry& row) {
 }
 
 void CloseWindow() {
-    if (gState.window != nullptr && IsRequesterValid(gState.window))
-        cAIRequester::Delete(gState.window);
+    if (gShortcutPanel.window != nullptr && IsRequesterValid(gShortcutPanel.window))
+        cAIRequester::Delete(gShortcutPanel.window);
 }
 
 // The visible height of a list area, in interface units.
 int32_t AreaHeight(const cAIRequester* area) {
     int32_t width = 0;
     int32_t height = 0;
-    if (gState.window == nullptr)
+    if (gShortcutPanel.window == nullptr)
         return 0;
-    cAIRequester::GetGadgetSizeUnits(gState.window, area == gState.keyArea ? kShortcutKeyArea : kShortcutActionArea,
-                                     &width, &height);
+    cAIRequester::GetGadgetSizeUnits(gShortcutPanel.window,
+                                     area == gShortcutPanel.keyArea ? kShortcutKeyArea : kShortcutActionArea, &width,
+                                     &height);
     return height;
 }
 
 int32_t AreaWidth(int32_t gadget) {
     int32_t width = 0;
     int32_t height = 0;
-    cAIRequester::GetGadgetSizeUnits(gState.window, gadget, &width, &height);
+    cAIRequester::GetGadgetSizeUnits(gShortcutPanel.window, gadget, &width, &height);
     return width;
 }
 
@@ -108,13 +106,13 @@ int32_t ClampOffset(int32_t offset, int32_t total, int32_t visible) {
 
 // The key row's text for the information field: the key, then " - " and its actions when it has a list.
 void ShowKeyInfo(int32_t index) {
-    if (gState.window == nullptr || index < 0 || index >= gState.keyCount)
+    if (gShortcutPanel.window == nullptr || index < 0 || index >= gShortcutPanel.keyCount)
         return;
-    const cKeyBinding& row = gState.keys[index];
+    const cKeyBinding& row = gShortcutPanel.keys[index];
     cWString info = FormatShortcutText(KeyNameText(row.keyName));
     if (row.actionList != nullptr && row.actionList[0] != '\0')
         info += u" - " + FormatActionListText(row.actionList);
-    cAIRequester::SetStringGadgetText(gState.window, kShortcutInfo, info);
+    cAIRequester::SetStringGadgetText(gShortcutPanel.window, kShortcutInfo, info);
 }
 
 // The first row of group number n, or -1.
@@ -136,8 +134,8 @@ int32_t FirstRowOfGroup(int32_t n) {
 }
 
 void CentreKey(int32_t index) {
-    const int32_t offset = UiScale(kRowPitch * index + 8) / GetUiScale() - AreaHeight(gState.keyArea) / 2;
-    gState.keyOffset = offset < 0 ? 0 : offset;
+    const int32_t offset = UiScale(kRowPitch * index + 8) / GetUiScale() - AreaHeight(gShortcutPanel.keyArea) / 2;
+    gShortcutPanel.keyOffset = offset < 0 ? 0 : offset;
 }
 
 void SetListText(cAIRequester* area, int32_t id, const cIntRect& rect, const cWString& text, uint32_t alignment,
@@ -150,7 +148,7 @@ void SetListText(cAIRequester* area, int32_t id, const cIntRect& rect, const cWS
 
 void ExportList() {
     cWString path;
-    if (!AskKeyboardFile(true, Text(10019919), u"*.txt\0*.txt\0", path) || path.IsEmpty())
+    if (!AskKeyboardFile(true, PanelText(10019919), u"*.txt\0*.txt\0", path) || path.IsEmpty())
         return;
     cFilePath target(path);
     if (!target.GetParent().IsDirectory())
@@ -162,23 +160,24 @@ void ExportList() {
 } // namespace
 
 const cShortcutPanelState& GetShortcutPanelState() {
-    return gState;
+    return gShortcutPanel;
 }
 
 void UpdateShortcutButtons() {
-    const bool key = gState.selectedKey >= 0 && gState.selectedKey < gState.keyCount;
-    gState.assignDisabled = !(key && gState.selectedAction >= 0 && gState.selectedAction < GetActionCount());
-    const char* list = key ? gState.keys[gState.selectedKey].actionList : nullptr;
-    gState.removeDisabled = !(list != nullptr && list[0] != '\0');
-    if (gState.window != nullptr) {
-        gState.window->EnableGadget(kShortcutAssign, gState.assignDisabled ? 0 : 1);
-        gState.window->EnableGadget(kShortcutRemove, gState.removeDisabled ? 0 : 1);
+    const bool key = gShortcutPanel.selectedKey >= 0 && gShortcutPanel.selectedKey < gShortcutPanel.keyCount;
+    gShortcutPanel.assignDisabled =
+        !(key && gShortcutPanel.selectedAction >= 0 && gShortcutPanel.selectedAction < GetActionCount());
+    const char* list = key ? gShortcutPanel.keys[gShortcutPanel.selectedKey].actionList : nullptr;
+    gShortcutPanel.removeDisabled = !(list != nullptr && list[0] != '\0');
+    if (gShortcutPanel.window != nullptr) {
+        gShortcutPanel.window->EnableGadget(kShortcutAssign, gShortcutPanel.assignDisabled ? 0 : 1);
+        gShortcutPanel.window->EnableGadget(kShortcutRemove, gShortcutPanel.removeDisabled ? 0 : 1);
     }
 }
 
 void DrawKeyList() {
-    cAIRequester* area = gState.keyArea;
-    if (area == nullptr || gState.keys == nullptr) {
+    cAIRequester* area = gShortcutPanel.keyArea;
+    if (area == nullptr || gShortcutPanel.keys == nullptr) {
         UpdateShortcutButtons();
         return;
     }
@@ -186,40 +185,40 @@ void DrawKeyList() {
     const int32_t width = AreaWidth(kShortcutKeyArea);
     const cWString widest = FormatShortcutText(cWString(u"Ctrl Shift Wheel Down+++"));
     const int32_t column = MeasureText(widest.Text(), widest.Length()) / GetUiScale();
-    const int32_t total = kRowPitch * gState.keyCount;
-    gState.keyOffset = ClampOffset(gState.keyOffset, total, visible);
+    const int32_t total = kRowPitch * gShortcutPanel.keyCount;
+    gShortcutPanel.keyOffset = ClampOffset(gShortcutPanel.keyOffset, total, visible);
     cAIRequester::BeginUpdate(area);
     cAIRequester::RemoveAllGadgets(area);
     const uint32_t text = GetSchemeColor(kSchemeTextColor);
-    for (int32_t i = 0; i < gState.keyCount; ++i) {
-        const int32_t y = kRowPitch * i - gState.keyOffset;
-        if (y + kRowHeight <= 0 || y >= visible)
+    for (int32_t i = 0; i < gShortcutPanel.keyCount; ++i) {
+        const int32_t y = kRowPitch * i - gShortcutPanel.keyOffset;
+        if (y + kShortcutRowHeight <= 0 || y >= visible)
             continue;
-        const cKeyBinding& row = gState.keys[i];
-        const bool selected = i == gState.selectedKey;
-        SetListText(area, i + 1, cIntRect{false, 0, y, column, kRowHeight}, KeyNameText(row.keyName), 0x2, text,
+        const cKeyBinding& row = gShortcutPanel.keys[i];
+        const bool selected = i == gShortcutPanel.selectedKey;
+        SetListText(area, i + 1, cIntRect{false, 0, y, column, kShortcutRowHeight}, KeyNameText(row.keyName), 0x2, text,
                     selected);
         const cWString list = row.actionList != nullptr ? FormatActionListText(row.actionList) : cWString();
-        SetListText(area, kShortcutItemBase + i, cIntRect{false, column + 3, y, width - column - 4, kRowHeight}, list,
-                    0x1, text, selected);
+        SetListText(area, kShortcutItemBase + i, cIntRect{false, column + 3, y, width - column - 4, kShortcutRowHeight},
+                    list, 0x1, text, selected);
     }
     cAIRequester::EndUpdate(area);
     area->Redraw();
-    if (gState.window != nullptr)
-        gState.window->SetScrollerValues(kShortcutKeyScroller, UiScale(total), UiScale(visible),
-                                         UiScale(gState.keyOffset));
+    if (gShortcutPanel.window != nullptr)
+        gShortcutPanel.window->SetScrollerValues(kShortcutKeyScroller, UiScale(total), UiScale(visible),
+                                                 UiScale(gShortcutPanel.keyOffset));
     UpdateShortcutButtons();
 }
 
 void DrawActionList() {
-    cAIRequester* area = gState.actionArea;
-    if (area == nullptr || gState.keys == nullptr) {
+    cAIRequester* area = gShortcutPanel.actionArea;
+    if (area == nullptr || gShortcutPanel.keys == nullptr) {
         UpdateShortcutButtons();
         return;
     }
     const int32_t visible = AreaHeight(area);
     const int32_t width = AreaWidth(kShortcutActionArea);
-    const cWString filter = LowerText(gState.filter);
+    const cWString filter = LowerText(gShortcutPanel.filter);
     const uint32_t text = GetSchemeColor(kSchemeTextColor);
     cAIRequester::BeginUpdate(area);
     cAIRequester::RemoveAllGadgets(area);
@@ -238,8 +237,9 @@ void DrawActionList() {
         const bool itemMatches = !filter.IsEmpty() && LowerText(item).Find(filter) >= 0;
         const bool groupMatches = !filter.IsEmpty() && LowerText(groupName).Find(filter) >= 0;
         bool bound = false;
-        for (int32_t k = 0; k < gState.keyCount && !bound; ++k)
-            bound = gState.keys[k].actionList != nullptr && EqualsAsciiNoCase(gState.keys[k].actionList, table[i].name);
+        for (int32_t k = 0; k < gShortcutPanel.keyCount && !bound; ++k)
+            bound = gShortcutPanel.keys[k].actionList != nullptr &&
+                    EqualsAsciiNoCase(gShortcutPanel.keys[k].actionList, table[i].name);
         if (i == 0 || groupName != previous) {
             ++group;
             expanded = table[i].expanded != 0;
@@ -251,49 +251,51 @@ void DrawActionList() {
             continue;
         if (!headerDrawn) {
             headerDrawn = true;
-            if (y - gState.actionOffset + kRowHeight > 0 && y - gState.actionOffset < visible) {
-                const int32_t top = y - gState.actionOffset;
-                area->AddButton(group, cIntRect{false, 0, top, kRowHeight, kRowHeight},
+            if (y - gShortcutPanel.actionOffset + kShortcutRowHeight > 0 && y - gShortcutPanel.actionOffset < visible) {
+                const int32_t top = y - gShortcutPanel.actionOffset;
+                area->AddButton(group, cIntRect{false, 0, top, kShortcutRowHeight, kShortcutRowHeight},
                                 cWString(expanded ? u"-" : u"+"), 0);
                 if (cRGBABlock* icon = LoadThemeIcon(expanded ? u"Uncollapsed02.dip" : u"Collapsed02.dip"))
                     cAIRequester::SetGadgetImage(area, group, cRGBABlock::Clone(icon), 0);
-                SetListText(area, kShortcutGroupNameBase + group,
-                            cIntRect{false, kRowHeight + 2, top, width - kRowHeight - 3, kRowHeight}, groupName, 0x1,
-                            groupMatches || itemMatches ? kMatchColor : text, false);
+                SetListText(
+                    area, kShortcutGroupNameBase + group,
+                    cIntRect{false, kShortcutRowHeight + 2, top, width - kShortcutRowHeight - 3, kShortcutRowHeight},
+                    groupName, 0x1, groupMatches || itemMatches ? kMatchColor : text, false);
             }
             y += kRowPitch;
         }
         if (!expanded)
             continue;
-        const int32_t top = y - gState.actionOffset;
-        if (top + kRowHeight > 0 && top < visible) {
+        const int32_t top = y - gShortcutPanel.actionOffset;
+        if (top + kShortcutRowHeight > 0 && top < visible) {
             const uint32_t color = itemMatches ? kMatchColor : bound ? kBoundColor : text;
-            SetListText(area, kShortcutItemBase + i,
-                        cIntRect{false, kRowHeight + 2, top, width - kRowHeight - 3, kRowHeight}, item, 0x1, color,
-                        i == gState.selectedAction);
+            SetListText(
+                area, kShortcutItemBase + i,
+                cIntRect{false, kShortcutRowHeight + 2, top, width - kShortcutRowHeight - 3, kShortcutRowHeight}, item,
+                0x1, color, i == gShortcutPanel.selectedAction);
         }
         y += kRowPitch;
     }
     cAIRequester::EndUpdate(area);
-    const int32_t clamped = ClampOffset(gState.actionOffset, y, visible);
-    if (clamped != gState.actionOffset) {
-        gState.actionOffset = clamped;
+    const int32_t clamped = ClampOffset(gShortcutPanel.actionOffset, y, visible);
+    if (clamped != gShortcutPanel.actionOffset) {
+        gShortcutPanel.actionOffset = clamped;
         DrawActionList();
         return;
     }
     area->Redraw();
-    if (gState.window != nullptr)
-        gState.window->SetScrollerValues(kShortcutActionScroller, UiScale(y), UiScale(visible),
-                                         UiScale(gState.actionOffset));
+    if (gShortcutPanel.window != nullptr)
+        gShortcutPanel.window->SetScrollerValues(kShortcutActionScroller, UiScale(y), UiScale(visible),
+                                                 UiScale(gShortcutPanel.actionOffset));
     UpdateShortcutButtons();
 }
 
 void AssignShortcut() {
-    if (gState.selectedAction < 0 || gState.selectedAction >= GetActionCount() || gState.selectedKey < 0 ||
-        gState.selectedKey >= gState.keyCount)
+    if (gShortcutPanel.selectedAction < 0 || gShortcutPanel.selectedAction >= GetActionCount() ||
+        gShortcutPanel.selectedKey < 0 || gShortcutPanel.selectedKey >= gShortcutPanel.keyCount)
         return;
-    cKeyBinding& row = gState.keys[gState.selectedKey];
-    const char* name = GetActionTable()[gState.selectedAction].name;
+    cKeyBinding& row = gShortcutPanel.keys[gShortcutPanel.selectedKey];
+    const char* name = GetActionTable()[gShortcutPanel.selectedAction].name;
     std::string list = name;
     if ((GetInputState().lastModifiers & kKeyModifierCtrl) != 0 && row.actionList != nullptr &&
         row.actionList[0] != '\0') {
@@ -304,39 +306,39 @@ void AssignShortcut() {
     SetKeyRowList(row, list.c_str());
     DrawKeyList();
     DrawActionList();
-    ShowKeyInfo(gState.selectedKey);
+    ShowKeyInfo(gShortcutPanel.selectedKey);
 }
 
 void ClearAllShortcuts() {
-    if (gState.keys != nullptr)
-        ClearKeyTable(gState.keys);
+    if (gShortcutPanel.keys != nullptr)
+        ClearKeyTable(gShortcutPanel.keys);
     DrawKeyList();
     DrawActionList();
 }
 
 void ResetShortcutToDefault(int32_t row) {
-    if (gState.keys == nullptr || row < 0 || row >= gState.keyCount)
+    if (gShortcutPanel.keys == nullptr || row < 0 || row >= gShortcutPanel.keyCount)
         return;
-    SetKeyRowList(gState.keys[row], FindDefaultKeyBinding(gState.keys[row].keyName));
+    SetKeyRowList(gShortcutPanel.keys[row], FindDefaultKeyBinding(gShortcutPanel.keys[row].keyName));
     DrawKeyList();
     DrawActionList();
 }
 
 int32_t SelectKeyFromEvent(const cWString& keyText, int32_t code, uint32_t modifiers) {
     const cWString name = MakeKeyName(code, keyText, modifiers);
-    if (name.IsEmpty() || name.EqualsNoCase(cWString(u"keyup"), 5) || gState.keys == nullptr)
+    if (name.IsEmpty() || name.EqualsNoCase(cWString(u"keyup"), 5) || gShortcutPanel.keys == nullptr)
         return 0;
     int32_t found = -1;
-    for (int32_t i = 0; i < gState.keyCount && found < 0; ++i)
-        if (KeyNameText(gState.keys[i].keyName).EqualsNoCase(name))
+    for (int32_t i = 0; i < gShortcutPanel.keyCount && found < 0; ++i)
+        if (KeyNameText(gShortcutPanel.keys[i].keyName).EqualsNoCase(name))
             found = i;
     if (found < 0 || name.EqualsNoCase(u"Wheel Up") || name.EqualsNoCase(u"Wheel Down"))
         return 0;
-    const bool again = found == gState.selectedKey;
-    gState.selectedKey = found;
+    const bool again = found == gShortcutPanel.selectedKey;
+    gShortcutPanel.selectedKey = found;
     CentreKey(found);
     if (again) {
-        const cWString rowName = KeyNameText(gState.keys[found].keyName);
+        const cWString rowName = KeyNameText(gShortcutPanel.keys[found].keyName);
         if (rowName.EqualsNoCase(u"Escape"))
             return -1;
         if (rowName.EqualsNoCase(u"Enter"))
@@ -348,47 +350,48 @@ int32_t SelectKeyFromEvent(const cWString& keyText, int32_t code, uint32_t modif
 }
 
 void SelectNextKeyOfAction(const char* name) {
-    if (gState.keys == nullptr || name == nullptr)
+    if (gShortcutPanel.keys == nullptr || name == nullptr)
         return;
     const auto matches = [name](int32_t i) {
-        return gState.keys[i].actionList != nullptr && EqualsAsciiNoCase(gState.keys[i].actionList, name);
+        return gShortcutPanel.keys[i].actionList != nullptr &&
+               EqualsAsciiNoCase(gShortcutPanel.keys[i].actionList, name);
     };
     int32_t found = -1;
-    for (int32_t i = gState.selectedKey + 1; i < gState.keyCount && found < 0; ++i)
+    for (int32_t i = gShortcutPanel.selectedKey + 1; i < gShortcutPanel.keyCount && found < 0; ++i)
         if (matches(i))
             found = i;
-    for (int32_t i = gState.selectedKey - 1; i >= 0 && found < 0; --i)
+    for (int32_t i = gShortcutPanel.selectedKey - 1; i >= 0 && found < 0; --i)
         if (matches(i))
             found = i;
-    if (found < 0 && gState.selectedKey >= 0 && matches(gState.selectedKey))
-        found = gState.selectedKey;
+    if (found < 0 && gShortcutPanel.selectedKey >= 0 && matches(gShortcutPanel.selectedKey))
+        found = gShortcutPanel.selectedKey;
     if (found < 0)
         return;
-    std::printf("Key Found = %s\n", gState.keys[found].keyName);
-    gState.selectedKey = found;
+    std::printf("Key Found = %s\n", gShortcutPanel.keys[found].keyName);
+    gShortcutPanel.selectedKey = found;
     CentreKey(found);
     DrawKeyList();
 }
 
 void RunShortcutMenuItem(int32_t item) {
-    if (gState.keys == nullptr)
+    if (gShortcutPanel.keys == nullptr)
         return;
     switch (item) {
     case kShortcutMenuLoad:
-        if (LoadKeyboardFile(gState.keys)) {
+        if (LoadKeyboardFile(gShortcutPanel.keys)) {
             DrawKeyList();
             DrawActionList();
         }
         break;
     case kShortcutMenuSave:
-        SaveKeyboardFile(gState.keys);
+        SaveKeyboardFile(gShortcutPanel.keys);
         break;
     case kShortcutMenuExport:
         ExportList();
         break;
     case kShortcutMenuDefaults:
         ClearAllShortcuts();
-        ResetKeyTableToDefaults(gState.keys);
+        ResetKeyTableToDefaults(gShortcutPanel.keys);
         DrawKeyList();
         DrawActionList();
         break;
@@ -404,9 +407,9 @@ int64_t OnActionListEvent(cAIRequester*, uint32_t code, void* data) {
     if (IsListDeletion(code))
         return 1;
     if (code == kEventWheel && data != nullptr) {
-        gState.actionOffset -= kWheelStep * static_cast<cAIPointerEvent*>(data)->value;
-        if (gState.actionOffset < 0)
-            gState.actionOffset = 0;
+        gShortcutPanel.actionOffset -= kWheelStep * static_cast<cAIPointerEvent*>(data)->value;
+        if (gShortcutPanel.actionOffset < 0)
+            gShortcutPanel.actionOffset = 0;
         DrawActionList();
         return kWheelTaken;
     }
@@ -421,15 +424,16 @@ int64_t OnActionListEvent(cAIRequester*, uint32_t code, void* data) {
         DrawKeyList();
         DrawActionList();
     } else if (id >= kShortcutItemBase && id <= 199999 && id - kShortcutItemBase < GetActionCount()) {
-        gState.selectedAction = id - kShortcutItemBase;
+        gShortcutPanel.selectedAction = id - kShortcutItemBase;
         DrawActionList();
-        const cActionEntry& action = GetActionTable()[gState.selectedAction];
+        const cActionEntry& action = GetActionTable()[gShortcutPanel.selectedAction];
         if (event->doubleClick)
             SelectNextKeyOfAction(action.name);
         cWString info;
-        for (int32_t k = 0; k < gState.keyCount; ++k) {
-            if (gState.keys[k].actionList != nullptr && EqualsAsciiNoCase(gState.keys[k].actionList, action.name)) {
-                info = KeyNameText(gState.keys[k].keyName);
+        for (int32_t k = 0; k < gShortcutPanel.keyCount; ++k) {
+            if (gShortcutPanel.keys[k].actionList != nullptr &&
+                EqualsAsciiNoCase(gShortcutPanel.keys[k].actionList, action.name)) {
+                info = KeyNameText(gShortcutPanel.keys[k].keyName);
                 break;
             }
         }
@@ -437,8 +441,8 @@ int64_t OnActionListEvent(cAIRequester*, uint32_t code, void* data) {
             info += u" - ";
         if (action.label != nullptr)
             info += *action.label;
-        if (gState.window != nullptr)
-            cAIRequester::SetStringGadgetText(gState.window, kShortcutInfo, info);
+        if (gShortcutPanel.window != nullptr)
+            cAIRequester::SetStringGadgetText(gShortcutPanel.window, kShortcutInfo, info);
     }
     return 0;
 }
@@ -454,12 +458,12 @@ int64_t OnKeyListEvent(cAIRequester* area, uint32_t code, void* data) {
         row = event->gadget - 1;
     else if (event->gadget >= kShortcutItemBase && event->gadget <= 199999)
         row = event->gadget - kShortcutItemBase;
-    if (row < 0 || row >= gState.keyCount)
+    if (row < 0 || row >= gShortcutPanel.keyCount)
         return 0;
-    gState.selectedKey = row;
+    gShortcutPanel.selectedKey = row;
     if ((event->buttons & 2) != 0) {
         cAIMenu menu;
-        menu.AddItem(Text(11019921), kResetItem, kMenuItemNoSplit, nullptr, nullptr);
+        menu.AddItem(PanelText(11019921), kResetItem, kMenuItemNoSplit, nullptr, nullptr);
         if (cAIMenu::PopupAtGadget(&menu, -1, kMenuAtPointer, area, event->gadget) == kResetItem)
             ResetShortcutToDefault(row);
     }
@@ -478,32 +482,32 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         gadget = static_cast<cAIScrollEvent*>(data)->gadget;
     switch (code) {
     case kEventMade:
-        gState.window = window;
+        gShortcutPanel.window = window;
         return 0;
     case kEventMayDelete:
         return 1;
     case kEventDestroyed:
-        gState.window = nullptr;
-        gState.keyArea = nullptr;
-        gState.actionArea = nullptr;
+        gShortcutPanel.window = nullptr;
+        gShortcutPanel.keyArea = nullptr;
+        gShortcutPanel.actionArea = nullptr;
         return 1;
     case kEventTextChanged:
         if (gadget == kShortcutFilter) {
-            gState.filter = static_cast<cStringChangeRecord*>(data)->text;
+            gShortcutPanel.filter = static_cast<cStringChangeRecord*>(data)->text;
             DrawActionList();
         }
         return 0;
     case kEventPressed:
         if (gadget == kShortcutFileMenu) {
             cAIMenu menu;
-            menu.AddItem(Text(19905), kShortcutMenuLoad, kMenuItemNoSplit, nullptr, nullptr);
-            menu.AddItem(Text(19906), kShortcutMenuSave, kMenuItemNoSplit, nullptr, nullptr);
+            menu.AddItem(PanelText(19905), kShortcutMenuLoad, kMenuItemNoSplit, nullptr, nullptr);
+            menu.AddItem(PanelText(19906), kShortcutMenuSave, kMenuItemNoSplit, nullptr, nullptr);
             menu.AddSeparator();
-            menu.AddItem(Text(19919), kShortcutMenuExport, kMenuItemNoSplit, nullptr, nullptr);
+            menu.AddItem(PanelText(19919), kShortcutMenuExport, kMenuItemNoSplit, nullptr, nullptr);
             menu.AddSeparator();
-            menu.AddItem(Text(19904), kShortcutMenuDefaults, kMenuItemNoSplit, nullptr, nullptr);
+            menu.AddItem(PanelText(19904), kShortcutMenuDefaults, kMenuItemNoSplit, nullptr, nullptr);
             menu.AddSeparator();
-            menu.AddItem(Text(19903), kShortcutMenuClear, kMenuItemNoSplit, nullptr, nullptr);
+            menu.AddItem(PanelText(19903), kShortcutMenuClear, kMenuItemNoSplit, nullptr, nullptr);
             RunShortcutMenuItem(cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow, window, kShortcutFileMenu));
         }
         // The buttons report their release only when the press is taken.
@@ -514,22 +518,22 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
             CloseWindow();
             break;
         case kShortcutCancel:
-            gState.cancelled = true;
+            gShortcutPanel.cancelled = true;
             CloseWindow();
             break;
         case kShortcutAssign:
-            if (!gState.assignDisabled)
+            if (!gShortcutPanel.assignDisabled)
                 AssignShortcut();
             break;
         case kShortcutRemove:
-            if (!gState.removeDisabled) {
-                SetKeyRowList(gState.keys[gState.selectedKey], nullptr);
+            if (!gShortcutPanel.removeDisabled) {
+                SetKeyRowList(gShortcutPanel.keys[gShortcutPanel.selectedKey], nullptr);
                 DrawKeyList();
                 DrawActionList();
             }
             break;
         case kShortcutFilter:
-            gState.filter = cAIRequester::GetGadgetText(window, kShortcutFilter);
+            gShortcutPanel.filter = cAIRequester::GetGadgetText(window, kShortcutFilter);
             DrawActionList();
             break;
         default:
@@ -539,10 +543,10 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
     case kEventScrolled:
     case kEventScrolledTo:
         if (gadget == kShortcutKeyScroller) {
-            gState.keyOffset = static_cast<cAIScrollEvent*>(data)->unitsY;
+            gShortcutPanel.keyOffset = static_cast<cAIScrollEvent*>(data)->unitsY;
             DrawKeyList();
         } else if (gadget == kShortcutActionScroller) {
-            gState.actionOffset = static_cast<cAIScrollEvent*>(data)->unitsY;
+            gShortcutPanel.actionOffset = static_cast<cAIScrollEvent*>(data)->unitsY;
             DrawActionList();
         }
         return 0;
@@ -552,7 +556,7 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         const auto* typed = static_cast<cAITypedText*>(data);
         const int32_t result = SelectKeyFromEvent(typed->text, typed->keyCode, uint32_t(typed->modifiers));
         if (result == -1)
-            gState.cancelled = true;
+            gShortcutPanel.cancelled = true;
         if (result != 0)
             CloseWindow();
         return 1;
@@ -560,9 +564,9 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
     case kEventWheel:
         if (data == nullptr)
             return 0;
-        gState.keyOffset -= kWheelStep * static_cast<cAIPointerEvent*>(data)->value;
-        if (gState.keyOffset < 0)
-            gState.keyOffset = 0;
+        gShortcutPanel.keyOffset -= kWheelStep * static_cast<cAIPointerEvent*>(data)->value;
+        if (gShortcutPanel.keyOffset < 0)
+            gShortcutPanel.keyOffset = 0;
         DrawKeyList();
         return kWheelTaken;
     default:
@@ -572,11 +576,11 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
 
 bool BuildShortcutPanel() {
     RebuildActionTable();
-    cAIRequester* window =
-        CreateRequester(cIntRect{false, 0, 0, kWidth, kHeight}, kWindowFlags, Text(19900), OnShortcutPanelEvent);
+    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kShortcutWidth, kHeight}, kShortcutFlags,
+                                           PanelText(19900), OnShortcutPanelEvent);
     if (window == nullptr)
         return false;
-    gState.window = window;
+    gShortcutPanel.window = window;
     const cIntRect inner = window->GetRect(3);
     const int32_t left = inner.x;
     const int32_t top = inner.y;
@@ -587,75 +591,80 @@ bool BuildShortcutPanel() {
     const int32_t keyScrollerX = left + keyWidth + 3;
     const int32_t actionX = keyScrollerX + kScrollerWidth + 3;
     const int32_t actionScrollerX = actionX + actionWidth + 3;
-    const int32_t buttonY = bottom - kRowHeight;
+    const int32_t buttonY = bottom - kShortcutRowHeight;
     const int32_t separatorY = buttonY - 4 - 2;
-    const int32_t rowY = separatorY - 2 - kRowHeight;
-    const int32_t listY = top + kRowHeight + 2;
+    const int32_t rowY = separatorY - 2 - kShortcutRowHeight;
+    const int32_t listY = top + kShortcutRowHeight + 2;
     const int32_t listHeight = rowY - 3 - listY;
     const int32_t filterX = right - 20 - actionWidth;
 
-    window->AddValueField(kShortcutFileMenu, cIntRect{false, left, top, 102, kRowHeight}, Text(19907));
-    window->SetGadgetHelp(kShortcutFileMenu, Text(19914), cWString());
-    window->AddTextAligned(101, cIntRect{false, left + 106, top, filterX - left - 110, kRowHeight}, Text(19909), 0x2);
-    window->AddStringGadget(kShortcutFilter, cIntRect{false, filterX, top, actionWidth, kRowHeight}, gState.filter);
-    gState.keyArea = window->AddAreaWithCallbacks(kShortcutKeyArea, cIntRect{false, left, listY, keyWidth, listHeight},
-                                                  OnKeyListEvent, nullptr);
+    window->AddValueField(kShortcutFileMenu, cIntRect{false, left, top, 102, kShortcutRowHeight}, PanelText(19907));
+    window->SetGadgetHelp(kShortcutFileMenu, PanelText(19914), cWString());
+    window->AddTextAligned(101, cIntRect{false, left + 106, top, filterX - left - 110, kShortcutRowHeight},
+                           PanelText(19909), 0x2);
+    window->AddStringGadget(kShortcutFilter, cIntRect{false, filterX, top, actionWidth, kShortcutRowHeight},
+                            gShortcutPanel.filter);
+    gShortcutPanel.keyArea = window->AddAreaWithCallbacks(
+        kShortcutKeyArea, cIntRect{false, left, listY, keyWidth, listHeight}, OnKeyListEvent, nullptr);
     window->AddScroller(kShortcutKeyScroller, cIntRect{false, keyScrollerX, listY, kScrollerWidth, listHeight}, true, 1,
                         1, 0);
-    gState.actionArea = window->AddAreaWithCallbacks(
+    gShortcutPanel.actionArea = window->AddAreaWithCallbacks(
         kShortcutActionArea, cIntRect{false, actionX, listY, actionWidth, listHeight}, OnActionListEvent, nullptr);
     window->AddScroller(kShortcutActionScroller, cIntRect{false, actionScrollerX, listY, kScrollerWidth, listHeight},
                         true, 1, 1, 0);
-    for (cAIRequester* area : {gState.keyArea, gState.actionArea}) {
+    for (cAIRequester* area : {gShortcutPanel.keyArea, gShortcutPanel.actionArea}) {
         if (area != nullptr) {
             area->mBackgroundColor = GetSchemeColor(kSchemeListBackground);
             area->mOwnBackground = true;
         }
     }
-    window->AddActionButton(kShortcutAssign, cIntRect{false, left, rowY, 102, kRowHeight}, Text(19901));
-    window->SetGadgetHelp(kShortcutAssign, Text(19912), cWString());
-    window->AddActionButton(kShortcutRemove, cIntRect{false, left + 105, rowY, 102, kRowHeight}, Text(19902));
-    window->SetGadgetHelp(kShortcutRemove, Text(19913), cWString());
-    window->AddStringGadget(kShortcutInfo, cIntRect{false, left + 210, rowY, right - left - 210, kRowHeight},
+    window->AddActionButton(kShortcutAssign, cIntRect{false, left, rowY, 102, kShortcutRowHeight}, PanelText(19901));
+    window->SetGadgetHelp(kShortcutAssign, PanelText(19912), cWString());
+    window->AddActionButton(kShortcutRemove, cIntRect{false, left + 105, rowY, 102, kShortcutRowHeight},
+                            PanelText(19902));
+    window->SetGadgetHelp(kShortcutRemove, PanelText(19913), cWString());
+    window->AddStringGadget(kShortcutInfo, cIntRect{false, left + 210, rowY, right - left - 210, kShortcutRowHeight},
                             cWString());
     cAIRequester::SetStringGadgetReadOnly(window, kShortcutInfo, true);
-    window->SetGadgetHelp(kShortcutInfo, Text(19916), cWString());
+    window->SetGadgetHelp(kShortcutInfo, PanelText(19916), cWString());
     window->AddSeparator(25, 0, cIntRect{false, left, separatorY, inner.width, 2}, cWString());
-    window->AddActionButton(kShortcutConfirm, cIntRect{false, right - 75 - 78, buttonY, 75, kRowHeight}, Text(1005));
-    window->SetGadgetHelp(kShortcutConfirm, Text(19911), cWString());
-    window->AddActionButton(kShortcutCancel, cIntRect{false, right - 75, buttonY, 75, kRowHeight}, Text(1006));
-    window->SetGadgetHelp(kShortcutCancel, Text(19910), cWString());
+    window->AddActionButton(kShortcutConfirm, cIntRect{false, right - 75 - 78, buttonY, 75, kShortcutRowHeight},
+                            PanelText(1005));
+    window->SetGadgetHelp(kShortcutConfirm, PanelText(19911), cWString());
+    window->AddActionButton(kShortcutCancel, cIntRect{false, right - 75, buttonY, 75, kShortcutRowHeight},
+                            PanelText(1006));
+    window->SetGadgetHelp(kShortcutCancel, PanelText(19910), cWString());
     DrawKeyList();
     DrawActionList();
     return true;
 }
 
 void OpenShortcutPanel() {
-    if (gState.keys != nullptr)
+    if (gShortcutPanel.keys != nullptr)
         return; // the panel is running already
-    gState.keys = CopyKeyTable();
-    if (gState.keys == nullptr) {
+    gShortcutPanel.keys = CopyKeyTable();
+    if (gShortcutPanel.keys == nullptr) {
         nUI::WarningDefault();
         return;
     }
-    gState.keyCount = CountKeyRows(gState.keys);
-    gState.selectedKey = -1;
-    gState.selectedAction = -1;
+    gShortcutPanel.keyCount = CountKeyRows(gShortcutPanel.keys);
+    gShortcutPanel.selectedKey = -1;
+    gShortcutPanel.selectedAction = -1;
     const int32_t shape = SetCursorShape(0);
-    gState.cancelled = false;
-    if (BuildShortcutPanel() && gState.window != nullptr)
-        cAIRequester::RunModal(gState.window, 0);
+    gShortcutPanel.cancelled = false;
+    if (BuildShortcutPanel() && gShortcutPanel.window != nullptr)
+        cAIRequester::RunModal(gShortcutPanel.window, 0);
     CloseWindow();
-    gState.window = nullptr;
-    gState.keyArea = nullptr;
-    gState.actionArea = nullptr;
-    if (!gState.cancelled) {
-        for (int32_t i = 0; i < gState.keyCount; ++i)
-            SetKeyBinding(gState.keys[i].keyName, gState.keys[i].actionList);
+    gShortcutPanel.window = nullptr;
+    gShortcutPanel.keyArea = nullptr;
+    gShortcutPanel.actionArea = nullptr;
+    if (!gShortcutPanel.cancelled) {
+        for (int32_t i = 0; i < gShortcutPanel.keyCount; ++i)
+            SetKeyBinding(gShortcutPanel.keys[i].keyName, gShortcutPanel.keys[i].actionList);
         RedrawActionGadgets();
     }
-    FreeKeyTableCopy(gState.keys);
-    gState.keys = nullptr;
-    gState.keyCount = 0;
+    FreeKeyTableCopy(gShortcutPanel.keys);
+    gShortcutPanel.keys = nullptr;
+    gShortcutPanel.keyCount = 0;
     SetCursorShape(shape);
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "document/internal/text_test_support.h"
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
@@ -17,6 +16,7 @@
 #include "gui/string_gadget.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/key_texts.h"
 #include "mainwindow/keyboard_files.h"
@@ -48,20 +48,20 @@ struct cPanelScript {
         }
     }
 };
-cPanelScript gScript;
-cWString gAnswer;
+cPanelScript gShortcutScript;
+cWString gShortcutAnswer;
 
-void RunScript(void*) {
-    gScript.Run();
+void RunShortcutScript(void*) {
+    gShortcutScript.Run();
 }
 
 // Every binding notice the windows received, as "key=list".
-std::vector<std::string> gNotices;
+std::vector<std::string> gShortcutNotices;
 
-int64_t RecordNotice(cAIRequester*, uint32_t code, void* data) {
+int64_t RecordShortcutNotice(cAIRequester*, uint32_t code, void* data) {
     if (code == kKeyBindingChangedEvent && data != nullptr) {
         const auto* notice = static_cast<const cKeyBindingNotice*>(data);
-        gNotices.push_back(std::string(notice->keyName) + "=" + notice->actionList);
+        gShortcutNotices.push_back(std::string(notice->keyName) + "=" + notice->actionList);
     }
     return 0;
 }
@@ -84,7 +84,7 @@ std::string Binding(const char* key) {
     return list != nullptr ? list : "<unbound>";
 }
 
-cAIPointerEvent Release(int32_t gadget) {
+cAIPointerEvent ReleaseOn(int32_t gadget) {
     cAIPointerEvent event;
     event.gadget = gadget;
     return event;
@@ -104,18 +104,18 @@ protected:
         cRequesterScreenTest::SetUp();
         SetUiScale(1);
         ResetInputQueue();
-        nBase::nUserInteraction::SetLocalizedTextHook(&NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(&IdText);
         RebuildActionTable();
         ApplyDefaultKeyBindings();
-        gScript = cPanelScript{};
+        gShortcutScript = cPanelScript{};
         mDisplay->UseManualClock(100000);
-        gNotices.clear();
-        AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
-        mListener = CreateRequesterEx(90, 40, 0, 0, 0, cWString(u"Listener"), RecordNotice, 0, 0);
+        gShortcutNotices.clear();
+        AddIdleCallback(cCallbackFunctor{RunShortcutScript, nullptr, nullptr}, true);
+        mListener = CreateRequesterEx(90, 40, 0, 0, 0, cWString(u"Listener"), RecordShortcutNotice, 0, 0);
         ASSERT_NE(mListener, nullptr);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunShortcutScript, nullptr, nullptr});
         FreeKeyBindings();
         FreeActionTable();
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
@@ -132,14 +132,12 @@ protected:
     cTempFolder mFolder;
 };
 
-} // namespace
-
 TEST_F(ShortcutPanelTest, AKeyTypedIntoThePanelIsBoundToTheChosenActionOnConfirming) {
     ASSERT_STREQ(KeyTable[kRowH].keyName, "H");
     ASSERT_STREQ(KeyTable[kRowEnter].keyName, "Enter");
     const int32_t undo = ActionIndex("Undo");
     std::vector<std::string> seen;
-    gScript.steps = {
+    gShortcutScript.steps = {
         {nullptr,
          [&] {
              const cShortcutPanelState& state = GetShortcutPanelState();
@@ -158,39 +156,39 @@ TEST_F(ShortcutPanelTest, AKeyTypedIntoThePanelIsBoundToTheChosenActionOnConfirm
              const cShortcutPanelState& state = GetShortcutPanelState();
              EXPECT_EQ(state.selectedKey, kRowH) << "the typed key selects its row";
              EXPECT_TRUE(state.removeDisabled) << "H has no binding to remove";
-             cAIPointerEvent pick = Release(kShortcutItemBase + undo);
+             cAIPointerEvent pick = ReleaseOn(kShortcutItemBase + undo);
              OnActionListEvent(state.actionArea, 201, &pick);
              EXPECT_EQ(state.selectedAction, undo);
              EXPECT_FALSE(state.assignDisabled);
-             cAIPointerEvent assign = Release(kShortcutAssign);
+             cAIPointerEvent assign = ReleaseOn(kShortcutAssign);
              OnShortcutPanelEvent(state.window, 201, &assign);
              EXPECT_EQ(WorkingBinding(kRowH), "Undo");
              EXPECT_EQ(Binding("h"), "<unbound>") << "nothing changes before the panel is confirmed";
              EXPECT_EQ(LabelOf(state.keyArea, kShortcutItemBase + kRowH),
                        std::u16string(FindActionLabel("Undo").View()));
-             seen = gNotices;
+             seen = gShortcutNotices;
              // Enter selects its row, then closes and applies.
              Press(0xFF0D, "\r");
              Press(0xFF0D, "\r");
          }},
     };
     OpenShortcutPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gShortcutScript.next, gShortcutScript.steps.size());
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(GetShortcutPanelState().window, nullptr);
     EXPECT_EQ(GetShortcutPanelState().keys, nullptr);
     EXPECT_EQ(Binding("h"), "Undo");
     EXPECT_EQ(Binding("ctrl s"), "SaveProject") << "the other keys keep their bindings";
-    EXPECT_EQ(gNotices, (std::vector<std::string>{"H=Undo"}));
+    EXPECT_EQ(gShortcutNotices, (std::vector<std::string>{"H=Undo"}));
 }
 
 TEST_F(ShortcutPanelTest, EscapeTwiceDropsEveryChangeAndTheMenuResetsOrClearsTheCopy) {
-    gScript.steps = {
+    gShortcutScript.steps = {
         {nullptr,
          [&] {
              const cShortcutPanelState& state = GetShortcutPanelState();
              // A repeated click on an action seeks the keys bound to it, one after the other.
-             cAIPointerEvent twice = Release(kShortcutItemBase + ActionIndex("Undo"));
+             cAIPointerEvent twice = ReleaseOn(kShortcutItemBase + ActionIndex("Undo"));
              twice.doubleClick = true;
              OnActionListEvent(state.actionArea, 201, &twice);
              EXPECT_STREQ(state.keys[state.selectedKey].keyName, "U");
@@ -200,17 +198,17 @@ TEST_F(ShortcutPanelTest, EscapeTwiceDropsEveryChangeAndTheMenuResetsOrClearsThe
              EXPECT_STREQ(state.keys[state.selectedKey].keyName, "U");
              // The file menu saves and loads the working copy and exports the bindings in effect.
              SetKeyboardFileQuestion([](bool, const cWString&, const char16_t*, cWString& path) {
-                 path = gAnswer;
+                 path = gShortcutAnswer;
                  return true;
              });
              SetKeyRowList(state.keys[kRowH], "Paste");
-             gAnswer = MultiByteToWString((mFolder.Path() + "/panel").c_str(), 1);
+             gShortcutAnswer = MultiByteToWString((mFolder.Path() + "/panel").c_str(), 1);
              RunShortcutMenuItem(kShortcutMenuSave);
              SetKeyRowList(state.keys[kRowH], nullptr);
-             gAnswer = MultiByteToWString((mFolder.Path() + "/panel.cfg").c_str(), 1);
+             gShortcutAnswer = MultiByteToWString((mFolder.Path() + "/panel.cfg").c_str(), 1);
              RunShortcutMenuItem(kShortcutMenuLoad);
              EXPECT_EQ(WorkingBinding(kRowH), "Paste");
-             gAnswer = MultiByteToWString((mFolder.Path() + "/list").c_str(), 1);
+             gShortcutAnswer = MultiByteToWString((mFolder.Path() + "/list").c_str(), 1);
              RunShortcutMenuItem(kShortcutMenuExport);
              const std::string list = ReadTestFile(mFolder.Path() + "/list.txt");
              EXPECT_NE(list.find("\"H\" = none\r\n"), std::string::npos) << "the unconfirmed binding is not exported";
@@ -223,13 +221,13 @@ TEST_F(ShortcutPanelTest, EscapeTwiceDropsEveryChangeAndTheMenuResetsOrClearsThe
              // Ctrl held appends the action to the key's list.
              EXPECT_EQ(SelectKeyFromEvent(cWString(u"a"), kKeyCodeCharacter, 0), 0);
              EXPECT_EQ(state.selectedKey, 0);
-             cAIPointerEvent pick = Release(kShortcutItemBase + ActionIndex("Copy"));
+             cAIPointerEvent pick = ReleaseOn(kShortcutItemBase + ActionIndex("Copy"));
              OnActionListEvent(state.actionArea, 201, &pick);
              GetInputState().lastModifiers = kKeyModifierCtrl;
              AssignShortcut();
              GetInputState().lastModifiers = 0;
              EXPECT_EQ(WorkingBinding(0), "ZoomShake, Copy");
-             cAIPointerEvent remove = Release(kShortcutRemove);
+             cAIPointerEvent remove = ReleaseOn(kShortcutRemove);
              OnShortcutPanelEvent(state.window, 201, &remove);
              EXPECT_EQ(WorkingBinding(0), "<unbound>");
              // A right click's reset, run directly: the default comes back.
@@ -241,15 +239,15 @@ TEST_F(ShortcutPanelTest, EscapeTwiceDropsEveryChangeAndTheMenuResetsOrClearsThe
          }},
     };
     OpenShortcutPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gShortcutScript.next, gShortcutScript.steps.size());
     EXPECT_TRUE(GetShortcutPanelState().cancelled);
     EXPECT_EQ(Binding("a"), "ZoomShake");
     EXPECT_EQ(Binding("ctrl s"), "SaveProject");
-    EXPECT_TRUE(gNotices.empty());
+    EXPECT_TRUE(gShortcutNotices.empty());
 }
 
 TEST_F(ShortcutPanelTest, AClickSelectsAKeyTheWheelScrollsAndTheFilterPicksTheActions) {
-    gScript.steps = {
+    gShortcutScript.steps = {
         {nullptr,
          [&] {
              const cShortcutPanelState& state = GetShortcutPanelState();
@@ -284,7 +282,7 @@ TEST_F(ShortcutPanelTest, AClickSelectsAKeyTheWheelScrollsAndTheFilterPicksTheAc
              EXPECT_EQ(state.keyOffset, 36);
              EXPECT_EQ(LabelOf(state.keyArea, 1), u"(none)") << "the first rows scrolled out";
              // Group 1 expands on a click of its name.
-             cAIPointerEvent header = Release(kShortcutGroupNameBase + 1);
+             cAIPointerEvent header = ReleaseOn(kShortcutGroupNameBase + 1);
              OnActionListEvent(state.actionArea, 201, &header);
              EXPECT_EQ(GetActionTable()[0].expanded, 1);
              EXPECT_EQ(LabelOf(state.actionArea, kShortcutItemBase + 0) != u"(none)", true);
@@ -312,7 +310,7 @@ TEST_F(ShortcutPanelTest, AClickSelectsAKeyTheWheelScrollsAndTheFilterPicksTheAc
          }},
     };
     OpenShortcutPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gShortcutScript.next, gShortcutScript.steps.size());
 }
 
 TEST_F(ShortcutPanelTest, ClosingThePanelWithEscapeShowsTheWindowsUnderItAgainAndLeavesNoListBehind) {
@@ -341,7 +339,7 @@ TEST_F(ShortcutPanelTest, ClosingThePanelWithEscapeShowsTheWindowsUnderItAgainAn
     const std::vector<uint32_t> before = screen();
     const int32_t requesters = GetRequesterRegistry().Count();
     cIntRect panel{};
-    gScript.steps = {
+    gShortcutScript.steps = {
         {nullptr,
          [&] {
              cAIRequester* window = GetShortcutPanelState().window;
@@ -352,7 +350,7 @@ TEST_F(ShortcutPanelTest, ClosingThePanelWithEscapeShowsTheWindowsUnderItAgainAn
          }},
     };
     OpenShortcutPanel();
-    ASSERT_EQ(gScript.next, gScript.steps.size());
+    ASSERT_EQ(gShortcutScript.next, gShortcutScript.steps.size());
     EXPECT_EQ(GetShortcutPanelState().window, nullptr);
     EXPECT_EQ(GetRequesterRegistry().Count(), requesters) << "the panel's lists went with it";
     ASSERT_GT(panel.width, 0);
@@ -369,3 +367,5 @@ TEST_F(ShortcutPanelTest, ClosingThePanelWithEscapeShowsTheWindowsUnderItAgainAn
     EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ") of the panel at (" << panel.x << ", "
                             << panel.y << ") " << panel.width << " x " << panel.height;
 }
+
+} // namespace

@@ -20,14 +20,16 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/rooms.h"
+#include "mainwindow/internal/window_events.h"
 #include "shell/main_window.h"
 
 namespace nStatusBar {
 
 namespace {
 
-cStatusBarHooks gDefaultHooks;
-cStatusBarHooks* gHooks = &gDefaultHooks;
+cStatusBarHooks gDefaultStatusBarHooks;
+cStatusBarHooks* gStatusBarHooks = &gDefaultStatusBarHooks;
 
 } // namespace
 
@@ -43,11 +45,11 @@ cWString cStatusBarHooks::GetRoomDisplayName(const cWString& name) {
 }
 
 cStatusBarHooks& Hooks() {
-    return *gHooks;
+    return *gStatusBarHooks;
 }
 
 void InstallHooks(cStatusBarHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gStatusBarHooks = hooks != nullptr ? hooks : &gDefaultStatusBarHooks;
 }
 
 } // namespace nStatusBar
@@ -57,15 +59,14 @@ using namespace nStatusBar;
 namespace {
 
 constexpr uint32_t kEventRefresh = 100;
-constexpr uint32_t kEventDestroyed = 101;
 constexpr uint32_t kEventDockBounds = 111;
 constexpr uint32_t kEventRoomSwitched = 141;
 constexpr uint32_t kEventPress = 200;
 constexpr uint32_t kEventRelease = 201;
 
 constexpr int32_t kSchemeGaugeBar = 34;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kGap = 3;
+constexpr int32_t kBarRowHeight = 17;
+constexpr int32_t kBarGap = 3;
 
 // Texts.
 constexpr uint32_t kTextRed = 1010;
@@ -83,15 +84,12 @@ constexpr uint32_t kTextRenamePrompt = 75020;
 constexpr uint32_t kTextLoadTitle = 75001;
 constexpr uint32_t kTextSaveTitle = 75000;
 
-constexpr char16_t kSection[] = u"InfoBar";
+constexpr char16_t kInfoBarSection[] = u"InfoBar";
 constexpr char16_t kColorModeKey[] = u"ColorMode";
-
-const char16_t* const kRoomNames[4] = {u"Room-1", u"Room-2", u"Room-3", u"Room-4"};
-const char* const kRoomActions[4] = {"Room1", "Room2", "Room3", "Room4"};
 
 std::unique_ptr<cStatusBar> gStatusBar;
 
-cCallbackFunctor IdleFunctor(cStatusBar* bar) {
+cCallbackFunctor StatusBarIdleFunctor(cStatusBar* bar) {
     return cCallbackFunctor{cStatusBar::OnIdle, bar, nullptr};
 }
 
@@ -140,13 +138,13 @@ cAIRequester* CreateInfoBarWindow(int32_t mainWidth, int32_t mainHeight) {
 } // namespace
 
 cStatusBar::cStatusBar() {
-    mColorMode = int32_t(GetConfigString(kSection, kColorModeKey, u"0").ToInt());
+    mColorMode = int32_t(GetConfigString(kInfoBarSection, kColorModeKey, u"0").ToInt());
 }
 
 cStatusBar::~cStatusBar() {
     if (mWindow != nullptr) {
         cAIRequester* window = mWindow;
-        RemoveIdleCallback(IdleFunctor(this));
+        RemoveIdleCallback(StatusBarIdleFunctor(this));
         RemoveIdleCallback(FollowFunctor(this));
         mWindow = nullptr;
         cAIRequester::SetUserData(window, nullptr);
@@ -186,7 +184,7 @@ void cStatusBar::Open() {
     bar->mMainHeight = display->height;
     cAIRequester::SetUserData(window, bar);
     bar->LayoutGadgets();
-    AddIdleCallback(IdleFunctor(bar), true);
+    AddIdleCallback(StatusBarIdleFunctor(bar), true);
     AddIdleCallback(FollowFunctor(bar), true);
 }
 
@@ -197,27 +195,27 @@ void cStatusBar::LayoutGadgets() {
     const int32_t right = area.x + area.width;
     auto at = [y](int32_t x, int32_t width) {
         cIntRect rect;
-        rect.Set(x, y, std::max(1, width), kRowHeight);
+        rect.Set(x, y, std::max(1, width), kBarRowHeight);
         return rect;
     };
     int32_t x = area.x;
     window->AddInvertedText(kGadgetCursor, at(x, 100), mCursorText);
-    x += 100 + kGap;
+    x += 100 + kBarGap;
     window->AddInvertedText(kGadgetColor, at(x, 150), mColorText);
     window->SetGadgetLabel(kGadgetColor, FittedColorText(window, mColorText));
-    x += 150 + kGap;
+    x += 150 + kBarGap;
     window->AddInvertedText(kGadgetTool, at(x, 80), cWString());
-    x += 80 + kGap;
+    x += 80 + kBarGap;
     window->AddInvertedText(kGadgetGauge, at(x, 180), mGaugeText);
-    x += 180 + kGap;
+    x += 180 + kBarGap;
     const int32_t textRight = right - 101;
     window->AddInvertedText(kGadgetStatusLine, at(x, textRight - x), cWString());
     window->SetGadgetLabelAlign(kGadgetStatusLine, 1, StatusLine(mMainText, mRightText));
-    x = textRight + kGap;
-    window->AddActionButton(kGadgetRooms, at(x, kRowHeight), cWString());
+    x = textRight + kBarGap;
+    window->AddActionButton(kGadgetRooms, at(x, kBarRowHeight), cWString());
     if (cRGBABlock* icon = LoadThemeIcon(cWString(u"InfoBarRooms.dip")); icon != nullptr)
         cAIRequester::SetGadgetImage(window, kGadgetRooms, cRGBABlock::Clone(icon), 0);
-    x += kRowHeight + kGap;
+    x += kBarRowHeight + kBarGap;
     window->AddValueField(kGadgetRoomName, at(x, right - 1 - x), cWString());
     mShownGauge = -1;
     ShowRoomName();
@@ -485,7 +483,7 @@ int64_t cStatusBar::OnEvent(cAIRequester* window, uint32_t event, void* data) {
         return 1;
     switch (event) {
     case kEventDestroyed:
-        RemoveIdleCallback(IdleFunctor(bar));
+        RemoveIdleCallback(StatusBarIdleFunctor(bar));
         RemoveIdleCallback(FollowFunctor(bar));
         bar->mWindow = nullptr;
         return 1;
@@ -508,7 +506,7 @@ int64_t cStatusBar::OnEvent(cAIRequester* window, uint32_t event, void* data) {
         case kGadgetColor:
             bar->mColorMode = (bar->mColorMode + 1) % 3;
             bar->ShowColor();
-            SetConfigString(kSection, kColorModeKey, cWString::Format(u"%d", bar->mColorMode));
+            SetConfigString(kInfoBarSection, kColorModeKey, cWString::Format(u"%d", bar->mColorMode));
             break;
         case kGadgetGauge:
             if ((pointer->buttons & 2) != 0 || pointer->doubleClick)

@@ -209,8 +209,6 @@ protected:
     cRoomRecorder mRooms;
 };
 
-} // namespace
-
 TEST_F(InfoBar, ItLiesAlongTheBottomOfTheMainWindowAndKeepsThereWhenTheWindowResizes) {
     SetScreen(1000, 600);
     cStatusBar* bar = OpenBar();
@@ -565,3 +563,5 @@ TEST_F(InfoBar, WithoutAWindowTheSettersOnlyStoreAndTheWindowsEndIsNoticed) {
     bar->SetText(cWString(u"after"), cWString(), false);
     RunIdleCallbacks();
 }
+
+} // namespace

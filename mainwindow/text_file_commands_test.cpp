@@ -24,12 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int gQuestions = 0;
+int gTextFileQuestions = 0;
 bool gAnswer = false;
 std::string gLastQuestion;
 
 bool RecordingYesNo(const cWString& message, const cWString& /*yes*/, const cWString& /*no*/) {
-    ++gQuestions;
+    ++gTextFileQuestions;
     gLastQuestion = Narrow(message);
     return gAnswer;
 }
@@ -43,7 +43,7 @@ protected:
         InstallTextFileCommands();
         SetScriptWritePermission(0);
         mPopup = GetScriptWriteFilePopup();
-        gQuestions = 0;
+        gTextFileQuestions = 0;
         gAnswer = false;
         gLastQuestion.clear();
         nBase::nUserInteraction::SetYesNoHook(RecordingYesNo);
@@ -152,7 +152,7 @@ TEST_F(TextFileCommands, CreatesAppendsMakesAndRemoves) {
     for (const char* arguments : {"", "Create", "strict Create", "encoding utf8 Create", "Rename /tmp/x"}) {
         EXPECT_EQ(Run(std::string("cv_writetextfile ") + arguments), "") << arguments;
     }
-    EXPECT_EQ(gQuestions, 0);
+    EXPECT_EQ(gTextFileQuestions, 0);
 }
 
 TEST_F(TextFileCommands, AsksOnceBeforeTheFirstWrite) {
@@ -167,13 +167,13 @@ TEST_F(TextFileCommands, AsksOnceBeforeTheFirstWrite) {
     EXPECT_EQ(Run("cv_writetextfile MkDir " + Path("d")), "Forbidden");
     EXPECT_EQ(Run("cv_writetextfile Remove " + Path("d")), "Forbidden");
     EXPECT_EQ(Run("cv_writetextfile Exists " + mFolder), mFolder);
-    EXPECT_EQ(gQuestions, 1);
+    EXPECT_EQ(gTextFileQuestions, 1);
 
     SetScriptWritePermission(0);
-    gQuestions = 0;
+    gTextFileQuestions = 0;
     EXPECT_EQ(Run("cv_writetextfile Create " + file + " a"), "a\r\n");
     EXPECT_EQ(Run("cv_writetextfile Append " + file + " b"), "b\r\n");
-    EXPECT_EQ(gQuestions, 1);
+    EXPECT_EQ(gTextFileQuestions, 1);
     EXPECT_EQ(Read("asked.txt"), "a\r\nb\r\n");
 }
 
@@ -183,7 +183,7 @@ TEST_F(TextFileCommands, AskUserGrantsOrRefusesTheWholeRun) {
     EXPECT_EQ(Run("cv_writetextfile AskUser note"), "OK");
     EXPECT_EQ(gLastQuestion, "note\n" + Narrow(nBase::nUserInteraction::LocalizedText(200000)));
     EXPECT_EQ(Run("cv_writetextfile Create " + Path("a.txt") + " x"), "x\r\n");
-    EXPECT_EQ(gQuestions, 1);
+    EXPECT_EQ(gTextFileQuestions, 1);
 
     gAnswer = false;
     EXPECT_EQ(Run("cv_writetextfile askuser"), "Forbidden");

@@ -11,7 +11,7 @@
 
 namespace {
 
-cToolActionSeams gSeams;
+cToolActionSeams gToolActionSeams;
 
 // The main paint context with the current tool in it; null without a current tool.
 cPaintContext* ToolContext() {
@@ -36,19 +36,19 @@ bool MayRunShape(const cShape* shape) {
 } // namespace
 
 void SetToolActionSeams(const cToolActionSeams& seams) {
-    gSeams = seams;
+    gToolActionSeams = seams;
 }
 
 const cToolActionSeams& GetToolActionSeams() {
-    return gSeams;
+    return gToolActionSeams;
 }
 
 void PreviousUsedToolAction() {
-    if (gSeams.selectPreviousUsedTool == nullptr) {
+    if (gToolActionSeams.selectPreviousUsedTool == nullptr) {
         ActionNotAvailable();
         return;
     }
-    gSeams.selectPreviousUsedTool();
+    gToolActionSeams.selectPreviousUsedTool();
 }
 
 void PaintDotAtPointer() {

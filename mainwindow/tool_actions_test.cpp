@@ -8,6 +8,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/tool_actions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -16,18 +17,6 @@
 namespace {
 
 std::u16string gInfoBar;
-
-void FreePlainTool(cTool* tool, int32_t flags) {
-    (void)flags;
-    delete tool;
-}
-
-cTool* MakePlainTool() {
-    auto* tool = new cTool;
-    InitToolBase(tool);
-    tool->Free = FreePlainTool;
-    return tool;
-}
 
 class ToolActions : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "document/multi_project.h"
 #include "foundation/internal/text_test_support.h"
 #include "image/filter_modes.h"
+#include "mainwindow/internal/test_helpers.h"
 #include "panels/tool/connection_settings.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -24,16 +25,10 @@ namespace {
 constexpr const char* kCommands[] = {"cv_getactivetool", "cv_brushinfo", "cv_preserve", "cv_custommode",
                                      "cv_connexionsettings"};
 
-// Every tool answers its backup with its kind, so that the answer tells which tool spoke.
-void FreePlainTool(cTool* tool, int32_t flags) {
-    (void)flags;
-    delete tool;
-}
-
 template <int32_t tKind> cTool* MakeTool() {
     auto* tool = new cTool;
     InitToolBase(tool);
-    tool->Free = FreePlainTool;
+    tool->Free = FreeTestTool;
     tool->ParseScriptArgs = [](cTool*, const cWString& arguments, cWString& answer) {
         answer = cWString::Format(u"kind %d %ls", tKind, arguments.Text());
     };

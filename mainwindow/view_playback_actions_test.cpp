@@ -57,8 +57,6 @@ protected:
     int32_t mScrubMode = 1;
 };
 
-} // namespace
-
 // The scrub mode is set by each row; the toggle turns scrubbing on from never and off from scrub or always.
 TEST_F(ViewPlaybackActions, AudioScrubRowsSetAndToggleTheMode) {
     struct cCase {
@@ -146,3 +144,5 @@ TEST_F(ViewPlaybackActions, HideShowWindowsHidesThenShowsTheToolkitsWindows) {
     cAIRequester::Delete(window);
     ResetInputQueue();
 }
+
+} // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the toolkit's requester code: telling whether a requester survived a callback, and renaming frame
-// gadgets.
+// Shared by the toolkit's requester code: telling whether a requester survived a callback or takes part in drawing,
+// and renaming frame gadgets.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +13,11 @@ struct cRequesterRef {
     int32_t serial;
     bool StillThere() const { return IsRequesterValid(requester) && requester->mSerial == serial; }
 };
+
+// A requester that is shown and open takes part in drawing and in the screen's clipping.
+inline bool TakesPart(const cAIRequester* requester) {
+    return requester->mShown && requester->mOpen;
+}
 
 // Gives the first frame gadget with identifier `from` the identifier `to` (maximise and restore, sizing on and off);
 // false when there is none.
