@@ -15,7 +15,6 @@ namespace nSound {
 namespace {
 
 constexpr uint32_t kMixerNameText = 71000;
-constexpr double kSilentVolume = 0.001;
 
 cWString TrackSection(const cWString& section, int32_t index) {
     char suffix[24];

@@ -13,7 +13,6 @@ namespace nSound {
 
 namespace {
 
-constexpr double kSilentVolume = 0.001;
 constexpr double kFullVolume = 0.999;
 
 const cFilePath& EmptyPath() {
