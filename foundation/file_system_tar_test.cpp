@@ -80,10 +80,10 @@ std::string LongName(const std::string& name) {
 
 const std::string kEnd = Zeros(2 * kBlockSize);
 
-int32_t gWarnings = 0;
+int32_t gWarningCount = 0;
 
 void CountWarning(const cWString&, const cWString&) {
-    ++gWarnings;
+    ++gWarningCount;
 }
 
 // A file that reads its bytes normally up to failAt and fails (-1) from there on.
@@ -104,7 +104,7 @@ private:
 class TarReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gWarnings = 0;
+        gWarningCount = 0;
         nBase::nUserInteraction::SetWarningHook(CountWarning);
     }
     void TearDown() override { nBase::nUserInteraction::SetWarningHook(nullptr); }
@@ -159,10 +159,10 @@ TEST_F(TarReaderTest, OpenResults) {
         {"long-name header damaged", LongName(std::string(120, 'n')).replace(0, 1, "X") + ok + kEnd, FourCC("inod")},
     };
     for (const cCase& c : cases) {
-        gWarnings = 0;
+        gWarningCount = 0;
         cFileSystemTarReadOnly* archive = Open(c.bytes);
         EXPECT_EQ(archive->GetOpenResult(), c.result) << c.what;
-        EXPECT_EQ(gWarnings, c.result == 0 ? 0 : 1) << c.what;
+        EXPECT_EQ(gWarningCount, c.result == 0 ? 0 : 1) << c.what;
         EXPECT_EQ(archive->GetRoot() != nullptr, c.result == 0) << c.what;
     }
 }
@@ -294,10 +294,10 @@ TEST_F(TarReaderTest, ReadErrorsAreErrors) {
     const std::string bytes = File("a.txt", "abc") + File("b.txt", std::string(600, 'b')) + kEnd;
     // Fail in the first header, the second header, the end block.
     for (int64_t failAt : {int64_t(0), int64_t(1024), int64_t(1024 + 512 * 3)}) {
-        gWarnings = 0;
+        gWarningCount = 0;
         cFileSystemTarReadOnly archive(new cFailingArchive(bytes, failAt));
         EXPECT_EQ(archive.GetOpenResult(), FourCC("read")) << failAt;
-        EXPECT_EQ(gWarnings, 1);
+        EXPECT_EQ(gWarningCount, 1);
     }
     cFileSystemTarReadOnly none(nullptr);
     EXPECT_EQ(none.GetOpenResult(), FourCC("read"));
@@ -564,11 +564,6 @@ TEST_F(TarRoundTrip, OutsideReadersReadTheWritersArchives) {
     EXPECT_EQ(TreeOnDisk(extracted.Path()), expected);
 }
 
-bool SetModTime(const std::string& path, time_t seconds) {
-    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
-    return utimes(path.c_str(), times) == 0;
-}
-
 // Archives made by GNU tar at run time, in the formats that name long entries by a long-name record (gnu, oldgnu)
 // or by the prefix field (ustar).
 TEST_F(TarReaderTest, ReadsArchivesMadeByGnuTar) {
@@ -607,7 +602,7 @@ TEST_F(TarReaderTest, ReadsArchivesMadeByGnuTar) {
         EXPECT_EQ(archive.ModTime(InArchive(&archive, "pkg/a.txt")), 1500000000.0) << format;
         EXPECT_EQ(archive.Size(InArchive(&archive, longFile)), 4) << format;
     }
-    EXPECT_EQ(gWarnings, 0);
+    EXPECT_EQ(gWarningCount, 0);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ std::string Header(const cGUID& kind, uint64_t length) {
     return KindBytes(kind) + Length(length);
 }
 
-std::string Chunk(const cGUID& kind, const std::string& payload) {
+std::string TagChunk(const cGUID& kind, const std::string& payload) {
     return Header(kind, payload.size()) + payload;
 }
 
@@ -378,9 +378,10 @@ TEST(TagFileTest, StringReadersNeverReadPastTheStream) {
 
 TEST(TagFileTest, ChunksOfOtherKindsAreSkippedWhole) {
     // A, an unknown chunk with nested content, B; then B again with values that are only partly read.
-    const std::string unknown = Chunk(kKindUnknown, Chunk(kKindA, Hex("01020304")) + Hex("AABBCC"));
-    const std::string bytes = Chunk(kKindA, Hex("00000011")) + unknown +
-                              Chunk(kKindB, Hex("00000022") + Chunk(kKindUnknown, "") + Chunk(kKindA, Hex("33")));
+    const std::string unknown = TagChunk(kKindUnknown, TagChunk(kKindA, Hex("01020304")) + Hex("AABBCC"));
+    const std::string bytes =
+        TagChunk(kKindA, Hex("00000011")) + unknown +
+        TagChunk(kKindB, Hex("00000022") + TagChunk(kKindUnknown, "") + TagChunk(kKindA, Hex("33")));
     cReading r(bytes);
     cGUID kind;
     uint64_t length = 0;
@@ -435,7 +436,7 @@ TEST(TagFileTest, TopLevelNeedsAWholeHeader) {
 }
 
 TEST(TagFileTest, PeekedKindIsEnteredNext) {
-    const std::string bytes = Chunk(kKindB, Hex("00000005")) + Header(kKindA, 0);
+    const std::string bytes = TagChunk(kKindB, Hex("00000005")) + Header(kKindA, 0);
     cReading r(bytes);
     cGUID kind;
     uint64_t length = 0;
@@ -460,7 +461,7 @@ TEST(TagFileTest, PeekedKindIsEnteredNext) {
 }
 
 TEST(TagFileTest, PeekInsideAChunkStopsAtItsEnd) {
-    const std::string bytes = Chunk(kKindA, Header(kKindB, 0)) + Header(kKindB, 0);
+    const std::string bytes = TagChunk(kKindA, Header(kKindB, 0)) + Header(kKindB, 0);
     cReading r(bytes);
     cGUID kind;
     uint64_t length = 0;
@@ -470,7 +471,7 @@ TEST(TagFileTest, PeekInsideAChunkStopsAtItsEnd) {
     EXPECT_FALSE(r.tag.PeekChunkId(kind)); // the stream goes on, the chunk does not
     EXPECT_EQ(r.tag.EndChunk(), 0);
     // A kind peeked and then left with its chunk is forgotten with it.
-    cReading p(Chunk(kKindA, Header(kKindUnknown, 0)) + Header(kKindB, 0));
+    cReading p(TagChunk(kKindA, Header(kKindUnknown, 0)) + Header(kKindB, 0));
     ASSERT_TRUE(p.tag.EnterChunk(kind, length));
     ASSERT_TRUE(p.tag.PeekChunkId(kind));
     EXPECT_EQ(p.tag.EndChunk(), 0);
@@ -486,12 +487,12 @@ struct cDamagedCase {
 };
 
 TEST(TagFileTest, LengthsBeyondWhatHoldsThemAreRefused) {
-    const std::string next = Chunk(kKindB, Hex("00000009"));
+    const std::string next = TagChunk(kKindB, Hex("00000009"));
     const std::vector<cDamagedCase> nested = {
-        {"child one byte past its parent", Chunk(kKindA, Header(kKindUnknown, 5) + "abcd") + next},
-        {"child length wraps 64 bits", Chunk(kKindA, Header(kKindUnknown, ~0ull) + "abcd") + next},
-        {"child length past the stream", Chunk(kKindA, Header(kKindUnknown, 1ull << 62) + "abcd") + next},
-        {"child header cut by its parent", Chunk(kKindA, Header(kKindUnknown, 0).substr(0, 20)) + next},
+        {"child one byte past its parent", TagChunk(kKindA, Header(kKindUnknown, 5) + "abcd") + next},
+        {"child length wraps 64 bits", TagChunk(kKindA, Header(kKindUnknown, ~0ull) + "abcd") + next},
+        {"child length past the stream", TagChunk(kKindA, Header(kKindUnknown, 1ull << 62) + "abcd") + next},
+        {"child header cut by its parent", TagChunk(kKindA, Header(kKindUnknown, 0).substr(0, 20)) + next},
     };
     for (const cDamagedCase& c : nested) {
         SCOPED_TRACE(c.name);
@@ -546,7 +547,7 @@ TEST(TagFileTest, ChunkWriterAndReaderCoverThePayload) {
         t.WriteUInt8(0x7F);
         EXPECT_EQ(t.EndChunk(), 0);
     });
-    EXPECT_EQ(bytes, Chunk(kKindA, Chunk(kKindB, "hello world") + Hex("7F")));
+    EXPECT_EQ(bytes, TagChunk(kKindA, TagChunk(kKindB, "hello world") + Hex("7F")));
 
     cReading r(bytes + Header(kKindB, 0));
     cGUID kind;

@@ -74,11 +74,11 @@ private:
 };
 
 // What the recording hooks saw.
-struct cRecord {
+struct cHookRecord {
     std::string hook;
     std::vector<std::string> texts;
 };
-cRecord gRecord;
+cHookRecord gRecord;
 
 void RecordWarning(const cWString& m, const cWString& l) {
     gRecord = {"warning", {Narrow(m), Narrow(l)}};
@@ -262,7 +262,7 @@ TEST_F(UserInteractionTest, DefaultLabelsAreLocalisedTexts) {
     struct cCase {
         const char* name;
         std::function<void()> call;
-        cRecord expected;
+        cHookRecord expected;
     };
     const std::vector<cCase> cases = {
         {"WarningDefaultButton", [] { WarningDefaultButton(u"msg"); }, {"warning", {"msg", "OK"}}},
