@@ -346,7 +346,7 @@ bool ProbeJpegForDetector(const cFilePath& path, cImageFileInfo& info) {
     return ProbeJpeg(path, &info.width, &info.height) == 0;
 }
 
-uint32_t BigEndian16(const uint8_t* bytes) {
+uint32_t BigEndianWord(const uint8_t* bytes) {
     return uint32_t(bytes[0]) << 8 | bytes[1];
 }
 
@@ -442,7 +442,7 @@ int32_t ReadJpegHeadMarkers(const uint8_t* bytes, size_t length, int32_t* width,
             at += 2;
             continue;
         }
-        const size_t segment = BigEndian16(bytes + at + 2);
+        const size_t segment = BigEndianWord(bytes + at + 2);
         if (segment < 2 || segment > length - at - 2)
             return -1;
         const uint8_t* const fields = bytes + at + 4;
@@ -469,8 +469,8 @@ int32_t ReadJpegHeadMarkers(const uint8_t* bytes, size_t length, int32_t* width,
             if (scanCount < 1 || scanCount > MAX_COMPS_IN_SCAN || segment != 2 * size_t(scanCount) + 6)
                 return -1;
             // What the library checks of the frame once it reaches the first scan.
-            const uint32_t frameHeight = BigEndian16(frame + 1);
-            const uint32_t frameWidth = BigEndian16(frame + 3);
+            const uint32_t frameHeight = BigEndianWord(frame + 1);
+            const uint32_t frameWidth = BigEndianWord(frame + 3);
             const uint32_t frameCount = frame[5];
             if (frame[0] != BITS_IN_JSAMPLE || frameHeight == 0 || frameWidth == 0 ||
                 frameHeight > JPEG_MAX_DIMENSION || frameWidth > JPEG_MAX_DIMENSION || frameCount == 0 ||

@@ -65,8 +65,6 @@ protected:
     cFilePath mSavedPlugins;
 };
 
-} // namespace
-
 // Every library of the loader folder is tried: the ones that match give their creation function, a text file, a
 // library built against another interface version and one without the creation function are reported and skipped.
 TEST_F(ExternalModulesTest, ScanKeepsMatchingLoadersAndReportsTheRest) {
@@ -210,8 +208,6 @@ TEST_F(ExternalModulesTest, LoadersProbeReadFramesAndSound) {
     EXPECT_EQ(LoadSoundWithLoaderModules(PathOf(junk)), nullptr);
 }
 
-namespace {
-
 // Frames of one colour each: blue = index, green 50, red 60.
 struct cColourSource {
     cMovieSource source;
@@ -236,8 +232,6 @@ std::string FileText(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-} // namespace
 
 // The bit rate reads the compression as a target size in megabytes, keeps 15 kilobytes per second for sound and
 // gives bits per second; nonsense durations and sizes give 0, and a huge rate is held at the largest value.
@@ -334,3 +328,5 @@ TEST_F(ExternalModulesTest, SaverWithoutModulesWritesNothing) {
     cColourSource frames(2, 25.0);
     EXPECT_FALSE(saver.SaveAnimation(&frames.source));
 }
+
+} // namespace

@@ -19,6 +19,7 @@
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/internal/declared_size_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -29,6 +30,8 @@
 #include <jpeglib.h>
 
 namespace {
+
+using nDeclaredSizeTest::PutBig32;
 
 using tBytes = std::vector<uint8_t>;
 
@@ -42,11 +45,6 @@ void Put(const std::string& path, const tBytes& bytes) {
 void PutHead16(tBytes& bytes, uint32_t value) {
     bytes.push_back(uint8_t(value));
     bytes.push_back(uint8_t(value >> 8));
-}
-
-void PutBig32(tBytes& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(uint8_t(value >> shift));
 }
 
 // The PNG with a private ancillary chunk of `length` bytes after its header, which libpng reads and passes over.

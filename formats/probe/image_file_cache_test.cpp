@@ -12,12 +12,15 @@
 
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/png_file.h"
+#include "formats/internal/declared_size_test_support.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 
 namespace {
+
+using nDeclaredSizeTest::PutBig32;
 
 namespace fs = std::filesystem;
 using tBytes = std::vector<uint8_t>;
@@ -69,10 +72,6 @@ tBytes TestFile(int32_t width, int32_t height, uint8_t frames = 1) {
     return bytes;
 }
 
-void PutBig32(tBytes& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(uint8_t(value >> shift));
-}
 void PutBig16(tBytes& bytes, uint32_t value) {
     bytes.push_back(uint8_t(value >> 8));
     bytes.push_back(uint8_t(value));
