@@ -297,7 +297,8 @@ bool cCanvasDrawing::RedrawClipRegion(int32_t x, int32_t y, int32_t width, int32
 
     const cMatrix3& m = mView.clipToCanvas;
     const cPointD corners[4] = {TransformPoint(m, x, y), TransformPoint(m, double(x) + width, y),
-                                TransformPoint(m, double(x) + width, double(y) + height), TransformPoint(m, x, double(y) + height)};
+                                TransformPoint(m, double(x) + width, double(y) + height),
+                                TransformPoint(m, x, double(y) + height)};
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const cPointD& p : corners) {
         minX = std::min(minX, p.x);

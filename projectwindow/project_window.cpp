@@ -689,7 +689,8 @@ void cProjectWindow::ScrollBarsChanged() {
 }
 
 void cProjectWindow::UpdateNavigator() {
-    if (mClip == nullptr || mClip != GetCurrentProject() || mRequester == nullptr || gWindowHooks.updateNavigator == nullptr)
+    if (mClip == nullptr || mClip != GetCurrentProject() || mRequester == nullptr ||
+        gWindowHooks.updateNavigator == nullptr)
         return;
     const double w = mCanvas[2];
     const double h = mCanvas[3];
