@@ -42,11 +42,11 @@ int32_t gWaitCursors = 0;
 std::vector<std::string> gProgressTitles;
 double gNow = 1000.0;
 
-void RecordWarning(const cWString& message, const cWString&) {
+void RecordStoreWarning(const cWString& message, const cWString&) {
     gStoreWarnings.push_back(Narrow(message));
 }
 
-const cWString& TestTexts(uint32_t identifier) {
+const cWString& StoreTestTexts(uint32_t identifier) {
     static const cWString cannotCreate(u"Cannot make the cache file %s");
     static const cWString releasing(u"Releasing cache memory");
     static const cWString none;
@@ -68,8 +68,8 @@ protected:
         gProgressTitles.clear();
         gWaitCursors = 0;
         gNow = 1000.0;
-        nUI::SetWarningHook(&RecordWarning);
-        nUI::SetLocalizedTextHook(&TestTexts);
+        nUI::SetWarningHook(&RecordStoreWarning);
+        nUI::SetLocalizedTextHook(&StoreTestTexts);
         nUI::SetProgressBarFactory([]() -> nUI::cProgressBarInterface* { return new cRecordingProgress; });
         nUI::cMainWindowHooks hooks;
         hooks.pushWaitCursor = [] { return ++gWaitCursors; };

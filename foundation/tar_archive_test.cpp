@@ -19,9 +19,10 @@
 #include "foundation/result_code.h"
 #include "foundation/wide_string_list.h"
 
-using namespace nTarArchive;
-
+namespace nTarArchiveTest {
 namespace {
+
+using namespace nTarArchive;
 
 std::string Field(const std::string& block, int32_t offset, int32_t width) {
     return block.substr(size_t(offset), size_t(width));
@@ -603,3 +604,4 @@ TEST_F(TarWriterOnDisk, UnsafeNamesOnDiskStopTheWalk) {
 }
 
 } // namespace
+} // namespace nTarArchiveTest
