@@ -122,7 +122,7 @@ int32_t cTrackSimple::ReadFrames(int16_t* buffer, int32_t frames, int32_t& deliv
     if (mData == nullptr) {
         return FourCC("data");
     }
-    if (mMute || mVolume < kSilentVolume) {
+    if (mMute || mVolume < kInaudibleVolume) {
         return 0;
     }
     const double t0 = mData->FramesToSeconds(firstFrame);
