@@ -27,6 +27,9 @@ namespace {
 
 constexpr int32_t kSlots = 256;
 
+} // namespace
+
+// The levels of a table's tree. Not file-local: the table, which the header declares, holds them.
 struct cTextLeaf {
     char* narrow[kSlots];
     cWString* wide[kSlots];
@@ -37,8 +40,6 @@ struct cTextLevel3 {
 struct cTextLevel2 {
     cTextLevel3* slots[kSlots];
 };
-
-} // namespace
 
 // The links come first: the list of loaded tables holds the table through them.
 struct cLocalizedTextTable {

@@ -34,7 +34,7 @@ bool Choose(bool save, uint32_t title, cFilePath& chosen) {
     return gChooser != nullptr && gChooser(save, nBase::nUserInteraction::LocalizedText(title), chosen);
 }
 
-double CurrentFrameRate() {
+double CurrentClipFrameRate() {
     if (const cMultiProject* clip = GetCurrentProject())
         if (const cStoryboard* document = clip->GetStoryboard())
             if (document->GetFrameRate() > 0.0)
@@ -126,7 +126,7 @@ cImageList* LoadImageListFromFile(const cFilePath& path, int32_t first, int32_t 
     const int32_t taken = last - first + 1;
     int32_t frames = taken;
     if (time && info.frameRate > 0.0)
-        frames = std::max(1, int32_t(double(taken) * CurrentFrameRate() / info.frameRate + 0.0001));
+        frames = std::max(1, int32_t(double(taken) * CurrentClipFrameRate() / info.frameRate + 0.0001));
 
     std::unique_ptr<cImageList> list(new (std::nothrow) cImageList(path.GetNarrowText(), info.width, info.height,
                                                                    info.pixelAspect > 0.0 ? info.pixelAspect : 1.0));
@@ -211,7 +211,7 @@ int32_t SaveImageListAsDeep(cImageList* list, const cFilePath& path, const cRGBA
     if (list == nullptr || image == nullptr)
         return -1;
     cWaitCursor wait;
-    cDeepWriter* writer = OpenDeepWriter32(path.GetNarrowText(), image, CurrentFrameRate());
+    cDeepWriter* writer = OpenDeepWriter32(path.GetNarrowText(), image, CurrentClipFrameRate());
     if (writer == nullptr)
         return -1;
     cProgressBarInterface* progress = nullptr;

@@ -51,11 +51,11 @@ cImageList* MakeFrames(int32_t width, int32_t height, int32_t count) {
 std::string gChosen;
 std::vector<std::string> gTitles;
 
-// Stops when asked for the position `gStopAt`.
-int32_t gStopAt = -1;
-class cStoppingProgress : public nBase::nUserInteraction::cProgressBarDefault {
+// Stops when asked for the position `gBrushStopAt`.
+int32_t gBrushStopAt = -1;
+class cBrushStoppingProgress : public nBase::nUserInteraction::cProgressBarDefault {
 public:
-    bool SetPosition(int32_t position) override { return position == gStopAt; }
+    bool SetPosition(int32_t position) override { return position == gBrushStopAt; }
 };
 
 class BrushFiles : public ::testing::Test {
@@ -68,7 +68,7 @@ protected:
         SetSaveFormat(kImageFormatPng);
         gChosen.clear();
         gTitles.clear();
-        gStopAt = -1;
+        gBrushStopAt = -1;
         SetImageFileChooser([](bool, const cWString& title, cFilePath& chosen) {
             gTitles.emplace_back(cNarrowText(title).View());
             if (gChosen.empty())
@@ -216,8 +216,8 @@ TEST_F(BrushFiles, AnImageListBecomesADeepAnimation) {
 
     // A stop request ends the file early, which still counts as done; a file that cannot be started fails.
     nBase::nUserInteraction::SetProgressBarFactory(
-        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cStoppingProgress; });
-    gStopAt = 2;
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cBrushStoppingProgress; });
+    gBrushStopAt = 2;
     EXPECT_EQ(SaveImageListAsDeep(list.get(), PathOf(File("stopped.dip")), &size), 0);
     ClearImageFileInfoCache();
     ProbeDeepFile(PathOf(File("stopped.dip")), nullptr, nullptr, nullptr, &frames, nullptr, nullptr);

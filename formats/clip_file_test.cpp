@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string Narrow(const cWString& text) {
+std::string NarrowClipText(const cWString& text) {
     return std::string(cNarrowText(text).View());
 }
 
@@ -36,7 +36,7 @@ class cClipFileRecorder : public nClipFile::cClipFileHooks, public nPlayback::cP
 public:
     bool ChooseSavePath(const cFilePath& start, const cWString& title, cFilePath& chosen) override {
         chooserStarts.push_back(start.GetNarrowText());
-        chooserTitles.push_back(Narrow(title));
+        chooserTitles.push_back(NarrowClipText(title));
         if (answer.empty()) {
             return false;
         }
@@ -64,10 +64,10 @@ public:
     std::vector<cMultiProject*> remoteRefreshes;
 };
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gClipWarnings;
 
 void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(Narrow(message));
+    gClipWarnings.push_back(NarrowClipText(message));
 }
 
 const cWString& ClipFileTexts(uint32_t identifier) {
@@ -104,7 +104,7 @@ protected:
         nPlayback::InstallHooks(&mRecorder);
         nBase::nUserInteraction::SetLocalizedTextHook(&ClipFileTexts);
         nBase::nUserInteraction::SetWarningHook(&RecordWarning);
-        gWarnings.clear();
+        gClipWarnings.clear();
         mDocument = NewDocument(8, 4);
         mClip = mDocument->GetClip(0);
         ASSERT_NE(mClip, nullptr);
@@ -153,7 +153,7 @@ TEST_F(ClipFiles, SavedClipOpensAsANewProjectDocument) {
     cMultiProject* clip = LoadClipFile(PathOf(path));
     ASSERT_NE(clip, nullptr);
     ASSERT_NE(clip, mClip);
-    EXPECT_EQ(Narrow(clip->mName), "walk.crv");
+    EXPECT_EQ(NarrowClipText(clip->mName), "walk.crv");
     EXPECT_EQ(clip->mWidth, 8);
     EXPECT_EQ(clip->mHeight, 4);
     cStoryboard* document = clip->GetStoryboard();
@@ -185,7 +185,7 @@ TEST_F(ClipFiles, OpeningMakesTheClipCurrentAndAnnouncesIt) {
     ASSERT_TRUE(OpenClipFile(PathOf(path)));
     cMultiProject* opened = GetCurrentProject();
     ASSERT_NE(opened, mClip);
-    EXPECT_EQ(Narrow(opened->mName), "open.zep");
+    EXPECT_EQ(NarrowClipText(opened->mName), "open.zep");
     EXPECT_EQ(GetCurrentStoryboard(), opened->GetStoryboard());
     EXPECT_EQ(mRecorder.recentFiles, std::vector<std::string>{path});
     // Activating the clip already tells the remote control and the panels; the opener tells them last.
@@ -231,11 +231,11 @@ TEST_F(ClipFiles, WhatIsNotAClipStreamGoesToTheMovieImport) {
     // Missing and empty files are reported, never imported.
     ASSERT_TRUE(WriteTestFile(mFolder / "empty.crv", ""));
     for (const char* name : {"missing.crv", "empty.crv"}) {
-        gWarnings.clear();
+        gClipWarnings.clear();
         mRecorder.imports.clear();
         EXPECT_EQ(LoadClipFile(PathOf(mFolder / name)), nullptr);
         EXPECT_TRUE(mRecorder.imports.empty());
-        EXPECT_EQ(gWarnings, std::vector<std::string>{"cannot open:\n" + (mFolder / name)});
+        EXPECT_EQ(gClipWarnings, std::vector<std::string>{"cannot open:\n" + (mFolder / name)});
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(ClipFiles, FailedSaveLeavesTheOldFileAsItWas) {
     sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadTestFile(path), old);
-    EXPECT_NE(std::find(gWarnings.begin(), gWarnings.end(), "cannot write :\n" + path), gWarnings.end());
+    EXPECT_NE(std::find(gClipWarnings.begin(), gClipWarnings.end(), "cannot write :\n" + path), gClipWarnings.end());
     EXPECT_EQ(mFolder.Names(), std::vector<std::string>{"keep.crv"});
     EXPECT_TRUE(mRecorder.recentFiles.empty());
 
@@ -308,7 +308,7 @@ TEST_F(ClipFiles, StoppingTheSaveAtTheQuestionKeepsTheOldFile) {
         EXPECT_EQ(mFolder.Names(), std::vector<std::string>{"stop.crv"});
     }
     // The user chose to stop: no failure to report.
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gClipWarnings.empty());
 }
 
 TEST_F(ClipFiles, AnExistingTemporaryNameIsNeverTouched) {
@@ -367,10 +367,10 @@ TEST_F(ClipFiles, SaveUsesTheNamedClipFileOrAsksForAPath) {
 TEST_F(ClipFiles, WritingToAPathThatCannotBeOpenedIsReported) {
     const std::string path = mFolder / "no/such/folder.crv";
     EXPECT_EQ(WriteCurrentClipToFile(PathOf(path)), -1);
-    EXPECT_EQ(gWarnings, std::vector<std::string>{"cannot write :\n" + path});
-    gWarnings.clear();
+    EXPECT_EQ(gClipWarnings, std::vector<std::string>{"cannot write :\n" + path});
+    gClipWarnings.clear();
     EXPECT_FALSE(SaveClipFile(PathOf(path)));
-    EXPECT_EQ(gWarnings, std::vector<std::string>{"cannot write :\n" + path});
+    EXPECT_EQ(gClipWarnings, std::vector<std::string>{"cannot write :\n" + path});
 
     EXPECT_EQ(WriteCurrentClipToFile(PathOf(mFolder / "direct.crv")), 1);
     EXPECT_TRUE(StartsAsClipStream(ReadTestFile(mFolder / "direct.crv")));

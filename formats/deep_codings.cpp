@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "formats/internal/file_texts.h"
 #include "foundation/file.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kTextWriteFailed = 2365;
-constexpr int32_t kWarningLayout = 1100;
-constexpr int32_t kWarningBodyPastData = 760;
 constexpr int32_t kDeltaFlushPixels = 32512;
 constexpr int32_t kTileSide = 64;
 constexpr int64_t kLargestTileStream = 20480;
@@ -406,7 +404,7 @@ int32_t DecodeDeepBodyRows(cFileInterface* file, cRGBABlock* image, int32_t widt
                            int32_t premultipliedAlpha, int32_t bits) {
     (void)mask;
     if (red < 0 || green < 0 || blue < 0) {
-        ReportDamagedFile(kWarningLayout);
+        ReportDamagedFile(kDeepWarningLayout);
         return -1;
     }
     const bool native = bits == 32 && red == 16 && green == 8 && blue == 0 && premultipliedAlpha == 24;
@@ -443,7 +441,7 @@ int32_t DecodeDeepBodyRowsGeneral(cFileInterface* file, cRGBABlock* image, int32
     if ((bits != 24 && bits != 32) || !aligned || !ValidByteOffset(r, pixelBytes) || !ValidByteOffset(g, pixelBytes) ||
         !ValidByteOffset(b, pixelBytes) || (a >= 0 && !ValidByteOffset(a, pixelBytes)) || red < 0 || green < 0 ||
         blue < 0) {
-        ReportDamagedFile(kWarningLayout);
+        ReportDamagedFile(kDeepWarningLayout);
         return -1;
     }
     if (width <= 0 || height <= 0 || !image->HasPixels())
@@ -561,7 +559,7 @@ int32_t DecodeNibbleDeltaBody(cFileInterface* file, cRGBABlock* image, int32_t w
     const int64_t position = file->Tell();
     const int64_t fileSize = file->Size();
     if (size < 0 || position < 0 || fileSize < position || size > fileSize - position || size > INT32_MAX) {
-        ReportDamagedFile(kWarningBodyPastData);
+        ReportDamagedFile(kDeepWarningBodyPastData);
         return -1;
     }
     if (width <= 0 || height <= 0 || !image->HasPixels())
@@ -573,7 +571,7 @@ int32_t DecodeNibbleDeltaBody(cFileInterface* file, cRGBABlock* image, int32_t w
         return -1;
     }
     if (file->Read(body.get(), int32_t(size)) != int32_t(size)) {
-        ReportDamagedFile(kWarningBodyPastData);
+        ReportDamagedFile(kDeepWarningBodyPastData);
         return -1;
     }
     const uint8_t* at = body.get();

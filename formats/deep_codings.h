@@ -27,6 +27,11 @@ constexpr int32_t kDeepElementAlpha = 4;
 constexpr int32_t kDeepElementMask = 9;
 constexpr int32_t kDeepElementPremultipliedAlpha = 17;
 
+// Warning codes of the decoders, which the file reader gives too: a pixel layout the decoders cannot read, and a
+// body that holds fewer bytes than its frame needs.
+constexpr int32_t kDeepWarningLayout = 1100;
+constexpr int32_t kDeepWarningBodyPastData = 760;
+
 // --- encoders (one row each; no group crosses the row end) ---
 
 // 24-bit run-length: colours compared without alpha, stored red, green, blue. Returns the bytes written; the

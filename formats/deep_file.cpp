@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/deep_codings.h"
 #include "document/thumbnail_chunk.h"
+#include "formats/deep_codings.h"
+#include "formats/internal/file_texts.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kTextDamaged = 2350;
-constexpr uint32_t kTextCannotCreate = 2364;
-constexpr uint32_t kTextWriteFailed = 2365;
-constexpr uint32_t kTextCannotRead = 2366;
-
 constexpr int32_t kWarningNotForm = 600;
 constexpr int32_t kWarningFormType = 650;
 constexpr int32_t kWarningNoBody = 670;
@@ -40,7 +36,6 @@ constexpr int32_t kWarningNoLocation = 700;
 constexpr int32_t kWarningNoGlobals = 720;
 constexpr int32_t kWarningCompression = 730;
 constexpr int32_t kWarningNoTable = 740;
-constexpr int32_t kWarningLayout = 1100;
 constexpr int32_t kWarningProbeNoBody = 1300;
 constexpr int32_t kWarningHeaderEnds = 2500;
 constexpr int32_t kWarningChunkSize = 2600;
@@ -55,8 +50,6 @@ constexpr int64_t kLargestFrame = int64_t(1) << 28;
 constexpr int64_t kMostPixelsPerByte = 32;
 // "DLOC" holds each side of the image in 16 bits.
 constexpr int32_t kLargestSide = 65535;
-// A body that holds fewer bytes than its frame needs (the code of the nibble-delta decoder for its body).
-constexpr int32_t kWarningBodyPastData = 760;
 // A "DPEL" with more elements than this is damaged: no pixel of the known sizes has more.
 constexpr uint32_t kMostElements = 64;
 
@@ -75,13 +68,13 @@ uint64_t Big64(const uint8_t* p) {
     return uint64_t(Big32(p)) << 32 | Big32(p + 4);
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
+void PutBig16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value >> 8));
     out.push_back(uint8_t(value));
 }
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value >> 16);
-    Put16(out, value);
+void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
+    PutBig16(out, value >> 16);
+    PutBig16(out, value);
 }
 void PutId(std::vector<uint8_t>& out, const char* id) {
     out.insert(out.end(), id, id + 4);
@@ -93,7 +86,7 @@ bool WriteBytes(cFileInterface* file, const std::vector<uint8_t>& bytes) {
 
 bool WriteBig32At(cFileInterface* file, int64_t offset, uint32_t value) {
     std::vector<uint8_t> bytes;
-    Put32(bytes, value);
+    PutBig32(bytes, value);
     return file->Seek(offset, 0) == 0 && WriteBytes(file, bytes);
 }
 
@@ -120,55 +113,58 @@ void PutHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, int32_t
     if (gDisplaySizeHook != nullptr)
         gDisplaySizeHook(displayWidth, displayHeight);
     PutId(out, "FORM");
-    Put32(out, 0);
+    PutBig32(out, 0);
     PutId(out, "DEEP");
     PutId(out, "DGBL");
-    Put32(out, 8);
-    Put16(out, uint32_t(displayWidth));
-    Put16(out, uint32_t(displayHeight));
-    Put16(out, 1);
+    PutBig32(out, 8);
+    PutBig16(out, uint32_t(displayWidth));
+    PutBig16(out, uint32_t(displayHeight));
+    PutBig16(out, 1);
     out.push_back(16);
     out.push_back(16);
     if (animation) {
         PutId(out, "FRAT");
-        Put32(out, 4);
+        PutBig32(out, 4);
         const double rate = std::trunc(frameRate * 1000.0);
-        Put32(out, uint32_t(rate >= -2147483648.0 && rate <= 2147483647.0 ? int32_t(rate) : 0));
+        PutBig32(out, uint32_t(rate >= -2147483648.0 && rate <= 2147483647.0 ? int32_t(rate) : 0));
         PutId(out, "NIMA");
-        Put32(out, 4);
+        PutBig32(out, 4);
         *nimaOffset = int64_t(out.size());
-        Put32(out, 0);
+        PutBig32(out, 0);
     }
     PutId(out, "DPEL");
     if (bits == 24) {
-        Put32(out, 16);
-        Put32(out, 3);
+        PutBig32(out, 16);
+        PutBig32(out, 3);
         for (uint32_t type : {1u, 2u, 3u}) {
-            Put16(out, type);
-            Put16(out, 8);
+            PutBig16(out, type);
+            PutBig16(out, 8);
         }
     } else {
-        Put32(out, 20);
-        Put32(out, 4);
+        PutBig32(out, 20);
+        PutBig32(out, 4);
         for (uint32_t type : {3u, 2u, 1u, 17u}) {
-            Put16(out, type);
-            Put16(out, 8);
+            PutBig16(out, type);
+            PutBig16(out, 8);
         }
     }
     PutId(out, "DLOC");
-    Put32(out, 8);
-    Put16(out, uint32_t(width));
-    Put16(out, uint32_t(height));
-    Put32(out, 0);
+    PutBig32(out, 8);
+    PutBig16(out, uint32_t(width));
+    PutBig16(out, uint32_t(height));
+    PutBig32(out, 0);
     PutId(out, "ANNO");
-    Put32(out, 42);
+    PutBig32(out, 42);
     out.insert(out.end(), kAnnotation, kAnnotation + 42);
 }
 
-// A file written under a unique name in the target's folder and renamed over the target once complete.
-class cSafeTarget {
+} // namespace
+
+// A file written under a unique name in the target's folder and renamed over the target once complete. Not
+// file-local: the writer, which the header declares, holds one.
+class cDeepSafeTarget {
 public:
-    explicit cSafeTarget(const char* path) : mPath(path != nullptr ? path : "") {
+    explicit cDeepSafeTarget(const char* path) : mPath(path != nullptr ? path : "") {
         // File paths of this program are absolute: a relative one is taken from the working folder.
         if (!mPath.empty() && mPath[0] != '/') {
             char* folder = getcwd(nullptr, 0);
@@ -178,9 +174,9 @@ public:
         const size_t slash = mPath.rfind('/');
         mFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : mPath.substr(0, slash);
     }
-    ~cSafeTarget() { Discard(); }
-    cSafeTarget(const cSafeTarget&) = delete;
-    cSafeTarget& operator=(const cSafeTarget&) = delete;
+    ~cDeepSafeTarget() { Discard(); }
+    cDeepSafeTarget(const cDeepSafeTarget&) = delete;
+    cDeepSafeTarget& operator=(const cDeepSafeTarget&) = delete;
 
     // Makes the temporary file and opens it for reading and writing.
     bool Create() {
@@ -237,6 +233,8 @@ private:
     std::string mTemporary;
     std::unique_ptr<cFileBasic> mFile;
 };
+
+namespace {
 
 void WarnCannotCreate(const char* path) {
     cWString message = nBase::nUserInteraction::LocalizedText(kTextCannotCreate);
@@ -324,8 +322,11 @@ bool SkipTo(cFileInterface* file, int64_t dataStart, uint32_t size) {
     return file->Seek(dataStart + int64_t(size) + (size & 1), 0) == 0;
 }
 
+} // namespace
+
 // The pixel layout of "DPEL": bit offsets of the element types the readers place (-1 when absent) and the total.
-struct cLayout {
+// Not file-local: the reader, which the header declares, holds one.
+struct cDeepLayout {
     int32_t red = -1;
     int32_t green = -1;
     int32_t blue = -1;
@@ -335,14 +336,16 @@ struct cLayout {
     int32_t bits = 0;
 };
 
+namespace {
+
 // Reads a "DPEL" body of size bytes at the file position. False when its count does not fit its size.
-bool ReadLayout(cFileInterface* file, uint32_t size, cLayout& layout) {
+bool ReadLayout(cFileInterface* file, uint32_t size, cDeepLayout& layout) {
     uint32_t count = 0;
     if (size < 4 || !ReadBig32(file, count))
         return false;
     if (count > kMostElements || count > (size - 4) / 4)
         return false;
-    layout = cLayout();
+    layout = cDeepLayout();
     int64_t offset = 0;
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t element[4];
@@ -370,7 +373,7 @@ bool ReadLayout(cFileInterface* file, uint32_t size, cLayout& layout) {
 }
 
 // True when the colour elements (and a premultiplied alpha, when there is one) are whole bytes inside the pixel.
-bool PlaceableLayout(const cLayout& layout) {
+bool PlaceableLayout(const cDeepLayout& layout) {
     if (layout.bits != 24 && layout.bits != 32)
         return false;
     auto fits = [&](int32_t offset) { return offset >= 0 && offset % 8 == 0 && offset + 8 <= layout.bits; };
@@ -378,7 +381,7 @@ bool PlaceableLayout(const cLayout& layout) {
            (layout.premultipliedAlpha < 0 || fits(layout.premultipliedAlpha));
 }
 
-std::unique_ptr<cFileInterface> OpenForReading(const cFilePath& path) {
+std::unique_ptr<cFileInterface> OpenDeepForReading(const cFilePath& path) {
     return std::unique_ptr<cFileInterface>(path.GetFileSystem()->Open(path, 1));
 }
 
@@ -390,7 +393,7 @@ class cDeepWriter {
 public:
     explicit cDeepWriter(const char* path) : target(path) {}
 
-    cSafeTarget target;
+    cDeepSafeTarget target;
     cFileInterface* file = nullptr;
     int32_t bits = 32;
     int32_t framesWritten = 0;
@@ -405,7 +408,7 @@ public:
 class cDeepReader {
 public:
     std::unique_ptr<cFileInterface> file;
-    cLayout layout;
+    cDeepLayout layout;
     int32_t frameCount = 0;
     int32_t current = -1;
     int32_t width = 0;
@@ -482,10 +485,10 @@ int32_t WriteDeepFrame(cDeepWriter* writer, const cRGBABlock* image) {
         }
     } else if (writer->lastLinkPayload > 0) {
         std::vector<uint8_t> link;
-        Put32(link, uint32_t(writer->framesWritten));
-        Put32(link, 0);
-        Put32(link, uint32_t(uint64_t(length) >> 32));
-        Put32(link, uint32_t(length));
+        PutBig32(link, uint32_t(writer->framesWritten));
+        PutBig32(link, 0);
+        PutBig32(link, uint32_t(uint64_t(length) >> 32));
+        PutBig32(link, uint32_t(length));
         if (file->Seek(writer->lastLinkPayload, 0) != 0 || !WriteBytes(file, link) || file->Seek(0, 2) != 0) {
             ShowFileError(kTextWriteFailed);
             return 0;
@@ -493,7 +496,7 @@ int32_t WriteDeepFrame(cDeepWriter* writer, const cRGBABlock* image) {
     }
     std::vector<uint8_t> head;
     PutId(head, "BK64");
-    Put32(head, 16);
+    PutBig32(head, 16);
     head.insert(head.end(), 16, 0);
     PutId(head, "DBOD");
     PutId(head, "YOYO");
@@ -539,7 +542,7 @@ int32_t SaveDeepImage(const char* path, const cRGBABlock* image) {
         WarnCannotCreate(path);
         return -1;
     }
-    cSafeTarget target(path);
+    cDeepSafeTarget target(path);
     if (!target.Create()) {
         WarnCannotCreate(path);
         return -1;
@@ -619,7 +622,7 @@ bool ReadBody(cFileInterface* file, uint32_t size, std::vector<uint8_t>& body) {
 // The frame as the caller receives it (see ReadDeepFrame).
 cRGBABlock* DeliverFrame(cDeepReader* reader, cRGBABlock* image) {
     cRGBABlock* frame = reader->frame.get();
-    const cLayout& layout = reader->layout;
+    const cDeepLayout& layout = reader->layout;
     // Nibble-delta bodies are decoded straight into memory order, whatever the element offsets.
     const bool nibble = reader->hasTable && reader->compression == 5;
     const bool native = layout.bits == 24 || nibble ||
@@ -648,7 +651,7 @@ cRGBABlock* DeliverFrame(cDeepReader* reader, cRGBABlock* image) {
 
 cDeepReader* OpenDeepReader(const cFilePath& path) {
     auto reader = std::make_unique<cDeepReader>();
-    reader->file = OpenForReading(path);
+    reader->file = OpenDeepForReading(path);
     cFileInterface* file = reader->file.get();
     if (file == nullptr)
         return nullptr;
@@ -714,7 +717,7 @@ cDeepReader* OpenDeepReader(const cFilePath& path) {
         }
     }
     if (!PlaceableLayout(reader->layout)) {
-        ReportDamagedFile(kWarningLayout);
+        ReportDamagedFile(kDeepWarningLayout);
         return nullptr;
     }
     if (file->Seek(reader->bodyOffset, 0) != 0)
@@ -736,7 +739,7 @@ cRGBABlock* ReadDeepFrame(cDeepReader* reader, int32_t index, cRGBABlock* image)
             reader->current = keyframe - 1;
     };
     jump(reader->nextKeyframe, reader->nextKeyframeOffset);
-    const cLayout& layout = reader->layout;
+    const cDeepLayout& layout = reader->layout;
     std::vector<uint8_t> body;
     while (reader->current != index) {
         uint8_t id[4];
@@ -765,7 +768,7 @@ cRGBABlock* ReadDeepFrame(cDeepReader* reader, int32_t index, cRGBABlock* image)
             if (!reader->frame) {
                 // The frame is made only when the body present could fill it: a header may declare any size.
                 if (!FrameFitsData(reader->width, reader->height, std::min<int64_t>(size, Remaining(file)))) {
-                    ReportDamagedFile(kWarningBodyPastData);
+                    ReportDamagedFile(kDeepWarningBodyPastData);
                     return nullptr;
                 }
                 reader->frame.reset(new (std::nothrow) cRGBABlock(reader->width, reader->height));
@@ -839,7 +842,7 @@ void CloseDeepReader(cDeepReader* reader) {
 // --- single-image reader and probe ---
 
 int32_t LoadDeepImage(const cFilePath& path, cRGBABlock* image) {
-    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    std::unique_ptr<cFileInterface> file = OpenDeepForReading(path);
     if (!file) {
         cWString message = nBase::nUserInteraction::LocalizedText(kTextCannotRead);
         message += u"\n";
@@ -856,7 +859,7 @@ int32_t LoadDeepImage(const cFilePath& path, cRGBABlock* image) {
         ReportDamagedFile(kWarningFormType);
         return -1;
     }
-    cLayout layout;
+    cDeepLayout layout;
     bool haveLocation = false, haveGlobals = false, haveTable = false;
     int32_t width = 0, height = 0, compression = 0;
     int16_t table[16] = {};
@@ -1005,7 +1008,7 @@ int32_t ProbeOpenDeepFile(cFileInterface* file, int32_t* width, int32_t* height,
 
 int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* bits, int32_t* frames,
                       double* frameRate, double* pixelAspect) {
-    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    std::unique_ptr<cFileInterface> file = OpenDeepForReading(path);
     if (!file)
         return -1;
     return ProbeOpenDeepFile(file.get(), width, height, bits, frames, frameRate, pixelAspect, false);
@@ -1025,7 +1028,7 @@ int32_t ProbeFormFileType(const cFilePath& path, int32_t* width, int32_t* height
 }
 
 cRGBABlock* LoadDeepImageFile(const cFilePath& path) {
-    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    std::unique_ptr<cFileInterface> file = OpenDeepForReading(path);
     if (!file)
         return nullptr;
     int32_t width = 0;
@@ -1036,7 +1039,7 @@ cRGBABlock* LoadDeepImageFile(const cFilePath& path) {
         return nullptr;
     // The image is made only as large as the file's bytes could fill.
     if (!FrameFitsData(width, height, file->Size())) {
-        ReportDamagedFileAt(kWarningBodyPastData, path);
+        ReportDamagedFileAt(kDeepWarningBodyPastData, path);
         return nullptr;
     }
     file.reset();

@@ -22,57 +22,57 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 
 // Captures warnings; localised text 2350 reads "Damaged", 2364 "Cannot create".
-struct cWarnings : cReaderWarnings {
-    cWarnings() : cReaderWarnings({{2350, u"Damaged"}, {2364, u"Cannot create"}}) {}
+struct cDeepWarnings : cReaderWarnings {
+    cDeepWarnings() : cReaderWarnings({{2350, u"Damaged"}, {2364, u"Cannot create"}}) {}
 };
 
 uint32_t Big32(const tBytes& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
-void Put16(tBytes& out, uint32_t v) {
+void PutDeep16(tBytes& out, uint32_t v) {
     out.push_back(uint8_t(v >> 8));
     out.push_back(uint8_t(v));
 }
-void Put32(tBytes& out, uint32_t v) {
-    Put16(out, v >> 16);
-    Put16(out, v);
+void PutDeep32(tBytes& out, uint32_t v) {
+    PutDeep16(out, v >> 16);
+    PutDeep16(out, v);
 }
 void Chunk(tBytes& out, const char* id, const tBytes& data, int64_t size = -1) {
     out.insert(out.end(), id, id + 4);
-    Put32(out, uint32_t(size >= 0 ? size : int64_t(data.size())));
+    PutDeep32(out, uint32_t(size >= 0 ? size : int64_t(data.size())));
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() % 2 != 0)
         out.push_back(0);
 }
 tBytes Globals(uint16_t compression) {
     tBytes d;
-    Put16(d, 640);
-    Put16(d, 480);
-    Put16(d, compression);
+    PutDeep16(d, 640);
+    PutDeep16(d, 480);
+    PutDeep16(d, compression);
     d.push_back(16);
     d.push_back(16);
     return d;
 }
 tBytes Location(uint16_t w, uint16_t h) {
     tBytes d;
-    Put16(d, w);
-    Put16(d, h);
-    Put32(d, 0);
+    PutDeep16(d, w);
+    PutDeep16(d, h);
+    PutDeep32(d, 0);
     return d;
 }
 tBytes Elements(std::initializer_list<uint16_t> types) {
     tBytes d;
-    Put32(d, uint32_t(types.size()));
+    PutDeep32(d, uint32_t(types.size()));
     for (uint16_t t : types) {
-        Put16(d, t);
-        Put16(d, 8);
+        PutDeep16(d, t);
+        PutDeep16(d, 8);
     }
     return d;
 }
 // "FORM", the size of what follows, the form type and the chunks.
 tBytes Form(const char* type, const tBytes& chunks) {
     tBytes out = {'F', 'O', 'R', 'M'};
-    Put32(out, uint32_t(chunks.size() + 4));
+    PutDeep32(out, uint32_t(chunks.size() + 4));
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), chunks.begin(), chunks.end());
     return out;
@@ -99,7 +99,7 @@ size_t Find(const tBytes& file, const char* id) {
     return std::string::npos;
 }
 
-cRGBAPixel Opaque(uint8_t r, uint8_t g, uint8_t b) {
+cRGBAPixel OpaquePixel(uint8_t r, uint8_t g, uint8_t b) {
     return cRGBAPixel{b, g, r, 255};
 }
 
@@ -142,15 +142,15 @@ protected:
         ASSERT_TRUE(WriteTestFile(Path(name), std::string(bytes.begin(), bytes.end())));
     }
 
-    cWarnings mWarnings;
+    cDeepWarnings mWarnings;
     cTempFolder mFolder;
 };
 
 TEST_F(DeepFile, SingleImageHeaderByteForByte) {
     cRGBABlock image(3, 1);
-    image.At(0, 0) = Opaque(1, 2, 3);
-    image.At(1, 0) = Opaque(4, 5, 6);
-    image.At(2, 0) = Opaque(7, 8, 9);
+    image.At(0, 0) = OpaquePixel(1, 2, 3);
+    image.At(1, 0) = OpaquePixel(4, 5, 6);
+    image.At(2, 0) = OpaquePixel(7, 8, 9);
     ASSERT_EQ(SaveDeepImage(Path("one.dip").c_str(), &image), 0);
     const tBytes file = Bytes("one.dip");
     ASSERT_GE(file.size(), 12u);
@@ -381,8 +381,8 @@ TEST_F(DeepFile, OtherLayoutsAndCodingsLoad) {
     for (int32_t k = 0; k < 6; ++k)
         raw24.insert(raw24.end(), {1, 2, 3});
     const cCase cases[] = {
-        {"uncompressed 24", 0, {1, 2, 3}, raw24, Opaque(1, 2, 3)},
-        {"run-length 24 blue first", 1, {3, 2, 1}, tBytes{0xFE, 3, 2, 1, 0xFE, 3, 2, 1}, Opaque(1, 2, 3)},
+        {"uncompressed 24", 0, {1, 2, 3}, raw24, OpaquePixel(1, 2, 3)},
+        {"run-length 24 blue first", 1, {3, 2, 1}, tBytes{0xFE, 3, 2, 1, 0xFE, 3, 2, 1}, OpaquePixel(1, 2, 3)},
         {"uncompressed straight alpha", 0, {1, 2, 3, 4}, raw32, premultiplied},
         {"run-length premultiplied red first",
          1,
@@ -413,7 +413,7 @@ TEST_F(DeepFile, OtherLayoutsAndCodingsLoad) {
 TEST_F(DeepFile, NibbleDeltaBodies) {
     tBytes table;
     for (int16_t v : {0, 1, -1, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
-        Put16(table, uint16_t(v));
+        PutDeep16(table, uint16_t(v));
     // One row of two pixels per plane: red +16 +1, green -1 -1, blue code 0 run of 2 (stays 0).
     const tBytes body = {0x31, 0x22, 0x01};
     for (uint16_t compression : {5, 1}) {
@@ -430,7 +430,7 @@ TEST_F(DeepFile, NibbleDeltaBodies) {
         mWarnings.Messages().clear();
         if (compression == 5) {
             ASSERT_EQ(LoadDeepImage(FilePath("nibble.dip"), &image), 0);
-            EXPECT_EQ(image.At(1, 0), Opaque(17, 254, 0));
+            EXPECT_EQ(image.At(1, 0), OpaquePixel(17, 254, 0));
         }
         cDeepReader* reader = OpenDeepReader(FilePath("nibble.dip"));
         ASSERT_NE(reader, nullptr);
@@ -438,7 +438,7 @@ TEST_F(DeepFile, NibbleDeltaBodies) {
             cRGBABlock* frame = ReadDeepFrame(reader, k, nullptr);
             ASSERT_NE(frame, nullptr);
             // With compression 1 the table is refused on every frame and the frame stays clear.
-            const cRGBAPixel want = compression == 5 ? Opaque(16, 255, 0) : cRGBAPixel{0, 0, 0, 0};
+            const cRGBAPixel want = compression == 5 ? OpaquePixel(16, 255, 0) : cRGBAPixel{0, 0, 0, 0};
             EXPECT_EQ(frame->At(0, 0), want);
         }
         CloseDeepReader(reader);
@@ -451,7 +451,7 @@ TEST_F(DeepFile, NibbleDeltaBodies) {
 TEST_F(DeepFile, NibbleDeltaFramesOfOtherLayoutsStayInMemoryOrder) {
     tBytes table;
     for (int16_t v : {0, 1, -1, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
-        Put16(table, uint16_t(v));
+        PutDeep16(table, uint16_t(v));
     // Red 16, 17; green 255, 254; blue 0, 0; alpha -1 then a run of one: 255, 255.
     const tBytes body = {0x31, 0x22, 0x01, 0x20, 0x00};
     tBytes chunks;

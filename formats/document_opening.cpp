@@ -22,7 +22,7 @@
 namespace nDocumentOpening {
 namespace {
 cHooks gDefaultHooks;
-cHooks* gHooks = &gDefaultHooks;
+cHooks* gOpeningHooks = &gDefaultHooks;
 } // namespace
 
 // Until the footage import exists, a picture opens as a document of its own.
@@ -32,11 +32,11 @@ bool cHooks::ImportFootage(const cFilePath& path, int32_t mode) {
 }
 
 cHooks& Hooks() {
-    return *gHooks;
+    return *gOpeningHooks;
 }
 
 void InstallHooks(cHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gOpeningHooks = hooks != nullptr ? hooks : &gDefaultHooks;
 }
 } // namespace nDocumentOpening
 

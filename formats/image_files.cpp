@@ -19,12 +19,13 @@
 #include "formats/codecs/tga_input.h"
 #include "formats/codecs/tga_output.h"
 #include "formats/deep_file.h"
+#include "formats/internal/no_case.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/extension_key.h"
-#include "formats/save_settings.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/save_settings.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
@@ -130,11 +131,6 @@ struct cSaveState {
 cSaveState& SaveState() {
     static cSaveState state;
     return state;
-}
-
-bool StartsWithNoCase(const cWString& text, const char16_t* prefix) {
-    const cWString start(prefix);
-    return text.Length() >= start.Length() && text.EqualsNoCase(start, start.Length());
 }
 
 // Folder of an absolute or working-folder-relative narrow path.

@@ -83,7 +83,7 @@ tBytes Stub(int32_t width, int32_t height, int32_t pixels = -1) {
     return bytes;
 }
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gImageFileWarnings;
 
 const cWString& Texts(uint32_t id) {
     static cWString missing(u"<missing>");
@@ -105,11 +105,11 @@ protected:
         writer.save = &SaveStub;
         RegisterImageFormatWriter(writer);
         ClearImageFileInfoCache();
-        gWarnings.clear();
+        gImageFileWarnings.clear();
         gFailWrites = false;
         nBase::nUserInteraction::SetLocalizedTextHook(&Texts);
         nBase::nUserInteraction::SetWarningHook([](const cWString& message, const cWString&) {
-            gWarnings.push_back(std::string(cNarrowText(message.Text()).View()));
+            gImageFileWarnings.push_back(std::string(cNarrowText(message.Text()).View()));
         });
         mSaveFormat = GetSaveFormat();
     }
@@ -190,23 +190,23 @@ TEST_F(ImageFilesTest, RecognisesFilesByExtensionAndContent) {
         EXPECT_EQ(info.height, c.height);
         int32_t width = -1;
         int32_t height = -1;
-        gWarnings.clear();
+        gImageFileWarnings.clear();
         EXPECT_EQ(GetImageInfo(PathOf(path), &width, &height), c.format);
         if (c.format == kImageFormatUnknown) {
             // Unknown and not yet supported alike: the path, then the message.
-            ASSERT_EQ(gWarnings.size(), 1u);
-            EXPECT_EQ(gWarnings[0], path + "\n<unknown>");
+            ASSERT_EQ(gImageFileWarnings.size(), 1u);
+            EXPECT_EQ(gImageFileWarnings[0], path + "\n<unknown>");
         } else {
-            EXPECT_TRUE(gWarnings.empty());
+            EXPECT_TRUE(gImageFileWarnings.empty());
             EXPECT_EQ(width, c.width);
             EXPECT_EQ(height, c.height);
         }
     }
-    gWarnings.clear();
+    gImageFileWarnings.clear();
     const std::string missing = mFolder / "gone.stb";
     EXPECT_EQ(GetImageInfo(PathOf(missing), nullptr, nullptr), -1);
-    ASSERT_EQ(gWarnings.size(), 1u);
-    EXPECT_EQ(gWarnings[0], "<missing>\n" + missing);
+    ASSERT_EQ(gImageFileWarnings.size(), 1u);
+    EXPECT_EQ(gImageFileWarnings[0], "<missing>\n" + missing);
 }
 
 // A PNG or GIF whose header declares more than its reader opens is named as too large, with the size it declares; a
@@ -238,10 +238,10 @@ TEST_F(ImageFilesTest, AHeaderDeclaringTooLargeAPictureIsNamedWithItsSize) {
         EXPECT_EQ(declared.height, c.height);
         EXPECT_EQ(declared.frameCount, 1);
         EXPECT_EQ(declared.tooLarge, c.tooLarge);
-        gWarnings.clear();
+        gImageFileWarnings.clear();
         EXPECT_EQ(GetImageInfo(PathOf(path), nullptr, nullptr), -1);
-        ASSERT_EQ(gWarnings.size(), 1u);
-        EXPECT_EQ(gWarnings[0],
+        ASSERT_EQ(gImageFileWarnings.size(), 1u);
+        EXPECT_EQ(gImageFileWarnings[0],
                   c.tooLarge ? path + tooLarge + std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels."
                              : path + "\n<unknown>");
     }
@@ -293,7 +293,7 @@ TEST_F(ImageFilesTest, LoadsPicturesAndRefusesOtherFiles) {
     for (const std::string& path :
          {Write("t.txt", {'h', 'i'}), std::string(mFolder / "none.stb"), Write("short.stb", Stub(4, 4, 5))})
         EXPECT_EQ(LoadImageFile(PathOf(path)), nullptr) << path;
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gImageFileWarnings.empty());
 }
 
 TEST_F(ImageFilesTest, LoadsIntoAnImageAtItsOwnSizeOrStretched) {

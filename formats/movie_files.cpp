@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<cMovieFileReader>& Readers() {
+std::vector<cMovieFileReader>& MovieReaders() {
     static std::vector<cMovieFileReader> readers;
     return readers;
 }
@@ -28,16 +28,16 @@ std::vector<cMovieFileReader>& Readers() {
 std::once_flag gBuiltInOnce;
 
 void AddReader(const cMovieFileReader& reader) {
-    for (cMovieFileReader& existing : Readers()) {
+    for (cMovieFileReader& existing : MovieReaders()) {
         if (existing.format == reader.format) {
             existing = reader;
             return;
         }
     }
-    Readers().push_back(reader);
+    MovieReaders().push_back(reader);
 }
 
-void EnsureBuiltIns() {
+void EnsureBuiltInMovieReaders() {
     std::call_once(gBuiltInOnce, [] {
         // The DEEP and GIF animation readers of this library.
         AddReader(
@@ -194,20 +194,20 @@ int32_t ReadFileFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
 } // namespace
 
 void RegisterMovieFileReader(const cMovieFileReader& reader) {
-    EnsureBuiltIns();
+    EnsureBuiltInMovieReaders();
     AddReader(reader);
 }
 
 const cMovieFileReader* FindMovieFileReader(int32_t format) {
-    EnsureBuiltIns();
-    for (const cMovieFileReader& reader : Readers())
+    EnsureBuiltInMovieReaders();
+    for (const cMovieFileReader& reader : MovieReaders())
         if (reader.format == format)
             return &reader;
     return nullptr;
 }
 
 void RegisterBuiltInMovieReaders() {
-    EnsureBuiltIns();
+    EnsureBuiltInMovieReaders();
 }
 
 int32_t ProbeMovieFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* frameCount,

@@ -289,7 +289,7 @@ TEST_F(MovieSourceTest, ABrushSourceLaysTheClipsBackgroundBehindEachFrameWhenAsk
 }
 
 // A mixer of one 16-bit stereo sound at 48000 Hz whose samples count up from the position asked for.
-class cCountingMixer : public nSound::cTrackMixer {
+class cSourceCountingMixer : public nSound::cTrackMixer {
 public:
     int32_t GetChannelCount() const override { return 2; }
     int32_t GetSamplingRate() const override { return 48000; }
@@ -303,7 +303,7 @@ public:
 };
 
 TEST(AudioReader, GrowsItsBufferOnceAndFillsSilenceWhereTheMixerHasNoSound) {
-    cCountingMixer mixer;
+    cSourceCountingMixer mixer;
     cAudioReader reader(&mixer);
     EXPECT_EQ(reader.SampleRate(), 48000);
     EXPECT_EQ(reader.BytesPerSampleFrame(), 4);

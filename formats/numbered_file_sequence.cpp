@@ -16,7 +16,7 @@
 namespace {
 
 // The current clip's frame rate, 24 without a clip or a document.
-double CurrentFrameRate() {
+double SequenceFrameRate() {
     const cMultiProject* clip = GetCurrentProject();
     const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
     if (document == nullptr || !(document->GetFrameRate() > 0.0))
@@ -132,7 +132,7 @@ cNumberedFileSequence* ParseNumberedFileName(const char* name, bool numberWanted
     if (EndsInTimecode(stem)) {
         const size_t start = stem.size() - 11;
         const char* code = stem.c_str() + start;
-        const double rate = CurrentFrameRate();
+        const double rate = SequenceFrameRate();
         const char separator[2] = {code[2], '\0'};
         sequence->mTimecode = 1;
         sequence->mFirst = static_cast<int32_t>(TwoDigits(code + 9) + TwoDigits(code + 6) * rate +
@@ -181,7 +181,7 @@ cNumberedFileSequence* ParseNumberedFileName(const char* name, bool numberWanted
 int32_t cNumberedFileSequence::FormatName(int32_t number, char* buffer) const {
     std::string name;
     if (mTimecode != 0) {
-        const double rate = CurrentFrameRate();
+        const double rate = SequenceFrameRate();
         const double n = number;
         int32_t values[4];
         values[0] = static_cast<int32_t>(n / (3600 * rate));

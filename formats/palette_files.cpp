@@ -17,6 +17,9 @@
 #include "formats/codecs/safe_save_file.h"
 #include "formats/colour_quantiser.h"
 #include "formats/image_files.h"
+#include "formats/internal/byte_order.h"
+#include "formats/internal/file_reading.h"
+#include "formats/internal/file_texts.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
@@ -29,7 +32,6 @@ namespace {
 constexpr int32_t kLineCapacity = 1023;
 constexpr int32_t kHeaderLines = 49;
 constexpr int32_t kLastLine = 2047;
-constexpr uint32_t kTextCannotCreate = 2363;
 
 // The lines of a palette text file as a line reader of 1023 characters gives them: a longer line is split into several.
 class cLineReader {
@@ -69,7 +71,7 @@ const char* SkipBlanks(const char* p) {
     return p;
 }
 
-bool StartsWithNoCase(const char* text, const char* prefix) {
+bool StartsWithNoCaseNarrow(const char* text, const char* prefix) {
     for (; *prefix != 0; ++text, ++prefix)
         if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
             return false;
@@ -103,11 +105,11 @@ int64_t ClampedInteger(double value) {
 bool ParseEntryLine(const char* line, cRGBAPixel& entry) {
     const char* p = SkipBlanks(line);
     enum { kNone, kRgb8, kRgb16, kRgb } kind = kNone;
-    if (StartsWithNoCase(p, "RGB8"))
+    if (StartsWithNoCaseNarrow(p, "RGB8"))
         kind = kRgb8;
-    else if (StartsWithNoCase(p, "RGB16"))
+    else if (StartsWithNoCaseNarrow(p, "RGB16"))
         kind = kRgb16;
-    else if (StartsWithNoCase(p, "RGB"))
+    else if (StartsWithNoCaseNarrow(p, "RGB"))
         kind = kRgb;
     const char* equals = std::strchr(p, '=');
     if (kind == kNone || equals == nullptr)
@@ -128,11 +130,6 @@ bool ParseEntryLine(const char* line, cRGBAPixel& entry) {
     return true;
 }
 
-std::unique_ptr<cFileInterface> OpenForReading(const cFilePath& path) {
-    cFileSystemInterface* fileSystem = path.GetFileSystem();
-    return std::unique_ptr<cFileInterface>(fileSystem != nullptr ? fileSystem->Open(path, 1) : nullptr);
-}
-
 uint32_t Argb(cRGBAPixel p) {
     return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
 }
@@ -142,12 +139,8 @@ void SortByWeight(cRGBAPixel* entries, int32_t count) {
                      [](cRGBAPixel a, cRGBAPixel b) { return CompareColoursByWeight(Argb(a), Argb(b)) < 0; });
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 void ReportCannotCreate() {
-    ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreate));
+    ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreateFile));
 }
 
 } // namespace
@@ -164,7 +157,7 @@ int32_t ReadPaletteTextFile(const cFilePath& path, cRGBAPixel* entries) {
     bool header = false;
     while (lineNumber < kHeaderLines && reader.Next(line)) {
         ++lineNumber;
-        if (StartsWithNoCase(SkipBlanks(line.c_str()), "[Palette")) {
+        if (StartsWithNoCaseNarrow(SkipBlanks(line.c_str()), "[Palette")) {
             header = true;
             break;
         }

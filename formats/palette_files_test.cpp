@@ -65,8 +65,6 @@ std::vector<uint8_t> Ilbm(const std::vector<std::pair<std::string, std::vector<u
     return out;
 }
 
-} // namespace
-
 // Every keyword and the conversions of its numbers, the header's forms and the lines that end or are skipped.
 TEST_F(PaletteFilesTest, ReadsTheTextFileKeywordsAndHeaders) {
     struct cCase {
@@ -215,3 +213,5 @@ TEST_F(PaletteFilesTest, TakesPalettesFromGifPcxAndPictures) {
     WriteText("none.txt", "nothing here");
     EXPECT_EQ(LoadPaletteFromImageFile(PathOf(Path("none.txt")), &palette), 0);
 }
+
+} // namespace

@@ -66,8 +66,6 @@ int32_t DistinctColours(const cRGBABlock& image) {
     return int32_t(seen.size());
 }
 
-} // namespace
-
 // Per format and palette kind: the file is 8-bit, our reader and ImageMagick give the same pixels, the colour count
 // holds, and a picture of few colours comes back with its colours.
 TEST_F(PalettedSaveTest, WritesEightBitFilesThatImageMagickReadsAlike) {
@@ -129,3 +127,5 @@ TEST_F(PalettedSaveTest, UserKindUsesTheColourPanelsTable) {
     EXPECT_EQ(bytes[28], 24);
     EXPECT_EQ(LargestDifference(*read, gradient), 0);
 }
+
+} // namespace

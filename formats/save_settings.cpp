@@ -10,6 +10,7 @@
 #include "document/project_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
+#include "formats/internal/no_case.h"
 #include "formats/savers/file_format_saver.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr const char16_t* kSection = u"IO";
+constexpr const char16_t* kSaveSettingsSection = u"IO";
 constexpr const char16_t* kPaletteWords[] = {u"fix ", u"user ", u"global ", u"local ", u"b24 ", u"b32 "};
 constexpr const char16_t* kDitherWords[] = {u"nodither ", u"dither ", u"mat "};
 
@@ -37,11 +38,6 @@ constexpr cFormatName kFormatNames[] = {
     {u"windows", 8},    {u"gif", 1003},    {u"Sun", 7},     {u"Ras", 7},
 };
 
-bool StartsWithNoCase(const cWString& text, const char16_t* prefix) {
-    const cWString start(prefix);
-    return text.Length() >= start.Length() && text.EqualsNoCase(start, start.Length());
-}
-
 int32_t DefaultModuleLookup(const cWString& text) {
     if (StartsWithNoCase(text, u"Tiff"))
         return 15;
@@ -55,11 +51,11 @@ tImageLibModuleLookup gModuleLookup = nullptr;
 // A key read as a number (atoi: text that is no number gives 0) with the current value as default.
 int32_t ReadNumber(const char16_t* key, int32_t current) {
     char buffer[256];
-    GetConfigStringA(kSection, key, buffer, cWString::Format(u"%d", current), 255);
+    GetConfigStringA(kSaveSettingsSection, key, buffer, cWString::Format(u"%d", current), 255);
     return std::atoi(buffer);
 }
 
-void ReadPalette(const char16_t* prefix, cPaletteSetting& setting) {
+void ReadPaletteSetting(const char16_t* prefix, cPaletteSetting& setting) {
     const cWString base(prefix);
     setting.dither = ReadNumber((base + u"_Dither").Text(), setting.dither);
     setting.kind = ReadNumber((base + u"_Palette").Text(), setting.kind);
@@ -67,7 +63,7 @@ void ReadPalette(const char16_t* prefix, cPaletteSetting& setting) {
 }
 
 void WriteNumber(const char16_t* key, int32_t value) {
-    SetConfigString(kSection, key, cWString::Format(u"%d", value));
+    SetConfigString(kSaveSettingsSection, key, cWString::Format(u"%d", value));
 }
 
 void WritePalette(const char16_t* prefix, const cPaletteSetting& setting) {
@@ -185,17 +181,17 @@ cSaveSettings& GetSaveSettings() {
 void ReadSaveSettings() {
     cSaveSettings& settings = GetSaveSettings();
     char buffer[256];
-    GetConfigStringA(kSection, u"FileFormat", buffer, u"11", 255);
+    GetConfigStringA(kSaveSettingsSection, u"FileFormat", buffer, u"11", 255);
     SetSaveFormat(std::atoi(buffer));
     settings.gif.dither = ReadNumber(u"Gif_Dither", settings.gif.dither);
     settings.gif.kind = ReadNumber(u"Gif_Palette", settings.gif.kind);
     settings.gif.count = ReadNumber(u"Gif_Colors", settings.gif.count);
-    ReadPalette(u"Fli", settings.fli);
+    ReadPaletteSetting(u"Fli", settings.fli);
     settings.jpegPower = ReadNumber(u"JPeg_power", settings.jpegPower);
-    ReadPalette(u"BMP", settings.bmp);
-    ReadPalette(u"PNG", settings.png);
-    ReadPalette(u"Ilbm", settings.ilbm);
-    ReadPalette(u"PCX", settings.pcx);
+    ReadPaletteSetting(u"BMP", settings.bmp);
+    ReadPaletteSetting(u"PNG", settings.png);
+    ReadPaletteSetting(u"Ilbm", settings.ilbm);
+    ReadPaletteSetting(u"PCX", settings.pcx);
     settings.exportWithStencil = ReadNumber(u"ExportWStencil", settings.exportWithStencil ? 1 : 0) != 0;
     LoadTgaSettings();
 }

@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr uint32_t kTextSaveClipTitle = 2951;
+constexpr uint32_t kTextSaveClipAsTitle = 2951;
 // "Frame %d could not be saved to %s ..." and "Frame %d could not be rendered ...".
 constexpr uint32_t kTextFrameNotSaved = 26100;
 constexpr uint32_t kTextFrameNotRendered = 26101;
 
-tSaverOptionsHook gSaverOptions = nullptr;
+tSaverOptionsHook gSaverOptionsHook = nullptr;
 
 struct cSaverDeleter {
     void operator()(cFileFormatSaver* saver) const { delete saver; }
@@ -196,7 +196,7 @@ bool SaveClipSequence(const cFilePath& given) {
     if (clip == nullptr)
         return false;
     cFilePath path(given);
-    if (path.GetComponentCount() == 0 && !ChooseOutputPath(kTextSaveClipTitle, path))
+    if (path.GetComponentCount() == 0 && !ChooseOutputPath(kTextSaveClipAsTitle, path))
         return false;
     // The render sees the latest pixels: pending painting is flushed and the current image's edit committed.
     nTools::Hooks().ToolContextChanged(0);
@@ -269,13 +269,13 @@ bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int
 }
 
 void SetSaverOptionsHook(tSaverOptionsHook hook) {
-    gSaverOptions = hook;
+    gSaverOptionsHook = hook;
 }
 
 void OpenCurrentSaverOptions() {
     const int32_t id = GetCurrentSaverId();
     if (id >= kSaverIdExternalFirst && id <= kSaverIdExternalLast) {
-        if (gSaverOptions == nullptr || !gSaverOptions(id))
+        if (gSaverOptionsHook == nullptr || !gSaverOptionsHook(id))
             return;
         // The chosen module option may allow other modes: the Mode becomes the first allowed one when it is not.
         std::unique_ptr<cFileFormatSaver, cSaverDeleter> saver(CreateSaver(id));
@@ -298,8 +298,8 @@ void OpenCurrentSaverOptions() {
     // Cineon, the media stream library's codecs and the video board have windows of their own above this folder;
     // every other id with options is a built-in image-library module, whose own dialog runs.
     if (id == 13 || id == 1005 || id == 1008 || id == 1011) {
-        if (gSaverOptions != nullptr)
-            gSaverOptions(id);
+        if (gSaverOptionsHook != nullptr)
+            gSaverOptionsHook(id);
         return;
     }
     OpenImageLibModuleOptions(id);

@@ -35,14 +35,14 @@ constexpr int32_t kHeight = 6;
 constexpr int32_t kFrames = 4;
 
 // A progress that asks to stop when it reaches a position.
-int32_t gStopAt = -1;
-class cStoppingProgress : public nBase::nUserInteraction::cProgressBarInterface {
+int32_t gSequenceStopAt = -1;
+class cSequenceStoppingProgress : public nBase::nUserInteraction::cProgressBarInterface {
 public:
     void SetTitle(const cWString&) override {}
     void Show() override {}
     void Hide() override {}
     void SetTotal(int32_t) override {}
-    bool SetPosition(int32_t position) override { return gStopAt >= 0 && position >= gStopAt; }
+    bool SetPosition(int32_t position) override { return gSequenceStopAt >= 0 && position >= gSequenceStopAt; }
 };
 
 class SequenceSaving : public cProjectTest {
@@ -74,7 +74,7 @@ protected:
     void TearDown() override {
         SetSaveFormat(mSaveFormat);
         nBase::nUserInteraction::SetProgressBarFactory(nullptr);
-        gStopAt = -1;
+        gSequenceStopAt = -1;
         ClearImageFileInfoCache();
         cProjectTest::TearDown();
     }
@@ -162,8 +162,8 @@ TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
     // A stop asked through the progress after the second file keeps the files written before it.
     SetSaveFormat(kImageFormatPng);
     nBase::nUserInteraction::SetProgressBarFactory(
-        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cStoppingProgress(); });
-    gStopAt = 2;
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cSequenceStoppingProgress(); });
+    gSequenceStopAt = 2;
     EXPECT_FALSE(SaveClipSequence(path));
     EXPECT_EQ(Names(), (std::vector<std::string>{"f_1.png", "f_2.png"}));
 }

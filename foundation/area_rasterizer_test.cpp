@@ -47,7 +47,7 @@ double PixelArea(const tContour& contour, int32_t px, int32_t py) {
     return std::fabs(area) / 2;
 }
 
-void AddContour(cAreaRasterizer& r, const tContour& contour) {
+void AddRasterContour(cAreaRasterizer& r, const tContour& contour) {
     r.MoveTo(contour[0].first, contour[0].second);
     for (size_t i = 1; i < contour.size(); ++i)
         r.LineTo(contour[i].first, contour[i].second);
@@ -89,7 +89,7 @@ TEST(AreaRasterizer, CoverageIsTheExactAreaOfEachPixel) {
         SCOPED_TRACE(c.name);
         cAreaRasterizer r(30);
         for (const tContour& contour : c.contours)
-            AddContour(r, contour);
+            AddRasterContour(r, contour);
         auto expected = c.expected;
         if (expected.empty())
             expected.push_back({1, c.contours[0]});
@@ -125,7 +125,7 @@ TEST(AreaRasterizer, RetracedOutlinesCoverNothing) {
     std::vector<cAreaRasterizer::cSpan> spans;
     for (const tContour& contour : cases) {
         cAreaRasterizer r(50);
-        AddContour(r, contour);
+        AddRasterContour(r, contour);
         for (int32_t y = 0; y < 50; ++y)
             EXPECT_FALSE(r.RowSpans(y, -10, 100, spans)) << contour.size() << " points, row " << y;
     }
@@ -134,7 +134,7 @@ TEST(AreaRasterizer, RetracedOutlinesCoverNothing) {
 // Spans and row values agree, for windows that start left of, inside and right of the outline.
 TEST(AreaRasterizer, SpansAndWindows) {
     cAreaRasterizer r(20);
-    AddContour(r, {{3.5, 2}, {12.25, 2}, {12.25, 6}, {3.5, 6}});
+    AddRasterContour(r, {{3.5, 2}, {12.25, 2}, {12.25, 6}, {3.5, 6}});
     std::vector<cAreaRasterizer::cSpan> spans;
     ASSERT_TRUE(r.RowSpans(3, 0, 16, spans));
     ASSERT_EQ(spans.size(), 3u);
@@ -170,7 +170,7 @@ TEST(AreaRasterizer, SpansAndWindows) {
     // A reset forgets the outline; the next one is drawn on its own.
     r.Reset();
     EXPECT_FALSE(r.RowSpans(4, 0, 16, spans));
-    AddContour(r, {{1, 10}, {3, 10}, {3, 11}, {1, 11}});
+    AddRasterContour(r, {{1, 10}, {3, 10}, {3, 11}, {1, 11}});
     EXPECT_EQ(Row(r, 10, 0, 4), std::vector<double>({0, 1, 1, 0}));
     EXPECT_FALSE(r.RowSpans(4, 0, 16, spans));
 }
@@ -183,7 +183,7 @@ TEST(AreaRasterizer, LargeCircleHasItsArea) {
         const double a = 2 * std::numbers::pi * i / 3000;
         circle.emplace_back(550.3 + 500 * std::cos(a), 549.6 + 500 * std::sin(a));
     }
-    AddContour(r, circle);
+    AddRasterContour(r, circle);
     double area = 0;
     double polygon = 0;
     for (size_t i = 0; i < circle.size(); ++i) {
@@ -214,7 +214,7 @@ TEST(AreaRasterizer, AbsurdCoordinatesAreHarmless) {
     };
     for (const tContour& contour : cases) {
         cAreaRasterizer r(10);
-        AddContour(r, contour);
+        AddRasterContour(r, contour);
         for (int32_t y = 0; y < 10; ++y) {
             for (double v : Row(r, y, 0, 12)) {
                 EXPECT_GE(v, 0.0);
@@ -224,7 +224,7 @@ TEST(AreaRasterizer, AbsurdCoordinatesAreHarmless) {
     }
     // A band far wider than the columns kept is still whole where it is seen.
     cAreaRasterizer r(10);
-    AddContour(r, {{-1e9, 2}, {1e9, 2}, {1e9, 5}, {-1e9, 5}});
+    AddRasterContour(r, {{-1e9, 2}, {1e9, 2}, {1e9, 5}, {-1e9, 5}});
     EXPECT_EQ(Row(r, 3, 0, 4), std::vector<double>(4, 1.0));
 }
 

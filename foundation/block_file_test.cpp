@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+std::vector<uint8_t> BlockPattern(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) {
         bytes[i] = uint8_t((i * 131 + i / 4096 + seed) & 0xFF);
@@ -100,7 +100,7 @@ TEST_P(BlockFileModes, BlocksRoundTripAndExactLength) {
     cBlockBuffer buffer(4, kSize);
     ASSERT_NE(buffer.Memory(), nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.Memory()) % 4096, 0u);
-    const std::vector<uint8_t> data = Pattern(4 * kSize, 7);
+    const std::vector<uint8_t> data = BlockPattern(4 * kSize, 7);
     std::memcpy(buffer.Memory(), data.data(), data.size());
 
     const std::string path = File("blocks.bin");
@@ -165,7 +165,7 @@ TEST_P(BlockFileModes, BlocksRoundTripAndExactLength) {
 TEST_P(BlockFileModes, DeleteOnCloseAndUnnamedFilesLeaveNoName) {
     cBlockBuffer buffer(1, 2048);
     ASSERT_NE(buffer.Memory(), nullptr);
-    const std::vector<uint8_t> data = Pattern(2048, 3);
+    const std::vector<uint8_t> data = BlockPattern(2048, 3);
     std::memcpy(buffer.Memory(), data.data(), data.size());
 
     struct cCase {
@@ -195,7 +195,7 @@ TEST_P(BlockFileModes, UnalignedBlocksFallBackToOrdinaryTransfers) {
     // the file switch to ordinary transfers (tmpfs takes them as they are).
     cBlockBuffer buffer(3, 1000);
     ASSERT_NE(buffer.Memory(), nullptr);
-    const std::vector<uint8_t> data = Pattern(3000, 11);
+    const std::vector<uint8_t> data = BlockPattern(3000, 11);
     std::memcpy(buffer.Memory(), data.data(), data.size());
     cBlockFile file(PathOf(File("odd.bin")), 1000);
     ASSERT_TRUE(file.Create(false));
@@ -211,8 +211,8 @@ TEST_P(BlockFileModes, UnalignedBlocksFallBackToOrdinaryTransfers) {
 
 TEST_P(BlockFileModes, UnbufferedReadsThroughWindows) {
     const size_t kWindow = 128 * 4096;
-    const std::vector<uint8_t> big = Pattern(kWindow + 20000, 5);
-    const std::vector<uint8_t> small = Pattern(10000, 9);
+    const std::vector<uint8_t> big = BlockPattern(kWindow + 20000, 5);
+    const std::vector<uint8_t> small = BlockPattern(10000, 9);
     ASSERT_TRUE(WriteTestFile(File("big.bin"), AsText(big)));
     ASSERT_TRUE(WriteTestFile(File("small.bin"), AsText(small)));
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-namespace {
+#include "foundation/internal/numeric_test_support.h"
 
-constexpr double kTolerance = 1e-12;
+namespace {
 
 struct cRGB {
     double r, g, b;

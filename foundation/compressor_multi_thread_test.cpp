@@ -22,7 +22,7 @@ using nBase::cCompressorMultiThread;
 using nBase::cDecompressorMultiThread;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int32_t kBlock = nBase::kContainerBlockSize;
+constexpr int32_t kContainerBlock = nBase::kContainerBlockSize;
 
 uint32_t Get32(const Bytes& bytes, size_t at) {
     return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
@@ -128,10 +128,11 @@ TEST_P(ContainerTest, RoundTripsEveryMethodAndSize) {
             const Bytes container = CompressToContainer(method, 1, input);
 
             const std::vector<cBlockView> blocks = WalkContainer(container);
-            ASSERT_EQ(blocks.size(), (size + kBlock - 1) / kBlock);
+            ASSERT_EQ(blocks.size(), (size + kContainerBlock - 1) / kContainerBlock);
             for (size_t i = 0; i < blocks.size(); i++) {
                 EXPECT_EQ(blocks[i].method, uint32_t(method));
-                EXPECT_EQ(blocks[i].uncompressedSize, i + 1 < blocks.size() ? kBlock : size - i * kBlock);
+                EXPECT_EQ(blocks[i].uncompressedSize,
+                          i + 1 < blocks.size() ? kContainerBlock : size - i * kContainerBlock);
             }
 
             // The same container through a file.
@@ -198,13 +199,13 @@ TEST_P(ContainerTest, ZLibBlocksAreStockZLibStreams) {
     EXPECT_EQ(restored, input);
 
     Bytes stockContainer;
-    size_t blockCount = (input.size() + kBlock - 1) / kBlock;
+    size_t blockCount = (input.size() + kContainerBlock - 1) / kContainerBlock;
     Bytes blocks;
     for (size_t i = 0; i < blockCount; i++) {
-        const size_t length = std::min<size_t>(kBlock, input.size() - i * kBlock);
+        const size_t length = std::min<size_t>(kContainerBlock, input.size() - i * kContainerBlock);
         Bytes packed(compressBound(uLong(length)));
         uLongf packedSize = uLongf(packed.size());
-        ASSERT_EQ(compress2(packed.data(), &packedSize, input.data() + i * kBlock, uLong(length), 9), Z_OK);
+        ASSERT_EQ(compress2(packed.data(), &packedSize, input.data() + i * kContainerBlock, uLong(length), 9), Z_OK);
         Put32(blocks, nBase::kCompressionZLib);
         Put32(blocks, uint32_t(length));
         Put32(blocks, uint32_t(packedSize));
@@ -223,8 +224,8 @@ TEST_P(ContainerTest, ZLibBlocksAreStockZLibStreams) {
 
 // A container of blocks with different methods, as an outside writer might make it, followed by a pad byte.
 TEST_P(ContainerTest, BlocksMayMixMethods) {
-    const Bytes a = ImageLike(kBlock, 1);
-    const Bytes b = ImageLike(kBlock, 2);
+    const Bytes a = ImageLike(kContainerBlock, 1);
+    const Bytes b = ImageLike(kContainerBlock, 2);
     const Bytes c = ImageLike(1000, 3);
     const Bytes parts[] = {CompressToContainer(nBase::kCompressionZLib, 6, a),
                            CompressToContainer(nBase::kCompressionNone, 0, b),
@@ -247,7 +248,7 @@ TEST_P(ContainerTest, BlocksMayMixMethods) {
 // A malformed container is refused before any block is decoded, and a block that does not decode to its declared
 // size fails; either way nothing is read or written outside the buffers (AddressSanitizer watches).
 TEST_P(ContainerTest, RefusesCorruptContainers) {
-    const Bytes input = ImageLike(2 * kBlock + 100, 5); // three blocks
+    const Bytes input = ImageLike(2 * kContainerBlock + 100, 5); // three blocks
     const Bytes zlib = CompressToContainer(nBase::kCompressionZLib, 1, input);
     const Bytes rle = CompressToContainer(nBase::kCompressionRLE8, 0, input);
     const Bytes none = CompressToContainer(nBase::kCompressionNone, 0, input);
@@ -295,9 +296,9 @@ TEST_P(ContainerTest, RefusesCorruptContainers) {
         [&](Bytes& c) { Set32(c, rleBlocks[2].dataOffset - 8, 200); }, 100);
     edit(
         "stored block shorter than declared", none, FourCC("size"),
-        [](Bytes& c) { Set32(c, 12 + 2 * (12 + kBlock) + 4, 101); }, 1);
+        [](Bytes& c) { Set32(c, 12 + 2 * (12 + kContainerBlock) + 4, 101); }, 1);
     edit("stored block longer than declared", none, FourCC("size"),
-         [](Bytes& c) { Set32(c, 12 + 2 * (12 + kBlock) + 4, 99); });
+         [](Bytes& c) { Set32(c, 12 + 2 * (12 + kContainerBlock) + 4, 99); });
 
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,7 +351,7 @@ TEST_P(ContainerTest, ResultOfManyFailingBlocks) {
 // fails at once before blocks that fail only after decoding all their bytes (a broken check value), and the other
 // way round. Each container is read many times, into block buffers and straight into a destination.
 TEST_P(ContainerTest, TheFirstFailedBlockGivesTheResultEveryTime) {
-    const Bytes input = ImageLike(8 * kBlock, 11);
+    const Bytes input = ImageLike(8 * kContainerBlock, 11);
     const Bytes zlib = CompressToContainer(nBase::kCompressionZLib, 1, input);
     const std::vector<cBlockView> blocks = WalkContainer(zlib);
     ASSERT_EQ(blocks.size(), 8u);
@@ -388,7 +389,7 @@ TEST_P(ContainerTest, TheFirstFailedBlockGivesTheResultEveryTime) {
 }
 
 TEST_P(ContainerTest, CompressFailures) {
-    const Bytes input = ImageLike(3 * kBlock, 8);
+    const Bytes input = ImageLike(3 * kContainerBlock, 8);
     struct cCase {
         const char* name;
         int32_t method;
@@ -419,16 +420,17 @@ TEST_P(ContainerTest, CompressFailures) {
 // own method and level gives, whatever ran before it on the same threads (a failed run included), and a container
 // decodes right after one that failed.
 TEST_P(ContainerTest, KeptCodersFollowMethodAndLevel) {
-    const Bytes input = ImageLike(3 * kBlock + 500, 21);
+    const Bytes input = ImageLike(3 * kContainerBlock + 500, 21);
     // The container a fresh coder per block writes.
     auto freshContainer = [&input](int32_t method, int32_t level) {
         Bytes blocks;
-        const size_t count = (input.size() + kBlock - 1) / kBlock;
+        const size_t count = (input.size() + kContainerBlock - 1) / kContainerBlock;
         for (size_t i = 0; i < count; i++) {
-            const int32_t length = int32_t(std::min<size_t>(kBlock, input.size() - i * kBlock));
+            const int32_t length = int32_t(std::min<size_t>(kContainerBlock, input.size() - i * kContainerBlock));
             std::unique_ptr<nBase::cCompressor> coder(nBase::CreateCompressor(method, level));
             Bytes packed(size_t(coder->MaxCompressedSize(length)));
-            EXPECT_EQ(coder->Compress(input.data() + i * kBlock, length, packed.data(), int32_t(packed.size())), 0);
+            EXPECT_EQ(
+                coder->Compress(input.data() + i * kContainerBlock, length, packed.data(), int32_t(packed.size())), 0);
             Put32(blocks, uint32_t(method));
             Put32(blocks, uint32_t(length));
             Put32(blocks, uint32_t(coder->BytesProduced()));
@@ -481,7 +483,9 @@ TEST_P(ContainerTest, KeptCodersFollowMethodAndLevel) {
 // container is still the one a compressor of its own gives, as the buffers' count and sizes go up and down (blocks
 // of less, more and no room than before, a failed call between them).
 TEST_P(ContainerTest, ReusedCompressorWritesTheFreshContainers) {
-    const int64_t lengths[] = {20000, 3 * kBlock + 500, 9, -1, 5 * kBlock, 2 * kBlock - 1, 70000, 1, 4 * kBlock + 3};
+    const int64_t lengths[] = {
+        20000, 3 * kContainerBlock + 500, 9, -1, 5 * kContainerBlock, 2 * kContainerBlock - 1, 70000,
+        1,     4 * kContainerBlock + 3};
     for (const int32_t level : {1, 6}) {
         cCompressorMultiThread reused(nBase::kCompressionZLib, level);
         uint32_t seed = 3;
@@ -526,7 +530,7 @@ private:
 };
 
 TEST(ContainerWrite, ReportsWriteFailures) {
-    const Bytes input = ImageLike(2 * kBlock + 10, 4);
+    const Bytes input = ImageLike(2 * kContainerBlock + 10, 4);
     cCompressorMultiThread compressor(nBase::kCompressionRLE8, 0);
     ASSERT_EQ(compressor.Compress(input.data(), int64_t(input.size())), 0);
     const int64_t size = compressor.ContainerSize();

@@ -541,7 +541,7 @@ bool Grow() {
 }
 
 // A free block for the owner, from the head of the free list; 0 when none can be had.
-uint32_t AllocateBlock(cEntryRecord* owner) {
+uint32_t AllocateStoreBlock(cEntryRecord* owner) {
     if (gStore.freeCount == 0 && !Grow()) {
         return 0;
     }
@@ -1229,7 +1229,7 @@ cDiskMapEntry* cDiskMap::CreateEntry(const void* data, int32_t size) {
     const uint32_t needed = uint32_t((int64_t(size) + kBlockSize - 1) / kBlockSize);
     uint32_t last = 0;
     for (uint32_t i = 0; i < needed; ++i) {
-        const uint32_t b = AllocateBlock(record);
+        const uint32_t b = AllocateStoreBlock(record);
         if (b == 0) {
             // No block to be had: the bytes stay in memory.
             FreeChain(record);

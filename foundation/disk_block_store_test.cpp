@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/memory_releaser.h"
 #include "foundation/user_interaction.h"
 #include "platform/direct_io.h"
@@ -22,9 +23,9 @@ namespace nUI = nBase::nUserInteraction;
 namespace {
 
 constexpr int64_t kChunkBytes = int64_t(cDiskMap::kChunkBlocks) * cDiskMap::kCacheBlockBytes;
-constexpr int64_t kBlock = cDiskMap::kBlockSize;
+constexpr int64_t kDiskBlock = cDiskMap::kBlockSize;
 
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+std::vector<uint8_t> StorePattern(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);
     uint32_t state = seed * 2654435761u + 1;
     for (size_t i = 0; i < size; ++i) {
@@ -34,22 +35,18 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
     return bytes;
 }
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gStoreWarnings;
 std::vector<std::string> gInfoTexts;
 std::vector<double> gInfoProgress;
 int32_t gWaitCursors = 0;
 std::vector<std::string> gProgressTitles;
 double gNow = 1000.0;
 
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text, true).View());
+void RecordStoreWarning(const cWString& message, const cWString&) {
+    gStoreWarnings.push_back(Narrow(message));
 }
 
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(Narrow(message));
-}
-
-const cWString& TestTexts(uint32_t identifier) {
+const cWString& StoreTestTexts(uint32_t identifier) {
     static const cWString cannotCreate(u"Cannot make the cache file %s");
     static const cWString releasing(u"Releasing cache memory");
     static const cWString none;
@@ -65,14 +62,14 @@ public:
 class DiskMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        gWarnings.clear();
+        gStoreWarnings.clear();
         gInfoTexts.clear();
         gInfoProgress.clear();
         gProgressTitles.clear();
         gWaitCursors = 0;
         gNow = 1000.0;
-        nUI::SetWarningHook(&RecordWarning);
-        nUI::SetLocalizedTextHook(&TestTexts);
+        nUI::SetWarningHook(&RecordStoreWarning);
+        nUI::SetLocalizedTextHook(&StoreTestTexts);
         nUI::SetProgressBarFactory([]() -> nUI::cProgressBarInterface* { return new cRecordingProgress; });
         nUI::cMainWindowHooks hooks;
         hooks.pushWaitCursor = [] { return ++gWaitCursors; };
@@ -105,7 +102,7 @@ protected:
 
     // Stores a pattern; the test releases what it keeps in mEntries at the end.
     cDiskMapEntry* Store(size_t size, uint32_t seed) {
-        const std::vector<uint8_t> data = Pattern(size, seed);
+        const std::vector<uint8_t> data = StorePattern(size, seed);
         cDiskMapEntry* entry = cDiskMap::CreateEntry(data.data(), int32_t(size));
         if (entry != nullptr) {
             mEntries.push_back(entry);
@@ -115,7 +112,7 @@ protected:
     }
     bool Holds(const cDiskMapEntry* entry, size_t size, uint32_t seed) {
         std::vector<uint8_t> out(size, 0xEE);
-        return cDiskMapEntry::Read(entry, out.data(), int32_t(size)) && out == Pattern(size, seed);
+        return cDiskMapEntry::Read(entry, out.data(), int32_t(size)) && out == StorePattern(size, seed);
     }
     // Every stored entry reads back its own bytes.
     void CheckAll() {
@@ -153,7 +150,7 @@ TEST_F(DiskMap, ClosedStoreStoresNothing) {
 TEST_F(DiskMap, BackingFileHasNoNameAndFallsBackToTheSystemFolder) {
     Open(0);
     EXPECT_TRUE(mFolder.Names().empty()) << "the backing file is unnamed";
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gStoreWarnings.empty());
     const cFilePath path = MakeTempFilePath(7);
     EXPECT_EQ(Narrow(path.GetText()),
               mFolder.Path() + "/corvana" + std::to_string(nPlatform::GetProcessIdentifier()) + ".7.tmp");
@@ -164,8 +161,9 @@ TEST_F(DiskMap, BackingFileHasNoNameAndFallsBackToTheSystemFolder) {
     ASSERT_TRUE(WriteTestFile(notAFolder, "x"));
     SetPreferredTempFolder(MultiByteToWString(notAFolder.c_str(), 1));
     Open(0);
-    ASSERT_EQ(gWarnings.size(), 1u);
-    EXPECT_EQ(gWarnings[0].rfind("Cannot make the cache file " + notAFolder + "/corvana", 0), 0u) << gWarnings[0];
+    ASSERT_EQ(gStoreWarnings.size(), 1u);
+    EXPECT_EQ(gStoreWarnings[0].rfind("Cannot make the cache file " + notAFolder + "/corvana", 0), 0u)
+        << gStoreWarnings[0];
     ASSERT_NE(Store(5000, 1), nullptr);
     CheckAll();
 }
@@ -189,8 +187,8 @@ TEST_P(DiskMapBudgets, EntriesRoundTrip) {
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(cDiskMap::RefCount(entry), 1);
         EXPECT_EQ(cDiskMapEntry::Size(entry), c.size);
-        EXPECT_EQ(cDiskMap::Statistics(1) - inUse, c.blocks * kBlock);
-        std::vector<uint8_t> data = Pattern(size_t(c.size), seed);
+        EXPECT_EQ(cDiskMap::Statistics(1) - inUse, c.blocks * kDiskBlock);
+        std::vector<uint8_t> data = StorePattern(size_t(c.size), seed);
         if (c.size == 0) {
             uint8_t byte = 0;
             EXPECT_FALSE(cDiskMapEntry::Read(entry, &byte, 0)) << "an empty entry reads as false";
@@ -203,11 +201,11 @@ TEST_P(DiskMapBudgets, EntriesRoundTrip) {
         data.back() ^= 1;
         EXPECT_FALSE(cDiskMapEntry::Equals(entry, data.data(), c.size));
 
-        gWarnings.clear();
+        gStoreWarnings.clear();
         std::vector<uint8_t> out(size_t(c.size) + 1);
         EXPECT_FALSE(cDiskMapEntry::Read(entry, out.data(), c.size + 1));
-        ASSERT_EQ(gWarnings.size(), 1u);
-        EXPECT_EQ(gWarnings[0],
+        ASSERT_EQ(gStoreWarnings.size(), 1u);
+        EXPECT_EQ(gStoreWarnings[0],
                   "panic: Cache File bad size (" + std::to_string(c.size + 1) + " - " + std::to_string(c.size) + ")");
     }
     cDiskMapEntry::Prefetch(mEntries.back());
@@ -222,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Budgets, DiskMapBudgets, ::testing::Values(int64_t(0), 
 
 TEST_F(DiskMap, ReferencesAndTheOrderOfFreeBlocks) {
     Open(kChunkBytes);
-    cDiskMapEntry* first = Store(2 * kBlock, 1); // blocks 1 and 2
-    cDiskMapEntry* second = Store(kBlock, 2);    // block 3
+    cDiskMapEntry* first = Store(2 * kDiskBlock, 1); // blocks 1 and 2
+    cDiskMapEntry* second = Store(kDiskBlock, 2);    // block 3
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(first), 1u);
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(second), 3u);
@@ -231,16 +229,16 @@ TEST_F(DiskMap, ReferencesAndTheOrderOfFreeBlocks) {
     cDiskMap::AddRef(first);
     EXPECT_EQ(cDiskMap::RefCount(first), 2);
     EXPECT_FALSE(cDiskMap::ReleaseEntry(first));
-    EXPECT_TRUE(Holds(first, 2 * kBlock, 1));
+    EXPECT_TRUE(Holds(first, 2 * kDiskBlock, 1));
     Forget(first);
     EXPECT_TRUE(cDiskMap::ReleaseEntry(first));
 
     // Freed blocks go to the tail of the free list: the next store takes block 4.
-    cDiskMapEntry* third = Store(kBlock, 3);
+    cDiskMapEntry* third = Store(kDiskBlock, 3);
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(third), 4u);
     // After a rebuild the lowest free block comes first.
     cDiskMap::ResizeCache();
-    cDiskMapEntry* fourth = Store(kBlock, 4);
+    cDiskMapEntry* fourth = Store(kDiskBlock, 4);
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(fourth), 1u);
     CheckAll();
 }
@@ -249,11 +247,11 @@ TEST_F(DiskMap, FileGrowsBy16384BlocksAndBlockedGrowthUsesMemory) {
     Open(0);
     EXPECT_EQ(cDiskMap::Statistics(3), 0);
     ASSERT_NE(Store(1, 1), nullptr);
-    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kDiskBlock);
     // Block 0 is never handed out: 16382 more blocks fill the file exactly.
-    ASSERT_NE(Store(size_t(16382 * kBlock), 2), nullptr);
-    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
-    EXPECT_EQ(cDiskMap::Statistics(1), 16384 * kBlock);
+    ASSERT_NE(Store(size_t(16382 * kDiskBlock), 2), nullptr);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kDiskBlock);
+    EXPECT_EQ(cDiskMap::Statistics(1), 16384 * kDiskBlock);
 
     // The next growth fails: the entry is kept in memory and growth rests for ten seconds.
     cDiskMap::cFaults faults;
@@ -266,13 +264,13 @@ TEST_F(DiskMap, FileGrowsBy16384BlocksAndBlockedGrowthUsesMemory) {
     gNow += 9.5;
     cDiskMapEntry* stillInMemory = Store(3000, 4); // no fault is left: a growth attempt would succeed
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(stillInMemory), 0u);
-    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kDiskBlock);
     EXPECT_TRUE(cDiskMap::IsGrowthBlocked());
     gNow += 0.5;
     cDiskMapEntry* onFile = Store(3000, 5);
     EXPECT_NE(cDiskMap::FirstBlockForTesting(onFile), 0u);
     EXPECT_FALSE(cDiskMap::IsGrowthBlocked());
-    EXPECT_EQ(cDiskMap::Statistics(3), 2 * 16384 * kBlock);
+    EXPECT_EQ(cDiskMap::Statistics(3), 2 * 16384 * kDiskBlock);
     CheckAll();
 }
 
@@ -292,18 +290,19 @@ TEST_F(DiskMap, CacheStaysWithinItsBudget) {
     // Read back in another order, so that the reads evict as well.
     for (size_t i = mEntries.size(); i-- > 0;) {
         ASSERT_TRUE(Holds(mEntries[i], size_t(cDiskMapEntry::Size(mEntries[i])), mSeeds[i])) << i;
-        ASSERT_TRUE(cDiskMapEntry::Equals(mEntries[(i * 37) % mEntries.size()],
-                                          Pattern(size_t(cDiskMapEntry::Size(mEntries[(i * 37) % mEntries.size()])),
-                                                  mSeeds[(i * 37) % mEntries.size()])
-                                              .data(),
-                                          cDiskMapEntry::Size(mEntries[(i * 37) % mEntries.size()])));
+        ASSERT_TRUE(
+            cDiskMapEntry::Equals(mEntries[(i * 37) % mEntries.size()],
+                                  StorePattern(size_t(cDiskMapEntry::Size(mEntries[(i * 37) % mEntries.size()])),
+                                               mSeeds[(i * 37) % mEntries.size()])
+                                      .data(),
+                                  cDiskMapEntry::Size(mEntries[(i * 37) % mEntries.size()])));
     }
     EXPECT_LE(cDiskMap::Statistics(2), budget);
     for (cDiskMapEntry* entry : mEntries) {
         EXPECT_TRUE(cDiskMap::ReleaseEntry(entry));
     }
     mEntries.clear();
-    EXPECT_EQ(cDiskMap::Statistics(1), kBlock) << "only block 0 is in use";
+    EXPECT_EQ(cDiskMap::Statistics(1), kDiskBlock) << "only block 0 is in use";
     EXPECT_EQ(cDiskMap::Statistics(0), 0);
 }
 
@@ -311,7 +310,7 @@ TEST_F(DiskMap, BackgroundWriterWritesEveryChangedBlock) {
     Open(4 * kChunkBytes);
     const int64_t failuresBefore = cDiskMap::FailedWriteCount();
     for (uint32_t i = 0; i < 20; ++i) {
-        ASSERT_NE(Store(5 * kBlock, i), nullptr);
+        ASSERT_NE(Store(5 * kDiskBlock, i), nullptr);
     }
     ASSERT_EQ(cDiskMap::DirtyBlockCountForTesting(), 100);
 
@@ -332,7 +331,7 @@ TEST_F(DiskMap, BackgroundWriterWritesEveryChangedBlock) {
     EXPECT_TRUE(cDiskMap::BackgroundStep(true));
     EXPECT_FALSE(cDiskMap::BackgroundStep(true)) << "idle";
     // A cache change starts the walk again from the least recently used block.
-    EXPECT_TRUE(Holds(mEntries[3], 5 * kBlock, mSeeds[3]));
+    EXPECT_TRUE(Holds(mEntries[3], 5 * kDiskBlock, mSeeds[3]));
     EXPECT_TRUE(cDiskMap::BackgroundStep(false));
 
     // Everything is in the file now: the cache can go although no write would succeed.
@@ -395,17 +394,17 @@ TEST_F(DiskMap, FailedWritesAreReportedAndLoseNothing) {
 TEST_F(DiskMap, FailedReadsGiveFalse) {
     Open(0);
     // Two entries of 150 blocks each: the first is written out when the second's run fills.
-    cDiskMapEntry* first = Store(150 * kBlock, 1);
-    ASSERT_NE(Store(150 * kBlock, 2), nullptr);
+    cDiskMapEntry* first = Store(150 * kDiskBlock, 1);
+    ASSERT_NE(Store(150 * kDiskBlock, 2), nullptr);
     ASSERT_NE(first, nullptr);
     cDiskMap::cFaults faults;
     faults.reads = 1;
     cDiskMap::SetFaultsForTesting(faults);
-    std::vector<uint8_t> out(150 * kBlock);
+    std::vector<uint8_t> out(150 * kDiskBlock);
     EXPECT_FALSE(cDiskMapEntry::Read(first, out.data(), int32_t(out.size())));
     EXPECT_TRUE(Holds(first, out.size(), 1));
     // The first 32 blocks are still in the read-ahead; the comparison reads further on.
-    const std::vector<uint8_t> expected = Pattern(out.size(), 1);
+    const std::vector<uint8_t> expected = StorePattern(out.size(), 1);
     faults.reads = 1;
     cDiskMap::SetFaultsForTesting(faults);
     EXPECT_FALSE(cDiskMapEntry::Equals(first, expected.data(), int32_t(expected.size())));
@@ -415,20 +414,20 @@ TEST_F(DiskMap, FailedReadsGiveFalse) {
 
 TEST_F(DiskMap, ReadAheadNeverServesBlocksWrittenSince) {
     Open(0);
-    cDiskMapEntry* first = Store(119 * kBlock, 1);  // blocks 1-119
-    cDiskMapEntry* second = Store(9 * kBlock, 2);   // 120-128: a full run goes out
-    cDiskMapEntry* pending = Store(10 * kBlock, 3); // 129-138 wait in the next run
+    cDiskMapEntry* first = Store(119 * kDiskBlock, 1);  // blocks 1-119
+    cDiskMapEntry* second = Store(9 * kDiskBlock, 2);   // 120-128: a full run goes out
+    cDiskMapEntry* pending = Store(10 * kDiskBlock, 3); // 129-138 wait in the next run
     ASSERT_NE(pending, nullptr);
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(pending), 129u);
     // Reading block 120 reads ahead 32 blocks, taking the file's old bytes of 129-138 along.
-    EXPECT_TRUE(Holds(second, 9 * kBlock, 2));
+    EXPECT_TRUE(Holds(second, 9 * kDiskBlock, 2));
     // A store at block 1, far from both, sends the pending run to the file.
     Forget(first);
     cDiskMap::ReleaseEntry(first);
     cDiskMap::ResizeCache();
-    cDiskMapEntry* low = Store(kBlock, 4);
+    cDiskMapEntry* low = Store(kDiskBlock, 4);
     EXPECT_EQ(cDiskMap::FirstBlockForTesting(low), 1u);
-    EXPECT_TRUE(Holds(pending, 10 * kBlock, 3));
+    EXPECT_TRUE(Holds(pending, 10 * kDiskBlock, 3));
     CheckAll();
 }
 
@@ -447,7 +446,8 @@ struct cReadTrace {
 // meet a cache too small for them, blocks that wait in the pending write run or sit in the read-ahead, cache blocks
 // scattered by releases, a failed read, and an entry that ends on the file's last block.
 TEST_F(DiskMap, RunReadsMatchReadsBlockByBlock) {
-    const size_t sizes[] = {65536, 1, 65535, 65537, 5000, 70000, 150 * kBlock + 7, 2048, 96 * kBlock, 33 * kBlock - 1};
+    const size_t sizes[] = {
+        65536, 1, 65535, 65537, 5000, 70000, 150 * kDiskBlock + 7, 2048, 96 * kDiskBlock, 33 * kDiskBlock - 1};
     auto run = [&](int64_t budget, bool runReads) {
         cDiskMap::SetRunReadsForTesting(runReads);
         Open(budget);
@@ -485,18 +485,18 @@ TEST_F(DiskMap, RunReadsMatchReadsBlockByBlock) {
         }
         // The rest of the file: a filler, released unread, and an entry on the file's last 40 blocks, its last block
         // partly used.
-        const int64_t left = (cDiskMap::Statistics(3) - cDiskMap::Statistics(1)) / kBlock;
-        const std::vector<uint8_t> zeros(size_t(left - 40) * kBlock);
+        const int64_t left = (cDiskMap::Statistics(3) - cDiskMap::Statistics(1)) / kDiskBlock;
+        const std::vector<uint8_t> zeros(size_t(left - 40) * kDiskBlock);
         cDiskMapEntry* filler = cDiskMap::CreateEntry(zeros.data(), int32_t(zeros.size()));
-        Store(40 * kBlock - 3, ++seed);
+        Store(40 * kDiskBlock - 3, ++seed);
         EXPECT_EQ(cDiskMap::Statistics(1), cDiskMap::Statistics(3)) << "the file is full";
-        EXPECT_EQ(cDiskMap::FirstBlockForTesting(mEntries.back()), cDiskMap::Statistics(3) / kBlock - 40);
+        EXPECT_EQ(cDiskMap::FirstBlockForTesting(mEntries.back()), cDiskMap::Statistics(3) / kDiskBlock - 40);
         cDiskMap::ReleaseEntry(filler);
         readAll([](size_t i) { return i; });
         Store(sizes[0], ++seed);
         readAll([&](size_t i) { return mEntries.size() - 1 - i; });
 
-        std::vector<uint32_t> cached(size_t(cDiskMap::Statistics(0) / kBlock));
+        std::vector<uint32_t> cached(size_t(cDiskMap::Statistics(0) / kDiskBlock));
         cached.resize(size_t(cDiskMap::CachedBlockOrderForTesting(cached.data(), int64_t(cached.size()))));
         trace.cached = cached;
         trace.dirty = cDiskMap::DirtyBlockCountForTesting();
@@ -544,7 +544,7 @@ TEST_F(DiskMap, RunsEndOnFileSystemBlocksAndWriteTheSameBlocks) {
         {"evicted in a shuffled order", kShuffled, 8 * kChunkBytes},
         {"one-block entries evicted back to front", kBackToFront, 4 * kChunkBytes},
     };
-    const size_t sizes[] = {1, 2047, 2048, 5000, 65536, 150 * kBlock + 7};
+    const size_t sizes[] = {1, 2047, 2048, 5000, 65536, 150 * kDiskBlock + 7};
     // The file system's block in ours, as the store takes it.
     int64_t fileSystemUnit = 1;
     {
@@ -554,7 +554,7 @@ TEST_F(DiskMap, RunsEndOnFileSystemBlocksAndWriteTheSameBlocks) {
         const int64_t bytes = nPlatform::FileSystemBlockSize(fd);
         close(fd);
         if (bytes > 0 && (bytes & (bytes - 1)) == 0) {
-            fileSystemUnit = std::clamp<int64_t>(bytes / kBlock, 1, 64);
+            fileSystemUnit = std::clamp<int64_t>(bytes / kDiskBlock, 1, 64);
         }
     }
     for (const cCase& c : cases) {
@@ -580,7 +580,7 @@ TEST_F(DiskMap, RunsEndOnFileSystemBlocksAndWriteTheSameBlocks) {
             case kBackToFront: {
                 const uint32_t count = c.order == kShuffled ? 120 : 300;
                 for (uint32_t i = 0; i < count; ++i) {
-                    ASSERT_NE(Store(c.order == kShuffled ? 1 + (i * 7919) % 15000 : kBlock, ++seed), nullptr);
+                    ASSERT_NE(Store(c.order == kShuffled ? 1 + (i * 7919) % 15000 : kDiskBlock, ++seed), nullptr);
                 }
                 for (uint32_t i = 0; i < count; ++i) {
                     const uint32_t k = c.order == kShuffled ? (i * 37) % count : count - 1 - i;
@@ -588,7 +588,7 @@ TEST_F(DiskMap, RunsEndOnFileSystemBlocksAndWriteTheSameBlocks) {
                 }
                 // Newer entries push the ones read out of the cache in the order they were read.
                 for (uint32_t i = 0; i < 40; ++i) {
-                    ASSERT_NE(Store(30 * kBlock, ++seed), nullptr);
+                    ASSERT_NE(Store(30 * kDiskBlock, ++seed), nullptr);
                 }
                 break;
             }
@@ -641,7 +641,7 @@ TEST_F(DiskMap, RunsEndOnFileSystemBlocksAndWriteTheSameBlocks) {
 TEST_F(DiskMap, MemoryReleaseGivesBackEveryChunk) {
     Open(4 * kChunkBytes);
     for (uint32_t i = 0; i < 60; ++i) {
-        ASSERT_NE(Store(5 * kBlock, i), nullptr); // 300 blocks: three chunks, all changed
+        ASSERT_NE(Store(5 * kDiskBlock, i), nullptr); // 300 blocks: three chunks, all changed
     }
     ASSERT_EQ(cDiskMap::Statistics(2), 3 * kChunkBytes);
     ReleaseMemory();
@@ -656,7 +656,7 @@ TEST_F(DiskMap, MemoryReleaseGivesBackEveryChunk) {
 
     // The allowance was 128 blocks, grew by the 384 given back and is now three quarters: 384 blocks.
     for (uint32_t i = 100; i < 300; ++i) {
-        ASSERT_NE(Store(5 * kBlock, i), nullptr);
+        ASSERT_NE(Store(5 * kDiskBlock, i), nullptr);
     }
     EXPECT_EQ(cDiskMap::Statistics(2), 3 * kChunkBytes);
     CheckAll();
@@ -665,7 +665,7 @@ TEST_F(DiskMap, MemoryReleaseGivesBackEveryChunk) {
 TEST_F(DiskMap, ResizingGivesBackChunksDownToTheBudget) {
     Open(4 * kChunkBytes);
     for (uint32_t i = 0; i < 100; ++i) {
-        ASSERT_NE(Store(5 * kBlock, i), nullptr);
+        ASSERT_NE(Store(5 * kDiskBlock, i), nullptr);
     }
     ASSERT_EQ(cDiskMap::Statistics(2), 4 * kChunkBytes);
     cDiskMap::SetBudget(kChunkBytes + kChunkBytes / 2);
@@ -683,7 +683,7 @@ TEST_F(DiskMap, ResizingGivesBackChunksDownToTheBudget) {
 std::vector<uint8_t> Joined(const uint8_t* const* blocks, int32_t count, size_t size) {
     std::vector<uint8_t> bytes;
     for (int32_t i = 0; i < count; ++i) {
-        const size_t n = std::min<size_t>(size_t(kBlock), size - bytes.size());
+        const size_t n = std::min<size_t>(size_t(kDiskBlock), size - bytes.size());
         bytes.insert(bytes.end(), blocks[i], blocks[i] + n);
     }
     return bytes;
@@ -697,10 +697,10 @@ TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
     cDiskMap::cFaults faults;
     faults.growths = 1;
     cDiskMap::SetFaultsForTesting(faults);
-    cDiskMapEntry* inMemory = Store(3 * kBlock + 5, 1);
+    cDiskMapEntry* inMemory = Store(3 * kDiskBlock + 5, 1);
     ASSERT_EQ(cDiskMap::FirstBlockForTesting(inMemory), 0u);
     gNow += 20.0;
-    cDiskMapEntry* large = Store(5 * kBlock + 100, 2);
+    cDiskMapEntry* large = Store(5 * kDiskBlock + 100, 2);
     cDiskMapEntry* small = Store(300, 3);
     ASSERT_NE(cDiskMap::FirstBlockForTesting(large), 0u);
     const uint8_t* blocks[16] = {};
@@ -714,36 +714,38 @@ TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
             uint32_t seed;
             int32_t blocks;
         };
-        const cCase cases[] = {{inMemory, 3 * kBlock + 5, 1, 4}, {large, 5 * kBlock + 100, 2, 6}, {small, 300, 3, 1}};
+        const cCase cases[] = {
+            {inMemory, 3 * kDiskBlock + 5, 1, 4}, {large, 5 * kDiskBlock + 100, 2, 6}, {small, 300, 3, 1}};
         std::vector<std::vector<const uint8_t*>> located;
         for (const cCase& test : cases) {
             const uint8_t* at[16] = {};
             ASSERT_EQ(cDiskMapEntry::CachedBlocks(test.entry, at, 16), test.blocks);
-            ASSERT_EQ(Joined(at, test.blocks, test.size), Pattern(test.size, test.seed));
+            ASSERT_EQ(Joined(at, test.blocks, test.size), StorePattern(test.size, test.seed));
             if (test.entry == large) {
                 // Stored into a fresh chunk: its blocks' data lies in one piece, which an in-place walk streams.
                 for (int32_t i = 1; i < test.blocks; ++i) {
-                    EXPECT_EQ(at[i], at[i - 1] + kBlock) << "block " << i;
+                    EXPECT_EQ(at[i], at[i - 1] + kDiskBlock) << "block " << i;
                 }
             }
             located.emplace_back(at, at + test.blocks);
         }
         // Twice the cache's blocks stored while held: nothing is evicted, the rest goes to the file.
         for (uint32_t i = 0; i < 64; ++i) {
-            ASSERT_NE(Store(4 * kBlock, 100 + i), nullptr);
+            ASSERT_NE(Store(4 * kDiskBlock, 100 + i), nullptr);
         }
         EXPECT_LE(cDiskMap::Statistics(2), kChunkBytes);
         cDiskMap::ReleaseCacheMemory();
         EXPECT_EQ(cDiskMap::Statistics(2), kChunkBytes) << "no chunk is given back while held";
         for (size_t c = 0; c < located.size(); ++c) {
-            EXPECT_EQ(Joined(located[c].data(), cases[c].blocks, cases[c].size), Pattern(cases[c].size, cases[c].seed))
+            EXPECT_EQ(Joined(located[c].data(), cases[c].blocks, cases[c].size),
+                      StorePattern(cases[c].size, cases[c].seed))
                 << "entry " << c;
         }
         CheckAll();
     }
     // Let go, the cache evicts and gives back again.
     for (uint32_t i = 0; i < 64; ++i) {
-        ASSERT_NE(Store(4 * kBlock, 200 + i), nullptr);
+        ASSERT_NE(Store(4 * kDiskBlock, 200 + i), nullptr);
     }
     CheckAll();
     cDiskMap::ReleaseCacheMemory();
@@ -755,7 +757,7 @@ TEST_F(DiskMap, CachedBlocksStayInPlaceWhileTheCacheIsHeld) {
 TEST_F(DiskMap, BlocksReadWhileHeldOutlastUnreadOnesUnderEviction) {
     constexpr int32_t kChunks = 80;
     Open(kChunks * kChunkBytes);
-    const size_t size = 4 * kBlock;
+    const size_t size = 4 * kDiskBlock;
     // Oldest first: 500 entries read in place later, 1500 left unread, then 500 newer ones; the cache has room
     // for all of them.
     std::vector<cDiskMapEntry*> read, unread;
@@ -803,7 +805,7 @@ TEST_F(DiskMap, StatisticsBeyond32Bits) {
     const int64_t blocksBefore = cDiskMap::StoredBlockCount();
     cDiskMap::ToggleDebugFlag(2);
     // 12 entries of 2 MiB less one byte: 24 MiB of data, whose size times 100 does not fit 32 bits.
-    const size_t size = 1024 * kBlock - 1;
+    const size_t size = 1024 * kDiskBlock - 1;
     for (uint32_t i = 0; i < 12; ++i) {
         ASSERT_NE(Store(size, i), nullptr);
     }
@@ -811,9 +813,9 @@ TEST_F(DiskMap, StatisticsBeyond32Bits) {
     ASSERT_NE(Store(10, 99), nullptr);
     EXPECT_EQ(cDiskMap::StoreCount() - storesBefore, 12);
     EXPECT_EQ(cDiskMap::StoredBlockCount() - blocksBefore, 12 * 1024);
-    EXPECT_EQ(cDiskMap::Statistics(4), (12 * int64_t(size) + 10) * 100 / ((12 * 1024 + 1) * kBlock));
-    EXPECT_EQ(cDiskMap::Statistics(1), (1 + 12 * 1024 + 1) * kBlock);
-    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
+    EXPECT_EQ(cDiskMap::Statistics(4), (12 * int64_t(size) + 10) * 100 / ((12 * 1024 + 1) * kDiskBlock));
+    EXPECT_EQ(cDiskMap::Statistics(1), (1 + 12 * 1024 + 1) * kDiskBlock);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kDiskBlock);
     EXPECT_EQ(cDiskMap::Statistics(5), 0);
 }
 
@@ -838,13 +840,13 @@ TEST_F(DiskMap, ThreadsShareTheStore) {
             for (uint32_t i = 0; i < 150; ++i) {
                 const uint32_t seed = t * 1000 + i;
                 const size_t size = 1 + (seed * 7919) % 12000;
-                const std::vector<uint8_t> data = Pattern(size, seed);
+                const std::vector<uint8_t> data = StorePattern(size, seed);
                 cDiskMapEntry* entry = cDiskMap::CreateEntry(data.data(), int32_t(size));
                 cDiskMapEntry* other = shared[(i + t) % shared.size()];
                 cDiskMap::AddRef(other);
                 std::vector<uint8_t> out(size);
                 if (entry == nullptr || !cDiskMapEntry::Read(entry, out.data(), int32_t(size)) || out != data ||
-                    !cDiskMapEntry::Equals(other, Pattern(3000, 500 + uint32_t((i + t) % shared.size())).data(),
+                    !cDiskMapEntry::Equals(other, StorePattern(3000, 500 + uint32_t((i + t) % shared.size())).data(),
                                            3000)) {
                     failed = true;
                 }
@@ -868,7 +870,7 @@ TEST_F(DiskMap, ThreadsShareTheStore) {
         cDiskMap::ReleaseEntry(entry);
     }
     mEntries.clear();
-    EXPECT_EQ(cDiskMap::Statistics(1), kBlock) << "every block came back";
+    EXPECT_EQ(cDiskMap::Statistics(1), kDiskBlock) << "every block came back";
 }
 
 TEST_F(DiskMap, EntriesOutliveShutdown) {
@@ -884,7 +886,7 @@ TEST_F(DiskMap, EntriesOutliveShutdown) {
     EXPECT_TRUE(Holds(fresh, 3000, 2));
     Forget(onFile);
     EXPECT_TRUE(cDiskMap::ReleaseEntry(onFile));
-    EXPECT_EQ(cDiskMap::Statistics(1), 3 * kBlock) << "the old entry freed nothing of the new file";
+    EXPECT_EQ(cDiskMap::Statistics(1), 3 * kDiskBlock) << "the old entry freed nothing of the new file";
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kPage = cFileCache::kPageSize;
 
-std::vector<uint8_t> Bytes(size_t size, uint8_t first) {
+std::vector<uint8_t> FilledBytes(size_t size, uint8_t first) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) {
         bytes[i] = uint8_t(first + i * 7);
@@ -80,7 +80,7 @@ TEST_F(FileCache, ReadsAndWritesAcrossPagesMatchAMemoryModel) {
         SCOPED_TRACE(step.name);
         ASSERT_EQ(cache.Seek(step.position, 0), 0);
         if (step.write) {
-            const std::vector<uint8_t> bytes = Bytes(size_t(step.length), seed += 13);
+            const std::vector<uint8_t> bytes = FilledBytes(size_t(step.length), seed += 13);
             ASSERT_EQ(cache.Write(bytes.data(), step.length), step.expected);
             if (step.length > 0) {
                 model.resize(std::max(model.size(), size_t(step.position) + bytes.size()));
@@ -133,7 +133,7 @@ TEST_F(FileCache, SmallTypedValuesRoundTrip) {
 
 TEST_F(FileCache, SeekOrigins) {
     cFileCache cache;
-    const std::vector<uint8_t> bytes = Bytes(100, 0);
+    const std::vector<uint8_t> bytes = FilledBytes(100, 0);
     ASSERT_EQ(cache.Write(bytes.data(), 100), 100);
     struct cCase {
         int64_t offset;
@@ -155,7 +155,7 @@ TEST_F(FileCache, SeekOrigins) {
 
 TEST_F(FileCache, ClonesSharePagesAndChangeIndependently) {
     auto source = std::make_unique<cFileCache>();
-    const std::vector<uint8_t> original = Bytes(3 * kPage, 5);
+    const std::vector<uint8_t> original = FilledBytes(3 * kPage, 5);
     ASSERT_EQ(source->Write(original.data(), int32_t(original.size())), 3 * kPage);
     // Moving back to the first page stores the last one.
     ASSERT_EQ(source->Seek(10, 0), 0);
@@ -175,8 +175,8 @@ TEST_F(FileCache, ClonesSharePagesAndChangeIndependently) {
     }
 
     // The same place written again in each: each sees its own bytes, the untouched pages stay shared.
-    const std::vector<uint8_t> mine = Bytes(100, 77);
-    const std::vector<uint8_t> theirs = Bytes(50, 200);
+    const std::vector<uint8_t> mine = FilledBytes(100, 77);
+    const std::vector<uint8_t> theirs = FilledBytes(50, 200);
     ASSERT_EQ(source->Seek(kPage + 10, 0), 0);
     ASSERT_EQ(source->Write(mine.data(), 100), 100);
     ASSERT_EQ(clone->Seek(2 * kPage - 20, 0), 0);
@@ -204,7 +204,7 @@ TEST_F(FileCache, ClonesSharePagesAndChangeIndependently) {
 
 TEST_F(FileCache, CloseEmptiesAndAllowsANewContent) {
     cFileCache cache;
-    const std::vector<uint8_t> bytes = Bytes(9000, 1);
+    const std::vector<uint8_t> bytes = FilledBytes(9000, 1);
     ASSERT_EQ(cache.Write(bytes.data(), 9000), 9000);
     EXPECT_EQ(cache.Close(), 0);
     EXPECT_EQ(cache.Size(), 0);

@@ -7,18 +7,15 @@
 
 #include "foundation/file_system.h"
 #include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 
 namespace {
 
-std::u16string Str(const cWString& s) {
-    return std::u16string(s.View());
-}
-
 std::vector<std::u16string> Components(const cFilePath& path) {
     std::vector<std::u16string> parts;
     for (int32_t i = 0; i < path.GetComponentCount(); ++i) {
-        parts.push_back(Str(path.GetComponent(i)));
+        parts.push_back(Units(path.GetComponent(i)));
     }
     return parts;
 }
@@ -48,7 +45,7 @@ TEST(FilePathTest, SetSplitsAtBothSeparatorsAndRendersNatively) {
         SCOPED_TRACE(std::string(cNarrowText(c.text).View()));
         const cFilePath path(c.text);
         EXPECT_EQ(Components(path), c.components);
-        EXPECT_EQ(Str(path.GetText()), std::u16string(c.rendered));
+        EXPECT_EQ(Units(path.GetText()), std::u16string(c.rendered));
         EXPECT_STREQ(path.GetNarrowText(), cNarrowText(c.rendered).Data());
         // The rendered text parses back to the same path.
         EXPECT_TRUE(cFilePath(path.GetText()) == path);
@@ -100,9 +97,9 @@ TEST(FilePathTest, SafeComponentsAreSinglePlainNames) {
 
 TEST(FilePathTest, CachedTextsFollowEveryChange) {
     cFilePath path(u"/a/b");
-    EXPECT_EQ(Str(path.GetText()), u"/a/b");
+    EXPECT_EQ(Units(path.GetText()), u"/a/b");
     path.Append(u"c");
-    EXPECT_EQ(Str(path.GetText()), u"/a/b/c");
+    EXPECT_EQ(Units(path.GetText()), u"/a/b/c");
     path.RemoveLast();
     path.RemoveLast();
     EXPECT_STREQ(path.GetNarrowText(), "/a");
@@ -117,15 +114,15 @@ TEST(FilePathTest, CachedTextsFollowEveryChange) {
     path.RemoveLast();
     path.RemoveLast(); // nothing left to remove
     EXPECT_EQ(path.GetComponentCount(), 0);
-    EXPECT_EQ(Str(path.GetText()), u"/");
+    EXPECT_EQ(Units(path.GetText()), u"/");
 }
 
 TEST(FilePathTest, ParentAndFileName) {
     const cFilePath path(u"/docs/pic.png");
-    EXPECT_EQ(Str(path.GetFileName()), u"pic.png");
-    EXPECT_EQ(Str(path.GetParent().GetText()), u"/docs");
-    EXPECT_EQ(Str(path.GetParent().GetParent().GetParent().GetText()), u"/");
-    EXPECT_EQ(Str(cFilePath().GetFileName()), u"");
+    EXPECT_EQ(Units(path.GetFileName()), u"pic.png");
+    EXPECT_EQ(Units(path.GetParent().GetText()), u"/docs");
+    EXPECT_EQ(Units(path.GetParent().GetParent().GetParent().GetText()), u"/");
+    EXPECT_EQ(Units(cFilePath().GetFileName()), u"");
 }
 
 struct cExtensionCase {
@@ -154,22 +151,22 @@ TEST(FilePathTest, ExtensionsWorkOnTheLastDotOfTheLastComponent) {
     for (const cExtensionCase& c : cases) {
         SCOPED_TRACE(std::string(cNarrowText(c.name).View()));
         const cFilePath path = cFilePath::Combine(cFilePath(u"/folder.d"), c.name);
-        EXPECT_EQ(Str(path.GetExtension()), std::u16string(c.extension));
+        EXPECT_EQ(Units(path.GetExtension()), std::u16string(c.extension));
         EXPECT_EQ(std::u16string(path.GetExtensionText()), std::u16string(c.extension));
         // Once the narrow text is made the extension is read from its block: the same text.
         const std::string narrow = path.GetNarrowText();
         EXPECT_EQ(std::u16string(path.GetExtensionText()), std::u16string(c.extension));
         EXPECT_EQ(path.GetNarrowText(), narrow);
-        EXPECT_EQ(Str(path.GetExtensionName()), std::u16string(c.extensionName));
+        EXPECT_EQ(Units(path.GetExtensionName()), std::u16string(c.extensionName));
         cFilePath changed(path);
         changed.SetExtension(c.setExtension);
-        EXPECT_EQ(Str(changed.GetText()), u"/folder.d/" + std::u16string(c.afterSet));
+        EXPECT_EQ(Units(changed.GetText()), u"/folder.d/" + std::u16string(c.afterSet));
         changed = path;
         changed.SetExtensionName(c.setName);
-        EXPECT_EQ(Str(changed.GetText()), u"/folder.d/" + std::u16string(c.afterSetName));
+        EXPECT_EQ(Units(changed.GetText()), u"/folder.d/" + std::u16string(c.afterSetName));
         changed = path;
         changed.RemoveExtension();
-        EXPECT_EQ(Str(changed.GetText()), u"/folder.d/" + std::u16string(c.withoutExtension));
+        EXPECT_EQ(Units(changed.GetText()), u"/folder.d/" + std::u16string(c.withoutExtension));
     }
     cFilePath empty;
     empty.SetExtension(u".png");
@@ -207,13 +204,13 @@ TEST(FilePathListTest, AddUniqueGrowsByCountPlus17) {
     list.AddUnique(cFilePath(u"/P3"));
     EXPECT_EQ(list.Count(), 17);
     EXPECT_EQ(list.Capacity(), 33);
-    EXPECT_EQ(Str(list.Get(16).GetText()), u"/P3");
+    EXPECT_EQ(Units(list.Get(16).GetText()), u"/P3");
 
     cFilePathList copy;
     list.SetNoPrompt(true);
     copy = list;
     EXPECT_EQ(copy.Count(), 17);
-    EXPECT_EQ(Str(copy.Get(5).GetText()), u"/p5");
+    EXPECT_EQ(Units(copy.Get(5).GetText()), u"/p5");
     EXPECT_TRUE(copy.IsNoPrompt());
 }
 
@@ -301,20 +298,20 @@ TEST_F(FilePathLocateTest, SearchesTheSpecialFoldersWhenAsked) {
 TEST(FilePathTest, SpecialLocationsComeFromTheEnvironment) {
     {
         cScopedEnv tmp("TMPDIR", std::string("/var/tmp/mine/"));
-        EXPECT_EQ(Str(cFilePath(kSpecialFolderTemp).GetText()), u"/var/tmp/mine");
+        EXPECT_EQ(Units(cFilePath(kSpecialFolderTemp).GetText()), u"/var/tmp/mine");
     }
     {
         cScopedEnv tmp("TMPDIR", std::nullopt);
-        EXPECT_EQ(Str(cFilePath(kSpecialFolderTemp).GetText()), u"/tmp");
+        EXPECT_EQ(Units(cFilePath(kSpecialFolderTemp).GetText()), u"/tmp");
     }
     {
         cScopedEnv config("XDG_CONFIG_HOME", std::string("/cfg/root"));
-        EXPECT_EQ(Str(cFilePath(kSpecialFolderAppData).GetText()), u"/cfg/root");
+        EXPECT_EQ(Units(cFilePath(kSpecialFolderAppData).GetText()), u"/cfg/root");
     }
     {
         cScopedEnv home("HOME", std::string("/nonexistent-home"));
         cScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-        EXPECT_EQ(Str(cFilePath(kSpecialFolderDocuments).GetText()), u"/nonexistent-home");
+        EXPECT_EQ(Units(cFilePath(kSpecialFolderDocuments).GetText()), u"/nonexistent-home");
     }
     EXPECT_EQ(cFilePath(static_cast<eSpecialFolder>(7)).GetComponentCount(), 0);
 }

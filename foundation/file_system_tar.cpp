@@ -13,7 +13,7 @@
 #include "foundation/wide_string_list.h"
 #include "platform/system_info.h"
 
-using namespace nTarArchive;
+namespace tar = nTarArchive;
 
 namespace {
 
@@ -103,7 +103,7 @@ void cFileSystemTarReadOnly::FreeEntries(cTarEntry* root) {
 
 int32_t cFileSystemTarReadOnly::ReadBlock(uint8_t* block) {
     // A failed read (-1) is an error like a short one, never data.
-    return mArchive->Read(block, kBlockSize) == kBlockSize ? 0 : FourCC("read");
+    return mArchive->Read(block, tar::kBlockSize) == tar::kBlockSize ? 0 : FourCC("read");
 }
 
 int32_t cFileSystemTarReadOnly::ReadIndex() {
@@ -112,7 +112,7 @@ int32_t cFileSystemTarReadOnly::ReadIndex() {
     }
     const int32_t refused = FourCC("inod");
     cFirstChildIndex index;
-    uint8_t block[kBlockSize];
+    uint8_t block[tar::kBlockSize];
     std::vector<uint8_t> longName;
     for (;;) {
         int32_t result = ReadBlock(block);
@@ -120,7 +120,7 @@ int32_t cFileSystemTarReadOnly::ReadIndex() {
             return result;
         }
         bool allZero = true;
-        for (int32_t i = 0; i < kBlockSize && allZero; ++i) {
+        for (int32_t i = 0; i < tar::kBlockSize && allZero; ++i) {
             allZero = block[i] == 0;
         }
         if (allZero) {
@@ -129,15 +129,16 @@ int32_t cFileSystemTarReadOnly::ReadIndex() {
 
         // A long-name record: its data is the name of the header that follows, read whole.
         bool haveLongName = false;
-        if (block[kTypeOffset] == kTypeLongName) {
+        if (block[tar::kTypeOffset] == tar::kTypeLongName) {
             int64_t length = 0;
-            if (!IsValidHeader(block) || !ReadOctal(block + kSizeOffset, kSizeWidth, kMaxNameBytes, length)) {
+            if (!tar::IsValidHeader(block) ||
+                !tar::ReadOctal(block + tar::kSizeOffset, tar::kSizeWidth, tar::kMaxNameBytes, length)) {
                 return refused;
             }
-            const int64_t blocks = (length + kBlockSize - 1) / kBlockSize;
-            longName.assign(size_t(blocks * kBlockSize), 0);
+            const int64_t blocks = (length + tar::kBlockSize - 1) / tar::kBlockSize;
+            longName.assign(size_t(blocks * tar::kBlockSize), 0);
             for (int64_t i = 0; i < blocks; ++i) {
-                result = ReadBlock(longName.data() + i * kBlockSize);
+                result = ReadBlock(longName.data() + i * tar::kBlockSize);
                 if (result != 0) {
                     return result;
                 }
@@ -150,24 +151,25 @@ int32_t cFileSystemTarReadOnly::ReadIndex() {
             }
         }
 
-        if (!IsValidHeader(block)) {
+        if (!tar::IsValidHeader(block)) {
             return refused;
         }
-        const uint8_t typeFlag = block[kTypeOffset];
+        const uint8_t typeFlag = block[tar::kTypeOffset];
         int32_t type = 0;
-        if (typeFlag == kTypeFile || typeFlag == kTypeFileOld) {
+        if (typeFlag == tar::kTypeFile || typeFlag == tar::kTypeFileOld) {
             type = kTarEntryFile;
-        } else if (typeFlag == kTypeFolder) {
+        } else if (typeFlag == tar::kTypeFolder) {
             type = kTarEntryFolder;
         } else {
             return refused;
         }
         int64_t size = 0;
-        if (type == kTarEntryFile && !ReadOctal(block + kSizeOffset, kSizeWidth, kMaxEntrySize, size)) {
+        if (type == kTarEntryFile &&
+            !tar::ReadOctal(block + tar::kSizeOffset, tar::kSizeWidth, tar::kMaxEntrySize, size)) {
             return refused;
         }
         int64_t seconds = 0;
-        if (!ReadOctal(block + kTimeOffset, kTimeWidth, INT64_MAX / 8, seconds)) {
+        if (!tar::ReadOctal(block + tar::kTimeOffset, tar::kTimeWidth, INT64_MAX / 8, seconds)) {
             seconds = 0; // a time in another encoding is not needed to read the archive
         }
 
@@ -175,9 +177,9 @@ int32_t cFileSystemTarReadOnly::ReadIndex() {
         if (haveLongName) {
             fullName = FieldText(longName.data(), int32_t(longName.size()));
         } else {
-            fullName = FieldText(block + kNameOffset, kNameWidth);
-            if (block[kPrefixOffset] != 0) {
-                fullName = FieldText(block + kPrefixOffset, kPrefixWidth) + "/" + fullName;
+            fullName = FieldText(block + tar::kNameOffset, tar::kNameWidth);
+            if (block[tar::kPrefixOffset] != 0) {
+                fullName = FieldText(block + tar::kPrefixOffset, tar::kPrefixWidth) + "/" + fullName;
             }
         }
         // Archivers given "." to pack write "./" in front of every name and a folder "./" for the start: that part
@@ -192,7 +194,7 @@ int32_t cFileSystemTarReadOnly::ReadIndex() {
         }
         const cWString name = MultiByteToWString(fullName.c_str(), 1);
         // Only names that stay inside a folder: the index is what extraction code turns into file names.
-        if (!IsSafeMemberName(name, true)) {
+        if (!tar::IsSafeMemberName(name, true)) {
             return refused;
         }
 
@@ -223,7 +225,7 @@ int32_t cFileSystemTarReadOnly::ReadIndex() {
         }
         index.Add(parent, entry);
 
-        const int64_t padded = (entry->size + kBlockSize - 1) / kBlockSize * kBlockSize;
+        const int64_t padded = (entry->size + tar::kBlockSize - 1) / tar::kBlockSize * tar::kBlockSize;
         if (padded > 0) {
             result = mArchive->Seek(padded, 1);
             if (result != 0) {

@@ -24,9 +24,10 @@
 #include "foundation/wide_string_list.h"
 #include "platform/testing/run_program.h"
 
-using namespace nTarArchive;
-
+namespace nFileSystemTarTest {
 namespace {
+
+using namespace nTarArchive;
 
 // A path inside an archive from a '/'-separated relative name.
 cFilePath InArchive(cFileSystemInterface* fs, const std::string& relative) {
@@ -59,7 +60,7 @@ void SetChecksum(std::string& block) {
 
 // A header as the writer makes it (the name field holds the first 100 bytes), then the changes in the given fields
 // and a fresh checksum.
-std::string Header(const std::string& name, int64_t size, char type, std::map<int32_t, std::string> changes = {}) {
+std::string TarHeader(const std::string& name, int64_t size, char type, std::map<int32_t, std::string> changes = {}) {
     uint8_t raw[kBlockSize];
     EXPECT_TRUE(BuildHeader(raw, name, std::min(size, kMaxEntrySize), uint8_t(type)));
     std::string block(reinterpret_cast<const char*>(raw), kBlockSize);
@@ -71,19 +72,19 @@ std::string Header(const std::string& name, int64_t size, char type, std::map<in
 }
 
 std::string File(const std::string& name, const std::string& data) {
-    return Header(name, int64_t(data.size()), '0') + Padded(data);
+    return TarHeader(name, int64_t(data.size()), '0') + Padded(data);
 }
 
 std::string LongName(const std::string& name) {
-    return Header(name, int64_t(name.size()), 'L') + Padded(name);
+    return TarHeader(name, int64_t(name.size()), 'L') + Padded(name);
 }
 
 const std::string kEnd = Zeros(2 * kBlockSize);
 
-int32_t gWarnings = 0;
+int32_t gWarningCount = 0;
 
 void CountWarning(const cWString&, const cWString&) {
-    ++gWarnings;
+    ++gWarningCount;
 }
 
 // A file that reads its bytes normally up to failAt and fails (-1) from there on.
@@ -104,7 +105,7 @@ private:
 class TarReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gWarnings = 0;
+        gWarningCount = 0;
         nBase::nUserInteraction::SetWarningHook(CountWarning);
     }
     void TearDown() override { nBase::nUserInteraction::SetWarningHook(nullptr); }
@@ -137,32 +138,34 @@ TEST_F(TarReaderTest, OpenResults) {
         {"part of a block", ok.substr(0, 100), FourCC("read")},
         {"no end blocks", ok, FourCC("read")},
         {"data cut short", ok.substr(0, 600), FourCC("read")},
-        {"size beyond the archive", Header("big", 100000, '0') + "x" + kEnd, FourCC("read")},
+        {"size beyond the archive", TarHeader("big", 100000, '0') + "x" + kEnd, FourCC("read")},
         {"long name then nothing", LongName(std::string(120, 'n')), FourCC("read")},
         {"long name cut short", LongName(std::string(700, 'n')).substr(0, 1024), FourCC("read")},
-        {"symbolic link", Header("link", 0, '2') + kEnd, FourCC("inod")},
-        {"hard link", Header("link", 0, '1') + kEnd, FourCC("inod")},
-        {"extended header", Header("pax", 0, 'x') + kEnd, FourCC("inod")},
-        {"GNU long link name", Header("k", 0, 'K') + kEnd, FourCC("inod")},
+        {"symbolic link", TarHeader("link", 0, '2') + kEnd, FourCC("inod")},
+        {"hard link", TarHeader("link", 0, '1') + kEnd, FourCC("inod")},
+        {"extended header", TarHeader("pax", 0, 'x') + kEnd, FourCC("inod")},
+        {"GNU long link name", TarHeader("k", 0, 'K') + kEnd, FourCC("inod")},
         {"long name of a long name", LongName(std::string(120, 'n')) + LongName(std::string(130, 'm')) + ok + kEnd,
          FourCC("inod")},
         {"long name before the end", LongName(std::string(120, 'n')) + kEnd, FourCC("inod")},
         {"wrong checksum", ok.substr(0, 10) + "Z" + ok.substr(11) + kEnd, FourCC("inod")},
-        {"no magic (old format)", Header("a", 0, '0', {{kMagicOffset, std::string(8, '\0')}}) + kEnd, FourCC("inod")},
-        {"size over 11 octal digits", Header("a", 0, '0', {{kSizeOffset, "100000000000"}}) + kEnd, FourCC("inod")},
-        {"size not octal", Header("a", 0, '0', {{kSizeOffset, "0000000009"}}) + kEnd, FourCC("inod")},
-        {"size in base 256", Header("a", 0, '0', {{kSizeOffset, "\x80"}}) + kEnd, FourCC("inod")},
-        {"long name size not octal", Header("n", 0, 'L', {{kSizeOffset, "12z"}}) + Zeros(512) + ok + kEnd,
+        {"no magic (old format)", TarHeader("a", 0, '0', {{kMagicOffset, std::string(8, '\0')}}) + kEnd,
+         FourCC("inod")},
+        {"size over 11 octal digits", TarHeader("a", 0, '0', {{kSizeOffset, "100000000000"}}) + kEnd, FourCC("inod")},
+        {"size not octal", TarHeader("a", 0, '0', {{kSizeOffset, "0000000009"}}) + kEnd, FourCC("inod")},
+        {"size in base 256", TarHeader("a", 0, '0', {{kSizeOffset, "\x80"}}) + kEnd, FourCC("inod")},
+        {"long name size not octal", TarHeader("n", 0, 'L', {{kSizeOffset, "12z"}}) + Zeros(512) + ok + kEnd,
          FourCC("inod")},
         {"long name over the limit",
-         Header("n", kMaxNameBytes + 1, 'L') + Padded(std::string(kMaxNameBytes + 1, 'n')) + ok + kEnd, FourCC("inod")},
+         TarHeader("n", kMaxNameBytes + 1, 'L') + Padded(std::string(kMaxNameBytes + 1, 'n')) + ok + kEnd,
+         FourCC("inod")},
         {"long-name header damaged", LongName(std::string(120, 'n')).replace(0, 1, "X") + ok + kEnd, FourCC("inod")},
     };
     for (const cCase& c : cases) {
-        gWarnings = 0;
+        gWarningCount = 0;
         cFileSystemTarReadOnly* archive = Open(c.bytes);
         EXPECT_EQ(archive->GetOpenResult(), c.result) << c.what;
-        EXPECT_EQ(gWarnings, c.result == 0 ? 0 : 1) << c.what;
+        EXPECT_EQ(gWarningCount, c.result == 0 ? 0 : 1) << c.what;
         EXPECT_EQ(archive->GetRoot() != nullptr, c.result == 0) << c.what;
     }
 }
@@ -210,7 +213,7 @@ TEST_F(TarReaderTest, NamesThatCouldLeaveTheFolderAreRefused) {
             bytes = LongName(c.name);
         }
         const bool folder = !c.name.empty() && c.name.back() == '/';
-        bytes += Header(c.name, 0, folder ? '5' : '0', changes) + kEnd;
+        bytes += TarHeader(c.name, 0, folder ? '5' : '0', changes) + kEnd;
         cFileSystemTarReadOnly* archive = Open(bytes);
         EXPECT_EQ(archive->GetOpenResult(), c.result) << c.prefix << "|" << c.name;
         if (c.result == 0) {
@@ -224,8 +227,8 @@ TEST_F(TarReaderTest, NamesThatCouldLeaveTheFolderAreRefused) {
 }
 
 TEST_F(TarReaderTest, ImplicitFoldersTypesAndCase) {
-    const std::string bytes =
-        Header("a/b/c.txt", 3, '0', {{kTimeOffset, "00000001750"}}) + Padded("abc") + Header("a/b/d", 0, '5') + kEnd;
+    const std::string bytes = TarHeader("a/b/c.txt", 3, '0', {{kTimeOffset, "00000001750"}}) + Padded("abc") +
+                              TarHeader("a/b/d", 0, '5') + kEnd;
     cFileSystemTarReadOnly* archive = Open(bytes);
     ASSERT_EQ(archive->GetOpenResult(), 0);
     struct cCase {
@@ -270,9 +273,9 @@ TEST_F(TarReaderTest, NameFieldsReadWhole) {
     const std::string name100(100, 'h');
     const std::string gnuLong = std::string(200, 'g') + "/" + std::string(400, 'G');
     const std::string ownLong = std::string(700, 'w');
-    const std::string bytes = File(name100, "1") + Header("././@LongLink", int64_t(gnuLong.size()) + 1, 'L') +
-                              Padded(gnuLong + '\0') + Header(gnuLong.substr(0, 100), 2, '0') + Padded("22") +
-                              LongName(ownLong) + Header(ownLong, 3, '0') + Padded("333") + kEnd;
+    const std::string bytes = File(name100, "1") + TarHeader("././@LongLink", int64_t(gnuLong.size()) + 1, 'L') +
+                              Padded(gnuLong + '\0') + TarHeader(gnuLong.substr(0, 100), 2, '0') + Padded("22") +
+                              LongName(ownLong) + TarHeader(ownLong, 3, '0') + Padded("333") + kEnd;
     cFileSystemTarReadOnly* archive = Open(bytes);
     ASSERT_EQ(archive->GetOpenResult(), 0);
     EXPECT_EQ(archive->Size(InArchive(archive, name100)), 1);
@@ -294,17 +297,17 @@ TEST_F(TarReaderTest, ReadErrorsAreErrors) {
     const std::string bytes = File("a.txt", "abc") + File("b.txt", std::string(600, 'b')) + kEnd;
     // Fail in the first header, the second header, the end block.
     for (int64_t failAt : {int64_t(0), int64_t(1024), int64_t(1024 + 512 * 3)}) {
-        gWarnings = 0;
+        gWarningCount = 0;
         cFileSystemTarReadOnly archive(new cFailingArchive(bytes, failAt));
         EXPECT_EQ(archive.GetOpenResult(), FourCC("read")) << failAt;
-        EXPECT_EQ(gWarnings, 1);
+        EXPECT_EQ(gWarningCount, 1);
     }
     cFileSystemTarReadOnly none(nullptr);
     EXPECT_EQ(none.GetOpenResult(), FourCC("read"));
 }
 
 TEST_F(TarReaderTest, AFailedArchiveAnswersNothing) {
-    cFileSystemTarReadOnly* archive = Open(File("a.txt", "abc") + Header("link", 0, '2') + kEnd);
+    cFileSystemTarReadOnly* archive = Open(File("a.txt", "abc") + TarHeader("link", 0, '2') + kEnd);
     ASSERT_EQ(archive->GetOpenResult(), FourCC("inod"));
     const cFilePath root(archive);
     const cFilePath file = InArchive(archive, "a.txt");
@@ -564,11 +567,6 @@ TEST_F(TarRoundTrip, OutsideReadersReadTheWritersArchives) {
     EXPECT_EQ(TreeOnDisk(extracted.Path()), expected);
 }
 
-bool SetModTime(const std::string& path, time_t seconds) {
-    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
-    return utimes(path.c_str(), times) == 0;
-}
-
 // Archives made by GNU tar at run time, in the formats that name long entries by a long-name record (gnu, oldgnu)
 // or by the prefix field (ustar).
 TEST_F(TarReaderTest, ReadsArchivesMadeByGnuTar) {
@@ -607,7 +605,8 @@ TEST_F(TarReaderTest, ReadsArchivesMadeByGnuTar) {
         EXPECT_EQ(archive.ModTime(InArchive(&archive, "pkg/a.txt")), 1500000000.0) << format;
         EXPECT_EQ(archive.Size(InArchive(&archive, longFile)), 4) << format;
     }
-    EXPECT_EQ(gWarnings, 0);
+    EXPECT_EQ(gWarningCount, 0);
 }
 
 } // namespace
+} // namespace nFileSystemTarTest

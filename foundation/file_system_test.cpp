@@ -27,11 +27,6 @@ std::vector<std::string> Names(const cWStringList& list) {
     return names;
 }
 
-bool SetModTime(const std::string& path, time_t seconds) {
-    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
-    return utimes(path.c_str(), times) == 0;
-}
-
 bool IsOnDisk(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;

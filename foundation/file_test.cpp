@@ -632,7 +632,7 @@ TEST(FileWriteString, WritesNarrowBytesWithoutTerminator) {
 
 // ---- Memory files ----
 
-std::string Pattern(size_t size, char seed) {
+std::string PatternText(size_t size, char seed) {
     std::string s(size, '\0');
     for (size_t i = 0; i < size; ++i) {
         s[i] = char(seed + i % 23);
@@ -645,8 +645,8 @@ TEST(FileMemory, SparseWritesFlattenWithZeros) {
     EXPECT_EQ(file.Mode(), 2);
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(file.GetData(), nullptr);
-    const std::string head = Pattern(100, 'a');
-    const std::string tail = Pattern(10, 'A');
+    const std::string head = PatternText(100, 'a');
+    const std::string tail = PatternText(10, 'A');
     EXPECT_EQ(file.Write(head.data(), 100), 100);
     ASSERT_EQ(file.Seek(20000, 0), 0);
     EXPECT_EQ(file.Write(tail.data(), 10), 10);
@@ -813,7 +813,7 @@ protected:
 
 TEST_F(FileMemoryOutOfMemory, CloseKeepsPagesAndReports) {
     cFileMemory file;
-    const std::string data = Pattern(20000, 'a');
+    const std::string data = PatternText(20000, 'a');
     ASSERT_EQ(file.Write(data.data(), 20000), 20000);
     gFailFrom = cFileMemory::kPageSize + 1; // pages still come, the contiguous block does not
     EXPECT_EQ(file.Close(), FourCC("aloc"));
@@ -840,7 +840,7 @@ TEST_F(FileMemoryOutOfMemory, CloseKeepsPagesAndReports) {
 
 TEST_F(FileMemoryOutOfMemory, WriteStopsWhereNoPageCanBeHad) {
     cFileMemory file;
-    const std::string data = Pattern(3 * cFileMemory::kPageSize, 'a');
+    const std::string data = PatternText(3 * cFileMemory::kPageSize, 'a');
     ASSERT_EQ(file.Write(data.data(), cFileMemory::kPageSize + 100), cFileMemory::kPageSize + 100);
     gFailFrom = 1;
     // The second page exists, the third cannot be made.
@@ -920,7 +920,7 @@ TEST_F(FileSubFile, WritingWindowLeavesParentAfterItsData) {
     cFileBasic parent;
     ASSERT_EQ(parent.OpenReadWrite(PathOf(folder / "parent")), 0);
     ASSERT_EQ(parent.Write("0123456789", 10), 10);
-    const std::string data = Pattern(300, 'a');
+    const std::string data = PatternText(300, 'a');
     for (bool restore : {true, false}) {
         SCOPED_TRACE(restore);
         ASSERT_EQ(parent.Seek(2, 0), 0);

@@ -11,11 +11,11 @@
 
 namespace {
 
-std::vector<int> Bytes(const cGUID& id) {
+std::vector<int> GuidBytes(const cGUID& id) {
     return std::vector<int>(id.bytes, id.bytes + 16);
 }
 
-std::string Narrow(const cWString& s) {
+std::string NarrowUnits(const cWString& s) {
     std::string out;
     for (int32_t i = 0; i < s.Length(); ++i) {
         out.push_back(char(s[i]));
@@ -46,10 +46,10 @@ TEST(GuidTest, TextRoundTrips) {
         SCOPED_TRACE(c.text);
         cGUID fromText;
         EXPECT_TRUE(fromText.FromText(c.text));
-        EXPECT_EQ(Bytes(fromText), c.bytes);
-        EXPECT_EQ(Narrow(fromText.ToText()), c.printed);
-        EXPECT_EQ(Narrow(fromText.ToString()), c.printed);
-        EXPECT_EQ(Bytes(cGUID::Parse(c.text)), c.bytes);
+        EXPECT_EQ(GuidBytes(fromText), c.bytes);
+        EXPECT_EQ(NarrowUnits(fromText.ToText()), c.printed);
+        EXPECT_EQ(NarrowUnits(fromText.ToString()), c.printed);
+        EXPECT_EQ(GuidBytes(cGUID::Parse(c.text)), c.bytes);
 
         const cWString wide = MultiByteToWString(c.text, 0);
         cGUID fromString;
@@ -83,7 +83,7 @@ TEST(GuidTest, ParsingTextThatIsNoIdentifier) {
         id.Create();
         EXPECT_EQ(id.FromText(c.text), c.parsed);
         if (c.parsed) {
-            EXPECT_EQ(Narrow(id.ToText()), "331cd636-bc40-11d7-8381-00105aafaaab");
+            EXPECT_EQ(NarrowUnits(id.ToText()), "331cd636-bc40-11d7-8381-00105aafaaab");
         } else {
             EXPECT_FALSE(id.IsSet());
         }
@@ -143,7 +143,7 @@ TEST(GuidTest, CreatedIdentifiersAreDistinctAcrossPoolRefillsAndThreads) {
             for (int i = 0; i < kPerThread; ++i) {
                 cGUID id;
                 id.Create();
-                made[t].push_back(id.IsSet() ? Narrow(id.ToText()) : std::string());
+                made[t].push_back(id.IsSet() ? NarrowUnits(id.ToText()) : std::string());
             }
         });
     }

@@ -15,7 +15,7 @@ namespace {
 
 using cStringTable = cHashTable<cWString, cWString>;
 
-cWString W(const std::u16string& s) {
+cWString WideOf(const std::u16string& s) {
     return cWString(s.c_str(), int32_t(s.size()));
 }
 
@@ -82,8 +82,8 @@ TEST(HashTableTest, ConstructionKeepsBucketCountAndThreshold) {
     for (int32_t i = 0; i < table.BucketCount(); ++i) {
         EXPECT_EQ(table.Bucket(i).Capacity(), 0);
     }
-    EXPECT_EQ(table.Find(W(u"absent")), nullptr);
-    table.Remove(W(u"absent"));
+    EXPECT_EQ(table.Find(WideOf(u"absent")), nullptr);
+    table.Remove(WideOf(u"absent"));
     EXPECT_EQ(table.Count(), 0);
 }
 
@@ -92,12 +92,12 @@ TEST(HashTableTest, ReplacingAnEqualKeyKeepsItsSlot) {
     for (int32_t buckets : {101, 2}) {
         SCOPED_TRACE(buckets);
         cStringTable table(buckets, 0.75);
-        table.Insert(new cHashEntry<cWString, cWString>(W(u"a"), W(u"0")));
-        table.Insert(new cHashEntry<cWString, cWString>(W(u"b"), W(u"1")));
-        table.Insert(new cHashEntry<cWString, cWString>(W(u"c"), W(u"3")));
-        table.Insert(new cHashEntry<cWString, cWString>(W(u"d"), W(u"4")));
+        table.Insert(new cHashEntry<cWString, cWString>(WideOf(u"a"), WideOf(u"0")));
+        table.Insert(new cHashEntry<cWString, cWString>(WideOf(u"b"), WideOf(u"1")));
+        table.Insert(new cHashEntry<cWString, cWString>(WideOf(u"c"), WideOf(u"3")));
+        table.Insert(new cHashEntry<cWString, cWString>(WideOf(u"d"), WideOf(u"4")));
         const auto before = StringEntries(table);
-        table.Insert(new cHashEntry<cWString, cWString>(W(u"b"), W(u"2")));
+        table.Insert(new cHashEntry<cWString, cWString>(WideOf(u"b"), WideOf(u"2")));
 
         EXPECT_EQ(table.Count(), 4);
         auto expected = before;
@@ -107,8 +107,8 @@ TEST(HashTableTest, ReplacingAnEqualKeyKeepsItsSlot) {
             }
         }
         EXPECT_EQ(StringEntries(table), expected);
-        ASSERT_NE(table.Find(W(u"b")), nullptr);
-        EXPECT_EQ(table.Find(W(u"b"))->Value(), u"2");
+        ASSERT_NE(table.Find(WideOf(u"b")), nullptr);
+        EXPECT_EQ(table.Find(WideOf(u"b"))->Value(), u"2");
     }
 }
 
@@ -117,7 +117,7 @@ TEST(HashTableTest, ThousandKeysInHundredAndOneBuckets) {
     for (int i = 0; i < 1000; ++i) {
         const std::u16string key = u"key" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'0' + i / 26 % 10) +
                                    char16_t(u'a' + i / 260);
-        table.Insert(new cHashEntry<cWString, cWString>(W(key), W(u"v" + key)));
+        table.Insert(new cHashEntry<cWString, cWString>(WideOf(key), WideOf(u"v" + key)));
     }
     EXPECT_EQ(table.Count(), 1000);
     EXPECT_EQ(table.BucketCount(), 101);
@@ -142,13 +142,13 @@ TEST(HashTableTest, ThousandKeysInHundredAndOneBuckets) {
     EXPECT_EQ(StringEntries(copy), order);
     EXPECT_EQ(copy.Count(), 1000);
     EXPECT_EQ(copy.Threshold(), table.Threshold());
-    ASSERT_NE(copy.Find(W(u"keyA0a")), table.Find(W(u"keyA0a")));
+    ASSERT_NE(copy.Find(WideOf(u"keyA0a")), table.Find(WideOf(u"keyA0a")));
 
     // The copy's entries are its own.
-    table.Remove(W(u"keyA0a"));
+    table.Remove(WideOf(u"keyA0a"));
     EXPECT_EQ(table.Count(), 999);
-    EXPECT_EQ(table.Find(W(u"keyA0a")), nullptr);
-    EXPECT_NE(copy.Find(W(u"keyA0a")), nullptr);
+    EXPECT_EQ(table.Find(WideOf(u"keyA0a")), nullptr);
+    EXPECT_NE(copy.Find(WideOf(u"keyA0a")), nullptr);
 }
 
 TEST(HashTableTest, IntKeysWithinOneBucketKeepInsertionOrder) {
@@ -204,8 +204,8 @@ TEST(HashTableTest, SetByKeyOverwritesInPlace) {
 
 TEST(HashTableTest, DoubleKeysWithStringValues) {
     cHashTable<double, cWString> table(101, 0.75);
-    table.Insert(new cHashEntry<double, cWString>(2.5, W(u"two and a half")));
-    table.Insert(new cHashEntry<double, cWString>(2.5004, W(u"close but different")));
+    table.Insert(new cHashEntry<double, cWString>(2.5, WideOf(u"two and a half")));
+    table.Insert(new cHashEntry<double, cWString>(2.5004, WideOf(u"close but different")));
     EXPECT_EQ(table.Count(), 2);
     EXPECT_EQ(table.Find(2.5)->Value(), u"two and a half");
     EXPECT_EQ(table.Find(2.5004)->Value(), u"close but different");

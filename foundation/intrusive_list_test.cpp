@@ -7,13 +7,13 @@
 namespace {
 
 // An object that links itself through its first member.
-struct cItem {
+struct cListItem {
     cIntrusiveNode node;
     int value;
 };
 
 int ValueOf(const cIntrusiveNode* node) {
-    return reinterpret_cast<const cItem*>(node)->value;
+    return reinterpret_cast<const cListItem*>(node)->value;
 }
 
 // The values from the head forward; the backward walk from the tail must give the same order.
@@ -64,7 +64,7 @@ TEST(IntrusiveList, OperationTable) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<cItem> items(10);
+        std::vector<cListItem> items(10);
         for (int i = 0; i < 10; ++i) {
             items[size_t(i)] = {{reinterpret_cast<cIntrusiveNode*>(1), reinterpret_cast<cIntrusiveNode*>(1)}, i};
         }
@@ -91,17 +91,17 @@ TEST(IntrusiveList, OperationTable) {
 }
 
 TEST(IntrusiveList, AppendReturnsThePreviousTail) {
-    cItem a{{}, 1};
-    cItem b{{}, 2};
+    cListItem a{{}, 1};
+    cListItem b{{}, 2};
     cIntrusiveList list;
     EXPECT_EQ(list.Append(&a.node), nullptr);
     EXPECT_EQ(list.Append(&b.node), &a.node);
 }
 
 TEST(IntrusiveList, UnlinkLeavesTheNodesOwnLinks) {
-    cItem a{{}, 1};
-    cItem b{{}, 2};
-    cItem c{{}, 3};
+    cListItem a{{}, 1};
+    cListItem b{{}, 2};
+    cListItem c{{}, 3};
     cIntrusiveList list;
     list.Append(&a.node);
     list.Append(&b.node);
@@ -111,7 +111,7 @@ TEST(IntrusiveList, UnlinkLeavesTheNodesOwnLinks) {
     EXPECT_EQ(b.node.next, &c.node);
 
     cIntrusiveList single;
-    cItem only{{}, 4};
+    cListItem only{{}, 4};
     single.Append(&only.node);
     single.Unlink(&only.node);
     EXPECT_EQ(single.Head(), nullptr);
@@ -119,8 +119,8 @@ TEST(IntrusiveList, UnlinkLeavesTheNodesOwnLinks) {
 }
 
 TEST(IntrusiveList, ContainsAndZeroPair) {
-    cItem a{{}, 1};
-    cItem outside{{}, 2};
+    cListItem a{{}, 1};
+    cListItem outside{{}, 2};
     cIntrusiveList list;
     EXPECT_EQ(list.Contains(&a.node), nullptr);
     list.Append(&a.node);

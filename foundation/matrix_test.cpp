@@ -5,10 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+#include "foundation/internal/numeric_test_support.h"
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTolerance = 1e-12;
+namespace {
 
 void ExpectMatrix(const cMatrix4& actual, const double (&expected)[16], const char* what) {
     for (int i = 0; i < 16; ++i)

@@ -9,38 +9,39 @@
 
 namespace {
 
-constexpr int32_t kSpareSlots = 16;
+constexpr int32_t kPointerSpareSlots = 16;
 
-[[noreturn]] void OutOfRoom(const char* what) {
+[[noreturn]] void PointerArrayOutOfRoom(const char* what) {
     std::fprintf(stderr, "cPointerArray: %s\n", what);
     std::abort();
 }
 
 // A block of n slots, all null. n > 0.
-void** NewBlock(int32_t n) {
+void** NewPointerBlock(int32_t n) {
     void** block = static_cast<void**>(std::calloc(static_cast<size_t>(n), sizeof(void*)));
     if (block == nullptr) {
-        OutOfRoom("out of memory");
+        PointerArrayOutOfRoom("out of memory");
     }
     return block;
 }
 
 // The capacity that holds count + n elements plus the spare slots, refusing sizes beyond int32.
 int32_t GrownCapacity(int32_t count, int32_t n) {
-    const int64_t wanted = static_cast<int64_t>(count) + n + kSpareSlots;
+    const int64_t wanted = static_cast<int64_t>(count) + n + kPointerSpareSlots;
     if (n < 0 || wanted > INT32_MAX) {
-        OutOfRoom("array too large");
+        PointerArrayOutOfRoom("array too large");
     }
     return static_cast<int32_t>(wanted);
 }
 
 } // namespace
 
-cPointerArray::cPointerArray() : mCount(0), mCapacity(kSpareSlots), mItems(NewBlock(kSpareSlots)) {}
+cPointerArray::cPointerArray()
+    : mCount(0), mCapacity(kPointerSpareSlots), mItems(NewPointerBlock(kPointerSpareSlots)) {}
 
 cPointerArray::cPointerArray(const cPointerArray& other) : mCount(0), mCapacity(0), mItems(nullptr) {
     if (other.mCount > 0) {
-        mItems = NewBlock(other.mCount);
+        mItems = NewPointerBlock(other.mCount);
         mCapacity = other.mCount;
         std::memcpy(mItems, other.mItems, sizeof(void*) * static_cast<size_t>(other.mCount));
         mCount = other.mCount;
@@ -60,7 +61,7 @@ cPointerArray& cPointerArray::operator=(const cPointerArray& other) {
     }
     if (mCapacity < other.mCount) {
         std::free(mItems);
-        mItems = NewBlock(other.mCount);
+        mItems = NewPointerBlock(other.mCount);
         mCapacity = other.mCount;
     }
     std::memcpy(mItems, other.mItems, sizeof(void*) * static_cast<size_t>(other.mCount));
@@ -84,7 +85,7 @@ void cPointerArray::Grow(int32_t needed) {
         return;
     }
     const int32_t capacity = GrownCapacity(mCount, needed);
-    void** block = NewBlock(capacity);
+    void** block = NewPointerBlock(capacity);
     if (mCount > 0) {
         std::memcpy(block, mItems, sizeof(void*) * static_cast<size_t>(mCount));
     }
@@ -122,7 +123,7 @@ void cPointerArray::InsertAt(int32_t index, void* item, int32_t n) {
     if (mCapacity < mCount + n) {
         // Fill the new block directly: head, inserted copies, tail.
         const int32_t capacity = GrownCapacity(mCount, n);
-        void** block = NewBlock(capacity);
+        void** block = NewPointerBlock(capacity);
         if (index > 0) {
             std::memcpy(block, mItems, sizeof(void*) * static_cast<size_t>(index));
         }
@@ -200,7 +201,7 @@ void cPointerArray::SetCapacity(int32_t n) {
         mCapacity = 0;
         return;
     }
-    void** block = NewBlock(n);
+    void** block = NewPointerBlock(n);
     const int32_t kept = mCount < n ? mCount : n;
     if (kept > 0) {
         std::memcpy(block, mItems, sizeof(void*) * static_cast<size_t>(kept));

@@ -11,7 +11,7 @@ void* P(intptr_t n) {
     return reinterpret_cast<void*>(n * 16);
 }
 
-std::vector<intptr_t> Contents(const cPointerArray& a) {
+std::vector<intptr_t> PointerContents(const cPointerArray& a) {
     std::vector<intptr_t> out;
     for (int32_t i = 0; i < a.Count(); ++i) {
         out.push_back(reinterpret_cast<intptr_t>(a[i]) / 16);
@@ -26,7 +26,7 @@ void ExpectNullTail(const cPointerArray& a) {
 }
 
 // Appends the fake pointers 1..n to a default array.
-void Fill(cPointerArray& a, int32_t n) {
+void FillPointers(cPointerArray& a, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         a.Append(P(i + 1));
     }
@@ -56,7 +56,7 @@ TEST(PointerArrayTest, DefaultStateAndGrowthOnSeventeenthAppend) {
 
 TEST(PointerArrayTest, AppendCopiesGrowToCountPlusNeededPlusSixteen) {
     cPointerArray a;
-    Fill(a, 17);
+    FillPointers(a, 17);
     a.Append(P(99), 13); // 30 items in 33 slots
     ASSERT_EQ(a.Count(), 30);
     ASSERT_EQ(a.Capacity(), 33);
@@ -75,14 +75,14 @@ TEST(PointerArrayTest, AppendCopiesGrowToCountPlusNeededPlusSixteen) {
 
 TEST(PointerArrayTest, AppendAll) {
     cPointerArray a;
-    Fill(a, 3);
+    FillPointers(a, 3);
     cPointerArray empty;
     a.AppendAll(empty);
-    EXPECT_EQ(Contents(a), (std::vector<intptr_t>{1, 2, 3}));
+    EXPECT_EQ(PointerContents(a), (std::vector<intptr_t>{1, 2, 3}));
 
     cPointerArray b;
 
-    Fill(b, 15);
+    FillPointers(b, 15);
     a.AppendAll(b); // 18 items: grows to 3 + 15 + 16
     EXPECT_EQ(a.Count(), 18);
     EXPECT_EQ(a.Capacity(), 34);
@@ -91,9 +91,10 @@ TEST(PointerArrayTest, AppendAll) {
 
     // An array appended to itself, across a reallocation.
     cPointerArray c;
-    Fill(c, 10);
+    FillPointers(c, 10);
     c.AppendAll(c);
-    EXPECT_EQ(Contents(c), (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(PointerContents(c),
+              (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST(PointerArrayTest, InsertAtInPlaceAndWithGrowth) {
@@ -118,9 +119,9 @@ TEST(PointerArrayTest, InsertAtInPlaceAndWithGrowth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "initial " << c.initial << " index " << c.index << " n " << c.n);
         cPointerArray a;
-        Fill(a, c.initial);
+        FillPointers(a, c.initial);
         a.InsertAt(c.index, P(9), c.n);
-        EXPECT_EQ(Contents(a), c.expected);
+        EXPECT_EQ(PointerContents(a), c.expected);
         EXPECT_EQ(a.Capacity(), c.capacity);
         ExpectNullTail(a);
     }
@@ -138,11 +139,11 @@ TEST(PointerArrayTest, IndexOfAndRemoval) {
 
     EXPECT_EQ(a.Remove(P(5)), 0);
     EXPECT_EQ(a.Remove(P(2)), 1);
-    EXPECT_EQ(Contents(a), (std::vector<intptr_t>{1, 3, 2, 4, 2}));
+    EXPECT_EQ(PointerContents(a), (std::vector<intptr_t>{1, 3, 2, 4, 2}));
 
     a.Append(P(2));
     EXPECT_EQ(a.RemoveAll(P(2)), 3);
-    EXPECT_EQ(Contents(a), (std::vector<intptr_t>{1, 3, 4}));
+    EXPECT_EQ(PointerContents(a), (std::vector<intptr_t>{1, 3, 4}));
     EXPECT_EQ(a.RemoveAll(P(2)), 0);
     EXPECT_EQ(a.Capacity(), 16); // storage never shrinks
 }
@@ -160,19 +161,19 @@ TEST(PointerArrayTest, RemoveAtClampsToCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "RemoveAt(" << c.index << ", " << c.n << ")");
         cPointerArray a;
-        Fill(a, 5);
+        FillPointers(a, 5);
         a.RemoveAt(c.index, c.n);
-        EXPECT_EQ(Contents(a), c.expected);
+        EXPECT_EQ(PointerContents(a), c.expected);
         EXPECT_EQ(a.Capacity(), 16);
     }
 }
 
 TEST(PointerArrayTest, SetCapacity) {
     cPointerArray a;
-    Fill(a, 5);
+    FillPointers(a, 5);
     a.SetCapacity(8);
     EXPECT_EQ(a.Capacity(), 8);
-    EXPECT_EQ(Contents(a), (std::vector<intptr_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(PointerContents(a), (std::vector<intptr_t>{1, 2, 3, 4, 5}));
     ExpectNullTail(a);
 
     a.SetCapacity(0);
@@ -189,7 +190,7 @@ TEST(PointerArrayTest, SetCapacity) {
 TEST(PointerArrayTest, AssignmentAndCopy) {
     // An empty source frees the target's storage.
     cPointerArray target;
-    Fill(target, 5);
+    FillPointers(target, 5);
     const cPointerArray empty;
     target = empty;
     EXPECT_EQ(target.Count(), 0);
@@ -198,27 +199,27 @@ TEST(PointerArrayTest, AssignmentAndCopy) {
 
     // A capacity that holds the source keeps the storage; stale slots beyond the new count are cleared.
     cPointerArray roomy;
-    Fill(roomy, 10);
+    FillPointers(roomy, 10);
     void** storage = roomy.Items();
     cPointerArray three;
-    Fill(three, 3);
+    FillPointers(three, 3);
     roomy = three;
     EXPECT_EQ(roomy.Items(), storage);
     EXPECT_EQ(roomy.Capacity(), 16);
-    EXPECT_EQ(Contents(roomy), (std::vector<intptr_t>{1, 2, 3}));
+    EXPECT_EQ(PointerContents(roomy), (std::vector<intptr_t>{1, 2, 3}));
     ExpectNullTail(roomy);
 
     // Otherwise a block of exactly the source's count.
     cPointerArray small;
     cPointerArray big;
-    Fill(big, 20);
+    FillPointers(big, 20);
     small = big;
     EXPECT_EQ(small.Capacity(), 20);
-    EXPECT_EQ(Contents(small), Contents(big));
+    EXPECT_EQ(PointerContents(small), PointerContents(big));
 
     cPointerArray& alias = small;
     small = alias;
-    EXPECT_EQ(Contents(small), Contents(big));
+    EXPECT_EQ(PointerContents(small), PointerContents(big));
 
     // Copies are shallow and independent of their source.
     cPointerArray copy(big);
@@ -229,11 +230,11 @@ TEST(PointerArrayTest, AssignmentAndCopy) {
 
 TEST(PointerArrayTest, PopLastAndLast) {
     cPointerArray a;
-    Fill(a, 3);
+    FillPointers(a, 3);
     EXPECT_EQ(a.Last(), P(3));
     EXPECT_EQ(a.PopLast(), P(3));
     EXPECT_EQ(a.PopLast(), P(2));
-    EXPECT_EQ(Contents(a), (std::vector<intptr_t>{1}));
+    EXPECT_EQ(PointerContents(a), (std::vector<intptr_t>{1}));
     ExpectNullTail(a);
 }
 

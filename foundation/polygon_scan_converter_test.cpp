@@ -8,7 +8,7 @@
 
 namespace {
 
-void AddContour(cPolygonScanConverter& conv, const std::vector<cPoint2D>& points) {
+void AddScanContour(cPolygonScanConverter& conv, const std::vector<cPoint2D>& points) {
     conv.Restart();
     for (const cPoint2D& p : points)
         conv.AddPoint(p.x, p.y);
@@ -50,7 +50,7 @@ TEST(PolygonScanConverter, RowCoverageTable) {
     for (const RowCase& c : cases) {
         cPolygonScanConverter conv(8, c.subRows);
         for (const auto& contour : c.contours)
-            AddContour(conv, contour);
+            AddScanContour(conv, contour);
         int32_t count = int32_t(c.expected.size());
         std::vector<float> f(count, 7.0f);
         std::vector<double> d(count, 7.0);
@@ -65,7 +65,7 @@ TEST(PolygonScanConverter, RowCoverageTable) {
 
 TEST(PolygonScanConverter, CoverageAddsWithoutClear) {
     cPolygonScanConverter conv(4, 0);
-    AddContour(conv, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    AddScanContour(conv, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
     std::vector<float> f = {0.25f, 0.25f, 0.25f};
     std::vector<double> d = {0.25, 0.25, 0.25};
     EXPECT_TRUE(conv.RowCoverage(1, 0, 3, f.data(), false));
@@ -79,7 +79,7 @@ TEST(PolygonScanConverter, CoverageAddsWithoutClear) {
 TEST(PolygonScanConverter, EmptyRowsAndRangeChecks) {
     cPolygonScanConverter conv(4, 32);
     // All points inside one sub-row: nothing is recorded.
-    AddContour(conv, {{0, 1.001}, {5, 1.002}, {5, 1.003}});
+    AddScanContour(conv, {{0, 1.001}, {5, 1.002}, {5, 1.003}});
     int32_t l, t, r, b;
     EXPECT_FALSE(conv.GetExtent(l, t, r, b));
     std::vector<float> f = {3, 3};
@@ -128,7 +128,7 @@ TEST(PolygonScanConverter, TurningAndPassingVertices) {
     {
         // The contour turns back at (2, 2): both edges record the vertex, so the pair closes on itself.
         cPolygonScanConverter conv(4, 32);
-        AddContour(conv, {{0, 0}, {2, 2}, {4, 0}});
+        AddScanContour(conv, {{0, 0}, {2, 2}, {4, 0}});
         EXPECT_TRUE(conv.HitTest(2, 2));
         EXPECT_TRUE(conv.HitTest(2, 1));
         EXPECT_FALSE(conv.HitTest(0.5, 1));
@@ -139,7 +139,7 @@ TEST(PolygonScanConverter, TurningAndPassingVertices) {
     {
         // The contour passes through (1, 1): recorded once, so sub-row 32 holds the pair (1, 2).
         cPolygonScanConverter conv(4, 32);
-        AddContour(conv, {{0, 0}, {1, 1}, {2, 2}, {4, 2}});
+        AddScanContour(conv, {{0, 0}, {1, 1}, {2, 2}, {4, 2}});
         EXPECT_TRUE(conv.HitTest(1.5, 1));
         EXPECT_FALSE(conv.HitTest(3, 1));
         EXPECT_FALSE(conv.HitTest(0.5, 1));
@@ -154,8 +154,8 @@ TEST(PolygonScanConverter, FloatAndDoubleCoverageAgreeOnAStar) {
         double radius = (i % 2) ? 7.3 : 17.9;
         star.push_back({20.3 + radius * std::cos(angle), 19.7 + radius * std::sin(angle)});
     }
-    AddContour(conv, star);
-    AddContour(conv, {{15, 15}, {15, 25}, {25, 25}, {25, 15}}); // a hole overlapping the star's core
+    AddScanContour(conv, star);
+    AddScanContour(conv, {{15, 15}, {15, 25}, {25, 25}, {25, 15}}); // a hole overlapping the star's core
     for (int32_t row = 0; row < 41; ++row) {
         std::vector<float> f(40, 0.0f);
         std::vector<double> d(40, 0.0);
@@ -172,7 +172,7 @@ TEST(PolygonScanConverter, FloatAndDoubleCoverageAgreeOnAStar) {
 
 TEST(PolygonScanConverter, OneSubRowGivesWholePixels) {
     cPolygonScanConverter conv(4, 1);
-    AddContour(conv, {{0.5, 0}, {2.25, 0}, {2.25, 3}, {0.5, 3}});
+    AddScanContour(conv, {{0.5, 0}, {2.25, 0}, {2.25, 3}, {0.5, 3}});
     std::vector<double> d(4, 0.0);
     EXPECT_TRUE(conv.RowCoverageDouble(1, 0, 4, d.data(), true));
     EXPECT_EQ(d, std::vector<double>({1, 1, 1, 0}));
@@ -199,13 +199,13 @@ TEST(PolygonScanConverter, ResetRecyclesAndManyCrossings) {
     int32_t l, t, r, b;
     EXPECT_FALSE(conv.GetExtent(l, t, r, b));
     EXPECT_FALSE(conv.HitTest(550, 550));
-    AddContour(conv, {{1, 1}, {3, 1}, {3, 3}, {1, 3}});
+    AddScanContour(conv, {{1, 1}, {3, 1}, {3, 3}, {1, 3}});
     std::vector<double> d(4);
     EXPECT_TRUE(conv.RowCoverageDouble(1, 0, 4, d.data(), true));
     EXPECT_EQ(d, std::vector<double>({0, 1, 1, 0}));
 
     // Contours at both ends of the rows: a reset empties both, and a second reset finds nothing to do.
-    AddContour(conv, {{1, 1090}, {3, 1090}, {3, 1099}, {1, 1099}});
+    AddScanContour(conv, {{1, 1090}, {3, 1090}, {3, 1099}, {1, 1099}});
     conv.Reset();
     conv.Reset();
     EXPECT_FALSE(conv.GetExtent(l, t, r, b));
@@ -262,7 +262,7 @@ TEST(PolygonScanConverter, RotatedEllipseSwapsAxes) {
 
 TEST(PolygonScanConverter, AbsurdCoordinatesAreHarmless) {
     cPolygonScanConverter conv(4, 32);
-    AddContour(conv, {{0, -1e300}, {3, 1e300}, {1, NAN}});
+    AddScanContour(conv, {{0, -1e300}, {3, 1e300}, {1, NAN}});
     conv.Restart();
     conv.AddEllipseArc({0, 0}, INFINITY, 1, 0, 1, 0, 0, false);
     conv.AddEllipseArc({0, 0}, 5, 1, 0, 1, NAN, 0, false);

@@ -6,10 +6,9 @@
 #include <limits>
 #include <numbers>
 
-namespace {
+#include "foundation/internal/numeric_test_support.h"
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTolerance = 1e-12;
+namespace {
 
 cQuaternion AboutZ(double angle) {
     return cQuaternion{0, 0, std::sin(angle / 2), std::cos(angle / 2)};

@@ -11,17 +11,17 @@ namespace nBase {
 
 namespace {
 
-constexpr int32_t kSpareSlots = 16;
+constexpr int32_t kObjectSpareSlots = 16;
 
-[[noreturn]] void OutOfRoom(const char* what) {
+[[noreturn]] void ObjectArrayOutOfRoom(const char* what) {
     std::fprintf(stderr, "cArrayGenericRCA: %s\n", what);
     std::abort();
 }
 
-cRefCountObject** NewBlock(int32_t n) {
+cRefCountObject** NewObjectBlock(int32_t n) {
     auto** block = static_cast<cRefCountObject**>(std::calloc(size_t(n), sizeof(cRefCountObject*)));
     if (block == nullptr) {
-        OutOfRoom("out of memory");
+        ObjectArrayOutOfRoom("out of memory");
     }
     return block;
 }
@@ -56,7 +56,7 @@ cArrayGenericRCA::cArrayGenericRCA(const cArrayGenericRCA& other)
     : cRefCountObject(other), mCount(0), mCapacity(0), mItems(nullptr) {
     const int32_t n = other.mCount;
     if (n > 0) {
-        mItems = NewBlock(n);
+        mItems = NewObjectBlock(n);
         mCapacity = n;
         for (int32_t i = 0; i < n; ++i) {
             mItems[i] = other.mItems[i];
@@ -131,9 +131,9 @@ void cArrayGenericRCA::InsertItems(int32_t index, cRefCountObject* const* source
     if (int64_t(mCapacity) < int64_t(mCount) + n) {
         const int64_t wanted = int64_t(mCount) + n + spare;
         if (wanted > INT32_MAX) {
-            OutOfRoom("array too large");
+            ObjectArrayOutOfRoom("array too large");
         }
-        cRefCountObject** block = NewBlock(int32_t(wanted));
+        cRefCountObject** block = NewObjectBlock(int32_t(wanted));
         if (mCount > 0) {
             std::memcpy(block, mItems, sizeof(cRefCountObject*) * size_t(index));
             std::memcpy(block + index + n, mItems + index, sizeof(cRefCountObject*) * size_t(mCount - index));
@@ -154,21 +154,21 @@ void cArrayGenericRCA::InsertItems(int32_t index, cRefCountObject* const* source
 
 int32_t cArrayGenericRCA::Append(cRefCountObject* item, int32_t n) {
     if (n > 0) {
-        InsertItems(mCount, nullptr, item, n, kSpareSlots);
+        InsertItems(mCount, nullptr, item, n, kObjectSpareSlots);
     }
     return 0;
 }
 
 int32_t cArrayGenericRCA::Add(cRefCountObject* item) {
     // A single item grows the storage to count + 16.
-    InsertItems(mCount, nullptr, item, 1, kSpareSlots - 1);
+    InsertItems(mCount, nullptr, item, 1, kObjectSpareSlots - 1);
     return 0;
 }
 
 int32_t cArrayGenericRCA::AppendAll(const cArrayGenericRCA& other) {
     const int32_t n = other.Count();
     if (n > 0) {
-        InsertItems(mCount, other.mItems, nullptr, n, kSpareSlots);
+        InsertItems(mCount, other.mItems, nullptr, n, kObjectSpareSlots);
     }
     return 0;
 }
@@ -180,7 +180,7 @@ int32_t cArrayGenericRCA::InsertAt(cRefCountObject* item, int32_t index, int32_t
     if (index < 0 || index > mCount) {
         return FourCC("rnge");
     }
-    InsertItems(index, nullptr, item, n, kSpareSlots);
+    InsertItems(index, nullptr, item, n, kObjectSpareSlots);
     return 0;
 }
 
@@ -188,7 +188,7 @@ int32_t cArrayGenericRCA::Insert(cRefCountObject* item, int32_t index) {
     if (index < 0 || index > mCount) {
         return FourCC("rnge");
     }
-    InsertItems(index, nullptr, item, 1, kSpareSlots - 1);
+    InsertItems(index, nullptr, item, 1, kObjectSpareSlots - 1);
     return 0;
 }
 
@@ -269,7 +269,7 @@ int32_t cArrayGenericRCA::SetCapacity(int32_t n) {
     // Items that no longer fit hold references that must go with them.
     const int32_t kept = n <= 0 ? 0 : (mCount < n ? mCount : n);
     std::vector<cRefCountObject*> dropped(mItems + kept, mItems + mCount);
-    cRefCountObject** block = n > 0 ? NewBlock(n) : nullptr;
+    cRefCountObject** block = n > 0 ? NewObjectBlock(n) : nullptr;
     if (kept > 0) {
         std::memcpy(block, mItems, sizeof(cRefCountObject*) * size_t(kept));
     }
@@ -294,7 +294,7 @@ int32_t cArrayGenericRCA::InsertRange(int32_t index, const cArrayGenericRCA& oth
     if (n > available - start) {
         n = available - start;
     }
-    InsertItems(index, other.mItems + start, nullptr, n, kSpareSlots);
+    InsertItems(index, other.mItems + start, nullptr, n, kObjectSpareSlots);
     return 0;
 }
 

@@ -16,10 +16,10 @@ using nBase::cArrayRCA;
 using nBase::cRefCountObject;
 
 // A shared object that counts its deletions.
-class cItem : public cRefCountObject {
+class cCountedItem : public cRefCountObject {
 public:
-    cItem(int32_t id, int32_t* deletions) : mId(id), mDeletions(deletions) {}
-    ~cItem() override { ++*mDeletions; }
+    cCountedItem(int32_t id, int32_t* deletions) : mId(id), mDeletions(deletions) {}
+    ~cCountedItem() override { ++*mDeletions; }
     int32_t Id() const { return mId; }
 
 private:
@@ -32,11 +32,11 @@ class ArrayRCATest : public testing::Test {
 protected:
     void SetUp() override {
         for (int32_t i = 0; i < 5; ++i) {
-            items.push_back(new cItem(i, &deletions));
+            items.push_back(new cCountedItem(i, &deletions));
         }
     }
     void TearDown() override {
-        for (cItem* item : items) {
+        for (cCountedItem* item : items) {
             cRefCountObject::Release(item);
         }
         EXPECT_EQ(deletions, 5);
@@ -46,32 +46,32 @@ protected:
     static std::vector<int32_t> Ids(const cArrayGenericRCA& a) {
         std::vector<int32_t> ids;
         for (int32_t i = 0; i < a.Count(); ++i) {
-            ids.push_back(a.Get(i) != nullptr ? static_cast<cItem*>(a.Get(i))->Id() : -1);
+            ids.push_back(a.Get(i) != nullptr ? static_cast<cCountedItem*>(a.Get(i))->Id() : -1);
         }
         return ids;
     }
     // The counts of items 0..4 beyond the fixture's own reference.
     std::vector<int32_t> Extra() const {
         std::vector<int32_t> counts;
-        for (cItem* item : items) {
+        for (cCountedItem* item : items) {
             counts.push_back(item->RefCount() - 1);
         }
         return counts;
     }
     // An array holding items 0..4 in order.
     void FillAll(cArrayGenericRCA& a) {
-        for (cItem* item : items) {
+        for (cCountedItem* item : items) {
             a.Add(item);
         }
     }
 
-    std::vector<cItem*> items;
+    std::vector<cCountedItem*> items;
     int32_t deletions = 0;
 };
 
 TEST_F(ArrayRCATest, ObjectSurvivesUntilItsLastOwnerReleasesIt) {
     int32_t gone = 0;
-    auto* item = new cItem(9, &gone);
+    auto* item = new cCountedItem(9, &gone);
     EXPECT_EQ(item->RefCount(), 1);
     auto* first = new cArrayGenericRCA();
     auto* second = new cArrayGenericRCA();
@@ -91,7 +91,7 @@ TEST_F(ArrayRCATest, ObjectSurvivesUntilItsLastOwnerReleasesIt) {
 struct cInsertCase {
     const char* name;
     // Acts on an array that holds items 1 and 2, given a source array holding 0..4.
-    std::function<int32_t(cArrayGenericRCA& a, const cArrayGenericRCA& source, std::vector<cItem*>& items)> run;
+    std::function<int32_t(cArrayGenericRCA& a, const cArrayGenericRCA& source, std::vector<cCountedItem*>& items)> run;
     int32_t result;
     std::vector<int32_t> ids;
     std::vector<int32_t> extra; // references beyond the fixture's and the source's
@@ -188,7 +188,7 @@ TEST_F(ArrayRCATest, EveryInsertionTakesOneReferencePerStoredItem) {
 
 struct cRemoveCase {
     const char* name;
-    std::function<int32_t(cArrayGenericRCA& a, std::vector<cItem*>& items)> run;
+    std::function<int32_t(cArrayGenericRCA& a, std::vector<cCountedItem*>& items)> run;
     int32_t result;
     std::vector<int32_t> ids;
 };
@@ -293,8 +293,8 @@ TEST_F(ArrayRCATest, Queries) {
 }
 
 TEST_F(ArrayRCATest, TypedArray) {
-    cArrayRCA<cItem> a;
-    cArrayRCA<cItem> b;
+    cArrayRCA<cCountedItem> a;
+    cArrayRCA<cCountedItem> b;
     a.Add(items[0]);
     a.Insert(items[1], 0);
     a.InsertAt(items[2], 1, 2);
@@ -305,14 +305,14 @@ TEST_F(ArrayRCATest, TypedArray) {
     b.Take(items[2]);
     b.Remove(items[1]);
     EXPECT_EQ(Ids(b), (std::vector<int32_t>{2, 0}));
-    cArrayRCA<cItem> copy(b);
+    cArrayRCA<cCountedItem> copy(b);
     EXPECT_TRUE(copy.Equals(b));
 }
 
 TEST(RefCountObjectTest, ConcurrentReferencesDeleteExactlyOnce) {
     int32_t deletions = 0;
     for (int32_t round = 0; round < 20; ++round) {
-        auto* item = new cItem(round, &deletions);
+        auto* item = new cCountedItem(round, &deletions);
         constexpr int32_t kThreads = 4;
         // Each thread takes and drops references; the creator's reference is dropped by the last thread.
         for (int32_t t = 0; t < kThreads; ++t) {

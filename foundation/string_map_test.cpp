@@ -86,21 +86,21 @@ TEST(StringMapTest, StoredFormIsCountThenCountedStrings) {
     EXPECT_EQ(bytes.substr(24, payload.size()), payload);
 }
 
-struct cReadCase {
+struct cStringMapReadCase {
     const char* name;
     std::string payload;
     std::vector<std::pair<std::u16string, std::u16string>> pairs; // expected, in order
 };
 
 TEST(StringMapTest, ReadingStopsWhereTheDataEnds) {
-    const std::vector<cReadCase> cases = {
+    const std::vector<cStringMapReadCase> cases = {
         {"count 0", Hex("00000000"), {}},
         {"nothing at all", "", {}},
         {"two pairs", Hex("00000002 0001 006B 0001 0076 0000 0000"), {{u"k", u"v"}, {u"", u""}}},
         {"count beyond the pairs present", Hex("FFFFFFFF 0001 006B 0001 0076"), {{u"k", u"v"}}},
         {"value cut short", Hex("00000002 0001 006B 0001 0076 0001 006B 0003 0076"), {{u"k", u"v"}}},
     };
-    for (const cReadCase& c : cases) {
+    for (const cStringMapReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         // At the end of the stream, so a damaged count meets the stream's end.
         cFileMemory file(c.payload.data(), int64_t(c.payload.size()));

@@ -11,16 +11,13 @@
 #include <optional>
 #include <string>
 
+#include "foundation/internal/text_test_support.h"
 #include "platform/testing/scoped_env.h"
 
 #include "foundation/internal/system_info_internal.h"
 #include "platform/system_info.h"
 
 namespace {
-
-std::u16string Text(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 // Each case detects the processor count again under its own environment; the process-wide state is put back after.
 class SystemInfoProcessors : public ::testing::Test {
@@ -121,7 +118,7 @@ TEST(SystemInfo, AdapterPastTheListGivesNothing) {
     ASSERT_TRUE(nPlatform::ListNetworkAdapters(adapters));
     const nPlatform::cNetworkAdapter* first = nOS::nInternal::SelectAdapter(adapters, 0);
     if (first) {
-        EXPECT_EQ(Text(nOS::GetAdapterDescription(0)), Text(MultiByteToWString(first->name.c_str(), 0)));
+        EXPECT_EQ(Units(nOS::GetAdapterDescription(0)), Units(MultiByteToWString(first->name.c_str(), 0)));
     }
 }
 
@@ -166,14 +163,14 @@ TEST_F(SystemInfoTime, FormatTimeDropsTheFraction) {
         {std::numeric_limits<double>::quiet_NaN(), u""},
     };
     for (const cCase& c : cases)
-        EXPECT_EQ(Text(nOS::FormatTime(c.seconds, format)), c.expected) << c.seconds;
-    EXPECT_EQ(Text(nOS::FormatTime(59.9, format)), Text(nOS::FormatTime(59.0, format)));
+        EXPECT_EQ(Units(nOS::FormatTime(c.seconds, format)), c.expected) << c.seconds;
+    EXPECT_EQ(Units(nOS::FormatTime(59.9, format)), Units(nOS::FormatTime(59.0, format)));
 }
 
 TEST_F(SystemInfoTime, FormatUsesLocalTimeAndTheCLocale) {
-    EXPECT_EQ(Text(nOS::FormatTime(0.0, cWString(u"%A %B %Y\u5e74"))), u"Thursday January 1970\u5e74");
+    EXPECT_EQ(Units(nOS::FormatTime(0.0, cWString(u"%A %B %Y\u5e74"))), u"Thursday January 1970\u5e74");
     cScopedZone east("XST-2");
-    EXPECT_EQ(Text(nOS::FormatTime(0.0, cWString(u"%H:%M"))), u"02:00");
+    EXPECT_EQ(Units(nOS::FormatTime(0.0, cWString(u"%H:%M"))), u"02:00");
     EXPECT_TRUE(nOS::FormatTime(0.0, cWString()).IsEmpty());
 }
 
@@ -232,15 +229,15 @@ TEST(SystemInfo, UserLanguageNameFromLocale) {
     cScopedEnv lcMessages("LC_MESSAGES", nullptr);
     for (const cCase& c : cases) {
         cScopedEnv lang("LANG", c.lang);
-        EXPECT_EQ(Text(nOS::GetUserLanguageName()), c.expected) << (c.lang ? c.lang : "(unset)");
+        EXPECT_EQ(Units(nOS::GetUserLanguageName()), c.expected) << (c.lang ? c.lang : "(unset)");
     }
 }
 
 TEST(SystemInfo, MachineAndPlatformNames) {
-    EXPECT_EQ(Text(nOS::GetPlatformName()), u"LINUX64");
+    EXPECT_EQ(Units(nOS::GetPlatformName()), u"LINUX64");
     cWString computer = nOS::GetComputerName();
     EXPECT_LE(computer.Length(), 4095);
-    EXPECT_EQ(Text(computer), Text(MultiByteToWString(nPlatform::GetHostName().c_str(), 0)));
+    EXPECT_EQ(Units(computer), Units(MultiByteToWString(nPlatform::GetHostName().c_str(), 0)));
     EXPECT_LE(nOS::GetUserName().Length(), 4095);
 }
 

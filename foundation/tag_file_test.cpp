@@ -33,12 +33,12 @@ std::string Length(uint64_t length) {
 }
 
 // A chunk header: kind then big-endian length.
-std::string Header(const cGUID& kind, uint64_t length) {
+std::string TagHeader(const cGUID& kind, uint64_t length) {
     return KindBytes(kind) + Length(length);
 }
 
-std::string Chunk(const cGUID& kind, const std::string& payload) {
-    return Header(kind, payload.size()) + payload;
+std::string TagChunk(const cGUID& kind, const std::string& payload) {
+    return TagHeader(kind, payload.size()) + payload;
 }
 
 // What the writer puts into a memory file through a tag file.
@@ -60,7 +60,7 @@ struct cReading {
     cTagFile tag{&file, true};
 };
 
-cWString W(const char16_t* text) {
+cWString WideText(const char16_t* text) {
     return cWString(text);
 }
 
@@ -82,7 +82,7 @@ TEST(TagFileTest, ByteLayoutsAndReadBack) {
              t.BeginChunk(kKindA);
              t.EndChunk();
          },
-         Header(kKindA, 0), nullptr},
+         TagHeader(kKindA, 0), nullptr},
         {"nested lengths are patched",
          [](cTagFile& t) {
              t.BeginChunk(kKindA);
@@ -91,7 +91,7 @@ TEST(TagFileTest, ByteLayoutsAndReadBack) {
              t.EndChunk();
              t.EndChunk();
          },
-         Header(kKindA, 28) + Header(kKindB, 4) + Hex("00000007"), nullptr},
+         TagHeader(kKindA, 28) + TagHeader(kKindB, 4) + Hex("00000007"), nullptr},
         {"int64", [](cTagFile& t) { t.WriteInt64(-2); }, Hex("FFFFFFFF FFFFFFFE"),
          [](cTagFile& t) {
              int64_t v = 0;
@@ -170,7 +170,7 @@ TEST(TagFileTest, ByteLayoutsAndReadBack) {
              EXPECT_EQ(t.ReadGUID(v), 0);
              EXPECT_EQ(v, id);
          }},
-        {"counted string", [](cTagFile& t) { t.WriteCountedString(W(u"a\u00e9")); }, Hex("0002 0061 00E9"),
+        {"counted string", [](cTagFile& t) { t.WriteCountedString(WideText(u"a\u00e9")); }, Hex("0002 0061 00E9"),
          [](cTagFile& t) {
              cWString v;
              EXPECT_EQ(t.ReadCountedString(v), 0);
@@ -179,24 +179,25 @@ TEST(TagFileTest, ByteLayoutsAndReadBack) {
         {"empty counted string, also as the last bytes", [](cTagFile& t) { t.WriteCountedString(cWString()); },
          Hex("0000"),
          [](cTagFile& t) {
-             cWString v = W(u"x");
+             cWString v = WideText(u"x");
              EXPECT_EQ(t.ReadCountedString(v), 0);
              EXPECT_EQ(v, u"x"); // the reader appends
          }},
         {"counted string count is the length modulo 65536",
-         [](cTagFile& t) { t.WriteCountedString(W(u"b").Repeat(65537)); }, Hex("0001 0062"), nullptr},
-        {"fixed string padded with zero units", [](cTagFile& t) { t.WriteFixedString(W(u"abc"), 5); },
+         [](cTagFile& t) { t.WriteCountedString(WideText(u"b").Repeat(65537)); }, Hex("0001 0062"), nullptr},
+        {"fixed string padded with zero units", [](cTagFile& t) { t.WriteFixedString(WideText(u"abc"), 5); },
          Hex("0061 0062 0063 0000 0000"),
          [](cTagFile& t) {
              cWString v;
              EXPECT_EQ(t.ReadFixedString(v, 5), 0);
              EXPECT_EQ(v, u"abc");
          }},
-        {"fixed string cut at n", [](cTagFile& t) { t.WriteFixedString(W(u"abc"), 2); }, Hex("0061 0062"), nullptr},
+        {"fixed string cut at n", [](cTagFile& t) { t.WriteFixedString(WideText(u"abc"), 2); }, Hex("0061 0062"),
+         nullptr},
         {"fixed string of n <= 0 writes nothing",
          [](cTagFile& t) {
-             t.WriteFixedString(W(u"abc"), 0);
-             t.WriteFixedString(W(u"abc"), -3);
+             t.WriteFixedString(WideText(u"abc"), 0);
+             t.WriteFixedString(WideText(u"abc"), -3);
          },
          "", nullptr},
     };
@@ -217,8 +218,8 @@ TEST(TagFileTest, WritersReturnTheBytesTheStreamAccepted) {
         EXPECT_EQ(t.WriteInt64(1), 8);
         EXPECT_EQ(t.WriteInt16(1), 2);
         EXPECT_EQ(t.WriteBool(true), 4);
-        EXPECT_EQ(t.WriteCountedString(W(u"ab")), 6);
-        EXPECT_EQ(t.WriteFixedString(W(u"ab"), 5000), 10000);
+        EXPECT_EQ(t.WriteCountedString(WideText(u"ab")), 6);
+        EXPECT_EQ(t.WriteFixedString(WideText(u"ab"), 5000), 10000);
         EXPECT_EQ(t.WriteBytes("xyz", 3), 0);
         EXPECT_EQ(t.EndChunk(), 0);
     });
@@ -367,7 +368,7 @@ TEST(TagFileTest, StringReadersNeverReadPastTheStream) {
     for (const cStringReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         cReading r(c.bytes);
-        cWString text = W(u"pre");
+        cWString text = WideText(u"pre");
         EXPECT_EQ(c.read(r.tag, text), c.result);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(r.tag.Tell(), c.position);
@@ -378,9 +379,10 @@ TEST(TagFileTest, StringReadersNeverReadPastTheStream) {
 
 TEST(TagFileTest, ChunksOfOtherKindsAreSkippedWhole) {
     // A, an unknown chunk with nested content, B; then B again with values that are only partly read.
-    const std::string unknown = Chunk(kKindUnknown, Chunk(kKindA, Hex("01020304")) + Hex("AABBCC"));
-    const std::string bytes = Chunk(kKindA, Hex("00000011")) + unknown +
-                              Chunk(kKindB, Hex("00000022") + Chunk(kKindUnknown, "") + Chunk(kKindA, Hex("33")));
+    const std::string unknown = TagChunk(kKindUnknown, TagChunk(kKindA, Hex("01020304")) + Hex("AABBCC"));
+    const std::string bytes =
+        TagChunk(kKindA, Hex("00000011")) + unknown +
+        TagChunk(kKindB, Hex("00000022") + TagChunk(kKindUnknown, "") + TagChunk(kKindA, Hex("33")));
     cReading r(bytes);
     cGUID kind;
     uint64_t length = 0;
@@ -420,7 +422,7 @@ struct cEndCase {
 TEST(TagFileTest, TopLevelNeedsAWholeHeader) {
     const std::vector<cEndCase> cases = {
         {"23 bytes left", std::string(23, '\x01'), false},
-        {"24 bytes, empty payload", Header(kKindA, 0), true},
+        {"24 bytes, empty payload", TagHeader(kKindA, 0), true},
         {"nothing", "", false},
     };
     for (const cEndCase& c : cases) {
@@ -435,7 +437,7 @@ TEST(TagFileTest, TopLevelNeedsAWholeHeader) {
 }
 
 TEST(TagFileTest, PeekedKindIsEnteredNext) {
-    const std::string bytes = Chunk(kKindB, Hex("00000005")) + Header(kKindA, 0);
+    const std::string bytes = TagChunk(kKindB, Hex("00000005")) + TagHeader(kKindA, 0);
     cReading r(bytes);
     cGUID kind;
     uint64_t length = 0;
@@ -460,7 +462,7 @@ TEST(TagFileTest, PeekedKindIsEnteredNext) {
 }
 
 TEST(TagFileTest, PeekInsideAChunkStopsAtItsEnd) {
-    const std::string bytes = Chunk(kKindA, Header(kKindB, 0)) + Header(kKindB, 0);
+    const std::string bytes = TagChunk(kKindA, TagHeader(kKindB, 0)) + TagHeader(kKindB, 0);
     cReading r(bytes);
     cGUID kind;
     uint64_t length = 0;
@@ -470,7 +472,7 @@ TEST(TagFileTest, PeekInsideAChunkStopsAtItsEnd) {
     EXPECT_FALSE(r.tag.PeekChunkId(kind)); // the stream goes on, the chunk does not
     EXPECT_EQ(r.tag.EndChunk(), 0);
     // A kind peeked and then left with its chunk is forgotten with it.
-    cReading p(Chunk(kKindA, Header(kKindUnknown, 0)) + Header(kKindB, 0));
+    cReading p(TagChunk(kKindA, TagHeader(kKindUnknown, 0)) + TagHeader(kKindB, 0));
     ASSERT_TRUE(p.tag.EnterChunk(kind, length));
     ASSERT_TRUE(p.tag.PeekChunkId(kind));
     EXPECT_EQ(p.tag.EndChunk(), 0);
@@ -486,12 +488,12 @@ struct cDamagedCase {
 };
 
 TEST(TagFileTest, LengthsBeyondWhatHoldsThemAreRefused) {
-    const std::string next = Chunk(kKindB, Hex("00000009"));
+    const std::string next = TagChunk(kKindB, Hex("00000009"));
     const std::vector<cDamagedCase> nested = {
-        {"child one byte past its parent", Chunk(kKindA, Header(kKindUnknown, 5) + "abcd") + next},
-        {"child length wraps 64 bits", Chunk(kKindA, Header(kKindUnknown, ~0ull) + "abcd") + next},
-        {"child length past the stream", Chunk(kKindA, Header(kKindUnknown, 1ull << 62) + "abcd") + next},
-        {"child header cut by its parent", Chunk(kKindA, Header(kKindUnknown, 0).substr(0, 20)) + next},
+        {"child one byte past its parent", TagChunk(kKindA, TagHeader(kKindUnknown, 5) + "abcd") + next},
+        {"child length wraps 64 bits", TagChunk(kKindA, TagHeader(kKindUnknown, ~0ull) + "abcd") + next},
+        {"child length past the stream", TagChunk(kKindA, TagHeader(kKindUnknown, 1ull << 62) + "abcd") + next},
+        {"child header cut by its parent", TagChunk(kKindA, TagHeader(kKindUnknown, 0).substr(0, 20)) + next},
     };
     for (const cDamagedCase& c : nested) {
         SCOPED_TRACE(c.name);
@@ -515,9 +517,9 @@ TEST(TagFileTest, LengthsBeyondWhatHoldsThemAreRefused) {
     }
 
     const std::vector<cDamagedCase> topLevel = {
-        {"one byte past the stream", Header(kKindA, 5) + "abcd"},
-        {"wraps 64 bits", Header(kKindA, ~0ull - 10) + "abcd"},
-        {"largest signed length", Header(kKindA, uint64_t(INT64_MAX)) + "abcd"},
+        {"one byte past the stream", TagHeader(kKindA, 5) + "abcd"},
+        {"wraps 64 bits", TagHeader(kKindA, ~0ull - 10) + "abcd"},
+        {"largest signed length", TagHeader(kKindA, uint64_t(INT64_MAX)) + "abcd"},
     };
     for (const cDamagedCase& c : topLevel) {
         SCOPED_TRACE(c.name);
@@ -546,9 +548,9 @@ TEST(TagFileTest, ChunkWriterAndReaderCoverThePayload) {
         t.WriteUInt8(0x7F);
         EXPECT_EQ(t.EndChunk(), 0);
     });
-    EXPECT_EQ(bytes, Chunk(kKindA, Chunk(kKindB, "hello world") + Hex("7F")));
+    EXPECT_EQ(bytes, TagChunk(kKindA, TagChunk(kKindB, "hello world") + Hex("7F")));
 
-    cReading r(bytes + Header(kKindB, 0));
+    cReading r(bytes + TagHeader(kKindB, 0));
     cGUID kind;
     uint64_t length = 0;
     ASSERT_TRUE(r.tag.EnterChunk(kind, length));
@@ -568,7 +570,7 @@ TEST(TagFileTest, ChunkWriterAndReaderCoverThePayload) {
 }
 
 TEST(TagFileTest, NoOpenChunkGivesNoChunkFile) {
-    cReading r(Header(kKindA, 0));
+    cReading r(TagHeader(kKindA, 0));
     EXPECT_EQ(r.tag.OpenChunkReader(), nullptr);
     EXPECT_EQ(r.tag.OpenChunkWriter(), nullptr);
 }

@@ -107,8 +107,6 @@ bool IsSafeMemberName(const cWString& name, bool allowTrailingSlash) {
 
 } // namespace nTarArchive
 
-using namespace nTarArchive;
-
 namespace {
 
 constexpr int32_t kCopyChunk = 65536;
@@ -235,7 +233,7 @@ int32_t cTarWriter::AddFile(const cWString& name, cFileInterface* file) {
     if (size < 0) {
         return FourCC("read");
     }
-    int32_t result = WriteHeader(name, size, kTypeFile);
+    int32_t result = WriteHeader(name, size, nTarArchive::kTypeFile);
     if (result != 0) {
         return result;
     }
@@ -258,28 +256,28 @@ int32_t cTarWriter::AddFile(const cWString& name, cFileInterface* file) {
 }
 
 int32_t cTarWriter::AddDirectory(const cWString& name) {
-    return WriteHeader(name, 0, kTypeFolder);
+    return WriteHeader(name, 0, nTarArchive::kTypeFolder);
 }
 
 int32_t cTarWriter::WriteHeader(const cWString& name, int64_t size, uint8_t typeFlag) {
     if (mOutput == nullptr) {
         return FourCC("clsd");
     }
-    if (!IsSafeMemberName(name, false)) {
+    if (!nTarArchive::IsSafeMemberName(name, false)) {
         return FourCC("name");
     }
-    if (size < 0 || size > kMaxEntrySize) {
+    if (size < 0 || size > nTarArchive::kMaxEntrySize) {
         return FourCC("size");
     }
     cNarrowText utf8(name, true);
     const int32_t n = utf8.Length();
-    if (n > kMaxNameBytes) {
+    if (n > nTarArchive::kMaxNameBytes) {
         return FourCC("name");
     }
-    uint8_t block[kBlockSize];
-    if (n > kNameWidth) {
-        BuildHeader(block, utf8.View(), n, kTypeLongName);
-        int32_t result = WriteAll(block, kBlockSize);
+    uint8_t block[nTarArchive::kBlockSize];
+    if (n > nTarArchive::kNameWidth) {
+        nTarArchive::BuildHeader(block, utf8.View(), n, nTarArchive::kTypeLongName);
+        int32_t result = WriteAll(block, nTarArchive::kBlockSize);
         if (result == 0) {
             result = WriteAll(utf8.Data(), n);
         }
@@ -290,29 +288,29 @@ int32_t cTarWriter::WriteHeader(const cWString& name, int64_t size, uint8_t type
             return result;
         }
     }
-    BuildHeader(block, utf8.View(), size, typeFlag);
-    return WriteAll(block, kBlockSize);
+    nTarArchive::BuildHeader(block, utf8.View(), size, typeFlag);
+    return WriteAll(block, nTarArchive::kBlockSize);
 }
 
 int32_t cTarWriter::WriteFill(int64_t count) {
     if (mOutput == nullptr) {
         return FourCC("clsd");
     }
-    const int32_t rest = int32_t(count % kBlockSize);
+    const int32_t rest = int32_t(count % nTarArchive::kBlockSize);
     if (rest == 0) {
         return 0;
     }
-    static const uint8_t zeros[kBlockSize] = {};
-    return WriteAll(zeros, kBlockSize - rest);
+    static const uint8_t zeros[nTarArchive::kBlockSize] = {};
+    return WriteAll(zeros, nTarArchive::kBlockSize - rest);
 }
 
 int32_t cTarWriter::Finish() {
     if (mOutput == nullptr) {
         return FourCC("clsd");
     }
-    static const uint8_t zeros[kBlockSize] = {};
+    static const uint8_t zeros[nTarArchive::kBlockSize] = {};
     for (int32_t i = 0; i < 2; ++i) {
-        if (WriteAll(zeros, kBlockSize) != 0) {
+        if (WriteAll(zeros, nTarArchive::kBlockSize) != 0) {
             return FourCC("writ");
         }
     }

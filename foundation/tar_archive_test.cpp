@@ -19,9 +19,10 @@
 #include "foundation/result_code.h"
 #include "foundation/wide_string_list.h"
 
-using namespace nTarArchive;
-
+namespace nTarArchiveTest {
 namespace {
+
+using namespace nTarArchive;
 
 std::string Field(const std::string& block, int32_t offset, int32_t width) {
     return block.substr(size_t(offset), size_t(width));
@@ -71,15 +72,15 @@ private:
 };
 
 // The records of an archive: header name field (or long name), type flag, size and data.
-struct cRecord {
+struct cTarRecord {
     std::string name;
     char type;
     int64_t size;
     std::string data;
 };
 
-std::vector<cRecord> ParseRecords(const std::string& archive, bool* ended = nullptr) {
-    std::vector<cRecord> records;
+std::vector<cTarRecord> ParseRecords(const std::string& archive, bool* ended = nullptr) {
+    std::vector<cTarRecord> records;
     size_t at = 0;
     while (at + kBlockSize <= archive.size()) {
         const std::string block = archive.substr(at, kBlockSize);
@@ -263,7 +264,7 @@ TEST(TarWriter, FileRecordsArePaddedToBlocks) {
         // Everything after the data is zeros: the fill and the end blocks.
         EXPECT_EQ(output.data.find_first_not_of('\0', 512 + content.size()), std::string::npos) << c.size;
         bool ended = false;
-        const std::vector<cRecord> records = ParseRecords(output.data, &ended);
+        const std::vector<cTarRecord> records = ParseRecords(output.data, &ended);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].size, c.size);
         EXPECT_TRUE(ended);
@@ -287,7 +288,7 @@ TEST(TarWriter, LongNamesGetARecordOfTheirOwn) {
         cTarWriter writer(&output, false);
         ASSERT_EQ(writer.AddDirectory(Wide(c.name)), 0) << c.name.size();
         ASSERT_EQ(writer.Finish(), 0);
-        const std::vector<cRecord> records = ParseRecords(output.data);
+        const std::vector<cTarRecord> records = ParseRecords(output.data);
         ASSERT_EQ(records.size(), c.longRecord ? 2u : 1u);
         if (c.longRecord) {
             EXPECT_EQ(records[0].type, 'L');
@@ -354,7 +355,7 @@ TEST(TarWriter, SourceFailuresAreErrorsNotData) {
         EXPECT_EQ(writer.AddFile(u"f", &source), c.result) << c.what;
         if (c.result == 0) {
             ASSERT_EQ(writer.Finish(), 0);
-            const std::vector<cRecord> records = ParseRecords(output.data);
+            const std::vector<cTarRecord> records = ParseRecords(output.data);
             ASSERT_EQ(records.size(), 1u) << c.what;
             EXPECT_EQ(records[0].data, c.written) << c.what;
             EXPECT_EQ(output.data.size(), 512u * 4) << c.what;
@@ -533,7 +534,7 @@ TEST(TarWriter, TreeWalkOrderAndFailures) {
         cFilePath root(u"root", &fs);
         EXPECT_EQ(writer.AddTree(root, u"base/pkg"), c.result) << c.what;
         std::vector<std::string> written;
-        for (const cRecord& record : ParseRecords(output.data)) {
+        for (const cTarRecord& record : ParseRecords(output.data)) {
             written.push_back(std::string(1, record.type) + " " + record.name);
         }
         EXPECT_EQ(written, c.records) << c.what;
@@ -551,7 +552,7 @@ protected:
         cTarWriter writer(&output, false);
         EXPECT_EQ(writer.AddPath(path), expectedResult);
         std::vector<std::string> written;
-        for (const cRecord& record : ParseRecords(output.data)) {
+        for (const cTarRecord& record : ParseRecords(output.data)) {
             written.push_back(std::string(1, record.type) + " " + record.name + " " + record.data);
         }
         return written;
@@ -603,3 +604,4 @@ TEST_F(TarWriterOnDisk, UnsafeNamesOnDiskStopTheWalk) {
 }
 
 } // namespace
+} // namespace nTarArchiveTest

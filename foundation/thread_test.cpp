@@ -14,14 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/internal/text_test_support.h"
 #include "foundation/internal/thread_internal.h"
 #include "platform/thread.h"
 
 namespace {
-
-std::u16string Text(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 // Polls a condition for up to 60 s; the generous limit keeps loaded machines under sanitizers from flaking.
 template <typename tCondition> bool WaitUntil(tCondition condition) {
@@ -65,7 +62,7 @@ public:
 };
 
 int32_t NameNumber(const cWString& name) {
-    std::u16string text = Text(name);
+    std::u16string text = Units(name);
     EXPECT_EQ(text.substr(0, 4), u"CRV:");
     int32_t number = 0;
     for (char16_t c : text.substr(4))
@@ -78,8 +75,8 @@ TEST(Thread, UnnamedThreadsCountEveryThreadObject) {
     cTestThread named(cWString(u"Worker"));
     nOS::cTimer timer(1.0, 1.0, false);
     cTestThread second;
-    EXPECT_EQ(Text(named.GetName()), u"Worker");
-    EXPECT_EQ(Text(timer.GetName()), u"cTimer");
+    EXPECT_EQ(Units(named.GetName()), u"Worker");
+    EXPECT_EQ(Units(timer.GetName()), u"cTimer");
     EXPECT_EQ(NameNumber(second.GetName()), NameNumber(first.GetName()) + 3);
 }
 
@@ -90,8 +87,8 @@ TEST(Thread, SystemSeesTheShortName) {
     ASSERT_TRUE(unnamed.Start());
     ASSERT_TRUE(WaitUntil([&] { return numbered.mRuns == 1 && unnamed.mRuns == 1; }));
     EXPECT_EQ(numbered.mOsName, "cParallelThr 12");
-    EXPECT_EQ(Text(numbered.GetName()), u"cParallelThread 12");
-    EXPECT_EQ(Text(cWString(MultiByteToWString(unnamed.mOsName.c_str(), 0))), Text(unnamed.GetName()));
+    EXPECT_EQ(Units(numbered.GetName()), u"cParallelThread 12");
+    EXPECT_EQ(Units(cWString(MultiByteToWString(unnamed.mOsName.c_str(), 0))), Units(unnamed.GetName()));
 }
 
 TEST(Thread, StartOnRunningThreadReturnsFalse) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Narrow(const cWString& text) {
+std::string NarrowSystemText(const cWString& text) {
     cNarrowText narrow(text);
     return std::string(narrow.View());
 }
@@ -44,7 +44,7 @@ TEST(TimeCodeTest, FormatsAndParsesTheTable) {
     for (const cTimeCodeCase& c : kRoundTrips) {
         EXPECT_EQ(TimeCode(c.frame, c.rate), c.text) << c.rate << " " << c.frame;
         EXPECT_EQ(ParseTimeCodeNarrow(c.text, c.rate), c.frame) << c.rate << " " << c.text;
-        EXPECT_EQ(Narrow(FormatTimeCode(c.frame, c.rate)), c.text) << c.rate << " " << c.frame;
+        EXPECT_EQ(NarrowSystemText(FormatTimeCode(c.frame, c.rate)), c.text) << c.rate << " " << c.frame;
         EXPECT_EQ(ParseTimeCode(MultiByteToWString(c.text, 0), c.rate), c.frame) << c.rate << " " << c.text;
     }
 }
@@ -130,7 +130,7 @@ TEST(TimeCodeTest, FrameDisplayModeChoosesTheForm) {
         {0, 90000, "90000"}, {0, -12, "-12"}, {2, 90000, "90000"}, {1, 90000, "01:00:00:00"}, {1, -1, "23:59:59:24"},
     };
     for (const cCase& c : cases) {
-        EXPECT_EQ(Narrow(FormatFrameMode(c.frame, 25.0, c.mode)), c.text);
+        EXPECT_EQ(NarrowSystemText(FormatFrameMode(c.frame, 25.0, c.mode)), c.text);
         char buffer[256] = "left over";
         FormatFrameNarrow(buffer, sizeof(buffer), c.frame, 25.0, c.mode);
         EXPECT_STREQ(buffer, c.text);
@@ -140,9 +140,9 @@ TEST(TimeCodeTest, FrameDisplayModeChoosesTheForm) {
     const int32_t saved = GetFrameDisplayMode();
     EXPECT_EQ(saved, 0);
     SetFrameDisplayMode(1);
-    EXPECT_EQ(Narrow(FormatFrame(100, 25.0)), "00:04:00");
+    EXPECT_EQ(NarrowSystemText(FormatFrame(100, 25.0)), "00:04:00");
     SetFrameDisplayMode(0);
-    EXPECT_EQ(Narrow(FormatFrame(100, 25.0)), "100");
+    EXPECT_EQ(NarrowSystemText(FormatFrame(100, 25.0)), "100");
     SetFrameDisplayMode(saved);
 }
 

@@ -19,7 +19,7 @@ using nBase::cUserDataElement;
 
 const cGUID kOtherKind = cGUID::Parse("deadbeef-0000-1111-2222-333344445555");
 
-std::string Chunk(const cGUID& kind, const std::string& payload) {
+std::string UserDataChunk(const cGUID& kind, const std::string& payload) {
     std::string out(reinterpret_cast<const char*>(kind.bytes), 16);
     for (int shift = 56; shift >= 0; shift -= 8) {
         out.push_back(char(uint64_t(payload.size()) >> shift));
@@ -127,9 +127,9 @@ TEST_F(UserDataTest, ChunkLayout) {
     warp->value = 0x01020304;
     UserDataSet(list, warp);
     cRefCountObject::Release(warp);
-    EXPECT_EQ(Written(), Chunk(kGuidUserData.id, Hex("00000002"
-                                                     "00000000 0001 0061"
-                                                     "0000000A 0002 0062 0063 01020304")));
+    EXPECT_EQ(Written(), UserDataChunk(kGuidUserData.id, Hex("00000002"
+                                                             "00000000 0001 0061"
+                                                             "0000000A 0002 0062 0063 01020304")));
 }
 
 TEST_F(UserDataTest, ListsWrittenAreReadBack) {
@@ -172,7 +172,7 @@ TEST_F(UserDataTest, ListsWrittenAreReadBack) {
     EXPECT_EQ(static_cast<cUserDataElement*>(list[1])->Kind(), 0);
 }
 
-struct cReadCase {
+struct cUserDataReadCase {
     const char* name;
     std::string bytes;
     int32_t result;
@@ -183,46 +183,46 @@ struct cReadCase {
 TEST_F(UserDataTest, ReadingKeepsWhatCameBeforeAFailureAndLeaksNothing) {
     nBase::SetUserDataElementFactory(MakeWarp);
     const std::string a = Hex("00000000 0001 0061");
-    const std::string after = Chunk(kOtherKind, "");
-    const std::vector<cReadCase> cases = {
-        {"no elements", Chunk(kGuidUserData.id, Hex("00000000")), 0, {}, 0},
-        {"negative count", Chunk(kGuidUserData.id, Hex("FFFFFFFF") + a), 0, {}, 0},
+    const std::string after = UserDataChunk(kOtherKind, "");
+    const std::vector<cUserDataReadCase> cases = {
+        {"no elements", UserDataChunk(kGuidUserData.id, Hex("00000000")), 0, {}, 0},
+        {"negative count", UserDataChunk(kGuidUserData.id, Hex("FFFFFFFF") + a), 0, {}, 0},
         {"unknown kind 7",
-         Chunk(kGuidUserData.id, Hex("00000002") + a + Hex("00000007 0001 0062")),
+         UserDataChunk(kGuidUserData.id, Hex("00000002") + a + Hex("00000007 0001 0062")),
          FourCC("erro"),
          {"a"},
          0},
         {"kind 20 with nobody to make it",
-         Chunk(kGuidUserData.id, Hex("00000002") + a + Hex("00000014 0000")),
+         UserDataChunk(kGuidUserData.id, Hex("00000002") + a + Hex("00000014 0000")),
          FourCC("erro"),
          {"a"},
          0},
         {"element reader fails",
-         Chunk(kGuidUserData.id, Hex("00000003") + a + Hex("0000000A 0001 0062 FFFFFFFF") + a),
+         UserDataChunk(kGuidUserData.id, Hex("00000003") + a + Hex("0000000A 0001 0062 FFFFFFFF") + a),
          FourCC("bad!"),
          {"a"},
          1},
         {"element data cut short",
-         Chunk(kGuidUserData.id, Hex("00000002") + a + Hex("0000000A 0001 0062 0000")),
+         UserDataChunk(kGuidUserData.id, Hex("00000002") + a + Hex("0000000A 0001 0062 0000")),
          FourCC("read"),
          {"a"},
          1},
         {"name cut short",
-         Chunk(kGuidUserData.id, Hex("00000002") + a + Hex("0000000A 0005 0062")),
+         UserDataChunk(kGuidUserData.id, Hex("00000002") + a + Hex("0000000A 0005 0062")),
          FourCC("read"),
          {"a"},
          1},
-        {"count beyond the elements", Chunk(kGuidUserData.id, Hex("7FFFFFFF") + a), FourCC("read"), {"a"}, 0},
-        {"count cut short", Chunk(kGuidUserData.id, Hex("0000")), FourCC("read"), {}, 0},
-        {"chunk of another kind", Chunk(kOtherKind, Hex("00000001") + a), 0, {}, 0},
+        {"count beyond the elements", UserDataChunk(kGuidUserData.id, Hex("7FFFFFFF") + a), FourCC("read"), {"a"}, 0},
+        {"count cut short", UserDataChunk(kGuidUserData.id, Hex("0000")), FourCC("read"), {}, 0},
+        {"chunk of another kind", UserDataChunk(kOtherKind, Hex("00000001") + a), 0, {}, 0},
         {"no chunk", "", FourCC("peek"), {}, 0},
         {"length past the stream",
-         Chunk(kGuidUserData.id, Hex("00000000")).substr(0, 24) + "xy",
+         UserDataChunk(kGuidUserData.id, Hex("00000000")).substr(0, 24) + "xy",
          FourCC("read"),
          {},
          0},
     };
-    for (const cReadCase& c : cases) {
+    for (const cUserDataReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         gDeleted = 0;
         // A chunk follows, except where the stream itself must end inside the user data or be empty.

@@ -13,7 +13,7 @@ namespace {
 // A typed word is at most this many bytes; longer input is cut.
 constexpr size_t kMaxWordBytes = 4095;
 // Bytes of one answer line kept; the rest of the line is read and dropped.
-constexpr size_t kMaxLineBytes = 8192;
+constexpr size_t kMaxMessageLineBytes = 8192;
 
 const cWString& NoLocalizedText(uint32_t) {
     static const cWString* const empty = new cWString();
@@ -41,7 +41,7 @@ bool ReadLine(std::string& line) {
         if (c == '\n') {
             break;
         }
-        if (line.size() < kMaxLineBytes) {
+        if (line.size() < kMaxMessageLineBytes) {
             line.push_back(char(c));
         }
     }

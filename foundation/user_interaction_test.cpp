@@ -14,9 +14,10 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string.h"
 
-using namespace nBase::nUserInteraction;
-
+namespace nUserInteractionTest {
 namespace {
+
+using namespace nBase::nUserInteraction;
 
 // Standard input fed from a text and standard output captured, for the length of one scope.
 class cConsole {
@@ -74,13 +75,13 @@ private:
 };
 
 // What the recording hooks saw.
-struct cRecord {
+struct cHookRecord {
     std::string hook;
     std::vector<std::string> texts;
 };
-cRecord gRecord;
+cHookRecord gRecord;
 
-void RecordWarning(const cWString& m, const cWString& l) {
+void RecordHookWarning(const cWString& m, const cWString& l) {
     gRecord = {"warning", {Narrow(m), Narrow(l)}};
 }
 void RecordError(const cWString& m) {
@@ -101,7 +102,7 @@ bool RecordText(const cWString& m, cWString& v) {
 }
 
 // Like the real tables, every identifier has a text of its own that lives as long as the table.
-const cWString& TestTexts(uint32_t identifier) {
+const cWString& HookTestTexts(uint32_t identifier) {
     static const std::vector<std::pair<uint32_t, cWString>>* const texts =
         new std::vector<std::pair<uint32_t, cWString>>{
             {1000, u"Something went wrong"}, {1001, u"Yes"}, {1002, u"No"}, {1005, u"OK"}, {1006, u"Cancel"}, {0, u""}};
@@ -127,7 +128,7 @@ protected:
 };
 
 TEST_F(UserInteractionTest, RestoredConsoleHooksPrintTheExactTexts) {
-    SetWarningHook(&RecordWarning);
+    SetWarningHook(&RecordHookWarning);
     SetErrorHook(&RecordError);
     SetYesNoHook(&RecordYesNo);
     SetChoiceHook(&RecordChoice);
@@ -257,12 +258,12 @@ TEST_F(UserInteractionTest, ConsoleTextQuestionTakesOneWord) {
 }
 
 TEST_F(UserInteractionTest, DefaultLabelsAreLocalisedTexts) {
-    SetWarningHook(&RecordWarning);
+    SetWarningHook(&RecordHookWarning);
     SetYesNoHook(&RecordYesNo);
     struct cCase {
         const char* name;
         std::function<void()> call;
-        cRecord expected;
+        cHookRecord expected;
     };
     const std::vector<cCase> cases = {
         {"WarningDefaultButton", [] { WarningDefaultButton(u"msg"); }, {"warning", {"msg", "OK"}}},
@@ -270,7 +271,7 @@ TEST_F(UserInteractionTest, DefaultLabelsAreLocalisedTexts) {
         {"AskYesNoDefault", [] { AskYesNoDefault(u"msg"); }, {"yesno", {"msg", "Yes", "No"}}},
         {"AskConfirm", [] { AskConfirm(u"msg"); }, {"yesno", {"msg", "OK", "Cancel"}}},
     };
-    SetLocalizedTextHook(&TestTexts);
+    SetLocalizedTextHook(&HookTestTexts);
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         gRecord = {};
@@ -349,3 +350,4 @@ TEST_F(UserInteractionTest, ProgressBarsNest) {
 }
 
 } // namespace
+} // namespace nUserInteractionTest

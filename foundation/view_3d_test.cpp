@@ -6,11 +6,9 @@
 #include <numbers>
 
 #include "foundation/geometry.h"
+#include "foundation/internal/numeric_test_support.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kTolerance = 1e-12;
 
 void ExpectWindow(const cVector3& actual, double x, double y, double z, const char* what) {
     EXPECT_NEAR(actual.x, x, kTolerance) << what;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::u16string> Contents(const cWStringList& list) {
+std::vector<std::u16string> ListContents(const cWStringList& list) {
     std::vector<std::u16string> out;
     for (int32_t i = 0; i < list.Count(); ++i) {
         out.emplace_back(list[i].View());
@@ -20,7 +20,7 @@ std::vector<std::u16string> Contents(const cWStringList& list) {
     return out;
 }
 
-void Fill(cWStringList& list, const std::vector<const char16_t*>& texts) {
+void FillList(cWStringList& list, const std::vector<const char16_t*>& texts) {
     for (const char16_t* t : texts) {
         list.Append(cWString(t));
     }
@@ -55,7 +55,7 @@ TEST(WideStringListTest, AppendMakesIndependentCopies) {
     list.Append(text, 0);
     ASSERT_EQ(list.Count(), 3);
     list.At(1) += u"d";
-    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"abc", u"abcd", u"abc"}));
+    EXPECT_EQ(ListContents(list), (std::vector<std::u16string>{u"abc", u"abcd", u"abc"}));
     EXPECT_EQ(text, u"abc");
     EXPECT_NE(list[0].Text(), list[2].Text());
 
@@ -89,21 +89,21 @@ TEST(WideStringListTest, InsertAt) {
         }
         list.InsertAt(c.index, cWString(u"new"), c.n);
         expected.insert(expected.begin() + c.index, size_t(c.n), u"new");
-        EXPECT_EQ(Contents(list), expected);
+        EXPECT_EQ(ListContents(list), expected);
         EXPECT_EQ(list.Capacity(), c.capacity);
     }
 
     // Inserting one of the list's own strings where the shift moves it.
     cWStringList list;
-    Fill(list, {u"a", u"b", u"c"});
+    FillList(list, {u"a", u"b", u"c"});
     list.InsertAt(0, list[2], 2);
-    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"c", u"c", u"a", u"b", u"c"}));
+    EXPECT_EQ(ListContents(list), (std::vector<std::u16string>{u"c", u"c", u"a", u"b", u"c"}));
 
     // An entry inserted at its own position comes out twice in a row, in place and when a full list grows.
     cWStringList own;
-    Fill(own, {u"a", u"b", u"c"});
+    FillList(own, {u"a", u"b", u"c"});
     own.InsertAt(1, own[1]);
-    EXPECT_EQ(Contents(own), (std::vector<std::u16string>{u"a", u"b", u"b", u"c"}));
+    EXPECT_EQ(ListContents(own), (std::vector<std::u16string>{u"a", u"b", u"b", u"c"}));
     cWStringList full;
     for (int32_t i = 0; i < 16; ++i) {
         full.Append(cWString(std::u16string(1, char16_t(u'a' + i)).c_str()));
@@ -111,9 +111,9 @@ TEST(WideStringListTest, InsertAt) {
     full.InsertAt(5, full[5]);
     EXPECT_EQ(full.Count(), 17);
     EXPECT_EQ(full.Capacity(), 33);
-    EXPECT_EQ(Contents(full)[5], u"f");
-    EXPECT_EQ(Contents(full)[6], u"f");
-    EXPECT_EQ(Contents(full)[7], u"g");
+    EXPECT_EQ(ListContents(full)[5], u"f");
+    EXPECT_EQ(ListContents(full)[6], u"f");
+    EXPECT_EQ(ListContents(full)[7], u"g");
 }
 
 TEST(WideStringListTest, RemoveRange) {
@@ -132,54 +132,54 @@ TEST(WideStringListTest, RemoveRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "RemoveRange(" << c.index << ", " << c.n << ")");
         cWStringList list;
-        Fill(list, {u"a", u"b", u"c", u"d", u"e"});
+        FillList(list, {u"a", u"b", u"c", u"d", u"e"});
         list.RemoveRange(c.index, c.n);
-        EXPECT_EQ(Contents(list), c.expected);
+        EXPECT_EQ(ListContents(list), c.expected);
         EXPECT_EQ(list.Capacity(), 16);
     }
 
     // Strings beyond the new count keep their text until overwritten.
     cWStringList list;
-    Fill(list, {u"a", u"b", u"c"});
+    FillList(list, {u"a", u"b", u"c"});
     list.RemoveRange(0, 1);
     EXPECT_EQ(list.Items()[2], u"c");
     list.Append(cWString(u"z"));
-    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"b", u"c", u"z"}));
+    EXPECT_EQ(ListContents(list), (std::vector<std::u16string>{u"b", u"c", u"z"}));
 }
 
 TEST(WideStringListTest, ClearFreesEverything) {
     cWStringList list;
-    Fill(list, {u"a", u"b"});
+    FillList(list, {u"a", u"b"});
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Capacity(), 0);
     list.Append(cWString(u"again"));
     EXPECT_EQ(list.Capacity(), 17);
-    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"again"}));
+    EXPECT_EQ(ListContents(list), (std::vector<std::u16string>{u"again"}));
 }
 
 TEST(WideStringListTest, CopiesAreDeep) {
     cWStringList source;
-    Fill(source, {u"one", u"two", u"three"});
+    FillList(source, {u"one", u"two", u"three"});
     cWStringList copy(source);
     copy.At(0) += u"!";
-    EXPECT_EQ(Contents(source), (std::vector<std::u16string>{u"one", u"two", u"three"}));
-    EXPECT_EQ(Contents(copy), (std::vector<std::u16string>{u"one!", u"two", u"three"}));
+    EXPECT_EQ(ListContents(source), (std::vector<std::u16string>{u"one", u"two", u"three"}));
+    EXPECT_EQ(ListContents(copy), (std::vector<std::u16string>{u"one!", u"two", u"three"}));
 
     // Assignment keeps storage that holds the source's count, else allocates exactly that count.
     cWStringList roomy;
-    Fill(roomy, {u"x", u"y", u"z", u"w"});
+    FillList(roomy, {u"x", u"y", u"z", u"w"});
     const cWString* storage = roomy.Items();
     roomy = source;
     EXPECT_EQ(roomy.Items(), storage);
-    EXPECT_EQ(Contents(roomy), Contents(source));
+    EXPECT_EQ(ListContents(roomy), ListContents(source));
 
     cWStringList many;
     many.Append(cWString(u"m"), 20);
     cWStringList target;
     target = many;
     EXPECT_EQ(target.Capacity(), 20);
-    EXPECT_EQ(Contents(target), Contents(many));
+    EXPECT_EQ(ListContents(target), ListContents(many));
 
     cWStringList& alias = target;
     target = alias;

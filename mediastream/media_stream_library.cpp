@@ -80,7 +80,7 @@ template <typename F> F Export(eExport which) {
 bool gHasFolderOverride = false;
 std::string gFolderOverride;
 
-const char16_t* const kMovieExtensions[] = {
+const char16_t* const kLibraryMovieExtensions[] = {
     u"au",  u"snd",  u"mp3",  u"m3u", u"wav", u"aif", u"aifc", u"aiff", u"wax", u"wma", u"avi",  u"divx", u"mpeg",
     u"mpg", u"qt",   u"mov",  u"m4v", u"m4t", u"m4a", u"m2v",  u"m2t",  u"mts", u"mpe", u"mpv",  u"m1v",  u"mp2",
     u"mpa", u"mpv2", u"mp2v", u"asf", u"asx", u"wm",  u"wmv",  u"wmx",  u"wmp", u"dps", u"camv", u"wvx"};
@@ -190,7 +190,7 @@ bool IsMediaStreamMovieExtension(const cFilePath& path) {
     if (extension.IsEmpty()) {
         return false;
     }
-    for (const char16_t* accepted : kMovieExtensions) {
+    for (const char16_t* accepted : kLibraryMovieExtensions) {
         if (extension.EqualsNoCase(accepted)) {
             return true;
         }

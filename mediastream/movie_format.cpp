@@ -11,9 +11,9 @@ namespace {
 
 // The extensions the detector offers to the media stream library; the library's probe then answers only for those
 // of its own list.
-const char16_t* const kMovieExtensions[] = {u".avi",  u".asf",  u".wmv", u".mts", u".dps", u".camv",
-                                            u".divx", u".qt",   u".mov", u".m4v", u".m4t", u".m3u",
-                                            u".mpg",  u".mpeg", u".m2v", u".m2t", u".dv",  nullptr};
+const char16_t* const kDetectorMovieExtensions[] = {u".avi",  u".asf",  u".wmv", u".mts", u".dps", u".camv",
+                                                    u".divx", u".qt",   u".mov", u".m4v", u".m4t", u".m3u",
+                                                    u".mpg",  u".mpeg", u".m2v", u".m2t", u".dv",  nullptr};
 
 bool ProbeMovie(const cFilePath& path, cImageFileInfo& info) {
     return ProbeMediaStreamMovie(path, &info.width, &info.height, &info.frameCount, &info.fieldOrder, &info.frameRate,
@@ -34,7 +34,7 @@ int32_t LoadFirstFrame(const cFilePath& path, cRGBABlock* image) {
 } // namespace
 
 void RegisterMediaStreamMovieFormat() {
-    RegisterImageFormatReader({kImageFormatMediaStream, kMovieExtensions, true, &ProbeMovie, &LoadFirstFrame});
+    RegisterImageFormatReader({kImageFormatMediaStream, kDetectorMovieExtensions, true, &ProbeMovie, &LoadFirstFrame});
     // The movie reader behind frame sources: the library is loaded on first use, and a movie kind it would read
     // counts as unavailable when it cannot be bound.
     RegisterMovieFileReader(

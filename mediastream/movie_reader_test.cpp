@@ -328,8 +328,6 @@ TEST_F(MovieReaderTest, DamagedMoviesAreCountedByWhatTheFileHolds) {
     EXPECT_EQ(ProbeMediaStreamMovie(PathOf(junk), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
-} // namespace
-
 // A frame goes through the alpha load mode when any of its pixels is not opaque, wherever that pixel lies (in the
 // blocks the opacity scan takes whole or among the last pixels); a wholly opaque frame comes out as decoded.
 TEST_F(MovieReaderTest, AFrameWithAnyClearPixelGoesThroughTheAlphaLoadMode) {
@@ -377,3 +375,5 @@ TEST_F(MovieReaderTest, AFrameWithAnyClearPixelGoesThroughTheAlphaLoadMode) {
     SetAlphaLoadMode(saved);
     CloseMediaStreamMovie(reader);
 }
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ascii_text.h"
 #include "platform/display_headless.h"
 
 extern char** environ;
@@ -63,20 +64,6 @@ namespace {
 bool HeadlessRequested() {
     const char* value = std::getenv(kHeadlessEnvironmentName);
     return value && *value && std::strcmp(value, "0") != 0;
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const size_t length = std::strlen(prefix);
-    if (text.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace

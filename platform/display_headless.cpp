@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <new>
+
+#include "platform/system_info.h"
 
 namespace nPlatform {
 
@@ -22,11 +23,6 @@ constexpr int32_t kMaxFrameBufferSide = 32768;
 
 int32_t ValidDepth(int32_t depth) {
     return depth == 16 || depth == 8 ? depth : 24;
-}
-
-int64_t MonotonicMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 void DrainDescriptor(int descriptor) {
@@ -310,7 +306,7 @@ cPaletteColor cHeadlessDisplay::GetScreenColor(int32_t x, int32_t y) {
 
 void cHeadlessDisplay::QueueLocked(cPlatformEvent event) {
     if (event.time == 0)
-        event.time = mManualClock ? mClockNow : MonotonicMilliseconds();
+        event.time = mManualClock ? mClockNow : GetMonotonicMilliseconds();
     mEvents.push_back(std::move(event));
     if (mWakeDescriptor >= 0) {
         const uint64_t one = 1;
@@ -336,7 +332,7 @@ uint32_t cHeadlessDisplay::Wait(int32_t timeoutMilliseconds, const std::vector<i
     descriptors.push_back({mWakeDescriptor, POLLIN, 0});
     for (int descriptor : extraDescriptors)
         descriptors.push_back({descriptor, POLLIN, 0});
-    const int64_t deadline = MonotonicMilliseconds() + std::max(timeoutMilliseconds, 0);
+    const int64_t deadline = GetMonotonicMilliseconds() + std::max(timeoutMilliseconds, 0);
     for (;;) {
         bool manual = false;
         bool queued = false;
@@ -350,7 +346,7 @@ uint32_t cHeadlessDisplay::Wait(int32_t timeoutMilliseconds, const std::vector<i
         if (queued || timeoutMilliseconds == 0 || (manual && timeoutMilliseconds > 0))
             timeout = 0;
         else if (timeoutMilliseconds > 0)
-            timeout = int(std::max<int64_t>(deadline - MonotonicMilliseconds(), 0));
+            timeout = int(std::max<int64_t>(deadline - GetMonotonicMilliseconds(), 0));
         int ready = poll(descriptors.data(), descriptors.size(), timeout);
         if (ready < 0 && errno != EINTR)
             return kWaitError;
@@ -379,7 +375,7 @@ uint32_t cHeadlessDisplay::Wait(int32_t timeoutMilliseconds, const std::vector<i
                 mClockNow += timeoutMilliseconds;
             return kWaitTimeOut;
         }
-        if (timeoutMilliseconds > 0 && MonotonicMilliseconds() >= deadline)
+        if (timeoutMilliseconds > 0 && GetMonotonicMilliseconds() >= deadline)
             return kWaitTimeOut;
     }
 }
@@ -498,7 +494,7 @@ bool cHeadlessDisplay::OpenAddress(const std::string& address) {
 
 int64_t cHeadlessDisplay::NowMilliseconds() {
     std::lock_guard lock(mMutex);
-    return mManualClock ? mClockNow : MonotonicMilliseconds();
+    return mManualClock ? mClockNow : GetMonotonicMilliseconds();
 }
 
 // --- scripting ---

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_info.h"
 #include "platform/uri_list.h"
 
 namespace nPlatform {
@@ -59,12 +60,6 @@ void InstallErrorHandlers() {
         XSetErrorHandler(CountXError);
         XSetIOErrorHandler(IgnoreIOError);
     });
-}
-
-int64_t MonotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 uint32_t ModifiersFromState(unsigned int state) {
@@ -229,7 +224,7 @@ public:
     std::vector<std::string> GetClipboardTypes() override;
     bool GetClipboard(const std::string& type, std::vector<uint8_t>& data) override;
     bool OpenAddress(const std::string& address) override { return LaunchAssociatedProgram(address); }
-    int64_t NowMilliseconds() override { return MonotonicMilliseconds(); }
+    int64_t NowMilliseconds() override { return GetMonotonicMilliseconds(); }
     int32_t StartTabletInput() override;
     void StopTabletInput() override;
     bool ReplayTabletEvent(int32_t deviceId, const std::string& name, const std::vector<cTabletAxis>& axes,
@@ -505,7 +500,7 @@ bool cX11DisplayImpl::Lost() {
 }
 
 void cX11DisplayImpl::Push(cPlatformEvent event) {
-    event.time = MonotonicMilliseconds();
+    event.time = GetMonotonicMilliseconds();
     mQueue.push_back(std::move(event));
 }
 
@@ -1175,7 +1170,7 @@ void cX11DisplayImpl::ReadEvents() {
         HandleEvent(event);
     }
     // Pieces of outgoing transfers whose requestor stopped asking are given up after a while.
-    const int64_t now = MonotonicMilliseconds();
+    const int64_t now = GetMonotonicMilliseconds();
     mIncrTransfers.erase(
         std::remove_if(mIncrTransfers.begin(), mIncrTransfers.end(),
                        [&](const cIncrTransfer& transfer) { return now - transfer.lastActivity > kIncrStaleMs; }),
@@ -1761,7 +1756,7 @@ uint32_t cX11DisplayImpl::Wait(int32_t timeoutMilliseconds, const std::vector<in
                                std::vector<int>* readyDescriptors) {
     if (readyDescriptors)
         readyDescriptors->clear();
-    const int64_t deadline = MonotonicMilliseconds() + std::max<int32_t>(timeoutMilliseconds, 0);
+    const int64_t deadline = GetMonotonicMilliseconds() + std::max<int32_t>(timeoutMilliseconds, 0);
     std::vector<pollfd> descriptors;
     for (;;) {
         uint32_t result = 0;
@@ -1788,7 +1783,7 @@ uint32_t cX11DisplayImpl::Wait(int32_t timeoutMilliseconds, const std::vector<in
             if (timeoutMilliseconds < 0) {
                 timeout = -1;
             } else {
-                const int64_t remaining = deadline - MonotonicMilliseconds();
+                const int64_t remaining = deadline - GetMonotonicMilliseconds();
                 timeout = int(std::clamp<int64_t>(remaining, 0, INT_MAX));
             }
         }
@@ -1820,7 +1815,7 @@ uint32_t cX11DisplayImpl::Wait(int32_t timeoutMilliseconds, const std::vector<in
         }
         if (result != 0)
             return result;
-        if (timeoutMilliseconds >= 0 && MonotonicMilliseconds() >= deadline)
+        if (timeoutMilliseconds >= 0 && GetMonotonicMilliseconds() >= deadline)
             return kWaitTimeOut;
     }
 }
@@ -2003,7 +1998,7 @@ void cX11DisplayImpl::Beep(int32_t kind) {
 // clipboard
 
 template <class tDone> bool cX11DisplayImpl::WaitFor(tDone done, int timeoutMs) {
-    const int64_t deadline = MonotonicMilliseconds() + timeoutMs;
+    const int64_t deadline = GetMonotonicMilliseconds() + timeoutMs;
     for (;;) {
         ReadEvents();
         if (done())
@@ -2011,7 +2006,7 @@ template <class tDone> bool cX11DisplayImpl::WaitFor(tDone done, int timeoutMs) 
         if (mLost)
             return false;
         XFlush(mDisplay);
-        const int64_t remaining = deadline - MonotonicMilliseconds();
+        const int64_t remaining = deadline - GetMonotonicMilliseconds();
         if (remaining <= 0)
             return false;
         pollfd descriptor{ConnectionNumber(mDisplay), POLLIN, 0};
@@ -2059,7 +2054,7 @@ bool cX11DisplayImpl::SendSelectionData(Window requestor, Atom property, Atom ty
     transfer.property = property;
     transfer.type = type;
     transfer.data = data;
-    transfer.lastActivity = MonotonicMilliseconds();
+    transfer.lastActivity = GetMonotonicMilliseconds();
     XSelectInput(mDisplay, requestor, PropertyChangeMask);
     const long size = long(data.size());
     XChangeProperty(mDisplay, requestor, property, mIncr, 32, PropModeReplace,
@@ -2084,7 +2079,7 @@ void cX11DisplayImpl::HandleIncrProgress(const XPropertyEvent& property) {
                         it->data.data() + it->offset, int(piece));
         it->offset += piece;
         it->finished = piece == 0;
-        it->lastActivity = MonotonicMilliseconds();
+        it->lastActivity = GetMonotonicMilliseconds();
         XFlush(mDisplay);
         return;
     }

@@ -29,6 +29,7 @@
 
 extern char** environ;
 
+namespace nDisplayX11Test {
 namespace {
 
 using namespace nPlatform;
@@ -924,10 +925,6 @@ TEST_F(X11Display, XdndDropGivesTheFileNames) {
     EXPECT_EQ(drop.y, 45);
 }
 
-} // namespace
-
-namespace {
-
 // The server going away ends waits with an error; the back end neither ends the process nor blocks.
 TEST(X11DisplayLost, ServerExitIsReportedAsAnError) {
     cXvfbServer server;
@@ -957,10 +954,6 @@ TEST(X11DisplayLost, ServerExitIsReportedAsAnError) {
     backend->CloseWindow();
     EXPECT_FALSE(backend->IsWindowOpen());
 }
-
-} // namespace
-
-namespace {
 
 // A virtual X server has no tablet: starting tablet input finds none and the pointer works as before. Recorded events
 // of a Wacom stylus then go through the back end's XInput2 conversion: sub-pixel positions, the pen's pressure and
@@ -1026,3 +1019,4 @@ TEST_F(X11Display, TabletToolsThroughXInput2) {
 }
 
 } // namespace
+} // namespace nDisplayX11Test

@@ -69,7 +69,7 @@ size_t TransferBytes(int descriptor, short events, size_t size, int64_t deadline
     return done;
 }
 
-void CloseDescriptor(int& descriptor) {
+void CloseAndReset(int& descriptor) {
     if (descriptor >= 0) {
         close(descriptor);
         descriptor = -1;
@@ -435,7 +435,7 @@ void cInstanceLink::CloseIdleConnections() {
     const int64_t now = NowMilliseconds();
     for (cConnection& connection : mConnections) {
         if (connection.open.empty() && now - connection.lastActivity >= mIdleTimeOut)
-            CloseDescriptor(connection.descriptor);
+            CloseAndReset(connection.descriptor);
     }
     DropClosedConnections();
 }
@@ -446,7 +446,7 @@ void cInstanceLink::ServeConnections(cRequestList& requests) {
         if (keep)
             keep = Flush(connection);
         if (!keep)
-            CloseDescriptor(connection.descriptor);
+            CloseAndReset(connection.descriptor);
     }
     DropClosedConnections();
 }
@@ -495,7 +495,7 @@ bool cInstanceLink::Answer(uint64_t id, const cInstanceAnswer& answer) {
     request->frame = EncodeInstanceFrame(AnswerPayload(answer));
     request->answered = true;
     if (!Flush(*connection)) {
-        CloseDescriptor(connection->descriptor);
+        CloseAndReset(connection->descriptor);
         return false;
     }
     return true;
@@ -512,22 +512,22 @@ void cInstanceLink::RefuseOpenRequests() {
             }
         }
         if (!Flush(connection))
-            CloseDescriptor(connection.descriptor);
+            CloseAndReset(connection.descriptor);
     }
 }
 
 void cInstanceLink::Close() {
     RefuseOpenRequests();
     for (cConnection& connection : mConnections)
-        CloseDescriptor(connection.descriptor);
+        CloseAndReset(connection.descriptor);
     mConnections.clear();
     if (mListenDescriptor >= 0) {
-        CloseDescriptor(mListenDescriptor);
+        CloseAndReset(mListenDescriptor);
         unlink(mPaths.socket.c_str());
     }
     // The lock file stays: removing it could let a third process lock a fresh file while a second still waits on
     // the old one.
-    CloseDescriptor(mLockDescriptor);
+    CloseAndReset(mLockDescriptor);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -540,7 +540,7 @@ cInstanceLinkClient::~cInstanceLinkClient() {
 }
 
 void cInstanceLinkClient::Disconnect() {
-    CloseDescriptor(mDescriptor);
+    CloseAndReset(mDescriptor);
     mAnswersOwed = 0;
     mBroken = false;
 }

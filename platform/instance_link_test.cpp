@@ -19,9 +19,10 @@
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 
-using namespace nPlatform;
-
+namespace nInstanceLinkTest {
 namespace {
+
+using namespace nPlatform;
 
 constexpr const char* kProduct = "CRV Studio 11";
 
@@ -136,8 +137,6 @@ protected:
     cTempFolder mRuntime;
     cScopedEnv mEnv{"XDG_RUNTIME_DIR", mRuntime.Path().c_str()};
 };
-
-} // namespace
 
 TEST_F(InstanceLinkTest, PrivateFolderUnderRuntimeDirIsMadeTightenedOrRefused) {
     cInstancePaths paths;
@@ -533,3 +532,6 @@ TEST_F(InstanceLinkTest, AnIdlePeerIsClosedAfterFiveSeconds) {
     EXPECT_LT(waited.count(), 9500);
     close(raw);
 }
+
+} // namespace
+} // namespace nInstanceLinkTest

@@ -3,9 +3,10 @@
 #include <sane/sane.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
+
+#include "platform/ascii_text.h"
 
 namespace nPlatform {
 
@@ -15,13 +16,6 @@ bool gLibraryOpen = false;
 
 SANE_Handle Handle(void* handle) {
     return static_cast<SANE_Handle>(handle);
-}
-
-bool ContainsNoCase(const std::string& text, const char* word) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find(word) != std::string::npos;
 }
 
 // The number of the device's "source" option, or -1.

@@ -138,6 +138,12 @@ double GetMonotonicSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+int64_t GetMonotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool ToLocalTime(int64_t secondsSince1970, std::tm& local) {
     time_t time = time_t(secondsSince1970);
     if (int64_t(time) != secondsSince1970)

@@ -45,6 +45,8 @@ std::string LanguageCodeFromLocale(std::string_view locale);
 int64_t GetRealtimeMicroseconds();
 // Monotonic clock in seconds from an arbitrary origin, for intervals.
 double GetMonotonicSeconds();
+// The same clock in whole milliseconds.
+int64_t GetMonotonicMilliseconds();
 
 // Breaks seconds since 1970 down into local time; false when the time cannot be represented.
 bool ToLocalTime(int64_t secondsSince1970, std::tm& local);

@@ -1,27 +1,14 @@
 #include "platform/tablet_input.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
+
+#include "platform/ascii_text.h"
 
 namespace nPlatform {
 
 namespace {
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    for (size_t i = 0; prefix[i] != 0; ++i)
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
-
-bool ContainsNoCase(const std::string& text, const char* word) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find(word) != std::string::npos;
-}
 
 // The value's place in the axis range, 0 to 1; false when the range is empty.
 bool Fraction(const cTabletAxis& axis, double value, double& fraction) {

@@ -81,7 +81,7 @@ void PutLE(uint8_t* at, uint32_t value, int bytes) {
     }
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size, off_t offset) {
+bool WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset) {
     while (size > 0) {
         ssize_t written = pwrite(fd, data, size, offset);
         if (written < 0 && errno == EINTR) {
@@ -124,7 +124,7 @@ public:
         PutLE(header + 32, uint32_t(mFormat.BytesPerFrame()), 2);
         PutLE(header + 34, uint32_t(mFormat.bits), 2);
         std::memcpy(header + 36, "data", 4);
-        if (!WriteAll(mFile, header, sizeof header, 0) || !UpdateSizes()) {
+        if (!WriteAllAt(mFile, header, sizeof header, 0) || !UpdateSizes()) {
             return -EIO;
         }
         return 0;
@@ -135,7 +135,7 @@ public:
         int64_t bytes = taken * mFormat.BytesPerFrame();
         // A WAV file counts its data in 32 bits: past that the sound is still taken in time but no longer stored.
         if (bytes > 0 && mDataBytes + bytes <= int64_t(UINT32_MAX) - 36) {
-            if (!WriteAll(mFile, data, size_t(bytes), off_t(44 + mDataBytes))) {
+            if (!WriteAllAt(mFile, data, size_t(bytes), off_t(44 + mDataBytes))) {
                 return -EIO;
             }
             mDataBytes += bytes;
@@ -150,11 +150,11 @@ private:
     bool UpdateSizes() {
         uint8_t size[4];
         PutLE(size, uint32_t(36 + mDataBytes), 4);
-        if (!WriteAll(mFile, size, 4, 4)) {
+        if (!WriteAllAt(mFile, size, 4, 4)) {
             return false;
         }
         PutLE(size, uint32_t(mDataBytes), 4);
-        return WriteAll(mFile, size, 4, 40);
+        return WriteAllAt(mFile, size, 4, 40);
     }
 
     cWaveFormat mFormat;

@@ -117,7 +117,7 @@ bool IsLowSurrogate(char16_t c) {
 }
 
 // Output of the formatter: keeps writing until capacity - 1 units, then only counts.
-struct cSink {
+struct cFormatSink {
     char16_t* out;
     size_t limit; // units that may be written before the terminator
     size_t length = 0;
@@ -157,7 +157,7 @@ size_t PadCount(const cSpec& spec, size_t units) {
     return spec.width > units ? spec.width - units : 0;
 }
 
-void PutInteger(cSink& sink, const cSpec& spec, char conversion, uint64_t magnitude, bool negative) {
+void PutInteger(cFormatSink& sink, const cSpec& spec, char conversion, uint64_t magnitude, bool negative) {
     const bool isSigned = conversion == 'd' || conversion == 'i';
     unsigned base = 10;
     const char* digitsOf = "0123456789abcdef";
@@ -217,7 +217,7 @@ void PutInteger(cSink& sink, const cSpec& spec, char conversion, uint64_t magnit
     }
 }
 
-void PutFloat(cSink& sink, const cSpec& spec, char conversion, long double value, bool isLong) {
+void PutFloat(cFormatSink& sink, const cSpec& spec, char conversion, long double value, bool isLong) {
     // The body comes from the C library in the C locale; width and zero padding are applied here so that a huge
     // width costs nothing. Past 20000 fractional digits even a long double's decimal expansion is exact zeros, so
     // clamping the precision there keeps the result the same while bounding the work.
@@ -282,7 +282,7 @@ void PutFloat(cSink& sink, const cSpec& spec, char conversion, long double value
     }
 }
 
-void PutWideText(cSink& sink, const cSpec& spec, const char16_t* text) {
+void PutWideText(cFormatSink& sink, const cSpec& spec, const char16_t* text) {
     if (!text) {
         text = u"(null)";
     }
@@ -306,7 +306,7 @@ void PutWideText(cSink& sink, const cSpec& spec, const char16_t* text) {
     }
 }
 
-void PutNarrowText(cSink& sink, const cSpec& spec, const char* text) {
+void PutNarrowText(cFormatSink& sink, const cSpec& spec, const char* text) {
     if (!text) {
         PutWideText(sink, spec, nullptr);
         return;
@@ -501,7 +501,7 @@ size_t FormatV(char16_t* out, size_t capacity, const char16_t* format, va_list a
     if (!out || capacity == 0) {
         return 0;
     }
-    cSink sink{out, capacity - 1};
+    cFormatSink sink{out, capacity - 1};
     if (!format) {
         out[0] = 0;
         return 0;

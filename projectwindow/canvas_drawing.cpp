@@ -31,7 +31,7 @@ struct cPointD {
     double y;
 };
 
-cPointD Apply(const cMatrix3& m, double x, double y) {
+cPointD TransformPoint(const cMatrix3& m, double x, double y) {
     return {m.m[0] * x + m.m[1] * y + m.m[2], m.m[3] * x + m.m[4] * y + m.m[5]};
 }
 
@@ -296,8 +296,9 @@ bool cCanvasDrawing::RedrawClipRegion(int32_t x, int32_t y, int32_t width, int32
     }
 
     const cMatrix3& m = mView.clipToCanvas;
-    const cPointD corners[4] = {Apply(m, x, y), Apply(m, double(x) + width, y),
-                                Apply(m, double(x) + width, double(y) + height), Apply(m, x, double(y) + height)};
+    const cPointD corners[4] = {TransformPoint(m, x, y), TransformPoint(m, double(x) + width, y),
+                                TransformPoint(m, double(x) + width, double(y) + height),
+                                TransformPoint(m, x, double(y) + height)};
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const cPointD& p : corners) {
         minX = std::min(minX, p.x);
@@ -403,7 +404,7 @@ void cCanvasDrawing::PlotCanvasPixel(int32_t x, int32_t y, uint32_t mode) {
     } else if (mode & kLineDashed) {
         pixel = (((y >> 2) & 1) ^ (((x + gDashPhase) >> 2) & 1)) ? kWhitePixel : kBlackPixel;
     } else if (mode & kLineContrast) {
-        const cPointD p = Apply(mView.canvasToClip, x, y);
+        const cPointD p = TransformPoint(mView.canvasToClip, x, y);
         const double px = p.x + 1e-5, py = p.y + 1e-5;
         cRGBAPixel under = ArgbPixel(mBackground);
         // Truncation towards zero; the bounds are tested on the double first so that the conversion is defined.
@@ -413,7 +414,7 @@ void cCanvasDrawing::PlotCanvasPixel(int32_t x, int32_t y, uint32_t mode) {
     } else {
         pixel = ArgbPixel(mBackground);
         AddPending(x, y, 1, 1);
-        const cPointD p = Apply(mView.canvasToClip, x, y);
+        const cPointD p = TransformPoint(mView.canvasToClip, x, y);
         const double px = p.x + 1e-5, py = p.y + 1e-5;
         if (px > -1 && py > -1 && px < ClipWidth() && py < ClipHeight())
             RedrawClipRegion(int32_t(px), int32_t(py), 1, 1, 0);
@@ -478,15 +479,15 @@ void cCanvasDrawing::DrawLine(double x0, double y0, double x1, double y1, uint32
     cCanvasHost& host = Host();
     if (host.IsParked() || host.AreRequesterUpdatesHeld())
         return;
-    const cPointD a = Apply(mView.clipToCanvas, x0, y0);
-    const cPointD b = Apply(mView.clipToCanvas, x1, y1);
+    const cPointD a = TransformPoint(mView.clipToCanvas, x0, y0);
+    const cPointD b = TransformPoint(mView.clipToCanvas, x1, y1);
     DrawCanvasLine(FloorToCanvas(a.x), FloorToCanvas(a.y), FloorToCanvas(b.x), FloorToCanvas(b.y), mode);
 }
 
 void cCanvasDrawing::DrawEllipse(double x, double y, double radiusX, double radiusY, double angle, uint32_t mode) {
     if (Host().IsParked())
         return;
-    const cPointD c = Apply(mView.clipToCanvas, x, y);
+    const cPointD c = TransformPoint(mView.clipToCanvas, x, y);
     const double rx = radiusX * mView.zoom;
     const double ry = radiusY * mView.zoomY;
     if (rx == 0 && ry == 0)
@@ -518,7 +519,7 @@ void cCanvasDrawing::DrawBox(double x, double y, double size, uint32_t mode) {
     cCanvasHost& host = Host();
     if (host.IsParked() || host.AreRequesterUpdatesHeld())
         return;
-    const cPointD c = Apply(mView.clipToCanvas, x, y);
+    const cPointD c = TransformPoint(mView.clipToCanvas, x, y);
     const int32_t cx = FloorToCanvas(c.x), cy = FloorToCanvas(c.y);
     const int32_t a = int32_t(std::clamp(size, -1e6, 1e6));
     if (mode & kBoxCross) {
@@ -537,7 +538,7 @@ void cCanvasDrawing::DrawText(double x, double y, const char* text, uint32_t fla
     cCanvasHost& host = Host();
     if (host.IsParked() || host.AreRequesterUpdatesHeld() || !mCanvas)
         return;
-    const cPointD p = Apply(mView.clipToCanvas, x, y);
+    const cPointD p = TransformPoint(mView.clipToCanvas, x, y);
     const int32_t px = FloorToCanvas(p.x), py = FloorToCanvas(p.y);
     const cWString wide = MultiByteToWString(text, 1);
     if (wide.IsEmpty())
@@ -555,9 +556,9 @@ void cCanvasDrawing::DrawText(double x, double y, const char* text, uint32_t fla
         mCanvas->FillRect(left, top, left + width - 1, top + height - 1, &background);
         // The clip area under the rectangle, its corners mapped back.
         const cMatrix3& n = mView.canvasToClip;
-        const cPointD corners[4] = {Apply(n, left, top), Apply(n, double(left) + width, top),
-                                    Apply(n, double(left) + width, double(top) + height),
-                                    Apply(n, left, double(top) + height)};
+        const cPointD corners[4] = {TransformPoint(n, left, top), TransformPoint(n, double(left) + width, top),
+                                    TransformPoint(n, double(left) + width, double(top) + height),
+                                    TransformPoint(n, left, double(top) + height)};
         double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
         for (const cPointD& q : corners) {
             minX = std::min(minX, q.x);

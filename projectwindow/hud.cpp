@@ -23,7 +23,7 @@ constexpr int32_t kCurveDepth = 24;
 // Sub-rows per pixel row of the polygon fill.
 constexpr int32_t kPolygonSubRows = 4;
 
-cPoint2D Apply(const cMatrix3& m, const cPoint2D& p) {
+cPoint2D TransformHudPoint(const cMatrix3& m, const cPoint2D& p) {
     return {m.m[0] * p.x + m.m[1] * p.y + m.m[2], m.m[3] * p.x + m.m[4] * p.y + m.m[5]};
 }
 
@@ -761,19 +761,19 @@ void cHud::DrawFilledPolygon(const cPoint2D* points, int32_t count, const cHudSt
 }
 
 cPoint2D cHud::CanvasToScreen(const cPoint2D& point) {
-    return Apply(mCanvasToScreen, point);
+    return TransformHudPoint(mCanvasToScreen, point);
 }
 
 cPoint2D cHud::ScreenToCanvas(const cPoint2D& point) {
-    return Apply(mScreenToCanvas, point);
+    return TransformHudPoint(mScreenToCanvas, point);
 }
 
 cPoint2D cHud::CanvasToScreenVector(const cPoint2D& direction) {
-    return Apply(mDirectionToScreen, direction);
+    return TransformHudPoint(mDirectionToScreen, direction);
 }
 
 cPoint2D cHud::ScreenToCanvasVector(const cPoint2D& direction) {
-    return Apply(mDirectionToCanvas, direction);
+    return TransformHudPoint(mDirectionToCanvas, direction);
 }
 
 cPoint2D cHud::ScreenDelta(const cPoint2D& from, const cPoint2D& to) {

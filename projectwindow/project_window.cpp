@@ -37,7 +37,7 @@ constexpr const char kTypeName[] = "Project Window";
 constexpr int32_t kSmallestWidth = 350;
 constexpr int32_t kSmallestHeight = 60;
 
-cProjectWindowHooks gHooks;
+cProjectWindowHooks gWindowHooks;
 cAIRequester* gActiveZoomWindow = nullptr;
 int32_t gMaximisedDefault = 1;
 
@@ -100,25 +100,25 @@ void SetCanvasUserValue(cAIRequester* requester, int32_t value) {
 
 void SetProjectWindowHooks(const cProjectWindowHooks& hooks) {
     if (hooks.paintCanvas != nullptr)
-        gHooks.paintCanvas = hooks.paintCanvas;
+        gWindowHooks.paintCanvas = hooks.paintCanvas;
     if (hooks.updateNavigator != nullptr)
-        gHooks.updateNavigator = hooks.updateNavigator;
+        gWindowHooks.updateNavigator = hooks.updateNavigator;
     if (hooks.forgetWindow != nullptr)
-        gHooks.forgetWindow = hooks.forgetWindow;
+        gWindowHooks.forgetWindow = hooks.forgetWindow;
     if (hooks.getRequesterArea != nullptr)
-        gHooks.getRequesterArea = hooks.getRequesterArea;
+        gWindowHooks.getRequesterArea = hooks.getRequesterArea;
     if (hooks.toggleCanvasDocking != nullptr)
-        gHooks.toggleCanvasDocking = hooks.toggleCanvasDocking;
+        gWindowHooks.toggleCanvasDocking = hooks.toggleCanvasDocking;
     if (hooks.isFollowingCamera != nullptr)
-        gHooks.isFollowingCamera = hooks.isFollowingCamera;
+        gWindowHooks.isFollowingCamera = hooks.isFollowingCamera;
 }
 
 void ResetProjectWindowHooks() {
-    gHooks = cProjectWindowHooks();
+    gWindowHooks = cProjectWindowHooks();
 }
 
 const cProjectWindowHooks& GetProjectWindowHooks() {
-    return gHooks;
+    return gWindowHooks;
 }
 
 cProjectWindow::cProjectWindow(cMultiProject* clip) {
@@ -257,7 +257,7 @@ void cProjectWindow::ReplaceRequester(int32_t placement, uint32_t flags) {
 // ---- placement -------------------------------------------------------------------------------------------------
 
 void GetProjectWindowArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-    if (gHooks.getRequesterArea != nullptr && gHooks.getRequesterArea(x, y, width, height))
+    if (gWindowHooks.getRequesterArea != nullptr && gWindowHooks.getRequesterArea(x, y, width, height))
         return;
     if (ToolkitSeams().getFreeMainArea != nullptr && ToolkitSeams().getFreeMainArea(x, y, width, height))
         return;
@@ -640,8 +640,8 @@ void cProjectWindow::RedrawCanvas(bool refreshReducedCopy) {
         if (mCanvasDrawing == nullptr)
             mCanvasDrawing = new cWindowCanvas(this);
         mCanvasDrawing->RedrawAll(refreshCopy);
-    } else if (gHooks.paintCanvas != nullptr)
-        gHooks.paintCanvas(this, 0, 0, mCanvas[2], mCanvas[3]);
+    } else if (gWindowHooks.paintCanvas != nullptr)
+        gWindowHooks.paintCanvas(this, 0, 0, mCanvas[2], mCanvas[3]);
     else
         DefaultPaint(this, 0, 0, mCanvas[2], mCanvas[3]);
 }
@@ -689,7 +689,8 @@ void cProjectWindow::ScrollBarsChanged() {
 }
 
 void cProjectWindow::UpdateNavigator() {
-    if (mClip == nullptr || mClip != GetCurrentProject() || mRequester == nullptr || gHooks.updateNavigator == nullptr)
+    if (mClip == nullptr || mClip != GetCurrentProject() || mRequester == nullptr ||
+        gWindowHooks.updateNavigator == nullptr)
         return;
     const double w = mCanvas[2];
     const double h = mCanvas[3];
@@ -700,7 +701,7 @@ void cProjectWindow::UpdateNavigator() {
         corners[2 * i] = p.x;
         corners[2 * i + 1] = p.y;
     }
-    gHooks.updateNavigator(this, corners);
+    gWindowHooks.updateNavigator(this, corners);
 }
 
 // ---- the active zoom window ------------------------------------------------------------------------------------
@@ -742,8 +743,8 @@ bool ActivateWindowClip(cAIRequester* requester) {
 static int64_t CloseWindowRecord(cProjectWindow* window);
 
 void cProjectWindow::Close(int32_t reason) {
-    if (gHooks.forgetWindow != nullptr)
-        gHooks.forgetWindow(this);
+    if (gWindowHooks.forgetWindow != nullptr)
+        gWindowHooks.forgetWindow(this);
     mCloseReason = reason;
     if (mClosing)
         return;

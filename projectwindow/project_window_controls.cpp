@@ -31,7 +31,7 @@ constexpr uint32_t kEventScrollMoving = 213;
 constexpr uint32_t kEventScrollReleased = 214;
 constexpr uint32_t kEventHelpQuery = 219;
 
-constexpr int32_t kRightButton = 2;
+constexpr int32_t kControlRightButton = 2;
 
 // Texts of the controls.
 constexpr uint32_t kTextPercentSuffix = 1050;
@@ -90,7 +90,7 @@ constexpr uint32_t kTextAngleMenu = 110122104;
 constexpr int32_t kButton = 17;
 constexpr int32_t kStripHeight = 36;
 
-cProjectWindowControlHooks gHooks;
+cProjectWindowControlHooks gControlHooks;
 
 const cWString& Text(uint32_t id) {
     return GetLocalizedText(id);
@@ -189,8 +189,8 @@ void LayoutControls(cProjectWindow* window, int32_t x, int32_t y, int32_t w, int
     if (c == kStripHeight) {
         cAIRequester* area = r->AddAreaWithCallbacks(cProjectWindow::kTransportGadget,
                                                      Rect(x, row + kButton + 2, w, kStripHeight), nullptr, nullptr);
-        if (area != nullptr && gHooks.attachTransportStrip != nullptr)
-            gHooks.attachTransportStrip(window, area);
+        if (area != nullptr && gControlHooks.attachTransportStrip != nullptr)
+            gControlHooks.attachTransportStrip(window, area);
     }
 
     // The right column, from the bottom of the canvas upwards.
@@ -259,7 +259,7 @@ int64_t Pressed(cProjectWindow* window, const cAIPointerEvent& event) {
         StepZoom(window, event.gadget == cProjectWindow::kZoomInGadget);
         return 1;
     case cProjectWindow::kRotationHandleGadget:
-        if (event.buttons == kRightButton)
+        if (event.buttons == kControlRightButton)
             ShowRotationMenu(window);
         return 1;
     case cProjectWindow::kDisplayOptionsGadget:
@@ -282,7 +282,7 @@ int64_t Released(cProjectWindow* window, const cAIPointerEvent& event) {
         ApplyZoomFieldText(window, cAIRequester::GetGadgetText(requester, cProjectWindow::kZoomFieldGadget));
         return 1;
     case cProjectWindow::kAutoFitGadget:
-        if (event.buttons == kRightButton) {
+        if (event.buttons == kControlRightButton) {
             window->FitWindowToClip();
         } else {
             view.SetAutoFit(!view.GetAutoFit());
@@ -298,7 +298,7 @@ int64_t Released(cProjectWindow* window, const cAIPointerEvent& event) {
         view.SetAspectDisplay(!view.GetAspectDisplay());
         return 1;
     case cProjectWindow::kVideoInGadget:
-        if (event.buttons == kRightButton) {
+        if (event.buttons == kControlRightButton) {
             RunProjectWindowAction("ToggleVideoInPanel");
         } else {
             ActivateWindowClip(requester);
@@ -357,20 +357,20 @@ constexpr uint32_t kClipShowsStencil = 0x80;
 
 void SetProjectWindowControlHooks(const cProjectWindowControlHooks& hooks) {
     if (hooks.runAction != nullptr)
-        gHooks.runAction = hooks.runAction;
+        gControlHooks.runAction = hooks.runAction;
     if (hooks.isDisplayOptionOn != nullptr)
-        gHooks.isDisplayOptionOn = hooks.isDisplayOptionOn;
+        gControlHooks.isDisplayOptionOn = hooks.isDisplayOptionOn;
     if (hooks.attachTransportStrip != nullptr)
-        gHooks.attachTransportStrip = hooks.attachTransportStrip;
+        gControlHooks.attachTransportStrip = hooks.attachTransportStrip;
 }
 
 void ResetProjectWindowControlHooks() {
-    gHooks = cProjectWindowControlHooks();
+    gControlHooks = cProjectWindowControlHooks();
 }
 
 void RunProjectWindowAction(const char* name) {
-    if (name != nullptr && gHooks.runAction != nullptr)
-        gHooks.runAction(name);
+    if (name != nullptr && gControlHooks.runAction != nullptr)
+        gControlHooks.runAction(name);
 }
 
 // ---- layout ----------------------------------------------------------------------------------------------------
@@ -718,7 +718,7 @@ bool IsDisplayOptionTicked(int32_t id, const cMultiProject* clip) {
     case 90:
         return GetRotationDiskFlags() != 0;
     default:
-        return gHooks.isDisplayOptionOn != nullptr && gHooks.isDisplayOptionOn(id);
+        return gControlHooks.isDisplayOptionOn != nullptr && gControlHooks.isDisplayOptionOn(id);
     }
 }
 

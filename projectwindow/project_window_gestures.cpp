@@ -31,7 +31,7 @@ constexpr uint32_t kEventWheel = 260;
 constexpr int32_t kCtrl = 2;
 constexpr int32_t kAlt = 4;
 constexpr int32_t kLeftButton = 1;
-constexpr int32_t kRightButton = 2;
+constexpr int32_t kGestureRightButton = 2;
 
 constexpr int64_t kConsumed = 42;
 // A canvas press without a gesture goes on to the current tool.
@@ -288,7 +288,7 @@ int64_t CanvasDrag(cProjectWindow* window, const cAIPointerEvent& event) {
         view.SetCentreOnly(gesture.startCentreX - gesture.pressX + pointer.x,
                            gesture.startCentreY - gesture.pressY + pointer.y);
         ShowViewChange(window, false);
-    } else if (gesture.button == kRightButton) {
+    } else if (gesture.button == kGestureRightButton) {
         const double zoom =
             std::max(kSmallestZoom, gesture.startZoom * std::pow(kDragZoomFactor, pointer.x - gesture.pressX));
         view.SetZoomOnly(zoom);
@@ -380,7 +380,7 @@ int64_t PanHandlePress(cProjectWindow* window, const cAIPointerEvent& event) {
     const cViewPoint centre = window->mView.GetCentre();
     gesture.startCentreX = centre.x;
     gesture.startCentreY = centre.y;
-    if (event.buttons == kRightButton)
+    if (event.buttons == kGestureRightButton)
         gesture.wrapCopy = cRGBABlock::Clone(GetCurrentImage());
     return 1;
 }
@@ -415,7 +415,7 @@ void WrapPreview(cProjectWindow* window, cPoint pointer) {
 int64_t PanHandleDrag(cProjectWindow* window, const cAIPointerEvent& event) {
     cViewGesture& gesture = GetViewGesture();
     const cPoint pointer = ToCanvas(window, cProjectWindow::kPanHandleGadget, event.x, event.y);
-    if (gesture.button == kRightButton) {
+    if (gesture.button == kGestureRightButton) {
         WrapPreview(window, pointer);
     } else if (gesture.button == kLeftButton) {
         window->mView.SetCentreOnly(gesture.startCentreX + (pointer.x - gesture.pressX) * kPanHandleSpeed,
@@ -431,7 +431,7 @@ int64_t PanHandleDrag(cProjectWindow* window, const cAIPointerEvent& event) {
 // The end of the pan handle's press: a wrap preview puts the image back as it was.
 int64_t PanHandleRelease(const cAIPointerEvent& event, bool away) {
     cViewGesture& gesture = GetViewGesture();
-    if (gesture.wrapCopy != nullptr && (event.buttons == kRightButton || !away)) {
+    if (gesture.wrapCopy != nullptr && (event.buttons == kGestureRightButton || !away)) {
         cRGBABlock* image = GetCurrentImage();
         if (image != nullptr)
             gesture.wrapCopy->CopyRectTo(0, 0, image, 0, 0, gesture.wrapCopy->Width(), gesture.wrapCopy->Height());

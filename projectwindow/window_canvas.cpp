@@ -16,7 +16,7 @@ namespace {
 bool gInstalled = false;
 
 // The desktop colour of the scheme, which the canvas shows around the clip.
-constexpr int32_t kDesktopColor = 1;
+constexpr int32_t kCanvasDesktopColor = 1;
 
 // The dashed feedback lines move once per pass of the main loop.
 void AdvanceDashPhaseOnce(void*) {
@@ -146,7 +146,7 @@ void cWindowCanvas::TakeWindowState() {
     if (overlay != nullptr)
         overlay->SetTransforms(view.clipToCanvas, view.canvasToClip, mWindow->mView.ClipToCanvasDirections(),
                                mWindow->mView.CanvasToClipDirections());
-    mDrawing.SetBackground(GetSchemeColor(kDesktopColor));
+    mDrawing.SetBackground(GetSchemeColor(kCanvasDesktopColor));
     const cRGBABlock* display = mWindow->mClip != nullptr ? mWindow->mClip->GetDisplayBuffer() : nullptr;
     // The document's display image stands for this clip only at the clip's size.
     if (display != nullptr &&

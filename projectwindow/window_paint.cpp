@@ -17,7 +17,7 @@
 namespace {
 
 // The scheme's background colour of the canvas.
-constexpr int32_t kDesktopColor = 1;
+constexpr int32_t kPaintDesktopColor = 1;
 
 bool IsShowing(const cProjectWindow* window) {
     return window->mPlacement != cProjectWindow::kParked && window->mRequester != nullptr &&
@@ -65,7 +65,7 @@ void RebuildWindowOverlay(cProjectWindow* window) {
     DeleteWindowOverlay(window);
     window->mOverlay = new (std::nothrow) cHud(std::max(window->mCanvas[2], 0), std::max(window->mCanvas[3], 0));
     if (window->mOverlay != nullptr && window->mOverlay->IsUsable()) {
-        const uint32_t background = GetSchemeColor(kDesktopColor);
+        const uint32_t background = GetSchemeColor(kPaintDesktopColor);
         window->mOverlay->Base().Fill(&background);
         window->mOverlay->SetTransforms(window->mView.ClipToCanvasMatrix(), window->mView.CanvasToClip(1),
                                         window->mView.ClipToCanvasDirections(), window->mView.CanvasToClipDirections());
@@ -159,7 +159,7 @@ void ShowPlaybackFrame(cProjectWindow* window, const cPlaybackNotice& record) {
     cHud* overlay = window->mOverlay;
     if (record.clear != 0 || window->mOverlayDirty) {
         overlay->Clear();
-        const uint32_t background = GetSchemeColor(kDesktopColor);
+        const uint32_t background = GetSchemeColor(kPaintDesktopColor);
         overlay->GetCanvasImage()->Fill(&background);
         window->mOverlayDirty = false;
     }

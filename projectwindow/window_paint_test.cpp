@@ -32,7 +32,7 @@ cRGBAPixel PatternPixel(int32_t x, int32_t y) {
     return {uint8_t(x * 7), uint8_t(y * 5), uint8_t(x ^ y), 255};
 }
 
-bool Same(const cRGBAPixel& a, const cRGBAPixel& b) {
+bool SamePixel(const cRGBAPixel& a, const cRGBAPixel& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
@@ -153,12 +153,12 @@ TEST_F(WindowPaintTest, APlaybackFrameIsWarpedOntoTheClipCornersOfTheView) {
     for (int32_t i = 0; i < 4; ++i) {
         int32_t x = 0, y = 0;
         CanvasOf(middles[i][0], middles[i][1], x, y);
-        EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), kQuarter[i])) << "quarter " << i;
-        EXPECT_TRUE(Same(Shown(x, y), kQuarter[i])) << "quarter " << i;
+        EXPECT_TRUE(SamePixel(mWindow->mOverlay->BaseImage().At(x, y), kQuarter[i])) << "quarter " << i;
+        EXPECT_TRUE(SamePixel(Shown(x, y), kQuarter[i])) << "quarter " << i;
     }
     // The clear flag gave the rest of the canvas the background colour.
     CanvasOf(-20, 100, x, y);
-    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(kDesktop)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(kDesktop)));
 
     // With a camera, its frame (here the left half of the frame image) fills 95 % of the canvas in its shape.
     const cPlaybackCamera camera{160, 200, 1.0};
@@ -172,9 +172,9 @@ TEST_F(WindowPaintTest, APlaybackFrameIsWarpedOntoTheClipCornersOfTheView) {
     const double f = 0.95 * height < 200 ? 0.95 * height : 200;
     const double d = f * 160 / 200;
     const double left = (width - d) / 2, top = (height - f) / 2;
-    EXPECT_TRUE(Same(Shown(int32_t(left + d * 0.25), int32_t(top + f * 0.25)), kQuarter[0]));
-    EXPECT_TRUE(Same(Shown(int32_t(left + d * 0.25), int32_t(top + f * 0.75)), kQuarter[3]));
-    EXPECT_FALSE(Same(Shown(int32_t(left + d * 0.75), int32_t(top + f * 0.25)), kQuarter[1]));
+    EXPECT_TRUE(SamePixel(Shown(int32_t(left + d * 0.25), int32_t(top + f * 0.25)), kQuarter[0]));
+    EXPECT_TRUE(SamePixel(Shown(int32_t(left + d * 0.25), int32_t(top + f * 0.75)), kQuarter[3]));
+    EXPECT_FALSE(SamePixel(Shown(int32_t(left + d * 0.75), int32_t(top + f * 0.25)), kQuarter[1]));
 
     // A waveform at the bottom, centred.
     cRGBABlock waveform(40, 10);
@@ -183,16 +183,16 @@ TEST_F(WindowPaintTest, APlaybackFrameIsWarpedOntoTheClipCornersOfTheView) {
     notice.waveform = &waveform;
     notice.waveformPlacement = 2;
     mWindow->HandleNotification(cClipView::kEventPlayback, reinterpret_cast<intptr_t>(&notice));
-    EXPECT_TRUE(Same(Shown(width / 2, height - 5), ArgbPixel(white)));
-    EXPECT_FALSE(Same(Shown(width / 2, height - 15), ArgbPixel(white)));
+    EXPECT_TRUE(SamePixel(Shown(width / 2, height - 5), ArgbPixel(white)));
+    EXPECT_FALSE(SamePixel(Shown(width / 2, height - 15), ArgbPixel(white)));
 
     // The end of playback draws the clip again.
     notice.code = 3;
     mWindow->HandleNotification(cClipView::kEventPlayback, reinterpret_cast<intptr_t>(&notice));
     RunIdleCallbacks();
     CanvasOf(80.5, 50.5, x, y);
-    EXPECT_TRUE(Same(Shown(x, y), before));
-    EXPECT_FALSE(Same(Shown(x, y), kQuarter[0]));
+    EXPECT_TRUE(SamePixel(Shown(x, y), before));
+    EXPECT_FALSE(SamePixel(Shown(x, y), kQuarter[0]));
 }
 
 TEST_F(WindowPaintTest, AVideoInFrameIsWarpedOntoTheClipAndVideoInWaitsForTheClipsInput) {
@@ -201,9 +201,9 @@ TEST_F(WindowPaintTest, AVideoInFrameIsWarpedOntoTheClipAndVideoInWaitsForTheCli
     ShowVideoInFrame(mWindow, *image, false);
     int32_t x = 0, y = 0;
     CanvasOf(10, 10, x, y);
-    EXPECT_TRUE(Same(Shown(x, y), kQuarter[0]));
+    EXPECT_TRUE(SamePixel(Shown(x, y), kQuarter[0]));
     CanvasOf(310, 190, x, y);
-    EXPECT_TRUE(Same(Shown(x, y), kQuarter[2]));
+    EXPECT_TRUE(SamePixel(Shown(x, y), kQuarter[2]));
 
     // Without a video-input device, video-in stays off.
     EXPECT_FALSE(StartVideoIn(mWindow));
@@ -218,7 +218,7 @@ TEST_F(WindowPaintTest, AVideoInFrameIsWarpedOntoTheClipAndVideoInWaitsForTheCli
     ASSERT_TRUE(device.Deliver(0));
     cMultiProject::DeliverVideoFrame(clip);
     CanvasOf(160, 100, x, y);
-    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(0xff20c040u)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(0xff20c040u)));
     StopVideoIn(mWindow);
     EXPECT_FALSE(mWindow->mVideoIn);
     EXPECT_FALSE(clip->IsVideoInputRunning());
@@ -268,23 +268,23 @@ TEST_F(WindowPaintTest, ARedrawOfTheWindowsGadgetsOrAnExposeKeepsThePicture) {
     int32_t x = 0, y = 0;
     CanvasOf(100.5, 60.5, x, y);
     const cRGBAPixel clip = PatternPixel(100, 60);
-    ASSERT_TRUE(Same(Shown(x, y), clip));
+    ASSERT_TRUE(SamePixel(Shown(x, y), clip));
     const auto rgb = [](const cRGBAPixel& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; };
     ASSERT_EQ(OnScreen(x, y), rgb(clip));
 
     // Every gadget drawn again (the canvas gadget among them).
     mWindow->mRequester->DrawGadgets();
-    EXPECT_TRUE(Same(Shown(x, y), clip));
+    EXPECT_TRUE(SamePixel(Shown(x, y), clip));
     EXPECT_EQ(OnScreen(x, y), rgb(clip));
     // The canvas gadget alone, outside any hold of the requester's updates.
     cAIButton* canvas = cAIRequester::FindGadget(mWindow->mRequester, cProjectWindow::kCanvasGadget);
     ASSERT_NE(canvas, nullptr);
     mWindow->mRequester->RedrawGadget(canvas);
-    EXPECT_TRUE(Same(Shown(x, y), clip));
+    EXPECT_TRUE(SamePixel(Shown(x, y), clip));
     EXPECT_EQ(OnScreen(x, y), rgb(clip));
     // The whole requester, frame and all.
     RedrawAllRequesters(false);
-    EXPECT_TRUE(Same(Shown(x, y), clip));
+    EXPECT_TRUE(SamePixel(Shown(x, y), clip));
     EXPECT_EQ(OnScreen(x, y), rgb(clip));
 
     // An expose of the window, repainted as the program repaints it.
@@ -311,17 +311,17 @@ TEST_F(WindowPaintTest, TheClipsOverlayDrawingIsShownOverThePictureUntilARecompo
     GetCurrentProject()->DrawLine(cPoint2D(140.25, 95.25), cPoint2D(180.25, 95.25), cHudStyle(kMagenta));
     int32_t x = 0, y = 0;
     CanvasOf(160.25, 95.25, x, y);
-    EXPECT_TRUE(Same(mWindow->mOverlay->OverlayImage().At(x, y), ArgbPixel(kMagenta)));
-    EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
+    EXPECT_TRUE(SamePixel(mWindow->mOverlay->OverlayImage().At(x, y), ArgbPixel(kMagenta)));
+    EXPECT_TRUE(SamePixel(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
     RunIdleCallbacks();
-    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(kMagenta)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(kMagenta)));
     // A recompose redraws the clip's overlays anew: nothing draws the line again, so the picture shows.
     mWindow->Invalidate();
     RecomposeWindowIfNeeded(mWindow);
     EXPECT_FALSE(mWindow->mNeedsRecompose);
     EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
     RunIdleCallbacks();
-    EXPECT_TRUE(Same(Shown(x, y), PatternPixel(160, 95)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), PatternPixel(160, 95)));
 }
 
 // Event 103 puts the overlay's picture into the requester's back buffer without drawing the canvas again. The clip
@@ -343,7 +343,7 @@ TEST_F(WindowPaintTest, TheOverlayGoesIntoTheBackBufferAndTheClipsNoticesClearOr
     backBuffer = ArgbPixel(0xff010203);
     const int32_t redraws = mWindow->mRedrawCount;
     EXPECT_EQ(ProjectWindowEvent(mWindow->mRequester, cProjectWindow::kWindowDrawBackBuffer, nullptr), 1);
-    EXPECT_TRUE(Same(backBuffer, ArgbPixel(kMagenta)));
+    EXPECT_TRUE(SamePixel(backBuffer, ArgbPixel(kMagenta)));
     EXPECT_EQ(mWindow->mRedrawCount, redraws);
 
     drawLine();
@@ -351,7 +351,7 @@ TEST_F(WindowPaintTest, TheOverlayGoesIntoTheBackBufferAndTheClipsNoticesClearOr
     EXPECT_EQ(mWindow->HandleNotification(cClipView::kEventDeactivated, 0), 1);
     EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
     EXPECT_FALSE(mWindow->mOverlayDirty);
-    EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
+    EXPECT_TRUE(SamePixel(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
 
     drawLine();
     mWindow->mOverlay->SetPivot(cPoint2D(3, 4));
@@ -363,7 +363,7 @@ TEST_F(WindowPaintTest, TheOverlayGoesIntoTheBackBufferAndTheClipsNoticesClearOr
     EXPECT_EQ(mWindow->mOverlay->GetPivot().x, mWindow->mCanvas[2] / 2.0);
     EXPECT_EQ(mWindow->mOverlay->GetPivot().y, mWindow->mCanvas[3] / 2.0);
     // The full redraw that follows draws the clip into the new overlay.
-    EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
+    EXPECT_TRUE(SamePixel(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
 }
 
 TEST_F(WindowPaintTest, TheIdleFlushWaitsWhileARequesterHoldsThePointerAndWhileVideoInIsOn) {
@@ -378,18 +378,18 @@ TEST_F(WindowPaintTest, TheIdleFlushWaitsWhileARequesterHoldsThePointerAndWhileV
     // A requester holding the pointer keeps the change pending; it shows once the pointer is let go.
     SetGrabRequester(mWindow->mRequester);
     drawAndIdle(kMagenta);
-    EXPECT_TRUE(Same(Shown(x, y), PatternPixel(160, 95)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), PatternPixel(160, 95)));
     EXPECT_TRUE(mWindow->mOverlay->IsDirty());
     SetGrabRequester(nullptr);
     RunIdleCallbacks();
-    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(kMagenta)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(kMagenta)));
     // While video-in is on the canvas is left to the video frames.
     mWindow->mVideoIn = true;
     drawAndIdle(0xff00ffff);
-    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(kMagenta)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(kMagenta)));
     mWindow->mVideoIn = false;
     RunIdleCallbacks();
-    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(0xff00ffff)));
+    EXPECT_TRUE(SamePixel(Shown(x, y), ArgbPixel(0xff00ffff)));
 }
 
 TEST_F(WindowPaintTest, TheDashPhaseAdvancesOncePerMainLoopPassWhenTheClockMoved) {

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t kMinimumDrawableSide = 100;
 // Placement pulled back onto the desktop leaves at least this much of the window on it.
 constexpr int32_t kPlacementMargin = 20;
 

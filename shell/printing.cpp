@@ -7,6 +7,7 @@
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/pdf_printing.h"
+#include "shell/narrow_text.h"
 
 namespace {
 
@@ -14,17 +15,6 @@ constexpr uint32_t kTextChoosePrinter = 26901;
 
 // The remembered printer; user-interface thread only.
 std::string gPrinter;
-
-std::string Narrow(const cWString& text) {
-    const cNarrowText narrow(text, true);
-    return std::string(narrow.View());
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
 
 } // namespace
 

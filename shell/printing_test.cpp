@@ -17,15 +17,9 @@
 #include "platform/testing/run_program.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/internal/shell_test_support.h"
 
 namespace {
-
-std::u16string gAnswer;
-bool AnswerText(const cWString& message, cWString& value) {
-    (void)message;
-    value = gAnswer.c_str();
-    return true;
-}
 
 // A rendered page: 8-bit RGB rows from a binary PPM file.
 struct cPage {

@@ -19,6 +19,7 @@
 #include "config/config_manager.h"
 #include "config/product.h"
 #include "config/system_message.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/registry.h"
 #include "platform/display_headless.h"
 #include "platform/instance_link.h"
@@ -27,18 +28,10 @@
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
 
-using namespace nPlatform;
-
+namespace nProgramEntryTest {
 namespace {
 
-std::string Narrow(const cWString& text) {
-    cNarrowText narrow(text, true);
-    return std::string(narrow.View());
-}
-
-cWString Wide(const std::string& text) {
-    return MultiByteToWString(text.c_str(), 1);
-}
+using namespace nPlatform;
 
 cWStringList Words(const std::vector<std::string>& texts) {
     cWStringList list;
@@ -125,8 +118,6 @@ std::vector<std::string> ServeUntilChildEnds(cInstanceLink& link, pid_t child, i
     link.SetRequestHandler(nullptr);
     return received;
 }
-
-} // namespace
 
 TEST_F(ProgramEntryTest, CommandLinesSplitIntoWords) {
     struct cCase {
@@ -585,8 +576,6 @@ TEST_F(ProgramEntryTest, QuitSignalsRaiseAFlagAndWakeTheLoop) {
     sigaction(SIGHUP, &hangUpBefore, nullptr);
 }
 
-namespace {
-
 // A first instance in a child process whose stand-in application reports the program-wide settings, then serves the
 // hand-over until the quit request. Returns the child; `report` gets the line it wrote ("" when none came).
 pid_t StartReportingFirstInstance(const std::string& install, std::string& report) {
@@ -633,8 +622,6 @@ pid_t StartReportingFirstInstance(const std::string& install, std::string& repor
     close(pipeEnds[0]);
     return child;
 }
-
-} // namespace
 
 // The start values end up in the program-wide settings that the progress gauges, the savers and the pop-ups read.
 TEST_F(ProgramEntryTest, StartValuesReachTheProgramWideSettings) {
@@ -683,3 +670,6 @@ TEST_F(ProgramEntryTest, HangUpEndsTheProgramCleanly) {
     cInstanceLink next;
     EXPECT_EQ(next.Acquire(GetProductName()), kInstanceFirst);
 }
+
+} // namespace
+} // namespace nProgramEntryTest

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kMinimumDrawableSide = 100;
 constexpr int32_t kLineBatchSize = 64;
 
 enum eOutputRoutine : int32_t {
@@ -105,18 +104,18 @@ struct cOutputState {
     cScreenOutputSeams seams;
 };
 
-cOutputState& State() {
+cOutputState& OutputState() {
     static cOutputState* state = new cOutputState;
     return *state;
 }
 
 int32_t GetBest() {
-    const cOutputState& state = State();
+    const cOutputState& state = OutputState();
     return state.seams.getBestOption ? state.seams.getBestOption() : state.best;
 }
 
 void SetBest(int32_t best) {
-    cOutputState& state = State();
+    cOutputState& state = OutputState();
     if (state.seams.setBestOption)
         state.seams.setBestOption(best);
     else
@@ -124,8 +123,8 @@ void SetBest(int32_t best) {
 }
 
 void RedrawAllRequesters() {
-    if (State().seams.redrawAllRequesters)
-        State().seams.redrawAllRequesters();
+    if (OutputState().seams.redrawAllRequesters)
+        OutputState().seams.redrawAllRequesters();
 }
 
 uint8_t Expand5(int32_t level) {
@@ -167,7 +166,7 @@ bool GetTarget(cDisplayRecord* display, cTarget& target) {
     target.frame = target.backend->GetFrameBuffer();
     if (!target.frame.pixels)
         return false;
-    if (State().depth != target.backend->GetDepth())
+    if (OutputState().depth != target.backend->GetDepth())
         RebuildOutput(target.backend, display, target.frame.width);
     // Never past the framebuffer, whatever the record says.
     target.width = std::min(display->width, target.frame.width);
@@ -218,7 +217,7 @@ std::array<uint8_t, 4> SolidPixel(const cOutputState& state, const cRGBAPixel& c
 }
 
 bool RebuildOutput(nPlatform::cDisplayBackend* backend, cDisplayRecord* display, int32_t width) {
-    cOutputState& state = State();
+    cOutputState& state = OutputState();
     const int32_t depth = backend->GetDepth();
     bool result = true;
     state.depth = depth;
@@ -258,7 +257,7 @@ void Present(nPlatform::cDisplayBackend* backend, int32_t left, int32_t top, int
 
 // Draws the line batch into the framebuffer: each line from its start up to, not including, its end.
 void DrawLineBatch(cDisplayRecord* display) {
-    cOutputState& state = State();
+    cOutputState& state = OutputState();
     if (state.lineCount == 0)
         return;
     cTarget target;
@@ -287,7 +286,7 @@ void DrawLineBatch(cDisplayRecord* display) {
 
 // Inverts the pixels of a rectangle where x + y is even (the focus rectangle's dot pattern).
 void InvertDots(const cTarget& target, int32_t left, int32_t top, int32_t width, int32_t height) {
-    const cOutputState& state = State();
+    const cOutputState& state = OutputState();
     const int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
     const int32_t x1 = int32_t(std::min<int64_t>(int64_t(left) + width, target.width));
     const int32_t y1 = int32_t(std::min<int64_t>(int64_t(top) + height, target.height));
@@ -383,7 +382,7 @@ void BlitPixels(const cRGBAPixel* pixels, int64_t rowPixels, int32_t imageWidth,
     h = std::min({h, int64_t(target.height) - dy, int64_t(imageHeight) - sy});
     if (w <= 0 || h <= 0)
         return;
-    const cOutputState& state = State();
+    const cOutputState& state = OutputState();
     for (int64_t row = 0; row < h; ++row) {
         const int32_t y = int32_t(dy + row);
         const cRGBAPixel* source = pixels + (sy + row) * rowPixels + sx;
@@ -422,7 +421,7 @@ int32_t FillScreenRect(cDisplayRecord* display, int32_t x0, int32_t y0, int32_t 
         return 1;
     const int32_t right = std::min(std::max(x0, x1), target.width - 1);
     const int32_t bottom = std::min(std::max(y0, y1), target.height - 1);
-    const std::array<uint8_t, 4> pixel = SolidPixel(State(), color);
+    const std::array<uint8_t, 4> pixel = SolidPixel(OutputState(), color);
     for (int32_t y = top; y <= bottom; ++y) {
         uint8_t* at = target.frame.Row(y) + size_t(left) * 4;
         for (int32_t x = left; x <= right; ++x, at += 4)
@@ -435,7 +434,7 @@ int32_t FillScreenRect(cDisplayRecord* display, int32_t x0, int32_t y0, int32_t 
 void AddScreenLine(cDisplayRecord* display, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel& color) {
     if (!display || display->iconic)
         return;
-    cOutputState& state = State();
+    cOutputState& state = OutputState();
     const bool sameColor = color.r == state.lineColor.r && color.g == state.lineColor.g && color.b == state.lineColor.b;
     if (state.lineCount > 0 && (!sameColor || state.lineCount == kLineBatchSize))
         DrawLineBatch(display);
@@ -497,13 +496,13 @@ int32_t DisplayResized(cDisplayRecord* display) {
     display->usableWidth = std::min(display->width, std::max(1024, width));
     display->usableHeight = std::min(display->height, std::max(768, height));
     const int32_t result = RebuildOutput(backend, display, display->width) ? 1 : 0;
-    display->depth = State().depth;
+    display->depth = OutputState().depth;
     return result;
 }
 
 void SelectOutputRoutine(int32_t width, bool best) {
     (void)width;
-    cOutputState& state = State();
+    cOutputState& state = OutputState();
     if (state.depth == 8 && state.cubeCount > 0) {
         state.routine = kOutputPalette;
     } else if (state.depth == 16 && !best) {
@@ -516,16 +515,16 @@ void SelectOutputRoutine(int32_t width, bool best) {
 }
 
 void UseDitheredOutput16(cDisplayRecord* display) {
-    if (!display || State().depth != 16 || display->dithered)
+    if (!display || OutputState().depth != 16 || display->dithered)
         return;
     SelectOutputRoutine(display->width, false);
-    display->dithered = State().routine == kOutputDithered16 ? 1 : 0;
+    display->dithered = OutputState().routine == kOutputDithered16 ? 1 : 0;
     SetBest(0);
     RedrawAllRequesters();
 }
 
 void UseDirectOutput16(cDisplayRecord* display) {
-    if (!display || State().depth != 16 || !display->dithered)
+    if (!display || OutputState().depth != 16 || !display->dithered)
         return;
     SelectOutputRoutine(display->width, true);
     display->dithered = 0;
@@ -535,7 +534,7 @@ void UseDirectOutput16(cDisplayRecord* display) {
 
 int32_t BuildColorCube(int32_t width, int32_t n, int32_t first, cScreenPaletteEntry* entries) {
     (void)width;
-    cOutputState& state = State();
+    cOutputState& state = OutputState();
     state.cube.Free();
     state.cubeCount = 0;
     if (n <= 7 || first < 0 || first > 256 - n)
@@ -584,7 +583,7 @@ int32_t BuildColorCube(int32_t width, int32_t n, int32_t first, cScreenPaletteEn
 }
 
 void FreeDitherTables() {
-    cOutputState& state = State();
+    cOutputState& state = OutputState();
     state.cube.Free();
     state.cubeCount = 0;
     state.dither16.Free();
@@ -595,5 +594,5 @@ void CopyPixels(const cRGBAPixel* source, cRGBAPixel* destination, int64_t count
 }
 
 void SetScreenOutputSeams(const cScreenOutputSeams& seams) {
-    State().seams = seams;
+    OutputState().seams = seams;
 }

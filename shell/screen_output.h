@@ -11,6 +11,9 @@ struct cDisplayRecord;
 struct cRGBAPixel;
 class cRGBABlock;
 
+// The main window's drawable area is at least this wide and high.
+constexpr int32_t kMinimumDrawableSide = 100;
+
 // Copies the width x height rectangle at (sourceX, sourceY) of the image to (destX, destY) of the window. The
 // rectangle is clipped to the drawable area (a negative destination shifts the source start) and to the image.
 void BlitImage(const cRGBABlock* image, int32_t sourceX, int32_t sourceY, cDisplayRecord* display, int32_t destX,

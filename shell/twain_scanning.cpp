@@ -7,6 +7,7 @@
 #include "foundation/user_interaction.h"
 #include "platform/scanner.h"
 #include "shell/clipboard.h"
+#include "shell/narrow_text.h"
 
 namespace {
 
@@ -25,36 +26,24 @@ struct cScanState {
     std::string sourceIdentity; // the source to open; cleared so that the default is opened
 };
 
-cScanState& State() {
+cScanState& ScanState() {
     static cScanState state;
     return state;
-}
-
-std::string Narrow(const cWString& text) {
-    const cNarrowText narrow(text, true);
-    return std::string(narrow.View());
 }
 
 cWString Wide(const std::string& text) {
     return MultiByteToWString(text.c_str(), 1);
 }
 
-// The text without blanks and line ends around it.
-std::string Trimmed(std::string text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 int32_t TwainLoadManager() {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     if (!s.managerOpen)
         s.managerOpen = nPlatform::ScannerInit();
     return s.managerOpen ? 1 : 0;
 }
 
 bool TwainOpenSource() {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     if (s.managerOpen && !s.source.IsOpen()) {
         const std::string identity = s.sourceIdentity.empty() ? s.defaultSource : s.sourceIdentity;
         const size_t mark = identity.find('#');
@@ -66,7 +55,7 @@ bool TwainOpenSource() {
 
 int32_t TwainEnableSource(bool showUI) {
     (void)showUI; // SANE devices have no dialog
-    cScanState& s = State();
+    cScanState& s = ScanState();
     if (!s.source.IsOpen() || s.sourceEnabled)
         return 1;
     s.sourceEnabled = true;
@@ -74,12 +63,12 @@ int32_t TwainEnableSource(bool showUI) {
 }
 
 int32_t TwainDisableSource() {
-    State().sourceEnabled = false;
+    ScanState().sourceEnabled = false;
     return 1;
 }
 
 int32_t TwainCloseSource() {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     if (!s.source.IsOpen() || s.sourceEnabled)
         return 0;
     s.source.Close();
@@ -88,7 +77,7 @@ int32_t TwainCloseSource() {
 }
 
 int32_t TwainCloseManager() {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     if (!s.managerOpen)
         return 1;
     if (s.source.IsOpen())
@@ -103,7 +92,7 @@ int32_t TwainCloseManager() {
 void TakeDown() {
     if (TwainDisableSource() && TwainCloseSource())
         TwainCloseManager();
-    State().transferMode = 0;
+    ScanState().transferMode = 0;
 }
 
 // A packed DIB of the picture: a 40-byte header, 32 bits per pixel, rows top first (negative height).
@@ -122,7 +111,7 @@ std::vector<uint8_t> MakeDib(const nPlatform::cScannedImage& image) {
 }
 
 void TwainTransferAll() {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     int32_t index = 0;
     for (;;) {
         nPlatform::cScannedImage image;
@@ -137,7 +126,7 @@ void TwainTransferAll() {
 }
 
 int32_t TwainAcquire(bool showUI, int32_t mode) {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     s.transferMode = 0;
     if (!TwainLoadManager())
         return 0;
@@ -160,11 +149,11 @@ int32_t TwainAcquire(bool showUI, int32_t mode) {
 void TwainInit(nPlatform::cDisplayBackend* window, const cWString& className, const cWString& productName) {
     (void)className;
     (void)productName;
-    State().window = window;
+    ScanState().window = window;
 }
 
 void TwainShutdown() {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     if (s.sourceEnabled)
         TwainDisableSource();
     if (s.source.IsOpen() && !s.sourceEnabled)
@@ -180,7 +169,7 @@ int32_t TwainProcessMessage(const nPlatform::cPlatformEvent& event) {
 }
 
 int32_t TwainStartAcquire() {
-    cScanState& s = State();
+    cScanState& s = ScanState();
     if (!s.source.IsOpen())
         s.sourceIdentity.clear();
     if (!TwainLoadManager())
@@ -191,7 +180,7 @@ int32_t TwainStartAcquire() {
 int32_t TwainSelectSource() {
     if (!TwainLoadManager())
         return 0;
-    cScanState& s = State();
+    cScanState& s = ScanState();
     const std::vector<std::string> names = nPlatform::ListScanners();
     if (names.empty()) {
         if (!s.source.IsOpen())
@@ -216,17 +205,17 @@ int32_t TwainSelectSource() {
 }
 
 bool TwainIsSourceOpen() {
-    return State().source.IsOpen();
+    return ScanState().source.IsOpen();
 }
 
 bool TwainIsSourceEnabled() {
-    return State().sourceEnabled;
+    return ScanState().sourceEnabled;
 }
 
 bool TwainIsManagerOpen() {
-    return State().managerOpen;
+    return ScanState().managerOpen;
 }
 
 cWString TwainGetSelectedSource() {
-    return Wide(State().defaultSource);
+    return Wide(ScanState().defaultSource);
 }

@@ -50,13 +50,6 @@ int32_t RecordAcquired(cRGBABlock* image, int32_t index) {
     return 1;
 }
 
-std::u16string gAnswer;
-bool AnswerText(const cWString& message, cWString& value) {
-    (void)message;
-    value = gAnswer.c_str();
-    return true;
-}
-
 // The scanner library's own test device, configured by a private configuration folder.
 class TwainScanningTest : public ::testing::Test {
 protected:

@@ -21,9 +21,11 @@ extern "C" {
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
 
+namespace nSoundFilesTest {
 namespace {
 
 using namespace nSoundTest;
+
 using nSound::cDataCache;
 using nSound::cDecodedSound;
 
@@ -690,3 +692,4 @@ TEST_F(SoundFiles, ReloadingSoundFilesFindsMovedFiles) {
 }
 
 } // namespace
+} // namespace nSoundFilesTest

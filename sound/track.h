@@ -12,6 +12,9 @@ namespace nSound {
 
 class cEnvelope;
 
+// Volume below which a track or a mixer is not heard.
+constexpr double kInaudibleVolume = 0.001;
+
 // Sound placed on a timeline. A track delivers frames of the mixer format for any position of its own timeline, has
 // a start time on its owner's timeline, a volume, a mute switch, an optional volume envelope, and keeps waveform
 // peaks for display. Times are seconds; frame positions are frames at the track's sampling rate.

@@ -15,7 +15,6 @@ namespace nSound {
 namespace {
 
 constexpr uint32_t kMixerNameText = 71000;
-constexpr double kSilentVolume = 0.001;
 
 cWString TrackSection(const cWString& section, int32_t index) {
     char suffix[24];
@@ -219,7 +218,7 @@ int32_t cTrackMixer::ReadFrames(int16_t* buffer, int32_t frames, int32_t& delive
     if (total == 0) {
         return 0; // no channel: nothing to write
     }
-    if (mMute || mVolume < kSilentVolume) {
+    if (mMute || mVolume < kInaudibleVolume) {
         std::memset(buffer, 0, size_t(total) * sizeof(int16_t));
         delivered = frames;
         return 0;
@@ -231,7 +230,7 @@ int32_t cTrackMixer::ReadFrames(int16_t* buffer, int32_t frames, int32_t& delive
     int32_t most = 0;
     for (int32_t i = 0; i < mTracks.Count(); ++i) {
         auto* track = static_cast<cTrack*>(mTracks[i]);
-        if (track == nullptr || track->IsMuted() || track->GetVolume() < kSilentVolume) {
+        if (track == nullptr || track->IsMuted() || track->GetVolume() < kInaudibleVolume) {
             continue;
         }
         // The track's own frame that plays at firstFrame.

@@ -13,7 +13,6 @@ namespace nSound {
 
 namespace {
 
-constexpr double kSilentVolume = 0.001;
 constexpr double kFullVolume = 0.999;
 
 const cFilePath& EmptyPath() {
@@ -123,7 +122,7 @@ int32_t cTrackSimple::ReadFrames(int16_t* buffer, int32_t frames, int32_t& deliv
     if (mData == nullptr) {
         return FourCC("data");
     }
-    if (mMute || mVolume < kSilentVolume) {
+    if (mMute || mVolume < kInaudibleVolume) {
         return 0;
     }
     const double t0 = mData->FramesToSeconds(firstFrame);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kMagicLine = "corvana recorded frames 1";
 constexpr size_t kMaxLine = 1024;
-constexpr size_t kMaxEntries = 4096;
+constexpr size_t kMaxRecordedEntries = 4096;
 constexpr uint32_t kBufferOffsetStep = 1u << 24;
 constexpr uint32_t kMaxBuffers = 8;
 
@@ -159,7 +159,7 @@ bool ParseRecordedFrames(const std::string& text, cRecordedDevice& device) {
     while (at < text.size()) {
         if (!nextLine(line))
             return false;
-        if (result.formats.size() + result.controls.size() + result.frames.size() > kMaxEntries)
+        if (result.formats.size() + result.controls.size() + result.frames.size() > kMaxRecordedEntries)
             return false;
         const std::string keyword = line.substr(0, line.find(' '));
         if (keyword == "name") {

@@ -23,7 +23,7 @@ struct cMenuEntry {
 static_assert(sizeof(cMenuEntry) == 104);
 
 // A device lists at most this many controls in the menu.
-constexpr size_t kMaxEntries = 64;
+constexpr size_t kMaxMenuControls = 64;
 
 } // namespace
 
@@ -37,7 +37,7 @@ bool ShowDeviceSettingsPage(std::vector<cDeviceControl>& controls,
     cPluginRecord* host = gHost.load();
     if (host == nullptr || setter == nullptr || controls.empty())
         return false;
-    const size_t count = std::min(controls.size(), kMaxEntries);
+    const size_t count = std::min(controls.size(), kMaxMenuControls);
     int32_t last = 0;
     for (;;) {
         std::vector<std::string> texts(count);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/codecs/narrow_path_reader.h"
+#include "formats/internal/byte_order.h"
+#include "formats/internal/file_texts.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"
@@ -17,25 +19,20 @@
 
 namespace {
 
-constexpr uint32_t kTextCannotCreate = 2364;
-constexpr uint32_t kTextWriteFailed = 2365;
 constexpr int32_t kFileHeaderSize = 14;
 constexpr int32_t kInfoHeaderSize = 40;
 constexpr int32_t kCoreHeaderSize = 12;
 
-uint16_t Get16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
 uint32_t Get32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
+void PutLittle16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
 }
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
+void PutLittle32(std::vector<uint8_t>& out, uint32_t value) {
+    PutLittle16(out, value & 0xFFFF);
+    PutLittle16(out, value >> 16);
 }
 
 // Bytes of one padded row: a multiple of 4, at least 4.
@@ -56,7 +53,7 @@ struct cBmpHeader {
     uint32_t pixelOffset = 0;
 };
 
-const char* ParseHeader(const uint8_t* data, size_t size, cBmpHeader& header) {
+const char* ParseBmpHeader(const uint8_t* data, size_t size, cBmpHeader& header) {
     if (size < size_t(kFileHeaderSize + kInfoHeaderSize) && size < size_t(kFileHeaderSize + kCoreHeaderSize))
         return "the file is too short for the headers";
     if (std::memcmp(data, "BM", 2) != 0)
@@ -66,17 +63,17 @@ const char* ParseHeader(const uint8_t* data, size_t size, cBmpHeader& header) {
     header.headerSize = Get32(info);
     if (header.headerSize == uint32_t(kCoreHeaderSize)) {
         header.core = true;
-        header.width = int16_t(Get16(info + 4));
-        header.height = int16_t(Get16(info + 6));
-        header.planes = Get16(info + 8);
-        header.bits = Get16(info + 10);
+        header.width = int16_t(LittleEndian16(info + 4));
+        header.height = int16_t(LittleEndian16(info + 6));
+        header.planes = LittleEndian16(info + 8);
+        header.bits = LittleEndian16(info + 10);
     } else {
         if (size < size_t(kFileHeaderSize + kInfoHeaderSize) || header.headerSize < uint32_t(kInfoHeaderSize))
             return "the information header is short";
         header.width = int32_t(Get32(info + 4));
         header.height = int32_t(Get32(info + 8));
-        header.planes = Get16(info + 12);
-        header.bits = Get16(info + 14);
+        header.planes = LittleEndian16(info + 12);
+        header.bits = LittleEndian16(info + 14);
         header.compression = Get32(info + 16);
         header.colorsUsed = Get32(info + 32);
     }
@@ -108,7 +105,7 @@ public:
     cBmpReader(const uint8_t* data, size_t size, cRGBABlock* image) : mData(data), mSize(size), mImage(image) {}
 
     const char* Read() {
-        if (const char* refusal = ParseHeader(mData, mSize, mHeader))
+        if (const char* refusal = ParseBmpHeader(mData, mSize, mHeader))
             return refusal;
         if (mHeader.planes != 1)
             return "the plane count is not 1";
@@ -220,7 +217,7 @@ private:
             break;
         case 16:
             for (int32_t x = 0; x < mColumns; ++x) {
-                const uint16_t value = Get16(source + 2 * x);
+                const uint16_t value = LittleEndian16(source + 2 * x);
                 const auto expand = [](uint32_t c) { return uint8_t(c * 8 + (c >> 3)); };
                 row[x] = {expand(value & 31), expand((value >> 5) & 31), expand((value >> 10) & 31), 255};
             }
@@ -289,21 +286,21 @@ std::vector<uint8_t> Headers(int32_t width, int32_t height, int32_t bits, uint32
     out.reserve(size_t(fileSize));
     out.push_back('B');
     out.push_back('M');
-    Put32(out, uint32_t(fileSize));
-    Put32(out, 0);
-    Put32(out, pixelOffset);
-    Put32(out, kInfoHeaderSize);
-    Put32(out, uint32_t(width));
-    Put32(out, uint32_t(height));
-    Put16(out, 1);
-    Put16(out, uint32_t(bits));
+    PutLittle32(out, uint32_t(fileSize));
+    PutLittle32(out, 0);
+    PutLittle32(out, pixelOffset);
+    PutLittle32(out, kInfoHeaderSize);
+    PutLittle32(out, uint32_t(width));
+    PutLittle32(out, uint32_t(height));
+    PutLittle16(out, 1);
+    PutLittle16(out, uint32_t(bits));
     for (uint32_t value : {0u, 0u, 0u, 0u, colorsUsed, 0u})
-        Put32(out, value);
+        PutLittle32(out, value);
     return out;
 }
 
 // Writes the file's bytes in place of the target, with the writers' warnings.
-int32_t Save(const char* path, const std::vector<uint8_t>& bytes) {
+int32_t SaveBmpBytes(const char* path, const std::vector<uint8_t>& bytes) {
     const int32_t result = WriteWholeFile(cFilePath(MultiByteToWString(path, 1)), bytes.data(), bytes.size());
     if (result == 0)
         return 1;
@@ -312,7 +309,7 @@ int32_t Save(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 // The size a file of these rows will have, or 0 when it does not fit the format's 32-bit size.
-uint64_t FileSize(uint32_t offset, int64_t rowSize, int32_t height) {
+uint64_t BmpFileSize(uint32_t offset, int64_t rowSize, int32_t height) {
     const uint64_t size = offset + uint64_t(rowSize) * uint64_t(height);
     return size > 0xFFFFFFFFu ? 0 : size;
 }
@@ -323,7 +320,7 @@ int32_t WriteTrueColour(const char* path, const cRGBABlock* image, int32_t bits)
     const int32_t width = image->Width();
     const int32_t height = image->Height();
     const int64_t rowSize = RowSize(width, bits);
-    const uint64_t size = FileSize(54, rowSize, height);
+    const uint64_t size = BmpFileSize(54, rowSize, height);
     if (size == 0) {
         Warn(kTextWriteFailed, path);
         return 0;
@@ -344,7 +341,7 @@ int32_t WriteTrueColour(const char* path, const cRGBABlock* image, int32_t bits)
         }
         out.resize(start + size_t(rowSize), 0);
     }
-    return Save(path, out);
+    return SaveBmpBytes(path, out);
 }
 
 } // namespace
@@ -356,7 +353,7 @@ int32_t ProbeHeaders(const uint8_t* head, size_t got, int64_t size, int32_t* wid
     if ((got != size_t(kFileHeaderSize + kInfoHeaderSize) && got != 26) || size < 0)
         return -1;
     cBmpHeader header;
-    if (ParseHeader(head, got, header) != nullptr || CheckSize(header, size_t(size)) != nullptr)
+    if (ParseBmpHeader(head, got, header) != nullptr || CheckSize(header, size_t(size)) != nullptr)
         return -1;
     if (width != nullptr)
         *width = header.width;
@@ -368,7 +365,7 @@ int32_t ProbeHeaders(const uint8_t* head, size_t got, int64_t size, int32_t* wid
 }
 
 // The detector's probe on the head it read: the same decision as ProbeBMP's on the same bytes.
-int32_t ProbeHead(const cImageFileHead& head, cImageFileInfo& info) {
+int32_t ProbeBmpHead(const cImageFileHead& head, cImageFileInfo& info) {
     const size_t got = std::min(head.length, size_t(kFileHeaderSize + kInfoHeaderSize));
     return ProbeHeaders(head.bytes, got, int64_t(head.fileSize), &info.width, &info.height, nullptr) == 0 ? 1 : 0;
 }
@@ -398,7 +395,7 @@ int32_t WriteBMP8(const char* path, const uint8_t* indices, int32_t width, int32
     if (path == nullptr || indices == nullptr || palette == nullptr || width <= 0 || height <= 0)
         return 0;
     const int64_t rowSize = RowSize(width, 8);
-    const uint64_t size = FileSize(1078, rowSize, height);
+    const uint64_t size = BmpFileSize(1078, rowSize, height);
     if (size == 0) {
         Warn(kTextWriteFailed, path);
         return 0;
@@ -414,7 +411,7 @@ int32_t WriteBMP8(const char* path, const uint8_t* indices, int32_t width, int32
         out.insert(out.end(), row, row + width);
         out.resize(start + size_t(rowSize), 0);
     }
-    return Save(path, out);
+    return SaveBmpBytes(path, out);
 }
 
 namespace {
@@ -426,5 +423,5 @@ const char16_t* const kBmpExtensions[] = {u".bmp", nullptr};
 void RegisterBmpFormat() {
     RegisterImageFormatReader({kImageFormatBmp, kBmpExtensions, false, &nNarrowPathReader::ProbeForDetector<&ProbeBMP>,
                                &nNarrowPathReader::LoadForDetector<&ReadBMP>});
-    RegisterImageFormatHeadProbe(kImageFormatBmp, &ProbeHead);
+    RegisterImageFormatHeadProbe(kImageFormatBmp, &ProbeBmpHead);
 }

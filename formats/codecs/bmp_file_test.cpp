@@ -15,13 +15,13 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
+void PutBmp16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
 }
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
+void PutBmp32(std::vector<uint8_t>& out, uint32_t value) {
+    PutBmp16(out, value & 0xFFFF);
+    PutBmp16(out, value >> 16);
 }
 
 // A file with the 40-byte information header: colour table entries (blue, green, red, 0) then the pixel bytes as
@@ -40,16 +40,16 @@ struct cBmpFixture {
         const uint32_t offset = pixelOffset != 0 ? pixelOffset : uint32_t(54 + 4 * table.size());
         const uint32_t used = colorsUsed != 0 ? colorsUsed : uint32_t(table.size());
         std::vector<uint8_t> out = {'B', 'M'};
-        Put32(out, uint32_t(offset + pixels.size()));
-        Put32(out, 0);
-        Put32(out, offset);
-        Put32(out, 40);
-        Put32(out, uint32_t(width));
-        Put32(out, uint32_t(height));
-        Put16(out, 1);
-        Put16(out, uint32_t(bits));
+        PutBmp32(out, uint32_t(offset + pixels.size()));
+        PutBmp32(out, 0);
+        PutBmp32(out, offset);
+        PutBmp32(out, 40);
+        PutBmp32(out, uint32_t(width));
+        PutBmp32(out, uint32_t(height));
+        PutBmp16(out, 1);
+        PutBmp16(out, uint32_t(bits));
         for (uint32_t value : {compression, 0u, 0u, 0u, used, 0u})
-            Put32(out, value);
+            PutBmp32(out, value);
         for (const cRGBAPixel& entry : table)
             out.insert(out.end(), {entry.b, entry.g, entry.r, 0});
         if (pixelOffset == 0)
@@ -258,23 +258,23 @@ TEST_F(BmpFileTest, PadsRowsToFourBytes) {
     EXPECT_EQ(bytes[62], image.At(2, 0).r);
 }
 
-std::vector<cWString> gWarnings;
-void CollectWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(message);
+std::vector<cWString> gBmpWarnings;
+void CollectBmpWarning(const cWString& message, const cWString&) {
+    gBmpWarnings.push_back(message);
 }
 
 // A file that cannot be made gives the warning with the path; the old file of a failed save stays.
 TEST_F(BmpFileTest, WarnsWhenTheFileCannotBeMade) {
-    gWarnings.clear();
-    nBase::nUserInteraction::SetWarningHook(&CollectWarning);
+    gBmpWarnings.clear();
+    nBase::nUserInteraction::SetWarningHook(&CollectBmpWarning);
     cRGBABlock image(2, 2);
     FillPattern(image, kOpaqueColours);
     const std::string missing = Path("no-folder/x.bmp");
     EXPECT_EQ(WriteBMP24(missing.c_str(), &image), 0);
     EXPECT_EQ(WriteBMP32(missing.c_str(), &image), 0);
     nBase::nUserInteraction::SetWarningHook(nullptr);
-    ASSERT_EQ(gWarnings.size(), 2u);
-    EXPECT_NE(gWarnings[0].Find(MultiByteToWString(missing.c_str(), 1)), -1);
+    ASSERT_EQ(gBmpWarnings.size(), 2u);
+    EXPECT_NE(gBmpWarnings[0].Find(MultiByteToWString(missing.c_str(), 1)), -1);
 }
 
 } // namespace

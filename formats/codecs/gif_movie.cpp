@@ -6,6 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "formats/internal/byte_order.h"
+#include "formats/internal/file_reading.h"
+#include "formats/internal/file_texts.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -16,15 +19,10 @@ constexpr int kExtension = 0x21;
 constexpr int kImage = 0x2C;
 constexpr int kTrailer = 0x3B;
 constexpr int kGraphicControl = 0xF9;
-constexpr uint32_t kTextDamaged = 2350;
 constexpr int32_t kMaxCodes = 4096;
 
-int32_t Little16(const uint8_t* p) {
-    return int32_t(p[0]) | int32_t(p[1]) << 8;
-}
-
 // The damaged-file warning, its place, a line break and the path.
-void ReportDamage(int32_t place, const std::string& path) {
+void ReportGifDamage(int32_t place, const std::string& path) {
     cWString message = nBase::nUserInteraction::LocalizedText(kTextDamaged);
     message += cWString::Format(u" (%d)\n", place);
     message += MultiByteToWString(path.c_str(), 0);
@@ -52,22 +50,13 @@ bool ReadBytes(std::FILE* file, void* buffer, size_t count) {
 }
 
 // Reads entries of red, green, blue into opaque pixels: false when the file ends first.
-bool ReadPalette(std::FILE* file, cRGBAPixel* palette, int32_t entries) {
+bool ReadGifPalette(std::FILE* file, cRGBAPixel* palette, int32_t entries) {
     uint8_t rgb[3 * 256];
     if (!ReadBytes(file, rgb, size_t(3 * entries)))
         return false;
     for (int32_t i = 0; i < entries; ++i)
         palette[i] = cRGBAPixel{rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 255};
     return true;
-}
-
-int64_t FileSize(std::FILE* file) {
-    const long at = std::ftell(file);
-    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    const long size = std::ftell(file);
-    std::fseek(file, at, SEEK_SET);
-    return size;
 }
 
 // A size the file may declare: within the pixel limit and backed by enough bytes.
@@ -334,7 +323,7 @@ struct cStreamSource {
 };
 
 // A GIF file read through the detector's head and the rest of the file after it.
-struct cHeadSource {
+struct cGifHeadSource {
     cImageFileHeadReader& reader;
     int Get() { return reader.Get(); }
     bool Read(void* buffer, size_t count) { return reader.Read(buffer, count) == count; }
@@ -377,8 +366,8 @@ template <class tSource>
 int32_t WalkGifInfo(tSource& source, const uint8_t* header, int64_t fileSize, int32_t* width, int32_t* height,
                     int32_t* bitsPerPixel, double* frameRate, int32_t* frameCount, bool oneFrame,
                     bool sizeChecked = true) {
-    int32_t w = Little16(header + 6);
-    int32_t h = Little16(header + 8);
+    int32_t w = LittleEndian16(header + 6);
+    int32_t h = LittleEndian16(header + 8);
     const auto finish = [&](int32_t result) {
         if (result == 0 && (w == 0 || h == 0 || (sizeChecked && !SizeAllowed(w, h, fileSize))))
             result = -1;
@@ -412,7 +401,7 @@ int32_t WalkGifInfo(tSource& source, const uint8_t* header, int64_t fileSize, in
                 uint8_t control[256] = {};
                 if (length == EOF || !source.Read(control, size_t(length)))
                     break;
-                const int32_t delay = Little16(control + 1);
+                const int32_t delay = LittleEndian16(control + 1);
                 if (frameRate != nullptr)
                     *frameRate = delay == 0 ? 100.0 : 100.0 / delay;
                 rateTaken = true;
@@ -423,8 +412,8 @@ int32_t WalkGifInfo(tSource& source, const uint8_t* header, int64_t fileSize, in
             uint8_t descriptor[9];
             if (!source.Read(descriptor, 9))
                 break;
-            w = std::max(w, Little16(descriptor) + Little16(descriptor + 4));
-            h = std::max(h, Little16(descriptor + 2) + Little16(descriptor + 6));
+            w = std::max(w, LittleEndian16(descriptor) + LittleEndian16(descriptor + 4));
+            h = std::max(h, LittleEndian16(descriptor + 2) + LittleEndian16(descriptor + 6));
             if (frameCount == nullptr)
                 return finish(0);
             if ((descriptor[8] & 0x80) != 0 && !source.Skip(3L << ((descriptor[8] & 7) + 1)))
@@ -452,7 +441,7 @@ int32_t ReadGifInfo(const char* path, int32_t* width, int32_t* height, int32_t* 
     std::unique_ptr<std::FILE, cFileCloser> file(OpenGif(path, header));
     if (!file)
         return -1;
-    const int64_t fileSize = FileSize(file.get());
+    const int64_t fileSize = StreamSize(file.get());
     cStreamSource source{file.get()};
     return WalkGifInfo(source, header, fileSize, width, height, bitsPerPixel, frameRate, frameCount, oneFrame);
 }
@@ -464,7 +453,8 @@ bool ReadGifDeclaredInfo(const char* path, int32_t* width, int32_t* height, int3
         return false;
     cStreamSource source{file.get()};
     int32_t frames = 0;
-    if (WalkGifInfo(source, header, FileSize(file.get()), width, height, nullptr, nullptr, &frames, false, false) != 0)
+    if (WalkGifInfo(source, header, StreamSize(file.get()), width, height, nullptr, nullptr, &frames, false, false) !=
+        0)
         return false;
     *frameCount = frames;
     *tooLarge = int64_t(*width) * *height > kGifMaxPixels;
@@ -479,7 +469,7 @@ int32_t ProbeGifMovieHead(const cImageFileHead& head, int32_t* width, int32_t* h
         return 0;
     // The images are counted by walking every block to the trailer.
     reader.WalksToEnd();
-    cHeadSource source{reader};
+    cGifHeadSource source{reader};
     int32_t frames = 0;
     if (WalkGifInfo(source, header, int64_t(head.fileSize), width, height, nullptr, frameRate, &frames, false) != 0)
         return 0;
@@ -538,7 +528,7 @@ cGifMovie* OpenGifMovie(const char* path) {
     for (cRGBAPixel& entry : movie->mGlobalPalette)
         entry = cRGBAPixel{0, 0, 0, 255};
     if ((header[10] & 0x80) != 0) {
-        ReadPalette(file, movie->mGlobalPalette, entries);
+        ReadGifPalette(file, movie->mGlobalPalette, entries);
     } else {
         movie->mGlobalPalette[1] = cRGBAPixel{255, 255, 255, 255};
     }
@@ -563,7 +553,7 @@ int32_t ReadGifPalette(const char* path, cRGBAPixel* palette) {
     if (!file || (header[10] & 0x80) == 0 || palette == nullptr)
         return 0;
     const int32_t entries = 2 << (header[10] & 7);
-    return ReadPalette(file.get(), palette, entries) ? entries : 0;
+    return ReadGifPalette(file.get(), palette, entries) ? entries : 0;
 }
 
 void cGifMovie::Rewind() {
@@ -599,21 +589,21 @@ int32_t cGifMovie::DecodeNextFrame(cRGBABlock* output) {
                 const int length = std::fgetc(mFile);
                 uint8_t control[256] = {};
                 if (length == EOF || !ReadBytes(mFile, control, size_t(length))) {
-                    ReportDamage(kGifDamageExtension, mPath);
+                    ReportGifDamage(kGifDamageExtension, mPath);
                     return -1;
                 }
                 mTransparentIndex = (control[0] & 1) != 0 ? control[3] : -1;
                 mDisposal = (control[0] >> 2) & 7;
             }
             if (label == EOF || !SkipSubBlocks(mFile)) {
-                ReportDamage(kGifDamageExtension, mPath);
+                ReportGifDamage(kGifDamageExtension, mPath);
                 return -1;
             }
             continue;
         }
         if (block != kImage) {
             if (std::fgetc(mFile) == EOF || !SkipSubBlocks(mFile)) {
-                ReportDamage(kGifDamageExtension, mPath);
+                ReportGifDamage(kGifDamageExtension, mPath);
                 return -1;
             }
             continue;
@@ -621,23 +611,23 @@ int32_t cGifMovie::DecodeNextFrame(cRGBABlock* output) {
 
         uint8_t descriptor[9];
         if (!ReadBytes(mFile, descriptor, 9)) {
-            ReportDamage(kGifDamageDescriptor, mPath);
+            ReportGifDamage(kGifDamageDescriptor, mPath);
             return -1;
         }
-        const int32_t left = Little16(descriptor);
-        const int32_t top = Little16(descriptor + 2);
-        const int32_t width = Little16(descriptor + 4);
-        const int32_t height = Little16(descriptor + 6);
+        const int32_t left = LittleEndian16(descriptor);
+        const int32_t top = LittleEndian16(descriptor + 2);
+        const int32_t width = LittleEndian16(descriptor + 4);
+        const int32_t height = LittleEndian16(descriptor + 6);
         if (int64_t(width) * height > kGifMaxPixels) {
-            ReportDamage(kGifDamageImageSize, mPath);
+            ReportGifDamage(kGifDamageImageSize, mPath);
             return -1;
         }
         cRGBAPixel local[256];
         const cRGBAPixel* palette = mGlobalPalette;
         if ((descriptor[8] & 0x80) != 0) {
             std::fill(std::begin(local), std::end(local), cRGBAPixel{0, 0, 0, 255});
-            if (!ReadPalette(mFile, local, 2 << (descriptor[8] & 7))) {
-                ReportDamage(kGifDamagePalette, mPath);
+            if (!ReadGifPalette(mFile, local, 2 << (descriptor[8] & 7))) {
+                ReportGifDamage(kGifDamagePalette, mPath);
                 return -1;
             }
             palette = local;
@@ -666,12 +656,12 @@ int32_t cGifMovie::DecodeNextFrame(cRGBABlock* output) {
             }
         }
         if (decoded != 1) {
-            ReportDamage(damage, mPath);
+            ReportGifDamage(damage, mPath);
             return -1;
         }
         // The decoder may stop before the data's end: stand after the image whatever it consumed.
         if (std::fseek(mFile, data, SEEK_SET) != 0 || std::fgetc(mFile) == EOF || !SkipSubBlocks(mFile)) {
-            ReportDamage(kGifDamageDataEnds, mPath);
+            ReportGifDamage(kGifDamageDataEnds, mPath);
             return -1;
         }
         return 1;

@@ -22,11 +22,11 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 
 // Captures warnings; localised text 2350 reads "Damaged".
-struct cWarnings : cReaderWarnings {
-    cWarnings() : cReaderWarnings({{2350, u"Damaged"}}) {}
+struct cGifWarnings : cReaderWarnings {
+    cGifWarnings() : cReaderWarnings({{2350, u"Damaged"}}) {}
 };
 
-void Put16(tBytes& out, uint32_t v) {
+void PutGif16(tBytes& out, uint32_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
@@ -129,8 +129,8 @@ int32_t SizeField(size_t entries) {
 tBytes MakeGif(int32_t width, int32_t height, const std::vector<uint32_t>& global,
                const std::vector<cTestFrame>& frames, const char* signature = "GIF89a") {
     tBytes out(signature, signature + 6);
-    Put16(out, uint32_t(width));
-    Put16(out, uint32_t(height));
+    PutGif16(out, uint32_t(width));
+    PutGif16(out, uint32_t(height));
     out.push_back(uint8_t(global.empty() ? 0 : 0x80 | SizeField(global.size())));
     out.push_back(0);
     out.push_back(0);
@@ -139,14 +139,14 @@ tBytes MakeGif(int32_t width, int32_t height, const std::vector<uint32_t>& globa
         if (f.control) {
             const uint8_t flags = uint8_t((f.disposal << 2) | (f.transparent >= 0 ? 1 : 0));
             out.insert(out.end(), {0x21, 0xF9, 4, flags});
-            Put16(out, uint32_t(f.delay));
+            PutGif16(out, uint32_t(f.delay));
             out.insert(out.end(), {uint8_t(f.transparent >= 0 ? f.transparent : 0), 0});
         }
         out.push_back(0x2C);
-        Put16(out, uint32_t(f.left));
-        Put16(out, uint32_t(f.top));
-        Put16(out, uint32_t(f.width));
-        Put16(out, uint32_t(f.height));
+        PutGif16(out, uint32_t(f.left));
+        PutGif16(out, uint32_t(f.top));
+        PutGif16(out, uint32_t(f.width));
+        PutGif16(out, uint32_t(f.height));
         uint8_t flags = f.interlaced ? 0x40 : 0;
         if (!f.localPalette.empty())
             flags |= uint8_t(0x80 | SizeField(f.localPalette.size()));
@@ -172,7 +172,7 @@ protected:
     }
 
     cTempFolder mFolder;
-    cWarnings mWarnings;
+    cGifWarnings mWarnings;
 };
 
 const std::vector<uint32_t> kPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF,
@@ -285,7 +285,7 @@ TEST_F(GifMovieTest, DisposalsAndGoingBackReplayTheFrames) {
         check(index, out);
     // Past the end: nothing, and no warning.
     EXPECT_EQ(movie->GetFrame(4, &out), 0);
-    EXPECT_TRUE(cWarnings::Messages().empty());
+    EXPECT_TRUE(cGifWarnings::Messages().empty());
     // Going back rewinds and replays frames 0 to 1 into a fresh output.
     cRGBABlock again(4, 2);
     check(1, again);
@@ -377,14 +377,14 @@ TEST_F(GifMovieTest, DamagedFilesAreRefusedWithTheirNameAndPlace) {
     cases.push_back({"cut in the local palette", tBytes(withLocal.begin(), withLocal.begin() + 13 + 48 + 8 + 10 + 20),
                      kGifDamagePalette});
     for (const cCase& c : cases) {
-        cWarnings::Messages().clear();
+        cGifWarnings::Messages().clear();
         const std::string path = Write("damaged.gif", c.bytes);
         cGifMovie* movie = OpenGifMovie(path.c_str());
         ASSERT_NE(movie, nullptr) << c.name;
         cRGBABlock out(8, 8);
         EXPECT_EQ(movie->GetFrame(0, &out), 0) << c.name;
-        ASSERT_EQ(cWarnings::Messages().size(), 1u) << c.name;
-        EXPECT_EQ(cWarnings::Messages()[0], "Damaged (" + std::to_string(c.damage) + ")\n" + path) << c.name;
+        ASSERT_EQ(cGifWarnings::Messages().size(), 1u) << c.name;
+        EXPECT_EQ(cGifWarnings::Messages()[0], "Damaged (" + std::to_string(c.damage) + ")\n" + path) << c.name;
         CloseGifMovie(movie);
     }
 }
@@ -432,7 +432,7 @@ TEST_F(GifMovieTest, TheDetectorRecognisesGifsWhateverTheirName) {
     cut.resize(13 + 48 + 8 + 10 + 3);
     const cFilePath damaged(MultiByteToWString(Write("cut.gif", cut).c_str(), 1));
     EXPECT_EQ(LoadPreviewImage(damaged), nullptr);
-    EXPECT_EQ(cWarnings::Messages().size(), 1u);
+    EXPECT_EQ(cGifWarnings::Messages().size(), 1u);
 }
 
 // --- files written by ImageMagick ---
@@ -571,7 +571,7 @@ TEST_F(GifMovieTest, AnimationsWrittenByImageMagickReadTheSame) {
     const std::string large = mFolder / "large.gif";
     ASSERT_EQ(RunProgram({"convert", "-seed", "7", "-size", "300x200", "plasma:", large}), 0);
     ExpectSameFrames(large, "large");
-    EXPECT_TRUE(cWarnings::Messages().empty());
+    EXPECT_TRUE(cGifWarnings::Messages().empty());
 }
 
 } // namespace

@@ -83,7 +83,7 @@ void SkipPrefixBlock(FILE* stream) {
 // that needs freeing; the library object is destroyed by the caller whatever happened.
 // A source that reads the format detector's head and the file after it as the library's stdio source reads a stream:
 // the head's bytes as they are, the rest in blocks, and at the end of the file the same warning and end marker.
-struct cHeadSource {
+struct cJpegHeadSource {
     jpeg_source_mgr manager; // first, so the library's pointer is ours
     cImageFileHeadReader* reader = nullptr;
     const cImageFileHead* head = nullptr;
@@ -92,11 +92,11 @@ struct cHeadSource {
 };
 
 void HeadSourceInit(j_decompress_ptr info) {
-    reinterpret_cast<cHeadSource*>(info->src)->startOfFile = true;
+    reinterpret_cast<cJpegHeadSource*>(info->src)->startOfFile = true;
 }
 
 boolean HeadSourceFill(j_decompress_ptr info) {
-    cHeadSource* source = reinterpret_cast<cHeadSource*>(info->src);
+    cJpegHeadSource* source = reinterpret_cast<cJpegHeadSource*>(info->src);
     cImageFileHeadReader& reader = *source->reader;
     const uint64_t place = reader.Tell();
     size_t count = 0;
@@ -142,7 +142,7 @@ struct cDecodeJob {
     const uint8_t* bytes = nullptr;
     size_t count = 0;
     FILE* stream = nullptr;
-    cHeadSource* head = nullptr;
+    cJpegHeadSource* head = nullptr;
     size_t sourceBytes = 0;        // the size of the file or memory read
     const char* refusal = nullptr; // a refusal of ours; library errors leave their text in error.message
     int32_t width = 0;
@@ -151,7 +151,7 @@ struct cDecodeJob {
 
 void AttachSource(cDecodeJob& job) {
     if (job.head != nullptr) {
-        cHeadSource* source = job.head;
+        cJpegHeadSource* source = job.head;
         source->manager.init_source = &HeadSourceInit;
         source->manager.fill_input_buffer = &HeadSourceFill;
         source->manager.skip_input_data = &HeadSourceSkip;
@@ -269,7 +269,7 @@ void SetReason(const cDecodeJob& job, std::string* reason) {
         *reason = job.refusal != nullptr ? job.refusal : job.error.message;
 }
 
-bool Decode(cDecodeJob& job, cRGBABlock* image, std::string* reason) {
+bool DecodeJpeg(cDecodeJob& job, cRGBABlock* image, std::string* reason) {
     InitError(job.error);
     std::memset(&job.info, 0, sizeof(job.info));
     job.info.err = &job.error.manager;
@@ -280,7 +280,7 @@ bool Decode(cDecodeJob& job, cRGBABlock* image, std::string* reason) {
     return decoded;
 }
 
-bool ReadHeader(cDecodeJob& job) {
+bool ReadJpegHeader(cDecodeJob& job) {
     InitError(job.error);
     std::memset(&job.info, 0, sizeof(job.info));
     job.info.err = &job.error.manager;
@@ -340,13 +340,13 @@ bool RunEncode(cEncodeJob& job, int32_t quality, const cRGBABlock* image) {
     return true;
 }
 
-constexpr const char* kCannotOpen = "the file cannot be opened";
+constexpr const char* kJpegCannotOpen = "the file cannot be opened";
 
 bool ProbeJpegForDetector(const cFilePath& path, cImageFileInfo& info) {
     return ProbeJpeg(path, &info.width, &info.height) == 0;
 }
 
-uint32_t Big16(const uint8_t* bytes) {
+uint32_t BigEndianWord(const uint8_t* bytes) {
     return uint32_t(bytes[0]) << 8 | bytes[1];
 }
 
@@ -442,7 +442,7 @@ int32_t ReadJpegHeadMarkers(const uint8_t* bytes, size_t length, int32_t* width,
             at += 2;
             continue;
         }
-        const size_t segment = Big16(bytes + at + 2);
+        const size_t segment = BigEndianWord(bytes + at + 2);
         if (segment < 2 || segment > length - at - 2)
             return -1;
         const uint8_t* const fields = bytes + at + 4;
@@ -469,8 +469,8 @@ int32_t ReadJpegHeadMarkers(const uint8_t* bytes, size_t length, int32_t* width,
             if (scanCount < 1 || scanCount > MAX_COMPS_IN_SCAN || segment != 2 * size_t(scanCount) + 6)
                 return -1;
             // What the library checks of the frame once it reaches the first scan.
-            const uint32_t frameHeight = Big16(frame + 1);
-            const uint32_t frameWidth = Big16(frame + 3);
+            const uint32_t frameHeight = BigEndianWord(frame + 1);
+            const uint32_t frameWidth = BigEndianWord(frame + 3);
             const uint32_t frameCount = frame[5];
             if (frame[0] != BITS_IN_JSAMPLE || frameHeight == 0 || frameWidth == 0 ||
                 frameHeight > JPEG_MAX_DIMENSION || frameWidth > JPEG_MAX_DIMENSION || frameCount == 0 ||
@@ -513,12 +513,12 @@ int32_t ProbeJpegHead(const cImageFileHead& head, cImageFileInfo& info) {
     cImageFileHeadReader reader(head);
     if (prefixed)
         reader.Skip(kPrefixBlockSize);
-    cHeadSource source;
+    cJpegHeadSource source;
     source.reader = &reader;
     source.head = &head;
     cDecodeJob job;
     job.head = &source;
-    if (!ReadHeader(job))
+    if (!ReadJpegHeader(job))
         return 0;
     info.width = job.width;
     info.height = job.height;
@@ -529,7 +529,7 @@ int32_t LoadJpegForDetector(const cFilePath& path, cRGBABlock* image) {
     std::string reason;
     if (ReadJpegFile(path, image, &reason))
         return 0;
-    if (reason != kCannotOpen)
+    if (reason != kJpegCannotOpen)
         WarnRefusedImageFile(path, reason);
     return -1;
 }
@@ -615,7 +615,7 @@ bool DecodeJpegFromMemory(const uint8_t* bytes, size_t count, cRGBABlock* image,
     job.bytes = bytes;
     job.count = count;
     job.sourceBytes = count;
-    return Decode(job, image, reason);
+    return DecodeJpeg(job, image, reason);
 }
 
 bool ReadJpegFile(const cFilePath& path, cRGBABlock* image, std::string* reason) {
@@ -628,14 +628,14 @@ bool ReadJpegFile(const cFilePath& path, cRGBABlock* image, std::string* reason)
     FILE* stream = std::fopen(path.GetNarrowText(), "rb");
     if (stream == nullptr) {
         if (reason != nullptr)
-            *reason = kCannotOpen;
+            *reason = kJpegCannotOpen;
         return false;
     }
     SkipPrefixBlock(stream);
     cDecodeJob job;
     job.stream = stream;
     job.sourceBytes = size_t(std::max<int64_t>(0, path.Size()));
-    const bool decoded = Decode(job, image, reason);
+    const bool decoded = DecodeJpeg(job, image, reason);
     std::fclose(stream);
     return decoded;
 }
@@ -657,7 +657,7 @@ int32_t ProbeJpeg(const cFilePath& path, int32_t* width, int32_t* height) {
                 job.bytes += kPrefixBlockSize;
                 job.count -= kPrefixBlockSize;
             }
-            read = ReadHeader(job);
+            read = ReadJpegHeader(job);
         }
     }
     if (!inMemory) {
@@ -666,7 +666,7 @@ int32_t ProbeJpeg(const cFilePath& path, int32_t* width, int32_t* height) {
             return -1;
         SkipPrefixBlock(stream);
         job.stream = stream;
-        read = ReadHeader(job);
+        read = ReadJpegHeader(job);
         std::fclose(stream);
     }
     if (!read)

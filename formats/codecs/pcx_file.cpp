@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/codecs/narrow_path_reader.h"
+#include "formats/internal/byte_order.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/whole_file.h"
@@ -16,10 +17,6 @@ namespace {
 constexpr int32_t kHeaderSize = 128;
 constexpr int32_t kPaletteBlockSize = 769;
 
-uint16_t Get16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
 struct cPcxHeader {
     int32_t width = 0;
     int32_t height = 0;
@@ -29,15 +26,15 @@ struct cPcxHeader {
 
 // The header test of the readers; the declared size must be one that the coded bytes can hold (a byte of run
 // length codes at most 63 bytes).
-const char* ParseHeader(const uint8_t* data, size_t size, cPcxHeader& header) {
+const char* ParsePcxHeader(const uint8_t* data, size_t size, cPcxHeader& header) {
     if (size < size_t(kHeaderSize))
         return "the file is too short for the header";
     if (data[0] != 10 || data[1] != 5 || data[2] != 1 || data[3] != 8)
         return "the header is not that of a run-length coded 8-bit version 5 file";
-    header.width = int32_t(Get16(data + 8)) - Get16(data + 4) + 1;
-    header.height = int32_t(Get16(data + 10)) - Get16(data + 6) + 1;
+    header.width = int32_t(LittleEndian16(data + 8)) - LittleEndian16(data + 4) + 1;
+    header.height = int32_t(LittleEndian16(data + 10)) - LittleEndian16(data + 6) + 1;
     header.planes = data[65];
-    header.bytesPerLine = Get16(data + 66);
+    header.bytesPerLine = LittleEndian16(data + 66);
     if (header.planes != 1 && header.planes != 3 && header.planes != 4)
         return "the plane count is not 1, 3 or 4";
     if (header.width <= 0 || header.height <= 0)
@@ -59,7 +56,7 @@ bool ReadFile(const char* path, std::vector<char>& bytes) {
 }
 
 // The palette at the end of a one-plane file: the byte 12 and 256 entries of red, green, blue.
-const char* ReadPalette(const uint8_t* data, size_t size, cRGBAPixel* palette) {
+const char* ReadPcxPalette(const uint8_t* data, size_t size, cRGBAPixel* palette) {
     if (size < size_t(kHeaderSize + kPaletteBlockSize))
         return "the palette is missing";
     const uint8_t* block = data + size - kPaletteBlockSize;
@@ -70,13 +67,13 @@ const char* ReadPalette(const uint8_t* data, size_t size, cRGBAPixel* palette) {
     return nullptr;
 }
 
-const char* Decode(const uint8_t* data, size_t size, cRGBABlock* image) {
+const char* DecodePcx(const uint8_t* data, size_t size, cRGBABlock* image) {
     cPcxHeader header;
-    if (const char* refusal = ParseHeader(data, size, header))
+    if (const char* refusal = ParsePcxHeader(data, size, header))
         return refusal;
     cRGBAPixel palette[256];
     if (header.planes == 1)
-        if (const char* refusal = ReadPalette(data, size, palette))
+        if (const char* refusal = ReadPcxPalette(data, size, palette))
             return refusal;
     const size_t end = header.planes == 1 ? size - kPaletteBlockSize : size;
     const int32_t rows = std::min(header.height, image->Height());
@@ -154,7 +151,7 @@ bool FitsHeader(int32_t width, int32_t height) {
     return width > 0 && height > 0 && width <= 65535 && height <= 65536;
 }
 
-int32_t Save(const char* path, const std::vector<uint8_t>& bytes) {
+int32_t SavePcxBytes(const char* path, const std::vector<uint8_t>& bytes) {
     return WriteWholeFile(cFilePath(MultiByteToWString(path, 1)), bytes.data(), bytes.size()) == 0 ? 1 : 0;
 }
 
@@ -180,7 +177,7 @@ int32_t WritePlanes(const char* path, const cRGBABlock* image, int32_t planes) {
             for (int32_t x = 0; x < width; ++x)
                 PutCoded(out, row[x].a);
     }
-    return Save(path, out);
+    return SavePcxBytes(path, out);
 }
 
 } // namespace
@@ -190,7 +187,7 @@ namespace {
 // The probe's decision on the first `got` bytes of the file (at most the header's size) and the file's size.
 int32_t ProbeHeader(const uint8_t* head, size_t got, int64_t size, int32_t* width, int32_t* height, int32_t* bits) {
     cPcxHeader header;
-    if (got != size_t(kHeaderSize) || size < kPaletteBlockSize || ParseHeader(head, size_t(size), header) != nullptr)
+    if (got != size_t(kHeaderSize) || size < kPaletteBlockSize || ParsePcxHeader(head, size_t(size), header) != nullptr)
         return -1;
     if (width != nullptr)
         *width = header.width;
@@ -202,7 +199,7 @@ int32_t ProbeHeader(const uint8_t* head, size_t got, int64_t size, int32_t* widt
 }
 
 // The detector's probe on the head it read: the same decision as ProbePCX's on the same bytes.
-int32_t ProbeHead(const cImageFileHead& head, cImageFileInfo& info) {
+int32_t ProbePcxHead(const cImageFileHead& head, cImageFileInfo& info) {
     const size_t got = std::min(head.length, size_t(kHeaderSize));
     return ProbeHeader(head.bytes, got, int64_t(head.fileSize), &info.width, &info.height, nullptr) == 0 ? 1 : 0;
 }
@@ -214,7 +211,7 @@ int32_t ProbePCX(const char* path, int32_t* width, int32_t* height, int32_t* bit
 }
 
 int32_t ReadPCX(const char* path, cRGBABlock* image, std::string* reason) {
-    return nNarrowPathReader::Read(path, kPcxMaxFileBytes, image, reason, &Decode);
+    return nNarrowPathReader::Read(path, kPcxMaxFileBytes, image, reason, &DecodePcx);
 }
 
 int32_t ReadPCXPalette(const char* path, cRGBAPixel* palette) {
@@ -223,7 +220,7 @@ int32_t ReadPCXPalette(const char* path, cRGBAPixel* palette) {
         return 0;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
     cPcxHeader header;
-    if (ParseHeader(data, bytes.size(), header) != nullptr || ReadPalette(data, bytes.size(), palette) != nullptr)
+    if (ParsePcxHeader(data, bytes.size(), header) != nullptr || ReadPcxPalette(data, bytes.size(), palette) != nullptr)
         return 0;
     return 256;
 }
@@ -248,7 +245,7 @@ int32_t WritePCX8(const char* path, const uint8_t* indices, int32_t width, int32
         out.push_back(palette[4 * i + 1]);
         out.push_back(palette[4 * i]);
     }
-    return Save(path, out);
+    return SavePcxBytes(path, out);
 }
 
 namespace {
@@ -260,5 +257,5 @@ const char16_t* const kPcxExtensions[] = {u".pcx", nullptr};
 void RegisterPcxFormat() {
     RegisterImageFormatReader({kImageFormatPcx, kPcxExtensions, false, &nNarrowPathReader::ProbeForDetector<&ProbePCX>,
                                &nNarrowPathReader::LoadForDetector<&ReadPCX>});
-    RegisterImageFormatHeadProbe(kImageFormatPcx, &ProbeHead);
+    RegisterImageFormatHeadProbe(kImageFormatPcx, &ProbePcxHead);
 }

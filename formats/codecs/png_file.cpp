@@ -18,6 +18,9 @@
 #endif
 
 #include "formats/codecs/safe_save_file.h"
+#include "formats/internal/byte_order.h"
+#include "formats/internal/file_reading.h"
+#include "formats/internal/file_texts.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file.h"
@@ -32,7 +35,6 @@ namespace {
 
 // The libpng version this code was written against; libpng accepts any release of the same minor version.
 constexpr char kPngVersion[] = "1.6.28";
-constexpr uint32_t kTextCannotCreate = 2363;
 constexpr uint32_t kTextWriteFailure = 2365;
 // Ancillary chunks (profiles, compressed texts) larger than this are dropped with a warning; at most this many
 // unknown or text chunks are kept.
@@ -198,7 +200,7 @@ bool DeclaredSizeFits(png_uint_32 width, png_uint_32 height, int bitDepth, int c
 
 // Reads the signature (already checked by the caller), the chunks up to the image data, and checks the declared
 // size; libpng errors otherwise.
-void ReadHeader(png_structp png, png_infop info, cPngContext* context, int64_t fileSize) {
+void ReadPngHeader(png_structp png, png_infop info, cPngContext* context, int64_t fileSize) {
     png_set_read_fn(png, context, &PngReadFromFile);
     png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
@@ -208,11 +210,6 @@ void ReadHeader(png_structp png, png_infop info, cPngContext* context, int64_t f
     if (!DeclaredSizeFits(png_get_image_width(png, info), png_get_image_height(png, info), png_get_bit_depth(png, info),
                           png_get_color_type(png, info), fileSize))
         png_error(png, "Image size is larger than the file can hold");
-}
-
-std::unique_ptr<cFileInterface> OpenForReading(const cFilePath& path) {
-    cFileSystemInterface* fileSystem = path.GetFileSystem();
-    return std::unique_ptr<cFileInterface>(fileSystem != nullptr ? fileSystem->Open(path, 1) : nullptr);
 }
 
 // True when the file's first 8 bytes are the PNG signature.
@@ -233,7 +230,7 @@ int32_t ReadPngHeaderAfterSignature(cPngContext& context, int64_t fileSize, cPng
     cPngReadStruct read(&context);
     if (!read.Ok())
         return 0;
-    if (!PngGuard(read.mPng, [&] { ReadHeader(read.mPng, read.mInfo, &context, fileSize); }))
+    if (!PngGuard(read.mPng, [&] { ReadPngHeader(read.mPng, read.mInfo, &context, fileSize); }))
         return 0;
     header.width = png_get_image_width(read.mPng, read.mInfo);
     header.height = png_get_image_height(read.mPng, read.mInfo);
@@ -335,7 +332,7 @@ int32_t WritePngStream(FILE* stream, const cFilePath& path, const cPngWriteJob& 
 int32_t WritePng(const cFilePath& path, const cPngWriteJob& job) {
     cSafeSaveFile out;
     if (!out.Open(path)) {
-        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreate));
+        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreateFile));
         return 0;
     }
     if (WritePngStream(out.Stream(), path, job) == 0)
@@ -532,10 +529,6 @@ namespace {
 // the data. Anything else is left to libpng, which goes on reading the same bytes from memory and reports what it
 // always reports.
 constexpr uint64_t kMaxWholeStreamBytes = uint64_t(64) << 20;
-
-uint32_t BigEndian32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-}
 
 bool ChunkCrcRight(const uint8_t* type, const uint8_t* data, uint32_t length, const uint8_t* stored) {
     return libdeflate_crc32(libdeflate_crc32(0, type, 4), data, length) == BigEndian32(stored);
@@ -786,7 +779,7 @@ int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* ima
     const int64_t fileSize = file->Size();
     int32_t passes = 1;
     if (!PngGuard(png, [&] {
-            ReadHeader(png, info, &context, fileSize);
+            ReadPngHeader(png, info, &context, fileSize);
             SetReadTransformations(png, info);
             passes = png_set_interlace_handling(png);
             png_read_update_info(png, info);

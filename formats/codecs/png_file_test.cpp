@@ -34,13 +34,13 @@ struct cStraight {
 };
 
 // Captures the warnings shown.
-class cWarnings {
+class cPngWarnings {
 public:
-    cWarnings() {
+    cPngWarnings() {
         Messages().clear();
         nBase::nUserInteraction::SetWarningHook(&Capture);
     }
-    ~cWarnings() { nBase::nUserInteraction::SetWarningHook(nullptr); }
+    ~cPngWarnings() { nBase::nUserInteraction::SetWarningHook(nullptr); }
     static std::vector<std::string>& Messages() {
         static std::vector<std::string> messages;
         return messages;
@@ -165,7 +165,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(mFolder.Path().empty()); }
     std::string Path(const std::string& name) const { return mFolder / name; }
     cTempFolder mFolder;
-    cWarnings mWarnings;
+    cPngWarnings mWarnings;
 };
 
 struct cLayoutCase {
@@ -278,7 +278,7 @@ TEST_F(PngFileTest, ReadsEveryLayoutThroughEachAlphaLoadMode) {
             ExpectPixels(image, Expected(c.pixels, mode), std::string(c.name) + " mode " + std::to_string(mode));
         }
     }
-    EXPECT_TRUE(cWarnings::Messages().empty());
+    EXPECT_TRUE(cPngWarnings::Messages().empty());
 }
 
 // Premultiplied images go out through each save mode and come back through each load mode: the file holds exactly
@@ -453,7 +453,7 @@ TEST_F(PngFileTest, LargePicturesLoadAsTheirConvertedPixels) {
         }
     }
     nOS::SetUseSSE(vectorBefore);
-    EXPECT_TRUE(cWarnings::Messages().empty());
+    EXPECT_TRUE(cPngWarnings::Messages().empty());
 }
 
 // The bytes of our files are libpng's for the same rows, settings and chunks (sBIT of eight bits, its shift
@@ -576,26 +576,26 @@ TEST_F(PngFileTest, DamagedFilesAreRefusedWithAReason) {
     for (const auto& c : cases) {
         const std::string path = Path(std::string(c.name) + ".png");
         WriteBytes(path, c.file);
-        cWarnings::Messages().clear();
+        cPngWarnings::Messages().clear();
         cRGBABlock image(64, 64);
         EXPECT_EQ(LoadPng(PathOf(path), &image, 2), 0) << c.name;
         // libpng may warn about the detail before the error that stops it.
-        ASSERT_FALSE(cWarnings::Messages().empty()) << c.name;
-        const std::string& message = cWarnings::Messages().back();
+        ASSERT_FALSE(cPngWarnings::Messages().empty()) << c.name;
+        const std::string& message = cPngWarnings::Messages().back();
         EXPECT_EQ(message.rfind("PNG ERROR :\n", 0), 0u) << message;
         EXPECT_NE(message.find("\nFile : " + path), std::string::npos) << message;
         std::string all;
-        for (const std::string& shown : cWarnings::Messages())
+        for (const std::string& shown : cPngWarnings::Messages())
             all += shown + "\n";
         EXPECT_NE(all.find(c.reason), std::string::npos) << c.name << ": " << all;
         // The detector's probe refuses the same headers quietly.
-        cWarnings::Messages().clear();
+        cPngWarnings::Messages().clear();
         cImageFileInfo info;
         const bool headerBroken =
             std::string(c.name) != "truncated" && std::string(c.name) != "bad crc" && std::string(c.name) != "no IEND";
         if (headerBroken) {
             EXPECT_LT(DetectImageFileFormat(PathOf(path), &info, true), 0) << c.name;
-            EXPECT_TRUE(cWarnings::Messages().empty()) << c.name;
+            EXPECT_TRUE(cPngWarnings::Messages().empty()) << c.name;
         }
     }
 
@@ -605,16 +605,16 @@ TEST_F(PngFileTest, DamagedFilesAreRefusedWithAReason) {
     warned.insert(warned.end(), textChunk.begin(), textChunk.end());
     warned.insert(warned.end(), bytes.begin() + 33, bytes.end());
     WriteBytes(Path("warned.png"), warned);
-    cWarnings::Messages().clear();
+    cPngWarnings::Messages().clear();
     cRGBABlock loaded(64, 64);
     EXPECT_EQ(LoadPng(PathOf(Path("warned.png")), &loaded, 2), 1);
-    ASSERT_EQ(cWarnings::Messages().size(), 1u);
-    EXPECT_EQ(cWarnings::Messages()[0].rfind("PNG WARNING :\ntEXt: CRC error\nFile : ", 0), 0u)
-        << cWarnings::Messages()[0];
+    ASSERT_EQ(cPngWarnings::Messages().size(), 1u);
+    EXPECT_EQ(cPngWarnings::Messages()[0].rfind("PNG WARNING :\ntEXt: CRC error\nFile : ", 0), 0u)
+        << cPngWarnings::Messages()[0];
     EXPECT_EQ(loaded.At(5, 7), picture.At(5, 7));
 
     // Not a PNG, or shorter than a signature: 0 and no message; with null out-parameters only the signature counts.
-    cWarnings::Messages().clear();
+    cPngWarnings::Messages().clear();
     WriteBytes(Path("short.png"), tBytes(bytes.begin(), bytes.begin() + 7));
     WriteBytes(Path("signature.png"), tBytes(bytes.begin(), bytes.begin() + 8));
     WriteBytes(Path("other.png"), tBytes(100, 'x'));
@@ -623,7 +623,7 @@ TEST_F(PngFileTest, DamagedFilesAreRefusedWithAReason) {
     EXPECT_EQ(IsPngFile(PathOf(Path("signature.png")), nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(LoadPng(PathOf(Path("other.png")), &image, 2), 0);
     EXPECT_EQ(LoadPng(PathOf(Path("missing.png")), &image, 2), 0);
-    EXPECT_TRUE(cWarnings::Messages().empty());
+    EXPECT_TRUE(cPngWarnings::Messages().empty());
 }
 
 // A save that fails leaves the old file as it was and no temporary file beside it.
@@ -634,16 +634,16 @@ TEST_F(PngFileTest, FailedSaveKeepsTheOldFile) {
     // zlib refuses a compression level of 42 when the first rows are compressed.
     EXPECT_EQ(SavePng32(PathOf(path), &image, 42), 0);
     EXPECT_EQ(ReadTestFile(path), "old content");
-    ASSERT_FALSE(cWarnings::Messages().empty());
-    EXPECT_EQ(cWarnings::Messages().back().rfind("PNG ERROR :\n", 0), 0u);
+    ASSERT_FALSE(cPngWarnings::Messages().empty());
+    EXPECT_EQ(cPngWarnings::Messages().back().rfind("PNG ERROR :\n", 0), 0u);
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mFolder.Path()))
         ++entries;
     EXPECT_EQ(entries, 1);
     // A folder that cannot take a file: the file-cannot-be-created warning.
-    cWarnings::Messages().clear();
+    cPngWarnings::Messages().clear();
     EXPECT_EQ(SavePng24(PathOf(Path("no/such/folder/x.png")), &image, 6), 0);
-    EXPECT_EQ(cWarnings::Messages().size(), 1u);
+    EXPECT_EQ(cPngWarnings::Messages().size(), 1u);
     // A successful save replaces the file and keeps its permissions.
     chmod(path.c_str(), 0600);
     EXPECT_EQ(SavePng32(PathOf(path), &image, 6), 1);

@@ -22,9 +22,9 @@
 
 namespace {
 
-std::vector<cWString> gWarnings;
-void CollectWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(message);
+std::vector<cWString> gDetectorWarnings;
+void CollectDetectorWarning(const cWString& message, const cWString&) {
+    gDetectorWarnings.push_back(message);
 }
 
 TEST(StillFormatsDetector, RecognisesLoadsAndReportsRefusals) {
@@ -69,14 +69,14 @@ TEST(StillFormatsDetector, RecognisesLoadsAndReportsRefusals) {
         PutFile(renamed, FileBytes(folder / c.name));
         EXPECT_EQ(DetectImageFileFormat(PathOf(renamed), &info, true), -1);
 
-        gWarnings.clear();
-        nBase::nUserInteraction::SetWarningHook(&CollectWarning);
+        gDetectorWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook(&CollectDetectorWarning);
         EXPECT_EQ(DetectImageFileFormat(PathOf(folder / c.damaged), &info, true), c.format);
-        EXPECT_TRUE(gWarnings.empty());
+        EXPECT_TRUE(gDetectorWarnings.empty());
         EXPECT_EQ(LoadPreviewImage(PathOf(folder / c.damaged)), nullptr);
         nBase::nUserInteraction::SetWarningHook(nullptr);
-        ASSERT_EQ(gWarnings.size(), 1u);
-        const std::string text(cNarrowText(gWarnings[0], true).View());
+        ASSERT_EQ(gDetectorWarnings.size(), 1u);
+        const std::string text(cNarrowText(gDetectorWarnings[0], true).View());
         EXPECT_NE(text.find(folder / c.damaged), std::string::npos) << text;
         EXPECT_GT(text.size(), (folder / c.damaged).size() + 10) << text;
     }

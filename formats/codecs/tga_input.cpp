@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "config/config_access.h"
+#include "formats/internal/byte_order.h"
+#include "formats/internal/file_reading.h"
+#include "formats/internal/file_texts.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -16,16 +19,10 @@
 
 namespace {
 
-constexpr uint32_t kTextDamaged = 2350;
-constexpr uint32_t kTextCannotRead = 2366;
-constexpr int32_t kCannotOpen = -1;
+constexpr int32_t kTgaCannotOpen = -1;
 
 std::atomic<int32_t> gTgaCompression{1};
 std::atomic<tTgaOptionsHook> gOptionsHook{nullptr};
-
-int32_t Little16(const uint8_t* p) {
-    return int32_t(p[0]) | int32_t(p[1]) << 8;
-}
 
 uint8_t Expand5(uint32_t c) {
     return uint8_t((c << 3) | (c >> 2));
@@ -33,7 +30,7 @@ uint8_t Expand5(uint32_t c) {
 
 // A 16-bit value: red in bits 10-14, green 5-9, blue 0-4; bit 15 is not used.
 cRGBAPixel Pixel16(const uint8_t* p) {
-    const uint32_t v = uint32_t(Little16(p));
+    const uint32_t v = uint32_t(LittleEndian16(p));
     return cRGBAPixel{Expand5(v & 31), Expand5((v >> 5) & 31), Expand5((v >> 10) & 31), 255};
 }
 
@@ -49,16 +46,7 @@ cRGBAPixel PixelOf(const uint8_t* p, int32_t bytes) {
     }
 }
 
-int64_t FileSize(std::FILE* file) {
-    const long at = std::ftell(file);
-    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    const long size = std::ftell(file);
-    std::fseek(file, at, SEEK_SET);
-    return size;
-}
-
-void ReportDamage(int32_t place, const cFilePath& path) {
+void ReportTgaDamage(int32_t place, const cFilePath& path) {
     cWString message = nBase::nUserInteraction::LocalizedText(kTextDamaged);
     message += cWString::Format(u" (%d)\n", place);
     message += path.GetText();
@@ -108,14 +96,14 @@ int32_t TGAInput::Open(const char* path, int32_t alphaLoadMode) {
     mAlphaLoadMode = alphaLoadMode;
     mFile = path != nullptr ? std::fopen(path, "rb") : nullptr;
     if (mFile == nullptr)
-        return kCannotOpen;
-    const int64_t fileSize = FileSize(mFile);
+        return kTgaCannotOpen;
+    const int64_t fileSize = StreamSize(mFile);
     if (std::fread(mHeader, 1, 18, mFile) != 18)
         return kTgaDamageHeader;
     const int32_t identifierLength = mHeader[0];
     const int32_t mapType = mHeader[1];
     const int32_t imageType = mHeader[2];
-    const int32_t mapLength = Little16(mHeader + 5);
+    const int32_t mapLength = LittleEndian16(mHeader + 5);
     const int32_t mapBits = mHeader[7];
     const int32_t depth = mHeader[16];
     if (depth < 8)
@@ -158,8 +146,8 @@ int32_t TGAInput::Open(const char* path, int32_t alphaLoadMode) {
         return kTgaDamageType;
     }
     mBytesPerPixel = (depth + 7) / 8;
-    mWidth = Little16(mHeader + 12);
-    mHeight = Little16(mHeader + 14);
+    mWidth = LittleEndian16(mHeader + 12);
+    mHeight = LittleEndian16(mHeader + 14);
     mRunLength = imageType > 8;
     mBottomUp = (mHeader[17] & 0x20) == 0;
 
@@ -268,7 +256,7 @@ int32_t IsTgaHead(const cImageFileHead& head, int32_t* width, int32_t* height) {
     const int32_t identifierLength = header[0];
     const int32_t mapType = header[1];
     const int32_t imageType = header[2];
-    const int32_t mapLength = Little16(header + 5);
+    const int32_t mapLength = LittleEndian16(header + 5);
     const int32_t depth = header[16];
     if (depth < 8 || 18 + identifierLength > fileSize)
         return 0;
@@ -294,8 +282,8 @@ int32_t IsTgaHead(const cImageFileHead& head, int32_t* width, int32_t* height) {
         return 0;
     }
     const int32_t bytesPerPixel = (depth + 7) / 8;
-    const int32_t w = Little16(header + 12);
-    const int32_t h = Little16(header + 14);
+    const int32_t w = LittleEndian16(header + 12);
+    const int32_t h = LittleEndian16(header + 14);
     const int64_t remaining = std::max<int64_t>(0, fileSize - (18 + identifierLength));
     const int64_t pixels = int64_t(w) * h;
     const int64_t fillable =
@@ -314,7 +302,7 @@ int32_t LoadTga(const cFilePath& path, cRGBABlock* image) {
         return 0;
     TGAInput input;
     int32_t result = input.Open(path.GetNarrowText(), GetAlphaLoadMode());
-    if (result == kCannotOpen) {
+    if (result == kTgaCannotOpen) {
         cWString message = nBase::nUserInteraction::LocalizedText(kTextCannotRead);
         message += u"\n";
         message += path.GetText();
@@ -324,7 +312,7 @@ int32_t LoadTga(const cFilePath& path, cRGBABlock* image) {
     if (result == 0)
         result = input.Read(image);
     if (result != 0) {
-        ReportDamage(result, path);
+        ReportTgaDamage(result, path);
         return 0;
     }
     return 1;

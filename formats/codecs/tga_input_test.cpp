@@ -35,7 +35,7 @@ const cWString& Text(uint32_t id) {
     return id == 2350 ? damaged : id == 2366 ? cannot : empty;
 }
 
-uint32_t Argb(const cRGBAPixel& p) {
+uint32_t TgaArgb(const cRGBAPixel& p) {
     return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
 }
 
@@ -109,7 +109,7 @@ protected:
         std::vector<uint32_t> words;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
-                words.push_back(Argb(image.At(x, y)));
+                words.push_back(TgaArgb(image.At(x, y)));
         return words;
     }
 
@@ -189,8 +189,8 @@ TEST_F(TgaInputTest, RowOrderAndRunsAcrossRows) {
     header.topDown = false;
     cRGBABlock small(2, 1);
     ASSERT_EQ(LoadTga(PathOf(Write("small.tga", MakeTga(header, {}, bottomUp))), &small), 1);
-    EXPECT_EQ(Argb(small.At(0, 0)), 0xFFFFFFFFu);
-    EXPECT_EQ(Argb(small.At(1, 0)), 0xFF000000u);
+    EXPECT_EQ(TgaArgb(small.At(0, 0)), 0xFFFFFFFFu);
+    EXPECT_EQ(TgaArgb(small.At(1, 0)), 0xFF000000u);
 }
 
 TEST_F(TgaInputTest, AlphaFollowsTheLoadMode) {
@@ -279,8 +279,8 @@ TEST_F(TgaInputTest, TheDetectorRecognisesTgaByExtensionAndHeader) {
         EXPECT_EQ(info.frameCount, 1);
         cRGBABlock* preview = LoadPreviewImage(PathOf(path));
         ASSERT_NE(preview, nullptr) << c.name;
-        EXPECT_EQ(Argb(preview->At(0, 0)), 0xFF030201u);
-        EXPECT_EQ(Argb(preview->At(1, 0)), 0xFF060504u);
+        EXPECT_EQ(TgaArgb(preview->At(0, 0)), 0xFF030201u);
+        EXPECT_EQ(TgaArgb(preview->At(1, 0)), 0xFF060504u);
         delete preview;
     }
     EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "other.tga")), 1);
@@ -337,7 +337,7 @@ TEST_F(TgaInputTest, FilesWrittenByImageMagickReadTheSame) {
         ApplyAlphaLoadMode(pixels.data(), pixels.data(), int32_t(pixels.size()), 2);
         std::vector<uint32_t> expected;
         for (const cRGBAPixel& p : pixels)
-            expected.push_back(Argb(p));
+            expected.push_back(TgaArgb(p));
 
         int32_t width = 0, height = 0, bytesPerPixel = 0;
         ASSERT_EQ(IsTgaFile(PathOf(path), &width, &height, &bytesPerPixel), 0) << c.name;

@@ -1,6 +1,6 @@
 #pragma once
-// Test support for the file readers and writers: a file's bytes read whole, bytes put into a file, and a narrow path
-// made a file path.
+// Test support for the file readers and writers: a file's bytes read whole and bytes put into a file (narrow paths
+// made file paths come with the foundation's file test support).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/wide_string.h"
-
-inline cFilePath PathOf(const std::string& text) {
-    return cFilePath(MultiByteToWString(text.c_str(), 1));
-}
 
 // The file's bytes; empty when it cannot be opened.
 inline std::vector<uint8_t> FileBytes(const std::string& path) {

@@ -25,7 +25,7 @@ int32_t gLoaderState = 0;
 int32_t gSaverState = 0;
 std::vector<tCreateLoaderFormat> gLoaderCreators;
 std::vector<tCreateSaverFormat> gSaverCreators;
-std::vector<int32_t> gSaverOptions;
+std::vector<int32_t> gExternalSaverOptions;
 // Serialises every frame read through a loader module, whatever thread asks.
 std::mutex gLoaderReadLock;
 
@@ -152,7 +152,7 @@ void ScanSavers() {
                 gSaverCreators.resize(gSaverCreators.size() - added);
                 return false;
             }
-        gSaverOptions.resize(gSaverCreators.size(), 0);
+        gExternalSaverOptions.resize(gSaverCreators.size(), 0);
         gSaverState = std::max(gSaverState, 0) + 2;
         return true;
     });
@@ -264,13 +264,13 @@ const std::vector<tCreateSaverFormat>& GetSaverCreators() {
 
 int32_t GetSaverModuleOption(int32_t id) {
     const int64_t index = int64_t(id) - kFirstExternalSaverId;
-    return index >= 0 && index < int64_t(gSaverOptions.size()) ? gSaverOptions[size_t(index)] : -1;
+    return index >= 0 && index < int64_t(gExternalSaverOptions.size()) ? gExternalSaverOptions[size_t(index)] : -1;
 }
 
 void SetSaverModuleOption(int32_t id, int32_t option) {
     const int64_t index = int64_t(id) - kFirstExternalSaverId;
-    if (index >= 0 && index < int64_t(gSaverOptions.size()))
-        gSaverOptions[size_t(index)] = option;
+    if (index >= 0 && index < int64_t(gExternalSaverOptions.size()))
+        gExternalSaverOptions[size_t(index)] = option;
 }
 
 cSaverFormat* CreateSaverModule(int32_t format) {
@@ -418,13 +418,9 @@ nSound::cDataCache* LoadSoundWithLoaderModules(const cFilePath& path) {
     return nullptr;
 }
 
-namespace {
-
 cWString ModuleText(const char* text) {
     return MultiByteToWString(text != nullptr ? text : "", 1);
 }
-
-} // namespace
 
 void GetLoaderModuleDescriptions(cWStringList& names) {
     for (const tCreateLoaderFormat create : GetLoaderCreators()) {
@@ -451,5 +447,5 @@ void ResetExternalModuleScans() {
     gSaverState = 0;
     gLoaderCreators.clear();
     gSaverCreators.clear();
-    gSaverOptions.clear();
+    gExternalSaverOptions.clear();
 }

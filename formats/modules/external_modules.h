@@ -12,6 +12,7 @@
 class cFilePath;
 class cRGBABlock;
 struct cImageFileInfo;
+class cWString;
 class cWStringList;
 namespace nSound {
 class cDataCache;
@@ -67,3 +68,6 @@ nSound::cDataCache* LoadSoundWithLoaderModules(const cFilePath& path);
 // The descriptions of the loaded modules, one per creation function, for the About window.
 void GetLoaderModuleDescriptions(cWStringList& names);
 void GetSaverModuleDescriptions(cWStringList& names);
+
+// A narrow text a module gives (null reads empty), as the program's text.
+cWString ModuleText(const char* text);

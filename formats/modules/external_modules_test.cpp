@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Narrow(const cWString& text) {
+std::string NarrowModuleText(const cWString& text) {
     const cNarrowText narrow(text, true);
     return std::string(narrow.View());
 }
@@ -65,8 +65,6 @@ protected:
     cFilePath mSavedPlugins;
 };
 
-} // namespace
-
 // Every library of the loader folder is tried: the ones that match give their creation function, a text file, a
 // library built against another interface version and one without the creation function are reported and skipped.
 TEST_F(ExternalModulesTest, ScanKeepsMatchingLoadersAndReportsTheRest) {
@@ -96,7 +94,7 @@ TEST_F(ExternalModulesTest, ScanKeepsMatchingLoadersAndReportsTheRest) {
     cWStringList names;
     GetLoaderModuleDescriptions(names);
     ASSERT_EQ(names.Count(), 1);
-    EXPECT_EQ(Narrow(names[0]), "Test movies 1.0");
+    EXPECT_EQ(NarrowModuleText(names[0]), "Test movies 1.0");
 }
 
 // "CreateSaverFormat" alone counts once even beside "CreateSaverFormat0"; the numbered series stops at its first gap.
@@ -210,8 +208,6 @@ TEST_F(ExternalModulesTest, LoadersProbeReadFramesAndSound) {
     EXPECT_EQ(LoadSoundWithLoaderModules(PathOf(junk)), nullptr);
 }
 
-namespace {
-
 // Frames of one colour each: blue = index, green 50, red 60.
 struct cColourSource {
     cMovieSource source;
@@ -236,8 +232,6 @@ std::string FileText(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-} // namespace
 
 // The bit rate reads the compression as a target size in megabytes, keeps 15 kilobytes per second for sound and
 // gives bits per second; nonsense durations and sizes give 0, and a huge rate is held at the largest value.
@@ -268,7 +262,7 @@ TEST_F(ExternalModulesTest, SaverWritesAnimationsThroughTheModule) {
     std::vector<std::string> names;
     for (const cSaverInfo* info : GetSaverInfoList())
         if (info->mId >= kFirstExternalSaverId && info->mId <= kSaverIdExternalLast)
-            names.push_back(Narrow(info->mName) + "=" + std::to_string(info->mId));
+            names.push_back(NarrowModuleText(info->mName) + "=" + std::to_string(info->mId));
     EXPECT_EQ(names, (std::vector<std::string>{"Test saver 9=1015", "Test saver 0=1016", "Test saver 1=1017"}));
 
     std::unique_ptr<cFileFormatSaver> made(CreateSaver(1016));
@@ -280,9 +274,9 @@ TEST_F(ExternalModulesTest, SaverWritesAnimationsThroughTheModule) {
     EXPECT_EQ(saver->GetOptions()->GetAllowedModes(), 0x03);
     EXPECT_EQ(saver->GetOptions()->GetSpecialUsage(), 1);
     saver->SetOutputPath(u"a/b");
-    EXPECT_EQ(Narrow(saver->GetOutputPath()), "a/b.tmov");
+    EXPECT_EQ(NarrowModuleText(saver->GetOutputPath()), "a/b.tmov");
     saver->SetOutputPath(cWString(MultiByteToWString((mFolder / "out.avi").c_str(), 1)));
-    EXPECT_EQ(Narrow(saver->GetOutputPath()), mFolder / "out.tmov");
+    EXPECT_EQ(NarrowModuleText(saver->GetOutputPath()), mFolder / "out.tmov");
 
     SetSaverModuleOption(1016, 1);
     cColourSource frames(4, 2.0);
@@ -330,7 +324,9 @@ TEST_F(ExternalModulesTest, SaverWithoutModulesWritesNothing) {
     EXPECT_FALSE(saver.HasModule());
     EXPECT_FALSE(saver.SupportsSound());
     saver.SetOutputPath(u"a/b.avi");
-    EXPECT_EQ(Narrow(saver.GetOutputPath()), "a/b.avi");
+    EXPECT_EQ(NarrowModuleText(saver.GetOutputPath()), "a/b.avi");
     cColourSource frames(2, 25.0);
     EXPECT_FALSE(saver.SaveAnimation(&frames.source));
 }
+
+} // namespace

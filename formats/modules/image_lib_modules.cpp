@@ -50,7 +50,7 @@ cImageLibTable& Table() {
     return table;
 }
 
-cImageLibHostHooks gHooks;
+cImageLibHostHooks gImageLibHooks;
 
 void FreeInstances() {
     cImageLibTable& table = Table();
@@ -112,8 +112,8 @@ cImageLibSlot* IdentifyingSlot(const char* path, cImageLibImageInfo& info) {
 }
 
 void CloseModuleProgress() {
-    if (gHooks.closeProgress != nullptr)
-        gHooks.closeProgress();
+    if (gImageLibHooks.closeProgress != nullptr)
+        gImageLibHooks.closeProgress();
 }
 
 // Saves through the slot's module at the path as given, with a thumbnail when the module wants one.
@@ -182,7 +182,7 @@ int32_t SaveWithImageLibModule(int32_t code, const cRGBABlock& image, std::strin
     cImageLibSlot* slot = LookupImageLibModule(code);
     if (slot == nullptr)
         return -2;
-    const int32_t cursor = gHooks.setCursorShape != nullptr ? gHooks.setCursorShape(kCursorBusy) : 0;
+    const int32_t cursor = gImageLibHooks.setCursorShape != nullptr ? gImageLibHooks.setCursorShape(kCursorBusy) : 0;
     const char* extension = slot->record->extension;
     if (extension[0] != 0 && HasExtension(path.c_str(), extension) != 0) {
         std::string buffer = path;
@@ -192,8 +192,8 @@ int32_t SaveWithImageLibModule(int32_t code, const cRGBABlock& image, std::strin
     }
     const int32_t result = SaveThrough(*slot, image, path.c_str());
     CloseModuleProgress();
-    if (gHooks.setCursorShape != nullptr)
-        gHooks.setCursorShape(cursor);
+    if (gImageLibHooks.setCursorShape != nullptr)
+        gImageLibHooks.setCursorShape(cursor);
     return result;
 }
 
@@ -277,7 +277,7 @@ void ScaleImageNearest(const cRGBAPixel* source, int32_t width, int32_t height, 
 }
 
 void SetImageLibHostHooks(const cImageLibHostHooks& hooks) {
-    gHooks = hooks;
+    gImageLibHooks = hooks;
 }
 
 namespace {

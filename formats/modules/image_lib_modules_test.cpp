@@ -106,8 +106,6 @@ protected:
     }
 };
 
-} // namespace
-
 // The instances are made once with the host's fields; each module is initialised at its first use and never again,
 // even when that failed; the TIFF module is asked first, so a file both read is TIFF's.
 TEST_F(ImageLibModulesTest, IdentifiesInTableOrderAndInitialisesOnce) {
@@ -250,3 +248,5 @@ TEST_F(ImageLibModulesTest, ServesFormatRecognitionAndTheWriters) {
     SetSaveFormat(before);
     SetImageLibModuleLookup(nullptr);
 }
+
+} // namespace

@@ -79,11 +79,6 @@ void AudioSequenceRead(cSaverAudioSequence* self, int16_t* buffer, int32_t frame
 const cSaverAudioSequenceFunctions kAudioSequenceFunctions = {
     kModuleInterfaceVersion, sizeof(cSaverAudioSequenceFunctions), AudioSequenceDestroy, AudioSequenceRead};
 
-// The narrow texts a module gives, as the program's text.
-cWString ModuleText(const char* text) {
-    return MultiByteToWString(text != nullptr ? text : "", 1);
-}
-
 } // namespace
 
 int32_t ExternalSaverBitRate(int32_t compression, double seconds, bool sound) {

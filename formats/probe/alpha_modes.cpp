@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<int32_t> gAlphaSaveMode{2};
 
-const cWString kSection(u"IO");
+const cWString kAlphaModesSection(u"IO");
 const cWString kLoadKey(u"AlphaLoadMode");
 const cWString kSaveKey(u"AlphaSaveMode");
 
@@ -22,7 +22,7 @@ constexpr uint32_t kFieldTexts[5] = {3045, 3046, 3048, 3050, 3051};
 // The key's decimal value, or the current value when the key is absent.
 int32_t ReadMode(const cWString& key, int32_t current) {
     char buffer[32];
-    GetConfigStringA(kSection, key, buffer, cWString::Format(u"%d", current), int32_t(sizeof buffer));
+    GetConfigStringA(kAlphaModesSection, key, buffer, cWString::Format(u"%d", current), int32_t(sizeof buffer));
     return int32_t(std::strtol(buffer, nullptr, 10));
 }
 
@@ -93,8 +93,8 @@ void LoadAlphaModes() {
 }
 
 void SaveAlphaModes() {
-    SetConfigString(kSection, kLoadKey, cWString::Format(u"%d", GetAlphaLoadMode()));
-    SetConfigString(kSection, kSaveKey, cWString::Format(u"%d", GetAlphaSaveMode()));
+    SetConfigString(kAlphaModesSection, kLoadKey, cWString::Format(u"%d", GetAlphaLoadMode()));
+    SetConfigString(kAlphaModesSection, kSaveKey, cWString::Format(u"%d", GetAlphaSaveMode()));
 }
 
 cWString GetAlphaModeChoiceText(int32_t mode) {

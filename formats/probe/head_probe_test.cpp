@@ -19,6 +19,7 @@
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/internal/declared_size_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -30,6 +31,8 @@
 
 namespace {
 
+using nDeclaredSizeTest::PutBig32;
+
 using tBytes = std::vector<uint8_t>;
 
 // The bytes as the whole of the file, none included.
@@ -39,14 +42,9 @@ void Put(const std::string& path, const tBytes& bytes) {
     ASSERT_TRUE(out.good());
 }
 
-void Put16(tBytes& bytes, uint32_t value) {
+void PutHead16(tBytes& bytes, uint32_t value) {
     bytes.push_back(uint8_t(value));
     bytes.push_back(uint8_t(value >> 8));
-}
-
-void PutBig32(tBytes& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(uint8_t(value >> shift));
 }
 
 // The PNG with a private ancillary chunk of `length` bytes after its header, which libpng reads and passes over.
@@ -81,11 +79,11 @@ tBytes WithApplicationSegment(const tBytes& jpeg, uint32_t length) {
 // An uncoded Targa file: 24-bit true colour, or 8-bit indices into a colour map of 256 entries.
 tBytes TargaFile(int32_t width, int32_t height, bool mapped) {
     tBytes bytes = {0, uint8_t(mapped ? 1 : 0), uint8_t(mapped ? 1 : 2), 0, 0};
-    Put16(bytes, mapped ? 256 : 0);
+    PutHead16(bytes, mapped ? 256 : 0);
     bytes.push_back(mapped ? 24 : 0);
     bytes.insert(bytes.end(), 4, 0);
-    Put16(bytes, uint32_t(width));
-    Put16(bytes, uint32_t(height));
+    PutHead16(bytes, uint32_t(width));
+    PutHead16(bytes, uint32_t(height));
     bytes.push_back(mapped ? 8 : 24);
     bytes.push_back(0);
     if (mapped)
@@ -103,8 +101,8 @@ tBytes TargaFile(int32_t width, int32_t height, bool mapped) {
 // codes throughout, a clear code every 254 literals.
 tBytes GifFile(int32_t width, int32_t height, int32_t images) {
     tBytes bytes = {'G', 'I', 'F', '8', '9', 'a'};
-    Put16(bytes, uint32_t(width));
-    Put16(bytes, uint32_t(height));
+    PutHead16(bytes, uint32_t(width));
+    PutHead16(bytes, uint32_t(height));
     bytes.insert(bytes.end(), {0xF7, 0, 0});
     for (int32_t i = 0; i < 256; ++i)
         bytes.insert(bytes.end(), 3, uint8_t(i));
@@ -130,10 +128,10 @@ tBytes GifFile(int32_t width, int32_t height, int32_t images) {
     for (int32_t image = 0; image < images; ++image) {
         bytes.insert(bytes.end(), {0x21, 0xF9, 4, 0, 4, 0, 0, 0});
         bytes.push_back(',');
-        Put16(bytes, 0);
-        Put16(bytes, 0);
-        Put16(bytes, uint32_t(width));
-        Put16(bytes, uint32_t(height));
+        PutHead16(bytes, 0);
+        PutHead16(bytes, 0);
+        PutHead16(bytes, uint32_t(width));
+        PutHead16(bytes, uint32_t(height));
         bytes.insert(bytes.end(), {0, 8});
         for (size_t at = 0; at < coded.size(); at += 255) {
             const size_t length = std::min<size_t>(255, coded.size() - at);

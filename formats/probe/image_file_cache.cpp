@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/image_files.h"
+#include "formats/internal/byte_order.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
@@ -443,9 +444,6 @@ cRGBABlock* StoredThumbnail(const cImageFileInfoEntry& entry) {
 
 // --- embedded thumbnails ---
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 int32_t BigEndian16(const uint8_t* p) {
     return int32_t(p[0]) << 8 | p[1];
 }

@@ -12,12 +12,15 @@
 
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/png_file.h"
+#include "formats/internal/declared_size_test_support.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 
 namespace {
+
+using nDeclaredSizeTest::PutBig32;
 
 namespace fs = std::filesystem;
 using tBytes = std::vector<uint8_t>;
@@ -69,11 +72,7 @@ tBytes TestFile(int32_t width, int32_t height, uint8_t frames = 1) {
     return bytes;
 }
 
-void Put32(tBytes& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(uint8_t(value >> shift));
-}
-void Put16(tBytes& bytes, uint32_t value) {
+void PutBig16(tBytes& bytes, uint32_t value) {
     bytes.push_back(uint8_t(value >> 8));
     bytes.push_back(uint8_t(value));
 }
@@ -85,11 +84,11 @@ void PutId(tBytes& bytes, const char* id) {
 tBytes IffFile(const char* type, const std::vector<std::pair<const char*, tBytes>>& chunks) {
     tBytes bytes;
     PutId(bytes, "FORM");
-    Put32(bytes, 0);
+    PutBig32(bytes, 0);
     PutId(bytes, type);
     for (const auto& [id, payload] : chunks) {
         PutId(bytes, id);
-        Put32(bytes, uint32_t(payload.size()));
+        PutBig32(bytes, uint32_t(payload.size()));
         bytes.insert(bytes.end(), payload.begin(), payload.end());
         if (payload.size() % 2 != 0)
             bytes.push_back(0);
@@ -100,9 +99,9 @@ tBytes IffFile(const char* type, const std::vector<std::pair<const char*, tBytes
 // An "XS24" payload: width, height, the third word and the pixels (red = x, green = y, blue = 9).
 tBytes Xs24(int32_t width, int32_t height, uint32_t third = 0) {
     tBytes payload;
-    Put16(payload, uint32_t(width));
-    Put16(payload, uint32_t(height));
-    Put16(payload, third);
+    PutBig16(payload, uint32_t(width));
+    PutBig16(payload, uint32_t(height));
+    PutBig16(payload, third);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             payload.push_back(uint8_t(x));
@@ -121,8 +120,8 @@ tBytes Bmhd(uint8_t planes) {
 // A 2 x 2 "TINY" payload: one literal run of the palette indices 0, 1, 2, 1.
 tBytes Tiny() {
     tBytes payload;
-    Put16(payload, 2);
-    Put16(payload, 2);
+    PutBig16(payload, 2);
+    PutBig16(payload, 2);
     for (uint8_t b : {3, 0, 1, 2, 1})
         payload.push_back(b);
     return payload;

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::vector<cImageFormatReader>& Readers() {
+std::vector<cImageFormatReader>& ImageReaders() {
     static std::vector<cImageFormatReader> readers;
     return readers;
 }
@@ -185,7 +185,7 @@ cDetectionPlan& Plan() {
 }
 
 void RebuildPlan() {
-    Plan().Build(Readers());
+    Plan().Build(ImageReaders());
 }
 
 // True when the reader's signature test (if any) accepts the file's head (when there is one) and its head probe, or
@@ -235,7 +235,7 @@ void KeepDetectedFacts(cImageFileInfo& record, int32_t format, bool movie) {
 thread_local bool tRegisteringBuiltIns = false;
 
 // The built-in formats are registered on the first use of the table, so that no caller depends on a start-up call.
-void EnsureBuiltIns() {
+void EnsureBuiltInImageReaders() {
     static std::once_flag once;
     std::call_once(once, [] {
         tRegisteringBuiltIns = true;
@@ -245,8 +245,8 @@ void EnsureBuiltIns() {
 }
 
 const std::vector<cImageFormatReader>& KnownReaders() {
-    EnsureBuiltIns();
-    return Readers();
+    EnsureBuiltInImageReaders();
+    return ImageReaders();
 }
 
 } // namespace
@@ -402,28 +402,28 @@ void cImageFileInfo::Reset() {
 
 void RegisterImageFormatReader(const cImageFormatReader& reader) {
     if (!tRegisteringBuiltIns)
-        EnsureBuiltIns();
-    for (cImageFormatReader& known : Readers())
+        EnsureBuiltInImageReaders();
+    for (cImageFormatReader& known : ImageReaders())
         if (known.format == reader.format) {
             known = reader;
             HeadTestsFor(reader.format) = {reader.format, nullptr, nullptr};
             RebuildPlan();
             return;
         }
-    Readers().push_back(reader);
+    ImageReaders().push_back(reader);
     RebuildPlan();
 }
 
 void RegisterImageFormatSignature(int32_t format, tImageSignatureTest test) {
     if (!tRegisteringBuiltIns)
-        EnsureBuiltIns();
+        EnsureBuiltInImageReaders();
     HeadTestsFor(format).signature = test;
     RebuildPlan();
 }
 
 void RegisterImageFormatHeadProbe(int32_t format, tImageHeadProbe probe) {
     if (!tRegisteringBuiltIns)
-        EnsureBuiltIns();
+        EnsureBuiltInImageReaders();
     HeadTestsFor(format).probe = probe;
     RebuildPlan();
 }
@@ -436,7 +436,7 @@ const cImageFormatReader* FindImageFormatReader(int32_t format) {
 }
 
 void RegisterImageFormats() {
-    EnsureBuiltIns();
+    EnsureBuiltInImageReaders();
 }
 
 int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies) {
@@ -460,7 +460,7 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
     // detection reports. A reader with an extension list runs only when it lists the path's extension. The still
     // readers are not asked again through an opening whose file they all refused already (the quick probe before a
     // full one): they answer from the same file as before.
-    EnsureBuiltIns();
+    EnsureBuiltInImageReaders();
     const cDetectionPlan& plan = Plan();
     const int32_t* const claims = plan.Claims(extension);
     for (const bool movies : {false, true}) {
@@ -506,9 +506,9 @@ int32_t ClassifyImageFileExtension(const cFilePath& path) {
     const char16_t* const extension = path.GetExtensionText();
     if (extension[0] == u'\0')
         return 0;
-    EnsureBuiltIns();
+    EnsureBuiltInImageReaders();
     for (const int32_t* claim = Plan().Claims(extension); *claim >= 0; ++claim) {
-        const cImageFormatReader& reader = Readers()[size_t(*claim)];
+        const cImageFormatReader& reader = ImageReaders()[size_t(*claim)];
         if (!reader.movie)
             return 1;
         cImageFileInfo found;

@@ -20,9 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int gWarnings = 0;
+int gWarningCount = 0;
 void CountWarning(const cWString&, const cWString&) {
-    ++gWarnings;
+    ++gWarningCount;
 }
 
 // A reader whose probe accepts any file and counts its calls, and a signature test that keeps what it was shown.
@@ -64,7 +64,7 @@ protected:
         SetPreferredTempFolder(MultiByteToWString(mFolder.Path().c_str(), 1));
         ASSERT_TRUE(cDiskMap::Initialise(int64_t(16) << 20));
         nBase::nUserInteraction::SetWarningHook(&CountWarning);
-        gWarnings = 0;
+        gWarningCount = 0;
         ClearImageFileInfoCache();
         cRGBABlock image(21, 13);
         image.At(3, 4) = cRGBAPixel{1, 2, 3, 4};
@@ -135,7 +135,7 @@ TEST_F(ImageProbeTest, DetectionTable) {
             EXPECT_EQ(info.pixelAspect, 1.0) << c.name;
         }
     }
-    EXPECT_EQ(gWarnings, 0);
+    EXPECT_EQ(gWarningCount, 0);
     EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "x.png")), 1);
     EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "x.doc")), 0);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/multi_project.h"
+#include "formats/internal/file_texts.h"
 #include "formats/movie_source.h"
 #include "formats/numbered_file_sequence.h"
 #include "formats/palette_reduction.h"
@@ -46,8 +47,7 @@ private:
 
 namespace {
 
-// The titles of the progress of a sequence and of a single frame.
-constexpr uint32_t kTextSavingSequence = 2930;
+// The title of the progress of a single frame (kTextSavingSequence: of a sequence).
 constexpr uint32_t kTextSavingFrame = 2931;
 
 struct cSequenceDeleter {

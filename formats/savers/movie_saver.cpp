@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "formats/internal/file_texts.h"
 #include "formats/movie_source.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_mode.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-// The title of the progress of a save of several frames.
-constexpr uint32_t kTextSavingSequence = 2930;
-
-cMovieWriterHooks gHooks;
+cMovieWriterHooks gMovieWriterHooks;
 
 // What the target was before the save: a movie is complete only when the writer put a new file in its place, so a
 // writer that could not finish (or move its file over the target) is a failure, not a success.
@@ -59,8 +57,8 @@ public:
     bool Finish() {
         if (mWriter == nullptr)
             return false;
-        if (gHooks.finish != nullptr)
-            gHooks.finish(mWriter);
+        if (gMovieWriterHooks.finish != nullptr)
+            gMovieWriterHooks.finish(mWriter);
         mWriter = nullptr;
         return cTargetStamp::Of(mPath).Replaced(mBefore);
     }
@@ -93,11 +91,11 @@ struct cGauge {
 } // namespace
 
 void SetMovieWriterHooks(const cMovieWriterHooks& hooks) {
-    gHooks = hooks;
+    gMovieWriterHooks = hooks;
 }
 
 const cMovieWriterHooks& GetMovieWriterHooks() {
-    return gHooks;
+    return gMovieWriterHooks;
 }
 
 int64_t MovieSoundFramesAfter(int32_t frame, int32_t sampleRate, double frameRate) {
@@ -108,7 +106,7 @@ int64_t MovieSoundFramesAfter(int32_t frame, int32_t sampleRate, double frameRat
 }
 
 bool cSaverVBX::HasWriter() {
-    return gHooks.create != nullptr;
+    return gMovieWriterHooks.create != nullptr;
 }
 
 bool cSaverVBX::SaveAnimation(cMovieSource* source) {
@@ -129,12 +127,13 @@ bool cSaverVBX::SaveAnimation(cMovieSource* source) {
         sound = std::make_unique<cAudioReader>(source->mSoundMixer);
     const int32_t channels = sound ? sound->ChannelCount() : 0;
     const int32_t sampleRate = sound ? sound->SampleRate() : 0;
-    if (gHooks.create == nullptr || path.Data() == nullptr)
+    if (gMovieWriterHooks.create == nullptr || path.Data() == nullptr)
         return false;
     const cTargetStamp before = cTargetStamp::Of(path.Data());
-    cOpenMovie movie(path.Data(), gHooks.create(path.Data(), source->mWidth, source->mHeight, source->mFieldOrder,
-                                                source->mFrameRate, source->mPixelAspect, channels,
-                                                channels != 0 ? 16 : 0, sampleRate));
+    cOpenMovie movie(path.Data(),
+                     gMovieWriterHooks.create(path.Data(), source->mWidth, source->mHeight, source->mFieldOrder,
+                                              source->mFrameRate, source->mPixelAspect, channels,
+                                              channels != 0 ? 16 : 0, sampleRate));
     // A movie that cannot be created is a failed save.
     if (movie.Writer() == nullptr)
         return false;
@@ -146,7 +145,7 @@ bool cSaverVBX::SaveAnimation(cMovieSource* source) {
         if (i > 0 && source->GetFrame(source, i, image.get()) == 0)
             return false;
         mOptions->PrepareImage(*image);
-        if (gHooks.putVideo == nullptr || !gHooks.putVideo(movie.Writer(), image.get()))
+        if (gMovieWriterHooks.putVideo == nullptr || !gMovieWriterHooks.putVideo(movie.Writer(), image.get()))
             return false;
         if (channels != 0) {
             const int64_t total = MovieSoundFramesAfter(i, sampleRate, source->mFrameRate);
@@ -155,8 +154,8 @@ bool cSaverVBX::SaveAnimation(cMovieSource* source) {
                 if (piece > INT32_MAX)
                     return false;
                 const uint8_t* samples = sound->ReadSamples(first + written, static_cast<int32_t>(piece));
-                if (samples == nullptr || gHooks.putAudio == nullptr ||
-                    !gHooks.putAudio(movie.Writer(), samples, piece))
+                if (samples == nullptr || gMovieWriterHooks.putAudio == nullptr ||
+                    !gMovieWriterHooks.putAudio(movie.Writer(), samples, piece))
                     return false;
             }
             written = total;
@@ -173,14 +172,14 @@ bool cSaverVBX::SaveImage(cRGBABlock& image, double pixelAspect) {
         return false;
     mOptions->PrepareImage(*copy);
     const cNarrowText path(mOutputPath);
-    if (gHooks.create == nullptr || path.Data() == nullptr)
+    if (gMovieWriterHooks.create == nullptr || path.Data() == nullptr)
         return false;
     const cTargetStamp before = cTargetStamp::Of(path.Data());
-    cOpenMovie movie(path.Data(),
-                     gHooks.create(path.Data(), copy->Width(), copy->Height(), 0, 1.0, pixelAspect, 0, 0, 0));
+    cOpenMovie movie(path.Data(), gMovieWriterHooks.create(path.Data(), copy->Width(), copy->Height(), 0, 1.0,
+                                                           pixelAspect, 0, 0, 0));
     if (movie.Writer() == nullptr)
         return false;
     movie.Stamp(before);
-    const bool put = gHooks.putVideo != nullptr && gHooks.putVideo(movie.Writer(), copy.get());
+    const bool put = gMovieWriterHooks.putVideo != nullptr && gMovieWriterHooks.putVideo(movie.Writer(), copy.get());
     return movie.Finish() && put;
 }

@@ -63,9 +63,9 @@ void InstallFakeWriter() {
 }
 
 // A mixer of one 16-bit stereo sound whose left samples count the sample frame (modulo 2^15).
-class cCountingMixer : public nSound::cTrackMixer {
+class cSaverCountingMixer : public nSound::cTrackMixer {
 public:
-    explicit cCountingMixer(int32_t rate) : mRate(rate) {}
+    explicit cSaverCountingMixer(int32_t rate) : mRate(rate) {}
     int32_t GetChannelCount() const override { return 2; }
     int32_t GetSamplingRate() const override { return mRate; }
     int32_t ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) override {
@@ -149,7 +149,7 @@ TEST_F(MovieSaverTest, FramesArePreparedAndTheSoundIsInterleavedFromItsStart) {
     // The saver's own extension.
     EXPECT_EQ(std::string(cNarrowText(saver->GetOutputPath()).Data()), mFolder / "clip.avi");
     saver->GetOptions()->SetMode(cSaverMode::kModeRGB);
-    cCountingMixer mixer(48000);
+    cSaverCountingMixer mixer(48000);
     cGreySource grey = GreySource(5, 29.97, &mixer, 2.5);
     ASSERT_TRUE(saver->BeginSave());
     ASSERT_TRUE(saver->SaveAnimation(&grey.source));

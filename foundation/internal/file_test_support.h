@@ -3,7 +3,10 @@
 // and a file system that announce more bytes than they give, plus the temporary folder, whole-file and environment
 // helpers of the platform layer.
 // (The wide-text helpers are in text_test_support.h.)
+#include <sys/time.h>
+
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +21,12 @@
 // A path of the operating system's file system from UTF-8 text.
 inline cFilePath PathOf(const std::string& utf8) {
     return cFilePath(MultiByteToWString(utf8.c_str(), 1));
+}
+
+// Sets the modification time of a file of the operating system; false when it cannot.
+inline bool SetModTime(const std::string& path, time_t seconds) {
+    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    return utimes(path.c_str(), times) == 0;
 }
 
 // A memory file of the bytes whose Size announces `missing` bytes more, as a file cut short while it is read does.

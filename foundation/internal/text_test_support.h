@@ -13,6 +13,11 @@ inline std::string Narrow(const cWString& text) {
     return std::string(cNarrowText(text, true).View());
 }
 
+// The text's UTF-16 units.
+inline std::u16string Units(const cWString& text) {
+    return std::u16string(text.View());
+}
+
 // Bytes from hexadecimal pairs; spaces are ignored.
 inline std::string Hex(const std::string& text) {
     std::string out;

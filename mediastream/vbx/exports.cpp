@@ -250,3 +250,5 @@ bool cLoaderFormatVBX::AudioToCallback(cSoundSink* sink) {
         sink);
     return true;
 }
+
+#undef VBX_EXPORT

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the shell's tests: a fixture that opens the main window on a headless display, a monitor from its
-// rectangle, and the clean-up of popped input events. For tests only.
+// rectangle, the clean-up of popped input events and a text question hook. For tests only.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,11 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "foundation/wide_string.h"
 #include "platform/display_headless.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
+
+// The text question hook AnswerText answers every question with gAnswer.
+inline std::u16string gAnswer;
+inline bool AnswerText(const cWString& message, cWString& value) {
+    (void)message;
+    value = gAnswer.c_str();
+    return true;
+}
 
 // A monitor whose work area is the whole monitor.
 inline nPlatform::cMonitorInfo TestMonitor(int32_t left, int32_t top, int32_t width, int32_t height, bool primary) {
