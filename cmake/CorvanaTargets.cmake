@@ -17,13 +17,17 @@ function(corvana_unity target folder)
     endif()
 endfunction()
 
-# corvana_add_library(<folder> [OBJECT] DEPS <libs...>): one library per folder, named corvana_<folder>, built
-# from the folder's .cpp files except its tests. A folder whose code registers itself at start-up passes OBJECT,
-# so that the linker cannot drop those objects; the others are static archives.
+# corvana_add_library(<folder> [OBJECT] DEPS <libs...> [EXCLUDE <regex...>]): one library per folder, named
+# corvana_<folder>, built from the folder's .cpp files except its tests and those matching an EXCLUDE expression (a
+# build-time generator's own sources). A folder whose code registers itself at start-up passes OBJECT, so that the
+# linker cannot drop those objects; the others are static archives.
 function(corvana_add_library folder)
-    cmake_parse_arguments(ARG "OBJECT" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OBJECT" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+    foreach(pattern IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${pattern}")
+    endforeach()
     list(FILTER sources EXCLUDE REGEX "/testdata/")
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     if(NOT sources)
