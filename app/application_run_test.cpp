@@ -62,22 +62,23 @@ struct cLoopScript {
     int32_t ticks = 0;
     bool armed = false; // only while a test runs the loop
 };
-cLoopScript gScript;
+cLoopScript gApplicationRunScript;
 
 void RunScriptStep(void*) {
-    if (!gScript.armed)
+    if (!gApplicationRunScript.armed)
         return;
     // A loop that never gets here again fails its test instead of hanging it.
-    if (++gScript.ticks > 100000) {
+    if (++gApplicationRunScript.ticks > 100000) {
         SetQuitRequested(1);
         return;
     }
-    const double now = ToolkitNow() - gScript.start;
-    while (gScript.next < gScript.steps.size() && now >= gScript.steps[gScript.next].at) {
-        gScript.steps[gScript.next].action();
-        ++gScript.next;
+    const double now = ToolkitNow() - gApplicationRunScript.start;
+    while (gApplicationRunScript.next < gApplicationRunScript.steps.size() &&
+           now >= gApplicationRunScript.steps[gApplicationRunScript.next].at) {
+        gApplicationRunScript.steps[gApplicationRunScript.next].action();
+        ++gApplicationRunScript.next;
     }
-    if (gScript.next == gScript.steps.size())
+    if (gApplicationRunScript.next == gApplicationRunScript.steps.size())
         SetQuitRequested(1);
 }
 
@@ -101,8 +102,8 @@ protected:
         nApplicationRun::ResetRunState();
         nApplicationRun::InstallSeams(&mSeams);
         SetQuitRequested(0);
-        gScript = cLoopScript{};
-        gScript.start = ToolkitNow();
+        gApplicationRunScript = cLoopScript{};
+        gApplicationRunScript.start = ToolkitNow();
         // The script runs with the main-loop callbacks, just before the loop waits: what it pushes arrives at the wait.
         AddMainLoopCallback(cCallbackFunctor{RunScriptStep, nullptr, nullptr});
 
@@ -137,17 +138,19 @@ protected:
         nApplicationRun::PollInputEvents(1);
     }
 
-    void Step(double at, std::function<void()> action) { gScript.steps.push_back({at, std::move(action)}); }
+    void Step(double at, std::function<void()> action) {
+        gApplicationRunScript.steps.push_back({at, std::move(action)});
+    }
 
     // Runs the main loop until the script's last step, from the clock's time now.
     static void RunScript() {
-        gScript.start = ToolkitNow();
-        gScript.armed = true;
+        gApplicationRunScript.start = ToolkitNow();
+        gApplicationRunScript.armed = true;
         nApplicationRun::RunMainLoop();
-        gScript.armed = false;
+        gApplicationRunScript.armed = false;
     }
 
-    double Now() const { return ToolkitNow() - gScript.start; }
+    double Now() const { return ToolkitNow() - gApplicationRunScript.start; }
 
     cRecordingSeams mSeams;
     cAIRequester* mOwner = nullptr;
@@ -195,7 +198,7 @@ TEST_F(ApplicationRunTest, PollReportsMovesOtherInputAndNothing) {
 void RecordTooltipTime(void* at) {
     auto* openedAt = static_cast<double*>(at);
     if (*openedAt < 0 && GetLoopTooltip() != nullptr)
-        *openedAt = ToolkitNow() - gScript.start;
+        *openedAt = ToolkitNow() - gApplicationRunScript.start;
 }
 
 TEST_F(ApplicationRunTest, TooltipOpensAfterTheDelayAndFollowsThePointer) {
@@ -277,7 +280,7 @@ TEST_F(ApplicationRunTest, IdleTableWaitsForHalfASecondWithoutInput) {
     nApplicationRun::SetIdleTableEntries(
         [] {
             if (gIdleTableAt < 0)
-                gIdleTableAt = ToolkitNow() - gScript.start;
+                gIdleTableAt = ToolkitNow() - gApplicationRunScript.start;
         },
         nullptr);
     PointerTo(115, 115);

@@ -18,14 +18,14 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-constexpr int32_t kClipWidth = 960;
-constexpr int32_t kClipHeight = 600;
+constexpr int32_t kBrushChoiceClipWidth = 960;
+constexpr int32_t kBrushChoiceClipHeight = 600;
 constexpr uint32_t kLight = 0xd2dce6;
 constexpr uint32_t kWarm = 0xe6c8a0;
 
 // The tools panel's button frame: ten square buttons in two rows of five, centred in the window's width, below the
 // title bar (interface units, at scale 1 under the test's server).
-constexpr int32_t kPanelWidth = 191;
+constexpr int32_t kBrushChoicePanelWidth = 191;
 constexpr int32_t kButtonSize = 25;
 constexpr int32_t kButtonStep = 28;
 constexpr int32_t kButtonBlockWidth = 137;
@@ -51,7 +51,7 @@ protected:
 
 
 TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
-    mProject = WriteOneClipProject(mBase + "/stripes.crvp", kClipWidth, kClipHeight,
+    mProject = WriteOneClipProject(mBase + "/stripes.crvp", kBrushChoiceClipWidth, kBrushChoiceClipHeight,
                                    [](int32_t x, int32_t) { return (x / 6) % 2 ? kWarm : kLight; });
     // Small sizes for every brush, so that the strokes keep apart, and full strength whatever the mouse's speed; each
     // command also makes its brush current, the clicks below choose them again one by one. The special brush keeps its
@@ -85,7 +85,7 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
                         std::chrono::seconds(20)));
     // Docked in the left bin, the panel's left border lies outside the bin's area: the buttons are centred in what
     // shows of it, within a pixel.
-    ASSERT_GE(panel.Width(), kPanelWidth - 1);
+    ASSERT_GE(panel.Width(), kBrushChoicePanelWidth - 1);
     const int32_t buttonsLeft = panel.left + (panel.Width() - kButtonBlockWidth) / 2;
     const int32_t buttonsTop = panel.top + kTitleHeight + 2;
 
@@ -102,7 +102,7 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
         const cWindowPicture chosen = Settled();
         std::vector<uint32_t> title;
         for (int32_t y = panel.top + 2; y < panel.top + kTitleHeight - 2; ++y)
-            for (int32_t x = panel.left + 2; x < panel.left + kPanelWidth - 40; ++x)
+            for (int32_t x = panel.left + 2; x < panel.left + kBrushChoicePanelWidth - 40; ++x)
                 title.push_back(chosen.At(x, y));
         titles.push_back(std::move(title));
         const double line = 0.1 + 0.8 * double(i) / double(kBrushes.size() - 1);

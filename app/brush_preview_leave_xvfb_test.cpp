@@ -12,7 +12,7 @@ namespace {
 
 using namespace nCanvasStrokeXvfbTest;
 
-constexpr uint32_t kPen = 0xc81e28;
+constexpr uint32_t kBrushPreviewLeavePen = 0xc81e28;
 
 class BrushPreviewLeaveXvfb : public cCanvasStrokeXvfbTest {};
 
@@ -34,7 +34,7 @@ TEST_F(BrushPreviewLeaveXvfb, ThePreviewLeavesTheCanvasWithThePointer) {
             MoveTo(mCanvas.left + 30, y);
             MoveTo(mCanvas.left + 20, y);
             picture = Shoot();
-            return picture.At(edge.first, edge.second) == kPen;
+            return picture.At(edge.first, edge.second) == kBrushPreviewLeavePen;
         },
         std::chrono::seconds(30));
     ASSERT_TRUE(previewed) << "the preview under the pointer; err: " << run->Err();

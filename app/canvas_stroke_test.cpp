@@ -99,7 +99,7 @@ struct cRecordingTool : cTool {
 
 cRecordingTool* gTool = nullptr;
 
-void Record(cPaintContext* ctx, char kind, const cPenEvent& sample) {
+void CanvasStrokeRecord(cPaintContext* ctx, char kind, const cPenEvent& sample) {
     static_cast<cRecordingTool*>(ctx->tool)->calls.push_back({kind, sample.x, sample.y});
 }
 
@@ -115,9 +115,9 @@ cTool* MakeRecordingTool() {
     auto* tool = new cRecordingTool;
     InitToolBase(tool);
     tool->Free = FreeRecordingTool;
-    tool->BeginStroke = [](cPaintContext* ctx, const cPenEvent& s, int32_t) { Record(ctx, 'B', s); };
-    tool->ContinueStroke = [](cPaintContext* ctx, const cPenEvent& s, int32_t) { Record(ctx, 'C', s); };
-    tool->EndStroke = [](cPaintContext* ctx, const cPenEvent& s, int32_t) { Record(ctx, 'E', s); };
+    tool->BeginStroke = [](cPaintContext* ctx, const cPenEvent& s, int32_t) { CanvasStrokeRecord(ctx, 'B', s); };
+    tool->ContinueStroke = [](cPaintContext* ctx, const cPenEvent& s, int32_t) { CanvasStrokeRecord(ctx, 'C', s); };
+    tool->EndStroke = [](cPaintContext* ctx, const cPenEvent& s, int32_t) { CanvasStrokeRecord(ctx, 'E', s); };
     tool->Dab = [](cPaintContext*, const cPenEvent&, int32_t) {};
     gTool = tool;
     return tool;

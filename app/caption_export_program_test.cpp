@@ -17,8 +17,8 @@ namespace {
 using namespace nProgramRunTest;
 namespace fs = std::filesystem;
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 200;
+constexpr int32_t kCaptionExportWidth = 320;
+constexpr int32_t kCaptionExportHeight = 200;
 // A tenth of the frame's smaller side is 20 pixels; a fifth is the 40 used here.
 constexpr int32_t kBorder = 40;
 
@@ -39,17 +39,17 @@ protected:
     // Runs the export and reads its first frame back with ImageMagick.
     void Export(cStraightPixels& frame) {
         fs::create_directories(mBase + "/out");
-        const std::string script = "cv_projectnew \"" + mBase + "/captions.crvp\" " + std::to_string(kWidth) + " " +
-                                   std::to_string(kHeight) + " 1 24 none 0\n" +
-                                   "cv_savemode \"png\"\ncv_savesequence \"" + mBase +
+        const std::string script = "cv_projectnew \"" + mBase + "/captions.crvp\" " +
+                                   std::to_string(kCaptionExportWidth) + " " + std::to_string(kCaptionExportHeight) +
+                                   " 1 24 none 0\n" + "cv_savemode \"png\"\ncv_savesequence \"" + mBase +
                                    "/out/cap_0001.png\"\nprint \"Q saved\"\ncv_quit\n";
         auto first = StartFirst();
         ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "export.tlx", script));
         ASSERT_EQ(Answers(first->Err()).size(), 1u) << first->Err();
         ASSERT_TRUE(fs::is_regular_file(mBase + "/out/cap_0001.png")) << first->Err();
         frame = ReadWithImageMagick(mBase + "/out/cap_0001.png");
-        ASSERT_EQ(frame.width, kWidth);
-        ASSERT_EQ(frame.height, kHeight);
+        ASSERT_EQ(frame.width, kCaptionExportWidth);
+        ASSERT_EQ(frame.height, kCaptionExportHeight);
     }
 
     static const uint8_t* At(const cStraightPixels& frame, int32_t x, int32_t y) {
@@ -76,16 +76,20 @@ TEST_F(CaptionExportProgram, TheSlateOfTheExportSettingsIsBurntIntoTheSavedFrame
     ASSERT_NO_FATAL_FAILURE(Export(frame));
 
     // The border: the background colour in each band, away from the texts.
-    for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{
-             {2, 2}, {kBorder / 2, kHeight / 2}, {kWidth - 3, kHeight / 2}, {kWidth / 2, kHeight - 3}, {60, 20}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<int32_t, int32_t>>{{2, 2},
+                                                  {kBorder / 2, kCaptionExportHeight / 2},
+                                                  {kCaptionExportWidth - 3, kCaptionExportHeight / 2},
+                                                  {kCaptionExportWidth / 2, kCaptionExportHeight - 3},
+                                                  {60, 20}}) {
         EXPECT_TRUE(IsRed(At(frame, x, y))) << x << "," << y;
     }
     // The picture inside the border is the clip's, not the border's.
-    EXPECT_FALSE(IsRed(At(frame, kWidth / 2, kHeight / 2)));
+    EXPECT_FALSE(IsRed(At(frame, kCaptionExportWidth / 2, kCaptionExportHeight / 2)));
     EXPECT_FALSE(IsRed(At(frame, kBorder + 2, kBorder + 2)));
     // The frame number, right-aligned in the top band: green text there, none at the top band's left end.
-    EXPECT_GT(GreenPixels(frame, kWidth / 2, 0, kWidth - 1, kBorder - 1), 20);
-    EXPECT_EQ(GreenPixels(frame, 0, 0, kWidth / 4, kBorder - 1), 0);
+    EXPECT_GT(GreenPixels(frame, kCaptionExportWidth / 2, 0, kCaptionExportWidth - 1, kBorder - 1), 20);
+    EXPECT_EQ(GreenPixels(frame, 0, 0, kCaptionExportWidth / 4, kBorder - 1), 0);
 }
 
 TEST_F(CaptionExportProgram, ASlateThatIsOffLeavesTheFramesAlone) {
@@ -94,7 +98,7 @@ TEST_F(CaptionExportProgram, ASlateThatIsOffLeavesTheFramesAlone) {
     cStraightPixels frame;
     ASSERT_NO_FATAL_FAILURE(Export(frame));
     EXPECT_FALSE(IsRed(At(frame, 2, 2)));
-    EXPECT_EQ(GreenPixels(frame, 0, 0, kWidth - 1, kBorder - 1), 0);
+    EXPECT_EQ(GreenPixels(frame, 0, 0, kCaptionExportWidth - 1, kBorder - 1), 0);
 }
 
 } // namespace

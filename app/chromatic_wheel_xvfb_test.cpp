@@ -16,7 +16,7 @@ namespace {
 
 using namespace nCanvasStrokeXvfbTest;
 
-uint32_t Red(uint32_t c) {
+uint32_t ChromaticWheelRed(uint32_t c) {
     return (c >> 16) & 0xFF;
 }
 uint32_t Green(uint32_t c) {
@@ -41,9 +41,9 @@ bool FindWheel(const cWindowPicture& picture, cWheelPlace& place) {
     for (int32_t y = 0; y < picture.height; ++y) {
         for (int32_t x = 0; x < picture.width; ++x) {
             const uint32_t c = picture.At(x, y);
-            if (Red(c) >= 250 && Green(c) <= 20 && Blue(c) <= 20)
+            if (ChromaticWheelRed(c) >= 250 && Green(c) <= 20 && Blue(c) <= 20)
                 redTop = std::min(redTop, y);
-            if (Red(c) <= 20 && Green(c) >= 250 && Blue(c) >= 230) {
+            if (ChromaticWheelRed(c) <= 20 && Green(c) >= 250 && Blue(c) >= 230) {
                 cyanBottom = std::max(cyanBottom, y);
                 cyanX += x;
                 ++cyanCount;
@@ -91,7 +91,7 @@ TEST_F(ChromaticWheelXvfb, AClickInTheWheelSetsTheColourOfTheNextStroke) {
         along,
         [](const cWindowPicture& picture, int32_t x, int32_t y) {
             const uint32_t c = picture.At(x, y);
-            return Red(c) > Green(c) + 60 && Red(c) > Blue(c) + 60;
+            return ChromaticWheelRed(c) > Green(c) + 60 && ChromaticWheelRed(c) > Blue(c) + 60;
         },
         painted, "chromatic_wheel_xvfb_stroke.ppm");
     EXPECT_TRUE(red) << "the stroke is red" << run->Err();

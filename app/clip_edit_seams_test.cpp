@@ -38,7 +38,7 @@ namespace {
 using cDrawing = cStoryboard::cDrawing;
 
 // The tool framework's main paint context, recording the areas marked dirty.
-class cRecordingTools : public nToolFramework::cToolFrameworkHooks {
+class cClipEditSeamsRecordingTools : public nToolFramework::cToolFrameworkHooks {
 public:
     void AddMainDirtyRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override {
         dirty.push_back({x0, y0, x1, y1});
@@ -120,7 +120,7 @@ protected:
     }
 
     nPlatform::cHeadlessDisplay* mDisplay = nullptr;
-    cRecordingTools mTools;
+    cClipEditSeamsRecordingTools mTools;
     std::vector<uint32_t> mEvents;
 };
 

@@ -1,5 +1,6 @@
 #include "app/color_groups_window.h"
 
+#include "app/requester_ids.h"
 #include "app/system_dialogs.h"
 #include "document/color_groups.h"
 #include "document/neighbours.h"
@@ -20,26 +21,23 @@ constexpr int32_t kCount = cLayerColorGroups::kCount;
 
 constexpr uint32_t kTextNoColorGroup = 10560300;
 constexpr uint32_t kTextEditGroups = 60350;
-constexpr uint32_t kTextWindowTitle = 60351;
+constexpr uint32_t kTextGroupsTitle = 60351;
 constexpr uint32_t kTextGroupHelp = 60352;
 constexpr uint32_t kTextSetAsDefault = 60353;
 constexpr uint32_t kTextMoreButton = 60354;
-constexpr uint32_t kTextExport = 60355;
-constexpr uint32_t kTextImport = 60356;
+constexpr uint32_t kTextGroupsExport = 60355;
+constexpr uint32_t kTextGroupsImport = 60356;
 constexpr uint32_t kTextExportTitle = 60357;
 constexpr uint32_t kTextImportTitle = 60358;
-constexpr uint32_t kTextOk = 1005;
-constexpr uint32_t kTextCancel = 1006;
-constexpr uint32_t kTextReset = 1303;
-constexpr uint32_t kTextNotWritten = 3300;
+constexpr uint32_t kTextGroupsReset = 1303;
 
 // Gadgets of the window: a swatch and a name field per group, then the separator and the buttons.
 constexpr int32_t kSwatchBase = 1000;
 constexpr int32_t kFieldBase = 2000;
-constexpr int32_t kSeparator = 100;
-constexpr int32_t kOk = 101;
+constexpr int32_t kGroupsSeparator = 100;
+constexpr int32_t kGroupsOk = 101;
 constexpr int32_t kMore = 102;
-constexpr int32_t kCancel = 104;
+constexpr int32_t kGroupsCancel = 104;
 
 // Items of the window's menu.
 constexpr int32_t kMenuReset = 1;
@@ -47,22 +45,23 @@ constexpr int32_t kMenuSetAsDefault = 2;
 constexpr int32_t kMenuExport = 3;
 constexpr int32_t kMenuImport = 4;
 
-constexpr int32_t kWidth = 286;
-constexpr int32_t kHeight = 258;
-constexpr int32_t kRow = 17;
-constexpr int32_t kRowPitch = 19;
-constexpr int32_t kButtonWidth = 80;
+constexpr int32_t kGroupsWidth = 286;
+constexpr int32_t kGroupsHeight = 258;
+constexpr int32_t kGroupsRow = 17;
+constexpr int32_t kGroupsRowPitch = 19;
+constexpr int32_t kGroupsButtonWidth = 80;
 constexpr int32_t kSwatchUnits = 14;
 // Modal, dims what lies behind it, opens near the last click.
-constexpr uint32_t kWindowFlags = cAIRequester::kCreateModal | cAIRequester::kCreatePopupPosition;
+constexpr uint32_t kGroupsWindowFlags = cAIRequester::kCreateModal | cAIRequester::kCreatePopupPosition;
 constexpr int32_t kWindowLevel = -2;
 
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventTypedKeys = 230;
+using nRequesterIds::kEventGadgetUp;
+using nRequesterIds::kEventTypedKeys;
+using nRequesterIds::kTextCancel;
+using nRequesterIds::kTextNotWritten;
+using nRequesterIds::kTextOk;
 
-const cWString& Text(uint32_t id) {
-    return nBase::nUserInteraction::LocalizedText(id);
-}
+using nBase::nUserInteraction::LocalizedText;
 
 // The swatches of the last menu fill, groups 1 to 12.
 cRGBABlock* gSwatches[kCount] = {};
@@ -85,7 +84,7 @@ struct cPanel {
     eOutcome outcome = eOutcome::kCancel;
 };
 
-cPanel* PanelOf(cAIRequester* requester) {
+cPanel* GroupsPanelOf(cAIRequester* requester) {
     return static_cast<cPanel*>(cAIRequester::GetUserData(requester));
 }
 
@@ -97,7 +96,7 @@ void ShowEditCopies(cAIRequester* requester) {
 }
 
 // Ends the run; confirming outcomes take the fields' texts into the edit copies first.
-void Finish(cAIRequester* requester, cPanel& panel, eOutcome outcome) {
+void FinishGroupsRun(cAIRequester* requester, cPanel& panel, eOutcome outcome) {
     if (outcome == eOutcome::kApply || outcome == eOutcome::kSetAsDefault) {
         for (int32_t group = 1; group < kCount; ++group)
             gEdit.names[group] = cAIRequester::GetGadgetText(requester, kFieldBase + group);
@@ -135,17 +134,17 @@ void PickSwatchColor(cAIRequester* requester, int32_t group) {
 void ExportGroups(const cLayerColorGroups& groups) {
     cWString folder;
     cWString file = gLastFile;
-    if (RunSystemSaveDialog(folder, file, Text(kTextExportTitle), nullptr, 0) != 1)
+    if (RunSystemSaveDialog(folder, file, LocalizedText(kTextExportTitle), nullptr, 0) != 1)
         return;
     gLastFile = file;
     if (ExportColorGroups(cFilePath(file), groups) != 0)
-        nBase::nUserInteraction::WarningDefaultButton(Text(kTextNotWritten));
+        nBase::nUserInteraction::WarningDefaultButton(LocalizedText(kTextNotWritten));
 }
 
 void ImportGroups(cAIRequester* requester) {
     cWString folder;
     cWString file = gLastFile;
-    if (RunSystemOpenDialog(folder, file, Text(kTextImportTitle), nullptr, 0) != 1)
+    if (RunSystemOpenDialog(folder, file, LocalizedText(kTextImportTitle), nullptr, 0) != 1)
         return;
     gLastFile = file;
     const cFilePath path(file);
@@ -156,18 +155,18 @@ void ImportGroups(cAIRequester* requester) {
 
 void RunWindowMenu(cAIRequester* requester, cPanel& panel) {
     cAIMenu menu;
-    menu.AddItem(Text(kTextReset), kMenuReset, kMenuItemNoSplit, nullptr, nullptr);
-    menu.AddItem(Text(kTextSetAsDefault), kMenuSetAsDefault, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextGroupsReset), kMenuReset, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextSetAsDefault), kMenuSetAsDefault, kMenuItemNoSplit, nullptr, nullptr);
     menu.AddSeparator();
-    menu.AddItem(Text(kTextExport), kMenuExport, kMenuItemNoSplit, nullptr, nullptr);
-    menu.AddItem(Text(kTextImport), kMenuImport, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextGroupsExport), kMenuExport, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextGroupsImport), kMenuImport, kMenuItemNoSplit, nullptr, nullptr);
     // Below the button's screen rectangle grown by a pixel up and left.
     switch (cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow, requester, kMore)) {
     case kMenuReset:
-        Finish(requester, panel, eOutcome::kReset);
+        FinishGroupsRun(requester, panel, eOutcome::kReset);
         break;
     case kMenuSetAsDefault:
-        Finish(requester, panel, eOutcome::kSetAsDefault);
+        FinishGroupsRun(requester, panel, eOutcome::kSetAsDefault);
         break;
     case kMenuExport:
         ExportGroups(*panel.groups);
@@ -180,8 +179,8 @@ void RunWindowMenu(cAIRequester* requester, cPanel& panel) {
     }
 }
 
-int64_t WindowCallback(cAIRequester* requester, uint32_t code, void* data) {
-    cPanel* panel = PanelOf(requester);
+int64_t GroupsWindowCallback(cAIRequester* requester, uint32_t code, void* data) {
+    cPanel* panel = GroupsPanelOf(requester);
     if (panel == nullptr)
         return 1;
     switch (code) {
@@ -193,11 +192,11 @@ int64_t WindowCallback(cAIRequester* requester, uint32_t code, void* data) {
         if (id > kSwatchBase && id < kSwatchBase + kCount)
             PickSwatchColor(requester, id - kSwatchBase);
         else if (id > kFieldBase && id < kFieldBase + kCount && pointer->buttons == kEntryEndEscape)
-            Finish(requester, *panel, eOutcome::kCancel);
-        else if (id == kOk)
-            Finish(requester, *panel, eOutcome::kApply);
-        else if (id == kCancel)
-            Finish(requester, *panel, eOutcome::kCancel);
+            FinishGroupsRun(requester, *panel, eOutcome::kCancel);
+        else if (id == kGroupsOk)
+            FinishGroupsRun(requester, *panel, eOutcome::kApply);
+        else if (id == kGroupsCancel)
+            FinishGroupsRun(requester, *panel, eOutcome::kCancel);
         else if (id == kMore)
             RunWindowMenu(requester, *panel);
         break;
@@ -205,7 +204,7 @@ int64_t WindowCallback(cAIRequester* requester, uint32_t code, void* data) {
     case kEventTypedKeys: {
         const auto* typed = static_cast<const cAITypedText*>(data);
         if (typed != nullptr && typed->text.Length() > 0 && typed->text.Text()[0] == 27)
-            Finish(requester, *panel, eOutcome::kCancel);
+            FinishGroupsRun(requester, *panel, eOutcome::kCancel);
         break;
     }
     default:
@@ -214,28 +213,33 @@ int64_t WindowCallback(cAIRequester* requester, uint32_t code, void* data) {
     return 1;
 }
 
-void BuildWindow(cAIRequester* requester) {
+void BuildGroupsWindow(cAIRequester* requester) {
     const cIntRect area = requester->GetRect(3);
     for (int32_t group = 1; group < kCount; ++group) {
-        const int32_t y = area.y + (group - 1) * kRowPitch;
+        const int32_t y = area.y + (group - 1) * kGroupsRowPitch;
         const int32_t swatch = kSwatchBase + group;
         const int32_t field = kFieldBase + group;
-        requester->AddActionButton(swatch, cIntRect{false, area.x, y, kRow, kRow}, cWString());
+        requester->AddActionButton(swatch, cIntRect{false, area.x, y, kGroupsRow, kGroupsRow}, cWString());
         requester->SetGadgetColor(swatch, gEdit.colors[group], 0);
-        requester->SetGadgetHelp(swatch, Text(kTextGroupHelp), cWString());
-        requester->AddStringGadget(field, cIntRect{false, area.x + kRow + 3, y, area.width - kRow - 3, kRow},
+        requester->SetGadgetHelp(swatch, LocalizedText(kTextGroupHelp), cWString());
+        requester->AddStringGadget(field,
+                                   cIntRect{false, area.x + kGroupsRow + 3, y, area.width - kGroupsRow - 3, kGroupsRow},
                                    gEdit.names[group]);
-        requester->SetGadgetHelp(field, Text(kTextGroupHelp), cWString());
+        requester->SetGadgetHelp(field, LocalizedText(kTextGroupHelp), cWString());
     }
-    const int32_t separatorY = area.y + (kCount - 1) * kRowPitch;
+    const int32_t separatorY = area.y + (kCount - 1) * kGroupsRowPitch;
     const int32_t buttonsY = separatorY + 4;
-    requester->AddSeparator(kSeparator, 0, cIntRect{false, 0, separatorY, kWidth, 2}, cWString());
-    requester->AddActionButton(kOk, cIntRect{false, area.x, buttonsY, kButtonWidth, kRow}, Text(kTextOk));
-    requester->AddActionButton(kMore,
-                               cIntRect{false, area.x + (area.width - kButtonWidth) / 2, buttonsY, kButtonWidth, kRow},
-                               Text(kTextMoreButton));
+    requester->AddSeparator(kGroupsSeparator, 0, cIntRect{false, 0, separatorY, kGroupsWidth, 2}, cWString());
+    requester->AddActionButton(kGroupsOk, cIntRect{false, area.x, buttonsY, kGroupsButtonWidth, kGroupsRow},
+                               LocalizedText(kTextOk));
     requester->AddActionButton(
-        kCancel, cIntRect{false, area.x + area.width - kButtonWidth, buttonsY, kButtonWidth, kRow}, Text(kTextCancel));
+        kMore,
+        cIntRect{false, area.x + (area.width - kGroupsButtonWidth) / 2, buttonsY, kGroupsButtonWidth, kGroupsRow},
+        LocalizedText(kTextMoreButton));
+    requester->AddActionButton(
+        kGroupsCancel,
+        cIntRect{false, area.x + area.width - kGroupsButtonWidth, buttonsY, kGroupsButtonWidth, kGroupsRow},
+        LocalizedText(kTextCancel));
 }
 
 void RedrawAfterChange() {
@@ -277,7 +281,7 @@ void FillMenu(const cLayerColorGroups& groups, cAIMenu& menu, int32_t current, i
               int32_t firstItemMode) {
     // Names are the users' texts: a '/' in one must not open a submenu.
     const cWString first =
-        firstItemMode == kColorGroupFirstItemNoGroup ? Text(kTextNoColorGroup) : groups.GetStoredName(0);
+        firstItemMode == kColorGroupFirstItemNoGroup ? LocalizedText(kTextNoColorGroup) : groups.GetStoredName(0);
     menu.AddItem(first, firstId, kMenuItemNoSplit | (current == 0 ? kMenuItemMarked : 0), nullptr, nullptr);
     BuildColorGroupSwatches(groups);
     for (int32_t group = 1; group < kCount; ++group) {
@@ -289,7 +293,7 @@ void FillMenu(const cLayerColorGroups& groups, cAIMenu& menu, int32_t current, i
         menu.AddItem(groups.GetName(group), firstId + group, flags, nullptr, gSwatches[group]);
     }
     menu.AddSeparator();
-    menu.AddItem(Text(kTextEditGroups), firstId + kColorGroupEditItem, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextEditGroups), firstId + kColorGroupEditItem, kMenuItemNoSplit, nullptr, nullptr);
 }
 
 int32_t ChooseGroup(cLayerColorGroups& groups, int32_t current, bool disableProtected) {
@@ -315,11 +319,12 @@ void OpenColorGroupsPanel(cLayerColorGroups& groups) {
     }
     cPanel panel;
     panel.groups = &groups;
-    cAIRequester* requester = CreateRequesterWithOptions(cIntRect{false, 0, 0, kWidth, kHeight}, kWindowFlags,
-                                                         Text(kTextWindowTitle), WindowCallback, 0, kWindowLevel);
+    cAIRequester* requester =
+        CreateRequesterWithOptions(cIntRect{false, 0, 0, kGroupsWidth, kGroupsHeight}, kGroupsWindowFlags,
+                                   LocalizedText(kTextGroupsTitle), GroupsWindowCallback, 0, kWindowLevel);
     if (requester == nullptr)
         return;
-    BuildWindow(requester);
+    BuildGroupsWindow(requester);
     cAIRequester::SetUserData(requester, &panel);
     const int32_t serial = requester->mSerial;
     cAIRequester::RunModal(requester, 0);

@@ -54,19 +54,19 @@ struct cNeighbours : nToolkit::cToolkitHooks, nClipInfo::cClipInfoHooks, nMainWi
 
 bool IsGroupsWindow(cAIRequester* requester);
 
-using cStep = cWindowScriptStep;
+using cColorGroupsWindowStep = cWindowScriptStep;
 // The script, which knows the window under test.
-struct cScript : cWindowScript {
-    cScript() { isWindow = IsGroupsWindow; }
+struct cColorGroupsWindowScript : cWindowScript {
+    cColorGroupsWindowScript() { isWindow = IsGroupsWindow; }
 };
-cScript gScript;
+cColorGroupsWindowScript gColorGroupsWindowScript;
 
 bool IsGroupsWindow(cAIRequester* requester) {
     return requester->HasGadget(1001) && requester->HasGadget(2012) && requester->HasGadget(101);
 }
 
-void RunScript(void*) {
-    gScript.Run();
+void ColorGroupsWindowRunScript(void*) {
+    gColorGroupsWindowScript.Run();
 }
 
 // Answers of the file questions, one a call; none left cancels.
@@ -92,13 +92,13 @@ protected:
         nUI::SetLocalizedTextHook(&HashNumberText);
         nUI::SetTextHook(&AnswerPath);
         SetBuiltInColorGroupDefaults();
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gColorGroupsWindowScript = cColorGroupsWindowScript{};
+        gColorGroupsWindowScript.display = mDisplay;
         gPaths.clear();
-        AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{ColorGroupsWindowRunScript, nullptr, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{ColorGroupsWindowRunScript, nullptr, nullptr});
         FreeColorGroupSwatches();
         nToolkit::InstallHooks(nullptr);
         nClipInfo::InstallHooks(nullptr);
@@ -106,7 +106,7 @@ protected:
         nUI::SetLocalizedTextHook(nullptr);
         nUI::SetTextHook(nullptr);
         SetBuiltInColorGroupDefaults();
-        gScript = cScript{};
+        gColorGroupsWindowScript = cColorGroupsWindowScript{};
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
@@ -116,9 +116,13 @@ protected:
         while (PollInput(0) != kPollNothing) {
         }
     }
-    static void Window(std::function<void(cAIRequester*)> run) { gScript.steps.push_back({false, std::move(run)}); }
-    static void Popup(std::function<void(cAIRequester*)> run) { gScript.steps.push_back({true, std::move(run)}); }
-    static void ClickRow(int32_t row, int32_t count) { gScript.ClickMenuRow(row, count); }
+    static void Window(std::function<void(cAIRequester*)> run) {
+        gColorGroupsWindowScript.steps.push_back({false, std::move(run)});
+    }
+    static void Popup(std::function<void(cAIRequester*)> run) {
+        gColorGroupsWindowScript.steps.push_back({true, std::move(run)});
+    }
+    static void ClickRow(int32_t row, int32_t count) { gColorGroupsWindowScript.ClickMenuRow(row, count); }
     static void Press(cAIRequester* window, int32_t id) {
         cAIPointerEvent event;
         event.gadget = id;
@@ -132,9 +136,9 @@ protected:
         int32_t height = 0;
         ASSERT_EQ(cAIRequester::GetGadgetSize(window, id, &width, &height), 1);
         ASSERT_EQ(window->GadgetToScreen(id, width / 2, height / 2, &x, &y), 1);
-        gScript.display->PushMotion(x, y);
-        gScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
-        gScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
+        gColorGroupsWindowScript.display->PushMotion(x, y);
+        gColorGroupsWindowScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
+        gColorGroupsWindowScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
     }
     // The window's menu button, then the menu's row.
     static void WindowMenu(int32_t row) {
@@ -150,8 +154,8 @@ protected:
         Window([id](cAIRequester* window) { Press(window, id); });
     }
 
-    static bool TimedOut() { return gScript.idlePasses > 20000; }
-    static bool ScriptDone() { return gScript.next == gScript.steps.size(); }
+    static bool TimedOut() { return gColorGroupsWindowScript.idlePasses > 20000; }
+    static bool ScriptDone() { return gColorGroupsWindowScript.next == gColorGroupsWindowScript.steps.size(); }
 
     cNeighbours mNeighbours;
 };
@@ -239,16 +243,16 @@ TEST_F(ColorGroupsWindowTest, ChooseGroupAnswersTheClickedGroupOrNothing) {
     ASSERT_TRUE(groups.Protect(4));
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gColorGroupsWindowScript = cColorGroupsWindowScript{};
+        gColorGroupsWindowScript.display = mDisplay;
         ResetInputQueue();
         PointerAt(200, 200);
         if (c.row >= 0) {
             ClickRow(c.row, kGroupRows);
         } else {
             Popup([](cAIRequester*) {
-                gScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-                gScript.display->PushKey(nPlatform::kKeyEscape, false);
+                gColorGroupsWindowScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+                gColorGroupsWindowScript.display->PushKey(nPlatform::kKeyEscape, false);
             });
         }
         if (c.opensWindow) {
@@ -259,7 +263,7 @@ TEST_F(ColorGroupsWindowTest, ChooseGroupAnswersTheClickedGroupOrNothing) {
         EXPECT_EQ(ChooseGroup(groups, -1, true), c.expected);
         EXPECT_FALSE(TimedOut());
         EXPECT_TRUE(ScriptDone());
-        EXPECT_EQ(gScript.windowOpened, c.opensWindow);
+        EXPECT_EQ(gColorGroupsWindowScript.windowOpened, c.opensWindow);
         EXPECT_EQ(GetColorGroupSwatch(1), nullptr); // freed once the popup is done
         EXPECT_EQ(GetRequesterRegistry().Count(), 0);
         EXPECT_EQ(Str(groups.GetName(1)), u"#10560301");
@@ -280,8 +284,8 @@ TEST_F(ColorGroupsWindowTest, OnlyOkWritesTheEditedNames) {
         {"Escape",
          [] {
              Window([](cAIRequester*) {
-                 gScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-                 gScript.display->PushKey(nPlatform::kKeyEscape, false);
+                 gColorGroupsWindowScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+                 gColorGroupsWindowScript.display->PushKey(nPlatform::kKeyEscape, false);
              });
          },
          false},
@@ -289,8 +293,8 @@ TEST_F(ColorGroupsWindowTest, OnlyOkWritesTheEditedNames) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gColorGroupsWindowScript = cColorGroupsWindowScript{};
+        gColorGroupsWindowScript.display = mDisplay;
         mNeighbours.layerRedraws = 0;
         cLayerColorGroups groups;
         groups.SetName(2, cWString(u"Two"));
@@ -336,14 +340,14 @@ TEST_F(ColorGroupsWindowTest, ASwatchTakesTheScreenColourOnAClickAndKeepsItsOwnO
     PointerAt(20, 20);
     Window([](cAIRequester* window) {
         ASSERT_LT(window->mX + window->mWidth, sX);
-        gScript.display->PushMotion(sX, sY);
-        gScript.display->PushButton(nPlatform::kButtonLeft, true, sX, sY);
-        gScript.display->PushButton(nPlatform::kButtonLeft, false, sX, sY);
+        gColorGroupsWindowScript.display->PushMotion(sX, sY);
+        gColorGroupsWindowScript.display->PushButton(nPlatform::kButtonLeft, true, sX, sY);
+        gColorGroupsWindowScript.display->PushButton(nPlatform::kButtonLeft, false, sX, sY);
         Press(window, 1003);
         EXPECT_EQ(cAIRequester::GetGadgetColor(window, 1003), 0xff336699u);
-        gScript.display->PushMotion(sX + 1, sY);
-        gScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-        gScript.display->PushKey(nPlatform::kKeyEscape, false);
+        gColorGroupsWindowScript.display->PushMotion(sX + 1, sY);
+        gColorGroupsWindowScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        gColorGroupsWindowScript.display->PushKey(nPlatform::kKeyEscape, false);
         Press(window, 1004);
         EXPECT_EQ(cAIRequester::GetGadgetColor(window, 1004), 0xffa5b339u);
     });
@@ -392,8 +396,8 @@ TEST_F(ColorGroupsFileTest, ImportFillsOnlyTheEditCopiesUntilConfirmed) {
     Write("in.txt", file);
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gColorGroupsWindowScript = cColorGroupsWindowScript{};
+        gColorGroupsWindowScript.display = mDisplay;
         gPaths = {Path("missing.txt"), Path("in.txt")};
         cLayerColorGroups groups;
         WindowMenu(kImport); // a file that does not exist changes nothing
@@ -453,8 +457,8 @@ TEST_F(ColorGroupsFileTest, ResetDropsTheEditsAndSetAsDefaultKeepsThem) {
         EXPECT_EQ(mNeighbours.layerRedraws, 1);
     }
     // Set as default: the edits go to the set, then the set becomes the default set and is saved.
-    gScript = cScript{};
-    gScript.display = mDisplay;
+    gColorGroupsWindowScript = cColorGroupsWindowScript{};
+    gColorGroupsWindowScript.display = mDisplay;
     cLayerColorGroups groups;
     Type(5, u"Fifth");
     WindowMenu(kSetAsDefault);

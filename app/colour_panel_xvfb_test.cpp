@@ -27,24 +27,25 @@ using cPicture = cWindowPicture;
 // Where the colour panel's inner area lies, docked in the left bin under the main panel (interface units at scale 1,
 // the main window's client coordinates): the A swatch's middle, the B swatch's middle and the swap button between
 // them, for the docked width of 191.
-constexpr int32_t kPanelX = -1;
-constexpr int32_t kPanelY = 155;
-constexpr int32_t kASwatchX = kPanelX + 50;
-constexpr int32_t kBSwatchX = kPanelX + 140;
-constexpr int32_t kSwatchY = kPanelY + 12;
-constexpr int32_t kSwapX = kPanelX + 95;
-constexpr int32_t kSwapY = kPanelY + 19;
-constexpr int32_t kRestX = 900;
-constexpr int32_t kRestY = 600;
+constexpr int32_t kColourPanelPanelX = -1;
+constexpr int32_t kColourPanelPanelY = 155;
+constexpr int32_t kColourPanelASwatchX = kColourPanelPanelX + 50;
+constexpr int32_t kColourPanelBSwatchX = kColourPanelPanelX + 140;
+constexpr int32_t kColourPanelSwatchY = kColourPanelPanelY + 12;
+constexpr int32_t kSwapX = kColourPanelPanelX + 95;
+constexpr int32_t kSwapY = kColourPanelPanelY + 19;
+constexpr int32_t kColourPanelRestX = 900;
+constexpr int32_t kColourPanelRestY = 600;
 
 class ColourPanelXvfb : public cXvfbProgramTest {
 protected:
     // Both swatches show the given colours, read with the pointer resting away from the panel.
     bool Swatches(uint32_t a, uint32_t b, cPicture* shot) const {
-        MoveTo(kRestX, kRestY);
+        MoveTo(kColourPanelRestX, kColourPanelRestY);
         *shot = Shoot();
-        return shot->width > kBSwatchX && shot->height > kSwatchY && Near(shot->At(kASwatchX, kSwatchY), a) &&
-               Near(shot->At(kBSwatchX, kSwatchY), b);
+        return shot->width > kColourPanelBSwatchX && shot->height > kColourPanelSwatchY &&
+               Near(shot->At(kColourPanelASwatchX, kColourPanelSwatchY), a) &&
+               Near(shot->At(kColourPanelBSwatchX, kColourPanelSwatchY), b);
     }
 };
 
@@ -58,7 +59,7 @@ TEST_F(ColourPanelXvfb, TheToggleKeyOpensThePanelAndItsSwapButtonSwapsThePens) {
     cPicture shot;
     ASSERT_TRUE(WaitFor([&] { return Swatches(0x000000, 0xFFFFFF, &shot); }, std::chrono::seconds(30)))
         << "the panel is open with the A pen black and the B pen white" << run->Err();
-    MoveTo(kRestX, kRestY);
+    MoveTo(kColourPanelRestX, kColourPanelRestY);
     PressKey(XK_p, false);
     ASSERT_TRUE(WaitFor([&] { return !Swatches(0x000000, 0xFFFFFF, &shot); }, std::chrono::seconds(30)))
         << "the panel closes" << run->Err();
@@ -89,7 +90,7 @@ TEST_F(ColourPanelXvfb, TheDockedPanelStartsWithTheSizeOfItsSliders) {
     cPicture shot;
     const bool shown = WaitFor(
         [&] {
-            MoveTo(kRestX, kRestY);
+            MoveTo(kColourPanelRestX, kColourPanelRestY);
             shot = Shoot();
             return shot.width > kHexFieldX && shot.height > kHexFieldY &&
                    Near(shot.At(kHexFieldX, kHexFieldY), kFieldColour);

@@ -34,7 +34,7 @@ constexpr int32_t kDefaultPageHeight = 1080;
 constexpr double kDefaultFrameRate = 24.0;
 
 cWStringList gOpenQueue;
-cStartupSeams gSeams;
+cStartupSeams gStartupSeams;
 
 // True when the text begins with the prefix, case ignored; a shorter text never does.
 bool HasPrefix(const cWString& text, const char16_t* prefix, int32_t length) {
@@ -42,8 +42,8 @@ bool HasPrefix(const cWString& text, const char16_t* prefix, int32_t length) {
 }
 
 void WriteStartupLog(const cWString& text) {
-    if (gSeams.writeStartupLog != nullptr)
-        gSeams.writeStartupLog(text);
+    if (gStartupSeams.writeStartupLog != nullptr)
+        gStartupSeams.writeStartupLog(text);
 }
 
 bool IsProjectFile(const cFilePath& path) {
@@ -112,7 +112,7 @@ const cConfigFile* CurrentConfig() {
     return GetConfigFile(nullptr);
 }
 
-int32_t ReadInt(const char16_t* section, const char16_t* key, int32_t defaultValue) {
+int32_t ReadConfigInt(const char16_t* section, const char16_t* key, int32_t defaultValue) {
     const cConfigFile* config = CurrentConfig();
     return config != nullptr ? config->GetInt(section, key, defaultValue) : defaultValue;
 }
@@ -135,8 +135,8 @@ void TakeNewProject(cMultiProject* clip, cStoryboard* former) {
 }
 
 bool ShowStartupDialog() {
-    if (gSeams.showStartupDialog != nullptr)
-        return gSeams.showStartupDialog();
+    if (gStartupSeams.showStartupDialog != nullptr)
+        return gStartupSeams.showStartupDialog();
     return NewProjectFromDefaults();
 }
 
@@ -174,7 +174,7 @@ void MarkRefused(const char16_t* key, bool refused, double used) {
 
 // A page size of the "Config" section: a number of pixels of at least 1, else the default.
 int32_t ReadPageSize(const char16_t* key, int32_t defaultValue) {
-    const int32_t value = ReadInt(kConfigSection, key, defaultValue);
+    const int32_t value = ReadConfigInt(kConfigSection, key, defaultValue);
     MarkRefused(key, value < 1, defaultValue);
     if (value >= 1)
         return value;
@@ -322,8 +322,8 @@ bool NewProjectFromDefaults() {
     const int32_t height = ReadPageSize(u"PageHeight", kDefaultPageHeight);
     const double frameRate = ReadFrameRate(kDefaultFrameRate);
     const double ratio = ReadDouble(kConfigSection, u"Ratio", 1.0);
-    const int32_t field = ReadInt(kConfigSection, u"Field", 0);
-    const int32_t startFrame = ReadInt(kConfigSection, u"StartFrame", 1);
+    const int32_t field = ReadConfigInt(kConfigSection, u"Field", 0);
+    const int32_t startFrame = ReadConfigInt(kConfigSection, u"StartFrame", 1);
     const cWString clipName = nBase::nUserInteraction::LocalizedText(kFirstClipName);
     cMultiProject* clip =
         CreateProjectDocument(width, height, clipName, frameRate, InverseRatio(ratio), field, startFrame);
@@ -338,8 +338,8 @@ bool NewProjectFromDefaults() {
     if (clip == nullptr)
         return false;
     cStoryboardCamera& camera = clip->GetStoryboard()->GetCamera();
-    camera.show43Border = ReadInt(kConfigSection, u"Camera43Border", 0) != 0 ? 1 : 0;
-    camera.safeArea = ReadInt(kConfigSection, u"CameraSafeArea", 0) != 0 ? 1 : 0;
+    camera.show43Border = ReadConfigInt(kConfigSection, u"Camera43Border", 0) != 0 ? 1 : 0;
+    camera.safeArea = ReadConfigInt(kConfigSection, u"CameraSafeArea", 0) != 0 ? 1 : 0;
     camera.safeAreaBorderOut = ReadDouble(kConfigSection, u"CameraSafeAreaBorderOut", 0.05);
     camera.safeAreaBorderIn = ReadDouble(kConfigSection, u"CameraSafeAreaBorderIn", 0.1);
     if (clip->mCurrentLayer != nullptr)
@@ -371,15 +371,15 @@ bool NewProjectFromTemplate() {
     if (clip == nullptr)
         return NewProjectFromDefaults();
     TakeNewProject(clip, former);
-    if (gSeams.applyTemplate != nullptr)
-        gSeams.applyTemplate(clip, file);
+    if (gStartupSeams.applyTemplate != nullptr)
+        gStartupSeams.applyTemplate(clip, file);
     return true;
 }
 
 // ---- The "Startup" values ------------------------------------------------------------------------------------------
 
 int32_t GetStartupMode() {
-    return ReadInt(kStartupSection, u"Mode", kStartupFromDefaults);
+    return ReadConfigInt(kStartupSection, u"Mode", kStartupFromDefaults);
 }
 
 void SetStartupMode(int32_t mode) {
@@ -430,8 +430,8 @@ bool NewPage(int32_t width, int32_t height, int32_t mode, double frameRate, int3
             return false;
         }
         made->SetFilePath(current->GetPath());
-    } else if (gSeams.copyResized != nullptr) {
-        made = gSeams.copyResized(current, width, height, fieldOrder, frameRate, pixelAspect, mode == 2);
+    } else if (gStartupSeams.copyResized != nullptr) {
+        made = gStartupSeams.copyResized(current, width, height, fieldOrder, frameRate, pixelAspect, mode == 2);
     }
     if (made == nullptr)
         return false;
@@ -441,9 +441,9 @@ bool NewPage(int32_t width, int32_t height, int32_t mode, double frameRate, int3
 }
 
 void SetStartupSeams(const cStartupSeams& seams) {
-    gSeams = seams;
+    gStartupSeams = seams;
 }
 
 const cStartupSeams& GetStartupSeams() {
-    return gSeams;
+    return gStartupSeams;
 }

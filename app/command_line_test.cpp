@@ -31,10 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> gShown;
+std::vector<std::string> gCommandLineShown;
 
 void Capture(const cWString& message, const cWString&) {
-    gShown.push_back(Narrow(message));
+    gCommandLineShown.push_back(Narrow(message));
 }
 
 int gDialogs = 0;
@@ -45,9 +45,9 @@ bool CountDialog() {
     return gDialogAnswer;
 }
 
-std::string Joined() {
+std::string CommandLineJoined() {
     std::string joined;
-    for (const std::string& text : gShown)
+    for (const std::string& text : gCommandLineShown)
         joined += (joined.empty() ? "" : "|") + text;
     return joined;
 }
@@ -65,7 +65,7 @@ protected:
         cConfigManager::Get()->Initialise(PathOf(mFolder / "install"), Wide(mFolder / "root"));
         ASSERT_NE(GetConfigFile(nullptr), nullptr);
         nBase::nUserInteraction::SetWarningHook(&Capture);
-        gShown.clear();
+        gCommandLineShown.clear();
         gDialogs = 0;
         gDialogAnswer = false;
         SetStartupSeams({});
@@ -129,7 +129,7 @@ TEST_F(CommandLineTest, QueuedTextsRunInOrderByTheirKind) {
     QueueFileToOpen(Wide(mFolder / "unknown.xyz"));
     EXPECT_EQ(GetQueuedFiles().Count(), 6);
     EXPECT_FALSE(OpenQueuedFiles(true)) << "no document was opened, none closed";
-    EXPECT_EQ(Joined(), "a|b|c|d");
+    EXPECT_EQ(CommandLineJoined(), "a|b|c|d");
     EXPECT_EQ(GetQueuedFiles().Count(), 0);
     // An empty queue does nothing.
     EXPECT_FALSE(OpenQueuedFiles(true));
@@ -150,7 +150,7 @@ TEST_F(CommandLineTest, CommandAnsweringAnErrorStopsTheRestAndEmptiesTheQueue) {
     QueueFileToOpen(cWString(u"cmd=") + failing);
     QueueFileToOpen(Wide("script=" + b));
     OpenQueuedFiles(false);
-    EXPECT_EQ(Joined(), "a");
+    EXPECT_EQ(CommandLineJoined(), "a");
     EXPECT_EQ(GetQueuedFiles().Count(), 0);
 }
 
@@ -172,14 +172,14 @@ TEST_F(CommandLineTest, OpenedProjectsReplaceTheStartDocument) {
     for (const cCase& c : cases) {
         cStoryboard* start = StartDocument();
         const int32_t before = CountOpenDocuments();
-        gShown.clear();
+        gCommandLineShown.clear();
         for (const std::string& name : c.names)
             QueueFileToOpen(Wide(name));
         EXPECT_EQ(OpenQueuedFiles(c.closeSwitch), c.closed) << c.names[0];
         EXPECT_EQ(IsOpen(start), !c.closed);
         EXPECT_EQ(CountOpenDocuments(), before + c.opened - (c.closed ? 1 : 0));
         if (c.opened == 0) {
-            EXPECT_EQ(gShown.size(), 1u) << "a project that cannot be read is told";
+            EXPECT_EQ(gCommandLineShown.size(), 1u) << "a project that cannot be read is told";
         }
         while (CountOpenDocuments() > 0)
             delete GetOpenDocument(0);
@@ -274,10 +274,10 @@ TEST_F(CommandLineTest, UnusableStartValuesAreReportedAndTheDefaultsUsed) {
         RemoveConfigSection(u"Config");
         Config(c.section, c.key, c.value);
         StartDocument();
-        gShown.clear();
+        gCommandLineShown.clear();
         EXPECT_TRUE(RunStartupChoice()) << "the start goes on";
-        ASSERT_EQ(gShown.size(), 1u) << Joined();
-        EXPECT_NE(gShown[0].find(c.message), std::string::npos) << gShown[0];
+        ASSERT_EQ(gCommandLineShown.size(), 1u) << CommandLineJoined();
+        EXPECT_NE(gCommandLineShown[0].find(c.message), std::string::npos) << gCommandLineShown[0];
         ASSERT_NE(GetCurrentStoryboard(), nullptr);
         EXPECT_EQ(GetCurrentStoryboard()->GetWidth(), c.width);
         EXPECT_EQ(GetCurrentStoryboard()->GetHeight(), c.height);

@@ -27,14 +27,15 @@ using namespace nPlaybackXvfbTest;
 
 class CompactTransportXvfb : public cPlaybackXvfbTest {};
 
-constexpr int32_t kClipWidth = 480;
-constexpr int32_t kClipHeight = 300;
+constexpr int32_t kCompactTransportClipWidth = 480;
+constexpr int32_t kCompactTransportClipHeight = 300;
 
 } // namespace
 
 TEST_F(CompactTransportXvfb, PlayInTheWindowsStripAdvancesTheCanvasAndARightClickOnStopGoesBack) {
-    const std::string project = WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kPlaybackFrames, -1,
-                                                   0, PlaybackFrameColour);
+    const std::string project =
+        WriteFramesProject(mBase + "/frames.crvp", kCompactTransportClipWidth, kCompactTransportClipHeight,
+                           kPlaybackFrames, -1, 0, PlaybackFrameColour);
     // A window that goes away is reported by the checks below, with the program's output, not by Xlib's exit.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     std::unique_ptr<cProgramRun> run;
@@ -47,7 +48,7 @@ TEST_F(CompactTransportXvfb, PlayInTheWindowsStripAdvancesTheCanvasAndARightClic
     const bool shown = WaitForWindow(*run, [&] {
         picture = Shoot();
         box = FindColour(picture, PlaybackFrameColour(0));
-        return box.Width() == kClipWidth && box.Height() == kClipHeight;
+        return box.Width() == kCompactTransportClipWidth && box.Height() == kCompactTransportClipHeight;
     });
     ASSERT_TRUE(shown) << "err: " << run->Err();
     picture = Settled();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/requester_ids.h"
 #include "app/shared_state.h"
 #include "app/tool_seams.h"
 #include "config/localisation.h"
@@ -24,7 +25,7 @@ namespace {
 cAcquireSeams gDefaultAcquireSeams;
 cAcquireSeams* gAcquireSeams = &gDefaultAcquireSeams;
 
-constexpr int32_t kTextNoSpareImage = 1420;
+using nRequesterIds::kTextNoSpareImage;
 // ToolContextChanged reason that flushes pending painting.
 constexpr uint32_t kFlushPainting = 0;
 

@@ -16,7 +16,7 @@
 namespace {
 
 // Records what the operations ask of the tool framework.
-class cRecordingTools : public nToolFramework::cToolFrameworkHooks {
+class cCurrentImageOpsRecordingTools : public nToolFramework::cToolFrameworkHooks {
 public:
     void ToolContextChanged(uint32_t reason) override { reasons.push_back(reason); }
     void AddMainDirtyRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override {
@@ -75,7 +75,7 @@ protected:
         ResetToolkitSeams();
         cProjectTest::TearDown();
     }
-    cRecordingTools mTools;
+    cCurrentImageOpsRecordingTools mTools;
     cStoryboard* mDocument = nullptr;
 };
 

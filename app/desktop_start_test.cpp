@@ -28,7 +28,7 @@ struct cShownPixels {
 
 // The program's mapped top-level window (the largest one), and its pixels at points spread over the client area
 // where the desktop shows.
-cShownPixels ReadProgramWindow(Display* peer) {
+cShownPixels DesktopStartReadProgramWindow(Display* peer) {
     cShownPixels shown;
     const nWindowPicture::cWindowPicture picture = nWindowPicture::ReadProgramWindow(peer);
     if (picture.Empty())
@@ -66,7 +66,7 @@ protected:
         cShownPixels shown;
         const bool painted = WaitFor(
             [&] {
-                shown = ReadProgramWindow(peer);
+                shown = DesktopStartReadProgramWindow(peer);
                 return shown.found && std::all_of(shown.probes.begin(), shown.probes.end(),
                                                   [&](uint32_t pixel) { return pixel == expected; });
             },

@@ -30,10 +30,10 @@ namespace {
 constexpr int32_t kTextField = 100;
 
 // Steps run against the window in front, each once the input the one before queued has been handled.
-cRequesterScript gScript;
+cRequesterScript gExportWindowScript;
 
-void RunSteps(void*) {
-    gScript.Run(FindModalRequester());
+void ExportWindowRunSteps(void*) {
+    gExportWindowScript.Run(FindModalRequester());
 }
 
 class ExportWindowTest : public cHeadlessScriptTest {
@@ -42,9 +42,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
-        gScript = cRequesterScript{};
-        gScript.display = mDisplay;
-        AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
+        gExportWindowScript = cRequesterScript{};
+        gExportWindowScript.display = mDisplay;
+        AddIdleCallback(cCallbackFunctor{ExportWindowRunSteps, nullptr, nullptr}, true);
         // The program's file chooser in its own window.
         InstallCustomBrushLinks();
         nBase::nUserInteraction::SetTextHook(GuiTextHook);
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override {
         SetSaveFormat(mSaveFormat);
-        RemoveIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{ExportWindowRunSteps, nullptr, nullptr});
         nBase::nUserInteraction::SetTextHook(nullptr);
         SetImageFileChooser(nullptr);
         SetClipboardSeams({});
@@ -80,20 +80,20 @@ TEST_F(ExportWindowTest, ANameTypedWithAnotherExtensionIsShownWithTheSaveFormats
     const auto readField = [&shown](cAIRequester* window) {
         shown.push_back(Narrow(cAIRequester::GetGadgetText(window, kTextField)));
     };
-    gScript.Start({[&](cAIRequester* window) {
-                       readField(window);
-                       QueueFieldText(*mDisplay, typed);
-                       QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
-                   },
-                   [&](cAIRequester* window) {
-                       readField(window);
-                       QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
-                   }});
+    gExportWindowScript.Start({[&](cAIRequester* window) {
+                                   readField(window);
+                                   QueueFieldText(*mDisplay, typed);
+                                   QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                               },
+                               [&](cAIRequester* window) {
+                                   readField(window);
+                                   QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                               }});
     RunActionList("SaveSequence");
 
     // The field, empty at first, shows the name again with the PNG saver's extension.
     EXPECT_EQ(shown, (std::vector<std::string>{"", mBase + "/export/clip.png"}));
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gExportWindowScript.next, gExportWindowScript.steps.size());
     // The one-frame clip went to the name shown, and nothing to the name first typed.
     EXPECT_EQ(Exported(), std::vector<std::string>{"clip.png"});
     std::unique_ptr<cRGBABlock> written(LoadImageFile(PathOf(mBase + "/export/clip.png")));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/extension_package.h"
+#include "app/requester_ids.h"
 #include "config/localisation.h"
 #include "formats/image_files.h"
 #include "foundation/config_file.h"
@@ -23,15 +24,16 @@ namespace {
 
 using nBase::nUserInteraction::LocalizedText;
 
-constexpr uint32_t kEventDeleting = 101;
-constexpr uint32_t kEventGadgetUp = 201;
+using nRequesterIds::kEventDeleting;
+using nRequesterIds::kEventGadgetUp;
+using nRequesterIds::kEventTypedKeys;
 constexpr uint32_t kEventScrolled = 213;
 constexpr uint32_t kEventScrolledTo = 214;
-constexpr uint32_t kEventTypedKeys = 230;
 
-// Modal, dims what lies behind it, opens near the last click.
-constexpr uint32_t kDialogFlags = 0x2000014;
-constexpr int32_t kLevel = -2;
+using nRequesterIds::kDialogFlags;
+using nRequesterIds::kDialogLevel;
+using nRequesterIds::kTextCancel;
+using nRequesterIds::kTextOk;
 
 // --- the selection dialog ---
 
@@ -43,8 +45,6 @@ constexpr uint32_t kTextReinstallHelp = 70006;
 constexpr uint32_t kTextOtherPlatform = 70021;
 constexpr uint32_t kTextSelectDependencies = 70022;
 constexpr uint32_t kTextDeselectDependents = 70023;
-constexpr uint32_t kTextOk = 1005;
-constexpr uint32_t kTextCancel = 1006;
 
 constexpr int32_t kGadgetOk = 1000;
 constexpr int32_t kGadgetCancel = 1001;
@@ -57,7 +57,7 @@ constexpr int32_t kGadgetScroller = 1008;
 constexpr int32_t kGadgetDescription = 100;
 constexpr int32_t kRowBox = 10000;
 constexpr int32_t kRowLabel = 20000;
-constexpr int32_t kRowPitch = 19;
+constexpr int32_t kSelectionRowPitch = 19;
 constexpr int32_t kRowHeight = 17;
 constexpr int32_t kListHeight = 286;
 constexpr int32_t kScrollerWidth = 17;
@@ -247,7 +247,7 @@ bool RunSelectionDialog(const cWString& description) {
     const bool hasDescription = !description.IsEmpty();
     cAIRequester* window =
         CreateRequesterWithOptions(cIntRect{false, 0, 0, 286, hasDescription ? 466 : 360}, kDialogFlags,
-                                   LocalizedText(kTextSelectionTitle), OnSelectionDialogEvent, 0, kLevel);
+                                   LocalizedText(kTextSelectionTitle), OnSelectionDialogEvent, 0, kDialogLevel);
     if (window == nullptr)
         return false;
     gSelection = cSelectionState{};
@@ -264,11 +264,11 @@ bool RunSelectionDialog(const cWString& description) {
     gSelection.list = window->AddAreaWithCallbacks(kGadgetItemList, cIntRect{false, area.x, y, listWidth, kListHeight},
                                                    OnItemListEvent, nullptr);
     window->AddScroller(kGadgetScroller, cIntRect{false, area.x + listWidth, y, kScrollerWidth, kListHeight}, true,
-                        std::max(ItemCount() * kRowPitch, 1), kListHeight, 0);
+                        std::max(ItemCount() * kSelectionRowPitch, 1), kListHeight, 0);
     if (gSelection.list != nullptr) {
         for (int32_t i = 0; i < ItemCount(); ++i) {
             const cExtensionItem* item = RunItem(i);
-            const int32_t rowY = i * kRowPitch;
+            const int32_t rowY = i * kSelectionRowPitch;
             gSelection.list->AddToggleGadget(kRowBox + i, cIntRect{false, 0, rowY, 21, kRowHeight}, cWString(),
                                              item->mSelected);
             gSelection.list->AddText(kRowLabel + i, cIntRect{false, 24, rowY, listWidth - 24, kRowHeight},
@@ -283,7 +283,7 @@ bool RunSelectionDialog(const cWString& description) {
                     LocalizedText(kTextReinstall));
     window->SetGadgetHelp(kGadgetReinstall, LocalizedText(kTextReinstallHelp), cWString());
     window->SetGadgetHelp(kGadgetReinstallLabel, LocalizedText(kTextReinstallHelp), cWString());
-    y += kRowPitch;
+    y += kSelectionRowPitch;
     window->AddSeparator(201, 0, cIntRect{false, area.x, y, area.width, 2}, cWString());
     y += 4;
     const int32_t half = area.width / 2;
@@ -292,7 +292,7 @@ bool RunSelectionDialog(const cWString& description) {
     window->AddActionButton(kGadgetDeselectAll,
                             cIntRect{false, area.x + half + 1, y, area.width - half - 1, kRowHeight},
                             LocalizedText(kTextDeselectAll));
-    y += kRowPitch;
+    y += kSelectionRowPitch;
     window->AddSeparator(202, 0, cIntRect{false, area.x, y, area.width, 2}, cWString());
     y += 4;
     window->AddActionButton(kGadgetOk, cIntRect{false, area.x, y, half - 1, kRowHeight}, LocalizedText(kTextOk));
@@ -384,7 +384,7 @@ int32_t cExtensionLicenseDialog::Run() {
     LoadLicenseText();
     mRequester = CreateRequesterWithOptions(
         cIntRect{false, 0, 0, kLicenseWidth, WindowHeight(!author.IsEmpty(), !copyright.IsEmpty())}, kDialogFlags,
-        LocalizedText(kTextLicenseTitle), OnLicenseDialogEvent, 0, kLevel);
+        LocalizedText(kTextLicenseTitle), OnLicenseDialogEvent, 0, kDialogLevel);
     mResult = FourCC("canc");
     if (mRequester == nullptr)
         return mResult;

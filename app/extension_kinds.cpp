@@ -31,8 +31,8 @@ constexpr uint32_t kTextPluginQuestion = 27303;
 
 const char16_t kSoundPathSection[] = u"InstalledExtensionsPath";
 
-LoadExtension::cKindHooks gDefaultHooks;
-LoadExtension::cKindHooks* gHooks = &gDefaultHooks;
+LoadExtension::cKindHooks gDefaultExtensionKindHooks;
+LoadExtension::cKindHooks* gExtensionKindHooks = &gDefaultExtensionKindHooks;
 
 // A folder of the current configuration set; false when there is no set folder to resolve against.
 bool SetSubFolder(const char16_t* name, cFilePath& folder) {
@@ -126,7 +126,8 @@ void ImportPresetStep(cFileSystemInterface* package, const cWString& path, const
     cConfigFile settings;
     std::unique_ptr<nFilterStack::cFilter> filter(LoadPresetFilter(package, path, settings));
     if (filter)
-        gHooks->AddFilterPreset(*filter, LoadExtension::FilterPresetItemName(settings, destination, BaseName(name)));
+        gExtensionKindHooks->AddFilterPreset(
+            *filter, LoadExtension::FilterPresetItemName(settings, destination, BaseName(name)));
 }
 
 void RemovePresetStep(cFileSystemInterface* package, const cWString& path, const cWString& name,
@@ -134,7 +135,8 @@ void RemovePresetStep(cFileSystemInterface* package, const cWString& path, const
     cConfigFile settings;
     std::unique_ptr<nFilterStack::cFilter> filter(LoadPresetFilter(package, path, settings));
     if (filter)
-        gHooks->RemoveFilterPreset(*filter, LoadExtension::FilterPresetItemName(settings, destination, BaseName(name)));
+        gExtensionKindHooks->RemoveFilterPreset(
+            *filter, LoadExtension::FilterPresetItemName(settings, destination, BaseName(name)));
 }
 
 void ImportStackStep(cFileSystemInterface* package, const cWString& path, const cWString& name,
@@ -145,14 +147,14 @@ void ImportStackStep(cFileSystemInterface* package, const cWString& path, const 
     const cWString itemName = LoadExtension::StackItemName(settings, destination, BaseName(name));
     cFilterStack stack(itemName);
     if (stack.Load(settings, cWString(u"Stack"), OnPackage(package, path), false, true))
-        gHooks->AddStack(stack, itemName);
+        gExtensionKindHooks->AddStack(stack, itemName);
 }
 
 void RemoveStackStep(cFileSystemInterface* package, const cWString& path, const cWString& name,
                      const cWString& destination) {
     cConfigFile settings;
     if (ReadSettings(package, path, settings))
-        gHooks->RemoveStack(LoadExtension::StackItemName(settings, destination, BaseName(name)));
+        gExtensionKindHooks->RemoveStack(LoadExtension::StackItemName(settings, destination, BaseName(name)));
 }
 
 // Papers, mixers and plug-ins: the item folder's content copied into the set folder's folder of the kind.
@@ -169,10 +171,10 @@ void InstallCopiedKind(cExtensionItem& item, cFileSystemInterface* package) {
         return;
     if (item.mKind == kExtensionKindPaperDir) {
         CopyIntoSetFolder(item, package, u"papers");
-        gHooks->ReloadPapers();
+        gExtensionKindHooks->ReloadPapers();
     } else {
         CopyIntoSetFolder(item, package, u"mixers");
-        gHooks->ReloadMixers();
+        gExtensionKindHooks->ReloadMixers();
     }
     LoadExtension::MarkInstalled(item);
 }
@@ -272,11 +274,11 @@ void cBinKindHooks::RemoveStack(const cWString& name) {
 }
 
 cKindHooks& KindHooks() {
-    return *gHooks;
+    return *gExtensionKindHooks;
 }
 
 void InstallKindHooks(cKindHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gExtensionKindHooks = hooks != nullptr ? hooks : &gDefaultExtensionKindHooks;
 }
 
 cWString FilterPresetItemName(const cConfigFile& file, const cWString& folder, const cWString& base) {
@@ -342,7 +344,7 @@ void InstallCustomPanels(cExtensionItem& item, cFileSystemInterface* package) {
             continue;
         const cWString path = item.mFolder + u"/" + names[i];
         if (EndsWith(names[i], u".bin")) {
-            gHooks->InstallCustomPanelFile(OnPackage(package, path));
+            gExtensionKindHooks->InstallCustomPanelFile(OnPackage(package, path));
         } else if (EndsWith(names[i], u".tlx")) {
             cFilePath scripts;
             if (!SetSubFolder(u"tolvex", scripts))
@@ -365,7 +367,7 @@ void RemoveCustomPanels(cExtensionItem& item, cFileSystemInterface* package) {
         if (names[i].Length() < 6)
             continue;
         if (EndsWith(names[i], u".bin")) {
-            gHooks->RemoveCustomPanelFile(OnPackage(package, item.mFolder + u"/" + names[i]));
+            gExtensionKindHooks->RemoveCustomPanelFile(OnPackage(package, item.mFolder + u"/" + names[i]));
         } else if (EndsWith(names[i], u".tlx")) {
             cFilePath scripts;
             if (!SetSubFolder(u"tolvex", scripts))
@@ -383,7 +385,7 @@ void RemovePapers(cExtensionItem& item, cFileSystemInterface* package) {
     cFilePath folder;
     if (SetSubFolder(u"papers", folder))
         DeleteCopiedFiles(OnPackage(package, item.mFolder), folder);
-    gHooks->ReloadPapers();
+    gExtensionKindHooks->ReloadPapers();
     MarkRemoved(item);
 }
 
@@ -396,7 +398,7 @@ void RemoveMixers(cExtensionItem& item) {
         folder.AppendComponent(item.mDisplayName);
         folder.DeleteWithShell(false);
     }
-    gHooks->ReloadMixers();
+    gExtensionKindHooks->ReloadMixers();
     MarkRemoved(item);
 }
 
@@ -419,7 +421,7 @@ void InstallPlugin(cExtensionItem& item, cFileSystemInterface* package) {
     if (!nBase::nUserInteraction::AskYesNoDefault(LocalizedText(kTextPluginQuestion) + u"\n" + item.mDisplayName))
         return;
     CopyIntoSetFolder(item, package, u"plugins");
-    gHooks->ReloadPlugins();
+    gExtensionKindHooks->ReloadPlugins();
     MarkInstalled(item);
 }
 
@@ -429,7 +431,7 @@ void RemovePlugin(cExtensionItem& item, cFileSystemInterface* package) {
     cFilePath folder;
     if (SetSubFolder(u"plugins", folder))
         DeleteCopiedFiles(OnPackage(package, item.mFolder), folder);
-    gHooks->ReloadPlugins();
+    gExtensionKindHooks->ReloadPlugins();
     MarkRemoved(item);
 }
 

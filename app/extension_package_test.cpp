@@ -47,9 +47,9 @@ using nExtensionPackageTest::tEntries;
 
 // --- what the installer's neighbours saw ---
 
-std::vector<std::string> gWarnings;
-std::vector<std::string> gQuestions;
-std::vector<bool> gAnswers; // the next yes/no answers; yes when none is left
+std::vector<std::string> gExtensionPackageWarnings;
+std::vector<std::string> gExtensionPackageQuestions;
+std::vector<bool> gExtensionPackageAnswers; // the next yes/no answers; yes when none is left
 std::string gChosenFolder;  // the folder chooser's answer
 std::vector<std::string> gLog;
 
@@ -57,20 +57,20 @@ std::string TextOf(const cWString& text) {
     return Narrow(text);
 }
 
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(TextOf(message));
+void ExtensionPackageRecordWarning(const cWString& message, const cWString&) {
+    gExtensionPackageWarnings.push_back(TextOf(message));
 }
 
-bool AnswerYesNo(const cWString& message, const cWString&, const cWString&) {
-    gQuestions.push_back(TextOf(message));
-    if (gAnswers.empty())
+bool ExtensionPackageAnswerYesNo(const cWString& message, const cWString&, const cWString&) {
+    gExtensionPackageQuestions.push_back(TextOf(message));
+    if (gExtensionPackageAnswers.empty())
         return true;
-    const bool answer = gAnswers.front();
-    gAnswers.erase(gAnswers.begin());
+    const bool answer = gExtensionPackageAnswers.front();
+    gExtensionPackageAnswers.erase(gExtensionPackageAnswers.begin());
     return answer;
 }
 
-bool AnswerText(const cWString&, cWString& value) {
+bool ExtensionPackageAnswerText(const cWString&, cWString& value) {
     value = Wide(gChosenFolder);
     return !gChosenFolder.empty();
 }
@@ -123,17 +123,17 @@ cRecordingPalettes gPalettes;
 // --- the dialogs, answered one step per idle pass ---
 
 // A step acts on the dialog that holds its gadget: a dialog that was just ended may still take an idle pass.
-struct cStep {
+struct cExtensionPackageStep {
     int32_t needs; // 9000 the licence dialog, 1007 the selection dialog
     std::function<void(cAIRequester*)> act;
 };
-std::vector<cStep> gSteps;
-size_t gNextStep = 0;
-int32_t gIdleRuns = 0;
+std::vector<cExtensionPackageStep> gExtensionPackageSteps;
+size_t gExtensionPackageNextStep = 0;
+int32_t gExtensionPackageIdleRuns = 0;
 int32_t gDialogsSeen = 0;
 cAIRequester* gLastDialog = nullptr;
 
-void Answer(void*) {
+void ExtensionPackageAnswer(void*) {
     cAIRequester* dialog = FindModalRequester();
     if (dialog == nullptr)
         return;
@@ -141,11 +141,12 @@ void Answer(void*) {
         gLastDialog = dialog;
         ++gDialogsSeen;
     }
-    if (gNextStep < gSteps.size() && dialog->HasGadget(gSteps[gNextStep].needs)) {
-        gSteps[gNextStep++].act(dialog);
+    if (gExtensionPackageNextStep < gExtensionPackageSteps.size() &&
+        dialog->HasGadget(gExtensionPackageSteps[gExtensionPackageNextStep].needs)) {
+        gExtensionPackageSteps[gExtensionPackageNextStep++].act(dialog);
         return;
     }
-    if (++gIdleRuns > 20000)
+    if (++gExtensionPackageIdleRuns > 20000)
         cAIRequester::Delete(dialog);
 }
 
@@ -153,7 +154,7 @@ constexpr int32_t kLicenceDialog = 9000;
 constexpr int32_t kSelectionDialog = 1007;
 
 // A release of the gadget: licence gadgets (2000 and up) go to the licence dialog, the others to the selection.
-cStep Press(int32_t gadget) {
+cExtensionPackageStep Press(int32_t gadget) {
     return {gadget >= 2000 ? kLicenceDialog : kSelectionDialog, [gadget](cAIRequester* dialog) {
                 cAIPointerEvent event;
                 event.gadget = gadget;
@@ -162,7 +163,7 @@ cStep Press(int32_t gadget) {
 }
 
 // A typed key in the licence dialog.
-cStep Key(char16_t key) {
+cExtensionPackageStep Key(char16_t key) {
     return {kLicenceDialog, [key](cAIRequester* dialog) {
                 cAITypedText typed;
                 typed.text = cWString(&key, 1);
@@ -171,7 +172,7 @@ cStep Key(char16_t key) {
 }
 
 // Something done while the selection dialog shows.
-cStep InList(std::function<void(cAIRequester*)> act) {
+cExtensionPackageStep InList(std::function<void(cAIRequester*)> act) {
     return {kSelectionDialog, std::move(act)};
 }
 
@@ -199,22 +200,22 @@ protected:
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
         using namespace nBase::nUserInteraction;
-        SetWarningHook(RecordWarning);
-        SetYesNoHook(AnswerYesNo);
-        SetTextHook(AnswerText);
+        SetWarningHook(ExtensionPackageRecordWarning);
+        SetYesNoHook(ExtensionPackageAnswerYesNo);
+        SetTextHook(ExtensionPackageAnswerText);
         SetLocalizedTextHook(TextById);
         LoadExtension::InstallKindHooks(&gKinds);
         nColorPanelPalette::InstallStore(&gPalettes);
-        gWarnings.clear();
-        gQuestions.clear();
-        gAnswers.clear();
+        gExtensionPackageWarnings.clear();
+        gExtensionPackageQuestions.clear();
+        gExtensionPackageAnswers.clear();
         gLog.clear();
         gChosenFolder = mBase + "/sounds";
-        AddIdleCallback(cCallbackFunctor{Answer, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{ExtensionPackageAnswer, nullptr, nullptr}, true);
     }
 
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{Answer, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{ExtensionPackageAnswer, nullptr, nullptr});
         using namespace nBase::nUserInteraction;
         SetWarningHook(nullptr);
         SetYesNoHook(nullptr);
@@ -228,10 +229,10 @@ protected:
     }
 
     // The dialogs' answers for the next run.
-    void Script(std::vector<cStep> steps) {
-        gSteps = std::move(steps);
-        gNextStep = 0;
-        gIdleRuns = 0;
+    void Script(std::vector<cExtensionPackageStep> steps) {
+        gExtensionPackageSteps = std::move(steps);
+        gExtensionPackageNextStep = 0;
+        gExtensionPackageIdleRuns = 0;
         gDialogsSeen = 0;
         gLastDialog = nullptr;
     }
@@ -360,11 +361,11 @@ TEST_F(ExtensionPackageTest, EveryKindInstallsWhereItsKindSaysAndIsRemovedAgain)
         SCOPED_TRACE(archive ? "archive" : "folder");
         const cFilePath package = WriteSigned(archive ? "every" : "every-folder", EveryKind(), archive);
         gLog.clear();
-        gQuestions.clear();
+        gExtensionPackageQuestions.clear();
         Script({Press(kOk)});
         EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
         EXPECT_EQ(gDialogsSeen, 1); // no licence: the package names no author
-        EXPECT_TRUE(gWarnings.empty()) << gWarnings.front();
+        EXPECT_TRUE(gExtensionPackageWarnings.empty()) << gExtensionPackageWarnings.front();
 
         struct {
             const char* path; // in the configuration set, or in the chosen sound folder
@@ -391,9 +392,9 @@ TEST_F(ExtensionPackageTest, EveryKindInstallsWhereItsKindSaysAndIsRemovedAgain)
             EXPECT_NE(std::find(sorted.begin(), sorted.end(), line), sorted.end()) << line;
         EXPECT_EQ(gLog.size(), installed.size());
         // The sound question, then the plug-in question (code runs only when the user agrees).
-        ASSERT_EQ(gQuestions.size(), 2u);
-        EXPECT_EQ(gQuestions[0], "#70024");
-        EXPECT_EQ(gQuestions[1].rfind("#27303", 0), 0u);
+        ASSERT_EQ(gExtensionPackageQuestions.size(), 2u);
+        EXPECT_EQ(gExtensionPackageQuestions[0], "#70024");
+        EXPECT_EQ(gExtensionPackageQuestions[1].rfind("#27303", 0), 0u);
         for (const char* item : {"Panels", "Papers", "Pals", "Mix", "FX", "Stacks", "Snd", "Plug"})
             EXPECT_TRUE(Recorded(item)) << item;
         EXPECT_FALSE(Recorded("Unlisted"));
@@ -433,7 +434,7 @@ TEST_F(ExtensionPackageTest, PresetsAndStacksGoIntoTheEffectBinsAndLeaveThemAgai
     const cFilePath package = WriteSigned("bins", entries, true);
     Script({Press(kOk)});
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gExtensionPackageWarnings.empty());
     cBin* presets = FindBin(nFilterStack::cFSFBlender::StaticBinAUID());
     ASSERT_NE(presets, nullptr);
     cBinable* preset = presets->FindItem(Wide("FX/blur3"));
@@ -491,12 +492,12 @@ TEST_F(ExtensionPackageTest, UnsignedOrAlteredPackagesAreRefused) {
         for (const bool archive : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (archive ? ", archive" : ", folder"));
             const cFilePath package = Write("refused" + std::to_string(n++), c.entries, archive, c.signature);
-            gWarnings.clear();
+            gExtensionPackageWarnings.clear();
             Script({Press(kLicenceCancel), Press(kCancel)});
             EXPECT_EQ(LoadExtension::InstallPackage(package), c.result);
             EXPECT_EQ(gDialogsSeen, 0);
-            ASSERT_EQ(gWarnings.size(), 1u);
-            EXPECT_EQ(gWarnings[0].rfind("#27300", 0), 0u) << gWarnings[0];
+            ASSERT_EQ(gExtensionPackageWarnings.size(), 1u);
+            EXPECT_EQ(gExtensionPackageWarnings[0].rfind("#27300", 0), 0u) << gExtensionPackageWarnings[0];
             EXPECT_FALSE(fs::exists(Set("papers")));
             EXPECT_FALSE(Recorded("Papers"));
         }
@@ -518,10 +519,10 @@ TEST_F(ExtensionPackageTest, TheLicenceMustBeAccepted) {
                                            {"Papers/", ""},
                                            {"Papers/p.png", "paper"}},
                                           true);
-    const cStep closeBox = {kLicenceDialog, [](cAIRequester* dialog) { cAIRequester::Delete(dialog); }};
+    const cExtensionPackageStep closeBox = {kLicenceDialog, [](cAIRequester* dialog) { cAIRequester::Delete(dialog); }};
     struct {
         const char* name;
-        std::vector<cStep> steps;
+        std::vector<cExtensionPackageStep> steps;
         int32_t result;
         size_t warnings;
         bool installed;
@@ -534,12 +535,12 @@ TEST_F(ExtensionPackageTest, TheLicenceMustBeAccepted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gWarnings.clear();
+        gExtensionPackageWarnings.clear();
         Script(c.steps);
         EXPECT_EQ(LoadExtension::InstallPackage(package), c.result);
-        EXPECT_EQ(gWarnings.size(), c.warnings);
+        EXPECT_EQ(gExtensionPackageWarnings.size(), c.warnings);
         if (c.warnings > 0) {
-            EXPECT_EQ(gWarnings[0], "#70116");
+            EXPECT_EQ(gExtensionPackageWarnings[0], "#70116");
         }
         EXPECT_EQ(fs::exists(Set("papers/p.png")), c.installed);
         EXPECT_EQ(FindModalRequester(), nullptr);
@@ -570,9 +571,9 @@ TEST_F(ExtensionPackageTest, TheListIsOrderedAndKeepsDependenciesConsistent) {
         }
         states.push_back(selected);
     };
-    const cStep capture = InList(record);
+    const cExtensionPackageStep capture = InList(record);
     auto toggle = [](int32_t index) { return InList([index](cAIRequester*) { LoadExtension::ToggleItem(index); }); };
-    gAnswers = {false, true, true};
+    gExtensionPackageAnswers = {false, true, true};
     Script({capture,
             // Five needs nothing selected of it: deselected at once.
             toggle(1), capture,
@@ -584,7 +585,7 @@ TEST_F(ExtensionPackageTest, TheListIsOrderedAndKeepsDependenciesConsistent) {
             toggle(1), capture,
             // Three is needed by Five: deselecting it asks; "yes" deselects Five with it.
             toggle(0), capture, Press(kCancel)});
-    gWarnings.clear();
+    gExtensionPackageWarnings.clear();
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"Three", "Five", "Win"}));
     const std::vector<std::vector<bool>> expected = {{false, true, false},  {false, false, false},
@@ -592,8 +593,8 @@ TEST_F(ExtensionPackageTest, TheListIsOrderedAndKeepsDependenciesConsistent) {
                                                      {true, true, true},    {false, false, true}};
     EXPECT_EQ(states, expected);
     // Bad kind (70026), the empty dependency piece (70020), another platform (70021).
-    EXPECT_EQ(gWarnings, (std::vector<std::string>{"#70026", "#70020", "#70021"}));
-    EXPECT_EQ(gQuestions, (std::vector<std::string>{"#70022", "#70022", "#70023"}));
+    EXPECT_EQ(gExtensionPackageWarnings, (std::vector<std::string>{"#70026", "#70020", "#70021"}));
+    EXPECT_EQ(gExtensionPackageQuestions, (std::vector<std::string>{"#70022", "#70022", "#70023"}));
     EXPECT_FALSE(fs::exists(Set("papers")));
 }
 
@@ -619,7 +620,7 @@ TEST(ExtensionItem, DependencyOperationsEndOnCycles) {
 TEST_F(ExtensionPackageTest, APluginIsInstalledOnlyWhenTheUserAgrees) {
     const cFilePath package =
         WriteSigned("plugin", {{"config.txt", "[Plug]\nkind=Plugin\n"}, {"Plug/", ""}, {"Plug/p.so", "plug-in"}}, true);
-    gAnswers = {false};
+    gExtensionPackageAnswers = {false};
     Script({Press(kOk)});
     EXPECT_EQ(LoadExtension::InstallPackage(package), 0);
     EXPECT_FALSE(fs::exists(Set("plugins/p.so")));

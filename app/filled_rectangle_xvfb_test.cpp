@@ -12,7 +12,7 @@ namespace {
 
 using namespace nCanvasStrokeXvfbTest;
 
-constexpr uint32_t kPen = 0xc81e28;
+constexpr uint32_t kFilledRectanglePen = 0xc81e28;
 
 class FilledRectangleXvfb : public cCanvasStrokeXvfbTest {
 protected:
@@ -44,9 +44,10 @@ TEST_F(FilledRectangleXvfb, ShiftRAndADragFillTheRectangleWithThePen) {
     const auto is = [](uint32_t colour) {
         return [colour](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == colour; };
     };
-    EXPECT_TRUE(WaitForProbes(inside, is(kPen), picture, "filled_rectangle_xvfb.ppm")) << "err: " << run->Err();
+    EXPECT_TRUE(WaitForProbes(inside, is(kFilledRectanglePen), picture, "filled_rectangle_xvfb.ppm"))
+        << "err: " << run->Err();
     for (const auto& [x, y] : inside)
-        EXPECT_EQ(picture.At(x, y), kPen) << x << "," << y;
+        EXPECT_EQ(picture.At(x, y), kFilledRectanglePen) << x << "," << y;
     for (const auto& [x, y] : outside)
         EXPECT_EQ(picture.At(x, y), kPaper) << x << "," << y;
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -61,7 +61,7 @@ uint32_t Bits(const cRGBAPixel& pixel) {
     return bits;
 }
 
-std::string gAnswer;
+std::string gImageFilesScriptAnswer;
 
 // The headless main window with a real configuration and a current document of 320 x 200; the program's opener and
 // script commands are installed as the program installs them, and commands of second instances run through the
@@ -210,9 +210,9 @@ TEST_F(ImageFilesProgramTest, ASaveModeWithoutItsWriterIsRefusedAndTheNextSaveSt
 }
 
 TEST_F(ImageFilesProgramTest, TheOpenActionOpensTheChosenPictureAsADocument) {
-    gAnswer = mPicture;
+    gImageFilesScriptAnswer = mPicture;
     nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gAnswer);
+        value = Wide(gImageFilesScriptAnswer);
         return true;
     });
     RunActionList("LoadProject");
@@ -231,7 +231,7 @@ TEST_F(ImageFilesProgramTest, ADroppedPictureOpensAsADocument) {
 }
 
 // Frame i of the files opened below: its colour all over.
-uint32_t FrameColour(int32_t frame) {
+uint32_t ImageFilesScriptFrameColour(int32_t frame) {
     return 0xFF000000u | uint32_t(40 + frame * 90) << 16 | uint32_t(200 - frame * 80) << 8 | uint32_t(30 + frame * 60);
 }
 
@@ -269,7 +269,7 @@ protected:
         {
             std::ofstream file(raw, std::ios::binary);
             for (int32_t i = 0; i < kFrames; ++i) {
-                const std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, FrameColour(i));
+                const std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, ImageFilesScriptFrameColour(i));
                 file.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size() * 4));
             }
         }
@@ -280,7 +280,7 @@ protected:
     std::string MakeSequence() {
         for (int32_t i = 0; i < kFrames; ++i) {
             cRGBABlock frame(kWidth, kHeight);
-            const uint32_t colour = FrameColour(i);
+            const uint32_t colour = ImageFilesScriptFrameColour(i);
             for (int32_t y = 0; y < kHeight; ++y)
                 for (int32_t x = 0; x < kWidth; ++x)
                     std::memcpy(&frame.At(x, y), &colour, sizeof(colour));
@@ -306,7 +306,7 @@ protected:
             cRGBABlock image(kWidth, kHeight);
             ASSERT_EQ(clip->mCurrentLayer->GetImage(image, i), 1);
             for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, kHeight - 1}, {15, 11}})
-                EXPECT_TRUE(Near(Bits(image.At(x, y)), FrameColour(i), tolerance))
+                EXPECT_TRUE(Near(Bits(image.At(x, y)), ImageFilesScriptFrameColour(i), tolerance))
                     << "frame " << i << " at " << x << "," << y << ": " << std::hex << Bits(image.At(x, y));
         }
         // Back to the first document, so that the next way opens the file anew.
@@ -331,9 +331,9 @@ TEST_F(OpenFramesTest, AnAnimationAMovieAndANumberedSequenceOpenWithEveryFrameWh
     const std::pair<const char*, std::function<void(const std::string&)>> ways[] = {
         {"File > Open",
          [](const std::string& path) {
-             gAnswer = path;
+             gImageFilesScriptAnswer = path;
              nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-                 value = Wide(gAnswer);
+                 value = Wide(gImageFilesScriptAnswer);
                  return true;
              });
              RunActionList("LoadProject");

@@ -78,7 +78,7 @@ public:
     bool ConfirmOverwrite(const cFilePath& path) override { return nProjectFile::Hooks().ConfirmOverwrite(path); }
 };
 
-cProgramStatusBarHooks gHooks;
+cProgramStatusBarHooks gStatusBarHooks;
 
 // The pointer routing's refusals and notices, shown as the info bar's main text.
 class cInfoBarPointerRoutingHooks : public nPointerRouting::cPointerRoutingHooks {
@@ -120,7 +120,7 @@ bool HasVisibleDisplay() {
 } // namespace
 
 void OpenInfoBar() {
-    nStatusBar::InstallHooks(&gHooks);
+    nStatusBar::InstallHooks(&gStatusBarHooks);
     nPointerRouting::InstallHooks(&gPointerRoutingHooks);
     nUI::cMainWindowHooks hooks = nUI::GetMainWindowHooks();
     if (hooks.setInfoBarText != ShowInfoBarText) {

@@ -42,16 +42,16 @@ namespace {
 // The menu row each popup the idle callbacks meet is to choose (in order), clicked a few input passes after it
 // opened, as the menu wants.
 std::vector<int32_t> gRows;
-std::vector<cAIRequester*> gSeen;
+std::vector<cAIRequester*> gInfoBarSeen;
 cAIRequester* gBar = nullptr;
 nPlatform::cHeadlessDisplay* gDisplay = nullptr;
 
 void ChooseInPopup(void*) {
     cAIRequester* front = GetFrontRequester();
-    if (front == nullptr || front == gBar || std::find(gSeen.begin(), gSeen.end(), front) != gSeen.end() ||
-        gRows.empty())
+    if (front == nullptr || front == gBar ||
+        std::find(gInfoBarSeen.begin(), gInfoBarSeen.end(), front) != gInfoBarSeen.end() || gRows.empty())
         return;
-    gSeen.push_back(front);
+    gInfoBarSeen.push_back(front);
     const int32_t x = front->mX + 30;
     const int32_t y = front->mY + 4 + gRows.front() * 17 + 8;
     gRows.erase(gRows.begin());
@@ -79,7 +79,7 @@ protected:
         nApplicationRun::InstallMainWindowHooks();
         gDisplay = mDisplay;
         gRows.clear();
-        gSeen.clear();
+        gInfoBarSeen.clear();
         AddIdleCallback(cCallbackFunctor{ChooseInPopup, nullptr, nullptr}, true);
     }
     void TearDown() override {
@@ -190,7 +190,7 @@ TEST_F(ProgramInfoBarHooks, TheRoomListAndTheRoomsMenuReachTheProgramsRooms) {
         }
         return 1;
     };
-    gSeen.push_back(panel); // not a menu
+    gInfoBarSeen.push_back(panel); // not a menu
     sAnswer = mBase + "/mine";
     gRows = {3};
     PressForMenu(nStatusBar::kGadgetRooms);

@@ -14,11 +14,11 @@
 
 namespace {
 
-std::string gAnswer;
+std::string gKeyboardConfigurationAnswer;
 
-bool Answer(const cWString&, cWString& value) {
-    value = Wide(gAnswer);
-    return !gAnswer.empty();
+bool KeyboardConfigurationAnswer(const cWString&, cWString& value) {
+    value = Wide(gKeyboardConfigurationAnswer);
+    return !gKeyboardConfigurationAnswer.empty();
 }
 
 } // namespace
@@ -34,15 +34,15 @@ TEST(KeyboardConfiguration, FilesAreAskedForThroughTheFileDialogsAndGadgetsShowT
     EXPECT_FALSE(SaveKeyboardFile(table)) << "no file dialog before the program installs it";
 
     InstallKeyboardConfiguration();
-    nBase::nUserInteraction::SetTextHook(Answer);
-    gAnswer = folder.Path() + "/keys";
+    nBase::nUserInteraction::SetTextHook(KeyboardConfigurationAnswer);
+    gKeyboardConfigurationAnswer = folder.Path() + "/keys";
     EXPECT_TRUE(SaveKeyboardFile(table));
     EXPECT_NE(ReadTestFile(folder.Path() + "/keys.cfg").find("\nCtrl S=SaveProject\n"), std::string::npos);
     ClearKeyTable(table);
-    gAnswer = folder.Path() + "/keys.cfg";
+    gKeyboardConfigurationAnswer = folder.Path() + "/keys.cfg";
     EXPECT_TRUE(LoadKeyboardFile(table));
     EXPECT_STREQ(table[20].actionList, "Undo"); // "U"
-    gAnswer.clear();
+    gKeyboardConfigurationAnswer.clear();
     EXPECT_FALSE(LoadKeyboardFile(table)) << "a cancelled question reads nothing";
 
     ASSERT_NE(ToolkitSeams().getActionShortcuts, nullptr);

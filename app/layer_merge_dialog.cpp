@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/requester_ids.h"
 #include "foundation/geometry.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
@@ -31,8 +32,8 @@ constexpr int32_t kMarkToggle = 20;
 constexpr int32_t kNameLabel = 21;
 constexpr int32_t kNameToggle = 22;
 constexpr int32_t kButtonSeparator = 23;
-constexpr int32_t kOk = 24;
-constexpr int32_t kCancel = 25;
+constexpr int32_t kMergeOk = 24;
+constexpr int32_t kMergeCancel = 25;
 
 constexpr uint32_t kDialogTitle = 25500;
 constexpr uint32_t kLabelMode = 11025510;
@@ -41,20 +42,19 @@ constexpr uint32_t kLabelErase = 25511;
 constexpr uint32_t kLabelGroup = 11025515;
 constexpr uint32_t kLabelMark = 11025516;
 constexpr uint32_t kLabelName = 11025517;
-constexpr uint32_t kLabelOk = 1005;
-constexpr uint32_t kLabelCancel = 1006;
+using nRequesterIds::kTextCancel;
+using nRequesterIds::kTextOk;
 
-// Modal, dims what lies behind it, opens near the last click.
-constexpr uint32_t kDialogFlags = 0x2000014;
-constexpr int32_t kLevel = -2;
-constexpr int32_t kWidth = 382;
-constexpr int32_t kRow = 20;
-constexpr int32_t kButtonWidth = 75;
+using nRequesterIds::kDialogFlags;
+using nRequesterIds::kDialogLevel;
+constexpr int32_t kMergeWidth = 382;
+constexpr int32_t kMergeRow = 20;
+constexpr int32_t kMergeButtonWidth = 75;
 
-constexpr uint32_t kEventDeleting = 101;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventTypedKeys = 230;
+using nRequesterIds::kEventDeleting;
+using nRequesterIds::kEventGadgetDown;
+using nRequesterIds::kEventGadgetUp;
+using nRequesterIds::kEventTypedKeys;
 
 int64_t DialogCallback(cAIRequester* requester, uint32_t code, void* data) {
     auto* dialog = static_cast<cLayerMergeDialog*>(cAIRequester::GetUserData(requester));
@@ -80,8 +80,8 @@ void cLayerMergeDialog::Open(int32_t kind) {
     mKind = kind == 2 ? 2 : 1;
     RegisterBlendingModes();
     const int32_t height = mKind == 1 ? 150 : 89;
-    window = CreateRequesterWithOptions(cIntRect{false, 0, 0, kWidth, height}, kDialogFlags,
-                                        LocalizedText(kDialogTitle), DialogCallback, 0, kLevel);
+    window = CreateRequesterWithOptions(cIntRect{false, 0, 0, kMergeWidth, height}, kDialogFlags,
+                                        LocalizedText(kDialogTitle), DialogCallback, 0, kDialogLevel);
     if (window == nullptr) {
         return;
     }
@@ -94,13 +94,13 @@ void cLayerMergeDialog::Open(int32_t kind) {
     auto row = [&](int32_t label, uint32_t text, int32_t toggle, bool on) {
         window->AddText(label, cIntRect{false, area.x, y, labelWidth, 17}, LocalizedText(text));
         window->AddToggleGadget(toggle, cIntRect{false, fieldX, y, 17, 17}, cWString(), on);
-        y += kRow;
+        y += kMergeRow;
     };
     if (mKind == 1) {
         window->AddText(kModeLabel, cIntRect{false, area.x, y, labelWidth, 17}, LocalizedText(kLabelMode));
         window->AddActionButton(kModeValue, cIntRect{false, fieldX, y, fieldWidth, 17},
                                 GetBlendingModeDisplayName(options.mMode));
-        y += kRow;
+        y += kMergeRow;
         row(kStampLabel, kLabelStamp, kStampToggle, options.mStamp);
         row(kEraseLabel, kLabelErase, kEraseToggle, options.mErase);
         window->AddSeparator(kModeSeparator, 0, cIntRect{false, area.x, y, area.width, 2}, cWString());
@@ -111,9 +111,10 @@ void cLayerMergeDialog::Open(int32_t kind) {
     row(kNameLabel, kLabelName, kNameToggle, options.mKeepInstanceName);
     window->AddSeparator(kButtonSeparator, 0, cIntRect{false, area.x, y, area.width, 2}, cWString());
     y += 6;
-    window->AddActionButton(kOk, cIntRect{false, area.x, y, kButtonWidth, 17}, LocalizedText(kLabelOk));
-    window->AddActionButton(kCancel, cIntRect{false, area.x + area.width - kButtonWidth, y, kButtonWidth, 17},
-                            LocalizedText(kLabelCancel));
+    window->AddActionButton(kMergeOk, cIntRect{false, area.x, y, kMergeButtonWidth, 17}, LocalizedText(kTextOk));
+    window->AddActionButton(kMergeCancel,
+                            cIntRect{false, area.x + area.width - kMergeButtonWidth, y, kMergeButtonWidth, 17},
+                            LocalizedText(kTextCancel));
     Refresh();
     cAIRequester* shown = window;
     const int32_t serial = shown->mSerial;
@@ -203,9 +204,9 @@ int64_t cLayerMergeDialog::HandleEvent(uint32_t code, void* data) {
         case kNameToggle:
             options.mKeepInstanceName = !options.mKeepInstanceName;
             break;
-        case kOk:
-        case kCancel:
-            Close(pointer->gadget == kOk);
+        case kMergeOk:
+        case kMergeCancel:
+            Close(pointer->gadget == kMergeOk);
             return 1;
         default:
             return 1;

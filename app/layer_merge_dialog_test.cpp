@@ -15,9 +15,9 @@ namespace {
 // run that never ends fails instead of hanging.
 std::vector<int32_t> gReleases;
 size_t gNext = 0;
-int32_t gIdleRuns = 0;
+int32_t gLayerMergeDialogIdleRuns = 0;
 
-void Answer(void*) {
+void LayerMergeDialogAnswer(void*) {
     cAIRequester* dialog = FindModalRequester();
     if (dialog == nullptr)
         return;
@@ -27,7 +27,7 @@ void Answer(void*) {
         dialog->SendEvent(201, &event);
         return;
     }
-    if (++gIdleRuns > 20000)
+    if (++gLayerMergeDialogIdleRuns > 20000)
         cAIRequester::Delete(dialog);
 }
 
@@ -36,11 +36,11 @@ protected:
     void SetUp() override {
         cRequesterScreenTest::SetUp();
         ResetInputQueue();
-        gIdleRuns = 0;
-        AddIdleCallback(cCallbackFunctor{Answer, nullptr, nullptr}, true);
+        gLayerMergeDialogIdleRuns = 0;
+        AddIdleCallback(cCallbackFunctor{LayerMergeDialogAnswer, nullptr, nullptr}, true);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{Answer, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{LayerMergeDialogAnswer, nullptr, nullptr});
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
@@ -59,9 +59,9 @@ TEST_F(LayerMergeDialog, TheWindowGoesAfterOkAndCancel) {
             cLayerMergeDialog dialog(options);
             gReleases = kind == 1 ? std::vector<int32_t>{kStampToggle, button} : std::vector<int32_t>{button};
             gNext = 0;
-            gIdleRuns = 0;
+            gLayerMergeDialogIdleRuns = 0;
             dialog.Open(kind);
-            EXPECT_LT(gIdleRuns, 20000) << "the dialog did not end";
+            EXPECT_LT(gLayerMergeDialogIdleRuns, 20000) << "the dialog did not end";
             EXPECT_EQ(dialog.accepted, button == kOk) << kind;
             EXPECT_EQ(dialog.options.GetStamp(), kind == 1) << kind;
             EXPECT_EQ(FindModalRequester(), nullptr) << kind << " " << button;

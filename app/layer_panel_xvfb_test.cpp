@@ -22,18 +22,18 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-constexpr int32_t kClipWidth = 480;
-constexpr int32_t kClipHeight = 300;
-constexpr uint32_t kQuarters[4] = {0xd23c1e, 0x28b450, 0x3246be, 0xe6be28};
+constexpr int32_t kLayerPanelClipWidth = 480;
+constexpr int32_t kLayerPanelClipHeight = 300;
+constexpr uint32_t kLayerPanelQuarters[4] = {0xd23c1e, 0x28b450, 0x3246be, 0xe6be28};
 
-uint32_t QuarterAt(int32_t x, int32_t y) {
-    return kQuarters[(y < kClipHeight / 2 ? 0 : 2) + (x < kClipWidth / 2 ? 0 : 1)];
+uint32_t LayerPanelQuarterAt(int32_t x, int32_t y) {
+    return kLayerPanelQuarters[(y < kLayerPanelClipHeight / 2 ? 0 : 2) + (x < kLayerPanelClipWidth / 2 ? 0 : 1)];
 }
 
 // The box over the canvas's four quarters above the row `below`; empty while one of them is missing.
 cBox CanvasBox(const cWindowPicture& picture, int32_t below = 1 << 30) {
     cBox all;
-    for (uint32_t colour : kQuarters) {
+    for (uint32_t colour : kLayerPanelQuarters) {
         const cBox box = FindColour(picture, colour, below);
         if (box.count < 100)
             return cBox();
@@ -49,7 +49,8 @@ cBox CanvasBox(const cWindowPicture& picture, int32_t below = 1 << 30) {
 class LayerPanelXvfb : public cXvfbProgramTest {};
 
 TEST_F(LayerPanelXvfb, DockedAtTheBottomWithTheTimelineAndTheCanvasAboveIt) {
-    const std::string project = WriteOneClipProject(mBase + "/quarters.crvp", kClipWidth, kClipHeight, QuarterAt);
+    const std::string project =
+        WriteOneClipProject(mBase + "/quarters.crvp", kLayerPanelClipWidth, kLayerPanelClipHeight, LayerPanelQuarterAt);
     ASSERT_TRUE(std::filesystem::exists(project));
     std::unique_ptr<cProgramRun> run;
     LaunchWithTheLayerPanel(&run, project);
@@ -77,8 +78,8 @@ TEST_F(LayerPanelXvfb, DockedAtTheBottomWithTheTimelineAndTheCanvasAboveIt) {
     // The canvas lies above the panel, whole: the free area ends where the panel begins. (The layer's row shows the
     // image as a thumbnail in the panel: the canvas is the clip's full size above the panel.)
     const cBox canvas = CanvasBox(picture, line.top);
-    EXPECT_EQ(canvas.Width(), kClipWidth);
-    EXPECT_EQ(canvas.Height(), kClipHeight);
+    EXPECT_EQ(canvas.Width(), kLayerPanelClipWidth);
+    EXPECT_EQ(canvas.Height(), kLayerPanelClipHeight);
     ASSERT_FALSE(canvas.Empty());
     EXPECT_LT(canvas.bottom, line.top) << "canvas " << canvas.top << ".." << canvas.bottom << ", panel from "
                                        << line.top;

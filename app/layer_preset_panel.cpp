@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "app/color_groups_window.h"
-#include "config/config_access.h"
+#include "app/requester_ids.h"
 #include "app/system_dialogs.h"
+#include "config/config_access.h"
 #include "document/color_groups.h"
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
@@ -22,18 +23,18 @@
 
 namespace {
 
-constexpr uint32_t kTextTitle = 11030004;
+constexpr uint32_t kTextPresetTitle = 11030004;
 constexpr uint32_t kTextNewPreset = 11030150;
-constexpr uint32_t kTextReset = 11030151;
-constexpr uint32_t kTextImport = 11030152;
-constexpr uint32_t kTextExport = 11030153;
+constexpr uint32_t kTextPresetReset = 11030151;
+constexpr uint32_t kTextPresetImport = 11030152;
+constexpr uint32_t kTextPresetExport = 11030153;
 constexpr uint32_t kTextResetQuestion = 11030154;
 constexpr uint32_t kTextNoShortcut = 11030155;
 constexpr uint32_t kTextDeleteMenu = 11030000;
 constexpr uint32_t kTextDeleteQuestion = 11030001;
 constexpr uint32_t kTextCurrentLayer = 11030088;
 constexpr uint32_t kTextBehaviourBase = 25129; // none, repeat, ping-pong, hold
-constexpr uint32_t kTextNotWritten = 3300;
+using nRequesterIds::kTextNotWritten;
 
 // Gadgets.
 constexpr int32_t kPresetMenu = 10;
@@ -58,8 +59,8 @@ constexpr int32_t kCollapse = 42;
 constexpr int32_t kStretch = 44;
 constexpr int32_t kBreak = 46;
 constexpr int32_t kShortcut = 48;
-constexpr int32_t kOk = 50;
-constexpr int32_t kCancel = 51;
+constexpr int32_t kPresetOk = 50;
+constexpr int32_t kPresetCancel = 51;
 
 // Items of the preset menu.
 constexpr int32_t kItemNew = 5;
@@ -72,21 +73,21 @@ constexpr int32_t kItemDeleteBase = 20000;
 constexpr int32_t kItemGroupBase = 10000;
 constexpr int32_t kItemModeBase = 1000;
 
-constexpr int32_t kWidth = 477;
-constexpr int32_t kHeight = 384;
-constexpr int32_t kRow = 17;
-constexpr int32_t kRowPitch = 19;
+constexpr int32_t kPresetWidth = 477;
+constexpr int32_t kPresetHeight = 384;
+constexpr int32_t kPresetRow = 17;
+constexpr int32_t kPresetRowPitch = 19;
 constexpr int32_t kSeparatorPitch = 6;
-constexpr int32_t kButtonWidth = 127;
-constexpr uint32_t kWindowFlags = cAIRequester::kCreateModal | cAIRequester::kCreatePopupPosition;
+constexpr int32_t kPresetButtonWidth = 127;
+constexpr uint32_t kPresetWindowFlags = cAIRequester::kCreateModal | cAIRequester::kCreatePopupPosition;
 constexpr uint32_t kRed = 0xFFFF0000u;
 
 constexpr uint32_t kEventMade = 100;
-constexpr uint32_t kEventDeleting = 101;
+using nRequesterIds::kEventDeleting;
+using nRequesterIds::kEventGadgetDown;
+using nRequesterIds::kEventGadgetUp;
+using nRequesterIds::kEventTypedKeys;
 constexpr uint32_t kEventClose = 104;
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventTypedKeys = 230;
 
 const char16_t* const kSection = u"NewLayerPreset";
 const char16_t* const kIniFilter = u"*.ini\0*.ini\0";
@@ -95,15 +96,13 @@ cNewLayerPreset* gCurrent = nullptr;
 tOpenKeyboardConfiguration gOpenKeyboard = nullptr;
 tIsXSheetOptionOn gXSheetOption = nullptr;
 
-const cWString& Text(uint32_t id) {
-    return nBase::nUserInteraction::LocalizedText(id);
-}
+using nBase::nUserInteraction::LocalizedText;
 
 cNewLayerPresetList& Presets() {
     return GetNewLayerPresets();
 }
 
-cPanelNewLayerPreset* PanelOf(cAIRequester* window) {
+cPanelNewLayerPreset* PresetPanelOf(cAIRequester* window) {
     return static_cast<cPanelNewLayerPreset*>(cAIRequester::GetUserData(window));
 }
 
@@ -128,15 +127,15 @@ int32_t PopupChoices(cAIRequester* window, int32_t gadget, const std::vector<int
 }
 
 cWString BehaviourLabel(int32_t value) {
-    return value == cNewLayerPreset::kCurrentBehaviour ? Text(kTextCurrentLayer)
-                                                       : Text(kTextBehaviourBase + uint32_t(value));
+    return value == cNewLayerPreset::kCurrentBehaviour ? LocalizedText(kTextCurrentLayer)
+                                                       : LocalizedText(kTextBehaviourBase + uint32_t(value));
 }
 
-void ChooseGroup(cAIRequester* window, cNewLayerPreset& preset) {
+void ChoosePresetGroup(cAIRequester* window, cNewLayerPreset& preset) {
     cMultiProject* clip = GetCurrentProject();
     cAIMenu menu;
     const int32_t current = preset.GetColorGroup();
-    menu.AddItem(Text(kTextCurrentLayer), cNewLayerPreset::kCurrentGroup,
+    menu.AddItem(LocalizedText(kTextCurrentLayer), cNewLayerPreset::kCurrentGroup,
                  kMenuItemNoSplit | (current == cNewLayerPreset::kCurrentGroup ? kMenuItemMarked : 0), nullptr,
                  nullptr);
     menu.AddSeparator();
@@ -161,7 +160,7 @@ void ChooseBlendingMode(cAIRequester* window, cNewLayerPreset& preset) {
     const cValueArray<int32_t>& numbers = GetBlendingModeNumbers();
     const int32_t current = preset.GetBlendingMode();
     cAIMenu menu;
-    menu.AddItem(Text(kTextCurrentLayer), cNewLayerPreset::kCurrentBlendingMode,
+    menu.AddItem(LocalizedText(kTextCurrentLayer), cNewLayerPreset::kCurrentBlendingMode,
                  kMenuItemNoSplit | (current == cNewLayerPreset::kCurrentBlendingMode ? kMenuItemMarked : 0), nullptr,
                  nullptr);
     menu.AddSeparator();
@@ -233,7 +232,7 @@ void ChooseFieldValue(cAIRequester* window, int32_t gadget) {
         }
         break;
     case kGroup:
-        ChooseGroup(window, *preset);
+        ChoosePresetGroup(window, *preset);
         break;
     case kMode:
         ChooseBlendingMode(window, *preset);
@@ -267,7 +266,7 @@ void RememberFolder(const cWString& file) {
 void ImportFile() {
     cWString folder = GetConfigString(cWString(u"Main"), cWString(kSection), cWString());
     cWString file;
-    if (RunSystemOpenDialog(folder, file, Text(kTextImport), kIniFilter, 0) != 1) {
+    if (RunSystemOpenDialog(folder, file, LocalizedText(kTextPresetImport), kIniFilter, 0) != 1) {
         return;
     }
     RememberFolder(file);
@@ -279,7 +278,7 @@ void ImportFile() {
 void ExportFile() {
     cWString folder = GetConfigString(cWString(u"Main"), cWString(kSection), cWString());
     cWString file;
-    if (RunSystemSaveDialog(folder, file, Text(kTextExport), kIniFilter, 0) != 1) {
+    if (RunSystemSaveDialog(folder, file, LocalizedText(kTextPresetExport), kIniFilter, 0) != 1) {
         return;
     }
     RememberFolder(file);
@@ -289,14 +288,14 @@ void ExportFile() {
     target.RemoveSection(cWString(kSection));
     SavePresets(Presets(), target, cWString(kSection));
     if (target.Save() != 0) {
-        nBase::nUserInteraction::WarningDefaultButton(Text(kTextNotWritten));
+        nBase::nUserInteraction::WarningDefaultButton(LocalizedText(kTextNotWritten));
     }
 }
 
 void RunPresetMenu(cAIRequester* window) {
     cNewLayerPresetList& list = Presets();
     cAIMenu menu;
-    menu.AddItem(Text(kTextNewPreset), kItemNew, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextNewPreset), kItemNew, kMenuItemNoSplit, nullptr, nullptr);
     menu.AddSeparator();
     // The action names let the menu show each preset's shortcut.
     std::vector<std::string> actions;
@@ -310,20 +309,20 @@ void RunPresetMenu(cAIRequester* window) {
                      nullptr);
     }
     menu.AddSeparator();
-    menu.PushPath(Text(kTextDeleteMenu));
+    menu.PushPath(LocalizedText(kTextDeleteMenu));
     for (int32_t i = 0; i < list.Count(); ++i) {
         menu.AddItem(list.At(i)->GetName(), kItemDeleteBase + i, kMenuItemNoSplit, nullptr, nullptr);
     }
     menu.PopPath();
     menu.AddSeparator();
-    menu.AddItem(Text(kTextReset), kItemReset, kMenuItemNoSplit, nullptr, nullptr);
-    menu.AddItem(Text(kTextImport), kItemImport, kMenuItemNoSplit, nullptr, nullptr);
-    menu.AddItem(Text(kTextExport), kItemExport, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextPresetReset), kItemReset, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextPresetImport), kItemImport, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddItem(LocalizedText(kTextPresetExport), kItemExport, kMenuItemNoSplit, nullptr, nullptr);
     const int32_t chosen = cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow, window, kPresetMenu);
 
     if (chosen >= kItemDeleteBase && chosen < kItemDeleteBase + list.Count()) {
         const int32_t index = chosen - kItemDeleteBase;
-        cWString question = Text(kTextDeleteQuestion);
+        cWString question = LocalizedText(kTextDeleteQuestion);
         question += list.At(index)->GetName();
         if (AskYesNo(question) == 1) {
             RemovePresetAt(list, index);
@@ -339,7 +338,7 @@ void RunPresetMenu(cAIRequester* window) {
             delete preset;
         }
     } else if (chosen == kItemReset) {
-        if (AskYesNo(Text(kTextResetQuestion)) == 1) {
+        if (AskYesNo(LocalizedText(kTextResetQuestion)) == 1) {
             LoadDefaultPresets(list);
             gCurrent = FindPresetOrDefault(list, nullptr);
         }
@@ -365,11 +364,11 @@ void Confirm(cAIRequester* window) {
 
 void GadgetReleased(cAIRequester* window, const cAIPointerEvent& pointer) {
     const int32_t id = pointer.gadget;
-    if (id == kOk) {
+    if (id == kPresetOk) {
         Confirm(window);
         return;
     }
-    if (id == kCancel) {
+    if (id == kPresetCancel) {
         Cancel(window);
         return;
     }
@@ -423,15 +422,15 @@ struct cLayout {
 
     int32_t FieldX() const { return area.x + area.width / 2; }
     int32_t FieldWidth() const { return area.width - area.width / 2; }
-    cIntRect LabelRect() const { return cIntRect{false, area.x, y, area.width / 2 - 4, kRow}; }
-    cIntRect FieldRect() const { return cIntRect{false, FieldX(), y, FieldWidth(), kRow}; }
+    cIntRect LabelRect() const { return cIntRect{false, area.x, y, area.width / 2 - 4, kPresetRow}; }
+    cIntRect FieldRect() const { return cIntRect{false, FieldX(), y, FieldWidth(), kPresetRow}; }
 
     void Separator(int32_t id) {
         window->AddSeparator(id, 0, cIntRect{false, area.x, y + 2, area.width, 2}, cWString());
         y += kSeparatorPitch;
     }
     void Labelled(int32_t labelId, uint32_t label, int32_t fieldId, uint32_t help, char kind) {
-        window->AddText(labelId, LabelRect(), Text(label));
+        window->AddText(labelId, LabelRect(), LocalizedText(label));
         switch (kind) {
         case 's':
             window->AddStringGadget(fieldId, FieldRect(), cWString());
@@ -447,18 +446,19 @@ struct cLayout {
             break;
         }
         if (help != 0) {
-            window->SetGadgetHelp(fieldId, Text(help), cWString());
+            window->SetGadgetHelp(fieldId, LocalizedText(help), cWString());
         }
-        y += kRowPitch;
+        y += kPresetRowPitch;
     }
 };
 
-void BuildWindow(cAIRequester* window) {
+void BuildPresetWindow(cAIRequester* window) {
     cLayout layout{window, window->GetRect(3), 0};
     layout.y = layout.area.y;
-    window->AddValueField(kPresetMenu, cIntRect{false, layout.area.x, layout.y, layout.area.width, kRow}, cWString());
-    window->SetGadgetHelp(kPresetMenu, Text(11030020), cWString());
-    layout.y += kRowPitch;
+    window->AddValueField(kPresetMenu, cIntRect{false, layout.area.x, layout.y, layout.area.width, kPresetRow},
+                          cWString());
+    window->SetGadgetHelp(kPresetMenu, LocalizedText(11030020), cWString());
+    layout.y += kPresetRowPitch;
     layout.Separator(12);
     layout.Labelled(13, 11030005, kName, 11030021, 's');
     layout.Labelled(15, 11030008, kType, 11030024, 'v');
@@ -481,13 +481,17 @@ void BuildWindow(cAIRequester* window) {
     layout.Labelled(47, 11030098, kShortcut, 0, 'b');
     layout.Separator(49);
     const cIntRect& area = layout.area;
-    window->AddActionButton(kOk, cIntRect{false, area.x, layout.y, kButtonWidth, kRow}, Text(11030099));
-    window->AddActionButton(kCancel, cIntRect{false, area.x + area.width - kButtonWidth, layout.y, kButtonWidth, kRow},
-                            Text(1006));
-    window->AddActionButton(kCreate,
-                            cIntRect{false, area.x + (area.width - kButtonWidth) / 2, layout.y, kButtonWidth, kRow},
-                            Text(11030007));
-    window->SetGadgetHelp(kCreate, Text(11030023), cWString());
+    window->AddActionButton(kPresetOk, cIntRect{false, area.x, layout.y, kPresetButtonWidth, kPresetRow},
+                            LocalizedText(11030099));
+    window->AddActionButton(
+        kPresetCancel,
+        cIntRect{false, area.x + area.width - kPresetButtonWidth, layout.y, kPresetButtonWidth, kPresetRow},
+        LocalizedText(1006));
+    window->AddActionButton(
+        kCreate,
+        cIntRect{false, area.x + (area.width - kPresetButtonWidth) / 2, layout.y, kPresetButtonWidth, kPresetRow},
+        LocalizedText(11030007));
+    window->SetGadgetHelp(kCreate, LocalizedText(11030023), cWString());
 }
 
 } // namespace
@@ -565,14 +569,14 @@ void RefreshNewLayerPresetPanel(cAIRequester* window) {
         window->SetGadgetLabel(kShortcut, text);
         window->SetGadgetTextColor(kShortcut, 0, false);
     } else {
-        window->SetGadgetLabel(kShortcut, Text(kTextNoShortcut));
+        window->SetGadgetLabel(kShortcut, LocalizedText(kTextNoShortcut));
         window->SetGadgetTextColor(kShortcut, kRed, true);
     }
     cAIRequester::EndUpdate(window);
 }
 
 int64_t NewLayerPresetPanelCallback(cAIRequester* window, uint32_t code, void* data) {
-    cPanelNewLayerPreset* panel = PanelOf(window);
+    cPanelNewLayerPreset* panel = PresetPanelOf(window);
     switch (code) {
     case kEventMade:
         if (panel != nullptr) {
@@ -628,15 +632,15 @@ void OpenNewLayerPresetPanel() {
     BackupPresets(Presets());
     gCurrent = FindPresetOrDefault(Presets(), gCurrent);
     cPanelNewLayerPreset panel;
-    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kWidth, kHeight}, kWindowFlags, Text(kTextTitle),
-                                           NewLayerPresetPanelCallback);
+    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kPresetWidth, kPresetHeight}, kPresetWindowFlags,
+                                           LocalizedText(kTextPresetTitle), NewLayerPresetPanelCallback);
     if (window == nullptr) {
         EndPresetEdit(Presets(), false);
         return;
     }
     cAIRequester::SetUserData(window, &panel);
     panel.mWindow = window;
-    BuildWindow(window);
+    BuildPresetWindow(window);
     RefreshNewLayerPresetPanel(window);
     const int32_t serial = window->mSerial;
     cAIRequester::RunModal(window, 0);

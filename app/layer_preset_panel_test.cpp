@@ -33,22 +33,22 @@ namespace nUI = nBase::nUserInteraction;
 
 bool IsPanel(cAIRequester* requester);
 
-using cStep = cWindowScriptStep;
+using cLayerPresetPanelStep = cWindowScriptStep;
 // The script, which knows the window under test.
-struct cScript : cWindowScript {
-    cScript() { isWindow = IsPanel; }
+struct cLayerPresetPanelScript : cWindowScript {
+    cLayerPresetPanelScript() { isWindow = IsPanel; }
 };
-cScript gScript;
+cLayerPresetPanelScript gLayerPresetPanelScript;
 
 bool IsPanel(cAIRequester* requester) {
     return requester->HasGadget(48) && requester->HasGadget(51);
 }
 
-void RunScript(void*) {
-    gScript.Run();
+void LayerPresetPanelRunScript(void*) {
+    gLayerPresetPanelScript.Run();
 }
 
-void Release(cAIRequester* window, int32_t gadget) {
+void LayerPresetPanelRelease(cAIRequester* window, int32_t gadget) {
     cAIPointerEvent event;
     event.gadget = gadget;
     NewLayerPresetPanelCallback(window, 201, &event);
@@ -62,12 +62,12 @@ void Click(cAIRequester* window, int32_t id) {
     int32_t height = 0;
     ASSERT_EQ(cAIRequester::GetGadgetSize(window, id, &width, &height), 1);
     ASSERT_EQ(window->GadgetToScreen(id, width / 2, height / 2, &x, &y), 1);
-    gScript.display->PushMotion(x, y);
-    gScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
-    gScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
+    gLayerPresetPanelScript.display->PushMotion(x, y);
+    gLayerPresetPanelScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
+    gLayerPresetPanelScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
 }
 
-void TypeKey(cAIRequester* window, char16_t key) {
+void TypePresetKey(cAIRequester* window, char16_t key) {
     cAITypedText typed;
     typed.text = cWString(std::u16string(1, key).c_str());
     NewLayerPresetPanelCallback(window, 230, &typed);
@@ -111,11 +111,11 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nUI::SetLocalizedTextHook(&HashNumberText);
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gLayerPresetPanelScript = cLayerPresetPanelScript{};
+        gLayerPresetPanelScript.display = mDisplay;
         mDisplay->UseManualClock(100000);
         gShortcut = cWString();
-        AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{LayerPresetPanelRunScript, nullptr, nullptr}, true);
         cNewLayerPresetList& list = GetNewLayerPresets();
         list.Clear();
         for (const auto& [name, type] : std::vector<std::pair<const char16_t*, int32_t>>{{u"Ink", 1}, {u"Anim", 0}}) {
@@ -127,17 +127,19 @@ protected:
         SetCurrentNewLayerPreset(nullptr);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{LayerPresetPanelRunScript, nullptr, nullptr});
         GetNewLayerPresets().Clear();
         EndPresetEdit(GetNewLayerPresets(), false);
         SetCurrentNewLayerPreset(nullptr);
         nUI::SetLocalizedTextHook(nullptr);
-        gScript = cScript{};
+        gLayerPresetPanelScript = cLayerPresetPanelScript{};
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
-    static void Step(std::function<void(cAIRequester*)> run) { gScript.steps.push_back({false, std::move(run)}); }
-    static void ClickRow(int32_t row, int32_t count) { gScript.ClickMenuRow(row, count); }
+    static void Step(std::function<void(cAIRequester*)> run) {
+        gLayerPresetPanelScript.steps.push_back({false, std::move(run)});
+    }
+    static void ClickRow(int32_t row, int32_t count) { gLayerPresetPanelScript.ClickMenuRow(row, count); }
 };
 
 TEST_F(LayerPresetPanelTest, FieldsFollowTheCurrentPresetAndItsType) {
@@ -168,10 +170,10 @@ TEST_F(LayerPresetPanelTest, FieldsFollowTheCurrentPresetAndItsType) {
         RefreshNewLayerPresetPanel(window);
         EXPECT_TRUE(window->IsGadgetEnabled(34));
         EXPECT_FALSE(window->IsGadgetEnabled(18));
-        Release(window, 50);
+        LayerPresetPanelRelease(window, 50);
     });
     OpenNewLayerPresetPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gLayerPresetPanelScript.next, gLayerPresetPanelScript.steps.size());
     EXPECT_EQ(list.BackupCount(), 0);
     EXPECT_EQ(list.At(1)->GetType(), 0); // OK keeps the edit
 }
@@ -179,26 +181,26 @@ TEST_F(LayerPresetPanelTest, FieldsFollowTheCurrentPresetAndItsType) {
 TEST_F(LayerPresetPanelTest, CheckBoxesToggleAndRenamingResorts) {
     cNewLayerPresetList& list = GetNewLayerPresets();
     Step([&](cAIRequester* window) {
-        Release(window, 40);
+        LayerPresetPanelRelease(window, 40);
         EXPECT_TRUE(GetCurrentNewLayerPreset()->GetLockPosition());
         EXPECT_TRUE(window->IsGadgetSelected(40));
-        Release(window, 40);
+        LayerPresetPanelRelease(window, 40);
         EXPECT_FALSE(GetCurrentNewLayerPreset()->GetLockPosition());
-        Release(window, 44);
+        LayerPresetPanelRelease(window, 44);
         EXPECT_FALSE(GetCurrentNewLayerPreset()->GetAutoStretchLayer());
 
         // "Anim" becomes "Zebra" and moves behind "Ink"; it stays current.
         cAIRequester::SetStringGadgetText(window, 14, cWString(u"Zebra"));
-        Release(window, 14);
+        LayerPresetPanelRelease(window, 14);
         EXPECT_EQ(Str(list.At(1)->GetName()), u"Zebra");
         EXPECT_EQ(GetCurrentNewLayerPreset(), list.At(1));
         cAIRequester::SetStringGadgetText(window, 38, cWString(u"Z %i"));
-        Release(window, 38);
+        LayerPresetPanelRelease(window, 38);
         EXPECT_EQ(Str(GetCurrentNewLayerPreset()->GetPattern()), u"Z %i");
-        Release(window, 50);
+        LayerPresetPanelRelease(window, 50);
     });
     OpenNewLayerPresetPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gLayerPresetPanelScript.next, gLayerPresetPanelScript.steps.size());
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(Str(list.At(1)->GetName()), u"Zebra");
 }
@@ -207,19 +209,19 @@ TEST_F(LayerPresetPanelTest, CancelAndEscapeRestoreTheListAndTheCurrentPreset) {
     cNewLayerPresetList& list = GetNewLayerPresets();
     const cGUID anim = list.At(0)->GetIdentity();
     for (const bool escape : {false, true}) {
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gLayerPresetPanelScript = cLayerPresetPanelScript{};
+        gLayerPresetPanelScript.display = mDisplay;
         Step([&](cAIRequester* window) {
             GetCurrentNewLayerPreset()->SetName(cWString(u"Renamed"));
             RemovePresetAt(list, 1); // Ink goes
             AddPreset(list, new cNewLayerPreset());
             if (escape)
-                TypeKey(window, 27);
+                TypePresetKey(window, 27);
             else
-                Release(window, 51);
+                LayerPresetPanelRelease(window, 51);
         });
         OpenNewLayerPresetPanel();
-        EXPECT_EQ(gScript.next, gScript.steps.size());
+        EXPECT_EQ(gLayerPresetPanelScript.next, gLayerPresetPanelScript.steps.size());
         ASSERT_EQ(list.Count(), 2);
         EXPECT_EQ(Str(list.At(0)->GetName()), u"Anim");
         EXPECT_EQ(Str(list.At(1)->GetName()), u"Ink");
@@ -233,19 +235,19 @@ TEST_F(LayerPresetPanelTest, CancelAndEscapeRestoreTheListAndTheCurrentPreset) {
 TEST_F(LayerPresetPanelTest, ReturnAndTheCloseGadgetKeepTheEdits) {
     cNewLayerPresetList& list = GetNewLayerPresets();
     for (const uint32_t how : {13u, 104u}) {
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gLayerPresetPanelScript = cLayerPresetPanelScript{};
+        gLayerPresetPanelScript.display = mDisplay;
         Step([&](cAIRequester* window) {
             GetCurrentNewLayerPreset()->SetPattern(cWString::Format(u"kept %u", how));
             if (how == 13) {
-                TypeKey(window, 13);
+                TypePresetKey(window, 13);
             } else {
                 cAIWindowGeometry geometry;
                 NewLayerPresetPanelCallback(window, 104, &geometry);
             }
         });
         OpenNewLayerPresetPanel();
-        EXPECT_EQ(gScript.next, gScript.steps.size());
+        EXPECT_EQ(gLayerPresetPanelScript.next, gLayerPresetPanelScript.steps.size());
         EXPECT_EQ(Str(list.At(0)->GetPattern()), Str(cWString::Format(u"kept %u", how)));
         EXPECT_EQ(list.BackupCount(), 0);
     }
@@ -271,10 +273,10 @@ TEST_F(LayerPresetPanelTest, FieldMenusStoreTheChoiceAndThePresetMenuMakesPreset
     ClickRow(4, 11); // new, separator, then the sorted presets #11030040, Anim, Ink
     Step([&](cAIRequester* window) {
         EXPECT_EQ(Str(GetCurrentNewLayerPreset()->GetName()), u"Ink");
-        Release(window, 50);
+        LayerPresetPanelRelease(window, 50);
     });
     OpenNewLayerPresetPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gLayerPresetPanelScript.next, gLayerPresetPanelScript.steps.size());
     EXPECT_EQ(list.Count(), 3);
 }
 
@@ -289,10 +291,10 @@ TEST_F(LayerPresetPanelTest, ShortcutShowsTheBindingOrARedNoShortcutText) {
         RefreshNewLayerPresetPanel(window);
         EXPECT_EQ(LabelOf(window, 48), u"[ctrl N]");
         EXPECT_EQ(CustomColorOf(window, 48), 0u);
-        Release(window, 50);
+        LayerPresetPanelRelease(window, 50);
     });
     OpenNewLayerPresetPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gLayerPresetPanelScript.next, gLayerPresetPanelScript.steps.size());
 }
 
 TEST_F(LayerPresetPanelTest, WithoutPresetsEveryFieldIsEmptyAndFieldActionsDoNothing) {
@@ -304,12 +306,12 @@ TEST_F(LayerPresetPanelTest, WithoutPresetsEveryFieldIsEmptyAndFieldActionsDoNot
         EXPECT_EQ(LabelOf(window, 16), u"");
         EXPECT_EQ(LabelOf(window, 10), u"");
         EXPECT_TRUE(window->IsGadgetEnabled(18));
-        Release(window, 40);
-        Release(window, 11);
-        Release(window, 50);
+        LayerPresetPanelRelease(window, 40);
+        LayerPresetPanelRelease(window, 11);
+        LayerPresetPanelRelease(window, 50);
     });
     OpenNewLayerPresetPanel();
-    EXPECT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(gLayerPresetPanelScript.next, gLayerPresetPanelScript.steps.size());
 }
 
 } // namespace

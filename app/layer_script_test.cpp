@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string RunScript(const std::string& text) {
+std::string LayerScriptRunScript(const std::string& text) {
     const std::u16string wide(text.begin(), text.end());
     const cWString answer = RunCommandToString(cWString(wide.c_str()));
     return std::string(answer.View().begin(), answer.View().end());
@@ -52,12 +52,14 @@ protected:
 TEST_F(LayerScriptTest, CommandsReachTheCurrentDocumentsLayers) {
     cMultiProject* clip = GetCurrentProject();
     const std::string first = std::to_string(clip->mCurrentLayer->mId);
-    const std::string ink = RunScript("cv_layercreate Ink");
+    const std::string ink = LayerScriptRunScript("cv_layercreate Ink");
     ASSERT_NE(ink, first);
-    EXPECT_EQ(RunScript("[cv_layercurrentid][cv_layergetpos " + ink + "][cv_layerinfo -1]"),
+    EXPECT_EQ(LayerScriptRunScript("[cv_layercurrentid][cv_layergetpos " + ink + "][cv_layerinfo -1]"),
               "[" + ink + "][1][ON 1 255 \"Ink\" Image 0 0 0 0 0 1 OFF]");
-    EXPECT_EQ(RunScript("[cv_exposureset -999999 3][cv_lastimage][cv_exposureinfo 2]"), "[][2][Exposure 0 0]");
-    EXPECT_EQ(RunScript("[cv_layerkill " + ink + "][cv_layerset " + ink + "][cv_layerdisplay " + ink + " off]"),
-              "[][ERROR -1][0]");
+    EXPECT_EQ(LayerScriptRunScript("[cv_exposureset -999999 3][cv_lastimage][cv_exposureinfo 2]"),
+              "[][2][Exposure 0 0]");
+    EXPECT_EQ(
+        LayerScriptRunScript("[cv_layerkill " + ink + "][cv_layerset " + ink + "][cv_layerdisplay " + ink + " off]"),
+        "[][ERROR -1][0]");
     EXPECT_EQ(std::to_string(clip->mCurrentLayer->mId), first);
 }

@@ -61,14 +61,14 @@ cTool* MakeSettingTool() {
 
 constexpr int32_t kKinds[] = {kToolKindOilBrush, kToolKindPencil, kToolKindScribblesPen, kToolKindScribblesEraser};
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gLayerTypeToolsWarnings;
 
 class LayerTypeTools : public ::testing::Test {
 protected:
     void SetUp() override {
-        gWarnings.clear();
+        gLayerTypeToolsWarnings.clear();
         nBase::nUserInteraction::SetWarningHook([](const cWString& text, const cWString&) {
-            gWarnings.push_back(std::string(cNarrowText(text, true).View()));
+            gLayerTypeToolsWarnings.push_back(std::string(cNarrowText(text, true).View()));
         });
         InstallToolFramework();
         for (int32_t number : kKinds) {
@@ -124,7 +124,7 @@ TEST_F(LayerTypeTools, EachLayerTypeGetsItsLastToolBack) {
     EXPECT_EQ(CurrentKind(), kToolKindScribblesPen);
     RunActionList("ToolOil");
     EXPECT_EQ(CurrentKind(), kToolKindScribblesPen);
-    ASSERT_EQ(gWarnings.size(), 1u);
+    ASSERT_EQ(gLayerTypeToolsWarnings.size(), 1u);
     RunActionList("ToolScribblesEraser");
     EXPECT_EQ(CurrentKind(), kToolKindScribblesEraser);
 
@@ -134,11 +134,11 @@ TEST_F(LayerTypeTools, EachLayerTypeGetsItsLastToolBack) {
     EXPECT_EQ(Current()->setting, 7);
     RunActionList("ToolScribblesPen");
     EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
-    EXPECT_EQ(gWarnings.size(), 2u);
+    EXPECT_EQ(gLayerTypeToolsWarnings.size(), 2u);
 
     SelectLayerAndFrame(mScribblesLayer, 0);
     EXPECT_EQ(CurrentKind(), kToolKindScribblesEraser);
-    EXPECT_EQ(gWarnings.size(), 2u);
+    EXPECT_EQ(gLayerTypeToolsWarnings.size(), 2u);
 }
 
 TEST_F(LayerTypeTools, AClipBecomingCurrentSetsNothingAside) {

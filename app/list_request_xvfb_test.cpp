@@ -22,8 +22,8 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 
 // Where the pointer rests when the script asks: over the main window, away from its edges.
-constexpr int32_t kPointerX = 640;
-constexpr int32_t kPointerY = 400;
+constexpr int32_t kListRequestPointerX = 640;
+constexpr int32_t kListRequestPointerY = 400;
 
 class ListRequestXvfb : public cXvfbProgramTest {};
 
@@ -33,7 +33,7 @@ TEST_F(ListRequestXvfb, AScriptsListOpensAsAPopupAndTheClickedEntryIsTheAnswer) 
     StartOnServer(&run);
     if (IsSkipped() || HasFatalFailure())
         return;
-    MoveTo(kPointerX, kPointerY);
+    MoveTo(kListRequestPointerX, kListRequestPointerY);
     const cWindowPicture before = Settled();
 
     // With a display a script's print shows a message window: the answer goes to a file (written without the
@@ -55,8 +55,8 @@ TEST_F(ListRequestXvfb, AScriptsListOpensAsAPopupAndTheClickedEntryIsTheAnswer) 
     const bool opened = WaitFor(
         [&] {
             shot = Settled();
-            const int32_t probeX = kPointerX + 2;
-            const int32_t probeY = kPointerY + 8;
+            const int32_t probeX = kListRequestPointerX + 2;
+            const int32_t probeY = kListRequestPointerY + 8;
             const uint32_t face = shot.At(probeX, probeY);
             if (face == before.At(probeX, probeY))
                 return false;

@@ -113,13 +113,13 @@ public:
     bool IsMinimised() override { return nApplicationRun::WasMainWindowIconic(); }
 };
 
-cProgramMenuHooks gHooks;
+cProgramMenuHooks gMenuHooks;
 cTitleObserver gTitle;
 
 } // namespace
 
 void OpenMainMenu() {
-    InstallMainMenuHooks(&gHooks);
+    InstallMainMenuHooks(&gMenuHooks);
     nMainWindow::InstallHooks(&gTitle);
     SetCameraDisplayLookup([](uint32_t& colour) {
         colour = GetDisplayOptions().cameraColor;

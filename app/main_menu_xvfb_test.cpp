@@ -37,11 +37,11 @@ struct cTitleSpan {
     int32_t Middle() const { return (left + right) / 2; }
 };
 
-constexpr int32_t kStripHeight = 17; // interface units at scale 1
+constexpr int32_t kMainMenuStripHeight = 17; // interface units at scale 1
 // Where the pointer rests while the info bar is read (over the canvas), and the rows at the bottom of the window that
 // hold the bar.
 constexpr std::pair<int32_t, int32_t> kRest = {640, 600};
-constexpr int32_t kInfoBandRows = 30;
+constexpr int32_t kMainMenuInfoBandRows = 30;
 
 class MainMenuXvfb : public cXvfbProgramTest {
 protected:
@@ -62,7 +62,7 @@ protected:
         int32_t lastInk = -100;
         for (int32_t x = 0; x < picture.width - 3; ++x) {
             bool ink = false;
-            for (int32_t y = 2; y < kStripHeight - 2 && !ink; ++y)
+            for (int32_t y = 2; y < kMainMenuStripHeight - 2 && !ink; ++y)
                 ink = picture.At(x, y) != picture.At(picture.width - 3, y);
             if (!ink)
                 continue;
@@ -98,10 +98,10 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
     // The desktop's colour shows right below the strip, on the plain face of the menu panel's bar, and around the new
     // document's paper in the maximised project window's canvas (right above the paper's middle).
-    const uint32_t desktop = first.At(first.width - 3, kStripHeight + 2);
-    EXPECT_NE(first.At(first.width - 3, kStripHeight / 2), desktop);
+    const uint32_t desktop = first.At(first.width - 3, kMainMenuStripHeight + 2);
+    EXPECT_NE(first.At(first.width - 3, kMainMenuStripHeight / 2), desktop);
     int32_t paperTop = first.height / 2;
-    while (paperTop > kStripHeight && first.At(first.width / 2, paperTop - 1) == 0xffffffu)
+    while (paperTop > kMainMenuStripHeight && first.At(first.width / 2, paperTop - 1) == 0xffffffu)
         --paperTop;
     EXPECT_EQ(first.At(first.width / 2, paperTop - 1), desktop);
     EXPECT_LT(titles[0].left, 20);
@@ -115,7 +115,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
 
     // The info bar along the bottom shows the notices. With the pointer resting at one place, its
     // readouts stay the same, so the band changes only with the notice: one text always draws the same pixels.
-    auto infoBand = [&] { return InfoBand(kRest.first, kRest.second, kInfoBandRows); };
+    auto infoBand = [&] { return InfoBand(kRest.first, kRest.second, kMainMenuInfoBandRows); };
     // Nothing is undone before the menu ran: the band shows the notice of that.
     const std::vector<uint32_t> quiet = infoBand();
     PressKey(XK_z, true);
@@ -129,12 +129,12 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     // The menu's item texts below the title, where the desktop was plain.
     auto menuShown = [&](const cPicture& picture) {
         int32_t changed = 0;
-        for (int32_t y = kStripHeight + 2; y < kStripHeight + 200 && picture.width > 0; ++y)
+        for (int32_t y = kMainMenuStripHeight + 2; y < kMainMenuStripHeight + 200 && picture.width > 0; ++y)
             for (int32_t dx = 0; dx < 120; ++dx)
                 changed += picture.At(x + dx, y) != first.At(x + dx, y) ? 1 : 0;
         return changed > 500;
     };
-    MoveTo(layer.Middle(), kStripHeight / 2);
+    MoveTo(layer.Middle(), kMainMenuStripHeight / 2);
     XTestFakeButtonEvent(mPeer, 1, True, 0);
     XFlush(mPeer);
     EXPECT_TRUE(WaitFor([&] { return menuShown(Shoot()); }, kPatience)) << "the menu opens below the title";
@@ -145,7 +145,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
 
     // Its first row is the New Layer submenu: the row lights up under the pointer, and resting on it opens the
     // presets to the right of the menu, their first row level with it.
-    const int32_t rowY = kStripHeight + 10;
+    const int32_t rowY = kMainMenuStripHeight + 10;
     MoveTo(x + 20, rowY);
     int32_t rowRight = -1;
     ASSERT_TRUE(WaitFor(

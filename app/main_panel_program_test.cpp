@@ -25,11 +25,11 @@ constexpr uint32_t kIconInk = 0xe6e6e6;
 // Where the panel's inner area starts in the program's window, docked at the top of the left bin under the menu
 // panel, and the first shape gadget in it: the gadget block is centred in the content area (6 units in) of the
 // 191-unit wide panel.
-constexpr int32_t kPanelX = -1;
-constexpr int32_t kPanelY = 46;
-constexpr int32_t kFirstGadgetX = kPanelX + 6 + 179 / 2 - 76;
-constexpr int32_t kFirstGadgetY = kPanelY + 5;
-constexpr int32_t kGadget = 25;
+constexpr int32_t kMainPanelPanelX = -1;
+constexpr int32_t kMainPanelPanelY = 46;
+constexpr int32_t kFirstGadgetX = kMainPanelPanelX + 6 + 179 / 2 - 76;
+constexpr int32_t kFirstGadgetY = kMainPanelPanelY + 5;
+constexpr int32_t kMainPanelGadget = 25;
 
 class ProgramMainPanel : public cProgramRunTest {
 protected:
@@ -112,12 +112,12 @@ TEST_F(ProgramMainPanel, ItsShapeGadgetsAreDrawnOnTheScreen) {
     const int32_t cameraY = kFirstGadgetY + 27;
     const bool drawn = WaitFor(
         [&] {
-            return SquareHolds(peer, kFirstGadgetX, kFirstGadgetY, kGadget, kIconInk) &&
-                   SquareHolds(peer, cameraX, cameraY, kGadget, kIconInk);
+            return SquareHolds(peer, kFirstGadgetX, kFirstGadgetY, kMainPanelGadget, kIconInk) &&
+                   SquareHolds(peer, cameraX, cameraY, kMainPanelGadget, kIconInk);
         },
         kPatience);
     // Between the two rows of gadgets there is no icon.
-    EXPECT_FALSE(SquareHolds(peer, kFirstGadgetX, kFirstGadgetY + kGadget, 2, kIconInk));
+    EXPECT_FALSE(SquareHolds(peer, kFirstGadgetX, kFirstGadgetY + kMainPanelGadget, 2, kIconInk));
     XCloseDisplay(peer);
     EXPECT_TRUE(drawn) << "err: " << run->Err();
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -77,7 +77,7 @@ bool ReadOnOff(const char16_t* section, const char16_t* key, const char16_t* def
 }
 
 // Decimal numbers as the C library reads them: text that does not convert gives 0.
-int32_t ReadInt(const char16_t* section, const char16_t* key, int32_t defaultValue) {
+int32_t ReadSettingInt(const char16_t* section, const char16_t* key, int32_t defaultValue) {
     return GetConfigString(section, key, cWString::Format(u"%d", defaultValue)).ToInt();
 }
 
@@ -340,7 +340,7 @@ cMainSettings& GetMainSettings() {
 
 void LoadMainSettings() {
     cMainSettings& settings = GetMainSettings();
-    nOS::SetWorkerSpin(ReadInt(kMain, u"Barbecue", 0) != 0);
+    nOS::SetWorkerSpin(ReadSettingInt(kMain, u"Barbecue", 0) != 0);
     settings.panelToFront = ReadOnOff(kMain, u"PanelToFront", u"on");
     // The toolkit asks for the windows' top level from here on; the views take it up from the notice.
     cToolkitSeams level;
@@ -352,7 +352,7 @@ void LoadMainSettings() {
     LoadSubPixelZoomRatio();
 
     // The cursor shapes take styles 0 to 7 only and show anything else as style 0.
-    int32_t style = ReadInt(kMain, u"Mouse", settings.cursorStyle);
+    int32_t style = ReadSettingInt(kMain, u"Mouse", settings.cursorStyle);
     style = style < 0 || style > 7 ? 0 : style;
     settings.cursorStyle = style;
     SetDefaultCursorStyle(style);
@@ -368,8 +368,8 @@ void LoadMainSettings() {
         nMainSettings::Hooks().SetDisplayFast();
     }
 
-    SetProgressWindowEnabled(ReadInt(kMain, u"Gauge", IsProgressWindowEnabled() ? 1 : 0) != 0);
-    SetRazud(ReadInt(kMain, u"Razud", GetRazud()));
+    SetProgressWindowEnabled(ReadSettingInt(kMain, u"Gauge", IsProgressWindowEnabled() ? 1 : 0) != 0);
+    SetRazud(ReadSettingInt(kMain, u"Razud", GetRazud()));
     settings.sparePath = ReadText(kMain, u"Spare", settings.sparePath);
     const cWString project = ReadText(kMain, u"Project", cWString());
     if (!project.IsEmpty())
@@ -385,7 +385,7 @@ void LoadMainSettings() {
 void LoadDisplaySettings() {
     cMainSettings& settings = GetMainSettings();
     if (cMultiProject* clip = GetCurrentProject())
-        clip->mLightTableMode = ReadInt(kConfig, u"LightTableMode", clip->mLightTableMode);
+        clip->mLightTableMode = ReadSettingInt(kConfig, u"LightTableMode", clip->mLightTableMode);
 
     const cRGBAPixel a = ReadColor(u"APen", GetAPenColor(), false);
     const cRGBAPixel b = ReadColor(u"BPen", GetBPenColor(), false);
@@ -396,8 +396,9 @@ void LoadDisplaySettings() {
     settings.displayBrushDraw = ReadOnOff(kMain, u"DisplayBrushDraw", u"off");
     settings.displayBrushShape = ReadOnOff(kMain, u"DisplayBrushShape", u"off");
     SetMagnetSetting(ReadText(kMain, u"Magnet", u"on").Text());
-    SetAcquireMode(ReadInt(kMain, u"AcquireMode", GetAcquireMode()));
-    settings.timelineDnDImagePopup = ReadInt(kMain, u"TimelineDnDImagePopup", settings.timelineDnDImagePopup) != 0;
+    SetAcquireMode(ReadSettingInt(kMain, u"AcquireMode", GetAcquireMode()));
+    settings.timelineDnDImagePopup =
+        ReadSettingInt(kMain, u"TimelineDnDImagePopup", settings.timelineDnDImagePopup) != 0;
     LoadScriptWriteFilePopup();
 }
 

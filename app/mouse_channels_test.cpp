@@ -10,9 +10,9 @@
 
 namespace {
 
-double gNow = 0;
-double TestClock() {
-    return gNow;
+double gMouseChannelsNow = 0;
+double MouseChannelsTestClock() {
+    return gMouseChannelsNow;
 }
 
 // Settings with a falling speed curve, so that the entry read can be told from the speed.
@@ -37,9 +37,9 @@ protected:
     void SetUp() override {
         OpenDocument(100, 100, u"Clip");
         nConnectionSettings::InstallHooks(&mSettings);
-        SetMouseChannelsClock(TestClock);
+        SetMouseChannelsClock(MouseChannelsTestClock);
         ResetMouseChannels();
-        gNow = 0;
+        gMouseChannelsNow = 0;
     }
     void TearDown() override {
         SetMouseChannelsClock(nullptr);
@@ -51,7 +51,7 @@ protected:
     // One event at the time; the second pair stays at the origin unless given.
     static cPenEvent Event(double time, double x, double y, uint32_t buttons = 0, double secondX = 0,
                            double secondY = 0) {
-        gNow = time;
+        gMouseChannelsNow = time;
         cPenEvent event;
         event.x = x;
         event.y = y;

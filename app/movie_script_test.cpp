@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
-constexpr int32_t kFrames = 6;
+constexpr int32_t kMovieScriptWidth = 64;
+constexpr int32_t kMovieScriptHeight = 48;
+constexpr int32_t kMovieScriptFrames = 6;
 
-uint32_t FrameColour(int32_t frame) {
+uint32_t MovieScriptFrameColour(int32_t frame) {
     return 0xFF000000u | uint32_t(30 + frame * 30) << 16 | uint32_t(200 - frame * 20) << 8 | uint32_t(frame * 40);
 }
 
@@ -58,11 +58,12 @@ protected:
         for (int32_t i = 0; const char16_t* name = GetMediaStreamVideoCodecName(i); ++i)
             if (std::u16string_view(name) == u"Uncompressed (BGR32)")
                 SelectMediaStreamVideoCodec(i);
-        tVBXWriter* writer = CreateMediaStreamMovie(path.c_str(), kWidth, kHeight, 0, 12.0, 1.0, 0, 16, 44100, 1);
+        tVBXWriter* writer =
+            CreateMediaStreamMovie(path.c_str(), kMovieScriptWidth, kMovieScriptHeight, 0, 12.0, 1.0, 0, 16, 44100, 1);
         ASSERT_NE(writer, nullptr);
-        cRGBABlock frame(kWidth, kHeight);
-        for (int32_t k = 0; k < kFrames; ++k) {
-            const uint32_t value = FrameColour(k);
+        cRGBABlock frame(kMovieScriptWidth, kMovieScriptHeight);
+        for (int32_t k = 0; k < kMovieScriptFrames; ++k) {
+            const uint32_t value = MovieScriptFrameColour(k);
             frame.Fill(&value);
             ASSERT_TRUE(PutMediaStreamVideoFrame(writer, &frame));
         }
@@ -91,9 +92,10 @@ TEST_F(MovieScriptTest, AHandedOverScriptLoadsAMovieAsALayer) {
         SCOPED_TRACE(i);
         image.Clear();
         ASSERT_EQ(ComposeProjectFrame(image, clip, layer->mFirstFrame + i, 0), 1);
-        const int32_t left = (320 - kWidth) / 2, top = (200 - kHeight) / 2;
-        EXPECT_EQ(image.At(left + 3, top + 3), ArgbPixel(FrameColour(2 + i)));
-        EXPECT_EQ(image.At(left + kWidth - 1, top + kHeight - 1), ArgbPixel(FrameColour(2 + i)));
+        const int32_t left = (320 - kMovieScriptWidth) / 2, top = (200 - kMovieScriptHeight) / 2;
+        EXPECT_EQ(image.At(left + 3, top + 3), ArgbPixel(MovieScriptFrameColour(2 + i)));
+        EXPECT_EQ(image.At(left + kMovieScriptWidth - 1, top + kMovieScriptHeight - 1),
+                  ArgbPixel(MovieScriptFrameColour(2 + i)));
         EXPECT_EQ(image.At(left - 1, top).a, 0);
     }
 }
@@ -114,14 +116,14 @@ TEST_F(MovieScriptTest, AClipLoadedFromAMovieIsSavedBackAsAMovie) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->mWidth, 320);
     EXPECT_EQ(saved->mHeight, 200);
-    EXPECT_EQ(saved->mFrameCount, kFrames);
+    EXPECT_EQ(saved->mFrameCount, kMovieScriptFrames);
     EXPECT_DOUBLE_EQ(saved->mFrameRate, 24.0);
     cRGBABlock image(320, 200);
-    for (int32_t k : {0, 3, kFrames - 1}) {
+    for (int32_t k : {0, 3, kMovieScriptFrames - 1}) {
         SCOPED_TRACE(k);
         ASSERT_EQ(GetMovieSourceFrame(saved, k, &image), 1);
         const uint32_t centre = *reinterpret_cast<const uint32_t*>(&image.At(160, 100));
-        const uint32_t wanted = FrameColour(k);
+        const uint32_t wanted = MovieScriptFrameColour(k);
         for (int32_t shift = 0; shift < 24; shift += 8)
             EXPECT_NEAR(int32_t((centre >> shift) & 0xFF), int32_t((wanted >> shift) & 0xFF), 6) << shift;
     }

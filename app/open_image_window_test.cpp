@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gAnswer;
+std::string gOpenImageWindowAnswer;
 
 // The headless main window with a real configuration, a white 320 x 200 document current with a project window
 // open on it, and the program's opener installed as the program installs it.
@@ -132,9 +132,9 @@ TEST_F(OpenImageWindowTest, AnOpenedPictureIsTheCurrentProjectAndShowsInTheWindo
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(ShowsPicture(first));
 
-    gAnswer = mPicture;
+    gOpenImageWindowAnswer = mPicture;
     nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gAnswer);
+        value = Wide(gOpenImageWindowAnswer);
         return true;
     });
     RunActionList("LoadProject");
@@ -175,9 +175,9 @@ TEST_F(OpenImageWindowTest, TheOpenedPictureNumbersItsFramesAsTheCurrentDocument
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->mClip, GetCurrentProject());
 
-    gAnswer = mPicture;
+    gOpenImageWindowAnswer = mPicture;
     nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gAnswer);
+        value = Wide(gOpenImageWindowAnswer);
         return true;
     });
     RunActionList("LoadProject");
@@ -217,9 +217,9 @@ TEST_F(OpenImageWindowTest, TheOpenedPicturesWindowFillsTheFreeArea) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->mRequester, nullptr);
 
-    gAnswer = mPicture;
+    gOpenImageWindowAnswer = mPicture;
     nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
-        value = Wide(gAnswer);
+        value = Wide(gOpenImageWindowAnswer);
         return true;
     });
     RunActionList("LoadProject");

@@ -30,15 +30,15 @@ using cPicture = cWindowPicture;
 
 // A place of the main window away from the canvas, and the middles of the two project tabs of the tool bar (the new
 // project's tab comes first).
-constexpr int32_t kRestX = 1200;
-constexpr int32_t kRestY = 900;
+constexpr int32_t kOpenImageRestX = 1200;
+constexpr int32_t kOpenImageRestY = 900;
 constexpr int32_t kNewTabX = 500;
 constexpr int32_t kFirstTabX = 700;
 constexpr int32_t kTabY = 34;
 // The rows of the menu strip along the top of the main window.
 constexpr int32_t kMenuRows = 15;
 // The columns the pinned docking bin takes at the left edge, with a little to spare.
-constexpr int32_t kLeftBinWidth = 215;
+constexpr int32_t kOpenImageLeftBinWidth = 215;
 
 class OpenImageXvfb : public cXvfbProgramTest {
 protected:
@@ -67,7 +67,7 @@ protected:
         *red = 0;
         *blue = 0;
         for (int32_t y = 0; y < shot.height; ++y) {
-            for (int32_t x = kLeftBinWidth; x < shot.width; ++x) {
+            for (int32_t x = kOpenImageLeftBinWidth; x < shot.width; ++x) {
                 const uint32_t pixel = shot.At(x, y);
                 const int32_t r = int32_t(pixel >> 16 & 0xFF), g = int32_t(pixel >> 8 & 0xFF),
                               b = int32_t(pixel & 0xFF);
@@ -107,7 +107,7 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
     EXPECT_LT(red, 50);
     EXPECT_LT(blue, 50);
 
-    MoveTo(kRestX, kRestY);
+    MoveTo(kOpenImageRestX, kOpenImageRestY);
     PressKey(XK_o, true);
     Pause(1500);
     TypeText(path);
@@ -134,7 +134,7 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
     const auto showsPicture = [&](bool wanted) {
         return WaitFor(
             [&] {
-                MoveTo(kRestX, kRestY);
+                MoveTo(kOpenImageRestX, kOpenImageRestY);
                 CountEnds(Settled(), &red, &blue);
                 return (red >= 500 && blue >= 500) == wanted;
             },

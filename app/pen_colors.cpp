@@ -57,7 +57,7 @@ constexpr uint32_t kTextClearHistoryQuestion = 10529091;
 
 cRGBAPixel gAColor = {0, 0, 0, 255};
 cRGBAPixel gBColor = {255, 255, 255, 255};
-std::vector<cRGBAPixel> gHistory;
+std::vector<cRGBAPixel> gColorHistory;
 
 const cWString kHistorySection(u"ColorsHisto");
 
@@ -153,25 +153,25 @@ void InstallGradientPenColors() {
 
 void AddColorToHistory(cRGBAPixel color) {
     color = Opaque(color);
-    if (!gHistory.empty() && gHistory.back() == color) {
+    if (!gColorHistory.empty() && gColorHistory.back() == color) {
         return;
     }
-    gHistory.erase(std::remove(gHistory.begin(), gHistory.end(), color), gHistory.end());
-    if (gHistory.size() == gHistory.capacity()) {
-        gHistory.reserve(gHistory.size() + 17);
+    gColorHistory.erase(std::remove(gColorHistory.begin(), gColorHistory.end(), color), gColorHistory.end());
+    if (gColorHistory.size() == gColorHistory.capacity()) {
+        gColorHistory.reserve(gColorHistory.size() + 17);
     }
-    gHistory.push_back(color);
-    if (gHistory.size() > static_cast<size_t>(kColorHistoryMax)) {
-        gHistory.erase(gHistory.begin(), gHistory.end() - kColorHistoryMax);
+    gColorHistory.push_back(color);
+    if (gColorHistory.size() > static_cast<size_t>(kColorHistoryMax)) {
+        gColorHistory.erase(gColorHistory.begin(), gColorHistory.end() - kColorHistoryMax);
     }
 }
 
 const std::vector<cRGBAPixel>& GetColorHistory() {
-    return gHistory;
+    return gColorHistory;
 }
 
 void ClearColorHistory() {
-    std::vector<cRGBAPixel>().swap(gHistory);
+    std::vector<cRGBAPixel>().swap(gColorHistory);
 }
 
 void LoadColorHistory() {
@@ -192,9 +192,10 @@ void SaveColorHistory() {
         return;
     }
     file->RemoveSection(kHistorySection);
-    file->SetInt(kHistorySection, cWString(u"Count"), static_cast<int32_t>(gHistory.size()));
-    for (size_t i = 0; i < gHistory.size(); i++) {
-        file->SetColor(kHistorySection, cWString::Format(u"Color%02d", static_cast<int32_t>(i)), ToArgb(gHistory[i]));
+    file->SetInt(kHistorySection, cWString(u"Count"), static_cast<int32_t>(gColorHistory.size()));
+    for (size_t i = 0; i < gColorHistory.size(); i++) {
+        file->SetColor(kHistorySection, cWString::Format(u"Color%02d", static_cast<int32_t>(i)),
+                       ToArgb(gColorHistory[i]));
     }
 }
 
@@ -202,7 +203,7 @@ void ShowColorHistoryPopup() {
     AddColorToHistory(gAColor);
     // One swatch per colour, newest first, then the icon that clears the history.
     cPointerArray images;
-    std::vector<cRGBAPixel> colors(gHistory.rbegin(), gHistory.rend());
+    std::vector<cRGBAPixel> colors(gColorHistory.rbegin(), gColorHistory.rend());
     for (const cRGBAPixel& color : colors) {
         const uint32_t value = ToArgb(color);
         auto* swatch = new (std::nothrow) cRGBABlock(cRGBABlock::ConstructFilled(kSwatchSize, kSwatchSize, &value));

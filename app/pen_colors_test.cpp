@@ -181,14 +181,14 @@ public:
 };
 
 bool gYesNoAnswer = false;
-bool AnswerYesNo(const cWString&, const cWString&, const cWString&) {
+bool PenColorsAnswerYesNo(const cWString&, const cWString&, const cWString&) {
     return gYesNoAnswer;
 }
 
 TEST_F(PenColorsTest, SwatchPopupChoices) {
     cChoosingPopup popup;
     nSetupPanels::InstallHooks(&popup);
-    nBase::nUserInteraction::SetYesNoHook(AnswerYesNo);
+    nBase::nUserInteraction::SetYesNoHook(PenColorsAnswerYesNo);
     struct cCase {
         const char* name;
         int32_t answer;

@@ -37,14 +37,14 @@ struct cSeen {
     const cAIRequester* window;
     uint32_t code;
 };
-std::vector<cSeen> gSeen;
+std::vector<cSeen> gPointerRoutingSeen;
 // Answers by event code (42 consumes an offered press).
-std::vector<std::pair<uint32_t, int64_t>> gAnswers;
+std::vector<std::pair<uint32_t, int64_t>> gPointerRoutingAnswers;
 int32_t gFramePresses = 0;
 
-int64_t Record(cAIRequester* window, uint32_t code, void*) {
-    gSeen.push_back({window, code});
-    for (const auto& [answerCode, answer] : gAnswers) {
+int64_t PointerRoutingRecord(cAIRequester* window, uint32_t code, void*) {
+    gPointerRoutingSeen.push_back({window, code});
+    for (const auto& [answerCode, answer] : gPointerRoutingAnswers) {
         if (answerCode == code) {
             return answer;
         }
@@ -54,12 +54,12 @@ int64_t Record(cAIRequester* window, uint32_t code, void*) {
 
 // A window that takes every offered press.
 int64_t TakeOfferedPress(cAIRequester* window, uint32_t code, void*) {
-    gSeen.push_back({window, code});
+    gPointerRoutingSeen.push_back({window, code});
     return code == 142 ? 42 : 0;
 }
 
 int32_t RecordFramePress(cAIRequester* window, int32_t, int32_t) {
-    gSeen.push_back({window, 9999});
+    gPointerRoutingSeen.push_back({window, 9999});
     ++gFramePresses;
     return 1;
 }
@@ -116,8 +116,8 @@ protected:
         AttachView(&mView, true);
         mRouting.layer = mClip->mCurrentLayer;
 
-        gSeen.clear();
-        gAnswers.clear();
+        gPointerRoutingSeen.clear();
+        gPointerRoutingAnswers.clear();
         gFramePresses = 0;
         SetHoverGadget(nullptr);
         nPointerRouting::ResetPointerRouting();
@@ -131,7 +131,7 @@ protected:
             SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
         }
 
-        mWindow = CreateRequesterXY(100, 100, 200, 150, 0, cWString(u"Panel"), Record);
+        mWindow = CreateRequesterXY(100, 100, 200, 150, 0, cWString(u"Panel"), PointerRoutingRecord);
         ASSERT_NE(mWindow, nullptr);
         mWindow->mFramePressHandler = RecordFramePress;
         mGadget = NewGadget(mWindow, 4);
@@ -140,7 +140,7 @@ protected:
         mGadget->mX2 = mGadget->mX1 + 59;
         mGadget->mY2 = mGadget->mY1 + 29;
         mGadget->mFlags = cAIButton::kPressAndHold | cAIButton::kClick;
-        gSeen.clear();
+        gPointerRoutingSeen.clear();
     }
 
     void TearDown() override {
@@ -175,7 +175,7 @@ protected:
 
     std::vector<uint32_t> CodesOf(const cAIRequester* window) const {
         std::vector<uint32_t> codes;
-        for (const cSeen& seen : gSeen) {
+        for (const cSeen& seen : gPointerRoutingSeen) {
             // Hover and move offers go to every window; they are not what these tests look at.
             if (seen.window == window && seen.code != 208 && seen.code != 206 && seen.code != 207 && seen.code != 130 &&
                 seen.code != 131 && seen.code != 127 && seen.code != 9999) {
@@ -207,7 +207,7 @@ TEST_F(PointerRoutingTest, HoverTellsTheWindowUnderThePointerAndTheShapeFollows)
     mDisplay->PushMotion(AreaX(), AreaY());
     RunQueued();
     bool entered = false;
-    for (const cSeen& seen : gSeen) {
+    for (const cSeen& seen : gPointerRoutingSeen) {
         entered = entered || (seen.window == mWindow && seen.code == 130);
     }
     EXPECT_TRUE(entered);
@@ -291,7 +291,7 @@ TEST_F(PointerRoutingTest, PressesGoToTheWindowUnderThePointerOrTheCanvas) {
             taker->mEventCallback = TakeOfferedPress;
         }
         mView.hits = c.viewHolds;
-        gSeen.clear();
+        gPointerRoutingSeen.clear();
         gFramePresses = 0;
         mFramework.pens.clear();
         const int32_t x = c.where == kOnGadget ? GadgetX() : (c.where == kOnArea ? AreaX() : 20);

@@ -11,6 +11,8 @@
 #include "app/history_lists.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "platform/testing/temp_folder.h"
@@ -21,26 +23,18 @@ namespace {
 namespace nUI = nBase::nUserInteraction;
 
 bool gCanAsk = false;
-std::string gAnswer;   // the path typed into the save dialog
+std::string gProjectFileHooksAnswer; // the path typed into the save dialog
 bool gReplace = false; // the answer to the overwrite question
-std::vector<std::string> gQuestions;
+std::vector<std::string> gProjectFileHooksQuestions;
 
-std::string Narrow(const cWString& text) {
-    return cNarrowText(text, true).Data();
-}
-
-cFilePath PathOf(const std::string& path) {
-    return cFilePath(MultiByteToWString(path.c_str(), 1));
-}
-
-bool AnswerText(const cWString& message, cWString& value) {
-    gQuestions.push_back("text: " + Narrow(message));
-    value = MultiByteToWString(gAnswer.c_str(), 1);
+bool ProjectFileHooksAnswerText(const cWString& message, cWString& value) {
+    gProjectFileHooksQuestions.push_back("text: " + Narrow(message));
+    value = MultiByteToWString(gProjectFileHooksAnswer.c_str(), 1);
     return true;
 }
 
-bool AnswerYesNo(const cWString& message, const cWString&, const cWString&) {
-    gQuestions.push_back("yes/no: " + Narrow(message));
+bool ProjectFileHooksAnswerYesNo(const cWString& message, const cWString&, const cWString&) {
+    gProjectFileHooksQuestions.push_back("yes/no: " + Narrow(message));
     return gReplace;
 }
 
@@ -49,12 +43,12 @@ protected:
     void SetUp() override {
         cProjectTest::SetUp();
         nUI::SetLocalizedTextHook(&Texts);
-        nUI::SetTextHook(&AnswerText);
-        nUI::SetYesNoHook(&AnswerYesNo);
+        nUI::SetTextHook(&ProjectFileHooksAnswerText);
+        nUI::SetYesNoHook(&ProjectFileHooksAnswerYesNo);
         nProjectFile::InstallHooks(&mHooks);
         gCanAsk = true;
         gReplace = false;
-        gQuestions.clear();
+        gProjectFileHooksQuestions.clear();
         SetRazud(0);
     }
     void TearDown() override {
@@ -79,23 +73,23 @@ TEST_F(ProjectFileHooks, SaveAsAsksOnlyWhenSomeoneCanAnswer) {
     cStoryboard* document = NewDocument();
     // Headless: nobody can answer, so nothing is asked (a console question would wait for ever) and nothing saved.
     gCanAsk = false;
-    gAnswer = mFolder / "never";
+    gProjectFileHooksAnswer = mFolder / "never";
     EXPECT_EQ(document->Save(), nProjectFile::kResultCancelled);
-    EXPECT_TRUE(gQuestions.empty());
+    EXPECT_TRUE(gProjectFileHooksQuestions.empty());
     EXPECT_FALSE(PathOf(mFolder / "never.crvp").ExistsOnDisk());
 
     // With a window the dialog asks, and the new project is saved under the answer with its extension.
     gCanAsk = true;
-    gAnswer = mFolder / "first";
+    gProjectFileHooksAnswer = mFolder / "first";
     ASSERT_EQ(document->Save(), 0);
-    ASSERT_EQ(gQuestions.size(), 1u);
-    EXPECT_EQ(gQuestions[0].rfind("text: Save project as", 0), 0u) << gQuestions[0];
+    ASSERT_EQ(gProjectFileHooksQuestions.size(), 1u);
+    EXPECT_EQ(gProjectFileHooksQuestions[0].rfind("text: Save project as", 0), 0u) << gProjectFileHooksQuestions[0];
     EXPECT_TRUE(PathOf(mFolder / "first.crvp").ExistsOnDisk());
     EXPECT_EQ(Narrow(GetRecentProject(0)), mFolder / "first.crvp");
     // Saved again, it keeps its file without asking.
-    gQuestions.clear();
+    gProjectFileHooksQuestions.clear();
     ASSERT_EQ(document->Save(), 0);
-    EXPECT_TRUE(gQuestions.empty());
+    EXPECT_TRUE(gProjectFileHooksQuestions.empty());
 }
 
 TEST_F(ProjectFileHooks, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
@@ -120,14 +114,14 @@ TEST_F(ProjectFileHooks, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cStoryboard* document = NewDocument();
-        gQuestions.clear();
-        gAnswer = taken;
+        gProjectFileHooksQuestions.clear();
+        gProjectFileHooksAnswer = taken;
         gReplace = c.replace;
         SetRazud(c.razud);
         EXPECT_EQ(document->Save(), c.result);
-        ASSERT_EQ(gQuestions.size(), c.questions);
+        ASSERT_EQ(gProjectFileHooksQuestions.size(), c.questions);
         if (c.questions == 2) {
-            EXPECT_EQ(gQuestions[1], "yes/no: replace " + taken + "?");
+            EXPECT_EQ(gProjectFileHooksQuestions[1], "yes/no: replace " + taken + "?");
         }
         delete document;
     }

@@ -1,5 +1,6 @@
 #include "app/project_info_window.h"
 
+#include "app/requester_ids.h"
 #include "document/project_info.h"
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
@@ -7,16 +8,16 @@
 
 namespace {
 
-constexpr int32_t kWidth = 185;
-constexpr int32_t kHeight = 295;
+constexpr int32_t kInfoWidth = 185;
+constexpr int32_t kInfoHeight = 295;
 // Collapsible, dockable, opened near the last click.
-constexpr uint32_t kWindowFlags =
+constexpr uint32_t kInfoWindowFlags =
     cAIRequester::kCreateCollapsible | cAIRequester::kCreateDockable | cAIRequester::kCreatePopupPosition;
-constexpr uint32_t kTextWindowTitle = 10022107;
-constexpr int32_t kRow = 17;
+constexpr uint32_t kTextInfoTitle = 10022107;
+constexpr int32_t kInfoRow = 17;
 constexpr int32_t kBlockGap = 2;
 
-constexpr uint32_t kEventDeleting = 101;
+using nRequesterIds::kEventDeleting;
 constexpr uint32_t kEventRefresh = 110;
 
 // The labels of the rows, in the order of their gadgets; row r has the label gadget 2r + 1 and the text 2r + 2.
@@ -40,7 +41,7 @@ int32_t TextId(int32_t row) {
 
 // Deleting only closes the window (it survives for the next opening) unless the program quits; the refresh request
 // fills it again.
-int64_t WindowCallback(cAIRequester* requester, uint32_t code, void* data) {
+int64_t InfoWindowCallback(cAIRequester* requester, uint32_t code, void* data) {
     (void)data;
     switch (code) {
     case kEventDeleting:
@@ -56,8 +57,8 @@ int64_t WindowCallback(cAIRequester* requester, uint32_t code, void* data) {
 
 void AddBlock(cAIRequester* requester, int32_t row, int32_t x, int32_t y, int32_t width) {
     const cWString& label = nBase::nUserInteraction::LocalizedText(kRowLabels[row]);
-    requester->AddTextAligned(LabelId(row), cIntRect{false, x, y, width, kRow}, label, 0);
-    requester->AddStringGadget(TextId(row), cIntRect{false, x, y + kRow, width, kRow}, cWString());
+    requester->AddTextAligned(LabelId(row), cIntRect{false, x, y, width, kInfoRow}, label, 0);
+    requester->AddStringGadget(TextId(row), cIntRect{false, x, y + kInfoRow, width, kInfoRow}, cWString());
     cAIRequester::SetStringGadgetReadOnly(requester, TextId(row), true);
 }
 
@@ -76,7 +77,7 @@ void LayoutWindow(cAIRequester* requester) {
             AddBlock(requester, row, area.x + area.width - half, y, half);
         else
             AddBlock(requester, row, area.x, y, area.width);
-        y += 2 * kRow + kBlockGap;
+        y += 2 * kInfoRow + kBlockGap;
     }
     cAIRequester::EndUpdate(requester);
 }
@@ -93,7 +94,7 @@ public:
         cAIRequester::EndUpdate(window);
     }
 };
-cProjectInfoWindowHooks gHooks;
+cProjectInfoWindowHooks gInfoWindowHooks;
 
 } // namespace
 
@@ -106,8 +107,8 @@ cAIRequester* GetProjectInfoWindow() {
 cAIRequester* OpenProjectInfoWindow() {
     cAIRequester* window = GetProjectInfoWindow();
     if (window == nullptr) {
-        window = CreateRequester(cIntRect{false, 0, 0, kWidth, kHeight}, kWindowFlags,
-                                 nBase::nUserInteraction::LocalizedText(kTextWindowTitle), WindowCallback);
+        window = CreateRequester(cIntRect{false, 0, 0, kInfoWidth, kInfoHeight}, kInfoWindowFlags,
+                                 nBase::nUserInteraction::LocalizedText(kTextInfoTitle), InfoWindowCallback);
         if (window == nullptr)
             return nullptr;
         gWindow = window;
@@ -132,5 +133,5 @@ void HideProjectInfoWindow() {
 }
 
 void InstallDocumentWindows() {
-    nProjectInfo::InstallHooks(&gHooks);
+    nProjectInfo::InstallHooks(&gInfoWindowHooks);
 }

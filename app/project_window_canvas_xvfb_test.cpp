@@ -26,21 +26,23 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-constexpr int32_t kClipWidth = 480;
-constexpr int32_t kClipHeight = 300;
+constexpr int32_t kProjectWindowCanvasClipWidth = 480;
+constexpr int32_t kProjectWindowCanvasClipHeight = 300;
 
 // The clip's quarters, 0xRRGGBB: top left, top right, bottom left, bottom right.
-constexpr uint32_t kQuarters[4] = {0xc81e28, 0x1eb43c, 0x283cc8, 0xdcc81e};
+constexpr uint32_t kProjectWindowCanvasQuarters[4] = {0xc81e28, 0x1eb43c, 0x283cc8, 0xdcc81e};
 
-uint32_t QuarterAt(int32_t x, int32_t y) {
-    return kQuarters[(y < kClipHeight / 2 ? 0 : 2) + (x < kClipWidth / 2 ? 0 : 1)];
+uint32_t ProjectWindowCanvasQuarterAt(int32_t x, int32_t y) {
+    return kProjectWindowCanvasQuarters[(y < kProjectWindowCanvasClipHeight / 2 ? 0 : 2) +
+                                        (x < kProjectWindowCanvasClipWidth / 2 ? 0 : 1)];
 }
 
 class ProjectWindowCanvasXvfb : public cXvfbProgramTest {
 protected:
     // A project of one clip whose current frame holds the four quarters.
     std::string MakeProject() {
-        return WriteOneClipProject(mBase + "/quarters.crvp", kClipWidth, kClipHeight, QuarterAt);
+        return WriteOneClipProject(mBase + "/quarters.crvp", kProjectWindowCanvasClipWidth,
+                                   kProjectWindowCanvasClipHeight, ProjectWindowCanvasQuarterAt);
     }
 
     // How the window shows the clip: as it is, mirrored left to right, or mirrored and turned by 90 degrees, which
@@ -64,22 +66,23 @@ protected:
         for (int32_t j = 0; j < 12; ++j) {
             for (int32_t i = 0; i < 16; ++i) {
                 // Clip points at the middle of grid cells: never on the middle lines.
-                const double cx = (i + 0.5) * kClipWidth / 16;
-                const double cy = (j + 0.5) * kClipHeight / 12;
-                int32_t x = left + int32_t((right - left + 1) * cx / kClipWidth);
-                int32_t y = top + int32_t((bottom - top + 1) * cy / kClipHeight);
+                const double cx = (i + 0.5) * kProjectWindowCanvasClipWidth / 16;
+                const double cy = (j + 0.5) * kProjectWindowCanvasClipHeight / 12;
+                int32_t x = left + int32_t((right - left + 1) * cx / kProjectWindowCanvasClipWidth);
+                int32_t y = top + int32_t((bottom - top + 1) * cy / kProjectWindowCanvasClipHeight);
                 if (shown == kTransposed) {
-                    x = left + int32_t((right - left + 1) * cy / kClipHeight);
-                    y = top + int32_t((bottom - top + 1) * cx / kClipWidth);
+                    x = left + int32_t((right - left + 1) * cy / kProjectWindowCanvasClipHeight);
+                    y = top + int32_t((bottom - top + 1) * cx / kProjectWindowCanvasClipWidth);
                 }
-                const uint32_t expected = QuarterAt(flipped ? kClipWidth - 1 - int32_t(cx) : int32_t(cx), int32_t(cy));
+                const uint32_t expected = ProjectWindowCanvasQuarterAt(
+                    flipped ? kProjectWindowCanvasClipWidth - 1 - int32_t(cx) : int32_t(cx), int32_t(cy));
                 const uint32_t colour = picture.At(x, y);
                 ++probes;
                 if (colour == expected) {
                     ++matches;
                     continue;
                 }
-                EXPECT_EQ(std::count(kQuarters, kQuarters + 4, colour), 0)
+                EXPECT_EQ(std::count(kProjectWindowCanvasQuarters, kProjectWindowCanvasQuarters + 4, colour), 0)
                     << "another quarter's colour at " << x << "," << y;
             }
         }
@@ -90,7 +93,7 @@ protected:
 
     void FindQuarters(const cWindowPicture& picture) {
         for (int32_t i = 0; i < 4; ++i)
-            mBoxes[i] = FindColour(picture, kQuarters[i]);
+            mBoxes[i] = FindColour(picture, kProjectWindowCanvasQuarters[i]);
     }
     bool AllFound() const {
         return std::none_of(mBoxes, mBoxes + 4, [](const cBox& box) { return box.count < 100; });
@@ -155,7 +158,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
         EXPECT_NEAR(box.right - box.left + 1, width, 2);
         EXPECT_NEAR(box.bottom - box.top + 1, height, 2);
     }
-    EXPECT_NEAR(double(width) / height, double(kClipWidth) / kClipHeight, 0.1);
+    EXPECT_NEAR(double(width) / height, double(kProjectWindowCanvasClipWidth) / kProjectWindowCanvasClipHeight, 0.1);
     ExpectQuarters(picture, kAsIs);
     // "[" flips the picture left to right in place: the left quarters move right.
     const cBox before[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
@@ -221,7 +224,8 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     EXPECT_NEAR(mBoxes[3].bottom, mBoxes[1].bottom, 2);
     const int32_t turnedWidth = mBoxes[3].right - mBoxes[0].left + 1;
     const int32_t turnedHeight = mBoxes[3].bottom - mBoxes[0].top + 1;
-    EXPECT_NEAR(double(turnedWidth) / turnedHeight, double(kClipHeight) / kClipWidth, 0.05);
+    EXPECT_NEAR(double(turnedWidth) / turnedHeight,
+                double(kProjectWindowCanvasClipHeight) / kProjectWindowCanvasClipWidth, 0.05);
     // At 50 % the main panel, which keeps its size, covers some two fifths of the picture.
     ExpectQuarters(picture, kTransposed, 0.5);
 

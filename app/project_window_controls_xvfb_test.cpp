@@ -25,8 +25,8 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-constexpr int32_t kClipWidth = 480;
-constexpr int32_t kClipHeight = 300;
+constexpr int32_t kProjectWindowControlsClipWidth = 480;
+constexpr int32_t kProjectWindowControlsClipHeight = 300;
 constexpr uint32_t kClipColour = 0x2896c8; // 0xRRGGBB
 constexpr uint32_t kSquareColour = 0xdc3c28;
 constexpr int32_t kSquare = 40;
@@ -57,7 +57,8 @@ class ProjectWindowControlsXvfb : public cXvfbProgramTest {
 protected:
     // A project of one clip whose current frame is of one colour with the square in another.
     std::string MakeProject() {
-        return WriteOneClipProject(mBase + "/plain.crvp", kClipWidth, kClipHeight,
+        return WriteOneClipProject(mBase + "/plain.crvp", kProjectWindowControlsClipWidth,
+                                   kProjectWindowControlsClipHeight,
                                    [](int32_t x, int32_t y) { return InSquare(x, y) ? kSquareColour : kClipColour; });
     }
 };
@@ -77,7 +78,8 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
     const bool shown = WaitForWindow(*run, [&] {
         picture = Shoot();
         box = FindColour(picture, kClipColour);
-        return box.count > 0 && box.Width() == kClipWidth && box.Height() == kClipHeight;
+        return box.count > 0 && box.Width() == kProjectWindowControlsClipWidth &&
+               box.Height() == kProjectWindowControlsClipHeight;
     });
     picture = Settled();
     box = FindColour(picture, kClipColour);
@@ -160,8 +162,8 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
     ASSERT_TRUE(zoomed);
     EXPECT_NEAR(grown.Width(), kSquare * 3 / 2, 2);
     EXPECT_NEAR(grown.Height(), kSquare * 3 / 2, 2);
-    const double centreX = box.left + kClipWidth / 2.0;
-    const double centreY = box.top + kClipHeight / 2.0;
+    const double centreX = box.left + kProjectWindowControlsClipWidth / 2.0;
+    const double centreY = box.top + kProjectWindowControlsClipHeight / 2.0;
     EXPECT_NEAR(grown.left, centreX + 1.5 * (square.left - centreX), 2);
     EXPECT_NEAR(grown.top, centreY + 1.5 * (square.top - centreY), 2);
     // The zoom field and the title show another zoom.

@@ -24,14 +24,15 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-constexpr int32_t kClipWidth = 480;
-constexpr int32_t kClipHeight = 300;
+constexpr int32_t kProjectWindowGesturesClipWidth = 480;
+constexpr int32_t kProjectWindowGesturesClipHeight = 300;
 
 // The clip's quarters, 0xRRGGBB: top left, top right, bottom left, bottom right.
-constexpr uint32_t kQuarters[4] = {0xd23c1e, 0x28b450, 0x3246be, 0xe6be28};
+constexpr uint32_t kProjectWindowGesturesQuarters[4] = {0xd23c1e, 0x28b450, 0x3246be, 0xe6be28};
 
-uint32_t QuarterAt(int32_t x, int32_t y) {
-    return kQuarters[(y < kClipHeight / 2 ? 0 : 2) + (x < kClipWidth / 2 ? 0 : 1)];
+uint32_t ProjectWindowGesturesQuarterAt(int32_t x, int32_t y) {
+    return kProjectWindowGesturesQuarters[(y < kProjectWindowGesturesClipHeight / 2 ? 0 : 2) +
+                                          (x < kProjectWindowGesturesClipWidth / 2 ? 0 : 1)];
 }
 
 // Where the picture shows the clip: the point where the quarters meet (the clip centre) and the width of one quarter.
@@ -45,7 +46,7 @@ struct cPlace {
 cPlace PlaceOf(const cWindowPicture& picture) {
     cBox boxes[4];
     for (int32_t i = 0; i < 4; ++i)
-        boxes[i] = FindColour(picture, kQuarters[i]);
+        boxes[i] = FindColour(picture, kProjectWindowGesturesQuarters[i]);
     cPlace place;
     place.found = std::none_of(boxes, boxes + 4, [](const cBox& box) { return box.count < 100; });
     if (!place.found)
@@ -61,7 +62,8 @@ class ProjectWindowGesturesXvfb : public cXvfbProgramTest {
 protected:
     // A project of one clip whose current frame holds the four quarters.
     std::string MakeProject() {
-        return WriteOneClipProject(mBase + "/quarters.crvp", kClipWidth, kClipHeight, QuarterAt);
+        return WriteOneClipProject(mBase + "/quarters.crvp", kProjectWindowGesturesClipWidth,
+                                   kProjectWindowGesturesClipHeight, ProjectWindowGesturesQuarterAt);
     }
 
     // Waits until the picture shows the quarters and satisfies the condition, then keeps the settled picture.
@@ -86,7 +88,7 @@ protected:
     void ExpectQuartersAround(const cPlace& place, const char* artefact) {
         const cWindowPicture picture = Shoot();
         const int32_t width = place.quarterWidth;
-        const int32_t height = width * kClipHeight / kClipWidth;
+        const int32_t height = width * kProjectWindowGesturesClipHeight / kProjectWindowGesturesClipWidth;
         for (int32_t quarter = 0; quarter < 4; ++quarter) {
             const int32_t sx = quarter % 2 == 0 ? -1 : 1;
             const int32_t sy = quarter < 2 ? -1 : 1;
@@ -97,10 +99,10 @@ protected:
                 if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
                     continue;
                 const uint32_t shown = picture.At(x, y);
-                if (shown == kQuarters[quarter])
+                if (shown == kProjectWindowGesturesQuarters[quarter])
                     ++matches;
                 else
-                    EXPECT_EQ(std::count(kQuarters, kQuarters + 4, shown), 0)
+                    EXPECT_EQ(std::count(kProjectWindowGesturesQuarters, kProjectWindowGesturesQuarters + 4, shown), 0)
                         << artefact << ": another quarter's colour at " << x << "," << y;
             }
             EXPECT_GE(matches, 1) << artefact << ": quarter " << quarter;

@@ -23,8 +23,8 @@ constexpr int32_t kScreenHeight = 1080;
 constexpr int32_t kInfoBarTop = 1055;
 constexpr int32_t kInfoBarX = 1500;
 constexpr int32_t kInfoBarY = 1068;
-constexpr int32_t kRestX = 900;
-constexpr int32_t kRestY = 500;
+constexpr int32_t kProjectWindowPlacementRestX = 900;
+constexpr int32_t kProjectWindowPlacementRestY = 500;
 
 class ProjectWindowPlacementXvfb : public cXvfbProgramTest {
 protected:
@@ -35,7 +35,7 @@ protected:
     }
     // Quits with Shift+Q and waits for the end.
     void Quit(cProgramRun& run) {
-        MoveTo(kRestX, kRestY);
+        MoveTo(kProjectWindowPlacementRestX, kProjectWindowPlacementRestY);
         PressKeyWith(XK_Shift_L, XK_q);
         EXPECT_EQ(run.WaitForExit(std::chrono::seconds(60)), 0) << run.Err();
     }
@@ -50,7 +50,7 @@ TEST_F(ProjectWindowPlacementXvfb, SavedPlacementsAreFittedToTheScreen) {
     const uint32_t infoBar = Settled().At(kInfoBarX, kInfoBarY);
 
     // A second window, then quit: the saved window lies above the info bar.
-    MoveTo(kRestX, kRestY);
+    MoveTo(kProjectWindowPlacementRestX, kProjectWindowPlacementRestY);
     PressKey(XK_m);
     Pause(2000);
     Quit(*run);

@@ -18,10 +18,10 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 
-constexpr int32_t kStripHeight = 17; // the main menu's strip, interface units at scale 1
+constexpr int32_t kProjectWindowStripHeight = 17; // the main menu's strip, interface units at scale 1
 // The columns the pinned docking bin takes at the left edge, with a little to spare: the project window starts right
 // of them.
-constexpr int32_t kLeftBinWidth = 215;
+constexpr int32_t kProjectWindowLeftBinWidth = 215;
 
 // The columns the collapsed strip of the unpinned docking bin at the right edge takes beside the project window.
 constexpr int32_t kRightBinStrip = 16;
@@ -41,8 +41,8 @@ struct cTitleBand {
 
 cTitleBand FindTitleBand(const cWindowPicture& picture, int32_t x, uint32_t desktop) {
     cTitleBand band;
-    int32_t runTop = kStripHeight;
-    for (int32_t y = kStripHeight + 1; y < std::min(picture.height, 200); ++y) {
+    int32_t runTop = kProjectWindowStripHeight;
+    for (int32_t y = kProjectWindowStripHeight + 1; y < std::min(picture.height, 200); ++y) {
         const uint32_t color = picture.At(x, y);
         if (color != picture.At(x, runTop)) {
             if (picture.At(x, runTop) != desktop && y - runTop >= 15)
@@ -69,7 +69,7 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
         if (picture.width < 400 || picture.height < 400)
             return false;
         // The menu panel's bar under the strip shows the desktop's colour at its right end.
-        desktop = picture.At(picture.width - 3, kStripHeight + 2);
+        desktop = picture.At(picture.width - 3, kProjectWindowStripHeight + 2);
         band = FindTitleBand(picture, ProbeColumn(picture), desktop);
         // The frame comes first and the canvas after it: the wait goes on until the page is drawn half-way down the
         // window, where the checks below look for it, so a picture taken between the two never counts.
@@ -81,13 +81,13 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
 
     const int32_t x = ProbeColumn(picture);
     // The window's frame lies below the strip, its outline above the title bar.
-    EXPECT_GT(band.top, kStripHeight);
+    EXPECT_GT(band.top, kProjectWindowStripHeight);
     EXPECT_NE(picture.At(x, band.top - 1), band.color);
     EXPECT_NE(picture.At(x, band.top - 1), desktop);
     // The title bar carries the clip's name: ink of another colour near its left end.
     int32_t ink = 0;
     for (int32_t y = band.top; y <= band.bottom; ++y)
-        for (int32_t column = kLeftBinWidth; column < kLeftBinWidth + 120; ++column)
+        for (int32_t column = kProjectWindowLeftBinWidth; column < kProjectWindowLeftBinWidth + 120; ++column)
             ink += picture.At(column, y) != band.color ? 1 : 0;
     EXPECT_GT(ink, 20);
     // The canvas below it shows the new document's clip, white paper (half-way down the window), with the desktop

@@ -26,10 +26,10 @@ using nProjectWindowXvfbTest::cBox;
 using nProjectWindowXvfbTest::Difference;
 
 // Where the pointer rests: over the canvas, away from the window's edges.
-constexpr int32_t kPointerX = 640;
-constexpr int32_t kPointerY = 400;
+constexpr int32_t kQuitQuestionPointerX = 640;
+constexpr int32_t kQuitQuestionPointerY = 400;
 // The info bar's rows at the bottom change with its notices and readouts; the question is looked for above them.
-constexpr int32_t kInfoBandRows = 40;
+constexpr int32_t kQuitQuestionInfoBandRows = 40;
 
 class QuitQuestionXvfb : public cXvfbProgramTest {
 protected:
@@ -53,7 +53,7 @@ protected:
             [&] {
                 if (!run.IsRunning())
                     return true;
-                box = Difference(resting, Shoot(), 0, resting.height - kInfoBandRows);
+                box = Difference(resting, Shoot(), 0, resting.height - kQuitQuestionInfoBandRows);
                 return box.Width() >= 300 && box.Height() >= 120;
             },
             std::chrono::seconds(30));
@@ -78,7 +78,7 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
     ASSERT_TRUE(WriteTestFile(script, "cv_line 10 10 200 120 0 0\n"));
     auto second = Start({mProgram, "script=" + script}, Environment());
     ASSERT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-    MoveTo(kPointerX, kPointerY);
+    MoveTo(kQuitQuestionPointerX, kQuitQuestionPointerY);
     const cWindowPicture resting = Settled();
 
     ASSERT_TRUE(AskToQuit(*run, resting, "quit_question_xvfb.ppm")) << "no question before quitting\n" << run->Err();
@@ -86,8 +86,9 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
 
     // Cancel: the question goes, the program and the change stay.
     PressKey(XK_Escape);
-    EXPECT_TRUE(WaitFor([&] { return Difference(resting, Shoot(), 0, resting.height - kInfoBandRows).Width() < 300; },
-                        std::chrono::seconds(30)))
+    EXPECT_TRUE(WaitFor(
+        [&] { return Difference(resting, Shoot(), 0, resting.height - kQuitQuestionInfoBandRows).Width() < 300; },
+        std::chrono::seconds(30)))
         << "the question closes";
     Pause(1000);
     EXPECT_TRUE(run->IsRunning()) << run->Err();

@@ -141,7 +141,7 @@ const std::vector<std::string> kLoadSequence(const std::string& section) {
             "redraw"};
 }
 
-std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+std::vector<std::string> RoomsJoined(std::vector<std::string> first, const std::vector<std::string>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
@@ -160,7 +160,7 @@ TEST_F(RoomsTest, SwitchingSavesTheRoomLeftAndBringsEachRoomsWorkspaceBack) {
     mHooks.calls.clear();
 
     nRooms::SwitchRoom(u"Room-2", false);
-    EXPECT_EQ(mHooks.calls, Joined(kSaveSequence("Room-1"), kLoadSequence("Room-2")));
+    EXPECT_EQ(mHooks.calls, RoomsJoined(kSaveSequence("Room-1"), kLoadSequence("Room-2")));
     EXPECT_EQ(Config().GetInt(u"Room-1", u"Panel-Value", 0), 11);
     EXPECT_EQ(Config().GetString(u"Room-1", u"Keyboard-a", u""), cWString(u"Undo"));
     // Room 2 holds nothing yet: the panel and the key keep what they had.
@@ -189,7 +189,7 @@ TEST_F(RoomsTest, SwitchingToTheCurrentRoomSavesAndRereadsIt) {
     mPanel.value = 5;
     mHooks.calls.clear();
     nRooms::SwitchRoom(u"Room-3", false);
-    EXPECT_EQ(mHooks.calls, Joined(kSaveSequence("Room-3"), kLoadSequence("Room-3")));
+    EXPECT_EQ(mHooks.calls, RoomsJoined(kSaveSequence("Room-3"), kLoadSequence("Room-3")));
     EXPECT_EQ(mPanel.value, 5);
 }
 

@@ -17,13 +17,13 @@ namespace {
 
 using namespace nCanvasStrokeXvfbTest;
 
-constexpr uint32_t kRed = 0xff0000;
+constexpr uint32_t kSamplePluginRed = 0xff0000;
 
 // The plug-in's red within reach of (x, y): the line is painted in clip pixels, the probes lie on the drag's line.
-bool Red(const cWindowPicture& picture, int32_t x, int32_t y) {
+bool SamplePluginRed(const cWindowPicture& picture, int32_t x, int32_t y) {
     for (int32_t dy = -2; dy <= 2; ++dy)
         for (int32_t dx = -2; dx <= 2; ++dx)
-            if (picture.At(x + dx, y + dy) == kRed)
+            if (picture.At(x + dx, y + dy) == kSamplePluginRed)
                 return true;
     return false;
 }
@@ -48,12 +48,12 @@ TEST_F(SamplePluginXvfb, ALineDrawnWithThePluginsCanvasToolIsPaintedByThePluginA
 
     const std::vector<cProbe> along = DragStroke(24);
     cWindowPicture picture;
-    const bool painted = WaitForProbes(along, Red, picture, "sample_plugin_xvfb.ppm");
+    const bool painted = WaitForProbes(along, SamplePluginRed, picture, "sample_plugin_xvfb.ppm");
     ASSERT_TRUE(painted) << "err: " << run->Err();
     ExpectPaperAway(picture);
 
     const bool undone = UndoUntil(
-        along, [](const cWindowPicture& shot, int32_t x, int32_t y) { return !Red(shot, x, y); }, picture,
+        along, [](const cWindowPicture& shot, int32_t x, int32_t y) { return !SamplePluginRed(shot, x, y); }, picture,
         "sample_plugin_xvfb_undone.ppm");
     ASSERT_TRUE(undone) << "err: " << run->Err();
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/requester_ids.h"
 #include "formats/modules/external_modules.h"
 #include "formats/modules/saver_external.h"
 #include "formats/savers/file_format_saver.h"
@@ -31,26 +32,26 @@ constexpr int32_t kVideoSettings = 22;
 constexpr int32_t kAudioLabel = 30;
 constexpr int32_t kAudioField = 31;
 constexpr int32_t kAudioSettings = 32;
-constexpr int32_t kSeparator = 100;
+constexpr int32_t kSaverSeparator = 100;
 
-constexpr uint32_t kTextTitle = 30700;
+constexpr uint32_t kTextSaverTitle = 30700;
 constexpr uint32_t kTextVideo = 30704;
 constexpr uint32_t kTextAudio = 30705;
 constexpr uint32_t kTextSettings = 30706;
 constexpr uint32_t kHelpSettings = 30710;
 constexpr uint32_t kTextClose = 1005;
 
-constexpr int32_t kWidth = 477;
-constexpr int32_t kHeight = 106;
-constexpr int32_t kLine = 17;
+constexpr int32_t kSaverWidth = 477;
+constexpr int32_t kSaverHeight = 106;
+constexpr int32_t kSaverLine = 17;
 constexpr int32_t kLabelWidth = 100;
-constexpr int32_t kButtonWidth = 75;
-constexpr uint32_t kWindowFlags =
+constexpr int32_t kSaverButtonWidth = 75;
+constexpr uint32_t kSaverWindowFlags =
     cAIRequester::kCreateModal | cAIRequester::kCreateInFront | cAIRequester::kCreatePopupPosition;
 
-constexpr uint32_t kEventGadgetDown = 200;
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventTypedKeys = 230;
+using nRequesterIds::kEventGadgetDown;
+using nRequesterIds::kEventGadgetUp;
+using nRequesterIds::kEventTypedKeys;
 
 struct cSaverDeleter {
     void operator()(cFileFormatSaver* saver) const { delete saver; }
@@ -140,8 +141,8 @@ bool ChooseSaverModuleOption(int32_t id, tSaverOptionChooser choose) {
 
 void ShowMediaStreamCodecDialog() {
     LoadMediaStreamCodecSettings();
-    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kWidth, kHeight}, kWindowFlags,
-                                           LocalizedText(kTextTitle), CodecWindowCallback);
+    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kSaverWidth, kSaverHeight}, kSaverWindowFlags,
+                                           LocalizedText(kTextSaverTitle), CodecWindowCallback);
     if (window == nullptr) {
         SaveMediaStreamCodecSettings();
         return;
@@ -150,21 +151,21 @@ void ShowMediaStreamCodecDialog() {
     // separator at the bottom.
     const cIntRect area = window->GetRect(3);
     const int32_t fieldX = area.x + kLabelWidth + 4;
-    const int32_t fieldWidth = area.width - kLabelWidth - 4 - kButtonWidth - 4;
-    const int32_t secondY = area.y + kLine + 4;
-    window->AddText(kVideoLabel, cIntRect{false, area.x, area.y, kLabelWidth, kLine}, LocalizedText(kTextVideo));
-    window->AddValueField(kVideoField, cIntRect{false, fieldX, area.y, fieldWidth, kLine}, cWString());
-    window->AddActionButton(kVideoSettings,
-                            cIntRect{false, area.x + area.width - kButtonWidth, area.y, kButtonWidth, kLine},
-                            LocalizedText(kTextSettings));
+    const int32_t fieldWidth = area.width - kLabelWidth - 4 - kSaverButtonWidth - 4;
+    const int32_t secondY = area.y + kSaverLine + 4;
+    window->AddText(kVideoLabel, cIntRect{false, area.x, area.y, kLabelWidth, kSaverLine}, LocalizedText(kTextVideo));
+    window->AddValueField(kVideoField, cIntRect{false, fieldX, area.y, fieldWidth, kSaverLine}, cWString());
+    window->AddActionButton(
+        kVideoSettings, cIntRect{false, area.x + area.width - kSaverButtonWidth, area.y, kSaverButtonWidth, kSaverLine},
+        LocalizedText(kTextSettings));
     window->SetGadgetHelp(kVideoSettings, LocalizedText(kHelpSettings), cWString());
-    window->AddText(kAudioLabel, cIntRect{false, area.x, secondY, kLabelWidth, kLine}, LocalizedText(kTextAudio));
-    window->AddValueField(kAudioField, cIntRect{false, fieldX, secondY, fieldWidth, kLine}, cWString());
-    const int32_t buttonY = area.y + area.height - kLine;
-    window->AddSeparator(kSeparator, 0, cIntRect{false, area.x, buttonY - 5, area.width, 2}, cWString());
-    window->AddActionButton(kClose,
-                            cIntRect{false, area.x + (area.width - kButtonWidth) / 2, buttonY, kButtonWidth, kLine},
-                            LocalizedText(kTextClose));
+    window->AddText(kAudioLabel, cIntRect{false, area.x, secondY, kLabelWidth, kSaverLine}, LocalizedText(kTextAudio));
+    window->AddValueField(kAudioField, cIntRect{false, fieldX, secondY, fieldWidth, kSaverLine}, cWString());
+    const int32_t buttonY = area.y + area.height - kSaverLine;
+    window->AddSeparator(kSaverSeparator, 0, cIntRect{false, area.x, buttonY - 5, area.width, 2}, cWString());
+    window->AddActionButton(
+        kClose, cIntRect{false, area.x + (area.width - kSaverButtonWidth) / 2, buttonY, kSaverButtonWidth, kSaverLine},
+        LocalizedText(kTextClose));
     ShowCodecNames(window);
     const int32_t serial = window->mSerial;
     cAIRequester::RunModal(window, 0);

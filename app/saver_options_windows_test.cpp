@@ -39,13 +39,13 @@ bool IsCodecWindow(cAIRequester* requester) {
     return requester->HasGadget(21) && requester->HasGadget(31) && requester->HasGadget(22);
 }
 
-struct cScript : cWindowScript {
-    cScript() { isWindow = IsCodecWindow; }
+struct cSaverOptionsWindowsScript : cWindowScript {
+    cSaverOptionsWindowsScript() { isWindow = IsCodecWindow; }
 };
-cScript gScript;
+cSaverOptionsWindowsScript gSaverOptionsWindowsScript;
 
-void RunScript(void*) {
-    gScript.Run();
+void SaverOptionsWindowsRunScript(void*) {
+    gSaverOptionsWindowsScript.Run();
 }
 
 // What the chooser of a case saw and answers.
@@ -73,10 +73,10 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
-        gScript = cScript{};
-        gScript.display = mDisplay;
+        gSaverOptionsWindowsScript = cSaverOptionsWindowsScript{};
+        gSaverOptionsWindowsScript.display = mDisplay;
         gChooser = cChooser{};
-        AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{SaverOptionsWindowsRunScript, nullptr, nullptr}, true);
         mSavedPlugins = cConfigManager::Get()->GetPluginsFolder();
         mSaveFormat = GetSaveFormat();
         std::filesystem::create_directories(mFolder / "plugins/saver");
@@ -89,7 +89,7 @@ protected:
         InstallSaverOptionsWindows();
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{SaverOptionsWindowsRunScript, nullptr, nullptr});
         SetSaverOptionsHook(nullptr);
         SetSaveFormat(mSaveFormat);
         ResetSaverInfoList();
@@ -97,7 +97,7 @@ protected:
         cConfigManager::Get()->SetPluginsFolder(mSavedPlugins);
         nMediaStreamTesting::Reset();
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-        gScript = cScript{};
+        gSaverOptionsWindowsScript = cSaverOptionsWindowsScript{};
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
@@ -146,19 +146,20 @@ TEST_F(SaverOptionsWindowsTest, AModulesOptionChoiceStoresOnlyAChosenName) {
 // option names, whose second row is clicked.
 TEST_F(SaverOptionsWindowsTest, TheCurrentModuleSaversOptionsArePickedFromAPopup) {
     SetSaveFormat(1015);
-    gScript.ClickMenuRow(1, 2);
+    gSaverOptionsWindowsScript.ClickMenuRow(1, 2);
     OpenCurrentSaverOptions();
-    EXPECT_EQ(gScript.next, 1u);
+    EXPECT_EQ(gSaverOptionsWindowsScript.next, 1u);
     EXPECT_EQ(GetSaverModuleOption(1015), 1);
     // Escape closes the popup without a choice.
-    gScript = cScript{};
-    gScript.display = mDisplay;
-    gScript.steps.push_back({true, [](cAIRequester*) {
-                                 gScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-                                 gScript.display->PushKey(nPlatform::kKeyEscape, false);
-                             }});
+    gSaverOptionsWindowsScript = cSaverOptionsWindowsScript{};
+    gSaverOptionsWindowsScript.display = mDisplay;
+    gSaverOptionsWindowsScript.steps.push_back(
+        {true, [](cAIRequester*) {
+             gSaverOptionsWindowsScript.display->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+             gSaverOptionsWindowsScript.display->PushKey(nPlatform::kKeyEscape, false);
+         }});
     OpenCurrentSaverOptions();
-    EXPECT_EQ(gScript.next, 1u);
+    EXPECT_EQ(gSaverOptionsWindowsScript.next, 1u);
     EXPECT_EQ(GetSaverModuleOption(1015), 1);
 }
 
@@ -179,29 +180,30 @@ TEST_F(SaverOptionsWindowsTest, TheCodecWindowChoosesTheVideoCodecFromItsPopup) 
     std::string shownAfter;
     std::string audioShown;
     std::string title;
-    gScript.steps.push_back({false, [&](cAIRequester* window) {
-                                 title = Text(cAIRequester::FindGadget(window, cAIRequester::kTitleGadget)->mLabel);
-                                 shownBefore = Text(cAIRequester::FindGadget(window, 21)->mLabel);
-                                 audioShown = Text(cAIRequester::FindGadget(window, 31)->mLabel);
-                                 // A click on the video codec's field through the input.
-                                 int32_t x = 0, y = 0, width = 0, height = 0;
-                                 ASSERT_EQ(cAIRequester::GetGadgetSize(window, 21, &width, &height), 1);
-                                 ASSERT_EQ(window->GadgetToScreen(21, width / 2, height / 2, &x, &y), 1);
-                                 gScript.display->PushMotion(x, y);
-                                 gScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
-                                 gScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
-                             }});
-    gScript.ClickMenuRow(1, count);
-    gScript.steps.push_back({false, [&](cAIRequester* window) {
-                                 shownAfter = Text(cAIRequester::FindGadget(window, 21)->mLabel);
-                                 cAIPointerEvent release;
-                                 release.gadget = 1;
-                                 window->SendEvent(201, &release);
-                             }});
+    gSaverOptionsWindowsScript.steps.push_back(
+        {false, [&](cAIRequester* window) {
+             title = Text(cAIRequester::FindGadget(window, cAIRequester::kTitleGadget)->mLabel);
+             shownBefore = Text(cAIRequester::FindGadget(window, 21)->mLabel);
+             audioShown = Text(cAIRequester::FindGadget(window, 31)->mLabel);
+             // A click on the video codec's field through the input.
+             int32_t x = 0, y = 0, width = 0, height = 0;
+             ASSERT_EQ(cAIRequester::GetGadgetSize(window, 21, &width, &height), 1);
+             ASSERT_EQ(window->GadgetToScreen(21, width / 2, height / 2, &x, &y), 1);
+             gSaverOptionsWindowsScript.display->PushMotion(x, y);
+             gSaverOptionsWindowsScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
+             gSaverOptionsWindowsScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
+         }});
+    gSaverOptionsWindowsScript.ClickMenuRow(1, count);
+    gSaverOptionsWindowsScript.steps.push_back({false, [&](cAIRequester* window) {
+                                                    shownAfter = Text(cAIRequester::FindGadget(window, 21)->mLabel);
+                                                    cAIPointerEvent release;
+                                                    release.gadget = 1;
+                                                    window->SendEvent(201, &release);
+                                                }});
     SetSaveFormat(1005);
     OpenCurrentSaverOptions();
-    EXPECT_EQ(gScript.next, 3u);
-    EXPECT_TRUE(gScript.windowOpened);
+    EXPECT_EQ(gSaverOptionsWindowsScript.next, 3u);
+    EXPECT_TRUE(gSaverOptionsWindowsScript.windowOpened);
     EXPECT_EQ(title, "30700");
     EXPECT_EQ(shownBefore, first);
     EXPECT_EQ(audioShown, audio);

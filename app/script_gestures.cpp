@@ -21,7 +21,7 @@ struct cGesture {
 };
 cGesture gGesture;
 
-int32_t Pixel(double coordinate) {
+int32_t PixelOf(double coordinate) {
     return int32_t(std::floor(coordinate));
 }
 
@@ -41,8 +41,8 @@ void ScriptGesture(cShape* shape, cPenEvent& event) {
     (void)shape;
     const int32_t kind = GetScriptCallbackKind();
     const bool held = (event.buttons & 3u) != 0;
-    const int32_t x = Pixel(event.x);
-    const int32_t y = Pixel(event.y);
+    const int32_t x = PixelOf(event.x);
+    const int32_t y = PixelOf(event.y);
     char text[96] = {};
     if (held && !gGesture.pressed) {
         gGesture.pressed = true;

@@ -21,9 +21,9 @@
 
 namespace {
 
-std::vector<std::string> gShown;
+std::vector<std::string> gScriptGesturesShown;
 
-struct cStep {
+struct cScriptGesturesStep {
     double x, y;
     uint32_t buttons;
 };
@@ -31,9 +31,9 @@ struct cStep {
 class ScriptGestures : public ::testing::Test {
 protected:
     void SetUp() override {
-        gShown.clear();
+        gScriptGesturesShown.clear();
         nBase::nUserInteraction::SetWarningHook(
-            [](const cWString& text, const cWString&) { gShown.push_back(Narrow(text)); });
+            [](const cWString& text, const cWString&) { gScriptGesturesShown.push_back(Narrow(text)); });
         InstallToolFramework();
         SetCurrentShapeRecord(SelectFreehandLineShape());
     }
@@ -52,7 +52,7 @@ protected:
         RunScriptFile(PathOf(path));
     }
 
-    static void Send(const cStep& step) {
+    static void Send(const cScriptGesturesStep& step) {
         cPenEvent event{};
         event.x = step.x;
         event.y = step.y;
@@ -68,7 +68,7 @@ protected:
 TEST_F(ScriptGestures, EachKindRunsTheScriptWithItsGesture) {
     struct cCase {
         const char* param;
-        std::vector<cStep> steps;
+        std::vector<cScriptGesturesStep> steps;
         std::vector<std::string> shown;
     };
     const std::vector<cCase> kCases = {
@@ -83,19 +83,19 @@ TEST_F(ScriptGestures, EachKindRunsTheScriptWithItsGesture) {
     };
     for (const cCase& c : kCases) {
         SCOPED_TRACE(c.param);
-        gShown.clear();
+        gScriptGesturesShown.clear();
         Arm(c.param);
         ASSERT_NE(GetCallbackToolData(), nullptr);
-        for (const cStep& step : c.steps) {
+        for (const cScriptGesturesStep& step : c.steps) {
             Send(step);
         }
-        EXPECT_EQ(gShown, c.shown);
+        EXPECT_EQ(gScriptGesturesShown, c.shown);
         // The script stays armed; the tool's Apply runs the last gesture again.
         ASSERT_NE(GetCallbackToolData(), nullptr);
-        gShown.clear();
+        gScriptGesturesShown.clear();
         cShape* tool = GetCurrentShape();
         EXPECT_EQ(tool->Apply(tool), 1);
-        EXPECT_EQ(gShown, std::vector<std::string>{c.shown.back()});
+        EXPECT_EQ(gScriptGesturesShown, std::vector<std::string>{c.shown.back()});
         StopScriptCallbackTool();
         EXPECT_EQ(GetCallbackToolData(), nullptr);
         EXPECT_EQ(GetScriptCallbackKind(), -1);

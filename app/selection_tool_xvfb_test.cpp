@@ -17,7 +17,7 @@ namespace {
 
 using namespace nCanvasStrokeXvfbTest;
 
-constexpr uint32_t kRed = 0xb4283c;
+constexpr uint32_t kSelectionToolRed = 0xb4283c;
 constexpr uint32_t kBackground = 0xffffff;
 
 // The squares in clip fractions: the one clicked and the other, right of the panels that float over the canvas.
@@ -33,11 +33,11 @@ bool Inside(const cSquare& s, int32_t x, int32_t y) {
 }
 
 bool IsRed(const cWindowPicture& picture, int32_t x, int32_t y) {
-    return picture.At(x, y) == kRed;
+    return picture.At(x, y) == kSelectionToolRed;
 }
 
 // The black pen's ink: dark in every channel.
-bool IsInk(const cWindowPicture& picture, int32_t x, int32_t y) {
+bool SelectionToolIsInk(const cWindowPicture& picture, int32_t x, int32_t y) {
     const uint32_t colour = picture.At(x, y);
     return ((colour >> 16) & 0xff) < 0x40 && ((colour >> 8) & 0xff) < 0x40 && (colour & 0xff) < 0x40;
 }
@@ -59,7 +59,7 @@ protected:
     void StartAndSelect(const std::vector<std::string>& commands, const std::string& artefact,
                         std::unique_ptr<cProgramRun>* run, cWindowPicture* picture) {
         mProject = WriteOneClipProject(mBase + "/squares.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
-            return Inside(kClicked, x, y) || Inside(kOther, x, y) ? kRed : kPaper;
+            return Inside(kClicked, x, y) || Inside(kOther, x, y) ? kSelectionToolRed : kPaper;
         });
         *run = StartOnPaper(commands);
         if (!Going())
@@ -90,18 +90,19 @@ TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) 
 
     const auto onStroke = [&](double fx) { return cProbe{At(fx, 0.62).first, from.second}; };
     const std::vector<cProbe> inked = {onStroke(0.57), onStroke(0.62), onStroke(0.67)};
-    const bool painted = WaitForProbes(inked, IsInk, picture, "selection_tool_xvfb.ppm");
+    const bool painted = WaitForProbes(inked, SelectionToolIsInk, picture, "selection_tool_xvfb.ppm");
     EXPECT_TRUE(painted) << "err: " << run->Err();
     for (const auto& [x, y] : inked)
-        EXPECT_TRUE(IsInk(picture, x, y)) << "selected square on the stroke " << x << "," << y;
+        EXPECT_TRUE(SelectionToolIsInk(picture, x, y)) << "selected square on the stroke " << x << "," << y;
     // Outside the selection the stroke left nothing: the other square, the paper on both sides and between.
     for (const double fx : {0.81, 0.85, 0.9})
-        EXPECT_EQ(picture.At(onStroke(fx).first, onStroke(fx).second), kRed) << "other square on the stroke " << fx;
+        EXPECT_EQ(picture.At(onStroke(fx).first, onStroke(fx).second), kSelectionToolRed)
+            << "other square on the stroke " << fx;
     for (const double fx : {0.5, 0.74, 0.95})
         EXPECT_EQ(picture.At(onStroke(fx).first, onStroke(fx).second), kPaper) << "paper on the stroke " << fx;
     // The selected square off the stroke keeps its red.
     for (const auto& [x, y] : {At(0.62, 0.5), At(0.62, 0.72)})
-        EXPECT_EQ(picture.At(x, y), kRed) << "selected square off the stroke " << x << "," << y;
+        EXPECT_EQ(picture.At(x, y), kSelectionToolRed) << "selected square off the stroke " << x << "," << y;
 
     // Undo takes the ink away again.
     EXPECT_TRUE(UndoUntil(inked, IsRed, picture, "selection_tool_xvfb_undo.ppm"));
@@ -120,7 +121,7 @@ TEST_F(SelectionToolXvfb, BackspaceClearsTheSelectedSquareOnly) {
     EXPECT_TRUE(WaitForProbes(In(kClicked), isBackground, picture, "selection_tool_xvfb_clear.ppm"))
         << "err: " << run->Err();
     for (const auto& [x, y] : In(kOther))
-        EXPECT_EQ(picture.At(x, y), kRed) << "other square " << x << "," << y;
+        EXPECT_EQ(picture.At(x, y), kSelectionToolRed) << "other square " << x << "," << y;
     // The paper around the cleared square, just outside each of its sides, is kept.
     for (const auto& [x, y] : {At(kClicked.left - 0.02, 0.6), At(kClicked.right + 0.02, 0.6),
                                At(0.62, kClicked.top - 0.03), At(0.62, kClicked.bottom + 0.03), At(0.2, 0.3)})

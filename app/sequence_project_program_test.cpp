@@ -19,9 +19,9 @@ namespace {
 using namespace nProgramRunTest;
 namespace fs = std::filesystem;
 
-constexpr int32_t kFrames = 24;
-constexpr int32_t kWidth = 16;
-constexpr int32_t kHeight = 8;
+constexpr int32_t kSequenceProjectFrames = 24;
+constexpr int32_t kSequenceProjectWidth = 16;
+constexpr int32_t kSequenceProjectHeight = 8;
 
 // The colours of the left half (x < 8) and of the right half of frame k, as "r g b a" answers.
 struct cFrameColours {
@@ -31,7 +31,7 @@ struct cFrameColours {
 cFrameColours ColoursOf(int32_t k) {
     return {{uint8_t(10 * k), uint8_t(240 - 7 * k), 40}, {200, uint8_t(5 * k), uint8_t(255 - 9 * k)}};
 }
-std::string Answer(const uint8_t (&rgb)[3]) {
+std::string SequenceProjectAnswer(const uint8_t (&rgb)[3]) {
     return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]) + " 255";
 }
 
@@ -52,12 +52,12 @@ protected:
     // take_0001.png .. take_0024.png, written by ImageMagick.
     void WriteSequence() {
         fs::create_directories(mBase + "/seq");
-        for (int32_t k = 0; k < kFrames; ++k) {
-            cRGBABlock frame(kWidth, kHeight);
+        for (int32_t k = 0; k < kSequenceProjectFrames; ++k) {
+            cRGBABlock frame(kSequenceProjectWidth, kSequenceProjectHeight);
             const cFrameColours c = ColoursOf(k);
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x) {
-                    const uint8_t* rgb = x < kWidth / 2 ? c.left : c.right;
+            for (int32_t y = 0; y < kSequenceProjectHeight; ++y)
+                for (int32_t x = 0; x < kSequenceProjectWidth; ++x) {
+                    const uint8_t* rgb = x < kSequenceProjectWidth / 2 ? c.left : c.right;
                     frame.At(x, y) = ArgbPixel(0xff000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
                 }
             char name[32];
@@ -69,7 +69,7 @@ protected:
     // The loaded layer's description and, frame by frame, one pixel of each half.
     static std::string Probes() {
         std::string text = "cv_layerinfo -1\nprint \"Q layer:\" result\n";
-        for (int32_t f = 0; f < kFrames; ++f) {
+        for (int32_t f = 0; f < kSequenceProjectFrames; ++f) {
             const std::string n = std::to_string(f);
             text += "cv_layerimage " + n + "\ncv_getpixel 2 3\nprint \"Q " + n + " left:\" result\n";
             text += "cv_getpixel 13 6\nprint \"Q " + n + " right:\" result\n";
@@ -79,10 +79,10 @@ protected:
 
     static std::vector<std::string> ExpectedProbes() {
         std::vector<std::string> expected;
-        for (int32_t f = 0; f < kFrames; ++f) {
+        for (int32_t f = 0; f < kSequenceProjectFrames; ++f) {
             const cFrameColours c = ColoursOf(f);
-            expected.push_back("Q " + std::to_string(f) + " left: " + Answer(c.left));
-            expected.push_back("Q " + std::to_string(f) + " right: " + Answer(c.right));
+            expected.push_back("Q " + std::to_string(f) + " left: " + SequenceProjectAnswer(c.left));
+            expected.push_back("Q " + std::to_string(f) + " right: " + SequenceProjectAnswer(c.right));
         }
         expected.push_back("Q end");
         return expected;
@@ -92,8 +92,8 @@ protected:
 TEST_F(SequenceProjectProgram, ALoadedSequenceIsSavedAndOpensWithEveryFrame) {
     ASSERT_NO_FATAL_FAILURE(WriteSequence());
     const std::string project = mBase + "/sequence.crvp";
-    const std::string load = "cv_projectnew \"" + project + "\" " + std::to_string(kWidth) + " " +
-                             std::to_string(kHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
+    const std::string load = "cv_projectnew \"" + project + "\" " + std::to_string(kSequenceProjectWidth) + " " +
+                             std::to_string(kSequenceProjectHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
                              "/seq/take_0007.png\"\nprint \"Q loaded:\" result\n" + "cv_saveproject \"" + project +
                              "\"\nprint \"Q saved:\" result\n";
 
@@ -124,8 +124,8 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedAndFilmedThroughTheCameraIs
     ASSERT_NO_FATAL_FAILURE(WriteSequence());
     const std::string drawn = mBase + "/sequence.crvp";
     const std::string film = mBase + "/film.crvp";
-    const std::string make = "cv_projectnew \"" + drawn + "\" " + std::to_string(kWidth) + " " +
-                             std::to_string(kHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
+    const std::string make = "cv_projectnew \"" + drawn + "\" " + std::to_string(kSequenceProjectWidth) + " " +
+                             std::to_string(kSequenceProjectHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
                              "/seq/take_0001.png\"\nprint \"Q loaded:\" result\n" +
                              "cv_framerate 12 timestretch\ncv_lastimage\nprint \"Q retimed last:\" result\n" +
                              "cv_projectrendercamera\nprint \"Q render:\" result\n" + "cv_saveproject \"" + film +
@@ -140,7 +140,7 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedAndFilmedThroughTheCameraIs
 
     fs::remove_all(mBase + "/seq");
     std::string ask = "cv_framerate 1 info\nprint \"Q rate:\" result\ncv_lastimage\nprint \"Q last:\" result\n";
-    for (int32_t f = 0; f < kFrames; ++f) {
+    for (int32_t f = 0; f < kSequenceProjectFrames; ++f) {
         const std::string n = std::to_string(f);
         ask += "cv_layerimage " + n + "\ncv_getpixel 2 3\nprint \"Q " + n + " left:\" result\n";
         ask += "cv_getpixel 13 6\nprint \"Q " + n + " right:\" result\n";
@@ -149,11 +149,11 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedAndFilmedThroughTheCameraIs
     auto fresh = StartFirst({film});
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "look.tlx", ask));
     const std::vector<std::string> seen = Answers(fresh->Err());
-    ASSERT_EQ(seen.size(), 2u + 2u * kFrames + 1u) << fresh->Err();
+    ASSERT_EQ(seen.size(), 2u + 2u * kSequenceProjectFrames + 1u) << fresh->Err();
     EXPECT_EQ(seen[0].rfind("Q rate: 24.000000", 0), 0u) << seen[0];
     EXPECT_EQ(seen[1], "Q last: 23") << fresh->Err();
     // Film frame f shows the blend of loaded frames 2 (f / 2) and 2 (f / 2) + 1: their mean, give or take rounding.
-    for (int32_t f = 0; f < kFrames; ++f) {
+    for (int32_t f = 0; f < kSequenceProjectFrames; ++f) {
         const cFrameColours a = ColoursOf(2 * (f / 2));
         const cFrameColours b = ColoursOf(2 * (f / 2) + 1);
         for (int half = 0; half < 2; ++half) {
@@ -182,8 +182,8 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
     ASSERT_NO_FATAL_FAILURE(WriteSequence());
     const std::string drawn = mBase + "/sequence.crvp";
     const std::string film = mBase + "/film.crvp";
-    const std::string make = "cv_projectnew \"" + drawn + "\" " + std::to_string(kWidth) + " " +
-                             std::to_string(kHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
+    const std::string make = "cv_projectnew \"" + drawn + "\" " + std::to_string(kSequenceProjectWidth) + " " +
+                             std::to_string(kSequenceProjectHeight) + " 1 24 none 0\n" + "cv_loadsequence \"" + mBase +
                              "/seq/take_0001.png\"\nprint \"Q loaded:\" result\n" + "cv_framerate 12 timestretch\n" +
                              "cv_setactiveshape crop 4 2 8 4\n" + "cv_getactiveshape\nprint \"Q shape:\" result\n" +
                              "cv_reapply\n" + "cv_getpixel 0 0\nprint \"Q cropped 0:\" result\n" +
@@ -208,7 +208,7 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
 
     fs::remove_all(mBase + "/seq");
     std::string ask = "cv_framerate 1 info\nprint \"Q rate:\" result\ncv_lastimage\nprint \"Q last:\" result\n";
-    for (int32_t f = 0; f < kFrames; ++f) {
+    for (int32_t f = 0; f < kSequenceProjectFrames; ++f) {
         const std::string n = std::to_string(f);
         ask += "cv_layerimage " + n + "\ncv_getpixel 5 3\nprint \"Q " + n + " left:\" result\n";
         ask += "cv_getpixel 10 4\nprint \"Q " + n + " right:\" result\n";
@@ -218,16 +218,16 @@ TEST_F(SequenceProjectProgram, ALoadedSequenceRetimedCroppedAndFilmedIsSaved) {
     auto fresh = StartFirst({film});
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "look.tlx", ask));
     const std::vector<std::string> seen = Answers(fresh->Err());
-    ASSERT_EQ(seen.size(), 2u + 2u * kFrames + 2u) << fresh->Err();
+    ASSERT_EQ(seen.size(), 2u + 2u * kSequenceProjectFrames + 2u) << fresh->Err();
     EXPECT_EQ(seen[0].rfind("Q rate: 24.000000", 0), 0u) << seen[0];
     EXPECT_EQ(seen[1], "Q last: 23") << fresh->Err();
-    for (int32_t f = 0; f < kFrames; ++f) {
+    for (int32_t f = 0; f < kSequenceProjectFrames; ++f) {
         const cFrameColours a = ColoursOf(2 * (f / 2));
         const cFrameColours b = ColoursOf(2 * (f / 2) + 1);
         ExpectBlend(seen[2 + 2 * f], "Q " + std::to_string(f) + " left:", a.left, b.left);
         ExpectBlend(seen[3 + 2 * f], "Q " + std::to_string(f) + " right:", a.right, b.right);
     }
-    EXPECT_EQ(seen[2 + 2 * kFrames], "Q around: 0 0 0 0") << fresh->Err();
+    EXPECT_EQ(seen[2 + 2 * kSequenceProjectFrames], "Q around: 0 0 0 0") << fresh->Err();
 }
 
 // A sequence whose third file is gone, named by a file above it: opened on the command line, loaded by a script and

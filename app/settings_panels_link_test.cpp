@@ -32,9 +32,9 @@
 
 namespace {
 
-double gNow = 0;
-double TestClock() {
-    return gNow;
+double gSettingsPanelsLinkNow = 0;
+double SettingsPanelsLinkTestClock() {
+    return gSettingsPanelsLinkNow;
 }
 
 // The headless screen, a document with its first clip current, and the settings panels installed.
@@ -55,9 +55,9 @@ protected:
         GetConnectionSettings() = cConnectionSettings();
         RebuildSpeedCurve();
         GetLightTableSettings().Reset();
-        SetMouseChannelsClock(TestClock);
+        SetMouseChannelsClock(SettingsPanelsLinkTestClock);
         ResetMouseChannels();
-        gNow = 0;
+        gSettingsPanelsLinkNow = 0;
     }
     void TearDown() override {
         SetMouseChannelsClock(nullptr);
@@ -81,7 +81,7 @@ protected:
     }
     static void PressAt(int32_t id, int32_t x, int32_t y) { PressGadgetAt(Window(), id, x, y); }
     static cPenEvent Event(double time, double x, double y, uint32_t buttons = 0) {
-        gNow = time;
+        gSettingsPanelsLinkNow = time;
         cPenEvent event;
         event.x = x;
         event.y = y;

@@ -19,17 +19,17 @@ namespace {
 
 using namespace nCanvasStrokeXvfbTest;
 
-constexpr int32_t kClipWidth = 960;
-constexpr int32_t kClipHeight = 600;
+constexpr int32_t kShapeClipWidth = 960;
+constexpr int32_t kShapeClipHeight = 600;
 
 // The main panel's layout (interface units, at scale 1 under the test's server): an inner area 191 x 92 inside a
 // one-pixel border, below the title bar; the shape gadgets (25-unit steps) in a block centred 76 units either side in
 // the content area, which starts 6 units in and 5 down and is 179 units wide.
-constexpr int32_t kPanelWidth = 191;
+constexpr int32_t kShapePanelWidth = 191;
 constexpr int32_t kPanelHeight = 92;
 constexpr int32_t kGadgetsLeft = 1 + 6 + 179 / 2 - 76;
 constexpr int32_t kGadgetsTop = 5;
-constexpr int32_t kGadget = 25;
+constexpr int32_t kShapeGadget = 25;
 constexpr int32_t kLineColumn = 1;
 constexpr int32_t kEllipseColumn = 3;
 
@@ -37,7 +37,7 @@ class ShapeXvfb : public cCanvasStrokeXvfbTest {
 protected:
     void StartShapes() {
         // A larger clip than the fixture's: the ellipse needs room above and below its centre, clear of the panels.
-        mProject = WriteOneClipProject(mBase + "/paper.crvp", kClipWidth, kClipHeight,
+        mProject = WriteOneClipProject(mBase + "/paper.crvp", kShapeClipWidth, kShapeClipHeight,
                                        [](int32_t, int32_t) { return kPaper; });
         mRun = StartOnPaper({"cmd=cv_pen 4 csize 0 cpower 0"});
         if (!Going())
@@ -53,7 +53,7 @@ protected:
     static cBox DockedMainPanel() {
         cBox box;
         box.left = -2;
-        box.right = box.left + kPanelWidth + 1;
+        box.right = box.left + kShapePanelWidth + 1;
         box.top = 46;
         box.bottom = box.top + kPanelHeight;
         box.count = 1;
@@ -64,7 +64,8 @@ protected:
     // border, the last row of its box.
     void ChooseShape(int32_t column) {
         const int32_t innerTop = mPanel.bottom - kPanelHeight;
-        Click(mPanel.left + kGadgetsLeft + column * kGadget + kGadget / 2, innerTop + kGadgetsTop + kGadget / 2);
+        Click(mPanel.left + kGadgetsLeft + column * kShapeGadget + kShapeGadget / 2,
+              innerTop + kGadgetsTop + kShapeGadget / 2);
         MoveTo(600, 4);
         Pause(300);
     }
@@ -82,7 +83,7 @@ protected:
 };
 
 // Ink: darker than the paper in every channel (the pen is black and at full strength).
-bool IsInk(const cWindowPicture& picture, int32_t x, int32_t y) {
+bool ShapeIsInk(const cWindowPicture& picture, int32_t x, int32_t y) {
     const uint32_t colour = picture.At(x, y);
     for (int32_t shift : {0, 8, 16})
         if (((colour >> shift) & 0xff) + 40 > ((kPaper >> shift) & 0xff))
@@ -94,7 +95,7 @@ bool IsInk(const cWindowPicture& picture, int32_t x, int32_t y) {
 bool IsInkNear(const cWindowPicture& picture, int32_t x, int32_t y) {
     for (int32_t dy = -1; dy <= 1; ++dy)
         for (int32_t dx = -1; dx <= 1; ++dx)
-            if (IsInk(picture, x + dx, y + dy))
+            if (ShapeIsInk(picture, x + dx, y + dy))
                 return true;
     return false;
 }
@@ -106,8 +107,8 @@ TEST_F(ShapeXvfb, TheLineAndTheEllipseChosenInTheMainPanelAreDrawnByADrag) {
     ASSERT_GT(mCanvas.count, 20000);
     // The main panel is docked in the left bin: its first row of shape gadgets shows their icons there.
     bool icons = false;
-    for (int32_t y = mPanel.top + kGadgetsTop; y < mPanel.top + kGadgetsTop + kGadget && !icons; ++y)
-        for (int32_t x = mPanel.left + kGadgetsLeft; x < mPanel.left + kGadgetsLeft + kGadget && !icons; ++x)
+    for (int32_t y = mPanel.top + kGadgetsTop; y < mPanel.top + kGadgetsTop + kShapeGadget && !icons; ++y)
+        for (int32_t x = mPanel.left + kGadgetsLeft; x < mPanel.left + kGadgetsLeft + kShapeGadget && !icons; ++x)
             icons = mBefore.At(x, y) == 0xe6e6e6u;
     ASSERT_TRUE(icons) << "the main panel's gadgets in the left bin";
 

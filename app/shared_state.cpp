@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "config/localisation.h"
+#include "app/requester_ids.h"
 #include "app/tool_seams.h"
+#include "config/localisation.h"
 #include "document/clip_views.h"
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
@@ -16,10 +17,10 @@ namespace {
 
 namespace nUI = nBase::nUserInteraction;
 
-constexpr int32_t kTextNoSpareImage = 1420;
+using nRequesterIds::kTextNo;
+using nRequesterIds::kTextNoSpareImage;
+using nRequesterIds::kTextYes;
 constexpr int32_t kTextOverwriteSpare = 1421;
-constexpr int32_t kTextYes = 1001;
-constexpr int32_t kTextNo = 1002;
 
 // The views that follow the preferences carry this flag and receive it as their event.
 constexpr uint32_t kPreferenceRefreshEvent = cClipView::kEventRebuildOverlay;

@@ -185,16 +185,16 @@ TEST_F(SharedStateTest, ShapeFeedbackIsCancelledOnlyWithAShape) {
 // ---- the clip's views, its background and the spare copy ---------------------------------------------------------
 
 std::vector<std::string> gMessages;
-bool gAnswer = true;
+bool gSharedStateAnswer = true;
 
-void RecordWarning(const cWString& message, const cWString&) {
+void SharedStateRecordWarning(const cWString& message, const cWString&) {
     gMessages.push_back("warning " + std::string(cNarrowText(message, true).View()));
 }
 
 bool RecordQuestion(const cWString& message, const cWString& yes, const cWString& no) {
     gMessages.push_back("question " + std::string(cNarrowText(message, true).View()) + " / " +
                         std::string(cNarrowText(yes, true).View()) + " / " + std::string(cNarrowText(no, true).View()));
-    return gAnswer;
+    return gSharedStateAnswer;
 }
 
 class SharedStateClipTest : public cClipTest {
@@ -203,8 +203,8 @@ protected:
         OpenDocument(32, 24, u"Clip");
         ResetSharedState();
         gMessages.clear();
-        gAnswer = true;
-        nUI::SetWarningHook(RecordWarning);
+        gSharedStateAnswer = true;
+        nUI::SetWarningHook(SharedStateRecordWarning);
         nUI::SetYesNoHook(RecordQuestion);
         SetLocalizedText(nullptr, 1420, "no spare", 0, cWString(u"no spare"));
         SetLocalizedText(nullptr, 1421, "replace?", 0, cWString(u"replace?"));
@@ -324,7 +324,7 @@ TEST_F(SharedStateClipTest, AnExistingSpareImageIsReplacedOnlyWhenTheUserAgrees)
         MakeSpareImage(0xff0000ff);
         FillCurrentImage(0xff405060);
         gMessages.clear();
-        gAnswer = c.answer;
+        gSharedStateAnswer = c.answer;
         if (c.copyToSpare) {
             CopyToSpare();
         } else {

@@ -12,7 +12,7 @@
 
 namespace {
 
-cShellHelperSeams gSeams;
+cShellHelperSeams gShellSeams;
 cWinCapture* gCapture = nullptr;
 
 void BeepOn(nPlatform::eBeepKind kind) {
@@ -53,8 +53,8 @@ cWinCapture::~cWinCapture() {
 }
 
 void cWinCapture::Run() {
-    if (gSeams.runCaptureLoop != nullptr) {
-        gSeams.runCaptureLoop(this);
+    if (gShellSeams.runCaptureLoop != nullptr) {
+        gShellSeams.runCaptureLoop(this);
         return;
     }
     cCaptureCursor cursor;
@@ -118,7 +118,7 @@ void PlayNotificationSound(int32_t kind) {
         return;
     }
     // Without a sound player the file's presence is told by the plain beep.
-    if (gSeams.playSoundFile == nullptr || !gSeams.playSoundFile(file))
+    if (gShellSeams.playSoundFile == nullptr || !gShellSeams.playSoundFile(file))
         BeepOn(nPlatform::kBeepDefault);
 }
 
@@ -139,5 +139,5 @@ bool OpenInBrowser(const cWString& address) {
 }
 
 void SetShellHelperSeams(const cShellHelperSeams& seams) {
-    gSeams = seams;
+    gShellSeams = seams;
 }

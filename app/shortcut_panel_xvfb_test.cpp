@@ -30,23 +30,24 @@ constexpr int32_t kListX = 200;
 constexpr int32_t kListY = 650;
 constexpr uint32_t kListColour = 0x3E5252;
 // The colour panel's A and B swatches, docked in the left bin.
-constexpr int32_t kASwatchX = 49;
-constexpr int32_t kBSwatchX = 139;
-constexpr int32_t kSwatchY = 167;
-constexpr int32_t kRestX = 900;
-constexpr int32_t kRestY = 600;
+constexpr int32_t kShortcutPanelASwatchX = 49;
+constexpr int32_t kShortcutPanelBSwatchX = 139;
+constexpr int32_t kShortcutPanelSwatchY = 167;
+constexpr int32_t kShortcutPanelRestX = 900;
+constexpr int32_t kShortcutPanelRestY = 600;
 
 class ShortcutPanelXvfb : public cXvfbProgramTest {
 protected:
     bool WindowShown() const { return Near(Shoot().At(kListX, kListY), kListColour); }
     bool ColourPanelOpen() const {
-        MoveTo(kRestX, kRestY);
+        MoveTo(kShortcutPanelRestX, kShortcutPanelRestY);
         const cPicture shot = Shoot();
-        return Near(shot.At(kASwatchX, kSwatchY), 0x000000) && Near(shot.At(kBSwatchX, kSwatchY), 0xFFFFFF);
+        return Near(shot.At(kShortcutPanelASwatchX, kShortcutPanelSwatchY), 0x000000) &&
+               Near(shot.At(kShortcutPanelBSwatchX, kShortcutPanelSwatchY), 0xFFFFFF);
     }
     // Opens the window with Ctrl+K, unbinds "P" in it and closes it with the button at x.
     void UnbindPAndClose(int32_t buttonX, const cProgramRun& run) {
-        MoveTo(kRestX, kRestY);
+        MoveTo(kShortcutPanelRestX, kShortcutPanelRestY);
         PressKey(XK_k, true);
         ASSERT_TRUE(WaitFor([&] { return WindowShown(); }, std::chrono::seconds(30))) << "Ctrl+K opens it" << run.Err();
         Click(kRowPX, kRowPY);

@@ -17,11 +17,11 @@ namespace nUI = nBase::nUserInteraction;
 
 namespace {
 
-std::vector<cWString> gShown;
+std::vector<cWString> gSoundEngineLinkShown;
 void RecordInfoBarText(const cWString& text, const cWString& rightText, bool highlight) {
     (void)rightText;
     EXPECT_TRUE(highlight);
-    gShown.push_back(text);
+    gSoundEngineLinkShown.push_back(text);
 }
 
 // The output falls back to silence on the player's thread; the info bar says so on the user-interface thread, once,
@@ -32,7 +32,7 @@ TEST(SoundEngineLink, NoSoundDeviceIsToldOnceInTheInfoBar) {
     hooks.setInfoBarText = RecordInfoBarText;
     nUI::SetMainWindowHooks(hooks);
     cScopedEnv sink("CORVANA_AUDIO_SINK", "alsa:corvana_missing");
-    gShown.clear();
+    gSoundEngineLinkShown.clear();
     InstallSoundEngine();
     for (int round = 0; round < 2; ++round) {
         nPlatform::cWaveOut out;
@@ -42,8 +42,8 @@ TEST(SoundEngineLink, NoSoundDeviceIsToldOnceInTheInfoBar) {
         RunIdleCallbacks();
         RunIdleCallbacks();
     }
-    ASSERT_EQ(gShown.size(), 1u);
-    EXPECT_TRUE(gShown[0] == cWString(u"No sound device."));
+    ASSERT_EQ(gSoundEngineLinkShown.size(), 1u);
+    EXPECT_TRUE(gSoundEngineLinkShown[0] == cWString(u"No sound device."));
     nPlatform::SetNoSoundDeviceHook(nullptr);
     nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
     FreeAllLocalizedTextTables();

@@ -24,13 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> gWarnings;
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(Narrow(message));
+std::vector<std::string> gStartUpWarnings;
+void StartUpRecordWarning(const cWString& message, const cWString&) {
+    gStartUpWarnings.push_back(Narrow(message));
 }
 
 bool AnyWarningHolds(const std::string& text) {
-    for (const std::string& warning : gWarnings) {
+    for (const std::string& warning : gStartUpWarnings) {
         if (warning.find(text) != std::string::npos)
             return true;
     }
@@ -51,8 +51,8 @@ protected:
         fs::create_directories(mBase + "/tmp");
         const cFilePath user = PathOf(mBase + "/user/registry.ini");
         SetRegistryFiles(nullptr, &user);
-        gWarnings.clear();
-        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
+        gStartUpWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook(&StartUpRecordWarning);
     }
     void TearDown() override {
         cDiskMap::Shutdown();
@@ -141,7 +141,7 @@ TEST_F(StartUpTest, DiskBlockStoreOpensWithTheConfiguredSize) {
         EXPECT_TRUE(cDiskMapEntry::Equals(entry, bytes, 4));
         cDiskMap::ReleaseEntry(entry);
     }
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gStartUpWarnings.empty());
 }
 
 TEST_F(StartUpTest, DiskBlockStoreThatCannotOpenIsReported) {
@@ -151,14 +151,14 @@ TEST_F(StartUpTest, DiskBlockStoreThatCannotOpenIsReported) {
     SetConfigString(u"Main", u"temp", u"/proc/");
     EXPECT_EQ(OpenDiskBlockStore(), FourCC("cach"));
     EXPECT_FALSE(cDiskMap::IsOpen());
-    EXPECT_TRUE(AnyWarningHolds("disk cache cannot be opened in /proc/")) << ::testing::PrintToString(gWarnings);
+    EXPECT_TRUE(AnyWarningHolds("disk cache cannot be opened in /proc/")) << ::testing::PrintToString(gStartUpWarnings);
     EXPECT_EQ(cDiskMap::CreateEntry("x", 1), nullptr);
 }
 
 TEST_F(StartUpTest, SettingsFoldersThatCannotBeKeptAreReported) {
     Start();
     EXPECT_EQ(CheckConfigurationFolders(), 0);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gStartUpWarnings.empty());
 
     cConfigManager::Destroy();
     const std::string root = mBase + "/xdg/" + "crv studio 11";
@@ -166,7 +166,7 @@ TEST_F(StartUpTest, SettingsFoldersThatCannotBeKeptAreReported) {
     WriteTestFile(root, "a file in place of the folder");
     Start();
     EXPECT_EQ(CheckConfigurationFolders(), FourCC("conf"));
-    EXPECT_TRUE(AnyWarningHolds(root)) << ::testing::PrintToString(gWarnings);
+    EXPECT_TRUE(AnyWarningHolds(root)) << ::testing::PrintToString(gStartUpWarnings);
 }
 
 TEST_F(StartUpTest, SettingsThatCannotBeSavedAtTheEndAreReported) {
@@ -174,7 +174,7 @@ TEST_F(StartUpTest, SettingsThatCannotBeSavedAtTheEndAreReported) {
     EXPECT_EQ(SaveSettingsAtExit(), 0); // nothing changed
     SetConfigString(u"Main", u"Changed", u"1");
     EXPECT_EQ(SaveSettingsAtExit(), 0);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gStartUpWarnings.empty());
 
     // The set folder went away and a file took its place: the save fails and the user hears of it.
     SetConfigString(u"Main", u"Changed", u"2");
@@ -182,7 +182,7 @@ TEST_F(StartUpTest, SettingsThatCannotBeSavedAtTheEndAreReported) {
     fs::remove_all(set);
     WriteTestFile(set, "x");
     EXPECT_EQ(SaveSettingsAtExit(), FourCC("save"));
-    EXPECT_TRUE(AnyWarningHolds(set + "/config.ini")) << ::testing::PrintToString(gWarnings);
+    EXPECT_TRUE(AnyWarningHolds(set + "/config.ini")) << ::testing::PrintToString(gStartUpWarnings);
 }
 
 TEST_F(StartUpTest, MachineFileIsFoundInEveryInstallationLayout) {

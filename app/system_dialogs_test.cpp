@@ -22,12 +22,12 @@ struct cQuestion {
 };
 std::vector<cQuestion> gAsked;
 bool gConfirm = true;
-std::string gAnswer;
+std::string gSystemDialogsAnswer;
 
-bool Answer(const cWString& message, cWString& value) {
+bool SystemDialogsAnswer(const cWString& message, cWString& value) {
     gAsked.push_back({Narrow(message), Narrow(value)});
     if (gConfirm)
-        value = Wide(gAnswer);
+        value = Wide(gSystemDialogsAnswer);
     return gConfirm;
 }
 
@@ -39,8 +39,8 @@ protected:
         std::ofstream(mFolder / "pictures/old.png") << "x";
         gAsked.clear();
         gConfirm = true;
-        gAnswer.clear();
-        nBase::nUserInteraction::SetTextHook(Answer);
+        gSystemDialogsAnswer.clear();
+        nBase::nUserInteraction::SetTextHook(SystemDialogsAnswer);
     }
     void TearDown() override { nBase::nUserInteraction::SetTextHook(nullptr); }
 
@@ -72,7 +72,7 @@ TEST_F(SystemDialogsTest, FileDialogStartsWhereTheCallerSaysAndReturnsTheFullPat
     };
     for (const cCase& c : cases) {
         gAsked.clear();
-        gAnswer = c.answer;
+        gSystemDialogsAnswer = c.answer;
         cWString folder = Wide(c.folder);
         cWString file = Wide(c.file);
         const int32_t result = c.save ? RunSystemSaveDialog(folder, file, cWString(u"Pick"), nullptr, 0)
@@ -112,7 +112,7 @@ TEST_F(SystemDialogsTest, FolderChooserTakesOnlyExistingFolders) {
     };
     for (const cCase& c : cases) {
         gConfirm = c.confirm;
-        gAnswer = c.answer;
+        gSystemDialogsAnswer = c.answer;
         gAsked.clear();
         cWString path = Wide(pictures);
         EXPECT_EQ(BrowseForFolder(path, cWString(u"Set test folder"), cWString()), c.result) << c.answer;

@@ -22,7 +22,7 @@ constexpr int32_t kCustomKind = 5;
 constexpr int32_t kInternalKind = 1002;
 
 // One step: what the user does before the sample, the sample, and the tool current afterwards.
-struct cStep {
+struct cTabletToolsStep {
     const char* name;
     int32_t setting; // the current tool's setting is changed to this before the sample (-1: left alone)
     bool scribbles;
@@ -78,8 +78,8 @@ protected:
     void UseScribbles(bool scribbles) { mClip->mCurrentLayer = scribbles ? mScribblesLayer : mImageLayer; }
     // Runs the steps in order: the current tool's setting changed (when given), a sample of the pen's end on the
     // layer kind, then the tool, its setting and the count of remembered pens checked.
-    void RunSteps(const std::vector<cStep>& steps) {
-        for (const cStep& s : steps) {
+    void RunSteps(const std::vector<cTabletToolsStep>& steps) {
+        for (const cTabletToolsStep& s : steps) {
             SCOPED_TRACE(s.name);
             if (s.setting >= 0) {
                 mFramework.Current()->setting = s.setting;
@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(TabletToolsTest, EachPenEndBringsBackItsTool) {
-    const std::vector<cStep> steps = {
+    const std::vector<cTabletToolsStep> steps = {
         {"first pen keeps the current tool", 3, false, 100, false, kCustomKind, 3, 0},
         {"eraser end the first time: eraser kind", -1, false, 100, true, 13, 0, 1},
         {"same end again changes nothing", 4, false, 100, true, 13, 4, 1},
@@ -169,7 +169,7 @@ TEST_F(TabletToolsTest, DefaultToolsOfNewPens) {
 }
 
 TEST_F(TabletToolsTest, ScribblesLayersHaveTheirOwnMemory) {
-    const std::vector<cStep> steps = {
+    const std::vector<cTabletToolsStep> steps = {
         {"tip on an image layer", 3, false, 100, false, kCustomKind, 3, 0},
         {"eraser on an image layer", -1, false, 100, true, 13, 0, 1},
         {"same eraser on a scribbles layer: scribbles eraser", -1, true, 100, true, 12, 0, 1},

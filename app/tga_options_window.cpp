@@ -1,5 +1,6 @@
 #include "app/tga_options_window.h"
 
+#include "app/requester_ids.h"
 #include "formats/codecs/tga_input.h"
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
@@ -11,48 +12,48 @@ using nBase::nUserInteraction::LocalizedText;
 
 constexpr int32_t kLabel = 9;
 constexpr int32_t kToggle = 10;
-constexpr int32_t kOk = 13;
-constexpr int32_t kCancel = 14;
-constexpr int32_t kSeparator = 15;
+constexpr int32_t kTgaOk = 13;
+constexpr int32_t kTgaCancel = 14;
+constexpr int32_t kTgaSeparator = 15;
 
-constexpr uint32_t kTextTitle = 30300;
+constexpr uint32_t kTextTgaTitle = 30300;
 constexpr uint32_t kTextLabel = 30311;
-constexpr uint32_t kTextOk = 30312;
-constexpr uint32_t kTextCancel = 30313;
+constexpr uint32_t kTextTgaOk = 30312;
+constexpr uint32_t kTextTgaCancel = 30313;
 constexpr uint32_t kHelpToggle = 30351;
 constexpr uint32_t kHelpOk = 30352;
 constexpr uint32_t kHelpCancel = 30353;
 
-constexpr int32_t kWidth = 191;
-constexpr int32_t kHeight = 49;
+constexpr int32_t kTgaWidth = 191;
+constexpr int32_t kTgaHeight = 49;
 constexpr int32_t kToggleWidth = 21;
-constexpr int32_t kButtonWidth = 75;
-constexpr int32_t kLine = 17;
+constexpr int32_t kTgaButtonWidth = 75;
+constexpr int32_t kTgaLine = 17;
 constexpr uint32_t kAlignRight = 0x2;
 
-constexpr uint32_t kEventGadgetUp = 201;
-constexpr uint32_t kEventTypedKeys = 230;
+using nRequesterIds::kEventGadgetUp;
+using nRequesterIds::kEventTypedKeys;
 
 // The answer of the run in progress: -1 until the user confirms or cancels.
 int32_t gResult = -1;
 
-void Finish(cAIRequester* window, int32_t result) {
+void FinishTgaRun(cAIRequester* window, int32_t result) {
     gResult = result;
     cAIRequester::EndModal(window);
 }
 
-int64_t WindowCallback(cAIRequester* window, uint32_t code, void* data) {
+int64_t TgaWindowCallback(cAIRequester* window, uint32_t code, void* data) {
     if (code == kEventGadgetUp && data != nullptr) {
         switch (static_cast<const cAIPointerEvent*>(data)->gadget) {
         case kToggle:
             SetTgaCompression(GetTgaCompression() == 0);
             cAIRequester::SelectGadget(window, kToggle, GetTgaCompression() != 0);
             break;
-        case kOk:
-            Finish(window, 1);
+        case kTgaOk:
+            FinishTgaRun(window, 1);
             break;
-        case kCancel:
-            Finish(window, -1);
+        case kTgaCancel:
+            FinishTgaRun(window, -1);
             break;
         default:
             break;
@@ -62,9 +63,9 @@ int64_t WindowCallback(cAIRequester* window, uint32_t code, void* data) {
         if (text.Length() > 0) {
             const char16_t key = text.Text()[0];
             if (key == 13 || key == u'Q' || key == u'q')
-                Finish(window, 1);
+                FinishTgaRun(window, 1);
             else if (key == 27)
-                Finish(window, -1);
+                FinishTgaRun(window, -1);
         }
     }
     return 1;
@@ -75,26 +76,28 @@ int64_t WindowCallback(cAIRequester* window, uint32_t code, void* data) {
 int32_t RunTgaOptionsWindow() {
     const int32_t remembered = GetTgaCompression();
     gResult = -1;
-    cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, kWidth, kHeight}, cAIRequester::kCreatePopupPosition,
-                                           LocalizedText(kTextTitle), WindowCallback);
+    cAIRequester* window =
+        CreateRequester(cIntRect{false, 0, 0, kTgaWidth, kTgaHeight}, cAIRequester::kCreatePopupPosition,
+                        LocalizedText(kTextTgaTitle), TgaWindowCallback);
     if (window != nullptr) {
         // The toggle in the middle of the first line with its label before it; the buttons at the two ends of the
         // last line, under a separator.
         const cIntRect area = window->GetRect(3);
         const int32_t toggleX = area.x + (area.width - kToggleWidth) / 2;
-        window->AddTextAligned(kLabel, cIntRect{false, area.x, area.y, toggleX - area.x - 4, kLine},
+        window->AddTextAligned(kLabel, cIntRect{false, area.x, area.y, toggleX - area.x - 4, kTgaLine},
                                LocalizedText(kTextLabel), kAlignRight);
-        window->AddToggleGadget(kToggle, cIntRect{false, toggleX, area.y, kToggleWidth, kLine}, cWString(),
+        window->AddToggleGadget(kToggle, cIntRect{false, toggleX, area.y, kToggleWidth, kTgaLine}, cWString(),
                                 remembered != 0);
         window->SetGadgetHelp(kToggle, LocalizedText(kHelpToggle), cWString());
-        const int32_t buttonsY = area.y + area.height - kLine;
-        window->AddSeparator(kSeparator, 0, cIntRect{false, area.x, buttonsY - 5, area.width, 2}, cWString());
-        window->AddActionButton(kOk, cIntRect{false, area.x, buttonsY, kButtonWidth, kLine}, LocalizedText(kTextOk));
-        window->SetGadgetHelp(kOk, LocalizedText(kHelpOk), cWString());
-        window->AddActionButton(kCancel,
-                                cIntRect{false, area.x + area.width - kButtonWidth, buttonsY, kButtonWidth, kLine},
-                                LocalizedText(kTextCancel));
-        window->SetGadgetHelp(kCancel, LocalizedText(kHelpCancel), cWString());
+        const int32_t buttonsY = area.y + area.height - kTgaLine;
+        window->AddSeparator(kTgaSeparator, 0, cIntRect{false, area.x, buttonsY - 5, area.width, 2}, cWString());
+        window->AddActionButton(kTgaOk, cIntRect{false, area.x, buttonsY, kTgaButtonWidth, kTgaLine},
+                                LocalizedText(kTextTgaOk));
+        window->SetGadgetHelp(kTgaOk, LocalizedText(kHelpOk), cWString());
+        window->AddActionButton(
+            kTgaCancel, cIntRect{false, area.x + area.width - kTgaButtonWidth, buttonsY, kTgaButtonWidth, kTgaLine},
+            LocalizedText(kTextTgaCancel));
+        window->SetGadgetHelp(kTgaCancel, LocalizedText(kHelpCancel), cWString());
         const int32_t serial = window->mSerial;
         cAIRequester::RunModal(window, 0);
         if (IsRequesterValid(window) && window->mSerial == serial)

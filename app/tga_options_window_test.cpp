@@ -18,16 +18,16 @@
 namespace {
 
 // The window under test runs modally; the steps act on it from the toolkit's idle callbacks.
-std::vector<std::function<void(cAIRequester*)>> gSteps;
-size_t gNextStep = 0;
+std::vector<std::function<void(cAIRequester*)>> gTgaOptionsWindowSteps;
+size_t gTgaOptionsWindowNextStep = 0;
 int32_t gIdlePasses = 0;
 
-void RunSteps(void*) {
+void TgaOptionsWindowRunSteps(void*) {
     cAIRequester* window = GetFrontRequester();
     if (window == nullptr || !window->HasGadget(10))
         return;
-    if (gNextStep < gSteps.size()) {
-        gSteps[gNextStep++](window);
+    if (gTgaOptionsWindowNextStep < gTgaOptionsWindowSteps.size()) {
+        gTgaOptionsWindowSteps[gTgaOptionsWindowNextStep++](window);
         return;
     }
     // A window that the steps did not close is closed, so that a broken run fails instead of hanging.
@@ -35,7 +35,7 @@ void RunSteps(void*) {
         cAIRequester::Delete(window);
 }
 
-void Release(cAIRequester* window, int32_t gadget) {
+void TgaOptionsWindowRelease(cAIRequester* window, int32_t gadget) {
     cAIPointerEvent event;
     event.gadget = gadget;
     window->SendEvent(201, &event);
@@ -53,15 +53,15 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
-        gSteps.clear();
-        gNextStep = 0;
+        gTgaOptionsWindowSteps.clear();
+        gTgaOptionsWindowNextStep = 0;
         gIdlePasses = 0;
-        AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{TgaOptionsWindowRunSteps, nullptr, nullptr}, true);
         InstallTgaOptionsWindow();
         SetTgaCompression(1);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{TgaOptionsWindowRunSteps, nullptr, nullptr});
         SetTgaOptionsHook(nullptr);
         SetTgaCompression(1);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(TgaOptionsWindowTest, ShowsTheSwitchAndItsButtons) {
-    gSteps.push_back([](cAIRequester* window) {
+    gTgaOptionsWindowSteps.push_back([](cAIRequester* window) {
         const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(Narrow(title->mLabel), "30300");
@@ -81,10 +81,10 @@ TEST_F(TgaOptionsWindowTest, ShowsTheSwitchAndItsButtons) {
         EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, 9)->mLabel), "30311");
         EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, 13)->mLabel), "30312");
         EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, 14)->mLabel), "30313");
-        Release(window, 14);
+        TgaOptionsWindowRelease(window, 14);
     });
     EXPECT_EQ(ShowTgaOptions(), -1);
-    EXPECT_EQ(gNextStep, 1u);
+    EXPECT_EQ(gTgaOptionsWindowNextStep, 1u);
     EXPECT_EQ(GetRequesterRegistry().Count(), 0);
 }
 
@@ -96,21 +96,21 @@ TEST_F(TgaOptionsWindowTest, ConfirmingKeepsTheToggleAndCancellingRestoresIt) {
         int32_t result;
     };
     const std::vector<cCase> cases = {
-        {"OK", [](cAIRequester* w) { Release(w, 13); }, 1},
+        {"OK", [](cAIRequester* w) { TgaOptionsWindowRelease(w, 13); }, 1},
         {"Enter", [](cAIRequester* w) { Type(w, u"\r", 13); }, 1},
         {"Q", [](cAIRequester* w) { Type(w, u"Q", 'Q'); }, 1},
         {"q", [](cAIRequester* w) { Type(w, u"q", 'q'); }, 1},
-        {"Cancel", [](cAIRequester* w) { Release(w, 14); }, -1},
+        {"Cancel", [](cAIRequester* w) { TgaOptionsWindowRelease(w, 14); }, -1},
         {"Escape", [](cAIRequester* w) { Type(w, u"\x1b", 27); }, -1},
         {"closed", [](cAIRequester* w) { cAIRequester::Delete(w); }, -1},
     };
     for (const cCase& c : cases) {
         SetTgaCompression(1);
-        gSteps.clear();
-        gNextStep = 0;
+        gTgaOptionsWindowSteps.clear();
+        gTgaOptionsWindowNextStep = 0;
         bool shownOff = true;
-        gSteps.push_back([&](cAIRequester* window) {
-            Release(window, 10);
+        gTgaOptionsWindowSteps.push_back([&](cAIRequester* window) {
+            TgaOptionsWindowRelease(window, 10);
             shownOff = !window->IsGadgetSelected(10);
             EXPECT_EQ(GetTgaCompression(), 0) << c.name;
             c.close(window);

@@ -25,8 +25,8 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-constexpr int32_t kClipWidth = 480;
-constexpr int32_t kClipHeight = 300;
+constexpr int32_t kTimelineRowsClipWidth = 480;
+constexpr int32_t kTimelineRowsClipHeight = 300;
 // 18 images; the fourth (image 3) is held over two more frames, so the layer spans frames 0 to 19 and frame f >= 6
 // shows image f - 2.
 constexpr int32_t kImages = 18;
@@ -46,8 +46,8 @@ uint32_t ImageColour(int32_t image) {
 class TimelineRowsXvfb : public cXvfbProgramTest {};
 
 TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure) {
-    const std::string project =
-        WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kImages, kHeld, kExtra, ImageColour, true);
+    const std::string project = WriteFramesProject(mBase + "/frames.crvp", kTimelineRowsClipWidth,
+                                                   kTimelineRowsClipHeight, kImages, kHeld, kExtra, ImageColour, true);
     ASSERT_TRUE(std::filesystem::exists(project));
     std::unique_ptr<cProgramRun> run;
     LaunchWithTheLayerPanel(&run, project);

@@ -170,11 +170,11 @@ cTool* MakeSizedEraser() {
     return NewSizedTool(20);
 }
 
-int32_t gWarnings = 0;
+int32_t gToolFrameworkLinkWarnings = 0;
 void CountWarning(const cWString& message, const cWString& buttonLabel) {
     (void)message;
     (void)buttonLabel;
-    gWarnings++;
+    gToolFrameworkLinkWarnings++;
 }
 
 } // namespace
@@ -183,7 +183,7 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
     nToolFramework::cToolFrameworkHooks& seam = nToolFramework::Hooks();
     RegisterToolFactory(kToolKindPen, MakeSizedPen);
     nBase::nUserInteraction::SetWarningHook(CountWarning);
-    gWarnings = 0;
+    gToolFrameworkLinkWarnings = 0;
 
     EXPECT_EQ(seam.GetCurrentTool(), nullptr);
     EXPECT_TRUE(seam.SelectToolKind(kToolKindPen));
@@ -198,7 +198,7 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
 
     // Without a scribbles layer the scribbles pen is refused with a warning.
     EXPECT_FALSE(seam.SelectToolKind(kToolKindScribblesPen));
-    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(gToolFrameworkLinkWarnings, 1);
     EXPECT_EQ(seam.GetCurrentTool(), pen);
 
     // A restored state replaces the kind's record and makes it current.

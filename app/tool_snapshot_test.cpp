@@ -14,7 +14,7 @@
 // framework's seam as the snapshots use it.
 namespace {
 
-using cFakeTool = cFakeToolFramework::cFakeTool;
+using cToolSnapshotFakeTool = cFakeToolFramework::cFakeTool;
 
 class ToolSnapshotTest : public cToolSeamsTest {
 protected:
@@ -29,8 +29,8 @@ protected:
 
     std::unique_ptr<cToolSnapshot> Capture() { return std::unique_ptr<cToolSnapshot>(CaptureCurrentTool(nullptr)); }
 
-    cFakeTool* mBrush = nullptr;
-    cFakeTool* mEraser = nullptr;
+    cToolSnapshotFakeTool* mBrush = nullptr;
+    cToolSnapshotFakeTool* mEraser = nullptr;
 };
 
 TEST_F(ToolSnapshotTest, CaptureTakesTheCurrentState) {

@@ -23,7 +23,7 @@ inline uint32_t Word(cRGBAPixel pixel) {
     return word;
 }
 
-inline cRGBAPixel Pixel(uint32_t word) {
+inline cRGBAPixel PixelFromWord(uint32_t word) {
     cRGBAPixel pixel;
     std::memcpy(&pixel, &word, sizeof pixel);
     return pixel;
@@ -63,7 +63,7 @@ void ShowOverCheckerboard(const cRGBAPixel* source, cRGBAPixel* destination, int
         for (int32_t k = 0; k < width; ++k) {
             const cRGBAPixel pixel = source[k];
             const uint32_t* table = IsSetCell(columnOffset, k, j, size) ? setTable.entries : clearTable.entries;
-            destination[k] = Pixel(Word(pixel) + table[pixel.a]);
+            destination[k] = PixelFromWord(Word(pixel) + table[pixel.a]);
         }
         source += int64_t(width) + sourceGap;
         destination += int64_t(width) + destinationGap;

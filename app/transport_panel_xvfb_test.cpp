@@ -35,14 +35,14 @@ class TransportPanelXvfb : public cPlaybackXvfbTest {};
 namespace {
 // The panel's inner area opens at (200, 200) of the window; its buttons lie in rows 17 pixels high, 2 apart: the
 // third row holds previous, play, next and stop, each a quarter of the 191 pixels.
-constexpr int32_t kPanelX = 200;
+constexpr int32_t kTransportPanelPanelX = 200;
 // The menu panel's transport button ("R" while its icon is not installed) in the bar below the main menu.
 constexpr int32_t kRemoteButtonX = 309;
 constexpr int32_t kRemoteButtonY = 33;
-constexpr int32_t kPanelY = 200;
-constexpr int32_t kButtonRowY = kPanelY + 2 * 19 + 8;
-constexpr int32_t kPlayX = kPanelX + 48 + 24;
-constexpr int32_t kStopX = kPanelX + 3 * 48 + 23;
+constexpr int32_t kTransportPanelPanelY = 200;
+constexpr int32_t kButtonRowY = kTransportPanelPanelY + 2 * 19 + 8;
+constexpr int32_t kPlayX = kTransportPanelPanelX + 48 + 24;
+constexpr int32_t kStopX = kTransportPanelPanelX + 3 * 48 + 23;
 } // namespace
 
 TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClickOnStopGoesBack) {

@@ -32,8 +32,8 @@ using cPicture = cWindowPicture;
 
 // Where the undo panel's inner area is made (interface units at scale 1, the main window's client coordinates),
 // and its list's place below the buttons.
-constexpr int32_t kPanelX = 160;
-constexpr int32_t kPanelY = 150;
+constexpr int32_t kUndoPanelPanelX = 160;
+constexpr int32_t kUndoPanelPanelY = 150;
 constexpr int32_t kPanelSize = 191;
 constexpr int32_t kListTop = 33;
 constexpr int32_t kRowPitch = 19;
@@ -42,19 +42,19 @@ constexpr uint32_t kSelectedRow = 0x4d6565;
 // The menu panel's undo button, docked under the main menu's strip.
 constexpr int32_t kUndoButtonX = 118;
 constexpr int32_t kUndoButtonY = 34;
-constexpr int32_t kRestX = 900;
-constexpr int32_t kRestY = 600;
+constexpr int32_t kUndoPanelRestX = 900;
+constexpr int32_t kUndoPanelRestY = 600;
 
 class UndoPanelXvfb : public cXvfbProgramTest {
 protected:
     // The info bar along the bottom, read with the pointer resting over the desktop.
-    std::vector<uint32_t> InfoBand() const { return cXvfbProgramTest::InfoBand(kRestX, kRestY); }
+    std::vector<uint32_t> InfoBand() const { return cXvfbProgramTest::InfoBand(kUndoPanelRestX, kUndoPanelRestY); }
 
     // Pixels of the panel's square that differ between two pictures.
     static int32_t PanelChanges(const cPicture& a, const cPicture& b) {
         int32_t changed = 0;
-        for (int32_t y = kPanelY; y < kPanelY + kPanelSize && y < a.height && y < b.height; ++y)
-            for (int32_t x = kPanelX; x < kPanelX + kPanelSize && x < a.width && x < b.width; ++x)
+        for (int32_t y = kUndoPanelPanelY; y < kUndoPanelPanelY + kPanelSize && y < a.height && y < b.height; ++y)
+            for (int32_t x = kUndoPanelPanelX; x < kUndoPanelPanelX + kPanelSize && x < a.width && x < b.width; ++x)
                 changed += a.At(x, y) != b.At(x, y) ? 1 : 0;
         return changed;
     }
@@ -62,7 +62,7 @@ protected:
     // Pixels of a list row, across the panel's width, in the colour the newest done change's row is filled with.
     static int32_t SelectedPixels(const cPicture& picture, int32_t rowY) {
         int32_t count = 0;
-        for (int32_t x = kPanelX; x < kPanelX + kPanelSize - 20 && x < picture.width; ++x)
+        for (int32_t x = kUndoPanelPanelX; x < kUndoPanelPanelX + kPanelSize - 20 && x < picture.width; ++x)
             count += Near(picture.At(x, rowY), kSelectedRow) ? 1 : 0;
         return count;
     }
@@ -96,7 +96,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
     cPicture opened;
     const bool shown = WaitFor(
         [&] {
-            MoveTo(kRestX, kRestY);
+            MoveTo(kUndoPanelRestX, kUndoPanelRestY);
             opened = Shoot();
             return PanelChanges(closed, opened) > 5000;
         },
@@ -107,7 +107,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
     // The newest done change's row is filled with the scheme's selected colour: the top row while nothing is
     // undone. A click on the older row below it makes that one the newest done change: the newer one is undone.
     // Each row is probed along its top edge, above the text.
-    const int32_t newerRowY = kPanelY + kListTop + 2;
+    const int32_t newerRowY = kUndoPanelPanelY + kListTop + 2;
     const int32_t olderRowY = newerRowY + kRowPitch;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -117,13 +117,13 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
         std::chrono::seconds(30)))
         << "two rows, the newer one selected" << run->Err();
     const std::vector<uint32_t> beforeClick = InfoBand();
-    Click(kPanelX + 60, olderRowY + 6, 1);
+    Click(kUndoPanelPanelX + 60, olderRowY + 6, 1);
     EXPECT_TRUE(WaitFor([&] { return InfoBand() != beforeClick; }, std::chrono::seconds(30)))
         << "the info bar tells of the undo" << run->Err();
     cPicture jumped;
     EXPECT_TRUE(WaitFor(
         [&] {
-            MoveTo(kRestX, kRestY);
+            MoveTo(kUndoPanelRestX, kUndoPanelRestY);
             jumped = Shoot();
             return SelectedPixels(jumped, olderRowY) > 100 && SelectedPixels(jumped, newerRowY) == 0;
         },

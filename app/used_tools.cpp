@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/pen_colors.h"
+#include "app/requester_ids.h"
 #include "app/tool_snapshot.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
@@ -15,12 +16,12 @@
 
 namespace {
 
-std::vector<cToolSnapshot*> gHistory;
+std::vector<cToolSnapshot*> gToolHistory;
 
 constexpr int32_t kPopupMaxWidth = 960;
 constexpr uint32_t kTextClearQuestion = 10529090;
-constexpr uint32_t kTextYes = 1001;
-constexpr uint32_t kTextNo = 1002;
+using nRequesterIds::kTextNo;
+using nRequesterIds::kTextYes;
 
 void TakeIcon(cToolSnapshot* state, const cRGBABlock* icon) {
     if (icon != nullptr) {
@@ -31,16 +32,17 @@ void TakeIcon(cToolSnapshot* state, const cRGBABlock* icon) {
 } // namespace
 
 void PushUsedToolState(const cRGBABlock* icon) {
-    if (!gHistory.empty() && gHistory.front()->IsCurrent()) {
-        TakeIcon(gHistory.front(), icon);
+    if (!gToolHistory.empty() && gToolHistory.front()->IsCurrent()) {
+        TakeIcon(gToolHistory.front(), icon);
         return;
     }
-    const size_t searched = gHistory.size() < size_t(kUsedToolsLimit) ? gHistory.size() : size_t(kUsedToolsLimit);
+    const size_t searched =
+        gToolHistory.size() < size_t(kUsedToolsLimit) ? gToolHistory.size() : size_t(kUsedToolsLimit);
     for (size_t i = 1; i < searched; i++) {
-        cToolSnapshot* state = gHistory[i];
+        cToolSnapshot* state = gToolHistory[i];
         if (state->IsCurrent()) {
-            gHistory.erase(gHistory.begin() + std::ptrdiff_t(i));
-            gHistory.insert(gHistory.begin(), state);
+            gToolHistory.erase(gToolHistory.begin() + std::ptrdiff_t(i));
+            gToolHistory.insert(gToolHistory.begin(), state);
             TakeIcon(state, icon);
             MarkToolHistoryChanged();
             return;
@@ -51,23 +53,23 @@ void PushUsedToolState(const cRGBABlock* icon) {
     if (state == nullptr) {
         return;
     }
-    gHistory.insert(gHistory.begin(), state);
-    while (gHistory.size() > size_t(kUsedToolsLimit)) {
-        delete gHistory.back();
-        gHistory.pop_back();
+    gToolHistory.insert(gToolHistory.begin(), state);
+    while (gToolHistory.size() > size_t(kUsedToolsLimit)) {
+        delete gToolHistory.back();
+        gToolHistory.pop_back();
     }
     MarkToolHistoryChanged();
 }
 
 cRGBABlock* GetUsedToolIcon() {
     PushUsedToolState(nullptr);
-    return gHistory.empty() ? nullptr : gHistory.front()->GetImage();
+    return gToolHistory.empty() ? nullptr : gToolHistory.front()->GetImage();
 }
 
 void SelectPreviousUsedTool() {
     PushUsedToolState(nullptr);
-    if (gHistory.size() >= 2) {
-        gHistory[1]->Apply();
+    if (gToolHistory.size() >= 2) {
+        gToolHistory[1]->Apply();
         MarkToolHistoryChanged();
     }
 }
@@ -77,14 +79,14 @@ void PopupUsedTools() {
         return;
     }
     PushUsedToolState(nullptr);
-    if (gHistory.empty()) {
+    if (gToolHistory.empty()) {
         return;
     }
     // The states' icons in history order (they stay owned by the states or their kinds), then the clearing icon.
     cRGBABlock* clearIcon = LoadThemeIcon(cWString(u"Clear.dip"));
     int32_t cell = (clearIcon != nullptr ? clearIcon->Width() : 0) + 4;
     cPointerArray images;
-    for (cToolSnapshot* state : gHistory) {
+    for (cToolSnapshot* state : gToolHistory) {
         cRGBABlock* icon = state->GetImage();
         if (icon != nullptr && icon->Width() > cell) {
             cell = icon->Width();
@@ -104,7 +106,7 @@ void PopupUsedTools() {
     if (!nSetupPanels::Hooks().ShowImagePopup(images, kPopupMaxWidth, chosen, x, y + 2)) {
         return;
     }
-    const int32_t count = int32_t(gHistory.size());
+    const int32_t count = int32_t(gToolHistory.size());
     if (chosen == count) {
         namespace nUI = nBase::nUserInteraction;
         if (nUI::AskYesNo(nUI::LocalizedText(kTextClearQuestion), nUI::LocalizedText(kTextYes),
@@ -112,26 +114,26 @@ void PopupUsedTools() {
             FreeUsedToolsHistory();
         }
     } else if (chosen >= 0 && chosen < count) {
-        gHistory[size_t(chosen)]->Apply();
+        gToolHistory[size_t(chosen)]->Apply();
         MarkToolHistoryChanged();
     }
 }
 
 int32_t GetUsedToolCount() {
-    return int32_t(gHistory.size());
+    return int32_t(gToolHistory.size());
 }
 
 cToolSnapshot* GetUsedToolAt(int32_t index) {
-    return index >= 0 && index < GetUsedToolCount() ? gHistory[size_t(index)] : nullptr;
+    return index >= 0 && index < GetUsedToolCount() ? gToolHistory[size_t(index)] : nullptr;
 }
 
 int32_t GetFirstUsedToolId() {
-    return gHistory.empty() ? 0 : gHistory.front()->GetId();
+    return gToolHistory.empty() ? 0 : gToolHistory.front()->GetId();
 }
 
 void FreeUsedToolsHistory() {
-    for (cToolSnapshot* state : gHistory) {
+    for (cToolSnapshot* state : gToolHistory) {
         delete state;
     }
-    gHistory.clear();
+    gToolHistory.clear();
 }

@@ -15,7 +15,7 @@
 // The history runs against the fake tool framework of the test support: a state is the brush's one setting.
 namespace {
 
-using cFakeTool = cFakeToolFramework::cFakeTool;
+using cUsedToolsFakeTool = cFakeToolFramework::cFakeTool;
 
 class UsedTools : public cToolSeamsTest {
 protected:
@@ -37,8 +37,8 @@ protected:
     }
     int32_t SettingAt(int32_t index) { return cFakeToolFramework::Fake(GetUsedToolAt(index)->GetTool())->setting; }
 
-    cFakeTool* mBrush = nullptr;
-    cFakeTool* mEraser = nullptr;
+    cUsedToolsFakeTool* mBrush = nullptr;
+    cUsedToolsFakeTool* mEraser = nullptr;
 };
 
 TEST_F(UsedTools, AStateIsRecordedOnce) {

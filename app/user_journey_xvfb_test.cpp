@@ -25,9 +25,9 @@ namespace {
 using namespace nCanvasStrokeXvfbTest;
 using nProjectWindowXvfbTest::Difference;
 
-constexpr uint32_t kPen = 0xc81e28;
+constexpr uint32_t kUserJourneyPen = 0xc81e28;
 // The info bar's rows at the bottom change with its notices and readouts; the question is looked for above them.
-constexpr int32_t kInfoBandRows = 40;
+constexpr int32_t kUserJourneyInfoBandRows = 40;
 
 class UserJourneyXvfb : public cCanvasStrokeXvfbTest {
 protected:
@@ -91,7 +91,7 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
     Pause(500);
     Drag(from, {to}, 12, 40);
     MoveTo(to.first, 4);
-    const auto isPen = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kPen; };
+    const auto isPen = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kUserJourneyPen; };
     ASSERT_TRUE(WaitForProbes(InsideRectangle(), isPen, picture)) << "the rectangle is filled\n" << run->Err();
 
     // The grid, shown without any other input.
@@ -125,7 +125,7 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
     nProjectWindowXvfbTest::cBox question;
     ASSERT_TRUE(WaitFor(
         [&] {
-            question = Difference(resting, Shoot(), 0, resting.height - kInfoBandRows);
+            question = Difference(resting, Shoot(), 0, resting.height - kUserJourneyInfoBandRows);
             return !run->IsRunning() || (question.Width() >= 300 && question.Height() >= 120);
         },
         std::chrono::seconds(30)));
@@ -147,7 +147,7 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
     ASSERT_TRUE(WaitForProbes(stroke, IsNotPaper, picture)) << "the first stroke\n" << again->Err();
     EXPECT_TRUE(IsNotPaper(picture, upperMiddle.first, upperMiddle.second)) << "the second stroke";
     for (const auto& [x, y] : InsideRectangle())
-        EXPECT_EQ(picture.At(x, y), kPen) << x << "," << y;
+        EXPECT_EQ(picture.At(x, y), kUserJourneyPen) << x << "," << y;
     EXPECT_GT(GridPixels(picture), 20) << "the grid";
     MoveTo(mCanvas.left + mCanvas.Width() / 2, 4);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("user_journey_reopened.ppm"), Settled()));

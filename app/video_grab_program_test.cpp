@@ -15,7 +15,7 @@ namespace {
 
 using namespace nProgramRunTest;
 
-constexpr int kFrames = 10;
+constexpr int kVideoGrabFrames = 10;
 
 // Recorded frame k: every pixel B = 10k, G = 200 - 10k, R = 50 + 5k.
 std::string PixelAnswer(int k) {
@@ -28,7 +28,7 @@ protected:
         const std::string path = mBase + "/camera.frames";
         std::ofstream out(path, std::ios::binary);
         out << "corvana recorded frames 1\nname Recorded camera\nformat BGR3 64 48 1 25\n";
-        for (int k = 0; k < kFrames; ++k) {
+        for (int k = 0; k < kVideoGrabFrames; ++k) {
             out << "frame BGR3 64 48 " << 64 * 48 * 3 << "\n";
             const uint8_t pixel[3] = {uint8_t(10 * k), uint8_t(200 - 10 * k), uint8_t(50 + 5 * k)};
             for (int i = 0; i < 64 * 48; ++i)
@@ -65,16 +65,16 @@ protected:
 TEST_F(VideoGrabProgram, TenFramesOfTheFakeDeviceArriveInTheLayerWithTheirPixels) {
     auto first = StartWith({"CORVANA_FAKE_VIDEO_DEVICES=" + WriteRecording()});
     std::string grabs;
-    for (int k = 0; k < kFrames; ++k)
+    for (int k = 0; k < kVideoGrabFrames; ++k)
         grabs += "cv_grab append 1\ncv_getpixel 10 10\nprint \"Q grab:\" result\ncv_getpixel 63 47\n"
                  "print \"Q grab:\" result\n";
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "grab.tlx", Script(grabs)));
     const std::vector<std::string> answers = Answers(first->Err());
-    ASSERT_EQ(answers.size(), size_t(2 * kFrames + 1)) << first->Out() << first->Err();
+    ASSERT_EQ(answers.size(), size_t(2 * kVideoGrabFrames + 1)) << first->Out() << first->Err();
     std::set<std::string> recorded;
-    for (int k = 0; k < kFrames; ++k)
+    for (int k = 0; k < kVideoGrabFrames; ++k)
         recorded.insert("Q grab: " + PixelAnswer(k));
-    for (int k = 0; k < kFrames; ++k) {
+    for (int k = 0; k < kVideoGrabFrames; ++k) {
         EXPECT_EQ(recorded.count(answers[size_t(2 * k)]), 1u) << answers[size_t(2 * k)];
         EXPECT_EQ(answers[size_t(2 * k + 1)], answers[size_t(2 * k)]);
     }

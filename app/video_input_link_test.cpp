@@ -159,9 +159,9 @@ struct cLoadedPlugin {
     }
 };
 
-std::vector<std::string> gWarnings;
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.emplace_back(message.View().begin(), message.View().end());
+std::vector<std::string> gVideoInputLinkWarnings;
+void VideoInputLinkRecordWarning(const cWString& message, const cWString&) {
+    gVideoInputLinkWarnings.emplace_back(message.View().begin(), message.View().end());
 }
 
 class VideoInputLink : public ::testing::Test {
@@ -176,8 +176,8 @@ protected:
         ASSERT_NE(GetCurrentProject(), nullptr);
         nApplicationRun::InstallScriptCommandSeams();
         InstallProgramAcquireSeams();
-        gWarnings.clear();
-        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
+        gVideoInputLinkWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook(&VideoInputLinkRecordWarning);
     }
     void TearDown() override {
         nBase::nUserInteraction::SetWarningHook(nullptr);
@@ -208,9 +208,9 @@ TEST_F(VideoInputLink, WithoutADeviceGrabbingSaysSoAndChangesNothing) {
     const int32_t frame = clip->mCurrentFrame;
     Run("cv_grab append 3");
     Run("cv_grab unlisted 3");
-    ASSERT_EQ(gWarnings.size(), 1u);
+    ASSERT_EQ(gVideoInputLinkWarnings.size(), 1u);
     const cWString& expected = GetLocalizedText(30625);
-    EXPECT_EQ(gWarnings[0], std::string(expected.View().begin(), expected.View().end()));
+    EXPECT_EQ(gVideoInputLinkWarnings[0], std::string(expected.View().begin(), expected.View().end()));
     EXPECT_EQ(clip->mCurrentFrame, frame);
     EXPECT_EQ(clip->mVideoUsers, 0);
     EXPECT_FALSE(clip->AcquireVideoInput());
@@ -223,7 +223,7 @@ TEST_F(VideoInputLink, TenGrabbedFramesArriveInTheLayerWithTheirPixels) {
     cMultiProject* clip = GetCurrentProject();
     for (int k = 0; k < kRecordedFrames; ++k)
         Run("cv_grab append 1");
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gVideoInputLinkWarnings.empty());
     EXPECT_EQ(clip->mCurrentFrame, kRecordedFrames);
     std::set<uint32_t> recorded;
     for (int k = 0; k < kRecordedFrames; ++k)
@@ -283,7 +283,7 @@ TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNot
         {"cv_videodevice 1 0 1 0", 0, 1, 0, 0, 1.0, true, nullptr},
     };
     for (const cCase& test : cases) {
-        gWarnings.clear();
+        gVideoInputLinkWarnings.clear();
         Run(test.command);
         EXPECT_EQ(GetVideoDeviceIndex(), test.device) << test.command;
         EXPECT_EQ(GetVideoInput(), test.input) << test.command;
@@ -291,7 +291,8 @@ TEST_F(VideoInputLink, VideoDeviceSelectsTheSourceAndRefusesWhatTheDriverDoesNot
         EXPECT_EQ(GetVideoOverlay(), test.overlay) << test.command;
         EXPECT_EQ(clip->mVideoInputMix, test.level) << test.command;
         EXPECT_EQ(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelVideoIn), test.open) << test.command;
-        EXPECT_EQ(gWarnings, test.warned ? std::vector<std::string>{test.warned} : std::vector<std::string>{})
+        EXPECT_EQ(gVideoInputLinkWarnings,
+                  test.warned ? std::vector<std::string>{test.warned} : std::vector<std::string>{})
             << test.command;
     }
     // The grab takes the chosen camera's frames.

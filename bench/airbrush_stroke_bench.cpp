@@ -65,15 +65,15 @@ namespace {
 
 using namespace nBenchStroke;
 
-constexpr int32_t kLayers = 10;
+constexpr int32_t kAirbrushLayers = 10;
 // The airbrush's mask peak at power 30.
-constexpr float kMyPaintOpaque = 0.09f;
+constexpr float kAirbrushMyPaintOpaque = 0.09f;
 
 // A view of the clip that draws every region update into a 1920 x 1080 canvas at 100 %, as a project window's canvas
 // does.
-class cCanvasView : public cClipView {
+class cFullCanvasView : public cClipView {
 public:
-    cCanvasView() : canvas(kWidth, kHeight) {}
+    cFullCanvasView() : canvas(kFrameWidth, kFrameHeight) {}
     void RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) override {
         drawing.RedrawClipRegion(x, y, width, height, flags);
     }
@@ -82,9 +82,9 @@ public:
 };
 
 // The clip, the airbrush and the freehand line, made once; the clip is made current while a benchmark runs.
-struct cBench {
-    cBench() {
-        const bool made = MakeStrokeClip(layers, cWString(u"airbrush"), kLayers, 2000, &original);
+struct cAirbrushBench {
+    cAirbrushBench() {
+        const bool made = MakeStrokeClip(layers, cWString(u"airbrush"), kAirbrushLayers, 2000, &original);
         clip = layers.clip;
         bottomUp = layers.bottomUp;
         if (!made) {
@@ -100,7 +100,7 @@ struct cBench {
     // Returns the clip that was current before.
     cMultiProject* Begin(int32_t size, int32_t shown) {
         cMultiProject* before = MakeCurrentAsMade(clip, original);
-        for (int32_t l = 0; l < kLayers; ++l) {
+        for (int32_t l = 0; l < kAirbrushLayers; ++l) {
             bottomUp[size_t(l)]->mFlags = l < shown ? 0 : cLayer::kFlagHidden;
         }
         clip->PrepareLayerBlending();
@@ -152,14 +152,14 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cAirbrushBench& AirbrushBench() {
+    static cAirbrushBench* bench = new cAirbrushBench();
     return *bench;
 }
 
 // The dabs a stroke places, recorded by a segment slot that walks as the airbrush's own walk does and then lets the
 // real walk paint.
-std::vector<cPenEvent>* gRecorded = nullptr;
+std::vector<cPenEvent>* gRecordedEvents = nullptr;
 double gRecordCarried = 0.0;
 
 void RecordingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
@@ -169,7 +169,7 @@ void RecordingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent
         return p.StepOn != 0 ? std::max(1.0, size * p.spacing) : 1.0;
     };
     if (first != 0) {
-        gRecorded->push_back(from);
+        gRecordedEvents->push_back(from);
         gRecordCarried = step(from);
     }
     const double d = std::hypot(to.x - from.x, to.y - from.y);
@@ -178,7 +178,7 @@ void RecordingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent
         while (c <= d) {
             cPenEvent sample;
             cPenEvent::Interpolate(sample, from, to, c / d);
-            gRecorded->push_back(sample);
+            gRecordedEvents->push_back(sample);
             c += step(sample);
         }
     }
@@ -188,15 +188,15 @@ void RecordingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent
 
 // The pen events of a 2,000-dab stroke of the dab size and the dabs it places; same_dabs tells whether stamping the
 // recorded dabs one by one gives the coverage the whole path gave.
-struct cStrokePlan {
+struct cAirbrushPlan {
     std::vector<cPenEvent> events;
     std::vector<cPenEvent> dabs;
     bool sameDabs = false;
 };
 
-cStrokePlan PlanStroke(int32_t size) {
-    cBench& bench = Bench();
-    cStrokePlan plan;
+cAirbrushPlan PlanAirbrushStroke(int32_t size) {
+    cAirbrushBench& bench = AirbrushBench();
+    cAirbrushPlan plan;
     // Enough events for the dab count at the spacing, cut to the event that reaches it.
     const double spacing = std::max(1.0, size / 2.0 * 0.125);
     std::vector<cPenEvent> events = PenPath(size / 2.0 + 4.0, int32_t(kStrokeDabs * spacing / kEventStep * 1.5) + 50);
@@ -204,7 +204,7 @@ cStrokePlan PlanStroke(int32_t size) {
     cBrushTool* brush = bench.brush;
     brush->Segment = RecordingSegment;
     std::vector<cPenEvent> dabs;
-    gRecorded = &dabs;
+    gRecordedEvents = &dabs;
     size_t count = events.size();
     {
         // Find the number of events whose stroke holds the dab count.
@@ -228,20 +228,20 @@ cStrokePlan PlanStroke(int32_t size) {
     dabs.clear();
     bench.Stroke(events);
     brush->Segment = WalkBrushSegment;
-    gRecorded = nullptr;
+    gRecordedEvents = nullptr;
     cPaintContext& context = GetMainPaintContext();
     const cMask16Block& coverage = *context.coverage;
-    std::vector<uint16_t> whole(size_t(kWidth) * kHeight);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        std::memcpy(&whole[size_t(y) * kWidth], coverage.Row(y), size_t(kWidth) * 2);
+    std::vector<uint16_t> whole(size_t(kFrameWidth) * kFrameHeight);
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        std::memcpy(&whole[size_t(y) * kFrameWidth], coverage.Row(y), size_t(kFrameWidth) * 2);
     }
     bench.ClearStroke();
     for (const cPenEvent& dab : dabs) {
         AirbrushDab(&context, dab);
     }
     plan.sameDabs = true;
-    for (int32_t y = 0; y < kHeight && plan.sameDabs; ++y) {
-        plan.sameDabs = std::memcmp(&whole[size_t(y) * kWidth], coverage.Row(y), size_t(kWidth) * 2) == 0;
+    for (int32_t y = 0; y < kFrameHeight && plan.sameDabs; ++y) {
+        plan.sameDabs = std::memcmp(&whole[size_t(y) * kFrameWidth], coverage.Row(y), size_t(kFrameWidth) * 2) == 0;
     }
     context.dirtyPending = 0;
     bench.ClearStroke();
@@ -254,7 +254,7 @@ cStrokePlan PlanStroke(int32_t size) {
 // the clip's display image through the layer stack, as painting does; 0 view updates are frozen, so the path ends at
 // the layer's pixels and the clip's change tiles, as libmypaint's ends at its tiles).
 void BM_AirbrushStroke(benchmark::State& state) {
-    cBench& bench = Bench();
+    cAirbrushBench& bench = AirbrushBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -264,14 +264,14 @@ void BM_AirbrushStroke(benchmark::State& state) {
     const bool display = state.range(2) == 1;
     const cThreadsHeld held(alone ? 1 : 0);
     cMultiProject* before = bench.Begin(size, 1);
-    const cStrokePlan plan = PlanStroke(size);
+    const cAirbrushPlan plan = PlanAirbrushStroke(size);
     if (!display) {
         FreezeViewUpdates();
     }
 
     cMyPaintSurface mypaint;
     const float radius = float(size) / 2.0f;
-    auto theirs = [&]() { mypaint.Draw(plan.dabs, radius, kMyPaintOpaque, 0.5f, true); };
+    auto theirs = [&]() { mypaint.Draw(plan.dabs, radius, kAirbrushMyPaintOpaque, 0.5f, true); };
     auto ours = [&]() { bench.Stroke(plan.events); };
     auto reset = [&]() { bench.ClearStroke(); };
     // A first untimed stroke each, so that both find their tiles made.
@@ -293,7 +293,7 @@ void BM_AirbrushStroke(benchmark::State& state) {
 
 // Args: the dab size in px. One core.
 void BM_AirbrushEventLatency(benchmark::State& state) {
-    cBench& bench = Bench();
+    cAirbrushBench& bench = AirbrushBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -302,22 +302,22 @@ void BM_AirbrushEventLatency(benchmark::State& state) {
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(1);
     cMultiProject* before = bench.Begin(size, 1);
-    const cStrokePlan plan = PlanStroke(size);
+    const cAirbrushPlan plan = PlanAirbrushStroke(size);
     bench.End(before);
-    before = bench.Begin(size, kLayers);
+    before = bench.Begin(size, kAirbrushLayers);
 
-    auto* view = new cCanvasView();
+    auto* view = new cFullCanvasView();
     cProjectView projectView;
-    projectView.SetClipSize(kWidth, kHeight);
-    projectView.SetCanvasSize(kWidth, kHeight);
-    projectView.SetCentre(kWidth / 2.0, kHeight / 2.0);
+    projectView.SetClipSize(kFrameWidth, kFrameHeight);
+    projectView.SetCanvasSize(kFrameWidth, kFrameHeight);
+    projectView.SetCentre(kFrameWidth / 2.0, kFrameHeight / 2.0);
     view->drawing.SetClipImage(bench.clip->GetDisplayBuffer());
     view->drawing.SetCanvas(&view->canvas);
     view->drawing.SetView(CanvasViewOf(projectView));
     view->drawing.SetBackground(0xff404040);
     view->mClip = bench.clip;
     AttachView(view, true);
-    bench.clip->UpdateRegion(0, 0, kWidth, kHeight, 0);
+    bench.clip->UpdateRegion(0, 0, kFrameWidth, kFrameHeight, 0);
     view->drawing.RedrawAll(true);
 
     // The first stroke, untimed, tells how many canvas pixels its flushes changed.
@@ -326,8 +326,8 @@ void BM_AirbrushEventLatency(benchmark::State& state) {
     bench.Stroke(plan.events);
     bench.ClearStroke();
     int64_t changed = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             changed += shownBefore.Row(y)[x] == view->canvas.Row(y)[x] ? 0 : 1;
         }
     }

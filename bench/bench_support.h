@@ -2,10 +2,12 @@
 // Shared pieces of the benchmarks: the clock that times ours and the peer in the same loop, a libswscale context for
 // scaling BGRA frames, and a frame to work on.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/system_info.h"
 
@@ -15,6 +17,12 @@ extern "C" {
 }
 
 using tClock = std::chrono::steady_clock;
+
+// The full HD frame most rows work on.
+inline constexpr int32_t kFrameWidth = 1920;
+inline constexpr int32_t kFrameHeight = 1080;
+// An opaque white pixel as one word.
+inline constexpr uint32_t kOpaqueWhite = 0xffffffffu;
 
 // The thread count a row asking for `requested` threads runs with, on our side and the peer's: at most the processors
 // this process may run on. oneTBB, and OpenCV over it, never runs more workers than that whatever it is asked, and the
@@ -30,6 +38,21 @@ inline int32_t RowThreads(int32_t requested) {
 inline double Since(tClock::time_point start) {
     return std::chrono::duration<double>(tClock::now() - start).count();
 }
+
+// Seconds from one time to another.
+inline double Seconds(tClock::time_point from, tClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The processor time this thread has used, in seconds.
+inline double ThreadSeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// A warning hook that shows nothing, for rows that run code which may warn.
+inline void IgnoreWarning(const cWString&, const cWString&) {}
 
 // Times ours and the peer once each per iteration, the one that goes first alternating from one iteration to the
 // next so that neither always finds the caches as the other left them; `reset` runs untimed after ours. Each

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kRow = 1920;
+constexpr int32_t kSpanPixels = 1920;
 
 enum eSource : int32_t { kOpaque, kTransparent, kMixed };
 constexpr const char* kSourceNames[] = {"opaque", "transparent", "mixed"};
@@ -35,7 +35,7 @@ std::vector<cRGBAPixel> MakeRow(eSource kind, uint32_t seed) {
         state = state * 214013u + 2531011u;
         return (state >> 16) & 0x7FFF;
     };
-    std::vector<cRGBAPixel> row(kRow);
+    std::vector<cRGBAPixel> row(kSpanPixels);
     for (cRGBAPixel& p : row) {
         uint8_t a = 0;
         if (kind == kOpaque) {
@@ -62,12 +62,12 @@ void BlendBench(benchmark::State& state, int32_t mode, bool vector, int32_t opac
     const std::vector<cRGBAPixel>& pristine = Destination();
     std::vector<cRGBAPixel> destination(pristine);
     for (auto _ : state) {
-        std::memcpy(destination.data(), pristine.data(), sizeof(cRGBAPixel) * kRow);
-        kernel(source.data(), destination.data(), kRow, opacity);
+        std::memcpy(destination.data(), pristine.data(), sizeof(cRGBAPixel) * kSpanPixels);
+        kernel(source.data(), destination.data(), kSpanPixels, opacity);
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRow);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSpanPixels);
     nOS::SetUseSSE(true);
 }
 
@@ -79,10 +79,10 @@ void PairBench(benchmark::State& state, int32_t mode, pixman_op_t op, int32_t op
     std::vector<cRGBAPixel> source = MakeRow(kind, 12345);
     const std::vector<cRGBAPixel>& pristine = Destination();
     std::vector<cRGBAPixel> ours(pristine), theirs(pristine);
-    pixman_image_t* src =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kRow, 1, reinterpret_cast<uint32_t*>(source.data()), kRow * 4);
-    pixman_image_t* dst =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kRow, 1, reinterpret_cast<uint32_t*>(theirs.data()), kRow * 4);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpanPixels, 1,
+                                                   reinterpret_cast<uint32_t*>(source.data()), kSpanPixels * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpanPixels, 1,
+                                                   reinterpret_cast<uint32_t*>(theirs.data()), kSpanPixels * 4);
     pixman_image_t* mask = nullptr;
     if (opacity < 256) {
         const pixman_color_t grey = {0x8080, 0x8080, 0x8080, 0x8080};
@@ -92,8 +92,8 @@ void PairBench(benchmark::State& state, int32_t mode, pixman_op_t op, int32_t op
     auto runOurs = [&] {
         const auto start = tClock::now();
         for (int32_t i = 0; i < kBatch; ++i) {
-            std::memcpy(ours.data(), pristine.data(), sizeof(cRGBAPixel) * kRow);
-            kernel(source.data(), ours.data(), kRow, opacity);
+            std::memcpy(ours.data(), pristine.data(), sizeof(cRGBAPixel) * kSpanPixels);
+            kernel(source.data(), ours.data(), kSpanPixels, opacity);
             benchmark::DoNotOptimize(ours.data());
             benchmark::ClobberMemory();
         }
@@ -102,8 +102,8 @@ void PairBench(benchmark::State& state, int32_t mode, pixman_op_t op, int32_t op
     auto runTheirs = [&] {
         const auto start = tClock::now();
         for (int32_t i = 0; i < kBatch; ++i) {
-            std::memcpy(theirs.data(), pristine.data(), sizeof(cRGBAPixel) * kRow);
-            pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, kRow, 1);
+            std::memcpy(theirs.data(), pristine.data(), sizeof(cRGBAPixel) * kSpanPixels);
+            pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, kSpanPixels, 1);
             benchmark::DoNotOptimize(theirs.data());
             benchmark::ClobberMemory();
         }
@@ -124,7 +124,7 @@ void PairBench(benchmark::State& state, int32_t mode, pixman_op_t op, int32_t op
         oursSeconds += mine;
         state.SetIterationTime(mine / kBatch);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRow);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kSpanPixels);
     state.counters["vs_pixman"] = oursSeconds > 0.0 ? theirSeconds / oursSeconds : 0.0;
     if (mask != nullptr) {
         pixman_image_unref(mask);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench_support.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_stack.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 constexpr int32_t kSeed = 1234;
 
 // The strips of the shuffle in the engine's order: a column strip (true) or row strip, its first column or row,
@@ -38,11 +37,11 @@ std::vector<cStrip> PlanStrips() {
             m = -m;
         return (m % size + size) % size;
     };
-    for (int32_t sx = kWidth - 1, sy = kHeight - 1; sx > 0 || sy > 0; sx /= 2, sy /= 2) {
-        for (int32_t e = 0; sx > 0 && e < kWidth; e += sx)
-            strips.push_back({true, e, std::min(sx, kWidth - e), shift(sx, kHeight)});
-        for (int32_t e = 0; sy > 0 && e < kHeight; e += sy)
-            strips.push_back({false, e, std::min(sy, kHeight - e), shift(sy, kWidth)});
+    for (int32_t sx = kFrameWidth - 1, sy = kFrameHeight - 1; sx > 0 || sy > 0; sx /= 2, sy /= 2) {
+        for (int32_t e = 0; sx > 0 && e < kFrameWidth; e += sx)
+            strips.push_back({true, e, std::min(sx, kFrameWidth - e), shift(sx, kFrameHeight)});
+        for (int32_t e = 0; sy > 0 && e < kFrameHeight; e += sy)
+            strips.push_back({false, e, std::min(sy, kFrameHeight - e), shift(sy, kFrameWidth)});
     }
     return strips;
 }
@@ -53,15 +52,15 @@ void OpenCVShuffle(const cv::Mat& source, cv::Mat& image, const std::vector<cStr
         if (s.shift == 0)
             continue;
         if (s.columns) {
-            cv::Mat strip = image(cv::Rect(s.first, 0, s.size, kHeight));
+            cv::Mat strip = image(cv::Rect(s.first, 0, s.size, kFrameHeight));
             strip.copyTo(buffer);
-            buffer.rowRange(s.shift, kHeight).copyTo(strip.rowRange(0, kHeight - s.shift));
-            buffer.rowRange(0, s.shift).copyTo(strip.rowRange(kHeight - s.shift, kHeight));
+            buffer.rowRange(s.shift, kFrameHeight).copyTo(strip.rowRange(0, kFrameHeight - s.shift));
+            buffer.rowRange(0, s.shift).copyTo(strip.rowRange(kFrameHeight - s.shift, kFrameHeight));
         } else {
-            cv::Mat strip = image(cv::Rect(0, s.first, kWidth, s.size));
+            cv::Mat strip = image(cv::Rect(0, s.first, kFrameWidth, s.size));
             strip.copyTo(buffer);
-            buffer.colRange(s.shift, kWidth).copyTo(strip.colRange(0, kWidth - s.shift));
-            buffer.colRange(0, s.shift).copyTo(strip.colRange(kWidth - s.shift, kWidth));
+            buffer.colRange(s.shift, kFrameWidth).copyTo(strip.colRange(0, kFrameWidth - s.shift));
+            buffer.colRange(0, s.shift).copyTo(strip.colRange(kFrameWidth - s.shift, kFrameWidth));
         }
     }
 }
@@ -72,22 +71,22 @@ void BM_BlenderFilter(benchmark::State& state) {
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads > 0 ? threads : -1);
 
-    cRGBABlock source(kWidth, kHeight);
-    for (int64_t i = 0; i < int64_t(kWidth) * kHeight; ++i)
+    cRGBABlock source(kFrameWidth, kFrameHeight);
+    for (int64_t i = 0; i < int64_t(kFrameWidth) * kFrameHeight; ++i)
         source.Pixels()[i] = ArgbPixel(0xFF000000u | uint32_t(i * 2654435761u) >> 8);
-    cRGBABlock destination(kWidth, kHeight);
+    cRGBABlock destination(kFrameWidth, kFrameHeight);
     nFilterStack::cFSFBlender filter(nullptr);
-    cFilterRenderContext context(kWidth, kHeight, 25.0, 1.0, 0, 0, 0, 0, 1.0, false);
+    cFilterRenderContext context(kFrameWidth, kFrameHeight, 25.0, 1.0, 0, 0, 0, 0, 1.0, false);
     filter.SetTime(0);
 
     const std::vector<cStrip> strips = PlanStrips();
-    const cv::Mat cvSource(kHeight, kWidth, CV_8UC4, source.Pixels());
-    cv::Mat cvImage(kHeight, kWidth, CV_8UC4);
+    const cv::Mat cvSource(kFrameHeight, kFrameWidth, CV_8UC4, source.Pixels());
+    cv::Mat cvImage(kFrameHeight, kFrameWidth, CV_8UC4);
     cv::Mat buffer;
 
     filter.Render(&source, &destination, context);
     OpenCVShuffle(cvSource, cvImage, strips, buffer);
-    if (std::memcmp(cvImage.data, destination.Pixels(), size_t(kWidth) * kHeight * 4) != 0)
+    if (std::memcmp(cvImage.data, destination.Pixels(), size_t(kFrameWidth) * kFrameHeight * 4) != 0)
         state.SkipWithError("the OpenCV shuffle differs from the filter's");
 
     const double ratio = TimeInTurns(
@@ -100,7 +99,7 @@ void BM_BlenderFilter(benchmark::State& state) {
             OpenCVShuffle(cvSource, cvImage, strips, buffer);
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ratio;
     nOS::SetProcessorOverride(0);
     cv::setNumThreads(-1);

@@ -22,19 +22,16 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "bench/internal/smoke_run.h"
 #include "bench/bench_support.h"
+#include "bench/internal/smoke_run.h"
 #include "foundation/system_info.h"
 #include "image/block_matching.h"
 #include "image/rgba_block.h"
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-
 // Opaque texture with smooth gradients and noise from a seeded generator, shifted by (dx, dy).
-void FillFrame(cRGBABlock& image, int32_t dx, int32_t dy) {
+void FillShiftedFrame(cRGBABlock& image, int32_t dx, int32_t dy) {
     for (int32_t y = 0; y < image.mHeight; ++y)
         for (int32_t x = 0; x < image.mWidth; ++x) {
             const uint32_t sx = uint32_t(x - dx), sy = uint32_t(y - dy);
@@ -44,7 +41,7 @@ void FillFrame(cRGBABlock& image, int32_t dx, int32_t dy) {
         }
 }
 
-cv::Mat Wrap(const cRGBABlock& image) {
+cv::Mat WrapForOpenCv(const cRGBABlock& image) {
     return cv::Mat(image.mHeight, image.mWidth, CV_8UC4, image.mPixels);
 }
 
@@ -55,10 +52,10 @@ void BM_FindBlockMatches(benchmark::State& state) {
     nOS::SetUseSSE(true);
     cv::setNumThreads(1);
     cRGBABlock search(size + 2 * d + 1, size + 2 * d + 1);
-    FillFrame(search, 0, 0);
+    FillShiftedFrame(search, 0, 0);
     cRGBABlock block(size, size);
     search.CopyRectTo(d - 1, d + 2, &block, 0, 0, size, size);
-    const cv::Mat cvSearch = Wrap(search), cvBlock = Wrap(block);
+    const cv::Mat cvSearch = WrapForOpenCv(search), cvBlock = WrapForOpenCv(block);
     cv::Mat scores;
     cBlockMatchArray result;
     const double ratio = TimeInTurns(
@@ -84,7 +81,7 @@ public:
     cOpenCVTracker(const cRGBABlock& first, const cRGBABlock& second, int32_t h, int32_t s) : mH(h), mS(s) {
         const int32_t margin = 2 * (2 * h + 1);
         for (int32_t i = 0; i < 2; ++i) {
-            cv::copyMakeBorder(Wrap(i == 0 ? first : second), mLevels[i][0], margin, margin, margin, margin,
+            cv::copyMakeBorder(WrapForOpenCv(i == 0 ? first : second), mLevels[i][0], margin, margin, margin, margin,
                                cv::BORDER_CONSTANT, cv::Scalar::all(0));
             cv::pyrDown(mLevels[i][0], mLevels[i][1]);
             cv::pyrDown(mLevels[i][1], mLevels[i][2]);
@@ -132,12 +129,12 @@ void BM_TrackPoints(benchmark::State& state) {
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads);
-    cRGBABlock first(kWidth, kHeight), second(kWidth, kHeight);
-    FillFrame(first, 0, 0);
-    FillFrame(second, 3, -2);
+    cRGBABlock first(kFrameWidth, kFrameHeight), second(kFrameWidth, kFrameHeight);
+    FillShiftedFrame(first, 0, 0);
+    FillShiftedFrame(second, 3, -2);
     std::vector<double> start;
     for (int64_t i = 0; i < MeasuredOr(1000, 20); ++i)
-        start.insert(start.end(), {40.0 + (i * 97) % (kWidth - 80), 40.0 + (i * 61) % (kHeight - 80)});
+        start.insert(start.end(), {40.0 + (i * 97) % (kFrameWidth - 80), 40.0 + (i * 61) % (kFrameHeight - 80)});
     std::vector<double> ours = start, theirs = start;
     cBlockMatchPoints list;
     list.count = int32_t(start.size() / 2);

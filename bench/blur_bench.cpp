@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-
 // Premultiplied pixels from a seeded generator: smooth gradients with noise, some of them transparent.
 std::vector<cRGBAPixel> MakeImage() {
     uint32_t state = 4711;
@@ -39,18 +36,18 @@ std::vector<cRGBAPixel> MakeImage() {
         state = state * 214013u + 2531011u;
         return (state >> 16) & 0x7FFF;
     };
-    std::vector<cRGBAPixel> pixels(size_t(kWidth) * kHeight);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
+    std::vector<cRGBAPixel> pixels(size_t(kFrameWidth) * kFrameHeight);
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             const uint8_t a = (x / 64 + y / 64) % 5 == 0 ? 0 : uint8_t(128 + (x + y) % 128);
             auto colour = [&](int32_t base) { return uint8_t(a == 0 ? 0 : (base + next() % 32) % (a + 1)); };
-            pixels[size_t(y) * kWidth + x] = {colour(x / 8), colour(y / 5), colour((x + y) / 12), a};
+            pixels[size_t(y) * kFrameWidth + x] = {colour(x / 8), colour(y / 5), colour((x + y) / 12), a};
         }
     }
     return pixels;
 }
 
-void InitVips() {
+void InitVipsUncached() {
     static const bool ready = [] {
         VIPS_INIT("bench");
         // Without this, a repeated blur of the same input would come from the operation cache.
@@ -66,17 +63,17 @@ void BM_GaussBlur(benchmark::State& state) {
     const int32_t threads = RowThreads(int32_t(state.range(1)));
     const double sigma = radius / std::sqrt(2.0 * std::log(128.0));
     const int32_t kernel = 2 * int32_t(std::floor(radius)) + 1;
-    InitVips();
+    InitVipsUncached();
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads);
     vips_concurrency_set(threads);
 
     const std::vector<cRGBAPixel> source = MakeImage();
-    cRGBABlock image(kWidth, kHeight);
+    cRGBABlock image(kFrameWidth, kFrameHeight);
     std::memcpy(image.mPixels, source.data(), source.size() * 4);
     std::vector<cRGBAPixel> input = source;
-    const cv::Mat cvSource(kHeight, kWidth, CV_8UC4, input.data());
+    const cv::Mat cvSource(kFrameHeight, kFrameWidth, CV_8UC4, input.data());
     cv::Mat cvResult;
     const size_t bytes = source.size() * 4;
 
@@ -90,7 +87,8 @@ void BM_GaussBlur(benchmark::State& state) {
         cv::GaussianBlur(cvSource, cvResult, cv::Size(kernel, kernel), sigma, sigma, cv::BORDER_REPLICATE);
         benchmark::ClobberMemory();
         const auto afterOpenCV = tClock::now();
-        VipsImage* in = vips_image_new_from_memory(input.data(), bytes, kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
+        VipsImage* in =
+            vips_image_new_from_memory(input.data(), bytes, kFrameWidth, kFrameHeight, 4, VIPS_FORMAT_UCHAR);
         VipsImage* out = nullptr;
         if (in && vips_gaussblur(in, &out, sigma, "min_ampl", 1.0 / 128.0, nullptr) == 0) {
             // Evaluated into a memory image of its own (the buffer goes with the image).
@@ -114,7 +112,7 @@ void BM_GaussBlur(benchmark::State& state) {
         vips += std::chrono::duration<double>(end - afterOpenCV).count();
         state.SetIterationTime(oursSeconds);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ours > 0.0 ? opencv / ours : 0.0;
     state.counters["vs_vips"] = ours > 0.0 ? vips / ours : 0.0;
     nOS::SetProcessorOverride(0);

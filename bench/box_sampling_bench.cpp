@@ -22,13 +22,10 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-
 void FillImage(cRGBABlock& image) {
     uint32_t state = 1234;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             state = state * 214013u + 2531011u;
             const uint8_t a = uint8_t(96 + (x + y) % 160);
             const uint8_t noise = uint8_t((state >> 16) & 31);
@@ -40,13 +37,13 @@ void FillImage(cRGBABlock& image) {
 // Args: reduction factor x 10.
 void BM_BoxReduce(benchmark::State& state) {
     const double factor = double(state.range(0)) / 10.0;
-    const int32_t width = int32_t(kWidth / factor), height = int32_t(kHeight / factor);
+    const int32_t width = int32_t(kFrameWidth / factor), height = int32_t(kFrameHeight / factor);
     nOS::SetUseSSE(true);
     cv::setNumThreads(1);
-    cRGBABlock image(kWidth, kHeight);
+    cRGBABlock image(kFrameWidth, kFrameHeight);
     FillImage(image);
     std::vector<cRGBAPixel> ours(size_t(width) * height);
-    const cv::Mat source(kHeight, kWidth, CV_8UC4, image.mPixels);
+    const cv::Mat source(kFrameHeight, kFrameWidth, CV_8UC4, image.mPixels);
     cv::Mat theirs;
     const double ratio = TimeInTurns(
         state,
@@ -60,7 +57,7 @@ void BM_BoxReduce(benchmark::State& state) {
             cv::resize(source, theirs, cv::Size(width, height), 0, 0, cv::INTER_AREA);
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ratio;
     cv::setNumThreads(-1);
 }
@@ -68,23 +65,23 @@ void BM_BoxReduce(benchmark::State& state) {
 void BM_BoxMean5x5(benchmark::State& state) {
     nOS::SetUseSSE(true);
     cv::setNumThreads(1);
-    cRGBABlock image(kWidth, kHeight);
+    cRGBABlock image(kFrameWidth, kFrameHeight);
     FillImage(image);
-    std::vector<cRGBAPixel> ours(size_t(kWidth) * kHeight);
-    const cv::Mat source(kHeight, kWidth, CV_8UC4, image.mPixels);
+    std::vector<cRGBAPixel> ours(size_t(kFrameWidth) * kFrameHeight);
+    const cv::Mat source(kFrameHeight, kFrameWidth, CV_8UC4, image.mPixels);
     cv::Mat theirs;
     const double ratio = TimeInTurns(
         state,
         [&] {
-            for (int32_t y = 0; y < kHeight; ++y)
-                SampleBoxLine(&image, 0.5, y + 0.5, 5, 5, 1, 0, ours.data() + size_t(y) * kWidth, kWidth);
+            for (int32_t y = 0; y < kFrameHeight; ++y)
+                SampleBoxLine(&image, 0.5, y + 0.5, 5, 5, 1, 0, ours.data() + size_t(y) * kFrameWidth, kFrameWidth);
             benchmark::ClobberMemory();
         },
         [&] {
             cv::blur(source, theirs, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ratio;
     cv::setNumThreads(-1);
 }

@@ -30,14 +30,12 @@ using namespace nBenchCanvas;
 
 constexpr int32_t kClipWidth = 1920;
 constexpr int32_t kClipHeight = 1080;
-constexpr int32_t kCanvasWidth = 1600;
-constexpr int32_t kCanvasHeight = 900;
 constexpr uint32_t kBackground = 0xFF404040;
 
 enum eCanvasView : int32_t { kView100, kView37, kView250, kViewTurned30 };
 constexpr const char* kCanvasViewNames[] = {"100%", "37%", "250%", "100% turned 30"};
 
-const cRGBABlock& Clip() {
+const cRGBABlock& CanvasClip() {
     static cRGBABlock clip(kClipWidth, kClipHeight);
     static const bool filled = (FillPatchedFrame(clip), true);
     (void)filled;
@@ -65,7 +63,7 @@ void BM_CanvasDrawing(benchmark::State& state) {
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(alone ? 1 : 0);
 
-    const cRGBABlock& clip = Clip();
+    const cRGBABlock& clip = CanvasClip();
     cRGBABlock ours(kCanvasWidth, kCanvasHeight), theirs(kCanvasWidth, kCanvasHeight);
     const cProjectView view = MakeView(which);
     const cCanvasView canvasView = CanvasViewOf(view);

@@ -191,7 +191,7 @@ struct cPixmanWheel {
     }
 };
 
-void Report(benchmark::State& state, double peerOverOurs) {
+void ReportWheel(benchmark::State& state, double peerOverOurs) {
     state.counters["vs_pixman"] = peerOverOurs;
     state.counters["ours_over_pixman"] = peerOverOurs > 0 ? 1.0 / peerOverOurs : 0.0;
 }
@@ -224,7 +224,7 @@ void BM_ChromaticWheelScale2(benchmark::State& state) {
             peer.Draw();
             benchmark::ClobberMemory();
         });
-    Report(state, ratio);
+    ReportWheel(state, ratio);
     state.SetItemsProcessed(int64_t(state.iterations()) * kWheelArea * kWheelArea);
     SetUiScale(savedScale);
 }
@@ -269,7 +269,7 @@ void RunRamp(benchmark::State& state, tRender&& render, const std::vector<pixman
             peer.Fill();
             benchmark::ClobberMemory();
         });
-    Report(state, ratio);
+    ReportWheel(state, ratio);
     state.SetItemsProcessed(int64_t(state.iterations()) * kStripWidth * kStripHeight);
 }
 

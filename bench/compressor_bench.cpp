@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr int32_t kWidth = 800;
-constexpr int32_t kHeight = 600;
-constexpr size_t kBytes = size_t(kWidth) * kHeight * 4;
-constexpr int32_t kLevel = 1;
+constexpr int32_t kCompressorWidth = 800;
+constexpr int32_t kCompressorHeight = 600;
+constexpr size_t kBytes = size_t(kCompressorWidth) * kCompressorHeight * 4;
+constexpr int32_t kCompressorLevel = 1;
 
 // The benchmarks' random test image: runs of 1 to 8 pixels, each transparent, one colour, or noise; every pixel a
 // valid premultiplied colour (alpha the largest of R, G, B). The C library's generator sequence, seeded.
@@ -40,7 +40,7 @@ std::vector<uint8_t> RandomTestImage(uint32_t seed) {
         p[2] = b;
         p[3] = std::max({r, g, b});
     };
-    const size_t pixels = size_t(kWidth) * kHeight;
+    const size_t pixels = size_t(kCompressorWidth) * kCompressorHeight;
     for (size_t at = 0; at < pixels;) {
         const size_t run = std::min<size_t>(size_t(rand15() % 8 + 1), pixels - at);
         if (rand15() & 1) {
@@ -70,7 +70,7 @@ const std::vector<uint8_t>& Image() {
 
 const std::vector<uint8_t>& Container() {
     static const std::vector<uint8_t> container = [] {
-        nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kLevel);
+        nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kCompressorLevel);
         compressor.Compress(Image().data(), int64_t(kBytes));
         std::vector<uint8_t> bytes(size_t(compressor.ContainerSize()));
         compressor.WriteContainer(bytes.data(), int64_t(bytes.size()));
@@ -83,7 +83,7 @@ const std::vector<uint8_t>& PlainStream() {
     static const std::vector<uint8_t> stream = [] {
         std::vector<uint8_t> bytes(compressBound(uLong(kBytes)));
         uLongf size = uLongf(bytes.size());
-        compress2(bytes.data(), &size, Image().data(), uLong(kBytes), kLevel);
+        compress2(bytes.data(), &size, Image().data(), uLong(kBytes), kCompressorLevel);
         bytes.resize(size);
         return bytes;
     }();
@@ -93,7 +93,7 @@ const std::vector<uint8_t>& PlainStream() {
 // libdeflate's own stream of the same bytes at the same level, for the size comparison.
 const std::vector<uint8_t>& LibdeflateStream() {
     static const std::vector<uint8_t> stream = [] {
-        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressorLevel);
         std::vector<uint8_t> bytes(libdeflate_zlib_compress_bound(compressor, kBytes));
         bytes.resize(libdeflate_zlib_compress(compressor, Image().data(), kBytes, bytes.data(), bytes.size()));
         libdeflate_free_compressor(compressor);
@@ -120,9 +120,9 @@ void BM_ContainerCompress(benchmark::State& state) {
     nOS::SetProcessorOverride(int32_t(state.range(0)));
     int64_t containerSize = 0;
     std::vector<uint8_t> out(compressBound(uLong(kBytes)));
-    libdeflate_compressor* libdeflate = libdeflate_alloc_compressor(kLevel);
+    libdeflate_compressor* libdeflate = libdeflate_alloc_compressor(kCompressorLevel);
     auto ours = [&containerSize] {
-        nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kLevel);
+        nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kCompressorLevel);
         compressor.Compress(Image().data(), int64_t(kBytes));
         containerSize = compressor.ContainerSize();
         benchmark::DoNotOptimize(containerSize);
@@ -136,7 +136,7 @@ void BM_ContainerCompress(benchmark::State& state) {
         },
         [&] {
             uLongf size = uLongf(out.size());
-            compress2(out.data(), &size, Image().data(), uLong(kBytes), kLevel);
+            compress2(out.data(), &size, Image().data(), uLong(kBytes), kCompressorLevel);
             benchmark::DoNotOptimize(out.data());
         });
     libdeflate_free_compressor(libdeflate);
@@ -152,7 +152,8 @@ void BM_ContainerCompress(benchmark::State& state) {
 // what one call over the whole stream costs, the container's adds its blocks and its dispatch on the pool.
 void BM_ContainerDecompress(benchmark::State& state) {
     nOS::SetProcessorOverride(int32_t(state.range(0)));
-    std::vector<uint8_t> out(size_t(kWidth) * kHeight * 5); // 5 bytes per pixel, as the program's buffer
+    std::vector<uint8_t> out(size_t(kCompressorWidth) * kCompressorHeight *
+                             5); // 5 bytes per pixel, as the program's buffer
     libdeflate_decompressor* libdeflate = libdeflate_alloc_decompressor();
     auto ours = [&out] {
         nBase::cDecompressorMultiThread decompressor;
@@ -179,7 +180,7 @@ void BM_ZLibCompress2(benchmark::State& state) {
     std::vector<uint8_t> out(compressBound(uLong(kBytes)));
     for (auto _ : state) {
         uLongf size = uLongf(out.size());
-        compress2(out.data(), &size, Image().data(), uLong(kBytes), kLevel);
+        compress2(out.data(), &size, Image().data(), uLong(kBytes), kCompressorLevel);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 constexpr int32_t kPolygonPoints = 1000;
 // How far, in pixels, the ellipse's outline may lie from the true ellipse: what our 960-point polygon keeps to (its
 // chords' largest gap, at the ends of the long axis, is 0.0051 pixel).
@@ -144,15 +142,15 @@ struct cTrapezoidCutter {
 
 // The three buffers and the measures of their coverage.
 struct cSides {
-    cMask16Block coverage{kWidth, kHeight, 1};
+    cMask16Block coverage{kFrameWidth, kFrameHeight, 1};
     cPaintContext context{};
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kFrameWidth, kFrameHeight);
     cairo_t* cr = cairo_create(surface);
-    pixman_image_t* a8 = pixman_image_create_bits(PIXMAN_a8, kWidth, kHeight, nullptr, 0);
+    pixman_image_t* a8 = pixman_image_create_bits(PIXMAN_a8, kFrameWidth, kFrameHeight, nullptr, 0);
 
     cSides() {
-        context.width = kWidth;
-        context.height = kHeight;
+        context.width = kFrameWidth;
+        context.height = kFrameHeight;
         context.coverage = &coverage;
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -168,17 +166,17 @@ struct cSides {
     void ClearAll() {
         coverage.Clear();
         cairo_surface_flush(surface);
-        std::fill_n(cairo_image_surface_get_data(surface), size_t(cairo_image_surface_get_stride(surface)) * kHeight,
-                    uint8_t(0));
+        std::fill_n(cairo_image_surface_get_data(surface),
+                    size_t(cairo_image_surface_get_stride(surface)) * kFrameHeight, uint8_t(0));
         cairo_surface_mark_dirty(surface);
         std::fill_n(reinterpret_cast<uint8_t*>(pixman_image_get_data(a8)),
-                    size_t(pixman_image_get_stride(a8)) * kHeight, uint8_t(0));
+                    size_t(pixman_image_get_stride(a8)) * kFrameHeight, uint8_t(0));
     }
     double OursCovered() const {
         double sum = 0;
-        for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
             const uint16_t* row = coverage.Row(y);
-            for (int32_t x = 0; x < kWidth; ++x) {
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
                 sum += row[x];
             }
         }
@@ -187,9 +185,9 @@ struct cSides {
     // The largest difference of one pixel of an 8-bit buffer from ours rounded to 8 bits, in 1/255.
     int32_t A8MaxDifference(const uint8_t* data, int32_t stride) const {
         int32_t worst = 0;
-        for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
             const uint16_t* row = coverage.Row(y);
-            for (int32_t x = 0; x < kWidth; ++x) {
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
                 const int32_t ours = (int32_t(row[x]) * 255 + 32767) / 65535;
                 worst = std::max(worst, std::abs(ours - int32_t(data[size_t(y) * size_t(stride) + size_t(x)])));
             }
@@ -206,8 +204,8 @@ struct cSides {
     }
     static double A8Covered(const uint8_t* data, int32_t stride) {
         double sum = 0;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
                 sum += data[size_t(y) * size_t(stride) + size_t(x)];
             }
         }
@@ -289,7 +287,7 @@ void BM_CoverageFillPolygon1000(benchmark::State& state) {
 BENCHMARK(BM_CoverageFillPolygon1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CoverageFillEllipse1080p(benchmark::State& state) {
-    constexpr double kCx = kWidth / 2.0, kCy = kHeight / 2.0, kRx = 960.0, kRy = 540.0;
+    constexpr double kCx = kFrameWidth / 2.0, kCy = kFrameHeight / 2.0, kRx = 960.0, kRy = 540.0;
     cShapePointList* list = CreatePointList(cWString(u"ellipse"));
     cSides sides;
     cTrapezoidCutter cutter;
@@ -320,7 +318,7 @@ void BM_CoverageFillEllipse1080p(benchmark::State& state) {
             pixman_add_trapezoids(sides.a8, 0, 0, int(cutter.traps.size()), cutter.traps.data());
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kWidth) * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kFrameWidth) * kFrameHeight);
     DeletePointList(list);
 }
 BENCHMARK(BM_CoverageFillEllipse1080p)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -70,21 +70,21 @@ struct cMyPaintDab {
 };
 
 // The dabs a stroke places, recorded on their way to the airbrush's dab render.
-std::vector<cMyPaintDab>* gRecorded = nullptr;
+std::vector<cMyPaintDab>* gRecordedDabs = nullptr;
 std::set<int64_t>* gSizes = nullptr;
 
 void RecordingDab(cPaintContext* ctx, const cPenEvent& sample) {
     const cBrushParams& p = ContextBrush(ctx)->brush;
     const double size = p.ConSize->Evaluate(sample);
     const double strength = p.ConPower->Evaluate(sample);
-    gRecorded->push_back({float(sample.x), float(sample.y), float(p.Radius * size), float(kMaskPeak * strength)});
+    gRecordedDabs->push_back({float(sample.x), float(sample.y), float(p.Radius * size), float(kMaskPeak * strength)});
     gSizes->insert(int64_t(size * 256.0));
     AirbrushDab(ctx, sample);
 }
 
 // The clip and the airbrush with its size on pressure, made once; the clip is made current while a benchmark runs.
-struct cBench {
-    cBench() {
+struct cDabBench {
+    cDabBench() {
         const bool made = MakeStrokeClip(layers, cWString(u"dabs"), 1, 4000, &original);
         clip = layers.clip;
         if (!made) {
@@ -128,21 +128,21 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cDabBench& DabBench() {
+    static cDabBench* bench = new cDabBench();
     return *bench;
 }
 
 // The pen events of a stroke of kStrokeDabs dabs at the maximum size and the dabs it places.
-struct cStrokePlan {
+struct cDabPlan {
     std::vector<cPenEvent> events;
     std::vector<cMyPaintDab> dabs;
     size_t sizes = 0;
 };
 
-cStrokePlan PlanStroke(int32_t size) {
-    cBench& bench = Bench();
-    cStrokePlan plan;
+cDabPlan PlanDabStroke(int32_t size) {
+    cDabBench& bench = DabBench();
+    cDabPlan plan;
     // Dabs are at least 1 px apart and at most 12.5 % of the maximum radius: events enough for the smaller steps.
     const double largest = std::max(1.0, size / 2.0 * 0.125);
     plan.events = PenPath(size / 2.0 + 4.0, int32_t(kStrokeDabs * largest / kEventStep) + 50);
@@ -151,7 +151,7 @@ cStrokePlan PlanStroke(int32_t size) {
         plan.events[i].pressure = kLowPressure + (1.0 - kLowPressure) * swing;
     }
     std::set<int64_t> sizes;
-    gRecorded = &plan.dabs;
+    gRecordedDabs = &plan.dabs;
     gSizes = &sizes;
     bench.brush->brush.renderDab = RecordingDab;
     // The events whose stroke reaches the dab count.
@@ -176,7 +176,7 @@ cStrokePlan PlanStroke(int32_t size) {
     StrokeThroughSlots(plan.events);
     bench.ClearStroke();
     bench.brush->brush.renderDab = nullptr;
-    gRecorded = nullptr;
+    gRecordedDabs = nullptr;
     gSizes = nullptr;
     plan.sizes = sizes.size();
     return plan;
@@ -197,7 +197,7 @@ double LayerHash() {
 
 // Args: the maximum dab size in px.
 void BM_DabStroke(benchmark::State& state) {
-    cBench& bench = Bench();
+    cDabBench& bench = DabBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -206,7 +206,7 @@ void BM_DabStroke(benchmark::State& state) {
     const cThreadsHeld held(1);
     cMultiProject* before = bench.Begin(size);
     FreezeViewUpdates();
-    const cStrokePlan plan = PlanStroke(size);
+    const cDabPlan plan = PlanDabStroke(size);
     RestoreLayer(bench.original);
 
     cMyPaintSurface mypaint;

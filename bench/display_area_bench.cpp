@@ -30,17 +30,13 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-
-
 // A picture of valid premultiplied pixels from a seeded generator: smooth colour with translucent patches.
-const cRGBABlock& Picture() {
-    static cRGBABlock picture(kWidth, kHeight);
+const cRGBABlock& DisplayPicture() {
+    static cRGBABlock picture(kFrameWidth, kFrameHeight);
     static const bool filled = [] {
         uint32_t state = 4242;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
                 state = state * 214013u + 2531011u;
                 const uint8_t a = ((x / 64 + y / 64) & 3) == 0 ? uint8_t(128 + ((state >> 16) & 63)) : 255;
                 auto colour = [&](int32_t v) { return uint8_t((v & 255) * a / 255); };
@@ -66,8 +62,8 @@ cTransform2D ViewTransform(eView view) {
     const double a = std::cos(angle) / zoom, b = -std::sin(angle) / zoom;
     const double d = std::sin(angle) / zoom, e = std::cos(angle) / zoom;
     // The window's centre shows the picture's centre.
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
-    t.current.Set(a, b, kWidth / 2.0 - (a * cx + b * cy), d, e, kHeight / 2.0 - (d * cx + e * cy), 0, 0, 1);
+    const double cx = kFrameWidth / 2.0, cy = kFrameHeight / 2.0;
+    t.current.Set(a, b, kFrameWidth / 2.0 - (a * cx + b * cy), d, e, kFrameHeight / 2.0 - (d * cx + e * cy), 0, 0, 1);
     return t;
 }
 
@@ -80,9 +76,9 @@ struct cPixmanBands {
 void PixmanBand(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
     const cPixmanBands& job = *static_cast<const cPixmanBands*>(user);
     for (int32_t band = first; band <= last; ++band) {
-        const int32_t top = kHeight * band / job.bands;
-        const int32_t bottom = kHeight * (band + 1) / job.bands;
-        pixman_image_composite32(PIXMAN_OP_SRC, job.source, nullptr, job.destination, 0, top, 0, 0, 0, top, kWidth,
+        const int32_t top = kFrameHeight * band / job.bands;
+        const int32_t bottom = kFrameHeight * (band + 1) / job.bands;
+        pixman_image_composite32(PIXMAN_OP_SRC, job.source, nullptr, job.destination, 0, top, 0, 0, 0, top, kFrameWidth,
                                  bottom - top);
     }
 }
@@ -96,22 +92,24 @@ void BM_DisplayArea(benchmark::State& state) {
     nOS::SetProcessorOverride(threads);
     cv::setNumThreads(threads);
 
-    const cRGBABlock& picture = Picture();
+    const cRGBABlock& picture = DisplayPicture();
     // A destination of its own for each side: each was last written one iteration before, so none finds its
     // destination freshly in the cache because another side has just written it.
-    cRGBABlock ours(kWidth, kHeight), openCVOutput(kWidth, kHeight), pixmanOutput(kWidth, kHeight);
+    cRGBABlock ours(kFrameWidth, kFrameHeight), openCVOutput(kFrameWidth, kFrameHeight),
+        pixmanOutput(kFrameWidth, kFrameHeight);
     const cTransform2D transform = ViewTransform(view);
     const double* m = transform.current.m;
 
-    cv::Mat sourceMat(kHeight, kWidth, CV_8UC4, picture.Pixels());
-    cv::Mat destinationMat(kHeight, kWidth, CV_8UC4, openCVOutput.Pixels());
+    cv::Mat sourceMat(kFrameHeight, kFrameWidth, CV_8UC4, picture.Pixels());
+    cv::Mat destinationMat(kFrameHeight, kFrameWidth, CV_8UC4, openCVOutput.Pixels());
     const cv::Mat matrix = (cv::Mat_<double>(2, 3) << m[0], m[1], m[2], m[3], m[4], m[5]);
     const int flags = (bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST) | cv::WARP_INVERSE_MAP;
 
-    pixman_image_t* pixmanSource = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                            reinterpret_cast<uint32_t*>(picture.Pixels()), kWidth * 4);
-    pixman_image_t* pixmanDestination = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(pixmanOutput.Pixels()), kWidth * 4);
+    pixman_image_t* pixmanSource = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, reinterpret_cast<uint32_t*>(picture.Pixels()), kFrameWidth * 4);
+    pixman_image_t* pixmanDestination =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
+                                 reinterpret_cast<uint32_t*>(pixmanOutput.Pixels()), kFrameWidth * 4);
     pixman_transform_t pixmanTransform;
     pixman_transform_init_identity(&pixmanTransform);
     for (int32_t row = 0; row < 2; ++row)
@@ -122,7 +120,8 @@ void BM_DisplayArea(benchmark::State& state) {
     cPixmanBands bands{pixmanSource, pixmanDestination, threads * 8};
 
     auto runOurs = [&] {
-        nImage8::cDisplayAreaFLOAT::Draw(transform, &picture, &ours, 0, 0, kWidth, kHeight, bilinear ? 1 : 0, 256);
+        nImage8::cDisplayAreaFLOAT::Draw(transform, &picture, &ours, 0, 0, kFrameWidth, kFrameHeight, bilinear ? 1 : 0,
+                                         256);
     };
     auto runOpenCV = [&] {
         cv::warpAffine(sourceMat, destinationMat, matrix, destinationMat.size(), flags, cv::BORDER_TRANSPARENT);
@@ -145,7 +144,7 @@ void BM_DisplayArea(benchmark::State& state) {
     nOS::SetProcessorOverride(0);
     state.counters["vs_opencv"] = oursTotal > 0 ? openCVTotal / oursTotal : 0.0;
     state.counters["vs_pixman"] = oursTotal > 0 ? pixmanTotal / oursTotal : 0.0;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.SetLabel(kViewNames[view]);
 }
 

@@ -53,14 +53,14 @@ namespace {
 using namespace nBenchStroke;
 
 // The events of a stroke and the dab centres the spacing walk places along them, cut where the dab count is reached.
-struct cStrokePlan {
+struct cEraserPlan {
     std::vector<cPenEvent> events;
     std::vector<cPenEvent> dabs;
 };
 
-cStrokePlan PlanStroke(double radius) {
+cEraserPlan PlanEraserStroke(double radius) {
     const double spacing = std::max(1.0, radius * 0.125);
-    cStrokePlan plan;
+    cEraserPlan plan;
     plan.events = PenPath(radius + 4.0, int32_t(kStrokeDabs * spacing / kEventStep * 1.5) + 50);
     size_t used = 0;
     plan.dabs = WalkDabs(plan.events, spacing, kStrokeDabs, used);
@@ -68,8 +68,8 @@ cStrokePlan PlanStroke(double radius) {
     return plan;
 }
 
-struct cBench {
-    cBench() {
+struct cEraserBench {
+    cEraserBench() {
         ready = MakeStrokeClip(layers, cWString(u"eraser and wet brush"), 1, 3600, &original);
         eraser = NewEraser(nullptr);
         wet = NewWetBrush(nullptr);
@@ -116,8 +116,8 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cEraserBench& EraserBench() {
+    static cEraserBench* bench = new cEraserBench();
     return *bench;
 }
 
@@ -125,8 +125,8 @@ cBench& Bench() {
 struct cMyPaint {
     cMyPaint() {
         std::vector<cPenEvent> grid;
-        for (int32_t y = 0; y <= kHeight; y += 64) {
-            for (int32_t x = 0; x <= kWidth; x += 64) {
+        for (int32_t y = 0; y <= kFrameHeight; y += 64) {
+            for (int32_t x = 0; x <= kFrameWidth; x += 64) {
                 grid.push_back(cPenEvent(x, y));
             }
         }
@@ -163,8 +163,9 @@ struct cMyPaint {
 // takes the stroke plan, `theirs` libmypaint's surface, the plan and the dab radius; `label` the plan and gives the
 // report's label.
 template <class Ours, class Theirs, class Label>
-void TimeAgainstMyPaint(benchmark::State& state, cBrushTool* cBench::*tool, Ours ours, Theirs theirs, Label label) {
-    cBench& bench = Bench();
+void TimeAgainstMyPaint(benchmark::State& state, cBrushTool* cEraserBench::*tool, Ours ours, Theirs theirs,
+                        Label label) {
+    cEraserBench& bench = EraserBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -172,7 +173,7 @@ void TimeAgainstMyPaint(benchmark::State& state, cBrushTool* cBench::*tool, Ours
     const int32_t size = int32_t(state.range(0));
     const cThreadsHeld held(1);
     bench.Begin(bench.*tool, size);
-    const cStrokePlan plan = PlanStroke(size / 2.0);
+    const cEraserPlan plan = PlanEraserStroke(size / 2.0);
     cMyPaint mypaint;
     const float radius = float(size) / 2.0f;
     auto oursRun = [&]() { ours(plan); };
@@ -191,11 +192,12 @@ void TimeAgainstMyPaint(benchmark::State& state, cBrushTool* cBench::*tool, Ours
 // Args: the dab size in px; 0 the eraser, 1 the wet brush.
 void BrushStroke(benchmark::State& state, bool wetBrush) {
     TimeAgainstMyPaint(
-        state, wetBrush ? &cBench::wet : &cBench::eraser, [](const cStrokePlan& plan) { Bench().Stroke(plan.events); },
-        [wetBrush](cMyPaint& mypaint, const cStrokePlan& plan, float radius) {
+        state, wetBrush ? &cEraserBench::wet : &cEraserBench::eraser,
+        [](const cEraserPlan& plan) { EraserBench().Stroke(plan.events); },
+        [wetBrush](cMyPaint& mypaint, const cEraserPlan& plan, float radius) {
             wetBrush ? mypaint.Smudge(plan.dabs, radius) : mypaint.Erase(plan.dabs, radius);
         },
-        [](const cStrokePlan& plan) {
+        [](const cEraserPlan& plan) {
             return std::to_string(plan.dabs.size()) + " dabs, " + std::to_string(plan.events.size()) +
                    " events, one thread";
         });
@@ -212,16 +214,16 @@ void BM_WetBrushStroke(benchmark::State& state) {
 // Args: the dab size in px.
 void BM_WetBrushPickUpAndMix(benchmark::State& state) {
     TimeAgainstMyPaint(
-        state, &cBench::wet,
-        [](const cStrokePlan& plan) {
+        state, &cEraserBench::wet,
+        [](const cEraserPlan& plan) {
             cPaintContext& context = GetMainPaintContext();
             for (const cPenEvent& dab : plan.dabs) {
                 AirbrushDab(&context, dab);
                 context.FlushDirtyRect();
             }
         },
-        [](cMyPaint& mypaint, const cStrokePlan& plan, float radius) { mypaint.Smudge(plan.dabs, radius); },
-        [](const cStrokePlan&) { return std::string("per dab, one thread"); });
+        [](cMyPaint& mypaint, const cEraserPlan& plan, float radius) { mypaint.Smudge(plan.dabs, radius); },
+        [](const cEraserPlan&) { return std::string("per dab, one thread"); });
 }
 
 } // namespace

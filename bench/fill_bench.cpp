@@ -30,45 +30,43 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 constexpr int32_t kColumns = 125;
 constexpr int32_t kRows = 80;
 
 int32_t LineX(int32_t i) {
-    return i * kWidth / kColumns;
+    return i * kFrameWidth / kColumns;
 }
 int32_t LineY(int32_t j) {
-    return j * kHeight / kRows;
+    return j * kFrameHeight / kRows;
 }
 
 // 1 on the lines of the cell grid, 0 inside the cells.
 std::vector<uint8_t> LineArt() {
-    std::vector<uint8_t> art(size_t(kWidth) * kHeight, 0);
-    for (int32_t y = 0; y < kHeight; ++y) {
+    std::vector<uint8_t> art(size_t(kFrameWidth) * kFrameHeight, 0);
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
         for (int32_t i = 0; i < kColumns; ++i) {
-            art[size_t(y) * kWidth + LineX(i)] = 1;
+            art[size_t(y) * kFrameWidth + LineX(i)] = 1;
         }
     }
     for (int32_t j = 0; j < kRows; ++j) {
-        std::memset(&art[size_t(LineY(j)) * kWidth], 1, kWidth);
+        std::memset(&art[size_t(LineY(j)) * kFrameWidth], 1, kFrameWidth);
     }
     return art;
 }
 
 void ToMask(const std::vector<uint8_t>& art, cMask16Block& mask, uint16_t line, uint16_t cell) {
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            mask.Row(y)[x] = art[size_t(y) * kWidth + x] ? line : cell;
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            mask.Row(y)[x] = art[size_t(y) * kFrameWidth + x] ? line : cell;
         }
     }
 }
 
 cv::Mat ToMat(const std::vector<uint8_t>& art, uint8_t line, uint8_t cell) {
-    cv::Mat mat(kHeight, kWidth, CV_8UC1);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            mat.at<uint8_t>(y, x) = art[size_t(y) * kWidth + x] ? line : cell;
+    cv::Mat mat(kFrameHeight, kFrameWidth, CV_8UC1);
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            mat.at<uint8_t>(y, x) = art[size_t(y) * kFrameWidth + x] ? line : cell;
         }
     }
     return mat;
@@ -78,10 +76,10 @@ cv::Mat ToMat(const std::vector<uint8_t>& art, uint8_t line, uint8_t cell) {
 void BM_FloodRegions(benchmark::State& state) {
     const bool network = state.range(0) != 0;
     const std::vector<uint8_t> art = LineArt();
-    cMask16Block similarity(kWidth, kHeight, 1), coverage(kWidth, kHeight, 1);
+    cMask16Block similarity(kFrameWidth, kFrameHeight, 1), coverage(kFrameWidth, kFrameHeight, 1);
     ToMask(art, similarity, 0, 65535);
     const cv::Mat image = ToMat(art, 0, 255);
-    cv::Mat peerMask(kHeight + 2, kWidth + 2, CV_8UC1);
+    cv::Mat peerMask(kFrameHeight + 2, kFrameWidth + 2, CV_8UC1);
     std::vector<std::pair<int32_t, int32_t>> seeds;
     if (network) {
         seeds.push_back({0, 0});
@@ -109,16 +107,16 @@ void BM_FloodRegions(benchmark::State& state) {
             }
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ratio;
 }
 
 void BM_SquaredDistance(benchmark::State& state) {
     const std::vector<uint8_t> art = LineArt();
-    cMask16Block mask(kWidth, kHeight, 1);
+    cMask16Block mask(kFrameWidth, kFrameHeight, 1);
     ToMask(art, mask, 0, 65535);
     const cv::Mat image = ToMat(art, 0, 255);
-    std::vector<uint32_t> ours(size_t(kWidth) * kHeight);
+    std::vector<uint32_t> ours(size_t(kFrameWidth) * kFrameHeight);
     cv::Mat theirs;
     const double ratio = TimeInTurns(
         state,
@@ -130,7 +128,7 @@ void BM_SquaredDistance(benchmark::State& state) {
             cv::distanceTransform(image, theirs, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ratio;
 }
 
@@ -138,15 +136,15 @@ void BM_SquaredDistance(benchmark::State& state) {
 void BM_GapClosing(benchmark::State& state) {
     const int32_t radius = int32_t(state.range(0));
     const std::vector<uint8_t> art = LineArt();
-    cMask16Block input(kWidth, kHeight, 1), ours(kWidth, kHeight, 1);
+    cMask16Block input(kFrameWidth, kFrameHeight, 1), ours(kFrameWidth, kFrameHeight, 1);
     ToMask(art, input, 0, 65535);
     const cv::Mat image = ToMat(art, 0, 255);
     cv::Mat distance, closed;
     const double ratio = TimeInTurns(
         state,
         [&] {
-            cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kWidth, kHeight);
-            MaskDiscSpread(&ours, 0, 0, radius, 0, 0, kWidth, kHeight);
+            cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kFrameWidth, kFrameHeight);
+            MaskDiscSpread(&ours, 0, 0, radius, 0, 0, kFrameWidth, kFrameHeight);
             benchmark::ClobberMemory();
         },
         [&] {
@@ -154,7 +152,7 @@ void BM_GapClosing(benchmark::State& state) {
             cv::threshold(distance, closed, radius, 255, cv::THRESH_BINARY);
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ratio;
 }
 
@@ -163,15 +161,15 @@ struct cFillBench {
     cFillBench() {
         const std::vector<uint8_t> art = LineArt();
         ready = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"fill"), 1, nBenchStroke::kWhite,
+            layers, kFrameWidth, kFrameHeight, cWString(u"fill"), 1, kOpaqueWhite,
             [&](cRGBABlock& image, int32_t) {
-                for (int32_t y = 0; y < kHeight; ++y)
-                    for (int32_t x = 0; x < kWidth; ++x)
-                        image.Row(y)[x] = art[size_t(y) * kWidth + x] ? cRGBAPixel{0, 0, 0, 255}
-                                                                       : cRGBAPixel{255, 255, 255, 255};
+                for (int32_t y = 0; y < kFrameHeight; ++y)
+                    for (int32_t x = 0; x < kFrameWidth; ++x)
+                        image.Row(y)[x] = art[size_t(y) * kFrameWidth + x] ? cRGBAPixel{0, 0, 0, 255}
+                                                                           : cRGBAPixel{255, 255, 255, 255};
             },
             [&](const cRGBABlock& image, int32_t) {
-                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+                original.assign(image.Row(0), image.Row(0) + size_t(kFrameWidth) * kFrameHeight);
             });
         InitToolBase(&tool);
         SetFillToolDefaults(&tool);

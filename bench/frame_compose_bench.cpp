@@ -30,11 +30,9 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kTile = 64;
-constexpr int32_t kTilesAcross = (kWidth + kTile - 1) / kTile;
-constexpr int32_t kTilesDown = (kHeight + kTile - 1) / kTile;
+constexpr int32_t kComposeTile = 64;
+constexpr int32_t kComposeTilesAcross = (kFrameWidth + kComposeTile - 1) / kComposeTile;
+constexpr int32_t kTilesDown = (kFrameHeight + kComposeTile - 1) / kComposeTile;
 constexpr cRGBAPixel kPaper{255, 255, 255, 255};
 constexpr uint32_t kPaperWord = 0xFFFFFFFFu; // kPaper as a 32-bit word (a8r8g8b8 for pixman)
 
@@ -49,7 +47,7 @@ void FillPaper(cRGBAPixel* pixels, size_t count) {
 }
 
 // A layer: its whole image (for pixman) and its tiles coded row by row (offset -1: no block).
-struct cLayer {
+struct cComposeLayer {
     std::vector<cRGBAPixel> pixels;
     std::vector<uint8_t> coded;
     std::vector<int64_t> tileOffset;
@@ -70,22 +68,22 @@ void Paint(cRGBAPixel& d, double red, double green, double blue, double alpha) {
 // A round dab of radius r at (cx, cy): full coverage inside, a soft ring of `soft` pixels falling to 0 outside.
 void PaintDab(std::vector<cRGBAPixel>& image, double cx, double cy, double r, double soft, const double colour[3],
               double opacity) {
-    const int32_t x0 = std::max(0, int32_t(cx - r - 1)), x1 = std::min(kWidth - 1, int32_t(cx + r + 1));
-    const int32_t y0 = std::max(0, int32_t(cy - r - 1)), y1 = std::min(kHeight - 1, int32_t(cy + r + 1));
+    const int32_t x0 = std::max(0, int32_t(cx - r - 1)), x1 = std::min(kFrameWidth - 1, int32_t(cx + r + 1));
+    const int32_t y0 = std::max(0, int32_t(cy - r - 1)), y1 = std::min(kFrameHeight - 1, int32_t(cy + r + 1));
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x) {
             const double distance = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
             const double coverage = std::clamp((r - distance) / soft, 0.0, 1.0);
             if (coverage > 0)
-                Paint(image[size_t(y) * kWidth + x], colour[0], colour[1], colour[2], coverage * opacity);
+                Paint(image[size_t(y) * kFrameWidth + x], colour[0], colour[1], colour[2], coverage * opacity);
         }
 }
 
-cLayer MakeLayer(uint32_t seed) {
+cComposeLayer MakeLayer(uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    cLayer layer;
-    layer.pixels.assign(size_t(kWidth) * kHeight, cRGBAPixel{0, 0, 0, 0});
+    cComposeLayer layer;
+    layer.pixels.assign(size_t(kFrameWidth) * kFrameHeight, cRGBAPixel{0, 0, 0, 0});
     auto colour = [&](double out[3]) {
         for (int i = 0; i < 3; ++i)
             out[i] = unit(random);
@@ -96,51 +94,51 @@ cLayer MakeLayer(uint32_t seed) {
     for (int32_t i = 0; i < blobs; ++i) {
         colour(c);
         const double r = 30 + unit(random) * 120;
-        PaintDab(layer.pixels, unit(random) * kWidth, unit(random) * kHeight, r, r * 0.25, c,
+        PaintDab(layer.pixels, unit(random) * kFrameWidth, unit(random) * kFrameHeight, r, r * 0.25, c,
                  random() % 3 == 0 ? 0.6 : 1.0);
     }
     // A stroke of overlapping soft dabs along a wave.
     colour(c);
-    const double startX = unit(random) * kWidth * 0.5, startY = 100 + unit(random) * (kHeight - 200);
+    const double startX = unit(random) * kFrameWidth * 0.5, startY = 100 + unit(random) * (kFrameHeight - 200);
     const double length = 300 + unit(random) * 600, phase = unit(random) * 6.28;
     for (double t = 0; t < length; t += 3)
         PaintDab(layer.pixels, startX + t, startY + 60 * std::sin(phase + t / 80), 10, 3, c, 0.5);
     // A flat area on every third layer (a filled shape of the drawing).
     if (seed % 3 == 0) {
         colour(c);
-        const int32_t x0 = random() % (kWidth - 400), y0 = random() % (kHeight - 300);
+        const int32_t x0 = random() % (kFrameWidth - 400), y0 = random() % (kFrameHeight - 300);
         const int32_t w = 150 + random() % 250, h = 100 + random() % 200;
         for (int32_t y = y0; y < y0 + h; ++y)
             for (int32_t x = x0; x < x0 + w; ++x)
-                layer.pixels[size_t(y) * kWidth + x] = {uint8_t(c[2] * 255), uint8_t(c[1] * 255), uint8_t(c[0] * 255),
-                                                        255};
+                layer.pixels[size_t(y) * kFrameWidth + x] = {uint8_t(c[2] * 255), uint8_t(c[1] * 255),
+                                                             uint8_t(c[0] * 255), 255};
     }
 
-    layer.tileOffset.assign(size_t(kTilesAcross) * kTilesDown, -1);
+    layer.tileOffset.assign(size_t(kComposeTilesAcross) * kTilesDown, -1);
     for (int32_t ty = 0; ty < kTilesDown; ++ty)
-        for (int32_t tx = 0; tx < kTilesAcross; ++tx) {
-            const int32_t x = tx * kTile, y = ty * kTile;
-            const int32_t w = std::min(kTile, kWidth - x), h = std::min(kTile, kHeight - y);
+        for (int32_t tx = 0; tx < kComposeTilesAcross; ++tx) {
+            const int32_t x = tx * kComposeTile, y = ty * kComposeTile;
+            const int32_t w = std::min(kComposeTile, kFrameWidth - x), h = std::min(kComposeTile, kFrameHeight - y);
             bool empty = true;
             for (int32_t i = 0; i < h && empty; ++i)
                 for (int32_t j = 0; j < w && empty; ++j)
-                    empty = layer.pixels[size_t(y + i) * kWidth + x + j].a == 0;
+                    empty = layer.pixels[size_t(y + i) * kFrameWidth + x + j].a == 0;
             if (empty)
                 continue;
             const size_t start = layer.coded.size();
             for (int32_t i = 0; i < h; ++i)
-                EncodeRLEBlock32(layer.pixels.data() + size_t(y + i) * kWidth + x, w, layer.coded);
+                EncodeRLEBlock32(layer.pixels.data() + size_t(y + i) * kFrameWidth + x, w, layer.coded);
             // As the tile store does at load time.
             if (!ValidateRLEBlock32(layer.coded.data() + start, layer.coded.size() - start, w, h))
                 std::abort();
-            layer.tileOffset[size_t(ty) * kTilesAcross + tx] = int64_t(start);
+            layer.tileOffset[size_t(ty) * kComposeTilesAcross + tx] = int64_t(start);
         }
     return layer;
 }
 
 // The layers, made once and shared by every benchmark (layer i is the same image in every stack).
-const std::vector<cLayer>& Layers(int32_t count) {
-    static std::vector<cLayer> layers;
+const std::vector<cComposeLayer>& Layers(int32_t count) {
+    static std::vector<cComposeLayer> layers;
     while (int32_t(layers.size()) < count)
         layers.push_back(MakeLayer(1000 + uint32_t(layers.size())));
     return layers;
@@ -156,25 +154,25 @@ public:
 
     // One row of tiles: paper, then every layer bottom up, tile by tile.
     void ProcessItem(int32_t ty) override {
-        const int32_t y = ty * kTile, h = std::min(kTile, kHeight - y);
-        cRGBAPixel* rows = mFrame.data() + size_t(y) * kWidth;
-        FillPaper(rows, size_t(h) * kWidth);
+        const int32_t y = ty * kComposeTile, h = std::min(kComposeTile, kFrameHeight - y);
+        cRGBAPixel* rows = mFrame.data() + size_t(y) * kFrameWidth;
+        FillPaper(rows, size_t(h) * kFrameWidth);
         for (int32_t l = 0; l < mCount; ++l) {
-            const cLayer& layer = mLayers[l];
-            for (int32_t tx = 0; tx < kTilesAcross; ++tx) {
-                const int64_t offset = layer.tileOffset[size_t(ty) * kTilesAcross + tx];
+            const cComposeLayer& layer = mLayers[l];
+            for (int32_t tx = 0; tx < kComposeTilesAcross; ++tx) {
+                const int64_t offset = layer.tileOffset[size_t(ty) * kComposeTilesAcross + tx];
                 if (offset < 0)
                     continue;
-                const int32_t x = tx * kTile, w = std::min(kTile, kWidth - x);
+                const int32_t x = tx * kComposeTile, w = std::min(kComposeTile, kFrameWidth - x);
                 const uint8_t* at = layer.coded.data() + offset;
                 for (int32_t i = 0; i < h; ++i)
-                    at = mKernel(rows + size_t(i) * kWidth + x, at, w, 255);
+                    at = mKernel(rows + size_t(i) * kFrameWidth + x, at, w, 255);
             }
         }
     }
 
 private:
-    const std::vector<cLayer>& mLayers;
+    const std::vector<cComposeLayer>& mLayers;
     int32_t mCount;
     std::vector<cRGBAPixel>& mFrame;
     tBlendRunKernel mKernel;
@@ -186,11 +184,11 @@ public:
     cPixmanFrame(int32_t layers, std::vector<cRGBAPixel>& frame) : mLayers(Layers(layers)), mFrame(frame) {
         for (int32_t l = 0; l < layers; ++l)
             mImages.push_back(pixman_image_create_bits(
-                PIXMAN_a8r8g8b8, kWidth, kHeight,
+                PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
                 const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(mLayers[size_t(l)].pixels.data())),
-                kWidth * 4));
-        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                reinterpret_cast<uint32_t*>(frame.data()), kWidth * 4);
+                kFrameWidth * 4));
+        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
+                                                reinterpret_cast<uint32_t*>(frame.data()), kFrameWidth * 4);
     }
     ~cPixmanFrame() override {
         for (pixman_image_t* image : mImages)
@@ -203,21 +201,21 @@ public:
     void Run() override { RunParallel(0, kTilesDown - 1); }
 
     void ProcessItem(int32_t ty) override {
-        const int32_t y = ty * kTile, h = std::min(kTile, kHeight - y);
-        pixman_fill(reinterpret_cast<uint32_t*>(mFrame.data()), kWidth, 32, 0, y, kWidth, h, kPaperWord);
+        const int32_t y = ty * kComposeTile, h = std::min(kComposeTile, kFrameHeight - y);
+        pixman_fill(reinterpret_cast<uint32_t*>(mFrame.data()), kFrameWidth, 32, 0, y, kFrameWidth, h, kPaperWord);
         for (size_t l = 0; l < mImages.size(); ++l) {
-            const cLayer& layer = mLayers[l];
-            for (int32_t tx = 0; tx < kTilesAcross; ++tx) {
-                if (layer.tileOffset[size_t(ty) * kTilesAcross + tx] < 0)
+            const cComposeLayer& layer = mLayers[l];
+            for (int32_t tx = 0; tx < kComposeTilesAcross; ++tx) {
+                if (layer.tileOffset[size_t(ty) * kComposeTilesAcross + tx] < 0)
                     continue;
-                const int32_t x = tx * kTile, w = std::min(kTile, kWidth - x);
+                const int32_t x = tx * kComposeTile, w = std::min(kComposeTile, kFrameWidth - x);
                 pixman_image_composite32(PIXMAN_OP_OVER, mImages[l], nullptr, mDestination, x, y, 0, 0, x, y, w, h);
             }
         }
     }
 
 private:
-    const std::vector<cLayer>& mLayers;
+    const std::vector<cComposeLayer>& mLayers;
     std::vector<cRGBAPixel>& mFrame;
     std::vector<pixman_image_t*> mImages;
     pixman_image_t* mDestination = nullptr;
@@ -228,7 +226,7 @@ void BM_FrameRunKernels(benchmark::State& state) {
     const int32_t layers = int32_t(state.range(0));
     const int32_t threads = int32_t(state.range(1));
     nOS::SetUseSSE(state.range(2) != 0);
-    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
+    std::vector<cRGBAPixel> frame(size_t(kFrameWidth) * kFrameHeight);
     std::vector<cRGBAPixel> reference(frame.size());
     cFrameComposer composer(layers, frame);
     cPixmanFrame pixman(layers, reference);

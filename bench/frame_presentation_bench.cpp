@@ -28,14 +28,11 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kLayers = 10;
-constexpr int32_t kPictures = 2; // per layer
+constexpr int32_t kPresentationLayers = 10;
+constexpr int32_t kPresentationPictures = 2; // per layer
 constexpr int32_t kHold = 12;    // frames each picture is shown
-constexpr int32_t kClipFrames = kPictures * kHold;
+constexpr int32_t kClipFrames = kPresentationPictures * kHold;
 constexpr int32_t kPeriods = 240; // frame periods per measured run
-constexpr uint32_t kWhite = 0xffffffffu;
 
 // The clock of the runs: the monotonic clock plus every sleep asked for.
 double gSlept = 0.0;
@@ -72,7 +69,7 @@ struct cPresentationClip {
     cPresentationClip() {
         std::vector<std::vector<uint32_t>> firstPictures;
         ready = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"presentation"), kLayers, kWhite,
+            layers, kFrameWidth, kFrameHeight, cWString(u"presentation"), kPresentationLayers, kOpaqueWhite,
             [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 7000 + uint32_t(l), false); },
             [this](const cRGBABlock& image, int32_t) { Keep(image); });
         if (!ready) {
@@ -80,15 +77,15 @@ struct cPresentationClip {
         }
         // Each layer: picture 0 on frames 0-11, picture 1 on frames 12-23. The pictures of the layers are kept in
         // the order layer by layer, picture by picture.
-        cRGBABlock image(kWidth, kHeight);
+        cRGBABlock image(kFrameWidth, kFrameHeight);
         std::vector<std::vector<uint32_t>> ordered;
-        for (int32_t l = 0; l < kLayers; ++l) {
+        for (int32_t l = 0; l < kPresentationLayers; ++l) {
             cLayer* layer = layers.bottomUp[size_t(l)];
             ordered.push_back(std::move(pixels[size_t(l)]));
             ready = ready && layer->AddExposures(0, kHold - 1);
-            for (int32_t p = 1; p < kPictures; ++p) {
+            for (int32_t p = 1; p < kPresentationPictures; ++p) {
                 const int32_t frame = p * kHold;
-                PaintBlobLayer(image, 9000 + uint32_t(l * kPictures + p), false);
+                PaintBlobLayer(image, 9000 + uint32_t(l * kPresentationPictures + p), false);
                 ready = ready && layer->InsertEmptyFrame(frame - 1) && layer->SetImage(image, frame, nullptr) == 1 &&
                         layer->AddExposures(frame, kHold - 1);
                 Keep(image);
@@ -99,7 +96,8 @@ struct cPresentationClip {
         pixels = std::move(ordered);
         ready = ready && layers.clip->GetLastFrame() == kClipFrames - 1;
         for (std::vector<uint32_t>& picture : pixels) {
-            images.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, picture.data(), kWidth * 4));
+            images.push_back(
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, picture.data(), kFrameWidth * 4));
         }
     }
     ~cPresentationClip() {
@@ -108,20 +106,20 @@ struct cPresentationClip {
         }
     }
     void Keep(const cRGBABlock& image) {
-        pixels.emplace_back(size_t(kWidth) * kHeight);
-        std::memcpy(pixels.back().data(), image.Row(0), size_t(kWidth) * kHeight * 4);
+        pixels.emplace_back(size_t(kFrameWidth) * kFrameHeight);
+        std::memcpy(pixels.back().data(), image.Row(0), size_t(kFrameWidth) * kFrameHeight * 4);
     }
     bool MakeCurrent() const { return ready && MakeProjectCurrent(layers.clip->mId) != 0; }
 
     // pixman's frame: white, then every layer's picture of the frame OVER it.
     void ComposeWithPixman(int32_t frame, pixman_image_t* target) const {
         const pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
-        const pixman_box32_t all{0, 0, kWidth, kHeight};
+        const pixman_box32_t all{0, 0, kFrameWidth, kFrameHeight};
         pixman_image_fill_boxes(PIXMAN_OP_SRC, target, &white, 1, &all);
         const int32_t picture = (frame % kClipFrames) / kHold;
-        for (int32_t l = 0; l < kLayers; ++l) {
-            pixman_image_composite32(PIXMAN_OP_OVER, images[size_t(l * kPictures + picture)], nullptr, target, 0, 0, 0,
-                                     0, 0, 0, kWidth, kHeight);
+        for (int32_t l = 0; l < kPresentationLayers; ++l) {
+            pixman_image_composite32(PIXMAN_OP_OVER, images[size_t(l * kPresentationPictures + picture)], nullptr,
+                                     target, 0, 0, 0, 0, 0, 0, kFrameWidth, kFrameHeight);
         }
     }
 
@@ -131,7 +129,7 @@ struct cPresentationClip {
     bool ready = false;
 };
 
-cPresentationClip& Clip() {
+cPresentationClip& PresentationClip() {
     static cPresentationClip clip;
     return clip;
 }
@@ -171,7 +169,7 @@ void PlayThroughPixman(const cPresentationClip& clip, pixman_image_t* target, in
 }
 
 void BM_FramePresentation(benchmark::State& state) {
-    cPresentationClip& clip = Clip();
+    cPresentationClip& clip = PresentationClip();
     if (!clip.MakeCurrent()) {
         state.SkipWithError("no clip");
         return;
@@ -188,8 +186,9 @@ void BM_FramePresentation(benchmark::State& state) {
     cRemoteControl remote(clip.layers.document);
     remote.audioOn = 0;
     remote.loopOn = 1;
-    std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
-    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+    std::vector<uint32_t> frame(size_t(kFrameWidth) * kFrameHeight, 0);
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, frame.data(), kFrameWidth * 4);
 
     // The cache warm: one round of the clip through both.
     PlayThroughTransport(remote, kClipFrames, rate);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 constexpr int32_t kPoints = 4000;
 
 // The loop's points: a circle of radius 450 with slow and fast wobbles, as a freehand stroke around an area.
@@ -40,13 +38,13 @@ void BM_FreehandAreaFill4000(benchmark::State& state) {
     for (const auto& [x, y] : points) {
         AddPlainPoint(list, x, y);
     }
-    cMask16Block coverage(kWidth, kHeight, 1);
+    cMask16Block coverage(kFrameWidth, kFrameHeight, 1);
     cPaintContext context{};
-    context.width = kWidth;
-    context.height = kHeight;
+    context.width = kFrameWidth;
+    context.height = kFrameHeight;
     context.coverage = &coverage;
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kFrameWidth, kFrameHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

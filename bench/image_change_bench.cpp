@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/internal/smoke_run.h"
 #include "document/document.h"
 #include "document/image_change.h"
@@ -39,10 +40,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kFrames = 4;
-constexpr int32_t kTile = 64;
+constexpr int32_t kChangeFrames = 4;
+constexpr int32_t kChangeTile = 64;
 constexpr int64_t kUndoCap = int64_t(32) << 20;
 
 struct cRandom {
@@ -89,8 +88,8 @@ void Stroke(cRGBABlock& image, double xa, double ya, double xb, double yb, doubl
 void DrawFrame(cRGBABlock& image, uint32_t seed) {
     cRandom random{seed * 2654435761u + 1};
     for (int32_t line = 0; line < 12; ++line) {
-        const double xa = random.Next() % kWidth, ya = random.Next() % kHeight;
-        const double xb = random.Next() % kWidth, yb = random.Next() % kHeight;
+        const double xa = random.Next() % kFrameWidth, ya = random.Next() % kFrameHeight;
+        const double xb = random.Next() % kFrameWidth, yb = random.Next() % kFrameHeight;
         Stroke(image, xa, ya, xb, yb, 3 + random.Next() % 6, random.Next() | (random.Next() << 15));
     }
 }
@@ -110,17 +109,17 @@ cPainted PaintInOneTile(cRGBABlock& image, uint32_t n) {
 
 // Strokes across the whole frame, 32 pixels apart, so that every tile changes.
 cPainted PaintEverywhere(cRGBABlock& image, uint32_t n) {
-    for (int32_t y = 8 + int32_t(n % 16); y < kHeight; y += 32)
-        Stroke(image, 0, y, kWidth - 1, y + 6, 5.0, 0x402010u + n * 0x030501u);
-    return {0, 0, kWidth - 1, kHeight - 1};
+    for (int32_t y = 8 + int32_t(n % 16); y < kFrameHeight; y += 32)
+        Stroke(image, 0, y, kFrameWidth - 1, y + 6, 5.0, 0x402010u + n * 0x030501u);
+    return {0, 0, kFrameWidth - 1, kFrameHeight - 1};
 }
 
 void DirtyTileRect(int32_t i, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
-    const int32_t across = (kWidth + kTile - 1) / kTile;
-    left = (i % across) * kTile;
-    top = (i / across) * kTile;
-    width = std::min(kTile, kWidth - left);
-    height = std::min(kTile, kHeight - top);
+    const int32_t across = (kFrameWidth + kChangeTile - 1) / kChangeTile;
+    left = (i % across) * kChangeTile;
+    top = (i / across) * kChangeTile;
+    width = std::min(kChangeTile, kFrameWidth - left);
+    height = std::min(kChangeTile, kFrameHeight - top);
 }
 
 // The dirty tiles coded row by row with the store's run-length coder, one tile at a time as the store codes them.
@@ -173,8 +172,8 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
     const int64_t previousCap = GetUndoMemoryCap();
     SetUndoMemoryCap(kUndoCap);
     {
-        cStoryboard document(kWidth, kHeight, 24.0, 1.0, 0, 0);
-        auto* clip = new cMultiProject(kWidth, kHeight, cWString(u"bench"), 24.0, 1.0, 0, 0, &document);
+        cStoryboard document(kFrameWidth, kFrameHeight, 24.0, 1.0, 0, 0);
+        auto* clip = new cMultiProject(kFrameWidth, kFrameHeight, cWString(u"bench"), 24.0, 1.0, 0, 0, &document);
         if (!MakeProjectCurrent(clip->mId) || !clip->mCurrentLayer || !GetCurrentImage()) {
             state.SkipWithError("no current clip");
             cMultiProject::Close(clip);
@@ -183,8 +182,8 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
         }
         cLayer* layer = clip->mCurrentLayer;
         {
-            cRGBABlock drawing(kWidth, kHeight);
-            for (int32_t f = 0; f < kFrames; ++f) {
+            cRGBABlock drawing(kFrameWidth, kFrameHeight);
+            for (int32_t f = 0; f < kChangeFrames; ++f) {
                 if (f > 0)
                     layer->InsertEmptyFrame(f - 1);
                 drawing.Clear();
@@ -197,7 +196,7 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
         cUndoHistory& history = *document.GetUndoHistory();
 
         cRGBABlock& image = *GetCurrentImage();
-        std::vector<uint8_t> coded, out(compressBound(uLong(kTile * kTile * 4)));
+        std::vector<uint8_t> coded, out(compressBound(uLong(kChangeTile * kChangeTile * 4)));
         coded.reserve(out.size());
         z_stream stream{};
         deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE);

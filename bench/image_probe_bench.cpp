@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 240;
+constexpr int32_t kProbeWidth = 320;
+constexpr int32_t kProbeHeight = 240;
 constexpr int32_t kFilesPerFormat = 200;
 
 void Put16(std::string& bytes, uint32_t value) {
@@ -141,9 +141,9 @@ const cProbeFiles& Files() {
         if (files.folder.Path().empty())
             return false;
         RegisterImageFormats();
-        cRGBABlock image(kWidth, kHeight);
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
+        cRGBABlock image(kProbeWidth, kProbeHeight);
+        for (int32_t y = 0; y < kProbeHeight; ++y)
+            for (int32_t x = 0; x < kProbeWidth; ++x)
                 image.At(x, y) = {uint8_t(x), uint8_t(y), uint8_t(x + y), 255};
         const std::string base = files.folder.Path() + "/first";
         const bool written = SavePng32(cFilePath(MultiByteToWString((base + ".png").c_str(), 1)), &image, 6) == 1 &&
@@ -294,7 +294,7 @@ int32_t ReadHeader(const char* path, int32_t* width, int32_t* height, int32_t* f
 
 // Whether a probe learnt what the file is.
 bool Learnt(const cProbeFiles& files, size_t i, int32_t format, int32_t width, int32_t height, int32_t frames) {
-    return format == files.formats[i] && width == kWidth && height == kHeight && frames == 1;
+    return format == files.formats[i] && width == kProbeWidth && height == kProbeHeight && frames == 1;
 }
 
 // The header read over every file; false when one is not recognised at the right size.

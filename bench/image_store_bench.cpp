@@ -32,9 +32,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kLayers = 20;
+constexpr int32_t kStoreLayers = 20;
 
 // A drawing: a few soft-edged discs and one noisy patch on a transparent frame.
 void Draw(cRGBABlock& image, uint32_t seed) {
@@ -44,12 +42,12 @@ void Draw(cRGBABlock& image, uint32_t seed) {
         return (state >> 16) & 0x7FFF;
     };
     for (int32_t disc = 0; disc < 4; ++disc) {
-        const double cx = next() % kWidth;
-        const double cy = next() % kHeight;
+        const double cx = next() % kFrameWidth;
+        const double cy = next() % kFrameHeight;
         const double radius = 80 + next() % 200;
         const uint8_t r = uint8_t(next() % 256), g = uint8_t(next() % 256), b = uint8_t(next() % 256);
-        const int32_t y0 = std::max(0, int32_t(cy - radius)), y1 = std::min(kHeight - 1, int32_t(cy + radius));
-        const int32_t x0 = std::max(0, int32_t(cx - radius)), x1 = std::min(kWidth - 1, int32_t(cx + radius));
+        const int32_t y0 = std::max(0, int32_t(cy - radius)), y1 = std::min(kFrameHeight - 1, int32_t(cy + radius));
+        const int32_t x0 = std::max(0, int32_t(cx - radius)), x1 = std::min(kFrameWidth - 1, int32_t(cx + radius));
         for (int32_t y = y0; y <= y1; ++y) {
             for (int32_t x = x0; x <= x1; ++x) {
                 const double d = std::hypot(x - cx, y - cy);
@@ -61,7 +59,7 @@ void Draw(cRGBABlock& image, uint32_t seed) {
             }
         }
     }
-    const int32_t px = next() % (kWidth - 200), py = next() % (kHeight - 120);
+    const int32_t px = next() % (kFrameWidth - 200), py = next() % (kFrameHeight - 120);
     for (int32_t y = py; y < py + 120; ++y) {
         for (int32_t x = px; x < px + 200; ++x) {
             const uint8_t a = uint8_t(next() % 256);
@@ -70,7 +68,7 @@ void Draw(cRGBABlock& image, uint32_t seed) {
     }
 }
 
-// The store with one list of kLayers drawings, and the same drawings as plain frames for pixman.
+// The store with one list of kStoreLayers drawings, and the same drawings as plain frames for pixman.
 struct cFrames {
     std::unique_ptr<cImageList> list;
     std::vector<std::unique_ptr<cRGBABlock>> plain;
@@ -78,9 +76,9 @@ struct cFrames {
     cFrames() {
         SetPreferredTempFolder(cWString());
         cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
-        list = std::make_unique<cImageList>("bench", kWidth, kHeight, 1.0);
-        for (int32_t i = 0; i < kLayers; ++i) {
-            plain.push_back(std::make_unique<cRGBABlock>(kWidth, kHeight));
+        list = std::make_unique<cImageList>("bench", kFrameWidth, kFrameHeight, 1.0);
+        for (int32_t i = 0; i < kStoreLayers; ++i) {
+            plain.push_back(std::make_unique<cRGBABlock>(kFrameWidth, kFrameHeight));
             Draw(*plain.back(), uint32_t(i + 1));
             list->InsertImage(plain.back().get(), i);
         }
@@ -92,12 +90,12 @@ cFrames& Frames() {
     return *frames;
 }
 
-pixman_image_t* Wrap(cRGBABlock& image) {
+pixman_image_t* WrapForPixman(cRGBABlock& image) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, image.Width(), image.Height(),
                                     reinterpret_cast<uint32_t*>(image.Pixels()), image.Width() * 4);
 }
 
-template <typename tCall> double SecondsPerCall(tCall call) {
+template <typename tCall> double StoreSecondsPerCall(tCall call) {
     double best = 1e30;
     for (int batch = 0; batch < 3; ++batch) {
         const auto start = std::chrono::steady_clock::now();
@@ -111,7 +109,7 @@ template <typename tCall> double SecondsPerCall(tCall call) {
 
 void BM_ImageStoreDecodeFrame(benchmark::State& state) {
     cFrames& frames = Frames();
-    cRGBABlock target(kWidth, kHeight);
+    cRGBABlock target(kFrameWidth, kFrameHeight);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         frames.list->GetImage(&target, 0);
@@ -119,23 +117,23 @@ void BM_ImageStoreDecodeFrame(benchmark::State& state) {
     }
     const double ours =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-    pixman_image_t* source = Wrap(*frames.plain[0]);
-    pixman_image_t* destination = Wrap(target);
-    state.counters["vs_pixman_copy_floor"] =
-        SecondsPerCall([&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-            benchmark::DoNotOptimize(target.Pixels());
-        }) /
-        ours;
+    state.SetItemsProcessed(state.iterations() * kFrameWidth * kFrameHeight);
+    pixman_image_t* source = WrapForPixman(*frames.plain[0]);
+    pixman_image_t* destination = WrapForPixman(target);
+    state.counters["vs_pixman_copy_floor"] = StoreSecondsPerCall([&] {
+                                                 pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination,
+                                                                          0, 0, 0, 0, 0, 0, kFrameWidth, kFrameHeight);
+                                                 benchmark::DoNotOptimize(target.Pixels());
+                                             }) /
+                                             ours;
     pixman_image_unref(destination);
     pixman_image_unref(source);
-    const uLong frameBytes = uLong(kWidth) * kHeight * 4;
+    const uLong frameBytes = uLong(kFrameWidth) * kFrameHeight * 4;
     std::vector<Bytef> deflated(compressBound(frameBytes));
     uLongf deflatedSize = uLongf(deflated.size());
     compress2(deflated.data(), &deflatedSize, reinterpret_cast<const Bytef*>(frames.plain[0]->Pixels()), frameBytes, 1);
     state.counters["vs_zlib_inflate"] =
-        SecondsPerCall([&] {
+        StoreSecondsPerCall([&] {
             uLongf size = frameBytes;
             uncompress(reinterpret_cast<Bytef*>(target.Pixels()), &size, deflated.data(), deflatedSize);
             benchmark::DoNotOptimize(target.Pixels());
@@ -153,16 +151,16 @@ void BM_ImageStoreBlend20Layers(benchmark::State& state) {
     cFrames& frames = Frames();
     const int how = int(state.range(0));
     nOS::SetProcessorOverride(int32_t(state.range(1)));
-    cRGBABlock target(kWidth, kHeight);
+    cRGBABlock target(kFrameWidth, kFrameHeight);
     std::vector<cImageBlendLayer> layers;
-    for (int32_t i = 0; i < kLayers; ++i) {
+    for (int32_t i = 0; i < kStoreLayers; ++i) {
         layers.push_back(cImageBlendLayer{frames.list.get(), i, 255, kBlendColor});
     }
     auto blendAll = [&] {
         if (how == 2) {
-            BlendImageLayers(&target, layers.data(), kLayers);
+            BlendImageLayers(&target, layers.data(), kStoreLayers);
         }
-        for (int32_t i = 0; how != 2 && i < kLayers; ++i) {
+        for (int32_t i = 0; how != 2 && i < kStoreLayers; ++i) {
             if (how == 1) {
                 frames.list->BlendImage(&target, i, 255, kBlendColor);
             } else {
@@ -184,12 +182,12 @@ void BM_ImageStoreBlend20Layers(benchmark::State& state) {
         ours += pass;
     }
     nOS::SetProcessorOverride(0);
-    state.SetItemsProcessed(state.iterations() * kLayers * kWidth * kHeight);
+    state.SetItemsProcessed(state.iterations() * kStoreLayers * kFrameWidth * kFrameHeight);
     std::vector<pixman_image_t*> sources;
     for (auto& image : frames.plain) {
-        sources.push_back(Wrap(*image));
+        sources.push_back(WrapForPixman(*image));
     }
-    pixman_image_t* destination = Wrap(target);
+    pixman_image_t* destination = WrapForPixman(target);
     // At most ten frames on pixman's side: its time per frame hardly varies.
     const int64_t passes = std::min<int64_t>(int64_t(state.iterations()), 10);
     double theirs = 0;
@@ -197,7 +195,8 @@ void BM_ImageStoreBlend20Layers(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         target.Clear();
         for (pixman_image_t* source : sources) {
-            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, 0, 0, 0, 0, 0, 0, kFrameWidth,
+                                     kFrameHeight);
         }
         benchmark::DoNotOptimize(target.Pixels());
         theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -221,7 +220,7 @@ void BM_ImageStoreThumbnail(benchmark::State& state) {
     std::unique_ptr<cRGBABlock> probe(MakeThumbnail(frame, kThumbnailSize));
     const int32_t width = probe->Width(), height = probe->Height();
     cRGBABlock theirs(width, height);
-    const cv::Mat sourceMat(kHeight, kWidth, CV_8UC4, frame.Pixels());
+    const cv::Mat sourceMat(kFrameHeight, kFrameWidth, CV_8UC4, frame.Pixels());
     cv::Mat targetMat(height, width, CV_8UC4, theirs.Pixels());
     const double ratio = TimeInTurns(
         state, [&] { delete MakeThumbnail(frame, kThumbnailSize); },
@@ -231,7 +230,7 @@ void BM_ImageStoreThumbnail(benchmark::State& state) {
         });
     cv::setNumThreads(previousThreads);
     nOS::SetProcessorOverride(0);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv_area"] = ratio;
 }
 

@@ -22,23 +22,22 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 constexpr int32_t kQuality = 90;
 
 // A picture with smooth gradients, edges and some noise, like a photograph or a painting.
-cRGBABlock& Picture() {
-    static cRGBABlock image(kWidth, kHeight);
+cRGBABlock& JpegPicture() {
+    static cRGBABlock image(kFrameWidth, kFrameHeight);
     static bool made = false;
     if (!made) {
         uint32_t state = 12345;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kFrameHeight; ++y)
+            for (int32_t x = 0; x < kFrameWidth; ++x) {
                 state = state * 214013u + 2531011u;
                 const int32_t noise = int32_t((state >> 16) & 15);
                 const bool edge = ((x / 97) + (y / 61)) % 3 == 0;
-                image.At(x, y) = {uint8_t((x * 255 / kWidth + noise) & 255), uint8_t((y * 255 / kHeight) ^ noise),
-                                  uint8_t(edge ? 220 - noise : 30 + noise), 255};
+                image.At(x, y) = {uint8_t((x * 255 / kFrameWidth + noise) & 255),
+                                  uint8_t((y * 255 / kFrameHeight) ^ noise), uint8_t(edge ? 220 - noise : 30 + noise),
+                                  255};
             }
         made = true;
     }
@@ -50,8 +49,8 @@ const std::vector<uint8_t>& Compressed() {
         tjhandle handle = tjInitCompress();
         unsigned char* output = nullptr;
         unsigned long size = 0;
-        tjCompress2(handle, reinterpret_cast<const unsigned char*>(Picture().Pixels()), kWidth, kWidth * 4, kHeight,
-                    TJPF_BGRA, &output, &size, TJSAMP_420, kQuality, 0);
+        tjCompress2(handle, reinterpret_cast<const unsigned char*>(JpegPicture().Pixels()), kFrameWidth,
+                    kFrameWidth * 4, kFrameHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality, 0);
         std::vector<uint8_t> result(output, output + size);
         tjFree(output);
         tjDestroy(handle);
@@ -69,8 +68,8 @@ std::string MakeScratchFolder() {
 
 void BM_JpegDecode(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = Compressed();
-    cRGBABlock ours(kWidth, kHeight);
-    cRGBABlock theirs(kWidth, kHeight);
+    cRGBABlock ours(kFrameWidth, kFrameHeight);
+    cRGBABlock theirs(kFrameWidth, kFrameHeight);
     tjhandle handle = tjInitDecompress();
     bool failed = false;
     const double ratio = TimeInTurns(
@@ -82,13 +81,13 @@ void BM_JpegDecode(benchmark::State& state) {
         [&] {
             failed |=
                 tjDecompress2(handle, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(theirs.Pixels()),
-                              kWidth, kWidth * 4, kHeight, TJPF_BGRA, 0) != 0;
+                              kFrameWidth, kFrameWidth * 4, kFrameHeight, TJPF_BGRA, 0) != 0;
             benchmark::DoNotOptimize(theirs.Pixels());
         });
     tjDestroy(handle);
     if (failed)
         state.SkipWithError("decoding failed");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_turbojpeg"] = ratio;
 }
 
@@ -102,12 +101,13 @@ void BM_JpegEncodeFile(benchmark::State& state) {
     const std::string oursPath = folder + "/ours.jpg";
     const std::string theirsPath = folder + "/theirs.jpg";
     const std::string plainPath = folder + "/plain.jpg";
-    const cRGBABlock& picture = Picture();
+    const cRGBABlock& picture = JpegPicture();
     tjhandle handle = tjInitCompress();
     bool failed = folder.empty();
     const auto compress = [&](unsigned char*& output, unsigned long& size) {
-        failed |= tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.Pixels()), kWidth, kWidth * 4,
-                              kHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality, TJFLAG_ACCURATEDCT) != 0;
+        failed |=
+            tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.Pixels()), kFrameWidth, kFrameWidth * 4,
+                        kFrameHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality, TJFLAG_ACCURATEDCT) != 0;
     };
     // The order of the three rotates, so that none always finds the caches and the disk as another left them.
     double totals[3] = {0.0, 0.0, 0.0};
@@ -141,13 +141,13 @@ void BM_JpegEncodeFile(benchmark::State& state) {
         rmdir(folder.c_str());
     if (failed)
         state.SkipWithError("encoding failed");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_turbojpeg"] = oursTotal > 0.0 ? safeTotal / oursTotal : 0.0;
     state.counters["vs_turbojpeg_unsynced"] = oursTotal > 0.0 ? plainTotal / oursTotal : 0.0;
 }
 
 void BM_JpegEncodeMemory(benchmark::State& state) {
-    const cRGBABlock& picture = Picture();
+    const cRGBABlock& picture = JpegPicture();
     tjhandle handle = tjInitCompress();
     bool failed = false;
     const double ratio = TimeInTurns(
@@ -160,8 +160,8 @@ void BM_JpegEncodeMemory(benchmark::State& state) {
         [&] {
             unsigned char* output = nullptr;
             unsigned long size = 0;
-            failed |= tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.Pixels()), kWidth, kWidth * 4,
-                                  kHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality,
+            failed |= tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.Pixels()), kFrameWidth,
+                                  kFrameWidth * 4, kFrameHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality,
                                   TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0;
             benchmark::DoNotOptimize(size);
             tjFree(output);
@@ -169,7 +169,7 @@ void BM_JpegEncodeMemory(benchmark::State& state) {
     tjDestroy(handle);
     if (failed)
         state.SkipWithError("encoding failed");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_turbojpeg"] = ratio;
 }
 

@@ -56,24 +56,21 @@ namespace {
 
 using namespace nBenchCanvas;
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kTile = 64;
-constexpr int32_t kTilesAcross = (kWidth + kTile - 1) / kTile;
+constexpr int32_t kBlendTile = 64;
+constexpr int32_t kBlendTilesAcross = (kFrameWidth + kBlendTile - 1) / kBlendTile;
 constexpr int32_t kMaxLayers = 50;
-constexpr uint32_t kWhite = 0xffffffffu;
 
 // One clip with 50 layers, made once for every benchmark; the bottom layer is current.
 struct cBenchClip {
     cBenchClip() {
         ready = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"bench"), kMaxLayers, kWhite,
+            layers, kFrameWidth, kFrameHeight, cWString(u"bench"), kMaxLayers, kOpaqueWhite,
             [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 1000 + uint32_t(l), false); },
             [this](const cRGBABlock& image, int32_t l) {
-                pixels.emplace_back(size_t(kWidth) * kHeight);
-                std::memcpy(pixels.back().data(), image.Row(0), size_t(kWidth) * kHeight * 4);
+                pixels.emplace_back(size_t(kFrameWidth) * kFrameHeight);
+                std::memcpy(pixels.back().data(), image.Row(0), size_t(kFrameWidth) * kFrameHeight * 4);
                 if (l == 0) {
-                    std::memcpy(GetCurrentImage()->Row(0), image.Row(0), size_t(kWidth) * kHeight * 4);
+                    std::memcpy(GetCurrentImage()->Row(0), image.Row(0), size_t(kFrameWidth) * kFrameHeight * 4);
                 }
             });
         clip = layers.clip;
@@ -89,7 +86,7 @@ struct cBenchClip {
     // Makes the clip current again (another benchmark may have made its own clip current since).
     bool MakeCurrent() const {
         return ready && MakeProjectCurrent(clip->mId) != 0 && GetCurrentImage() != nullptr &&
-               GetCurrentImage()->Width() == kWidth && GetCurrentImage()->Height() == kHeight;
+               GetCurrentImage()->Width() == kFrameWidth && GetCurrentImage()->Height() == kFrameHeight;
     }
 
     cBenchClipLayers layers;
@@ -99,7 +96,7 @@ struct cBenchClip {
     bool ready = false;
 };
 
-cBenchClip& Clip() {
+cBenchClip& BlendClip() {
     static cBenchClip* clip = new cBenchClip();
     return *clip;
 }
@@ -110,24 +107,26 @@ public:
     cPixmanStack(int32_t layers, std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t width, int32_t height)
         : mX(x), mY(y), mWidth(width), mHeight(height), mFrame(frame) {
         for (int32_t l = 0; l < layers; ++l) {
-            mImages.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                       Clip().pixels[size_t(l)].data(), kWidth * 4));
+            mImages.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
+                                                       BlendClip().pixels[size_t(l)].data(), kFrameWidth * 4));
             // Which tiles hold any pixel, as the stack's stored tiles know. The bottom layer stands for the live
             // image, which a tool may have painted anywhere since the last update: nobody holds a map of its painted
             // tiles (the stack reads them to find out), so pixman composites all of them, its OVER passing over
             // transparent pixels by itself.
-            std::vector<uint8_t> painted(size_t(kTilesAcross) * ((kHeight + kTile - 1) / kTile), l == 0 ? 1 : 0);
-            const std::vector<uint32_t>& source = Clip().pixels[size_t(l)];
-            for (int32_t py = 0; py < kHeight && l != 0; ++py) {
-                for (int32_t px = 0; px < kWidth; ++px) {
-                    if (source[size_t(py) * kWidth + px] != 0) {
-                        painted[size_t(py / kTile) * kTilesAcross + px / kTile] = 1;
+            std::vector<uint8_t> painted(size_t(kBlendTilesAcross) * ((kFrameHeight + kBlendTile - 1) / kBlendTile),
+                                         l == 0 ? 1 : 0);
+            const std::vector<uint32_t>& source = BlendClip().pixels[size_t(l)];
+            for (int32_t py = 0; py < kFrameHeight && l != 0; ++py) {
+                for (int32_t px = 0; px < kFrameWidth; ++px) {
+                    if (source[size_t(py) * kFrameWidth + px] != 0) {
+                        painted[size_t(py / kBlendTile) * kBlendTilesAcross + px / kBlendTile] = 1;
                     }
                 }
             }
             mPainted.push_back(std::move(painted));
         }
-        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+        mDestination =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, frame.data(), kFrameWidth * 4);
     }
     ~cPixmanStack() override {
         for (pixman_image_t* image : mImages) {
@@ -138,17 +137,17 @@ public:
     cPixmanStack(const cPixmanStack&) = delete;
     cPixmanStack& operator=(const cPixmanStack&) = delete;
 
-    void Run() override { RunParallel(mY / kTile, (mY + mHeight - 1) / kTile); }
+    void Run() override { RunParallel(mY / kBlendTile, (mY + mHeight - 1) / kBlendTile); }
 
     void ProcessItem(int32_t row) override {
-        const int32_t y = row * kTile, h = std::min(kTile, kHeight - y);
-        pixman_fill(mFrame.data(), kWidth, 32, mX, y, mWidth, h, kWhite);
+        const int32_t y = row * kBlendTile, h = std::min(kBlendTile, kFrameHeight - y);
+        pixman_fill(mFrame.data(), kFrameWidth, 32, mX, y, mWidth, h, kOpaqueWhite);
         for (size_t l = 0; l < mImages.size(); ++l) {
-            for (int32_t column = mX / kTile; column <= (mX + mWidth - 1) / kTile; ++column) {
-                if (mPainted[l][size_t(row) * kTilesAcross + column] == 0) {
+            for (int32_t column = mX / kBlendTile; column <= (mX + mWidth - 1) / kBlendTile; ++column) {
+                if (mPainted[l][size_t(row) * kBlendTilesAcross + column] == 0) {
                     continue;
                 }
-                const int32_t x = column * kTile, w = std::min(kTile, kWidth - x);
+                const int32_t x = column * kBlendTile, w = std::min(kBlendTile, kFrameWidth - x);
                 pixman_image_composite32(PIXMAN_OP_OVER, mImages[l], nullptr, mDestination, x, y, 0, 0, x, y, w, h);
             }
         }
@@ -170,10 +169,10 @@ class cKernelStack : public nOS::cParallelProcess {
 public:
     cKernelStack(int32_t layers, cRGBABlock& frame, int32_t x, int32_t y, int32_t width, int32_t height)
         : mX(x), mY(y), mWidth(width), mHeight(height), mFrame(frame) {
-        cRGBABlock scratch(kWidth, kHeight);
+        cRGBABlock scratch(kFrameWidth, kFrameHeight);
         for (int32_t l = 0; l < layers; ++l) {
             cPointerArray tiles;
-            if (!Clip().bottomUp[size_t(l)]->GetImageTileData(0, mStore, tiles, &scratch)) {
+            if (!BlendClip().bottomUp[size_t(l)]->GetImageTileData(0, mStore, tiles, &scratch)) {
                 continue;
             }
             mTiles.emplace_back();
@@ -183,24 +182,24 @@ public:
         }
     }
 
-    void Run() override { RunParallel(mY / kTile, (mY + mHeight - 1) / kTile); }
+    void Run() override { RunParallel(mY / kBlendTile, (mY + mHeight - 1) / kBlendTile); }
 
     void ProcessItem(int32_t row) override {
-        const int32_t y = row * kTile, h = std::min(kTile, kHeight - y);
-        const int32_t first = mX / kTile, last = (mX + mWidth - 1) / kTile;
-        const int32_t x0 = first * kTile, w = std::min((last + 1) * kTile, kWidth) - x0;
+        const int32_t y = row * kBlendTile, h = std::min(kBlendTile, kFrameHeight - y);
+        const int32_t first = mX / kBlendTile, last = (mX + mWidth - 1) / kBlendTile;
+        const int32_t x0 = first * kBlendTile, w = std::min((last + 1) * kBlendTile, kFrameWidth) - x0;
         const cRGBAPixel white{255, 255, 255, 255};
         for (int32_t i = 0; i < h; ++i) {
             std::fill_n(mFrame.Row(y + i) + x0, w, white);
         }
         for (const std::vector<const uint8_t*>& tiles : mTiles) {
             for (int32_t column = first; column <= last; ++column) {
-                const size_t index = size_t(row) * kTilesAcross + size_t(column);
+                const size_t index = size_t(row) * kBlendTilesAcross + size_t(column);
                 const uint8_t* data = index < tiles.size() ? tiles[index] : nullptr;
                 if (data == nullptr) {
                     continue;
                 }
-                const int32_t x = column * kTile, tw = std::min(kTile, kWidth - x);
+                const int32_t x = column * kBlendTile, tw = std::min(kBlendTile, kFrameWidth - x);
                 for (int32_t i = 0; i < h; ++i) {
                     data = mKernel(mFrame.Row(y + i) + x, data, tw, 255);
                 }
@@ -220,7 +219,7 @@ private:
 // Arguments: layers, region (0 the whole frame, 1 one dirty tile), threads (0: every worker), cache flag (1: the
 // steps read the image store's tiles, 0: the tiles were copied into the stack at build time).
 void BM_LayerBlendingStack(benchmark::State& state) {
-    cBenchClip& bench = Clip();
+    cBenchClip& bench = BlendClip();
     if (!bench.MakeCurrent()) {
         state.SkipWithError("no clip");
         return;
@@ -228,15 +227,15 @@ void BM_LayerBlendingStack(benchmark::State& state) {
     const int32_t layers = int32_t(state.range(0));
     const bool tile = state.range(1) != 0;
     const int32_t x = tile ? 896 : 0, y = tile ? 512 : 0;
-    const int32_t width = tile ? kTile : kWidth, height = tile ? kTile : kHeight;
+    const int32_t width = tile ? kBlendTile : kFrameWidth, height = tile ? kBlendTile : kFrameHeight;
     nOS::SetProcessorOverride(int32_t(state.range(2)));
     bench.Show(layers);
     SetLayerBlendingCache(uint8_t(state.range(3)));
     cLayerBlendingStack stack(bench.clip);
-    cRGBABlock scratch(kWidth, kHeight);
+    cRGBABlock scratch(kFrameWidth, kFrameHeight);
     stack.Build(0, &scratch);
-    cRGBABlock output(kWidth, kHeight);
-    std::vector<uint32_t> reference(size_t(kWidth) * kHeight, 0);
+    cRGBABlock output(kFrameWidth, kFrameHeight);
+    std::vector<uint32_t> reference(size_t(kFrameWidth) * kFrameHeight, 0);
     cPixmanStack pixman(layers, reference, x, y, width, height);
 
     // pixman works out each image's properties on its first use: a first run on one thread.
@@ -247,7 +246,7 @@ void BM_LayerBlendingStack(benchmark::State& state) {
     stack.ComposeRegion(&output, GetCurrentImage(), x, y, width, height);
     bool same = true;
     for (int32_t py = y; py < y + height && same; ++py) {
-        same = std::memcmp(output.Row(py) + x, reference.data() + size_t(py) * kWidth + x, size_t(width) * 4) == 0;
+        same = std::memcmp(output.Row(py) + x, reference.data() + size_t(py) * kFrameWidth + x, size_t(width) * 4) == 0;
     }
     const double ratio = TimeInTurns(
         state,
@@ -268,7 +267,7 @@ void BM_LayerBlendingStack(benchmark::State& state) {
 // The kernels alone, timed in turns with the stack (same layers, rectangle, threads and cache flag).
 // Counters: stack_over_kernels (the stack's time over the kernels': the stack's own overhead), same_as_stack.
 void BM_LayerBlendingKernels(benchmark::State& state) {
-    cBenchClip& bench = Clip();
+    cBenchClip& bench = BlendClip();
     if (!bench.MakeCurrent()) {
         state.SkipWithError("no clip");
         return;
@@ -276,15 +275,15 @@ void BM_LayerBlendingKernels(benchmark::State& state) {
     const int32_t layers = int32_t(state.range(0));
     const bool tile = state.range(1) != 0;
     const int32_t x = tile ? 896 : 0, y = tile ? 512 : 0;
-    const int32_t width = tile ? kTile : kWidth, height = tile ? kTile : kHeight;
+    const int32_t width = tile ? kBlendTile : kFrameWidth, height = tile ? kBlendTile : kFrameHeight;
     const int32_t threads = int32_t(state.range(2));
     bench.Show(layers);
     SetLayerBlendingCache(uint8_t(state.range(3)));
     cLayerBlendingStack stack(bench.clip);
-    cRGBABlock scratch(kWidth, kHeight);
+    cRGBABlock scratch(kFrameWidth, kFrameHeight);
     stack.Build(0, &scratch);
-    cRGBABlock output(kWidth, kHeight);
-    cRGBABlock frame(kWidth, kHeight);
+    cRGBABlock output(kFrameWidth, kFrameHeight);
+    cRGBABlock frame(kFrameWidth, kFrameHeight);
     cKernelStack kernels(layers, frame, x, y, width, height);
     nOS::SetProcessorOverride(threads);
     kernels.Run();
@@ -384,8 +383,6 @@ private:
 
 constexpr int32_t kScreenWidth = 1920;
 constexpr int32_t kScreenHeight = 1080;
-constexpr int32_t kCanvasWidth = 1600;
-constexpr int32_t kCanvasHeight = 900;
 // Where the canvas lies in the window (below the menus and toolbars, right of a panel column).
 constexpr int32_t kCanvasLeft = 160;
 constexpr int32_t kCanvasTop = 90;
@@ -408,7 +405,7 @@ cDisplayRecord* ScreenRecord() {
 
 // Arguments: zoom in percent (100 or 37), threads (1, or 0: every worker).
 void BM_ClipToScreen(benchmark::State& state) {
-    cBenchClip& bench = Clip();
+    cBenchClip& bench = BlendClip();
     cDisplayRecord* record = ScreenRecord();
     if (!bench.MakeCurrent() || record == nullptr) {
         state.SkipWithError("no clip or no screen");
@@ -421,14 +418,14 @@ void BM_ClipToScreen(benchmark::State& state) {
     bench.Show(kLayers);
     SetLayerBlendingCache(1);
     cLayerBlendingStack stack(bench.clip);
-    cRGBABlock display(kWidth, kHeight);
+    cRGBABlock display(kFrameWidth, kFrameHeight);
     stack.Build(0, &display);
 
     cProjectView view;
-    view.SetClipSize(kWidth, kHeight);
+    view.SetClipSize(kFrameWidth, kFrameHeight);
     view.SetCanvasSize(kCanvasWidth, kCanvasHeight);
     view.SetCentre(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
-    view.ZoomAtClipPoint(zoom, kWidth / 2.0, kHeight / 2.0);
+    view.ZoomAtClipPoint(zoom, kFrameWidth / 2.0, kFrameHeight / 2.0);
     view.SetCentre(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
     const cCanvasView canvasView = CanvasViewOf(view);
     cRGBABlock canvas(kCanvasWidth, kCanvasHeight);
@@ -438,20 +435,21 @@ void BM_ClipToScreen(benchmark::State& state) {
     drawing.SetView(canvasView);
     drawing.SetBackground(kCanvasBackground);
     nOS::SetProcessorOverride(threads);
-    stack.ComposeRegion(&display, GetCurrentImage(), 0, 0, kWidth, kHeight);
+    stack.ComposeRegion(&display, GetCurrentImage(), 0, 0, kFrameWidth, kFrameHeight);
     // The first redraw lays the background and, below half size, makes the reduced copy.
     drawing.RedrawAll(true);
     const bool smooth =
         IsCanvasSmoothed(canvasView.zoom, canvasView.zoomY, canvasView.rotation, GetSubPixelZoomRatio());
     int32_t rect[4];
     // The canvas rectangle the whole clip covers (one pixel around it).
-    CanvasBounds(canvasView.clipToCanvas, -1, -1, kWidth + 2, kHeight + 2, kCanvasWidth, kCanvasHeight, rect);
+    CanvasBounds(canvasView.clipToCanvas, -1, -1, kFrameWidth + 2, kFrameHeight + 2, kCanvasWidth, kCanvasHeight, rect);
 
     // pixman: the layers composed into a frame of its own, then scaled into an image of the framebuffer's format.
-    std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
+    std::vector<uint32_t> frame(size_t(kFrameWidth) * kFrameHeight, 0);
     std::vector<uint32_t> screen(size_t(kScreenWidth) * kScreenHeight, 0);
-    cPixmanStack pixman(kLayers, frame, 0, 0, kWidth, kHeight);
-    pixman_image_t* pixmanFrame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+    cPixmanStack pixman(kLayers, frame, 0, 0, kFrameWidth, kFrameHeight);
+    pixman_image_t* pixmanFrame =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, frame.data(), kFrameWidth * 4);
     pixman_image_t* pixmanScreen =
         pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, screen.data(), kScreenWidth * 4);
     SetPixmanCanvasTransform(pixmanFrame, canvasView.canvasToClip, smooth);
@@ -466,8 +464,8 @@ void BM_ClipToScreen(benchmark::State& state) {
                            kCanvasTop};
 
     auto runOurs = [&] {
-        stack.ComposeRegion(&display, GetCurrentImage(), 0, 0, kWidth, kHeight);
-        drawing.RedrawClipRegion(0, 0, kWidth, kHeight, 0);
+        stack.ComposeRegion(&display, GetCurrentImage(), 0, 0, kFrameWidth, kFrameHeight);
+        drawing.RedrawClipRegion(0, 0, kFrameWidth, kFrameHeight, 0);
         BlitImage(&canvas, rect[0], rect[1], record, rect[0] + kCanvasLeft, rect[1] + kCanvasTop, rect[2], rect[3]);
         benchmark::DoNotOptimize(GetMainWindowHandle()->GetFrameBuffer().pixels);
     };

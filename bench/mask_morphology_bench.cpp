@@ -24,14 +24,14 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1280;
-constexpr int32_t kHeight = 720;
+constexpr int32_t kMaskWidth = 1280;
+constexpr int32_t kMaskHeight = 720;
 
 // Blobs: a few discs of varying level on an empty background, and some scattered samples.
 void FillMask(cMask16Block& mask, bool twoLevel) {
     uint32_t state = 99;
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kMaskHeight; ++y) {
+        for (int32_t x = 0; x < kMaskWidth; ++x) {
             state = state * 214013u + 2531011u;
             const int32_t dx = x % 160 - 80, dy = y % 120 - 60;
             const bool inside = dx * dx + dy * dy < 45 * 45 || ((state >> 16) & 255) == 0;
@@ -47,9 +47,9 @@ cv::Mat Ellipse(int32_t radius) {
 // Args: radius.
 void BM_DilateMaximum16(benchmark::State& state) {
     const int32_t radius = int32_t(state.range(0));
-    cMask16Block source(kWidth, kHeight, 1), ours(kWidth, kHeight, 1);
+    cMask16Block source(kMaskWidth, kMaskHeight, 1), ours(kMaskWidth, kMaskHeight, 1);
     FillMask(source, false);
-    const cv::Mat peerSource(kHeight, kWidth, CV_16UC1, source.mSamples);
+    const cv::Mat peerSource(kMaskHeight, kMaskWidth, CV_16UC1, source.mSamples);
     const cv::Mat element = Ellipse(radius);
     cv::Mat theirs;
     const double ratio = TimeInTurns(
@@ -62,7 +62,7 @@ void BM_DilateMaximum16(benchmark::State& state) {
             cv::dilate(peerSource, theirs, element);
             benchmark::ClobberMemory();
         });
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMaskWidth * kMaskHeight);
     state.counters["vs_opencv"] = ratio;
 }
 
@@ -74,10 +74,10 @@ void BM_GrowShrink(benchmark::State& state) {
                                                 std::to_string(int(grow)) + "/manual_time")) {
         return;
     }
-    cMask16Block input(kWidth, kHeight, 1), ours(kWidth, kHeight, 1);
+    cMask16Block input(kMaskWidth, kMaskHeight, 1), ours(kMaskWidth, kMaskHeight, 1);
     FillMask(input, true);
-    cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kWidth, kHeight);
-    const cv::Mat peerSource(kHeight, kWidth, CV_16UC1, input.mSamples);
+    cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kMaskWidth, kMaskHeight);
+    const cv::Mat peerSource(kMaskHeight, kMaskWidth, CV_16UC1, input.mSamples);
     const cv::Mat element = Ellipse(radius);
     cv::Mat theirs;
     double oursTotal = 0.0, theirsTotal = 0.0;
@@ -85,13 +85,13 @@ void BM_GrowShrink(benchmark::State& state) {
         state,
         [&] {
             if (grow) {
-                MaskGrowShrink(&ours, 1, radius, radius, 0, 0, kWidth, kHeight, 65535);
+                MaskGrowShrink(&ours, 1, radius, radius, 0, 0, kMaskWidth, kMaskHeight, 65535);
             } else {
-                MaskShrink(&ours, 1, radius, radius, 0, 0, kWidth, kHeight);
+                MaskShrink(&ours, 1, radius, radius, 0, 0, kMaskWidth, kMaskHeight);
             }
             benchmark::ClobberMemory();
         },
-        [&] { cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kWidth, kHeight); },
+        [&] { cMask16Block::CopyRectTo(&input, 0, 0, &ours, 0, 0, kMaskWidth, kMaskHeight); },
         [&] {
             if (grow) {
                 cv::dilate(peerSource, theirs, element);
@@ -102,7 +102,7 @@ void BM_GrowShrink(benchmark::State& state) {
         },
         oursTotal, theirsTotal);
     const double ratio = oursTotal > 0.0 ? theirsTotal / oursTotal : 0.0;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMaskWidth * kMaskHeight);
     state.counters["vs_opencv"] = ratio;
 }
 

@@ -36,8 +36,6 @@ extern char** environ;
 namespace {
 
 constexpr int32_t kFrames = 100;
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 
 // Runs a program with its standard output dropped; true when it exits with 0.
 bool Run(std::vector<std::string> words) {
@@ -95,7 +93,7 @@ int64_t DecodeOurs(const std::string& movie, cRGBABlock& image) {
             sum = -1;
             break;
         }
-        sum += image.At(kWidth / 2, kHeight / 2).g;
+        sum += image.At(kFrameWidth / 2, kFrameHeight / 2).g;
     }
     CloseMediaStreamMovie(reader);
     return reader == nullptr ? -1 : sum;
@@ -114,7 +112,7 @@ int64_t DecodeThroughSource(const std::string& movie, cRGBABlock& image) {
             sum = -1;
             break;
         }
-        sum += image.At(kWidth / 2, kHeight / 2).g;
+        sum += image.At(kFrameWidth / 2, kFrameHeight / 2).g;
     }
     ReleaseMovieSource(source);
     return sum;
@@ -130,7 +128,7 @@ void MovieDecodeRows(benchmark::State& state, const char* row, int64_t (*decode)
         state.SkipWithError("ffmpeg or the media stream library is not available");
         return;
     }
-    cRGBABlock image(kWidth, kHeight);
+    cRGBABlock image(kFrameWidth, kFrameHeight);
     bool ok = true;
     double ours = 0.0;
     double turns = 0.0; // both runs of ffmpeg's turns

@@ -38,7 +38,7 @@ namespace {
 
 using namespace nBenchStroke;
 
-constexpr float kMyPaintOpaque = 0.05f;
+constexpr float kOilMyPaintOpaque = 0.05f;
 
 // Pen events every kEventStep px along a looping curve inside the margin, until the path is long enough for the dab
 // count at one dab per pixel; and the dab centres that walk places.
@@ -47,9 +47,10 @@ struct cOilPlan {
     std::vector<cPenEvent> dabs;
 };
 
-cOilPlan PlanStroke(double margin) {
+cOilPlan PlanOilStroke(double margin) {
     cOilPlan plan;
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
+    const double cx = kFrameWidth / 2.0, cy = kFrameHeight / 2.0, ax = kFrameWidth / 2.0 - margin,
+                 ay = kFrameHeight / 2.0 - margin;
     auto at = [&](double t) {
         cPenEvent event(cx + ax * std::sin(t), cy + ay * std::sin(1.37 * t + 0.5));
         event.buttons = 1;
@@ -82,8 +83,8 @@ cOilPlan PlanStroke(double margin) {
     return plan;
 }
 
-struct cBench {
-    cBench() {
+struct cOilBench {
+    cOilBench() {
         const bool made = MakeStrokeClip(layers, cWString(u"oil"), 1, 3000, nullptr);
         brush = made ? NewOilBrush(nullptr) : nullptr;
         ready = brush != nullptr;
@@ -116,8 +117,8 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cOilBench& OilBench() {
+    static cOilBench* bench = new cOilBench();
     return *bench;
 }
 
@@ -131,7 +132,7 @@ void CountedOilDab(cPaintContext* ctx, const cPenEvent& sample) {
 
 // Args: the dab size in px and the dab kind (0 smooth, 2 bristles of radius 4).
 void BM_OilStroke(benchmark::State& state) {
-    cBench& bench = Bench();
+    cOilBench& bench = OilBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -140,11 +141,11 @@ void BM_OilStroke(benchmark::State& state) {
     const int32_t grain = int32_t(state.range(1));
     const cThreadsHeld held(1);
     bench.Begin(size, grain);
-    const cOilPlan plan = PlanStroke(size / 2.0 + 4.0);
+    const cOilPlan plan = PlanOilStroke(size / 2.0 + 4.0);
 
     cMyPaintSurface mypaint;
     const float radius = float(size) / 2.0f;
-    auto theirs = [&]() { mypaint.Draw(plan.dabs, radius, kMyPaintOpaque, 0.5f); };
+    auto theirs = [&]() { mypaint.Draw(plan.dabs, radius, kOilMyPaintOpaque, 0.5f); };
     auto ours = [&]() { bench.Stroke(plan.events); };
     bench.brush->brush.renderDab = CountedOilDab;
     ours();

@@ -90,8 +90,8 @@ void CountingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent&
 }
 
 // The clip, the pen and the freehand line, made once; the clip is made current while a benchmark runs.
-struct cBench {
-    cBench() {
+struct cPenBench {
+    cPenBench() {
         const bool made = MakeStrokeClip(layers, cWString(u"pen"), 1, 3000, &original);
         clip = layers.clip;
         if (!made) {
@@ -142,16 +142,16 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cPenBench& PenBench() {
+    static cPenBench* bench = new cPenBench();
     return *bench;
 }
 
 int64_t CoveredPixels(const cMask16Block& coverage) {
     int64_t covered = 0;
-    for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
         const uint16_t* row = coverage.Row(y);
-        covered += std::count_if(row, row + kWidth, [](uint16_t c) { return c != 0; });
+        covered += std::count_if(row, row + kFrameWidth, [](uint16_t c) { return c != 0; });
     }
     return covered;
 }
@@ -159,7 +159,7 @@ int64_t CoveredPixels(const cMask16Block& coverage) {
 // Args: the nib size in px; display (1 each flush also recomposes the clip's display image, 0 view updates are
 // frozen, so the path ends at the layer's pixels and the clip's change tiles, as libmypaint's ends at its tiles).
 void BM_PenStroke(benchmark::State& state) {
-    cBench& bench = Bench();
+    cPenBench& bench = PenBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;

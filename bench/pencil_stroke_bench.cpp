@@ -57,8 +57,8 @@ constexpr int32_t kLineSegments = 2000;
 constexpr float kPencilOpaque = 0.5625f;
 
 // The clip and both tools, made once.
-struct cBench {
-    cBench() {
+struct cPencilBench {
+    cPencilBench() {
         const bool made = MakeStrokeClip(layers, cWString(u"pencil"), 1, 3000, &original);
         clip = layers.clip;
         pencil = NewPencil(nullptr);
@@ -101,14 +101,14 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cPencilBench& PencilBench() {
+    static cPencilBench* bench = new cPencilBench();
     return *bench;
 }
 
 // Args: the dab size in px; grain (0 or 1).
 void BM_PencilStroke(benchmark::State& state) {
-    cBench& bench = Bench();
+    cPencilBench& bench = PencilBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -146,7 +146,7 @@ void BM_PencilStroke(benchmark::State& state) {
 
 // Args: aliasing (0 plain pixels, 1 anti-aliased).
 void BM_MechanicalPencilLine(benchmark::State& state) {
-    cBench& bench = Bench();
+    cPencilBench& bench = PencilBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;

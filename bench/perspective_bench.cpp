@@ -26,13 +26,10 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-
 const cPoint2D kTrapezoid[4] = {{520, 90}, {1400, 90}, {1880, 1020}, {40, 1020}};
 const cPoint2D kParallelogram[4] = {{300, 60}, {1700, 260}, {1600, 1000}, {200, 800}};
 
-void FillFrame(cRGBABlock& image) {
+void FillPerspectiveFrame(cRGBABlock& image) {
     for (int32_t y = 0; y < image.mHeight; ++y) {
         cRGBAPixel* row = image.Row(y);
         for (int32_t x = 0; x < image.mWidth; ++x) {
@@ -56,14 +53,15 @@ void BM_PerspectiveMap(benchmark::State& state) {
     const bool nearest = state.range(1) != 0;
     const int32_t threads = RowThreads(int32_t(state.range(2)));
 
-    cRGBABlock source(kWidth, kHeight);
-    cRGBABlock destination(kWidth, kHeight);
-    cRGBABlock peerDestination(kWidth, kHeight);
-    FillFrame(source);
-    const cPoint2D whole[4] = {{0, 0}, {double(kWidth), 0}, {double(kWidth), double(kHeight)}, {0, double(kHeight)}};
+    cRGBABlock source(kFrameWidth, kFrameHeight);
+    cRGBABlock destination(kFrameWidth, kFrameHeight);
+    cRGBABlock peerDestination(kFrameWidth, kFrameHeight);
+    FillPerspectiveFrame(source);
+    const cPoint2D whole[4] = {
+        {0, 0}, {double(kFrameWidth), 0}, {double(kFrameWidth), double(kFrameHeight)}, {0, double(kFrameHeight)}};
     cProjectiveMatrix matrix;
     QuadToQuad(matrix, p, whole);
-    const cv::Mat cvSource(kHeight, kWidth, CV_8UC4, source.mPixels);
+    const cv::Mat cvSource(kFrameHeight, kFrameWidth, CV_8UC4, source.mPixels);
     // OpenCV maps only the quadrilateral's bounding box (as ours visits only the rows and spans it covers): a view of
     // the destination there, with the matrix moved to the view's origin.
     double left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
@@ -74,8 +72,9 @@ void BM_PerspectiveMap(benchmark::State& state) {
         bottom = std::max(bottom, corner.y);
     }
     const int32_t x0 = std::max(0, int32_t(std::floor(left))), y0 = std::max(0, int32_t(std::floor(top)));
-    const int32_t x1 = std::min(kWidth, int32_t(std::ceil(right))), y1 = std::min(kHeight, int32_t(std::ceil(bottom)));
-    cv::Mat cvWhole(kHeight, kWidth, CV_8UC4, peerDestination.mPixels);
+    const int32_t x1 = std::min(kFrameWidth, int32_t(std::ceil(right))),
+                  y1 = std::min(kFrameHeight, int32_t(std::ceil(bottom)));
+    cv::Mat cvWhole(kFrameHeight, kFrameWidth, CV_8UC4, peerDestination.mPixels);
     cv::Mat cvDestination = cvWhole(cv::Rect(x0, y0, x1 - x0, y1 - y0));
     const cv::Matx33d toView(1, 0, x0, 0, 1, y0, 0, 0, 1);
     const cv::Matx33d viewMatrix = OpenCvMatrix(matrix) * toView;
@@ -112,7 +111,7 @@ void BM_PerspectiveMap(benchmark::State& state) {
     peer();
     const double ratio = TimeInTurns(state, ours, peer);
     nOS::SetProcessorOverride(0);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ratio;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kRow = 1920;
+constexpr int32_t kConversionPixels = 1920;
 
 // A row of mixed pixels: runs of transparent, opaque and translucent colour, seeded generator.
 std::vector<cRGBAPixel> MixedRow(bool premultiplied) {
@@ -28,7 +28,7 @@ std::vector<cRGBAPixel> MixedRow(bool premultiplied) {
         state = state * 214013u + 2531011u;
         return (state >> 16) & 0x7FFF;
     };
-    std::vector<cRGBAPixel> row(kRow);
+    std::vector<cRGBAPixel> row(kConversionPixels);
     for (cRGBAPixel& p : row) {
         const uint32_t kind = next() % 3;
         const uint8_t a = kind == 0 ? 0 : (kind == 1 ? 255 : uint8_t(1 + next() % 254));
@@ -62,7 +62,7 @@ template <typename tOurs, typename tTheirs> void Measure(benchmark::State& state
         theirsTotal += std::chrono::duration<double>(end - middle).count();
         state.SetIterationTime(oursSeconds);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * kRow);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * kConversionPixels);
     state.counters["vs_libyuv"] = oursTotal > 0.0 ? theirsTotal / oursTotal : 0.0;
 }
 
@@ -70,63 +70,67 @@ template <typename tOurs, typename tTheirs> void Measure(benchmark::State& state
 void BM_Premultiply(benchmark::State& state) {
     nOS::SetUseSSE(state.range(0) != 0);
     const std::vector<cRGBAPixel> source = MixedRow(false);
-    std::vector<cRGBAPixel> destination(kRow);
+    std::vector<cRGBAPixel> destination(kConversionPixels);
     auto* in = reinterpret_cast<const uint8_t*>(source.data());
     auto* out = reinterpret_cast<uint8_t*>(destination.data());
     Measure(
-        state, [&] { PremultiplySpan(source.data(), destination.data(), kRow); },
-        [&] { libyuv::ARGBAttenuate(in, kRow * 4, out, kRow * 4, kRow, 1); });
+        state, [&] { PremultiplySpan(source.data(), destination.data(), kConversionPixels); },
+        [&] { libyuv::ARGBAttenuate(in, kConversionPixels * 4, out, kConversionPixels * 4, kConversionPixels, 1); });
 }
 
 void BM_Unpremultiply(benchmark::State& state) {
     nOS::SetUseSSE(state.range(0) != 0);
     const std::vector<cRGBAPixel> source = MixedRow(true);
-    std::vector<cRGBAPixel> destination(kRow);
+    std::vector<cRGBAPixel> destination(kConversionPixels);
     auto* in = reinterpret_cast<const uint8_t*>(source.data());
     auto* out = reinterpret_cast<uint8_t*>(destination.data());
     Measure(
-        state, [&] { UnpremultiplySpan(source.data(), destination.data(), kRow); },
-        [&] { libyuv::ARGBUnattenuate(in, kRow * 4, out, kRow * 4, kRow, 1); });
+        state, [&] { UnpremultiplySpan(source.data(), destination.data(), kConversionPixels); },
+        [&] { libyuv::ARGBUnattenuate(in, kConversionPixels * 4, out, kConversionPixels * 4, kConversionPixels, 1); });
 }
 
 void BM_SpanToYuv422(benchmark::State& state) {
     nOS::SetUseSSE(state.range(0) != 0);
     std::vector<cRGBAPixel> source = MixedRow(false);
-    MakeSpanOpaque(source.data(), kRow);
-    std::vector<uint8_t> packed(size_t(kRow) * 2);
+    MakeSpanOpaque(source.data(), kConversionPixels);
+    std::vector<uint8_t> packed(size_t(kConversionPixels) * 2);
     auto* in = reinterpret_cast<const uint8_t*>(source.data());
     Measure(
-        state, [&] { SpanToYuv422(source.data(), packed.data(), kRow); },
-        [&] { libyuv::ARGBToUYVY(in, kRow * 4, packed.data(), kRow * 2, kRow, 1); });
+        state, [&] { SpanToYuv422(source.data(), packed.data(), kConversionPixels); },
+        [&] {
+            libyuv::ARGBToUYVY(in, kConversionPixels * 4, packed.data(), kConversionPixels * 2, kConversionPixels, 1);
+        });
 }
 
 void BM_Yuv422ToSpan(benchmark::State& state) {
     nOS::SetUseSSE(state.range(0) != 0);
     std::vector<cRGBAPixel> source = MixedRow(false);
-    MakeSpanOpaque(source.data(), kRow);
-    std::vector<uint8_t> packed(size_t(kRow) * 2);
-    SpanToYuv422(source.data(), packed.data(), kRow);
-    std::vector<cRGBAPixel> destination(kRow);
+    MakeSpanOpaque(source.data(), kConversionPixels);
+    std::vector<uint8_t> packed(size_t(kConversionPixels) * 2);
+    SpanToYuv422(source.data(), packed.data(), kConversionPixels);
+    std::vector<cRGBAPixel> destination(kConversionPixels);
     auto* out = reinterpret_cast<uint8_t*>(destination.data());
     Measure(
-        state, [&] { Yuv422ToSpan(packed.data(), nullptr, destination.data(), kRow); },
-        [&] { libyuv::UYVYToARGB(packed.data(), kRow * 2, out, kRow * 4, kRow, 1); });
+        state, [&] { Yuv422ToSpan(packed.data(), nullptr, destination.data(), kConversionPixels); },
+        [&] {
+            libyuv::UYVYToARGB(packed.data(), kConversionPixels * 2, out, kConversionPixels * 4, kConversionPixels, 1);
+        });
 }
 
 // With an alpha plane: unpack, set alpha, premultiply; libyuv: unpack, copy alpha in, attenuate.
 void BM_Yuv422WithAlphaToSpan(benchmark::State& state) {
     nOS::SetUseSSE(state.range(0) != 0);
     const std::vector<cRGBAPixel> source = MixedRow(true);
-    std::vector<uint8_t> packed(size_t(kRow) * 2), alpha(kRow);
-    SpanToYuv422WithAlpha(source.data(), packed.data(), alpha.data(), kRow);
-    std::vector<cRGBAPixel> destination(kRow);
+    std::vector<uint8_t> packed(size_t(kConversionPixels) * 2), alpha(kConversionPixels);
+    SpanToYuv422WithAlpha(source.data(), packed.data(), alpha.data(), kConversionPixels);
+    std::vector<cRGBAPixel> destination(kConversionPixels);
     auto* out = reinterpret_cast<uint8_t*>(destination.data());
     Measure(
-        state, [&] { Yuv422ToSpan(packed.data(), alpha.data(), destination.data(), kRow); },
+        state, [&] { Yuv422ToSpan(packed.data(), alpha.data(), destination.data(), kConversionPixels); },
         [&] {
-            libyuv::UYVYToARGB(packed.data(), kRow * 2, out, kRow * 4, kRow, 1);
-            libyuv::ARGBCopyYToAlpha(alpha.data(), kRow, out, kRow * 4, kRow, 1);
-            libyuv::ARGBAttenuate(out, kRow * 4, out, kRow * 4, kRow, 1);
+            libyuv::UYVYToARGB(packed.data(), kConversionPixels * 2, out, kConversionPixels * 4, kConversionPixels, 1);
+            libyuv::ARGBCopyYToAlpha(alpha.data(), kConversionPixels, out, kConversionPixels * 4, kConversionPixels, 1);
+            libyuv::ARGBAttenuate(out, kConversionPixels * 4, out, kConversionPixels * 4, kConversionPixels, 1);
         });
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
 #include "formats/codecs/png_file.h"
 #include "foundation/file_path.h"
@@ -30,37 +31,29 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int kLevel = 6;
-
-using tClock = std::chrono::steady_clock;
-
-double Seconds(tClock::time_point from, tClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+constexpr int kPngLevel = 6;
 
 // Soft gradients with a little noise and areas of partial and no alpha, premultiplied: compresses like a painting.
-void FillPicture(cRGBABlock& image) {
+void FillPngPicture(cRGBABlock& image) {
     uint32_t state = 2024;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return (state >> 16) & 0x7FFF;
     };
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             const uint8_t a = (x / 96 + y / 96) % 7 == 0 ? 0 : uint8_t(255 - (x * y / 4096) % 128);
             auto colour = [&](int32_t base) { return uint8_t(a == 0 ? 0 : (base + next() % 8) % (a + 1)); };
             image.At(x, y) = {colour(x / 8), colour(y / 5), colour((x + y) / 12), a};
         }
 }
 
-const std::string& Folder() {
+const std::string& PngFolder() {
     static const cBenchScratchFolder folder("png-bench");
     return folder.Path();
 }
 
-void InitVips() {
+void InitVipsOneThread() {
     static const bool ready = [] {
         VIPS_INIT("bench");
         vips_cache_set_max(0);
@@ -83,12 +76,12 @@ bool DirectEncode(const char* path, const cRGBABlock& image) {
     bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+        png_set_IHDR(png, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, kLevel);
+        png_set_compression_level(png, kPngLevel);
         png_write_info(png, info);
         png_set_bgr(png);
-        for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
             png_bytep row = reinterpret_cast<png_bytep>(image.Row(y));
             png_write_rows(png, &row, 1);
         }
@@ -111,7 +104,7 @@ bool DirectDecode(const char* path, cRGBABlock& image) {
         png_read_info(png, info);
         png_set_bgr(png);
         png_read_update_info(png, info);
-        for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t y = 0; y < kFrameHeight; ++y)
             png_read_row(png, reinterpret_cast<png_bytep>(image.Row(y)), nullptr);
         png_read_end(png, nullptr);
         ok = true;
@@ -122,34 +115,34 @@ bool DirectDecode(const char* path, cRGBABlock& image) {
 }
 
 void BM_PngEncode(benchmark::State& state) {
-    InitVips();
-    if (Folder().empty()) {
+    InitVipsOneThread();
+    if (PngFolder().empty()) {
         state.SkipWithError("no folder for the files");
         return;
     }
-    cRGBABlock image(kWidth, kHeight);
-    FillPicture(image);
-    const std::string oursPath = Folder() + "/ours.png", directPath = Folder() + "/direct.png",
-                      vipsPath = Folder() + "/vips.png";
+    cRGBABlock image(kFrameWidth, kFrameHeight);
+    FillPngPicture(image);
+    const std::string oursPath = PngFolder() + "/ours.png", directPath = PngFolder() + "/direct.png",
+                      vipsPath = PngFolder() + "/vips.png";
     const cFilePath ours(MultiByteToWString(oursPath.c_str(), 1));
-    cRGBABlock swapped(kWidth, kHeight);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
+    cRGBABlock swapped(kFrameWidth, kFrameHeight);
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             const cRGBAPixel p = image.At(x, y);
             swapped.At(x, y) = {p.r, p.g, p.b, p.a};
         }
-    VipsImage* input = vips_image_new_from_memory(swapped.Pixels(), size_t(kWidth) * kHeight * 4, kWidth, kHeight, 4,
-                                                  VIPS_FORMAT_UCHAR);
+    VipsImage* input = vips_image_new_from_memory(swapped.Pixels(), size_t(kFrameWidth) * kFrameHeight * 4, kFrameWidth,
+                                                  kFrameHeight, 4, VIPS_FORMAT_UCHAR);
     double oursTotal = 0.0, directTotal = 0.0, vipsTotal = 0.0;
     for (auto _ : state) {
         const auto start = tClock::now();
-        if (SavePng32(ours, &image, kLevel) != 1)
+        if (SavePng32(ours, &image, kPngLevel) != 1)
             state.SkipWithError("SavePng32 failed");
         const auto afterOurs = tClock::now();
         if (!DirectEncode(directPath.c_str(), image))
             state.SkipWithError("libpng failed");
         const auto afterDirect = tClock::now();
-        if (input == nullptr || vips_pngsave(input, vipsPath.c_str(), "compression", kLevel, "filter",
+        if (input == nullptr || vips_pngsave(input, vipsPath.c_str(), "compression", kPngLevel, "filter",
                                              VIPS_FOREIGN_PNG_FILTER_ALL, "strip", TRUE, nullptr) != 0)
             state.SkipWithError("vips_pngsave failed");
         const auto end = tClock::now();
@@ -165,20 +158,20 @@ void BM_PngEncode(benchmark::State& state) {
 }
 
 void BM_PngDecode(benchmark::State& state) {
-    InitVips();
-    if (Folder().empty()) {
+    InitVipsOneThread();
+    if (PngFolder().empty()) {
         state.SkipWithError("no folder for the files");
         return;
     }
-    cRGBABlock picture(kWidth, kHeight);
-    FillPicture(picture);
-    const std::string path = Folder() + "/decode.png";
+    cRGBABlock picture(kFrameWidth, kFrameHeight);
+    FillPngPicture(picture);
+    const std::string path = PngFolder() + "/decode.png";
     const cFilePath file(MultiByteToWString(path.c_str(), 1));
-    if (SavePng32(file, &picture, kLevel) != 1) {
+    if (SavePng32(file, &picture, kPngLevel) != 1) {
         state.SkipWithError("SavePng32 failed");
         return;
     }
-    cRGBABlock ours(kWidth, kHeight), direct(kWidth, kHeight);
+    cRGBABlock ours(kFrameWidth, kFrameHeight), direct(kFrameWidth, kFrameHeight);
     double oursTotal = 0.0, directTotal = 0.0, vipsTotal = 0.0;
     for (auto _ : state) {
         const auto start = tClock::now();

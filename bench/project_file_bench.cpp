@@ -55,12 +55,12 @@
 
 namespace {
 
-constexpr int32_t kWidth = 160;
-constexpr int32_t kHeight = 90;
-constexpr int32_t kLayers = int32_t(MeasuredOr(50, 4));
-constexpr int32_t kFrames = int32_t(MeasuredOr(100, 5));
-constexpr int kLevel = 1;
-constexpr size_t kImageBytes = size_t(kWidth) * kHeight * 4;
+constexpr int32_t kProjectWidth = 160;
+constexpr int32_t kProjectHeight = 90;
+constexpr int32_t kProjectLayers = int32_t(MeasuredOr(50, 4));
+constexpr int32_t kProjectFrames = int32_t(MeasuredOr(100, 5));
+constexpr int kProjectLevel = 1;
+constexpr size_t kImageBytes = size_t(kProjectWidth) * kProjectHeight * 4;
 
 namespace fs = std::filesystem;
 
@@ -119,19 +119,20 @@ struct cProjectBench {
             SetPreferredTempFolder(cWString());
             cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
         }
-        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+        document = new cStoryboard(kProjectWidth, kProjectHeight, 24.0, 1.0, 0, 0, false);
         clip = document->GetDrawingAt(0) != nullptr ? document->GetDrawingAt(0)->mContent : nullptr;
         if (clip == nullptr || clip->mCurrentLayer == nullptr) {
             return;
         }
-        cRGBABlock image(kWidth, kHeight);
-        pictures.reserve(size_t(kLayers) * kFrames);
-        for (int32_t l = 0; l < kLayers; ++l) {
-            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
+        cRGBABlock image(kProjectWidth, kProjectHeight);
+        pictures.reserve(size_t(kProjectLayers) * kProjectFrames);
+        for (int32_t l = 0; l < kProjectLayers; ++l) {
+            cLayer* layer =
+                l == 0 ? clip->mCurrentLayer : new cLayer(clip, kProjectWidth, kProjectHeight, cLayer::kTypeSequence);
             if (l > 0) {
                 cMultiProject::InsertLayerAfter(clip, nullptr, layer);
             }
-            for (int32_t f = 0; f < kFrames; ++f) {
+            for (int32_t f = 0; f < kProjectFrames; ++f) {
                 if (f > 0 && !layer->InsertEmptyFrame(f)) {
                     return;
                 }
@@ -139,7 +140,7 @@ struct cProjectBench {
                 if (layer->SetImage(image, f, nullptr) == 0) {
                     return;
                 }
-                pictures.emplace_back(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+                pictures.emplace_back(image.Row(0), image.Row(0) + size_t(kProjectWidth) * kProjectHeight);
             }
             layers.push_back(layer);
         }
@@ -153,7 +154,7 @@ struct cProjectBench {
     bool ready = false;
 };
 
-cProjectBench& Bench() {
+cProjectBench& ProjectBench() {
     static cProjectBench* bench = new cProjectBench();
     return *bench;
 }
@@ -174,13 +175,13 @@ int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel
         png_infop info = png_create_info_struct(png);
         if (setjmp(png_jmpbuf(png)) == 0) {
             png_init_io(png, file);
-            png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+            png_set_IHDR(png, info, kProjectWidth, kProjectHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                          PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_compression_level(png, kLevel);
+            png_set_compression_level(png, kProjectLevel);
             png_write_info(png, info);
-            for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t y = 0; y < kProjectHeight; ++y) {
                 png_bytep row =
-                    reinterpret_cast<png_bytep>(const_cast<cRGBAPixel*>(picture.data()) + size_t(y) * kWidth);
+                    reinterpret_cast<png_bytep>(const_cast<cRGBAPixel*>(picture.data()) + size_t(y) * kProjectWidth);
                 png_write_rows(png, &row, 1);
             }
             png_write_end(png, nullptr);
@@ -209,8 +210,8 @@ bool ReadPngs(const fs::path& path, std::vector<std::vector<cRGBAPixel>>& pictur
             png_init_io(png, file);
             png_read_info(png, info);
             png_read_update_info(png, info);
-            for (int32_t y = 0; y < kHeight; ++y) {
-                png_read_row(png, reinterpret_cast<png_bytep>(picture.data() + size_t(y) * kWidth), nullptr);
+            for (int32_t y = 0; y < kProjectHeight; ++y) {
+                png_read_row(png, reinterpret_cast<png_bytep>(picture.data() + size_t(y) * kProjectWidth), nullptr);
             }
             png_read_end(png, nullptr);
         } else {
@@ -282,16 +283,17 @@ bool SamePictures(cStoryboard* opened, const cProjectBench& bench) {
     if (clip == nullptr) {
         return false;
     }
-    cRGBABlock image(kWidth, kHeight);
-    for (int32_t l = 0; l < kLayers; l += 7) {
+    cRGBABlock image(kProjectWidth, kProjectHeight);
+    for (int32_t l = 0; l < kProjectLayers; l += 7) {
         const cLayer* layer =
             cMultiProject::GetLayerAt(clip, cMultiProject::GetLayerIndex(bench.clip, bench.layers[size_t(l)]));
         if (layer == nullptr) {
             return false;
         }
-        for (int32_t f = 0; f < kFrames; f += 9) {
+        for (int32_t f = 0; f < kProjectFrames; f += 9) {
             if (layer->GetImage(image, f) == 0 ||
-                std::memcmp(image.Row(0), bench.pictures[size_t(l) * kFrames + size_t(f)].data(), kImageBytes) != 0) {
+                std::memcmp(image.Row(0), bench.pictures[size_t(l) * kProjectFrames + size_t(f)].data(), kImageBytes) !=
+                    0) {
                 return false;
             }
         }
@@ -303,7 +305,7 @@ void SetCounters(benchmark::State& state, const double* totals) {
     nOS::SetProcessorOverride(0);
     state.counters["vs_libpng"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
     state.counters["vs_libdeflate"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes) * kLayers * kFrames);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes) * kProjectLayers * kProjectFrames);
 }
 
 // In the parent process: runs the row in a fresh process and reports its figures; true when it did so.
@@ -317,7 +319,7 @@ void BM_ProjectSave(benchmark::State& state) {
     if (RanInOwnProcess(state, "BM_ProjectSave")) {
         return;
     }
-    cProjectBench& bench = Bench();
+    cProjectBench& bench = ProjectBench();
     if (!bench.ready) {
         state.SkipWithError("the project could not be made");
         return;
@@ -328,7 +330,7 @@ void BM_ProjectSave(benchmark::State& state) {
     const fs::path ours = bench.folder / "saved.crvp";
     const fs::path pngs = bench.folder / "pictures.png";
     const fs::path streams = bench.folder / "pictures.zlib";
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kProjectLevel);
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
     int64_t oursSize = -1, pngSize = -1, streamsSize = -1;
     double totals[3] = {0, 0, 0};
@@ -365,7 +367,7 @@ void BM_ProjectOpen(benchmark::State& state) {
     if (RanInOwnProcess(state, "BM_ProjectOpen")) {
         return;
     }
-    cProjectBench& bench = Bench();
+    cProjectBench& bench = ProjectBench();
     if (!bench.ready) {
         state.SkipWithError("the project could not be made");
         return;
@@ -381,7 +383,7 @@ void BM_ProjectOpen(benchmark::State& state) {
     const fs::path streams = bench.folder / "pictures.zlib";
     std::error_code ignored;
     fs::remove(saved, ignored);
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kProjectLevel);
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
     const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 && WritePngs(pngs, bench.pictures) > 0 &&
                          WriteStreams(streams, bench.pictures, compressor, buffer) > 0;
@@ -392,7 +394,8 @@ void BM_ProjectOpen(benchmark::State& state) {
         state.SkipWithError("a file could not be written");
         return;
     }
-    std::vector<std::vector<cRGBAPixel>> read(bench.pictures.size(), std::vector<cRGBAPixel>(size_t(kWidth) * kHeight));
+    std::vector<std::vector<cRGBAPixel>> read(bench.pictures.size(),
+                                              std::vector<cRGBAPixel>(size_t(kProjectWidth) * kProjectHeight));
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     // One untimed open first, as the peers' pictures are allocated and touched before timing: the image store then
     // has its cache memory from the system once, and the timed opens do not depend on whether benchmarks run

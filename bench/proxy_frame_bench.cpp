@@ -34,13 +34,11 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kLayers = 20;
+constexpr int32_t kProxyLayers = 20;
 
 // The first row of layer l's band.
 int32_t BandTop(int32_t l) {
-    return (l * 53) % (kHeight - kHeight / 3);
+    return (l * 53) % (kFrameHeight - kFrameHeight / 3);
 }
 
 // Layer l holds a band of colour with soft noise across a third of the frame, shifted per layer.
@@ -48,8 +46,8 @@ void PaintLayer(cRGBABlock& image, int32_t l) {
     image.Clear();
     uint32_t state = 777u + uint32_t(l);
     const int32_t top = BandTop(l);
-    for (int32_t y = top; y < top + kHeight / 3; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = top; y < top + kFrameHeight / 3; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             state = state * 214013u + 2531011u;
             const uint8_t alpha = uint8_t(160 + ((state >> 16) & 63));
             image.At(x, y) = cRGBAPixel{uint8_t(alpha * ((x + l * 40) & 255) / 255),
@@ -64,50 +62,52 @@ struct cProxyBench {
             cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
         }
         InstallProxyJpegCodec();
-        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+        document = new cStoryboard(kFrameWidth, kFrameHeight, 24.0, 1.0, 0, 0, false);
         clip = document->GetDrawingAt(0) != nullptr ? document->GetDrawingAt(0)->mContent : nullptr;
         if (clip == nullptr || clip->mCurrentLayer == nullptr)
             return;
-        cRGBABlock image(kWidth, kHeight);
-        for (int32_t l = 0; l < kLayers; ++l) {
-            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
+        cRGBABlock image(kFrameWidth, kFrameHeight);
+        for (int32_t l = 0; l < kProxyLayers; ++l) {
+            cLayer* layer =
+                l == 0 ? clip->mCurrentLayer : new cLayer(clip, kFrameWidth, kFrameHeight, cLayer::kTypeSequence);
             if (l > 0)
                 cMultiProject::InsertLayerAfter(clip, nullptr, layer);
             PaintLayer(image, l);
             if (layer->SetImage(image, 0, nullptr) == 0)
                 return;
             layers.push_back(layer);
-            pixels.emplace_back(image.Pixels(), image.Pixels() + size_t(kWidth) * kHeight);
+            pixels.emplace_back(image.Pixels(), image.Pixels() + size_t(kFrameWidth) * kFrameHeight);
         }
         // The peer composes bottom first, as the clip's layer list (top first) is composed.
         for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer))
-            for (int32_t l = 0; l < kLayers; ++l)
+            for (int32_t l = 0; l < kProxyLayers; ++l)
                 if (layers[size_t(l)] == layer)
                     peerOrder.insert(peerOrder.begin(), l);
-        cRGBABlock background(kWidth, kHeight);
+        cRGBABlock background(kFrameWidth, kFrameHeight);
         clip->FillBackground(background);
         backgroundWord = *reinterpret_cast<const uint32_t*>(background.Pixels());
-        for (int32_t i = 0; i < kWidth * kHeight; ++i)
+        for (int32_t i = 0; i < kFrameWidth * kFrameHeight; ++i)
             plainBackground &= reinterpret_cast<const uint32_t*>(background.Pixels())[i] == backgroundWord;
-        peerFrame.assign(size_t(kWidth) * kHeight, 0);
-        destination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, peerFrame.data(), kWidth * 4);
+        peerFrame.assign(size_t(kFrameWidth) * kFrameHeight, 0);
+        destination =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight, peerFrame.data(), kFrameWidth * 4);
         for (std::vector<cRGBAPixel>& layer : pixels)
-            sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                       reinterpret_cast<uint32_t*>(layer.data()), kWidth * 4));
+            sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
+                                                       reinterpret_cast<uint32_t*>(layer.data()), kFrameWidth * 4));
         proxy = static_cast<cProxyClipRender*>(NewProxyClipRender(clip));
         if (proxy == nullptr || !proxy->Build(0))
             return;
         // The peer's input: the composed frame as one JPEG at the proxy quality.
-        cRGBABlock frame(kWidth, kHeight);
+        cRGBABlock frame(kFrameWidth, kFrameHeight);
         std::unique_ptr<cProxyFile::cProxyImage> stored(proxy->GetImage(0));
         if (!stored || !stored->Draw(&frame))
             return;
         tjhandle handle = tjInitCompress();
         unsigned char* output = nullptr;
         unsigned long size = 0;
-        const bool coded =
-            tjCompress2(handle, reinterpret_cast<const unsigned char*>(frame.Pixels()), kWidth, kWidth * 4, kHeight,
-                        TJPF_BGRA, &output, &size, TJSAMP_420, GetProxyJPEGQuality(), TJFLAG_FASTDCT) == 0;
+        const bool coded = tjCompress2(handle, reinterpret_cast<const unsigned char*>(frame.Pixels()), kFrameWidth,
+                                       kFrameWidth * 4, kFrameHeight, TJPF_BGRA, &output, &size, TJSAMP_420,
+                                       GetProxyJPEGQuality(), TJFLAG_FASTDCT) == 0;
         if (coded)
             jpeg.assign(output, output + size);
         tjFree(output);
@@ -120,17 +120,17 @@ struct cProxyBench {
     // of the proxy quality. False when libjpeg-turbo failed.
     bool PeerBuild(tjhandle handle) {
         if (plainBackground)
-            pixman_fill(peerFrame.data(), kWidth, 32, 0, 0, kWidth, kHeight, backgroundWord);
+            pixman_fill(peerFrame.data(), kFrameWidth, 32, 0, 0, kFrameWidth, kFrameHeight, backgroundWord);
         else
             std::fill(peerFrame.begin(), peerFrame.end(), backgroundWord);
         for (int32_t l : peerOrder)
             pixman_image_composite32(PIXMAN_OP_OVER, sources[size_t(l)], nullptr, destination, 0, BandTop(l), 0, 0, 0,
-                                     BandTop(l), kWidth, kHeight / 3);
+                                     BandTop(l), kFrameWidth, kFrameHeight / 3);
         unsigned char* output = nullptr;
         unsigned long size = 0;
-        const bool coded =
-            tjCompress2(handle, reinterpret_cast<const unsigned char*>(peerFrame.data()), kWidth, kWidth * 4, kHeight,
-                        TJPF_BGRA, &output, &size, TJSAMP_420, GetProxyJPEGQuality(), TJFLAG_FASTDCT) == 0;
+        const bool coded = tjCompress2(handle, reinterpret_cast<const unsigned char*>(peerFrame.data()), kFrameWidth,
+                                       kFrameWidth * 4, kFrameHeight, TJPF_BGRA, &output, &size, TJSAMP_420,
+                                       GetProxyJPEGQuality(), TJFLAG_FASTDCT) == 0;
         benchmark::DoNotOptimize(output);
         tjFree(output);
         return coded;
@@ -153,7 +153,7 @@ struct cProxyBench {
     bool plainBackground = true;
 };
 
-cProxyBench& Bench() {
+cProxyBench& ProxyBench() {
     static cProxyBench* bench = new cProxyBench();
     return *bench;
 }
@@ -164,7 +164,7 @@ void BM_ProxyFrameBuild(benchmark::State& state) {
         nOwnProcess::ReportFromOwnProcess(state, "BM_ProxyFrameBuild/manual_time");
         return;
     }
-    cProxyBench& bench = Bench();
+    cProxyBench& bench = ProxyBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -190,13 +190,13 @@ BENCHMARK(BM_ProxyFrameBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->A
 
 // Ours copies the stored strips out and decodes them on the worker pool, as playback does.
 void BM_ProxyFrameDraw(benchmark::State& state) {
-    cProxyBench& bench = Bench();
+    cProxyBench& bench = ProxyBench();
     if (!bench.ready || !(bench.proxy->Build(0) || bench.proxy->File()->GetKey(0) != nullptr)) {
         state.SkipWithError("the clip could not be made");
         return;
     }
-    cRGBABlock ours(kWidth, kHeight);
-    cRGBABlock theirs(kWidth, kHeight);
+    cRGBABlock ours(kFrameWidth, kFrameHeight);
+    cRGBABlock theirs(kFrameWidth, kFrameHeight);
     tjhandle handle = tjInitDecompress();
     bool failed = false;
     const double ratio = TimeInTurns(
@@ -208,8 +208,8 @@ void BM_ProxyFrameDraw(benchmark::State& state) {
         },
         [&] {
             failed |= tjDecompress2(handle, bench.jpeg.data(), bench.jpeg.size(),
-                                    reinterpret_cast<unsigned char*>(theirs.Pixels()), kWidth, kWidth * 4, kHeight,
-                                    TJPF_BGRA, TJFLAG_FASTDCT) != 0;
+                                    reinterpret_cast<unsigned char*>(theirs.Pixels()), kFrameWidth, kFrameWidth * 4,
+                                    kFrameHeight, TJPF_BGRA, TJFLAG_FASTDCT) != 0;
             benchmark::DoNotOptimize(theirs.Pixels());
         });
     tjDestroy(handle);
@@ -227,7 +227,7 @@ BENCHMARK(BM_ProxyFrameDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 // them ("p99_idle_ms"), and the commits made meanwhile. No public library does this work: the call alone is the
 // measure (goal: p99 under 1 ms).
 void BM_ProxyClipImageWait(benchmark::State& state) {
-    cProxyBench& bench = Bench();
+    cProxyBench& bench = ProxyBench();
     if (!bench.ready || !(bench.proxy->Build(0) || bench.proxy->File()->GetKey(0) != nullptr)) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -248,7 +248,7 @@ void BM_ProxyClipImageWait(benchmark::State& state) {
         }
         edited = other->mCurrentLayer;
         for (int32_t l : {3, 4}) {
-            pictures.push_back(std::make_unique<cRGBABlock>(kWidth, kHeight));
+            pictures.push_back(std::make_unique<cRGBABlock>(kFrameWidth, kFrameHeight));
             PaintLayer(*pictures.back(), l);
         }
     }

@@ -26,14 +26,14 @@ struct cResampleCase {
     int32_t sourceWidth, sourceHeight, width, height;
 };
 
-constexpr cResampleCase kCases[] = {
+constexpr cResampleCase kResampleCases[] = {
     {1920, 1080, 960, 540},  // half the size
     {1920, 1080, 1280, 720}, // two thirds
 };
 
 // Arguments: case (0 half, 1 two thirds), threads, vector switch.
 void BM_ResampleLanczos(benchmark::State& state) {
-    const cResampleCase& c = kCases[state.range(0)];
+    const cResampleCase& c = kResampleCases[state.range(0)];
     const int32_t threads = RowThreads(int32_t(state.range(1)));
     nOS::SetUseSSE(state.range(2) != 0);
 

@@ -23,16 +23,16 @@
 
 namespace {
 
-constexpr int32_t kTile = 64;
+constexpr int32_t kRleTile = 64;
 
 enum eTile : int32_t { kClear, kFlat, kNoisy, kBrushEdge };
 
 std::vector<cRGBAPixel> MakeTile(eTile kind) {
-    std::vector<cRGBAPixel> pixels(kTile * kTile);
+    std::vector<cRGBAPixel> pixels(kRleTile * kRleTile);
     uint32_t state = 12345;
-    for (int32_t y = 0; y < kTile; ++y)
-        for (int32_t x = 0; x < kTile; ++x) {
-            cRGBAPixel& p = pixels[y * kTile + x];
+    for (int32_t y = 0; y < kRleTile; ++y)
+        for (int32_t x = 0; x < kRleTile; ++x) {
+            cRGBAPixel& p = pixels[y * kRleTile + x];
             state = state * 214013u + 2531011u;
             const uint8_t noise = uint8_t(state >> 16);
             switch (kind) {
@@ -58,8 +58,8 @@ std::vector<cRGBAPixel> MakeTile(eTile kind) {
 
 std::vector<uint8_t> Encode(const std::vector<cRGBAPixel>& pixels) {
     std::vector<uint8_t> coded;
-    for (int32_t y = 0; y < kTile; ++y)
-        EncodeRLEBlock32(pixels.data() + y * kTile, kTile, coded);
+    for (int32_t y = 0; y < kRleTile; ++y)
+        EncodeRLEBlock32(pixels.data() + y * kRleTile, kRleTile, coded);
     return coded;
 }
 
@@ -74,29 +74,29 @@ struct cTileBench {
     int32_t opacity;
 
     cTileBench(eTile kind, int32_t mode, int32_t opacity)
-        : tile(MakeTile(kind)), coded(Encode(tile)), base(kTile * kTile, cRGBAPixel{30, 60, 90, 200}), frame(base),
-          decoded(kTile * kTile), mode(mode), opacity(opacity) {}
+        : tile(MakeTile(kind)), coded(Encode(tile)), base(kRleTile * kRleTile, cRGBAPixel{30, 60, 90, 200}),
+          frame(base), decoded(kRleTile * kRleTile), mode(mode), opacity(opacity) {}
 
     void RunKernel(tBlendRunKernel kernel) {
         frame = base;
         const uint8_t* at = coded.data();
-        for (int32_t y = 0; y < kTile; ++y)
-            at = kernel(frame.data() + y * kTile, at, kTile, opacity);
+        for (int32_t y = 0; y < kRleTile; ++y)
+            at = kernel(frame.data() + y * kRleTile, at, kRleTile, opacity);
         benchmark::DoNotOptimize(frame.data());
     }
     void SpanKernel(tBlendSpanKernel kernel) {
         frame = base;
-        for (int32_t y = 0; y < kTile; ++y)
-            kernel(tile.data() + y * kTile, frame.data() + y * kTile, kTile, opacity);
+        for (int32_t y = 0; y < kRleTile; ++y)
+            kernel(tile.data() + y * kRleTile, frame.data() + y * kRleTile, kRleTile, opacity);
         benchmark::DoNotOptimize(frame.data());
     }
     void DecodeThenSpan(tBlendSpanKernel kernel) {
         frame = base;
         const uint8_t* at = coded.data();
         const uint8_t* end = coded.data() + coded.size();
-        for (int32_t y = 0; y < kTile; ++y) {
-            at = RunLengthDecodeRow(decoded.data(), at, end, kTile);
-            kernel(decoded.data(), frame.data() + y * kTile, kTile, opacity);
+        for (int32_t y = 0; y < kRleTile; ++y) {
+            at = RunLengthDecodeRow(decoded.data(), at, end, kRleTile);
+            kernel(decoded.data(), frame.data() + y * kRleTile, kRleTile, opacity);
         }
         benchmark::DoNotOptimize(frame.data());
     }
@@ -104,9 +104,9 @@ struct cTileBench {
         frame = base;
         const uint8_t* at = coded.data();
         const uint8_t* end = coded.data() + coded.size();
-        for (int32_t y = 0; y < kTile; ++y)
-            at = mode == 0 ? BlendRunLengthRow(frame.data() + y * kTile, at, end, kTile, opacity)
-                           : BlendRunLengthRowMode(frame.data() + y * kTile, at, end, kTile, opacity, mode);
+        for (int32_t y = 0; y < kRleTile; ++y)
+            at = mode == 0 ? BlendRunLengthRow(frame.data() + y * kRleTile, at, end, kRleTile, opacity)
+                           : BlendRunLengthRowMode(frame.data() + y * kRleTile, at, end, kRleTile, opacity, mode);
         benchmark::DoNotOptimize(frame.data());
     }
 };
@@ -115,10 +115,10 @@ struct cTileBench {
 class cPixmanTile {
 public:
     explicit cPixmanTile(cTileBench& bench) : mBench(bench) {
-        mSource = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTile, kTile,
-                                           reinterpret_cast<uint32_t*>(bench.tile.data()), kTile * 4);
-        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTile, kTile,
-                                                reinterpret_cast<uint32_t*>(bench.frame.data()), kTile * 4);
+        mSource = pixman_image_create_bits(PIXMAN_a8r8g8b8, kRleTile, kRleTile,
+                                           reinterpret_cast<uint32_t*>(bench.tile.data()), kRleTile * 4);
+        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kRleTile, kRleTile,
+                                                reinterpret_cast<uint32_t*>(bench.frame.data()), kRleTile * 4);
         if (bench.opacity < 255) {
             const uint16_t level = uint16_t(bench.opacity * 257);
             const pixman_color_t grey = {level, level, level, level};
@@ -136,7 +136,7 @@ public:
 
     void Compose() {
         std::copy(mBench.base.begin(), mBench.base.end(), mBench.frame.begin());
-        pixman_image_composite32(PIXMAN_OP_OVER, mSource, mMask, mDestination, 0, 0, 0, 0, 0, 0, kTile, kTile);
+        pixman_image_composite32(PIXMAN_OP_OVER, mSource, mMask, mDestination, 0, 0, 0, 0, 0, 0, kRleTile, kRleTile);
         benchmark::DoNotOptimize(mBench.frame.data());
     }
 
@@ -148,7 +148,7 @@ private:
 };
 
 // Seconds per call, best of a few batches.
-template <typename tCall> double SecondsPerCall(tCall call) {
+template <typename tCall> double KernelSecondsPerCall(tCall call) {
     double best = 1e30;
     const int64_t calls = MeasuredOr(200);
     for (int64_t batch = 0; batch < MeasuredOr(5); ++batch) {
@@ -172,13 +172,13 @@ void BM_RunKernelTile(benchmark::State& state) {
         bench.RunKernel(kernel);
     const double ours =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kTile * kTile);
-    state.counters["vs_span"] = SecondsPerCall([&] { bench.SpanKernel(span); }) / ours;
-    state.counters["vs_decode_span"] = SecondsPerCall([&] { bench.DecodeThenSpan(span); }) / ours;
-    state.counters["vs_bounded_row"] = SecondsPerCall([&] { bench.BoundedRow(); }) / ours;
+    state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
+    state.counters["vs_span"] = KernelSecondsPerCall([&] { bench.SpanKernel(span); }) / ours;
+    state.counters["vs_decode_span"] = KernelSecondsPerCall([&] { bench.DecodeThenSpan(span); }) / ours;
+    state.counters["vs_bounded_row"] = KernelSecondsPerCall([&] { bench.BoundedRow(); }) / ours;
     if (bench.mode == 0) {
         cPixmanTile pixman(bench);
-        state.counters["vs_pixman"] = SecondsPerCall([&] { pixman.Compose(); }) / ours;
+        state.counters["vs_pixman"] = KernelSecondsPerCall([&] { pixman.Compose(); }) / ours;
     }
     nOS::SetUseSSE(true);
 }
@@ -197,9 +197,9 @@ void BM_ColorWalkTile(benchmark::State& state) {
         bench.RunKernel(kernel);
     const double ours =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kTile * kTile);
+    state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
     cPixmanTile pixman(bench);
-    state.counters["vs_pixman"] = SecondsPerCall([&] { pixman.Compose(); }) / ours;
+    state.counters["vs_pixman"] = KernelSecondsPerCall([&] { pixman.Compose(); }) / ours;
 }
 
 void BM_SpanKernelTile(benchmark::State& state) {
@@ -208,7 +208,7 @@ void BM_SpanKernelTile(benchmark::State& state) {
     const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(bench.mode);
     for (auto _ : state)
         bench.SpanKernel(kernel);
-    state.SetItemsProcessed(state.iterations() * kTile * kTile);
+    state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
     nOS::SetUseSSE(true);
 }
 
@@ -218,7 +218,7 @@ void BM_PixmanOverTile(benchmark::State& state) {
     cPixmanTile pixman(bench);
     for (auto _ : state)
         pixman.Compose();
-    state.SetItemsProcessed(state.iterations() * kTile * kTile);
+    state.SetItemsProcessed(state.iterations() * kRleTile * kRleTile);
 }
 
 void TileArguments(benchmark::internal::Benchmark* b) {

@@ -24,14 +24,14 @@ struct cScaleCase {
     int32_t sourceWidth, sourceHeight, width, height;
 };
 
-constexpr cScaleCase kCases[] = {
+constexpr cScaleCase kScaleCases[] = {
     {960, 540, 1920, 1080}, // twice as large
     {1920, 1080, 960, 540}, // half the size
     {1920, 1080, 96, 54},   // thumbnail
 };
 
 // A frame of smooth gradients with translucent and transparent patches, premultiplied.
-void FillFrame(cRGBABlock& image) {
+void FillScaleFrame(cRGBABlock& image) {
     for (int32_t y = 0; y < image.mHeight; ++y) {
         cRGBAPixel* row = image.Row(y);
         for (int32_t x = 0; x < image.mWidth; ++x) {
@@ -46,14 +46,14 @@ void FillFrame(cRGBABlock& image) {
 // Arguments: case (0 enlarge, 1 shrink, 2 thumbnail), ours (0 ScaleTo, 1 CopyScaledFastTrilinearTo), the peers'
 // filter (0 linear, 1 area), threads.
 void BM_ScaleImage(benchmark::State& state) {
-    const cScaleCase& c = kCases[state.range(0)];
+    const cScaleCase& c = kScaleCases[state.range(0)];
     const bool fast = state.range(1) != 0;
     const bool area = state.range(2) != 0;
     const int32_t threads = RowThreads(int32_t(state.range(3)));
 
     cRGBABlock source(c.sourceWidth, c.sourceHeight);
     cRGBABlock destination(c.width, c.height);
-    FillFrame(source);
+    FillScaleFrame(source);
     cv::Mat cvSource(c.sourceHeight, c.sourceWidth, CV_8UC4, source.mPixels);
     cv::Mat cvDestination(c.height, c.width, CV_8UC4, destination.mPixels);
     SwsContext* sws =

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
 #include "bench/internal/bench_stroke.h"
 #include "document/clip_views.h"
@@ -46,8 +47,8 @@ std::vector<cLine> MakeLines() {
         return int32_t((state >> 8) % range);
     };
     for (int32_t i = 0; i < kLines; ++i) {
-        const int32_t x = 80 + next(kWidth - 160);
-        const int32_t y = 80 + next(kHeight - 160);
+        const int32_t x = 80 + next(kFrameWidth - 160);
+        const int32_t y = 80 + next(kFrameHeight - 160);
         const int32_t dx = 16 + next(49);
         const int32_t dy = next(97) - 48;
         lines.push_back({x, y, x + (i % 2 == 0 ? dx : -dx), y + dy});
@@ -55,16 +56,8 @@ std::vector<cLine> MakeLines() {
     return lines;
 }
 
-double ThreadSeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-void IgnoreWarning(const cWString&, const cWString&) {}
-
-struct cBench {
-    cBench() {
+struct cScriptLineBench {
+    cScriptLineBench() {
         ready = MakeStrokeClip(layers, cWString(u"script lines"), 1, 77, nullptr);
         lines = MakeLines();
         std::string text;
@@ -134,13 +127,13 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cScriptLineBench& ScriptLineBench() {
+    static cScriptLineBench* bench = new cScriptLineBench();
     return *bench;
 }
 
 void BM_ScriptLines(benchmark::State& state) {
-    cBench& bench = Bench();
+    cScriptLineBench& bench = ScriptLineBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;

@@ -24,6 +24,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
@@ -39,31 +40,23 @@ extern char** environ;
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitized smoke run only keeps the benchmark compiling and running.
-constexpr int32_t kFrames = 6;
+constexpr int32_t kSequenceFrames = 6;
 #else
-constexpr int32_t kFrames = 100;
+constexpr int32_t kSequenceFrames = 100;
 #endif
-constexpr int32_t kPictures = 4;
-
-using tClock = std::chrono::steady_clock;
-
-double Seconds(tClock::time_point from, tClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+constexpr int32_t kSequencePictures = 4;
 
 // Soft gradients with a little noise and areas of partial and no alpha, premultiplied, shifted per picture.
-void FillPicture(cRGBABlock& image, int32_t shift) {
+void FillSequencePicture(cRGBABlock& image, int32_t shift) {
     uint32_t state = 2024u + uint32_t(shift);
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return (state >> 16) & 0x7FFF;
     };
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
             const int32_t sx = x + shift * 37;
             const uint8_t a = (sx / 96 + y / 96) % 7 == 0 ? 0 : uint8_t(255 - (sx * y / 4096) % 128);
             auto colour = [&](int32_t base) { return uint8_t(a == 0 ? 0 : (base + next() % 8) % (a + 1)); };
@@ -71,7 +64,7 @@ void FillPicture(cRGBABlock& image, int32_t shift) {
         }
 }
 
-const std::string& Folder() {
+const std::string& SequenceFolder() {
     static const cBenchScratchFolder folder("sequence-save-bench");
     return folder.Path();
 }
@@ -79,9 +72,9 @@ const std::string& Folder() {
 std::vector<std::unique_ptr<cRGBABlock>>& Pictures() {
     static std::vector<std::unique_ptr<cRGBABlock>> pictures = [] {
         std::vector<std::unique_ptr<cRGBABlock>> made;
-        for (int32_t i = 0; i < kPictures; ++i) {
-            made.emplace_back(new cRGBABlock(kWidth, kHeight));
-            FillPicture(*made.back(), i);
+        for (int32_t i = 0; i < kSequencePictures; ++i) {
+            made.emplace_back(new cRGBABlock(kFrameWidth, kFrameHeight));
+            FillSequencePicture(*made.back(), i);
         }
         return made;
     }();
@@ -92,13 +85,13 @@ std::vector<std::unique_ptr<cRGBABlock>>& Pictures() {
 struct cPictureSource {
     cMovieSource source;
     static int32_t Frame(cMovieSource*, int32_t index, cRGBABlock* image) {
-        cRGBABlock::CopyPixelsTo(Pictures()[size_t(index % kPictures)].get(), image);
+        cRGBABlock::CopyPixelsTo(Pictures()[size_t(index % kSequencePictures)].get(), image);
         return 1;
     }
     cPictureSource() {
-        source.mWidth = kWidth;
-        source.mHeight = kHeight;
-        source.mFrameCount = kFrames;
+        source.mWidth = kFrameWidth;
+        source.mHeight = kFrameHeight;
+        source.mFrameCount = kSequenceFrames;
         source.GetFrame = &Frame;
     }
 };
@@ -111,13 +104,13 @@ bool HasVipsTool() {
 bool WriteVipsInputs() {
     static const bool written = [] {
         VIPS_INIT("bench");
-        for (int32_t i = 0; i < kPictures; ++i) {
+        for (int32_t i = 0; i < kSequencePictures; ++i) {
             const cRGBABlock& picture = *Pictures()[size_t(i)];
-            std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x) {
+            std::vector<uint8_t> rgba(size_t(kFrameWidth) * kFrameHeight * 4);
+            for (int32_t y = 0; y < kFrameHeight; ++y)
+                for (int32_t x = 0; x < kFrameWidth; ++x) {
                     const cRGBAPixel p = picture.At(x, y);
-                    uint8_t* out = &rgba[(size_t(y) * kWidth + x) * 4];
+                    uint8_t* out = &rgba[(size_t(y) * kFrameWidth + x) * 4];
                     auto straight = [&](uint8_t c) { return p.a == 0 ? uint8_t(0) : uint8_t(c * 255 / p.a); };
                     out[0] = straight(p.r);
                     out[1] = straight(p.g);
@@ -125,8 +118,8 @@ bool WriteVipsInputs() {
                     out[3] = p.a;
                 }
             VipsImage* image =
-                vips_image_new_from_memory(rgba.data(), rgba.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
-            const std::string path = Folder() + "/input" + std::to_string(i) + ".v";
+                vips_image_new_from_memory(rgba.data(), rgba.size(), kFrameWidth, kFrameHeight, 4, VIPS_FORMAT_UCHAR);
+            const std::string path = SequenceFolder() + "/input" + std::to_string(i) + ".v";
             const bool ok = image != nullptr && vips_image_write_to_file(image, path.c_str(), nullptr) == 0;
             if (image != nullptr)
                 g_object_unref(image);
@@ -154,11 +147,11 @@ bool RunVipsCopies(int32_t parallel) {
                 }
         }
     };
-    for (int32_t k = 0; k < kFrames; ++k) {
+    for (int32_t k = 0; k < kSequenceFrames; ++k) {
         while (int32_t(running.size()) >= parallel)
             waitOne();
-        std::string input = Folder() + "/input" + std::to_string(k % kPictures) + ".v";
-        std::string output = Folder() + "/vips_" + std::to_string(k) + ".png[compression=4,filter=all]";
+        std::string input = SequenceFolder() + "/input" + std::to_string(k % kSequencePictures) + ".v";
+        std::string output = SequenceFolder() + "/vips_" + std::to_string(k) + ".png[compression=4,filter=all]";
         char program[] = "vips";
         char command[] = "copy";
         char* arguments[] = {program, command, input.data(), output.data(), nullptr};
@@ -173,7 +166,7 @@ bool RunVipsCopies(int32_t parallel) {
 }
 
 void BM_SequenceSavePng(benchmark::State& state) {
-    if (Folder().empty()) {
+    if (SequenceFolder().empty()) {
         state.SkipWithError("no folder for the files");
         return;
     }
@@ -187,7 +180,7 @@ void BM_SequenceSavePng(benchmark::State& state) {
     options.SetAlphaDirect(cSaverMode::kAlphaStraight);
     options.SetCompression(5);
     const int32_t processors = nOS::GetProcessorCount();
-    const cWString path = MultiByteToWString((Folder() + "/ours_0001.png").c_str(), 1);
+    const cWString path = MultiByteToWString((SequenceFolder() + "/ours_0001.png").c_str(), 1);
     double oursTotal = 0.0;
     double vipsTotal = 0.0;
     for (auto _ : state) {
@@ -212,11 +205,11 @@ void BM_SequenceSavePng(benchmark::State& state) {
     uintmax_t oursBytes = 0;
     uintmax_t vipsBytes = 0;
     std::error_code error;
-    for (int32_t k = 0; k < kFrames; ++k) {
+    for (int32_t k = 0; k < kSequenceFrames; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "/ours_%04d.png", k + 1);
-        oursBytes += std::filesystem::file_size(Folder() + name, error);
-        vipsBytes += std::filesystem::file_size(Folder() + "/vips_" + std::to_string(k) + ".png", error);
+        oursBytes += std::filesystem::file_size(SequenceFolder() + name, error);
+        vipsBytes += std::filesystem::file_size(SequenceFolder() + "/vips_" + std::to_string(k) + ".png", error);
     }
     state.counters["size_vs_vips"] = vipsBytes > 0 ? double(oursBytes) / double(vipsBytes) : 0.0;
 }

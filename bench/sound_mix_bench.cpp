@@ -143,12 +143,12 @@ struct cMixBench {
     bool ready = false;
 };
 
-cMixBench& Bench() {
+cMixBench& MixBench() {
     static cMixBench bench;
     return bench;
 }
 
-void Report(benchmark::State& state, double ours, double sox) {
+void ReportMix(benchmark::State& state, double ours, double sox) {
     const double rounds = double(state.iterations());
     if (rounds > 0 && ours > 0.0) {
         state.counters["ms_per_s_sound"] = ours / rounds / kSeconds * 1000.0;
@@ -161,7 +161,7 @@ void BM_SoundMix(benchmark::State& state) {
     if (nOwnProcess::RanInOwnProcess(state, std::string(kMixRow) + "/manual_time")) {
         return;
     }
-    cMixBench& bench = Bench();
+    cMixBench& bench = MixBench();
     nSound::cTrackMixer* mixer = bench.ready ? bench.Open() : nullptr;
     if (mixer == nullptr || !bench.Sox()) {
         delete mixer;
@@ -179,7 +179,7 @@ void BM_SoundMix(benchmark::State& state) {
         state.SkipWithError("sox failed");
         return;
     }
-    Report(state, ours, sox);
+    ReportMix(state, ours, sox);
 }
 BENCHMARK(BM_SoundMix)
     ->Name(kMixRow)
@@ -191,7 +191,7 @@ void BM_SoundOpenAndMix(benchmark::State& state) {
     if (nOwnProcess::RanInOwnProcess(state, std::string(kOpenAndMixRow) + "/manual_time")) {
         return;
     }
-    cMixBench& bench = Bench();
+    cMixBench& bench = MixBench();
     if (!bench.ready || !bench.Sox()) {
         state.SkipWithError("the sound files or sox are not available");
         return;
@@ -213,7 +213,7 @@ void BM_SoundOpenAndMix(benchmark::State& state) {
         state.SkipWithError("sox failed");
         return;
     }
-    Report(state, ours, sox);
+    ReportMix(state, ours, sox);
 }
 BENCHMARK(BM_SoundOpenAndMix)
     ->Name(kOpenAndMixRow)

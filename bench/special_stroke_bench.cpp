@@ -45,8 +45,8 @@ std::vector<cPenEvent> DabCentres(double margin, double spacing) {
 }
 
 // The clip and the special brush, made once; the clip is made current while a benchmark runs.
-struct cBench {
-    cBench() {
+struct cSpecialBench {
+    cSpecialBench() {
         const bool made = MakeStrokeClip(layers, cWString(u"special"), 1, 3000, &original);
         clip = layers.clip;
         brush = made ? NewSpecialBrush(nullptr) : nullptr;
@@ -92,14 +92,14 @@ struct cBench {
     bool ready = false;
 };
 
-cBench& Bench() {
-    static cBench* bench = new cBench();
+cSpecialBench& SpecialBench() {
+    static cSpecialBench* bench = new cSpecialBench();
     return *bench;
 }
 
 // Args: the dab size in px.
 void BM_SpecialSmearStroke(benchmark::State& state) {
-    cBench& bench = Bench();
+    cSpecialBench& bench = SpecialBench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
         return;
@@ -113,10 +113,11 @@ void BM_SpecialSmearStroke(benchmark::State& state) {
 
     cMyPaintSurface mypaint;
     // An opaque surface to smudge on.
-    mypaint.Atomic({cPenEvent(kWidth / 2.0f, kHeight / 2.0f)}, [](MyPaintSurface* surface, const cPenEvent& centre) {
-        mypaint_surface_draw_dab(surface, float(centre.x), float(centre.y), float(kWidth), 0.3f, 0.5f, 0.7f, 1.0f, 1.0f,
-                                 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-    });
+    mypaint.Atomic({cPenEvent(kFrameWidth / 2.0f, kFrameHeight / 2.0f)},
+                   [](MyPaintSurface* surface, const cPenEvent& centre) {
+                       mypaint_surface_draw_dab(surface, float(centre.x), float(centre.y), float(kFrameWidth), 0.3f,
+                                                0.5f, 0.7f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+                   });
     auto theirs = [&]() {
         mypaint.Atomic(dabs, [radius](MyPaintSurface* surface, const cPenEvent& dab) {
             float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/bench_support.h"
 #include "foundation/small_block_pool.h"
 #include "foundation/wide_string.h"
 
@@ -35,8 +36,6 @@ void KeepPoolAlive() {
 std::mutex gPeerLock;
 std::map<std::pair<int64_t, int>, double> gMallocNs;
 std::map<std::pair<int64_t, int>, double> gU16StringNs;
-
-using tClock = std::chrono::steady_clock;
 
 // Runs the loop body for every iteration and returns the wall time per iteration of this thread.
 template <typename tBody> double TimedLoop(benchmark::State& state, tBody body) {

@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr int32_t kLayers = 100;
-constexpr int32_t kFrames = 2000;
+constexpr int32_t kTimelineLayers = 100;
+constexpr int32_t kTimelineFrames = 2000;
 constexpr int32_t kExposure = 4;
 constexpr int32_t kColumnWidth = 1920;
 constexpr int32_t kRowHeight = 60; // an expanded row that is not the current one
@@ -50,11 +50,11 @@ struct cTimelineClip {
 };
 
 // The clip, made once: every layer holds an image at frame 0 and exposures of kExposure frames.
-cTimelineClip& Clip() {
+cTimelineClip& TimelineClip() {
     static cTimelineClip made;
     static const bool ready = [] {
         if (!MakeBenchClip(
-                made.clip, 64, 36, cWString(u"timeline"), kLayers, 0xffffffffu,
+                made.clip, 64, 36, cWString(u"timeline"), kTimelineLayers, 0xffffffffu,
                 [](cRGBABlock& image, int32_t layer) {
                     const uint32_t colour = 0xff000000u | uint32_t(layer * 2) << 16 | 0x4080;
                     image.Fill(&colour);
@@ -63,10 +63,10 @@ cTimelineClip& Clip() {
             return false;
         }
         for (cLayer* layer : made.clip.bottomUp) {
-            for (int32_t f = 1; f < kFrames; ++f) {
+            for (int32_t f = 1; f < kTimelineFrames; ++f) {
                 layer->InsertEmptyFrame(f - 1);
             }
-            for (int32_t f = 1; f < kFrames; ++f) {
+            for (int32_t f = 1; f < kTimelineFrames; ++f) {
                 if (f % kExposure != 0) {
                     layer->MakeExposure(f);
                 }
@@ -304,7 +304,7 @@ void PixmanRow(pixman_image_t* image, const cBarRow& row, cPeerGlyphs& glyphs, p
         labels.push_back(made);
     };
     const int32_t ascent = GetTextRendererAscent();
-    for (int32_t i = first / kExposure * kExposure; i <= kFrames; i += kExposure) {
+    for (int32_t i = first / kExposure * kExposure; i <= kTimelineFrames; i += kExposure) {
         const int32_t x = a + int32_t(i * w);
         if (x + w < 0) {
             continue;
@@ -321,7 +321,7 @@ void PixmanRow(pixman_image_t* image, const cBarRow& row, cPeerGlyphs& glyphs, p
             box(x - 6, 32, x - 1, 37, handle);
             label(kExposure, false, x - 2, 5 + ascent, true);
         }
-        if (i < kFrames) {
+        if (i < kTimelineFrames) {
             box(x, 3, x + 7, 10, line);
             box(x + 1, 4, x + 6, 9, handle);
             box(x, 3, x, 38, line);
@@ -345,15 +345,15 @@ void BM_TimelineRedraw(benchmark::State& state) {
     const bool change = pageRows == 0;
     nOS::SetProcessorOverride(1);
     SetUiScale(1);
-    cTimelineClip& clip = Clip();
-    if (clip.topDown.size() != size_t(kLayers)) {
+    cTimelineClip& clip = TimelineClip();
+    if (clip.topDown.size() != size_t(kTimelineLayers)) {
         state.SkipWithError("the clip could not be made");
         return;
     }
     cMultiProject* project = clip.clip.clip;
     cTimelineViewState view;
     view.mZoom = zoom;
-    const int32_t pageCount = int32_t(kFrames * nTimelineGeometry::FrameWidth(zoom)) / kColumnWidth;
+    const int32_t pageCount = int32_t(kTimelineFrames * nTimelineGeometry::FrameWidth(zoom)) / kColumnWidth;
     static cPeerGlyphs glyphs;
     if (!glyphs.made) {
         state.SkipWithError("the interface font's glyphs could not be made");
@@ -362,7 +362,7 @@ void BM_TimelineRedraw(benchmark::State& state) {
     std::vector<std::unique_ptr<cRGBABlock>> rows;
     std::vector<std::unique_ptr<cRGBABlock>> peerRows;
     std::vector<pixman_image_t*> peerImages;
-    for (int32_t i = 0; i < kLayers; ++i) {
+    for (int32_t i = 0; i < kTimelineLayers; ++i) {
         rows.push_back(std::make_unique<cRGBABlock>(kColumnWidth, kRowHeight));
         peerRows.push_back(std::make_unique<cRGBABlock>(kColumnWidth, kRowHeight));
         peerImages.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kColumnWidth, kRowHeight,

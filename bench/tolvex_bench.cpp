@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/internal/smoke_run.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -74,23 +75,15 @@ std::string TolvexSource(int index) {
     return kPrograms[index].tolvex;
 }
 
-cTempFolder& Folder() {
+cTempFolder& TolvexFolder() {
     static cTempFolder folder;
     return folder;
 }
 
 std::string WriteScript(const std::string& name, const std::string& text) {
-    const std::string path = Folder() / name;
+    const std::string path = TolvexFolder() / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
-}
-
-void IgnoreWarning(const cWString&, const cWString&) {}
-
-double ThreadSeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // Processor time, not wall time: the machine is shared, and other processes then add nothing to the measure.

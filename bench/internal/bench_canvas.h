@@ -12,6 +12,10 @@
 
 namespace nBenchCanvas {
 
+// The canvas of a project window the rows draw into.
+inline constexpr int32_t kCanvasWidth = 1600;
+inline constexpr int32_t kCanvasHeight = 900;
+
 // The canvas rectangle a clip rectangle covers, as the drawing takes it (inclusive bounds of the mapped corners),
 // clipped to a canvas of canvasWidth x canvasHeight; out is x, y, width, height.
 inline void CanvasBounds(const cMatrix3& m, double x, double y, double w, double h, int32_t canvasWidth,

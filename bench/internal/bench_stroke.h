@@ -31,11 +31,8 @@
 
 namespace nBenchStroke {
 
-inline constexpr int32_t kWidth = 1920;
-inline constexpr int32_t kHeight = 1080;
 inline constexpr int32_t kStrokeDabs = int32_t(MeasuredOr(2000, 100));
 inline constexpr double kEventStep = 4.0;
-inline constexpr uint32_t kWhite = 0xffffffffu;
 // The pen colour: red 160, green 90, blue 40.
 inline constexpr cRGBAPixel kPen{40, 90, 160, 255};
 
@@ -47,16 +44,16 @@ public:
     const cRGBAPixel* GetBPenColour() override { return &kPen; }
 };
 
-// The clip of kWidth x kHeight over white with `count` layers, each painted with blobs from seed plus its number from
-// the bottom; with `original`, the current layer's pixels as made. False when the clip cannot be made.
+// The clip of kFrameWidth x kFrameHeight over white with `count` layers, each painted with blobs from seed plus its
+// number from the bottom; with `original`, the current layer's pixels as made. False when the clip cannot be made.
 inline bool MakeStrokeClip(cBenchClipLayers& layers, const cWString& name, int32_t count, uint32_t seed,
                            std::vector<cRGBAPixel>* original) {
     return MakeBenchClip(
-        layers, kWidth, kHeight, name, count, kWhite,
+        layers, kFrameWidth, kFrameHeight, name, count, kOpaqueWhite,
         [seed](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, seed + uint32_t(l), true); },
         [original](const cRGBABlock& image, int32_t l) {
             if (original != nullptr && l == 0) {
-                original->assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+                original->assign(image.Row(0), image.Row(0) + size_t(kFrameWidth) * kFrameHeight);
             }
         });
 }
@@ -109,7 +106,8 @@ inline cDrawSmoothingSettings SmoothInRealTime() {
 template <class tEnough>
 std::vector<cPenEvent> LoopingPath(double margin, double spacing, double dt, tEnough&& enough) {
     std::vector<cPenEvent> events;
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
+    const double cx = kFrameWidth / 2.0, cy = kFrameHeight / 2.0, ax = kFrameWidth / 2.0 - margin,
+                 ay = kFrameHeight / 2.0 - margin;
     auto at = [&](double t, double& x, double& y) {
         x = cx + ax * std::sin(t);
         y = cy + ay * std::sin(1.37 * t + 0.5);
@@ -231,7 +229,7 @@ public:
 // libmypaint's side: a fixed tiled surface of the clip's size.
 class cMyPaintSurface {
 public:
-    cMyPaintSurface() : mFixed(mypaint_fixed_tiled_surface_new(kWidth, kHeight)) {
+    cMyPaintSurface() : mFixed(mypaint_fixed_tiled_surface_new(kFrameWidth, kFrameHeight)) {
         mSurface = mypaint_fixed_tiled_surface_interface(mFixed);
     }
     ~cMyPaintSurface() { mypaint_surface_unref(mSurface); }
