@@ -4,15 +4,16 @@
 #include <climits>
 #include <cmath>
 
+#include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/document.h"
 #include "document/neighbours.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
+#include "timeline/internal/timeline_layer_rows.h"
 #include "timeline/timeline_bar_drawing.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_rows.h"
@@ -23,15 +24,6 @@ namespace nG = nTimelineGeometry;
 namespace {
 
 tTimelineSwitchQuery gDnDImagePopupQuery = nullptr;
-
-bool IsLayerOf(const cMultiProject* clip, const cLayer* layer) {
-    for (const cLayer* each = clip->FirstLayer(); each != nullptr; each = static_cast<const cLayer*>(each->next)) {
-        if (each == layer) {
-            return true;
-        }
-    }
-    return false;
-}
 
 void RefreshLayerPanel() {
     nMainWindow::Hooks().RedrawLayerPanels(false);
@@ -191,7 +183,7 @@ int32_t cTimelineLayers::EnsureVisible(const cLayer* layer, int32_t frame) {
         return 0;
     }
     int32_t changes = 0;
-    if (layer != nullptr && IsLayerOf(clip, layer)) {
+    if (layer != nullptr && nTimelineLayerRows::IsLayerOf(clip, layer)) {
         const int32_t top = nG::RowTop(clip, layer, mTracks);
         const int32_t height = UiScale(nG::RowHeightUnits(clip, layer, mTracks));
         changes += nG::EnsureRowVisible(top, height, mVisibleHeight, view->mVerticalScroll);
@@ -377,7 +369,7 @@ int32_t cTimelineLayers::FrameAtX(int32_t x) const {
 
 void cTimelineLayers::SetDraggedRange(cLayer* layer, int32_t firstFrame, int32_t frameCount, bool extend) {
     cMultiProject* clip = GetClip();
-    if (layer == nullptr || clip == nullptr || !IsLayerOf(clip, layer)) {
+    if (layer == nullptr || clip == nullptr || !nTimelineLayerRows::IsLayerOf(clip, layer)) {
         return;
     }
     mDragged.mLayerId = layer->mId;
@@ -400,7 +392,7 @@ void cTimelineLayers::ClearDraggedRange() {
 
 void cTimelineLayers::RedrawLayerRow(const cLayer* layer) {
     cMultiProject* clip = GetClip();
-    if (layer == nullptr || clip == nullptr || !IsLayerOf(clip, layer)) {
+    if (layer == nullptr || clip == nullptr || !nTimelineLayerRows::IsLayerOf(clip, layer)) {
         return;
     }
     if (std::find(mRowsToRedraw.begin(), mRowsToRedraw.end(), layer->mId) == mRowsToRedraw.end()) {

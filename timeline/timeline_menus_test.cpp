@@ -34,10 +34,12 @@
 #include "shell/input_queue.h"
 #include "shell/internal/shell_test_support.h"
 #include "shell/screen_output.h"
+#include "timeline/internal/timeline_test_support.h"
 
 namespace {
 
-constexpr int32_t kSize = 8;
+using nTimelineTest::kSize;
+
 
 // Every text is "#" and its identifier, so that the lists show which text an item carries.
 const cWString& HashText(uint32_t identifier) {
