@@ -21,7 +21,7 @@
 
 namespace {
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gBrushFileWarnings;
 
 void Paint(cRGBABlock& image, uint8_t seed) {
     for (int32_t y = 0; y < image.Height(); ++y)
@@ -43,9 +43,9 @@ class BrushFileCommands : public cProjectTest {
 protected:
     void SetUp() override {
         cProjectTest::SetUp();
-        gWarnings.clear();
+        gBrushFileWarnings.clear();
         nBase::nUserInteraction::SetWarningHook(
-            [](const cWString& message, const cWString&) { gWarnings.emplace_back(cNarrowText(message).View()); });
+            [](const cWString& message, const cWString&) { gBrushFileWarnings.emplace_back(cNarrowText(message).View()); });
         nBase::nUserInteraction::SetLocalizedTextHook([](uint32_t id) -> const cWString& {
             static const cWString noBrush(u"no brush");
             static const cWString nothing(u"nothing to save");
@@ -177,9 +177,9 @@ TEST_F(BrushFileCommands, AnswersOfTheSaveCommands) {
             ASSERT_EQ(RunCommand(u"cv_loadbrush " + Wide(File("brush.png"))), u"");
         }
         ExchangeSaveModeText(MultiByteToWString(c.mode, 1));
-        gWarnings.clear();
+        gBrushFileWarnings.clear();
         EXPECT_EQ(RunCommand(c.command), c.answer);
-        EXPECT_EQ(gWarnings, c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+        EXPECT_EQ(gBrushFileWarnings, c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
     }
 }
 
