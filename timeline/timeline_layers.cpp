@@ -25,7 +25,7 @@ namespace {
 
 tTimelineSwitchQuery gDnDImagePopupQuery = nullptr;
 
-void RefreshLayerPanel() {
+void RedrawLayerPanels() {
     nMainWindow::Hooks().RedrawLayerPanels(false);
 }
 
@@ -146,7 +146,7 @@ int32_t cTimelineLayers::Wheel(int32_t dx, int32_t dy) {
         SyncRows();
     }
     mRedrawAll = true;
-    RefreshLayerPanel();
+    RedrawLayerPanels();
     return 42;
 }
 
@@ -269,7 +269,7 @@ void cTimelineLayers::FitProject(bool refresh) {
     nG::ClipFrameRange(clip, first, end);
     FitRange(std::min(0, first), end, false);
     if (refresh) {
-        RefreshLayerPanel();
+        RedrawLayerPanels();
     }
 }
 
@@ -279,7 +279,7 @@ void cTimelineLayers::FitLayer() {
         return;
     }
     FitRange(clip->mCurrentLayer->mFirstFrame, clip->mCurrentLayer->mLastFrame + 1, false);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitSelection() {
@@ -289,7 +289,7 @@ void cTimelineLayers::FitSelection() {
     const int32_t a = GetImageSelectionStart();
     const int32_t b = GetImageSelectionEnd();
     FitRange(std::min(a, b), std::max(a, b) + 1, false);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitImage() {
@@ -299,7 +299,7 @@ void cTimelineLayers::FitImage() {
     }
     FitRange(clip->mCurrentFrame, clip->mCurrentFrame + 1, true);
     UpdateHorizontalScroll(true);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitHandle() {
@@ -316,7 +316,7 @@ void cTimelineLayers::FitHandle() {
         GetTimelineNotes().SetFrameWidth(nG::FrameWidth(view->mZoom));
         UpdateHorizontalScroll(true);
     }
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitSound() {
@@ -335,7 +335,7 @@ void cTimelineLayers::FitSound() {
     const int32_t first = toFrame(mixer->GetSoundStart());
     const int32_t end = toFrame(mixer->GetSoundEnd());
     FitRange(first, std::max(end, first + 1), false);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::ShowClip(cMultiProject* clip) {
