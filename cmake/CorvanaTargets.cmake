@@ -14,6 +14,11 @@ function(corvana_unity target folder)
     endif()
     if(CORVANA_UNITY_BUILD STREQUAL "ON" OR folder IN_LIST CORVANA_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANA_UNITY_BATCH_SIZE})
+        # A batch includes its sources, so g++ takes a test fixture in an anonymous namespace for one declared in a
+        # header and warns about every test that derives from it; within one translation unit that is harmless.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endif()
 endfunction()
 

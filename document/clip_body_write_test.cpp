@@ -11,8 +11,8 @@
 
 #include "document/clip_settings.h"
 #include "document/image_list.h"
-#include "document/internal/image_store_test_support.h"
 #include "document/internal/clip_write_test_support.h"
+#include "document/internal/image_store_test_support.h"
 #include "foundation/compressor.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/file.h"
@@ -50,7 +50,7 @@ cRGBAPixel Distinct(int32_t i) {
     return cRGBAPixel{uint8_t(i & 0xFF), uint8_t((i >> 8) & 0xFF), 0, 255};
 }
 
-void AppendPixel(std::vector<uint8_t>& out, const cRGBAPixel& pixel) {
+void AppendPixelBytes(std::vector<uint8_t>& out, const cRGBAPixel& pixel) {
     out.push_back(pixel.b);
     out.push_back(pixel.g);
     out.push_back(pixel.r);
@@ -74,7 +74,7 @@ std::vector<int32_t> Range(int32_t first, int32_t count) {
     return indices;
 }
 
-std::vector<int32_t> Join(std::vector<int32_t> a, const std::vector<int32_t>& b) {
+std::vector<int32_t> JoinRuns(std::vector<int32_t> a, const std::vector<int32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -93,7 +93,7 @@ TEST_F(ClipBodyWriter, RowsBecomeTheExpectedPackets) {
         {"a single last pixel after a run", {5, 5, 6}, {{-1, {5}}, {0, {6}}}},
         {"130 distinct pixels: 124 and 6", Range(10, 130), {{123, Range(10, 124)}, {5, Range(134, 6)}}},
         {"a run of 125 leaves a literal of one", Repeat(4, 125), {{-123, {4}}, {0, {4}}}},
-        {"mixed", Join(Join({1, 2}, Repeat(9, 5)), {3}), {{1, {1, 2}}, {-4, {9}}, {0, {3}}}},
+        {"mixed", JoinRuns(JoinRuns({1, 2}, Repeat(9, 5)), {3}), {{1, {1, 2}}, {-4, {9}}, {0, {3}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST_F(ClipBodyWriter, RowsBecomeTheExpectedPackets) {
         for (const auto& packet : c.packets) {
             expected.push_back(uint8_t(int8_t(packet.control)));
             for (int32_t index : packet.pixels)
-                AppendPixel(expected, Distinct(index));
+                AppendPixelBytes(expected, Distinct(index));
         }
         const bool odd = (expected.size() & 1) != 0;
 
@@ -131,7 +131,7 @@ TEST_F(ClipBodyWriter, EachRowIsCodedOnItsOwn) {
     std::vector<uint8_t> expected;
     for (int32_t row = 0; row < 2; ++row) {
         expected.push_back(uint8_t(int8_t(-2)));
-        AppendPixel(expected, Distinct(8));
+        AppendPixelBytes(expected, Distinct(8));
     }
     const std::vector<uint8_t> bytes = stream.Contents();
     ASSERT_EQ(bytes.size(), 8 + expected.size());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "document/internal/clip_read_state.h"
 #include "foundation/file.h"
 #include "foundation/result_code.h"
 #include "foundation/tag_file.h"
@@ -17,10 +18,6 @@ constexpr int64_t kFormHeader = 12;
 constexpr int32_t kBlock = 65536;
 // Offsets and lengths are 32-bit, as the form's own size is.
 constexpr int64_t kMostOffset = 0xFFFFFFFFll;
-
-uint32_t BigEndian32(const uint8_t* at) {
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
-}
 
 // The CRC-32 of `length` bytes of the stream from `offset`; false when they are not all there.
 bool CrcOfRange(cFileInterface& stream, int64_t offset, int64_t length, uint8_t* block, uint32_t& crc) {
@@ -54,7 +51,7 @@ std::vector<cClipChunkCheck> ListClipChunkChecks(cFileInterface& stream) {
         if (end - at < 8 || stream.Seek(at, 0) != 0 || stream.Read(head, 8) != 8) {
             return {};
         }
-        const int64_t length = 8 + ((int64_t(BigEndian32(head + 4)) + 1) & ~int64_t(1));
+        const int64_t length = 8 + ((int64_t(ClipBigEndian32(head + 4)) + 1) & ~int64_t(1));
         cClipChunkCheck check;
         check.offset = uint32_t(at);
         check.length = uint32_t(std::min(length, end - at));

@@ -42,7 +42,7 @@ tBytes Chunk(const char* id, const tBytes& payload) {
     return out;
 }
 
-tBytes Word(uint32_t value) {
+tBytes WordBytes(uint32_t value) {
     tBytes out;
     Put32(out, value);
     return out;
@@ -214,14 +214,14 @@ struct cStream {
 };
 
 // Warnings shown while reading.
-std::vector<std::string> gWarnings;
+std::vector<std::string> gReadWarnings;
 
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(std::string(cNarrowText(message, true).View()));
+void RecordReadWarning(const cWString& message, const cWString&) {
+    gReadWarnings.push_back(std::string(cNarrowText(message, true).View()));
 }
 
 bool Warned(const std::string& code) {
-    for (const std::string& warning : gWarnings) {
+    for (const std::string& warning : gReadWarnings) {
         if (warning.find("(" + code + ")") != std::string::npos) {
             return true;
         }
@@ -264,8 +264,8 @@ class ClipContentReadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDiskMap.IsOpen());
-        gWarnings.clear();
-        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
+        gReadWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook(&RecordReadWarning);
     }
     void TearDown() override {
         for (cMultiProject* clip : mClips) {
@@ -332,12 +332,12 @@ TEST_F(ClipContentReadTest, ClipLevelChunksSetTheClip) {
     cStream stream;
     stream.Add(Chunk("XS24", tBytes(9, 0x55)))
         .Start(40, 30)
-        .Add(Chunk("BGMD", Word(0x10)))
+        .Add(Chunk("BGMD", WordBytes(0x10)))
         .Add(Chunk("ARAT", Words({1000000, 1500000})))
         .Add(Chunk("BGP1", {10, 20, 30, 40}))
         .Add(Chunk("BGP2", {50, 60, 70, 80}))
         .Add(Chunk("ANNO", tBytes(42, 'a')))
-        .Add(Chunk("FRAT", Word(25000)))
+        .Add(Chunk("FRAT", WordBytes(25000)))
         .Add(Chunk("FILD", Words({7, 100})))
         .Add(Chunk("MARK", Words({3, 0, 12, 0})))
         .Add(Chunk("ZZZZ", tBytes(5, 1)));
@@ -357,7 +357,7 @@ TEST_F(ClipContentReadTest, ClipLevelChunksSetTheClip) {
     // Only the default layer: the stream holds none.
     EXPECT_EQ(clip->mLayerCount, 1);
     EXPECT_EQ(clip->FirstLayer()->mType, cLayer::kTypeSequence);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gReadWarnings.empty());
 }
 
 TEST_F(ClipContentReadTest, SingleValueChunksFollowTheirRules) {
@@ -371,9 +371,9 @@ TEST_F(ClipContentReadTest, SingleValueChunksFollowTheirRules) {
         {"older field value 3", Chunk("FILD", Words({3, 0})), 0, cMultiProject::kBackgroundPlain},
         {"field value 5", Chunk("FILD", Words({5, 0})), 0, cMultiProject::kBackgroundPlain},
         {"field value 6", Chunk("FILD", Words({6, 0})), 1, cMultiProject::kBackgroundPlain},
-        {"background 4 is plain colour", Chunk("BGMD", Word(4)), 0, cMultiProject::kBackgroundPlain},
-        {"background bits beyond the mode", Chunk("BGMD", Word(0x17)), 0, 0x10},
-        {"background none", Chunk("BGMD", Word(0)), 0, 0},
+        {"background 4 is plain colour", Chunk("BGMD", WordBytes(4)), 0, cMultiProject::kBackgroundPlain},
+        {"background bits beyond the mode", Chunk("BGMD", WordBytes(0x17)), 0, 0x10},
+        {"background none", Chunk("BGMD", WordBytes(0)), 0, 0},
         {"background longer payload", Chunk("BGMD", Words({0x10, 0x08, 0x08, 0x08, 0x08})), 0, 0x10},
     };
     for (const cCase& c : cases) {
@@ -402,7 +402,7 @@ TEST_F(ClipContentReadTest, ExposureSheetSettings) {
         {Words({128, 0, 9000}), 1, 128, 0, 0.9},
     };
     for (const cCase& c : cases) {
-        cMultiProject* clip = Read(cStream().Start(8, 8).Add(Chunk("XSHT", c.payload)).Add(Chunk("CRLR", Word(0))));
+        cMultiProject* clip = Read(cStream().Start(8, 8).Add(Chunk("XSHT", c.payload)).Add(Chunk("CRLR", WordBytes(0))));
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->mXSheetCustomWidth, c.custom);
         EXPECT_EQ(clip->mXSheetColumnWidth, c.width);
@@ -457,7 +457,7 @@ TEST_F(ClipContentReadTest, EndsThatWholeChunksFollowAreDamage) {
             mClips.push_back(clip);
             EXPECT_EQ(clip->mBackgroundColor1, chunksFollow ? 0x04010203u : 0xffffffffu);
             EXPECT_EQ(skipped, 1);
-            EXPECT_TRUE(gWarnings.empty());
+            EXPECT_TRUE(gReadWarnings.empty());
         }
     }
 }
@@ -564,7 +564,7 @@ TEST_F(ClipContentReadTest, ImageLayerFromHeaderAndBody) {
         .Add(Body("DBOD", EncodeRows(pixels, 13, 5, kStandard)))
         .Add(Chunk("LRHD", HeaderBytes(cHeader{})))
         .Add(Body("PBOD", EncodeRows(Pattern(13, 5, 2), 13, 5, kStandard)))
-        .Add(Chunk("CRLR", Word(1)));
+        .Add(Chunk("CRLR", WordBytes(1)));
     cMultiProject* clip = Read(stream);
     ASSERT_NE(clip, nullptr);
     ASSERT_EQ(clip->mLayerCount, 2); // the default layer is gone
@@ -969,7 +969,7 @@ TEST_F(ClipContentReadTest, SpareImage) {
     clip = Read(packed);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->mStoredSpareImage, nullptr);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gReadWarnings.empty());
 }
 
 // ---- errors ------------------------------------------------------------------------------------------------------
@@ -1021,13 +1021,13 @@ TEST_F(ClipContentReadTest, ErrorsReportTheirCodeAndTheReadingGoesOn) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.code);
-        gWarnings.clear();
+        gReadWarnings.clear();
         cStream stream;
         stream.Add(c.chunks).Add(Chunk("BGP1", {1, 2, 3, 4}));
         cMultiProject* clip = Read(stream);
         ASSERT_NE(clip, nullptr);
         EXPECT_TRUE(Warned(c.code));
-        EXPECT_EQ(gWarnings.size(), 1u);
+        EXPECT_EQ(gReadWarnings.size(), 1u);
         EXPECT_EQ(clip->mLayerCount, c.layers);
         // Reading goes on with the whole chunks after the damage.
         EXPECT_EQ(clip->mBackgroundColor1, 0x04010203u);
@@ -1051,7 +1051,7 @@ TEST_F(ClipContentReadTest, RawImagesWithoutLayerAreLeftOut) {
         // The record is left out (counted); reading goes on after it.
         EXPECT_EQ(skipped, 1);
         EXPECT_EQ(clip->mBackgroundColor1, 0x04010203u);
-        EXPECT_TRUE(gWarnings.empty());
+        EXPECT_TRUE(gReadWarnings.empty());
     }
 }
 
@@ -1079,7 +1079,7 @@ TEST_F(ClipContentReadTest, DamagedStreamsNeverCrash) {
         .Add(RawChunks({Pattern(width, height, 2)}, width, height)[0])
         .Add(Chunk("LRXS", cells))
         .Add(Chunk("IMRK", Words({0, 1, 4})))
-        .Add(Chunk("CRLR", Word(1)));
+        .Add(Chunk("CRLR", WordBytes(1)));
     const tBytes& whole = stream.bytes;
     for (size_t length = 0; length <= whole.size(); ++length) {
         if (cMultiProject* clip = Read(tBytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)))) {

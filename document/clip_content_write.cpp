@@ -4,19 +4,19 @@
 #include <memory>
 #include <new>
 
+#include "document/clip_body_write.h"
+#include "document/clip_content.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/image_list.h"
+#include "document/internal/clip_write_state.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/notes_tile_table.h"
 #include "document/pack_slot.h"
-#include "document/xsheet_source_keys.h"
-#include "document/clip_body_write.h"
-#include "document/clip_content.h"
 #include "document/thumbnail_chunk.h"
-#include "document/internal/clip_write_state.h"
+#include "document/xsheet_source_keys.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
@@ -32,7 +32,7 @@ constexpr uint32_t kTextSavingClipTitle = 3330;
 constexpr char kAnnotation[] = "Clip content stream of Corvana Studio 1.0";
 static_assert(sizeof kAnnotation == 42);
 
-constexpr int32_t kThumbnailSide = 128;
+constexpr int32_t kClipThumbnailSide = 128;
 // Tiles of the timeline notes pass through a buffer of this size (no coded tile of 512 x 200 pixels is longer).
 constexpr int32_t kNotesTileBufferSize = cNotesTileTable::kTileWidth * cNotesTileTable::kTileHeight * 5;
 constexpr int32_t kNotesHeaderSize = 80;
@@ -40,7 +40,7 @@ constexpr int32_t kNotesHeaderSize = 80;
 // The sides the 16-bit fields of the stream can hold.
 constexpr int32_t kMaxStoredSide = 65535;
 
-void WriteChunk(cClipWriteState& state, const char (&id)[5], const cClipChunkBuilder& payload,
+void WriteBuiltChunk(cClipWriteState& state, const char (&id)[5], const cClipChunkBuilder& payload,
                 bool sizeCountsPad = false) {
     if (!WriteClipChunk(*state.stream, ClipChunkId(id), payload.Data(), payload.Size(), sizeCountsPad))
         state.failed = true;
@@ -62,13 +62,13 @@ void WriteConfigChunk(cClipWriteState& state, const char (&id)[5], cConfigFile& 
 void WriteThumbnail(cClipWriteState& state) {
     cMultiProject& clip = *state.clip;
     std::unique_ptr<cRGBABlock> thumbnail(
-        CreateScaledImage(clip.mWidth, clip.mHeight, clip.mPixelAspect, kThumbnailSide));
+        CreateScaledImage(clip.mWidth, clip.mHeight, clip.mPixelAspect, kClipThumbnailSide));
     if (!thumbnail)
         return;
     ComposeClipFrameScaled(&clip, clip.mCurrentFrame, *thumbnail, 0);
     cClipChunkBuilder payload;
     AppendThumbnailPayload(payload.Bytes(), *thumbnail);
-    WriteChunk(state, "XS24", payload, true);
+    WriteBuiltChunk(state, "XS24", payload, true);
 }
 
 uint32_t IntegerPart(double value) {
@@ -95,7 +95,7 @@ void WriteHeadChunks(cClipWriteState& state) {
         payload.Put16(1);
         payload.Put8(128);
         payload.Put8(IntegerPart(clip.mPixelAspect * 128.0));
-        WriteChunk(state, "DGBL", payload);
+        WriteBuiltChunk(state, "DGBL", payload);
     }
     {
         cClipChunkBuilder payload;
@@ -105,7 +105,7 @@ void WriteHeadChunks(cClipWriteState& state) {
             payload.Put16(element[0]);
             payload.Put16(element[1]);
         }
-        WriteChunk(state, "DPEL", payload);
+        WriteBuiltChunk(state, "DPEL", payload);
     }
     {
         cClipChunkBuilder payload;
@@ -113,40 +113,40 @@ void WriteHeadChunks(cClipWriteState& state) {
         payload.Put16(uint32_t(clip.mHeight));
         payload.Put16(0);
         payload.Put16(0);
-        WriteChunk(state, "DLOC", payload);
+        WriteBuiltChunk(state, "DLOC", payload);
     }
     {
         cClipChunkBuilder payload;
         payload.Put32(clip.mBackgroundFlags & cMultiProject::kBackgroundModeMask);
-        WriteChunk(state, "BGMD", payload);
+        WriteBuiltChunk(state, "BGMD", payload);
     }
     {
         cClipChunkBuilder payload;
         payload.Put32(1000000);
         payload.Put32(IntegerPart(clip.mPixelAspect * 1000000.0));
-        WriteChunk(state, "ARAT", payload);
+        WriteBuiltChunk(state, "ARAT", payload);
     }
     {
         cClipChunkBuilder payload;
         const int32_t position =
             clip.mCurrentLayer != nullptr ? cMultiProject::GetLayerIndex(&clip, clip.mCurrentLayer) : 0;
         payload.Put32(uint32_t(position < 0 ? 0 : position));
-        WriteChunk(state, "CRLR", payload);
+        WriteBuiltChunk(state, "CRLR", payload);
     }
     {
         cClipChunkBuilder payload;
         PutColour(payload, clip.mBackgroundColor1);
-        WriteChunk(state, "BGP1", payload);
+        WriteBuiltChunk(state, "BGP1", payload);
     }
     {
         cClipChunkBuilder payload;
         PutColour(payload, clip.mBackgroundColor2);
-        WriteChunk(state, "BGP2", payload);
+        WriteBuiltChunk(state, "BGP2", payload);
     }
     {
         cClipChunkBuilder payload;
         payload.PutBytes(kAnnotation, sizeof kAnnotation);
-        WriteChunk(state, "ANNO", payload);
+        WriteBuiltChunk(state, "ANNO", payload);
     }
 }
 
@@ -158,13 +158,13 @@ void WriteTimingChunks(cClipWriteState& state) {
         const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
         cClipChunkBuilder payload;
         payload.Put32(IntegerPart(rate * 1000.0));
-        WriteChunk(state, "FRAT", payload);
+        WriteBuiltChunk(state, "FRAT", payload);
     }
     {
         cClipChunkBuilder payload;
         payload.Put32(uint32_t(clip.mFieldOrder + 5));
         payload.Put32(uint32_t(clip.GetStartFrame()));
-        WriteChunk(state, "FILD", payload);
+        WriteBuiltChunk(state, "FILD", payload);
     }
     {
         cClipChunkBuilder payload;
@@ -172,7 +172,7 @@ void WriteTimingChunks(cClipWriteState& state) {
             payload.Put32(uint32_t(clip.mMarks[i]));
             payload.Put32(0);
         }
-        WriteChunk(state, "MARK", payload);
+        WriteBuiltChunk(state, "MARK", payload);
     }
     {
         cClipChunkBuilder payload;
@@ -191,7 +191,7 @@ void WriteTimingChunks(cClipWriteState& state) {
             }
         }
         if (payload.Size() > 0)
-            WriteChunk(state, "IMRK", payload);
+            WriteBuiltChunk(state, "IMRK", payload);
     }
     {
         cClipChunkBuilder payload;
@@ -200,7 +200,7 @@ void WriteTimingChunks(cClipWriteState& state) {
         const double scaled = clip.mXSheetSplitRatio * 10000.1;
         const int64_t ratio = scaled >= -1e9 && scaled <= 1e9 ? int64_t(std::trunc(scaled)) : 0;
         payload.Put32(ratio >= 1000 && ratio <= 9000 ? uint32_t(ratio) : 5000);
-        WriteChunk(state, "XSHT", payload);
+        WriteBuiltChunk(state, "XSHT", payload);
     }
 }
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "document/internal/clip_test_support.h"
-#include "document/layer.h"
-#include "document/multi_project.h"
-#include "document/neighbours.h"
 #include "document/clip_content.h"
 #include "document/clip_file_hooks.h"
 #include "document/internal/clip_read_state.h"
 #include "document/internal/clip_stream_test_support.h"
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -178,13 +178,13 @@ public:
     std::vector<cMovieLayer> movieLayers;
 };
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gOlderWarnings;
 
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.emplace_back(cNarrowText(message).Data());
+void RecordOlderWarning(const cWString& message, const cWString&) {
+    gOlderWarnings.emplace_back(cNarrowText(message).Data());
 }
 
-const cWString& Texts(uint32_t identifier) {
+const cWString& OlderChunkTexts(uint32_t identifier) {
     static const cWString damaged(u"damaged");
     static const cWString missing(u"missing movie");
     static const cWString none;
@@ -196,9 +196,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mDiskMap.IsOpen());
         ASSERT_FALSE(mFolder.Path().empty());
-        gWarnings.clear();
-        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
-        nBase::nUserInteraction::SetLocalizedTextHook(&Texts);
+        gOlderWarnings.clear();
+        nBase::nUserInteraction::SetWarningHook(&RecordOlderWarning);
+        nBase::nUserInteraction::SetLocalizedTextHook(&OlderChunkTexts);
         nClipFile::InstallHooks(&mHooks);
         nPlayback::InstallHooks(&mHooks);
         const cFilePath folder(MultiByteToWString(mFolder.Path().c_str(), 1));
@@ -272,7 +272,7 @@ TEST_F(OlderClipChunks, DeltaFramesAppendTheLastFrameXorTheDecodedPixels) {
             EXPECT_EQ(ImageAt(layer, 2, x, y), Xor(afterFirst, delta)) << x << "," << y;
         }
     }
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gOlderWarnings.empty());
 }
 
 TEST_F(OlderClipChunks, DeltaFrameShorterThanItsSizeEndsReadingWithAnError) {
@@ -283,8 +283,8 @@ TEST_F(OlderClipChunks, DeltaFrameShorterThanItsSizeEndsReadingWithAnError) {
     cMultiProject* clip = Read(stream);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->FirstLayer()->mLastFrame, 1);
-    ASSERT_EQ(gWarnings.size(), 1u);
-    EXPECT_EQ(gWarnings[0], "damaged (2622)");
+    ASSERT_EQ(gOlderWarnings.size(), 1u);
+    EXPECT_EQ(gOlderWarnings[0], "damaged (2622)");
 }
 
 TEST_F(OlderClipChunks, MixerRecordChoosesTheCurrentLayerAndBackground) {
@@ -429,18 +429,18 @@ TEST_F(OlderClipChunks, StoredPathsResolveOnlyInsideTheSearchFolders) {
     };
     for (const auto& entry : cases) {
         mHooks.movieLayers.clear();
-        gWarnings.clear();
+        gOlderWarnings.clear();
         cHandMadeStream stream(4, 2);
         stream.Chunk("ROBD", FileRecord(80, entry.stored));
         ASSERT_NE(Read(stream), nullptr);
         if (entry.found) {
             ASSERT_EQ(mHooks.movieLayers.size(), 1u) << entry.stored;
             EXPECT_EQ(mHooks.movieLayers[0].path, found);
-            EXPECT_TRUE(gWarnings.empty());
+            EXPECT_TRUE(gOlderWarnings.empty());
         } else {
             EXPECT_TRUE(mHooks.movieLayers.empty()) << entry.stored;
-            ASSERT_EQ(gWarnings.size(), 1u) << entry.stored;
-            EXPECT_EQ(gWarnings[0], "missing movie\n" + entry.stored);
+            ASSERT_EQ(gOlderWarnings.size(), 1u) << entry.stored;
+            EXPECT_EQ(gOlderWarnings[0], "missing movie\n" + entry.stored);
         }
     }
 }

@@ -12,14 +12,13 @@
 #include "document/document.h"
 #include "document/internal/clip_view_test_support.h"
 #include "document/internal/fake_video_device.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "image/rgba_block.h"
 
 namespace {
 
-constexpr uint32_t kRed = 0xffff0000u;
-constexpr uint32_t kBlue = 0xff0000ffu;
 
 // The toolkit's idle list as the clip sees it.
 class cIdleList : public cProjectNeighbours {
@@ -50,8 +49,8 @@ protected:
         mDocument->Activate();
         mClip = GetCurrentProject();
         ASSERT_NE(mClip, nullptr);
-        mDevice.Record(64, 48, kRed);
-        mDevice.Record(64, 48, kBlue);
+        mDevice.Record(64, 48, kRedArgb);
+        mDevice.Record(64, 48, kBlueArgb);
     }
     void TearDown() override {
         for (cRecordingClipView* view : mAttached)
@@ -107,14 +106,14 @@ TEST_F(ClipVideoInput, ViewsShareOneCaptureAndTheLastReleaseStopsIt) {
         EXPECT_EQ(view->data.back(), reinterpret_cast<intptr_t>(mClip->mVideoFrame));
     }
     EXPECT_EQ(Count(other, cClipView::kEventVideoFrame), 0);
-    EXPECT_EQ(mClip->mVideoFrame->At(10, 10), ArgbPixel(kRed));
+    EXPECT_EQ(mClip->mVideoFrame->At(10, 10), ArgbPixel(kRedArgb));
     // Nothing new: the idle step sends nothing; then the next frame comes through.
     mIdle.Run();
     EXPECT_EQ(Count(first, cClipView::kEventVideoFrame), 1);
     ASSERT_TRUE(mDevice.Deliver(1));
     mIdle.Run();
     EXPECT_EQ(Count(first, cClipView::kEventVideoFrame), 2);
-    EXPECT_EQ(mClip->mVideoFrame->At(10, 10), ArgbPixel(kBlue));
+    EXPECT_EQ(mClip->mVideoFrame->At(10, 10), ArgbPixel(kBlueArgb));
 
     // One release keeps the capture; the last stops it, drops the frame and recomposes the clip.
     mClip->ReleaseVideoInput();
@@ -144,7 +143,7 @@ TEST_F(ClipVideoInput, APauseStopsTheCaptureAndKeepsTheLastFrame) {
     EXPECT_FALSE(mClip->IsVideoInputRunning());
     EXPECT_EQ(mDevice.mStops, std::vector<intptr_t>{1});
     ASSERT_NE(mClip->mVideoFrame, nullptr);
-    EXPECT_EQ(mClip->mVideoFrame->At(3, 3), ArgbPixel(kRed));
+    EXPECT_EQ(mClip->mVideoFrame->At(3, 3), ArgbPixel(kRedArgb));
     EXPECT_FALSE(mDevice.Deliver(1));
 
     // The capture starts again only when the last pause ends, with a new handle.
@@ -158,7 +157,7 @@ TEST_F(ClipVideoInput, APauseStopsTheCaptureAndKeepsTheLastFrame) {
     ASSERT_TRUE(mDevice.Deliver(1));
     mIdle.Run();
     EXPECT_EQ(Count(view, cClipView::kEventVideoFrame), 2);
-    EXPECT_EQ(mClip->mVideoFrame->At(3, 3), ArgbPixel(kBlue));
+    EXPECT_EQ(mClip->mVideoFrame->At(3, 3), ArgbPixel(kBlueArgb));
     EXPECT_EQ(mIdle.VideoEntries(), 1u);
     mClip->ReleaseVideoInput();
 }
@@ -170,7 +169,7 @@ TEST_F(ClipVideoInput, TheFrameImageTakesTheSizeOfEachFrameAndAFieldFillsTwiceIt
     };
     const cCase cases[] = {{64, 48, 0, 64, 48}, {720, 288, 1, 720, 576}, {720, 288, 2, 720, 576}, {32, 20, 0, 32, 20}};
     for (size_t k = 0; k < std::size(cases); ++k)
-        mDevice.Record(cases[k].width, cases[k].height, kBlue, cases[k].fieldMode);
+        mDevice.Record(cases[k].width, cases[k].height, kBlueArgb, cases[k].fieldMode);
     ASSERT_TRUE(mClip->AcquireVideoInput());
     for (size_t k = 0; k < std::size(cases); ++k) {
         const cCase& c = cases[k];
@@ -181,7 +180,7 @@ TEST_F(ClipVideoInput, TheFrameImageTakesTheSizeOfEachFrameAndAFieldFillsTwiceIt
         const cRGBABlock& image = *mClip->mVideoFrame;
         ASSERT_EQ(image.Width(), c.imageWidth);
         ASSERT_EQ(image.Height(), c.imageHeight);
-        EXPECT_EQ(image.At(c.imageWidth - 1, 0), ArgbPixel(kBlue));
+        EXPECT_EQ(image.At(c.imageWidth - 1, 0), ArgbPixel(kBlueArgb));
         // A field's lines land on every other line of a frame whose content was dropped.
         EXPECT_EQ(image.At(0, 1).a, c.fieldMode != 0 ? 0 : 255);
     }

@@ -14,7 +14,7 @@ cClipView* gLastViewUnderPointer = nullptr;
 bool gLastPickResult = false;
 int32_t gFreezeCounter = 0;
 
-cClipView* Next(const cClipView* view) {
+cClipView* NextView(const cClipView* view) {
     return static_cast<cClipView*>(view->next);
 }
 
@@ -33,7 +33,7 @@ bool IsImmediate(const cClipView* view) {
 
 // The n-th zoom window of the clip (0-based), or null.
 cClipView* ZoomWindowAt(const cMultiProject* clip, int32_t n) {
-    for (cClipView* view = FirstView(clip); view != nullptr; view = Next(view)) {
+    for (cClipView* view = FirstView(clip); view != nullptr; view = NextView(view)) {
         if (IsZoomWindow(view) && n-- == 0) {
             return view;
         }
@@ -43,7 +43,7 @@ cClipView* ZoomWindowAt(const cMultiProject* clip, int32_t n) {
 
 int32_t ZoomWindowPosition(const cMultiProject* clip, const cClipView* target) {
     int32_t position = 0;
-    for (cClipView* view = FirstView(clip); view != nullptr; view = Next(view)) {
+    for (cClipView* view = FirstView(clip); view != nullptr; view = NextView(view)) {
         if (IsZoomWindow(view)) {
             if (view == target) {
                 return position;
@@ -61,7 +61,7 @@ template <class tFunction> void ForImmediateViews(tFunction function) {
         return;
     }
     for (cClipView* view = FirstView(clip); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         if (IsImmediate(view)) {
             function(view);
         }
@@ -256,7 +256,7 @@ void SetActiveView(cClipView* view) {
 
 int32_t cMultiProject::CountZoomWindows() const {
     int32_t count = 0;
-    for (cClipView* view = FirstView(this); view != nullptr; view = Next(view)) {
+    for (cClipView* view = FirstView(this); view != nullptr; view = NextView(view)) {
         count += IsZoomWindow(view) ? 1 : 0;
     }
     return count;
@@ -274,7 +274,7 @@ void cMultiProject::ActivatePreviousZoomWindow() {
 
 void cMultiProject::BroadcastToViews(intptr_t data) {
     for (cClipView* view = FirstView(this); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         view->Notify(cClipView::kEventBroadcast, data);
         view = next;
     }
@@ -285,7 +285,7 @@ void NotifyViews(cMultiProject* clip, uint32_t mask, intptr_t data) {
         return;
     }
     for (cClipView* view = FirstView(clip); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         if ((view->mEventMask & mask) != 0) {
             view->Notify(mask, data);
         }
@@ -300,7 +300,7 @@ void SendViewEvent(cMultiProject* clip, uint32_t event) {
     const bool videoInput = event == cClipView::kEventVideoResume || event == cClipView::kEventVideoPause;
     const uint32_t subscription = videoInput ? cClipView::kEventVideoFrame : event;
     for (cClipView* view = FirstView(clip); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         if ((view->mEventMask & subscription) != 0) {
             view->Notify(event, 0);
         }
@@ -349,7 +349,7 @@ void InvalidateViews() {
         return;
     }
     for (cClipView* view = FirstView(clip); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         if (IsImmediate(view)) {
             view->Invalidate();
         }
@@ -367,7 +367,7 @@ void WriteDisplayPixel(int32_t x, int32_t y, uint32_t flags) {
         return;
     }
     for (cClipView* view = FirstView(clip); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         if (!IsImmediate(view)) {
             view->GrowPendingRect(x, y, 1, 1);
         } else {
@@ -398,7 +398,7 @@ bool PickViewPoint(double windowX, double windowY, double& clipX, double& clipY)
         FlushAllPendingRects();
         return hit;
     }
-    for (cClipView* view = FirstView(clip); view != nullptr; view = Next(view)) {
+    for (cClipView* view = FirstView(clip); view != nullptr; view = NextView(view)) {
         if (view->WindowToClip(windowX, windowY, clipX, clipY)) {
             gLastPickResult = true;
             return true;
@@ -427,7 +427,7 @@ void FlushAllPendingRects() {
         return;
     }
     for (cClipView* view = FirstView(clip); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         view->FlushPendingRect();
         view = next;
     }
@@ -466,7 +466,7 @@ namespace {
 template <class tDraw> void ForwardToOverlays(const cMultiProject* clip, const cHudStyle& style, tDraw draw) {
     const cHudStyle colourOnly(style.mColor);
     for (cClipView* view = FirstView(clip); view != nullptr;) {
-        cClipView* next = Next(view);
+        cClipView* next = NextView(view);
         if (cHudContext* overlay = view->GetOverlay()) {
             draw(*overlay, colourOnly);
         }

@@ -30,11 +30,6 @@ public:
     void* windowUnderPoint = nullptr;
 };
 
-std::vector<cRedraw> gCallbackUpdates;
-void RecordUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
-    gCallbackUpdates.push_back(cRedraw{x, y, width, height, 0});
-}
-
 int32_t NoStep(void*) {
     return 1;
 }

@@ -70,7 +70,7 @@ bool IsGroup(int32_t index) {
     return index >= 1 && index < kCount;
 }
 
-cWString Key(const char16_t* format, int32_t index) {
+cWString NumberedKey(const char16_t* format, int32_t index) {
     return cWString::Format(format, index);
 }
 
@@ -295,20 +295,20 @@ void cLayerColorGroups::ResetToDefaults() {
 }
 
 void cLayerColorGroups::ReadEntry(const cConfigFileInterface& file, const cWString& section, int32_t index) {
-    mVisible[index] = file.GetBool(section, Key(u"Visibility%02d", index), mVisible[index] != 0) ? 1 : 0;
-    mColors[index] = file.GetColor(section, Key(u"Color%02d", index), mColors[index]);
-    mNames[index] = file.GetString(section, Key(u"Name%02d", index), mNames[index]);
-    mProtected[index] = file.GetBool(section, Key(u"Protected%02d", index), mProtected[index] != 0) ? 1 : 0;
-    mPasswords[index] = file.GetString(section, Key(u"Password%02d", index), mPasswords[index]);
+    mVisible[index] = file.GetBool(section, NumberedKey(u"Visibility%02d", index), mVisible[index] != 0) ? 1 : 0;
+    mColors[index] = file.GetColor(section, NumberedKey(u"Color%02d", index), mColors[index]);
+    mNames[index] = file.GetString(section, NumberedKey(u"Name%02d", index), mNames[index]);
+    mProtected[index] = file.GetBool(section, NumberedKey(u"Protected%02d", index), mProtected[index] != 0) ? 1 : 0;
+    mPasswords[index] = file.GetString(section, NumberedKey(u"Password%02d", index), mPasswords[index]);
 }
 
 void cLayerColorGroups::WriteEntry(cConfigFileInterface& file, const cWString& section, int32_t index) const {
-    file.SetBool(section, Key(u"Visibility%02d", index), mVisible[index] != 0);
-    file.SetColor(section, Key(u"Color%02d", index), mColors[index]);
-    file.SetString(section, Key(u"Name%02d", index), mNames[index]);
-    file.SetBool(section, Key(u"Protected%02d", index), mProtected[index] != 0);
+    file.SetBool(section, NumberedKey(u"Visibility%02d", index), mVisible[index] != 0);
+    file.SetColor(section, NumberedKey(u"Color%02d", index), mColors[index]);
+    file.SetString(section, NumberedKey(u"Name%02d", index), mNames[index]);
+    file.SetBool(section, NumberedKey(u"Protected%02d", index), mProtected[index] != 0);
     // Kept as plain text: the file format has no other form, and the lock is no protection (see the header).
-    file.SetString(section, Key(u"Password%02d", index), mPasswords[index]);
+    file.SetString(section, NumberedKey(u"Password%02d", index), mPasswords[index]);
 }
 
 void cLayerColorGroups::Load(const cConfigFileInterface& file, const cWString& section) {
@@ -327,17 +327,17 @@ void cLayerColorGroups::LoadWithDisplayFlags(const cConfigFileInterface& file, c
     for (int32_t index = 0; index < kCount; ++index) {
         ReadEntry(file, section, index);
         mImageMarkDisplayed[index] =
-            file.GetBool(section, Key(u"ImageMarkDisplayed%02d", index), mImageMarkDisplayed[index] != 0) ? 1 : 0;
+            file.GetBool(section, NumberedKey(u"ImageMarkDisplayed%02d", index), mImageMarkDisplayed[index] != 0) ? 1 : 0;
         mLayerGroupDisplayed[index] =
-            file.GetBool(section, Key(u"LayerGroupDisplayed%02d", index), mLayerGroupDisplayed[index] != 0) ? 1 : 0;
+            file.GetBool(section, NumberedKey(u"LayerGroupDisplayed%02d", index), mLayerGroupDisplayed[index] != 0) ? 1 : 0;
     }
 }
 
 void cLayerColorGroups::SaveWithDisplayFlags(cConfigFileInterface& file, const cWString& section) const {
     for (int32_t index = 0; index < kCount; ++index) {
         WriteEntry(file, section, index);
-        file.SetBool(section, Key(u"ImageMarkDisplayed%02d", index), mImageMarkDisplayed[index] != 0);
-        file.SetBool(section, Key(u"LayerGroupDisplayed%02d", index), mLayerGroupDisplayed[index] != 0);
+        file.SetBool(section, NumberedKey(u"ImageMarkDisplayed%02d", index), mImageMarkDisplayed[index] != 0);
+        file.SetBool(section, NumberedKey(u"LayerGroupDisplayed%02d", index), mLayerGroupDisplayed[index] != 0);
     }
 }
 
@@ -357,9 +357,9 @@ void LoadColorGroupDefaults() {
     nClipInfo::cClipInfoHooks& hooks = nClipInfo::Hooks();
     for (int32_t index = 1; index < kCount; ++index) {
         defaults.names[index] =
-            hooks.GetConfigString(kDefaultsSection, Key(u"Name.%02d", index), defaults.names[index]);
+            hooks.GetConfigString(kDefaultsSection, NumberedKey(u"Name.%02d", index), defaults.names[index]);
         const cWString text =
-            hooks.GetConfigString(kDefaultsSection, Key(u"Color.%02d", index), RgbText(defaults.colors[index]));
+            hooks.GetConfigString(kDefaultsSection, NumberedKey(u"Color.%02d", index), RgbText(defaults.colors[index]));
         int32_t red = 0;
         int32_t green = 0;
         int32_t blue = 0;
@@ -375,8 +375,8 @@ void SaveColorGroupDefaults() {
     const cDefaultSet& defaults = Defaults();
     nClipInfo::cClipInfoHooks& hooks = nClipInfo::Hooks();
     for (int32_t index = 1; index < kCount; ++index) {
-        hooks.SetConfigString(kDefaultsSection, Key(u"Name.%02d", index), defaults.names[index]);
-        hooks.SetConfigString(kDefaultsSection, Key(u"Color.%02d", index), RgbText(defaults.colors[index]));
+        hooks.SetConfigString(kDefaultsSection, NumberedKey(u"Name.%02d", index), defaults.names[index]);
+        hooks.SetConfigString(kDefaultsSection, NumberedKey(u"Color.%02d", index), RgbText(defaults.colors[index]));
     }
 }
 

@@ -21,8 +21,8 @@
 namespace {
 
 constexpr uint32_t kScheme45 = 0xff203040u;
-constexpr uint32_t kRed = 0xffa73737u;   // built-in group 1: (167, 55, 55)
-constexpr uint32_t kWhite = 0xffffffffu; // built-in group 12
+constexpr uint32_t kGroupRed = 0xffa73737u;   // built-in group 1: (167, 55, 55)
+constexpr uint32_t kGroupWhite = 0xffffffffu; // built-in group 12
 
 cWString W(const std::u16string& text) {
     return cWString(text.c_str());
@@ -53,33 +53,33 @@ public:
 };
 
 // Answers of the text requester, one a call; an empty queue cancels.
-std::vector<std::u16string> gAnswers;
+std::vector<std::u16string> gGroupAnswers;
 std::vector<std::u16string> gPrompts;
-std::vector<std::u16string> gWarnings;
+std::vector<std::u16string> gGroupWarnings;
 
-bool Answer(const cWString& prompt, cWString& value) {
+bool AnswerPrompt(const cWString& prompt, cWString& value) {
     gPrompts.push_back(Str(prompt));
-    if (gAnswers.empty()) {
+    if (gGroupAnswers.empty()) {
         return false;
     }
-    value = W(gAnswers.front());
-    gAnswers.erase(gAnswers.begin());
+    value = W(gGroupAnswers.front());
+    gGroupAnswers.erase(gGroupAnswers.begin());
     return true;
 }
 
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(Str(message));
+void RecordGroupWarning(const cWString& message, const cWString&) {
+    gGroupWarnings.push_back(Str(message));
 }
 
 void InstallTestHooks(cFakeScheme* scheme, cFakeConfig* config) {
     nToolkit::InstallHooks(scheme);
     nClipInfo::InstallHooks(config);
     nBase::nUserInteraction::SetLocalizedTextHook(&HashNumberText);
-    nBase::nUserInteraction::SetTextHook(&Answer);
-    nBase::nUserInteraction::SetWarningHook(&RecordWarning);
-    gAnswers.clear();
+    nBase::nUserInteraction::SetTextHook(&AnswerPrompt);
+    nBase::nUserInteraction::SetWarningHook(&RecordGroupWarning);
+    gGroupAnswers.clear();
     gPrompts.clear();
-    gWarnings.clear();
+    gGroupWarnings.clear();
     SetBuiltInColorGroupDefaults();
 }
 
@@ -144,7 +144,7 @@ TEST_F(ColorGroups, EachAccessorKeepsToItsIndexRange) {
         EXPECT_EQ(set.IsLayerGroupDisplayed(c.index), c.entry);
 
         // Entry 0 cannot be protected; groups can, and the flag clears while the password stays.
-        gAnswers = {u"pw"};
+        gGroupAnswers = {u"pw"};
         EXPECT_EQ(set.Protect(c.index), c.entry);
         EXPECT_EQ(set.GetFlag(c.index), c.group);
         EXPECT_EQ(Str(set.GetPassword(c.index)), c.group ? u"pw" : u"");
@@ -168,10 +168,10 @@ TEST_F(ColorGroups, NewSetsTakeTheDefaultSet) {
     // through GetColor only.
     EXPECT_EQ(GetColorGroupDefaultColor(0), kScheme45);
     EXPECT_EQ(Str(GetColorGroupDefaultName(0)), u"#60300");
-    EXPECT_EQ(GetColorGroupDefaultColor(1), kRed);
+    EXPECT_EQ(GetColorGroupDefaultColor(1), kGroupRed);
     EXPECT_EQ(Str(GetColorGroupDefaultName(1)), u"#10560301");
     EXPECT_EQ(GetColorGroupDefaultColor(8), 0xff3c31bbu);
-    EXPECT_EQ(GetColorGroupDefaultColor(12), kWhite);
+    EXPECT_EQ(GetColorGroupDefaultColor(12), kGroupWhite);
     EXPECT_EQ(Str(GetColorGroupDefaultName(12)), u"#10560312");
     EXPECT_EQ(GetColorGroupDefaultColor(13), 0u);
     EXPECT_EQ(Str(GetColorGroupDefaultName(-1)), u"");
@@ -204,7 +204,7 @@ TEST_F(ColorGroups, NewSetsTakeTheDefaultSet) {
 TEST_F(ColorGroups, ResetLeavesProtectedGroupsAlone) {
     cLayerColorGroups set;
     FillDistinct(set);
-    gAnswers = {u"secret"};
+    gGroupAnswers = {u"secret"};
     ASSERT_TRUE(set.Protect(5));
     set.ResetToDefaults();
     for (int32_t i = 1; i < cLayerColorGroups::kCount; ++i) {
@@ -225,7 +225,7 @@ TEST_F(ColorGroups, ResetLeavesProtectedGroupsAlone) {
 TEST_F(ColorGroups, CopyTakesFiveArraysAndAssignmentAllSeven) {
     cLayerColorGroups source(cLayerColorGroups::kOwnerClip);
     FillDistinct(source);
-    gAnswers = {u"a", u"b"};
+    gGroupAnswers = {u"a", u"b"};
     ASSERT_TRUE(source.Protect(3));
     ASSERT_TRUE(source.Protect(12));
 
@@ -263,13 +263,13 @@ TEST_F(ColorGroups, ProtectAsksForTheNewPassword) {
     EXPECT_EQ(gPrompts[0], u"#60362");
 
     // Index 0 asks, accepts and changes nothing.
-    gAnswers = {u"zero"};
+    gGroupAnswers = {u"zero"};
     EXPECT_TRUE(set.Protect(0));
     EXPECT_FALSE(set.GetFlag(0));
     EXPECT_TRUE(set.GetPassword(0).IsEmpty());
 
     // An empty text locks the group without a password; checking it then asks nothing.
-    gAnswers = {u""};
+    gGroupAnswers = {u""};
     EXPECT_TRUE(set.Protect(2));
     EXPECT_TRUE(set.GetFlag(2));
     gPrompts.clear();
@@ -277,7 +277,7 @@ TEST_F(ColorGroups, ProtectAsksForTheNewPassword) {
     EXPECT_TRUE(gPrompts.empty());
 
     // A new Protect replaces the kept password.
-    gAnswers = {u"one", u"two"};
+    gGroupAnswers = {u"one", u"two"};
     ASSERT_TRUE(set.Protect(2));
     set.ClearFlag(2);
     ASSERT_TRUE(set.Protect(2));
@@ -298,18 +298,18 @@ TEST_F(ColorGroups, CheckPasswordAsksUntilTheExactTextOrCancel) {
     };
     for (const auto& c : cases) {
         cLayerColorGroups set;
-        gAnswers = {u"Secret"};
+        gGroupAnswers = {u"Secret"};
         ASSERT_TRUE(set.Protect(7));
-        gAnswers = c.answers;
+        gGroupAnswers = c.answers;
         gPrompts.clear();
-        gWarnings.clear();
+        gGroupWarnings.clear();
         EXPECT_EQ(set.CheckPassword(7), c.result);
         EXPECT_EQ(gPrompts.size(), c.prompts);
         for (const auto& prompt : gPrompts) {
             EXPECT_EQ(prompt, u"#60360");
         }
-        EXPECT_EQ(gWarnings.size(), c.warnings);
-        for (const auto& warning : gWarnings) {
+        EXPECT_EQ(gGroupWarnings.size(), c.warnings);
+        for (const auto& warning : gGroupWarnings) {
             EXPECT_EQ(warning, u"#60361");
         }
         // Checking never unlocks by itself.
@@ -317,7 +317,7 @@ TEST_F(ColorGroups, CheckPasswordAsksUntilTheExactTextOrCancel) {
     }
     // A cleared flag keeps the password, which is still asked for.
     cLayerColorGroups set;
-    gAnswers = {u"pw"};
+    gGroupAnswers = {u"pw"};
     ASSERT_TRUE(set.Protect(1));
     set.ClearFlag(1);
     gPrompts.clear();
@@ -344,7 +344,7 @@ TEST_F(ColorGroups, SaveWritesFiveKeysPerEntryAndTheWithVariantSeven) {
     FillDistinct(set);
     set.SetColor(1, 0x7f0a141eu);
     set.SetName(1, cWString(u"Bäume"));
-    gAnswers = {u"p=w"};
+    gGroupAnswers = {u"p=w"};
     ASSERT_TRUE(set.Protect(1));
 
     cConfigFile file;
@@ -453,7 +453,7 @@ TEST_F(ColorGroups, DefaultSetLivesInTheConfiguration) {
 
     // The built-in values come back on request.
     SetBuiltInColorGroupDefaults();
-    EXPECT_EQ(GetColorGroupDefaultColor(1), kRed);
+    EXPECT_EQ(GetColorGroupDefaultColor(1), kGroupRed);
 }
 
 TEST_F(ColorGroups, ImportReadsLinesIntoColoursAndNames) {
@@ -564,8 +564,8 @@ protected:
     void SetUp() override {
         cProjectTest::SetUp();
         nClipInfo::InstallHooks(&mConfig);
-        nBase::nUserInteraction::SetTextHook(&Answer);
-        gAnswers.clear();
+        nBase::nUserInteraction::SetTextHook(&AnswerPrompt);
+        gGroupAnswers.clear();
         SetBuiltInColorGroupDefaults();
     }
     void TearDown() override {
@@ -583,7 +583,7 @@ TEST_F(ColorGroupOwners, DocumentsKeepTheirSetInTheSettings) {
     EXPECT_EQ(groups->GetName(1), GetColorGroupDefaultName(1));
     groups->SetName(2, cWString(u"Background"));
     groups->SetImageMarkDisplayed(2, true);
-    gAnswers = {u"pw"};
+    gGroupAnswers = {u"pw"};
     ASSERT_TRUE(groups->Protect(2));
 
     document->StoreColorGroups();
@@ -619,7 +619,7 @@ TEST_F(ColorGroupOwners, ClipsLockLayersOfProtectedGroupsAndPassTheirSetOn) {
     ASSERT_NE(layer, nullptr);
     layer->mColorGroup = 4;
     EXPECT_TRUE(clip->IsLayerUnlocked(layer));
-    gAnswers = {u"pw"};
+    gGroupAnswers = {u"pw"};
     ASSERT_TRUE(clip->mColorGroups->Protect(4));
     EXPECT_EQ(clip->GetLayerGroupFlag(layer), 1);
     EXPECT_FALSE(clip->IsLayerUnlocked(layer));

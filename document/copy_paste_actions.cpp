@@ -6,6 +6,8 @@
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
 #include "document/image_change.h"
+#include "document/internal/edit_support.h"
+#include "document/internal/layer_frame_rules.h"
 #include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/layer_arrangement.h"
@@ -29,14 +31,9 @@ void FreeKeyList(void* data) {
     }
 }
 
-bool IsLocked(const cLayer* layer) {
-    return (layer->mFlags & cLayer::kFlagLocked) != 0;
-}
+using nLayerFrameRules::IsLocked;
 
-cLayer* CurrentLayer(cMultiProject*& clip) {
-    clip = GetCurrentProject();
-    return clip != nullptr ? clip->mCurrentLayer : nullptr;
-}
+using nEditSupport::CurrentLayer;
 
 void EndGroup(uint32_t text) {
     EndUndoGroup(nBase::nUserInteraction::LocalizedText(text));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/internal/layer_clipboard_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer_clipboard.h"
 #include "foundation/pointer_array.h"
 
@@ -14,8 +15,6 @@ public:
 namespace {
 
 using namespace nClipboardTest;
-constexpr int32_t kImage = cLayer::kTypeImage;
-constexpr int32_t kSequence = cLayer::kTypeSequence;
 
 int32_t gListsFreed = 0;
 

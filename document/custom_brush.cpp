@@ -7,13 +7,14 @@
 
 #include "document/document.h"
 #include "document/image_list.h"
+#include "document/internal/edit_constants.h"
 #include "document/multi_project.h"
 #include "image/rgba_block.h"
 
 namespace {
 
 constexpr char kFrameListName[] = "Custom Brush";
-constexpr double kDefaultFrameRate = 24.0;
+using nEditConstants::kDefaultFrameRate;
 
 tCustomBrushFrameLoader gFrameLoader = nullptr;
 tSelectCustomBrushTool gSelectTool = nullptr;

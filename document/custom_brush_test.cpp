@@ -7,14 +7,11 @@
 
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
-
-uint32_t PixelAt(const cRGBABlock& image, int32_t x, int32_t y) {
-    return reinterpret_cast<const uint32_t*>(image.Row(y))[x];
-}
 
 void Fill(cRGBABlock& image, uint32_t value) {
     image.Fill(&value);

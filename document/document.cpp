@@ -5,19 +5,21 @@
 
 #include "document/color_groups.h"
 #include "document/internal/clip_state_copy.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/internal/layer_clearing.h"
 #include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "document/track_storyboard.h"
 #include "document/undo.h"
 #include "foundation/result_code.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
-#include "document/track_storyboard.h"
 #include "sound/win32_sound.h"
 
 namespace {
@@ -28,7 +30,7 @@ constexpr int32_t kTextCopySuffix = 9580055;
 constexpr int32_t kTextPasswordAsk = 60360;
 constexpr int32_t kTextPasswordWrong = 60361;
 constexpr int32_t kTextPasswordNew = 60362;
-constexpr int32_t kInputModeClipSelection = 6;
+using nEditConstants::kInputModeClipSelection;
 // The longest pause between two changes that still counts as working time.
 constexpr double kMaxWorkStep = 60.0;
 
@@ -60,9 +62,7 @@ void ActivateOpenDocument(int32_t step) {
     static_cast<cDocument*>(OpenDocuments()[index])->Activate();
 }
 
-cUndoRecord* RecordOf(cIntrusiveNode* node) {
-    return reinterpret_cast<cUndoRecord*>(node);
-}
+using nEditSupport::RecordOf;
 
 // A record that changes nothing the user would save: a change of current layer and frame, or a clip activation.
 bool IsNeutralRecord(cUndoRecord* record) {

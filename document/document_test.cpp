@@ -35,7 +35,7 @@ void PushPlainRecord() {
 // Answers of the text requester, one a call; an empty queue cancels.
 std::vector<std::u16string> gAnswers;
 int32_t gAsked = 0;
-int32_t gWarnings = 0;
+int32_t gDocumentWarnings = 0;
 
 bool Answer(const cWString&, cWString& value) {
     ++gAsked;
@@ -47,8 +47,8 @@ bool Answer(const cWString&, cWString& value) {
     return true;
 }
 
-void CountWarning(const cWString&, const cWString&) {
-    ++gWarnings;
+void CountDocumentWarning(const cWString&, const cWString&) {
+    ++gDocumentWarnings;
 }
 
 TEST_F(cProjectDocument, NewDocumentTakesItsFormatAndDefaults) {
@@ -652,10 +652,10 @@ TEST_F(cProjectDocument, IdentityAndSearchLists) {
 
 TEST_F(cProjectDocument, PasswordIsAskedUntilItMatchesOrTheUserCancels) {
     nBase::nUserInteraction::SetTextHook(&Answer);
-    nBase::nUserInteraction::SetWarningHook(&CountWarning);
+    nBase::nUserInteraction::SetWarningHook(&CountDocumentWarning);
     auto* document = NewDocument();
     gAsked = 0;
-    gWarnings = 0;
+    gDocumentWarnings = 0;
     EXPECT_TRUE(document->CheckPassword());
     EXPECT_EQ(gAsked, 0);
 
@@ -674,9 +674,9 @@ TEST_F(cProjectDocument, PasswordIsAskedUntilItMatchesOrTheUserCancels) {
     } cases[] = {{{u"Secret"}, true, 0}, {{u"secret", u"", u"Secret"}, true, 2}, {{u"nope"}, false, 1}, {{}, false, 0}};
     for (const auto& c : cases) {
         gAnswers = c.answers;
-        gWarnings = 0;
+        gDocumentWarnings = 0;
         EXPECT_EQ(document->CheckPassword(), c.result);
-        EXPECT_EQ(gWarnings, c.warnings);
+        EXPECT_EQ(gDocumentWarnings, c.warnings);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "document/frame_edit_across.h"
 #include "document/frame_scope.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/internal/layer_frame_rules.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"
@@ -23,15 +25,15 @@ namespace {
 using nLayerFrameRules::HasExposureList;
 
 // Names of the undo steps.
-constexpr uint32_t kStepInsertFrames = 10085006;
-constexpr uint32_t kStepAddExposures = 10085016;
+using nEditConstants::kStepInsertFrames;
+using nEditConstants::kStepAddExposures;
 constexpr uint32_t kStepBreakExposures = 10085017;
-constexpr uint32_t kStepRemoveExposures = 10085018;
+using nEditConstants::kStepRemoveExposures;
 constexpr uint32_t kStepExposureLength = 10085005;
-constexpr uint32_t kStepInstanceCount = 10085054;
+using nEditConstants::kStepInstanceCount;
 constexpr uint32_t kStepRemoveFrames = 10085040;
 
-const char16_t kRepeatCell[] = u"-";
+using nEditConstants::kRepeatCell;
 
 // The current clip's current layer, null when there is none or it is locked.
 cLayer* UnlockedCurrentLayer(cMultiProject*& clip) {
@@ -76,10 +78,7 @@ bool ReachCurrentFrame(const cMultiProject* clip, cLayer* layer) {
     return RetimeLayer(layer, kResizeFill, std::min(current, layer->mFirstFrame), std::max(current, layer->mLastFrame));
 }
 
-template <class tRecord> void Keep(tRecord* record) {
-    if (record && !record->WasPushed())
-        delete record;
-}
+using nEditSupport::Keep;
 
 void Refresh() {
     SetCurrentImageIndex(0, 0);

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
+#include "document/internal/layer_frame_rules.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"
 #include "document/layer_list.h"
@@ -16,14 +18,9 @@ namespace {
 // Tool-context reason sent once the current image was reloaded.
 constexpr uint32_t kToolContextImageLoaded = 4;
 
-bool IsLocked(const cLayer* layer) {
-    return (layer->mFlags & cLayer::kFlagLocked) != 0;
-}
+using nLayerFrameRules::IsLocked;
 
-cLayer* CurrentLayer(cMultiProject*& clip) {
-    clip = GetCurrentProject();
-    return clip != nullptr ? clip->mCurrentLayer : nullptr;
-}
+using nEditSupport::CurrentLayer;
 
 // The second half of the edit bracket: reload, animation panel, proxy.
 void EndEdit() {
@@ -43,10 +40,7 @@ void DeleteKeepingOne(cLayer* layer, int32_t frame, int32_t count) {
     }
 }
 
-void Shift(cLayer* layer, int32_t shift) {
-    layer->mFirstFrame += shift;
-    layer->mLastFrame += shift;
-}
+using nLayerFrameRules::Shift;
 
 // The layers at the positions, found before any of them moves; positions without a layer are skipped.
 std::vector<cLayer*> LayersAt(cMultiProject* clip, const cValueArray<int32_t>& positions) {
@@ -60,7 +54,7 @@ std::vector<cLayer*> LayersAt(cMultiProject* clip, const cValueArray<int32_t>& p
 }
 
 // Runs the per-layer edit on the listed layers of the current clip inside the edit bracket.
-template <typename tEdit> void EditListedLayers(const cValueArray<int32_t>& positions, tEdit edit) {
+template <typename tEdit> void EditLayersAtPositions(const cValueArray<int32_t>& positions, tEdit edit) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr) {
         return;
@@ -200,7 +194,7 @@ int32_t InsertImagesFromList(cImageList* list, int32_t frame, int32_t count, boo
 }
 
 void AddExposuresInLayers(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
-    EditListedLayers(positions, [&](cLayer* layer) {
+    EditLayersAtPositions(positions, [&](cLayer* layer) {
         if (layer->mFirstFrame > frame) {
             Shift(layer, count);
         } else if (!layer->IsOutside(frame)) {
@@ -210,7 +204,7 @@ void AddExposuresInLayers(int32_t frame, int32_t count, const cValueArray<int32_
 }
 
 void InsertEmptyFramesInLayers(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
-    EditListedLayers(positions, [&](cLayer* layer) {
+    EditLayersAtPositions(positions, [&](cLayer* layer) {
         if (layer->mFirstFrame > frame) {
             Shift(layer, count);
         } else if (frame <= layer->mLastFrame + 1) {
@@ -222,7 +216,7 @@ void InsertEmptyFramesInLayers(int32_t frame, int32_t count, const cValueArray<i
 }
 
 void DuplicateFramesInLayers(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
-    EditListedLayers(positions, [&](cLayer* layer) {
+    EditLayersAtPositions(positions, [&](cLayer* layer) {
         if (IsLocked(layer)) {
             return;
         }
@@ -237,7 +231,7 @@ void DuplicateFramesInLayers(int32_t frame, int32_t count, const cValueArray<int
 }
 
 void DeleteFramesInLayers(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
-    EditListedLayers(positions, [&](cLayer* layer) {
+    EditLayersAtPositions(positions, [&](cLayer* layer) {
         if (layer->mFirstFrame > frame) {
             Shift(layer, -count);
             return;

@@ -11,6 +11,8 @@
 #include "document/clip_views.h"
 #include "document/image_data_blender.h"
 #include "document/image_list.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
@@ -30,8 +32,8 @@ namespace {
 
 tUpdateCallback gUpdateCallback = nullptr;
 
-constexpr uint32_t kDisplayFieldView1 = 0x10;
-constexpr uint32_t kDisplayFieldView2 = 0x20;
+using nEditConstants::kDisplayFieldView1;
+using nEditConstants::kDisplayFieldView2;
 constexpr int32_t kCheckerSquare = 16;
 // Tool-context notices around dropping the stencil mask.
 constexpr uint32_t kToolContextStencilDropping = 65547;
@@ -39,17 +41,11 @@ constexpr uint32_t kToolContextStencilDropped = 11;
 constexpr double kStencilTurnSeconds = 0.01;
 constexpr double kStencilPassSeconds = 0.1;
 
-cMultiProject* ClipOrCurrent(cMultiProject* clip) {
-    return clip != nullptr ? clip : GetCurrentProject();
-}
+using nEditSupport::ClipOrCurrent;
 
-cLayer* NextLayer(const cLayer* layer) {
-    return static_cast<cLayer*>(layer->next);
-}
+using nEditSupport::NextLayer;
 
-cLayer* PreviousLayer(const cLayer* layer) {
-    return static_cast<cLayer*>(layer->previous);
-}
+using nEditSupport::PreviousLayer;
 
 // The range part of the visibility rule: a behaviour before (after) the layer shows frames outside it.
 bool IsInRange(const cLayer* layer, int32_t frame) {
@@ -74,9 +70,7 @@ bool FitsClip(const cRGBABlock& image, const cMultiProject* clip) {
     return image.HasPixels() && image.Width() == clip->mWidth && image.Height() == clip->mHeight;
 }
 
-uint32_t BackgroundMode(const cMultiProject* clip) {
-    return clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
-}
+using nEditSupport::BackgroundMode;
 
 // Lays the clip's background (plain or checkerboard) behind the whole image.
 void LayBackgroundBehind(cRGBABlock& image, const cMultiProject* clip) {
@@ -101,26 +95,9 @@ cRGBAPixel PixelOfWord(uint32_t word) {
     return cRGBAPixel{uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
 }
 
-// mul255 of the house kernels: x * y / 255, rounded.
-uint8_t Mul255(uint32_t x, uint32_t y) {
-    const uint32_t v = x * y + 128;
-    return uint8_t((v + (v >> 8)) >> 8);
-}
+using nEditSupport::Mul255;
 
-// Every byte of every pixel scaled by its mask value: the result stays premultiplied.
-void MultiplyByMask(cRGBABlock& image, const cMask8Block& mask) {
-    const int32_t width = std::min(image.Width(), mask.mWidth);
-    const int32_t height = std::min(image.Height(), mask.mHeight);
-    for (int32_t y = 0; y < height; ++y) {
-        cRGBAPixel* row = image.Row(y);
-        const uint8_t* values = mask.Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t m = values[x];
-            cRGBAPixel& p = row[x];
-            p = cRGBAPixel{Mul255(p.b, m), Mul255(p.g, m), Mul255(p.r, m), Mul255(p.a, m)};
-        }
-    }
-}
+using nEditSupport::MultiplyByMask;
 
 // The painted stencil's values multiplied into the mask (same formula, over the common area).
 void MultiplyMasks(cMask8Block& mask, const cMask8Block& painted) {

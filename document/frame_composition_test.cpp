@@ -11,6 +11,7 @@
 
 #include "document/internal/clip_test_support.h"
 #include "document/internal/clip_view_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/view_overlay.h"
@@ -22,11 +23,7 @@
 
 namespace {
 
-constexpr cRGBAPixel kWhite{255, 255, 255, 255};
 constexpr cRGBAPixel kGrey{0xe9, 0xe9, 0xe9, 0xff};
-constexpr cRGBAPixel kRed{0, 0, 255, 255};
-constexpr cRGBAPixel kBlue{255, 0, 0, 255};
-constexpr cRGBAPixel kClear{0, 0, 0, 0};
 
 // The neighbours the composition asks: display flags, quitting, the stencil and the tool notices.
 class cNeighbourRecorder : public nMainWindow::cMainWindowObserver,
@@ -96,11 +93,6 @@ public:
     nVideoDevice::cVideoOutFeed* CreateVideoOutFeed(cMultiProject*) override { return new cForward(resends); }
     int32_t resends = 0;
 };
-
-std::vector<cRedraw> gCallbackUpdates;
-void RecordUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
-    gCallbackUpdates.push_back(cRedraw{x, y, width, height, 0});
-}
 
 class FrameComposition : public cClipTest {
 protected:
@@ -228,31 +220,31 @@ TEST_F(FrameComposition, UpdateRegionFlagsReachTheViewsTheyConcern) {
 }
 
 TEST_F(FrameComposition, UpdateRegionComposesTheCurrentImageOverTheBackground) {
-    Paint(mClip->mCurrentLayer, kRed, 100);
+    Paint(mClip->mCurrentLayer, kRedPixel, 100);
     ASSERT_EQ(LoadCurrentImageBuffer(), 1);
     // The refresh after a layer change rebuilds the blending stack; the next update then composes the whole clip.
     ASSERT_EQ(PrepareCurrentFrame(), 1);
     // A stroke not yet committed: the current image stands in for the current layer's stored image.
-    GetCurrentImage()->At(150, 50) = kBlue;
+    GetCurrentImage()->At(150, 50) = kBluePixel;
     mClip->UpdateRegion(150, 50, 1, 1, 0);
     const cRGBABlock* display = mClip->GetDisplayBuffer();
     ASSERT_NE(display, nullptr);
-    EXPECT_EQ(display->At(0, 0), kRed);
-    EXPECT_EQ(display->At(150, 50), kBlue);
-    EXPECT_EQ(display->At(199, 99), kWhite);
+    EXPECT_EQ(display->At(0, 0), kRedPixel);
+    EXPECT_EQ(display->At(150, 50), kBluePixel);
+    EXPECT_EQ(display->At(199, 99), kWhitePixel);
 
     // With flags 1 the buffer is taken as composed and left alone.
-    GetCurrentImage()->At(150, 50) = kRed;
+    GetCurrentImage()->At(150, 50) = kRedPixel;
     mClip->UpdateRegion(150, 50, 1, 1, 1);
-    EXPECT_EQ(display->At(150, 50), kBlue);
+    EXPECT_EQ(display->At(150, 50), kBluePixel);
 }
 
 // A pixel of the picture is composed afresh, whatever the display holds there for a moment (a tool's preview):
 // through the blending stack once it has one, with the current image standing in for the current layer.
 TEST_F(FrameComposition, APicturePixelLeavesOutWhatOnlyTheDisplayShows) {
-    Paint(mClip->mCurrentLayer, kRed, 100);
+    Paint(mClip->mCurrentLayer, kRedPixel, 100);
     ASSERT_EQ(LoadCurrentImageBuffer(), 1);
-    GetCurrentImage()->At(150, 50) = kBlue;
+    GetCurrentImage()->At(150, 50) = kBluePixel;
     mClip->UpdateRegion(0, 0, 200, 100, 0);
     cRGBABlock* display = mClip->GetDisplayBuffer();
     ASSERT_NE(display, nullptr);
@@ -264,7 +256,7 @@ TEST_F(FrameComposition, APicturePixelLeavesOutWhatOnlyTheDisplayShows) {
         const struct {
             int32_t x, y;
             cRGBAPixel expected;
-        } pixels[] = {{10, 20, kRed}, {150, 50, kBlue}, {190, 90, kWhite}};
+        } pixels[] = {{10, 20, kRedPixel}, {150, 50, kBluePixel}, {190, 90, kWhitePixel}};
         for (const auto& p : pixels) {
             cRGBAPixel pixel{};
             EXPECT_TRUE(ComposePicturePixel(p.x, p.y, pixel));
@@ -284,15 +276,15 @@ TEST_F(FrameComposition, APicturePixelLeavesOutWhatOnlyTheDisplayShows) {
 TEST_F(FrameComposition, UpdateRegionOfAClipThatIsNotCurrentComposesItsStoredFrame) {
     auto* other = new cMultiProject(200, 100, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
     std::unique_ptr<cMultiProject, int32_t (*)(cMultiProject*)> closer(other, &cMultiProject::Close);
-    Paint(other->mCurrentLayer, kRed, 10);
+    Paint(other->mCurrentLayer, kRedPixel, 10);
     cRecordingClipView view(0, 0);
     view.mClip = other;
     AttachView(&view, true);
     other->UpdateRegion(190, 90, 50, 50, 0);
     EXPECT_EQ(view.redraws, (std::vector<cRedraw>{{128, 64, 72, 36, 0}}));
     const cRGBABlock* display = other->GetDisplayBuffer();
-    EXPECT_EQ(display->At(0, 99), kRed);
-    EXPECT_EQ(display->At(10, 0), kWhite);
+    EXPECT_EQ(display->At(0, 99), kRedPixel);
+    EXPECT_EQ(display->At(10, 0), kWhitePixel);
     DetachView(&view, 0);
 }
 
@@ -332,11 +324,11 @@ TEST_F(FrameComposition, FieldDisplayCopiesOneFieldOverTheOther) {
     mNeighbours.displayFlags = 0x10;
     mClip->mBackgroundFlags = 0;
     GetCurrentImage()->Clear();
-    GetCurrentImage()->At(3, 1) = kBlue;
+    GetCurrentImage()->At(3, 1) = kBluePixel;
     mClip->UpdateRegion(0, 0, 1, 1, 8);
-    EXPECT_EQ(display->At(3, 0), kClear);
+    EXPECT_EQ(display->At(3, 0), kClearPixel);
     mClip->UpdateRegion(0, 0, 1, 1, 0);
-    EXPECT_EQ(display->At(3, 0), kBlue);
+    EXPECT_EQ(display->At(3, 0), kBluePixel);
 }
 
 TEST_F(FrameComposition, UpdateAllGoesThroughTheCallbackWhenOneIsInstalled) {
@@ -367,13 +359,13 @@ TEST_F(FrameComposition, ALayerBlendingStackTakesOverTheRecomposition) {
     cStackRecorder stack;
     nLayerBlending::InstallHooks(&stack);
     cRGBABlock* display = mClip->GetDisplayBuffer();
-    display->At(0, 0) = kBlue;
+    display->At(0, 0) = kBluePixel;
     mClip->UpdateRegion(190, 90, 50, 50, 0);
     EXPECT_EQ(stack.composed, (std::vector<cRedraw>{{128, 64, 72, 36, 0}}));
     EXPECT_EQ(stack.target, display);
     EXPECT_EQ(stack.standIn, GetCurrentImage());
     // Only the stack wrote into the buffer.
-    EXPECT_EQ(display->At(0, 0), kBlue);
+    EXPECT_EQ(display->At(0, 0), kBluePixel);
 
     mClip->RecomposeThroughStack();
     EXPECT_EQ(stack.composed.back(), (cRedraw{0, 0, 200, 100, 0}));
@@ -522,7 +514,7 @@ TEST_F(FrameComposition, TheClipCoreReachesTheRegionUpdateThroughItsDefaults) {
     cRGBABlock image(4, 4);
     ApplyClipBackground(&image, 0, 0, 4, 4, kBackgroundPlain);
     SetClipBackgroundLookup(nullptr);
-    EXPECT_EQ(image.At(3, 3), kBlue);
+    EXPECT_EQ(image.At(3, 3), kBluePixel);
 }
 
 // ---- Composition ------------------------------------------------------------------------------------------------
@@ -530,26 +522,26 @@ TEST_F(FrameComposition, TheClipCoreReachesTheRegionUpdateThroughItsDefaults) {
 TEST_F(FrameComposition, BackgroundsOfTheComposedFrame) {
     mClip->mBackgroundFlags = cMultiProject::kBackgroundChecker;
     cRGBABlock checker = Compose(kComposeWithBackground);
-    EXPECT_EQ(checker.At(0, 0), kWhite);
-    EXPECT_EQ(checker.At(15, 15), kWhite);
+    EXPECT_EQ(checker.At(0, 0), kWhitePixel);
+    EXPECT_EQ(checker.At(15, 15), kWhitePixel);
     EXPECT_EQ(checker.At(16, 0), kGrey);
     EXPECT_EQ(checker.At(0, 16), kGrey);
-    EXPECT_EQ(checker.At(16, 16), kWhite);
-    EXPECT_EQ(checker.At(47, 40), kWhite);
+    EXPECT_EQ(checker.At(16, 16), kWhitePixel);
+    EXPECT_EQ(checker.At(47, 40), kWhitePixel);
     EXPECT_EQ(checker.At(47, 50), kGrey);
 
     mClip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
-    EXPECT_EQ(Compose(kComposeWithBackground).At(16, 0), kWhite);
+    EXPECT_EQ(Compose(kComposeWithBackground).At(16, 0), kWhitePixel);
     mClip->mBackgroundFlags = 0;
-    EXPECT_EQ(Compose(kComposeWithBackground).At(16, 0), kClear);
+    EXPECT_EQ(Compose(kComposeWithBackground).At(16, 0), kClearPixel);
     mClip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
-    EXPECT_EQ(Compose(0).At(16, 0), kClear);
+    EXPECT_EQ(Compose(0).At(16, 0), kClearPixel);
 }
 
 TEST_F(FrameComposition, LayersComposeBottomUpByTheVisibilityRule) {
     cLayer* bottom = mClip->mCurrentLayer;
-    Paint(bottom, kRed);
-    cLayer* top = AddTopLayer(kBlue, 50);
+    Paint(bottom, kRedPixel);
+    cLayer* top = AddTopLayer(kBluePixel, 50);
     struct cCase {
         const char* name;
         uint32_t topFlags;
@@ -558,11 +550,11 @@ TEST_F(FrameComposition, LayersComposeBottomUpByTheVisibilityRule) {
         cRGBAPixel left, right;
     };
     const cCase cases[] = {
-        {"top over bottom", 0, 0, 0, 0, 1, kBlue, kRed},
-        {"hidden top", cLayer::kFlagHidden, 0, 0, 0, 1, kRed, kRed},
-        {"top starts later", 0, 1, 1, 0, 1, kRed, kRed},
-        {"top starts later, repeated before", 0, 1, 1, cLayer::kBehaviourRepeat, 1, kBlue, kRed},
-        {"only the current layer", 0, 0, 0, 0, 0, kRed, kRed},
+        {"top over bottom", 0, 0, 0, 0, 1, kBluePixel, kRedPixel},
+        {"hidden top", cLayer::kFlagHidden, 0, 0, 0, 1, kRedPixel, kRedPixel},
+        {"top starts later", 0, 1, 1, 0, 1, kRedPixel, kRedPixel},
+        {"top starts later, repeated before", 0, 1, 1, cLayer::kBehaviourRepeat, 1, kBluePixel, kRedPixel},
+        {"only the current layer", 0, 0, 0, 0, 0, kRedPixel, kRedPixel},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -624,23 +616,23 @@ TEST_F(FrameComposition, StoredLayersComposeInOneRunAsTheyDoOneByOne) {
 }
 
 TEST_F(FrameComposition, AnEraseLayerLetsTheBackgroundShowAgain) {
-    Paint(mClip->mCurrentLayer, kRed);
-    AddTopLayer(kBlue, 50, kBlendErase);
+    Paint(mClip->mCurrentLayer, kRedPixel);
+    AddTopLayer(kBluePixel, 50, kBlendErase);
     const cRGBABlock withBackground = Compose(kComposeWithBackground);
-    EXPECT_EQ(withBackground.At(10, 10), kWhite);
-    EXPECT_EQ(withBackground.At(150, 10), kRed);
+    EXPECT_EQ(withBackground.At(10, 10), kWhitePixel);
+    EXPECT_EQ(withBackground.At(150, 10), kRedPixel);
     const cRGBABlock without = Compose(0);
-    EXPECT_EQ(without.At(10, 10), kClear);
-    EXPECT_EQ(without.At(150, 10), kRed);
+    EXPECT_EQ(without.At(10, 10), kClearPixel);
+    EXPECT_EQ(without.At(150, 10), kRedPixel);
 
     mClip->mBackgroundFlags = cMultiProject::kBackgroundChecker;
     const cRGBABlock checker = Compose(kComposeWithBackground);
     EXPECT_EQ(checker.At(16, 0), kGrey);
-    EXPECT_EQ(checker.At(16, 16), kWhite);
+    EXPECT_EQ(checker.At(16, 16), kWhitePixel);
 }
 
 TEST_F(FrameComposition, TheStencilMasksTheComposedFrame) {
-    Paint(mClip->mCurrentLayer, kRed);
+    Paint(mClip->mCurrentLayer, kRedPixel);
     cMask8Block painted(200, 100, 1);
     for (int32_t y = 0; y < 100; ++y) {
         for (int32_t x = 0; x < 100; ++x) {
@@ -651,32 +643,32 @@ TEST_F(FrameComposition, TheStencilMasksTheComposedFrame) {
     mNeighbours.painted = &painted;
 
     // The stencil display is off: no stencil.
-    EXPECT_EQ(Compose(kComposeApplyStencil).At(150, 0), kRed);
+    EXPECT_EQ(Compose(kComposeApplyStencil).At(150, 0), kRedPixel);
     mNeighbours.stencilDisplay = true;
     cRGBABlock image = Compose(kComposeApplyStencil);
-    EXPECT_EQ(image.At(10, 10), kRed);
-    EXPECT_EQ(image.At(199, 10), kClear);
+    EXPECT_EQ(image.At(10, 10), kRedPixel);
+    EXPECT_EQ(image.At(199, 10), kClearPixel);
     // Half strength scales every byte, so the pixel stays premultiplied.
     EXPECT_EQ(image.At(150, 10), (cRGBAPixel{0, 0, 128, 128}));
 
     // A negative stencil layer (transparent everywhere) lets everything through; the painted stencil still applies.
-    cLayer* stencil = AddTopLayer(kClear, 0);
+    cLayer* stencil = AddTopLayer(kClearPixel, 0);
     stencil->mFlags = cLayer::kFlagHidden | cLayer::kFlagStencil | cLayer::kFlagStencilInverted;
     image.Assign(Compose(kComposeApplyStencil));
-    EXPECT_EQ(image.At(10, 10), kRed);
-    EXPECT_EQ(image.At(199, 10), kClear);
+    EXPECT_EQ(image.At(10, 10), kRedPixel);
+    EXPECT_EQ(image.At(199, 10), kClearPixel);
     mNeighbours.painted = nullptr;
-    EXPECT_EQ(Compose(kComposeApplyStencil).At(199, 10), kRed);
+    EXPECT_EQ(Compose(kComposeApplyStencil).At(199, 10), kRedPixel);
     // A positive stencil layer lets through only where it is opaque.
     stencil->mFlags = cLayer::kFlagStencil;
-    Paint(stencil, kBlue, 20);
+    Paint(stencil, kBluePixel, 20);
     image.Assign(Compose(kComposeApplyStencil));
-    EXPECT_EQ(image.At(150, 10), kClear);
-    EXPECT_EQ(image.At(10, 10), kBlue);
+    EXPECT_EQ(image.At(150, 10), kClearPixel);
+    EXPECT_EQ(image.At(10, 10), kBluePixel);
 }
 
 TEST_F(FrameComposition, PreparingTheCurrentFrameBuildsOrDropsTheStencil) {
-    cLayer* stencil = AddTopLayer(kBlue, 20);
+    cLayer* stencil = AddTopLayer(kBluePixel, 20);
     stencil->mFlags = cLayer::kFlagStencil;
     mNeighbours.stencilDisplay = true;
     EXPECT_EQ(PrepareCurrentFrame(), 1);
@@ -702,33 +694,33 @@ TEST_F(FrameComposition, PreparingTheCurrentFrameBuildsOrDropsTheStencil) {
 
 TEST_F(FrameComposition, LayersBelowAndAboveALayer) {
     cLayer* bottom = mClip->mCurrentLayer;
-    Paint(bottom, kRed, 100);
-    cLayer* middle = AddTopLayer(kBlue, 10);
-    cLayer* top = AddTopLayer(kWhite, 5);
+    Paint(bottom, kRedPixel, 100);
+    cLayer* middle = AddTopLayer(kBluePixel, 10);
+    cLayer* top = AddTopLayer(kWhitePixel, 5);
     top->mDensity = 51;
     cRGBABlock image(200, 100);
 
     EXPECT_EQ(ComposeLayersBelow(image, mClip, 0, middle, 0), 1);
-    EXPECT_EQ(image.At(0, 0), kRed);
-    EXPECT_EQ(image.At(150, 0), kClear);
+    EXPECT_EQ(image.At(0, 0), kRedPixel);
+    EXPECT_EQ(image.At(150, 0), kClearPixel);
     EXPECT_EQ(ComposeLayersBelow(image, mClip, 0, middle, kComposeWithBackground), 1);
-    EXPECT_EQ(image.At(150, 0), kWhite);
+    EXPECT_EQ(image.At(150, 0), kWhitePixel);
     EXPECT_EQ(ComposeLayersBelow(image, mClip, 0, bottom, 0), 1);
-    EXPECT_EQ(image.At(0, 0), kClear);
+    EXPECT_EQ(image.At(0, 0), kClearPixel);
 
     // Above: only the top layer, faded by its density when it is the first one rendered.
     EXPECT_EQ(ComposeLayersAbove(image, mClip, 0, middle, 0), 1);
     EXPECT_NEAR(image.At(0, 0).a, 51, 1);
     EXPECT_EQ(image.At(0, 0).b, image.At(0, 0).a);
-    EXPECT_EQ(image.At(7, 0), kClear);
+    EXPECT_EQ(image.At(7, 0), kClearPixel);
     EXPECT_EQ(ComposeLayersAbove(image, mClip, 0, top, 0), 1);
-    EXPECT_EQ(image.At(0, 0), kClear);
+    EXPECT_EQ(image.At(0, 0), kClearPixel);
     EXPECT_EQ(ComposeLayersAbove(image, mClip, 0, bottom, 0), 1);
-    EXPECT_EQ(image.At(7, 0), kBlue);
+    EXPECT_EQ(image.At(7, 0), kBluePixel);
 
     mClip->mAllLayersDisplay = 0;
     EXPECT_EQ(ComposeLayersBelow(image, mClip, 0, top, 0), 1);
-    EXPECT_EQ(image.At(0, 0), kClear);
+    EXPECT_EQ(image.At(0, 0), kClearPixel);
 
     cRGBABlock small(20, 10);
     EXPECT_EQ(ComposeLayersBelow(small, mClip, 0, top, 0), 0);
@@ -736,15 +728,15 @@ TEST_F(FrameComposition, LayersBelowAndAboveALayer) {
 }
 
 TEST_F(FrameComposition, ScaledAndPlaybackFrames) {
-    Paint(mClip->mCurrentLayer, kRed);
-    cLayer* top = AddTopLayer(kBlue, 100);
+    Paint(mClip->mCurrentLayer, kRedPixel);
+    cLayer* top = AddTopLayer(kBluePixel, 100);
     cRGBABlock half(100, 50);
     EXPECT_EQ(ComposeFrameScaled(half, mClip, 0, kComposeWithBackground), 1);
-    EXPECT_EQ(half.At(10, 10), kBlue);
-    EXPECT_EQ(half.At(90, 40), kRed);
+    EXPECT_EQ(half.At(10, 10), kBluePixel);
+    EXPECT_EQ(half.At(90, 40), kRedPixel);
     top->mFlags = cLayer::kFlagHidden;
     EXPECT_TRUE(ComposeClipFrameScaled(mClip, 0, half, 0));
-    EXPECT_EQ(half.At(10, 10), kRed);
+    EXPECT_EQ(half.At(10, 10), kRedPixel);
     top->mFlags = 0;
 
     // Playback with all-layers display off: the other layers show only through the attenuation.
@@ -752,7 +744,7 @@ TEST_F(FrameComposition, ScaledAndPlaybackFrames) {
     mClip->mAllLayersDisplay = 0;
     mClip->mAttenuationActive = 0;
     EXPECT_EQ(ComposePlaybackFrame(frame, mClip, 0, nullptr, false), 1);
-    EXPECT_EQ(frame.At(10, 10), kRed);
+    EXPECT_EQ(frame.At(10, 10), kRedPixel);
     mClip->mAttenuationActive = 1;
     mClip->mAttenuation = 0.5;
     EXPECT_EQ(ComposePlaybackFrame(frame, mClip, 0, nullptr, false), 1);
@@ -760,7 +752,7 @@ TEST_F(FrameComposition, ScaledAndPlaybackFrames) {
     EXPECT_NEAR(frame.At(10, 10).r, 127, 1);
     mClip->mAllLayersDisplay = 1;
     EXPECT_EQ(ComposePlaybackFrame(frame, mClip, 0, nullptr, false), 1);
-    EXPECT_EQ(frame.At(10, 10), kBlue);
+    EXPECT_EQ(frame.At(10, 10), kBluePixel);
 }
 
 // ---- Backgrounds and sizes --------------------------------------------------------------------------------------
@@ -783,26 +775,26 @@ TEST(FrameBackground, FlatteningThresholdsDependOnTheBackground) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " alpha " << int(c.alpha));
         cRGBABlock image(40, 20);
         image.At(20, 0) = cRGBAPixel{c.alpha, 0, 0, c.alpha};
-        image.At(0, 0) = kRed;
+        image.At(0, 0) = kRedPixel;
         EXPECT_EQ(ApplyBackgroundOfKind(image, c.kind, true, 0xffffffff, 0xff000000), 1);
-        EXPECT_EQ(image.At(0, 0), kRed);
+        EXPECT_EQ(image.At(0, 0), kRedPixel);
         if (c.transparent) {
-            EXPECT_EQ(image.At(20, 0), kClear);
+            EXPECT_EQ(image.At(20, 0), kClearPixel);
         } else {
             EXPECT_EQ(image.At(20, 0).a, 255);
         }
         // An empty pixel stays transparent.
-        EXPECT_EQ(image.At(1, 1), kClear);
+        EXPECT_EQ(image.At(1, 1), kClearPixel);
     }
     // Without flattening the background goes behind: the second checker square is colour 2.
     cRGBABlock image(40, 20);
-    image.At(0, 0) = kRed;
+    image.At(0, 0) = kRedPixel;
     ApplyBackgroundOfKind(image, kBackgroundKindChecker, false, 0xffffffff, 0xff0000ff);
-    EXPECT_EQ(image.At(0, 0), kRed);
-    EXPECT_EQ(image.At(1, 0), kWhite);
-    EXPECT_EQ(image.At(17, 0), kBlue);
+    EXPECT_EQ(image.At(0, 0), kRedPixel);
+    EXPECT_EQ(image.At(1, 0), kWhitePixel);
+    EXPECT_EQ(image.At(17, 0), kBluePixel);
     ApplyBackgroundOfKind(image, 0, false, 0xffffffff, 0xff0000ff);
-    EXPECT_EQ(image.At(17, 0), kBlue);
+    EXPECT_EQ(image.At(17, 0), kBluePixel);
 }
 
 TEST(FrameSizes, ScaledAndFittedSizes) {

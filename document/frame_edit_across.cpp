@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/image_list.h"
+#include "document/internal/edit_constants.h"
 #include "document/internal/layer_frame_rules.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -24,12 +25,12 @@ using nLayerFrameRules::IsLocked;
 using nLayerFrameRules::Shift;
 
 // Names of the undo steps.
-constexpr uint32_t kStepAddExposures = 10085016;
+using nEditConstants::kStepAddExposures;
 constexpr uint32_t kStepDuplicateFrames = 10085052;
-constexpr uint32_t kStepInsertFrames = 10085006;
-constexpr uint32_t kStepRemoveExposures = 10085018;
+using nEditConstants::kStepInsertFrames;
+using nEditConstants::kStepRemoveExposures;
 
-const char16_t kRepeatCell[] = u"-";
+using nEditConstants::kRepeatCell;
 
 void EditAllLayers(eFramesAdded added, int32_t a, int32_t n) {
     cMultiProject* clip = GetCurrentProject();
@@ -250,7 +251,7 @@ void ExtendCells(cLayer* layer, int32_t from, int32_t to) {
     }
 }
 
-cWString CellAt(const cLayer* layer, int32_t f) {
+cWString CellOrRepeatAt(const cLayer* layer, int32_t f) {
     const int32_t i = f - layer->mFirstFrame;
     return i >= 0 && i < layer->mCells.Count() ? layer->mCells[i] : cWString(kRepeatCell);
 }
@@ -259,7 +260,7 @@ cWString CellAt(const cLayer* layer, int32_t f) {
 std::vector<cWString> CellsOf(const cLayer* source, int32_t s, int32_t count) {
     std::vector<cWString> cells;
     for (int32_t j = 0; j < count; ++j)
-        cells.push_back(CellAt(source, s + j));
+        cells.push_back(CellOrRepeatAt(source, s + j));
     return cells;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "document/document.h"
+#include "document/internal/edit_constants.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr uint32_t kTextGoToImage = 25167;
 constexpr uint32_t kFlagMask = 0xffff;
 constexpr uint32_t kAllFlags = 0xffffffffu;
-constexpr double kDefaultFrameRate = 24.0;
+using nEditConstants::kDefaultFrameRate;
 constexpr double kMinimumSoundPiece = 0.02;
 constexpr double kKeyTolerance = 0.001;
 
@@ -29,8 +30,8 @@ bool gKeySelectionUserFlag = false;
 
 nAnimPanels::cAnimPanel* gActiveAnimPanel = nullptr;
 
-nFrameScope::cFrameScopeHooks gDefaultHooks;
-nFrameScope::cFrameScopeHooks* gHooks = &gDefaultHooks;
+nFrameScope::cFrameScopeHooks gDefaultFrameScopeHooks;
+nFrameScope::cFrameScopeHooks* gFrameScopeHooks = &gDefaultFrameScopeHooks;
 
 bool IsPlain(uint32_t flags) {
     return (flags & kFlagMask) == 0;
@@ -48,7 +49,7 @@ int32_t ClampIntoLayer(const cLayer* layer, int32_t frame) {
     return std::clamp(frame, layer->mFirstFrame, std::max(layer->mFirstFrame, layer->mLastFrame));
 }
 
-bool Contains(const cMultiProject* clip, const cLayer* layer) {
+bool ClipHasLayer(const cMultiProject* clip, const cLayer* layer) {
     return clip != nullptr && layer != nullptr && clip->mLayers.Contains(layer) != nullptr;
 }
 
@@ -108,7 +109,7 @@ int32_t InstanceStart(const cLayer* layer, int32_t frame) {
     return frame;
 }
 
-int32_t InstanceEnd(const cLayer* layer, int32_t frame) {
+int32_t ExposureRunEnd(const cLayer* layer, int32_t frame) {
     while (layer->IsExposure(frame + 1)) {
         ++frame;
     }
@@ -458,7 +459,7 @@ int32_t GoToFrame(cLayer* layer, int32_t frame, uint32_t flags, bool withSound) 
     if (layer == nullptr) {
         layer = clip->mCurrentLayer;
     }
-    if (!Contains(clip, layer)) {
+    if (!ClipHasLayer(clip, layer)) {
         return 0;
     }
     const bool plain = IsPlain(flags);
@@ -639,7 +640,7 @@ void GetLayersForScope(cLayer* layer, std::vector<cLayer*>& layers) {
     if (layer == nullptr) {
         return;
     }
-    if (IsLayerSelectionActive() && layer->mSelected != 0 && Contains(clip, layer)) {
+    if (IsLayerSelectionActive() && layer->mSelected != 0 && ClipHasLayer(clip, layer)) {
         for (cLayer* each = GetFirstLayer(clip); each != nullptr; each = GetNextLayer(clip, each)) {
             if (each->mSelected != 0) {
                 layers.push_back(each);
@@ -804,7 +805,7 @@ int32_t GoToInstanceTail() {
     if (layer == nullptr) {
         return 0;
     }
-    return GoToFrame(layer, InstanceEnd(layer, clip->mCurrentFrame), kSelectPlain, true);
+    return GoToFrame(layer, ExposureRunEnd(layer, clip->mCurrentFrame), kSelectPlain, true);
 }
 
 // ---- Neighbours -------------------------------------------------------------------------------------------------
@@ -821,10 +822,10 @@ void SetActiveAnimPanel(cAnimPanel* panel) {
 
 namespace nFrameScope {
 cFrameScopeHooks& Hooks() {
-    return *gHooks;
+    return *gFrameScopeHooks;
 }
 
 void InstallHooks(cFrameScopeHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gFrameScopeHooks = hooks != nullptr ? hooks : &gDefaultFrameScopeHooks;
 }
 } // namespace nFrameScope

@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kSize = 8;
 constexpr int32_t kUntouched = -99;
 
 // What the navigation told its neighbours.
@@ -89,7 +89,7 @@ public:
     std::vector<std::vector<int32_t>> selected;
 };
 
-struct cLayerSpec {
+struct cScopeLayerSpec {
     int32_t type;
     int32_t first;
     // Sequence layers: one letter a frame, '-' repeats the frame before. Other types: the frame count.
@@ -117,16 +117,16 @@ protected:
     }
 
     // A current clip holding the layers, top first; the first is current at the given frame.
-    cMultiProject* Clip(const std::vector<cLayerSpec>& specs, int32_t frame, int32_t fieldOrder = 0,
+    cMultiProject* Clip(const std::vector<cScopeLayerSpec>& specs, int32_t frame, int32_t fieldOrder = 0,
                         cStoryboard* document = nullptr) {
-        mClips.push_back(new cMultiProject(kSize, kSize, u"clip", 25.0, 1.0, fieldOrder, 0, document));
+        mClips.push_back(new cMultiProject(kSmallImageSide, kSmallImageSide, u"clip", 25.0, 1.0, fieldOrder, 0, document));
         cMultiProject* clip = mClips.back();
         while (clip->FirstLayer() != nullptr) {
             cLayer* layer = clip->FirstLayer();
             cMultiProject::UnlinkLayer(clip, layer);
             DeleteLayer(layer);
         }
-        for (const cLayerSpec& spec : specs) {
+        for (const cScopeLayerSpec& spec : specs) {
             cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), MakeLayer(clip, spec));
         }
         clip->mCurrentLayer = clip->FirstLayer();
@@ -140,8 +140,8 @@ protected:
         return clip;
     }
 
-    static cLayer* MakeLayer(cMultiProject* clip, const cLayerSpec& spec) {
-        auto* layer = new cLayer(clip, kSize, kSize, spec.type);
+    static cLayer* MakeLayer(cMultiProject* clip, const cScopeLayerSpec& spec) {
+        auto* layer = new cLayer(clip, kSmallImageSide, kSmallImageSide, spec.type);
         layer->mFlags = spec.flags;
         layer->mColorGroup = spec.group;
         layer->mFirstFrame = spec.first;
@@ -150,7 +150,7 @@ protected:
             return layer;
         }
         layer->mLastFrame = spec.first;
-        cRGBABlock image(kSize, kSize);
+        cRGBABlock image(kSmallImageSide, kSmallImageSide);
         const std::string frames = spec.frames;
         for (size_t i = 0; i < frames.size(); ++i) {
             const int32_t frame = spec.first + int32_t(i);
@@ -299,7 +299,7 @@ TEST_F(FrameScope, GoToFrameKeepsTheImageSelectionWithTheMove) {
     EXPECT_TRUE(IsImageSelectionActive());
     EXPECT_EQ(GetImageSelectionEnd(), 6);
     // A layer of no clip is refused.
-    cLayer stray(nullptr, kSize, kSize, cLayer::kTypeImage);
+    cLayer stray(nullptr, kSmallImageSide, kSmallImageSide, cLayer::kTypeImage);
     EXPECT_EQ(GoToFrame(&stray, 1, kSelectPlain, false), 0);
     EXPECT_EQ(clip->mCurrentFrame, 14);
 }
@@ -320,7 +320,7 @@ TEST_F(FrameScope, GoToFramePlaysTheScrubSoundOnlyWhenTheFrameChanges) {
 }
 
 TEST_F(FrameScope, EachMoveIsOneUndoStep) {
-    cStoryboard storyboard(kSize, kSize, 25.0, 1.0, 0, 0);
+    cStoryboard storyboard(kSmallImageSide, kSmallImageSide, 25.0, 1.0, 0, 0);
     const int32_t image = cLayer::kTypeImage;
     cMultiProject* clip = Clip({{image, 0, "5"}, {image, 0, "5"}}, 2, 0, &storyboard);
     cUndoHistory* history = storyboard.GetUndoHistory();
@@ -370,7 +370,7 @@ TEST_F(FrameScope, LayerStepsFindTheNextQualifyingLayer) {
     const uint32_t hidden = cLayer::kFlagHidden;
     const uint32_t locked = cLayer::kFlagLocked;
     // Top first: 0 visible (group 1), 1 hidden (group 1), 2 locked (group 2), 3 visible (group 1), 4 locked (group 1).
-    const std::vector<cLayerSpec> layers = {{image, 0, "5", 0, 1},
+    const std::vector<cScopeLayerSpec> layers = {{image, 0, "5", 0, 1},
                                             {image, 0, "5", hidden, 1},
                                             {image, 0, "5", locked, 2},
                                             {image, 0, "5", 0, 1},
@@ -496,7 +496,7 @@ TEST_F(FrameScope, ImageStepsGoByFieldsOnAnInterlacedClip) {
 
 TEST_F(FrameScope, InstanceSteps) {
     // Frames 0..6 with instances starting at 0, 3 and 4.
-    const cLayerSpec layer = {cLayer::kTypeSequence, 0, "A--BC--"};
+    const cScopeLayerSpec layer = {cLayer::kTypeSequence, 0, "A--BC--"};
     struct cCase {
         const char* action;
         int32_t from, to;

@@ -7,6 +7,7 @@
 
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "image/compositing.h"
@@ -21,11 +22,6 @@ public:
     void ToolContextChanged(uint32_t reason) override { reasons.push_back(reason); }
     std::vector<uint32_t> reasons;
 };
-
-// Pixel (x, y) of the image as a word.
-uint32_t PixelAt(const cRGBABlock& image, int32_t x, int32_t y) {
-    return reinterpret_cast<const uint32_t*>(image.Row(y))[x];
-}
 
 // Every pixel gets a value of its own position, so that a shifted copy shows.
 void Paint(cRGBABlock& image, uint32_t base) {

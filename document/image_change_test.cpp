@@ -12,6 +12,7 @@
 #include "document/image_tiles.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -22,12 +23,9 @@
 
 namespace {
 
-constexpr cRGBAPixel kRed{0, 0, 255, 255};
-constexpr cRGBAPixel kGreen{0, 255, 0, 255};
-constexpr cRGBAPixel kBlue{255, 0, 0, 255};
 
 // Paints a filled rectangle into an image.
-void Paint(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, cRGBAPixel pixel) {
+void PaintRect(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, cRGBAPixel pixel) {
     for (int32_t y = y0; y <= y1; ++y) {
         for (int32_t x = x0; x <= x1; ++x)
             image.At(x, y) = pixel;
@@ -53,7 +51,7 @@ protected:
 
     // Paints a stroke into the current image and marks its tiles, as a tool does.
     void Stroke(int32_t x0, int32_t y0, int32_t x1, int32_t y1, cRGBAPixel pixel) {
-        Paint(*GetCurrentImage(), x0, y0, x1, y1, pixel);
+        PaintRect(*GetCurrentImage(), x0, y0, x1, y1, pixel);
         MarkDirtyTiles(x0, y0, x1, y1);
     }
 
@@ -96,7 +94,7 @@ TEST_F(ImageChange, MarkDirtyTilesCoversTheRectangle) {
 
 TEST_F(ImageChange, UndoAndRedoSwapTheImagesExactly) {
     const auto before = LayerImage(mClip);
-    Stroke(10, 10, 80, 80, kRed);
+    Stroke(10, 10, 80, 80, kRedPixel);
     cRGBABlock painted(200, 200);
     cRGBABlock::CopyIfSameSize(GetCurrentImage(), &painted);
 
@@ -142,7 +140,7 @@ TEST_F(ImageChange, RecordSizesAreTheirStoreEntriesSizes) {
             largest = std::max(largest, store->MemorySize(i));
         EXPECT_EQ(largest > 0, expectedRecords > 1); // the first copy is of the empty image
     };
-    const cRGBAPixel colours[] = {kRed, kGreen, kBlue};
+    const cRGBAPixel colours[] = {kRedPixel, kGreenPixel, kBluePixel};
     for (int32_t i = 0; i < 9; ++i) {
         Stroke(10 * i, 5 * i, 10 * i + 70, 5 * i + 90, colours[i % 3]);
         ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
@@ -153,7 +151,7 @@ TEST_F(ImageChange, RecordSizesAreTheirStoreEntriesSizes) {
     ASSERT_EQ(RedoLastChange(), 1);
     check(9);
     // A new change frees the undone record and its copy.
-    Stroke(0, 0, 199, 199, kGreen);
+    Stroke(0, 0, 199, 199, kGreenPixel);
     ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
     check(9);
     History().Clear();
@@ -165,7 +163,7 @@ TEST_F(ImageChange, NothingDirtyOrNotEditableRecordsNothing) {
     EXPECT_FALSE(CanUndo());
 
     mClip->mCurrentLayer->mFlags |= cLayer::kFlagLocked;
-    Stroke(0, 0, 10, 10, kRed);
+    Stroke(0, 0, 10, 10, kRedPixel);
     EXPECT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
     EXPECT_FALSE(CanUndo());
     EXPECT_EQ(mClip->mDirtyTileCount, 0);
@@ -175,14 +173,14 @@ TEST_F(ImageChange, NothingDirtyOrNotEditableRecordsNothing) {
 
 TEST_F(ImageChange, UndoAfterAClipSwitchRestoresTheClipThatChanged) {
     const auto before = LayerImage(mClip);
-    Stroke(0, 0, 63, 63, kRed);
+    Stroke(0, 0, 63, 63, kRedPixel);
     ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
     cRGBABlock painted(200, 200);
     cRGBABlock::CopyIfSameSize(LayerImage(mClip).get(), &painted);
 
     // Same document, other clip: its layer must not receive the first clip's image.
     ASSERT_NE(MakeProjectCurrent(mOther->mId), 0u);
-    Stroke(100, 100, 120, 120, kBlue);
+    Stroke(100, 100, 120, 120, kBluePixel);
     ASSERT_EQ(cMultiProject::SaveImageForUndo(mOther), 0);
     cRGBABlock otherPainted(200, 200);
     cRGBABlock::CopyIfSameSize(LayerImage(mOther).get(), &otherPainted);
@@ -201,7 +199,7 @@ TEST_F(ImageChange, UndoAfterAClipSwitchRestoresTheClipThatChanged) {
 
 TEST_F(ImageChange, FailedStoreKeepsTheStrokeAndPushesNothing) {
     const auto before = LayerImage(mClip);
-    Stroke(10, 10, 100, 100, kRed);
+    Stroke(10, 10, 100, 100, kRedPixel);
     cRGBABlock painted(200, 200);
     cRGBABlock::CopyIfSameSize(GetCurrentImage(), &painted);
     std::vector<uint8_t> dirty(mClip->mDirtyTiles, mClip->mDirtyTiles + mClip->mTilesAcross * mClip->mTilesDown);
@@ -228,7 +226,7 @@ TEST_F(ImageChange, FailedStoreKeepsTheStrokeAndPushesNothing) {
 TEST_F(ImageChange, ClosingAGroupSavesThePendingStrokeIntoIt) {
     const auto before = LayerImage(mClip);
     ASSERT_EQ(BeginUndoGroup(), 1);
-    Stroke(0, 0, 30, 30, kRed);
+    Stroke(0, 0, 30, 30, kRedPixel);
     EXPECT_EQ(EndUndoGroup(cWString(u"script")), 1);
     ASSERT_EQ(History().GetUndoList().Count(), 1);
     cUndoRecord* group = GetNthNewestUndoRecord(0);
@@ -243,7 +241,7 @@ TEST_F(ImageChange, LayerVariantChangesTheGivenLayer) {
     ASSERT_NE(cMultiProject::InsertLayerAfter(mClip, mClip->mCurrentLayer, layer), nullptr);
     const auto before = LayerImage(mClip, layer);
     cRGBABlock image(200, 200);
-    Paint(image, 64, 64, 127, 127, kBlue);
+    PaintRect(image, 64, 64, 127, 127, kBluePixel);
     MarkDirtyTiles(64, 64, 127, 127);
 
     ASSERT_EQ(cLayer::SaveImageForUndo(layer, 0, image), 0);
@@ -275,11 +273,11 @@ TEST_F(ImageChange, ScribbleResultIsSavedAndSwappedAtTheLayersOwnPosition) {
     mClip->mCurrentLayer = layer;
     mClip->mCurrentFrame = 7;
 
-    Stroke(0, 0, 20, 20, kRed);
+    Stroke(0, 0, 20, 20, kRedPixel);
     ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
     EXPECT_EQ(History().GetUndoImages()->Count(), 2);
     // The scribbles machinery recomputes the result at frame 7.
-    FillPixel(result, kBlue);
+    FillPixel(result, kBluePixel);
     ASSERT_EQ(results->SetImage(result, 2), 1);
     const cGUID recomputed = results->GetContentAUID(2);
 
@@ -295,7 +293,7 @@ TEST_F(ImageChange, SavedChangeLandsWhereTheStoreWritesAndUndoSwapsIt) {
     // Drawing A (green) at frame 0 with two exposures after it.
     auto drawingAndTwoExposures = [](cLayer* layer) {
         cRGBABlock drawing(200, 200);
-        FillPixel(drawing, kGreen);
+        FillPixel(drawing, kGreenPixel);
         ASSERT_EQ(layer->SetImage(drawing, 0, nullptr), 1);
         ASSERT_TRUE(layer->AddExposures(0, 2));
     };
@@ -365,11 +363,11 @@ TEST_F(ImageChange, SavedChangeLandsWhereTheStoreWritesAndUndoSwapsIt) {
             return true;
         };
         const auto before = frames();
-        Stroke(0, 0, 40, 40, kRed);
+        Stroke(0, 0, 40, 40, kRedPixel);
         ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
         const auto after = frames();
         for (int32_t f = 0; f < frameCount; ++f)
-            EXPECT_EQ(after[size_t(f)]->At(20, 20) == kRed, c.changed[size_t(f)]) << "frame " << f;
+            EXPECT_EQ(after[size_t(f)]->At(20, 20) == kRedPixel, c.changed[size_t(f)]) << "frame " << f;
 
         ASSERT_EQ(UndoLastChange(), 1);
         EXPECT_TRUE(same(frames(), before));
@@ -437,7 +435,7 @@ TEST_F(ImageChange, RecordNameAndVideoOutputGoThroughTheNeighbours) {
         if (c.inGroup) {
             ASSERT_EQ(BeginUndoGroup(), 1);
         }
-        Stroke(0, 0, 10, 10, kRed);
+        Stroke(0, 0, 10, 10, kRedPixel);
         ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
         if (c.inGroup) {
             ASSERT_EQ(EndUndoGroup(cWString(u"group")), 1);

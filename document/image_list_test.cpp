@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr cRGBAPixel kRed{0, 0, 200, 200};
-constexpr cRGBAPixel kBlue{180, 0, 0, 255};
+constexpr cRGBAPixel kListRed{0, 0, 200, 200};
+constexpr cRGBAPixel kListBlue{180, 0, 0, 255};
 
 class ImageStore : public ::testing::Test {
 protected:
@@ -200,7 +200,7 @@ TEST_F(ImageStore, TileThatCannotBeDecodedFailsTheRead) {
         damaged[3] = c.tile;
         const int32_t position = AppendTiles(list, damaged);
         cRGBABlock target(100, 70);
-        FillPixel(target, kBlue);
+        FillPixel(target, kListBlue);
         EXPECT_EQ(list->GetImage(&target, position), 0);
     }
 }
@@ -212,7 +212,7 @@ TEST_F(ImageStore, TilesHoldingFillersAreTheirPixels) {
     FillRandom(image, mRandom);
     for (int32_t x = 0; x < 100; ++x) {
         image.At(x, 3) = cRGBAPixel{0, 0, 0, 0};
-        image.At(x, 66) = kRed;
+        image.At(x, 66) = kListRed;
     }
     ASSERT_NE(list->InsertImage(&image, -1), 0u);
     std::vector<std::vector<uint8_t>> filled;
@@ -229,8 +229,8 @@ TEST_F(ImageStore, TilesHoldingFillersAreTheirPixels) {
     EXPECT_TRUE(SamePixels(*Decode(list, position), image));
     for (const int32_t mode : {kBlendColor, kBlendMultiply, kBlendCopy}) {
         cRGBABlock expected(100, 70), composed(100, 70);
-        FillPixel(expected, kBlue);
-        FillPixel(composed, kBlue);
+        FillPixel(expected, kListBlue);
+        FillPixel(composed, kListBlue);
         EXPECT_EQ(list->BlendImage(&expected, 0, 200, mode), 1);
         EXPECT_EQ(list->BlendImage(&composed, position, 200, mode), 1);
         EXPECT_TRUE(SamePixels(composed, expected)) << "mode " << mode;
@@ -256,7 +256,7 @@ TEST_F(ImageStore, TilesHoldingFillersAreTheirPixels) {
 TEST_F(ImageStore, TileGeometryAndFlatColourSharing) {
     cImageList* square = NewList(128, 128);
     cRGBABlock flat(128, 128);
-    FillPixel(flat, kRed);
+    FillPixel(flat, kListRed);
     ASSERT_NE(square->InsertImage(&flat, -1), 0u);
     cImageTiles* tiles = TilesAt(square, 0);
     ASSERT_NE(tiles, nullptr);
@@ -269,7 +269,7 @@ TEST_F(ImageStore, TileGeometryAndFlatColourSharing) {
     // 100 x 70: 2 x 2 tiles of 64/36 by 64/6 pixels, all coded differently.
     cImageList* odd = NewList(100, 70);
     cRGBABlock oddFlat(100, 70);
-    FillPixel(oddFlat, kRed);
+    FillPixel(oddFlat, kListRed);
     ASSERT_NE(odd->InsertImage(&oddFlat, -1), 0u);
     cImageTiles* oddTiles = TilesAt(odd, 0);
     ASSERT_EQ(oddTiles->Columns(), 2);
@@ -384,9 +384,9 @@ TEST_F(ImageStore, EmptinessAndClearing) {
 TEST_F(ImageStore, CloneAndCopiesShareUntilStored) {
     cImageList* list = NewList(90, 90);
     cRGBABlock red(90, 90);
-    FillPixel(red, kRed);
+    FillPixel(red, kListRed);
     cRGBABlock blue(90, 90);
-    FillPixel(blue, kBlue);
+    FillPixel(blue, kListBlue);
     ASSERT_NE(list->InsertImage(&red, -1), 0u);
     list->SetImageName(0, cWString(u"one"));
     list->SetImageMark(0, 7);
@@ -424,12 +424,12 @@ TEST_F(ImageStore, CloneAndCopiesShareUntilStored) {
 TEST_F(ImageStore, WrongSizesAndMissingEntriesChangeNothing) {
     cImageList* list = NewList(64, 64);
     cRGBABlock image(64, 64);
-    FillPixel(image, kRed);
+    FillPixel(image, kListRed);
     ASSERT_NE(list->InsertImage(&image, -1), 0u);
     cRGBABlock wrong(63, 64);
-    FillPixel(wrong, kBlue);
+    FillPixel(wrong, kListBlue);
     EXPECT_EQ(list->GetImage(&wrong, 0), 0);
-    EXPECT_EQ(wrong.At(0, 0), kBlue);
+    EXPECT_EQ(wrong.At(0, 0), kListBlue);
     EXPECT_EQ(list->SetImage(wrong, 0), 0);
     EXPECT_EQ(list->InsertImage(&wrong, 0), 0u);
     EXPECT_EQ(list->Count(), 1);
@@ -478,7 +478,7 @@ TEST_F(ImageStore, InsertionPositionsAndCursorWalks) {
 // order and links: after each change it is asked first near the count kept from before the change, then anywhere.
 TEST_F(ImageStore, ExposureStartCountsFollowLinksAndOrder) {
     cRGBABlock red(8, 8);
-    red.Fill(reinterpret_cast<const uint32_t*>(&kRed));
+    red.Fill(reinterpret_cast<const uint32_t*>(&kListRed));
     // Forty entries, every one but each fifth a link; another list of the size with every third a link.
     cImageList* list = nullptr;
     cImageList* other = nullptr;
@@ -609,7 +609,7 @@ TEST_F(ImageStore, MemoryReleaserLeavesScratchInUseAlone) {
 TEST_F(ImageStore, MemorySizeDividesSharedTiles) {
     cImageList* list = NewList(128, 128);
     cRGBABlock flat(128, 128);
-    FillPixel(flat, kRed);
+    FillPixel(flat, kListRed);
     ASSERT_NE(list->InsertImage(&flat, -1), 0u);
     const int32_t length = TilesAt(list, 0)->Tile(0)->DataLength();
     EXPECT_EQ(list->MemorySize(0), 4 * (length / 4));
@@ -622,14 +622,14 @@ TEST_F(ImageStore, MemorySizeDividesSharedTiles) {
 TEST_F(ImageStore, ThumbnailFollowsTheImage) {
     cImageList* list = NewList(192, 96);
     cRGBABlock flat(192, 96);
-    FillPixel(flat, kBlue);
+    FillPixel(flat, kListBlue);
     ASSERT_NE(list->InsertImage(&flat, -1), 0u);
     cImageTiles* tiles = TilesAt(list, 0);
     EXPECT_EQ(tiles->ThumbnailWidth(), 96);
     EXPECT_EQ(tiles->ThumbnailHeight(), 48);
     cRGBABlock thumbnail(40, 30);
     EXPECT_EQ(list->GetThumbnail(0, &thumbnail), &thumbnail);
-    EXPECT_EQ(thumbnail.At(39, 29), kBlue);
+    EXPECT_EQ(thumbnail.At(39, 29), kListBlue);
     list->GetThumbnail(9, &thumbnail);
     EXPECT_EQ(thumbnail.At(0, 0), (cRGBAPixel{0, 0, 0, 0}));
 }
@@ -645,7 +645,7 @@ TEST_F(ImageStore, ThumbnailSizesAndContent) {
         // Left half red, right half blue.
         for (int32_t y = 0; y < c.height; ++y) {
             for (int32_t x = 0; x < c.width; ++x) {
-                image.At(x, y) = x < c.width / 2 ? kRed : kBlue;
+                image.At(x, y) = x < c.width / 2 ? kListRed : kListBlue;
             }
         }
         std::unique_ptr<cRGBABlock> thumbnail(MakeThumbnail(image, kThumbnailSize));
@@ -653,8 +653,8 @@ TEST_F(ImageStore, ThumbnailSizesAndContent) {
         EXPECT_EQ(thumbnail->Width(), c.thumbWidth);
         EXPECT_EQ(thumbnail->Height(), c.thumbHeight);
         if (c.thumbWidth > 1) {
-            EXPECT_EQ(thumbnail->At(0, thumbnail->Height() - 1), kRed);
-            EXPECT_EQ(thumbnail->At(thumbnail->Width() - 1, 0), kBlue);
+            EXPECT_EQ(thumbnail->At(0, thumbnail->Height() - 1), kListRed);
+            EXPECT_EQ(thumbnail->At(thumbnail->Width() - 1, 0), kListBlue);
         }
     }
 }
@@ -868,7 +868,7 @@ TEST_F(ImageStore, FailedTileStoreKeepsOldContentAndDirtyMap) {
 TEST_F(ImageStore, FailedTileNodeAllocationFailsTheStore) {
     cImageList* list = NewList(64, 64);
     cRGBABlock image(64, 64);
-    FillPixel(image, kRed);
+    FillPixel(image, kListRed);
     SetTileNodeFaultsForTesting(1);
     EXPECT_EQ(list->InsertImage(&image, -1), 0u);
     SetTileNodeFaultsForTesting(0);

@@ -38,7 +38,7 @@ void AppendInt(std::vector<uint8_t>& out, int32_t value) {
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-int32_t GetInt(const uint8_t* at) {
+int32_t BigEndianInt32(const uint8_t* at) {
     return int32_t(uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]));
 }
 
@@ -318,7 +318,7 @@ int32_t cImageList::ReadRecord(int32_t position, cFileInterface& stream, int32_t
         WarnDamagedRecord();
         return -1;
     }
-    const int32_t type = GetInt(head);
+    const int32_t type = BigEndianInt32(head);
     const int64_t payload = int64_t(length) - 4;
     switch (type) {
     case kImageRecordLink: {
@@ -333,8 +333,8 @@ int32_t cImageList::ReadRecord(int32_t position, cFileInterface& stream, int32_t
         entry->mContentAUID = EmptyImageAUID();
         entry->mLink = 1;
         ForgetExposureStarts();
-        entry->mInstanceMode = GetInt(head);
-        entry->mInstanceCount = GetInt(head + 4);
+        entry->mInstanceMode = BigEndianInt32(head);
+        entry->mInstanceCount = BigEndianInt32(head + 4);
         return 1;
     }
     case kImageRecordEmpty: {
@@ -350,8 +350,8 @@ int32_t cImageList::ReadRecord(int32_t position, cFileInterface& stream, int32_t
             WarnDamagedRecord();
             return -1;
         }
-        const int32_t a = GetInt(head);
-        const int32_t b = GetInt(head + 4);
+        const int32_t a = BigEndianInt32(head);
+        const int32_t b = BigEndianInt32(head + 4);
         uint32_t id = 0;
         if (b >= 0) {
             id = CopyImageTo(a, this, position);
@@ -425,7 +425,7 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
     // Where the bytes at p lie in the scratch buffer, for the reordering (which only reads from it).
     auto inScratch = [&](const uint8_t* p) { return scratch + (p - data); };
 
-    const int32_t thumbnailSize = GetInt(at);
+    const int32_t thumbnailSize = BigEndianInt32(at);
     at += 4;
     const uint8_t* thumbnail = nullptr;
     int32_t thumbnailWidth = 0;
@@ -437,8 +437,8 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
             WarnDamagedRecord();
             return -1;
         }
-        thumbnailWidth = GetInt(at);
-        thumbnailHeight = GetInt(at + 4);
+        thumbnailWidth = BigEndianInt32(at);
+        thumbnailHeight = BigEndianInt32(at + 4);
         thumbnail = at + 8;
         thumbnailLength = thumbnailSize - 8;
         at += thumbnailSize;
@@ -446,7 +446,7 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
         WarnDamagedRecord();
         return -1;
     }
-    const int32_t tileCount = GetInt(at);
+    const int32_t tileCount = BigEndianInt32(at);
     at += 4;
 
     cImageTiles* set = cImageTiles::Create(*this, nullptr);
@@ -498,7 +498,7 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
             putPlaceholder(j);
             continue;
         }
-        const int32_t itemLength = GetInt(at);
+        const int32_t itemLength = BigEndianInt32(at);
         at += 4;
         if (itemLength > 0) {
             if (itemLength > kMaxTileDataBytes || int64_t(itemLength) > end - at) {
@@ -544,8 +544,8 @@ int32_t cImageList::ReadTileRecord(int32_t position, cFileInterface& stream, int
                 putPlaceholder(j);
                 continue;
             }
-            const int32_t back = GetInt(at);
-            const int32_t slot = GetInt(at + 4);
+            const int32_t back = BigEndianInt32(at);
+            const int32_t slot = BigEndianInt32(at + 4);
             at += 8;
             // Only a tile of a slot of the same size is shared: rows coded for another width cannot be shown here.
             // (Files share across sizes only placeholders, which a placeholder of this slot's own replaces alike.)

@@ -10,8 +10,8 @@
 
 #include "document/image_list.h"
 #include "document/image_tiles.h"
-#include "document/pack_anim_parent.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/pack_anim_parent.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "foundation/process_lock.h"
@@ -92,7 +92,7 @@ bool ScriptedYesNo(const cWString&, const cWString&, const cWString&) {
     return gUser.answer;
 }
 
-void CountWarning(const cWString&, const cWString&) {
+void CountStreamWarning(const cWString&, const cWString&) {
     ++gUser.warnings;
 }
 
@@ -109,7 +109,7 @@ protected:
         mBaseNodes = LiveTileNodeCount();
         gUser = cUserLog();
         nBase::nUserInteraction::SetYesNoHook(&ScriptedYesNo);
-        nBase::nUserInteraction::SetWarningHook(&CountWarning);
+        nBase::nUserInteraction::SetWarningHook(&CountStreamWarning);
     }
     void TearDown() override {
         nBase::nUserInteraction::SetYesNoHook(nullptr);

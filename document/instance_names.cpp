@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
@@ -22,14 +23,12 @@ constexpr uint32_t kTextSmartRename = 11085155;
 
 cInstanceNameSeams gSeams;
 
-const char16_t kSection[] = u"InstanceRenameOptions";
+const char16_t kInstanceRenameSection[] = u"InstanceRenameOptions";
 
-cWString Localized(uint32_t identifier) {
-    return nBase::nUserInteraction::LocalizedText(identifier);
-}
+using nEditSupport::Localized;
 
 // A locked layer, or one whose colour group is protected, takes no names.
-bool IsLocked(const cLayer* layer) {
+bool IsLockedOrGroupLocked(const cLayer* layer) {
     if ((layer->mFlags & cLayer::kFlagLocked) != 0) {
         return true;
     }
@@ -92,7 +91,7 @@ void SetName(cLayer* layer, int32_t frame, const cWString& name) {
 } // namespace
 
 void cInstanceRenameOptions::Load(const cConfigFileInterface& file) {
-    const cWString section(kSection);
+    const cWString section(kInstanceRenameSection);
     mPrefix = file.GetString(section, cWString(u"prefix"), mPrefix);
     mSuffix = file.GetString(section, cWString(u"suffix"), mSuffix);
     mProcess = uint32_t(file.GetInt(section, cWString(u"process"), int32_t(mProcess))) &
@@ -100,7 +99,7 @@ void cInstanceRenameOptions::Load(const cConfigFileInterface& file) {
 }
 
 void cInstanceRenameOptions::Save(cConfigFileInterface& file) const {
-    const cWString section(kSection);
+    const cWString section(kInstanceRenameSection);
     file.SetString(section, cWString(u"prefix"), mPrefix);
     file.SetString(section, cWString(u"suffix"), mSuffix);
     file.SetInt(section, cWString(u"process"), int32_t(mProcess));
@@ -122,7 +121,7 @@ int32_t NameAllInstances(cLayer* layer, const cWString& base) {
     if (layer == nullptr) {
         return FourCC("null");
     }
-    if (IsLocked(layer)) {
+    if (IsLockedOrGroupLocked(layer)) {
         return FourCC("lock");
     }
     cNameGroup group;
@@ -138,7 +137,7 @@ int32_t RenameAllInstances(cLayer* layer, int32_t frame) {
     if (layer == nullptr) {
         return FourCC("null");
     }
-    if (IsLocked(layer)) {
+    if (IsLockedOrGroupLocked(layer)) {
         return FourCC("lock");
     }
     cWString base;
@@ -155,7 +154,7 @@ int32_t RenameInstance(cLayer* layer, int32_t frame) {
     if (layer == nullptr) {
         return FourCC("null");
     }
-    if (IsLocked(layer)) {
+    if (IsLockedOrGroupLocked(layer)) {
         return FourCC("lock");
     }
     if (layer->IsOutside(frame)) {
@@ -180,7 +179,7 @@ int32_t ResetInstanceNames(cLayer* layer) {
     if (layer == nullptr) {
         return FourCC("null");
     }
-    if (IsLocked(layer)) {
+    if (IsLockedOrGroupLocked(layer)) {
         return FourCC("lock");
     }
     cNameGroup group;
@@ -213,7 +212,7 @@ int32_t SmartRenameInstances(cLayer* layer, const cInstanceRenameOptions& option
     if (layer == nullptr) {
         return FourCC("null");
     }
-    if (IsLocked(layer)) {
+    if (IsLockedOrGroupLocked(layer)) {
         return FourCC("lock");
     }
     // Eligibility is judged on the names before the renaming, so that an instance renamed earlier in the walk still

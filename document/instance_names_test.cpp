@@ -18,17 +18,17 @@
 namespace {
 
 // The text requester: records the title and the default, answers with the next answer or cancels.
-std::vector<std::u16string> gPrompts;
+std::vector<std::u16string> gRenamePrompts;
 std::vector<std::u16string> gDefaults;
-std::vector<std::u16string> gAnswers;
-bool Answer(const cWString& prompt, cWString& value) {
-    gPrompts.push_back(Str(prompt));
+std::vector<std::u16string> gRenameAnswers;
+bool AnswerRename(const cWString& prompt, cWString& value) {
+    gRenamePrompts.push_back(Str(prompt));
     gDefaults.push_back(Str(value));
-    if (gAnswers.empty()) {
+    if (gRenameAnswers.empty()) {
         return false;
     }
-    value = cWString(gAnswers.front().c_str());
-    gAnswers.erase(gAnswers.begin());
+    value = cWString(gRenameAnswers.front().c_str());
+    gRenameAnswers.erase(gRenameAnswers.begin());
     return true;
 }
 
@@ -47,10 +47,10 @@ protected:
             Draw(f, char(u'a' + f));
         }
         nBase::nUserInteraction::SetLocalizedTextHook(&HashNumberText);
-        nBase::nUserInteraction::SetTextHook(&Answer);
-        gPrompts.clear();
+        nBase::nUserInteraction::SetTextHook(&AnswerRename);
+        gRenamePrompts.clear();
         gDefaults.clear();
-        gAnswers.clear();
+        gRenameAnswers.clear();
     }
     void TearDown() override {
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
@@ -184,10 +184,10 @@ TEST_F(InstanceNames, GroupOperationsNameEveryInstanceStartInOneStep) {
 TEST_F(InstanceNames, RenameAllAsksForTheBaseWithTheInstanceNameAsDefault) {
     SetNames({u"run", u"x", u"y", u"z", u"w"});
     mLayer->MakeExposure(1);
-    gAnswers = {u"jump"};
+    gRenameAnswers = {u"jump"};
     ASSERT_EQ(RenameAllInstances(mLayer, 1), 0);
-    ASSERT_EQ(gPrompts.size(), 1u);
-    EXPECT_EQ(gPrompts[0], u"#28494");
+    ASSERT_EQ(gRenamePrompts.size(), 1u);
+    EXPECT_EQ(gRenamePrompts[0], u"#28494");
     EXPECT_EQ(gDefaults[0], u"run") << "the frame repeats the instance named run";
     EXPECT_EQ(Str(mLayer->GetImageName(3)), u"jump 3");
 
@@ -201,7 +201,7 @@ TEST_F(InstanceNames, RenameAllAsksForTheBaseWithTheInstanceNameAsDefault) {
 TEST_F(InstanceNames, RenameInstanceRenamesTheInstanceThatHoldsTheFrame) {
     SetNames({u"a", u"b", u"c", u"d", u"e"});
     mLayer->MakeExposure(2);
-    gAnswers = {u"hold"};
+    gRenameAnswers = {u"hold"};
     ASSERT_EQ(RenameInstance(mLayer, 2), 0);
     EXPECT_EQ(gDefaults[0], u"b");
     EXPECT_EQ(Str(mLayer->GetImageName(1)), u"hold");
@@ -248,7 +248,7 @@ TEST_F(InstanceNames, RefusalsRecordNothing) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.label);
         mLayer->mFlags = c.flags;
-        gAnswers = c.answers;
+        gRenameAnswers = c.answers;
         const cUndoRecord* newest = GetNthNewestUndoRecord(0);
         EXPECT_EQ(c.run(mLayer), c.result);
         EXPECT_EQ(GetNthNewestUndoRecord(0), newest);

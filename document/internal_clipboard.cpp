@@ -18,7 +18,7 @@ struct cClipboardRecord {
 cClipboardRecord* gRecord = nullptr;
 int32_t gFailingAllocations = 0;
 
-cClipboardRecord* NewRecord() {
+cClipboardRecord* NewClipboardRecord() {
     if (gFailingAllocations > 0) {
         --gFailingAllocations;
         return nullptr;
@@ -27,7 +27,7 @@ cClipboardRecord* NewRecord() {
 }
 
 // Frees the content before the record goes, so a free function that looks at the slot sees it empty.
-void FreeRecord() {
+void FreeClipboardRecord() {
     cClipboardRecord* record = gRecord;
     if (record == nullptr) {
         return;
@@ -42,8 +42,8 @@ void FreeRecord() {
 } // namespace
 
 bool SetClipboardData(int32_t kind, tClipboardFreeFunction freeFunction, void* data) {
-    FreeRecord();
-    cClipboardRecord* record = NewRecord();
+    FreeClipboardRecord();
+    cClipboardRecord* record = NewClipboardRecord();
     if (record == nullptr) {
         if (freeFunction != nullptr) {
             freeFunction(data);
@@ -58,7 +58,7 @@ bool SetClipboardData(int32_t kind, tClipboardFreeFunction freeFunction, void* d
 }
 
 void ClearClipboard() {
-    FreeRecord();
+    FreeClipboardRecord();
 }
 
 void* GetClipboardData() {
@@ -78,7 +78,7 @@ void ForgetStoryboardClips(cStoryboard* document) {
         const auto* drawing = static_cast<const cStoryboard::cDrawing*>((*clips)[i]);
         const cMultiProject* content = drawing != nullptr ? drawing->GetContent() : nullptr;
         if (content != nullptr && content->mDocument == document) {
-            FreeRecord();
+            FreeClipboardRecord();
             return;
         }
     }

@@ -1268,7 +1268,7 @@ bool cLayer::ResolveFrame(const cMultiProject* clip, const cLayer* layer, int32_
 // ---- Scribbles data ---------------------------------------------------------------------------------------------
 
 namespace {
-constexpr int32_t kTextScribblesBackground = 11085120;
+constexpr int32_t kNameScribblesBackground = 11085120;
 // Opaque cyan: alpha 255, red 0, green 255, blue 255.
 constexpr uint32_t kScribblesBackgroundColor = 0xff00ffff;
 } // namespace
@@ -1276,7 +1276,7 @@ constexpr uint32_t kScribblesBackgroundColor = 0xff00ffff;
 cLayerScribbles::cLayerScribbles() {
     mBackground.mAUID.Create();
     mBackground.mColor = kScribblesBackgroundColor;
-    mBackground.mName = nBase::nUserInteraction::LocalizedText(kTextScribblesBackground);
+    mBackground.mName = nBase::nUserInteraction::LocalizedText(kNameScribblesBackground);
 }
 
 void cLayer::SetScribblesBackground(const cScribblesColor& entry) {

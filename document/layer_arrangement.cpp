@@ -8,6 +8,9 @@
 
 #include "document/frame_scope.h"
 #include "document/image_list.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
+#include "document/internal/layer_frame_rules.h"
 #include "document/internal/recorded_layer_moves.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -26,7 +29,7 @@ namespace {
 using nRecordedLayerMoves::DeleteRecorded;
 using nRecordedLayerMoves::InsertRecorded;
 
-constexpr uint32_t kNameLayer = 25090;
+using nEditConstants::kNameLayer;
 constexpr uint32_t kMessageTooManyImages = 25204;
 constexpr uint32_t kAskStartFrame = 25168;
 constexpr uint32_t kAskOffset = 25169;
@@ -34,7 +37,7 @@ constexpr uint32_t kAskLayerLength = 25206;
 constexpr uint32_t kAskExtraLengths = 25203;
 
 constexpr uint32_t kStepDuplicateNamed = 10085004;
-constexpr uint32_t kStepNewLayer = 10085009;
+using nEditConstants::kStepNewLayer;
 constexpr uint32_t kStepJoin = 10085010;
 constexpr uint32_t kStepAlign = 10085011;
 constexpr uint32_t kStepLink = 10085012;
@@ -51,22 +54,17 @@ constexpr int32_t kMaxNewLayers = 3000;
 // The range of the numbers the retime actions ask for.
 constexpr int32_t kMaxRetimeValue = 300000;
 
-bool IsLocked(const cLayer* layer) {
-    return (layer->mFlags & cLayer::kFlagLocked) != 0;
-}
+using nLayerFrameRules::IsLocked;
 
 bool IsMovable(const cLayer* layer) {
     return (layer->mFlags & (cLayer::kFlagLocked | cLayer::kFlagLockPosition)) == 0;
 }
 
-void RefreshAll() {
-    RefreshLayerPanel(false);
-    RefreshCurrentImage(true);
-}
+using nEditSupport::RefreshAll;
 
 // Runs the change as one undo step named by the text. A refusal (0) records nothing: whatever the group holds is
 // discarded. The layer panel and the current image are refreshed after a change.
-template <typename tChange> int32_t InOneStep(uint32_t text, tChange change) {
+template <typename tChange> int32_t InOneUndoGroup(uint32_t text, tChange change) {
     const int32_t opened = BeginUndoGroup();
     const int32_t changed = change();
     if (opened != 0) {
@@ -275,7 +273,7 @@ int32_t NewLayerAbove(int32_t type) {
     if (!CurrentPlace(clip, current)) {
         return 0;
     }
-    return InOneStep(kStepNewLayer, [&] {
+    return InOneUndoGroup(kStepNewLayer, [&] {
         SetSelectionKind(kSelectionNone);
         auto* layer = new (std::nothrow) cLayer(clip, clip->mWidth, clip->mHeight, type);
         if (layer == nullptr) {
@@ -295,7 +293,7 @@ int32_t DuplicateLayerNamed(const cWString& name) {
     if (!CurrentPlace(clip, current)) {
         return 0;
     }
-    return InOneStep(kStepDuplicateNamed, [&] {
+    return InOneUndoGroup(kStepDuplicateNamed, [&] {
         auto* copy = new (std::nothrow) cLayer(*current);
         if (copy == nullptr) {
             return 0;
@@ -313,7 +311,7 @@ int32_t DuplicateLayers() {
     if (!CurrentPlace(clip, current)) {
         return 0;
     }
-    return InOneStep(kStepDuplicate, [&] {
+    return InOneUndoGroup(kStepDuplicate, [&] {
         BeginImageEdit();
         std::vector<cLayer*> selected;
         if (GetSelectionKind() == kSelectionLayers) {
@@ -340,7 +338,7 @@ int32_t DuplicateLayerInstances() {
     if (!CurrentPlace(clip, current)) {
         return 0;
     }
-    return InOneStep(kStepDuplicateInstances, [&] {
+    return InOneUndoGroup(kStepDuplicateInstances, [&] {
         auto* copy = new (std::nothrow) cLayer(*current);
         if (copy == nullptr) {
             return 0;
@@ -375,7 +373,7 @@ int32_t DeleteLayers() {
     if (!CurrentPlace(clip, current)) {
         return 0;
     }
-    return InOneStep(kStepDelete, [&] {
+    return InOneUndoGroup(kStepDelete, [&] {
         std::vector<cLayer*> doomed;
         if (GetSelectionKind() == kSelectionLayers) {
             for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
@@ -436,7 +434,7 @@ int32_t NewLayersFromSelectedImages() {
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kMessageTooManyImages));
         return 0;
     }
-    return InOneStep(kStepNewLayer, [&] {
+    return InOneUndoGroup(kStepNewLayer, [&] {
         int32_t made = 0;
         for (int32_t frame = last; frame >= first; --frame) {
             const cWString name = current->mName + u" (" + NumberText(frame + 1) + u")";
@@ -455,7 +453,7 @@ int32_t NewLayerFromSelectedImages() {
     int32_t first = 0;
     int32_t last = 0;
     SelectedRangeOrCurrentFrame(clip, first, last);
-    return InOneStep(kStepNewLayer, [&] {
+    return InOneUndoGroup(kStepNewLayer, [&] {
         cLayer* layer = nullptr;
         if (current->mType == cLayer::kTypeImage || first == last) {
             layer = new (std::nothrow) cLayer(clip, clip->mWidth, clip->mHeight, cLayer::kTypeImage);
@@ -488,7 +486,7 @@ int32_t JoinLayers() {
     if (!SelectedLayersByStart(clip, current, set)) {
         return 0;
     }
-    return InOneStep(kStepJoin, [&] {
+    return InOneUndoGroup(kStepJoin, [&] {
         cImageList* list = cImageList::Create(cWString(), clip->mWidth, clip->mHeight);
         if (list == nullptr) {
             return 0;
@@ -525,7 +523,7 @@ int32_t LinkLayers() {
     if (!SelectedLayersByStart(clip, current, set)) {
         return 0;
     }
-    return InOneStep(kStepLink, [&] {
+    return InOneUndoGroup(kStepLink, [&] {
         const cLayer* previous = nullptr;
         int32_t moved = 0;
         for (cLayer* layer : set) {
@@ -549,7 +547,7 @@ int32_t AlignLayers(bool right) {
         return 0;
     }
     std::vector<cLayer*> set = WorkingSet(clip, current);
-    return InOneStep(kStepAlign, [&] {
+    return InOneUndoGroup(kStepAlign, [&] {
         const int32_t frame = clip->mCurrentFrame;
         int32_t moved = 0;
         for (cLayer* layer : set) {
@@ -582,7 +580,7 @@ int32_t SlideLayers(bool relative) {
     } else {
         set.push_back(current);
     }
-    const int32_t changed = InOneStep(kStepSlide, [&] {
+    const int32_t changed = InOneUndoGroup(kStepSlide, [&] {
         int32_t moved = 0;
         for (cLayer* layer : set) {
             if (IsMovable(layer) && SlideLayer(layer, delta)) {
@@ -615,7 +613,7 @@ int32_t SlideLayersInTime(int32_t delta, cLayer* dragged, bool withSelection, in
             set.push_back(layer);
         }
     }
-    return InOneStep(kStepSlide, [&] {
+    return InOneUndoGroup(kStepSlide, [&] {
         int32_t moved = 0;
         for (cLayer* layer : set) {
             if (IsMovable(layer) && SlideLayer(layer, delta)) {
@@ -637,7 +635,7 @@ template <typename tLength> int32_t StretchWorkingSet(tLength newLength) {
         return 0;
     }
     std::vector<cLayer*> set = WorkingSet(clip, current);
-    return InOneStep(kStepRetime, [&] {
+    return InOneUndoGroup(kStepRetime, [&] {
         int32_t changed = 0;
         for (cLayer* layer : set) {
             const int64_t last =
@@ -730,7 +728,7 @@ int32_t SplitLayer() {
     if (!CurrentPlace(clip, current)) {
         return 0;
     }
-    return InOneStep(kStepSplit, [&] {
+    return InOneUndoGroup(kStepSplit, [&] {
         int32_t start = 0;
         int32_t end = 0;
         if (!GetFrameRangeForScope(kScopeSelection, start, end)) {
@@ -769,7 +767,7 @@ int32_t MoveSelectedLayersAfter(cLayer* target) {
     if (moving.empty()) {
         return 0;
     }
-    return InOneStep(kStepMoveSelected, [&] {
+    return InOneUndoGroup(kStepMoveSelected, [&] {
         // Each move is recorded with the layer it followed, so undoing them newest first restores the old order.
         cLayer* anchor = target;
         for (cLayer* layer : moving) {

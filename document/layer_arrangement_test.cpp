@@ -11,6 +11,7 @@
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -22,14 +23,10 @@
 
 namespace {
 
-constexpr int32_t kImage = cLayer::kTypeImage;
-constexpr int32_t kSequence = cLayer::kTypeSequence;
-constexpr uint32_t kLocked = cLayer::kFlagLocked;
-constexpr int32_t kSize = 8;
 
 // One layer: name, type, frames, flag bits, selected byte. Sequence layers show a flat image whose red value is
 // ten times the frame; Image layers one image of red 7.
-struct cLayerSpec {
+struct cArrangedLayerSpec {
     const char* name;
     int32_t type;
     int32_t first;
@@ -38,12 +35,12 @@ struct cLayerSpec {
     uint8_t selected = 0;
 };
 
-int32_t gWarnings = 0;
+int32_t gArrangeWarnings = 0;
 
-void CountWarning(const cWString& message, const cWString& label) {
+void CountArrangeWarning(const cWString& message, const cWString& label) {
     (void)message;
     (void)label;
-    ++gWarnings;
+    ++gArrangeWarnings;
 }
 
 // The frame requester answers with the value set, or cancels.
@@ -65,7 +62,7 @@ public:
 };
 
 std::unique_ptr<cRGBABlock> Flat(uint8_t red) {
-    auto image = std::make_unique<cRGBABlock>(kSize, kSize);
+    auto image = std::make_unique<cRGBABlock>(kSmallImageSide, kSmallImageSide);
     FillPixel(*image, cRGBAPixel{0, 0, red, 255});
     return image;
 }
@@ -73,11 +70,11 @@ std::unique_ptr<cRGBABlock> Flat(uint8_t red) {
 class LayerArrangement : public cClipTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSize, kSize, u"clip"));
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSmallImageSide, kSmallImageSide, u"clip"));
         nBase::nUserInteraction::SetLocalizedTextHook(&NumberText);
-        nBase::nUserInteraction::SetWarningHook(&CountWarning);
+        nBase::nUserInteraction::SetWarningHook(&CountArrangeWarning);
         nFrameScope::InstallHooks(&mAnswers);
-        gWarnings = 0;
+        gArrangeWarnings = 0;
     }
     void TearDown() override {
         SetSelectionKind(kSelectionNone);
@@ -89,15 +86,15 @@ protected:
 
     // Replaces the clip's layers, top first; `current` becomes current at `frame`. A selected layer makes the
     // selection kind layers.
-    void Layers(const std::vector<cLayerSpec>& specs, size_t current, int32_t frame) {
+    void Layers(const std::vector<cArrangedLayerSpec>& specs, size_t current, int32_t frame) {
         SetSelectionKind(kSelectionNone);
         mClip->mCurrentLayer = nullptr;
         RemoveAllLayers(mClip);
         std::vector<cLayer*> made;
         bool anySelected = false;
-        for (const cLayerSpec& spec : specs) {
+        for (const cArrangedLayerSpec& spec : specs) {
             cLayer* layer = NewTestLayer(
-                mClip, kSize, spec.type, spec.name, spec.first, spec.last,
+                mClip, kSmallImageSide, spec.type, spec.name, spec.first, spec.last,
                 [](int32_t f) { return Flat(uint8_t(f * 10)); }, [] { return Flat(7); });
             EXPECT_EQ(layer->mLastFrame, spec.last);
             cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
@@ -153,7 +150,7 @@ protected:
 
     // The red value the layer shows at the frame.
     static int32_t Red(const cLayer* layer, int32_t frame) {
-        cRGBABlock image(kSize, kSize);
+        cRGBABlock image(kSmallImageSide, kSmallImageSide);
         EXPECT_EQ(layer->GetImage(image, frame), 1);
         return image.At(0, 0).r;
     }
@@ -164,7 +161,7 @@ public:
 
 struct cCase {
     const char* what;
-    std::vector<cLayerSpec> layers;
+    std::vector<cArrangedLayerSpec> layers;
     size_t current;
     int32_t frame;
     std::function<void(LayerArrangement&)> prepare; // may be null
@@ -480,7 +477,7 @@ TEST_F(LayerArrangement, ActionsRecordOneStepThatUndoesAndRedoes) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<cLayerSpec> specs = c.layers;
+        std::vector<cArrangedLayerSpec> specs = c.layers;
         Layers(specs, c.current, c.frame);
         mAnswers = cAnswers();
         if (c.prepare) {
@@ -571,11 +568,11 @@ TEST_F(LayerArrangement, RefusalsAndRequesters) {
     Layers({{"Long", kImage, 0, 4000}}, 0, 0);
     SelectImages(0, 3001);
     EXPECT_EQ(NewLayersFromSelectedImages(), 0);
-    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(gArrangeWarnings, 1);
     SelectImages(0, 3000);
-    gWarnings = 0;
+    gArrangeWarnings = 0;
     EXPECT_EQ(NewLayersFromSelectedImages(), 1);
-    EXPECT_EQ(gWarnings, 0);
+    EXPECT_EQ(gArrangeWarnings, 0);
 
     Layers({{"A", kImage, 6, 8}}, 0, 6);
     mAnswers.answer = false;
@@ -601,7 +598,7 @@ TEST_F(LayerArrangement, DuplicateInstancesClearsTheDrawings) {
     EXPECT_EQ(copy->mLastFrame, last);
     EXPECT_EQ(copy->mFlags & kLocked, 0u);
     for (int32_t f = copy->mFirstFrame; f <= copy->mLastFrame; ++f) {
-        cRGBABlock image(kSize, kSize);
+        cRGBABlock image(kSmallImageSide, kSmallImageSide);
         EXPECT_EQ(copy->GetImage(image, f), 1);
         EXPECT_EQ(image.At(0, 0).a, 0) << f;
         EXPECT_NE(Red(source, f), 0) << f;
@@ -638,7 +635,7 @@ public:
 TEST_F(LayerArrangement, ResizeAndRetimeStretchTheWorkingSet) {
     struct cRetimeCase {
         const char* what;
-        std::vector<cLayerSpec> layers;
+        std::vector<cArrangedLayerSpec> layers;
         const char* action;
         int32_t answer; // -1: cancelled
         const char* asked;

@@ -9,6 +9,7 @@
 #include "document/clip_settings.h"
 #include "document/frame_composition.h"
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/disk_block_store.h"
@@ -70,9 +71,7 @@ inline uint8_t Unpremultiply(uint32_t c, uint32_t a) {
     return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
 }
 
-uint32_t BackgroundMode(const cMultiProject* clip) {
-    return clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
-}
+using nEditSupport::BackgroundMode;
 
 int32_t TilesAcross(int32_t width) {
     return (width + kTile - 1) / kTile;

@@ -10,6 +10,7 @@
 #include "document/frame_composition.h"
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/neighbours.h"
 #include "document/run_length_row.h"
@@ -21,19 +22,12 @@
 
 namespace {
 
-constexpr int32_t kSize = 70; // 2 x 2 tiles, the right and bottom ones 6 pixels wide or high
 
 // ---- The reference: every pixel on its own, written from the formulas ------------------------------------------
 
 uint32_t Mul255(uint32_t x, uint32_t y) {
     const uint32_t v = x * y + 128;
     return (v + (v >> 8)) >> 8;
-}
-
-uint32_t Word(const cRGBAPixel& p) {
-    uint32_t w;
-    std::memcpy(&w, &p, 4);
-    return w;
 }
 
 cRGBAPixel Pixel(uint32_t w) {
@@ -168,11 +162,11 @@ cRGBAPixel RefPixel(const cRefFrame& frame, int32_t x, int32_t y) {
 
 // A premultiplied test pattern: squares of 5 pixels of four colours and three alphas (0 included), different for
 // every seed, so that tile edges, runs and literals all occur.
-cRGBABlock Pattern(int32_t seed) {
-    cRGBABlock image(kSize, kSize);
+cRGBABlock TilePattern(int32_t seed) {
+    cRGBABlock image(kTwoTileSide, kTwoTileSide);
     static const uint8_t kAlphas[] = {0, 90, 255, 160};
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
             const int32_t cell = (x / 5 + seed) * 7 + (y / 5) * 3 + seed;
             const uint8_t a = kAlphas[cell % 4];
             const uint8_t r = uint8_t(Mul255(uint32_t((cell * 37) & 255), a));
@@ -190,7 +184,7 @@ protected:
         mSSE = nOS::UseSSE();
         // The reference follows the plain kernels, whose bytes the vector twins do not all match.
         nOS::SetUseSSE(false);
-        OpenDocument(kSize, kSize, u"clip");
+        OpenDocument(kTwoTileSide, kTwoTileSide, u"clip");
     }
     void TearDown() override {
         SetStencilMasks(nullptr, nullptr);
@@ -201,7 +195,7 @@ protected:
 
     // A new Sequence layer showing the image at frame 0, put above `below` (null: on top).
     cLayer* AddLayer(const cRGBABlock& image, int32_t mode, int32_t density) {
-        auto* layer = new cLayer(mClip, kSize, kSize, cLayer::kTypeSequence);
+        auto* layer = new cLayer(mClip, kTwoTileSide, kTwoTileSide, cLayer::kTypeSequence);
         cMultiProject::InsertLayerAfter(mClip, nullptr, layer);
         layer->SetBlendingMode(mode);
         layer->mDensity = density;
@@ -212,11 +206,11 @@ protected:
     // Builds a stack and composes the rectangle into an output prefilled with a sentinel.
     cRGBABlock Compose(const cRGBABlock& current, int32_t x, int32_t y, int32_t width, int32_t height) {
         cLayerBlendingStack stack(mClip);
-        cRGBABlock scratch(kSize, kSize);
+        cRGBABlock scratch(kTwoTileSide, kTwoTileSide);
         stack.Build(mClip->mCurrentFrame, &scratch);
-        cRGBABlock output(kSize, kSize);
-        for (int32_t py = 0; py < kSize; ++py) {
-            std::fill_n(output.Row(py), kSize, cRGBAPixel{1, 2, 3, 4});
+        cRGBABlock output(kTwoTileSide, kTwoTileSide);
+        for (int32_t py = 0; py < kTwoTileSide; ++py) {
+            std::fill_n(output.Row(py), kTwoTileSide, cRGBAPixel{1, 2, 3, 4});
         }
         stack.ComposeRegion(&output, &current, x, y, width, height);
         return cRGBABlock::CopyConstruct(output);
@@ -227,8 +221,8 @@ protected:
 
 void ExpectFrame(const cRGBABlock& output, const cRefFrame& reference, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int32_t failures = 0;
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
             const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
             const uint32_t expected = inside ? Word(RefPixel(reference, x, y)) : Word(cRGBAPixel{1, 2, 3, 4});
             const uint32_t got = Word(output.At(x, y));
@@ -260,52 +254,52 @@ TEST_F(LayerBlending, ComposeRegionMatchesThePerPixelReference) {
     };
     const cCase cases[] = {
         {"all layers, plain", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendColor, 200, false, false,
-         false, 0, 0, kSize, kSize},
+         false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"checkerboard, partial opacities", 1, 0, 0.0, 0x10, kBlendColor, 120, kBlendColor, 77, kBlendColor, 255, false,
-         false, false, 0, 0, kSize, kSize},
+         false, false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"no background", 1, 0, 0.0, 0x00, kBlendColor, 255, kBlendColor, 255, kBlendColor, 128, false, false, false, 0,
-         0, kSize, kSize},
+         0, kTwoTileSide, kTwoTileSide},
         {"attenuated others", 0, 1, 0.45, 0x08, kBlendColor, 255, kBlendErase, 200, kBlendColor, 201, false, false,
-         false, 0, 0, kSize, kSize},
+         false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"attenuation off: current only", 0, 0, 0.45, 0x10, kBlendColor, 255, kBlendColor, 255, kBlendColor, 255, false,
-         false, false, 0, 0, kSize, kSize},
+         false, false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"attenuation 0: current only", 0, 1, 0.0, 0x08, kBlendColor, 255, kBlendColor, 180, kBlendColor, 255, false,
-         false, false, 0, 0, kSize, kSize},
+         false, false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"hidden current composed without all layers", 0, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendColor,
-         255, true, false, false, 0, 0, kSize, kSize},
+         255, true, false, false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"hidden current left out with all layers", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendColor,
-         255, true, false, false, 0, 0, kSize, kSize},
+         255, true, false, false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"erase above lays the background behind", 1, 0, 0.0, 0x10, kBlendColor, 255, kBlendColor, 255, kBlendErase,
-         255, false, false, false, 0, 0, kSize, kSize},
+         255, false, false, false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"partial erase below", 1, 0, 0.0, 0x08, kBlendErase, 140, kBlendColor, 255, kBlendColor, 90, false, false,
-         false, 0, 0, kSize, kSize},
+         false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"hidden erase layer adds nothing", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendErase, 255,
-         false, true, false, 0, 0, kSize, kSize},
+         false, true, false, 0, 0, kTwoTileSide, kTwoTileSide},
         {"stencil display", 1, 0, 0.0, 0x88, kBlendColor, 255, kBlendColor, 160, kBlendColor, 255, false, false, true,
-         0, 0, kSize, kSize},
+         0, 0, kTwoTileSide, kTwoTileSide},
         {"stencil over checkerboard, erase current", 1, 0, 0.0, 0x90, kBlendColor, 255, kBlendErase, 255, kBlendColor,
-         255, false, false, true, 0, 0, kSize, kSize},
+         255, false, false, true, 0, 0, kTwoTileSide, kTwoTileSide},
         {"one dirty tile", 1, 0, 0.0, 0x10, kBlendColor, 255, kBlendColor, 200, kBlendColor, 200, false, false, false,
          0, 0, 64, 64},
         {"edge tile only", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 200, kBlendColor, 200, false, false, true,
          64, 64, 6, 6},
         {"right column", 1, 0, 0.0, 0x10, kBlendColor, 255, kBlendColor, 200, kBlendErase, 200, false, false, false, 64,
-         0, 6, kSize},
+         0, 6, kTwoTileSide},
     };
-    const cRGBABlock imageA = Pattern(1);
-    const cRGBABlock imageCurrent = Pattern(2);
-    const cRGBABlock imageB = Pattern(3);
+    const cRGBABlock imageA = TilePattern(1);
+    const cRGBABlock imageCurrent = TilePattern(2);
+    const cRGBABlock imageB = TilePattern(3);
     // Mask values 0 to 255 across, with a band of 255 (unprotected) rows.
-    cMask8Block mask(kSize, kSize, 1);
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
-            mask.Row(y)[x] = y >= 30 && y < 36 ? 255 : uint8_t(x * 255 / (kSize - 1));
+    cMask8Block mask(kTwoTileSide, kTwoTileSide, 1);
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
+            mask.Row(y)[x] = y >= 30 && y < 36 ? 255 : uint8_t(x * 255 / (kTwoTileSide - 1));
         }
     }
 
     cLayer* current = mClip->mCurrentLayer;
     cLayer* layerA = current; // the clip's first layer is at the bottom; a new current goes above it
-    cLayer* layerCurrent = AddLayer(Pattern(9), kBlendColor, 255);
+    cLayer* layerCurrent = AddLayer(TilePattern(9), kBlendColor, 255);
     cLayer* layerB = AddLayer(imageB, kBlendColor, 255);
     ASSERT_EQ(layerA->SetImage(imageA, 0, nullptr), 1);
     mClip->mCurrentLayer = layerCurrent;
@@ -361,8 +355,8 @@ TEST_F(LayerBlending, ComposeRegionMatchesThePerPixelReference) {
             // The whole tiles of the rectangle are composed.
             const int32_t x0 = c.x / 64 * 64;
             const int32_t y0 = c.y / 64 * 64;
-            const int32_t x1 = std::min(kSize, ((c.x + c.width - 1) / 64 + 1) * 64);
-            const int32_t y1 = std::min(kSize, ((c.y + c.height - 1) / 64 + 1) * 64);
+            const int32_t x1 = std::min(kTwoTileSide, ((c.x + c.width - 1) / 64 + 1) * 64);
+            const int32_t y1 = std::min(kTwoTileSide, ((c.y + c.height - 1) / 64 + 1) * 64);
             ExpectFrame(output, reference, x0, y0, x1, y1);
         }
     }
@@ -370,16 +364,16 @@ TEST_F(LayerBlending, ComposeRegionMatchesThePerPixelReference) {
 
 TEST_F(LayerBlending, BuildPlacesTheStepsInTheirLists) {
     cLayer* below = mClip->mCurrentLayer;
-    cLayer* current = AddLayer(Pattern(1), kBlendColor, 255);
-    AddLayer(Pattern(2), kBlendErase, 255);
+    cLayer* current = AddLayer(TilePattern(1), kBlendColor, 255);
+    AddLayer(TilePattern(2), kBlendErase, 255);
     mClip->mCurrentLayer = current;
     mClip->mBackgroundFlags = 0x88;
-    cMask8Block mask(kSize, kSize, 1);
+    cMask8Block mask(kTwoTileSide, kTwoTileSide, 1);
     SetStencilMasks(&mask, nullptr);
     below->mPostBehaviour = cLayer::kBehaviourNone;
 
     cLayerBlendingStack stack(mClip);
-    cRGBABlock scratch(kSize, kSize);
+    cRGBABlock scratch(kTwoTileSide, kTwoTileSide);
     stack.Build(0, &scratch);
     ASSERT_EQ(stack.LowerList().Count(), 2); // background, the layer below
     ASSERT_EQ(stack.UpperList().Count(), 3); // the layer above, background behind, stencil
@@ -459,15 +453,15 @@ struct cBackgroundSources : nLayerBlending::cLayerBlendingSources {
 TEST_F(LayerBlending, BackgroundUsesThePaperImageAndTheLiveInput) {
     cBackgroundSources sources;
     nLayerBlending::InstallSources(&sources);
-    cMask8Block paper(kSize, kSize, 1);
-    for (int32_t x = 0; x < kSize; ++x) {
+    cMask8Block paper(kTwoTileSide, kTwoTileSide, 1);
+    for (int32_t x = 0; x < kTwoTileSide; ++x) {
         paper.Row(0)[x] = uint8_t(x * 3);
         paper.Row(17)[x] = uint8_t(x * 3);
     }
     sources.paper = &paper;
     mClip->mBackgroundColor1 = 0xff80ff40;
     mClip->mBackgroundColor2 = 0xff102030;
-    cRGBABlock image(kSize, kSize);
+    cRGBABlock image(kTwoTileSide, kTwoTileSide);
 
     struct cCase {
         uint32_t flags;
@@ -489,20 +483,20 @@ TEST_F(LayerBlending, BackgroundUsesThePaperImageAndTheLiveInput) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << c.x << ", " << c.y);
         mClip->mBackgroundFlags = c.flags;
         const cLayerBlendingBackground step(mClip);
-        step.Apply(0, image, 0, 0, kSize, kSize);
+        step.Apply(0, image, 0, 0, kTwoTileSide, kTwoTileSide);
         EXPECT_EQ(Word(image.At(c.x, c.y)), c.expected);
     }
     sources.live = true;
     mClip->mBackgroundFlags = 0x08;
     const cLayerBlendingBackground step(mClip);
-    step.Apply(0, image, 0, 0, kSize, kSize);
+    step.Apply(0, image, 0, 0, kTwoTileSide, kTwoTileSide);
     EXPECT_EQ(Word(image.At(3, 3)), 0u);
     nLayerBlending::InstallSources(nullptr);
 }
 
 // The tile tints give what the image tints give on the decoded pixels (for opaque colours, where the two agree).
 TEST_F(LayerBlending, TileTintsMatchImageTints) {
-    const cRGBABlock pattern = Pattern(4);
+    const cRGBABlock pattern = TilePattern(4);
     for (const bool luminance : {false, true}) {
         for (const uint32_t color : {0xffff0000u, 0xff3366ccu}) {
             SCOPED_TRACE(testing::Message() << luminance << " " << std::hex << color);
@@ -512,15 +506,15 @@ TEST_F(LayerBlending, TileTintsMatchImageTints) {
             ASSERT_TRUE(EncodeTiles(pattern, store, tiles));
             if (luminance) {
                 cLayerBlendingStack::TintImageLuminance(expected, color);
-                cLayerBlendingStack::TintTilesLuminance(tiles, kSize, kSize, color);
+                cLayerBlendingStack::TintTilesLuminance(tiles, kTwoTileSide, kTwoTileSide, color);
             } else {
                 cLayerBlendingStack::TintImageFlat(expected, color);
-                cLayerBlendingStack::TintTilesFlat(tiles, kSize, kSize, color);
+                cLayerBlendingStack::TintTilesFlat(tiles, kTwoTileSide, kTwoTileSide, color);
             }
             ASSERT_EQ(tiles.Count(), 4);
             for (int32_t t = 0; t < 4; ++t) {
                 const int32_t x = (t % 2) * 64, y = (t / 2) * 64;
-                const int32_t w = std::min(64, kSize - x), h = std::min(64, kSize - y);
+                const int32_t w = std::min(64, kTwoTileSide - x), h = std::min(64, kTwoTileSide - y);
                 const auto* data = static_cast<const uint8_t*>(tiles[t]);
                 ASSERT_NE(data, nullptr);
                 for (int32_t row = 0; row < h; ++row) {
@@ -584,14 +578,14 @@ TEST_F(LayerBlending, LightTableAddsTintedNeighbours) {
     cLayer* layer = mClip->mCurrentLayer;
     layer->mFlags |= cLayer::kFlagLightTable;
     ASSERT_TRUE(layer->AddExposures(0, 1));
-    const cRGBABlock previous = Pattern(5);
+    const cRGBABlock previous = TilePattern(5);
     ASSERT_EQ(layer->SetImage(previous, 0, nullptr), 1);
-    ASSERT_EQ(layer->SetImage(Pattern(6), 1, nullptr), 1);
+    ASSERT_EQ(layer->SetImage(TilePattern(6), 1, nullptr), 1);
     mClip->mCurrentFrame = 1;
     mClip->mBackgroundFlags = 0;
 
     cLayerBlendingStack stack(mClip);
-    cRGBABlock scratch(kSize, kSize);
+    cRGBABlock scratch(kTwoTileSide, kTwoTileSide);
     stack.Build(1, &scratch);
     ASSERT_EQ(stack.LowerList().Count(), 2); // background, the slot
     const auto* slot = dynamic_cast<cLayerBlendingBasic*>(static_cast<cLayerBlending*>(stack.LowerList()[1]));
@@ -600,12 +594,12 @@ TEST_F(LayerBlending, LightTableAddsTintedNeighbours) {
 
     cRGBABlock tinted = cRGBABlock::CopyConstruct(previous);
     cLayerBlendingStack::TintImageFlat(tinted, 0xff0000ff);
-    cRGBABlock output(kSize, kSize);
-    cRGBABlock empty(kSize, kSize);
-    stack.ComposeRegion(&output, &empty, 0, 0, kSize, kSize);
+    cRGBABlock output(kTwoTileSide, kTwoTileSide);
+    cRGBABlock empty(kTwoTileSide, kTwoTileSide);
+    stack.ComposeRegion(&output, &empty, 0, 0, kTwoTileSide, kTwoTileSide);
     cRefFrame reference;
     reference.layers.push_back(cRefLayer{&tinted, kBlendColor, 127});
-    ExpectFrame(output, reference, 0, 0, kSize, kSize);
+    ExpectFrame(output, reference, 0, 0, kTwoTileSide, kTwoTileSide);
     nLayerBlending::InstallSources(nullptr);
 }
 
@@ -632,13 +626,13 @@ TEST_F(LayerBlending, RegionUpdateComposesThroughTheClipStack) {
 // partial opacity, on both paths.
 TEST_F(LayerBlending, EmptyLiveImageComposesTheBytesOfTheWholeKernel) {
     cLayer* below = mClip->mCurrentLayer;
-    ASSERT_EQ(below->SetImage(Pattern(4), 0, nullptr), 1);
-    cLayer* current = AddLayer(Pattern(5), kBlendColor, 255);
+    ASSERT_EQ(below->SetImage(TilePattern(4), 0, nullptr), 1);
+    cLayer* current = AddLayer(TilePattern(5), kBlendColor, 255);
     mClip->mCurrentLayer = current;
     mClip->mAllLayersDisplay = 1;
     mClip->mBackgroundFlags = 0x10;
-    cRGBABlock empty(kSize, kSize);
-    cRGBABlock sparse(kSize, kSize);
+    cRGBABlock empty(kTwoTileSide, kTwoTileSide);
+    cRGBABlock sparse(kTwoTileSide, kTwoTileSide);
     for (const int32_t x : {0, 15, 16, 31, 40, 63, 64, 69}) {
         sparse.At(x, x % 7) = cRGBAPixel{20, 40, 60, 90};
         sparse.At(x, 33) = cRGBAPixel{255, 0, 0, 255};
@@ -653,19 +647,19 @@ TEST_F(LayerBlending, EmptyLiveImageComposesTheBytesOfTheWholeKernel) {
                     SCOPED_TRACE(testing::Message() << "sse " << sse << " mode " << mode << " density " << density
                                                     << (live == &empty ? " empty" : " sparse"));
                     cLayerBlendingStack stack(mClip);
-                    cRGBABlock scratch(kSize, kSize);
+                    cRGBABlock scratch(kTwoTileSide, kTwoTileSide);
                     stack.Build(mClip->mCurrentFrame, &scratch);
                     // Without a live image the stack composes what lies under it; the kernel over the whole rows of
                     // the tile then gives the expected bytes.
-                    cRGBABlock expected(kSize, kSize);
+                    cRGBABlock expected(kTwoTileSide, kTwoTileSide);
                     stack.ComposeRegion(&expected, nullptr, 0, 0, 64, 64);
                     for (int32_t y = 0; y < 64; ++y) {
                         GetBlendingModeSpanKernel(mode)(live->Row(y), expected.Row(y), 64, density);
                     }
-                    cRGBABlock output(kSize, kSize);
+                    cRGBABlock output(kTwoTileSide, kTwoTileSide);
                     stack.ComposeRegion(&output, live, 0, 0, 64, 64);
-                    for (int32_t y = 0; y < kSize; ++y) {
-                        ASSERT_EQ(std::memcmp(output.Row(y), expected.Row(y), kSize * 4), 0) << "row " << y;
+                    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+                        ASSERT_EQ(std::memcmp(output.Row(y), expected.Row(y), kTwoTileSide * 4), 0) << "row " << y;
                     }
                 }
             }
@@ -684,16 +678,16 @@ TEST_F(LayerBlending, LiveImageOverAPlainBackgroundInOnePass) {
     struct cUninstall {
         ~cUninstall() { nLayerBlending::InstallSources(nullptr); }
     } uninstall;
-    cMask8Block paper(kSize, kSize, 1);
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
+    cMask8Block paper(kTwoTileSide, kTwoTileSide, 1);
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
             paper.Row(y)[x] = uint8_t(x * 3 + y);
         }
     }
     cLayer* below = mClip->mCurrentLayer;
-    ASSERT_EQ(below->SetImage(Pattern(4), 0, nullptr), 1);
-    cLayer* current = AddLayer(Pattern(5), kBlendColor, 255);
-    cLayer* above = AddLayer(Pattern(6), kBlendColor, 200);
+    ASSERT_EQ(below->SetImage(TilePattern(4), 0, nullptr), 1);
+    cLayer* current = AddLayer(TilePattern(5), kBlendColor, 255);
+    cLayer* above = AddLayer(TilePattern(6), kBlendColor, 200);
     mClip->mCurrentLayer = current;
     struct cCase {
         const char* name;
@@ -715,17 +709,17 @@ TEST_F(LayerBlending, LiveImageOverAPlainBackgroundInOnePass) {
         {"checkerboard, all layers", 0x10, 0xff3080c0, false, false, 1},
     };
     // The live image as a stroke leaves it: empty but for a band of the pattern, plus single pixels on tile edges.
-    cRGBABlock stroke(kSize, kSize);
-    const cRGBABlock pattern = Pattern(7);
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = std::max(0, y - 12); x < std::min(kSize, y + 9); ++x) {
+    cRGBABlock stroke(kTwoTileSide, kTwoTileSide);
+    const cRGBABlock pattern = TilePattern(7);
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = std::max(0, y - 12); x < std::min(kTwoTileSide, y + 9); ++x) {
             stroke.At(x, y) = pattern.At(x, y);
         }
     }
     stroke.At(63, 2) = cRGBAPixel{0, 0, 200, 255};
     stroke.At(64, 40) = cRGBAPixel{10, 20, 30, 40};
     stroke.At(69, 69) = cRGBAPixel{3, 4, 5, 0};
-    const cRGBABlock dense = Pattern(8);
+    const cRGBABlock dense = TilePattern(8);
     const cPixelWindow windows[] = {{0, 0, 61, 5}, {58, 5, 70, 40}, {3, 40, 9, 41}, {10, 45, 70, 70}, {0, 64, 9, 70}};
     mClip->mBackgroundColor2 = 0xffe0d0a0;
     for (const bool sse : {false, true}) {
@@ -749,13 +743,13 @@ TEST_F(LayerBlending, LiveImageOverAPlainBackgroundInOnePass) {
                                      << c.name << ", sse " << sse << ", mode " << shownMode << ", density " << density
                                      << (live == &stroke ? ", stroke" : ", dense"));
                         cLayerBlendingStack stack(mClip);
-                        cRGBABlock scratch(kSize, kSize);
+                        cRGBABlock scratch(kTwoTileSide, kTwoTileSide);
                         stack.Build(mClip->mCurrentFrame, &scratch);
-                        cRGBABlock expected(kSize, kSize);
-                        cRGBABlock output(kSize, kSize);
-                        for (int32_t y = 0; y < kSize; ++y) {
-                            std::fill_n(expected.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
-                            std::fill_n(output.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
+                        cRGBABlock expected(kTwoTileSide, kTwoTileSide);
+                        cRGBABlock output(kTwoTileSide, kTwoTileSide);
+                        for (int32_t y = 0; y < kTwoTileSide; ++y) {
+                            std::fill_n(expected.Row(y), kTwoTileSide, cRGBAPixel{1, 2, 3, 4});
+                            std::fill_n(output.Row(y), kTwoTileSide, cRGBAPixel{1, 2, 3, 4});
                         }
                         stack.ComposeWindows(&expected, nullptr, windows, int32_t(std::size(windows)));
                         for (const cPixelWindow& w : windows) {
@@ -765,8 +759,8 @@ TEST_F(LayerBlending, LiveImageOverAPlainBackgroundInOnePass) {
                             }
                         }
                         stack.ComposeWindows(&output, live, windows, int32_t(std::size(windows)));
-                        for (int32_t y = 0; y < kSize; ++y) {
-                            ASSERT_EQ(std::memcmp(output.Row(y), expected.Row(y), kSize * 4), 0) << "row " << y;
+                        for (int32_t y = 0; y < kTwoTileSide; ++y) {
+                            ASSERT_EQ(std::memcmp(output.Row(y), expected.Row(y), kTwoTileSide * 4), 0) << "row " << y;
                         }
                     }
                 }
@@ -942,15 +936,15 @@ struct cPaperSources : nLayerBlending::cLayerBlendingSources {
 TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
     cPaperSources sources;
     nLayerBlending::InstallSources(&sources);
-    cMask8Block paper(64, kSize, 1);
-    for (int32_t y = 0; y < kSize; ++y) {
+    cMask8Block paper(64, kTwoTileSide, 1);
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
         std::memset(paper.Row(y), 100, 64);
     }
     sources.paper = &paper;
     mClip->mBackgroundFlags = 0x28;
     mClip->mBackgroundColor1 = 0xff80ff40;
     mClip->mAllLayersDisplay = 1;
-    const cRGBABlock output = Compose(cRGBABlock(kSize, kSize), 0, 0, kSize, kSize);
+    const cRGBABlock output = Compose(cRGBABlock(kTwoTileSide, kTwoTileSide), 0, 0, kTwoTileSide, kTwoTileSide);
     const uint32_t papered = 0xff000000u | Mul255(0x80, 100) << 16 | Mul255(0xff, 100) << 8 | Mul255(0x40, 100);
     EXPECT_EQ(Word(output.At(10, 10)), papered);
     EXPECT_EQ(Word(output.At(63, 69)), papered);
@@ -969,15 +963,15 @@ TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
 TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) {
     cPaperSources sources;
     nLayerBlending::InstallSources(&sources);
-    cMask8Block paper(kSize - 3, kSize, 1);
-    cMask8Block stencil(kSize, kSize - 2, 1);
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
+    cMask8Block paper(kTwoTileSide - 3, kTwoTileSide, 1);
+    cMask8Block stencil(kTwoTileSide, kTwoTileSide - 2, 1);
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
             if (x < paper.mWidth) {
                 paper.Row(y)[x] = uint8_t(40 + (x * 5 + y * 3) % 200);
             }
             if (y < stencil.mHeight) {
-                stencil.Row(y)[x] = uint8_t(x * 255 / (kSize - 1));
+                stencil.Row(y)[x] = uint8_t(x * 255 / (kTwoTileSide - 1));
             }
         }
     }
@@ -985,16 +979,16 @@ TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) 
         int32_t x, y, width, height;
     };
     const cWindow windows[] = {{17, 9, 16, 8},     {50, 58, 19, 10}, {3, 37, 61, 1}, {64 + 2, 3, 3, 61},
-                               {13, 64 + 1, 1, 1}, {0, 0, kSize, 5}, {61, 61, 9, 9}};
+                               {13, 64 + 1, 1, 1}, {0, 0, kTwoTileSide, 5}, {61, 61, 9, 9}};
     cLayer* below = mClip->mCurrentLayer;
-    ASSERT_EQ(below->SetImage(Pattern(6), 0, nullptr), 1);
-    cLayer* current = AddLayer(Pattern(7), kBlendColor, 255);
-    cLayer* above = AddLayer(Pattern(8), kBlendColor, 255);
+    ASSERT_EQ(below->SetImage(TilePattern(6), 0, nullptr), 1);
+    cLayer* current = AddLayer(TilePattern(7), kBlendColor, 255);
+    cLayer* above = AddLayer(TilePattern(8), kBlendColor, 255);
     mClip->mCurrentLayer = current;
     mClip->mAllLayersDisplay = 1;
     mClip->mBackgroundColor1 = 0xff3080c0;
     mClip->mBackgroundColor2 = 0xffe0d0a0;
-    const cRGBABlock live = Pattern(9);
+    const cRGBABlock live = TilePattern(9);
     int32_t run = 0;
     for (const bool sse : {true, false}) {
         nOS::SetUseSSE(sse);
@@ -1017,21 +1011,21 @@ TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) 
                 current->SetBlendingMode(mode);
                 current->mDensity = density;
                 cLayerBlendingStack stack(mClip);
-                cRGBABlock scratch(kSize, kSize);
+                cRGBABlock scratch(kTwoTileSide, kTwoTileSide);
                 stack.Build(mClip->mCurrentFrame, &scratch);
-                cRGBABlock whole(kSize, kSize);
-                stack.ComposeRegion(&whole, &live, 0, 0, kSize, kSize);
+                cRGBABlock whole(kTwoTileSide, kTwoTileSide);
+                stack.ComposeRegion(&whole, &live, 0, 0, kTwoTileSide, kTwoTileSide);
                 for (const cWindow& w : windows) {
                     SCOPED_TRACE(testing::Message()
                                  << "window " << w.x << ", " << w.y << ", " << w.width << " x " << w.height);
-                    cRGBABlock output(kSize, kSize);
-                    for (int32_t y = 0; y < kSize; ++y) {
-                        std::fill_n(output.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
+                    cRGBABlock output(kTwoTileSide, kTwoTileSide);
+                    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+                        std::fill_n(output.Row(y), kTwoTileSide, cRGBAPixel{1, 2, 3, 4});
                     }
                     stack.ComposeWindow(&output, &live, w.x, w.y, w.width, w.height);
                     int32_t failures = 0;
-                    for (int32_t y = 0; y < kSize; ++y) {
-                        for (int32_t x = 0; x < kSize; ++x) {
+                    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+                        for (int32_t x = 0; x < kTwoTileSide; ++x) {
                             const bool inside = x >= w.x && x < w.x + w.width && y >= w.y && y < w.y + w.height;
                             const uint32_t expected = inside ? Word(whole.At(x, y)) : Word(cRGBAPixel{1, 2, 3, 4});
                             if (Word(output.At(x, y)) != expected && ++failures <= 3) {
@@ -1047,14 +1041,14 @@ TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) 
                 for (const cWindow& w : windows) {
                     list.push_back(cPixelWindow{w.x, w.y, w.x + w.width, w.y + w.height});
                 }
-                cRGBABlock output(kSize, kSize);
-                for (int32_t y = 0; y < kSize; ++y) {
-                    std::fill_n(output.Row(y), kSize, cRGBAPixel{1, 2, 3, 4});
+                cRGBABlock output(kTwoTileSide, kTwoTileSide);
+                for (int32_t y = 0; y < kTwoTileSide; ++y) {
+                    std::fill_n(output.Row(y), kTwoTileSide, cRGBAPixel{1, 2, 3, 4});
                 }
                 stack.ComposeWindows(&output, &live, list.data(), int32_t(list.size()));
                 int32_t failures = 0;
-                for (int32_t y = 0; y < kSize; ++y) {
-                    for (int32_t x = 0; x < kSize; ++x) {
+                for (int32_t y = 0; y < kTwoTileSide; ++y) {
+                    for (int32_t x = 0; x < kTwoTileSide; ++x) {
                         const bool inside = std::any_of(list.begin(), list.end(), [&](const cPixelWindow& w) {
                             return x >= w.left && x < w.right && y >= w.top && y < w.bottom;
                         });
@@ -1079,8 +1073,8 @@ TEST_F(LayerBlending, ComposeWindowGivesTheWholeTilesBytesInsideTheWindowAlone) 
 void RefScribblesOverlay(cRGBABlock& output, const cRGBABlock& scribbles, double value1, double value2) {
     const int32_t reduce1 = int32_t(255 * value1);
     const int32_t reduce2 = int32_t(255 * value2);
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
             const cRGBAPixel p = scribbles.At(x, y);
             if (p.a == 0) {
                 continue;
@@ -1096,9 +1090,9 @@ void RefScribblesOverlay(cRGBABlock& output, const cRGBABlock& scribbles, double
 }
 
 cRGBABlock RefCompose(const cRefFrame& frame) {
-    cRGBABlock image(kSize, kSize);
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
+    cRGBABlock image(kTwoTileSide, kTwoTileSide);
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
             image.At(x, y) = RefPixel(frame, x, y);
         }
     }
@@ -1107,8 +1101,8 @@ cRGBABlock RefCompose(const cRefFrame& frame) {
 
 void ExpectSame(const cRGBABlock& got, const cRGBABlock& expected) {
     int32_t failures = 0;
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
             if (Word(got.At(x, y)) != Word(expected.At(x, y)) && ++failures <= 5) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << "): got " << std::hex << Word(got.At(x, y))
                               << ", expected " << Word(expected.At(x, y));
@@ -1134,13 +1128,13 @@ TEST_F(LayerBlending, ScribblesCurrentLayerAndItsOverlay) {
         {"hidden layer: nothing of it", 1, cLayer::kFlagHidden, false, false},
         {"scribbles hidden: stored scribbles, no overlay", 1, cLayer::kFlagScribblesHidden, true, false},
     };
-    const cRGBABlock imageA = Pattern(1);
-    const cRGBABlock stored = Pattern(4);
-    const cRGBABlock live = Pattern(7);
-    const cRGBABlock imageB = Pattern(3);
+    const cRGBABlock imageA = TilePattern(1);
+    const cRGBABlock stored = TilePattern(4);
+    const cRGBABlock live = TilePattern(7);
+    const cRGBABlock imageB = TilePattern(3);
     cLayer* layerA = mClip->mCurrentLayer;
     ASSERT_EQ(layerA->SetImage(imageA, 0, nullptr), 1);
-    auto* scribbles = new cLayer(mClip, kSize, kSize, cLayer::kTypeScribbles);
+    auto* scribbles = new cLayer(mClip, kTwoTileSide, kTwoTileSide, cLayer::kTypeScribbles);
     cMultiProject::InsertLayerAfter(mClip, nullptr, scribbles);
     // The stack shows a Scribbles layer's result images; the live image stands for what is being drawn.
     ASSERT_NE(scribbles->GetScribbleImages(), nullptr);
@@ -1176,7 +1170,7 @@ TEST_F(LayerBlending, ScribblesCurrentLayerAndItsOverlay) {
             if (c.overlay) {
                 RefScribblesOverlay(expected, live, 0.2, -0.1);
             }
-            ExpectSame(Compose(live, 0, 0, kSize, kSize), expected);
+            ExpectSame(Compose(live, 0, 0, kTwoTileSide, kTwoTileSide), expected);
         }
     }
 }
@@ -1204,11 +1198,11 @@ public:
 };
 
 cRGBABlock Shifted(const cRGBABlock& image, int32_t dx, int32_t dy) {
-    cRGBABlock out(kSize, kSize);
+    cRGBABlock out(kTwoTileSide, kTwoTileSide);
     out.Clear();
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
-            if (x - dx >= 0 && y - dy >= 0 && x - dx < kSize && y - dy < kSize) {
+    for (int32_t y = 0; y < kTwoTileSide; ++y) {
+        for (int32_t x = 0; x < kTwoTileSide; ++x) {
+            if (x - dx >= 0 && y - dy >= 0 && x - dx < kTwoTileSide && y - dy < kTwoTileSide) {
                 out.At(x, y) = image.At(x - dx, y - dy);
             }
         }
@@ -1251,15 +1245,15 @@ TEST_F(LayerBlending, OutOfPegSlotsAndThePegsBar) {
     cLayer* layer = mClip->mCurrentLayer;
     layer->mFlags |= cLayer::kFlagLightTable;
     ASSERT_TRUE(layer->AddExposures(0, 1));
-    const cRGBABlock previous = Pattern(5);
+    const cRGBABlock previous = TilePattern(5);
     ASSERT_EQ(layer->SetImage(previous, 0, nullptr), 1);
-    ASSERT_EQ(layer->SetImage(Pattern(6), 1, nullptr), 1);
+    ASSERT_EQ(layer->SetImage(TilePattern(6), 1, nullptr), 1);
     mClip->mCurrentFrame = 1;
     mClip->mBackgroundFlags = 0;
 
     cRGBABlock tinted = cRGBABlock::CopyConstruct(previous);
     cLayerBlendingStack::TintImageFlat(tinted, 0xff0000ff);
-    cRGBABlock bar(kSize, kSize);
+    cRGBABlock bar(kTwoTileSide, kTwoTileSide);
     bar.Clear();
     sources.DrawLightTablePegsBar(bar);
     cRGBABlock tintedBar = cRGBABlock::CopyConstruct(bar);
@@ -1285,7 +1279,7 @@ TEST_F(LayerBlending, OutOfPegSlotsAndThePegsBar) {
          0},
     };
     const cRGBABlock empty = [] {
-        cRGBABlock image(kSize, kSize);
+        cRGBABlock image(kTwoTileSide, kTwoTileSide);
         image.Clear();
         return cRGBABlock::CopyConstruct(image);
     }();
@@ -1294,7 +1288,7 @@ TEST_F(LayerBlending, OutOfPegSlotsAndThePegsBar) {
         sources.transformSlot = c.transformSlot;
         tools.mCalls = 0;
         cLayerBlendingStack stack(mClip);
-        cRGBABlock scratch(kSize, kSize);
+        cRGBABlock scratch(kTwoTileSide, kTwoTileSide);
         stack.Build(1, &scratch);
         EXPECT_EQ(tools.mCalls, c.renders);
         EXPECT_EQ(stack.LowerList().Count(), 1); // the background
@@ -1304,11 +1298,11 @@ TEST_F(LayerBlending, OutOfPegSlotsAndThePegsBar) {
             ASSERT_NE(step, nullptr);
             EXPECT_EQ(step->mOpacity, c.upper[size_t(i)].opacity);
         }
-        cRGBABlock output(kSize, kSize);
-        stack.ComposeRegion(&output, &empty, 0, 0, kSize, kSize);
+        cRGBABlock output(kTwoTileSide, kTwoTileSide);
+        stack.ComposeRegion(&output, &empty, 0, 0, kTwoTileSide, kTwoTileSide);
         cRefFrame reference;
         reference.layers = c.upper;
-        ExpectFrame(output, reference, 0, 0, kSize, kSize);
+        ExpectFrame(output, reference, 0, 0, kTwoTileSide, kTwoTileSide);
     }
     nTools::InstallHooks(nullptr);
     nLayerBlending::InstallSources(nullptr);

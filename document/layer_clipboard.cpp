@@ -5,6 +5,7 @@
 #include <new>
 
 #include "document/image_change.h"
+#include "document/internal/edit_support.h"
 #include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr uint32_t kStepPasteImages = 25182;
-constexpr uint32_t kStepPasteLayers = 10085024;
+constexpr uint32_t kStepPasteClipboardImages = 25182;
+constexpr uint32_t kStepPasteClipboardLayers = 10085024;
 constexpr uint32_t kProgressPastingLayers = 25186;
 // More frames than this show a progress gauge while the stencil is applied.
 constexpr int32_t kStencilProgressFrames = 3;
@@ -40,23 +41,7 @@ void FreeLayersContent(void* data) {
     delete layers;
 }
 
-// c x m rounded to the nearest of 255 steps: m = 0 clears, 255 keeps.
-uint8_t Masked(uint8_t channel, uint8_t mask) {
-    const uint32_t t = uint32_t(channel) * mask + 128;
-    return uint8_t((t + t / 256) / 256);
-}
-
-void MultiplyByMask(cRGBABlock& image, const cMask8Block& mask) {
-    const int32_t width = std::min(image.Width(), mask.mWidth);
-    const int32_t height = std::min(image.Height(), mask.mHeight);
-    for (int32_t y = 0; y < height; ++y) {
-        cRGBAPixel* row = image.Row(y);
-        const uint8_t* m = mask.Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            row[x] = {Masked(row[x].b, m[x]), Masked(row[x].g, m[x]), Masked(row[x].r, m[x]), Masked(row[x].a, m[x])};
-        }
-    }
-}
+using nEditSupport::MultiplyByMask;
 
 // Every drawn frame of the copy (exposures show their masked head) multiplied by the stencil mask.
 void ApplyStencil(cLayer& copy, const cMask8Block& mask) {
@@ -132,7 +117,7 @@ int32_t PasteIntoImageLayer(cMultiProject* clip, cLayer* layer, const cLayer& so
         PushLayerSnapshotUndo(layer, before);
     }
     SetCurrentImageIndex(0, 0);
-    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteImages));
+    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteClipboardImages));
     return 0;
 }
 
@@ -179,7 +164,7 @@ int32_t PasteIntoSequenceLayer(cMultiProject* clip, cLayer* layer, const cLayer&
         return 0;
     }
     PushLayerSnapshotUndo(layer, before);
-    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteImages));
+    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteClipboardImages));
     SetCurrentImageIndex(0, 0);
     return count;
 }
@@ -199,7 +184,7 @@ int32_t PasteIntoSheetLayer(cMultiProject* clip, cLayer* layer, const cLayer& so
         layer->CopyFrameFrom(target + k, source, source.mFirstFrame + k);
     }
     PushLayerSnapshotUndo(layer, before);
-    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteImages));
+    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteClipboardImages));
     SetCurrentImageIndex(0, 0);
     return count;
 }
@@ -388,7 +373,7 @@ int32_t PasteLayers() {
             break;
         }
     }
-    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteLayers));
+    EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPasteClipboardLayers));
     cRGBABlock::CopyIfSameSize(GetCurrentImage(), GetSavedCurrentImage());
     if (progress) {
         progress->Hide();

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "document/internal/layer_clipboard_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "foundation/pointer_array.h"
 #include "image/mask_block.h"
 
 namespace {
 
 using namespace nClipboardTest;
-constexpr int32_t kImage = cLayer::kTypeImage;
-constexpr int32_t kSequence = cLayer::kTypeSequence;
 
 using LayerClipboard = cLayerClipboardTest;
 

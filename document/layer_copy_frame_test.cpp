@@ -5,12 +5,12 @@
 
 #include "document/image_list.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "image/rgba_block.h"
 
 namespace {
 
-constexpr int32_t kSize = 70;
 constexpr cRGBAPixel kLeft{0, 0, 200, 255};
 constexpr cRGBAPixel kRight{180, 40, 0, 255};
 constexpr cRGBAPixel kOld{90, 90, 90, 90};
@@ -65,8 +65,8 @@ protected:
 
     // A layer of kSize with frames 0 and 1 (one frame for an Image layer) holding kOld.
     static std::unique_ptr<cLayer> Target(int32_t type) {
-        auto layer = std::make_unique<cLayer>(nullptr, kSize, kSize, type);
-        cRGBABlock old(kSize, kSize);
+        auto layer = std::make_unique<cLayer>(nullptr, kTwoTileSide, kTwoTileSide, type);
+        cRGBABlock old(kTwoTileSide, kTwoTileSide);
         FillPixel(old, kOld);
         EXPECT_EQ(layer->SetImage(old, 0, nullptr), 1);
         if (type != cLayer::kTypeImage) {
@@ -87,15 +87,15 @@ TEST_F(LayerCopyFrame, FramesOfAnotherSizeAreScaledToTheLayer) {
         bool markAndName;
     };
     const cCase cases[] = {
-        {"Image from a larger Sequence", I, S, 2 * kSize, false},
-        {"Image from a smaller Image", I, I, kSize / 2 + 1, false},
-        {"Image from a larger Scribbles result", I, B, 2 * kSize, false},
-        {"Sequence from a larger Sequence", S, S, 2 * kSize, true},
-        {"Sequence from a smaller Sequence", S, S, kSize / 2 + 1, true},
-        {"Sequence from a larger Image", S, I, 2 * kSize, false},
-        {"Sequence from a larger Scribbles result", S, B, 2 * kSize, true},
-        {"Scribbles from a larger Scribbles source image", B, B, 2 * kSize, true},
-        {"Scribbles from a smaller Scribbles source image", B, B, kSize / 2 + 1, true},
+        {"Image from a larger Sequence", I, S, 2 * kTwoTileSide, false},
+        {"Image from a smaller Image", I, I, kTwoTileSide / 2 + 1, false},
+        {"Image from a larger Scribbles result", I, B, 2 * kTwoTileSide, false},
+        {"Sequence from a larger Sequence", S, S, 2 * kTwoTileSide, true},
+        {"Sequence from a smaller Sequence", S, S, kTwoTileSide / 2 + 1, true},
+        {"Sequence from a larger Image", S, I, 2 * kTwoTileSide, false},
+        {"Sequence from a larger Scribbles result", S, B, 2 * kTwoTileSide, true},
+        {"Scribbles from a larger Scribbles source image", B, B, 2 * kTwoTileSide, true},
+        {"Scribbles from a smaller Scribbles source image", B, B, kTwoTileSide / 2 + 1, true},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST_F(LayerCopyFrame, FramesOfAnotherSizeAreScaledToTheLayer) {
         const int32_t lastBefore = target->mLastFrame;
         ASSERT_TRUE(target->CopyFrameFrom(frame, *source, 0));
 
-        cRGBABlock image(kSize, kSize);
+        cRGBABlock image(kTwoTileSide, kTwoTileSide);
         if (c.targetType == B) {
             // The source image is scaled in; the result list gets an empty entry beside it.
             ASSERT_EQ(target->GetEditImage(image, frame), 1);
@@ -120,7 +120,7 @@ TEST_F(LayerCopyFrame, FramesOfAnotherSizeAreScaledToTheLayer) {
             // Inserted: the former frame moved one on.
             EXPECT_EQ(target->mLastFrame, lastBefore + 1);
             ASSERT_EQ(target->GetEditImage(image, frame + 1), 1);
-            EXPECT_EQ(image.At(kSize - 1, kSize - 1), kOld);
+            EXPECT_EQ(image.At(kTwoTileSide - 1, kTwoTileSide - 1), kOld);
         }
         EXPECT_EQ(target->GetImageMark(frame), c.markAndName ? 5u : 0u);
         EXPECT_EQ(target->GetImageName(frame), c.markAndName ? cWString(u"N") : cWString());
@@ -128,15 +128,15 @@ TEST_F(LayerCopyFrame, FramesOfAnotherSizeAreScaledToTheLayer) {
 }
 
 TEST_F(LayerCopyFrame, SourcesWithoutImagesOfAnotherSizeChangeNothing) {
-    cLayer video(nullptr, 2 * kSize, 2 * kSize, cLayer::kTypeVideo);
-    std::unique_ptr<cLayer> largerSequence = Source(cLayer::kTypeSequence, 2 * kSize);
+    cLayer video(nullptr, 2 * kTwoTileSide, 2 * kTwoTileSide, cLayer::kTypeVideo);
+    std::unique_ptr<cLayer> largerSequence = Source(cLayer::kTypeSequence, 2 * kTwoTileSide);
     for (int32_t type : {cLayer::kTypeImage, cLayer::kTypeSequence}) {
         SCOPED_TRACE(type);
         std::unique_ptr<cLayer> target = Target(type);
         const int32_t last = target->mLastFrame;
         EXPECT_FALSE(target->CopyFrameFrom(0, video, 0));
         EXPECT_EQ(target->mLastFrame, last);
-        cRGBABlock image(kSize, kSize);
+        cRGBABlock image(kTwoTileSide, kTwoTileSide);
         ASSERT_EQ(target->GetImage(image, 0), 1);
         EXPECT_EQ(image.At(0, 0), kOld);
     }

@@ -6,6 +6,8 @@
 
 #include "document/frame_scope.h"
 #include "document/image_list.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
@@ -19,8 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kNameLayer = 25090;
-constexpr uint32_t kStepNewLayer = 10085009;
+using nEditConstants::kNameLayer;
+using nEditConstants::kStepNewLayer;
 constexpr uint32_t kStepConvertLayer = 10085055;
 constexpr uint32_t kNameSelectionPrefix = 24570;
 constexpr uint32_t kTitleInsertImages = 24903;
@@ -29,12 +31,10 @@ constexpr int32_t kSelectionNameWidth = 400;
 
 uint8_t gShowLayerIcon = 1;
 
-nLayerCreation::cHooks gDefaultHooks;
-nLayerCreation::cHooks* gHooks = &gDefaultHooks;
+nLayerCreation::cHooks gDefaultLayerCreationHooks;
+nLayerCreation::cHooks* gLayerCreationHooks = &gDefaultLayerCreationHooks;
 
-const cWString& Localized(uint32_t identifier) {
-    return nBase::nUserInteraction::LocalizedText(identifier);
-}
+using nEditSupport::Localized;
 
 // The shared steps of the conversions: the change runs in one undo group, with the current image saved first, the
 // layer made current and a snapshot taken before it changes. A failed conversion frees the snapshot unrecorded.
@@ -166,7 +166,7 @@ int32_t InsertImagesIntoLayer(cMultiProject* clip, cLayer* layer, cImageList& li
     return 1;
 }
 
-cLayer* LayerOrCurrent(cLayer* layer) {
+cLayer* LayerOrCurrentOf(cLayer* layer) {
     return layer != nullptr ? layer : GetCurrentLayer(nullptr);
 }
 
@@ -180,11 +180,11 @@ cWString cHooks::FitTextToWidth(const cWString& text, int32_t width) {
 }
 
 cHooks& Hooks() {
-    return *gHooks;
+    return *gLayerCreationHooks;
 }
 
 void InstallHooks(cHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gLayerCreationHooks = hooks != nullptr ? hooks : &gDefaultLayerCreationHooks;
 }
 
 } // namespace nLayerCreation
@@ -259,7 +259,7 @@ cLayer* CreateLayerCommand(const cWString& name) {
 }
 
 int32_t cLayer::MakeAnimation(cLayer* layer) {
-    layer = LayerOrCurrent(layer);
+    layer = LayerOrCurrentOf(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -271,7 +271,7 @@ int32_t cLayer::MakeAnimation(cLayer* layer) {
 }
 
 bool MakeScribblesLayer(cLayer* layer) {
-    layer = LayerOrCurrent(layer);
+    layer = LayerOrCurrentOf(layer);
     if (layer == nullptr) {
         return false;
     }

@@ -318,9 +318,9 @@ std::string CheckPlaced(const cRGBABlock& image, int32_t listWidth, int32_t list
     return {};
 }
 
-int32_t gWarnings = 0;
-void CountWarning(const cWString&, const cWString&) {
-    ++gWarnings;
+int32_t gCreationWarnings = 0;
+void CountCreationWarning(const cWString&, const cWString&) {
+    ++gCreationWarnings;
 }
 
 // Records what the progress windows were asked to show.
@@ -345,9 +345,9 @@ class InsertImageList : public LayerCreation {
 protected:
     void SetUp() override {
         LayerCreation::SetUp();
-        gWarnings = 0;
+        gCreationWarnings = 0;
         gProgress = {};
-        nBase::nUserInteraction::SetWarningHook(&CountWarning);
+        nBase::nUserInteraction::SetWarningHook(&CountCreationWarning);
         nBase::nUserInteraction::SetProgressBarFactory(&MakeLoggedProgress);
     }
     void TearDown() override {
@@ -434,7 +434,7 @@ TEST_F(InsertImageList, EachLayerTypeTakesTheListItsOwnWay) {
             EXPECT_EQ(layer->mLastFrame, 1);
             break;
         }
-        EXPECT_EQ(gWarnings, 0);
+        EXPECT_EQ(gCreationWarnings, 0);
     }
 }
 
@@ -457,12 +457,12 @@ TEST_F(InsertImageList, ProgressOnlyForSeveralImagesOfAnotherSize) {
 TEST_F(InsertImageList, UnallocatableWorkImageWarnsAndChangesNothing) {
     for (int32_t type : {cLayer::kTypeSequence, cLayer::kTypeImage}) {
         SCOPED_TRACE(type);
-        gWarnings = 0;
+        gCreationWarnings = 0;
         cLayer* layer = TwoFrameLayer(type);
         cImageList huge("", 70000, 70000, 1.0);
         ASSERT_NE(huge.NewEntryAfter(-1), nullptr);
         EXPECT_EQ(InsertImageListAtCurrentFrame(&huge), 0);
-        EXPECT_EQ(gWarnings, 1);
+        EXPECT_EQ(gCreationWarnings, 1);
         EXPECT_EQ(layer->mLastFrame, 1);
     }
 }

@@ -5,6 +5,8 @@
 
 #include "document/image_list.h"
 #include "document/image_tiles.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/internal/layer_frame_rules.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -23,23 +25,21 @@ using nLayerFrameRules::HasExposureList;
 using nLayerFrameRules::IsLocked;
 
 // Names of the undo steps.
-constexpr uint32_t kStepAddExposures = 10085016;
-constexpr uint32_t kStepInsertFrames = 10085006;
-constexpr uint32_t kStepRemoveExposures = 10085018;
-constexpr uint32_t kStepExposureLength = 10085044;
+using nEditConstants::kStepAddExposures;
+using nEditConstants::kStepInsertFrames;
+using nEditConstants::kStepRemoveExposures;
+constexpr uint32_t kStepLayerExposureLength = 10085044;
 constexpr uint32_t kStepReverseFrames = 10085051;
 constexpr uint32_t kStepRemoveKeys = 10085050;
 constexpr uint32_t kStepRecomputeExposures = 10085048;
 constexpr uint32_t kStepInstanceMode = 10085091;
-constexpr uint32_t kStepInstanceCount = 10085054;
+using nEditConstants::kStepInstanceCount;
 constexpr uint32_t kAskUnpack = 10585110;
 constexpr uint32_t kLabelYes = 1005;
 constexpr uint32_t kLabelNo = 1006;
 constexpr uint32_t kProgressUnpack = 1450;
 
-cWString Localized(uint32_t id) {
-    return nBase::nUserInteraction::LocalizedText(id);
-}
+using nEditSupport::Localized;
 
 void CloseStep(uint32_t name) {
     EndUndoGroup(Localized(name));
@@ -66,10 +66,7 @@ void RefreshAfterEdit() {
     RefreshCurrentImage(true);
 }
 
-cLayer* CurrentLayer(cMultiProject*& clip) {
-    clip = GetCurrentProject();
-    return clip ? clip->mCurrentLayer : nullptr;
-}
+using nEditSupport::CurrentLayer;
 
 // A copy of the layer for a snapshot record; null when it cannot be made.
 cLayer* CopyOf(const cLayer* layer) {
@@ -94,7 +91,7 @@ cImageList* CopyFrames(const cLayer* layer, int32_t frame, int32_t count) {
 }
 
 // count empty frames before the frame, inside the edit bracket.
-void InsertEmptyFramesAt(cLayer* layer, int32_t frame, int32_t count) {
+void InsertEmptyFramesInLayer(cLayer* layer, int32_t frame, int32_t count) {
     BeginImageEdit();
     nLayerFrameRules::InsertEmptyFramesBefore(layer, frame, count);
     ReloadAndNotify();
@@ -229,7 +226,7 @@ int32_t InsertEmptyFramesWithUndo(int32_t frame, int32_t count) {
     cLayer* layer = CurrentLayer(clip);
     if (!layer || !clip->IsCurrentLayerUnlocked())
         return 0;
-    InsertEmptyFramesAt(layer, frame, count);
+    InsertEmptyFramesInLayer(layer, frame, count);
     PushInsertEmptyFramesUndo(frame, count);
     RefreshAfterEdit();
     return 1;
@@ -244,7 +241,7 @@ int32_t InsertTweenFrames(int32_t frame, int32_t count, int32_t tweens) {
         return 0;
     int32_t a = frame + 1;
     for (int32_t k = 0; k < count; ++k, a += tweens + 1) {
-        InsertEmptyFramesAt(layer, a, tweens);
+        InsertEmptyFramesInLayer(layer, a, tweens);
         PushInsertEmptyFramesUndo(a, tweens);
     }
     CloseStep(kStepInsertFrames);
@@ -326,7 +323,7 @@ void ChangeExposureLength(cMultiProject* clip, cLayer* layer, int32_t a, int32_t
             nLayerFrameRules::Shift(layer, a + delta + 1 - layer->mFirstFrame);
     }
     PushSnapshot(layer, copy);
-    CloseStep(kStepExposureLength);
+    CloseStep(kStepLayerExposureLength);
     ReloadAndNotify();
 }
 

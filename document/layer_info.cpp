@@ -1,6 +1,8 @@
 #include "document/layer_info.h"
 
 #include "document/frame_scope.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_properties.h"
@@ -27,7 +29,7 @@ void InstallHooks(cLayerInfoHooks* hooks) {
 namespace {
 
 // Tool-context reasons around a stencil change.
-constexpr uint32_t kReasonStencil = 11;
+using nEditConstants::kReasonStencil;
 
 cLayer* OrCurrent(cLayer* layer) {
     if (layer != nullptr) {
@@ -37,10 +39,7 @@ cLayer* OrCurrent(cLayer* layer) {
     return clip != nullptr ? clip->mCurrentLayer : nullptr;
 }
 
-// The new state of a 1 / 0 / -1 request on a bit that is `current` now.
-bool Resolve(int32_t request, bool current) {
-    return request < 0 ? !current : request != 0;
-}
+using nEditSupport::Resolve;
 
 void InvalidateClipDisplay(cMultiProject* clip) {
     clip->InvalidateProxy();

@@ -35,9 +35,9 @@ public:
     cCounts& mCounts;
 };
 
-class cCountingStoryboard : public nStoryboard::cStoryboardHooks {
+class cCountingStoryboardHooks : public nStoryboard::cStoryboardHooks {
 public:
-    explicit cCountingStoryboard(cCounts& counts) : mCounts(counts) {}
+    explicit cCountingStoryboardHooks(cCounts& counts) : mCounts(counts) {}
     void InvalidateThumbnail(cMultiProject*) override { ++mCounts.thumbnail; }
     cCounts& mCounts;
 };
@@ -92,7 +92,7 @@ protected:
     static std::u16string Text(const cWString& text) { return std::u16string(text.View()); }
 
     cCounts mCounts;
-    cCountingStoryboard mStoryboard{mCounts};
+    cCountingStoryboardHooks mStoryboard{mCounts};
     cCountingComposition mComposition{mCounts};
     cCountingPanels mPanels{mCounts};
     cLayer* mLayer = nullptr;

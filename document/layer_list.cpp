@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "document/image_change.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
@@ -25,9 +27,9 @@ uint8_t gLayerPanelRefreshPending = 0;
 
 constexpr uint32_t kTextSelectLayer = 10085047;
 constexpr uint32_t kTextSelectFrame = 10085046;
-constexpr int32_t kThumbnailSide = 96;
+constexpr int32_t kLayerThumbnailSide = 96;
 constexpr int32_t kMenuIconSide = 48;
-constexpr uint32_t kTextUnnamedLayer = 25090;
+using nEditConstants::kNameLayer;
 constexpr uint8_t kPickAlphaThreshold = 10;
 constexpr int32_t kCheckerCell = 8;
 
@@ -83,11 +85,9 @@ cRGBABlock* MakeMenuIcon(const cMultiProject* clip, const cLayer* layer, int32_t
     return icon;
 }
 
-const cMultiProject* ClipOrCurrent(const cMultiProject* clip) {
-    return clip != nullptr ? clip : GetCurrentProject();
-}
+using nEditSupport::ClipOrCurrent;
 
-const cLayer* LayerOrCurrent(const cLayer* layer) {
+const cLayer* ConstLayerOrCurrent(const cLayer* layer) {
     if (layer != nullptr) {
         return layer;
     }
@@ -97,13 +97,11 @@ const cLayer* LayerOrCurrent(const cLayer* layer) {
 
 // A field of the layer (of the current clip's current layer for null); 0 when there is none.
 int32_t FieldOfLayerOrCurrent(const cLayer* layer, int32_t cLayer::*field) {
-    layer = LayerOrCurrent(layer);
+    layer = ConstLayerOrCurrent(layer);
     return layer != nullptr ? layer->*field : 0;
 }
 
-cLayer* Next(const cLayer* layer) {
-    return static_cast<cLayer*>(layer->next);
-}
+using nEditSupport::NextLayer;
 
 // Row y of the image shows row FieldPartner(y) of the decoded image: the two fields change places. The even row
 // without an odd row below it (odd heights) takes the odd row above it.
@@ -196,7 +194,7 @@ cLayer* cMultiProject::FindLayerById(const cMultiProject* clip, int32_t id) {
     if (id == 0) {
         return clip->mCurrentLayer;
     }
-    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
         if (layer->mId == id) {
             return layer;
         }
@@ -210,7 +208,7 @@ cLayer* cMultiProject::GetLayerAt(const cMultiProject* clip, int32_t position) {
     }
     cLayer* layer = clip->FirstLayer();
     for (int32_t i = 0; i < position && layer != nullptr; ++i) {
-        layer = Next(layer);
+        layer = NextLayer(layer);
     }
     return layer;
 }
@@ -224,7 +222,7 @@ int32_t cMultiProject::GetLayerIndex(const cMultiProject* clip, const cLayer* la
         layer = clip->mCurrentLayer;
     }
     int32_t index = 0;
-    for (cLayer* walk = clip->FirstLayer(); walk != nullptr; walk = Next(walk), ++index) {
+    for (cLayer* walk = clip->FirstLayer(); walk != nullptr; walk = NextLayer(walk), ++index) {
         if (walk == layer) {
             return index;
         }
@@ -272,7 +270,7 @@ int32_t cMultiProject::GetExportLastFrame(const cMultiProject* clip) {
     }
     int32_t last = clip->mCurrentLayer->mLastFrame;
     if (clip->mAllLayersDisplay != 0) {
-        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
             if ((layer->mFlags & cLayer::kFlagHidden) == 0) {
                 last = std::max(last, layer->mLastFrame);
             }
@@ -294,7 +292,7 @@ int32_t DisplayedFrameEnd(const cMultiProject* clip, bool last) {
     if (clip->mAllLayersDisplay == 0) {
         return frame;
     }
-    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
         if ((layer->mFlags & cLayer::kFlagHidden) == 0) {
             frame = last ? std::max(frame, layer->mLastFrame) : std::min(frame, layer->mFirstFrame);
         }
@@ -351,7 +349,7 @@ cLayer* GetNextLayer(const cMultiProject* clip, const cLayer* layer) {
     if (layer == nullptr && clip != nullptr) {
         layer = clip->mCurrentLayer;
     }
-    return layer != nullptr ? Next(layer) : nullptr;
+    return layer != nullptr ? NextLayer(layer) : nullptr;
 }
 
 cLayer* GetPreviousLayer(const cMultiProject* clip, const cLayer* layer) {
@@ -393,7 +391,7 @@ uint32_t GetLayerFlags(const cMultiProject* clip, const cLayer* layer) {
 }
 
 int32_t GetLayerId(const cLayer* layer) {
-    layer = LayerOrCurrent(layer);
+    layer = ConstLayerOrCurrent(layer);
     return layer != nullptr ? layer->mId : 0;
 }
 
@@ -402,7 +400,7 @@ int32_t GetLayerIdOrNone(const cLayer* layer) {
 }
 
 double GetLayerDensity(const cLayer* layer) {
-    layer = LayerOrCurrent(layer);
+    layer = ConstLayerOrCurrent(layer);
     return layer != nullptr ? layer->mDensity / 255.0 : 0.0;
 }
 
@@ -446,7 +444,7 @@ namespace {
 
 // Makes the layer and frame current without an undo entry: the pending change of the current image is saved first,
 // then the new layer's edit image is loaded. 0 (and a cleared current image) when the frame shows nothing.
-int32_t SetCurrentLayerAndFrame(cMultiProject* clip, cLayer* layer, int32_t frame) {
+int32_t SwitchCurrentLayerAndFrame(cMultiProject* clip, cLayer* layer, int32_t frame) {
     if (clip->mCurrentLayer != layer || clip->mCurrentFrame != frame) {
         SaveCurrentImageForUndo();
     }
@@ -482,7 +480,7 @@ int32_t SelectLayerAndFrame(cLayer* layer, int32_t frame) {
             EndUndoGroup(nBase::nUserInteraction::LocalizedText(layerChanges ? kTextSelectLayer : kTextSelectFrame));
         }
     }
-    return SetCurrentLayerAndFrame(clip, layer, frame);
+    return SwitchCurrentLayerAndFrame(clip, layer, frame);
 }
 
 int32_t SelectFrame(int32_t frame) {
@@ -495,7 +493,7 @@ int32_t SelectFrame(int32_t frame) {
     if (opened != 0) {
         EndUndoGroup(nBase::nUserInteraction::LocalizedText(kTextSelectFrame));
     }
-    return SetCurrentLayerAndFrame(clip, clip->mCurrentLayer, frame);
+    return SwitchCurrentLayerAndFrame(clip, clip->mCurrentLayer, frame);
 }
 
 int32_t GoToFrame(cLayer* layer, int32_t frame) {
@@ -509,7 +507,7 @@ int32_t GoToFrame(cLayer* layer, int32_t frame) {
     if (layer == nullptr || clip->mLayers.Contains(layer) == nullptr) {
         return 0;
     }
-    return SetCurrentLayerAndFrame(clip, layer, frame);
+    return SwitchCurrentLayerAndFrame(clip, layer, frame);
 }
 
 cRGBABlock* GetLayerThumbnail(cMultiProject* clip, cLayer* layer, int32_t frame) {
@@ -526,7 +524,7 @@ cRGBABlock* GetLayerThumbnail(cMultiProject* clip, cLayer* layer, int32_t frame)
     if (clip->mThumbnail == nullptr) {
         int32_t width = 0;
         int32_t height = 0;
-        FitClipSize(clip, kThumbnailSide, width, height);
+        FitClipSize(clip, kLayerThumbnailSide, width, height);
         clip->mThumbnail = new (std::nothrow) cRGBABlock(width, height);
         if (clip->mThumbnail == nullptr) {
             return nullptr;
@@ -546,7 +544,7 @@ cLayer* PickLayerAtPoint(int32_t x, int32_t y) {
     cRGBABlock scratch(clip->mWidth, clip->mHeight);
     cRGBABlock* current = GetCurrentImage();
     std::vector<cLayer*> hits;
-    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
         if ((layer->mFlags & (cLayer::kFlagHidden | cLayer::kFlagLocked)) != 0) {
             continue;
         }
@@ -570,7 +568,7 @@ cLayer* PickLayerAtPoint(int32_t x, int32_t y) {
     int32_t checked = -1;
     for (size_t i = 0; i < hits.size(); ++i) {
         cLayer* layer = hits[i];
-        names.Append(layer->mName.IsEmpty() ? nBase::nUserInteraction::LocalizedText(kTextUnnamedLayer) : layer->mName);
+        names.Append(layer->mName.IsEmpty() ? nBase::nUserInteraction::LocalizedText(kNameLayer) : layer->mName);
         icons.Append(MakeMenuIcon(clip, layer, clip->mCurrentFrame));
         if (layer == clip->mCurrentLayer) {
             checked = int32_t(i);

@@ -5,6 +5,8 @@
 
 #include "document/clip_views.h"
 #include "document/frame_scope.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_info.h"
@@ -33,15 +35,13 @@ void InstallHooks(cLayerListHooks* hooks) {
 
 namespace {
 
-constexpr uint32_t kStepNewLayer = 10085009;
+using nEditConstants::kStepNewLayer;
 constexpr uint32_t kStepRemoveLayer = 10085039;
 constexpr uint32_t kAskRemoveBefore = 11085046;
 constexpr uint32_t kAskRemoveAfter = 11085047;
 constexpr uint32_t kAskLayerName = 25170;
 
-const cWString& Localized(uint32_t id) {
-    return nBase::nUserInteraction::LocalizedText(id);
-}
+using nEditSupport::Localized;
 
 bool IsInClip(const cMultiProject* clip, const cLayer* layer) {
     return clip != nullptr && layer != nullptr && clip->mLayers.Contains(const_cast<cLayer*>(layer)) != nullptr;

@@ -24,7 +24,7 @@ bool AnswerYesNo(const cWString&, const cWString&, const cWString&) {
     return gAnswerYes;
 }
 
-bool AnswerText(const cWString&, cWString& value) {
+bool AnswerTypedName(const cWString&, cWString& value) {
     if (gTypedName == nullptr) {
         return false;
     }
@@ -44,7 +44,7 @@ protected:
         mTop = mClip->mCurrentLayer;
         mTop->mName = cWString(u"A");
         nBase::nUserInteraction::SetYesNoHook(AnswerYesNo);
-        nBase::nUserInteraction::SetTextHook(AnswerText);
+        nBase::nUserInteraction::SetTextHook(AnswerTypedName);
         gQuestions = 0;
         gAnswerYes = false;
         gTypedName = nullptr;

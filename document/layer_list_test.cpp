@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr cRGBAPixel kA{10, 20, 30, 40};
-constexpr cRGBAPixel kB{0, 0, 200, 255};
 
 class cPanelRecorder : public nMainWindow::cMainWindowObserver {
 public:
@@ -175,33 +174,33 @@ TEST_F(LayerList, ImageAtClipFrame) {
     layer->mFirstFrame = 10;
     layer->mLastFrame = 10;
     cRGBABlock painted(16, 16);
-    FillPixel(painted, kB);
+    FillPixel(painted, kSampleB);
     ASSERT_EQ(layer->SetImage(painted, 10, nullptr), 1);
     layer->mPostBehaviour = cLayer::kBehaviourRepeat;
 
     cRGBABlock image(16, 16);
-    FillPixel(image, kA);
+    FillPixel(image, kSampleA);
     EXPECT_EQ(GetLayerImageAtFrame(nullptr, nullptr, 12, image), 1);
-    EXPECT_EQ(image.At(5, 5), kB);
+    EXPECT_EQ(image.At(5, 5), kSampleB);
     EXPECT_EQ(GetLayerEditImageAtFrame(clip, layer, 10, image), 1);
-    EXPECT_EQ(image.At(5, 5), kB);
+    EXPECT_EQ(image.At(5, 5), kSampleB);
     // Before the layer (no pre-behaviour) nothing is shown: the image is cleared.
     EXPECT_EQ(GetLayerImageAtFrame(clip, layer, 9, image), 1);
     EXPECT_EQ(image.At(5, 5), cRGBAPixel{});
     // An image of another size is left alone.
     cRGBABlock small(8, 8);
-    FillPixel(small, kA);
+    FillPixel(small, kSampleA);
     EXPECT_EQ(GetLayerImageAtFrame(clip, layer, 10, small), 0);
-    EXPECT_EQ(small.At(1, 1), kA);
+    EXPECT_EQ(small.At(1, 1), kSampleA);
     EXPECT_EQ(BlendLayerImageAtFrame(clip, layer, 10, small, 1.0), 0);
 
     // Blending: nothing shown leaves the target; full opacity over transparent gives the layer's pixels.
-    FillPixel(image, kA);
+    FillPixel(image, kSampleA);
     EXPECT_EQ(BlendLayerImageAtFrame(clip, layer, 9, image, 1.0), 1);
-    EXPECT_EQ(image.At(0, 0), kA);
+    EXPECT_EQ(image.At(0, 0), kSampleA);
     image.Clear();
     EXPECT_EQ(BlendLayerImageAtFrame(clip, layer, 11, image, 1.0), 1);
-    EXPECT_EQ(image.At(15, 15), kB);
+    EXPECT_EQ(image.At(15, 15), kSampleB);
     image.Clear();
     EXPECT_EQ(BlendLayerImageAtFrame(clip, layer, 11, image, 0.0), 1);
     EXPECT_EQ(image.At(15, 15), cRGBAPixel{});
@@ -256,7 +255,7 @@ TEST_F(LayerList, SelectionChangesAreUndoable) {
     auto* bottom = new cLayer(clip, 16, 16, cLayer::kTypeSequence);
     cMultiProject::InsertLayerAfter(clip, top, bottom);
     cRGBABlock painted(16, 16);
-    FillPixel(painted, kB);
+    FillPixel(painted, kSampleB);
     ASSERT_EQ(bottom->SetImage(painted, 0, nullptr), 1);
     ASSERT_EQ(MakeProjectCurrent(clip->mId), clip->mId);
     cUndoHistory* history = storyboard.GetUndoHistory();
@@ -268,7 +267,7 @@ TEST_F(LayerList, SelectionChangesAreUndoable) {
 
     EXPECT_EQ(SelectLayerAndFrame(bottom, 0), 1);
     EXPECT_EQ(clip->mCurrentLayer, bottom);
-    EXPECT_EQ(GetCurrentImage()->At(3, 3), kB);
+    EXPECT_EQ(GetCurrentImage()->At(3, 3), kSampleB);
     EXPECT_EQ(history->GetUndoList().Count(), 1);
     // A frame on which the layer shows nothing still becomes current, with a cleared image.
     EXPECT_EQ(SelectFrame(3), 0);
@@ -298,7 +297,7 @@ TEST_F(LayerList, ThumbnailImageIsMadeOnceAndReused) {
     cLayer* layer = clip->mCurrentLayer;
     ASSERT_TRUE(layer->AddExposures(0, 2));
     cRGBABlock painted(200, 100);
-    FillPixel(painted, kB);
+    FillPixel(painted, kSampleB);
     ASSERT_EQ(layer->SetImage(painted, 0, nullptr), 1);
     cRGBABlock* thumbnail = GetLayerThumbnail(nullptr, nullptr, 50);
     ASSERT_NE(thumbnail, nullptr);
@@ -350,12 +349,12 @@ TEST_F(LayerList, PickLayerAtPoint) {
         ASSERT_EQ(layer->SetImage(image, 0, nullptr), 1);
     };
     // The current layer is read from the current image.
-    GetCurrentImage()->At(2, 2) = kB;
+    GetCurrentImage()->At(2, 2) = kSampleB;
     paintAt(layers[1], 5, 5, cRGBAPixel{11, 11, 11, 11});
     layers[1]->mName = cWString(u"faint");
-    paintAt(layers[2], 2, 2, kB);
+    paintAt(layers[2], 2, 2, kSampleB);
     layers[2]->mFlags = cLayer::kFlagHidden;
-    paintAt(layers[3], 2, 2, kB);
+    paintAt(layers[3], 2, 2, kSampleB);
     layers[3]->mFlags = cLayer::kFlagLocked;
     paintAt(layers[4], 2, 2, cRGBAPixel{10, 10, 10, 10});
     cMenuRecorder menu;
@@ -412,12 +411,12 @@ TEST_F(LayerList, SuspendedLayerPanelRefreshesCollapse) {
 TEST_F(LayerList, RefreshStepsReloadTheCurrentImage) {
     cMultiProject* clip = CurrentClip(16, 16, 0);
     cRGBABlock painted(16, 16);
-    FillPixel(painted, kA);
+    FillPixel(painted, kSampleA);
     ASSERT_EQ(clip->mCurrentLayer->SetImage(painted, 0, nullptr), 1);
     EXPECT_EQ(GetCurrentImage()->At(0, 0), cRGBAPixel{});
     SetCurrentImageIndex(0, 0);
-    EXPECT_EQ(GetCurrentImage()->At(0, 0), kA);
-    EXPECT_EQ(GetSavedCurrentImage()->At(0, 0), kA);
+    EXPECT_EQ(GetCurrentImage()->At(0, 0), kSampleA);
+    EXPECT_EQ(GetSavedCurrentImage()->At(0, 0), kSampleA);
     EXPECT_EQ(RefreshCurrentImage(true), 1);
     RenameCurrentClip(cWString(u"renamed"));
     EXPECT_EQ(clip->mName, cWString(u"renamed"));

@@ -9,6 +9,8 @@
 #include "document/frame_scope.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
+#include "document/internal/layer_frame_rules.h"
 #include "document/internal/recorded_layer_moves.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -31,7 +33,7 @@ using nRecordedLayerMoves::InsertRecorded;
 
 using nBase::nUserInteraction::LocalizedText;
 
-const char16_t kSection[] = u"LayerMerge";
+const char16_t kLayerMergeSection[] = u"LayerMerge";
 
 constexpr uint32_t kProgressMerging = 25515;
 constexpr uint32_t kStepMergeOnto = 10085041;
@@ -47,9 +49,7 @@ cLayerMergeOptions& ProgramOptions() {
     return options;
 }
 
-bool IsLocked(const cLayer* layer) {
-    return (layer->mFlags & cLayer::kFlagLocked) != 0;
-}
+using nLayerFrameRules::IsLocked;
 
 // 0-255 as the span kernels' 0-256 the way layers are composed everywhere, so that full opacity composes fully.
 int32_t KernelOpacity(int32_t opacity) {
@@ -150,7 +150,7 @@ tCompositionKey BuildFrameCompositionKey(const std::vector<cLayer*>& layers, con
 }
 
 // Each premultiplied channel times the mask / 255: a zero mask value leaves a transparent pixel.
-void MultiplyByMask(cRGBABlock& image, const cMask8Block& mask) {
+void MultiplyByMaskTruncating(cRGBABlock& image, const cMask8Block& mask) {
     const int32_t width = std::min(image.Width(), mask.mWidth);
     const int32_t height = std::min(image.Height(), mask.mHeight);
     for (int32_t y = 0; y < height; ++y) {
@@ -199,7 +199,7 @@ void BlendImage(const cRGBABlock& source, cRGBABlock& target, int32_t mode, int3
 }
 
 // A Scribbles layer that holds scribble colours is removed only when the user agrees.
-bool MayRemove(const cLayer* layer) {
+bool MayRemoveScribbles(const cLayer* layer) {
     if (layer->mType != cLayer::kTypeScribbles) {
         return true;
     }
@@ -261,10 +261,7 @@ std::vector<cLayer*> TakeLayers(cMultiProject* clip, int32_t scope) {
     return taken;
 }
 
-void RefreshAll() {
-    RefreshLayerPanel(false);
-    RefreshCurrentImage(true);
-}
+using nEditSupport::RefreshAll;
 
 } // namespace
 
@@ -273,7 +270,7 @@ void cLayerMergeOptions::Init() {
 }
 
 void cLayerMergeOptions::Load(const cConfigFileInterface& file) {
-    const cWString section(kSection);
+    const cWString section(kLayerMergeSection);
     mKeepColorGroup = file.GetBool(section, cWString(u"KeepColorGroup"), mKeepColorGroup);
     mKeepImageMark = file.GetBool(section, cWString(u"KeepImageMark"), mKeepImageMark);
     mKeepInstanceName = file.GetBool(section, cWString(u"KeepInstanceName"), mKeepInstanceName);
@@ -283,7 +280,7 @@ void cLayerMergeOptions::Load(const cConfigFileInterface& file) {
 }
 
 void cLayerMergeOptions::Save(cConfigFileInterface& file) const {
-    const cWString section(kSection);
+    const cWString section(kLayerMergeSection);
     file.SetBool(section, cWString(u"KeepColorGroup"), mKeepColorGroup);
     file.SetBool(section, cWString(u"KeepImageMark"), mKeepImageMark);
     file.SetBool(section, cWString(u"KeepInstanceName"), mKeepInstanceName);
@@ -392,7 +389,7 @@ bool MergeLayers(int32_t scope, const cLayerMergeOptions& options) {
                             continue;
                         }
                         GetLayerImageAtFrame(clip, layer, f, layerImage);
-                        MultiplyByMask(layerImage, *stencil);
+                        MultiplyByMaskTruncating(layerImage, *stencil);
                         BlendImage(layerImage, work, kBlendColor, layer->mDensity);
                     } else {
                         BlendLayerImageAtFrame(clip, layer, f, work, GetLayerDensity(layer));
@@ -454,7 +451,7 @@ bool MergeLayers(int32_t scope, const cLayerMergeOptions& options) {
         if ((scope == kMergeVisible && IsLocked(layer)) || clip->GetLayerGroupFlag(layer) != 0) {
             continue;
         }
-        if (MayRemove(layer)) {
+        if (MayRemoveScribbles(layer)) {
             DeleteRecorded(clip, layer);
         }
     }
@@ -617,7 +614,7 @@ bool MergeLayerInto(cLayer* source, const cLayerMergeOptions& options, cLayer* t
         target->mColorGroup = 0;
     }
     PushLayerSnapshotUndo(target, undoCopy);
-    if (options.mErase && !IsLocked(source) && MayRemove(source)) {
+    if (options.mErase && !IsLocked(source) && MayRemoveScribbles(source)) {
         if (clip->mCurrentLayer == source) {
             clip->mCurrentLayer = target;
         }

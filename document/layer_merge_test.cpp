@@ -13,6 +13,7 @@
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/layer_arrangement.h"
@@ -27,11 +28,6 @@
 
 namespace {
 
-constexpr int32_t kSize = 8;
-constexpr int32_t kImage = cLayer::kTypeImage;
-constexpr int32_t kSequence = cLayer::kTypeSequence;
-constexpr uint32_t kHidden = cLayer::kFlagHidden;
-constexpr uint32_t kLocked = cLayer::kFlagLocked;
 
 // One layer, top first in a list: name, type, frames, flags, colour group, selected byte, mode and density. A
 // Sequence layer shows at frame f a flat colour of its own hue whose value is 20 + f; an Image layer one flat image.
@@ -59,10 +55,10 @@ cRGBAPixel PixelOf(const cRGBABlock& image, int32_t x, int32_t y) {
 
 // A picture with some structure: a half-transparent left half and an opaque right half of the colour.
 std::unique_ptr<cRGBABlock> Picture(uint8_t r, uint8_t g, uint8_t b) {
-    auto image = std::make_unique<cRGBABlock>(kSize, kSize);
-    for (int32_t y = 0; y < kSize; ++y) {
-        for (int32_t x = 0; x < kSize; ++x) {
-            const bool half = x < kSize / 2;
+    auto image = std::make_unique<cRGBABlock>(kSmallImageSide, kSmallImageSide);
+    for (int32_t y = 0; y < kSmallImageSide; ++y) {
+        for (int32_t x = 0; x < kSmallImageSide; ++x) {
+            const bool half = x < kSmallImageSide / 2;
             image->Row(y)[x] =
                 half ? cRGBAPixel{uint8_t(b / 2), uint8_t(g / 2), uint8_t(r / 2), 128} : cRGBAPixel{b, g, r, 255};
         }
@@ -103,23 +99,23 @@ nBase::nUserInteraction::cProgressBarInterface* MakeStoppingBar() {
     return new cStoppingBar();
 }
 
-int32_t gQuestions = 0;
+int32_t gMergeQuestions = 0;
 bool gAnswer = true;
 bool CountQuestion(const cWString&, const cWString&, const cWString&) {
-    ++gQuestions;
+    ++gMergeQuestions;
     return gAnswer;
 }
 
 class LayerMerge : public cClipTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSize, kSize, u"clip"));
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSmallImageSide, kSmallImageSide, u"clip"));
         nBase::nUserInteraction::SetLocalizedTextHook(&NumberText);
         nBase::nUserInteraction::SetProgressBarFactory(&MakeStoppingBar);
         nBase::nUserInteraction::SetYesNoHook(&CountQuestion);
         nToolkit::InstallHooks(&mRequester);
         gStopAt = 0;
-        gQuestions = 0;
+        gMergeQuestions = 0;
         gAnswer = true;
         SetLayerMergeOptions(cLayerMergeOptions());
     }
@@ -145,7 +141,7 @@ protected:
             const cSpec& spec = specs[i];
             const uint8_t hue = uint8_t(40 * (i + 1));
             cLayer* layer = NewTestLayer(
-                mClip, kSize, spec.type, spec.name, spec.first, spec.last,
+                mClip, kSmallImageSide, spec.type, spec.name, spec.first, spec.last,
                 [hue](int32_t f) { return Picture(hue, uint8_t(20 + f), 0); }, [hue] { return Picture(hue, 0, 90); });
             layer->mFlags = spec.flags;
             layer->mColorGroup = spec.group;
@@ -186,13 +182,13 @@ protected:
 
     // The clip's frame as the layers show it, without background.
     std::unique_ptr<cRGBABlock> Frame(int32_t frame) {
-        auto image = std::make_unique<cRGBABlock>(kSize, kSize);
+        auto image = std::make_unique<cRGBABlock>(kSmallImageSide, kSmallImageSide);
         EXPECT_EQ(ComposeProjectFrame(*image, mClip, frame, 0), 1);
         return image;
     }
 
     std::unique_ptr<cRGBABlock> LayerAt(cLayer* layer, int32_t frame) {
-        auto image = std::make_unique<cRGBABlock>(kSize, kSize);
+        auto image = std::make_unique<cRGBABlock>(kSmallImageSide, kSmallImageSide);
         EXPECT_EQ(GetLayerImageAtFrame(mClip, layer, frame, *image), 1);
         return image;
     }
@@ -406,9 +402,9 @@ TEST_F(LayerMerge, StencilComposesEveryFrame) {
     EXPECT_EQ(images, 4);
     EXPECT_EQ(repeats, 0);
     // The stencil layer's opaque right half lets the layers through there, Multiply or not.
-    cRGBABlock expected(kSize, kSize);
+    cRGBABlock expected(kSmallImageSide, kSmallImageSide);
     cRGBABlock::CopyPixelsTo(LayerAt(made[1], 1).get(), &expected);
-    ApplyBlendingModeSpanWithOpacity(LayerAt(made[0], 1)->Row(0), expected.Row(0), kSize * kSize, 200 * 256 / 255,
+    ApplyBlendingModeSpanWithOpacity(LayerAt(made[0], 1)->Row(0), expected.Row(0), kSmallImageSide * kSmallImageSide, 200 * 256 / 255,
                                      kBlendColor);
     EXPECT_EQ(PixelOf(*LayerAt(merged, 2), 6, 3).r, PixelOf(expected, 6, 3).r);
     EXPECT_EQ(PixelOf(*LayerAt(merged, 2), 6, 3).a, PixelOf(expected, 6, 3).a);
@@ -510,14 +506,14 @@ TEST_F(LayerMerge, StopKeepsTheFramesDone) {
 // A Scribbles layer with colours goes only when the user agrees, and a locked colour group stays.
 TEST_F(LayerMerge, AsksBeforeRemovingScribblesAndKeepsLockedGroups) {
     std::vector<cLayer*> made = Layers({{"a"}, {"b"}}, 0, 1);
-    cLayer* scribbles = new cLayer(mClip, kSize, kSize, cLayer::kTypeScribbles);
+    cLayer* scribbles = new cLayer(mClip, kSmallImageSide, kSmallImageSide, cLayer::kTypeScribbles);
     scribbles->SetNameNarrow("s");
     scribbles->mFirstFrame = scribbles->mLastFrame = 1;
     scribbles->SetScribblesColors(tScribblesColorList(1));
     cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), scribbles);
     gAnswer = false;
     ASSERT_TRUE(MergeLayers(kMergeDisplay, GetLayerMergeOptions()));
-    EXPECT_EQ(gQuestions, 1);
+    EXPECT_EQ(gMergeQuestions, 1);
     EXPECT_EQ(Names(), "a s");
 }
 
@@ -588,9 +584,9 @@ TEST_F(LayerMerge, MergeLayerIntoModesEraseAndRepeats) {
     cLayerMergeOptions options;
     options.mMode = kBlendMultiply;
     options.mErase = true;
-    cRGBABlock expected(kSize, kSize);
+    cRGBABlock expected(kSmallImageSide, kSmallImageSide);
     cRGBABlock::CopyPixelsTo(LayerAt(made[1], 1).get(), &expected);
-    ApplyBlendingModeSpanWithOpacity(LayerAt(made[0], 1)->Row(0), expected.Row(0), kSize * kSize, 256, kBlendMultiply);
+    ApplyBlendingModeSpanWithOpacity(LayerAt(made[0], 1)->Row(0), expected.Row(0), kSmallImageSide * kSmallImageSide, 256, kBlendMultiply);
     ASSERT_EQ(MergeLayerOnto(made[0], made[1], options), 1);
     EXPECT_EQ(Order(), std::vector<cLayer*>{made[1]});
     EXPECT_EQ(mClip->mCurrentLayer, made[1]);

@@ -8,8 +8,9 @@
 
 #include "document/color_groups.h"
 #include "document/document.h"
-#include "document/layer_creation.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
+#include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
@@ -59,22 +60,15 @@ constexpr int32_t kMaxColorGroup = 12;
 constexpr int32_t kMaxPresetCount = 65536;
 const char16_t* const kSectionName = u"NewLayerPreset";
 
-cWString Key(const cWString& prefix, const char16_t* suffix) {
-    cWString key = prefix;
-    key += suffix;
-    return key;
-}
+using nEditSupport::PrefixedKey;
 
 void RunPresetAction(void* data) {
     static_cast<cNewLayerPreset*>(data)->CreateLayer();
 }
 
-cLayer* NextLayer(const cLayer* layer) {
-    return static_cast<cLayer*>(layer->next);
-}
-cLayer* PreviousLayer(const cLayer* layer) {
-    return static_cast<cLayer*>(layer->previous);
-}
+using nEditSupport::NextLayer;
+
+using nEditSupport::PreviousLayer;
 
 bool IsLayerSelectionMode() {
     return nToolkit::Hooks().GetInputModeKind() == 2;
@@ -219,7 +213,7 @@ void ReadPresets(cNewLayerPresetList& list, const cConfigFileInterface& file, co
     const int32_t count = std::min(file.GetInt(section, u"Count", 0), kMaxPresetCount);
     for (int32_t i = 0; i < count; ++i) {
         const cWString prefix = cWString::Format(u"%d", i);
-        if (!file.HasKey(section, Key(prefix, u"_id"))) {
+        if (!file.HasKey(section, PrefixedKey(prefix, u"_id"))) {
             continue;
         }
         auto* preset = new (std::nothrow) cNewLayerPreset();
@@ -302,48 +296,48 @@ void cNewLayerPreset::UnregisterAction() {
 }
 
 void cNewLayerPreset::Read(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
-    const cWString id = file.GetString(section, Key(prefix, u"_id"), u"");
+    const cWString id = file.GetString(section, PrefixedKey(prefix, u"_id"), u"");
     mIdentity = cGUID();
     if (cGUID::IsValidString(id)) {
         mIdentity.FromString(id);
     }
-    mName = file.GetString(section, Key(prefix, u"_name"), mName);
-    mType = file.GetInt(section, Key(prefix, u"_type"), mType);
-    mPosition = file.GetInt(section, Key(prefix, u"_position"), mPosition);
-    mStructureStart = file.GetInt(section, Key(prefix, u"_structurestart"), mStructureStart);
-    mStructureEnd = file.GetInt(section, Key(prefix, u"_structureduration"), mStructureEnd);
-    mStructureContent = file.GetInt(section, Key(prefix, u"_structurecontent"), mStructureContent);
-    mColorGroup = file.GetInt(section, Key(prefix, u"_group"), mColorGroup);
-    mBlendingMode = file.GetInt(section, Key(prefix, u"_blendingmode"), mBlendingMode);
-    mPreBehaviour = file.GetInt(section, Key(prefix, u"_prebehavior"), mPreBehaviour);
-    mPostBehaviour = file.GetInt(section, Key(prefix, u"_postbehavior"), mPostBehaviour);
-    mPattern = file.GetString(section, Key(prefix, u"_pattern"), mPattern);
-    mLockPosition = file.GetBool(section, Key(prefix, u"_lockposition"), mLockPosition);
-    mCollapse = file.GetBool(section, Key(prefix, u"_collapse"), mCollapse);
-    mAutoStretchLayer = file.GetBool(section, Key(prefix, u"_autostretchlayer"), mAutoStretchLayer);
-    mAutoBreakInstance = file.GetBool(section, Key(prefix, u"_autobreakinstance"), mAutoBreakInstance);
-    mSource = file.GetInt(section, Key(prefix, u"_source"), mSource);
+    mName = file.GetString(section, PrefixedKey(prefix, u"_name"), mName);
+    mType = file.GetInt(section, PrefixedKey(prefix, u"_type"), mType);
+    mPosition = file.GetInt(section, PrefixedKey(prefix, u"_position"), mPosition);
+    mStructureStart = file.GetInt(section, PrefixedKey(prefix, u"_structurestart"), mStructureStart);
+    mStructureEnd = file.GetInt(section, PrefixedKey(prefix, u"_structureduration"), mStructureEnd);
+    mStructureContent = file.GetInt(section, PrefixedKey(prefix, u"_structurecontent"), mStructureContent);
+    mColorGroup = file.GetInt(section, PrefixedKey(prefix, u"_group"), mColorGroup);
+    mBlendingMode = file.GetInt(section, PrefixedKey(prefix, u"_blendingmode"), mBlendingMode);
+    mPreBehaviour = file.GetInt(section, PrefixedKey(prefix, u"_prebehavior"), mPreBehaviour);
+    mPostBehaviour = file.GetInt(section, PrefixedKey(prefix, u"_postbehavior"), mPostBehaviour);
+    mPattern = file.GetString(section, PrefixedKey(prefix, u"_pattern"), mPattern);
+    mLockPosition = file.GetBool(section, PrefixedKey(prefix, u"_lockposition"), mLockPosition);
+    mCollapse = file.GetBool(section, PrefixedKey(prefix, u"_collapse"), mCollapse);
+    mAutoStretchLayer = file.GetBool(section, PrefixedKey(prefix, u"_autostretchlayer"), mAutoStretchLayer);
+    mAutoBreakInstance = file.GetBool(section, PrefixedKey(prefix, u"_autobreakinstance"), mAutoBreakInstance);
+    mSource = file.GetInt(section, PrefixedKey(prefix, u"_source"), mSource);
     RegisterAction();
 }
 
 void cNewLayerPreset::Write(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
-    file.SetString(section, Key(prefix, u"_id"), mIdentity.ToString());
-    file.SetString(section, Key(prefix, u"_name"), mName);
-    file.SetInt(section, Key(prefix, u"_type"), mType);
-    file.SetInt(section, Key(prefix, u"_position"), mPosition);
-    file.SetInt(section, Key(prefix, u"_structurestart"), mStructureStart);
-    file.SetInt(section, Key(prefix, u"_structureduration"), mStructureEnd);
-    file.SetInt(section, Key(prefix, u"_structurecontent"), mStructureContent);
-    file.SetInt(section, Key(prefix, u"_group"), mColorGroup);
-    file.SetInt(section, Key(prefix, u"_blendingmode"), mBlendingMode);
-    file.SetInt(section, Key(prefix, u"_prebehavior"), mPreBehaviour);
-    file.SetInt(section, Key(prefix, u"_postbehavior"), mPostBehaviour);
-    file.SetString(section, Key(prefix, u"_pattern"), mPattern);
-    file.SetString(section, Key(prefix, u"_lockposition"), mLockPosition ? u"1" : u"0");
-    file.SetString(section, Key(prefix, u"_collapse"), mCollapse ? u"1" : u"0");
-    file.SetString(section, Key(prefix, u"_autostretchlayer"), mAutoStretchLayer ? u"1" : u"0");
-    file.SetString(section, Key(prefix, u"_autobreakinstance"), mAutoBreakInstance ? u"1" : u"0");
-    file.SetInt(section, Key(prefix, u"_source"), mSource);
+    file.SetString(section, PrefixedKey(prefix, u"_id"), mIdentity.ToString());
+    file.SetString(section, PrefixedKey(prefix, u"_name"), mName);
+    file.SetInt(section, PrefixedKey(prefix, u"_type"), mType);
+    file.SetInt(section, PrefixedKey(prefix, u"_position"), mPosition);
+    file.SetInt(section, PrefixedKey(prefix, u"_structurestart"), mStructureStart);
+    file.SetInt(section, PrefixedKey(prefix, u"_structureduration"), mStructureEnd);
+    file.SetInt(section, PrefixedKey(prefix, u"_structurecontent"), mStructureContent);
+    file.SetInt(section, PrefixedKey(prefix, u"_group"), mColorGroup);
+    file.SetInt(section, PrefixedKey(prefix, u"_blendingmode"), mBlendingMode);
+    file.SetInt(section, PrefixedKey(prefix, u"_prebehavior"), mPreBehaviour);
+    file.SetInt(section, PrefixedKey(prefix, u"_postbehavior"), mPostBehaviour);
+    file.SetString(section, PrefixedKey(prefix, u"_pattern"), mPattern);
+    file.SetString(section, PrefixedKey(prefix, u"_lockposition"), mLockPosition ? u"1" : u"0");
+    file.SetString(section, PrefixedKey(prefix, u"_collapse"), mCollapse ? u"1" : u"0");
+    file.SetString(section, PrefixedKey(prefix, u"_autostretchlayer"), mAutoStretchLayer ? u"1" : u"0");
+    file.SetString(section, PrefixedKey(prefix, u"_autobreakinstance"), mAutoBreakInstance ? u"1" : u"0");
+    file.SetInt(section, PrefixedKey(prefix, u"_source"), mSource);
 }
 
 cWString cNewLayerPreset::BuildLayerName() const {

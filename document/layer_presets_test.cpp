@@ -87,7 +87,7 @@ cNewLayerPreset* MakePreset(const char16_t* name, int32_t type) {
 }
 
 // Every field of a preset as text, to compare presets whole.
-std::u16string Describe(const cNewLayerPreset& p) {
+std::u16string DescribePreset(const cNewLayerPreset& p) {
     return Str(p.GetIdentity().ToString()) + u"|" + Str(p.GetName()) + u"|" + Str(p.GetPattern()) + u"|" +
            Str(cWString::Format(u"%d %d %d %d %d %d %d %d %d %d %d %d %d %d", p.GetType(), p.GetPosition(),
                                 p.GetStructureStart(), p.GetStructureEnd(), p.GetStructureContent(), p.GetColorGroup(),
@@ -101,7 +101,7 @@ TEST_F(LayerPresets, NewPresetHasTheDefaultsAndOneActionNamedByItsIdentity) {
     EXPECT_TRUE(preset.GetIdentity().IsSet());
     EXPECT_EQ(Str(preset.GetName()), u"Layer");
     EXPECT_EQ(Str(preset.GetPattern()), u"Layer");
-    EXPECT_EQ(Describe(preset).substr(37), u"Layer|Layer|0 0 8 8 0 0 0 0 3 0 0 1 1 0");
+    EXPECT_EQ(DescribePreset(preset).substr(37), u"Layer|Layer|0 0 8 8 0 0 0 0 3 0 0 1 1 0");
     ASSERT_EQ(mActions.actions.size(), 1u);
     EXPECT_EQ(Str(preset.GetAction()->mName), Str(preset.GetIdentity().ToString()));
     EXPECT_EQ(mActions.actions.begin()->second, u"New: Layer");
@@ -111,7 +111,7 @@ TEST_F(LayerPresets, NewPresetHasTheDefaultsAndOneActionNamedByItsIdentity) {
     EXPECT_EQ(mActions.actions.begin()->second, u"New: Ink");
     {
         std::unique_ptr<cNewLayerPreset> copy(preset.Clone());
-        EXPECT_EQ(Describe(*copy), Describe(preset));
+        EXPECT_EQ(DescribePreset(*copy), DescribePreset(preset));
         EXPECT_EQ(mActions.actions.size(), 2u);
     }
     EXPECT_EQ(mActions.actions.size(), 1u);
@@ -162,7 +162,7 @@ TEST_F(LayerPresets, SaveAndLoadRoundTripEveryField) {
     LoadPresets(loaded, file, cWString(u"NewLayerPreset"));
     ASSERT_EQ(loaded.Count(), mList.Count());
     for (int32_t i = 0; i < mList.Count(); ++i) {
-        EXPECT_EQ(Describe(*loaded.At(i)), Describe(*mList.At(i))) << i;
+        EXPECT_EQ(DescribePreset(*loaded.At(i)), DescribePreset(*mList.At(i))) << i;
     }
     EXPECT_EQ(mActions.actions.size(), 8u);
 }
@@ -302,7 +302,7 @@ TEST_F(LayerPresets, ListRefusesBlankIdentitiesSortsAndFindsDefaults) {
 TEST_F(LayerPresets, CancelledEditRestoresThePresetsAndTheirActions) {
     AddPreset(mList, MakePreset(u"one", 0));
     AddPreset(mList, MakePreset(u"two", 1));
-    const std::u16string before = Describe(*mList.At(0)) + Describe(*mList.At(1));
+    const std::u16string before = DescribePreset(*mList.At(0)) + DescribePreset(*mList.At(1));
     BackupPresets(mList);
     EXPECT_EQ(mList.BackupCount(), 2);
     EXPECT_EQ(mActions.actions.size(), 2u); // backup clones have no action
@@ -311,7 +311,7 @@ TEST_F(LayerPresets, CancelledEditRestoresThePresetsAndTheirActions) {
     AddPreset(mList, MakePreset(u"three", 0));
     EndPresetEdit(mList, true);
     ASSERT_EQ(mList.Count(), 2);
-    EXPECT_EQ(Describe(*mList.At(0)) + Describe(*mList.At(1)), before);
+    EXPECT_EQ(DescribePreset(*mList.At(0)) + DescribePreset(*mList.At(1)), before);
     EXPECT_EQ(mList.BackupCount(), 0);
     EXPECT_EQ(mActions.actions.size(), 2u);
 

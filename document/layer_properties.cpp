@@ -5,6 +5,8 @@
 
 #include "document/color_groups.h"
 #include "document/frame_scope.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
@@ -29,16 +31,14 @@ constexpr int32_t kTextPreserveTransparencyStep = 11085152;
 
 // Reasons told to the tool context around a change of layer properties.
 constexpr uint32_t kReasonPreserveTransparency = 12;
-constexpr uint32_t kReasonStencil = 11;
+using nEditConstants::kReasonStencil;
 
-nLayerProperties::cLayerPropertyHooks gDefaultHooks;
-nLayerProperties::cLayerPropertyHooks* gHooks = &gDefaultHooks;
+nLayerProperties::cLayerPropertyHooks gDefaultLayerPropertyHooks;
+nLayerProperties::cLayerPropertyHooks* gLayerPropertyHooks = &gDefaultLayerPropertyHooks;
 
-cLayer* Next(const cLayer* layer) {
-    return static_cast<cLayer*>(layer->next);
-}
+using nEditSupport::NextLayer;
 
-cLayer* CurrentLayer(cLayer* layer) {
+cLayer* GivenOrCurrentLayer(cLayer* layer) {
     if (layer != nullptr) {
         return layer;
     }
@@ -58,10 +58,7 @@ void SetBit(cLayer* layer, uint32_t bit, bool on) {
     }
 }
 
-// The new state of a 1 / 0 / -1 request on a bit that is `current` now.
-bool Resolve(int32_t request, bool current) {
-    return request < 0 ? !current : request != 0;
-}
+using nEditSupport::Resolve;
 
 // The visibility change and its record, without the refresh (the callers refresh once).
 int32_t ChangeVisibility(cLayer* layer, int32_t show) {
@@ -104,10 +101,7 @@ int32_t ChangeBlendingMode(cLayer* layer, int32_t mode) {
     return 1;
 }
 
-void RefreshAll() {
-    RefreshLayerPanel(false);
-    RefreshCurrentImage(true);
-}
+using nEditSupport::RefreshAll;
 
 // Runs the changes as one undo step named by the text; a step that recorded nothing is dropped.
 template <typename tChange> int32_t InOneStep(int32_t text, tChange change) {
@@ -127,7 +121,7 @@ template <typename tFilter> int32_t SetVisibilityWhere(bool show, int32_t text, 
     }
     const int32_t changed = InOneStep(text, [&] {
         int32_t count = 0;
-        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
             if (filter(layer)) {
                 count += ChangeVisibility(layer, show ? 1 : 0);
             }
@@ -146,7 +140,7 @@ template <typename tFilter> int32_t SetPreserveTransparencyWhere(bool on, tFilte
     nTools::Hooks().ToolContextChanged(nTools::kToolContextBefore | kReasonPreserveTransparency);
     const int32_t changed = InOneStep(kTextPreserveTransparencyStep, [&] {
         int32_t count = 0;
-        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
             if (filter(layer)) {
                 count += ChangePreserveTransparency(layer, on);
             }
@@ -159,7 +153,7 @@ template <typename tFilter> int32_t SetPreserveTransparencyWhere(bool on, tFilte
 }
 
 bool AnyStencilLayer(const cMultiProject* clip) {
-    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
         if ((layer->mFlags & cLayer::kFlagStencil) != 0) {
             return true;
         }
@@ -180,7 +174,7 @@ int32_t ChangeAllStencils(int32_t request) {
         return 0;
     }
     int32_t changed = 0;
-    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = NextLayer(layer)) {
         if ((layer->mFlags & cLayer::kFlagLocked) == 0) {
             changed += SetLayerStencil(layer, request, false);
         }
@@ -265,7 +259,7 @@ int32_t SetLayerBlendingMode(cLayer* layer, int32_t mode) {
 // ---- Visibility --------------------------------------------------------------------------------------------------
 
 int32_t ToggleLayerVisibility(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -294,7 +288,7 @@ int32_t HideLayerGroup(int32_t group) {
 }
 
 int32_t ShowOtherGroups() {
-    const cLayer* current = CurrentLayer(nullptr);
+    const cLayer* current = GivenOrCurrentLayer(nullptr);
     if (current == nullptr) {
         return 0;
     }
@@ -304,7 +298,7 @@ int32_t ShowOtherGroups() {
 }
 
 int32_t HideOtherGroups() {
-    const cLayer* current = CurrentLayer(nullptr);
+    const cLayer* current = GivenOrCurrentLayer(nullptr);
     if (current == nullptr) {
         return 0;
     }
@@ -324,7 +318,7 @@ int32_t ShowAllLayers(bool on) {
 // ---- Scribbles visibility ----------------------------------------------------------------------------------------
 
 int32_t ShowScribbles(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     const int32_t changed =
         InOneStep(kTextShowScribblesStep, [layer] { return SetLayerScribblesVisibility(layer, 1); });
     if (changed != 0) {
@@ -334,7 +328,7 @@ int32_t ShowScribbles(cLayer* layer) {
 }
 
 int32_t HideScribbles(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     const int32_t changed = InOneStep(kTextHideScribbles, [layer] { return SetLayerScribblesVisibility(layer, 0); });
     if (changed != 0) {
         RefreshAll();
@@ -343,7 +337,7 @@ int32_t HideScribbles(cLayer* layer) {
 }
 
 int32_t ToggleScribbles(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr || layer->mType != cLayer::kTypeScribbles) {
         return 0;
     }
@@ -357,7 +351,7 @@ int32_t ToggleScribbles(cLayer* layer) {
 // ---- Light table -------------------------------------------------------------------------------------------------
 
 int32_t ToggleLayerLightTable(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -372,7 +366,7 @@ int32_t ToggleLayerLightTable(cLayer* layer) {
 }
 
 int32_t ToggleCurrentLayerLightTable() {
-    cLayer* layer = CurrentLayer(nullptr);
+    cLayer* layer = GivenOrCurrentLayer(nullptr);
     if (layer == nullptr || layer->mType == cLayer::kTypeImage || layer->mType == cLayer::kTypeScribbles) {
         return 0;
     }
@@ -385,7 +379,7 @@ int32_t ToggleCurrentLayerLightTable() {
 // ---- Preserve transparency ---------------------------------------------------------------------------------------
 
 int32_t TogglePreserveTransparency(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr || layer->mType == cLayer::kTypeXSheet || layer->mType == cLayer::kTypeScribbles) {
         return 0;
     }
@@ -413,7 +407,7 @@ int32_t SetPreserveTransparencyAll(bool on) {
 }
 
 int32_t SetPreserveTransparencyOtherGroups(bool on, cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -422,7 +416,7 @@ int32_t SetPreserveTransparencyOtherGroups(bool on, cLayer* layer) {
 }
 
 int32_t SetPreserveTransparencySameGroup(bool on, cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -433,7 +427,7 @@ int32_t SetPreserveTransparencySameGroup(bool on, cLayer* layer) {
 // ---- Stencil -----------------------------------------------------------------------------------------------------
 
 int32_t CycleLayerStencil(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -479,7 +473,7 @@ int32_t SetAllStencils() {
 // ---- Locks -------------------------------------------------------------------------------------------------------
 
 int32_t ToggleLayerLock(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr || layer->mClip == nullptr) {
         return 0;
     }
@@ -508,13 +502,13 @@ int32_t ToggleLayerLock(cLayer* layer) {
 }
 
 int32_t SetPositionLock(cLayer* layer, bool on) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
     SetBit(layer, cLayer::kFlagLockPosition, on);
     if (GetSelectionKind() == kSelectionLayers && layer->mClip != nullptr) {
-        for (cLayer* each = layer->mClip->FirstLayer(); each != nullptr; each = Next(each)) {
+        for (cLayer* each = layer->mClip->FirstLayer(); each != nullptr; each = NextLayer(each)) {
             if (each->mSelected != 0) {
                 SetBit(each, cLayer::kFlagLockPosition, on);
             }
@@ -525,7 +519,7 @@ int32_t SetPositionLock(cLayer* layer, bool on) {
 }
 
 int32_t TogglePositionLock(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -536,14 +530,14 @@ int32_t TogglePositionLock(cLayer* layer) {
 
 int32_t SetBlendingModeOfLayers(int32_t mode) {
     cMultiProject* clip = GetCurrentProject();
-    cLayer* current = CurrentLayer(nullptr);
+    cLayer* current = GivenOrCurrentLayer(nullptr);
     if (clip == nullptr || current == nullptr) {
         return 0;
     }
     const int32_t changed = InOneStep(kTextBlendingModeStep, [&] {
         int32_t count = 0;
         if (IsLayerSelectionActive()) {
-            for (cLayer* each = clip->FirstLayer(); each != nullptr; each = Next(each)) {
+            for (cLayer* each = clip->FirstLayer(); each != nullptr; each = NextLayer(each)) {
                 if (each != current && each->mSelected != 0 && clip->IsLayerUnlocked(each)) {
                     count += ChangeBlendingMode(each, mode);
                 }
@@ -583,7 +577,7 @@ int32_t GetPreviousBlendingMode(int32_t mode) {
 }
 
 int32_t StepCurrentLayerBlendingMode(bool next) {
-    cLayer* layer = CurrentLayer(nullptr);
+    cLayer* layer = GivenOrCurrentLayer(nullptr);
     if (layer == nullptr) {
         return 0;
     }
@@ -597,7 +591,7 @@ int32_t StepCurrentLayerBlendingMode(bool next) {
 // ---- Timeline row --------------------------------------------------------------------------------------------------
 
 int32_t ToggleLayerExpanded(cLayer* layer) {
-    layer = CurrentLayer(layer);
+    layer = GivenOrCurrentLayer(layer);
     if (layer == nullptr) {
         return 0;
     }
@@ -616,7 +610,7 @@ int32_t ToggleLayerExpanded(cLayer* layer) {
 
 bool RunLayerPropertyAction(const char* name) {
     const std::string action = name != nullptr ? name : "";
-    cLayer* current = CurrentLayer(nullptr);
+    cLayer* current = GivenOrCurrentLayer(nullptr);
     const bool hidden = current != nullptr && IsHidden(current);
     const int32_t group = current != nullptr ? current->mColorGroup : 0;
     const bool scribbles = current != nullptr && current->mType == cLayer::kTypeScribbles;
@@ -695,11 +689,11 @@ bool cLayerPropertyHooks::IsStencilActive() {
 }
 
 cLayerPropertyHooks& Hooks() {
-    return *gHooks;
+    return *gLayerPropertyHooks;
 }
 
 void InstallHooks(cLayerPropertyHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gLayerPropertyHooks = hooks != nullptr ? hooks : &gDefaultLayerPropertyHooks;
 }
 
 } // namespace nLayerProperties

@@ -11,6 +11,7 @@
 #include "document/color_groups.h"
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -22,7 +23,7 @@
 namespace {
 
 // One layer: type, flag bits, colour group, selected byte, blending mode.
-struct cLayerSpec {
+struct cPropertyLayerSpec {
     int32_t type;
     uint32_t flags = 0;
     int32_t group = 0;
@@ -30,38 +31,34 @@ struct cLayerSpec {
     int32_t mode = 0;
 };
 
-constexpr int32_t kImage = cLayer::kTypeImage;
-constexpr int32_t kSequence = cLayer::kTypeSequence;
 constexpr int32_t kXSheet = cLayer::kTypeXSheet;
 constexpr int32_t kScribbles = cLayer::kTypeScribbles;
-constexpr uint32_t kHidden = cLayer::kFlagHidden;
-constexpr uint32_t kLocked = cLayer::kFlagLocked;
 constexpr uint32_t kStencil = cLayer::kFlagStencil;
 constexpr uint32_t kInverted = cLayer::kFlagStencilInverted;
 constexpr uint32_t kPreserve = cLayer::kFlagPreserveTransparency;
 constexpr uint32_t kScribblesHidden = cLayer::kFlagScribblesHidden;
 
 // Answers of the password requester, in order; an empty optional cancels.
-std::deque<std::u16string> gAnswers;
-int32_t gWarnings = 0;
+std::deque<std::u16string> gTextAnswers;
+int32_t gPropertyWarnings = 0;
 
 bool AnswerText(const cWString& message, cWString& value) {
     (void)message;
-    if (gAnswers.empty() || gAnswers.front() == u"<cancel>") {
-        if (!gAnswers.empty()) {
-            gAnswers.pop_front();
+    if (gTextAnswers.empty() || gTextAnswers.front() == u"<cancel>") {
+        if (!gTextAnswers.empty()) {
+            gTextAnswers.pop_front();
         }
         return false;
     }
-    value = cWString(gAnswers.front().c_str());
-    gAnswers.pop_front();
+    value = cWString(gTextAnswers.front().c_str());
+    gTextAnswers.pop_front();
     return true;
 }
 
-void CountWarning(const cWString& message, const cWString& label) {
+void CountPropertyWarning(const cWString& message, const cWString& label) {
     (void)message;
     (void)label;
-    ++gWarnings;
+    ++gPropertyWarnings;
 }
 
 class cStencilSwitch : public nLayerProperties::cLayerPropertyHooks {
@@ -78,10 +75,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDocument(8, 8, u"clip"));
         nBase::nUserInteraction::SetLocalizedTextHook(&NumberText);
         nBase::nUserInteraction::SetTextHook(&AnswerText);
-        nBase::nUserInteraction::SetWarningHook(&CountWarning);
+        nBase::nUserInteraction::SetWarningHook(&CountPropertyWarning);
         nLayerProperties::InstallHooks(&mHooks);
-        gAnswers.clear();
-        gWarnings = 0;
+        gTextAnswers.clear();
+        gPropertyWarnings = 0;
     }
     void TearDown() override {
         SetSelectionKind(kSelectionNone);
@@ -94,7 +91,7 @@ protected:
 
     // Replaces the clip's layers, top first; the layer at `current` becomes current. A selected layer makes the
     // selection kind layers.
-    void Layers(const std::vector<cLayerSpec>& specs, size_t current = 0) {
+    void Layers(const std::vector<cPropertyLayerSpec>& specs, size_t current = 0) {
         SetSelectionKind(kSelectionNone);
         mClip->mCurrentLayer = nullptr;
         while (mClip->FirstLayer() != nullptr) {
@@ -104,7 +101,7 @@ protected:
         }
         mLayers.clear();
         bool anySelected = false;
-        for (const cLayerSpec& spec : specs) {
+        for (const cPropertyLayerSpec& spec : specs) {
             auto* layer = new cLayer(mClip, 8, 8, spec.type);
             layer->mColorGroup = spec.group;
             layer->mBlendingMode = spec.mode;
@@ -156,7 +153,7 @@ protected:
 TEST_F(LayerProperties, UndoableActionsRecordOneStep) {
     struct cCase {
         const char* name;
-        std::vector<cLayerSpec> layers;
+        std::vector<cPropertyLayerSpec> layers;
         size_t current;
         std::function<void()> action;
         std::vector<uint32_t> flagsAfter;
@@ -366,7 +363,7 @@ TEST_F(LayerProperties, BlendingModeOrderWraps) {
 TEST_F(LayerProperties, SwitchesWithoutUndo) {
     struct cCase {
         const char* name;
-        std::vector<cLayerSpec> layers;
+        std::vector<cPropertyLayerSpec> layers;
         std::function<void()> action;
         std::vector<uint32_t> flagsAfter;
         int32_t stencilActive; // -1: not looked at
@@ -472,15 +469,15 @@ TEST_F(LayerProperties, UnlockingAProtectedGroupAsksForItsPassword) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         Layers({{kSequence, kLocked, 3}});
-        gAnswers = {u"secret"};
+        gTextAnswers = {u"secret"};
         ASSERT_TRUE(mClip->mColorGroups->Protect(3));
-        gAnswers = c.answers;
-        gWarnings = 0;
+        gTextAnswers = c.answers;
+        gPropertyWarnings = 0;
         EXPECT_EQ(ToggleLayerLock(nullptr), c.unlocked ? 1 : 0);
         EXPECT_EQ(mClip->mColorGroups->GetFlag(3), !c.unlocked);
         EXPECT_EQ((mLayers[0]->mFlags & kLocked) == 0, c.unlocked);
-        EXPECT_EQ(gWarnings, c.warnings);
-        EXPECT_TRUE(gAnswers.empty());
+        EXPECT_EQ(gPropertyWarnings, c.warnings);
+        EXPECT_TRUE(gTextAnswers.empty());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "document/frame_commands.h"
 #include "document/image_list.h"
+#include "document/internal/edit_constants.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char16_t kRepeatCell[] = u"-";
+using nEditConstants::kRepeatCell;
 
 bool HasFrameList(const cLayer* layer) {
     return layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles ||

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -91,14 +92,7 @@ bool IsPureRepeat(cLayer& layer, int32_t frame, bool* anyShows) {
     return pure;
 }
 
-bool Contains(const cValueArray<int32_t>& ids, int32_t id) {
-    for (int32_t i = 0; i < ids.Count(); ++i) {
-        if (ids[i] == id) {
-            return true;
-        }
-    }
-    return false;
-}
+using nEditSupport::ContainsId;
 
 int32_t IndexOf(const cValueArray<int32_t>& ids, int32_t id) {
     for (int32_t i = 0; i < ids.Count(); ++i) {
@@ -639,7 +633,7 @@ void cLayer::SyncScribblesSources() {
     }
     if (!equal) {
         for (int32_t k = oldIds.Count() - 1; k >= 0; --k) {
-            if (!Contains(ids, oldIds[k])) {
+            if (!ContainsId(ids, oldIds[k])) {
                 queueShownFrames(snapshots[size_t(k)]);
                 delete snapshots[size_t(k)];
                 snapshots.erase(snapshots.begin() + k);

@@ -10,6 +10,7 @@
 #include "document/image_change.h"
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-constexpr int32_t kSize = 8;
 constexpr int32_t kFrames = 4;
-constexpr uint32_t kRed = 0xffff0000;
-constexpr uint32_t kGreen = 0xff00ff00;
 constexpr uint32_t kBlack = 0xff000000;
 
 void Dot(cRGBABlock& image, int32_t x, int32_t y, uint32_t color) {
@@ -32,10 +30,6 @@ void VerticalLine(cRGBABlock& image, int32_t column) {
     for (int32_t y = 0; y < image.Height(); ++y) {
         Dot(image, column, y, kBlack);
     }
-}
-
-uint32_t Word(const cRGBAPixel& p) {
-    return uint32_t(p.b) | (uint32_t(p.g) << 8) | (uint32_t(p.r) << 16) | (uint32_t(p.a) << 24);
 }
 
 void CountCall(cLayer*, void* data) {
@@ -50,22 +44,22 @@ public:
     using cClipTest::mClip;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSize, kSize, u"clip"));
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSmallImageSide, kSmallImageSide, u"clip"));
         mLines = mClip->FirstLayer();
         ASSERT_EQ(mLines->mType, cLayer::kTypeSequence);
         // The line art shows nothing outside its frames.
         mLines->mPreBehaviour = cLayer::kBehaviourNone;
         mLines->mPostBehaviour = cLayer::kBehaviourNone;
         ASSERT_TRUE(mLines->AddExposures(0, kFrames - 1));
-        mScribbles = new cLayer(mClip, kSize, kSize, cLayer::kTypeScribbles);
+        mScribbles = new cLayer(mClip, kSmallImageSide, kSmallImageSide, cLayer::kTypeScribbles);
         ASSERT_TRUE(mScribbles->AddExposures(0, kFrames - 1));
         for (int32_t f = 0; f < kFrames; ++f) {
             mLines->BreakExposure(f);
             mScribbles->BreakExposure(f);
-            cRGBABlock lines(kSize, kSize);
+            cRGBABlock lines(kSmallImageSide, kSmallImageSide);
             VerticalLine(lines, 2 + f);
             ASSERT_EQ(mLines->SetImage(lines, f, nullptr), 1);
-            ASSERT_EQ(mScribbles->SetImage(*Scribble(f, kRed), f, nullptr), 1);
+            ASSERT_EQ(mScribbles->SetImage(*Scribble(f, kRedArgb), f, nullptr), 1);
         }
         mScribbles->AddScribblesSource(mLines->mId);
         cMultiProject::InsertLayerAfter(mClip, nullptr, mScribbles);
@@ -78,8 +72,8 @@ public:
     }
 
     static std::unique_ptr<cRGBABlock> Scribble(int32_t frame, uint32_t color) {
-        auto image = std::make_unique<cRGBABlock>(kSize, kSize);
-        Dot(*image, 0, frame % kSize, color);
+        auto image = std::make_unique<cRGBABlock>(kSmallImageSide, kSmallImageSide);
+        Dot(*image, 0, frame % kSmallImageSide, color);
         return image;
     }
 
@@ -95,7 +89,7 @@ public:
     }
 
     uint32_t ResultAt(int32_t frame, int32_t x, int32_t y) {
-        cRGBABlock image(kSize, kSize);
+        cRGBABlock image(kSmallImageSide, kSmallImageSide);
         EXPECT_EQ(mScribbles->GetImage(image, frame), 1);
         return Word(image.At(x, y));
     }
@@ -114,11 +108,11 @@ TEST_F(ScribblesLayer, ChangesQueueOnlyTheFramesTheyTouch) {
     const std::vector<cCase> cases = {
         {"nothing", [](ScribblesLayer&) {}, {}},
         {"paint one scribbles frame",
-         [](ScribblesLayer& t) { t.mScribbles->SetImage(*Scribble(3, kGreen), 2, nullptr); },
+         [](ScribblesLayer& t) { t.mScribbles->SetImage(*Scribble(3, kGreenArgb), 2, nullptr); },
          {2}},
         {"paint one line frame",
          [](ScribblesLayer& t) {
-             cRGBABlock lines(kSize, kSize);
+             cRGBABlock lines(kSmallImageSide, kSmallImageSide);
              VerticalLine(lines, 6);
              t.mLines->SetImage(lines, 1, nullptr);
          },
@@ -144,7 +138,7 @@ TEST_F(ScribblesLayer, ChangesQueueOnlyTheFramesTheyTouch) {
          {0, 1, 2, 3}},
         {"a scribbles layer as source",
          [](ScribblesLayer& t) {
-             auto* other = new cLayer(t.mClip, kSize, kSize, cLayer::kTypeScribbles);
+             auto* other = new cLayer(t.mClip, kSmallImageSide, kSmallImageSide, cLayer::kTypeScribbles);
              cMultiProject::InsertLayerAfter(t.mClip, t.mLines, other);
              t.mScribbles->AddScribblesSource(other->mId);
          },
@@ -172,7 +166,7 @@ TEST_F(ScribblesLayer, ARunRecomputesOnlyThePaintedFrame) {
     std::unique_ptr<cImageList> before(cImageList::Clone(mScribbles->GetScribbleImages()));
     int32_t notices = 0;
     mScribbles->AddScribblesListener({&CountCall, &notices});
-    ASSERT_EQ(mScribbles->SetImage(*Scribble(1, kGreen), 1, nullptr), 1);
+    ASSERT_EQ(mScribbles->SetImage(*Scribble(1, kGreenArgb), 1, nullptr), 1);
     RunChangeCallbacks();
     EXPECT_EQ(notices, 1);
     cImageList* after = mScribbles->GetScribbleImages();
@@ -181,17 +175,17 @@ TEST_F(ScribblesLayer, ARunRecomputesOnlyThePaintedFrame) {
     }
     // Left of the line takes the scribble's colour, right of it stays clear, the line itself too.
     const int32_t line = 2 + 1;
-    EXPECT_EQ(ResultAt(1, 0, 0), kGreen);
-    EXPECT_EQ(ResultAt(1, line - 1, kSize - 1), kGreen);
+    EXPECT_EQ(ResultAt(1, 0, 0), kGreenArgb);
+    EXPECT_EQ(ResultAt(1, line - 1, kSmallImageSide - 1), kGreenArgb);
     EXPECT_EQ(ResultAt(1, line, 0), 0u);
     EXPECT_EQ(ResultAt(1, line + 1, 0), 0u);
-    EXPECT_EQ(ResultAt(0, 0, 0), kRed);
+    EXPECT_EQ(ResultAt(0, 0, 0), kRedArgb);
     // Both colours are listed once, the background not at all.
     const tScribblesColorList* colors = mScribbles->GetScribblesColors();
     ASSERT_NE(colors, nullptr);
     ASSERT_EQ(colors->size(), 2u);
-    EXPECT_EQ((*colors)[0].mColor, kRed);
-    EXPECT_EQ((*colors)[1].mColor, kGreen);
+    EXPECT_EQ((*colors)[0].mColor, kRedArgb);
+    EXPECT_EQ((*colors)[1].mColor, kGreenArgb);
     // A second run without a change recomputes nothing.
     RunChangeCallbacks();
     EXPECT_EQ(notices, 1);
@@ -201,21 +195,21 @@ TEST_F(ScribblesLayer, ARunRecomputesOnlyThePaintedFrame) {
 TEST_F(ScribblesLayer, UndoAndRedoOfAPaintRecomputeTheFrame) {
     mClip->mCurrentLayer = mScribbles;
     History().Clear();
-    ASSERT_EQ(ResultAt(1, 0, 0), kRed);
-    MarkDirtyTiles(0, 0, kSize - 1, kSize - 1);
-    ASSERT_EQ(cLayer::SaveImageForUndo(mScribbles, 1, *Scribble(1, kGreen)), 0);
+    ASSERT_EQ(ResultAt(1, 0, 0), kRedArgb);
+    MarkDirtyTiles(0, 0, kSmallImageSide - 1, kSmallImageSide - 1);
+    ASSERT_EQ(cLayer::SaveImageForUndo(mScribbles, 1, *Scribble(1, kGreenArgb)), 0);
     RunChangeCallbacks();
-    EXPECT_EQ(ResultAt(1, 0, 0), kGreen);
+    EXPECT_EQ(ResultAt(1, 0, 0), kGreenArgb);
     struct cStep {
         int32_t (*step)();
         uint32_t color;
     };
-    for (const cStep& step : {cStep{&UndoLastChange, kRed}, cStep{&RedoLastChange, kGreen}}) {
+    for (const cStep& step : {cStep{&UndoLastChange, kRedArgb}, cStep{&RedoLastChange, kGreenArgb}}) {
         ASSERT_EQ(step.step(), 1);
         RunChangeCallbacks();
         EXPECT_EQ(ResultAt(1, 0, 0), step.color);
-        EXPECT_EQ(ResultAt(1, 2, kSize - 1), step.color);
-        EXPECT_EQ(ResultAt(0, 0, 0), kRed);
+        EXPECT_EQ(ResultAt(1, 2, kSmallImageSide - 1), step.color);
+        EXPECT_EQ(ResultAt(0, 0, 0), kRedArgb);
         EXPECT_TRUE(Queue().empty());
     }
 }
@@ -228,7 +222,7 @@ TEST_F(ScribblesLayer, ApplyChangesOffHoldsTheFramesBack) {
     mScribbles->SetScribblesApplyChanges(false);
     std::unique_ptr<cImageList> before(cImageList::Clone(mScribbles->GetScribbleImages()));
     for (int32_t f : {0, 2, 3}) {
-        ASSERT_EQ(mScribbles->SetImage(*Scribble(f + 1, kGreen), f, nullptr), 1);
+        ASSERT_EQ(mScribbles->SetImage(*Scribble(f + 1, kGreenArgb), f, nullptr), 1);
         RunChangeCallbacks();
     }
     // Runs while off only update the colours and notify; the results stay.
@@ -242,7 +236,7 @@ TEST_F(ScribblesLayer, ApplyChangesOffHoldsTheFramesBack) {
     for (int32_t f = 0; f < kFrames; ++f) {
         EXPECT_EQ(mScribbles->GetScribbleImages()->SameImageAs(f, before.get(), f), f == 1) << f;
     }
-    EXPECT_EQ(ResultAt(2, 0, 0), kGreen);
+    EXPECT_EQ(ResultAt(2, 0, 0), kGreenArgb);
     EXPECT_TRUE(Queue().empty());
 }
 
@@ -251,7 +245,7 @@ TEST_F(ScribblesLayer, AFailedRunKeepsTheQueueAndTheResults) {
     std::unique_ptr<cImageList> before(cImageList::Clone(mScribbles->GetScribbleImages()));
     SetFillScribbleRegionsHook(
         [](std::vector<uint32_t>&, cRGBABlock&, const cRGBABlock&, const cRGBABlock&, uint32_t) { return false; });
-    ASSERT_EQ(mScribbles->SetImage(*Scribble(2, kGreen), 1, nullptr), 1);
+    ASSERT_EQ(mScribbles->SetImage(*Scribble(2, kGreenArgb), 1, nullptr), 1);
     RunChangeCallbacks();
     EXPECT_EQ(Queue(), std::vector<int32_t>{1});
     for (int32_t f = 0; f < kFrames; ++f) {
@@ -261,7 +255,7 @@ TEST_F(ScribblesLayer, AFailedRunKeepsTheQueueAndTheResults) {
     SetFillScribbleRegionsHook(nullptr);
     RunChangeCallbacks();
     EXPECT_TRUE(Queue().empty());
-    EXPECT_EQ(ResultAt(1, 0, 0), kGreen);
+    EXPECT_EQ(ResultAt(1, 0, 0), kGreenArgb);
     EXPECT_EQ(mScribbles->mScribbles->mNesting, 1);
 }
 
@@ -286,7 +280,7 @@ TEST_F(ScribblesLayer, WithoutSourcesHeadsAreEmptyAndExposuresLink) {
 TEST_F(ScribblesLayer, TheCallbackLivesWithTheLayerInItsClip) {
     EXPECT_EQ(GetChangeCallbackCount(), 1);
     cMultiProject::UnlinkLayer(mClip, mScribbles);
-    ASSERT_EQ(mScribbles->SetImage(*Scribble(2, kGreen), 1, nullptr), 1);
+    ASSERT_EQ(mScribbles->SetImage(*Scribble(2, kGreenArgb), 1, nullptr), 1);
     RunChangeCallbacks();
     EXPECT_TRUE(Queue().empty());
     DeleteLayer(mScribbles);
@@ -325,8 +319,8 @@ TEST_F(ScribblesLayer, ConversionCountsDistinctValues) {
         }
         delete layer;
     }
-    auto list = std::make_unique<cImageList>("", kSize, kSize, 1.0);
-    cRGBABlock partial(kSize, kSize);
+    auto list = std::make_unique<cImageList>("", kSmallImageSide, kSmallImageSide, 1.0);
+    cRGBABlock partial(kSmallImageSide, kSmallImageSide);
     partial.At(1, 1) = ArgbPixel(0x40101010);
     list->InsertImage(&partial, -1);
     const int32_t before = mLines->mType;

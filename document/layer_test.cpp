@@ -7,24 +7,22 @@
 #include <memory>
 #include <vector>
 
-#include "document/neighbours.h"
 #include "document/image_list.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "image/rgba_block.h"
 
 namespace {
 
-constexpr int32_t kSize = 70; // two tiles across and down, the second ones partial
-constexpr cRGBAPixel kA{10, 20, 30, 40};
-constexpr cRGBAPixel kB{0, 0, 200, 255};
 constexpr cRGBAPixel kC{90, 90, 90, 90};
 
 class LayerRecord : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mDiskMap.IsOpen()); }
 
-    static std::unique_ptr<cRGBABlock> Filled(cRGBAPixel pixel, int32_t size = kSize) {
+    static std::unique_ptr<cRGBABlock> Filled(cRGBAPixel pixel, int32_t size = kTwoTileSide) {
         auto image = std::make_unique<cRGBABlock>(size, size);
         FillPixel(*image, pixel);
         return image;
@@ -34,11 +32,11 @@ protected:
         cRGBABlock image(layer.mWidth, layer.mHeight);
         FillPixel(image, kC);
         EXPECT_EQ(layer.GetImage(image, frame), 1) << "frame " << frame;
-        return image.At(kSize - 1, kSize - 1);
+        return image.At(kTwoTileSide - 1, kTwoTileSide - 1);
     }
     // A Sequence layer from frame `first` showing the pixels in order; a null pixel entry makes a link.
     static std::unique_ptr<cLayer> Sequence(int32_t first, const std::vector<const cRGBAPixel*>& frames) {
-        auto layer = std::make_unique<cLayer>(nullptr, kSize, kSize, cLayer::kTypeSequence);
+        auto layer = std::make_unique<cLayer>(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeSequence);
         layer->mFirstFrame = first;
         layer->mLastFrame = first;
         for (size_t i = 0; i < frames.size(); ++i) {
@@ -154,16 +152,16 @@ TEST_F(LayerRecord, InstanceSwitchesFollowTheType) {
                                  {cLayer::kTypeXSheet, 0, 0},
                                  {cLayer::kTypeScribbles, 1, 1}};
     for (const cCase& c : constructed) {
-        cLayer layer(nullptr, kSize, kSize, c.type);
+        cLayer layer(nullptr, kTwoTileSide, kTwoTileSide, c.type);
         EXPECT_EQ(layer.mAutoBreakInstance, c.autoBreak) << "type " << c.type;
         EXPECT_EQ(layer.mAutoCreateInstance, c.autoCreate) << "type " << c.type;
     }
-    cLayer plain(nullptr, kSize, kSize);
+    cLayer plain(nullptr, kTwoTileSide, kTwoTileSide);
     EXPECT_EQ(plain.mType, cLayer::kTypeImage);
     EXPECT_FALSE(plain.IsAutoBreakInstance());
     EXPECT_FALSE(plain.IsAutoCreateInstance());
 
-    cLayer layer(nullptr, kSize, kSize, cLayer::kTypeImage);
+    cLayer layer(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeImage);
     layer.SetAutoBreakInstance(true);
     EXPECT_FALSE(layer.IsAutoBreakInstance());
     layer.SetType(cLayer::kTypeSequence);
@@ -192,13 +190,13 @@ TEST_F(LayerRecord, TypeChangeOfTheCurrentLayerTellsTheTools) {
     cToolRecorder tools;
     nTools::InstallHooks(&tools);
     {
-        cMultiProject clip(kSize, kSize, u"clip", 25.0, 1.0, 0, 0, nullptr);
+        cMultiProject clip(kTwoTileSide, kTwoTileSide, u"clip", 25.0, 1.0, 0, 0, nullptr);
         cLayer* current = clip.mCurrentLayer;
         ASSERT_NE(current, nullptr);
         current->SetType(cLayer::kTypeImage);
         current->SetType(cLayer::kTypeImage); // unchanged: no notice
         current->SetType(cLayer::kTypeSequence);
-        cLayer other(&clip, kSize, kSize, cLayer::kTypeSequence);
+        cLayer other(&clip, kTwoTileSide, kTwoTileSide, cLayer::kTypeSequence);
         other.SetType(cLayer::kTypeXSheet); // not the current layer: no notice
         EXPECT_TRUE(current->ConvertToImage());
         current->Assign(other); // becomes an XSheet layer
@@ -209,20 +207,20 @@ TEST_F(LayerRecord, TypeChangeOfTheCurrentLayerTellsTheTools) {
 }
 
 TEST_F(LayerRecord, ImagesByFrameAndType) {
-    std::unique_ptr<cLayer> layer = Sequence(3, {&kA, &kB, &kC});
+    std::unique_ptr<cLayer> layer = Sequence(3, {&kSampleA, &kSampleB, &kC});
     EXPECT_EQ(layer->mLastFrame, 5);
-    EXPECT_EQ(Shown(*layer, 3), kA);
-    EXPECT_EQ(Shown(*layer, 4), kB);
+    EXPECT_EQ(Shown(*layer, 3), kSampleA);
+    EXPECT_EQ(Shown(*layer, 4), kSampleB);
     EXPECT_EQ(Shown(*layer, 5), kC);
 
     // Outside the layer: cleared, success; the writers do nothing there.
     EXPECT_EQ(Shown(*layer, 2), cRGBAPixel{});
     EXPECT_EQ(Shown(*layer, 6), cRGBAPixel{});
-    EXPECT_EQ(layer->SetImage(*Filled(kA), 6, nullptr), 1);
+    EXPECT_EQ(layer->SetImage(*Filled(kSampleA), 6, nullptr), 1);
     EXPECT_EQ(layer->mSequenceImages->Count(), 3);
     // Another size is refused and changes nothing.
-    EXPECT_EQ(layer->SetImage(*Filled(kA, kSize + 1), 4, nullptr), 0);
-    EXPECT_EQ(Shown(*layer, 4), kB);
+    EXPECT_EQ(layer->SetImage(*Filled(kSampleA, kTwoTileSide + 1), 4, nullptr), 0);
+    EXPECT_EQ(Shown(*layer, 4), kSampleB);
 
     // Names, marks and instance settings live in the entries.
     layer->SetImageName(4, cWString(u"four"));
@@ -238,42 +236,42 @@ TEST_F(LayerRecord, ImagesByFrameAndType) {
     EXPECT_FALSE(layer->ClearImage(9));
 
     // An Image layer shows its one image on every frame and keeps no marks.
-    cLayer single(nullptr, kSize, kSize, cLayer::kTypeImage);
+    cLayer single(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeImage);
     single.mLastFrame = 4;
-    EXPECT_EQ(single.SetImage(*Filled(kB), 3, nullptr), 1);
-    EXPECT_EQ(Shown(single, 0), kB);
-    EXPECT_EQ(Shown(single, 4), kB);
+    EXPECT_EQ(single.SetImage(*Filled(kSampleB), 3, nullptr), 1);
+    EXPECT_EQ(Shown(single, 0), kSampleB);
+    EXPECT_EQ(Shown(single, 4), kSampleB);
     single.SetImageMark(2, 5);
     EXPECT_EQ(single.GetImageMark(2), 0u);
 
     // A Video layer has no images: readers clear and fail, writers fail.
-    cLayer video(nullptr, kSize, kSize, cLayer::kTypeVideo);
-    cRGBABlock image(kSize, kSize);
-    FillPixel(image, kA);
+    cLayer video(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeVideo);
+    cRGBABlock image(kTwoTileSide, kTwoTileSide);
+    FillPixel(image, kSampleA);
     EXPECT_EQ(video.GetImage(image, 0), 0);
     EXPECT_EQ(image.At(0, 0), cRGBAPixel{});
-    EXPECT_EQ(video.SetImage(*Filled(kA), 0, nullptr), 0);
+    EXPECT_EQ(video.SetImage(*Filled(kSampleA), 0, nullptr), 0);
     EXPECT_FALSE(video.GetThumbnail(0, image));
     EXPECT_EQ(video.BlendImageInto(image, 0, 256), 0);
 }
 
 TEST_F(LayerRecord, DirtyMapIsClearedOnlyWhenStored) {
-    cLayer layer(nullptr, kSize, kSize, cLayer::kTypeSequence);
+    cLayer layer(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeSequence);
     std::vector<uint8_t> dirty(4, 0);
     dirty[3] = 1;
-    ASSERT_EQ(layer.SetImage(*Filled(kA), 0, nullptr), 1);
-    EXPECT_EQ(layer.SetImage(*Filled(kB), 0, dirty.data()), 1);
+    ASSERT_EQ(layer.SetImage(*Filled(kSampleA), 0, nullptr), 1);
+    EXPECT_EQ(layer.SetImage(*Filled(kSampleB), 0, dirty.data()), 1);
     EXPECT_EQ(dirty, std::vector<uint8_t>(4, 0));
     // Only the marked tile was taken from the image.
-    cRGBABlock shown(kSize, kSize);
+    cRGBABlock shown(kTwoTileSide, kTwoTileSide);
     EXPECT_EQ(layer.GetImage(shown, 0), 1);
-    EXPECT_EQ(shown.At(0, 0), kA);
-    EXPECT_EQ(shown.At(kSize - 1, kSize - 1), kB);
+    EXPECT_EQ(shown.At(0, 0), kSampleA);
+    EXPECT_EQ(shown.At(kTwoTileSide - 1, kTwoTileSide - 1), kSampleB);
 }
 
 TEST_F(LayerRecord, ExposuresAndInstances) {
     // Frames 3..7: A, A', A'', B, B'.
-    std::unique_ptr<cLayer> layer = Sequence(3, {&kA, nullptr, nullptr, &kB, nullptr});
+    std::unique_ptr<cLayer> layer = Sequence(3, {&kSampleA, nullptr, nullptr, &kSampleB, nullptr});
     struct cCase {
         int32_t frame;
         bool exposure, end;
@@ -281,8 +279,8 @@ TEST_F(LayerRecord, ExposuresAndInstances) {
         cRGBAPixel shown;
     };
     const cCase cases[] = {
-        {2, false, false, 2, 2, {}}, {3, false, false, 3, 3, kA}, {4, true, false, 3, 3, kA},
-        {5, true, true, 3, 3, kA},   {6, false, false, 6, 6, kB}, {7, true, true, 6, 6, kB},
+        {2, false, false, 2, 2, {}}, {3, false, false, 3, 3, kSampleA}, {4, true, false, 3, 3, kSampleA},
+        {5, true, true, 3, 3, kSampleA},   {6, false, false, 6, 6, kSampleB}, {7, true, true, 6, 6, kSampleB},
         {8, false, false, 8, 8, {}},
     };
     for (const cCase& c : cases) {
@@ -294,12 +292,12 @@ TEST_F(LayerRecord, ExposuresAndInstances) {
     }
     layer->BreakExposure(7);
     EXPECT_FALSE(layer->IsExposure(7));
-    EXPECT_EQ(Shown(*layer, 7), kB);
+    EXPECT_EQ(Shown(*layer, 7), kSampleB);
     layer->MakeExposure(6);
-    EXPECT_EQ(Shown(*layer, 6), kA);
+    EXPECT_EQ(Shown(*layer, 6), kSampleA);
 
     // Image layers: every frame after the first is an exposure of the one image.
-    cLayer single(nullptr, kSize, kSize, cLayer::kTypeImage);
+    cLayer single(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeImage);
     single.mFirstFrame = 2;
     single.mLastFrame = 4;
     EXPECT_FALSE(single.IsExposure(2));
@@ -308,7 +306,7 @@ TEST_F(LayerRecord, ExposuresAndInstances) {
     EXPECT_EQ(single.GetInstanceStart(4), 2);
 
     // XSheet cells: "-" repeats the cell before it.
-    cLayer sheet(nullptr, kSize, kSize, cLayer::kTypeXSheet);
+    cLayer sheet(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeXSheet);
     sheet.mCells.Clear();
     for (const char16_t* cell : {u"-", u"A1", u"-", u"B2"}) {
         sheet.mCells.Append(cWString(cell));
@@ -326,24 +324,24 @@ TEST_F(LayerRecord, ExposuresAndInstances) {
 
 TEST_F(LayerRecord, RangeCopyKeepsWhatEachFrameShowed) {
     // Frames 3..6 show A, A', A'', B; frames 5..6 of the copy show A then B.
-    std::unique_ptr<cLayer> layer = Sequence(3, {&kA, nullptr, nullptr, &kB});
+    std::unique_ptr<cLayer> layer = Sequence(3, {&kSampleA, nullptr, nullptr, &kSampleB});
     cLayer copy(*layer, 5, 6);
     EXPECT_EQ(copy.mFirstFrame, 5);
     EXPECT_EQ(copy.mLastFrame, 6);
     EXPECT_EQ(copy.mSequenceImages->Count(), 2);
-    EXPECT_EQ(Shown(copy, 5), kA);
-    EXPECT_EQ(Shown(copy, 6), kB);
+    EXPECT_EQ(Shown(copy, 5), kSampleA);
+    EXPECT_EQ(Shown(copy, 6), kSampleB);
     EXPECT_FALSE(copy.IsExposure(5));
     EXPECT_NE(copy.mId, layer->mId);
     // The source is untouched.
     EXPECT_EQ(layer->mSequenceImages->Count(), 4);
-    EXPECT_EQ(Shown(*layer, 5), kA);
+    EXPECT_EQ(Shown(*layer, 5), kSampleA);
 
     // A range that ends early drops the tail; an Image layer is not trimmed.
     cLayer head(*layer, 3, 4);
     EXPECT_EQ(head.mLastFrame, 4);
     EXPECT_EQ(head.mSequenceImages->Count(), 2);
-    cLayer single(nullptr, kSize, kSize, cLayer::kTypeImage);
+    cLayer single(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeImage);
     single.mLastFrame = 9;
     cLayer singleCopy(single, 3, 4);
     EXPECT_EQ(singleCopy.mFirstFrame, 0);
@@ -351,7 +349,7 @@ TEST_F(LayerRecord, RangeCopyKeepsWhatEachFrameShowed) {
 }
 
 TEST_F(LayerRecord, CopiesShareImagesButNotIdentity) {
-    std::unique_ptr<cLayer> layer = Sequence(0, {&kA, &kB});
+    std::unique_ptr<cLayer> layer = Sequence(0, {&kSampleA, &kSampleB});
     layer->mName = cWString(u"ink");
     layer->mFlags = cLayer::kFlagLocked;
     layer->mBlendingMode = 3;
@@ -368,10 +366,10 @@ TEST_F(LayerRecord, CopiesShareImagesButNotIdentity) {
     EXPECT_EQ(copy.GetImageContentAuid(1), layer->GetImageContentAuid(1));
     // A change of the copy stays in the copy.
     EXPECT_EQ(copy.SetImage(*Filled(kC), 1, nullptr), 1);
-    EXPECT_EQ(Shown(*layer, 1), kB);
+    EXPECT_EQ(Shown(*layer, 1), kSampleB);
 
     // Assign keeps the target's id and name; assigning a layer to itself changes nothing.
-    cLayer target(nullptr, kSize, kSize, cLayer::kTypeImage);
+    cLayer target(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeImage);
     target.mName = cWString(u"paper");
     const int32_t id = target.mId;
     target.Assign(*layer);
@@ -379,18 +377,18 @@ TEST_F(LayerRecord, CopiesShareImagesButNotIdentity) {
     EXPECT_EQ(target.mName, cWString(u"paper"));
     EXPECT_EQ(target.mType, cLayer::kTypeSequence);
     EXPECT_EQ(target.mSingleImages, nullptr);
-    EXPECT_EQ(Shown(target, 1), kB);
+    EXPECT_EQ(Shown(target, 1), kSampleB);
     cImageList* before = target.mSequenceImages;
     target.Assign(target);
     EXPECT_EQ(target.mSequenceImages, before);
-    EXPECT_EQ(Shown(target, 0), kA);
+    EXPECT_EQ(Shown(target, 0), kSampleA);
 }
 
 TEST_F(LayerRecord, ConversionsBetweenImageAndSequence) {
-    cLayer layer(nullptr, kSize, kSize, cLayer::kTypeImage);
+    cLayer layer(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeImage);
     layer.mFirstFrame = 2;
     layer.mLastFrame = 4;
-    ASSERT_EQ(layer.SetImage(*Filled(kB), 2, nullptr), 1);
+    ASSERT_EQ(layer.SetImage(*Filled(kSampleB), 2, nullptr), 1);
     EXPECT_TRUE(layer.ConvertToSequence());
     EXPECT_EQ(layer.mType, cLayer::kTypeSequence);
     EXPECT_EQ(layer.mSingleImages, nullptr);
@@ -398,24 +396,24 @@ TEST_F(LayerRecord, ConversionsBetweenImageAndSequence) {
     EXPECT_EQ(layer.mSequenceImages->Count(), 3);
     EXPECT_TRUE(layer.IsExposure(3));
     EXPECT_TRUE(layer.IsExposure(4));
-    EXPECT_EQ(Shown(layer, 4), kB);
+    EXPECT_EQ(Shown(layer, 4), kSampleB);
     EXPECT_TRUE(layer.ConvertToSequence()); // already one
 
-    ASSERT_EQ(layer.SetImage(*Filled(kA), 2, nullptr), 1);
+    ASSERT_EQ(layer.SetImage(*Filled(kSampleA), 2, nullptr), 1);
     EXPECT_TRUE(layer.ConvertToImage());
     EXPECT_EQ(layer.mType, cLayer::kTypeImage);
     EXPECT_EQ(layer.mSequenceImages, nullptr);
     EXPECT_EQ(layer.mSingleImages->Count(), 1);
-    EXPECT_EQ(Shown(layer, 3), kA);
+    EXPECT_EQ(Shown(layer, 3), kSampleA);
     EXPECT_FALSE(layer.IsAutoBreakInstance());
 
     // Scribbles layers keep their result images: links stay links.
-    cLayer scribbles(nullptr, kSize, kSize, cLayer::kTypeScribbles);
+    cLayer scribbles(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeScribbles);
     ASSERT_TRUE(scribbles.AddExposures(0, 2));
-    ASSERT_EQ(scribbles.mScribblesResult->SetImage(*Filled(kA), 0), 1);
+    ASSERT_EQ(scribbles.mScribblesResult->SetImage(*Filled(kSampleA), 0), 1);
     scribbles.mScribblesResult->Unlink(2);
-    ASSERT_EQ(scribbles.mScribblesResult->SetImage(*Filled(kB), 2), 1);
-    EXPECT_EQ(Shown(scribbles, 1), kA);
+    ASSERT_EQ(scribbles.mScribblesResult->SetImage(*Filled(kSampleB), 2), 1);
+    EXPECT_EQ(Shown(scribbles, 1), kSampleA);
     cLayer scribblesAtThree(scribbles);
     scribblesAtThree.mFirstFrame += 3;
     scribblesAtThree.mLastFrame += 3;
@@ -423,34 +421,34 @@ TEST_F(LayerRecord, ConversionsBetweenImageAndSequence) {
     EXPECT_EQ(scribbles.mScribblesSource, nullptr);
     EXPECT_EQ(scribbles.mScribblesResult, nullptr);
     EXPECT_TRUE(scribbles.IsExposure(1));
-    EXPECT_EQ(Shown(scribbles, 1), kA);
-    EXPECT_EQ(Shown(scribbles, 2), kB);
+    EXPECT_EQ(Shown(scribbles, 1), kSampleA);
+    EXPECT_EQ(Shown(scribbles, 2), kSampleB);
     // To an Image layer: the result shown at clip frame 0, which lies before this layer.
     EXPECT_TRUE(scribblesAtThree.ConvertToImage());
     EXPECT_EQ(Shown(scribblesAtThree, 3), cRGBAPixel{});
 
-    cLayer video(nullptr, kSize, kSize, cLayer::kTypeVideo);
+    cLayer video(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeVideo);
     EXPECT_FALSE(video.ConvertToImage());
     EXPECT_FALSE(video.ConvertToSequence());
 
     // SetImages adopts a list as the layer's sequence.
-    auto* list = new cImageList("", kSize, kSize, 1.0);
+    auto* list = new cImageList("", kTwoTileSide, kTwoTileSide, 1.0);
     list->InsertImage(Filled(kC).get(), -1);
-    list->InsertImage(Filled(kA).get(), 0);
+    list->InsertImage(Filled(kSampleA).get(), 0);
     EXPECT_FALSE(layer.SetImages(list));
     EXPECT_EQ(layer.mType, cLayer::kTypeSequence);
     EXPECT_EQ(layer.mLastFrame, layer.mFirstFrame + 1);
-    EXPECT_EQ(Shown(layer, 3), kA);
+    EXPECT_EQ(Shown(layer, 3), kSampleA);
 }
 
 TEST_F(LayerRecord, FrameEditingKeepsEntriesAndFramesInStep) {
-    std::unique_ptr<cLayer> layer = Sequence(0, {&kA, &kB});
+    std::unique_ptr<cLayer> layer = Sequence(0, {&kSampleA, &kSampleB});
     EXPECT_TRUE(layer->DuplicateFrame(0));
     EXPECT_EQ(layer->mLastFrame, 2);
-    EXPECT_EQ(Shown(*layer, 1), kA);
+    EXPECT_EQ(Shown(*layer, 1), kSampleA);
     EXPECT_TRUE(layer->DeleteFrame(0));
     EXPECT_EQ(layer->mLastFrame, 1);
-    EXPECT_EQ(Shown(*layer, 1), kB);
+    EXPECT_EQ(Shown(*layer, 1), kSampleB);
     // A frame the layer has no entry for changes nothing.
     EXPECT_FALSE(layer->DeleteFrame(7));
     EXPECT_FALSE(layer->DuplicateFrame(-3));
@@ -460,10 +458,10 @@ TEST_F(LayerRecord, FrameEditingKeepsEntriesAndFramesInStep) {
     EXPECT_TRUE(layer->AddExposures(1, 2));
     EXPECT_EQ(layer->mLastFrame, 3);
     EXPECT_EQ(layer->mSequenceImages->Count(), 4);
-    EXPECT_EQ(Shown(*layer, 3), kB);
+    EXPECT_EQ(Shown(*layer, 3), kSampleB);
 
     // XSheet layers refuse frames outside the layer.
-    cLayer sheet(nullptr, kSize, kSize, cLayer::kTypeXSheet);
+    cLayer sheet(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeXSheet);
     EXPECT_FALSE(sheet.InsertEmptyFrame(5));
     EXPECT_EQ(sheet.mLastFrame, 0);
     EXPECT_FALSE(sheet.InsertEmptyFrame(0));
@@ -473,46 +471,46 @@ TEST_F(LayerRecord, FrameEditingKeepsEntriesAndFramesInStep) {
 
 TEST_F(LayerRecord, CopyFrameFromAnotherLayer) {
     // Frame 1 of the source is an exposure of A: the Image layer takes the image the source shows there.
-    std::unique_ptr<cLayer> source = Sequence(0, {&kA, nullptr, &kB});
-    cLayer single(nullptr, kSize, kSize, cLayer::kTypeImage);
+    std::unique_ptr<cLayer> source = Sequence(0, {&kSampleA, nullptr, &kSampleB});
+    cLayer single(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeImage);
     EXPECT_TRUE(single.CopyFrameFrom(0, *source, 1));
     EXPECT_EQ(single.mSingleImages->Count(), 1);
-    EXPECT_EQ(Shown(single, 0), kA);
+    EXPECT_EQ(Shown(single, 0), kSampleA);
 
     // Into a Sequence: an exposure stays an exposure, an image is inserted with the former frame moving on.
     std::unique_ptr<cLayer> target = Sequence(0, {&kC, &kC});
     EXPECT_TRUE(target->CopyFrameFrom(1, *source, 2));
     EXPECT_EQ(target->mLastFrame, 2);
-    EXPECT_EQ(Shown(*target, 1), kB);
+    EXPECT_EQ(Shown(*target, 1), kSampleB);
     EXPECT_EQ(Shown(*target, 2), kC);
     EXPECT_TRUE(target->CopyFrameFrom(2, *source, 1));
     EXPECT_TRUE(target->IsExposure(2));
     EXPECT_EQ(target->mLastFrame, 3);
 
     // XSheet pairs copy the cell text.
-    cLayer sheet(nullptr, kSize, kSize, cLayer::kTypeXSheet);
-    cLayer otherSheet(nullptr, kSize, kSize, cLayer::kTypeXSheet);
+    cLayer sheet(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeXSheet);
+    cLayer otherSheet(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeXSheet);
     otherSheet.mCells[0] = cWString(u"A7");
     EXPECT_TRUE(sheet.CopyFrameFrom(0, otherSheet, 0));
     EXPECT_EQ(sheet.GetImageName(0), cWString(u"A7"));
     EXPECT_EQ(sheet.mLastFrame, 1);
 
     // Pairs that are not served change nothing.
-    cLayer video(nullptr, kSize, kSize, cLayer::kTypeVideo);
+    cLayer video(nullptr, kTwoTileSide, kTwoTileSide, cLayer::kTypeVideo);
     EXPECT_FALSE(video.CopyFrameFrom(0, *source, 0));
     EXPECT_FALSE(sheet.CopyFrameFrom(0, *source, 0));
     EXPECT_EQ(sheet.mLastFrame, 1);
 }
 
 TEST_F(LayerRecord, ImagesToAndFromOtherLists) {
-    std::unique_ptr<cLayer> layer = Sequence(4, {&kA, &kB});
-    cImageList store("Undo", kSize, kSize, 1.0);
+    std::unique_ptr<cLayer> layer = Sequence(4, {&kSampleA, &kSampleB});
+    cImageList store("Undo", kTwoTileSide, kTwoTileSide, 1.0);
     EXPECT_NE(layer->CopyImageToList(5, store, 0), 0u);
     ASSERT_EQ(store.Count(), 1);
     EXPECT_TRUE(store.SameImageAs(0, layer->mSequenceImages, 1));
     ASSERT_EQ(layer->SetImage(*Filled(kC), 5, nullptr), 1);
     EXPECT_TRUE(layer->SwapImageWithList(5, store, 0));
-    EXPECT_EQ(Shown(*layer, 5), kB);
+    EXPECT_EQ(Shown(*layer, 5), kSampleB);
     EXPECT_NE(layer->InsertImageFromList(4, store, 0), 0u);
     EXPECT_EQ(layer->mSequenceImages->Count(), 3);
     EXPECT_TRUE(layer->LoadImageTiles(4));

@@ -6,6 +6,7 @@
 
 #include "document/image_change.h"
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
 #include "document/internal/layer_frame_rules.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
@@ -35,7 +36,7 @@ constexpr int32_t kTextPreserveAlpha = 11085152;
 constexpr int32_t kTextImageName = 10085087;
 constexpr int32_t kTextUserData = 11085116;
 constexpr int32_t kTextMoveMarks = 10085080;
-constexpr int32_t kTextScribblesBackground = 11085119;
+constexpr int32_t kStepScribblesBackground = 11085119;
 constexpr int32_t kTextScribblesColors = 11085150;
 constexpr int32_t kTextScribblesSources = 11085117;
 constexpr int32_t kTextLayerSelection = 10085047;
@@ -51,16 +52,14 @@ constexpr int32_t kTextRemoveFrames = 10085040;
 constexpr int32_t kTextInsertFrames = 10085006;
 constexpr int32_t kTextDuplicateFrames = 10085052;
 
-cWString Name(int32_t id) {
-    return nBase::nUserInteraction::LocalizedText(uint32_t(id));
-}
+using nEditSupport::Localized;
 
 void EndInput() {
     nToolkit::Hooks().BeginInputMode(0);
 }
 
 // Reloads the current image after frames changed and tells the panels.
-void ReloadAndNotify() {
+void ReloadAndRefreshPanel() {
     SetCurrentImageIndex(0, 0);
     RefreshLayerPanel(false);
 }
@@ -73,7 +72,7 @@ template <class tEdit> bool EditCurrentLayer(tEdit edit) {
     cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
     if (!layer || !edit(clip, layer))
         return false;
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return true;
 }
 
@@ -92,11 +91,7 @@ cImageList* InstanceList(cLayer* layer) {
     return list ? *list : nullptr;
 }
 
-// A record object that did not reach the history is deleted again: nothing is recorded.
-template <class tRecord> void Keep(tRecord* record) {
-    if (record && !record->WasPushed())
-        delete record;
-}
+using nEditSupport::Keep;
 
 // Inserts entry index of the list as a new image at the frame. The insertion only places the entry; the layer's
 // range is the inserter's to grow, by one frame per image (an Image layer too, whose removed frames come back).
@@ -111,7 +106,7 @@ bool InsertFromList(cLayer* layer, int32_t frame, cImageList& list, int32_t inde
 
 // ---- cMUD records -------------------------------------------------------------------------------------------------
 
-cMUDLayerRecord::cMUDLayerRecord(int32_t nameId, cLayer* layer) : cUndoInterface(Name(nameId)), mLayer(layer) {}
+cMUDLayerRecord::cMUDLayerRecord(int32_t nameId, cLayer* layer) : cUndoInterface(Localized(nameId)), mLayer(layer) {}
 
 cMUDAddInstances::cMUDAddInstances(cLayer* layer, int32_t frame, int32_t count)
     : cMUDLayerRecord(kTextAddInstances, layer), mFrame(frame), mCount(count) {}
@@ -119,14 +114,14 @@ cMUDAddInstances::cMUDAddInstances(cLayer* layer, int32_t frame, int32_t count)
 int32_t cMUDAddInstances::Undo() {
     BeginImageEdit();
     DeleteFrames(mLayer, mFrame + 1, mCount);
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return 1;
 }
 
 int32_t cMUDAddInstances::Redo() {
     BeginImageEdit();
     mLayer->AddExposures(mFrame, mCount);
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return 1;
 }
 
@@ -136,14 +131,14 @@ cMUDRemoveInstances::cMUDRemoveInstances(cLayer* layer, int32_t frame, int32_t c
 int32_t cMUDRemoveInstances::Undo() {
     BeginImageEdit();
     mLayer->AddExposures(mFrame - 1, mCount);
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return 1;
 }
 
 int32_t cMUDRemoveInstances::Redo() {
     BeginImageEdit();
     DeleteFrames(mLayer, mFrame, mCount);
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return 1;
 }
 
@@ -336,7 +331,7 @@ int32_t cMUDLayerSetUserData::Redo() {
 }
 
 cMUDMoveMarks::cMUDMoveMarks(int32_t frame, int32_t shift, const cValueArray<int32_t>* removed)
-    : cUndoInterface(Name(kTextMoveMarks)), mFrame(frame), mShift(shift) {
+    : cUndoInterface(Localized(kTextMoveMarks)), mFrame(frame), mShift(shift) {
     if (removed)
         mRemovedByChange = *removed;
 }
@@ -461,7 +456,7 @@ void PushMoveMarksUndo(int32_t frame, int32_t shift, const cValueArray<int32_t>*
 
 cMUDLayerScribblesBackgroundColor::cMUDLayerScribblesBackgroundColor(cLayer* layer, const cScribblesColor& oldEntry,
                                                                      const cScribblesColor& newEntry)
-    : cMUDLayerRecord(kTextScribblesBackground, layer), mOld(oldEntry), mNew(newEntry) {}
+    : cMUDLayerRecord(kStepScribblesBackground, layer), mOld(oldEntry), mNew(newEntry) {}
 
 int32_t cMUDLayerScribblesBackgroundColor::Undo() {
     mLayer->SetScribblesBackground(mOld);
@@ -535,7 +530,7 @@ namespace {
 template <class tRecord>
 void PushPlain(int32_t nameId, tRecord* record, tUndoFunction undo, tUndoFunction redo, tUndoSizeFunction size,
                tUndoFreeFunction free) {
-    if (record && !PushUndo(Name(nameId), record, undo, redo, size, free))
+    if (record && !PushUndo(Localized(nameId), record, undo, redo, size, free))
         free(record);
 }
 
@@ -623,7 +618,7 @@ int32_t SnapshotSwap(void* object) {
     record->layer->Assign(*record->copy);
     DeleteLayer(record->copy);
     record->copy = fresh;
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return 1;
 }
 
@@ -754,7 +749,7 @@ int32_t LayerStartSwap(void* object) {
     cMultiProject* clip = layer->mClip;
     if (clip && clip->mCurrentLayer == layer)
         clip->mCurrentFrame = int32_t(clip->mCurrentFrame + shift);
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return 1;
 }
 
@@ -789,7 +784,7 @@ int32_t LayerRangeSwap(void* object) {
     std::swap(record->lastFrame, layer->mLastFrame);
     if (clip && clip->mCurrentLayer == layer)
         std::swap(record->currentFrame, clip->mCurrentFrame);
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
     return 1;
 }
 
@@ -1015,7 +1010,7 @@ void EditListedLayers(bool remove, eFramesAdded added, int32_t f, int32_t count,
         if (layer->mLastFrame < layer->mFirstFrame)
             layer->InsertEmptyFrame(layer->mFirstFrame - 1);
     }
-    ReloadAndNotify();
+    ReloadAndRefreshPanel();
 }
 
 struct cInsertFramesRecord {

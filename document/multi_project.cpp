@@ -10,6 +10,7 @@
 #include "document/frame_composition.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
+#include "document/internal/edit_constants.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
@@ -18,9 +19,9 @@
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
-#include "sound/track_simple.h"
-#include "sound/track_mixer.h"
 #include "sound/sound_data.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 #include "sound/win32_sound.h"
 
 namespace {
@@ -66,8 +67,8 @@ constexpr int32_t kPanelEventClipChanged = 12;
 constexpr int32_t kPanelEventDeactivating = 125;
 constexpr int32_t kPanelEventRefresh = 126;
 constexpr uint32_t kViewEventFieldDisplay = 0x80000;
-constexpr uint32_t kDisplayFieldView1 = 0x10;
-constexpr uint32_t kDisplayFieldView2 = 0x20;
+using nEditConstants::kDisplayFieldView1;
+using nEditConstants::kDisplayFieldView2;
 
 void DeleteSharedImages() {
     delete gCurrentImage;

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/image_list.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/neighbours.h"
 #include "foundation/time_code.h"
@@ -22,11 +23,9 @@
 
 namespace {
 
-constexpr cRGBAPixel kA{10, 20, 30, 40};
-constexpr cRGBAPixel kB{0, 0, 200, 255};
 
 // Records what the clip tells its neighbours, in order.
-class cNeighbourRecorder : public nToolkit::cToolkitHooks,
+class cClipNeighbourRecorder : public nToolkit::cToolkitHooks,
                            public nMainWindow::cMainWindowObserver,
                            public nComposition::cCompositionHooks {
 public:
@@ -87,7 +86,7 @@ protected:
     }
 
     cScopedDiskMap mDiskMap;
-    cNeighbourRecorder mRecorder;
+    cClipNeighbourRecorder mRecorder;
     std::vector<cMultiProject*> mClips;
 };
 
@@ -147,20 +146,20 @@ TEST_F(ClipContent, EmptyNameBecomesTheLocalisedDefault) {
 
 TEST_F(ClipContent, SwitchLoadsTheCurrentLayerImage) {
     cMultiProject* clip = NewClip(70, 70);
-    Paint(clip, 0, kB);
+    Paint(clip, 0, kSampleB);
     ASSERT_EQ(MakeProjectCurrent(clip->mId), clip->mId);
     EXPECT_EQ(GetCurrentProject(), clip);
     EXPECT_EQ(clip->mIsCurrent, 1);
     ASSERT_NE(GetCurrentImage(), nullptr);
     ASSERT_NE(GetSavedCurrentImage(), nullptr);
     ASSERT_NE(GetCoverageBuffer(), nullptr);
-    EXPECT_EQ(GetCurrentImage()->At(69, 69), kB);
-    EXPECT_EQ(GetSavedCurrentImage()->At(0, 0), kB);
+    EXPECT_EQ(GetCurrentImage()->At(69, 69), kSampleB);
+    EXPECT_EQ(GetSavedCurrentImage()->At(0, 0), kSampleB);
     EXPECT_EQ(mRecorder.prepared, std::vector<cMultiProject*>{clip});
 
     // A current frame on which the layer shows nothing loads a cleared image.
     cMultiProject* other = NewClip(70, 70);
-    Paint(other, 0, kA);
+    Paint(other, 0, kSampleA);
     other->mCurrentLayer->mPostBehaviour = cLayer::kBehaviourNone; // new layers hold their last image
     other->mCurrentFrame = 5;
     ASSERT_EQ(MakeProjectCurrent(other->mId), other->mId);
@@ -180,7 +179,7 @@ TEST_F(ClipContent, SwitchToTheCurrentClipDoesNothing) {
 
 TEST_F(ClipContent, SwitchToAnUnknownIdKeepsTheCurrentClip) {
     cMultiProject* clip = NewClip(16, 16);
-    Paint(clip, 0, kA);
+    Paint(clip, 0, kSampleA);
     cRecordingView view(cClipView::kEventDeactivated);
     clip->mViews.Append(&view);
     view.mClip = clip;
@@ -192,7 +191,7 @@ TEST_F(ClipContent, SwitchToAnUnknownIdKeepsTheCurrentClip) {
     EXPECT_EQ(GetCurrentProject(), clip);
     EXPECT_EQ(clip->mIsCurrent, 1);
     EXPECT_EQ(GetCurrentImage(), image);
-    EXPECT_EQ(image->At(0, 0), kA);
+    EXPECT_EQ(image->At(0, 0), kSampleA);
     // Nothing was deactivated.
     EXPECT_TRUE(mRecorder.panelEvents.empty());
     EXPECT_TRUE(view.events.empty());
@@ -290,23 +289,23 @@ TEST_F(ClipContent, StoredSpareImageComesBackWithItsClip) {
     cMultiProject* a = NewClip(16, 16);
     cMultiProject* b = NewClip(16, 16);
     cRGBABlock spare(16, 16);
-    FillPixel(spare, kB);
+    FillPixel(spare, kSampleB);
     b->mStoredSpareImage = new cImageList("", 16, 16, 1.0);
     ASSERT_NE(b->mStoredSpareImage->InsertImage(&spare, 0), 0u);
 
     ASSERT_EQ(MakeProjectCurrent(b->mId), b->mId);
     ASSERT_NE(GetSpareImage(), nullptr);
-    EXPECT_EQ(GetSpareImage()->At(3, 3), kB);
+    EXPECT_EQ(GetSpareImage()->At(3, 3), kSampleB);
 
     // The spare image as it is at deactivation is kept by a clip that holds none yet.
     ASSERT_EQ(MakeProjectCurrent(a->mId), a->mId);
-    FillPixel(*GetSpareImage(), kA);
+    FillPixel(*GetSpareImage(), kSampleA);
     ASSERT_EQ(MakeProjectCurrent(b->mId), b->mId);
     ASSERT_NE(a->mStoredSpareImage, nullptr);
     cRGBABlock stored(16, 16);
     ASSERT_EQ(a->mStoredSpareImage->GetImage(&stored, 0), 1);
-    EXPECT_EQ(stored.At(0, 0), kA);
-    EXPECT_EQ(GetSpareImage()->At(0, 0), kB);
+    EXPECT_EQ(stored.At(0, 0), kSampleA);
+    EXPECT_EQ(GetSpareImage()->At(0, 0), kSampleB);
 
     DiscardStoredSpareImage();
     EXPECT_EQ(b->mStoredSpareImage, nullptr);

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "document/document.h"
+#include "document/internal/edit_constants.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
@@ -19,19 +21,17 @@ constexpr uint32_t kTextLayerLabel = 25092;
 constexpr uint32_t kTextKeysLabel = 25094;
 constexpr uint32_t kTextCurrentFrame = 22187;
 constexpr uint32_t kTextUnnamedClip = 25091;
-constexpr uint32_t kTextUnnamedLayer = 25090;
+using nEditConstants::kNameLayer;
 
 // Between the project, clip and layer parts of a shown text.
-const char16_t kSeparator[] = u"            ";
+const char16_t kFieldSeparator[] = u"            ";
 
 // Frame rate of time codes when no document is current.
-constexpr double kDefaultFrameRate = 24.0;
+using nEditConstants::kDefaultFrameRate;
 
 tShortenTextHook gShortenText = nullptr;
 
-cWString Localized(uint32_t identifier) {
-    return nBase::nUserInteraction::LocalizedText(identifier);
-}
+using nEditSupport::Localized;
 
 // " [ first , last  (count) ]"
 cWString RangeText(int32_t first, int32_t last, int32_t count) {
@@ -69,7 +69,7 @@ cWString ClipText(const cMultiProject* clip, int32_t first, int32_t last, int32_
     text += u": ";
     text += name.IsEmpty() ? Localized(kTextUnnamedClip) : name;
     text += RangeText(first, last, count);
-    text += kSeparator;
+    text += kFieldSeparator;
     return text;
 }
 
@@ -107,7 +107,7 @@ cWString ProjectInfoText() {
     text += u": ";
     text += document->GetTitle();
     text += RangeText(start, start + total - 1, total);
-    text += kSeparator;
+    text += kFieldSeparator;
     return text;
 }
 
@@ -155,7 +155,7 @@ cWString KeysInfoText(int32_t first, int32_t last, int32_t count, const cWString
 }
 
 cWString NameOrDefault(const cWString& name, int32_t width) {
-    const cWString text = name.IsEmpty() ? Localized(kTextUnnamedLayer) : name;
+    const cWString text = name.IsEmpty() ? Localized(kNameLayer) : name;
     if (width != 0 && gShortenText != nullptr) {
         return gShortenText(text, width);
     }
@@ -173,7 +173,7 @@ void ShowLayerRangeInfo(const cLayer* layer, int32_t first, int32_t last) {
     cWString text = ProjectInfoText();
     text += ClipInfoText();
     text += LayerInfoText(layer, first, last);
-    text += kSeparator;
+    text += kFieldSeparator;
     text += Localized(kTextCurrentFrame);
     text += u" ";
     text += FormatClipFrame((clip != nullptr ? clip->mCurrentFrame : 0) + ClipStartFrame(clip));

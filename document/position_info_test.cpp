@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 
 namespace {
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 const cWString& Text(uint32_t identifier) {
     static const std::map<uint32_t, cWString> texts = {
@@ -141,7 +138,7 @@ TEST_F(PositionInfo, TimeTextsShowTheFractionOfAFrame) {
 }
 
 // A key-framing panel of three tracks; the third answers its flag query.
-class cFakePanel : public cKeyTrackInfo {
+class cFakeKeyTracks : public cKeyTrackInfo {
 public:
     cWString GetName() const override { return cWString(u"Move"); }
     int32_t CountTracks() const override { return 3; }
@@ -155,7 +152,7 @@ public:
 };
 
 TEST_F(PositionInfo, KeyRangesOfOneTrackOrOfTheTracksBeforeAFlaggedOne) {
-    const cFakePanel panel;
+    const cFakeKeyTracks panel;
     const std::u16string head = Str(ProjectInfoText()) + Str(ClipInfoText());
     ShowKeysInfo(panel, 2);
     ShowKeysInfo(panel, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/image_list.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/timing_pattern_test_support.h"
 #include "document/layer.h"
@@ -20,9 +21,8 @@
 
 namespace {
 
-constexpr cRGBAPixel kLeft{'l', 'l', 'l', 255};
-constexpr cRGBAPixel kRight{'r', 'r', 'r', 255};
-constexpr cRGBAPixel kClear{0, 0, 0, 0};
+constexpr cRGBAPixel kLeftMark{'l', 'l', 'l', 255};
+constexpr cRGBAPixel kRightMark{'r', 'r', 'r', 255};
 
 class ProjectCrop : public cProjectTest {
 protected:
@@ -37,7 +37,7 @@ protected:
         cRGBABlock halves(16, 8);
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 16; ++x)
-                halves.At(x, y) = x < 8 ? kLeft : kRight;
+                halves.At(x, y) = x < 8 ? kLeftMark : kRightMark;
         EXPECT_EQ(mLayer->SetImage(halves, 0, nullptr), 1);
         mLayer->SetImageMark(3, 5);
         document->Activate();
@@ -61,11 +61,11 @@ TEST_F(ProjectCrop, ImagesAreCutOutAndMasked) {
         cRGBAPixel firstLast; // at (width - 1, height - 1) of the first image
     };
     const cCase cases[] = {
-        {"right half", 8, 4, 8, 2, -1, kRight, kRight},
-        {"left half", 8, 8, 0, 0, -1, kLeft, kLeft},
-        {"past the left edge", 8, 8, -4, 0, -1, kClear, kLeft},
-        {"half covered", 8, 4, 4, 2, 128, cRGBAPixel{54, 54, 54, 128}, kClear},
-        {"fully covered", 8, 4, 4, 2, 255, kLeft, kClear},
+        {"right half", 8, 4, 8, 2, -1, kRightMark, kRightMark},
+        {"left half", 8, 8, 0, 0, -1, kLeftMark, kLeftMark},
+        {"past the left edge", 8, 8, -4, 0, -1, kClearPixel, kLeftMark},
+        {"half covered", 8, 4, 4, 2, 128, cRGBAPixel{54, 54, 54, 128}, kClearPixel},
+        {"fully covered", 8, 4, 4, 2, 255, kLeftMark, kClearPixel},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST_F(ProjectCrop, ImagesAreCutOutAndMasked) {
         EXPECT_EQ(PatternOf(mLayer), "lb-c");
         cRGBABlock original(16, 8);
         ASSERT_EQ(mLayer->GetImage(original, 0), 1);
-        EXPECT_EQ(original.At(15, 7), kRight);
+        EXPECT_EQ(original.At(15, 7), kRightMark);
         EXPECT_DOUBLE_EQ(mContent->mCameraPath.mPoints[0].x, 10.0);
         EXPECT_EQ(cropped->GetDrawingAt(0)->GetContent()->mCurrentLayer->mWidth, c.width);
         CloseDocumentsOpenedSince(mDocumentsBefore);
@@ -172,7 +172,7 @@ TEST_F(ProjectCrop, GuidesSpareImageAndScribblesBackgroundFollowTheRectangle) {
     cRGBABlock halves(16, 8);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 16; ++x)
-            halves.At(x, y) = x < 8 ? kLeft : kRight;
+            halves.At(x, y) = x < 8 ? kLeftMark : kRightMark;
     mContent->mStoredSpareImage = new cImageList("", 16, 8, 1.0);
     ASSERT_NE(mContent->mStoredSpareImage->InsertImage(&halves, -1), 0u);
     auto* scribbles = new cLayer(mContent, 16, 8, cLayer::kTypeScribbles);
@@ -193,8 +193,8 @@ TEST_F(ProjectCrop, GuidesSpareImageAndScribblesBackgroundFollowTheRectangle) {
     ASSERT_EQ(content->mStoredSpareImage->Count(), 1);
     cRGBABlock spare(8, 4);
     ASSERT_EQ(content->mStoredSpareImage->GetImage(&spare, 0), 1);
-    EXPECT_EQ(spare.At(1, 0), kLeft);
-    EXPECT_EQ(spare.At(2, 3), kRight);
+    EXPECT_EQ(spare.At(1, 0), kLeftMark);
+    EXPECT_EQ(spare.At(2, 3), kRightMark);
     const cLayer* copiedScribbles = cMultiProject::GetLayerAt(content, 1);
     ASSERT_NE(copiedScribbles, nullptr);
     ASSERT_NE(copiedScribbles->GetScribblesBackground(), nullptr);
@@ -202,7 +202,7 @@ TEST_F(ProjectCrop, GuidesSpareImageAndScribblesBackgroundFollowTheRectangle) {
     EXPECT_TRUE(copiedScribbles->GetScribblesBackground()->mName == cWString(u"Paper"));
     // The source's own spare image and guides are as they were.
     ASSERT_EQ(mContent->mStoredSpareImage->GetImage(&halves, 0), 1);
-    EXPECT_EQ(halves.At(15, 7), kRight);
+    EXPECT_EQ(halves.At(15, 7), kRightMark);
 
     CloseDocumentsOpenedSince(mDocumentsBefore);
     nGuidelines::InstallHooks(nullptr);

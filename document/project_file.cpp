@@ -11,10 +11,12 @@
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/clip_chunk_checks.h"
+#include "document/internal/edit_constants.h"
 #include "document/internal/project_icon.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "document/track_storyboard.h"
 #include "document/undo.h"
 #include "document/xsheet_source_keys.h"
 #include "foundation/config_file.h"
@@ -26,19 +28,24 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
-#include "document/track_storyboard.h"
 #include "sound/sound_data.h"
 
 namespace {
 
-using namespace nProjectFile;
+using nProjectFile::LoadIconRow;
+using nProjectFile::kIconBox;
+using nProjectFile::kIconRowBytes;
+using nProjectFile::kResultNoInformation;
+using nProjectFile::kResultNoTag;
+using nProjectFile::kResultNotProject;
+using nProjectFile::kResultSound;
 using nBase::nUserInteraction::LocalizedText;
 
 constexpr uint32_t kTextOpening = 9580050;
 constexpr uint32_t kTextOpenedIncomplete = 9580067;
 constexpr uint32_t kTextNotOpened = 9580068;
 constexpr uint32_t kTextMissingFiles = 9580069;
-constexpr uint32_t kTextClip = 9580105;
+using nEditConstants::kTextClip;
 constexpr int32_t kChunkHeaderSize = 24;
 // The largest side of a project that is read; anything larger is a damaged value.
 constexpr int32_t kMaxProjectSide = 65535;

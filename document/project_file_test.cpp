@@ -21,19 +21,19 @@
 #include "document/internal/clip_view_test_support.h"
 #include "document/internal/project_test_support.h"
 #include "document/neighbours.h"
+#include "document/track_storyboard.h"
+#include "foundation/file.h"
 #include "foundation/file_cache.h"
 #include "foundation/result_code.h"
-#include "foundation/file.h"
 #include "foundation/tag_file.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
-#include "document/track_storyboard.h"
 #include "sound/sound_data.h"
+#include "sound/sound_envelope.h"
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
-#include "sound/sound_envelope.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ bool ParseChunks(const std::string& bytes, std::vector<cRawChunk>& chunks) {
     return true;
 }
 
-std::string Chunk(const cGUID& kind, const std::string& payload) {
+std::string TagChunk(const cGUID& kind, const std::string& payload) {
     return std::string(reinterpret_cast<const char*>(kind.bytes), 16) + BigEndianBytes(payload.size(), 8) + payload;
 }
 
@@ -146,7 +146,7 @@ tPairs ParseMap(const std::string& bytes) {
     return at == bytes.size() ? pairs : tPairs();
 }
 
-std::string Value(const tPairs& pairs, const std::string& key) {
+std::string PairValue(const tPairs& pairs, const std::string& key) {
     for (const auto& [k, v] : pairs) {
         if (k == key) {
             return v;
@@ -155,7 +155,7 @@ std::string Value(const tPairs& pairs, const std::string& key) {
     return "<missing>";
 }
 
-std::vector<std::string> Keys(const tPairs& pairs) {
+std::vector<std::string> PairKeys(const tPairs& pairs) {
     std::vector<std::string> keys;
     for (const auto& pair : pairs) {
         keys.push_back(pair.first);
@@ -173,16 +173,16 @@ std::vector<cGUID> Kinds(const std::vector<cRawChunk>& chunks) {
 
 std::string Rebuild(const cRawChunk& chunk) {
     if (chunk.children.empty()) {
-        return Chunk(chunk.kind, chunk.payload);
+        return TagChunk(chunk.kind, chunk.payload);
     }
     std::string payload;
     for (const cRawChunk& child : chunk.children) {
         payload += Rebuild(child);
     }
-    return Chunk(chunk.kind, payload);
+    return TagChunk(chunk.kind, payload);
 }
 
-std::string Narrow(const cWString& text) {
+std::string NarrowUtf8(const cWString& text) {
     cNarrowText narrow(text, true);
     return narrow.Data();
 }
@@ -222,14 +222,14 @@ bool ParseConfigText(const std::string& text, std::map<std::string, std::string>
 class cProgramLevel : public nClipInfo::cClipInfoHooks, public nProjectFile::cProjectFileHooks {
 public:
     cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
-        const auto found = config.find(Narrow(section) + "/" + Narrow(key));
+        const auto found = config.find(NarrowUtf8(section) + "/" + NarrowUtf8(key));
         return found != config.end() ? MultiByteToWString(found->second.c_str(), 1) : defaultValue;
     }
     time_t Now() override { return now; }
 
-    void AddRecentFile(const cFilePath& path) override { recent.push_back(Narrow(path.GetText())); }
+    void AddRecentFile(const cFilePath& path) override { recent.push_back(NarrowUtf8(path.GetText())); }
     bool ChooseSavePath(const cFilePath& proposed, const cWString& title, cFilePath& chosen) override {
-        proposals.push_back(Narrow(proposed.GetText()));
+        proposals.push_back(NarrowUtf8(proposed.GetText()));
         if (choices.empty()) {
             return false;
         }
@@ -278,13 +278,13 @@ private:
     int32_t mCalls = 0;
 };
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gProjectWarnings;
 
-void RecordWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(Narrow(message));
+void RecordProjectWarning(const cWString& message, const cWString&) {
+    gProjectWarnings.push_back(NarrowUtf8(message));
 }
 
-const cWString& Texts(uint32_t identifier) {
+const cWString& ProjectTexts(uint32_t identifier) {
     static const std::map<uint32_t, cWString> texts = {{9580106, cWString(u"Shot")},
                                                        {9580105, cWString(u"Clip")},
                                                        {9580060, cWString(u"[create] ")},
@@ -309,9 +309,9 @@ protected:
         ASSERT_FALSE(mFolder.Path().empty());
         nClipInfo::InstallHooks(&mProgram);
         nProjectFile::InstallHooks(&mProgram);
-        nBase::nUserInteraction::SetLocalizedTextHook(&Texts);
-        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
-        gWarnings.clear();
+        nBase::nUserInteraction::SetLocalizedTextHook(&ProjectTexts);
+        nBase::nUserInteraction::SetWarningHook(&RecordProjectWarning);
+        gProjectWarnings.clear();
     }
     void TearDown() override {
         nProjectFile::InstallSteps(nullptr);
@@ -343,7 +343,7 @@ protected:
 
     std::string Save(cStoryboard* document) {
         EXPECT_EQ(document->WriteFile(), 0);
-        return ReadTestFile(Narrow(document->mPath.GetText()));
+        return ReadTestFile(NarrowUtf8(document->mPath.GetText()));
     }
 
     // Every frame of every layer of every clip of the document, each as GetImage's result and the pixels it gave.
@@ -461,7 +461,7 @@ TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
     ASSERT_EQ(Kinds(root.children), expected);
 
     const tPairs info = ParseMap(root.children[0].payload);
-    EXPECT_EQ(Keys(info), kInfoKeys);
+    EXPECT_EQ(PairKeys(info), kInfoKeys);
     const std::map<std::string, std::string> values = {{"Width", "1920"},
                                                        {"Height", "1080"},
                                                        {"FrameRate", "24.000000"},
@@ -474,21 +474,21 @@ TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
                                                        {"Camera.SafeArea", "0"},
                                                        {"Camera.SafeArea.BorderOut", "0.050000"},
                                                        {"Locked", "0"},
-                                                       {"UniqueID", Narrow(document->mUniqueId.ToText())}};
+                                                       {"UniqueID", NarrowUtf8(document->mUniqueId.ToText())}};
     for (const auto& [key, value] : values) {
-        EXPECT_EQ(Value(info, key), value) << key;
+        EXPECT_EQ(PairValue(info, key), value) << key;
     }
-    EXPECT_EQ(Value(info, "Build").size(), 11u);
-    EXPECT_EQ(Value(info, "LastChangeDate"), Narrow(document->GetLastChangeDate()));
+    EXPECT_EQ(PairValue(info, "Build").size(), 11u);
+    EXPECT_EQ(PairValue(info, "LastChangeDate"), NarrowUtf8(document->GetLastChangeDate()));
 
     // The icon: its information, then exactly Width x Height x 3 bytes of pixels.
     const cRawChunk& icon = root.children[1];
     ASSERT_EQ(Kinds(icon.children), (std::vector<cGUID>{nProjectChunk::kIconInfo, nProjectChunk::kIconData}));
     const tPairs iconInfo = ParseMap(icon.children[0].payload);
-    EXPECT_EQ(Keys(iconInfo), (std::vector<std::string>{"Width", "Height", "Type"}));
-    EXPECT_EQ(Value(iconInfo, "Width"), "128");
-    EXPECT_EQ(Value(iconInfo, "Height"), "72");
-    EXPECT_EQ(Value(iconInfo, "Type"), "0");
+    EXPECT_EQ(PairKeys(iconInfo), (std::vector<std::string>{"Width", "Height", "Type"}));
+    EXPECT_EQ(PairValue(iconInfo, "Width"), "128");
+    EXPECT_EQ(PairValue(iconInfo, "Height"), "72");
+    EXPECT_EQ(PairValue(iconInfo, "Type"), "0");
     EXPECT_EQ(icon.children[1].payload.size(), 128u * 72u * 3u);
 
     // Configuration texts start with the byte-order mark.
@@ -500,7 +500,7 @@ TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
     const cRawChunk& clip = shot.children[1];
     ASSERT_EQ(Kinds(clip.children), (std::vector<cGUID>{nProjectChunk::kDrawingInfo, nProjectChunk::kDrawingProject,
                                                         nProjectChunk::kDrawingCheck}));
-    EXPECT_EQ(Keys(ParseMap(clip.children[0].payload)), kClipKeys);
+    EXPECT_EQ(PairKeys(ParseMap(clip.children[0].payload)), kClipKeys);
     const std::string& content = clip.children[1].payload;
     ASSERT_GE(content.size(), 12u);
     EXPECT_EQ(content.substr(0, 4), "FORM");
@@ -564,7 +564,7 @@ TEST_F(cProjectFile, EmptyPartsAreWrittenInTheirEmptyForms) {
     std::vector<cRawChunk> file;
     ASSERT_TRUE(ParseChunks(list[0].payload, file));
     ASSERT_EQ(Kinds(file), std::vector<cGUID>{nLibraryImageChunk::kCategoryFile});
-    const std::string root = Narrow(document->mLibraryImages->mRootId.ToText());
+    const std::string root = NarrowUtf8(document->mLibraryImages->mRootId.ToText());
     std::map<std::string, std::string> tree;
     ASSERT_TRUE(ParseConfigText(file[0].payload, tree));
     EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Main", ""},
@@ -601,30 +601,30 @@ TEST_F(cProjectFile, OpenedProjectSavesTheSameTreeAndFields) {
     EXPECT_EQ(opened->GetWidth(), 40);
     EXPECT_EQ(opened->GetHeight(), 24);
     EXPECT_EQ(opened->GetFrameRate(), 24.0);
-    EXPECT_EQ(Narrow(opened->GetInfo()), "info text");
+    EXPECT_EQ(NarrowUtf8(opened->GetInfo()), "info text");
     EXPECT_EQ(opened->mCamera.safeArea, 1);
     ASSERT_EQ(opened->CountShots(), 2);
     ASSERT_EQ(opened->GetShot(0)->CountDrawings(), 2);
     const cStoryboard::cDrawing* clip = opened->GetDrawingAt(1);
-    EXPECT_EQ(Narrow(clip->GetDialog()), "Hello");
-    EXPECT_EQ(Narrow(clip->mContent->mName), "middle");
+    EXPECT_EQ(NarrowUtf8(clip->GetDialog()), "Hello");
+    EXPECT_EQ(NarrowUtf8(clip->mContent->mName), "middle");
     EXPECT_EQ(clip->mContent->mDrawing, clip);
     EXPECT_TRUE(clip->IsMarkInEnabled());
     EXPECT_EQ(clip->GetColorIdx(), 3);
     EXPECT_EQ(clip->GetDialogSize(), 0.4);
-    EXPECT_EQ(Narrow(opened->GetColorGroups()->GetName(3)), "Backgrounds");
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_EQ(NarrowUtf8(opened->GetColorGroups()->GetName(3)), "Backgrounds");
+    EXPECT_TRUE(gProjectWarnings.empty());
 
     // Saved again elsewhere, only the change date differs.
     ASSERT_EQ(opened->SaveAsPath(PathOf(mFolder / "again")), 0);
-    EXPECT_EQ(Narrow(opened->mPath.GetFileName()), "again.crvp");
+    EXPECT_EQ(NarrowUtf8(opened->mPath.GetFileName()), "again.crvp");
     std::vector<cRawChunk> a = Tree(first);
     std::vector<cRawChunk> b = Tree(ReadTestFile(mFolder / "again.crvp"));
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     tPairs infoA = ParseMap(a[0].children[0].payload);
     tPairs infoB = ParseMap(b[0].children[0].payload);
-    ASSERT_EQ(Keys(infoA), Keys(infoB));
+    ASSERT_EQ(PairKeys(infoA), PairKeys(infoB));
     for (size_t i = 0; i < infoA.size(); ++i) {
         if (infoA[i].first != "LastChangeDate") {
             EXPECT_EQ(infoA[i].second, infoB[i].second) << infoA[i].first;
@@ -675,7 +675,7 @@ TEST_F(cProjectFile, OpenedFromMemoryAndFromTheCommandLine) {
     names.AppendDoubling(PathOf(mFolder / "missing.crvp").GetText());
     EXPECT_EQ(OpenProjectFiles(names), 1);
     ASSERT_NE(GetActiveDocument(), nullptr);
-    EXPECT_EQ(Narrow(GetActiveDocument()->mPath.GetFileName()), "scene.crvp");
+    EXPECT_EQ(NarrowUtf8(GetActiveDocument()->mPath.GetFileName()), "scene.crvp");
 }
 
 // ---- Reading damaged and partial files --------------------------------------------------------------------------
@@ -699,11 +699,11 @@ protected:
     }
 
     std::string Project(const tPairs& info, const std::vector<cRawChunk>& chunks) {
-        std::string payload = Chunk(nProjectChunk::kInfo, MapBytes(info));
+        std::string payload = TagChunk(nProjectChunk::kInfo, MapBytes(info));
         for (const cRawChunk& chunk : chunks) {
             payload += Rebuild(chunk);
         }
-        return Chunk(nProjectChunk::kStoryboard, payload);
+        return TagChunk(nProjectChunk::kStoryboard, payload);
     }
 
     tPairs Without(const std::string& key) {
@@ -728,7 +728,7 @@ protected:
 };
 
 TEST_F(cProjectReading, FilesThatAreNoProjects) {
-    const std::string other = Chunk(nProjectChunk::kShot, "");
+    const std::string other = TagChunk(nProjectChunk::kShot, "");
     const struct {
         const char* name;
         std::string bytes;
@@ -737,7 +737,7 @@ TEST_F(cProjectReading, FilesThatAreNoProjects) {
         {"empty", "", nProjectFile::kResultNoTag},
         {"cut header", Rebuild(mRoot).substr(0, 20), nProjectFile::kResultNoTag},
         {"other root", other, nProjectFile::kResultNotProject},
-        {"no information", Chunk(nProjectChunk::kStoryboard, Rebuild(mShots[0])), nProjectFile::kResultNoInformation},
+        {"no information", TagChunk(nProjectChunk::kStoryboard, Rebuild(mShots[0])), nProjectFile::kResultNoInformation},
         {"no shots", Project(With("Shots", "0"), mShots), 0},
         {"shots missing", Project(Without("Shots"), mShots), 0},
         {"no size", Project(With("Width", "0"), mShots), 0},
@@ -757,7 +757,7 @@ TEST_F(cProjectReading, FilesThatAreNoProjects) {
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 24);
     EXPECT_NE(ReadProjectHeader(PathOf(mFolder / "nothing.crvp"), &width, &height), 0);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gProjectWarnings.empty());
 }
 
 TEST_F(cProjectReading, MissingKeysTakeTheirDefaults) {
@@ -800,7 +800,7 @@ TEST_F(cProjectReading, OlderFilesWithEmptyPartsStillOpen) {
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->CountShots(), 2);
     EXPECT_EQ(document->mUnreadParts, 0);
-    EXPECT_TRUE(gWarnings.empty()) << ::testing::PrintToString(gWarnings);
+    EXPECT_TRUE(gProjectWarnings.empty()) << ::testing::PrintToString(gProjectWarnings);
     delete document;
 }
 
@@ -822,7 +822,7 @@ TEST_F(cProjectReading, UnreadableClipsAreLeftOutAndTheRestIsRead) {
     EXPECT_EQ(document->GetShot(1)->CountDrawings(), 1);
     EXPECT_EQ(document->mUnreadParts, 2);
     // Each clip left out is named (their names are empty here).
-    EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]\nClip \"\"\nClip \"\""});
+    EXPECT_EQ(gProjectWarnings, std::vector<std::string>{"[incomplete]\nClip \"\"\nClip \"\""});
 }
 
 // The chunks of a clip content stream ("FORM" of type "CRVP"): identifier and payload.
@@ -957,7 +957,7 @@ TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gWarnings.clear();
+        gProjectWarnings.clear();
         tFormChunks chunks = FormChunks(form);
         if (c.chunks) {
             c.chunks(chunks);
@@ -984,7 +984,7 @@ TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
         EXPECT_EQ(document->GetShot(0)->CountDrawings(), 2);
         // Damage in the clip's stream names the clip (its name is empty here) and the damaged layers.
         const std::string clip = c.chunks || c.bytes ? std::string("\nClip \"\"") + c.layers : std::string();
-        EXPECT_EQ(gWarnings, c.told ? std::vector<std::string>{"[incomplete]" + clip} : std::vector<std::string>{});
+        EXPECT_EQ(gProjectWarnings, c.told ? std::vector<std::string>{"[incomplete]" + clip} : std::vector<std::string>{});
         delete document;
     }
 }
@@ -994,16 +994,16 @@ TEST_F(cProjectReading, IconsAreReadOnlyWhenWhole) {
     ASSERT_EQ(icon.kind, nProjectChunk::kIcon);
     std::unique_ptr<cRGBABlock> image(ReadProjectIcon(PathOf(mFolder / "source.crvp")));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Value(ParseMap(icon.children[0].payload), "Width"), std::to_string(image->Width()));
-    EXPECT_EQ(Value(ParseMap(icon.children[0].payload), "Height"), std::to_string(image->Height()));
+    EXPECT_EQ(PairValue(ParseMap(icon.children[0].payload), "Width"), std::to_string(image->Width()));
+    EXPECT_EQ(PairValue(ParseMap(icon.children[0].payload), "Height"), std::to_string(image->Height()));
     const std::string& pixels = icon.children[1].payload;
     const cRGBAPixel last = image->At(image->Width() - 1, image->Height() - 1);
     const size_t at = pixels.size() - 3;
     EXPECT_EQ(last, (cRGBAPixel{uint8_t(pixels[at + 2]), uint8_t(pixels[at + 1]), uint8_t(pixels[at]), 255}));
 
     auto iconOf = [&](const tPairs& info, const std::string& data) {
-        return Chunk(nProjectChunk::kIcon,
-                     Chunk(nProjectChunk::kIconInfo, MapBytes(info)) + Chunk(nProjectChunk::kIconData, data));
+        return TagChunk(nProjectChunk::kIcon,
+                     TagChunk(nProjectChunk::kIconInfo, MapBytes(info)) + TagChunk(nProjectChunk::kIconData, data));
     };
     const struct {
         const char* name;
@@ -1020,7 +1020,7 @@ TEST_F(cProjectReading, IconsAreReadOnlyWhenWhole) {
     for (const auto& c : cases) {
         const std::string path = mFolder / (std::string(c.name) + ".crvp");
         const std::string bytes =
-            Chunk(nProjectChunk::kStoryboard, Chunk(nProjectChunk::kInfo, MapBytes(mInfo)) + c.icon);
+            TagChunk(nProjectChunk::kStoryboard, TagChunk(nProjectChunk::kInfo, MapBytes(mInfo)) + c.icon);
         ASSERT_TRUE(WriteTestFile(path, bytes));
         std::unique_ptr<cRGBABlock> read(ReadProjectIcon(PathOf(path)));
         EXPECT_EQ(read != nullptr, c.shown) << c.name;
@@ -1031,7 +1031,7 @@ TEST_F(cProjectReading, IconsAreReadOnlyWhenWhole) {
 }
 
 // The sound tracks pass through the project file as a configuration text; tracks that cannot be read are left out.
-class cTrackRecorder : public nPlayback::cPlaybackHooks {
+class cMixerTrackRecorder : public nPlayback::cPlaybackHooks {
 public:
     int32_t SaveMixerTracks(nSound::cTrackMixer*, nSound::cTrack* skip, cConfigFile& config, const cWString& section,
                             const cFilePath&) override {
@@ -1049,7 +1049,7 @@ public:
             return;
         }
         kept = keep;
-        loaded.push_back(Narrow(config.GetString(section, cWString(u"track0"), u"<none>")));
+        loaded.push_back(NarrowUtf8(config.GetString(section, cWString(u"track0"), u"<none>")));
     }
 
     // Sample data: each stored sound is a few bytes of its own.
@@ -1092,7 +1092,7 @@ public:
 };
 
 TEST_F(cProjectReading, StoredSoundDataGoesIntoItsOwnChunks) {
-    cTrackRecorder sounds;
+    cMixerTrackRecorder sounds;
     nPlayback::InstallHooks(&sounds);
     cStoryboard* document = MakeDocument("sound.crvp");
     sounds.stored = {"abc", "xyz"};
@@ -1125,7 +1125,7 @@ TEST_F(cProjectReading, StoredSoundDataGoesIntoItsOwnChunks) {
 }
 
 TEST_F(cProjectReading, SoundTracksAndTheirDamage) {
-    cTrackRecorder tracks;
+    cMixerTrackRecorder tracks;
     nPlayback::InstallHooks(&tracks);
     cStoryboard* document = MakeDocument("sound.crvp");
     const std::vector<cRawChunk> tree = Tree(Save(document));
@@ -1149,7 +1149,7 @@ TEST_F(cProjectReading, SoundTracksAndTheirDamage) {
     EXPECT_TRUE(tracks.loaded.empty());
     EXPECT_EQ(document->CountShots(), 2);
     EXPECT_EQ(document->mUnreadParts, 1);
-    EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]"});
+    EXPECT_EQ(gProjectWarnings, std::vector<std::string>{"[incomplete]"});
 }
 
 // ---- Saving -----------------------------------------------------------------------------------------------------
@@ -1183,12 +1183,12 @@ TEST_F(cProjectFile, EveryFailedSaveLeavesTheOldFileAlone) {
                   nullptr);
         cFailingSteps steps(c.step, c.at);
         nProjectFile::InstallSteps(&steps);
-        gWarnings.clear();
+        gProjectWarnings.clear();
         ++mProgram.now;
         EXPECT_EQ(document->WriteFile(), c.result) << c.name;
         nProjectFile::InstallSteps(nullptr);
         EXPECT_TRUE(ReadTestFile(mFolder / "scene.crvp") == before) << c.name;
-        EXPECT_EQ(gWarnings, std::vector<std::string>{c.message + mFolder / "scene.crvp"}) << c.name;
+        EXPECT_EQ(gProjectWarnings, std::vector<std::string>{c.message + mFolder / "scene.crvp"}) << c.name;
         EXPECT_TRUE(document->IsModified()) << c.name;
         // No temporary file stays behind (a backup link of the unchanged file may).
         for (const std::string& name : mFolder.Names()) {
@@ -1256,7 +1256,7 @@ TEST_F(cProjectFile, BackupsArePrunedToTheConfiguredCount) {
     ASSERT_EQ(backups.Count(), 3);
     // Oldest first; the oldest backup (of version 0) went first.
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_TRUE(ReadTestFile(Narrow(backups[i])) == versions[size_t(i) + 1]) << i;
+        EXPECT_TRUE(ReadTestFile(NarrowUtf8(backups[i])) == versions[size_t(i) + 1]) << i;
     }
     for (const std::string& name : foreign) {
         EXPECT_EQ(ReadTestFile(mFolder / name), "mine") << name;
@@ -1284,9 +1284,9 @@ TEST_F(cProjectFile, BackupsWithinOneSecondKeepTheOlderOne) {
     cWStringList backups;
     ASSERT_EQ(ListProjectBackups(document, document->mPath, backups), 0);
     ASSERT_EQ(backups.Count(), 1);
-    EXPECT_EQ(Narrow(cFilePath(backups[0]).GetFileName()),
-              "scene.crvp" + Narrow(nOS::FormatTime(double(mProgram.now), cWString(u".%Y%m%d.%H%M%S"))));
-    EXPECT_TRUE(ReadTestFile(Narrow(backups[0])) == first);
+    EXPECT_EQ(NarrowUtf8(cFilePath(backups[0]).GetFileName()),
+              "scene.crvp" + NarrowUtf8(nOS::FormatTime(double(mProgram.now), cWString(u".%Y%m%d.%H%M%S"))));
+    EXPECT_TRUE(ReadTestFile(NarrowUtf8(backups[0])) == first);
 }
 
 TEST_F(cProjectFile, BackupFolderFromTheConfiguration) {
@@ -1298,24 +1298,24 @@ TEST_F(cProjectFile, BackupFolderFromTheConfiguration) {
     const std::string first = Save(document);
     mProgram.now += 1;
     Save(document);
-    EXPECT_EQ(Narrow(GetBackupPath(document->mPath).GetParent().GetText()), folder);
+    EXPECT_EQ(NarrowUtf8(GetBackupPath(document->mPath).GetParent().GetText()), folder);
     cWStringList backups;
     ASSERT_EQ(ListProjectBackups(document, document->mPath, backups), 0);
     ASSERT_EQ(backups.Count(), 1);
-    EXPECT_TRUE(ReadTestFile(Narrow(backups[0])) == first);
+    EXPECT_TRUE(ReadTestFile(NarrowUtf8(backups[0])) == first);
 
     // A backup folder that cannot be listed: the project is saved all the same, and the user is told.
     mProgram.config["Main/AutoBackupFolder"] = mFolder / "missing";
     document->SetNotes(cWString(u"saved"));
-    gWarnings.clear();
+    gProjectWarnings.clear();
     EXPECT_EQ(document->WriteFile(), 0);
-    EXPECT_EQ(gWarnings, std::vector<std::string>{"[list] " + mFolder / "scene.crvp"});
+    EXPECT_EQ(gProjectWarnings, std::vector<std::string>{"[list] " + mFolder / "scene.crvp"});
     EXPECT_FALSE(document->IsModified());
     cStoryboard* reopened = nullptr;
     delete document;
     reopened = OpenProject(PathOf(mFolder / "scene.crvp"));
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(Narrow(reopened->GetNotes()), "saved");
+    EXPECT_EQ(NarrowUtf8(reopened->GetNotes()), "saved");
 }
 
 TEST_F(cProjectFile, SaveEntryPoints) {
@@ -1325,13 +1325,13 @@ TEST_F(cProjectFile, SaveEntryPoints) {
     // Without a path, Save asks for one; the proposal is in the documents folder with the project extension.
     EXPECT_EQ(document->Save(), nProjectFile::kResultCancelled);
     ASSERT_EQ(mProgram.proposals.size(), 1u);
-    EXPECT_EQ(Narrow(PathOf(mProgram.proposals[0]).GetExtension()), ".crvp");
+    EXPECT_EQ(NarrowUtf8(PathOf(mProgram.proposals[0]).GetExtension()), ".crvp");
 
     // A path another document has is refused with a warning, and the chooser asked again.
     mProgram.choices = {mFolder / "other", mFolder / "mine.txt"};
     EXPECT_EQ(document->SaveAs(), 0);
-    EXPECT_EQ(gWarnings, std::vector<std::string>{mFolder / "other.crvp" + "\n[in use]"});
-    EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "mine.crvp");
+    EXPECT_EQ(gProjectWarnings, std::vector<std::string>{mFolder / "other.crvp" + "\n[in use]"});
+    EXPECT_EQ(NarrowUtf8(document->mPath.GetText()), mFolder / "mine.crvp");
     EXPECT_FALSE(ReadTestFile(mFolder / "mine.crvp").empty());
 
     // An existing file is replaced only when the user agrees; the document's own path is not asked about.
@@ -1341,7 +1341,7 @@ TEST_F(cProjectFile, SaveEntryPoints) {
     EXPECT_EQ(ReadTestFile(mFolder / "taken.crvp"), "someone's");
     EXPECT_EQ(document->SaveAs(), 0);
     EXPECT_EQ(mProgram.overwriteQuestions, 1);
-    EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "mine.crvp");
+    EXPECT_EQ(NarrowUtf8(document->mPath.GetText()), mFolder / "mine.crvp");
 
     // Save on an existing project file writes it without asking.
     mProgram.proposals.clear();
@@ -1349,12 +1349,12 @@ TEST_F(cProjectFile, SaveEntryPoints) {
     EXPECT_TRUE(mProgram.proposals.empty());
 
     // The script's save: the extension is set; another document's path is refused.
-    gWarnings.clear();
+    gProjectWarnings.clear();
     EXPECT_EQ(document->SaveAsPath(PathOf(mFolder / "other.txt")), nProjectFile::kResultPathInUse);
-    EXPECT_EQ(gWarnings.size(), 1u);
+    EXPECT_EQ(gProjectWarnings.size(), 1u);
     EXPECT_EQ(document->SaveAsPath(PathOf(mFolder / "script.txt")), 0);
-    EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "script.crvp");
-    EXPECT_EQ(Narrow(other->mPath.GetText()), mFolder / "other.crvp");
+    EXPECT_EQ(NarrowUtf8(document->mPath.GetText()), mFolder / "script.crvp");
+    EXPECT_EQ(NarrowUtf8(other->mPath.GetText()), mFolder / "other.crvp");
 }
 
 // A Save As that fails (a full disk) leaves the document under its old name and path: its title never names a file
@@ -1371,8 +1371,8 @@ TEST_F(cProjectFile, AFailedSaveAsKeepsTheOldNameAndPath) {
         const int32_t result = chooser ? document->SaveAs() : document->SaveAsPath(PathOf(mFolder / "other"));
         nProjectFile::InstallSteps(nullptr);
         EXPECT_EQ(result, nProjectFile::kResultWrite);
-        EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "kept.crvp");
-        EXPECT_EQ(Narrow(document->GetTitle()), "kept");
+        EXPECT_EQ(NarrowUtf8(document->mPath.GetText()), mFolder / "kept.crvp");
+        EXPECT_EQ(NarrowUtf8(document->GetTitle()), "kept");
         EXPECT_FALSE(fs::exists(mFolder / "other.crvp"));
         EXPECT_TRUE(ReadTestFile(mFolder / "kept.crvp") == before);
     }
@@ -1391,7 +1391,7 @@ TEST_F(cProjectFile, SaveAsTellsTheClipsWindowsTheirTitleChanged) {
     };
 
     EXPECT_EQ(document->SaveAsPath(PathOf(mFolder / "second")), 0);
-    EXPECT_EQ(Narrow(document->GetTitle()), "second");
+    EXPECT_EQ(NarrowUtf8(document->GetTitle()), "second");
     EXPECT_GE(titleEvents(), 1);
 
     view.events.clear();
@@ -1399,7 +1399,7 @@ TEST_F(cProjectFile, SaveAsTellsTheClipsWindowsTheirTitleChanged) {
     nProjectFile::InstallSteps(&steps);
     EXPECT_NE(document->SaveAsPath(PathOf(mFolder / "third")), 0);
     nProjectFile::InstallSteps(nullptr);
-    EXPECT_EQ(Narrow(document->GetTitle()), "second");
+    EXPECT_EQ(NarrowUtf8(document->GetTitle()), "second");
     EXPECT_GE(titleEvents(), 2) << "the new name, then the old one back";
     DetachView(&view, 0);
 }
@@ -1543,7 +1543,7 @@ TEST_F(cProjectFile, ADamagedLayerIsNamedAndTheRestOfTheClipOpens) {
     for (const char* compression : {"0", "1"}) {
         SCOPED_TRACE(std::string("compression ") + compression);
         mProgram.config["SaveProject/ZlibCompression"] = compression;
-        gWarnings.clear();
+        gProjectWarnings.clear();
         cStoryboard* made = MakeDocument("layers.crvp");
         cMultiProject* clip = made->GetDrawingAt(0)->mContent;
         clip->mName = cWString(u"opening");
@@ -1566,10 +1566,10 @@ TEST_F(cProjectFile, ADamagedLayerIsNamedAndTheRestOfTheClipOpens) {
         const cMultiProject* wholeClip = whole->GetDrawingAt(0)->mContent;
         ASSERT_EQ(wholeClip->mLayerCount, 2);
         const cLayer* paper = cMultiProject::GetLayerAt(wholeClip, 1);
-        ASSERT_EQ(Narrow(paper->mName), "Paper");
+        ASSERT_EQ(NarrowUtf8(paper->mName), "Paper");
         cRGBABlock paperPixels(width, height);
         ASSERT_NE(paper->GetImage(paperPixels, paper->mFirstFrame), 0);
-        EXPECT_TRUE(gWarnings.empty()) << ::testing::PrintToString(gWarnings);
+        EXPECT_TRUE(gProjectWarnings.empty()) << ::testing::PrintToString(gProjectWarnings);
         delete whole;
 
         // The first clip's first layer header is the file's first; its body follows it.
@@ -1593,7 +1593,7 @@ TEST_F(cProjectFile, ADamagedLayerIsNamedAndTheRestOfTheClipOpens) {
             SCOPED_TRACE(c.name);
             std::string damaged = bytes;
             std::fill_n(damaged.begin() + ptrdiff_t(c.at), 64, c.fill);
-            gWarnings.clear();
+            gProjectWarnings.clear();
             cStoryboard* opened = OpenBytes("damaged.crvp", damaged);
             ASSERT_NE(opened, nullptr);
             EXPECT_GE(opened->mUnreadParts, 1);
@@ -1603,7 +1603,7 @@ TEST_F(cProjectFile, ADamagedLayerIsNamedAndTheRestOfTheClipOpens) {
             // The second layer with its picture, and the clip's sound track.
             const cLayer* last = cMultiProject::GetLayerAt(read, read->mLayerCount - 1);
             ASSERT_NE(last, nullptr);
-            EXPECT_EQ(Narrow(last->mName), "Paper");
+            EXPECT_EQ(NarrowUtf8(last->mName), "Paper");
             cRGBABlock pixels(width, height);
             ASSERT_NE(last->GetImage(pixels, last->mFirstFrame), 0);
             EXPECT_EQ(std::memcmp(pixels.Row(0), paperPixels.Row(0), size_t(width) * height * 4), 0);
@@ -1612,14 +1612,14 @@ TEST_F(cProjectFile, ADamagedLayerIsNamedAndTheRestOfTheClipOpens) {
             // what could be decoded, or without a picture when it does not decompress (the reader's error is told
             // first then).
             EXPECT_EQ(read->mLayerCount, c.at >= body ? 2 : 1);
-            ASSERT_FALSE(gWarnings.empty());
-            EXPECT_EQ(gWarnings.back(), "[incomplete]\nClip \"opening\": Layer 1 \"Ink\"");
+            ASSERT_FALSE(gProjectWarnings.empty());
+            EXPECT_EQ(gProjectWarnings.back(), "[incomplete]\nClip \"opening\": Layer 1 \"Ink\"");
             const bool coded = c.at >= body && compression[0] == '1';
-            EXPECT_EQ(gWarnings.size(), coded ? 2u : 1u) << ::testing::PrintToString(gWarnings);
+            EXPECT_EQ(gProjectWarnings.size(), coded ? 2u : 1u) << ::testing::PrintToString(gProjectWarnings);
             // Saving it says the file lacks what was left out.
-            gWarnings.clear();
+            gProjectWarnings.clear();
             EXPECT_EQ(opened->WriteFile(), 0);
-            EXPECT_EQ(gWarnings, std::vector<std::string>{"[saved incomplete] " + mFolder / "damaged.crvp"});
+            EXPECT_EQ(gProjectWarnings, std::vector<std::string>{"[saved incomplete] " + mFolder / "damaged.crvp"});
             delete opened;
         }
     }
@@ -1646,12 +1646,12 @@ TEST_F(cProjectFile, ReadAheadOpensEveryFileAsThePieceByPieceRead) {
     const int32_t height = 40; // more than one tile across, edge tiles of their own size
     auto openAs = [&](const std::string& path, int32_t window) {
         const int32_t previous = SetProjectReadAheadForTesting(window);
-        gWarnings.clear();
+        gProjectWarnings.clear();
         cOpened result;
         cStoryboard* document = OpenProject(PathOf(path));
         SetProjectReadAheadForTesting(previous);
         result.opened = document != nullptr;
-        result.warnings = gWarnings;
+        result.warnings = gProjectWarnings;
         if (document != nullptr) {
             result.unreadParts = document->mUnreadParts;
             result.pictures = Pictures(document, width, height);
@@ -1817,10 +1817,10 @@ TEST_F(cProjectFile, OpenedPicturesAreTheSavedOnes) {
         delete made;
         for (int32_t time = 0; time < 2; ++time) {
             SCOPED_TRACE(::testing::Message() << "open " << time);
-            gWarnings.clear();
+            gProjectWarnings.clear();
             cStoryboard* opened = OpenProject(PathOf(mFolder / "opened.crvp"));
             ASSERT_NE(opened, nullptr);
-            EXPECT_TRUE(gWarnings.empty());
+            EXPECT_TRUE(gProjectWarnings.empty());
             EXPECT_EQ(opened->mUnreadParts, 0);
             const std::vector<std::string> read = Pictures(opened, width, height);
             delete opened;

@@ -9,13 +9,10 @@
 #include "document/clip_settings.h"
 #include "document/internal/clip_info_test_support.h"
 #include "document/internal/project_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "foundation/system_info.h"
 
 namespace {
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 // Every localised text reads "[id]", so that a text shows which identifier it came from.
 const cWString& BracketText(uint32_t identifier) {
@@ -48,12 +45,12 @@ struct cAsked {
     std::u16string message;
     std::vector<std::u16string> buttons;
 };
-std::vector<cAsked> gAsked;
-int32_t gAnswer = -1;
+std::vector<cAsked> gAskedQuestions;
+int32_t gInfoAnswer = -1;
 
 int32_t RecordChoice(const cWString& message, const cWString& a, const cWString& b, const cWString& c) {
-    gAsked.push_back({Str(message), {Str(a), Str(b), Str(c)}});
-    return gAnswer;
+    gAskedQuestions.push_back({Str(message), {Str(a), Str(b), Str(c)}});
+    return gInfoAnswer;
 }
 
 class SaveReminder : public cProjectTest {
@@ -63,8 +60,8 @@ protected:
         nBase::nUserInteraction::SetLocalizedTextHook(&BracketText);
         nBase::nUserInteraction::SetChoiceHook(&RecordChoice);
         nClipInfo::InstallHooks(&mConfig);
-        gAsked.clear();
-        gAnswer = -1;
+        gAskedQuestions.clear();
+        gInfoAnswer = -1;
     }
     void TearDown() override {
         StopSaveAlarm();
@@ -157,7 +154,7 @@ TEST_F(SaveReminder, NothingHappensWithoutTaskModeOrDelay) {
         SaveAlarmTick();
         EXPECT_EQ(project->saves, 0) << c.name;
         EXPECT_EQ(project->mReminderStart, start) << c.name;
-        EXPECT_TRUE(gAsked.empty()) << c.name;
+        EXPECT_TRUE(gAskedQuestions.empty()) << c.name;
         delete project;
     }
 }
@@ -205,7 +202,7 @@ TEST_F(SaveReminder, ADueProjectIsSavedInItsOwnRightAndTheCurrentProjectStaysCur
     EXPECT_EQ(busy->saves, 0);
     EXPECT_EQ(current->saves, 0);
     EXPECT_EQ(GetCurrentStoryboard(), current);
-    EXPECT_TRUE(gAsked.empty());
+    EXPECT_TRUE(gAskedQuestions.empty());
 
     // The busy project is saved at a later turn, once its last change lies 3 seconds back.
     busy->mLastChangeTime -= 5.0;
@@ -219,13 +216,13 @@ TEST_F(SaveReminder, TheQuestionNamesTheProjectAndItsUnsavedMinutes) {
     cTestProject* project = DueProject(5.0, 10.0);
     project->SetFilePath(cFilePath(cWString(u"/work/50%d%s done.crvp")));
     project->mSavedTime = nOS::GetTime() - 90.0 * 60.0 - 10.0;
-    gAnswer = 2;
+    gInfoAnswer = 2;
     const double before = nOS::GetTime();
     SaveAlarmTick();
-    ASSERT_EQ(gAsked.size(), 1u);
+    ASSERT_EQ(gAskedQuestions.size(), 1u);
     // The title is taken as it is; only the minutes are formatted.
-    EXPECT_EQ(gAsked[0].message, u"50%d%s done : [74100](90 [74101])");
-    EXPECT_EQ(gAsked[0].buttons, (std::vector<std::u16string>{u"[74102]", u"[74103]", u"[11074107]"}));
+    EXPECT_EQ(gAskedQuestions[0].message, u"50%d%s done : [74100](90 [74101])");
+    EXPECT_EQ(gAskedQuestions[0].buttons, (std::vector<std::u16string>{u"[74102]", u"[74103]", u"[11074107]"}));
     EXPECT_EQ(project->saves, 0);
     EXPECT_GE(project->mReminderStart, before); // "later": a full delay again
 }
@@ -245,14 +242,14 @@ TEST_F(SaveReminder, TheAnswersSaveWaitOrExcludeTheProjectForGood) {
     };
     Arm(kSaveAlarmAsk);
     for (const auto& c : cases) {
-        gAsked.clear();
+        gAskedQuestions.clear();
         cTestProject* project = DueProject(5.0, 10.0);
         project->saveResult = c.saveResult;
         const double start = project->mReminderStart;
-        gAnswer = c.answer;
+        gInfoAnswer = c.answer;
         const double before = nOS::GetTime();
         SaveAlarmTick();
-        EXPECT_EQ(gAsked.size(), 1u) << c.name;
+        EXPECT_EQ(gAskedQuestions.size(), 1u) << c.name;
         EXPECT_EQ(project->saves, c.saves) << c.name;
         if (c.restarted) {
             EXPECT_GE(project->mReminderStart, before) << c.name;
@@ -264,13 +261,13 @@ TEST_F(SaveReminder, TheAnswersSaveWaitOrExcludeTheProjectForGood) {
         EXPECT_EQ(IsExcludedFromSaveAlarm(project->mUniqueId), c.excluded) << c.name;
 
         // An excluded project is never asked about again, however overdue.
-        gAsked.clear();
+        gAskedQuestions.clear();
         project->mReminderStart = nOS::GetTime() - 100000.0;
         project->mSavedTime = project->mReminderStart - 1.0;
         project->mLastChangeTime = nOS::GetTime() - 10.0; // its activation for the question counted as a change
-        gAnswer = 2;
+        gInfoAnswer = 2;
         SaveAlarmTick();
-        EXPECT_EQ(gAsked.size(), c.excluded ? 0u : 1u) << c.name;
+        EXPECT_EQ(gAskedQuestions.size(), c.excluded ? 0u : 1u) << c.name;
         delete project;
     }
 }
@@ -278,9 +275,9 @@ TEST_F(SaveReminder, TheAnswersSaveWaitOrExcludeTheProjectForGood) {
 TEST_F(SaveReminder, AnExcludedProjectStaysExcludedWhenOpenedAgain) {
     Arm(kSaveAlarmAsk);
     cTestProject* project = DueProject(5.0, 10.0);
-    gAnswer = 3;
+    gInfoAnswer = 3;
     SaveAlarmTick();
-    ASSERT_EQ(gAsked.size(), 1u);
+    ASSERT_EQ(gAskedQuestions.size(), 1u);
     const cGUID id = project->mUniqueId;
     delete project;
 
@@ -288,10 +285,10 @@ TEST_F(SaveReminder, AnExcludedProjectStaysExcludedWhenOpenedAgain) {
     cTestProject* reopened = DueProject(5.0, 10.0);
     cTestProject* other = DueProject(5.0, 10.0);
     reopened->mUniqueId = id;
-    gAsked.clear();
-    gAnswer = 2;
+    gAskedQuestions.clear();
+    gInfoAnswer = 2;
     SaveAlarmTick();
-    ASSERT_EQ(gAsked.size(), 1u); // only the other project
+    ASSERT_EQ(gAskedQuestions.size(), 1u); // only the other project
     EXPECT_EQ(GetCurrentStoryboard(), other);
 }
 
@@ -303,13 +300,13 @@ TEST_F(SaveReminder, AProjectClosedDuringAQuestionIsLeftAlone) {
     // The user closes the second project while the first one's question is up.
     nBase::nUserInteraction::SetChoiceHook(
         [](const cWString& message, const cWString&, const cWString&, const cWString&) -> int32_t {
-            gAsked.push_back({Str(message), {}});
+            gAskedQuestions.push_back({Str(message), {}});
             delete second;
             second = nullptr;
             return 2;
         });
     SaveAlarmTick();
-    EXPECT_EQ(gAsked.size(), 1u);
+    EXPECT_EQ(gAskedQuestions.size(), 1u);
 }
 
 // A project of 32 x 16 at 24 frames per second, its first clip current, frame numbers shown plainly.

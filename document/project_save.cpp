@@ -20,6 +20,7 @@
 #include "document/neighbours.h"
 #include "document/project_file.h"
 #include "document/shot.h"
+#include "document/track_storyboard.h"
 #include "document/undo.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
@@ -31,12 +32,27 @@
 #include "image/rgba_block.h"
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
-#include "document/track_storyboard.h"
 #include "sound/sound_data.h"
 
 namespace {
 
-using namespace nProjectFile;
+using nProjectFile::Steps;
+using nProjectFile::StoreIconRow;
+using nProjectFile::cProjectFileHooks;
+using nProjectFile::cSaveSteps;
+using nProjectFile::kIconBox;
+using nProjectFile::kIconRowBytes;
+using nProjectFile::kResultCancelled;
+using nProjectFile::kResultClip;
+using nProjectFile::kResultMove;
+using nProjectFile::kResultNoFolder;
+using nProjectFile::kResultNoOverwrite;
+using nProjectFile::kResultOpen;
+using nProjectFile::kResultPathInUse;
+using nProjectFile::kResultSound;
+using nProjectFile::kResultTextTooLong;
+using nProjectFile::kResultUserBreak;
+using nProjectFile::kResultWrite;
 using nBase::nUserInteraction::LocalizedText;
 
 constexpr uint32_t kTextSaving = 9580052;
@@ -55,8 +71,8 @@ constexpr int32_t kMaxTemporaryNames = 10000;
 
 const char16_t kPlatformName[] = u"LINUX64";
 
-cProjectFileHooks gDefaultHooks;
-cProjectFileHooks* gHooks = &gDefaultHooks;
+cProjectFileHooks gDefaultProjectFileHooks;
+cProjectFileHooks* gProjectFileHooks = &gDefaultProjectFileHooks;
 cSaveSteps gDefaultSteps;
 cSaveSteps* gSteps = &gDefaultSteps;
 
@@ -85,19 +101,19 @@ private:
 };
 
 // Keeps the first failure of a run of steps.
-void Keep(int32_t& result, int32_t step) {
+void KeepFirstFailure(int32_t& result, int32_t step) {
     if (result == 0 && step != 0) {
         result = step;
     }
 }
 
 // Begins a chunk, runs the body and ends the chunk; the first failure is the result.
-template <typename tBody> int32_t WriteChunk(cTagFile& file, const cGUID& kind, tBody body) {
+template <typename tBody> int32_t WriteTagChunk(cTagFile& file, const cGUID& kind, tBody body) {
     int32_t result = file.BeginChunk(kind) == 8 ? 0 : kResultWrite;
     if (result == 0) {
-        Keep(result, body());
+        KeepFirstFailure(result, body());
     }
-    Keep(result, file.EndChunk());
+    KeepFirstFailure(result, file.EndChunk());
     return result;
 }
 
@@ -132,7 +148,7 @@ public:
             result = kResultWrite;
         }
         if (!Steps().Close(mHandle)) {
-            Keep(result, kResultWrite);
+            KeepFirstFailure(result, kResultWrite);
         }
         mHandle = -1;
         return result;
@@ -278,11 +294,11 @@ bool IsBackupName(const cWString& candidate, const cWString& project) {
 namespace nProjectFile {
 
 cProjectFileHooks& Hooks() {
-    return *gHooks;
+    return *gProjectFileHooks;
 }
 
 void InstallHooks(cProjectFileHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gProjectFileHooks = hooks != nullptr ? hooks : &gDefaultProjectFileHooks;
 }
 
 cSaveSteps& Steps() {
@@ -343,15 +359,15 @@ int32_t WriteProjectIcon(const cRGBABlock& image, cTagFile& file) {
     if (!image.HasPixels() || width < 1 || height < 1 || width > kIconBox || height > kIconBox) {
         return FourCC("size");
     }
-    return WriteChunk(file, nProjectChunk::kIcon, [&]() {
-        int32_t result = WriteChunk(file, nProjectChunk::kIconInfo, [&]() {
+    return WriteTagChunk(file, nProjectChunk::kIcon, [&]() {
+        int32_t result = WriteTagChunk(file, nProjectChunk::kIconInfo, [&]() {
             cCheckedMap map;
             map.Int(u"Width", width);
             map.Int(u"Height", height);
             map.Text(u"Type", cWString(u"0"));
             return map.Write(file);
         });
-        Keep(result, WriteChunk(file, nProjectChunk::kIconData, [&]() {
+        KeepFirstFailure(result, WriteTagChunk(file, nProjectChunk::kIconData, [&]() {
                  uint8_t row[kIconRowBytes];
                  for (int32_t y = 0; y < height; ++y) {
                      StoreIconRow(image.Row(y), width, row);
@@ -369,7 +385,7 @@ int32_t cStoryboard::cDrawing::Save(cTagFile& file) {
     if (mContent == nullptr) {
         return kResultClip;
     }
-    int32_t result = WriteChunk(file, nProjectChunk::kDrawingInfo, [&]() {
+    int32_t result = WriteTagChunk(file, nProjectChunk::kDrawingInfo, [&]() {
         cCheckedMap map;
         map.Text(u"Name", mContent->mName);
         map.Text(u"Dialog", mDialog);
@@ -390,7 +406,7 @@ int32_t cStoryboard::cDrawing::Save(cTagFile& file) {
         return result;
     }
     std::vector<cClipChunkCheck> checks;
-    result = WriteChunk(file, nProjectChunk::kDrawingProject, [&]() {
+    result = WriteTagChunk(file, nProjectChunk::kDrawingProject, [&]() {
         return WriteThroughChunkWriter(file, kResultClip, [&](cFileInterface& stream) {
             if (!WriteClipContent(*mContent, stream)) {
                 return kResultClip;
@@ -403,11 +419,11 @@ int32_t cStoryboard::cDrawing::Save(cTagFile& file) {
     if (result != 0 || checks.empty()) {
         return result;
     }
-    return WriteChunk(file, nProjectChunk::kDrawingCheck, [&]() { return WriteClipChunkChecks(file, checks); });
+    return WriteTagChunk(file, nProjectChunk::kDrawingCheck, [&]() { return WriteClipChunkChecks(file, checks); });
 }
 
 int32_t cStoryboard::cShot::Save(cTagFile& file, nBase::nUserInteraction::cProgressBarInterface* progress) {
-    int32_t result = WriteChunk(file, nProjectChunk::kShotInfo, [&]() {
+    int32_t result = WriteTagChunk(file, nProjectChunk::kShotInfo, [&]() {
         cCheckedMap map;
         map.Text(u"Name", mName);
         map.Int(u"Drawings", mDrawings.Count());
@@ -415,7 +431,7 @@ int32_t cStoryboard::cShot::Save(cTagFile& file, nBase::nUserInteraction::cProgr
     });
     const int32_t before = mDocument != nullptr ? mDocument->GetDrawingIndex(GetDrawing(0)) : 0;
     for (int32_t i = 0; i < mDrawings.Count() && result == 0; ++i) {
-        result = WriteChunk(file, nProjectChunk::kDrawing, [&]() { return GetDrawing(i)->Save(file); });
+        result = WriteTagChunk(file, nProjectChunk::kDrawing, [&]() { return GetDrawing(i)->Save(file); });
         if (result == 0 && progress != nullptr && progress->SetPosition(std::max(before, 0) + i + 1)) {
             result = kResultUserBreak;
         }
@@ -437,8 +453,8 @@ int32_t cStoryboard::Write(cTagFile& file, const cWString& progressTitle) {
         progress->Show();
     }
 
-    const int32_t result = WriteChunk(file, nProjectChunk::kStoryboard, [&]() {
-        int32_t running = WriteChunk(file, nProjectChunk::kInfo, [&]() {
+    const int32_t result = WriteTagChunk(file, nProjectChunk::kStoryboard, [&]() {
+        int32_t running = WriteTagChunk(file, nProjectChunk::kInfo, [&]() {
             cCheckedMap map;
             map.Int(u"Width", mWidth);
             map.Int(u"Height", mHeight);
@@ -494,12 +510,12 @@ int32_t cStoryboard::Write(cTagFile& file, const cWString& progressTitle) {
             if (progress != nullptr) {
                 progress->SetTotal(total);
             }
-            running = WriteChunk(file, nProjectChunk::kSoundCache, [&]() {
+            running = WriteTagChunk(file, nProjectChunk::kSoundCache, [&]() {
                 cCheckedMap map;
                 map.Int(u"Count", sounds.Count());
                 int32_t step = map.Write(file);
                 for (int32_t i = 0; i < sounds.Count() && step == 0; ++i) {
-                    step = WriteChunk(file, nProjectChunk::kSoundData, [&]() {
+                    step = WriteTagChunk(file, nProjectChunk::kSoundData, [&]() {
                         return nPlayback::Hooks().WriteSoundData(static_cast<nSound::cDataCache*>(sounds[i]), file);
                     });
                     if (progress != nullptr) {
@@ -514,7 +530,7 @@ int32_t cStoryboard::Write(cTagFile& file, const cWString& progressTitle) {
         }
 
         if (running == 0) {
-            running = WriteChunk(file, nProjectChunk::kSound, [&]() {
+            running = WriteTagChunk(file, nProjectChunk::kSound, [&]() {
                 cConfigFile tracks;
                 const int32_t saved = nPlayback::Hooks().SaveMixerTracks(mMixer, mStoryboardTrack, tracks,
                                                                          cWString(u"Sound"), mPath.GetParent());
@@ -527,24 +543,24 @@ int32_t cStoryboard::Write(cTagFile& file, const cWString& progressTitle) {
         }
         // The settings, custom panels and library images are part of the project: a failure there fails the save.
         if (running == 0) {
-            running = WriteChunk(file, nProjectChunk::kConfig, [&]() {
+            running = WriteTagChunk(file, nProjectChunk::kConfig, [&]() {
                 return WriteThroughChunkWriter(file, kResultWrite,
                                                [&](cFileInterface& stream) { return mSettings.WriteTo(stream); });
             });
         }
         if (running == 0) {
-            running = WriteChunk(file, nProjectChunk::kCustomPanels, [&]() {
+            running = WriteTagChunk(file, nProjectChunk::kCustomPanels, [&]() {
                 return WriteThroughChunkWriter(file, kResultWrite, [&](cFileInterface& stream) {
                     return nCustomPanels::Hooks().WriteDocumentPanels(this, stream);
                 });
             });
         }
         if (running == 0) {
-            running = WriteChunk(file, nProjectChunk::kLibraryImage,
+            running = WriteTagChunk(file, nProjectChunk::kLibraryImage,
                                  [&]() { return mLibraryImages != nullptr ? mLibraryImages->Write(file) : 0; });
         }
         for (int32_t i = 0; i < mShots.Count() && running == 0; ++i) {
-            running = WriteChunk(file, nProjectChunk::kShot, [&]() { return GetShot(i)->Save(file, progress); });
+            running = WriteTagChunk(file, nProjectChunk::kShot, [&]() { return GetShot(i)->Save(file, progress); });
         }
         return running;
     });

@@ -79,7 +79,7 @@ cMatrix3 Turn(double radians) {
     return Linear(r);
 }
 
-cViewPoint Apply(const cMatrix3& m, double x, double y) {
+cViewPoint ApplyMatrix(const cMatrix3& m, double x, double y) {
     return {m.m[0] * x + m.m[1] * y + m.m[2], m.m[3] * x + m.m[4] * y + m.m[5]};
 }
 
@@ -160,7 +160,7 @@ cMatrix3 cProjectView::ClipToCanvasMatrix() const {
 }
 
 cViewPoint cProjectView::ClipToCanvas(double x, double y) const {
-    return Apply(ClipToCanvasMatrix(), x, y);
+    return ApplyMatrix(ClipToCanvasMatrix(), x, y);
 }
 
 cMatrix3 cProjectView::CanvasToClip(double s) const {
@@ -174,7 +174,7 @@ cMatrix3 cProjectView::CanvasToClip(double s) const {
 }
 
 cViewPoint cProjectView::CanvasToClipPoint(double x, double y) const {
-    return Apply(CanvasToClip(1), x, y);
+    return ApplyMatrix(CanvasToClip(1), x, y);
 }
 
 cMatrix3 cProjectView::ClipToCanvasDirections() const {
@@ -194,7 +194,7 @@ void cProjectView::MappedBounds(double* minX, double* minY, double* maxX, double
     const double xs[4] = {0, double(mClipWidth), double(mClipWidth), 0};
     const double ys[4] = {0, 0, double(mClipHeight), double(mClipHeight)};
     for (int32_t i = 0; i < 4; ++i) {
-        const cViewPoint p = Apply(m, xs[i], ys[i]);
+        const cViewPoint p = ApplyMatrix(m, xs[i], ys[i]);
         *minX = i == 0 ? p.x : std::min(*minX, p.x);
         *maxX = i == 0 ? p.x : std::max(*maxX, p.x);
         *minY = i == 0 ? p.y : std::min(*minY, p.y);

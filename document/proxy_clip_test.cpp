@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr int32_t kWidth = 16;
-constexpr int32_t kHeight = 8; // one strip per frame: each coded strip is one composed frame
+constexpr int32_t kStripWidth = 16;
+constexpr int32_t kStripHeight = 8; // one strip per frame: each coded strip is one composed frame
 
 class ProxyClips : public cClipTest {
 protected:
     void SetUp() override {
-        OpenDocument(kWidth, kHeight, u"Clip");
+        OpenDocument(kStripWidth, kStripHeight, u"Clip");
         SetClipProxyFactory(&NewProxyClipRender);
         RebuildAllProxies(true);
         mProxy = dynamic_cast<cProxyClipRender*>(mClip->mProxy);
@@ -44,12 +44,12 @@ protected:
     // An Image layer over frames 0..9 showing one flat drawing, put on top.
     cLayer* AddHeldDrawing(cRGBAPixel colour, cMultiProject* clip = nullptr) {
         clip = clip != nullptr ? clip : mClip;
-        auto* layer = new cLayer(clip, kWidth, kHeight, cLayer::kTypeImage);
+        auto* layer = new cLayer(clip, kStripWidth, kStripHeight, cLayer::kTypeImage);
         cMultiProject::InsertLayerAfter(clip, nullptr, layer);
         layer->mFirstFrame = 0;
         layer->mLastFrame = 9;
-        cRGBABlock image(kWidth, kHeight);
-        image.FillRect(0, 0, kWidth / 2 - 1, kHeight - 1, &colour);
+        cRGBABlock image(kStripWidth, kStripHeight);
+        image.FillRect(0, 0, kStripWidth / 2 - 1, kStripHeight - 1, &colour);
         EXPECT_EQ(layer->SetImage(image, 0, nullptr), 1);
         return layer;
     }
@@ -67,11 +67,11 @@ protected:
     void ExpectShowsFrame(int32_t frame) {
         std::unique_ptr<cProxyFile::cProxyImage> image(mProxy->GetImage(frame));
         ASSERT_NE(image, nullptr);
-        cRGBABlock drawn(kWidth, kHeight);
+        cRGBABlock drawn(kStripWidth, kStripHeight);
         ASSERT_TRUE(image->Draw(&drawn));
-        cRGBABlock composed(kWidth, kHeight);
+        cRGBABlock composed(kStripWidth, kStripHeight);
         ASSERT_EQ(ComposeProjectFrame(composed, mClip, frame, kComposeWithBackground), 1);
-        EXPECT_EQ(std::memcmp(drawn.Pixels(), composed.Pixels(), size_t(kWidth) * kHeight * 4), 0) << frame;
+        EXPECT_EQ(std::memcmp(drawn.Pixels(), composed.Pixels(), size_t(kStripWidth) * kStripHeight * 4), 0) << frame;
     }
 
     cRawProxyCodec mCodec;
@@ -98,7 +98,7 @@ TEST_F(ProxyClips, FramesAreComposedAgainOnlyWhenTheirKeyChanges) {
         {"nothing changed", [] {}, 0},
         {"the held drawing repainted",
          [&] {
-             cRGBABlock image(kWidth, kHeight);
+             cRGBABlock image(kStripWidth, kStripHeight);
              const cRGBAPixel blue{200, 0, 0, 255};
              image.FillRect(0, 0, 3, 3, &blue);
              ASSERT_EQ(drawing->SetImage(image, 0, nullptr), 1);
@@ -146,15 +146,15 @@ TEST_F(ProxyClips, BuildGivesTheSteppedFrame) {
     } layers[] = {{kBlendColor, 255}, {kBlendMultiply, 200}, {kBlendAdd, 128}, {kBlendColor, 90}, {kBlendScreen, 255}};
     uint32_t state = 12345u;
     for (const auto& l : layers) {
-        auto* layer = new cLayer(mClip, kWidth, kHeight, cLayer::kTypeImage);
+        auto* layer = new cLayer(mClip, kStripWidth, kStripHeight, cLayer::kTypeImage);
         cMultiProject::InsertLayerAfter(mClip, nullptr, layer);
         layer->mFirstFrame = 0;
         layer->mLastFrame = 9;
         layer->mBlendingMode = l.mode;
         layer->mDensity = l.density;
-        cRGBABlock image(kWidth, kHeight);
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x) {
+        cRGBABlock image(kStripWidth, kStripHeight);
+        for (int32_t y = 0; y < kStripHeight; ++y)
+            for (int32_t x = 0; x < kStripWidth; ++x) {
                 state = state * 1103515245u + 12345u;
                 const auto a = uint8_t(state >> 24);
                 image.At(x, y) = cRGBAPixel{uint8_t((state >> 8) % (a + 1u)), uint8_t((state >> 16) % (a + 1u)),
@@ -228,7 +228,7 @@ TEST_F(ProxyClips, PausedWorkTakesNoStep) {
 // The document's proxy work steps through its clips while active, and goes idle once nothing is left; paused, it
 // takes no step.
 TEST_F(ProxyClips, DocumentWorkStepsThroughItsClips) {
-    auto document = std::make_unique<cStoryboard>(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+    auto document = std::make_unique<cStoryboard>(kStripWidth, kStripHeight, 24.0, 1.0, 0, 0, false);
     ASSERT_NE(document->GetDrawingAt(0), nullptr);
     cMultiProject* clip = document->GetDrawingAt(0)->GetContent();
     ASSERT_NE(dynamic_cast<cProxyClipRender*>(clip->mProxy), nullptr);
@@ -269,7 +269,7 @@ protected:
     }
 
     cStoryboard* MakeWork(int32_t clips) {
-        mWork = std::make_unique<cStoryboard>(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+        mWork = std::make_unique<cStoryboard>(kStripWidth, kStripHeight, 24.0, 1.0, 0, 0, false);
         for (int32_t i = 1; i < clips; ++i)
             mWork->InsertShot(i, true);
         for (int32_t i = 0; i < clips; ++i) {
@@ -291,11 +291,11 @@ protected:
     static void ExpectImageShows(cProxyFile::cProxyImage* raw, cMultiProject* clip, int32_t frame) {
         std::unique_ptr<cProxyFile::cProxyImage> image(raw);
         ASSERT_NE(image, nullptr);
-        cRGBABlock drawn(kWidth, kHeight);
+        cRGBABlock drawn(kStripWidth, kStripHeight);
         ASSERT_TRUE(image->Draw(&drawn));
-        cRGBABlock composed(kWidth, kHeight);
+        cRGBABlock composed(kStripWidth, kStripHeight);
         ASSERT_EQ(ComposeProjectFrame(composed, clip, frame, kComposeWithBackground), 1);
-        EXPECT_EQ(std::memcmp(drawn.Pixels(), composed.Pixels(), size_t(kWidth) * kHeight * 4), 0) << frame;
+        EXPECT_EQ(std::memcmp(drawn.Pixels(), composed.Pixels(), size_t(kStripWidth) * kStripHeight * 4), 0) << frame;
     }
 
     std::unique_ptr<cStoryboard> mWork;
@@ -317,11 +317,11 @@ TEST_F(ProxyThread, BuildsInTheBackgroundAndRebuildsAChangedFrame) {
     ASSERT_TRUE(thread->Pause());
     cLayer* top = clip->FirstLayer();
     top->mLastFrame = 4;
-    auto* later = new cLayer(clip, kWidth, kHeight, cLayer::kTypeImage);
+    auto* later = new cLayer(clip, kStripWidth, kStripHeight, cLayer::kTypeImage);
     cMultiProject::InsertLayerAfter(clip, top, later);
     later->mFirstFrame = 5;
     later->mLastFrame = 9;
-    cRGBABlock image(kWidth, kHeight);
+    cRGBABlock image(kStripWidth, kStripHeight);
     const cRGBAPixel green{0, 180, 0, 255};
     image.FillRect(2, 2, 9, 5, &green);
     ASSERT_EQ(later->SetImage(image, 0, nullptr), 1);

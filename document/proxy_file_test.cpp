@@ -15,7 +15,7 @@
 namespace {
 
 // Rows of the image differ from each other and from image to image.
-std::unique_ptr<cRGBABlock> Picture(int32_t width, int32_t height, uint8_t seed) {
+std::unique_ptr<cRGBABlock> SeededPicture(int32_t width, int32_t height, uint8_t seed) {
     auto image = std::make_unique<cRGBABlock>(width, height);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
@@ -70,7 +70,7 @@ TEST_F(ProxyFile, FramesAreStoredInStripsOf96Rows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
         cProxyFileJPEG file(24, c.height, 0, 1.0);
-        const auto picture = Picture(24, c.height, 7);
+        const auto picture = SeededPicture(24, c.height, 7);
         ASSERT_TRUE(file.Store(0, *picture, Key(1)));
         EXPECT_EQ(StripRows(file, 0), c.rows);
         EXPECT_TRUE(Shows(file, 0, *picture));
@@ -80,7 +80,7 @@ TEST_F(ProxyFile, FramesAreStoredInStripsOf96Rows) {
 
 TEST_F(ProxyFile, TableGrowsWithEmptySlots) {
     cProxyFileJPEG file(16, 10, 0, 1.0);
-    const auto picture = Picture(16, 10, 3);
+    const auto picture = SeededPicture(16, 10, 3);
     EXPECT_FALSE(file.Store(-1, *picture, Key(1)));
     EXPECT_EQ(file.GetFrameCount(), 0);
     ASSERT_TRUE(file.Store(10, *picture, Key(4)));
@@ -99,8 +99,8 @@ TEST_F(ProxyFile, TableGrowsWithEmptySlots) {
 // image handed out before keeps the old picture too.
 TEST_F(ProxyFile, CopiesShareStripsUntilReplaced) {
     cProxyFileJPEG file(16, 100, 0, 1.0);
-    const auto before = Picture(16, 100, 1);
-    const auto after = Picture(16, 100, 2);
+    const auto before = SeededPicture(16, 100, 1);
+    const auto after = SeededPicture(16, 100, 2);
     ASSERT_TRUE(file.Store(3, *before, Key(1)));
     ASSERT_TRUE(file.CopyFrame(3, 7));
     EXPECT_TRUE(file.CopyFrame(3, 3));
@@ -129,7 +129,7 @@ TEST_F(ProxyFile, ClearFromEmptiesTheTail) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         cProxyFileJPEG file(8, 8, 0, 1.0);
-        const auto picture = Picture(8, 8, 9);
+        const auto picture = SeededPicture(8, 8, 9);
         for (int32_t frame = 0; frame < 10; ++frame)
             ASSERT_TRUE(file.Store(frame, *picture, Key(uint8_t(frame))));
         file.ClearFrom(c.start);
@@ -141,7 +141,7 @@ TEST_F(ProxyFile, ClearFromEmptiesTheTail) {
 
 // Without a coder nothing is stored; the quality setting reaches the coder unchanged.
 TEST_F(ProxyFile, CoderAndQuality) {
-    const auto picture = Picture(8, 8, 5);
+    const auto picture = SeededPicture(8, 8, 5);
     {
         cProxyFileJPEG file(8, 8, 0, 1.0);
         nProxyFiles::InstallHooks(nullptr);
@@ -153,7 +153,7 @@ TEST_F(ProxyFile, CoderAndQuality) {
     {
         // A strip the disk map refuses loses the whole frame, never only its rows.
         cProxyFileJPEG file(8, 300, 0, 1.0);
-        const auto tall = Picture(8, 300, 6);
+        const auto tall = SeededPicture(8, 300, 6);
         cDiskMap::cFaults faults;
         faults.storesLetThrough = 1;
         faults.stores = -1;

@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
@@ -30,22 +31,13 @@ constexpr int32_t kNameFillEmpty = 11085151;
 constexpr int32_t kNameCopyToSameNamed = 11085156;
 constexpr int32_t kNameFollowSources = 11085106;
 
-const cWString& Localized(int32_t identifier) {
-    return nBase::nUserInteraction::LocalizedText(uint32_t(identifier));
-}
+using nEditSupport::Localized;
 
 bool IsScribbles(const cLayer* layer) {
     return layer != nullptr && layer->mType == cLayer::kTypeScribbles && layer->mScribbles != nullptr;
 }
 
-bool Contains(const cValueArray<int32_t>& ids, int32_t id) {
-    for (int32_t i = 0; i < ids.Count(); ++i) {
-        if (ids[i] == id) {
-            return true;
-        }
-    }
-    return false;
-}
+using nEditSupport::ContainsId;
 
 uint32_t Word(const cRGBAPixel& p) {
     return uint32_t(p.b) | (uint32_t(p.g) << 8) | (uint32_t(p.r) << 16) | (uint32_t(p.a) << 24);
@@ -102,7 +94,7 @@ private:
 
 // A new Image layer directly above the Scribbles layer, on the current frame only, made current at it; one undo
 // group of its own.
-cLayer* NewLayerAbove(cLayer* scribbles, const cWString& name) {
+cLayer* NewImageLayerAbove(cLayer* scribbles, const cWString& name) {
     cMultiProject* clip = scribbles->mClip;
     auto* above = static_cast<cLayer*>(scribbles->previous);
     cLayer* layer = CreateLayer(clip, above, cLayer::kTypeImage);
@@ -172,12 +164,12 @@ void SetScribblesSourceLayers(cLayer* layer, const cValueArray<int32_t>& ids) {
     cValueArray<int32_t> before;
     layer->GetScribblesSources(before);
     for (int32_t i = 0; i < ids.Count(); ++i) {
-        if (!Contains(before, ids[i])) {
+        if (!ContainsId(before, ids[i])) {
             layer->AddScribblesSource(ids[i]);
         }
     }
     for (int32_t i = 0; i < before.Count(); ++i) {
-        if (!Contains(ids, before[i])) {
+        if (!ContainsId(ids, before[i])) {
             layer->RemoveScribblesSource(before[i]);
         }
     }
@@ -214,7 +206,7 @@ void ExtractScribbleColors(cLayer* layer, const tScribblesColorList& colors, boo
             cWString name = layer->mName;
             name += u"_";
             name += color.mName;
-            if (cLayer* extracted = NewLayerAbove(layer, name)) {
+            if (cLayer* extracted = NewImageLayerAbove(layer, name)) {
                 FillExtractedLayer(extracted, layer, {color.mColor}, extractor, gauge.get(), step);
             }
         }
@@ -226,7 +218,7 @@ void ExtractScribbleColors(cLayer* layer, const tScribblesColorList& colors, boo
         for (const cScribblesColor& color : colors) {
             values.push_back(color.mColor);
         }
-        if (cLayer* extracted = NewLayerAbove(layer, name)) {
+        if (cLayer* extracted = NewImageLayerAbove(layer, name)) {
             FillExtractedLayer(extracted, layer, values, extractor, gauge.get(), step);
         }
     }

@@ -10,6 +10,7 @@
 
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -18,19 +19,11 @@
 
 namespace {
 
-constexpr int32_t kSize = 8;
-constexpr uint32_t kRed = 0xffff0000;
-constexpr uint32_t kGreen = 0xff00ff00;
-constexpr uint32_t kBlue = 0xff0000ff;
 
 std::string Hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%x", value);
     return text;
-}
-
-uint32_t Word(const cRGBAPixel& p) {
-    return uint32_t(p.b) | (uint32_t(p.g) << 8) | (uint32_t(p.r) << 16) | (uint32_t(p.a) << 24);
 }
 
 // The pixels of an image that are not 0, as "x,y=value" items; "-" for an empty image.
@@ -48,7 +41,7 @@ std::string Pixels(const cRGBABlock& image) {
 
 // A layer: name, type, hidden bit, frames, and each frame's drawing ("L" for an exposure); a Scribbles layer also
 // gives its result images.
-std::string Describe(const cLayer* layer) {
+std::string DescribeLayer(const cLayer* layer) {
     std::string name;
     for (char16_t c : std::u16string(layer->mName.Text(), size_t(layer->mName.Length()))) {
         name += char(c);
@@ -74,9 +67,9 @@ std::string Describe(const cLayer* layer) {
 }
 
 std::unique_ptr<cRGBABlock> Dots(const std::vector<std::pair<int32_t, uint32_t>>& dots) {
-    auto image = std::make_unique<cRGBABlock>(kSize, kSize);
+    auto image = std::make_unique<cRGBABlock>(kSmallImageSide, kSmallImageSide);
     for (const auto& [at, color] : dots) {
-        image->At(at % kSize, at / kSize) = ArgbPixel(color);
+        image->At(at % kSmallImageSide, at / kSmallImageSide) = ArgbPixel(color);
     }
     return image;
 }
@@ -86,17 +79,17 @@ std::unique_ptr<cRGBABlock> Dots(const std::vector<std::pair<int32_t, uint32_t>>
 class ScribblesCommands : public cClipTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSize, kSize, u"clip"));
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(kSmallImageSide, kSmallImageSide, u"clip"));
         mLines = mClip->FirstLayer();
         mLines->mName = cWString(u"lines");
-        mLayer = new cLayer(mClip, kSize, kSize, cLayer::kTypeScribbles);
+        mLayer = new cLayer(mClip, kSmallImageSide, kSmallImageSide, cLayer::kTypeScribbles);
         mLayer->mName = cWString(u"S");
         ASSERT_TRUE(mLayer->AddExposures(0, 3));
         mLayer->BreakExposure(1);
         mLayer->BreakExposure(2);
         ASSERT_TRUE(mLayer->ClearImage(1));
-        ASSERT_EQ(mLayer->SetImage(*Dots({{1, kRed}}), 0, nullptr), 1);
-        ASSERT_EQ(mLayer->SetImage(*Dots({{2, kGreen}}), 2, nullptr), 1);
+        ASSERT_EQ(mLayer->SetImage(*Dots({{1, kRedArgb}}), 0, nullptr), 1);
+        ASSERT_EQ(mLayer->SetImage(*Dots({{2, kGreenArgb}}), 2, nullptr), 1);
         ASSERT_TRUE(mLayer->IsExposure(3));
         mLayer->AddScribblesSource(mLines->mId);
         cMultiProject::InsertLayerAfter(mClip, nullptr, mLayer);
@@ -109,7 +102,7 @@ protected:
         std::string text;
         for (const cLayer* layer = mClip->FirstLayer(); layer != nullptr;
              layer = static_cast<const cLayer*>(layer->next)) {
-            text += Describe(layer) + "\n";
+            text += DescribeLayer(layer) + "\n";
         }
         return text;
     }
@@ -137,7 +130,7 @@ protected:
 };
 
 TEST_F(ScribblesCommands, SourceLayersFollowTheListAndUndo) {
-    auto* other = new cLayer(mClip, kSize, kSize, cLayer::kTypeSequence);
+    auto* other = new cLayer(mClip, kSmallImageSide, kSmallImageSide, cLayer::kTypeSequence);
     cMultiProject::InsertLayerAfter(mClip, mLines, other);
     History().Clear();
     const int32_t a = mLines->mId;
@@ -187,7 +180,7 @@ TEST_F(ScribblesCommands, SourceLayersFollowTheListAndUndo) {
 // Filling puts drawing 0 into the empty drawing 1 only: painted drawings and exposures stay.
 TEST_F(ScribblesCommands, FillEmptyDrawingsTouchesOnlyEmptyOnes) {
     ExpectOneStep([&] { FillEmptyScribbleDrawings(mLayer); }, true);
-    cRGBABlock image(kSize, kSize);
+    cRGBABlock image(kSmallImageSide, kSmallImageSide);
     mLayer->GetEditImage(image, 1);
     EXPECT_EQ(Pixels(image), "1,0=ffff0000 ");
     mLayer->GetEditImage(image, 2);
@@ -202,7 +195,7 @@ TEST_F(ScribblesCommands, CopyToSameNamedDrawings) {
     mLayer->SetImageName(1, cWString(u"b"));
     mLayer->SetImageName(2, cWString(u"a"));
     ExpectOneStep([&] { CopyDrawingToSameNamed(mLayer); }, true);
-    cRGBABlock image(kSize, kSize);
+    cRGBABlock image(kSmallImageSide, kSmallImageSide);
     mLayer->GetEditImage(image, 2);
     EXPECT_EQ(Pixels(image), "1,0=ffff0000 ");
     mLayer->GetEditImage(image, 1);
@@ -215,7 +208,7 @@ TEST_F(ScribblesCommands, FollowSourceExposuresAddsTheSourcesChanges) {
     ASSERT_TRUE(mLines->AddExposures(0, 5));
     for (int32_t f = 0; f <= 5; ++f) {
         mLines->BreakExposure(f);
-        ASSERT_EQ(mLines->SetImage(*Dots({{f, kBlue}}), f, nullptr), 1);
+        ASSERT_EQ(mLines->SetImage(*Dots({{f, kBlueArgb}}), f, nullptr), 1);
     }
     mLines->mFirstFrame = -2;
     mLines->mLastFrame = 3;
@@ -226,7 +219,7 @@ TEST_F(ScribblesCommands, FollowSourceExposuresAddsTheSourcesChanges) {
     for (int32_t f = -2; f <= 3; ++f) {
         EXPECT_FALSE(mLayer->IsExposure(f)) << f;
     }
-    cRGBABlock image(kSize, kSize);
+    cRGBABlock image(kSmallImageSide, kSmallImageSide);
     mLayer->GetEditImage(image, 0);
     EXPECT_EQ(Pixels(image), "1,0=ffff0000 ");
     // Without sources nothing happens.
@@ -242,22 +235,22 @@ TEST_F(ScribblesCommands, ExtractColorsPerColour) {
     results->Unlink(1);
     results->Unlink(2);
     ASSERT_TRUE(results->ClearImage(1));
-    ASSERT_EQ(results->SetImage(*Dots({{9, kRed}}), 0), 1);
-    ASSERT_EQ(results->SetImage(*Dots({{18, kRed}, {27, kGreen}}), 2), 1);
+    ASSERT_EQ(results->SetImage(*Dots({{9, kRedArgb}}), 0), 1);
+    ASSERT_EQ(results->SetImage(*Dots({{18, kRedArgb}, {27, kGreenArgb}}), 2), 1);
     ASSERT_EQ(results->IsLink(3), 1);
     tScribblesColorList colors(2);
-    colors[0].mColor = kRed;
+    colors[0].mColor = kRedArgb;
     colors[0].mName = cWString(u"R");
-    colors[1].mColor = kGreen;
+    colors[1].mColor = kGreenArgb;
     colors[1].mName = cWString(u"G");
     ExpectOneStep([&] { ExtractScribbleColors(mLayer, colors, true, false, 1); }, true);
     const cLayer* red = mClip->FirstLayer();
     ASSERT_NE(red, nullptr);
     const auto* green = static_cast<const cLayer*>(red->next);
     ASSERT_EQ(green->next, mLayer);
-    EXPECT_EQ(Describe(red), "S_R t2 [0,3] | 1,1=ffff0000  | - | 2,2=ffff0000  | L");
-    EXPECT_EQ(Describe(green).substr(0, 12), "S_G t2 [0,3]");
-    cRGBABlock image(kSize, kSize);
+    EXPECT_EQ(DescribeLayer(red), "S_R t2 [0,3] | 1,1=ffff0000  | - | 2,2=ffff0000  | L");
+    EXPECT_EQ(DescribeLayer(green).substr(0, 12), "S_G t2 [0,3]");
+    cRGBABlock image(kSmallImageSide, kSmallImageSide);
     green->GetImage(image, 2);
     EXPECT_EQ(Pixels(image), "3,3=ff00ff00 ");
     EXPECT_TRUE(green->IsExposure(3));
@@ -267,7 +260,7 @@ TEST_F(ScribblesCommands, ExtractColorsPerColour) {
     mLayer->mFlags |= cLayer::kFlagHidden;
     ExpectOneStep([&] { ExtractScribbleColors(mLayer, colors, false, false, 0); }, true);
     const auto* all = static_cast<const cLayer*>(mLayer->previous);
-    EXPECT_EQ(Describe(all).substr(0, 4), "S  t");
+    EXPECT_EQ(DescribeLayer(all).substr(0, 4), "S  t");
     all->GetImage(image, 2);
     EXPECT_EQ(Pixels(image), "2,2=ffff0000 3,3=ff00ff00 ");
     EXPECT_EQ(mLayer->mFlags & cLayer::kFlagHidden, 0u);
@@ -301,7 +294,7 @@ TEST_F(ScribblesCommands, ApplyChangesActions) {
 // An exposure-sheet layer converts into drawings where its expanded cells change and links where they repeat; its
 // cells are cleared.
 TEST_F(ScribblesCommands, ExposureSheetLayerConvertsByCellChanges) {
-    auto* sheet = new cLayer(mClip, kSize, kSize, cLayer::kTypeXSheet);
+    auto* sheet = new cLayer(mClip, kSmallImageSide, kSmallImageSide, cLayer::kTypeXSheet);
     sheet->mCells.Clear();
     for (const char16_t* cell : {u"1", u"-", u"2", u"2", u"", u"-"}) {
         sheet->mCells.Append(cWString(cell));

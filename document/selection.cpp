@@ -12,8 +12,8 @@
 
 namespace {
 
-nSelection::cSheetCellHooks gDefaultHooks;
-nSelection::cSheetCellHooks* gHooks = &gDefaultHooks;
+nSelection::cSheetCellHooks gDefaultSelectionHooks;
+nSelection::cSheetCellHooks* gSelectionHooks = &gDefaultSelectionHooks;
 
 void RefreshRemoteControl() {
     if (cMultiProject* clip = GetCurrentProject()) {
@@ -72,10 +72,10 @@ void SelectAllKeys() {
 
 namespace nSelection {
 cSheetCellHooks& Hooks() {
-    return *gHooks;
+    return *gSelectionHooks;
 }
 void InstallHooks(cSheetCellHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+    gSelectionHooks = hooks != nullptr ? hooks : &gDefaultSelectionHooks;
 }
 } // namespace nSelection
 

@@ -5,6 +5,7 @@
 #include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/frame_composition.h"
+#include "document/internal/edit_constants.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "image/rgba_block.h"
@@ -12,9 +13,9 @@
 namespace {
 
 constexpr int32_t kTextShot = 9580106;
-constexpr int32_t kTextClip = 9580105;
+using nEditConstants::kTextClip;
 constexpr int32_t kTextChangeMarks = 10085080;
-constexpr int32_t kInputModeClipSelection = 6;
+using nEditConstants::kInputModeClipSelection;
 constexpr uint32_t kViewEventLeftClip = 0x8000000;
 constexpr uint32_t kViewEventClipActivated = 0x100;
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "document/clip_views.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
@@ -40,13 +41,9 @@ constexpr int32_t kResultNotActivated = FourCC("acti");
 constexpr int32_t kResultFrameNotActivated = FourCC("cmd ");
 constexpr int32_t kResultNoCopy = FourCC("clip");
 
-cWString Name(int32_t id) {
-    return nBase::nUserInteraction::LocalizedText(uint32_t(id));
-}
+using nEditSupport::Localized;
 
-void RequestRefresh() {
-    nStoryboard::Hooks().RefreshStoryboardPanel(false);
-}
+using nEditSupport::RequestStoryboardRefresh;
 
 // A record that could not be pushed holds what an undo would need; the change stays made, so the record goes and
 // takes along what it owns at this moment (which is what the change took out of the document).
@@ -224,7 +221,7 @@ bool AddShiftedMarks(cValueArray<int32_t>& marks, const cValueArray<int32_t>& so
 // ---- Records ----------------------------------------------------------------------------------------------------
 
 cCmdActivateDrawing::cCmdActivateDrawing(cStoryboard* document, cDrawing* drawing, cDrawing* previous)
-    : cUndoInterface(Name(kTextActivateClip)), mDocument(document), mDrawing(drawing), mPrevious(previous) {}
+    : cUndoInterface(Localized(kTextActivateClip)), mDocument(document), mDrawing(drawing), mPrevious(previous) {}
 
 int32_t cCmdActivateDrawing::Undo() {
     if (mPrevious != nullptr) {
@@ -240,7 +237,7 @@ int32_t cCmdActivateDrawing::Redo() {
 
 cCmdActivateDrawingFrame::cCmdActivateDrawingFrame(cStoryboard* document, cDrawing* drawing, int32_t frame,
                                                    cDrawing* previous, int32_t previousFrame)
-    : cUndoInterface(Name(kTextActivateClip)), mDocument(document), mDrawing(drawing), mFrame(frame),
+    : cUndoInterface(Localized(kTextActivateClip)), mDocument(document), mDrawing(drawing), mFrame(frame),
       mPrevious(previous), mPreviousFrame(previousFrame) {}
 
 int32_t cCmdActivateDrawingFrame::Undo() {
@@ -260,21 +257,21 @@ int32_t cCmdActivateDrawingFrame::Redo() {
 }
 
 cCmdHideDrawing::cCmdHideDrawing(cStoryboard* document, cDrawing* drawing, uint8_t hidden)
-    : cUndoInterface(Name(kTextHideClip)), mDocument(document), mDrawing(drawing), mHidden(hidden) {}
+    : cUndoInterface(Localized(kTextHideClip)), mDocument(document), mDrawing(drawing), mHidden(hidden) {}
 
 int32_t cCmdHideDrawing::Undo() {
     mDrawing->mHidden = mHidden != 0 ? 0 : 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdHideDrawing::Redo() {
     mDrawing->mHidden = mHidden;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
-cCmdNewShot::cCmdNewShot(cStoryboard* document, int32_t index) : cCmdNewShot(Name(kTextNewShot), document, index) {}
+cCmdNewShot::cCmdNewShot(cStoryboard* document, int32_t index) : cCmdNewShot(Localized(kTextNewShot), document, index) {}
 
 cCmdNewShot::cCmdNewShot(const cWString& name, cStoryboard* document, int32_t index)
     : cUndoInterface(name), mDocument(document), mIndex(index) {}
@@ -288,19 +285,19 @@ cCmdNewShot::~cCmdNewShot() {
 int32_t cCmdNewShot::Undo() {
     TakeShotOut(mDocument, mShot);
     mOwned = 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdNewShot::Redo() {
     InsertShotAt(mDocument, mShot, mIndex);
     mOwned = 0;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdNewDrawing::cCmdNewDrawing(cStoryboard* document, cShot* shot, int32_t index)
-    : cUndoInterface(Name(kTextNewClip)), mDocument(document), mShot(shot), mIndex(index) {}
+    : cUndoInterface(Localized(kTextNewClip)), mDocument(document), mShot(shot), mIndex(index) {}
 
 cCmdNewDrawing::~cCmdNewDrawing() {
     if (mOwned != 0) {
@@ -311,19 +308,19 @@ cCmdNewDrawing::~cCmdNewDrawing() {
 int32_t cCmdNewDrawing::Undo() {
     TakeDrawingOut(mDocument, mShot, mDrawing);
     mOwned = 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdNewDrawing::Redo() {
     InsertDrawingAt(mShot, mDrawing, mIndex);
     mOwned = 0;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdRemoveDrawing::cCmdRemoveDrawing(cStoryboard* document, cShot* shot, cDrawing* drawing, int32_t index)
-    : cUndoInterface(Name(kTextRemoveClip)), mDocument(document), mShot(shot), mDrawing(drawing), mIndex(index) {}
+    : cUndoInterface(Localized(kTextRemoveClip)), mDocument(document), mShot(shot), mDrawing(drawing), mIndex(index) {}
 
 cCmdRemoveDrawing::~cCmdRemoveDrawing() {
     if (mInDocument == 0) {
@@ -338,19 +335,19 @@ int64_t cCmdRemoveDrawing::MemorySize() {
 int32_t cCmdRemoveDrawing::Undo() {
     InsertDrawingAt(mShot, mDrawing, mIndex);
     mInDocument = 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdRemoveDrawing::Redo() {
     TakeDrawingOut(mDocument, mShot, mDrawing);
     mInDocument = 0;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdRemoveShot::cCmdRemoveShot(cStoryboard* document, cShot* shot, int32_t index)
-    : cUndoInterface(Name(kTextRemoveShot)), mDocument(document), mShot(shot), mIndex(index) {}
+    : cUndoInterface(Localized(kTextRemoveShot)), mDocument(document), mShot(shot), mIndex(index) {}
 
 cCmdRemoveShot::~cCmdRemoveShot() {
     if (mInDocument == 0) {
@@ -365,19 +362,19 @@ int64_t cCmdRemoveShot::MemorySize() {
 int32_t cCmdRemoveShot::Undo() {
     InsertShotAt(mDocument, mShot, mIndex);
     mInDocument = 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdRemoveShot::Redo() {
     TakeShotOut(mDocument, mShot);
     mInDocument = 0;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdDuplicateDrawing::cCmdDuplicateDrawing(cStoryboard* document, cDrawing* source)
-    : cUndoInterface(Name(kTextDuplicateClip)), mDocument(document), mSource(source) {}
+    : cUndoInterface(Localized(kTextDuplicateClip)), mDocument(document), mSource(source) {}
 
 cCmdDuplicateDrawing::~cCmdDuplicateDrawing() {
     if (mOwned != 0) {
@@ -388,19 +385,19 @@ cCmdDuplicateDrawing::~cCmdDuplicateDrawing() {
 int32_t cCmdDuplicateDrawing::Undo() {
     TakeDrawingOut(mDocument, mSource->mShot, mCopy);
     mOwned = 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdDuplicateDrawing::Redo() {
     InsertDrawingAt(mSource->mShot, mCopy, mSource->mShot->GetDrawingIndex(mSource) + 1);
     mOwned = 0;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdDuplicateShot::cCmdDuplicateShot(cStoryboard* document, cShot* source)
-    : cCmdNewShot(Name(kTextDuplicateShot), document, document->GetShotIndex(source) + 1), mSource(source) {}
+    : cCmdNewShot(Localized(kTextDuplicateShot), document, document->GetShotIndex(source) + 1), mSource(source) {}
 
 int32_t cCmdDuplicateShot::Redo() {
     mIndex = mDocument->GetShotIndex(mSource) + 1;
@@ -408,7 +405,7 @@ int32_t cCmdDuplicateShot::Redo() {
 }
 
 cCmdMoveDrawing::cCmdMoveDrawing(cStoryboard* document, cDrawing* drawing, cShot* target, int32_t targetIndex)
-    : cUndoInterface(Name(kTextMoveClip)), mDocument(document), mDrawing(drawing), mSourceShot(drawing->mShot),
+    : cUndoInterface(Localized(kTextMoveClip)), mDocument(document), mDrawing(drawing), mSourceShot(drawing->mShot),
       mTargetShot(target), mSourceIndex(drawing->mShot->GetDrawingIndex(drawing)), mTargetIndex(targetIndex),
       mSourceShotIndex(document->GetShotIndex(drawing->mShot)) {}
 
@@ -429,7 +426,7 @@ int32_t cCmdMoveDrawing::Undo() {
     }
     mTargetShot->mDrawings.Remove(mDrawing);
     InsertDrawingAt(mSourceShot, mDrawing, mSourceIndex);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
@@ -440,30 +437,30 @@ int32_t cCmdMoveDrawing::Redo() {
         TakeShotOut(mDocument, mSourceShot);
         mSourceShotOwned = 1;
     }
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdMoveShot::cCmdMoveShot(cStoryboard* document, cShot* shot, int32_t newIndex)
-    : cUndoInterface(Name(kTextMoveShot)), mDocument(document), mShot(shot), mOldIndex(document->GetShotIndex(shot)),
+    : cUndoInterface(Localized(kTextMoveShot)), mDocument(document), mShot(shot), mOldIndex(document->GetShotIndex(shot)),
       mNewIndex(newIndex) {}
 
 int32_t cCmdMoveShot::Undo() {
     mDocument->mShots.Remove(mShot);
     InsertShotAt(mDocument, mShot, mOldIndex);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdMoveShot::Redo() {
     mDocument->mShots.Remove(mShot);
     InsertShotAt(mDocument, mShot, mNewIndex);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdMoveDrawingNewShot::cCmdMoveDrawingNewShot(cStoryboard* document, cDrawing* drawing, int32_t newShotIndex)
-    : cUndoInterface(Name(kTextMoveToNewShot)), mDocument(document), mDrawing(drawing), mSourceShot(drawing->mShot),
+    : cUndoInterface(Localized(kTextMoveToNewShot)), mDocument(document), mDrawing(drawing), mSourceShot(drawing->mShot),
       mSourceIndex(drawing->mShot->GetDrawingIndex(drawing)), mSourceShotIndex(document->GetShotIndex(drawing->mShot)),
       mNewShotIndex(std::clamp(newShotIndex, 0, document->CountShots())) {}
 
@@ -496,7 +493,7 @@ int32_t cCmdMoveDrawingNewShot::Undo() {
         mSourceShotOwned = 0;
     }
     mNewShotOwned = 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
@@ -509,12 +506,12 @@ int32_t cCmdMoveDrawingNewShot::Redo() {
         TakeShotOut(mDocument, mSourceShot);
         mSourceShotOwned = 1;
     }
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdPasteDrawing::cCmdPasteDrawing(cStoryboard* document, cDrawing* drawing, cShot* shot, int32_t index)
-    : cUndoInterface(Name(kTextPasteClip)), mDocument(document), mDrawing(drawing), mShot(shot), mIndex(index) {}
+    : cUndoInterface(Localized(kTextPasteClip)), mDocument(document), mDrawing(drawing), mShot(shot), mIndex(index) {}
 
 cCmdPasteDrawing::~cCmdPasteDrawing() {
     if (mOwned != 0) {
@@ -529,19 +526,19 @@ int64_t cCmdPasteDrawing::MemorySize() {
 int32_t cCmdPasteDrawing::Undo() {
     TakeDrawingOut(mDocument, mShot, mDrawing);
     mOwned = 1;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 int32_t cCmdPasteDrawing::Redo() {
     mOwned = 0;
     InsertDrawingAt(mShot, mDrawing, mIndex);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     return 1;
 }
 
 cCmdBookmarks::cCmdBookmarks(cMultiProject* clip, const cValueArray<int32_t>& before, const cValueArray<int32_t>& after)
-    : cUndoInterface(Name(kTextBookmarks)), mClip(clip), mBefore(before), mAfter(after) {}
+    : cUndoInterface(Localized(kTextBookmarks)), mClip(clip), mBefore(before), mAfter(after) {}
 
 int64_t cCmdBookmarks::MemorySize() {
     return int64_t(sizeof(*this)) + int64_t(mBefore.Capacity() + mAfter.Capacity()) * int64_t(sizeof(int32_t));
@@ -549,14 +546,14 @@ int64_t cCmdBookmarks::MemorySize() {
 
 int32_t cCmdBookmarks::Undo() {
     mClip->mMarks = mBefore;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     nMainWindow::Hooks().RefreshLayerPanelContent();
     return 1;
 }
 
 int32_t cCmdBookmarks::Redo() {
     mClip->mMarks = mAfter;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     nMainWindow::Hooks().RefreshLayerPanelContent();
     return 1;
 }
@@ -634,13 +631,13 @@ int32_t cStoryboard::NewDrawing(cShot* shot, int32_t index, bool activate) {
     auto* record = new cCmdNewDrawing(this, shot, std::clamp(index, 0, shot->CountDrawings()));
     cDrawing* drawing = shot->InsertNewDrawing(index);
     record->mDrawing = drawing;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
     if (activate) {
         ActivateDrawing(drawing);
     }
     if (opened != 0) {
-        EndUndoGroup(Name(kTextNewClip));
+        EndUndoGroup(Localized(kTextNewClip));
     }
     return 0;
 }
@@ -652,13 +649,13 @@ int32_t cStoryboard::InsertDrawing(cShot* shot, cDrawing* drawing, int32_t index
     auto* record = new cCmdNewDrawing(this, shot, std::clamp(index, 0, shot->CountDrawings()));
     record->mDrawing = drawing;
     InsertDrawingAt(shot, drawing, record->mIndex);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
     if (activate) {
         ActivateDrawing(drawing);
     }
     if (opened != 0) {
-        EndUndoGroup(Name(kTextNewClip));
+        EndUndoGroup(Localized(kTextNewClip));
     }
     return 0;
 }
@@ -670,13 +667,13 @@ void cStoryboard::NewShot(int32_t index, bool activate) {
     auto* record = new cCmdNewShot(this, std::clamp(index, 0, CountShots()));
     cShot* shot = InsertShot(index, true);
     record->mShot = shot;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
     if (activate) {
         ActivateDrawing(shot->GetDrawing(0));
     }
     if (opened != 0) {
-        EndUndoGroup(Name(kTextNewShot));
+        EndUndoGroup(Localized(kTextNewShot));
     }
 }
 
@@ -695,11 +692,11 @@ int32_t cStoryboard::RemoveDrawing(cDrawing* drawing) {
         auto* record = new cCmdRemoveDrawing(this, shot, drawing, shot->GetDrawingIndex(drawing));
         TakeDrawingOut(this, shot, drawing);
         record->mInDocument = 0;
-        RequestRefresh();
+        RequestStoryboardRefresh();
         Settle(record);
     }
     if (opened != 0) {
-        EndUndoGroup(Name(kTextRemoveClip));
+        EndUndoGroup(Localized(kTextRemoveClip));
     }
     return result;
 }
@@ -714,11 +711,11 @@ int32_t cStoryboard::RemoveShot(cShot* shot) {
         auto* record = new cCmdNewShot(this, 0);
         cShot* replacement = InsertShot(0, true);
         record->mShot = replacement;
-        RequestRefresh();
+        RequestStoryboardRefresh();
         Settle(record);
         ActivateDrawing(replacement->GetDrawing(0));
         if (inner != 0) {
-            EndUndoGroup(Name(kTextNewShot));
+            EndUndoGroup(Localized(kTextNewShot));
         }
     } else if (mCurrentDrawing != nullptr && mCurrentDrawing->mShot == shot) {
         const int32_t at = GetShotIndex(shot);
@@ -730,10 +727,10 @@ int32_t cStoryboard::RemoveShot(cShot* shot) {
     auto* record = new cCmdRemoveShot(this, shot, GetShotIndex(shot));
     TakeShotOut(this, shot);
     record->mInDocument = 0;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
     if (opened != 0) {
-        EndUndoGroup(Name(kTextRemoveShot));
+        EndUndoGroup(Localized(kTextRemoveShot));
     }
     return 0;
 }
@@ -746,7 +743,7 @@ int32_t cStoryboard::HideDrawing(cDrawing* drawing, bool hidden) {
     MakeHistoryCurrent(this);
     auto* record = new cCmdHideDrawing(this, drawing, value);
     drawing->mHidden = value;
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
     return 0;
 }
@@ -762,7 +759,7 @@ void cStoryboard::DuplicateDrawing(cDrawing* drawing) {
     auto* record = new cCmdDuplicateDrawing(this, drawing);
     record->mCopy = copy;
     InsertDrawingAt(drawing->mShot, copy, drawing->mShot->GetDrawingIndex(drawing) + 1);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
 }
 
@@ -776,7 +773,7 @@ void cStoryboard::DuplicateShot(cShot* shot) {
     auto* record = new cCmdDuplicateShot(this, shot);
     record->mShot = copy;
     InsertShotAt(this, copy, record->mIndex);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
 }
 
@@ -790,7 +787,7 @@ int32_t cStoryboard::PasteDrawing(cDrawing* source, cShot* shot, int32_t index) 
     auto* record = new cCmdPasteDrawing(this, copy, shot, std::clamp(index, 0, shot->CountDrawings()));
     record->mOwned = 0;
     InsertDrawingAt(shot, copy, record->mIndex);
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
     return 0;
 }
@@ -813,7 +810,7 @@ int32_t cStoryboard::MoveDrawingToNewShot(cDrawing* drawing, int32_t index) {
         TakeShotOut(this, source);
         record->mSourceShotOwned = 1;
     }
-    RequestRefresh();
+    RequestStoryboardRefresh();
     Settle(record);
     return 0;
 }
@@ -838,7 +835,7 @@ void cStoryboard::SplitShot(cShot* shot, int32_t index) {
         MoveDrawing(shot->GetDrawing(index), created, created->CountDrawings());
     }
     if (opened != 0) {
-        EndUndoGroup(Name(kTextSplitShot));
+        EndUndoGroup(Localized(kTextSplitShot));
     }
 }
 
@@ -854,7 +851,7 @@ void cStoryboard::JoinShot(cShot* shot) {
         MoveDrawing(next->GetDrawing(0), shot, shot->CountDrawings());
     }
     if (opened != 0) {
-        EndUndoGroup(Name(kTextJoinShot));
+        EndUndoGroup(Localized(kTextJoinShot));
     }
 }
 
@@ -909,7 +906,7 @@ void cStoryboard::MergeDrawing(cDrawing* drawing) {
     }
     RemoveDrawing(next);
     if (opened != 0) {
-        EndUndoGroup(Name(kTextMergeClips));
+        EndUndoGroup(Localized(kTextMergeClips));
     }
 }
 

@@ -39,7 +39,7 @@ public:
 };
 
 // Records the sound tracks handed to the timeline.
-class cTrackRecorder : public nTimeline::cTimelineHooks {
+class cTimelineTrackRecorder : public nTimeline::cTimelineHooks {
 public:
     void AddShiftedTrackCopy(const nSound::cTrack* track, double seconds) override {
         added.emplace_back(track, seconds);
@@ -148,7 +148,7 @@ protected:
         return name.size() == 1 ? name : std::string("_");
     }
 
-    cTrackRecorder mTracks;
+    cTimelineTrackRecorder mTracks;
 };
 
 // Each edit makes one entry (or none); undo brings back the very shots and clips and the current clip, redo the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/frame_scope.h"
+#include "document/internal/edit_support.h"
 #include "document/internal_clipboard.h"
 #include "document/neighbours.h"
 #include "document/selection.h"
@@ -30,9 +31,7 @@ void BeginClipSelection() {
     }
 }
 
-void RequestRefresh() {
-    nStoryboard::Hooks().RefreshStoryboardPanel(false);
-}
+using nEditSupport::RequestStoryboardRefresh;
 
 cDrawing* LastDrawingOf(const cShot* shot) {
     return shot != nullptr ? shot->GetDrawing(shot->CountDrawings() - 1) : nullptr;
@@ -81,7 +80,7 @@ void Navigate(cStoryboard* document, bool extendSelection, bool addTarget,
         if (target != nullptr) {
             BeginClipSelection();
             target->Select();
-            RequestRefresh();
+            RequestStoryboardRefresh();
         }
     } else if (previous != nullptr) {
         SelectDrawingRange(document, previous);
@@ -209,7 +208,7 @@ void SelectAllDrawings(cStoryboard* document) {
             shot->GetDrawing(d)->Select();
         }
     }
-    RequestRefresh();
+    RequestStoryboardRefresh();
 }
 
 void SelectDrawingRange(cStoryboard* document, cDrawing* drawing) {
@@ -225,7 +224,7 @@ void SelectDrawingRange(cStoryboard* document, cDrawing* drawing) {
     for (int32_t i = std::min(from, to); i <= std::max(from, to); ++i) {
         document->GetDrawingAt(i)->Select();
     }
-    RequestRefresh();
+    RequestStoryboardRefresh();
 }
 
 void FreeClipboardDrawings(void* data) {
@@ -236,7 +235,7 @@ void FreeClipboardDrawings(void* data) {
         }
         delete clips;
     }
-    RequestRefresh();
+    RequestStoryboardRefresh();
 }
 
 bool CopySelectedDrawings(cStoryboard* document) {

@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
+#include "document/internal/edit_support.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
@@ -44,9 +45,7 @@ int32_t gApplying = 0;
 tUndoSettingReader gSettingReader = nullptr;
 tUndoSettingWriter gSettingWriter = nullptr;
 
-cUndoRecord* RecordOf(cIntrusiveNode* node) {
-    return reinterpret_cast<cUndoRecord*>(node);
-}
+using nEditSupport::RecordOf;
 
 cUndoRecord* RecordOfAllLink(cIntrusiveNode* node) {
     return reinterpret_cast<cUndoRecordLink*>(node)->record;
@@ -141,7 +140,7 @@ void FreeList(cIntrusiveList* list) {
 }
 
 // Runs one record's undo or redo with pushes held off.
-int32_t Apply(cUndoRecord* record, bool undo) {
+int32_t ApplyRecord(cUndoRecord* record, bool undo) {
     ++gApplying;
     tUndoFunction function = undo ? record->undo : record->redo;
     int32_t result = function ? function(record->object) : 0;
@@ -158,7 +157,7 @@ void RefreshAfterGroup() {
 int32_t GroupUndo(void* object) {
     auto* group = static_cast<cUndoGroup*>(object);
     for (cIntrusiveNode* node = group->members.Tail(); node; node = node->previous) {
-        Apply(RecordOf(node), true);
+        ApplyRecord(RecordOf(node), true);
         Remeasure(RecordOf(node));
     }
     RefreshAfterGroup();
@@ -168,7 +167,7 @@ int32_t GroupUndo(void* object) {
 int32_t GroupRedo(void* object) {
     auto* group = static_cast<cUndoGroup*>(object);
     for (cIntrusiveNode* node = group->members.Head(); node; node = node->next) {
-        Apply(RecordOf(node), false);
+        ApplyRecord(RecordOf(node), false);
         Remeasure(RecordOf(node));
     }
     RefreshAfterGroup();
@@ -356,7 +355,7 @@ int32_t cUndoHistory::StepLastChange(bool undo) {
     from.Unlink(&record->link);
     record->owner = &to;
     to.Append(&record->link);
-    Apply(record, undo);
+    ApplyRecord(record, undo);
     Remeasure(record);
     mChangeCounter += undo ? -1 : 1;
     InvalidateCurrentProxy();

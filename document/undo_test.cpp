@@ -107,7 +107,7 @@ void RecordStatus(const cWString& text, const cWString&, bool highlighted) {
     gStatus.highlighted = highlighted;
 }
 
-const cWString& NumberText(uint32_t id) {
+const cWString& DecimalNumberText(uint32_t id) {
     static cWString text;
     text = cWString::Format(u"%d", int32_t(id));
     return text;
@@ -124,7 +124,7 @@ protected:
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = RecordStatus;
         nBase::nUserInteraction::SetMainWindowHooks(hooks);
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(DecimalNumberText);
         mDocumentA = std::make_unique<cStoryboard>(128, 128, 24.0, 1.0, 0, 0);
         mDocumentB = std::make_unique<cStoryboard>(128, 128, 24.0, 1.0, 0, 0);
         mClipA = new cMultiProject(128, 128, cWString(u"A"), 24.0, 1.0, 0, 0, mDocumentA.get());

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char16_t kSeparator = u':';
+constexpr char16_t kSourceSeparator = u':';
 
 bool IsContinueCell(const cWString& cell) {
     return cell.View() == std::u16string_view(nXSheet::kContinueCell);
@@ -30,7 +30,7 @@ struct cCellPieces {
 cCellPieces SplitCell(const cWString& cell) {
     const std::u16string_view text = cell.View();
     cCellPieces pieces;
-    const size_t colon = text.find(kSeparator);
+    const size_t colon = text.find(kSourceSeparator);
     if (colon == std::u16string_view::npos) {
         pieces.count = 1;
         pieces.first = text;
@@ -38,7 +38,7 @@ cCellPieces SplitCell(const cWString& cell) {
     }
     pieces.first = text.substr(0, colon);
     pieces.second = text.substr(colon + 1);
-    pieces.count = pieces.second.find(kSeparator) == std::u16string_view::npos ? 2 : 3;
+    pieces.count = pieces.second.find(kSourceSeparator) == std::u16string_view::npos ? 2 : 3;
     return pieces;
 }
 
@@ -110,7 +110,7 @@ cLayer* SourceLayer(const cXSheetSource& source, cMultiProject* owner) {
 }
 
 // The cell text of a position, "" past the cells.
-cWString CellAt(const cWStringList& cells, int32_t position) {
+cWString CellAtPosition(const cWStringList& cells, int32_t position) {
     return position >= 0 && position < cells.Count() ? cells[position] : cWString();
 }
 
@@ -151,7 +151,7 @@ cWString ExpandedCell(const cLayer& layer, int32_t position) {
         return cell;
     }
     cWString qualified = layer.mDefaultSourceName;
-    qualified += kSeparator;
+    qualified += kSourceSeparator;
     qualified += cell;
     return qualified;
 }
@@ -260,7 +260,7 @@ void cLayer::ExpandXSheetCells() {
             cell = previous;
         } else if (SplitCell(cell).count == 1) {
             cWString qualified = mDefaultSourceName;
-            qualified += kSeparator;
+            qualified += kSourceSeparator;
             qualified += cell;
             cell = qualified;
         }
@@ -454,7 +454,7 @@ bool cLayer::ConvertXSheetToSequence() {
     NormalizeXSheetCells();
     for (int32_t frame = mFirstFrame; frame <= mLastFrame; ++frame) {
         const int32_t position = frame - mFirstFrame;
-        if (frame == mFirstFrame || CellAt(expanded, position) != CellAt(expanded, position - 1)) {
+        if (frame == mFirstFrame || CellAtPosition(expanded, position) != CellAtPosition(expanded, position - 1)) {
             // A cell that shows nothing gives an empty image (the render leaves it cleared).
             RenderXSheetImage(work, frame);
             if (list->InsertImage(&work, list->Count() - 1) == 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/image_list.h"
+#include "document/internal/layer_test_constants.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/layer_clipboard.h"
@@ -18,16 +19,12 @@ namespace {
 
 using tTexts = std::vector<std::u16string>;
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 uint32_t Argb(const cRGBAPixel& p) {
     return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
 }
 
-void Fill(cRGBABlock& image, uint32_t argb) {
+void FillArgb(cRGBABlock& image, uint32_t argb) {
     for (int32_t y = 0; y < image.Height(); ++y) {
         for (int32_t x = 0; x < image.Width(); ++x) {
             image.At(x, y) = ArgbPixel(argb);
@@ -65,7 +62,7 @@ protected:
         cImageList* list = mLists.back().get();
         cRGBABlock image(width, height);
         for (uint32_t colour : colours) {
-            Fill(image, colour);
+            FillArgb(image, colour);
             EXPECT_NE(list->InsertImage(&image, list->Count() - 1), 0u);
         }
         return list;
@@ -102,7 +99,7 @@ protected:
     // The colour at the image's centre after rendering the frame.
     uint32_t Rendered(const cLayer& layer, int32_t frame, bool* result = nullptr) {
         cRGBABlock image(kWidth, kHeight);
-        Fill(image, kWhite); // rendering must clear it
+        FillArgb(image, kWhiteArgb); // rendering must clear it
         const bool rendered = layer.RenderXSheetImage(image, frame);
         if (result != nullptr) {
             *result = rendered;
@@ -118,9 +115,9 @@ protected:
 
 TEST_F(XSheetLayer, CellsResolveToSourceAndFrame) {
     mClip->SetStartFrame(1);
-    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kRed}));
-    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kGreen}));
-    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kBlue})); // a later namesake is never chosen
+    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kRedArgb}));
+    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kGreenArgb}));
+    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kBlueArgb})); // a later namesake is never chosen
     const tTexts cells = {u"-",     u"A:3", u"-",   u"",  u"-",    u"4",  u"7th",
                           u"A:B:3", u"C:2", u"a:3", u"x", u"B:-2", u"A:", u"B:12"};
     cLayer* layer = AddXSheet(cells, u"B");
@@ -168,8 +165,8 @@ TEST_F(XSheetLayer, CellsResolveToSourceAndFrame) {
 }
 
 TEST_F(XSheetLayer, DefaultSourceFollowsItsName) {
-    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kRed}));
-    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kGreen}));
+    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kRedArgb}));
+    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kGreenArgb}));
     cLayer* layer = AddXSheet({u"0"}, u"B");
     int32_t frame = 0;
     EXPECT_EQ(layer->ResolveXSheetCell(0, frame), &mClip->mXSheetSources[1]);
@@ -211,8 +208,8 @@ TEST_F(XSheetLayer, ExpandAndNormalizeConvertBetweenForms) {
 }
 
 TEST_F(XSheetLayer, InsertingAndCopyingCellsKeepWhatFramesShow) {
-    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kRed, kGreen}));
-    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRed, kGreen, kBlue}));
+    AddSource(u"A", cXSheetSource::kTypeImageList, NewList({kRedArgb, kGreenArgb}));
+    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRedArgb, kGreenArgb, kBlueArgb}));
     cLayer* layer = AddXSheet({u"1", u"-", u"2"}, u"B");
 
     // An empty cell inside an exposure: the frame after it still shows the exposed image.
@@ -227,13 +224,13 @@ TEST_F(XSheetLayer, InsertingAndCopyingCellsKeepWhatFramesShow) {
     cLayer* other = AddXSheet({u"0", u"-"}, u"A");
     ASSERT_TRUE(layer->CopyFrameFrom(1, *other, 1));
     EXPECT_EQ(Cells(*layer), (tTexts{u"1", u"A:0", u"", u"1", u"-", u"2"}));
-    EXPECT_EQ(Rendered(*layer, 1), kRed);
-    EXPECT_EQ(Rendered(*layer, 4), kGreen);
+    EXPECT_EQ(Rendered(*layer, 1), kRedArgb);
+    EXPECT_EQ(Rendered(*layer, 4), kGreenArgb);
 }
 
 // Cells pasted into a sheet layer are one step whose undo gives the cells back and whose redo pastes them again.
 TEST_F(XSheetLayer, PastedCellsUndoAndRedo) {
-    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRed, kGreen, kBlue}));
+    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRedArgb, kGreenArgb, kBlueArgb}));
     cLayer* target = AddXSheet({u"1", u"-", u"-"}, u"B");
     cLayer* source = AddXSheet({u"2", u"3"}, u"B");
     mClip->mCurrentLayer = source;
@@ -247,19 +244,19 @@ TEST_F(XSheetLayer, PastedCellsUndoAndRedo) {
     EXPECT_EQ(Cells(*mClip->mCurrentLayer), (tTexts{u"1", u"-", u"-"}));
     ASSERT_EQ(RedoLastChange(), 1);
     EXPECT_EQ(Cells(*mClip->mCurrentLayer), pasted);
-    EXPECT_EQ(Rendered(*mClip->mCurrentLayer, 1), kBlue);
+    EXPECT_EQ(Rendered(*mClip->mCurrentLayer, 1), kBlueArgb);
 }
 
 TEST_F(XSheetLayer, RenderComposesTheSourcesOfACell) {
     cLayer* base = mClip->LastLayer(); // the clip's Sequence layer
     cRGBABlock image(kWidth, kHeight);
-    Fill(image, kBlue);
+    FillArgb(image, kBlueArgb);
     ASSERT_EQ(base->SetImage(image, 0, nullptr), 1);
     ASSERT_TRUE(base->AddExposures(0, 2));
 
     AddSource(u"Empty", cXSheetSource::kTypeNone);
-    AddSource(u"List", cXSheetSource::kTypeImageList, NewList({kRed, kGreen}));
-    AddSource(u"Small", cXSheetSource::kTypeImageList, NewList({kGreen}, kWidth / 2, kHeight / 2));
+    AddSource(u"List", cXSheetSource::kTypeImageList, NewList({kRedArgb, kGreenArgb}));
+    AddSource(u"Small", cXSheetSource::kTypeImageList, NewList({kGreenArgb}, kWidth / 2, kHeight / 2));
     AddSource(u"Layer", cXSheetSource::kTypeLayer, nullptr, base->mId);
     AddSource(u"Gone", cXSheetSource::kTypeLayer, nullptr, 999999);
     AddSource(u"NoList", cXSheetSource::kTypeImageList);
@@ -273,13 +270,13 @@ TEST_F(XSheetLayer, RenderComposesTheSourcesOfACell) {
     };
     const Case cases[] = {
         {0, true, 0},      // a source of no kind shows nothing
-        {1, true, kGreen}, // list of the image's size
-        {2, true, kGreen}, // smaller list, scaled up
-        {3, true, kBlue},  // through the layer
+        {1, true, kGreenArgb}, // list of the image's size
+        {2, true, kGreenArgb}, // smaller list, scaled up
+        {3, true, kBlueArgb},  // through the layer
         {4, false, 0},     // deleted layer
         {5, false, 0},     // list source without a list
         {6, true, 0},      // number past the list
-        {7, true, kBlue},  // the clip that holds this layer shows its other layers only
+        {7, true, kBlueArgb},  // the clip that holds this layer shows its other layers only
         {8, false, 0},     // empty cell
         {9, false, 0},     // outside the layer
     };
@@ -291,25 +288,25 @@ TEST_F(XSheetLayer, RenderComposesTheSourcesOfACell) {
 
     // The reader of the layer's images renders the cells too.
     ASSERT_EQ(layer->GetImage(image, 1), 1);
-    EXPECT_EQ(Argb(image.At(0, 0)), kGreen);
+    EXPECT_EQ(Argb(image.At(0, 0)), kGreenArgb);
 }
 
 TEST_F(XSheetLayer, ThumbnailAndBlendShowTheRenderedCell) {
-    AddSource(u"List", cXSheetSource::kTypeImageList, NewList({kRed, kGreen}));
+    AddSource(u"List", cXSheetSource::kTypeImageList, NewList({kRedArgb, kGreenArgb}));
     cLayer* layer = AddXSheet({u"List:1", u""});
     layer->mBlendingMode = 0;
 
     cRGBABlock thumbnail(8, 4);
     EXPECT_TRUE(layer->GetThumbnail(0, thumbnail));
-    EXPECT_EQ(Argb(thumbnail.At(4, 2)), kGreen);
-    Fill(thumbnail, kWhite);
+    EXPECT_EQ(Argb(thumbnail.At(4, 2)), kGreenArgb);
+    FillArgb(thumbnail, kWhiteArgb);
     EXPECT_FALSE(layer->GetThumbnail(1, thumbnail)); // nothing to show: cleared
     EXPECT_EQ(Argb(thumbnail.At(4, 2)), 0u);
 
     cRGBABlock target(kWidth, kHeight);
-    Fill(target, kBlue);
+    FillArgb(target, kBlueArgb);
     ASSERT_EQ(layer->BlendImageInto(target, 0, 256), 1);
-    EXPECT_EQ(Argb(target.At(5, 5)), kGreen);
+    EXPECT_EQ(Argb(target.At(5, 5)), kGreenArgb);
 }
 
 TEST_F(XSheetLayer, LayerSourceCarriesDensityIntoTheReference) {
@@ -351,7 +348,7 @@ TEST_F(XSheetLayer, SelfReferencingSourcesTerminate) {
 TEST_F(XSheetLayer, LayersThatShowOneAnotherAreEachCollectedOnce) {
     cLayer* base = mClip->LastLayer();
     cRGBABlock image(kWidth, kHeight);
-    Fill(image, kBlue);
+    FillArgb(image, kBlueArgb);
     ASSERT_EQ(base->SetImage(image, 0, nullptr), 1);
     ASSERT_TRUE(base->AddExposures(0, 2));
     AddSource(u"Clip", cXSheetSource::kTypeClip, nullptr, 0, mClip->mId);
@@ -366,12 +363,12 @@ TEST_F(XSheetLayer, LayersThatShowOneAnotherAreEachCollectedOnce) {
         ASSERT_EQ(references.Count(), 1);
         EXPECT_EQ(references[0].mList, base->mSequenceImages);
         EXPECT_EQ(visited.Count(), 0);
-        EXPECT_EQ(Rendered(*start, 2), kBlue);
+        EXPECT_EQ(Rendered(*start, 2), kBlueArgb);
     }
 }
 
 TEST_F(XSheetLayer, ConversionToSequenceLinksRepeatedCellsAndUndoes) {
-    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRed, kGreen, kBlue}));
+    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRedArgb, kGreenArgb, kBlueArgb}));
     cLayer* layer = AddXSheet({u"1", u"-", u"2"}, u"B");
     const int32_t id = layer->mId;
     layer->mAllIcons = 0;
@@ -385,7 +382,7 @@ TEST_F(XSheetLayer, ConversionToSequenceLinksRepeatedCellsAndUndoes) {
     EXPECT_NE(list->IsLink(1), 0);
     EXPECT_EQ(list->IsLink(2), 0);
     cRGBABlock image(kWidth, kHeight);
-    const uint32_t expected[] = {kGreen, kGreen, kBlue};
+    const uint32_t expected[] = {kGreenArgb, kGreenArgb, kBlueArgb};
     for (int32_t frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(layer->GetImage(image, frame), 1);
         EXPECT_EQ(Argb(image.At(3, 3)), expected[frame]) << frame;
@@ -407,11 +404,11 @@ TEST_F(XSheetLayer, ConversionToSequenceLinksRepeatedCellsAndUndoes) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->mType, cLayer::kTypeSequence);
     ASSERT_EQ(layer->GetImage(image, 2), 1);
-    EXPECT_EQ(Argb(image.At(0, 0)), kBlue);
+    EXPECT_EQ(Argb(image.At(0, 0)), kBlueArgb);
 }
 
 TEST_F(XSheetLayer, ClearRemovesCellsAndDefaultSource) {
-    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRed}));
+    AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRedArgb}));
     cLayer* layer = AddXSheet({u"0", u"-"}, u"B");
     int32_t frame = 0;
     ASSERT_NE(layer->ResolveXSheetCell(0, frame), nullptr);

@@ -1,6 +1,7 @@
 #include "document/xsheet_source_keys.h"
 
 #include "document/document.h"
+#include "document/internal/edit_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
@@ -11,11 +12,7 @@
 
 namespace {
 
-cWString Key(const cWString& prefix, const char16_t* name) {
-    cWString key = prefix;
-    key += name;
-    return key;
-}
+using nEditSupport::PrefixedKey;
 
 // The shot and drawing index of the project document's clip with the id; both -1 when no shot holds it.
 void FindClipPlace(const cMultiProject& clip, uint32_t clipId, int32_t& shotIndex, int32_t& drawingIndex) {
@@ -42,28 +39,28 @@ void FindClipPlace(const cMultiProject& clip, uint32_t clipId, int32_t& shotInde
 
 bool WriteXSheetSourceKeys(cConfigFileInterface& settings, const cWString& section, const cWString& prefix,
                            const cMultiProject& clip, const cXSheetSource& source) {
-    bool stored = settings.SetInt(section, Key(prefix, u"Type"), source.mType);
-    stored = settings.SetString(section, Key(prefix, u"Name"), source.mName) && stored;
+    bool stored = settings.SetInt(section, PrefixedKey(prefix, u"Type"), source.mType);
+    stored = settings.SetString(section, PrefixedKey(prefix, u"Name"), source.mName) && stored;
     if (source.mType == cXSheetSource::kTypeLayer) {
         const cLayer* layer = source.mLayerId != 0 ? cMultiProject::FindLayerById(&clip, source.mLayerId) : nullptr;
         const int32_t position = layer != nullptr ? cMultiProject::GetLayerIndex(&clip, layer) : -1;
-        stored = settings.SetInt(section, Key(prefix, u"LayerPos"), position) && stored;
-        stored = settings.SetString(section, Key(prefix, u"LayerName"), layer != nullptr ? layer->mName : cWString()) &&
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"LayerPos"), position) && stored;
+        stored = settings.SetString(section, PrefixedKey(prefix, u"LayerName"), layer != nullptr ? layer->mName : cWString()) &&
                  stored;
     } else if (source.mType == cXSheetSource::kTypeVideo) {
-        stored = settings.SetString(section, Key(prefix, u"VideoPath"), source.mVideoPath) && stored;
-        stored = settings.SetInt(section, Key(prefix, u"VideoField"), source.mVideoField) && stored;
-        stored = settings.SetInt(section, Key(prefix, u"VideoIn"), source.mVideoIn) && stored;
-        stored = settings.SetInt(section, Key(prefix, u"VideoOut"), source.mVideoOut) && stored;
-        stored = settings.SetInt(section, Key(prefix, u"VideoRotation"), source.mVideoRotation) && stored;
-        stored = settings.SetInt(section, Key(prefix, u"VideoAlpha"), source.mVideoAlpha) && stored;
-        stored = settings.SetBool(section, Key(prefix, u"VideoKeepSize"), source.mVideoKeepSize != 0) && stored;
+        stored = settings.SetString(section, PrefixedKey(prefix, u"VideoPath"), source.mVideoPath) && stored;
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"VideoField"), source.mVideoField) && stored;
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"VideoIn"), source.mVideoIn) && stored;
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"VideoOut"), source.mVideoOut) && stored;
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"VideoRotation"), source.mVideoRotation) && stored;
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"VideoAlpha"), source.mVideoAlpha) && stored;
+        stored = settings.SetBool(section, PrefixedKey(prefix, u"VideoKeepSize"), source.mVideoKeepSize != 0) && stored;
     } else if (source.mType == cXSheetSource::kTypeClip) {
         int32_t shotIndex = -1;
         int32_t drawingIndex = -1;
         FindClipPlace(clip, source.mClipId, shotIndex, drawingIndex);
-        stored = settings.SetInt(section, Key(prefix, u"ProjectShotIdx"), shotIndex) && stored;
-        stored = settings.SetInt(section, Key(prefix, u"ProjectDrawingIdx"), drawingIndex) && stored;
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"ProjectShotIdx"), shotIndex) && stored;
+        stored = settings.SetInt(section, PrefixedKey(prefix, u"ProjectDrawingIdx"), drawingIndex) && stored;
     }
     return stored;
 }
@@ -71,28 +68,28 @@ bool WriteXSheetSourceKeys(cConfigFileInterface& settings, const cWString& secti
 cXSheetSource ReadXSheetSourceKeys(const cConfigFileInterface& settings, const cWString& section,
                                    const cWString& prefix) {
     cXSheetSource source;
-    source.mType = settings.GetInt(section, Key(prefix, u"Type"), 0);
-    source.mName = settings.GetString(section, Key(prefix, u"Name"), u"<NONE>");
+    source.mType = settings.GetInt(section, PrefixedKey(prefix, u"Type"), 0);
+    source.mName = settings.GetString(section, PrefixedKey(prefix, u"Name"), u"<NONE>");
     if (source.mType == cXSheetSource::kTypeLayer) {
-        source.mLayerPosition = settings.GetInt(section, Key(prefix, u"LayerPos"), 0);
+        source.mLayerPosition = settings.GetInt(section, PrefixedKey(prefix, u"LayerPos"), 0);
     } else if (source.mType == cXSheetSource::kTypeVideo) {
-        source.mVideoPath = settings.GetString(section, Key(prefix, u"VideoPath"), source.mVideoPath);
-        source.mVideoField = settings.GetInt(section, Key(prefix, u"VideoField"), source.mVideoField);
-        source.mVideoIn = settings.GetInt(section, Key(prefix, u"VideoIn"), source.mVideoIn);
-        source.mVideoOut = settings.GetInt(section, Key(prefix, u"VideoOut"), source.mVideoOut);
-        source.mVideoRotation = settings.GetInt(section, Key(prefix, u"VideoRotation"), source.mVideoRotation);
-        source.mVideoAlpha = settings.GetInt(section, Key(prefix, u"VideoAlpha"), source.mVideoAlpha);
+        source.mVideoPath = settings.GetString(section, PrefixedKey(prefix, u"VideoPath"), source.mVideoPath);
+        source.mVideoField = settings.GetInt(section, PrefixedKey(prefix, u"VideoField"), source.mVideoField);
+        source.mVideoIn = settings.GetInt(section, PrefixedKey(prefix, u"VideoIn"), source.mVideoIn);
+        source.mVideoOut = settings.GetInt(section, PrefixedKey(prefix, u"VideoOut"), source.mVideoOut);
+        source.mVideoRotation = settings.GetInt(section, PrefixedKey(prefix, u"VideoRotation"), source.mVideoRotation);
+        source.mVideoAlpha = settings.GetInt(section, PrefixedKey(prefix, u"VideoAlpha"), source.mVideoAlpha);
         source.mVideoKeepSize =
-            settings.GetBool(section, Key(prefix, u"VideoKeepSize"), source.mVideoKeepSize != 0) ? 1 : 0;
+            settings.GetBool(section, PrefixedKey(prefix, u"VideoKeepSize"), source.mVideoKeepSize != 0) ? 1 : 0;
     } else if (source.mType == cXSheetSource::kTypeClip) {
         source.mProjectShotIdx =
-            settings.GetInt(section, Key(prefix, u"ProjectShotIdx"), cXSheetSource::kNoProjectIndex);
+            settings.GetInt(section, PrefixedKey(prefix, u"ProjectShotIdx"), cXSheetSource::kNoProjectIndex);
         source.mProjectDrawingIdx =
-            settings.GetInt(section, Key(prefix, u"ProjectDrawingIdx"), cXSheetSource::kNoProjectIndex);
+            settings.GetInt(section, PrefixedKey(prefix, u"ProjectDrawingIdx"), cXSheetSource::kNoProjectIndex);
         if (source.mProjectShotIdx < 0 || source.mProjectDrawingIdx < 0) {
             source.mProjectShotIdx = cXSheetSource::kNoProjectIndex;
             source.mProjectDrawingIdx = cXSheetSource::kNoProjectIndex;
-            source.mProjectPath = settings.GetString(section, Key(prefix, u"ProjectPath"), u"");
+            source.mProjectPath = settings.GetString(section, PrefixedKey(prefix, u"ProjectPath"), u"");
         }
     }
     return source;

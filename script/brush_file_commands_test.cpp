@@ -21,7 +21,7 @@
 
 namespace {
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gBrushFileWarnings;
 
 void Paint(cRGBABlock& image, uint8_t seed) {
     for (int32_t y = 0; y < image.Height(); ++y)
@@ -29,7 +29,7 @@ void Paint(cRGBABlock& image, uint8_t seed) {
             image.At(x, y) = cRGBAPixel{uint8_t(seed + x * 16), uint8_t(seed + y * 16), seed, 255};
 }
 
-std::u16string Wide(const std::string& text) {
+std::u16string WideChars(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
@@ -43,9 +43,9 @@ class BrushFileCommands : public cProjectTest {
 protected:
     void SetUp() override {
         cProjectTest::SetUp();
-        gWarnings.clear();
+        gBrushFileWarnings.clear();
         nBase::nUserInteraction::SetWarningHook(
-            [](const cWString& message, const cWString&) { gWarnings.emplace_back(cNarrowText(message).View()); });
+            [](const cWString& message, const cWString&) { gBrushFileWarnings.emplace_back(cNarrowText(message).View()); });
         nBase::nUserInteraction::SetLocalizedTextHook([](uint32_t id) -> const cWString& {
             static const cWString noBrush(u"no brush");
             static const cWString nothing(u"nothing to save");
@@ -61,7 +61,7 @@ protected:
 
         cRGBABlock picture(5, 4);
         Paint(picture, 30);
-        cFilePath png(Wide(File("brush.png")).c_str());
+        cFilePath png(WideChars(File("brush.png")).c_str());
         ASSERT_EQ(SaveImageInCurrentFormat(png, picture), 0);
         std::unique_ptr<cImageList> frames(new cImageList("frames", 4, 4, 1.0));
         cRGBABlock frame(4, 4);
@@ -69,7 +69,7 @@ protected:
             Paint(frame, uint8_t(50 * n));
             frames->InsertImage(&frame, n - 1);
         }
-        ASSERT_EQ(SaveImageListAsDeep(frames.get(), cFilePath(Wide(File("anim.dip")).c_str()), &frame), 0);
+        ASSERT_EQ(SaveImageListAsDeep(frames.get(), cFilePath(WideChars(File("anim.dip")).c_str()), &frame), 0);
         const std::string bytes = ReadAll(File("brush.png"));
         ASSERT_TRUE(WriteTestFile(File("cut.png"), bytes.substr(0, bytes.size() - 30)));
         ASSERT_TRUE(WriteTestFile(File("notes.txt"), "not a picture"));
@@ -110,20 +110,20 @@ TEST_F(BrushFileCommands, AnswersOfTheLoadCommands) {
         {u"[cv_loadbrush]", u"[ERROR -1]", 0},
         // An empty quoted name asks for the file; nothing answers here.
         {u"cv_loadbrush \"\"", u"ERROR -1", 0},
-        {u"cv_loadbrush " + Wide(File("missing.png")), u"ERROR -1", 0},
-        {u"cv_loadbrush " + Wide(File("cut.png")), u"ERROR -1", 0},
-        {u"cv_loadbrush " + Wide(File("notes.txt")), u"ERROR -1", 0},
-        {u"cv_loadbrush \"" + Wide(File("brush.png")) + u"\" ignored", u"", 1},
-        {u"[cv_loadbrush " + Wide(File("brush.png")) + u"]", u"[]", 1},
+        {u"cv_loadbrush " + WideChars(File("missing.png")), u"ERROR -1", 0},
+        {u"cv_loadbrush " + WideChars(File("cut.png")), u"ERROR -1", 0},
+        {u"cv_loadbrush " + WideChars(File("notes.txt")), u"ERROR -1", 0},
+        {u"cv_loadbrush \"" + WideChars(File("brush.png")) + u"\" ignored", u"", 1},
+        {u"[cv_loadbrush " + WideChars(File("brush.png")) + u"]", u"[]", 1},
         {u"cv_loadbrushanim", u"ERROR -1", 0},
         {u"[cv_loadbrushanim]", u"[ERROR -1]", 0},
-        {u"cv_loadbrushanim " + Wide(File("missing.gif")), u"-1", 0},
-        {u"[cv_loadbrushanim " + Wide(File("cut.png")) + u"]", u"[-1]", 0},
-        {u"cv_loadbrushanim " + Wide(File("anim.dip")), u"3", 3},
-        {u"[cv_loadbrushanim " + Wide(File("anim.dip")) + u" 1 preload]", u"[2]", 2},
-        {u"cv_loadbrushanim " + Wide(File("anim.dip")) + u" PRE 1 1 7", u"1", 1},
-        {u"cv_loadbrushanim " + Wide(File("anim.dip")) + u" tim 0 -2", u"3", 3},
-        {u"cv_loadbrushanim " + Wide(File("brush.png")), u"1", 1},
+        {u"cv_loadbrushanim " + WideChars(File("missing.gif")), u"-1", 0},
+        {u"[cv_loadbrushanim " + WideChars(File("cut.png")) + u"]", u"[-1]", 0},
+        {u"cv_loadbrushanim " + WideChars(File("anim.dip")), u"3", 3},
+        {u"[cv_loadbrushanim " + WideChars(File("anim.dip")) + u" 1 preload]", u"[2]", 2},
+        {u"cv_loadbrushanim " + WideChars(File("anim.dip")) + u" PRE 1 1 7", u"1", 1},
+        {u"cv_loadbrushanim " + WideChars(File("anim.dip")) + u" tim 0 -2", u"3", 3},
+        {u"cv_loadbrushanim " + WideChars(File("brush.png")), u"1", 1},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(std::string(c.command.begin(), c.command.end()));
@@ -147,7 +147,7 @@ TEST_F(BrushFileCommands, AnswersOfTheSaveCommands) {
         std::u16string answer;
         const char* warning; // the warning shown, or null
     };
-    const std::u16string base = Wide(File("saved"));
+    const std::u16string base = WideChars(File("saved"));
     const std::vector<cCase> cases = {
         {true, false, "png", u"cv_savebrush", u"ERROR -1", nullptr},
         {true, false, "png", u"[cv_savebrush \"\"]", u"[ERROR -1]", nullptr},
@@ -155,7 +155,7 @@ TEST_F(BrushFileCommands, AnswersOfTheSaveCommands) {
         {true, false, "png", u"[cv_savebrush " + base + u"2.png more]", u"[" + base + u"2.png]", nullptr},
         {true, false, "deep", u"cv_savebrush " + base + u".dip", base + u".dip", nullptr},
         // The saver fails (1); the writer says why.
-        {true, false, "png", u"cv_savebrush " + Wide(File("no/such/x.png")), u"ERROR 1", "\nNo such file or directory"},
+        {true, false, "png", u"cv_savebrush " + WideChars(File("no/such/x.png")), u"ERROR 1", "\nNo such file or directory"},
         // Without a brush the command warns and still answers the name.
         {false, false, "png", u"cv_savebrush " + base + u"3", base + u"3.png", "no brush"},
         {false, false, "png", u"[cv_savebrush " + base + u"3]", u"[" + base + u"3.png]", "no brush"},
@@ -172,14 +172,14 @@ TEST_F(BrushFileCommands, AnswersOfTheSaveCommands) {
         SCOPED_TRACE(std::string(c.command.begin(), c.command.end()));
         ReleaseCustomBrush();
         if (c.animation) {
-            ASSERT_EQ(RunCommand(u"cv_loadbrushanim " + Wide(File("anim.dip"))), u"3");
+            ASSERT_EQ(RunCommand(u"cv_loadbrushanim " + WideChars(File("anim.dip"))), u"3");
         } else if (c.brush) {
-            ASSERT_EQ(RunCommand(u"cv_loadbrush " + Wide(File("brush.png"))), u"");
+            ASSERT_EQ(RunCommand(u"cv_loadbrush " + WideChars(File("brush.png"))), u"");
         }
         ExchangeSaveModeText(MultiByteToWString(c.mode, 1));
-        gWarnings.clear();
+        gBrushFileWarnings.clear();
         EXPECT_EQ(RunCommand(c.command), c.answer);
-        EXPECT_EQ(gWarnings, c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+        EXPECT_EQ(gBrushFileWarnings, c.warning != nullptr ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
     }
 }
 
@@ -188,8 +188,8 @@ TEST_F(BrushFileCommands, ASavedBrushLoadsBackTheSame) {
     for (const char* mode : {"png", "deep", "bmp b32"}) {
         SCOPED_TRACE(mode);
         ExchangeSaveModeText(MultiByteToWString(mode, 1));
-        ASSERT_EQ(RunCommand(u"cv_loadbrush " + Wide(File("brush.png"))), u"");
-        const std::u16string written = RunCommand(u"cv_savebrush " + Wide(File("round")));
+        ASSERT_EQ(RunCommand(u"cv_loadbrush " + WideChars(File("brush.png"))), u"");
+        const std::u16string written = RunCommand(u"cv_savebrush " + WideChars(File("round")));
         ReleaseCustomBrush();
         ClearImageFileInfoCache();
         ASSERT_EQ(RunCommand(u"cv_loadbrush " + written), u"");
@@ -218,9 +218,9 @@ TEST_F(BrushFileCommands, SaveDisplayAsksForANameWhenGivenNone) {
     chosen.clear();
     EXPECT_EQ(RunCommand(u"cv_savedisplay"), u"ERROR -1");
     chosen = File("asked");
-    EXPECT_EQ(RunCommand(u"[cv_savedisplay]"), u"[" + Wide(File("asked.png")) + u"]");
+    EXPECT_EQ(RunCommand(u"[cv_savedisplay]"), u"[" + WideChars(File("asked.png")) + u"]");
     ClearImageFileInfoCache();
-    std::unique_ptr<cRGBABlock> saved(LoadImageFile(cFilePath(Wide(File("asked.png")).c_str())));
+    std::unique_ptr<cRGBABlock> saved(LoadImageFile(cFilePath(WideChars(File("asked.png")).c_str())));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Width(), 8);
     // The file exists now, and the overwrite question declines by default.

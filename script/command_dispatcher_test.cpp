@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/internal/text_test_support.h"
 #include "platform/instance_link.h"
 #include "script/command_table.h"
 #include "shell/main_window.h"
 
 namespace {
-
-std::string Narrow(const char16_t* text) {
-    return std::string(cNarrowText(text).View());
-}
 
 std::u16string Str(const cWString& text) {
     return std::u16string(text.View());

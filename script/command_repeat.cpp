@@ -16,7 +16,7 @@
 
 namespace {
 
-cCommandRepeatSeams gSeams;
+cCommandRepeatSeams gRepeatSeams;
 
 // Scoped runs in progress (a scoped text may hold another scoped cv_cmd), and whether the user asked to stop: a stop
 // asked for in any of them ends every one around it too, not only the innermost loop.
@@ -47,15 +47,15 @@ constexpr cScopeWord kScopeWords[] = {
 };
 
 void ClearSelection() {
-    if (gSeams.clearSelection)
-        gSeams.clearSelection();
+    if (gRepeatSeams.clearSelection)
+        gRepeatSeams.clearSelection();
 }
 
 // The frames of the image selection, lowest first; the current frame for both without one.
 void GetSelectionRange(const cMultiProject* clip, int32_t& first, int32_t& last) {
     int32_t a = clip->mCurrentFrame;
     int32_t b = a;
-    if (gSeams.getImageSelection && gSeams.getImageSelection(a, b)) {
+    if (gRepeatSeams.getImageSelection && gRepeatSeams.getImageSelection(a, b)) {
         first = a < b ? a : b;
         last = a < b ? b : a;
     } else {
@@ -78,7 +78,7 @@ struct cRunTarget {
     }
 };
 
-void RunOnCurrentImage(cMultiProject* clip, const cWString& text) {
+void RunOnCurrentFrame(cMultiProject* clip, const cWString& text) {
     ClearSelection();
     SelectFrame(clip->mCurrentFrame);
     RunCommandToString(text);
@@ -89,7 +89,7 @@ void RunOverFrames(eCommandScope scope, const cWString& text) {
     if (!clip || !clip->mCurrentLayer)
         return;
     if (scope == kCommandScopeImage) {
-        RunOnCurrentImage(clip, text);
+        RunOnCurrentFrame(clip, text);
         return;
     }
     cLayer* layer = clip->mCurrentLayer;
@@ -220,5 +220,5 @@ void CvSelectShapeTool(cCommandContext& /*context*/, const cWString& /*arguments
 }
 
 void SetCommandRepeatSeams(const cCommandRepeatSeams& seams) {
-    gSeams = seams;
+    gRepeatSeams = seams;
 }

@@ -8,15 +8,12 @@
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"
 #include "document/undo.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "script/command_table.h"
 #include "script/undo_commands.h"
 
 namespace {
-
-std::string Narrow(const char16_t* text) {
-    return std::string(cNarrowText(text).View());
-}
 
 std::u16string RunText(const char16_t* text) {
     return std::u16string(RunCommandToString(cWString(text)).View());

@@ -13,11 +13,11 @@
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "formats/image_files.h"
-#include "formats/save_settings.h"
 #include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/declared_size_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/save_settings.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
@@ -25,16 +25,16 @@
 
 namespace {
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gLoadWarnings;
 bool gPromptsSuppressed = false;
 
 class LoadProjectCommand : public cProjectTest {
 protected:
     void SetUp() override {
         cProjectTest::SetUp();
-        gWarnings.clear();
+        gLoadWarnings.clear();
         nBase::nUserInteraction::SetWarningHook([](const cWString& message, const cWString&) {
-            gWarnings.push_back(std::string(cNarrowText(message.Text()).View()));
+            gLoadWarnings.push_back(std::string(cNarrowText(message.Text()).View()));
             gPromptsSuppressed = IsGlobalNoPrompt();
         });
     }
@@ -74,7 +74,7 @@ TEST_F(LoadProjectCommand, OpensASavedProjectAsTheCommandLineDoes) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetUniqueId(), id);
     EXPECT_EQ(opened->CountShots(), 2);
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gLoadWarnings.empty());
 
     // Asked again, the open document answers; nothing new is opened.
     const int32_t open = CountOpenDocuments();
@@ -86,7 +86,7 @@ TEST_F(LoadProjectCommand, OpensASavedProjectAsTheCommandLineDoes) {
 TEST_F(LoadProjectCommand, RefusalsAndFailures) {
     EXPECT_EQ(Run(u"cv_loadproject"), u"ERROR -1");
     EXPECT_EQ(Run(u"[cv_loadproject \"\"]"), u"[ERROR -1]");
-    EXPECT_TRUE(gWarnings.empty());
+    EXPECT_TRUE(gLoadWarnings.empty());
 
     // A project that cannot be read is told to the user, silent or not; the command answers -1.
     const std::string damaged = mFolder.Path() + "/damaged.crvp";
@@ -98,16 +98,16 @@ TEST_F(LoadProjectCommand, RefusalsAndFailures) {
     const cCase cases[] = {
         {u"", false}, {u" silent on", true}, {u" SILENT 1", true}, {u" silent", false}, {u" silent off", false}};
     for (const cCase& c : cases) {
-        gWarnings.clear();
+        gLoadWarnings.clear();
         EXPECT_EQ(Run(u"cv_loadproject \"" + Wide(damaged) + u"\"" + c.options), u"-1");
-        ASSERT_EQ(gWarnings.size(), 1u);
-        EXPECT_NE(gWarnings[0].find("damaged.crvp"), std::string::npos) << gWarnings[0];
+        ASSERT_EQ(gLoadWarnings.size(), 1u);
+        EXPECT_NE(gLoadWarnings[0].find("damaged.crvp"), std::string::npos) << gLoadWarnings[0];
         EXPECT_EQ(gPromptsSuppressed, c.silent) << std::string(c.options.begin(), c.options.end());
         EXPECT_FALSE(IsGlobalNoPrompt());
     }
 
     // Only project files are opened by this command.
-    gWarnings.clear();
+    gLoadWarnings.clear();
     const std::string other = mFolder.Path() + "/notes.txt";
     ASSERT_TRUE(WriteTestFile(other, "text"));
     EXPECT_EQ(Run(u"cv_loadproject " + Wide(other)), u"-1");

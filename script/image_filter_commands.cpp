@@ -14,7 +14,7 @@ namespace {
 // The frame every image operation shares: nothing on a locked layer; the paint context re-bound around the work;
 // stencil-protected pixels and the stroke options restored from the undo image; the whole image recorded for undo
 // and the clip redrawn.
-template <class tOperation> void RunOnCurrentImage(tOperation operation) {
+template <class tOperation> void ApplyToCurrentImage(tOperation operation) {
     cMultiProject* clip = GetCurrentProject();
     cRGBABlock* image = GetCurrentImage();
     if (clip == nullptr || image == nullptr || !image->HasPixels() || !clip->IsCurrentLayerUnlocked())
@@ -35,5 +35,5 @@ template <class tOperation> void RunOnCurrentImage(tOperation operation) {
 } // namespace
 
 void CvBlend(cCommandContext& /*context*/, const cWString& /*arguments*/) {
-    RunOnCurrentImage([](cRGBABlock* image) { nRender8::RenderBlender(image); });
+    ApplyToCurrentImage([](cRGBABlock* image) { nRender8::RenderBlender(image); });
 }

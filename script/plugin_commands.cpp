@@ -38,7 +38,7 @@ cPluginCommandHost DefaultHost() {
 
 cPluginCommandHost gHost = DefaultHost();
 
-constexpr char16_t kLibraryExtension[] = u".so";
+constexpr char16_t kPluginFileExtension[] = u".so";
 
 bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -96,7 +96,7 @@ void CvPlugin(cCommandContext& context, const cWString& arguments) {
     cWString name;
     const cWString rest = ExtractQuotedWord(arguments, name);
     if (!Load(name)) {
-        name += kLibraryExtension;
+        name += kPluginFileExtension;
         if (!Load(name)) {
             // A file that the script names by its path is never loaded: only the plug-in folders count.
             AppendCommandResult(context, u"error: file not found");
@@ -128,7 +128,7 @@ void CvFilter(cCommandContext& context, const cWString& arguments) {
     }
     const cWString text = SkipBlanks(rest);
     const int32_t extension = name.Length() - 3;
-    if (extension > 0 && name.EndsWithNoCase(cWString(kLibraryExtension)))
+    if (extension > 0 && name.EndsWithNoCase(cWString(kPluginFileExtension)))
         name = cWString(name.Text(), extension);
     int32_t value = 0;
     if (IsPluginName(name) && gHost.runParameters != nullptr)

@@ -15,11 +15,11 @@
 #include "config/product.h"
 #include "document/custom_brush.h"
 #include "document/multi_project.h"
+#include "formats/modules/external_modules.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/system_folders.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
-#include "formats/modules/external_modules.h"
 #include "gui/messages.h"
 #include "image/mask_block.h"
 #include "platform/file_ops.h"
@@ -37,7 +37,7 @@ constexpr uint32_t kTextPluginWithoutEntryPoints = 27000;
 constexpr uint32_t kTextPluginDeclined = 27001;
 
 // The libraries of the plug-in folders end in this (case ignored); the two script libraries are loaded by name.
-constexpr const char* kLibraryExtension = ".so";
+constexpr const char* kLibraryFileExtension = ".so";
 constexpr const char* kScriptLibraries[] = {"Tolvex.so", "Tolvex64.so"};
 
 std::vector<cPluginRecord*> gPlugins;
@@ -221,7 +221,7 @@ int32_t CountLibraries(const cFilePath& folder) {
             if (!IsExternalModuleFolder(entry))
                 count += CountLibraries(entry);
         }
-        else if (EndsWithNoCase(Narrow(names[i]), kLibraryExtension))
+        else if (EndsWithNoCase(Narrow(names[i]), kLibraryFileExtension))
             ++count;
     }
     return count;
@@ -244,7 +244,7 @@ bool ScanFolder(const cFilePath& folder, const cWString& menuFolder, int32_t& do
                 return false;
             continue;
         }
-        if (!EndsWithNoCase(Narrow(names[i]), kLibraryExtension))
+        if (!EndsWithNoCase(Narrow(names[i]), kLibraryFileExtension))
             continue;
         const int32_t percent = total > 0 ? int32_t(int64_t(done) * 100 / total) : 0;
         ShowStatus(cWString::Format(u"Plugins %02d%%: ", percent) + names[i]);

@@ -14,29 +14,16 @@
 #include "foundation/config_file.h"
 #include "gui/file_browser.h"
 #include "image/outline_font.h"
+#include "script/internal/plugin_blocks.h"
 #include "script/plugin_protocol.h"
 #include "script/plugin_windows.h"
 
 namespace {
 
-// The longest text read from a plug-in (its texts must be terminated; this bounds the damage when one is not).
-constexpr size_t kPluginTextBound = 65536;
-
-cWString WideText(const char* text, size_t limit = kPluginTextBound) {
-    if (text == nullptr)
-        return cWString();
-    return MultiByteToWString(std::string(text, strnlen(text, limit)).c_str(), 1);
-}
-
-int64_t Slot(const void* block, int index) {
-    int64_t value = 0;
-    std::memcpy(&value, static_cast<const char*>(block) + 8 * index, sizeof value);
-    return value;
-}
-
-template <typename T> T* Pointer(const void* block, int index) {
-    return reinterpret_cast<T*>(uintptr_t(Slot(block, index)));
-}
+using nPluginBlocks::Pointer;
+using nPluginBlocks::Slot;
+using nPluginBlocks::WideText;
+using nPluginBlocks::kPluginTextBound;
 
 int64_t Handle(const void* object) {
     return int64_t(reinterpret_cast<uintptr_t>(object));

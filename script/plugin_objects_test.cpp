@@ -15,10 +15,6 @@
 
 namespace {
 
-uint64_t P(const void* pointer) {
-    return uint64_t(reinterpret_cast<uintptr_t>(pointer));
-}
-
 class PluginObjects : public cPluginHostTest {
 protected:
     void SetUp() override {

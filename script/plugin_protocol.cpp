@@ -40,6 +40,7 @@
 #include "image/rle_block.h"
 #include "script/command_dispatcher.h"
 #include "script/command_shared.h"
+#include "script/internal/plugin_blocks.h"
 #include "script/plugin_host.h"
 #include "script/plugin_objects.h"
 #include "script/plugin_runs.h"
@@ -48,9 +49,9 @@
 namespace {
 
 namespace nUI = nBase::nUserInteraction;
+using nPluginBlocks::WideText;
+using nPluginBlocks::kPluginTextBound;
 
-// The longest text read from a plug-in (its texts must be terminated; this bounds the damage when one is not).
-constexpr size_t kPluginStringLimit = 65536;
 // The largest image side and pixel count a plug-in may ask for.
 constexpr int64_t kMaxImageSide = 65536;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
@@ -102,12 +103,6 @@ public:
 private:
     const uint64_t* mBlock;
 };
-
-cWString WideText(const char* text) {
-    if (text == nullptr)
-        return cWString();
-    return MultiByteToWString(std::string(text, strnlen(text, kPluginStringLimit)).c_str(), 1);
-}
 
 std::string RecordText(const char* field, size_t size) {
     return std::string(field, strnlen(field, size));
@@ -528,7 +523,7 @@ int64_t OpenTextTable(cPluginRecord* record, const cSlots& s) {
     const char* name = s.Text(0);
     if (name == nullptr || name[0] == 0)
         return 0;
-    const std::string file(name, strnlen(name, kPluginStringLimit));
+    const std::string file(name, strnlen(name, kPluginTextBound));
     cLocalizedTextTable* table = nullptr;
     if (file[0] == '/')
         table = LoadPluginLocalizedTextTable(MultiByteToWString(file.c_str(), 1));
@@ -644,7 +639,7 @@ int64_t OverlayMessage(int32_t message, const cSlots& s) {
             return 0;
         const int32_t mode = s.Int(3);
         const double shift = (mode & 0x10000) != 0 ? -18 : (mode & 0x20000) != 0 ? 4 : -10;
-        const std::string text(s.Text(2), strnlen(s.Text(2), kPluginStringLimit));
+        const std::string text(s.Text(2), strnlen(s.Text(2), kPluginTextBound));
         clip->DrawText({s.Fixed(0), s.Fixed(1) + shift}, text.c_str(), 0, cHudStyle(uint32_t(mode)));
         break;
     }
@@ -654,7 +649,7 @@ int64_t OverlayMessage(int32_t message, const cSlots& s) {
     return 0;
 }
 
-int64_t CanvasOverlay(const cSlots& s) {
+int64_t CanvasOverlayMessage(const cSlots& s) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr)
         return 0;
@@ -672,7 +667,7 @@ int64_t CanvasOverlay(const cSlots& s) {
     case 3: {
         if (s.Text(3) == nullptr)
             return 0;
-        const std::string text(s.Text(3), strnlen(s.Text(3), kPluginStringLimit));
+        const std::string text(s.Text(3), strnlen(s.Text(3), kPluginTextBound));
         clip->DrawText({s.Float(1), s.Float(2)}, text.c_str(), uint32_t(s.Int(6)), cHudStyle(uint32_t(s.Int(5))));
         return 1;
     }
@@ -802,7 +797,7 @@ int64_t OpenImageObject(const cSlots& s) {
     const char* path = s.Text(0);
     if (path == nullptr || path[0] == 0)
         return 0;
-    const std::string text(path, strnlen(path, kPluginStringLimit));
+    const std::string text(path, strnlen(path, kPluginTextBound));
     cMovieSource* source = LoadImageRecordEx(text.c_str(), true);
     if (source == nullptr)
         return 0;
@@ -862,7 +857,7 @@ int64_t RunParallel(cPluginRecord* record, const cSlots& s) {
 int64_t AddMenuEntry(cPluginRecord* record, const cSlots& s) {
     if (s.Text(0) == nullptr || s.Text(1) == nullptr)
         return 0;
-    const std::string path(s.Text(0), strnlen(s.Text(0), kPluginStringLimit));
+    const std::string path(s.Text(0), strnlen(s.Text(0), kPluginTextBound));
     std::string full = RecordText(record->name, sizeof(record->name));
     if (path.empty() || path[0] != '/')
         full += "/";
@@ -958,7 +953,7 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
         if (buffer == nullptr || size < 1)
             return 0;
         const std::string title =
-            s.Text(0) != nullptr ? std::string(s.Text(0), strnlen(s.Text(0), kPluginStringLimit)) : std::string();
+            s.Text(0) != nullptr ? std::string(s.Text(0), strnlen(s.Text(0), kPluginTextBound)) : std::string();
         return RequestStringA(title.c_str(), buffer, size) != 0 ? 1 : 0;
     }
     case 138: {
@@ -1137,7 +1132,7 @@ int64_t PluginHostCallback(cPluginRecord* record, int32_t message, void* block, 
     case 1678:
         return CreatePluginProfileEditor(record, block);
     case 1688:
-        return CanvasOverlay(s);
+        return CanvasOverlayMessage(s);
     case 1708:
         return LayerImageIdentifiers(s);
     // The video-output listeners (1128 to 1131) are answered by the video-output feed, which is not part of the

@@ -21,16 +21,8 @@
 
 namespace {
 
-uint64_t P(const void* pointer) {
-    return uint64_t(reinterpret_cast<uintptr_t>(pointer));
-}
-
 uint64_t I(int64_t value) {
     return uint64_t(value);
-}
-
-uint32_t Argb(const cRGBAPixel& pixel) {
-    return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
 }
 
 class PluginProtocol : public cPluginHostTest {

@@ -20,10 +20,6 @@ using ::testing::ElementsAre;
 
 using PluginRuns = cPluginHostTest;
 
-uint32_t Argb(const cRGBAPixel& pixel) {
-    return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
-}
-
 TEST_F(PluginRuns, ParametersRunOnTheRectangleClippedToTheClip) {
     PutPlugin("plain", mPlugins + "/filter.so");
     const std::string path = mPlugins + "/filter.so";

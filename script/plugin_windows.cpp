@@ -25,6 +25,7 @@
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
+#include "script/internal/plugin_blocks.h"
 #include "script/plugin_host.h"
 #include "script/plugin_objects.h"
 #include "shell/input_queue.h"
@@ -34,6 +35,9 @@
 
 namespace {
 
+using nPluginBlocks::Pointer;
+using nPluginBlocks::Slot;
+
 // --- calls into the plug-in ---
 
 // PI_Msg through the host's call helper (bound on first use, record refreshed, call depth counted).
@@ -41,18 +45,8 @@ int32_t gMessageCall(cPluginRecord* record, int32_t message, void* window, void*
     return CallPluginMsg(record, message, window, block);
 }
 
-int64_t Slot(const void* block, int index) {
-    int64_t value = 0;
-    std::memcpy(&value, static_cast<const char*>(block) + 8 * index, sizeof value);
-    return value;
-}
-
 int32_t Int(const void* block, int index) {
     return int32_t(Slot(block, index));
-}
-
-template <typename T> T* Pointer(const void* block, int index) {
-    return reinterpret_cast<T*>(uintptr_t(Slot(block, index)));
 }
 
 void SetSlot(void* block, int index, int64_t value) {
@@ -941,7 +935,7 @@ void CanvasEvent(void* /*userData*/, cPenEvent& event) {
 }
 
 // The rubber band of the gesture in progress, drawn over the views.
-void CanvasOverlay(cHudContext* hud) {
+void DrawCanvasOverlay(cHudContext* hud) {
     if (hud == nullptr || gCanvas.owner == nullptr || gCanvas.state == 0)
         return;
     const cHudStyle style(0xFFFFFFFFu);
@@ -999,7 +993,7 @@ int64_t InstallCanvasTool(cPluginRecord* record, uint32_t argument) {
     gCanvas.smoothing = (argument & (1u << 17)) == 0;
     gCanvas.textInput = (argument & (1u << 19)) != 0;
     gCanvas.segments = gCanvas.kind == 7 || (argument & (1u << 18)) != 0;
-    if (!StartCallbackToolFull(nullptr, CanvasEvent, nullptr, CanvasEnd, nullptr, CanvasOverlay, true)) {
+    if (!StartCallbackToolFull(nullptr, CanvasEvent, nullptr, CanvasEnd, nullptr, DrawCanvasOverlay, true)) {
         gCanvas = cCanvasTool{};
         return 0;
     }

@@ -18,7 +18,11 @@
 
 namespace {
 
-using namespace nProgramRunTest;
+using nProgramRunTest::InOrder;
+using nProgramRunTest::WaitFor;
+using nProgramRunTest::cProgramRun;
+using nProgramRunTest::cProgramRunTest;
+using nProgramRunTest::kPatience;
 namespace fs = std::filesystem;
 using cRun = cProgramRun;
 

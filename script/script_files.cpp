@@ -31,7 +31,7 @@ cCallbackState& State() {
     return state;
 }
 
-cScriptToolSeams gSeams;
+cScriptToolSeams gScriptToolSeams;
 
 constexpr int32_t kParamLineBytes = 1024;   // lines of at most 1023 bytes
 constexpr int32_t kIncludeLineBytes = 4095; // lines of at most 4094 bytes
@@ -143,8 +143,8 @@ void RunScriptText(const cWString& text) {
     }
     SaveCurrentImageForUndo();
     RunScript(text.Text());
-    if (gSeams.releaseScriptLocks)
-        gSeams.releaseScriptLocks();
+    if (gScriptToolSeams.releaseScriptLocks)
+        gScriptToolSeams.releaseScriptLocks();
 }
 
 cWString QuotedPath(const cFilePath& path) {
@@ -153,20 +153,20 @@ cWString QuotedPath(const cFilePath& path) {
 
 // Installs the callback tool for a canvas-driven script. Without the tool framework nothing is armed.
 void Arm(const cFilePath& path, int32_t kind) {
-    if (!gSeams.startCallbackTool)
+    if (!gScriptToolSeams.startCallbackTool)
         return;
-    if (gSeams.endCallbackTool)
-        gSeams.endCallbackTool();
+    if (gScriptToolSeams.endCallbackTool)
+        gScriptToolSeams.endCallbackTool();
     cCallbackState& state = State();
     state.stop = false;
     state.gesturePhase = 0;
-    state.savedCursor = gSeams.setCursorShape ? gSeams.setCursorShape(2) : 0;
+    state.savedCursor = gScriptToolSeams.setCursorShape ? gScriptToolSeams.setCursorShape(2) : 0;
     state.kind = kind;
     state.path = path;
-    if (!gSeams.startCallbackTool(kind)) {
+    if (!gScriptToolSeams.startCallbackTool(kind)) {
         state.kind = -1;
-        if (gSeams.setCursorShape)
-            gSeams.setCursorShape(state.savedCursor);
+        if (gScriptToolSeams.setCursorShape)
+            gScriptToolSeams.setCursorShape(state.savedCursor);
     }
 }
 
@@ -214,7 +214,7 @@ void RunScriptNow(const cFilePath& path, const cWString& arguments, bool repeat)
     nTools::Hooks().ToolContextChanged(0);
 
     const cCallbackState& state = State();
-    const bool toolCurrent = gSeams.isCallbackToolCurrent && gSeams.isCallbackToolCurrent();
+    const bool toolCurrent = gScriptToolSeams.isCallbackToolCurrent && gScriptToolSeams.isCallbackToolCurrent();
     if (!repeat || state.stop || toolCurrent)
         return;
     const cFilePath located = LocateScriptFile(path);
@@ -230,17 +230,17 @@ void RunScriptNow(const cFilePath& path, const cWString& arguments, bool repeat)
 void StopScriptCallbackTool() {
     cCallbackState& state = State();
     state.stop = true;
-    if (state.kind != -1 && gSeams.endCallbackTool)
-        gSeams.endCallbackTool();
+    if (state.kind != -1 && gScriptToolSeams.endCallbackTool)
+        gScriptToolSeams.endCallbackTool();
 }
 
 void EndScriptGesture() {
     cCallbackState& state = State();
-    if (gSeams.removeGestureFeedback && state.kind != -1)
-        gSeams.removeGestureFeedback(state.kind);
+    if (gScriptToolSeams.removeGestureFeedback && state.kind != -1)
+        gScriptToolSeams.removeGestureFeedback(state.kind);
     state.kind = -1;
-    if (gSeams.setCursorShape)
-        gSeams.setCursorShape(state.savedCursor);
+    if (gScriptToolSeams.setCursorShape)
+        gScriptToolSeams.setCursorShape(state.savedCursor);
 }
 
 void RunStartupScripts() {
@@ -331,5 +331,5 @@ const cFilePath& GetScriptCallbackPath() {
 }
 
 void SetScriptToolSeams(const cScriptToolSeams& seams) {
-    gSeams = seams;
+    gScriptToolSeams = seams;
 }

@@ -264,22 +264,22 @@ TEST_F(ScriptFiles, IncludesAreCollectedOnceAndStayInTheScriptsFolder) {
     EXPECT_EQ(Narrow(first[0]), "inc1.tlx");
 }
 
-std::vector<std::string> gWarnings;
+std::vector<std::string> gScriptFileWarnings;
 void KeepWarning(const cWString& message, const cWString&) {
-    gWarnings.push_back(Narrow(message));
+    gScriptFileWarnings.push_back(Narrow(message));
 }
 
 TEST_F(ScriptFiles, AScriptThatRunsItselfStopsAtTheNestingLimit) {
     const std::string path = mFolder / "self.tlx";
     Write(path, "cv_warn level\ncv_runscript \"" + path + "\"\ncv_warn back\n");
-    gWarnings.clear();
+    gScriptFileWarnings.clear();
     nBase::nUserInteraction::SetWarningHook(KeepWarning);
     RunScriptFile(PathOf(path));
     const size_t depth = size_t(GetScriptLimits().maxScriptDepth);
     ASSERT_EQ(gRuns.size(), 2 * depth);
     EXPECT_EQ(std::count(gRuns.begin(), gRuns.end(), "level"), std::ptrdiff_t(depth));
     EXPECT_EQ(gRuns.back(), "back"); // every level goes on after the refused one
-    EXPECT_EQ(gWarnings, std::vector<std::string>{"ERROR: too many nested scripts. : " + path});
+    EXPECT_EQ(gScriptFileWarnings, std::vector<std::string>{"ERROR: too many nested scripts. : " + path});
 }
 
 TEST_F(ScriptFiles, ScriptFileNamesResolveAgainstTheSearchFolders) {

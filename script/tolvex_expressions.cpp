@@ -11,6 +11,7 @@
 
 #include "foundation/random.h"
 #include "platform/wide_text.h"
+#include "script/internal/tolvex_tokens.h"
 #include "script/tolvex.h"
 #include "script/tolvex_program.h"
 
@@ -857,14 +858,6 @@ bool IsNumericRange(const cScriptExpression& tokens, size_t first, size_t last) 
         }
     }
     return depth == 1;
-}
-
-bool IsVariableToken(const cScriptToken& token) {
-    return token.kind == kTokGlobal || token.kind == kTokLocal;
-}
-
-bool IsOperandToken(const cScriptToken& token) {
-    return token.kind == kTokNumber || IsVariableToken(token);
 }
 
 bool SameVariableToken(const cScriptToken& a, const cScriptToken& b) {

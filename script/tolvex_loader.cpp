@@ -294,16 +294,14 @@ cScriptLine* cScriptProgram::AppendLine() {
 
 } // namespace nTolvex
 
-using namespace nTolvex;
-
 void AddScriptMessage(const cWString& text) {
-    Messages().push_back(text);
+    nTolvex::Messages().push_back(text);
 }
 
 void ShowScriptMessages() {
     // Taken first: a hook that runs another script finds the list empty.
     std::vector<cWString> shown;
-    shown.swap(Messages());
+    shown.swap(nTolvex::Messages());
     for (const cWString& message : shown) {
         nBase::nUserInteraction::WarningDefaultButton(message);
     }
@@ -328,7 +326,7 @@ char16_t* MultiByteToWideBuffer(const char* text, int32_t encoding, char16_t* bu
         const auto* p = reinterpret_cast<const unsigned char*>(text);
         written = bytes < room ? bytes : room;
         for (size_t i = 0; i < written; ++i) {
-            buffer[i] = p[i] >= 0x80 && p[i] < 0xA0 ? kWindows1252High[p[i] - 0x80] : char16_t(p[i]);
+            buffer[i] = p[i] >= 0x80 && p[i] < 0xA0 ? nTolvex::kWindows1252High[p[i] - 0x80] : char16_t(p[i]);
         }
     } else {
         // Encoding 1, detected UTF-8, and the ANSI code page, which is UTF-8 on this platform.
@@ -339,11 +337,11 @@ char16_t* MultiByteToWideBuffer(const char* text, int32_t encoding, char16_t* bu
 }
 
 void SetScriptLimits(const cScriptLimits& limits) {
-    gLimits = limits;
+    nTolvex::gLimits = limits;
 }
 
 const cScriptLimits& GetScriptLimits() {
-    return gLimits;
+    return nTolvex::gLimits;
 }
 
 void RunScript(const char16_t* pathAndArguments) {
@@ -351,7 +349,7 @@ void RunScript(const char16_t* pathAndArguments) {
         return;
     }
     const char16_t* p = pathAndArguments;
-    while (*p && IsScriptSpace(*p)) {
+    while (*p && nTolvex::IsScriptSpace(*p)) {
         ++p;
     }
     if (!*p) {
@@ -362,7 +360,7 @@ void RunScript(const char16_t* pathAndArguments) {
         if (*p == u'"') {
             ++p;
             while (*p && *p != u'"') {
-                if (path.size() < kMaxPathUnits) {
+                if (path.size() < nTolvex::kMaxPathUnits) {
                     path += *p;
                 }
                 ++p;
@@ -371,34 +369,34 @@ void RunScript(const char16_t* pathAndArguments) {
                 ++p;
             }
         } else {
-            while (*p && !IsScriptSpace(*p)) {
-                if (path.size() < kMaxPathUnits) {
+            while (*p && !nTolvex::IsScriptSpace(*p)) {
+                if (path.size() < nTolvex::kMaxPathUnits) {
                     path += *p;
                 }
                 ++p;
             }
         }
-        while (*p && IsScriptSpace(*p)) {
+        while (*p && nTolvex::IsScriptSpace(*p)) {
             ++p;
         }
         const std::u16string arguments(p);
         // A script may start another (cv_runscript), which may start the first again: the nesting is bounded
         // before it exhausts the stack.
-        if (gScriptDepth >= gLimits.maxScriptDepth) {
-            AddMessage(u"ERROR: too many nested scripts. : " + path);
+        if (nTolvex::gScriptDepth >= nTolvex::gLimits.maxScriptDepth) {
+            nTolvex::AddMessage(u"ERROR: too many nested scripts. : " + path);
             ShowScriptMessages();
             return;
         }
-        const cScriptDepth depth;
-        cScriptProgram program(path);
+        const nTolvex::cScriptDepth depth;
+        nTolvex::cScriptProgram program(path);
         if (program.loadFailed == 0) {
-            RunScriptProgram(program, arguments);
+            nTolvex::RunScriptProgram(program, arguments);
         }
     } catch (const std::bad_alloc&) {
-        AddMessage(u"Alert! Alert! Fatal ERROR of memory allocation.");
+        nTolvex::AddMessage(u"Alert! Alert! Fatal ERROR of memory allocation.");
         ShowScriptMessages();
     } catch (const std::length_error&) {
-        AddMessage(u"Alert! Alert! Fatal ERROR of memory allocation.");
+        nTolvex::AddMessage(u"Alert! Alert! Fatal ERROR of memory allocation.");
         ShowScriptMessages();
     }
 }

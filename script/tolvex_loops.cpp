@@ -5,19 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "script/internal/tolvex_tokens.h"
 #include "script/tolvex.h"
 #include "script/tolvex_program.h"
 
 namespace nTolvex {
 namespace {
-
-bool IsVariableToken(const cScriptToken& token) {
-    return token.kind == kTokGlobal || token.kind == kTokLocal;
-}
-
-bool IsOperandToken(const cScriptToken& token) {
-    return token.kind == kTokNumber || IsVariableToken(token);
-}
 
 // The two-operand number operators of the form: every one but the power, whose long loops poll the user break.
 bool IsFusedOperator(int32_t kind) {

@@ -8,6 +8,7 @@
 #include "foundation/wide_string.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
+#include "script/internal/tolvex_tokens.h"
 #include "script/tolvex.h"
 #include "script/tolvex_program.h"
 #include "shell/desktop_services.h"
@@ -59,10 +60,6 @@ bool StartsWith(const std::u16string& text, const char16_t* word) {
 bool IsBareKeyword(const std::u16string& text, const char16_t* word) {
     const size_t n = nWideText::Length(word);
     return StartsWith(text, word) && (text.size() == n || IsScriptSpace(text[n]));
-}
-
-bool IsNameChar(char16_t c) {
-    return IsScriptLetter(c) || nWideText::IsDigit(c) || c == u'_';
 }
 
 // The command rule: a first word of letters, digits and "_" that is not followed by an assignment or a call.

@@ -25,11 +25,6 @@ protected:
     }
 };
 
-struct cScriptCase {
-    const char* script;
-    const char* shown; // the texts shown, joined by "|"
-};
-
 TEST_F(TolvexStatementTest, BlocksRunTheirBodies) {
     const cScriptCase cases[] = {
         {"for i=1 to 10 step 2\nprint i\nend\n", "1|3|5|7|9"},

@@ -85,3 +85,9 @@ protected:
 
     cTempFolder mFolder;
 };
+
+// A script and the texts it shows, joined by "|".
+struct cScriptCase {
+    const char* script;
+    const char* shown;
+};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "script/internal/tolvex_tokens.h"
 #include "script/tolvex.h"
 #include "script/tolvex_program.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 bool IsNameStart(char16_t c) {
     return IsScriptLetter(c) || c == u'_';
-}
-
-bool IsNameChar(char16_t c) {
-    return IsNameStart(c) || nWideText::IsDigit(c);
 }
 
 size_t NameEnd(const std::u16string& text, size_t i) {

@@ -4,11 +4,6 @@ namespace {
 
 class TolvexVariableTest : public cTolvexTest {};
 
-struct cScriptCase {
-    const char* script;
-    const char* shown;
-};
-
 TEST_F(TolvexVariableTest, ArrayElementsAreGlobalsNamedAfterTheirIndexes) {
     const cScriptCase cases[] = {
         {"a[1]=5\nprint a.1\n", "5"},

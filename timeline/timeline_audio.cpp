@@ -14,20 +14,21 @@
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "sound/sound_data.h"
+#include "timeline/internal/timeline_events.h"
 
 namespace {
 
-constexpr uint32_t kEventPress = 160;
-constexpr uint32_t kEventPointerMoved = 161;
-constexpr uint32_t kEventRelease = 162;
+using nTimelineEvents::kEventPress;
+using nTimelineEvents::kEventPointerMoved;
+using nTimelineEvents::kEventRelease;
 constexpr uint32_t kEventFilesDropped = 218;
-constexpr int32_t kModifierAlt = 4;
+using nTimelineEvents::kModifierAlt;
 constexpr int32_t kRightButton = 2;
 constexpr uint32_t kTextChooseSound = 71016;
 
 tTimelineZoomHook gZoomTimeline = nullptr;
 
-const cWString kSection(u"Audio");
+const cWString kAudioSection(u"Audio");
 
 std::vector<cFilePath> gSoundHistory;
 bool gSoundHistoryLoaded = false;
@@ -40,24 +41,24 @@ void LoadSoundHistory() {
         return;
     }
     gSoundHistoryLoaded = true;
-    const cWString countText = GetConfigString(kSection, cWString(u"HistoryCount"), cWString(u"0"));
+    const cWString countText = GetConfigString(kAudioSection, cWString(u"HistoryCount"), cWString(u"0"));
     // A damaged count never makes more entries than the list keeps.
     const int64_t count = std::clamp<int64_t>(ParseSignedDecimal(countText.Text()), 0, kSoundHistoryLimit);
     for (int32_t i = 0; i < int32_t(count); ++i) {
-        const cWString text = GetConfigString(kSection, cWString::Format(u"History_%d", i), cWString());
+        const cWString text = GetConfigString(kAudioSection, cWString::Format(u"History_%d", i), cWString());
         gSoundHistory.emplace_back(text);
     }
 }
 
 void SaveSoundHistory() {
-    SetConfigString(kSection, cWString(u"HistoryCount"), cWString::Format(u"%d", int32_t(gSoundHistory.size())));
+    SetConfigString(kAudioSection, cWString(u"HistoryCount"), cWString::Format(u"%d", int32_t(gSoundHistory.size())));
     for (size_t i = 0; i < gSoundHistory.size(); ++i) {
-        SetConfigString(kSection, cWString::Format(u"History_%d", int32_t(i)), gSoundHistory[i].GetText());
+        SetConfigString(kAudioSection, cWString::Format(u"History_%d", int32_t(i)), gSoundHistory[i].GetText());
     }
 }
 
 int32_t ReadIntSetting(const char16_t* key, int32_t current) {
-    const cWString text = GetConfigString(kSection, cWString(key), cWString::Format(u"%d", current));
+    const cWString text = GetConfigString(kAudioSection, cWString(key), cWString::Format(u"%d", current));
     const cNarrowText narrow(text);
     char* end = nullptr;
     const long value = std::strtol(narrow.Data(), &end, 10);
@@ -65,7 +66,7 @@ int32_t ReadIntSetting(const char16_t* key, int32_t current) {
 }
 
 double ReadDoubleSetting(const char16_t* key, double current) {
-    const cWString text = GetConfigString(kSection, cWString(key), cWString::Format(u"%lf", current));
+    const cWString text = GetConfigString(kAudioSection, cWString(key), cWString::Format(u"%lf", current));
     const cNarrowText narrow(text);
     char* end = nullptr;
     const double value = std::strtod(narrow.Data(), &end);
@@ -346,9 +347,9 @@ void LoadAudioSettings() {
 }
 
 void SaveAudioSettings() {
-    SetConfigString(kSection, cWString(u"SamplingRate"), cWString::Format(u"%d", nSound::GetMixerSamplingRate()));
-    SetConfigString(kSection, cWString(u"ScrubMode"), cWString::Format(u"%d", gScrubMode));
-    SetConfigString(kSection, cWString(u"ScrubDuration"), cWString::Format(u"%lf", gScrubDuration));
+    SetConfigString(kAudioSection, cWString(u"SamplingRate"), cWString::Format(u"%d", nSound::GetMixerSamplingRate()));
+    SetConfigString(kAudioSection, cWString(u"ScrubMode"), cWString::Format(u"%d", gScrubMode));
+    SetConfigString(kAudioSection, cWString(u"ScrubDuration"), cWString::Format(u"%lf", gScrubDuration));
 }
 
 int32_t GetScrubMode() {

@@ -41,7 +41,7 @@ constexpr uint32_t kMarkOutColour = 0x40400000;
 constexpr uint32_t kRed = 0xffff0000;
 constexpr uint32_t kInsertColour = 0x80806060;
 constexpr uint32_t kInsertTextColour = 0x80002020;
-constexpr uint32_t kTextLocked = 60365;
+constexpr uint32_t kTextLockedLabel = 60365;
 constexpr uint32_t kTextInsertCopy = 10086261;
 constexpr uint32_t kTextInsertInsert = 10086260;
 constexpr uint32_t kTextInsertMove = 10086262;
@@ -504,7 +504,7 @@ void DrawInsertionPreview(cRGBABlock& image, const cBarRow& row) {
                      image.Width() - 1, image.Height() - 1);
     };
     if (row.mLocked) {
-        label(kTextLocked);
+        label(kTextLockedLabel);
         return;
     }
     const int32_t x1 = int32_t((double(row.mInsertFrame) + row.mInsertCount) * w) - row.mScroll;

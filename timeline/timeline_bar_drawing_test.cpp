@@ -23,6 +23,7 @@
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "image/rgba_block.h"
+#include "timeline/internal/timeline_test_support.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_layers_geometry.h"
 #include "timeline/timeline_view_state.h"
@@ -31,14 +32,8 @@ namespace nG = nTimelineGeometry;
 
 namespace {
 
-class cScaleGuard {
-public:
-    explicit cScaleGuard(int32_t scale) : mPrevious(GetUiScale()) { SetUiScale(scale); }
-    ~cScaleGuard() { SetUiScale(mPrevious); }
-
-private:
-    int32_t mPrevious;
-};
+using nTimelineTest::At;
+using nTimelineTest::cScaleGuard;
 
 // Frames described by hand: exposure starts, marks and repeat counts; every question is recorded.
 class cFakeFrames final : public cBarFrameSource {
@@ -116,11 +111,6 @@ private:
         }
     }
 };
-
-uint32_t At(const cRGBABlock& image, int32_t x, int32_t y) {
-    const cRGBAPixel p = image.Pixels()[y * image.Width() + x];
-    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
-}
 
 // The colour composed over a pixel by the image's own fill-over.
 uint32_t Over(uint32_t below, uint32_t colour) {

@@ -22,6 +22,8 @@
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "shell/desktop_services.h"
+#include "timeline/internal/timeline_events.h"
+#include "timeline/internal/timeline_layer_rows.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_drags_edits.h"
 #include "timeline/timeline_layers.h"
@@ -54,7 +56,7 @@ constexpr int32_t kSlideSoundStops = 2;
 constexpr int32_t kCursorArrow = 0;
 constexpr int32_t kCursorDrag = 1;
 constexpr int32_t kCursorMove = 3;
-constexpr int32_t kCursorRefused = 12;
+using nTimelineEvents::kCursorRefused;
 constexpr int32_t kCursorInsert = 16;
 
 // Drop feedback of a header: 1 onto, 2 insert above, 4 insert below.
@@ -72,12 +74,12 @@ struct cLayerDeleter {
 };
 using tLayerCopy = std::unique_ptr<cLayer, cLayerDeleter>;
 
-cTimelineLayers& Rows() {
+cTimelineLayers& DragRows() {
     return GetTimelineLayers();
 }
 
 // The current clip when the layer is one of its layers, else null: a drag whose layer left the clip does nothing.
-cMultiProject* ClipOf(const cLayer* layer) {
+cMultiProject* CurrentClipHolding(const cLayer* layer) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr || layer == nullptr) {
         return nullptr;
@@ -90,17 +92,13 @@ cMultiProject* ClipOf(const cLayer* layer) {
     return nullptr;
 }
 
-bool IsLocked(const cLayer* layer) {
-    return (layer->mFlags & cLayer::kFlagLocked) != 0;
-}
-
 bool IsMovable(const cLayer* layer) {
     return (layer->mFlags & (cLayer::kFlagLocked | cLayer::kFlagLockPosition)) == 0;
 }
 
 void RedrawAllRows(const cMultiProject* clip) {
     for (const cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
-        Rows().RedrawLayerRow(layer);
+        DragRows().RedrawLayerRow(layer);
     }
 }
 
@@ -116,7 +114,7 @@ void RefreshAll() {
 // at frame 0 or later, else none.
 bool AllUnlockedStartAtZero(const cMultiProject* clip) {
     for (const cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
-        if (!IsLocked(layer) && layer->mFirstFrame < 0) {
+        if (!nTimelineLayerRows::IsLocked(layer) && layer->mFirstFrame < 0) {
             return false;
         }
     }
@@ -128,7 +126,7 @@ int32_t LeftScrollBound(const cMultiProject* clip) {
 }
 
 int32_t Scroll() {
-    const cTimelineViewState* view = Rows().GetView();
+    const cTimelineViewState* view = DragRows().GetView();
     return view != nullptr ? view->mHorizontalScroll : 0;
 }
 
@@ -160,7 +158,7 @@ void ShowExposureInfo(const cMultiProject* clip, const cLayer* layer, int32_t h)
 // The pointer kept within one column width either side of the time column: beyond that the autoscroll does the
 // rest, and a position from far outside cannot ask for millions of frames at once.
 int32_t InReach(int32_t x) {
-    const int32_t width = Rows().GetColumnWidth();
+    const int32_t width = DragRows().GetColumnWidth();
     return width > 0 ? std::clamp(x, -width, 2 * width) : x;
 }
 
@@ -190,9 +188,9 @@ void DrawChanged(const std::vector<cLayer*>& layers, tChange change, const cMult
         RedrawAllRows(every);
     }
     for (cLayer* layer : layers) {
-        Rows().RedrawLayerRow(layer);
+        DragRows().RedrawLayerRow(layer);
     }
-    Rows().DrawRowBars();
+    DragRows().DrawRowBars();
     for (size_t i = 0; i < layers.size(); ++i) {
         layers[i]->Assign(*saved[i]);
     }
@@ -212,13 +210,13 @@ constexpr uint8_t kRangePreviewSlide = 7;
 
 class cRangePreview {
 public:
-    cRangePreview(uint8_t mode, int32_t first, int32_t last, int32_t startedAt) : mView(Rows().GetView()) {
+    cRangePreview(uint8_t mode, int32_t first, int32_t last, int32_t startedAt) : mView(DragRows().GetView()) {
         if (mView == nullptr) {
             return;
         }
         mFlags = mView->mGuideLineFlags;
         std::copy(std::begin(mView->mGuideLines), std::end(mView->mGuideLines), mLines);
-        const double w = Rows().GetFrameWidth();
+        const double w = DragRows().GetFrameWidth();
         const int32_t s = mView->mHorizontalScroll;
         mView->mGuideLineFlags = mode;
         mView->mGuideLines[0] = FramePixel(first, w, s);
@@ -303,7 +301,7 @@ void SetAskTrimOptionsHook(tAskTrimOptions hook) {
 cTimelineDragLayerOrder::cTimelineDragLayerOrder(cLayer* layer, int32_t x, int32_t y, int32_t areaWidth,
                                                  int32_t areaHeight, int32_t modifiers)
     : mLayer(layer), mPressX(x), mPressY(y), mWidth(areaWidth), mHeight(areaHeight),
-      mPosition(cMultiProject::GetLayerIndex(ClipOf(layer), layer)), mModifiers(modifiers & 3) {}
+      mPosition(cMultiProject::GetLayerIndex(CurrentClipHolding(layer), layer)), mModifiers(modifiers & 3) {}
 
 cTimelineDragLayerOrder::~cTimelineDragLayerOrder() {
     ClearFeedback();
@@ -335,7 +333,7 @@ void cTimelineDragLayerOrder::ClearFeedback() {
 
 // A y above or below the area scrolls the rows; y is then kept inside the area. True when the rows scrolled.
 bool cTimelineDragLayerOrder::ScrollRows(int32_t& y) {
-    cTimelineViewState* view = Rows().GetView();
+    cTimelineViewState* view = DragRows().GetView();
     if (view == nullptr || mHeight <= 0) {
         return false;
     }
@@ -350,7 +348,7 @@ bool cTimelineDragLayerOrder::ScrollRows(int32_t& y) {
     if (view->mVerticalScroll == before) {
         return false;
     }
-    Rows().UpdateVerticalScroll();
+    DragRows().UpdateVerticalScroll();
     RedrawAllRows(GetCurrentProject());
     return view->mVerticalScroll != before;
 }
@@ -360,11 +358,11 @@ bool cTimelineDragLayerOrder::ScrollRows(int32_t& y) {
 cTimelineDragLayerOrder::cTarget cTimelineDragLayerOrder::FindTarget(int32_t y) const {
     cTarget target;
     cMultiProject* clip = GetCurrentProject();
-    const cTimelineViewState* view = Rows().GetView();
+    const cTimelineViewState* view = DragRows().GetView();
     if (clip == nullptr || view == nullptr || clip->FirstLayer() == nullptr) {
         return target;
     }
-    const nG::cRowHit hit = Rows().RowAtY(y);
+    const nG::cRowHit hit = DragRows().RowAtY(y);
     if (hit.mLayer != nullptr) {
         target.mLayer = hit.mLayer;
         target.mOffset = hit.mOffset;
@@ -373,13 +371,13 @@ cTimelineDragLayerOrder::cTarget cTimelineDragLayerOrder::FindTarget(int32_t y) 
     }
     const bool above = y < -view->mVerticalScroll;
     target.mLayer = above ? clip->FirstLayer() : clip->LastLayer();
-    target.mHeight = UiScale(nG::RowHeightUnits(clip, target.mLayer, Rows().GetTracks()));
+    target.mHeight = UiScale(nG::RowHeightUnits(clip, target.mLayer, DragRows().GetTracks()));
     target.mOffset = above ? 0 : target.mHeight - 1;
     return target;
 }
 
 void cTimelineDragLayerOrder::Move(int32_t x, int32_t y, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     if (clip == nullptr || (mMoveCount == 0 && x == mPressX && y == mPressY)) {
         return;
     }
@@ -401,7 +399,7 @@ void cTimelineDragLayerOrder::Move(int32_t x, int32_t y, int32_t, int32_t) {
             show(q, kDropAbove, 0);
             show(GetPreviousLayer(clip, q), kDropBelow, 1);
         } else if (target.mOffset < target.mHeight - kInsertZone) {
-            if (q == mLayer || IsLocked(q)) {
+            if (q == mLayer || nTimelineLayerRows::IsLocked(q)) {
                 shape = kCursorRefused;
             } else {
                 show(q, kDropOnto, 0);
@@ -419,7 +417,7 @@ void cTimelineDragLayerOrder::Move(int32_t x, int32_t y, int32_t, int32_t) {
 
 void cTimelineDragLayerOrder::End(int32_t x, int32_t y, int32_t, int32_t modifiers) {
     ClearFeedback();
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     if (clip == nullptr || x < 0 || x >= mWidth) {
         RefreshLayerPanel(false);
         RestoreCursor();
@@ -441,7 +439,7 @@ void cTimelineDragLayerOrder::End(int32_t x, int32_t y, int32_t, int32_t modifie
                 place = GetPreviousLayer(clip, place);
             }
             for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
-                if (layer->mSelected != 0 && !IsLocked(layer)) {
+                if (layer->mSelected != 0 && !nTimelineLayerRows::IsLocked(layer)) {
                     moving.push_back(layer);
                 }
             }
@@ -473,7 +471,7 @@ void cTimelineDragLayerOrder::End(int32_t x, int32_t y, int32_t, int32_t modifie
         } else {
             GoToFrame(mLayer, clip->mCurrentFrame);
         }
-    } else if (IsLocked(q)) {
+    } else if (nTimelineLayerRows::IsLocked(q)) {
         RefreshLayerPanel(false);
     } else {
         cLayerMergeOptions options = GetLayerMergeOptions();
@@ -501,7 +499,7 @@ cTimelineDragSelectedImages::cTimelineDragSelectedImages(cLayer* source, int32_t
                                                          int32_t modifiers)
     : mSource(source), mFirstFrame(firstFrame), mCount(count), mGrabOffset(grabOffset), mRowTop(rowTop),
       mAreaHeight(areaHeight) {
-    if (ClipOf(source) == nullptr) {
+    if (CurrentClipHolding(source) == nullptr) {
         mSource = nullptr;
         return;
     }
@@ -519,27 +517,27 @@ cTimelineDragSelectedImages::cTimelineDragSelectedImages(cLayer* source, int32_t
 cTimelineDragSelectedImages::~cTimelineDragSelectedImages() = default;
 
 void cTimelineDragSelectedImages::ShowPreview(cLayer* layer, int32_t mode, int32_t frame) {
-    cTimelineViewState* view = Rows().GetView();
+    cTimelineViewState* view = DragRows().GetView();
     if (view == nullptr) {
         return;
     }
     if (view->mInsertLayer != nullptr && view->mInsertLayer != layer) {
-        Rows().RedrawLayerRow(view->mInsertLayer);
+        DragRows().RedrawLayerRow(view->mInsertLayer);
     }
     view->mInsertLayer = layer;
     view->mInsertMode = mode;
     view->mInsertFrame = frame;
     view->mInsertCount = mCount;
-    Rows().RedrawLayerRow(layer);
+    DragRows().RedrawLayerRow(layer);
 }
 
 void cTimelineDragSelectedImages::ClearPreview() {
-    cTimelineViewState* view = Rows().GetView();
+    cTimelineViewState* view = DragRows().GetView();
     if (view == nullptr) {
         return;
     }
     if (view->mInsertLayer != nullptr) {
-        Rows().RedrawLayerRow(view->mInsertLayer);
+        DragRows().RedrawLayerRow(view->mInsertLayer);
     }
     view->mInsertLayer = nullptr;
     view->mInsertMode = 0;
@@ -548,14 +546,14 @@ void cTimelineDragSelectedImages::ClearPreview() {
 }
 
 void cTimelineDragSelectedImages::Move(int32_t x, int32_t y, int32_t, int32_t modifiers) {
-    cMultiProject* clip = ClipOf(mSource);
-    cTimelineViewState* view = Rows().GetView();
+    cMultiProject* clip = CurrentClipHolding(mSource);
+    cTimelineViewState* view = DragRows().GetView();
     if (clip == nullptr || view == nullptr || mAreaHeight == 0) {
         return;
     }
     modifiers &= 3;
     const bool fromZero = AllUnlockedStartAtZero(clip);
-    bool scrolled = Rows().AutoScrollBounded(x, LeftScrollBound(clip), INT32_MAX) != 0;
+    bool scrolled = DragRows().AutoScrollBounded(x, LeftScrollBound(clip), INT32_MAX) != 0;
     const int32_t verticalBefore = view->mVerticalScroll;
     if (y < 0) {
         view->mVerticalScroll = std::max(0, verticalBefore + y);
@@ -563,12 +561,12 @@ void cTimelineDragSelectedImages::Move(int32_t x, int32_t y, int32_t, int32_t mo
         view->mVerticalScroll = verticalBefore + (y - mAreaHeight + 1);
     }
     if (view->mVerticalScroll != verticalBefore) {
-        Rows().UpdateVerticalScroll();
+        DragRows().UpdateVerticalScroll();
         scrolled = scrolled || view->mVerticalScroll != verticalBefore;
     }
     // The layer under the pointer, kept to the clip's layers.
     const int32_t row = std::clamp(y, 0, std::max(0, mAreaHeight - 1));
-    nG::cRowHit hit = Rows().RowAtY(row);
+    nG::cRowHit hit = DragRows().RowAtY(row);
     cLayer* target = hit.mLayer;
     if (target == nullptr) {
         target = row < -view->mVerticalScroll ? clip->FirstLayer() : clip->LastLayer();
@@ -597,10 +595,10 @@ void cTimelineDragSelectedImages::Move(int32_t x, int32_t y, int32_t, int32_t mo
         mode = 1;
         snap = false;
     }
-    const double w = Rows().GetFrameWidth();
+    const double w = DragRows().GetFrameWidth();
     const int32_t px = int32_t(std::clamp(snap ? int64_t(x) + int32_t(w) / 2 - mGrabOffset : int64_t(x),
                                           int64_t(INT32_MIN), int64_t(INT32_MAX)));
-    int32_t frame = Rows().FrameAtX(px);
+    int32_t frame = DragRows().FrameAtX(px);
     // The drop stays next to the clip's frames.
     int32_t clipFirst = 0;
     int32_t clipEnd = 0;
@@ -620,7 +618,7 @@ void cTimelineDragSelectedImages::Move(int32_t x, int32_t y, int32_t, int32_t mo
 }
 
 void cTimelineDragSelectedImages::Place(cLayer* target, int32_t frame, int32_t action) {
-    cMultiProject* clip = ClipOf(mSource);
+    cMultiProject* clip = CurrentClipHolding(mSource);
     const bool onSource = target == mSource;
     const int32_t offset = frame - mFirstFrame;
     bool placed = false;
@@ -636,7 +634,7 @@ void cTimelineDragSelectedImages::Place(cLayer* target, int32_t frame, int32_t a
         PlayFeedbackSound(2);
         return;
     }
-    Rows().RedrawLayerRow(target);
+    DragRows().RedrawLayerRow(target);
     if (onSource && clip != nullptr) {
         // The current frame and the selection follow the images.
         GoToFrame(target, clip->mCurrentFrame + offset);
@@ -646,8 +644,8 @@ void cTimelineDragSelectedImages::Place(cLayer* target, int32_t frame, int32_t a
 }
 
 void cTimelineDragSelectedImages::End(int32_t x, int32_t, int32_t, int32_t modifiers) {
-    cMultiProject* clip = ClipOf(mSource);
-    cLayer* target = ClipOf(mTarget) != nullptr ? mTarget : nullptr;
+    cMultiProject* clip = CurrentClipHolding(mSource);
+    cLayer* target = CurrentClipHolding(mTarget) != nullptr ? mTarget : nullptr;
     const int32_t frame = mFrame;
     ClearPreview();
     modifiers &= 3;
@@ -659,7 +657,7 @@ void cTimelineDragSelectedImages::End(int32_t x, int32_t, int32_t, int32_t modif
             // Only the current frame moves: to the frame under the pointer, kept inside the layer.
             SetSelectionKind(kSelectionNone);
             const int32_t under =
-                std::clamp(Rows().FrameAtX(std::clamp(x, 0, std::max(0, Rows().GetColumnWidth() - 1))),
+                std::clamp(DragRows().FrameAtX(std::clamp(x, 0, std::max(0, DragRows().GetColumnWidth() - 1))),
                            target->mFirstFrame, target->mLastFrame);
             if (under != clip->mCurrentFrame || target != clip->mCurrentLayer) {
                 GoToFrame(target, under);
@@ -695,7 +693,7 @@ bool cTimelineDragSelectedImages::Cancel() {
 
 cTimelineDragExposureLength::cTimelineDragExposureLength(cLayer* layer, int32_t endFrame, int32_t x, bool secondMode)
     : mLayer(layer), mEndFrame(endFrame), mPressX(x), mSecondMode(secondMode) {
-    if (ClipOf(layer) == nullptr) {
+    if (CurrentClipHolding(layer) == nullptr) {
         mLayer = nullptr;
         return;
     }
@@ -705,10 +703,10 @@ cTimelineDragExposureLength::cTimelineDragExposureLength(cLayer* layer, int32_t 
         mLayer = nullptr;
         return;
     }
-    mFrameWidth = Rows().GetFrameWidth();
+    mFrameWidth = DragRows().GetFrameWidth();
     mBarStart = nG::FrameLeft(layer->mFirstFrame, mFrameWidth, Scroll());
     mExposureFirst = layer->GetInstanceStart(mEndFrame);
-    if (cTimelineViewState* view = Rows().GetView()) {
+    if (cTimelineViewState* view = DragRows().GetView()) {
         view->mHoverFrame = mEndFrame + 1;
         view->mHoverLayer = layer;
         view->mHoverPart = 0;
@@ -718,7 +716,7 @@ cTimelineDragExposureLength::cTimelineDragExposureLength(cLayer* layer, int32_t 
 cTimelineDragExposureLength::~cTimelineDragExposureLength() = default;
 
 void cTimelineDragExposureLength::ClearHover() {
-    if (cTimelineViewState* view = Rows().GetView()) {
+    if (cTimelineViewState* view = DragRows().GetView()) {
         view->mHoverFrame = INT32_MIN;
         view->mHoverLayer = nullptr;
         view->mHoverPart = 0;
@@ -726,13 +724,13 @@ void cTimelineDragExposureLength::ClearHover() {
 }
 
 void cTimelineDragExposureLength::Move(int32_t x, int32_t, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
-    cTimelineViewState* view = Rows().GetView();
+    cMultiProject* clip = CurrentClipHolding(mLayer);
+    cTimelineViewState* view = DragRows().GetView();
     if (clip == nullptr || view == nullptr) {
         return;
     }
     x = InReach(x);
-    mPressX += Rows().AutoScrollBounded(x, int32_t(mExposureFirst * mFrameWidth) - UiScale(34), INT32_MAX);
+    mPressX += DragRows().AutoScrollBounded(x, int32_t(mExposureFirst * mFrameWidth) - UiScale(34), INT32_MAX);
     int32_t n = FloorDiv((double(x) - mPressX) / mFrameWidth + 0.5);
     if (n < 0 && !mSecondMode) {
         // No more repeats than the exposure has can go.
@@ -743,7 +741,7 @@ void cTimelineDragExposureLength::Move(int32_t x, int32_t, int32_t, int32_t) {
     if (n == 0) {
         view->mHoverFrame = mEndFrame + 1;
         view->mHoverLayer = mLayer;
-        Rows().RedrawLayerRow(mLayer);
+        DragRows().RedrawLayerRow(mLayer);
         ShowExposureInfo(clip, mLayer, mEndFrame + 1);
         return;
     }
@@ -757,7 +755,7 @@ void cTimelineDragExposureLength::Move(int32_t x, int32_t, int32_t, int32_t) {
 }
 
 void cTimelineDragExposureLength::End(int32_t, int32_t, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     const int32_t n = mApplied;
     const int32_t f = mEndFrame;
     if (clip != nullptr && n != 0) {
@@ -766,7 +764,7 @@ void cTimelineDragExposureLength::End(int32_t, int32_t, int32_t, int32_t) {
         for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
             const bool endsHere =
                 (!layer->IsOutside(f) && layer->IsInstanceEnd(f)) || (mSecondMode && layer->mFirstFrame == f + 1);
-            if ((layer == mLayer || (selection && layer->mSelected != 0)) && !IsLocked(layer) && endsHere) {
+            if ((layer == mLayer || (selection && layer->mSelected != 0)) && !nTimelineLayerRows::IsLocked(layer) && endsHere) {
                 layers.push_back(layer);
             }
         }
@@ -777,7 +775,7 @@ void cTimelineDragExposureLength::End(int32_t, int32_t, int32_t, int32_t) {
             for (cLayer* layer : layers) {
                 const int32_t end = mSecondMode ? nE::RollExposureEnd(layer, f, n) : nE::ChangeExposureEnd(layer, f, n);
                 changed = changed || end != f;
-                Rows().RedrawLayerRow(layer);
+                DragRows().RedrawLayerRow(layer);
             }
             return changed;
         });
@@ -789,8 +787,8 @@ void cTimelineDragExposureLength::End(int32_t, int32_t, int32_t, int32_t) {
 }
 
 bool cTimelineDragExposureLength::Cancel() {
-    if (ClipOf(mLayer) != nullptr) {
-        Rows().RedrawLayerRow(mLayer);
+    if (CurrentClipHolding(mLayer) != nullptr) {
+        DragRows().RedrawLayerRow(mLayer);
         RefreshAll();
     }
     ClearHover();
@@ -828,7 +826,7 @@ void PlaySlideSound(cMultiProject* clip, int32_t x) {
     if (GetScrubMode() != kSlideSoundPlays) {
         return;
     }
-    PlayClipSoundAt(clip, (double(x) + Scroll()) / Rows().GetFrameWidth(), GetAudioScrubDuration());
+    PlayClipSoundAt(clip, (double(x) + Scroll()) / DragRows().GetFrameWidth(), GetAudioScrubDuration());
 }
 
 // With the sound setting 2 the end of a slide stops the sound.
@@ -842,7 +840,7 @@ void StopSlideSound(cMultiProject* clip) {
 
 cTimelineDragSlideLayer::cTimelineDragSlideLayer(cLayer* layer, int32_t x, int32_t y, int32_t modifiers)
     : mLayer(layer), mPressX(x), mPressY(y), mPressModifiers(modifiers & 3), mLastModifiers(modifiers & 3) {
-    if (ClipOf(layer) == nullptr) {
+    if (CurrentClipHolding(layer) == nullptr) {
         mLayer = nullptr;
         return;
     }
@@ -854,8 +852,8 @@ cTimelineDragSlideLayer::cTimelineDragSlideLayer(cLayer* layer, int32_t x, int32
 cTimelineDragSlideLayer::~cTimelineDragSlideLayer() = default;
 
 void cTimelineDragSlideLayer::Move(int32_t x, int32_t, int32_t, int32_t modifiers) {
-    cMultiProject* clip = ClipOf(mLayer);
-    cTimelineViewState* view = Rows().GetView();
+    cMultiProject* clip = CurrentClipHolding(mLayer);
+    cTimelineViewState* view = DragRows().GetView();
     if (clip == nullptr || view == nullptr) {
         return;
     }
@@ -863,7 +861,7 @@ void cTimelineDragSlideLayer::Move(int32_t x, int32_t, int32_t, int32_t modifier
     modifiers &= 3;
     mSelectionMode = IsLayerSelectionActive() && mLayer->mSelected != 0;
     const std::vector<cLayer*> layers = SlidingLayers(clip, mLayer, mSelectionMode, modifiers);
-    const double w = Rows().GetFrameWidth();
+    const double w = DragRows().GetFrameWidth();
     int32_t delta = FloorDiv((double(x) - mPressX) / w + 0.5);
     // Without modifiers layers that start at frame 0 or later stop there.
     int32_t earliest = INT32_MAX;
@@ -886,10 +884,10 @@ void cTimelineDragSlideLayer::Move(int32_t x, int32_t, int32_t, int32_t modifier
     mLastDelta = delta;
     mLastModifiers = modifiers;
     const int32_t before = view->mHorizontalScroll;
-    if (Rows().AutoScroll(x) != 0) {
+    if (DragRows().AutoScroll(x) != 0) {
         if (limited && view->mHorizontalScroll < std::min(mPressScroll, -20)) {
             view->mHorizontalScroll = std::min(mPressScroll, -20);
-            Rows().UpdateHorizontalScroll(false);
+            DragRows().UpdateHorizontalScroll(false);
         }
         mPressX += before - view->mHorizontalScroll;
     }
@@ -915,7 +913,7 @@ void cTimelineDragSlideLayer::Move(int32_t x, int32_t, int32_t, int32_t modifier
 }
 
 void cTimelineDragSlideLayer::End(int32_t, int32_t, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     if (clip == nullptr) {
         return;
     }
@@ -935,7 +933,7 @@ void cTimelineDragSlideLayer::End(int32_t, int32_t, int32_t, int32_t) {
 }
 
 bool cTimelineDragSlideLayer::Cancel() {
-    if (cMultiProject* clip = ClipOf(mLayer)) {
+    if (cMultiProject* clip = CurrentClipHolding(mLayer)) {
         RedrawAllRows(clip);
         RefreshLayerPanel(false);
         nMainWindow::Hooks().NotifyActiveAnimPanel(clip->mCurrentFrame);
@@ -978,7 +976,7 @@ void TrimmedRange(const cLayer* layer, int32_t edge, int32_t count, int32_t& fir
 
 cTimelineDragTrimLayer::cTimelineDragTrimLayer(cLayer* layer, int32_t x, int32_t y, int32_t edge)
     : mLayer(layer), mPressX(x), mPressY(y), mEdge(edge == 1 ? 1 : 2) {
-    if (ClipOf(layer) == nullptr) {
+    if (CurrentClipHolding(layer) == nullptr) {
         mLayer = nullptr;
         return;
     }
@@ -989,20 +987,20 @@ cTimelineDragTrimLayer::cTimelineDragTrimLayer(cLayer* layer, int32_t x, int32_t
 cTimelineDragTrimLayer::~cTimelineDragTrimLayer() = default;
 
 int32_t cTimelineDragTrimLayer::CountAt(int32_t x) const {
-    return TruncDiv((double(x) - mPressX) / Rows().GetFrameWidth());
+    return TruncDiv((double(x) - mPressX) / DragRows().GetFrameWidth());
 }
 
 void cTimelineDragTrimLayer::Move(int32_t x, int32_t, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     if (clip == nullptr) {
         return;
     }
     x = InReach(x);
-    const double w = Rows().GetFrameWidth();
+    const double w = DragRows().GetFrameWidth();
     if (mEdge == 1) {
-        mPressX += Rows().AutoScrollBounded(x, INT32_MIN, UiScale(34) + int32_t(mLastFrame * w));
+        mPressX += DragRows().AutoScrollBounded(x, INT32_MIN, UiScale(34) + int32_t(mLastFrame * w));
     } else {
-        mPressX += Rows().AutoScrollBounded(x, int32_t(mFirstFrame * w) - UiScale(34), INT32_MAX);
+        mPressX += DragRows().AutoScrollBounded(x, int32_t(mFirstFrame * w) - UiScale(34), INT32_MAX);
     }
     mLastCount = CountAt(x);
     const std::vector<cLayer*> layers = TrimmedLayers(clip, mLayer);
@@ -1025,12 +1023,12 @@ void cTimelineDragTrimLayer::Move(int32_t x, int32_t, int32_t, int32_t) {
 }
 
 void cTimelineDragTrimLayer::End(int32_t x, int32_t, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     if (clip == nullptr) {
         return;
     }
     // A release outside the time column keeps what the last move showed.
-    const int32_t c = (x >= 0 && x < Rows().GetColumnWidth()) ? CountAt(x) : mLastCount;
+    const int32_t c = (x >= 0 && x < DragRows().GetColumnWidth()) ? CountAt(x) : mLastCount;
     BeginImageEdit();
     const std::vector<cLayer*> layers = TrimmedLayers(clip, mLayer);
     bool changes = false;
@@ -1076,7 +1074,7 @@ void cTimelineDragTrimLayer::End(int32_t x, int32_t, int32_t, int32_t) {
 }
 
 bool cTimelineDragTrimLayer::Cancel() {
-    if (cMultiProject* clip = ClipOf(mLayer)) {
+    if (cMultiProject* clip = CurrentClipHolding(mLayer)) {
         ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
         RedrawAllRows(clip);
         RefreshCurrentImage(false);
@@ -1089,7 +1087,7 @@ bool cTimelineDragTrimLayer::Cancel() {
 cTimelineDragSelectImages::cTimelineDragSelectImages(cLayer* layer, int32_t x, int32_t y, int32_t modifiers,
                                                      int32_t anchorFrame)
     : mLayer(layer), mPressX(x), mPressY(y), mModifiers(modifiers & 3), mAnchorFrame(anchorFrame) {
-    if (ClipOf(layer) == nullptr) {
+    if (CurrentClipHolding(layer) == nullptr) {
         mLayer = nullptr;
         return;
     }
@@ -1099,7 +1097,7 @@ cTimelineDragSelectImages::cTimelineDragSelectImages(cLayer* layer, int32_t x, i
 cTimelineDragSelectImages::~cTimelineDragSelectImages() = default;
 
 int32_t cTimelineDragSelectImages::Select(int32_t x) {
-    const double w = Rows().GetFrameWidth();
+    const double w = DragRows().GetFrameWidth();
     const int32_t s = Scroll();
     const double e = (double(x) + s) / w;
     const double pressed = (double(mPressX) + s) / w;
@@ -1130,21 +1128,21 @@ int32_t cTimelineDragSelectImages::Select(int32_t x) {
 }
 
 void cTimelineDragSelectImages::Move(int32_t x, int32_t, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     if (clip == nullptr) {
         return;
     }
-    mPressX += Rows().AutoScrollBounded(x, LeftScrollBound(clip), INT32_MAX);
+    mPressX += DragRows().AutoScrollBounded(x, LeftScrollBound(clip), INT32_MAX);
     Select(x);
-    Rows().RedrawLayerRow(mLayer);
+    DragRows().RedrawLayerRow(mLayer);
 }
 
 void cTimelineDragSelectImages::End(int32_t x, int32_t, int32_t, int32_t) {
-    cMultiProject* clip = ClipOf(mLayer);
+    cMultiProject* clip = CurrentClipHolding(mLayer);
     if (clip == nullptr) {
         return;
     }
-    const int32_t end = Select(std::clamp(x, -1, std::max(0, Rows().GetColumnWidth())));
+    const int32_t end = Select(std::clamp(x, -1, std::max(0, DragRows().GetColumnWidth())));
     if (clip->mCurrentFrame != end || clip->mCurrentLayer != mLayer) {
         // The selection stays as made: the move only changes the current place.
         const int32_t kind = GetSelectionKind();
@@ -1165,12 +1163,12 @@ void cTimelineDragSelectImages::End(int32_t x, int32_t, int32_t, int32_t) {
             ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
         }
     }
-    Rows().RedrawLayerRow(mLayer);
+    DragRows().RedrawLayerRow(mLayer);
     RefreshLayerPanel(false);
 }
 
 bool cTimelineDragSelectImages::Cancel() {
-    if (cMultiProject* clip = ClipOf(mLayer)) {
+    if (cMultiProject* clip = CurrentClipHolding(mLayer)) {
         ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
         RefreshLayerPanel(false);
     }

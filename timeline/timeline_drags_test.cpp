@@ -21,6 +21,7 @@
 #include "gui/interface_scale.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
+#include "timeline/internal/timeline_test_support.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
@@ -28,58 +29,14 @@
 
 namespace {
 
-constexpr int32_t kSize = 8;
-// At zoom 1 and scale 1 a frame is 40 pixels wide and every row (none is Scribbles) 60 pixels high.
-constexpr int32_t kFrame = 40;
-constexpr int32_t kRow = 60;
+using nTimelineTest::At;
+using nTimelineTest::Picture;
+using nTimelineTest::StateOf;
+using nTimelineTest::cLayerState;
+using nTimelineTest::kFrame;
+using nTimelineTest::kRow;
+using nTimelineTest::kSize;
 
-// Everything a layer holds that an edit may touch, frame by frame, to compare layers bit for bit.
-struct cLayerState {
-    int32_t mFirst = 0;
-    int32_t mLast = 0;
-    int32_t mType = 0;
-    uint32_t mFlags = 0;
-    std::vector<int32_t> mExposures;
-    std::vector<uint32_t> mMarks;
-    std::vector<std::u16string> mNames;
-    std::vector<uint8_t> mPixels;
-    bool operator==(const cLayerState&) const = default;
-};
-
-cLayerState StateOf(const cLayer* layer) {
-    cLayerState state;
-    state.mFirst = layer->mFirstFrame;
-    state.mLast = layer->mLastFrame;
-    state.mType = layer->mType;
-    state.mFlags = layer->mFlags;
-    cRGBABlock image(kSize, kSize);
-    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
-        state.mExposures.push_back(layer->IsExposure(f) ? 1 : 0);
-        state.mMarks.push_back(layer->GetImageMark(f));
-        const cWString name = layer->GetImageName(f);
-        state.mNames.emplace_back(name.View());
-        layer->GetEditImage(image, f);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(image.Row(0));
-        state.mPixels.insert(state.mPixels.end(), bytes, bytes + kSize * kSize * 4);
-    }
-    return state;
-}
-
-// A layer's frames as letters: an image of colour k is 'A' + k - 1, an empty image '.', a repeat '-'.
-std::string Picture(const cLayer* layer) {
-    std::string text = std::to_string(layer->mFirstFrame) + ":";
-    cRGBABlock image(kSize, kSize);
-    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
-        if (layer->IsExposure(f)) {
-            text += '-';
-            continue;
-        }
-        layer->GetEditImage(image, f);
-        const cRGBAPixel pixel = image.Row(0)[0];
-        text += pixel.a == 0 ? '.' : char('A' + pixel.r - 1);
-    }
-    return text;
-}
 
 std::string Order(const cMultiProject* clip) {
     std::string text;
@@ -725,11 +682,6 @@ TEST_F(TimelineDrags, SlidingWithBothModifiersTakesEveryLaterLayer) {
 }
 
 // ---- Range previews and the slide's sound ---------------------------------------------------------------------
-
-uint32_t At(const cRGBABlock& image, int32_t x, int32_t y) {
-    const cRGBAPixel p = image.Pixels()[y * image.Width() + x];
-    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
-}
 
 const cRGBABlock* BarOf(const cLayer* layer) {
     for (const cTimelineLayers::cRowSlot& slot : GetTimelineLayers().GetRows()) {

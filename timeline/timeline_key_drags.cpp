@@ -9,6 +9,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/position_info.h"
+#include "timeline/internal/timeline_layer_rows.h"
 #include "timeline/timeline_layers.h"
 
 using nAnimPanels::cAnimPanel;
@@ -99,14 +100,11 @@ void DrawCurrentBar() {
     layers.DrawRowBars();
 }
 
-void RedrawEveryRow() {
-    cTimelineLayers& layers = GetTimelineLayers();
-    const cMultiProject* clip = layers.GetClip();
-    if (clip == nullptr) {
-        return;
-    }
-    for (const cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<const cLayer*>(layer->next)) {
-        layers.RedrawLayerRow(layer);
+// Every row of the timeline's clip, when it shows one.
+void RedrawEveryShownRow() {
+    const cMultiProject* clip = GetTimelineLayers().GetClip();
+    if (clip != nullptr) {
+        nTimelineLayerRows::RedrawEveryRow(clip);
     }
 }
 
@@ -217,7 +215,7 @@ void cTimelineDragKeys::Move(int32_t x, int32_t y, int32_t button, int32_t modif
     }
     const double moved = MoveSelectedKeys(*panel, delta, modifiers, mTrack);
     if (shift != 0) {
-        RedrawEveryRow();
+        RedrawEveryShownRow();
     }
     DrawCurrentBar();
     ShowFrameShiftInfo(moved);
@@ -312,7 +310,7 @@ void cTimelineDragKeyRange::Move(int32_t x, int32_t y, int32_t button, int32_t m
     cTimelineLayers& layers = GetTimelineLayers();
     const int32_t scrolled = layers.AutoScroll(x);
     if (scrolled != 0) {
-        RedrawEveryRow();
+        RedrawEveryShownRow();
         mPressX += scrolled;
     } else {
         layers.RedrawLayerRow(mLayer);

@@ -4,15 +4,16 @@
 #include <climits>
 #include <cmath>
 
+#include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "document/document.h"
 #include "document/neighbours.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
+#include "timeline/internal/timeline_layer_rows.h"
 #include "timeline/timeline_bar_drawing.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_rows.h"
@@ -24,16 +25,7 @@ namespace {
 
 tTimelineSwitchQuery gDnDImagePopupQuery = nullptr;
 
-bool IsLayerOf(const cMultiProject* clip, const cLayer* layer) {
-    for (const cLayer* each = clip->FirstLayer(); each != nullptr; each = static_cast<const cLayer*>(each->next)) {
-        if (each == layer) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void RefreshLayerPanel() {
+void RedrawLayerPanels() {
     nMainWindow::Hooks().RedrawLayerPanels(false);
 }
 
@@ -154,7 +146,7 @@ int32_t cTimelineLayers::Wheel(int32_t dx, int32_t dy) {
         SyncRows();
     }
     mRedrawAll = true;
-    RefreshLayerPanel();
+    RedrawLayerPanels();
     return 42;
 }
 
@@ -191,7 +183,7 @@ int32_t cTimelineLayers::EnsureVisible(const cLayer* layer, int32_t frame) {
         return 0;
     }
     int32_t changes = 0;
-    if (layer != nullptr && IsLayerOf(clip, layer)) {
+    if (layer != nullptr && nTimelineLayerRows::IsLayerOf(clip, layer)) {
         const int32_t top = nG::RowTop(clip, layer, mTracks);
         const int32_t height = UiScale(nG::RowHeightUnits(clip, layer, mTracks));
         changes += nG::EnsureRowVisible(top, height, mVisibleHeight, view->mVerticalScroll);
@@ -277,7 +269,7 @@ void cTimelineLayers::FitProject(bool refresh) {
     nG::ClipFrameRange(clip, first, end);
     FitRange(std::min(0, first), end, false);
     if (refresh) {
-        RefreshLayerPanel();
+        RedrawLayerPanels();
     }
 }
 
@@ -287,7 +279,7 @@ void cTimelineLayers::FitLayer() {
         return;
     }
     FitRange(clip->mCurrentLayer->mFirstFrame, clip->mCurrentLayer->mLastFrame + 1, false);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitSelection() {
@@ -297,7 +289,7 @@ void cTimelineLayers::FitSelection() {
     const int32_t a = GetImageSelectionStart();
     const int32_t b = GetImageSelectionEnd();
     FitRange(std::min(a, b), std::max(a, b) + 1, false);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitImage() {
@@ -307,7 +299,7 @@ void cTimelineLayers::FitImage() {
     }
     FitRange(clip->mCurrentFrame, clip->mCurrentFrame + 1, true);
     UpdateHorizontalScroll(true);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitHandle() {
@@ -324,7 +316,7 @@ void cTimelineLayers::FitHandle() {
         GetTimelineNotes().SetFrameWidth(nG::FrameWidth(view->mZoom));
         UpdateHorizontalScroll(true);
     }
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::FitSound() {
@@ -343,7 +335,7 @@ void cTimelineLayers::FitSound() {
     const int32_t first = toFrame(mixer->GetSoundStart());
     const int32_t end = toFrame(mixer->GetSoundEnd());
     FitRange(first, std::max(end, first + 1), false);
-    RefreshLayerPanel();
+    RedrawLayerPanels();
 }
 
 void cTimelineLayers::ShowClip(cMultiProject* clip) {
@@ -377,7 +369,7 @@ int32_t cTimelineLayers::FrameAtX(int32_t x) const {
 
 void cTimelineLayers::SetDraggedRange(cLayer* layer, int32_t firstFrame, int32_t frameCount, bool extend) {
     cMultiProject* clip = GetClip();
-    if (layer == nullptr || clip == nullptr || !IsLayerOf(clip, layer)) {
+    if (layer == nullptr || clip == nullptr || !nTimelineLayerRows::IsLayerOf(clip, layer)) {
         return;
     }
     mDragged.mLayerId = layer->mId;
@@ -400,7 +392,7 @@ void cTimelineLayers::ClearDraggedRange() {
 
 void cTimelineLayers::RedrawLayerRow(const cLayer* layer) {
     cMultiProject* clip = GetClip();
-    if (layer == nullptr || clip == nullptr || !IsLayerOf(clip, layer)) {
+    if (layer == nullptr || clip == nullptr || !nTimelineLayerRows::IsLayerOf(clip, layer)) {
         return;
     }
     if (std::find(mRowsToRedraw.begin(), mRowsToRedraw.end(), layer->mId) == mRowsToRedraw.end()) {

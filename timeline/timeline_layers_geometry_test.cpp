@@ -11,19 +11,13 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "gui/interface_scale.h"
+#include "timeline/internal/timeline_test_support.h"
 
 namespace nG = nTimelineGeometry;
 
 namespace {
 
-class cScaleGuard {
-public:
-    explicit cScaleGuard(int32_t scale) : mPrevious(GetUiScale()) { SetUiScale(scale); }
-    ~cScaleGuard() { SetUiScale(mPrevious); }
-
-private:
-    int32_t mPrevious;
-};
+using nTimelineTest::cScaleGuard;
 
 TEST(TimelineAxis, FrameEdgesAndFrameUnderPixelAtZoomsAndScrolls) {
     struct cCase {

@@ -26,6 +26,7 @@
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "gui/menu.h"
+#include "timeline/internal/timeline_layer_rows.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ constexpr uint32_t kTextMakeAnimation = 25126;
 constexpr uint32_t kTextAllIcons = 25190;
 constexpr uint32_t kTextMakeScribbles = 11025191;
 constexpr uint32_t kTextLock = 25191;
-constexpr uint32_t kTextLocked = 25192;
+constexpr uint32_t kTextLockedMenuItem = 25192;
 constexpr uint32_t kTextCreateKey = 25109;
 constexpr uint32_t kTextDeleteKeys = 25110;
 constexpr uint32_t kTextCutKeys = 25124;
@@ -131,15 +132,11 @@ void AddWhole(cAIMenu& menu, const cWString& label, int32_t id, uint32_t flags, 
 }
 
 // The current clip when the layer is one of its layers, else null.
-cMultiProject* ClipOf(const cLayer* layer) {
+cMultiProject* CurrentClipOfMenuLayer(const cLayer* layer) {
     cMultiProject* clip = GetCurrentProject();
     if (layer == nullptr || clip == nullptr || layer->mClip != clip || !layer->IsInClip())
         return nullptr;
     return cMultiProject::GetLayerIndex(clip, layer) >= 0 ? clip : nullptr;
-}
-
-bool IsLocked(const cLayer* layer) {
-    return (layer->mFlags & cLayer::kFlagLocked) != 0;
 }
 
 bool HasEntries(const cLayer* layer) {
@@ -183,10 +180,10 @@ void ShowChangedImageMarks() {
 // The pack submenu lists the packed-animation sources in use; there are none until those sources exist, and the
 // submenu is shown only when there are some.
 void AddLayerBlock(cAIMenu& menu, const cLayer* layer, bool current) {
-    if (IsLocked(layer)) {
+    if (nTimelineLayerRows::IsLocked(layer)) {
         if (layer->mType != cLayer::kTypeImage)
             Add(menu, kTextAllIcons, 31, Tick(layer->mAllIcons != 0), nullptr);
-        Add(menu, kTextLocked, 32, kMenuItemMarked, nullptr);
+        Add(menu, kTextLockedMenuItem, 32, kMenuItemMarked, nullptr);
         return;
     }
     Add(menu, kTextSplitLayer, 110, 0, "LayerSplit");
@@ -203,7 +200,7 @@ void AddLayerBlock(cAIMenu& menu, const cLayer* layer, bool current) {
 }
 
 void BuildHeaderMenu(cAIMenu& menu, const cLayer* layer, bool current) {
-    const bool locked = IsLocked(layer);
+    const bool locked = nTimelineLayerRows::IsLocked(layer);
     const bool selected = IsSelectedInForce(layer);
     Add(menu, kTextRenameLayer, 0, kMenuItemNoSplit, "LayerRename");
     menu.AddSeparator();
@@ -249,7 +246,7 @@ void AddMarkItems(cAIMenu& menu, const cMultiProject* clip, uint32_t mark) {
 }
 
 void BuildImageMenu(cAIMenu& menu, const cMultiProject* clip, const cLayer* layer, int32_t frame, bool current) {
-    if (IsLocked(layer)) {
+    if (nTimelineLayerRows::IsLocked(layer)) {
         AddLayerBlock(menu, layer, current);
         return;
     }
@@ -319,7 +316,7 @@ void BuildKeyMenu(cAIMenu& menu, const cLayer* layer) {
     Add(menu, kTextConfirmDelete, 21, kMenuItemRed, "LayerDeleteKey");
     menu.PopPath();
     menu.AddSeparator();
-    if (!IsLocked(layer)) {
+    if (!nTimelineLayerRows::IsLocked(layer)) {
         Add(menu, kTextSelectAll, 60, 0, "SelectAll");
         Add(menu, kTextSelectGroup, 63, 0, "LayerSelectGroup");
         menu.AddSeparator();
@@ -680,7 +677,7 @@ int32_t ClampMenuFrame(const cMultiProject* clip, int32_t frame) {
 }
 
 bool BuildLayerPopupMenu(cAIMenu& menu, cLayer* layer, int32_t area, int32_t frame) {
-    const cMultiProject* clip = ClipOf(layer);
+    const cMultiProject* clip = CurrentClipOfMenuLayer(layer);
     if (clip == nullptr)
         return false;
     frame = ClampMenuFrame(clip, frame);
@@ -703,7 +700,7 @@ bool BuildLayerPopupMenu(cAIMenu& menu, cLayer* layer, int32_t area, int32_t fra
 int32_t GetLayerPopupMenuIndex(const cLayer* layer, int32_t area) {
     if (layer == nullptr)
         return 0;
-    const bool locked = IsLocked(layer);
+    const bool locked = nTimelineLayerRows::IsLocked(layer);
     switch (area) {
     case kLayerMenuHeader:
         if (locked)
@@ -719,7 +716,7 @@ int32_t GetLayerPopupMenuIndex(const cLayer* layer, int32_t area) {
 }
 
 void RunLayerPopupMenuItem(cLayer* layer, int32_t area, int32_t frame, int32_t id) {
-    cMultiProject* clip = ClipOf(layer);
+    cMultiProject* clip = CurrentClipOfMenuLayer(layer);
     if (clip == nullptr)
         return;
     frame = ClampMenuFrame(clip, frame);
@@ -743,7 +740,7 @@ void RunLayerPopupMenuItem(cLayer* layer, int32_t area, int32_t frame, int32_t i
 }
 
 void ShowLayerPopupMenu(cLayer* layer, int32_t area, int32_t frame) {
-    cMultiProject* clip = ClipOf(layer);
+    cMultiProject* clip = CurrentClipOfMenuLayer(layer);
     if (clip == nullptr)
         return;
     frame = ClampMenuFrame(clip, frame);
@@ -756,7 +753,7 @@ void ShowLayerPopupMenu(cLayer* layer, int32_t area, int32_t frame) {
 }
 
 bool BuildBehaviourMenu(cAIMenu& menu, const cLayer* layer, int32_t kind) {
-    if (ClipOf(layer) == nullptr || layer->mType == cLayer::kTypeScribbles ||
+    if (CurrentClipOfMenuLayer(layer) == nullptr || layer->mType == cLayer::kTypeScribbles ||
         (kind != kBehaviourMenuBefore && kind != kBehaviourMenuAfter))
         return false;
     const int32_t value = kind == kBehaviourMenuBefore ? layer->mPreBehaviour : layer->mPostBehaviour;
@@ -772,7 +769,7 @@ bool BuildBehaviourMenu(cAIMenu& menu, const cLayer* layer, int32_t kind) {
 }
 
 void RunBehaviourMenuItem(cLayer* layer, int32_t kind, int32_t id) {
-    cMultiProject* clip = ClipOf(layer);
+    cMultiProject* clip = CurrentClipOfMenuLayer(layer);
     if (clip == nullptr || layer->mType == cLayer::kTypeScribbles ||
         (kind != kBehaviourMenuBefore && kind != kBehaviourMenuAfter) || id < cLayer::kBehaviourNone ||
         id > cLayer::kBehaviourHold)
@@ -782,7 +779,7 @@ void RunBehaviourMenuItem(cLayer* layer, int32_t kind, int32_t id) {
     std::vector<cLayer*> targets;
     if (IsSelectedInForce(layer)) {
         for (cLayer* each = GetFirstLayer(clip); each != nullptr; each = GetNextLayer(clip, each)) {
-            if (each->mSelected != 0 && !IsLocked(each))
+            if (each->mSelected != 0 && !nTimelineLayerRows::IsLocked(each))
                 targets.push_back(each);
         }
     } else {

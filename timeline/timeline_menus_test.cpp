@@ -34,10 +34,12 @@
 #include "shell/input_queue.h"
 #include "shell/internal/shell_test_support.h"
 #include "shell/screen_output.h"
+#include "timeline/internal/timeline_test_support.h"
 
 namespace {
 
-constexpr int32_t kSize = 8;
+using nTimelineTest::kSize;
+
 
 // Every text is "#" and its identifier, so that the lists show which text an item carries.
 const cWString& HashText(uint32_t identifier) {
@@ -50,7 +52,7 @@ const cWString& HashText(uint32_t identifier) {
     return found->second;
 }
 
-std::string Narrow(const cWString& text) {
+std::string NarrowAscii(const cWString& text) {
     std::string narrow;
     for (const char16_t c : text.View())
         narrow += c < 128 ? char(c) : '?';
@@ -63,7 +65,7 @@ std::vector<std::string> Describe(const cAIMenu& menu, bool withLabels) {
     std::vector<std::string> items;
     for (int32_t i = 0; i < menu.mCount; ++i) {
         const cAIMenuItem& item = menu.mItems[i];
-        const std::string label = Narrow(*item.label);
+        const std::string label = NarrowAscii(*item.label);
         if (item.id >= 100000 || label.starts_with("#28484/#10086280/"))
             continue;
         if (item.id == kMenuSeparatorId) {
@@ -206,7 +208,7 @@ public:
                   int64_t(layer->mPreBehaviour), int64_t(layer->mPostBehaviour), int64_t(layer->mFirstFrame),
                   int64_t(layer->mLastFrame), int64_t(layer->mColorGroup)})
                 text += std::to_string(value) + ",";
-            text += Narrow(layer->mName) + "|";
+            text += NarrowAscii(layer->mName) + "|";
             cRGBABlock image(layer->mWidth, layer->mHeight);
             for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
                 layer->GetImage(image, f);
@@ -420,7 +422,7 @@ TEST_F(TimelineMenus, MarkSubmenuListsTheGroupsWithTheMarkTicked) {
     std::vector<int32_t> ids;
     for (int32_t i = 0; i < menu.mCount; ++i) {
         const cAIMenuItem& item = menu.mItems[i];
-        if (!Narrow(*item.label).starts_with("#28484/#10086280/"))
+        if (!NarrowAscii(*item.label).starts_with("#28484/#10086280/"))
             continue;
         ids.push_back(item.id);
         EXPECT_EQ((item.flags & kMenuItemMarked) != 0, item.id == 100005) << item.id;

@@ -13,18 +13,18 @@
 
 namespace {
 
-constexpr const char16_t* kSection = u"TimelineNotes";
+constexpr const char16_t* kNotesSection = u"TimelineNotes";
 
 double ReadReal(const char16_t* key, double current) {
-    return GetConfigString(kSection, key, cWString::Format(u"%f", current)).ToDouble();
+    return GetConfigString(kNotesSection, key, cWString::Format(u"%f", current)).ToDouble();
 }
 
 int32_t ReadInteger(const char16_t* key, int32_t current) {
-    return GetConfigString(kSection, key, cWString::Format(u"%d", current)).ToInt();
+    return GetConfigString(kNotesSection, key, cWString::Format(u"%d", current)).ToInt();
 }
 
 bool ReadSwitch(const char16_t* key, bool current) {
-    return GetConfigString(kSection, key, current ? u"1" : u"0").ToInt() != 0;
+    return GetConfigString(kNotesSection, key, current ? u"1" : u"0").ToInt() != 0;
 }
 
 const char16_t* SwitchText(bool on) {
@@ -126,16 +126,16 @@ void cTimelineNotes::LoadSettings() {
 }
 
 void cTimelineNotes::SaveSettings() const {
-    SetConfigString(kSection, u"PencilRadius", cWString::Format(u"%f", mPencilRadius));
-    SetConfigString(kSection, u"EraserRadius", cWString::Format(u"%f", mEraserRadius));
-    SetConfigString(kSection, u"TintRadius", cWString::Format(u"%f", mTintRadius));
-    SetConfigString(kSection, u"Grid", cWString::Format(u"%d", int32_t(mGrid)));
-    SetConfigString(kSection, u"PlayerDisplayMode", cWString::Format(u"%d", mPlayerDisplayMode));
-    SetConfigString(kSection, u"PlayerDisplayOffset", cWString::Format(u"%d", mPlayerDisplayOffset));
-    SetConfigString(kSection, u"PlayerDisplaySize", cWString::Format(u"%f", mPlayerDisplaySize));
-    SetConfigString(kSection, u"DisplayProject", SwitchText(mDisplayProject));
-    SetConfigString(kSection, u"DisplayPreview", SwitchText(mDisplayPreview));
-    SetConfigString(kSection, u"Lock", SwitchText(mLock));
+    SetConfigString(kNotesSection, u"PencilRadius", cWString::Format(u"%f", mPencilRadius));
+    SetConfigString(kNotesSection, u"EraserRadius", cWString::Format(u"%f", mEraserRadius));
+    SetConfigString(kNotesSection, u"TintRadius", cWString::Format(u"%f", mTintRadius));
+    SetConfigString(kNotesSection, u"Grid", cWString::Format(u"%d", int32_t(mGrid)));
+    SetConfigString(kNotesSection, u"PlayerDisplayMode", cWString::Format(u"%d", mPlayerDisplayMode));
+    SetConfigString(kNotesSection, u"PlayerDisplayOffset", cWString::Format(u"%d", mPlayerDisplayOffset));
+    SetConfigString(kNotesSection, u"PlayerDisplaySize", cWString::Format(u"%f", mPlayerDisplaySize));
+    SetConfigString(kNotesSection, u"DisplayProject", SwitchText(mDisplayProject));
+    SetConfigString(kNotesSection, u"DisplayPreview", SwitchText(mDisplayPreview));
+    SetConfigString(kNotesSection, u"Lock", SwitchText(mLock));
 }
 
 void cTimelineNotes::LoadClipSettings() {
@@ -143,12 +143,12 @@ void cTimelineNotes::LoadClipSettings() {
         return;
     }
     const cConfigFile& file = mClip->mInformation;
-    mPlayerDisplayMode = file.GetInt(kSection, u"PlayerDisplayMode", mPlayerDisplayMode);
-    mPlayerDisplayOffset = file.GetInt(kSection, u"PlayerDisplayOffset", mPlayerDisplayOffset);
-    mDisplayProject = file.GetBool(kSection, u"DisplayProject", mDisplayProject);
-    mDisplayPreview = file.GetBool(kSection, u"DisplayPreview", mDisplayPreview);
-    mLock = file.GetBool(kSection, u"Lock", false);
-    mPlayerDisplaySize = file.GetDouble(kSection, u"PlayerDisplaySize", mPlayerDisplaySize);
+    mPlayerDisplayMode = file.GetInt(kNotesSection, u"PlayerDisplayMode", mPlayerDisplayMode);
+    mPlayerDisplayOffset = file.GetInt(kNotesSection, u"PlayerDisplayOffset", mPlayerDisplayOffset);
+    mDisplayProject = file.GetBool(kNotesSection, u"DisplayProject", mDisplayProject);
+    mDisplayPreview = file.GetBool(kNotesSection, u"DisplayPreview", mDisplayPreview);
+    mLock = file.GetBool(kNotesSection, u"Lock", false);
+    mPlayerDisplaySize = file.GetDouble(kNotesSection, u"PlayerDisplaySize", mPlayerDisplaySize);
 }
 
 void cTimelineNotes::SaveClipSettings() {
@@ -156,12 +156,12 @@ void cTimelineNotes::SaveClipSettings() {
         return;
     }
     cConfigFile& file = mClip->mInformation;
-    file.SetString(kSection, u"PlayerDisplayMode", cWString::Format(u"%d", mPlayerDisplayMode));
-    file.SetString(kSection, u"PlayerDisplayOffset", cWString::Format(u"%d", mPlayerDisplayOffset));
-    file.SetString(kSection, u"DisplayProject", SwitchText(mDisplayProject));
-    file.SetString(kSection, u"DisplayPreview", SwitchText(mDisplayPreview));
-    file.SetString(kSection, u"Lock", SwitchText(mLock));
-    file.SetString(kSection, u"PlayerDisplaySize", cWString::Format(u"%g", mPlayerDisplaySize));
+    file.SetString(kNotesSection, u"PlayerDisplayMode", cWString::Format(u"%d", mPlayerDisplayMode));
+    file.SetString(kNotesSection, u"PlayerDisplayOffset", cWString::Format(u"%d", mPlayerDisplayOffset));
+    file.SetString(kNotesSection, u"DisplayProject", SwitchText(mDisplayProject));
+    file.SetString(kNotesSection, u"DisplayPreview", SwitchText(mDisplayPreview));
+    file.SetString(kNotesSection, u"Lock", SwitchText(mLock));
+    file.SetString(kNotesSection, u"PlayerDisplaySize", cWString::Format(u"%g", mPlayerDisplaySize));
 }
 
 cTimelineNotes& GetTimelineNotes() {

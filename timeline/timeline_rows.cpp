@@ -15,6 +15,7 @@
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "shell/desktop_services.h"
+#include "timeline/internal/timeline_events.h"
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
@@ -31,7 +32,7 @@ constexpr uint32_t kEventAskDelete = 99;
 constexpr uint32_t kEventDeleted = 101;
 constexpr uint32_t kEventInnerPress = 116;
 constexpr uint32_t kEventBounds = 122;
-constexpr uint32_t kEventClose = 129;
+constexpr uint32_t kEventRowsClose = 129;
 constexpr uint32_t kEventGadgetDown = 200;
 constexpr uint32_t kEventGadgetUp = 201;
 constexpr uint32_t kEventGadgetUpOutside = 202;
@@ -44,7 +45,7 @@ constexpr uint32_t kTextNoName = 25090;
 // Scheme colours of the header background: the current layer's and the others'.
 constexpr int32_t kSchemeCurrentHeader = 44;
 constexpr int32_t kSchemeHeader = 45;
-constexpr int32_t kCursorRefused = 12;
+using nTimelineEvents::kCursorRefused;
 
 // The modifier bits the gestures read: 1 shift, 2 toggle, 4 navigation.
 constexpr int32_t kShift = 1;
@@ -55,7 +56,7 @@ cTimelineDrag* gDrags[3] = {};
 // The layer whose row holds the time bars' running drag (its busy count is raised meanwhile).
 int32_t gDragLayerId = 0;
 
-cTimelineLayers& Rows() {
+cTimelineLayers& TimelineRows() {
     return GetTimelineLayers();
 }
 
@@ -77,8 +78,8 @@ bool IsLockedLayer(const cLayer* layer) {
 
 void ReleaseDragRow() {
     if (gDragLayerId != 0) {
-        if (cLayer* layer = cMultiProject::FindLayerById(Rows().GetClip(), gDragLayerId)) {
-            Rows().ReleaseRow(layer);
+        if (cLayer* layer = cMultiProject::FindLayerById(TimelineRows().GetClip(), gDragLayerId)) {
+            TimelineRows().ReleaseRow(layer);
         }
         gDragLayerId = 0;
     }
@@ -131,7 +132,7 @@ bool CancelRunningTimelineDrag(eTimelineDragSlot slot) {
 cTimelineLayer::~cTimelineLayer() = default;
 
 cLayer* cTimelineLayer::FindLayer() const {
-    return cMultiProject::FindLayerById(Rows().GetClip(), mLayerId);
+    return cMultiProject::FindLayerById(TimelineRows().GetClip(), mLayerId);
 }
 
 int32_t cTimelineLayer::GetTop() const {
@@ -196,7 +197,7 @@ void cTimelineLayer::WindowClosed() {
     }
     mWindow = nullptr;
     mParent = nullptr;
-    Rows().ForgetRow(this);
+    TimelineRows().ForgetRow(this);
     if (gDragLayerId == mLayerId && dynamic_cast<cTimelineLayerTimeline*>(this) != nullptr &&
         gDrags[int32_t(eTimelineDragSlot::kTimeBars)] != nullptr) {
         // The row of a running drag goes away (its area closed): the drag is taken back rather than left half-made.
@@ -215,7 +216,7 @@ namespace {
 bool CommonEvent(cTimelineLayer* row, uint32_t code, int64_t& answer) {
     switch (code) {
     case kEventAskDelete:
-    case kEventClose:
+    case kEventRowsClose:
     case kEventBounds:
         answer = 1;
         return true;
@@ -296,8 +297,8 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
             ShowLayerPopupMenu(layer, kLayerMenuHeader, clip->mCurrentFrame);
         } else if (clip->mCurrentLayer != layer) {
             GoToFrame(layer, ClampMenuFrame(clip, clip->mCurrentFrame), kSelectPlain, false);
-            Rows().RequestLayout();
-            Rows().Refresh(true);
+            TimelineRows().RequestLayout();
+            TimelineRows().Refresh(true);
         }
         // The empty area keeps no press running.
         return code == kEventInnerPress ? 0 : 1;
@@ -389,7 +390,7 @@ int64_t cTimelineLayerTimeline::HandleEvent(cAIRequester* window, uint32_t code,
         const int32_t button = (event->buttons & 2) != 0 ? 2 : 1;
         const int32_t modifiers = event->modifiers & 7;
         const int32_t layerId = layer->mId;
-        Rows().HoldRow(layer);
+        TimelineRows().HoldRow(layer);
         cTimelineDrag* drag = nullptr;
         if ((modifiers & kNavigation) != 0) {
             drag = StartNavigationDrag(px, py, button, window->mInnerWidth, window->mInnerHeight);
@@ -397,18 +398,18 @@ int64_t cTimelineLayerTimeline::HandleEvent(cAIRequester* window, uint32_t code,
             drag = StartGesture(row, layer, x, y, px, py, button, event->doubleClick, modifiers);
         }
         // The gesture may have changed the clip's layers (and the row may be gone): the layer is found again by id.
-        cLayer* still = cMultiProject::FindLayerById(Rows().GetClip(), layerId);
+        cLayer* still = cMultiProject::FindLayerById(TimelineRows().GetClip(), layerId);
         if (drag == nullptr) {
             if (still != nullptr) {
-                Rows().ReleaseRow(still);
+                TimelineRows().ReleaseRow(still);
             }
-            Rows().DrawRowBars();
+            TimelineRows().DrawRowBars();
             return 1;
         }
         gDrags[int32_t(slot)] = drag;
         gDragLayerId = layerId;
         drag->Move(px, py, button, modifiers);
-        Rows().DrawRowBars();
+        TimelineRows().DrawRowBars();
         return 1;
     }
     case kEventGadgetHeld: {
@@ -419,7 +420,7 @@ int64_t cTimelineLayerTimeline::HandleEvent(cAIRequester* window, uint32_t code,
         }
         drag->Move(Pixel(event->x), row->GetTop() + Pixel(event->y), (event->buttons & 2) != 0 ? 2 : 1,
                    event->modifiers & 7);
-        Rows().DrawRowBars();
+        TimelineRows().DrawRowBars();
         return 1;
     }
     case kEventGadgetUp:
@@ -434,10 +435,10 @@ int64_t cTimelineLayerTimeline::HandleEvent(cAIRequester* window, uint32_t code,
         const int32_t layerId = gDragLayerId;
         gDragLayerId = 0;
         EndRunningTimelineDrag(slot, x, y, button, modifiers);
-        if (cLayer* layer = cMultiProject::FindLayerById(Rows().GetClip(), layerId)) {
-            Rows().ReleaseRow(layer);
+        if (cLayer* layer = cMultiProject::FindLayerById(TimelineRows().GetClip(), layerId)) {
+            TimelineRows().ReleaseRow(layer);
         }
-        Rows().DrawRowBars();
+        TimelineRows().DrawRowBars();
         return 1;
     }
     case kEventHeldTyping: {
@@ -447,7 +448,7 @@ int64_t cTimelineLayerTimeline::HandleEvent(cAIRequester* window, uint32_t code,
                                  (typed->keyCode == 0 && typed->text.Length() == 1 && typed->text[0] == u'\x1b'));
         if (escape && CancelRunningTimelineDrag(slot)) {
             ReleaseDragRow();
-            Rows().DrawRowBars();
+            TimelineRows().DrawRowBars();
         }
         return 1;
     }
@@ -459,8 +460,8 @@ int64_t cTimelineLayerTimeline::HandleEvent(cAIRequester* window, uint32_t code,
 // ---- Gestures -----------------------------------------------------------------------------------------------------
 
 cTimelineDrag* StartNavigationDrag(int32_t x, int32_t y, int32_t button, int32_t width, int32_t height) {
-    cMultiProject* clip = Rows().GetClip();
-    const cTimelineViewState* view = Rows().GetView();
+    cMultiProject* clip = TimelineRows().GetClip();
+    const cTimelineViewState* view = TimelineRows().GetView();
     if (clip == nullptr || view == nullptr) {
         return nullptr;
     }
@@ -475,7 +476,7 @@ cTimelineDrag* StartNavigationDrag(int32_t x, int32_t y, int32_t button, int32_t
         const int32_t low = std::min(s, int32_t(first * w) - UiScale(34));
         const int32_t high = std::max(s, UiScale(34) + int32_t(end * w));
         return new cTimelineDragPan(true, true, x, y, s, view->mVerticalScroll, width, height,
-                                    nG::TotalRowHeight(clip, Rows().GetTracks()), low, high);
+                                    nG::TotalRowHeight(clip, TimelineRows().GetTracks()), low, high);
     }
     if (button == 2) {
         return new cTimelineDragZoom(x, nG::FrameAtXReal(x, w, s), view->mZoom);
@@ -537,7 +538,7 @@ int32_t FindKeyAt(cTimelineLayerTimeline* row, int32_t x, int32_t y, int32_t& tr
                   int32_t& keyTrack) {
     (void)row;
     nAnimPanels::cAnimPanel* panel = nAnimPanels::GetActiveAnimPanel();
-    const cTimelineViewState* view = Rows().GetView();
+    const cTimelineViewState* view = TimelineRows().GetView();
     if (panel == nullptr || view == nullptr || panel->IsTrackHidden(0)) {
         return kKeyNone;
     }
@@ -628,7 +629,7 @@ namespace {
 cTimelineDrag* StartTrackGesture(cTimelineLayerTimeline* row, cLayer* layer, int32_t x, int32_t y, int32_t px,
                                  int32_t py, bool doubleClick, int32_t modifiers) {
     nAnimPanels::cAnimPanel* panel = nAnimPanels::GetActiveAnimPanel();
-    cTimelineViewState* view = Rows().GetView();
+    cTimelineViewState* view = TimelineRows().GetView();
     if (panel == nullptr || view == nullptr) {
         return nullptr;
     }
@@ -648,7 +649,7 @@ cTimelineDrag* StartTrackGesture(cTimelineLayerTimeline* row, cLayer* layer, int
             }
         }
         panel->NotifyKeysChanged();
-        Rows().RedrawLayerRow(layer);
+        TimelineRows().RedrawLayerRow(layer);
         return nullptr;
     }
     int32_t track = 0;
@@ -663,13 +664,13 @@ cTimelineDrag* StartTrackGesture(cTimelineLayerTimeline* row, cLayer* layer, int
     if (x >= view->mKeyBarLeft && x <= view->mKeyBarRight && view->mKeyBarRight > view->mKeyBarLeft) {
         if ((modifiers & 3) == 0) {
             SetSelectionKind(kSelectionNone);
-            Rows().RedrawLayerRow(layer);
+            TimelineRows().RedrawLayerRow(layer);
         }
         return new cTimelineDragKeyRange(layer, px, py, view->mKeyBarLeft, view->mKeyBarRight,
                                          shown.mValid ? shown.mTrack : 0);
     }
     SetSelectionKind(kSelectionNone);
-    Rows().RedrawLayerRow(layer);
+    TimelineRows().RedrawLayerRow(layer);
     return nullptr;
 }
 
@@ -678,8 +679,8 @@ cTimelineDrag* StartTrackGesture(cTimelineLayerTimeline* row, cLayer* layer, int
 cTimelineDrag* cTimelineLayerTimeline::StartGesture(cTimelineLayerTimeline* row, cLayer* layer, int32_t x, int32_t y,
                                                     int32_t px, int32_t py, int32_t button, bool doubleClick,
                                                     int32_t modifiers) {
-    cMultiProject* clip = Rows().GetClip();
-    cTimelineViewState* view = Rows().GetView();
+    cMultiProject* clip = TimelineRows().GetClip();
+    cTimelineViewState* view = TimelineRows().GetView();
     if (layer == nullptr || clip == nullptr || view == nullptr || layer->mClip != clip ||
         cMultiProject::FindLayerById(clip, layer->mId) != layer || IsHiddenGroup(clip, layer)) {
         return nullptr;
@@ -694,7 +695,7 @@ cTimelineDrag* cTimelineLayerTimeline::StartGesture(cTimelineLayerTimeline* row,
     const int32_t f = nG::FrameAtX(x, w, s);
     const bool current = clip->mCurrentLayer == layer;
     const bool tracksShown =
-        current && !collapsed && Rows().GetTracks().mPanelActive && nAnimPanels::GetActiveAnimPanel() != nullptr;
+        current && !collapsed && TimelineRows().GetTracks().mPanelActive && nAnimPanels::GetActiveAnimPanel() != nullptr;
     const bool locked = IsLockedLayer(layer);
 
     if (button == 2) {
@@ -726,7 +727,7 @@ cTimelineDrag* cTimelineLayerTimeline::StartGesture(cTimelineLayerTimeline* row,
         }
         const int32_t rowTop = row != nullptr ? row->GetTop() : py - y;
         return new cTimelineDragSelectedImages(layer, a, b - a + 1, x - nG::FrameLeft(a, w, s), rowTop,
-                                               Rows().GetVisibleHeight(), modifiers);
+                                               TimelineRows().GetVisibleHeight(), modifiers);
     };
 
     if (collapsed || y < zone) {
@@ -735,7 +736,7 @@ cTimelineDrag* cTimelineLayerTimeline::StartGesture(cTimelineLayerTimeline* row,
         }
         if (!IsLayerSelectionActive() && GetSelectionKind() != kSelectionNone) {
             SetSelectionKind(kSelectionNone);
-            Rows().RedrawLayerRow(layer);
+            TimelineRows().RedrawLayerRow(layer);
         }
         const int32_t left = nG::FrameLeft(layer->mFirstFrame, w, s);
         const int32_t right = nG::FrameLeft(layer->mLastFrame + 1, w, s);
@@ -793,7 +794,7 @@ cTimelineDrag* cTimelineLayerTimeline::StartGesture(cTimelineLayerTimeline* row,
             }
             SetSelectionKind(kSelectionImages);
             SelectionSelectAll(kSelectionImages);
-            Rows().RedrawLayerRow(layer);
+            TimelineRows().RedrawLayerRow(layer);
             return nullptr;
         }
         if (!current) {

@@ -25,6 +25,7 @@
 #include "platform/display_headless.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
+#include "timeline/internal/timeline_test_support.h"
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
@@ -34,56 +35,19 @@
 
 namespace {
 
-constexpr int32_t kSize = 8;
+using nTimelineTest::Picture;
+using nTimelineTest::StateOf;
+using nTimelineTest::cLayerState;
+using nTimelineTest::kFrame;
+using nTimelineTest::kRow;
+using nTimelineTest::kSize;
+
 constexpr uint32_t kPress = 200;
 constexpr uint32_t kRelease = 201;
 constexpr uint32_t kHeld = 209;
 constexpr uint32_t kTyped = 231;
-// At zoom 1 and scale 1 a frame is 40 pixels wide and a row (no Scribbles layer, no animation panel) 60 high; the
-// horizontal scroll of -100 puts frame 0 at x = 100 of the time-bar column.
-constexpr int32_t kFrame = 40;
-constexpr int32_t kRow = 60;
+// The horizontal scroll of -100 puts frame 0 at x = 100 of the time-bar column.
 constexpr int32_t kScroll = -100;
-
-struct cLayerState {
-    int32_t mFirst = 0;
-    int32_t mLast = 0;
-    uint32_t mFlags = 0;
-    std::vector<int32_t> mExposures;
-    std::vector<uint8_t> mPixels;
-    bool operator==(const cLayerState&) const = default;
-};
-
-cLayerState StateOf(const cLayer* layer) {
-    cLayerState state;
-    state.mFirst = layer->mFirstFrame;
-    state.mLast = layer->mLastFrame;
-    state.mFlags = layer->mFlags;
-    cRGBABlock image(kSize, kSize);
-    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
-        state.mExposures.push_back(layer->IsExposure(f) ? 1 : 0);
-        layer->GetEditImage(image, f);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(image.Row(0));
-        state.mPixels.insert(state.mPixels.end(), bytes, bytes + kSize * kSize * 4);
-    }
-    return state;
-}
-
-// A layer's frames as letters: an image of colour k is 'A' + k - 1, an empty image '.', a repeat '-'.
-std::string Picture(const cLayer* layer) {
-    std::string text = std::to_string(layer->mFirstFrame) + ":";
-    cRGBABlock image(kSize, kSize);
-    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
-        if (layer->IsExposure(f)) {
-            text += '-';
-            continue;
-        }
-        layer->GetEditImage(image, f);
-        const cRGBAPixel pixel = image.Row(0)[0];
-        text += pixel.a == 0 ? '.' : char('A' + pixel.r - 1);
-    }
-    return text;
-}
 
 std::string KindOf(const cTimelineDrag* drag) {
     if (drag == nullptr)

@@ -6,17 +6,18 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
+#include "timeline/internal/timeline_events.h"
 
 namespace {
 
-constexpr uint32_t kEventClose = 101;
-constexpr uint32_t kEventPress = 160;
-constexpr uint32_t kEventPointerMoved = 161;
-constexpr uint32_t kEventRelease = 162;
+constexpr uint32_t kEventStripClose = 101;
+using nTimelineEvents::kEventPress;
+using nTimelineEvents::kEventPointerMoved;
+using nTimelineEvents::kEventRelease;
 constexpr uint32_t kEventScrollerMoved = 213;
 constexpr uint32_t kEventSliderMoved = 214;
 constexpr uint32_t kEventWheel = 260;
-constexpr int32_t kModifierAlt = 4;
+using nTimelineEvents::kModifierAlt;
 constexpr int32_t kScrollerWidth = 17;
 
 tTimelineScrollHook gScrollTimeline = nullptr;
@@ -158,7 +159,7 @@ void cTimelineStrip::RedrawIfDirty() {
 int64_t cTimelineStrip::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
     (void)window;
     switch (code) {
-    case kEventClose:
+    case kEventStripClose:
         Detach();
         return kNotConsumed;
     case kEventPress: {

@@ -8,6 +8,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "gui/interface_scale.h"
+#include "timeline/internal/timeline_layer_rows.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
@@ -39,12 +40,6 @@ int32_t TruncToInt32(double value) {
 cTimelineViewState* AttachedView() {
     cTimelineLayers& layers = GetTimelineLayers();
     return layers.IsAttached() ? layers.GetView() : nullptr;
-}
-
-void RedrawEveryRow(const cMultiProject* clip) {
-    for (const cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<const cLayer*>(layer->next)) {
-        GetTimelineLayers().RedrawLayerRow(layer);
-    }
 }
 
 // The frames a pointer may name: from min(0, smallest first frame) to the last frame of the clip's layers.
@@ -160,7 +155,7 @@ void cTimelineDragZoom::Apply(int32_t x, int32_t modifiers) {
     view->mHorizontalScroll = scroll;
     GetTimelineNotes().SetFrameWidth(nG::FrameWidth(zoom));
     GetTimelineLayers().UpdateHorizontalScroll(false);
-    RedrawEveryRow(clip);
+    nTimelineLayerRows::RedrawEveryRow(clip);
     RefreshLayerPanel(false);
 }
 

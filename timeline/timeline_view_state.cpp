@@ -8,6 +8,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "gui/interface_scale.h"
+#include "timeline/internal/timeline_layer_rows.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ namespace {
 std::map<uint32_t, std::unique_ptr<cTimelineViewState>>& States() {
     static std::map<uint32_t, std::unique_ptr<cTimelineViewState>> states;
     return states;
-}
-
-bool IsLayerOf(const cMultiProject* clip, const cLayer* layer) {
-    for (cLayer* each = clip->FirstLayer(); each != nullptr; each = static_cast<cLayer*>(each->next)) {
-        if (each == layer) {
-            return true;
-        }
-    }
-    return false;
 }
 
 int32_t ClampToLayer(const cLayer* layer, int32_t frame) {
@@ -55,13 +47,13 @@ void SanitiseTimelineViewState(const cMultiProject* clip, cTimelineViewState& st
     } else if (state.mZoom < 0.001) {
         state.mZoom = 0.001;
     }
-    if (state.mHoverLayer != nullptr && (clip == nullptr || !IsLayerOf(clip, state.mHoverLayer))) {
+    if (state.mHoverLayer != nullptr && (clip == nullptr || !nTimelineLayerRows::IsLayerOf(clip, state.mHoverLayer))) {
         state.mHoverLayer = nullptr;
     }
     if (state.mHoverLayer != nullptr) {
         state.mHoverFrame = ClampToLayer(state.mHoverLayer, state.mHoverFrame);
     }
-    if (state.mInsertLayer != nullptr && (clip == nullptr || !IsLayerOf(clip, state.mInsertLayer))) {
+    if (state.mInsertLayer != nullptr && (clip == nullptr || !nTimelineLayerRows::IsLayerOf(clip, state.mInsertLayer))) {
         state.mInsertLayer = nullptr;
     }
     if (state.mInsertLayer != nullptr) {

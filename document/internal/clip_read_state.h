@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/clip_body_write.h"
 #include "foundation/file.h"
 #include "foundation/kept_bytes.h"
 #include "foundation/wide_string.h"
@@ -242,8 +243,3 @@ bool SkipClipChunk(cFileInterface& stream);
 // is left at the chunk's even end whenever the loop may go on.
 cRGBABlock* ReadClipImageBody(cClipReadState& state, int32_t errorShort, bool spare, bool& skipped, bool& endLoop);
 
-// Four-character identifiers.
-constexpr uint32_t ClipChunkId(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}

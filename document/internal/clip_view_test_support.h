@@ -46,3 +46,9 @@ public:
     bool hits = false;
     double offset = 0.0;
 };
+
+// The areas the update callback was given.
+inline std::vector<cRedraw> gCallbackUpdates;
+inline void RecordUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
+    gCallbackUpdates.push_back(cRedraw{x, y, width, height, 0});
+}

@@ -7,6 +7,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/filters/internal/filter_stack_keys.h"
 #include "foundation/config_file.h"
 
 namespace {
@@ -20,10 +21,6 @@ constexpr cGUID kStackBinAUID = cGUID::Parse("32aa652e-bc40-11d7-890d-00105aafaa
 
 cWString NumberedKey(const char16_t* prefix, int32_t index) {
     return cWString(prefix) + cWString::Format(u"%03d", index);
-}
-
-cWString FilterKey(int32_t index) {
-    return cWString::Format(u"Filter_%02d", index);
 }
 
 // A folder of the current configuration set, or an empty path when no set is in use.
@@ -195,7 +192,7 @@ bool cFilterStackBinable::RemoveFromBinFile(cConfigFile& file) {
     const cWString section = mInstanceAUID.ToString();
     const int32_t count = std::min(file.GetInt(section, cWString(u"Count"), 0), 100000);
     for (int32_t i = 0; i < count; ++i) {
-        const cWString filter = file.GetString(section, FilterKey(i), u"");
+        const cWString filter = file.GetString(section, StackFilterKey(i), u"");
         if (!filter.IsEmpty() && filter != section)
             file.RemoveSection(filter);
     }

@@ -5,6 +5,7 @@
 #include "config/localisation.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_registry.h"
+#include "effects/filters/internal/filter_stack_keys.h"
 #include "effects/filters/stack_neighbours.h"
 #include "effects/keys/key_list.h"
 #include "foundation/config_file.h"
@@ -93,11 +94,6 @@ namespace {
 
 cFilter* At(const cPointerArray& filters, int32_t index) {
     return static_cast<cFilter*>(filters[index]);
-}
-
-// The section name of a filter: its instance identifier as text.
-cWString FilterKey(int32_t index) {
-    return cWString::Format(u"Filter_%02d", index);
 }
 
 int32_t CountKeys(const cWString&, const cWString&, const cWString&, void* userData) {
@@ -319,7 +315,7 @@ bool cFilterStack::Save(cConfigFile& file, const cWString& section, const cFileP
     for (int32_t i = 0; i < count; ++i) {
         cFilter* filter = At(mFilters, i);
         const cWString key = filter->InstanceAUID().ToString();
-        file.SetString(section, FilterKey(i), key);
+        file.SetString(section, StackFilterKey(i), key);
         file.RemoveSection(key);
         filter->Save(file, cFilePath::Combine(folder, key), key);
     }
@@ -345,7 +341,7 @@ bool cFilterStack::Load(cConfigFile& file, const cWString& section, const cFileP
     }
     for (int32_t i = 0; i < count; ++i) {
         cGUID instance;
-        instance = file.GetGUID(section, FilterKey(i), cGUID());
+        instance = file.GetGUID(section, StackFilterKey(i), cGUID());
         const cWString key = instance.ToString();
         const cGUID classAUID = file.GetGUID(key, cWString(u"ClassAUID"), cGUID());
         if (cFilter* filter = CreateFilter(classAUID, instance, this, &file)) {

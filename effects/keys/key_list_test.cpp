@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "effects/keys/internal/key_list_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/wide_string.h"
 
 namespace {
-
-struct cListDeleter {
-    void operator()(cKeyList* list) const { cKeyList::Destroy(list); }
-};
-using tList = std::unique_ptr<cKeyList, cListDeleter>;
 
 tList NewList(const char* idText = "kind") {
     tList list(CreateKeyList("list", idText));
@@ -254,10 +250,6 @@ cWalkResult Walk(const cKeyTrack* track, double time) {
     }
     result.before = track->lastKey;
     return result;
-}
-
-bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Evaluates the track at the time three ways (the list's SetTime with and without evaluation, EvaluateTrack) and

@@ -9,24 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "effects/keys/internal/key_list_test_support.h"
 #include "effects/keys/key_list.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string.h"
 
 namespace {
 
-struct cListDeleter {
-    void operator()(cKeyList* list) const { cKeyList::Destroy(list); }
-};
-using tList = std::unique_ptr<cKeyList, cListDeleter>;
-
-const cWString kSection(u"Filter");
-
-std::string Narrow(const cWString& text) {
-    cNarrowText narrow(text, true);
-    return std::string(narrow.View());
-}
+const cWString kKeysSection(u"Filter");
 
 cWString Wide(const char* text) {
     return MultiByteToWString(text, 1);
@@ -40,9 +32,6 @@ void AddKeyAt(cKeyList* list, int32_t id, double time, const cKeyArgs& value, ui
 }
 
 // Every field the same bytes (the block's padding aside).
-bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 bool SameBlock(const cKeyValue& a, const cKeyValue& b) {
     bool same = a.mode == b.mode && a.integer == b.integer;
     const double fa[] = {a.red, a.green, a.blue, a.alpha, a.real, a.x, a.y, a.z, a.reserved1, a.reserved2};
@@ -119,7 +108,7 @@ TEST(KeyPersistence, WholeListRoundTripIsBitExact) {
     tList source = FilledList("cFSFBlender");
     cConfigFile file;
     cConfigFile* cell = &file;
-    ASSERT_EQ(source->SaveAll(&cell, kSection), 1);
+    ASSERT_EQ(source->SaveAll(&cell, kKeysSection), 1);
 
     // Written out and read back as a file would be.
     cFileMemory written;
@@ -133,15 +122,15 @@ TEST(KeyPersistence, WholeListRoundTripIsBitExact) {
     target->DeleteAllKeys(0);
     target->SetTime(1234567.25, true);
     cConfigFile* rereadCell = &reread;
-    ASSERT_EQ(target->LoadAll(&rereadCell, kSection), 1);
+    ASSERT_EQ(target->LoadAll(&rereadCell, kKeysSection), 1);
     ExpectSameTracks(source.get(), target.get());
 
     // One track under a prefix, as a parameter stores it.
     cConfigFile one;
-    EXPECT_TRUE(source->SaveTrack(one, kSection, cWString(u"Param_3_Key_0_"), -(65536 + 5)));
+    EXPECT_TRUE(source->SaveTrack(one, kKeysSection, cWString(u"Param_3_Key_0_"), -(65536 + 5)));
     tList single = FilledList("other");
     single->DeleteAllKeys(0);
-    EXPECT_TRUE(single->LoadTrack(one, kSection, cWString(u"Param_3_Key_0_"), -(65536 + 5)));
+    EXPECT_TRUE(single->LoadTrack(one, kKeysSection, cWString(u"Param_3_Key_0_"), -(65536 + 5)));
     EXPECT_EQ(single->KeyCount(-(65536 + 5)), 7);
     const cKey* a = source->FindTrack(-(65536 + 5))->firstKey;
     for (const cKey* b = single->FindTrack(-(65536 + 5))->firstKey; b != nullptr; b = b->next, a = a->next)
@@ -173,11 +162,11 @@ TEST(KeyPersistence, WrittenEntriesOfEachKeyType) {
         list->SetKeyTangent(9, 0, 1, out);
         cConfigFile file;
         cConfigFile* cell = &file;
-        list->SaveAll(&cell, kSection);
-        EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"KE0_0"))), c.keyText);
-        EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"KP0_ID"))), "9");
-        EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"KP0_Type"))), std::to_string(c.keyType));
-        EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"KeyListNameID"))), "kind");
+        list->SaveAll(&cell, kKeysSection);
+        EXPECT_EQ(Narrow(file.GetValue(kKeysSection, cWString(u"KE0_0"))), c.keyText);
+        EXPECT_EQ(Narrow(file.GetValue(kKeysSection, cWString(u"KP0_ID"))), "9");
+        EXPECT_EQ(Narrow(file.GetValue(kKeysSection, cWString(u"KP0_Type"))), std::to_string(c.keyType));
+        EXPECT_EQ(Narrow(file.GetValue(kKeysSection, cWString(u"KeyListNameID"))), "kind");
     }
 }
 
@@ -187,33 +176,33 @@ TEST(KeyPersistence, ForeignSectionsChangeNothing) {
     cConfigFile file;
     cConfigFile* cell = &file;
     tList other = FilledList("cFSFGlow");
-    other->SaveAll(&cell, kSection);
-    EXPECT_EQ(list->LoadAll(&cell, kSection), 0);
+    other->SaveAll(&cell, kKeysSection);
+    EXPECT_EQ(list->LoadAll(&cell, kKeysSection), 0);
     ExpectSameTracks(copy.get(), list.get());
 
     // A list without id text matches nothing, even a section without one.
     tList anonymous(CreateKeyList("a", nullptr));
     cConfigFile empty;
     cConfigFile* emptyCell = &empty;
-    anonymous->SaveAll(&emptyCell, kSection);
-    EXPECT_EQ(anonymous->LoadAll(&emptyCell, kSection), 0);
+    anonymous->SaveAll(&emptyCell, kKeysSection);
+    EXPECT_EQ(anonymous->LoadAll(&emptyCell, kKeysSection), 0);
 
     // Tracks the section does not name keep their keys; ids the list lacks are skipped.
     cConfigFile partial;
-    partial.SetString(kSection, cWString(u"KeyListNameID"), "cfsfblender");
-    partial.SetString(kSection, cWString(u"KP0_ID"), "77");
-    partial.SetString(kSection, cWString(u"KE0_0"), "1 1 0 0 0 0 0");
-    partial.SetString(kSection, cWString(u"KP1_ID"), "1");
-    partial.SetString(kSection, cWString(u"KE1_0"), "5 9 0 0 0 0 0");
+    partial.SetString(kKeysSection, cWString(u"KeyListNameID"), "cfsfblender");
+    partial.SetString(kKeysSection, cWString(u"KP0_ID"), "77");
+    partial.SetString(kKeysSection, cWString(u"KE0_0"), "1 1 0 0 0 0 0");
+    partial.SetString(kKeysSection, cWString(u"KP1_ID"), "1");
+    partial.SetString(kKeysSection, cWString(u"KE1_0"), "5 9 0 0 0 0 0");
     cConfigFile* partialCell = &partial;
-    EXPECT_EQ(list->LoadAll(&partialCell, kSection), 1);
+    EXPECT_EQ(list->LoadAll(&partialCell, kKeysSection), 1);
     EXPECT_EQ(list->KeyCount(1), 1);
     EXPECT_EQ(list->KeyCount(2), 7);
     EXPECT_EQ(list->FindTrack(77), nullptr);
 
-    EXPECT_FALSE(list->LoadTrack(partial, kSection, cWString(u"P_"), 0));
-    EXPECT_FALSE(list->LoadTrack(partial, kSection, cWString(u"P_"), 12345));
-    EXPECT_TRUE(list->SaveTrack(partial, kSection, cWString(u"P_"), 12345));
+    EXPECT_FALSE(list->LoadTrack(partial, kKeysSection, cWString(u"P_"), 0));
+    EXPECT_FALSE(list->LoadTrack(partial, kKeysSection, cWString(u"P_"), 12345));
+    EXPECT_TRUE(list->SaveTrack(partial, kKeysSection, cWString(u"P_"), 12345));
 }
 
 TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
@@ -253,11 +242,11 @@ TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
         AddKeyAt(list.get(), 1, 10, cKeyArgs::Real(1));
         AddKeyAt(list.get(), 1, 20, cKeyArgs::Real(2));
         cConfigFile file;
-        file.SetString(kSection, cWString(u"KeyListNameID"), "kind");
+        file.SetString(kKeysSection, cWString(u"KeyListNameID"), "kind");
         for (const auto& [key, value] : c.entries)
-            file.SetString(kSection, Wide(key), Wide(value));
+            file.SetString(kKeysSection, Wide(key), Wide(value));
         cConfigFile* cell = &file;
-        EXPECT_EQ(list->LoadAll(&cell, kSection), 1);
+        EXPECT_EQ(list->LoadAll(&cell, kKeysSection), 1);
         ASSERT_EQ(list->KeyCount(1), int32_t(c.times.size()));
         for (size_t i = 0; i < c.times.size(); ++i) {
             EXPECT_EQ(list->KeyTime(1, int32_t(i)), c.times[i]);
@@ -269,12 +258,12 @@ TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
     tList list(CreateKeyList("l", "kind"));
     list->CreateTrack(5, "point", kKeyTypePoint, cKeyArgs());
     cConfigFile file;
-    file.SetString(kSection, cWString(u"P_KE_0"), "1 4 5 6 2");
-    file.SetString(kSection, cWString(u"P_KE_1"), "2 7");
-    file.SetString(kSection, cWString(u"P_KE_2"), "x 1 1 1"); // no time: no key
-    file.SetString(kSection, cWString(u"P_KE_4"), "9 9 9 9"); // after a gap: not read
-    file.SetString(kSection, cWString(u"P_KP_Val"), "0.5");
-    EXPECT_TRUE(list->LoadTrack(file, kSection, cWString(u"P_"), 5));
+    file.SetString(kKeysSection, cWString(u"P_KE_0"), "1 4 5 6 2");
+    file.SetString(kKeysSection, cWString(u"P_KE_1"), "2 7");
+    file.SetString(kKeysSection, cWString(u"P_KE_2"), "x 1 1 1"); // no time: no key
+    file.SetString(kKeysSection, cWString(u"P_KE_4"), "9 9 9 9"); // after a gap: not read
+    file.SetString(kKeysSection, cWString(u"P_KP_Val"), "0.5");
+    EXPECT_TRUE(list->LoadTrack(file, kKeysSection, cWString(u"P_"), 5));
     ASSERT_EQ(list->KeyCount(5), 2);
     const cKey* second = list->FindTrack(5)->lastKey;
     EXPECT_EQ(second->Value().x, 7);
@@ -287,13 +276,13 @@ TEST(KeyPersistence, RemoveKeyEntriesTakesOnlyKeyNames) {
     cConfigFile file;
     const char* names[] = {"KP0_ID", "ke12_3", "Kp9", "KeyListNameID", "KP_Val", "KPx", "K1", "Other", "KE"};
     for (const char* name : names)
-        file.SetString(kSection, Wide(name), "1");
+        file.SetString(kKeysSection, Wide(name), "1");
     tList list(CreateKeyList("l", "kind"));
     cConfigFile* cell = &file;
-    list->RemoveKeyEntries(&cell, kSection);
+    list->RemoveKeyEntries(&cell, kKeysSection);
     std::vector<std::string> left;
     for (const char* name : names) {
-        if (file.HasKey(kSection, Wide(name)))
+        if (file.HasKey(kKeysSection, Wide(name)))
             left.push_back(name);
     }
     EXPECT_EQ(left, std::vector<std::string>({"KeyListNameID", "KP_Val", "KPx", "K1", "Other", "KE"}));

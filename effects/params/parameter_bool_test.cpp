@@ -5,7 +5,8 @@
 #include "effects/params/internal/parameter_test_support.h"
 #include "foundation/config_file.h"
 
-using namespace nFilterStack;
+using nFilterStack::cParameterBool;
+using nFilterStack::kParameterTypeBool;
 using nParameterTest::cKeyedFilter;
 using nParameterTest::GoTo;
 using nParameterTest::KeyAt;

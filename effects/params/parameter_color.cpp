@@ -3,18 +3,13 @@
 #include <cmath>
 
 #include "effects/keys/key_list.h"
+#include "effects/params/internal/parameter_keys.h"
 #include "foundation/color_space.h"
 #include "foundation/config_file.h"
 
 namespace nFilterStack {
 
 namespace {
-
-cWString KeyName(const cWString& prefix, const char16_t* suffix) {
-    cWString key = prefix;
-    key += suffix;
-    return key;
-}
 
 uint32_t PackedColor(const cRGBAPixel& color) {
     return uint32_t(color.a) << 24 | uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | uint32_t(color.b);
@@ -47,12 +42,12 @@ cKeyArgs cColorValueParameter::TrackColor(const cRGBAPixel& color) const {
 }
 
 bool cColorValueParameter::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SetValue(ArgbPixel(file.GetColor(section, KeyName(prefix, u"_value"), PackedColor(mValue))));
+    SetValue(ArgbPixel(file.GetColor(section, ParameterKey(prefix, u"_value"), PackedColor(mValue))));
     return cParameter::Load(file, section, prefix);
 }
 
 bool cColorValueParameter::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    file.SetColor(section, KeyName(prefix, u"_value"), PackedColor(mValue));
+    file.SetColor(section, ParameterKey(prefix, u"_value"), PackedColor(mValue));
     return cParameter::Save(file, section, prefix);
 }
 
@@ -232,20 +227,20 @@ cParameterColorChannelRange::~cParameterColorChannelRange() = default;
 
 bool cParameterColorChannelRange::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
     cColorChannelRange range;
-    range.softnessIn = LoadedPosition(file, section, KeyName(prefix, kRangeKeys[0]));
-    range.toleranceIn = LoadedPosition(file, section, KeyName(prefix, kRangeKeys[1]));
-    range.toleranceOut = LoadedPosition(file, section, KeyName(prefix, kRangeKeys[2]));
-    range.softnessOut = LoadedPosition(file, section, KeyName(prefix, kRangeKeys[3]));
-    range.active = file.GetBool(section, KeyName(prefix, u"_active"), false);
+    range.softnessIn = LoadedPosition(file, section, ParameterKey(prefix, kRangeKeys[0]));
+    range.toleranceIn = LoadedPosition(file, section, ParameterKey(prefix, kRangeKeys[1]));
+    range.toleranceOut = LoadedPosition(file, section, ParameterKey(prefix, kRangeKeys[2]));
+    range.softnessOut = LoadedPosition(file, section, ParameterKey(prefix, kRangeKeys[3]));
+    range.active = file.GetBool(section, ParameterKey(prefix, u"_active"), false);
     SetValue(range);
     return cParameter::Load(file, section, prefix);
 }
 
 bool cParameterColorChannelRange::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
     for (int32_t i = 0; i < 4; ++i) {
-        file.SetString(section, KeyName(prefix, kRangeKeys[i]), cWString::Format(u"%g", RangePosition(mValue, i)));
+        file.SetString(section, ParameterKey(prefix, kRangeKeys[i]), cWString::Format(u"%g", RangePosition(mValue, i)));
     }
-    file.SetString(section, KeyName(prefix, u"_active"), mValue.active ? u"1" : u"0");
+    file.SetString(section, ParameterKey(prefix, u"_active"), mValue.active ? u"1" : u"0");
     return cParameter::Save(file, section, prefix);
 }
 

@@ -9,14 +9,37 @@
 #include "effects/keys/key_list.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "foundation/config_file.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
 
-using namespace nFilterStack;
+using nFilterStack::InstallColorRangePickStarter;
+using nFilterStack::SharedTrackId;
+using nFilterStack::StartColorRangePick;
+using nFilterStack::cColorValueParameter;
+using nFilterStack::cParameterColor;
+using nFilterStack::cParameterColorAlpha;
+using nFilterStack::cParameterColorChannelRange;
+using nFilterStack::cParameterColorRangePicker;
+using nFilterStack::cParameterColorUnmultiplied;
+using nFilterStack::kColorModelHSL;
+using nFilterStack::kColorModelRGB;
+using nFilterStack::kColorModelYUV;
+using nFilterStack::kCounterKindColor;
+using nFilterStack::kKeyStateAnimated;
+using nFilterStack::kKeyStateAtKey;
+using nFilterStack::kKeyStateNone;
+using nFilterStack::kParameterTypeColor;
+using nFilterStack::kParameterTypeColorAlpha;
+using nFilterStack::kParameterTypeColorRangePicker;
+using nFilterStack::kParameterTypeColorUnmultiplied;
+using nFilterStack::kPickWidensSoftness;
+using nFilterStack::kPickWidensTolerance;
+using nFilterStack::kSharedTrackColor;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 
-const cWString kSection(u"Filter");
+const cWString kColorSection(u"Filter");
 
 cRGBAPixel Rgba(int r, int g, int b, int a) {
     return cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
@@ -24,11 +47,6 @@ cRGBAPixel Rgba(int r, int g, int b, int a) {
 
 std::string Text(const cRGBAPixel& c) {
     return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " + std::to_string(c.a);
-}
-
-std::string Narrow(const cWString& text) {
-    cNarrowText narrow(text);
-    return std::string(narrow.View());
 }
 
 cColorValueParameter* MakeColor(cTestFilter& filter, int32_t typeCode, const cRGBAPixel& color, bool notAnimated) {
@@ -90,15 +108,15 @@ TEST(ParameterColorTest, ValueTextLoadsClampsAndSavesBack) {
             filter.AddParameter(color);
             cConfigFile file;
             if (c.stored != nullptr) {
-                file.SetString(kSection, cWString(u"P_value"), cWString(c.stored));
+                file.SetString(kColorSection, cWString(u"P_value"), cWString(c.stored));
             }
-            EXPECT_TRUE(color->Load(file, kSection, cWString(u"P")));
+            EXPECT_TRUE(color->Load(file, kColorSection, cWString(u"P")));
             EXPECT_EQ(Text(color->Value()), c.loaded);
 
             cConfigFile out;
-            EXPECT_TRUE(color->Save(out, kSection, cWString(u"Q")));
-            EXPECT_EQ(Narrow(out.GetValue(kSection, cWString(u"Q_value"))), c.saved);
-            EXPECT_EQ(Narrow(out.GetValue(kSection, cWString(u"Q_MyName"))), "tint");
+            EXPECT_TRUE(color->Save(out, kColorSection, cWString(u"Q")));
+            EXPECT_EQ(Narrow(out.GetValue(kColorSection, cWString(u"Q_value"))), c.saved);
+            EXPECT_EQ(Narrow(out.GetValue(kColorSection, cWString(u"Q_MyName"))), "tint");
         }
     }
 }
@@ -452,19 +470,19 @@ TEST_F(ChannelRangeTest, LoadKeepsThePositionsAsReadAndSaveWritesThemBack) {
             filter.AddParameter(range);
             cConfigFile file;
             for (const auto& [key, value] : c.keys) {
-                file.SetString(kSection, cWString(key), cWString(value));
+                file.SetString(kColorSection, cWString(key), cWString(value));
             }
-            EXPECT_TRUE(range->Load(file, kSection, cWString(u"R")));
+            EXPECT_TRUE(range->Load(file, kColorSection, cWString(u"R")));
             EXPECT_EQ(Text(range->Value()), notAnimated ? c.loaded : c.loadedAnimated);
             if (!notAnimated) {
                 continue;
             }
 
             cConfigFile out;
-            range->Save(out, kSection, cWString(u"S"));
+            range->Save(out, kColorSection, cWString(u"S"));
             std::string saved;
             for (int i = 0; i < 5; ++i) {
-                saved += (i > 0 ? "|" : "") + Narrow(out.GetValue(kSection, cWString(u"S") + suffixes[i]));
+                saved += (i > 0 ? "|" : "") + Narrow(out.GetValue(kColorSection, cWString(u"S") + suffixes[i]));
             }
             EXPECT_EQ(saved, c.saved);
         }
@@ -547,17 +565,17 @@ TEST(ColorRangePickerTest, HasNoValueNoTrackAndSkipsMissingLinks) {
 
     // The links and the model are not saved: only the (empty) name is.
     cConfigFile out;
-    picker->Save(out, kSection, cWString(u"K"));
+    picker->Save(out, kColorSection, cWString(u"K"));
     int32_t keys = 0;
     out.EnumerateKeys(
-        kSection,
+        kColorSection,
         [](const cWString&, const cWString&, const cWString&, void* data) {
             ++*static_cast<int32_t*>(data);
             return 0;
         },
         &keys);
     EXPECT_EQ(keys, 1);
-    EXPECT_TRUE(out.HasKey(kSection, cWString(u"K_MyName")));
+    EXPECT_TRUE(out.HasKey(kColorSection, cWString(u"K_MyName")));
 
     // Without a canvas the pick cannot start; the canvas's starter receives the picker.
     EXPECT_FALSE(StartColorRangePick(picker, kPickWidensSoftness));

@@ -3,17 +3,12 @@
 #include <cmath>
 
 #include "effects/keys/key_list.h"
+#include "effects/params/internal/parameter_keys.h"
 #include "foundation/config_file.h"
 
 namespace nFilterStack {
 
 namespace {
-
-cWString KeyName(const cWString& prefix, const char16_t* suffix) {
-    cWString key = prefix;
-    key += suffix;
-    return key;
-}
 
 // Reals are written with six significant digits.
 void SetReal(cConfigFile& file, const cWString& section, const cWString& key, double value) {
@@ -42,15 +37,15 @@ cParameterDouble::cParameterDouble(cFilter* filter, const cWString& name, double
 cParameterDouble::~cParameterDouble() = default;
 
 bool cParameterDouble::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SetValue(GetFiniteReal(file, section, KeyName(prefix, u"_value"), mValue));
-    mScaleFactor = GetFiniteReal(file, section, KeyName(prefix, u"_scalefactor"), 1.0);
+    SetValue(GetFiniteReal(file, section, ParameterKey(prefix, u"_value"), mValue));
+    mScaleFactor = GetFiniteReal(file, section, ParameterKey(prefix, u"_scalefactor"), 1.0);
     NotifyChanged(0);
     return cParameter::Load(file, section, prefix);
 }
 
 bool cParameterDouble::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SetReal(file, section, KeyName(prefix, u"_value"), mValue);
-    SetReal(file, section, KeyName(prefix, u"_scalefactor"), mScaleFactor);
+    SetReal(file, section, ParameterKey(prefix, u"_value"), mValue);
+    SetReal(file, section, ParameterKey(prefix, u"_scalefactor"), mScaleFactor);
     return cParameter::Save(file, section, prefix);
 }
 
@@ -157,17 +152,17 @@ cParameterBoundedDoubleVariation::~cParameterBoundedDoubleVariation() = default;
 
 bool cParameterBoundedDoubleVariation::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
     cDoubleVariation loaded;
-    loaded.value = GetFiniteReal(file, section, KeyName(prefix, u"_value"), 0.0);
-    loaded.variation = GetFiniteReal(file, section, KeyName(prefix, u"_variation"), 0.0);
+    loaded.value = GetFiniteReal(file, section, ParameterKey(prefix, u"_value"), 0.0);
+    loaded.variation = GetFiniteReal(file, section, ParameterKey(prefix, u"_variation"), 0.0);
     SetValue(loaded);
-    mProfile.Load(file, section, KeyName(prefix, u"_profile"));
+    mProfile.Load(file, section, ParameterKey(prefix, u"_profile"));
     return cParameter::Load(file, section, prefix);
 }
 
 bool cParameterBoundedDoubleVariation::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SetReal(file, section, KeyName(prefix, u"_value"), mValue.value);
-    SetReal(file, section, KeyName(prefix, u"_variation"), mValue.variation);
-    mProfile.Save(file, section, KeyName(prefix, u"_profile"));
+    SetReal(file, section, ParameterKey(prefix, u"_value"), mValue.value);
+    SetReal(file, section, ParameterKey(prefix, u"_variation"), mValue.variation);
+    mProfile.Save(file, section, ParameterKey(prefix, u"_profile"));
     return cParameter::Save(file, section, prefix);
 }
 

@@ -10,7 +10,13 @@
 #include "effects/params/internal/parameter_test_support.h"
 #include "foundation/config_file.h"
 
-using namespace nFilterStack;
+using nFilterStack::cDoubleVariation;
+using nFilterStack::cParameterBoundedDouble;
+using nFilterStack::cParameterBoundedDoubleVariation;
+using nFilterStack::cParameterDouble;
+using nFilterStack::kKeyStateAnimated;
+using nFilterStack::kParameterTypeDouble;
+using nFilterStack::kParameterTypeDoubleVariation;
 using nParameterTest::cKeyedFilter;
 using nParameterTest::GoTo;
 using nParameterTest::KeyAt;
@@ -20,7 +26,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-cParameterBoundedDouble* AddBounded(cKeyedFilter& filter, double value, double minimum, double maximum,
+cParameterBoundedDouble* AddBoundedDouble(cKeyedFilter& filter, double value, double minimum, double maximum,
                                     bool notAnimated = false) {
     auto* p = new cParameterBoundedDouble(&filter, cWString(u"Opacity"), value, minimum, maximum, notAnimated, 2, 6,
                                           cWString(u"Opacity"), cWString(u"%"), 0.25);
@@ -53,7 +59,7 @@ TEST(ParameterDoubleTest, BoundedClampAndValidity) {
     };
     for (const Case& c : cases) {
         cKeyedFilter filter;
-        cParameterBoundedDouble* p = AddBounded(filter, 10.0, 0.0, 100.0);
+        cParameterBoundedDouble* p = AddBoundedDouble(filter, 10.0, 0.0, 100.0);
         double value = c.given;
         EXPECT_EQ(p->Clamp(value), c.accepted) << c.given;
         EXPECT_EQ(value, c.held) << c.given;
@@ -91,7 +97,7 @@ TEST(ParameterDoubleTest, SetRange) {
     };
     for (const Case& c : cases) {
         cKeyedFilter filter;
-        cParameterBoundedDouble* p = AddBounded(filter, 20.0, 0.0, 100.0);
+        cParameterBoundedDouble* p = AddBoundedDouble(filter, 20.0, 0.0, 100.0);
         int32_t changes = 0;
         p->SetChangeCallback([&](int32_t) { ++changes; });
         const bool refused = c.low == 0.0 && c.high == 100.0;
@@ -106,7 +112,7 @@ TEST(ParameterDoubleTest, SetRange) {
 
 TEST(ParameterDoubleTest, InterpolatesBetweenKeysAndClampsOnRead) {
     cKeyedFilter filter;
-    cParameterBoundedDouble* p = AddBounded(filter, 0.0, 0.0, 100.0);
+    cParameterBoundedDouble* p = AddBoundedDouble(filter, 0.0, 0.0, 100.0);
     KeyAt(*p, 0.0, 0.0);
     KeyAt(*p, 10.0, 80.0);
     KeyAt(*p, 20.0, 40.0);
@@ -129,7 +135,7 @@ TEST(ParameterDoubleTest, InterpolatesBetweenKeysAndClampsOnRead) {
 
 TEST(ParameterDoubleTest, EvaluateAtStoresAndValueAtDoesNot) {
     cKeyedFilter filter;
-    cParameterBoundedDouble* p = AddBounded(filter, 0.0, 0.0, 100.0);
+    cParameterBoundedDouble* p = AddBoundedDouble(filter, 0.0, 0.0, 100.0);
     KeyAt(*p, 0.0, 0.0);
     KeyAt(*p, 10.0, 10.0);
     GoTo(*p, 0.0);
@@ -166,7 +172,7 @@ TEST(ParameterDoubleTest, LoadReadsValueAndScaleFactor) {
             file.SetString(section, cWString(u"d_scalefactor"), c.scale);
         }
         cKeyedFilter filter;
-        cParameterBoundedDouble* p = AddBounded(filter, 40.0, 0.0, 100.0);
+        cParameterBoundedDouble* p = AddBoundedDouble(filter, 40.0, 0.0, 100.0);
         int32_t changes = 0;
         p->SetChangeCallback([&](int32_t) { ++changes; });
         EXPECT_TRUE(p->Load(file, section, cWString(u"d")));
@@ -227,7 +233,7 @@ TEST(ParameterDoubleTest, SavesSixSignificantDigits) {
 
 TEST(ParameterDoubleTest, KeyedValueRoundTripsThroughAFile) {
     cKeyedFilter filter;
-    cParameterBoundedDouble* p = AddBounded(filter, 0.0, 0.0, 100.0);
+    cParameterBoundedDouble* p = AddBoundedDouble(filter, 0.0, 0.0, 100.0);
     KeyAt(*p, 0.0, 10.0);
     KeyAt(*p, 12.0, 70.0);
     cConfigFile file;
@@ -235,7 +241,7 @@ TEST(ParameterDoubleTest, KeyedValueRoundTripsThroughAFile) {
     p->Save(file, section, cWString(u"P3"));
 
     cKeyedFilter other;
-    cParameterBoundedDouble* q = AddBounded(other, 0.0, 0.0, 100.0);
+    cParameterBoundedDouble* q = AddBoundedDouble(other, 0.0, 0.0, 100.0);
     q->Load(file, section, cWString(u"P3"));
     EXPECT_EQ(q->KeyCount(), 2);
     for (double t : {0.0, 3.0, 6.0, 12.0, 20.0}) {

@@ -11,11 +11,14 @@
 
 namespace {
 
-using namespace nFilterStack;
+using nFilterStack::cParameterEnum;
+using nFilterStack::kKeyStateNone;
+using nFilterStack::kNoPreviousKeyTime;
+using nFilterStack::kParameterTypeEnum;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 
-const cWString kSection(u"Filter");
+const cWString kEnumSection(u"Filter");
 
 enum eWipe : int32_t { kWipeLeft = 0, kWipeDown = 2, kWipeRadial = 5 };
 
@@ -101,12 +104,12 @@ TEST(ParameterEnumTest, LoadReadsTheOlderKeyFirstAndKeepsValuesOutsideTheEntries
         counter.Attach(*wipe);
         cConfigFile file;
         if (c.older != nullptr) {
-            file.SetString(kSection, cWString(u"Eenum"), cWString(c.older));
+            file.SetString(kEnumSection, cWString(u"Eenum"), cWString(c.older));
         }
         if (c.current != nullptr) {
-            file.SetString(kSection, cWString(u"E_value"), cWString(c.current));
+            file.SetString(kEnumSection, cWString(u"E_value"), cWString(c.current));
         }
-        EXPECT_TRUE(wipe->Load(file, kSection, cWString(u"E")));
+        EXPECT_TRUE(wipe->Load(file, kEnumSection, cWString(u"E")));
         EXPECT_EQ(wipe->Value(), c.expected);
         // Loading tells the editor but not the filter.
         EXPECT_EQ(counter.changes0, 1);
@@ -117,10 +120,10 @@ TEST(ParameterEnumTest, LoadReadsTheOlderKeyFirstAndKeepsValuesOutsideTheEntries
 
         // Saved under "_value" only, as a decimal integer.
         cConfigFile out;
-        EXPECT_TRUE(wipe->Save(out, kSection, cWString(u"S")));
-        EXPECT_EQ(out.GetInt(kSection, cWString(u"S_value"), -99), c.expected);
-        EXPECT_FALSE(out.HasKey(kSection, cWString(u"Senum")));
-        EXPECT_TRUE(out.HasKey(kSection, cWString(u"S_MyName")));
+        EXPECT_TRUE(wipe->Save(out, kEnumSection, cWString(u"S")));
+        EXPECT_EQ(out.GetInt(kEnumSection, cWString(u"S_value"), -99), c.expected);
+        EXPECT_FALSE(out.HasKey(kEnumSection, cWString(u"Senum")));
+        EXPECT_TRUE(out.HasKey(kEnumSection, cWString(u"S_MyName")));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "effects/filters/filter.h"
 #include "effects/keys/key_list.h"
+#include "effects/params/internal/parameter_keys.h"
 #include "foundation/config_file.h"
 
 namespace nFilterStack {
@@ -10,12 +11,6 @@ namespace {
 
 cParameter* At(const cPointerArray& children, int32_t index) {
     return static_cast<cParameter*>(children[index]);
-}
-
-cWString KeyName(const cWString& prefix, const char16_t* suffix) {
-    cWString key = prefix;
-    key += suffix;
-    return key;
 }
 
 cWString IndexedKey(const cWString& prefix, const char16_t* suffix, int32_t index) {
@@ -344,15 +339,15 @@ bool cParameterGroupBool::IsContainer(tPassThrough a, tPassThrough b, tPassThrou
 }
 
 bool cParameterGroupBool::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SetValue(file.GetBool(section, KeyName(prefix, u"on"), false));
-    mDisclosed = file.GetBool(section, KeyName(prefix, u"disclosed"), false);
+    SetValue(file.GetBool(section, ParameterKey(prefix, u"on"), false));
+    mDisclosed = file.GetBool(section, ParameterKey(prefix, u"disclosed"), false);
     LoadAll(mChildren, file, section, prefix);
     return cParameter::Load(file, section, prefix);
 }
 
 bool cParameterGroupBool::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SetFlag(file, section, KeyName(prefix, u"on"), mValue);
-    SetFlag(file, section, KeyName(prefix, u"disclosed"), mDisclosed);
+    SetFlag(file, section, ParameterKey(prefix, u"on"), mValue);
+    SetFlag(file, section, ParameterKey(prefix, u"disclosed"), mDisclosed);
     SaveAll(mChildren, file, section, prefix);
     return cParameter::Save(file, section, prefix);
 }
@@ -470,8 +465,8 @@ bool cKeyedChoiceGroup::IsContainer(tPassThrough a, tPassThrough b, tPassThrough
 }
 
 bool cParameterGroupEnum::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SetValue(file.GetInt(section, KeyName(prefix, u"enum"), 0));
-    mDisclosed = file.GetBool(section, KeyName(prefix, u"disclosed"), false);
+    SetValue(file.GetInt(section, ParameterKey(prefix, u"enum"), 0));
+    mDisclosed = file.GetBool(section, ParameterKey(prefix, u"disclosed"), false);
     LoadAll(mChildren, file, section, prefix);
     const bool result = cParameter::Load(file, section, prefix);
     CallValueHook();
@@ -479,8 +474,8 @@ bool cParameterGroupEnum::Load(cConfigFile& file, const cWString& section, const
 }
 
 bool cParameterGroupEnum::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    file.SetString(section, KeyName(prefix, u"enum"), cWString::Format(u"%d", mValue));
-    SetFlag(file, section, KeyName(prefix, u"disclosed"), mDisclosed);
+    file.SetString(section, ParameterKey(prefix, u"enum"), cWString::Format(u"%d", mValue));
+    SetFlag(file, section, ParameterKey(prefix, u"disclosed"), mDisclosed);
     SaveAll(mChildren, file, section, prefix);
     return cParameter::Save(file, section, prefix);
 }
@@ -641,9 +636,9 @@ void cParameterGroupArray::SetValue(const int& value, tPassThrough a) {
 }
 
 bool cParameterGroupArray::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    file.SetString(section, KeyName(prefix, u"array"), cWString::Format(u"%d", mValue));
-    SetFlag(file, section, KeyName(prefix, u"disclosed"), mDisclosed);
-    file.SetString(section, KeyName(prefix, u"_parametercount"), cWString::Format(u"%d", mElements.Count()));
+    file.SetString(section, ParameterKey(prefix, u"array"), cWString::Format(u"%d", mValue));
+    SetFlag(file, section, ParameterKey(prefix, u"disclosed"), mDisclosed);
+    file.SetString(section, ParameterKey(prefix, u"_parametercount"), cWString::Format(u"%d", mElements.Count()));
     for (int32_t i = 0; i < mElements.Count(); ++i) {
         cParameter* element = At(mElements, i);
         file.SetString(section, IndexedKey(prefix, u"_type_", i), cWString::Format(u"%d", mTags[i]));
@@ -654,7 +649,7 @@ bool cParameterGroupArray::Save(cConfigFile& file, const cWString& section, cons
 }
 
 bool cParameterGroupArray::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    const bool disclosed = file.GetBool(section, KeyName(prefix, u"disclosed"), false);
+    const bool disclosed = file.GetBool(section, ParameterKey(prefix, u"disclosed"), false);
 
     // The present elements give way to the loaded ones; they are deleted once those exist.
     cPointerArray former = mElements;
@@ -663,7 +658,7 @@ bool cParameterGroupArray::Load(cConfigFile& file, const cWString& section, cons
 
     // Each saved element wrote at least its type and name, so a count beyond the number of keys in the section
     // comes from a damaged file: it is cut there rather than building elements without end.
-    int32_t count = file.GetInt(section, KeyName(prefix, u"_parametercount"), 0);
+    int32_t count = file.GetInt(section, ParameterKey(prefix, u"_parametercount"), 0);
     if (count > 0) {
         int32_t keysInSection = 0;
         file.EnumerateKeys(section, &CountKeys, &keysInSection);
@@ -693,7 +688,7 @@ bool cParameterGroupArray::Load(cConfigFile& file, const cWString& section, cons
     mDisclosed = disclosed;
     TellStructureChanged();
 
-    SetValue(file.GetInt(section, KeyName(prefix, u"array"), 0));
+    SetValue(file.GetInt(section, ParameterKey(prefix, u"array"), 0));
     if (mValue < 0 || mValue >= mElements.Count()) {
         SetValue(mElements.Count() - 1);
     }
@@ -701,7 +696,7 @@ bool cParameterGroupArray::Load(cConfigFile& file, const cWString& section, cons
     DeleteAll(former);
 
     if (EditorStyle() != kGroupArrayStyleListOnly) {
-        const cWString name = file.GetString(section, KeyName(prefix, u"_MyName"), u"");
+        const cWString name = file.GetString(section, ParameterKey(prefix, u"_MyName"), u"");
         if (!name.IsEmpty()) {
             SetName(name);
         }

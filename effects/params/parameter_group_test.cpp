@@ -11,19 +11,28 @@
 #include "effects/params/parameter_enum.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
 
-using namespace nFilterStack;
+using nFilterStack::cFilter;
+using nFilterStack::cParameter;
+using nFilterStack::cParameterDouble;
+using nFilterStack::cParameterEnum;
+using nFilterStack::cParameterEnumA;
+using nFilterStack::cParameterGroup;
+using nFilterStack::cParameterGroupArray;
+using nFilterStack::cParameterGroupBool;
+using nFilterStack::cParameterGroupEnum;
+using nFilterStack::kGroupArrayStyleListOnly;
+using nFilterStack::kKeyStateAnimated;
+using nFilterStack::kKeyStateAtKey;
+using nFilterStack::kKeyStateNone;
+using nFilterStack::kNoNextKeyTime;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 
-const cWString kSection(u"Filter");
-
-std::string Narrow(const cWString& text) {
-    cNarrowText narrow(text);
-    return std::string(narrow.View());
-}
+const cWString kGroupSection(u"Filter");
 
 cParameterDouble* MakeLevel(cFilter* filter, const char16_t* name, double value, bool notAnimated = false) {
     return new cParameterDouble(filter, cWString(name), value, notAnimated, 0, 0, cWString(name), cWString(), 0.1);
@@ -273,20 +282,20 @@ TEST(GroupArraySaveTest, ElementsTheirTypesNamesValuesAndKeysSurviveSavingAndLoa
         static_cast<cParameterEnumA*>(static_cast<cParameterGroup*>(array->Child(1))->Child(1))->SetValue(1);
         array->SetValue(1);
         array->SetDisclosed(false);
-        EXPECT_TRUE(array->Save(file, kSection, cWString(u"P0_")));
+        EXPECT_TRUE(array->Save(file, kGroupSection, cWString(u"P0_")));
     }
-    EXPECT_EQ(file.GetInt(kSection, cWString(u"P0_array"), -9), 1);
-    EXPECT_EQ(file.GetInt(kSection, cWString(u"P0__parametercount"), -9), 3);
-    EXPECT_EQ(file.GetInt(kSection, cWString(u"P0__type_2"), -9), 1);
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"P0__name_1"))), "key light");
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"P0_disclosed"))), "0");
+    EXPECT_EQ(file.GetInt(kGroupSection, cWString(u"P0_array"), -9), 1);
+    EXPECT_EQ(file.GetInt(kGroupSection, cWString(u"P0__parametercount"), -9), 3);
+    EXPECT_EQ(file.GetInt(kGroupSection, cWString(u"P0__type_2"), -9), 1);
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"P0__name_1"))), "key light");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"P0_disclosed"))), "0");
 
     cTestFilter filter;
     auto* array = new cLightArray(&filter);
     filter.AddParameter(array);
     cArrayWatcher watcher;
     watcher.Attach(*array);
-    EXPECT_TRUE(array->Load(file, kSection, cWString(u"P0_")));
+    EXPECT_TRUE(array->Load(file, kGroupSection, cWString(u"P0_")));
     EXPECT_EQ(array->Tags(), "1,0,1");
     EXPECT_EQ(array->Names(), "ambient,key light,ambient");
     EXPECT_EQ(array->Value(), 1);
@@ -327,13 +336,13 @@ TEST(GroupArraySaveTest, CountsAndIndexesFromTheFileAreCheckedBeforeUse) {
         SCOPED_TRACE(c.name);
         cConfigFile file;
         for (const auto& [key, value] : c.keys) {
-            file.SetString(kSection, cWString(u"A") + key, cWString(value));
+            file.SetString(kGroupSection, cWString(u"A") + key, cWString(value));
         }
         cTestFilter filter;
         auto* array = new cLightArray(&filter);
         filter.AddParameter(array);
         array->CreateItem(1);
-        array->Load(file, kSection, cWString(u"A"));
+        array->Load(file, kGroupSection, cWString(u"A"));
         EXPECT_EQ(array->Tags(), c.tags);
         EXPECT_EQ(array->Value(), c.current);
     }
@@ -342,11 +351,11 @@ TEST(GroupArraySaveTest, CountsAndIndexesFromTheFileAreCheckedBeforeUse) {
 TEST(GroupArraySaveTest, OnlyAListOnlyArrayKeepsItsOwnName) {
     for (int32_t style : {kGroupArrayStyleListOnly, 0}) {
         cConfigFile file;
-        file.SetString(kSection, cWString(u"A_MyName"), cWString(u"renamed"));
+        file.SetString(kGroupSection, cWString(u"A_MyName"), cWString(u"renamed"));
         cTestFilter filter;
         auto* array = new cLightArray(&filter, style);
         filter.AddParameter(array);
-        array->Load(file, kSection, cWString(u"A"));
+        array->Load(file, kGroupSection, cWString(u"A"));
         EXPECT_EQ(Narrow(array->Name()), style == kGroupArrayStyleListOnly ? "lights" : "renamed");
     }
 }
@@ -413,7 +422,7 @@ TEST(GroupArraySaveTest, ElementKeysSurviveTheFileTextAfterRemovalsAndInsertions
                 level->SetValue(3.0 * seed); // the level has keys: this stores the key at frame 10
             }
             ASSERT_EQ(array->Names(), c.names);
-            EXPECT_TRUE(array->Save(saved, kSection, cWString(u"Param_0_")));
+            EXPECT_TRUE(array->Save(saved, kGroupSection, cWString(u"Param_0_")));
         }
         cConfigFile file;
         ThroughFileText(saved, file);
@@ -424,7 +433,7 @@ TEST(GroupArraySaveTest, ElementKeysSurviveTheFileTextAfterRemovalsAndInsertions
         for (int32_t i = 0; i < c.elementsBeforeLoad; ++i) {
             array->CreateItem(0);
         }
-        EXPECT_TRUE(array->Load(file, kSection, cWString(u"Param_0_")));
+        EXPECT_TRUE(array->Load(file, kGroupSection, cWString(u"Param_0_")));
         ASSERT_EQ(array->Names(), c.names);
         for (int32_t i = 0; i < array->ChildCount(); ++i) {
             SCOPED_TRACE(Narrow(array->Child(i)->Name()));
@@ -564,11 +573,11 @@ TEST(GroupBoolTest, SwitchingTellsTheGroupAndItsChildrenAndSurvivesSaving) {
 
         section->SetDisclosed(false);
         amount->SetValue(0.25);
-        section->Save(file, kSection, cWString(u"G"));
+        section->Save(file, kGroupSection, cWString(u"G"));
     }
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"Gon"))), "0");
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"Gdisclosed"))), "0");
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"G0__value"))), "0.25");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"Gon"))), "0");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"Gdisclosed"))), "0");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"G0__value"))), "0.25");
 
     struct cCase {
         const char* name;
@@ -584,19 +593,19 @@ TEST(GroupBoolTest, SwitchingTellsTheGroupAndItsChildrenAndSurvivesSaving) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cConfigFile copy;
-        copy.SetString(kSection, cWString(u"G0__value"), file.GetValue(kSection, cWString(u"G0__value")));
+        copy.SetString(kGroupSection, cWString(u"G0__value"), file.GetValue(kGroupSection, cWString(u"G0__value")));
         if (!c.removeOn) {
-            copy.SetString(kSection, cWString(u"Gon"), file.GetValue(kSection, cWString(u"Gon")));
+            copy.SetString(kGroupSection, cWString(u"Gon"), file.GetValue(kGroupSection, cWString(u"Gon")));
         }
         if (!c.removeDisclosed) {
-            copy.SetString(kSection, cWString(u"Gdisclosed"), file.GetValue(kSection, cWString(u"Gdisclosed")));
+            copy.SetString(kGroupSection, cWString(u"Gdisclosed"), file.GetValue(kGroupSection, cWString(u"Gdisclosed")));
         }
         cTestFilter filter;
         auto* section = new cParameterGroupBool(&filter, cWString(u"glow"), true, 0, cWString(u"Glow"));
         filter.AddParameter(section);
         auto* amount = MakeLevel(&filter, u"amount", 0.5, true);
         section->Add(amount);
-        section->Load(copy, kSection, cWString(u"G"));
+        section->Load(copy, kGroupSection, cWString(u"G"));
         EXPECT_EQ(section->Value(), c.on);
         EXPECT_EQ(section->Disclosed(), c.disclosed);
         EXPECT_DOUBLE_EQ(amount->Value(), 0.25);
@@ -630,9 +639,9 @@ TEST(GroupEnumTest, TheSelectionComesFromTheFileAndIsCheckedAgainstTheChildren) 
         counter.Attach(*choice);
         cConfigFile file;
         if (c.stored != nullptr) {
-            file.SetString(kSection, cWString(u"Cenum"), cWString(c.stored));
+            file.SetString(kGroupSection, cWString(u"Cenum"), cWString(c.stored));
         }
-        choice->Load(file, kSection, cWString(u"C"));
+        choice->Load(file, kGroupSection, cWString(u"C"));
         EXPECT_EQ(choice->Value(), c.selection);
         EXPECT_EQ(choice->SelectedChild(), c.selects ? choice->Child(c.selection) : nullptr);
         EXPECT_EQ(counter.hooks, 1);
@@ -650,12 +659,12 @@ TEST(GroupEnumTest, SavesItsSelectionDisclosureAndChildrenUnderItsPrefix) {
     first->Add(MakeLevel(&filter, u"radius", 3.5, true));
     choice->SetDisclosed(false);
     cConfigFile file;
-    choice->Save(file, kSection, cWString(u"C"));
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"Cenum"))), "1");
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"Cdisclosed"))), "0");
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"C0_0__value"))), "3.5");
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"C0__MyName"))), "circle");
-    EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(u"C_MyName"))), "shape");
+    choice->Save(file, kGroupSection, cWString(u"C"));
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"Cenum"))), "1");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"Cdisclosed"))), "0");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"C0_0__value"))), "3.5");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"C0__MyName"))), "circle");
+    EXPECT_EQ(Narrow(file.GetValue(kGroupSection, cWString(u"C_MyName"))), "shape");
 }
 
 } // namespace

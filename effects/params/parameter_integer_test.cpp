@@ -9,14 +9,19 @@
 #include "effects/params/internal/parameter_test_support.h"
 #include "foundation/config_file.h"
 
-using namespace nFilterStack;
+using nFilterStack::cParameterBoundedInteger;
+using nFilterStack::cParameterInteger;
+using nFilterStack::cParameterTimeCode;
+using nFilterStack::kKeyStateAtKey;
+using nFilterStack::kParameterTypeInteger;
+using nFilterStack::kParameterTypeTimeCode;
 using nParameterTest::cKeyedFilter;
 using nParameterTest::GoTo;
 using nParameterTest::KeyAt;
 
 namespace {
 
-cParameterBoundedInteger* AddBounded(cKeyedFilter& filter, int32_t value, int32_t minimum, int32_t maximum,
+cParameterBoundedInteger* AddBoundedInteger(cKeyedFilter& filter, int32_t value, int32_t minimum, int32_t maximum,
                                      bool notAnimated = false) {
     auto* p = new cParameterBoundedInteger(&filter, cWString(u"Size"), value, minimum, maximum, notAnimated, 3, 0,
                                            cWString(u"Size"), cWString(u"px"));
@@ -36,7 +41,7 @@ TEST(ParameterIntegerTest, BoundedClampAndValidity) {
     };
     for (const Case& c : cases) {
         cKeyedFilter filter;
-        cParameterBoundedInteger* p = AddBounded(filter, c.minimum, c.minimum, c.maximum);
+        cParameterBoundedInteger* p = AddBoundedInteger(filter, c.minimum, c.minimum, c.maximum);
         int value = c.given;
         EXPECT_EQ(p->Clamp(value), c.accepted) << c.given;
         EXPECT_EQ(value, c.held) << c.given;
@@ -50,7 +55,7 @@ TEST(ParameterIntegerTest, BoundedClampAndValidity) {
 
 TEST(ParameterIntegerTest, ADefaultOutsideTheRangeStaysUntilTheFirstSet) {
     cKeyedFilter filter;
-    cParameterBoundedInteger* p = AddBounded(filter, 100, 2, 64);
+    cParameterBoundedInteger* p = AddBoundedInteger(filter, 100, 2, 64);
     EXPECT_EQ(p->Value(), 100);
     p->Refresh();
     EXPECT_EQ(p->Value(), 64);
@@ -71,7 +76,7 @@ TEST(ParameterIntegerTest, SetRange) {
     };
     for (const Case& c : cases) {
         cKeyedFilter filter;
-        cParameterBoundedInteger* p = AddBounded(filter, 20, 0, 100);
+        cParameterBoundedInteger* p = AddBoundedInteger(filter, 20, 0, 100);
         p->SetRange(c.minimum, c.maximum);
         EXPECT_EQ(p->Value(), c.value) << c.minimum << ".." << c.maximum;
         EXPECT_EQ(p->Minimum(), c.rangeLow);
@@ -81,7 +86,7 @@ TEST(ParameterIntegerTest, SetRange) {
 
 TEST(ParameterIntegerTest, SetRangeKeysTheClampedValueWhenTheTrackHasKeys) {
     cKeyedFilter filter;
-    cParameterBoundedInteger* p = AddBounded(filter, 20, 0, 100);
+    cParameterBoundedInteger* p = AddBoundedInteger(filter, 20, 0, 100);
     KeyAt(*p, 0.0, 20);
     KeyAt(*p, 10.0, 30);
     GoTo(*p, 5.0);
@@ -115,7 +120,7 @@ TEST(ParameterIntegerTest, InterpolatesLinearlyAndTruncatesTowardZero) {
 
 TEST(ParameterIntegerTest, EvaluationPassesThroughTheBounds) {
     cKeyedFilter filter;
-    cParameterBoundedInteger* p = AddBounded(filter, 0, 0, 100);
+    cParameterBoundedInteger* p = AddBoundedInteger(filter, 0, 0, 100);
     KeyAt(*p, 0.0, 0);
     KeyAt(*p, 10.0, 100);
     p->SetRange(0, 40); // current time 10: the key at 10 becomes 40
@@ -139,7 +144,7 @@ TEST(ParameterIntegerTest, LoadTakesTheStoredNumberThroughTheBounds) {
             file.SetString(section, cWString(u"n_value"), c.stored);
         }
         cKeyedFilter filter;
-        cParameterBoundedInteger* p = AddBounded(filter, 10, 2, 64);
+        cParameterBoundedInteger* p = AddBoundedInteger(filter, 10, 2, 64);
         EXPECT_TRUE(p->Load(file, section, cWString(u"n")));
         EXPECT_EQ(p->Value(), c.held) << (c.stored ? cNarrowText(c.stored).Data() : "(absent)");
     }
@@ -180,7 +185,7 @@ TEST(ParameterIntegerTest, IntegerAndTimeCodeSaveAsDecimalText) {
 
 TEST(ParameterIntegerTest, ANotAnimatedIntegerNeverTouchesTheKeyList) {
     cKeyedFilter filter;
-    cParameterBoundedInteger* p = AddBounded(filter, 5, 0, 10, true);
+    cParameterBoundedInteger* p = AddBoundedInteger(filter, 5, 0, 10, true);
     EXPECT_EQ(filter.KeyList()->FindTrack(3), nullptr);
     p->StoreKey();
     p->SetValue(7);

@@ -11,7 +11,25 @@
 #include "effects/params/parameter_integer.h"
 #include "foundation/config_file.h"
 
-using namespace nFilterStack;
+using nFilterStack::SharedTrackId;
+using nFilterStack::cFilter;
+using nFilterStack::cParameter;
+using nFilterStack::kParameterTypeConvolveMatrix;
+using nFilterStack::cParameterDouble;
+using nFilterStack::cParameterInteger;
+using nFilterStack::kCounterKindPlain;
+using nFilterStack::kKeyStateAnimated;
+using nFilterStack::kKeyStateAtKey;
+using nFilterStack::kKeyStateNone;
+using nFilterStack::kNoNextKeyTime;
+using nFilterStack::kNoPreviousKeyTime;
+using nFilterStack::kParameterTypeDouble;
+using nFilterStack::kSharedTrackAngle;
+using nFilterStack::kSharedTrackColor;
+using nFilterStack::kSharedTrackPoint;
+using nFilterStack::kSharedTrackRotationH;
+using nFilterStack::kSharedTrackRotationP;
+using nFilterStack::tPassThrough;
 using nParameterTest::cKeyedFilter;
 using nParameterTest::cTimeRecorder;
 using nParameterTest::GoTo;

@@ -228,7 +228,7 @@ struct cPresetOpacity {
     int32_t opacity;
 };
 
-struct cPreset {
+struct cGradientPreset {
     uint32_t nameText;
     int32_t colorCount;
     cPresetStop colors[7];
@@ -241,7 +241,7 @@ constexpr int32_t kAPen = cGradient::kStopAPen;
 constexpr int32_t kBPen = cGradient::kStopBPen;
 
 // Built-in gradients 2 to 9; index 0 is the ramp every other type gives.
-const cPreset kPresets[] = {
+const cGradientPreset kGradientPresets[] = {
     {21840, 2, {{0, kAPen, 0, 0, 0}, {1, kBPen, 0, 0, 0}}, 2, {{0, 255}, {1, 255}}},
     {21840, 2, {{0, kAPen, 0, 0, 0}, {1, kBPen, 0, 0, 0}}, 2, {{0, 255}, {1, 255}}},
     {21841, 2, {{0, kAPen, 0, 0, 0}, {1, kAPen, 0, 0, 0}}, 2, {{0, 255}, {1, 0}}},
@@ -267,14 +267,14 @@ const cPreset kPresets[] = {
      {{0, 255}, {1, 255}}},
     {21848, 3, {{0, kAPen, 0, 0, 0}, {0.5, kAPen, 0, 0, 0}, {1, kAPen, 0, 0, 0}}, 3, {{0, 0}, {0.5, 255}, {1, 0}}},
 };
-constexpr int32_t kPresetCount = int32_t(sizeof(kPresets) / sizeof(kPresets[0]));
+constexpr int32_t kGradientPresetCount = int32_t(sizeof(kGradientPresets) / sizeof(kGradientPresets[0]));
 
 } // namespace
 
 cGradient::cGradient() = default;
 
 cGradient::cGradient(int32_t presetType) : mNoise(0) {
-    const cPreset& preset = kPresets[presetType >= 2 && presetType < kPresetCount ? presetType : 0];
+    const cGradientPreset& preset = kGradientPresets[presetType >= 2 && presetType < kGradientPresetCount ? presetType : 0];
     mName = GetLocalizedText(preset.nameText);
     // Stops that follow a pen hold the A-pen colour until the next refresh.
     const uint32_t aPen = Packed(nGradient::Hooks().GetAPenColor());

@@ -14,16 +14,13 @@
 
 #include "foundation/config_file.h"
 #include "foundation/file.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
 
-const cWString kSection(u"Effect");
-constexpr uint32_t kUntouched = 0xDEADBEEF;
+const cWString kGradientSection(u"Effect");
+constexpr uint32_t kUntouchedColor = 0xDEADBEEF;
 constexpr cRGBAPixel kUntouchedPixel = {1, 2, 3, 4};
-
-std::string Narrow(const cWString& text) {
-    return std::string(text.View().begin(), text.View().end());
-}
 
 uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
     return a << 24 | r << 16 | g << 8 | b;
@@ -40,14 +37,14 @@ using tKeys = std::vector<std::pair<const char16_t*, const char16_t*>>;
 cGradient Stored(const tKeys& keys) {
     cConfigFile file;
     for (const auto& key : keys)
-        file.SetString(kSection, cWString(key.first), cWString(key.second));
+        file.SetString(kGradientSection, cWString(key.first), cWString(key.second));
     cGradient gradient;
-    gradient.Load(file, kSection, cWString(), cWString(u"Default"));
+    gradient.Load(file, kGradientSection, cWString(), cWString(u"Default"));
     return gradient;
 }
 
 std::vector<uint32_t> Colors(cGradient& gradient, int32_t count) {
-    std::vector<uint32_t> colors(size_t(count) + 1, kUntouched);
+    std::vector<uint32_t> colors(size_t(count) + 1, kUntouchedColor);
     gradient.EvaluateTable(colors.data(), nullptr, count);
     return colors;
 }
@@ -94,7 +91,7 @@ TEST_F(GradientTest, ColoursBetweenStopsBlendTowardsTheirAverage) {
         // Red to blue: each half blends the stop's colour with the average (127, 0, 127).
         {"red to blue",
          [] { return cGradient(4); },
-         {Rgb(255, 0, 0), Rgb(191, 0, 63), Rgb(127, 0, 127), Rgb(63, 0, 191), Rgb(0, 0, 255), kUntouched}},
+         {Rgb(255, 0, 0), Rgb(191, 0, 63), Rgb(127, 0, 127), Rgb(63, 0, 191), Rgb(0, 0, 255), kUntouchedColor}},
         // A midpoint of 0.25 moves the average to a quarter of the segment.
         {"midpoint 0.25",
          [] {
@@ -104,7 +101,7 @@ TEST_F(GradientTest, ColoursBetweenStopsBlendTowardsTheirAverage) {
                             {u"PointC1 Color", u"255 255 255 255"}});
          },
          {Rgb(0, 0, 0), Rgb(63, 63, 63), Rgb(127, 127, 127), Rgb(148, 148, 148), Rgb(169, 169, 169), Rgb(191, 191, 191),
-          Rgb(212, 212, 212), Rgb(233, 233, 233), Rgb(255, 255, 255), kUntouched}},
+          Rgb(212, 212, 212), Rgb(233, 233, 233), Rgb(255, 255, 255), kUntouchedColor}},
         // Midpoints of exactly 0 and 1 are moved just inside the segment.
         {"midpoint 0",
          [] {
@@ -113,7 +110,7 @@ TEST_F(GradientTest, ColoursBetweenStopsBlendTowardsTheirAverage) {
                             {u"PointC0 Color", u"0 0 0 255"},
                             {u"PointC1 Color", u"255 255 255 255"}});
          },
-         {Rgb(0, 0, 0), Rgb(169, 169, 169), Rgb(212, 212, 212), Rgb(255, 255, 255), kUntouched}},
+         {Rgb(0, 0, 0), Rgb(169, 169, 169), Rgb(212, 212, 212), Rgb(255, 255, 255), kUntouchedColor}},
         {"midpoint 1",
          [] {
              return Stored({{u"PointC1 Pos", u"1"},
@@ -121,7 +118,7 @@ TEST_F(GradientTest, ColoursBetweenStopsBlendTowardsTheirAverage) {
                             {u"PointC0 Color", u"0 0 0 255"},
                             {u"PointC1 Color", u"255 255 255 255"}});
          },
-         {Rgb(0, 0, 0), Rgb(42, 42, 42), Rgb(84, 84, 84), Rgb(255, 255, 255), kUntouched}},
+         {Rgb(0, 0, 0), Rgb(42, 42, 42), Rgb(84, 84, 84), Rgb(255, 255, 255), kUntouchedColor}},
         // At a stop and beyond the last one the stored colour is given with its own alpha; between stops alpha
         // is 255.
         {"stored alpha",
@@ -134,7 +131,7 @@ TEST_F(GradientTest, ColoursBetweenStopsBlendTowardsTheirAverage) {
                             {u"PointC2 Color", u"200 200 200 30"}});
          },
          {Rgb(0, 0, 0, 10), Rgb(50, 50, 50), Rgb(100, 100, 100, 20), Rgb(200, 200, 200, 30), Rgb(200, 200, 200, 30),
-          kUntouched}},
+          kUntouchedColor}},
         // Before a first stop that lies after 0 its colour is given.
         {"late first stop",
          [] {
@@ -143,7 +140,7 @@ TEST_F(GradientTest, ColoursBetweenStopsBlendTowardsTheirAverage) {
                             {u"PointC0 Color", u"0 0 200 255"},
                             {u"PointC1 Color", u"0 0 0 255"}});
          },
-         {Rgb(0, 0, 200), Rgb(0, 0, 200), Rgb(0, 0, 200), Rgb(0, 0, 100), Rgb(0, 0, 0), kUntouched}},
+         {Rgb(0, 0, 200), Rgb(0, 0, 200), Rgb(0, 0, 200), Rgb(0, 0, 100), Rgb(0, 0, 0), kUntouchedColor}},
     };
     for (const cCase& c : cases) {
         cGradient gradient = c.make();
@@ -170,13 +167,13 @@ TEST_F(GradientTest, PositionsAdvanceByRepeatedSteps) {
         cGradient gradient(4);
         const std::vector<uint32_t> colors = Colors(gradient, c.count);
         EXPECT_EQ(Hex(colors[size_t(c.entry)]), Hex(c.expected)) << c.count << " entry " << c.entry;
-        EXPECT_EQ(colors[size_t(c.count)], kUntouched) << c.count;
+        EXPECT_EQ(colors[size_t(c.count)], kUntouchedColor) << c.count;
     }
     cGradient gradient(4);
-    uint32_t color = kUntouched;
+    uint32_t color = kUntouchedColor;
     cRGBAPixel pixel = kUntouchedPixel;
     gradient.EvaluateTable(&color, &pixel, 0);
-    EXPECT_EQ(color, kUntouched);
+    EXPECT_EQ(color, kUntouchedColor);
     EXPECT_EQ(pixel, kUntouchedPixel);
 }
 
@@ -240,7 +237,7 @@ TEST_F(GradientTest, PenStopsFollowThePenColours) {
 
     // Without installed pens the A pen is black and the B pen white.
     nGradient::InstallHooks(nullptr);
-    EXPECT_EQ(Colors(ramp, 2), (std::vector<uint32_t>{Rgb(0, 0, 0), Rgb(255, 255, 255), kUntouched}));
+    EXPECT_EQ(Colors(ramp, 2), (std::vector<uint32_t>{Rgb(0, 0, 0), Rgb(255, 255, 255), kUntouchedColor}));
 }
 
 TEST_F(GradientTest, PresetsHaveTheirStops) {
@@ -308,8 +305,8 @@ TEST_F(GradientTest, ResetGivesThePenRampAndClonesAreEqual) {
     const std::unique_ptr<cGradient> clone(gradient.Clone());
     cConfigFile a;
     cConfigFile b;
-    gradient.Save(a, kSection, cWString());
-    clone->Save(b, kSection, cWString());
+    gradient.Save(a, kGradientSection, cWString());
+    clone->Save(b, kGradientSection, cWString());
     cFileMemory first;
     cFileMemory second;
     ASSERT_EQ(a.Write(first, false), 0);
@@ -337,7 +334,7 @@ TEST_F(GradientTest, ResetGivesThePenRampAndClonesAreEqual) {
         EXPECT_EQ(gradient.GetOpacityStop(i).midpoint, 0.5);
         EXPECT_EQ(gradient.GetOpacityStop(i).opacity, 255);
     }
-    EXPECT_EQ(Colors(gradient, 2), (std::vector<uint32_t>{Rgb(10, 20, 30), Rgb(40, 50, 60), kUntouched}));
+    EXPECT_EQ(Colors(gradient, 2), (std::vector<uint32_t>{Rgb(10, 20, 30), Rgb(40, 50, 60), kUntouchedColor}));
 }
 
 TEST_F(GradientTest, EditingStopsSelectsThem) {
@@ -394,13 +391,13 @@ TEST_F(GradientTest, EditingStopsSelectsThem) {
 
 TEST_F(GradientTest, ReverseMirrorsStopsAndMidpoints) {
     cConfigFile file;
-    cGradient(7).Save(file, kSection, cWString());
-    file.SetString(kSection, cWString(u"MPointC0 Pos"), cWString(u"0.3"));
-    file.SetString(kSection, cWString(u"MPointC1 Pos"), cWString(u"0.6"));
-    file.SetString(kSection, cWString(u"MPointA0 Pos"), cWString(u"0.25"));
-    file.SetString(kSection, cWString(u"PointA1 Alpha"), cWString(u"0"));
+    cGradient(7).Save(file, kGradientSection, cWString());
+    file.SetString(kGradientSection, cWString(u"MPointC0 Pos"), cWString(u"0.3"));
+    file.SetString(kGradientSection, cWString(u"MPointC1 Pos"), cWString(u"0.6"));
+    file.SetString(kGradientSection, cWString(u"MPointA0 Pos"), cWString(u"0.25"));
+    file.SetString(kGradientSection, cWString(u"PointA1 Alpha"), cWString(u"0"));
     cGradient gradient;
-    gradient.Load(file, kSection, cWString(), cWString());
+    gradient.Load(file, kGradientSection, cWString(), cWString());
     gradient.Reverse();
 
     const std::pair<double, uint32_t> colors[] = {
@@ -422,7 +419,7 @@ TEST_F(GradientTest, ReverseMirrorsStopsAndMidpoints) {
 
 TEST_F(GradientTest, EmptyListsLeaveTheirTablesAlone) {
     cGradient empty;
-    EXPECT_EQ(Colors(empty, 3), (std::vector<uint32_t>(4, kUntouched)));
+    EXPECT_EQ(Colors(empty, 3), (std::vector<uint32_t>(4, kUntouchedColor)));
     EXPECT_EQ(Pixels(empty, 3), (std::vector<cRGBAPixel>(4, kUntouchedPixel)));
 
     // Colours without opacities: no pixels. Opacities without colours: pixels of colour 0.
@@ -430,7 +427,7 @@ TEST_F(GradientTest, EmptyListsLeaveTheirTablesAlone) {
     EXPECT_EQ(Colors(colorsOnly, 2)[0], Rgb(9, 9, 9));
     EXPECT_EQ(Pixels(colorsOnly, 2), (std::vector<cRGBAPixel>(3, kUntouchedPixel)));
     cGradient opacitiesOnly = Stored({{u"NumPC", u"-4"}, {u"PointA0 Alpha", u"200"}, {u"PointA1 Pos", u"1"}});
-    EXPECT_EQ(Colors(opacitiesOnly, 2), (std::vector<uint32_t>(3, kUntouched)));
+    EXPECT_EQ(Colors(opacitiesOnly, 2), (std::vector<uint32_t>(3, kUntouchedColor)));
     EXPECT_EQ(Pixels(opacitiesOnly, 2)[0], (cRGBAPixel{0, 0, 0, 200}));
 }
 
@@ -438,7 +435,7 @@ TEST_F(GradientTest, SaveWritesEveryValueAndLoadReadsItBack) {
     cGradient gradient(8);
     gradient.SetOpacityStop(0.5, 77);
     cConfigFile file;
-    gradient.Save(file, kSection, cWString(u"Param_2_"));
+    gradient.Save(file, kGradientSection, cWString(u"Param_2_"));
 
     struct cKey {
         const char16_t* key;
@@ -461,10 +458,10 @@ TEST_F(GradientTest, SaveWritesEveryValueAndLoadReadsItBack) {
         {u"Param_2_Dither", "0"},
     };
     for (const cKey& k : keys)
-        EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(k.key))), k.value) << Narrow(cWString(k.key));
+        EXPECT_EQ(Narrow(file.GetValue(kGradientSection, cWString(k.key))), k.value) << Narrow(cWString(k.key));
 
     cGradient loaded(3);
-    loaded.Load(file, kSection, cWString(u"Param_2_"), cWString(u"Default"));
+    loaded.Load(file, kGradientSection, cWString(u"Param_2_"), cWString(u"Default"));
     EXPECT_EQ(Narrow(loaded.GetName()), Narrow(gradient.GetName()));
     ASSERT_EQ(loaded.ColorStopCount(), 7);
     for (int32_t i = 0; i < 7; ++i) {
@@ -481,15 +478,15 @@ TEST_F(GradientTest, SaveWritesEveryValueAndLoadReadsItBack) {
     // Pen stops keep their kind; noise and dither come back.
     cConfigFile penFile;
     cGradient withPens;
-    cGradient(0).Save(penFile, kSection, cWString());
-    withPens.Load(penFile, kSection, cWString(), cWString());
+    cGradient(0).Save(penFile, kGradientSection, cWString());
+    withPens.Load(penFile, kGradientSection, cWString(), cWString());
     EXPECT_EQ(withPens.GetColorStop(0).kind, 4);
     EXPECT_EQ(withPens.GetColorStop(1).kind, 5);
     cGradient noisy = Stored({{u"Noise", u"40"}, {u"Dither", u"60"}, {u"Name", u"Mine"}});
     cConfigFile noisyFile;
-    noisy.Save(noisyFile, kSection, cWString());
+    noisy.Save(noisyFile, kGradientSection, cWString());
     cGradient back;
-    back.Load(noisyFile, kSection, cWString(), cWString(u"Default"));
+    back.Load(noisyFile, kGradientSection, cWString(), cWString(u"Default"));
     EXPECT_EQ(back.GetNoise(), 40);
     EXPECT_EQ(back.GetDither(), 60);
     EXPECT_EQ(Narrow(back.GetName()), "Mine");
@@ -497,7 +494,7 @@ TEST_F(GradientTest, SaveWritesEveryValueAndLoadReadsItBack) {
 
 TEST_F(GradientTest, LoadTakesDefaultsForMissingKeys) {
     cGradient gradient(5);
-    gradient.Load(cConfigFile(), kSection, cWString(u"x"), cWString(u"Default"));
+    gradient.Load(cConfigFile(), kGradientSection, cWString(u"x"), cWString(u"Default"));
     EXPECT_EQ(Narrow(gradient.GetName()), "Default");
     ASSERT_EQ(gradient.ColorStopCount(), 2);
     ASSERT_EQ(gradient.OpacityStopCount(), 2);
@@ -539,7 +536,7 @@ cConfigFile RangeFile(const std::function<uint32_t(int32_t)>& step, int32_t keys
             std::snprintf(digits, sizeof(digits), "%08X", step(key * 32 + j));
             text += digits;
         }
-        file.SetString(kSection, cWString::Format(u"range%d", key * 32), cWString::Format(u"%s", text.c_str()));
+        file.SetString(kGradientSection, cWString::Format(u"range%d", key * 32), cWString::Format(u"%s", text.c_str()));
     }
     return file;
 }
@@ -563,7 +560,7 @@ TEST_F(GradientTest, RangeTableThinsToTheStopsThatMatter) {
     };
     for (const cCase& c : cases) {
         cGradient gradient;
-        EXPECT_TRUE(gradient.LoadRangeTable(RangeFile(c.step), kSection, 1.0)) << c.what;
+        EXPECT_TRUE(gradient.LoadRangeTable(RangeFile(c.step), kGradientSection, 1.0)) << c.what;
         ASSERT_EQ(gradient.ColorStopCount(), int32_t(c.colors.size())) << c.what;
         for (size_t i = 0; i < c.colors.size(); ++i) {
             const cGradientColorStop& stop = gradient.GetColorStop(int32_t(i));
@@ -580,7 +577,7 @@ TEST_F(GradientTest, RangeTableThinsToTheStopsThatMatter) {
 
     // A curved ramp keeps more stops, never its first or last.
     cGradient curved;
-    curved.LoadRangeTable(RangeFile([](int32_t i) { return uint32_t(i * i / 255) << 24 | 0xFF; }), kSection, 1.0);
+    curved.LoadRangeTable(RangeFile([](int32_t i) { return uint32_t(i * i / 255) << 24 | 0xFF; }), kGradientSection, 1.0);
     EXPECT_GT(curved.ColorStopCount(), 4);
     EXPECT_LT(curved.ColorStopCount(), 20);
     EXPECT_EQ(curved.GetColorStop(0).position, 0.0);
@@ -590,10 +587,10 @@ TEST_F(GradientTest, RangeTableThinsToTheStopsThatMatter) {
 TEST_F(GradientTest, RangeTableSkipsShortKeysAndScalesOpacity) {
     // Only the first two keys are stored, the second one character short; no thinning of a noisy run.
     cConfigFile file = RangeFile([](int32_t i) { return uint32_t(i % 2 ? 0xFF000000u : 0x00FF0000u) | 200; }, 2);
-    const cWString cut(file.GetValue(kSection, cWString(u"range32")).View().substr(1).data());
-    file.SetString(kSection, cWString(u"range32"), cut);
+    const cWString cut(file.GetValue(kGradientSection, cWString(u"range32")).View().substr(1).data());
+    file.SetString(kGradientSection, cWString(u"range32"), cut);
     cGradient gradient;
-    EXPECT_TRUE(gradient.LoadRangeTable(file, kSection, 0.5));
+    EXPECT_TRUE(gradient.LoadRangeTable(file, kGradientSection, 0.5));
     EXPECT_EQ(gradient.ColorStopCount(), 32);
     ASSERT_EQ(gradient.OpacityStopCount(), 2);
     EXPECT_EQ(gradient.GetOpacityStop(0).opacity, 100);
@@ -601,7 +598,7 @@ TEST_F(GradientTest, RangeTableSkipsShortKeysAndScalesOpacity) {
 
     // Nothing stored: no colour stops at all.
     cGradient nothing(3);
-    EXPECT_TRUE(nothing.LoadRangeTable(cConfigFile(), kSection, 1.0));
+    EXPECT_TRUE(nothing.LoadRangeTable(cConfigFile(), kGradientSection, 1.0));
     EXPECT_EQ(nothing.ColorStopCount(), 0);
 }
 

@@ -27,14 +27,14 @@ struct cPresetPoint {
     double y;
 };
 
-struct cPreset {
+struct cProfilePreset {
     int32_t mode;
     int32_t count;
     cPresetPoint points[11];
 };
 
 // Built-in curves 0 to 12: every point in order, the first and last at x = 0 and x = 1.
-const cPreset kPresets[] = {
+const cProfilePreset kProfilePresets[] = {
     {1, 2, {{0, 0}, {1, 1}}},
     {1, 2, {{0, 1}, {1, 0}}},
     {1, 6, {{0, 0}, {0.1, 1}, {0.2, 0}, {0.8, 0}, {0.9, 1}, {1, 0}}},
@@ -49,7 +49,7 @@ const cPreset kPresets[] = {
     {1, 2, {{0, 1}, {1, 1}}},
     {0, 5, {{0, 0}, {0.15, 0.5}, {0.25, 0.75}, {0.5, 0.95}, {1, 1}}},
 };
-constexpr int32_t kPresetCount = int32_t(sizeof(kPresets) / sizeof(kPresets[0]));
+constexpr int32_t kProfilePresetCount = int32_t(sizeof(kProfilePresets) / sizeof(kProfilePresets[0]));
 
 // The last table index for a sample span: n rounded up. False when no table of that span can exist (a span that is
 // not a number or beyond the integers).
@@ -203,7 +203,7 @@ void cProfile::ResetPoints() {
 }
 
 void cProfile::ApplyPreset(int32_t presetType) {
-    const cPreset& preset = kPresets[presetType >= 0 && presetType < kPresetCount ? presetType : 0];
+    const cProfilePreset& preset = kProfilePresets[presetType >= 0 && presetType < kProfilePresetCount ? presetType : 0];
     ResetPoints();
     for (int32_t i = 1; i + 1 < preset.count; ++i) {
         AddPoint(preset.points[i].x, preset.points[i].y);

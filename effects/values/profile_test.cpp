@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "foundation/config_file.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
 
-constexpr uint16_t kUntouched = 0xBEEF;
-const cWString kSection(u"Effect");
-
-std::string Narrow(const cWString& text) {
-    return std::string(text.View().begin(), text.View().end());
-}
+constexpr uint16_t kUntouchedEntry = 0xBEEF;
+const cWString kProfileSection(u"Effect");
 
 // A profile with exactly these points (the first at x = 0 and the last at x = 1), made through the editing
 // operations.
@@ -56,7 +53,7 @@ void ExpectPoints(const cProfile& profile, std::initializer_list<cProfilePoint> 
 
 // Entries 0 to ceil(n) sampled over a table full of a marker, with the marker also in the spare entry after them.
 std::vector<uint16_t> Sampled(const cProfile& profile, double n, int32_t full = 65535) {
-    std::vector<uint16_t> table(size_t(std::ceil(n)) + 2, kUntouched);
+    std::vector<uint16_t> table(size_t(std::ceil(n)) + 2, kUntouchedEntry);
     profile.SampleTable(table.data(), n, full);
     return table;
 }
@@ -107,7 +104,7 @@ TEST(ProfileTest, LinearSamplingRunsTheAxisBackwards) {
     const std::vector<uint16_t> ramp = Sampled(cProfile(), 255);
     for (int32_t k = 0; k <= 255; ++k)
         EXPECT_EQ(ramp[size_t(k)], 65535 - 257 * k) << k;
-    EXPECT_EQ(ramp[256], kUntouched);
+    EXPECT_EQ(ramp[256], kUntouchedEntry);
 
     struct cCase {
         const char* what;
@@ -121,36 +118,36 @@ TEST(ProfileTest, LinearSamplingRunsTheAxisBackwards) {
          Curve({{0, 0}, {0.5, 1}, {1, 0}}, 1),
          10,
          65535,
-         {0, 13107, 26214, 39321, 52428, 65535, 52428, 39321, 26214, 13107, 0, kUntouched}},
+         {0, 13107, 26214, 39321, 52428, 65535, 52428, 39321, 26214, 13107, 0, kUntouchedEntry}},
         // A span that is not whole is rounded up.
         {"peak, span 9.5",
          Curve({{0, 0}, {0.5, 1}, {1, 0}}, 1),
          9.5,
          65535,
-         {0, 13107, 26214, 39321, 52428, 65535, 52428, 39321, 26214, 13107, 0, kUntouched}},
+         {0, 13107, 26214, 39321, 52428, 65535, 52428, 39321, 26214, 13107, 0, kUntouchedEntry}},
         // Knot positions are truncated to whole entries: x = 0.45 lands at 5.5, drawn from 5.
         {"knot between entries",
          Curve({{0, 0}, {0.45, 1}, {1, 0}}, 1),
          10,
          100,
-         {0, 20, 40, 60, 80, 100, 80, 60, 40, 20, 0, kUntouched}},
+         {0, 20, 40, 60, 80, 100, 80, 60, 40, 20, 0, kUntouchedEntry}},
         // Values beyond the full scale are limited to it, values below 0 raised to 0.
-        {"beyond the scale", Curve({{0, -0.5}, {0.5, 1.5}, {1, 2}}, 1), 4, 100, {100, 100, 100, 50, 0, kUntouched}},
+        {"beyond the scale", Curve({{0, -0.5}, {0.5, 1.5}, {1, 2}}, 1), 4, 100, {100, 100, 100, 50, 0, kUntouchedEntry}},
         // An end point moved inside leaves the entries beyond it as they were.
         {"short curve",
          Curve({{0, 0}, {0.5, 1}}, 1),
          10,
          10,
-         {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, 10, 8, 6, 4, 2, 0, kUntouched}},
+         {kUntouchedEntry, kUntouchedEntry, kUntouchedEntry, kUntouchedEntry, kUntouchedEntry, 10, 8, 6, 4, 2, 0, kUntouchedEntry}},
         // With two points every mode is the straight line.
-        {"two points, smooth", Curve({{0, 0}, {1, 1}}, 0), 4, 100, {100, 75, 50, 25, 0, kUntouched}},
-        {"two points, polynomial", Curve({{0, 0}, {1, 1}}, 2), 4, 100, {100, 75, 50, 25, 0, kUntouched}},
+        {"two points, smooth", Curve({{0, 0}, {1, 1}}, 0), 4, 100, {100, 75, 50, 25, 0, kUntouchedEntry}},
+        {"two points, polynomial", Curve({{0, 0}, {1, 1}}, 2), 4, 100, {100, 75, 50, 25, 0, kUntouchedEntry}},
         // A mode outside 0 to 2 samples nothing once the curve has inner points.
         {"unknown mode",
          Curve({{0, 0}, {0.5, 1}, {1, 0}}, 5),
          2,
          100,
-         {kUntouched, kUntouched, kUntouched, kUntouched}},
+         {kUntouchedEntry, kUntouchedEntry, kUntouchedEntry, kUntouchedEntry}},
     };
     for (const cCase& c : cases) {
         const std::vector<uint16_t> table = Sampled(c.profile, c.n, c.full);
@@ -193,7 +190,7 @@ TEST(ProfileTest, SmoothSamplingPassesThroughTheKnotsWithFlatEnds) {
     }
     // A smooth step starts flat: at a tenth of the segment it has risen by 3 u^2 - 2 u^3 = 2.8 %.
     EXPECT_NEAR(peak[95], 0.028 * 65535, 40);
-    EXPECT_EQ(peak[101], kUntouched);
+    EXPECT_EQ(peak[101], kUntouchedEntry);
 
     // Inner knots take slopes from their neighbours; the curve still meets each knot and stays monotone.
     const std::vector<uint16_t> table = Sampled(cProfile(9), 100);
@@ -244,7 +241,7 @@ TEST(ProfileTest, PolynomialSamplingFitsEveryPointAndLeavesTheLastEntry) {
             const double y = std::trunc(Lagrange(c.points, 1.0 - k / 99.0) * 65535);
             EXPECT_NEAR(table[size_t(k)], std::min(std::max(y, 0.0), 65535.0), 1) << c.what << " entry " << k;
         }
-        EXPECT_EQ(table[100], kUntouched) << c.what;
+        EXPECT_EQ(table[100], kUntouchedEntry) << c.what;
     }
 }
 
@@ -314,8 +311,8 @@ TEST(ProfileTest, EveryChangeDropsTheEvaluationTable) {
         {"Load",
          [](cProfile& p) {
              cConfigFile file;
-             cProfile(1).Save(file, kSection, cWString());
-             p.Load(file, kSection, cWString());
+             cProfile(1).Save(file, kProfileSection, cWString());
+             p.Load(file, kProfileSection, cWString());
          },
          0.75},
     };
@@ -466,17 +463,17 @@ TEST(ProfileTest, KeysCarryTheProfilePrefix) {
     };
     for (const cCase& c : cases) {
         cConfigFile file;
-        EXPECT_TRUE(cProfile(5).Save(file, kSection, cWString(c.prefix)));
-        EXPECT_EQ(file.GetInt(kSection, cWString(c.key), -1), 5) << Narrow(cWString(c.key));
+        EXPECT_TRUE(cProfile(5).Save(file, kProfileSection, cWString(c.prefix)));
+        EXPECT_EQ(file.GetInt(kProfileSection, cWString(c.key), -1), 5) << Narrow(cWString(c.key));
         cProfile loaded;
-        EXPECT_TRUE(loaded.Load(file, kSection, cWString(c.prefix))) << Narrow(cWString(c.key));
+        EXPECT_TRUE(loaded.Load(file, kProfileSection, cWString(c.prefix))) << Narrow(cWString(c.key));
         EXPECT_FALSE(loaded.Differs(cProfile(5))) << Narrow(cWString(c.key));
     }
     // Saved under "Prof_", the keys are not those of an empty prefix.
     cConfigFile file;
-    cProfile(5).Save(file, kSection, cWString(u"Prof_"));
+    cProfile(5).Save(file, kProfileSection, cWString(u"Prof_"));
     cProfile loaded(cWString(u"kept"));
-    EXPECT_FALSE(loaded.Load(file, kSection, cWString()));
+    EXPECT_FALSE(loaded.Load(file, kProfileSection, cWString()));
     EXPECT_EQ(loaded.PointCount(), 2);
 }
 
@@ -486,7 +483,7 @@ TEST(ProfileTest, SaveWritesTheKeysAndLoadReadsThemBack) {
     profile.FromString(cWString(u"4 0 0 0 0 0.6 0.75 0.1 0.25 1 0.5 "));
     ASSERT_EQ(profile.GetCurrent(), 1);
     cConfigFile file;
-    profile.Save(file, kSection, cWString(u"p"));
+    profile.Save(file, kProfileSection, cWString(u"p"));
 
     struct cKey {
         const char16_t* key;
@@ -498,10 +495,10 @@ TEST(ProfileTest, SaveWritesTheKeysAndLoadReadsThemBack) {
         {u"pProf_point3", "1 0.5"}, {u"pProf_Name", "Falloff"},
     };
     for (const cKey& k : keys)
-        EXPECT_EQ(Narrow(file.GetValue(kSection, cWString(k.key))), k.value) << Narrow(cWString(k.key));
+        EXPECT_EQ(Narrow(file.GetValue(kProfileSection, cWString(k.key))), k.value) << Narrow(cWString(k.key));
 
     cProfile loaded(7);
-    ASSERT_TRUE(loaded.Load(file, kSection, cWString(u"p")));
+    ASSERT_TRUE(loaded.Load(file, kProfileSection, cWString(u"p")));
     EXPECT_EQ(Narrow(loaded.GetName()), "Falloff");
     EXPECT_EQ(loaded.GetMode(), 0);
     // The last inner point read is the current one.
@@ -545,9 +542,9 @@ TEST(ProfileTest, LoadTakesDefaultsAndRefusesTooFewPoints) {
     for (const cCase& c : cases) {
         cConfigFile file;
         for (const auto& key : c.keys)
-            file.SetString(kSection, cWString(key.first), cWString(key.second));
+            file.SetString(kProfileSection, cWString(key.first), cWString(key.second));
         cProfile profile = Curve({{0, 0.5}, {0.3, 0.4}, {1, 0.6}}, 0);
-        EXPECT_EQ(profile.Load(file, kSection, cWString()), c.loaded) << c.what;
+        EXPECT_EQ(profile.Load(file, kProfileSection, cWString()), c.loaded) << c.what;
         EXPECT_EQ(profile.GetMode(), c.mode) << c.what;
         EXPECT_EQ(profile.GetCurrent(), c.current) << c.what;
         EXPECT_EQ(Narrow(profile.GetName()), "curve") << c.what;
@@ -563,10 +560,10 @@ TEST(ProfileTest, LoadTakesDefaultsAndRefusesTooFewPoints) {
 
 TEST(ProfileTest, LoadOfAHugeCountStopsAtTheMostPointsKept) {
     cConfigFile file;
-    file.SetInt(kSection, cWString(u"NumPoint"), INT32_MAX);
+    file.SetInt(kProfileSection, cWString(u"NumPoint"), INT32_MAX);
     cProfile profile;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(profile.Load(file, kSection, cWString()));
+    EXPECT_TRUE(profile.Load(file, kProfileSection, cWString()));
     EXPECT_EQ(profile.PointCount(), 10002);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

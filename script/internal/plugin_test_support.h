@@ -4,6 +4,7 @@
 // names, and the log the test plug-ins write their calls into.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "image/rgba_block.h"
 #include "script/plugin_host.h"
 
 class cPluginHostTest : public cClipTest {
@@ -72,3 +74,12 @@ protected:
     std::string mSetPlugins;
     std::string mLog;
 };
+
+// A pointer as the 64-bit word a plug-in's argument block carries.
+inline uint64_t P(const void* pointer) {
+    return uint64_t(reinterpret_cast<uintptr_t>(pointer));
+}
+
+inline uint32_t Argb(const cRGBAPixel& pixel) {
+    return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
+}
