@@ -1,6 +1,7 @@
 // The built program on a 1920 x 1080 X server, driven with XTest keys: a second project window ("m") cascades partly
 // off the screen; when the program quits ("Q") the placement it saves lies on the screen above the info bar, and a
-// placement saved off the screen opens fitted, with the info bar in view.
+// placement saved off the screen opens fitted, with the info bar in view. A second window cascaded from one near the
+// bottom right of the screen opens fitted to the screen too.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -69,6 +70,25 @@ TEST_F(ProjectWindowPlacementXvfb, SavedPlacementsAreFittedToTheScreen) {
     EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the window leaves the info bar in view";
     Quit(*again);
     EXPECT_LE(Saved(u"ReqY") + Saved(u"ReqH"), kScreenHeight);
+}
+
+// The first window near the bottom right of the screen (its saved placement, fitted when read), then "m": the
+// cascaded window lies on the screen above the info bar, so the info bar under it stays in view.
+TEST_F(ProjectWindowPlacementXvfb, ACascadedWindowOpensOnTheScreen) {
+    WriteSettings({{u"ReqMode", u"0"}, {u"ReqX", u"1000"}, {u"ReqY", u"500"}, {u"ReqW", u"880"}, {u"ReqH", u"500"}},
+                  u"Display");
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    const uint32_t infoBar = Settled().At(kInfoBarX, kInfoBarY);
+    MoveTo(kRestX, kRestY);
+    PressKey(XK_m);
+    Pause(2000);
+    const cPicture shot = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_cascade_xvfb.ppm"), shot));
+    EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the cascaded window leaves the info bar in view";
+    Quit(*run);
 }
 
 } // namespace
