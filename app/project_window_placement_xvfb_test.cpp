@@ -41,19 +41,30 @@ protected:
         EXPECT_EQ(run.WaitForExit(std::chrono::seconds(60)), 0) << run.Err();
     }
     int32_t Saved(const char16_t* key) const { return std::stoi(ReadSetting(u"Display", key)); }
+    // Starts the program and reads the info bar's colour at its probe point; false when the test does not go on.
+    bool StartReadingTheInfoBar(std::unique_ptr<cProgramRun>& run, uint32_t& infoBar) {
+        StartOnServer(&run);
+        if (!Going())
+            return false;
+        infoBar = Settled().At(kInfoBarX, kInfoBarY);
+        return true;
+    }
+    // A second project window ("m"), cascaded from the first.
+    void OpenSecondWindow() const {
+        MoveTo(kRestX, kRestY);
+        PressKey(XK_m);
+        Pause(2000);
+    }
 };
 
 TEST_F(ProjectWindowPlacementXvfb, SavedPlacementsAreFittedToTheScreen) {
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (!Going())
+    uint32_t infoBar = 0;
+    if (!StartReadingTheInfoBar(run, infoBar))
         return;
-    const uint32_t infoBar = Settled().At(kInfoBarX, kInfoBarY);
 
     // A second window, then quit: the saved window lies above the info bar.
-    MoveTo(kRestX, kRestY);
-    PressKey(XK_m);
-    Pause(2000);
+    OpenSecondWindow();
     Quit(*run);
     ASSERT_EQ(ReadSetting(u"Display", u"ReqMode"), "0");
     EXPECT_LE(Saved(u"ReqY") + Saved(u"ReqH"), kInfoBarTop);
@@ -78,13 +89,10 @@ TEST_F(ProjectWindowPlacementXvfb, ACascadedWindowOpensOnTheScreen) {
     WriteSettings({{u"ReqMode", u"0"}, {u"ReqX", u"1000"}, {u"ReqY", u"500"}, {u"ReqW", u"880"}, {u"ReqH", u"500"}},
                   u"Display");
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (!Going())
+    uint32_t infoBar = 0;
+    if (!StartReadingTheInfoBar(run, infoBar))
         return;
-    const uint32_t infoBar = Settled().At(kInfoBarX, kInfoBarY);
-    MoveTo(kRestX, kRestY);
-    PressKey(XK_m);
-    Pause(2000);
+    OpenSecondWindow();
     const cPicture shot = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_cascade_xvfb.ppm"), shot));
     EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the cascaded window leaves the info bar in view";
