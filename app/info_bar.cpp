@@ -27,13 +27,6 @@ namespace nUI = nBase::nUserInteraction;
 
 namespace {
 
-// Whether a tool shows something of its own over the picture at the clip pixel (a brush preview under the pointer).
-bool ToolFeedbackAt(int32_t x, int32_t y) {
-    const cPaintContext& context = GetMainPaintContext();
-    return context.feedbackShown != 0 && x >= context.feedbackX && y >= context.feedbackY &&
-           x - context.feedbackX < context.feedbackWidth && y - context.feedbackY < context.feedbackHeight;
-}
-
 class cProgramStatusBarHooks : public nStatusBar::cStatusBarHooks {
 public:
     // Over the canvas the info bar shows the picture's pixel position and colour, not those of the window.
@@ -45,14 +38,8 @@ public:
         double clipY = 0;
         if (!nPointerRouting::CanvasPointUnder(windowX, windowY, clipX, clipY))
             return cStatusBarHooks::ColorUnderPointer(windowX, windowY);
-        const cMultiProject* clip = GetCurrentProject();
-        const int32_t x = int32_t(std::floor(clipX));
-        const int32_t y = int32_t(std::floor(clipY));
-        if (x < 0 || y < 0 || x >= clip->mWidth || y >= clip->mHeight)
-            return 0;
-        // The display holds the picture except where a tool's preview lies; there the picture is composed afresh.
-        cRGBAPixel pixel = GetDisplayPixel(x, y);
-        if (ToolFeedbackAt(x, y) && !ComposePicturePixel(x, y, pixel))
+        cRGBAPixel pixel{};
+        if (!GetPicturePixel(int32_t(std::floor(clipX)), int32_t(std::floor(clipY)), pixel))
             return 0;
         UnpremultiplySpanInPlace(&pixel, 1);
         return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;

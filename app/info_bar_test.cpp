@@ -27,6 +27,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester_geometry.h"
 #include "mainwindow/status_bar.h"
+#include "panels/tool/coordinates_panel.h"
 #include "platform/display_headless.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -251,6 +252,15 @@ TEST_F(InfoBarReadout, OverTheCanvasThePictureIsRead) {
     EXPECT_EQ(y, 20.25);
     EXPECT_EQ(hooks.ColorUnderPointer(110, 120), 0xffff0000u) << "under the preview";
     EXPECT_EQ(hooks.ColorUnderPointer(130, 140), 0xffff0000u) << "away from it";
+    // The coordinates panel's own read of the colour at a picture pixel: the picture's too.
+    static uint32_t sPanelColour = 0;
+    nCoordinatesPanel::SetInfoBarDisplay([](uint32_t colour, double, double) { sPanelColour = colour; });
+    for (const auto& [px, py] : {std::pair{10.5, 20.25}, std::pair{30.0, 40.0}}) {
+        sPanelColour = 0;
+        ShowPointerInfo(px, py, 0, 0);
+        EXPECT_EQ(sPanelColour, 0xffff0000u) << px << ", " << py;
+    }
+    nCoordinatesPanel::SetInfoBarDisplay(nullptr);
     // Over the view, outside the picture: no colour.
     EXPECT_EQ(hooks.ColorUnderPointer(170, 120), 0u);
     mView.hits = false;

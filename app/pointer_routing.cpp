@@ -335,11 +335,13 @@ void RoutePointer() {
         if (!IsPointerCaptured() || !AnyButtonHeld()) {
             RouteToCanvas();
         }
-        // Off the canvas (over a panel, the menu bar or a menu) the brush preview does not stay behind.
+        // Off the canvas (over a panel, the menu bar or a menu) or out of the window the brush preview does not stay
+        // behind.
         double clipX = 0;
         double clipY = 0;
-        if (!AnyButtonHeld() && !CanvasPointUnder(state.windowXFixed / 65536.0, state.windowYFixed / 65536.0, clipX,
-                                                  clipY)) {
+        if (!AnyButtonHeld() && (!IsPointerInMainWindow() || !CanvasPointUnder(state.windowXFixed / 65536.0,
+                                                                               state.windowYFixed / 65536.0, clipX,
+                                                                               clipY))) {
             nToolFramework::Hooks().ClearFeedbackRect();
         }
         return;

@@ -1,6 +1,7 @@
 // The built program on a 1920 x 1080 X server, driven with XTest keys: a second project window ("m") cascades partly
 // off the screen; when the program quits ("Q") the placement it saves lies on the screen above the info bar, and a
-// placement saved off the screen opens fitted, with the info bar in view.
+// placement saved off the screen opens fitted, with the info bar in view. A second window cascaded from one near the
+// bottom right of the screen opens fitted to the screen too.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -40,19 +41,30 @@ protected:
         EXPECT_EQ(run.WaitForExit(std::chrono::seconds(60)), 0) << run.Err();
     }
     int32_t Saved(const char16_t* key) const { return std::stoi(ReadSetting(u"Display", key)); }
+    // Starts the program and reads the info bar's colour at its probe point; false when the test does not go on.
+    bool StartReadingTheInfoBar(std::unique_ptr<cProgramRun>& run, uint32_t& infoBar) {
+        StartOnServer(&run);
+        if (!Going())
+            return false;
+        infoBar = Settled().At(kInfoBarX, kInfoBarY);
+        return true;
+    }
+    // A second project window ("m"), cascaded from the first.
+    void OpenSecondWindow() const {
+        MoveTo(kProjectWindowPlacementRestX, kProjectWindowPlacementRestY);
+        PressKey(XK_m);
+        Pause(2000);
+    }
 };
 
 TEST_F(ProjectWindowPlacementXvfb, SavedPlacementsAreFittedToTheScreen) {
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (!Going())
+    uint32_t infoBar = 0;
+    if (!StartReadingTheInfoBar(run, infoBar))
         return;
-    const uint32_t infoBar = Settled().At(kInfoBarX, kInfoBarY);
 
     // A second window, then quit: the saved window lies above the info bar.
-    MoveTo(kProjectWindowPlacementRestX, kProjectWindowPlacementRestY);
-    PressKey(XK_m);
-    Pause(2000);
+    OpenSecondWindow();
     Quit(*run);
     ASSERT_EQ(ReadSetting(u"Display", u"ReqMode"), "0");
     EXPECT_LE(Saved(u"ReqY") + Saved(u"ReqH"), kInfoBarTop);
@@ -69,6 +81,22 @@ TEST_F(ProjectWindowPlacementXvfb, SavedPlacementsAreFittedToTheScreen) {
     EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the window leaves the info bar in view";
     Quit(*again);
     EXPECT_LE(Saved(u"ReqY") + Saved(u"ReqH"), kScreenHeight);
+}
+
+// The first window near the bottom right of the screen (its saved placement, fitted when read), then "m": the
+// cascaded window lies on the screen above the info bar, so the info bar under it stays in view.
+TEST_F(ProjectWindowPlacementXvfb, ACascadedWindowOpensOnTheScreen) {
+    WriteSettings({{u"ReqMode", u"0"}, {u"ReqX", u"1000"}, {u"ReqY", u"500"}, {u"ReqW", u"880"}, {u"ReqH", u"500"}},
+                  u"Display");
+    std::unique_ptr<cProgramRun> run;
+    uint32_t infoBar = 0;
+    if (!StartReadingTheInfoBar(run, infoBar))
+        return;
+    OpenSecondWindow();
+    const cPicture shot = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_cascade_xvfb.ppm"), shot));
+    EXPECT_TRUE(Near(shot.At(kInfoBarX, kInfoBarY), infoBar)) << "the cascaded window leaves the info bar in view";
+    Quit(*run);
 }
 
 } // namespace

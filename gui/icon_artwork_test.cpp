@@ -159,6 +159,15 @@ TEST_F(IconArtworkTest, ShapesAtChosenPoints) {
         {"SystemScrollbarHorizontal", 2, 3, false}, //   with gaps between them
         {"SystemScrollbarVertical", 3, 1, true},    // grip lines along
         {"SystemScrollbarVertical", 3, 2, false},   //   with gaps between them
+        {"Collapsed02", 3, 4, true},                // a closed group points right
+        {"Collapsed02", 8, 4, false},               //   tip short of the right edge
+        {"Uncollapsed02", 4, 3, true},              // an open one points down
+        {"Uncollapsed02", 4, 8, false},             //   tip short of the bottom
+        {"Color-Pick", 8, 2, true},                 // the eyedropper's bulb at the upper right
+        {"Color-Pick", 1, 1, false},                //   nothing at the upper left
+        {"Lock", 3, 11, true},                      // the padlock's body
+        {"Lock", 6, 9, false},                      //   with its keyhole
+        {"Lock", 6, 4, false},                      //   under the open shackle
     };
     for (const char* theme : kIconArtworkThemes) {
         UseTheme(theme);

@@ -163,6 +163,7 @@ enum ePlatformEventKind : int32_t {
     kEventText = 13,          // text (UTF-8): committed input-method text that came without a key event
     kEventState = 14,         // state: the window was minimised, maximised, restored or made full screen
     kEventDisplayChange = 15, // monitors or depth changed; ask `GetMonitors` and `GetDepth` again
+    kEventPointerLeave = 16,  // the pointer left the window for another one or the desktop; motion brings it back
 };
 
 // One event from the back end. Fields not named for a kind are zero or empty.

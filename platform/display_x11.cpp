@@ -649,7 +649,8 @@ bool cX11DisplayImpl::OpenWindow(const cWindowOptions& options) {
     attributes.colormap = mColormap;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask |
-                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | PropertyChangeMask;
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                            PropertyChangeMask;
     mWindow =
         XCreateWindow(mDisplay, mRoot, client.left, client.top, client.width, client.height, 0, mDepth, InputOutput,
                       mVisual, CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
@@ -1226,6 +1227,19 @@ void cX11DisplayImpl::HandleEvent(XEvent& event) {
         Push(std::move(out));
         break;
     }
+    case LeaveNotify:
+        // Grabs (a held button, a menu of the window manager) send crossings of their own; only a real leave counts.
+        mLastTime = event.xcrossing.time;
+        if (event.xcrossing.window == mWindow && event.xcrossing.mode == NotifyNormal &&
+            event.xcrossing.detail != NotifyInferior) {
+            cPlatformEvent out;
+            out.kind = kEventPointerLeave;
+            out.x = event.xcrossing.x;
+            out.y = event.xcrossing.y;
+            out.modifiers = ModifiersFromState(event.xcrossing.state);
+            Push(std::move(out));
+        }
+        break;
     case Expose:
         if (event.xexpose.window == mWindow) {
             // The framebuffer still holds the picture: show it again at once, and tell the program.

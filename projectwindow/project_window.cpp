@@ -344,6 +344,7 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
     // placed from the defaults takes the place of its inner area.
     bool framePlace = true;
     bool placedFromSettings = false;
+    bool cascaded = false;
 
     if (cProjectWindow* active = GetProjectWindow(gActiveZoomWindow)) {
         if (active->mPlacement == cProjectWindow::kDocked) {
@@ -356,6 +357,7 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
             int32_t inner[4];
             InnerRect(gActiveZoomWindow, inner);
             framePlace = false;
+            cascaded = true;
             rect[0] = UiUnscaleFloor(inner[0]) + 75;
             rect[1] = UiUnscaleFloor(inner[1]) + 75;
             rect[2] = UiUnscaleCeil(inner[2]);
@@ -406,10 +408,10 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
         requester->mSavedX += dx;
         requester->mSavedY += dy;
     }
-    // A place read from the settings lies inside the area (a stored one may lie anywhere); a maximised window keeps
-    // its normal rectangle there for its restore. Fitted before the window takes the requester, which lays the
-    // window out for the final size.
-    if (placedFromSettings && !dockingMode) {
+    // A place read from the settings, or cascaded from a window near the area's edge, lies inside the area (a stored
+    // one may lie anywhere); a maximised window keeps its normal rectangle there for its restore. Fitted before the
+    // window takes the requester, which lays the window out for the final size.
+    if ((placedFromSettings || cascaded) && !dockingMode) {
         int32_t normal[4];
         NormalRect(requester, normal);
         int32_t fitted[4] = {normal[0], normal[1], normal[2], normal[3]};

@@ -122,7 +122,17 @@ TEST_F(ProjectWindowTest, OpensOnTheCurrentClipAsItsActiveZoomWindow) {
     RunIdleCallbacks();
     EXPECT_EQ(window->mRedrawCount, 1);
 
-    // A second window cascades 75 units right of and below the active one, not maximised.
+    // A second window cascades 75 units right of and below the active one, not maximised, inside the project
+    // windows' area (here the main window's 1200 x 700).
+    cProjectWindowHooks area;
+    area.getRequesterArea = [](int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+        *x = 0;
+        *y = 0;
+        *width = 1200;
+        *height = 700;
+        return true;
+    };
+    SetProjectWindowHooks(area);
     const cAIRequester* first = window->mRequester;
     cProjectWindow* second = Open();
     EXPECT_EQ(UiUnscaleFloor(second->mRequester->mX + second->mRequester->mInnerLeft),

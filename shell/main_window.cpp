@@ -50,6 +50,8 @@ struct cWindowState {
     int32_t minPosition[2] = {-1, -1};
     int32_t maxPosition[2] = {-1, -1};
     bool textFieldActive = false;
+    // Cleared when the pointer leaves the window, set again by its next motion or button there.
+    bool pointerInWindow = true;
     cMainWindowSeams seams;
 };
 
@@ -580,8 +582,18 @@ void MainWindowProc(const nPlatform::cPlatformEvent& event) {
     case nPlatform::kEventMotion:
     case nPlatform::kEventButtonDown:
     case nPlatform::kEventButtonUp:
+        window.pointerInWindow = true;
         HandlePointer(event);
         break;
+    case nPlatform::kEventPointerLeave: {
+        // The pointer's position where it left goes in as a move, so that the main loop routes the pointer once more
+        // and what follows it over the window (the brush preview) lets go.
+        window.pointerInWindow = false;
+        nPlatform::cPlatformEvent move = event;
+        move.kind = nPlatform::kEventMotion;
+        HandlePointer(move);
+        break;
+    }
     case nPlatform::kEventText:
         HandleText(event.text);
         break;
@@ -592,6 +604,10 @@ void MainWindowProc(const nPlatform::cPlatformEvent& event) {
 
 cDisplayRecord* GetMainDisplay() {
     return Window().display;
+}
+
+bool IsPointerInMainWindow() {
+    return Window().pointerInWindow;
 }
 
 void EnterFullScreen(cDisplayRecord* display) {

@@ -85,6 +85,9 @@ void RestoreMainWindow(cDisplayRecord* display);
 void MinimizeMainWindow(cDisplayRecord* display);
 // Shows the window and gives it a client area of width x height, keeping its top-left corner.
 void SetMainClientSize(cDisplayRecord* display, int32_t width, int32_t height);
+// False from the moment the pointer left the window (for another window or the desktop) until it moves or presses a
+// button over the window again.
+bool IsPointerInMainWindow();
 void SetMainWindowTitle(cDisplayRecord* display, const cWString& text);
 bool IsMainWindowIconic();
 // The window's back end while the window exists, else null.

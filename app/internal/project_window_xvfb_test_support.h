@@ -143,7 +143,8 @@ namespace nProjectWindowXvfbTest {
 // new clip's first layer is, by the layer defaults). The path.
 inline std::string WriteFramesProject(const std::string& path, int32_t width, int32_t height, int32_t frames,
                                       int32_t held, int32_t extra, const std::function<uint32_t(int32_t)>& colour,
-                                      bool slidable = false) {
+                                      bool slidable = false,
+                                      const std::function<void(cMultiProject*)>& more = nullptr) {
     return WriteNewClipProject(path, width, height, [&](cMultiProject* clip) {
         cLayer* layer = clip->mCurrentLayer;
         EXPECT_NE(layer, nullptr);
@@ -168,6 +169,8 @@ inline std::string WriteFramesProject(const std::string& path, int32_t width, in
             layer->mFlags &= ~cLayer::kFlagLockPosition;
         }
         clip->mCurrentFrame = 0;
+        if (more)
+            more(clip);
         return true;
     });
 }

@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 91> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 96> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -106,6 +106,12 @@ inline constexpr std::array<cIconArtworkEntry, 91> kIconArtwork = {{
     {"Remote-Stop", 13, 13},
     {"Remote-LoopOff", 13, 13},
     {"Remote-LoopOn", 13, 13},
+    // The colour panel: its group openers, pick, swap and lock buttons.
+    {"Collapsed02", 9, 9},
+    {"Uncollapsed02", 9, 9},
+    {"Color-Pick", 11, 11},
+    {"Color-Swap", 9, 9},
+    {"Lock", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -642,6 +642,39 @@ const cIconDrawing kDrawings[] = {
          ArrowHead(c, {4.0, 2.5}, {7.5, 2.5});
          c.Disc({6.5, 6.5}, 1.5);
      }},
+    // A closed group points at its name, an open one down at its rows.
+    {"Collapsed02",
+     [](cCanvas& c) {
+         c.Polygon({{2.0, 1.0}, {7.0, 4.5}, {2.0, 8.0}});
+     }},
+    {"Uncollapsed02",
+     [](cCanvas& c) {
+         c.Polygon({{1.0, 2.0}, {8.0, 2.0}, {4.5, 7.0}});
+     }},
+    {"Color-Pick",
+     [](cCanvas& c) {
+         // An eyedropper slanting from its bulb at the upper right down to its tip at the lower left.
+         c.Disc({8.2, 2.8}, 2.2);
+         c.Line({5.0, 3.6}, {7.4, 6.0}, 1.4);
+         c.Line({6.0, 5.0}, {2.6, 8.4}, 1.8);
+         c.Line({2.6, 8.4}, {1.2, 9.8}, 1.0);
+     }},
+    {"Color-Swap",
+     [](cCanvas& c) {
+         // One arrow to the right above one to the left.
+         c.Line({0.8, 2.5}, {6.0, 2.5}, 1.2);
+         c.Polygon({{5.5, 0.5}, {8.5, 2.5}, {5.5, 4.5}});
+         c.Line({3.0, 6.5}, {8.2, 6.5}, 1.2);
+         c.Polygon({{3.5, 4.5}, {0.5, 6.5}, {3.5, 8.5}});
+     }},
+    {"Lock",
+     [](cCanvas& c) {
+         // A padlock: the shackle over the body, with a keyhole.
+         c.Ring({6.5, 5.5}, 3.6, 1.4);
+         c.Rect(2.0, 6.0, 11.0, 12.5);
+         c.Disc({6.5, 8.6}, 1.1, true);
+         c.Rect(6.0, 8.6, 7.0, 11.0, true);
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,7 +16,9 @@
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "formats/deep_file.h"
 #include "gui/button.h"
+#include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
@@ -26,6 +29,7 @@
 #include "gui/requester_geometry.h"
 #include "panels/colour/color_panel_sliders.h"
 #include "panels/colour/color_sub_panel.h"
+#include "panels/colour/color_sub_panels.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/empty_sub_panel.h"
 #include "panels/colour/internal/config_set_test_support.h"
@@ -526,6 +530,58 @@ TEST_F(DockedColorPanelTest, TheDockedPanelTakesItsSubPanelsSize) {
         EXPECT_EQ(InnerSize().x, UiScale(cAIReqBin::kDockedWidth)) << int(groups);
         EXPECT_EQ(InnerSize().y, UiScale(SlidersContentHeight(groups) + kColorPanelFrameHeight)) << int(groups);
     }
+}
+
+// Every icon name the panel asks for while it is built, in each mode and with the sliders' groups open and closed,
+// looked up through the build tree's installed icons.
+std::vector<std::string> gAskedIcons;
+
+cRGBABlock* RecordedThemeIcon(const cWString& name) {
+    gAskedIcons.push_back(Narrow(name));
+    return LoadThemeIcon(name);
+}
+
+class ColorPanelIconsTest : public DockedColorPanelTest {
+protected:
+    void SetUp() override {
+        DockedColorPanelTest::SetUp();
+        std::filesystem::create_directory_symlink(std::filesystem::path(CORVANA_RUNTIME_DIR) / "icons",
+                                                  mBase + "/install/icons");
+        RegisterBuiltInColorSubPanels();
+        SetIconFileLoader(&LoadDeepImageFile);
+        SetIconTheme(cWString(u"light"));
+        SetThemeIconLoader(&RecordedThemeIcon);
+        gAskedIcons.clear();
+    }
+    void TearDown() override {
+        ResetColorPickerPanel();
+        UnregisterAllColorSubPanels();
+        SetThemeIconLoader(nullptr);
+        FreeIconThemes();
+        SetIconFileLoader(nullptr);
+        DockedColorPanelTest::TearDown();
+    }
+};
+
+TEST_F(ColorPanelIconsTest, EveryIconThePanelAsksForIsInstalled) {
+    ASSERT_EQ(Narrow(GetIconTheme()), "light");
+    LoadColorPickerSettings();
+    ASSERT_NE(Window(), nullptr);
+    for (const int32_t opener : {kSlidersHexOpener, kSlidersRGBOpener, kSlidersHSLOpener}) {
+        cAIPointerEvent press;
+        press.gadget = opener;
+        press.buttons = 1;
+        GetColorPickerContentArea()->SendEvent(201, &press);
+    }
+    EXPECT_EQ(GetColorPanelSliders().GetOpenGroups(), 0);
+    for (int32_t mode = 0; mode < kColorModeCount; ++mode)
+        SelectColorPickerTab(mode);
+
+    // The frame's pick and swap buttons, both group openers, and the lock buttons of the mixers and variations.
+    for (const char* name : {"Color-Pick.dip", "Color-Swap.dip", "Uncollapsed02.dip", "Collapsed02.dip", "Lock.dip"})
+        EXPECT_NE(std::find(gAskedIcons.begin(), gAskedIcons.end(), name), gAskedIcons.end()) << name;
+    for (const std::string& name : gAskedIcons)
+        EXPECT_NE(LoadThemeIcon(Wide(name)), nullptr) << name;
 }
 
 } // namespace

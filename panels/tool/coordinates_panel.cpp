@@ -17,6 +17,7 @@
 #include "image/image_transforms.h"
 #include "image/rgba_block.h"
 #include "panels/internal/panel_window.h"
+#include "tools/framework/paint_context.h"
 
 namespace {
 
@@ -287,13 +288,11 @@ void ShowPointerInfo(double x, double y, int32_t force, uint32_t colour) {
     const int32_t clipHeight = clip != nullptr ? clip->mHeight : 0;
     bool hasColour = force != 0;
     uint32_t shown = Unpremultiply(colour);
-    if (force == 0 && x >= 0 && x < clipWidth && y >= 0 && y < clipHeight) {
-        const cRGBABlock* display = clip->GetDisplayBuffer();
-        if (display != nullptr && int32_t(x) < display->Width() && int32_t(y) < display->Height()) {
-            const cRGBAPixel p = display->At(int32_t(x), int32_t(y));
-            shown = Unpremultiply(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
-            hasColour = true;
-        }
+    // The picture's colour, not that of a brush preview drawn over it.
+    cRGBAPixel p{};
+    if (force == 0 && x >= 0 && x < clipWidth && y >= 0 && y < clipHeight && GetPicturePixel(int32_t(x), int32_t(y), p)) {
+        shown = Unpremultiply(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+        hasColour = true;
     }
     if (gInfoBar != nullptr)
         gInfoBar(shown, x, y);

@@ -7,6 +7,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/view_overlay.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/framework/drawing_modes.h"
@@ -118,6 +119,20 @@ cRGBABlock* MakePaperImage(const cPaintContext* context) {
 
 cPaintContext& GetMainPaintContext() {
     return gMainContext;
+}
+
+bool GetPicturePixel(int32_t x, int32_t y, cRGBAPixel& pixel) {
+    const cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || x < 0 || y < 0 || x >= clip->mWidth || y >= clip->mHeight)
+        return false;
+    const cPaintContext& context = gMainContext;
+    const bool underFeedback = context.feedbackShown != 0 && x >= context.feedbackX && y >= context.feedbackY &&
+                               x - context.feedbackX < context.feedbackWidth &&
+                               y - context.feedbackY < context.feedbackHeight;
+    if (underFeedback)
+        return ComposePicturePixel(x, y, pixel);
+    pixel = GetDisplayPixel(x, y);
+    return true;
 }
 
 void BindPaintContext(cPaintContext* context) {

@@ -131,6 +131,11 @@ public:
 // The main paint context: zero at start, bound once a clip is current.
 cPaintContext& GetMainPaintContext();
 
+// The current clip's picture at the clip pixel as its views show it, without what a tool shows there for a moment
+// (the brush preview of the main context): the display's pixel, composed afresh where the preview lies. Premultiplied.
+// False outside the clip or when the picture there cannot be composed.
+bool GetPicturePixel(int32_t x, int32_t y, cRGBAPixel& pixel);
+
 // Binds the context to the current clip: size, the clip's working images, pen colours, gradient tables (while the
 // tool paints with the gradient), default kernels, stencil mask and stroke options. Without a current clip the
 // context is left as it is.

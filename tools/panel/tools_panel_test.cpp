@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "config/localisation.h"
 #include "effects/values/profile.h"
+#include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/choice_bar.h"
 #include "gui/image_text_hooks.h"
 #include "gui/input_state.h"
+#include "gui/interface_text.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
 #include "gui/messages.h"
@@ -31,6 +34,8 @@
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/internal/brush_panel_test_support.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/oil_brush.h"
+#include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
@@ -1002,3 +1007,55 @@ TEST_F(BrushPanelTest, TheDabPreviewNamesItsScaleWhenTheDabIsScaledDown) {
 }
 
 } // namespace
+
+namespace {
+
+// The program's English texts of the panels' labels, fields and buttons, taken into the main table.
+void UseEnglishPanelTexts() {
+    const std::string file = std::string(CORVANA_SOURCE_DIR) + "/data/data/english.corvana.loc";
+    cLocalizedTextTable* english = ParseLocalizedTextFile(cFilePath(MultiByteToWString(file.c_str(), 1)), nullptr, false);
+    ASSERT_NE(english, nullptr) << file;
+    for (uint32_t id = 23000; id < 24000; ++id) {
+        if (const char* text = GetLocalizedTextFromTable(english, id); text != nullptr && *text != 0) {
+            SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
+        }
+    }
+    FreeLocalizedTextTable(english);
+}
+
+} // namespace
+
+// Every brush's panel in the tools panel shows each label whole: the label's text, in the interface font, fits the
+// width of its gadget.
+TEST_F(ToolsPanelTest, EveryBrushPanelLabelFitsItsRectangle) {
+    ASSERT_NO_FATAL_FAILURE(UseEnglishPanelTexts());
+    const struct {
+        int32_t kind;
+        void (*registerTool)();
+    } brushes[] = {
+        {kToolKindAirbrush, RegisterAirbrushTool},         {kToolKindPen, RegisterPenTool},
+        {kToolKindPencil, RegisterPencilTool},             {kToolKindEraser, RegisterEraserTool},
+        {kToolKindMechanicalPencil, RegisterMechanicalPencilTool}, {kToolKindOilBrush, RegisterOilBrushTool},
+        {kToolKindWetBrush, RegisterWetBrushTool},         {kToolKindSpecialBrush, RegisterSpecialBrushTool},
+    };
+    for (const auto& brush : brushes) {
+        brush.registerTool();
+        ActivateToolKind(brush.kind, kActivateForced);
+        ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), brush.kind);
+        ShowToolPanel();
+        const cAIRequester* area = GetToolsPanelArea();
+        ASSERT_NE(area, nullptr);
+        int32_t labels = 0;
+        for (int32_t i = 0; i < area->mGadgets.Count(); ++i) {
+            const auto* gadget = static_cast<const cAIButton*>(area->mGadgets[i]);
+            if (gadget->mKind != cAIButton::kKindStaticTextLabel || gadget->mLabel.IsEmpty())
+                continue;
+            ++labels;
+            EXPECT_LE(MeasureText(gadget->mLabel.Text(), gadget->mLabel.Length()), gadget->mX2 - gadget->mX1 + 1)
+                << "kind " << brush.kind << ": " << Narrow(gadget->mLabel);
+        }
+        EXPECT_GE(labels, 4) << "kind " << brush.kind;
+    }
+    for (const auto& brush : brushes)
+        RegisterToolFactory(brush.kind, nullptr);
+}

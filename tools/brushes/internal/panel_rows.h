@@ -60,17 +60,18 @@ inline constexpr uint32_t kHelpGap = 22995;
 inline constexpr uint32_t kHelpContiguous = 11022987;
 
 // Layout in interface units: rows kRowStep apart from the panel's first row; on a row the label, the button, the field
-// and the slider side by side; a wide gadget spans field and slider.
+// and the slider side by side; a wide gadget spans field and slider. The label column holds the longest label of the
+// brushes ("Anti-alias", "Gradient") whole in the interface font; the row ends at 188, inside the docked width.
 inline constexpr int32_t kRowStep = 20;
 inline constexpr int32_t kRowHeight = 17;
 inline constexpr int32_t kLabelX = 2;
-inline constexpr int32_t kLabelWidth = 44;
-inline constexpr int32_t kButtonX = 48;
-inline constexpr int32_t kButtonWidth = 20;
-inline constexpr int32_t kFieldX = 70;
-inline constexpr int32_t kFieldWidth = 56;
-inline constexpr int32_t kSliderX = 128;
-inline constexpr int32_t kSliderWidth = 60;
+inline constexpr int32_t kLabelWidth = 58;
+inline constexpr int32_t kButtonX = 62;
+inline constexpr int32_t kButtonWidth = 18;
+inline constexpr int32_t kFieldX = 82;
+inline constexpr int32_t kFieldWidth = 52;
+inline constexpr int32_t kSliderX = 136;
+inline constexpr int32_t kSliderWidth = 52;
 inline constexpr int32_t kWideWidth = kFieldWidth + kSliderWidth + 2;
 // The dab preview and the profile image above the rows of the panels that have them.
 inline constexpr int32_t kImageSize = 83;
