@@ -1,8 +1,9 @@
 // The built program on a real X server, given a project of one clip of 48 frames (320 x 200), each of one flat
-// colour: F11 (the key of "ShowPage") shows the page view, the clip alone at its own size centred on black with the
-// progress bar along the bottom edge; the arrow keys step it (Ctrl to the first or last frame, Left from the first
-// frame round to the last); Escape ends it and the interface comes back on the frame where it began. The pictures are
-// kept as test artefacts ("test-artefacts/show_page_xvfb_*.ppm").
+// colour, the transport's loop off: F11 (the key of "ShowPage") shows the page view, the clip alone at its own size
+// centred on black with the progress bar along the bottom edge, played from the current frame to the last, where it
+// waits; a space plays it again from the first frame; the arrow keys step it (Ctrl to the first or last frame, Left
+// from the first frame round to the last); Escape ends it and the interface comes back on the frame where it began. The
+// pictures are kept as test artefacts ("test-artefacts/show_page_xvfb_*.ppm").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -63,6 +64,7 @@ protected:
 TEST_F(ShowPageXvfb, F11ShowsThePageArrowsStepItAndEscapeEndsIt) {
     std::unique_ptr<nProgramRunTest::cProgramRun> run;
     cWindowPicture picture;
+    WriteSettings({{u"Loop", u"0"}}, u"Remote");
     StartOnTheFirstFrame(&run, &picture);
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -71,11 +73,31 @@ TEST_F(ShowPageXvfb, F11ShowsThePageArrowsStepItAndEscapeEndsIt) {
     const uint32_t corner = picture.At(2, 2);
     ASSERT_NE(corner, 0u) << "the menu strip is not black";
 
-    // F11 shows the page and plays from the clip's current frame; Ctrl+Left pauses it on the first frame.
+    // F11 shows the page and plays it from the clip's current frame; without the loop it stops on the last frame.
     PressKey(XK_F11);
-    ASSERT_TRUE(WaitFor([&] { return PageFrame(Shoot()) >= 0; }, std::chrono::seconds(20)))
-        << "the page view did not open\n"
+    bool between = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int32_t frame = PageFrame(Shoot());
+            between = between || (frame > 0 && frame < kPlaybackFrames - 1);
+            return frame == kPlaybackFrames - 1;
+        },
+        std::chrono::seconds(30)))
+        << "the page view did not play to the last frame\n"
         << run->Err();
+    EXPECT_TRUE(between) << "no frame between the first and the last was shown";
+    Pause(600);
+    EXPECT_EQ(PageFrame(Shoot()), kPlaybackFrames - 1) << "playback went on past the last frame";
+
+    // A space plays it again from the first frame; Ctrl+Left pauses it on the first frame.
+    PressKey(XK_space);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const int32_t frame = PageFrame(Shoot());
+            return frame >= 0 && frame < kPlaybackFrames - 1;
+        },
+        std::chrono::seconds(20)))
+        << "a space did not play the page again";
     PressKeyWith(XK_Control_L, XK_Left);
     cWindowPicture page;
     ASSERT_TRUE(ExpectPage(0, "first", &page)) << run->Err();
