@@ -1,9 +1,10 @@
 // The built program on a real X server, given a project of one clip of 48 frames (320 x 200), each of one flat
 // colour, the transport's loop off: F11 (the key of "ShowPage") shows the page view, the clip alone at its own size
-// centred on black with the progress bar along the bottom edge, played from the current frame to the last, where it
-// waits; a space plays it again from the first frame; the arrow keys step it (Ctrl to the first or last frame, Left
-// from the first frame round to the last); Escape ends it and the interface comes back on the frame where it began. The
-// pictures are kept as test artefacts ("test-artefacts/show_page_xvfb_*.ppm").
+// centred on black with the progress bar along the bottom edge and ("ShowTC" on) the frame's number over it, played
+// from the current frame to the last, where it waits; a space plays it again from the first frame; the arrow keys step
+// it (Ctrl to the first or last frame, Left from the first frame round to the last); Escape ends it and the interface
+// comes back on the frame where it began. The pictures are kept as test artefacts
+// ("test-artefacts/show_page_xvfb_*.ppm").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -65,6 +66,7 @@ TEST_F(ShowPageXvfb, F11ShowsThePageArrowsStepItAndEscapeEndsIt) {
     std::unique_ptr<nProgramRunTest::cProgramRun> run;
     cWindowPicture picture;
     WriteSettings({{u"Loop", u"0"}}, u"Remote");
+    WriteSettings({{u"ShowTC", u"1"}}, u"PreviewSet");
     StartOnTheFirstFrame(&run, &picture);
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -116,6 +118,16 @@ TEST_F(ShowPageXvfb, F11ShowsThePageArrowsStepItAndEscapeEndsIt) {
     // Right steps one frame; the progress bar then is white at its left end and black at its right.
     PressKey(XK_Right);
     ASSERT_TRUE(ExpectPage(1, "second", &page));
+    // With "ShowTC" on, the frame's number is drawn over the picture's middle, 30 pixels above its bottom.
+    const int32_t middleX = page.width / 2;
+    int32_t bottom = middleY;
+    while (bottom + 1 < page.height && Near(page.At(left + 2, bottom + 1), PlaybackFrameColour(1)))
+        ++bottom;
+    int32_t marked = 0;
+    for (int32_t y = bottom - 60; y < bottom - 30; ++y)
+        for (int32_t x = middleX - 20; x < middleX + 20; ++x)
+            marked += Near(page.At(x, y), PlaybackFrameColour(1)) ? 0 : 1;
+    EXPECT_GT(marked, 20) << "no frame number above the picture's bottom at row " << bottom;
     const int32_t barRow = page.height - 3;
     EXPECT_EQ(page.At(5, barRow), 0xffffffu);
     EXPECT_EQ(page.At(page.width - 5, barRow), 0u);

@@ -1,9 +1,11 @@
 #include "mainwindow/page_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "document/clip_views.h"
 #include "document/document.h"
@@ -153,7 +155,7 @@ public:
         RenderFrame(mFrame, false);
         FillScreenRect(mDisplay, 0, 0, mScreenWidth, mScreenHeight + 5, kPageViewBlack);
         DrawPicture();
-        Sleep(0.08);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
         const int32_t previousCursor = SetCursorShape(0);
         mPlaying = true;
         mStart = nOS::GetTime() - mFrame / mRate;
@@ -299,12 +301,6 @@ private:
             FillScreenRect(mDisplay, 0, top, end, bottom, kPageViewWhite);
         if (end + 1 < mScreenWidth)
             FillScreenRect(mDisplay, std::max(end + 1, 0), top, mScreenWidth - 1, bottom, kPageViewBlack);
-    }
-
-    static void Sleep(double seconds) {
-        const double until = nOS::GetTime() + seconds;
-        while (nOS::GetTime() < until)
-            PollInput(kPageViewPollPlaying);
     }
 
     cDisplayRecord* mDisplay;
