@@ -62,17 +62,9 @@ cWin32Sound* PageViewSoundWithData(cWin32Sound* sound) {
     return sound != nullptr && sound->HasTracks() != 0 ? sound : nullptr;
 }
 
-// The camera's output size and rate, the document's own where the camera leaves one unset.
+// The camera at the project's output format, with the slate of the exports; the view plays the sound itself.
 cMovieSource* PageViewCameraSource(cStoryboard* document, int32_t first, int32_t last) {
-    const cStoryboardCamera& camera = document->GetCamera();
-    const int32_t width = camera.width > 0 ? camera.width : document->GetWidth();
-    const int32_t height = camera.height > 0 ? camera.height : document->GetHeight();
-    const double rate = camera.frameRate > 0.0           ? camera.frameRate
-                        : document->GetFrameRate() > 0.0 ? document->GetFrameRate()
-                                                         : 24.0;
-    const double aspect = camera.pixelAspectRatio > 0.0 ? camera.pixelAspectRatio : document->GetPixelAspectRatio();
-    return CreateMovieCameraStoryboard(document, first, last, width, height, aspect, rate, camera.fieldOrder, rate,
-                                       false, 1, true, false, ReadExportCaptions().slate);
+    return CreateProjectCameraSource(document, first, last, false, 1, true, ReadExportCaptions().slate);
 }
 
 // The current clip while the layer panel shows a clip, else the whole project; through the camera with the slate
