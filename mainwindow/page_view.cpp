@@ -86,8 +86,7 @@ cPageViewChoice ChoosePageViewSource() {
             choice.source.reset(PageViewCameraSource(document, position, position + drawing->GetDuration() - 1));
             choice.startFrame = clip->mCurrentFrame - markIn;
         } else {
-            const cExportCaptions captions;
-            choice.source.reset(CreateMovieProject(clip, kMovieComposeBackground, 0, false, false, captions.slate));
+            choice.source.reset(CreateMovieProject(clip, kMovieComposeBackground, 0, false, false, cSlate()));
             if (choice.source)
                 choice.startFrame = clip->mCurrentFrame - choice.source->mFirstFrame;
         }
@@ -97,12 +96,15 @@ cPageViewChoice ChoosePageViewSource() {
         if (camera) {
             choice.source.reset(PageViewCameraSource(document, 0, total - 1));
         } else {
-            const cExportCaptions captions;
-            choice.source.reset(CreateMovieStoryboard(document, 1, false, captions.slate));
+            choice.source.reset(CreateMovieStoryboard(document, 1, false, cSlate()));
         }
         choice.startFrame = position + clip->mCurrentFrame - markIn;
         choice.sound = PageViewSoundWithData(document->mSoundPlayer);
     }
+    // The camera counts frames at its own rate.
+    const double documentRate = document->GetFrameRate();
+    if (camera && choice.source && documentRate > 0.0 && choice.source->mFrameRate != documentRate)
+        choice.startFrame = int32_t(choice.startFrame * choice.source->mFrameRate / documentRate);
     if (choice.source)
         choice.startFrame = std::clamp(choice.startFrame, 0, std::max(choice.source->mFrameCount - 1, 0));
     return choice;
