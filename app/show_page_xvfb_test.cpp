@@ -1,7 +1,10 @@
-// The built program on a real X server, given a project of one clip of 48 frames, each of one flat colour: F11 (the
-// key of "ShowPage") plays the clip in the main window made full screen, with the canvas fitted to it, so that the
-// frames on screen are larger than before and move on; Escape ends playback on the frame where it began and the
-// canvas gets its zoom back. The pictures are kept as test artefacts ("test-artefacts/show_page_xvfb_*.ppm").
+// The built program on a real X server, given a project of one clip of 48 frames (320 x 200), each of one flat
+// colour, the transport's loop off: F11 (the key of "ShowPage") shows the page view, the clip alone at its own size
+// centred on black with the progress bar along the bottom edge and ("ShowTC" on) the frame's number over it, played
+// from the current frame to the last, where it waits; a space plays it again from the first frame; the arrow keys step
+// it (Ctrl to the first or last frame, Left from the first frame round to the last); Escape ends it and the interface
+// comes back on the frame where it began. The pictures are kept as test artefacts
+// ("test-artefacts/show_page_xvfb_*.ppm").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -9,9 +12,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,58 +28,124 @@ using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 using namespace nPlaybackXvfbTest;
 
-class ShowPageXvfb : public cPlaybackXvfbTest {};
-
-// The width on screen of frame f: the pixels of its colour, within the few steps the JPEG proxies of playback may
-// move a colour, from the leftmost to the rightmost (the brush outline under the pointer may cover its middle).
-int32_t FrameWidth(const cWindowPicture& picture, int32_t f) {
-    const uint32_t colour = PlaybackFrameColour(f);
-    int32_t left = picture.width;
-    int32_t right = -1;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        for (int32_t x = 0; x < picture.width; ++x) {
-            const uint32_t c = picture.At(x, y);
-            bool near = true;
-            for (int32_t shift = 0; shift < 24; shift += 8)
-                near = near && std::abs(int32_t((c >> shift) & 0xff) - int32_t((colour >> shift) & 0xff)) <= 10;
-            if (near) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-        }
+class ShowPageXvfb : public cPlaybackXvfbTest {
+protected:
+    // The frame the page view shows: the page is the clip at its own size in the middle of the window on black, so
+    // its middle holds the frame's colour and a point left of the picture is black. -1 for anything else.
+    static int32_t PageFrame(const cWindowPicture& picture) {
+        if (picture.width < 400 || picture.At(20, picture.height / 2) != 0)
+            return -1;
+        const uint32_t middle = picture.At(picture.width / 2, picture.height / 2);
+        for (int32_t f = 0; f < kPlaybackFrames; ++f)
+            if (Near(middle, PlaybackFrameColour(f)))
+                return f;
+        return -1;
     }
-    return right - left + 1;
-}
+
+    // Waits until the page shows the frame; the picture is kept as "show_page_xvfb_<name>.ppm".
+    bool ExpectPage(int32_t frame, const std::string& name, cWindowPicture* shown = nullptr) {
+        cWindowPicture picture;
+        const bool seen = WaitFor(
+            [&] {
+                picture = Shoot();
+                return PageFrame(picture) == frame;
+            },
+            std::chrono::seconds(20));
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("show_page_xvfb_" + name + ".ppm"), picture));
+        EXPECT_TRUE(seen) << name << ": the page shows frame " << PageFrame(picture) << ", not " << frame;
+        if (shown != nullptr)
+            *shown = picture;
+        return seen;
+    }
+};
 
 } // namespace
 
-TEST_F(ShowPageXvfb, F11PlaysTheClipFullScreenAndEscapeBringsTheViewBack) {
+TEST_F(ShowPageXvfb, F11ShowsThePageArrowsStepItAndEscapeEndsIt) {
     std::unique_ptr<nProgramRunTest::cProgramRun> run;
     cWindowPicture picture;
+    WriteSettings({{u"Loop", u"0"}}, u"Remote");
+    WriteSettings({{u"ShowTC", u"1"}}, u"PreviewSet");
     StartOnTheFirstFrame(&run, &picture);
     if (IsSkipped() || HasFatalFailure())
         return;
-    const int32_t before = FrameWidth(picture, 0);
-    ASSERT_GT(before, 0);
     const cBox canvas = FindColour(picture, PlaybackFrameColour(0));
     MoveTo(canvas.CentreX(), canvas.CentreY());
+    const uint32_t corner = picture.At(2, 2);
+    ASSERT_NE(corner, 0u) << "the menu strip is not black";
 
-    // F11 plays the clip full screen: the window covers the screen, the frames fill the canvas and move on.
+    // F11 shows the page and plays it from the clip's current frame; without the loop it stops on the last frame.
     PressKey(XK_F11);
-    const int32_t first = ExpectPlaybackAdvances("show_page_xvfb", *run);
-    if (first < 0)
-        return;
-    XWindowAttributes attributes{};
-    ASSERT_NE(XGetWindowAttributes(mPeer, mWindow, &attributes), 0);
-    EXPECT_EQ(attributes.width, 1280);
-    EXPECT_EQ(attributes.height, 1024);
-    const cWindowPicture playing = Shoot();
-    const int32_t frame = PlaybackFrameShown(playing);
-    ASSERT_GE(frame, 0);
-    EXPECT_GT(FrameWidth(playing, frame), 2 * before) << "the canvas was not fitted to the full screen";
+    bool between = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int32_t frame = PageFrame(Shoot());
+            between = between || (frame > 0 && frame < kPlaybackFrames - 1);
+            return frame == kPlaybackFrames - 1;
+        },
+        std::chrono::seconds(30)))
+        << "the page view did not play to the last frame\n"
+        << run->Err();
+    EXPECT_TRUE(between) << "no frame between the first and the last was shown";
+    Pause(600);
+    EXPECT_EQ(PageFrame(Shoot()), kPlaybackFrames - 1) << "playback went on past the last frame";
 
-    // Escape ends playback on the first frame, at the zoom the canvas had before.
+    // A space plays it again from the first frame; Ctrl+Left pauses it on the first frame.
+    PressKey(XK_space);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const int32_t frame = PageFrame(Shoot());
+            return frame >= 0 && frame < kPlaybackFrames - 1;
+        },
+        std::chrono::seconds(20)))
+        << "a space did not play the page again";
+    PressKeyWith(XK_Control_L, XK_Left);
+    cWindowPicture page;
+    ASSERT_TRUE(ExpectPage(0, "first", &page)) << run->Err();
+    // The picture keeps its own size (the window is larger): 320 columns of the frame's colour around the middle.
+    const int32_t middleY = page.height / 2;
+    int32_t left = page.width / 2;
+    while (left > 0 && Near(page.At(left - 1, middleY), PlaybackFrameColour(0)))
+        --left;
+    int32_t right = page.width / 2;
+    while (right + 1 < page.width && Near(page.At(right + 1, middleY), PlaybackFrameColour(0)))
+        ++right;
+    EXPECT_EQ(right - left + 1, 320);
+    EXPECT_NEAR(left, (page.width - 320) / 2, 1);
+    EXPECT_EQ(page.At(2, 2), 0u) << "the interface shows around the page";
+
+    // Right steps one frame; the progress bar then is white at its left end and black at its right.
+    PressKey(XK_Right);
+    ASSERT_TRUE(ExpectPage(1, "second", &page));
+    // With "ShowTC" on, the frame's number is drawn over the picture's middle, 30 pixels above its bottom.
+    const int32_t middleX = page.width / 2;
+    int32_t bottom = middleY;
+    while (bottom + 1 < page.height && Near(page.At(left + 2, bottom + 1), PlaybackFrameColour(1)))
+        ++bottom;
+    int32_t marked = 0;
+    for (int32_t y = bottom - 60; y < bottom - 30; ++y)
+        for (int32_t x = middleX - 20; x < middleX + 20; ++x)
+            marked += Near(page.At(x, y), PlaybackFrameColour(1)) ? 0 : 1;
+    EXPECT_GT(marked, 20) << "no frame number above the picture's bottom at row " << bottom;
+    const int32_t barRow = page.height - 3;
+    EXPECT_EQ(page.At(5, barRow), 0xffffffu);
+    EXPECT_EQ(page.At(page.width - 5, barRow), 0u);
+
+    // Ctrl+Right goes to the last frame, where the bar is white to the right end.
+    PressKeyWith(XK_Control_L, XK_Right);
+    ASSERT_TRUE(ExpectPage(kPlaybackFrames - 1, "last", &page));
+    EXPECT_EQ(page.At(page.width - 5, barRow), 0xffffffu);
+
+    // Left from the first frame wraps round to the last.
+    PressKeyWith(XK_Control_L, XK_Left);
+    ASSERT_TRUE(ExpectPage(0, "first_again"));
+    PressKey(XK_Left);
+    ASSERT_TRUE(ExpectPage(kPlaybackFrames - 1, "wrapped"));
+
+    // Escape ends the view: the interface is back, its canvas on the clip's first frame, where the view began.
     PressKey(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return Shoot().At(2, 2) == corner; }, std::chrono::seconds(20)))
+        << "the interface did not come back";
     ExpectBackOnTheFirstFrame("show_page_xvfb");
-    EXPECT_EQ(FrameWidth(Settled(), 0), before);
 }

@@ -231,12 +231,12 @@ bool SaveProjectSequence(const cFilePath& path, int32_t sourceMode, int32_t firs
     return SaveSourceWithCurrentSaver(path.GetText(), source);
 }
 
-bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last) {
-    cStoryboard* project = GetCurrentStoryboard();
+cMovieSource* CreateProjectCameraSource(cStoryboard* project, int32_t first, int32_t last, bool motionBlur,
+                                        int32_t composeFlags, bool noSound, const cSlate& slate) {
     if (project == nullptr)
-        return false;
-    // The project's stored output format: the camera's size, rate, field order and pixel aspect ratio (the
-    // project's own where the camera leaves one unset).
+        return nullptr;
+    // The camera's size, rate, field order and pixel aspect ratio (the project's own where the camera leaves one
+    // unset).
     const cStoryboardCamera& camera = project->GetCamera();
     const int32_t width = camera.width > 0 ? camera.width : project->GetWidth();
     const int32_t height = camera.height > 0 ? camera.height : project->GetHeight();
@@ -244,9 +244,16 @@ bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_
                         : project->GetFrameRate() > 0.0 ? project->GetFrameRate()
                                                         : 24.0;
     const double aspect = camera.pixelAspectRatio > 0.0 ? camera.pixelAspectRatio : project->GetPixelAspectRatio();
+    return CreateMovieCameraStoryboard(project, first, last, width, height, aspect, rate, camera.fieldOrder, rate,
+                                       motionBlur, composeFlags, noSound, false, slate);
+}
+
+bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last) {
+    cStoryboard* project = GetCurrentStoryboard();
+    if (project == nullptr)
+        return false;
     return SaveSourceWithCurrentSaver(
-        path.GetText(), CreateMovieCameraStoryboard(project, first, last, width, height, aspect, rate,
-                                                    camera.fieldOrder, rate, true, sourceMode, false, false, cSlate()));
+        path.GetText(), CreateProjectCameraSource(project, first, last, true, sourceMode, false, cSlate()));
 }
 
 bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,

@@ -56,6 +56,10 @@ bool SaveProjectSequence(const cFilePath& path, int32_t sourceMode, int32_t firs
 // The storyboard seen through its camera at the project's stored output format (the camera's size, rate, field
 // order and pixel aspect ratio), frames first to last of the project, with motion blur.
 bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last);
+// The project seen through its camera at its stored output format, frames first to last of the project
+// (CreateMovieCameraStoryboard's other arguments as given); null as that gives.
+cMovieSource* CreateProjectCameraSource(cStoryboard* project, int32_t first, int32_t last, bool motionBlur,
+                                        int32_t composeFlags, bool noSound, const cSlate& slate);
 
 // Every frame of a frame source through the current saver: the saver run of the front ends. The source is released
 // whatever happens. True when saved.
@@ -74,4 +78,3 @@ void OpenCurrentSaverOptions();
 // The options dialogs that live above this folder, installed by their owners; answers false when it showed none.
 using tSaverOptionsHook = bool (*)(int32_t id);
 void SetSaverOptionsHook(tSaverOptionsHook hook);
-

@@ -22,8 +22,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
-#include "mainwindow/navigator.h"
-#include "playback/remote_control.h"
+#include "mainwindow/page_view.h"
 #include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
@@ -202,36 +201,7 @@ void IconifyMainWindow() {
 }
 
 void ShowPageFullScreen() {
-    cRemoteControl* remote = nPlayback::CurrentRemoteControl();
-    if (remote == nullptr || remote->IsPlaying())
-        return;
-    cDisplayRecord* display = GetMainDisplay();
-    const bool entered = display != nullptr && display->fullScreenState == 0;
-    if (entered)
-        EnterFullScreen(display);
-    // The current view is fitted to the canvas once, now that the window covers the screen (a window manager may
-    // resize it a moment later; the view then keeps the picture centred). Afterwards a view that followed the
-    // window's size does so again; any other gets its zoom and centre back.
-    cNavigatorView* view = GetNavigatorView();
-    const bool autoFit = view != nullptr && view->IsFitMode();
-    const double zoom = GetNavigatorZoom();
-    int32_t centreX = 0;
-    int32_t centreY = 0;
-    GetViewQuadCentre(&centreX, &centreY);
-    if (view != nullptr)
-        view->SetViewZoomMode(0);
-    remote->PlayPreview();
-    if (entered && display == GetMainDisplay())
-        LeaveFullScreen(display);
-    if (view != nullptr && view == GetNavigatorView()) {
-        if (autoFit) {
-            if (!view->IsFitMode())
-                view->SetViewZoomMode(5);
-        } else if (zoom > 0) {
-            view->SetViewZoom(zoom, false);
-            view->CenterViewAt(centreX, centreY);
-        }
-    }
+    ShowPageView();
 }
 
 void CopyToSpareImage() {

@@ -29,10 +29,7 @@ void QuitProgram();
 void ToggleFullScreen();
 // "Iconify": minimises the main window, which then is no longer in full-screen mode.
 void IconifyMainWindow();
-// "ShowPage": plays the transport's range (the current clip, or the whole storyboard while the layer panel shows the
-// project tab) from its start with the transport's sound and camera switches, in the main window made full screen
-// and the current view fitted to it. When playback ends the window leaves full screen (when it was not full screen
-// before) and the view gets its zoom and centre back. Nothing while the current document is playing already.
+// "ShowPage": the page view (mainwindow/page_view.h).
 void ShowPageFullScreen();
 // "Help": the help document of the data folder in the interface language ("<language>.<help name>"), else the one
 // without a language, else the online help's address in the browser.

@@ -33,6 +33,7 @@
 #include "shell/internal/shell_test_support.h"
 #include "shell/main_window.h"
 #include "shell/printing.h"
+#include "shell/unattended_run.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/paint_context.h"
 
@@ -335,6 +336,20 @@ TEST_F(DocumentActions, DisplayedImageGoesToTheClipboard) {
     EXPECT_EQ(GetClipboardImageSize(width, height), 0);
     EXPECT_EQ(width, document->GetCurrentClip()->mWidth);
     EXPECT_EQ(height, document->GetCurrentClip()->mHeight);
+    DestroyMainWindow(record);
+    SetDisplayBackend(nullptr);
+}
+
+// "ShowPage" in a run nobody watches returns at once: the page view would otherwise wait for a key that never comes.
+TEST_F(DocumentActions, ShowPageReturnsAtOnceWhenNobodyWatches) {
+    CurrentDocument(false);
+    nPlatform::cHeadlessOptions options;
+    SetDisplayBackend(std::make_unique<nPlatform::cHeadlessDisplay>(options));
+    cDisplayRecord* record = CreateMainWindow();
+    ASSERT_NE(record, nullptr);
+    SetUnattendedRun(true);
+    RunActionList("ShowPage");
+    SetUnattendedRun(false);
     DestroyMainWindow(record);
     SetDisplayBackend(nullptr);
 }
