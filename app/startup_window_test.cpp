@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/application_run.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "formats/codecs/jpeg_file.h"
@@ -58,6 +59,17 @@ TEST_F(StartupWindowTest, OpensOnceShowsStatusAndCloses) {
     EXPECT_FALSE(IsRequesterValid(window));
     SetStartupMessage(u"after");
     CloseStartupWindow();
+}
+
+// The start-up's configuration phase opens the window only on a display that shows it: a headless run has none, and
+// its progress stays as it was.
+TEST_F(StartupWindowTest, HeadlessRunShowsNoLogoWindow) {
+    const int32_t suppression = GetProgressSuppression();
+    nApplicationRun::Seams().OpenStartupLog();
+    EXPECT_EQ(GetStartupWindow(), nullptr);
+    nApplicationRun::Seams().WriteStartupLog(cWString(u"Caches :"));
+    EXPECT_EQ(GetProgressSuppression(), suppression);
+    nApplicationRun::Seams().CloseStartupLog();
 }
 
 // An installation whose "data" folder holds the logos a test writes, on the headless screen.
