@@ -53,24 +53,6 @@ cChangedBox ChangedBox(const cPicture& before, const cPicture& after) {
 
 class ProjectInfoXvfb : public cXvfbProgramTest {
 protected:
-    // The columns of the strip that hold title text, grouped into titles (as the main menu's test finds them): the
-    // left edge of each.
-    static std::vector<int32_t> TitleStarts(const cPicture& picture) {
-        std::vector<int32_t> starts;
-        int32_t lastInk = -100;
-        for (int32_t x = 0; x < picture.width - 3; ++x) {
-            bool ink = false;
-            for (int32_t y = 2; y < kProjectInfoStripHeight - 2 && !ink; ++y)
-                ink = picture.At(x, y) != picture.At(picture.width - 3, y);
-            if (!ink)
-                continue;
-            if (x - lastInk > 8)
-                starts.push_back(x);
-            lastInk = x;
-        }
-        return starts;
-    }
-
     // Opens the Project menu and chooses its "ProjectInfos" row; the picture once the menu has closed.
     cPicture ChooseProjectInfos(const cPicture& quiet, int32_t titleX) {
         MoveTo(titleX + 6, kProjectInfoStripHeight / 2);
@@ -108,16 +90,16 @@ TEST_F(ProjectInfoXvfb, ProjectMenuOpensTheWindowWithTheProjectValues) {
     if (!Going())
         return;
     cPicture quiet;
-    std::vector<int32_t> titles;
+    std::vector<cMenuTitleSpan> titles;
     ASSERT_TRUE(WaitForWindow(*run, [&] {
         quiet = Shoot();
-        titles = quiet.width > 0 ? TitleStarts(quiet) : std::vector<int32_t>();
+        titles = quiet.width > 0 ? FindMenuTitles(quiet, kProjectInfoStripHeight) : std::vector<cMenuTitleSpan>();
         // Ready once the start-up window has gone: the middle shows the new document's white paper.
         return titles.size() == 11 && quiet.At(quiet.width / 2, quiet.height / 2) == 0xffffffu;
     })) << run->Err();
     quiet = Settled();
 
-    const cPicture shown = ChooseProjectInfos(quiet, titles[2]);
+    const cPicture shown = ChooseProjectInfos(quiet, titles[2].left);
     ASSERT_TRUE(Going());
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_open.ppm"), shown));
     // The window is the one new thing on the screen, its frame a little larger than its inner area.
@@ -163,7 +145,7 @@ TEST_F(ProjectInfoXvfb, ProjectMenuOpensTheWindowWithTheProjectValues) {
     }
 
     // Choosing the item again while the window is open shows the same window in the same place.
-    const cPicture again = ChooseProjectInfos(shown, titles[2]);
+    const cPicture again = ChooseProjectInfos(shown, titles[2].left);
     ASSERT_TRUE(Going());
     const cChangedBox second = ChangedBox(quiet, again);
     EXPECT_EQ(second.left, window.left);
@@ -174,7 +156,7 @@ TEST_F(ProjectInfoXvfb, ProjectMenuOpensTheWindowWithTheProjectValues) {
     // The close box at the right end of the title bar closes it; the next choice shows it again, where it was.
     Click(window.right - 9, window.top + 11);
     EXPECT_TRUE(WaitFor([&] { return ChangedBox(quiet, Shoot()).Empty(); }, kPatience)) << "the window closes";
-    const cPicture reopened = ChooseProjectInfos(quiet, titles[2]);
+    const cPicture reopened = ChooseProjectInfos(quiet, titles[2].left);
     ASSERT_TRUE(Going());
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_info_xvfb_reopened.ppm"), reopened));
     const cChangedBox third = ChangedBox(quiet, reopened);
