@@ -30,12 +30,7 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using cPicture = cWindowPicture;
 
-// A run of title text along the strip, in window pixels.
-struct cTitleSpan {
-    int32_t left = 0;
-    int32_t right = 0;
-    int32_t Middle() const { return (left + right) / 2; }
-};
+using cTitleSpan = cMenuTitleSpan;
 
 constexpr int32_t kMainMenuStripHeight = 17; // interface units at scale 1
 // Where the pointer rests while the info bar is read (over the canvas), and the rows at the bottom of the window that
@@ -55,24 +50,7 @@ protected:
         return title;
     }
 
-    // The columns of the strip that hold title text, grouped into titles: text colours differ from the strip's own
-    // colour (row by row, at its right end), and the gap between two titles is wider than a blank within one.
-    static std::vector<cTitleSpan> FindTitles(const cPicture& picture) {
-        std::vector<cTitleSpan> titles;
-        int32_t lastInk = -100;
-        for (int32_t x = 0; x < picture.width - 3; ++x) {
-            bool ink = false;
-            for (int32_t y = 2; y < kMainMenuStripHeight - 2 && !ink; ++y)
-                ink = picture.At(x, y) != picture.At(picture.width - 3, y);
-            if (!ink)
-                continue;
-            if (x - lastInk > 8)
-                titles.push_back({x, x});
-            titles.back().right = x;
-            lastInk = x;
-        }
-        return titles;
-    }
+    static std::vector<cTitleSpan> FindTitles(const cPicture& picture) { return FindMenuTitles(picture, kMainMenuStripHeight); }
 };
 
 TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {

@@ -7,6 +7,8 @@ class cAIRequester;
 // Opens the window (making it the first time) and fills it with the current values; the window, or null when it
 // cannot be made.
 cAIRequester* OpenProjectInfoWindow();
+// Builds the window's gadgets anew for its present layout area (done once, when the window is made).
+void LayoutProjectInfoWindow();
 // Fills the open window again; nothing while it is closed.
 void RefreshProjectInfoWindow();
 // Closes the window, keeping it for the next opening.

@@ -125,6 +125,32 @@ TEST_F(ProjectInfoWindowTest, OpeningShowsTheNineRowsAndARefreshFillsThemAgain) 
     EXPECT_EQ(Str(cAIRequester::GetGadgetText(window, 14)), u"Run (1/1)");
 }
 
+// The two half columns take (W - 3) / 2 units each, the right one ending at the layout area's right edge, whatever
+// the parity of the width: the gap between them is 3 or 4 units.
+TEST_F(ProjectInfoWindowTest, HalfColumnsFollowTheLayoutAreaWidth) {
+    cAIRequester* window = OpenProjectInfoWindow();
+    ASSERT_NE(window, nullptr);
+    struct cCase {
+        int32_t areaWidth, half, rightOffset;
+    };
+    for (const cCase& test : {cCase{171, 84, 87}, cCase{172, 84, 88}, cCase{173, 85, 88}}) {
+        SCOPED_TRACE(test.areaWidth);
+        // The layout area leaves 6 units on either side of the inner area.
+        window->mInnerWidth = test.areaWidth + 12;
+        LayoutProjectInfoWindow();
+        const cIntRect area = window->GetRect(3);
+        ASSERT_EQ(area.width, test.areaWidth);
+        for (int32_t id : {5, 6, 7, 8}) {
+            SCOPED_TRACE(id);
+            cIntRect rect;
+            ASSERT_EQ(window->GetGadgetRect(id, &rect), 0);
+            EXPECT_EQ(rect.x, id <= 6 ? area.x : area.x + test.rightOffset);
+            EXPECT_EQ(rect.y, area.y + (id % 2 == 1 ? 72 : 89));
+            EXPECT_EQ(rect.width, test.half);
+        }
+    }
+}
+
 TEST_F(ProjectInfoWindowTest, ClosingKeepsTheWindowForTheNextOpening) {
     mClip->mName = cWString(u"First");
     cAIRequester* window = OpenProjectInfoWindow();

@@ -3,53 +3,49 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/application_run.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
+#include "formats/image_files.h"
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/progress.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "image/stock_images.h"
 
 namespace {
 
-// Frameless, without title or close gadgets, placed like a popup in front of everything.
-constexpr uint32_t kStartupFlags = cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoClose |
-                                   cAIRequester::kCreatePopupPosition | cAIRequester::kCreateInFront;
-constexpr int32_t kMargin = 6;
-constexpr int32_t kStatusHeight = 12;
+// Without title bar or close box, placed like a popup, behind the other windows.
+constexpr uint32_t kStartupWindowFlags = cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
+                                         cAIRequester::kCreateNoClose | cAIRequester::kCreatePopupPosition |
+                                         cAIRequester::kCreateBackdrop;
+// The logo's frame around the picture: 12 units across, 28 down (the status line below it), at least 100 each way.
+constexpr int32_t kStartupWindowExtraWidth = 12;
+constexpr int32_t kStartupWindowExtraHeight = 28;
+constexpr int32_t kStartupWindowMinimumSide = 100;
+constexpr int32_t kStartupStatusHeight = 17;
+constexpr int32_t kStartupStatusGap = 2;
+constexpr uint32_t kStartupStatusAlignLeft = 1;
 
-std::unique_ptr<cStartupWindowHolder> gHolder;
+std::unique_ptr<cStartupWindowHolder> gStartupWindowHolder;
 
-cIntRect UnitRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    cIntRect rect;
-    rect.Set(x, y, width, height);
-    return rect;
+// The window takes no input and agrees to everything the toolkit asks.
+int64_t StartupWindowCallback(cAIRequester*, uint32_t, void*) {
+    return 1;
 }
 
-// Codes of the toolkit's deletion: the request and the final notice.
-constexpr uint32_t kEventDeleteRequest = 99;
-constexpr uint32_t kEventDeleted = 101;
-
-// The window takes no input; it only agrees to be deleted.
-int64_t StartupHandler(cAIRequester*, uint32_t code, void*) {
-    return code == kEventDeleteRequest || code == kEventDeleted ? 1 : 0;
-}
-
-cRGBABlock* LoadLogo() {
+// The language's own logo, else the common one, from the installation's "data" folder; else the built-in picture.
+cRGBABlock* LoadStartupLogo() {
     if (const cConfigManager* manager = cConfigManager::Get()) {
         const cFilePath data = cFilePath::Combine(manager->GetInstallFolder(), u"data");
         for (const cWString& name : {GetLanguageName() + u".corvana_logo.jpg", cWString(u"corvana_logo.jpg")}) {
             const cFilePath path = cFilePath::Combine(data, name);
             if (!path.Exists())
                 continue;
-            cRGBABlock* image = nApplicationRun::Seams().LoadSplashImage(cNarrowText(path.GetText()).Data());
-            if (image && image->HasPixels())
+            if (cRGBABlock* image = LoadImageFile(path))
                 return image;
-            delete image;
         }
     }
     return CreateStockImage();
@@ -61,49 +57,52 @@ void BuildStartupWindow(cStartupWindowHolder* holder) {
     if (!holder)
         return;
     holder->window = nullptr;
-    cRGBABlock* logo = LoadLogo();
-    const int32_t logoWidth = logo ? UiUnscaleCeil(logo->Width()) : 0;
-    const int32_t logoHeight = logo ? UiUnscaleCeil(logo->Height()) : 0;
-    const int32_t width = std::max(100, logoWidth + 2 * kMargin);
-    const int32_t height = std::max(100, logoHeight + 28);
-    cAIRequester* window =
-        CreateRequesterEx(UiScale(width), UiScale(height), 0, 0, kStartupFlags, cWString(), StartupHandler, 0, 0);
-    if (!window) {
-        delete logo;
+    // The steps that write into the status line keep the progress window still.
+    SuspendProgress();
+    std::unique_ptr<cRGBABlock> logo(LoadStartupLogo());
+    const int32_t width = std::max(kStartupWindowMinimumSide,
+                                   (logo ? UiUnscaleCeil(logo->Width()) : 0) + kStartupWindowExtraWidth);
+    const int32_t height = std::max(kStartupWindowMinimumSide,
+                                    (logo ? UiUnscaleCeil(logo->Height()) : 0) + kStartupWindowExtraHeight);
+    cAIRequester* window = CreateRequesterEx(UiScale(width), UiScale(height), 0, 0, kStartupWindowFlags, cWString(),
+                                             StartupWindowCallback, 0, 0);
+    if (!window)
         return;
-    }
-    window->AddTextAligned(kStartupLogoGadget, UnitRect(kMargin, kMargin, width - 2 * kMargin, logoHeight),
-                           cWString(), 0);
+    // The status line fills the bottom of the inner area, the logo the rest above it less a small gap.
+    const cIntRect inner = window->GetRect(0);
+    cIntRect status;
+    status.Set(inner.x, inner.y + inner.height - kStartupStatusHeight, inner.width, kStartupStatusHeight);
+    cIntRect picture;
+    picture.Set(inner.x, inner.y, inner.width, inner.height - kStartupStatusHeight - kStartupStatusGap);
+    window->AddText(kStartupLogoGadget, picture, cWString());
     if (logo)
-        cAIRequester::SetGadgetImage(window, kStartupLogoGadget, logo, 0);
-    window->AddTextAligned(kStartupStatusGadget,
-                           UnitRect(kMargin, height - kStatusHeight - 4, width - 2 * kMargin, kStatusHeight),
-                           cWString(), 1);
+        cAIRequester::SetGadgetImage(window, kStartupLogoGadget, logo.release(), 0);
+    window->AddInvertedText(kStartupStatusGadget, status, cWString());
     holder->window = window;
 }
 
 void OpenStartupWindow() {
-    if (gHolder)
+    if (gStartupWindowHolder)
         return;
-    gHolder = std::make_unique<cStartupWindowHolder>();
-    BuildStartupWindow(gHolder.get());
+    gStartupWindowHolder = std::make_unique<cStartupWindowHolder>();
+    BuildStartupWindow(gStartupWindowHolder.get());
 }
 
 void SetStartupMessage(const cWString& text) {
-    if (!gHolder || !gHolder->window)
+    if (!gStartupWindowHolder || !gStartupWindowHolder->window)
         return;
-    gHolder->window->SetGadgetLabelAlign(kStartupStatusGadget, 1, text);
+    gStartupWindowHolder->window->SetGadgetLabelAlign(kStartupStatusGadget, kStartupStatusAlignLeft, text);
     PollInput(0);
 }
 
 void CloseStartupWindow() {
-    if (!gHolder)
+    if (!gStartupWindowHolder)
         return;
-    if (gHolder->window && IsRequesterValid(gHolder->window))
-        cAIRequester::Delete(gHolder->window);
-    gHolder.reset();
+    if (gStartupWindowHolder->window && IsRequesterValid(gStartupWindowHolder->window))
+        cAIRequester::Delete(gStartupWindowHolder->window);
+    gStartupWindowHolder.reset();
 }
 
 cAIRequester* GetStartupWindow() {
-    return gHolder ? gHolder->window : nullptr;
+    return gStartupWindowHolder ? gStartupWindowHolder->window : nullptr;
 }

@@ -15,10 +15,11 @@ enum eStartupGadget : int32_t {
     kStartupStatusGadget = 2,
 };
 
-// Loads the logo from the installation's "data" folder ("<language>.corvana_logo.jpg", else "corvana_logo.jpg",
-// else the built-in logo) and creates a window of max(100, logo width + 12) by max(100, logo height + 28) interface
-// units with the logo in gadget 1 and an empty status line in gadget 2; the window goes into the holder (null when
-// it cannot be made).
+// Holds the progress window still (one more suspension, which the end of the start-up clears), loads the logo from
+// the installation's "data" folder ("<language>.corvana_logo.jpg", else "corvana_logo.jpg", else the built-in logo)
+// and creates a window without title bar of max(100, logo width + 12) by max(100, logo height + 28) interface units:
+// the status line (gadget 2, inverted, empty) fills the bottom 17 units and the logo (gadget 1) the rest above it less
+// 2 units. The window goes into the holder (null when it cannot be made).
 void BuildStartupWindow(cStartupWindowHolder* holder);
 
 // Creates the start-up window once; a second call does nothing.

@@ -32,6 +32,33 @@ inline void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// A run of title text along the main menu's strip, in window pixels.
+struct cMenuTitleSpan {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t Middle() const { return (left + right) / 2; }
+};
+
+// The columns of the strip (the top `stripHeight` rows) that hold title text, grouped into titles: text colours differ
+// from the strip's own colour (row by row, at its right end), and the gap between two titles is wider than a blank
+// within one.
+inline std::vector<cMenuTitleSpan> FindMenuTitles(const cWindowPicture& picture, int32_t stripHeight) {
+    std::vector<cMenuTitleSpan> titles;
+    int32_t lastInk = -100;
+    for (int32_t x = 0; x < picture.width - 3; ++x) {
+        bool ink = false;
+        for (int32_t y = 2; y < stripHeight - 2 && !ink; ++y)
+            ink = picture.At(x, y) != picture.At(picture.width - 3, y);
+        if (!ink)
+            continue;
+        if (x - lastInk > 8)
+            titles.push_back({x, x});
+        titles.back().right = x;
+        lastInk = x;
+    }
+    return titles;
+}
+
 class cXvfbProgramTest : public nProgramRunTest::cProgramRunTest {
 protected:
     void TearDown() override {
