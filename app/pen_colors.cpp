@@ -296,6 +296,8 @@ int32_t PickBColor() {
     return 0;
 }
 
+namespace nPenColors {
+
 cRGBAPixel GetDisplayPixel(int32_t x, int32_t y) {
     const cMultiProject* clip = GetCurrentProject();
     const cRGBABlock* image = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
@@ -304,6 +306,8 @@ cRGBAPixel GetDisplayPixel(int32_t x, int32_t y) {
     }
     return image->Row(y)[x];
 }
+
+} // namespace nPenColors
 
 void FillGradientRow(cRGBAPixel a, cRGBAPixel b, int32_t count, cRGBAPixel* destination) {
     if (count == 0 || destination == nullptr) {

@@ -74,13 +74,13 @@ TEST_F(TgaOptionsWindowTest, ShowsTheSwitchAndItsButtons) {
     gTgaOptionsWindowSteps.push_back([](cAIRequester* window) {
         const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(Narrow(title->mLabel), "30300");
+        EXPECT_EQ(NarrowChars(title->mLabel), "30300");
         EXPECT_TRUE(window->IsGadgetSelected(10));
         for (const int32_t id : {9, 10, 13, 14, 15})
             EXPECT_TRUE(window->HasGadget(id)) << id;
-        EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, 9)->mLabel), "30311");
-        EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, 13)->mLabel), "30312");
-        EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, 14)->mLabel), "30313");
+        EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 9)->mLabel), "30311");
+        EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 13)->mLabel), "30312");
+        EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 14)->mLabel), "30313");
         TgaOptionsWindowRelease(window, 14);
     });
     EXPECT_EQ(ShowTgaOptions(), -1);

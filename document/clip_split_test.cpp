@@ -48,7 +48,7 @@ protected:
         std::string names;
         const cStoryboard::cShot* shot = document->GetShot(0);
         for (int32_t i = 0; i < shot->CountDrawings(); ++i)
-            names += (i > 0 ? "," : "") + Narrow(shot->GetDrawing(i)->mContent->mName);
+            names += (i > 0 ? "," : "") + NarrowChars(shot->GetDrawing(i)->mContent->mName);
         return names;
     }
 
@@ -132,7 +132,7 @@ TEST_F(ClipSplit, TwoPartsInPlaceOfTheClipUndoneInOneStep) {
         EXPECT_EQ(Bookmarks(first->mContent), c.firstBookmarks);
         EXPECT_EQ(Bookmarks(second->mContent), c.secondBookmarks);
         for (const cDrawing* part : {first, second}) {
-            EXPECT_EQ(Narrow(part->GetDialog()), "line");
+            EXPECT_EQ(NarrowChars(part->GetDialog()), "line");
             EXPECT_EQ(part->GetColorIdx(), 4);
         }
         EXPECT_EQ(document->GetUndoHistory()->GetChangeCounter(), counter + 1);

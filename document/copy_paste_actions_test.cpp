@@ -85,7 +85,7 @@ TEST_F(CopyPasteActions, PastedImagesReplaceTheSelection) {
     const cLayer* target = mClip->mCurrentLayer;
     EXPECT_EQ(Reds(target), (std::vector<int32_t>{0, 10, 100, 110, 120, 40}));
     EXPECT_EQ(GetSelectionKind(), kSelectionNone);
-    EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), "10085008");
+    EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), "10085008");
     EXPECT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(Reds(mClip->mCurrentLayer), (std::vector<int32_t>{0, 10, 20, 30, 40}));
     EXPECT_EQ(RedoLastChange(), 1);
@@ -118,7 +118,7 @@ TEST_F(CopyPasteActions, PastedLayersReplaceTheSelectedLayers) {
     EXPECT_TRUE(RunCopyPasteAction("Paste"));
     EXPECT_EQ(State(), "A 0-1 | A 0-1 | C 0-1");
     EXPECT_EQ(GetSelectionKind(), kSelectionNone);
-    EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), "10085007");
+    EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), "10085007");
     EXPECT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(State(), "A 0-1 | B 0-1 | C 0-1 | D 0-1");
     EXPECT_EQ(RedoLastChange(), 1);

@@ -128,7 +128,7 @@ protected:
             if (!text.empty()) {
                 text += " | ";
             }
-            text += Narrow(layer->mName) + " " + std::to_string(layer->mFirstFrame) + "-" +
+            text += NarrowChars(layer->mName) + " " + std::to_string(layer->mFirstFrame) + "-" +
                     std::to_string(layer->mLastFrame);
             if ((layer->mFlags & kLocked) != 0) {
                 text += " L";
@@ -137,11 +137,11 @@ protected:
         return text;
     }
 
-    std::string CurrentName() const { return mClip->mCurrentLayer ? Narrow(mClip->mCurrentLayer->mName) : "-"; }
+    std::string CurrentName() const { return mClip->mCurrentLayer ? NarrowChars(mClip->mCurrentLayer->mName) : "-"; }
 
     cLayer* Named(const char* name) const {
         for (cLayer* layer = mClip->FirstLayer(); layer != nullptr; layer = GetNextLayer(mClip, layer)) {
-            if (Narrow(layer->mName) == name) {
+            if (NarrowChars(layer->mName) == name) {
                 return layer;
             }
         }
@@ -499,7 +499,7 @@ TEST_F(LayerArrangement, ActionsRecordOneStepThatUndoesAndRedoes) {
         EXPECT_EQ(result, 1);
         EXPECT_EQ(History().GetChangeCounter(), counter + 1);
         ASSERT_NE(GetNthNewestUndoRecord(0), nullptr);
-        EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), std::to_string(c.text));
+        EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), std::to_string(c.text));
         EXPECT_EQ(UndoLastChange(), 1);
         EXPECT_EQ(State(), before);
         EXPECT_EQ(RedoLastChange(), 1);
@@ -604,7 +604,7 @@ TEST_F(LayerArrangement, DuplicateInstancesClearsTheDrawings) {
         EXPECT_NE(Red(source, f), 0) << f;
         EXPECT_EQ(copy->IsExposure(f), source->IsExposure(f)) << f;
     }
-    EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), "10585005");
+    EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), "10585005");
 }
 
 namespace {
@@ -613,7 +613,7 @@ namespace {
 class cIntegerAnswer : public nToolkit::cToolkitHooks {
 public:
     bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
-        asked = Narrow(title);
+        asked = NarrowChars(title);
         offered = value;
         limits = {minimum, maximum};
         if (answer < 0) {
@@ -686,7 +686,7 @@ TEST_F(LayerArrangement, ResizeAndRetimeStretchTheWorkingSet) {
         }
         EXPECT_EQ(History().GetChangeCounter(), counter + 1);
         ASSERT_NE(GetNthNewestUndoRecord(0), nullptr);
-        EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), std::to_string(c.text));
+        EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), std::to_string(c.text));
         EXPECT_EQ(GetSelectionKind(), kSelectionLayers);
         for (cLayer* layer = mClip->FirstLayer(); layer != nullptr; layer = GetNextLayer(mClip, layer)) {
             EXPECT_EQ(layer->mSelected, 1);

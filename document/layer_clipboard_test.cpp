@@ -42,7 +42,7 @@ TEST_F(LayerClipboard, PastedFramesLandAtTheCurrentFrame) {
         EXPECT_EQ(target->mFirstFrame, c.first);
         EXPECT_EQ(Reds(target), c.reds);
         // One step that undoes to the layer before and redoes to the pasted one.
-        EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), "25182");
+        EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), "25182");
         EXPECT_EQ(UndoLastChange(), 1);
         EXPECT_EQ(mClip->mCurrentLayer->mFirstFrame, c.targetFirst);
         EXPECT_EQ(mClip->mCurrentLayer->mLastFrame, c.targetLast);
@@ -91,7 +91,7 @@ TEST_F(LayerClipboard, PastedLayersGoAboveTheCurrentLayer) {
     ASSERT_EQ(GetClipboardLayers()->Count(), 2);
     EXPECT_EQ(PasteLayers(), 1);
     EXPECT_EQ(State(), "A 0-1 | B 0-2 | A 0-1 | B 0-2 | C 0-0");
-    EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), "10085024");
+    EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), "10085024");
     EXPECT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(State(), "A 0-1 | B 0-2 | C 0-0");
 
@@ -109,7 +109,7 @@ TEST_F(LayerClipboard, PastedLayersGoAboveTheCurrentLayer) {
     EXPECT_EQ(PasteLayers(), 1);
     const cLayer* pasted = GetPreviousLayer(mClip, mClip->mCurrentLayer);
     ASSERT_NE(pasted, nullptr);
-    EXPECT_EQ(Narrow(pasted->mName), "Big");
+    EXPECT_EQ(NarrowChars(pasted->mName), "Big");
     EXPECT_EQ(pasted->mWidth, kSize);
     EXPECT_EQ(pasted->mFirstFrame, 3);
     EXPECT_EQ(pasted->mLastFrame, 4);

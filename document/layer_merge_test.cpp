@@ -46,7 +46,7 @@ struct cSpec {
 // The name of the newest undo step.
 std::string NewestStep() {
     const cUndoRecord* record = GetNthNewestUndoRecord(0);
-    return record != nullptr ? Narrow(record->name) : std::string("-");
+    return record != nullptr ? NarrowChars(record->name) : std::string("-");
 }
 
 cRGBAPixel PixelOf(const cRGBABlock& image, int32_t x, int32_t y) {
@@ -167,7 +167,7 @@ protected:
     std::string Names() {
         std::string out;
         for (cLayer* layer = mClip->FirstLayer(); layer != nullptr; layer = GetNextLayer(mClip, layer)) {
-            out += (out.empty() ? "" : " ") + Narrow(layer->mName);
+            out += (out.empty() ? "" : " ") + NarrowChars(layer->mName);
         }
         return out;
     }
@@ -470,9 +470,9 @@ TEST_F(LayerMerge, KeepsNamesMarksGroupsAndSwitches) {
     made[1]->mFlags &= ~cLayer::kFlagLockPosition;
     ASSERT_TRUE(MergeLayers(kMergeDisplay, GetLayerMergeOptions()));
     cLayer* merged = mClip->FirstLayer();
-    EXPECT_EQ(Narrow(merged->mName), "top");
-    EXPECT_EQ(Narrow(merged->GetImageName(1)), "a-b");
-    EXPECT_EQ(Narrow(merged->GetImageName(2)), "only");
+    EXPECT_EQ(NarrowChars(merged->mName), "top");
+    EXPECT_EQ(NarrowChars(merged->GetImageName(1)), "a-b");
+    EXPECT_EQ(NarrowChars(merged->GetImageName(2)), "only");
     EXPECT_EQ(merged->GetImageMark(1), 4u);
     EXPECT_EQ(merged->GetImageMark(2), 6u);
     EXPECT_EQ(merged->mColorGroup, 3);

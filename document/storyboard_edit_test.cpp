@@ -92,7 +92,7 @@ protected:
     static cDrawing* Clip(cStoryboard* document, const char* name) {
         for (int32_t i = 0; i < document->GetDrawingCount(); ++i) {
             cDrawing* drawing = document->GetDrawingAt(i);
-            if (Narrow(drawing->mContent->mName) == name) {
+            if (NarrowChars(drawing->mContent->mName) == name) {
                 return drawing;
             }
         }
@@ -105,7 +105,7 @@ protected:
         std::string text;
         for (int32_t s = 0; s < document->CountShots(); ++s) {
             const cShot* shot = document->GetShot(s);
-            text += (s > 0 ? "|" : "") + Narrow(shot->mName) + ":";
+            text += (s > 0 ? "|" : "") + NarrowChars(shot->mName) + ":";
             for (int32_t d = 0; d < shot->CountDrawings(); ++d) {
                 const cDrawing* drawing = shot->GetDrawing(d);
                 const std::string name = Shown(drawing);
@@ -131,7 +131,7 @@ protected:
 
     static std::string NewestEntryName(cStoryboard* document) {
         cIntrusiveNode* tail = document->GetUndoHistory()->GetUndoList().Tail();
-        return tail != nullptr ? Narrow(reinterpret_cast<cUndoRecord*>(tail)->name) : std::string();
+        return tail != nullptr ? NarrowChars(reinterpret_cast<cUndoRecord*>(tail)->name) : std::string();
     }
 
     static std::string CurrentName(const cStoryboard* document) {
@@ -144,7 +144,7 @@ protected:
 
     // The test's one-letter names; anything else is a clip the program made and named.
     static std::string Shown(const cDrawing* drawing) {
-        const std::string name = Narrow(drawing->mContent->mName);
+        const std::string name = NarrowChars(drawing->mContent->mName);
         return name.size() == 1 ? name : std::string("_");
     }
 

@@ -70,7 +70,7 @@ protected:
     static cDrawing* Clip(const cStoryboard* document, const char* name) {
         for (int32_t i = 0; i < document->GetDrawingCount(); ++i) {
             cDrawing* drawing = document->GetDrawingAt(i);
-            if (Narrow(drawing->mContent->mName) == name) {
+            if (NarrowChars(drawing->mContent->mName) == name) {
                 return drawing;
             }
         }
@@ -98,13 +98,13 @@ protected:
         std::string text;
         for (int32_t s = 0; s < document->CountShots(); ++s) {
             const cShot* shot = document->GetShot(s);
-            text += (s > 0 ? "|" : "") + Narrow(shot->mName) + ":";
+            text += (s > 0 ? "|" : "") + NarrowChars(shot->mName) + ":";
             for (int32_t d = 0; d < shot->CountDrawings(); ++d) {
                 const cDrawing* drawing = shot->GetDrawing(d);
                 EXPECT_EQ(drawing->mShot, shot);
                 text += d > 0 ? " " : "";
                 text += drawing == document->GetCurrentDrawing() ? ">" : "";
-                text += Narrow(drawing->mContent->mName) + (drawing->IsSelected() ? "*" : "");
+                text += NarrowChars(drawing->mContent->mName) + (drawing->IsSelected() ? "*" : "");
             }
         }
         return text;
@@ -213,7 +213,7 @@ TEST_F(StoryboardNavigation, CopyPutsDetachedCopiesOnTheClipboard) {
         EXPECT_NE(copy, Clip(document, names[i]));
         ASSERT_NE(copy->GetContent(), nullptr);
         EXPECT_NE(copy->GetContent(), Clip(document, names[i])->GetContent());
-        EXPECT_EQ(Narrow(copy->GetContent()->mName), names[i]);
+        EXPECT_EQ(NarrowChars(copy->GetContent()->mName), names[i]);
         EXPECT_EQ(copy->GetContent()->mDocument, document);
     }
     // The copy leaves the storyboard and its history as they were.
@@ -354,7 +354,7 @@ TEST_F(StoryboardNavigation, NewProjectFromSelectedClips) {
     for (int32_t i = 0; i < 2; ++i) {
         const cDrawing* copy = shot->GetDrawing(i);
         EXPECT_EQ(copy->mShot, shot);
-        EXPECT_EQ(Narrow(copy->GetContent()->mName), names[i]);
+        EXPECT_EQ(NarrowChars(copy->GetContent()->mName), names[i]);
         EXPECT_EQ(copy->GetContent()->mDocument, created);
     }
     // The source is untouched; leaving it ended its clip selection.

@@ -40,7 +40,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
         gUndoLog.clear();
         gListInfoBar.clear();
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(UndoLogNumberText);
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) {
             gListInfoBar = std::u16string(text.View());

@@ -194,7 +194,7 @@ protected:
         SetKeyHook(nullptr);
         gUndoLog.clear();
         gKeyTableCalls = &mCalls;
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(UndoLogNumberText);
         RebuildActionTable();
         ApplyDefaultKeyBindings();
         cToolkitSeams seams;
@@ -361,7 +361,7 @@ protected:
         std::filesystem::create_directories(mBase + "/root");
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(UndoLogNumberText);
     }
     void TearDown() override {
         FreeKeyBindings();

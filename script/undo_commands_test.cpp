@@ -48,7 +48,7 @@ protected:
         gUndoLog.clear();
         nToolkit::InstallHooks(&mSounds);
         nTools::InstallHooks(&mContext);
-        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        nBase::nUserInteraction::SetLocalizedTextHook(UndoLogNumberText);
         nBase::nUserInteraction::cMainWindowHooks hooks;
         hooks.setInfoBarText = [](const cWString& text, const cWString&, bool highlight) {
             gInfoBar = {std::u16string(text.View()), highlight};

@@ -86,7 +86,7 @@ protected:
     std::string State() const {
         std::string text;
         for (cLayer* layer = mClip->FirstLayer(); layer != nullptr; layer = GetNextLayer(mClip, layer)) {
-            text += (text.empty() ? "" : " | ") + Narrow(layer->mName) + " " + std::to_string(layer->mFirstFrame) +
+            text += (text.empty() ? "" : " | ") + NarrowChars(layer->mName) + " " + std::to_string(layer->mFirstFrame) +
                     "-" + std::to_string(layer->mLastFrame);
         }
         return text;

@@ -17,7 +17,7 @@ inline const cWString& NumberText(uint32_t identifier) {
     return found->second;
 }
 
-inline std::string Narrow(const cWString& text) {
+inline std::string NarrowChars(const cWString& text) {
     std::string out;
     for (int32_t i = 0; i < text.Length(); ++i) {
         out += char(text.Text()[i]);

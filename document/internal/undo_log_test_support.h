@@ -32,7 +32,7 @@ inline void Change(const std::string& name) {
         delete object;
 }
 
-inline const cWString& NumberText(uint32_t id) {
+inline const cWString& UndoLogNumberText(uint32_t id) {
     static std::map<uint32_t, cWString> texts;
     cWString& text = texts[id];
     text = cWString::Format(u"T%u", id);
