@@ -429,7 +429,7 @@ TEST_F(OpenFramesTest, AFrameThatCannotBeReadIsToldAndTheFramesReadAreKept) {
         for (int32_t i = 0; i < c.frames; ++i) {
             cRGBABlock image(kWidth, kHeight);
             ASSERT_EQ(clip->mCurrentLayer->GetImage(image, i), 1);
-            EXPECT_TRUE(Near(Bits(image.At(1, 1)), i == c.emptyFrame ? 0u : FrameColour(i), c.tolerance))
+            EXPECT_TRUE(Near(Bits(image.At(1, 1)), i == c.emptyFrame ? 0u : ImageFilesScriptFrameColour(i), c.tolerance))
                 << "frame " << i << ": " << std::hex << Bits(image.At(1, 1));
         }
         opened->Close();

@@ -239,8 +239,8 @@ TEST_F(SequenceProjectProgram, AMissingFileOfASequenceKeepsItsPlaceAndIsNamed) {
     const std::string project = mBase + "/sequence.crvp";
     const std::string named = mBase + "/seq/take_0010.png";
     const std::string missing = mBase + "/seq/take_0003.png";
-    const std::string load = "cv_projectnew \"" + project + "\" " + std::to_string(kWidth) + " " +
-                             std::to_string(kHeight) + " 1 24 none 0\ncv_loadsequence \"" + named +
+    const std::string load = "cv_projectnew \"" + project + "\" " + std::to_string(kSequenceProjectWidth) + " " +
+                             std::to_string(kSequenceProjectHeight) + " 1 24 none 0\ncv_loadsequence \"" + named +
                              "\"\nprint \"Q loaded:\" result\n";
     {
         auto first = StartFirst();
@@ -252,8 +252,8 @@ TEST_F(SequenceProjectProgram, AMissingFileOfASequenceKeepsItsPlaceAndIsNamed) {
     const std::string told = "cannot be found; the frames they hold stay blank or show another picture:\n" + missing;
     // What frame 2 shows, by the way the frames came.
     const std::string empty = "0 0 0 0";
-    const std::string held = Answer(ColoursOf(1).left);
-    const std::string heldRight = Answer(ColoursOf(1).right);
+    const std::string held = SequenceProjectAnswer(ColoursOf(1).left);
+    const std::string heldRight = SequenceProjectAnswer(ColoursOf(1).right);
     struct cCase {
         const char* label;
         std::vector<std::string> arguments;
