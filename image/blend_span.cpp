@@ -9,7 +9,12 @@
 #include "image/blend_span_avx2.h"
 #include "image/internal/blend_arithmetic.h"
 
-using namespace nBlendArithmetic;
+using nBlendArithmetic::Blend255;
+using nBlendArithmetic::Bytes;
+using nBlendArithmetic::ClampByte;
+using nBlendArithmetic::Mul255;
+using nBlendArithmetic::StraightColour;
+using nBlendArithmetic::Word;
 
 namespace {
 
@@ -28,10 +33,6 @@ inline void ForEachPixel(const cRGBAPixel* source, cRGBAPixel* destination, int3
             continue;
         op(Bytes(source + i), Bytes(destination + i));
     }
-}
-
-inline uint8_t ClampByte(int32_t v) {
-    return uint8_t(std::clamp(v, 0, 255));
 }
 
 // ---- direct modes, plain paths ----
@@ -469,3 +470,8 @@ void BlendSpanPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, cRG
                           int32_t opacity) {
     BlendRowsPaintedRuns(kernel, source, 0, destination, 0, count, 1, opacity);
 }
+
+#undef CORVANA_TWIN_KERNELS
+#undef CORVANA_TWIN_KERNELS_AVX2
+#undef CORVANA_SEPARABLE_KERNELS
+#undef CORVANA_SEPARABLE_KERNELS_AVX2

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "image/internal/cpu_features.h"
+
 // Eight pixels per step. Groups whose source pixels are all 0 are left alone (every formula here leaves such a
 // destination unchanged); at full strength a Color group of opaque source pixels is stored as it is. The last
 // count mod 8 pixels go through the same step on a copy, so the bytes do not depend on where a run starts.
-
-#define CORVANA_AVX2 __attribute__((target("avx2")))
 
 bool HasBlendSpanAvx2() {
     static const bool has = [] {
@@ -22,32 +22,32 @@ namespace nBlendVectorAvx2 {
 
 namespace {
 
-CORVANA_AVX2 inline __m256i Load(const cRGBAPixel* p) {
+CORVANA_AVX2 inline __m256i LoadAvx2(const cRGBAPixel* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-CORVANA_AVX2 inline void Store(cRGBAPixel* p, __m256i v) {
+CORVANA_AVX2 inline void StoreAvx2(cRGBAPixel* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-CORVANA_AVX2 inline bool AllZero(__m256i v) {
+CORVANA_AVX2 inline bool AllZeroAvx2(__m256i v) {
     return _mm256_testz_si256(v, v) != 0;
 }
 
 // Every alpha byte is 255.
-CORVANA_AVX2 inline bool AllOpaque(__m256i v) {
+CORVANA_AVX2 inline bool AllOpaqueAvx2(__m256i v) {
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(v, colour), _mm256_set1_epi8(-1))) == -1;
 }
 
 // x * y / 255 rounded, in 16-bit lanes: (t + (t >> 8)) >> 8 with t = x * y + 128 equals (t * 257) >> 16.
-CORVANA_AVX2 inline __m256i Mul255(__m256i x, __m256i y) {
+CORVANA_AVX2 inline __m256i Mul255Avx2(__m256i x, __m256i y) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128)),
                               _mm256_set1_epi16(257));
 }
 
 // Each byte scaled to (c * o) >> 8; o up to 255.
-CORVANA_AVX2 inline __m256i Scale(__m256i v, __m256i o16) {
+CORVANA_AVX2 inline __m256i ScaleAvx2(__m256i v, __m256i o16) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), o16), 8);
     const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), o16), 8);
@@ -61,14 +61,14 @@ CORVANA_AVX2 inline __m256i Over(__m256i s, __m256i d) {
     const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
     const __m256i klo = _mm256_sub_epi16(invert, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF));
     const __m256i khi = _mm256_sub_epi16(invert, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF));
-    const __m256i lo = Mul255(_mm256_unpacklo_epi8(d, zero), klo);
-    const __m256i hi = Mul255(_mm256_unpackhi_epi8(d, zero), khi);
+    const __m256i lo = Mul255Avx2(_mm256_unpacklo_epi8(d, zero), klo);
+    const __m256i hi = Mul255Avx2(_mm256_unpackhi_epi8(d, zero), khi);
     return _mm256_adds_epu8(s, _mm256_packus_epi16(lo, hi));
 }
 
 // Calls step(source, destination) on every group of eight; the remaining pixels go through it on a copy.
 template <class tStep>
-CORVANA_AVX2 inline void Run(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, tStep step) {
+CORVANA_AVX2 inline void RunAvx2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, tStep step) {
     int32_t i = 0;
     for (; i + 8 <= count; i += 8)
         step(source + i, destination + i);
@@ -86,7 +86,7 @@ CORVANA_AVX2 inline void Run(const cRGBAPixel* source, cRGBAPixel* destination, 
 
 // The straight colour, c x 255 / A truncated and 0 where A is 0. Single-precision division of these small integers
 // truncates to the exact integer quotient (a non-integer quotient lies at least 1 / 255 from the next integer).
-CORVANA_AVX2 inline __m256i Straight(__m256i x, __m256i alpha) {
+CORVANA_AVX2 inline __m256i StraightAvx2(__m256i x, __m256i alpha) {
     const __m256i numerator = _mm256_mullo_epi16(x, _mm256_set1_epi32(255)); // fits the low 16 bits of each lane
     const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(numerator), _mm256_cvtepi32_ps(alpha)));
     return _mm256_and_si256(q, _mm256_cmpgt_epi32(alpha, _mm256_setzero_si256()));
@@ -101,8 +101,8 @@ CORVANA_AVX2 inline __m256i SeparablePair(const cRGBAPixel* source, const cRGBAP
     const __m256i d = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(destination)));
     const __m256i sa = _mm256_shuffle_epi32(s, 0xFF);
     const __m256i da = _mm256_shuffle_epi32(d, 0xFF);
-    const __m256i u = kOpaqueFull ? s : Straight(s, sa);
-    const __m256i v = Straight(d, da);
+    const __m256i u = kOpaqueFull ? s : StraightAvx2(s, sa);
+    const __m256i v = StraightAvx2(d, da);
     __m256i target = _mm256_add_epi32(_mm256_mullo_epi16(f(u, v), da), _mm256_set1_epi32(128));
     target = _mm256_srli_epi32(_mm256_add_epi32(target, _mm256_srli_epi32(target, 8)), 8);
     __m256i k = sa;
@@ -120,19 +120,19 @@ CORVANA_AVX2 inline __m256i SeparablePair(const cRGBAPixel* source, const cRGBAP
 }
 
 template <class tF>
-CORVANA_AVX2 inline void Separable(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity,
-                                   tF f) {
+CORVANA_AVX2 inline void SeparableAvx2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count,
+                                       int32_t opacity, tF f) {
     if (opacity <= 0)
         return;
     const bool full = opacity >= 255;
     const __m256i o32 = _mm256_set1_epi32(full ? 256 : opacity);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    Run(source, destination, count, [&](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
-        const __m256i sv = Load(s);
-        if (AllZero(sv) || AllZero(Load(d)))
+    RunAvx2(source, destination, count, [&](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+        const __m256i sv = LoadAvx2(s);
+        if (AllZeroAvx2(sv) || AllZeroAvx2(LoadAvx2(d)))
             return;
         __m256i r[4];
-        if (full && AllOpaque(sv)) {
+        if (full && AllOpaqueAvx2(sv)) {
             for (int32_t p = 0; p < 4; ++p)
                 r[p] = SeparablePair<true>(s + 2 * p, d + 2 * p, o32, full, f);
         } else {
@@ -140,7 +140,7 @@ CORVANA_AVX2 inline void Separable(const cRGBAPixel* source, cRGBAPixel* destina
                 r[p] = SeparablePair<false>(s + 2 * p, d + 2 * p, o32, full, f);
         }
         const __m256i words = _mm256_packus_epi16(_mm256_packus_epi32(r[0], r[1]), _mm256_packus_epi32(r[2], r[3]));
-        Store(d, _mm256_permutevar8x32_epi32(words, order));
+        StoreAvx2(d, _mm256_permutevar8x32_epi32(words, order));
     });
 }
 
@@ -150,20 +150,20 @@ CORVANA_AVX2 void Color(const cRGBAPixel* source, cRGBAPixel* destination, int32
     if (opacity <= 0)
         return;
     if (opacity >= 256) {
-        Run(source, destination, count, [](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
-            const __m256i sv = Load(s);
-            if (AllZero(sv))
+        RunAvx2(source, destination, count, [](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+            const __m256i sv = LoadAvx2(s);
+            if (AllZeroAvx2(sv))
                 return;
-            Store(d, AllOpaque(sv) ? sv : Over(sv, Load(d)));
+            StoreAvx2(d, AllOpaqueAvx2(sv) ? sv : Over(sv, LoadAvx2(d)));
         });
         return;
     }
     const __m256i o16 = _mm256_set1_epi16(int16_t(opacity));
-    Run(source, destination, count, [o16](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
-        const __m256i sv = Load(s);
-        if (AllZero(sv))
+    RunAvx2(source, destination, count, [o16](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+        const __m256i sv = LoadAvx2(s);
+        if (AllZeroAvx2(sv))
             return;
-        Store(d, Over(Scale(sv, o16), Load(d)));
+        StoreAvx2(d, Over(ScaleAvx2(sv, o16), LoadAvx2(d)));
     });
 }
 
@@ -175,31 +175,31 @@ CORVANA_AVX2 void ColorOverWord(const cRGBAPixel* source, cRGBAPixel* destinatio
     const __m256i w = _mm256_set1_epi32(int32_t(word));
     const bool full = opacity >= 256;
     const __m256i o16 = _mm256_set1_epi16(int16_t(full ? 0 : opacity));
-    Run(source, destination, count, [&](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
-        const __m256i sv = Load(s);
-        if (AllZero(sv))
-            Store(d, w);
+    RunAvx2(source, destination, count, [&](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+        const __m256i sv = LoadAvx2(s);
+        if (AllZeroAvx2(sv))
+            StoreAvx2(d, w);
         else if (full)
-            Store(d, AllOpaque(sv) ? sv : Over(sv, w));
+            StoreAvx2(d, AllOpaqueAvx2(sv) ? sv : Over(sv, w));
         else
-            Store(d, Over(Scale(sv, o16), w));
+            StoreAvx2(d, Over(ScaleAvx2(sv, o16), w));
     });
 }
 
 CORVANA_AVX2 void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
     if (opacity >= 256) {
-        Run(source, destination, count, [](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
-            const __m256i sv = Load(s);
-            if (!AllZero(sv))
-                Store(d, _mm256_adds_epu8(Load(d), sv));
+        RunAvx2(source, destination, count, [](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+            const __m256i sv = LoadAvx2(s);
+            if (!AllZeroAvx2(sv))
+                StoreAvx2(d, _mm256_adds_epu8(LoadAvx2(d), sv));
         });
         return;
     }
     const __m256i o16 = _mm256_set1_epi16(int16_t(opacity));
-    Run(source, destination, count, [o16](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
-        const __m256i sv = Load(s);
-        if (!AllZero(sv))
-            Store(d, _mm256_adds_epu8(Load(d), Scale(sv, o16)));
+    RunAvx2(source, destination, count, [o16](const cRGBAPixel* s, cRGBAPixel* d) CORVANA_AVX2 {
+        const __m256i sv = LoadAvx2(s);
+        if (!AllZeroAvx2(sv))
+            StoreAvx2(d, _mm256_adds_epu8(LoadAvx2(d), ScaleAvx2(sv, o16)));
     });
 }
 
@@ -218,15 +218,15 @@ struct cDifference {
 } // namespace
 
 CORVANA_AVX2 void Darken(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Separable(source, destination, count, opacity, cDarken());
+    SeparableAvx2(source, destination, count, opacity, cDarken());
 }
 
 CORVANA_AVX2 void Lighten(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Separable(source, destination, count, opacity, cLighten());
+    SeparableAvx2(source, destination, count, opacity, cLighten());
 }
 
 CORVANA_AVX2 void Difference(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Separable(source, destination, count, opacity, cDifference());
+    SeparableAvx2(source, destination, count, opacity, cDifference());
 }
 
 CORVANA_AVX2 uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count) {
@@ -234,7 +234,7 @@ CORVANA_AVX2 uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count) {
     int32_t k = 0;
     for (; (k + 1) * 16 <= count; ++k) {
         const cRGBAPixel* p = source + k * 16;
-        if (!AllZero(_mm256_or_si256(Load(p), Load(p + 8))))
+        if (!AllZeroAvx2(_mm256_or_si256(LoadAvx2(p), LoadAvx2(p + 8))))
             bits |= uint64_t(1) << k;
     }
     for (int32_t i = k * 16; i < count; ++i) {
@@ -256,17 +256,17 @@ CORVANA_AVX2 bool RowsEmpty(const cRGBAPixel* source, int64_t stride, int32_t co
         __m256i any = _mm256_setzero_si256();
         int32_t i = 0;
         for (; i + 32 <= count; i += 32)
-            any = _mm256_or_si256(any, _mm256_or_si256(_mm256_or_si256(Load(p + i), Load(p + i + 8)),
-                                                       _mm256_or_si256(Load(p + i + 16), Load(p + i + 24))));
+            any = _mm256_or_si256(any, _mm256_or_si256(_mm256_or_si256(LoadAvx2(p + i), LoadAvx2(p + i + 8)),
+                                                       _mm256_or_si256(LoadAvx2(p + i + 16), LoadAvx2(p + i + 24))));
         for (; i + 8 <= count; i += 8)
-            any = _mm256_or_si256(any, Load(p + i));
+            any = _mm256_or_si256(any, LoadAvx2(p + i));
         uint32_t rest = 0;
         for (; i < count; ++i) {
             uint32_t word;
             std::memcpy(&word, p + i, 4);
             rest |= word;
         }
-        if (!AllZero(any) || rest != 0)
+        if (!AllZeroAvx2(any) || rest != 0)
             return false;
     }
     return true;

@@ -26,7 +26,7 @@ inline __m128i Pack(const cHalves& h) {
 
 // x * y / 255 rounded, lane by lane, for values 0-255: (t + (t >> 8)) >> 8 with t = x * y + 128 equals
 // (t * 257) >> 16.
-inline __m128i Mul255(__m128i x, __m128i y) {
+inline __m128i Mul255Sse(__m128i x, __m128i y) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
     return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
@@ -37,7 +37,7 @@ inline __m128i Alpha(__m128i v) {
 }
 
 // (x * o) >> 8 lane by lane; o up to 256.
-inline __m128i Scale(__m128i x, __m128i o) {
+inline __m128i ScaleSse(__m128i x, __m128i o) {
     return _mm_srli_epi16(_mm_mullo_epi16(x, o), 8);
 }
 
@@ -47,7 +47,7 @@ inline __m128i ColourMask() {
 }
 
 // Colour lanes from result, alpha lanes from original.
-inline __m128i KeepAlpha(__m128i result, __m128i original) {
+inline __m128i KeepAlphaSse(__m128i result, __m128i original) {
     __m128i mask = ColourMask();
     return _mm_or_si128(_mm_and_si128(mask, result), _mm_andnot_si128(mask, original));
 }
@@ -59,7 +59,7 @@ template <class tOp> inline __m128i Halves(__m128i s8, __m128i d8, tOp op) {
 }
 
 // Runs op over the run: the first count mod 4 pixels one at a time, then groups of four.
-template <class tOp> void Run(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, tOp op) {
+template <class tOp> void RunSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, tOp op) {
     int32_t lead = count & 3;
     for (int32_t i = 0; i < lead; ++i) {
         __m128i s = _mm_cvtsi32_si128(int32_t(nBlendArithmetic::Word(source + i)));
@@ -76,15 +76,15 @@ template <class tOp> void Run(const cRGBAPixel* source, cRGBAPixel* destination,
 
 // Source weight in 16-bit lanes: x itself at full opacity, (x * o) >> 8 below it.
 inline __m128i Weigh(__m128i x, int32_t opacity) {
-    return opacity >= 256 ? x : Scale(x, _mm_set1_epi16(int16_t(opacity)));
+    return opacity >= 256 ? x : ScaleSse(x, _mm_set1_epi16(int16_t(opacity)));
 }
 
-inline bool AllZero(__m128i v) {
+inline bool AllZeroSse(__m128i v) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // Every alpha byte is 255.
-inline bool AllOpaque(__m128i v) {
+inline bool AllOpaqueSse(__m128i v) {
     __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, colour), _mm_set1_epi8(-1))) == 0xFFFF;
 }
@@ -94,13 +94,13 @@ inline bool AllOpaque(__m128i v) {
 template <class tOp>
 void RunSkipping(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, bool opaqueStores, tOp op) {
     int32_t lead = count & 3;
-    Run(source, destination, lead, op);
+    RunSse(source, destination, lead, op);
     for (int32_t i = lead; i < count; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        if (AllZero(s))
+        if (AllZeroSse(s))
             continue;
         __m128i* d = reinterpret_cast<__m128i*>(destination + i);
-        _mm_storeu_si128(d, opaqueStores && AllOpaque(s) ? s : op(s, _mm_loadu_si128(d)));
+        _mm_storeu_si128(d, opaqueStores && AllOpaqueSse(s) ? s : op(s, _mm_loadu_si128(d)));
     }
 }
 
@@ -114,36 +114,36 @@ void Color(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             s = Weigh(s, opacity);
             __m128i uncovered = _mm_sub_epi16(_mm_set1_epi16(255), Alpha(s));
-            return _mm_add_epi16(s, Mul255(d, uncovered));
+            return _mm_add_epi16(s, Mul255Sse(d, uncovered));
         });
     });
 }
 
 void Behind(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             __m128i uncovered = _mm_sub_epi16(_mm_set1_epi16(255), Alpha(d));
             if (opacity >= 256)
-                return _mm_add_epi16(d, Mul255(s, uncovered));
-            __m128i f = Mul255(uncovered, _mm_set1_epi16(int16_t(opacity)));
-            return _mm_add_epi16(d, Scale(s, f));
+                return _mm_add_epi16(d, Mul255Sse(s, uncovered));
+            __m128i f = Mul255Sse(uncovered, _mm_set1_epi16(int16_t(opacity)));
+            return _mm_add_epi16(d, ScaleSse(s, f));
         });
     });
 }
 
 void Erase(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             if (opacity >= 256)
-                return Mul255(d, _mm_sub_epi16(_mm_set1_epi16(255), Alpha(s)));
-            __m128i f = _mm_sub_epi16(_mm_set1_epi16(256), Mul255(_mm_set1_epi16(int16_t(opacity)), Alpha(s)));
-            return Scale(d, f);
+                return Mul255Sse(d, _mm_sub_epi16(_mm_set1_epi16(255), Alpha(s)));
+            __m128i f = _mm_sub_epi16(_mm_set1_epi16(256), Mul255Sse(_mm_set1_epi16(int16_t(opacity)), Alpha(s)));
+            return ScaleSse(d, f);
         });
     });
 }
 
 void Shade(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             __m128i amount = _mm_and_si128(Weigh(Alpha(s), opacity), ColourMask());
             return _mm_subs_epu16(d, amount);
@@ -152,7 +152,7 @@ void Shade(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int
 }
 
 void Light(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             return _mm_min_epi16(_mm_add_epi16(d, Weigh(Alpha(s), opacity)), _mm_set1_epi16(255));
         });
@@ -172,7 +172,7 @@ void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32
 }
 
 void Sub(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             __m128i amount = _mm_and_si128(Weigh(_mm_subs_epu16(Alpha(s), s), opacity), ColourMask());
             return _mm_subs_epu16(d, amount);
@@ -185,7 +185,7 @@ namespace {
 // Straight colour of the two pixels in 16-bit lanes: c x 255 / A truncated, 0 where A is 0. The quotient of two
 // small integers in single precision truncates to the exact integer quotient: a non-integer quotient lies at
 // least 1 / 255 from the next integer, far beyond the rounding error.
-inline __m128i StraightColour(__m128i pixels) {
+inline __m128i StraightColourLanes(__m128i pixels) {
     __m128i zero = _mm_setzero_si128();
     __m128i numerator = _mm_mullo_epi16(pixels, _mm_set1_epi16(255));
     auto pixel = [zero](__m128i n, __m128i p) {
@@ -201,40 +201,40 @@ inline __m128i StraightColour(__m128i pixels) {
 } // namespace
 
 void Multiply(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             __m128i k = Weigh(Alpha(s), opacity);
-            __m128i m = Mul255(StraightColour(s), d);
-            __m128i mixed = _mm_add_epi16(Mul255(m, k), Mul255(d, _mm_sub_epi16(_mm_set1_epi16(255), k)));
-            return KeepAlpha(_mm_min_epi16(mixed, _mm_set1_epi16(255)), d);
+            __m128i m = Mul255Sse(StraightColourLanes(s), d);
+            __m128i mixed = _mm_add_epi16(Mul255Sse(m, k), Mul255Sse(d, _mm_sub_epi16(_mm_set1_epi16(255), k)));
+            return KeepAlphaSse(_mm_min_epi16(mixed, _mm_set1_epi16(255)), d);
         });
     });
 }
 
 void Screen(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             __m128i room = _mm_subs_epu16(Alpha(d), d);
-            __m128i added = Mul255(Mul255(room, Weigh(s, opacity)), Weigh(Alpha(s), opacity));
-            return KeepAlpha(_mm_add_epi16(d, added), d);
+            __m128i added = Mul255Sse(Mul255Sse(room, Weigh(s, opacity)), Weigh(Alpha(s), opacity));
+            return KeepAlphaSse(_mm_add_epi16(d, added), d);
         });
     });
 }
 
 void Sub2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             __m128i k = Weigh(Alpha(s), opacity);
-            __m128i kept = Mul255(d, _mm_sub_epi16(_mm_set1_epi16(255), k));
-            __m128i result = _mm_add_epi16(kept, Mul255(k, _mm_subs_epu16(d, s)));
-            return KeepAlpha(result, d);
+            __m128i kept = Mul255Sse(d, _mm_sub_epi16(_mm_set1_epi16(255), k));
+            __m128i result = _mm_add_epi16(kept, Mul255Sse(k, _mm_subs_epu16(d, s)));
+            return KeepAlphaSse(result, d);
         });
     });
 }
 
 void Copy(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
     // d + ((o * (s - d)) >> 8) equals (d * (256 - o) + s * o) >> 8, which stays within unsigned 16-bit lanes.
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    RunSse(source, destination, count, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             __m128i o = _mm_set1_epi16(int16_t(opacity));
             __m128i rest = _mm_set1_epi16(int16_t(256 - opacity));

@@ -33,11 +33,6 @@ bool Equal(cRGBAPixel a, cRGBAPixel b) {
     return std::memcmp(&a, &b, 4) == 0;
 }
 
-std::string Show(cRGBAPixel p) {
-    return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +
-           std::to_string(p.a) + ")";
-}
-
 const cRGBAPixel kZero = {0, 0, 0, 0};
 const cRGBAPixel kWhite = {255, 255, 255, 255};
 const cRGBAPixel kSource = {30, 60, 90, 120};
@@ -102,7 +97,7 @@ TEST(BlendSpanPixels, ChosenPixels) {
             ApplyBlendingModeSpanWithOpacity(source.data() + 1, destination.data() + 1, 4, c.opacity, c.mode);
             for (int32_t i = 0; i < 5; ++i)
                 EXPECT_TRUE(Equal(destination[i], c.expected))
-                    << c.what << " sse " << sse << " pixel " << i << " got " << Show(destination[i]);
+                    << c.what << " sse " << sse << " pixel " << i << " got " << PixelText(destination[i]);
             if (c.opacity == 256) {
                 cRGBAPixel full = c.destination;
                 GetBlendingModeFullKernel(c.mode)(&c.source, &full, 1);
@@ -171,8 +166,8 @@ TEST_F(BlendSpanTwins, SameBytesAsPlainPath) {
                 for (int32_t i = 0; i <= kCount; ++i)
                     ASSERT_TRUE(Equal(plain[i], vector[i]))
                         << "mode " << mode << " opacity " << opacity << " pixel " << i << " source "
-                        << Show(run.source[i]) << " destination " << Show(run.start[i]) << " plain " << Show(plain[i])
-                        << " vector " << Show(vector[i]);
+                        << PixelText(run.source[i]) << " destination " << PixelText(run.start[i]) << " plain "
+                        << PixelText(plain[i]) << " vector " << PixelText(vector[i]);
             }
         }
     }
@@ -205,7 +200,7 @@ TEST_F(BlendSpanTwins, MultiplyMixesDifferently) {
             std::vector<cRGBAPixel> vector = Apply(run, 9, opacity, true);
             for (int32_t i = 1; i <= kCount; ++i) {
                 EXPECT_TRUE(Equal(vector[i], VectorMultiply(run.source[i], run.start[i], opacity)))
-                    << "opacity " << opacity << " pixel " << i << " got " << Show(vector[i]);
+                    << "opacity " << opacity << " pixel " << i << " got " << PixelText(vector[i]);
                 const uint8_t* p = reinterpret_cast<const uint8_t*>(&plain[i]);
                 const uint8_t* v = reinterpret_cast<const uint8_t*>(&vector[i]);
                 for (int32_t c = 0; c < 4; ++c) {
@@ -233,7 +228,7 @@ TEST(BlendSpanMultiply, VectorOverEverySourcePixel) {
         BlendSpanMultiplyFull(source.data(), destination.data(), int32_t(source.size()));
         for (size_t i = 0; i < source.size(); ++i)
             ASSERT_TRUE(Equal(destination[i], VectorMultiply(source[i], start, 256)))
-                << "source " << Show(source[i]) << " got " << Show(destination[i]);
+                << "source " << PixelText(source[i]) << " got " << PixelText(destination[i]);
     }
 }
 
@@ -385,8 +380,8 @@ TEST(BlendSpanVectorPaths, SameBytesAsTheirReference) {
                     for (int32_t i = 0; i <= count; ++i)
                         ASSERT_TRUE(Equal(got[i], expected[i]))
                             << c.what << " count " << count << " opacity " << opacity << " in place " << inPlace
-                            << " pixel " << i << " source " << Show(inPlace ? start[i] : source[i]) << " got "
-                            << Show(got[i]) << " expected " << Show(expected[i]);
+                            << " pixel " << i << " source " << PixelText(inPlace ? start[i] : source[i]) << " got "
+                            << PixelText(got[i]) << " expected " << PixelText(expected[i]);
                 }
             }
         }
@@ -414,8 +409,9 @@ TEST(BlendSpanVectorPaths, SeparableModesOverEverySourcePixel) {
             }
             for (size_t i = 0; i < source.size(); ++i)
                 ASSERT_TRUE(Equal(plain[i], vector[i]))
-                    << "mode " << mode << " opacity " << opacity << " source " << Show(source[i]) << " destination "
-                    << Show(start[i]) << " plain " << Show(plain[i]) << " vector " << Show(vector[i]);
+                    << "mode " << mode << " opacity " << opacity << " source " << PixelText(source[i])
+                    << " destination " << PixelText(start[i]) << " plain " << PixelText(plain[i]) << " vector "
+                    << PixelText(vector[i]);
         }
     }
 }

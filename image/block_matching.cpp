@@ -139,11 +139,13 @@ int64_t BlockSad(const cRGBABlock& block, const cRGBABlock& search, int32_t x, i
     return BlockSadFrom(block, search, x, y, limit, rowSad, 0, 0, nullptr, nullptr);
 }
 
+} // namespace
+
 // What one point's searches at one level have learnt of each position's sum: the rows summed and their sum. A
 // position searched again goes on from there. The running sum only grows from row to row, so a position abandoned
 // at one limit is abandoned at any lower one, and one summed to its last row has its final value: each search gets
 // exactly what a fresh sum would give it. The square kept is centred on the point's block; positions outside it are
-// summed afresh.
+// summed afresh. Not file-local: the scratch of cBlockMatching, which the header declares, holds two.
 class cSadCache {
 public:
     // Forgets what was learnt and keeps the positions within extent of (x, y) from now on.
@@ -188,6 +190,8 @@ private:
     int32_t mX = 0, mY = 0, mSide = 0;
     uint32_t mStamp = 0;
 };
+
+namespace {
 
 int32_t SaturatingAdd(int32_t a, int32_t b) {
     return int32_t(std::min(int64_t(a) + b, kMaxSad));

@@ -14,8 +14,6 @@
 
 namespace {
 
-const cRGBAPixel kClearPixel = {0, 0, 0, 0};
-
 // The exact box average in double precision: each pixel weighted by its overlap with the box, over the full area.
 void ReferenceBoxAverage(const cRGBABlock& image, double x, double y, double w, double h, double* result) {
     w = std::max(std::fabs(w), 1.0);

@@ -387,7 +387,7 @@ namespace nImage8 {
 
 namespace {
 // Rows per work item of a batch fill.
-constexpr int32_t kBandRows = 16;
+constexpr int32_t kCapsuleBandRows = 16;
 } // namespace
 
 cMultiPolygon::cMultiPolygon(const cPointerArray* polygons) : mPolygons(polygons) {}
@@ -397,14 +397,14 @@ cMultiPolygon::~cMultiPolygon() = default;
 void cMultiPolygon::Run() {
     if (mImage == nullptr || mPolygons == nullptr || mPolygons->Count() == 0 || mImage->mHeight <= 0)
         return;
-    const int32_t bands = (mImage->mHeight + kBandRows - 1) / kBandRows;
+    const int32_t bands = (mImage->mHeight + kCapsuleBandRows - 1) / kCapsuleBandRows;
     RunParallel(0, bands - 1);
 }
 
 // One band of rows: every polygon in list order, so the result equals filling them one after another.
 void cMultiPolygon::ProcessItem(int32_t index) {
-    const int32_t firstRow = index * kBandRows;
-    const int32_t lastRow = firstRow + kBandRows;
+    const int32_t firstRow = index * kCapsuleBandRows;
+    const int32_t lastRow = firstRow + kCapsuleBandRows;
     for (int32_t i = 0; i < mPolygons->Count(); ++i) {
         const cShadedPolygon* polygon = static_cast<const cShadedPolygon*>((*mPolygons)[i]);
         int32_t top, bottom;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "image/internal/pixel_test_support.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -80,10 +81,6 @@ TEST(ColorCube, MakeColorCubePalette) {
     EXPECT_EQ(Entry(palette.get(), 215), (tRGB{255, 255, 255}));
     EXPECT_EQ(Entry(palette.get(), 36), (tRGB{51, 0, 0}));
     EXPECT_EQ(palette[4 * 216 + 3], 0);
-}
-
-cRGBAPixel Px(int r, int g, int b, int a) {
-    return cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
 }
 
 // n = 64: 4 levels per channel, level boundaries at 80, 160 and 240; index = 16 kR + 4 kG + kB.

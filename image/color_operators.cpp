@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/internal/blend_arithmetic.h"
+
 namespace {
+
+using nBlendArithmetic::Mul255;
 
 struct cStraight {
     double r, g, b;
@@ -86,11 +90,6 @@ cHsl AnalyseHsl(const cStraight& c) {
 
 uint8_t ToByte(int32_t v) {
     return uint8_t(std::clamp(v, 0, 255));
-}
-
-int32_t Mul255(int32_t x, int32_t y) {
-    const int32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
 }
 
 // The result colour with the destination's alpha, premultiplied.

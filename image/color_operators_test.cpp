@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "image/internal/pixel_test_support.h"
 
-cRGBAPixel Px(int r, int g, int b, int a) {
-    return cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
-}
+namespace {
 
 void ExpectPixel(cRGBAPixel got, cRGBAPixel want, const std::string& what) {
     EXPECT_EQ(got.r, want.r) << what;

@@ -10,6 +10,7 @@
 #include "image/blend_span.h"
 #include "image/blending_modes.h"
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/sse_arithmetic.h"
 
 using nBlendArithmetic::Bytes;
 using nBlendArithmetic::Mul255;
@@ -72,7 +73,7 @@ inline void ComposeOverFastInPlacePixel(const cRGBAPixel* top, cRGBAPixel* desti
         FastOverPixel(Bytes(top), Bytes(destination), Bytes(destination));
 }
 
-inline void MixPixel(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPixel* out, int32_t w) {
+inline void MixPixelBytes(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPixel* out, int32_t w) {
     const uint8_t* f = Bytes(first);
     const uint8_t* s = Bytes(second);
     uint8_t r[4];
@@ -83,11 +84,11 @@ inline void MixPixel(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPix
 
 // ---- vector twins (SSE2): the first count mod 4 pixels by the plain rules, then groups of four ----
 
-inline __m128i Load(const cRGBAPixel* p) {
+inline __m128i LoadFour(const cRGBAPixel* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-inline void Store(cRGBAPixel* p, __m128i v) {
+inline void StoreFour(cRGBAPixel* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
@@ -101,19 +102,9 @@ inline __m128i InverseAlphaLanes(__m128i unpacked) {
     return _mm_sub_epi16(_mm_set1_epi16(255), AlphaLanes(unpacked));
 }
 
-// x * y / 255 rounded, lane by lane, for values 0-255.
-inline __m128i Mul255Lanes(__m128i x, __m128i y) {
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
 // Per 32-bit pixel: all ones where the pixel's alpha byte equals the value.
 inline __m128i AlphaEquals(__m128i v, int32_t alpha) {
     return _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_set1_epi32(alpha));
-}
-
-inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
-    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
 
 // Four exact overs; every shortcut of the plain rules gives the same bytes as the formula.
@@ -141,7 +132,7 @@ void ComposeSpansOverVector(cRGBAPixel* output, const cRGBAPixel* top, const cRG
     for (int32_t i = 0; i < lead; ++i)
         ComposeOverPixel(top + i, bottom + i, output + i);
     for (int32_t i = lead; i < count; i += 4)
-        Store(output + i, OverFour(Load(top + i), Load(bottom + i)));
+        StoreFour(output + i, OverFour(LoadFour(top + i), LoadFour(bottom + i)));
 }
 
 void ComposeSpansOverFastVector(const cRGBAPixel* bottom, const cRGBAPixel* top, cRGBAPixel* output, int32_t count) {
@@ -149,20 +140,20 @@ void ComposeSpansOverFastVector(const cRGBAPixel* bottom, const cRGBAPixel* top,
     for (int32_t i = 0; i < lead; ++i)
         ComposeOverFastPixel(top + i, bottom + i, output + i);
     for (int32_t i = lead; i < count; i += 4) {
-        __m128i t = Load(top + i);
-        __m128i b = Load(bottom + i);
+        __m128i t = LoadFour(top + i);
+        __m128i b = LoadFour(bottom + i);
         __m128i clear = AlphaEquals(t, 0);
         int32_t clearBits = _mm_movemask_epi8(clear);
         if (clearBits == 0xFFFF) {
-            Store(output + i, b);
+            StoreFour(output + i, b);
             continue;
         }
         if (_mm_movemask_epi8(AlphaEquals(t, 255)) == 0xFFFF) {
-            Store(output + i, t);
+            StoreFour(output + i, t);
             continue;
         }
         // A transparent top pixel inside a mixed group keeps its bottom pixel, as on the plain path.
-        Store(output + i, Select(clear, b, FastOverFour(t, b)));
+        StoreFour(output + i, Select(clear, b, FastOverFour(t, b)));
     }
 }
 
@@ -171,20 +162,20 @@ void ComposeSpanOverFastVector(const cRGBAPixel* top, cRGBAPixel* destination, i
     for (int32_t i = 0; i < lead; ++i)
         ComposeOverFastInPlacePixel(top + i, destination + i);
     for (int32_t i = lead; i < count; i += 4) {
-        __m128i t = Load(top + i);
+        __m128i t = LoadFour(top + i);
         __m128i empty = _mm_cmpeq_epi32(t, _mm_setzero_si128());
         if (_mm_movemask_epi8(empty) == 0xFFFF)
             continue;
-        __m128i d = Load(destination + i);
+        __m128i d = LoadFour(destination + i);
         // A top pixel of 0 leaves its destination pixel, as on the plain path.
-        Store(destination + i, Select(empty, d, FastOverFour(t, d)));
+        StoreFour(destination + i, Select(empty, d, FastOverFour(t, d)));
     }
 }
 
 void MixSpansVector(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPixel* output, int32_t count, int32_t w) {
     int32_t lead = count & 3;
     for (int32_t i = 0; i < lead; ++i)
-        MixPixel(first + i, second + i, output + i, w);
+        MixPixelBytes(first + i, second + i, output + i, w);
     __m128i zero = _mm_setzero_si128();
     __m128i wf = _mm_set1_epi16(int16_t(w));
     __m128i ws = _mm_set1_epi16(int16_t(256 - w));
@@ -193,11 +184,11 @@ void MixSpansVector(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPixe
         return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(f, wf), _mm_mullo_epi16(s, ws)), 8);
     };
     for (int32_t i = lead; i < count; i += 4) {
-        __m128i f = Load(first + i);
-        __m128i s = Load(second + i);
+        __m128i f = LoadFour(first + i);
+        __m128i s = LoadFour(second + i);
         __m128i lo = mix(_mm_unpacklo_epi8(f, zero), _mm_unpacklo_epi8(s, zero));
         __m128i hi = mix(_mm_unpackhi_epi8(f, zero), _mm_unpackhi_epi8(s, zero));
-        Store(output + i, _mm_packus_epi16(lo, hi));
+        StoreFour(output + i, _mm_packus_epi16(lo, hi));
     }
 }
 
@@ -300,7 +291,7 @@ void MixSpans(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPixel* out
         return;
     }
     for (int32_t i = 0; i < count; ++i)
-        MixPixel(first + i, second + i, output + i, w);
+        MixPixelBytes(first + i, second + i, output + i, w);
 }
 
 void cRGBABlock::ScaleByOpacity(int32_t factor) {

@@ -38,11 +38,6 @@ cRGBAPixel RefFastOver(cRGBAPixel t, cRGBAPixel b) {
             uint8_t(t.a + b.a * k / 256)};
 }
 
-std::string Show(const cRGBAPixel& p) {
-    return "{" + std::to_string(p.b) + "," + std::to_string(p.g) + "," + std::to_string(p.r) + "," +
-           std::to_string(p.a) + "}";
-}
-
 // Top runs built from groups of four of one kind (all transparent, all opaque, mixed), so that the vector paths
 // meet every kind of group whatever the lead-in length.
 tPixels GroupedTops(std::mt19937& random, int32_t count) {
@@ -68,8 +63,8 @@ void ExpectPlainEqualsVector(const std::function<tPixels()>& run, const std::str
     tPixels vector = run();
     ASSERT_EQ(plain.size(), vector.size());
     for (size_t i = 0; i < plain.size(); ++i)
-        ASSERT_EQ(plain[i], vector[i]) << what << " pixel " << i << " plain " << Show(plain[i]) << " vector "
-                                       << Show(vector[i]);
+        ASSERT_EQ(plain[i], vector[i]) << what << " pixel " << i << " plain " << PixelText(plain[i]) << " vector "
+                                       << PixelText(vector[i]);
 }
 
 } // namespace
@@ -97,7 +92,7 @@ TEST(ComposePixelOverWithOpacity, OpacityIsClampedAndShortcutsHold) {
     for (const tCase& c : cases) {
         cRGBAPixel result{1, 2, 3, 4};
         cRGBAPixel returned = ComposePixelOverWithOpacity(&result, c.source, c.destination, c.opacity);
-        EXPECT_EQ(returned, c.expected) << c.name << ": " << Show(returned);
+        EXPECT_EQ(returned, c.expected) << c.name << ": " << PixelText(returned);
         EXPECT_EQ(result, returned) << c.name;
     }
     EXPECT_EQ(ComposePixelOverWithOpacity(nullptr, halfRed, white, 256), (cRGBAPixel{127, 127, 255, 255}));
@@ -109,7 +104,7 @@ TEST(ComposePixelOverWithOpacity, FullOpacityIsExactOverOnRandomPixels) {
     tPixels d = RandomPremultiplied(random, 500);
     for (size_t i = 0; i < s.size(); ++i)
         ASSERT_EQ(ComposePixelOverWithOpacity(nullptr, s[i], d[i], 256), RefOver(s[i], d[i]))
-            << Show(s[i]) << " over " << Show(d[i]);
+            << PixelText(s[i]) << " over " << PixelText(d[i]);
 }
 
 TEST(ComposeSpansOver, ExactOverOnBothPathsAndPlainForm) {
@@ -299,7 +294,7 @@ TEST(FillColorThroughWeights, ColourSeenThroughTransparentParts) {
     for (const tCase& c : cases) {
         cRGBAPixel out{};
         FillColorThroughWeights(c.colour, &c.pixel, &out, 1, 1, 0, 0);
-        EXPECT_EQ(out, c.expected) << c.name << ": " << Show(out);
+        EXPECT_EQ(out, c.expected) << c.name << ": " << PixelText(out);
     }
 }
 
@@ -356,7 +351,7 @@ TEST(FlattenOntoOpaqueColor, ThresholdCopyAndMix) {
     for (const tCase& c : cases) {
         cRGBAPixel out{5, 5, 5, 5};
         FlattenOntoOpaqueColor(colour, &c.pixel, &out, 1, 1, 0, 0);
-        EXPECT_EQ(out, c.expected) << c.name << ": " << Show(out);
+        EXPECT_EQ(out, c.expected) << c.name << ": " << PixelText(out);
     }
     // Row extras per buffer.
     const cRGBAPixel s{1, 1, 1, 1};
@@ -414,7 +409,7 @@ TEST(PaintColorThroughMask, CoverageFromMaskAndOpacity) {
     for (const tCase& c : cases) {
         cRGBAPixel pixel = c.destination;
         PaintColorThroughMask(&pixel, c.colour, &c.mask, 1, c.opacity, 1, 0, 0);
-        EXPECT_EQ(pixel, c.expected) << c.name << ": " << Show(pixel);
+        EXPECT_EQ(pixel, c.expected) << c.name << ": " << PixelText(pixel);
     }
 }
 

@@ -22,7 +22,7 @@ inline uint32_t RandomByte() {
     return uint32_t(DrawPaintRandom()) & 0xFF;
 }
 
-inline uint32_t Div255(uint32_t v) {
+inline uint32_t Div255Unsigned(uint32_t v) {
     uint32_t x = v + 128;
     return (x + (x >> 8)) >> 8;
 }
@@ -48,7 +48,7 @@ inline int32_t Bilinear(const uint16_t* row, const uint16_t* below, int32_t j, i
 
 // Runs rule(m, coverage, paper) over the rectangle; m is the dab value, paper is 255 without a paper mask.
 template <bool kSubPixel, class tRule>
-void ForEachDabPixel(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect, tRule rule) {
+void ForEachCoveragePixel(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect, tRule rule) {
     const int32_t u = rect.mU, v = rect.mV;
     for (int32_t i = 0; i < rect.mHeight; ++i) {
         const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
@@ -70,13 +70,13 @@ void BuildUpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const
         return;
     if (rect.mPaper) {
         const float k = float(opacity * 5.98393e-8f);
-        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t p) {
+        ForEachCoveragePixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t p) {
             const float s = float(m * p) * k;
             return AddTruncated(c, double(s) * double(65535 - c));
         });
     } else {
         const float k = float(opacity * 1.5259022e-5f);
-        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t) {
+        ForEachCoveragePixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t) {
             return AddTruncated(c, float(m) * k * float(65535 - c));
         });
     }
@@ -88,7 +88,7 @@ void AddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDa
     if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
-    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+    ForEachCoveragePixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
         return uint16_t(std::min<uint64_t>(d * m / 32768 + c, 65535));
     });
 }
@@ -99,7 +99,7 @@ void SubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, cons
     if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 4096.0);
-    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+    ForEachCoveragePixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
         return ClampCoverage(int64_t(c) - int64_t((d * m) >> 12));
     });
 }
@@ -110,7 +110,7 @@ void MaximumKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const
     if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
-    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+    ForEachCoveragePixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
         return uint16_t(std::min<uint64_t>(std::max<uint64_t>(c, (d * m) >> 15), 65535));
     });
 }
@@ -137,7 +137,7 @@ void RandomAddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, con
             int32_t needed = 0;
             for (int32_t j = 0; j < count; ++j) {
                 const int32_t at = start + j;
-                values[j] = paper ? Div255(uint32_t(row[at]) * paperRow[at]) : row[at];
+                values[j] = paper ? Div255Unsigned(uint32_t(row[at]) * paperRow[at]) : row[at];
                 needed += values[j] != 0 ? 1 : 0;
             }
             DrawPaintRandoms(draws, needed);
@@ -162,7 +162,7 @@ void RandomSubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY
     if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
-    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+    ForEachCoveragePixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
         if ((m >> 8) < RandomByte())
             return uint16_t(c);
         return ClampCoverage(int64_t(c) - int64_t((d * m) >> 15));
@@ -186,13 +186,13 @@ void TableKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const c
     if (!paper && IsResponseTableInUnitRange()) {
         // With entries from 0 to 1 the increment is at most 65535 - c, so the sum stays in 16 bits without the guards
         // of the general rule, and the float product truncates as the general rule truncates it.
-        ForEachDabPixel<true>(mask, target, rect, [](uint32_t m, uint32_t c, uint32_t) {
+        ForEachCoveragePixel<true>(mask, target, rect, [](uint32_t m, uint32_t c, uint32_t) {
             return uint16_t(c + uint32_t(float(65535 - c) * gResponseTable[m >> 8]));
         });
         return;
     }
-    ForEachDabPixel<true>(mask, target, rect, [paper](uint32_t m, uint32_t c, uint32_t p) {
-        const uint32_t index = paper ? Div255(p * (m >> 8)) : (m >> 8);
+    ForEachCoveragePixel<true>(mask, target, rect, [paper](uint32_t m, uint32_t c, uint32_t p) {
+        const uint32_t index = paper ? Div255Unsigned(p * (m >> 8)) : (m >> 8);
         return AddTruncated(c, float(65535 - c) * gResponseTable[index]);
     });
 }
@@ -204,13 +204,13 @@ void RandomBuildUpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY,
         return;
     if (rect.mPaper) {
         const float k = float(opacity * 2.3466393e-10f);
-        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t p) {
+        ForEachCoveragePixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t p) {
             const double r = RandomByte();
             return AddTruncated(c, double(m) * double(p) * r * double(k) * double(65535 - c));
         });
     } else {
         const float k = float(opacity * 5.98393e-8f);
-        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t) {
+        ForEachCoveragePixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t) {
             const float r = float(RandomByte());
             return AddTruncated(c, float(65535 - c) * (float(m) * r * k));
         });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/internal/cpu_features.h"
 #include "image/internal/kernel_rect.h"
 #include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
@@ -13,8 +14,6 @@
 // step in 32-bit lanes. The build-up rules keep the plain kernel's floating-point steps lane by lane (single precision
 // without paper, the products in double precision with it), so the 16-bit results are the same. A row's last width
 // mod 8 pixels go through the same step on a padded copy.
-
-#define CORVANA_AVX2 __attribute__((target("avx2")))
 
 namespace nPaintVector {
 
@@ -40,7 +39,7 @@ CORVANA_AVX2 inline void Store16(uint16_t* p, __m256i v) {
 }
 
 // n + ((v * (m - n)) >> 8) with n and m from the horizontal pairs; shifts arithmetic.
-CORVANA_AVX2 inline __m256i Bilinear(const uint16_t* row, const uint16_t* below, __m256i u, __m256i v) {
+CORVANA_AVX2 inline __m256i BilinearAvx2(const uint16_t* row, const uint16_t* below, __m256i u, __m256i v) {
     const __m256i a = Load16(row), b = Load16(row + 1), c = Load16(below), d = Load16(below + 1);
     const __m256i n = _mm256_add_epi32(a, _mm256_srai_epi32(_mm256_mullo_epi32(u, _mm256_sub_epi32(b, a)), 8));
     const __m256i m = _mm256_add_epi32(c, _mm256_srai_epi32(_mm256_mullo_epi32(u, _mm256_sub_epi32(d, c)), 8));
@@ -48,7 +47,7 @@ CORVANA_AVX2 inline __m256i Bilinear(const uint16_t* row, const uint16_t* below,
 }
 
 // Coverage plus a truncated increment kept to 0-65535; a lane that is not a number adds nothing.
-CORVANA_AVX2 inline __m256i AddTruncated(__m256i c, __m256 add) {
+CORVANA_AVX2 inline __m256i AddTruncatedAvx2(__m256i c, __m256 add) {
     add = _mm256_and_ps(add, _mm256_cmp_ps(add, add, _CMP_ORD_Q));
     add = _mm256_min_ps(_mm256_max_ps(add, _mm256_set1_ps(-65536.0f)), _mm256_set1_ps(65536.0f));
     const __m256i sum = _mm256_add_epi32(c, _mm256_cvttps_epi32(add));
@@ -61,7 +60,7 @@ CORVANA_AVX2 inline __m128i TruncateDouble(__m256d add) {
     return _mm256_cvttpd_epi32(add);
 }
 
-CORVANA_AVX2 inline __m256i AddTruncated(__m256i c, __m256d addLo, __m256d addHi) {
+CORVANA_AVX2 inline __m256i AddTruncatedAvx2(__m256i c, __m256d addLo, __m256d addHi) {
     const __m256i add = _mm256_set_m128i(TruncateDouble(addHi), TruncateDouble(addLo));
     const __m256i sum = _mm256_add_epi32(c, add);
     return _mm256_min_epi32(_mm256_max_epi32(sum, _mm256_setzero_si256()), _mm256_set1_epi32(65535));
@@ -71,7 +70,7 @@ CORVANA_AVX2 inline __m256i AddTruncated(__m256i c, __m256d addLo, __m256d addHi
 template <bool kPaper>
 CORVANA_AVX2 inline void BuildUpStep(const uint16_t* row, const uint16_t* below, uint16_t* cov, const uint8_t* paper,
                                      __m256i u, __m256i v, __m256 k) {
-    const __m256i m = Bilinear(row, below, u, v);
+    const __m256i m = BilinearAvx2(row, below, u, v);
     const __m256i c = Load16(cov);
     const __m256i gap = _mm256_sub_epi32(_mm256_set1_epi32(65535), c);
     if (kPaper) {
@@ -81,11 +80,11 @@ CORVANA_AVX2 inline void BuildUpStep(const uint16_t* row, const uint16_t* below,
             _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(s)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(gap)));
         const __m256d hi = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(s, 1)),
                                          _mm256_cvtepi32_pd(_mm256_extracti128_si256(gap, 1)));
-        Store16(cov, AddTruncated(c, lo, hi));
+        Store16(cov, AddTruncatedAvx2(c, lo, hi));
     } else {
         // (float(m) * k) * float(65535 - C) in single precision.
         const __m256 add = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), k), _mm256_cvtepi32_ps(gap));
-        Store16(cov, AddTruncated(c, add));
+        Store16(cov, AddTruncatedAvx2(c, add));
     }
 }
 
@@ -122,7 +121,7 @@ CORVANA_AVX2 void BuildUpRows(const cMask16Block& mask, const cDabTarget& target
 template <bool kPaper>
 CORVANA_AVX2 inline __m256i TableResult(const uint16_t* row, const uint16_t* below, __m256i c, const uint8_t* paper,
                                         __m256i u, __m256i v, const float* table) {
-    const __m256i m = Bilinear(row, below, u, v);
+    const __m256i m = BilinearAvx2(row, below, u, v);
     __m256i index = _mm256_srli_epi32(m, 8);
     if (kPaper) {
         const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(Load8(paper), index), _mm256_set1_epi32(128));
@@ -131,7 +130,7 @@ CORVANA_AVX2 inline __m256i TableResult(const uint16_t* row, const uint16_t* bel
     const __m256 entry = _mm256_i32gather_ps(table, index, 4);
     const __m256 add = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(65535), c)), entry);
     const __m256i untouched = _mm256_cmpeq_epi32(m, _mm256_setzero_si256());
-    return _mm256_blendv_epi8(AddTruncated(c, add), c, untouched);
+    return _mm256_blendv_epi8(AddTruncatedAvx2(c, add), c, untouched);
 }
 
 // Response table on eight pixels: the table entry of the dab value's high byte (with paper, of div255(paper x that
@@ -211,11 +210,11 @@ CORVANA_AVX2 inline void RandomBuildUpStep(const int32_t* m, const int32_t* r, u
                                       _mm256_castsi256_si128(random), _mm256_castsi256_si128(gap), kd);
         const __m256d hi = PaperShare(_mm256_extracti128_si256(dab, 1), _mm256_extracti128_si256(p, 1),
                                       _mm256_extracti128_si256(random, 1), _mm256_extracti128_si256(gap, 1), kd);
-        result = AddTruncated(c, lo, hi);
+        result = AddTruncatedAvx2(c, lo, hi);
     } else {
         const __m256 share =
             _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dab), _mm256_cvtepi32_ps(random)), _mm256_set1_ps(k));
-        result = AddTruncated(c, _mm256_mul_ps(_mm256_cvtepi32_ps(gap), share));
+        result = AddTruncatedAvx2(c, _mm256_mul_ps(_mm256_cvtepi32_ps(gap), share));
     }
     const __m256i untouched = _mm256_cmpeq_epi32(dab, _mm256_setzero_si256());
     Store16(cov, _mm256_blendv_epi8(result, c, untouched));
@@ -242,14 +241,14 @@ CORVANA_AVX2 void RandomBuildUpRows(const cMask16Block& mask, const cDabTarget& 
             // Bilinear reads one sample right of each pixel, which the rectangle keeps inside the mask.
             for (int32_t j = 0; j < whole; j += 8) {
                 _mm256_store_si256(reinterpret_cast<__m256i*>(dab + j),
-                                   Bilinear(row + start + j, below + start + j, u, v));
+                                   BilinearAvx2(row + start + j, below + start + j, u, v));
             }
             if (whole < count) {
                 uint16_t rowCopy[9] = {}, belowCopy[9] = {};
                 std::memcpy(rowCopy, row + start + whole, size_t(count - whole + 1) * 2);
                 std::memcpy(belowCopy, below + start + whole, size_t(count - whole + 1) * 2);
                 alignas(32) int32_t tail[8];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(tail), Bilinear(rowCopy, belowCopy, u, v));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(tail), BilinearAvx2(rowCopy, belowCopy, u, v));
                 std::memcpy(dab + whole, tail, size_t(count - whole) * 4);
             }
             int32_t needed = 0;

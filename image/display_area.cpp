@@ -11,6 +11,8 @@
 #include "foundation/matrix.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
+#include "image/internal/bilinear_kernels.h"
+#include "image/internal/cpu_features.h"
 #include "image/internal/row_bands.h"
 #include "image/rgba_block.h"
 
@@ -39,12 +41,6 @@ inline int32_t ClampedIndex(float v, int32_t size) {
     return int32_t(ClampFloat(v, 0.0f, float(size - 1)));
 }
 
-inline __m128 PixelToFloats(const cRGBAPixel* p, __m128i zero) {
-    int32_t word;
-    std::memcpy(&word, p, 4);
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
-}
-
 // The walk "while (from <= to && holds(from)) ++from" as a bisection, for a test that, from `from` on, holds on a
 // leading run of indices and fails on the rest.
 template <typename tTest> int32_t FirstFailing(int32_t from, int32_t to, tTest holds) {
@@ -71,11 +67,6 @@ template <typename tTest> int32_t LastFailing(int32_t from, int32_t to, tTest ho
         (holds(middle) ? high : low) = middle;
     }
     return low;
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 // count pixels copied, 128 bytes a step where the processor has AVX2, else through CopyPixels32. The stores go
@@ -305,8 +296,8 @@ __attribute__((target("avx2"))) void MixColumnsAvx2(const cRGBAPixel* row, const
 
 // Down: pixels 0 .. count - 1 (a multiple of 8) from the mixes across of the upper and lower source rows with the
 // weights fy, gy down.
-__attribute__((target("avx2"))) void MixRowsAvx2(const float* top, const float* bottom, float fy, float gy,
-                                                 int32_t count, cRGBAPixel* out) {
+__attribute__((target("avx2"))) void MixFloatRowsAvx2(const float* top, const float* bottom, float fy, float gy,
+                                                      int32_t count, cRGBAPixel* out) {
     const __m256 fy8 = _mm256_set1_ps(fy);
     const __m256 gy8 = _mm256_set1_ps(gy);
     for (int32_t i = 0; i < count; i += 8, top += 32, bottom += 32) {
@@ -324,7 +315,7 @@ __attribute__((target("avx2"))) void MixRowsAvx2(const float* top, const float* 
 // ---- The two halves again where the processor has AVX-512: two channels of eight pixels in each register (B and G,
 // then R and A, as the mixes lie), the same operations lane by lane, so the same bytes ----
 
-bool HasAvx512() {
+bool HasAvx512Dq() {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     return has;
 }
@@ -378,7 +369,7 @@ __attribute__((target("avx2,avx512f,avx512dq"))) void MixColumnsAvx512(const cRG
 }
 
 bool HasAvx512Vbmi() {
-    static const bool has = HasAvx512() && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    static const bool has = HasAvx512Dq() && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
     return has;
 }
 
@@ -463,11 +454,11 @@ float* MixBuffer(int32_t slot, int32_t count) {
 // One pixel of the vector steps from its four neighbours (p, p + right, p + down, p + down + right) and weights.
 inline void BilinearOne(const cRGBAPixel* p, int64_t right, int64_t down, __m128 fx, __m128 gx, __m128 fy, __m128 gy,
                         cRGBAPixel* out) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 p00 = PixelToFloats(p, zero);
-    const __m128 p10 = PixelToFloats(p + right, zero);
-    const __m128 p01 = PixelToFloats(p + down, zero);
-    const __m128 p11 = PixelToFloats(p + down + right, zero);
+    using nBilinear::PixelToFloats;
+    const __m128 p00 = PixelToFloats(p[0]);
+    const __m128 p10 = PixelToFloats(p[right]);
+    const __m128 p01 = PixelToFloats(p[down]);
+    const __m128 p11 = PixelToFloats(p[down + right]);
     const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
     const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
     const __m128i value = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
@@ -683,7 +674,7 @@ void cDisplayAreaFLOAT::PrepareColumns() {
         columnBuffer.resize(entries);
         weightBuffer.resize(2 * entries);
     }
-    mMixKind = HasAvx512Vbmi() ? kMixVbmi : HasAvx512() ? kMixAvx512 : kMixAvx2;
+    mMixKind = HasAvx512Vbmi() ? kMixVbmi : HasAvx512Dq() ? kMixAvx512 : kMixAvx2;
     mColumns = columnBuffer.data();
     mRightWeights = weightBuffer.data();
     mLeftWeights = weightBuffer.data() + columnBuffer.size();
@@ -1053,7 +1044,7 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
         if (mMixKind != kMixAvx2)
             MixRowsAvx512(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
         else
-            MixRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
+            MixFloatRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
     }
     const __m128 fy4 = _mm_set1_ps(fy);
     const __m128 gy4 = _mm_set1_ps(gy);

@@ -233,15 +233,14 @@ struct cRecordedText {
     int32_t calls = 0;
     int32_t x = 0, y = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     uint32_t colour = 0;
-} gRecorded;
+} gRecordedText;
 
 TEST(DrawOnImageTest, TextGoesThroughTheInstalledRenderer) {
     cImageTextRenderer renderer;
     renderer.measure = [](const char16_t*, int32_t count) { return 7 * count; };
     renderer.draw = [](const char16_t*, cRGBABlock*, uint32_t colour, int32_t x, int32_t y, int32_t x0, int32_t y0,
-                       int32_t x1, int32_t y1) {
-        gRecorded = {gRecorded.calls + 1, x, y, x0, y0, x1, y1, colour};
-    };
+                       int32_t x1,
+                       int32_t y1) { gRecordedText = {gRecordedText.calls + 1, x, y, x0, y0, x1, y1, colour}; };
     renderer.ascent = [] { return 9; };
     renderer.descent = [] { return 3; };
     renderer.scale = [](int32_t n) { return 2 * n; };
@@ -258,25 +257,25 @@ TEST(DrawOnImageTest, TextGoesThroughTheInstalledRenderer) {
     EXPECT_EQ(GetWideTextCountWidth(u"abc", 2), 14);
 
     cRGBABlock image(30, 40);
-    gRecorded = {};
+    gRecordedText = {};
     cRGBABlock::DrawText(&image, 3, 4, text, &kInk);
-    EXPECT_EQ(gRecorded.calls, 1);
-    EXPECT_EQ(gRecorded.y, 20);
-    EXPECT_EQ(gRecorded.colour, 0xFF1E140Au);
-    EXPECT_EQ(std::vector<int32_t>({gRecorded.x0, gRecorded.y0, gRecorded.x1, gRecorded.y1}),
+    EXPECT_EQ(gRecordedText.calls, 1);
+    EXPECT_EQ(gRecordedText.y, 20);
+    EXPECT_EQ(gRecordedText.colour, 0xFF1E140Au);
+    EXPECT_EQ(std::vector<int32_t>({gRecordedText.x0, gRecordedText.y0, gRecordedText.x1, gRecordedText.y1}),
               std::vector<int32_t>({0, 0, 29, 39}));
 
     cRGBABlock::DrawTextClippedRaw(&image, 3, 4, u"x", &kInk, -5, 10, 100, 12);
-    EXPECT_EQ(std::vector<int32_t>({gRecorded.x0, gRecorded.y0, gRecorded.x1, gRecorded.y1}),
+    EXPECT_EQ(std::vector<int32_t>({gRecordedText.x0, gRecordedText.y0, gRecordedText.x1, gRecordedText.y1}),
               std::vector<int32_t>({0, 10, 29, 12}));
     cRGBABlock::DrawTextClippedRaw(&image, 3, 4, nullptr, &kInk, 0, 0, 9, 9);
     cRGBABlock::DrawTextClipped(&image, 3, 4, text, &kInk, 50, 0, 60, 9);
-    EXPECT_EQ(gRecorded.calls, 2);
+    EXPECT_EQ(gRecordedText.calls, 2);
 
     // The background box runs from baseline - ascent + 1 to baseline + descent - 1 and over the text's width.
     const cRGBAPixel box{1, 1, 1, 255};
     cRGBABlock::DrawTextOnBackground(&image, 2, 0, cWString(u"ab"), &kInk, &box);
-    EXPECT_EQ(gRecorded.calls, 3);
+    EXPECT_EQ(gRecordedText.calls, 3);
     EXPECT_EQ(image.At(2, 8), box);
     EXPECT_EQ(image.At(16, 18), box);
     EXPECT_EQ(image.At(2, 7), cRGBAPixel{});
@@ -287,7 +286,7 @@ TEST(DrawOnImageTest, TextGoesThroughTheInstalledRenderer) {
     EXPECT_EQ(GetTextWidth(text), 0);
     EXPECT_EQ(GetTextLineHeight(), 8);
     cRGBABlock::DrawText(&image, 3, 4, text, &kInk);
-    EXPECT_EQ(gRecorded.calls, 3);
+    EXPECT_EQ(gRecordedText.calls, 3);
 }
 
 } // namespace

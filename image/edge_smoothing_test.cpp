@@ -107,7 +107,7 @@ TEST(EdgeSmoothing, StaircaseRampsAndCoverageNeverFalls) {
     EXPECT_EQ(large.Row(0)[1], 0);
 }
 
-cRGBAPixel Px(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+cRGBAPixel EdgeSmoothingPx(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     return {b, g, r, a};
 }
 
@@ -118,15 +118,15 @@ TEST(EdgeSmoothing, BlendColorThroughMask16) {
         cRGBAPixel before, after;
     };
     const std::vector<tCase> cases = {
-        {Px(10, 20, 30, 255), 65535, Px(50, 50, 50, 255), Px(10, 20, 30, 255)},
-        {Px(10, 20, 30, 255), 0, Px(50, 50, 50, 255), Px(50, 50, 50, 255)},
+        {EdgeSmoothingPx(10, 20, 30, 255), 65535, EdgeSmoothingPx(50, 50, 50, 255), EdgeSmoothingPx(10, 20, 30, 255)},
+        {EdgeSmoothingPx(10, 20, 30, 255), 0, EdgeSmoothingPx(50, 50, 50, 255), EdgeSmoothingPx(50, 50, 50, 255)},
         // Unpremultiplied red 127, alpha 200: added (0, 0, 100, 200), then over with mul255(50, 55) = 11.
-        {Px(0, 0, 100, 200), 65535, Px(50, 50, 50, 255), Px(11, 11, 111, 255)},
+        {EdgeSmoothingPx(0, 0, 100, 200), 65535, EdgeSmoothingPx(50, 50, 50, 255), EdgeSmoothingPx(11, 11, 111, 255)},
         // Half coverage of an opaque colour over nothing: alpha (127 x 255) / 255.
-        {Px(0, 0, 255, 255), 32768, Px(0, 0, 0, 0), Px(0, 0, 128, 128)},
+        {EdgeSmoothingPx(0, 0, 255, 255), 32768, EdgeSmoothingPx(0, 0, 0, 0), EdgeSmoothingPx(0, 0, 128, 128)},
         // Coverage too small for any alpha adds nothing.
-        {Px(0, 0, 255, 255), 200, Px(1, 2, 3, 4), Px(1, 2, 3, 4)},
-        {Px(0, 0, 0, 0), 65535, Px(1, 2, 3, 4), Px(1, 2, 3, 4)},
+        {EdgeSmoothingPx(0, 0, 255, 255), 200, EdgeSmoothingPx(1, 2, 3, 4), EdgeSmoothingPx(1, 2, 3, 4)},
+        {EdgeSmoothingPx(0, 0, 0, 0), 65535, EdgeSmoothingPx(1, 2, 3, 4), EdgeSmoothingPx(1, 2, 3, 4)},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.colour.a) << " through " << c.sample);
@@ -141,13 +141,13 @@ TEST(EdgeSmoothing, BlendColorThroughMask16) {
 }
 
 TEST(EdgeSmoothing, SmoothFlatColors) {
-    const cRGBAPixel red = Px(0, 0, 255, 255);
-    const cRGBAPixel blue = Px(200, 0, 0, 200);
+    const cRGBAPixel red = EdgeSmoothingPx(0, 0, 255, 255);
+    const cRGBAPixel blue = EdgeSmoothingPx(200, 0, 0, 200);
     cRGBABlock source(10, 8), destination(10, 8);
     // Transparent everywhere: the destination comes out cleared.
     destination.At(4, 4) = red;
     EXPECT_EQ(source.SmoothFlatColors(&destination), 0);
-    EXPECT_EQ(destination.At(4, 4), Px(0, 0, 0, 0));
+    EXPECT_EQ(destination.At(4, 4), EdgeSmoothingPx(0, 0, 0, 0));
 
     // A red 4 x 4 square with a blue square to its right: full colour inside, ramps on the transparent side.
     for (int32_t y = 2; y < 6; ++y) {
@@ -160,10 +160,10 @@ TEST(EdgeSmoothing, SmoothFlatColors) {
     EXPECT_EQ(destination.At(3, 3), red);
     EXPECT_EQ(destination.At(8, 3), blue);
     // Above the red side: coverage 43690, alpha 170.
-    EXPECT_EQ(destination.At(3, 1), Px(0, 0, 170, 170));
-    EXPECT_EQ(destination.At(2, 1), Px(0, 0, 85, 85));
-    EXPECT_EQ(destination.At(0, 0), Px(0, 0, 0, 0));
-    EXPECT_EQ(destination.At(1, 1), Px(0, 0, 0, 0));
+    EXPECT_EQ(destination.At(3, 1), EdgeSmoothingPx(0, 0, 170, 170));
+    EXPECT_EQ(destination.At(2, 1), EdgeSmoothingPx(0, 0, 85, 85));
+    EXPECT_EQ(destination.At(0, 0), EdgeSmoothingPx(0, 0, 0, 0));
+    EXPECT_EQ(destination.At(1, 1), EdgeSmoothingPx(0, 0, 0, 0));
     // The same run again gives the same bytes (the scratch masks are reused).
     cRGBABlock again(10, 8);
     EXPECT_EQ(source.SmoothFlatColors(&again), 0);
@@ -179,7 +179,7 @@ TEST(EdgeSmoothing, SmoothFlatColors) {
     tiny.At(1, 1) = red;
     EXPECT_EQ(tiny.SmoothFlatColors(&tinyOut), 0);
     EXPECT_EQ(tinyOut.At(1, 1), red);
-    EXPECT_EQ(tinyOut.At(1, 0), Px(0, 0, 127, 127));
+    EXPECT_EQ(tinyOut.At(1, 0), EdgeSmoothingPx(0, 0, 127, 127));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/internal/blend_arithmetic.h"
+#include "image/internal/cpu_features.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -22,6 +24,8 @@
 namespace nImage8 {
 
 namespace {
+
+using nBlendArithmetic::Word;
 
 // -ln 128: a tap at a distance of one radius weighs 1/128 of the centre.
 constexpr double kFalloff = -4.852030263919617;
@@ -117,12 +121,6 @@ void GatherColumnStrip(tSample* strip, int32_t length, int32_t pad, int32_t widt
     }
 }
 
-inline uint32_t Word(const cRGBAPixel* pixel) {
-    uint32_t word;
-    std::memcpy(&word, pixel, 4);
-    return word;
-}
-
 inline void SetWord(cRGBAPixel* pixel, uint32_t word) {
     std::memcpy(pixel, &word, 4);
 }
@@ -130,7 +128,7 @@ inline void SetWord(cRGBAPixel* pixel, uint32_t word) {
 // Line buffers of the calling thread, grown as needed and kept for the next blur: no allocation per line, and none
 // per job once a thread has seen a line of that size. A thread runs one job at a time, so one buffer per sample
 // type is enough.
-template <typename tSample> tSample* Scratch(size_t count) {
+template <typename tSample> tSample* GaussScratch(size_t count) {
     thread_local std::vector<tSample> buffer;
     if (buffer.size() < count) {
         buffer.resize(count);
@@ -140,7 +138,7 @@ template <typename tSample> tSample* Scratch(size_t count) {
 
 // ---- plain routines of the colour image ------------------------------------------------------------------------
 
-inline uint32_t Channel(uint32_t word, int32_t shift) {
+inline uint32_t GaussChannel(uint32_t word, int32_t shift) {
     return (word >> shift) & 0xFF;
 }
 
@@ -149,16 +147,16 @@ template <typename tSum>
 inline uint32_t BlurPixelPlain(const uint32_t* centre, ptrdiff_t step, const uint16_t* w, int32_t taps,
                                float inverseTotal) {
     const uint32_t p = centre[0];
-    tSum s[4] = {256 * tSum(Channel(p, 0)), 256 * tSum(Channel(p, 8)), 256 * tSum(Channel(p, 16)),
-                 256 * tSum(Channel(p, 24))};
+    tSum s[4] = {256 * tSum(GaussChannel(p, 0)), 256 * tSum(GaussChannel(p, 8)), 256 * tSum(GaussChannel(p, 16)),
+                 256 * tSum(GaussChannel(p, 24))};
     for (int32_t i = 1; i < taps; ++i) {
         const uint32_t l = centre[-i * step];
         const uint32_t h = centre[i * step];
         const tSum weight = w[i];
-        s[0] += weight * tSum(Channel(l, 0) + Channel(h, 0));
-        s[1] += weight * tSum(Channel(l, 8) + Channel(h, 8));
-        s[2] += weight * tSum(Channel(l, 16) + Channel(h, 16));
-        s[3] += weight * tSum(Channel(l, 24) + Channel(h, 24));
+        s[0] += weight * tSum(GaussChannel(l, 0) + GaussChannel(h, 0));
+        s[1] += weight * tSum(GaussChannel(l, 8) + GaussChannel(h, 8));
+        s[2] += weight * tSum(GaussChannel(l, 16) + GaussChannel(h, 16));
+        s[3] += weight * tSum(GaussChannel(l, 24) + GaussChannel(h, 24));
     }
     uint32_t result = 0;
     for (int32_t c = 0; c < 4; ++c) {
@@ -176,12 +174,12 @@ inline uint32_t BlurPixelConfinedPlain(const uint32_t* centre, ptrdiff_t step, c
     if (p == 0) {
         return 0;
     }
-    tSum s[4] = {256 * tSum(Channel(p, 0)), 256 * tSum(Channel(p, 8)), 256 * tSum(Channel(p, 16)),
-                 256 * tSum(Channel(p, 24))};
+    tSum s[4] = {256 * tSum(GaussChannel(p, 0)), 256 * tSum(GaussChannel(p, 8)), 256 * tSum(GaussChannel(p, 16)),
+                 256 * tSum(GaussChannel(p, 24))};
     tSum weights = 256;
     auto add = [&](uint32_t q, tSum weight) {
         for (int32_t c = 0; c < 4; ++c) {
-            s[c] += weight * tSum(Channel(q, 8 * c));
+            s[c] += weight * tSum(GaussChannel(q, 8 * c));
         }
         weights += weight;
     };
@@ -226,7 +224,7 @@ inline uint32_t BlurPlain(const uint32_t* centre, ptrdiff_t step, const cPassSet
 template <typename tSum> void RowsPlain(const cRGBABlock& image, const cPassSetup& pass, int32_t first, int32_t last) {
     const int32_t length = image.mWidth;
     const int32_t pad = pass.taps - 1;
-    uint32_t* line = Scratch<uint32_t>(size_t(length) + 2 * size_t(pad)) + pad;
+    uint32_t* line = GaussScratch<uint32_t>(size_t(length) + 2 * size_t(pad)) + pad;
     const float inverseTotal = 1.0f / float(pass.total);
     for (int32_t y = first; y <= last; ++y) {
         cRGBAPixel* row = image.Row(y);
@@ -242,7 +240,7 @@ template <typename tSum>
 void ColumnsPlain(const cRGBABlock& image, const cPassSetup& pass, int32_t first, int32_t last) {
     const int32_t length = image.mHeight;
     const int32_t pad = pass.taps - 1;
-    uint32_t* strip = Scratch<uint32_t>((size_t(length) + 2 * size_t(pad)) * kStrip);
+    uint32_t* strip = GaussScratch<uint32_t>((size_t(length) + 2 * size_t(pad)) * kStrip);
     const float inverseTotal = 1.0f / float(pass.total);
     for (int32_t x0 = first; x0 <= last; x0 += kStrip) {
         const int32_t width = std::min(kStrip, last - x0 + 1);
@@ -292,7 +290,7 @@ inline uint32_t FloatsToWord(__m128 value) {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
-inline bool IsZero(__m128 value) {
+inline bool IsZeroLanes(__m128 value) {
     return _mm_movemask_ps(_mm_cmpeq_ps(value, _mm_setzero_ps())) == 0xF;
 }
 
@@ -348,14 +346,14 @@ inline uint32_t Blur1Vector(const __m128* centre, ptrdiff_t step, const __m128* 
 
 inline uint32_t BlurConfinedVector(const __m128* centre, ptrdiff_t step, const cVectorWeights& w, int32_t taps) {
     const __m128 c = centre[0];
-    if (IsZero(c)) {
+    if (IsZeroLanes(c)) {
         return 0;
     }
     __m128 s = c;
     float weights = 1.0f;
     for (int32_t i = 1; i < taps; ++i) {
         const __m128 q = centre[-i * step];
-        if (IsZero(q)) {
+        if (IsZeroLanes(q)) {
             break;
         }
         s = _mm_add_ps(s, _mm_mul_ps(w.Lanes()[i], q));
@@ -363,7 +361,7 @@ inline uint32_t BlurConfinedVector(const __m128* centre, ptrdiff_t step, const c
     }
     for (int32_t i = 1; i < taps; ++i) {
         const __m128 q = centre[i * step];
-        if (IsZero(q)) {
+        if (IsZeroLanes(q)) {
             break;
         }
         s = _mm_add_ps(s, _mm_mul_ps(w.Lanes()[i], q));
@@ -396,7 +394,7 @@ void RowsVector(const cRGBABlock& image, const cPassSetup& pass, int32_t first, 
     cVectorWeights w;
     MakeVectorWeights(pass, &w);
     const __m128 scale = _mm_set1_ps(256.0f / float(pass.total));
-    __m128* line = &Scratch<cLanes>(size_t(length) + 2 * size_t(pad))->v + pad;
+    __m128* line = &GaussScratch<cLanes>(size_t(length) + 2 * size_t(pad))->v + pad;
     for (int32_t y = first; y <= last; ++y) {
         cRGBAPixel* row = image.Row(y);
         PixelsToFloats(row, length, line);
@@ -411,7 +409,7 @@ void ColumnsVector(const cRGBABlock& image, const cPassSetup& pass, int32_t firs
     cVectorWeights w;
     MakeVectorWeights(pass, &w);
     const __m128 scale = _mm_set1_ps(256.0f / float(pass.total));
-    __m128* strip = &Scratch<cLanes>((size_t(length) + 2 * size_t(pad)) * kStrip)->v;
+    __m128* strip = &GaussScratch<cLanes>((size_t(length) + 2 * size_t(pad)) * kStrip)->v;
     for (int32_t x0 = first; x0 <= last; x0 += kStrip) {
         const int32_t width = std::min(kStrip, last - x0 + 1);
         GatherColumnStrip(strip, length, pad, width, pass.mode, _mm_setzero_ps(),
@@ -452,11 +450,6 @@ __attribute__((target("avx2"))) int32_t PixelsToLanesAvx2(const cRGBAPixel* sour
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i + 4), _mm256_cvtepu8_epi16(b));
     }
     return i;
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 void PixelsToLanes(const cRGBAPixel* source, int32_t count, cLanes16* destination) {
@@ -549,10 +542,10 @@ inline __m128i Saturated(__m128i words) {
 }
 
 // Four pixels: the words of pixels 0, 1 in a and of pixels 2, 3 in b.
-inline void StoreFour(cRGBAPixel* out, __m128i a, __m128i b) {
+inline void StoreFourPacked(cRGBAPixel* out, __m128i a, __m128i b) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
 }
-inline void StoreFour(cLanes16* out, __m128i a, __m128i b) {
+inline void StoreFourPacked(cLanes16* out, __m128i a, __m128i b) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Saturated(a));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), Saturated(b));
 }
@@ -609,8 +602,8 @@ inline void Blur4Lanes(const tTaps& at, const cLanes* pairs, int32_t taps, __m12
         b0 = _mm_add_epi32(b0, _mm_madd_epi16(_mm_unpacklo_epi16(pb, zero), w));
         b1 = _mm_add_epi32(b1, _mm_madd_epi16(_mm_unpackhi_epi16(pb, zero), w));
     }
-    StoreFour(out, _mm_packs_epi32(Scaled(a0, factor), Scaled(a1, factor)),
-              _mm_packs_epi32(Scaled(b0, factor), Scaled(b1, factor)));
+    StoreFourPacked(out, _mm_packs_epi32(Scaled(a0, factor), Scaled(a1, factor)),
+                    _mm_packs_epi32(Scaled(b0, factor), Scaled(b1, factor)));
 }
 
 // ---- eight pixels at a time where the processor has AVX2 ----
@@ -732,7 +725,7 @@ void RowsLanes(const cRGBABlock& image, const cPassSetup& pass, int32_t first, i
     std::vector<cLanes> pairs;
     MakeWeightPairs(pass, &pairs);
     const __m128 factor = _mm_set1_ps((256.0f / float(pass.total)) * (1.0f / 256.0f));
-    cLanes16* line = Scratch<cLanes16>(size_t(length) + 2 * size_t(pad)) + pad;
+    cLanes16* line = GaussScratch<cLanes16>(size_t(length) + 2 * size_t(pad)) + pad;
     for (int32_t y = first; y <= last; ++y) {
         cRGBAPixel* row = image.Row(y);
         PixelsToLanes(row, length, line);
@@ -756,7 +749,7 @@ void ColumnsLanes(const cRGBABlock& image, const cPassSetup& pass, int32_t first
     const int32_t chunk = std::min(fit, last - first + 1);
     const int32_t stride = chunk + kChunkSlack;
     const bool wrap = pass.mode == cFastGauss2::kBorderWrap;
-    cLanes16* ring = Scratch<cLanes16>(size_t(ringRows + (wrap ? pad : 0)) * size_t(stride));
+    cLanes16* ring = GaussScratch<cLanes16>(size_t(ringRows + (wrap ? pad : 0)) * size_t(stride));
     cLanes16* saved = ring + ptrdiff_t(ringRows) * stride;
     std::vector<const cLanes16*> window(static_cast<size_t>(ringRows));
     for (int32_t x0 = first; x0 <= last; x0 += chunk) {
@@ -848,7 +841,7 @@ void FusedBandsJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* us
     const __m128 columnFactor = _mm_set1_ps((256.0f / float(job.columns.total)) * (1.0f / 256.0f));
     // The ring, then the padded line of the row pass.
     const size_t ringLanes = size_t(ringRows) * size_t(width);
-    cLanes16* ring = Scratch<cLanes16>(ringLanes + size_t(width) + 2 * size_t(rowPad));
+    cLanes16* ring = GaussScratch<cLanes16>(ringLanes + size_t(width) + 2 * size_t(rowPad));
     cLanes16* line = ring + ringLanes + rowPad;
     std::vector<const cLanes16*> window(static_cast<size_t>(ringRows));
     // The bands of one job are swept as one: every row is still read before it is written, and the ring is filled
@@ -954,7 +947,7 @@ inline uint16_t BlurSample(const uint16_t* centre, ptrdiff_t step, const uint16_
 template <typename tSum> void MaskRows(const cMask16Block& mask, const cPassSetup& pass, int32_t first, int32_t last) {
     const int32_t length = mask.mWidth;
     const int32_t pad = pass.taps - 1;
-    uint16_t* line = Scratch<uint16_t>(size_t(length) + 2 * size_t(pad)) + pad;
+    uint16_t* line = GaussScratch<uint16_t>(size_t(length) + 2 * size_t(pad)) + pad;
     const float inverseTotal = 1.0f / float(pass.total);
     for (int32_t y = first; y <= last; ++y) {
         uint16_t* row = mask.Row(y);
@@ -970,7 +963,7 @@ template <typename tSum>
 void MaskColumns(const cMask16Block& mask, const cPassSetup& pass, int32_t first, int32_t last) {
     const int32_t length = mask.mHeight;
     const int32_t pad = pass.taps - 1;
-    uint16_t* strip = Scratch<uint16_t>((size_t(length) + 2 * size_t(pad)) * kMaskStrip);
+    uint16_t* strip = GaussScratch<uint16_t>((size_t(length) + 2 * size_t(pad)) * kMaskStrip);
     const float inverseTotal = 1.0f / float(pass.total);
     for (int32_t x0 = first; x0 <= last; x0 += kMaskStrip) {
         const int32_t width = std::min(kMaskStrip, last - x0 + 1);
@@ -1031,7 +1024,7 @@ template <typename tSum> void MaskBlurRows(const cMaskBlurPass& pass, int32_t fi
     const cMask16Block& mask = *pass.mask;
     const int32_t length = mask.mWidth;
     const int32_t pad = pass.count;
-    uint16_t* line = Scratch<uint16_t>(size_t(length) + 2 * size_t(pad)) + pad;
+    uint16_t* line = GaussScratch<uint16_t>(size_t(length) + 2 * size_t(pad)) + pad;
     std::fill_n(line - pad, pad, uint16_t(0));
     std::fill_n(line + length, pad, uint16_t(0));
     for (int32_t y = first; y <= last; ++y) {
@@ -1047,7 +1040,7 @@ template <typename tSum> void MaskBlurColumns(const cMaskBlurPass& pass, int32_t
     const cMask16Block& mask = *pass.mask;
     const int32_t length = mask.mHeight;
     const int32_t pad = pass.count;
-    uint16_t* buffer = Scratch<uint16_t>((size_t(length) + 2 * size_t(pad)) * kMaskStrip);
+    uint16_t* buffer = GaussScratch<uint16_t>((size_t(length) + 2 * size_t(pad)) * kMaskStrip);
     for (int32_t x0 = first; x0 <= last; x0 += kMaskStrip) {
         const int32_t width = std::min(kMaskStrip, last - x0 + 1);
         // The strip's samples packed width to a row, between pad rows of zero.

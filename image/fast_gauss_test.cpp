@@ -19,7 +19,7 @@ using nImage8::cFastGaussMask;
 
 namespace {
 
-constexpr int32_t kZero = cFastGauss2::kBorderZero;
+constexpr int32_t kFastGaussZero = cFastGauss2::kBorderZero;
 constexpr int32_t kExtend = cFastGauss2::kBorderExtend;
 constexpr int32_t kWrap = cFastGauss2::kBorderWrap;
 
@@ -29,7 +29,7 @@ uint32_t Word(const cRGBAPixel& p) {
     return w;
 }
 
-cRGBAPixel Grey(int32_t v) {
+cRGBAPixel GreyOfAlpha(int32_t v) {
     return {uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(v)};
 }
 
@@ -212,7 +212,7 @@ TEST(FastGauss, WeightTablesOfBothPasses) {
         EXPECT_EQ(blur.mPass, 1);
 
         cMask16Block mask(24, 24, 1);
-        cFastGaussMask maskBlur(&mask, c.radius + 1.0, c.radius, kZero);
+        cFastGaussMask maskBlur(&mask, c.radius + 1.0, c.radius, kFastGaussZero);
         ASSERT_EQ(maskBlur.mColumnTaps, int32_t(c.weights.size()));
         EXPECT_EQ(std::vector<uint16_t>(maskBlur.mColumnWeights, maskBlur.mColumnWeights + maskBlur.mColumnTaps),
                   c.weights);
@@ -271,8 +271,8 @@ TEST(FastGauss, NullAndEmptyImages) {
     cRGBABlock empty(0, 0);
     cFastGauss2 emptyBlur(&empty, 3.0, 3.0, kWrap, false);
     EXPECT_EQ(emptyBlur.mRowTaps, 0);
-    cFastGaussMask noMask(nullptr, 3.0, 3.0, kZero);
-    cFastGaussMask noMaskRect(nullptr, 3.0, 3.0, 0, 0, 5, 5, kZero);
+    cFastGaussMask noMask(nullptr, 3.0, 3.0, kFastGaussZero);
+    cFastGaussMask noMaskRect(nullptr, 3.0, 3.0, 0, 0, 5, 5, kFastGaussZero);
     EXPECT_EQ(noMaskRect.mRowTaps, 0);
 }
 
@@ -290,10 +290,10 @@ TEST(FastGauss, BorderModesOnKnownLines) {
     };
     // Radius 1.6: weights 256, 38, total 332. Radius 3: 256, 149, 29, 2, total 616.
     const std::vector<tCase> cases = {
-        {"spike", 1.6, kZero, false, {0, 0, 255, 0, 0}, {0, 29, 196, 29, 0}, {0, 29, 197, 29, 0}},
+        {"spike", 1.6, kFastGaussZero, false, {0, 0, 255, 0, 0}, {0, 29, 196, 29, 0}, {0, 29, 197, 29, 0}},
         // 256 x 100 / 332 = 77.1; with the edge repeated (256 + 38) x 100 / 332 = 88.55; wrapped, the last pixel
         // takes 38 x 100 / 332 = 11.4 from the first.
-        {"zero edge", 1.6, kZero, false, {100, 0, 0, 0, 0}, {77, 11, 0, 0, 0}, {77, 11, 0, 0, 0}},
+        {"zero edge", 1.6, kFastGaussZero, false, {100, 0, 0, 0, 0}, {77, 11, 0, 0, 0}, {77, 11, 0, 0, 0}},
         {"extend edge", 1.6, kExtend, false, {100, 0, 0, 0, 0}, {88, 11, 0, 0, 0}, {89, 11, 0, 0, 0}},
         {"wrap edge", 1.6, kWrap, false, {100, 0, 0, 0, 0}, {77, 11, 0, 0, 11}, {77, 11, 0, 0, 11}},
         // Radius 3 on five pixels: every tap of the last pixel's right side wraps to the start.
@@ -302,14 +302,14 @@ TEST(FastGauss, BorderModesOnKnownLines) {
         // Confined: islands are blurred apart and divided by the weights used (256 + 38 = 294 inside a run).
         {"islands",
          1.6,
-         kZero,
+         kFastGaussZero,
          true,
          {0, 200, 100, 0, 50, 50, 0},
          {0, 187, 112, 0, 50, 50, 0},
          {0, 187, 113, 0, 50, 50, 0}},
         // At the edge the repeated first pixel counts, the wrapped last one counts unless it is transparent.
         {"confined extend", 1.6, kExtend, true, {200, 10, 0, 0, 90}, {178, 34, 0, 0, 90}, {178, 35, 0, 0, 90}},
-        {"confined zero", 1.6, kZero, true, {200, 10, 0, 0, 90}, {175, 34, 0, 0, 90}, {175, 35, 0, 0, 90}},
+        {"confined zero", 1.6, kFastGaussZero, true, {200, 10, 0, 0, 90}, {175, 34, 0, 0, 90}, {175, 35, 0, 0, 90}},
         {"confined wrap", 1.6, kWrap, true, {200, 10, 0, 0, 90}, {165, 34, 0, 0, 104}, {166, 35, 0, 0, 104}},
     };
     for (const tCase& c : cases) {
@@ -320,14 +320,14 @@ TEST(FastGauss, BorderModesOnKnownLines) {
                 const int32_t n = int32_t(c.line.size());
                 std::vector<cRGBAPixel> pixels;
                 for (int32_t v : c.line) {
-                    pixels.push_back(Grey(v));
+                    pixels.push_back(GreyOfAlpha(v));
                 }
                 const std::vector<cRGBAPixel> out =
                     column ? RunBlur(pixels, 1, n, 0.0, c.radius, c.mode, c.confine, vector)
                            : RunBlur(pixels, n, 1, c.radius, 0.0, c.mode, c.confine, vector);
                 std::vector<cRGBAPixel> expected;
                 for (int32_t v : vector ? c.vector : c.plain) {
-                    expected.push_back(Grey(v));
+                    expected.push_back(GreyOfAlpha(v));
                 }
                 EXPECT_EQ(out, expected) << Describe(out);
             }
@@ -347,11 +347,11 @@ TEST(FastGauss, UniformImagesPerTwin) {
         for (int32_t mode : {kExtend, kWrap}) {
             for (bool column : {false, true}) {
                 SCOPED_TRACE(testing::Message() << c.value << " mode " << mode << " column " << column);
-                const std::vector<cRGBAPixel> pixels(19 * 13, Grey(c.value));
+                const std::vector<cRGBAPixel> pixels(19 * 13, GreyOfAlpha(c.value));
                 const double rx = column ? 0.0 : 1.6;
                 const double ry = column ? 1.6 : 0.0;
                 EXPECT_EQ(RunBlur(pixels, 19, 13, rx, ry, mode, false, false),
-                          std::vector<cRGBAPixel>(pixels.size(), Grey(c.plain)));
+                          std::vector<cRGBAPixel>(pixels.size(), GreyOfAlpha(c.plain)));
                 EXPECT_EQ(RunBlur(pixels, 19, 13, rx, ry, mode, false, true), pixels);
                 // Confined, the uniform run is divided by the weights used: nothing is lost with either twin.
                 EXPECT_EQ(RunBlur(pixels, 19, 13, rx, ry, mode, true, true), pixels);
@@ -359,11 +359,11 @@ TEST(FastGauss, UniformImagesPerTwin) {
         }
     }
     // Mode 0 fades the border: the first pixel of a long row keeps (256 + 38) / 332 of its value.
-    const std::vector<cRGBAPixel> row(40, Grey(255));
-    const std::vector<cRGBAPixel> out = RunBlur(row, 40, 1, 1.6, 0.0, kZero, false, true);
-    EXPECT_EQ(out[0], Grey(226));
-    EXPECT_EQ(out[39], Grey(226));
-    EXPECT_EQ(out[20], Grey(255));
+    const std::vector<cRGBAPixel> row(40, GreyOfAlpha(255));
+    const std::vector<cRGBAPixel> out = RunBlur(row, 40, 1, 1.6, 0.0, kFastGaussZero, false, true);
+    EXPECT_EQ(out[0], GreyOfAlpha(226));
+    EXPECT_EQ(out[39], GreyOfAlpha(226));
+    EXPECT_EQ(out[20], GreyOfAlpha(255));
 }
 
 // Random premultiplied images of a size that splits into several bands and partial strips: both twins match the
@@ -383,7 +383,7 @@ TEST(FastGauss, TwinsMatchReferenceOnRandomImages) {
     std::mt19937 random(1234);
     for (const tCase& c : cases) {
         const std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, c.width * c.height);
-        for (int32_t mode : {kZero, kExtend, kWrap}) {
+        for (int32_t mode : {kFastGaussZero, kExtend, kWrap}) {
             for (bool confine : {false, true}) {
                 SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.rx << "," << c.ry
                                                 << " mode " << mode << " confine " << confine);
@@ -416,7 +416,7 @@ TEST(FastGauss, ColumnChunksOnOneThread) {
     cOneThread oneThread;
     std::mt19937 random(77);
     const std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, 450 * 70);
-    for (int32_t mode : {kZero, kExtend, kWrap}) {
+    for (int32_t mode : {kFastGaussZero, kExtend, kWrap}) {
         SCOPED_TRACE(mode);
         std::vector<cRGBAPixel> reference;
         EXPECT_EQ(RunBlur(pixels, 450, 70, 2.0, 30.0, mode, false, true, &reference), reference);
@@ -444,7 +444,7 @@ TEST(FastGauss, BandsMatchReferenceForAnyParticipantCount) {
     for (const tCase& c : cases) {
         nOS::SetProcessorOverride(c.participants);
         const std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, c.width * c.height);
-        for (int32_t mode : {kZero, kExtend, kWrap}) {
+        for (int32_t mode : {kFastGaussZero, kExtend, kWrap}) {
             SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.rx << "," << c.ry << " on "
                                             << c.participants << " mode " << mode);
             std::vector<cRGBAPixel> reference;
@@ -466,7 +466,7 @@ TEST(FastGauss, VeryLargeRadii) {
     const std::vector<tCase> cases = {{700, 2, 600.0, 0.0}, {2, 700, 0.0, 600.0}};
     std::mt19937 random(11);
     for (const tCase& c : cases) {
-        for (int32_t mode : {kZero, kExtend, kWrap}) {
+        for (int32_t mode : {kFastGaussZero, kExtend, kWrap}) {
             SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " mode " << mode);
             const std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, c.width * c.height);
             std::vector<cRGBAPixel> reference;
@@ -519,7 +519,7 @@ void SetSamples(cMask16Block& mask, const std::vector<uint16_t>& samples) {
     std::copy(samples.begin(), samples.end(), mask.mSamples);
 }
 
-std::vector<uint16_t> Samples(const cMask16Block& mask) {
+std::vector<uint16_t> FastGaussSamples(const cMask16Block& mask) {
     return std::vector<uint16_t>(mask.mSamples, mask.mSamples + int64_t(mask.mWidth) * mask.mHeight);
 }
 
@@ -528,9 +528,9 @@ TEST(FastGaussMask, UniformMaskLosesOneUnitPerPass) {
         cMask16Block mask(12, 9, 0);
         mask.mFillRoutine(&mask, 65535);
         cFastGaussMask rows(&mask, 1.6, 0.0, mode);
-        EXPECT_EQ(Samples(mask), std::vector<uint16_t>(12 * 9, 65534));
+        EXPECT_EQ(FastGaussSamples(mask), std::vector<uint16_t>(12 * 9, 65534));
         cFastGaussMask columns(&mask, 0.0, 1.6, mode);
-        EXPECT_EQ(Samples(mask), std::vector<uint16_t>(12 * 9, 65533));
+        EXPECT_EQ(FastGaussSamples(mask), std::vector<uint16_t>(12 * 9, 65533));
     }
 }
 
@@ -558,7 +558,7 @@ TEST(FastGaussMask, WholeMaskAndClippedRectangles) {
     std::mt19937 random(99);
     const std::vector<uint16_t> samples = RandomSamples(random, kW * kH);
     for (const tCase& c : cases) {
-        for (int32_t mode : {kZero, kExtend, kWrap}) {
+        for (int32_t mode : {kFastGaussZero, kExtend, kWrap}) {
             SCOPED_TRACE(testing::Message()
                          << c.x << "," << c.y << " " << c.width << "x" << c.height << " mode " << mode);
             cMask16Block mask(kW, kH, 0);
@@ -578,7 +578,7 @@ TEST(FastGaussMask, WholeMaskAndClippedRectangles) {
                 ReferenceMaskPass(expected, kW, kH, false, c.cx, c.cx + c.cw - 1, blur.mColumnWeights, blur.mColumnTaps,
                                   blur.mColumnTotal, mode);
             }
-            EXPECT_EQ(Samples(mask), expected);
+            EXPECT_EQ(FastGaussSamples(mask), expected);
         }
     }
     // On one thread a column pass covers several strips of columns, the last one partial.
@@ -586,7 +586,7 @@ TEST(FastGaussMask, WholeMaskAndClippedRectangles) {
         cOneThread oneThread;
         constexpr int32_t kWide = 100, kTall = 40;
         const std::vector<uint16_t> wide = RandomSamples(random, kWide * kTall);
-        for (int32_t mode : {kZero, kExtend, kWrap}) {
+        for (int32_t mode : {kFastGaussZero, kExtend, kWrap}) {
             SCOPED_TRACE(mode);
             cMask16Block mask(kWide, kTall, 0);
             SetSamples(mask, wide);
@@ -596,7 +596,7 @@ TEST(FastGaussMask, WholeMaskAndClippedRectangles) {
                               mode);
             ReferenceMaskPass(expected, kWide, kTall, false, 5, 94, blur.mColumnWeights, blur.mColumnTaps,
                               blur.mColumnTotal, mode);
-            EXPECT_EQ(Samples(mask), expected);
+            EXPECT_EQ(FastGaussSamples(mask), expected);
         }
     }
     // The whole-mask form is the full rectangle.
@@ -605,8 +605,8 @@ TEST(FastGaussMask, WholeMaskAndClippedRectangles) {
     SetSamples(rect, samples);
     cFastGaussMask a(&whole, 7.5, 9.0, kWrap);
     cFastGaussMask b(&rect, 7.5, 9.0, 0, 0, kW, kH, kWrap);
-    EXPECT_EQ(Samples(whole), Samples(rect));
-    EXPECT_NE(Samples(whole), samples);
+    EXPECT_EQ(FastGaussSamples(whole), FastGaussSamples(rect));
+    EXPECT_NE(FastGaussSamples(whole), samples);
 }
 
 // ---- cMask16Block::GaussianBlur and Harden -----------------------------------------------------------------------
@@ -652,7 +652,7 @@ TEST(MaskGaussianBlur, SpikeShowsTheExtraTap) {
     mask.GaussianBlur(3.9, 0.0, 0, 0, 20, 1, 0);
     const std::vector<uint16_t> expected = {0,     0,     0,    0,    0,  0, 81, 1146, 5816, 15236,
                                             20971, 15236, 5816, 1146, 81, 0, 0,  0,    0,    0};
-    EXPECT_EQ(Samples(mask), expected);
+    EXPECT_EQ(FastGaussSamples(mask), expected);
 }
 
 TEST(MaskGaussianBlur, ReplaceAndAddAgainstReference) {
@@ -687,7 +687,7 @@ TEST(MaskGaussianBlur, ReplaceAndAddAgainstReference) {
                 if (ry > 0.0) {
                     ReferenceMaskBlurPass(expected, kW, kH, false, ry, c.x, c.y, c.w, c.h, mode);
                 }
-                EXPECT_EQ(Samples(mask), expected);
+                EXPECT_EQ(FastGaussSamples(mask), expected);
             }
         }
     }
@@ -712,19 +712,19 @@ TEST(MaskGaussianBlur, SaturationModesAndClipping) {
     mask.GaussianBlur(0.0, 0.0, 0, 0, 16, 16, 0);
     mask.GaussianBlur(2.0, 2.0, 3, 3, 0, 5, 0);
     mask.GaussianBlur(2.0, 2.0, 16, 0, 5, 5, 0);
-    EXPECT_EQ(Samples(mask), samples);
+    EXPECT_EQ(FastGaussSamples(mask), samples);
     // A rectangle reaching past the mask is cut at its edges.
     cMask16Block clipped(16, 16, 0), inside(16, 16, 0);
     SetSamples(clipped, samples);
     SetSamples(inside, samples);
     clipped.GaussianBlur(2.0, 3.0, -5, 10, 40, 40, 0);
     inside.GaussianBlur(2.0, 3.0, 0, 10, 16, 6, 0);
-    EXPECT_EQ(Samples(clipped), Samples(inside));
+    EXPECT_EQ(FastGaussSamples(clipped), FastGaussSamples(inside));
     // Masks too small for a radius (half the size - 1 at most 0) are left alone, in either mode.
     cMask16Block thin(1, 3, 0);
     thin.mFillRoutine(&thin, 1000);
     thin.GaussianBlur(5.0, 5.0, 0, 0, 1, 3, 1);
-    EXPECT_EQ(Samples(thin), std::vector<uint16_t>(3, 1000));
+    EXPECT_EQ(FastGaussSamples(thin), std::vector<uint16_t>(3, 1000));
 }
 
 TEST(MaskHarden, StretchesTheUpperHalfInsideTheRectangle) {

@@ -15,36 +15,32 @@
 namespace {
 
 using nBlendArithmetic::Blend255;
+using nBlendArithmetic::Div255;
 
-inline int32_t Div255(int32_t v) {
-    const int32_t x = v + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-inline uint8_t Byte(int32_t v) {
+inline uint8_t ClampToByte(int32_t v) {
     return uint8_t(std::clamp(v, 0, 255));
 }
 
-inline cRGBAPixel Pixel(int32_t b, int32_t g, int32_t r, int32_t a) {
-    return cRGBAPixel{Byte(b), Byte(g), Byte(r), Byte(a)};
+inline cRGBAPixel ClampedPixel(int32_t b, int32_t g, int32_t r, int32_t a) {
+    return cRGBAPixel{ClampToByte(b), ClampToByte(g), ClampToByte(r), ClampToByte(a)};
 }
 
-inline cRGBAPixel BlendPixel(cRGBAPixel from, cRGBAPixel to, int32_t w) {
-    return Pixel(Blend255(from.b, to.b, w), Blend255(from.g, to.g, w), Blend255(from.r, to.r, w),
-                 Blend255(from.a, to.a, w));
+inline cRGBAPixel BlendClampedPixel(cRGBAPixel from, cRGBAPixel to, int32_t w) {
+    return ClampedPixel(Blend255(from.b, to.b, w), Blend255(from.g, to.g, w), Blend255(from.r, to.r, w),
+                        Blend255(from.a, to.a, w));
 }
 
 // Straight colour by integer division; a channel above its alpha (not a valid premultiplied pixel) stops at 255.
-inline int32_t Straight(int32_t c, int32_t a) {
+inline int32_t StraightChannel(int32_t c, int32_t a) {
     return a == 0 ? 0 : a == 255 ? c : std::min(c * 255 / a, 255);
 }
 
-inline int32_t Premultiply(int32_t c, int32_t a) {
+inline int32_t PremultiplyChannel(int32_t c, int32_t a) {
     return a == 0 ? 0 : a == 255 ? c : Div255(c * a);
 }
 
 // The weight of a coverage sample: the opacity table's entry (or the high byte), then scaled by the stencil byte.
-inline int32_t Weight(const uint8_t* table, uint32_t c, const uint8_t* stencil, int32_t j) {
+inline int32_t StencilWeight(const uint8_t* table, uint32_t c, const uint8_t* stencil, int32_t j) {
     const int32_t w = table ? table[c >> 8] : int32_t(c >> 8);
     return stencil ? Div255(stencil[j] * w) : w;
 }
@@ -54,7 +50,10 @@ template <class tReal> inline int32_t TruncByte(tReal v) {
     return v > tReal(0) ? (v < tReal(255) ? int32_t(v) : 255) : 0;
 }
 
-using namespace nToolSpanRows;
+using nToolSpanRows::cSpan;
+using nToolSpanRows::cSpanRow;
+using nToolSpanRows::ForEachRow;
+using nToolSpanRows::PrepareSpan;
 
 // The pixel rule of the modes whose weight is the stencil-after weight and whose zero coverage or weight shows the
 // source: rule(s, w) gives the new pixel.
@@ -68,7 +67,7 @@ void WeightedKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int3
         for (int32_t j = 0; j < span.mWidth; ++j) {
             const cRGBAPixel s = row.mSource[j];
             const uint32_t c = row.mCoverage[j];
-            const int32_t w = c ? Weight(table, c, row.mStencil, j) : 0;
+            const int32_t w = c ? StencilWeight(table, c, row.mStencil, j) : 0;
             row.mDestination[j] = w ? rule(s, w) : s;
         }
     });
@@ -135,7 +134,7 @@ const uint8_t* FoldTable() {
     return table.data();
 }
 
-inline cRGBAPixel ReadColour(const cRGBAPixel* colour) {
+inline cRGBAPixel ColourOrClear(const cRGBAPixel* colour) {
     return colour ? *colour : cRGBAPixel{0, 0, 0, 0};
 }
 
@@ -144,7 +143,7 @@ inline cRGBAPixel ReadColour(const cRGBAPixel* colour) {
 // Mode 7: the source's straight colour takes the paint colour's hue, keeping its own largest and smallest channel.
 void TintKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
                 int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    const cRGBAPixel k = ReadColour(context.mColour);
+    const cRGBAPixel k = ColourOrClear(context.mColour);
     if (!gTint.mValid || !(gTint.mColour == k)) {
         double h, s, l;
         gTint.mGrey = RGBToHSL(k.r / 255.0, k.g / 255.0, k.b / 255.0, &h, &s, &l) != 0;
@@ -162,15 +161,16 @@ void TintKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t 
         const int32_t a = s.a;
         if (a == 0)
             return cRGBAPixel{0, 0, 0, 0};
-        const int32_t r = Straight(s.r, a), g = Straight(s.g, a), b = Straight(s.b, a);
+        const int32_t r = StraightChannel(s.r, a), g = StraightChannel(s.g, a), b = StraightChannel(s.b, a);
         const int32_t hi = std::max({r, g, b}), lo = std::min({r, g, b});
         int32_t n = (fraction * (hi - lo)) >> 16;
         n = (sector & 1) ? hi - n : lo + n;
         static constexpr int8_t kPick[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
         const int32_t values[3] = {hi, n, lo}; // R, G, B per sector pick from these
         const int32_t nr = values[kPick[sector][0]], ng = values[kPick[sector][1]], nb = values[kPick[sector][2]];
-        const cRGBAPixel tinted = Pixel(Premultiply(nb, a), Premultiply(ng, a), Premultiply(nr, a), a);
-        return BlendPixel(s, tinted, w);
+        const cRGBAPixel tinted =
+            ClampedPixel(PremultiplyChannel(nb, a), PremultiplyChannel(ng, a), PremultiplyChannel(nr, a), a);
+        return BlendClampedPixel(s, tinted, w);
     });
 }
 
@@ -185,14 +185,14 @@ void BuildColorizeTable(cRGBAPixel* table, cRGBAPixel colour) {
     std::fill(table, table + 256, cRGBAPixel{0, 0, 0, 255});
     if (top >= low)
         for (int32_t i = low; i <= top; ++i)
-            table[i] = Pixel(dark[0] + i - low, dark[1] + i - low, dark[2] + i - low, 255);
+            table[i] = ClampedPixel(dark[0] + i - low, dark[1] + i - low, dark[2] + i - low, 255);
     if (f > 0) {
         int32_t acc[3] = {0x8000, 0x8000, 0x8000};
         int32_t step[3];
         for (int32_t c = 0; c < 3; ++c)
             step[c] = dark[c] * 65536 / low;
         for (int32_t i = 0; i < low; ++i) {
-            table[i] = Pixel(acc[0] >> 16, acc[1] >> 16, acc[2] >> 16, 255);
+            table[i] = ClampedPixel(acc[0] >> 16, acc[1] >> 16, acc[2] >> 16, 255);
             for (int32_t c = 0; c < 3; ++c)
                 acc[c] += step[c];
         }
@@ -203,7 +203,8 @@ void BuildColorizeTable(cRGBAPixel* table, cRGBAPixel colour) {
         for (int32_t c = 0; c < 3; ++c)
             step[c] = (255 - bright[c]) * 65536 / (255 - top);
         for (int32_t i = top; i < 256; ++i) {
-            table[i] = Pixel(bright[0] + (acc[0] >> 16), bright[1] + (acc[1] >> 16), bright[2] + (acc[2] >> 16), 255);
+            table[i] =
+                ClampedPixel(bright[0] + (acc[0] >> 16), bright[1] + (acc[1] >> 16), bright[2] + (acc[2] >> 16), 255);
             for (int32_t c = 0; c < 3; ++c)
                 acc[c] += step[c];
         }
@@ -213,7 +214,7 @@ void BuildColorizeTable(cRGBAPixel* table, cRGBAPixel colour) {
 // Mode 8: the source's luminance picks a colour of the paint colour's ramp.
 void ColorizeKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
                     int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    const cRGBAPixel k = ReadColour(context.mColour);
+    const cRGBAPixel k = ColourOrClear(context.mColour);
     if (!gColorize.mValid || !(gColorize.mColour == k)) {
         BuildColorizeTable(gColorize.mTable, k);
         gColorize.mColour = k;
@@ -231,11 +232,11 @@ void ColorizeKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int3
         const cRGBAPixel e = ramp[TruncByte(luminance)];
         if (a == 255) {
             if (w == 255)
-                return Pixel(e.b, e.g, e.r, 255);
-            return Pixel(Blend255(s.b, e.b, w), Blend255(s.g, e.g, w), Blend255(s.r, e.r, w), 255);
+                return ClampedPixel(e.b, e.g, e.r, 255);
+            return ClampedPixel(Blend255(s.b, e.b, w), Blend255(s.g, e.g, w), Blend255(s.r, e.r, w), 255);
         }
-        const cRGBAPixel p = Pixel(Div255(e.b * a), Div255(e.g * a), Div255(e.r * a), a);
-        return w == 255 ? p : BlendPixel(s, p, w);
+        const cRGBAPixel p = ClampedPixel(Div255(e.b * a), Div255(e.g * a), Div255(e.r * a), a);
+        return w == 255 ? p : BlendClampedPixel(s, p, w);
     });
 }
 
@@ -263,7 +264,7 @@ void BlurKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t 
                     row.mDestination[j] = row.mSource[j];
                 continue;
             }
-            const int32_t m = Weight(table, c, row.mStencil, j);
+            const int32_t m = StencilWeight(table, c, row.mStencil, j);
             if (row.mStencil && m == 0) {
                 row.mDestination[j] = row.mSource[j];
                 continue;
@@ -296,7 +297,7 @@ void NegativeKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int3
                 const int32_t d = u * (s.a - 2 * v) + 128;
                 return v + ((d + (d >> 8)) >> 8);
             };
-            row.mDestination[j] = Pixel(invert(s.b), invert(s.g), invert(s.r), s.a);
+            row.mDestination[j] = ClampedPixel(invert(s.b), invert(s.g), invert(s.r), s.a);
         }
     });
 }
@@ -320,7 +321,7 @@ cRGBAPixel SharpenPixel(const cRGBABlock* image, int32_t column, int32_t row, in
     const int32_t nr = sharpen(straight(v.r, va), straight(e.r, ea));
     const int32_t ng = sharpen(straight(v.g, va), straight(e.g, ea));
     const int32_t nb = sharpen(straight(v.b, va), straight(e.b, ea));
-    return Pixel(Premultiply(nb, na), Premultiply(ng, na), Premultiply(nr, na), na);
+    return ClampedPixel(PremultiplyChannel(nb, na), PremultiplyChannel(ng, na), PremultiplyChannel(nr, na), na);
 }
 
 // Mode 12: unsharp mask of a size that follows the weight; the outermost canvas rows and columns stay as they are.
@@ -332,7 +333,7 @@ void SharpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
     ForEachRow(span, [&](const cSpanRow& row) {
         for (int32_t j = 0; j < span.mWidth; ++j) {
             const uint32_t c = row.mCoverage[j];
-            const int32_t w = c ? Weight(table, c, row.mStencil, j) : 0;
+            const int32_t w = c ? StencilWeight(table, c, row.mStencil, j) : 0;
             row.mDestination[j] = w ? SharpenPixel(context.mSource, span.mX + j, row.mCanvasRow, w) : row.mSource[j];
         }
     });
@@ -355,7 +356,7 @@ void GrainKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
             const int32_t r1 = DrawPaintRandom(), r2 = DrawPaintRandom(), r3 = DrawPaintRandom();
             if (s.a == 0)
                 continue;
-            const int32_t w = Weight(table, c, row.mStencil, j);
+            const int32_t w = StencilWeight(table, c, row.mStencil, j);
             if (w == 0) {
                 row.mDestination[j] = s;
                 continue;
@@ -373,7 +374,7 @@ void GrainKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
                 return w == 255 ? int32_t(value) : int32_t((value - float(v)) * f + float(v));
             };
             row.mDestination[j] =
-                Pixel(mix(s.b, noisy(s.b, r3)), mix(s.g, noisy(s.g, r2)), mix(s.r, noisy(s.r, r1)), a);
+                ClampedPixel(mix(s.b, noisy(s.b, r3)), mix(s.g, noisy(s.g, r2)), mix(s.r, noisy(s.r, r1)), a);
         }
     });
 }
@@ -392,7 +393,7 @@ void EmbossKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_
         for (int32_t j = 0; j < span.mWidth; ++j) {
             const cRGBAPixel s = row.mSource[j];
             const uint32_t c = row.mCoverage[j];
-            const int32_t w = c ? Weight(table, c, row.mStencil, j) : 0;
+            const int32_t w = c ? StencilWeight(table, c, row.mStencil, j) : 0;
             if (w == 0) {
                 row.mDestination[j] = s;
                 continue;
@@ -409,7 +410,8 @@ void EmbossKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_
                 return std::clamp(n, 0, int32_t(s.a));
             };
             const cRGBAPixel ul = above[j], dr = below[j];
-            row.mDestination[j] = Pixel(relief(s.b, ul.b, dr.b), relief(s.g, ul.g, dr.g), relief(s.r, ul.r, dr.r), s.a);
+            row.mDestination[j] =
+                ClampedPixel(relief(s.b, ul.b, dr.b), relief(s.g, ul.g, dr.g), relief(s.r, ul.r, dr.r), s.a);
         }
     });
 }
@@ -423,10 +425,10 @@ void SolarizeKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int3
         if (t == 0)
             return cRGBAPixel{0, 0, 0, 0};
         auto solar = [&](int32_t v) {
-            const int32_t folded = t == 255 ? fold[v] : Div255(fold[Straight(v, t)] * t);
+            const int32_t folded = t == 255 ? fold[v] : Div255(fold[StraightChannel(v, t)] * t);
             return w == 255 ? folded : Blend255(v, folded, w);
         };
-        return Pixel(solar(s.b), solar(s.g), solar(s.r), t);
+        return ClampedPixel(solar(s.b), solar(s.g), solar(s.r), t);
     });
 }
 
@@ -445,7 +447,7 @@ void SaturateKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int3
         const double e = w == 255 ? double(room) : room * w * (1.0 / 255.0);
         const double k = (e + v) / v;
         auto spread = [&](int32_t value) { return mid + int32_t((value - mid) * k); };
-        return Pixel(spread(s.b), spread(s.g), spread(s.r), s.a);
+        return ClampedPixel(spread(s.b), spread(s.g), spread(s.r), s.a);
     });
 }
 
@@ -458,9 +460,9 @@ void UnsaturateKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, in
             return s;
         const int32_t mid = (hi + lo) >> 1;
         if (w == 255)
-            return Pixel(mid, mid, mid, s.a);
+            return ClampedPixel(mid, mid, mid, s.a);
         auto pull = [&](int32_t value) { return value + int32_t((mid - value) * w * (1.0 / 255.0)); };
-        return Pixel(pull(s.b), pull(s.g), pull(s.r), s.a);
+        return ClampedPixel(pull(s.b), pull(s.g), pull(s.r), s.a);
     });
 }
 
@@ -472,7 +474,8 @@ void ApplyPixelMatrixRow(const cRGBAPixel* source, cRGBAPixel* destination, int3
         if (flag) {
             in[0] = s.r, in[1] = s.g, in[2] = s.b, in[3] = s.a;
         } else {
-            in[0] = float(Straight(s.r, s.a)), in[1] = float(Straight(s.g, s.a)), in[2] = float(Straight(s.b, s.a));
+            in[0] = float(StraightChannel(s.r, s.a)), in[1] = float(StraightChannel(s.g, s.a)),
+            in[2] = float(StraightChannel(s.b, s.a));
             in[3] = s.a;
         }
         float out[4];
@@ -489,7 +492,7 @@ void ApplyPixelMatrixRow(const cRGBAPixel* source, cRGBAPixel* destination, int3
         } else {
             r = Div255(r * a), g = Div255(g * a), b = Div255(b * a);
         }
-        destination[i] = Pixel(b, g, r, a);
+        destination[i] = ClampedPixel(b, g, r, a);
     }
 }
 
@@ -519,8 +522,8 @@ void CustomMatrixKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, 
         for (int32_t j = 0; j < span.mWidth; ++j) {
             const cRGBAPixel s = row.mSource[j];
             const uint32_t c = row.mCoverage[j];
-            const int32_t w = c ? Weight(table, c, row.mStencil, j) : 0;
-            row.mDestination[j] = w == 0 ? s : w == 255 ? filtered[j] : BlendPixel(s, filtered[j], w);
+            const int32_t w = c ? StencilWeight(table, c, row.mStencil, j) : 0;
+            row.mDestination[j] = w == 0 ? s : w == 255 ? filtered[j] : BlendClampedPixel(s, filtered[j], w);
         }
     });
 }
@@ -550,7 +553,7 @@ void WarpSpan(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x,
             const double sx = span.mX + j + 0.5 + dx, sy = py + dy;
             const cRGBAPixel sample =
                 field ? SampleBilinearField(source, sx, sy, field) : SampleBilinear(source, sx, sy);
-            row.mDestination[j] = row.mStencil ? BlendPixel(s, sample, row.mStencil[j]) : sample;
+            row.mDestination[j] = row.mStencil ? BlendClampedPixel(s, sample, row.mStencil[j]) : sample;
         }
     });
 }

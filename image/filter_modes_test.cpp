@@ -32,11 +32,11 @@ int32_t B255(int32_t d, int32_t r, int32_t k) {
     const int32_t t = (r - d) * k + 128;
     return d + ((t + (t >> 8)) >> 8);
 }
-cRGBAPixel Px(int32_t b, int32_t g, int32_t r, int32_t a) {
+cRGBAPixel FilterModesPx(int32_t b, int32_t g, int32_t r, int32_t a) {
     return cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
 }
 cRGBAPixel Mix(cRGBAPixel s, cRGBAPixel n, int32_t w) {
-    return Px(B255(s.b, n.b, w), B255(s.g, n.g, w), B255(s.r, n.r, w), B255(s.a, n.a, w));
+    return FilterModesPx(B255(s.b, n.b, w), B255(s.g, n.g, w), B255(s.r, n.r, w), B255(s.a, n.a, w));
 }
 int32_t Unmul(int32_t c, int32_t a) {
     return a == 0 ? 0 : a == 255 ? c : c * 255 / a;
@@ -124,7 +124,7 @@ TEST_F(FilterModesTest, PointModesMatchTheirFormulas) {
         {"tint", 7,
          [](cRGBAPixel s, int32_t w, cRGBAPixel k) {
              if (s.a == 0)
-                 return Px(0, 0, 0, 0);
+                 return FilterModesPx(0, 0, 0, 0);
              double h, sat, l;
              RGBToHSL(k.r / 255.0, k.g / 255.0, k.b / 255.0, &h, &sat, &l);
              const double v = h * 6 + 1000;
@@ -136,7 +136,7 @@ TEST_F(FilterModesTest, PointModesMatchTheirFormulas) {
              n = sector % 2 ? hi - n : lo + n;
              const int32_t rgb[6][3] = {{hi, n, lo}, {n, hi, lo}, {lo, hi, n}, {lo, n, hi}, {n, lo, hi}, {hi, lo, n}};
              const int32_t* c = rgb[sector];
-             return Mix(s, Px(Remul(c[2], s.a), Remul(c[1], s.a), Remul(c[0], s.a), s.a), w);
+             return Mix(s, FilterModesPx(Remul(c[2], s.a), Remul(c[1], s.a), Remul(c[0], s.a), s.a), w);
          }},
         {"colorize", 8,
          [](cRGBAPixel s, int32_t w, cRGBAPixel k) {
@@ -144,23 +144,23 @@ TEST_F(FilterModesTest, PointModesMatchTheirFormulas) {
              BuildColorizeTable(table, k);
              const int32_t a = s.a;
              if (a == 0)
-                 return Px(0, 0, 0, 0);
+                 return FilterModesPx(0, 0, 0, 0);
              const float fa = float(a);
              const float l = a == 255 ? s.r * 0.3f + s.g * 0.59f + s.b * 0.11f
                                       : 76.5f / fa * s.r + 150.45f / fa * s.g + 28.05f / fa * s.b;
              const cRGBAPixel e = table[int32_t(l)];
-             const cRGBAPixel p =
-                 a == 255 ? Px(e.b, e.g, e.r, 255) : Px(D255(e.b * a), D255(e.g * a), D255(e.r * a), a);
+             const cRGBAPixel p = a == 255 ? FilterModesPx(e.b, e.g, e.r, 255)
+                                           : FilterModesPx(D255(e.b * a), D255(e.g * a), D255(e.r * a), a);
              return w == 255 ? p : Mix(s, p, w);
          }},
         {"solarize", 17,
          [&](cRGBAPixel s, int32_t w, cRGBAPixel) {
              const int32_t t = s.a;
              if (t == 0)
-                 return Px(0, 0, 0, 0);
+                 return FilterModesPx(0, 0, 0, 0);
              auto f = [&](int32_t v) { return t == 255 ? solar(v) : D255(solar(v * 255 / t) * t); };
              auto c = [&](int32_t v) { return w == 255 ? f(v) : B255(v, f(v), w); };
-             return Px(c(s.b), c(s.g), c(s.r), t);
+             return FilterModesPx(c(s.b), c(s.g), c(s.r), t);
          }},
         {"saturate", 19,
          [](cRGBAPixel s, int32_t w, cRGBAPixel) {
@@ -172,7 +172,7 @@ TEST_F(FilterModesTest, PointModesMatchTheirFormulas) {
              const double e = w == 255 ? std::min(lim, v) : std::min(lim, v) * w * (1.0 / 255);
              const double k = (e + v) / v;
              auto c = [&](int32_t x) { return mid + int32_t((x - mid) * k); };
-             return Px(c(s.b), c(s.g), c(s.r), s.a);
+             return FilterModesPx(c(s.b), c(s.g), c(s.r), s.a);
          }},
         {"unsaturate", 20,
          [](cRGBAPixel s, int32_t w, cRGBAPixel) {
@@ -181,7 +181,7 @@ TEST_F(FilterModesTest, PointModesMatchTheirFormulas) {
                  return s;
              const int32_t mid = (hi + lo) >> 1;
              auto c = [&](int32_t x) { return w == 255 ? mid : x + int32_t((mid - x) * w * (1.0 / 255)); };
-             return Px(c(s.b), c(s.g), c(s.r), s.a);
+             return FilterModesPx(c(s.b), c(s.g), c(s.r), s.a);
          }},
     };
     for (const cMode& m : modes)
@@ -223,7 +223,7 @@ TEST_F(FilterModesTest, NegativeFormula) {
                 const int32_t d = u * (s.a - 2 * v) + 128;
                 return u == 255 ? s.a - v : v + ((d + (d >> 8)) >> 8);
             };
-            return u == 0 ? s : Px(f(s.b), f(s.g), f(s.r), s.a);
+            return u == 0 ? s : FilterModesPx(f(s.b), f(s.g), f(s.r), s.a);
         });
     }
     struct cCase {
@@ -345,7 +345,7 @@ TEST_F(FilterModesTest, GrainFormulaAndDraws) {
                                         : std::clamp(v * (255.0f / s.a) + noise, 0.0f, 255.0f) * (s.a * (1.0f / 255));
                 return w == 255 ? int32_t(noisy) : int32_t((noisy - v) * (w * (1.0f / 255)) + v);
             };
-            return Px(c(s.b, n[2]), c(s.g, n[1]), c(s.r, n[0]), s.a);
+            return FilterModesPx(c(s.b, n[2]), c(s.g, n[1]), c(s.r, n[0]), s.a);
         });
         EXPECT_EQ(gPaintDraws, size_t(3 * covered));
     }
@@ -496,7 +496,7 @@ cRGBAPixel SharpenReference(const cRGBABlock& image, int32_t x, int32_t y, int32
         const int32_t straight = f(Unmul(vv, v.a), Unmul(ee, e.a));
         return na == 0 ? 0 : Remul(straight, na);
     };
-    return Px(c(v.b, e.b), c(v.g, e.g), c(v.r, e.r), na);
+    return FilterModesPx(c(v.b, e.b), c(v.g, e.g), c(v.r, e.r), na);
 }
 
 // Sharp and emboss: every inner pixel against the formula; the outermost canvas rows and columns are never written.
@@ -525,7 +525,7 @@ TEST_F(FilterModesTest, SharpAndEmbossLeaveTheCanvasBorder) {
                 const int32_t t = 4 * (b - a), m = w * t + 128;
                 return std::clamp(w == 255 ? v + t : v + ((m + (m >> 8)) >> 8), 0, int32_t(s.a));
             };
-            return Px(c(s.b, ul.b, dr.b), c(s.g, ul.g, dr.g), c(s.r, ul.r, dr.r), s.a);
+            return FilterModesPx(c(s.b, ul.b, dr.b), c(s.g, ul.g, dr.g), c(s.r, ul.r, dr.r), s.a);
         });
     }
     // Rectangles touching the border lose that side; one too narrow to lose it is left alone.
@@ -565,7 +565,7 @@ TEST_F(FilterModesTest, WarpSamplesAlongTheSlope) {
     Make(16, 6, 61);
     for (int32_t y = 0; y < mHeight; ++y)
         for (int32_t x = 0; x < mWidth; ++x)
-            mSource->At(x, y) = Px(x * 15, 100, 240 - x * 15, 255);
+            mSource->At(x, y) = FilterModesPx(x * 15, 100, 240 - x * 15, 255);
     // Uniform coverage: no slope, the source itself.
     for (int32_t y = 0; y < mHeight; ++y)
         std::fill(mCoverage->Row(y), mCoverage->Row(y) + mWidth, uint16_t(0x9000));

@@ -13,18 +13,15 @@
 namespace {
 
 using nBlendArithmetic::Blend255;
+using nBlendArithmetic::Div255;
+using nBlendArithmetic::IsZero;
 
 // The doubles nearest 1 / 65025 and 1 / 255^3.
 constexpr double kK2 = 1.5378700499807768e-05;
 constexpr double kK3 = 6.030862941101084e-08;
 
-int32_t Div255(int32_t v) {
-    int32_t x = v + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
 // Results of valid input stay within a byte; out-of-range opacities are held there instead of wrapping.
-uint8_t Byte(int64_t v) {
+uint8_t ClampedByte(int64_t v) {
     return uint8_t(std::clamp<int64_t>(v, 0, 255));
 }
 
@@ -34,10 +31,6 @@ bool Covers(const cRGBABlock* image, const cToolSpanContext& context) {
 
 bool Covers(const cMask8Block* mask, const cToolSpanContext& context) {
     return mask && mask->HasSamples() && mask->mWidth >= context.mWidth && mask->mHeight >= context.mHeight;
-}
-
-bool IsZero(const cRGBAPixel& p) {
-    return nBlendArithmetic::Word(&p) == 0;
 }
 
 // What a per-pixel rule sees: the image pixel, the destination pixel, the source pixel (when the mode reads it), the
@@ -69,7 +62,7 @@ cDabRun MakeRun(const cRGBABlock& image, int32_t imageX, int32_t imageY, const c
 }
 
 // Visits every pixel of the rectangle on the rows the field test keeps, left to right.
-template <typename tRule> void ForEachPixel(const cDabRun& run, bool needsSource, tRule&& rule) {
+template <typename tRule> void ForEachDabPixel(const cDabRun& run, bool needsSource, tRule&& rule) {
     const cToolSpanContext& context = run.context;
     if (!Covers(context.mDestination, context) || (needsSource && !Covers(context.mSource, context)))
         return;
@@ -89,16 +82,16 @@ template <typename tRule> void ForEachPixel(const cDabRun& run, bool needsSource
 }
 
 // The image's straight colour in double precision: alpha 255 keeps the bytes, otherwise trunc(byte x 255 / A).
-void Straight(const cRGBAPixel& I, int32_t out[3]) {
+void StraightOf(const cRGBAPixel& I, int32_t out[3]) {
     const uint8_t* b = nBlendArithmetic::Bytes(&I);
     for (int32_t c = 0; c < 3; ++c)
         out[c] = I.a == 255 ? b[c] : int32_t(b[c] * (255.0 / I.a));
 }
 
-uint8_t* Bytes(cRGBAPixel& p) {
+uint8_t* PixelBytes(cRGBAPixel& p) {
     return nBlendArithmetic::Bytes(&p);
 }
-const uint8_t* Bytes(const cRGBAPixel& p) {
+const uint8_t* PixelBytes(const cRGBAPixel& p) {
     return nBlendArithmetic::Bytes(&p);
 }
 
@@ -117,7 +110,7 @@ void OverKernel(DAB_KERNEL_ARGS) {
                         int32_t(opacity * 256), context.mDestination->mWidth - width, image.mWidth - width);
         return;
     }
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0)
             return;
         double l = run.stencil ? q.s : 255;
@@ -130,16 +123,16 @@ void OverKernel(DAB_KERNEL_ARGS) {
             return;
         }
         double u = 1 - q.I.a * l / 255;
-        uint8_t* d = Bytes(q.D);
-        const uint8_t* i = Bytes(q.I);
+        uint8_t* d = PixelBytes(q.D);
+        const uint8_t* i = PixelBytes(q.I);
         for (int32_t c = 0; c < 4; ++c)
-            d[c] = l != 1 ? Byte(int64_t(d[c] * u + i[c] * l)) : Byte(int64_t(d[c] * u) + i[c]);
+            d[c] = l != 1 ? ClampedByte(int64_t(d[c] * u + i[c] * l)) : ClampedByte(int64_t(d[c] * u) + i[c]);
     });
 }
 
 void BehindKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.D.a == 255)
             return;
         double m;
@@ -158,10 +151,10 @@ void BehindKernel(DAB_KERNEL_ARGS) {
         }
         if (m == 0)
             return;
-        uint8_t* d = Bytes(q.D);
-        const uint8_t* i = Bytes(q.I);
+        uint8_t* d = PixelBytes(q.D);
+        const uint8_t* i = PixelBytes(q.I);
         for (int32_t c = 0; c < 4; ++c)
-            d[c] = Byte(d[c] + int64_t(i[c] * m));
+            d[c] = ClampedByte(d[c] + int64_t(i[c] * m));
     });
 }
 
@@ -173,7 +166,7 @@ double MaskedWeight(const cDabRun& run, const cDabPixel& q) {
 
 void LightKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0)
             return;
         int64_t v;
@@ -185,15 +178,15 @@ void LightKernel(DAB_KERNEL_ARGS) {
                 return;
             v = Div255(int32_t(int64_t(q.I.a * w) * q.D.a));
         }
-        uint8_t* d = Bytes(q.D);
+        uint8_t* d = PixelBytes(q.D);
         for (int32_t c = 0; c < 4; ++c)
-            d[c] = Byte(std::min<int64_t>(d[c] + v, 255));
+            d[c] = ClampedByte(std::min<int64_t>(d[c] + v, 255));
     });
 }
 
 void ShadeKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0)
             return;
         int64_t k;
@@ -205,15 +198,15 @@ void ShadeKernel(DAB_KERNEL_ARGS) {
                 return;
             k = int64_t(q.I.a * w);
         }
-        uint8_t* d = Bytes(q.D);
+        uint8_t* d = PixelBytes(q.D);
         for (int32_t c = 0; c < 3; ++c)
-            d[c] = Byte(d[c] - k);
+            d[c] = ClampedByte(d[c] - k);
     });
 }
 
 void EraseKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0)
             return;
         double l;
@@ -227,15 +220,15 @@ void EraseKernel(DAB_KERNEL_ARGS) {
             q.D = {};
             return;
         }
-        uint8_t* d = Bytes(q.D);
+        uint8_t* d = PixelBytes(q.D);
         for (int32_t c = 0; c < 4; ++c)
-            d[c] = Byte(int64_t(d[c] * l));
+            d[c] = ClampedByte(int64_t(d[c] * l));
     });
 }
 
 void TintKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0 || q.D.a == 0)
             return;
         double w = run.stencil ? q.s : 255;
@@ -250,15 +243,15 @@ void TintKernel(DAB_KERNEL_ARGS) {
             return;
         }
         int32_t k = int32_t(w);
-        q.D.b = Byte(Blend255(q.D.b, n.b, k));
-        q.D.g = Byte(Blend255(q.D.g, n.g, k));
-        q.D.r = Byte(Blend255(q.D.r, n.r, k));
+        q.D.b = ClampedByte(Blend255(q.D.b, n.b, k));
+        q.D.g = ClampedByte(Blend255(q.D.g, n.g, k));
+        q.D.r = ClampedByte(Blend255(q.D.r, n.r, k));
     });
 }
 
 void ColorizeKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0 || q.D.a == 0)
             return;
         float m = run.stencil ? float(q.s) : 255.0f;
@@ -279,7 +272,8 @@ void ColorizeKernel(DAB_KERNEL_ARGS) {
                 double r, g, b;
                 HSLToRGB(hf, sf, float(l2), &r, &g, &b);
                 float da = float(q.D.a);
-                n = {Byte(int64_t(da * float(b))), Byte(int64_t(da * float(g))), Byte(int64_t(da * float(r))), q.D.a};
+                n = {ClampedByte(int64_t(da * float(b))), ClampedByte(int64_t(da * float(g))),
+                     ClampedByte(int64_t(da * float(r))), q.D.a};
             }
         }
         m *= ia;
@@ -288,9 +282,9 @@ void ColorizeKernel(DAB_KERNEL_ARGS) {
             return;
         }
         int32_t k = int32_t(m);
-        q.D.b = Byte(Blend255(q.D.b, n.b, k));
-        q.D.g = Byte(Blend255(q.D.g, n.g, k));
-        q.D.r = Byte(Blend255(q.D.r, n.r, k));
+        q.D.b = ClampedByte(Blend255(q.D.b, n.b, k));
+        q.D.g = ClampedByte(Blend255(q.D.g, n.g, k));
+        q.D.r = ClampedByte(Blend255(q.D.r, n.r, k));
     });
 }
 
@@ -303,48 +297,48 @@ int32_t MaskedLevel(const cDabRun& run, const cDabPixel& q, int32_t level) {
     return level;
 }
 
-void AddKernel(DAB_KERNEL_ARGS) {
+void AddDabKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
     int32_t level = std::clamp(int32_t(opacity * 256), 0, 256);
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (IsZero(q.I))
             return;
         int32_t l = MaskedLevel(run, q, level);
-        uint8_t* d = Bytes(q.D);
-        const uint8_t* i = Bytes(q.I);
+        uint8_t* d = PixelBytes(q.D);
+        const uint8_t* i = PixelBytes(q.I);
         for (int32_t c = 0; c < 4; ++c)
-            d[c] = Byte(std::min(d[c] + ((l * i[c]) >> 8), 255));
+            d[c] = ClampedByte(std::min(d[c] + ((l * i[c]) >> 8), 255));
     });
 }
 
 void SubKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
     int32_t level = std::clamp(int32_t(opacity * 256), 0, 256);
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0)
             return;
         int32_t m = MaskedLevel(run, q, (level * q.D.a) >> 8);
-        uint8_t* d = Bytes(q.D);
-        const uint8_t* i = Bytes(q.I);
+        uint8_t* d = PixelBytes(q.D);
+        const uint8_t* i = PixelBytes(q.I);
         for (int32_t c = 0; c < 3; ++c) {
             int32_t t = m * (q.I.a - i[c]) + 128;
-            d[c] = Byte(std::max(d[c] - ((t + (t >> 8)) >> 8), 0));
+            d[c] = ClampedByte(std::max(d[c] - ((t + (t >> 8)) >> 8), 0));
         }
     });
 }
 
-void RestoreKernel(DAB_KERNEL_ARGS) {
+void RestoreDabKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
     int32_t level = std::clamp(int32_t(opacity * 256), 0, 256);
-    ForEachPixel(run, true, [&](cDabPixel q) {
+    ForEachDabPixel(run, true, [&](cDabPixel q) {
         if (q.I.a == 0)
             return;
-        uint8_t* d = Bytes(q.D);
-        const uint8_t* s = Bytes(*q.S);
+        uint8_t* d = PixelBytes(q.D);
+        const uint8_t* s = PixelBytes(*q.S);
         if (!run.Masked()) {
             int32_t u = (level * q.I.a) >> 8;
             for (int32_t c = 0; c < 4; ++c)
-                d[c] = Byte(Blend255(d[c], s[c], u));
+                d[c] = ClampedByte(Blend255(d[c], s[c], u));
             return;
         }
         double v = q.I.a * run.o * q.s;
@@ -352,13 +346,13 @@ void RestoreKernel(DAB_KERNEL_ARGS) {
         if (v == 0)
             return;
         for (int32_t c = 0; c < 4; ++c)
-            d[c] = Byte(d[c] + int64_t((s[c] - d[c]) * v));
+            d[c] = ClampedByte(d[c] + int64_t((s[c] - d[c]) * v));
     });
 }
 
 // Multiply (screen false) and screen (screen true) share the weight; only the channel rule differs.
 void MultiplyOrScreen(const cDabRun& run, bool screen) {
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0 || q.D.a == 0)
             return;
         double w;
@@ -371,11 +365,11 @@ void MultiplyOrScreen(const cDabRun& run, bool screen) {
             w = q.I.a * m * kK2;
         }
         int32_t e[3];
-        Straight(q.I, e);
-        uint8_t* d = Bytes(q.D);
+        StraightOf(q.I, e);
+        uint8_t* d = PixelBytes(q.D);
         for (int32_t c = 0; c < 3; ++c)
-            d[c] = screen ? Byte(d[c] + int64_t((q.D.a - d[c]) * e[c] * w))
-                          : Byte(d[c] + int64_t((e[c] - 255) * d[c] * w));
+            d[c] = screen ? ClampedByte(d[c] + int64_t((q.D.a - d[c]) * e[c] * w))
+                          : ClampedByte(d[c] + int64_t((e[c] - 255) * d[c] * w));
     });
 }
 
@@ -391,11 +385,11 @@ void ColorMaskKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
     cRGBAPixel k = context.mColour ? *context.mColour : cRGBAPixel{};
     double f = opacity / 255;
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (q.I.a == 0)
             return;
-        uint8_t* d = Bytes(q.D);
-        const uint8_t* kc = Bytes(k);
+        uint8_t* d = PixelBytes(q.D);
+        const uint8_t* kc = PixelBytes(k);
         if (!run.Masked()) {
             double w = q.I.a * f;
             if (w == 1) {
@@ -403,8 +397,8 @@ void ColorMaskKernel(DAB_KERNEL_ARGS) {
                 return;
             }
             for (int32_t c = 0; c < 3; ++c)
-                d[c] = Byte(d[c] + int64_t((kc[c] - d[c]) * w));
-            d[3] = Byte(d[3] + int64_t((255 - d[3]) * w));
+                d[c] = ClampedByte(d[c] + int64_t((kc[c] - d[c]) * w));
+            d[3] = ClampedByte(d[3] + int64_t((255 - d[3]) * w));
             return;
         }
         int32_t u = q.p;
@@ -417,32 +411,32 @@ void ColorMaskKernel(DAB_KERNEL_ARGS) {
             return;
         int32_t vv = int32_t(std::clamp<int64_t>(v, 0, 255));
         for (int32_t c = 0; c < 3; ++c)
-            d[c] = Byte(Blend255(d[c], kc[c], vv));
-        d[3] = Byte(Blend255(d[3], 255, vv));
+            d[c] = ClampedByte(Blend255(d[c], kc[c], vv));
+        d[3] = ClampedByte(Blend255(d[3], 255, vv));
     });
 }
 
 void DiffKernel(DAB_KERNEL_ARGS) {
     cDabRun run = DAB_RUN;
     int32_t level = std::clamp(int32_t(opacity * 256), 0, 256);
-    ForEachPixel(run, false, [&](cDabPixel q) {
+    ForEachDabPixel(run, false, [&](cDabPixel q) {
         if (IsZero(q.I))
             return;
         int32_t h = MaskedLevel(run, q, level);
-        const uint8_t* i = Bytes(q.I);
+        const uint8_t* i = PixelBytes(q.I);
         int32_t p[4];
         for (int32_t c = 0; c < 4; ++c)
             p[c] = (h * i[c]) >> 8;
-        uint8_t* d = Bytes(q.D);
+        uint8_t* d = PixelBytes(q.D);
         if (p[3] < q.D.a) {
             int32_t f = ((q.D.a - p[3]) << 8) / q.D.a;
             int32_t da = q.D.a;
             for (int32_t c = 0; c < 3; ++c)
-                d[c] = Byte(std::min(p[c] + ((f * d[c]) >> 8), 255));
-            d[3] = Byte(std::min(p[3] + ((da * f) >> 8), 255));
+                d[c] = ClampedByte(std::min(p[c] + ((f * d[c]) >> 8), 255));
+            d[3] = ClampedByte(std::min(p[3] + ((da * f) >> 8), 255));
         } else {
             for (int32_t c = 0; c < 4; ++c)
-                d[c] = Byte(p[c]);
+                d[c] = ClampedByte(p[c]);
         }
     });
 }
@@ -465,10 +459,10 @@ void LightenOrDarken(const cDabRun& run, tBlendSpanKernel kernel) {
             continue;
         const uint8_t* st = run.stencil->Row(row) + run.x;
         for (int32_t j = 0; j < run.width; ++j) {
-            uint8_t* db = Bytes(d[j]);
-            const uint8_t* sb = Bytes(s[j]);
+            uint8_t* db = PixelBytes(d[j]);
+            const uint8_t* sb = PixelBytes(s[j]);
             for (int32_t c = 0; c < 4; ++c)
-                db[c] = Byte(Blend255(sb[c], db[c], st[j]));
+                db[c] = ClampedByte(Blend255(sb[c], db[c], st[j]));
         }
     }
 }
@@ -494,9 +488,11 @@ tToolImageSpanKernel GetToolImageSpanKernel(int32_t mode) {
     case 6: return EraseKernel;
     case 7: return TintKernel;
     case 8: return ColorizeKernel;
-    case 21: return AddKernel;
+    case 21:
+        return AddDabKernel;
     case 22: return SubKernel;
-    case 23: return RestoreKernel;
+    case 23:
+        return RestoreDabKernel;
     case 24: return MultiplyKernel;
     case 25: return ScreenKernel;
     case 34: return ColorMaskKernel;

@@ -14,6 +14,7 @@
 #include "foundation/parallel.h"
 #include "image/blend_span.h"
 #include "image/compositing.h"
+#include "image/internal/blend_arithmetic.h"
 #include "image/point_sampling.h"
 #include "image/rgba_block.h"
 
@@ -35,12 +36,10 @@ void cRGBABlock::MirrorVertical() {
 
 namespace {
 
+using nBlendArithmetic::IsZero;
+
 std::atomic<void (*)()> gUpdateCurrentClip{nullptr};
 std::atomic<cRGBABlock* (*)()> gCurrentImage{nullptr};
-
-bool IsZero(cRGBAPixel p) {
-    return (p.b | p.g | p.r | p.a) == 0;
-}
 
 // The pixel at a linear index of the block, transparent beyond it. Edge readers take the pixel right of the last
 // column from the next row and the row below the last from the spare rows; a wrapped buffer has no spare rows, so

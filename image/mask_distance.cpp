@@ -14,15 +14,14 @@
 #include "foundation/parallel.h"
 #include "foundation/result_code.h"
 #include "foundation/system_info.h"
+#include "image/internal/cpu_features.h"
 #include "image/internal/mask_marks.h"
+#include "image/internal/mask_results.h"
 #include "image/mask_block.h"
 
 namespace {
 
-constexpr int32_t kOutOfMemory = FourCC("mem ");
 constexpr int32_t kSerialItems = 16;
-
-#define CORVANA_AVX2 __attribute__((target("avx2")))
 
 template <typename tWork> void ForRange(int32_t first, int32_t last, tWork& work) {
     if (last < first) {

@@ -7,11 +7,10 @@
 #include "foundation/result_code.h"
 #include "image/internal/copy_rect_clip.h"
 #include "image/internal/image_allocation.h"
+#include "image/internal/mask_results.h"
 #include "image/mask_block.h"
 
 namespace {
-
-constexpr int32_t kOutOfMemory = FourCC("mem ");
 
 uint64_t PackPoint(int32_t x, int32_t y) {
     return uint64_t(uint32_t(x)) | (uint64_t(uint32_t(y)) << 32);

@@ -15,11 +15,11 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/internal/mask_marks.h"
+#include "image/internal/mask_results.h"
 #include "image/mask_block.h"
 
 namespace {
 
-constexpr int32_t kOutOfMemory = FourCC("mem ");
 // Work of more rows than this goes to the worker pool.
 constexpr int32_t kSerialRows = 14;
 // The rows a band of the grow and shrink decides at least (its marks stay in the cache between marking and deciding).

@@ -17,7 +17,7 @@
 namespace {
 
 // A mask from text rows: '.' is 0, a digit d is d, '#' is 65535.
-void Load(cMask16Block& mask, const std::vector<std::string>& rows) {
+void MaskMorphologyLoad(cMask16Block& mask, const std::vector<std::string>& rows) {
     LoadMaskText(mask, rows, 1);
 }
 
@@ -34,7 +34,7 @@ std::vector<std::string> Text(const cMask16Block& mask) {
     return rows;
 }
 
-void FillRandom(cMask16Block& mask, std::mt19937& random, int32_t sparsity) {
+void MaskMorphologyFillRandom(cMask16Block& mask, std::mt19937& random, int32_t sparsity) {
     for (int32_t y = 0; y < mask.mHeight; ++y) {
         for (int32_t x = 0; x < mask.mWidth; ++x) {
             mask.Row(y)[x] = random() % sparsity == 0 ? uint16_t(random() % 65536) : 0;
@@ -107,7 +107,7 @@ TEST(MaskMorphology, DilationMatchesTheDefinitionInBothModes) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.rx << "," << c.ry << " mode "
                                         << c.mode);
         cMask16Block source(c.width, c.height, 1), destination(c.width, c.height, 1);
-        FillRandom(source, random, c.sparsity);
+        MaskMorphologyFillRandom(source, random, c.sparsity);
         source.Row(c.height / 2)[c.width / 2] = 65535;
         DilateMask16(&source, &destination, c.rx, c.ry, c.mode);
         std::unique_ptr<cMask8Block> element(EllipseCoverageMask(c.rx, c.ry));
@@ -135,7 +135,7 @@ TEST(MaskMorphology, MaximumDilationOfRectanglesMatchesTheDefinition) {
             SCOPED_TRACE(testing::Message() << "vector " << vector << ", " << width << "x" << height << " r " << r.rx
                                             << "," << r.ry << ", case " << n);
             cMask16Block source(width, height, 1);
-            FillRandom(source, random, 1 + int32_t(random() % 30));
+            MaskMorphologyFillRandom(source, random, 1 + int32_t(random() % 30));
             const bool smaller = n % 7 == 3, self = n % 7 == 5;
             cMask16Block other(smaller ? std::max(width - 5, 1) : width, smaller ? std::max(height - 3, 1) : height, 1);
             other.Fill(7);
@@ -243,12 +243,12 @@ TEST(MaskMorphology, GrowAndShrinkOnSmallMasks) {
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
         cMask16Block mask(1, 1, 1);
-        Load(mask, Rows(c.before));
+        MaskMorphologyLoad(mask, Rows(c.before));
         EXPECT_EQ(MaskGrowShrink(&mask, c.k, c.rx, c.ry, 0, 0, mask.mWidth, mask.mHeight, c.value), 0);
         EXPECT_EQ(Text(mask), Rows(c.after));
         if (c.rx < 0) {
             cMask16Block again(1, 1, 1);
-            Load(again, Rows(c.before));
+            MaskMorphologyLoad(again, Rows(c.before));
             MaskShrink(&again, c.k, -c.rx, -c.ry, 0, 0, again.mWidth, again.mHeight);
             EXPECT_EQ(Text(again), Rows(c.after));
         }
@@ -435,58 +435,58 @@ TEST(MaskMorphology, RadiiBeyondTheMaskActWithinIt) {
     }
 }
 
-cRGBAPixel Px(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+cRGBAPixel MaskMorphologyPx(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     return {b, g, r, a};
 }
 
 TEST(MaskMorphology, PaintBehindGrownMask) {
-    const cRGBAPixel colour = Px(40, 80, 120, 200);
+    const cRGBAPixel colour = MaskMorphologyPx(40, 80, 120, 200);
     cMask8Block mask(5, 1, 1);
     mask.Row(0)[0] = 255; // full coverage on pixel 0, reaching pixel 1 through the element
     mask.Row(0)[3] = 100; // partial coverage reaching pixels 2 .. 4
     cRGBABlock image(5, 1);
-    image.At(0, 0) = Px(0, 0, 0, 0);
-    image.At(1, 0) = Px(10, 20, 30, 255); // opaque: never changed
-    image.At(2, 0) = Px(0, 0, 0, 0);
-    image.At(3, 0) = Px(10, 10, 10, 100);
-    image.At(4, 0) = Px(0, 0, 0, 0);
+    image.At(0, 0) = MaskMorphologyPx(0, 0, 0, 0);
+    image.At(1, 0) = MaskMorphologyPx(10, 20, 30, 255); // opaque: never changed
+    image.At(2, 0) = MaskMorphologyPx(0, 0, 0, 0);
+    image.At(3, 0) = MaskMorphologyPx(10, 10, 10, 100);
+    image.At(4, 0) = MaskMorphologyPx(0, 0, 0, 0);
     EXPECT_EQ(PaintBehindGrownMask(&mask, &image, colour, 1, 1, 0), 0);
     EXPECT_EQ(image.At(0, 0), colour);
-    EXPECT_EQ(image.At(1, 0), Px(10, 20, 30, 255));
+    EXPECT_EQ(image.At(1, 0), MaskMorphologyPx(10, 20, 30, 255));
     // Transparent under 100: every byte ((t >> 8) + t) >> 8 with t = 100 c + 128.
-    EXPECT_EQ(image.At(2, 0), Px(16, 31, 47, 78));
+    EXPECT_EQ(image.At(2, 0), MaskMorphologyPx(16, 31, 47, 78));
     // Partly covered pixel: f = 155 x 100 / 65025, bytes grow by trunc(c f).
-    EXPECT_EQ(image.At(3, 0), Px(19, 29, 38, 147));
-    EXPECT_EQ(image.At(4, 0), Px(16, 31, 47, 78));
+    EXPECT_EQ(image.At(3, 0), MaskMorphologyPx(19, 29, 38, 147));
+    EXPECT_EQ(image.At(4, 0), MaskMorphologyPx(16, 31, 47, 78));
 
     cMask8Block wrong(4, 1, 1);
     EXPECT_EQ(PaintBehindGrownMask(&wrong, &image, colour, 1, 1, 0), FourCC("size"));
 }
 
 TEST(MaskMorphology, PaintOverGrownMask) {
-    const cRGBAPixel colour = Px(200, 100, 0, 255);
+    const cRGBAPixel colour = MaskMorphologyPx(200, 100, 0, 255);
     cMask16Block mask(6, 1, 1);
     mask.Row(0)[1] = 65535;
     mask.Row(0)[4] = 32768;
     cRGBABlock image(6, 1);
     for (int32_t x = 0; x < 6; ++x) {
-        image.At(x, 0) = Px(0, 50, 100, 255);
+        image.At(x, 0) = MaskMorphologyPx(0, 50, 100, 255);
     }
-    image.At(5, 0) = Px(0, 0, 0, 0);
+    image.At(5, 0) = MaskMorphologyPx(0, 0, 0, 0);
     EXPECT_EQ(PaintOverGrownMask(&mask, &image, colour, 1, 1, 0), 0);
     EXPECT_EQ(image.At(0, 0), colour); // next to the full sample
     EXPECT_EQ(image.At(1, 0), colour);
     EXPECT_EQ(image.At(2, 0), colour);
     // Half coverage: p + trunc((c - p) f), f just above 0.5.
-    EXPECT_EQ(image.At(3, 0), Px(100, 75, 50, 255));
-    EXPECT_EQ(image.At(4, 0), Px(100, 75, 50, 255));
-    EXPECT_EQ(image.At(5, 0), Px(100, 50, 0, 127)); // transparent: trunc(c f)
+    EXPECT_EQ(image.At(3, 0), MaskMorphologyPx(100, 75, 50, 255));
+    EXPECT_EQ(image.At(4, 0), MaskMorphologyPx(100, 75, 50, 255));
+    EXPECT_EQ(image.At(5, 0), MaskMorphologyPx(100, 50, 0, 127)); // transparent: trunc(c f)
 
     // Nothing near the mask: untouched.
     cMask16Block empty(6, 1, 1);
     cRGBABlock other(6, 1);
     EXPECT_EQ(PaintOverGrownMask(&empty, &other, colour, 1, 2, 2), 0);
-    EXPECT_EQ(other.At(3, 0), Px(0, 0, 0, 0));
+    EXPECT_EQ(other.At(3, 0), MaskMorphologyPx(0, 0, 0, 0));
 }
 
 } // namespace

@@ -11,18 +11,13 @@
 
 namespace {
 
+using nSampling::kLog2E;
+using nSampling::LimitFootprint;
+
 constexpr int32_t kLevelCount = 16;
-constexpr double kLog2E = 1.4426950408889634;
-constexpr double kMaxFootprint = 65535.0;
 
 // Entry 0 is the texture (not owned); entries 1 to 15 are owned once built.
 const cRGBABlock* gSharedLevels[kLevelCount] = {};
-
-// |v| limited to 65535; a footprint that is not a number counts as the largest.
-double LimitFootprint(double v) {
-    const double a = std::fabs(v);
-    return a < kMaxFootprint ? a : kMaxFootprint;
-}
 
 // Level k, or the deepest level above it when a failed build left k out.
 const cRGBABlock* LevelOrDeepest(int32_t k) {

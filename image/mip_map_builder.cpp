@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/internal/cpu_features.h"
 #include "image/rgba_block.h"
 
 namespace nImage8 {
@@ -58,7 +59,7 @@ void AddClampedBlocks(const cRGBAPixel* row, int32_t width, int32_t g, int32_t f
     }
 }
 
-inline __m128i LoadPixel(const uint8_t* p) {
+inline __m128i LoadPixelWord(const uint8_t* p) {
     int32_t word;
     std::memcpy(&word, p, 4);
     return _mm_cvtsi32_si128(word);
@@ -90,7 +91,7 @@ void AddBlocksSSE(const cRGBAPixel* row, int32_t g, int32_t first, int32_t count
         for (int32_t k = 0; k < pairs; ++k, p += 8)
             acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
         if (odd) {
-            acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(LoadPixel(p), zero));
+            acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(LoadPixelWord(p), zero));
             p += 4;
         }
         acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 8));
@@ -138,11 +139,6 @@ void StoreSSE(const uint32_t* sums, cRGBAPixel* out, int32_t count, int32_t g) {
         const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
         std::memcpy(out + x, &word, 4);
     }
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 // AverageBlocks2's four-pixel steps eight pixels at a time, for the leading multiple of eight of `count`; answers how

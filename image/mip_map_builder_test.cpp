@@ -17,10 +17,11 @@ using nImage8::cMipMapBuilder;
 
 // Pixels of exactly width x height with no spare rows after them, so that any read past the image is caught by the
 // address checker.
-struct cPixels {
-    cPixels(int32_t w, int32_t h, std::vector<cRGBAPixel> p)
+struct cMipMapBuilderPixels {
+    cMipMapBuilderPixels(int32_t w, int32_t h, std::vector<cRGBAPixel> p)
         : pixels(std::move(p)), image(cRGBABlock::ConstructWrapping(pixels.data(), w, h, 1)) {}
-    cPixels(int32_t w, int32_t h, cRGBAPixel fill) : cPixels(w, h, std::vector<cRGBAPixel>(size_t(w) * h, fill)) {}
+    cMipMapBuilderPixels(int32_t w, int32_t h, cRGBAPixel fill)
+        : cMipMapBuilderPixels(w, h, std::vector<cRGBAPixel>(size_t(w) * h, fill)) {}
 
     cRGBAPixel& At(int32_t x, int32_t y) { return pixels[size_t(y) * image.mWidth + x]; }
 
@@ -28,16 +29,16 @@ struct cPixels {
     cRGBABlock image;
 };
 
-cPixels RandomPixels(int32_t w, int32_t h, uint32_t seed) {
+cMipMapBuilderPixels MipMapBuilderRandomPixels(int32_t w, int32_t h, uint32_t seed) {
     std::mt19937 random(seed);
-    return cPixels(w, h, RandomPremultiplied(random, w * h));
+    return cMipMapBuilderPixels(w, h, RandomPremultiplied(random, w * h));
 }
 
-constexpr cRGBAPixel kSentinel{1, 2, 3, 250};
+constexpr cRGBAPixel kMipMapBuilderSentinel{1, 2, 3, 250};
 
 // The average of the g x g block of destination pixel (x, y): rows and columns past the last one repeat it; the plain
 // routines truncate, the vector twin shifts for g = 2 and 4 and otherwise rounds the single-precision product.
-cRGBAPixel Average(cPixels& source, int32_t g, int32_t x, int32_t y, bool vector) {
+cRGBAPixel Average(cMipMapBuilderPixels& source, int32_t g, int32_t x, int32_t y, bool vector) {
     const int32_t w = source.image.Width();
     const int32_t h = source.image.Height();
     uint32_t sums[4] = {};
@@ -79,10 +80,11 @@ TEST(MipMapBuilder, FullRebuildAveragesEveryBlockWithEdgesRepeated) {
                          << test.width << "x" << test.height << " g=" << test.g << (vector ? " vector" : " plain"));
             cSwitchGuard guard;
             nOS::SetUseSSE(vector);
-            cPixels source = RandomPixels(test.width, test.height, uint32_t(test.width * 100 + test.g));
+            cMipMapBuilderPixels source =
+                MipMapBuilderRandomPixels(test.width, test.height, uint32_t(test.width * 100 + test.g));
             const int32_t w = (test.width + test.g - 1) / test.g;
             const int32_t h = (test.height + test.g - 1) / test.g;
-            cPixels destination(w, h, kSentinel);
+            cMipMapBuilderPixels destination(w, h, kMipMapBuilderSentinel);
             cMipMapBuilder(&source.image, &destination.image, 0, 0, w, h, test.g);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x)
@@ -99,8 +101,8 @@ TEST(MipMapBuilder, KnownBytes) {
         cSwitchGuard guard;
         nOS::SetUseSSE(vector);
 
-        cPixels copySource = RandomPixels(5, 3, 7);
-        cPixels copy(5, 3, kSentinel);
+        cMipMapBuilderPixels copySource = MipMapBuilderRandomPixels(5, 3, 7);
+        cMipMapBuilderPixels copy(5, 3, kMipMapBuilderSentinel);
         cMipMapBuilder(&copySource.image, &copy.image, 0, 0, 5, 3, 1);
         EXPECT_EQ(copy.pixels, copySource.pixels);
 
@@ -108,8 +110,8 @@ TEST(MipMapBuilder, KnownBytes) {
         std::vector<cRGBAPixel> grid(9);
         for (int32_t i = 0; i < 9; ++i)
             grid[i] = cRGBAPixel{uint8_t(i * 10), 0, 0, 255};
-        cPixels small(3, 3, grid);
-        cPixels half(2, 2, kSentinel);
+        cMipMapBuilderPixels small(3, 3, grid);
+        cMipMapBuilderPixels half(2, 2, kMipMapBuilderSentinel);
         cMipMapBuilder(&small.image, &half.image, 0, 0, 2, 2, 2);
         // (0+10+30+40)/4, (20+20+50+50)/4, (60+70+60+70)/4, (80 x 4)/4
         EXPECT_EQ(half.At(0, 0).b, 20);
@@ -120,9 +122,9 @@ TEST(MipMapBuilder, KnownBytes) {
 
         for (int32_t g : {2, 3, 5, 6}) {
             const cRGBAPixel colour{37, 90, 201, 233};
-            cPixels uniform(13, 11, colour);
+            cMipMapBuilderPixels uniform(13, 11, colour);
             const int32_t w = (13 + g - 1) / g, h = (11 + g - 1) / g;
-            cPixels reduced(w, h, kSentinel);
+            cMipMapBuilderPixels reduced(w, h, kMipMapBuilderSentinel);
             cMipMapBuilder(&uniform.image, &reduced.image, 0, 0, w, h, g);
             EXPECT_EQ(reduced.pixels, std::vector<cRGBAPixel>(size_t(w) * h, colour)) << "g=" << g;
         }
@@ -131,8 +133,8 @@ TEST(MipMapBuilder, KnownBytes) {
         std::vector<cRGBAPixel> nine(9, cRGBAPixel{0, 0, 4, 255});
         for (int32_t i = 0; i < 5; ++i)
             nine[i].r = 5;
-        cPixels block(3, 3, nine);
-        cPixels one(1, 1, kSentinel);
+        cMipMapBuilderPixels block(3, 3, nine);
+        cMipMapBuilderPixels one(1, 1, kMipMapBuilderSentinel);
         cMipMapBuilder(&block.image, &one.image, 0, 0, 1, 1, 3);
         EXPECT_EQ(one.At(0, 0).r, vector ? 5 : 4);
     }
@@ -160,10 +162,10 @@ TEST(MipMapBuilder, PartialRebuildTouchesOnlyItsRectangle) {
                                             << " g=" << area.g << (vector ? " vector" : " plain"));
             cSwitchGuard guard;
             nOS::SetUseSSE(vector);
-            cPixels source = RandomPixels(17, 17, 99);
+            cMipMapBuilderPixels source = MipMapBuilderRandomPixels(17, 17, 99);
             const int32_t w = (17 + area.g - 1) / area.g;
             const int32_t h = w;
-            cPixels destination(w, h, kSentinel);
+            cMipMapBuilderPixels destination(w, h, kMipMapBuilderSentinel);
             const int32_t x0 = area.a / area.g, y0 = area.b / area.g;
             const int32_t extra = area.bothBounds ? 1 : 0;
             const int32_t n = std::max((area.a + area.w) / area.g - x0 + extra, 1);
@@ -172,7 +174,8 @@ TEST(MipMapBuilder, PartialRebuildTouchesOnlyItsRectangle) {
             for (int32_t y = 0; y < h; ++y) {
                 for (int32_t x = 0; x < w; ++x) {
                     const bool inside = x >= x0 && x < x0 + n && y >= y0 && y < y0 + m;
-                    ASSERT_EQ(destination.At(x, y), inside ? Average(source, area.g, x, y, vector) : kSentinel)
+                    ASSERT_EQ(destination.At(x, y),
+                              inside ? Average(source, area.g, x, y, vector) : kMipMapBuilderSentinel)
                         << x << "," << y;
                 }
             }
@@ -193,8 +196,8 @@ TEST(MipMapBuilder, EmptyAndOutOfRangeRequests) {
     };
     for (const cRequest& r : cases) {
         SCOPED_TRACE(testing::Message() << r.x0 << "," << r.y0 << " " << r.n << "x" << r.m << " g=" << r.g);
-        cPixels source = RandomPixels(6, 6, 5);
-        cPixels destination(3, 3, kSentinel);
+        cMipMapBuilderPixels source = MipMapBuilderRandomPixels(6, 6, 5);
+        cMipMapBuilderPixels destination(3, 3, kMipMapBuilderSentinel);
         cMipMapBuilder(&source.image, &destination.image, r.x0, r.y0, r.n, r.m, r.g);
         for (int32_t y = 0; y < 3; ++y) {
             for (int32_t x = 0; x < 3; ++x) {
@@ -202,7 +205,7 @@ TEST(MipMapBuilder, EmptyAndOutOfRangeRequests) {
                 if (written)
                     EXPECT_EQ(destination.At(x, y), Average(source, r.g, x, y, nOS::UseSSE())) << x << "," << y;
                 else
-                    EXPECT_EQ(destination.At(x, y), kSentinel) << x << "," << y;
+                    EXPECT_EQ(destination.At(x, y), kMipMapBuilderSentinel) << x << "," << y;
             }
         }
     }
@@ -210,10 +213,10 @@ TEST(MipMapBuilder, EmptyAndOutOfRangeRequests) {
 
 // Many rows over the worker pool: every row is written once and all agree with a single-threaded reference.
 TEST(MipMapBuilder, LargeImageOverWorkerPool) {
-    cPixels source = RandomPixels(401, 299, 3);
+    cMipMapBuilderPixels source = MipMapBuilderRandomPixels(401, 299, 3);
     for (int32_t g : {2, 3}) {
         const int32_t w = (401 + g - 1) / g, h = (299 + g - 1) / g;
-        cPixels destination(w, h, kSentinel);
+        cMipMapBuilderPixels destination(w, h, kMipMapBuilderSentinel);
         cMipMapBuilder(&source.image, &destination.image, 0, 0, w, h, g);
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x)

@@ -172,7 +172,7 @@ void DrawSubdivided(const cCurvedPatch& position, const cCurvedPatch& texture, i
         DrawSubdivided(p[k], t[k], depth - 1, source, target);
 }
 
-bool SameImage(const cRGBABlock& a, const cRGBABlock& b) {
+bool PatchMappingSameImage(const cRGBABlock& a, const cRGBABlock& b) {
     for (int32_t y = 0; y < a.Height(); ++y)
         for (int32_t x = 0; x < a.Width(); ++x)
             if (!(a.At(x, y) == b.At(x, y)))
@@ -198,7 +198,7 @@ TEST(DrawPatchTest, DepthsAgreeWithExplicitSubdivision) {
                      position.Corner(1), position.Corner(2), position.Corner(3), &source, &quad, 0, 0);
     cRGBABlock depth0(20, 20);
     DrawPatch(position, texture, &source, &depth0, 0, 19, 0, 0);
-    EXPECT_TRUE(SameImage(quad, depth0));
+    EXPECT_TRUE(PatchMappingSameImage(quad, depth0));
     EXPECT_FALSE(depth0.IsEmpty());
 
     for (int32_t depth : {1, 2}) {
@@ -206,8 +206,8 @@ TEST(DrawPatchTest, DepthsAgreeWithExplicitSubdivision) {
         DrawPatch(position, texture, &source, &recursive, 0, 19, depth, 0);
         cRGBABlock explicitly(20, 20);
         DrawSubdivided(position, texture, depth, &source, &explicitly);
-        EXPECT_TRUE(SameImage(recursive, explicitly)) << depth;
-        EXPECT_FALSE(SameImage(recursive, depth0)) << "the handles bend the mapping at depth " << depth;
+        EXPECT_TRUE(PatchMappingSameImage(recursive, explicitly)) << depth;
+        EXPECT_FALSE(PatchMappingSameImage(recursive, depth0)) << "the handles bend the mapping at depth " << depth;
     }
 
     // The row band and field selection reach the quadrilaterals.

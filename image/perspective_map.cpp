@@ -72,7 +72,7 @@ double SaneFootprint(double value) {
     return std::min(std::fabs(value), kFar);
 }
 
-bool RowSelected(int32_t selection, int32_t row) {
+bool RowInSelection(int32_t selection, int32_t row) {
     if (selection == 1)
         return (row & 1) != 0;
     if (selection == 2)
@@ -81,7 +81,7 @@ bool RowSelected(int32_t selection, int32_t row) {
 }
 
 // x modulo size for a non-negative result; x is finite.
-int32_t WrapIndex(double x, int32_t size) {
+int32_t WrapPixelIndex(double x, int32_t size) {
     double r = std::fmod(std::trunc(x), double(size));
     if (r < 0)
         r += size;
@@ -184,7 +184,7 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::Run() {
 }
 
 template <typename tPixel> void cPerspectiveWrapping<tPixel>::ProcessItem(int32_t index) {
-    if (!RowSelected(mRowSelection, index))
+    if (!RowInSelection(mRowSelection, index))
         return;
     RenderRow(index);
 }
@@ -751,16 +751,16 @@ cRGBAPixel cPerspectiveWrappingPixelTile::SamplePoint(double x, double y) {
         if (!(t >= 0 && t < h))
             return cRGBAPixel{};
         row = int32_t(t);
-        column = WrapIndex(x, w);
+        column = WrapPixelIndex(x, w);
     } else if (mTileMode == 2) {
         const double t = std::trunc(x);
         if (!(t >= 0 && t < w))
             return cRGBAPixel{};
         column = int32_t(t);
-        row = WrapIndex(y, h);
+        row = WrapPixelIndex(y, h);
     } else {
-        column = WrapIndex(x, w);
-        row = WrapIndex(y, h);
+        column = WrapPixelIndex(x, w);
+        row = WrapPixelIndex(y, h);
     }
     return mSourceImage->Row(row)[column];
 }
@@ -803,7 +803,7 @@ void cPerspectiveWrappingByte::ComposeSpan(const uint8_t* span, int32_t x, int32
 uint8_t cPerspectiveWrappingByte::SamplePoint(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y))
         return 0;
-    return mSourceMask->Row(WrapIndex(y, mSourceMask->mHeight))[WrapIndex(x, mSourceMask->mWidth)];
+    return mSourceMask->Row(WrapPixelIndex(y, mSourceMask->mHeight))[WrapPixelIndex(x, mSourceMask->mWidth)];
 }
 
 // --- cPerspectiveWrappingByteTile ---
@@ -880,7 +880,7 @@ cPerspectiveWrappingMotionBlur::cPerspectiveWrappingMotionBlur(
         still = still && a[i].Distance(b[i]) < 1;
     if (still) {
         for (int32_t y = 0; y < h; ++y)
-            if (RowSelected(rowSelection, y))
+            if (RowInSelection(rowSelection, y))
                 std::fill(destination->Row(y), destination->Row(y) + w, cRGBAPixel{});
         const cPoint2D m[4] = {(a0 + b0) * 0.5, (a1 + b1) * 0.5, (a2 + b2) * 0.5, (a3 + b3) * 0.5};
         cPerspectiveWrappingPixel(source, destination, m[0], m[1], m[2], m[3], p0, p1, p2, p3, 1, rowSelection,
@@ -903,7 +903,7 @@ void cPerspectiveWrappingMotionBlur::Run() {
 
 void cPerspectiveWrappingMotionBlur::ProcessItem(int32_t index) {
     const int32_t y = mBoxY + index;
-    if (!RowSelected(mRowSelection, y))
+    if (!RowInSelection(mRowSelection, y))
         return;
     cRGBAPixel* row = mDestinationImage->Row(y);
     const double startSize = std::max(1.0, std::fabs(mStartScale) / 2);

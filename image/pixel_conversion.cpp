@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/system_info.h"
+#include "image/internal/cpu_features.h"
 #include "image/internal/premultiply_kernels.h"
 #include "image/yuv_kernels.h"
 
@@ -201,12 +202,7 @@ __attribute__((target("avx512bw"))) int32_t UnpremultiplySixteensAvx512(const cR
 
 #pragma GCC diagnostic pop
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-bool HasAvx512() {
+bool HasAvx512Bw() {
     static const bool has = __builtin_cpu_supports("avx512bw");
     return has;
 }
@@ -215,7 +211,7 @@ bool HasAvx512() {
 enum class eGroups { kSse, kAvx2, kAvx512 };
 
 eGroups BestGroups() {
-    return HasAvx512() ? eGroups::kAvx512 : (HasAvx2() ? eGroups::kAvx2 : eGroups::kSse);
+    return HasAvx512Bw() ? eGroups::kAvx512 : (HasAvx2() ? eGroups::kAvx2 : eGroups::kSse);
 }
 
 inline uint32_t SwapWord(uint32_t w) {

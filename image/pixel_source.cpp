@@ -8,6 +8,7 @@
 
 #include "image/box_sampling.h"
 #include "image/compositing.h"
+#include "image/internal/sampling_support.h"
 #include "image/point_sampling.h"
 #include "image/resample.h"
 #include "image/sinc_sampling.h"
@@ -16,16 +17,9 @@ namespace nImage8 {
 
 namespace {
 
-constexpr cRGBAPixel kClear = {0, 0, 0, 0};
-constexpr double kLog2E = 1.4426950408889634;
-constexpr double kMaxFootprint = 65535.0;
-
-// |v| limited to 65535; a footprint that is not a number counts as the largest, so it never reaches an integer
-// conversion.
-double LimitFootprint(double v) {
-    const double a = std::fabs(v);
-    return a < kMaxFootprint ? a : kMaxFootprint;
-}
+using nSampling::kClear;
+using nSampling::kLog2E;
+using nSampling::LimitFootprint;
 
 // Levels are published through their slot: the builder stores a finished level with release order, the unlocked
 // readers load it with acquire order, so a reader that sees the pointer sees the pixels.
@@ -45,7 +39,7 @@ bool MipMapFiltersSteps(double dx, double dy, int32_t width, int32_t height) {
 
 // values[i] = read(x, y) for count positions from (x, y) on, the position advanced by addition.
 template <typename tRead>
-void ReadSteps(cRGBAPixel* values, double x, double y, double stepx, double stepy, int32_t count, tRead read) {
+void ReadSourceSteps(cRGBAPixel* values, double x, double y, double stepx, double stepy, int32_t count, tRead read) {
     for (int32_t i = 0; i < count; ++i) {
         values[i] = read(x, y);
         x += stepx;
@@ -93,7 +87,8 @@ void cPixelSourceRGBA::SampleLineFiltered(cRGBAPixel* values, double x0, double 
     const double inverse = 1.0 / double(count - 1);
     const double stepx = (x1 - x0) * inverse;
     const double stepy = (y1 - y0) * inverse;
-    ReadSteps(values, x0, y0, stepx, stepy, count, [&](double x, double y) { return SampleFiltered(x, y, dx, dy); });
+    ReadSourceSteps(values, x0, y0, stepx, stepy, count,
+                    [&](double x, double y) { return SampleFiltered(x, y, dx, dy); });
 }
 
 void cPixelSourceRGBA::SampleLine(cRGBAPixel* values, double x0, double y0, double x1, double y1, int32_t count) {
@@ -121,8 +116,8 @@ void cPixelSourceRGBA::SampleLine(cRGBAPixel* values, double x0, double y0, doub
         SampleBilinearTileSteps(mImage, x0, y0, stepx, stepy, values, count);
         return;
     }
-    ReadSteps(values, x0, y0, stepx, stepy, count,
-              [&](double x, double y) { return SampleFiltered(x, y, stepx, stepy); });
+    ReadSourceSteps(values, x0, y0, stepx, stepy, count,
+                    [&](double x, double y) { return SampleFiltered(x, y, stepx, stepy); });
 }
 
 void cPixelSourceRGBA::SampleLineNearest(cRGBAPixel* values, double x0, double y0, double x1, double y1,
@@ -150,7 +145,7 @@ void cPixelSourceRGBA::SampleLineNearestEach(cRGBAPixel* values, double x0, doub
     const double inverse = 1.0 / double(count - 1);
     const double stepx = (x1 - x0) * inverse;
     const double stepy = (y1 - y0) * inverse;
-    ReadSteps(values, x0, y0, stepx, stepy, count, [&](double x, double y) { return rule(mImage, x, y); });
+    ReadSourceSteps(values, x0, y0, stepx, stepy, count, [&](double x, double y) { return rule(mImage, x, y); });
 }
 
 // ---- plain sources ----
@@ -484,9 +479,8 @@ void cPixelSourceRGBAMipMapBlackman::SampleLine(cRGBAPixel* values, double x0, d
     double x = x0;
     double y = y0;
     if (bits == 0 || mWidth <= 0 || mHeight <= 0) {
-        ReadSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
-            return SampleLevelScaled(mImage, px, py, 0.0);
-        });
+        ReadSourceSteps(values, x, y, stepx, stepy, count,
+                        [&](double px, double py) { return SampleLevelScaled(mImage, px, py, 0.0); });
         return;
     }
     const int32_t k = bits - 1;
@@ -501,7 +495,7 @@ void cPixelSourceRGBAMipMapBlackman::SampleLine(cRGBAPixel* values, double x0, d
     const double height = mHeight;
     const double levelWidth = level->mWidth;
     const double levelHeight = level->mHeight;
-    ReadSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
+    ReadSourceSteps(values, x, y, stepx, stepy, count, [&](double px, double py) {
         return SampleLevelScaled(level, (px / width) * levelWidth, (py / height) * levelHeight, blend);
     });
 }

@@ -20,7 +20,7 @@
 namespace nImage8 {
 namespace {
 
-constexpr cRGBAPixel kClear = {0, 0, 0, 0};
+constexpr cRGBAPixel kPixelSourceClear = {0, 0, 0, 0};
 
 template <typename tClass> bool IsA(const cPixelSourceRGBA* source) {
     return source != nullptr && typeid(*source) == typeid(tClass);
@@ -311,7 +311,7 @@ TEST(PixelSource, MipMapBlendsTheTwoLevelsAroundTheFootprint) {
         EXPECT_EQ(source.SampleFiltered(x, y, 65535.0, 65535.0), far);
         const double nan = std::numeric_limits<double>::quiet_NaN();
         EXPECT_EQ(source.SampleFiltered(x, y, nan, -INFINITY), far) << "footprints that are no number count as largest";
-        EXPECT_EQ(source.SampleFiltered(nan, y, 3.0, 3.0), kClear);
+        EXPECT_EQ(source.SampleFiltered(nan, y, 3.0, 3.0), kPixelSourceClear);
     }
 }
 
@@ -433,13 +433,13 @@ TEST(PixelSource, NullImageReadsTransparent) {
             std::unique_ptr<cPixelSourceRGBA> source(CreatePixelSource(nullptr, quality, edge));
             ASSERT_NE(source, nullptr);
             cRGBAPixel values[3] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-            EXPECT_EQ(source->Sample(1.5, 1.5), kClear);
-            EXPECT_EQ(source->SampleFiltered(1.5, 1.5, 50.0, 50.0), kClear);
+            EXPECT_EQ(source->Sample(1.5, 1.5), kPixelSourceClear);
+            EXPECT_EQ(source->SampleFiltered(1.5, 1.5, 50.0, 50.0), kPixelSourceClear);
             source->SampleLine(values, 0, 0, 9, 9, 3);
-            EXPECT_EQ(values[2], kClear);
+            EXPECT_EQ(values[2], kPixelSourceClear);
             values[0] = {1, 1, 1, 1};
             source->SampleLineNearest(values, 0, 0, 9, 9, 3);
-            EXPECT_EQ(values[0], kClear);
+            EXPECT_EQ(values[0], kPixelSourceClear);
         }
 }
 

@@ -20,12 +20,6 @@
 
 namespace {
 
-const cRGBAPixel kClearPixel = {0, 0, 0, 0};
-
-cRGBAPixel Grey(int32_t v, int32_t a = 255) {
-    return cRGBAPixel{uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(a)};
-}
-
 // Every pixel of the 4 x 3 image differs, so a read names the pixel it took.
 cRGBAPixel Unique(int32_t i, int32_t j) {
     return cRGBAPixel{uint8_t(10 + i), uint8_t(20 + j), uint8_t(30 + i + 8 * j), 255};
@@ -33,7 +27,7 @@ cRGBAPixel Unique(int32_t i, int32_t j) {
 
 using tNearest = cRGBAPixel (*)(const cRGBABlock*, double, double);
 
-struct cNearestCase {
+struct cPointSamplingNearestCase {
     const char* name;
     tNearest kernel;
     double x;
@@ -60,7 +54,7 @@ struct cWideGuard {
     ~cWideGuard() { SetSamplingWideVectors(true); }
 };
 
-const cNearestCase kNearestCases[] = {
+const cPointSamplingNearestCase kNearestCases[] = {
     {"Nearest inside", SampleNearest, 0.0, 0.0, 0, 0},
     {"Nearest last pixel", SampleNearest, 3.99, 2.99, 3, 2},
     {"Nearest right of the edge", SampleNearest, 4.0, 1.0, -1, -1},
@@ -95,7 +89,7 @@ const cNearestCase kNearestCases[] = {
 
 TEST(NearestSampling, EdgeRules) {
     const auto image = MakeImageFrom(4, 3, Unique);
-    for (const cNearestCase& c : kNearestCases) {
+    for (const cPointSamplingNearestCase& c : kNearestCases) {
         const cRGBAPixel expected = c.i < 0 ? kClearPixel : Unique(c.i, c.j);
         EXPECT_EQ(PixelText(c.kernel(image.get(), c.x, c.y)), PixelText(expected)) << c.name;
     }
@@ -232,7 +226,7 @@ TEST(NearestSampling, LineVectorMatchesPlain) {
 // Bilinear reads in the plain arithmetic (the switch off), with known bytes.
 using tBilinear = std::function<cRGBAPixel(const cRGBABlock*, double, double)>;
 
-struct cBilinearCase {
+struct cPointSamplingBilinearCase {
     const char* name;
     tBilinear kernel;
     double x;
@@ -256,8 +250,8 @@ tBilinear FieldTile(int32_t mode) {
     return [mode](const cRGBABlock* image, double x, double y) { return SampleBilinearFieldTile(image, x, y, mode); };
 }
 
-void CheckCases(const cRGBABlock* image, const std::vector<cBilinearCase>& cases) {
-    for (const cBilinearCase& c : cases)
+void CheckCases(const cRGBABlock* image, const std::vector<cPointSamplingBilinearCase>& cases) {
+    for (const cPointSamplingBilinearCase& c : cases)
         EXPECT_EQ(PixelText(c.kernel(image, c.x, c.y)), PixelText(c.expected))
             << c.name << " at " << c.x << ", " << c.y;
 }

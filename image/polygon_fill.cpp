@@ -33,7 +33,7 @@ void ReturnNodes(cShadedPolygonNode* first, cShadedPolygonNode* last) {
 }
 
 // Vertices beyond this many sub-samples are refused, so that every truncation to int32 below is defined.
-constexpr double kCoordinateLimit = 268435456.0;
+constexpr double kPolygonCoordinateLimit = 268435456.0;
 
 struct tSpan {
     int32_t left;
@@ -72,7 +72,7 @@ int32_t EdgeX(const cShadedPolygonNode* a, const cShadedPolygonNode* b, int32_t 
         return int32_t(xa);
     // A cursor held back at the last edge may extrapolate; keep the value within int32.
     const double x = xa + (xb - xa) * ((double(s) - ya) / (yb - ya));
-    return int32_t(std::clamp(x, -kCoordinateLimit * 4.0, kCoordinateLimit * 4.0));
+    return int32_t(std::clamp(x, -kPolygonCoordinateLimit * 4.0, kPolygonCoordinateLimit * 4.0));
 }
 
 // Moves each byte of a toward b by weight / 256 (signed difference, arithmetic shift, low 8 bits kept).
@@ -188,7 +188,7 @@ bool cShadedPolygon::VerticalExtent(int32_t* top, int32_t* bottom) const {
     const cShadedPolygonNode* node = mFirstVertex;
     int32_t low = 0, high = 0;
     for (int32_t i = 0; i < mVertexCount; ++i, node = node->next) {
-        if (!(std::fabs(node->x) <= kCoordinateLimit && std::fabs(node->y) <= kCoordinateLimit))
+        if (!(std::fabs(node->x) <= kPolygonCoordinateLimit && std::fabs(node->y) <= kPolygonCoordinateLimit))
             return false;
         const int32_t y = TruncY(node);
         if (i == 0 || y < low)

@@ -26,7 +26,7 @@ struct cKernelCall {
 const cRGBABlock* gRecordedImage = nullptr;
 std::vector<cKernelCall> gCalls;
 
-void RecordingKernel(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
+void PolygonFillRecordingKernel(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
     ASSERT_EQ(count, 1);
     const int64_t offset = destination - gRecordedImage->mPixels;
     ASSERT_GE(offset, 0);
@@ -39,7 +39,7 @@ void RecordingKernel(const cRGBAPixel* source, cRGBAPixel* destination, int32_t 
 std::vector<int32_t> RecordFill(cShadedPolygon& polygon, cRGBABlock& image) {
     gRecordedImage = &image;
     gCalls.clear();
-    polygon.mSpanKernel = RecordingKernel;
+    polygon.mSpanKernel = PolygonFillRecordingKernel;
     polygon.Fill(&image);
     std::vector<int32_t> opacity(size_t(image.mWidth) * image.mHeight, -1);
     for (const cKernelCall& call : gCalls) {
@@ -204,7 +204,7 @@ void AddTriangle(cShadedPolygon& polygon, double ax, double ay, double bx, doubl
 }
 
 // The share of pixel (x, y) inside the triangle, counted on a fine grid of point samples.
-double ReferenceCoverage(const double* px, const double* py, int32_t x, int32_t y) {
+double PolygonFillReferenceCoverage(const double* px, const double* py, int32_t x, int32_t y) {
     constexpr int32_t kGrid = 32;
     int32_t inside = 0;
     for (int32_t j = 0; j < kGrid; ++j)
@@ -245,7 +245,7 @@ TEST(ShadedPolygonTest, TrianglesFollowABruteForceCoverage) {
         const std::vector<int32_t> opacity = RecordFill(polygon, image);
         for (int32_t y = 0; y < 20; ++y)
             for (int32_t x = 0; x < 20; ++x) {
-                const double reference = ReferenceCoverage(px, py, x, y) * 255;
+                const double reference = PolygonFillReferenceCoverage(px, py, x, y) * 255;
                 const int32_t got = std::max(opacity[y * 20 + x], 0);
                 // Edges are sampled on sub-scanline tops and whole sixteenths: a cell is off by at most about one
                 // eighth of a pixel row, and the last image row may lose one sub-scanline.

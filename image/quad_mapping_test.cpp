@@ -9,8 +9,8 @@ namespace {
 
 using tQuad = cPoint2D[4];
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kQuadMappingNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kQuadMappingInf = std::numeric_limits<double>::infinity();
 
 cPoint2D Map(const cProjectiveMatrix& m, const cPoint2D& p) {
     cPoint2D out(-999, -999);
@@ -109,8 +109,8 @@ TEST(QuadMappingTest, DegenerateQuadrilateralsMapNothing) {
         {"all on a line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, true},
         {"three collinear", {{0, 0}, {2, 0}, {4, 0}, {1, 3}}, false},
         {"P1 P2 P3 collinear", {{0, 1}, {4, 4}, {2, 2}, {0, 0}}, true},
-        {"not a number", {{0, 0}, {kNaN, 0}, {4, 4}, {0, 4}}, true},
-        {"infinite", {{0, 0}, {4, 0}, {kInf, 4}, {0, 4}}, true},
+        {"not a number", {{0, 0}, {kQuadMappingNaN, 0}, {4, 4}, {0, 4}}, true},
+        {"infinite", {{0, 0}, {4, 0}, {kQuadMappingInf, 4}, {0, 4}}, true},
         {"overflowing", {{0, 0}, {1e300, 0}, {1e300, 1e300}, {-1e300, 3e300}}, true},
     };
     for (const auto& c : cases) {
@@ -140,8 +140,9 @@ TEST(QuadMappingTest, MapPointRejectsTheBandNearTheHorizon) {
     const struct {
         double w;
         bool valid;
-    } cases[] = {{1, true},      {1e-6, true},  {9.9e-7, false}, {5e-7, false}, {0, false},
-                 {-5e-8, false}, {-1e-7, true}, {-2e-7, true},   {kNaN, false}, {kInf, false}};
+    } cases[] = {
+        {1, true},     {1e-6, true},  {9.9e-7, false},          {5e-7, false},           {0, false}, {-5e-8, false},
+        {-1e-7, true}, {-2e-7, true}, {kQuadMappingNaN, false}, {kQuadMappingInf, false}};
     for (const auto& c : cases) {
         cProjectiveMatrix m;
         m.m20 = 3;

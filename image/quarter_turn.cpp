@@ -19,13 +19,13 @@ using nScaledRows::RowSelected;
 using nScaledRows::ThreadScratchRow;
 using nScaledRows::Usable;
 
-enum eScratch : int32_t { kScratchColumnA, kScratchColumnB, kScratchRow, kScratchSlots };
+enum eTurnScratch : int32_t { kScratchColumnA, kScratchColumnB, kScratchRow, kTurnScratchSlots };
 
 struct cTurnScratch;
 
 // A scratch row of the calling thread (see nScaledRows::ThreadScratchRow).
 cRGBAPixel* Scratch(int32_t slot, int64_t count) {
-    return ThreadScratchRow<cTurnScratch, kScratchSlots>(slot, count);
+    return ThreadScratchRow<cTurnScratch, kTurnScratchSlots>(slot, count);
 }
 
 // (a + b) >> 1 in each byte of two packed pixels.

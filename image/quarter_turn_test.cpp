@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr cRGBAPixel kMarker = {1, 2, 3, 4};
+constexpr cRGBAPixel kQuarterTurnMarker = {1, 2, 3, 4};
 
 // An image over exactly width x height pixels with no spare rows, so that any read or write outside it is caught by
 // the address checker.
@@ -24,7 +24,7 @@ struct cTestImage {
             }
         }
     }
-    cTestImage(int32_t w, int32_t h) : cTestImage(w, h, [](int32_t, int32_t) { return kMarker; }) {}
+    cTestImage(int32_t w, int32_t h) : cTestImage(w, h, [](int32_t, int32_t) { return kQuarterTurnMarker; }) {}
     cRGBAPixel At(int32_t x, int32_t y) const { return pixels[size_t(y) * width + x]; }
 
     int32_t width;
@@ -38,11 +38,7 @@ cRGBAPixel Tagged(int32_t x, int32_t y) {
     return {uint8_t(10 * x + y), uint8_t(y), uint8_t(x), 255};
 }
 
-cRGBAPixel Grey(int32_t v) {
-    return {uint8_t(v), uint8_t(v), uint8_t(v), 255};
-}
-
-cRGBAPixel Average(cRGBAPixel a, cRGBAPixel b) {
+cRGBAPixel QuarterTurnAverage(cRGBAPixel a, cRGBAPixel b) {
     return {uint8_t((a.b + b.b) >> 1), uint8_t((a.g + b.g) >> 1), uint8_t((a.r + b.r) >> 1), uint8_t((a.a + b.a) >> 1)};
 }
 
@@ -138,11 +134,11 @@ TEST(QuarterTurnTest, FieldModesGatherTheColumn) {
     const cRGBAPixel r0 = Grey(10), r1 = Grey(21), r2 = Grey(40), r3 = Grey(61), r4 = Grey(90);
     const cCase cases[] = {
         {"frame", 0, 5, {r0, r1, r2, r3, r4}},
-        {"odd rows of 5", 1, 5, {r1, r1, Average(r1, r3), r3, r4}},
-        {"odd rows of 4", 1, 4, {r1, r1, Average(r1, r3), r3}},
-        {"even rows of 5", 2, 5, {r0, Average(r0, r2), r2, Average(r2, r4), r4}},
+        {"odd rows of 5", 1, 5, {r1, r1, QuarterTurnAverage(r1, r3), r3, r4}},
+        {"odd rows of 4", 1, 4, {r1, r1, QuarterTurnAverage(r1, r3), r3}},
+        {"even rows of 5", 2, 5, {r0, QuarterTurnAverage(r0, r2), r2, QuarterTurnAverage(r2, r4), r4}},
         // The last pair has no even row after it: the last row stands in, and nothing past the image is read.
-        {"even rows of 4", 2, 4, {r0, Average(r0, r2), r2, r3}},
+        {"even rows of 4", 2, 4, {r0, QuarterTurnAverage(r0, r2), r2, r3}},
         {"one row", 1, 1, {r0}},
     };
     for (const cCase& c : cases) {
@@ -197,7 +193,7 @@ TEST(QuarterTurnTest, ClippingAndRowSelection) {
                     const int32_t i = dx - c.x, j = dy - c.y;
                     const bool selected = c.rowSelection == 0 || (dy & 1) == (c.rowSelection == 1 ? 1 : 0);
                     const bool written = i >= 0 && i < h && j >= 0 && j < w && selected;
-                    ASSERT_EQ(destination.At(dx, dy), written ? Turned(kClockwise, i, j, w, h) : kMarker)
+                    ASSERT_EQ(destination.At(dx, dy), written ? Turned(kClockwise, i, j, w, h) : kQuarterTurnMarker)
                         << dx << "," << dy << (blend ? " blend" : " blit");
                 }
             }
@@ -265,7 +261,7 @@ cRGBAPixel Striped(int32_t x, int32_t y) {
     return Grey(40 * y + 3 * x + (y & 1));
 }
 
-std::vector<cRGBAPixel> RowOf(const cTestImage& image, int32_t y) {
+std::vector<cRGBAPixel> QuarterTurnRowOf(const cTestImage& image, int32_t y) {
     return std::vector<cRGBAPixel>(image.pixels.begin() + ptrdiff_t(y) * image.width,
                                    image.pixels.begin() + ptrdiff_t(y + 1) * image.width);
 }
@@ -273,7 +269,7 @@ std::vector<cRGBAPixel> RowOf(const cTestImage& image, int32_t y) {
 std::vector<cRGBAPixel> AverageRows(const cTestImage& image, int32_t a, int32_t b) {
     std::vector<cRGBAPixel> row(image.width);
     for (int32_t x = 0; x < image.width; ++x) {
-        row[x] = Average(image.At(x, a), image.At(x, b));
+        row[x] = QuarterTurnAverage(image.At(x, a), image.At(x, b));
     }
     return row;
 }
@@ -307,9 +303,9 @@ TEST(DeinterlaceTest, ModesRebuildTheOtherField) {
             for (int32_t y = 0; y < c.height; ++y) {
                 const bool selected = selection == 0 || (y & 1) == (selection == 1 ? 1 : 0);
                 std::vector<cRGBAPixel> expected = selected ? AverageRows(source, c.rows[y].first, c.rows[y].second)
-                                                            : std::vector<cRGBAPixel>(3, kMarker);
-                EXPECT_EQ(RowOf(copied, y), expected) << "row " << y;
-                EXPECT_EQ(RowOf(blended, y), expected) << "blended row " << y;
+                                                            : std::vector<cRGBAPixel>(3, kQuarterTurnMarker);
+                EXPECT_EQ(QuarterTurnRowOf(copied, y), expected) << "row " << y;
+                EXPECT_EQ(QuarterTurnRowOf(blended, y), expected) << "blended row " << y;
             }
         }
     }
@@ -323,7 +319,7 @@ TEST(DeinterlaceTest, OtherModesAndWeights) {
         source.image.DeinterlaceTo(mode, &destination.image, 0);
         source.image.DeinterlaceBlendTo(mode, &destination.image, 0, 256);
         source.image.DeinterlaceRectTo(mode, 0, 0, &destination.image, 0, 0, 0, 2, 4);
-        EXPECT_EQ(destination.pixels, std::vector<cRGBAPixel>(8, kMarker)) << mode;
+        EXPECT_EQ(destination.pixels, std::vector<cRGBAPixel>(8, kQuarterTurnMarker)) << mode;
     }
     // Weight 0 leaves the destination; 128 mixes half and half (truncating); weights past 256 count as 256.
     auto background = [](int32_t x, int32_t y) { return Grey(200 - 10 * y - x); };
@@ -333,7 +329,7 @@ TEST(DeinterlaceTest, OtherModesAndWeights) {
     };
     const cCase cases[] = {
         {0, [](cRGBAPixel, cRGBAPixel under) { return under; }},
-        {128, [](cRGBAPixel value, cRGBAPixel under) { return Average(value, under); }},
+        {128, [](cRGBAPixel value, cRGBAPixel under) { return QuarterTurnAverage(value, under); }},
         {300, [](cRGBAPixel value, cRGBAPixel) { return value; }},
     };
     cTestImage rebuilt(2, 4);
@@ -377,7 +373,7 @@ TEST(DeinterlaceTest, DestinationOfAnotherSize) {
             for (int32_t y = 0; y < c.height; ++y) {
                 for (int32_t x = 0; x < c.width; ++x) {
                     const bool shared = x < 3 && y < 4;
-                    ASSERT_EQ(destination.At(x, y), shared ? whole.At(x, y) : kMarker)
+                    ASSERT_EQ(destination.At(x, y), shared ? whole.At(x, y) : kQuarterTurnMarker)
                         << x << "," << y << (blend ? " blend" : " copy");
                 }
             }
@@ -418,7 +414,8 @@ TEST(DeinterlaceTest, RectanglesClipAgainstBothImages) {
                     const bool selected = c.rowSelection == 0 || (dy & 1) == (c.rowSelection == 1 ? 1 : 0);
                     const bool written = i >= 0 && i < c.width && j >= 0 && j < c.height && sx >= 0 && sx < w &&
                                          sy >= 0 && sy < h && selected;
-                    ASSERT_EQ(destination.At(dx, dy), written ? whole.At(sx, sy) : kMarker) << dx << "," << dy;
+                    ASSERT_EQ(destination.At(dx, dy), written ? whole.At(sx, sy) : kQuarterTurnMarker)
+                        << dx << "," << dy;
                 }
             }
         }

@@ -8,18 +8,13 @@
 
 #include "image/blend_span.h"
 #include "image/blending_modes.h"
+#include "image/internal/blend_arithmetic.h"
 #include "image/pixel_source.h"
 
 namespace {
 
-int32_t Mul255(int32_t x, int32_t y) {
-    const int32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-bool IsZero(const cRGBAPixel& p) {
-    return (p.b | p.g | p.r | p.a) == 0;
-}
+using nBlendArithmetic::IsZero;
+using nBlendArithmetic::Mul255;
 
 cRGBAPixel ScaleByWeight(const cRGBAPixel& colour, int32_t weight) {
     return cRGBAPixel{uint8_t((colour.b * weight) >> 8), uint8_t((colour.g * weight) >> 8),

@@ -15,9 +15,9 @@
 
 namespace {
 
-const cRGBAPixel kWhite{255, 255, 255, 255};
+const cRGBAPixel kRasterDrawWhite{255, 255, 255, 255};
 
-std::string Picture(const cRGBABlock& image) {
+std::string RasterDrawPicture(const cRGBABlock& image) {
     std::string text;
     for (int32_t y = 0; y < image.Height(); ++y) {
         for (int32_t x = 0; x < image.Width(); ++x)
@@ -65,21 +65,21 @@ TEST(SmoothLineTest, ShallowLineSplitsEachStepBetweenTwoRows) {
             cRGBABlock image(w, h);
             cRGBABlock steep(h, w);
             if (reversed) {
-                image.DrawSmoothLine(c.x1, c.y1, 0, 0, kWhite);
-                steep.DrawSmoothLine(c.y1, c.x1, 0, 0, kWhite);
+                image.DrawSmoothLine(c.x1, c.y1, 0, 0, kRasterDrawWhite);
+                steep.DrawSmoothLine(c.y1, c.x1, 0, 0, kRasterDrawWhite);
             } else {
-                image.DrawSmoothLine(0, 0, c.x1, c.y1, kWhite);
-                steep.DrawSmoothLine(0, 0, c.y1, c.x1, kWhite);
+                image.DrawSmoothLine(0, 0, c.x1, c.y1, kRasterDrawWhite);
+                steep.DrawSmoothLine(0, 0, c.y1, c.x1, kRasterDrawWhite);
             }
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x) {
                     const uint8_t v = uint8_t(c.expected[size_t(y)][size_t(x)]);
                     EXPECT_EQ(image.At(x, y), (cRGBAPixel{v, v, v, v}))
                         << c.x1 << "," << c.y1 << (reversed ? " reversed " : " ") << x << "," << y << "\n"
-                        << Picture(image);
+                        << RasterDrawPicture(image);
                     EXPECT_EQ(steep.At(y, x), (cRGBAPixel{v, v, v, v}))
                         << "steep " << c.x1 << "," << c.y1 << (reversed ? " reversed " : " ") << y << "," << x << "\n"
-                        << Picture(steep);
+                        << RasterDrawPicture(steep);
                 }
         }
     }
@@ -125,8 +125,8 @@ TEST(SmoothLineTest, ClippedLinesMatchTheWindowOfAnUnclippedOne) {
         const int32_t y1 = int32_t(random() % 40) - 15;
         cRGBABlock small(9, 7);
         cRGBABlock large(100, 100);
-        small.DrawSmoothLine(x0, y0, x1, y1, kWhite);
-        large.DrawSmoothLine(x0 + offset, y0 + offset, x1 + offset, y1 + offset, kWhite);
+        small.DrawSmoothLine(x0, y0, x1, y1, kRasterDrawWhite);
+        large.DrawSmoothLine(x0 + offset, y0 + offset, x1 + offset, y1 + offset, kRasterDrawWhite);
         for (int32_t y = 0; y < 7; ++y)
             for (int32_t x = 0; x < 9; ++x)
                 ASSERT_EQ(small.At(x, y), large.At(x + offset, y + offset))
@@ -134,15 +134,15 @@ TEST(SmoothLineTest, ClippedLinesMatchTheWindowOfAnUnclippedOne) {
     }
     // Far-off end points do not overflow the stepping.
     cRGBABlock image(4, 4);
-    image.DrawSmoothLine(INT32_MIN, 0, INT32_MIN + 3, 1, kWhite);
+    image.DrawSmoothLine(INT32_MIN, 0, INT32_MIN + 3, 1, kRasterDrawWhite);
     EXPECT_TRUE(image.IsEmpty());
 }
 
 TEST(ArcTest, EndsAndDirection) {
     // Equal angles: the single point at the left of the centre.
     cRGBABlock dot(21, 21);
-    dot.DrawArc(10, 10, 6, 0, 0, kWhite);
-    EXPECT_EQ(dot.At(4, 10), kWhite);
+    dot.DrawArc(10, 10, 6, 0, 0, kRasterDrawWhite);
+    EXPECT_EQ(dot.At(4, 10), kRasterDrawWhite);
     dot.At(4, 10) = cRGBAPixel{};
     EXPECT_TRUE(dot.IsEmpty());
 
@@ -150,12 +150,12 @@ TEST(ArcTest, EndsAndDirection) {
     for (bool reversed : {false, true}) {
         cRGBABlock image(21, 21);
         if (reversed)
-            image.DrawArc(10, 10, 6, M_PI, 0, kWhite);
+            image.DrawArc(10, 10, 6, M_PI, 0, kRasterDrawWhite);
         else
-            image.DrawArc(10, 10, 6, 0, M_PI, kWhite);
-        EXPECT_EQ(image.At(4, 10), kWhite) << Picture(image);
-        EXPECT_EQ(image.At(16, 10), kWhite) << Picture(image);
-        EXPECT_EQ(image.At(10, 4), kWhite) << Picture(image);
+            image.DrawArc(10, 10, 6, 0, M_PI, kRasterDrawWhite);
+        EXPECT_EQ(image.At(4, 10), kRasterDrawWhite) << RasterDrawPicture(image);
+        EXPECT_EQ(image.At(16, 10), kRasterDrawWhite) << RasterDrawPicture(image);
+        EXPECT_EQ(image.At(10, 4), kRasterDrawWhite) << RasterDrawPicture(image);
         for (int32_t y = 11; y < 21; ++y)
             for (int32_t x = 0; x < 21; ++x)
                 EXPECT_EQ(image.At(x, y), cRGBAPixel{}) << x << "," << y;
@@ -164,8 +164,8 @@ TEST(ArcTest, EndsAndDirection) {
     }
     // Angles that are not numbers draw at most the degenerate end point and never crash.
     cRGBABlock odd(5, 5);
-    odd.DrawArc(2, 2, 1, NAN, 1, kWhite);
-    odd.DrawArc(2, 2, 1, 0, INFINITY, kWhite);
+    odd.DrawArc(2, 2, 1, NAN, 1, kRasterDrawWhite);
+    odd.DrawArc(2, 2, 1, 0, INFINITY, kRasterDrawWhite);
 }
 
 // A source that is one colour everywhere and remembers every read.
@@ -188,7 +188,7 @@ public:
     std::vector<cRead> mReads;
 };
 
-cVector3 V(double x, double y) {
+cVector3 Vec(double x, double y) {
     return cVector3{x, y, 0};
 }
 
@@ -208,21 +208,21 @@ TEST(TexturedQuadTest, EveryPixelOfAQuadIsDrawnExactlyOnce) {
         int32_t inside; // pixels drawn, or -1 to only check that none is drawn twice
     };
     const cCase cases[] = {
-        {{V(0, 0), V(8, 0), V(8, 8), V(0, 8)}, 64}, // the diagonals run through pixel centres
-        {{V(2, 1), V(6, 1), V(6, 9), V(2, 9)}, 32},
-        {{V(5, 0.5), V(9.7, 5), V(5.2, 9.3), V(0.3, 4.9)}, -1},
-        {{V(1, 1), V(11, 3), V(7.5, 11.5), V(0.5, 7)}, -1},
+        {{Vec(0, 0), Vec(8, 0), Vec(8, 8), Vec(0, 8)}, 64}, // the diagonals run through pixel centres
+        {{Vec(2, 1), Vec(6, 1), Vec(6, 9), Vec(2, 9)}, 32},
+        {{Vec(5, 0.5), Vec(9.7, 5), Vec(5.2, 9.3), Vec(0.3, 4.9)}, -1},
+        {{Vec(1, 1), Vec(11, 3), Vec(7.5, 11.5), Vec(0.5, 7)}, -1},
     };
     for (const cCase& c : cases) {
         cRGBABlock image(12, 12);
         DrawTexturedQuad(c.p[0], c.p[1], c.p[2], c.p[3], c.p[0], c.p[1], c.p[2], c.p[3], &unit, &image, 0, kBlendAdd);
         int32_t drawn = 0;
         for (int32_t n : DrawCounts(image)) {
-            EXPECT_LE(n, 1) << Picture(image);
+            EXPECT_LE(n, 1) << RasterDrawPicture(image);
             drawn += n;
         }
         if (c.inside >= 0)
-            EXPECT_EQ(drawn, c.inside) << Picture(image);
+            EXPECT_EQ(drawn, c.inside) << RasterDrawPicture(image);
         else
             EXPECT_GT(drawn, 30);
     }
@@ -236,8 +236,8 @@ TEST(TexturedQuadTest, MapsTheTextureOntoTheTarget) {
         cRGBABlock target(8, 8);
         const double l = mirrored ? 8 : 0;
         const double r = mirrored ? 0 : 8;
-        DrawTexturedQuad(V(l, 0), V(r, 0), V(r, 8), V(l, 8), V(0, 0), V(8, 0), V(8, 8), V(0, 8), &source, &target, 0,
-                         kBlendColor);
+        DrawTexturedQuad(Vec(l, 0), Vec(r, 0), Vec(r, 8), Vec(l, 8), Vec(0, 0), Vec(8, 0), Vec(8, 8), Vec(0, 8),
+                         &source, &target, 0, kBlendColor);
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 8; ++x)
                 ASSERT_EQ(target.At(x, y), picture->At(mirrored ? 7 - x : x, y)) << mirrored << " " << x << "," << y;
@@ -248,12 +248,12 @@ TEST(TexturedQuadTest, FootprintIsTheStepFromTheLeftNeighbour) {
     // The texture is twice the size of the screen quad: one column step moves two texture pixels, along s when the
     // texture lies straight and along t when it is turned a quarter.
     for (bool turned : {false, true}) {
-        cRecordingSource source(kWhite);
+        cRecordingSource source(kRasterDrawWhite);
         cRGBABlock target(10, 10);
-        const cVector3 t1 = turned ? V(0, 16) : V(16, 0);
-        const cVector3 t3 = turned ? V(16, 0) : V(0, 16);
-        DrawTexturedQuad(V(0, 0), t1, V(16, 16), t3, V(1, 1), V(9, 1), V(9, 9), V(1, 9), &source, &target, 0,
-                         kBlendColor);
+        const cVector3 t1 = turned ? Vec(0, 16) : Vec(16, 0);
+        const cVector3 t3 = turned ? Vec(16, 0) : Vec(0, 16);
+        DrawTexturedQuad(Vec(0, 0), t1, Vec(16, 16), t3, Vec(1, 1), Vec(9, 1), Vec(9, 9), Vec(1, 9), &source, &target,
+                         0, kBlendColor);
         ASSERT_EQ(source.mReads.size(), 64u);
         for (const auto& read : source.mReads) {
             EXPECT_NEAR(read.dx, 2.0, 1e-3) << turned;
@@ -266,7 +266,7 @@ TEST(TexturedQuadTest, FootprintIsTheStepFromTheLeftNeighbour) {
 
 TEST(TexturedTriangleTest, RowsFieldsAndDegenerateShapes) {
     cRecordingSource unit(cRGBAPixel{1, 1, 1, 1});
-    const cVector3 a = V(0, 0), b = V(10, 0), c = V(0, 10), d = V(10, 10);
+    const cVector3 a = Vec(0, 0), b = Vec(10, 0), c = Vec(0, 10), d = Vec(10, 10);
     auto draw = [&](cRGBABlock& image, int32_t first, int32_t last, int32_t field) {
         DrawTexturedQuad(a, b, d, c, a, b, d, c, &unit, &image, first, last, field, kBlendAdd);
     };
@@ -297,12 +297,12 @@ TEST(TexturedTriangleTest, RowsFieldsAndDegenerateShapes) {
 
     // Collinear vertices, a shape wholly outside, and null images draw nothing.
     cRGBABlock image(10, 10);
-    DrawTexturedTriangle(a, d, V(5, 5), a, d, V(5, 5), &unit, &image, 0, kBlendAdd);
-    DrawTexturedQuad(a, b, d, c, V(20, 0), V(30, 0), V(30, 10), V(20, 10), &unit, &image, 0, kBlendAdd);
-    DrawTexturedQuad(a, b, d, c, V(0, -20), V(10, -20), V(10, -11), V(0, -11), &unit, &image, 0, kBlendAdd);
+    DrawTexturedTriangle(a, d, Vec(5, 5), a, d, Vec(5, 5), &unit, &image, 0, kBlendAdd);
+    DrawTexturedQuad(a, b, d, c, Vec(20, 0), Vec(30, 0), Vec(30, 10), Vec(20, 10), &unit, &image, 0, kBlendAdd);
+    DrawTexturedQuad(a, b, d, c, Vec(0, -20), Vec(10, -20), Vec(10, -11), Vec(0, -11), &unit, &image, 0, kBlendAdd);
     DrawTexturedQuad(a, b, d, c, a, b, d, c, &unit, nullptr, 0, kBlendAdd);
     DrawTexturedQuad(a, b, d, c, a, b, d, c, nullptr, &image, 0, kBlendAdd);
-    DrawTexturedQuad(a, b, d, c, V(NAN, 0), b, d, c, &unit, &image, 0, kBlendAdd);
+    DrawTexturedQuad(a, b, d, c, Vec(NAN, 0), b, d, c, &unit, &image, 0, kBlendAdd);
     EXPECT_TRUE(image.IsEmpty());
     EXPECT_EQ(unit.mReads.size(), size_t(100 + 40 + 100 + 50 + 50));
 }
@@ -312,12 +312,13 @@ TEST(TexturedTriangleTest, EdgeOppositeVertexOneBelongsToTheNeighbour) {
     // it opposite vertex 0 draws them, the one that has it opposite vertex 1 does not.
     cRecordingSource unit(cRGBAPixel{1, 1, 1, 1});
     cRGBABlock first(6, 6);
-    DrawTexturedTriangle(V(0, 0), V(6, 0), V(6, 6), V(6, 0), V(6, 6), V(0, 0), &unit, &first, 0, kBlendAdd);
+    DrawTexturedTriangle(Vec(0, 0), Vec(6, 0), Vec(6, 6), Vec(6, 0), Vec(6, 6), Vec(0, 0), &unit, &first, 0, kBlendAdd);
     cRGBABlock second(6, 6);
-    DrawTexturedTriangle(V(0, 0), V(0, 6), V(6, 6), V(0, 0), V(0, 6), V(6, 6), &unit, &second, 0, kBlendAdd);
+    DrawTexturedTriangle(Vec(0, 0), Vec(0, 6), Vec(6, 6), Vec(0, 0), Vec(0, 6), Vec(6, 6), &unit, &second, 0,
+                         kBlendAdd);
     for (int32_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(first.At(i, i).a, 1) << i << "\n" << Picture(first);
-        EXPECT_EQ(second.At(i, i).a, 0) << i << "\n" << Picture(second);
+        EXPECT_EQ(first.At(i, i).a, 1) << i << "\n" << RasterDrawPicture(first);
+        EXPECT_EQ(second.At(i, i).a, 0) << i << "\n" << RasterDrawPicture(second);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "image/blending_modes.h"
 #include "image/compositing.h"
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/sampling_support.h"
 
 using nBlendArithmetic::Bytes;
 using nBlendArithmetic::Mul255;
@@ -15,16 +16,14 @@ using nBlendArithmetic::Word;
 
 namespace {
 
+using nSampling::Usable;
+
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // Up to this many pixels the fill behind works pixel by pixel; above it a table pays off.
 constexpr int64_t kBehindTableThreshold = 256;
 // Rows shorter than this are copied pixel by pixel, longer ones as a block.
 constexpr int64_t kBlockCopyPixels = 8;
-
-bool Usable(const cRGBABlock* image) {
-    return image != nullptr && image->mPixels != nullptr && image->mWidth > 0 && image->mHeight > 0;
-}
 
 cRGBAPixel* PixelAt(const cRGBABlock* image, int64_t x, int64_t y) {
     return image->mPixels + y * image->mWidth + x;
@@ -124,7 +123,7 @@ bool ClipArea(const cRGBABlock* image, int32_t x, int32_t y, int32_t width, int3
 }
 
 // Calls work(row, y) for each row of the area, row pointing at its first pixel.
-template <typename tWork> void ForEachRow(const cRGBABlock* image, const tArea& area, tWork work) {
+template <typename tWork> void ForEachAreaRow(const cRGBABlock* image, const tArea& area, tWork work) {
     for (int32_t j = 0; j < area.height; ++j) {
         work(PixelAt(image, area.x, area.y + j), area.y + j);
     }
@@ -202,7 +201,7 @@ void ComposeRectPlacement(const cRGBABlock* source, cRGBABlock* destination, con
 // The colour behind every pixel of the area, pixel by pixel: the small-area form of the fill behind.
 void FillBehindPixels(cRGBABlock* image, const tArea& area, const cRGBAPixel& colour) {
     const uint8_t* c = Bytes(&colour);
-    ForEachRow(image, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachAreaRow(image, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             uint8_t* p = Bytes(row + i);
             const int32_t alpha = p[3];
@@ -228,7 +227,7 @@ void FillBehindThroughTable(cRGBABlock* image, const tArea& area, const cRGBAPix
 void CheckerBehind(cRGBABlock* image, const tArea& area, uint32_t color1, uint32_t color2) {
     const uint32_t* first = CheckerTable(0).For(color1);
     const uint32_t* second = CheckerTable(1).For(color2);
-    ForEachRow(image, area, [&](cRGBAPixel* row, int32_t y) {
+    ForEachAreaRow(image, area, [&](cRGBAPixel* row, int32_t y) {
         for (int32_t i = 0; i < area.width; ++i) {
             const int32_t x = area.x + i;
             AddBehind(row + i, ((x + (y & 16)) & 16) != 0 ? second : first);
@@ -361,7 +360,7 @@ void cRGBABlock::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
         return;
     }
     const uint32_t word = Word(value);
-    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) { FillPixels32(row, area.width, &word); });
+    ForEachAreaRow(this, area, [&](cRGBAPixel* row, int32_t) { FillPixels32(row, area.width, &word); });
 }
 
 void cRGBABlock::FillRectInClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value, int32_t clipX0,
@@ -391,7 +390,7 @@ void cRGBABlock::FillRectOver(int32_t x0, int32_t y0, int32_t x1, int32_t y1, co
     }
     const uint8_t* c = Bytes(value);
     const int32_t keep = 255 - value->a;
-    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachAreaRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             uint8_t* p = Bytes(row + i);
             for (int32_t b = 0; b < 4; ++b) {
@@ -447,7 +446,7 @@ void cRGBABlock::SetAlphaRect(int32_t x, int32_t y, int32_t width, int32_t heigh
     if (!ClipArea(this, x, y, width, height, area)) {
         return;
     }
-    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachAreaRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             row[i].a = value;
         }
@@ -459,7 +458,7 @@ void cRGBABlock::InvertRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (!ClipSortedCorners(this, x0, y0, x1, y1, area)) {
         return;
     }
-    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachAreaRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             cRGBAPixel& p = row[i];
             p.b = uint8_t(p.a - p.b);
@@ -474,7 +473,7 @@ void cRGBABlock::ThresholdRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (!ClipSortedCorners(this, x0, y0, x1, y1, area)) {
         return;
     }
-    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachAreaRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             const cRGBAPixel& p = row[i];
             StoreWord(row + i, p.b + p.g + p.r < 384 ? kOpaqueWhite : kOpaqueBlack);

@@ -19,8 +19,8 @@ namespace {
 
 // An image over exactly width x height pixels, with no spare rows, so that any access outside it is caught by the
 // address checker.
-struct cTestImage {
-    cTestImage(int32_t w, int32_t h, uint32_t seed)
+struct cRectOpsTestImage {
+    cRectOpsTestImage(int32_t w, int32_t h, uint32_t seed)
         : pixels(MakePixels(w, h, seed)), image(cRGBABlock::ConstructWrapping(pixels.data(), w, h, 1)) {}
 
     static std::vector<cRGBAPixel> MakePixels(int32_t w, int32_t h, uint32_t seed) {
@@ -34,21 +34,16 @@ struct cTestImage {
     cRGBABlock image;
 };
 
-uint32_t Word(cRGBAPixel p) {
+uint32_t RectOpsWord(cRGBAPixel p) {
     uint32_t w;
     std::memcpy(&w, &p, 4);
     return w;
 }
 
-cRGBAPixel Pixel(uint32_t w) {
+cRGBAPixel RectOpsPixel(uint32_t w) {
     cRGBAPixel p;
     std::memcpy(&p, &w, 4);
     return p;
-}
-
-std::string Show(cRGBAPixel p) {
-    return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +
-           std::to_string(p.a) + ")";
 }
 
 // Reports the first differing pixel by position.
@@ -57,14 +52,14 @@ void ExpectPixels(const std::vector<cRGBAPixel>& actual, const std::vector<cRGBA
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         if (!(actual[i] == expected[i])) {
-            ADD_FAILURE() << what << ": pixel (" << i % width << ", " << i / width << ") is " << Show(actual[i])
-                          << ", expected " << Show(expected[i]);
+            ADD_FAILURE() << what << ": pixel (" << i % width << ", " << i / width << ") is " << PixelText(actual[i])
+                          << ", expected " << PixelText(expected[i]);
             return;
         }
     }
 }
 
-int32_t Mul255(int32_t x, int32_t y) {
+int32_t RectOpsMul255(int32_t x, int32_t y) {
     int32_t t = x * y + 128;
     return (t + (t >> 8)) >> 8;
 }
@@ -124,8 +119,8 @@ using tPixelRule = std::function<cRGBAPixel(cRGBAPixel source, cRGBAPixel destin
 
 // Every destination pixel whose placed source pixel exists, lies inside both images and inside the clip gets
 // rule(source, destination); every other pixel stays.
-std::vector<cRGBAPixel> Expected(const cTestImage& source, const cTestImage& destination, const cPlacement& p,
-                                 const cClip& clip, const tPixelRule& rule) {
+std::vector<cRGBAPixel> RectOpsExpected(const cRectOpsTestImage& source, const cRectOpsTestImage& destination,
+                                        const cPlacement& p, const cClip& clip, const tPixelRule& rule) {
     std::vector<cRGBAPixel> out = destination.pixels;
     const int32_t sw = source.image.mWidth, sh = source.image.mHeight, dw = destination.image.mWidth;
     for (int64_t y = 0; y < destination.image.mHeight; ++y) {
@@ -148,10 +143,10 @@ cRGBAPixel ColorOver(cRGBAPixel source, cRGBAPixel destination, int32_t opacity)
 }
 
 cRGBAPixel Contrast(cRGBAPixel source, cRGBAPixel destination) {
-    if (Word(source) == 0) {
+    if (RectOpsWord(source) == 0) {
         return destination;
     }
-    return Pixel(destination.g >= 128 ? 0xFF000000u : 0xFFFFFFFFu);
+    return RectOpsPixel(destination.g >= 128 ? 0xFF000000u : 0xFFFFFFFFu);
 }
 
 struct cPlacementOperation {
@@ -222,9 +217,9 @@ TEST(RectOpsPlacement, EveryOperationClipsToBothImagesAndTheClip) {
         uint32_t seed = 1;
         for (const cPlacement& p : kPlacements) {
             for (const cClip& clip : clips) {
-                cTestImage source(kSourceW, kSourceH, seed++);
-                cTestImage destination(kDestW, kDestH, seed++);
-                const std::vector<cRGBAPixel> expected = Expected(source, destination, p, clip, op.rule);
+                cRectOpsTestImage source(kSourceW, kSourceH, seed++);
+                cRectOpsTestImage destination(kDestW, kDestH, seed++);
+                const std::vector<cRGBAPixel> expected = RectOpsExpected(source, destination, p, clip, op.rule);
                 op.run(source.image, &destination.image, p, clip);
                 ExpectPixels(destination.pixels, expected, kDestW,
                              std::string(op.what) + ", " + p.what + ", clip " + std::to_string(clip.x0) + "," +
@@ -236,7 +231,7 @@ TEST(RectOpsPlacement, EveryOperationClipsToBothImagesAndTheClip) {
 }
 
 TEST(RectOpsPlacement, NullImagesDoNothing) {
-    cTestImage image(4, 4, 7);
+    cRectOpsTestImage image(4, 4, 7);
     const std::vector<cRGBAPixel> before = image.pixels;
     cRGBABlock empty(0, 0);
     for (const cPlacementOperation& op : PlacementOperations()) {
@@ -249,8 +244,8 @@ TEST(RectOpsPlacement, NullImagesDoNothing) {
 }
 
 TEST(RectOpsCopy, SourceLeftOfZeroCopiesOnlyWhatIsInside) {
-    cTestImage source(4, 2, 1);
-    cTestImage destination(8, 2, 2);
+    cRectOpsTestImage source(4, 2, 1);
+    cRectOpsTestImage destination(8, 2, 2);
     const std::vector<cRGBAPixel> before = destination.pixels;
     source.image.CopyRectTo(-3, 0, &destination.image, 1, 0, 3, 2);
     ExpectPixels(destination.pixels, before, 8, "width 3");
@@ -271,10 +266,10 @@ TEST(RectOpsCopy, OverlappingCopyWithinOneImage) {
         {2, 2, 0, 0, 12, 5}, {0, 0, 3, 0, 10, 3}, {3, 1, 0, 1, 10, 3}, {0, 0, 1, 1, 7, 6},
     };
     for (const cShift& s : shifts) {
-        cTestImage image(16, 8, 3);
-        cTestImage snapshot(16, 8, 3);
+        cRectOpsTestImage image(16, 8, 3);
+        cRectOpsTestImage snapshot(16, 8, 3);
         const cPlacement p = {"shift", s.sx, s.sy, s.dx, s.dy, s.width, s.height};
-        const std::vector<cRGBAPixel> expected = Expected(snapshot, image, p, kNoClip, kCopy);
+        const std::vector<cRGBAPixel> expected = RectOpsExpected(snapshot, image, p, kNoClip, kCopy);
         image.image.CopyRectTo(s.sx, s.sy, &image.image, s.dx, s.dy, s.width, s.height);
         ExpectPixels(image.pixels, expected, 16,
                      "shift " + std::to_string(s.dx - s.sx) + "," + std::to_string(s.dy - s.sy) + " width " +
@@ -283,23 +278,23 @@ TEST(RectOpsCopy, OverlappingCopyWithinOneImage) {
 }
 
 TEST(RectOpsCopy, CopyToCopiesEqualSizesAndScalesOtherSizes) {
-    cTestImage source(6, 5, 1);
-    cTestImage same(6, 5, 2);
+    cRectOpsTestImage source(6, 5, 1);
+    cRectOpsTestImage same(6, 5, 2);
     EXPECT_TRUE(source.image.CopyTo(&same.image));
     ExpectPixels(same.pixels, source.pixels, 6, "same size");
 
     // Another size: the whole destination gets the image scaled over it, exactly as ScaleTo makes it.
-    cTestImage other(5, 6, 3);
-    cTestImage scaled(5, 6, 4);
+    cRectOpsTestImage other(5, 6, 3);
+    cRectOpsTestImage scaled(5, 6, 4);
     EXPECT_TRUE(source.image.CopyTo(&other.image));
     source.image.ScaleTo(0, &scaled.image, 0);
     ExpectPixels(other.pixels, scaled.pixels, 5, "other size");
 
     const uint32_t colour = 0x80402010;
     cRGBABlock flat = cRGBABlock::ConstructFilled(4, 4, &colour);
-    cTestImage smaller(2, 3, 5);
+    cRectOpsTestImage smaller(2, 3, 5);
     EXPECT_TRUE(flat.CopyTo(&smaller.image));
-    ExpectPixels(smaller.pixels, std::vector<cRGBAPixel>(6, Pixel(colour)), 2, "flat colour scaled");
+    ExpectPixels(smaller.pixels, std::vector<cRGBAPixel>(6, RectOpsPixel(colour)), 2, "flat colour scaled");
 
     EXPECT_FALSE(source.image.CopyTo(nullptr));
 }
@@ -325,7 +320,7 @@ TEST(RectOpsCompose, RowOntoImageIsClippedToTheImage) {
     std::mt19937 random(11);
     const std::vector<cRGBAPixel> span = RandomPremultiplied(random, 24);
     for (const cRowCase& c : cases) {
-        cTestImage image(10, 4, 5);
+        cRectOpsTestImage image(10, 4, 5);
         std::vector<cRGBAPixel> expected = image.pixels;
         for (int64_t x = 0; x < 10 && c.y >= 0 && c.y < 4; ++x) {
             const int64_t i = x - c.x;
@@ -369,8 +364,8 @@ const cCorners kCorners[] = {
 
 using tOnePixelRule = std::function<cRGBAPixel(cRGBAPixel pixel, int32_t x, int32_t y)>;
 
-std::vector<cRGBAPixel> ExpectedInCorners(const cTestImage& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                                          const tOnePixelRule& rule) {
+std::vector<cRGBAPixel> ExpectedInCorners(const cRectOpsTestImage& image, int64_t x0, int64_t y0, int64_t x1,
+                                          int64_t y1, const tOnePixelRule& rule) {
     std::vector<cRGBAPixel> out = image.pixels;
     const int32_t w = image.image.mWidth;
     for (int32_t y = 0; y < image.image.mHeight; ++y) {
@@ -389,7 +384,7 @@ cRGBAPixel OverRule(cRGBAPixel p, cRGBAPixel colour) {
     const uint8_t* c = reinterpret_cast<const uint8_t*>(&colour);
     uint8_t* b = reinterpret_cast<uint8_t*>(&p);
     for (int32_t i = 0; i < 4; ++i) {
-        b[i] = uint8_t(c[i] + Mul255(b[i], 255 - colour.a));
+        b[i] = uint8_t(c[i] + RectOpsMul255(b[i], 255 - colour.a));
     }
     return p;
 }
@@ -399,7 +394,7 @@ cRGBAPixel BehindRule(cRGBAPixel p, cRGBAPixel colour) {
     uint8_t* b = reinterpret_cast<uint8_t*>(&p);
     const int32_t a = p.a;
     for (int32_t i = 0; i < 4; ++i) {
-        b[i] = uint8_t(b[i] + Mul255(c[i], 255 - a));
+        b[i] = uint8_t(b[i] + RectOpsMul255(c[i], 255 - a));
     }
     return p;
 }
@@ -444,13 +439,13 @@ TEST(RectOpsCorners, EveryOperationSortsAndClipsItsCorners) {
     uint32_t seed = 100;
     for (const cCornerOperation& op : CornerOperations()) {
         for (const cCorners& c : kCorners) {
-            cTestImage image(kImageW, kImageH, seed++);
+            cRectOpsTestImage image(kImageW, kImageH, seed++);
             const std::vector<cRGBAPixel> expected = ExpectedInCorners(
                 image, std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::max(c.x0, c.x1), std::max(c.y0, c.y1), op.rule);
             op.run(image.image, c);
             ExpectPixels(image.pixels, expected, kImageW, std::string(op.what) + ", " + c.what);
         }
-        cTestImage image(4, 4, 1);
+        cRectOpsTestImage image(4, 4, 1);
         const std::vector<cRGBAPixel> before = image.pixels;
         cRGBABlock empty(0, 0);
         op.run(empty, {"empty image", 0, 0, 3, 3});
@@ -459,7 +454,7 @@ TEST(RectOpsCorners, EveryOperationSortsAndClipsItsCorners) {
 }
 
 TEST(RectOpsCorners, NullValueFillsNothing) {
-    cTestImage image(4, 4, 1);
+    cRectOpsTestImage image(4, 4, 1);
     const std::vector<cRGBAPixel> before = image.pixels;
     image.image.FillRect(0, 0, 3, 3, nullptr);
     image.image.FillRectOver(0, 0, 3, 3, nullptr);
@@ -475,8 +470,8 @@ TEST(RectOpsCorners, FillBehindFormsAgree) {
         if (plain) {
             nOS::SetUseSSE(false);
         }
-        cTestImage small(kImageW, kImageH, 9);
-        cTestImage large(kImageW, kImageH, 9);
+        cRectOpsTestImage small(kImageW, kImageH, 9);
+        cRectOpsTestImage large(kImageW, kImageH, 9);
         small.image.FillRectBehind(2, 2, 17, 17, &kHalfRed);
         large.image.FillRectBehind(2, 2, 18, 17, &kHalfRed);
         for (int32_t y = 2; y <= 17; ++y) {
@@ -488,12 +483,12 @@ TEST(RectOpsCorners, FillBehindFormsAgree) {
 }
 
 TEST(RectOpsCorners, ThresholdTurnsTransparentIntoOpaqueWhite) {
-    cTestImage image(2, 1, 1);
+    cRectOpsTestImage image(2, 1, 1);
     image.At(0, 0) = {0, 0, 0, 0};
     image.At(1, 0) = {128, 128, 128, 255};
     image.image.ThresholdRect(0, 0, 1, 0);
-    EXPECT_EQ(Word(image.At(0, 0)), 0xFFFFFFFFu);
-    EXPECT_EQ(Word(image.At(1, 0)), 0xFF000000u);
+    EXPECT_EQ(RectOpsWord(image.At(0, 0)), 0xFFFFFFFFu);
+    EXPECT_EQ(RectOpsWord(image.At(1, 0)), 0xFF000000u);
 }
 
 TEST(RectOpsCorners, FillInClipFillsTheIntersectionOnly) {
@@ -515,7 +510,7 @@ TEST(RectOpsCorners, FillInClipFillsTheIntersectionOnly) {
     };
     const cRGBAPixel value = {9, 9, 9, 9};
     for (const cInClip& c : cases) {
-        cTestImage image(kImageW, kImageH, 4);
+        cRectOpsTestImage image(kImageW, kImageH, 4);
         const std::vector<cRGBAPixel> expected =
             c.fills ? ExpectedInCorners(image, std::max(c.rect.x0, c.clip.x0), std::max(c.rect.y0, c.clip.y0),
                                         std::min(c.rect.x1, c.clip.x1), std::min(c.rect.y1, c.clip.y1),
@@ -552,7 +547,7 @@ const cArea kAreas[] = {
     {"largest from far left", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
 };
 
-std::vector<cRGBAPixel> ExpectedInArea(const cTestImage& image, const cArea& a, const tOnePixelRule& rule) {
+std::vector<cRGBAPixel> ExpectedInArea(const cRectOpsTestImage& image, const cArea& a, const tOnePixelRule& rule) {
     if (a.width <= 0 || a.height <= 0) {
         return image.pixels;
     }
@@ -563,7 +558,7 @@ constexpr uint32_t kColor1 = 0xFF204060u;
 constexpr uint32_t kColor2 = 0x80402010u;
 
 cRGBAPixel Checker(cRGBAPixel p, int32_t x, int32_t y) {
-    return BehindRule(p, Pixel(((x + (y & 16)) & 16) != 0 ? kColor2 : kColor1));
+    return BehindRule(p, RectOpsPixel(((x + (y & 16)) & 16) != 0 ? kColor2 : kColor1));
 }
 
 void TestClipBackground(uint32_t* color1, uint32_t* color2) {
@@ -584,7 +579,7 @@ const std::vector<cAreaOperation>& AreaOperations() {
     static const cBackgroundSettings none = {kColor1, kColor2, 0};
     const tOnePixelRule keep = [](cRGBAPixel p, int32_t, int32_t) { return p; };
     const tOnePixelRule opaque = [](cRGBAPixel p, int32_t, int32_t) { return cRGBAPixel{p.b, p.g, p.r, 255}; };
-    const tOnePixelRule behind1 = [](cRGBAPixel p, int32_t, int32_t) { return BehindRule(p, Pixel(kColor1)); };
+    const tOnePixelRule behind1 = [](cRGBAPixel p, int32_t, int32_t) { return BehindRule(p, RectOpsPixel(kColor1)); };
     static const std::vector<cAreaOperation> operations = {
         // A member cannot be called on null; the null row below reaches only the free functions.
         {"SetAlphaRect",
@@ -631,7 +626,7 @@ TEST_F(RectOpsArea, EveryOperationClipsItsRectangle) {
     for (const cAreaOperation& op : AreaOperations()) {
         for (const cArea& a : kAreas) {
             // 24 x 20: the checkerboard shows both colours on both kinds of band.
-            cTestImage image(kImageW, kImageH, seed++);
+            cRectOpsTestImage image(kImageW, kImageH, seed++);
             const std::vector<cRGBAPixel> expected = ExpectedInArea(image, a, op.rule);
             op.run(&image.image, a);
             ExpectPixels(image.pixels, expected, kImageW, std::string(op.what) + ", " + a.what);
@@ -642,7 +637,7 @@ TEST_F(RectOpsArea, EveryOperationClipsItsRectangle) {
 
 TEST_F(RectOpsArea, ClipBackgroundWithoutLookupLeavesPixels) {
     SetClipBackgroundLookup(nullptr);
-    cTestImage image(20, 20, 8);
+    cRectOpsTestImage image(20, 20, 8);
     const std::vector<cRGBAPixel> before = image.pixels;
     ApplyClipBackground(&image.image, 0, 0, 20, 20, kBackgroundPlain);
     ApplyClipBackground(&image.image, 0, 0, 20, 20, kBackgroundCheckerboard);
@@ -650,7 +645,7 @@ TEST_F(RectOpsArea, ClipBackgroundWithoutLookupLeavesPixels) {
 }
 
 TEST(RectOpsAlpha, SetAlphaTouchesEveryPixelsAlphaOnly) {
-    cTestImage image(7, 5, 3);
+    cRectOpsTestImage image(7, 5, 3);
     std::vector<cRGBAPixel> expected = image.pixels;
     for (cRGBAPixel& p : expected) {
         p.a = 200;
@@ -672,7 +667,7 @@ cRGBAPixel TintRule(cRGBAPixel s, cRGBAPixel d, int32_t x, int32_t y, int32_t k1
     for (int32_t i = 0; i < 3; ++i) {
         int32_t c = s.a == 255 ? b[i] : b[i] * 255 / s.a;
         c = std::max(0, c - k);
-        b[i] = uint8_t(s.a == 255 ? c : Mul255(c, s.a));
+        b[i] = uint8_t(s.a == 255 ? c : RectOpsMul255(c, s.a));
     }
     return s;
 }
@@ -681,8 +676,8 @@ TEST(RectOpsTint, DarkensTheSameRectangleOfEachImage) {
     uint32_t seed = 900;
     for (const cArea& a : kAreas) {
         // The source is narrower and taller than the destination: the rectangle is cut to both.
-        cTestImage source(18, 24, seed++);
-        cTestImage destination(kImageW, kImageH, seed++);
+        cRectOpsTestImage source(18, 24, seed++);
+        cRectOpsTestImage destination(kImageW, kImageH, seed++);
         std::vector<cRGBAPixel> expected = destination.pixels;
         for (int64_t y = 0; y < kImageH; ++y) {
             for (int64_t x = 0; x < 18; ++x) {
@@ -698,8 +693,8 @@ TEST(RectOpsTint, DarkensTheSameRectangleOfEachImage) {
 }
 
 TEST(RectOpsTint, SquareAtOriginTakesTheFirstDarkening) {
-    cTestImage source(10, 10, 1);
-    cTestImage destination(10, 10, 2);
+    cRectOpsTestImage source(10, 10, 1);
+    cRectOpsTestImage destination(10, 10, 2);
     for (cRGBAPixel& p : source.pixels) {
         p = {255, 255, 255, 255};
     }
@@ -716,33 +711,33 @@ TEST(RectOpsTint, SquareAtOriginTakesTheFirstDarkening) {
 
 // ---- Checkerboard composition ------------------------------------------------------------------------------
 
-std::vector<cRGBAPixel> ExpectedCheckerboard(const cTestImage& image, uint32_t a, uint32_t b, int32_t n) {
+std::vector<cRGBAPixel> ExpectedCheckerboard(const cRectOpsTestImage& image, uint32_t a, uint32_t b, int32_t n) {
     return ExpectedInCorners(image, 0, 0, INT32_MAX, INT32_MAX, [&](cRGBAPixel p, int32_t x, int32_t y) {
         const int64_t shift = (y / n) % 2 == 1 ? n : 0;
-        return BehindRule(p, Pixel(((x + shift) / n) % 2 == 1 ? b : a));
+        return BehindRule(p, RectOpsPixel(((x + shift) / n) % 2 == 1 ? b : a));
     });
 }
 
 TEST(RectOpsCheckerboard, SquaresAlternateAcrossRowsAndBands) {
     constexpr uint32_t kA = 0xFFFFFFFFu, kB = 0xFF000000u;
-    cTestImage clear(20, 20, 1);
+    cRectOpsTestImage clear(20, 20, 1);
     std::fill(clear.pixels.begin(), clear.pixels.end(), cRGBAPixel{0, 0, 0, 0});
     clear.image.CompositeOnCheckerboard(kA, kB, 8);
-    EXPECT_EQ(Word(clear.At(0, 0)), kA);
-    EXPECT_EQ(Word(clear.At(8, 0)), kB);
-    EXPECT_EQ(Word(clear.At(8, 8)), kA);
-    EXPECT_EQ(Word(clear.At(0, 8)), kB);
+    EXPECT_EQ(RectOpsWord(clear.At(0, 0)), kA);
+    EXPECT_EQ(RectOpsWord(clear.At(8, 0)), kB);
+    EXPECT_EQ(RectOpsWord(clear.At(8, 8)), kA);
+    EXPECT_EQ(RectOpsWord(clear.At(0, 8)), kB);
 
     uint32_t seed = 40;
     for (int32_t n : {1, 3, 8, 16, 25, 1000, INT32_MAX}) {
         for (auto colours : {std::pair{kA, kB}, std::pair{0x80402010u, 0x40102030u}, std::pair{0u, 0u}}) {
-            cTestImage image(23, 19, seed++);
+            cRectOpsTestImage image(23, 19, seed++);
             const std::vector<cRGBAPixel> expected = ExpectedCheckerboard(image, colours.first, colours.second, n);
             image.image.CompositeOnCheckerboard(colours.first, colours.second, n);
             ExpectPixels(image.pixels, expected, 23, "square size " + std::to_string(n));
         }
     }
-    cTestImage image(5, 5, 2);
+    cRectOpsTestImage image(5, 5, 2);
     const std::vector<cRGBAPixel> before = image.pixels;
     image.image.CompositeOnCheckerboard(kA, kB, 0);
     image.image.CompositeOnCheckerboard(kA, kB, -4);
@@ -756,7 +751,7 @@ TEST(RectOpsCheckerboard, ThreadsWithDifferentColoursDoNotMix) {
     auto work = [](uint32_t a, uint32_t b, uint32_t seed, bool* ok) {
         *ok = true;
         for (int32_t round = 0; round < 100 && *ok; ++round) {
-            cTestImage image(32, 16, seed + round);
+            cRectOpsTestImage image(32, 16, seed + round);
             const std::vector<cRGBAPixel> expected = ExpectedCheckerboard(image, a, b, 4);
             image.image.CompositeOnCheckerboard(a, b, 4);
             *ok = image.pixels == expected;

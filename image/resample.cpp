@@ -11,7 +11,21 @@
 #include "image/internal/sinc_kernels.h"
 #include "image/sinc_sampling.h"
 
-using namespace nSinc;
+using nSinc::BilinearOfRule;
+using nSinc::cAxisTaps;
+using nSinc::eEdge;
+using nSinc::FinishLanczos;
+using nSinc::gLanczosWeights;
+using nSinc::kEdgeClamp;
+using nSinc::kEdgeClear;
+using nSinc::kEdgeTile;
+using nSinc::kLanczosTaps;
+using nSinc::kLanczosWidths;
+using nSinc::LanczosAxis;
+using nSinc::LimitRounded;
+using nSinc::LimitTruncated;
+using nSinc::PixelToFloats;
+using nSinc::ResolveTaps;
 
 namespace {
 
@@ -25,7 +39,7 @@ constexpr int32_t kWidest = kLanczosWidths - 1;
 constexpr int32_t kWidestHalfWidth = 8;
 // Column sums are kept for columns -kPad .. w + kPad - 1; the columns outside the source hold what the edge rule
 // reads there (zero, the edge column, the wrapped column).
-constexpr int32_t kPad = 32;
+constexpr int32_t kResamplePad = 32;
 // A column whose window does not fit the kept columns is read through the per-position kernel.
 constexpr int32_t kOwnPath = INT32_MIN;
 
@@ -82,7 +96,7 @@ void SumColumnsPlain(const cRGBABlock* source, const cAxisTaps& rows, float* sum
             sum[2] += weight * float(p.r);
             sum[3] += weight * float(p.a);
         }
-        float* out = sums + 4 * (kPad + c);
+        float* out = sums + 4 * (kResamplePad + c);
         for (int32_t ch = 0; ch < 4; ++ch)
             out[ch] = sum[ch];
     }
@@ -111,7 +125,7 @@ void SumColumnsVector(const cRGBABlock* source, const cAxisTaps& rows, float* su
             s2 = _mm_add_ps(s2, _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero))));
             s3 = _mm_add_ps(s3, _mm_mul_ps(weight, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))));
         }
-        float* out = sums + 4 * (kPad + c);
+        float* out = sums + 4 * (kResamplePad + c);
         _mm_storeu_ps(out, s0);
         _mm_storeu_ps(out + 4, s1);
         _mm_storeu_ps(out + 8, s2);
@@ -121,7 +135,7 @@ void SumColumnsVector(const cRGBABlock* source, const cAxisTaps& rows, float* su
         __m128 s = _mm_setzero_ps();
         for (int32_t r = 0; r < rows.count; ++r)
             s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(rows.weight[r]), PixelToFloats(rowStart[r][c])));
-        _mm_storeu_ps(sums + 4 * (kPad + c), s);
+        _mm_storeu_ps(sums + 4 * (kResamplePad + c), s);
     }
 }
 
@@ -129,18 +143,18 @@ void SumColumnsVector(const cRGBABlock* source, const cAxisTaps& rows, float* su
 template <eEdge tX> void FillPads(float* sums, int32_t w) {
     if constexpr (tX == kEdgeClear)
         return;
-    for (int32_t i = 0; i < kPad; ++i) {
+    for (int32_t i = 0; i < kResamplePad; ++i) {
         int32_t left;
         int32_t right;
         if constexpr (tX == kEdgeClamp) {
             left = 0;
             right = w - 1;
         } else {
-            left = (((i - kPad) % w) + w) % w;
+            left = (((i - kResamplePad) % w) + w) % w;
             right = i % w;
         }
-        std::memcpy(sums + 4 * i, sums + 4 * (kPad + left), 4 * sizeof(float));
-        std::memcpy(sums + 4 * (kPad + w + i), sums + 4 * (kPad + right), 4 * sizeof(float));
+        std::memcpy(sums + 4 * i, sums + 4 * (kResamplePad + left), 4 * sizeof(float));
+        std::memcpy(sums + 4 * (kResamplePad + w + i), sums + 4 * (kResamplePad + right), 4 * sizeof(float));
     }
 }
 
@@ -168,14 +182,14 @@ void ResampleRows(const cRGBABlock* source, cRGBABlock* destination, int32_t fir
     thread_local std::vector<cColumn> tColumns;
     thread_local std::vector<float> tSums;
     tColumns.resize(size_t(dw));
-    tSums.assign(size_t(w + 2 * kPad) * 4, 0.0f);
+    tSums.assign(size_t(w + 2 * kResamplePad) * 4, 0.0f);
     double sx = rx * 0.5;
     for (int32_t x = 0; x < dw; ++x) {
         cColumn& column = tColumns[size_t(x)];
         column.x = sx;
         column.bilinearInside = SplitBilinear<tX, kBothClear>(sx, w, vector, &column.bilinear);
-        if (!LanczosAxis(sx - 8.5, w, tX, &column.origin, &column.phase) || column.origin + 8 - hw < -kPad ||
-            column.origin + 8 + hw > w + kPad)
+        if (!LanczosAxis(sx - 8.5, w, tX, &column.origin, &column.phase) || column.origin + 8 - hw < -kResamplePad ||
+            column.origin + 8 + hw > w + kResamplePad)
             column.origin = kOwnPath;
         sx += rx;
     }
@@ -221,7 +235,7 @@ void ResampleRows(const cRGBABlock* source, cRGBABlock* destination, int32_t fir
                 continue;
             }
             const float* weights = gLanczosWeights[kWidest][column.phase];
-            const float* window = sums + 4 * (kPad + column.origin);
+            const float* window = sums + 4 * (kResamplePad + column.origin);
             cRGBAPixel summed;
             if (vector) {
                 __m128 s = _mm_setzero_ps();

@@ -30,7 +30,7 @@ const cForm kForms[] = {
     {"ResampleIntoTileY", ResampleIntoTileY, SampleLanczosTileY},
 };
 
-const cForm& Form(const char* name) {
+const cForm& ResampleForm(const char* name) {
     for (const cForm& form : kForms)
         if (std::strcmp(form.name, name) == 0)
             return form;
@@ -87,8 +87,8 @@ TEST(Resample, HalvingTiledImages) {
         ForPlainAndVector([&](bool vector) {
             cRGBABlock halved(w / 2, h / 2);
             cRGBABlock halvedShifted(w / 2, h / 2);
-            Form(shift.form).resample(source.get(), &halved);
-            Form(shift.form).resample(shifted.get(), &halvedShifted);
+            ResampleForm(shift.form).resample(source.get(), &halved);
+            ResampleForm(shift.form).resample(shifted.get(), &halvedShifted);
             for (int32_t y = 0; y < h / 2; ++y)
                 for (int32_t x = 0; x < w / 2; ++x)
                     ASSERT_EQ(halvedShifted.At(x, y), halved.At((x + shift.dx) % (w / 2), (y + shift.dy) % (h / 2)))
@@ -123,7 +123,7 @@ TEST(Resample, OnePixelSource) {
         for (const char* name : {"ResampleIntoMirror", "ResampleIntoTile"}) {
             for (int32_t dw : {1, 3}) {
                 cRGBABlock destination(dw, 2);
-                Form(name).resample(source.get(), &destination);
+                ResampleForm(name).resample(source.get(), &destination);
                 for (int32_t y = 0; y < 2; ++y)
                     for (int32_t x = 0; x < dw; ++x) {
                         if (vector) {

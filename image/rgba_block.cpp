@@ -8,6 +8,7 @@
 
 #include "foundation/byte_helpers.h"
 #include "foundation/system_info.h"
+#include "image/internal/cpu_features.h"
 #include "image/internal/image_allocation.h"
 
 namespace {
@@ -52,11 +53,6 @@ __attribute__((target("avx2"))) void FillPixels32Avx2(cRGBAPixel* destination, i
     for (; i < count; ++i) {
         std::memcpy(destination + i, &word, 4);
     }
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 } // namespace

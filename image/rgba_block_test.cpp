@@ -13,7 +13,7 @@
 
 namespace {
 
-uint32_t Word(const cRGBAPixel& p) {
+uint32_t RgbaBlockWord(const cRGBAPixel& p) {
     uint32_t w;
     std::memcpy(&w, &p, 4);
     return w;
@@ -21,7 +21,7 @@ uint32_t Word(const cRGBAPixel& p) {
 
 bool AllZero(const cRGBAPixel* pixels, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
-        if (Word(pixels[i]) != 0) {
+        if (RgbaBlockWord(pixels[i]) != 0) {
             return false;
         }
     }
@@ -59,7 +59,7 @@ void FillPattern(cRGBABlock& image) {
     }
 }
 
-bool SamePixels(const cRGBABlock& a, const cRGBABlock& b) {
+bool RgbaBlockSamePixels(const cRGBABlock& a, const cRGBABlock& b) {
     return a.mWidth == b.mWidth && a.mHeight == b.mHeight &&
            std::memcmp(a.mPixels, b.mPixels, size_t(a.mWidth) * a.mHeight * 4) == 0;
 }
@@ -84,7 +84,7 @@ TEST(RGBABlock, ConstructorsGiveZeroBlockWithSpareRowsAndRowTable) {
         cRGBABlock filled = cRGBABlock::ConstructFilled(size.width, size.height, &value);
         ASSERT_TRUE(filled.HasPixels());
         for (int64_t i = 0; i < int64_t(size.width) * size.height; ++i) {
-            ASSERT_EQ(Word(filled.mPixels[i]), value);
+            ASSERT_EQ(RgbaBlockWord(filled.mPixels[i]), value);
         }
         const int64_t area = int64_t(size.width) * size.height;
         EXPECT_TRUE(AllZero(filled.mPixels + area, 2 * int64_t(size.width)));
@@ -113,7 +113,7 @@ TEST(RGBABlock, FillClearAndEmptinessTouchOnlyTheImageArea) {
 
     image.mFillRoutine(&image, 0xFF000000u);
     for (int32_t i = 0; i < 12; ++i) {
-        EXPECT_EQ(Word(image.mPixels[i]), 0xFF000000u);
+        EXPECT_EQ(RgbaBlockWord(image.mPixels[i]), 0xFF000000u);
     }
     EXPECT_TRUE(AllZero(image.mPixels + 12, 8));
 
@@ -131,19 +131,19 @@ TEST(RGBABlock, CopiesAreDeepAndLeaveSpareRowsZero) {
     source.mPixels[6 * 10] = cRGBAPixel{9, 9, 9, 9};
 
     cRGBABlock copy = cRGBABlock::CopyConstruct(source);
-    EXPECT_TRUE(SamePixels(copy, source));
+    EXPECT_TRUE(RgbaBlockSamePixels(copy, source));
     EXPECT_NE(copy.mPixels, source.mPixels);
     EXPECT_TRUE(AllZero(copy.mPixels + 60, 12));
 
     cRGBABlock assigned(2, 2, 1);
     EXPECT_EQ(&assigned.Assign(source), &assigned);
-    EXPECT_TRUE(SamePixels(assigned, source));
+    EXPECT_TRUE(RgbaBlockSamePixels(assigned, source));
     EXPECT_TRUE(AllZero(assigned.mPixels + 60, 12));
     EXPECT_EQ(assigned.mRows[9], assigned.mPixels + 54);
 
     cRGBABlock* clone = cRGBABlock::Clone(&source);
     ASSERT_NE(clone, nullptr);
-    EXPECT_TRUE(SamePixels(*clone, source));
+    EXPECT_TRUE(RgbaBlockSamePixels(*clone, source));
     clone->mDeleteRoutine(clone);
     EXPECT_EQ(cRGBABlock::Clone(nullptr), nullptr);
     RGBABlockDeleteCallback(nullptr);
@@ -154,7 +154,7 @@ TEST(RGBABlock, ResizeKeepsContentOnlyForTheSameSize) {
     FillPattern(image);
     cRGBABlock reference = cRGBABlock::CopyConstruct(image);
     EXPECT_TRUE(image.Resize(5, 4));
-    EXPECT_TRUE(SamePixels(image, reference));
+    EXPECT_TRUE(RgbaBlockSamePixels(image, reference));
 
     const std::vector<tSize> sizes = {{4, 5}, {5, 9}, {5, 8}, {0, 0}, {3, 3}};
     for (const tSize& size : sizes) {
@@ -216,7 +216,7 @@ TEST(RGBABlock, CopyPixelsToIgnoresNullsAndCopyIfSameSizeComparesSizes) {
 
     cRGBABlock same(3, 2, 1);
     cRGBABlock::CopyIfSameSize(&source, &same);
-    EXPECT_TRUE(SamePixels(same, source));
+    EXPECT_TRUE(RgbaBlockSamePixels(same, source));
     cRGBABlock::CopyIfSameSize(nullptr, &same);
 }
 
@@ -224,16 +224,16 @@ TEST(RGBABlock, SpanHelpersCopyAndFillExactlyCountPixels) {
     std::vector<cRGBAPixel> a(6, cRGBAPixel{0, 0, 0, 0});
     const uint32_t value = 0xDEADBEEF;
     FillPixels32(a.data() + 1, 4, &value);
-    EXPECT_EQ(Word(a[0]), 0u);
-    EXPECT_EQ(Word(a[4]), value);
-    EXPECT_EQ(Word(a[5]), 0u);
+    EXPECT_EQ(RgbaBlockWord(a[0]), 0u);
+    EXPECT_EQ(RgbaBlockWord(a[4]), value);
+    EXPECT_EQ(RgbaBlockWord(a[5]), 0u);
     std::vector<cRGBAPixel> b(6, cRGBAPixel{0, 0, 0, 0});
     CopyPixels32(b.data(), a.data() + 1, 3);
-    EXPECT_EQ(Word(b[2]), value);
-    EXPECT_EQ(Word(b[3]), 0u);
+    EXPECT_EQ(RgbaBlockWord(b[2]), value);
+    EXPECT_EQ(RgbaBlockWord(b[3]), 0u);
     CopyPixels32(b.data(), a.data(), 0);
     FillPixels32(b.data(), -1, &value);
-    EXPECT_EQ(Word(b[0]), value);
+    EXPECT_EQ(RgbaBlockWord(b[0]), value);
 }
 
 // Every kind of word, on both paths (the 32-byte stores under the processor switch, the 16-byte ones without it),
@@ -251,7 +251,7 @@ TEST(RGBABlock, FillPixels32WritesOnlyTheSpanForEveryKindOfWord) {
                     FillPixels32(span + offset, count, &value);
                     for (int64_t i = 0; i < 120; ++i) {
                         const bool inside = i >= offset && i < offset + count;
-                        ASSERT_EQ(Word(span[i]), inside ? value : 0x04030201u)
+                        ASSERT_EQ(RgbaBlockWord(span[i]), inside ? value : 0x04030201u)
                             << std::hex << "word " << value << std::dec << " count " << count << " offset " << offset
                             << " vector " << vector << " pixel " << i;
                     }
@@ -291,16 +291,16 @@ TEST(RGBABlock, NegativeWrappingAndAbsurdSizesFailWithoutPixels) {
     }
 }
 
-int gReleaseCalls = 0;
-void CountingReleaser() {
-    ++gReleaseCalls;
+int gRgbaBlockReleaseCalls = 0;
+void RgbaBlockCountingReleaser() {
+    ++gRgbaBlockReleaseCalls;
 }
 
 class RGBABlockOutOfMemory : public testing::Test {
 protected:
     void SetUp() override {
-        AddMemoryReleaser(&CountingReleaser);
-        gReleaseCalls = 0;
+        AddMemoryReleaser(&RgbaBlockCountingReleaser);
+        gRgbaBlockReleaseCalls = 0;
     }
     void TearDown() override { nImageAllocation::ForceFailuresForTesting(0); }
 };
@@ -308,13 +308,13 @@ protected:
 TEST_F(RGBABlockOutOfMemory, OneReleaseThenOneRetry) {
     nImageAllocation::ForceFailuresForTesting(1);
     cRGBABlock retried(10, 10, 1);
-    EXPECT_EQ(gReleaseCalls, 1);
+    EXPECT_EQ(gRgbaBlockReleaseCalls, 1);
     ExpectFreshOwned(retried, 10, 10);
 
-    gReleaseCalls = 0;
+    gRgbaBlockReleaseCalls = 0;
     nImageAllocation::ForceFailuresForTesting(2);
     cRGBABlock failed(10, 10, 1);
-    EXPECT_EQ(gReleaseCalls, 1);
+    EXPECT_EQ(gRgbaBlockReleaseCalls, 1);
     EXPECT_FALSE(failed.HasPixels());
     EXPECT_EQ(failed.mWidth, 0);
 

@@ -15,14 +15,14 @@ const cRGBAPixel kP{1, 2, 3, 4};
 const cRGBAPixel kQ{5, 6, 7, 8};
 const cRGBAPixel kR{9, 10, 11, 12};
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+std::vector<uint8_t> RleBlockBytes(std::initializer_list<int> values) {
     std::vector<uint8_t> out;
     for (int v : values)
         out.push_back(static_cast<uint8_t>(v));
     return out;
 }
 
-std::vector<uint8_t> Encode(const std::vector<cRGBAPixel>& pixels) {
+std::vector<uint8_t> RleBlockEncode(const std::vector<cRGBAPixel>& pixels) {
     std::vector<uint8_t> out;
     EncodeRLEBlock32(pixels.data(), static_cast<int32_t>(pixels.size()), out);
     return out;
@@ -35,24 +35,29 @@ TEST(RLEBlock32Test, WriterIsCanonicalOnKnownRows) {
         std::vector<uint8_t> expected;
     };
     const std::vector<cCase> cases = {
-        {"P P P Q R", {kP, kP, kP, kQ, kR}, Bytes({0xFE, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12})},
-        {"single pixel", {kP}, Bytes({0x00, 1, 2, 3, 4})},
-        {"64 transparent", std::vector<cRGBAPixel>(64, cRGBAPixel{0, 0, 0, 0}), Bytes({0xC1, 0, 0, 0, 0})},
-        {"300 equal", std::vector<cRGBAPixel>(300, kP), Bytes({0x85, 1, 2, 3, 4, 0x85, 1, 2, 3, 4, 0xCD, 1, 2, 3, 4})},
-        {"literal stops before a pair", {kQ, kR, kP, kP}, Bytes({0x01, 5, 6, 7, 8, 9, 10, 11, 12, 0xFF, 1, 2, 3, 4})},
-        {"last pixel does not end a literal", {kQ, kR, kP}, Bytes({0x02, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3, 4})},
-        {"repeat then lone pixel", {kP, kP, kQ}, Bytes({0xFF, 1, 2, 3, 4, 0x00, 5, 6, 7, 8})},
+        {"P P P Q R", {kP, kP, kP, kQ, kR}, RleBlockBytes({0xFE, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12})},
+        {"single pixel", {kP}, RleBlockBytes({0x00, 1, 2, 3, 4})},
+        {"64 transparent", std::vector<cRGBAPixel>(64, cRGBAPixel{0, 0, 0, 0}), RleBlockBytes({0xC1, 0, 0, 0, 0})},
+        {"300 equal", std::vector<cRGBAPixel>(300, kP),
+         RleBlockBytes({0x85, 1, 2, 3, 4, 0x85, 1, 2, 3, 4, 0xCD, 1, 2, 3, 4})},
+        {"literal stops before a pair",
+         {kQ, kR, kP, kP},
+         RleBlockBytes({0x01, 5, 6, 7, 8, 9, 10, 11, 12, 0xFF, 1, 2, 3, 4})},
+        {"last pixel does not end a literal",
+         {kQ, kR, kP},
+         RleBlockBytes({0x02, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3, 4})},
+        {"repeat then lone pixel", {kP, kP, kQ}, RleBlockBytes({0xFF, 1, 2, 3, 4, 0x00, 5, 6, 7, 8})},
         {"empty", {}, {}},
     };
     for (const cCase& c : cases)
-        EXPECT_EQ(Encode(c.pixels), c.expected) << c.what;
+        EXPECT_EQ(RleBlockEncode(c.pixels), c.expected) << c.what;
 }
 
 TEST(RLEBlock32Test, LongLiteralSplitsAt124AndStaysWithinBound) {
     std::vector<cRGBAPixel> pixels(250);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = {uint8_t(i), uint8_t(i >> 8), 0, 255};
-    const std::vector<uint8_t> coded = Encode(pixels);
+    const std::vector<uint8_t> coded = RleBlockEncode(pixels);
     ASSERT_EQ(coded.size(), RLEBlock32MaxBytes(250));
     EXPECT_EQ(coded[0], 123);
     EXPECT_EQ(coded[1 + 4 * 124], 123);
@@ -86,7 +91,7 @@ TEST(RLEBlock32Test, RandomTilesRoundTripAndValidate) {
 
 TEST(RLEBlock32Test, ValidationRefusesMalformedBlocks) {
     // Two rows of 3 pixels: repeat of 2 + literal of 1, then a repeat of 3.
-    const std::vector<uint8_t> good = Bytes({0xFF, 1, 2, 3, 4, 0x00, 5, 6, 7, 8, 0xFE, 9, 10, 11, 12});
+    const std::vector<uint8_t> good = RleBlockBytes({0xFF, 1, 2, 3, 4, 0x00, 5, 6, 7, 8, 0xFE, 9, 10, 11, 12});
     struct cCase {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -102,13 +107,13 @@ TEST(RLEBlock32Test, ValidationRefusesMalformedBlocks) {
         {"trailing byte", trailing, 3, 2, false},
         {"too few rows stored", good, 3, 3, false},
         {"run crosses the row end", good, 2, 3, false},
-        {"literal header past the end", Bytes({0x7F, 1, 2, 3, 4}), 128, 1, false},
+        {"literal header past the end", RleBlockBytes({0x7F, 1, 2, 3, 4}), 128, 1, false},
         {"empty data for a row", {}, 1, 1, false},
         {"empty block", {}, 0, 0, true},
-        {"colour above alpha in a repeat", Bytes({0xFF, 9, 2, 3, 4}), 2, 1, false},
-        {"colour above alpha in a literal", Bytes({0x01, 1, 2, 3, 4, 0, 0, 5, 4}), 2, 1, false},
-        {"only a filler where a row is wanted", Bytes({0x80}), 1, 1, false},
-        {"filler then a short row", Bytes({0x80, 0x00, 1, 2, 3, 4}), 2, 1, false},
+        {"colour above alpha in a repeat", RleBlockBytes({0xFF, 9, 2, 3, 4}), 2, 1, false},
+        {"colour above alpha in a literal", RleBlockBytes({0x01, 1, 2, 3, 4, 0, 0, 5, 4}), 2, 1, false},
+        {"only a filler where a row is wanted", RleBlockBytes({0x80}), 1, 1, false},
+        {"filler then a short row", RleBlockBytes({0x80, 0x00, 1, 2, 3, 4}), 2, 1, false},
     };
     for (const cCase& c : cases)
         EXPECT_EQ(ValidateRLEBlock32(c.bytes.data(), c.bytes.size(), c.width, c.height), c.valid) << c.what;
@@ -165,7 +170,7 @@ TEST(RLEBlock32Test, FillersAreSkippedAtRowStartsBetweenRunsAndRowEnds) {
 TEST(RLEBlock32Test, TileRowDecoderGivesStoredPixelsAsTheyAre) {
     const cRGBAPixel notPremultiplied{9, 0, 200, 8};
     const cRGBAPixel clearWithColour{5, 6, 7, 0};
-    std::vector<uint8_t> literal6 = Bytes({0x05});
+    std::vector<uint8_t> literal6 = RleBlockBytes({0x05});
     std::vector<cRGBAPixel> six;
     for (int i = 0; i < 6; ++i) {
         six.push_back({uint8_t(10 * i), uint8_t(i), 250, uint8_t(i)});
@@ -179,11 +184,14 @@ TEST(RLEBlock32Test, TileRowDecoderGivesStoredPixelsAsTheyAre) {
         std::vector<cRGBAPixel> expected;
     };
     const std::vector<cCase> cases = {
-        {"colour above alpha", Bytes({0x00, 9, 0, 200, 8}), 1, 5, {notPremultiplied}},
-        {"alpha 0 with colour, repeated", Bytes({0xFE, 5, 6, 7, 0}), 3, 5, std::vector<cRGBAPixel>(3, clearWithColour)},
-        {"repeat of 11 cut to 4", Bytes({0xF6, 9, 0, 200, 8}), 4, 5, std::vector<cRGBAPixel>(4, notPremultiplied)},
+        {"colour above alpha", RleBlockBytes({0x00, 9, 0, 200, 8}), 1, 5, {notPremultiplied}},
+        {"alpha 0 with colour, repeated", RleBlockBytes({0xFE, 5, 6, 7, 0}), 3, 5,
+         std::vector<cRGBAPixel>(3, clearWithColour)},
+        {"repeat of 11 cut to 4", RleBlockBytes({0xF6, 9, 0, 200, 8}), 4, 5,
+         std::vector<cRGBAPixel>(4, notPremultiplied)},
         {"6 literals cut to 4 move past all 6", literal6, 4, 25, {six.begin(), six.begin() + 4}},
-        {"filler, then a run", Bytes({0x80, 0xFF, 5, 6, 7, 0}), 2, 6, std::vector<cRGBAPixel>(2, clearWithColour)},
+        {"filler, then a run", RleBlockBytes({0x80, 0xFF, 5, 6, 7, 0}), 2, 6,
+         std::vector<cRGBAPixel>(2, clearWithColour)},
     };
     const cRGBAPixel sentinel{1, 1, 1, 1};
     for (const cCase& c : cases) {

@@ -9,17 +9,16 @@
 
 #include "image/color_operators.h"
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/cpu_features.h"
+#include "image/internal/sse_arithmetic.h"
 #include "image/rle_compose_avx2.h"
 
 namespace {
 
-inline int32_t Mul255(int32_t x, int32_t y) {
-    const int32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
+using nBlendArithmetic::Mul255;
 
 // d moved toward r by w / 255, on signed values with flooring shifts.
-inline uint8_t Blend255(int32_t d, int32_t r, int32_t w) {
+inline uint8_t Blend255Byte(int32_t d, int32_t r, int32_t w) {
     const int32_t t = (r - d) * w + 128;
     return static_cast<uint8_t>(d + ((t + (t >> 8)) >> 8));
 }
@@ -63,10 +62,10 @@ inline void FillWordsVector(cRGBAPixel* destination, uint32_t word, int32_t n) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + n - 4), v);
 }
 
-inline uint8_t& Channel(cRGBAPixel& p, int32_t i) {
+inline uint8_t& PixelChannel(cRGBAPixel& p, int32_t i) {
     return reinterpret_cast<uint8_t*>(&p)[i];
 }
-inline uint8_t Channel(const cRGBAPixel& p, int32_t i) {
+inline uint8_t PixelChannel(const cRGBAPixel& p, int32_t i) {
     return reinterpret_cast<const uint8_t*>(&p)[i];
 }
 
@@ -160,7 +159,7 @@ struct cColor : cModeBase<cColor> {
         src.p = src.s;
         if (!src.full)
             for (int32_t i = 0; i < 4; ++i)
-                Channel(src.p, i) = uint8_t((src.a * Channel(src.s, i)) >> 8);
+                PixelChannel(src.p, i) = uint8_t((src.a * PixelChannel(src.s, i)) >> 8);
         return true;
     }
     static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
@@ -177,7 +176,7 @@ struct cColor : cModeBase<cColor> {
             return;
         }
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = uint8_t(Channel(src.p, i) + Mul255(Channel(d, i), 255 - src.k));
+            PixelChannel(d, i) = uint8_t(PixelChannel(src.p, i) + Mul255(PixelChannel(d, i), 255 - src.k));
     }
 };
 
@@ -186,12 +185,12 @@ struct cBehind : cModeBase<cBehind> {
         if (src.full) {
             const int32_t room = 255 - d.a;
             for (int32_t i = 0; i < 4; ++i)
-                Channel(d, i) = uint8_t(Channel(d, i) + Mul255(room, Channel(src.s, i)));
+                PixelChannel(d, i) = uint8_t(PixelChannel(d, i) + Mul255(room, PixelChannel(src.s, i)));
             return;
         }
         const int32_t l = Mul255(255 - d.a, src.a);
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = uint8_t(Channel(d, i) + ((l * Channel(src.s, i)) >> 8));
+            PixelChannel(d, i) = uint8_t(PixelChannel(d, i) + ((l * PixelChannel(src.s, i)) >> 8));
     }
 };
 
@@ -203,21 +202,22 @@ struct cErase : cModeBase<cErase> {
     }
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = uint8_t(src.full ? Mul255(Channel(d, i), src.k) : (Channel(d, i) * src.k) >> 8);
+            PixelChannel(d, i) =
+                uint8_t(src.full ? Mul255(PixelChannel(d, i), src.k) : (PixelChannel(d, i) * src.k) >> 8);
     }
 };
 
 struct cShade : cModeBase<cShade> {
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 3; ++i)
-            Channel(d, i) = uint8_t(std::max(0, Channel(d, i) - src.k));
+            PixelChannel(d, i) = uint8_t(std::max(0, PixelChannel(d, i) - src.k));
     }
 };
 
 struct cLight : cModeBase<cLight> {
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = uint8_t(std::min(255, Channel(d, i) + src.k));
+            PixelChannel(d, i) = uint8_t(std::min(255, PixelChannel(d, i) + src.k));
     }
 };
 
@@ -225,21 +225,21 @@ struct cAdd : cModeBase<cAdd> {
     static bool PrepareMore(cSource& src) { return cColor::PrepareMore(src); }
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = uint8_t(std::min(255, Channel(d, i) + Channel(src.p, i)));
+            PixelChannel(d, i) = uint8_t(std::min(255, PixelChannel(d, i) + PixelChannel(src.p, i)));
     }
 };
 
 struct cSub : cModeBase<cSub> {
     static bool PrepareMore(cSource& src) {
         for (int32_t i = 0; i < 3; ++i) {
-            const int32_t gap = src.s.a - Channel(src.s, i);
-            Channel(src.p, i) = uint8_t(src.full ? gap : (src.a * gap) >> 8);
+            const int32_t gap = src.s.a - PixelChannel(src.s, i);
+            PixelChannel(src.p, i) = uint8_t(src.full ? gap : (src.a * gap) >> 8);
         }
         return true;
     }
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 3; ++i)
-            Channel(d, i) = uint8_t(std::max(0, Channel(d, i) - Channel(src.p, i)));
+            PixelChannel(d, i) = uint8_t(std::max(0, PixelChannel(d, i) - PixelChannel(src.p, i)));
     }
 };
 
@@ -251,9 +251,9 @@ struct cMultiply : cModeBase<cMultiply> {
     // The channels by name: a loop over bytes of the pixel kept the colour in memory.
     static void Apply(const cSource& src, cRGBAPixel& d) {
         const int32_t k = src.k;
-        d.b = Blend255(d.b, Mul255(src.p.b, d.b), k);
-        d.g = Blend255(d.g, Mul255(src.p.g, d.g), k);
-        d.r = Blend255(d.r, Mul255(src.p.r, d.r), k);
+        d.b = Blend255Byte(d.b, Mul255(src.p.b, d.b), k);
+        d.g = Blend255Byte(d.g, Mul255(src.p.g, d.g), k);
+        d.r = Blend255Byte(d.r, Mul255(src.p.r, d.r), k);
     }
 };
 
@@ -261,8 +261,8 @@ struct cScreen : cModeBase<cScreen> {
     static bool PrepareMore(cSource& src) { return cColor::PrepareMore(src); }
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 3; ++i) {
-            const int32_t dc = Channel(d, i);
-            Channel(d, i) = uint8_t(dc + Mul255(src.k, Mul255(d.a - dc, Channel(src.p, i))));
+            const int32_t dc = PixelChannel(d, i);
+            PixelChannel(d, i) = uint8_t(dc + Mul255(src.k, Mul255(d.a - dc, PixelChannel(src.p, i))));
         }
     }
 };
@@ -274,8 +274,8 @@ struct cReplace : cModeBase<cReplace> {
     }
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 3; ++i) {
-            const int32_t t = (Channel(src.s, i) * d.a * 256 / src.s.a) >> 8;
-            Channel(d, i) = Blend255(Channel(d, i), t, src.k);
+            const int32_t t = (PixelChannel(src.s, i) * d.a * 256 / src.s.a) >> 8;
+            PixelChannel(d, i) = Blend255Byte(PixelChannel(d, i), t, src.k);
         }
     }
 };
@@ -299,7 +299,7 @@ struct cCopy {
             return;
         }
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = uint8_t((Channel(d, i) * (256 - src.a) + Channel(src.s, i) * src.a) >> 8);
+            PixelChannel(d, i) = uint8_t((PixelChannel(d, i) * (256 - src.a) + PixelChannel(src.s, i) * src.a) >> 8);
     }
 };
 
@@ -320,15 +320,16 @@ struct cInside {
         if (w == 0)
             return;
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = uint8_t(Mul255(Channel(src.s, i), w));
+            PixelChannel(d, i) = uint8_t(Mul255(PixelChannel(src.s, i), w));
     }
 };
 
 struct cSub2 : cModeBase<cSub2> {
     static void Apply(const cSource& src, cRGBAPixel& d) {
         for (int32_t i = 0; i < 3; ++i) {
-            const int32_t dc = Channel(d, i);
-            Channel(d, i) = uint8_t(Mul255(std::max(dc - Channel(src.s, i), 0), src.k) + Mul255(dc, 255 - src.k));
+            const int32_t dc = PixelChannel(d, i);
+            PixelChannel(d, i) =
+                uint8_t(Mul255(std::max(dc - PixelChannel(src.s, i), 0), src.k) + Mul255(dc, 255 - src.k));
         }
     }
 };
@@ -343,11 +344,11 @@ template <int32_t (*tOp)(int32_t u, int32_t v)> struct cCombine : cModeBase<cCom
         const cRGBAPixel v = Unpremultiply(d);
         cRGBAPixel r{0, 0, 0, d.a};
         for (int32_t i = 0; i < 3; ++i) {
-            const int32_t c = tOp(Channel(src.p, i), Channel(v, i));
-            Channel(r, i) = d.a == 255 ? uint8_t(c) : d.a == 0 ? 0 : uint8_t(Mul255(c, d.a));
+            const int32_t c = tOp(PixelChannel(src.p, i), PixelChannel(v, i));
+            PixelChannel(r, i) = d.a == 255 ? uint8_t(c) : d.a == 0 ? 0 : uint8_t(Mul255(c, d.a));
         }
         for (int32_t i = 0; i < 4; ++i)
-            Channel(d, i) = Blend255(Channel(d, i), Channel(r, i), src.k);
+            PixelChannel(d, i) = Blend255Byte(PixelChannel(d, i), PixelChannel(r, i), src.k);
     }
 };
 
@@ -598,12 +599,6 @@ template <class tFunction> inline __m128i PerHalf(__m128i s, __m128i d, tFunctio
     return _mm_packus_epi16(lo, hi);
 }
 
-// mul255 on 16-bit lanes holding byte values.
-inline __m128i Mul255Lanes(__m128i x, __m128i y) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
 // The same on lanes whose x * y + 128 stays below 65536 (bytes by bytes): (t + (t >> 8)) >> 8 is then
 // (t * 257) >> 16, one high multiply for two shifts and an add.
 inline __m128i Mul255ByteLanes(__m128i x, __m128i y) {
@@ -832,8 +827,6 @@ struct cColorLanes {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), last);
     }
 };
-
-#define CORVANA_AVX2 __attribute__((target("avx2")))
 
 // The same arithmetic on eight pixels at a time; runs shorter than eight take the four-pixel steps.
 struct cColorLanesAvx2 {
@@ -1269,7 +1262,5 @@ void BlendRunWindow(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t str
         }
     }
 }
-
-#undef CORVANA_AVX2
 
 #undef CORVANA_RUN_KERNEL

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/system_info.h"
+#include "image/internal/blend_arithmetic.h"
 #include "image/internal/row_plan.h"
 
 // The plain forms work byte by byte (integer fixed point where they can); the vector twins hold one pixel as four
@@ -16,13 +17,7 @@
 
 namespace {
 
-inline const uint8_t* Bytes(const cRGBAPixel* p) {
-    return reinterpret_cast<const uint8_t*>(p);
-}
-
-inline uint8_t* Bytes(cRGBAPixel* p) {
-    return reinterpret_cast<uint8_t*>(p);
-}
+using nBlendArithmetic::Bytes;
 
 // One pixel as four 32-bit integer lanes (b, g, r, a).
 inline __m128i LoadPixelLanes(const cRGBAPixel* p) {
@@ -34,7 +29,7 @@ inline __m128i LoadPixelLanes(const cRGBAPixel* p) {
 }
 
 // One pixel as four float lanes.
-inline __m128 LoadPixel(const cRGBAPixel* p) {
+inline __m128 LoadPixelFloats(const cRGBAPixel* p) {
     return _mm_cvtepi32_ps(LoadPixelLanes(p));
 }
 
@@ -84,15 +79,15 @@ void SampleRowPairVector(const cRGBAPixel* rowA, const cRGBAPixel* rowB, cRGBAPi
         float fx = x - float(k);
         __m128 sum = zero;
         if (fy != 1.0f) {
-            sum = _mm_mul_ps(LoadPixel(rowA + k), _mm_set1_ps((1.0f - fy) * (1.0f - fx)));
+            sum = _mm_mul_ps(LoadPixelFloats(rowA + k), _mm_set1_ps((1.0f - fy) * (1.0f - fx)));
             if (fx != 0.0f) {
-                sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixel(rowA + k + 1), _mm_set1_ps((1.0f - fy) * fx)));
+                sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixelFloats(rowA + k + 1), _mm_set1_ps((1.0f - fy) * fx)));
             }
         }
         if (fy != 0.0f) {
-            sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixel(rowB + k), _mm_set1_ps(fy * (1.0f - fx))));
+            sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixelFloats(rowB + k), _mm_set1_ps(fy * (1.0f - fx))));
             if (fx != 0.0f) {
-                sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixel(rowB + k + 1), _mm_set1_ps(fy * fx)));
+                sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixelFloats(rowB + k + 1), _mm_set1_ps(fy * fx)));
             }
         }
         StorePixel(output + i, sum);
@@ -124,11 +119,11 @@ void ResampleRowLinearVector(const cRGBAPixel* source, cRGBAPixel* output, int32
         float x = float(i) * span / last;
         int32_t k = std::min(int32_t(x), m - 1);
         float f = x - float(k);
-        __m128 c0 = LoadPixel(source + k);
+        __m128 c0 = LoadPixelFloats(source + k);
         __m128 v = c0;
         // The neighbour is read only with a weight, and never past the last source pixel.
         if (f != 0.0f && k + 1 < m) {
-            v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(LoadPixel(source + k + 1), c0), _mm_set1_ps(f)));
+            v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(LoadPixelFloats(source + k + 1), c0), _mm_set1_ps(f)));
         }
         StorePixel(output + i, v);
     }
@@ -185,14 +180,14 @@ void ShrinkRowAreaVector(const cRGBAPixel* source, cRGBAPixel* output, int32_t m
         float fe = end - float(d);
         __m128 sum;
         if (d <= s) {
-            sum = _mm_mul_ps(LoadPixel(source + s), _mm_set1_ps(fe - fs));
+            sum = _mm_mul_ps(LoadPixelFloats(source + s), _mm_set1_ps(fe - fs));
         } else {
-            sum = _mm_mul_ps(LoadPixel(source + s), _mm_set1_ps(1.0f - fs));
+            sum = _mm_mul_ps(LoadPixelFloats(source + s), _mm_set1_ps(1.0f - fs));
             for (int32_t j = s + 1; j < d; ++j) {
-                sum = _mm_add_ps(sum, LoadPixel(source + j));
+                sum = _mm_add_ps(sum, LoadPixelFloats(source + j));
             }
             if (fe != 0.0f) {
-                sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixel(source + d), _mm_set1_ps(fe)));
+                sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixelFloats(source + d), _mm_set1_ps(fe)));
             }
         }
         StorePixel(output + i, _mm_add_ps(_mm_div_ps(sum, divisor), bias));
@@ -295,7 +290,7 @@ namespace {
 
 std::atomic<bool> gWideKernels{true};
 
-bool HasAvx2() {
+bool UseWideKernels() {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
@@ -347,7 +342,7 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const cRGBAPixel* row, int32
         _mm256_storeu_ps(output + i * 4, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pair)));
     }
     for (; i < width; ++i) {
-        _mm_storeu_ps(output + i * 4, LoadPixel(row + i));
+        _mm_storeu_ps(output + i * 4, LoadPixelFloats(row + i));
     }
 }
 
@@ -482,11 +477,11 @@ void SampleRowPairPlannedSse(const float* rowA, const float* rowB, const nRowPla
 // One area column: its first pixel weighted, the whole pixels, the end pixel weighted, divided by the span.
 inline __m128 AreaColumn(const cRGBAPixel* source, const nRowPlan::cAreaColumns& columns, int32_t i) {
     const int32_t first = columns.mFirst[i];
-    __m128 sum = _mm_mul_ps(LoadPixel(source + first), _mm_set1_ps(columns.mFirstWeight[i]));
+    __m128 sum = _mm_mul_ps(LoadPixelFloats(source + first), _mm_set1_ps(columns.mFirstWeight[i]));
     for (int32_t j = first + 1, end = first + 1 + columns.mMiddle[i]; j < end; ++j) {
-        sum = _mm_add_ps(sum, LoadPixel(source + j));
+        sum = _mm_add_ps(sum, LoadPixelFloats(source + j));
     }
-    sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixel(source + columns.mEnd[i]), _mm_set1_ps(columns.mEndWeight[i])));
+    sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixelFloats(source + columns.mEnd[i]), _mm_set1_ps(columns.mEndWeight[i])));
     const __m128 scaled = columns.mExactReciprocal ? _mm_mul_ps(sum, _mm_set1_ps(1.0f / columns.mDivisor))
                                                    : _mm_div_ps(sum, _mm_set1_ps(columns.mDivisor));
     return _mm_add_ps(scaled, _mm_set1_ps(0.01f));
@@ -595,8 +590,8 @@ __attribute__((target("avx2"))) inline void MixSixteen(__m256i* d, const cRGBAPi
     d[1] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d[1], rest), _mm256_mullo_epi16(hi, o)), 8);
 }
 
-__attribute__((target("avx2"))) int32_t MixRowsAvx2(const cRGBAPixel* const* rows, const int32_t* opacities,
-                                                    int32_t rowCount, int32_t width, cRGBAPixel* output) {
+__attribute__((target("avx2"))) int32_t MixPixelRowsAvx2(const cRGBAPixel* const* rows, const int32_t* opacities,
+                                                         int32_t rowCount, int32_t width, cRGBAPixel* output) {
     const __m256i zero = _mm256_setzero_si256();
     int32_t i = 0;
     for (; i + 8 <= width; i += 8) {
@@ -678,7 +673,7 @@ void MixRows(const cRGBAPixel* const* rows, const int32_t* opacities, int32_t ro
         }
         return;
     }
-    const int32_t done = HasAvx2() ? MixRowsAvx2(rows, opacities, rowCount, width, output) : 0;
+    const int32_t done = UseWideKernels() ? MixPixelRowsAvx2(rows, opacities, rowCount, width, output) : 0;
     // The rest pixel by pixel, in the same integer form.
     for (int32_t i = done; i < width; ++i) {
         const uint8_t* first = Bytes(rows[0] + i);
@@ -698,7 +693,7 @@ void MixRows(const cRGBAPixel* const* rows, const int32_t* opacities, int32_t ro
 }
 
 bool HalveRowPair(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n, cRGBAPixel* output) {
-    if (!HasAvx2()) {
+    if (!UseWideKernels()) {
         return false;
     }
     const int32_t done = HalveRowPairAvx2(upper, lower, n, output);
@@ -716,15 +711,15 @@ bool HalveRowPair(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n, c
 }
 
 void ConvertRowToFloat(const cRGBAPixel* row, const cRGBAPixel* beyond, int32_t width, float* output) {
-    if (HasAvx2()) {
+    if (UseWideKernels()) {
         ConvertRowAvx2(row, width, output);
     } else {
         for (int32_t i = 0; i < width; ++i) {
-            _mm_storeu_ps(output + i * 4, LoadPixel(row + i));
+            _mm_storeu_ps(output + i * 4, LoadPixelFloats(row + i));
         }
     }
-    _mm_storeu_ps(output + width * 4, LoadPixel(beyond));
-    const __m128 last = LoadPixel(row + width - 1);
+    _mm_storeu_ps(output + width * 4, LoadPixelFloats(beyond));
+    const __m128 last = LoadPixelFloats(row + width - 1);
     _mm_storeu_ps(output + (width + 1) * 4, last);
     _mm_storeu_ps(output + (width + 2) * 4, last);
 }
@@ -777,7 +772,7 @@ void cBilinearColumns::Finish() {
 
 void SampleRowPairs(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy0, float fy1,
                     cRGBAPixel* output0, cRGBAPixel* output1) {
-    if (HasAvx2()) {
+    if (UseWideKernels()) {
         SampleRowPairsAvx2(rowA, rowB, columns, fy0, fy1, output0, output1);
     } else {
         SampleRowPairPlannedSse(rowA, rowB, columns, fy0, output0);
@@ -787,7 +782,7 @@ void SampleRowPairs(const float* rowA, const float* rowB, const cBilinearColumns
 
 void SampleRowPair(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy,
                    cRGBAPixel* output) {
-    if (HasAvx2()) {
+    if (UseWideKernels()) {
         SampleRowPairAvx2(rowA, rowB, columns, fy, output);
     } else {
         SampleRowPairPlannedSse(rowA, rowB, columns, fy, output);
@@ -887,7 +882,7 @@ void ResampleArea(const cRGBAPixel* source, const cAreaColumns& columns, cRGBAPi
         AverageGroups(source, output, n, columns.mWholeGroup);
         return;
     }
-    if (HasAvx2() && columns.mSameMiddle >= 0) {
+    if (UseWideKernels() && columns.mSameMiddle >= 0) {
         if (columns.mExactReciprocal) {
             ResampleAreaAvx2Dispatch<true>(source, columns, output);
         } else {

@@ -14,10 +14,6 @@
 
 namespace {
 
-cRGBAPixel Grey(uint8_t v) {
-    return {v, v, v, 255};
-}
-
 cRGBAPixel Same(uint8_t v) {
     return {v, v, v, v};
 }

@@ -283,7 +283,7 @@ float EndToEndStep(float sourceSize, int32_t size) {
 
 // Clips a bilinear span on one axis of the destination (limit pixels): the removed left pixels are returned in
 // clipped. False when nothing is left.
-bool ClipSpan(int32_t& position, int32_t& size, int32_t limit, int32_t& clipped) {
+bool ClipBlitAxis(int32_t& position, int32_t& size, int32_t limit, int32_t& clipped) {
     clipped = 0;
     if (position < 0) {
         if (int64_t(position) + size <= 0) {
@@ -318,8 +318,8 @@ float SpanStart(int32_t sourceWidth, float step, int32_t clipped, int32_t writte
 }
 
 // Clips an area blit on one axis: whole source pixels skipped (offset) and used. False when nothing is left.
-bool ClipArea(int32_t& position, int32_t& size, int32_t limit, float scale, int32_t sourceSize, int32_t& offset,
-              int32_t& used) {
+bool ClipScaledAxis(int32_t& position, int32_t& size, int32_t limit, float scale, int32_t sourceSize, int32_t& offset,
+                    int32_t& used) {
     if (position < 0) {
         if (int64_t(position) + size <= 0) {
             return false;
@@ -661,7 +661,7 @@ cBlitBilinear::cBlitBilinear(const cRGBABlock* source, int32_t fieldMode, cRGBAB
     mStepX = EndToEndStep(sourceWidth, width);
     mStepY = EndToEndStep(sourceHeight, height);
     int32_t clipped = 0;
-    if (!ClipSpan(mX, mWidth, destination->mWidth, clipped)) {
+    if (!ClipBlitAxis(mX, mWidth, destination->mWidth, clipped)) {
         mWidth = 0;
         return;
     }
@@ -723,8 +723,8 @@ cBlitTrilinear::cBlitTrilinear(const cRGBABlock* source, int32_t fieldMode, cRGB
     mHeightUsed = source->mHeight;
     mScaleX = float(source->mWidth) / (float(width) - 0.001f);
     mScaleY = float(source->mHeight) / (float(height) - 0.001f);
-    if (!ClipArea(mX, mWidth, destination->mWidth, mScaleX, source->mWidth, mXOffset, mWidthUsed) ||
-        !ClipArea(mY, mHeight, destination->mHeight, mScaleY, source->mHeight, mYOffset, mHeightUsed)) {
+    if (!ClipScaledAxis(mX, mWidth, destination->mWidth, mScaleX, source->mWidth, mXOffset, mWidthUsed) ||
+        !ClipScaledAxis(mY, mHeight, destination->mHeight, mScaleY, source->mHeight, mYOffset, mHeightUsed)) {
         mWidth = 0;
         return;
     }
@@ -774,8 +774,8 @@ cBlitFastTrilinear::cBlitFastTrilinear(const cRGBABlock* source, int32_t fieldMo
     mHeightUsed = source->mHeight;
     const float scaleX = float(source->mWidth) / (float(width) - 0.001f);
     const float scaleY = float(source->mHeight) / (float(height) - 0.001f);
-    if (!ClipArea(mX, mWidth, destination->mWidth, scaleX, source->mWidth, mXOffset, mWidthUsed) ||
-        !ClipArea(mY, mHeight, destination->mHeight, scaleY, source->mHeight, mYOffset, mHeightUsed)) {
+    if (!ClipScaledAxis(mX, mWidth, destination->mWidth, scaleX, source->mWidth, mXOffset, mWidthUsed) ||
+        !ClipScaledAxis(mY, mHeight, destination->mHeight, scaleY, source->mHeight, mYOffset, mHeightUsed)) {
         mWidth = 0;
         return;
     }
@@ -815,7 +815,7 @@ cBlendBilinear::cBlendBilinear(const cRGBABlock* source, int32_t fieldMode, cRGB
     mStepX = EndToEndStep(float(source->mWidth), width);
     mStepY = EndToEndStep(float(source->mHeight), height);
     int32_t clipped = 0;
-    if (!ClipSpan(mX, mWidth, destination->mWidth, clipped)) {
+    if (!ClipBlitAxis(mX, mWidth, destination->mWidth, clipped)) {
         mWidth = 0;
         return;
     }
@@ -987,7 +987,7 @@ void cRGBABlock::ScaleBilinearTo(int32_t fieldMode, cRGBABlock* destination, int
     const float stepY = EndToEndStep(float(mHeight), height);
     const int32_t unclipped = width;
     int32_t clipped = 0;
-    if (!ClipSpan(x, width, destination->mWidth, clipped)) {
+    if (!ClipBlitAxis(x, width, destination->mWidth, clipped)) {
         return;
     }
     const float start = SpanStart(mWidth, stepX, clipped, width, unclipped, true);
@@ -1070,7 +1070,7 @@ void cRGBABlock::ScaleBoxLinearTo(int32_t fieldMode, cRGBABlock* destination, in
     int32_t written = width;
     int32_t column = x;
     int32_t clipped = 0;
-    if (!ClipSpan(column, written, destination->mWidth, clipped)) {
+    if (!ClipBlitAxis(column, written, destination->mWidth, clipped)) {
         return;
     }
     int32_t offset = left < 0 ? int32_t(float(-int64_t(left)) * scale) : 0;

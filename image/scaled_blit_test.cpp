@@ -21,11 +21,11 @@ namespace {
 
 // An image over exactly width x height pixels with no spare rows (as a wrapped buffer has none), so that a read or
 // write outside it is caught by the address checker.
-struct cTestImage {
-    cTestImage(int32_t w, int32_t h, std::vector<cRGBAPixel> content)
+struct cScaledBlitTestImage {
+    cScaledBlitTestImage(int32_t w, int32_t h, std::vector<cRGBAPixel> content)
         : pixels(std::move(content)), image(cRGBABlock::ConstructWrapping(pixels.data(), w, h, 1)) {}
-    cTestImage(int32_t w, int32_t h, cRGBAPixel fill)
-        : cTestImage(w, h, std::vector<cRGBAPixel>(size_t(w) * h, fill)) {}
+    cScaledBlitTestImage(int32_t w, int32_t h, cRGBAPixel fill)
+        : cScaledBlitTestImage(w, h, std::vector<cRGBAPixel>(size_t(w) * h, fill)) {}
 
     cRGBAPixel& At(int32_t x, int32_t y) { return pixels[size_t(y) * image.mWidth + x]; }
     int32_t Width() const { return image.mWidth; }
@@ -35,24 +35,20 @@ struct cTestImage {
     cRGBABlock image;
 };
 
-cTestImage RandomImage(int32_t w, int32_t h, uint32_t seed) {
+cScaledBlitTestImage RandomImage(int32_t w, int32_t h, uint32_t seed) {
     std::mt19937 random(seed);
-    return cTestImage(w, h, RandomPremultiplied(random, w * h));
+    return cScaledBlitTestImage(w, h, RandomPremultiplied(random, w * h));
 }
 
 // Never made from valid premultiplied pixels (colour above alpha): marks pixels nothing wrote.
-constexpr cRGBAPixel kMarker = {255, 255, 255, 16};
-constexpr cRGBAPixel kClear = {0, 0, 0, 0};
+constexpr cRGBAPixel kScaledBlitMarker = {255, 255, 255, 16};
+constexpr cRGBAPixel kScaledBlitClear = {0, 0, 0, 0};
 constexpr cRGBAPixel kBlue = {255, 0, 0, 255};
 constexpr cRGBAPixel kGreen = {0, 255, 0, 255};
 
-std::string Show(cRGBAPixel p) {
-    return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +
-           std::to_string(p.a) + ")";
-}
-
 // Reports the first pixel that differs by more than the tolerance in any byte.
-void ExpectImage(const cTestImage& actual, const cTestImage& expected, const std::string& what, int32_t tolerance = 0) {
+void ExpectImage(const cScaledBlitTestImage& actual, const cScaledBlitTestImage& expected, const std::string& what,
+                 int32_t tolerance = 0) {
     ASSERT_EQ(actual.pixels.size(), expected.pixels.size()) << what;
     for (size_t i = 0; i < actual.pixels.size(); ++i) {
         const uint8_t* a = &actual.pixels[i].b;
@@ -60,7 +56,7 @@ void ExpectImage(const cTestImage& actual, const cTestImage& expected, const std
         for (int32_t c = 0; c < 4; ++c) {
             if (std::abs(int32_t(a[c]) - int32_t(e[c])) > tolerance) {
                 ADD_FAILURE() << what << ": pixel (" << i % actual.Width() << ", " << i / actual.Width() << ") is "
-                              << Show(actual.pixels[i]) << ", expected " << Show(expected.pixels[i]);
+                              << PixelText(actual.pixels[i]) << ", expected " << PixelText(expected.pixels[i]);
                 return;
             }
         }
@@ -185,9 +181,9 @@ TEST(ScaledBlitFieldRows, EveryPathReadsOnlyTheRowsOfItsField) {
         for (int32_t y = 0; y < path.sourceHeight; ++y) {
             rows.insert(rows.end(), size_t(path.sourceWidth), (y & 1) ? kGreen : kBlue);
         }
-        cTestImage source(path.sourceWidth, path.sourceHeight, rows);
+        cScaledBlitTestImage source(path.sourceWidth, path.sourceHeight, rows);
         for (int32_t mode : {0, 1, 2}) {
-            cTestImage destination(path.width, path.height, kClear);
+            cScaledBlitTestImage destination(path.width, path.height, kScaledBlitClear);
             path.run(source.image, mode, &destination.image, 0, 0, 0, path.width, path.height);
             int32_t blue = 0;
             int32_t green = 0;
@@ -210,15 +206,15 @@ TEST(ScaledBlitFieldRows, FieldSourcesUseTheirLastRowInTheBilinearPaths) {
             const uint8_t v = uint8_t(10 * (y + 1));
             pixels.push_back({v, v, v, v});
         }
-        return cTestImage(1, height, pixels);
+        return cScaledBlitTestImage(1, height, pixels);
     };
-    cTestImage two = column(2);
-    cTestImage tall(1, 5, kMarker);
+    cScaledBlitTestImage two = column(2);
+    cScaledBlitTestImage tall(1, 5, kScaledBlitMarker);
     two.image.ScaleBilinearTo(1, &tall.image, 0, 0, 0, 1, 5, 0);
     EXPECT_EQ(tall.pixels, std::vector<cRGBAPixel>(5, two.At(0, 1))) << "height 2, field 1: row 1 everywhere";
 
-    cTestImage five = column(5);
-    cTestImage out(1, 9, kMarker);
+    cScaledBlitTestImage five = column(5);
+    cScaledBlitTestImage out(1, 9, kScaledBlitMarker);
     five.image.ScaleBilinearTo(1, &out.image, 0, 0, 0, 1, 9, 0);
     EXPECT_EQ(out.At(0, 8), five.At(0, 3)) << "height 5, field 1: the last odd row is 3";
     five.image.ScaleBilinearTo(2, &out.image, 0, 0, 0, 1, 9, 0);
@@ -230,17 +226,17 @@ TEST(ScaledBlitFieldRows, FieldSourcesUseTheirLastRowInTheBilinearPaths) {
 
 TEST(ScaledBlitRows, RowSelectionCountsAbsoluteDestinationRows) {
     for (const cPath& path : Paths()) {
-        cTestImage source = RandomImage(path.sourceWidth, path.sourceHeight, 7);
+        cScaledBlitTestImage source = RandomImage(path.sourceWidth, path.sourceHeight, 7);
         for (int32_t selection : {0, 1, 2}) {
             for (int32_t y : {0, 1}) {
-                cTestImage destination(path.width, path.height + 1, kMarker);
+                cScaledBlitTestImage destination(path.width, path.height + 1, kScaledBlitMarker);
                 path.run(source.image, 0, &destination.image, selection, 0, y, path.width, path.height);
                 for (int32_t row = 0; row < destination.Height(); ++row) {
                     const bool inside = row >= y && row < y + path.height;
                     const bool wanted = inside && (selection == 0 || (selection == 1) == ((row & 1) == 1));
                     int32_t untouched = 0;
                     for (int32_t x = 0; x < path.width; ++x) {
-                        untouched += destination.At(x, row) == kMarker;
+                        untouched += destination.At(x, row) == kScaledBlitMarker;
                     }
                     EXPECT_EQ(untouched, wanted ? 0 : path.width)
                         << path.what << " selection " << selection << " rectangle y " << y << " row " << row;
@@ -258,7 +254,7 @@ TEST(ScaledBlitClipping, ClippedPixelsSampleTheirUnclippedPositions) {
     constexpr int32_t kSize = 5;
     constexpr int32_t kMargin = 20;
     for (const cPath& path : Paths()) {
-        cTestImage source = RandomImage(path.sourceWidth, path.sourceHeight, 3);
+        cScaledBlitTestImage source = RandomImage(path.sourceWidth, path.sourceHeight, 3);
         // Cuts of half the rectangle (an even number of source pixels for the shrinking paths).
         const int32_t cutX = path.width / 2;
         const int32_t cutY = path.height / 2;
@@ -274,15 +270,15 @@ TEST(ScaledBlitClipping, ClippedPixelsSampleTheirUnclippedPositions) {
         };
         for (const cCut& cut : cuts) {
             ForBothTwins([&](const std::string& twin) {
-                cTestImage whole(kMargin * 2 + kSize, kMargin * 2 + kSize, kMarker);
+                cScaledBlitTestImage whole(kMargin * 2 + kSize, kMargin * 2 + kSize, kScaledBlitMarker);
                 path.run(source.image, 0, &whole.image, 0, kMargin + cut.x, kMargin + cut.y, path.width, path.height);
-                cTestImage expected(kSize, kSize, kMarker);
+                cScaledBlitTestImage expected(kSize, kSize, kScaledBlitMarker);
                 for (int32_t y = 0; y < kSize; ++y) {
                     for (int32_t x = 0; x < kSize; ++x) {
                         expected.At(x, y) = whole.At(kMargin + x, kMargin + y);
                     }
                 }
-                cTestImage clipped(kSize, kSize, kMarker);
+                cScaledBlitTestImage clipped(kSize, kSize, kScaledBlitMarker);
                 path.run(source.image, 0, &clipped.image, 0, cut.x, cut.y, path.width, path.height);
                 ExpectImage(clipped, expected, std::string(path.what) + " clipped " + cut.what + twin);
             });
@@ -316,16 +312,16 @@ TEST(ScaledBlitChoice, ScaleToTakesThePathOfTheTable) {
         }
     };
     for (const cCase& c : cases) {
-        cTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 5);
+        cScaledBlitTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 5);
         const std::string what = std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " to " +
                                  std::to_string(c.width) + "x" + std::to_string(c.height);
-        cTestImage chosen(c.width, c.height, kMarker);
+        cScaledBlitTestImage chosen(c.width, c.height, kScaledBlitMarker);
         source.image.ScaleTo(0, &chosen.image, 0);
-        cTestImage inRect(c.width + 2, c.height + 1, kMarker);
+        cScaledBlitTestImage inRect(c.width + 2, c.height + 1, kScaledBlitMarker);
         source.image.ScaleToRect(0, &inRect.image, 0, 1, 1, c.width, c.height, 0);
         int32_t others = 0;
         for (eWorker worker : {kBoxLinear, kTrilinear, kBilinear}) {
-            cTestImage direct(c.width, c.height, kMarker);
+            cScaledBlitTestImage direct(c.width, c.height, kScaledBlitMarker);
             runWorker(worker, source.image, &direct.image);
             if (worker == c.expected) {
                 ExpectImage(chosen, direct, what);
@@ -348,25 +344,25 @@ TEST(ScaledBlitChoice, BlendsChooseBilinearWhenNotShrinking) {
         bool bilinear;
     };
     const cCase cases[] = {{8, 8, true}, {12, 9, true}, {4, 8, false}, {8, 4, false}, {12, 5, false}};
-    cTestImage source = RandomImage(8, 8, 9);
+    cScaledBlitTestImage source = RandomImage(8, 8, 9);
     for (const cCase& c : cases) {
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
-        cTestImage bilinear(c.width, c.height, kClear);
+        cScaledBlitTestImage bilinear(c.width, c.height, kScaledBlitClear);
         BlendBilinear(&source.image, 0, &bilinear.image, 0, 0, 0, c.width, c.height, 200, 0, kBlendColor);
-        cTestImage area(c.width, c.height, kClear);
+        cScaledBlitTestImage area(c.width, c.height, kScaledBlitClear);
         nField::cBlendTrilinear areaRun(&source.image, 0, &area.image, 0, 0, 0, c.width, c.height, 200, kBlendColor);
-        cTestImage fastArea(c.width, c.height, kClear);
+        cScaledBlitTestImage fastArea(c.width, c.height, kScaledBlitClear);
         nField::cBlendFastTrilinear fastRun(&source.image, 0, &fastArea.image, 0, 0, 0, c.width, c.height, 200,
                                             kBlendColor);
 
-        cTestImage chosen(c.width, c.height, kClear);
+        cScaledBlitTestImage chosen(c.width, c.height, kScaledBlitClear);
         source.image.BlendScaledToRect(0, &chosen.image, 0, 0, 0, c.width, c.height, 200, 0, kBlendColor);
         ExpectImage(chosen, c.bilinear ? bilinear : area, "BlendScaledToRect " + what);
-        cTestImage fast(c.width, c.height, kClear);
+        cScaledBlitTestImage fast(c.width, c.height, kScaledBlitClear);
         source.image.BlendScaledFastToRect(0, &fast.image, 0, 0, 0, c.width, c.height, 200, kBlendColor);
         ExpectImage(fast, c.bilinear ? bilinear : fastArea, "BlendScaledFastToRect " + what);
         if (c.width == 8 && c.height == 8) {
-            cTestImage whole(8, 8, kClear);
+            cScaledBlitTestImage whole(8, 8, kScaledBlitClear);
             source.image.BlendScaledTo(0, &whole.image, 0, 200, kBlendColor);
             ExpectImage(whole, bilinear, "BlendScaledTo");
         }
@@ -376,20 +372,20 @@ TEST(ScaledBlitChoice, BlendsChooseBilinearWhenNotShrinking) {
 // ---- Exact copies --------------------------------------------------------------------------------------------------
 
 TEST(ScaledBlitCopy, SameSizeAndWholeStepsCopyBytesOnBothTwins) {
-    cTestImage source = RandomImage(9, 7, 11);
+    cScaledBlitTestImage source = RandomImage(9, 7, 11);
     ForBothTwins([&](const std::string& twin) {
-        cTestImage scaled(9, 7, kMarker);
+        cScaledBlitTestImage scaled(9, 7, kScaledBlitMarker);
         source.image.ScaleTo(0, &scaled.image, 0);
         ExpectImage(scaled, source, "ScaleTo at the same size" + twin);
 
-        cTestImage copied(9, 7, kMarker);
+        cScaledBlitTestImage copied(9, 7, kScaledBlitMarker);
         source.image.CopyScaledTo(0, &copied.image, 0);
         ExpectImage(copied, source, "CopyScaledTo" + twin);
-        cTestImage fast(9, 7, kMarker);
+        cScaledBlitTestImage fast(9, 7, kScaledBlitMarker);
         source.image.CopyScaledFastTrilinearTo(0, &fast.image, 0);
         ExpectImage(fast, source, "CopyScaledFastTrilinearTo" + twin);
         // With a row selection the copy shortcut is not taken; the bilinear path still copies exactly.
-        cTestImage selected(9, 7, kMarker);
+        cScaledBlitTestImage selected(9, 7, kScaledBlitMarker);
         source.image.CopyScaledTo(0, &selected.image, 2);
         for (int32_t y = 0; y < 7; y += 2) {
             for (int32_t x = 0; x < 9; ++x) {
@@ -398,7 +394,7 @@ TEST(ScaledBlitCopy, SameSizeAndWholeStepsCopyBytesOnBothTwins) {
         }
 
         // A step of exactly 2 samples whole pixels only: the neighbours have no weight and change nothing.
-        cTestImage half(5, 4, kMarker);
+        cScaledBlitTestImage half(5, 4, kScaledBlitMarker);
         source.image.ScaleBilinearTo(0, &half.image, 0, 0, 0, 5, 4, 0);
         for (int32_t y = 0; y < 4; ++y) {
             for (int32_t x = 0; x < 5; ++x) {
@@ -409,9 +405,9 @@ TEST(ScaledBlitCopy, SameSizeAndWholeStepsCopyBytesOnBothTwins) {
 }
 
 TEST(ScaledBlitCopy, BlitRectToCopiesNearlyWholePositionsAndInterpolatesOthers) {
-    cTestImage source = RandomImage(16, 6, 13);
+    cScaledBlitTestImage source = RandomImage(16, 6, 13);
     // Whole positions (within 0.00001): the plain rectangle copy at the truncated position.
-    cTestImage copied(4, 3, kMarker);
+    cScaledBlitTestImage copied(4, 3, kScaledBlitMarker);
     source.image.BlitRectTo(10.000001f, 2.0f, 4.0f, 3.0f, 0, &copied.image, 0, 0, 0, 4, 3);
     for (int32_t y = 0; y < 3; ++y) {
         for (int32_t x = 0; x < 4; ++x) {
@@ -419,7 +415,7 @@ TEST(ScaledBlitCopy, BlitRectToCopiesNearlyWholePositionsAndInterpolatesOthers) 
         }
     }
     // Half a pixel across: each pixel lies midway between two source pixels.
-    cTestImage midway(4, 3, kMarker);
+    cScaledBlitTestImage midway(4, 3, kScaledBlitMarker);
     source.image.BlitRectTo(10.5f, 2.0f, 4.0f, 3.0f, 0, &midway.image, 0, 0, 0, 4, 3);
     for (int32_t y = 0; y < 3; ++y) {
         for (int32_t x = 0; x < 4; ++x) {
@@ -432,18 +428,18 @@ TEST(ScaledBlitCopy, BlitRectToCopiesNearlyWholePositionsAndInterpolatesOthers) 
         }
     }
     // Nothing for an empty rectangle.
-    cTestImage untouched(4, 3, kMarker);
+    cScaledBlitTestImage untouched(4, 3, kScaledBlitMarker);
     source.image.BlitRectTo(1.0f, 1.0f, 4.0f, 3.0f, 0, &untouched.image, 0, 0, 0, 0, 3);
     source.image.BlitRectTo(1.0f, 1.0f, 4.0f, 3.0f, 0, &untouched.image, 0, 0, 0, 4, -1);
-    EXPECT_EQ(untouched.pixels, std::vector<cRGBAPixel>(12, kMarker));
+    EXPECT_EQ(untouched.pixels, std::vector<cRGBAPixel>(12, kScaledBlitMarker));
 }
 
 // ---- Half-turn
 // -------------------------------------------------------------------------------------------------------
 
 TEST(ScaledBlitHalfTurn, AnyNonZeroAngleTurnsTheImageAround) {
-    cTestImage source = RandomImage(6, 5, 17);
-    cTestImage turned(6, 5, kMarker);
+    cScaledBlitTestImage source = RandomImage(6, 5, 17);
+    cScaledBlitTestImage turned(6, 5, kScaledBlitMarker);
     for (int32_t y = 0; y < 5; ++y) {
         for (int32_t x = 0; x < 6; ++x) {
             turned.At(x, y) = source.At(5 - x, 4 - y);
@@ -452,19 +448,19 @@ TEST(ScaledBlitHalfTurn, AnyNonZeroAngleTurnsTheImageAround) {
     ForBothTwins([&](const std::string& twin) {
         for (int32_t angle : {180, 90, 1, -180}) {
             const std::string what = "angle " + std::to_string(angle) + twin;
-            cTestImage blit(6, 5, kMarker);
+            cScaledBlitTestImage blit(6, 5, kScaledBlitMarker);
             source.image.ScaleBilinearTo(0, &blit.image, 0, 0, 0, 6, 5, angle);
             ExpectImage(blit, turned, "ScaleBilinearTo " + what);
-            cTestImage viaRect(6, 5, kMarker);
+            cScaledBlitTestImage viaRect(6, 5, kScaledBlitMarker);
             source.image.ScaleToRect(0, &viaRect.image, 0, 0, 0, 6, 5, angle);
             ExpectImage(viaRect, turned, "ScaleToRect " + what);
-            cTestImage blend(6, 5, kClear);
+            cScaledBlitTestImage blend(6, 5, kScaledBlitClear);
             source.image.BlendScaledToRect(0, &blend.image, 0, 0, 0, 6, 5, 256, angle, kBlendCopy);
             ExpectImage(blend, turned, "BlendScaledToRect " + what);
         }
     });
     // Enlarged by a half-turn: the corners change places.
-    cTestImage large(11, 9, kClear);
+    cScaledBlitTestImage large(11, 9, kScaledBlitClear);
     source.image.BlendScaledToRect(0, &large.image, 0, 0, 0, 11, 9, 256, 180, kBlendCopy);
     EXPECT_EQ(large.At(10, 8), source.At(0, 0));
     EXPECT_EQ(large.At(0, 0), source.At(5, 4));
@@ -486,7 +482,7 @@ TEST(ScaledBlitBlend, BlendsComposeTheScaledRowsWithTheModeKernel) {
         {"bilinear", 13, 11, 0, false}, {"half-turn", 13, 11, 180, false},  {"area", 5, 4, 0, false},
         {"fast area", 5, 4, 0, true},   {"growing taller", 5, 9, 0, false},
     };
-    cTestImage source = RandomImage(8, 6, 19);
+    cScaledBlitTestImage source = RandomImage(8, 6, 19);
     auto blend = [&](const cBlendPath& p, cRGBABlock* destination, int32_t opacity, int32_t mode) {
         if (p.fast) {
             source.image.BlendScaledFastToRect(0, destination, 0, 1, 1, p.width, p.height, opacity, mode);
@@ -495,12 +491,12 @@ TEST(ScaledBlitBlend, BlendsComposeTheScaledRowsWithTheModeKernel) {
         }
     };
     for (const cBlendPath& p : paths) {
-        cTestImage scaled(p.width + 2, p.height + 2, kClear);
+        cScaledBlitTestImage scaled(p.width + 2, p.height + 2, kScaledBlitClear);
         blend(p, &scaled.image, 256, kBlendCopy);
         for (int32_t mode : {kBlendColor, kBlendMultiply, kBlendAdd, kBlendErase, kBlendDifference}) {
             for (int32_t opacity : {256, 128, 0}) {
-                cTestImage actual = RandomImage(p.width + 2, p.height + 2, 23);
-                cTestImage expected = RandomImage(p.width + 2, p.height + 2, 23);
+                cScaledBlitTestImage actual = RandomImage(p.width + 2, p.height + 2, 23);
+                cScaledBlitTestImage expected = RandomImage(p.width + 2, p.height + 2, 23);
                 blend(p, &actual.image, opacity, mode);
                 for (int32_t y = 1; y <= p.height; ++y) {
                     GetBlendingModeSpanKernel(mode)(&scaled.At(1, y), &expected.At(1, y), p.width, opacity);
@@ -518,13 +514,13 @@ TEST(ScaledBlitBlend, BlendsComposeTheScaledRowsWithTheModeKernel) {
 
 TEST(ScaledBlitTwins, PlainAndVectorTwinsAgreeWithinRounding) {
     // The row routines and kernels differ only in rounding: one step in a byte at most.
-    cTestImage source = RandomImage(40, 30, 29);
+    cScaledBlitTestImage source = RandomImage(40, 30, 29);
     for (const cPath& path : Paths()) {
         for (bool grow : {false, true}) {
             const int32_t w = grow ? 57 : 17;
             const int32_t h = grow ? 43 : 13;
-            cTestImage plain(w, h, kClear);
-            cTestImage vector(w, h, kClear);
+            cScaledBlitTestImage plain(w, h, kScaledBlitClear);
+            cScaledBlitTestImage vector(w, h, kScaledBlitClear);
             {
                 cSwitchGuard guard;
                 nOS::SetUseSSE(false);
@@ -543,21 +539,21 @@ TEST(ScaledBlitTwins, TransparentStaysTransparentAndFlatStaysFlat) {
         ForBothTwins([&](const std::string& twin) {
             for (int32_t mode : {0, 1, 2}) {
                 const std::string what = std::string(path.what) + " mode " + std::to_string(mode) + twin;
-                cTestImage clear(path.sourceWidth, path.sourceHeight, kClear);
-                cTestImage out(path.width, path.height, kMarker);
+                cScaledBlitTestImage clear(path.sourceWidth, path.sourceHeight, kScaledBlitClear);
+                cScaledBlitTestImage out(path.width, path.height, kScaledBlitMarker);
                 path.run(clear.image, mode, &out.image, 0, 0, 0, path.width, path.height);
-                EXPECT_EQ(out.pixels, std::vector<cRGBAPixel>(out.pixels.size(), kClear)) << what;
+                EXPECT_EQ(out.pixels, std::vector<cRGBAPixel>(out.pixels.size(), kScaledBlitClear)) << what;
                 if (mode == 0) {
-                    cTestImage filled(path.sourceWidth, path.sourceHeight, flat);
+                    cScaledBlitTestImage filled(path.sourceWidth, path.sourceHeight, flat);
                     path.run(filled.image, mode, &out.image, 0, 0, 0, path.width, path.height);
-                    ExpectImage(out, cTestImage(path.width, path.height, flat), "flat " + what);
+                    ExpectImage(out, cScaledBlitTestImage(path.width, path.height, flat), "flat " + what);
                 }
             }
         });
     }
     // A transparent source blended by the Color mode leaves the destination.
-    cTestImage clear(8, 8, kClear);
-    cTestImage destination = RandomImage(5, 5, 31);
+    cScaledBlitTestImage clear(8, 8, kScaledBlitClear);
+    cScaledBlitTestImage destination = RandomImage(5, 5, 31);
     const std::vector<cRGBAPixel> before = destination.pixels;
     clear.image.BlendScaledToRect(0, &destination.image, 0, 0, 0, 5, 5, 256, 0, kBlendColor);
     clear.image.BlendScaledToRect(0, &destination.image, 0, 0, 0, 5, 5, 256, 180, kBlendColor);
@@ -566,28 +562,28 @@ TEST(ScaledBlitTwins, TransparentStaysTransparentAndFlatStaysFlat) {
 
 TEST(ScaledBlitSizes, OnePixelSourcesAndDestinations) {
     const cRGBAPixel dot = {30, 60, 90, 120};
-    cTestImage one(1, 1, dot);
-    cTestImage source = RandomImage(6, 4, 37);
+    cScaledBlitTestImage one(1, 1, dot);
+    cScaledBlitTestImage source = RandomImage(6, 4, 37);
     for (const cPath& path : Paths()) {
         ForBothTwins([&](const std::string& twin) {
-            cTestImage spread(5, 3, kMarker);
+            cScaledBlitTestImage spread(5, 3, kScaledBlitMarker);
             path.run(one.image, 0, &spread.image, 0, 0, 0, 5, 3);
-            ExpectImage(spread, cTestImage(5, 3, dot), std::string(path.what) + " from one pixel" + twin);
+            ExpectImage(spread, cScaledBlitTestImage(5, 3, dot), std::string(path.what) + " from one pixel" + twin);
 
-            cTestImage single(1, 1, kMarker);
+            cScaledBlitTestImage single(1, 1, kScaledBlitMarker);
             path.run(source.image, 0, &single.image, 0, 0, 0, 1, 1);
-            EXPECT_NE(single.pixels[0], kMarker) << path.what << " into one pixel" << twin;
+            EXPECT_NE(single.pixels[0], kScaledBlitMarker) << path.what << " into one pixel" << twin;
         });
     }
     // A step of 0: the single column and row sample the first ones, or the last ones when turned.
-    cTestImage single(1, 1, kMarker);
+    cScaledBlitTestImage single(1, 1, kScaledBlitMarker);
     source.image.ScaleBilinearTo(0, &single.image, 0, 0, 0, 1, 1, 0);
     EXPECT_EQ(single.pixels[0], source.At(0, 0));
     source.image.ScaleBilinearTo(0, &single.image, 0, 0, 0, 1, 1, 180);
     EXPECT_EQ(single.pixels[0], source.At(5, 3));
     BlendBilinear(&source.image, 0, &single.image, 0, 0, 0, 1, 1, 256, 180, kBlendCopy);
     EXPECT_EQ(single.pixels[0], source.At(5, 3));
-    cTestImage column(1, 4, kMarker);
+    cScaledBlitTestImage column(1, 4, kScaledBlitMarker);
     source.image.ScaleBilinearTo(0, &column.image, 0, 0, 0, 1, 4, 0);
     for (int32_t y = 0; y < 4; ++y) {
         EXPECT_EQ(column.At(0, y), source.At(0, y));
@@ -600,16 +596,16 @@ TEST(ScaledBlitSizes, OnePixelSourcesAndDestinations) {
 TEST(ScaledBlitEdges, ReadsStayInsideBuffersWithoutSpareRows) {
     ForBothTwins([&](const std::string& twin) {
         // A long enlarged row: the sampler's positions add up towards the last pixel of the last row.
-        cTestImage wide = RandomImage(1000, 2, 41);
-        cTestImage wider(2999, 3, kMarker);
+        cScaledBlitTestImage wide = RandomImage(1000, 2, 41);
+        cScaledBlitTestImage wider(2999, 3, kScaledBlitMarker);
         wide.image.ScaleTo(0, &wider.image, 0);
         EXPECT_EQ(wider.At(2998, 0), wide.At(999, 0)) << twin;
         EXPECT_EQ(wider.At(2998, 2), wide.At(999, 1)) << twin;
         EXPECT_EQ(wider.At(0, 2), wide.At(0, 1)) << twin;
 
         // A source rectangle reaching past the image: positions beyond it take the edge pixels.
-        cTestImage small = RandomImage(4, 3, 43);
-        cTestImage out(8, 3, kMarker);
+        cScaledBlitTestImage small = RandomImage(4, 3, 43);
+        cScaledBlitTestImage out(8, 3, kScaledBlitMarker);
         small.image.BlitRectTo(1.5f, 0.0f, 8.0f, 3.0f, 0, &out.image, 0, 0, 0, 8, 3);
         for (int32_t y = 0; y < 3; ++y) {
             for (int32_t x = 2; x < 8; ++x) {
@@ -622,9 +618,9 @@ TEST(ScaledBlitEdges, ReadsStayInsideBuffersWithoutSpareRows) {
 
         // Every path over the last row and column of a source that ends with its buffer.
         for (const cPath& path : Paths()) {
-            cTestImage source = RandomImage(path.sourceWidth, path.sourceHeight, 47);
+            cScaledBlitTestImage source = RandomImage(path.sourceWidth, path.sourceHeight, 47);
             for (int32_t mode : {0, 1, 2}) {
-                cTestImage destination(path.width, path.height, kMarker);
+                cScaledBlitTestImage destination(path.width, path.height, kScaledBlitMarker);
                 path.run(source.image, mode, &destination.image, 0, 0, 0, path.width, path.height);
             }
         }
@@ -635,15 +631,15 @@ TEST(ScaledBlitEdges, ReadsStayInsideBuffersWithoutSpareRows) {
 // -----------------------------------------------------------------------------------------------
 
 TEST(ScaledBlitWorkers, RunDrawsTheSameRowsAgain) {
-    cTestImage source = RandomImage(9, 7, 53);
-    cTestImage destination(6, 5, kClear);
+    cScaledBlitTestImage source = RandomImage(9, 7, 53);
+    cScaledBlitTestImage destination(6, 5, kScaledBlitClear);
     auto check = [&](nOS::cParallelProcess& worker, const char* what) {
         const std::vector<cRGBAPixel> first = destination.pixels;
-        EXPECT_NE(first, std::vector<cRGBAPixel>(first.size(), kClear)) << what;
-        std::fill(destination.pixels.begin(), destination.pixels.end(), kClear);
+        EXPECT_NE(first, std::vector<cRGBAPixel>(first.size(), kScaledBlitClear)) << what;
+        std::fill(destination.pixels.begin(), destination.pixels.end(), kScaledBlitClear);
         worker.Run();
         EXPECT_EQ(destination.pixels, first) << what;
-        std::fill(destination.pixels.begin(), destination.pixels.end(), kClear);
+        std::fill(destination.pixels.begin(), destination.pixels.end(), kScaledBlitClear);
     };
     {
         nField::cBlitBilinear worker(&source.image, 0, &destination.image, 0, 0.0f, 0.0f, 9.0f, 7.0f, -1, 1, 7, 5);
@@ -701,22 +697,22 @@ TEST(ScaledBlitWorkers, JobsGiveTheBytesOfRowByRowSampling) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.what);
-        cTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 91);
+        cScaledBlitTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 91);
         ForBothTwins([&](const std::string& twin) {
             for (bool wide : {true, false}) {
                 nRowPlan::SetWideKernels(wide);
                 const std::string what = twin + (wide ? " wide" : " SSE2");
-                cTestImage jobs(c.destinationWidth, c.destinationHeight, kMarker);
+                cScaledBlitTestImage jobs(c.destinationWidth, c.destinationHeight, kScaledBlitMarker);
                 nField::cBlitBilinear worker(&source.image, c.fieldMode, &jobs.image, c.rowSelection, c.sourceX,
                                              c.sourceY, c.sourceWidthUsed, c.sourceHeightUsed, c.x, c.y, c.width,
                                              c.height);
                 const std::vector<cRGBAPixel> byJobs = jobs.pixels;
-                std::fill(jobs.pixels.begin(), jobs.pixels.end(), kMarker);
+                std::fill(jobs.pixels.begin(), jobs.pixels.end(), kScaledBlitMarker);
                 for (int32_t row = std::max(c.y, 0); row < std::min(c.y + c.height, c.destinationHeight); ++row) {
                     worker.ProcessItem(row);
                 }
                 EXPECT_EQ(byJobs, jobs.pixels) << what;
-                EXPECT_NE(byJobs, std::vector<cRGBAPixel>(byJobs.size(), kMarker)) << what;
+                EXPECT_NE(byJobs, std::vector<cRGBAPixel>(byJobs.size(), kScaledBlitMarker)) << what;
             }
             nRowPlan::SetWideKernels(true);
         });
@@ -736,14 +732,14 @@ TEST(ScaledBlitWorkers, AreaPathsGiveTheSameBytesOnEitherKernelWidth) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
                                         << c.height << " field " << c.fieldMode);
-        cTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 17);
+        cScaledBlitTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 17);
         cSwitchGuard guard;
         nOS::SetUseSSE(true);
         for (const cPath& path : Paths()) {
             std::vector<cRGBAPixel> results[2];
             for (bool wide : {true, false}) {
                 nRowPlan::SetWideKernels(wide);
-                cTestImage destination(c.width, c.height, kMarker);
+                cScaledBlitTestImage destination(c.width, c.height, kScaledBlitMarker);
                 path.run(source.image, c.fieldMode, &destination.image, 0, c.x, c.y, c.width, c.height);
                 results[wide ? 0 : 1] = destination.pixels;
             }
@@ -766,11 +762,11 @@ TEST(ScaledBlitWorkers, AreaBlitGivesTheSameBytesOnAnyNumberOfParticipants) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
                                         << c.height << " field " << c.fieldMode << " rows " << c.rowSelection);
-        cTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 29);
+        cScaledBlitTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 29);
         std::vector<cRGBAPixel> alone;
         for (int32_t participants : {1, 2, 3, 5, 8}) {
             nOS::SetProcessorOverride(participants);
-            cTestImage destination(c.width + 1, c.height, kMarker);
+            cScaledBlitTestImage destination(c.width + 1, c.height, kScaledBlitMarker);
             nField::cBlitTrilinear worker(&source.image, c.fieldMode, &destination.image, c.rowSelection, c.x, c.y,
                                           c.width, c.height);
             if (participants == 1)

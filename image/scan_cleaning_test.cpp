@@ -8,13 +8,9 @@
 
 #include "foundation/wide_string.h"
 #include "image/compositing.h"
+#include "image/internal/pixel_test_support.h"
 
 namespace {
-
-std::string Show(const cRGBAPixel& p) {
-    return "{" + std::to_string(p.b) + "," + std::to_string(p.g) + "," + std::to_string(p.r) + "," +
-           std::to_string(p.a) + "}";
-}
 
 // A fake image-operation driver over a list of images, with records of what the operations asked for.
 struct cFakeDriver {
@@ -97,8 +93,6 @@ protected:
     cFakeDriver mDriver;
 };
 
-} // namespace
-
 TEST(ScanCleanerCurve, DefaultIsTheMirroredStraightLine) {
     uint16_t curve[kScanCleanerCurveSize];
     BuildScanCleanerCurve(curve);
@@ -130,7 +124,7 @@ TEST(CleanScan, PixelsBecomeBlackWithAlphaFromTheirDarkness) {
         cRGBABlock image(1, 1);
         image.At(0, 0) = c.pixel;
         image.CleanScan();
-        EXPECT_EQ(image.At(0, 0), c.expected) << c.name << ": " << Show(image.At(0, 0));
+        EXPECT_EQ(image.At(0, 0), c.expected) << c.name << ": " << PixelText(image.At(0, 0));
     }
     cRGBABlock empty(0, 0);
     empty.CleanScan();
@@ -189,3 +183,5 @@ TEST_F(ScanCleanerOperations, ManhattanRendersFromTheLayersBelow) {
     EXPECT_EQ(mDriver.renders, (std::vector<std::vector<int32_t>>{{6, 3, 1, 1, 100, 1, 0}}));
     EXPECT_EQ(mDriver.renderSourceWord, 0x04030201u);
 }
+
+} // namespace

@@ -14,7 +14,29 @@ int32_t gLanczosHalfWidth[kLanczosWidths];
 
 } // namespace nSinc
 
-using namespace nSinc;
+using nSinc::BilinearOfRule;
+using nSinc::cAxisTaps;
+using nSinc::eEdge;
+using nSinc::FinishLanczos;
+using nSinc::gBlackmanWeights;
+using nSinc::gBlackmanWeightsSingle;
+using nSinc::gLanczosHalfWidth;
+using nSinc::gLanczosWeights;
+using nSinc::kBlackmanPhases;
+using nSinc::kBlackmanTaps;
+using nSinc::kEdgeClamp;
+using nSinc::kEdgeClear;
+using nSinc::kEdgeTile;
+using nSinc::kLanczosPhases;
+using nSinc::kLanczosTaps;
+using nSinc::kLanczosWidths;
+using nSinc::LanczosAxis;
+using nSinc::LanczosWidthIndex;
+using nSinc::LimitRounded;
+using nSinc::LimitTruncated;
+using nSinc::ResolveTaps;
+using nSinc::SumWindowPlain;
+using nSinc::SumWindowVector;
 
 namespace {
 

@@ -18,12 +18,6 @@
 
 namespace {
 
-const cRGBAPixel kClearPixel = {0, 0, 0, 0};
-
-cRGBAPixel Grey(int32_t v, int32_t a = 255) {
-    return cRGBAPixel{uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(a)};
-}
-
 using tLanczos = cRGBAPixel (*)(const cRGBABlock*, double, double, double);
 
 enum eRule { kRuleClear, kRuleClamp, kRuleTile };

@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/tool_span_rows.h"
 #include "image/mask_block.h"
 #include "image/tool_span.h"
 
 namespace {
 
-bool CoversCanvas(const cRGBABlock* image, const cToolSpanContext& context) {
-    return image && image->HasPixels() && image->mWidth >= context.mWidth && image->mHeight >= context.mHeight;
-}
+using nToolSpanRows::CoversCanvas;
 
 // Keeps the source's alpha: the painted colour is rescaled to it, or topped up from the source where it was lower.
 void KeepSourceAlpha(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {

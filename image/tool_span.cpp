@@ -17,6 +17,8 @@
 namespace {
 
 using nBlendArithmetic::Blend255;
+using nBlendArithmetic::Div255;
+using nBlendArithmetic::IsZero;
 
 // Each offset is one word (x in the low half, y in the high half), so a reader on another thread never pairs the x
 // of one offset with the y of another.
@@ -32,13 +34,8 @@ void UnpackOffset(uint64_t packed, int32_t* x, int32_t* y) {
     *y = int32_t(uint32_t(packed >> 32));
 }
 
-inline int32_t RandomByte() {
+inline int32_t RandomLevel() {
     return DrawPaintRandom() & 0xFF;
-}
-
-inline int32_t Div255(int32_t v) {
-    const int32_t x = v + 128;
-    return (x + (x >> 8)) >> 8;
 }
 
 // The coverage's weight through the opacity table: its high byte, or the table's entry for it.
@@ -74,7 +71,11 @@ inline cRGBAPixel ReadColour(const cRGBAPixel* colour) {
     return colour ? *colour : cRGBAPixel{0, 0, 0, 0};
 }
 
-using namespace nToolSpanRows;
+using nToolSpanRows::CoversCanvas;
+using nToolSpanRows::cSpan;
+using nToolSpanRows::cSpanRow;
+using nToolSpanRows::ForEachRow;
+using nToolSpanRows::PrepareSpan;
 
 // The largest of a coverage (centre) and the raw coverage of its left, right, upper and lower neighbours in the
 // mask; a missing column is left out, and a missing row is stood in for by the pixel's own row.
@@ -301,7 +302,7 @@ struct cShadeRule {
 // Mode 5: full-strength colour scattered with a probability set by the weight; one draw per covered pixel.
 struct cNoiseRule {
     static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t r = RandomByte();
+        const int32_t r = RandomLevel();
         if (TableWeight(in.mTable, c) < r) {
             d = s;
             return;
@@ -373,8 +374,8 @@ struct cSubRule {
 };
 
 // Mode 23: pulls the destination back toward the source; uncovered pixels are not written.
-void RestoreKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                   int32_t height, const cToolSpanContext& context, const uint8_t* table) {
+void RestoreSpanKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
+                       int32_t height, const cToolSpanContext& context, const uint8_t* table) {
     cSpan span;
     if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
         return;
@@ -543,10 +544,6 @@ inline int32_t Straight(int32_t c, int32_t a) {
 }
 inline int32_t Premultiply(int32_t c, int32_t a) {
     return a == 0 ? 0 : a == 255 ? c : Div255(c * a);
-}
-
-inline bool IsZero(cRGBAPixel p) {
-    return p.b == 0 && p.g == 0 && p.r == 0 && p.a == 0;
 }
 
 // Darken (min) or lighten (max) of the straight colour with the colour, mixed over the source by the weight.
@@ -755,7 +752,7 @@ template <class tPick> typename tPick::tResult KernelOfMode(int32_t mode) {
     case 22:
         return tPick::template Of<&CoveredKernel<cSubRule>>();
     case 23:
-        return tPick::template Of<&RestoreKernel>();
+        return tPick::template Of<&RestoreSpanKernel>();
     case 24:
         return tPick::template Of<&CoveredKernel<cAlphaBoundRule<cMultiplyOp>>>();
     case 25:

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "image/internal/cpu_features.h"
+
 #include "image/internal/paint_kernels_sse.h"
+#include "image/internal/sse_arithmetic.h"
 
 // SSE2 twin of the one-colour colour row: eight pixels per step, bytes in 16-bit lanes. blend255(d, r, w) with its
 // arithmetic shifts equals (u + ((u + d) >> 8)) >> 8 with u = r * w + d * (255 - w) + 128, where every value stays
@@ -20,7 +23,7 @@ inline __m128i Div255Product(__m128i x, __m128i y) {
 }
 
 // blend255(d, r, w) lane by lane: d and r bytes, w 0-255, all in 16-bit lanes.
-inline __m128i Blend255(__m128i d, __m128i r, __m128i w) {
+inline __m128i Blend255Sse(__m128i d, __m128i r, __m128i w) {
     const __m128i u =
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, w), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), w))),
                       _mm_set1_epi16(128));
@@ -33,13 +36,9 @@ inline __m128i BlendFour(__m128i source, __m128i colour16, __m128i w4) {
     const __m128i pairs = _mm_unpacklo_epi16(w4, w4);     // w0 w0 w1 w1 w2 w2 w3 w3
     const __m128i wLo = _mm_unpacklo_epi32(pairs, pairs); // pixels 0 and 1, four lanes each
     const __m128i wHi = _mm_unpackhi_epi32(pairs, pairs); // pixels 2 and 3
-    const __m128i lo = Blend255(_mm_unpacklo_epi8(source, zero), colour16, wLo);
-    const __m128i hi = Blend255(_mm_unpackhi_epi8(source, zero), colour16, wHi);
+    const __m128i lo = Blend255Sse(_mm_unpacklo_epi8(source, zero), colour16, wLo);
+    const __m128i hi = Blend255Sse(_mm_unpackhi_epi8(source, zero), colour16, wHi);
     return _mm_packus_epi16(lo, hi);
-}
-
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
 // Eight pixels of the row: reads source[0..7], coverage[0..7], stencil[0..7] and writes destination[0..7].
@@ -88,8 +87,8 @@ inline void FlatColourStep(const cRGBAPixel* source, cRGBAPixel* destination, co
 }
 
 template <bool kStencil, bool kTable>
-void FlatColourRow(const cRGBAPixel* source, cRGBAPixel* destination, const uint16_t* coverage, const uint8_t* stencil,
-                   const uint8_t* table, int32_t width, cRGBAPixel colour) {
+void FlatColourRowSse(const cRGBAPixel* source, cRGBAPixel* destination, const uint16_t* coverage,
+                      const uint8_t* stencil, const uint8_t* table, int32_t width, cRGBAPixel colour) {
     uint32_t word;
     std::memcpy(&word, &colour, 4);
     const __m128i colour32 = _mm_set1_epi32(int32_t(word));
@@ -174,13 +173,8 @@ __attribute__((target("avx2"))) void FlatColourRowAvx2(const cRGBAPixel* source,
         _mm256_storeu_si256(out, d);
     }
     if (width > whole)
-        FlatColourRow<kStencil, kTable>(source + whole, destination + whole, coverage + whole,
-                                        kStencil ? stencil + whole : nullptr, table, width - whole, colour);
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+        FlatColourRowSse<kStencil, kTable>(source + whole, destination + whole, coverage + whole,
+                                           kStencil ? stencil + whole : nullptr, table, width - whole, colour);
 }
 
 } // namespace
@@ -189,8 +183,8 @@ tFlatColourRow GetFlatColourRow(bool stencil, bool table, bool wide) {
     if (wide && HasAvx2())
         return stencil ? (table ? &FlatColourRowAvx2<true, true> : &FlatColourRowAvx2<true, false>)
                        : (table ? &FlatColourRowAvx2<false, true> : &FlatColourRowAvx2<false, false>);
-    return stencil ? (table ? &FlatColourRow<true, true> : &FlatColourRow<true, false>)
-                   : (table ? &FlatColourRow<false, true> : &FlatColourRow<false, false>);
+    return stencil ? (table ? &FlatColourRowSse<true, true> : &FlatColourRowSse<true, false>)
+                   : (table ? &FlatColourRowSse<false, true> : &FlatColourRowSse<false, false>);
 }
 
 } // namespace nPaintVector

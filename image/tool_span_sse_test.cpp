@@ -16,7 +16,7 @@ uint16_t RandomCoverage(std::mt19937& random) {
     return pick == 0 ? 0 : pick == 1 ? 65535 : pick == 2 ? uint16_t(random() % 256) : uint16_t(random());
 }
 
-std::vector<uint8_t> Bytes(const cRGBABlock& image) {
+std::vector<uint8_t> ToolSpanSseBytes(const cRGBABlock& image) {
     std::vector<uint8_t> bytes;
     for (int32_t y = 0; y < image.Height(); ++y) {
         const uint8_t* row = reinterpret_cast<const uint8_t*>(image.Row(y));
@@ -86,7 +86,7 @@ TEST(ToolSpanVectorTest, ColourKernelGivesThePlainBytes) {
             RunToolSpanKernel(canvas.mCoverage, x, y, x, y, w, h, context, table ? canvas.mTable : nullptr,
                               GetToolSpanKernel(mode));
         }
-        ASSERT_EQ(Bytes(canvas.mPlain), Bytes(canvas.mVector))
+        ASSERT_EQ(ToolSpanSseBytes(canvas.mPlain), ToolSpanSseBytes(canvas.mVector))
             << "trial " << trial << " mode " << mode << " stencil " << stencil << " table " << table << " rect (" << x
             << ", " << y << ") " << w << "x" << h;
     }
@@ -125,7 +125,7 @@ TEST(ToolSpanVectorTest, RowCoversEveryWeightAndByte) {
                     for (int32_t y = 0; y < kHeight; ++y)
                         row(canvas.mSource.Row(y), canvas.mVector.Row(y), canvas.mCoverage.Row(y),
                             stencil ? canvas.mStencil.Row(y) : nullptr, tableBytes, kWidth, colour);
-                    ASSERT_EQ(Bytes(canvas.mPlain), Bytes(canvas.mVector))
+                    ASSERT_EQ(ToolSpanSseBytes(canvas.mPlain), ToolSpanSseBytes(canvas.mVector))
                         << "colour " << int(colour.b) << "," << int(colour.g) << "," << int(colour.r) << ","
                         << int(colour.a) << " stencil " << stencil << " table " << table << " wide " << wide;
                 }

@@ -22,11 +22,11 @@ namespace {
 constexpr cRGBAPixel kS{40, 60, 80, 160};
 constexpr cRGBAPixel kK{200, 100, 50, 255};
 constexpr cRGBAPixel kD0{9, 9, 9, 200};
-constexpr cRGBAPixel kClear{0, 0, 0, 0};
+constexpr cRGBAPixel kToolSpanClear{0, 0, 0, 0};
 // Round trip through the straight colour moves this pixel's blue byte (199 -> 253 -> 198).
 constexpr cRGBAPixel kFragile{199, 100, 7, 200};
 
-std::string Text(cRGBAPixel p) {
+std::string ToolSpanText(cRGBAPixel p) {
     return "(" + std::to_string(p.b) + "," + std::to_string(p.g) + "," + std::to_string(p.r) + "," +
            std::to_string(p.a) + ")";
 }
@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<cMask8Block> mStencil;
     std::unique_ptr<cMask8Block> mPaper;
     cRGBAPixel mColour = kK;
-    cRGBAPixel mSecondColour = kClear;
+    cRGBAPixel mSecondColour = kToolSpanClear;
     uint8_t mInverse[256];
     uint8_t mFull[256];
 };
@@ -101,7 +101,7 @@ TEST_F(ToolSpanTest, ModeFormulasOnOnePixel) {
         bool inverse;
         int32_t stencil;
         cRGBAPixel expected;
-        cRGBAPixel second = kClear;
+        cRGBAPixel second = kToolSpanClear;
         bool spare = false;
     };
     const cRGBAPixel kD1{10, 20, 30, 100};
@@ -111,10 +111,10 @@ TEST_F(ToolSpanTest, ModeFormulasOnOnePixel) {
         {"colour full", 0, kS, kD0, 0xFFFF, false, -1, kK},
         {"colour stencil", 0, kS, kD0, 0xFFFF, false, 128, {120, 80, 65, 208}},
         {"colour table", 0, kS, kD0, 0x7F00, true, -1, {120, 80, 65, 208}},
-        {"colour transparent source", 0, kClear, kD0, 0x8000, false, -1, {100, 50, 25, 128}},
+        {"colour transparent source", 0, kToolSpanClear, kD0, 0x8000, false, -1, {100, 50, 25, 128}},
         {"unknown mode 37", 37, kS, kD0, 0x8000, false, -1, {120, 80, 65, 208}},
         {"merge without spare", 1, kS, kD0, 0x8000, false, -1, {120, 80, 65, 208}},
-        {"merge", 1, kS, kD0, 0x8000, false, -1, {20, 30, 40, 208}, kClear, true},
+        {"merge", 1, kS, kD0, 0x8000, false, -1, {20, 30, 40, 208}, kToolSpanClear, true},
         {"direct", -1, kS, kD1, 0x8000, false, -1, {105, 60, 40, 178}},
         {"direct ignores stencil", -1, kS, kD1, 0x8000, false, 0, {105, 60, 40, 178}},
         {"direct full", -1, kS, kD1, 0xFFFF, false, -1, kK},
@@ -126,11 +126,11 @@ TEST_F(ToolSpanTest, ModeFormulasOnOnePixel) {
         {"shade", 4, kS, kD0, 0x4000, false, -1, {0, 10, 30, 200}},
         {"shade transparent destination", 4, kS, {9, 9, 9, 0}, 0xFFFF, false, -1, kS},
         {"erase", 6, kS, kD0, 0x8000, false, -1, {20, 30, 40, 80}},
-        {"erase full", 6, kS, kD0, 0xFFFF, false, -1, kClear},
-        {"erase stencil full", 6, kS, kD0, 0xFFFF, false, 255, kClear},
+        {"erase full", 6, kS, kD0, 0xFFFF, false, -1, kToolSpanClear},
+        {"erase stencil full", 6, kS, kD0, 0xFFFF, false, 255, kToolSpanClear},
         {"erase stencil", 6, kS, kD0, 0x8000, false, 100, {32, 48, 64, 128}},
         {"erase stencil zero", 6, kS, kD0, 0xFFFF, false, 0, kS},
-        {"erase transparent", 6, kClear, kD0, 0xFFFF, false, -1, kClear},
+        {"erase transparent", 6, kToolSpanClear, kD0, 0xFFFF, false, -1, kToolSpanClear},
         {"add saturates", 21, kS, kD0, 0x8000, false, -1, {140, 110, 105, 255}},
         {"add stencil before table", 21, kS, kD0, 0xFFFF, true, 128, {140, 110, 105, 255}},
         {"sub", 22, kS, kD0, 0x8000, false, -1, {23, 11, 16, 200}},
@@ -139,7 +139,7 @@ TEST_F(ToolSpanTest, ModeFormulasOnOnePixel) {
         {"restore stencil zero", 23, kS, kD0, 0xFFFF, false, 0, kD0},
         {"multiply full", 24, kS, kD0, 0xFFFF, false, -1, {31, 24, 16, 160}},
         {"multiply half", 24, kS, kD0, 0x8000, false, -1, {36, 42, 48, 160}},
-        {"multiply transparent", 24, kClear, kD0, 0xFFFF, false, -1, kClear},
+        {"multiply transparent", 24, kToolSpanClear, kD0, 0xFFFF, false, -1, kToolSpanClear},
         {"screen full", 25, kS, kD0, 0xFFFF, false, -1, {134, 99, 96, 160}},
         {"screen half", 25, kS, kD0, 0x8000, false, -1, {87, 79, 87, 160}},
         {"diff", 38, kS, kD0, 0x8000, false, -1, {107, 61, 40, 159}},
@@ -169,7 +169,7 @@ TEST_F(ToolSpanTest, ModeFormulasOnOnePixel) {
         cToolSpanContext context = Context(c.stencil >= 0);
         context.mSpare = c.spare ? &spare : nullptr;
         Run(c.mode, context, c.inverse ? mInverse : nullptr);
-        EXPECT_EQ(Text(mDestination->At(0, 0)), Text(c.expected));
+        EXPECT_EQ(ToolSpanText(mDestination->At(0, 0)), ToolSpanText(c.expected));
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(ToolSpanTest, UncoveredPixelsKeepTheirBytes) {
         mDestination->At(1, 0) = kD0;
         Run(mode, Context());
         const bool keepsDestination = mode == -1 || mode == 23 || mode == 18 || mode == 36 || mode == 12 || mode == 14;
-        EXPECT_EQ(Text(mDestination->At(1, 0)), Text(keepsDestination ? kD0 : kFragile));
+        EXPECT_EQ(ToolSpanText(mDestination->At(1, 0)), ToolSpanText(keepsDestination ? kD0 : kFragile));
     }
 }
 
@@ -196,14 +196,14 @@ TEST_F(ToolSpanTest, RowModesWeighUncoveredPixelsThroughTheTable) {
     mSource->At(0, 0) = kFragile;
     mCoverage->Row(0)[0] = 0;
     Run(41, Context(), mFull);
-    EXPECT_EQ(Text(mDestination->At(0, 0)), Text({200, 200, 200, 200}));
+    EXPECT_EQ(ToolSpanText(mDestination->At(0, 0)), ToolSpanText({200, 200, 200, 200}));
     uint8_t zeros[256] = {};
     for (int32_t mode : {41, 42, 43, 44}) {
         SCOPED_TRACE(mode);
         mCoverage->Row(0)[0] = 0xFFFF;
         mDestination->At(0, 0) = kD0;
         Run(mode, Context(), zeros);
-        EXPECT_EQ(Text(mDestination->At(0, 0)), Text(kFragile));
+        EXPECT_EQ(ToolSpanText(mDestination->At(0, 0)), ToolSpanText(kFragile));
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(ToolSpanTest, NoiseFollowsTheRandomBytes) {
         Run(5, Context(c.stencil));
         EXPECT_EQ(gPaintDraws, 3u);
         for (int32_t x = 0; x < 4; ++x)
-            EXPECT_EQ(Text(mDestination->At(x, 0)), Text(c.expected[x])) << x;
+            EXPECT_EQ(ToolSpanText(mDestination->At(x, 0)), ToolSpanText(c.expected[x])) << x;
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(ToolSpanTest, OneColourMatchesAUniformRamp) {
             Run(0, context, opacity);
             for (int32_t y = 0; y < 8; ++y)
                 for (int32_t x = 0; x < 16; ++x)
-                    ASSERT_EQ(Text(mDestination->At(x, y)), Text(flat.At(x, y))) << x << "," << y;
+                    ASSERT_EQ(ToolSpanText(mDestination->At(x, y)), ToolSpanText(flat.At(x, y))) << x << "," << y;
         }
 }
 
@@ -306,13 +306,13 @@ TEST_F(ToolSpanTest, RampIndexPerMode) {
     mCoverage->Row(0)[0] = 0x7F00; // weight 128 through the inverse table
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        std::vector<cRGBAPixel> ramp(256, kClear);
+        std::vector<cRGBAPixel> ramp(256, kToolSpanClear);
         ramp[c.index] = kK;
-        mColour = kClear;
+        mColour = kToolSpanClear;
         cToolSpanContext context = Context();
         context.mRamp = ramp.data();
         Run(c.mode, context, mInverse);
-        EXPECT_EQ(Text(mDestination->At(0, 0)), Text(c.expected));
+        EXPECT_EQ(ToolSpanText(mDestination->At(0, 0)), ToolSpanText(c.expected));
     }
 }
 
@@ -346,7 +346,8 @@ TEST_F(ToolSpanTest, PaperReliefShapesTheColour) {
         Run(c.mode, Context(false, c.paper));
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 3; ++x)
-                EXPECT_EQ(Text(mDestination->At(x, y)), Text(c.expectRelief ? relief[y][x] : mColour)) << x << "," << y;
+                EXPECT_EQ(ToolSpanText(mDestination->At(x, y)), ToolSpanText(c.expectRelief ? relief[y][x] : mColour))
+                    << x << "," << y;
     }
 }
 
@@ -386,7 +387,8 @@ TEST_F(ToolSpanTest, CloneModesCopyTheShiftedImage) {
             for (int32_t x = 0; x < 4; ++x) {
                 const int32_t sx = x - c.ox, sy = y - c.oy;
                 const bool inside = sx >= 0 && sy >= 0 && sx < c.image->mWidth && sy < c.image->mHeight;
-                EXPECT_EQ(Text(mDestination->At(x, y)), Text(inside ? c.image->At(sx, sy) : kD0)) << x << "," << y;
+                EXPECT_EQ(ToolSpanText(mDestination->At(x, y)), ToolSpanText(inside ? c.image->At(sx, sy) : kD0))
+                    << x << "," << y;
             }
     }
 
@@ -397,7 +399,7 @@ TEST_F(ToolSpanTest, CloneModesCopyTheShiftedImage) {
     FillCoverage(0x8000);
     SetPantographOffset(-1, 0);
     Run(18, Context());
-    EXPECT_EQ(Text(mDestination->At(0, 0)), Text({20, 30, 40, 208}));
+    EXPECT_EQ(ToolSpanText(mDestination->At(0, 0)), ToolSpanText({20, 30, 40, 208}));
 }
 
 // The offsets are set by the input side while kernels read them on other threads: a reader sees one whole offset,
@@ -464,14 +466,14 @@ struct cCall {
     const uint8_t* table;
     const cRGBAPixel* shading;
 };
-std::vector<cCall> gCalls;
-void RecordingKernel(const cMask16Block&, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                     int32_t height, const cToolSpanContext&, const uint8_t* table) {
-    gCalls.push_back({{maskX, maskY, x, y, width, height}, table, nullptr});
+std::vector<cCall> gToolSpanCalls;
+void ToolSpanRecordingKernel(const cMask16Block&, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
+                             int32_t height, const cToolSpanContext&, const uint8_t* table) {
+    gToolSpanCalls.push_back({{maskX, maskY, x, y, width, height}, table, nullptr});
 }
 void RecordingOilKernel(const cMask16Block&, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
                         int32_t height, const cToolSpanContext&, const uint8_t* table, const cRGBAPixel* shading) {
-    gCalls.push_back({{maskX, maskY, x, y, width, height}, table, shading});
+    gToolSpanCalls.push_back({{maskX, maskY, x, y, width, height}, table, shading});
 }
 
 TEST_F(ToolSpanTest, RunnersClipToTheCanvasAndMoveTheMaskOrigin) {
@@ -500,17 +502,17 @@ TEST_F(ToolSpanTest, RunnersClipToTheCanvasAndMoveTheMaskOrigin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool oil : {false, true}) {
-            gCalls.clear();
+            gToolSpanCalls.clear();
             if (oil)
                 RunOilSpanKernel(*mCoverage, c.in.maskX, c.in.maskY, c.in.x, c.in.y, c.in.width, c.in.height, context,
                                  mFull, shading, &RecordingOilKernel);
             else
                 RunToolSpanKernel(*mCoverage, c.in.maskX, c.in.maskY, c.in.x, c.in.y, c.in.width, c.in.height, context,
-                                  mFull, &RecordingKernel);
-            ASSERT_EQ(gCalls.size(), c.called ? 1u : 0u);
+                                  mFull, &ToolSpanRecordingKernel);
+            ASSERT_EQ(gToolSpanCalls.size(), c.called ? 1u : 0u);
             if (!c.called)
                 continue;
-            const cCall& got = gCalls[0];
+            const cCall& got = gToolSpanCalls[0];
             EXPECT_TRUE(got.rect == c.out) << got.rect.maskX << "," << got.rect.maskY << " " << got.rect.x << ","
                                            << got.rect.y << " " << got.rect.width << "x" << got.rect.height;
             EXPECT_EQ(got.table, mFull);
@@ -531,7 +533,7 @@ TEST_F(ToolSpanTest, ClippedRectangleKeepsTheMaskAligned) {
     RunToolSpanKernel(dab, 0, 0, -2, 0, 6, 1, Context(), nullptr, GetToolSpanKernel(0));
     const cRGBAPixel expected[4] = {kS, kK, kS, kK};
     for (int32_t x = 0; x < 4; ++x)
-        EXPECT_EQ(Text(mDestination->At(x, 0)), Text(expected[x])) << x;
+        EXPECT_EQ(ToolSpanText(mDestination->At(x, 0)), ToolSpanText(expected[x])) << x;
 }
 
 // Oil kernels on a 3 x 3 mask: with full opacity each pixel takes shading[index] of its diagonal slope; the pixel
@@ -553,7 +555,7 @@ TEST_F(ToolSpanTest, OilKernelsFollowTheDiagonalSlope) {
         RunOilSpanKernel(*mCoverage, 0, 0, 0, 0, 3, 3, Context(), mFull, shading.data(), GetOilSpanKernel(mode));
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 3; ++x)
-                EXPECT_EQ(Text(mDestination->At(x, y)), Text(shading[expected[y][x]])) << x << "," << y;
+                EXPECT_EQ(ToolSpanText(mDestination->At(x, y)), ToolSpanText(shading[expected[y][x]])) << x << "," << y;
     }
 }
 
@@ -586,7 +588,7 @@ TEST_F(ToolSpanTest, OilKernelFormulas) {
         std::fill(std::begin(table), std::end(table), uint8_t(std::max(c.opacity, 0)));
         RunOilSpanKernel(*mCoverage, 0, 0, 0, 0, 1, 1, Context(c.stencil >= 0), c.opacity >= 0 ? table : nullptr,
                          shading.data(), GetOilSpanKernel(c.mode));
-        EXPECT_EQ(Text(mDestination->At(0, 0)), Text(c.expected));
+        EXPECT_EQ(ToolSpanText(mDestination->At(0, 0)), ToolSpanText(c.expected));
     }
 }
 
@@ -614,7 +616,7 @@ TEST_F(ToolSpanTest, KernelLookup) {
     }
     mSource->At(0, 0) = kS;
     RunOilSpanKernel(*mCoverage, 0, 0, 0, 0, 1, 1, Context(), nullptr, nullptr, GetOilSpanKernel(21));
-    EXPECT_EQ(Text(mDestination->At(0, 0)), Text({140, 110, 105, 255}));
+    EXPECT_EQ(ToolSpanText(mDestination->At(0, 0)), ToolSpanText({140, 110, 105, 255}));
 }
 
 // Kernels called straight (without the runner) on rectangles that overrun the mask or the canvas, and on wrapped
@@ -666,7 +668,7 @@ TEST_F(ToolSpanTest, KernelsStayInsideTheirBuffers) {
                 for (int32_t y = 0; y < kH; ++y)
                     for (int32_t x = 0; x < kW; ++x)
                         if (x >= 2 || y >= 2) {
-                            EXPECT_EQ(Text(destinationPixels[y * kW + x]), Text(kD0)) << x << "," << y;
+                            EXPECT_EQ(ToolSpanText(destinationPixels[y * kW + x]), ToolSpanText(kD0)) << x << "," << y;
                         }
         }
     }

@@ -3,9 +3,12 @@
 #include <immintrin.h>
 
 #include "foundation/system_info.h"
+#include "image/internal/blend_arithmetic.h"
 #include "image/internal/premultiply_kernels.h"
 
 namespace {
+
+using nBlendArithmetic::ClampByte;
 
 uint8_t Luma(const cRGBAPixel& p) {
     return uint8_t((401 * p.b + 2064 * p.g + 1051 * p.r + 67584) >> 12);
@@ -17,10 +20,6 @@ uint8_t ChromaBlue(const cRGBAPixel& p) {
 
 uint8_t ChromaRed(const cRGBAPixel& p) {
     return uint8_t((1799 * p.r - 1506 * p.g - 295 * p.b + 526336) >> 12);
-}
-
-uint8_t ClampByte(int32_t v) {
-    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
 cRGBAPixel FromYuv(int32_t y, int32_t cb, int32_t cr) {

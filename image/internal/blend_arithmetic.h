@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,17 @@ namespace nBlendArithmetic {
 inline int32_t Mul255(int32_t x, int32_t y) {
     int32_t t = x * y + 128;
     return (t + (t >> 8)) >> 8;
+}
+
+// v / 255 rounded to nearest for v = 0..255 * 255.
+inline int32_t Div255(int32_t v) {
+    const int32_t x = v + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// v clamped to a byte.
+inline uint8_t ClampByte(int32_t v) {
+    return uint8_t(std::clamp(v, 0, 255));
 }
 
 // Moves d toward r by k / 255 (arithmetic shifts, flooring for negative steps).
@@ -47,6 +59,10 @@ inline uint32_t Word(const cRGBAPixel* pixel) {
     uint32_t word;
     std::memcpy(&word, pixel, 4);
     return word;
+}
+
+inline bool IsZero(const cRGBAPixel& pixel) {
+    return Word(&pixel) == 0;
 }
 
 // The straight (un-premultiplied) colour of a pixel; alpha 0 gives zero, alpha 255 the pixel itself.

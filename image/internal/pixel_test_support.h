@@ -37,6 +37,18 @@ inline std::vector<cRGBAPixel> RandomPremultiplied(std::mt19937& random, int32_t
     return pixels;
 }
 
+// A grey pixel: every colour byte v, alpha a.
+inline cRGBAPixel Grey(int32_t v, int32_t a = 255) {
+    return cRGBAPixel{uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(a)};
+}
+
+// A pixel from its channels in red, green, blue, alpha order.
+inline cRGBAPixel Px(int32_t r, int32_t g, int32_t b, int32_t a) {
+    return cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)};
+}
+
+inline const cRGBAPixel kClearPixel = {0, 0, 0, 0};
+
 // "(b, g, r, a)" for failure messages.
 inline std::string PixelText(cRGBAPixel p) {
     return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +

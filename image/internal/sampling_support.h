@@ -9,6 +9,16 @@ namespace nSampling {
 
 inline constexpr cRGBAPixel kClear = {0, 0, 0, 0};
 
+inline constexpr double kLog2E = 1.4426950408889634;
+inline constexpr double kMaxFootprint = 65535.0;
+
+// |v| limited to 65535; a footprint that is not a number counts as the largest, so it never reaches an integer
+// conversion.
+inline double LimitFootprint(double v) {
+    const double a = std::fabs(v);
+    return a < kMaxFootprint ? a : kMaxFootprint;
+}
+
 // True when the image has pixels to read.
 inline bool Usable(const cRGBABlock* image) {
     return image != nullptr && image->mPixels != nullptr && image->mWidth > 0 && image->mHeight > 0;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/internal/sampling_support.h"
+
 #include "image/rgba_block.h"
 
 namespace nScaledRows {
@@ -11,9 +13,7 @@ namespace nScaledRows {
 // Spare pixels after every scratch row: the row routines may read one pixel past a row.
 constexpr int32_t kPad = 8;
 
-inline bool Usable(const cRGBABlock* image) {
-    return image != nullptr && image->mPixels != nullptr && image->mWidth > 0 && image->mHeight > 0;
-}
+using nSampling::Usable;
 
 // Whether the row selection (0 all, 1 odd, 2 even) writes the absolute destination row.
 inline bool RowSelected(int64_t row, int32_t selection) {
