@@ -29,7 +29,7 @@ constexpr uint32_t kEventGetContent = 281;
 
 constexpr int32_t kColorTextInside = 17;     // mGadgetTextInside
 constexpr int32_t kColorTextBackground = 20; // mGadgetTextBackground
-constexpr int32_t kTextMargin = 3;
+constexpr int32_t kMultilineMargin = 3;
 
 constexpr uint32_t kCutText = 7411;
 constexpr uint32_t kCopyText = 7412;
@@ -258,13 +258,13 @@ void cAIGadgetMultiLineText::Wrap(int32_t width) {
         if (paragraph.dirty)
             WrapParagraph(paragraph, width);
     mLines.RemoveAt(0, mLines.Count());
-    int32_t y = kTextMargin;
+    int32_t y = kMultilineMargin;
     for (size_t p = 0; p < mParagraphs.size(); ++p) {
         cAIMultiLineParagraph& paragraph = mParagraphs[p];
         paragraph.top = y;
         for (size_t i = 0; i < paragraph.lines.size(); ++i) {
             cAIMultiLineLine& line = paragraph.lines[i];
-            line.x = kTextMargin;
+            line.x = kMultilineMargin;
             line.y = y;
             line.lastInParagraph = i + 1 == paragraph.lines.size();
             line.length = line.text.Length();
@@ -381,10 +381,10 @@ void cAIGadgetMultiLineText::Draw() {
     const int32_t bottom = image->Height() - 1;
     for (int32_t i = 0; i < mLines.Count(); ++i) {
         const auto* line = static_cast<const cAIMultiLineLine*>(mLines[i]);
-        if (line->y + lineHeight + kTextMargin < mScrollOffset || line->y + kTextMargin > mScrollOffset + visible)
+        if (line->y + lineHeight + kMultilineMargin < mScrollOffset || line->y + kMultilineMargin > mScrollOffset + visible)
             continue;
         const int32_t top = line->y - mScrollOffset;
-        DrawTextLine(line->text.Text(), image, mTextColor, kTextMargin, top + kTextMargin + ascent, 0, 0, right,
+        DrawTextLine(line->text.Text(), image, mTextColor, kMultilineMargin, top + kMultilineMargin + ascent, 0, 0, right,
                      bottom);
         if (!mFocused || !hasSelection)
             continue;
@@ -393,15 +393,15 @@ void cAIGadgetMultiLineText::Draw() {
         const int32_t to = std::min(selectionEnd - lineStart, line->length);
         if (from >= to)
             continue;
-        const int32_t x1 = kTextMargin + MeasureTextPrefix(line->text, from);
-        const int32_t x2 = kTextMargin + MeasureTextPrefix(line->text, to);
+        const int32_t x1 = kMultilineMargin + MeasureTextPrefix(line->text, from);
+        const int32_t x2 = kMultilineMargin + MeasureTextPrefix(line->text, to);
         image->FillRect(x1, std::max(top, 0), x2 - 1, std::min(top + lineHeight - 1, bottom), &textPixel);
         const cWString part = Slice(line->text, from, to);
-        DrawTextLine(part.Text(), image, background, x1, top + kTextMargin + ascent, 0, 0, right, bottom);
+        DrawTextLine(part.Text(), image, background, x1, top + kMultilineMargin + ascent, 0, 0, right, bottom);
     }
     if (mFocused && !hasSelection && mCaret.line < mLines.Count()) {
         const auto* line = static_cast<const cAIMultiLineLine*>(mLines[mCaret.line]);
-        const int32_t x = kTextMargin + MeasureTextPrefix(line->text, mCaret.offsetInLine);
+        const int32_t x = kMultilineMargin + MeasureTextPrefix(line->text, mCaret.offsetInLine);
         const int32_t top = line->y - mScrollOffset;
         if (x <= right && top + lineHeight - 1 >= 0 && top <= bottom)
             image->FillRect(x, std::max(top, 0), x, std::min(top + lineHeight - 1, bottom), &textPixel);
@@ -424,7 +424,7 @@ void cAIGadgetMultiLineText::CaretToPoint(int32_t x, int32_t y) {
         if (line->y + lineHeight < y + mScrollOffset)
             continue;
         const int32_t lineStart = ParagraphStart(line->paragraph) + line->start;
-        const int32_t d = x - kTextMargin;
+        const int32_t d = x - kMultilineMargin;
         int32_t n = line->length;
         if (d < line->width) {
             // The count of characters whose width is at most d while one more reaches d.
@@ -507,12 +507,12 @@ void cAIGadgetMultiLineText::NotifySelection() {
 
 void cAIGadgetMultiLineText::GetSelectionStartPosition(int32_t* x, int32_t* y) {
     const cAIMultiLinePosition& start = mCaret.offset <= mAnchor.offset ? mCaret : mAnchor;
-    *x = kTextMargin;
+    *x = kMultilineMargin;
     *y = 0;
     if (start.line >= mLines.Count())
         return;
     const auto* line = static_cast<const cAIMultiLineLine*>(mLines[start.line]);
-    *x = kTextMargin + MeasureTextPrefix(line->text, start.offsetInLine);
+    *x = kMultilineMargin + MeasureTextPrefix(line->text, start.offsetInLine);
     *y = line->y - mScrollOffset;
 }
 
