@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "document/layer.h"
+#include "image/internal/pixel_test_support.h"
 #include "image/rgba_block.h"
 
 // The side of the small test images, and of images two tiles across and down whose second tiles are partial.
@@ -23,7 +24,6 @@ constexpr cRGBAPixel kRedPixel{0, 0, 255, 255};
 constexpr cRGBAPixel kGreenPixel{0, 255, 0, 255};
 constexpr cRGBAPixel kBluePixel{255, 0, 0, 255};
 constexpr cRGBAPixel kWhitePixel{255, 255, 255, 255};
-constexpr cRGBAPixel kClearPixel{0, 0, 0, 0};
 
 constexpr uint32_t kRedArgb = 0xFFFF0000u;
 constexpr uint32_t kGreenArgb = 0xFF00FF00u;

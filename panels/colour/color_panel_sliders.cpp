@@ -95,7 +95,9 @@ void AddHeader(cAIRequester* area, int32_t y, int32_t width, int32_t opener, int
     // The label is as wide as its text, at least the usual width and no wider than the line: a longer group name
     // shows whole, and the separator follows it.
     const cWString& name = GetLocalizedText(text);
-    const int32_t textWidth = MeasureText(name.Text(), name.Length()) / GetUiScale() + 2;
+    // The name is drawn 4 pixels inside the label's left edge.
+    const int32_t scale = GetUiScale();
+    const int32_t textWidth = (MeasureText(name.Text(), name.Length()) + 4 + scale - 1) / scale + 2;
     const int32_t labelWidth =
         std::max(std::min(textWidth, width - kMargin - kHeaderLabelX - 3), std::min(kHeaderLabelWidth, textWidth));
     area->AddTextAligned(label, cIntRect{false, kHeaderLabelX, y, labelWidth, kSliderRowHeight}, name, kAlignLeft);

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "config/config_access.h"
+#include "config/localisation.h"
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
 #include "gui/string_gadget.h"
@@ -172,6 +174,35 @@ TEST_F(ColorSlidersTest, HexadecimalEntriesSetRedGreenAndBlue) {
         EXPECT_EQ(Field(kSlidersRedField), std::to_string(c.color.r));
         EXPECT_EQ(HSL().lightness,
                   (std::max({c.color.r, c.color.g, c.color.b}) + std::min({c.color.r, c.color.g, c.color.b}) + 1) / 2);
+    }
+}
+
+// The panel built with the program's group names: each is drawn 4 pixels inside its label's left edge, and the label
+// holds the whole name after that inset.
+class ColorSliderNamesTest : public ColorSlidersTest {
+protected:
+    void SetUp() override {
+        const std::pair<uint32_t, const char16_t*> names[] = {
+            {10521430, u"Red, Green, Blue"}, {10521431, u"Hue, Saturation, Lightness"}, {10521432, u"Hexadecimal"}};
+        for (const auto& [id, name] : names) {
+            const cWString text(name);
+            SetLocalizedText(nullptr, id, Narrow(text).c_str(), 0, text);
+        }
+        ColorSlidersTest::SetUp();
+    }
+    void TearDown() override {
+        ColorSlidersTest::TearDown();
+        FreeAllLocalizedTextTables();
+    }
+};
+
+TEST_F(ColorSliderNamesTest, GroupNamesFitTheirLabels) {
+    for (const int32_t header : {kSlidersRGBHeader, kSlidersHSLHeader, kSlidersHexHeader}) {
+        const cAIButton* label = cAIRequester::FindGadget(Area(), header);
+        ASSERT_NE(label, nullptr) << header;
+        const int32_t text = MeasureText(label->mLabel.Text(), label->mLabel.Length());
+        EXPECT_GT(text, 0);
+        EXPECT_GE(label->mX2 - label->mX1 + 1, text + 4) << Narrow(label->mLabel);
     }
 }
 
