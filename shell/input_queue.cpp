@@ -639,8 +639,13 @@ cInputEvent* PumpAndPopInputEvent(int32_t mode) {
 
 int32_t WaitForInput(int32_t mode) {
     cPumpState& pump = Pump();
+    const bool quitBefore = IsQuitRequestPending() != 0;
     ServeInputSources();
     if (AvailableCount(mode) > 0 || (mode > 1 && HasDeferredInput()) || pump.stored || !pump.made.empty())
+        return 1;
+    // A quit signal that came just before this wait was served here: its descriptor is read, so the wait below
+    // would not see it.
+    if (!quitBefore && IsQuitRequestPending() != 0)
         return 1;
     nPlatform::cDisplayBackend* backend = GetDisplayBackend();
     if (!backend)
