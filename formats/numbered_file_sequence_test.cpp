@@ -113,6 +113,25 @@ struct cScanCase {
     int32_t index;
 };
 
+// The case's files made in a fresh folder, the given one scanned: its answer and the sequence it leaves (with
+// `countKept`, the sequence's count is the answer too).
+void ExpectNumberedScan(const cScanCase& c, int32_t (cNumberedFileSequence::*scan)(), bool countKept) {
+    SCOPED_TRACE(c.label);
+    cTempFolder folder;
+    for (const std::string& file : c.files)
+        PutFile(folder / file, {1, 2, 3});
+    tSequence sequence(ParseNumberedFileName((folder / c.given).c_str(), false));
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(((*sequence).*scan)(), c.count);
+    if (countKept) {
+        EXPECT_EQ(sequence->mCount, c.count);
+    }
+    EXPECT_EQ(sequence->mFirst, c.first);
+    EXPECT_EQ(sequence->mEnd, c.end);
+    EXPECT_EQ(sequence->mStep, c.step);
+    EXPECT_EQ(sequence->mIndex, c.index);
+}
+
 TEST(NumberedFileSequence, ScansTheExistingNumbersAroundTheGivenFile) {
     std::vector<std::string> twelve;
     for (int32_t i = 1; i <= 12; ++i)
@@ -128,20 +147,8 @@ TEST(NumberedFileSequence, ScansTheExistingNumbersAroundTheGivenFile) {
         // A gap in the middle ends the sequence.
         {"gap", {"g1.png", "g2.png", "g4.png"}, "g1.png", 2, 1, 3, 1, 0},
     };
-    for (const cScanCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        cTempFolder folder;
-        for (const std::string& file : c.files)
-            PutFile(folder / file, {1, 2, 3});
-        tSequence sequence(ParseNumberedFileName((folder / c.given).c_str(), false));
-        ASSERT_NE(sequence, nullptr);
-        EXPECT_EQ(sequence->Scan(), c.count);
-        EXPECT_EQ(sequence->mCount, c.count);
-        EXPECT_EQ(sequence->mFirst, c.first);
-        EXPECT_EQ(sequence->mEnd, c.end);
-        EXPECT_EQ(sequence->mStep, c.step);
-        EXPECT_EQ(sequence->mIndex, c.index);
-    }
+    for (const cScanCase& c : cases)
+        ExpectNumberedScan(c, &cNumberedFileSequence::Scan, true);
 }
 
 // Across gaps a missing file keeps its place: the sequence runs from the first to the last existing file, however
@@ -158,19 +165,8 @@ TEST(NumberedFileSequence, ScanningAcrossGapsKeepsTheMissingFilesPlaces) {
         {"alone", {"solo_05.png", "solo_16.png"}, "solo_05.png", 1, 5, 15, 11, 0},
         {"missing", {"shot_0001.png"}, "shot_0009.png", 0, 9, 9, 1, 0},
     };
-    for (const cScanCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        cTempFolder folder;
-        for (const std::string& file : c.files)
-            PutFile(folder / file, {1, 2, 3});
-        tSequence sequence(ParseNumberedFileName((folder / c.given).c_str(), false));
-        ASSERT_NE(sequence, nullptr);
-        EXPECT_EQ(sequence->ScanAcrossGaps(), c.count);
-        EXPECT_EQ(sequence->mFirst, c.first);
-        EXPECT_EQ(sequence->mEnd, c.end);
-        EXPECT_EQ(sequence->mStep, c.step);
-        EXPECT_EQ(sequence->mIndex, c.index);
-    }
+    for (const cScanCase& c : cases)
+        ExpectNumberedScan(c, &cNumberedFileSequence::ScanAcrossGaps, false);
 }
 
 TEST(NumberedFileSequence, AFileWithoutANumberIsASequenceOfOne) {
