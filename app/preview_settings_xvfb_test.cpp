@@ -43,17 +43,7 @@ constexpr int32_t kShowTCToggleY = 89;
 
 // Where `after` differs from `before`, above the info bar and below the menu strip.
 cBox ChangedArea(const cWindowPicture& before, const cWindowPicture& after) {
-    cBox box;
-    for (int32_t y = 20; y < after.height - 40; ++y)
-        for (int32_t x = 0; x < after.width; ++x)
-            if (after.At(x, y) != before.At(x, y)) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-                ++box.count;
-            }
-    return box;
+    return nProjectWindowXvfbTest::Difference(before, after, 20, after.height - 40);
 }
 
 // Pixels of the time code's box (x 292 to 308, y 424 to 446 of the 600 x 480 clip, inside the digits' black box)
@@ -122,7 +112,8 @@ TEST_F(PreviewSettingsXvfb, TheGaugeOpensThePanelAndTheTimeCodeToggleTakesEffect
         },
         kPatience);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("preview_settings_xvfb_panel.ppm"), opened));
-    ASSERT_TRUE(shown) << run->Err() << "the panel did not open: changed " << panel.Width() << " x " << panel.Height() << "\n"
+    ASSERT_TRUE(shown) << run->Err() << "the panel did not open: changed " << panel.Width() << " x " << panel.Height()
+                       << "\n"
                        << run->Err();
     EXPECT_LE(panel.Width(), kPreviewPanelWidth + 8);
     EXPECT_LE(panel.Height(), kPreviewPanelHeight + 40);

@@ -87,7 +87,15 @@ TEST_F(SystemPreferences, KeysAreReadWithTheirDefaultsAndWrittenInTheirForms) {
          "1",
          "Custom",
          "Custom"},
-        {"an empty brush mode", {{u"BrushMode", u""}, {u"Bulle", u"0"}}, 200000, 0, 0, true, "200000", "0", "Custom",
+        {"an empty brush mode",
+         {{u"BrushMode", u""}, {u"Bulle", u"0"}},
+         200000,
+         0,
+         0,
+         true,
+         "200000",
+         "0",
+         "Custom",
          "System"},
     };
     Start("[Main]\n");

@@ -33,7 +33,8 @@ void TurnOnPlaybackTrace() {
 
 // The custom brush's current image as C source, after two confirmations; the questions choose the mode and packing.
 void ExportCustomBrushAsCSource() {
-    if (!nBase::nUserInteraction::AskYesNoDefault(cWString(u"Really ?")) || !nBase::nUserInteraction::AskYesNoDefault(cWString(u"Sure ?")))
+    if (!nBase::nUserInteraction::AskYesNoDefault(cWString(u"Really ?")) ||
+        !nBase::nUserInteraction::AskYesNoDefault(cWString(u"Sure ?")))
         return;
     cCustomBrushImage* brush = GetContextCustomBrush();
     if (brush == nullptr) {

@@ -38,7 +38,7 @@ cRGBABlock* CSourceTestImage() {
     auto* image = new cRGBABlock(13, 7);
     const cRGBAPixel colours[] = {Premultiplied(200, 40, 10, 255), Premultiplied(0, 0, 0, 0),
                                   Premultiplied(20, 180, 60, 128), Premultiplied(250, 250, 250, 255),
-                                  Premultiplied(100, 0, 220, 64),   Premultiplied(16, 32, 48, 255)};
+                                  Premultiplied(100, 0, 220, 64),  Premultiplied(16, 32, 48, 255)};
     for (int32_t y = 0; y < image->Height(); ++y)
         for (int32_t x = 0; x < image->Width(); ++x)
             image->At(x, y) = colours[(x < 5 ? 0 : (x + y) % 6)];
@@ -69,20 +69,20 @@ struct cHarness {
     const char* body;
 };
 
-const char* const kPrintArray =
-    "static void print(const unsigned char* bytes, long count) {\n"
-    "    printf(\"%ld\\n\", count);\n"
-    "    for (long i = 0; i < count; ++i) printf(\"%d\\n\", bytes[i]);\n"
-    "}\n";
+const char* const kPrintArray = "static void print(const unsigned char* bytes, long count) {\n"
+                                "    printf(\"%ld\\n\", count);\n"
+                                "    for (long i = 0; i < count; ++i) printf(\"%d\\n\", bytes[i]);\n"
+                                "}\n";
 
 class ImageCSource : public ::testing::Test {
 protected:
     // Compiles the export with the harness and runs it: the numbers it printed (the width and height first).
     std::vector<int64_t> CompileAndRun(const std::string& text, const cHarness& harness) {
         EXPECT_TRUE(WriteTestFile(mFolder.Path() + "/image.h", text));
-        const std::string source = std::string("#include <stdio.h>\n") + kPrintArray + harness.head +
-                                   "\nint main(void) {\n    printf(\"%d\\n%d\\n\", IMAGEDATAWIDTH, IMAGEDATAHEIGHT);\n" +
-                                   harness.body + "    return 0;\n}\n";
+        const std::string source =
+            std::string("#include <stdio.h>\n") + kPrintArray + harness.head +
+            "\nint main(void) {\n    printf(\"%d\\n%d\\n\", IMAGEDATAWIDTH, IMAGEDATAHEIGHT);\n" + harness.body +
+            "    return 0;\n}\n";
         EXPECT_TRUE(WriteTestFile(mFolder.Path() + "/main.c", source));
         const std::string program = mFolder.Path() + "/main";
         std::string compiler;
@@ -100,7 +100,8 @@ protected:
 };
 
 // The layout of the text, where it matters to a reader: the defines, the comment, a line break before every tenth
-// value (the last value, written on its own, never starts a line), the last alpha of mode 512 in hexadecimal, all 256 palette entries however few colours.
+// value (the last value, written on its own, never starts a line), the last alpha of mode 512 in hexadecimal, all 256
+// palette entries however few colours.
 TEST_F(ImageCSource, TheTextIsLaidOutAsGiven) {
     cRGBABlock one(1, 1);
     one.At(0, 0) = cRGBAPixel{1, 2, 3, 0x80};
@@ -115,9 +116,10 @@ TEST_F(ImageCSource, TheTextIsLaidOutAsGiven) {
                                              "\n      0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,0x09,0x0a");
     row.At(10, 0).a = 200;
     const std::string withAlpha = ImageAsCSource(row, 512, false);
-    EXPECT_EQ(withAlpha.substr(0, withAlpha.find("static unsigned char palette")),
-              "#define IMAGEDATAWIDTH  11\n#define IMAGEDATAHEIGHT 1\n/* 11,1 */\nstatic unsigned char alpha[11*1]={\n\t"
-              "\n        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,0xc8};\n\n");
+    EXPECT_EQ(
+        withAlpha.substr(0, withAlpha.find("static unsigned char palette")),
+        "#define IMAGEDATAWIDTH  11\n#define IMAGEDATAHEIGHT 1\n/* 11,1 */\nstatic unsigned char alpha[11*1]={\n\t"
+        "\n        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,0xc8};\n\n");
     const std::string palette = withAlpha.substr(withAlpha.find("static unsigned char palette[256*3]={\n\t"));
     int32_t entries = 0;
     for (size_t at = palette.find(", "); at < palette.find("};"); at = palette.find(", ", at + 2))
@@ -150,7 +152,8 @@ TEST_F(ImageCSource, EveryModeCompilesAndHoldsThePixels) {
         const size_t tableAt = at + 1 + 768;
         const int64_t tableSize = numbers[tableAt];
         ASSERT_EQ(numbers.size(), tableAt + 1 + size_t(tableSize) + (packed ? 1 : 0));
-        std::vector<uint8_t> table(numbers.begin() + int64_t(tableAt) + 1, numbers.begin() + int64_t(tableAt) + 1 + tableSize);
+        std::vector<uint8_t> table(numbers.begin() + int64_t(tableAt) + 1,
+                                   numbers.begin() + int64_t(tableAt) + 1 + tableSize);
         if (packed) {
             EXPECT_EQ(numbers.back(), tableSize) << "RLESIZE";
             std::vector<uint8_t> indices(static_cast<size_t>(count));
@@ -179,11 +182,10 @@ TEST_F(ImageCSource, EveryModeCompilesAndHoldsThePixels) {
     }
     {
         SCOPED_TRACE("mode 32");
-        const auto numbers = CompileAndRun(
-            ImageAsCSource(*image, 32, false),
-            {"#define cRGBAPixel(r, g, b, a) {r, g, b, a}\n"
-             "static const unsigned char data[][4] = {\n#include \"image.h\"\n};",
-             "    print(&data[0][0], (long)sizeof data);\n"});
+        const auto numbers = CompileAndRun(ImageAsCSource(*image, 32, false),
+                                           {"#define cRGBAPixel(r, g, b, a) {r, g, b, a}\n"
+                                            "static const unsigned char data[][4] = {\n#include \"image.h\"\n};",
+                                            "    print(&data[0][0], (long)sizeof data);\n"});
         expectSize(numbers);
         ASSERT_EQ(numbers.size(), 3u + 4u * size_t(count));
         for (int32_t i = 0; i < count; ++i) {
@@ -195,11 +197,11 @@ TEST_F(ImageCSource, EveryModeCompilesAndHoldsThePixels) {
     }
     {
         SCOPED_TRACE("mode 32 packed");
-        const auto numbers = CompileAndRun(
-            ImageAsCSource(*image, 32, true),
-            {"#include \"image.h\"",
-             "    printf(\"%d\\n%d\\n%d\\n%d\\n%d\\n\", PBRED, PBGREEN, PBBLUE, PBALPHA, RLESIZE);\n"
-             "    print(RLEBlock32, (long)sizeof RLEBlock32);\n"});
+        const auto numbers =
+            CompileAndRun(ImageAsCSource(*image, 32, true),
+                          {"#include \"image.h\"",
+                           "    printf(\"%d\\n%d\\n%d\\n%d\\n%d\\n\", PBRED, PBGREEN, PBBLUE, PBALPHA, RLESIZE);\n"
+                           "    print(RLEBlock32, (long)sizeof RLEBlock32);\n"});
         expectSize(numbers);
         ASSERT_GE(numbers.size(), 8u);
         EXPECT_EQ((std::vector<int64_t>(numbers.begin() + 2, numbers.begin() + 6)), (std::vector<int64_t>{2, 1, 0, 3}));
@@ -215,12 +217,13 @@ TEST_F(ImageCSource, EveryModeCompilesAndHoldsThePixels) {
     }
     for (const bool packed : {false, true}) {
         SCOPED_TRACE(packed ? "mode 256 packed" : "mode 256");
-        const auto numbers = CompileAndRun(ImageAsCSource(*image, 256, packed),
-                                           {"#include \"image.h\"", packed ? "    print(palette, (long)sizeof palette);\n"
-                                                                            "    print(table, (long)sizeof table);\n"
-                                                                            "    printf(\"%d\\n\", RLESIZE);\n"
-                                                                          : "    print(palette, (long)sizeof palette);\n"
-                                                                            "    print(table, (long)sizeof table);\n"});
+        const auto numbers =
+            CompileAndRun(ImageAsCSource(*image, 256, packed),
+                          {"#include \"image.h\"", packed ? "    print(palette, (long)sizeof palette);\n"
+                                                            "    print(table, (long)sizeof table);\n"
+                                                            "    printf(\"%d\\n\", RLESIZE);\n"
+                                                          : "    print(palette, (long)sizeof palette);\n"
+                                                            "    print(table, (long)sizeof table);\n"});
         expectSize(numbers);
         expectPalette(numbers, 2, packed);
     }

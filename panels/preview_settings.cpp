@@ -216,7 +216,7 @@ bool GetTimingWarning() {
     return gTimingWarning;
 }
 
-int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data) {
+int64_t PreviewSetPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventCreated:
         gPreviewWindow = window;
@@ -272,7 +272,7 @@ void CreatePreviewSetPanel() {
         return;
     }
     cAIRequester* window = CreateChildRequester(cIntRect{false, 0, 0, kPreviewWindowWidth, kPreviewWindowHeight},
-                                                kPreviewWindowFlags, Text(kTextPreviewTitle), PreviewSetPanelEvent);
+                                                kPreviewWindowFlags, Text(kTextPreviewTitle), PreviewSetPanelCallback);
     if (window == nullptr) {
         return;
     }
