@@ -146,8 +146,8 @@ cImageList* PlaceThroughPackedSource(cImageList* timed, const cPicturePlacement&
     auto* placed = source->SlotCount() == count
                        ? new (std::nothrow) cImageList(place.width, place.height, held, count, place.pixelAspect)
                        : nullptr;
-    bool ok = placed != nullptr && placed->Count() == count && placed->UnpackImages(source) &&
-              source->ReferenceCount() == 1;
+    bool ok =
+        placed != nullptr && placed->Count() == count && placed->UnpackImages(source) && source->ReferenceCount() == 1;
     // The images under the list's name and their own names (shared, nothing decoded again).
     cImageList* named = nullptr;
     if (ok) {
@@ -224,8 +224,7 @@ cImageList* ConvertImageList(cImageList& list, int32_t first, int32_t last, int3
         } else if (place.fieldOrder != 0) {
             // Each field scaled on its own: the rows of one moment never mix with those of the other.
             for (int32_t field = 1; field <= 2; ++field) {
-                picture.ScaleToRect(field, &frame, field, place.x, place.y, place.pictureWidth, place.pictureHeight,
-                                    0);
+                picture.ScaleToRect(field, &frame, field, place.x, place.y, place.pictureWidth, place.pictureHeight, 0);
             }
         } else {
             picture.ScaleToRect(0, &frame, 0, place.x, place.y, place.pictureWidth, place.pictureHeight, 0);

@@ -12,10 +12,10 @@
 #include "document/multi_project.h"
 #include "document/pack_anim_parent.h"
 #include "document/shot.h"
+#include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
-#include "foundation/user_interaction.h"
 
 namespace {
 
@@ -212,19 +212,17 @@ TEST_F(DocumentConversion, RebasedCopyMovesTheSoundWithThePictures) {
     EXPECT_DOUBLE_EQ(track->GetStartTime(), 2.0);
 }
 
-// A picture of width x height whose pixel (x, y) has the grey level 10 + x + 10 y: each pixel tells where it came
+// Gives each pixel (x, y) of the picture the grey level 10 + x + 10 y: each pixel tells where it came
 // from.
-cRGBABlock NumberedPicture(int32_t width, int32_t height) {
-    cRGBABlock image(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
+void NumberPicture(cRGBABlock& image) {
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
             const auto level = uint8_t(10 + x + 10 * y);
             image.At(x, y) = cRGBAPixel{level, level, level, 255};
         }
-    return image;
 }
 
-// The source pixel a converted pixel shows, (x, y) as NumberedPicture numbered it; (-1, -1) for a clear pixel.
+// The source pixel a converted pixel shows, (x, y) as NumberPicture numbered it; (-1, -1) for a clear pixel.
 std::pair<int32_t, int32_t> SourceOf(const cRGBAPixel& pixel) {
     if (pixel.a == 0)
         return {-1, -1};
@@ -237,18 +235,22 @@ TEST_F(DocumentConversion, RotationTurnsThePictures) {
     struct cCase {
         int32_t rotation;
         int32_t width, height;
-        // The source pixel shown at new pixel (x, y).
-        std::pair<int32_t, int32_t> (*from)(int32_t x, int32_t y);
     };
-    const cCase cases[] = {
-        {90, 2, 4, [](int32_t x, int32_t y) { return std::pair<int32_t, int32_t>{3 - y, x}; }},
-        {-90, 2, 4, [](int32_t x, int32_t y) { return std::pair<int32_t, int32_t>{y, 1 - x}; }},
-        {180, 4, 2, [](int32_t x, int32_t y) { return std::pair<int32_t, int32_t>{3 - x, 1 - y}; }},
+    // The source pixel shown at new pixel (x, y).
+    auto from = [](int32_t rotation, int32_t x, int32_t y) {
+        if (rotation == 90)
+            return std::pair<int32_t, int32_t>{3 - y, x};
+        if (rotation == -90)
+            return std::pair<int32_t, int32_t>{y, 1 - x};
+        return std::pair<int32_t, int32_t>{3 - x, 1 - y};
     };
+    const cCase cases[] = {{90, 2, 4}, {-90, 2, 4}, {180, 4, 2}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.rotation);
         cStoryboard* source = Source(4, 2, 24.0, "ab", 0);
-        ASSERT_EQ(mLayer->SetImage(NumberedPicture(4, 2), 1, nullptr), 1);
+        cRGBABlock numbered(4, 2);
+        NumberPicture(numbered);
+        ASSERT_EQ(mLayer->SetImage(numbered, 1, nullptr), 1);
         cStoryboard* copy =
             source->CopyWithSettings(c.width, c.height, 0, 24.0, true, false, 1.0, true, c.rotation, false);
         ASSERT_NE(copy, nullptr);
@@ -261,7 +263,7 @@ TEST_F(DocumentConversion, RotationTurnsThePictures) {
         ASSERT_EQ(layer->GetImage(image, 1), 1);
         for (int32_t y = 0; y < c.height; ++y)
             for (int32_t x = 0; x < c.width; ++x)
-                EXPECT_EQ(SourceOf(image.At(x, y)), c.from(x, y)) << x << "," << y;
+                EXPECT_EQ(SourceOf(image.At(x, y)), from(c.rotation, x, y)) << x << "," << y;
         // The first drawing, one grey, stays one grey.
         ASSERT_EQ(layer->GetImage(image, 0), 1);
         EXPECT_EQ(image.At(c.width - 1, c.height - 1).r, uint8_t('a'));
@@ -297,8 +299,9 @@ TEST_F(DocumentConversion, StretchAndAspectOptionsPlaceThePicture) {
             for (int32_t x = 0; x < c.width; ++x) {
                 const bool inside = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
                 ASSERT_EQ(image.At(x, y).a, inside ? 255 : 0) << x << "," << y;
-                if (inside)
+                if (inside) {
                     ASSERT_EQ(image.At(x, y).r, uint8_t('a')) << x << "," << y;
+                }
             }
     }
 }
@@ -308,35 +311,34 @@ TEST_F(DocumentConversion, StretchAndAspectOptionsPlaceThePicture) {
 TEST_F(DocumentConversion, TimingOptionsFollowTheNewRate) {
     struct cCase {
         bool stretch, interpolate;
-        int32_t last;
-        const char* pattern; // "?" a blend of its neighbours
+        const char* pattern; // empty: the blended run checked below
     };
     const cCase cases[] = {
-        {false, false, 1, "ab"},
-        {false, true, 1, "ab"},
-        {true, false, 3, "a-b-"},
-        {true, true, 3, "a??b"},
+        {false, false, "Az"},
+        {false, true, "Az"},
+        {true, false, "A-z-"},
+        {true, true, ""},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(std::string(c.stretch ? "stretch" : "keep") + (c.interpolate ? " interpolated" : ""));
-        cStoryboard* source = Source(8, 8, 24.0, "ab", 0);
+        cStoryboard* source = Source(8, 8, 24.0, "Az", 0);
         cStoryboard* copy = source->CopyWithSettings(8, 8, 0, 48.0, c.stretch, c.interpolate, 1.0, true, 0, true);
         ASSERT_NE(copy, nullptr);
         EXPECT_DOUBLE_EQ(copy->GetFrameRate(), 48.0);
         const cLayer* layer = FirstContent(copy)->mCurrentLayer;
         EXPECT_EQ(layer->mFirstFrame, 0);
-        ASSERT_EQ(layer->mLastFrame, c.last);
         const std::string pattern = PatternOf(layer);
-        for (size_t i = 0; i < pattern.size(); ++i) {
-            if (c.pattern[i] != '?') {
-                EXPECT_EQ(pattern[i], c.pattern[i]) << i;
-                continue;
-            }
-            EXPECT_GT(pattern[i], 'a') << i;
-            EXPECT_LT(pattern[i], 'b' + 1) << i;
+        if (*c.pattern != '\0') {
+            EXPECT_EQ(pattern, c.pattern);
+            continue;
         }
-        if (c.interpolate && c.stretch)
-            EXPECT_NE(pattern[1], pattern[2]);
+        // Four frames rising from the first drawing's grey to the second's.
+        ASSERT_EQ(pattern.size(), 4u);
+        EXPECT_EQ(pattern[0], 'A');
+        EXPECT_LT(pattern[0], pattern[1]);
+        EXPECT_LT(pattern[1], pattern[2]);
+        EXPECT_LT(pattern[2], pattern[3]);
+        EXPECT_GE(pattern[3], 'z' - 1);
     }
 }
 

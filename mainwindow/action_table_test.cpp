@@ -44,7 +44,7 @@ const char* const kStoredNames =
     "CloseAnimatorToolBox,ToggleAnimatorToolBox,OpenPegHolesRegistration,ClosePegHolesRegistration,"
     "TogglePegHolesRegistration,OpenImageMarkPanel,CloseImageMarkPanel,ToggleImageMarkPanel,OpenColorGroupPanel,"
     "CloseColorGroupPanel,ToggleColorGroupPanel,OpenChronoPanel,CloseChronoPanel,ToggleChronoPanel,OpenUndoPanel,"
-    "CloseUndoPanel,ToggleUndoPanel,OpenProjectSize,ConfigureKeyboard,About,CloseWindow,NextCursorShape,"
+    "CloseUndoPanel,ToggleUndoPanel,ConfigureKeyboard,About,CloseWindow,NextCursorShape,"
     "LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerScribblesActivateApplyChanges,LayerScribblesInactivateApplyChanges,LayerScribblesToggleApplyChanges,"
     "LayerPickLayer,LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerMakeAnim,"
