@@ -2,7 +2,7 @@
 // panel on the untitled project. A new width (the height following it) and frame rate typed into it and OK make a
 // converted copy of that size and rate the current project; Cancel changes nothing; a conversion stopped by the user
 // (Space while it runs) leaves the project current and as it was, and the panel open. A second start hands each run a
-// script whose cv_projectinfo answer tells the current project's format. The screens are kept as test artefacts
+// script that writes the cv_projectinfo answer, the current project's format, to a file. The screens are kept as test artefacts
 // ("test-artefacts/modify_project_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +43,8 @@ class ModifyProjectXvfb : public cXvfbProgramTest {
 protected:
     // The program on the server, its window found and the start-up window gone; the resting picture.
     void Launch() {
+        // The scripts write their answers without asking first.
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
         LaunchOnServer(&mRun);
         if (!Going())
             return;
@@ -55,35 +56,32 @@ protected:
         mQuiet = Settled();
     }
 
-    // The format of the current project as cv_projectinfo gives it, asked by a script a second start hands over.
+    // The format of the current project as cv_projectinfo gives it, asked by a script a second start hands over. With
+    // a display a script's print shows a message window: the answer goes to a file.
     std::string AskProjectInfo() {
-        const std::string path = mBase + "/ask" + std::to_string(++mAsked) + ".tlx";
-        const std::string tag = "Q" + std::to_string(mAsked) + " project:";
-        EXPECT_TRUE(WriteTestFile(path, "cv_projectinfo\nprint \"" + tag + "\" result\n"));
-        auto second = Start({mProgram, "script=" + path}, DisplayEnvironment(mServer.DisplayName()));
-        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+        const std::string name = mBase + "/ask" + std::to_string(++mAsked);
+        EXPECT_TRUE(WriteTestFile(name + ".tlx", "cv_projectinfo\ninfo=result\ncv_writetextfile Create \"" + name +
+                                                     ".txt\" info\n"));
+        auto second = Start({mProgram, "script=" + name + ".tlx"}, Environment());
         std::string answer;
         EXPECT_TRUE(WaitFor(
             [&] {
-                const std::string err = mRun->Err();
-                const size_t at = err.find(tag);
-                if (at == std::string::npos)
-                    return false;
-                const size_t end = err.find('\n', at);
-                if (end == std::string::npos)
-                    return false;
-                answer = err.substr(at + tag.size(), end - at - tag.size());
-                return true;
+                answer = ReadTestFile(name + ".txt");
+                return !answer.empty();
             },
             kPatience))
             << mRun->Err();
+        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+        while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+            answer.pop_back();
         return answer;
     }
 
     // The format words of an answer without the project's path: width, height, pixel aspect, rate, fields, start.
     static std::string Format(const std::string& answer) {
         const size_t close = answer.rfind('"');
-        return close == std::string::npos ? answer : answer.substr(close + 2);
+        const size_t first = answer.find_first_not_of(' ', close == std::string::npos ? 0 : close + 1);
+        return first == std::string::npos ? std::string() : answer.substr(first);
     }
 
     // Project > Project Size, the second row of the Project menu; true once the panel shows its OK button.
@@ -111,14 +109,7 @@ protected:
             return false;
         const int32_t rowY = top + kModifyMenuInset + kModifyMenuRow + kModifyMenuRow / 2;
         const int32_t rowX = left + 30;
-        int32_t nudges = 0;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                MoveTo(rowX + (++nudges & 1), rowY);
-                return Shoot().At(rowX + 40, rowY) == (opened.At(rowX + 40, rowY) ^ 0xFFFFFFu);
-            },
-            std::chrono::seconds(30)))
-            << "the row lights up under the pointer";
+        EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the row lights up under the pointer";
         Click(rowX, rowY);
         const bool shown = WaitFor([&] { return PanelShown(Shoot()); }, kPatience);
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), Settled()));
@@ -154,7 +145,7 @@ TEST_F(ModifyProjectXvfb, OkMakesTheConvertedCopyCurrent) {
     if (!Going())
         return;
     const std::string before = Format(AskProjectInfo());
-    ASSERT_EQ(before, "1920 1080 1.000000 24.000000 none 0");
+    ASSERT_EQ(before, "1920 1080 1.000000 24.000000 none 1");
     ASSERT_TRUE(OpenPanel("modify_project_xvfb_open.ppm")) << mRun->Err();
     // Keep proportions is on: the height follows the width.
     TypeInto(kModifyEntryX, kModifyWidthY, "960");
@@ -162,7 +153,8 @@ TEST_F(ModifyProjectXvfb, OkMakesTheConvertedCopyCurrent) {
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_typed.ppm"), Settled()));
     Click(kModifyOkX, kModifyButtonY);
     EXPECT_TRUE(WaitFor([&] { return !PanelShown(Shoot()); }, kPatience)) << "the panel closes";
-    EXPECT_EQ(Format(AskProjectInfo()), "960 540 1.000000 12.000000 none 0");
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("modify_project_xvfb_done.ppm"), Settled()));
+    EXPECT_EQ(Format(AskProjectInfo()), "960 540 1.000000 12.000000 none 1");
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
 
@@ -171,7 +163,7 @@ TEST_F(ModifyProjectXvfb, CancelAndAStoppedConversionChangeNothing) {
     if (!Going())
         return;
     const std::string before = AskProjectInfo();
-    ASSERT_EQ(Format(before), "1920 1080 1.000000 24.000000 none 0");
+    ASSERT_EQ(Format(before), "1920 1080 1.000000 24.000000 none 1");
 
     ASSERT_TRUE(OpenPanel("modify_project_xvfb_cancel.ppm")) << mRun->Err();
     TypeInto(kModifyEntryX, kModifyWidthY, "640");

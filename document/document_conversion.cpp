@@ -528,7 +528,7 @@ cStoryboard* ConvertDocument(cStoryboard* source, const cConversionSettings& set
 }
 
 cStoryboard* CreateConvertedCopy(cStoryboard* source, int32_t width, int32_t height, int32_t fieldOrder,
-                                 double pixelAspect, double frameRate, uint32_t options) {
+                                 double pixelAspect, double frameRate, uint32_t options, int32_t rotation) {
     cConversionSettings settings;
     settings.width = width;
     settings.height = height;
@@ -536,20 +536,25 @@ cStoryboard* CreateConvertedCopy(cStoryboard* source, int32_t width, int32_t hei
     settings.pixelAspect = pixelAspect;
     settings.frameRate = frameRate;
     settings.options = options;
+    settings.rotation = rotation;
     return ConvertDocument(source, settings);
 }
 
 cStoryboard* cStoryboard::CopyWithSettings(int32_t width, int32_t height, int32_t fieldOrder, double frameRate,
                                            bool stretchToProjectRate, bool timeInterpolation, double pixelAspect,
                                            bool correctAspect, int32_t rotation, bool stretchImage) {
-    cConversionSettings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.fieldOrder = fieldOrder;
-    settings.frameRate = frameRate;
-    settings.pixelAspect = pixelAspect;
-    settings.rotation = rotation;
-    settings.options = (stretchToProjectRate ? kConvertTimeStretch : 0u) | (timeInterpolation ? kConvertBlend : 0u) |
-                       (correctAspect ? kConvertKeepAspect : 0u) | (stretchImage ? kConvertResize : 0u);
-    return ConvertDocument(this, settings);
+    const uint32_t options = (stretchToProjectRate ? kConvertTimeStretch : 0u) |
+                             (timeInterpolation ? kConvertBlend : 0u) | (correctAspect ? kConvertKeepAspect : 0u) |
+                             (stretchImage ? kConvertResize : 0u);
+    cStoryboard* copy = CreateConvertedCopy(this, width, height, fieldOrder, pixelAspect, frameRate, options, rotation);
+    // The copy is filmed in its new format; the camera's other settings stay the source's.
+    if (copy != nullptr) {
+        cStoryboardCamera& camera = copy->GetCamera();
+        camera.width = width;
+        camera.height = height;
+        camera.fieldOrder = fieldOrder;
+        camera.frameRate = frameRate;
+        camera.pixelAspectRatio = pixelAspect;
+    }
+    return copy;
 }

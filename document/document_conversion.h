@@ -48,6 +48,7 @@ cMultiProject* CopyClipContentRange(cStoryboard* document, cMultiProject* clip, 
 // copy's current clip. Null, with nothing left over, when a clip cannot be converted or the size is not positive.
 cStoryboard* ConvertDocument(cStoryboard* source, const cConversionSettings& settings);
 
-// ConvertDocument with the progress gauge of a converted copy, as the project commands ask for one.
+// ConvertDocument with the progress gauge of a converted copy, as the project commands ask for one; the pictures
+// turned by the rotation.
 cStoryboard* CreateConvertedCopy(cStoryboard* source, int32_t width, int32_t height, int32_t fieldOrder,
-                                 double pixelAspect, double frameRate, uint32_t options);
+                                 double pixelAspect, double frameRate, uint32_t options, int32_t rotation = 0);

@@ -255,6 +255,8 @@ TEST_F(DocumentConversion, RotationTurnsThePictures) {
             source->CopyWithSettings(c.width, c.height, 0, 24.0, true, false, 1.0, true, c.rotation, false);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetWidth(), c.width);
+        EXPECT_EQ(copy->GetCamera().width, c.width) << "the copy is filmed in its own format";
+        EXPECT_EQ(copy->GetCamera().height, c.height);
         const cLayer* layer = FirstContent(copy)->mCurrentLayer;
         EXPECT_EQ(layer->mWidth, c.width);
         EXPECT_EQ(layer->mLastFrame, 1);
@@ -325,6 +327,7 @@ TEST_F(DocumentConversion, TimingOptionsFollowTheNewRate) {
         cStoryboard* copy = source->CopyWithSettings(8, 8, 0, 48.0, c.stretch, c.interpolate, 1.0, true, 0, true);
         ASSERT_NE(copy, nullptr);
         EXPECT_DOUBLE_EQ(copy->GetFrameRate(), 48.0);
+        EXPECT_DOUBLE_EQ(copy->GetCamera().frameRate, 48.0);
         const cLayer* layer = FirstContent(copy)->mCurrentLayer;
         EXPECT_EQ(layer->mFirstFrame, 0);
         const std::string pattern = PatternOf(layer);

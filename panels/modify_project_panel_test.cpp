@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/shot.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
@@ -303,6 +307,49 @@ TEST_F(ModifyProjectPanelTest, StoppedConversionAndCancelChangeNothing) {
     EXPECT_FALSE(mPanel.result);
     EXPECT_EQ(GetCurrentStoryboard(), mDocument);
     EXPECT_EQ(CountOpenDocuments(), open);
+}
+
+// The options and the window's place are read from the section "ModifyProject" (an option is on when its value
+// starts with '1', a missing key keeps the current value) and written back when the panel closes.
+TEST_F(ModifyProjectPanelTest, OptionsAndPlaceAreStored) {
+    cTempFolder folder;
+    ASSERT_TRUE(WriteTestFile(folder.Path() + "/install/Default Config/config.ini",
+                              "[ModifyProject]\nWIN_X=40\nWIN_Y=30\nKeepAspect=0\nRemoveProject=1yes\n"
+                              "TimeInterpolation=true\n"));
+    std::filesystem::create_directories(folder.Path() + "/root");
+    cConfigManager::Get()->Initialise(PathOf(folder.Path() + "/install"), Wide(folder.Path() + "/root"));
+    ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
+    Open(64, 36);
+    EXPECT_FALSE(mPanel.keepAspect);
+    EXPECT_TRUE(mPanel.removeProject);
+    EXPECT_FALSE(mPanel.timeInterpolation);
+    EXPECT_TRUE(mPanel.stretchImage) << "missing: the default";
+    EXPECT_TRUE(mPanel.window->IsGadgetSelected(kModifyProjectRemove));
+    int32_t x = 0, y = 0;
+    mPanel.window->GetPosition(&x, &y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+
+    Send(201, kModifyProjectStretchImage);
+    cAIRequester::MoveTo(mPanel.window, 70, 60);
+    mPanel.window->GetPosition(&x, &y);
+    Send(201, kModifyProjectCancel);
+    EXPECT_EQ(mPanel.window, nullptr);
+    SaveModifyProjectSettings(mPanel);
+    const cWString section(u"ModifyProject");
+    auto stored = [&](const char16_t* key) { return Narrow(GetConfigString(section, cWString(key), cWString())); };
+    EXPECT_EQ(stored(u"WIN_X"), std::to_string(x));
+    EXPECT_EQ(stored(u"WIN_Y"), std::to_string(y));
+    EXPECT_EQ(stored(u"StretchImage"), "0");
+    EXPECT_EQ(stored(u"RemoveProject"), "1");
+    EXPECT_EQ(stored(u"KeepAspect"), "0");
+    EXPECT_EQ(stored(u"TimeInterpolation"), "0");
+    // Later runs open where the defaults put the panel.
+    SetConfigString(section, cWString(u"WIN_X"), cWString(u"100"));
+    SetConfigString(section, cWString(u"WIN_Y"), cWString(u"100"));
+    ModifyProjectPanel again;
+    LoadModifyProjectSettings(again);
+    cConfigManager::Destroy();
 }
 
 } // namespace
