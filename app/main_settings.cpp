@@ -10,6 +10,7 @@
 #include "app/rooms.h"
 #include "app/shared_state.h"
 #include "config/config_access.h"
+#include "config/project_templates.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
 #include "document/color_groups.h"
@@ -283,7 +284,7 @@ const cSettingsStep kSavers[] = {
     {"paper settings", nullptr},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},
-    {"new-project template", nullptr},
+    {"new-project template", SaveTemplateName},
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},
     {"free splines",
