@@ -352,16 +352,16 @@ void cPanelNewProject::Layout() {
     w->AddValueField(kNewProjectTemplate, cIntRect{false, left + labelWidth + 2, y, width - labelWidth - 2, kNpRow},
                      cWString());
     w->SetGadgetHelp(kNewProjectTemplate, Text(kNpHelpTemplate), cWString());
-    y += kNpRow + 3;
+    y += kNpRow + 2;
     w->AddSeparator(kNpTemplateSeparator, 0, cIntRect{false, left, y, width, 2}, cWString());
-    y += 5;
+    y += 4;
     cWStringList modes;
     modes.Append(Text(kNpTextModeCamera));
     modes.Append(Text(kNpTextModeCanvas));
     w->AddChoiceList(kNewProjectMode, cIntRect{false, left + 51, y, width - 102, 19}, modes, mode);
-    y += 19 + 3;
+    y += 19 + 2;
     w->AddSeparator(kNpModeSeparator, 0, cIntRect{false, left, y, width, 2}, cWString());
-    y += 5;
+    y += 4;
 
     // Three columns: the camera (three eighths of the width), the multipliers and the canvas.
     const int32_t cameraColumn = width * 3 / 8;
@@ -473,7 +473,7 @@ void cPanelNewProject::Layout() {
     }
 
     const int32_t buttonY = area.y + area.height - kNpRow;
-    w->AddSeparator(kNpButtonSeparator, 0, cIntRect{false, left, buttonY - 4, width, 2}, cWString());
+    w->AddSeparator(kNpButtonSeparator, 0, cIntRect{false, left, buttonY - 3, width, 2}, cWString());
     w->AddActionButton(kNewProjectCreate, cIntRect{false, left + (width - kNpCreateWidth) / 2, buttonY, kNpCreateWidth, kNpRow},
                        Text(kNpTextCreate));
     w->SetGadgetHelp(kNewProjectCreate, Text(kNpHelpCreate), cWString());
