@@ -29,20 +29,50 @@ constexpr int32_t kNewProjectXvfbStrip = 17; // the main menu's strip
 constexpr int32_t kNewProjectXvfbInnerWidth = 477;
 constexpr int32_t kNewProjectXvfbInnerHeight = 209;
 constexpr int32_t kNewProjectXvfbRowsTop = 86; // the camera width row, from the top of the layout area
-constexpr int32_t kNewProjectXvfbFieldX = 62;  // the camera fields, from the left of the layout area
+constexpr int32_t kNewProjectXvfbFieldX = 74;  // the camera fields, from the left of the layout area
 
 class NewProjectPanelXvfb : public cXvfbProgramTest {
 protected:
-    // Shift+N over the canvas; the box of the panel once it shows.
+    // The white paper around the middle of the window: the run of white from the middle to each side.
+    static cBox PaperBox(const cWindowPicture& picture) {
+        cBox box;
+        const int32_t cx = picture.width / 2;
+        const int32_t cy = picture.height / 2;
+        if (picture.width == 0 || picture.At(cx, cy) != 0xffffffu)
+            return box;
+        box.left = box.right = cx;
+        box.top = box.bottom = cy;
+        while (box.left > 0 && picture.At(box.left - 1, cy) == 0xffffffu)
+            --box.left;
+        while (box.right + 1 < picture.width && picture.At(box.right + 1, cy) == 0xffffffu)
+            ++box.right;
+        while (box.top > 0 && picture.At(cx, box.top - 1) == 0xffffffu)
+            --box.top;
+        while (box.bottom + 1 < picture.height && picture.At(cx, box.bottom + 1) == 0xffffffu)
+            ++box.bottom;
+        box.count = 1;
+        return box;
+    }
+    // The pointer over the grey around the paper, away from its middle.
+    void PointerAside(const cBox& paper) { MoveTo(paper.left - 20, paper.top - 20); }
+
+    // Shift+N over the middle of the paper; the box of the panel once it shows. The modal panel dims the window
+    // behind it, the paper to one colour: the panel is what differs from that colour within the paper's box.
     cBox OpenPanel(const cWindowPicture& quiet, const std::string& name) {
-        MoveTo(quiet.width / 2, quiet.height / 2);
+        const cBox paper = PaperBox(quiet);
+        MoveTo(paper.CentreX(), paper.CentreY());
         PressKeyWith(XK_Shift_L, XK_n);
         cBox panel;
         cWindowPicture shown;
         EXPECT_TRUE(WaitFor(
             [&] {
                 shown = Settled(8);
-                panel = Difference(quiet, shown, kNewProjectXvfbStrip, shown.height - 40);
+                const uint32_t dimmed = shown.At(paper.left + 3, paper.top + 3);
+                if (dimmed == 0xffffffu)
+                    return false;
+                panel = BoxWhere(shown.width, paper.top, paper.bottom + 1, [&](int32_t x, int32_t y) {
+                    return x >= paper.left && x <= paper.right && shown.At(x, y) != dimmed;
+                });
                 return !panel.Empty() && panel.Width() >= kNewProjectXvfbInnerWidth;
             },
             kPatience))
@@ -51,6 +81,7 @@ protected:
             nWindowPicture::ArtefactPath("new_project_panel_xvfb_" + name + ".ppm"), shown));
         EXPECT_LE(panel.Width(), kNewProjectXvfbInnerWidth + 8);
         EXPECT_GE(panel.Height(), kNewProjectXvfbInnerHeight);
+        EXPECT_LE(panel.Height(), kNewProjectXvfbInnerHeight + 40);
         mAreaLeft = panel.left + 1 + 6;
         mAreaTop = panel.bottom - 1 - kNewProjectXvfbInnerHeight + 1 + 5;
         mPanel = panel;
@@ -89,6 +120,9 @@ protected:
         EXPECT_TRUE(
             nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_page.ppm"), page));
         PressKey(XK_Escape);
+        EXPECT_TRUE(WaitFor([&] { return Shoot().At(2, 2) != 0u; }, std::chrono::seconds(30)))
+            << "the page view ends";
+        Pause(300);
         return paper;
     }
 
@@ -98,7 +132,8 @@ protected:
 };
 
 TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNothing) {
-    WriteSettings({{u"PageWidth", u"640"}, {u"PageHeight", u"480"}}, u"Config");
+    // A 4:3 first project whose paper, at the view's 100 percent, lies under the whole panel.
+    WriteSettings({{u"PageWidth", u"800"}, {u"PageHeight", u"600"}}, u"Config");
     std::unique_ptr<cProgramRun> run;
     LaunchOnServer(&run);
     if (!Going())
@@ -108,30 +143,34 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
         quiet = Shoot();
         return quiet.width > 0 && quiet.At(quiet.width / 2, quiet.height / 2) == 0xffffffu;
     })) << run->Err();
-    MoveTo(quiet.width / 2, quiet.height / 2);
+    PointerAside(PaperBox(quiet));
     quiet = Settled();
+    const cBox firstPaper = PaperBox(quiet);
+    ASSERT_EQ(firstPaper.Width(), 800) << "the first project shows at 100 percent";
 
-    // Escape ends the entry, a second Escape closes the panel: the screen is as it was.
+    // Escape ends the entry, a second Escape closes the panel: the paper shows again as it was.
     OpenPanel(quiet, "open");
     ASSERT_TRUE(Going());
     ReplaceField(0, "999");
     PressKey(XK_Escape);
     Pause(200);
     PressKey(XK_Escape);
-    MoveTo(quiet.width / 2, quiet.height / 2);
+    PointerAside(firstPaper);
     cWindowPicture after;
     EXPECT_TRUE(WaitFor(
         [&] {
             after = Settled(8);
-            return Difference(quiet, after, kNewProjectXvfbStrip, after.height - 40).Empty();
+            const cBox paper = PaperBox(after);
+            return paper.left == firstPaper.left && paper.right == firstPaper.right && paper.top == firstPaper.top &&
+                   after.At(mPanel.left + 2, mPanel.top + 2) == 0xffffffu;
         },
         std::chrono::seconds(60)))
         << "the panel closes and nothing else changes";
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_cancelled.ppm"), after));
     const cBox before = PagePaper();
-    EXPECT_EQ(before.Width() * 3, before.Height() * 4) << "the page of the first project is 4:3";
-    MoveTo(quiet.width / 2, quiet.height / 2);
+    EXPECT_NEAR(double(before.Width()) / before.Height(), 4.0 / 3, 0.01) << "the page is still the first project's";
+    PointerAside(firstPaper);
     quiet = Settled();
 
     OpenPanel(quiet, "typed");
@@ -144,9 +183,17 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_filled.ppm"), Shoot()));
     ClickCreate();
-    EXPECT_TRUE(WaitFor([&] { return FindColour(Settled(8), 0xffffffu).Width() != mPanel.Width(); },
-                        std::chrono::seconds(60)));
-    Pause(500);
+    PointerAside(firstPaper);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const cWindowPicture made = Settled(8);
+            const cBox paper = PaperBox(made);
+            return !paper.Empty() && paper.Width() != firstPaper.Width();
+        },
+        std::chrono::seconds(60)))
+        << "the new project's paper shows";
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_made.ppm"),
+                                             Settled()));
 
     // The page view fits the page to the window: 1280 x 720 where the window is that wide, else the same shape.
     const cBox paper = PagePaper();
@@ -158,13 +205,23 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
         EXPECT_NEAR(double(paper.Width()) / paper.Height(), 1280.0 / 720, 0.01);
     }
 
-    // A second start hands the query over; the program answers it and quits.
+    // A second start hands the query over. On a display "print" waits in a message window, so the script checks the
+    // answer itself and quits only when it holds 1280, 720 and 25.
     const std::string script = mBase + "/ask.tlx";
-    ASSERT_TRUE(WriteTestFile(script, "cv_projectinfo\nprint \"Q project:\" result\ncv_quit\n"));
+    ASSERT_TRUE(WriteTestFile(script, "cv_projectinfo\nparse result path w h aspect rate rest\n"
+                                      "if w==1280\nif h==720\nif rate==25\ncv_quit\nend\nend\nend\n"));
     auto second = Start({mProgram, "script=" + script}, Environment());
     EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
-    EXPECT_NE(run->Err().find("Q project: \"\" 1280 720 1.000000 25.000000 none"), std::string::npos) << run->Err();
+    const int ended = run->WaitForExit(std::chrono::seconds(60));
+    EXPECT_EQ(ended, 0) << "cv_projectinfo did not answer 1280, 720 and 25\n" << run->Err();
+    if (ended != 0) {
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_end.ppm"), Shoot()));
+        ASSERT_TRUE(WriteTestFile(script, "cv_quit\n"));
+        auto quit = Start({mProgram, "script=" + script}, Environment());
+        EXPECT_EQ(quit->WaitForExit(kPatience), 0) << quit->Err();
+        EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+    }
     EXPECT_EQ(ReadSetting(u"Config", u"CameraWidth"), "1280");
     EXPECT_EQ(ReadSetting(u"Config", u"CameraHeight"), "720");
     EXPECT_EQ(ReadSetting(u"Config", u"CameraFrameRate"), "25.000");

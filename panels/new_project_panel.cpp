@@ -370,7 +370,7 @@ void cPanelNewProject::Layout() {
     const int32_t multiplierColumn = width / 5;
     const int32_t canvasLeft = multiplierLeft + multiplierColumn + gap;
     const int32_t canvasColumn = left + width - canvasLeft;
-    const int32_t rowLabel = 62;
+    const int32_t rowLabel = 74;
     const bool scaled = mode == 1;
 
     w->AddText(kNpCameraHeader, cIntRect{false, left, y, cameraColumn, kNpRow},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,9 +24,11 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/input_state.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
+#include "platform/display_headless.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -66,6 +69,7 @@ class NewProjectPanel : public cRequesterScreenTest {
 protected:
     void SetUp() override {
         cRequesterScreenTest::SetUp();
+        SetUiScale(1);
         ASSERT_TRUE(mDiskMap.IsOpen());
         WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
         std::filesystem::create_directories(mBase + "/root");
@@ -396,6 +400,74 @@ TEST_F(NewProjectPanel, WithoutATemplatesFolderTheTemplateMenuStaysShut) {
     panel.ChooseTemplate(); // would wait for a choice if a menu opened
     EXPECT_EQ(Narrow(GetTemplateName()), "kept");
     EXPECT_EQ(panel.cameraWidth, 1920);
+}
+
+// Clicks a row of the next popup menu of `count` rows (separators are rows) as the pointer would; the panel's own
+// window is never taken for the menu.
+struct sNewProjectMenuClick {
+    cAIRequester* panel = nullptr;
+    nPlatform::cHeadlessDisplay* display = nullptr;
+    std::vector<int32_t> rows;
+    std::vector<cAIRequester*> seen;
+};
+sNewProjectMenuClick gNewProjectMenu;
+
+void ClickNewProjectMenuRow(void*) {
+    cAIRequester* front = GetFrontRequester();
+    if (front == nullptr || front == gNewProjectMenu.panel || gNewProjectMenu.rows.empty() ||
+        std::find(gNewProjectMenu.seen.begin(), gNewProjectMenu.seen.end(), front) != gNewProjectMenu.seen.end())
+        return;
+    gNewProjectMenu.seen.push_back(front);
+    const int32_t row = gNewProjectMenu.rows.front();
+    gNewProjectMenu.rows.erase(gNewProjectMenu.rows.begin());
+    const int32_t x = front->mX + 4 + 20;
+    const int32_t y = front->mY + 4 + row * 17 + 8;
+    nPlatform::cHeadlessDisplay* screen = gNewProjectMenu.display;
+    screen->PushMotion(x, y);
+    // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
+    for (int32_t i = 0; i < 3; ++i) {
+        screen->PushKey('x', true, "x");
+        screen->PushKey('x', false);
+    }
+    screen->PushButton(nPlatform::kButtonLeft, true, x, y);
+    screen->PushButton(nPlatform::kButtonLeft, false, x, y);
+}
+
+TEST_F(NewProjectPanel, ChoosingATemplateTakesItsCameraAndNoTemplateKeepsTheCamera) {
+    WriteTestFile(mBase + "/root/default/templates/hd",
+                  "[project]\nname=HD/Film\nwidth=1280\nheight=720\nframerate=25\naspectratio=1.25\nfieldorder=1\n");
+    cPanelNewProject panel;
+    Open(panel, 1);
+    panel.canvasFieldOrder = 2;
+    gNewProjectMenu = sNewProjectMenuClick{panel.window, mDisplay, {2, 0}, {}};
+    AddIdleCallback(cCallbackFunctor{ClickNewProjectMenuRow, nullptr, nullptr}, true);
+    // The menu opens below the chooser, with the pointer on it: no template, a separator, then the one file.
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_EQ(panel.window->GadgetToScreen(kNewProjectTemplate, 20, 8, &x, &y), 1);
+    GetInputState().windowX = x;
+    GetInputState().windowY = y;
+    cAIPointerEvent press;
+    press.gadget = kNewProjectTemplate;
+    panel.HandleEvent(panel.window, 200, &press);
+    EXPECT_EQ(Narrow(GetTemplateName()), "hd");
+    EXPECT_EQ(panel.cameraWidth, 1280);
+    EXPECT_EQ(panel.cameraHeight, 720);
+    EXPECT_EQ(panel.cameraRate, 25.0);
+    EXPECT_EQ(panel.cameraAspect, 1.25);
+    EXPECT_EQ(panel.cameraFieldOrder, 1);
+    EXPECT_EQ(panel.canvasWidth, 2560);
+    EXPECT_EQ(panel.canvasRate, 25.0);
+    EXPECT_EQ(panel.canvasAspect, 1.25);
+    EXPECT_EQ(panel.canvasFieldOrder, 0);
+    EXPECT_EQ(Shown(panel.window, kNewProjectTemplate), "HD/Film");
+    EXPECT_EQ(Shown(panel.window, kNewProjectCameraAspect), "0.800");
+    // Choosing no template leaves the camera as it is.
+    panel.HandleEvent(panel.window, 200, &press);
+    RemoveIdleCallback(cCallbackFunctor{ClickNewProjectMenuRow, nullptr, nullptr});
+    EXPECT_TRUE(gNewProjectMenu.rows.empty());
+    EXPECT_EQ(Narrow(GetTemplateName()), "");
+    EXPECT_EQ(panel.cameraWidth, 1280);
 }
 
 } // namespace
