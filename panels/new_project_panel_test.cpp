@@ -277,7 +277,7 @@ TEST_F(NewProjectPanel, FieldsKeepOnlyTheCharactersOfTheirNumbers) {
 }
 
 // A field typed and committed inside the running panel, as the toolkit reports it.
-void TypeIntoPanel(cAIRequester* window, int32_t gadget, const char16_t* text) {
+void TypeIntoNewProjectPanel(cAIRequester* window, int32_t gadget, const char16_t* text) {
     cAIRequester::SetStringGadgetText(window, gadget, cWString(text));
     cAIPointerEvent event;
     event.gadget = gadget;
@@ -291,9 +291,9 @@ TEST_F(NewProjectPanel, ConfirmingMakesTheProjectAppliesTheTemplateAndKeepsTheVa
     SetTemplateName(u"two layers");
     gNewProjectSteps = {[](cAIRequester* window) {
         EXPECT_EQ(Shown(window, kNewProjectTemplate), "Two");
-        TypeIntoPanel(window, kNewProjectCameraWidth, u"48");
-        TypeIntoPanel(window, kNewProjectCameraHeight, u"40");
-        TypeIntoPanel(window, kNewProjectCameraRate, u"25");
+        TypeIntoNewProjectPanel(window, kNewProjectCameraWidth, u"48");
+        TypeIntoNewProjectPanel(window, kNewProjectCameraHeight, u"40");
+        TypeIntoNewProjectPanel(window, kNewProjectCameraRate, u"25");
         Key(window, 13);
     }};
     RunNewProjectPanel();
@@ -325,7 +325,7 @@ TEST_F(NewProjectPanel, ConfirmingMakesTheProjectAppliesTheTemplateAndKeepsTheVa
 
 TEST_F(NewProjectPanel, EscapeMakesNothingAndKeepsTheSettings) {
     gNewProjectSteps = {[](cAIRequester* window) {
-        TypeIntoPanel(window, kNewProjectCameraWidth, u"48");
+        TypeIntoNewProjectPanel(window, kNewProjectCameraWidth, u"48");
         Key(window, 27);
     }};
     const int32_t open = CountOpenDocuments();
@@ -370,7 +370,7 @@ TEST_F(NewProjectPanel, ALargerCanvasGivesTheClipTheCanvasAndTheCameraItsOwnSize
     gNewProjectSteps = {[](cAIRequester* window) {
         EXPECT_EQ(Shown(window, kNewProjectCanvasWidth), "60");
         EXPECT_EQ(Shown(window, kNewProjectCanvasHeight), "60");
-        TypeIntoPanel(window, kNewProjectCanvasRate, u"12");
+        TypeIntoNewProjectPanel(window, kNewProjectCanvasRate, u"12");
         Key(window, 13);
     }};
     RunNewProjectPanel();
