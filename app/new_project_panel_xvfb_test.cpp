@@ -120,8 +120,7 @@ protected:
         EXPECT_TRUE(
             nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_page.ppm"), page));
         PressKey(XK_Escape);
-        EXPECT_TRUE(WaitFor([&] { return Shoot().At(2, 2) != 0u; }, std::chrono::seconds(30)))
-            << "the page view ends";
+        EXPECT_TRUE(WaitFor([&] { return Shoot().At(2, 2) != 0u; }, std::chrono::seconds(30))) << "the page view ends";
         Pause(300);
         return paper;
     }
@@ -192,8 +191,8 @@ TEST_F(NewProjectPanelXvfb, APanelProjectOf1280By720At25IsMadeAndCancelMakesNoth
         },
         std::chrono::seconds(60)))
         << "the new project's paper shows";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_made.ppm"),
-                                             Settled()));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("new_project_panel_xvfb_made.ppm"), Settled()));
 
     // The page view fits the page to the window: 1280 x 720 where the window is that wide, else the same shape.
     const cBox paper = PagePaper();

@@ -96,8 +96,8 @@ constexpr int32_t kNpCreateWidth = 150;
 
 // The menus' values.
 constexpr double kNpFrameRates[] = {10.0, 12.0, 12.5, 15.0, 24.0, 25.0, 29.97, 30.0, 50.0, 60.0};
-constexpr const char16_t* kNpFrameRateTexts[] = {u"10", u"12", u"12.5", u"15", u"24",
-                                               u"25", u"29.97", u"30", u"50", u"60"};
+constexpr const char16_t* kNpFrameRateTexts[] = {u"10", u"12",    u"12.5", u"15", u"24",
+                                                 u"25", u"29.97", u"30",   u"50", u"60"};
 constexpr double kNpAspects[] = {1.0, 1.1111111111111112, 0.9372071227741331};
 constexpr uint32_t kNpAspectTexts[] = {3143, 3144, 3145};
 
@@ -207,7 +207,7 @@ bool NpPopupFieldOrder(cAIRequester* requester, int32_t gadget, int32_t current,
 
 // The first preset of the list whose five values equal the given ones (reals compared exactly).
 const cConfigPageSize* NpFindPreset(const cPointerArray& list, int32_t width, int32_t height, double rate,
-                                  double pixelAspect, int32_t fieldOrder) {
+                                    double pixelAspect, int32_t fieldOrder) {
     for (int32_t i = 0; i < list.Count(); ++i) {
         const cConfigPageSize* preset = PageSizeAt(list, i);
         if (preset->width == width && preset->height == height && preset->frameRate == rate &&
@@ -392,24 +392,22 @@ void cPanelNewProject::Layout() {
         int32_t buttons[4];
         int32_t fieldOrder;
     };
-    const sColumn camera{left,
-                         cameraColumn,
-                         {kNpCameraWidthLabel, kNpCameraHeightLabel, kNpCameraRateLabel, kNpCameraAspectLabel,
-                          kNpCameraFieldOrderLabel},
-                         {kNewProjectCameraWidth, kNewProjectCameraHeight, kNewProjectCameraRate,
-                          kNewProjectCameraAspect},
-                         {kNewProjectCameraWidthStep, kNewProjectCameraHeightStep, kNewProjectCameraRateMenu,
-                          kNewProjectCameraAspectMenu},
-                         kNewProjectCameraFieldOrder};
-    const sColumn canvas{canvasLeft,
-                         canvasColumn,
-                         {kNpCanvasWidthLabel, kNpCanvasHeightLabel, kNpCanvasRateLabel, kNpCanvasAspectLabel,
-                          kNpCanvasFieldOrderLabel},
-                         {kNewProjectCanvasWidth, kNewProjectCanvasHeight, kNewProjectCanvasRate,
-                          kNewProjectCanvasAspect},
-                         {kNewProjectCanvasWidthStep, kNewProjectCanvasHeightStep, kNewProjectCanvasRateMenu,
-                          kNewProjectCanvasAspectMenu},
-                         kNewProjectCanvasFieldOrder};
+    const sColumn camera{
+        left,
+        cameraColumn,
+        {kNpCameraWidthLabel, kNpCameraHeightLabel, kNpCameraRateLabel, kNpCameraAspectLabel, kNpCameraFieldOrderLabel},
+        {kNewProjectCameraWidth, kNewProjectCameraHeight, kNewProjectCameraRate, kNewProjectCameraAspect},
+        {kNewProjectCameraWidthStep, kNewProjectCameraHeightStep, kNewProjectCameraRateMenu,
+         kNewProjectCameraAspectMenu},
+        kNewProjectCameraFieldOrder};
+    const sColumn canvas{
+        canvasLeft,
+        canvasColumn,
+        {kNpCanvasWidthLabel, kNpCanvasHeightLabel, kNpCanvasRateLabel, kNpCanvasAspectLabel, kNpCanvasFieldOrderLabel},
+        {kNewProjectCanvasWidth, kNewProjectCanvasHeight, kNewProjectCanvasRate, kNewProjectCanvasAspect},
+        {kNewProjectCanvasWidthStep, kNewProjectCanvasHeightStep, kNewProjectCanvasRateMenu,
+         kNewProjectCanvasAspectMenu},
+        kNewProjectCanvasFieldOrder};
     const uint32_t labels[5] = {kNpTextWidth, kNpTextHeight, kNpTextRate, kNpTextAspect, kNpTextFieldOrder};
     const uint32_t helps[5] = {kNpHelpWidth, kNpHelpHeight, kNpHelpRate, kNpHelpAspect, kNpHelpFieldOrder};
     const int32_t fixedCanvas[5] = {kNewProjectFixedCanvasWidth, kNpFixedCanvasHeight, kNpFixedCanvasRate,
@@ -430,8 +428,8 @@ void cPanelNewProject::Layout() {
                 continue;
             }
             if (row == 4) {
-                w->AddValueField(column->fieldOrder,
-                                 cIntRect{false, fieldX, rowY, column->width - rowLabel, kNpRow}, cWString());
+                w->AddValueField(column->fieldOrder, cIntRect{false, fieldX, rowY, column->width - rowLabel, kNpRow},
+                                 cWString());
                 w->SetGadgetHelp(column->fieldOrder, Text(helps[row]), cWString());
                 continue;
             }
@@ -474,7 +472,8 @@ void cPanelNewProject::Layout() {
 
     const int32_t buttonY = area.y + area.height - kNpRow;
     w->AddSeparator(kNpButtonSeparator, 0, cIntRect{false, left, buttonY - 3, width, 2}, cWString());
-    w->AddActionButton(kNewProjectCreate, cIntRect{false, left + (width - kNpCreateWidth) / 2, buttonY, kNpCreateWidth, kNpRow},
+    w->AddActionButton(kNewProjectCreate,
+                       cIntRect{false, left + (width - kNpCreateWidth) / 2, buttonY, kNpCreateWidth, kNpRow},
                        Text(kNpTextCreate));
     w->SetGadgetHelp(kNewProjectCreate, Text(kNpHelpCreate), cWString());
 }
@@ -743,12 +742,11 @@ void RunNewProjectPanel() {
     cMultiProject* current = GetCurrentProject();
     const int32_t startFrame = current != nullptr ? current->GetStartFrame() : 1;
     const bool scaled = panel.mode == 1;
-    auto* document = scaled ? new cStoryboard(panel.canvasWidth, panel.canvasHeight, panel.canvasRate,
-                                              NpShownAspect(panel.canvasAspect), panel.canvasFieldOrder, startFrame,
-                                              false)
-                            : new cStoryboard(panel.cameraWidth, panel.cameraHeight, panel.cameraRate,
-                                              NpShownAspect(panel.cameraAspect), panel.cameraFieldOrder, startFrame,
-                                              false);
+    auto* document =
+        scaled ? new cStoryboard(panel.canvasWidth, panel.canvasHeight, panel.canvasRate,
+                                 NpShownAspect(panel.canvasAspect), panel.canvasFieldOrder, startFrame, false)
+               : new cStoryboard(panel.cameraWidth, panel.cameraHeight, panel.cameraRate,
+                                 NpShownAspect(panel.cameraAspect), panel.cameraFieldOrder, startFrame, false);
     if (cStoryboard::HasContent(document)) {
         cStoryboardCamera& camera = document->GetCamera();
         camera.width = panel.cameraWidth;

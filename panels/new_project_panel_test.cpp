@@ -23,8 +23,8 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
-#include "gui/internal/screen_test_support.h"
 #include "gui/input_state.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
@@ -217,8 +217,9 @@ TEST_F(NewProjectPanel, TypedValuesAreHeldInTheirRanges) {
         {kNewProjectWidthMultiplier, u"0", [](const cPanelNewProject& p) { EXPECT_EQ(p.canvasWidth, 20); },
          kNewProjectWidthMultiplier, "1.00"},
         // A typed canvas size sets the multiplier, even below what typing it allows.
-        {kNewProjectCanvasWidth, u"100", [](const cPanelNewProject& p) { EXPECT_NEAR(p.widthMultiplier, 0.052, 0.001); },
-         kNewProjectWidthMultiplier, "5.21"},
+        {kNewProjectCanvasWidth, u"100",
+         [](const cPanelNewProject& p) { EXPECT_NEAR(p.widthMultiplier, 0.052, 0.001); }, kNewProjectWidthMultiplier,
+         "5.21"},
         {kNewProjectCanvasHeight, u"50000", [](const cPanelNewProject& p) { EXPECT_EQ(p.canvasHeight, 32000); },
          kNewProjectHeightMultiplier, "2962.96"},
         {kNewProjectCanvasRate, u"0", [](const cPanelNewProject& p) { EXPECT_EQ(p.canvasRate, 0.01); },
@@ -315,10 +316,15 @@ TEST_F(NewProjectPanel, ConfirmingMakesTheProjectAppliesTheTemplateAndKeepsTheVa
     EXPECT_EQ(Narrow(cMultiProject::GetLayerAt(clip, 0)->mName), "Ink");
     EXPECT_EQ(Narrow(clip->mCurrentLayer->mName), "Paper");
     EXPECT_EQ(clip->mCurrentLayer->mType, cLayer::kTypeSequence);
-    const std::pair<const char16_t*, const char*> stored[] = {
-        {u"Template", "two layers"},       {u"CameraWidth", "48"},           {u"CameraHeight", "40"},
-        {u"CameraFrameRate", "25.000"},    {u"CameraPixelAspectRatio", "1.000"}, {u"CameraFieldOrder", "0"},
-        {u"CameraMultiplierWidth", "2.000"}, {u"CameraMultiplierHeight", "2.000"}, {u"CameraCurrentMode", "0"}};
+    const std::pair<const char16_t*, const char*> stored[] = {{u"Template", "two layers"},
+                                                              {u"CameraWidth", "48"},
+                                                              {u"CameraHeight", "40"},
+                                                              {u"CameraFrameRate", "25.000"},
+                                                              {u"CameraPixelAspectRatio", "1.000"},
+                                                              {u"CameraFieldOrder", "0"},
+                                                              {u"CameraMultiplierWidth", "2.000"},
+                                                              {u"CameraMultiplierHeight", "2.000"},
+                                                              {u"CameraCurrentMode", "0"}};
     for (const auto& [key, value] : stored)
         EXPECT_EQ(Setting(key), value) << Narrow(cWString(key));
 }
