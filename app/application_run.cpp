@@ -54,6 +54,7 @@
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "config/product.h"
+#include "config/project_templates.h"
 #include "config/system_message.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
@@ -1061,6 +1062,12 @@ int32_t RunInitialisationPhase() {
     SetIconFileLoader(LoadDeepImageFile);
     SetIconTheme(GetColorScheme().mIconSet);
     nClipInfo::InstallHooks(&gClipInfo);
+    // A start from the start-up template sets the new clip up from the rest of the template.
+    cStartupSeams startup = GetStartupSeams();
+    startup.applyTemplate = [](cMultiProject* clip, const cFilePath& file) {
+        nClipInfo::ApplyProjectTemplate(*clip, file);
+    };
+    SetStartupSeams(startup);
     InstallProjectFileHooks(true);
     LoadLayerDefaults();
     InstallMainWindowSeams();
@@ -1162,6 +1169,7 @@ int32_t RunConfigurationPhase() {
     SetCursorShape(kCursorBusyShape);
     nMainWindow::Hooks().UpdateMainTitle();
 
+    LoadTemplateName();
     if (CommandLineNamesSomething()) {
         ReportUnusableStartValues();
     } else if (!RunStartupChoice()) {

@@ -52,6 +52,7 @@
 #include "panels/colour/screen_pick.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
+#include "panels/new_project_panel.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
@@ -190,7 +191,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LoadImageFromClipboard", [] { LoadImageFromClipboard(); }, 45020, nullptr, kActionBuiltIn, 0},
     {"SaveBrushToClipboard", [] { SaveBrushToClipboard(); }, 45021, nullptr, kActionBuiltIn, 0},
     {"LoadBrushFromClipboard", [] { LoadBrushFromClipboard(); }, 45022, nullptr, kActionBuiltIn, 0},
-    {"NewProject", ActionNotAvailable, 45023, nullptr, kActionBuiltIn, 0},
+    {"NewProject", [] { RunNewProjectPanel(); }, 45023, nullptr, kActionBuiltIn, 0},
     {"LoadProject", [] { OpenDocumentWithChooser(0); }, 45024, nullptr, kActionBuiltIn, 0},
     {"SaveProject", [] { SaveCurrentDocument(false); }, 45025, nullptr, kActionBuiltIn, 0},
     {"SaveAsProject", [] { SaveCurrentDocument(true); }, 45026, nullptr, kActionBuiltIn, 0},
