@@ -1,0 +1,132 @@
+// The built program on a real X server, driven with XTest input: Shift+F ("GoImage") asks for a frame in the frame
+// question, and the frame typed there becomes the project's current frame (read back by a script a second start hands
+// over); the colour panel's history button opens the picture chooser with the history's swatches, and the swatch
+// clicked becomes the A colour. The screens with the question and the chooser are kept as test artefacts
+// ("test-artefacts/frame_question_xvfb.ppm" and "test-artefacts/picture_chooser_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "foundation/internal/file_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using nProjectWindowXvfbTest::cBox;
+using nProjectWindowXvfbTest::Difference;
+
+// Where the pointer rests: over the canvas, away from the window's edges.
+constexpr int32_t kQuestionsRestX = 640;
+constexpr int32_t kQuestionsRestY = 400;
+// The info bar's rows at the bottom change with its readouts; windows are looked for above them.
+constexpr int32_t kQuestionsInfoRows = 40;
+// The colour panel docked in the left bin (client pixels at scale 1): its history button above the swap button, and
+// the middle of the A swatch.
+constexpr int32_t kHistoryButtonX = 94;
+constexpr int32_t kHistoryButtonY = 161;
+constexpr int32_t kASwatchX = 49;
+constexpr int32_t kASwatchY = 167;
+
+class FrameAndPictureQuestionsXvfb : public cXvfbProgramTest {};
+
+TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuestion) {
+    // The script writes its answer without the question the write-warning setting would ask.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    MoveTo(kQuestionsRestX, kQuestionsRestY);
+    const cWindowPicture resting = Settled();
+
+    PressKeyWith(XK_Shift_L, XK_f);
+    cBox box;
+    const bool asked = WaitFor(
+        [&] {
+            box = Difference(resting, Shoot(), 0, resting.height - kQuestionsInfoRows);
+            return box.Width() >= 191 && box.Height() >= 49;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_xvfb.ppm"), Settled()));
+    ASSERT_TRUE(asked) << "the frame question shows\n" << run->Err();
+
+    // The field takes the typing; Return goes there.
+    TypeText("7");
+    PressKey(XK_Return);
+    EXPECT_TRUE(WaitFor(
+        [&] { return Difference(resting, Shoot(), 0, resting.height - kQuestionsInfoRows).Width() < 191; },
+        std::chrono::seconds(30)))
+        << "the question closes";
+
+    const std::string answer = mBase + "/frame.txt";
+    const std::string script = mBase + "/frame.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_projectcurrentframe\nframe=result\ncv_writetextfile Create \"" + answer +
+                                          "\" frame\n"));
+    auto second = Start({mProgram, "script=" + script}, Environment());
+    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+    EXPECT_TRUE(WaitFor([&] { return !ReadTestFile(answer).empty(); }, kPatience)) << run->Err();
+    EXPECT_EQ(std::atoi(ReadTestFile(answer).c_str()), 7) << ReadTestFile(answer);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+TEST_F(FrameAndPictureQuestionsXvfb, TheHistorySwatchClickedInTheChooserBecomesTheAColour) {
+    // One red colour in the history; the A colour, black at the first start, joins it when the chooser opens.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ColorsHisto]\nCount=1\nColor00=255 0 0 255\n"));
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    cWindowPicture resting;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            MoveTo(kQuestionsRestX, kQuestionsRestY);
+            resting = Settled();
+            return Near(resting.At(kASwatchX, kASwatchY), 0x000000);
+        },
+        std::chrono::seconds(30)))
+        << "the colour panel shows the A colour black" << run->Err();
+
+    Click(kHistoryButtonX, kHistoryButtonY);
+    // The chooser opens near the button: a red swatch where there was none.
+    int32_t redX = -1;
+    int32_t redY = -1;
+    cWindowPicture shot;
+    const bool opened = WaitFor(
+        [&] {
+            shot = Shoot();
+            for (int32_t y = kHistoryButtonY - 40; y < kHistoryButtonY + 80 && redX < 0; ++y)
+                for (int32_t x = 0; x < kHistoryButtonX + 120 && redX < 0; ++x)
+                    if (Near(shot.At(x, y), 0xFF0000) && !Near(resting.At(x, y), 0xFF0000)) {
+                        redX = x;
+                        redY = y;
+                    }
+            return redX >= 0;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("picture_chooser_xvfb.ppm"), shot));
+    ASSERT_TRUE(opened) << "the chooser shows the red swatch\n" << run->Err();
+
+    Click(redX + 6, redY + 6);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            MoveTo(kQuestionsRestX, kQuestionsRestY);
+            return Near(Shoot().At(kASwatchX, kASwatchY), 0xFF0000);
+        },
+        std::chrono::seconds(30)))
+        << "the A swatch shows the chosen red\n"
+        << run->Err();
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
