@@ -64,9 +64,9 @@ TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuesti
     // The field takes the typing; Return goes there.
     TypeText("7");
     PressKey(XK_Return);
-    EXPECT_TRUE(WaitFor(
-        [&] { return Difference(resting, Shoot(), 0, resting.height - kQuestionsInfoRows).Width() < 191; },
-        std::chrono::seconds(30)))
+    EXPECT_TRUE(
+        WaitFor([&] { return Difference(resting, Shoot(), 0, resting.height - kQuestionsInfoRows).Width() < 191; },
+                std::chrono::seconds(30)))
         << "the question closes";
 
     const std::string answer = mBase + "/frame.txt";

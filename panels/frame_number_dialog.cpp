@@ -101,7 +101,8 @@ void TakeAsStartFrame(cAIRequester* window) {
 int64_t FrameQuestionCallback(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventTextEdited:
-        if (auto* change = static_cast<cStringChangeRecord*>(data); change != nullptr && change->gadget == kFrameField) {
+        if (auto* change = static_cast<cStringChangeRecord*>(data);
+            change != nullptr && change->gadget == kFrameField) {
             if (gFrameQuestion.mode == kModeTimeCode)
                 KeepTimecode(change->text);
             else
@@ -147,8 +148,8 @@ int64_t FrameQuestionCallback(cAIRequester* window, uint32_t code, void* data) {
 } // namespace
 
 void FormatFrameField(cWString& text, int32_t frame) {
-    text = gFrameQuestion.mode == kModeTimeCode ? FormatTimeCode(frame, FrameFieldRate())
-                                                : cWString::Format(u"%d", frame);
+    text =
+        gFrameQuestion.mode == kModeTimeCode ? FormatTimeCode(frame, FrameFieldRate()) : cWString::Format(u"%d", frame);
 }
 
 bool AskFrameNumber(const cWString& title, int32_t& frame) {
@@ -173,10 +174,10 @@ bool AskFrameNumber(const cWString& title, int32_t& frame) {
     window->AddSeparator(kFrameSeparator, 0, cIntRect{false, area.x, buttonsY - 4, area.width, 2}, cWString());
     window->AddActionButton(kFrameOkButton, cIntRect{false, area.x, buttonsY, kFrameButtonWidth, kFrameRowHeight},
                             Text(kOkText));
-    window->AddActionButton(kFrameCancelButton,
-                            cIntRect{false, area.x + area.width - kFrameButtonWidth, buttonsY, kFrameButtonWidth,
-                                     kFrameRowHeight},
-                            Text(kCancelText));
+    window->AddActionButton(
+        kFrameCancelButton,
+        cIntRect{false, area.x + area.width - kFrameButtonWidth, buttonsY, kFrameButtonWidth, kFrameRowHeight},
+        Text(kCancelText));
     window->ActivateGadget(kFrameField);
     const int32_t serial = window->mSerial;
     cAIRequester::RunModal(window, 0);

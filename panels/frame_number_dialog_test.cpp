@@ -163,8 +163,8 @@ TEST_F(FrameNumberDialog, OkTakesTheCommittedValueAndCancelLeavesTheFrame) {
 TEST_F(FrameNumberDialog, TheModeSwitchAndEnterOutsideTheFieldSetTheStartFrameAndDisplayMode) {
     SetFrameDisplayMode(0);
     int32_t frame = 50;
-    EXPECT_TRUE(Ask(frame, {ClickFrameGadget(kFrameModeId), ClickSecondMenuRow(),
-                            PressFrameKey(nPlatform::kKeyReturn, "\r")}));
+    EXPECT_TRUE(
+        Ask(frame, {ClickFrameGadget(kFrameModeId), ClickSecondMenuRow(), PressFrameKey(nPlatform::kKeyReturn, "\r")}));
     EXPECT_EQ(frame, 50);
     ASSERT_EQ(gFrameFieldTexts.size(), 2u);
     EXPECT_EQ(gFrameFieldTexts[0], "50");

@@ -196,14 +196,14 @@ bool ChoosePicture(const cPointerArray& pictures, int32_t& index, int32_t x, int
     gPictureChoice.initial = index;
     gPictureChoice.count = count;
     gPictureChoice.closeOnEmptyRelease = closeOnEmptyRelease;
-    cAIRequester* window = CreateRequesterWithOptions(cIntRect{false, unitsX, unitsY, width, height}, flags,
-                                                      cWString(), PictureChooserCallback, 0, kChooserLevel);
+    cAIRequester* window = CreateRequesterWithOptions(cIntRect{false, unitsX, unitsY, width, height}, flags, cWString(),
+                                                      PictureChooserCallback, 0, kChooserLevel);
     if (window == nullptr)
         return false;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t id = i + 1;
-        const cIntRect cell{false, 1 + (i % columns) * (cellWidth + 1), 1 + (i / columns) * (cellHeight + 1),
-                            cellWidth, cellHeight};
+        const cIntRect cell{false, 1 + (i % columns) * (cellWidth + 1), 1 + (i / columns) * (cellHeight + 1), cellWidth,
+                            cellHeight};
         window->AddStatButton(id, cell, cWString());
         if (cRGBABlock* copy = cRGBABlock::Clone(PictureAt(pictures, i)))
             cAIRequester::SetGadgetImage(window, id, copy, 0);

@@ -124,26 +124,23 @@ TEST_F(PictureChooser, PicturesLieInAGridOfEqualCells) {
         std::set<int32_t> lefts;
         std::set<int32_t> tops;
         int32_t index = 0;
-        const bool chosen = Choose(pictures, index, 100, 80, c.oneColumn, false,
-                                   {Check([&](cAIRequester* window) {
-                                        EXPECT_EQ(window->mInnerWidth, c.columns * 21 + 1);
-                                        EXPECT_EQ(window->mInnerHeight, c.rows * 18 + 1);
-                                        for (int32_t i = 0; i < c.count; ++i) {
-                                            const cCellOnScreen cell = CellOf(window, i);
-                                            EXPECT_EQ(cell.right - cell.left + 1, 20) << i;
-                                            EXPECT_EQ(cell.bottom - cell.top + 1, 17) << i;
-                                            // Row by row.
-                                            EXPECT_EQ(cell.left - window->mX - window->mInnerLeft,
-                                                      1 + (i % c.columns) * 21)
-                                                << i;
-                                            EXPECT_EQ(cell.top - window->mY - window->mInnerTop, 1 + (i / c.columns) * 18)
-                                                << i;
-                                            lefts.insert(cell.left);
-                                            tops.insert(cell.top);
-                                        }
-                                        EXPECT_FALSE(window->HasGadget(c.count + 1));
-                                        QueueKey(*gChooserDisplay, nPlatform::kKeyEscape, "\x1b");
-                                    })});
+        const bool chosen =
+            Choose(pictures, index, 100, 80, c.oneColumn, false, {Check([&](cAIRequester* window) {
+                       EXPECT_EQ(window->mInnerWidth, c.columns * 21 + 1);
+                       EXPECT_EQ(window->mInnerHeight, c.rows * 18 + 1);
+                       for (int32_t i = 0; i < c.count; ++i) {
+                           const cCellOnScreen cell = CellOf(window, i);
+                           EXPECT_EQ(cell.right - cell.left + 1, 20) << i;
+                           EXPECT_EQ(cell.bottom - cell.top + 1, 17) << i;
+                           // Row by row.
+                           EXPECT_EQ(cell.left - window->mX - window->mInnerLeft, 1 + (i % c.columns) * 21) << i;
+                           EXPECT_EQ(cell.top - window->mY - window->mInnerTop, 1 + (i / c.columns) * 18) << i;
+                           lefts.insert(cell.left);
+                           tops.insert(cell.top);
+                       }
+                       EXPECT_FALSE(window->HasGadget(c.count + 1));
+                       QueueKey(*gChooserDisplay, nPlatform::kKeyEscape, "\x1b");
+                   })});
         EXPECT_FALSE(chosen);
         EXPECT_EQ(int32_t(lefts.size()), c.columns);
         EXPECT_EQ(int32_t(tops.size()), c.rows);
