@@ -24,13 +24,12 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using nProjectWindowXvfbTest::cBox;
-using nProjectWindowXvfbTest::Difference;
 
 // Where the pointer rests: over the canvas, away from the window's edges.
 constexpr int32_t kQuestionsRestX = 640;
 constexpr int32_t kQuestionsRestY = 400;
-// The info bar's rows at the bottom change with its readouts; windows are looked for above them.
-constexpr int32_t kQuestionsInfoRows = 40;
+// The face of a text field (0xRRGGBB).
+constexpr uint32_t kQuestionFieldColour = 0x3E5252;
 // The colour panel docked in the left bin (client pixels at scale 1): its history button above the swap button, and
 // the middle of the A swatch.
 constexpr int32_t kHistoryButtonX = 94;
@@ -48,25 +47,29 @@ TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuesti
     if (!Going())
         return;
     MoveTo(kQuestionsRestX, kQuestionsRestY);
-    const cWindowPicture resting = Settled();
+    Settled();
 
+    // The question dims what lies behind it: its field is the one place of the field colour left.
     PressKeyWith(XK_Shift_L, XK_f);
-    cBox box;
+    cBox field;
+    cWindowPicture shot;
     const bool asked = WaitFor(
         [&] {
-            box = Difference(resting, Shoot(), 0, resting.height - kQuestionsInfoRows);
-            return box.Width() >= 191 && box.Height() >= 49;
+            shot = Shoot();
+            field = nProjectWindowXvfbTest::BoxWhere(shot.width, 0, shot.height, [&](int32_t x, int32_t y) {
+                return shot.At(x, y) == kQuestionFieldColour;
+            });
+            return field.Width() >= 100;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_xvfb.ppm"), Settled()));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_xvfb.ppm"), shot));
     ASSERT_TRUE(asked) << "the frame question shows\n" << run->Err();
 
     // The field takes the typing; Return goes there.
     TypeText("7");
     PressKey(XK_Return);
-    EXPECT_TRUE(
-        WaitFor([&] { return Difference(resting, Shoot(), 0, resting.height - kQuestionsInfoRows).Width() < 191; },
-                std::chrono::seconds(30)))
+    EXPECT_TRUE(WaitFor([&] { return Shoot().At(field.CentreX(), field.CentreY()) != kQuestionFieldColour; },
+                        std::chrono::seconds(30)))
         << "the question closes";
 
     const std::string answer = mBase + "/frame.txt";
