@@ -37,7 +37,35 @@ constexpr int32_t kHistoryButtonY = 161;
 constexpr int32_t kASwatchX = 49;
 constexpr int32_t kASwatchY = 167;
 
-class FrameAndPictureQuestionsXvfb : public cXvfbProgramTest {};
+class FrameAndPictureQuestionsXvfb : public cXvfbProgramTest {
+protected:
+    // The first row with a run of at least 100 pixels of the field colour: the question's field, whose box is that
+    // run and the rows above and below where its middle keeps the colour. False when there is none.
+    static bool FindField(const cWindowPicture& shot, cBox* field) {
+        for (int32_t y = 0; y < shot.height; ++y) {
+            for (int32_t x = 0; x < shot.width; ++x) {
+                int32_t end = x;
+                while (end < shot.width && shot.At(end, y) == kQuestionFieldColour)
+                    ++end;
+                if (end - x < 100) {
+                    x = end;
+                    continue;
+                }
+                *field = cBox{};
+                field->left = x;
+                field->right = end - 1;
+                const int32_t middle = (x + end) / 2;
+                field->top = y;
+                field->bottom = y;
+                while (field->bottom + 1 < shot.height && shot.At(middle, field->bottom + 1) == kQuestionFieldColour)
+                    ++field->bottom;
+                field->count = 1;
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuestion) {
     // The script writes its answer without the question the write-warning setting would ask.
@@ -49,17 +77,14 @@ TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuesti
     MoveTo(kQuestionsRestX, kQuestionsRestY);
     Settled();
 
-    // The question dims what lies behind it: its field is the one place of the field colour left.
+    // The question dims what lies behind it: its field is the one wide run of the field colour left.
     PressKeyWith(XK_Shift_L, XK_f);
     cBox field;
     cWindowPicture shot;
     const bool asked = WaitFor(
         [&] {
             shot = Shoot();
-            field = nProjectWindowXvfbTest::BoxWhere(shot.width, 0, shot.height, [&](int32_t x, int32_t y) {
-                return shot.At(x, y) == kQuestionFieldColour;
-            });
-            return field.Width() >= 100;
+            return FindField(shot, &field);
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_xvfb.ppm"), shot));
