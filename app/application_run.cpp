@@ -418,6 +418,7 @@ void InstallMainWindowSeams() {
     seams.routeInputEvent = RouteInputEvent;
     // Closing the window is a pending close: the main loop asks about unsaved work before it quits.
     seams.closeRequested = [] { SetPendingClose(true); };
+    seams.clearCloseRequest = [] { SetPendingClose(false); };
     // The quit question, asked whenever quitting would leave changes unsaved.
     seams.askSaveModifiedDocuments = [](int32_t) { return ConfirmQuit(true) == 1 ? 1 : 0; };
     SetMainWindowSeams(seams);
