@@ -36,7 +36,7 @@ const char* const kStoredNames =
     "InactivateColorChecker,ToggleColorChecker,ToggleGuidelinePanel,OpenGuidelinePanel,CloseGuidelinePanel,"
     "ToggleShareServicesPanel,OpenShareServicesPanel,CloseShareServicesPanel,ToggleFlipOptions,OpenFlipOptions,"
     "CloseFlipOptions,OpenVideoInPanel,CloseVideoInPanel,ToggleVideoInPanel,OpenVideoOutPanel,CloseVideoOutPanel,"
-    "ToggleVideoOutPanel,OpenPreviewSetPanel,ClosePreviewSetPanel,TogglePreviewSetPanel,OpenSettingsPanel,"
+    "ToggleVideoOutPanel,OpenPreviewSetPanel,ClosePreviewSetPanel,TogglePreviewSetPanel,"
     "OpenDisplayOptionPanel,CloseDisplayOptionPanel,ToggleDisplayOptionPanel,OpenShapeSettingsPanel,"
     "CloseShapeSettingsPanel,ToggleShapeSettingsPanel,OpenPathManagerPanel,ClosePathManagerPanel,"
     "TogglePathManagerPanel,OpenPixelTrackerPanel,OpenStrokeRecorderPanel,OpenConnectionSettingsPanel,"
