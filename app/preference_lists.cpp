@@ -37,7 +37,6 @@
 namespace {
 
 namespace nIds = nPreferenceIds;
-using nBase::nUserInteraction::LocalizedText;
 
 constexpr uint32_t kPrefListLanguageTextBase = 77700000;
 constexpr uint32_t kPrefListTextLanguageWarning = 21144;
@@ -109,8 +108,8 @@ int32_t PrefListListedSchemeIndex() {
 cWString PrefListEffectKindName(int32_t kind) {
     for (const auto& [value, text] : kPrefListEffectKinds)
         if (value == kind)
-            return LocalizedText(text);
-    return LocalizedText(kPrefListTextUnknownEffect);
+            return GetLocalizedText(text);
+    return GetLocalizedText(kPrefListTextUnknownEffect);
 }
 
 void PrefListBuildLanguageList(cAIMenu& menu) {
@@ -136,7 +135,7 @@ void PrefListApplyLanguage(cAIRequester* window, int32_t id) {
         return;
     SetLanguage(files[id - 1]);
     PrefListShowLabel(window, nIds::kLanguage);
-    nBase::nUserInteraction::WarningDefaultButton(LocalizedText(kPrefListTextLanguageWarning));
+    nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kPrefListTextLanguageWarning));
 }
 
 void PrefListApplyPenInput(cAIRequester* window, int32_t id) {
@@ -209,7 +208,7 @@ void PrefListApplyColor(cAIRequester* window, int32_t id) {
 void PrefListApplyScale(cAIRequester* window, int32_t id) {
     if (id < 1 || id > 3)
         return;
-    ShowMessage(LocalizedText(kPrefListTextScaleMessage));
+    ShowMessage(GetLocalizedText(kPrefListTextScaleMessage));
     SetConfiguredUiScale(id);
     PrefListShowLabel(window, nIds::kInterfaceScale);
 }
@@ -296,7 +295,7 @@ cWString LanguageLabel(const cWString& name) {
     const cWString bracketed = cWString(u"[") + name + u"] ";
     if (b < 0 || b > 25 || c < 0 || c > 25)
         return bracketed + cWString::Format(u"%d-%d", b, c);
-    const cWString& text = LocalizedText(kPrefListLanguageTextBase + uint32_t(100 * b + c));
+    const cWString& text = GetLocalizedText(kPrefListLanguageTextBase + uint32_t(100 * b + c));
     return text.IsEmpty() ? bracketed : text;
 }
 
@@ -306,15 +305,15 @@ cWString PreferenceValueLabel(int32_t gadget) {
     case nIds::kLanguage:
         return LanguageLabel(PrefListFirstPiece(GetLocFileName()));
     case nIds::kPenInput:
-        return LocalizedText(IsWintabPreferred() ? kPrefListTextWintab : kPrefListTextNoWintab);
+        return GetLocalizedText(IsWintabPreferred() ? kPrefListTextWintab : kPrefListTextNoWintab);
     case nIds::kReminderMode:
         return GetSaveAlarmModeText(values.reminderMode);
     case nIds::kBackupFolder:
-        return values.backupFolderMode == 1 ? values.backupFolder.GetText() : LocalizedText(kPrefListTextBackupsBeside);
+        return values.backupFolderMode == 1 ? values.backupFolder.GetText() : GetLocalizedText(kPrefListTextBackupsBeside);
     case nIds::kScheme: {
         const int32_t index = PrefListListedSchemeIndex();
         return index >= 0 ? static_cast<const cColorScheme*>(ListColorSchemes()[index])->mName
-                          : cWString(LocalizedText(kPrefListTextOtherScheme));
+                          : cWString(GetLocalizedText(kPrefListTextOtherScheme));
     }
     case nIds::kSchemeColor:
         return GetColorDisplayName(GetEditedSchemeColor());
@@ -323,14 +322,14 @@ cWString PreferenceValueLabel(int32_t gadget) {
     case nIds::kEffectKind:
         return PrefListEffectKindName(GetBackgroundEffect()->mType);
     case nIds::kTooltips:
-        return LocalizedText(kPrefListTextFirstTooltipMode + uint32_t(std::clamp(GetTooltipMode(), 0, 2)));
+        return GetLocalizedText(kPrefListTextFirstTooltipMode + uint32_t(std::clamp(GetTooltipMode(), 0, 2)));
     case nIds::kCursor: {
         const int32_t style = GetMainSettings().cursorStyle;
-        return LocalizedText(kPrefListCursorNames[size_t(style >= 0 && style < 8 ? style : 0)]);
+        return GetLocalizedText(kPrefListCursorNames[size_t(style >= 0 && style < 8 ? style : 0)]);
     }
     case nIds::kScrubMode: {
         const int32_t mode = GetScrubMode();
-        return mode >= 0 && mode <= 2 ? cWString(LocalizedText(kPrefListTextFirstScrubMode + uint32_t(mode)))
+        return mode >= 0 && mode <= 2 ? cWString(GetLocalizedText(kPrefListTextFirstScrubMode + uint32_t(mode)))
                                       : cWString(kPrefListUnlisted);
     }
     case nIds::kSamplingRate: {
@@ -343,14 +342,14 @@ cWString PreferenceValueLabel(int32_t gadget) {
     case nIds::kStartupMode:
         for (const auto& [mode, text] : kPrefListStartupModes)
             if (mode == GetStartupMode())
-                return LocalizedText(text);
+                return GetLocalizedText(text);
         return cWString();
     case nIds::kStartupTemplate:
         return StartupTemplateLabel();
     case nIds::kPreBehaviour:
-        return LocalizedText(kPrefListTextFirstBehaviour + uint32_t(std::clamp(LayerDefaults().preBehaviour, 0, 3)));
+        return GetLocalizedText(kPrefListTextFirstBehaviour + uint32_t(std::clamp(LayerDefaults().preBehaviour, 0, 3)));
     case nIds::kPostBehaviour:
-        return LocalizedText(kPrefListTextFirstBehaviour + uint32_t(std::clamp(LayerDefaults().postBehaviour, 0, 3)));
+        return GetLocalizedText(kPrefListTextFirstBehaviour + uint32_t(std::clamp(LayerDefaults().postBehaviour, 0, 3)));
     default:
         return cWString();
     }
@@ -362,16 +361,16 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         PrefListBuildLanguageList(menu);
         return true;
     case nIds::kPenInput:
-        PrefListAddItem(menu, LocalizedText(kPrefListTextWintab), 1, IsWintabPreferred());
-        PrefListAddItem(menu, LocalizedText(kPrefListTextNoWintab), 0, !IsWintabPreferred());
+        PrefListAddItem(menu, GetLocalizedText(kPrefListTextWintab), 1, IsWintabPreferred());
+        PrefListAddItem(menu, GetLocalizedText(kPrefListTextNoWintab), 0, !IsWintabPreferred());
         return true;
     case nIds::kReminderMode:
         for (int32_t mode = 0; mode < 3; ++mode)
             PrefListAddItem(menu, GetSaveAlarmModeText(mode), mode, mode == PreferencesValues().reminderMode);
         return true;
     case nIds::kBackupFolderButton:
-        PrefListAddItem(menu, LocalizedText(kPrefListTextBackupsBeside), 0, PreferencesValues().backupFolderMode == 0);
-        PrefListAddItem(menu, LocalizedText(kPrefListTextBackupsInFolder), 1, PreferencesValues().backupFolderMode == 1);
+        PrefListAddItem(menu, GetLocalizedText(kPrefListTextBackupsBeside), 0, PreferencesValues().backupFolderMode == 0);
+        PrefListAddItem(menu, GetLocalizedText(kPrefListTextBackupsInFolder), 1, PreferencesValues().backupFolderMode == 1);
         return true;
     case nIds::kScheme: {
         const cPointerArray& schemes = ListColorSchemes();
@@ -390,20 +389,20 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         return true;
     case nIds::kEffectKind:
         for (const auto& [kind, text] : kPrefListEffectKinds)
-            PrefListAddItem(menu, LocalizedText(text), kind, kind == GetBackgroundEffect()->mType);
+            PrefListAddItem(menu, GetLocalizedText(text), kind, kind == GetBackgroundEffect()->mType);
         return true;
     case nIds::kTooltips:
         for (int32_t mode = 0; mode < 3; ++mode)
-            PrefListAddItem(menu, LocalizedText(kPrefListTextFirstTooltipMode + uint32_t(mode)), mode, mode == GetTooltipMode());
+            PrefListAddItem(menu, GetLocalizedText(kPrefListTextFirstTooltipMode + uint32_t(mode)), mode, mode == GetTooltipMode());
         return true;
     case nIds::kCursor:
         for (int32_t style = 0; style < int32_t(kPrefListCursorNames.size()); ++style)
-            PrefListAddItem(menu, LocalizedText(kPrefListCursorNames[size_t(style)]), style,
+            PrefListAddItem(menu, GetLocalizedText(kPrefListCursorNames[size_t(style)]), style,
                     style == GetMainSettings().cursorStyle);
         return true;
     case nIds::kScrubMode:
         for (int32_t mode = 0; mode < 3; ++mode)
-            PrefListAddItem(menu, LocalizedText(kPrefListTextFirstScrubMode + uint32_t(mode)), mode + 1, mode == GetScrubMode());
+            PrefListAddItem(menu, GetLocalizedText(kPrefListTextFirstScrubMode + uint32_t(mode)), mode + 1, mode == GetScrubMode());
         return true;
     case nIds::kSamplingRate:
         for (int32_t i = 0; i < int32_t(kPrefListSamplingRates.size()); ++i)
@@ -412,7 +411,7 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         return true;
     case nIds::kStartupMode:
         for (const auto& [mode, text] : kPrefListStartupModes)
-            PrefListAddItem(menu, LocalizedText(text), mode + 1, mode == GetStartupMode());
+            PrefListAddItem(menu, GetLocalizedText(text), mode + 1, mode == GetStartupMode());
         return true;
     case nIds::kStartupTemplate:
         PrefListBuildTemplateList(menu);
@@ -422,7 +421,7 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         const int32_t current =
             gadget == nIds::kPreBehaviour ? LayerDefaults().preBehaviour : LayerDefaults().postBehaviour;
         for (int32_t value = 0; value < 4; ++value)
-            PrefListAddItem(menu, LocalizedText(kPrefListTextFirstBehaviour + uint32_t(value)), value, value == current);
+            PrefListAddItem(menu, GetLocalizedText(kPrefListTextFirstBehaviour + uint32_t(value)), value, value == current);
         return true;
     }
     default:
@@ -513,7 +512,7 @@ cWString StartupTemplateLabel() {
         if (!name.IsEmpty())
             return name;
     }
-    return LocalizedText(kPrefListTextNoTemplate);
+    return GetLocalizedText(kPrefListTextNoTemplate);
 }
 
 cRGBABlock* MakeSchemeSwatch(uint32_t color) {
@@ -548,15 +547,17 @@ void LoadSchemeFromFile(const cWString& path) {
     const cFilePath file(path);
     const cConfigFile config(file);
     cColorScheme& scheme = GetColorScheme();
-    cFilePath named(file.GetFileName());
-    named.RemoveExtension();
-    scheme.mName = named.GetText().IsEmpty() ? file.GetFileName() : named.GetText();
+    const cWString fileName = file.GetFileName();
+    int32_t dot = -1;
+    for (int32_t at = fileName.FindChar(u'.'); at >= 0; at = fileName.FindChar(u'.', at + 1))
+        dot = at;
+    scheme.mName = dot < 0 ? fileName : cWString(fileName.Text(), dot);
     scheme.Load(config, cWString(u"SysColors"), cWString());
 }
 
 bool SaveSchemeToFile(const cWString& path) {
     cFilePath file(path);
-    file.SetExtension(cWString(u"ini"));
+    file.SetExtensionName(cWString(u"ini"));
     SetConfigString(cWString(u"Main"), cWString(u"ColorPath"), file.GetParent().GetText());
     cConfigFile config(file);
     const cColorScheme copy = GetColorScheme();
@@ -582,7 +583,7 @@ void SaveSchemeFile() {
     browser.SetPattern(cWString(u"*.ini"), cWString(u"*.ini"));
     cWString start = GetConfigString(cWString(u"Main"), cWString(u"ColorPath"), cWString());
     cFilePath proposed = cFilePath::Combine(cFilePath(start), GetColorScheme().mName);
-    proposed.SetExtension(cWString(u"ini"));
+    proposed.SetExtensionName(cWString(u"ini"));
     browser.SetDirectory(proposed.GetText());
     if (browser.Run(0))
         SaveSchemeToFile(browser.GetPath());

@@ -11,6 +11,7 @@
 #include "app/requester_ids.h"
 #include "app/system_dialogs.h"
 #include "config/config_access.h"
+#include "config/localisation.h"
 #include "document/clip_views.h"
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
@@ -45,7 +46,6 @@
 namespace {
 
 namespace nIds = nPreferenceIds;
-using nBase::nUserInteraction::LocalizedText;
 
 constexpr uint32_t kPrefsEventCreated = 100;
 constexpr uint32_t kPrefsEventDeleting = 101;
@@ -199,11 +199,11 @@ public:
         return end - X(column) - 5;
     }
     void Label(int32_t id, int32_t column, uint32_t text, uint32_t help = 0) {
-        mWindow->AddText(id, cIntRect{false, X(column), y, ColumnWidth(column), kPrefsRow}, LocalizedText(text));
+        mWindow->AddText(id, cIntRect{false, X(column), y, ColumnWidth(column), kPrefsRow}, GetLocalizedText(text));
         Help(id, help);
     }
     void LabelAt(int32_t id, int32_t x, int32_t width, uint32_t text) {
-        mWindow->AddText(id, cIntRect{false, x, y, width, kPrefsRow}, LocalizedText(text));
+        mWindow->AddText(id, cIntRect{false, x, y, width, kPrefsRow}, GetLocalizedText(text));
     }
     void Toggle(int32_t id, int32_t column, bool on, uint32_t help) {
         mWindow->AddToggleGadget(id, cIntRect{false, X(column), y, kPrefsToggleSize, kPrefsRow}, cWString(), on);
@@ -238,7 +238,7 @@ public:
     void Next(int32_t gap = 2) { y += kPrefsRow + gap; }
     void Help(int32_t id, uint32_t help) {
         if (help != 0)
-            mWindow->SetGadgetHelp(id, LocalizedText(help), cWString());
+            mWindow->SetGadgetHelp(id, GetLocalizedText(help), cWString());
     }
 
     int32_t y = 0;
@@ -267,14 +267,14 @@ void PrefsBuildGeneralPage(cAIRequester* window) {
     page.Next();
     page.Separator(2052);
     page.Label(2006, 0, 21134);
-    page.Button(2008, page.X(1), 200, LocalizedText(21135), 0);
-    window->SetGadgetHelp(2008, LocalizedText(21148), cWString(u"ConfigureKeyboard"));
+    page.Button(2008, page.X(1), 200, GetLocalizedText(21135), 0);
+    window->SetGadgetHelp(2008, GetLocalizedText(21148), cWString(u"ConfigureKeyboard"));
     page.Next();
     page.Separator(2010);
     page.Label(2011, 0, 21136);
     page.Field(nIds::kTempFolder, page.X(1), page.X(3) - page.X(1) - 5, GetPreferredTempFolder(), 21150);
     cAIRequester::SetStringGadgetReadOnly(window, nIds::kTempFolder, true);
-    page.Button(nIds::kTempFolderButton, page.X(3), 60, LocalizedText(21137), 21149);
+    page.Button(nIds::kTempFolderButton, page.X(3), 60, GetLocalizedText(21137), 21149);
     page.Next();
     page.Separator(2014);
     page.Label(2060, 0, 21138);
@@ -306,7 +306,7 @@ void PrefsBuildBackupPage(cAIRequester* window) {
     page.Value(nIds::kReminderMode, 1, 200, 11021145);
     page.Next();
     page.Field(nIds::kReminderDelay, page.X(1), 80, PrefsNumber(values.reminderDelay), 121136);
-    window->SetStringGadgetSuffix(nIds::kReminderDelay, LocalizedText(121135));
+    window->SetStringGadgetSuffix(nIds::kReminderDelay, GetLocalizedText(121135));
     page.Arrows(nIds::kReminderArrows, page.X(1) + 82, 121136);
     page.Next(3);
     page.Separator(8090);
@@ -318,7 +318,7 @@ void PrefsBuildBackupPage(cAIRequester* window) {
     page.Field(nIds::kBackupFolder, page.X(1), page.X(3) - page.X(1) - 5, PreferenceValueLabel(nIds::kBackupFolder),
                11021149);
     cAIRequester::SetStringGadgetReadOnly(window, nIds::kBackupFolder, true);
-    page.Button(nIds::kBackupFolderButton, page.X(3), 60, LocalizedText(21137), 11021149);
+    page.Button(nIds::kBackupFolderButton, page.X(3), 60, GetLocalizedText(21137), 11021149);
     page.Next(3);
     page.Separator(8091);
     page.Label(8020, 0, 121139, 121140);
@@ -379,9 +379,9 @@ void PrefsBuildInterfacePage(cAIRequester* window) {
     page.Next();
     page.ToggleRow(nIds::kSchemeFlat, 1, GetColorScheme().mFlat != 0, 11060170, 4048, 11060169);
     page.Next();
-    page.Button(nIds::kSchemeLoad, page.X(1), 100, LocalizedText(1201), 11060171);
-    page.Button(nIds::kSchemeSave, page.X(1) + 105, 100, LocalizedText(1202), 11060172);
-    page.Button(nIds::kSchemeReset, page.X(3), 100, LocalizedText(21223), 21254);
+    page.Button(nIds::kSchemeLoad, page.X(1), 100, GetLocalizedText(1201), 11060171);
+    page.Button(nIds::kSchemeSave, page.X(1) + 105, 100, GetLocalizedText(1202), 11060172);
+    page.Button(nIds::kSchemeReset, page.X(3), 100, GetLocalizedText(21223), 21254);
     page.Next(3);
     page.Separator(4007);
     page.Label(4065, 0, 11060155);
@@ -393,7 +393,7 @@ void PrefsBuildInterfacePage(cAIRequester* window) {
     page.Label(4072, 0, 11060158, 11060167);
     page.Field(nIds::kEffectPower, page.X(1), 60,
                PrefsNumber(std::lround(GetBackgroundEffect()->mPower * 100.0)), 0);
-    window->SetStringGadgetSuffix(nIds::kEffectPower, LocalizedText(kPrefsTextPercent));
+    window->SetStringGadgetSuffix(nIds::kEffectPower, GetLocalizedText(kPrefsTextPercent));
     page.Arrows(nIds::kEffectArrows, page.X(1) + 62, 0);
     page.Next(3);
     page.Separator(4090);
@@ -413,17 +413,17 @@ void PrefsBuildInterfacePage(cAIRequester* window) {
 }
 
 cWString PrefsInstalledMemoryText() {
-    return LocalizedText(kPrefsTextInstalledMemory) + u" : " + PrefsNumber(GetPhysicalMemory(true) / kPrefsMegabyte);
+    return GetLocalizedText(kPrefsTextInstalledMemory) + u" : " + PrefsNumber(GetPhysicalMemory(true) / kPrefsMegabyte);
 }
 
 void PrefsShowCacheSize(cAIRequester* window) {
     const int64_t budget = cDiskMap::Budget();
     if (budget == cDiskMap::kAutomaticBudget) {
-        PrefsShowField(window, nIds::kCacheSize, LocalizedText(kPrefsTextCacheAuto));
+        PrefsShowField(window, nIds::kCacheSize, GetLocalizedText(kPrefsTextCacheAuto));
         window->SetStringGadgetSuffix(nIds::kCacheSize, cWString());
     } else {
         PrefsShowField(window, nIds::kCacheSize, PrefsNumber(budget / kPrefsMegabyte));
-        window->SetStringGadgetSuffix(nIds::kCacheSize, LocalizedText(kPrefsTextMegabytes));
+        window->SetStringGadgetSuffix(nIds::kCacheSize, GetLocalizedText(kPrefsTextMegabytes));
     }
     cAIRequester::SetStringGadgetReadOnly(window, nIds::kCacheSize, budget == cDiskMap::kAutomaticBudget);
     cAIRequester::SelectGadget(window, nIds::kCacheAuto, budget == cDiskMap::kAutomaticBudget);
@@ -433,13 +433,13 @@ void PrefsShowCacheSize(cAIRequester* window) {
 void PrefsBuildMemoryPage(cAIRequester* window) {
     cPrefsPageBuilder page(window);
     page.Field(5015, page.X(1), 200, PrefsInstalledMemoryText(), 21290);
-    window->SetStringGadgetSuffix(5015, LocalizedText(kPrefsTextMegabytes));
+    window->SetStringGadgetSuffix(5015, GetLocalizedText(kPrefsTextMegabytes));
     cAIRequester::SetStringGadgetReadOnly(window, 5015, true);
     page.Next(3);
     page.Separator(5006);
     page.Label(5000, 0, 21130);
     page.Field(nIds::kUndoCap, page.X(1), 100, PrefsNumber(GetUndoMemoryCap() / kPrefsMegabyte), 21289);
-    window->SetStringGadgetSuffix(nIds::kUndoCap, LocalizedText(kPrefsTextMegabytes));
+    window->SetStringGadgetSuffix(nIds::kUndoCap, GetLocalizedText(kPrefsTextMegabytes));
     page.Arrows(nIds::kUndoArrows, page.X(1) + 102, 0);
     page.LabelAt(5005, page.X(2), 200, 21133);
     page.Next(3);
@@ -465,7 +465,7 @@ void PrefsBuildSoundPage(cAIRequester* window) {
     cPrefsPageBuilder page(window);
     page.Label(6000, 0, 121304);
     page.Field(nIds::kScrubDuration, page.X(1), 80, PrefsScrubText(GetAudioScrubDuration()), 121305);
-    window->SetStringGadgetSuffix(nIds::kScrubDuration, LocalizedText(121306));
+    window->SetStringGadgetSuffix(nIds::kScrubDuration, GetLocalizedText(121306));
     page.Arrows(nIds::kScrubArrows, page.X(1) + 82, 0);
     page.Next();
     page.Label(6007, 0, 121308);
@@ -638,7 +638,7 @@ void PrefsAccept() {
     WritePreferencesValues();
     const cPreferencesSnapshot* snapshot = state.snapshot.get();
     if (snapshot != nullptr && GetColorScheme().Differs(snapshot->scheme)) {
-        ShowMessage(LocalizedText(kPrefsTextSchemeChanged));
+        ShowMessage(GetLocalizedText(kPrefsTextSchemeChanged));
         const cColorScheme chosen = GetColorScheme();
         SetPendingColorScheme(&chosen);
         GetColorScheme() = snapshot->scheme;
@@ -716,7 +716,7 @@ void PrefsChooseTempFolder(cAIRequester* window) {
     cWString folder = GetPreferredTempFolder();
     if (!BrowseForFolder(folder, cWString(), cWString()))
         return;
-    nBase::nUserInteraction::WarningDefaultButton(LocalizedText(kPrefsTextTempFolderWarning));
+    nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kPrefsTextTempFolderWarning));
     if (folder != GetPreferredTempFolder()) {
         SetPreferredTempFolder(folder);
         MarkTempFolderChanged();
@@ -727,8 +727,8 @@ void PrefsChooseTempFolder(cAIRequester* window) {
 void PrefsToggleScriptWritePopup(cAIRequester* window) {
     bool on = !GetScriptWriteFilePopup();
     // Switching the question off is asked first; a no keeps it on.
-    if (!on && !nBase::nUserInteraction::AskYesNo(LocalizedText(kPrefsTextScriptWriteQuestion), LocalizedText(1005),
-                                                  LocalizedText(1006)))
+    if (!on && !nBase::nUserInteraction::AskYesNo(GetLocalizedText(kPrefsTextScriptWriteQuestion), GetLocalizedText(1005),
+                                                  GetLocalizedText(1006)))
         on = true;
     SetScriptWriteFilePopup(on);
     cAIRequester::SelectGadget(window, 4056, on);
@@ -1027,7 +1027,7 @@ void OpenPreferencesPanel(int32_t page) {
     state.snapshot->reminderMode = PreferencesValues().reminderMode;
     cAIRequester* window =
         CreateRequesterWithOptions(cIntRect{false, 0, 0, kPrefsPanelWidth, kPrefsPanelHeight}, nRequesterIds::kDialogFlags,
-                                   LocalizedText(kPrefsTextTitle), PreferencesPanelCallback, 0, nRequesterIds::kDialogLevel);
+                                   GetLocalizedText(kPrefsTextTitle), PreferencesPanelCallback, 0, nRequesterIds::kDialogLevel);
     if (window == nullptr) {
         state.snapshot.reset();
         return;
@@ -1036,18 +1036,18 @@ void OpenPreferencesPanel(int32_t page) {
     const cIntRect area = window->GetRect(3);
     cWStringList tabs;
     for (const uint32_t text : kPrefsTabTexts)
-        tabs.Append(LocalizedText(text));
+        tabs.Append(GetLocalizedText(text));
     window->AddChoiceList(nIds::kTabs, cIntRect{false, area.x, area.y, area.width, kPrefsRow + 2}, tabs, 0);
-    window->SetGadgetHelp(nIds::kTabs, LocalizedText(kPrefsHelpTabs), cWString());
+    window->SetGadgetHelp(nIds::kTabs, GetLocalizedText(kPrefsHelpTabs), cWString());
     window->AddSeparator(1001, 0, cIntRect{false, area.x, area.y + kPrefsRow + 3, area.width, 2}, cWString());
     const int32_t buttonsY = area.y + area.height - kPrefsRow;
     window->AddSeparator(1002, 0, cIntRect{false, area.x, buttonsY - 5, area.width, 2}, cWString());
-    window->AddActionButton(nIds::kOk, cIntRect{false, area.x, buttonsY, kPrefsButtonWidth, kPrefsRow}, LocalizedText(kPrefsTextOk));
-    window->SetGadgetHelp(nIds::kOk, LocalizedText(kPrefsHelpOk), cWString());
+    window->AddActionButton(nIds::kOk, cIntRect{false, area.x, buttonsY, kPrefsButtonWidth, kPrefsRow}, GetLocalizedText(kPrefsTextOk));
+    window->SetGadgetHelp(nIds::kOk, GetLocalizedText(kPrefsHelpOk), cWString());
     window->AddActionButton(nIds::kCancel,
                             cIntRect{false, area.x + area.width - kPrefsButtonWidth, buttonsY, kPrefsButtonWidth, kPrefsRow},
-                            LocalizedText(kPrefsTextCancel));
-    window->SetGadgetHelp(nIds::kCancel, LocalizedText(kPrefsHelpCancel), cWString());
+                            GetLocalizedText(kPrefsTextCancel));
+    window->SetGadgetHelp(nIds::kCancel, GetLocalizedText(kPrefsHelpCancel), cWString());
     if (page >= 0 && page < int32_t(kPrefsTabTexts.size()))
         window->SetChoiceIndex(nIds::kTabs, page);
     const bool panelToFrontBefore = GetMainSettings().panelToFront;
