@@ -39,17 +39,17 @@ namespace {
 namespace nIds = nPreferenceIds;
 
 constexpr uint32_t kPrefListLanguageTextBase = 77700000;
-constexpr uint32_t kPrefListTextLanguageWarning = 21144;
-constexpr uint32_t kPrefListTextWintab = 11021151;
-constexpr uint32_t kPrefListTextNoWintab = 11021152;
-constexpr uint32_t kPrefListTextBackupsBeside = 11021146;
-constexpr uint32_t kPrefListTextBackupsInFolder = 11021147;
-constexpr uint32_t kPrefListTextOtherScheme = 21215;
-constexpr uint32_t kPrefListTextScaleMessage = 11001304;
-constexpr uint32_t kPrefListTextNoTemplate = 121331;
-constexpr uint32_t kPrefListTextFirstTooltipMode = 28751;
-constexpr uint32_t kPrefListTextFirstScrubMode = 121300;
-constexpr uint32_t kPrefListTextFirstBehaviour = 11030057;
+constexpr uint32_t kTextPrefListLanguageWarning = 21144;
+constexpr uint32_t kTextPrefListWintab = 11021151;
+constexpr uint32_t kTextPrefListNoWintab = 11021152;
+constexpr uint32_t kTextPrefListBackupsBeside = 11021146;
+constexpr uint32_t kTextPrefListBackupsInFolder = 11021147;
+constexpr uint32_t kTextPrefListOtherScheme = 21215;
+constexpr uint32_t kTextPrefListScaleMessage = 11001304;
+constexpr uint32_t kTextPrefListNoTemplate = 121331;
+constexpr uint32_t kTextPrefListFirstTooltipMode = 28751;
+constexpr uint32_t kTextPrefListFirstScrubMode = 121300;
+constexpr uint32_t kTextPrefListFirstBehaviour = 11030057;
 constexpr char16_t kPrefListUnlisted[] = u"*****";
 // The item flag that keeps a template's name whole (a '/' in it makes no submenu).
 constexpr uint32_t kPrefListTemplateItemFlags = kMenuItemNoSplit;
@@ -62,7 +62,7 @@ constexpr std::array<std::pair<int32_t, uint32_t>, 7> kPrefListEffectKinds = {{{
                                                                       {11, 11060163},
                                                                       {12, 11060164},
                                                                       {15, 11060165}}};
-constexpr uint32_t kPrefListTextUnknownEffect = 11060164;
+constexpr uint32_t kTextPrefListUnknownEffect = 11060164;
 constexpr std::array<uint32_t, 8> kPrefListCursorNames = {21227, 21228, 21229, 21230, 21245, 21246, 21247, 21248};
 constexpr std::array<int32_t, 7> kPrefListSamplingRates = {8000, 11025, 12000, 22050, 24000, 44100, 48000};
 // The start-up modes in list order: the item id is the mode + 1.
@@ -109,7 +109,7 @@ cWString PrefListEffectKindName(int32_t kind) {
     for (const auto& [value, text] : kPrefListEffectKinds)
         if (value == kind)
             return GetLocalizedText(text);
-    return GetLocalizedText(kPrefListTextUnknownEffect);
+    return GetLocalizedText(kTextPrefListUnknownEffect);
 }
 
 void PrefListBuildLanguageList(cAIMenu& menu) {
@@ -135,7 +135,7 @@ void PrefListApplyLanguage(cAIRequester* window, int32_t id) {
         return;
     SetLanguage(files[id - 1]);
     PrefListShowLabel(window, nIds::kLanguage);
-    nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kPrefListTextLanguageWarning));
+    nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextPrefListLanguageWarning));
 }
 
 void PrefListApplyPenInput(cAIRequester* window, int32_t id) {
@@ -208,7 +208,7 @@ void PrefListApplyColor(cAIRequester* window, int32_t id) {
 void PrefListApplyScale(cAIRequester* window, int32_t id) {
     if (id < 1 || id > 3)
         return;
-    ShowMessage(GetLocalizedText(kPrefListTextScaleMessage));
+    ShowMessage(GetLocalizedText(kTextPrefListScaleMessage));
     SetConfiguredUiScale(id);
     PrefListShowLabel(window, nIds::kInterfaceScale);
 }
@@ -305,15 +305,15 @@ cWString PreferenceValueLabel(int32_t gadget) {
     case nIds::kLanguage:
         return LanguageLabel(PrefListFirstPiece(GetLocFileName()));
     case nIds::kPenInput:
-        return GetLocalizedText(IsWintabPreferred() ? kPrefListTextWintab : kPrefListTextNoWintab);
+        return GetLocalizedText(IsWintabPreferred() ? kTextPrefListWintab : kTextPrefListNoWintab);
     case nIds::kReminderMode:
         return GetSaveAlarmModeText(values.reminderMode);
     case nIds::kBackupFolder:
-        return values.backupFolderMode == 1 ? values.backupFolder.GetText() : GetLocalizedText(kPrefListTextBackupsBeside);
+        return values.backupFolderMode == 1 ? values.backupFolder.GetText() : GetLocalizedText(kTextPrefListBackupsBeside);
     case nIds::kScheme: {
         const int32_t index = PrefListListedSchemeIndex();
         return index >= 0 ? static_cast<const cColorScheme*>(ListColorSchemes()[index])->mName
-                          : cWString(GetLocalizedText(kPrefListTextOtherScheme));
+                          : cWString(GetLocalizedText(kTextPrefListOtherScheme));
     }
     case nIds::kSchemeColor:
         return GetColorDisplayName(GetEditedSchemeColor());
@@ -322,14 +322,14 @@ cWString PreferenceValueLabel(int32_t gadget) {
     case nIds::kEffectKind:
         return PrefListEffectKindName(GetBackgroundEffect()->mType);
     case nIds::kTooltips:
-        return GetLocalizedText(kPrefListTextFirstTooltipMode + uint32_t(std::clamp(GetTooltipMode(), 0, 2)));
+        return GetLocalizedText(kTextPrefListFirstTooltipMode + uint32_t(std::clamp(GetTooltipMode(), 0, 2)));
     case nIds::kCursor: {
         const int32_t style = GetMainSettings().cursorStyle;
         return GetLocalizedText(kPrefListCursorNames[size_t(style >= 0 && style < 8 ? style : 0)]);
     }
     case nIds::kScrubMode: {
         const int32_t mode = GetScrubMode();
-        return mode >= 0 && mode <= 2 ? cWString(GetLocalizedText(kPrefListTextFirstScrubMode + uint32_t(mode)))
+        return mode >= 0 && mode <= 2 ? cWString(GetLocalizedText(kTextPrefListFirstScrubMode + uint32_t(mode)))
                                       : cWString(kPrefListUnlisted);
     }
     case nIds::kSamplingRate: {
@@ -347,9 +347,9 @@ cWString PreferenceValueLabel(int32_t gadget) {
     case nIds::kStartupTemplate:
         return StartupTemplateLabel();
     case nIds::kPreBehaviour:
-        return GetLocalizedText(kPrefListTextFirstBehaviour + uint32_t(std::clamp(LayerDefaults().preBehaviour, 0, 3)));
+        return GetLocalizedText(kTextPrefListFirstBehaviour + uint32_t(std::clamp(LayerDefaults().preBehaviour, 0, 3)));
     case nIds::kPostBehaviour:
-        return GetLocalizedText(kPrefListTextFirstBehaviour + uint32_t(std::clamp(LayerDefaults().postBehaviour, 0, 3)));
+        return GetLocalizedText(kTextPrefListFirstBehaviour + uint32_t(std::clamp(LayerDefaults().postBehaviour, 0, 3)));
     default:
         return cWString();
     }
@@ -361,16 +361,16 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         PrefListBuildLanguageList(menu);
         return true;
     case nIds::kPenInput:
-        PrefListAddItem(menu, GetLocalizedText(kPrefListTextWintab), 1, IsWintabPreferred());
-        PrefListAddItem(menu, GetLocalizedText(kPrefListTextNoWintab), 0, !IsWintabPreferred());
+        PrefListAddItem(menu, GetLocalizedText(kTextPrefListWintab), 1, IsWintabPreferred());
+        PrefListAddItem(menu, GetLocalizedText(kTextPrefListNoWintab), 0, !IsWintabPreferred());
         return true;
     case nIds::kReminderMode:
         for (int32_t mode = 0; mode < 3; ++mode)
             PrefListAddItem(menu, GetSaveAlarmModeText(mode), mode, mode == PreferencesValues().reminderMode);
         return true;
     case nIds::kBackupFolderButton:
-        PrefListAddItem(menu, GetLocalizedText(kPrefListTextBackupsBeside), 0, PreferencesValues().backupFolderMode == 0);
-        PrefListAddItem(menu, GetLocalizedText(kPrefListTextBackupsInFolder), 1, PreferencesValues().backupFolderMode == 1);
+        PrefListAddItem(menu, GetLocalizedText(kTextPrefListBackupsBeside), 0, PreferencesValues().backupFolderMode == 0);
+        PrefListAddItem(menu, GetLocalizedText(kTextPrefListBackupsInFolder), 1, PreferencesValues().backupFolderMode == 1);
         return true;
     case nIds::kScheme: {
         const cPointerArray& schemes = ListColorSchemes();
@@ -393,7 +393,7 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         return true;
     case nIds::kTooltips:
         for (int32_t mode = 0; mode < 3; ++mode)
-            PrefListAddItem(menu, GetLocalizedText(kPrefListTextFirstTooltipMode + uint32_t(mode)), mode, mode == GetTooltipMode());
+            PrefListAddItem(menu, GetLocalizedText(kTextPrefListFirstTooltipMode + uint32_t(mode)), mode, mode == GetTooltipMode());
         return true;
     case nIds::kCursor:
         for (int32_t style = 0; style < int32_t(kPrefListCursorNames.size()); ++style)
@@ -402,7 +402,7 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         return true;
     case nIds::kScrubMode:
         for (int32_t mode = 0; mode < 3; ++mode)
-            PrefListAddItem(menu, GetLocalizedText(kPrefListTextFirstScrubMode + uint32_t(mode)), mode + 1, mode == GetScrubMode());
+            PrefListAddItem(menu, GetLocalizedText(kTextPrefListFirstScrubMode + uint32_t(mode)), mode + 1, mode == GetScrubMode());
         return true;
     case nIds::kSamplingRate:
         for (int32_t i = 0; i < int32_t(kPrefListSamplingRates.size()); ++i)
@@ -421,7 +421,7 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
         const int32_t current =
             gadget == nIds::kPreBehaviour ? LayerDefaults().preBehaviour : LayerDefaults().postBehaviour;
         for (int32_t value = 0; value < 4; ++value)
-            PrefListAddItem(menu, GetLocalizedText(kPrefListTextFirstBehaviour + uint32_t(value)), value, value == current);
+            PrefListAddItem(menu, GetLocalizedText(kTextPrefListFirstBehaviour + uint32_t(value)), value, value == current);
         return true;
     }
     default:
@@ -512,7 +512,7 @@ cWString StartupTemplateLabel() {
         if (!name.IsEmpty())
             return name;
     }
-    return GetLocalizedText(kPrefListTextNoTemplate);
+    return GetLocalizedText(kTextPrefListNoTemplate);
 }
 
 cRGBABlock* MakeSchemeSwatch(uint32_t color) {

@@ -57,20 +57,20 @@ constexpr uint32_t kPrefsEventStep = 212;
 constexpr uint32_t kPrefsEventChoice = 215;
 constexpr uint32_t kPrefsEventTyped = 230;
 
-constexpr uint32_t kPrefsTextTitle = 21100;
-constexpr uint32_t kPrefsTextOk = 21115;
-constexpr uint32_t kPrefsTextCancel = 21116;
-constexpr uint32_t kPrefsHelpTabs = 21120;
-constexpr uint32_t kPrefsHelpOk = 21121;
-constexpr uint32_t kPrefsHelpCancel = 21122;
+constexpr uint32_t kTextPrefsTitle = 21100;
+constexpr uint32_t kTextPrefsOk = 21115;
+constexpr uint32_t kTextPrefsCancel = 21116;
+constexpr uint32_t kTextPrefsHelpTabs = 21120;
+constexpr uint32_t kTextPrefsHelpOk = 21121;
+constexpr uint32_t kTextPrefsHelpCancel = 21122;
 constexpr std::array<uint32_t, 8> kPrefsTabTexts = {21111, 11021118, 21112, 21110, 21113, 21114, 21117, 11021119};
-constexpr uint32_t kPrefsTextMegabytes = 1031;
-constexpr uint32_t kPrefsTextPercent = 1050;
-constexpr uint32_t kPrefsTextSchemeChanged = 11060168;
-constexpr uint32_t kPrefsTextTempFolderWarning = 2001;
-constexpr uint32_t kPrefsTextInstalledMemory = 21281;
-constexpr uint32_t kPrefsTextCacheAuto = 21282;
-constexpr uint32_t kPrefsTextScriptWriteQuestion = 11060175;
+constexpr uint32_t kTextPrefsMegabytes = 1031;
+constexpr uint32_t kTextPrefsPercent = 1050;
+constexpr uint32_t kTextPrefsSchemeChanged = 11060168;
+constexpr uint32_t kTextPrefsTempFolderWarning = 2001;
+constexpr uint32_t kTextPrefsInstalledMemory = 21281;
+constexpr uint32_t kTextPrefsCacheAuto = 21282;
+constexpr uint32_t kTextPrefsScriptWriteQuestion = 11060175;
 
 constexpr int32_t kPrefsPanelWidth = 573;
 constexpr int32_t kPrefsPanelHeight = 371;
@@ -393,7 +393,7 @@ void PrefsBuildInterfacePage(cAIRequester* window) {
     page.Label(4072, 0, 11060158, 11060167);
     page.Field(nIds::kEffectPower, page.X(1), 60,
                PrefsNumber(std::lround(GetBackgroundEffect()->mPower * 100.0)), 0);
-    window->SetStringGadgetSuffix(nIds::kEffectPower, GetLocalizedText(kPrefsTextPercent));
+    window->SetStringGadgetSuffix(nIds::kEffectPower, GetLocalizedText(kTextPrefsPercent));
     page.Arrows(nIds::kEffectArrows, page.X(1) + 62, 0);
     page.Next(3);
     page.Separator(4090);
@@ -413,17 +413,17 @@ void PrefsBuildInterfacePage(cAIRequester* window) {
 }
 
 cWString PrefsInstalledMemoryText() {
-    return GetLocalizedText(kPrefsTextInstalledMemory) + u" : " + PrefsNumber(GetPhysicalMemory(true) / kPrefsMegabyte);
+    return GetLocalizedText(kTextPrefsInstalledMemory) + u" : " + PrefsNumber(GetPhysicalMemory(true) / kPrefsMegabyte);
 }
 
 void PrefsShowCacheSize(cAIRequester* window) {
     const int64_t budget = cDiskMap::Budget();
     if (budget == cDiskMap::kAutomaticBudget) {
-        PrefsShowField(window, nIds::kCacheSize, GetLocalizedText(kPrefsTextCacheAuto));
+        PrefsShowField(window, nIds::kCacheSize, GetLocalizedText(kTextPrefsCacheAuto));
         window->SetStringGadgetSuffix(nIds::kCacheSize, cWString());
     } else {
         PrefsShowField(window, nIds::kCacheSize, PrefsNumber(budget / kPrefsMegabyte));
-        window->SetStringGadgetSuffix(nIds::kCacheSize, GetLocalizedText(kPrefsTextMegabytes));
+        window->SetStringGadgetSuffix(nIds::kCacheSize, GetLocalizedText(kTextPrefsMegabytes));
     }
     cAIRequester::SetStringGadgetReadOnly(window, nIds::kCacheSize, budget == cDiskMap::kAutomaticBudget);
     cAIRequester::SelectGadget(window, nIds::kCacheAuto, budget == cDiskMap::kAutomaticBudget);
@@ -433,13 +433,13 @@ void PrefsShowCacheSize(cAIRequester* window) {
 void PrefsBuildMemoryPage(cAIRequester* window) {
     cPrefsPageBuilder page(window);
     page.Field(5015, page.X(1), 200, PrefsInstalledMemoryText(), 21290);
-    window->SetStringGadgetSuffix(5015, GetLocalizedText(kPrefsTextMegabytes));
+    window->SetStringGadgetSuffix(5015, GetLocalizedText(kTextPrefsMegabytes));
     cAIRequester::SetStringGadgetReadOnly(window, 5015, true);
     page.Next(3);
     page.Separator(5006);
     page.Label(5000, 0, 21130);
     page.Field(nIds::kUndoCap, page.X(1), 100, PrefsNumber(GetUndoMemoryCap() / kPrefsMegabyte), 21289);
-    window->SetStringGadgetSuffix(nIds::kUndoCap, GetLocalizedText(kPrefsTextMegabytes));
+    window->SetStringGadgetSuffix(nIds::kUndoCap, GetLocalizedText(kTextPrefsMegabytes));
     page.Arrows(nIds::kUndoArrows, page.X(1) + 102, 0);
     page.LabelAt(5005, page.X(2), 200, 21133);
     page.Next(3);
@@ -638,7 +638,7 @@ void PrefsAccept() {
     WritePreferencesValues();
     const cPreferencesSnapshot* snapshot = state.snapshot.get();
     if (snapshot != nullptr && GetColorScheme().Differs(snapshot->scheme)) {
-        ShowMessage(GetLocalizedText(kPrefsTextSchemeChanged));
+        ShowMessage(GetLocalizedText(kTextPrefsSchemeChanged));
         const cColorScheme chosen = GetColorScheme();
         SetPendingColorScheme(&chosen);
         GetColorScheme() = snapshot->scheme;
@@ -716,7 +716,7 @@ void PrefsChooseTempFolder(cAIRequester* window) {
     cWString folder = GetPreferredTempFolder();
     if (!BrowseForFolder(folder, cWString(), cWString()))
         return;
-    nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kPrefsTextTempFolderWarning));
+    nBase::nUserInteraction::WarningDefaultButton(GetLocalizedText(kTextPrefsTempFolderWarning));
     if (folder != GetPreferredTempFolder()) {
         SetPreferredTempFolder(folder);
         MarkTempFolderChanged();
@@ -727,7 +727,7 @@ void PrefsChooseTempFolder(cAIRequester* window) {
 void PrefsToggleScriptWritePopup(cAIRequester* window) {
     bool on = !GetScriptWriteFilePopup();
     // Switching the question off is asked first; a no keeps it on.
-    if (!on && !nBase::nUserInteraction::AskYesNo(GetLocalizedText(kPrefsTextScriptWriteQuestion), GetLocalizedText(1005),
+    if (!on && !nBase::nUserInteraction::AskYesNo(GetLocalizedText(kTextPrefsScriptWriteQuestion), GetLocalizedText(1005),
                                                   GetLocalizedText(1006)))
         on = true;
     SetScriptWriteFilePopup(on);
@@ -945,12 +945,12 @@ void RefreshSchemeGadgets(cAIRequester* window) {
 
 void RebuildSubTabletRow(cAIRequester* window) {
     window->RemoveGadget(nIds::kSubTablet);
-    window->RemoveGadget(nIds::kSubTabletText);
+    window->RemoveGadget(nIds::kSubTabletLabel);
     if (!IsWintabPreferred() || window->GetGadgetKind(nIds::kPenInput) < 0)
         return;
     cPrefsPageBuilder page(window);
     page.y = PrefsSubTabletRowY(window);
-    page.Label(nIds::kSubTabletText, 0, 21139);
+    page.Label(nIds::kSubTabletLabel, 0, 21139);
     page.Toggle(nIds::kSubTablet, 1, GetSubTabletMode(), 21140);
 }
 
@@ -1027,7 +1027,7 @@ void OpenPreferencesPanel(int32_t page) {
     state.snapshot->reminderMode = PreferencesValues().reminderMode;
     cAIRequester* window =
         CreateRequesterWithOptions(cIntRect{false, 0, 0, kPrefsPanelWidth, kPrefsPanelHeight}, nRequesterIds::kDialogFlags,
-                                   GetLocalizedText(kPrefsTextTitle), PreferencesPanelCallback, 0, nRequesterIds::kDialogLevel);
+                                   GetLocalizedText(kTextPrefsTitle), PreferencesPanelCallback, 0, nRequesterIds::kDialogLevel);
     if (window == nullptr) {
         state.snapshot.reset();
         return;
@@ -1038,16 +1038,16 @@ void OpenPreferencesPanel(int32_t page) {
     for (const uint32_t text : kPrefsTabTexts)
         tabs.Append(GetLocalizedText(text));
     window->AddChoiceList(nIds::kTabs, cIntRect{false, area.x, area.y, area.width, kPrefsRow + 2}, tabs, 0);
-    window->SetGadgetHelp(nIds::kTabs, GetLocalizedText(kPrefsHelpTabs), cWString());
+    window->SetGadgetHelp(nIds::kTabs, GetLocalizedText(kTextPrefsHelpTabs), cWString());
     window->AddSeparator(1001, 0, cIntRect{false, area.x, area.y + kPrefsRow + 3, area.width, 2}, cWString());
     const int32_t buttonsY = area.y + area.height - kPrefsRow;
     window->AddSeparator(1002, 0, cIntRect{false, area.x, buttonsY - 5, area.width, 2}, cWString());
-    window->AddActionButton(nIds::kOk, cIntRect{false, area.x, buttonsY, kPrefsButtonWidth, kPrefsRow}, GetLocalizedText(kPrefsTextOk));
-    window->SetGadgetHelp(nIds::kOk, GetLocalizedText(kPrefsHelpOk), cWString());
+    window->AddActionButton(nIds::kOk, cIntRect{false, area.x, buttonsY, kPrefsButtonWidth, kPrefsRow}, GetLocalizedText(kTextPrefsOk));
+    window->SetGadgetHelp(nIds::kOk, GetLocalizedText(kTextPrefsHelpOk), cWString());
     window->AddActionButton(nIds::kCancel,
                             cIntRect{false, area.x + area.width - kPrefsButtonWidth, buttonsY, kPrefsButtonWidth, kPrefsRow},
-                            GetLocalizedText(kPrefsTextCancel));
-    window->SetGadgetHelp(nIds::kCancel, GetLocalizedText(kPrefsHelpCancel), cWString());
+                            GetLocalizedText(kTextPrefsCancel));
+    window->SetGadgetHelp(nIds::kCancel, GetLocalizedText(kTextPrefsHelpCancel), cWString());
     if (page >= 0 && page < int32_t(kPrefsTabTexts.size()))
         window->SetChoiceIndex(nIds::kTabs, page);
     const bool panelToFrontBefore = GetMainSettings().panelToFront;

@@ -98,15 +98,6 @@ std::vector<int32_t> FindPrefsTabs(const cWindowPicture& picture, const cPrefsFr
     return middles;
 }
 
-// A square of pixels of a picture, to compare what two pictures show there.
-std::vector<uint32_t> PrefsCrop(const cWindowPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height) {
-    std::vector<uint32_t> pixels;
-    for (int32_t row = y; row < y + height; ++row)
-        for (int32_t column = x; column < x + width; ++column)
-            pixels.push_back(picture.At(column, row));
-    return pixels;
-}
-
 class PreferencesPanelXvfb : public cXvfbProgramTest {
 protected:
     void SetUp() override {
@@ -157,7 +148,7 @@ protected:
     }
 
     std::vector<uint32_t> Field(const cPrefsFrame& frame, int32_t rowY) const {
-        return PrefsCrop(Settled(), frame.AreaX() + kPrefsColumn, rowY - 8, kPrefsFieldWidth, 17);
+        return Settled().Pixels(frame.AreaX() + kPrefsColumn, rowY - 8, kPrefsFieldWidth, 17);
     }
 
     void Save(const char* name) const {
