@@ -79,6 +79,9 @@ constexpr int32_t kPrefsButtonWidth = 75;
 // The four layout columns, from the inner left edge.
 constexpr std::array<int32_t, 4> kPrefsColumns = {0, 210, 350, 450};
 constexpr int32_t kPrefsToggleSize = 17;
+// Labels stand right-aligned before their gadgets, the texts of toggles left-aligned after them.
+constexpr uint32_t kPrefsAlignLeft = 1;
+constexpr uint32_t kPrefsAlignRight = 2;
 constexpr int32_t kPrefsArrowsWidth = 17;
 
 // The page blocks of gadget ids; switching pages removes them all.
@@ -199,20 +202,24 @@ public:
         return end - X(column) - 5;
     }
     void Label(int32_t id, int32_t column, uint32_t text, uint32_t help = 0) {
-        mWindow->AddText(id, cIntRect{false, X(column), y, ColumnWidth(column), kPrefsRow}, GetLocalizedText(text));
+        mWindow->AddTextAligned(id, cIntRect{false, X(column), y, ColumnWidth(column), kPrefsRow}, GetLocalizedText(text),
+                                kPrefsAlignRight);
         Help(id, help);
     }
     void LabelAt(int32_t id, int32_t x, int32_t width, uint32_t text) {
-        mWindow->AddText(id, cIntRect{false, x, y, width, kPrefsRow}, GetLocalizedText(text));
+        mWindow->AddTextAligned(id, cIntRect{false, x, y, width, kPrefsRow}, GetLocalizedText(text), kPrefsAlignLeft);
     }
     void Toggle(int32_t id, int32_t column, bool on, uint32_t help) {
         mWindow->AddToggleGadget(id, cIntRect{false, X(column), y, kPrefsToggleSize, kPrefsRow}, cWString(), on);
         Help(id, help);
     }
-    // A toggle with its text right of it.
-    void ToggleRow(int32_t id, int32_t column, bool on, uint32_t help, int32_t textId, uint32_t text) {
+    // A toggle with its text right of it, up to the right edge or, with another toggle in the row, the next column.
+    void ToggleRow(int32_t id, int32_t column, bool on, uint32_t help, int32_t textId, uint32_t text,
+                   bool sharedRow = false) {
         Toggle(id, column, on, help);
-        LabelAt(textId, X(column) + kPrefsToggleSize + 4, ColumnWidth(column) + 120, text);
+        const int32_t x = X(column) + kPrefsToggleSize + 4;
+        const int32_t end = sharedRow ? X(column + 1) - 5 : mArea.x + mArea.width;
+        LabelAt(textId, x, end - x, text);
     }
     void Value(int32_t id, int32_t column, int32_t width, uint32_t help) {
         mWindow->AddValueField(id, cIntRect{false, X(column), y, width, kPrefsRow}, PreferenceValueLabel(id));
@@ -374,7 +381,7 @@ void PrefsBuildInterfacePage(cAIRequester* window) {
     page.Arrows(nIds::kSchemeLightArrows, page.X(1) + 62, 0);
     page.LabelAt(4036, page.X(1) + 84, 200, 21270);
     page.Next();
-    page.ToggleRow(nIds::kSchemeMirror, 1, GetColorScheme().mMirror != 0, 21268, 4046, 21272);
+    page.ToggleRow(nIds::kSchemeMirror, 1, GetColorScheme().mMirror != 0, 21268, 4046, 21272, true);
     page.ToggleRow(nIds::kSchemeBorder, 2, GetColorScheme().mBorder != 0, 21269, 4041, 21271);
     page.Next();
     page.ToggleRow(nIds::kSchemeFlat, 1, GetColorScheme().mFlat != 0, 11060170, 4048, 11060169);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/internal/xvfb_program_test_support.h"
@@ -214,6 +215,15 @@ TEST_F(PreferencesPanelXvfb, UndoCapAndReminderDelaySurviveARestartAndCancelDrop
     ASSERT_TRUE(frame.Found());
     ShowPage(frame, kPrefsMemoryPage);
     EXPECT_EQ(Field(frame, frame.RowY(kPrefsUndoRow)), undo300);
+    // The other pages, kept as pictures.
+    const std::vector<std::pair<size_t, const char*>> pages = {{2, "preferences_display.ppm"},
+                                                               {3, "preferences_interface.ppm"},
+                                                               {5, "preferences_sound.ppm"},
+                                                               {6, "preferences_start.ppm"}};
+    for (const auto& [page, picture] : pages) {
+        ShowPage(frame, page);
+        Save(picture);
+    }
     // Escape closes it as Cancel does.
     PressKey(XK_Escape);
     Pause(500);
