@@ -237,7 +237,7 @@ const char* const kBuiltRows =
     "ImageMarkNext10,ImageMarkNext11,ImageMarkNext12,ImageMarkNextCurrent,ImageMarkPrev,ImageMarkPrev1,"
     "ImageMarkPrev2,ImageMarkPrev3,ImageMarkPrev4,ImageMarkPrev5,ImageMarkPrev6,ImageMarkPrev7,ImageMarkPrev8,"
     "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,Help,SaveImageToClipboard,"
-    "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
+    "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,OpenSettingsPanel,"
     "OpenDisplayOptionPanel,About,"
     "ConfigureKeyboard,"
     "OpenProjectSize,"

@@ -292,7 +292,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPreviewSetPanel", ShowPreviewSetPanel, 45121, nullptr, kActionBuiltIn, 0},
     {"ClosePreviewSetPanel", ClosePreviewSetPanel, 45122, nullptr, kActionBuiltIn, 0},
     {"TogglePreviewSetPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPreviewSettings); }, 45123, nullptr, kActionBuiltIn, 0},
-    {"OpenSettingsPanel", ActionNotAvailable, 45124, nullptr, kActionBuiltIn, 0},
+    {"OpenSettingsPanel", [] { OpenSettingsPanelAction(); }, 45124, nullptr, kActionBuiltIn, 0},
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
     {"CloseDisplayOptionPanel", [] { CloseDisplayOptionsWindow(); }, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelDisplayOptions); }, 45127, nullptr, kActionBuiltIn, 0},
