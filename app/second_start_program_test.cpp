@@ -100,7 +100,18 @@ TEST_F(SecondStart, SimultaneousStartsEachRunBothScripts) {
                 WaitFor([&] { return first.Err().find(pair.markers[pair.first]) != std::string::npos; }, kPatience))
                 << "its own script\n"
                 << first.Err();
-            EXPECT_EQ(first.Stop(), 0) << first.Err();
+        }
+        // The first instances of the batch are asked to end together, so that they save and close side by side.
+        for (cPair& pair : pairs) {
+            if (pair.first >= 0)
+                pair.runs[pair.first]->AskToEnd();
+        }
+        for (cPair& pair : pairs) {
+            if (pair.first >= 0) {
+                SCOPED_TRACE(pair.markers[0]);
+                cProgramRun& first = *pair.runs[pair.first];
+                EXPECT_EQ(first.Stop(), 0) << first.Err();
+            }
         }
     }
 }

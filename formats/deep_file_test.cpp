@@ -136,7 +136,8 @@ protected:
     cFilePath FilePath(const char* name) const { return cFilePath(MultiByteToWString(Path(name).c_str(), 1)); }
     tBytes Bytes(const char* name) const {
         const std::string text = ReadTestFile(Path(name));
-        return tBytes(text.begin(), text.end());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        return tBytes(bytes, bytes + text.size());
     }
     void Store(const char* name, const tBytes& bytes) const {
         ASSERT_TRUE(WriteTestFile(Path(name), std::string(bytes.begin(), bytes.end())));
@@ -270,10 +271,14 @@ TEST_F(DeepFile, LargeAnimationsGetLinkedKeyframes) {
     std::vector<std::unique_ptr<cRGBABlock>> frames;
     for (uint32_t k = 0; k < 6; ++k) {
         frames.push_back(std::make_unique<cRGBABlock>(w, h));
+        cRGBABlock& frame = *frames.back();
         std::mt19937 random(k);
+        // One draw gives the three channels of a pixel.
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                frames.back()->At(x, y) = cRGBAPixel{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t noise = random();
+                frame.At(x, y) = cRGBAPixel{uint8_t(noise), uint8_t(noise >> 8), uint8_t(noise >> 16), 255};
+            }
     }
     cDeepWriter* writer = OpenDeepWriter32(Path("big.dip").c_str(), frames[0].get(), 30.0);
     ASSERT_NE(writer, nullptr);

@@ -168,6 +168,20 @@ TEST(MaskDistance, LongRowsKeepExactDistances) {
     }
 }
 
+// Whether a sample equal to the feature lies within the radius of (x, y): the brute-force search limited to the
+// square around the disc, outside which no sample can be that near.
+bool DiscReaches(const cMask16Block& mask, uint16_t feature, int32_t x, int32_t y, int32_t radius) {
+    const int64_t limit = int64_t(radius) * radius;
+    for (int32_t j = std::max(y - radius, 0); j <= std::min(y + radius, mask.mHeight - 1); ++j) {
+        const uint16_t* row = mask.Row(j);
+        for (int32_t i = std::max(x - radius, 0); i <= std::min(x + radius, mask.mWidth - 1); ++i) {
+            if (row[i] == feature && int64_t(i - x) * (i - x) + int64_t(j - y) * (j - y) <= limit)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Grow and shrink by a disc over rectangles, with masks taller than a band so that delayed band writes are crossed,
 // against the brute-force rule on a copy of the input.
 TEST(MaskDistance, DiscSpreadMatchesTheDiscRule) {
@@ -197,8 +211,7 @@ TEST(MaskDistance, DiscSpreadMatchesTheDiscRule) {
         for (int32_t y = 0; y < c.height; ++y) {
             for (int32_t x = 0; x < c.width; ++x) {
                 const bool inRect = x >= c.x && y >= c.y && x < c.x + c.w && y < c.y + c.h;
-                const int64_t d = BruteDistance(before, c.value, x, y);
-                const bool reached = d >= 0 && d <= int64_t(c.radius) * c.radius;
+                const bool reached = DiscReaches(before, c.value, x, y, c.radius);
                 const uint16_t expected = inRect && reached ? c.value : before.Row(y)[x];
                 ASSERT_EQ(mask.Row(y)[x], expected) << "radius " << c.radius << " at " << x << "," << y;
             }
@@ -225,7 +238,23 @@ TEST(MaskDistance, DiscSpreadIntoAnotherValueJudgesTheMaskAsItWas) {
                 input.Row(y)[x] = roll < c.percent ? 7 : roll < c.percent + 20 ? 9 : 1;
             }
         }
-        for (int32_t radius = 1; radius <= 9; ++radius) {
+        // The disc rule for every radius from one search of the input: a sample is reached when a 7 lies within
+        // the radius, and within the largest radius tried that is the nearest 7 in the square of that radius.
+        constexpr int32_t kLargest = 9;
+        std::vector<int32_t> nearest(size_t(c.width) * c.height, INT32_MAX);
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                int32_t& best = nearest[size_t(y) * c.width + x];
+                for (int32_t j = std::max(y - kLargest, 0); j <= std::min(y + kLargest, c.height - 1); ++j) {
+                    const uint16_t* row = input.Row(j);
+                    for (int32_t i = std::max(x - kLargest, 0); i <= std::min(x + kLargest, c.width - 1); ++i) {
+                        if (row[i] == 7)
+                            best = std::min(best, (i - x) * (i - x) + (j - y) * (j - y));
+                    }
+                }
+            }
+        }
+        for (int32_t radius = 1; radius <= kLargest; ++radius) {
             for (bool sse : {false, true}) {
                 nOS::SetUseSSE(sse);
                 cMask16Block mask(c.width, c.height, 1);
@@ -233,13 +262,7 @@ TEST(MaskDistance, DiscSpreadIntoAnotherValueJudgesTheMaskAsItWas) {
                 ASSERT_EQ(MaskDiscSpread(&mask, 7, 9, radius, c.x, c.y, c.w, c.h), 0);
                 for (int32_t y = 0; y < c.height; ++y) {
                     for (int32_t x = 0; x < c.width; ++x) {
-                        bool reached = false;
-                        for (int32_t j = std::max(y - radius, 0); j <= std::min(y + radius, c.height - 1); ++j) {
-                            for (int32_t i = std::max(x - radius, 0); i <= std::min(x + radius, c.width - 1); ++i) {
-                                reached |= input.Row(j)[i] == 7 && (i - x) * (i - x) + (j - y) * (j - y) <=
-                                                                      radius * radius;
-                            }
-                        }
+                        const bool reached = nearest[size_t(y) * c.width + x] <= radius * radius;
                         const bool inRect = x >= c.x && y >= c.y && x < c.x + c.w && y < c.y + c.h;
                         ASSERT_EQ(mask.Row(y)[x], inRect && reached ? 9 : input.Row(y)[x])
                             << c.width << "x" << c.height << " radius " << radius << " sse " << sse << " at " << x

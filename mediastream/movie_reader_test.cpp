@@ -177,11 +177,7 @@ TEST_F(MovieReaderTest, FramesReadInOrderAreTheMoviesFramesFromOnePassOverTheFil
         ASSERT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo",
                               "-pix_fmt", "bgra", raw}),
                   0);
-        std::string reference;
-        {
-            std::ifstream in(raw, std::ios::binary);
-            reference.assign(std::istreambuf_iterator<char>(in), {});
-        }
+        const std::string reference = ReadTestFile(raw);
         ASSERT_EQ(reference.size(), bytes * kFrames);
         // Far larger than the reader's buffer, so that going back to the start reads the file again.
         const int64_t fileSize = int64_t(std::filesystem::file_size(path));
@@ -270,11 +266,7 @@ TEST_F(MovieReaderTest, DamagedMoviesAreCountedByWhatTheFileHolds) {
     // A header whose picture width is absurd is refused before anything is allocated for it.
     const std::string path = mFolder / "wide.avi";
     ASSERT_TRUE(MakeMovie(mFolder.Path(), path, 4, 16, 16, "25", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}));
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = ReadTestFile(path);
     const size_t strf = bytes.find("strf");
     ASSERT_NE(strf, std::string::npos);
     const size_t avih = bytes.find("avih");
@@ -295,11 +287,7 @@ TEST_F(MovieReaderTest, DamagedMoviesAreCountedByWhatTheFileHolds) {
     for (const auto& [rate, scale] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 0xFFFFFFF0u}, {0xFFFFFFF0u, 1}}) {
         const std::string timed = mFolder / "rate.avi";
         ASSERT_TRUE(MakeMovie(mFolder.Path(), timed, 4, 16, 16, "25", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}));
-        std::string data;
-        {
-            std::ifstream in(timed, std::ios::binary);
-            data.assign(std::istreambuf_iterator<char>(in), {});
-        }
+        std::string data = ReadTestFile(timed);
         const size_t strh = data.find("strh");
         ASSERT_NE(strh, std::string::npos);
         data.replace(strh + 8 + 20, 4, reinterpret_cast<const char*>(&scale), 4); // dwScale

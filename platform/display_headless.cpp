@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -265,14 +266,23 @@ void cHeadlessDisplay::Present(const cDisplayRect& rect) {
     for (int32_t y = area.top; y < area.Bottom(); ++y) {
         const uint8_t* source = &mPixels[(size_t(y) * size_t(mWidth) + size_t(area.left)) * 4];
         uint32_t* target = &mScreen[size_t(y) * size_t(mWidth) + size_t(area.left)];
-        for (int32_t x = 0; x < area.width; ++x, source += 4) {
-            const uint32_t blue = source[0], green = source[1], red = source[2];
-            if (depth == 16)
+        if (depth == 16) {
+            for (int32_t x = 0; x < area.width; ++x, source += 4) {
+                const uint32_t blue = source[0], green = source[1], red = source[2];
                 target[x] = ((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3);
-            else if (depth == 8)
+            }
+        } else if (depth == 8) {
+            for (int32_t x = 0; x < area.width; ++x, source += 4)
                 target[x] = source[3];
-            else
-                target[x] = (red << 16) | (green << 8) | blue;
+        } else if constexpr (std::endian::native == std::endian::little) {
+            // Blue, green, red, index bytes read as one little-endian word are 0xIIRRGGBB: the value without the
+            // index. The whole screen is presented often, so this is the one loop worth the shortcut.
+            std::memcpy(target, source, size_t(area.width) * 4);
+            for (int32_t x = 0; x < area.width; ++x)
+                target[x] &= 0xFFFFFFu;
+        } else {
+            for (int32_t x = 0; x < area.width; ++x, source += 4)
+                target[x] = (uint32_t(source[2]) << 16) | (uint32_t(source[1]) << 8) | source[0];
         }
     }
 }

@@ -226,6 +226,8 @@ TEST_F(AudioOutput, PlayRangeScaledChangesSpeedAndPitch) {
     };
     for (const cCase& c : cases) {
         const size_t expected = c.frequency == 440.0 ? size_t(44100) * 4 : size_t(c.buffers) * 4096 * 4;
+        // The last case's file goes first: until the device opens its own, its bytes would count as this case's.
+        std::remove(path.c_str());
         {
             cWin32Sound sound(&mixer);
             ASSERT_TRUE(sound.PlayRangeScaled(c.start, c.end, c.duration));

@@ -103,16 +103,23 @@ public:
         return mEnded ? mCode : -1;
     }
     bool IsRunning() const { return !mEnded && kill(mPid, 0) == 0; }
-    // Asks the program to end as the session would, and waits for it.
-    int Stop() {
-        if (mPid > 0 && !mEnded)
+    // Asks the program to end as the session would, once; Stop() then waits for it. Runs asked together end side by
+    // side.
+    void AskToEnd() {
+        if (mPid > 0 && !mEnded && !mAsked)
             kill(mPid, SIGTERM);
+        mAsked = true;
+    }
+    // Asks the program to end as the session would (unless AskToEnd did), and waits for it.
+    int Stop() {
+        AskToEnd();
         return WaitForExit(kPatience);
     }
 
 private:
     pid_t mPid = -1;
     bool mEnded = false;
+    bool mAsked = false;
     int mCode = -1;
     std::string mOut;
     std::string mErr;

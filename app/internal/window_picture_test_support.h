@@ -72,10 +72,23 @@ inline cWindowPicture ReadWindowPicture(Display* peer, ::Window window) {
     picture.window = window;
     picture.width = attributes.width;
     picture.height = attributes.height;
+    // The usual layout (32 bits a pixel, 0xRRGGBB in the host's byte order) is copied row by row: pixel by pixel, a
+    // whole window takes a tenth of a second or more, and the tests read the window many times as they wait for it.
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000u && image->green_mask == 0xFF00u &&
+                        image->blue_mask == 0xFFu &&
+                        image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
     picture.pixels.reserve(size_t(picture.width) * size_t(picture.height));
-    for (int32_t y = 0; y < picture.height; ++y)
-        for (int32_t x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    for (int32_t y = 0; y < picture.height; ++y) {
+        if (direct) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+            picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
+        } else {
+            for (int32_t x = 0; x < picture.width; ++x)
+                picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)));
+        }
+    }
+    for (uint32_t *pixel = picture.pixels.data(), *end = pixel + picture.pixels.size(); pixel != end; ++pixel)
+        *pixel &= 0xFFFFFFu;
     XDestroyImage(image);
     return picture;
 }

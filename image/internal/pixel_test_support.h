@@ -2,6 +2,7 @@
 // Test support for pixel kernels: random valid premultiplied pixels and a guard for the processor switch.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -49,10 +50,13 @@ inline cRGBAPixel Px(int32_t r, int32_t g, int32_t b, int32_t a) {
 
 inline const cRGBAPixel kClearPixel = {0, 0, 0, 0};
 
-// "(b, g, r, a)" for failure messages.
+// "(b, g, r, a)" for failure messages. Formatted at once: the tests compare millions of pixels through this text,
+// and joining the pieces one by one took most of their time in the unoptimised test programs.
 inline std::string PixelText(cRGBAPixel p) {
-    return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +
-           std::to_string(p.a) + ")";
+    char text[24];
+    const int length = std::snprintf(text, sizeof text, "(%u, %u, %u, %u)", unsigned(p.b), unsigned(p.g),
+                                     unsigned(p.r), unsigned(p.a));
+    return std::string(text, size_t(length));
 }
 
 // A w x h image whose pixel (i, j) is f(i, j).

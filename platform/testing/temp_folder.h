@@ -60,10 +60,15 @@ inline bool WriteTestFile(const std::string& path, const std::string& content) {
     return !out.fail();
 }
 
-// The whole file, empty when it cannot be read.
+// The whole file, empty when it cannot be read. Read in blocks: character by character, the unoptimised test
+// programs take seconds over a file of some megabytes.
 inline std::string ReadTestFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string content;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        content.append(block, size_t(in.gcount()));
+    return content;
 }
 
 inline bool MakeTestFolder(const std::string& path) {
