@@ -50,7 +50,6 @@ namespace {
 constexpr int32_t kSwatchSize = 24;
 constexpr int32_t kPopupWidth = 480;
 constexpr int32_t kPickCursorShape = 4;
-constexpr int32_t kOutsideSchemeColor = 10;
 // A damaged "Count" must not make loading read keys without end.
 constexpr int32_t kMaxStoredColors = 10000;
 constexpr uint32_t kTextClearHistoryQuestion = 10529091;
@@ -295,19 +294,6 @@ int32_t PickBColor() {
     PopCursor(cursorSlot);
     return 0;
 }
-
-namespace nPenColors {
-
-cRGBAPixel GetDisplayPixel(int32_t x, int32_t y) {
-    const cMultiProject* clip = GetCurrentProject();
-    const cRGBABlock* image = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
-    if (image == nullptr || x < 0 || y < 0 || x >= image->Width() || y >= image->Height()) {
-        return ArgbPixel(GetSchemeColor(kOutsideSchemeColor));
-    }
-    return image->Row(y)[x];
-}
-
-} // namespace nPenColors
 
 void FillGradientRow(cRGBAPixel a, cRGBAPixel b, int32_t count, cRGBAPixel* destination) {
     if (count == 0 || destination == nullptr) {

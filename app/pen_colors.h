@@ -47,12 +47,6 @@ int32_t PickAColor(cRGBAPixel& out);
 // the right one used. Returns 0.
 int32_t PickBColor();
 
-// The pixel of the current clip's displayed image; colour 10 of the colour scheme outside it or without a clip. The
-// document's function of the same name answers 0 outside the clip: the picker's one has a namespace of its own.
-namespace nPenColors {
-cRGBAPixel GetDisplayPixel(int32_t x, int32_t y);
-} // namespace nPenColors
-
 // Fills count pixels from a towards b in integer steps (the step is truncated, so the last pixel falls short of b).
 // A negative count fills the |count| pixels just before destination, from b towards a.
 void FillGradientRow(cRGBAPixel a, cRGBAPixel b, int32_t count, cRGBAPixel* destination);

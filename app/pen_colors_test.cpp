@@ -12,6 +12,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
 #include "gui/internal/screen_test_support.h"
+#include "mainwindow/pen_pixel_commands.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(DisplayPixelTest, PixelOfTheDisplayedImageOrTheSchemeColour) {
     const cRGBAPixel scheme = ArgbPixel(0xff405060u);
     for (const cCase& c : {cCase{7, 5, {1, 2, 3, 255}}, cCase{8, 5, scheme}, cCase{7, 6, scheme}, cCase{-1, 0, scheme},
                            cCase{0, -1, scheme}}) {
-        EXPECT_EQ(nPenColors::GetDisplayPixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(GetDisplayedPixel(c.x, c.y), c.expected) << c.x << "," << c.y;
     }
     GetColorScheme() = saved;
 }

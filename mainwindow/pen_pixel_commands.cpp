@@ -43,16 +43,11 @@ void CvGetPixel(cCommandContext& context, const cWString& arguments) {
 void CvGetPixelDisplay(cCommandContext& context, const cWString& arguments) {
     if (!ParseCommandCoordinates(context, arguments, 2))
         return;
-    const int32_t x = CommandIntArgs[0];
-    const int32_t y = CommandIntArgs[1];
-    const cMultiProject* clip = GetCurrentProject();
-    const cRGBABlock* image = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
-    if (image == nullptr || x < 0 || y < 0 || x >= image->Width() || y >= image->Height()) {
-        const cRGBAPixel surround = ArgbPixel(GetSchemeColor(kOutsideSchemeColor));
-        AppendCommandResult(context, cWString::Format(u"%d %d %d %d", surround.r, surround.g, surround.b, surround.a));
-        return;
-    }
-    AppendCommandResult(context, PixelAnswer(image->Row(y)[x]));
+    bool inside = false;
+    const cRGBAPixel pixel = GetDisplayedPixel(CommandIntArgs[0], CommandIntArgs[1], &inside);
+    // The clip's pixels are answered unpremultiplied; the surround colour as the scheme holds it.
+    AppendCommandResult(context, inside ? PixelAnswer(pixel)
+                                        : cWString::Format(u"%d %d %d %d", pixel.r, pixel.g, pixel.b, pixel.a));
 }
 
 // cv_getpixellayer image x y: the word names the image by its first characters ("bru" the custom brush, "s" the spare
@@ -144,6 +139,16 @@ constexpr cPixelCommand kPixelCommands[] = {
 };
 
 } // namespace
+
+cRGBAPixel GetDisplayedPixel(int32_t x, int32_t y, bool* inside) {
+    const cMultiProject* clip = GetCurrentProject();
+    const cRGBABlock* image = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
+    const bool within = image != nullptr && x >= 0 && y >= 0 && x < image->Width() && y < image->Height();
+    if (inside != nullptr) {
+        *inside = within;
+    }
+    return within ? image->Row(y)[x] : ArgbPixel(GetSchemeColor(kOutsideSchemeColor));
+}
 
 void SetScreenColorPicker(tScreenColorPicker picker) {
     gPicker = picker;

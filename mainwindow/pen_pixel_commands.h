@@ -20,3 +20,8 @@ cRGBAPixel UnpremultipliedPixel(cRGBAPixel pixel);
 
 // Fills the command table's rows of the pixel and palette commands.
 void InstallPenPixelCommands();
+
+// The pixel of the current clip's displayed image (what cv_getpixeldisplay answers); colour 10 of the colour scheme
+// outside it or without a clip (inside, when given, tells which). The document's GetDisplayPixel answers 0 outside the
+// clip instead.
+cRGBAPixel GetDisplayedPixel(int32_t x, int32_t y, bool* inside = nullptr);
