@@ -3,10 +3,10 @@
 #include "app/startup_dialog.h"
 #include "app/system_dialogs.h"
 #include "config/config_manager.h"
-#include "config/localisation.h"
 #include "config/product.h"
 #include "foundation/file_system.h"
 #include "foundation/system_folders.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/cursor_shapes.h"
 #include "gui/menu.h"
@@ -149,7 +149,7 @@ void RunConfigurationMenuChoice(int32_t id, const cWStringList& earlierRoots) {
     }
     if (id == kConfigMenuChooseRoot) {
         cWString path = manager->GetRootFolder().GetText();
-        if (BrowseForFolder(path, GetLocalizedText(kTextChooseRoot), cWString()))
+        if (BrowseForFolder(path, nBase::nUserInteraction::LocalizedText(kTextChooseRoot), cWString()))
             UseChosenConfigurationRoot(cFilePath(path));
         return;
     }
@@ -183,8 +183,8 @@ void ShowConfigurationMenu() {
     cWStringList earlier;
     FindEarlierConfigurationRoots(earlier);
     menu.AddSeparator();
-    menu.AddItem(GetLocalizedText(kTextDefaultRoot), kConfigMenuDefaultRoot, 0, nullptr, nullptr);
-    menu.AddItem(GetLocalizedText(kTextChooseRoot), kConfigMenuChooseRoot, 0, nullptr, nullptr);
+    menu.AddItem(nBase::nUserInteraction::LocalizedText(kTextDefaultRoot), kConfigMenuDefaultRoot, 0, nullptr, nullptr);
+    menu.AddItem(nBase::nUserInteraction::LocalizedText(kTextChooseRoot), kConfigMenuChooseRoot, 0, nullptr, nullptr);
     menu.AddSeparator();
     const int32_t offered = earlier.Count() < kEarlierRootLimit ? earlier.Count() : kEarlierRootLimit;
     if (offered > 0) {
@@ -195,7 +195,7 @@ void ShowConfigurationMenu() {
                         {kTextMoveEarlier, kConfigMenuMoveEarlier},
                         {kTextUseEarlier, kConfigMenuUseEarlier}};
         for (const auto& submenu : submenus) {
-            menu.PushPath(GetLocalizedText(submenu.text));
+            menu.PushPath(nBase::nUserInteraction::LocalizedText(submenu.text));
             for (int32_t k = 0; k < offered; ++k)
                 menu.AddItem(earlier[k], submenu.base + k, 0, nullptr, nullptr);
             menu.PopPath();

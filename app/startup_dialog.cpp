@@ -8,7 +8,6 @@
 #include "app/configuration_menu.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
-#include "config/localisation.h"
 #include "config/project_templates.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -162,7 +161,7 @@ sStartupValues& Values() {
 }
 
 const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
+    return nBase::nUserInteraction::LocalizedText(id);
 }
 
 cWString IntegerText(int32_t value) {
@@ -699,7 +698,7 @@ int64_t StartupDialogCallback(cAIRequester* window, uint32_t code, void* data) {
 
 // A close of the main window asked for while the dialog runs ends it: the program then ends as the user asked.
 void WatchMainWindowClose(void*) {
-    if (IsClosePending() && Window() != nullptr) {
+    if (nApplicationRun::IsClosePending() && Window() != nullptr) {
         SetQuitRequested(1);
         EndDialog();
     }
@@ -847,7 +846,7 @@ bool OpenStartupDialog() {
     if (IsRequesterValid(window) && window->mSerial == serial)
         cAIRequester::Delete(window);
     dialog.window = nullptr;
-    return !IsClosePending() && IsQuitRequested() == 0;
+    return !nApplicationRun::IsClosePending() && IsQuitRequested() == 0;
 }
 
 void LoadStartupSettings(const cWString& setName) {

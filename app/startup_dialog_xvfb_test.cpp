@@ -1,0 +1,145 @@
+// The built program on a real X server, driven with XTest input: with [Startup] Mode=1 it starts with the start-up
+// dialog (the main window takes the dialog's size); without a templates folder a click on the template field opens no
+// menu, with one it does; Start makes the project of the stored values, which a script handed over afterwards reads
+// with cv_projectinfo. With Shift or Ctrl held at the start the dialog shows whatever the mode, and Escape quits. The
+// screens are kept as test artefacts ("test-artefacts/startup_dialog_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/internal/xvfb_program_test_support.h"
+#include "foundation/internal/file_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+
+// The dialog in interface units: the picture of 382 x 191 with a margin of 6, the two groups and the buttons below.
+constexpr int32_t kDialogWidthUnits = 394;
+constexpr int32_t kDialogHeightUnits = 383;
+// Middles of the gadgets clicked, in units: the template field and the Start button.
+constexpr int32_t kTemplateFieldX = 100;
+constexpr int32_t kTemplateFieldY = 276;
+constexpr int32_t kStartButtonX = 43;
+constexpr int32_t kStartButtonY = 377;
+
+class StartupDialogXvfb : public cXvfbProgramTest {
+protected:
+    // Waits for the main window to take the dialog's size (at the interface scale 1 or 2); the scale, 0 when it did
+    // not come.
+    int32_t WaitForDialog(const cProgramRun& run) {
+        int32_t scale = 0;
+        WaitFor(
+            [&] {
+                mWindow = nWindowPicture::FindProgramWindow(mPeer);
+                if (mWindow == 0)
+                    return false;
+                const cWindowPicture shot = Shoot();
+                for (int32_t s = 1; s <= 2 && scale == 0; ++s)
+                    if (shot.width == kDialogWidthUnits * s && shot.height == kDialogHeightUnits * s)
+                        scale = s;
+                return scale != 0;
+            },
+            kPatience);
+        EXPECT_NE(scale, 0) << "the start-up dialog did not show\n" << run.Err();
+        EXPECT_EQ(run.Out().find("LINUX64"), std::string::npos) << "the start waits for the dialog";
+        return scale;
+    }
+
+    void Keep(const std::string& name, const cWindowPicture& shot) const {
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("startup_dialog_xvfb_" + name + ".ppm"),
+                                                 shot));
+    }
+
+    std::string TemplatesFolder() const { return mConfigHome + "/crv studio 11/default/templates"; }
+};
+
+TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=1\n[Config]\nPageWidth=640\nPageHeight=360\n"
+                                               "FrameRate=25.000000\n[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
+    const int32_t scale = WaitForDialog(*run);
+    ASSERT_NE(scale, 0);
+    const int32_t templateX = kTemplateFieldX * scale;
+    const int32_t templateY = kTemplateFieldY * scale;
+    MoveTo(kDialogWidthUnits * scale - 4, 4);
+    const cWindowPicture before = Settled();
+    Keep("dialog", before);
+
+    // No templates folder: the press opens nothing.
+    Click(templateX, templateY);
+    Pause(500);
+    MoveTo(kDialogWidthUnits * scale - 4, 4);
+    const cWindowPicture unchanged = Settled();
+    Keep("no_templates", unchanged);
+    EXPECT_EQ(unchanged.pixels, before.pixels) << "a menu opened without a templates folder";
+
+    // With one, the menu opens over the dialog; Escape closes it without a choice.
+    ASSERT_TRUE(WriteTestFile(TemplatesFolder() + "/wide.ini", "[project]\nname=Wide\nwidth=800\n"));
+    Click(templateX, templateY);
+    cWindowPicture opened;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            opened = Shoot();
+            return opened.pixels != before.pixels;
+        },
+        std::chrono::seconds(20)))
+        << "the template menu did not open";
+    Keep("template_menu", opened);
+    PressKey(XK_Escape);
+    Pause(500);
+
+    Click(kStartButtonX * scale, kStartButtonY * scale);
+    ASSERT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
+        << "the start did not go on\n"
+        << run->Err();
+    const std::string answer = mBase + "/project.txt";
+    const std::string script = mBase + "/info.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_projectinfo\ninfo=result\ncv_writetextfile Create \"" + answer +
+                                          "\" info\ncv_quit\n"));
+    auto second = Start({mProgram, "script=" + script}, Environment());
+    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+    const std::string info = ReadTestFile(answer);
+    EXPECT_NE(info.find(" 640 360 1.000000 25.000000 none 1"), std::string::npos) << info << "\n" << run->Err();
+}
+
+TEST_F(StartupDialogXvfb, ShiftOrCtrlHeldAtTheStartShowsTheDialogAndEscapeQuits) {
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=0\n"));
+    for (const KeySym held : {XK_Shift_L, XK_Control_L}) {
+        SCOPED_TRACE(held == XK_Shift_L ? "Shift" : "Ctrl");
+        if (!mServer.IsRunning() && !mServer.Start("1280x1024x24"))
+            GTEST_SKIP() << "Xvfb is not available";
+        Connect();
+        if (!Going())
+            return;
+        const KeyCode key = XKeysymToKeycode(mPeer, held);
+        XTestFakeKeyEvent(mPeer, key, True, 0);
+        XFlush(mPeer);
+        std::unique_ptr<cProgramRun> run;
+        LaunchOnServer(&run);
+        const int32_t scale = WaitForDialog(*run);
+        XTestFakeKeyEvent(mPeer, key, False, 0);
+        XFlush(mPeer);
+        ASSERT_NE(scale, 0);
+        Keep(held == XK_Shift_L ? "shift" : "ctrl", Settled());
+        MoveTo(kDialogWidthUnits * scale / 2, kDialogHeightUnits * scale / 2);
+        PressKey(XK_Escape);
+        EXPECT_NE(run->WaitForExit(kPatience), -1) << "Escape quits\n" << run->Err();
+        EXPECT_EQ(run->Out().find("LINUX64"), std::string::npos) << "the program ended without starting";
+    }
+}
+
+} // namespace
