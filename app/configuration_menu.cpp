@@ -25,8 +25,8 @@ constexpr int32_t kEarlierRootLimit = 1000;
 // The folders under which the maker's earlier product and earlier major versions, editions and beta releases of
 // this product kept their configuration roots, in lower case.
 const char16_t* const kEarlierRootNames[] = {
-    u"zephra",          u"zephra studio",      u"crv studio",         u"crv studio 7",     u"crv studio 8",
-    u"crv studio 9",    u"crv studio 9 pro",   u"crv studio 9 beta",  u"crv studio 10",    u"crv studio 10 pro",
+    u"zephra",           u"zephra studio",      u"crv studio",         u"crv studio 7",      u"crv studio 8",
+    u"crv studio 9",     u"crv studio 9 pro",   u"crv studio 9 beta",  u"crv studio 10",     u"crv studio 10 pro",
     u"crv studio 10 ex", u"crv studio 10 beta", u"crv studio 11 beta", u"crv studio 11 pro", u"crv studio 11",
 };
 

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> SortedNames(const cWStringList& list) {
+std::vector<std::string> SortedSetNames(const cWStringList& list) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < list.Count(); ++i)
         names.push_back(Narrow(list[i]));
@@ -47,7 +47,7 @@ protected:
         std::ofstream(mAppData + "/" + root + "/" + set + "/config.ini") << "[Config]\nPageWidth=77\n";
     }
 
-    std::vector<std::string> Sets() const { return SortedNames(cConfigManager::Get()->GetSetNames(false)); }
+    std::vector<std::string> Sets() const { return SortedSetNames(cConfigManager::Get()->GetSetNames(false)); }
 
     cTempFolder mFolder;
     const std::string mAppData = mFolder / "xdg";
@@ -63,8 +63,8 @@ TEST_F(ConfigurationMenuTest, EarlierRootsAreTheKnownNamesButNeverTheCurrentProd
     cWStringList roots;
     roots.AppendDoubling(cWString(u"left over"));
     FindEarlierConfigurationRoots(roots);
-    EXPECT_EQ(SortedNames(roots), (std::vector<std::string>{"CRV Studio 10", "Zephra Studio", "crv studio",
-                                                            "crv studio 9 beta", "zephra"}));
+    EXPECT_EQ(SortedSetNames(roots), (std::vector<std::string>{"CRV Studio 10", "Zephra Studio", "crv studio",
+                                                               "crv studio 9 beta", "zephra"}));
 }
 
 TEST_F(ConfigurationMenuTest, TakenOverSetsGetFreeNamesCaseIgnored) {
@@ -80,8 +80,8 @@ TEST_F(ConfigurationMenuTest, TakenOverSetsGetFreeNamesCaseIgnored) {
     EXPECT_TRUE(fs::exists(mAppData + "/crv studio 11/alpha work/config.ini"));
     EXPECT_TRUE(fs::exists(mAppData + "/alpha/work/config.ini")) << "a copy leaves the earlier root as it was";
     MoveConfigurationSetsFrom(alpha);
-    EXPECT_EQ(Sets(), (std::vector<std::string>{"Alpha Default", "alpha default (2)", "alpha default (3)",
-                                                "alpha work", "alpha work (2)", "default"}));
+    EXPECT_EQ(Sets(), (std::vector<std::string>{"Alpha Default", "alpha default (2)", "alpha default (3)", "alpha work",
+                                                "alpha work (2)", "default"}));
     EXPECT_FALSE(fs::exists(mAppData + "/alpha/work")) << "a move takes the folders away";
     EXPECT_TRUE(fs::exists(mAppData + "/alpha/notes.txt"));
     // The moved set is a set like any other.
@@ -119,7 +119,7 @@ TEST_F(ConfigurationMenuTest, MenuChoicesSelectSetsAndRoots) {
     EarlierSet("crv studio 10", "old");
     cWStringList earlier;
     FindEarlierConfigurationRoots(earlier);
-    ASSERT_EQ(SortedNames(earlier), std::vector<std::string>{"crv studio 10"});
+    ASSERT_EQ(SortedSetNames(earlier), std::vector<std::string>{"crv studio 10"});
     int32_t second = 0; // its menu identifier
     for (int32_t i = 0; i < manager->GetSetNames(false).Count(); ++i)
         if (manager->GetSetNames(false)[i] == u"second")

@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "formats/image_files.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
@@ -19,7 +20,6 @@
 #include "foundation/result_code.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
-#include "formats/image_files.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
 #include "gui/file_browser.h"
@@ -119,12 +119,14 @@ constexpr uint32_t kStartupDialogFlags = 0x200E;
 constexpr int32_t kBannerWidth = 382;
 constexpr int32_t kBannerHeight = 191;
 constexpr int32_t kStartupMargin = 6;
+// Above the picture, between it and the groups, and below the buttons.
+constexpr int32_t kStartupGap = 3;
 constexpr int32_t kStartupRowHeight = 17;
 constexpr int32_t kStartupRowStep = 19;
 constexpr int32_t kConfigGroupHeight = 42;
 constexpr int32_t kProjectGroupHeight = 118;
 constexpr int32_t kStartupButtonWidth = 75;
-constexpr int32_t kStartupLabelWidth = 70;
+constexpr int32_t kStartupLabelWidth = 74;
 constexpr int32_t kMenuFieldWidth = 17;
 constexpr int32_t kStartupBusyCursor = 2;
 
@@ -160,7 +162,7 @@ sStartupValues& Values() {
     return Dialog().values;
 }
 
-const cWString& Text(uint32_t id) {
+const cWString& StartupText(uint32_t id) {
     return nBase::nUserInteraction::LocalizedText(id);
 }
 
@@ -185,34 +187,33 @@ double HeldTo(double value, double low, double high) {
     return std::isnan(value) ? low : std::clamp(value, low, high);
 }
 
-const cPointerArray& Presets() {
+const cPointerArray& StartupPresets() {
     return GetPageSizes(false);
 }
 
 bool MatchesPreset(const cConfigPageSize* preset) {
     const sStartupValues& values = Values();
-    return preset->width == values.width && preset->height == values.height &&
-           preset->frameRate == values.frameRate && preset->pixelAspect == values.ratio &&
-           preset->fieldMode == values.fieldOrder;
+    return preset->width == values.width && preset->height == values.height && preset->frameRate == values.frameRate &&
+           preset->pixelAspect == values.ratio && preset->fieldMode == values.fieldOrder;
 }
 
 cWString FieldOrderText(int32_t order) {
-    return order >= 0 && order <= 2 ? Text(kTextFirstFieldOrder + uint32_t(order)) : cWString();
+    return order >= 0 && order <= 2 ? StartupText(kTextFirstFieldOrder + uint32_t(order)) : cWString();
 }
 
 // ---- what the window shows ----
 
-cAIRequester* Window() {
+cAIRequester* DialogWindow() {
     return Dialog().window;
 }
 
 void SetEntry(int32_t id, const cWString& text) {
-    if (cAIRequester* window = Window())
+    if (cAIRequester* window = DialogWindow())
         cAIRequester::SetStringGadgetText(window, id, text);
 }
 
 void SetLabel(int32_t id, const cWString& text) {
-    if (cAIRequester* window = Window())
+    if (cAIRequester* window = DialogWindow())
         window->SetGadgetLabel(id, text);
 }
 
@@ -239,20 +240,25 @@ cWString TemplateDisplayName(const cWString& fileName) {
 
 void ShowTemplateName() {
     const cWString& name = GetTemplateName();
-    SetLabel(kStartupTemplate, name.IsEmpty() ? Text(kTextNoTemplate) : TemplateDisplayName(name));
+    SetLabel(kStartupTemplate, name.IsEmpty() ? StartupText(kTextNoTemplate) : TemplateDisplayName(name));
 }
 
-// Every value in its gadget.
-void ShowValues() {
+// The five camera values (those a preset or a template gives) in their gadgets, and the preset they match.
+void ShowCameraValues() {
     const sStartupValues& values = Values();
-    SetLabel(kStartupConfigSet, cConfigManager::Get()->GetSetName());
     SetEntry(kStartupWidth, IntegerText(values.width));
     SetEntry(kStartupHeight, IntegerText(values.height));
     SetEntry(kStartupFrameRate, RealText(values.frameRate));
     SetEntry(kStartupRatio, RealText(values.ratio));
     ShowFieldOrder();
-    ShowStartFrame();
     ShowPresetLabel();
+}
+
+// Every value in its gadget.
+void ShowValues() {
+    SetLabel(kStartupConfigSet, cConfigManager::Get()->GetSetName());
+    ShowCameraValues();
+    ShowStartFrame();
     ShowTemplateName();
 }
 
@@ -279,8 +285,8 @@ void ChooseFieldOrder() {
 void ChooseDisplayMode() {
     cAIMenu menu;
     const int32_t mode = Values().displayMode;
-    menu.AddItem(Text(kTextFrameNumbers), 1, mode == 0 ? kMenuItemMarked : 0, nullptr, nullptr);
-    menu.AddItem(Text(kTextTimeCode), 2, mode == 1 ? kMenuItemMarked : 0, nullptr, nullptr);
+    menu.AddItem(StartupText(kTextFrameNumbers), 1, mode == 0 ? kMenuItemMarked : 0, nullptr, nullptr);
+    menu.AddItem(StartupText(kTextTimeCode), 2, mode == 1 ? kMenuItemMarked : 0, nullptr, nullptr);
     const int32_t chosen = PopupAtPointer(menu, mode == 1 ? 1 : 0);
     if (chosen < 1)
         return;
@@ -295,7 +301,7 @@ void ChooseRatio() {
         const bool ticked = kMenuRatios[i] == Values().ratio;
         if (ticked)
             current = i;
-        menu.AddItem(Text(kTextFirstRatio + uint32_t(i)), i + 1, ticked ? kMenuItemMarked : 0, nullptr, nullptr);
+        menu.AddItem(StartupText(kTextFirstRatio + uint32_t(i)), i + 1, ticked ? kMenuItemMarked : 0, nullptr, nullptr);
     }
     const int32_t chosen = PopupAtPointer(menu, current);
     if (chosen < 1)
@@ -326,7 +332,7 @@ void ChooseFrameRate() {
 }
 
 void ChoosePreset() {
-    const cPointerArray& presets = Presets();
+    const cPointerArray& presets = StartupPresets();
     cAIMenu menu;
     int32_t current = 0;
     for (int32_t i = 0; i < presets.Count(); ++i) {
@@ -334,7 +340,8 @@ void ChoosePreset() {
         const bool ticked = MatchesPreset(preset);
         if (ticked)
             current = i;
-        menu.AddItem(MultiByteToWString(preset->name.c_str(), 1), i + 1, ticked ? kMenuItemMarked : 0, nullptr, nullptr);
+        menu.AddItem(MultiByteToWString(preset->name.c_str(), 1), i + 1, ticked ? kMenuItemMarked : 0, nullptr,
+                     nullptr);
     }
     const int32_t chosen = PopupAtPointer(menu, current);
     if (chosen < 1 || chosen > presets.Count())
@@ -346,12 +353,7 @@ void ChoosePreset() {
     values.frameRate = preset->frameRate;
     values.ratio = preset->pixelAspect;
     values.fieldOrder = preset->fieldMode;
-    SetEntry(kStartupWidth, IntegerText(values.width));
-    SetEntry(kStartupHeight, IntegerText(values.height));
-    SetEntry(kStartupFrameRate, RealText(values.frameRate));
-    SetEntry(kStartupRatio, RealText(values.ratio));
-    ShowFieldOrder();
-    ShowPresetLabel();
+    ShowCameraValues();
     ShowStartFrame();
 }
 
@@ -361,7 +363,7 @@ void ChooseTemplate() {
     if (!ListProjectTemplates(templates))
         return;
     cAIMenu menu;
-    menu.AddItem(Text(kTextNoTemplate), kNoTemplateChoice, 0, nullptr, nullptr);
+    menu.AddItem(StartupText(kTextNoTemplate), kNoTemplateChoice, 0, nullptr, nullptr);
     if (!templates.empty())
         menu.AddSeparator();
     for (size_t i = 0; i < templates.size(); ++i)
@@ -374,7 +376,7 @@ void ChooseTemplate() {
 }
 
 void EndDialog() {
-    if (cAIRequester* window = Window())
+    if (cAIRequester* window = DialogWindow())
         cAIRequester::Delete(window);
 }
 
@@ -397,12 +399,11 @@ void ChooseRecentProject() {
         recent.AppendDoubling(path);
     }
     cAIMenu menu;
-    menu.AddItem(Text(kTextBrowse), kBrowseChoice, 0, nullptr, nullptr);
+    menu.AddItem(StartupText(kTextBrowse), kBrowseChoice, 0, nullptr, nullptr);
     if (recent.Count() > 0)
         menu.AddSeparator();
     for (int32_t i = 0; i < recent.Count(); ++i)
-        menu.AddItem(cFilePath(recent[i]).GetFileName(), kFirstListChoice + i, kMenuItemEscapeSlash, nullptr,
-                     nullptr);
+        menu.AddItem(cFilePath(recent[i]).GetFileName(), kFirstListChoice + i, kMenuItemEscapeSlash, nullptr, nullptr);
     const int32_t chosen = PopupAtPointer(menu, 0);
     if (chosen == kBrowseChoice) {
         cFileBrowser browser;
@@ -426,8 +427,10 @@ void ReportSetFailure(int32_t result, const cWString& name, bool deleting) {
         message = deleting ? cWString(u"There is no configuration set ") + quoted + u"."
                            : cWString(u"A configuration set ") + quoted + u" exists already.";
     else if (result == FourCC("copy"))
-        message = cWString(u"The configuration set ") + quoted + u" could not be made: its files could not be "
-                  u"copied into " + cConfigManager::Get()->GetRootFolder().GetText() + u".";
+        message = cWString(u"The configuration set ") + quoted +
+                  u" could not be made: its files could not be "
+                  u"copied into " +
+                  cConfigManager::Get()->GetRootFolder().GetText() + u".";
     else if (result == FourCC("remv"))
         message = cWString(u"The configuration set ") + quoted + u" could not be deleted: its folder " +
                   cConfigManager::Get()->GetSetFolder().GetText() + u" could not be removed.";
@@ -442,7 +445,7 @@ void ReportSetFailure(int32_t result, const cWString& name, bool deleting) {
 // The name the user typed for a new set; empty when cancelled.
 cWString AskSetName(uint32_t title) {
     cWString name;
-    if (RequestString(Text(title), &name) != 0)
+    if (RequestString(StartupText(title), &name) != 0)
         return cWString();
     return name;
 }
@@ -474,7 +477,7 @@ void CopySet() {
 }
 
 void DeleteSet() {
-    if (!nBase::nUserInteraction::AskYesNoDefault(Text(kTextAskDeleteSet)))
+    if (!nBase::nUserInteraction::AskYesNoDefault(StartupText(kTextAskDeleteSet)))
         return;
     cConfigManager* manager = cConfigManager::Get();
     const cWString name = manager->GetSetName();
@@ -514,13 +517,13 @@ void ApplyStartupDialog() {
     SaveStartupSettings();
     if (GetColorScheme().Differs(Dialog().scheme)) {
         // The windows were made with the colours of the set the program started with: a new start shows the others.
-        WarningDefaultButton(Text(kTextSchemeChanged));
+        WarningDefaultButton(StartupText(kTextSchemeChanged));
         SetQuitRequested(1);
     }
     EndDialog();
 }
 
-void Quit() {
+void QuitFromDialog() {
     SetQuitRequested(1);
     EndDialog();
 }
@@ -549,10 +552,10 @@ void EntryEdited(cStringChangeRecord& change) {
 }
 
 cWString EntryText(int32_t id) {
-    return cAIRequester::GetGadgetText(Window(), id);
+    return cAIRequester::GetGadgetText(DialogWindow(), id);
 }
 
-void GadgetPressed(int32_t gadget) {
+void StartupGadgetPressed(int32_t gadget) {
     switch (gadget) {
     case kStartupPreset:
         ChoosePreset();
@@ -583,14 +586,14 @@ void GadgetPressed(int32_t gadget) {
     }
 }
 
-void GadgetReleased(int32_t gadget) {
+void StartupGadgetReleased(int32_t gadget) {
     sStartupValues& values = Values();
     switch (gadget) {
     case kStartupStart:
         ApplyStartupDialog();
         break;
     case kStartupQuit:
-        Quit();
+        QuitFromDialog();
         break;
     case kStartupWidth:
     case kStartupHeight: {
@@ -654,7 +657,7 @@ void KeysTyped(const cWString& text) {
             return;
         }
         if (text[i] == 27) {
-            Quit();
+            QuitFromDialog();
             return;
         }
     }
@@ -676,11 +679,11 @@ int64_t StartupDialogCallback(cAIRequester* window, uint32_t code, void* data) {
         break;
     case kStartupEventPressed:
         if (pointer != nullptr)
-            GadgetPressed(pointer->gadget);
+            StartupGadgetPressed(pointer->gadget);
         break;
     case kStartupEventReleased:
         if (pointer != nullptr)
-            GadgetReleased(pointer->gadget);
+            StartupGadgetReleased(pointer->gadget);
         break;
     case kStartupEventDragStep:
         if (pointer != nullptr)
@@ -698,7 +701,7 @@ int64_t StartupDialogCallback(cAIRequester* window, uint32_t code, void* data) {
 
 // A close of the main window asked for while the dialog runs ends it: the program then ends as the user asked.
 void WatchMainWindowClose(void*) {
-    if (nApplicationRun::IsClosePending() && Window() != nullptr) {
+    if (nApplicationRun::IsClosePending() && DialogWindow() != nullptr) {
         SetQuitRequested(1);
         EndDialog();
     }
@@ -707,14 +710,14 @@ void WatchMainWindowClose(void*) {
 // ---- building the window ----
 
 void AddHelp(cAIRequester* window, int32_t id, uint32_t help) {
-    window->SetGadgetHelp(id, Text(help), cWString());
+    window->SetGadgetHelp(id, StartupText(help), cWString());
 }
 
 // A label, the entry after it and, when menuOrDrag is not 0, a small field after the entry: a drag gadget or a
 // menu field.
 void AddValueRow(cAIRequester* window, int32_t x, int32_t y, int32_t width, int32_t label, uint32_t labelText,
                  int32_t entry, uint32_t help, int32_t after, bool drag, uint32_t afterHelp) {
-    window->AddText(label, cIntRect{false, x, y, kStartupLabelWidth, kStartupRowHeight}, Text(labelText));
+    window->AddText(label, cIntRect{false, x, y, kStartupLabelWidth, kStartupRowHeight}, StartupText(labelText));
     const int32_t entryX = x + kStartupLabelWidth + 2;
     const int32_t entryWidth = width - kStartupLabelWidth - 2 - (after != 0 ? kMenuFieldWidth + 2 : 0);
     window->AddStringGadget(entry, cIntRect{false, entryX, y, entryWidth, kStartupRowHeight}, cWString());
@@ -733,25 +736,25 @@ void AddValueRow(cAIRequester* window, int32_t x, int32_t y, int32_t width, int3
 void BuildStartupDialog(cAIRequester* window) {
     const int32_t x = kStartupMargin;
     const int32_t width = kBannerWidth;
-    int32_t y = kStartupMargin;
+    int32_t y = kStartupGap;
     window->AddInvertedText(kBanner, cIntRect{false, x, y, width, kBannerHeight}, cWString());
     int32_t bannerWidth = 0;
     int32_t bannerHeight = 0;
     if (cAIRequester::GetGadgetSize(window, kBanner, &bannerWidth, &bannerHeight) != 0 && bannerWidth > 0 &&
         bannerHeight > 0)
         cAIRequester::SetGadgetImage(window, kBanner, new cRGBABlock(bannerWidth, bannerHeight, 1), 0);
-    y += kBannerHeight + 4;
+    y += kBannerHeight + kStartupGap;
 
     // The configuration set: its name (pressed: the configuration menu), then new, copy and delete.
     window->AddGadgetKind13(kConfigGroup, cIntRect{false, x, y, width, kConfigGroupHeight}, cWString(), 0);
     const int32_t innerX = x + 3;
     const int32_t innerWidth = width - 6;
     window->AddText(kConfigCaption, cIntRect{false, innerX, y + 2, kStartupLabelWidth, kStartupRowHeight},
-                    Text(kTextConfigCaption));
-    window->AddValueField(kStartupConfigSet,
-                          cIntRect{false, innerX + kStartupLabelWidth + 2, y + 2,
-                                   innerWidth - kStartupLabelWidth - 2, kStartupRowHeight},
-                          cWString());
+                    StartupText(kTextConfigCaption));
+    window->AddValueField(
+        kStartupConfigSet,
+        cIntRect{false, innerX + kStartupLabelWidth + 2, y + 2, innerWidth - kStartupLabelWidth - 2, kStartupRowHeight},
+        cWString());
     AddHelp(window, kStartupConfigSet, kHelpConfigSet);
     const int32_t buttonsY = y + 2 + kStartupRowStep;
     const int32_t buttonIds[] = {kStartupNewSet, kStartupCopySet, kStartupDeleteSet};
@@ -761,33 +764,33 @@ void BuildStartupDialog(cAIRequester* window) {
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t buttonWidth = SpreadRemainder(innerWidth, 3, i);
         window->AddDialogButton(buttonIds[i], cIntRect{false, buttonX, buttonsY, buttonWidth, kStartupRowHeight},
-                                Text(buttonTexts[i]));
+                                StartupText(buttonTexts[i]));
         AddHelp(window, buttonIds[i], buttonHelps[i]);
         buttonX += buttonWidth;
     }
-    y += kConfigGroupHeight + 4;
+    y += kConfigGroupHeight + kStartupGap;
 
     // The project: template and recent projects, the preset, then the camera values in two columns.
     window->AddGadgetKind13(kProjectGroup, cIntRect{false, x, y, width, kProjectGroupHeight}, cWString(), 0);
     int32_t rowY = y + 2;
     window->AddText(kProjectCaption, cIntRect{false, innerX, rowY, innerWidth, kStartupRowHeight},
-                    Text(kTextProjectCaption));
+                    StartupText(kTextProjectCaption));
     rowY += kStartupRowStep;
     const int32_t halfWidth = (innerWidth - 4) / 2;
     const int32_t rightX = innerX + innerWidth - halfWidth;
     window->AddValueField(kStartupTemplate, cIntRect{false, innerX, rowY, halfWidth, kStartupRowHeight}, cWString());
     AddHelp(window, kStartupTemplate, kHelpTemplate);
     window->AddValueField(kStartupRecent, cIntRect{false, rightX, rowY, halfWidth, kStartupRowHeight},
-                          Text(kTextRecent));
+                          StartupText(kTextRecent));
     AddHelp(window, kStartupRecent, kHelpRecent);
     rowY += kStartupRowStep;
     window->AddValueField(kStartupPreset, cIntRect{false, innerX, rowY, innerWidth, kStartupRowHeight}, cWString());
     AddHelp(window, kStartupPreset, kHelpPreset);
     rowY += kStartupRowStep;
-    AddValueRow(window, innerX, rowY, halfWidth, kWidthLabel, kTextWidth, kStartupWidth, kHelpWidth,
-                kStartupWidthDrag, true, 0);
-    AddValueRow(window, rightX, rowY, halfWidth, kRatioLabel, kTextRatio, kStartupRatio, kHelpRatio, kRatioMenu,
-                false, kHelpRatioMenu);
+    AddValueRow(window, innerX, rowY, halfWidth, kWidthLabel, kTextWidth, kStartupWidth, kHelpWidth, kStartupWidthDrag,
+                true, 0);
+    AddValueRow(window, rightX, rowY, halfWidth, kRatioLabel, kTextRatio, kStartupRatio, kHelpRatio, kRatioMenu, false,
+                kHelpRatioMenu);
     rowY += kStartupRowStep;
     AddValueRow(window, innerX, rowY, halfWidth, kHeightLabel, kTextHeight, kStartupHeight, kHelpHeight,
                 kStartupHeightDrag, true, 0);
@@ -795,23 +798,22 @@ void BuildStartupDialog(cAIRequester* window) {
                 kFrameRateMenu, false, kHelpFrameRateMenu);
     rowY += kStartupRowStep;
     window->AddText(kFieldOrderLabel, cIntRect{false, innerX, rowY, kStartupLabelWidth, kStartupRowHeight},
-                    Text(kTextFieldOrder));
-    window->AddValueField(kStartupFieldOrder,
-                          cIntRect{false, innerX + kStartupLabelWidth + 2, rowY, halfWidth - kStartupLabelWidth - 2,
-                                   kStartupRowHeight},
-                          cWString());
+                    StartupText(kTextFieldOrder));
+    window->AddValueField(
+        kStartupFieldOrder,
+        cIntRect{false, innerX + kStartupLabelWidth + 2, rowY, halfWidth - kStartupLabelWidth - 2, kStartupRowHeight},
+        cWString());
     AddHelp(window, kStartupFieldOrder, kHelpFieldOrder);
-    AddValueRow(window, rightX, rowY, halfWidth, kStartFrameLabel, kTextStartFrame, kStartupStartFrame,
-                kHelpStartFrame, kDisplayModeMenu, false, kHelpDisplayModeMenu);
-    y += kProjectGroupHeight + 4;
+    AddValueRow(window, rightX, rowY, halfWidth, kStartFrameLabel, kTextStartFrame, kStartupStartFrame, kHelpStartFrame,
+                kDisplayModeMenu, false, kHelpDisplayModeMenu);
+    y += kProjectGroupHeight + 2;
 
     window->AddActionButton(kStartupStart, cIntRect{false, x, y, kStartupButtonWidth, kStartupRowHeight},
-                            Text(kTextStart));
+                            StartupText(kTextStart));
     AddHelp(window, kStartupStart, kHelpStart);
     window->AddActionButton(kStartupQuit,
-                            cIntRect{false, x + width - kStartupButtonWidth, y, kStartupButtonWidth,
-                                     kStartupRowHeight},
-                            Text(kTextQuit));
+                            cIntRect{false, x + width - kStartupButtonWidth, y, kStartupButtonWidth, kStartupRowHeight},
+                            StartupText(kTextQuit));
     AddHelp(window, kStartupQuit, kHelpQuit);
 }
 
@@ -856,14 +858,14 @@ void LoadStartupSettings(const cWString& setName) {
     sStartupValues& values = Values();
     values.width = std::max(1, ReadStartupInt(u"PageWidth", u"1920"));
     values.height = std::max(1, ReadStartupInt(u"PageHeight", u"1080"));
-    values.frameRate = HeldTo(ReadStartupReal(u"FrameRate", cWString::Format(u"%f", 24.0)), kMinimumFrameRate,
-                              kMaximumFrameRate);
+    values.frameRate =
+        HeldTo(ReadStartupReal(u"FrameRate", cWString::Format(u"%f", 24.0)), kMinimumFrameRate, kMaximumFrameRate);
     values.ratio = HeldTo(ReadStartupReal(u"Ratio", cWString::Format(u"%f", 1.0)), kMinimumRatio, kMaximumRatio);
     values.fieldOrder = ReadStartupInt(u"Field", u"0");
     values.displayMode = ReadStartupInt(u"FType", IntegerText(values.displayMode));
     values.startFrame = ReadStartupInt(u"StartFrame", IntegerText(values.startFrame));
     SetTemplateName(GetConfigString(kStartupConfigSection, u"Template", GetTemplateName()));
-    if (Window() != nullptr)
+    if (DialogWindow() != nullptr)
         ShowValues();
 }
 
@@ -884,7 +886,7 @@ const sStartupValues& GetStartupValues() {
 }
 
 cAIRequester* GetStartupDialogWindow() {
-    return Window();
+    return DialogWindow();
 }
 
 cWString FormatStartFrame(int32_t frame, int32_t displayMode, double frameRate) {
@@ -910,16 +912,11 @@ void ChooseStartupTemplate(const cWString& fileName) {
     values.frameRate = file.GetDouble(u"project", u"framerate", values.frameRate);
     values.ratio = file.GetDouble(u"project", u"aspectratio", values.ratio);
     values.fieldOrder = file.GetInt(u"project", u"fieldorder", values.fieldOrder);
-    SetEntry(kStartupWidth, IntegerText(values.width));
-    SetEntry(kStartupHeight, IntegerText(values.height));
-    SetEntry(kStartupFrameRate, RealText(values.frameRate));
-    SetEntry(kStartupRatio, RealText(values.ratio));
-    ShowFieldOrder();
-    ShowPresetLabel();
+    ShowCameraValues();
 }
 
 cWString GetPresetLabel() {
-    const cPointerArray& presets = Presets();
+    const cPointerArray& presets = StartupPresets();
     for (int32_t i = 0; i < presets.Count(); ++i) {
         const cConfigPageSize* preset = PageSizeAt(presets, i);
         if (!MatchesPreset(preset))
@@ -928,5 +925,5 @@ cWString GetPresetLabel() {
         label.ReplaceAll(u"/", 1, u" ", 1);
         return label;
     }
-    return Text(kTextNoPreset);
+    return StartupText(kTextNoPreset);
 }

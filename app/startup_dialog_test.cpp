@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application_run.h"
 #include "app/command_line.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
@@ -70,7 +71,7 @@ void StartupTemplateApplied(cMultiProject*, const cFilePath& file) {
 }
 
 // The text requester in front of the dialog gets the name typed and Enter.
-void AnswerTextRequester(cAIRequester* requester) {
+void AnswerStartupTextRequester(cAIRequester* requester) {
     for (int32_t i = 0; i < requester->mGadgets.Count(); ++i) {
         const auto* gadget = static_cast<const cAIButton*>(requester->mGadgets[i]);
         if (gadget->mText != nullptr) {
@@ -91,7 +92,7 @@ void StartupDialogDriver(void*) {
     for (int32_t i = 0; i < registry.Count(); ++i) {
         auto* other = static_cast<cAIRequester*>(registry[i]);
         if (other != dialog && other->mModalRunning > 0) {
-            AnswerTextRequester(other);
+            AnswerStartupTextRequester(other);
             return;
         }
     }
@@ -104,17 +105,17 @@ void StartupDialogDriver(void*) {
 }
 
 // Gadget actions as the toolkit delivers them.
-void Release(cAIRequester* dialog, int32_t gadget) {
+void StartupRelease(cAIRequester* dialog, int32_t gadget) {
     cAIPointerEvent event;
     event.gadget = gadget;
     dialog->SendEvent(201, &event);
 }
 
 // Text typed into an entry, then confirmed.
-tStartupStep Enter(int32_t gadget, const char16_t* text) {
+tStartupStep EnterStep(int32_t gadget, const char16_t* text) {
     return [gadget, text](cAIRequester* dialog) {
         cAIRequester::SetStringGadgetText(dialog, gadget, cWString(text));
-        Release(dialog, gadget);
+        StartupRelease(dialog, gadget);
     };
 }
 
@@ -142,10 +143,10 @@ tStartupStep WaitUntil(std::function<bool()> condition) {
 }
 
 tStartupStep ReleaseStep(int32_t gadget) {
-    return [gadget](cAIRequester* dialog) { Release(dialog, gadget); };
+    return [gadget](cAIRequester* dialog) { StartupRelease(dialog, gadget); };
 }
 
-tStartupStep Typed(const char16_t* text) {
+tStartupStep TypedStep(const char16_t* text) {
     return [text](cAIRequester* dialog) {
         cAITypedText typed;
         typed.text = cWString(text);
@@ -153,11 +154,11 @@ tStartupStep Typed(const char16_t* text) {
     };
 }
 
-std::string EntryOf(cAIRequester* dialog, int32_t gadget) {
+std::string StartupEntryOf(cAIRequester* dialog, int32_t gadget) {
     return Narrow(cAIRequester::GetGadgetText(dialog, gadget));
 }
 
-std::string LabelOf(cAIRequester* dialog, int32_t gadget) {
+std::string StartupLabelOf(cAIRequester* dialog, int32_t gadget) {
     const cAIButton* button = cAIRequester::FindGadget(dialog, gadget);
     return button != nullptr ? Narrow(button->mLabel) : "<none>";
 }
@@ -219,7 +220,9 @@ protected:
         return result;
     }
 
-    static std::string Setting(const char16_t* key) { return Narrow(GetConfigString(u"Config", key, u"<absent>")); }
+    static std::string StartupSetting(const char16_t* key) {
+        return Narrow(GetConfigString(u"Config", key, u"<absent>"));
+    }
 
     const int32_t mDocumentsBefore = CountOpenDocuments();
     cTempFolder mFolder;
@@ -247,8 +250,9 @@ TEST_F(StartupDialogTest, TypedValuesAreHeldToTheirRanges) {
     std::vector<tStartupStep> steps;
     std::vector<std::string> shown(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-        steps.push_back(Enter(cases[i].gadget, cases[i].typed));
-        steps.push_back([&shown, i, &cases](cAIRequester* dialog) { shown[i] = EntryOf(dialog, cases[i].gadget); });
+        steps.push_back(EnterStep(cases[i].gadget, cases[i].typed));
+        steps.push_back(
+            [&shown, i, &cases](cAIRequester* dialog) { shown[i] = StartupEntryOf(dialog, cases[i].gadget); });
     }
     steps.push_back(ReleaseStep(kStartupQuit));
     EXPECT_FALSE(Run(steps)) << "quit";
@@ -267,8 +271,8 @@ TEST_F(StartupDialogTest, EntriesKeepOnlyWhatTheirValuesTake) {
         std::string kept;
     };
     const std::vector<cCase> cases = {
-        {kStartupWidth, 0, u"-12a3", "123"},         {kStartupHeight, 0, u"7.5", "75"},
-        {kStartupRatio, 0, u"-1.5x", "1.5"},         {kStartupFrameRate, 0, u"2:9.97", "29.97"},
+        {kStartupWidth, 0, u"-12a3", "123"},        {kStartupHeight, 0, u"7.5", "75"},
+        {kStartupRatio, 0, u"-1.5x", "1.5"},        {kStartupFrameRate, 0, u"2:9.97", "29.97"},
         {kStartupStartFrame, 0, u"-00:10", "0010"}, {kStartupStartFrame, 1, u"-00:01:x2", "00:01:2"},
     };
     std::vector<std::string> kept(cases.size());
@@ -284,7 +288,7 @@ TEST_F(StartupDialogTest, EntriesKeepOnlyWhatTheirValuesTake) {
             kept[i] = Narrow(change.text);
         });
     }
-    steps.push_back(Typed(u"\x1b"));
+    steps.push_back(TypedStep(u"\x1b"));
     EXPECT_FALSE(Run(steps));
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(kept[i], cases[i].kept) << Narrow(cWString(cases[i].typed));
@@ -298,9 +302,16 @@ TEST_F(StartupDialogTest, TheFirstOfEnterAndEscapeDecides) {
     for (const cCase c : {cCase{u"a\x1b\r", false}, cCase{u"\rx\x1b", true}}) {
         SetQuitRequested(0);
         cStoryboard* before = GetCurrentStoryboard();
-        EXPECT_EQ(Run({Typed(c.typed)}), c.goesOn);
+        EXPECT_EQ(Run({TypedStep(c.typed)}), c.goesOn);
         EXPECT_EQ(GetCurrentStoryboard() != before, c.goesOn) << "a project only when started";
     }
+}
+
+TEST_F(StartupDialogTest, ACloseOfTheMainWindowEndsTheDialogAsAQuit) {
+    nApplicationRun::SetReady(false);
+    EXPECT_FALSE(Run({[](cAIRequester*) { nApplicationRun::SetPendingClose(true); }}));
+    nApplicationRun::SetPendingClose(false);
+    EXPECT_EQ(GetCurrentStoryboard(), mStart);
 }
 
 TEST_F(StartupDialogTest, StartMakesTheProjectOfTheValuesAndStoresThem) {
@@ -316,15 +327,15 @@ TEST_F(StartupDialogTest, StartMakesTheProjectOfTheValuesAndStoresThem) {
     std::string fieldShown;
     std::vector<tStartupStep> steps = {
         [&](cAIRequester* dialog) {
-            frameShown = EntryOf(dialog, kStartupStartFrame);
-            fieldShown = LabelOf(dialog, kStartupFieldOrder);
+            frameShown = StartupEntryOf(dialog, kStartupStartFrame);
+            fieldShown = StartupLabelOf(dialog, kStartupFieldOrder);
         },
-        Enter(kStartupStartFrame, u"1800"),
+        EnterStep(kStartupStartFrame, u"1800"),
         // The display mode's menu answers through the stored mode here: the entry follows the mode.
         [&](cAIRequester* dialog) {
             const_cast<sStartupValues&>(GetStartupValues()).displayMode = 1;
-            Release(dialog, kStartupFrameRate);
-            timeCodeShown = EntryOf(dialog, kStartupStartFrame);
+            StartupRelease(dialog, kStartupFrameRate);
+            timeCodeShown = StartupEntryOf(dialog, kStartupStartFrame);
         },
         ReleaseStep(kStartupStart)};
     ASSERT_TRUE(Run(steps));
@@ -345,11 +356,11 @@ TEST_F(StartupDialogTest, StartMakesTheProjectOfTheValuesAndStoresThem) {
     EXPECT_EQ(GetFrameDisplayMode(), 1);
     SetFrameDisplayMode(0);
     EXPECT_TRUE(gStartupTemplatesApplied.empty()) << "no template: the layer becomes a sequence";
-    EXPECT_EQ(Setting(u"PageWidth"), "640");
-    EXPECT_EQ(Setting(u"FrameRate"), "29.970000");
-    EXPECT_EQ(Setting(u"Ratio"), "0.900000");
-    EXPECT_EQ(Setting(u"FType"), "1");
-    EXPECT_EQ(Setting(u"StartFrame"), "1800");
+    EXPECT_EQ(StartupSetting(u"PageWidth"), "640");
+    EXPECT_EQ(StartupSetting(u"FrameRate"), "29.970000");
+    EXPECT_EQ(StartupSetting(u"Ratio"), "0.900000");
+    EXPECT_EQ(StartupSetting(u"FType"), "1");
+    EXPECT_EQ(StartupSetting(u"StartFrame"), "1800");
 }
 
 TEST_F(StartupDialogTest, ATemplateGivesTheValuesItHasAndIsAppliedAtStart) {
@@ -358,26 +369,25 @@ TEST_F(StartupDialogTest, ATemplateGivesTheValuesItHasAndIsAppliedAtStart) {
         << "[project]\nname=Wide screen\nwidth=1000\nframerate=12.5\n";
     std::string templateShown;
     std::string noneShown;
-    std::vector<tStartupStep> steps = {
-        Enter(kStartupHeight, u"300"),
-        [&](cAIRequester* dialog) {
-            ChooseStartupTemplate(cWString(u"wide.ini"));
-            templateShown = LabelOf(dialog, kStartupTemplate);
-        },
-        ReleaseStep(kStartupStart)};
+    std::vector<tStartupStep> steps = {EnterStep(kStartupHeight, u"300"),
+                                       [&](cAIRequester* dialog) {
+                                           ChooseStartupTemplate(cWString(u"wide.ini"));
+                                           templateShown = StartupLabelOf(dialog, kStartupTemplate);
+                                       },
+                                       ReleaseStep(kStartupStart)};
     ASSERT_TRUE(Run(steps));
     EXPECT_EQ(templateShown, "Wide screen");
     EXPECT_EQ(GetCurrentStoryboard()->GetWidth(), 1000);
     EXPECT_EQ(GetCurrentStoryboard()->GetHeight(), 300) << "a value the template lacks stays";
     EXPECT_DOUBLE_EQ(GetCurrentStoryboard()->GetFrameRate(), 12.5);
     EXPECT_EQ(gStartupTemplatesApplied, std::vector<std::string>{"wide.ini"});
-    EXPECT_EQ(Setting(u"Template"), "wide.ini");
+    EXPECT_EQ(StartupSetting(u"Template"), "wide.ini");
 
     ASSERT_TRUE(Run({[&](cAIRequester* dialog) {
                          ChooseStartupTemplate(cWString());
-                         noneShown = LabelOf(dialog, kStartupTemplate);
+                         noneShown = StartupLabelOf(dialog, kStartupTemplate);
                      },
-                     Typed(u"\x1b")}) == false);
+                     TypedStep(u"\x1b")}) == false);
     EXPECT_EQ(noneShown, "[23002]");
     EXPECT_TRUE(GetTemplateName().IsEmpty());
 }
@@ -395,19 +405,19 @@ TEST_F(StartupDialogTest, ThePresetLabelNeedsAllFiveValuesExactly) {
         {u"721", u"1.067", "[1072]"},
     };
     std::vector<std::string> labels(cases.size());
-    std::vector<tStartupStep> steps = {Enter(kStartupHeight, u"576"), Enter(kStartupFrameRate, u"25"),
-                                       [](cAIRequester*) {
-                                           const_cast<sStartupValues&>(GetStartupValues()).fieldOrder = 2;
-                                       }};
+    std::vector<tStartupStep> steps = {
+        EnterStep(kStartupHeight, u"576"), EnterStep(kStartupFrameRate, u"25"),
+        [](cAIRequester*) { const_cast<sStartupValues&>(GetStartupValues()).fieldOrder = 2; }};
     for (size_t i = 0; i < cases.size(); ++i) {
-        steps.push_back(Enter(kStartupWidth, cases[i].width));
-        steps.push_back(Enter(kStartupRatio, cases[i].ratio));
-        steps.push_back([&labels, i](cAIRequester* dialog) { labels[i] = LabelOf(dialog, kStartupPreset); });
+        steps.push_back(EnterStep(kStartupWidth, cases[i].width));
+        steps.push_back(EnterStep(kStartupRatio, cases[i].ratio));
+        steps.push_back([&labels, i](cAIRequester* dialog) { labels[i] = StartupLabelOf(dialog, kStartupPreset); });
     }
     steps.push_back(ReleaseStep(kStartupQuit));
     EXPECT_FALSE(Run(steps));
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(labels[i], cases[i].label) << Narrow(cWString(cases[i].width)) << " " << Narrow(cWString(cases[i].ratio));
+        EXPECT_EQ(labels[i], cases[i].label)
+            << Narrow(cWString(cases[i].width)) << " " << Narrow(cWString(cases[i].ratio));
 }
 
 TEST_F(StartupDialogTest, TheSetButtonsWorkOnRealSetsAndNameTheirFailures) {
@@ -421,7 +431,7 @@ TEST_F(StartupDialogTest, TheSetButtonsWorkOnRealSetsAndNameTheirFailures) {
     steps.push_back(ClickStep(kStartupNewSet));
     steps.push_back(WaitUntil([manager] { return manager->GetSetName() == u"work"; }));
     steps.push_back([&](cAIRequester* dialog) {
-        newShown = LabelOf(dialog, kStartupConfigSet) + " " + EntryOf(dialog, kStartupWidth);
+        newShown = StartupLabelOf(dialog, kStartupConfigSet) + " " + StartupEntryOf(dialog, kStartupWidth);
     });
     // The same name again, and a name that cannot be a folder.
     steps.push_back(ClickStep(kStartupNewSet));
@@ -436,7 +446,7 @@ TEST_F(StartupDialogTest, TheSetButtonsWorkOnRealSetsAndNameTheirFailures) {
     });
     steps.push_back(ClickStep(kStartupCopySet));
     steps.push_back(WaitUntil([manager] { return manager->GetSetName() == u"copied"; }));
-    steps.push_back([&](cAIRequester* dialog) { copyWidth = EntryOf(dialog, kStartupWidth); });
+    steps.push_back([&](cAIRequester* dialog) { copyWidth = StartupEntryOf(dialog, kStartupWidth); });
     // Deleting asks first: no keeps it, yes deletes it and shows the set that is current then.
     steps.push_back([](cAIRequester*) { gStartupYes = false; });
     steps.push_back(ReleaseStep(kStartupDeleteSet));

@@ -1,7 +1,8 @@
 // The built program on a real X server, driven with XTest input: with [Startup] Mode=1 it starts with the start-up
 // dialog (the main window takes the dialog's size); without a templates folder a click on the template field opens no
 // menu, with one it does; Start makes the project of the stored values, which a script handed over afterwards reads
-// with cv_projectinfo. With Shift or Ctrl held at the start the dialog shows whatever the mode, and Escape quits. The
+// with cv_projectinfo. With Shift or Ctrl held at the start the dialog shows whatever the mode; its set field opens
+// the configuration menu, New makes a set of the name typed and takes it into use, and Escape quits. The
 // screens are kept as test artefacts ("test-artefacts/startup_dialog_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -28,9 +29,14 @@ constexpr int32_t kDialogWidthUnits = 394;
 constexpr int32_t kDialogHeightUnits = 383;
 // Middles of the gadgets clicked, in units: the template field and the Start button.
 constexpr int32_t kTemplateFieldX = 100;
-constexpr int32_t kTemplateFieldY = 276;
+constexpr int32_t kTemplateFieldY = 272;
 constexpr int32_t kStartButtonX = 43;
-constexpr int32_t kStartButtonY = 377;
+constexpr int32_t kStartButtonY = 371;
+// The configuration set's field and its New button.
+constexpr int32_t kSetFieldX = 230;
+constexpr int32_t kSetFieldY = 207;
+constexpr int32_t kNewSetX = 71;
+constexpr int32_t kNewSetY = 226;
 
 class StartupDialogXvfb : public cXvfbProgramTest {
 protected:
@@ -56,8 +62,8 @@ protected:
     }
 
     void Keep(const std::string& name, const cWindowPicture& shot) const {
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("startup_dialog_xvfb_" + name + ".ppm"),
-                                                 shot));
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("startup_dialog_xvfb_" + name + ".ppm"), shot));
     }
 
     std::string TemplatesFolder() const { return mConfigHome + "/crv studio 11/default/templates"; }
@@ -134,7 +140,36 @@ TEST_F(StartupDialogXvfb, ShiftOrCtrlHeldAtTheStartShowsTheDialogAndEscapeQuits)
         XTestFakeKeyEvent(mPeer, key, False, 0);
         XFlush(mPeer);
         ASSERT_NE(scale, 0);
-        Keep(held == XK_Shift_L ? "shift" : "ctrl", Settled());
+        const cWindowPicture shown = Settled();
+        Keep(held == XK_Shift_L ? "shift" : "ctrl", shown);
+        if (held == XK_Control_L) {
+            // The set's field opens the configuration menu; Escape closes it.
+            Click(kSetFieldX * scale, kSetFieldY * scale);
+            cWindowPicture menu;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    menu = Shoot();
+                    return menu.pixels != shown.pixels;
+                },
+                std::chrono::seconds(20)))
+                << "the configuration menu did not open";
+            Keep("configuration_menu", menu);
+            PressKey(XK_Escape);
+            Pause(500);
+            // New asks for a name: the set is made from the installed defaults and becomes the one in use.
+            Click(kNewSetX * scale, kNewSetY * scale);
+            Pause(1000);
+            TypeText("work");
+            PressKey(XK_Return);
+            const std::string root = mConfigHome + "/crv studio 11";
+            EXPECT_TRUE(WaitFor([&] { return std::filesystem::is_directory(root + "/work"); }, kPatience))
+                << "no new set\n"
+                << run->Err();
+            EXPECT_TRUE(WaitFor([&] { return ReadTestFile(root + "/system.ini").find("work") != std::string::npos; },
+                                std::chrono::seconds(20)))
+                << ReadTestFile(root + "/system.ini");
+            Keep("new_set", Settled());
+        }
         MoveTo(kDialogWidthUnits * scale / 2, kDialogHeightUnits * scale / 2);
         PressKey(XK_Escape);
         EXPECT_NE(run->WaitForExit(kPatience), -1) << "Escape quits\n" << run->Err();
