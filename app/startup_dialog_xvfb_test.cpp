@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "foundation/internal/file_test_support.h"
 
@@ -37,6 +38,11 @@ constexpr int32_t kSetFieldX = 230;
 constexpr int32_t kSetFieldY = 207;
 constexpr int32_t kNewSetX = 71;
 constexpr int32_t kNewSetY = 226;
+// The recent-projects field, and how far below the pointer the first recent project's row of its menu lies (the menu
+// opens with "Browse..." under the pointer, a separator row below it).
+constexpr int32_t kRecentFieldX = 292;
+constexpr int32_t kRecentFieldY = 272;
+constexpr int32_t kFirstRecentRowBelow = 34;
 
 class StartupDialogXvfb : public cXvfbProgramTest {
 protected:
@@ -67,6 +73,18 @@ protected:
     }
 
     std::string TemplatesFolder() const { return mConfigHome + "/crv studio 11/default/templates"; }
+
+    // cv_projectinfo of the current project, read by a script handed over by a second start, which ends the program.
+    std::string ProjectInfo(cProgramRun& run) {
+        const std::string answer = mBase + "/project.txt";
+        const std::string script = mBase + "/info.tlx";
+        EXPECT_TRUE(WriteTestFile(script, "cv_projectinfo\ninfo=result\ncv_writetextfile Create \"" + answer +
+                                              "\" info\ncv_quit\n"));
+        auto second = Start({mProgram, "script=" + script}, Environment());
+        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+        EXPECT_EQ(run.WaitForExit(kPatience), 0) << run.Err();
+        return ReadTestFile(answer);
+    }
 };
 
 TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
@@ -111,15 +129,58 @@ TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
     ASSERT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
         << "the start did not go on\n"
         << run->Err();
-    const std::string answer = mBase + "/project.txt";
-    const std::string script = mBase + "/info.tlx";
-    ASSERT_TRUE(WriteTestFile(script, "cv_projectinfo\ninfo=result\ncv_writetextfile Create \"" + answer +
-                                          "\" info\ncv_quit\n"));
-    auto second = Start({mProgram, "script=" + script}, Environment());
-    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-    EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
-    const std::string info = ReadTestFile(answer);
+    const std::string info = ProjectInfo(*run);
     EXPECT_NE(info.find(" 640 360 1.000000 25.000000 none 1"), std::string::npos) << info << "\n" << run->Err();
+}
+
+TEST_F(StartupDialogXvfb, ARecentProjectOpensInPlaceOfANewOne) {
+    const std::string project = nProjectWindowXvfbTest::WriteNewClipProject(mBase + "/recent.crvp", 300, 200,
+                                                                            [](cMultiProject*) { return true; });
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=1\n[FileHisto]\nProject 0=" + project +
+                                                   "\n[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run);
+    if (!Going())
+        return;
+    const int32_t scale = WaitForDialog(*run);
+    ASSERT_NE(scale, 0);
+    const cWindowPicture before = Settled();
+    const int32_t x = kRecentFieldX * scale;
+    const int32_t y = kRecentFieldY * scale;
+    Click(x, y);
+    cWindowPicture opened;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            opened = Shoot();
+            return opened.pixels != before.pixels;
+        },
+        std::chrono::seconds(20)))
+        << "the recent-projects menu did not open";
+    Keep("recent_menu", opened);
+    // The row lights up under the pointer (small moves let the menu see where it rests); a click there takes it.
+    // The menu stays within the window, so it may open left of the pointer: its middle is that of the columns the
+    // menu changed along the row.
+    const int32_t rowY = y + kFirstRecentRowBelow * scale;
+    int32_t left = -1;
+    int32_t right = -1;
+    for (int32_t column = 0; column < opened.width; ++column) {
+        if (opened.At(column, rowY) == before.At(column, rowY))
+            continue;
+        if (left < 0)
+            left = column;
+        right = column;
+    }
+    ASSERT_GE(left, 0);
+    const int32_t rowX = (left + right) / 2;
+    // Small moves let the menu see where the pointer rests.
+    for (int32_t nudge = 0; nudge < 4; ++nudge)
+        MoveTo(rowX + (nudge & 1), rowY);
+    Click(rowX, rowY);
+    ASSERT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
+        << "the start did not go on\n"
+        << run->Err();
+    const std::string info = ProjectInfo(*run);
+    EXPECT_NE(info.find(project + " 300 200 "), std::string::npos) << info << "\n" << run->Err();
 }
 
 TEST_F(StartupDialogXvfb, ShiftOrCtrlHeldAtTheStartShowsTheDialogAndEscapeQuits) {
