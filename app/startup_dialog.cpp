@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/application_run.h"
 #include "app/command_line.h"
@@ -57,10 +58,7 @@ constexpr int32_t kHeightLabel = 61;
 constexpr int32_t kRatioLabel = 62;
 constexpr int32_t kFrameRateLabel = 63;
 constexpr int32_t kStartFrameLabel = 65;
-constexpr int32_t kRatioMenu = 45;
-constexpr int32_t kFrameRateMenu = 47;
 constexpr int32_t kFieldOrderLabel = 49;
-constexpr int32_t kDisplayModeMenu = 51;
 constexpr int32_t kConfigGroup = 200;
 constexpr int32_t kProjectGroup = 201;
 constexpr int32_t kConfigCaption = 205;
@@ -262,119 +260,6 @@ void ShowValues() {
     ShowTemplateName();
 }
 
-// ---- the menus ----
-
-// The chosen identifier, -1 when the menu was cancelled.
-int32_t PopupAtPointer(cAIMenu& menu, int32_t currentIndex) {
-    return menu.Popup(currentIndex);
-}
-
-void ChooseFieldOrder() {
-    cAIMenu menu;
-    for (int32_t order = 0; order <= 2; ++order)
-        menu.AddItem(FieldOrderText(order), order + 1, order == Values().fieldOrder ? kMenuItemMarked : 0, nullptr,
-                     nullptr);
-    const int32_t chosen = PopupAtPointer(menu, std::clamp(Values().fieldOrder, 0, 2));
-    if (chosen < 1)
-        return;
-    Values().fieldOrder = chosen - 1;
-    ShowFieldOrder();
-    ShowPresetLabel();
-}
-
-void ChooseDisplayMode() {
-    cAIMenu menu;
-    const int32_t mode = Values().displayMode;
-    menu.AddItem(StartupText(kTextFrameNumbers), 1, mode == 0 ? kMenuItemMarked : 0, nullptr, nullptr);
-    menu.AddItem(StartupText(kTextTimeCode), 2, mode == 1 ? kMenuItemMarked : 0, nullptr, nullptr);
-    const int32_t chosen = PopupAtPointer(menu, mode == 1 ? 1 : 0);
-    if (chosen < 1)
-        return;
-    Values().displayMode = chosen - 1;
-    ShowStartFrame();
-}
-
-void ChooseRatio() {
-    cAIMenu menu;
-    int32_t current = 0;
-    for (int32_t i = 0; i < 3; ++i) {
-        const bool ticked = kMenuRatios[i] == Values().ratio;
-        if (ticked)
-            current = i;
-        menu.AddItem(StartupText(kTextFirstRatio + uint32_t(i)), i + 1, ticked ? kMenuItemMarked : 0, nullptr, nullptr);
-    }
-    const int32_t chosen = PopupAtPointer(menu, current);
-    if (chosen < 1)
-        return;
-    Values().ratio = kMenuRatios[chosen - 1];
-    SetEntry(kStartupRatio, RealText(Values().ratio));
-    ShowPresetLabel();
-}
-
-void ChooseFrameRate() {
-    cAIMenu menu;
-    int32_t current = 0;
-    int32_t i = 0;
-    for (const char16_t* rate : kMenuFrameRates) {
-        const bool ticked = cWString(rate).ToDouble() == Values().frameRate;
-        if (ticked)
-            current = i;
-        menu.AddItem(cWString(rate), i + 1, ticked ? kMenuItemMarked : 0, nullptr, nullptr);
-        ++i;
-    }
-    const int32_t chosen = PopupAtPointer(menu, current);
-    if (chosen >= 1) {
-        Values().frameRate = cWString(kMenuFrameRates[chosen - 1]).ToDouble();
-        SetEntry(kStartupFrameRate, RealText(Values().frameRate));
-        ShowPresetLabel();
-    }
-    ShowStartFrame();
-}
-
-void ChoosePreset() {
-    const cPointerArray& presets = StartupPresets();
-    cAIMenu menu;
-    int32_t current = 0;
-    for (int32_t i = 0; i < presets.Count(); ++i) {
-        const cConfigPageSize* preset = PageSizeAt(presets, i);
-        const bool ticked = MatchesPreset(preset);
-        if (ticked)
-            current = i;
-        menu.AddItem(MultiByteToWString(preset->name.c_str(), 1), i + 1, ticked ? kMenuItemMarked : 0, nullptr,
-                     nullptr);
-    }
-    const int32_t chosen = PopupAtPointer(menu, current);
-    if (chosen < 1 || chosen > presets.Count())
-        return;
-    const cConfigPageSize* preset = PageSizeAt(presets, chosen - 1);
-    sStartupValues& values = Values();
-    values.width = preset->width;
-    values.height = preset->height;
-    values.frameRate = preset->frameRate;
-    values.ratio = preset->pixelAspect;
-    values.fieldOrder = preset->fieldMode;
-    ShowCameraValues();
-    ShowStartFrame();
-}
-
-void ChooseTemplate() {
-    std::vector<sProjectTemplate> templates;
-    // Without a templates folder there is nothing to choose from: no menu.
-    if (!ListProjectTemplates(templates))
-        return;
-    cAIMenu menu;
-    menu.AddItem(StartupText(kTextNoTemplate), kNoTemplateChoice, 0, nullptr, nullptr);
-    if (!templates.empty())
-        menu.AddSeparator();
-    for (size_t i = 0; i < templates.size(); ++i)
-        menu.AddItem(templates[i].Label(), kFirstListChoice + int32_t(i), kMenuItemEscapeSlash, nullptr, nullptr);
-    const int32_t chosen = PopupAtPointer(menu, 0);
-    if (chosen == kNoTemplateChoice)
-        ChooseStartupTemplate(cWString());
-    else if (chosen >= kFirstListChoice && chosen - kFirstListChoice < int32_t(templates.size()))
-        ChooseStartupTemplate(templates[size_t(chosen - kFirstListChoice)].fileName);
-}
-
 void EndDialog() {
     if (cAIRequester* window = DialogWindow())
         cAIRequester::Delete(window);
@@ -390,7 +275,8 @@ void OpenProjectInstead(const cWString& path) {
     EndDialog();
 }
 
-void ChooseRecentProject() {
+// The recent projects of the set, most recent first.
+cWStringList RecentProjects() {
     cWStringList recent;
     for (int32_t i = 0; i < 20; ++i) {
         const cWString path = GetConfigString(u"FileHisto", cWString::Format(u"Project %d", i), cWString());
@@ -398,13 +284,42 @@ void ChooseRecentProject() {
             break;
         recent.AppendDoubling(path);
     }
-    cAIMenu menu;
-    menu.AddItem(StartupText(kTextBrowse), kBrowseChoice, 0, nullptr, nullptr);
-    if (recent.Count() > 0)
-        menu.AddSeparator();
-    for (int32_t i = 0; i < recent.Count(); ++i)
-        menu.AddItem(cFilePath(recent[i]).GetFileName(), kFirstListChoice + i, kMenuItemEscapeSlash, nullptr, nullptr);
-    const int32_t chosen = PopupAtPointer(menu, 0);
+    return recent;
+}
+
+// A menu entry, ticked when it stands for the current value (which the menu then opens at).
+void AddChoice(cAIMenu& menu, const cWString& label, int32_t id, bool ticked, int32_t& current) {
+    if (ticked)
+        current = menu.mCount;
+    menu.AddItem(label, id, ticked ? kMenuItemMarked : 0, nullptr, nullptr);
+}
+
+void TakePreset(int32_t index) {
+    const cPointerArray& presets = StartupPresets();
+    if (index < 0 || index >= presets.Count())
+        return;
+    const cConfigPageSize* preset = PageSizeAt(presets, index);
+    sStartupValues& values = Values();
+    values.width = preset->width;
+    values.height = preset->height;
+    values.frameRate = preset->frameRate;
+    values.ratio = preset->pixelAspect;
+    values.fieldOrder = preset->fieldMode;
+    ShowCameraValues();
+    ShowStartFrame();
+}
+
+void TakeTemplateChoice(int32_t chosen) {
+    std::vector<sProjectTemplate> templates;
+    ListProjectTemplates(templates);
+    if (chosen == kNoTemplateChoice)
+        ChooseStartupTemplate(cWString());
+    else if (chosen >= kFirstListChoice && chosen - kFirstListChoice < int32_t(templates.size()))
+        ChooseStartupTemplate(templates[size_t(chosen - kFirstListChoice)].fileName);
+}
+
+void TakeRecentChoice(int32_t chosen) {
+    const cWStringList recent = RecentProjects();
     if (chosen == kBrowseChoice) {
         cFileBrowser browser;
         if (browser.Run(1))
@@ -412,6 +327,15 @@ void ChooseRecentProject() {
     } else if (chosen >= kFirstListChoice && chosen - kFirstListChoice < recent.Count()) {
         OpenProjectInstead(recent[chosen - kFirstListChoice]);
     }
+}
+
+// The menu of a pressed field, popped at the pointer, and its choice taken.
+void PopStartupMenu(int32_t gadget) {
+    cAIMenu menu;
+    int32_t current = 0;
+    if (!BuildStartupMenu(gadget, menu, current))
+        return;
+    TakeStartupMenuChoice(gadget, menu.Popup(current));
 }
 
 // ---- the configuration set buttons ----
@@ -556,34 +480,10 @@ cWString EntryText(int32_t id) {
 }
 
 void StartupGadgetPressed(int32_t gadget) {
-    switch (gadget) {
-    case kStartupPreset:
-        ChoosePreset();
-        break;
-    case kRatioMenu:
-        ChooseRatio();
-        break;
-    case kFrameRateMenu:
-        ChooseFrameRate();
-        break;
-    case kStartupFieldOrder:
-        ChooseFieldOrder();
-        break;
-    case kDisplayModeMenu:
-        ChooseDisplayMode();
-        break;
-    case kStartupConfigSet:
+    if (gadget == kStartupConfigSet)
         ShowConfigurationMenu();
-        break;
-    case kStartupTemplate:
-        ChooseTemplate();
-        break;
-    case kStartupRecent:
-        ChooseRecentProject();
-        break;
-    default:
-        break;
-    }
+    else
+        PopStartupMenu(gadget);
 }
 
 void StartupGadgetReleased(int32_t gadget) {
@@ -605,8 +505,8 @@ void StartupGadgetReleased(int32_t gadget) {
     }
     case kStartupWidthDrag:
     case kStartupHeightDrag:
-    case kRatioMenu:
-    case kFrameRateMenu:
+    case kStartupRatioMenu:
+    case kStartupFrameRateMenu:
         ShowPresetLabel();
         break;
     case kStartupRatio:
@@ -789,13 +689,13 @@ void BuildStartupDialog(cAIRequester* window) {
     rowY += kStartupRowStep;
     AddValueRow(window, innerX, rowY, halfWidth, kWidthLabel, kTextWidth, kStartupWidth, kHelpWidth, kStartupWidthDrag,
                 true, 0);
-    AddValueRow(window, rightX, rowY, halfWidth, kRatioLabel, kTextRatio, kStartupRatio, kHelpRatio, kRatioMenu, false,
-                kHelpRatioMenu);
+    AddValueRow(window, rightX, rowY, halfWidth, kRatioLabel, kTextRatio, kStartupRatio, kHelpRatio, kStartupRatioMenu,
+                false, kHelpRatioMenu);
     rowY += kStartupRowStep;
     AddValueRow(window, innerX, rowY, halfWidth, kHeightLabel, kTextHeight, kStartupHeight, kHelpHeight,
                 kStartupHeightDrag, true, 0);
     AddValueRow(window, rightX, rowY, halfWidth, kFrameRateLabel, kTextFrameRate, kStartupFrameRate, kHelpFrameRate,
-                kFrameRateMenu, false, kHelpFrameRateMenu);
+                kStartupFrameRateMenu, false, kHelpFrameRateMenu);
     rowY += kStartupRowStep;
     window->AddText(kFieldOrderLabel, cIntRect{false, innerX, rowY, kStartupLabelWidth, kStartupRowHeight},
                     StartupText(kTextFieldOrder));
@@ -805,7 +705,7 @@ void BuildStartupDialog(cAIRequester* window) {
         cWString());
     AddHelp(window, kStartupFieldOrder, kHelpFieldOrder);
     AddValueRow(window, rightX, rowY, halfWidth, kStartFrameLabel, kTextStartFrame, kStartupStartFrame, kHelpStartFrame,
-                kDisplayModeMenu, false, kHelpDisplayModeMenu);
+                kStartupDisplayModeMenu, false, kHelpDisplayModeMenu);
     y += kProjectGroupHeight + 2;
 
     window->AddActionButton(kStartupStart, cIntRect{false, x, y, kStartupButtonWidth, kStartupRowHeight},
@@ -913,6 +813,110 @@ void ChooseStartupTemplate(const cWString& fileName) {
     values.ratio = file.GetDouble(u"project", u"aspectratio", values.ratio);
     values.fieldOrder = file.GetInt(u"project", u"fieldorder", values.fieldOrder);
     ShowCameraValues();
+}
+
+bool BuildStartupMenu(int32_t gadget, cAIMenu& menu, int32_t& current) {
+    const sStartupValues& values = Values();
+    current = 0;
+    switch (gadget) {
+    case kStartupFieldOrder:
+        for (int32_t order = 0; order <= 2; ++order)
+            AddChoice(menu, FieldOrderText(order), order + 1, order == values.fieldOrder, current);
+        return true;
+    case kStartupDisplayModeMenu:
+        AddChoice(menu, StartupText(kTextFrameNumbers), 1, values.displayMode == 0, current);
+        AddChoice(menu, StartupText(kTextTimeCode), 2, values.displayMode == 1, current);
+        return true;
+    case kStartupRatioMenu:
+        for (int32_t i = 0; i < 3; ++i)
+            AddChoice(menu, StartupText(kTextFirstRatio + uint32_t(i)), i + 1, kMenuRatios[i] == values.ratio, current);
+        return true;
+    case kStartupFrameRateMenu: {
+        int32_t id = 1;
+        for (const char16_t* rate : kMenuFrameRates)
+            AddChoice(menu, cWString(rate), id++, cWString(rate).ToDouble() == values.frameRate, current);
+        return true;
+    }
+    case kStartupPreset: {
+        const cPointerArray& presets = StartupPresets();
+        for (int32_t i = 0; i < presets.Count(); ++i) {
+            const cConfigPageSize* preset = PageSizeAt(presets, i);
+            AddChoice(menu, MultiByteToWString(preset->name.c_str(), 1), i + 1, MatchesPreset(preset), current);
+        }
+        return true;
+    }
+    case kStartupTemplate: {
+        std::vector<sProjectTemplate> templates;
+        // Without a templates folder there is nothing to choose from: no menu.
+        if (!ListProjectTemplates(templates))
+            return false;
+        menu.AddItem(StartupText(kTextNoTemplate), kNoTemplateChoice, 0, nullptr, nullptr);
+        if (!templates.empty())
+            menu.AddSeparator();
+        // A template's name is taken whole: a '/' in it makes no submenu.
+        for (size_t i = 0; i < templates.size(); ++i)
+            menu.AddItem(templates[i].Label(), kFirstListChoice + int32_t(i), kMenuItemEscapeSlash, nullptr, nullptr);
+        return true;
+    }
+    case kStartupRecent: {
+        const cWStringList recent = RecentProjects();
+        menu.AddItem(StartupText(kTextBrowse), kBrowseChoice, 0, nullptr, nullptr);
+        if (recent.Count() > 0)
+            menu.AddSeparator();
+        for (int32_t i = 0; i < recent.Count(); ++i)
+            menu.AddItem(cFilePath(recent[i]).GetFileName(), kFirstListChoice + i, kMenuItemEscapeSlash, nullptr,
+                         nullptr);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TakeStartupMenuChoice(int32_t gadget, int32_t chosen) {
+    sStartupValues& values = Values();
+    switch (gadget) {
+    case kStartupFieldOrder:
+        if (chosen >= 1 && chosen <= 3) {
+            values.fieldOrder = chosen - 1;
+            ShowFieldOrder();
+            ShowPresetLabel();
+        }
+        break;
+    case kStartupDisplayModeMenu:
+        if (chosen >= 1 && chosen <= 2) {
+            values.displayMode = chosen - 1;
+            ShowStartFrame();
+        }
+        break;
+    case kStartupRatioMenu:
+        if (chosen >= 1 && chosen <= 3) {
+            values.ratio = kMenuRatios[chosen - 1];
+            SetEntry(kStartupRatio, RealText(values.ratio));
+            ShowPresetLabel();
+        }
+        break;
+    case kStartupFrameRateMenu:
+        if (chosen >= 1 && chosen <= int32_t(std::size(kMenuFrameRates))) {
+            values.frameRate = cWString(kMenuFrameRates[chosen - 1]).ToDouble();
+            SetEntry(kStartupFrameRate, RealText(values.frameRate));
+            ShowPresetLabel();
+        }
+        // The start frame follows the rate it is shown at, chosen or not.
+        ShowStartFrame();
+        break;
+    case kStartupPreset:
+        TakePreset(chosen - 1);
+        break;
+    case kStartupTemplate:
+        TakeTemplateChoice(chosen);
+        break;
+    case kStartupRecent:
+        TakeRecentChoice(chosen);
+        break;
+    default:
+        break;
+    }
 }
 
 cWString GetPresetLabel() {

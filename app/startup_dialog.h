@@ -12,6 +12,7 @@
 
 #include "foundation/wide_string.h"
 
+class cAIMenu;
 class cAIRequester;
 
 // The dialog's values.
@@ -42,6 +43,13 @@ cAIRequester* GetStartupDialogWindow();
 cWString FormatStartFrame(int32_t frame, int32_t displayMode, double frameRate);
 int32_t ParseStartFrame(const cWString& text, int32_t displayMode, double frameRate);
 
+// The menu a field of the dialog opens when pressed (field order, start-frame display, ratio, frame rate, preset,
+// template and recent projects), the entry of the current value ticked; current receives the entry the menu opens at.
+// False when the field opens no menu: the template field without a templates folder, for one.
+bool BuildStartupMenu(int32_t gadget, cAIMenu& menu, int32_t& current);
+// Takes the identifier chosen in that menu (-1 when it was cancelled).
+void TakeStartupMenuChoice(int32_t gadget, int32_t chosen);
+
 // Takes the template of that file name in the templates folder as the one the new project starts from (empty: no
 // template): the camera values the template's section "project" gives replace the dialog's, the others stay.
 void ChooseStartupTemplate(const cWString& fileName);
@@ -59,9 +67,12 @@ inline constexpr int32_t kStartupWidthDrag = 41;
 inline constexpr int32_t kStartupHeight = 42;
 inline constexpr int32_t kStartupHeightDrag = 43;
 inline constexpr int32_t kStartupRatio = 44;
+inline constexpr int32_t kStartupRatioMenu = 45;
 inline constexpr int32_t kStartupFrameRate = 46;
+inline constexpr int32_t kStartupFrameRateMenu = 47;
 inline constexpr int32_t kStartupFieldOrder = 48;
 inline constexpr int32_t kStartupStartFrame = 50;
+inline constexpr int32_t kStartupDisplayModeMenu = 51;
 inline constexpr int32_t kStartupConfigSet = 100;
 inline constexpr int32_t kStartupNewSet = 101;
 inline constexpr int32_t kStartupCopySet = 102;

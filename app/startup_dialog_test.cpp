@@ -24,6 +24,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -418,6 +419,75 @@ TEST_F(StartupDialogTest, ThePresetLabelNeedsAllFiveValuesExactly) {
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(labels[i], cases[i].label)
             << Narrow(cWString(cases[i].width)) << " " << Narrow(cWString(cases[i].ratio));
+}
+
+// The ticked entry of a built menu (its label), "" when none is.
+std::string TickedEntry(const cAIMenu& menu) {
+    for (int32_t i = 0; i < menu.mCount; ++i)
+        if ((menu.mItems[i].flags & kMenuItemMarked) != 0)
+            return Narrow(*menu.mItems[i].label);
+    return "";
+}
+
+TEST_F(StartupDialogTest, MenusTickTheCurrentValueExactlyAndTakeTheChoice) {
+    sStartupValues& values = const_cast<sStartupValues&>(GetStartupValues());
+    struct cCase {
+        int32_t gadget;
+        double frameRate;
+        double ratio;
+        std::string ticked;
+    };
+    const std::vector<cCase> cases = {
+        {kStartupFrameRateMenu, 12.5, 1.0, "12.5"},   {kStartupFrameRateMenu, 12.49, 1.0, ""},
+        {kStartupFrameRateMenu, 29.97, 1.0, "29.97"}, {kStartupRatioMenu, 24.0, 1.067, "[23047]"},
+        {kStartupRatioMenu, 24.0, 1.0671, ""},
+    };
+    for (const cCase& c : cases) {
+        values.frameRate = c.frameRate;
+        values.ratio = c.ratio;
+        cAIMenu menu;
+        int32_t current = -1;
+        ASSERT_TRUE(BuildStartupMenu(c.gadget, menu, current));
+        EXPECT_EQ(TickedEntry(menu), c.ticked) << c.frameRate << " " << c.ratio;
+    }
+
+    // A preset gives all five values.
+    cAIMenu presets;
+    int32_t current = 0;
+    ASSERT_TRUE(BuildStartupMenu(kStartupPreset, presets, current));
+    int32_t pal = -1;
+    for (int32_t i = 0; i < presets.mCount; ++i)
+        if (presets.mItems[i].label != nullptr && *presets.mItems[i].label == u"Video/PAL DV")
+            pal = presets.mItems[i].id;
+    ASSERT_GT(pal, 0);
+    TakeStartupMenuChoice(kStartupPreset, pal);
+    EXPECT_EQ(values.width, 720);
+    EXPECT_EQ(values.height, 576);
+    EXPECT_DOUBLE_EQ(values.frameRate, 25.0);
+    EXPECT_DOUBLE_EQ(values.ratio, 1.067);
+    EXPECT_EQ(values.fieldOrder, 2);
+    EXPECT_EQ(Narrow(GetPresetLabel()), "Video PAL DV");
+    TakeStartupMenuChoice(kStartupFieldOrder, 1);
+    EXPECT_EQ(values.fieldOrder, 0);
+    EXPECT_EQ(Narrow(GetPresetLabel()), "[1072]");
+    TakeStartupMenuChoice(kStartupFrameRateMenu, -1);
+    EXPECT_DOUBLE_EQ(values.frameRate, 25.0) << "a cancelled menu changes nothing";
+
+    // Without a templates folder the template field opens no menu; with one, a name is one entry, '/' and all.
+    cAIMenu none;
+    EXPECT_FALSE(BuildStartupMenu(kStartupTemplate, none, current));
+    fs::create_directories(mFolder / "root/default/templates");
+    std::ofstream(mFolder / "root/default/templates/films.ini") << "[project]\nname=Films/Wide\nheight=500\n";
+    cAIMenu templates;
+    ASSERT_TRUE(BuildStartupMenu(kStartupTemplate, templates, current));
+    ASSERT_EQ(templates.mCount, 3);
+    EXPECT_EQ(Narrow(*templates.mItems[0].label), "[23002]");
+    EXPECT_NE(templates.mItems[2].flags & kMenuItemEscapeSlash, 0u);
+    TakeStartupMenuChoice(kStartupTemplate, templates.mItems[2].id);
+    EXPECT_EQ(Narrow(GetTemplateName()), "films.ini");
+    EXPECT_EQ(values.height, 500);
+    TakeStartupMenuChoice(kStartupTemplate, templates.mItems[0].id);
+    EXPECT_TRUE(GetTemplateName().IsEmpty());
 }
 
 TEST_F(StartupDialogTest, TheSetButtonsWorkOnRealSetsAndNameTheirFailures) {
