@@ -72,10 +72,30 @@ protected:
             nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("startup_dialog_xvfb_" + name + ".ppm"), shot));
     }
 
+    // Clicks a field that opens a menu and waits for the screen to change from the picture before; the picture with
+    // the menu open, kept under the name.
+    cWindowPicture ClickForMenu(int32_t x, int32_t y, const cWindowPicture& before, const std::string& name) {
+        Click(x, y);
+        cWindowPicture opened;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                opened = Shoot();
+                return opened.pixels != before.pixels;
+            },
+            std::chrono::seconds(20)))
+            << "the menu did not open: " << name;
+        Keep(name, opened);
+        return opened;
+    }
+
     std::string TemplatesFolder() const { return mConfigHome + "/crv studio 11/default/templates"; }
 
-    // cv_projectinfo of the current project, read by a script handed over by a second start, which ends the program.
+    // cv_projectinfo of the current project once the start went on, read by a script handed over by a second start,
+    // which ends the program.
     std::string ProjectInfo(cProgramRun& run) {
+        EXPECT_TRUE(WaitFor([&] { return run.Out().find("LINUX64") != std::string::npos; }, kPatience))
+            << "the start did not go on\n"
+            << run.Err();
         const std::string answer = mBase + "/project.txt";
         const std::string script = mBase + "/info.tlx";
         EXPECT_TRUE(WriteTestFile(script, "cv_projectinfo\ninfo=result\ncv_writetextfile Create \"" + answer +
@@ -112,23 +132,11 @@ TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
 
     // With one, the menu opens over the dialog; Escape closes it without a choice.
     ASSERT_TRUE(WriteTestFile(TemplatesFolder() + "/wide.ini", "[project]\nname=Wide\nwidth=800\n"));
-    Click(templateX, templateY);
-    cWindowPicture opened;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            opened = Shoot();
-            return opened.pixels != before.pixels;
-        },
-        std::chrono::seconds(20)))
-        << "the template menu did not open";
-    Keep("template_menu", opened);
+    ClickForMenu(templateX, templateY, before, "template_menu");
     PressKey(XK_Escape);
     Pause(500);
 
     Click(kStartButtonX * scale, kStartButtonY * scale);
-    ASSERT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
-        << "the start did not go on\n"
-        << run->Err();
     const std::string info = ProjectInfo(*run);
     EXPECT_NE(info.find(" 640 360 1.000000 25.000000 none 1"), std::string::npos) << info << "\n" << run->Err();
 }
@@ -147,16 +155,9 @@ TEST_F(StartupDialogXvfb, ARecentProjectOpensInPlaceOfANewOne) {
     const cWindowPicture before = Settled();
     const int32_t x = kRecentFieldX * scale;
     const int32_t y = kRecentFieldY * scale;
-    Click(x, y);
-    cWindowPicture opened;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            opened = Shoot();
-            return opened.pixels != before.pixels;
-        },
-        std::chrono::seconds(20)))
-        << "the recent-projects menu did not open";
-    Keep("recent_menu", opened);
+    const cWindowPicture opened = ClickForMenu(x, y, before, "recent_menu");
+    if (HasFailure())
+        return;
     // The row lights up under the pointer (small moves let the menu see where it rests); a click there takes it.
     // The menu stays within the window, so it may open left of the pointer: its middle is that of the columns the
     // menu changed along the row.
@@ -176,9 +177,6 @@ TEST_F(StartupDialogXvfb, ARecentProjectOpensInPlaceOfANewOne) {
     for (int32_t nudge = 0; nudge < 4; ++nudge)
         MoveTo(rowX + (nudge & 1), rowY);
     Click(rowX, rowY);
-    ASSERT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
-        << "the start did not go on\n"
-        << run->Err();
     const std::string info = ProjectInfo(*run);
     EXPECT_NE(info.find(project + " 300 200 "), std::string::npos) << info << "\n" << run->Err();
 }
@@ -205,16 +203,7 @@ TEST_F(StartupDialogXvfb, ShiftOrCtrlHeldAtTheStartShowsTheDialogAndEscapeQuits)
         Keep(held == XK_Shift_L ? "shift" : "ctrl", shown);
         if (held == XK_Control_L) {
             // The set's field opens the configuration menu; Escape closes it.
-            Click(kSetFieldX * scale, kSetFieldY * scale);
-            cWindowPicture menu;
-            EXPECT_TRUE(WaitFor(
-                [&] {
-                    menu = Shoot();
-                    return menu.pixels != shown.pixels;
-                },
-                std::chrono::seconds(20)))
-                << "the configuration menu did not open";
-            Keep("configuration_menu", menu);
+            ClickForMenu(kSetFieldX * scale, kSetFieldY * scale, shown, "configuration_menu");
             PressKey(XK_Escape);
             Pause(500);
             // New asks for a name: the set is made from the installed defaults and becomes the one in use.
