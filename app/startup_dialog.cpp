@@ -230,9 +230,17 @@ void ShowFieldOrder() {
         SetLabel(kStartupFieldOrder, FieldOrderText(order));
 }
 
+// The file of a template name; none for a name that is not one plain file name (the name comes from the settings).
+cFilePath TemplateFileOf(const cWString& fileName) {
+    return cFilePath::IsSafeComponent(fileName) ? ProjectTemplatePath(fileName) : cFilePath();
+}
+
 // The name the template gives itself; empty when it has none.
 cWString TemplateDisplayName(const cWString& fileName) {
-    cConfigFile file(ProjectTemplatePath(fileName));
+    const cFilePath path = TemplateFileOf(fileName);
+    if (path.GetComponentCount() == 0)
+        return cWString();
+    const cConfigFile file(path);
     return file.GetString(u"project", u"name", u"");
 }
 
@@ -432,12 +440,13 @@ void ApplyStartupDialog() {
     SetFrameDisplayMode(values.displayMode);
     if (cStoryboard* document = clip->GetStoryboard(); document != nullptr && document->GetRemoteControl() != nullptr)
         document->GetRemoteControl()->ResetSpeed();
-    if (!GetTemplateName().IsEmpty()) {
-        if (GetStartupSeams().applyTemplate != nullptr)
-            GetStartupSeams().applyTemplate(clip, ProjectTemplatePath(GetTemplateName()));
-    } else if (clip->mCurrentLayer != nullptr) {
+    // The template gives the clip its content; without one (or while templates cannot be applied) the first layer
+    // becomes a sequence, as in every new project.
+    const cFilePath templateFile = TemplateFileOf(GetTemplateName());
+    if (templateFile.GetComponentCount() > 0 && GetStartupSeams().applyTemplate != nullptr)
+        GetStartupSeams().applyTemplate(clip, templateFile);
+    else if (clip->mCurrentLayer != nullptr)
         clip->mCurrentLayer->ConvertToSequence();
-    }
     SaveStartupSettings();
     if (GetColorScheme().Differs(Dialog().scheme)) {
         // The windows were made with the colours of the set the program started with: a new start shows the others.
@@ -805,12 +814,17 @@ void ChooseStartupTemplate(const cWString& fileName) {
     ShowTemplateName();
     if (fileName.IsEmpty())
         return;
-    const cConfigFile file(ProjectTemplatePath(fileName));
+    const cFilePath path = TemplateFileOf(fileName);
+    if (path.GetComponentCount() == 0)
+        return;
+    // Held as typed values are: a template cannot give a page that cannot be made.
+    const cConfigFile file(path);
     sStartupValues& values = Values();
-    values.width = file.GetInt(u"project", u"width", values.width);
-    values.height = file.GetInt(u"project", u"height", values.height);
-    values.frameRate = file.GetDouble(u"project", u"framerate", values.frameRate);
-    values.ratio = file.GetDouble(u"project", u"aspectratio", values.ratio);
+    values.width = std::max(1, file.GetInt(u"project", u"width", values.width));
+    values.height = std::max(1, file.GetInt(u"project", u"height", values.height));
+    values.frameRate =
+        HeldTo(file.GetDouble(u"project", u"framerate", values.frameRate), kMinimumFrameRate, kMaximumFrameRate);
+    values.ratio = HeldTo(file.GetDouble(u"project", u"aspectratio", values.ratio), kMinimumRatio, kMaximumRatio);
     values.fieldOrder = file.GetInt(u"project", u"fieldorder", values.fieldOrder);
     ShowCameraValues();
 }

@@ -488,6 +488,15 @@ TEST_F(StartupDialogTest, MenusTickTheCurrentValueExactlyAndTakeTheChoice) {
     EXPECT_EQ(values.height, 500);
     TakeStartupMenuChoice(kStartupTemplate, templates.mItems[0].id);
     EXPECT_TRUE(GetTemplateName().IsEmpty());
+
+    // A template's values are held as typed ones; a name from the settings is read only within the folder.
+    std::ofstream(mFolder / "root/default/templates/bad.ini") << "[project]\nwidth=0\nframerate=500\n";
+    ChooseStartupTemplate(cWString(u"bad.ini"));
+    EXPECT_EQ(values.width, 1);
+    EXPECT_DOUBLE_EQ(values.frameRate, 99.0);
+    ChooseStartupTemplate(cWString(u"../default/templates/films.ini"));
+    EXPECT_EQ(values.height, 500);
+    EXPECT_EQ(values.width, 1) << "nothing read";
 }
 
 TEST_F(StartupDialogTest, TheSetButtonsWorkOnRealSetsAndNameTheirFailures) {
