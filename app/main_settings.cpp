@@ -9,6 +9,7 @@
 #include "app/docking_link.h"
 #include "app/rooms.h"
 #include "app/shared_state.h"
+#include "app/system_preferences.h"
 #include "config/config_access.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
@@ -167,7 +168,7 @@ const cSettingsStep kLoaders[] = {
     {"effect-stack panel", nullptr},
     {"profile editor", nullptr},
     {"paper settings", nullptr},
-    {"system preferences", nullptr},
+    {"system preferences", LoadSystemPreferences},
     {"colour picker", LoadColorPickerSettings},
     {"undo memory cap", LoadUndoCap},
     {"audio", LoadAudioSettings},
@@ -265,7 +266,7 @@ const cSettingsStep kSavers[] = {
      }},
     {"profile editor", nullptr},
     {"custom panel 2", nullptr},
-    {"system preferences", nullptr},
+    {"system preferences", SaveSystemPreferences},
     {"colour picker", SaveColorPickerSettings},
     {"main panel shape", SaveMainPanelSettings},
     {"undo memory cap", SaveUndoSettings},

@@ -23,6 +23,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/parallel.h"
 #include "gui/gadget_press.h"
+#include "gui/messages.h"
 #include "gui/requester_geometry.h"
 #include "playback/internal_player.h"
 #include "projectwindow/project_window_settings.h"
@@ -45,6 +46,8 @@ void ResetProgramValues() {
     SetAPenColor(cRGBAPixel{0, 0, 0, 255});
     SetBPenColor(cRGBAPixel{255, 255, 255, 255});
     SetScriptWriteFilePopup(true);
+    SetTooltipMode(2);
+    SetCustomBrushMode(0);
 }
 
 // A configuration root under a private $XDG_CONFIG_HOME whose set starts with the given "config.ini"; Restart saves
@@ -407,7 +410,7 @@ size_t IndexOf(const std::vector<std::string>& log, const std::string& entry, si
 
 TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     Start("[Main]\nRoom=Room-2\nDisplayMode=Fast\n[FileHisto]\nProject 0=/a.crvp\n[Display]\nAARatio=2.5\n"
-          "[IO]\nAlphaLoadMode=4\nAlphaSaveMode=5\n");
+          "[IO]\nAlphaLoadMode=4\nAlphaSaveMode=5\n[System]\nBulle=0\nBrushMode=never\n");
     const int32_t loadMode = SetAlphaLoadMode(2), saveMode = SetAlphaSaveMode(2);
     cRecordingHooks hooks;
     nMainSettings::InstallHooks(&hooks);
@@ -424,6 +427,9 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     EXPECT_EQ(GetAlphaLoadMode(), 4);
     EXPECT_EQ(GetAlphaSaveMode(), 5);
     SetAlphaSaveMode(3);
+    // The system preferences are read among them.
+    EXPECT_EQ(GetTooltipMode(), 0);
+    EXPECT_EQ(GetCustomBrushMode(), 2);
     ASSERT_FALSE(hooks.loads.empty());
     EXPECT_EQ(hooks.loads.front(), "info bar");
     EXPECT_EQ(hooks.loads.back(), "custom panels");
@@ -461,6 +467,8 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     EXPECT_TRUE(hooks.historyBeforeFileChooser);
     EXPECT_EQ(hooks.saves.front(), "library images");
     EXPECT_EQ(Value(u"IO", u"AlphaSaveMode"), "3");
+    EXPECT_EQ(Value(u"System", u"Bulle"), "0");
+    EXPECT_EQ(Value(u"System", u"BrushMode"), "Never");
     SetAlphaLoadMode(loadMode);
     SetAlphaSaveMode(saveMode);
     EXPECT_EQ(hooks.saves.back(), "info bar");

@@ -71,14 +71,7 @@ protected:
         // The menu's rows are all one height between its insets: the item sits right above the last row.
         const int32_t rowY = menu.bottom - kProjectInfoMenuInset - kProjectInfoMenuRow - kProjectInfoMenuRow / 2;
         const int32_t rowX = menu.left + 30;
-        int32_t nudges = 0;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                MoveTo(rowX + (++nudges & 1), rowY);
-                return Shoot().At(rowX + 40, rowY) == (opened.At(rowX + 40, rowY) ^ 0xFFFFFFu);
-            },
-            std::chrono::seconds(30)))
-            << "the row lights up under the pointer";
+        EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the row lights up under the pointer";
         Click(rowX, rowY);
         return Settled();
     }

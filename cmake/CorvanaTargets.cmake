@@ -86,8 +86,14 @@ function(corvana_add_tests folder)
     if(CMAKE_BUILD_TYPE STREQUAL "Test")
         # The code under test keeps -O1; the test programs' own sources (GoogleTest's macros expand to large
         # functions that take the optimiser most of a test kind's build) are compiled unoptimised, still with the
-        # sanitizers and debug information. This more than halves the build of the test kind.
+        # sanitizers and debug information. This more than halves the build of the test kind. The undefined-
+        # behaviour checks are left out of the test sources only (the code under test keeps them): they cost a
+        # third of a test source's compile and would check the tests' own arithmetic; the address checks stay, so
+        # an overrun of a test's buffers by the code under test is still caught.
         target_compile_options(${folder}_tests PRIVATE -O0)
+        if(NOT CORVANA_TSAN AND NOT CORVANA_FUZZ)
+            target_compile_options(${folder}_tests PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+        endif()
     endif()
 
     set(properties LABELS ${folder} TIMEOUT 300 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")

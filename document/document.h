@@ -239,6 +239,15 @@ public:
     // selection (an 8-bit coverage of the clips' size) when one is given (project_crop.cpp). This document is left
     // as it was; the caller makes the new one current. Null when a clip cannot be made or the user stops.
     cStoryboard* CropToNewProject(int32_t width, int32_t height, int32_t x, int32_t y, const cMask8Block* selection);
+    // A new document at other camera settings holding a converted copy of every shot and clip of this one
+    // (document_conversion.cpp): frame numbers scaled by the ratio of the rates with stretchToProjectRate (blending
+    // with timeInterpolation), pictures scaled to the new size with stretchImage (keeping their displayed proportions
+    // with correctAspect) or else kept at their size, turned by the rotation (degrees, a multiple of 90), all
+    // centred. This document is left as it was; the caller makes the copy current. Null when a clip cannot be
+    // converted or the user stops.
+    cStoryboard* CopyWithSettings(int32_t width, int32_t height, int32_t fieldOrder, double frameRate,
+                                  bool stretchToProjectRate, bool timeInterpolation, double pixelAspect,
+                                  bool correctAspect, int32_t rotation, bool stretchImage);
 
     // Camera rendering (camera_render.cpp). A new document of the camera's format, not yet current: with perClip
     // every clip rendered through its camera into a clip of its own (RenderClipsThroughCamera), otherwise the whole

@@ -16,6 +16,7 @@
 #include "document/layer_list.h"
 #include "document/layer_retime.h"
 #include "document/multi_project.h"
+#include "document/pack_anim_parent.h"
 #include "document/shot.h"
 #include "foundation/user_interaction.h"
 #include "foundation/value_array.h"
@@ -37,19 +38,33 @@ struct cPicturePlacement {
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
     double pixelAspect = 1.0;
+    int32_t rotation = 0; // degrees the pictures are turned by
+    int32_t sourceFieldOrder = 0;
+    int32_t fieldOrder = 0; // of the new frame
 };
 
+bool IsQuarterTurn(int32_t rotation) {
+    return rotation % 180 != 0;
+}
+
 // The picture's size in the new frame: the new size when resizing (within the source's displayed proportions with
-// keep aspect), else the source's own size; centred.
+// keep aspect), else the source's own size; centred. A quarter turn exchanges the source's width and height.
 cPicturePlacement PlacementFor(const cMultiProject* clip, const cConversionSettings& settings) {
     cPicturePlacement place;
     place.width = settings.width;
     place.height = settings.height;
     place.pixelAspect = settings.pixelAspect;
+    place.rotation = settings.rotation;
+    place.sourceFieldOrder = clip->mFieldOrder;
+    place.fieldOrder = settings.fieldOrder;
+    const bool quarter = IsQuarterTurn(settings.rotation);
     const bool resize = (settings.options & kConvertResize) != 0;
     if (resize && (settings.options & kConvertKeepAspect) != 0) {
-        const double sw = clip->mWidth;
-        const double sh = std::max(1.0, clip->mHeight * clip->mPixelAspect);
+        double sw = clip->mWidth;
+        double sh = std::max(1.0, clip->mHeight * clip->mPixelAspect);
+        if (quarter) {
+            std::swap(sw, sh);
+        }
         const double nw = settings.width;
         const double nh = std::max(1.0, settings.height * settings.pixelAspect);
         if (sw / sh > nw / nh) {
@@ -63,8 +78,8 @@ cPicturePlacement PlacementFor(const cMultiProject* clip, const cConversionSetti
         place.pictureWidth = settings.width;
         place.pictureHeight = settings.height;
     } else {
-        place.pictureWidth = clip->mWidth;
-        place.pictureHeight = clip->mHeight;
+        place.pictureWidth = quarter ? clip->mHeight : clip->mWidth;
+        place.pictureHeight = quarter ? clip->mWidth : clip->mHeight;
     }
     place.pictureWidth = std::max(place.pictureWidth, 1);
     place.pictureHeight = std::max(place.pictureHeight, 1);
@@ -89,9 +104,75 @@ cImageList* CopyRange(cImageList& list, int32_t first, int32_t last) {
     return range;
 }
 
+// The frames a packed source turns or re-fields: the entries of a list it owns.
+class cConvertedListFrames : public cPackFrameSource {
+public:
+    explicit cConvertedListFrames(cImageList* list) : mList(list) {}
+    ~cConvertedListFrames() override { delete mList; }
+    cConvertedListFrames(const cConvertedListFrames&) = delete;
+    cConvertedListFrames& operator=(const cConvertedListFrames&) = delete;
+    int32_t Width() const override { return mList->Width(); }
+    int32_t Height() const override { return mList->Height(); }
+    bool GetFrame(int32_t frame, cRGBABlock* image) override {
+        // The picture of the frame before must not show through the empty tiles of this one.
+        image->Clear();
+        return mList->GetImage(image, frame) != 0;
+    }
+
+private:
+    cImageList* mList;
+};
+
+// The entries of the list (taken over) drawn into the new frame by a packed source, which turns them and moves them
+// from one field order to the other; every image made now, repeats made exposures. Null when an image cannot be
+// made or the user stops.
+cImageList* PlaceThroughPackedSource(cImageList* timed, const cPicturePlacement& place) {
+    const int32_t count = timed->Count();
+    auto* frames = new (std::nothrow) cConvertedListFrames(timed);
+    if (frames == nullptr) {
+        delete timed;
+        return nullptr;
+    }
+    auto* source = new (std::nothrow)
+        cPackAnimParent(frames, 0, 0, count - 1, place.pictureWidth, place.pictureHeight, place.sourceFieldOrder,
+                        place.width, place.height, place.fieldOrder, count, 0, place.rotation);
+    if (source == nullptr) {
+        delete frames;
+        return nullptr;
+    }
+    // A reference of our own keeps the source while the list is unpacked, and tells whether every entry was.
+    const tPackSlot held = cPackAnimParent::GetItem(source, 0);
+    PackSlotAddRef(held);
+    auto* placed = source->SlotCount() == count
+                       ? new (std::nothrow) cImageList(place.width, place.height, held, count, place.pixelAspect)
+                       : nullptr;
+    bool ok =
+        placed != nullptr && placed->Count() == count && placed->UnpackImages(source) && source->ReferenceCount() == 1;
+    // The images under the list's name and their own names (shared, nothing decoded again).
+    cImageList* named = nullptr;
+    if (ok) {
+        placed->LinkRepeatedImages(0, count);
+        named = new (std::nothrow) cImageList(timed->Name(), place.width, place.height, place.pixelAspect);
+        ok = named != nullptr;
+        for (int32_t i = 0; ok && i < count; ++i) {
+            ok = placed->CopyImageTo(i, named, i) != 0;
+            named->SetImageName(i, timed->GetImageName(i));
+        }
+    }
+    delete placed;
+    if (!ok) {
+        delete named;
+        named = nullptr;
+    }
+    // The last reference: the source goes, and with it the list it was made over.
+    PackSlotRelease(held);
+    return named;
+}
+
 // Entries first..last of a layer's list as count images of the new frame: re-timed first (by picking, or with
-// blending), then each drawing placed into the new frame; exposures stay exposures. Null when an image cannot be
-// had or made.
+// blending), then each drawing placed into the new frame (field by field for interlaced material), or turned or
+// moved to another field order through a packed source; exposures stay exposures. Null when an image cannot be had
+// or made.
 cImageList* ConvertImageList(cImageList& list, int32_t first, int32_t last, int32_t count,
                              const cPicturePlacement& place, bool blend) {
     const int32_t n = last - first + 1;
@@ -108,12 +189,16 @@ cImageList* ConvertImageList(cImageList& list, int32_t first, int32_t last, int3
         return nullptr;
     }
     const bool samePicture = list.Width() == place.width && list.Height() == place.height &&
-                             place.pictureWidth == place.width && place.pictureHeight == place.height;
+                             place.pictureWidth == place.width && place.pictureHeight == place.height &&
+                             place.rotation == 0;
     if (samePicture) {
         if (count != n) {
             timed->LinkRepeatedImages(0, count);
         }
         return timed;
+    }
+    if (place.rotation != 0 || place.sourceFieldOrder != place.fieldOrder) {
+        return PlaceThroughPackedSource(timed, place);
     }
     auto* placed = new (std::nothrow) cImageList(list.Name(), place.width, place.height, place.pixelAspect);
     cRGBABlock picture(list.Width(), list.Height());
@@ -136,6 +221,11 @@ cImageList* ConvertImageList(cImageList& list, int32_t first, int32_t last, int3
         frame.Clear();
         if (ownSize) {
             picture.DeinterlaceRectTo(0, 0, 0, &frame, 0, place.x, place.y, place.pictureWidth, place.pictureHeight);
+        } else if (place.fieldOrder != 0) {
+            // Each field scaled on its own: the rows of one moment never mix with those of the other.
+            for (int32_t field = 1; field <= 2; ++field) {
+                picture.ScaleToRect(field, &frame, field, place.x, place.y, place.pictureWidth, place.pictureHeight, 0);
+            }
         } else {
             picture.ScaleToRect(0, &frame, 0, place.x, place.y, place.pictureWidth, place.pictureHeight, 0);
         }
@@ -191,7 +281,8 @@ cLayer* ConvertLayer(const cLayer* layer, cMultiProject* copy, const cPicturePla
     int32_t first = stretch ? ScaleFrame(layer->mFirstFrame, ratio) : layer->mFirstFrame;
     int32_t count = stretch ? std::max(int32_t(length * ratio + 0.5), 1) : length;
     const bool samePicture = layer->mWidth == place.width && layer->mHeight == place.height &&
-                             place.pictureWidth == place.width && place.pictureHeight == place.height;
+                             place.pictureWidth == place.width && place.pictureHeight == place.height &&
+                             place.rotation == 0;
     if (layer->mType == cLayer::kTypeVideo || (layer->mType == cLayer::kTypeScribbles && !samePicture)) {
         return nullptr;
     }
@@ -437,7 +528,7 @@ cStoryboard* ConvertDocument(cStoryboard* source, const cConversionSettings& set
 }
 
 cStoryboard* CreateConvertedCopy(cStoryboard* source, int32_t width, int32_t height, int32_t fieldOrder,
-                                 double pixelAspect, double frameRate, uint32_t options) {
+                                 double pixelAspect, double frameRate, uint32_t options, int32_t rotation) {
     cConversionSettings settings;
     settings.width = width;
     settings.height = height;
@@ -445,5 +536,25 @@ cStoryboard* CreateConvertedCopy(cStoryboard* source, int32_t width, int32_t hei
     settings.pixelAspect = pixelAspect;
     settings.frameRate = frameRate;
     settings.options = options;
+    settings.rotation = rotation;
     return ConvertDocument(source, settings);
+}
+
+cStoryboard* cStoryboard::CopyWithSettings(int32_t width, int32_t height, int32_t fieldOrder, double frameRate,
+                                           bool stretchToProjectRate, bool timeInterpolation, double pixelAspect,
+                                           bool correctAspect, int32_t rotation, bool stretchImage) {
+    const uint32_t options = (stretchToProjectRate ? kConvertTimeStretch : 0u) |
+                             (timeInterpolation ? kConvertBlend : 0u) | (correctAspect ? kConvertKeepAspect : 0u) |
+                             (stretchImage ? kConvertResize : 0u);
+    cStoryboard* copy = CreateConvertedCopy(this, width, height, fieldOrder, pixelAspect, frameRate, options, rotation);
+    // The copy is filmed in its new format; the camera's other settings stay the source's.
+    if (copy != nullptr) {
+        cStoryboardCamera& camera = copy->GetCamera();
+        camera.width = width;
+        camera.height = height;
+        camera.fieldOrder = fieldOrder;
+        camera.frameRate = frameRate;
+        camera.pixelAspectRatio = pixelAspect;
+    }
+    return copy;
 }

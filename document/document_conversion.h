@@ -20,6 +20,9 @@ struct cConversionSettings {
     double frameRate = 24.0;
     double pixelAspect = 1.0;
     uint32_t options = 0;
+    // Degrees the pictures are turned by: 0, a quarter turn (90 or -90, the pictures' width and height exchanged) or
+    // a half turn (180 or -180).
+    int32_t rotation = 0;
     // The source frames copied (the defaults take all of them); with rebase the copy starts at frame 0 where the
     // first of them was.
     int32_t first = -100000000;
@@ -28,7 +31,8 @@ struct cConversionSettings {
 };
 
 // A copy of the clip's content for the document (the new format's owner), converted as the settings say: layers of
-// the same kinds, their images converted (a Video layer is left out, and so is a Scribbles layer when the picture
+// the same kinds, their images converted (turned, or moved to the new field order, through a packed source over
+// them) (a Video layer is left out, and so is a Scribbles layer when the picture
 // size changes), bookmarks and image marks moved with the time stretch, scribbles sources pointed at the copies of
 // their layers, the clip's other state copied. Null when an image list cannot be converted (nothing is left over).
 cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, const cConversionSettings& settings);
@@ -44,6 +48,7 @@ cMultiProject* CopyClipContentRange(cStoryboard* document, cMultiProject* clip, 
 // copy's current clip. Null, with nothing left over, when a clip cannot be converted or the size is not positive.
 cStoryboard* ConvertDocument(cStoryboard* source, const cConversionSettings& settings);
 
-// ConvertDocument with the progress gauge of a converted copy, as the project commands ask for one.
+// ConvertDocument with the progress gauge of a converted copy, as the project commands ask for one; the pictures
+// turned by the rotation.
 cStoryboard* CreateConvertedCopy(cStoryboard* source, int32_t width, int32_t height, int32_t fieldOrder,
-                                 double pixelAspect, double frameRate, uint32_t options);
+                                 double pixelAspect, double frameRate, uint32_t options, int32_t rotation = 0);

@@ -295,7 +295,17 @@ int64_t BrowserCallback(cAIRequester* requester, uint32_t code, void* data) {
     return 1;
 }
 
+bool gUseSystemFileDialogs = true;
+
 } // namespace
+
+bool GetUseSystemFileDialogs() {
+    return gUseSystemFileDialogs;
+}
+
+void SetUseSystemFileDialogs(bool use) {
+    gUseSystemFileDialogs = use;
+}
 
 cFileBrowser::cFileBrowser() : mFolder(u"/") {}
 

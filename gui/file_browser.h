@@ -7,6 +7,11 @@
 
 #include "foundation/wide_string.h"
 
+// The program-wide choice of the operating system's file dialogs (true, the default) or the program's own browser
+// window. This system offers the chooser above in both cases; the choice is kept for the preferences.
+bool GetUseSystemFileDialogs();
+void SetUseSystemFileDialogs(bool use);
+
 class cFileBrowser {
 public:
     // A chooser at the current drive: the root folder, no title, every file shown.

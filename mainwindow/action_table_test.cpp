@@ -239,6 +239,7 @@ const char* const kBuiltRows =
     "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
     "OpenDisplayOptionPanel,About,"
     "ConfigureKeyboard,"
+    "OpenProjectSize,"
     "OpenMainPanel,CloseMainPanel,ToggleCutBrush,"
     "CloseDisplayOptionPanel,ToggleShowStencil,ToggleShowSelection,ToggleShowPaper,ToggleShowCamera,"
     "ToggleFollowCamera,ToggleLayerAttenuation,TogglePTrans,"

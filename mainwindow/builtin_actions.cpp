@@ -51,6 +51,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/screen_pick.h"
 #include "panels/lighttable/light_table_settings.h"
+#include "panels/modify_project_panel.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
@@ -324,7 +325,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenUndoPanel", ShowUndoPanel, 45155, nullptr, kActionBuiltIn, 0},
     {"CloseUndoPanel", CloseUndoPanelWindow, 45156, nullptr, kActionBuiltIn, 0},
     {"ToggleUndoPanel", ToggleUndoPanelWindow, 45157, nullptr, kActionBuiltIn, 0},
-    {"OpenProjectSize", ActionNotAvailable, 45158, nullptr, kActionBuiltIn, 0},
+    {"OpenProjectSize", [] { RunModifyProjectPanel(GetCurrentStoryboard()); }, 45158, nullptr, kActionBuiltIn, 0},
     {"ConfigureKeyboard", OpenShortcutPanel, 45159, nullptr, kActionBuiltIn, 0},
     {"About", [] { OpenAboutWindow(); }, 45160, nullptr, kActionBuiltIn, 0},
     {"CloseWindow", [] { CloseWindowUnderPointer(); }, 45161, nullptr, kActionBuiltIn, 0},

@@ -1,7 +1,10 @@
 #include "mainwindow/diagnostics_menu.h"
 
+#include "document/custom_brush.h"
+#include "foundation/user_interaction.h"
 #include "gui/value_requester.h"
 #include "image/paint_hooks.h"
+#include "mainwindow/image_c_source.h"
 #include "playback/remote_control.h"
 #include "projectwindow/window_paint.h"
 
@@ -28,12 +31,39 @@ void TurnOnPlaybackTrace() {
     cRemoteControl::SetDiagnostics(true);
 }
 
+// The custom brush's current image as C source, after two confirmations; the questions choose the mode and packing.
+void ExportCustomBrushAsCSource() {
+    if (!nBase::nUserInteraction::AskYesNoDefault(cWString(u"Really ?")) ||
+        !nBase::nUserInteraction::AskYesNoDefault(cWString(u"Sure ?")))
+        return;
+    cCustomBrushImage* brush = GetContextCustomBrush();
+    if (brush == nullptr) {
+        nBase::nUserInteraction::WarningDefaultButton(cWString(u"Unlucky !"));
+        return;
+    }
+    const cRGBABlock* image = GetCustomBrushFrame(brush, -1);
+    if (image == nullptr)
+        return;
+    if (!nBase::nUserInteraction::AskYesNo(cWString(u"mode"), cWString(u" 8 "), cWString(u" 32 "))) {
+        const bool packing = nBase::nUserInteraction::AskYesNoDefault(cWString(u"RLE"));
+        ExportImageAsCSource(image, 32, packing);
+    } else if (!nBase::nUserInteraction::AskYesNo(cWString(u"mode"), cWString(u" couleur "), cWString(u" BW "))) {
+        ExportImageAsCSource(image, 8, false);
+    } else if (nBase::nUserInteraction::AskYesNoDefault(cWString(u"Alpha"))) {
+        ExportImageAsCSource(image, 512, false);
+    } else {
+        const bool packing = nBase::nUserInteraction::AskYesNoDefault(cWString(u"RLE"));
+        ExportImageAsCSource(image, 256, packing);
+    }
+}
+
 struct cDiagnosticFunction {
     const char16_t* selector;
     void (*run)();
 };
 
 const cDiagnosticFunction kFunctions[] = {
+    {u"3", ExportCustomBrushAsCSource},
     {u"12", AskSubPixelZoomRatio},
     {u"19", ToggleDeveloperReliefSwitch},
     {u"57", TurnOnPlaybackTrace},

@@ -3,6 +3,9 @@
 // Number" prompt (the action MagicNumber) or from a script. A text that selects no function does nothing.
 //
 // Selectors of the functions built so far:
+//   "3"   writes the custom brush's current image as C source (mainwindow/image_c_source.h), after the questions
+//         "Really ?" and "Sure ?"; "mode" " 8 " or " 32 " chooses alpha or true colour, and then " couleur " (with
+//         "Alpha": alpha and palette, else the palette) or " BW " (alpha only); "RLE" asks for packing.
 //   "12"  asks the sub-pixel zoom ratio of the project windows ("SubPixel Zoom Ratio", in percent) and sets it.
 //   "19"  toggles the developer relief switch (drawing mode 0 paints as relief colour and dab mode 4 as random
 //         build-up while it is on; off when the program starts).

@@ -24,6 +24,7 @@
 #include "gui/input_modes.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
+#include "gui/messages.h"
 #include "gui/value_requester.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/internal/current_clip.h"
@@ -40,7 +41,6 @@ namespace {
 
 cMainMenuHooks gDefaultMainMenuHooks;
 cMainMenuHooks* gHooks = &gDefaultMainMenuHooks;
-int32_t gTooltipLevel = 1;
 
 const cWString& Text(uint32_t id) {
     return GetLocalizedText(id);
@@ -443,15 +443,6 @@ cMainMenuHooks& MainMenuHooks() {
 
 void InstallMainMenuHooks(cMainMenuHooks* hooks) {
     gHooks = hooks != nullptr ? hooks : &gDefaultMainMenuHooks;
-}
-
-int32_t GetTooltipLevel() {
-    return gTooltipLevel;
-}
-
-void SetTooltipLevel(int32_t level) {
-    if (level >= 0 && level <= 2)
-        gTooltipLevel = level;
 }
 
 bool RunBuiltInAction(const char* name) {
@@ -1181,7 +1172,7 @@ cAIMenu* BuildHelpMenu() {
     auto* menu = new (std::nothrow) cAIMenu();
     if (menu == nullptr)
         return nullptr;
-    const int32_t level = GetTooltipLevel();
+    const int32_t level = GetTooltipMode();
     menu->PushPath(Text(28750));
     Item(*menu, 28751, 11, nullptr, Tick(level == 0));
     Item(*menu, 28752, 12, nullptr, Tick(level == 1));
@@ -1220,7 +1211,7 @@ void RunHelpMenuItem(int32_t id) {
     case 11:
     case 12:
     case 13:
-        SetTooltipLevel(id - 11);
+        SetTooltipMode(id - 11);
         return;
     case 14:
         RunBuiltInAction("Help");

@@ -34,10 +34,6 @@ void RunHelpMenuItem(int32_t id);
 // Runs the handler of the built-in action of that name (ASCII case ignored); false when there is no such row.
 bool RunBuiltInAction(const char* name);
 
-// The tooltip level the Help menu shows and sets (0 none, 1 and 2 the two levels).
-int32_t GetTooltipLevel();
-void SetTooltipLevel(int32_t level);
-
 // What the menus reach of the program outside this folder, and of subsystems that are not built yet. Each default
 // gives the plainest answer (nothing open, nothing listed) or does nothing.
 class cMainMenuHooks {

@@ -20,6 +20,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/menu.h"
+#include "gui/messages.h"
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/main_menu_contents.h"
@@ -106,7 +107,7 @@ protected:
     void TearDown() override {
         InstallMainMenuHooks(nullptr);
         GetNewLayerPresets().Clear();
-        SetTooltipLevel(1);
+        SetTooltipMode(2);
         FreeAllLocalizedTextTables();
         cClipTest::TearDown();
     }
@@ -303,7 +304,7 @@ TEST_F(MainMenuContents, ChoicesAreTickedAtTheNextBuild) {
     EXPECT_EQ(mClip->mBackgroundFlags & cMultiProject::kBackgroundModeMask, 0u);
     RunMenuItem(kMainMenuClip, 102);
     EXPECT_EQ(mClip->mBackgroundFlags & cMultiProject::kBackgroundModeMask, cMultiProject::kBackgroundPlain);
-    EXPECT_EQ(GetTooltipLevel(), 1);
+    EXPECT_EQ(GetTooltipMode(), 1);
 
     EXPECT_FALSE(mDocument->GetSaveDependencies());
     RunMenuItem(kMainMenuProject, 1302);

@@ -130,8 +130,11 @@ cAIRequester* CreateInfoBarWindow(int32_t mainWidth, int32_t mainHeight) {
     const int32_t innerHeight = UiScale(kInfoBarHeight);
     const int32_t border = UiScale(1);
     const int32_t innerWidth = std::max(1, mainWidth - 2 * border);
-    return CreateRequesterEx(innerWidth, innerHeight, border, mainHeight - innerHeight - border,
-                             cAIRequester::kCreateBorderOnly | cAIRequester::kCreateBackdrop, cWString(),
+    // No title or close gadget: they would lie over the bar's own gadgets and take their presses.
+    constexpr uint32_t kFlags = cAIRequester::kCreateBorderOnly | cAIRequester::kCreateBackdrop |
+                                cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
+                                cAIRequester::kCreateNoClose;
+    return CreateRequesterEx(innerWidth, innerHeight, border, mainHeight - innerHeight - border, kFlags, cWString(),
                              cStatusBar::OnEvent, cAIRequester::kOptionNoRefresh, 0);
 }
 

@@ -179,6 +179,9 @@ protected:
         cAIRequester* window = GetStatusBar()->GetWindow();
         const cAIButton* gadget = Gadget(id);
         ASSERT_NE(gadget, nullptr);
+        // The gadget the routing finds under the pointer: nothing of the window's frame may lie over it.
+        const cAIButton* hit = cAIRequester::GadgetAt(window, gadget->mX1 + 3, gadget->mY1 + 3);
+        ASSERT_EQ(hit, gadget) << "gadget " << (hit != nullptr ? hit->mId : 0) << " lies over gadget " << id;
         const int32_t x = window->mX + gadget->mX1 + 3;
         const int32_t y = window->mY + gadget->mY1 + 3;
         mDisplay->PushMotion(x, y, modifiers);

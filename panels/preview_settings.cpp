@@ -22,8 +22,6 @@ namespace {
 constexpr char16_t kPreviewSection[] = u"PreviewSet";
 constexpr char16_t kPreviewLayoutPrefix[] = u"PreviewSet-";
 
-constexpr uint32_t kEventStep = 212;
-
 constexpr uint32_t kTextPreviewTitle = 30500;
 constexpr uint32_t kTextRenderBackground = 9530540;
 constexpr uint32_t kTextRenderPlayRange = 9530541;
@@ -85,7 +83,8 @@ void AddToggleRow(cAIRequester* window, int32_t y, int32_t toggle, int32_t label
     window->AddToggleGadget(toggle, cIntRect{false, kPreviewMargin, y, kPreviewToggleWidth, kPreviewRowHeight},
                             cWString(), on);
     window->SetGadgetHelp(toggle, Text(help), cWString());
-    window->AddText(label, cIntRect{false, kPreviewLabelX, y, kPreviewLabelWidth, kPreviewRowHeight}, Text(labelText));
+    window->AddTextAligned(label, cIntRect{false, kPreviewLabelX, y, kPreviewLabelWidth, kPreviewRowHeight},
+                           Text(labelText), kAlignLeft);
 }
 
 void BuildPreviewSetPanel(cAIRequester* window) {
@@ -97,9 +96,9 @@ void BuildPreviewSetPanel(cAIRequester* window) {
     AddToggleRow(window, y, kPreviewSetRenderPlayRange, kPreviewSetRenderPlayRangeLabel, kTextRenderPlayRange,
                  (mode & 2) != 0, kHelpRenderPlayRange);
     y += kPreviewRowHeight + 3;
-    window->AddText(kPreviewSetQualityLabel,
-                    cIntRect{false, kPreviewMargin, y, kQualityFieldX - kPreviewMargin - 2, kPreviewRowHeight},
-                    Text(kTextQuality));
+    window->AddTextAligned(kPreviewSetQualityLabel,
+                           cIntRect{false, kPreviewMargin, y, kQualityFieldX - kPreviewMargin - 2, kPreviewRowHeight},
+                           Text(kTextQuality), kAlignLeft);
     window->AddStringGadget(kPreviewSetQuality,
                             cIntRect{false, kQualityFieldX, y, kQualityFieldWidth, kPreviewRowHeight},
                             Integer(GetProxyJPEGQuality()));
@@ -217,7 +216,7 @@ bool GetTimingWarning() {
     return gTimingWarning;
 }
 
-int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data) {
+int64_t PreviewSetPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventCreated:
         gPreviewWindow = window;
@@ -256,7 +255,7 @@ int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data) {
             PreviewGadgetReleased(window, pointer->gadget);
         }
         break;
-    case kEventStep:
+    case kEventDragStep:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data);
             pointer != nullptr && pointer->gadget == kPreviewSetQualityArrows) {
             SetQuality(window, int32_t(std::clamp<int64_t>(int64_t(FieldQuality(window)) + pointer->value, 1, 100)));
@@ -273,7 +272,7 @@ void CreatePreviewSetPanel() {
         return;
     }
     cAIRequester* window = CreateChildRequester(cIntRect{false, 0, 0, kPreviewWindowWidth, kPreviewWindowHeight},
-                                                kPreviewWindowFlags, Text(kTextPreviewTitle), PreviewSetPanelEvent);
+                                                kPreviewWindowFlags, Text(kTextPreviewTitle), PreviewSetPanelCallback);
     if (window == nullptr) {
         return;
     }

@@ -25,7 +25,7 @@ void ShowPreviewSetPanel();
 void ClosePreviewSetPanel();
 void DeletePreviewSetPanel();
 cAIRequester* GetPreviewSetWindow();
-int64_t PreviewSetPanelEvent(cAIRequester* window, uint32_t code, void* data);
+int64_t PreviewSetPanelCallback(cAIRequester* window, uint32_t code, void* data);
 
 // The panel's openings and closings (events 128 and 129) and its deletion (101) go to the listener, which keeps the
 // main window's toggle in step; null for none.

@@ -8,6 +8,8 @@ std::atomic<bool> gProgressWindowEnabled{true};
 std::atomic<int32_t> gRazud{0};
 // Both halves in one word, so a reader never sees a new x with an old y.
 std::atomic<uint64_t> gPopupCentre{0};
+std::atomic<int32_t> gCustomBrushLimit{200000};
+std::atomic<int32_t> gCustomBrushMode{0};
 
 } // namespace
 
@@ -35,4 +37,20 @@ void GetPopupCentre(int32_t& x, int32_t& y) {
 
 void SetPopupCentre(int32_t x, int32_t y) {
     gPopupCentre.store((uint64_t(uint32_t(x)) << 32) | uint32_t(y));
+}
+
+int32_t GetCustomBrushLimit() {
+    return gCustomBrushLimit.load();
+}
+
+void SetCustomBrushLimit(int32_t limit) {
+    gCustomBrushLimit.store(limit);
+}
+
+int32_t GetCustomBrushMode() {
+    return gCustomBrushMode.load();
+}
+
+void SetCustomBrushMode(int32_t mode) {
+    gCustomBrushMode.store(mode);
 }

@@ -18,3 +18,10 @@ void SetRazud(int32_t razud);
 // centred on the monitor under the pointer instead.
 void GetPopupCentre(int32_t& x, int32_t& y);
 void SetPopupCentre(int32_t x, int32_t y);
+
+// The custom-brush limit and mode of the preferences ("System"/"CustomBrush" and "BrushMode"): the limit is a
+// count, 200000 at start; the mode is 0 (custom), 1 (always) or 2 (never), 0 at start.
+int32_t GetCustomBrushLimit();
+void SetCustomBrushLimit(int32_t limit);
+int32_t GetCustomBrushMode();
+void SetCustomBrushMode(int32_t mode);

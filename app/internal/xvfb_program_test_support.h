@@ -192,6 +192,18 @@ protected:
         Pause(120);
     }
 
+    // The pointer moved onto a menu row, a pixel to and fro, until the row lights up (its colours inverted against
+    // the picture of the opened menu); whether it did within half a minute.
+    bool HoverMenuRow(const cWindowPicture& opened, int32_t rowX, int32_t rowY) const {
+        int32_t nudges = 0;
+        return nProgramRunTest::WaitFor(
+            [&] {
+                MoveTo(rowX + (++nudges & 1), rowY);
+                return Shoot().At(rowX + 40, rowY) == (opened.At(rowX + 40, rowY) ^ 0xFFFFFFu);
+            },
+            std::chrono::seconds(30));
+    }
+
     // A drag with the left button from one point of the main window through the points given, each reached in `steps`
     // moves `stepMs` apart that the program sees one by one; released at the last.
     void Drag(std::pair<int32_t, int32_t> from, const std::vector<std::pair<int32_t, int32_t>>& through, int32_t steps,
