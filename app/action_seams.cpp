@@ -3,6 +3,7 @@
 #include "app/layer_preset_panel.h"
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
+#include "app/preferences_panel.h"
 #include "app/shell_helpers.h"
 #include "gui/cursor_shapes.h"
 #include "mainwindow/brush_color_actions.h"
@@ -35,6 +36,7 @@ void InstallActionSeams() {
     cDocumentActionSeams documentSeams = GetDocumentActionSeams();
     documentSeams.openInBrowser = OpenInBrowser;
     documentSeams.nextCursorShape = NextCursorShape;
+    documentSeams.openSettingsPanel = [] { OpenPreferencesPanel(0); };
     SetDocumentActionSeams(documentSeams);
     cPenColorActionSeams penSeams;
     penSeams.getAPenColor = GetAPenColor;

@@ -55,6 +55,7 @@
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "config/product.h"
+#include "config/project_templates.h"
 #include "config/system_message.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
@@ -418,6 +419,7 @@ void InstallMainWindowSeams() {
     seams.routeInputEvent = RouteInputEvent;
     // Closing the window is a pending close: the main loop asks about unsaved work before it quits.
     seams.closeRequested = [] { SetPendingClose(true); };
+    seams.clearCloseRequest = [] { SetPendingClose(false); };
     // The quit question, asked whenever quitting would leave changes unsaved.
     seams.askSaveModifiedDocuments = [](int32_t) { return ConfirmQuit(true) == 1 ? 1 : 0; };
     SetMainWindowSeams(seams);
@@ -1077,6 +1079,12 @@ int32_t RunInitialisationPhase() {
     SetIconFileLoader(LoadDeepImageFile);
     SetIconTheme(GetColorScheme().mIconSet);
     nClipInfo::InstallHooks(&gClipInfo);
+    // A start from the start-up template sets the new clip up from the rest of the template.
+    cStartupSeams startup = GetStartupSeams();
+    startup.applyTemplate = [](cMultiProject* clip, const cFilePath& file) {
+        nClipInfo::ApplyProjectTemplate(*clip, file);
+    };
+    SetStartupSeams(startup);
     InstallProjectFileHooks(true);
     InstallStartupDialog();
     LoadLayerDefaults();
@@ -1179,6 +1187,7 @@ int32_t RunConfigurationPhase() {
     SetCursorShape(kCursorBusyShape);
     nMainWindow::Hooks().UpdateMainTitle();
 
+    LoadTemplateName();
     if (CommandLineNamesSomething()) {
         ReportUnusableStartValues();
     } else if (!RunStartupChoice()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
@@ -78,20 +79,11 @@ bool CloseTopWindows(const std::string& display) {
     unsigned count = 0;
     bool sent = false;
     if (XQueryTree(peer, root, &root, &parent, &children, &count) != 0) {
-        const Atom protocols = XInternAtom(peer, "WM_PROTOCOLS", False);
-        const Atom deleteWindow = XInternAtom(peer, "WM_DELETE_WINDOW", False);
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(peer, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
                 continue;
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = children[i];
-            event.xclient.message_type = protocols;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = long(deleteWindow);
-            event.xclient.data.l[1] = CurrentTime;
-            sent = XSendEvent(peer, children[i], False, NoEventMask, &event) != 0 || sent;
+            sent = nXvfbProgramTest::SendCloseRequest(peer, children[i]) || sent;
         }
         if (children != nullptr)
             XFree(children);

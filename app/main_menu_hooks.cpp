@@ -13,6 +13,7 @@
 #include "app/shell_helpers.h"
 #include "app/sound_engine_link.h"
 #include "document/camera_overlay.h"
+#include "document/clip_settings.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -49,6 +50,7 @@ public:
     void OpenColorGroupsPanel(cLayerColorGroups& groups) override { ::OpenColorGroupsPanel(groups); }
     void OpenProjectInfoWindow() override { ::OpenProjectInfoWindow(); }
     void OpenNewLayerPresetPanel() override { ::OpenNewLayerPresetPanel(); }
+    void SaveClipAsTemplate() override { nClipInfo::SaveProjectTemplate(); }
     cWString GetCurrentRoom() override { return nRooms::GetCurrentRoomName(); }
     cWString GetRoomDisplayName(const cWString& room) override { return nRooms::GetRoomDisplayName(room); }
     void SwitchRoom(const cWString& room) override { nRooms::SwitchRoom(room, false); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/shared_state.h"
+#include "document/clip_settings.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
@@ -212,3 +213,38 @@ TEST_F(ProgramMenuHooks, TheAcquireChoiceIsTheModeTheScanUses) {
     }
     SetAcquireMode(0);
 }
+
+namespace {
+
+// The template name the user gives and the configuration set's folder.
+struct cTemplateAnswer : nClipInfo::cClipInfoHooks {
+    bool RequestString(const cWString&, cWString& text) override {
+        text = cWString(u"Layout A/1");
+        return true;
+    }
+    cFilePath GetConfigFolder() override { return PathOf(folder); }
+    std::string folder;
+};
+
+} // namespace
+
+// File > Save as Template writes the current clip into the set's "templates" folder under the name typed.
+TEST_F(ProgramMenuHooks, SaveAsTemplateWritesTheCurrentClip) {
+    cScopedDiskMap store;
+    ASSERT_TRUE(store.IsOpen());
+    cTempFolder folder;
+    cTemplateAnswer answer;
+    answer.folder = folder.Path();
+    nClipInfo::InstallHooks(&answer);
+    auto* document = new cStoryboard(40, 30, 24.0, 1.0, 0, 0, false);
+    document->GetDrawingAt(0)->Activate();
+    RunFileMenuItem(7);
+    nClipInfo::InstallHooks(nullptr);
+    const std::string written = ReadTestFile(folder.Path() + "/templates/Layout A_1");
+    EXPECT_NE(written.find("width=40"), std::string::npos) << written;
+    EXPECT_NE(written.find("name=Layout A/1"), std::string::npos) << written;
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    delete document;
+}
+

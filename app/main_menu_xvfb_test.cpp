@@ -51,25 +51,31 @@ protected:
     }
 
     static std::vector<cTitleSpan> FindTitles(const cPicture& picture) { return FindMenuTitles(picture, kMainMenuStripHeight); }
+
+    // Launches the program and waits until the strip shows its eleven titles and the program is ready: the middle
+    // of the window shows the project window's canvas again (the new document's white paper) after the start-up
+    // window. The picture then and the titles found in it.
+    void LaunchUntilTheTitlesShow(std::unique_ptr<cProgramRun>* run, cPicture* first, std::vector<cTitleSpan>* titles) {
+        LaunchOnServer(run);
+        if (!Going())
+            return;
+        const bool shown = WaitForWindow(**run, [&] {
+            *first = Shoot();
+            *titles = first->width > 0 ? FindTitles(*first) : std::vector<cTitleSpan>();
+            return titles->size() == 11 && first->At(first->width / 2, first->height / 2) == 0xffffffu;
+        });
+        ASSERT_TRUE(shown) << "titles found: " << titles->size() << "\nerr: " << (*run)->Err();
+    }
 };
 
 TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
-    std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run);
-    if (!Going())
-        return;
-
     // The strip shows its eleven titles once the program is up.
+    std::unique_ptr<cProgramRun> run;
     cPicture first;
     std::vector<cTitleSpan> titles;
-    const bool shown = WaitForWindow(*run, [&] {
-        first = Shoot();
-        titles = first.width > 0 ? FindTitles(first) : std::vector<cTitleSpan>();
-        // The strip shows its titles while the start-up window is still up: the program is ready once the middle of
-        // the window shows the project window's canvas again, the new document's white paper.
-        return titles.size() == 11 && first.At(first.width / 2, first.height / 2) == 0xffffffu;
-    });
-    ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
+    LaunchUntilTheTitlesShow(&run, &first, &titles);
+    if (!Going())
+        return;
     // The tool bar, the main panel and the info bar draw after the strip: the picture is read once it holds still.
     first = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
@@ -188,6 +194,61 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     const std::string settings = ReadTestFile(ConfigSetFile());
     EXPECT_NE(settings.find("usecorvanamenu=1"), std::string::npos) << settings;
     EXPECT_NE(settings.find("fullscreen=off"), std::string::npos) << settings;
+}
+
+// A menu left without a choice lets the strip open the menu of the title the pointer then lies over: "File" opened by
+// a click gives way to "Edit" when the pointer slides onto that title; a click away from the menus closes it and the
+// strip stops, so that resting on another title opens nothing. The picture with the Edit menu open is kept as a test
+// artefact ("test-artefacts/main_menu_slide_xvfb.ppm" in the build tree).
+TEST_F(MainMenuXvfb, SlidingToAnotherTitleOpensItsMenuAndAClickAwayStops) {
+    std::unique_ptr<cProgramRun> run;
+    cPicture first;
+    std::vector<cTitleSpan> titles;
+    LaunchUntilTheTitlesShow(&run, &first, &titles);
+    if (!Going())
+        return;
+    MoveTo(kRest.first, kRest.second);
+    first = Settled();
+
+    // A menu below the strip between two columns: many pixels changed in that band.
+    auto menuBetween = [&](const cPicture& picture, int32_t left, int32_t right) {
+        int32_t changed = 0;
+        for (int32_t y = kMainMenuStripHeight + 2; y < kMainMenuStripHeight + 150 && picture.width > 0; ++y)
+            for (int32_t x = left; x < right; ++x)
+                changed += picture.At(x, y) != first.At(x, y) ? 1 : 0;
+        return changed > 10 * (right - left);
+    };
+    const cTitleSpan file = titles[0];
+    const cTitleSpan edit = titles[1];
+    const cTitleSpan view = titles[7];
+    // File's menu covers the columns left of Edit's title, which Edit's menu leaves as they were.
+    auto fileShown = [&](const cPicture& picture) { return menuBetween(picture, file.left + 2, edit.left - 12); };
+    auto menuUnder = [&](const cPicture& picture, const cTitleSpan& title) {
+        return menuBetween(picture, title.left + 2, title.left + 60);
+    };
+    Click(file.Middle(), kMainMenuStripHeight / 2);
+    ASSERT_TRUE(WaitFor([&] { return fileShown(Shoot()); }, kPatience)) << "File opens" << run->Err();
+
+    // Along the strip onto Edit: File's menu goes, Edit's comes.
+    int32_t nudges = 0;
+    cPicture slid;
+    const bool editOpened = WaitFor(
+        [&] {
+            MoveTo(edit.Middle() + (++nudges & 1), kMainMenuStripHeight / 2);
+            slid = Shoot();
+            return menuUnder(slid, edit) && !fileShown(slid);
+        },
+        kPatience);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_slide_xvfb.ppm"), slid));
+    ASSERT_TRUE(editOpened) << "Edit's menu replaces File's" << run->Err();
+
+    // A click on the canvas, away from the menu: no menu is left, and the strip no longer follows the pointer.
+    Click(kRest.first, kRest.second);
+    ASSERT_TRUE(WaitFor([&] { return !menuUnder(Shoot(), edit); }, kPatience)) << "the menu closes" << run->Err();
+    MoveTo(view.Middle(), kMainMenuStripHeight / 2);
+    Pause(1500);
+    EXPECT_FALSE(menuUnder(Shoot(), view)) << "resting on View opens nothing";
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "app/shared_state.h"
 #include "app/system_preferences.h"
 #include "config/config_access.h"
+#include "config/project_templates.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
 #include "document/color_groups.h"
@@ -284,7 +285,7 @@ const cSettingsStep kSavers[] = {
     {"paper settings", nullptr},
     {"full screen and menu", nullptr},
     {"docking mode", SaveMenuPanelSetting},
-    {"new-project template", nullptr},
+    {"new-project template", SaveTemplateName},
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},
     {"free splines",

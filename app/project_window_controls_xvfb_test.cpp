@@ -37,18 +37,9 @@ bool InSquare(int32_t x, int32_t y) {
     return x >= kSquareX && x < kSquareX + kSquare && y >= kSquareY && y < kSquareY + kSquare;
 }
 
-// The pixels of a rectangle of the picture.
-std::vector<uint32_t> Area(const cWindowPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height) {
-    std::vector<uint32_t> pixels;
-    for (int32_t j = y; j < y + height; ++j)
-        for (int32_t i = x; i < x + width; ++i)
-            pixels.push_back(picture.At(i, j));
-    return pixels;
-}
-
 // How many colours a rectangle holds.
 size_t CountColours(const cWindowPicture& picture, int32_t x, int32_t y, int32_t width, int32_t height) {
-    std::vector<uint32_t> pixels = Area(picture, x, y, width, height);
+    std::vector<uint32_t> pixels = picture.Pixels(x, y, width, height);
     std::sort(pixels.begin(), pixels.end());
     return size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
 }
@@ -142,8 +133,8 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
     for (const cControl& control : controls)
         EXPECT_GT(CountColours(picture, control.x + 1, control.y + 1, control.width - 2, 15), 1u) << control.name;
 
-    const std::vector<uint32_t> fieldBefore = Area(picture, right - 213, row, 68, 17);
-    const std::vector<uint32_t> titleBefore = Area(picture, canvasLeft, titleTop, column - canvasLeft, titleHeight);
+    const std::vector<uint32_t> fieldBefore = picture.Pixels(right - 213, row, 68, 17);
+    const std::vector<uint32_t> titleBefore = picture.Pixels(canvasLeft, titleTop, column - canvasLeft, titleHeight);
 
     // A click on "+": one zoom step (100 % to 150 %) about the canvas centre, which is the picture's centre.
     Click(right - 105 + 8, row + 8);
@@ -167,8 +158,8 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
     EXPECT_NEAR(grown.left, centreX + 1.5 * (square.left - centreX), 2);
     EXPECT_NEAR(grown.top, centreY + 1.5 * (square.top - centreY), 2);
     // The zoom field and the title show another zoom.
-    EXPECT_NE(Area(picture, right - 213, row, 68, 17), fieldBefore);
-    EXPECT_NE(Area(picture, canvasLeft, titleTop, column - canvasLeft, titleHeight), titleBefore);
+    EXPECT_NE(picture.Pixels(right - 213, row, 68, 17), fieldBefore);
+    EXPECT_NE(picture.Pixels(canvasLeft, titleTop, column - canvasLeft, titleHeight), titleBefore);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -1,7 +1,7 @@
 // The built program on a real X server, driven with XTest input: with a change in the project not saved, Shift+Q asks
 // before quitting. Escape (Cancel) leaves the program running with the project still changed, so that Shift+Q asks
-// again; 'Q' (quit without saving) then ends it. The screen with the question is kept as a test artefact
-// ("test-artefacts/quit_question_xvfb.ppm" in the build tree).
+// again, and so does closing the window; 'Q' (quit without saving) then ends it. The screen with the question is kept
+// as a test artefact ("test-artefacts/quit_question_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -44,10 +44,15 @@ protected:
         cXvfbProgramTest::TearDown();
     }
 
-    // Shift+Q, then the question's window (at least 300 x 120 pixels) over the resting picture while the program
-    // runs, within the time; false when it did not show.
+    // Shift+Q, then whether the question shows.
     bool AskToQuit(const cProgramRun& run, const cWindowPicture& resting, const std::string& artefact) {
         PressKeyWith(XK_Shift_L, XK_q);
+        return QuestionShows(run, resting, artefact);
+    }
+
+    // The question's window (at least 300 x 120 pixels) over the resting picture while the program runs, within the
+    // time; false when it did not show.
+    bool QuestionShows(const cProgramRun& run, const cWindowPicture& resting, const std::string& artefact = "") {
         cBox box;
         WaitFor(
             [&] {
@@ -93,6 +98,16 @@ TEST_F(QuitQuestionXvfb, ShiftQAsksCancelKeepsTheChangedProjectAndQuitWithoutSav
     Pause(1000);
     EXPECT_TRUE(run->IsRunning()) << run->Err();
     ASSERT_TRUE(AskToQuit(*run, Settled(), "")) << "the change was kept, so quitting asks again\n" << run->Err();
+
+    // Cancel again; closing the window asks the same question.
+    PressKey(XK_Escape);
+    EXPECT_TRUE(WaitFor(
+        [&] { return Difference(resting, Shoot(), 0, resting.height - kQuitQuestionInfoBandRows).Width() < 300; },
+        std::chrono::seconds(30)))
+        << "the question closes again";
+    const cWindowPicture before = Settled();
+    AskWindowToClose();
+    ASSERT_TRUE(QuestionShows(*run, before)) << "closing the window asks too\n" << run->Err();
 
     // Quit without saving.
     PressKey(XK_q);

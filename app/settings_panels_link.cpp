@@ -1,9 +1,11 @@
 #include "app/settings_panels_link.h"
 
 #include "app/mouse_channels.h"
+#include "app/pen_colors.h"
 #include "document/layer_blending.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/lighttable/light_table_settings.h"
+#include "panels/picture_chooser.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "playback/transport_frame.h"
@@ -68,6 +70,17 @@ public:
     void ClosePreviewSettingsWindow() override { ::ClosePreviewSetPanel(); }
 };
 
+// The colour history and the used-tools history offer their pictures in the picture chooser, in a grid that a
+// release between the pictures leaves open.
+class cImagePopupLink : public nSetupPanels::cSetupPanelHooks {
+public:
+    bool ShowImagePopup(const cPointerArray& images, int32_t width, int32_t& chosen, int32_t x, int32_t y) override {
+        (void)width;
+        return ChoosePicture(images, chosen, x, y, false, false);
+    }
+};
+
+cImagePopupLink gImagePopup;
 cConnectionSettingsLink gConnectionSettings;
 cLightTableLink gLightTable;
 cLightTableLevelsLink gLightTableLevels;
@@ -93,9 +106,11 @@ void InstallSettingsPanels() {
     SetConnectionSeams(connections);
     nLayerBlending::InstallSources(&gLightTable);
     nPlayback::InstallLightTableLevels(&gLightTableLevels);
+    nSetupPanels::InstallHooks(&gImagePopup);
 }
 
 void RemoveSettingsPanels() {
+    nSetupPanels::InstallHooks(nullptr);
     nPlayback::InstallLightTableLevels(nullptr);
     nLayerBlending::InstallSources(nullptr);
     cConnectionSeams connections = ConnectionSeams();

@@ -1,6 +1,5 @@
 #include "app/timeline_link.h"
 
-#include <limits>
 
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
@@ -15,6 +14,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/layer_stretch_dialog.h"
 #include "panels/clip_panel.h"
+#include "panels/frame_number_dialog.h"
 #include "playback/remote_control.h"
 #include "sound/win32_sound.h"
 #include "timeline/timeline_audio.h"
@@ -88,10 +88,9 @@ public:
         RedrawLayerPanels(true);
     }
     double GetLayerPanelStepValue() override { return GetScrubDuration(); }
+    // The frame question, in frame numbers or time codes.
     bool AskFrameNumber(uint32_t titleText, int32_t& frame) override {
-        return nToolkit::Hooks().RequestInteger(nBase::nUserInteraction::LocalizedText(titleText), frame,
-                                                std::numeric_limits<int32_t>::min() / 2,
-                                                std::numeric_limits<int32_t>::max() / 2);
+        return ::AskFrameNumber(nBase::nUserInteraction::LocalizedText(titleText), frame);
     }
     void RunSelectAllAction() override { RunActionList("SelectAll"); }
     // A frame change plays a scrub piece when the sound setting is 2 and the clip's transport has its sound on.

@@ -116,23 +116,6 @@ TEST_F(TimelineLink, TheMarkMenuShowsTheGroupsWithTheirSwatches) {
     FreeColorGroupSwatches();
 }
 
-// The frame requester of "GoImage": records the title and answers a fixed frame (or cancels).
-class cFrameAnswer : public nToolkit::cToolkitHooks {
-public:
-    bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
-        mTitle = title;
-        mShown = value;
-        if (mAnswer < minimum || mAnswer > maximum)
-            return false;
-        value = mAnswer;
-        return mAccept;
-    }
-    cWString mTitle;
-    int32_t mShown = -1;
-    int32_t mAnswer = 0;
-    bool mAccept = true;
-};
-
 // The clip panel is marked for its idle redraw; Refresh takes the mark (the panel is not shown here).
 bool TakeClipPanelRedraw() {
     const bool dirty = GetClipPanel().IsDirty();
@@ -173,20 +156,8 @@ TEST_F(TimelineLink, NavigationBringsTheFrameIntoViewAndRedrawsTheRows) {
     EXPECT_TRUE(TakeClipPanelRedraw());
 }
 
-TEST_F(TimelineLink, GoImageAsksTheFrameAndScrubStepIsThePanelSetting) {
-    cFrameAnswer answer;
-    nToolkit::InstallHooks(&answer);
-    mClip->mCurrentFrame = 3;
-    answer.mAnswer = 7;
-    RunActionList("GoImage");
-    EXPECT_EQ(answer.mTitle, nBase::nUserInteraction::LocalizedText(25167));
-    EXPECT_EQ(answer.mShown, 3);
-    EXPECT_EQ(mClip->mCurrentFrame, 7);
-    // A cancelled requester leaves the frame.
-    answer.mAccept = false;
-    answer.mAnswer = 2;
-    RunActionList("GoImage");
-    EXPECT_EQ(mClip->mCurrentFrame, 7);
+// The layer panel's step value is the scrub duration setting.
+TEST_F(TimelineLink, ScrubStepIsThePanelSetting) {
     const double scrub = GetScrubDuration();
     SetScrubDuration(0.25);
     EXPECT_DOUBLE_EQ(nFrameScope::Hooks().GetLayerPanelStepValue(), 0.25);

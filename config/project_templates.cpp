@@ -52,3 +52,7 @@ void SetTemplateName(const cWString& name) {
 void SaveTemplateName() {
     SetConfigString(u"Config", u"Template", CurrentTemplateName());
 }
+
+void LoadTemplateName() {
+    CurrentTemplateName() = GetConfigString(u"Config", u"Template", cWString());
+}

@@ -33,3 +33,5 @@ const cWString& GetTemplateName();
 void SetTemplateName(const cWString& name);
 // Writes the current template name to [Config] Template (done when the program saves its settings at shut-down).
 void SaveTemplateName();
+// Reads [Config] Template into the current template name (done at start, once the configuration set is chosen).
+void LoadTemplateName();

@@ -64,4 +64,13 @@ TEST_F(ProjectTemplatesTest, CurrentNameIsKeptInTheSetsConfiguration) {
     EXPECT_EQ(Narrow(GetConfigString(u"Config", u"Template", u"none")), "");
 }
 
+TEST_F(ProjectTemplatesTest, StartReadsTheStoredNameAndAMissingKeyAsNone) {
+    SetTemplateName(u"stale");
+    LoadTemplateName();
+    EXPECT_EQ(Narrow(GetTemplateName()), "");
+    SetConfigString(u"Config", u"Template", u"wide");
+    LoadTemplateName();
+    EXPECT_EQ(Narrow(GetTemplateName()), "wide");
+}
+
 } // namespace

@@ -2,13 +2,18 @@
 
 #include <new>
 
+#include "config/project_templates.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/layer_creation.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/undo.h"
 #include "foundation/file_path.h"
 #include "foundation/system_info.h"
+#include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 
 namespace nClipInfo {
@@ -278,6 +283,89 @@ bool ReadTemplateFormat(const cConfigFileInterface& file, cTemplateFormat& forma
     return true;
 }
 
+namespace {
+
+// One "layer%d" section read into a new Image layer at the head of the clip's list; each key defaults to the new
+// layer's own value. Null when the layer cannot be made.
+cLayer* AddTemplateLayer(cMultiProject& clip, const cConfigFile& file, const cWString& section) {
+    cLayer* layer = CreateLayer(&clip, nullptr, cLayer::kTypeImage);
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    layer->mPostBehaviour = file.GetInt(section, u"postbehavior", layer->mPostBehaviour);
+    layer->mPreBehaviour = file.GetInt(section, u"prebehavior", layer->mPreBehaviour);
+    layer->mSmall = file.GetBool(section, u"small", layer->mSmall != 0) ? 1 : 0;
+    layer->mDensity = file.GetInt(section, u"density", layer->mDensity);
+    layer->mFlags = uint32_t(file.GetInt(section, u"flags", int32_t(layer->mFlags)));
+    layer->mAllIcons = file.GetBool(section, u"allicons", layer->mAllIcons != 0) ? 1 : 0;
+    layer->mFirstFrame = file.GetInt(section, u"firstimage", layer->mFirstFrame);
+    layer->mLastFrame = file.GetInt(section, u"lastimage", layer->mLastFrame);
+    layer->mName = file.GetString(section, u"name", layer->mName);
+    layer->mColorGroup = file.GetInt(section, u"uicolor", layer->mColorGroup);
+    // Only Sequence and Scribbles layers are made as such; every other type stays an Image layer.
+    const int32_t type = file.GetInt(section, u"type", layer->mType);
+    if (type == cLayer::kTypeSequence) {
+        layer->ConvertToSequence();
+    } else if (type == cLayer::kTypeScribbles) {
+        layer->ConvertToScribbles();
+    }
+    return layer;
+}
+
+// The marks text: a mark per blank-separated piece, an empty piece being mark 0; the piece after a last blank counts
+// only when it holds something.
+void AppendTemplateMarks(cValueArray<int32_t>& marks, const cWString& text) {
+    int32_t start = 0;
+    for (int32_t i = 0; i <= text.Length(); ++i) {
+        if (i < text.Length() && text[i] != u' ') {
+            continue;
+        }
+        if (i < text.Length() || i > start) {
+            marks.Append(cWString(text.Text() + start, i - start).ToInt());
+        }
+        start = i + 1;
+    }
+}
+
+} // namespace
+
+void ApplyProjectTemplate(cMultiProject& clip, const cFilePath& path) {
+    const char16_t* const project = u"project";
+    const cConfigFile file(path);
+    clip.SetStartFrame(file.GetInt(project, u"startframe", clip.GetStartFrame()));
+    clip.mBackgroundColor1 = file.GetColor(project, u"bgcolor1", clip.mBackgroundColor1);
+    clip.mBackgroundColor2 = file.GetColor(project, u"bgcolor2", clip.mBackgroundColor2);
+    const uint32_t mode = uint32_t(file.GetInt(project, u"bgmode", int32_t(clip.mBackgroundFlags)));
+    clip.mBackgroundFlags = (clip.mBackgroundFlags & ~cMultiProject::kBackgroundModeMask) |
+                            (mode & cMultiProject::kBackgroundModeMask);
+    SetFrameDisplayMode(file.GetInt(project, u"modetimecode", GetFrameDisplayMode()));
+    const int32_t current = file.GetInt(project, u"currentlayer", 0);
+    const int32_t count = file.GetInt(project, u"layercount", clip.mLayerCount);
+    cLayer* const oldCurrent = clip.mCurrentLayer;
+    // Made from the last section to the first, each at the head: the finished stack is in the written order.
+    cLayer* newCurrent = nullptr;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        cLayer* layer = AddTemplateLayer(clip, file, cWString::Format(u"layer%d", i));
+        if (layer != nullptr && i == current) {
+            newCurrent = layer;
+        }
+    }
+    AppendTemplateMarks(clip.mMarks, file.GetString(project, u"marks", u""));
+    if (newCurrent != nullptr) {
+        if (clip.mIsCurrent != 0) {
+            SelectLayerAndFrame(newCurrent, 0);
+        } else {
+            clip.mCurrentLayer = newCurrent;
+        }
+        if (oldCurrent != nullptr && cMultiProject::UnlinkLayer(&clip, oldCurrent) == oldCurrent) {
+            DeleteLayer(oldCurrent);
+        }
+    }
+    if (cUndoHistory* history = clip.GetUndoHistory()) {
+        history->Clear();
+    }
+}
+
 cMultiProject* CreateProjectFromTemplate(const cFilePath& path, const cWString& name) {
     const cConfigFile file(path);
     cTemplateFormat format;
@@ -289,6 +377,16 @@ cMultiProject* CreateProjectFromTemplate(const cFilePath& path, const cWString& 
 }
 
 } // namespace nClipInfo
+
+void cMultiProject::LoadTemplate(cMultiProject* clip, const cWString& fileName) {
+    if (clip == nullptr) {
+        return;
+    }
+    // A name that is not one plain file name names no template: every value reads as its default.
+    const cFilePath folder = ProjectTemplatesFolder();
+    const bool named = !folder.GetText().IsEmpty() && cFilePath::IsSafeComponent(fileName);
+    nClipInfo::ApplyProjectTemplate(*clip, named ? cFilePath::Combine(folder, fileName) : cFilePath());
+}
 
 void cMultiProject::ResetSettings() {
     mSettings.Clear();

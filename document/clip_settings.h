@@ -80,6 +80,9 @@ void WriteProjectTemplate(cConfigFileInterface& file, cMultiProject& clip, const
 // configuration set. Nothing without a current clip, on Cancel, or for a name that gives no usable file name.
 void SaveProjectTemplate();
 
+// Applies the template file at the path to the clip (cMultiProject::LoadTemplate names it by its file name).
+void ApplyProjectTemplate(cMultiProject& clip, const cFilePath& path);
+
 // The format a template gives a new project: size, frame rate, pixel aspect, start frame and field order.
 struct cTemplateFormat {
     int32_t width = 1920;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/time_code.h"
+#include "document/layer_creation.h"
+#include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 
@@ -746,6 +750,156 @@ TEST_F(ProjectTemplateFile, ANewProjectTakesTheFormatOfASavedTemplate) {
     EXPECT_EQ(nClipInfo::CreateProjectFromTemplate(cFilePath(cWString((mProgram.folder + u"/templates/none").c_str())),
                                                    cWString(u"x")),
               nullptr);
+}
+
+// Templates applied to the fixture's current clip, which holds one Sequence layer.
+class TemplateApplying : public ProjectTemplateFile {
+protected:
+    void SetUp() override {
+        ProjectTemplateFile::SetUp();
+        mDisplayMode = GetFrameDisplayMode();
+        mOldCurrent = mClip->mCurrentLayer;
+        ASSERT_NE(mOldCurrent, nullptr);
+    }
+    void TearDown() override {
+        SetFrameDisplayMode(mDisplayMode);
+        ProjectTemplateFile::TearDown();
+    }
+    void Apply(const std::string& text) {
+        const std::filesystem::path path = std::filesystem::path(mRoot) / "applied";
+        std::ofstream(path) << text;
+        nClipInfo::ApplyProjectTemplate(*mClip, cFilePath(cWString(path.u16string().c_str())));
+    }
+    std::vector<int32_t> Types() const {
+        std::vector<int32_t> types;
+        for (int32_t i = 0; i < mClip->mLayerCount; ++i) {
+            types.push_back(cMultiProject::GetLayerAt(mClip, i)->mType);
+        }
+        return types;
+    }
+    std::vector<int32_t> Marks() const {
+        return std::vector<int32_t>(mClip->mMarks.Items(), mClip->mMarks.Items() + mClip->mMarks.Count());
+    }
+
+    int32_t mDisplayMode = 0;
+    cLayer* mOldCurrent = nullptr;
+};
+
+TEST_F(TemplateApplying, ATemplateWrittenFromAClipRebuildsItsLayersInAFreshClip) {
+    cMultiProject* source = new cMultiProject(64, 48, cWString(u"source.cvs"), 30.0, 1.0, 0, 0, mDocument.get());
+    CreateLayer(source, nullptr, cLayer::kTypeImage);
+    CreateLayer(source, nullptr, cLayer::kTypeImage);
+    ASSERT_EQ(source->mLayerCount, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        cLayer* layer = cMultiProject::GetLayerAt(source, i);
+        layer->mName = cWString::Format(u"L%d", i);
+        layer->mDensity = 100 + i;
+        layer->mFlags = cLayer::kFlagHidden | uint32_t(i) << 4;
+        layer->mColorGroup = 2 + i;
+        layer->mPreBehaviour = 1 + i;
+        layer->mPostBehaviour = 3 - i;
+        layer->mFirstFrame = 5 + i;
+        layer->mLastFrame = 20 + i;
+        layer->mSmall = uint8_t(i == 1);
+        layer->mAllIcons = uint8_t(i != 1);
+    }
+    source->mCurrentLayer = cMultiProject::GetLayerAt(source, 1);
+    const std::filesystem::path path = Templates() / "three";
+    std::filesystem::create_directories(Templates());
+    {
+        cConfigFile file(cFilePath(cWString(path.u16string().c_str())));
+        nClipInfo::WriteProjectTemplate(file, *source, cWString(u"Three"));
+        ASSERT_EQ(file.Save(), 0);
+    }
+    cMultiProject::Close(source);
+
+    nClipInfo::ApplyProjectTemplate(*mClip, cFilePath(cWString(path.u16string().c_str())));
+    ASSERT_EQ(mClip->mLayerCount, 3); // the fresh clip's own layer is gone
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const cLayer* layer = cMultiProject::GetLayerAt(mClip, i);
+        ASSERT_NE(layer, mOldCurrent);
+        EXPECT_EQ(Str(layer->mName), Str(cWString::Format(u"L%d", i)));
+        // The source's own layer, the last, is a Sequence layer.
+        EXPECT_EQ(layer->mType, i == 2 ? cLayer::kTypeSequence : cLayer::kTypeImage);
+        EXPECT_EQ(layer->mDensity, 100 + i);
+        EXPECT_EQ(layer->mFlags, cLayer::kFlagHidden | uint32_t(i) << 4);
+        EXPECT_EQ(layer->mColorGroup, 2 + i);
+        EXPECT_EQ(layer->mPreBehaviour, 1 + i);
+        EXPECT_EQ(layer->mPostBehaviour, 3 - i);
+        EXPECT_EQ(layer->mFirstFrame, 5 + i);
+        EXPECT_EQ(layer->mLastFrame, 20 + i);
+        EXPECT_EQ(layer->mSmall, i == 1 ? 1 : 0);
+        EXPECT_EQ(layer->mAllIcons, i != 1 ? 1 : 0);
+    }
+    EXPECT_EQ(mClip->mCurrentLayer, cMultiProject::GetLayerAt(mClip, 1));
+    // Making the layer current was recorded, and then the history was cleared.
+    EXPECT_EQ(mClip->GetUndoHistory()->GetUndoList().Count(), 0);
+}
+
+TEST_F(TemplateApplying, ProjectKeysSetTheClipAndOnlyTheBackgroundModeBits) {
+    mClip->mBackgroundFlags = 0x107;
+    mClip->mMarks.Append(11);
+    struct {
+        const char* marks; // null: no key
+        std::vector<int32_t> added;
+    } const cases[] = {{"3 7 ", {3, 7}}, {"3  7", {3, 0, 7}}, {nullptr, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks ? c.marks : "(absent)");
+        mClip->mMarks.Clear();
+        mClip->mMarks.Append(11);
+        SetFrameDisplayMode(0);
+        Apply(std::string("[project]\nstartframe=12\nbgcolor1=255 0 0 255\nbgcolor2=255 0 0\nbgmode=31\n"
+                          "modetimecode=1\nlayercount=0\n") +
+              (c.marks ? std::string("marks=") + c.marks + "\n" : std::string()));
+        std::vector<int32_t> expected = {11};
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(Marks(), expected);
+        EXPECT_EQ(mClip->GetStartFrame(), 12);
+        EXPECT_EQ(mClip->GetStoryboard()->GetStartFrame(), 12);
+        EXPECT_EQ(mClip->mBackgroundColor1, 0xFFFF0000u);
+        EXPECT_EQ(mClip->mBackgroundColor2, 0x00FF0000u);
+        EXPECT_EQ(mClip->mBackgroundFlags, 0x11Fu);
+        EXPECT_EQ(GetFrameDisplayMode(), 1);
+        // No layer sections and no current layer among them: the clip's layer stays.
+        EXPECT_EQ(mClip->mLayerCount, 1);
+        EXPECT_EQ(mClip->mCurrentLayer, mOldCurrent);
+    }
+}
+
+TEST_F(TemplateApplying, LayerTypesAndAnOutOfRangeCurrentLayer) {
+    // Sequence and Scribbles are made as such, any other type is an Image layer; currentlayer 5 of 4 keeps the
+    // clip's current layer behind the new ones.
+    Apply("[project]\ncurrentlayer=5\nlayercount=4\n[layer0]\ntype=2\n[layer1]\ntype=5\n[layer2]\ntype=4\n"
+          "[layer3]\ntype=666\n");
+    EXPECT_EQ(Types(), (std::vector<int32_t>{cLayer::kTypeSequence, cLayer::kTypeScribbles, cLayer::kTypeImage,
+                                             cLayer::kTypeImage, cLayer::kTypeSequence}));
+    EXPECT_EQ(mClip->mCurrentLayer, mOldCurrent);
+    EXPECT_EQ(cMultiProject::GetLayerAt(mClip, 4), mOldCurrent);
+}
+
+TEST_F(TemplateApplying, ATemplateThatNamesNoFileGivesDefaultLayers) {
+    CreateLayer(mClip, nullptr, cLayer::kTypeSequence); // the clip holds two layers, the first not current
+    ASSERT_EQ(mClip->mLayerCount, 2);
+    const uint32_t colour = mClip->mBackgroundColor1;
+    // No configuration set here: no templates folder, so no name names a file; "../x" never would.
+    for (const char16_t* name : {u"missing", u"../x"}) {
+        SCOPED_TRACE(NarrowChars(cWString(name)));
+        cLayer* old = mClip->mCurrentLayer;
+        const int32_t before = mClip->mLayerCount;
+        cMultiProject::LoadTemplate(mClip, cWString(name));
+        // As many default Image layers as the clip had, in front; the first is current, the old current one gone.
+        ASSERT_EQ(mClip->mLayerCount, 2 * before - 1);
+        for (int32_t i = 0; i < before; ++i) {
+            EXPECT_EQ(cMultiProject::GetLayerAt(mClip, i)->mType, cLayer::kTypeImage);
+        }
+        EXPECT_EQ(mClip->mCurrentLayer, cMultiProject::GetLayerAt(mClip, 0));
+        for (int32_t i = 0; i < mClip->mLayerCount; ++i) {
+            EXPECT_NE(cMultiProject::GetLayerAt(mClip, i), old);
+        }
+        EXPECT_EQ(mClip->mBackgroundColor1, colour);
+        EXPECT_EQ(mClip->GetUndoHistory()->GetUndoList().Count(), 0);
+    }
 }
 
 } // namespace

@@ -152,6 +152,12 @@ public:
     int32_t GetStartFrame() const;
     void SetStartFrame(int32_t value);
 
+    // Sets the clip up from the project template of that file name in the configuration set's templates folder:
+    // start frame, backgrounds, frame display mode, marks and a stack of new layers in front of the clip's own, the
+    // clip's current layer giving way to the template's. Missing files and keys read as defaults; the undo history
+    // is cleared (clip_settings.cpp).
+    static void LoadTemplate(cMultiProject* clip, const cWString& fileName);
+
     // Editability of the current image and of any layer at a frame.
     bool IsCurrentImageEditable() const;
     static bool IsLayerEditableAt(const cMultiProject* clip, const cLayer* layer, int32_t frame);

@@ -156,6 +156,7 @@ const char* const kStoredNames =
 // The rows whose operation is in the program; every other built-in row runs ActionNotAvailable.
 const char* const kBuiltRows =
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
+    "NewProject,"
     "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,OpenEffectPanel,CloseEffectPanel,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"
@@ -236,7 +237,7 @@ const char* const kBuiltRows =
     "ImageMarkNext10,ImageMarkNext11,ImageMarkNext12,ImageMarkNextCurrent,ImageMarkPrev,ImageMarkPrev1,"
     "ImageMarkPrev2,ImageMarkPrev3,ImageMarkPrev4,ImageMarkPrev5,ImageMarkPrev6,ImageMarkPrev7,ImageMarkPrev8,"
     "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,Help,SaveImageToClipboard,"
-    "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
+    "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,OpenSettingsPanel,"
     "OpenDisplayOptionPanel,About,"
     "ConfigureKeyboard,"
     "OpenProjectSize,"

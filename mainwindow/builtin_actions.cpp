@@ -52,6 +52,7 @@
 #include "panels/colour/screen_pick.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
+#include "panels/new_project_panel.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/tool/coordinates_panel.h"
@@ -190,7 +191,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LoadImageFromClipboard", [] { LoadImageFromClipboard(); }, 45020, nullptr, kActionBuiltIn, 0},
     {"SaveBrushToClipboard", [] { SaveBrushToClipboard(); }, 45021, nullptr, kActionBuiltIn, 0},
     {"LoadBrushFromClipboard", [] { LoadBrushFromClipboard(); }, 45022, nullptr, kActionBuiltIn, 0},
-    {"NewProject", ActionNotAvailable, 45023, nullptr, kActionBuiltIn, 0},
+    {"NewProject", [] { RunNewProjectPanel(); }, 45023, nullptr, kActionBuiltIn, 0},
     {"LoadProject", [] { OpenDocumentWithChooser(0); }, 45024, nullptr, kActionBuiltIn, 0},
     {"SaveProject", [] { SaveCurrentDocument(false); }, 45025, nullptr, kActionBuiltIn, 0},
     {"SaveAsProject", [] { SaveCurrentDocument(true); }, 45026, nullptr, kActionBuiltIn, 0},
@@ -291,7 +292,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPreviewSetPanel", ShowPreviewSetPanel, 45121, nullptr, kActionBuiltIn, 0},
     {"ClosePreviewSetPanel", ClosePreviewSetPanel, 45122, nullptr, kActionBuiltIn, 0},
     {"TogglePreviewSetPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPreviewSettings); }, 45123, nullptr, kActionBuiltIn, 0},
-    {"OpenSettingsPanel", ActionNotAvailable, 45124, nullptr, kActionBuiltIn, 0},
+    {"OpenSettingsPanel", [] { OpenSettingsPanelAction(); }, 45124, nullptr, kActionBuiltIn, 0},
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
     {"CloseDisplayOptionPanel", [] { CloseDisplayOptionsWindow(); }, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelDisplayOptions); }, 45127, nullptr, kActionBuiltIn, 0},

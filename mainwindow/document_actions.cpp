@@ -321,6 +321,13 @@ void NextCursorShapeAction() {
         ActionNotAvailable();
 }
 
+void OpenSettingsPanelAction() {
+    if (gDocumentSeams.openSettingsPanel != nullptr)
+        gDocumentSeams.openSettingsPanel();
+    else
+        ActionNotAvailable();
+}
+
 void OpenDocumentWithChooser(int32_t mode) {
     // The question is titled with the action's own label, without its menu prefix.
     cWString title = nUI::LocalizedText(mode == 1 ? kTextImportProjectLabel : kTextOpenProjectLabel);

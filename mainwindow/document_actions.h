@@ -50,6 +50,8 @@ void ConfigurePrinter();
 void PrintDisplayedImage();
 // "NextCursorShape": the canvas cursor takes the next of its eight styles (after the eighth the first).
 void NextCursorShapeAction();
+// "OpenSettingsPanel": the preferences panel on its first page.
+void OpenSettingsPanelAction();
 // "CopyToSpare": copies the current image into the spare image, made on first use; an existing spare image is only
 // overwritten when the user agrees.
 void CopyToSpareImage();
@@ -67,6 +69,8 @@ struct cDocumentActionSeams {
     // The program's settings: the next canvas cursor style (default: the user is told that it is not available
     // yet).
     void (*nextCursorShape)() = nullptr;
+    // The preferences panel on its first page (default: the user is told that it is not available yet).
+    void (*openSettingsPanel)() = nullptr;
 };
 void SetDocumentActionSeams(const cDocumentActionSeams& seams);
 const cDocumentActionSeams& GetDocumentActionSeams();

@@ -26,6 +26,9 @@ namespace {
 cAIRequester* gStrip = nullptr;
 bool gStripEnabled = true;
 
+// The Effects menu's first mode item; its effect entries have lower ids.
+constexpr int32_t kEffectsMenuModeItems = 10000;
+
 // The key prefix of the strip's placement in layouts and rooms.
 const char16_t kMenuBarLayoutPrefix[] = u"MainMenuBar-";
 
@@ -43,6 +46,8 @@ int32_t OpenTitleMenu(cAIRequester* strip, int32_t title) {
     if (menu == nullptr)
         return 0;
     const int32_t chosen = strip->PopupGadgetList(kMenuStripGadget, menu->BuildTree());
+    // The menu goes before its command runs: the command may rebuild the strip or change what the menu showed.
+    menu->Destroy();
     delete menu;
     return RunMenuItem(title, chosen);
 }
@@ -104,7 +109,7 @@ int32_t DeleteMenuStrip() {
 }
 
 void BuildMenuStripTitles(cAIRequester* strip) {
-    if (strip == nullptr || !IsRequesterValid(strip))
+    if (!gStripEnabled || strip == nullptr || !IsRequesterValid(strip))
         return;
     strip->RemoveGadget(kMenuStripGadget);
     FillTitles(strip);
@@ -122,9 +127,11 @@ int64_t MenuStripEvent(cAIRequester* strip, uint32_t code, void* data) {
     case 105:
     case 111:
         if (const auto* bounds = static_cast<const cAIWindowGeometry*>(data); bounds != nullptr) {
-            strip->RemoveGadget(kMenuStripGadget);
-            strip->SetBounds(bounds->x, bounds->y, bounds->width, bounds->height);
-            FillTitles(strip);
+            // The titles follow the new width whether or not the bounds could be taken as given.
+            if (gStripEnabled)
+                strip->RemoveGadget(kMenuStripGadget);
+            (void)strip->SetBoundsChecked(bounds->x, bounds->y, bounds->width, bounds->height);
+            BuildMenuStripTitles(strip);
         }
         break;
     case kLayoutSaveEvent:
@@ -203,7 +210,8 @@ int32_t RunMenuItem(int32_t index, int32_t id) {
         break;
     case kMainMenuEffects:
         MainMenuHooks().RunEffectsMenuItem(id);
-        break;
+        // The panel's mode items (10000 and up) leave the strip following the pointer.
+        return id < kEffectsMenuModeItems ? 1 : 0;
     case kMainMenuView:
         RunViewMenuItem(id);
         break;

@@ -40,7 +40,7 @@ void ApplyMenuStripSetting();
 bool CreateMenuStrip();
 // 1 when a strip was deleted, 0 when none existed.
 int32_t DeleteMenuStrip();
-// (Re)creates the title gadget of the strip.
+// (Re)creates the title gadget of the strip; nothing while the strip is not wanted.
 void BuildMenuStripTitles(cAIRequester* strip);
 // The strip's event callback.
 int64_t MenuStripEvent(cAIRequester* strip, uint32_t code, void* data);
@@ -56,7 +56,9 @@ void SetMenuStripEnabled(bool on);
 // The menu of a title index, built from the current state; null for an index outside 0 to 10, when the Effects menu's
 // panel does not exist, or when memory is short. The caller deletes it.
 cAIMenu* BuildMainMenu(int32_t index);
-// Runs the chosen item of a menu; 0 for a negative id or an index outside 0 to 10.
+// Runs the chosen item of a menu. The answer steers the title strip: 0 (for a negative id, an index outside 0 to 10
+// or the Effects menu's mode items, 10000 and up) lets it open the menu of the title under the pointer next, 1 stops
+// it.
 int32_t RunMenuItem(int32_t index, int32_t id);
 
 // Recomputes the main window's title: "*" when the current document has unsaved changes, the document's file path (or

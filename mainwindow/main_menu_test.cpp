@@ -439,4 +439,93 @@ TEST_F(MenuStrip, SettingShowsAndRemovesTheStrip) {
     EXPECT_EQ(GetMenuStripWindow(), nullptr);
 }
 
+// The Effects menu as the effect-stack panel gives it, counting its builds and the ids it is asked to run.
+struct cStripEffectsHooks : cMainMenuHooks {
+    int32_t builds = 0;
+    std::vector<int32_t> runs;
+    cAIMenu* BuildEffectsMenu() override {
+        ++builds;
+        auto* menu = new cAIMenu();
+        menu->AddItem(u"Full", 10001, kMenuItemMarked, nullptr, nullptr);
+        menu->AddItem(u"Simple", 10000, 0, nullptr, nullptr);
+        menu->AddSeparator();
+        menu->AddItem(u"Blur", 1, 0, nullptr, nullptr);
+        return menu;
+    }
+    void RunEffectsMenuItem(int32_t id) override { runs.push_back(id); }
+};
+
+// The strip's events: 100 and 101 keep the strip's pointer; a new size rebuilds the titles at the new width only
+// while the strip is wanted (otherwise only the bounds change); a title event of another gadget builds nothing; a
+// menu dismissed without a choice runs nothing and answers 0, so that the bar goes on following the pointer.
+TEST_F(MenuStrip, EventsKeepThePointerFollowTheSizeAndOpenTheTitlesMenus) {
+    SetConfigString(u"Main", u"UseCorvanaMenu", u"1");
+    ApplyMenuStripSetting();
+    cAIRequester* strip = GetMenuStripWindow();
+    ASSERT_NE(strip, nullptr);
+    cStripEffectsHooks hooks;
+    InstallMainMenuHooks(&hooks);
+
+    EXPECT_EQ(MenuStripEvent(strip, 101, nullptr), 1);
+    EXPECT_EQ(GetMenuStripWindow(), nullptr);
+    EXPECT_EQ(MenuStripEvent(strip, 100, nullptr), 1);
+    EXPECT_EQ(GetMenuStripWindow(), strip);
+
+    // Wanted: the titles span the new width.
+    cAIWindowGeometry bounds;
+    bounds.width = 400;
+    bounds.height = kMenuStripHeight;
+    EXPECT_EQ(MenuStripEvent(strip, 105, &bounds), 1);
+    EXPECT_EQ(strip->mWidth, 400);
+    const cAIButton* titles = cAIRequester::FindGadget(strip, kMenuStripGadget);
+    ASSERT_NE(titles, nullptr);
+    EXPECT_EQ(titles->mX2 - titles->mX1 + 1, strip->mInnerWidth);
+    EXPECT_EQ(titles->mMenuBar->mTitles.Count(), kMainMenuCount);
+    // Not wanted: the bounds change, the gadget there stays as it was, and none is added where there is none.
+    SetMenuStripEnabled(false);
+    bounds.width = 300;
+    EXPECT_EQ(MenuStripEvent(strip, 111, &bounds), 1);
+    EXPECT_EQ(strip->mWidth, 300);
+    EXPECT_EQ(cAIRequester::FindGadget(strip, kMenuStripGadget), titles);
+    EXPECT_EQ(titles->mX2 - titles->mX1 + 1, 400);
+    strip->RemoveGadget(kMenuStripGadget);
+    EXPECT_EQ(MenuStripEvent(strip, 105, &bounds), 1);
+    EXPECT_FALSE(strip->HasGadget(kMenuStripGadget));
+    SetMenuStripEnabled(true);
+    EXPECT_EQ(MenuStripEvent(strip, 105, &bounds), 1);
+    EXPECT_TRUE(strip->HasGadget(kMenuStripGadget));
+
+    // Another gadget's title event builds no menu.
+    cAIMenuBarEvent pressed;
+    pressed.gadget = 2;
+    pressed.title = kMainMenuEffects;
+    EXPECT_EQ(MenuStripEvent(strip, kMenuBarEvent, &pressed), 1);
+    EXPECT_EQ(hooks.builds, 0);
+    // The Effects menu dismissed with Escape: built once, nothing run, 0.
+    pressed.gadget = kMenuStripGadget;
+    mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+    mDisplay->PushKey(nPlatform::kKeyEscape, false);
+    EXPECT_EQ(MenuStripEvent(strip, kMenuBarEvent, &pressed), 0);
+    EXPECT_EQ(hooks.builds, 1);
+    EXPECT_TRUE(hooks.runs.empty());
+    EXPECT_EQ(MenuStripEvent(strip, 7777, nullptr), 1);
+    InstallMainMenuHooks(nullptr);
+}
+
+// The answers that steer the strip after a choice: the Effects menu's mode items answer 0, its effect entries 1; a
+// negative id runs nothing and answers 0.
+TEST_F(MenuStrip, EffectsModeItemsLetTheStripGoOn) {
+    cStripEffectsHooks hooks;
+    InstallMainMenuHooks(&hooks);
+    struct cCase {
+        int32_t id;
+        int32_t answer;
+    };
+    const cCase cases[] = {{10000, 0}, {10001, 0}, {9999, 1}, {1, 1}, {-1, 0}};
+    for (const cCase& c : cases)
+        EXPECT_EQ(RunMenuItem(kMainMenuEffects, c.id), c.answer) << c.id;
+    EXPECT_EQ(hooks.runs, (std::vector<int32_t>{10000, 10001, 9999, 1}));
+    InstallMainMenuHooks(nullptr);
+}
+
 } // namespace

@@ -136,6 +136,8 @@ int32_t ConfirmQuit(bool allowCancel) {
         return -1;
     RestoreMainWindow(GetMainDisplay());
     gResult = -1;
+    // This question answers a close of the window that the main loop would otherwise ask about again.
+    ClearCloseRequest();
     cAIRequester* window = CreateRequesterWithOptions(cIntRect{false, 0, 0, kQuitWidth, kHeight}, kDialogFlags,
                                                       LocalizedText(kTitleText), QuitDialogCallback, 0, kLevel);
     if (window == nullptr)

@@ -48,6 +48,8 @@ struct cSeen {
 };
 cSeen gSeen;
 nPlatform::cHeadlessDisplay* gDisplay = nullptr;
+// How often the question forgot a close of the window that the main loop had not answered yet.
+int32_t gCloseRequestsCleared = 0;
 uint32_t gKeySym = 0;
 std::string gKeyText;
 int32_t gIdleTicks = 0;
@@ -88,9 +90,14 @@ protected:
         ASSERT_TRUE(InitTextRenderer());
         AddIdleCallback(cCallbackFunctor{WatchQuestion, nullptr, nullptr}, true);
         SetQuitRequested(0);
+        gCloseRequestsCleared = 0;
+        cMainWindowSeams seams;
+        seams.clearCloseRequest = [] { ++gCloseRequestsCleared; };
+        SetMainWindowSeams(seams);
     }
     void TearDown() override {
         RemoveIdleCallback(cCallbackFunctor{WatchQuestion, nullptr, nullptr});
+        SetMainWindowSeams(cMainWindowSeams{});
         SetUnattendedRun(false);
         SetQuitRequested(0);
         CloseDocumentsOpenedSince(mDocumentsBefore);
@@ -132,9 +139,11 @@ TEST_F(QuitDialog, WithoutChangesItQuitsAtOnceAndShowsNothing) {
     EXPECT_EQ(ConfirmQuit(true), 1);
     EXPECT_FALSE(gSeen.shown);
     EXPECT_EQ(IsQuitRequested(), 1);
+    EXPECT_EQ(gCloseRequestsCleared, 0);
 }
 
-// The question lists the changed documents; 'Q' quits without saving, Escape goes on with nothing changed.
+// The question lists the changed documents; 'Q' quits without saving, Escape goes on with nothing changed. Each
+// question answers a close of the window the main loop had not answered yet, so that it is not asked twice.
 TEST_F(QuitDialog, QuitLeavesTheChangesAndEscapeGoesOnWithTheProjectAsItWas) {
     cStoryboard* saved = ChangedDocument("kept.crvp");
     ChangedDocument();
@@ -158,6 +167,7 @@ TEST_F(QuitDialog, QuitLeavesTheChangesAndEscapeGoesOnWithTheProjectAsItWas) {
     EXPECT_EQ(IsQuitRequested(), 0);
     EXPECT_TRUE(saved->IsModified());
     EXPECT_EQ(FindModalRequester(), nullptr);
+    EXPECT_EQ(gCloseRequestsCleared, 2);
 }
 
 // Enter saves every changed document in turn and then quits; a save that is cancelled (a document never saved, with

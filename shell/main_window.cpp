@@ -834,6 +834,11 @@ void SetMainWindowSeams(const cMainWindowSeams& seams) {
     Window().seams = seams;
 }
 
+void ClearCloseRequest() {
+    if (const cMainWindowSeams& seams = Window().seams; seams.clearCloseRequest != nullptr)
+        seams.clearCloseRequest();
+}
+
 void SetQuitRequestPending(int32_t flag) {
     const cMainWindowSeams& seams = Window().seams;
     if (seams.setQuitRequestPending)

@@ -150,6 +150,8 @@ struct cMainWindowSeams {
     int32_t (*isQuitRequestPending)() = nullptr;
     // Application core: the window was asked to close (default: the quit is requested at once).
     void (*closeRequested)() = nullptr;
+    // Application core: forgets a close of the window that the main loop has not answered yet (default: nothing).
+    void (*clearCloseRequest)() = nullptr;
     // Application core: keeps the toolkit windows on the screen; 1 on success (default: 1).
     int32_t (*replaceRequestersOnScreen)() = nullptr;
     // Application core: the last-resort message (default: `ShowSystemWarning`).
@@ -184,6 +186,8 @@ void SetMainWindowSeams(const cMainWindowSeams& seams);
 // The calls through the seams, for the window's callers.
 void SetQuitRequestPending(int32_t flag);
 int32_t IsQuitRequestPending();
+// A question about quitting that is being asked answers a close of the window the main loop has not answered yet.
+void ClearCloseRequest();
 // Runs a kind-11 event's command through the script dispatcher and answers it; the event no longer holds the
 // command afterwards.
 void RunQueuedCommand(cInputEvent* event);

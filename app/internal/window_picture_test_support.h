@@ -23,6 +23,14 @@ struct cWindowPicture {
 
     bool Empty() const { return pixels.empty(); }
     uint32_t At(int32_t px, int32_t py) const { return pixels[size_t(py) * size_t(width) + size_t(px)]; }
+    // The pixels of a rectangle, row by row.
+    std::vector<uint32_t> Pixels(int32_t left, int32_t top, int32_t columns, int32_t rows) const {
+        std::vector<uint32_t> area;
+        for (int32_t py = top; py < top + rows; ++py)
+            for (int32_t px = left; px < left + columns; ++px)
+                area.push_back(At(px, py));
+        return area;
+    }
 };
 
 // The program's mapped top-level window: the largest one, when it is at least 100 x 100 pixels; else 0.

@@ -59,6 +59,19 @@ inline std::vector<cMenuTitleSpan> FindMenuTitles(const cWindowPicture& picture,
     return titles;
 }
 
+// Asks a top-level window to close as a window manager's close button does (the WM_DELETE_WINDOW message); false
+// when the message could not be sent.
+inline bool SendCloseRequest(Display* peer, ::Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(peer, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    return XSendEvent(peer, window, False, NoEventMask, &event) != 0;
+}
+
 class cXvfbProgramTest : public nProgramRunTest::cProgramRunTest {
 protected:
     void TearDown() override {
@@ -235,6 +248,12 @@ protected:
         XTestFakeKeyEvent(mPeer, key, False, 0);
         if (modifierKey != 0)
             XTestFakeKeyEvent(mPeer, modifierKey, False, 0);
+        XFlush(mPeer);
+    }
+
+    // The program's main window asked to close, as by the window manager's close button.
+    void AskWindowToClose() const {
+        SendCloseRequest(mPeer, mWindow);
         XFlush(mPeer);
     }
 

@@ -66,6 +66,22 @@ struct cRequesterScript {
     }
 };
 
+// Prepares a scripted run on the headless display: no input queued, the display's clock standing still (a wait that
+// finds nothing returns at once) and the script empty.
+inline void BeginScriptedRun(cRequesterScript& script, nPlatform::cHeadlessDisplay* display) {
+    ResetInputQueue();
+    display->UseManualClock(100000);
+    script = cRequesterScript{};
+    script.display = display;
+}
+
+// After a scripted run: every step ran, no window was left open for good and none is left.
+inline void ExpectScriptedRunFinished(const cRequesterScript& script) {
+    EXPECT_EQ(script.next, script.steps.size());
+    EXPECT_LE(script.idleRuns, cRequesterScript::kMostIdleRuns) << "a window stayed open";
+    EXPECT_EQ(GetFrontRequester(), nullptr);
+}
+
 // Queues a click of the left button on a gadget of the window, as the screen delivers it.
 inline void QueueGadgetClick(nPlatform::cHeadlessDisplay& display, cAIRequester* window, int32_t id) {
     int32_t x = 0;
