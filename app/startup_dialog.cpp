@@ -440,11 +440,9 @@ void ApplyStartupDialog() {
     SetFrameDisplayMode(values.displayMode);
     if (cStoryboard* document = clip->GetStoryboard(); document != nullptr && document->GetRemoteControl() != nullptr)
         document->GetRemoteControl()->ResetSpeed();
-    // The template gives the clip its content; without one (or while templates cannot be applied) the first layer
-    // becomes a sequence, as in every new project.
-    const cFilePath templateFile = TemplateFileOf(GetTemplateName());
-    if (templateFile.GetComponentCount() > 0 && GetStartupSeams().applyTemplate != nullptr)
-        GetStartupSeams().applyTemplate(clip, templateFile);
+    // The template gives the clip its content; without one the first layer becomes a sequence.
+    if (!GetTemplateName().IsEmpty())
+        cMultiProject::LoadTemplate(clip, GetTemplateName());
     else if (clip->mCurrentLayer != nullptr)
         clip->mCurrentLayer->ConvertToSequence();
     SaveStartupSettings();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/application_run.h"
-#include "app/command_line.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/project_templates.h"
@@ -48,7 +47,6 @@ int32_t gStartupIdleRuns = 0;
 cWString gStartupTypedName;
 bool gStartupYes = true;
 std::vector<std::string> gStartupWarnings;
-std::vector<std::string> gStartupTemplatesApplied;
 
 // Every text reads "[<id>]".
 const cWString& StartupBracketText(uint32_t identifier) {
@@ -65,10 +63,6 @@ void StartupWarning(const cWString& message, const cWString&) {
 
 bool StartupYesNo(const cWString&, const cWString&, const cWString&) {
     return gStartupYes;
-}
-
-void StartupTemplateApplied(cMultiProject*, const cFilePath& file) {
-    gStartupTemplatesApplied.push_back(Narrow(file.GetFileName()));
 }
 
 // The text requester in front of the dialog gets the name typed and Enter.
@@ -182,7 +176,6 @@ protected:
             << "[PageSize]\nConfig = \"Video/PAL DV\" 720 576 25 1.067 2\nConfig = \"HD\" 1280 720 25 1 0\n";
         fs::create_directories(mFolder / "root");
         cConfigManager::Get()->Initialise(PathOf(mFolder / "install"), Wide(mFolder / "root"));
-        SetStartupSeams({.applyTemplate = StartupTemplateApplied});
         SetTemplateName(cWString());
         SetQuitRequested(0);
         gStartupSteps.clear();
@@ -190,7 +183,6 @@ protected:
         gStartupIdleRuns = 0;
         gStartupYes = true;
         gStartupWarnings.clear();
-        gStartupTemplatesApplied.clear();
         AddIdleCallback(cCallbackFunctor{StartupDialogDriver, nullptr, nullptr}, true);
         gStartupScreen = mDisplay;
         mStart = new cStoryboard(64, 48, 24.0, 1.0, 0, 0, false);
@@ -199,7 +191,6 @@ protected:
     void TearDown() override {
         RemoveIdleCallback(cCallbackFunctor{StartupDialogDriver, nullptr, nullptr});
         SetQuitRequested(0);
-        SetStartupSeams({});
         while (CountOpenDocuments() > mDocumentsBefore)
             delete GetOpenDocument(0);
         FreeAllUndoRecords();
@@ -356,7 +347,6 @@ TEST_F(StartupDialogTest, StartMakesTheProjectOfTheValuesAndStoresThem) {
     EXPECT_EQ(made->GetStartFrame(), 1800);
     EXPECT_EQ(GetFrameDisplayMode(), 1);
     SetFrameDisplayMode(0);
-    EXPECT_TRUE(gStartupTemplatesApplied.empty()) << "no template: the layer becomes a sequence";
     EXPECT_EQ(StartupSetting(u"PageWidth"), "640");
     EXPECT_EQ(StartupSetting(u"FrameRate"), "29.970000");
     EXPECT_EQ(StartupSetting(u"Ratio"), "0.900000");
@@ -367,7 +357,7 @@ TEST_F(StartupDialogTest, StartMakesTheProjectOfTheValuesAndStoresThem) {
 TEST_F(StartupDialogTest, ATemplateGivesTheValuesItHasAndIsAppliedAtStart) {
     fs::create_directories(mFolder / "root/default/templates");
     std::ofstream(mFolder / "root/default/templates/wide.ini")
-        << "[project]\nname=Wide screen\nwidth=1000\nframerate=12.5\n";
+        << "[project]\nname=Wide screen\nwidth=1000\nframerate=12.5\nstartframe=7\n";
     std::string templateShown;
     std::string noneShown;
     std::vector<tStartupStep> steps = {EnterStep(kStartupHeight, u"300"),
@@ -381,7 +371,7 @@ TEST_F(StartupDialogTest, ATemplateGivesTheValuesItHasAndIsAppliedAtStart) {
     EXPECT_EQ(GetCurrentStoryboard()->GetWidth(), 1000);
     EXPECT_EQ(GetCurrentStoryboard()->GetHeight(), 300) << "a value the template lacks stays";
     EXPECT_DOUBLE_EQ(GetCurrentStoryboard()->GetFrameRate(), 12.5);
-    EXPECT_EQ(gStartupTemplatesApplied, std::vector<std::string>{"wide.ini"});
+    EXPECT_EQ(GetCurrentStoryboard()->GetStartFrame(), 7) << "the template was applied to the new clip";
     EXPECT_EQ(StartupSetting(u"Template"), "wide.ini");
 
     ASSERT_TRUE(Run({[&](cAIRequester* dialog) {
