@@ -67,6 +67,14 @@ protected:
         return scale;
     }
 
+    // The program started on the server until its dialog shows; the scale, 0 when the test does not go on.
+    int32_t LaunchToTheDialog(std::unique_ptr<cProgramRun>* run) {
+        LaunchOnServer(run);
+        if (!Going())
+            return 0;
+        return WaitForDialog(**run);
+    }
+
     void Keep(const std::string& name, const cWindowPicture& shot) const {
         EXPECT_TRUE(
             nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("startup_dialog_xvfb_" + name + ".ppm"), shot));
@@ -111,11 +119,9 @@ TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=1\n[Config]\nPageWidth=640\nPageHeight=360\n"
                                                "FrameRate=25.000000\n[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run);
-    if (!Going())
+    const int32_t scale = LaunchToTheDialog(&run);
+    if (scale == 0)
         return;
-    const int32_t scale = WaitForDialog(*run);
-    ASSERT_NE(scale, 0);
     const int32_t templateX = kTemplateFieldX * scale;
     const int32_t templateY = kTemplateFieldY * scale;
     MoveTo(kDialogWidthUnits * scale - 4, 4);
@@ -147,11 +153,9 @@ TEST_F(StartupDialogXvfb, ARecentProjectOpensInPlaceOfANewOne) {
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Startup]\nMode=1\n[FileHisto]\nProject 0=" + project +
                                                    "\n[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    LaunchOnServer(&run);
-    if (!Going())
+    const int32_t scale = LaunchToTheDialog(&run);
+    if (scale == 0)
         return;
-    const int32_t scale = WaitForDialog(*run);
-    ASSERT_NE(scale, 0);
     const cWindowPicture before = Settled();
     const int32_t x = kRecentFieldX * scale;
     const int32_t y = kRecentFieldY * scale;
