@@ -42,6 +42,7 @@
 #include "app/shutdown.h"
 #include "app/sound_engine_link.h"
 #include "app/start_up.h"
+#include "app/startup_dialog.h"
 #include "app/startup_window.h"
 #include "app/tablet_tools.h"
 #include "app/saver_options_windows.h"
@@ -691,6 +692,21 @@ void InstallDialogHooks() {
     EnableMessageWindows();
 }
 
+// On a display the start-up dialog makes the start-up choice, with the toolkit's message windows for what it asks
+// and tells; a run without a screen never shows it and takes the page defaults, as a start without the dialog does.
+bool ShowStartupDialogOnDisplay() {
+    if (!HasVisibleDisplay())
+        return NewProjectFromDefaults();
+    InstallDialogHooks();
+    return OpenStartupDialog();
+}
+
+void InstallStartupDialog() {
+    cStartupSeams seams = GetStartupSeams();
+    seams.showStartupDialog = ShowStartupDialogOnDisplay;
+    SetStartupSeams(seams);
+}
+
 // Warnings, errors and questions back to the system message box and the console.
 void RestoreConsoleHooks() {
     DisableMessageWindows();
@@ -1070,6 +1086,7 @@ int32_t RunInitialisationPhase() {
     };
     SetStartupSeams(startup);
     InstallProjectFileHooks(true);
+    InstallStartupDialog();
     LoadLayerDefaults();
     InstallMainWindowSeams();
     InstallEventRoutingSeams();

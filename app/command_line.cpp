@@ -365,15 +365,22 @@ bool NewProjectFromTemplate() {
     const int32_t field = config->GetInt(u"project", u"fieldorder", 0);
     const int32_t startFrame = config->GetInt(u"project", u"startframe", 1);
     CloseConfigFile(handle);
-    cStoryboard* former = GetCurrentStoryboard();
-    cMultiProject* clip = CreateProjectDocument(width, height, nBase::nUserInteraction::LocalizedText(kFirstClipName),
-                                                frameRate, InverseRatio(ratio), field, startFrame);
+    cMultiProject* clip = NewProjectDocument(width, height, frameRate, field, InverseRatio(ratio), startFrame);
     if (clip == nullptr)
         return NewProjectFromDefaults();
-    TakeNewProject(clip, former);
     if (gStartupSeams.applyTemplate != nullptr)
         gStartupSeams.applyTemplate(clip, file);
     return true;
+}
+
+cMultiProject* NewProjectDocument(int32_t width, int32_t height, double frameRate, int32_t fieldOrder,
+                                  double pixelAspect, int32_t startFrame) {
+    cStoryboard* former = GetCurrentStoryboard();
+    cMultiProject* clip = CreateProjectDocument(width, height, nBase::nUserInteraction::LocalizedText(kFirstClipName),
+                                                frameRate, pixelAspect, fieldOrder, startFrame);
+    if (clip != nullptr)
+        TakeNewProject(clip, former);
+    return clip;
 }
 
 // ---- The "Startup" values ------------------------------------------------------------------------------------------

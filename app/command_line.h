@@ -55,6 +55,10 @@ bool RunStartupChoice();
 bool NewProjectFromDefaults();
 // A new project from the start-up template; falls back to the page defaults when there is none or it cannot be read.
 bool NewProjectFromTemplate();
+// A new project of these camera values, its first clip named as every new project's is, made current in place of the
+// document that was current before (which is closed); the new clip, or null when the project cannot be made.
+cMultiProject* NewProjectDocument(int32_t width, int32_t height, double frameRate, int32_t fieldOrder,
+                                  double pixelAspect, int32_t startFrame);
 // A start that opens what the command line names makes no start-up choice: the stored values the choice would use
 // are checked all the same, and each that cannot be used is reported as the choice reports it.
 void ReportUnusableStartValues();
