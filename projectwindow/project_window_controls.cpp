@@ -67,8 +67,8 @@ constexpr uint32_t kTextFrameRate = 22195;
 constexpr uint32_t kTextPixelAspect = 22193;
 constexpr uint32_t kTextFields = 22194;
 constexpr uint32_t kTextNoFields = 22120;
-constexpr uint32_t kTextUpperFieldFirst = 22121;
-constexpr uint32_t kTextLowerFieldFirst = 22122;
+constexpr uint32_t kTextLowerFieldFirst = 22121;
+constexpr uint32_t kTextUpperFieldFirst = 22122;
 constexpr uint32_t kTextShot = 9522105;
 constexpr uint32_t kTextUnnamedClip = 25091;
 constexpr uint32_t kTextRule = 40;
@@ -521,7 +521,7 @@ cWString BuildInfoText(const cProjectWindow* window) {
     text += u"  " + Text(kTextPixelAspect) + cWString::Format(u"%0.03f\n", 1.0 / clip->mPixelAspect);
     text += u"  " + Text(kTextFields);
     if (clip->mFieldOrder >= 0 && clip->mFieldOrder <= 2) {
-        static constexpr uint32_t kOrders[] = {kTextNoFields, kTextUpperFieldFirst, kTextLowerFieldFirst};
+        static constexpr uint32_t kOrders[] = {kTextNoFields, kTextLowerFieldFirst, kTextUpperFieldFirst};
         text += Text(kOrders[clip->mFieldOrder]);
     }
     text += u"\n";
