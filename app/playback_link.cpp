@@ -233,7 +233,7 @@ nSound::cSoundSource* LoadClipSoundFile(const cFilePath& path) {
 
 void InstallPlaybackLinks() {
     SetTimelineTransport(&gTimelineTransport);
-    nPlayback::SetScrubSettingsHooks(&ScrubSoundOn, &GetScrubDuration);
+    nPlayback::SetScrubSettingsHooks(&ScrubSoundOn, &GetAudioScrubDuration);
     nPlayback::InstallHooks(&gPlaybackLink);
     nClipFile::InstallHooks(&gClipFileLink);
     nSound::cReloadSoundHooks reload;

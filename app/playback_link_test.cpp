@@ -59,7 +59,7 @@ protected:
         nPackSources::InstallHooks(nullptr);
         nPlayback::InstallRemoteControlHooks(nullptr);
         SetScrubMode(1);
-        SetScrubDuration(0.1);
+        SetAudioScrubDuration(0.1);
         cProjectTest::TearDown();
     }
     cMultiProject* Clip(int32_t i) const { return mDocuments[i]->GetDrawingAt(0)->mContent; }
@@ -91,8 +91,9 @@ TEST_F(PlaybackLink, TheTimelineScrubDriveTheCurrentTransport) {
     EXPECT_EQ(remote->GetCurrentFrame(), 20);
 }
 
-// Scrubbing plays sound as the timeline's scrub mode says, for the layer panel's scrub length (at least 0.02 s).
-TEST_F(PlaybackLink, ScrubSoundFollowsTheScrubModeAndTheLayerPanelsLength) {
+// Scrubbing plays sound as the timeline's scrub mode says, for the scrub duration that the preferences set (at least
+// 0.02 s).
+TEST_F(PlaybackLink, ScrubSoundFollowsTheScrubModeAndThePreferencesDuration) {
     const struct {
         int32_t mode;
         double length;
@@ -101,7 +102,7 @@ TEST_F(PlaybackLink, ScrubSoundFollowsTheScrubModeAndTheLayerPanelsLength) {
     } cases[] = {{0, 0.3, false, 0.3}, {1, 0.3, true, 0.3}, {2, 0.5, true, 0.5}, {1, 0.001, true, 0.02}};
     for (const auto& c : cases) {
         SetScrubMode(c.mode);
-        SetScrubDuration(c.length);
+        SetAudioScrubDuration(c.length);
         EXPECT_EQ(cRemoteControl::IsScrubSoundOn(), c.soundOn) << c.mode;
         EXPECT_DOUBLE_EQ(nPlayback::GetScrubLength(), c.played) << c.length;
     }

@@ -49,6 +49,8 @@ constexpr uint32_t kTextPrefListScaleMessage = 11001304;
 constexpr uint32_t kTextPrefListNoTemplate = 121331;
 constexpr uint32_t kTextPrefListFirstTooltipMode = 28751;
 constexpr uint32_t kTextPrefListFirstScrubMode = 121300;
+constexpr uint32_t kTextPrefListSystemDialogs = 21235;
+constexpr uint32_t kTextPrefListOwnBrowser = 11021235;
 constexpr uint32_t kTextPrefListFirstBehaviour = 11030057;
 constexpr char16_t kPrefListUnlisted[] = u"*****";
 // The item flag that keeps a template's name whole (a '/' in it makes no submenu).
@@ -327,6 +329,8 @@ cWString PreferenceValueLabel(int32_t gadget) {
         const int32_t style = GetMainSettings().cursorStyle;
         return GetLocalizedText(kPrefListCursorNames[size_t(style >= 0 && style < 8 ? style : 0)]);
     }
+    case nIds::kFileChooser:
+        return GetLocalizedText(GetUseSystemFileDialogs() ? kTextPrefListSystemDialogs : kTextPrefListOwnBrowser);
     case nIds::kScrubMode: {
         const int32_t mode = GetScrubMode();
         return mode >= 0 && mode <= 2 ? cWString(GetLocalizedText(kTextPrefListFirstScrubMode + uint32_t(mode)))
@@ -400,6 +404,10 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
             PrefListAddItem(menu, GetLocalizedText(kPrefListCursorNames[size_t(style)]), style,
                     style == GetMainSettings().cursorStyle);
         return true;
+    case nIds::kFileChooser:
+        PrefListAddItem(menu, GetLocalizedText(kTextPrefListSystemDialogs), 0, GetUseSystemFileDialogs());
+        PrefListAddItem(menu, GetLocalizedText(kTextPrefListOwnBrowser), 1, !GetUseSystemFileDialogs());
+        return true;
     case nIds::kScrubMode:
         for (int32_t mode = 0; mode < 3; ++mode)
             PrefListAddItem(menu, GetLocalizedText(kTextPrefListFirstScrubMode + uint32_t(mode)), mode + 1, mode == GetScrubMode());
@@ -465,6 +473,12 @@ void ApplyPreferenceChoice(cAIRequester* window, int32_t gadget, int32_t id) {
         break;
     case nIds::kCursor:
         PrefListApplyCursor(window, id);
+        break;
+    case nIds::kFileChooser:
+        if (id <= 1) {
+            SetUseSystemFileDialogs(id == 0);
+            PrefListShowLabel(window, gadget);
+        }
         break;
     case nIds::kScrubMode:
         if (id >= 1 && id <= 3) {

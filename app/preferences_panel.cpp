@@ -25,6 +25,7 @@
 #include "gui/background_effect.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
+#include "gui/file_browser.h"
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
 #include "gui/messages.h"
@@ -108,6 +109,7 @@ struct cPreferencesSnapshot {
     int32_t tooltipMode = 2;
     int32_t cursorStyle = 0;
     cColorScheme scheme;
+    bool systemFileDialogs = true;
     bool wintab = true;
     bool subTablet = false;
     bool ctrlAnimation = true;
@@ -410,6 +412,9 @@ void PrefsBuildInterfacePage(cAIRequester* window) {
     page.Label(4010, 0, 21224);
     page.Value(nIds::kCursor, 1, 200, 21255);
     page.LabelAt(4012, page.X(3), 100, 21225);
+    page.Next();
+    page.Label(4020, 0, 21234);
+    page.Value(nIds::kFileChooser, 1, 200, 21259);
     page.Next(3);
     page.Separator(4091);
     page.ToggleRow(4022, 1, GetRazud() != 0, 21260, 4023, 21236);
@@ -569,6 +574,7 @@ void PrefsTakeSnapshot() {
     snapshot->tooltipMode = GetTooltipMode();
     snapshot->cursorStyle = settings.cursorStyle;
     snapshot->scheme = GetColorScheme();
+    snapshot->systemFileDialogs = GetUseSystemFileDialogs();
     snapshot->wintab = IsWintabPreferred();
     snapshot->subTablet = GetSubTabletMode();
     snapshot->ctrlAnimation = GetCtrlAnimation();
@@ -615,6 +621,7 @@ void PrefsRestoreSnapshot() {
         SetDefaultCursorStyle(snapshot->cursorStyle);
     }
     GetColorScheme() = snapshot->scheme;
+    SetUseSystemFileDialogs(snapshot->systemFileDialogs);
     if (IsWintabPreferred() != snapshot->wintab)
         SetWintabPreferred(snapshot->wintab);
     SetSubTabletMode(snapshot->subTablet);
@@ -715,7 +722,7 @@ void PrefsSetEffectPercent(cAIRequester* window, int64_t percent) {
 }
 
 void PrefsSetScrubSeconds(cAIRequester* window, double seconds) {
-    SetAudioScrubDuration(std::max(seconds, 0.02));
+    SetAudioScrubDuration(seconds);
     PrefsShowField(window, nIds::kScrubDuration, PrefsScrubText(GetAudioScrubDuration()));
 }
 

@@ -77,6 +77,7 @@ inline constexpr int32_t kEffectPower = 4073;
 inline constexpr int32_t kEffectArrows = 4074;
 inline constexpr int32_t kTooltips = 4058;
 inline constexpr int32_t kCursor = 4011;
+inline constexpr int32_t kFileChooser = 4021;
 inline constexpr int32_t kUndoCap = 5003;
 inline constexpr int32_t kUndoArrows = 5004;
 inline constexpr int32_t kCacheAuto = 5011;

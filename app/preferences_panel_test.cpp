@@ -8,6 +8,8 @@
 
 #include "app/internal/preferences_test_support.h"
 #include "app/preference_lists.h"
+#include "app/system_preferences.h"
+#include "gui/file_browser.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -133,8 +135,8 @@ TEST_F(PreferencesPanel, FieldsKeepTheirLimits) {
     EXPECT_EQ(Value(u"Main", u"AutoBackup"), "99");
 }
 
-// Cancel, Escape and the close box put back every recorded value (the scheme, the cursor, the undo cap, the image
-// cache, the requester effect); the language, the start-up mode and the new-layer defaults keep their new values, and
+// Cancel, Escape and the close box put back every recorded value (the scheme, the cursor, the file chooser, the
+// tooltips, the undo cap, the image cache, the requester effect, the scrub duration); the language, the start-up mode and the new-layer defaults keep their new values, and
 // none of the panel's keys is written.
 TEST_F(PreferencesPanel, CancelPutsBackWhatItRecorded) {
     const tPanelStep ways[] = {
@@ -149,12 +151,20 @@ TEST_F(PreferencesPanel, CancelPutsBackWhatItRecorded) {
         const cColorScheme scheme = GetColorScheme();
         const int64_t undoCap = GetUndoMemoryCap();
         const int64_t budget = cDiskMap::Budget();
+        SetUseSystemFileDialogs(true);
+        SetTooltipMode(1);
+        SetAudioScrubDuration(0.4);
         ASSERT_TRUE(Run(3, {Choose(nIds::kScheme, 0), Choose(nIds::kCursor, 4), Choose(nIds::kEffectKind, 13),
-                            Choose(nIds::kLanguage, 1), ShowPage(4), Type(nIds::kUndoCap, u"300"),
+                            Choose(nIds::kFileChooser, 1), Choose(nIds::kTooltips, 0), Choose(nIds::kLanguage, 1),
+                            ShowPage(4), Type(nIds::kUndoCap, u"300"),
                             Release(budget == cDiskMap::kAutomaticBudget ? nIds::kCacheChosen : nIds::kCacheAuto),
-                            ShowPage(6), Choose(nIds::kStartupMode, 3), Choose(nIds::kPreBehaviour, 2), close}));
+                            ShowPage(5), Type(nIds::kScrubDuration, u"1.5"), ShowPage(6),
+                            Choose(nIds::kStartupMode, 3), Choose(nIds::kPreBehaviour, 2), close}));
         EXPECT_TRUE(GetColorScheme().Equals(scheme));
         EXPECT_EQ(GetMainSettings().cursorStyle, 0);
+        EXPECT_TRUE(GetUseSystemFileDialogs());
+        EXPECT_EQ(GetTooltipMode(), 1);
+        EXPECT_DOUBLE_EQ(GetAudioScrubDuration(), 0.4);
         EXPECT_EQ(GetBackgroundEffect()->mType, 12);
         EXPECT_EQ(GetUndoMemoryCap(), undoCap);
         EXPECT_EQ(cDiskMap::Budget(), budget);
@@ -168,11 +178,15 @@ TEST_F(PreferencesPanel, CancelPutsBackWhatItRecorded) {
 }
 
 // OK writes the backups, the reminder and the compression; a changed scheme is told to be used from the next start:
-// it is kept for then, and the running program goes on with the scheme it had.
+// it is kept for then, and the running program goes on with the scheme it had. The file chooser and the tooltips are
+// the values the system preferences write at shut-down.
 TEST_F(PreferencesPanel, OkWritesTheKeysAndKeepsAChangedSchemeForTheNextStart) {
     const cColorScheme scheme = GetColorScheme();
+    SetUseSystemFileDialogs(true);
+    SetTooltipMode(2);
     ASSERT_TRUE(Run(1, {Type(nIds::kReminderDelay, u"7"), Type(nIds::kBackups, u"3"), Choose(nIds::kReminderMode, 2),
-                        Release(nIds::kCompression), ShowPage(3), Choose(nIds::kScheme, 0), Release(nIds::kOk)}));
+                        Release(nIds::kCompression), ShowPage(3), Choose(nIds::kScheme, 0),
+                        Choose(nIds::kFileChooser, 1), Choose(nIds::kTooltips, 0), Release(nIds::kOk)}));
     EXPECT_EQ(Value(u"SaveAlarm", u"Delay"), "7");
     EXPECT_EQ(Value(u"SaveAlarm", u"Activated"), "2");
     EXPECT_EQ(Value(u"Main", u"AutoBackup"), "3");
@@ -182,6 +196,9 @@ TEST_F(PreferencesPanel, OkWritesTheKeysAndKeepsAChangedSchemeForTheNextStart) {
     EXPECT_EQ(Shown().size(), 1u) << "the scheme's message";
     EXPECT_TRUE(GetColorScheme().Equals(scheme));
     EXPECT_EQ(GetPendingColorScheme().mLight, 40);
+    SaveSystemPreferences();
+    EXPECT_EQ(Value(u"System", u"Browser"), "Custom");
+    EXPECT_EQ(Value(u"System", u"Bulle"), "0");
 }
 
 // A reminder that saves by itself needs two backups: read with fewer it asks instead, and fewer typed turn it into

@@ -87,7 +87,7 @@ public:
         GetTimelineLayers().RequestLayout();
         RedrawLayerPanels(true);
     }
-    double GetLayerPanelStepValue() override { return GetScrubDuration(); }
+    double GetLayerPanelStepValue() override { return GetAudioScrubDuration(); }
     // The frame question, in frame numbers or time codes.
     bool AskFrameNumber(uint32_t titleText, int32_t& frame) override {
         return ::AskFrameNumber(nBase::nUserInteraction::LocalizedText(titleText), frame);

@@ -158,10 +158,10 @@ TEST_F(TimelineLink, NavigationBringsTheFrameIntoViewAndRedrawsTheRows) {
 
 // The layer panel's step value is the scrub duration setting.
 TEST_F(TimelineLink, ScrubStepIsThePanelSetting) {
-    const double scrub = GetScrubDuration();
-    SetScrubDuration(0.25);
+    const double scrub = GetAudioScrubDuration();
+    SetAudioScrubDuration(0.25);
     EXPECT_DOUBLE_EQ(nFrameScope::Hooks().GetLayerPanelStepValue(), 0.25);
-    SetScrubDuration(scrub);
+    SetAudioScrubDuration(scrub);
 }
 
 // A clip closed while the notes and sound strips are bound to it leaves them unbound: binding the next clip must

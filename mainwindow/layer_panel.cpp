@@ -871,10 +871,13 @@ void LoadLayerPanelSettings() {
     gState.dockWidth = GetConfigString(kLayerPanelSection, u"WIN_DockWidth", NumberText(gState.dockWidth)).ToInt();
     gState.dockRight = ReadConfigFlag(u"WIN_DockRight", gState.dockRight);
     gState.dockLarge = ReadConfigFlag(u"WIN_DockLarge", gState.dockLarge);
-    const double scrub =
-        GetConfigString(kLayerPanelSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration))
-            .ToDouble();
-    gState.scrubDuration = scrub > 0.02 ? scrub : 0.02;
+    // The scrub duration is the timeline's audio setting; this section keeps a copy of it for older settings. Which
+    // of the two keys the user changed last cannot be known: "Audio"/"ScrubDuration", the one the preferences edit,
+    // wins when present, and this copy is read only without it.
+    if (!HasAudioScrubDurationSetting())
+        SetAudioScrubDuration(
+            GetConfigString(kLayerPanelSection, u"gScrubDuration", cWString::Format(u"%f", GetAudioScrubDuration()))
+                .ToDouble());
     CreateLayerPanelWindow(kLayerPanelSection, u"");
 }
 
@@ -895,15 +898,7 @@ void SaveLayerPanelSettings() {
     SetConfigString(kLayerPanelSection, u"WIN_DockLarge", cWString(gState.dockLarge ? u"1" : u"0"));
     SetConfigString(kLayerPanelSection, u"Notes_H", NumberText(GetClipPanel().GetNotesHeight()));
     SetConfigString(kLayerPanelSection, u"Audio_H", NumberText(GetClipPanel().GetAudioHeight()));
-    SetConfigString(kLayerPanelSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration));
-}
-
-double GetScrubDuration() {
-    return gState.scrubDuration;
-}
-
-void SetScrubDuration(double seconds) {
-    gState.scrubDuration = seconds;
+    SetConfigString(kLayerPanelSection, u"gScrubDuration", cWString::Format(u"%f", GetAudioScrubDuration()));
 }
 
 namespace {

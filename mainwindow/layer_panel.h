@@ -30,7 +30,6 @@ struct cLayerPanelState {
     int32_t dockWidth = 500;
     bool folded = false;
     bool xsheetTabEnabled = false;
-    double scrubDuration = 0.1;
     bool layerListChanged = true;
     // The auto-reveal's timers (seconds, 0 = unset) and where the pointer entered the reveal zone.
     double hoverStart = 0;
@@ -123,12 +122,11 @@ void StartLayerPanelIdleRefresh();
 void StopLayerPanelIdleRefresh();
 
 // Reads section "LayerPanel" ("Notes_H", "Audio_H", "WIN_Docked", "WIN_Pinned", "WIN_DockHeight", "WIN_DockWidth",
-// "WIN_DockRight", "WIN_DockLarge", "gScrubDuration") and creates the window.
+// "WIN_DockRight", "WIN_DockLarge", and "gScrubDuration" into the timeline's scrub duration when
+// "Audio"/"ScrubDuration" is absent) and creates the window.
 void LoadLayerPanelSettings();
 // Deletes the window, then writes the same keys.
 void SaveLayerPanelSettings();
-double GetScrubDuration();
-void SetScrubDuration(double seconds);
 
 // The window's event callback.
 int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data);

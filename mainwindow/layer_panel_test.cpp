@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/internal/project_test_support.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/edge_windows.h"
@@ -23,7 +27,10 @@
 #include "mainwindow/internal/test_helpers.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/main_window.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
@@ -864,6 +871,68 @@ TEST_F(LayerPanelTest, TheEffectPanelActionsShowAndCloseTheStackPanel) {
     EXPECT_FALSE(panel->IsShown());
     EXPECT_FALSE(panel->IsPreviewOn());
     nFilterStack::cStackGUI::Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// A configuration set under a private $XDG_CONFIG_HOME; the layer panel is not made (it was not visible).
+class LayerPanelScrubSetting : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ResetLayerPanel();
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
+        std::filesystem::create_directories(mBase + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), PathOf(mBase + "/root").GetText());
+        ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
+    }
+    void TearDown() override {
+        SetAudioScrubDuration(0.1);
+        ResetLayerPanel();
+        cConfigManager::Destroy();
+        cRequesterScreenTest::TearDown();
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+};
+
+// The scrub duration is one value kept under two keys: read at start-up, "Audio"/"ScrubDuration" wins over the layer
+// panel's "gScrubDuration", which is read only without it; either is held at 0.02 s at least. Both keys are written.
+TEST_F(LayerPanelScrubSetting, TheAudioKeyWinsAndBothKeysAreWritten) {
+    const struct {
+        const char16_t* audio;
+        const char16_t* layerPanel;
+        double read;
+    } cases[] = {
+        {u"0.300000", u"0.500000", 0.3}, {nullptr, u"0.500000", 0.5}, {u"0.250000", nullptr, 0.25},
+        {nullptr, u"0.001", 0.02},       {u"0", u"0.5", 0.02},        {nullptr, nullptr, 0.1},
+    };
+    for (const auto& c : cases) {
+        SetAudioScrubDuration(0.1);
+        RemoveConfigSection(cWString(u"Audio"));
+        RemoveConfigSection(cWString(u"LayerPanel"));
+        if (c.audio != nullptr)
+            SetConfigString(cWString(u"Audio"), cWString(u"ScrubDuration"), cWString(c.audio));
+        if (c.layerPanel != nullptr)
+            SetConfigString(cWString(u"LayerPanel"), cWString(u"gScrubDuration"), cWString(c.layerPanel));
+        // In the order of the program's start: the audio settings, then the layer panel's.
+        LoadAudioSettings();
+        LoadLayerPanelSettings();
+        EXPECT_DOUBLE_EQ(GetAudioScrubDuration(), c.read)
+            << (c.audio != nullptr ? Narrow(cWString(c.audio)) : "-") << " "
+            << (c.layerPanel != nullptr ? Narrow(cWString(c.layerPanel)) : "-");
+    }
+    EXPECT_EQ(GetLayerPanelWindow(), nullptr);
+
+    SetAudioScrubDuration(0.75);
+    SaveAudioSettings();
+    SaveLayerPanelSettings();
+    EXPECT_EQ(Narrow(GetConfigString(cWString(u"Audio"), cWString(u"ScrubDuration"), cWString())), "0.750000");
+    EXPECT_EQ(Narrow(GetConfigString(cWString(u"LayerPanel"), cWString(u"gScrubDuration"), cWString())), "0.750000");
 }
 
 } // namespace

@@ -35,6 +35,8 @@ bool gSoundHistoryLoaded = false;
 
 int32_t gScrubMode = 1;
 double gScrubDuration = 0.1;
+// The shortest scrub duration, in seconds.
+constexpr double kLeastScrubDuration = 0.02;
 
 void LoadSoundHistory() {
     if (!gSoundHistory.empty()) {
@@ -343,7 +345,7 @@ void ResetSoundHistory() {
 void LoadAudioSettings() {
     nSound::SetMixerSamplingRate(ReadIntSetting(u"SamplingRate", nSound::GetMixerSamplingRate()));
     gScrubMode = ReadIntSetting(u"ScrubMode", gScrubMode);
-    gScrubDuration = ReadDoubleSetting(u"ScrubDuration", gScrubDuration);
+    SetAudioScrubDuration(ReadDoubleSetting(u"ScrubDuration", gScrubDuration));
 }
 
 void SaveAudioSettings() {
@@ -365,7 +367,11 @@ double GetAudioScrubDuration() {
 }
 
 void SetAudioScrubDuration(double seconds) {
-    gScrubDuration = seconds;
+    gScrubDuration = std::max(seconds, kLeastScrubDuration);
+}
+
+bool HasAudioScrubDurationSetting() {
+    return !GetConfigString(kAudioSection, cWString(u"ScrubDuration"), cWString()).IsEmpty();
 }
 
 void SetTimelineZoomHook(tTimelineZoomHook hook) {

@@ -207,8 +207,12 @@ void LoadAudioSettings();
 void SaveAudioSettings();
 int32_t GetScrubMode();
 void SetScrubMode(int32_t mode);
+// The scrub duration in seconds, the one value that the preferences edit and that the scrub's sound plays for; it is
+// at least 0.02 s.
 double GetAudioScrubDuration();
 void SetAudioScrubDuration(double seconds);
+// Whether the settings hold "Audio"/"ScrubDuration".
+bool HasAudioScrubDurationSetting();
 
 // The clip panel's zoom of the timeline by 1.005 to the power (dx / 2), keeping the frame under the pointer, which
 // an Alt+right-button drag in the strip asks for. The clip panel installs it; until then the gesture does nothing.

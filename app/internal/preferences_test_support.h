@@ -25,6 +25,7 @@
 #include "gui/background_effect.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
+#include "gui/file_browser.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
@@ -91,6 +92,7 @@ protected:
         mScrubDuration = GetAudioScrubDuration();
         mLayerDefaults = LayerDefaults();
         mTooltips = GetTooltipMode();
+        mSystemFileDialogs = GetUseSystemFileDialogs();
         mScale = GetConfiguredUiScale();
         mEffectKind = GetBackgroundEffect()->mType;
         mEffectPower = GetBackgroundEffect()->mPower;
@@ -106,6 +108,7 @@ protected:
         SetAudioScrubDuration(mScrubDuration);
         LayerDefaults() = mLayerDefaults;
         SetTooltipMode(mTooltips);
+        SetUseSystemFileDialogs(mSystemFileDialogs);
         SetConfiguredUiScale(mScale);
         GetBackgroundEffect()->mType = mEffectKind;
         SetBackgroundEffectPower(GetBackgroundEffect(), mEffectPower);
@@ -140,6 +143,7 @@ private:
     double mScrubDuration = 0;
     cLayerDefaults mLayerDefaults;
     int32_t mTooltips = 0;
+    bool mSystemFileDialogs = true;
     int32_t mScale = 1;
     int32_t mEffectKind = 0;
     double mEffectPower = 0;
