@@ -486,17 +486,7 @@ void SavePageDefaults() {
         WriteInt(kConfig, u"Field", clip->mFieldOrder);
         WriteInt(kConfig, u"LightTableMode", clip->mLightTableMode);
     }
-    WriteText(kConfig, u"Template", GetPageTemplate());
-}
-
-cWString GetPageTemplate() {
-    const cMainSettings& settings = GetMainSettings();
-    return settings.pageTemplateSet ? settings.pageTemplate : ReadText(kConfig, u"Template", cWString());
-}
-
-void SetPageTemplate(const cWString& name) {
-    GetMainSettings().pageTemplate = name;
-    GetMainSettings().pageTemplateSet = true;
+    WriteText(kConfig, u"Template", GetTemplateName());
 }
 
 void MarkTempFolderChanged() {

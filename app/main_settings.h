@@ -35,9 +35,6 @@ struct cMainSettings {
     bool displayBrushShape = false;
     // Ask before images dropped onto the timeline are inserted.
     bool timelineDnDImagePopup = true;
-    // The new-project template set during the run (see GetPageTemplate).
-    cWString pageTemplate;
-    bool pageTemplateSet = false;
     // The preferences changed the temporary folder during the run.
     bool tempFolderChanged = false;
 };
@@ -61,9 +58,6 @@ void SaveAllSettings();
 void SaveMainSettings();
 // Writes section "Config" from the current clip and its document.
 void SavePageDefaults();
-// The new-project template last used ("Template" of "Config"). Until it is set in a run, the stored name is kept.
-cWString GetPageTemplate();
-void SetPageTemplate(const cWString& name);
 // The preferences changed the temporary folder: SaveMainSettings writes "temp".
 void MarkTempFolderChanged();
 bool IsTempFolderChanged();

@@ -13,6 +13,7 @@
 #include "app/shared_state.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "config/project_templates.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
@@ -79,6 +80,8 @@ protected:
     void StartAgain() {
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         ASSERT_NE(GetConfigFile(nullptr), nullptr);
+        // As the program's start does: the stored template name becomes the current one.
+        LoadTemplateName();
     }
     void Restart() {
         ASSERT_TRUE(SaveConfiguration());
@@ -329,10 +332,10 @@ TEST_F(PageDefaultsTest, LightTableModeAndTemplateRoundTrip) {
     Start("[Config]\nLightTableMode=3\n");
     LoadDisplaySettings();
     EXPECT_EQ(GetCurrentProject()->mLightTableMode, 3);
-    SetPageTemplate(u"cut-out");
+    SetTemplateName(u"cut-out");
     SavePageDefaults();
     EXPECT_EQ(Value(u"Config", u"Template"), "cut-out");
-    EXPECT_EQ(Narrow(GetPageTemplate()), "cut-out");
+    EXPECT_EQ(Narrow(GetTemplateName()), "cut-out");
 }
 
 TEST_F(MainSettingsTest, TemporaryFolderIsWrittenOnlyAfterThePreferencesChangedIt) {

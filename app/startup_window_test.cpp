@@ -104,6 +104,8 @@ protected:
 
     cTempFolder mFolder;
     const std::string mBase = mFolder.Path();
+    // The configuration root's own settings stay in the test's folder, away from other tests running at once.
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
 };
 
 // The window is the logo plus 12 units across and 28 down, at least 100 each way, with no title bar; the status line
