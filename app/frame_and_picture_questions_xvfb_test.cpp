@@ -77,8 +77,16 @@ protected:
         return 0;
     }
 
-    // Shift+F and the question shown: its field, or false.
-    bool AskForFrame(cProgramRun& run, cBox* field, const std::string& artefact) {
+    // The program started (the script writes its answer without the question the write-warning setting would ask),
+    // Shift+F and the question shown: its field, or false (the failure recorded unless X is not there).
+    bool AskForFrame(std::unique_ptr<cProgramRun>* run, cBox* field, const std::string& artefact) {
+        EXPECT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+        StartOnServer(run);
+        if (!Going())
+            return false;
+        MoveTo(kQuestionsRestX, kQuestionsRestY);
+        Settled();
+        // The question dims what lies behind it: its field is the one wide run of the field colour left.
         PressKeyWith(XK_Shift_L, XK_f);
         cWindowPicture shot;
         const bool asked = WaitFor(
@@ -88,12 +96,17 @@ protected:
             },
             std::chrono::seconds(30));
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), shot));
-        EXPECT_TRUE(asked) << "the frame question shows\n" << run.Err();
+        EXPECT_TRUE(asked) << "the frame question shows\n" << (*run)->Err();
         return asked;
     }
 
-    // The project's current frame, read by a script a second start hands over.
-    int32_t CurrentFrame(cProgramRun& run) {
+    // Return in the field closes the question; the project's current frame then, read by a script a second start
+    // hands over.
+    int32_t ReturnAndReadFrame(cProgramRun& run, const cBox& field) {
+        PressKey(XK_Return);
+        EXPECT_TRUE(WaitFor([&] { return Shoot().At(field.CentreX(), field.CentreY()) != kQuestionFieldColour; },
+                            std::chrono::seconds(30)))
+            << "the question closes";
         const std::string answer = mBase + "/frame.txt";
         const std::string script = mBase + "/frame.tlx";
         EXPECT_TRUE(WriteTestFile(script, "cv_projectcurrentframe\nframe=result\ncv_writetextfile Create \"" + answer +
@@ -106,39 +119,21 @@ protected:
 };
 
 TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuestion) {
-    // The script writes its answer without the question the write-warning setting would ask.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (!Going())
-        return;
-    MoveTo(kQuestionsRestX, kQuestionsRestY);
-    Settled();
-
-    // The question dims what lies behind it: its field is the one wide run of the field colour left.
     cBox field;
-    ASSERT_TRUE(AskForFrame(*run, &field, "frame_question_xvfb.ppm"));
-
+    if (!AskForFrame(&run, &field, "frame_question_xvfb.ppm"))
+        return;
     // The field takes the typing; Return goes there.
     TypeText("7");
-    PressKey(XK_Return);
-    EXPECT_TRUE(WaitFor([&] { return Shoot().At(field.CentreX(), field.CentreY()) != kQuestionFieldColour; },
-                        std::chrono::seconds(30)))
-        << "the question closes";
-    EXPECT_EQ(CurrentFrame(*run), 7);
+    EXPECT_EQ(ReturnAndReadFrame(*run, field), 7);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
 TEST_F(FrameAndPictureQuestionsXvfb, TheModeButtonsMenuSwitchesTheFrameQuestionToTimeCode) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (!Going())
-        return;
-    MoveTo(kQuestionsRestX, kQuestionsRestY);
-    Settled();
     cBox field;
-    ASSERT_TRUE(AskForFrame(*run, &field, "frame_question_mode_xvfb.ppm"));
+    if (!AskForFrame(&run, &field, "frame_question_mode_xvfb.ppm"))
+        return;
     // A frame number typed in the field, taken when the pointer goes to the mode button.
     TypeText("7");
     const cWindowPicture before = Settled();
@@ -165,7 +160,8 @@ TEST_F(FrameAndPictureQuestionsXvfb, TheModeButtonsMenuSwitchesTheFrameQuestionT
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_mode_menu_xvfb.ppm"), opened));
     ASSERT_TRUE(shown) << "the mode menu opens\n" << run->Err();
 
-    // "Time Code", the second row, lights up under the pointer and is taken with a click.
+    // "Time Code", the second row, lights up under the pointer and is taken with a click. The pointer goes straight
+    // from the button into the menu: a menu below a button closes once the pointer leaves it upward outside the button.
     constexpr int32_t kModeMenuInset = 4;
     constexpr int32_t kModeMenuRow = 17;
     const int32_t rowX = left + 30;
@@ -187,11 +183,7 @@ TEST_F(FrameAndPictureQuestionsXvfb, TheModeButtonsMenuSwitchesTheFrameQuestionT
                           << run->Err();
 
     // Return takes the time code back as frame 7.
-    PressKey(XK_Return);
-    EXPECT_TRUE(WaitFor([&] { return Shoot().At(field.CentreX(), field.CentreY()) != kQuestionFieldColour; },
-                        std::chrono::seconds(30)))
-        << "the question closes";
-    EXPECT_EQ(CurrentFrame(*run), 7);
+    EXPECT_EQ(ReturnAndReadFrame(*run, field), 7);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
