@@ -1,6 +1,7 @@
 // The built program on a real X server, driven with XTest input: Shift+F ("GoImage") asks for a frame in the frame
 // question, and the frame typed there becomes the project's current frame (read back by a script a second start hands
-// over); the colour panel's history button opens the picture chooser with the history's swatches, and the swatch
+// over); its mode button's menu, chosen with the pointer, switches the field to a time code, which Return takes back as
+// the frame; the colour panel's history button opens the picture chooser with the history's swatches, and the swatch
 // clicked becomes the A colour. The screens with the question and the chooser are kept as test artefacts
 // ("test-artefacts/frame_question_xvfb.ppm" and "test-artefacts/picture_chooser_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
@@ -65,46 +66,124 @@ protected:
         }
         return false;
     }
+
+    // How far the field's text reaches into the box (which may begin right of the text's first characters): to the
+    // last column with a pixel off the field colour; 0 when none is.
+    static int32_t TextReach(const cWindowPicture& shot, const cBox& field) {
+        for (int32_t x = field.right; x >= field.left; --x)
+            for (int32_t y = field.top; y <= field.bottom; ++y)
+                if (shot.At(x, y) != kQuestionFieldColour)
+                    return x - field.left + 1;
+        return 0;
+    }
+
+    // The program started (the script writes its answer without the question the write-warning setting would ask),
+    // Shift+F and the question shown: its field, or false (the failure recorded unless X is not there).
+    bool AskForFrame(std::unique_ptr<cProgramRun>* run, cBox* field, const std::string& artefact) {
+        EXPECT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+        StartOnServer(run);
+        if (!Going())
+            return false;
+        MoveTo(kQuestionsRestX, kQuestionsRestY);
+        Settled();
+        // The question dims what lies behind it: its field is the one wide run of the field colour left.
+        PressKeyWith(XK_Shift_L, XK_f);
+        cWindowPicture shot;
+        const bool asked = WaitFor(
+            [&] {
+                shot = Shoot();
+                return FindField(shot, field);
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), shot));
+        EXPECT_TRUE(asked) << "the frame question shows\n" << (*run)->Err();
+        return asked;
+    }
+
+    // Return in the field closes the question; the project's current frame then, read by a script a second start
+    // hands over.
+    int32_t ReturnAndReadFrame(cProgramRun& run, const cBox& field) {
+        PressKey(XK_Return);
+        EXPECT_TRUE(WaitFor([&] { return Shoot().At(field.CentreX(), field.CentreY()) != kQuestionFieldColour; },
+                            std::chrono::seconds(30)))
+            << "the question closes";
+        const std::string answer = mBase + "/frame.txt";
+        const std::string script = mBase + "/frame.tlx";
+        EXPECT_TRUE(WriteTestFile(script, "cv_projectcurrentframe\nframe=result\ncv_writetextfile Create \"" + answer +
+                                              "\" frame\n"));
+        auto second = Start({mProgram, "script=" + script}, Environment());
+        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+        EXPECT_TRUE(WaitFor([&] { return !ReadTestFile(answer).empty(); }, kPatience)) << run.Err();
+        return std::atoi(ReadTestFile(answer).c_str());
+    }
 };
 
 TEST_F(FrameAndPictureQuestionsXvfb, ShiftFGoesToTheFrameTypedIntoTheFrameQuestion) {
-    // The script writes its answer without the question the write-warning setting would ask.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
-    StartOnServer(&run);
-    if (!Going())
-        return;
-    MoveTo(kQuestionsRestX, kQuestionsRestY);
-    Settled();
-
-    // The question dims what lies behind it: its field is the one wide run of the field colour left.
-    PressKeyWith(XK_Shift_L, XK_f);
     cBox field;
-    cWindowPicture shot;
-    const bool asked = WaitFor(
-        [&] {
-            shot = Shoot();
-            return FindField(shot, &field);
-        },
-        std::chrono::seconds(30));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_xvfb.ppm"), shot));
-    ASSERT_TRUE(asked) << "the frame question shows\n" << run->Err();
-
+    if (!AskForFrame(&run, &field, "frame_question_xvfb.ppm"))
+        return;
     // The field takes the typing; Return goes there.
     TypeText("7");
-    PressKey(XK_Return);
-    EXPECT_TRUE(WaitFor([&] { return Shoot().At(field.CentreX(), field.CentreY()) != kQuestionFieldColour; },
-                        std::chrono::seconds(30)))
-        << "the question closes";
+    EXPECT_EQ(ReturnAndReadFrame(*run, field), 7);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
 
-    const std::string answer = mBase + "/frame.txt";
-    const std::string script = mBase + "/frame.tlx";
-    ASSERT_TRUE(WriteTestFile(script, "cv_projectcurrentframe\nframe=result\ncv_writetextfile Create \"" + answer +
-                                          "\" frame\n"));
-    auto second = Start({mProgram, "script=" + script}, Environment());
-    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-    EXPECT_TRUE(WaitFor([&] { return !ReadTestFile(answer).empty(); }, kPatience)) << run->Err();
-    EXPECT_EQ(std::atoi(ReadTestFile(answer).c_str()), 7) << ReadTestFile(answer);
+TEST_F(FrameAndPictureQuestionsXvfb, TheModeButtonsMenuSwitchesTheFrameQuestionToTimeCode) {
+    std::unique_ptr<cProgramRun> run;
+    cBox field;
+    if (!AskForFrame(&run, &field, "frame_question_mode_xvfb.ppm"))
+        return;
+    // A frame number typed in the field, taken when the pointer goes to the mode button.
+    TypeText("7");
+    const cWindowPicture before = Settled();
+    const int32_t asNumber = TextReach(before, field);
+
+    // The mode button sits right of the field; its menu opens below it.
+    Click(field.right + 11, field.CentreY());
+    int32_t top = -1;
+    int32_t left = -1;
+    cWindowPicture opened;
+    const bool shown = WaitFor(
+        [&] {
+            opened = Shoot();
+            for (int32_t y = field.bottom + 3; y < opened.height && top < 0; ++y)
+                for (int32_t x = field.left; x < opened.width && top < 0; ++x)
+                    if (opened.At(x, y) != before.At(x, y)) {
+                        top = y;
+                        left = x;
+                    }
+            return top >= 0;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_mode_menu_xvfb.ppm"), opened));
+    ASSERT_TRUE(shown) << "the mode menu opens\n" << run->Err();
+
+    // "Time Code", the second row, lights up under the pointer and is taken with a click. The pointer goes straight
+    // from the button into the menu: a menu below a button closes once the pointer leaves it upward outside the button.
+    constexpr int32_t kModeMenuInset = 4;
+    constexpr int32_t kModeMenuRow = 17;
+    const int32_t rowX = left + 30;
+    const int32_t rowY = top + kModeMenuInset + kModeMenuRow + kModeMenuRow / 2;
+    EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the Time Code row lights up under the pointer";
+    Click(rowX, rowY);
+    // The field shows the frame as a time code ("00:00:00:07"), reaching far beyond "7".
+    cWindowPicture switched;
+    const bool timeCode = WaitFor(
+        [&] {
+            switched = Shoot();
+            return TextReach(switched, field) > asNumber + 30;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("frame_question_time_code_xvfb.ppm"), switched));
+    ASSERT_TRUE(timeCode) << "the field shows a time code (text reaching " << asNumber << " then "
+                          << TextReach(switched, field) << " pixels into the field)\n"
+                          << run->Err();
+
+    // Return takes the time code back as frame 7.
+    EXPECT_EQ(ReturnAndReadFrame(*run, field), 7);
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
