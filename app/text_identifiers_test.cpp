@@ -169,6 +169,21 @@ TEST_F(ShippedTextsTest, NoIdentifierIsGivenTwoTexts) {
     }
 }
 
+TEST_F(ShippedTextsTest, FieldOrderNamesFollowTheFieldOrderCodes) {
+    // Field order 1 is the lower field first and 2 the upper, as the script commands give them. Each window names
+    // the codes through texts of its own: the information and project windows (22120 + code), the start-up dialog
+    // (23040 + code) and the new project panel, which lists code 1 under 22422 and code 2 under 22421.
+    const struct {
+        uint32_t id;
+        const char* word;
+    } names[] = {{22121, "Lower"}, {22122, "Upper"}, {23041, "Lower"},
+                 {23042, "Upper"}, {22422, "Lower"}, {22421, "Upper"}};
+    for (const auto& name : names) {
+        const std::string text = GetLocalizedTextFromTable(mTable, name.id);
+        EXPECT_EQ(text.rfind(name.word, 0), 0U) << name.id << ": " << text;
+    }
+}
+
 cLocalizedTextTable* gLookupTable = nullptr;
 
 TEST_F(ShippedTextsTest, EveryBlendingModeHasADisplayName) {
