@@ -518,15 +518,8 @@ bool RunPreferenceList(cAIRequester* window, int32_t gadget) {
 }
 
 cWString StartupTemplateLabel() {
-    const cWString fileName = GetStartupTemplate();
-    const cFilePath path = ProjectTemplatePath(fileName);
-    if (!fileName.IsEmpty() && path.IsFile()) {
-        const cConfigFile file(path);
-        const cWString name = file.GetString(u"project", u"name", u"");
-        if (!name.IsEmpty())
-            return name;
-    }
-    return GetLocalizedText(kTextPrefListNoTemplate);
+    const cWString name = ProjectTemplateName(GetStartupTemplate());
+    return name.IsEmpty() ? GetLocalizedText(kTextPrefListNoTemplate) : name;
 }
 
 cRGBABlock* MakeSchemeSwatch(uint32_t color) {

@@ -191,8 +191,7 @@ const cPointerArray& StartupPresets() {
 
 bool MatchesPreset(const cConfigPageSize* preset) {
     const sStartupValues& values = Values();
-    return preset->width == values.width && preset->height == values.height && preset->frameRate == values.frameRate &&
-           preset->pixelAspect == values.ratio && preset->fieldMode == values.fieldOrder;
+    return preset->Matches(values.width, values.height, values.frameRate, values.ratio, values.fieldOrder);
 }
 
 cWString FieldOrderText(int32_t order) {
@@ -235,18 +234,9 @@ cFilePath TemplateFileOf(const cWString& fileName) {
     return cFilePath::IsSafeComponent(fileName) ? ProjectTemplatePath(fileName) : cFilePath();
 }
 
-// The name the template gives itself; empty when it has none.
-cWString TemplateDisplayName(const cWString& fileName) {
-    const cFilePath path = TemplateFileOf(fileName);
-    if (path.GetComponentCount() == 0)
-        return cWString();
-    const cConfigFile file(path);
-    return file.GetString(u"project", u"name", u"");
-}
-
 void ShowTemplateName() {
     const cWString& name = GetTemplateName();
-    SetLabel(kStartupTemplate, name.IsEmpty() ? StartupText(kTextNoTemplate) : TemplateDisplayName(name));
+    SetLabel(kStartupTemplate, name.IsEmpty() ? StartupText(kTextNoTemplate) : ProjectTemplateName(name));
 }
 
 // The five camera values (those a preset or a template gives) in their gadgets, and the preset they match.

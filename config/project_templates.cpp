@@ -23,6 +23,14 @@ cFilePath ProjectTemplatePath(const cWString& fileName) {
     return cFilePath::Combine(ProjectTemplatesFolder(), fileName);
 }
 
+cWString ProjectTemplateName(const cWString& fileName) {
+    if (!cFilePath::IsSafeComponent(fileName)) {
+        return cWString();
+    }
+    const cConfigFile file(ProjectTemplatePath(fileName));
+    return file.GetString(u"project", u"name", u"");
+}
+
 bool ListProjectTemplates(std::vector<sProjectTemplate>& templates) {
     templates.clear();
     const cFilePath folder = ProjectTemplatesFolder();
@@ -35,8 +43,7 @@ bool ListProjectTemplates(std::vector<sProjectTemplate>& templates) {
         if (path.IsDirectory()) {
             continue;
         }
-        const cConfigFile file(path);
-        templates.push_back({names[i], file.GetString(u"project", u"name", u"")});
+        templates.push_back({names[i], ProjectTemplateName(names[i])});
     }
     return true;
 }

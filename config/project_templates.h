@@ -22,6 +22,10 @@ cFilePath ProjectTemplatesFolder();
 // The file of the template named fileName in that folder.
 cFilePath ProjectTemplatePath(const cWString& fileName);
 
+// The "project"/"name" of the template named fileName; empty when it has none, cannot be read, or fileName is not a
+// single plain file name.
+cWString ProjectTemplateName(const cWString& fileName);
+
 // The files of the templates folder (folders skipped) in the order the file system lists them, each with its
 // "project"/"name". False, with the list empty, when the folder cannot be listed (it is missing, for one).
 bool ListProjectTemplates(std::vector<sProjectTemplate>& templates);

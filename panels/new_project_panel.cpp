@@ -210,19 +210,10 @@ const cConfigPageSize* NpFindPreset(const cPointerArray& list, int32_t width, in
                                     double pixelAspect, int32_t fieldOrder) {
     for (int32_t i = 0; i < list.Count(); ++i) {
         const cConfigPageSize* preset = PageSizeAt(list, i);
-        if (preset->width == width && preset->height == height && preset->frameRate == rate &&
-            preset->pixelAspect == pixelAspect && preset->fieldMode == fieldOrder)
+        if (preset->Matches(width, height, rate, pixelAspect, fieldOrder))
             return preset;
     }
     return nullptr;
-}
-
-// A template's display name: its "project"/"name", empty when it has none or cannot be read.
-cWString NpTemplateDisplayName(const cWString& fileName) {
-    if (!cFilePath::IsSafeComponent(fileName))
-        return cWString();
-    const cConfigFile file(ProjectTemplatePath(fileName));
-    return file.GetString(u"project", u"name", u"");
 }
 
 } // namespace
@@ -288,7 +279,7 @@ void cPanelNewProject::Refresh() {
     cAIRequester* w = window;
     const cWString& templateName = GetTemplateName();
     w->SetGadgetLabel(kNewProjectTemplate,
-                      templateName.IsEmpty() ? Text(kNpTextNoTemplate) : NpTemplateDisplayName(templateName));
+                      templateName.IsEmpty() ? Text(kNpTextNoTemplate) : ProjectTemplateName(templateName));
     w->SetGadgetLabel(kNewProjectPreset,
                       FindPresetName(cameraWidth, cameraHeight, cameraRate, cameraAspect, cameraFieldOrder));
     cAIRequester::SetStringGadgetText(w, kNewProjectCameraWidth, NpSizeText(cameraWidth));
@@ -512,9 +503,7 @@ void cPanelNewProject::ChoosePreset() {
     cAIMenu menu;
     for (int32_t i = 0; i < presets.Count(); ++i) {
         const cConfigPageSize* preset = PageSizeAt(presets, i);
-        const bool marked = preset->width == cameraWidth && preset->height == cameraHeight &&
-                            preset->frameRate == cameraRate && preset->pixelAspect == cameraAspect &&
-                            preset->fieldMode == cameraFieldOrder;
+        const bool marked = preset->Matches(cameraWidth, cameraHeight, cameraRate, cameraAspect, cameraFieldOrder);
         menu.AddItem(MultiByteToWString(preset->name.c_str(), 1), i, marked ? kMenuItemMarked : 0, nullptr, nullptr);
     }
     int32_t chosen = -1;

@@ -9,6 +9,13 @@ class cConfigPageSize {
 public:
     virtual ~cConfigPageSize();
 
+    // Whether the preset stands for exactly these camera values (reals compared exactly, the aspect in the panels'
+    // form).
+    bool Matches(int32_t cameraWidth, int32_t cameraHeight, double rate, double aspect, int32_t field) const {
+        return width == cameraWidth && height == cameraHeight && frameRate == rate && pixelAspect == aspect &&
+               fieldMode == field;
+    }
+
     std::string name;
     int32_t width = 720;
     int32_t height = 576;
