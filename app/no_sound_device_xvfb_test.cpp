@@ -78,7 +78,9 @@ TEST_F(NoSoundDeviceXvfb, TheInfoBarSaysSoWhenPlaybackStarts) {
         const bool changed = WaitFor([&] { return (playing = InfoBand(restX, restY)) != quiet; },
                                      std::chrono::seconds(c.told ? 20 : 3));
         EXPECT_EQ(changed, c.told) << run->Err();
-        EXPECT_NE(PlaybackFrameShown(Shoot()), 0) << "still playing";
+        // The clip loops, so one picture may well show the first frame again: playing means it still advances.
+        EXPECT_GE(ExpectPlaybackAdvances(std::string("no_sound_device_xvfb_later_") + c.name, *run), 0)
+            << "still playing";
         PressKey(XK_Escape);
         EXPECT_EQ(run->Stop(), 0) << run->Err();
     }
