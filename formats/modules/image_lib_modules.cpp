@@ -51,6 +51,7 @@ cImageLibTable& Table() {
 }
 
 cImageLibHostHooks gImageLibHooks;
+tImageLibOptionsWindowHook gImageLibOptionsWindowHook = nullptr;
 
 void FreeInstances() {
     cImageLibTable& table = Table();
@@ -278,6 +279,15 @@ void ScaleImageNearest(const cRGBAPixel* source, int32_t width, int32_t height, 
 
 void SetImageLibHostHooks(const cImageLibHostHooks& hooks) {
     gImageLibHooks = hooks;
+}
+
+void SetImageLibOptionsWindowHook(tImageLibOptionsWindowHook hook) {
+    gImageLibOptionsWindowHook = hook;
+}
+
+void ShowImageLibOptionsWindow(const cImageLibOptionsWindow& window) {
+    if (gImageLibOptionsWindowHook != nullptr && window.value != nullptr && window.choiceCount > 0)
+        gImageLibOptionsWindowHook(window);
 }
 
 namespace {
