@@ -393,9 +393,9 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
         // A text that names no format changes nothing, also a file extension.
         {u".stub", u"tga 0 ", kImageFormatTarga},
         {u"nonsense", u"tga 0 ", kImageFormatTarga},
-        // The built-in modules' names select their numbers, and the modules write nothing yet.
-        {u"tiff b24", u"tiff: not available yet", kImageFormatTarga},
-        {u"sgi", u"sgi: not available yet", kImageFormatTarga},
+        // The built-in modules' names select their numbers, without options.
+        {u"tiff b24", u"tga 0 ", 15},
+        {u"sgi", u"Mode=15 ", 16},
     };
     SetImageLibModulesForTesting(GetTiffImageLibModule(), GetSgiImageLibModule());
     RegisterImageLibModuleFormats();
