@@ -47,6 +47,7 @@
 #include "app/tablet_tools.h"
 #include "app/saver_options_windows.h"
 #include "app/tga_options_window.h"
+#include "app/image_lib_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
 #include "app/transparency_display.h"
@@ -1093,6 +1094,7 @@ int32_t RunInitialisationPhase() {
     InstallDocumentWindows();
     InstallTgaOptionsWindow();
     InstallSaverOptionsWindows();
+    InstallImageLibOptionsWindow();
     InstallNotificationSounds();
     InstallSoundEngine();
     InstallPlaybackLinks();
