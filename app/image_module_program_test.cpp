@@ -1,6 +1,7 @@
 // TIFF and SGI files reach the real program through a Tolvex script run headless: a picture ImageMagick wrote in each
 // format is loaded into the current layer with cv_loadimage, and the layer saved in the other format after
-// cv_savemode. ImageMagick reads what the program wrote with the loaded picture's pixels (top left in the layer).
+// cv_savemode, and cv_savesequence writes the project's frame as TIFF. ImageMagick reads what the program wrote with
+// the loaded picture's pixels (top left in the layer).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,13 +48,18 @@ TEST_F(ImageModuleProgramTest, LoadsImageMagicksTiffAndSgiFilesAndSavesBoth) {
                                           "/from-tiff.png\"\nprint \"Q sgi save:\" result\n" + "cv_loadimage \"" +
                                           sgi + "\"\nprint \"Q sgi load:\" result\n" +
                                           "cv_savemode \"tiff\"\ncv_saveimage \"" + mBase +
-                                          "/from-sgi\"\nprint \"Q tiff save:\" result\ncv_quit\n"));
+                                          "/from-sgi\"\nprint \"Q tiff save:\" result\n" + "cv_savesequence \"" + mBase +
+                                          "/take_0001.tif\"\nprint \"Q sequence:\" result\ncv_quit\n"));
     auto run = Start({mProgram, "script=" + script}, Environment());
     ASSERT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
     EXPECT_TRUE(InOrder(run->Err() + run->Out(), {"Q tiff load: \n", "Q sgi save: " + mBase + "/from-tiff.rgb",
                                                   "Q sgi load: \n", "Q tiff save: " + mBase + "/from-sgi.tif"}))
         << run->Out() << run->Err();
     EXPECT_EQ(LargestCornerDifference(ReadWithImageMagick(mBase + "/from-tiff.rgb"), Straight(opaque)), 0);
+    // The sequence of the project's one frame, in the same save mode.
+    const cStraightPixels take = ReadWithImageMagick(mBase + "/take_0001.tif");
+    EXPECT_GE(take.width, 36) << run->Err();
+    EXPECT_GE(take.height, 24);
     // The TIFF saver's options say RGB at first: three samples of the colours as the layer holds them (premultiplied).
     cRGBABlock flattened = cRGBABlock::CopyConstruct(translucent);
     for (int32_t y = 0; y < flattened.Height(); ++y)
