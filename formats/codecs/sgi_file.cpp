@@ -11,6 +11,7 @@
 #include "formats/codecs/narrow_path_reader.h"
 #include "formats/internal/byte_order.h"
 #include "formats/internal/file_texts.h"
+#include "formats/internal/rgba_channels.h"
 #include "formats/modules/image_lib_modules.h"
 #include "formats/probe/alpha_modes.h"
 #include "foundation/user_interaction.h"
@@ -45,20 +46,6 @@ void WarnSgi(uint32_t text) {
     cWString message(u"SGI Image: ");
     message += nBase::nUserInteraction::LocalizedText(text);
     nBase::nUserInteraction::WarningDefaultButton(message);
-}
-
-// Byte c of a pixel: channel 0 red, 1 green, 2 blue, 3 alpha.
-uint8_t& SgiChannel(cRGBAPixel& pixel, int32_t channel) {
-    switch (channel) {
-    case 0:
-        return pixel.r;
-    case 1:
-        return pixel.g;
-    case 2:
-        return pixel.b;
-    default:
-        return pixel.a;
-    }
 }
 
 cSgiSettings* SgiSettingsOf(cImageLibInstance* instance) {
@@ -159,7 +146,7 @@ int32_t DecodeSgi(const uint8_t* data, size_t size, cRGBABlock* image, std::stri
                                 full = true;
                                 break;
                             }
-                            SgiChannel(line[x++], c) = data[at++];
+                            RgbaChannel(line[x++], c) = data[at++];
                         }
                         if (n > 0)
                             break;
@@ -172,7 +159,7 @@ int32_t DecodeSgi(const uint8_t* data, size_t size, cRGBABlock* image, std::stri
                                 full = true;
                                 break;
                             }
-                            SgiChannel(line[x++], c) = value;
+                            RgbaChannel(line[x++], c) = value;
                         }
                     }
                     if (full)
@@ -186,7 +173,7 @@ int32_t DecodeSgi(const uint8_t* data, size_t size, cRGBABlock* image, std::stri
                 const uint8_t* row = data + kSgiHeaderSize + (int64_t(c) * header.ysize + j) * header.xsize;
                 cRGBAPixel* line = image->Row(height - 1 - j);
                 for (int32_t x = 0; x < columns; ++x)
-                    SgiChannel(line[x], c) = row[x];
+                    RgbaChannel(line[x], c) = row[x];
             }
     }
     for (int32_t j = 0; j < rows; ++j) {
@@ -373,7 +360,7 @@ int32_t SgiSave(cImageLibInstance* instance, const char* path, const cRGBABlock*
         for (int32_t j = 0; j < height; ++j) {
             ApplyAlphaSaveMode(image->Row(height - 1 - j), work.get(), width, mode);
             for (int32_t x = 0; x < width; ++x)
-                plane[size_t(x)] = SgiChannel(work[size_t(x)], c);
+                plane[size_t(x)] = RgbaChannel(work[size_t(x)], c);
             const uint8_t* bytes = plane.get();
             size_t count = size_t(width);
             if (storage == 1) {

@@ -10,6 +10,7 @@
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/warning_test_support.h"
 #include "formats/modules/image_lib_modules.h"
+#include "formats/modules/internal/image_lib_module_test_support.h"
 #include "formats/probe/alpha_modes.h"
 #include "image/rgba_block.h"
 #include "platform/testing/run_program.h"
@@ -39,38 +40,8 @@ uint32_t SgiTestBig32(const std::vector<uint8_t>& bytes, size_t at) {
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-// The module driven as the host drives it, with its own instance and the alpha modes of each case.
-class SgiFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mLoadMode = GetAlphaLoadMode();
-        mSaveMode = GetAlphaSaveMode();
-        ASSERT_EQ(SgiInitInstance(&mInstance), 0);
-    }
-    void TearDown() override {
-        SetAlphaLoadMode(mLoadMode);
-        SetAlphaSaveMode(mSaveMode);
-        GetSgiImageLibModule()->FreeInstance(&mInstance);
-    }
-    cSgiSettings& Settings() { return *static_cast<cSgiSettings*>(mInstance.settings); }
-    std::string Path(const std::string& name) const { return mFolder / name; }
-
-    // Identify, then Load into an image of the identified size; null when either refuses.
-    std::unique_ptr<cRGBABlock> Load(const std::string& path, cImageLibImageInfo* info = nullptr) {
-        cImageLibImageInfo found{};
-        if (SgiIdentify(&mInstance, path.c_str(), &found) != 0)
-            return nullptr;
-        if (info != nullptr)
-            *info = found;
-        auto image = std::make_unique<cRGBABlock>(found.width, found.height);
-        return SgiLoad(&mInstance, path.c_str(), image.get()) == 0 ? std::move(image) : nullptr;
-    }
-
-    cImageLibInstance mInstance{};
-    cTempFolder mFolder;
-    int32_t mLoadMode = 2;
-    int32_t mSaveMode = 2;
-};
+// The module driven as the host drives it.
+using SgiFileTest = cImageLibModuleTest<cSgiSettings, &GetSgiImageLibModule>;
 
 // Storage x alpha: what we write reads back the same through our reader and ImageMagick, with the header and the
 // row tables as the format gives them.

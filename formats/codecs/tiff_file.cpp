@@ -14,6 +14,7 @@
 
 #include "config/product.h"
 #include "formats/internal/file_texts.h"
+#include "formats/internal/rgba_channels.h"
 #include "formats/modules/image_lib_modules.h"
 #include "formats/probe/alpha_modes.h"
 #include "foundation/user_interaction.h"
@@ -118,20 +119,6 @@ uint8_t TiffSampleByte(const uint8_t* at, uint32_t bits) {
     return *at;
 }
 
-// Sample 0 red, 1 green, 2 blue, 3 alpha.
-uint8_t& TiffChannel(cRGBAPixel& pixel, uint32_t sample) {
-    switch (sample) {
-    case 0:
-        return pixel.r;
-    case 1:
-        return pixel.g;
-    case 2:
-        return pixel.b;
-    default:
-        return pixel.a;
-    }
-}
-
 // One strip or tile buffer for the whole image; null after the memory warning when it cannot be had.
 std::unique_ptr<uint8_t[]> TiffBuffer(uint64_t size) {
     std::unique_ptr<uint8_t[]> buffer;
@@ -149,7 +136,7 @@ void TiffCopyRow(const uint8_t* source, uint32_t step, const cTiffLayout& layout
         for (uint32_t s = 0; s < sampleCount; ++s) {
             const uint32_t sample = firstSample + s;
             if (sample < 4)
-                TiffChannel(row[i], sample) =
+                RgbaChannel(row[i], sample) =
                     TiffSampleByte(source + uint64_t(i) * step + uint64_t(s) * layout.bytesPerSample, layout.bits);
         }
 }
@@ -159,90 +146,65 @@ bool TiffReadFailed() {
     return false;
 }
 
-// Interleaved samples in strips: row k of a strip is k scanlines into it.
-bool ReadContiguousStrips(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image) {
-    std::unique_ptr<uint8_t[]> buffer = TiffBuffer(layout.stripSize);
-    if (!buffer)
-        return false;
-    const uint32_t columns = std::min<uint32_t>(layout.width, uint32_t(image.Width()));
-    if (uint64_t(columns) * layout.bytesPerPixel > layout.scanline || layout.rowsPerStrip == 0)
-        return TiffReadFailed();
-    for (uint32_t row = 0; row < layout.height; row += layout.rowsPerStrip) {
-        if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, 0), buffer.get(), tmsize_t(layout.stripSize)) < 0)
-            return TiffReadFailed();
-        const uint32_t rows = std::min(layout.rowsPerStrip, layout.height - row);
-        for (uint32_t k = 0; k < rows && row + k < uint32_t(image.Height()); ++k) {
-            if ((k + 1) * layout.scanline > layout.stripSize)
-                return TiffReadFailed();
-            TiffCopyRow(buffer.get() + k * layout.scanline, layout.bytesPerPixel, layout, 0, layout.samples,
-                        image.Row(int32_t(row + k)), columns);
-        }
-    }
-    return true;
+// The samples of a pixel as a strip or tile holds them: interleaved (one plane holding every sample, pixels
+// bytesPerPixel apart), or one plane per sample (samples bytesPerSample apart).
+struct cTiffPlanes {
+    uint32_t count;
+    uint32_t step;
+    uint32_t FirstSample(uint32_t plane) const { return count > 1 ? plane : 0; }
+};
+
+cTiffPlanes TiffPlanesOf(const cTiffLayout& layout, bool separate) {
+    return separate ? cTiffPlanes{layout.samples, layout.bytesPerSample} : cTiffPlanes{1, layout.bytesPerPixel};
 }
 
-// Interleaved samples in tiles: row k of a tile is k tile widths of pixels into it.
-bool ReadContiguousTiles(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image) {
-    std::unique_ptr<uint8_t[]> buffer = TiffBuffer(layout.tileSize);
-    if (!buffer)
-        return false;
-    if (layout.tileWidth == 0 || layout.tileLength == 0 ||
-        uint64_t(layout.tileWidth) * layout.tileLength * layout.bytesPerPixel > layout.tileSize)
-        return TiffReadFailed();
-    for (uint32_t y = 0; y < layout.height; y += layout.tileLength)
-        for (uint32_t x = 0; x < layout.width; x += layout.tileWidth) {
-            if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, 0), buffer.get(), tmsize_t(layout.tileSize)) <
-                0)
-                return TiffReadFailed();
-            if (x >= uint32_t(image.Width()))
-                continue;
-            const uint32_t columns = std::min({layout.tileWidth, layout.width - x, uint32_t(image.Width()) - x});
-            const uint32_t rows = std::min(layout.tileLength, layout.height - y);
-            for (uint32_t k = 0; k < rows && y + k < uint32_t(image.Height()); ++k)
-                TiffCopyRow(buffer.get() + uint64_t(k) * layout.tileWidth * layout.bytesPerPixel,
-                            layout.bytesPerPixel, layout, 0, layout.samples, image.Row(int32_t(y + k)) + x, columns);
-        }
-    return true;
-}
-
-// One plane per sample in strips: each band of rows is read plane by plane.
-bool ReadSeparateStrips(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image) {
-    const uint64_t size =
-        layout.height < layout.rowsPerStrip ? uint64_t(layout.height) * layout.scanline : layout.stripSize;
+// Strips: row k of a strip is k scanlines into it. Interleaved strips are read whole; a plane's strip is read for
+// the rows of its band.
+bool ReadTiffStrips(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image, bool separate) {
+    const cTiffPlanes planes = TiffPlanesOf(layout, separate);
+    const uint64_t size = separate && layout.height < layout.rowsPerStrip
+                              ? uint64_t(layout.height) * layout.scanline
+                              : layout.stripSize;
     std::unique_ptr<uint8_t[]> buffer = TiffBuffer(size);
     if (!buffer)
         return false;
     const uint32_t columns = std::min<uint32_t>(layout.width, uint32_t(image.Width()));
-    if (uint64_t(columns) * layout.bytesPerSample > layout.scanline || layout.rowsPerStrip == 0)
+    if (uint64_t(columns) * planes.step > layout.scanline || layout.rowsPerStrip == 0)
         return TiffReadFailed();
+    const uint32_t sampleCount = separate ? 1 : layout.samples;
     for (uint32_t row = 0; row < layout.height; row += layout.rowsPerStrip) {
         const uint32_t rows = std::min(layout.rowsPerStrip, layout.height - row);
-        const uint64_t length = uint64_t(rows) * layout.scanline;
+        const uint64_t length = separate ? uint64_t(rows) * layout.scanline : size;
         if (length > size)
             return TiffReadFailed();
-        for (uint32_t plane = 0; plane < layout.samples; ++plane) {
+        for (uint32_t plane = 0; plane < planes.count; ++plane) {
             if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, uint16_t(plane)), buffer.get(),
                                      tmsize_t(length)) < 0)
                 return TiffReadFailed();
-            for (uint32_t k = 0; k < rows && row + k < uint32_t(image.Height()); ++k)
-                TiffCopyRow(buffer.get() + k * layout.scanline, layout.bytesPerSample, layout, plane, 1,
-                            image.Row(int32_t(row + k)), columns);
+            for (uint32_t k = 0; k < rows && row + k < uint32_t(image.Height()); ++k) {
+                if ((k + 1) * layout.scanline > size)
+                    return TiffReadFailed();
+                TiffCopyRow(buffer.get() + k * layout.scanline, planes.step, layout, planes.FirstSample(plane),
+                            sampleCount, image.Row(int32_t(row + k)), columns);
+            }
         }
     }
     return true;
 }
 
-// One plane per sample in tiles.
-bool ReadSeparateTiles(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image) {
+// Tiles: row k of a tile is k tile widths of pixels (or samples) into it; its columns are clipped to the image.
+bool ReadTiffTiles(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image, bool separate) {
+    const cTiffPlanes planes = TiffPlanesOf(layout, separate);
     std::unique_ptr<uint8_t[]> buffer = TiffBuffer(layout.tileSize);
     if (!buffer)
         return false;
     if (layout.tileWidth == 0 || layout.tileLength == 0 ||
-        uint64_t(layout.tileWidth) * layout.tileLength * layout.bytesPerSample > layout.tileSize)
+        uint64_t(layout.tileWidth) * layout.tileLength * planes.step > layout.tileSize)
         return TiffReadFailed();
+    const uint32_t sampleCount = separate ? 1 : layout.samples;
     for (uint32_t y = 0; y < layout.height; y += layout.tileLength)
         for (uint32_t x = 0; x < layout.width; x += layout.tileWidth)
-            for (uint32_t plane = 0; plane < layout.samples; ++plane) {
+            for (uint32_t plane = 0; plane < planes.count; ++plane) {
                 if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, uint16_t(plane)), buffer.get(),
                                         tmsize_t(layout.tileSize)) < 0)
                     return TiffReadFailed();
@@ -251,21 +213,21 @@ bool ReadSeparateTiles(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image) 
                 const uint32_t columns = std::min({layout.tileWidth, layout.width - x, uint32_t(image.Width()) - x});
                 const uint32_t rows = std::min(layout.tileLength, layout.height - y);
                 for (uint32_t k = 0; k < rows && y + k < uint32_t(image.Height()); ++k)
-                    TiffCopyRow(buffer.get() + uint64_t(k) * layout.tileWidth * layout.bytesPerSample,
-                                layout.bytesPerSample, layout, plane, 1, image.Row(int32_t(y + k)) + x, columns);
+                    TiffCopyRow(buffer.get() + uint64_t(k) * layout.tileWidth * planes.step, planes.step, layout,
+                                planes.FirstSample(plane), sampleCount, image.Row(int32_t(y + k)) + x, columns);
             }
     return true;
 }
 
 bool ReadSeparatePlanes(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image) {
-    return layout.tiled ? ReadSeparateTiles(tif, layout, image) : ReadSeparateStrips(tif, layout, image);
+    return layout.tiled ? ReadTiffTiles(tif, layout, image, true) : ReadTiffStrips(tif, layout, image, true);
 }
 
 bool ReadTiffPlanes(TIFF* tif, const cTiffLayout& layout, cRGBABlock& image) {
     if (layout.planar == PLANARCONFIG_SEPARATE)
         return ReadSeparatePlanes(tif, layout, image);
     if (layout.planar == PLANARCONFIG_CONTIG)
-        return layout.tiled ? ReadContiguousTiles(tif, layout, image) : ReadContiguousStrips(tif, layout, image);
+        return layout.tiled ? ReadTiffTiles(tif, layout, image, false) : ReadTiffStrips(tif, layout, image, false);
     return TiffReadFailed();
 }
 
@@ -571,7 +533,7 @@ bool WriteTiffThumbnail(TIFF* tif, const cRGBABlock& thumbnail) {
     for (uint32_t sample = 0; sample < 3; ++sample) {
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)
-                plane[size_t(y) * width + x] = TiffChannel(thumbnail.At(int32_t(x), int32_t(y)), sample);
+                plane[size_t(y) * width + x] = RgbaChannel(thumbnail.At(int32_t(x), int32_t(y)), sample);
         if (TIFFWriteRawStrip(tif, sample, plane.get(), tmsize_t(count)) < 0)
             return false;
     }

@@ -14,6 +14,7 @@
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/warning_test_support.h"
 #include "formats/modules/image_lib_modules.h"
+#include "formats/modules/internal/image_lib_module_test_support.h"
 #include "formats/probe/alpha_modes.h"
 #include "image/rgba_block.h"
 #include "platform/testing/run_program.h"
@@ -86,39 +87,8 @@ bool WriteTiffTestFile(const std::string& path, const std::vector<cTiffTestDirec
     return written;
 }
 
-// The module driven as the host drives it, with its own instance and the alpha modes of each case.
-class TiffFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mLoadMode = GetAlphaLoadMode();
-        mSaveMode = GetAlphaSaveMode();
-        SetAlphaLoadMode(2);
-        ASSERT_EQ(TiffInitInstance(&mInstance), 0);
-    }
-    void TearDown() override {
-        SetAlphaLoadMode(mLoadMode);
-        SetAlphaSaveMode(mSaveMode);
-        GetTiffImageLibModule()->FreeInstance(&mInstance);
-    }
-    cTiffSettings& Settings() { return *static_cast<cTiffSettings*>(mInstance.settings); }
-    std::string Path(const std::string& name) const { return mFolder / name; }
-
-    // Identify, then Load into an image of the identified size; null when either refuses.
-    std::unique_ptr<cRGBABlock> Load(const std::string& path, cImageLibImageInfo* info = nullptr) {
-        cImageLibImageInfo found{};
-        if (TiffIdentify(&mInstance, path.c_str(), &found) != 0)
-            return nullptr;
-        if (info != nullptr)
-            *info = found;
-        auto image = std::make_unique<cRGBABlock>(found.width, found.height);
-        return TiffLoad(&mInstance, path.c_str(), image.get()) == 0 ? std::move(image) : nullptr;
-    }
-
-    cImageLibInstance mInstance{};
-    cTempFolder mFolder;
-    int32_t mLoadMode = 2;
-    int32_t mSaveMode = 2;
-};
+// The module driven as the host drives it.
+using TiffFileTest = cImageLibModuleTest<cTiffSettings, &GetTiffImageLibModule>;
 
 template <typename T> T TiffTag(TIFF* tif, uint32_t tag, T fallback) {
     T value = fallback;
