@@ -161,6 +161,42 @@ TEST_F(TiffFileTest, RoundTripsThroughOurReaderTiffinfoAndImageMagick) {
     }
 }
 
+// Each alpha save mode: three samples for mode 3, else four; ExtraSamples says associated alpha for 1 and 4,
+// unassociated for 2, and is absent otherwise. The fourth sample is the pixel as the mode converts it.
+TEST_F(TiffFileTest, TheAlphaSaveModeChoosesTheSamplesAndTheirMeaning) {
+    struct cCase {
+        int32_t mode;
+        uint16_t samples;
+        int32_t extra; // -1 none
+        uint8_t red;   // of the half-covered pixel below, as stored
+        uint8_t alpha;
+    } cases[] = {{0, 4, -1, 100, 128}, {1, 4, EXTRASAMPLE_ASSOCALPHA, 100, 128}, {2, 4, EXTRASAMPLE_UNASSALPHA, 199, 128},
+                 {3, 3, -1, 100, 0},   {4, 4, EXTRASAMPLE_ASSOCALPHA, 128, 128}, {5, 4, -1, 100, 255}};
+    cRGBABlock image(2, 1);
+    image.At(0, 0) = {0, 50, 100, 128};
+    image.At(1, 0) = {0, 0, 0, 0};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetAlphaSaveMode(c.mode);
+        Settings().compression = 0;
+        ASSERT_EQ(TiffSave(&mInstance, Path("mode.tif").c_str(), &image, nullptr), 0);
+        TIFF* tif = TIFFOpen(Path("mode.tif").c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        EXPECT_EQ(TiffTag<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 0), c.samples);
+        uint16_t count = 0;
+        uint16_t* extra = nullptr;
+        const bool hasExtra = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &extra) == 1 && count == 1;
+        EXPECT_EQ(hasExtra ? int32_t(extra[0]) : -1, c.extra);
+        std::vector<uint8_t> strip(size_t(TIFFStripSize(tif)));
+        ASSERT_GE(TIFFReadEncodedStrip(tif, 0, strip.data(), tmsize_t(strip.size())), 0);
+        EXPECT_EQ(strip[0], c.red);
+        if (c.samples == 4) {
+            EXPECT_EQ(strip[3], c.alpha);
+        }
+        TIFFClose(tif);
+    }
+}
+
 // ImageMagick's TIFF files of every layout the reader takes read as ImageMagick reads them.
 TEST_F(TiffFileTest, ReadsImageMagickFiles) {
     std::vector<cRGBAPixel> translucent;
