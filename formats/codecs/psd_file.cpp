@@ -187,9 +187,9 @@ int32_t ReadPsdLayout(cFileInterface& file, int64_t fileSize, cPsdLayout& out, c
             }
         }
     }
-    // The merged image: its row table (when coded) and planes must fit what follows it.
+    // The merged image: its planes must fit what follows it, coded at the highest ratio PackBits has.
     const int64_t planeBytes = PsdRowBytes(out.width, out.depth) * out.height;
-    const int64_t after = fileSize - out.mergedStart - 2 - int64_t(2) * out.channels * out.height;
+    const int64_t after = fileSize - out.mergedStart - 2;
     if (after < 0 || planeBytes > kPackBitsMaxRatio * after + 64) {
         *reason = "the merged image is larger than the file's data can hold";
         return kPsdShortFile;
