@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t width = 0, height = 0, bits = 0, layers = 0;
     const bool probed = ProbePSDFile(scratch.Path().c_str(), &width, &height, &bits, &layers) == 0;
     cPSDReader reader(path);
-    if (reader.Status() != 0) {
+    if (reader.GetStatus() != 0) {
         Check(!reader.Reason().empty());
         return 0;
     }

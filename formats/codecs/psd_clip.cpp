@@ -79,7 +79,7 @@ cMultiProject* cPSDReader::BuildClip(double frameRate) {
 
 cMultiProject* OpenPSDAsClip(const cFilePath& path, double frameRate) {
     cPSDReader reader(path);
-    if (reader.Status() != 0)
+    if (reader.GetStatus() != 0)
         return nullptr;
     cMultiProject* clip = reader.BuildClip(frameRate);
     if (clip == nullptr)

@@ -771,7 +771,7 @@ bool GetPSDMovieInfo(const cFilePath& path, int32_t* width, int32_t* height, int
 
 cPSDReader* CreatePSDReader(const cFilePath& path) {
     cPSDReader* reader = new (std::nothrow) cPSDReader(path);
-    if (reader != nullptr && reader->Status() != 0) {
+    if (reader != nullptr && reader->GetStatus() != 0) {
         delete reader;
         return nullptr;
     }
@@ -784,7 +784,7 @@ void DeletePSDReader(cPSDReader* reader) {
 
 int32_t LoadPSDImage(const cFilePath& path, cRGBABlock& image, std::string* reason) {
     cPSDReader reader(path);
-    int32_t code = reader.Status();
+    int32_t code = reader.GetStatus();
     if (code == 0)
         code = reader.ReadMergedImage(image);
     if (code != 0 && reason != nullptr)
@@ -837,7 +837,7 @@ int32_t LoadPsdStill(const cFilePath& path, cRGBABlock* image) {
 // The picture of a layered document is its first frame: the top layer.
 int32_t LoadPsdTopLayer(const cFilePath& path, cRGBABlock* image) {
     cPSDReader reader(path);
-    if (reader.Status() != 0) {
+    if (reader.GetStatus() != 0) {
         WarnUnlessUnopened(path, reader.Reason());
         return -1;
     }

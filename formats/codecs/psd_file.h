@@ -87,7 +87,7 @@ public:
     cPSDReader& operator=(const cPSDReader&) = delete;
 
     // 0, or the code of the first failure met while reading the structure.
-    int32_t Status() const { return mStatus; }
+    int32_t GetStatus() const { return mStatus; }
     // Why the file was refused (English, for the refusal warning); empty when it was not.
     const std::string& Reason() const { return mReason; }
     int32_t Width() const { return mWidth; }

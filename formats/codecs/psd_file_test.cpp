@@ -510,7 +510,7 @@ TEST_F(PsdFileTest, RefusesDamagedFiles) {
         SCOPED_TRACE(c.name);
         PutFile(Path("bad.psd"), c.file);
         cPSDReader reader(FileOf(Path("bad.psd")));
-        EXPECT_NE(reader.Status(), 0);
+        EXPECT_NE(reader.GetStatus(), 0);
         EXPECT_NE(reader.Reason().find(c.reason), std::string::npos) << reader.Reason();
         EXPECT_EQ(CreatePSDReader(FileOf(Path("bad.psd"))), nullptr);
     }
@@ -526,7 +526,7 @@ TEST_F(PsdFileTest, RefusesDamagedFiles) {
     // The good file itself: a layer of two channels is grey.
     PutFile(Path("good.psd"), bytes);
     cPSDReader reader(FileOf(Path("good.psd")));
-    ASSERT_EQ(reader.Status(), 0);
+    ASSERT_EQ(reader.GetStatus(), 0);
     cRGBABlock image(4, 2);
     EXPECT_EQ(reader.ReadLayer(0, image), 0);
     EXPECT_EQ(image.At(3, 1), (cRGBAPixel{9, 9, 9, 255}));
