@@ -16,6 +16,7 @@
 #include "document/multi_project.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/internal/warning_test_support.h"
@@ -52,6 +53,8 @@ protected:
         RegisterImageFormats();
         ClearImageFileInfoCache();
         mSaveFormat = GetSaveFormat();
+        // The savers set the program-wide alpha save mode from their options; the tests after these keep theirs.
+        mAlphaSaveMode = GetAlphaSaveMode();
         ASSERT_FALSE(mFolder.Path().empty());
         // A clip of four frames, frame k holding test frame k.
         auto* document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
@@ -73,6 +76,7 @@ protected:
     }
     void TearDown() override {
         SetSaveFormat(mSaveFormat);
+        SetAlphaSaveMode(mAlphaSaveMode);
         nBase::nUserInteraction::SetProgressBarFactory(nullptr);
         gSequenceStopAt = -1;
         ClearImageFileInfoCache();
@@ -101,6 +105,7 @@ protected:
     cTempFolder mFolder;
     cMultiProject* mClip = nullptr;
     int32_t mSaveFormat = 0;
+    int32_t mAlphaSaveMode = 0;
 };
 
 TEST_F(SequenceSaving, TheWholeClipGoesToNumberedFilesInTheSaveFormat) {
