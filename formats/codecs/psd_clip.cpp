@@ -9,6 +9,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "formats/codecs/psd_file.h"
+#include "formats/codecs/refusal_warning.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
 
@@ -82,8 +83,13 @@ cMultiProject* OpenPSDAsClip(const cFilePath& path, double frameRate) {
     if (reader.GetStatus() != 0)
         return nullptr;
     cMultiProject* clip = reader.BuildClip(frameRate);
-    if (clip == nullptr)
+    if (clip == nullptr) {
+        WarnRefusedImageFile(path, reader.LayerCount() > 0
+                                       ? "none of its layers can be read: they are damaged, or coded other than raw "
+                                         "or PackBits"
+                                       : "its picture cannot be read");
         return nullptr;
+    }
     cStoryboard* document = clip->GetStoryboard();
     if (document != nullptr) {
         document->SetFilePath(path);

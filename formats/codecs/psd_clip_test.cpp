@@ -125,6 +125,37 @@ TEST_F(PsdClipTest, OpensAsADocumentOfItsLayers) {
     EXPECT_EQ(picture.At(4, 2), (cRGBAPixel{1, 2, 3, 255}));
 }
 
+std::vector<std::string> gPsdWarnings;
+
+// A document whose layers are all coded in a way the reader does not read (as ImageMagick codes them by default)
+// opens nothing and says why; a frame of it comes back empty, not with an earlier picture.
+TEST_F(PsdClipTest, UnreadableLayersAreTold) {
+    cHandPsd file{3, 2, 1, 8, 3, {}, {}, false, std::vector<uint8_t>(6, 1)};
+    cHandPsdLayer layer;
+    layer.bottom = 1;
+    layer.right = 2;
+    layer.channels = {{0, {0x78, 0x9c, 0, 0}}, {1, {0x78, 0x9c, 0, 0}}};
+    file.layers = {layer, layer};
+    file.layerCompression = 2;
+    PutFile(Path("zip.psd"), file.Bytes());
+    gPsdWarnings.clear();
+    nBase::nUserInteraction::SetWarningHook(
+        [](const cWString& message, const cWString&) { gPsdWarnings.push_back(Narrow(message)); });
+    const int32_t before = CountOpenDocuments();
+    EXPECT_EQ(OpenDocument(PathOf(Path("zip.psd")), 0), 0);
+    EXPECT_EQ(CountOpenDocuments(), before);
+    ASSERT_EQ(gPsdWarnings.size(), 1u);
+    EXPECT_NE(gPsdWarnings[0].find("none of its layers can be read"), std::string::npos) << gPsdWarnings[0];
+    EXPECT_NE(gPsdWarnings[0].find("zip.psd"), std::string::npos) << gPsdWarnings[0];
+    std::unique_ptr<cPSDReader> reader(CreatePSDReader(PathOf(Path("zip.psd"))));
+    ASSERT_NE(reader, nullptr);
+    cRGBABlock frame(2, 1);
+    const uint32_t earlier = 0xFF102030;
+    frame.Fill(&earlier);
+    EXPECT_EQ(reader->ReadFrame(0, &frame), 1);
+    EXPECT_TRUE(frame.IsEmpty());
+}
+
 // The records of a clip written at a frame: bottom layer first, hidden Multiply as flags 2 and "mul ", Add as
 // "norm", opacity as the layer's, and names of 3 and 4 bytes with extra data of 52 and 56 bytes.
 TEST_F(PsdClipTest, WritesEachLayerWithItsSettings) {

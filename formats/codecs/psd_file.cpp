@@ -688,6 +688,9 @@ int32_t cPSDReader::ReadLayer(int32_t n, cRGBABlock& image) {
         }
     }
     layer.FreeChannels();
+    // A layer that cannot be read leaves nothing of an earlier picture behind.
+    if (code != 0)
+        image.Clear();
     return code;
 }
 

@@ -15,11 +15,23 @@
 #include "formats/movie_files.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
+
+// A progress display whose user asks to stop at once.
+class cPsdStoppingProgress : public nBase::nUserInteraction::cProgressBarInterface {
+public:
+    void SetTitle(const cWString&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetTotal(int32_t) override {}
+    bool SetPosition(int32_t) override { return true; }
+};
 
 class PsdFileTest : public ::testing::Test {
 protected:
@@ -357,6 +369,15 @@ TEST_F(PsdFileTest, ReadsLayersAsTheirRecordsSay) {
     EXPECT_EQ(infos[0].hidden, 0);
     EXPECT_EQ(infos[0].blendingMode, kBlendColor);
 
+    // A stop request while all layers are read.
+    nBase::nUserInteraction::SetProgressBarFactory(
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cPsdStoppingProgress; });
+    cImageList stopped(cWString(), 4, 2, 1.0);
+    infos.clear();
+    EXPECT_EQ(reader->ReadAllLayers(stopped, infos), kPsdUserStopped);
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+    EXPECT_EQ(infos.size(), 1u);
+
     // One layer: a still whose merged picture is read, not the layer.
     cHandPsd single = file;
     single.layers = {hidden};
@@ -454,6 +475,29 @@ TEST_F(PsdFileTest, WritesTheLayoutByteForByte) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(LargestDifference(*Frame(*reader, 1), box), 0);
     EXPECT_TRUE(Frame(*reader, 0)->IsEmpty());
+}
+
+std::vector<std::string> gPsdWriterWarnings;
+
+// A file that cannot be made is told with its path; a write that fails is told and fails the save; sizes the format
+// cannot hold are refused.
+TEST_F(PsdFileTest, WriteFailuresAreTold) {
+    nBase::nUserInteraction::SetWarningHook(
+        [](const cWString& message, const cWString&) { gPsdWriterWarnings.push_back(Narrow(message)); });
+    gPsdWriterWarnings.clear();
+    cRGBABlock image(40, 40);
+    FillGradient(image);
+    EXPECT_EQ(WritePSDImage(Path("no-folder/x.psd").c_str(), image), -1);
+    ASSERT_EQ(gPsdWriterWarnings.size(), 1u);
+    EXPECT_NE(gPsdWriterWarnings[0].find(Path("no-folder/x.psd")), std::string::npos) << gPsdWriterWarnings[0];
+    gPsdWriterWarnings.clear();
+    cPsdFrameSource source({&image, &image});
+    EXPECT_EQ(WritePSDAnimation("/dev/full", source.source), -1);
+    EXPECT_EQ(WritePSDImage("/dev/full", image), -1);
+    EXPECT_EQ(gPsdWriterWarnings.size(), 2u);
+    const cRGBABlock tooWide(30001, 1);
+    EXPECT_EQ(WritePSDImage(Path("wide.psd").c_str(), tooWide), -1);
+    nBase::nUserInteraction::SetWarningHook(nullptr);
 }
 
 // Damaged files are refused with a reason and without reading past their bytes or allocating what they declare;

@@ -52,6 +52,8 @@ struct cHandPsd {
     bool negativeCount = false;
     // The merged planes one after the other, stored raw.
     std::vector<uint8_t> merged;
+    // The compression word of every layer channel (its samples are written as given).
+    uint16_t layerCompression = 0;
 
     std::vector<uint8_t> Bytes() const {
         cPsdBytes out;
@@ -111,7 +113,7 @@ struct cHandPsd {
             }
             for (const cHandPsdLayer& layer : layers)
                 for (const auto& channel : layer.channels) {
-                    info.U16(0);
+                    info.U16(layerCompression);
                     info.Append(channel.second);
                 }
             if (info.bytes.size() % 2 != 0)
