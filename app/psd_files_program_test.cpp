@@ -30,8 +30,8 @@ protected:
         cStraightPixels out{width, height, {}};
         std::string bytes;
         if (RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:none",
-                        path + "[" + std::to_string(index) + "]", "-background", "none", "-layers", "flatten",
-                        "-depth", "8", "rgba:-"},
+                        path + "[" + std::to_string(index) + "]", "-background", "none", "-layers", "flatten", "-depth",
+                        "8", "rgba:-"},
                        &bytes) != 0)
             return out;
         out.rgba.assign(bytes.begin(), bytes.end());
@@ -54,16 +54,15 @@ TEST_F(PsdFilesProgram, OpensLayeredDocumentsAndSavesThemThroughTheScriptCommand
     ASSERT_EQ(RunProgram({"convert", At("under.png"), At("under.png"), At("over.png"), "-type", "TrueColorAlpha",
                           "-compress", "RLE", At("layered.psd")}),
               0);
-    ASSERT_TRUE(WriteWithImageMagick(Straight(flat), At("flat.rgba"), {"-alpha", "off", "-type", "TrueColor"},
-                                     At("flat.psd")));
+    ASSERT_TRUE(
+        WriteWithImageMagick(Straight(flat), At("flat.rgba"), {"-alpha", "off", "-type", "TrueColor"}, At("flat.psd")));
 
-    const std::string script = "cv_loadproject \"" + At("layered.psd") + "\"\nprint \"Q open:\" result\n" +
-                               "cv_savemode \"psd\"\n" + "cv_savedisplay \"" + At("display.psd") +
-                               "\"\nprint \"Q display:\" result\n" + "cv_saveimage \"" + At("layer.psd") +
-                               "\"\nprint \"Q layer:\" result\n" + "cv_savesequence \"" + At("clip.psd") +
-                               "\"\nprint \"Q sequence:\" result\n" + "cv_loadimage \"" + At("flat.psd") +
-                               "\"\nprint \"Q load:\" result\n" + "cv_saveimage \"" + At("loaded.psd") +
-                               "\"\nprint \"Q loaded:\" result\ncv_quit\n";
+    const std::string script =
+        "cv_loadproject \"" + At("layered.psd") + "\"\nprint \"Q open:\" result\n" + "cv_savemode \"psd\"\n" +
+        "cv_savedisplay \"" + At("display.psd") + "\"\nprint \"Q display:\" result\n" + "cv_saveimage \"" +
+        At("layer.psd") + "\"\nprint \"Q layer:\" result\n" + "cv_savesequence \"" + At("clip.psd") +
+        "\"\nprint \"Q sequence:\" result\n" + "cv_loadimage \"" + At("flat.psd") + "\"\nprint \"Q load:\" result\n" +
+        "cv_saveimage \"" + At("loaded.psd") + "\"\nprint \"Q loaded:\" result\ncv_quit\n";
     auto first = StartFirst();
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "psd.tlx", script));
     const std::vector<std::string> answers = Answers(first->Err());

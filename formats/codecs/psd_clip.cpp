@@ -23,8 +23,8 @@ cMultiProject* NewPsdDocument(const cFilePath& path, int32_t width, int32_t heig
 
 // The clip shows its transparent parts on a white and light grey checkerboard.
 void SetPsdCheckerBackground(cMultiProject& clip) {
-    clip.mBackgroundFlags = (clip.mBackgroundFlags & ~cMultiProject::kBackgroundModeMask) |
-                            cMultiProject::kBackgroundChecker;
+    clip.mBackgroundFlags =
+        (clip.mBackgroundFlags & ~cMultiProject::kBackgroundModeMask) | cMultiProject::kBackgroundChecker;
     clip.mBackgroundColor1 = 0xffffffff;
     clip.mBackgroundColor2 = 0xfff0f0f0;
 }

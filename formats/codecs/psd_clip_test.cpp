@@ -170,13 +170,16 @@ TEST_F(PsdClipTest, WritesEachLayerWithItsSettings) {
     EXPECT_EQ(bytes[kFirstRecord + 50], 255);
     EXPECT_EQ(bytes[kFirstRecord + 52], 2);
     EXPECT_EQ(u32(kFirstRecord + 54), 52u);
-    EXPECT_EQ(std::string(bytes.begin() + kFirstRecord + 106, bytes.begin() + kFirstRecord + 110), "\x03" "abc");
+    EXPECT_EQ(std::string(bytes.begin() + kFirstRecord + 106, bytes.begin() + kFirstRecord + 110), "\x03"
+                                                                                                   "abc");
     const size_t second = kFirstRecord + 58 + 52;
     EXPECT_EQ(std::string(bytes.begin() + second + 42, bytes.begin() + second + 50), "8BIMnorm");
     EXPECT_EQ(bytes[second + 50], 128);
     EXPECT_EQ(bytes[second + 52], 0);
     EXPECT_EQ(u32(second + 54), 56u);
-    EXPECT_EQ(std::string(bytes.begin() + second + 106, bytes.begin() + second + 114), std::string("\x04" "abcd\0\0\0", 8));
+    EXPECT_EQ(std::string(bytes.begin() + second + 106, bytes.begin() + second + 114), std::string("\x04"
+                                                                                                   "abcd\0\0\0",
+                                                                                                   8));
     // The rectangles are the boxes of the visible pixels.
     EXPECT_EQ(u32(kFirstRecord), 1u);
     EXPECT_EQ(u32(kFirstRecord + 4), 2u);

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr uint32_t kTextPsdCannotRead = 2350;
+// The reason given when the file cannot be opened: the opening told it already, the detector tells nothing more.
+constexpr const char* kPsdCannotOpen = "the file cannot be opened";
 constexpr uint32_t kTextPsdReadingLayers = 2362;
 
 // The largest document side version 1 allows, and the most pixels a document or a layer may have here.
@@ -70,10 +72,10 @@ struct cPsdBlendKeyRow {
     int32_t mode;
 };
 constexpr cPsdBlendKeyRow kPsdBlendKeys[] = {
-    {"norm", kBlendColor},      {"diss", kBlendColor},     {"dark", kBlendDarken},    {"over", kBlendOverlay2},
-    {"lite", kBlendLighten},    {"hLit", kBlendHardLight}, {"hue ", kBlendHue},       {"sLit", kBlendSoftLight},
+    {"norm", kBlendColor},      {"diss", kBlendColor},      {"dark", kBlendDarken},   {"over", kBlendOverlay2},
+    {"lite", kBlendLighten},    {"hLit", kBlendHardLight},  {"hue ", kBlendHue},      {"sLit", kBlendSoftLight},
     {"sat ", kBlendSaturation}, {"diff", kBlendDifference}, {"colr", kBlendColorize}, {"div ", kBlendLight2},
-    {"lum ", kBlendLight},      {"idiv", kBlendShade2},    {"mul ", kBlendMultiply},  {"scrn", kBlendScreen},
+    {"lum ", kBlendLight},      {"idiv", kBlendShade2},     {"mul ", kBlendMultiply}, {"scrn", kBlendScreen},
 };
 
 int32_t PsdBig16(const uint8_t* p) {
@@ -333,14 +335,15 @@ cPSDReader::cPSDReader(const cFilePath& path) : mFile(new (std::nothrow) cFileBa
     const int32_t opened = mFile->OpenRead(path);
     if (opened != 0) {
         mStatus = opened;
-        mReason = "the file cannot be opened";
-        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextPsdCannotRead) + u"\n" +
-                                                      path.GetText());
+        mReason = kPsdCannotOpen;
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextPsdCannotRead) +
+                                                      u"\n" + path.GetText());
         return;
     }
     mFileSize = mFile->Size();
-    if (ReadHeader() != 0 || ReadImageResources() != 0 || ReadLayerSection() != 0)
-        return;
+    // The image resources are stepped over with the header: none is used.
+    if (ReadHeader() == 0)
+        ReadLayerSection();
 }
 
 cPSDReader::~cPSDReader() = default;
@@ -404,11 +407,6 @@ int32_t cPSDReader::ReadHeader() {
         if (!SeekTo(layout.colourDataStart) || !ReadBytes(mPalette, 768))
             return Fail(kPsdShortFile, "the palette cannot be read");
     }
-    return 0;
-}
-
-// The resources were stepped over with the layout: none is used.
-int32_t cPSDReader::ReadImageResources() {
     return 0;
 }
 
@@ -560,7 +558,8 @@ int32_t cPSDReader::ReadMergedImage(cRGBABlock& image) {
                 break;
             }
             case 3:
-                out[x] = {PsdSample(row[2], x, mDepth), PsdSample(row[1], x, mDepth), PsdSample(row[0], x, mDepth), 255};
+                out[x] = {PsdSample(row[2], x, mDepth), PsdSample(row[1], x, mDepth), PsdSample(row[0], x, mDepth),
+                          255};
                 break;
             case 4: {
                 const int32_t k = 255 - PsdSample(row[3], x, mDepth);
@@ -756,8 +755,8 @@ int32_t ProbePSDFile(const char* path, int32_t* width, int32_t* height, int32_t*
     return 0;
 }
 
-bool GetPSDMovieInfo(const cFilePath& path, int32_t* width, int32_t* height, int32_t* frameCount,
-                     int32_t* fieldOrder, double* frameRate, double* pixelAspect, int32_t* bitsPerPixel) {
+bool GetPSDMovieInfo(const cFilePath& path, int32_t* width, int32_t* height, int32_t* frameCount, int32_t* fieldOrder,
+                     double* frameRate, double* pixelAspect, int32_t* bitsPerPixel) {
     int32_t layers = 0;
     if (ProbePSDFile(path.GetNarrowText(), width, height, bitsPerPixel, &layers) != 0)
         return false;
@@ -798,9 +797,6 @@ int32_t LoadPSDImage(const cFilePath& path, cRGBABlock& image, std::string* reas
 namespace {
 
 const char16_t* const kPsdExtensions[] = {u".psd", nullptr};
-
-// The reason given when the file cannot be opened; the detector shows no second warning for it.
-constexpr const char* kPsdCannotOpen = "the file cannot be opened";
 
 bool MayBePsd(const cImageFileHead& head) {
     return head.length >= 6 && std::memcmp(head.bytes, "8BPS", 4) == 0 && PsdBig16(head.bytes + 4) == 1;
@@ -862,16 +858,15 @@ void RegisterPsdFormat() {
     RegisterImageFormatSignature(kImageFormatPsd, &MayBePsd);
     RegisterImageFormatReader({kMovieFormatLayeredPsd, kPsdExtensions, true, &ProbePsdLayered, &LoadPsdTopLayer});
     RegisterImageFormatSignature(kMovieFormatLayeredPsd, &MayBePsd);
-    RegisterMovieFileReader(
-        {kMovieFormatLayeredPsd, nullptr,
-         [](const cFilePath& path, cImageFileInfo& info) {
-             return GetPSDMovieInfo(path, &info.width, &info.height, &info.frameCount, &info.fieldOrder,
-                                    &info.frameRate, &info.pixelAspect, nullptr);
-         },
-         [](const cFilePath& path, double) -> void* { return CreatePSDReader(path); },
-         [](void* reader, int32_t index, cRGBABlock* image) {
-             return static_cast<cPSDReader*>(reader)->ReadFrame(index, image);
-         },
-         [](void* reader) { DeletePSDReader(static_cast<cPSDReader*>(reader)); }});
+    RegisterMovieFileReader({kMovieFormatLayeredPsd, nullptr,
+                             [](const cFilePath& path, cImageFileInfo& info) {
+                                 return GetPSDMovieInfo(path, &info.width, &info.height, &info.frameCount,
+                                                        &info.fieldOrder, &info.frameRate, &info.pixelAspect, nullptr);
+                             },
+                             [](const cFilePath& path, double) -> void* { return CreatePSDReader(path); },
+                             [](void* reader, int32_t index, cRGBABlock* image) {
+                                 return static_cast<cPSDReader*>(reader)->ReadFrame(index, image);
+                             },
+                             [](void* reader) { DeletePSDReader(static_cast<cPSDReader*>(reader)); }});
     RegisterImageFormatWriter({kImageFormatPsd, "psd", u".psd", nullptr, &SavePsdImage, nullptr, nullptr});
 }

@@ -19,12 +19,12 @@ class cImageList;
 // reason.
 
 // Result codes of the reader (four characters, big-endian).
-constexpr int32_t kPsdBadFile = 0x62616466;      // 'badf': not a version 1 document, or a form this reader refuses
-constexpr int32_t kPsdShortFile = 0x66696c65;    // 'file': data ends early, or coded rows that do not fit
-constexpr int32_t kPsdNoMemory = 0x206d656d;     // ' mem'
-constexpr int32_t kPsdNoLayers = 0x6e6c7972;     // 'nlyr'
-constexpr int32_t kPsdNoSuchLayer = 0x6e696d67;  // 'nimg'
-constexpr int32_t kPsdUserStopped = 0x75736572;  // 'user'
+constexpr int32_t kPsdBadFile = 0x62616466;     // 'badf': not a version 1 document, or a form this reader refuses
+constexpr int32_t kPsdShortFile = 0x66696c65;   // 'file': data ends early, or coded rows that do not fit
+constexpr int32_t kPsdNoMemory = 0x206d656d;    // ' mem'
+constexpr int32_t kPsdNoLayers = 0x6e6c7972;    // 'nlyr'
+constexpr int32_t kPsdNoSuchLayer = 0x6e696d67; // 'nimg'
+constexpr int32_t kPsdUserStopped = 0x75736572; // 'user'
 
 // A layer record can hold at most this many channels; a file declaring more is refused.
 constexpr int32_t kPsdMaxLayerChannels = 24;
@@ -119,7 +119,6 @@ private:
     bool Read32(int64_t& value);
     bool SeekTo(int64_t position);
     int32_t ReadHeader();
-    int32_t ReadImageResources();
     int32_t ReadLayerSection();
     int32_t ReadLayerRecords(int64_t end);
     int32_t ReadLayerChannel(cPSDLayerRecord& layer, cPSDChannel& channel, int64_t end);
@@ -149,8 +148,8 @@ private:
 // be opened, is not a version 1 document or ends before its layer section's length.
 int32_t ProbePSDFile(const char* path, int32_t* width, int32_t* height, int32_t* bitsPerPixel, int32_t* layerCount);
 // The movie view of a file ProbePSDFile accepts: frames = layers, field order 0, 24 frames a second, square pixels.
-bool GetPSDMovieInfo(const cFilePath& path, int32_t* width, int32_t* height, int32_t* frameCount,
-                     int32_t* fieldOrder, double* frameRate, double* pixelAspect, int32_t* bitsPerPixel);
+bool GetPSDMovieInfo(const cFilePath& path, int32_t* width, int32_t* height, int32_t* frameCount, int32_t* fieldOrder,
+                     double* frameRate, double* pixelAspect, int32_t* bitsPerPixel);
 // A reader whose structure was read, or null.
 cPSDReader* CreatePSDReader(const cFilePath& path);
 void DeletePSDReader(cPSDReader* reader);

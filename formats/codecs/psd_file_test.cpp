@@ -60,13 +60,12 @@ protected:
     }
 
     // The layer ImageMagick reads as image `index`, placed on a transparent canvas of the document's size.
-    static cStraightPixels LayerByImageMagick(const std::string& path, int32_t index, int32_t width,
-                                              int32_t height) {
+    static cStraightPixels LayerByImageMagick(const std::string& path, int32_t index, int32_t width, int32_t height) {
         cStraightPixels out{width, height, {}};
         std::string bytes;
         if (RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:none",
-                        path + "[" + std::to_string(index) + "]", "-background", "none", "-layers", "flatten",
-                        "-depth", "8", "rgba:-"},
+                        path + "[" + std::to_string(index) + "]", "-background", "none", "-layers", "flatten", "-depth",
+                        "8", "rgba:-"},
                        &bytes) != 0)
             return out;
         out.rgba.assign(bytes.begin(), bytes.end());
@@ -79,8 +78,8 @@ protected:
 };
 
 // Premultiplied colours that survive straight alpha unchanged: each colour 0 or its alpha.
-const std::vector<cRGBAPixel> kPsdTranslucent = {
-    {0, 0, 0, 0}, {0, 102, 0, 102}, {200, 0, 200, 200}, {255, 255, 255, 255}, {0, 0, 17, 17}, {9, 9, 9, 9}};
+const std::vector<cRGBAPixel> kPsdTranslucent = {{0, 0, 0, 0},         {0, 102, 0, 102}, {200, 0, 200, 200},
+                                                 {255, 255, 255, 255}, {0, 0, 17, 17},   {9, 9, 9, 9}};
 
 // Flat files of our writer: a still of opaque pixels, the stored (premultiplied) colours of translucent ones; read
 // by us and by ImageMagick alike.
@@ -170,7 +169,8 @@ TEST_F(PsdFileTest, LayeredFilesRoundTripPerLayerCount) {
         ReleaseMovieSource(movie);
         if (imageMagick) {
             for (int32_t i = 0; i < count; ++i)
-                EXPECT_EQ(LargestDifference(*frames[size_t(i)], LayerByImageMagick(path, i + 1, 23, 11)), 0) << "layer " << i;
+                EXPECT_EQ(LargestDifference(*frames[size_t(i)], LayerByImageMagick(path, i + 1, 23, 11)), 0)
+                    << "layer " << i;
         }
     }
     if (!imageMagick)
@@ -215,12 +215,11 @@ TEST_F(PsdFileTest, ReadsImageMagickFiles) {
     for (int32_t y = 2; y < 7; ++y)
         for (int32_t x = 3; x < 9; ++x)
             over.At(x, y) = {0, 0, 255, 255};
-    ASSERT_TRUE(WriteWithImageMagick(Straight(under), Path("under.rgba"), {"-type", "TrueColorAlpha"},
-                                     Path("under.png")));
-    ASSERT_TRUE(WriteWithImageMagick(Straight(over), Path("over.rgba"), {"-type", "TrueColorAlpha"},
-                                     Path("over.png")));
-    ASSERT_EQ(RunProgram({"convert", Path("under.png"), Path("under.png"), Path("over.png"), "-type",
-                          "TrueColorAlpha", "-compress", "RLE", Path("im-layers.psd")}),
+    ASSERT_TRUE(
+        WriteWithImageMagick(Straight(under), Path("under.rgba"), {"-type", "TrueColorAlpha"}, Path("under.png")));
+    ASSERT_TRUE(WriteWithImageMagick(Straight(over), Path("over.rgba"), {"-type", "TrueColorAlpha"}, Path("over.png")));
+    ASSERT_EQ(RunProgram({"convert", Path("under.png"), Path("under.png"), Path("over.png"), "-type", "TrueColorAlpha",
+                          "-compress", "RLE", Path("im-layers.psd")}),
               0);
     std::unique_ptr<cPSDReader> reader(CreatePSDReader(FileOf(Path("im-layers.psd"))));
     ASSERT_NE(reader, nullptr) << "refused";
@@ -245,17 +244,22 @@ TEST_F(PsdFileTest, ConvertsEachColourModeAndDepth) {
         {"grey 8", {1, 2, 1, 8, 1, {}, {}, false, {7, 250}}, {7, 7, 7, 255}, {250, 250, 250, 255}},
         {"duotone", {1, 2, 1, 8, 8, {}, {}, false, {7, 250}}, {7, 7, 7, 255}, {250, 250, 250, 255}},
         // A 16-bit sample is its high byte: 0xFF00 is 255, not a tint.
-        {"grey 16", {1, 2, 1, 16, 1, {}, {}, false, {0xFF, 0x00, 0x12, 0xFF}}, {255, 255, 255, 255},
+        {"grey 16",
+         {1, 2, 1, 16, 1, {}, {}, false, {0xFF, 0x00, 0x12, 0xFF}},
+         {255, 255, 255, 255},
          {0x12, 0x12, 0x12, 255}},
         {"indexed", {1, 2, 1, 8, 2, palette, {}, false, {5, 0}}, {50, 100, 200, 255}, {0, 0, 0, 255}},
         // Without a palette of 768 bytes the indices show as a grey ramp.
-        {"indexed without palette", {1, 2, 1, 8, 2, std::vector<uint8_t>(12, 9), {}, false, {5, 200}},
-         {5, 5, 5, 255}, {200, 200, 200, 255}},
+        {"indexed without palette",
+         {1, 2, 1, 8, 2, std::vector<uint8_t>(12, 9), {}, false, {5, 200}},
+         {5, 5, 5, 255},
+         {200, 200, 200, 255}},
         {"rgb", {3, 2, 1, 8, 3, {}, {}, false, {1, 2, 3, 4, 5, 6}}, {5, 3, 1, 255}, {6, 4, 2, 255}},
-        {"rgb 16", {4, 1, 1, 16, 3, {}, {}, false, {0x80, 1, 0x40, 2, 0x20, 3}}, {0x20, 0x40, 0x80, 255},
-         {0, 0, 0, 0}},
+        {"rgb 16", {4, 1, 1, 16, 3, {}, {}, false, {0x80, 1, 0x40, 2, 0x20, 3}}, {0x20, 0x40, 0x80, 255}, {0, 0, 0, 0}},
         // CMYK as stored: C = M = Y = 255 with K = 0 is black; the channel values are those of the file.
-        {"cmyk", {4, 2, 1, 8, 4, {}, {}, false, {255, 255, 255, 200, 255, 100, 0, 255}}, {0, 0, 0, 255},
+        {"cmyk",
+         {4, 2, 1, 8, 4, {}, {}, false, {255, 255, 255, 200, 255, 100, 0, 255}},
+         {0, 0, 0, 255},
          {100, 200, 255, 255}},
         {"bitmap", {1, 9, 1, 1, 0, {}, {}, false, {0x80, 0x80}}, {0, 0, 0, 255}, {255, 255, 255, 255}},
     };
@@ -291,8 +295,7 @@ TEST_F(PsdFileTest, ConvertsEachColourModeAndDepth) {
 // Layer records as the reader takes them: order, negative counts, hidden and opacity, blend keys, empty layers,
 // masks, and a document of one layer that is a still picture.
 TEST_F(PsdFileTest, ReadsLayersAsTheirRecordsSay) {
-    const auto plain = [](int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t r, uint8_t g,
-                          uint8_t b) {
+    const auto plain = [](int32_t top, int32_t left, int32_t bottom, int32_t right, uint8_t r, uint8_t g, uint8_t b) {
         cHandPsdLayer layer;
         layer.top = top;
         layer.left = left;
@@ -392,10 +395,10 @@ TEST_F(PsdFileTest, ReadsLayersAsTheirRecordsSay) {
 // unknown keys are Color / "norm"; comparison is exact.
 TEST_F(PsdFileTest, BlendKeysMapBothWays) {
     const std::pair<const char*, int32_t> keys[] = {
-        {"dark", kBlendDarken},     {"over", kBlendOverlay2},   {"lite", kBlendLighten},   {"hLit", kBlendHardLight},
-        {"hue ", kBlendHue},        {"sLit", kBlendSoftLight},  {"sat ", kBlendSaturation}, {"diff", kBlendDifference},
-        {"colr", kBlendColorize},   {"div ", kBlendLight2},     {"lum ", kBlendLight},     {"idiv", kBlendShade2},
-        {"mul ", kBlendMultiply},   {"scrn", kBlendScreen},
+        {"dark", kBlendDarken},   {"over", kBlendOverlay2},  {"lite", kBlendLighten},    {"hLit", kBlendHardLight},
+        {"hue ", kBlendHue},      {"sLit", kBlendSoftLight}, {"sat ", kBlendSaturation}, {"diff", kBlendDifference},
+        {"colr", kBlendColorize}, {"div ", kBlendLight2},    {"lum ", kBlendLight},      {"idiv", kBlendShade2},
+        {"mul ", kBlendMultiply}, {"scrn", kBlendScreen},
     };
     for (const auto& [key, mode] : keys) {
         EXPECT_EQ(PSDKeyToBlendMode(key), mode) << key;
@@ -416,13 +419,14 @@ TEST_F(PsdFileTest, WritesTheLayoutByteForByte) {
     FillGradient(image);
     ASSERT_EQ(WritePSDImage(Path("flat.psd").c_str(), image), 0);
     const std::vector<uint8_t> flat = FileBytes(Path("flat.psd"));
-    const std::vector<uint8_t> head = {
-        '8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 12, 0, 0, 0, 30, 0, 8, 0, 3, // header
-        0, 0, 0, 0, 0, 0, 0, 54,                                                           // colour data, resources
-        '8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16, 0, 0x48, 0, 0, 0, 1, 0, 1, 0, 0x48, 0, 0, 0, 1, 0, 1,
-        '8', 'B', 'I', 'M', 0x03, 0xEF, 0, 0, 0, 0, 0, 14, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0,
-        0, 0, 0, 0, // no layer section
-        0, 1};      // PackBits
+    const std::vector<uint8_t> head = {'8', 'B', 'P',  'S',  0,    1,    0,    0,  0, 0,  0, 0,  0,    3,    0,
+                                       0,   0,   12,   0,    0,    0,    30,   0,  8, 0,  3, // header
+                                       0,   0,   0,    0,    0,    0,    0,    54,           // colour data, resources
+                                       '8', 'B', 'I',  'M',  0x03, 0xED, 0,    0,  0, 0,  0, 16, 0,    0x48, 0,
+                                       0,   0,   1,    0,    1,    0,    0x48, 0,  0, 0,  1, 0,  1,    '8',  'B',
+                                       'I', 'M', 0x03, 0xEF, 0,    0,    0,    0,  0, 14, 0, 0,  0xFF, 0xFF, 0,
+                                       0,   0,   0,    0,    0,    0,    100,  0,  0, 0,  0, 0,  0, // no layer section
+                                       0,   1};                                                     // PackBits
     ASSERT_GT(flat.size(), head.size());
     EXPECT_EQ(std::vector<uint8_t>(flat.begin(), flat.begin() + std::ptrdiff_t(head.size())), head);
 

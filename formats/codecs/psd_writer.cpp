@@ -237,8 +237,9 @@ bool ReportPsdWriteFailure(cPsdOut& out) {
 std::FILE* OpenPsdOutput(const char* path) {
     std::FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
     if (file == nullptr)
-        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextPsdWriterCannotCreate) +
-                                                      u"\n" + MultiByteToWString(path != nullptr ? path : "", 1));
+        nBase::nUserInteraction::WarningDefaultButton(
+            nBase::nUserInteraction::LocalizedText(kTextPsdWriterCannotCreate) + u"\n" +
+            MultiByteToWString(path != nullptr ? path : "", 1));
     return file;
 }
 
@@ -314,7 +315,10 @@ int32_t WriteLayeredPsd(const char* path, int32_t width, int32_t height,
                     const cRGBAPixel* row = image.Row(top + y) + left;
                     for (int32_t x = 0; x <= right - left; ++x) {
                         const cRGBAPixel& p = row[x];
-                        bytes[x] = c == 0 ? PsdStraight(p.r, p.a) : c == 1 ? PsdStraight(p.g, p.a) : c == 2 ? PsdStraight(p.b, p.a) : p.a;
+                        bytes[x] = c == 0   ? PsdStraight(p.r, p.a)
+                                   : c == 1 ? PsdStraight(p.g, p.a)
+                                   : c == 2 ? PsdStraight(p.b, p.a)
+                                            : p.a;
                     }
                 });
             const int64_t end = out.Tell();

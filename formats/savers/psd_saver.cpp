@@ -18,8 +18,8 @@ bool WritePsdSafely(const cWString& target, const std::function<int32_t(const ch
         return false;
     cSafeSaveFile file;
     if (!file.Open(cFilePath(target))) {
-        nBase::nUserInteraction::WarningDefaultButton(
-            nBase::nUserInteraction::LocalizedText(kTextPsdCannotCreate) + u"\n" + target);
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextPsdCannotCreate) +
+                                                      u"\n" + target);
         return false;
     }
     if (write(file.TemporaryPath().c_str()) < 0) {
@@ -55,7 +55,8 @@ bool cSaverPS::ConvertImage(cRGBABlock& image) {
 }
 
 int32_t SavePSDClipAtFrame(const cFilePath& path, cMultiProject& clip, int32_t frame) {
-    return WritePsdSafely(path.GetText(), [&](const char* temporary) {
-        return WritePSDClipAtFrame(temporary, clip, frame);
-    }) ? 0 : -1;
+    return WritePsdSafely(path.GetText(),
+                          [&](const char* temporary) { return WritePSDClipAtFrame(temporary, clip, frame); })
+               ? 0
+               : -1;
 }
