@@ -150,36 +150,19 @@ int64_t WritePsdCodedRows(cPsdOut& out, int32_t rows, int32_t columns, tRowBytes
     return total;
 }
 
-// The merged image: red, green and blue planes of the stored (premultiplied) colours, each row coded.
+// The merged image: red, green and blue planes of the stored (premultiplied) colours, each row coded, under one row
+// table; planeDone(plane) is called as each plane is complete.
 void WritePsdMergedImage(cPsdOut& out, const cRGBABlock& image, const std::function<void(int32_t)>& planeDone) {
     out.U16(1);
-    const int32_t width = image.Width();
     const int32_t height = image.Height();
-    const int64_t tableAt = out.Tell();
-    for (int32_t i = 0; i < 3 * height; ++i)
-        out.U16(0);
-    std::vector<uint8_t> raw(static_cast<size_t>(width));
-    std::vector<uint8_t> coded(size_t(width) + size_t(width + 125) / 126 + 1);
-    std::vector<uint8_t> table(size_t(6) * size_t(height));
-    for (int32_t plane = 0; plane < 3 && out.Good(); ++plane) {
-        for (int32_t y = 0; y < height && out.Good(); ++y) {
-            const cRGBAPixel* row = image.Row(y);
-            for (int32_t x = 0; x < width; ++x)
-                raw[size_t(x)] = plane == 0 ? row[x].r : plane == 1 ? row[x].g : row[x].b;
-            const int32_t length = PackBitsEncodeRow(raw.data(), coded.data(), width);
-            out.Bytes(coded.data(), size_t(length));
-            const size_t at = 2 * (size_t(plane) * size_t(height) + size_t(y));
-            table[at] = uint8_t(length >> 8);
-            table[at + 1] = uint8_t(length);
-        }
-        if (planeDone)
+    WritePsdCodedRows(out, 3 * height, image.Width(), [&](int32_t row, uint8_t* bytes) {
+        const int32_t plane = row / height;
+        const cRGBAPixel* pixels = image.Row(row % height);
+        for (int32_t x = 0; x < image.Width(); ++x)
+            bytes[x] = plane == 0 ? pixels[x].r : plane == 1 ? pixels[x].g : pixels[x].b;
+        if (row % height == height - 1 && planeDone)
             planeDone(plane);
-    }
-    if (!out.Good())
-        return;
-    out.SeekTo(tableAt);
-    out.Bytes(table.data(), table.size());
-    out.SeekToEnd();
+    });
 }
 
 // The name as written: the ANSI code page, at most 255 bytes, cut before a character that would not fit whole.
@@ -227,10 +210,13 @@ uint8_t PsdStraight(uint8_t colour, uint8_t alpha) {
     return alpha == 0 ? 0 : uint8_t(colour * 255 / alpha);
 }
 
-bool ReportPsdWriteFailure(cPsdOut& out) {
-    if (out.Good())
+// Closes the file; a write or the close that failed is told. True when everything was written.
+bool ClosePsdOutput(const cPsdOut& out, std::FILE* file) {
+    const bool closed = std::fclose(file) == 0;
+    if (!out.Good() || !closed) {
+        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextPsdCannotWrite));
         return false;
-    ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextPsdCannotWrite));
+    }
     return true;
 }
 
@@ -346,11 +332,7 @@ int32_t WriteLayeredPsd(const char* path, int32_t width, int32_t height,
         if (rendered)
             WritePsdMergedImage(out, image, [&](int32_t plane) { progress.Set(4 * count + 1 + plane); });
     }
-    const bool failed = ReportPsdWriteFailure(out);
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && !failed)
-        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextPsdCannotWrite));
-    return !failed && closed && rendered ? 0 : -1;
+    return ClosePsdOutput(out, file) && rendered ? 0 : -1;
 }
 
 cPsdLayerDescription DescribePsdClipLayer(const cLayer& layer, const cWString& name) {
@@ -374,11 +356,7 @@ int32_t WritePSDImage(const char* path, const cRGBABlock& image) {
     WritePsdHeader(out, image.Width(), image.Height());
     out.U32(0);
     WritePsdMergedImage(out, image, nullptr);
-    const bool failed = ReportPsdWriteFailure(out);
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && !failed)
-        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextPsdCannotWrite));
-    return !failed && closed ? 0 : -1;
+    return ClosePsdOutput(out, file) ? 0 : -1;
 }
 
 int32_t WritePSDAnimation(const char* path, cMovieSource& source) {
