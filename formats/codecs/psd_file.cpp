@@ -192,7 +192,7 @@ int32_t ReadPsdLayout(cFileInterface& file, int64_t fileSize, cPsdLayout& out, c
     // The merged image: its planes must fit what follows it, coded at the highest ratio PackBits has.
     const int64_t planeBytes = PsdRowBytes(out.width, out.depth) * out.height;
     const int64_t after = fileSize - out.mergedStart - 2;
-    if (after < 0 || planeBytes > kPackBitsMaxRatio * after + 64) {
+    if (after < 0 || planeBytes * std::max(1, PsdPlanesOfMode(out.mode)) > kPackBitsMaxRatio * after + 64) {
         *reason = "the merged image is larger than the file's data can hold";
         return kPsdShortFile;
     }
@@ -512,6 +512,8 @@ int32_t cPSDReader::ReadPlanes(std::vector<uint8_t>& planes, int32_t count, int6
         return kPsdShortFile;
     if (compression != 0 && compression != 1)
         return kPsdBadFile;
+    if (compression == 0 && planeBytes * count > mFileSize - mFile->Tell())
+        return kPsdShortFile;
     try {
         planes.assign(size_t(planeBytes * count), 0);
     } catch (const std::bad_alloc&) {
@@ -589,13 +591,15 @@ int32_t cPSDReader::ReadLayerChannel(cPSDLayerRecord& layer, cPSDChannel& channe
     int32_t compression = 0;
     if (mFile->Tell() + 2 > end || !Read16(compression))
         return kPsdShortFile;
+    if (compression == 0 && mFile->Tell() + bytes > end)
+        return kPsdShortFile;
     try {
         channel.data.assign(size_t(bytes), 0);
     } catch (const std::bad_alloc&) {
         return kPsdNoMemory;
     }
     if (compression == 0)
-        return mFile->Tell() + bytes <= end && ReadBytes(channel.data.data(), bytes) ? 0 : kPsdShortFile;
+        return ReadBytes(channel.data.data(), bytes) ? 0 : kPsdShortFile;
     if (compression != 1)
         return kPsdBadFile;
     std::vector<uint8_t> table(size_t(2 * layer.height));
