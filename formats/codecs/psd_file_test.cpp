@@ -209,6 +209,26 @@ TEST_F(PsdFileTest, ReadsImageMagickFiles) {
         EXPECT_EQ(LargestDifference(*read, ReadWithImageMagick(Path(c.name))), 0);
     }
 
+    // One picture with transparency: a document of one layer, a still whose merged picture is opaque where the
+    // picture is; its layer holds the transparency.
+    cRGBABlock translucent(20, 10);
+    FillPattern(translucent, kPsdTranslucent);
+    ASSERT_TRUE(WriteWithImageMagick(Straight(translucent), Path("translucent.rgba"),
+                                     {"-type", "TrueColorAlpha", "-compress", "RLE"}, Path("im-alpha.psd")));
+    int32_t layers = 0;
+    ASSERT_EQ(ProbePSDFile(Path("im-alpha.psd").c_str(), nullptr, nullptr, nullptr, &layers), 0);
+    ASSERT_EQ(layers, 1);
+    cImageFileInfo info;
+    EXPECT_EQ(DetectImageFileFormat(FileOf(Path("im-alpha.psd")), &info, false), kImageFormatPsd);
+    const std::unique_ptr<cRGBABlock> still = Merged(Path("im-alpha.psd"));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->At(0, 0).a, 255);
+    EXPECT_EQ(still->At(0, 1), (cRGBAPixel{255, 255, 255, 255}));
+    std::unique_ptr<cPSDReader> single(CreatePSDReader(FileOf(Path("im-alpha.psd"))));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(LargestDifference(*Frame(*single, 0), translucent), 0);
+    EXPECT_EQ(LargestDifference(*Frame(*single, 0), LayerByImageMagick(Path("im-alpha.psd"), 1, 20, 10)), 0);
+
     // A layered document: the merged picture, then two layers with transparency.
     cRGBABlock under(20, 10), over(20, 10);
     FillPattern(under, kOpaqueColours);
