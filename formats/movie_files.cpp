@@ -127,6 +127,8 @@ const std::initializer_list<const char*> kMediaLibraryExtensions = {
     "dv"};
 
 int32_t ProbeKind(const cFilePath& path, cImageFileInfo& info) {
+    // Some movie readers register with the image formats (the layered Photoshop reader).
+    RegisterImageFormats();
     const std::string extension = ExtensionOf(path);
     // These two extensions are decided by their own probe alone.
     if (extension == "flc" || extension == "fli")

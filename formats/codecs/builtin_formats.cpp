@@ -7,6 +7,7 @@
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
+#include "formats/codecs/psd_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
@@ -76,6 +77,7 @@ void RegisterBuiltInImageFormats() {
     RegisterBmpFormat();
     RegisterPcxFormat();
     RegisterJpegFormat();
+    RegisterPsdFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.

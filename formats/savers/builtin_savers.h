@@ -131,9 +131,18 @@ public:
     bool HasWriter() override;
 };
 
+// Layered Photoshop documents (formats/savers/psd_saver.cpp): an image is written flat, a frame source with one
+// layer per frame, a clip at a frame with one layer per clip layer, a whole clip with one layer per drawing.
 class cSaverPS : public cSaverProjectFile {
 public:
     cSaverPS();
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool SaveClip(cMultiProject& clip, int32_t frame) override;
+    bool SaveProject(cMultiProject& clip) override;
+    // The image is written as it is.
+    bool ConvertImage(cRGBABlock& image) override;
+    bool HasWriter() override { return true; }
 };
 
 // The options record of a built-in saver id (the DEEP record for ids without a class); for tests and the options
