@@ -30,6 +30,19 @@ void AviProgramColours(int32_t k, uint8_t (&left)[3], uint8_t (&right)[3]) {
     std::memcpy(right, r, 3);
 }
 
+// Frame k as B, G, R, A bytes, the top row first.
+std::vector<uint8_t> AviProgramFrame(int32_t k) {
+    uint8_t left[3], right[3];
+    AviProgramColours(k, left, right);
+    std::vector<uint8_t> bytes;
+    for (int32_t y = 0; y < kAviProgramHeight; ++y)
+        for (int32_t x = 0; x < kAviProgramWidth; ++x) {
+            const uint8_t* c = x < kAviProgramWidth / 2 ? left : right;
+            bytes.insert(bytes.end(), {c[0], c[1], c[2], 255});
+        }
+    return bytes;
+}
+
 class AviMovieProgram : public cHandOverProgramTest {
 protected:
     void SetUp() override {
@@ -42,14 +55,8 @@ protected:
         const std::string raw = mBase + "/frames.raw";
         std::ofstream file(raw, std::ios::binary);
         for (int32_t k = 0; k < kAviProgramFrames; ++k) {
-            uint8_t left[3], right[3];
-            AviProgramColours(k, left, right);
-            for (int32_t y = 0; y < kAviProgramHeight; ++y)
-                for (int32_t x = 0; x < kAviProgramWidth; ++x) {
-                    const uint8_t* c = x < kAviProgramWidth / 2 ? left : right;
-                    const char pixel[4] = {char(c[0]), char(c[1]), char(c[2]), char(255)};
-                    file.write(pixel, 4);
-                }
+            const std::vector<uint8_t> frame = AviProgramFrame(k);
+            file.write(reinterpret_cast<const char*>(frame.data()), long(frame.size()));
         }
         file.close();
         const std::string movie = mBase + "/take.avi";
@@ -107,17 +114,10 @@ TEST_F(AviMovieProgram, AMovieOfFfmpegIsLoadedAndTheClipSavedWithTheInternalAviS
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const size_t frameBytes = size_t(kAviProgramWidth * kAviProgramHeight * 4);
     ASSERT_EQ(bytes.size(), frameBytes * kAviProgramFrames);
-    for (int32_t k = 0; k < kAviProgramFrames; ++k) {
-        uint8_t left[3], right[3];
-        AviProgramColours(k, left, right);
-        for (int32_t y = 0; y < kAviProgramHeight; ++y)
-            for (int32_t x = 0; x < kAviProgramWidth; ++x) {
-                const uint8_t* c = x < kAviProgramWidth / 2 ? left : right;
-                const uint8_t* got = &bytes[frameBytes * size_t(k) + size_t(y * kAviProgramWidth + x) * 4];
-                EXPECT_EQ(std::vector<uint8_t>(got, got + 4), (std::vector<uint8_t>{c[0], c[1], c[2], 255}))
-                    << "frame " << k << " at " << x << "," << y;
-            }
-    }
+    for (int32_t k = 0; k < kAviProgramFrames; ++k)
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(frameBytes * k), bytes.begin() + long(frameBytes * (k + 1))),
+                  AviProgramFrame(k))
+            << "frame " << k;
 }
 
 } // namespace

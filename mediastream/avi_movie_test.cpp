@@ -92,6 +92,7 @@ TEST_F(AviMovieReading, AMovieOfFfmpegIsProbedOpenedAndReadFrameByFrame) {
     cMovieSource* source = OpenMovieFileSource(PathOf(path));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->mFormatCode, kMovieFormatAvi);
+    EXPECT_EQ(GuessMovieKindByExtension(PathOf(path)), kMovieFormatAvi);
     ASSERT_EQ(GetMovieSourceFrame(source, 4, &image), 1);
     EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&image.At(0, 0)), TopColour(4));
     ReleaseMovieSource(source);

@@ -60,6 +60,7 @@ TEST_F(DpsLibraryBinding, WithoutABoardLibraryEveryCallAnswersNothingForTheRestO
     EXPECT_EQ(ProbeMovieFile(PathOf(mFolder / "board.dps"), &width, &height, &frames, &fieldOrder, &rate, &aspect),
               -1);
     EXPECT_FALSE(DpsSaverOffered());
+    EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "board.dps")), kMovieKindUnavailable);
 
     // A library that turns up later is not tried again in this run.
     PutBoardLibrary("complete", "corvana_dps.so");
@@ -102,6 +103,7 @@ TEST_F(DpsLibraryBinding, TheFirstLibraryWithAllNineFunctionsIsBound) {
     EXPECT_DOUBLE_EQ(rate, 25.0);
     EXPECT_DOUBLE_EQ(aspect, 1.0926);
     EXPECT_TRUE(DpsSaverOffered());
+    EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "board.dps")), kMovieFormatDps);
 }
 
 TEST_F(DpsLibraryBinding, BindingStopsAtTheFirstMissingRequiredName) {
