@@ -84,7 +84,7 @@ TEST_F(AviMovieProgram, AMovieOfFfmpegIsLoadedAndTheClipSavedWithTheInternalAviS
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "avi.tlx", script));
     const std::vector<std::string> answers = Answers(first->Err());
     std::vector<std::string> expected = {"Q loaded: 6"};
-    const auto answer = [](const uint8_t (&c)[3]) {
+    const auto answer = [](const uint8_t(&c)[3]) {
         return std::to_string(c[2]) + " " + std::to_string(c[1]) + " " + std::to_string(c[0]) + " 255";
     };
     for (int32_t k = 0; k < kAviProgramFrames; ++k) {
@@ -115,8 +115,9 @@ TEST_F(AviMovieProgram, AMovieOfFfmpegIsLoadedAndTheClipSavedWithTheInternalAviS
     const size_t frameBytes = size_t(kAviProgramWidth * kAviProgramHeight * 4);
     ASSERT_EQ(bytes.size(), frameBytes * kAviProgramFrames);
     for (int32_t k = 0; k < kAviProgramFrames; ++k)
-        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(frameBytes * k), bytes.begin() + long(frameBytes * (k + 1))),
-                  AviProgramFrame(k))
+        EXPECT_EQ(
+            std::vector<uint8_t>(bytes.begin() + long(frameBytes * k), bytes.begin() + long(frameBytes * (k + 1))),
+            AviProgramFrame(k))
             << "frame " << k;
 }
 

@@ -27,11 +27,9 @@ enum eDpsEntry : int32_t {
 };
 
 cDpsFunction gDpsTable[kDpsEntryCount] = {
-    {"DPSAvailable", nullptr, true},       {"DPSFileCreate", nullptr, true},
-    {"DPSSaveFrame", nullptr, true},       {"DPSSaveClose", nullptr, true},
-    {"DPSIsMovieSequence", nullptr, true}, {"DPSOpenMovie", nullptr, true},
-    {"DPSMovieGetFrame", nullptr, true},   {"DPSCloseMovie", nullptr, true},
-    {"DPSConfig", nullptr, true},
+    {"DPSAvailable", nullptr, true},     {"DPSFileCreate", nullptr, true},      {"DPSSaveFrame", nullptr, true},
+    {"DPSSaveClose", nullptr, true},     {"DPSIsMovieSequence", nullptr, true}, {"DPSOpenMovie", nullptr, true},
+    {"DPSMovieGetFrame", nullptr, true}, {"DPSCloseMovie", nullptr, true},      {"DPSConfig", nullptr, true},
 };
 
 // The bound function of an entry; null while no library is bound.
@@ -92,9 +90,11 @@ int32_t DpsAvailable() {
 }
 
 void* DpsFileCreate(const char* path, int32_t frameCount, int32_t width, int32_t height, double frameRate,
-                    double pixelAspect, int32_t fieldMode, int32_t channels, int32_t sampleRate, int32_t bitsPerSample) {
-    const auto call = DpsEntry<void* (*)(const char*, int32_t, int32_t, int32_t, double, double, int32_t, int32_t,
-                                         int32_t, int32_t)>(kDpsFileCreate);
+                    double pixelAspect, int32_t fieldMode, int32_t channels, int32_t sampleRate,
+                    int32_t bitsPerSample) {
+    const auto call =
+        DpsEntry<void* (*)(const char*, int32_t, int32_t, int32_t, double, double, int32_t, int32_t, int32_t, int32_t)>(
+            kDpsFileCreate);
     return call != nullptr ? call(path, frameCount, width, height, frameRate, pixelAspect, fieldMode, channels,
                                   sampleRate, bitsPerSample)
                            : nullptr;
@@ -110,10 +110,10 @@ void DpsSaveClose(void* writer) {
         call(writer);
 }
 
-int32_t DpsIsMovieSequence(const char* path, int32_t* width, int32_t* height, int32_t* frameCount,
-                           int32_t* fieldOrder, double* frameRate, double* pixelAspect) {
-    const auto call =
-        DpsEntry<int32_t (*)(const char*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*)>(kDpsIsMovieSequence);
+int32_t DpsIsMovieSequence(const char* path, int32_t* width, int32_t* height, int32_t* frameCount, int32_t* fieldOrder,
+                           double* frameRate, double* pixelAspect) {
+    const auto call = DpsEntry<int32_t (*)(const char*, int32_t*, int32_t*, int32_t*, int32_t*, double*, double*)>(
+        kDpsIsMovieSequence);
     return call != nullptr ? call(path, width, height, frameCount, fieldOrder, frameRate, pixelAspect) : 0;
 }
 

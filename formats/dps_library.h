@@ -43,8 +43,8 @@ void* DpsFileCreate(const char* path, int32_t frameCount, int32_t width, int32_t
                     double pixelAspect, int32_t fieldMode, int32_t channels, int32_t sampleRate, int32_t bitsPerSample);
 int32_t DpsSaveFrame(void* writer, cRGBABlock* image);
 void DpsSaveClose(void* writer);
-int32_t DpsIsMovieSequence(const char* path, int32_t* width, int32_t* height, int32_t* frameCount,
-                           int32_t* fieldOrder, double* frameRate, double* pixelAspect);
+int32_t DpsIsMovieSequence(const char* path, int32_t* width, int32_t* height, int32_t* frameCount, int32_t* fieldOrder,
+                           double* frameRate, double* pixelAspect);
 void* DpsOpenMovie(const char* path);
 int32_t DpsMovieGetFrame(void* reader, int32_t index, cRGBABlock* image);
 void DpsCloseMovie(void* reader);

@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const int32_t count = reader->FrameCount();
-    if (reader->Width() < 1 || reader->Height() < 1 || reader->Width() > kVBXMaxSide || reader->Height() > kVBXMaxSide ||
-        count < 1 || int64_t(count) > int64_t(size) || !(reader->FramesPerSecond() > 0.0) ||
-        reader->FramesPerSecond() > kVBXMaxFramesPerSecond) {
+    if (reader->Width() < 1 || reader->Height() < 1 || reader->Width() > kVBXMaxSide ||
+        reader->Height() > kVBXMaxSide || count < 1 || int64_t(count) > int64_t(size) ||
+        !(reader->FramesPerSecond() > 0.0) || reader->FramesPerSecond() > kVBXMaxFramesPerSecond) {
         std::abort();
     }
     // A small target: the reader copies only what fits.

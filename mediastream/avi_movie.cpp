@@ -103,9 +103,10 @@ int32_t CloseAviMovie(cAviMovie* movie) {
 
 void RegisterAviMovieFormat() {
     RegisterImageFormatReader({kImageFormatAvi, kAviExtensions, true, &ProbeAviFile, &LoadAviFirstFrame});
-    RegisterMovieFileReader(
-        {kMovieFormatAvi, nullptr, &ProbeAviFile,
-         [](const cFilePath& path, double) -> void* { return OpenAviMovie(path.GetNarrowText()); },
-         [](void* movie, int32_t index, cRGBABlock* image) { return static_cast<cAviMovie*>(movie)->GetFrame(index, image); },
-         [](void* movie) { CloseAviMovie(static_cast<cAviMovie*>(movie)); }});
+    RegisterMovieFileReader({kMovieFormatAvi, nullptr, &ProbeAviFile,
+                             [](const cFilePath& path, double) -> void* { return OpenAviMovie(path.GetNarrowText()); },
+                             [](void* movie, int32_t index, cRGBABlock* image) {
+                                 return static_cast<cAviMovie*>(movie)->GetFrame(index, image);
+                             },
+                             [](void* movie) { CloseAviMovie(static_cast<cAviMovie*>(movie)); }});
 }

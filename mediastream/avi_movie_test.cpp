@@ -133,9 +133,32 @@ TEST_F(AviMovieReading, OnlyNamesEndingInAviAndMoviesWithADecodableVideoStreamAr
 
     // A first video stream without a decoder: the movie opens on the second.
     const std::string two = mFolder / "two.avi";
-    ASSERT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          "color=red:s=16x8:r=25", "-f", "lavfi", "-i", "color=blue:s=16x8:r=25", "-frames:v", "3",
-                          "-map", "0:v", "-map", "1:v", "-c:v", "mjpeg", "-tag:v:0", "QQQQ", "-strict", "-2", two}),
+    ASSERT_EQ(RunProgram({CORVANA_FFMPEG,
+                          "-nostdin",
+                          "-loglevel",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "color=red:s=16x8:r=25",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "color=blue:s=16x8:r=25",
+                          "-frames:v",
+                          "3",
+                          "-map",
+                          "0:v",
+                          "-map",
+                          "1:v",
+                          "-c:v",
+                          "mjpeg",
+                          "-tag:v:0",
+                          "QQQQ",
+                          "-strict",
+                          "-2",
+                          two}),
               0);
     cAviMovie* opened = OpenAviMovie(two.c_str());
     ASSERT_NE(opened, nullptr);
@@ -203,8 +226,8 @@ protected:
     // The decoded frames as raw bytes of the pixel format.
     std::vector<uint8_t> Decode(const std::string& path, const std::string& pixelFormat) {
         const std::string raw = path + "." + pixelFormat + ".raw";
-        EXPECT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-i", path, "-map", "0:v",
-                              "-f", "rawvideo", "-pix_fmt", pixelFormat, raw}),
+        EXPECT_EQ(RunProgram({CORVANA_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-i", path, "-map", "0:v", "-f",
+                              "rawvideo", "-pix_fmt", pixelFormat, raw}),
                   0);
         return ReadAll(raw);
     }
@@ -253,8 +276,9 @@ TEST_F(AviMovieWriting, FfmpegReadsEveryModeWithItsPixels) {
                         // Y of each pixel; U and V of the pair's first pixel.
                         EXPECT_EQ(got[0], uint8_t((1051 * p.r + 2064 * p.g + 401 * p.b + 67584) >> 12));
                         const cRGBAPixel first = SavedPixel(i, x & ~1, y, false);
-                        const int chroma = (x & 1) == 0 ? (1799 * first.b - 1191 * first.g - 607 * first.r + 526336) >> 12
-                                                        : (1799 * first.r - 1506 * first.g - 295 * first.b + 526336) >> 12;
+                        const int chroma = (x & 1) == 0
+                                               ? (1799 * first.b - 1191 * first.g - 607 * first.r + 526336) >> 12
+                                               : (1799 * first.r - 1506 * first.g - 295 * first.b + 526336) >> 12;
                         EXPECT_EQ(got[1], uint8_t(chroma));
                         continue;
                     }
@@ -264,8 +288,8 @@ TEST_F(AviMovieWriting, FfmpegReadsEveryModeWithItsPixels) {
                                                   : (0xFF000000u | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
                     uint32_t actual = 0;
                     std::memcpy(&actual, got, 4);
-                    EXPECT_TRUE(Near(actual, expected, c.tolerance))
-                        << std::hex << actual << " " << expected << " at " << std::dec << x << "," << y << " frame " << i;
+                    EXPECT_TRUE(Near(actual, expected, c.tolerance)) << std::hex << actual << " " << expected << " at "
+                                                                     << std::dec << x << "," << y << " frame " << i;
                 }
     }
 }
@@ -311,11 +335,12 @@ TEST_F(AviMovieWriting, AMovieBeyondOneGibibyteGoesOnInAnExtendedSegment) {
     cSavedSource source;
     source.source.mWidth = 4096;
     source.source.mHeight = 4096;
-    source.source.mFrameCount = 24;
+    // Premultiplied RGBA frames are stored row by row as they are: the quickest way past 1 GiB.
+    source.source.mFrameCount = 17;
     source.source.mFrameRate = 24.0;
     source.source.GetFrame = &FlatFrame;
     const std::string path = mFolder / "large.avi";
-    ASSERT_TRUE(Save(source, cSaverMode::kModeRGB, 1, path));
+    ASSERT_TRUE(Save(source, cSaverMode::kModeRGBA, 1, path));
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_GT(int64_t(info.st_size), int64_t(1) << 30);
@@ -325,8 +350,8 @@ TEST_F(AviMovieWriting, AMovieBeyondOneGibibyteGoesOnInAnExtendedSegment) {
     uint8_t head[12] = {};
     file.read(reinterpret_cast<char*>(head), 12);
     EXPECT_EQ(std::memcmp(head + 8, "AVI ", 4), 0);
-    const uint32_t firstSize = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 |
-                               uint32_t(head[7]) << 24;
+    const uint32_t firstSize =
+        uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
     EXPECT_LT(firstSize, 1073676288u);
     file.seekg(std::streamoff(8) + firstSize);
     uint8_t second[24] = {};
@@ -335,12 +360,12 @@ TEST_F(AviMovieWriting, AMovieBeyondOneGibibyteGoesOnInAnExtendedSegment) {
     EXPECT_EQ(std::memcmp(second + 8, "AVIX", 4), 0);
     EXPECT_EQ(std::memcmp(second + 12, "LIST", 4), 0);
     EXPECT_EQ(std::memcmp(second + 20, "movi", 4), 0);
-    const uint32_t secondSize = uint32_t(second[4]) | uint32_t(second[5]) << 8 | uint32_t(second[6]) << 16 |
-                                uint32_t(second[7]) << 24;
+    const uint32_t secondSize =
+        uint32_t(second[4]) | uint32_t(second[5]) << 8 | uint32_t(second[6]) << 16 | uint32_t(second[7]) << 24;
     EXPECT_EQ(int64_t(8) + firstSize + 8 + secondSize, int64_t(info.st_size));
     file.close();
 
-    EXPECT_EQ(Probe(path, "v:0", "width,height,nb_read_frames"), "4096,4096,24");
+    EXPECT_EQ(Probe(path, "v:0", "width,height,nb_read_frames"), "4096,4096,17");
     std::remove(path.c_str());
 }
 

@@ -7,6 +7,8 @@
 
 #include "formats/dps_library.h"
 #include "formats/movie_files.h"
+#include "formats/movie_source.h"
+#include "formats/savers/file_format_saver.h"
 #include "formats/savers/saver_registry.h"
 #include "image/rgba_block.h"
 #include "script/internal/plugin_test_support.h"
@@ -57,10 +59,10 @@ TEST_F(DpsLibraryBinding, WithoutABoardLibraryEveryCallAnswersNothingForTheRestO
     DpsCloseMovie(nullptr);
     DpsConfig(&image, 25.0);
     // The board's movies are not recognised and its saver is not offered.
-    EXPECT_EQ(ProbeMovieFile(PathOf(mFolder / "board.dps"), &width, &height, &frames, &fieldOrder, &rate, &aspect),
-              -1);
+    EXPECT_EQ(ProbeMovieFile(PathOf(mFolder / "board.dps"), &width, &height, &frames, &fieldOrder, &rate, &aspect), -1);
     EXPECT_FALSE(DpsSaverOffered());
     EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "board.dps")), kMovieKindUnavailable);
+    EXPECT_FALSE(SaverHasWriter(kSaverIdDPS));
 
     // A library that turns up later is not tried again in this run.
     PutBoardLibrary("complete", "corvana_dps.so");
@@ -104,6 +106,41 @@ TEST_F(DpsLibraryBinding, TheFirstLibraryWithAllNineFunctionsIsBound) {
     EXPECT_DOUBLE_EQ(aspect, 1.0926);
     EXPECT_TRUE(DpsSaverOffered());
     EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "board.dps")), kMovieFormatDps);
+}
+
+int32_t DpsTestFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+    (void)source;
+    const uint32_t value = 0xFF000000u | uint32_t(index);
+    image->Fill(&value);
+    return 1;
+}
+
+TEST_F(DpsLibraryBinding, TheBoardSaverHandsEveryFrameToTheLibraryAndAlwaysCloses) {
+    PutBoardLibrary("complete", "corvana_dps.so");
+    ASSERT_TRUE(SaverHasWriter(kSaverIdDPS));
+    TakeLog();
+    std::unique_ptr<cFileFormatSaver> saver(CreateSaver(kSaverIdDPS));
+    saver->SetOutputPath(Wide(mFolder / "take"));
+    EXPECT_EQ(Narrow(saver->GetOutputPath()), mFolder / "take.dps");
+    cMovieSource source;
+    source.mWidth = 4;
+    source.mHeight = 2;
+    source.mFrameCount = 3;
+    source.mFrameRate = 25.0;
+    source.mPixelAspect = 1.5;
+    source.mFieldOrder = 1;
+    source.GetFrame = &DpsTestFrame;
+    EXPECT_TRUE(saver->SaveAnimation(&source));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"dps create path 3 4x2 25.000 1.500 1 0 0 0", "dps frame",
+                                                   "dps frame", "dps frame", "dps close writer"}));
+    cRGBABlock image(5, 3);
+    EXPECT_TRUE(saver->SaveImage(image, 0.9));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"dps create path 1 5x3 30.000 0.900 0 0 0 0", "dps frame",
+                                                   "dps close writer"}));
+    // A writer the library refuses is closed all the same.
+    source.mFrameCount = 1001;
+    EXPECT_FALSE(saver->SaveAnimation(&source));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"dps create path 1001 4x2 25.000 1.500 1 0 0 0", "dps close null"}));
 }
 
 TEST_F(DpsLibraryBinding, BindingStopsAtTheFirstMissingRequiredName) {

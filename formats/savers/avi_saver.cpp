@@ -1,5 +1,6 @@
 #include "formats/savers/avi_saver.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -212,7 +213,8 @@ void cSaverAVIBasic::WriteHeader(int64_t audioLength, int32_t quality) {
         OpenChunk(AviTag("strf"));
         cAviFields strf;
         strf.U16(1).U16(uint32_t(mChannels)).U32(uint32_t(mSampleRate));
-        strf.U32(uint32_t(mBitsPerSample / 8 * mSampleRate * mChannels)).U16(uint32_t(mChannels * (mBitsPerSample / 8)));
+        strf.U32(uint32_t(mBitsPerSample / 8 * mSampleRate * mChannels))
+            .U16(uint32_t(mChannels * (mBitsPerSample / 8)));
         strf.U16(uint32_t(mBitsPerSample)).U16(0);
         WriteBytes(strf.Bytes());
         CloseChunk();
@@ -252,7 +254,8 @@ int32_t cSaverAVIBasic::WriteVideoFrame(const cRGBABlock& image) {
     };
     if (mode == cSaverMode::kModeRGB || mode == cSaverMode::kModeRGBA || mode == cSaverMode::kModeYUY2) {
         const size_t bytes = size_t(height) * size_t(mStride);
-        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]());
+        // Every byte is written below: the pixels, and zeros where a row is padded.
+        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
         if (!buffer) {
             error = FourCC("writ");
         } else if (mode == cSaverMode::kModeYUY2) {
@@ -267,6 +270,8 @@ int32_t cSaverAVIBasic::WriteVideoFrame(const cRGBABlock& image) {
                     out[2] = uint8_t((1051 * q.r + 2064 * q.g + 401 * q.b + 67584) >> 12);
                     out[3] = uint8_t((1799 * p.r - 1506 * p.g - 295 * p.b + 526336) >> 12);
                 }
+                const size_t used = size_t(width / 2) * 4;
+                std::memset(buffer.get() + size_t(y) * size_t(mStride) + used, 0, size_t(mStride) - used);
             }
         } else {
             const bool straight = mode == cSaverMode::kModeRGBA && mOptions->GetAlpha() != 1;
@@ -274,18 +279,31 @@ int32_t cSaverAVIBasic::WriteVideoFrame(const cRGBABlock& image) {
             for (int32_t r = 0; r < height; ++r) {
                 uint8_t* out = buffer.get() + size_t(r) * size_t(mStride);
                 const cRGBAPixel* in = &image.At(0, height - 1 - r);
+                if (mode == cSaverMode::kModeRGB) {
+                    // Four pixels (16 bytes, little-endian words) give three words of blue, green, red.
+                    int32_t x = 0;
+                    for (; x + 4 <= width; x += 4, out += 12) {
+                        uint32_t p[4];
+                        std::memcpy(p, &in[x], 16);
+                        const uint32_t words[3] = {(p[0] & 0xFFFFFF) | (p[1] << 24),
+                                                   ((p[1] >> 8) & 0xFFFF) | (p[2] << 16),
+                                                   ((p[2] >> 16) & 0xFF) | (p[3] << 8)};
+                        std::memcpy(out, words, 12);
+                    }
+                    for (; x < width; ++x, out += 3)
+                        std::memcpy(out, &in[x], 3);
+                    std::memset(out, 0, size_t(mStride) - size_t(width) * 3);
+                    continue;
+                }
+                if (!straight) {
+                    std::memcpy(out, in, size_t(width) * 4);
+                    continue;
+                }
                 for (int32_t x = 0; x < width; ++x) {
                     cRGBAPixel p = in[x];
-                    if (mode == cSaverMode::kModeRGB) {
-                        out[0] = p.b;
-                        out[1] = p.g;
-                        out[2] = p.r;
-                        out += 3;
-                        continue;
-                    }
-                    if (straight && p.a == 0) {
+                    if (p.a == 0) {
                         p = {0, 0, 0, 0};
-                    } else if (straight && p.a != 255) {
+                    } else if (p.a != 255) {
                         p.b = uint8_t(p.b * 255 / p.a);
                         p.g = uint8_t(p.g * 255 / p.a);
                         p.r = uint8_t(p.r * 255 / p.a);

@@ -164,7 +164,8 @@ protected:
         for (const cAviTestChunk& riff : riffs)
             for (const cAviTestChunk& chunk : riff.Child("movi")->children)
                 if (chunk.name == "00db")
-                    frames.emplace_back(mBytes.begin() + long(chunk.data), mBytes.begin() + long(chunk.data + chunk.size));
+                    frames.emplace_back(mBytes.begin() + long(chunk.data),
+                                        mBytes.begin() + long(chunk.data + chunk.size));
         return frames;
     }
     cTempFolder mFolder;
@@ -191,8 +192,8 @@ TEST_F(AviSaverTest, AMovieWithoutSoundIsOneRiffWithIndexesOfItsFrames) {
     const struct {
         size_t offset;
         uint32_t value;
-    } mainHeader[] = {{0, 40000}, {4, 300}, {8, 0}, {12, 0x110}, {16, 4}, {20, 0}, {24, 1}, {28, 504}, {32, 1}, {36, 3},
-                      {40, 0}, {52, 0}};
+    } mainHeader[] = {{0, 40000}, {4, 300},  {8, 0},  {12, 0x110}, {16, 4}, {20, 0},
+                      {24, 1},    {28, 504}, {32, 1}, {36, 3},     {40, 0}, {52, 0}};
     for (const auto& field : mainHeader)
         EXPECT_EQ(AviU32(mBytes, avih->data + field.offset), field.value) << "avih +" << field.offset;
 
