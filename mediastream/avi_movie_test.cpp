@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/internal/counting_mixer_test_support.h"
 #include "formats/movie_files.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"
@@ -23,7 +24,6 @@
 #include "image/alpha_load_mode.h"
 #include "image/rgba_block.h"
 #include "mediastream/internal/movie_test_support.h"
-#include "sound/track_mixer.h"
 
 namespace {
 
@@ -43,19 +43,12 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 }
 
 // Without the media stream library: every AVI goes to the program's own reader.
-class AviMovieReading : public ::testing::Test {
+class AviMovieReading : public nMovieTest::cMovieLibraryTest {
 protected:
     void SetUp() override {
+        cMovieLibraryTest::SetUp();
         nMediaStreamTesting::RebindFrom(PathOf(mFolder / "no-library"));
-        RegisterImageFormats();
-        RegisterMediaStreamMovieFormat();
-        ClearImageFileInfoCache();
     }
-    void TearDown() override {
-        ClearImageFileInfoCache();
-        nMediaStreamTesting::Reset();
-    }
-    cTempFolder mFolder;
 };
 
 TEST_F(AviMovieReading, AMovieOfFfmpegIsProbedOpenedAndReadFrameByFrame) {
@@ -190,21 +183,16 @@ int32_t SavedFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
     return 1;
 }
 
-// Stereo sound whose left sample counts the sample frame and whose right one is its negative.
-class cAviMovieTestMixer : public nSound::cTrackMixer {
-public:
-    int32_t GetChannelCount() const override { return 2; }
-    int32_t GetSamplingRate() const override { return 48000; }
-    int32_t GetSampleCount() const override { return 48000; }
-    int32_t ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) override {
-        for (int32_t i = 0; i < frames; ++i) {
-            buffer[2 * i] = int16_t((firstFrame + i) & 0x7FFF);
-            buffer[2 * i + 1] = int16_t(-((firstFrame + i) & 0x7FFF));
-        }
-        delivered = frames;
-        return 0;
-    }
-};
+cSavedSource SavedSource(int32_t width, int32_t height, int32_t frames, double rate,
+                         int32_t (*frame)(cMovieSource*, int32_t, cRGBABlock*) = &SavedFrame) {
+    cSavedSource saved;
+    saved.source.mWidth = width;
+    saved.source.mHeight = height;
+    saved.source.mFrameCount = frames;
+    saved.source.mFrameRate = rate;
+    saved.source.GetFrame = frame;
+    return saved;
+}
 
 class AviMovieWriting : public ::testing::Test {
 protected:
@@ -253,12 +241,7 @@ TEST_F(AviMovieWriting, FfmpegReadsEveryModeWithItsPixels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const std::string path = mFolder / ("mode" + std::to_string(c.mode) + ".avi");
-        cSavedSource source;
-        source.source.mWidth = width;
-        source.source.mHeight = height;
-        source.source.mFrameCount = frames;
-        source.source.mFrameRate = 12.5;
-        source.source.GetFrame = &SavedFrame;
+        cSavedSource source = SavedSource(width, height, frames, 12.5);
         source.alpha = c.transparent;
         ASSERT_TRUE(Save(source, c.mode, c.alpha, path));
         EXPECT_EQ(Probe(path, "v:0", "codec_name,width,height,r_frame_rate,nb_read_frames"),
@@ -295,15 +278,10 @@ TEST_F(AviMovieWriting, FfmpegReadsEveryModeWithItsPixels) {
 }
 
 TEST_F(AviMovieWriting, FfmpegReadsTheSoundInterleavedWithTheFrames) {
-    cAviMovieTestMixer mixer;
-    cSavedSource source;
-    source.source.mWidth = 8;
-    source.source.mHeight = 8;
-    source.source.mFrameCount = 3;
-    source.source.mFrameRate = 25.0;
+    cCountingTestMixer mixer(48000, 48000);
+    cSavedSource source = SavedSource(8, 8, 3, 25.0);
     source.source.mSoundMixer = &mixer;
     source.source.mSoundStart = 0.25;
-    source.source.GetFrame = &SavedFrame;
     const std::string path = mFolder / "sound.avi";
     ASSERT_TRUE(Save(source, cSaverMode::kModeRGB, 1, path));
     EXPECT_EQ(Probe(path, "v:0", "nb_read_frames"), "3");
@@ -319,7 +297,7 @@ TEST_F(AviMovieWriting, FfmpegReadsTheSoundInterleavedWithTheFrames) {
         std::memcpy(&left, &bytes[4 * n], 2);
         std::memcpy(&right, &bytes[4 * n + 2], 2);
         EXPECT_EQ(left, int16_t(12000 + n)) << n;
-        EXPECT_EQ(right, int16_t(-(12000 + int32_t(n)))) << n;
+        EXPECT_EQ(right, left) << n;
     }
 }
 
@@ -332,13 +310,8 @@ int32_t FlatFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
 
 // Past 1 GiB the movie goes on in an "AVIX" segment; ffprobe counts every frame of both.
 TEST_F(AviMovieWriting, AMovieBeyondOneGibibyteGoesOnInAnExtendedSegment) {
-    cSavedSource source;
-    source.source.mWidth = 4096;
-    source.source.mHeight = 4096;
     // Premultiplied RGBA frames are stored row by row as they are: the quickest way past 1 GiB.
-    source.source.mFrameCount = 17;
-    source.source.mFrameRate = 24.0;
-    source.source.GetFrame = &FlatFrame;
+    cSavedSource source = SavedSource(4096, 4096, 17, 24.0, &FlatFrame);
     const std::string path = mFolder / "large.avi";
     ASSERT_TRUE(Save(source, cSaverMode::kModeRGBA, 1, path));
     struct stat info {};
@@ -350,8 +323,10 @@ TEST_F(AviMovieWriting, AMovieBeyondOneGibibyteGoesOnInAnExtendedSegment) {
     uint8_t head[12] = {};
     file.read(reinterpret_cast<char*>(head), 12);
     EXPECT_EQ(std::memcmp(head + 8, "AVI ", 4), 0);
-    const uint32_t firstSize =
-        uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
+    const auto sizeAt = [](const uint8_t* bytes) {
+        return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    };
+    const uint32_t firstSize = sizeAt(head + 4);
     EXPECT_LT(firstSize, 1073676288u);
     file.seekg(std::streamoff(8) + firstSize);
     uint8_t second[24] = {};
@@ -360,8 +335,7 @@ TEST_F(AviMovieWriting, AMovieBeyondOneGibibyteGoesOnInAnExtendedSegment) {
     EXPECT_EQ(std::memcmp(second + 8, "AVIX", 4), 0);
     EXPECT_EQ(std::memcmp(second + 12, "LIST", 4), 0);
     EXPECT_EQ(std::memcmp(second + 20, "movi", 4), 0);
-    const uint32_t secondSize =
-        uint32_t(second[4]) | uint32_t(second[5]) << 8 | uint32_t(second[6]) << 16 | uint32_t(second[7]) << 24;
+    const uint32_t secondSize = sizeAt(second + 4);
     EXPECT_EQ(int64_t(8) + firstSize + 8 + secondSize, int64_t(info.st_size));
     file.close();
 

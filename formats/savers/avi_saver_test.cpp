@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/codecs/jpeg_file.h"
+#include "formats/internal/counting_mixer_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/movie_source.h"
 #include "formats/savers/saver_mode.h"
@@ -16,7 +17,6 @@
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
-#include "sound/track_mixer.h"
 
 namespace {
 
@@ -112,22 +112,6 @@ cAviTestSource AviSource(int32_t width, int32_t height, int32_t frames, double r
     test.source.GetFrame = &AviTestFrame;
     return test;
 }
-
-// Stereo 16-bit sound whose left sample counts the sample frame.
-class cAviSaverTestMixer : public nSound::cTrackMixer {
-public:
-    int32_t GetChannelCount() const override { return 2; }
-    int32_t GetSamplingRate() const override { return 48000; }
-    int32_t GetSampleCount() const override { return 123456; }
-    int32_t ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) override {
-        for (int32_t i = 0; i < frames; ++i) {
-            buffer[2 * i] = int16_t((firstFrame + i) & 0x7FFF);
-            buffer[2 * i + 1] = -1;
-        }
-        delivered = frames;
-        return 0;
-    }
-};
 
 // A progress bar whose stop is pressed once the position reaches a value.
 int32_t gAviStopAt = 1 << 30;
@@ -263,7 +247,7 @@ TEST_F(AviSaverTest, AMovieWithoutSoundIsOneRiffWithIndexesOfItsFrames) {
 }
 
 TEST_F(AviSaverTest, SoundFollowsEveryFrameAndEndsWithOneSampleMore) {
-    cAviSaverTestMixer mixer;
+    cCountingTestMixer mixer(48000, 123456);
     cAviTestSource source = AviSource(2, 2, 3, 25.0);
     source.source.mSoundMixer = &mixer;
     source.source.mSoundStart = 0.5;
