@@ -455,9 +455,9 @@ bool cSaverAVIBasic::SaveAnimation(cMovieSource* source) {
     int64_t written = 0;
     for (int32_t i = 0; error == 0 && i < mFrameCount; ++i) {
         if (mSegment != nullptr && mFile.Tell() - mSegment->Start() > limit) {
-            // The super indexes have room for so many segments; the movie ends with the frames indexed so far.
+            // The super indexes have room for so many segments: the movie ends, finished, with the frames so far.
             if (mMoviPositions.size() >= size_t(kSuperIndexEntries)) {
-                error = FourCC("writ");
+                error = FourCC("indx");
                 break;
             }
             FinishSegment();

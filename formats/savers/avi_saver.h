@@ -56,8 +56,9 @@ public:
     cSaverAVIBasic();
     ~cSaverAVIBasic() override;
     // Writes the whole movie. True when every frame was written; false when the file could not be made (nothing is
-    // written then) or when the walk stopped on a frame that could not be read, written or coded, on missing sound or
-    // on the user's stop: the file is then finished and put in place with the frames written before.
+    // written then) or when the walk stopped on a frame that could not be read or coded, on missing sound, on the
+    // user's stop or with the super indexes full: the file is then finished and put in place with the frames written
+    // before. After a failed write the file is dropped and an older one at the path stays.
     bool SaveAnimation(cMovieSource* source) override;
     // A single image is not written as a movie.
     bool SaveImage(cRGBABlock& image, double pixelAspect) override;
