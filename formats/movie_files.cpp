@@ -250,10 +250,15 @@ int32_t GuessMovieKindByExtension(const cFilePath& path) {
         return kMovieFormatDeep;
     if (extension == "gif")
         return kMovieFormatGif;
-    if (IsOneOf(extension, {"avi", "asf", "mts", "m2v", "m2t", "mpg", "mpeg", "dv", "wmv"}))
-        return Usable(kMovieFormatMediaLibrary) != nullptr ? kMovieFormatMediaLibrary : kMovieKindUnavailable;
+    if (IsOneOf(extension, {"avi", "asf", "mts", "m2v", "m2t", "mpg", "mpeg", "dv", "wmv"})) {
+        if (Usable(kMovieFormatMediaLibrary) != nullptr)
+            return kMovieFormatMediaLibrary;
+        // Without the library the program's own AVI reader still reads AVI files.
+        return extension == "avi" && Usable(kMovieFormatAvi) != nullptr ? kMovieFormatAvi : kMovieKindUnavailable;
+    }
+    // Board movies only while a board library is bound.
     if (extension == "dps")
-        return kMovieFormatDps;
+        return Usable(kMovieFormatDps) != nullptr ? kMovieFormatDps : kMovieKindUnavailable;
     if (IsOneOf(extension, {"swf", "mkv", "qt", "mov", "mp4", "m4v", "divx", "xvid"}))
         return kMovieFormatLoaderModule;
     if (extension == "psd")

@@ -114,7 +114,6 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
         {u"GIF 64", "GIF: not available yet"},
         {u"Sun", "Sun: not available yet"},
         {u"ilbm", "ilbm: not available yet"},
-        {u"avi rgb", "avi: not available yet"},
         {u"mode=1003", "mode=1003: not available yet"},
         // An id without a saver of its own (no external module collected).
         {u"mode=1015", "mode=1015: not available yet"},
@@ -132,6 +131,9 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
         Swap(text);
         EXPECT_EQ(GetSaveFormat(), id) << Narrow(cWString(text));
     }
+    // The program's own AVI writer.
+    Swap(u"avi rgb");
+    EXPECT_EQ(GetSaveFormat(), 1117);
     SetImageLibModuleLookup(nullptr);
 }
 

@@ -14,6 +14,8 @@
 #include "formats/movie_source.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
+#include "formats/savers/avi_saver.h"
+#include "formats/savers/dps_saver.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/file_path.h"
