@@ -14,6 +14,7 @@
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/warning_test_support.h"
 #include "formats/palette_files.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/save_settings.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_mode.h"
@@ -242,6 +243,8 @@ TEST_F(IlbmFileTest, SaverAndSaveModeChooseTheWriter) {
     FillPattern(image, kOpaqueColours);
     cSaverMode& options = GetBuiltinSaverOptions(kSaverIdILBM);
     const cSaverMode kept = options;
+    // A save sets the program-wide alpha save mode from the saver's Mode.
+    const int32_t alphaMode = GetAlphaSaveMode();
     struct cCase {
         int32_t mode;
         uint8_t planes;
@@ -264,6 +267,7 @@ TEST_F(IlbmFileTest, SaverAndSaveModeChooseTheWriter) {
         EXPECT_LE(LargestDifference(*read, image), 3) << c.mode;
     }
     options = kept;
+    SetAlphaSaveMode(alphaMode);
 
     for (const auto& [mode, planes] : {std::pair{u"ilbm b32", 32}, std::pair{u"ilbm", 24}, std::pair{u"ilbm local 16", 8}}) {
         SwapSaveModeString(mode);
