@@ -125,6 +125,31 @@ void DecodeFlicColours(FliReader& reader, cFlicBytes data, bool sixBit) {
     reader.paletteChanged = true;
 }
 
+// One row's packets: a column skip byte and a signed count; a positive count copies that many units of `unit` bytes,
+// a negative one repeats the next unit -count times. False when the data ends or a packet would pass the row's end.
+bool ApplyFlicPackets(cFlicBytes& data, uint8_t* row, int32_t width, int32_t packets, int32_t unit) {
+    int32_t x = 0;
+    for (int32_t p = 0; p < packets; ++p) {
+        uint8_t skip = 0;
+        uint8_t countByte = 0;
+        if (!data.Byte(skip) || !data.Byte(countByte))
+            return false;
+        x += skip;
+        const int32_t count = int8_t(countByte);
+        const int32_t bytes = unit * (count < 0 ? -count : count);
+        const uint8_t* values = data.Take(size_t(count >= 0 ? bytes : unit));
+        if (x + bytes > width || values == nullptr)
+            return false;
+        if (count >= 0)
+            std::memcpy(row + x, values, size_t(bytes));
+        else
+            for (int32_t i = 0; i < bytes; i += unit)
+                std::memcpy(row + x + i, values, size_t(unit));
+        x += bytes;
+    }
+    return true;
+}
+
 void DecodeFlcDelta(FliReader& reader, cFlicBytes data) {
     const int32_t width = reader.width;
     uint16_t lines = 0;
@@ -150,33 +175,8 @@ void DecodeFlcDelta(FliReader& reader, cFlicBytes data) {
         if (y >= reader.height)
             return;
         uint8_t* row = reader.frame.get() + int64_t(y) * width;
-        int32_t x = 0;
-        for (uint16_t p = 0; p < word; ++p) {
-            uint8_t skip = 0;
-            uint8_t countByte = 0;
-            if (!data.Byte(skip) || !data.Byte(countByte))
-                return;
-            x += skip;
-            const int32_t count = int8_t(countByte);
-            const int32_t bytes = 2 * (count < 0 ? -count : count);
-            if (x + bytes > width)
-                return;
-            if (count >= 0) {
-                const uint8_t* pairs = data.Take(size_t(bytes));
-                if (pairs == nullptr)
-                    return;
-                std::memcpy(row + x, pairs, size_t(bytes));
-            } else {
-                const uint8_t* pair = data.Take(2);
-                if (pair == nullptr)
-                    return;
-                for (int32_t i = 0; i < bytes; i += 2) {
-                    row[x + i] = pair[0];
-                    row[x + i + 1] = pair[1];
-                }
-            }
-            x += bytes;
-        }
+        if (!ApplyFlicPackets(data, row, width, word, 2))
+            return;
         if (lastPixel >= 0)
             row[width - 1] = uint8_t(lastPixel);
         ++y;
@@ -190,36 +190,10 @@ void DecodeFliDelta(FliReader& reader, cFlicBytes data) {
     if (!data.Word(first) || !data.Word(lines))
         return;
     for (int32_t y = first; y < int32_t(first) + lines; ++y) {
-        if (y >= reader.height)
-            return;
-        uint8_t* row = reader.frame.get() + int64_t(y) * width;
         uint8_t packets = 0;
-        if (!data.Byte(packets))
+        if (y >= reader.height || !data.Byte(packets) ||
+            !ApplyFlicPackets(data, reader.frame.get() + int64_t(y) * width, width, packets, 1))
             return;
-        int32_t x = 0;
-        for (uint8_t p = 0; p < packets; ++p) {
-            uint8_t skip = 0;
-            uint8_t countByte = 0;
-            if (!data.Byte(skip) || !data.Byte(countByte))
-                return;
-            x += skip;
-            const int32_t count = int8_t(countByte);
-            const int32_t bytes = count < 0 ? -count : count;
-            if (x + bytes > width)
-                return;
-            if (count >= 0) {
-                const uint8_t* values = data.Take(size_t(bytes));
-                if (values == nullptr)
-                    return;
-                std::memcpy(row + x, values, size_t(bytes));
-            } else {
-                uint8_t value = 0;
-                if (!data.Byte(value))
-                    return;
-                std::memset(row + x, value, size_t(bytes));
-            }
-            x += bytes;
-        }
     }
 }
 
