@@ -17,6 +17,7 @@
 #include "formats/save_settings.h"
 #include "formats/savers/saver_registry.h"
 #include "formats/sequence_saving.h"
+#include "formats/still_image_source.h"
 #include "image/rgba_block.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
@@ -349,6 +350,11 @@ TEST_F(FlicFileTest, SaverRoundTripsAndFfmpegDecodesTheSameFrames) {
                 }
         }
         ReleaseMovieSource(source);
+        // Opened as footage (File > Open, a drop, a layer), the animation comes with every frame.
+        cMovieSource* footage = LoadImageRecordEx(path.c_str(), false);
+        ASSERT_NE(footage, nullptr);
+        EXPECT_EQ(footage->mFrameCount, count);
+        ReleaseMovieSource(footage);
         std::string probed;
         ASSERT_EQ(RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                               "stream=codec_name,width,height", "-of", "csv=p=0", path},
