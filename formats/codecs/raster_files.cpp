@@ -151,6 +151,11 @@ public:
                 mRepeat -= int32_t(n);
                 continue;
             }
+            if (mAt == mEnd && mLeft == 0) {
+                // The stream is spent: the rest reads as 0xFF, in one step rather than byte by byte.
+                std::memset(row + at, 0xFF, size_t(count - at));
+                return;
+            }
             const uint8_t byte = Next();
             if (byte != 0x80) {
                 row[at++] = byte;
