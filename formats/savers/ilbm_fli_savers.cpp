@@ -5,65 +5,28 @@
 
 #include "formats/codecs/flic_file.h"
 #include "formats/codecs/ilbm_file.h"
-#include "formats/codecs/safe_save_file.h"
 #include "formats/internal/file_texts.h"
 #include "formats/movie_source.h"
 #include "formats/palette_reduction.h"
 #include "formats/save_settings.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_mode.h"
+#include "formats/savers/saver_support.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 
 namespace {
 
-// Writes through a writer of a file name: a temporary file beside the target, renamed over it when complete.
-template <typename tWrite> bool WriteIlbmFliSafely(const cWString& target, tWrite write) {
-    if (target.IsEmpty())
-        return false;
-    cSafeSaveFile file;
-    if (!file.Open(cFilePath(target)))
-        return false;
-    if (!write(file.TemporaryPath().c_str())) {
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
-}
-
 bool WriteIlbmPaletteTo(const cWString& path, const cPalette& palette) {
     if (!palette.IsMapped())
         return false;
     const int32_t entries = std::max(palette.GetCount(), palette.GetTransparentIndex() + 1);
-    return WriteIlbmFliSafely(path, [&](const char* temporary) {
+    return WriteSafelyWith(path, [&](const char* temporary) {
         return WriteIlbmIndexed(temporary, palette.GetIndices(), palette.GetWidth(), palette.GetHeight(),
                                 reinterpret_cast<const uint8_t*>(palette.GetTable()), entries) >= 0;
     });
 }
-
-// The progress of an animation save; Set answers true when the user asked to stop.
-class cFliSaveGauge {
-public:
-    explicit cFliSaveGauge(int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(mBar) != nullptr) {
-            mBar->SetTitle(nBase::nUserInteraction::LocalizedText(kTextSavingSequence));
-            mBar->SetTotal(total);
-            mBar->Show();
-        }
-    }
-    ~cFliSaveGauge() {
-        if (mBar != nullptr)
-            mBar->Hide();
-        delete mBar;
-    }
-    cFliSaveGauge(const cFliSaveGauge&) = delete;
-    cFliSaveGauge& operator=(const cFliSaveGauge&) = delete;
-    bool Set(int32_t position) { return mBar != nullptr && mBar->SetPosition(position); }
-
-private:
-    nBase::nUserInteraction::cProgressBarInterface* mBar = nullptr;
-};
 
 } // namespace
 
@@ -81,10 +44,10 @@ bool cSaverILBM::WriteImageTo(const cWString& path, cRGBABlock& image) {
         if (!copy || !copy->HasPixels())
             return false;
         mOptions->PrepareImage(*copy);
-        return WriteIlbmFliSafely(path, [&](const char* temporary) { return WriteIlbmRgba(temporary, copy.get()) >= 0; });
+        return WriteSafelyWith(path, [&](const char* temporary) { return WriteIlbmRgba(temporary, copy.get()) >= 0; });
     }
     default:
-        return WriteIlbmFliSafely(path, [&](const char* temporary) { return WriteIlbmRgb(temporary, &image) >= 0; });
+        return WriteSafelyWith(path, [&](const char* temporary) { return WriteIlbmRgb(temporary, &image) >= 0; });
     }
 }
 
@@ -112,7 +75,7 @@ bool cSaverFLI::SaveAnimation(cMovieSource* source) {
     const int32_t count = source->mFrameCount;
     // The palette setting 2 takes one palette over all frames: a first pass gathers each frame's colours.
     const bool twoPasses = GetSaveSettings().fli.kind == 2;
-    cFliSaveGauge gauge(twoPasses ? 2 * count : count);
+    cSaverGauge gauge(kTextSavingSequence, twoPasses ? 2 * count : count);
     bool sound = true;
     for (int32_t i = 0; sound && twoPasses && i < count; ++i) {
         sound = source->GetFrame(source, i, image.get()) != 0 && FLIGatherPalette(writer, image.get(), i, count) &&
@@ -129,7 +92,7 @@ bool cSaverFLI::SaveAnimation(cMovieSource* source) {
 
 bool cSaverFLI::SaveImage(cRGBABlock& image, double pixelAspect) {
     (void)pixelAspect;
-    return WriteIlbmFliSafely(mOutputPath, [&](const char* temporary) {
+    return WriteSafelyWith(mOutputPath, [&](const char* temporary) {
         FliWriter* writer = OpenFLIWriter(temporary, &image, 1.0);
         if (writer == nullptr)
             return false;
