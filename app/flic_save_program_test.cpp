@@ -1,7 +1,7 @@
 // The Sun raster, PPM and FLC formats in the real program: a script handed to the headless program loads a numbered
 // sequence of Sun raster files that ImageMagick wrote, puts a PPM that ImageMagick wrote on its first frame, and saves
 // the clip as an FLC animation through the save mode "flc". ffprobe counts the animation's frames and ffmpeg decodes
-// them to the pictures the files held.
+// them to the pictures the files held. The picture is also saved in the save modes "ilbm" and "sun".
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,7 +48,8 @@ TEST_F(FlicSaveProgram, SunRasterAndPpmPicturesAreSavedAsAnFlcAnimation) {
                                "/seq/take_0001.ras\"\nprint \"Q loaded:\" result\n" + "cv_loadimage \"" + mBase +
                                "/picture.ppm\"\nprint \"Q picture:\" result\n" +
                                "cv_savemode \"flc local nodither 256\"\ncv_savesequence \"" + out +
-                               "\"\nprint \"Q saved:\" result\ncv_quit\n";
+                               "\"\nprint \"Q saved:\" result\n" + "cv_savemode \"ilbm\"\ncv_saveimage \"" + mBase +
+                               "/still.iff\"\ncv_savemode \"sun\"\ncv_saveimage \"" + mBase + "/still.ras\"\ncv_quit\n";
     auto first = StartFirst();
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "flc.tlx", script));
     const std::vector<std::string> answers = Answers(first->Err());
@@ -82,6 +83,16 @@ TEST_F(FlicSaveProgram, SunRasterAndPpmPicturesAreSavedAsAnFlcAnimation) {
     for (int32_t k = 2; k <= kFrames; ++k)
         EXPECT_TRUE(near(pixel(k - 1, 3, 5), {0, 40 * k, 200 - 30 * k})) << k;
     EXPECT_EQ(pixel(kFrames, 1, 1), pixel(0, 1, 1));
+
+    // The current picture saved in the save modes "ilbm" and "sun": an ILBM of 24 planes, and a Sun raster that
+    // ImageMagick reads with the PPM's pixels.
+    const std::string ilbm = ReadTestFile(mBase + "/still.iff");
+    ASSERT_GT(ilbm.size(), 48u) << first->Err();
+    EXPECT_EQ(ilbm.substr(8, 8), "ILBMBMHD");
+    EXPECT_EQ(int32_t(uint8_t(ilbm[28])), 24);
+    const cStraightPixels sun = ReadWithImageMagick(mBase + "/still.ras");
+    ASSERT_EQ(sun.rgba.size(), size_t(kWidth * kHeight * 4)) << first->Err();
+    EXPECT_EQ(std::vector<int32_t>(sun.rgba.begin(), sun.rgba.begin() + 4), (std::vector<int32_t>{50, 150, 250, 255}));
 }
 
 } // namespace
