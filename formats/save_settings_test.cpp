@@ -126,9 +126,9 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     }
     EXPECT_EQ(GetSaveSettings().gif.count, 256);
     EXPECT_EQ(Swap(u""), "png local nodither 255");
-    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8},   {u"pcx", 9},  {u"jpeg", 5},
-                                                         {u"tga", 3},     {u"Sun", 7},   {u"ilbm", 2}, {u"flc", 1002},
-                                                         {u"png", 11}};
+    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8},    {u"pcx", 9},
+                                                         {u"jpeg", 5},    {u"tga", 3},    {u"Sun", 7},
+                                                         {u"ilbm", 2},    {u"flc", 1002}, {u"png", 11}};
     for (const auto& [text, id] : taken) {
         Swap(text);
         EXPECT_EQ(GetSaveFormat(), id) << Narrow(cWString(text));

@@ -483,9 +483,8 @@ void EncodeFlicFrame(const FliWriter& writer, const uint8_t* indices, const uint
     }
     std::vector<uint8_t> data;
     data.reserve(size_t(writer.width) * size_t(writer.height + 10));
-    const bool packed = previous == nullptr
-                            ? EncodeFlicByteRun(indices, writer.width, writer.height, data)
-                            : EncodeFlcDelta(indices, previous, writer.width, writer.height, data);
+    const bool packed = previous == nullptr ? EncodeFlicByteRun(indices, writer.width, writer.height, data)
+                                            : EncodeFlcDelta(indices, previous, writer.width, writer.height, data);
     if (!packed) {
         AppendFlicSubChunk(chunk, kFlicCopy,
                            std::vector<uint8_t>(indices, indices + size_t(writer.width) * size_t(writer.height)));
@@ -782,12 +781,11 @@ bool CloseFLIWriter(FliWriter* writer) {
 
 void RegisterFlicFormat() {
     RegisterImageFormatReader({kImageFormatFlic, kFlicExtensions, true, &ProbeFlicForDetector, &LoadFlicFirstFrame});
-    RegisterMovieFileReader(
-        {kMovieFormatFlic, nullptr, &ProbeFlicForDetector,
-         [](const cFilePath& path, double) -> void* { return FliOpenReader(path.GetNarrowText()); },
-         [](void* reader, int32_t index, cRGBABlock* image) {
-             return FliReadFrame(static_cast<FliReader*>(reader), index, image) ? 1 : 0;
-         },
-         [](void* reader) { FliCloseReader(static_cast<FliReader*>(reader)); }});
+    RegisterMovieFileReader({kMovieFormatFlic, nullptr, &ProbeFlicForDetector,
+                             [](const cFilePath& path, double) -> void* { return FliOpenReader(path.GetNarrowText()); },
+                             [](void* reader, int32_t index, cRGBABlock* image) {
+                                 return FliReadFrame(static_cast<FliReader*>(reader), index, image) ? 1 : 0;
+                             },
+                             [](void* reader) { FliCloseReader(static_cast<FliReader*>(reader)); }});
     RegisterImageFormatWriter({kSaverIdFLI, "flc", u".flc", u".fli", &SaveFlicStill, nullptr, nullptr});
 }

@@ -124,8 +124,8 @@ TEST_F(FlicFileTest, ReadsEveryKindOfSubChunk) {
     const tFlicBytes copy = SubChunk(kFlicCopy, {0, 1, 2, 3, 3, 2, 1, 0, 5, 5, 5, 5});
     // Line 0 skipped, line 1 with its last pixel 1 and a repeat of the pair (3, 0); line 2 with a copy of one pair
     // after a skip of 2 bytes.
-    const tFlicBytes flcDelta = SubChunk(kFlicDeltaFlc, {2, 0, 0xFF, 0xFF, 1, 0x80, 1, 0, 0, 0xFF, 3, 0,
-                                                         1,    0, 2,    1,    2, 2});
+    const tFlicBytes flcDelta =
+        SubChunk(kFlicDeltaFlc, {2, 0, 0xFF, 0xFF, 1, 0x80, 1, 0, 0, 0xFF, 3, 0, 1, 0, 2, 1, 2, 2});
     const tFlicBytes file = Join({FlicHeader(kFliType, 6, 4, 3, 0), Frame({colour64, byteRun}),
                                   Frame({colour256, fliDelta}), Frame({SubChunk(kFlicBlack, {})}), Frame({copy}),
                                   Chunk(0xF100, {SubChunk(kFlicCopy, tFlicBytes(12, 4))}), Frame({flcDelta}),
@@ -138,8 +138,8 @@ TEST_F(FlicFileTest, ReadsEveryKindOfSubChunk) {
     EXPECT_EQ(std::vector<int32_t>({width, height, frames, extra}), std::vector<int32_t>({4, 3, 6, 0}));
     EXPECT_EQ(rate, 70.0);
 
-    const std::vector<cRGBAPixel> palette = {{0, 0, 255, 255},   {0, 255, 0, 255}, {130, 0, 0, 255},
-                                             {3, 2, 1, 255},     {0, 0, 0, 255},   {6, 5, 4, 255}};
+    const std::vector<cRGBAPixel> palette = {{0, 0, 255, 255}, {0, 255, 0, 255}, {130, 0, 0, 255},
+                                             {3, 2, 1, 255},   {0, 0, 0, 255},   {6, 5, 4, 255}};
     const char* const expected[] = {"1111|0211|2222", "1111|0355|2222", "0000|0000|0000",
                                     "0123|3210|5555", "0123|3011|5522", "1111|1111|1111"};
     FliReader* reader = FliOpenReader(path.c_str());
@@ -306,8 +306,8 @@ TEST_F(FlicFileTest, WritesTheFileTheFormatSays) {
 }
 
 // Animations of few colours written through the saver (with one palette over all frames, and a palette per
-// frame) read back with their pixels (within the few steps of the quantiser's histogram), and ffmpeg decodes them to the same frames. ffmpeg takes an uncompressed frame only at a width that
-// is a multiple of 4.
+// frame) read back with their pixels (within the few steps of the quantiser's histogram), and ffmpeg decodes them to
+// the same frames. ffmpeg takes an uncompressed frame only at a width that is a multiple of 4.
 TEST_F(FlicFileTest, SaverRoundTripsAndFfmpegDecodesTheSameFrames) {
     std::string version;
     if (RunProgram({"ffmpeg", "-version"}, &version) != 0)

@@ -130,9 +130,8 @@ public:
         mDescriptor = path != nullptr ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666) : -1;
         if (mDescriptor >= 0)
             return true;
-        nBase::nUserInteraction::WarningDefaultButton(
-            nBase::nUserInteraction::LocalizedText(kTextCannotCreate) + u"\n" +
-            MultiByteToWString(path != nullptr ? path : "", 1));
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextCannotCreate) +
+                                                      u"\n" + MultiByteToWString(path != nullptr ? path : "", 1));
         return false;
     }
 

@@ -47,8 +47,8 @@ std::vector<cIlbmChunk> IlbmChunks(const std::vector<uint8_t>& bytes) {
     std::vector<cIlbmChunk> chunks;
     for (size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t size = IlbmBig32(bytes, at + 4);
-        chunks.push_back({std::string(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at) + 4),
-                          size, at + 8});
+        chunks.push_back(
+            {std::string(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at) + 4), size, at + 8});
         at += 8 + size + (size & 1);
     }
     return chunks;
@@ -70,7 +70,7 @@ TEST_F(IlbmFileTest, WritersRoundTripWithTheirChunks) {
         int32_t width;
         int32_t height;
     };
-    const cCase cases[] = {{kRgb, 17, 5}, {kRgb, 16, 3}, {kRgb, 1, 1}, {kRgba, 17, 4},
+    const cCase cases[] = {{kRgb, 17, 5},  {kRgb, 16, 3},     {kRgb, 1, 1},    {kRgba, 17, 4},
                            {kRgba, 33, 2}, {kIndexed, 17, 3}, {kIndexed, 5, 6}};
     for (const cCase& c : cases) {
         const std::string label = std::to_string(int(c.kind)) + "/" + std::to_string(c.width);
@@ -88,8 +88,8 @@ TEST_F(IlbmFileTest, WritersRoundTripWithTheirChunks) {
         if (c.kind == kIndexed) {
             for (int32_t y = 0; y < c.height; ++y)
                 for (int32_t x = 0; x < c.width; ++x)
-                    indices.push_back(uint8_t(std::find(palette.begin(), palette.end(), image.At(x, y)) -
-                                              palette.begin()));
+                    indices.push_back(
+                        uint8_t(std::find(palette.begin(), palette.end(), image.At(x, y)) - palette.begin()));
             ASSERT_EQ(WriteIlbmIndexed(path.c_str(), indices.data(), c.width, c.height,
                                        reinterpret_cast<const uint8_t*>(palette.data()), int32_t(palette.size())),
                       1);
@@ -119,9 +119,10 @@ TEST_F(IlbmFileTest, WritersRoundTripWithTheirChunks) {
         EXPECT_EQ(header.size, 20u);
         const std::vector<uint8_t> fields(bytes.begin() + std::ptrdiff_t(header.data),
                                           bytes.begin() + std::ptrdiff_t(header.data) + 20);
-        EXPECT_EQ(fields, (std::vector<uint8_t>{0, uint8_t(c.width), 0, uint8_t(c.height), 0, 0, 0, 0,
-                                                 uint8_t(planes), 0, 1, 0, 0, 0, 1, 1, 0, uint8_t(page), 0,
-                                                 uint8_t(c.height)}))
+        EXPECT_EQ(fields,
+                  (std::vector<uint8_t>{
+                      0, uint8_t(c.width), 0, uint8_t(c.height), 0, 0, 0, 0, uint8_t(planes), 0, 1, 0, 0, 0, 1, 1,
+                      0, uint8_t(page),    0, uint8_t(c.height)}))
             << label;
         EXPECT_EQ(IlbmBig32(bytes, chunks[1].data), 0x8004u);
         const cIlbmChunk& annotation = chunks[c.kind == kIndexed ? 3 : 2];
@@ -179,10 +180,9 @@ TEST_F(IlbmFileTest, OpensEachFormTypeThroughItsReader) {
     cReaderWarnings warnings({{2350, u"Damaged"}, {2355, u"Not a picture"}, {2363, u"Cannot open"}});
     cRGBABlock image(2, 2);
     const uint32_t grey = 0xFF808080u;
-    const std::vector<uint8_t> rgb8 = {'F', 'O', 'R', 'M', 0, 0, 0, 50, 'R', 'G', 'B', '8', 'B', 'M', 'H', 'D',
-                                       0,   0,   0,   20,  0, 2, 0, 2,  0,   0,   0,   0,   0,   0,   0,   0,
-                                       0,   0,   0,   0,   0, 0, 0, 0,  'B', 'O', 'D', 'Y', 0,   0,   0,   6,
-                                       9,   8,   7,   0,   0, 4};
+    const std::vector<uint8_t> rgb8 = {
+        'F', 'O', 'R', 'M', 0, 0, 0, 50, 'R', 'G', 'B', '8', 'B', 'M', 'H', 'D', 0,   0, 0, 20, 0, 2, 0, 2, 0, 0, 0,
+        0,   0,   0,   0,   0, 0, 0, 0,  0,   0,   0,   0,   0,   'B', 'O', 'D', 'Y', 0, 0, 0,  6, 9, 8, 7, 0, 0, 4};
     struct cCase {
         const char* name;
         std::vector<uint8_t> file;
@@ -191,7 +191,9 @@ TEST_F(IlbmFileTest, OpensEachFormTypeThroughItsReader) {
     };
     const cCase cases[] = {
         {"RGB8", rgb8, 0, {}},
-        {"an ILBM shorter than 40 bytes", {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'I', 'L', 'B', 'M', 0, 0}, -1,
+        {"an ILBM shorter than 40 bytes",
+         {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'I', 'L', 'B', 'M', 0, 0},
+         -1,
          {"Damaged (671)"}},
         {"no FORM", {'F', 'O', 'R', 'X', 0, 0, 0, 4, 'I', 'L', 'B', 'M'}, -1, {"Not a picture"}},
         {"fewer than 12 bytes", {'F', 'O', 'R', 'M'}, -1, {"Not a picture"}},
@@ -225,8 +227,9 @@ TEST_F(IlbmFileTest, OpensEachFormTypeThroughItsReader) {
 // RGB8 runs: a count of 0 takes a 16-bit count (0x01 0x00 gives 256 pixels), and a run longer than the rest of its
 // row goes on in the next.
 TEST_F(IlbmFileTest, Rgb8RunsCrossRows) {
-    std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'R', 'G', 'B', '8', 'B', 'M', 'H', 'D', 0, 0, 0, 4,
-                                 1,   4,   0,   2,   'B', 'O', 'D', 'Y', 0, 0, 0, 10, 1, 2, 3, 0, 1, 0, 4, 5, 6, 255};
+    std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'R', 'G', 'B', '8', 'B', 'M',
+                                 'H', 'D', 0,   0,   0, 4, 1, 4, 0,   2,   'B', 'O', 'D', 'Y',
+                                 0,   0,   0,   10,  1, 2, 3, 0, 1,   0,   4,   5,   6,   255};
     PutFile(Path("r.iff"), file);
     std::unique_ptr<cRGBABlock> image(LoadImageFile(PathOf(Path("r.iff"))));
     ASSERT_NE(image, nullptr);
@@ -249,8 +252,8 @@ TEST_F(IlbmFileTest, SaverAndSaveModeChooseTheWriter) {
         int32_t mode;
         uint8_t planes;
     };
-    for (const cCase c : {cCase{cSaverMode::kModeRGB, 24}, cCase{cSaverMode::kModeRGBA, 32},
-                          cCase{cSaverMode::kModePalette, 8}}) {
+    for (const cCase c :
+         {cCase{cSaverMode::kModeRGB, 24}, cCase{cSaverMode::kModeRGBA, 32}, cCase{cSaverMode::kModePalette, 8}}) {
         options.SetMode(c.mode);
         std::unique_ptr<cFileFormatSaver> saver(CreateSaver(kSaverIdILBM));
         ASSERT_TRUE(saver->HasWriter());
@@ -269,7 +272,8 @@ TEST_F(IlbmFileTest, SaverAndSaveModeChooseTheWriter) {
     options = kept;
     SetAlphaSaveMode(alphaMode);
 
-    for (const auto& [mode, planes] : {std::pair{u"ilbm b32", 32}, std::pair{u"ilbm", 24}, std::pair{u"ilbm local 16", 8}}) {
+    for (const auto& [mode, planes] :
+         {std::pair{u"ilbm b32", 32}, std::pair{u"ilbm", 24}, std::pair{u"ilbm local 16", 8}}) {
         SwapSaveModeString(mode);
         ASSERT_EQ(GetSaveFormat(), kSaverIdILBM);
         cFilePath path = PathOf(Path("m.iff"));

@@ -219,8 +219,8 @@ int32_t SaveSunRaster(const char* path, const cRGBABlock* image, uint32_t depth)
         return 0;
     }
     // The length of the pixel data counts the pad bytes of odd widths: readers that trust it read every row.
-    const uint32_t fields[8] = {kSunMagic, uint32_t(width), uint32_t(height), depth, uint32_t(rowBytes) * uint32_t(height),
-                                1,         0,               0};
+    const uint32_t fields[8] = {
+        kSunMagic, uint32_t(width), uint32_t(height), depth, uint32_t(rowBytes) * uint32_t(height), 1, 0, 0};
     uint8_t header[kSunHeaderSize];
     for (int32_t i = 0; i < 8; ++i)
         for (int32_t b = 0; b < 4; ++b)
@@ -552,7 +552,8 @@ int32_t LoadSunRaster(const char* path, cRGBABlock* image) {
                 out[x] = rgbOrder ? cRGBAPixel{q[2], q[1], q[0], 255} : cRGBAPixel{q[0], q[1], q[2], 255};
             } else {
                 const uint8_t* q = p + 4 * x;
-                converted[size_t(x)] = rgbOrder ? cRGBAPixel{q[3], q[2], q[1], q[0]} : cRGBAPixel{q[1], q[2], q[3], q[0]};
+                converted[size_t(x)] =
+                    rgbOrder ? cRGBAPixel{q[3], q[2], q[1], q[0]} : cRGBAPixel{q[1], q[2], q[3], q[0]};
             }
         }
         if (header.depth == 32)

@@ -16,10 +16,10 @@ constexpr int64_t kRasterMaxPixels = int64_t(1) << 28;
 constexpr int64_t kRasterMaxWidth = int64_t(1) << 20;
 
 // Place numbers of the damaged-file warning of the Sun raster reader.
-constexpr int32_t kSunDamageType = 1301;     // a type of 0, 4, 5, 0xFFFF or a colour-map type other than 0 and 1
+constexpr int32_t kSunDamageType = 1301;      // a type of 0, 4, 5, 0xFFFF or a colour-map type other than 0 and 1
 constexpr int32_t kSunDamageColourMap = 1302; // the colour map cannot be read whole
-constexpr int32_t kSunDamageDepth = 1303;    // a depth other than 8, 24 and 32, or a row wider than the limit
-constexpr int32_t kSunDamageRow = 1304;      // a row cannot be read whole
+constexpr int32_t kSunDamageDepth = 1303;     // a depth other than 8, 24 and 32, or a row wider than the limit
+constexpr int32_t kSunDamageRow = 1304;       // a row cannot be read whole
 // Of the RGB8 reader.
 constexpr int32_t kRgb8DamageForm = 1311; // not a "FORM" of type "RGB8"
 constexpr int32_t kRgb8DamageBody = 1312; // no "BMHD" before the "BODY", or no "BODY"

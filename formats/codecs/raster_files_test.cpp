@@ -168,7 +168,9 @@ TEST_F(RasterFilesTest, ReadsPpmHeadersAndScalesSamples) {
     const std::vector<uint8_t> pixels = {255, 0, 8, 15, 7, 0};
     const cCase cases[] = {
         {"plain", Concat(Bytes("P6 2 1 255\n"), pixels), true, {"255 0 8 255", "15 7 0 255"}},
-        {"comments", Concat(Bytes("P6\n# made by hand\n2 # width\n1\t255\n"), pixels), true,
+        {"comments",
+         Concat(Bytes("P6\n# made by hand\n2 # width\n1\t255\n"), pixels),
+         true,
          {"255 0 8 255", "15 7 0 255"}},
         {"maximum 15", Concat(Bytes("P6 2 1 15 "), pixels), true, {"255 0 136 255", "255 119 0 255"}},
         {"16-bit, one byte a sample", Concat(Bytes("P6 2 1 65535\n"), pixels), true, {"1 0 0 255", "0 0 0 255"}},
@@ -213,13 +215,18 @@ TEST_F(RasterFilesTest, ReadsSunRasterFormsAndRefusesDamage) {
         std::vector<std::string> messages;
     };
     const cCase cases[] = {
-        {"grey without a map, odd width padded", Concat(SunHeader(3, 2, 8, 8, 1, 0, 0), {0, 7, 255, 99, 1, 2, 3, 99}),
-         {"0 0 0 255", "7 7 7 255", "255 255 255 255"}, {}},
-        {"colour map", Concat(SunHeader(2, 1, 8, 2, 1, 1, 6), {10, 20, 30, 40, 50, 60, 1, 0}),
-         {"20 40 60 255", "10 30 50 255"}, {}},
+        {"grey without a map, odd width padded",
+         Concat(SunHeader(3, 2, 8, 8, 1, 0, 0), {0, 7, 255, 99, 1, 2, 3, 99}),
+         {"0 0 0 255", "7 7 7 255", "255 255 255 255"},
+         {}},
+        {"colour map",
+         Concat(SunHeader(2, 1, 8, 2, 1, 1, 6), {10, 20, 30, 40, 50, 60, 1, 0}),
+         {"20 40 60 255", "10 30 50 255"},
+         {}},
         {"a run continues into the next row",
          Concat(SunHeader(3, 2, 8, 7, 2, 0, 0), {0x80, 4, 9, 0x80, 0, 6, 7}),
-         {"9 9 9 255", "9 9 9 255", "9 9 9 255"}, {}},
+         {"9 9 9 255", "9 9 9 255", "9 9 9 255"},
+         {}},
         {"24 bits in RGB order", Concat(SunHeader(1, 1, 24, 3, 3, 0, 0), {1, 2, 3, 0}), {"1 2 3 255"}, {}},
         {"24 bits in BGR order", Concat(SunHeader(1, 1, 24, 3, 1, 0, 0), {1, 2, 3, 0}), {"3 2 1 255"}, {}},
         {"32 bits", Concat(SunHeader(1, 1, 32, 4, 1, 0, 0), {255, 1, 2, 3}), {"3 2 1 255"}, {}},
