@@ -112,8 +112,6 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     const std::pair<const char16_t*, const char*> refused[] = {
         {u"gif", "gif: not available yet"},
         {u"GIF 64", "GIF: not available yet"},
-        {u"Sun", "Sun: not available yet"},
-        {u"ilbm", "ilbm: not available yet"},
         {u"mode=1003", "mode=1003: not available yet"},
         // An id without a saver of its own (no external module collected).
         {u"mode=1015", "mode=1015: not available yet"},
@@ -124,9 +122,10 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     }
     EXPECT_EQ(GetSaveSettings().gif.count, 256);
     EXPECT_EQ(Swap(u""), "png local nodither 255");
-    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8},  {u"pcx", 9}, {u"jpeg", 5},
-                                                         {u"tiff", 15},   {u"SGI", 16}, {u"tga", 3}, {u"psd", 12},
-                                                         {u"png", 11}};
+    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8},    {u"pcx", 9},
+                                                         {u"jpeg", 5},    {u"tiff", 15},  {u"SGI", 16},
+                                                         {u"tga", 3},     {u"psd", 12},   {u"Sun", 7},
+                                                         {u"ilbm", 2},    {u"flc", 1002}, {u"png", 11}};
     for (const auto& [text, id] : taken) {
         Swap(text);
         EXPECT_EQ(GetSaveFormat(), id) << Narrow(cWString(text));

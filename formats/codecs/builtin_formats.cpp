@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include "formats/codecs/bmp_file.h"
+#include "formats/codecs/flic_file.h"
 #include "formats/codecs/gif_movie.h"
+#include "formats/codecs/ilbm_file.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/psd_file.h"
+#include "formats/codecs/raster_files.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
@@ -78,6 +81,9 @@ void RegisterBuiltInImageFormats() {
     RegisterPcxFormat();
     RegisterJpegFormat();
     RegisterPsdFormat();
+    RegisterIlbmFormat();
+    RegisterPpmSunFormats();
+    RegisterFlicFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.

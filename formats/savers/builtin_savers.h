@@ -100,7 +100,6 @@ public:
     };
 CORVANA_STILL_SAVER(cSaverTGA)
 CORVANA_STILL_SAVER(cSaverJPG)
-CORVANA_STILL_SAVER(cSaverILBM)
 CORVANA_STILL_SAVER(cSaverSUN)
 CORVANA_STILL_SAVER(cSaverBMP)
 CORVANA_STILL_SAVER(cSaverPCX)
@@ -113,9 +112,27 @@ CORVANA_STILL_SAVER(cSaverSGI)
 CORVANA_STILL_SAVER(cSaverSoftimage)
 CORVANA_STILL_SAVER(cSaver6RN)
 CORVANA_MOVIE_SAVER(cSaverGif)
-CORVANA_MOVIE_SAVER(cSaverFLI)
 #undef CORVANA_STILL_SAVER
 #undef CORVANA_MOVIE_SAVER
+
+// ILBM pictures by the Mode: a palette (8-bit indexed with a colour map), RGBA (32 bits, the prepared alpha in planes
+// 24-31) or colour (24 bits). The bodies live in formats/savers/ilbm_fli_savers.cpp.
+class cSaverILBM : public cSaverStillFile {
+public:
+    cSaverILBM();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+    bool SavePalettedImage(cPalette& palette) override;
+};
+
+// FLC animations: every frame reduced to the FLI save setting's colours; with the palette setting 2 one palette
+// over all frames, gathered in a first pass.
+class cSaverFLI : public cSaverMovieFile {
+public:
+    cSaverFLI();
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool HasWriter() override { return true; }
+};
 
 // Movies through the media stream library (".avi" and the codecs chosen for it), with the source's sound. The
 // bodies live in formats/savers/movie_saver.cpp; the library's writer comes through the movie writer hooks there.
