@@ -625,11 +625,13 @@ enum { kTextFailed, kTextDone, kTextAssigned };
     return kTextDone;
 }
 
-bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame, size_t base) {
+// The token walk from token `first` on, with the argument counter at `arguments` (a compiled form hands over there,
+// its values on the stack above base).
+bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame, size_t base,
+                   size_t first = 0, int32_t arguments = 0) {
     cScriptStack& st = program.stack;
-    int32_t arguments = 0;
     const size_t count = expression.size();
-    for (size_t t = 0; t < count; ++t) {
+    for (size_t t = first; t < count; ++t) {
         const cScriptToken& token = expression[t];
         const size_t depth = st.size() - base;
         switch (token.kind) {
@@ -882,6 +884,19 @@ void ClassifyNumericForm(cScriptExpression& expression) {
             expression[2].kind == kTokString && expression[3].assignsResult && expression[4].kind == kTokAssign) {
             expression.shape = kShapeAppendLiteral;
         }
+        // v = v x1 x2 ..., postfix: v v x1 concatenation x2 concatenation ... =, where no x is v (an append would
+        // change what it reads).
+        if (expression.shape == kShapeNone && n >= 5 && n % 2 == 1 && IsVariableToken(expression[0]) &&
+            SameVariableToken(expression[0], expression[1]) && expression[n - 1].kind == kTokAssign) {
+            bool chain = true;
+            for (size_t t = 2; t + 1 < n && chain; t += 2) {
+                chain = IsOperand(expression[t].kind) && !SameVariableToken(expression[t], expression[0]) &&
+                        expression[t + 1].kind == kTokImplicitConcat;
+            }
+            if (chain) {
+                expression.shape = kShapeAppendChain;
+            }
+        }
         // v = f(a, b), postfix: v a b , call =
         if (n >= 3 && IsVariableToken(expression[0]) && expression[n - 2].kind == kTokCall &&
             expression[n - 1].kind == kTokAssign) {
@@ -904,6 +919,112 @@ void ClassifyNumericForm(cScriptExpression& expression) {
     } else if (values == 3 && IsOperandToken(tokens[0]) && IsOperandToken(tokens[1]) &&
                !IsUnaryNumber(tokens[2].kind)) {
         expression.shape = kShapeBinary;
+    }
+}
+
+constexpr int32_t kCompiledDepth = 16;
+
+// The compiled form of an expression (see cCompiledStep): its tokens up to the first that only the token walk runs,
+// which the walk then takes from. None when that is the first token, or when the values would not fit.
+void CompileSteps(cScriptExpression& expression) {
+    if (!QuickFormsEnabled()) {
+        return;
+    }
+    std::vector<cCompiledStep> steps;
+    int32_t depth = 0;
+    int32_t arguments = 0;
+    for (size_t t = 0; t < expression.size(); ++t) {
+        const cScriptToken& token = expression[t];
+        if (token.kind == kTokComma) {
+            ++arguments;
+            continue;
+        }
+        cCompiledStep& step = steps.emplace_back();
+        step.token = int32_t(t);
+        step.arguments = arguments;
+        step.kind = token.kind;
+        int32_t pops = 0;
+        switch (token.kind) {
+        case kTokNumber:
+            step.code = kStepNumber;
+            step.number = token.number;
+            break;
+        case kTokGlobal:
+            step.code = kStepVariable;
+            step.global = token.global;
+            break;
+        case kTokLocal:
+            step.code = kStepLocal;
+            step.slot = token.slot;
+            break;
+        case kTokArray:
+            // One index (no comma counted before it): the element by its index.
+            if (arguments == 0 && token.array) {
+                step.code = kStepElement;
+                step.array = token.array;
+                pops = 1;
+            }
+            break;
+        case kTokCall:
+            step.code = kStepCall;
+            step.function = token.function;
+            pops = token.function->parameterCount;
+            arguments = 0;
+            break;
+        case kTokAssign:
+            step.code = kStepAssign;
+            pops = 2;
+            break;
+        case kTokAdd:
+        case kTokSubtract:
+        case kTokMultiply:
+        case kTokLess:
+        case kTokGreater:
+            step.code = token.kind == kTokAdd        ? kStepAdd
+                        : token.kind == kTokSubtract ? kStepSubtract
+                        : token.kind == kTokMultiply ? kStepMultiply
+                        : token.kind == kTokLess     ? kStepLess
+                                                     : kStepGreater;
+            pops = 2;
+            break;
+        default:
+            if (token.kind == kTokRnd || (IsNumericOperator(token.kind) && IsUnaryNumber(token.kind))) {
+                step.code = kStepUnary;
+                pops = 1;
+            } else if (IsNumericOperator(token.kind)) {
+                step.code = kStepBinary;
+                pops = 2;
+            }
+            break;
+        }
+        if (step.code == kStepWalk || depth < pops || depth - pops + 1 > kCompiledDepth) {
+            step.code = kStepWalk;
+            break;
+        }
+        depth += 1 - pops;
+    }
+    // An operand right before the step that takes it goes into that step.
+    std::vector<cCompiledStep> merged;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const cCompiledStep& step = steps[i];
+        const bool operand = step.code == kStepNumber || step.code == kStepVariable || step.code == kStepLocal;
+        if (operand && i + 1 < steps.size() && steps[i + 1].token == step.token + 1 && steps[i + 1].code != kStepWalk &&
+            steps[i + 1].code != kStepCall && steps[i + 1].code > kStepLocal) {
+            cCompiledStep taker = steps[i + 1];
+            taker.operand = step.code == kStepNumber     ? kOperandNumber
+                            : step.code == kStepVariable ? kOperandVariable
+                                                         : kOperandLocal;
+            taker.number = step.number;
+            taker.global = step.global;
+            taker.slot = step.slot;
+            merged.push_back(taker);
+            ++i;
+        } else {
+            merged.push_back(step);
+        }
+    }
+    if (!merged.empty() && merged[0].code != kStepWalk) {
+        expression.steps = std::move(merged);
     }
 }
 
@@ -932,6 +1053,7 @@ bool CompileExpression(const std::u16string& text, const cScriptFunction* functi
         return false;
     }
     ClassifyNumericForm(out);
+    CompileSteps(out);
     return true;
 }
 
@@ -1011,6 +1133,330 @@ bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expressi
 
 } // namespace
 
+namespace {
+
+// A value of the compiled form: a number, or a variable (a global, a local slot or an element) read when an
+// operator takes it, as the token walk reads it.
+struct cCompiledValue {
+    double number;
+    cScriptValue* variable;
+};
+
+inline bool CompiledNumber(const cCompiledValue& value, double& number) {
+    if (!value.variable) {
+        number = value.number;
+        return true;
+    }
+    number = value.variable->number;
+    return !value.variable->isText;
+}
+
+enum { kCompiledDone, kCompiledFailed, kCompiledWalked };
+
+// The element of an array by a whole index: at once from the dense part, else as ResolveArrayElement finds it; null
+// when the index names no element by its number (the token walk then builds its name).
+[[gnu::always_inline]] inline cScriptValue* CompiledElement(cScriptProgram& program, cScriptArray& array, double index,
+                                                            int32_t maxTextLength) {
+    if (!cScriptGlobals::ElementNamesFit(array, maxTextLength)) {
+        return nullptr;
+    }
+    if (index >= 0.0 && index < double(array.dense.size())) {
+        const uint32_t whole = uint32_t(index);
+        if (double(whole) == index && array.dense[whole]) {
+            return array.dense[whole];
+        }
+    }
+    uint32_t whole;
+    if (!ElementIndex(index, whole)) {
+        return nullptr;
+    }
+    return program.globals.FindOrCreateElement(array, whole);
+}
+
+// The operand merged into a step.
+inline cCompiledValue OperandOf(const cCompiledStep& step, cScriptFrame& frame) {
+    switch (step.operand) {
+    case kOperandNumber:
+        return {step.number, nullptr};
+    case kOperandVariable:
+        return {0.0, step.global};
+    default:
+        return {0.0, &frame[size_t(step.slot)]};
+    }
+}
+
+void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
+    cStackEntry& e = st.emplace_back();
+    if (value.variable) {
+        e.kind = kTokGlobal;
+        e.global = value.variable;
+    } else {
+        e.kind = kTokNumber;
+        e.number = value.number;
+    }
+}
+
+// The compiled form's values go onto the value stack (then the operand merged into the step, or a text result of a
+// call), and the token walk goes on from the token given.
+[[gnu::noinline]] int32_t HandOver(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                                   const cCompiledValue* values, int32_t count, size_t token, int32_t arguments,
+                                   cScriptValue* textResult, const cCompiledStep* operandStep = nullptr) {
+    cScriptStack& st = program.stack;
+    const size_t base = st.size();
+    for (int32_t i = 0; i < count; ++i) {
+        PushCompiledValue(st, values[i]);
+    }
+    if (operandStep && operandStep->operand != kOperandNone) {
+        PushCompiledValue(st, OperandOf(*operandStep, frame));
+    }
+    if (textResult) {
+        cStackEntry& e = st.emplace_back();
+        e.kind = kTokString;
+        e.text = std::move(textResult->text);
+    }
+    return EvaluateRange(program, expression, frame, base, token, arguments) ? kCompiledWalked : kCompiledFailed;
+}
+
+// A user function called on the compiled form's top values, as CallUserFunction calls it. The result goes on top; a
+// text result hands over to the token walk.
+// Returns the count of values after the call, or a negative kCompiled... outcome.
+[[gnu::noinline]] int32_t CompiledCall(cScriptProgram& program, const cScriptExpression& expression,
+                                       cScriptFrame& frame, const cCompiledStep& step, cCompiledValue* values,
+                                       int32_t top, int32_t maxCallDepth) {
+    const cScriptFunction& function = *step.function;
+    if (program.callDepth >= maxCallDepth) {
+        return -kCompiledFailed; // deeper recursion would exhaust the machine stack
+    }
+    cScriptFrame& callFrame = TakeFrame(program, function);
+    for (int32_t k = function.parameterCount; k-- > 0;) {
+        const cCompiledValue& argument = values[--top];
+        cScriptValue& slot = callFrame[size_t(k)];
+        if (!argument.variable || !argument.variable->isText) {
+            slot.isText = false;
+            slot.number = argument.variable ? argument.variable->number : argument.number;
+        } else {
+            cStackEntry entry;
+            entry.kind = kTokGlobal;
+            entry.global = argument.variable;
+            StoreConverted(slot, entry, frame);
+        }
+    }
+    ++program.callDepth;
+    const cScriptLine* failed = ExecuteFunction(program, callFrame, function.line);
+    --program.callDepth;
+    if (failed) {
+        return -kCompiledFailed;
+    }
+    if (callFrame[0].isText) {
+        return -HandOver(program, expression, frame, values, top, size_t(step.token) + 1, 0, &callFrame[0]);
+    }
+    values[top] = {callFrame[0].number, nullptr};
+    return top + 1;
+}
+
+// Runs the compiled form: kCompiledDone with the value in `out`, kCompiledFailed, or kCompiledWalked when the token
+// walk finished it (its value on top of the value stack).
+int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                    cCompiledValue& out) {
+    cCompiledValue values[kCompiledDepth];
+    int32_t top = 0;
+    const cScriptLimits& limits = GetScriptLimits();
+    const int32_t maxTextLength = limits.maxTextLength;
+    for (const cCompiledStep& step : expression.steps) {
+        double a;
+        double b;
+        switch (step.code) {
+        case kStepNumber:
+            values[top++] = {step.number, nullptr};
+            continue;
+        case kStepVariable:
+            values[top++] = {0.0, step.global};
+            continue;
+        case kStepLocal:
+            values[top++] = {0.0, &frame[size_t(step.slot)]};
+            continue;
+        case kStepElement: {
+            // The index: the merged operand (the element then goes on top), or the top value (replaced).
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
+                if (cScriptValue* element = CompiledElement(program, *step.array, a, maxTextLength)) {
+                    top += merged ? 1 : 0;
+                    values[top - 1] = {0.0, element};
+                    continue;
+                }
+            }
+            break;
+        }
+        case kStepCall: {
+            const int32_t count = CompiledCall(program, expression, frame, step, values, top, limits.maxCallDepth);
+            if (count <= 0) {
+                return -count;
+            }
+            top = count;
+            continue;
+        }
+        case kStepAdd:
+        case kStepSubtract:
+        case kStepMultiply:
+        case kStepLess:
+        case kStepGreater:
+        case kStepBinary: {
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(values[top - (merged ? 1 : 2)], a) &&
+                CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], b)) {
+                double r;
+                switch (step.code) {
+                case kStepAdd:
+                    r = a + b;
+                    break;
+                case kStepSubtract:
+                    r = a - b;
+                    break;
+                case kStepMultiply:
+                    r = a * b;
+                    break;
+                case kStepLess:
+                    r = a < b ? 1.0 : 0.0;
+                    break;
+                case kStepGreater:
+                    r = a > b ? 1.0 : 0.0;
+                    break;
+                default:
+                    switch (step.kind) {
+                    case kTokLessEqual:
+                        r = a <= b ? 1.0 : 0.0;
+                        break;
+                    case kTokGreaterEqual:
+                        r = a >= b ? 1.0 : 0.0;
+                        break;
+                    case kTokEqual:
+                        r = a == b ? 1.0 : 0.0;
+                        break;
+                    case kTokNotEqual:
+                        r = a != b ? 1.0 : 0.0;
+                        break;
+                    case kTokDivide:
+                        if (b == 0.0) {
+                            return kCompiledFailed;
+                        }
+                        r = a / b;
+                        break;
+                    default:
+                        if (!BinaryNumber(step.kind, a, b, r)) {
+                            return kCompiledFailed;
+                        }
+                        break;
+                    }
+                    break;
+                }
+                top -= merged ? 0 : 1;
+                values[top - 1] = {r, nullptr};
+                continue;
+            }
+            break;
+        }
+        case kStepUnary: {
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
+                top += merged ? 1 : 0;
+                values[top - 1] = {UnaryNumber(step.kind, a), nullptr};
+                continue;
+            }
+            break;
+        }
+        case kStepAssign: {
+            const bool merged = step.operand != kOperandNone;
+            cScriptValue* target = values[top - (merged ? 1 : 2)].variable;
+            if (target && CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
+                target->isText = false;
+                target->number = a;
+                target->text.clear();
+                top -= merged ? 0 : 1;
+                continue;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return HandOver(program, expression, frame, values, top, size_t(step.token), step.arguments, nullptr, &step);
+    }
+    if (top == 0) {
+        return kCompiledFailed;
+    }
+    out = values[top - 1];
+    return kCompiledDone;
+}
+
+} // namespace
+
+bool EvaluateToNumber(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                      double& number) {
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        switch (RunCompiled(program, expression, frame, value)) {
+        case kCompiledDone:
+            if (CompiledNumber(value, number)) {
+                return true;
+            } else {
+                cStackEntry entry;
+                entry.kind = kTokGlobal;
+                entry.global = value.variable;
+                return TokenToNumber(entry, frame, number);
+            }
+        case kCompiledFailed:
+            return false;
+        default: {
+            cScriptStack& st = program.stack;
+            const bool ok = TokenToNumber(st.back(), frame, number);
+            st.pop_back();
+            return ok;
+        }
+        }
+    }
+    cStackEntry result;
+    return EvaluateExpression(program, expression, frame, result) && TokenToNumber(result, frame, number);
+}
+
+int32_t EvaluateNumberOrText(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                             double& number, std::u16string& text) {
+    cScriptStack& st = program.stack;
+    const size_t base = st.size();
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        const int32_t outcome = RunCompiled(program, expression, frame, value);
+        if (outcome == kCompiledDone) {
+            if (CompiledNumber(value, number)) {
+                return kValueNumber;
+            }
+            text = value.variable->text;
+            return kValueText;
+        }
+        if (outcome == kCompiledFailed) {
+            return kValueFailed;
+        }
+    } else if (!EvaluateRange(program, expression, frame, base)) {
+        st.resize(base);
+        return kValueFailed;
+    }
+    if (st.size() <= base) {
+        return kValueFailed;
+    }
+    const cStackEntry& entry = st.back();
+    int32_t kind = kValueText;
+    if (entry.kind == kTokNumber) {
+        number = entry.number;
+        kind = kValueNumber;
+    } else if (IsVariable(entry) && !ReferencedValue(entry, frame).isText) {
+        number = ReferencedValue(entry, frame).number;
+        kind = kValueNumber;
+    } else {
+        TokenToText(entry, frame, text);
+    }
+    st.resize(base);
+    return kind;
+}
+
 bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame) {
     if (expression.numericForm == kNumericAssign) {
         double number;
@@ -1035,10 +1481,24 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
         }
     } else if (expression.shape == kShapeAssignCall) {
         return AssignCallResult(program, expression, frame);
+    } else if (expression.shape == kShapeAppendChain) {
+        const cScriptToken& target = expression[0];
+        cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
+        if (value.isText) {
+            AppendChainToVariableText(value, expression, frame);
+            return true;
+        }
     }
     cScriptStack& st = program.stack;
     const size_t base = st.size();
-    const bool ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
+    bool ok;
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        const int32_t outcome = RunCompiled(program, expression, frame, value);
+        ok = outcome == kCompiledDone || (outcome == kCompiledWalked && st.size() > base);
+    } else {
+        ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
+    }
     st.resize(base);
     return ok;
 }
@@ -1047,6 +1507,26 @@ bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expres
                         cStackEntry& result) {
     cScriptStack& st = program.stack;
     const size_t base = st.size();
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        const int32_t outcome = RunCompiled(program, expression, frame, value);
+        if (outcome == kCompiledDone) {
+            if (value.variable) {
+                result.kind = kTokGlobal;
+                result.global = value.variable;
+            } else {
+                result.kind = kTokNumber;
+                result.number = value.number;
+            }
+            return true;
+        }
+        const bool ok = outcome == kCompiledWalked && st.size() > base;
+        if (ok) {
+            result = std::move(st.back());
+        }
+        st.resize(base);
+        return ok;
+    }
     const bool ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
     if (ok) {
         result = std::move(st.back());
@@ -1221,8 +1701,10 @@ bool ParseWholeNumber(const std::u16string& text, double& number) {
     target.isText = true;
 }
 
-void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {
-    std::u16string& text = target.text;
+namespace {
+
+// Appends to a variable's text, its room grown fourfold when it runs out.
+void AppendGrowing(std::u16string& text, std::u16string_view fragment) {
     if (text.size() + fragment.size() > text.capacity()) {
         // A text built by appends grows its room fourfold, within the text limit: a long text is moved and fresh
         // memory touched far less often than with the library's doubling. When that much memory is not to be had,
@@ -1236,7 +1718,11 @@ void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) 
             }
         }
     }
-    AppendBounded(text, fragment);
+    AppendBounded(text, fragment.data(), fragment.size());
+}
+
+// A variable whose text was appended to holds the number the text now reads as, if any.
+void ConvertAppended(cScriptValue& target) {
     // A text whose first unit is a letter that cannot start "inf" or "nan" never reads as a number: most appended
     // texts end here without a scan.
     const char16_t c = target.text[0] | 0x20;
@@ -1249,6 +1735,35 @@ void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) 
         target.number = number;
         target.text.clear();
     }
+}
+
+} // namespace
+
+void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {
+    AppendGrowing(target.text, fragment);
+    ConvertAppended(target);
+}
+
+void AppendChainToVariableText(cScriptValue& target, const cScriptExpression& expression, const cScriptFrame& frame) {
+    std::u16string& scratch = Scratch(0);
+    // Postfix: v v x1 concatenation x2 concatenation ... =
+    for (size_t t = 2; t + 1 < expression.size(); t += 2) {
+        const cScriptToken& token = expression[t];
+        if (token.kind == kTokString) {
+            AppendGrowing(target.text, token.text);
+            continue;
+        }
+        const cScriptValue* value = token.kind == kTokGlobal  ? token.global
+                                    : token.kind == kTokLocal ? &frame[size_t(token.slot)]
+                                                              : nullptr;
+        if (value && value->isText) {
+            AppendGrowing(target.text, value->text);
+            continue;
+        }
+        FormatScriptNumber(value ? value->number : token.number, scratch);
+        AppendGrowing(target.text, scratch);
+    }
+    ConvertAppended(target);
 }
 
 } // namespace nTolvex

@@ -244,10 +244,54 @@ enum eExpressionShape : int32_t {
     kShapeBinary,
     kShapeAppendLiteral,
     kShapeAssignCall,
+    kShapeAppendChain, // v = v x1 x2 ...: operands (not v) appended by implicit concatenations
+};
+// The compiled form of an expression: its tokens as steps on a small stack of numbers and variable references, with
+// names, slots, arrays and functions resolved, so that the commonest tokens (operands, array elements by a whole
+// index, number operators, user-function calls, assignments) run without the entries of the value stack. At a step
+// it cannot finish as the token walk would (a variable holding a text, an index that is not a whole number, a text
+// function, a call that returns a text), it hands its values to the value stack and the token walk goes on from that
+// token: every result, side effect and failure stays the token walk's.
+enum eCompiledCode : int32_t {
+    kStepNumber,   // a number literal
+    kStepVariable, // a global's value, or a local slot (by reference: read when an operator takes it)
+    kStepLocal,
+    kStepElement, // the element of an array whose index the top value holds
+    kStepCall,    // a user function on the top values
+    kStepAdd,
+    kStepSubtract,
+    kStepMultiply,
+    kStepLess,
+    kStepGreater,
+    kStepBinary, // any other two-operand operator, by its token kind
+    kStepUnary,  // a one-argument number function or a sign, by its token kind
+    kStepAssign,
+    kStepWalk, // the token walk takes over at this token
+};
+// An operand merged into the step after it (its right operand, its index, the value it assigns), which takes it
+// from the step instead of the stack.
+enum eCompiledOperand : int32_t {
+    kOperandNone,
+    kOperandNumber,
+    kOperandVariable,
+    kOperandLocal,
+};
+struct cCompiledStep {
+    int32_t code = kStepWalk;
+    int32_t operand = kOperandNone; // an operand merged into this step, held in number, global or slot
+    int32_t kind = 0;      // the token kind of an operator
+    int32_t token = 0;     // the index of the token this step runs
+    int32_t arguments = 0; // the token walk's argument counter before that token, where it takes over
+    int32_t slot = 0;
+    double number = 0.0;
+    cScriptValue* global = nullptr;
+    cScriptArray* array = nullptr;
+    cScriptFunction* function = nullptr;
 };
 struct cScriptExpression : std::vector<cScriptToken> {
     int32_t numericForm = kNumericNone;
     int32_t shape = kShapeNone;
+    std::vector<cCompiledStep> steps; // empty when the expression has no compiled form
 };
 
 // Quick forms of a line, taken at load time when its statement has one of the commonest shapes; the statement loop
@@ -537,6 +581,13 @@ bool CompileExpression(const std::u16string& text, const cScriptFunction* functi
 // Evaluates into result; false on failure.
 bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
                         cStackEntry& result);
+// Evaluates as a number (a condition, a loop bound); false on failure.
+bool EvaluateToNumber(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                      double& number);
+// Evaluates to a number (a value or a variable holding one) or else to the text the value converts to.
+enum { kValueFailed, kValueNumber, kValueText };
+int32_t EvaluateNumberOrText(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                             double& number, std::u16string& text);
 // Evaluates for the side effects only (an expression statement).
 bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame);
 // A numbers-only expression's value without the value stack. kNumericDone with the number, kNumericFailed when the
@@ -580,6 +631,21 @@ inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, 
         case kTokMultiply:
             number = a * b;
             return kNumericDone;
+        case kTokLess:
+            number = a < b ? 1.0 : 0.0;
+            return kNumericDone;
+        case kTokGreater:
+            number = a > b ? 1.0 : 0.0;
+            return kNumericDone;
+        case kTokLessEqual:
+            number = a <= b ? 1.0 : 0.0;
+            return kNumericDone;
+        case kTokGreaterEqual:
+            number = a >= b ? 1.0 : 0.0;
+            return kNumericDone;
+        case kTokEqual:
+            number = a == b ? 1.0 : 0.0;
+            return kNumericDone;
         default:
             return BinaryNumber(tokens[2].kind, a, b, number) ? kNumericDone : kNumericFailed;
         }
@@ -597,6 +663,8 @@ void StoreConverted(cScriptValue& target, const cStackEntry& entry, const cScrip
 // Appends to a variable's text in place and stores the result as a number when it now reads as one, as the
 // assignment of the concatenated text would.
 void AppendToVariableText(cScriptValue& target, const std::u16string& fragment);
+// The same for the operands of a kShapeAppendChain expression, appended in turn.
+void AppendChainToVariableText(cScriptValue& target, const cScriptExpression& expression, const cScriptFrame& frame);
 // The value a variable reference refers to.
 cScriptValue& ReferencedValue(const cStackEntry& entry, cScriptFrame& frame);
 
