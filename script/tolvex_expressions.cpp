@@ -1028,6 +1028,182 @@ void CompileSteps(cScriptExpression& expression) {
     }
 }
 
+// One value of the pure form while it is compiled: an operand not read yet, or a value on the stack (or, for the
+// assigned variable, the element a target step gives).
+struct cPureValue {
+    bool onStack = false;
+    bool target = false;
+    cPureOperand operand;
+    int32_t token = -1; // the token that gave the value
+};
+
+// The pure form (see cPureStep), compiled for the token that gives the assigned variable (-1 in a first pass that
+// finds it). False when the expression has none; `targetToken` then tells the token found.
+bool CompilePureSteps(const cScriptExpression& expression, int32_t& targetToken, std::vector<cPureStep>& out) {
+    std::vector<cPureValue> values;
+    int32_t depth = 0;
+    int32_t arguments = 0;
+    const size_t n = expression.size();
+    const auto push = [&](const cPureOperand& operand) {
+        cPureStep& step = out.emplace_back();
+        step.code = kPurePush;
+        step.a = operand;
+        ++depth;
+    };
+    for (size_t t = 0; t < n; ++t) {
+        const cScriptToken& token = expression[t];
+        cPureValue value;
+        value.token = int32_t(t);
+        switch (token.kind) {
+        case kTokComma:
+            ++arguments;
+            continue;
+        case kTokNumber:
+            value.operand.kind = kPureNumber;
+            value.operand.number = token.number;
+            values.push_back(value);
+            continue;
+        case kTokGlobal:
+            value.operand.kind = kPureVariable;
+            value.operand.global = token.global;
+            values.push_back(value);
+            continue;
+        case kTokLocal:
+            value.operand.kind = kPureLocal;
+            value.operand.slot = token.slot;
+            values.push_back(value);
+            continue;
+        case kTokArray: {
+            if (arguments != 0 || !token.array || values.empty()) {
+                return false;
+            }
+            cPureValue index = values.back();
+            values.pop_back();
+            const int32_t kind = index.onStack ? kPureNone : index.operand.kind;
+            if (kind == kPureNumber || kind == kPureVariable || kind == kPureLocal) {
+                value.operand = index.operand;
+                value.operand.kind = kind == kPureNumber     ? kPureElementByNumber
+                                     : kind == kPureVariable ? kPureElementByVariable
+                                                             : kPureElementByLocal;
+                value.operand.array = token.array;
+                values.push_back(value);
+                continue;
+            }
+            if (!index.onStack) {
+                push(index.operand);
+            }
+            cPureStep& step = out.emplace_back();
+            step.array = token.array;
+            if (int32_t(t) == targetToken) {
+                step.code = kPureTargetElementS;
+                --depth;
+                value.target = true;
+            } else {
+                step.code = kPureElementS;
+                value.onStack = true;
+            }
+            values.push_back(value);
+            continue;
+        }
+        case kTokAssign: {
+            if (t + 1 != n || values.size() < 2) {
+                return false;
+            }
+            const cPureValue source = values.back();
+            const cPureValue target = values[values.size() - 2];
+            targetToken = target.token;
+            const int32_t kind = target.onStack ? kPureNone : target.operand.kind;
+            if (source.target || (!target.target && (kind == kPureNone || kind == kPureNumber))) {
+                return false; // not a variable: the token walk fails the line
+            }
+            cPureStep& step = out.emplace_back();
+            step.code = source.onStack ? kPureAssignS : kPureAssignA;
+            step.a = source.operand;
+            if (!target.target) {
+                step.b = target.operand;
+            }
+            return depth <= kCompiledDepth && (target.target || targetToken >= 0);
+        }
+        default:
+            break;
+        }
+        if (!IsNumericOperator(token.kind)) {
+            return false;
+        }
+        cPureStep step;
+        step.kind = token.kind;
+        if (IsUnaryNumber(token.kind)) {
+            if (values.empty()) {
+                return false;
+            }
+            const cPureValue x = values.back();
+            values.pop_back();
+            if (x.target) {
+                return false;
+            }
+            step.code = x.onStack ? kPureUnaryS : kPureUnaryA;
+            step.a = x.operand;
+            depth += x.onStack ? 0 : 1;
+        } else {
+            if (values.size() < 2) {
+                return false;
+            }
+            const cPureValue right = values.back();
+            const cPureValue left = values[values.size() - 2];
+            values.resize(values.size() - 2);
+            if (left.target || right.target) {
+                return false;
+            }
+            if (left.onStack && right.onStack) {
+                step.code = kPureBinarySS;
+                --depth;
+            } else if (left.onStack) {
+                step.code = kPureBinarySA;
+                step.a = right.operand;
+            } else if (right.onStack) {
+                step.code = kPureBinaryAS;
+                step.a = left.operand;
+            } else {
+                step.code = kPureBinaryAA;
+                step.a = left.operand;
+                step.b = right.operand;
+                ++depth;
+            }
+        }
+        out.push_back(step);
+        value.onStack = true;
+        values.push_back(value);
+        if (depth > kCompiledDepth) {
+            return false;
+        }
+    }
+    if (values.empty() || values.back().target || out.empty()) {
+        return false; // a lone operand has quicker forms
+    }
+    if (!values.back().onStack) {
+        push(values.back().operand);
+    }
+    return depth <= kCompiledDepth;
+}
+
+void CompilePureForm(cScriptExpression& expression) {
+    if (!QuickFormsEnabled() || expression.empty()) {
+        return;
+    }
+    int32_t targetToken = -1;
+    std::vector<cPureStep> steps;
+    if (expression.back().kind == kTokAssign) {
+        // A first pass finds the token that gives the assigned variable.
+        if (!CompilePureSteps(expression, targetToken, steps) && targetToken < 0) {
+            return;
+        }
+        steps.clear();
+    }
+    if (CompilePureSteps(expression, targetToken, steps)) {
+        expression.pureSteps = std::move(steps);
+    }
+}
+
 bool TextToNumber(const std::u16string& text, bool isVariable, double& number) {
     size_t i = 0;
     while (i < text.size() && IsScriptSpace(text[i])) {
@@ -1054,6 +1230,7 @@ bool CompileExpression(const std::u16string& text, const cScriptFunction* functi
     }
     ClassifyNumericForm(out);
     CompileSteps(out);
+    CompilePureForm(out);
     return true;
 }
 
@@ -1254,6 +1431,206 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
     return top + 1;
 }
 
+// An element that exists, by a whole index; null otherwise (the compiled form then makes or names it).
+[[gnu::always_inline]] inline cScriptValue* ExistingElement(const cScriptArray& array, double index,
+                                                            int32_t maxTextLength) {
+    if (!cScriptGlobals::ElementNamesFit(array, maxTextLength)) {
+        return nullptr;
+    }
+    if (index >= 0.0 && index < double(array.dense.size())) {
+        const uint32_t whole = uint32_t(index);
+        if (double(whole) == index) {
+            return array.dense[whole];
+        }
+    }
+    uint32_t whole;
+    return ElementIndex(index, whole) ? cScriptGlobals::Element(array, whole) : nullptr;
+}
+
+// The variable an operand of the pure form names (an element only when it exists), or null.
+[[gnu::always_inline]] inline cScriptValue* PureVariable(const cPureOperand& operand, cScriptFrame& frame,
+                                                         int32_t maxTextLength) {
+    const cScriptValue* index;
+    switch (operand.kind) {
+    case kPureVariable:
+        return operand.global;
+    case kPureLocal:
+        return &frame[size_t(operand.slot)];
+    case kPureElementByNumber:
+        return ExistingElement(*operand.array, operand.number, maxTextLength);
+    case kPureElementByVariable:
+        index = operand.global;
+        break;
+    default:
+        index = &frame[size_t(operand.slot)];
+        break;
+    }
+    return index->isText ? nullptr : ExistingElement(*operand.array, index->number, maxTextLength);
+}
+
+// The number of an operand of the pure form; false for a text or an absent element.
+[[gnu::always_inline]] inline bool PureNumber(const cPureOperand& operand, cScriptFrame& frame, int32_t maxTextLength,
+                                              double& number) {
+    if (operand.kind == kPureNumber) {
+        number = operand.number;
+        return true;
+    }
+    const cScriptValue* value = PureVariable(operand, frame, maxTextLength);
+    if (!value || value->isText) {
+        return false;
+    }
+    number = value->number;
+    return true;
+}
+
+// A two-operand operator of the pure form; false when it fails.
+[[gnu::always_inline]] inline bool PureOperator(int32_t kind, double a, double b, double& r) {
+    switch (kind) {
+    case kTokAdd:
+        r = a + b;
+        return true;
+    case kTokSubtract:
+        r = a - b;
+        return true;
+    case kTokMultiply:
+        r = a * b;
+        return true;
+    case kTokLess:
+        r = a < b ? 1.0 : 0.0;
+        return true;
+    case kTokGreater:
+        r = a > b ? 1.0 : 0.0;
+        return true;
+    case kTokLessEqual:
+        r = a <= b ? 1.0 : 0.0;
+        return true;
+    case kTokGreaterEqual:
+        r = a >= b ? 1.0 : 0.0;
+        return true;
+    case kTokEqual:
+        r = a == b ? 1.0 : 0.0;
+        return true;
+    case kTokNotEqual:
+        r = a != b ? 1.0 : 0.0;
+        return true;
+    case kTokDivide:
+        if (b == 0.0) {
+            return false;
+        }
+        r = a / b;
+        return true;
+    default:
+        return BinaryNumber(kind, a, b, r);
+    }
+}
+
+// The pure form: kCompiledDone with the value in `out` (the assigned variable for an assignment), kCompiledFailed
+// when an operator fails, or kCompiledWalked when the compiled form must run it (nothing has changed yet).
+int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength,
+                cCompiledValue& out) {
+    double v[kCompiledDepth];
+    int32_t top = 0;
+    cScriptValue* target = nullptr;
+    for (const cPureStep& step : expression.pureSteps) {
+        double a;
+        double b;
+        switch (step.code) {
+        case kPurePush:
+            if (!PureNumber(step.a, frame, maxTextLength, v[top])) {
+                return kCompiledWalked;
+            }
+            ++top;
+            continue;
+        case kPureBinarySS:
+            a = v[top - 2];
+            b = v[top - 1];
+            --top;
+            break;
+        case kPureBinarySA:
+            a = v[top - 1];
+            if (!PureNumber(step.a, frame, maxTextLength, b)) {
+                return kCompiledWalked;
+            }
+            break;
+        case kPureBinaryAS:
+            b = v[top - 1];
+            if (!PureNumber(step.a, frame, maxTextLength, a)) {
+                return kCompiledWalked;
+            }
+            break;
+        case kPureBinaryAA:
+            if (!PureNumber(step.a, frame, maxTextLength, a) || !PureNumber(step.b, frame, maxTextLength, b)) {
+                return kCompiledWalked;
+            }
+            ++top;
+            break;
+        case kPureUnaryS:
+            v[top - 1] = UnaryNumber(step.kind, v[top - 1]);
+            continue;
+        case kPureUnaryA:
+            if (!PureNumber(step.a, frame, maxTextLength, a)) {
+                return kCompiledWalked;
+            }
+            v[top++] = UnaryNumber(step.kind, a);
+            continue;
+        case kPureElementS: {
+            const cScriptValue* element = ExistingElement(*step.array, v[top - 1], maxTextLength);
+            if (!element || element->isText) {
+                return kCompiledWalked;
+            }
+            v[top - 1] = element->number;
+            continue;
+        }
+        case kPureTargetElementS:
+            target = ExistingElement(*step.array, v[--top], maxTextLength);
+            if (!target) {
+                return kCompiledWalked;
+            }
+            continue;
+        default: { // the assignments
+            if (step.code == kPureAssignS) {
+                a = v[top - 1];
+            } else if (!PureNumber(step.a, frame, maxTextLength, a)) {
+                return kCompiledWalked;
+            }
+            if (step.b.kind != kPureNone) {
+                target = PureVariable(step.b, frame, maxTextLength);
+                if (!target) {
+                    return kCompiledWalked;
+                }
+            }
+            target->isText = false;
+            target->number = a;
+            target->text.clear();
+            out = {0.0, target};
+            return kCompiledDone;
+        }
+        }
+        if (!PureOperator(step.kind, a, b, v[top - 1])) {
+            return kCompiledFailed;
+        }
+    }
+    out = {v[top - 1], nullptr};
+    return kCompiledDone;
+}
+
+} // namespace
+
+int32_t RunPureForm(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, double& number) {
+    cCompiledValue value;
+    switch (RunPure(expression, frame, maxTextLength, value)) {
+    case kCompiledDone:
+        number = value.variable ? value.variable->number : value.number;
+        return kNumericDone;
+    case kCompiledFailed:
+        return kNumericFailed;
+    default:
+        return kNumericFallBack;
+    }
+}
+
+namespace {
+
 // Runs the compiled form: kCompiledDone with the value in `out`, kCompiledFailed, or kCompiledWalked when the token
 // walk finished it (its value on top of the value stack).
 int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
@@ -1262,6 +1639,12 @@ int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression
     int32_t top = 0;
     const cScriptLimits& limits = GetScriptLimits();
     const int32_t maxTextLength = limits.maxTextLength;
+    if (!expression.pureSteps.empty()) {
+        const int32_t outcome = RunPure(expression, frame, maxTextLength, out);
+        if (outcome != kCompiledWalked) {
+            return outcome;
+        }
+    }
     for (const cCompiledStep& step : expression.steps) {
         double a;
         double b;

@@ -309,6 +309,16 @@ TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
         {"s=''\nq=2.5\ns=s '1' '2'\nt=s+1\ns=''\ns=s '' q 'x' q\nprint t s\n", "13 2.500000x2.500000"},
         {"s='x'\ns=s 'y' s\nprint s\n", "xyx"},
         {"s=5\ns=s 'a' 1\nprint s\n", "5a1"},
+        // Number expressions over elements: an element assigned by a computed index, one not made yet (made by the
+        // compiled form), an index that is itself an element, an element holding a text, a division by zero.
+        {"n=4\nfor i=1 to n\na[i]=i*i\nend\nfor i=1 to n\nb[n+1-i]=a[i]+0.5\nend\nprint b[1] b.4 a[b[4]-0.5]\n",
+         "16.500000 1.500000 1"},
+        {"k=2\ng[k]=g[k-1]\n", nullptr},
+        {"g[1]=3\nk=2\nd[k+1]=g[k-1]*2\nprint d.3\n", "6"},
+        {"w[1]='x'\ny=w[1]+1\n", nullptr},
+        {"w[1]='7'\nv[2]=w[1]\nz=w[1]*2\nprint v[2] z\n", "7 14"},
+        {"m[1]=0\nif 3/m[1]>1\nprint 'no'\nend\n", nullptr},
+        {"m[1]=2\nif x=m[1]*2\nprint x\nend\nif m[1]-2\nprint 'no'\nend\n", "4"},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(functions + c.script);

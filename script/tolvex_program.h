@@ -288,10 +288,53 @@ struct cCompiledStep {
     cScriptArray* array = nullptr;
     cScriptFunction* function = nullptr;
 };
+// The pure form of an expression without calls, draws or assignments but a last one: steps on numbers alone whose
+// operands (numbers, variables, elements by an index that is a number or a variable) are read by the step that uses
+// them, as nothing can change them before. A text, an absent element or an index that is not a whole number leaves
+// the expression to the compiled form, with nothing changed.
+enum ePureOperandKind : int32_t {
+    kPureNone,
+    kPureNumber,
+    kPureVariable,
+    kPureLocal,
+    kPureElementByNumber, // the element of array by the index in number, a global or a local slot
+    kPureElementByVariable,
+    kPureElementByLocal,
+};
+struct cPureOperand {
+    int32_t kind = kPureNone;
+    int32_t slot = 0;
+    double number = 0.0;
+    cScriptValue* global = nullptr;
+    cScriptArray* array = nullptr;
+};
+// S: the top value, A and B: the step's operands.
+enum ePureCode : int32_t {
+    kPurePush,          // a
+    kPureBinarySS,      // the value below the top and the top
+    kPureBinarySA,      // the top and a
+    kPureBinaryAS,      // a and the top
+    kPureBinaryAA,      // a and b, pushed
+    kPureUnaryS,        // on the top
+    kPureUnaryA,        // on a, pushed
+    kPureElementS,      // the element of array the top indexes
+    kPureTargetElementS, // the element of array the top indexes is the assigned variable (the index is popped)
+    kPureAssignS,       // the top into the assigned variable: b, or the one a target step gave
+    kPureAssignA,       // a into it
+};
+struct cPureStep {
+    int32_t code = kPurePush;
+    int32_t kind = 0; // the operator's token kind
+    cPureOperand a;
+    cPureOperand b;
+    cScriptArray* array = nullptr;
+};
+
 struct cScriptExpression : std::vector<cScriptToken> {
     int32_t numericForm = kNumericNone;
     int32_t shape = kShapeNone;
     std::vector<cCompiledStep> steps; // empty when the expression has no compiled form
+    std::vector<cPureStep> pureSteps; // empty when the expression has no pure form
 };
 
 // Quick forms of a line, taken at load time when its statement has one of the commonest shapes; the statement loop
@@ -581,6 +624,9 @@ bool CompileExpression(const std::u16string& text, const cScriptFunction* functi
 // Evaluates into result; false on failure.
 bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
                         cStackEntry& result);
+// Runs an expression's pure form (which it must have): kNumericDone with its value (for an assignment, the number
+// assigned), kNumericFailed, or kNumericFallBack when the expression must be evaluated another way (nothing changed).
+int32_t RunPureForm(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, double& number);
 // Evaluates as a number (a condition, a loop bound); false on failure.
 bool EvaluateToNumber(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
                       double& number);

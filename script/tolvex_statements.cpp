@@ -1095,7 +1095,12 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindWhile:
         case kKindIf: {
             double value;
-            if (!EvaluateNumber(program, line->expressions[0], frame, value)) {
+            const cScriptExpression& condition = line->expressions[0];
+            const int32_t outcome = condition.pureSteps.empty() || condition.shape != kShapeNone
+                                        ? kNumericFallBack
+                                        : RunPureForm(condition, frame, limits.maxTextLength, value);
+            if (outcome == kNumericFailed ||
+                (outcome == kNumericFallBack && !EvaluateNumber(program, condition, frame, value))) {
                 return line;
             }
             line = value != 0.0 ? line->next : line->partner->next;
@@ -1145,6 +1150,16 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindExpression: {
             const cScriptExpression& expression = line->expressions[0];
             double number;
+            if (!expression.pureSteps.empty() && expression.shape == kShapeNone) {
+                const int32_t pure = RunPureForm(expression, frame, limits.maxTextLength, number);
+                if (pure == kNumericFailed) {
+                    return line;
+                }
+                if (pure == kNumericDone) {
+                    line = line->next;
+                    break;
+                }
+            }
             const int32_t outcome = expression.numericForm == kNumericAssign && expression.shape != kShapeNone
                                         ? EvaluateNumeric(expression, frame, number)
                                         : kNumericFallBack;
