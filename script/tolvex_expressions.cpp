@@ -1177,8 +1177,9 @@ bool CompilePureSteps(const cScriptExpression& expression, int32_t& targetToken,
             return false;
         }
     }
-    if (values.empty() || values.back().target || out.empty()) {
-        return false; // a lone operand has quicker forms
+    if (values.empty() || values.back().target ||
+        (out.empty() && values.back().operand.kind < kPureElementByNumber)) {
+        return false; // a lone variable or number has quicker forms
     }
     if (!values.back().onStack) {
         push(values.back().operand);

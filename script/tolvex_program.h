@@ -644,7 +644,8 @@ int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScript
 bool BinaryNumber(int32_t kind, double a, double b, double& result);
 
 // The number an operand token (literal or variable) holds; false for a variable that holds a text.
-inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, double& number) {
+[[gnu::always_inline]] inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame,
+                                                double& number) {
     if (token.kind == kTokNumber) {
         number = token.number;
         return true;

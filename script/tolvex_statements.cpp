@@ -1035,7 +1035,9 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             program.userBreak = true;
             return line;
         }
-        if (line->runKind == kRunQuickAssign) {
+        if (line->runKind == 0) {
+            // By its kind, below.
+        } else if (line->runKind == kRunQuickAssign) {
             const cQuickForm& q = line->quick;
             double number;
             const int32_t outcome = QuickNumber(q, frame, number);
@@ -1129,6 +1131,10 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             break;
         }
         case kKindEnd:
+            if (line->partner && line->partner->kind == kKindIf) {
+                line = line->next; // the end of an If's lines
+                break;
+            }
             if (line->partner && line->partner->kind == kKindFor) {
                 if (!StepFor(program, frame, line)) {
                     return line;
@@ -1199,12 +1205,17 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
 
 cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine) {
     cScriptLine* body = functionLine->next;
+    const cScriptLimits& limits = GetScriptLimits();
     if (body->kind != kKindReturn) {
-        return ExecuteStatements(program, frame, functionLine);
+        // The Function line counts as the statement loop counts it; the body runs from the next line.
+        if (CheckUserBreak(program, limits)) {
+            program.userBreak = true;
+            return functionLine;
+        }
+        return ExecuteStatements(program, frame, body);
     }
     // The Function line and a Return right after it, as the statement loop runs them; the two steps are counted at
     // once when neither reaches the next look at the step limit or the clock.
-    const cScriptLimits& limits = GetScriptLimits();
     if (program.steps + 2 < program.nextStepCheck) {
         program.steps += 2;
     } else {
