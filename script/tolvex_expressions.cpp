@@ -1177,8 +1177,7 @@ bool CompilePureSteps(const cScriptExpression& expression, int32_t& targetToken,
             return false;
         }
     }
-    if (values.empty() || values.back().target ||
-        (out.empty() && values.back().operand.kind < kPureElementByNumber)) {
+    if (values.empty() || values.back().target || (out.empty() && values.back().operand.kind < kPureElementByNumber)) {
         return false; // a lone variable or number has quicker forms
     }
     if (!values.back().onStack) {
@@ -1527,8 +1526,7 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
 
 // The pure form: kCompiledDone with the value in `out` (the assigned variable for an assignment), kCompiledFailed
 // when an operator fails, or kCompiledWalked when the compiled form must run it (nothing has changed yet).
-int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength,
-                cCompiledValue& out) {
+int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, cCompiledValue& out) {
     double v[kCompiledDepth];
     int32_t top = 0;
     cScriptValue* target = nullptr;

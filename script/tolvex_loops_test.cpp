@@ -292,7 +292,7 @@ TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
                                   "function fib(n)\nif n<2\nreturn n\nend\nreturn fib(n-1)+fib(n-2)\nend\n";
     const cCase cases[] = {
         {"x=5\ny=x+f(9)\nprint y x\n", "10 9"}, // x is read after the call changed it
-        {"y=t(2)*2+1\nprint y\n", "51"},         // the text "25" returned mid-way
+        {"y=t(2)*2+1\nprint y\n", "51"},        // the text "25" returned mid-way
         {"n=0\ny=c('a')\nprint y n\n", "a 1"},  // a text argument, the call run once
         {"n=0\ny=c(2)+c('q')\nprint y\n", nullptr},
         {"n=0\ny=c(2)+c('q')\n", nullptr}, // fails at the addition, each call run once
@@ -326,7 +326,8 @@ TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
             EXPECT_EQ(shown, c.shown) << c.script;
         }
     }
-    EXPECT_EQ(RunCompared(functions + "n=0\ny=c(2)+c('q')\nprint n\n"), Report(22, "Execution ERROR.", "y=c(2)+c('q')"));
+    EXPECT_EQ(RunCompared(functions + "n=0\ny=c(2)+c('q')\nprint n\n"),
+              Report(22, "Execution ERROR.", "y=c(2)+c('q')"));
 }
 
 } // namespace

@@ -279,9 +279,9 @@ enum eCompiledOperand : int32_t {
 struct cCompiledStep {
     int32_t code = kStepWalk;
     int32_t operand = kOperandNone; // an operand merged into this step, held in number, global or slot
-    int32_t kind = 0;      // the token kind of an operator
-    int32_t token = 0;     // the index of the token this step runs
-    int32_t arguments = 0; // the token walk's argument counter before that token, where it takes over
+    int32_t kind = 0;               // the token kind of an operator
+    int32_t token = 0;              // the index of the token this step runs
+    int32_t arguments = 0;          // the token walk's argument counter before that token, where it takes over
     int32_t slot = 0;
     double number = 0.0;
     cScriptValue* global = nullptr;
@@ -310,17 +310,17 @@ struct cPureOperand {
 };
 // S: the top value, A and B: the step's operands.
 enum ePureCode : int32_t {
-    kPurePush,          // a
-    kPureBinarySS,      // the value below the top and the top
-    kPureBinarySA,      // the top and a
-    kPureBinaryAS,      // a and the top
-    kPureBinaryAA,      // a and b, pushed
-    kPureUnaryS,        // on the top
-    kPureUnaryA,        // on a, pushed
-    kPureElementS,      // the element of array the top indexes
+    kPurePush,           // a
+    kPureBinarySS,       // the value below the top and the top
+    kPureBinarySA,       // the top and a
+    kPureBinaryAS,       // a and the top
+    kPureBinaryAA,       // a and b, pushed
+    kPureUnaryS,         // on the top
+    kPureUnaryA,         // on a, pushed
+    kPureElementS,       // the element of array the top indexes
     kPureTargetElementS, // the element of array the top indexes is the assigned variable (the index is popped)
-    kPureAssignS,       // the top into the assigned variable: b, or the one a target step gave
-    kPureAssignA,       // a into it
+    kPureAssignS,        // the top into the assigned variable: b, or the one a target step gave
+    kPureAssignA,        // a into it
 };
 struct cPureStep {
     int32_t code = kPurePush;
@@ -644,8 +644,7 @@ int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScript
 bool BinaryNumber(int32_t kind, double a, double b, double& result);
 
 // The number an operand token (literal or variable) holds; false for a variable that holds a text.
-[[gnu::always_inline]] inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame,
-                                                double& number) {
+[[gnu::always_inline]] inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, double& number) {
     if (token.kind == kTokNumber) {
         number = token.number;
         return true;

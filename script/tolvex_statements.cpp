@@ -1195,7 +1195,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             return nullptr;
         case kKindReturn:
             return ReturnWholeNumber(*line, frame, limits) || ExecuteReturn(program, frame, *line, limits) ? nullptr
-                                                                                                          : line;
+                                                                                                           : line;
         default:
             return line;
         }
