@@ -352,11 +352,13 @@ void SetNumber(cStackEntry& entry, double number) {
     entry.text.clear();
 }
 
+} // namespace
+
 // Left operand to the power of the right one: the left operand multiplied by itself until the number of factors is at
 // least the right one, so the exponent is rounded up to an integer. pow gives that product rounded once, in the same
 // time for every exponent (exactly where the product is a representable number, as every integer power that fits
 // is), with the sign of an odd power of a negative base.
-bool Power(double base, double exponent, double& result) {
+bool PowerNumber(double base, double exponent, double& result) {
     if (exponent < 0.0 || std::isnan(exponent)) {
         return false;
     }
@@ -370,59 +372,6 @@ bool Power(double base, double exponent, double& result) {
     }
     result = std::pow(base, std::ceil(exponent));
     return true;
-}
-
-} // namespace
-
-bool BinaryNumber(int32_t kind, double a, double b, double& result) {
-    switch (kind) {
-    case kTokPower:
-        return Power(a, b, result);
-    case kTokMultiply:
-        result = a * b;
-        return true;
-    case kTokDivide:
-        if (b == 0.0) {
-            return false;
-        }
-        result = a / b;
-        return true;
-    case kTokAdd:
-        result = a + b;
-        return true;
-    case kTokSubtract:
-        result = a - b;
-        return true;
-    case kTokGreater:
-        result = a > b ? 1.0 : 0.0;
-        return true;
-    case kTokLess:
-        result = a < b ? 1.0 : 0.0;
-        return true;
-    case kTokLessEqual:
-        result = a <= b ? 1.0 : 0.0;
-        return true;
-    case kTokGreaterEqual:
-        result = a >= b ? 1.0 : 0.0;
-        return true;
-    case kTokEqual:
-        result = a == b ? 1.0 : 0.0;
-        return true;
-    case kTokNotEqual:
-        result = a != b ? 1.0 : 0.0;
-        return true;
-    case kTokAnd:
-        result = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
-        return true;
-    case kTokOr:
-        result = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
-        return true;
-    case kTokPow:
-        result = std::pow(a, b);
-        return true;
-    default:
-        return false;
-    }
 }
 
 namespace {
@@ -1059,17 +1008,13 @@ bool CompilePureSteps(const cScriptExpression& expression, int32_t& targetToken,
             ++arguments;
             continue;
         case kTokNumber:
-            value.operand.kind = kPureNumber;
-            value.operand.number = token.number;
-            values.push_back(value);
-            continue;
         case kTokGlobal:
-            value.operand.kind = kPureVariable;
-            value.operand.global = token.global;
-            values.push_back(value);
-            continue;
         case kTokLocal:
-            value.operand.kind = kPureLocal;
+            value.operand.kind = token.kind == kTokNumber   ? kPureNumber
+                                 : token.kind == kTokGlobal ? kPureVariable
+                                                            : kPureLocal;
+            value.operand.number = token.number;
+            value.operand.global = token.global;
             value.operand.slot = token.slot;
             values.push_back(value);
             continue;
@@ -1362,8 +1307,8 @@ inline cCompiledValue OperandOf(const cCompiledStep& step, cScriptFrame& frame) 
     }
 }
 
-void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
-    cStackEntry& e = st.emplace_back();
+// A value of the compiled form as an entry of the value stack: a number, or a variable reference.
+void SetCompiledEntry(cStackEntry& e, const cCompiledValue& value) {
     if (value.variable) {
         e.kind = kTokGlobal;
         e.global = value.variable;
@@ -1371,6 +1316,10 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
         e.kind = kTokNumber;
         e.number = value.number;
     }
+}
+
+void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
+    SetCompiledEntry(st.emplace_back(), value);
 }
 
 // The compiled form's values go onto the value stack (then the operand merged into the step, or a text result of a
@@ -1483,47 +1432,6 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
     return true;
 }
 
-// A two-operand operator of the pure form; false when it fails.
-[[gnu::always_inline]] inline bool PureOperator(int32_t kind, double a, double b, double& r) {
-    switch (kind) {
-    case kTokAdd:
-        r = a + b;
-        return true;
-    case kTokSubtract:
-        r = a - b;
-        return true;
-    case kTokMultiply:
-        r = a * b;
-        return true;
-    case kTokLess:
-        r = a < b ? 1.0 : 0.0;
-        return true;
-    case kTokGreater:
-        r = a > b ? 1.0 : 0.0;
-        return true;
-    case kTokLessEqual:
-        r = a <= b ? 1.0 : 0.0;
-        return true;
-    case kTokGreaterEqual:
-        r = a >= b ? 1.0 : 0.0;
-        return true;
-    case kTokEqual:
-        r = a == b ? 1.0 : 0.0;
-        return true;
-    case kTokNotEqual:
-        r = a != b ? 1.0 : 0.0;
-        return true;
-    case kTokDivide:
-        if (b == 0.0) {
-            return false;
-        }
-        r = a / b;
-        return true;
-    default:
-        return BinaryNumber(kind, a, b, r);
-    }
-}
-
 // The pure form: kCompiledDone with the value in `out` (the assigned variable for an assignment), kCompiledFailed
 // when an operator fails, or kCompiledWalked when the compiled form must run it (nothing has changed yet).
 int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, cCompiledValue& out) {
@@ -1605,7 +1513,7 @@ int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame, int32_
             return kCompiledDone;
         }
         }
-        if (!PureOperator(step.kind, a, b, v[top - 1])) {
+        if (!BinaryNumber(step.kind, a, b, v[top - 1])) {
             return kCompiledFailed;
         }
     }
@@ -1687,49 +1595,8 @@ int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression
             if (CompiledNumber(values[top - (merged ? 1 : 2)], a) &&
                 CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], b)) {
                 double r;
-                switch (step.code) {
-                case kStepAdd:
-                    r = a + b;
-                    break;
-                case kStepSubtract:
-                    r = a - b;
-                    break;
-                case kStepMultiply:
-                    r = a * b;
-                    break;
-                case kStepLess:
-                    r = a < b ? 1.0 : 0.0;
-                    break;
-                case kStepGreater:
-                    r = a > b ? 1.0 : 0.0;
-                    break;
-                default:
-                    switch (step.kind) {
-                    case kTokLessEqual:
-                        r = a <= b ? 1.0 : 0.0;
-                        break;
-                    case kTokGreaterEqual:
-                        r = a >= b ? 1.0 : 0.0;
-                        break;
-                    case kTokEqual:
-                        r = a == b ? 1.0 : 0.0;
-                        break;
-                    case kTokNotEqual:
-                        r = a != b ? 1.0 : 0.0;
-                        break;
-                    case kTokDivide:
-                        if (b == 0.0) {
-                            return kCompiledFailed;
-                        }
-                        r = a / b;
-                        break;
-                    default:
-                        if (!BinaryNumber(step.kind, a, b, r)) {
-                            return kCompiledFailed;
-                        }
-                        break;
-                    }
-                    break;
+                if (!BinaryNumber(step.kind, a, b, r)) {
+                    return kCompiledFailed;
                 }
                 top -= merged ? 0 : 1;
                 values[top - 1] = {r, nullptr};
@@ -1782,8 +1649,7 @@ bool EvaluateToNumber(cScriptProgram& program, const cScriptExpression& expressi
                 return true;
             } else {
                 cStackEntry entry;
-                entry.kind = kTokGlobal;
-                entry.global = value.variable;
+                SetCompiledEntry(entry, value);
                 return TokenToNumber(entry, frame, number);
             }
         case kCompiledFailed:
@@ -1893,13 +1759,7 @@ bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expres
         cCompiledValue value;
         const int32_t outcome = RunCompiled(program, expression, frame, value);
         if (outcome == kCompiledDone) {
-            if (value.variable) {
-                result.kind = kTokGlobal;
-                result.global = value.variable;
-            } else {
-                result.kind = kTokNumber;
-                result.number = value.number;
-            }
+            SetCompiledEntry(result, value);
             return true;
         }
         const bool ok = outcome == kCompiledWalked && st.size() > base;

@@ -5,6 +5,7 @@
 // Texts of the interpreter are std::u16string rather than cWString: a script decides how much text it builds, and
 // an allocation that fails must end the run with a message (std::bad_alloc, caught by RunScript) instead of
 // aborting the program as the string pool does.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -640,8 +641,60 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
 // evaluation fails, kNumericFallBack when the value stack must evaluate it (a variable holds a text).
 enum { kNumericDone, kNumericFailed, kNumericFallBack };
 int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScriptFrame& frame, double& number);
-// A two-operand number operator; false when it fails (division by zero, a negative power).
-bool BinaryNumber(int32_t kind, double a, double b, double& result);
+// The left operand to the power of the right one, as "**" computes it; false for a negative or undefined exponent.
+bool PowerNumber(double base, double exponent, double& result);
+// A two-operand number operator; false when it fails (division by zero, a negative power). Inline: every evaluator
+// runs it on its hottest path.
+[[gnu::always_inline]] inline bool BinaryNumber(int32_t kind, double a, double b, double& result) {
+    switch (kind) {
+    case kTokPower:
+        return PowerNumber(a, b, result);
+    case kTokMultiply:
+        result = a * b;
+        return true;
+    case kTokDivide:
+        if (b == 0.0) {
+            return false;
+        }
+        result = a / b;
+        return true;
+    case kTokAdd:
+        result = a + b;
+        return true;
+    case kTokSubtract:
+        result = a - b;
+        return true;
+    case kTokGreater:
+        result = a > b ? 1.0 : 0.0;
+        return true;
+    case kTokLess:
+        result = a < b ? 1.0 : 0.0;
+        return true;
+    case kTokLessEqual:
+        result = a <= b ? 1.0 : 0.0;
+        return true;
+    case kTokGreaterEqual:
+        result = a >= b ? 1.0 : 0.0;
+        return true;
+    case kTokEqual:
+        result = a == b ? 1.0 : 0.0;
+        return true;
+    case kTokNotEqual:
+        result = a != b ? 1.0 : 0.0;
+        return true;
+    case kTokAnd:
+        result = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
+        return true;
+    case kTokOr:
+        result = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
+        return true;
+    case kTokPow:
+        result = std::pow(a, b);
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The number an operand token (literal or variable) holds; false for a variable that holds a text.
 [[gnu::always_inline]] inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, double& number) {
@@ -667,34 +720,7 @@ bool BinaryNumber(int32_t kind, double a, double b, double& result);
         if (!OperandNumber(tokens[0], frame, a) || !OperandNumber(tokens[1], frame, b)) {
             return kNumericFallBack;
         }
-        switch (tokens[2].kind) {
-        case kTokAdd:
-            number = a + b;
-            return kNumericDone;
-        case kTokSubtract:
-            number = a - b;
-            return kNumericDone;
-        case kTokMultiply:
-            number = a * b;
-            return kNumericDone;
-        case kTokLess:
-            number = a < b ? 1.0 : 0.0;
-            return kNumericDone;
-        case kTokGreater:
-            number = a > b ? 1.0 : 0.0;
-            return kNumericDone;
-        case kTokLessEqual:
-            number = a <= b ? 1.0 : 0.0;
-            return kNumericDone;
-        case kTokGreaterEqual:
-            number = a >= b ? 1.0 : 0.0;
-            return kNumericDone;
-        case kTokEqual:
-            number = a == b ? 1.0 : 0.0;
-            return kNumericDone;
-        default:
-            return BinaryNumber(tokens[2].kind, a, b, number) ? kNumericDone : kNumericFailed;
-        }
+        return BinaryNumber(tokens[2].kind, a, b, number) ? kNumericDone : kNumericFailed;
     }
     default:
         return EvaluateNumericTokens(expression, frame, number);
