@@ -846,6 +846,12 @@ void ClassifyNumericForm(cScriptExpression& expression) {
                 expression.shape = kShapeAppendChain;
             }
         }
+        // v = char(a, b), postfix: v a b , char =
+        if (n == 6 && IsVariableToken(expression[0]) && IsOperand(expression[1].kind) &&
+            IsOperand(expression[2].kind) && expression[3].kind == kTokComma && expression[4].kind == kTokChar &&
+            expression[5].kind == kTokAssign) {
+            expression.shape = kShapeAssignChar;
+        }
         // v = f(a, b), postfix: v a b , call =
         if (n >= 3 && IsVariableToken(expression[0]) && expression[n - 2].kind == kTokCall &&
             expression[n - 1].kind == kTokAssign) {
@@ -1705,6 +1711,45 @@ int32_t EvaluateNumberOrText(cScriptProgram& program, const cScriptExpression& e
     return kind;
 }
 
+namespace {
+
+// An operand token as the value stack holds it.
+void SetOperandEntry(cStackEntry& entry, const cScriptToken& token) {
+    entry.kind = token.kind;
+    entry.number = token.number;
+    entry.slot = token.slot;
+    entry.global = token.global;
+    if (token.kind == kTokString) {
+        entry.text = token.text;
+    }
+}
+
+// v = char(a, b): the character taken from the operand's text without the value stack, and stored as the token walk
+// stores it (a digit as its number).
+bool AssignCharacter(const cScriptExpression& expression, cScriptFrame& frame) {
+    cStackEntry entry;
+    SetOperandEntry(entry, expression[1]);
+    const std::u16string_view text = ViewText(entry, frame, Scratch(0));
+    cStackEntry index;
+    SetOperandEntry(index, expression[2]);
+    double x;
+    if (!TokenToNumber(index, frame, x)) {
+        return false;
+    }
+    const int64_t at = ToInt32(x);
+    if (at < 1 || at > int64_t(text.size())) {
+        return false;
+    }
+    const char16_t unit = text[size_t(at - 1)];
+    entry.kind = kTokString;
+    entry.text.assign(1, unit);
+    const cScriptToken& target = expression[0];
+    StoreConverted(target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)], entry, frame);
+    return true;
+}
+
+} // namespace
+
 bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame) {
     if (expression.numericForm == kNumericAssign) {
         double number;
@@ -1729,6 +1774,8 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
         }
     } else if (expression.shape == kShapeAssignCall) {
         return AssignCallResult(program, expression, frame);
+    } else if (expression.shape == kShapeAssignChar) {
+        return AssignCharacter(expression, frame);
     } else if (expression.shape == kShapeAppendChain) {
         const cScriptToken& target = expression[0];
         cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];

@@ -319,6 +319,12 @@ TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
         {"w[1]='7'\nv[2]=w[1]\nz=w[1]*2\nprint v[2] z\n", "7 14"},
         {"m[1]=0\nif 3/m[1]>1\nprint 'no'\nend\n", nullptr},
         {"m[1]=2\nif x=m[1]*2\nprint x\nend\nif m[1]-2\nprint 'no'\nend\n", "4"},
+        // A character taken into a variable: from a literal, a text, a number's printed form, the variable itself; a
+        // digit becomes its number, a blank stays a text; a position outside the text fails.
+        {"c=char('a1 ','2')\nd=c+1\ns='xyz'\ne=char(s,3)\nq=2.5\nf=char(q,2)\ng=char('a b',2)\nprint d e f len(g)\n",
+         "2 z . 1"},
+        {"s='abc'\ns=char(s,2)\nprint s\n", "b"},
+        {"s='abc'\ni=4\nc=char(s,i)\n", nullptr},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(functions + c.script);

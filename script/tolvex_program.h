@@ -246,6 +246,7 @@ enum eExpressionShape : int32_t {
     kShapeAppendLiteral,
     kShapeAssignCall,
     kShapeAppendChain, // v = v x1 x2 ...: operands (not v) appended by implicit concatenations
+    kShapeAssignChar,  // v = char(a, b) of two operands
 };
 // The compiled form of an expression: its tokens as steps on a small stack of numbers and variable references, with
 // names, slots, arrays and functions resolved, so that the commonest tokens (operands, array elements by a whole
