@@ -1440,7 +1440,8 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
 
 // The pure form: kCompiledDone with the value in `out` (the assigned variable for an assignment), kCompiledFailed
 // when an operator fails, or kCompiledWalked when the compiled form must run it (nothing has changed yet).
-int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, cCompiledValue& out) {
+[[gnu::always_inline]] inline int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame,
+                                              int32_t maxTextLength, cCompiledValue& out) {
     double v[kCompiledDepth];
     int32_t top = 0;
     cScriptValue* target = nullptr;
