@@ -352,11 +352,13 @@ void SetNumber(cStackEntry& entry, double number) {
     entry.text.clear();
 }
 
+} // namespace
+
 // Left operand to the power of the right one: the left operand multiplied by itself until the number of factors is at
 // least the right one, so the exponent is rounded up to an integer. pow gives that product rounded once, in the same
 // time for every exponent (exactly where the product is a representable number, as every integer power that fits
 // is), with the sign of an odd power of a negative base.
-bool Power(double base, double exponent, double& result) {
+bool PowerNumber(double base, double exponent, double& result) {
     if (exponent < 0.0 || std::isnan(exponent)) {
         return false;
     }
@@ -370,59 +372,6 @@ bool Power(double base, double exponent, double& result) {
     }
     result = std::pow(base, std::ceil(exponent));
     return true;
-}
-
-} // namespace
-
-bool BinaryNumber(int32_t kind, double a, double b, double& result) {
-    switch (kind) {
-    case kTokPower:
-        return Power(a, b, result);
-    case kTokMultiply:
-        result = a * b;
-        return true;
-    case kTokDivide:
-        if (b == 0.0) {
-            return false;
-        }
-        result = a / b;
-        return true;
-    case kTokAdd:
-        result = a + b;
-        return true;
-    case kTokSubtract:
-        result = a - b;
-        return true;
-    case kTokGreater:
-        result = a > b ? 1.0 : 0.0;
-        return true;
-    case kTokLess:
-        result = a < b ? 1.0 : 0.0;
-        return true;
-    case kTokLessEqual:
-        result = a <= b ? 1.0 : 0.0;
-        return true;
-    case kTokGreaterEqual:
-        result = a >= b ? 1.0 : 0.0;
-        return true;
-    case kTokEqual:
-        result = a == b ? 1.0 : 0.0;
-        return true;
-    case kTokNotEqual:
-        result = a != b ? 1.0 : 0.0;
-        return true;
-    case kTokAnd:
-        result = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
-        return true;
-    case kTokOr:
-        result = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
-        return true;
-    case kTokPow:
-        result = std::pow(a, b);
-        return true;
-    default:
-        return false;
-    }
 }
 
 namespace {
@@ -625,11 +574,13 @@ enum { kTextFailed, kTextDone, kTextAssigned };
     return kTextDone;
 }
 
-bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame, size_t base) {
+// The token walk from token `first` on, with the argument counter at `arguments` (a compiled form hands over there,
+// its values on the stack above base).
+bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame, size_t base,
+                   size_t first = 0, int32_t arguments = 0) {
     cScriptStack& st = program.stack;
-    int32_t arguments = 0;
     const size_t count = expression.size();
-    for (size_t t = 0; t < count; ++t) {
+    for (size_t t = first; t < count; ++t) {
         const cScriptToken& token = expression[t];
         const size_t depth = st.size() - base;
         switch (token.kind) {
@@ -882,6 +833,25 @@ void ClassifyNumericForm(cScriptExpression& expression) {
             expression[2].kind == kTokString && expression[3].assignsResult && expression[4].kind == kTokAssign) {
             expression.shape = kShapeAppendLiteral;
         }
+        // v = v x1 x2 ..., postfix: v v x1 concatenation x2 concatenation ... =, where no x is v (an append would
+        // change what it reads).
+        if (expression.shape == kShapeNone && n >= 5 && n % 2 == 1 && IsVariableToken(expression[0]) &&
+            SameVariableToken(expression[0], expression[1]) && expression[n - 1].kind == kTokAssign) {
+            bool chain = true;
+            for (size_t t = 2; t + 1 < n && chain; t += 2) {
+                chain = IsOperand(expression[t].kind) && !SameVariableToken(expression[t], expression[0]) &&
+                        expression[t + 1].kind == kTokImplicitConcat;
+            }
+            if (chain) {
+                expression.shape = kShapeAppendChain;
+            }
+        }
+        // v = char(a, b), postfix: v a b , char =
+        if (n == 6 && IsVariableToken(expression[0]) && IsOperand(expression[1].kind) &&
+            IsOperand(expression[2].kind) && expression[3].kind == kTokComma && expression[4].kind == kTokChar &&
+            expression[5].kind == kTokAssign) {
+            expression.shape = kShapeAssignChar;
+        }
         // v = f(a, b), postfix: v a b , call =
         if (n >= 3 && IsVariableToken(expression[0]) && expression[n - 2].kind == kTokCall &&
             expression[n - 1].kind == kTokAssign) {
@@ -904,6 +874,284 @@ void ClassifyNumericForm(cScriptExpression& expression) {
     } else if (values == 3 && IsOperandToken(tokens[0]) && IsOperandToken(tokens[1]) &&
                !IsUnaryNumber(tokens[2].kind)) {
         expression.shape = kShapeBinary;
+    }
+}
+
+constexpr int32_t kCompiledDepth = 16;
+
+// The compiled form of an expression (see cCompiledStep): its tokens up to the first that only the token walk runs,
+// which the walk then takes from. None when that is the first token, or when the values would not fit.
+void CompileSteps(cScriptExpression& expression) {
+    if (!QuickFormsEnabled()) {
+        return;
+    }
+    std::vector<cCompiledStep> steps;
+    int32_t depth = 0;
+    int32_t arguments = 0;
+    for (size_t t = 0; t < expression.size(); ++t) {
+        const cScriptToken& token = expression[t];
+        if (token.kind == kTokComma) {
+            ++arguments;
+            continue;
+        }
+        cCompiledStep& step = steps.emplace_back();
+        step.token = int32_t(t);
+        step.arguments = arguments;
+        step.kind = token.kind;
+        int32_t pops = 0;
+        switch (token.kind) {
+        case kTokNumber:
+            step.code = kStepNumber;
+            step.number = token.number;
+            break;
+        case kTokGlobal:
+            step.code = kStepVariable;
+            step.global = token.global;
+            break;
+        case kTokLocal:
+            step.code = kStepLocal;
+            step.slot = token.slot;
+            break;
+        case kTokArray:
+            // One index (no comma counted before it): the element by its index.
+            if (arguments == 0 && token.array) {
+                step.code = kStepElement;
+                step.array = token.array;
+                pops = 1;
+            }
+            break;
+        case kTokCall:
+            step.code = kStepCall;
+            step.function = token.function;
+            pops = token.function->parameterCount;
+            arguments = 0;
+            break;
+        case kTokAssign:
+            step.code = kStepAssign;
+            pops = 2;
+            break;
+        case kTokAdd:
+        case kTokSubtract:
+        case kTokMultiply:
+        case kTokLess:
+        case kTokGreater:
+            step.code = token.kind == kTokAdd        ? kStepAdd
+                        : token.kind == kTokSubtract ? kStepSubtract
+                        : token.kind == kTokMultiply ? kStepMultiply
+                        : token.kind == kTokLess     ? kStepLess
+                                                     : kStepGreater;
+            pops = 2;
+            break;
+        default:
+            if (token.kind == kTokRnd || (IsNumericOperator(token.kind) && IsUnaryNumber(token.kind))) {
+                step.code = kStepUnary;
+                pops = 1;
+            } else if (IsNumericOperator(token.kind)) {
+                step.code = kStepBinary;
+                pops = 2;
+            }
+            break;
+        }
+        if (step.code == kStepWalk || depth < pops || depth - pops + 1 > kCompiledDepth) {
+            step.code = kStepWalk;
+            break;
+        }
+        depth += 1 - pops;
+    }
+    // An operand right before the step that takes it goes into that step.
+    std::vector<cCompiledStep> merged;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const cCompiledStep& step = steps[i];
+        const bool operand = step.code == kStepNumber || step.code == kStepVariable || step.code == kStepLocal;
+        if (operand && i + 1 < steps.size() && steps[i + 1].token == step.token + 1 && steps[i + 1].code != kStepWalk &&
+            steps[i + 1].code != kStepCall && steps[i + 1].code > kStepLocal) {
+            cCompiledStep taker = steps[i + 1];
+            taker.operand = step.code == kStepNumber     ? kOperandNumber
+                            : step.code == kStepVariable ? kOperandVariable
+                                                         : kOperandLocal;
+            taker.number = step.number;
+            taker.global = step.global;
+            taker.slot = step.slot;
+            merged.push_back(taker);
+            ++i;
+        } else {
+            merged.push_back(step);
+        }
+    }
+    if (!merged.empty() && merged[0].code != kStepWalk) {
+        expression.steps = std::move(merged);
+    }
+}
+
+// One value of the pure form while it is compiled: an operand not read yet, or a value on the stack (or, for the
+// assigned variable, the element a target step gives).
+struct cPureValue {
+    bool onStack = false;
+    bool target = false;
+    cPureOperand operand;
+    int32_t token = -1; // the token that gave the value
+};
+
+// The pure form (see cPureStep), compiled for the token that gives the assigned variable (-1 in a first pass that
+// finds it). False when the expression has none; `targetToken` then tells the token found.
+bool CompilePureSteps(const cScriptExpression& expression, int32_t& targetToken, std::vector<cPureStep>& out) {
+    std::vector<cPureValue> values;
+    int32_t depth = 0;
+    int32_t arguments = 0;
+    const size_t n = expression.size();
+    const auto push = [&](const cPureOperand& operand) {
+        cPureStep& step = out.emplace_back();
+        step.code = kPurePush;
+        step.a = operand;
+        ++depth;
+    };
+    for (size_t t = 0; t < n; ++t) {
+        const cScriptToken& token = expression[t];
+        cPureValue value;
+        value.token = int32_t(t);
+        switch (token.kind) {
+        case kTokComma:
+            ++arguments;
+            continue;
+        case kTokNumber:
+        case kTokGlobal:
+        case kTokLocal:
+            value.operand.kind = token.kind == kTokNumber   ? kPureNumber
+                                 : token.kind == kTokGlobal ? kPureVariable
+                                                            : kPureLocal;
+            value.operand.number = token.number;
+            value.operand.global = token.global;
+            value.operand.slot = token.slot;
+            values.push_back(value);
+            continue;
+        case kTokArray: {
+            if (arguments != 0 || !token.array || values.empty()) {
+                return false;
+            }
+            cPureValue index = values.back();
+            values.pop_back();
+            const int32_t kind = index.onStack ? kPureNone : index.operand.kind;
+            if (kind == kPureNumber || kind == kPureVariable || kind == kPureLocal) {
+                value.operand = index.operand;
+                value.operand.kind = kind == kPureNumber     ? kPureElementByNumber
+                                     : kind == kPureVariable ? kPureElementByVariable
+                                                             : kPureElementByLocal;
+                value.operand.array = token.array;
+                values.push_back(value);
+                continue;
+            }
+            if (!index.onStack) {
+                push(index.operand);
+            }
+            cPureStep& step = out.emplace_back();
+            step.array = token.array;
+            if (int32_t(t) == targetToken) {
+                step.code = kPureTargetElementS;
+                --depth;
+                value.target = true;
+            } else {
+                step.code = kPureElementS;
+                value.onStack = true;
+            }
+            values.push_back(value);
+            continue;
+        }
+        case kTokAssign: {
+            if (t + 1 != n || values.size() < 2) {
+                return false;
+            }
+            const cPureValue source = values.back();
+            const cPureValue target = values[values.size() - 2];
+            targetToken = target.token;
+            const int32_t kind = target.onStack ? kPureNone : target.operand.kind;
+            if (source.target || (!target.target && (kind == kPureNone || kind == kPureNumber))) {
+                return false; // not a variable: the token walk fails the line
+            }
+            cPureStep& step = out.emplace_back();
+            step.code = source.onStack ? kPureAssignS : kPureAssignA;
+            step.a = source.operand;
+            if (!target.target) {
+                step.b = target.operand;
+            }
+            return depth <= kCompiledDepth && (target.target || targetToken >= 0);
+        }
+        default:
+            break;
+        }
+        if (!IsNumericOperator(token.kind)) {
+            return false;
+        }
+        cPureStep step;
+        step.kind = token.kind;
+        if (IsUnaryNumber(token.kind)) {
+            if (values.empty()) {
+                return false;
+            }
+            const cPureValue x = values.back();
+            values.pop_back();
+            if (x.target) {
+                return false;
+            }
+            step.code = x.onStack ? kPureUnaryS : kPureUnaryA;
+            step.a = x.operand;
+            depth += x.onStack ? 0 : 1;
+        } else {
+            if (values.size() < 2) {
+                return false;
+            }
+            const cPureValue right = values.back();
+            const cPureValue left = values[values.size() - 2];
+            values.resize(values.size() - 2);
+            if (left.target || right.target) {
+                return false;
+            }
+            if (left.onStack && right.onStack) {
+                step.code = kPureBinarySS;
+                --depth;
+            } else if (left.onStack) {
+                step.code = kPureBinarySA;
+                step.a = right.operand;
+            } else if (right.onStack) {
+                step.code = kPureBinaryAS;
+                step.a = left.operand;
+            } else {
+                step.code = kPureBinaryAA;
+                step.a = left.operand;
+                step.b = right.operand;
+                ++depth;
+            }
+        }
+        out.push_back(step);
+        value.onStack = true;
+        values.push_back(value);
+        if (depth > kCompiledDepth) {
+            return false;
+        }
+    }
+    if (values.empty() || values.back().target || (out.empty() && values.back().operand.kind < kPureElementByNumber)) {
+        return false; // a lone variable or number has quicker forms
+    }
+    if (!values.back().onStack) {
+        push(values.back().operand);
+    }
+    return depth <= kCompiledDepth;
+}
+
+void CompilePureForm(cScriptExpression& expression) {
+    if (!QuickFormsEnabled() || expression.empty()) {
+        return;
+    }
+    int32_t targetToken = -1;
+    std::vector<cPureStep> steps;
+    if (expression.back().kind == kTokAssign) {
+        // A first pass finds the token that gives the assigned variable.
+        if (!CompilePureSteps(expression, targetToken, steps) && targetToken < 0) {
+            return;
+        }
+        steps.clear();
+    }
+    if (CompilePureSteps(expression, targetToken, steps)) {
+        expression.pureSteps = std::move(steps);
     }
 }
 
@@ -932,6 +1180,8 @@ bool CompileExpression(const std::u16string& text, const cScriptFunction* functi
         return false;
     }
     ClassifyNumericForm(out);
+    CompileSteps(out);
+    CompilePureForm(out);
     return true;
 }
 
@@ -1011,6 +1261,496 @@ bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expressi
 
 } // namespace
 
+namespace {
+
+// A value of the compiled form: a number, or a variable (a global, a local slot or an element) read when an
+// operator takes it, as the token walk reads it.
+struct cCompiledValue {
+    double number;
+    cScriptValue* variable;
+};
+
+inline bool CompiledNumber(const cCompiledValue& value, double& number) {
+    if (!value.variable) {
+        number = value.number;
+        return true;
+    }
+    number = value.variable->number;
+    return !value.variable->isText;
+}
+
+enum { kCompiledDone, kCompiledFailed, kCompiledWalked };
+
+// The element of an array by a whole index: at once from the dense part, else as ResolveArrayElement finds it; null
+// when the index names no element by its number (the token walk then builds its name).
+[[gnu::always_inline]] inline cScriptValue* CompiledElement(cScriptProgram& program, cScriptArray& array, double index,
+                                                            int32_t maxTextLength) {
+    if (!cScriptGlobals::ElementNamesFit(array, maxTextLength)) {
+        return nullptr;
+    }
+    if (index >= 0.0 && index < double(array.dense.size())) {
+        const uint32_t whole = uint32_t(index);
+        if (double(whole) == index && array.dense[whole]) {
+            return array.dense[whole];
+        }
+    }
+    uint32_t whole;
+    if (!ElementIndex(index, whole)) {
+        return nullptr;
+    }
+    return program.globals.FindOrCreateElement(array, whole);
+}
+
+// The operand merged into a step.
+inline cCompiledValue OperandOf(const cCompiledStep& step, cScriptFrame& frame) {
+    switch (step.operand) {
+    case kOperandNumber:
+        return {step.number, nullptr};
+    case kOperandVariable:
+        return {0.0, step.global};
+    default:
+        return {0.0, &frame[size_t(step.slot)]};
+    }
+}
+
+// A value of the compiled form as an entry of the value stack: a number, or a variable reference.
+void SetCompiledEntry(cStackEntry& e, const cCompiledValue& value) {
+    if (value.variable) {
+        e.kind = kTokGlobal;
+        e.global = value.variable;
+    } else {
+        e.kind = kTokNumber;
+        e.number = value.number;
+    }
+}
+
+void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
+    SetCompiledEntry(st.emplace_back(), value);
+}
+
+// The compiled form's values go onto the value stack (then the operand merged into the step, or a text result of a
+// call), and the token walk goes on from the token given.
+[[gnu::noinline]] int32_t HandOver(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                                   const cCompiledValue* values, int32_t count, size_t token, int32_t arguments,
+                                   cScriptValue* textResult, const cCompiledStep* operandStep = nullptr) {
+    cScriptStack& st = program.stack;
+    const size_t base = st.size();
+    for (int32_t i = 0; i < count; ++i) {
+        PushCompiledValue(st, values[i]);
+    }
+    if (operandStep && operandStep->operand != kOperandNone) {
+        PushCompiledValue(st, OperandOf(*operandStep, frame));
+    }
+    if (textResult) {
+        cStackEntry& e = st.emplace_back();
+        e.kind = kTokString;
+        e.text = std::move(textResult->text);
+    }
+    return EvaluateRange(program, expression, frame, base, token, arguments) ? kCompiledWalked : kCompiledFailed;
+}
+
+// A user function called on the compiled form's top values, as CallUserFunction calls it. The result goes on top; a
+// text result hands over to the token walk.
+// Returns the count of values after the call, or a negative kCompiled... outcome.
+[[gnu::noinline]] int32_t CompiledCall(cScriptProgram& program, const cScriptExpression& expression,
+                                       cScriptFrame& frame, const cCompiledStep& step, cCompiledValue* values,
+                                       int32_t top, int32_t maxCallDepth) {
+    const cScriptFunction& function = *step.function;
+    if (program.callDepth >= maxCallDepth) {
+        return -kCompiledFailed; // deeper recursion would exhaust the machine stack
+    }
+    cScriptFrame& callFrame = TakeFrame(program, function);
+    for (int32_t k = function.parameterCount; k-- > 0;) {
+        const cCompiledValue& argument = values[--top];
+        cScriptValue& slot = callFrame[size_t(k)];
+        if (!argument.variable || !argument.variable->isText) {
+            slot.isText = false;
+            slot.number = argument.variable ? argument.variable->number : argument.number;
+        } else {
+            cStackEntry entry;
+            entry.kind = kTokGlobal;
+            entry.global = argument.variable;
+            StoreConverted(slot, entry, frame);
+        }
+    }
+    ++program.callDepth;
+    const cScriptLine* failed = ExecuteFunction(program, callFrame, function.line);
+    --program.callDepth;
+    if (failed) {
+        return -kCompiledFailed;
+    }
+    if (callFrame[0].isText) {
+        return -HandOver(program, expression, frame, values, top, size_t(step.token) + 1, 0, &callFrame[0]);
+    }
+    values[top] = {callFrame[0].number, nullptr};
+    return top + 1;
+}
+
+// An element that exists, by a whole index; null otherwise (the compiled form then makes or names it).
+[[gnu::always_inline]] inline cScriptValue* ExistingElement(const cScriptArray& array, double index,
+                                                            int32_t maxTextLength) {
+    if (!cScriptGlobals::ElementNamesFit(array, maxTextLength)) {
+        return nullptr;
+    }
+    if (index >= 0.0 && index < double(array.dense.size())) {
+        const uint32_t whole = uint32_t(index);
+        if (double(whole) == index) {
+            return array.dense[whole];
+        }
+    }
+    uint32_t whole;
+    return ElementIndex(index, whole) ? cScriptGlobals::Element(array, whole) : nullptr;
+}
+
+// The variable an operand of the pure form names (an element only when it exists), or null.
+[[gnu::always_inline]] inline cScriptValue* PureVariable(const cPureOperand& operand, cScriptFrame& frame,
+                                                         int32_t maxTextLength) {
+    const cScriptValue* index;
+    switch (operand.kind) {
+    case kPureVariable:
+        return operand.global;
+    case kPureLocal:
+        return &frame[size_t(operand.slot)];
+    case kPureElementByNumber:
+        return ExistingElement(*operand.array, operand.number, maxTextLength);
+    case kPureElementByVariable:
+        index = operand.global;
+        break;
+    default:
+        index = &frame[size_t(operand.slot)];
+        break;
+    }
+    return index->isText ? nullptr : ExistingElement(*operand.array, index->number, maxTextLength);
+}
+
+// The number of an operand of the pure form; false for a text or an absent element.
+[[gnu::always_inline]] inline bool PureNumber(const cPureOperand& operand, cScriptFrame& frame, int32_t maxTextLength,
+                                              double& number) {
+    if (operand.kind == kPureNumber) {
+        number = operand.number;
+        return true;
+    }
+    const cScriptValue* value = PureVariable(operand, frame, maxTextLength);
+    if (!value || value->isText) {
+        return false;
+    }
+    number = value->number;
+    return true;
+}
+
+// The pure form: kCompiledDone with the value in `out` (the assigned variable for an assignment), kCompiledFailed
+// when an operator fails, or kCompiledWalked when the compiled form must run it (nothing has changed yet).
+[[gnu::always_inline]] inline int32_t RunPure(const cScriptExpression& expression, cScriptFrame& frame,
+                                              int32_t maxTextLength, cCompiledValue& out) {
+    double v[kCompiledDepth];
+    int32_t top = 0;
+    cScriptValue* target = nullptr;
+    for (const cPureStep& step : expression.pureSteps) {
+        double a;
+        double b;
+        switch (step.code) {
+        case kPurePush:
+            if (!PureNumber(step.a, frame, maxTextLength, v[top])) {
+                return kCompiledWalked;
+            }
+            ++top;
+            continue;
+        case kPureBinarySS:
+            a = v[top - 2];
+            b = v[top - 1];
+            --top;
+            break;
+        case kPureBinarySA:
+            a = v[top - 1];
+            if (!PureNumber(step.a, frame, maxTextLength, b)) {
+                return kCompiledWalked;
+            }
+            break;
+        case kPureBinaryAS:
+            b = v[top - 1];
+            if (!PureNumber(step.a, frame, maxTextLength, a)) {
+                return kCompiledWalked;
+            }
+            break;
+        case kPureBinaryAA:
+            if (!PureNumber(step.a, frame, maxTextLength, a) || !PureNumber(step.b, frame, maxTextLength, b)) {
+                return kCompiledWalked;
+            }
+            ++top;
+            break;
+        case kPureUnaryS:
+            v[top - 1] = UnaryNumber(step.kind, v[top - 1]);
+            continue;
+        case kPureUnaryA:
+            if (!PureNumber(step.a, frame, maxTextLength, a)) {
+                return kCompiledWalked;
+            }
+            v[top++] = UnaryNumber(step.kind, a);
+            continue;
+        case kPureElementS: {
+            const cScriptValue* element = ExistingElement(*step.array, v[top - 1], maxTextLength);
+            if (!element || element->isText) {
+                return kCompiledWalked;
+            }
+            v[top - 1] = element->number;
+            continue;
+        }
+        case kPureTargetElementS:
+            target = ExistingElement(*step.array, v[--top], maxTextLength);
+            if (!target) {
+                return kCompiledWalked;
+            }
+            continue;
+        default: { // the assignments
+            if (step.code == kPureAssignS) {
+                a = v[top - 1];
+            } else if (!PureNumber(step.a, frame, maxTextLength, a)) {
+                return kCompiledWalked;
+            }
+            if (step.b.kind != kPureNone) {
+                target = PureVariable(step.b, frame, maxTextLength);
+                if (!target) {
+                    return kCompiledWalked;
+                }
+            }
+            target->isText = false;
+            target->number = a;
+            target->text.clear();
+            out = {0.0, target};
+            return kCompiledDone;
+        }
+        }
+        if (!BinaryNumber(step.kind, a, b, v[top - 1])) {
+            return kCompiledFailed;
+        }
+    }
+    out = {v[top - 1], nullptr};
+    return kCompiledDone;
+}
+
+} // namespace
+
+int32_t RunPureForm(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, double& number) {
+    cCompiledValue value;
+    switch (RunPure(expression, frame, maxTextLength, value)) {
+    case kCompiledDone:
+        number = value.variable ? value.variable->number : value.number;
+        return kNumericDone;
+    case kCompiledFailed:
+        return kNumericFailed;
+    default:
+        return kNumericFallBack;
+    }
+}
+
+namespace {
+
+// Runs the compiled form: kCompiledDone with the value in `out`, kCompiledFailed, or kCompiledWalked when the token
+// walk finished it (its value on top of the value stack).
+int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                    cCompiledValue& out) {
+    cCompiledValue values[kCompiledDepth];
+    int32_t top = 0;
+    const cScriptLimits& limits = GetScriptLimits();
+    const int32_t maxTextLength = limits.maxTextLength;
+    if (!expression.pureSteps.empty()) {
+        const int32_t outcome = RunPure(expression, frame, maxTextLength, out);
+        if (outcome != kCompiledWalked) {
+            return outcome;
+        }
+    }
+    for (const cCompiledStep& step : expression.steps) {
+        double a;
+        double b;
+        switch (step.code) {
+        case kStepNumber:
+            values[top++] = {step.number, nullptr};
+            continue;
+        case kStepVariable:
+            values[top++] = {0.0, step.global};
+            continue;
+        case kStepLocal:
+            values[top++] = {0.0, &frame[size_t(step.slot)]};
+            continue;
+        case kStepElement: {
+            // The index: the merged operand (the element then goes on top), or the top value (replaced).
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
+                if (cScriptValue* element = CompiledElement(program, *step.array, a, maxTextLength)) {
+                    top += merged ? 1 : 0;
+                    values[top - 1] = {0.0, element};
+                    continue;
+                }
+            }
+            break;
+        }
+        case kStepCall: {
+            const int32_t count = CompiledCall(program, expression, frame, step, values, top, limits.maxCallDepth);
+            if (count <= 0) {
+                return -count;
+            }
+            top = count;
+            continue;
+        }
+        case kStepAdd:
+        case kStepSubtract:
+        case kStepMultiply:
+        case kStepLess:
+        case kStepGreater:
+        case kStepBinary: {
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(values[top - (merged ? 1 : 2)], a) &&
+                CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], b)) {
+                double r;
+                if (!BinaryNumber(step.kind, a, b, r)) {
+                    return kCompiledFailed;
+                }
+                top -= merged ? 0 : 1;
+                values[top - 1] = {r, nullptr};
+                continue;
+            }
+            break;
+        }
+        case kStepUnary: {
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
+                top += merged ? 1 : 0;
+                values[top - 1] = {UnaryNumber(step.kind, a), nullptr};
+                continue;
+            }
+            break;
+        }
+        case kStepAssign: {
+            const bool merged = step.operand != kOperandNone;
+            cScriptValue* target = values[top - (merged ? 1 : 2)].variable;
+            if (target && CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
+                target->isText = false;
+                target->number = a;
+                target->text.clear();
+                top -= merged ? 0 : 1;
+                continue;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return HandOver(program, expression, frame, values, top, size_t(step.token), step.arguments, nullptr, &step);
+    }
+    if (top == 0) {
+        return kCompiledFailed;
+    }
+    out = values[top - 1];
+    return kCompiledDone;
+}
+
+} // namespace
+
+bool EvaluateToNumber(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                      double& number) {
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        switch (RunCompiled(program, expression, frame, value)) {
+        case kCompiledDone:
+            if (CompiledNumber(value, number)) {
+                return true;
+            } else {
+                cStackEntry entry;
+                SetCompiledEntry(entry, value);
+                return TokenToNumber(entry, frame, number);
+            }
+        case kCompiledFailed:
+            return false;
+        default: {
+            cScriptStack& st = program.stack;
+            const bool ok = TokenToNumber(st.back(), frame, number);
+            st.pop_back();
+            return ok;
+        }
+        }
+    }
+    cStackEntry result;
+    return EvaluateExpression(program, expression, frame, result) && TokenToNumber(result, frame, number);
+}
+
+int32_t EvaluateNumberOrText(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                             double& number, std::u16string& text) {
+    cScriptStack& st = program.stack;
+    const size_t base = st.size();
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        const int32_t outcome = RunCompiled(program, expression, frame, value);
+        if (outcome == kCompiledDone) {
+            if (CompiledNumber(value, number)) {
+                return kValueNumber;
+            }
+            text = value.variable->text;
+            return kValueText;
+        }
+        if (outcome == kCompiledFailed) {
+            return kValueFailed;
+        }
+    } else if (!EvaluateRange(program, expression, frame, base)) {
+        st.resize(base);
+        return kValueFailed;
+    }
+    if (st.size() <= base) {
+        return kValueFailed;
+    }
+    const cStackEntry& entry = st.back();
+    int32_t kind = kValueText;
+    if (entry.kind == kTokNumber) {
+        number = entry.number;
+        kind = kValueNumber;
+    } else if (IsVariable(entry) && !ReferencedValue(entry, frame).isText) {
+        number = ReferencedValue(entry, frame).number;
+        kind = kValueNumber;
+    } else {
+        TokenToText(entry, frame, text);
+    }
+    st.resize(base);
+    return kind;
+}
+
+namespace {
+
+// An operand token as the value stack holds it.
+void SetOperandEntry(cStackEntry& entry, const cScriptToken& token) {
+    entry.kind = token.kind;
+    entry.number = token.number;
+    entry.slot = token.slot;
+    entry.global = token.global;
+    if (token.kind == kTokString) {
+        entry.text = token.text;
+    }
+}
+
+// v = char(a, b): the character taken from the operand's text without the value stack, and stored as the token walk
+// stores it (a digit as its number).
+bool AssignCharacter(const cScriptExpression& expression, cScriptFrame& frame) {
+    cStackEntry entry;
+    SetOperandEntry(entry, expression[1]);
+    const std::u16string_view text = ViewText(entry, frame, Scratch(0));
+    cStackEntry index;
+    SetOperandEntry(index, expression[2]);
+    double x;
+    if (!TokenToNumber(index, frame, x)) {
+        return false;
+    }
+    const int64_t at = ToInt32(x);
+    if (at < 1 || at > int64_t(text.size())) {
+        return false;
+    }
+    const char16_t unit = text[size_t(at - 1)];
+    entry.kind = kTokString;
+    entry.text.assign(1, unit);
+    const cScriptToken& target = expression[0];
+    StoreConverted(target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)], entry, frame);
+    return true;
+}
+
+} // namespace
+
 bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame) {
     if (expression.numericForm == kNumericAssign) {
         double number;
@@ -1035,10 +1775,26 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
         }
     } else if (expression.shape == kShapeAssignCall) {
         return AssignCallResult(program, expression, frame);
+    } else if (expression.shape == kShapeAssignChar) {
+        return AssignCharacter(expression, frame);
+    } else if (expression.shape == kShapeAppendChain) {
+        const cScriptToken& target = expression[0];
+        cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
+        if (value.isText) {
+            AppendChainToVariableText(value, expression, frame);
+            return true;
+        }
     }
     cScriptStack& st = program.stack;
     const size_t base = st.size();
-    const bool ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
+    bool ok;
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        const int32_t outcome = RunCompiled(program, expression, frame, value);
+        ok = outcome == kCompiledDone || (outcome == kCompiledWalked && st.size() > base);
+    } else {
+        ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
+    }
     st.resize(base);
     return ok;
 }
@@ -1047,6 +1803,20 @@ bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expres
                         cStackEntry& result) {
     cScriptStack& st = program.stack;
     const size_t base = st.size();
+    if (!expression.steps.empty()) {
+        cCompiledValue value;
+        const int32_t outcome = RunCompiled(program, expression, frame, value);
+        if (outcome == kCompiledDone) {
+            SetCompiledEntry(result, value);
+            return true;
+        }
+        const bool ok = outcome == kCompiledWalked && st.size() > base;
+        if (ok) {
+            result = std::move(st.back());
+        }
+        st.resize(base);
+        return ok;
+    }
     const bool ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
     if (ok) {
         result = std::move(st.back());
@@ -1221,8 +1991,10 @@ bool ParseWholeNumber(const std::u16string& text, double& number) {
     target.isText = true;
 }
 
-void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {
-    std::u16string& text = target.text;
+namespace {
+
+// Appends to a variable's text, its room grown fourfold when it runs out.
+void AppendGrowing(std::u16string& text, std::u16string_view fragment) {
     if (text.size() + fragment.size() > text.capacity()) {
         // A text built by appends grows its room fourfold, within the text limit: a long text is moved and fresh
         // memory touched far less often than with the library's doubling. When that much memory is not to be had,
@@ -1236,7 +2008,11 @@ void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) 
             }
         }
     }
-    AppendBounded(text, fragment);
+    AppendBounded(text, fragment.data(), fragment.size());
+}
+
+// A variable whose text was appended to holds the number the text now reads as, if any.
+void ConvertAppended(cScriptValue& target) {
     // A text whose first unit is a letter that cannot start "inf" or "nan" never reads as a number: most appended
     // texts end here without a scan.
     const char16_t c = target.text[0] | 0x20;
@@ -1249,6 +2025,35 @@ void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) 
         target.number = number;
         target.text.clear();
     }
+}
+
+} // namespace
+
+void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {
+    AppendGrowing(target.text, fragment);
+    ConvertAppended(target);
+}
+
+void AppendChainToVariableText(cScriptValue& target, const cScriptExpression& expression, const cScriptFrame& frame) {
+    std::u16string& scratch = Scratch(0);
+    // Postfix: v v x1 concatenation x2 concatenation ... =
+    for (size_t t = 2; t + 1 < expression.size(); t += 2) {
+        const cScriptToken& token = expression[t];
+        if (token.kind == kTokString) {
+            AppendGrowing(target.text, token.text);
+            continue;
+        }
+        const cScriptValue* value = token.kind == kTokGlobal  ? token.global
+                                    : token.kind == kTokLocal ? &frame[size_t(token.slot)]
+                                                              : nullptr;
+        if (value && value->isText) {
+            AppendGrowing(target.text, value->text);
+            continue;
+        }
+        FormatScriptNumber(value ? value->number : token.number, scratch);
+        AppendGrowing(target.text, scratch);
+    }
+    ConvertAppended(target);
 }
 
 } // namespace nTolvex

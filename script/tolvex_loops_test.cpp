@@ -283,4 +283,57 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
     EXPECT_EQ(RunCompared(loops[0]), Report(3, "User break.", "s=s+i"));
 }
 
+// Expressions run in their compiled form hand over to the token walk wherever a value is not a number, mid-way
+// included: after a call has run (which must not run again), with a variable the call changed read as the walk reads
+// it, when an index is not a whole number or a call returns a text.
+TEST_F(TolvexQuickPathTest, CompiledExpressionsHandOverMidWay) {
+    const std::string functions = "function f(a)\nx=a\nreturn 1\nend\nfunction t(a)\nreturn a'5'\nend\n"
+                                  "function h(a)\nreturn m[a]/3\nend\nfunction c(a)\nn=n+1\nreturn a\nend\n"
+                                  "function fib(n)\nif n<2\nreturn n\nend\nreturn fib(n-1)+fib(n-2)\nend\n";
+    const cCase cases[] = {
+        {"x=5\ny=x+f(9)\nprint y x\n", "10 9"}, // x is read after the call changed it
+        {"y=t(2)*2+1\nprint y\n", "51"},        // the text "25" returned mid-way
+        {"n=0\ny=c('a')\nprint y n\n", "a 1"},  // a text argument, the call run once
+        {"n=0\ny=c(2)+c('q')\nprint y\n", nullptr},
+        {"n=0\ny=c(2)+c('q')\n", nullptr}, // fails at the addition, each call run once
+        {"m[1]=1\nprint h(1)*3\n", "0.999999"},
+        {"a[1.5]=3\nk='2'\na[k]=7\ni=1\nprint a[i+0.5]+a[k] a.2\n", "10 7"},
+        {"s='ab'\nb[2]=s\nq=b[1+1]\nprint q b.2 len(b[2])\n", "ab ab 2"},
+        {"x=3\ny=(x<4)+(x>2)*2-(x>=3)\nprint y\n", "2"},
+        {"x=3\nx+=2\ny=x*x\nprint y\n", "25"},
+        {"print fib(15)\n", "610"},
+        {"e[3]=1\ny=e[3]+e[4]\n", nullptr}, // an element never assigned holds its name
+        // Texts appended in place: operands of every kind, a text that comes to read as a number, and the forms that
+        // must build a new text (the variable among the operands, a variable holding a number).
+        {"s=''\nfor i=1 to 3\ns=s 'a' i ' '\nend\nprint s len(s)\n", "a1 a2 a3  9"},
+        {"s=''\nq=2.5\ns=s '1' '2'\nt=s+1\ns=''\ns=s '' q 'x' q\nprint t s\n", "13 2.500000x2.500000"},
+        {"s='x'\ns=s 'y' s\nprint s\n", "xyx"},
+        {"s=5\ns=s 'a' 1\nprint s\n", "5a1"},
+        // Number expressions over elements: an element assigned by a computed index, one not made yet (made by the
+        // compiled form), an index that is itself an element, an element holding a text, a division by zero.
+        {"n=4\nfor i=1 to n\na[i]=i*i\nend\nfor i=1 to n\nb[n+1-i]=a[i]+0.5\nend\nprint b[1] b.4 a[b[4]-0.5]\n",
+         "16.500000 1.500000 1"},
+        {"k=2\ng[k]=g[k-1]\n", nullptr},
+        {"g[1]=3\nk=2\nd[k+1]=g[k-1]*2\nprint d.3\n", "6"},
+        {"w[1]='x'\ny=w[1]+1\n", nullptr},
+        {"w[1]='7'\nv[2]=w[1]\nz=w[1]*2\nprint v[2] z\n", "7 14"},
+        {"m[1]=0\nif 3/m[1]>1\nprint 'no'\nend\n", nullptr},
+        {"m[1]=2\nif x=m[1]*2\nprint x\nend\nif m[1]-2\nprint 'no'\nend\n", "4"},
+        // A character taken into a variable: from a literal, a text, a number's printed form, the variable itself; a
+        // digit becomes its number, a blank stays a text; a position outside the text fails.
+        {"c=char('a1 ','2')\nd=c+1\ns='xyz'\ne=char(s,3)\nq=2.5\nf=char(q,2)\ng=char('a b',2)\nprint d e f len(g)\n",
+         "2 z . 1"},
+        {"s='abc'\ns=char(s,2)\nprint s\n", "b"},
+        {"s='abc'\ni=4\nc=char(s,i)\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(functions + c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared(functions + "n=0\ny=c(2)+c('q')\nprint n\n"),
+              Report(22, "Execution ERROR.", "y=c(2)+c('q')"));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 // Texts of the interpreter are std::u16string rather than cWString: a script decides how much text it builds, and
 // an allocation that fails must end the run with a message (std::bad_alloc, caught by RunScript) instead of
 // aborting the program as the string pool does.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -244,10 +245,98 @@ enum eExpressionShape : int32_t {
     kShapeBinary,
     kShapeAppendLiteral,
     kShapeAssignCall,
+    kShapeAppendChain, // v = v x1 x2 ...: operands (not v) appended by implicit concatenations
+    kShapeAssignChar,  // v = char(a, b) of two operands
 };
+// The compiled form of an expression: its tokens as steps on a small stack of numbers and variable references, with
+// names, slots, arrays and functions resolved, so that the commonest tokens (operands, array elements by a whole
+// index, number operators, user-function calls, assignments) run without the entries of the value stack. At a step
+// it cannot finish as the token walk would (a variable holding a text, an index that is not a whole number, a text
+// function, a call that returns a text), it hands its values to the value stack and the token walk goes on from that
+// token: every result, side effect and failure stays the token walk's.
+enum eCompiledCode : int32_t {
+    kStepNumber,   // a number literal
+    kStepVariable, // a global's value, or a local slot (by reference: read when an operator takes it)
+    kStepLocal,
+    kStepElement, // the element of an array whose index the top value holds
+    kStepCall,    // a user function on the top values
+    kStepAdd,
+    kStepSubtract,
+    kStepMultiply,
+    kStepLess,
+    kStepGreater,
+    kStepBinary, // any other two-operand operator, by its token kind
+    kStepUnary,  // a one-argument number function or a sign, by its token kind
+    kStepAssign,
+    kStepWalk, // the token walk takes over at this token
+};
+// An operand merged into the step after it (its right operand, its index, the value it assigns), which takes it
+// from the step instead of the stack.
+enum eCompiledOperand : int32_t {
+    kOperandNone,
+    kOperandNumber,
+    kOperandVariable,
+    kOperandLocal,
+};
+struct cCompiledStep {
+    int32_t code = kStepWalk;
+    int32_t operand = kOperandNone; // an operand merged into this step, held in number, global or slot
+    int32_t kind = 0;               // the token kind of an operator
+    int32_t token = 0;              // the index of the token this step runs
+    int32_t arguments = 0;          // the token walk's argument counter before that token, where it takes over
+    int32_t slot = 0;
+    double number = 0.0;
+    cScriptValue* global = nullptr;
+    cScriptArray* array = nullptr;
+    cScriptFunction* function = nullptr;
+};
+// The pure form of an expression without calls, draws or assignments but a last one: steps on numbers alone whose
+// operands (numbers, variables, elements by an index that is a number or a variable) are read by the step that uses
+// them, as nothing can change them before. A text, an absent element or an index that is not a whole number leaves
+// the expression to the compiled form, with nothing changed.
+enum ePureOperandKind : int32_t {
+    kPureNone,
+    kPureNumber,
+    kPureVariable,
+    kPureLocal,
+    kPureElementByNumber, // the element of array by the index in number, a global or a local slot
+    kPureElementByVariable,
+    kPureElementByLocal,
+};
+struct cPureOperand {
+    int32_t kind = kPureNone;
+    int32_t slot = 0;
+    double number = 0.0;
+    cScriptValue* global = nullptr;
+    cScriptArray* array = nullptr;
+};
+// S: the top value, A and B: the step's operands.
+enum ePureCode : int32_t {
+    kPurePush,           // a
+    kPureBinarySS,       // the value below the top and the top
+    kPureBinarySA,       // the top and a
+    kPureBinaryAS,       // a and the top
+    kPureBinaryAA,       // a and b, pushed
+    kPureUnaryS,         // on the top
+    kPureUnaryA,         // on a, pushed
+    kPureElementS,       // the element of array the top indexes
+    kPureTargetElementS, // the element of array the top indexes is the assigned variable (the index is popped)
+    kPureAssignS,        // the top into the assigned variable: b, or the one a target step gave
+    kPureAssignA,        // a into it
+};
+struct cPureStep {
+    int32_t code = kPurePush;
+    int32_t kind = 0; // the operator's token kind
+    cPureOperand a;
+    cPureOperand b;
+    cScriptArray* array = nullptr;
+};
+
 struct cScriptExpression : std::vector<cScriptToken> {
     int32_t numericForm = kNumericNone;
     int32_t shape = kShapeNone;
+    std::vector<cCompiledStep> steps; // empty when the expression has no compiled form
+    std::vector<cPureStep> pureSteps; // empty when the expression has no pure form
 };
 
 // Quick forms of a line, taken at load time when its statement has one of the commonest shapes; the statement loop
@@ -537,17 +626,79 @@ bool CompileExpression(const std::u16string& text, const cScriptFunction* functi
 // Evaluates into result; false on failure.
 bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
                         cStackEntry& result);
+// Runs an expression's pure form (which it must have): kNumericDone with its value (for an assignment, the number
+// assigned), kNumericFailed, or kNumericFallBack when the expression must be evaluated another way (nothing changed).
+int32_t RunPureForm(const cScriptExpression& expression, cScriptFrame& frame, int32_t maxTextLength, double& number);
+// Evaluates as a number (a condition, a loop bound); false on failure.
+bool EvaluateToNumber(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                      double& number);
+// Evaluates to a number (a value or a variable holding one) or else to the text the value converts to.
+enum { kValueFailed, kValueNumber, kValueText };
+int32_t EvaluateNumberOrText(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                             double& number, std::u16string& text);
 // Evaluates for the side effects only (an expression statement).
 bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame);
 // A numbers-only expression's value without the value stack. kNumericDone with the number, kNumericFailed when the
 // evaluation fails, kNumericFallBack when the value stack must evaluate it (a variable holds a text).
 enum { kNumericDone, kNumericFailed, kNumericFallBack };
 int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScriptFrame& frame, double& number);
-// A two-operand number operator; false when it fails (division by zero, a negative power).
-bool BinaryNumber(int32_t kind, double a, double b, double& result);
+// The left operand to the power of the right one, as "**" computes it; false for a negative or undefined exponent.
+bool PowerNumber(double base, double exponent, double& result);
+// A two-operand number operator; false when it fails (division by zero, a negative power). Inline: every evaluator
+// runs it on its hottest path.
+[[gnu::always_inline]] inline bool BinaryNumber(int32_t kind, double a, double b, double& result) {
+    switch (kind) {
+    case kTokPower:
+        return PowerNumber(a, b, result);
+    case kTokMultiply:
+        result = a * b;
+        return true;
+    case kTokDivide:
+        if (b == 0.0) {
+            return false;
+        }
+        result = a / b;
+        return true;
+    case kTokAdd:
+        result = a + b;
+        return true;
+    case kTokSubtract:
+        result = a - b;
+        return true;
+    case kTokGreater:
+        result = a > b ? 1.0 : 0.0;
+        return true;
+    case kTokLess:
+        result = a < b ? 1.0 : 0.0;
+        return true;
+    case kTokLessEqual:
+        result = a <= b ? 1.0 : 0.0;
+        return true;
+    case kTokGreaterEqual:
+        result = a >= b ? 1.0 : 0.0;
+        return true;
+    case kTokEqual:
+        result = a == b ? 1.0 : 0.0;
+        return true;
+    case kTokNotEqual:
+        result = a != b ? 1.0 : 0.0;
+        return true;
+    case kTokAnd:
+        result = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
+        return true;
+    case kTokOr:
+        result = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
+        return true;
+    case kTokPow:
+        result = std::pow(a, b);
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The number an operand token (literal or variable) holds; false for a variable that holds a text.
-inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, double& number) {
+[[gnu::always_inline]] inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, double& number) {
     if (token.kind == kTokNumber) {
         number = token.number;
         return true;
@@ -570,19 +721,7 @@ inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, 
         if (!OperandNumber(tokens[0], frame, a) || !OperandNumber(tokens[1], frame, b)) {
             return kNumericFallBack;
         }
-        switch (tokens[2].kind) {
-        case kTokAdd:
-            number = a + b;
-            return kNumericDone;
-        case kTokSubtract:
-            number = a - b;
-            return kNumericDone;
-        case kTokMultiply:
-            number = a * b;
-            return kNumericDone;
-        default:
-            return BinaryNumber(tokens[2].kind, a, b, number) ? kNumericDone : kNumericFailed;
-        }
+        return BinaryNumber(tokens[2].kind, a, b, number) ? kNumericDone : kNumericFailed;
     }
     default:
         return EvaluateNumericTokens(expression, frame, number);
@@ -597,6 +736,8 @@ void StoreConverted(cScriptValue& target, const cStackEntry& entry, const cScrip
 // Appends to a variable's text in place and stores the result as a number when it now reads as one, as the
 // assignment of the concatenated text would.
 void AppendToVariableText(cScriptValue& target, const std::u16string& fragment);
+// The same for the operands of a kShapeAppendChain expression, appended in turn.
+void AppendChainToVariableText(cScriptValue& target, const cScriptExpression& expression, const cScriptFrame& frame);
 // The value a variable reference refers to.
 cScriptValue& ReferencedValue(const cStackEntry& entry, cScriptFrame& frame);
 

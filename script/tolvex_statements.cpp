@@ -366,8 +366,7 @@ inline bool CheckUserBreak(cScriptProgram& program, const cScriptLimits& limits)
             return true;
         }
     }
-    cStackEntry result;
-    return EvaluateExpression(program, expression, frame, result) && TokenToNumber(result, frame, number);
+    return EvaluateToNumber(program, expression, frame, number);
 }
 
 // Loop bounds and conditions, with the common shapes (a lone operand, two operands and an operator) inline.
@@ -378,6 +377,9 @@ inline bool CheckUserBreak(cScriptProgram& program, const cScriptLimits& limits)
         if (outcome != kNumericFallBack) {
             return outcome == kNumericDone;
         }
+    }
+    if (!expression.steps.empty()) {
+        return EvaluateToNumber(program, expression, frame, number);
     }
     return EvaluateNumberSlowly(program, expression, frame, number);
 }
@@ -532,6 +534,8 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
     return kQuickDone;
 }
 
+bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits);
+
 // A Return of one numbers-only word whose number prints as an integer: the text it returns ("%d" of the number
 // cut to 32 bits) reads back exactly as that integer, and every use of the returned value (as a number, as a text,
 // by len or a concatenation) gives the same result from the integer, so the call returns the integer and skips
@@ -549,6 +553,12 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
     } else if (EvaluateNumeric(line.expressions[0], frame, number) != kNumericDone) {
         return false;
     }
+    return StoreWholeReturn(frame, number, limits);
+}
+
+// The number a Return gives stored in slot 0 as its integer when it prints as one (see ReturnWholeNumber); false,
+// with nothing stored, when it must be stored as its text.
+bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits) {
     // The integer form of FormatScriptNumber; below 2^31 the conversion to int64_t is the truncation. Eleven units
     // ("-2147483646") always fit unless the text limit is set below them.
     const double a = std::fabs(number);
@@ -566,6 +576,30 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
         slot.number = double(int32_t(number));
     }
     slot.text.clear();
+    return true;
+}
+
+// A Return of one word of any other form: evaluated once, its number stored as ReturnWholeNumber stores it, any
+// other value as the text the Return gives.
+[[gnu::noinline]] bool ReturnOneWord(cScriptProgram& program, const cScriptLine& line, cScriptFrame& frame,
+                                     const cScriptLimits& limits) {
+    double number;
+    std::u16string word;
+    switch (EvaluateNumberOrText(program, line.expressions[0], frame, number, word)) {
+    case kValueFailed:
+        return false;
+    case kValueNumber:
+        if (StoreWholeReturn(frame, number, limits)) {
+            return true;
+        }
+        FormatScriptNumber(number, word);
+        break;
+    default:
+        break;
+    }
+    std::u16string text;
+    AppendBounded(text, word);
+    StoreText(frame[0], std::move(text));
     return true;
 }
 
@@ -608,6 +642,14 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
     default:
         return false;
     }
+}
+
+// A Return that ReturnWholeNumber did not take.
+bool ExecuteReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& line, const cScriptLimits& limits) {
+    if (line.expressions.size() == 1 && line.expressions[0].numericForm != kNumericValue) {
+        return ReturnOneWord(program, line, frame, limits);
+    }
+    return ExecuteTextStatement(program, frame, line);
 }
 
 // The End of a For loop: the loop variable steps on, and the body runs again unless it has passed the stop.
@@ -993,7 +1035,9 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             program.userBreak = true;
             return line;
         }
-        if (line->runKind == kRunQuickAssign) {
+        if (line->runKind == 0) {
+            // By its kind, below.
+        } else if (line->runKind == kRunQuickAssign) {
             const cQuickForm& q = line->quick;
             double number;
             const int32_t outcome = QuickNumber(q, frame, number);
@@ -1053,7 +1097,12 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindWhile:
         case kKindIf: {
             double value;
-            if (!EvaluateNumber(program, line->expressions[0], frame, value)) {
+            const cScriptExpression& condition = line->expressions[0];
+            const int32_t outcome = condition.pureSteps.empty() || condition.shape != kShapeNone
+                                        ? kNumericFallBack
+                                        : RunPureForm(condition, frame, limits.maxTextLength, value);
+            if (outcome == kNumericFailed ||
+                (outcome == kNumericFallBack && !EvaluateNumber(program, condition, frame, value))) {
                 return line;
             }
             line = value != 0.0 ? line->next : line->partner->next;
@@ -1082,6 +1131,10 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             break;
         }
         case kKindEnd:
+            if (line->partner && line->partner->kind == kKindIf) {
+                line = line->next; // the end of an If's lines
+                break;
+            }
             if (line->partner && line->partner->kind == kKindFor) {
                 if (!StepFor(program, frame, line)) {
                     return line;
@@ -1103,6 +1156,16 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindExpression: {
             const cScriptExpression& expression = line->expressions[0];
             double number;
+            if (!expression.pureSteps.empty() && expression.shape == kShapeNone) {
+                const int32_t pure = RunPureForm(expression, frame, limits.maxTextLength, number);
+                if (pure == kNumericFailed) {
+                    return line;
+                }
+                if (pure == kNumericDone) {
+                    line = line->next;
+                    break;
+                }
+            }
             const int32_t outcome = expression.numericForm == kNumericAssign && expression.shape != kShapeNone
                                         ? EvaluateNumeric(expression, frame, number)
                                         : kNumericFallBack;
@@ -1131,8 +1194,8 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindExit:
             return nullptr;
         case kKindReturn:
-            return ReturnWholeNumber(*line, frame, limits) || ExecuteTextStatement(program, frame, *line) ? nullptr
-                                                                                                          : line;
+            return ReturnWholeNumber(*line, frame, limits) || ExecuteReturn(program, frame, *line, limits) ? nullptr
+                                                                                                           : line;
         default:
             return line;
         }
@@ -1142,12 +1205,17 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
 
 cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine) {
     cScriptLine* body = functionLine->next;
+    const cScriptLimits& limits = GetScriptLimits();
     if (body->kind != kKindReturn) {
-        return ExecuteStatements(program, frame, functionLine);
+        // The Function line counts as the statement loop counts it; the body runs from the next line.
+        if (CheckUserBreak(program, limits)) {
+            program.userBreak = true;
+            return functionLine;
+        }
+        return ExecuteStatements(program, frame, body);
     }
     // The Function line and a Return right after it, as the statement loop runs them; the two steps are counted at
     // once when neither reaches the next look at the step limit or the clock.
-    const cScriptLimits& limits = GetScriptLimits();
     if (program.steps + 2 < program.nextStepCheck) {
         program.steps += 2;
     } else {
@@ -1158,7 +1226,7 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
             }
         }
     }
-    return ReturnWholeNumber(*body, frame, limits) || ExecuteTextStatement(program, frame, *body) ? nullptr : body;
+    return ReturnWholeNumber(*body, frame, limits) || ExecuteReturn(program, frame, *body, limits) ? nullptr : body;
 }
 
 bool BreakLongWork() {

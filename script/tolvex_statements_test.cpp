@@ -117,6 +117,15 @@ TEST_F(TolvexStatementTest, QuickCallsKeepTheCallRules) {
         SetScriptLimits(limits);
         EXPECT_EQ(RunJoined(loop), stop.shown) << stop.maxSteps;
     }
+    // A body that does not start with its Return: its Function line counts too (two steps, five a round, the print).
+    const std::string longer =
+        "x=0\nfor i=1 to 3\nx=g(x)\nend\nprint x\nfunction g(a)\nif a>=0\nreturn a+1\nend\nend\n";
+    for (const auto& stop : {std::pair<int64_t, std::string>{17, Report(5, "User break.", "print x")}, {18, "3"}}) {
+        limits = cScriptLimits{};
+        limits.maxSteps = stop.first;
+        SetScriptLimits(limits);
+        EXPECT_EQ(RunJoined(longer), stop.second) << stop.first;
+    }
 }
 
 TEST_F(TolvexStatementTest, RunErrorsStopTheRunAndNameTheLine) {

@@ -486,7 +486,10 @@ cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function
         program.frames.push_back(std::make_unique<cScriptFrame>());
     }
     cScriptFrame& frame = *program.frames[depth];
-    frame.resize(function.slotNames.empty() ? 1 : function.slotNames.size());
+    const size_t slots = function.slotNames.empty() ? 1 : function.slotNames.size();
+    if (frame.size() != slots) {
+        frame.resize(slots);
+    }
     for (cScriptValue& slot : frame) {
         slot.isText = true;
         slot.text.clear();
