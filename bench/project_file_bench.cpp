@@ -165,6 +165,14 @@ cProjectBench& ProjectBench() {
     png_longjmp(png, 1);
 }
 
+// Flushes, syncs and closes a file written with `good` so far; its size, or -1 when anything failed.
+int64_t SyncAndClose(FILE* file, bool good) {
+    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
+    const int64_t size = std::ftell(file);
+    good = std::fclose(file) == 0 && good;
+    return good ? size : -1;
+}
+
 // Every picture as one PNG after the other in one file, synced; the file's size, or -1.
 int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -192,10 +200,7 @@ int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel
         }
         png_destroy_write_struct(&png, &info);
     }
-    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
-    const int64_t size = std::ftell(file);
-    good = std::fclose(file) == 0 && good;
-    return good ? size : -1;
+    return SyncAndClose(file, good);
 }
 
 // Reads the PNGs back, one after the other, into the pictures; false on an error.
@@ -243,10 +248,7 @@ int64_t WriteStreams(const fs::path& path, const std::vector<std::vector<cRGBAPi
         good = good && size > 0 && std::fwrite(&length, 4, 1, file) == 1 &&
                std::fwrite(buffer.data(), 1, size, file) == size;
     }
-    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
-    const int64_t size = std::ftell(file);
-    good = std::fclose(file) == 0 && good;
-    return good ? size : -1;
+    return SyncAndClose(file, good);
 }
 
 // Every picture's pixels one after the other in one file, synced; the size, or -1.
@@ -259,10 +261,7 @@ int64_t WriteRaw(const fs::path& path, const std::vector<std::vector<cRGBAPixel>
     for (const std::vector<cRGBAPixel>& picture : pictures) {
         good = good && std::fwrite(picture.data(), 1, kImageBytes, file) == kImageBytes;
     }
-    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
-    const int64_t size = std::ftell(file);
-    good = std::fclose(file) == 0 && good;
-    return good ? size : -1;
+    return SyncAndClose(file, good);
 }
 
 // Reads the pixels back into the pictures; false on an error.
