@@ -2,8 +2,8 @@
 // frame source, frames encoded by the worker pool, compression 5 of 10, which is zlib level 4, straight alpha, every
 // file written to a temporary file and renamed over its target) beside libvips in this process, vips_pngsave of each
 // frame with compression 4 and filter "all", the frames spread over a oneTBB arena of as many threads as there are
-// processors (libvips' own concurrency set to one, so each save runs on the thread that calls it, as each of our
-// frames is coded by one worker). libvips writes through libpng, with the same zlib level and the same choice of a row
+// processors (libvips' own concurrency set to one: each save works with one worker thread of libvips rather than a
+// pool of them, as each of our frames is coded by one worker). libvips writes through libpng, with the same zlib level and the same choice of a row
 // filter per row among all five, so both do the same coding work per frame and the pair is fair. libvips starts
 // from straight-alpha pictures of its own, made before timing; ours also turns each premultiplied frame straight and
 // renames its files, which is what saving from the program costs. The frames come from four prepared pictures, so
@@ -161,7 +161,7 @@ void BM_SequenceSavePng(benchmark::State& state) {
     tbb::task_arena arena(processors);
     arena.initialize();
     const cWString path = MultiByteToWString((SequenceFolder() + "/ours_0001.png").c_str(), 1);
-    // Each libvips save on the thread that calls it, for this row only (other rows use libvips' own threads).
+    // One libvips worker for each save, for this row only (other rows use libvips' own pool).
     const int previousConcurrency = vips_concurrency_get();
     vips_concurrency_set(1);
     bool failed = false;
