@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
@@ -32,6 +33,13 @@ inline constexpr uint32_t kOpaqueWhite = 0xffffffffu;
 inline int32_t RowThreads(int32_t requested) {
     const int32_t usable = nPlatform::GetSystemProcessorCount();
     return requested > usable ? usable : requested;
+}
+
+// Marks the row's pair with `peer` (its "vs_<peer>" counter) as comparing speed only: the two sides cannot be made to
+// do the same work, so scripts/bench's table shows the pair but does not count it as a lead. Without a peer, every
+// pair of the row.
+inline void MarkSpeedOnly(benchmark::State& state, const std::string& peer = std::string()) {
+    state.counters[peer.empty() ? "speed_only" : "speed_only_" + peer] = 1;
 }
 
 // Seconds from start until now.

@@ -115,6 +115,7 @@ void BM_GaussBlur(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_opencv"] = ours > 0.0 ? opencv / ours : 0.0;
     state.counters["vs_vips"] = ours > 0.0 ? vips / ours : 0.0;
+    MarkSpeedOnly(state);
     nOS::SetProcessorOverride(0);
     cv::setNumThreads(-1);
 }

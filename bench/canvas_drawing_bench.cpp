@@ -6,14 +6,17 @@
 // reduced copy at 37 %) through the same canvas-to-source matrix with the same filter into the same canvas rectangle
 // (PIXMAN_OP_SRC after a pixman_fill for the whole redraws), split into bands of rows over the same worker pool; each
 // case runs once on the pool and once with both sides on the calling thread alone (threads:1). The time reported is
-// ours (manual time); "vs_pixman" is pixman's time over ours (above 1: we are faster). The two differ in pixel-centre
-// conventions and in what they write outside the source, so the pair compares speed only.
+// ours (manual time); "vs_pixman" is pixman's time over ours (above 1: we are faster). "same_as_pixman" is 1 when
+// the two drew the same bytes over the redrawn rectangle after the first turn of each: then both did the same work
+// (at 100 %, where both copy rows) and the pair is fair. Elsewhere they differ in pixel-centre conventions and in what
+// they write outside the source, so those pairs compare speed only.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -122,10 +125,16 @@ void BM_CanvasDrawing(benchmark::State& state) {
     };
     runOurs();
     runPixman();
+    bool same = true;
+    for (int32_t y = rect[1]; y < rect[1] + rect[3] && same; ++y)
+        same = std::memcmp(ours.Row(y) + rect[0], theirs.Row(y) + rect[0], size_t(rect[2]) * 4) == 0;
     const double ratio = TimeInTurns(state, runOurs, runPixman);
     pixman_image_unref(pixmanSource);
     pixman_image_unref(pixmanDestination);
     state.counters["vs_pixman"] = ratio;
+    state.counters["same_as_pixman"] = same ? 1 : 0;
+    if (!same)
+        MarkSpeedOnly(state);
     state.SetItemsProcessed(int64_t(state.iterations()) * rect[2] * rect[3]);
     state.SetLabel(std::string(kCanvasViewNames[which]) + (region ? ", 64 x 64 region" : ", whole clip") +
                    (alone ? ", one thread" : ""));

@@ -1,10 +1,17 @@
-// The compressed container on the worker pool (zlib streams at level 1, 64 KiB blocks) beside one libdeflate call and
-// one plain zlib call writing a zlib stream of the same 800 x 600 x 4 bytes of random test image at the same level,
-// for 1, 2, 4 and 8 threads, timed in turns. Wall-clock time, since the work is spread over threads. Counters:
-// "vs_libdeflate" / "vs_zlib" are the peer's time divided by the container's (above 1: the container is faster),
-// "size_vs_libdeflate" / "size_vs_zlib" the container's size divided by the peer's stream.
+// The compressed container on the worker pool (zlib streams at level 1, 64 KiB blocks) beside libdeflate and plain
+// zlib coding the same 800 x 600 x 4 bytes of random test image at the same level, for 1, 2, 4 and 8 threads, timed
+// in turns. On one thread the peers make (or decode) one zlib stream of the whole buffer in one call, as a program
+// using them alone would. On 2 and more threads both sides are threaded alike: the peers code the same 64 KiB blocks
+// as the container, each block its own zlib stream, spread over a oneTBB arena of the same thread count (each thread
+// with a libdeflate coder of its own; zlib makes its own per call), so every pair compares the same work on the same
+// number of threads. Wall-clock time, since the work is spread over threads. Counters: "vs_libdeflate" / "vs_zlib"
+// are the peer's time divided by the container's (above 1: the container is faster), "size_vs_libdeflate" /
+// "size_vs_zlib" the container's size divided by the peer's whole stream.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -102,6 +109,79 @@ const std::vector<uint8_t>& LibdeflateStream() {
     return stream;
 }
 
+constexpr size_t kPeerBlock = size_t(nBase::kContainerBlockSize);
+constexpr int32_t kPeerBlocks = int32_t((kBytes + kPeerBlock - 1) / kPeerBlock);
+
+// The bytes of block i of the buffer.
+size_t PeerBlockBytes(int32_t i) {
+    return std::min(kPeerBlock, kBytes - size_t(i) * kPeerBlock);
+}
+
+// The peers on 2 and more threads: the same 64 KiB blocks as the container's, each its own zlib stream, spread over
+// an arena of the row's thread count.
+class cBlockPeers {
+public:
+    explicit cBlockPeers(int32_t threads)
+        : mArena(threads), mStreams(size_t(kPeerBlocks)), mSizes(size_t(kPeerBlocks)),
+          mCompressors([] { return libdeflate_alloc_compressor(kCompressorLevel); }),
+          mDecompressors([] { return libdeflate_alloc_decompressor(); }) {
+        for (int32_t i = 0; i < kPeerBlocks; ++i) {
+            mStreams[size_t(i)].resize(compressBound(uLong(kPeerBlock)));
+        }
+        mArena.initialize();
+    }
+    ~cBlockPeers() {
+        for (libdeflate_compressor* compressor : mCompressors)
+            libdeflate_free_compressor(compressor);
+        for (libdeflate_decompressor* decompressor : mDecompressors)
+            libdeflate_free_decompressor(decompressor);
+    }
+    cBlockPeers(const cBlockPeers&) = delete;
+    cBlockPeers& operator=(const cBlockPeers&) = delete;
+
+    void CompressLibdeflate() {
+        Each([this](int32_t i) {
+            std::vector<uint8_t>& stream = mStreams[size_t(i)];
+            mSizes[size_t(i)] = libdeflate_zlib_compress(mCompressors.local(), Image().data() + size_t(i) * kPeerBlock,
+                                                         PeerBlockBytes(i), stream.data(), stream.size());
+        });
+    }
+    void CompressZLib() {
+        Each([this](int32_t i) {
+            std::vector<uint8_t>& stream = mStreams[size_t(i)];
+            uLongf size = uLongf(stream.size());
+            compress2(stream.data(), &size, Image().data() + size_t(i) * kPeerBlock, uLong(PeerBlockBytes(i)),
+                      kCompressorLevel);
+            mSizes[size_t(i)] = size;
+        });
+    }
+    // Makes the blocks' streams with zlib, as the container's blocks are made, for the decoding rows.
+    void PrepareZLibStreams() { CompressZLib(); }
+    void DecompressLibdeflate(uint8_t* out) {
+        Each([this, out](int32_t i) {
+            libdeflate_zlib_decompress(mDecompressors.local(), mStreams[size_t(i)].data(), mSizes[size_t(i)],
+                                       out + size_t(i) * kPeerBlock, PeerBlockBytes(i), nullptr);
+        });
+    }
+    void DecompressZLib(uint8_t* out) {
+        Each([this, out](int32_t i) {
+            uLongf size = uLongf(PeerBlockBytes(i));
+            uncompress(out + size_t(i) * kPeerBlock, &size, mStreams[size_t(i)].data(), uLong(mSizes[size_t(i)]));
+        });
+    }
+
+private:
+    template <class tBlock> void Each(tBlock&& block) {
+        mArena.execute([&] { tbb::parallel_for(0, kPeerBlocks, [&](int32_t i) { block(i); }); });
+    }
+
+    tbb::task_arena mArena;
+    std::vector<std::vector<uint8_t>> mStreams;
+    std::vector<size_t> mSizes;
+    tbb::enumerable_thread_specific<libdeflate_compressor*> mCompressors;
+    tbb::enumerable_thread_specific<libdeflate_decompressor*> mDecompressors;
+};
+
 // Times ours, libdeflate and zlib once each per iteration, the order turning from one iteration to the next; the
 // iteration's time is ours. Sets "vs_libdeflate" and "vs_zlib" (the peer's time over ours).
 template <typename tOurs, typename tLibdeflate, typename tZLib>
@@ -115,9 +195,12 @@ void TimeThreeInTurns(benchmark::State& state, tOurs&& ours, tLibdeflate&& libde
 }
 
 // The container on the worker pool (the thread count is the argument) beside one libdeflate call and one zlib call
-// over the whole buffer (single-threaded libraries); "size_vs_libdeflate" / "size_vs_zlib" compare the sizes.
+// over the whole buffer on one thread, or the peers over the same blocks on as many threads;
+// "size_vs_libdeflate" / "size_vs_zlib" compare the sizes with the whole-buffer streams.
 void BM_ContainerCompress(benchmark::State& state) {
-    nOS::SetProcessorOverride(int32_t(state.range(0)));
+    const int32_t threads = RowThreads(int32_t(state.range(0)));
+    nOS::SetProcessorOverride(threads);
+    cBlockPeers blocks(threads);
     int64_t containerSize = 0;
     std::vector<uint8_t> out(compressBound(uLong(kBytes)));
     libdeflate_compressor* libdeflate = libdeflate_alloc_compressor(kCompressorLevel);
@@ -128,13 +211,21 @@ void BM_ContainerCompress(benchmark::State& state) {
         benchmark::DoNotOptimize(containerSize);
     };
     ours(); // the first run creates the workers
+    blocks.CompressLibdeflate();
     TimeThreeInTurns(
         state, ours,
         [&] {
-            benchmark::DoNotOptimize(
-                libdeflate_zlib_compress(libdeflate, Image().data(), kBytes, out.data(), out.size()));
+            if (threads > 1)
+                blocks.CompressLibdeflate();
+            else
+                benchmark::DoNotOptimize(
+                    libdeflate_zlib_compress(libdeflate, Image().data(), kBytes, out.data(), out.size()));
         },
         [&] {
+            if (threads > 1) {
+                blocks.CompressZLib();
+                return;
+            }
             uLongf size = uLongf(out.size());
             compress2(out.data(), &size, Image().data(), uLong(kBytes), kCompressorLevel);
             benchmark::DoNotOptimize(out.data());
@@ -146,12 +237,15 @@ void BM_ContainerCompress(benchmark::State& state) {
 }
 
 // The container's blocks decoded on the worker pool straight into the destination, as the program reads them,
-// beside one libdeflate call and one zlib call each decoding zlib's whole stream of the same bytes at the same level
-// into the same destination. The container's blocks come from zlib too, so all three decode the same coder's choice
-// of matches and literals (a stream from libdeflate's own compressor decodes at another speed); the peers' time is
-// what one call over the whole stream costs, the container's adds its blocks and its dispatch on the pool.
+// beside libdeflate and zlib decoding into the same destination: on one thread one call each over zlib's whole
+// stream of the same bytes at the same level; on more, zlib's streams of the same 64 KiB blocks over as many threads.
+// The container's blocks come from zlib too, so all three decode the same coder's choice of matches and literals (a
+// stream from libdeflate's own compressor decodes at another speed).
 void BM_ContainerDecompress(benchmark::State& state) {
-    nOS::SetProcessorOverride(int32_t(state.range(0)));
+    const int32_t threads = RowThreads(int32_t(state.range(0)));
+    nOS::SetProcessorOverride(threads);
+    cBlockPeers blocks(threads);
+    blocks.PrepareZLibStreams();
     std::vector<uint8_t> out(size_t(kCompressorWidth) * kCompressorHeight *
                              5); // 5 bytes per pixel, as the program's buffer
     libdeflate_decompressor* libdeflate = libdeflate_alloc_decompressor();
@@ -161,13 +255,21 @@ void BM_ContainerDecompress(benchmark::State& state) {
                                                              out.data(), int64_t(out.size())));
     };
     ours(); // the first run creates the workers
+    blocks.DecompressLibdeflate(out.data());
     TimeThreeInTurns(
         state, ours,
         [&] {
-            benchmark::DoNotOptimize(libdeflate_zlib_decompress(libdeflate, PlainStream().data(), PlainStream().size(),
-                                                                out.data(), kBytes, nullptr));
+            if (threads > 1)
+                blocks.DecompressLibdeflate(out.data());
+            else
+                benchmark::DoNotOptimize(libdeflate_zlib_decompress(libdeflate, PlainStream().data(),
+                                                                    PlainStream().size(), out.data(), kBytes, nullptr));
         },
         [&] {
+            if (threads > 1) {
+                blocks.DecompressZLib(out.data());
+                return;
+            }
             uLongf size = uLongf(kBytes);
             uncompress(out.data(), &size, PlainStream().data(), uLong(PlainStream().size()));
             benchmark::DoNotOptimize(out.data());

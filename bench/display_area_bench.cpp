@@ -3,18 +3,26 @@
 // window) and turned by 30 degrees about the window's centre, each with nearest and bilinear sampling, on 1 and 4
 // threads. Beside ours, from the same picture and in the same loop, each timed alike and each into a destination of
 // its own: OpenCV's warpAffine with the same matrix as an inverse map (INTER_NEAREST / INTER_LINEAR, transparent
-// border, cv::setNumThreads to our count) and pixman compositing the picture with the same transform (PIXMAN_OP_SRC,
-// PIXMAN_FILTER_NEAREST / BILINEAR), split into 8 bands of rows per thread over the same worker pool (which hands
-// them out as one contiguous run of bands per participant). Ours times the whole draw (its column tables, then runs
-// of rows, a few per participant), OpenCV the whole warp call (its stripes over its TBB pool), pixman the banded
-// composite only: its images and transform are made once before the loop. The time reported is ours
-// (manual time); "vs_opencv" and "vs_pixman" are the peer's total time over ours (above 1: we are faster). The three
-// differ in pixel-centre conventions and in what they do outside the picture, so the pairs compare speed only.
+// border, cv::setNumThreads to our count), moved by half a pixel on both ends so that it samples at the same points
+// as ours (its pixel centres lie on whole numbers, ours and pixman's on halves), and pixman compositing the picture
+// with the same transform (PIXMAN_OP_SRC, PIXMAN_FILTER_NEAREST / BILINEAR), split into 8 bands of rows per thread
+// over the same worker pool (which hands them out as one contiguous run of bands per participant). Ours times the
+// whole draw (its column tables, then runs of rows, a few per participant), OpenCV the whole warp call (its stripes
+// over its TBB pool), pixman the banded composite only: its images and transform are made once before the loop.
+// The time reported is ours (manual time); "vs_opencv" and "vs_pixman" are the peer's total time over ours (above 1:
+// we are faster). The sides sample the same points with the same filter, so the pairs are fair; measured once inside
+// the picture's area, "max_diff_<peer>" is the largest difference of one channel from ours and "diff_share_<peer>" the
+// share of pixels that differ at all, in per cent: bilinear weights rounded each side's own way differ by a few units,
+// and a nearest point that falls within rounding of a pixel's edge may take the neighbour on one side. At zoom 1 there is nothing to resample: ours and pixman both see that every
+// point hits a pixel centre and copy rows, where OpenCV's warp maps and (bilinear) interpolates every pixel; that
+// pair would measure a shortcut OpenCV lacks rather than the same work, so zoom 1 has no OpenCV pair.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -83,6 +91,36 @@ void PixmanBand(nOS::cParallelProcess*, int32_t first, int32_t last, void* user)
     }
 }
 
+// How two drawings differ over the destination pixels whose centre maps inside the picture by at least a pixel (where
+// every side has drawn the same point; the sides treat the edge differently): the largest difference of one channel,
+// and the share of those pixels that differ at all, in per cent.
+struct cDrawingDifference {
+    int32_t largest = 0;
+    double share = 0.0;
+};
+
+cDrawingDifference CompareDrawings(const cRGBABlock& a, const cRGBABlock& b, const double* m) {
+    cDrawingDifference difference;
+    int64_t compared = 0, differing = 0;
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            const double sx = m[0] * (x + 0.5) + m[1] * (y + 0.5) + m[2];
+            const double sy = m[3] * (x + 0.5) + m[4] * (y + 0.5) + m[5];
+            if (sx < 1.0 || sy < 1.0 || sx > kFrameWidth - 1.0 || sy > kFrameHeight - 1.0)
+                continue;
+            const cRGBAPixel p = a.At(x, y), q = b.At(x, y);
+            int32_t largest = 0;
+            for (const int32_t d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a})
+                largest = std::max(largest, std::abs(d));
+            difference.largest = std::max(difference.largest, largest);
+            ++compared;
+            differing += largest != 0;
+        }
+    }
+    difference.share = compared > 0 ? 100.0 * double(differing) / double(compared) : 0.0;
+    return difference;
+}
+
 // Args: view, bilinear (0/1), threads.
 void BM_DisplayArea(benchmark::State& state) {
     const eView view = eView(state.range(0));
@@ -102,7 +140,10 @@ void BM_DisplayArea(benchmark::State& state) {
 
     cv::Mat sourceMat(kFrameHeight, kFrameWidth, CV_8UC4, picture.Pixels());
     cv::Mat destinationMat(kFrameHeight, kFrameWidth, CV_8UC4, openCVOutput.Pixels());
-    const cv::Mat matrix = (cv::Mat_<double>(2, 3) << m[0], m[1], m[2], m[3], m[4], m[5]);
+    // Our map takes the point (x + 0.5, y + 0.5) of pixel (x, y) and samples about source pixel centres at halves;
+    // OpenCV's takes (x, y) and has its centres at whole numbers: the same map, moved half a pixel on both ends.
+    const cv::Mat matrix = (cv::Mat_<double>(2, 3) << m[0], m[1], m[2] + 0.5 * (m[0] + m[1]) - 0.5, m[3], m[4],
+                            m[5] + 0.5 * (m[3] + m[4]) - 0.5);
     const int flags = (bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST) | cv::WARP_INVERSE_MAP;
 
     pixman_image_t* pixmanSource = pixman_image_create_bits(
@@ -127,23 +168,36 @@ void BM_DisplayArea(benchmark::State& state) {
         cv::warpAffine(sourceMat, destinationMat, matrix, destinationMat.size(), flags, cv::BORDER_TRANSPARENT);
     };
     auto runPixman = [&] { nOS::RunParallelCallback(&PixmanBand, 0, bands.bands - 1, &bands); };
-    // Warm-up: workers started and caches filled on every side.
+    // Warm-up: workers started and caches filled on every side; the drawings compared once.
+    const bool withOpenCV = view != kZoom1;
     runOurs();
     runOpenCV();
     runPixman();
+    const cDrawingDifference openCVDifference = CompareDrawings(ours, openCVOutput, m);
+    const cDrawingDifference pixmanDifference = CompareDrawings(ours, pixmanOutput, m);
 
     // The three sides in turns, the one that goes first rotating: none always runs right after another, so none
     // always finds the pool's workers (or OpenCV's) awake, or the caches as another left them.
     double totals[3] = {0.0, 0.0, 0.0};
     TimeThreeWaysInTurns(
         state, [&] { runOurs(); benchmark::ClobberMemory(); }, [] {},
-        [&] { runOpenCV(); benchmark::ClobberMemory(); }, [&] { runPixman(); benchmark::ClobberMemory(); }, totals);
+        [&] {
+            if (withOpenCV)
+                runOpenCV();
+            benchmark::ClobberMemory();
+        }, [&] { runPixman(); benchmark::ClobberMemory(); }, totals);
     const double oursTotal = totals[0], openCVTotal = totals[1], pixmanTotal = totals[2];
     pixman_image_unref(pixmanSource);
     pixman_image_unref(pixmanDestination);
     nOS::SetProcessorOverride(0);
-    state.counters["vs_opencv"] = oursTotal > 0 ? openCVTotal / oursTotal : 0.0;
+    if (withOpenCV) {
+        state.counters["vs_opencv"] = oursTotal > 0 ? openCVTotal / oursTotal : 0.0;
+        state.counters["max_diff_opencv"] = openCVDifference.largest;
+        state.counters["diff_share_opencv"] = openCVDifference.share;
+    }
     state.counters["vs_pixman"] = oursTotal > 0 ? pixmanTotal / oursTotal : 0.0;
+    state.counters["max_diff_pixman"] = pixmanDifference.largest;
+    state.counters["diff_share_pixman"] = pixmanDifference.share;
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.SetLabel(kViewNames[view]);
 }

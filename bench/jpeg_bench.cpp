@@ -1,12 +1,16 @@
 // JPEG decoding and encoding of a 1920 x 1080 picture beside libjpeg-turbo's own TurboJPEG calls at the same quality
-// (90) and the same work: decoding with the accurate DCT and smooth upsampling into blue, green, red, alpha pixels;
-// encoding 4:2:0 with the accurate DCT into a file, and with the fast DCT into memory. Counter "vs_turbojpeg": the
-// peer's time over ours (above 1: ours is faster).
+// (90) and the same work: decoding with the accurate DCT and smooth upsampling into blue, green, red, alpha pixels,
+// from memory and from a file (ours ReadJpegFile, the program's path for opening a picture; TurboJPEG's user reads
+// the file whole into a buffer of its own and decodes it with tjDecompress2); encoding 4:2:0 with the accurate DCT
+// into a file, and with the fast DCT into memory. Counter "vs_turbojpeg": the peer's time over ours (above 1: ours
+// is faster).
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -87,6 +91,54 @@ void BM_JpegDecode(benchmark::State& state) {
     tjDestroy(handle);
     if (failed)
         state.SkipWithError("decoding failed");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
+    state.counters["vs_turbojpeg"] = ratio;
+}
+
+// The picture read from a file into an image of its size: ours through ReadJpegFile, TurboJPEG's user reading the
+// whole file into a buffer of its own (open, size, one read) and decoding it with tjDecompress2. The file lives in
+// $TMPDIR (or /tmp) and is read from the page cache on both sides.
+void BM_JpegReadFile(benchmark::State& state) {
+    const std::string folder = MakeScratchFolder();
+    const std::string path = folder + "/picture.jpg";
+    const std::vector<uint8_t>& bytes = Compressed();
+    bool failed = folder.empty() || WriteWholeFile(cFilePath(MultiByteToWString(path.c_str(), 1)), bytes.data(),
+                                                   bytes.size()) != 0;
+    const cFilePath ourPath(MultiByteToWString(path.c_str(), 1));
+    cRGBABlock ours(kFrameWidth, kFrameHeight);
+    cRGBABlock theirs(kFrameWidth, kFrameHeight);
+    tjhandle handle = tjInitDecompress();
+    const double ratio = TimeInTurns(
+        state,
+        [&] {
+            failed |= !ReadJpegFile(ourPath, &ours);
+            benchmark::DoNotOptimize(ours.Pixels());
+        },
+        [&] {
+            const int fd = open(path.c_str(), O_RDONLY);
+            struct stat about = {};
+            if (fd < 0 || fstat(fd, &about) != 0) {
+                failed = true;
+                if (fd >= 0)
+                    close(fd);
+                return;
+            }
+            const size_t size = size_t(about.st_size);
+            auto* buffer = static_cast<unsigned char*>(std::malloc(size));
+            failed |= buffer == nullptr || read(fd, buffer, size) != ssize_t(size);
+            close(fd);
+            failed |= buffer == nullptr ||
+                      tjDecompress2(handle, buffer, size, reinterpret_cast<unsigned char*>(theirs.Pixels()),
+                                    kFrameWidth, kFrameWidth * 4, kFrameHeight, TJPF_BGRA, 0) != 0;
+            std::free(buffer);
+            benchmark::DoNotOptimize(theirs.Pixels());
+        });
+    tjDestroy(handle);
+    std::remove(path.c_str());
+    if (!folder.empty())
+        rmdir(folder.c_str());
+    if (failed)
+        state.SkipWithError("reading failed");
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrameWidth * kFrameHeight);
     state.counters["vs_turbojpeg"] = ratio;
 }
@@ -176,5 +228,6 @@ void BM_JpegEncodeMemory(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_JpegDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegReadFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegEncodeFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegEncodeMemory)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,12 +2,14 @@
 // current, its live image blended by the span kernel, the others run from their stored tiles), over a white
 // background, for the whole frame and for one 64 x 64 dirty tile, on one thread and on every worker.
 // Beside it, in the same loop, pixman composes the same layers, held as whole premultiplied a8r8g8b8 images, over the
-// same white, for the same rectangle, on the same worker pool with one row of tiles an item: pixman_fill, then
-// PIXMAN_OP_OVER for each layer's painted tiles. Both give the same bytes (same_as_pixman = 1). The stack blends
-// only the painted runs of the live current image, but it reads the live image over the whole rectangle to find them
-// (a tool may have painted anywhere in it since the last update); pixman, which has no map of the live image's
-// painted tiles either, composites every tile of the bottom layer, and of the other layers only their painted tiles
-// (the stack's stored tiles know those too).
+// same white, for the same rectangle, on the same worker pool with one band of 64 rows (one row of tiles) an item:
+// pixman_fill, then PIXMAN_OP_OVER for each layer, one call per run of neighbouring painted tiles of the band, as a
+// user of pixman who knows which tiles hold pixels would call it (a band wide call where every tile is painted).
+// Both give the same bytes (same_as_pixman = 1), so the pair is fair. The stack blends only the painted runs of the
+// live current image, but it reads the live image over the whole rectangle to find them (a tool may have painted
+// anywhere in it since the last update); pixman, which has no map of the live image's painted tiles either,
+// composites the whole band of the bottom layer, and of the other layers only their painted tiles (the stack's stored
+// tiles know those too).
 // Counters: vs_pixman (pixman's time over ours: above 1 we are faster), same_as_pixman.
 // A second row composes the same layers through the run kernels alone (BM_LayerBlendingKernels), timed in turns with
 // the stack, so that the stack's own overhead is measured on the same content.
@@ -101,7 +103,7 @@ cBenchClip& BlendClip() {
     return *clip;
 }
 
-// The same rectangle through pixman, one row of tiles per item.
+// The same rectangle through pixman, one band of tiles per item.
 class cPixmanStack : public nOS::cParallelProcess {
 public:
     cPixmanStack(int32_t layers, std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -142,13 +144,23 @@ public:
     void ProcessItem(int32_t row) override {
         const int32_t y = row * kBlendTile, h = std::min(kBlendTile, kFrameHeight - y);
         pixman_fill(mFrame.data(), kFrameWidth, 32, mX, y, mWidth, h, kOpaqueWhite);
+        const int32_t first = mX / kBlendTile, last = (mX + mWidth - 1) / kBlendTile;
         for (size_t l = 0; l < mImages.size(); ++l) {
-            for (int32_t column = mX / kBlendTile; column <= (mX + mWidth - 1) / kBlendTile; ++column) {
-                if (mPainted[l][size_t(row) * kBlendTilesAcross + column] == 0) {
+            const uint8_t* painted = mPainted[l].data() + size_t(row) * kBlendTilesAcross;
+            for (int32_t column = first; column <= last; ++column) {
+                if (painted[column] == 0) {
                     continue;
                 }
-                const int32_t x = column * kBlendTile, w = std::min(kBlendTile, kFrameWidth - x);
-                pixman_image_composite32(PIXMAN_OP_OVER, mImages[l], nullptr, mDestination, x, y, 0, 0, x, y, w, h);
+                // One call for the run of painted tiles that starts here.
+                int32_t end = column;
+                while (end < last && painted[end + 1] != 0) {
+                    ++end;
+                }
+                const int32_t x = std::max(mX, column * kBlendTile);
+                const int32_t right = std::min({mX + mWidth, (end + 1) * kBlendTile, kFrameWidth});
+                pixman_image_composite32(PIXMAN_OP_OVER, mImages[l], nullptr, mDestination, x, y, 0, 0, x, y,
+                                         right - x, h);
+                column = end;
             }
         }
     }
@@ -484,6 +496,7 @@ void BM_ClipToScreen(benchmark::State& state) {
     pixman_image_unref(pixmanScreen);
     nOS::SetProcessorOverride(0);
     state.counters["vs_pixman"] = ratio;
+    MarkSpeedOnly(state);
     state.SetLabel(std::string(zoom < 1 ? "37%" : "100%") + (smooth ? " bilinear" : " nearest") +
                    (threads == 1 ? ", one thread" : ""));
 }

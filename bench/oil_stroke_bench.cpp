@@ -162,6 +162,7 @@ void BM_OilStroke(benchmark::State& state) {
     state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? theirDabs / theirsTotal : 0.0;
     state.counters["vs_mypaint"] =
         oursTotal > 0 && theirsTotal > 0 ? (dabs / oursTotal) / (theirDabs / theirsTotal) : 0.0;
+    MarkSpeedOnly(state);
     state.counters["our_dabs"] = state.iterations() > 0 ? dabs / double(state.iterations()) : 0.0;
     state.SetItemsProcessed(int64_t(dabs));
     state.SetLabel(std::to_string(plan.dabs.size()) + " dabs" + (grain == 0 ? ", smooth" : ", bristles"));

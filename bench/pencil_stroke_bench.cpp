@@ -140,6 +140,7 @@ void BM_PencilStroke(benchmark::State& state) {
     const double count = double(dabs.size()) * double(state.iterations());
     state.counters["dabs_per_s"] = benchmark::Counter(count, benchmark::Counter::kIsRate);
     state.counters["vs_mypaint"] = ratio;
+    MarkSpeedOnly(state);
     state.counters["dabs"] = double(dabs.size());
     state.SetLabel(std::to_string(dabs.size()) + " dabs, one thread");
 }
@@ -172,6 +173,7 @@ void BM_MechanicalPencilLine(benchmark::State& state) {
     state.counters["segments_per_s"] =
         benchmark::Counter(double(kLineSegments) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["vs_mypaint"] = ratio;
+    MarkSpeedOnly(state);
     state.counters["mypaint_dabs"] = double(dots.size());
     state.SetLabel(std::to_string(kLineSegments) + " segments, one thread");
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/system_info.h"
 #include "image/pixel_conversion.h"
 
@@ -64,6 +65,7 @@ template <typename tOurs, typename tTheirs> void Measure(benchmark::State& state
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * kConversionPixels);
     state.counters["vs_libyuv"] = oursTotal > 0.0 ? theirsTotal / oursTotal : 0.0;
+    MarkSpeedOnly(state);
 }
 
 // Argument 0: plain path, 1: vector twin.

@@ -1,27 +1,29 @@
 // A project saved and opened through the program's own path: a document of one clip with 50 sequence layers of 100
 // frames each (160 x 90 pixels, every frame a different picture of soft blobs on transparency), saved with
-// SaveAsPath (the project file, its images in compressed containers, written to a temporary file that is synced and
-// renamed) and opened with OpenProject. Beside it, in turns, the same 5000 pictures written one after the other into
-// one file as PNG with libpng (libpng's default filters; rows handed over as they are) and as zlib streams of
-// libdeflate (each stream behind its length), each file synced, and read back from those files. The files live in
-// /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets the thread count
-// of the first argument (one, as the libraries use). The peers compress at level 1, the level of the program's
-// compressed containers. The second argument is the program's setting "ZlibCompression": 0 (its default) stores the
-// pictures' run-length records as they are; 1 wraps every record in a compressed container (zlib streams).
-// Opening times, on our side, OpenProject: the file read through its read-ahead window, every chunk parsed, each
-// compressed container inflated (libdeflate, one zlib stream per 64 KiB block, checked), every record's run-length
-// tiles checked and laid into the image store, the document built; on the peers' side the file read (libdeflate:
-// in one read) and every picture inflated (libpng: and unfiltered) into pictures made before timing. Our compressed
-// records are run-length coded before zlib: our file holds 1.45 times the peer's compressed bytes, which inflate to
-// 101 MB against the peer's 288 MB; libdeflate alone takes 1.1-1.2 times as long on ours as on the peer's streams,
-// which bounds that row below 1. Opening is timed after one untimed open and one untimed read of each peer, so that
-// every side's buffers are made before timing. Each row runs in a
+// SaveAsPath (the project file, written to a temporary file that is synced and renamed) and opened with OpenProject.
+// The second argument is the program's setting "ZlibCompression", and each setting is compared with its like:
+// - zlib:0 (the default) stores the pictures' run-length records as they are, uncompressed. Beside it, in turns, an
+//   uncompressed copy of the same 5000 pictures: each picture's pixels written one after the other into one file,
+//   synced, and read back from it into pictures made before timing ("vs_raw"). Both sides write and read the same
+//   pictures without compressing them; ours codes its runs and writes its chunks, the copy only moves bytes.
+// - zlib:1 wraps every record in a compressed container (zlib streams at level 1, one per 64 KiB block, checked on
+//   reading). Beside it, in turns, the same 5000 pictures as zlib streams of libdeflate at the same level (each
+//   stream behind its length) in one file, synced, and read back (the file in one read, every stream inflated into
+//   pictures made before timing): "vs_libdeflate", the fair pair. Also, as PNG with libpng at the same level
+//   (libpng's default filters; rows handed over as they are): "vs_libpng", speed only, since PNG filters every row
+//   before deflating it and so does work of another kind. Our compressed records are run-length coded before zlib: our
+//   file holds 1.45 times libdeflate's compressed bytes, which inflate to 101 MB against libdeflate's 288 MB.
+// The files live in /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets
+// the thread count of the first argument (one, as the peers use). Opening times, on our side, OpenProject: the file
+// read through its read-ahead window, every chunk parsed, each compressed container inflated, every record's
+// run-length tiles checked and laid into the image store, the document built. Opening is timed after one untimed open
+// and one untimed read of each peer, so that every side's buffers are made before timing. Each row runs in a
 // process of its own: the figures moved with the allocator's and the page cache's state that the rows before left
 // (save and open at a fifth of their own-process speed in a whole-suite run); there each runs for at least two
 // seconds, as one turn of the compressed save takes most of one. Reported time: ours.
-// Counters: "vs_libpng" / "vs_libdeflate" (the peer's time over ours, above 1: we are
-// faster), "bytes" (our file's size) and "size_vs_libpng" / "size_vs_libdeflate" (our size over the peer's), and for
-// opening "same" (1 when the opened project's pictures are the saved ones, checked on a sample of frames).
+// Counters: "vs_<peer>" (the peer's time over ours, above 1: we are faster), "bytes" (our file's size) and
+// "size_vs_<peer>" (our size over the peer's), and for opening "same" (1 when the opened project's pictures are the
+// saved ones, checked on a sample of frames, and every peer read back the saved pictures).
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <png.h>
@@ -163,6 +165,14 @@ cProjectBench& ProjectBench() {
     png_longjmp(png, 1);
 }
 
+// Flushes, syncs and closes a file written with `good` so far; its size, or -1 when anything failed.
+int64_t SyncAndClose(FILE* file, bool good) {
+    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
+    const int64_t size = std::ftell(file);
+    good = std::fclose(file) == 0 && good;
+    return good ? size : -1;
+}
+
 // Every picture as one PNG after the other in one file, synced; the file's size, or -1.
 int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -190,10 +200,7 @@ int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel
         }
         png_destroy_write_struct(&png, &info);
     }
-    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
-    const int64_t size = std::ftell(file);
-    good = std::fclose(file) == 0 && good;
-    return good ? size : -1;
+    return SyncAndClose(file, good);
 }
 
 // Reads the PNGs back, one after the other, into the pictures; false on an error.
@@ -241,10 +248,44 @@ int64_t WriteStreams(const fs::path& path, const std::vector<std::vector<cRGBAPi
         good = good && size > 0 && std::fwrite(&length, 4, 1, file) == 1 &&
                std::fwrite(buffer.data(), 1, size, file) == size;
     }
-    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
-    const int64_t size = std::ftell(file);
-    good = std::fclose(file) == 0 && good;
-    return good ? size : -1;
+    return SyncAndClose(file, good);
+}
+
+// Every picture's pixels one after the other in one file, synced; the size, or -1.
+int64_t WriteRaw(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return -1;
+    }
+    bool good = true;
+    for (const std::vector<cRGBAPixel>& picture : pictures) {
+        good = good && std::fwrite(picture.data(), 1, kImageBytes, file) == kImageBytes;
+    }
+    return SyncAndClose(file, good);
+}
+
+// Reads the pixels back into the pictures; false on an error.
+bool ReadRaw(const fs::path& path, std::vector<std::vector<cRGBAPixel>>& pictures) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool good = true;
+    for (std::vector<cRGBAPixel>& picture : pictures) {
+        good = good && std::fread(picture.data(), 1, kImageBytes, file) == kImageBytes;
+    }
+    std::fclose(file);
+    return good;
+}
+
+// Whether the pictures read back are the saved ones.
+bool SameAsSaved(const std::vector<std::vector<cRGBAPixel>>& read, const std::vector<std::vector<cRGBAPixel>>& saved) {
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (std::memcmp(read[i].data(), saved[i].data(), kImageBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Reads the whole file and decodes every stream into the pictures; false on an error.
@@ -301,18 +342,38 @@ bool SamePictures(cStoryboard* opened, const cProjectBench& bench) {
     return true;
 }
 
-void SetCounters(benchmark::State& state, const double* totals) {
+// The row's peers: the uncompressed copy for the default setting; libdeflate (fair) and libpng (speed only) for the
+// compressed containers.
+void SetCounters(benchmark::State& state, bool compressed, const double* totals) {
     nOS::SetProcessorOverride(0);
-    state.counters["vs_libpng"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
-    state.counters["vs_libdeflate"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
+    if (compressed) {
+        state.counters["vs_libpng"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
+        state.counters["vs_libdeflate"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
+        MarkSpeedOnly(state, "libpng");
+    } else {
+        state.counters["vs_raw"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes) * kProjectLayers * kProjectFrames);
+}
+
+// Times ours with `after` untimed after it beside the row's peers: for the compressed containers libpng and
+// libdeflate, in turns of three; otherwise the uncompressed copy. Totals: ours, then the peers in that order.
+template <class tOurs, class tAfter, class tPng, class tStreams, class tRaw>
+void TimeAgainstPeers(benchmark::State& state, bool compressed, tOurs&& ours, tAfter&& after, tPng&& png,
+                      tStreams&& streams, tRaw&& raw, double* totals) {
+    if (compressed) {
+        TimeThreeWaysInTurns(state, ours, after, png, streams, totals);
+    } else {
+        TimeInTurnsWithReset(state, ours, after, raw, totals[0], totals[1]);
+    }
 }
 
 // In the parent process: runs the row in a fresh process and reports its figures; true when it did so.
 bool RanInOwnProcess(benchmark::State& state, const char* row) {
+    // The row's name there: the smoke run leaves its time limit alone (OwnProcessRowOfSeconds).
     return nOwnProcess::RanInOwnProcess(state, std::string(row) + "/threads:" + std::to_string(state.range(0)) +
                                                    "/zlib:" + std::to_string(state.range(1)) +
-                                                   "/min_time:2.000/manual_time");
+                                                   (kSmokeRun ? "" : "/min_time:2.000") + "/manual_time");
 }
 
 void BM_ProjectSave(benchmark::State& state) {
@@ -330,14 +391,16 @@ void BM_ProjectSave(benchmark::State& state) {
     const fs::path ours = bench.folder / "saved.crvp";
     const fs::path pngs = bench.folder / "pictures.png";
     const fs::path streams = bench.folder / "pictures.zlib";
+    const fs::path raw = bench.folder / "pictures.raw";
+    const bool compressed = state.range(1) != 0;
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(kProjectLevel);
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
-    int64_t oursSize = -1, pngSize = -1, streamsSize = -1;
+    int64_t oursSize = -1, pngSize = -1, streamsSize = -1, rawSize = -1;
     double totals[3] = {0, 0, 0};
     std::error_code error;
     fs::remove(ours, error);
-    TimeThreeWaysInTurns(
-        state,
+    TimeAgainstPeers(
+        state, compressed,
         [&] {
             if (bench.document->SaveAsPath(PathOf(ours)) != 0) {
                 state.SkipWithError("SaveAsPath failed");
@@ -350,17 +413,22 @@ void BM_ProjectSave(benchmark::State& state) {
             fs::remove(ours, ignored);
         },
         [&] { pngSize = WritePngs(pngs, bench.pictures); },
-        [&] { streamsSize = WriteStreams(streams, bench.pictures, compressor, buffer); }, totals);
+        [&] { streamsSize = WriteStreams(streams, bench.pictures, compressor, buffer); },
+        [&] { rawSize = WriteRaw(raw, bench.pictures); }, totals);
     libdeflate_free_compressor(compressor);
-    if (oursSize <= 0 || pngSize <= 0 || streamsSize <= 0) {
+    if (oursSize <= 0 || (compressed ? pngSize <= 0 || streamsSize <= 0 : rawSize <= 0)) {
         nOS::SetProcessorOverride(0);
         state.SkipWithError("a file could not be written");
         return;
     }
-    SetCounters(state, totals);
+    SetCounters(state, compressed, totals);
     state.counters["bytes"] = double(oursSize);
-    state.counters["size_vs_libpng"] = double(oursSize) / double(pngSize);
-    state.counters["size_vs_libdeflate"] = double(oursSize) / double(streamsSize);
+    if (compressed) {
+        state.counters["size_vs_libpng"] = double(oursSize) / double(pngSize);
+        state.counters["size_vs_libdeflate"] = double(oursSize) / double(streamsSize);
+    } else {
+        state.counters["size_vs_raw"] = double(oursSize) / double(rawSize);
+    }
 }
 
 void BM_ProjectOpen(benchmark::State& state) {
@@ -381,12 +449,16 @@ void BM_ProjectOpen(benchmark::State& state) {
     const fs::path ours = bench.folder / "opened.crvp";
     const fs::path pngs = bench.folder / "pictures.png";
     const fs::path streams = bench.folder / "pictures.zlib";
+    const fs::path raw = bench.folder / "pictures.raw";
+    const bool compressed = state.range(1) != 0;
     std::error_code ignored;
     fs::remove(saved, ignored);
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(kProjectLevel);
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
-    const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 && WritePngs(pngs, bench.pictures) > 0 &&
-                         WriteStreams(streams, bench.pictures, compressor, buffer) > 0;
+    const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 &&
+                         (compressed ? WritePngs(pngs, bench.pictures) > 0 &&
+                                           WriteStreams(streams, bench.pictures, compressor, buffer) > 0
+                                     : WriteRaw(raw, bench.pictures) > 0);
     libdeflate_free_compressor(compressor);
     fs::copy_file(saved, ours, fs::copy_options::overwrite_existing, ignored);
     if (!written || ignored) {
@@ -403,11 +475,13 @@ void BM_ProjectOpen(benchmark::State& state) {
     // virtual machine it can cost more than the open itself.) Likewise one untimed read of each peer: the whole-file
     // buffer of the libdeflate side grows to the file's size there, not in its first timed turn.
     delete OpenProject(PathOf(ours));
-    bool same = ReadPngs(pngs, read) && ReadStreams(streams, read, decompressor, buffer);
+    bool same = compressed ? ReadPngs(pngs, read) && SameAsSaved(read, bench.pictures) &&
+                                 ReadStreams(streams, read, decompressor, buffer) && SameAsSaved(read, bench.pictures)
+                           : ReadRaw(raw, read) && SameAsSaved(read, bench.pictures);
     double totals[3] = {0, 0, 0};
     cStoryboard* opened = nullptr;
-    TimeThreeWaysInTurns(
-        state, [&] { opened = OpenProject(PathOf(ours)); },
+    TimeAgainstPeers(
+        state, compressed, [&] { opened = OpenProject(PathOf(ours)); },
         [&] {
             if (opened == nullptr || opened == bench.document) {
                 state.SkipWithError("OpenProject failed");
@@ -419,9 +493,10 @@ void BM_ProjectOpen(benchmark::State& state) {
             opened = nullptr;
         },
         [&] { same = ReadPngs(pngs, read) && same; },
-        [&] { same = ReadStreams(streams, read, decompressor, buffer) && same; }, totals);
+        [&] { same = ReadStreams(streams, read, decompressor, buffer) && same; },
+        [&] { same = ReadRaw(raw, read) && same; }, totals);
     libdeflate_free_decompressor(decompressor);
-    SetCounters(state, totals);
+    SetCounters(state, compressed, totals);
     state.counters["same"] = same ? 1 : 0;
 }
 

@@ -1,19 +1,20 @@
 // A clip of 100 frames of 1920 x 1080 saved as a numbered PNG sequence: ours (the PNG saver's SaveAnimation over a
 // frame source, frames encoded by the worker pool, compression 5 of 10, which is zlib level 4, straight alpha, every
-// file written to a temporary file and renamed over its target) beside libvips' command-line tool,
-// `vips copy frame.v out.png[compression=4,filter=all]` once per frame, as many processes at a time as there are
-// processors: the tool writes through libpng as well, with the same zlib level and the same choice of a row filter per
-// row among all five, so both do the same coding work per frame (the tool starts from straight-alpha pictures in its
-// own format; ours also turns each premultiplied frame straight). The frames come from four prepared pictures, so
-// that the time is the saving's and not the composing's; the files live in /dev/shm where it exists. "vs_vips_copy"
-// is the tool's total time over ours (above 1: we are faster); "size_vs_vips" our files' bytes over the tool's.
-// Skipped without the vips tool.
+// file written to a temporary file and renamed over its target) beside libvips in this process, vips_pngsave of each
+// frame with compression 4 and filter "all", the frames spread over a oneTBB arena of as many threads as there are
+// processors (libvips' own concurrency set to one: each save works with one worker thread of libvips rather than a
+// pool of them, as each of our frames is coded by one worker). libvips writes through libpng, with the same zlib level and the same choice of a row
+// filter per row among all five, so both do the same coding work per frame and the pair is fair. libvips starts
+// from straight-alpha pictures of its own, made before timing; ours also turns each premultiplied frame straight and
+// renames its files, which is what saving from the program costs. The frames come from four prepared pictures, so
+// that the time is the saving's and not the composing's; the files live in /dev/shm where it exists. "vs_vips" is
+// libvips' total time over ours (above 1: we are faster); "size_vs_vips" our files' bytes over libvips'.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <vips/vips.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -35,8 +36,6 @@
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
-
-extern char** environ;
 
 namespace {
 
@@ -96,14 +95,12 @@ struct cPictureSource {
     }
 };
 
-bool HasVipsTool() {
-    return access("/usr/bin/vips", X_OK) == 0;
-}
-
-// The pictures as libvips' own files (straight alpha, as the PNG files hold it), the tool's fastest input.
-bool WriteVipsInputs() {
-    static const bool written = [] {
-        VIPS_INIT("bench");
+// The pictures as libvips images (straight alpha, as the PNG files hold it), made once; empty when they cannot be.
+const std::vector<VipsImage*>& VipsPictures() {
+    static const std::vector<VipsImage*> images = [] {
+        std::vector<VipsImage*> made;
+        if (VIPS_INIT("bench") != 0)
+            return made;
         for (int32_t i = 0; i < kSequencePictures; ++i) {
             const cRGBABlock& picture = *Pictures()[size_t(i)];
             std::vector<uint8_t> rgba(size_t(kFrameWidth) * kFrameHeight * 4);
@@ -117,51 +114,32 @@ bool WriteVipsInputs() {
                     out[2] = straight(p.b);
                     out[3] = p.a;
                 }
-            VipsImage* image =
-                vips_image_new_from_memory(rgba.data(), rgba.size(), kFrameWidth, kFrameHeight, 4, VIPS_FORMAT_UCHAR);
-            const std::string path = SequenceFolder() + "/input" + std::to_string(i) + ".v";
-            const bool ok = image != nullptr && vips_image_write_to_file(image, path.c_str(), nullptr) == 0;
-            if (image != nullptr)
-                g_object_unref(image);
-            if (!ok)
-                return false;
+            VipsImage* image = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), kFrameWidth, kFrameHeight, 4,
+                                                               VIPS_FORMAT_UCHAR);
+            if (image == nullptr) {
+                for (VipsImage* other : made)
+                    g_object_unref(other);
+                return std::vector<VipsImage*>();
+            }
+            image->Type = VIPS_INTERPRETATION_sRGB;
+            made.push_back(image);
         }
-        return true;
+        return made;
     }();
-    return written;
+    return images;
 }
 
-// Runs `vips copy` for every frame, at most `parallel` processes at a time. True when all succeeded.
-bool RunVipsCopies(int32_t parallel) {
-    std::vector<pid_t> running;
-    bool ok = true;
-    auto waitOne = [&] {
-        int status = 0;
-        const pid_t done = waitpid(-1, &status, 0);
-        if (done > 0) {
-            ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            for (size_t i = 0; i < running.size(); ++i)
-                if (running[i] == done) {
-                    running.erase(running.begin() + long(i));
-                    break;
-                }
-        }
-    };
-    for (int32_t k = 0; k < kSequenceFrames; ++k) {
-        while (int32_t(running.size()) >= parallel)
-            waitOne();
-        std::string input = SequenceFolder() + "/input" + std::to_string(k % kSequencePictures) + ".v";
-        std::string output = SequenceFolder() + "/vips_" + std::to_string(k) + ".png[compression=4,filter=all]";
-        char program[] = "vips";
-        char command[] = "copy";
-        char* arguments[] = {program, command, input.data(), output.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, "/usr/bin/vips", nullptr, nullptr, arguments, environ) != 0)
-            return false;
-        running.push_back(pid);
-    }
-    while (!running.empty())
-        waitOne();
+// Saves every frame with vips_pngsave over the arena. True when all succeeded.
+bool RunVipsSaves(tbb::task_arena& arena) {
+    std::atomic<bool> ok{true};
+    arena.execute([&] {
+        tbb::parallel_for(0, kSequenceFrames, [&](int32_t k) {
+            const std::string output = SequenceFolder() + "/vips_" + std::to_string(k) + ".png";
+            if (vips_pngsave(VipsPictures()[size_t(k % kSequencePictures)], output.c_str(), "compression", 4, "filter",
+                             VIPS_FOREIGN_PNG_FILTER_ALL, nullptr) != 0)
+                ok = false;
+        });
+    });
     return ok;
 }
 
@@ -170,8 +148,8 @@ void BM_SequenceSavePng(benchmark::State& state) {
         state.SkipWithError("no folder for the files");
         return;
     }
-    if (!HasVipsTool() || !WriteVipsInputs()) {
-        state.SkipWithError("the vips tool is missing (libvips-tools)");
+    if (VipsPictures().empty()) {
+        state.SkipWithError("libvips could not make its pictures");
         return;
     }
     RegisterImageFormats();
@@ -180,28 +158,27 @@ void BM_SequenceSavePng(benchmark::State& state) {
     options.SetAlphaDirect(cSaverMode::kAlphaStraight);
     options.SetCompression(5);
     const int32_t processors = nOS::GetProcessorCount();
+    tbb::task_arena arena(processors);
+    arena.initialize();
     const cWString path = MultiByteToWString((SequenceFolder() + "/ours_0001.png").c_str(), 1);
-    double oursTotal = 0.0;
-    double vipsTotal = 0.0;
-    for (auto _ : state) {
-        cPictureSource source;
-        const auto start = tClock::now();
-        {
+    // One libvips worker for each save, for this row only (other rows use libvips' own pool).
+    const int previousConcurrency = vips_concurrency_get();
+    vips_concurrency_set(1);
+    bool failed = false;
+    const double ratio = TimeInTurns(
+        state,
+        [&] {
+            cPictureSource source;
             cSaverPNG saver;
             saver.SetOutputPath(path);
-            if (!saver.SaveAnimation(&source.source))
-                state.SkipWithError("the PNG saver failed");
-        }
-        const auto afterOurs = tClock::now();
-        if (!RunVipsCopies(processors))
-            state.SkipWithError("vips copy failed");
-        const auto end = tClock::now();
-        oursTotal += Seconds(start, afterOurs);
-        vipsTotal += Seconds(afterOurs, end);
-        state.SetIterationTime(Seconds(start, afterOurs));
-    }
+            failed |= !saver.SaveAnimation(&source.source);
+        },
+        [&] { failed |= !RunVipsSaves(arena); });
+    vips_concurrency_set(previousConcurrency);
+    if (failed)
+        state.SkipWithError("a side failed to save");
     state.counters["processors"] = processors;
-    state.counters["vs_vips_copy"] = oursTotal > 0.0 ? vipsTotal / oursTotal : 0.0;
+    state.counters["vs_vips"] = ratio;
     uintmax_t oursBytes = 0;
     uintmax_t vipsBytes = 0;
     std::error_code error;

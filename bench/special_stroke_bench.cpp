@@ -142,6 +142,7 @@ void BM_SpecialSmearStroke(benchmark::State& state) {
     state.counters["mypaint_dabs_per_s"] =
         benchmark::Counter(ratio > 0.0 ? count / ratio : 0.0, benchmark::Counter::kIsRate);
     state.counters["vs_mypaint"] = ratio;
+    MarkSpeedOnly(state);
     state.SetItemsProcessed(int64_t(count));
     state.SetLabel(std::to_string(dabs.size()) + " dabs, one thread, to the layer's tiles");
 }

@@ -562,7 +562,7 @@ template <typename tPointAt> cShiftedSpan ShiftedSpan(const cShiftedRow& job, in
 
 // A bilinear row whose source x moves by +-1 per pixel at a fixed y (a = +-1, d = 0), drawn as a copy of a source
 // row when every point of pixels j .. k hits a source pixel centre: its x coordinates as `span` tells, its y here.
-// pointAt(i) is the point of pixel i as PointsFrom gives it; edges(from, to) draws the pulled-in pixels from .. to
+// pointAt(i) is the point of pixel i as PointsFrom gives it; edges(from, to) takes the pulled-in pixels from .. to
 // the general way. False, with nothing drawn, when the row does not qualify.
 template <typename tPointAt, typename tEdges>
 bool DrawShiftedRow(const cShiftedRow& job, const cShiftedSpan& span, int32_t j, int32_t k, cRGBAPixel* out,
@@ -798,6 +798,30 @@ void cDisplayAreaFLOAT::ProcessRange(int32_t firstItem, int32_t lastItem) {
         for (int32_t r = top; r <= bottom; ++r)
             DrawRow(r, last);
     }
+    DrawKeptEdges(last);
+}
+
+void cDisplayAreaFLOAT::DrawBilinearSpan(int32_t r, int32_t from, int32_t to, cLastRow& last) {
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(r) + 0.50001f;
+    cRGBAPixel* out = mDestination->Row(r) + mX0;
+    if (mColumnTables) {
+        if (mColumnsDeferred && !mColumnsFilled.load(std::memory_order_acquire))
+            FillDeferredColumns();
+        DrawBilinearColumns(X, Y, from, to, out, last);
+        return;
+    }
+    cPoint* points = RowPoints(to - from + 1);
+    PointsFrom(X, Y, from, to - from + 1, points);
+    DrawBilinear(points, to - from + 1, out + from);
+}
+
+void cDisplayAreaFLOAT::DrawKeptEdges(cLastRow& last) {
+    const int32_t row = last.edgeRow;
+    last.edgeRow = -1;
+    for (int32_t e = 0; row >= 0 && e < last.edgeCount; ++e)
+        DrawBilinearSpan(row, last.edgeFrom[e], last.edgeTo[e], last);
+    last.edgeCount = 0;
 }
 
 void cDisplayAreaFLOAT::CutRow(float X, float xOffset, float yOffset, int32_t& j, int32_t& k) const {
@@ -914,16 +938,22 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
 
     cRGBAPixel* out = mDestination->Row(r) + mX0;
     if (mBilinear != 0) {
-        auto general = [&](int32_t from, int32_t to) {
-            if (mColumnTables) {
-                if (mColumnsDeferred && !mColumnsFilled.load(std::memory_order_acquire))
-                    FillDeferredColumns();
-                DrawBilinearColumns(X, Y, from, to, out, last);
+        auto general = [&](int32_t from, int32_t to) { DrawBilinearSpan(r, from, to, last); };
+        // A copied row's edge pixels also mix the source row below, which nothing has read yet: at full opacity
+        // they are kept and drawn after the next row's copy has brought that row in (or when the rows end), instead
+        // of waiting for it now; the row above's kept edges are drawn once this row is copied. Below full opacity
+        // they are drawn at once, so that the row's scaling below covers them.
+        int32_t keptCount = 0;
+        int32_t keptFrom[2] = {0, 0};
+        int32_t keptTo[2] = {0, 0};
+        auto keep = [&](int32_t from, int32_t to) {
+            if (mOpacity < 255) {
+                general(from, to);
                 return;
             }
-            cPoint* points = RowPoints(to - from + 1);
-            PointsFrom(X, Y, from, to - from + 1, points);
-            DrawBilinear(points, to - from + 1, out + from);
+            keptFrom[keptCount] = from;
+            keptTo[keptCount] = to;
+            ++keptCount;
         };
         auto pointAt = [&](int32_t i) {
             cPoint p;
@@ -940,12 +970,21 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
         bool copied = false;
         if (sharedCuts && mShiftedSpan) {
             const cShiftedSpan span{mShiftFrom, mShiftTo, mShiftFirst, mShiftHits};
-            copied = DrawShiftedRow(shifted, span, j, k, out, pointAt, general);
+            copied = DrawShiftedRow(shifted, span, j, k, out, pointAt, keep);
         } else if (mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f)) {
-            copied = DrawShiftedRow(shifted, ShiftedSpan(shifted, j, k, pointAt), j, k, out, pointAt, general);
+            copied = DrawShiftedRow(shifted, ShiftedSpan(shifted, j, k, pointAt), j, k, out, pointAt, keep);
         }
-        if (!copied)
+        if (!copied) {
             general(j, k);
+        } else {
+            DrawKeptEdges(last);
+            last.edgeRow = r;
+            last.edgeCount = keptCount;
+            for (int32_t e = 0; e < keptCount; ++e) {
+                last.edgeFrom[e] = keptFrom[e];
+                last.edgeTo[e] = keptTo[e];
+            }
+        }
     } else if (mA == 1.0f && mB == 0.0f && mD == 0.0f) {
         // One source row at unit step: a block copy.
         const float U = float(mX0 + j) + 0.500001f;

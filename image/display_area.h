@@ -59,6 +59,12 @@ private:
         int32_t mixedFrom[2] = {0, 0};
         int32_t mixedCount[2] = {0, 0};
         float* mixes[2] = {nullptr, nullptr};
+        // The pulled-in edge pixels of a row drawn as a copy, kept until the next row has read the source row they
+        // mix in (edgeRow -1: none).
+        int32_t edgeRow = -1;
+        int32_t edgeCount = 0;
+        int32_t edgeFrom[2] = {0, 0};
+        int32_t edgeTo[2] = {0, 0};
     };
 
     // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
@@ -76,6 +82,10 @@ private:
     // The cuts shared by every row of a view without turn or shear.
     void PrepareCuts();
     void DrawRow(int32_t r, cLastRow& last);
+    // Bilinear pixels from .. to of row r, the general way.
+    void DrawBilinearSpan(int32_t r, int32_t from, int32_t to, cLastRow& last);
+    // Draws the kept edge pixels, if any.
+    void DrawKeptEdges(cLastRow& last);
     void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
     // The source row of nearest sampling for the row whose first pixel centre is (x, y), drawn from pixel j on, and
     // pixels j .. k of that row drawn from the column table.

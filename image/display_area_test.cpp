@@ -178,6 +178,45 @@ TEST(DisplayArea, ZoomOneRowsCopyTheSource) {
     }
 }
 
+// Bilinear rows at unit step are copies whose pulled-in edge pixels are drawn apart (after the next row's copy) at
+// full opacity, and at once below it: drawn whole on the pool, every pixel, the edges among them, is the one the
+// faint draw gives before its scaling, and the one a draw of that row alone gives. Shifted and mirrored rows, on one
+// thread and on four.
+TEST(DisplayArea, CopiedRowsDrawTheirEdgesAsSingleRowsDo) {
+    constexpr int32_t kWidth = 203, kHeight = 300;
+    cPixels source = RandomPixels(kWidth, kHeight, 57);
+    struct cView {
+        const char* name;
+        double a, c;
+        int32_t drawn; // columns drawn from the left
+    };
+    const cView views[] = {{"unit", 1, 0, kWidth}, {"shifted", 1, 3, kWidth - 3}, {"mirrored", -1, kWidth, kWidth}};
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    for (const cView& view : views) {
+        for (const int32_t threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << view.name << ", " << threads << " threads");
+            nOS::SetProcessorOverride(threads);
+            const cTransform2D t = Affine(view.a, 0, view.c, 0, 1, 0);
+            cPixels whole(kWidth, kHeight, kSentinel);
+            DrawAll(t, source, whole, 1);
+            cPixels faint(kWidth, kHeight, kSentinel);
+            DrawAll(t, source, faint, 1, 200);
+            cPixels rows(kWidth, kHeight, kSentinel);
+            for (int32_t y = 0; y < kHeight; ++y) {
+                cDisplayAreaFLOAT::Draw(t, &source.image, &rows.image, 0, y, kWidth, 1, 1, 256);
+            }
+            nOS::SetProcessorOverride(0);
+            std::vector<cRGBAPixel> expected(whole.pixels);
+            for (int32_t y = 0; y < kHeight; ++y) {
+                ScaleSpanByOpacity(expected.data() + y * kWidth, view.drawn, 200);
+            }
+            ASSERT_EQ(faint.pixels, expected);
+            ASSERT_EQ(rows.pixels, whole.pixels);
+        }
+    }
+}
+
 struct cBilinearCase {
     const char* name;
     int32_t width, height; // source

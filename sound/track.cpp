@@ -57,6 +57,26 @@ void ScaleMix(int16_t* buffer, const int32_t* accumulator, int32_t count, double
     }
 }
 
+void AddSamples(int32_t* sum, const int16_t* samples, int64_t count) {
+    int64_t k = 0;
+#if defined(__SSE2__)
+    if (nOS::UseSSE()) {
+        for (; k + 8 <= count; k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k));
+            // Each sample widened with its sign: placed in the upper half of a 32-bit lane, shifted down.
+            const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+            const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+            auto* out = reinterpret_cast<__m128i*>(sum + k);
+            _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), low));
+            _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), high));
+        }
+    }
+#endif
+    for (; k < count; ++k) {
+        sum[k] += samples[k];
+    }
+}
+
 void ApplyFixedGain(int16_t* samples, int32_t count, int32_t gain) {
     int32_t k = 0;
 #if defined(__SSE2__)

@@ -252,8 +252,8 @@ int32_t cTrackMixer::ReadFrames(int16_t* buffer, int32_t frames, int32_t& delive
         most = std::max(most, got);
         const int64_t begin = int64_t(channels) * std::max<int64_t>(from - rel, 0);
         const int64_t end = int64_t(channels) * std::min<int64_t>(got, to - rel);
-        for (int64_t k = begin; k < end; ++k) {
-            sum[k] += scratch[k];
+        if (end > begin) {
+            AddSamples(sum + begin, scratch + begin, end - begin);
         }
     }
     ScaleMix(buffer, sum, total, mVolume);

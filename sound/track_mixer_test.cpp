@@ -118,6 +118,35 @@ TEST(PeakOfFrames, VectorCodeGivesThePlainResult) {
     nOS::SetUseSSE(vectorBefore);
 }
 
+// The sums are the same with the vector code as without: counts around the vector's eight samples, the extreme
+// samples among them, sums that already hold values of either sign.
+TEST(AddSamples, VectorCodeGivesThePlainSums) {
+    std::mt19937 random(11);
+    const bool vectorBefore = nOS::UseSSE();
+    for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 17, 1001}) {
+        std::vector<int16_t> samples(size_t(count) + 1);
+        std::vector<int32_t> start(size_t(count) + 1);
+        for (size_t k = 0; k < samples.size(); ++k) {
+            const int16_t extremes[] = {-32768, 32767, -1, 1};
+            samples[k] = random() % 5 == 0 ? extremes[random() % 4] : int16_t(int32_t(random() % 65536) - 32768);
+            start[k] = int32_t(random() % 2000001) - 1000000;
+        }
+        std::vector<int32_t> plain = start;
+        std::vector<int32_t> vector = start;
+        nOS::SetUseSSE(false);
+        nSound::AddSamples(plain.data(), samples.data(), count);
+        nOS::SetUseSSE(true);
+        nSound::AddSamples(vector.data(), samples.data(), count);
+        EXPECT_EQ(vector, plain) << count << " samples";
+        // Only the first count sums change, each by its sample.
+        EXPECT_EQ(plain.back(), start.back()) << count << " samples";
+        for (int32_t k = 0; k < count; ++k) {
+            ASSERT_EQ(plain[size_t(k)], start[size_t(k)] + samples[size_t(k)]) << count << " samples, sum " << k;
+        }
+    }
+    nOS::SetUseSSE(vectorBefore);
+}
+
 TEST_F(TrackMixer, SilentTracksAndSilentMixers) {
     {
         // Without tracks: no frame, no channel, nothing written; the sound ends at 5 s.

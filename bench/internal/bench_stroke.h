@@ -264,13 +264,15 @@ private:
     MyPaintSurface* mSurface = nullptr;
 };
 
-// The counters dabs_per_s (ours), mypaint_dabs_per_s and vs_mypaint (our rate over libmypaint's) for dabCount dabs an
-// iteration, and the items processed.
+// The counters dabs_per_s (ours), mypaint_dabs_per_s and vs_mypaint (our rate over libmypaint's, marked speed only)
+// for dabCount dabs an iteration, and the items processed.
 inline void ReportDabRates(benchmark::State& state, double dabCount, double oursTotal, double theirsTotal) {
     const double dabs = dabCount * double(state.iterations());
     state.counters["dabs_per_s"] = oursTotal > 0 ? dabs / oursTotal : 0.0;
     state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? dabs / theirsTotal : 0.0;
     state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
+    // libmypaint's dab profile and composition are its own: every pair with it compares speed only.
+    MarkSpeedOnly(state, "mypaint");
     state.SetItemsProcessed(int64_t(dabs));
 }
 
