@@ -4,10 +4,12 @@
 
 #include "formats/codecs/bmp_file.h"
 #include "formats/codecs/gif_movie.h"
+#include "formats/codecs/gif_writer.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/tga_input.h"
+#include "formats/codecs/vpb_file.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
@@ -76,6 +78,8 @@ void RegisterBuiltInImageFormats() {
     RegisterBmpFormat();
     RegisterPcxFormat();
     RegisterJpegFormat();
+    RegisterGifWriterFormat();
+    RegisterVpbFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.
