@@ -133,8 +133,13 @@ bool VpbPictureSize(const std::vector<cVpbRegion>& regions, int64_t fileSize, in
         w = std::max(w, region.width);
         h = std::max(h, region.height);
     }
-    if (w <= 0 || h <= 0 || int64_t(w) * h > kVpbMaxPixels) {
-        *reason = w <= 0 || h <= 0 ? "the picture has no size" : "the picture is too large";
+    if (w <= 0 || h <= 0) {
+        *reason = "the picture has no size";
+        return false;
+    }
+    // Regions of different shapes may not make a picture larger than the data of one region could fill.
+    if (int64_t(w) * h > kVpbMaxPixels || 2 * int64_t(w) * h > fileSize) {
+        *reason = "the picture is larger than its data";
         return false;
     }
     if (width != nullptr)

@@ -16,7 +16,7 @@ class cRGBABlock;
 //
 // Readers walk the records from byte 0 within the first kVpbMaxHeadBytes bytes and check every region against the
 // file's size before reading it: a region whose data the file does not hold is refused, as is a picture larger than
-// kVpbMaxPixels.
+// kVpbMaxPixels or than 2 bytes per pixel of the file could fill.
 
 constexpr int32_t kVpbHeaderSize = 1024;
 constexpr int32_t kVpbPictureOffset = 2048;
