@@ -110,15 +110,12 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     SetImageLibModulesForTesting(GetTiffImageLibModule(), GetSgiImageLibModule());
     RegisterImageLibModuleFormats();
     const std::pair<const char16_t*, const char*> refused[] = {
-        {u"gif", "gif: not available yet"},
-        {u"GIF 64", "GIF: not available yet"},
         {u"tiff b24", "tiff: not available yet"},
         {u"sgi", "sgi: not available yet"},
         {u"Sun", "Sun: not available yet"},
         {u"ilbm", "ilbm: not available yet"},
         {u"psd", "psd: not available yet"},
         {u"avi rgb", "avi: not available yet"},
-        {u"mode=1003", "mode=1003: not available yet"},
         // An id without a saver of its own (no external module collected).
         {u"mode=1015", "mode=1015: not available yet"},
     };
@@ -128,12 +125,19 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     }
     EXPECT_EQ(GetSaveSettings().gif.count, 256);
     EXPECT_EQ(Swap(u""), "png local nodither 255");
-    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8}, {u"pcx", 9},
-                                                         {u"jpeg", 5},    {u"tga", 3}, {u"png", 11}};
+    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8}, {u"pcx", 9},  {u"jpeg", 5},
+                                                         {u"tga", 3},     {u"vpb", 14}, {u"GIF 64", 1003}, {u"png", 11}};
     for (const auto& [text, id] : taken) {
         Swap(text);
         EXPECT_EQ(GetSaveFormat(), id) << Narrow(cWString(text));
     }
+    // The GIF words reach the GIF saver's options, from which it sets the writer's settings.
+    EXPECT_EQ(GetSaveSettings().gif.count, 64);
+    EXPECT_EQ(GetBuiltinSaverOptions(kSaverIdGIF).GetPaletteCount(), 64);
+    Swap(u"gif local nodither 32");
+    EXPECT_EQ(GetBuiltinSaverOptions(kSaverIdGIF).GetPalette(), cSaverMode::kPalettePerImage);
+    EXPECT_FALSE(GetBuiltinSaverOptions(kSaverIdGIF).GetDither());
+    EXPECT_EQ(GetBuiltinSaverOptions(kSaverIdGIF).GetPaletteCount(), 32);
     SetImageLibModuleLookup(nullptr);
 }
 

@@ -7,8 +7,8 @@
 
 #include "formats/colour_quantiser.h"
 #include "formats/image_files.h"
-#include "formats/probe/image_format_registry.h"
 #include "formats/internal/file_texts.h"
+#include "formats/probe/image_format_registry.h"
 #include "formats/save_settings.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"

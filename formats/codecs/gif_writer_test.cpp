@@ -129,7 +129,8 @@ cGifWrittenFile ParseGifWritten(const std::vector<uint8_t>& b) {
         while (at < b.size() && b[at] != 0) {
             const size_t length = b[at];
             if (out != nullptr)
-                out->insert(out->end(), b.begin() + long(at + 1), b.begin() + long(std::min(b.size(), at + 1 + length)));
+                out->insert(out->end(), b.begin() + long(at + 1),
+                            b.begin() + long(std::min(b.size(), at + 1 + length)));
             at += 1 + length;
         }
         ++at;
@@ -217,8 +218,8 @@ std::unique_ptr<cRGBABlock> GifTestFrame(int32_t index, bool transparency) {
 }
 
 TEST(GifWriterSettingsTest, TableBitsAndFrameDelays) {
-    for (const auto& [count, bits] : std::vector<std::pair<int32_t, int32_t>>{
-             {1, 1}, {2, 1}, {3, 2}, {5, 3}, {16, 4}, {17, 5}, {255, 8}, {256, 8}})
+    for (const auto& [count, bits] :
+         std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {3, 2}, {5, 3}, {16, 4}, {17, 5}, {255, 8}, {256, 8}})
         EXPECT_EQ(GifTableBits(count), bits) << count;
     for (const auto& [rate, delay] : std::vector<std::pair<double, int32_t>>{
              {24.0, 4}, {25.0, 4}, {30.0, 3}, {12.0, 8}, {0.0, 0}, {29.97, 3}, {1.0, 100}})
@@ -372,8 +373,7 @@ TEST_F(GifWriterTest, UnchangedPixelsAreTransparentUntilAPixelBecomesTransparent
         {"identical frames", 3, {&first, &first, &first}, {1, 1, 2}, {-1, 0, 0}, {false, false, false}},
         {"an opaque pixel turns transparent", 3, {&first, &holed}, {2, 2}, {-1, -1}, {false, false}},
         {"a palette of its own", 3, {&first, &other}, {1, 2}, {-1, -1}, {false, true}},
-        {"one palette for all frames", 2, {&first, &other, &other}, {1, 1, 2}, {-1, 21 * 13, 0},
-         {false, false, false}},
+        {"one palette for all frames", 2, {&first, &other, &other}, {1, 1, 2}, {-1, 21 * 13, 0}, {false, false, false}},
     };
     for (const Case& c : cases) {
         Use(c.kind, 16);

@@ -32,8 +32,8 @@ void WarnTga(uint32_t text, const cFilePath* path, int error) {
 }
 
 // The 18-byte header of every variant.
-void PutTgaHeader(uint8_t* header, bool mapped, int32_t imageType, int32_t mapEntryBits, int32_t width,
-                  int32_t height, int32_t depth) {
+void PutTgaHeader(uint8_t* header, bool mapped, int32_t imageType, int32_t mapEntryBits, int32_t width, int32_t height,
+                  int32_t depth) {
     std::memset(header, 0, 18);
     header[1] = mapped ? 1 : 0;
     header[2] = static_cast<uint8_t>(imageType);
@@ -153,8 +153,8 @@ bool WriteMappedTga(const cFilePath& path, int32_t width, int32_t height, const 
     }
     uint8_t header[18];
     PutTgaHeader(header, true, compression ? 9 : 1, entryBits, width, height, 8);
-    bool sound = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
-                 std::fwrite(map, 1, mapBytes, file) == mapBytes;
+    bool sound =
+        std::fwrite(header, 1, sizeof header, file) == sizeof header && std::fwrite(map, 1, mapBytes, file) == mapBytes;
     for (int32_t y = height - 1; y >= 0 && sound; --y) {
         row(y, line.get());
         if (compression) {
@@ -286,10 +286,9 @@ bool TgaWritePaletted(const cFilePath& path, const cPalette& palette, bool compr
     }
     const int32_t width = palette.GetWidth();
     const uint8_t* indices = palette.GetIndices();
-    return WriteMappedTga(path, width, palette.GetHeight(), map, sizeof map, 32, compression,
-                          [&](int32_t y, uint8_t* line) {
-                              std::memcpy(line, indices + int64_t(y) * width, size_t(width));
-                          });
+    return WriteMappedTga(
+        path, width, palette.GetHeight(), map, sizeof map, 32, compression,
+        [&](int32_t y, uint8_t* line) { std::memcpy(line, indices + int64_t(y) * width, size_t(width)); });
 }
 
 bool TgaWriteGrey(const cFilePath& path, const cRGBABlock& image, bool compression) {
@@ -299,10 +298,9 @@ bool TgaWriteGrey(const cFilePath& path, const cRGBABlock& image, bool compressi
     for (int32_t i = 0; i < 256; ++i)
         map[i * 3] = map[i * 3 + 1] = map[i * 3 + 2] = static_cast<uint8_t>(i);
     const int32_t width = image.Width();
-    return WriteMappedTga(path, width, image.Height(), map, sizeof map, 24, compression,
-                          [&](int32_t y, uint8_t* line) {
-                              const cRGBAPixel* pixels = &image.At(0, y);
-                              for (int32_t x = 0; x < width; ++x)
-                                  line[x] = static_cast<uint8_t>((pixels[x].b + 4 * pixels[x].g + 2 * pixels[x].r) / 7);
-                          });
+    return WriteMappedTga(path, width, image.Height(), map, sizeof map, 24, compression, [&](int32_t y, uint8_t* line) {
+        const cRGBAPixel* pixels = &image.At(0, y);
+        for (int32_t x = 0; x < width; ++x)
+            line[x] = static_cast<uint8_t>((pixels[x].b + 4 * pixels[x].g + 2 * pixels[x].r) / 7);
+    });
 }

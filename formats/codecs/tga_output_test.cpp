@@ -122,21 +122,45 @@ TEST_F(TgaWriterTest, HeadersMapsAndRowOrderAreAsTheFormatGives) {
         bool compress;
         uint8_t mapType, type, mapLow, mapHigh, entryBits, depth;
     } cases[] = {
-        {"24", [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite24(TgaPath(p), i, c); },
+        {"24",
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
+             return TgaWrite24(TgaPath(p), i, c);
+         },
          false, 0, 2, 0, 0, 0, 24},
-        {"24 rle", [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite24(TgaPath(p), i, c); },
+        {"24 rle",
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
+             return TgaWrite24(TgaPath(p), i, c);
+         },
          true, 0, 10, 0, 0, 0, 24},
-        {"32", [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite32(TgaPath(p), i, c); },
+        {"32",
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
+             return TgaWrite32(TgaPath(p), i, c);
+         },
          false, 0, 2, 0, 0, 0, 32},
-        {"32 rle", [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite32(TgaPath(p), i, c); },
+        {"32 rle",
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
+             return TgaWrite32(TgaPath(p), i, c);
+         },
          true, 0, 10, 0, 0, 0, 32},
-        {"mapped", [](const std::string& p, const cRGBABlock&, const cPalette& m, bool c) { return TgaWritePaletted(TgaPath(p), m, c); },
+        {"mapped",
+         [](const std::string& p, const cRGBABlock&, const cPalette& m, bool c) {
+             return TgaWritePaletted(TgaPath(p), m, c);
+         },
          false, 1, 1, 0, 1, 32, 8},
-        {"mapped rle", [](const std::string& p, const cRGBABlock&, const cPalette& m, bool c) { return TgaWritePaletted(TgaPath(p), m, c); },
+        {"mapped rle",
+         [](const std::string& p, const cRGBABlock&, const cPalette& m, bool c) {
+             return TgaWritePaletted(TgaPath(p), m, c);
+         },
          true, 1, 9, 0, 1, 32, 8},
-        {"grey", [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWriteGrey(TgaPath(p), i, c); },
+        {"grey",
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
+             return TgaWriteGrey(TgaPath(p), i, c);
+         },
          false, 1, 1, 0, 1, 24, 8},
-        {"grey rle", [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWriteGrey(TgaPath(p), i, c); },
+        {"grey rle",
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
+             return TgaWriteGrey(TgaPath(p), i, c);
+         },
          true, 1, 9, 0, 1, 24, 8},
     };
     for (const Case& c : cases) {
@@ -155,7 +179,8 @@ TEST_F(TgaWriterTest, HeadersMapsAndRowOrderAreAsTheFormatGives) {
             if (c.depth == 24) {
                 EXPECT_EQ(std::vector<uint8_t>(first, first + 3), (std::vector<uint8_t>{0, 255, 0})) << c.name;
             } else if (c.depth == 32) {
-                EXPECT_EQ(std::vector<uint8_t>(first, first + 8), (std::vector<uint8_t>{0, 255, 0, 255, 40, 50, 60, 128}))
+                EXPECT_EQ(std::vector<uint8_t>(first, first + 8),
+                          (std::vector<uint8_t>{0, 255, 0, 255, 40, 50, 60, 128}))
                     << c.name;
             }
         }

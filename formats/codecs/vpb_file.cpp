@@ -74,9 +74,9 @@ eVpbWalk WalkVpbRecords(const uint8_t* data, size_t size, std::vector<cVpbRegion
         case 151:
             break;
         case 3:
-            if (second != 0 || !((length >= 7 && (std::memcmp(body, "Picture", 7) == 0 ||
-                                                  std::memcmp(body, "Stencil", 7) == 0)) ||
-                                 (length >= 6 && std::memcmp(body, "Cutout", 6) == 0))) {
+            if (second != 0 ||
+                !((length >= 7 && (std::memcmp(body, "Picture", 7) == 0 || std::memcmp(body, "Stencil", 7) == 0)) ||
+                  (length >= 6 && std::memcmp(body, "Cutout", 6) == 0))) {
                 *reason = "the file is not a picture";
                 return eVpbWalk::kRefused;
             }
@@ -355,8 +355,7 @@ void WriteVpbHeader(std::FILE* file, const char* namePath, const cRGBABlock& ima
     const uint32_t regionBytes = uint32_t(2 * int64_t(width) * height);
     PutVpbDescriptor(descriptors, kVpbColourRegion, width, height, kVpbHeaderSize);
     if (withKey)
-        PutVpbDescriptor(descriptors + kVpbDescriptorSize, kVpbKeyRegion, width, height,
-                         regionBytes + kVpbHeaderSize);
+        PutVpbDescriptor(descriptors + kVpbDescriptorSize, kVpbKeyRegion, width, height, regionBytes + kVpbHeaderSize);
     PutVpbRecord(header, 16, 1, descriptors, withKey ? 2 * kVpbDescriptorSize : kVpbDescriptorSize);
     PutVpbRecord(header, 13, 1, zeros, 4);
     header.resize(kVpbHeaderSize, 0xFF);

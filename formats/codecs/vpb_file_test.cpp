@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,8 +84,8 @@ TEST_F(VpbFileTest, TheHeaderRecordsAndRegionsAreWhereTheFormatPutsThem) {
         const std::string name = key ? "Keyed" : "Plain Name";
         std::vector<uint8_t> expected = {3, 0, 7, 'P', 'i', 'c', 't', 'u', 'r', 'e', 4, 1, 4};
         const uint32_t dataSize = uint32_t(b.size() - 1024);
-        expected.insert(expected.end(), {uint8_t(dataSize >> 24), uint8_t(dataSize >> 16), uint8_t(dataSize >> 8),
-                                         uint8_t(dataSize)});
+        expected.insert(expected.end(),
+                        {uint8_t(dataSize >> 24), uint8_t(dataSize >> 16), uint8_t(dataSize >> 8), uint8_t(dataSize)});
         expected.insert(expected.end(), {152, 1, 16});
         expected.insert(expected.end(), 16, 0);
         expected.insert(expected.end(), {2, 0, uint8_t(name.size())});
@@ -96,14 +96,31 @@ TEST_F(VpbFileTest, TheHeaderRecordsAndRegionsAreWhereTheFormatPutsThem) {
             expected.insert(expected.end(), saved, saved + 17);
         }
         expected.insert(expected.end(), {16, 1, uint8_t(key ? 40 : 20)});
-        const std::vector<uint8_t> colour = {0, 16, 0, 0, 0x02, 0xD0, 0x02, 0x40, 0x08, 0x70, 0x09, 0x00,
-                                             0, 0,  4, 0, 0,    0x0C, 0xA8, 0};
+        const std::vector<uint8_t> colour = {0,    16,   0, 0, 0x02, 0xD0, 0x02, 0x40, 0x08, 0x70,
+                                             0x09, 0x00, 0, 0, 4,    0,    0,    0x0C, 0xA8, 0};
         expected.insert(expected.end(), colour.begin(), colour.end());
         if (key) {
             const uint32_t offset = uint32_t(region + 1024);
-            expected.insert(expected.end(), {0, 17, 0, 0, 0x02, 0xD0, 0x02, 0x40, 0x08, 0x70, 0x09, 0x00,
-                                             uint8_t(offset >> 24), uint8_t(offset >> 16), uint8_t(offset >> 8),
-                                             uint8_t(offset), 0, 0x0C, 0xA8, 0});
+            expected.insert(expected.end(), {0,
+                                             17,
+                                             0,
+                                             0,
+                                             0x02,
+                                             0xD0,
+                                             0x02,
+                                             0x40,
+                                             0x08,
+                                             0x70,
+                                             0x09,
+                                             0x00,
+                                             uint8_t(offset >> 24),
+                                             uint8_t(offset >> 16),
+                                             uint8_t(offset >> 8),
+                                             uint8_t(offset),
+                                             0,
+                                             0x0C,
+                                             0xA8,
+                                             0});
         }
         expected.insert(expected.end(), {13, 1, 4, 0, 0, 0, 0});
         ASSERT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + long(expected.size())), expected) << name;
@@ -135,10 +152,14 @@ TEST_F(VpbFileTest, PixelsAreCodedAsStudioRangeLumaAndColourDifferences) {
     // White: Cb 128, Y 235; transparent as black: Cr 128, Y 16; red: Cb from red, Y of red; the straight red
     // 100 * 255 / 128 = 199 studio 186: Cr and Y from it.
     const int32_t red = 16 + 219, straightRed = 16 + int32_t(199 * 219.0 / 255.0);
-    const std::vector<uint8_t> expected = {
-        128, 235, 128, 16, uint8_t(((-44 * red + 131 * 16 - 87 * 16) >> 8) + 128),
-        uint8_t((150 * 16 + 77 * red + 29 * 16) >> 8), uint8_t(((131 * straightRed - 110 * 16 - 21 * 16) >> 8) + 128),
-        uint8_t((150 * 16 + 77 * straightRed + 29 * 16) >> 8)};
+    const std::vector<uint8_t> expected = {128,
+                                           235,
+                                           128,
+                                           16,
+                                           uint8_t(((-44 * red + 131 * 16 - 87 * 16) >> 8) + 128),
+                                           uint8_t((150 * 16 + 77 * red + 29 * 16) >> 8),
+                                           uint8_t(((131 * straightRed - 110 * 16 - 21 * 16) >> 8) + 128),
+                                           uint8_t((150 * 16 + 77 * straightRed + 29 * 16) >> 8)};
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + 2048, b.end()), expected);
     // The name record holds the first 127 bytes of the file name.
     size_t at = 0;
@@ -203,12 +224,14 @@ TEST_F(VpbFileTest, TheRecordWalkRefusesWhatIsNotAPicture) {
         {"an unknown tag", [](std::vector<uint8_t>& b) { b[10] = 77; }, false},
         {"no region record", [](std::vector<uint8_t>& b) { b.resize(40); }, false},
         {"a region cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, false},
-        {"a region offset past the end", [](std::vector<uint8_t>& b) {
+        {"a region offset past the end",
+         [](std::vector<uint8_t>& b) {
              size_t at = 0;
              while (b[at] != 16)
                  at += 3 + b[at + 2];
              b[at + 3 + 12] = 0x7F;
-         }, false},
+         },
+         false},
         {"an empty file", [](std::vector<uint8_t>& b) { b.clear(); }, false},
     };
     for (const Case& c : cases) {

@@ -110,8 +110,8 @@ bool cSaverGif::SaveAnimation(cMovieSource* source) {
     cSafeSaveFile file;
     if (!file.Open(cFilePath(mOutputPath)))
         return false;
-    cGIFAnimationWriter* writer = CreateGIFAnimationWriter(file.TemporaryPath().c_str(), source->mWidth,
-                                                           source->mHeight, source->mFrameRate);
+    cGIFAnimationWriter* writer =
+        CreateGIFAnimationWriter(file.TemporaryPath().c_str(), source->mWidth, source->mHeight, source->mFrameRate);
     // Without a writer (no memory) nothing is written, and the old file stays.
     if (writer == nullptr)
         return true;
