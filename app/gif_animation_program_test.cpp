@@ -74,13 +74,10 @@ TEST_F(GifAnimationProgram, AScriptSavesATargaSequenceAsAnAnimatedGifTargaAndVpb
         cStraightPixels theirs{kGifProgramWidth, kGifProgramHeight, {}};
         theirs.rgba.assign(pixels.begin() + long(frameBytes) * (k - 1), pixels.begin() + long(frameBytes) * k);
         EXPECT_LE(LargestDifference(expected, theirs), 1) << "frame " << k;
-        // The Targa sequence, turned upright by ImageMagick.
+        // The Targa sequence.
         char name[32];
         std::snprintf(name, sizeof name, "/out/frame_%04d.tga", k);
-        std::string tga;
-        ASSERT_EQ(RunProgram({"convert", mBase + name, "-auto-orient", "-depth", "8", "rgba:-"}, &tga), 0) << name;
-        cStraightPixels targa{kGifProgramWidth, kGifProgramHeight, {}};
-        targa.rgba.assign(tga.begin(), tga.end());
+        const cStraightPixels targa = ReadWithImageMagick(mBase + name);
         EXPECT_EQ(LargestDifference(expected, targa), 0) << name;
     }
     // The VPB picture: header, colour region of 2 bytes per pixel.

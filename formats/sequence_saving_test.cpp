@@ -19,6 +19,7 @@
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/internal/warning_test_support.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/save_settings.h"
@@ -52,6 +53,8 @@ protected:
         RegisterImageFormats();
         ClearImageFileInfoCache();
         mSaveFormat = GetSaveFormat();
+        // The savers set the program's alpha save mode from their options; later tests start from the one before.
+        mAlphaSaveMode = GetAlphaSaveMode();
         ASSERT_FALSE(mFolder.Path().empty());
         // A clip of four frames, frame k holding test frame k.
         auto* document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
@@ -73,6 +76,7 @@ protected:
     }
     void TearDown() override {
         SetSaveFormat(mSaveFormat);
+        SetAlphaSaveMode(mAlphaSaveMode);
         nBase::nUserInteraction::SetProgressBarFactory(nullptr);
         gSequenceStopAt = -1;
         ClearImageFileInfoCache();
@@ -101,6 +105,7 @@ protected:
     cTempFolder mFolder;
     cMultiProject* mClip = nullptr;
     int32_t mSaveFormat = 0;
+    int32_t mAlphaSaveMode = 0;
 };
 
 TEST_F(SequenceSaving, TheWholeClipGoesToNumberedFilesInTheSaveFormat) {
@@ -154,8 +159,8 @@ TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
     EXPECT_FALSE(SaveClipRange(path, 0, kFrames));
     EXPECT_FALSE(SaveClipSequence(cFilePath()));
     EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "missing/f_1.png")));
-    // The GIF animation saver (a movie saver) is not part of the program yet.
-    SetSaveFormat(kImageFormatGif);
+    // A movie saver that cannot write (the media stream library's, which is not loaded here).
+    SetSaveFormat(kImageFormatAvi);
     EXPECT_FALSE(SaveClipSequence(path));
     EXPECT_TRUE(Names().empty());
 

@@ -65,8 +65,9 @@ struct cTgaWriteState {
     bool failed = false;
 };
 
+// One per thread: the savers write the files of a sequence on several threads at once.
 cTgaWriteState& TgaState() {
-    static cTgaWriteState state;
+    thread_local cTgaWriteState state;
     return state;
 }
 

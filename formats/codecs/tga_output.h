@@ -23,8 +23,8 @@ constexpr int32_t kTgaLongestPacket = 124;
 // packets (n - 1, n pixels) for the rest. Pixels are compared on their `bytes` bytes.
 void EncodeTgaRow(const uint8_t* row, int32_t count, int32_t stride, int32_t bytes, std::vector<uint8_t>& out);
 
-// The buffered true-colour writers. Only one runs at a time: the buffers and the file are process-wide from
-// TgaBeginWrite (or the start of TgaWrite24) to TgaEndWrite.
+// The buffered true-colour writers. Only one runs at a time on a thread: the buffers and the file are the thread's
+// from TgaBeginWrite (or the start of TgaWrite24) to TgaEndWrite.
 bool TgaWrite24(const cFilePath& path, const cRGBABlock& image, bool compression);
 bool TgaWrite32(const cFilePath& path, const cRGBABlock& image, bool compression);
 // Opens the file, allocates the buffers and puts the 32-bit header into the output buffer: 0, or -1 (after the

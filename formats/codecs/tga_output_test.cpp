@@ -34,19 +34,6 @@ std::vector<uint8_t> TgaFileBytes(const std::string& path) {
     return bytes;
 }
 
-// The picture as ImageMagick reads it, turned upright (it keeps the rows as stored and notes where they start).
-cStraightPixels TgaReadWithImageMagick(const std::string& path) {
-    cStraightPixels out;
-    std::string size, bytes;
-    if (RunProgram({"identify", "-format", "%w %h", path}, &size) != 0 ||
-        std::sscanf(size.c_str(), "%d %d", &out.width, &out.height) != 2 ||
-        RunProgram({"convert", path, "-auto-orient", "-depth", "8", "rgba:-"}, &bytes) != 0 ||
-        bytes.size() != size_t(out.width) * size_t(out.height) * 4)
-        return {};
-    out.rgba.assign(bytes.begin(), bytes.end());
-    return out;
-}
-
 cFilePath TgaPath(const std::string& path) {
     return cFilePath(MultiByteToWString(path.c_str(), 1));
 }
@@ -247,7 +234,7 @@ TEST_F(TgaWriterTest, RoundTripsThroughOurReaderAndImageMagick) {
             EXPECT_EQ(LargestDifference(*ours, c.expected), 0) << path;
             if (!TgaHasImageMagick())
                 continue;
-            const cStraightPixels theirs = TgaReadWithImageMagick(path);
+            const cStraightPixels theirs = ReadWithImageMagick(path);
             EXPECT_EQ(LargestDifference(c.expected, theirs), 0) << path;
         }
     }

@@ -11,6 +11,7 @@
 
 #include "formats/image_files.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_mode.h"
@@ -278,6 +279,8 @@ TEST_F(VpbFileTest, TheDetectorAndTheSaverUseTheFormat) {
     EXPECT_TRUE(SaverHasWriter(kSaverIdVPB));
     cSaverMode& options = *saver->GetOptions();
     const int32_t oldMode = options.GetMode();
+    // The saver sets the program's alpha save mode from its options.
+    const int32_t oldAlphaSaveMode = GetAlphaSaveMode();
     for (const int32_t mode : {cSaverMode::kModeRGB, cSaverMode::kModeRGBA}) {
         options.SetMode(mode);
         saver->SetOutputPath(MultiByteToWString(Path("saved.png").c_str(), 1));
@@ -301,6 +304,7 @@ TEST_F(VpbFileTest, TheDetectorAndTheSaverUseTheFormat) {
         EXPECT_EQ(loaded->At(1, 1).a, keyed ? 0 : 255) << mode;
     }
     options.SetMode(oldMode);
+    SetAlphaSaveMode(oldAlphaSaveMode);
     const cImageFormatWriter* writer = FindImageFormatWriter(kImageFormatVpb);
     ASSERT_NE(writer, nullptr);
     EXPECT_STREQ(writer->word, "vpb");
