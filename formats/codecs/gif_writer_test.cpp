@@ -10,6 +10,7 @@
 
 #include "formats/codecs/gif_movie.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/internal/file_test_support.h"
 #include "formats/movie_source.h"
 #include "formats/save_settings.h"
 #include "formats/savers/builtin_savers.h"
@@ -28,17 +29,6 @@ bool GifHasImageMagick() {
 
 bool GifHasFfprobe() {
     return RunProgram({"ffprobe", "-version"}) == 0;
-}
-
-std::vector<uint8_t> GifFileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(file)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(file);
-    }
-    return bytes;
 }
 
 // One image of a file as written: its control block, descriptor and decoded indices.
@@ -238,7 +228,7 @@ TEST_F(GifWriterTest, StillFilesHaveTheHeaderTableAndControlBlockOfTheColourCoun
         Use(3, count);
         const std::string path = Path("still" + std::to_string(count) + ".gif");
         ASSERT_EQ(WriteGIFImage(path.c_str(), image), 0);
-        const std::vector<uint8_t> bytes = GifFileBytes(path);
+        const std::vector<uint8_t> bytes = FileBytes(path);
         const cGifWrittenFile file = ParseGifWritten(bytes);
         ASSERT_TRUE(file.valid) << count;
         EXPECT_EQ(bytes[10], 0x80 | (bits - 1) << 4 | (bits - 1)) << count;
@@ -278,7 +268,7 @@ TEST_F(GifWriterTest, AFullCodeTableStartsAgainWithAClearCode) {
         }
     const std::string path = Path("noise.gif");
     ASSERT_EQ(WriteGIFImage(path.c_str(), noise), 0);
-    const cGifWrittenFile file = ParseGifWritten(GifFileBytes(path));
+    const cGifWrittenFile file = ParseGifWritten(FileBytes(path));
     ASSERT_TRUE(file.valid);
     ASSERT_EQ(file.frames.size(), 1u);
     EXPECT_GE(file.frames[0].clearCodes, 3);
@@ -319,7 +309,7 @@ TEST_F(GifWriterTest, StillsAndAnimationsRoundTripThroughOurReaderImageMagickAnd
             } else {
                 ASSERT_EQ(WriteGIFImage(path.c_str(), *frames[0]), 0);
             }
-            const cGifWrittenFile file = ParseGifWritten(GifFileBytes(path));
+            const cGifWrittenFile file = ParseGifWritten(FileBytes(path));
             ASSERT_TRUE(file.valid) << name;
             EXPECT_EQ(file.loopCount, animation ? 65535 : -1) << name;
             const auto ours = ReadGifFrames(path);
@@ -387,7 +377,7 @@ TEST_F(GifWriterTest, UnchangedPixelsAreTransparentUntilAPixelBecomesTransparent
         for (const cRGBABlock* frame : c.frames)
             ASSERT_EQ(writer->AddFrame(*frame), 1) << c.name;
         ASSERT_EQ(CloseGIFAnimationWriter(writer), 1);
-        const cGifWrittenFile file = ParseGifWritten(GifFileBytes(path));
+        const cGifWrittenFile file = ParseGifWritten(FileBytes(path));
         ASSERT_TRUE(file.valid) << c.name;
         ASSERT_EQ(file.frames.size(), c.frames.size()) << c.name;
         for (size_t i = 0; i < c.frames.size(); ++i) {
@@ -460,7 +450,7 @@ TEST_F(GifWriterTest, TheSaverWritesStillsAndAnimationsByItsOptions) {
         EXPECT_EQ(source.rendered, c.rendered) << c.palette;
         EXPECT_EQ(GetSaveSettings().gif.kind, c.kind);
         EXPECT_EQ(GetSaveSettings().gif.count, 32);
-        const cGifWrittenFile file = ParseGifWritten(GifFileBytes(Path("saved.gif")));
+        const cGifWrittenFile file = ParseGifWritten(FileBytes(Path("saved.gif")));
         ASSERT_TRUE(file.valid);
         EXPECT_EQ(file.frames.size(), size_t(c.frames));
         EXPECT_EQ(file.tableBits, 5);
@@ -473,7 +463,7 @@ TEST_F(GifWriterTest, TheSaverWritesStillsAndAnimationsByItsOptions) {
     ASSERT_NE(gif, nullptr);
     cGifTestSource source(2);
     ASSERT_TRUE(gif->SaveWithPalette(&source.source, true, 64, cSaverMode::kPalettePerImage));
-    EXPECT_EQ(ParseGifWritten(GifFileBytes(Path("saved.gif"))).tableBits, 6);
+    EXPECT_EQ(ParseGifWritten(FileBytes(Path("saved.gif"))).tableBits, 6);
     EXPECT_EQ(options.GetPaletteCount(), 32) << "the options are restored";
     EXPECT_EQ(options.GetPalette(), cSaverMode::kPalettePerImage);
     options = saved;

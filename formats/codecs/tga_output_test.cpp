@@ -9,6 +9,7 @@
 
 #include "formats/codecs/tga_input.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/internal/file_test_support.h"
 #include "formats/internal/warning_test_support.h"
 #include "formats/palette_reduction.h"
 #include "foundation/file_path.h"
@@ -23,28 +24,13 @@ bool TgaHasImageMagick() {
     return RunProgram({"identify", "-version"}) == 0;
 }
 
-std::vector<uint8_t> TgaFileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(file)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-cFilePath TgaPath(const std::string& path) {
-    return cFilePath(MultiByteToWString(path.c_str(), 1));
-}
-
 // Reads the file as the program does: the probe's size, then the reader with straight alpha kept as premultiplied.
 std::unique_ptr<cRGBABlock> ReadTgaBack(const std::string& path) {
     int32_t width = 0, height = 0;
-    if (IsTgaFile(TgaPath(path), &width, &height, nullptr) != 0)
+    if (IsTgaFile(PathOf(path), &width, &height, nullptr) != 0)
         return nullptr;
     auto image = std::make_unique<cRGBABlock>(width, height);
-    return LoadTga(TgaPath(path), image.get()) == 1 ? std::move(image) : nullptr;
+    return LoadTga(PathOf(path), image.get()) == 1 ? std::move(image) : nullptr;
 }
 
 // Runs of one row of 1-byte pixels.
@@ -110,50 +96,42 @@ TEST_F(TgaWriterTest, HeadersMapsAndRowOrderAreAsTheFormatGives) {
         uint8_t mapType, type, mapLow, mapHigh, entryBits, depth;
     } cases[] = {
         {"24",
-         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
-             return TgaWrite24(TgaPath(p), i, c);
-         },
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite24(PathOf(p), i, c); },
          false, 0, 2, 0, 0, 0, 24},
         {"24 rle",
-         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
-             return TgaWrite24(TgaPath(p), i, c);
-         },
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite24(PathOf(p), i, c); },
          true, 0, 10, 0, 0, 0, 24},
         {"32",
-         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
-             return TgaWrite32(TgaPath(p), i, c);
-         },
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite32(PathOf(p), i, c); },
          false, 0, 2, 0, 0, 0, 32},
         {"32 rle",
-         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
-             return TgaWrite32(TgaPath(p), i, c);
-         },
+         [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) { return TgaWrite32(PathOf(p), i, c); },
          true, 0, 10, 0, 0, 0, 32},
         {"mapped",
          [](const std::string& p, const cRGBABlock&, const cPalette& m, bool c) {
-             return TgaWritePaletted(TgaPath(p), m, c);
+             return TgaWritePaletted(PathOf(p), m, c);
          },
          false, 1, 1, 0, 1, 32, 8},
         {"mapped rle",
          [](const std::string& p, const cRGBABlock&, const cPalette& m, bool c) {
-             return TgaWritePaletted(TgaPath(p), m, c);
+             return TgaWritePaletted(PathOf(p), m, c);
          },
          true, 1, 9, 0, 1, 32, 8},
         {"grey",
          [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
-             return TgaWriteGrey(TgaPath(p), i, c);
+             return TgaWriteGrey(PathOf(p), i, c);
          },
          false, 1, 1, 0, 1, 24, 8},
         {"grey rle",
          [](const std::string& p, const cRGBABlock& i, const cPalette&, bool c) {
-             return TgaWriteGrey(TgaPath(p), i, c);
+             return TgaWriteGrey(PathOf(p), i, c);
          },
          true, 1, 9, 0, 1, 24, 8},
     };
     for (const Case& c : cases) {
         const std::string path = Path(std::string(c.name) + ".tga");
         ASSERT_TRUE(c.write(path, image, palette, c.compress)) << c.name;
-        const std::vector<uint8_t> bytes = TgaFileBytes(path);
+        const std::vector<uint8_t> bytes = FileBytes(path);
         ASSERT_GE(bytes.size(), 18u) << c.name;
         const std::vector<uint8_t> header(bytes.begin(), bytes.begin() + 18);
         EXPECT_EQ(header, (std::vector<uint8_t>{0, c.mapType, c.type, 0, 0, c.mapLow, c.mapHigh, c.entryBits, 0, 0, 0,
@@ -210,11 +188,11 @@ TEST_F(TgaWriterTest, RoundTripsThroughOurReaderAndImageMagick) {
     const int32_t oldMode = SetAlphaLoadMode(2);
     for (const bool compress : {false, true}) {
         const std::string suffix = compress ? "_rle.tga" : ".tga";
-        ASSERT_TRUE(TgaWrite24(TgaPath(Path("24" + suffix)), opaque, compress));
-        ASSERT_TRUE(TgaWrite32(TgaPath(Path("32" + suffix)), straight, compress));
-        ASSERT_TRUE(TgaWriteGrey(TgaPath(Path("grey" + suffix)), opaque, compress));
+        ASSERT_TRUE(TgaWrite24(PathOf(Path("24" + suffix)), opaque, compress));
+        ASSERT_TRUE(TgaWrite32(PathOf(Path("32" + suffix)), straight, compress));
+        ASSERT_TRUE(TgaWriteGrey(PathOf(Path("grey" + suffix)), opaque, compress));
         cPalette palette(opaque, false, int32_t(kOpaqueColours.size()), -1, table.data(), false);
-        ASSERT_TRUE(TgaWritePaletted(TgaPath(Path("mapped" + suffix)), palette, compress));
+        ASSERT_TRUE(TgaWritePaletted(PathOf(Path("mapped" + suffix)), palette, compress));
 
         cRGBABlock grey(opaque.Width(), opaque.Height());
         for (int32_t y = 0; y < opaque.Height(); ++y)
@@ -247,13 +225,13 @@ TEST_F(TgaWriterTest, AFileThatCannotBeMadeIsWarnedAboutWithItsPath) {
     cReaderWarnings warnings({{2364, cWString(u"Cannot create")}});
     cRGBABlock image(2, 2);
     const std::string path = Path("missing/x.tga");
-    EXPECT_FALSE(TgaWrite24(TgaPath(path), image, true));
-    EXPECT_FALSE(TgaWriteGrey(TgaPath(path), image, false));
+    EXPECT_FALSE(TgaWrite24(PathOf(path), image, true));
+    EXPECT_FALSE(TgaWriteGrey(PathOf(path), image, false));
     ASSERT_EQ(cReaderWarnings::Messages().size(), 2u);
     EXPECT_EQ(cReaderWarnings::Messages()[0].rfind("Cannot create\n" + path + "\n", 0), 0u)
         << cReaderWarnings::Messages()[0];
     // The buffered writer ended: the next write works.
-    EXPECT_TRUE(TgaWrite32(TgaPath(Path("x.tga")), image, false));
+    EXPECT_TRUE(TgaWrite32(PathOf(Path("x.tga")), image, false));
 }
 
 // Rows wider than the output buffer reach the file whole.
@@ -265,7 +243,7 @@ TEST_F(TgaWriterTest, RowsWiderThanTheBufferAreWrittenWhole) {
     }
     const int32_t oldMode = SetAlphaLoadMode(2);
     for (const bool compress : {false, true}) {
-        ASSERT_TRUE(TgaWrite32(TgaPath(Path("wide.tga")), wide, compress));
+        ASSERT_TRUE(TgaWrite32(PathOf(Path("wide.tga")), wide, compress));
         const std::unique_ptr<cRGBABlock> back = ReadTgaBack(Path("wide.tga"));
         ASSERT_TRUE(back);
         EXPECT_EQ(LargestDifference(*back, wide), 0) << compress;

@@ -11,6 +11,7 @@
 
 #include "formats/image_files.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/internal/file_test_support.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/savers/builtin_savers.h"
@@ -22,25 +23,6 @@
 #include "platform/wide_text.h"
 
 namespace {
-
-std::vector<uint8_t> VpbFileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(file)) != EOF)
-            bytes.push_back(uint8_t(c));
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-bool VpbWriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
 
 uint32_t VpbTestBig(const std::vector<uint8_t>& b, size_t at, int32_t bytes) {
     uint32_t value = 0;
@@ -79,7 +61,7 @@ TEST_F(VpbFileTest, TheHeaderRecordsAndRegionsAreWhereTheFormatPutsThem) {
     for (const bool key : {false, true}) {
         const std::string path = Path(key ? "Keyed.vpb" : "Plain Name.vpb");
         ASSERT_TRUE(key ? VpbSaveWithKey(path.c_str(), image) : VpbSave(path.c_str(), image));
-        const std::vector<uint8_t> b = VpbFileBytes(path);
+        const std::vector<uint8_t> b = FileBytes(path);
         const size_t region = 2 * 720 * 576;
         ASSERT_EQ(b.size(), 2048 + region * (key ? 2 : 1));
         const std::string name = key ? "Keyed" : "Plain Name";
@@ -148,7 +130,7 @@ TEST_F(VpbFileTest, PixelsAreCodedAsStudioRangeLumaAndColourDifferences) {
     const std::string longName(200, 'n');
     const std::string path = Path(longName + ".vpb");
     ASSERT_TRUE(VpbSave(Path("coded.vpb").c_str(), image, path.c_str()));
-    const std::vector<uint8_t> b = VpbFileBytes(Path("coded.vpb"));
+    const std::vector<uint8_t> b = FileBytes(Path("coded.vpb"));
     ASSERT_EQ(b.size(), 2048u + 8);
     // White: Cb 128, Y 235; transparent as black: Cr 128, Y 16; red: Cb from red, Y of red; the straight red
     // 100 * 255 / 128 = 199 studio 186: Cr and Y from it.
@@ -196,7 +178,7 @@ TEST_F(VpbFileTest, PicturesRoundTripWithAndWithoutKey) {
         const std::string key = Path("key" + std::to_string(width) + ".vpb");
         ASSERT_TRUE(VpbSave(plain.c_str(), image));
         ASSERT_TRUE(VpbSaveWithKey(key.c_str(), keyed));
-        EXPECT_EQ(VpbFileBytes(plain).size(), 2048u + 2 * size_t(width) * 9);
+        EXPECT_EQ(FileBytes(plain).size(), 2048u + 2 * size_t(width) * 9);
         const std::unique_ptr<cRGBABlock> plainBack = ReadBack(plain);
         const std::unique_ptr<cRGBABlock> keyBack = ReadBack(key);
         ASSERT_TRUE(plainBack && keyBack) << width;
@@ -210,7 +192,7 @@ TEST_F(VpbFileTest, TheRecordWalkRefusesWhatIsNotAPicture) {
     cRGBABlock image(6, 4);
     FillVpbPairs(image, kOpaqueColours);
     ASSERT_TRUE(VpbSaveWithKey(Path("good.vpb").c_str(), image));
-    const std::vector<uint8_t> good = VpbFileBytes(Path("good.vpb"));
+    const std::vector<uint8_t> good = FileBytes(Path("good.vpb"));
     struct Case {
         const char* name;
         void (*change)(std::vector<uint8_t>&);
@@ -238,7 +220,7 @@ TEST_F(VpbFileTest, TheRecordWalkRefusesWhatIsNotAPicture) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
         c.change(bytes);
-        ASSERT_TRUE(VpbWriteBytes(Path("case.vpb"), bytes));
+        ASSERT_NO_FATAL_FAILURE(PutFile(Path("case.vpb"), bytes));
         std::string reason;
         const std::unique_ptr<cRGBABlock> back = ReadBack(Path("case.vpb"), &reason);
         EXPECT_EQ(back != nullptr, c.read) << c.name;
@@ -261,7 +243,7 @@ TEST_F(VpbFileTest, TheRecordWalkRefusesWhatIsNotAPicture) {
     wider[at + 3 + 20 + 7] = 2; // key region height 2 (of 4)
     wider[at + 3 + 20 + 5] = 3; // key region width 3: both inside the file
     wider[at + 3 + 5] = 5;      // colour region width 5
-    ASSERT_TRUE(VpbWriteBytes(Path("sizes.vpb"), wider));
+    ASSERT_NO_FATAL_FAILURE(PutFile(Path("sizes.vpb"), wider));
     int32_t width = 0, height = 0;
     ASSERT_EQ(VpbReadInfo(Path("sizes.vpb").c_str(), &width, &height), 0);
     EXPECT_EQ(width, 5);
@@ -285,7 +267,7 @@ TEST_F(VpbFileTest, TheDetectorAndTheSaverUseTheFormat) {
         options.SetMode(mode);
         saver->SetOutputPath(MultiByteToWString(Path("saved.png").c_str(), 1));
         ASSERT_TRUE(saver->SaveImage(image, 1.0)) << mode;
-        const std::vector<uint8_t> bytes = VpbFileBytes(Path("saved.vpb"));
+        const std::vector<uint8_t> bytes = FileBytes(Path("saved.vpb"));
         const bool keyed = mode == cSaverMode::kModeRGBA;
         EXPECT_EQ(bytes.size(), 2048u + 120 * (keyed ? 2 : 1)) << mode;
         // Named after the target, not the temporary file it was written to.
@@ -295,11 +277,10 @@ TEST_F(VpbFileTest, TheDetectorAndTheSaverUseTheFormat) {
         ASSERT_LT(at, 1024u);
         EXPECT_EQ(std::string(bytes.begin() + long(at) + 3, bytes.begin() + long(at) + 3 + bytes[at + 2]), "saved");
         cImageFileInfo info;
-        EXPECT_EQ(DetectImageFileFormat(cFilePath(MultiByteToWString(Path("saved.vpb").c_str(), 1)), &info, true),
-                  kImageFormatVpb);
+        EXPECT_EQ(DetectImageFileFormat(PathOf(Path("saved.vpb")), &info, true), kImageFormatVpb);
         EXPECT_EQ(info.width, 10);
         EXPECT_EQ(info.height, 6);
-        std::unique_ptr<cRGBABlock> loaded(LoadImageFile(cFilePath(MultiByteToWString(Path("saved.vpb").c_str(), 1))));
+        std::unique_ptr<cRGBABlock> loaded(LoadImageFile(PathOf(Path("saved.vpb"))));
         ASSERT_TRUE(loaded) << mode;
         EXPECT_EQ(loaded->At(1, 1).a, keyed ? 0 : 255) << mode;
     }

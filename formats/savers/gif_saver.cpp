@@ -8,6 +8,7 @@
 #include "formats/movie_source.h"
 #include "formats/save_settings.h"
 #include "formats/savers/builtin_savers.h"
+#include "formats/savers/saver_gauge.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -34,32 +35,11 @@ void SetGifSettingsFrom(const cSaverMode& options) {
     }
 }
 
-// The progress of a GIF save; none when no progress bar can be made.
-struct cGifSaveGauge {
-    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
-    cGifSaveGauge(int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
-            bar->SetTitle(nBase::nUserInteraction::LocalizedText(kTextSavingSequence));
-            bar->SetTotal(total);
-            bar->Show();
-        }
-    }
-    ~cGifSaveGauge() {
-        if (bar != nullptr)
-            bar->Hide();
-        delete bar;
-    }
-    cGifSaveGauge(const cGifSaveGauge&) = delete;
-    cGifSaveGauge& operator=(const cGifSaveGauge&) = delete;
-    // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
-};
-
 // The frames through the writer: a palette pass first when one palette serves every frame.
 bool WriteGifFrames(cGIFAnimationWriter& writer, cMovieSource* source, cRGBABlock& image) {
     const int32_t count = source->mFrameCount;
     const bool twoPasses = GetSaveSettings().gif.kind == 2;
-    cGifSaveGauge gauge(twoPasses ? 2 * count : count);
+    cSaverGauge gauge(kTextSavingSequence, twoPasses ? 2 * count : count);
     int32_t offset = 0;
     if (twoPasses) {
         for (int32_t i = 0; i < count; ++i) {

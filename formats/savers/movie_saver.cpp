@@ -8,6 +8,7 @@
 #include "formats/internal/file_texts.h"
 #include "formats/movie_source.h"
 #include "formats/savers/builtin_savers.h"
+#include "formats/savers/saver_gauge.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -70,24 +71,6 @@ private:
     cTargetStamp mBefore;
 };
 
-struct cGauge {
-    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
-    cGauge(uint32_t title, int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
-            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
-            bar->SetTotal(total);
-            bar->Show();
-        }
-    }
-    ~cGauge() {
-        if (bar != nullptr)
-            bar->Hide();
-        delete bar;
-    }
-    // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
-};
-
 } // namespace
 
 void SetMovieWriterHooks(const cMovieWriterHooks& hooks) {
@@ -120,7 +103,7 @@ bool cSaverVBX::SaveAnimation(cMovieSource* source) {
     // Frame 0 first: a source that cannot deliver it creates no file.
     if (source->GetFrame(source, 0, image.get()) == 0)
         return false;
-    cGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
+    cSaverGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
 
     std::unique_ptr<cAudioReader> sound;
     if (source->mSoundMixer != nullptr && source->mSoundMixer->GetChannelCount() != 0)
