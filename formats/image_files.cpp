@@ -163,7 +163,9 @@ int32_t SaveTga(const char* path, const cRGBABlock& image) {
         return -1;
     for (int32_t y = 0; y < image.Height(); ++y)
         ApplyAlphaSaveMode(&image.At(0, y), &copy.At(0, y), image.Width(), mode);
-    return WriteTgaFile(path, copy, mode != 3, GetTgaCompression() != 0);
+    const cFilePath file(MultiByteToWString(path, 1));
+    const bool compress = GetTgaCompression() != 0;
+    return (mode != 3 ? TgaWrite32(file, copy, compress) : TgaWrite24(file, copy, compress)) ? 0 : -1;
 }
 
 int32_t SaveJpeg(const char* path, const cRGBABlock& image) {

@@ -276,9 +276,20 @@ cWString SwapSaveModeString(const cWString& given) {
     case 1002:
         ParsePalette(options, settings.fli);
         break;
-    case 1003:
+    case 1003: {
         ParsePalette(options, settings.gif);
+        // The GIF saver sets the writer's settings from its options: they follow the words given here.
+        std::unique_ptr<cFileFormatSaver> saver(CreateSaver(1003));
+        if (!saver || saver->GetOptions() == nullptr)
+            break;
+        cSaverMode& gif = *saver->GetOptions();
+        gif.SetPalette(settings.gif.kind == 3   ? cSaverMode::kPalettePerImage
+                       : settings.gif.kind == 1 ? cSaverMode::kPaletteUser
+                                                : cSaverMode::kPaletteSequence);
+        gif.SetDither(settings.gif.dither != 0);
+        gif.SetPaletteCount(settings.gif.count);
         break;
+    }
     case 3:
         SetTgaCompression(second.ToInt() != 0 ? 1 : 0);
         break;

@@ -110,9 +110,6 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     SetImageLibModulesForTesting(GetTiffImageLibModule(), GetSgiImageLibModule());
     RegisterImageLibModuleFormats();
     const std::pair<const char16_t*, const char*> refused[] = {
-        {u"gif", "gif: not available yet"},
-        {u"GIF 64", "GIF: not available yet"},
-        {u"mode=1003", "mode=1003: not available yet"},
         // An id without a saver of its own (no external module collected).
         {u"mode=1015", "mode=1015: not available yet"},
     };
@@ -122,14 +119,20 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     }
     EXPECT_EQ(GetSaveSettings().gif.count, 256);
     EXPECT_EQ(Swap(u""), "png local nodither 255");
-    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8},    {u"pcx", 9},
-                                                         {u"jpeg", 5},    {u"tiff", 15},  {u"SGI", 16},
-                                                         {u"tga", 3},     {u"psd", 12},   {u"Sun", 7},
-                                                         {u"ilbm", 2},    {u"flc", 1002}, {u"png", 11}};
+    const std::pair<const char16_t*, int32_t> taken[] = {
+        {u"deep", 1001}, {u"bmp", 8},  {u"pcx", 9},  {u"jpeg", 5}, {u"tiff", 15},   {u"SGI", 16},   {u"tga", 3},
+        {u"psd", 12},    {u"Sun", 7},  {u"ilbm", 2}, {u"flc", 1002}, {u"vpb", 14}, {u"GIF 64", 1003}, {u"png", 11}};
     for (const auto& [text, id] : taken) {
         Swap(text);
         EXPECT_EQ(GetSaveFormat(), id) << Narrow(cWString(text));
     }
+    // The GIF words reach the GIF saver's options, from which it sets the writer's settings.
+    EXPECT_EQ(GetSaveSettings().gif.count, 64);
+    EXPECT_EQ(GetBuiltinSaverOptions(kSaverIdGIF).GetPaletteCount(), 64);
+    Swap(u"gif local nodither 32");
+    EXPECT_EQ(GetBuiltinSaverOptions(kSaverIdGIF).GetPalette(), cSaverMode::kPalettePerImage);
+    EXPECT_FALSE(GetBuiltinSaverOptions(kSaverIdGIF).GetDither());
+    EXPECT_EQ(GetBuiltinSaverOptions(kSaverIdGIF).GetPaletteCount(), 32);
     // The program's own AVI writer.
     Swap(u"avi rgb");
     EXPECT_EQ(GetSaveFormat(), 1117);

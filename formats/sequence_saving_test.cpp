@@ -20,6 +20,7 @@
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/internal/warning_test_support.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/save_settings.h"
@@ -159,8 +160,8 @@ TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
     EXPECT_FALSE(SaveClipRange(path, 0, kFrames));
     EXPECT_FALSE(SaveClipSequence(cFilePath()));
     EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "missing/f_1.png")));
-    // The GIF animation saver (a movie saver) is not part of the program yet.
-    SetSaveFormat(kImageFormatGif);
+    // A movie saver that cannot write (the media stream library's, which is not loaded here).
+    SetSaveFormat(kImageFormatAvi);
     EXPECT_FALSE(SaveClipSequence(path));
     EXPECT_TRUE(Names().empty());
 

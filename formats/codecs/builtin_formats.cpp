@@ -6,12 +6,14 @@
 #include "formats/codecs/flic_file.h"
 #include "formats/codecs/gif_movie.h"
 #include "formats/codecs/ilbm_file.h"
+#include "formats/codecs/gif_writer.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/psd_file.h"
 #include "formats/codecs/raster_files.h"
 #include "formats/codecs/tga_input.h"
+#include "formats/codecs/vpb_file.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
@@ -84,6 +86,8 @@ void RegisterBuiltInImageFormats() {
     RegisterIlbmFormat();
     RegisterPpmSunFormats();
     RegisterFlicFormat();
+    RegisterGifWriterFormat();
+    RegisterVpbFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.

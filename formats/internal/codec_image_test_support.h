@@ -60,7 +60,8 @@ inline cStraightPixels ReadWithImageMagick(const std::string& path) {
         std::sscanf(size.c_str(), "%d %d", &out.width, &out.height) != 2)
         return {};
     std::string bytes;
-    if (RunProgram({"convert", path + "[0]", "-depth", "8", "rgba:-"}, &bytes) != 0 ||
+    // Turned upright: ImageMagick keeps the rows of a Targa file as stored and notes where they start.
+    if (RunProgram({"convert", path + "[0]", "-auto-orient", "-depth", "8", "rgba:-"}, &bytes) != 0 ||
         bytes.size() != size_t(out.width) * size_t(out.height) * 4)
         return {};
     out.rgba.assign(bytes.begin(), bytes.end());

@@ -9,6 +9,7 @@
 #include "formats/movie_files.h"
 #include "formats/movie_source.h"
 #include "formats/savers/movie_saver.h"
+#include "formats/savers/saver_support.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"
@@ -440,7 +441,7 @@ bool cSaverAVIBasic::SaveAnimation(cMovieSource* source) {
     if (!safe.Open(target) ||
         mFile.OpenReadWrite(cFilePath(MultiByteToWString(safe.TemporaryPath().c_str(), 1))) != 0 || !mFile.IsOpen())
         return false;
-    cMovieSaverGauge gauge(kTextSavingAvi, mFrameCount);
+    cSaverGauge gauge(kTextSavingAvi, mFrameCount);
     cRGBABlock image(mWidth, mHeight);
     if (!image.HasPixels()) {
         mFile.Close();

@@ -21,6 +21,7 @@
 #include "formats/savers/saver_support.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -217,11 +218,14 @@ bool cSaverStillFile::WriteTargaTo(const cWString& path, cRGBABlock& image) {
     case cSaverMode::kModeRGB:
     case cSaverMode::kModeRGBA:
         return WriteSafelyWith(path, [&](const char* temporary) {
-            return WriteTgaFile(temporary, copy, mOptions->GetMode() == cSaverMode::kModeRGBA, compress) == 0;
+            const cFilePath file(MultiByteToWString(temporary, 1));
+            return mOptions->GetMode() == cSaverMode::kModeRGBA ? TgaWrite32(file, copy, compress)
+                                                                : TgaWrite24(file, copy, compress);
         });
     case cSaverMode::kModeGrey:
-        return WriteSafelyWith(path,
-                               [&](const char* temporary) { return WriteTgaGreyFile(temporary, copy, compress) == 0; });
+        return WriteSafelyWith(path, [&](const char* temporary) {
+            return TgaWriteGrey(cFilePath(MultiByteToWString(temporary, 1)), copy, compress);
+        });
     default: {
         // Palette, and alpha as grey: a colour-mapped file of the prepared image.
         const cRGBAPixel* table = mOptions->GetPalette() == cSaverMode::kPaletteUser ? GetCurrentPalette() : nullptr;
@@ -249,8 +253,7 @@ bool cSaverStillFile::WritePalettedImageTo(const cWString& path, cPalette& palet
     if (mDescription.id == kSaverIdTGA) {
         const bool compress = GetTgaCompression() != 0;
         return WriteSafelyWith(path, [&](const char* temporary) {
-            return WriteTgaIndexedFile(temporary, palette.GetIndices(), palette.GetWidth(), palette.GetHeight(),
-                                       palette.GetTable(), entries, compress) == 0;
+            return TgaWritePaletted(cFilePath(MultiByteToWString(temporary, 1)), palette, compress);
         });
     }
     cRGBABlock image(palette.GetWidth(), palette.GetHeight());

@@ -106,12 +106,10 @@ CORVANA_STILL_SAVER(cSaverPCX)
 CORVANA_STILL_SAVER(cSaverPNG)
 CORVANA_STILL_SAVER(cSaverCINEON)
 CORVANA_STILL_SAVER(cSaverDPX)
-CORVANA_STILL_SAVER(cSaverVPB)
 CORVANA_STILL_SAVER(cSaverTIFF)
 CORVANA_STILL_SAVER(cSaverSGI)
 CORVANA_STILL_SAVER(cSaverSoftimage)
 CORVANA_STILL_SAVER(cSaver6RN)
-CORVANA_MOVIE_SAVER(cSaverGif)
 #undef CORVANA_STILL_SAVER
 #undef CORVANA_MOVIE_SAVER
 
@@ -144,6 +142,27 @@ public:
     bool SupportsSound() override { return true; }
     // Only once the media stream library installed its movie writer.
     bool HasWriter() override;
+};
+
+// VPB pictures by the options' Mode: colour and key for RGBA, the prepared copy's colour for alpha as grey, the
+// caller's image for the rest. The bodies live in formats/savers/vpb_saver.cpp.
+class cSaverVPB : public cSaverStillFile {
+public:
+    cSaverVPB();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+    bool HasWriter() override { return true; }
+};
+
+// GIF animations (and a one-frame source as a still GIF) through the GIF writer, whose settings it sets from its
+// options before each save. The bodies live in formats/savers/gif_saver.cpp.
+class cSaverGif : public cSaverMovieFile {
+public:
+    cSaverGif();
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool HasWriter() override { return true; }
+    // SaveAnimation with the options' dither, colour count and Palette set to the given ones for the call.
+    bool SaveWithPalette(cMovieSource* source, bool dither, int32_t count, int32_t palette);
 };
 
 // Layered Photoshop documents (formats/savers/psd_saver.cpp): an image is written flat, a frame source with one

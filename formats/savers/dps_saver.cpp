@@ -7,6 +7,7 @@
 #include "formats/internal/file_texts.h"
 #include "formats/movie_source.h"
 #include "formats/savers/movie_saver.h"
+#include "formats/savers/saver_support.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
@@ -34,7 +35,7 @@ bool cSaverDPS::SaveAnimation(cMovieSource* source) {
     bool stored = writer != nullptr;
     if (stored) {
         SyncAlphaSaveMode();
-        cMovieSaverGauge gauge(kTextSavingSequence, source->mFrameCount);
+        cSaverGauge gauge(kTextSavingSequence, source->mFrameCount);
         for (int32_t i = 0; stored && i < source->mFrameCount; ++i) {
             stored = i == 0 || GetMovieSourceFrame(source, i, image.get()) != 0;
             if (stored) {

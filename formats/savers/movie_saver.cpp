@@ -8,6 +8,7 @@
 #include "formats/internal/file_texts.h"
 #include "formats/movie_source.h"
 #include "formats/savers/builtin_savers.h"
+#include "formats/savers/saver_support.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -72,24 +73,6 @@ private:
 
 } // namespace
 
-cMovieSaverGauge::cMovieSaverGauge(uint32_t title, int32_t total) {
-    if (nBase::nUserInteraction::CreateProgressBar(mBar) != nullptr) {
-        mBar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
-        mBar->SetTotal(total);
-        mBar->Show();
-    }
-}
-
-cMovieSaverGauge::~cMovieSaverGauge() {
-    if (mBar != nullptr)
-        mBar->Hide();
-    delete mBar;
-}
-
-bool cMovieSaverGauge::Set(int32_t position) {
-    return mBar != nullptr && mBar->SetPosition(position);
-}
-
 void SetMovieWriterHooks(const cMovieWriterHooks& hooks) {
     gMovieWriterHooks = hooks;
 }
@@ -120,7 +103,7 @@ bool cSaverVBX::SaveAnimation(cMovieSource* source) {
     // Frame 0 first: a source that cannot deliver it creates no file.
     if (source->GetFrame(source, 0, image.get()) == 0)
         return false;
-    cMovieSaverGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
+    cSaverGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
 
     std::unique_ptr<cAudioReader> sound;
     if (source->mSoundMixer != nullptr && source->mSoundMixer->GetChannelCount() != 0)

@@ -25,16 +25,3 @@ const cMovieWriterHooks& GetMovieWriterHooks();
 // The sample frames to have written after video frame i (from 0): sampleRate x (i + 1) / frameRate, truncated.
 int64_t MovieSoundFramesAfter(int32_t frame, int32_t sampleRate, double frameRate);
 
-// The progress of a movie save: shown with the localised title and the total while the object lives.
-class cMovieSaverGauge {
-public:
-    cMovieSaverGauge(uint32_t title, int32_t total);
-    ~cMovieSaverGauge();
-    cMovieSaverGauge(const cMovieSaverGauge&) = delete;
-    cMovieSaverGauge& operator=(const cMovieSaverGauge&) = delete;
-    // True when the user asked to stop.
-    bool Set(int32_t position);
-
-private:
-    nBase::nUserInteraction::cProgressBarInterface* mBar = nullptr;
-};
