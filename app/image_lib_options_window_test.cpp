@@ -14,33 +14,20 @@
 #include "foundation/wide_string_list.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
+#include "app/internal/options_window_steps_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "shell/input_queue.h"
 
 namespace {
 
-// The window under test runs modally; the steps act on it from the toolkit's idle callbacks.
-std::vector<std::function<void(cAIRequester*)>> gModuleWindowSteps;
-size_t gModuleWindowNextStep = 0;
-int32_t gModuleWindowIdle = 0;
+using nOptionsWindowTest::OptionsWindowSteps;
+using nOptionsWindowTest::RunOptionsWindowSteps;
+
 // What the chooser was offered, and what it answers.
 std::vector<std::string> gOffered;
 int32_t gMarked = -2;
 int32_t gAnswer = -1;
-
-void ModuleWindowRunSteps(void*) {
-    cAIRequester* window = GetFrontRequester();
-    if (window == nullptr || !window->HasGadget(10))
-        return;
-    if (gModuleWindowNextStep < gModuleWindowSteps.size()) {
-        gModuleWindowSteps[gModuleWindowNextStep++](window);
-        return;
-    }
-    // A window that the steps did not close is closed, so that a broken run fails instead of hanging.
-    if (++gModuleWindowIdle > 20000)
-        cAIRequester::Delete(window);
-}
 
 int32_t ChooseForTest(const cWStringList& names, int32_t marked) {
     gOffered.clear();
@@ -68,12 +55,10 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
-        gModuleWindowSteps.clear();
-        gModuleWindowNextStep = 0;
-        gModuleWindowIdle = 0;
+        OptionsWindowSteps().Reset();
         gOffered.clear();
         gMarked = -2;
-        AddIdleCallback(cCallbackFunctor{ModuleWindowRunSteps, nullptr, nullptr}, true);
+        AddIdleCallback(cCallbackFunctor{RunOptionsWindowSteps, nullptr, nullptr}, true);
         InstallImageLibOptionsWindow();
         SetImageLibOptionChooser(&ChooseForTest);
         ASSERT_EQ(SgiInitInstance(&mSgi), 0);
@@ -84,7 +69,7 @@ protected:
         GetTiffImageLibModule()->FreeInstance(&mTiff);
         SetImageLibOptionChooser(nullptr);
         SetImageLibOptionsWindowHook(nullptr);
-        RemoveIdleCallback(cCallbackFunctor{ModuleWindowRunSteps, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunOptionsWindowSteps, nullptr, nullptr});
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
@@ -96,7 +81,7 @@ protected:
 // The SGI window: its title, label, field and button; a choice from the field's popup is stored at once and shown.
 TEST_F(ImageLibOptionsWindowTest, TheSgiFieldChoosesTheStorage) {
     gAnswer = 0;
-    gModuleWindowSteps.push_back([](cAIRequester* window) {
+    OptionsWindowSteps().steps.push_back([](cAIRequester* window) {
         EXPECT_EQ(ModuleGadgetLabel(window, cAIRequester::kTitleGadget), "6900");
         EXPECT_EQ(ModuleGadgetLabel(window, 11), "6911");
         EXPECT_EQ(ModuleGadgetLabel(window, 10), "6914");
@@ -107,7 +92,7 @@ TEST_F(ImageLibOptionsWindowTest, TheSgiFieldChoosesTheStorage) {
         SendModuleGadget(window, 201, 40);
     });
     GetSgiImageLibModule()->OptionsDialog(&mSgi);
-    EXPECT_EQ(gModuleWindowNextStep, 1u);
+    EXPECT_EQ(OptionsWindowSteps().next, 1u);
     EXPECT_EQ(gOffered, (std::vector<std::string>{"6913", "6914"}));
     EXPECT_EQ(gMarked, 1);
     EXPECT_EQ(static_cast<cSgiSettings*>(mSgi.settings)->storage, 0);
@@ -126,9 +111,9 @@ TEST_F(ImageLibOptionsWindowTest, TheTiffFieldChoosesTheCompressionAndKeysClose)
         SCOPED_TRACE(c.name);
         static_cast<cTiffSettings*>(mTiff.settings)->compression = 1;
         gAnswer = c.answer;
-        gModuleWindowSteps.clear();
-        gModuleWindowNextStep = 0;
-        gModuleWindowSteps.push_back([&](cAIRequester* window) {
+        OptionsWindowSteps().steps.clear();
+        OptionsWindowSteps().next = 0;
+        OptionsWindowSteps().steps.push_back([&](cAIRequester* window) {
             EXPECT_EQ(ModuleGadgetLabel(window, cAIRequester::kTitleGadget), "7500");
             EXPECT_EQ(ModuleGadgetLabel(window, 11), "7511");
             EXPECT_EQ(ModuleGadgetLabel(window, 10), "7531");

@@ -25,18 +25,6 @@ namespace fs = std::filesystem;
 class PsdFilesProgram : public cHandOverProgramTest {
 protected:
     std::string At(const std::string& name) const { return mBase + "/" + name; }
-    // Image `index` of a file as ImageMagick reads it, placed on a transparent canvas of the given size.
-    static cStraightPixels ImageMagickImage(const std::string& path, int32_t index, int32_t width, int32_t height) {
-        cStraightPixels out{width, height, {}};
-        std::string bytes;
-        if (RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:none",
-                        path + "[" + std::to_string(index) + "]", "-background", "none", "-layers", "flatten", "-depth",
-                        "8", "rgba:-"},
-                       &bytes) != 0)
-            return out;
-        out.rgba.assign(bytes.begin(), bytes.end());
-        return out;
-    }
 };
 
 TEST_F(PsdFilesProgram, OpensLayeredDocumentsAndSavesThemThroughTheScriptCommands) {
@@ -83,8 +71,8 @@ TEST_F(PsdFilesProgram, OpensLayeredDocumentsAndSavesThemThroughTheScriptCommand
     EXPECT_EQ(LargestDifference(under, frame), 0);
     ASSERT_EQ(display->ReadLayer(1, frame), 0);
     EXPECT_EQ(LargestDifference(over, frame), 0);
-    EXPECT_EQ(LargestDifference(under, ImageMagickImage(At("display.psd"), 1, 24, 12)), 0);
-    EXPECT_EQ(LargestDifference(over, ImageMagickImage(At("display.psd"), 2, 24, 12)), 0);
+    EXPECT_EQ(LargestDifference(under, ReadImageWithImageMagick(At("display.psd"), 1, 24, 12)), 0);
+    EXPECT_EQ(LargestDifference(over, ReadImageWithImageMagick(At("display.psd"), 2, 24, 12)), 0);
 
     // The current layer (the top one) flat: its premultiplied colours, opaque.
     cRGBABlock overOpaque(24, 12);

@@ -11,29 +11,15 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
+#include "app/internal/options_window_steps_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "shell/input_queue.h"
 
 namespace {
 
-// The window under test runs modally; the steps act on it from the toolkit's idle callbacks.
-std::vector<std::function<void(cAIRequester*)>> gTgaOptionsWindowSteps;
-size_t gTgaOptionsWindowNextStep = 0;
-int32_t gIdlePasses = 0;
-
-void TgaOptionsWindowRunSteps(void*) {
-    cAIRequester* window = GetFrontRequester();
-    if (window == nullptr || !window->HasGadget(10))
-        return;
-    if (gTgaOptionsWindowNextStep < gTgaOptionsWindowSteps.size()) {
-        gTgaOptionsWindowSteps[gTgaOptionsWindowNextStep++](window);
-        return;
-    }
-    // A window that the steps did not close is closed, so that a broken run fails instead of hanging.
-    if (++gIdlePasses > 20000)
-        cAIRequester::Delete(window);
-}
+using nOptionsWindowTest::OptionsWindowSteps;
+using nOptionsWindowTest::RunOptionsWindowSteps;
 
 void TgaOptionsWindowRelease(cAIRequester* window, int32_t gadget) {
     cAIPointerEvent event;
@@ -53,15 +39,13 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
-        gTgaOptionsWindowSteps.clear();
-        gTgaOptionsWindowNextStep = 0;
-        gIdlePasses = 0;
-        AddIdleCallback(cCallbackFunctor{TgaOptionsWindowRunSteps, nullptr, nullptr}, true);
+        OptionsWindowSteps().Reset();
+        AddIdleCallback(cCallbackFunctor{RunOptionsWindowSteps, nullptr, nullptr}, true);
         InstallTgaOptionsWindow();
         SetTgaCompression(1);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{TgaOptionsWindowRunSteps, nullptr, nullptr});
+        RemoveIdleCallback(cCallbackFunctor{RunOptionsWindowSteps, nullptr, nullptr});
         SetTgaOptionsHook(nullptr);
         SetTgaCompression(1);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
@@ -71,7 +55,7 @@ protected:
 };
 
 TEST_F(TgaOptionsWindowTest, ShowsTheSwitchAndItsButtons) {
-    gTgaOptionsWindowSteps.push_back([](cAIRequester* window) {
+    OptionsWindowSteps().steps.push_back([](cAIRequester* window) {
         const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(NarrowChars(title->mLabel), "30300");
@@ -84,7 +68,7 @@ TEST_F(TgaOptionsWindowTest, ShowsTheSwitchAndItsButtons) {
         TgaOptionsWindowRelease(window, 14);
     });
     EXPECT_EQ(ShowTgaOptions(), -1);
-    EXPECT_EQ(gTgaOptionsWindowNextStep, 1u);
+    EXPECT_EQ(OptionsWindowSteps().next, 1u);
     EXPECT_EQ(GetRequesterRegistry().Count(), 0);
 }
 
@@ -106,10 +90,10 @@ TEST_F(TgaOptionsWindowTest, ConfirmingKeepsTheToggleAndCancellingRestoresIt) {
     };
     for (const cCase& c : cases) {
         SetTgaCompression(1);
-        gTgaOptionsWindowSteps.clear();
-        gTgaOptionsWindowNextStep = 0;
+        OptionsWindowSteps().steps.clear();
+        OptionsWindowSteps().next = 0;
         bool shownOff = true;
-        gTgaOptionsWindowSteps.push_back([&](cAIRequester* window) {
+        OptionsWindowSteps().steps.push_back([&](cAIRequester* window) {
             TgaOptionsWindowRelease(window, 10);
             shownOff = !window->IsGadgetSelected(10);
             EXPECT_EQ(GetTgaCompression(), 0) << c.name;

@@ -59,18 +59,6 @@ protected:
         return image;
     }
 
-    // The layer ImageMagick reads as image `index`, placed on a transparent canvas of the document's size.
-    static cStraightPixels LayerByImageMagick(const std::string& path, int32_t index, int32_t width, int32_t height) {
-        cStraightPixels out{width, height, {}};
-        std::string bytes;
-        if (RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:none",
-                        path + "[" + std::to_string(index) + "]", "-background", "none", "-layers", "flatten", "-depth",
-                        "8", "rgba:-"},
-                       &bytes) != 0)
-            return out;
-        out.rgba.assign(bytes.begin(), bytes.end());
-        return out;
-    }
 
     cTempFolder mFolder;
     // The image lists of the layers read all at once keep their tiles in the disk store.
@@ -169,7 +157,7 @@ TEST_F(PsdFileTest, LayeredFilesRoundTripPerLayerCount) {
         ReleaseMovieSource(movie);
         if (imageMagick) {
             for (int32_t i = 0; i < count; ++i)
-                EXPECT_EQ(LargestDifference(*frames[size_t(i)], LayerByImageMagick(path, i + 1, 23, 11)), 0)
+                EXPECT_EQ(LargestDifference(*frames[size_t(i)], ReadImageWithImageMagick(path, i + 1, 23, 11)), 0)
                     << "layer " << i;
         }
     }
@@ -227,7 +215,7 @@ TEST_F(PsdFileTest, ReadsImageMagickFiles) {
     std::unique_ptr<cPSDReader> single(CreatePSDReader(FileOf(Path("im-alpha.psd"))));
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(LargestDifference(*Frame(*single, 0), translucent), 0);
-    EXPECT_EQ(LargestDifference(*Frame(*single, 0), LayerByImageMagick(Path("im-alpha.psd"), 1, 20, 10)), 0);
+    EXPECT_EQ(LargestDifference(*Frame(*single, 0), ReadImageWithImageMagick(Path("im-alpha.psd"), 1, 20, 10)), 0);
 
     // A layered document: the merged picture, then two layers with transparency.
     cRGBABlock under(20, 10), over(20, 10);
@@ -244,7 +232,7 @@ TEST_F(PsdFileTest, ReadsImageMagickFiles) {
     std::unique_ptr<cPSDReader> reader(CreatePSDReader(FileOf(Path("im-layers.psd"))));
     ASSERT_NE(reader, nullptr) << "refused";
     ASSERT_EQ(reader->LayerCount(), 2);
-    EXPECT_EQ(LargestDifference(*Frame(*reader, 0), LayerByImageMagick(Path("im-layers.psd"), 2, 20, 10)), 0);
+    EXPECT_EQ(LargestDifference(*Frame(*reader, 0), ReadImageWithImageMagick(Path("im-layers.psd"), 2, 20, 10)), 0);
     EXPECT_EQ(LargestDifference(*Frame(*reader, 0), over), 0);
     EXPECT_EQ(LargestDifference(*Frame(*reader, 1), under), 0);
 }

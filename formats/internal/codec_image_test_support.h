@@ -68,6 +68,21 @@ inline cStraightPixels ReadWithImageMagick(const std::string& path) {
     return out;
 }
 
+// Image `index` of a many-image file (a layer of a layered document) as ImageMagick reads it, placed on a
+// transparent canvas of the given size; no pixels when ImageMagick fails.
+inline cStraightPixels ReadImageWithImageMagick(const std::string& path, int32_t index, int32_t width,
+                                                int32_t height) {
+    cStraightPixels out{width, height, {}};
+    std::string bytes;
+    if (RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:none",
+                    path + "[" + std::to_string(index) + "]", "-background", "none", "-layers", "flatten", "-depth",
+                    "8", "rgba:-"},
+                   &bytes) != 0)
+        return out;
+    out.rgba.assign(bytes.begin(), bytes.end());
+    return out;
+}
+
 // Writes straight pixels through ImageMagick with the given options (before the output name). True when written.
 inline bool WriteWithImageMagick(const cStraightPixels& pixels, const std::string& rawPath,
                                  const std::vector<std::string>& options, const std::string& output) {
