@@ -3,10 +3,14 @@
 #include <cstring>
 
 #include "formats/codecs/bmp_file.h"
+#include "formats/codecs/cineon_file.h"
+#include "formats/codecs/dpx_image.h"
 #include "formats/codecs/gif_movie.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
+#include "formats/codecs/sixrn_file.h"
+#include "formats/codecs/softimage_pic.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
@@ -76,6 +80,10 @@ void RegisterBuiltInImageFormats() {
     RegisterBmpFormat();
     RegisterPcxFormat();
     RegisterJpegFormat();
+    RegisterCineonFormat();
+    RegisterDpxFormat();
+    Register6RNFormat();
+    RegisterSoftimagePicFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.

@@ -105,8 +105,6 @@ CORVANA_STILL_SAVER(cSaverSUN)
 CORVANA_STILL_SAVER(cSaverBMP)
 CORVANA_STILL_SAVER(cSaverPCX)
 CORVANA_STILL_SAVER(cSaverPNG)
-CORVANA_STILL_SAVER(cSaverCINEON)
-CORVANA_STILL_SAVER(cSaverDPX)
 CORVANA_STILL_SAVER(cSaverVPB)
 CORVANA_STILL_SAVER(cSaverTIFF)
 CORVANA_STILL_SAVER(cSaverSGI)
@@ -118,6 +116,21 @@ CORVANA_MOVIE_SAVER(cSaverAVIBasic)
 CORVANA_MOVIE_SAVER(cSaverDPS)
 #undef CORVANA_STILL_SAVER
 #undef CORVANA_MOVIE_SAVER
+
+// Cineon: the options prepare a copy, which the writer stores with the target's name in its header.
+class cSaverCINEON : public cSaverStillFile {
+public:
+    cSaverCINEON();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+};
+
+// DPX: the header records the frame's place in the sequence being saved and the sequence's length (those the saver
+// holds outside a sequence: 0 and 0 before any), and the target's name.
+class cSaverDPX : public cSaverStillFile {
+public:
+    cSaverDPX();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+};
 
 // Movies through the media stream library (".avi" and the codecs chosen for it), with the source's sound. The
 // bodies live in formats/savers/movie_saver.cpp; the library's writer comes through the movie writer hooks there.
