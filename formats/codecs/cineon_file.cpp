@@ -73,7 +73,9 @@ void BuildWriteTable(cState& state) {
     for (int32_t i = 0; i < 256; ++i) {
         const double density =
             -300.0 * std::log10(std::pow((i + 16.853480236999673) / 241.85348023699967, 1.7));
-        state.writeTable[i] = uint16_t(685 - int32_t(std::trunc(density)));
+        // The constants put byte 0 exactly on code 95 (density 590), which the rounding of the logarithm misses by
+        // the last bit: a margin far below a code's step keeps such exact values whole.
+        state.writeTable[i] = uint16_t(685 - int32_t(std::trunc(density + 1e-9)));
     }
 }
 
