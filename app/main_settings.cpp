@@ -21,6 +21,7 @@
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "formats/codecs/cineon_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/save_settings.h"
 #include "formats/probe/alpha_modes.h"
@@ -207,7 +208,7 @@ const cSettingsStep kLoaders[] = {
     {"timeline notes", [] { GetTimelineNotes().LoadSettings(); }},
     {"playback 2", CreateRemotePanelWindow},
     {"colour history", LoadColorHistory},
-    {"Cineon", nullptr},
+    {"Cineon", LoadCineonSettings},
     {"layer panel", nullptr},
     {"colour panel 2", nullptr},
     {"file history", LoadRecentProjects},
@@ -316,7 +317,7 @@ const cSettingsStep kSavers[] = {
     {"flip panel", nullptr},
     {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
-    {"Cineon", nullptr},
+    {"Cineon", SaveCineonSettings},
     {"file history", SaveRecentProjects},
     {"text history", SaveTextHistory},
     {"colour history", SaveColorHistory},

@@ -1,0 +1,179 @@
+#include "app/cineon_options_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/internal/text_test_support.h"
+#include "formats/codecs/cineon_file.h"
+#include "foundation/user_interaction.h"
+#include "gui/button.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "shell/input_queue.h"
+
+namespace {
+
+// The window runs modally; the steps act on it from the toolkit's idle callbacks.
+std::vector<std::function<void(cAIRequester*)>> gCineonWindowSteps;
+size_t gCineonWindowNextStep = 0;
+int32_t gCineonIdlePasses = 0;
+
+void CineonWindowRunSteps(void*) {
+    cAIRequester* window = GetFrontRequester();
+    if (window == nullptr || !window->HasGadget(28))
+        return;
+    if (gCineonWindowNextStep < gCineonWindowSteps.size()) {
+        gCineonWindowSteps[gCineonWindowNextStep++](window);
+        return;
+    }
+    // A window that the steps did not close is closed, so that a broken run fails instead of hanging.
+    if (++gCineonIdlePasses > 20000)
+        cAIRequester::Delete(window);
+}
+
+void CineonWindowEvent(cAIRequester* window, uint32_t code, int32_t gadget, int32_t value = 0) {
+    cAIPointerEvent event;
+    event.gadget = gadget;
+    event.value = value;
+    window->SendEvent(code, &event);
+}
+
+// Types the text into the field and ends its entry.
+void CineonWindowEnter(cAIRequester* window, int32_t field, const char16_t* text) {
+    cAIRequester::SetStringGadgetText(window, field, cWString(text));
+    CineonWindowEvent(window, 201, field);
+}
+
+std::string CineonWindowField(cAIRequester* window, int32_t field) {
+    return NarrowChars(cAIRequester::GetGadgetText(window, field));
+}
+
+class CineonOptionsWindowTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        SetUiScale(1);
+        ResetInputQueue();
+        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+        gCineonWindowSteps.clear();
+        gCineonWindowNextStep = 0;
+        gCineonIdlePasses = 0;
+        AddIdleCallback(cCallbackFunctor{CineonWindowRunSteps, nullptr, nullptr}, true);
+    }
+    void TearDown() override {
+        RemoveIdleCallback(cCallbackFunctor{CineonWindowRunSteps, nullptr, nullptr});
+        SetCineonSettings(cCineonSettings());
+        nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
+        ResetInputQueue();
+        cRequesterScreenTest::TearDown();
+    }
+};
+
+// The window's texts and fields; the gamma shown is the mode's own default, whatever was set before.
+TEST_F(CineonOptionsWindowTest, ShowsTheSettingsWithTheModesGamma) {
+    SetCineonSettings({0, 90, 700, 7, 0.5});
+    gCineonWindowSteps.push_back([](cAIRequester* window) {
+        const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(NarrowChars(title->mLabel), "30000");
+        const std::pair<int32_t, const char*> labels[] = {{29, "30010"}, {50, "30011"}, {51, "30012"},
+                                                          {53, "30013"}, {52, "30014"}, {10, "30015"},
+                                                          {11, "30016"}, {28, "30030"}};
+        for (const auto& [id, text] : labels) {
+            ASSERT_NE(cAIRequester::FindGadget(window, id), nullptr) << id;
+            EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, id)->mLabel), text) << id;
+        }
+        for (const int32_t id : {21, 23, 25, 27, 31})
+            EXPECT_TRUE(window->HasGadget(id)) << id;
+        EXPECT_EQ(CineonWindowField(window, 20), "90");
+        EXPECT_EQ(CineonWindowField(window, 22), "700");
+        EXPECT_EQ(CineonWindowField(window, 24), "7");
+        EXPECT_EQ(CineonWindowField(window, 26), "1.00");
+        CineonWindowEvent(window, 201, 10);
+    });
+    EXPECT_EQ(ShowCineonDialog(), 1);
+    EXPECT_EQ(gCineonWindowNextStep, 1u);
+    EXPECT_DOUBLE_EQ(GetCineonSettings().gamma, 1.0);
+    EXPECT_EQ(GetCineonSettings().softClip, 7);
+    EXPECT_EQ(GetRequesterRegistry().Count(), 0);
+}
+
+// Fields are limited to their ranges and shown again; the arrows add their step (a tenth of it to the gamma). OK
+// takes the values and builds the reading table from them.
+TEST_F(CineonOptionsWindowTest, FieldsAndArrowsKeepTheirRangesAndOkTakesThem) {
+    SetCineonSettings({1, 95, 685, 0, 1.0});
+    gCineonWindowSteps.push_back([](cAIRequester* window) {
+        EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 28)->mLabel), "30031");
+        EXPECT_EQ(CineonWindowField(window, 26), "1.70");
+        CineonWindowEnter(window, 20, u"2000");
+        EXPECT_EQ(CineonWindowField(window, 20), "1024");
+        CineonWindowEnter(window, 24, u"75");
+        EXPECT_EQ(CineonWindowField(window, 24), "50");
+        CineonWindowEnter(window, 26, u"");
+        EXPECT_EQ(CineonWindowField(window, 26), "0.00");
+        CineonWindowEnter(window, 26, u"3.5");
+        EXPECT_EQ(CineonWindowField(window, 26), "2.00");
+        CineonWindowEvent(window, 212, 27, -3);
+        EXPECT_EQ(CineonWindowField(window, 26), "1.70");
+        CineonWindowEvent(window, 212, 21, -1100);
+        EXPECT_EQ(CineonWindowField(window, 20), "0");
+        CineonWindowEvent(window, 212, 21, 90);
+        CineonWindowEvent(window, 212, 23, 15);
+        CineonWindowEvent(window, 212, 25, -45);
+        EXPECT_EQ(CineonWindowField(window, 22), "700");
+        EXPECT_EQ(CineonWindowField(window, 24), "5");
+        cAITypedText typed{cWString(u"q"), 0, 'q'};
+        window->SendEvent(230, &typed);
+    });
+    EXPECT_EQ(ShowCineonDialog(), 1);
+    const cCineonSettings& s = GetCineonSettings();
+    EXPECT_EQ(s.mode, 1);
+    EXPECT_EQ(s.referenceBlack, 90);
+    EXPECT_EQ(s.referenceWhite, 700);
+    EXPECT_EQ(s.softClip, 5);
+    EXPECT_DOUBLE_EQ(s.gamma, 1.7);
+    // The table of these settings: the knee at 700 - 5, the soft clip above it.
+    EXPECT_EQ(CineonCodeToByte(695), 216);
+    EXPECT_EQ(CineonCodeToByte(90), 0);
+}
+
+// Every way of cancelling puts in the settings of the range of 225, whatever they were before.
+TEST_F(CineonOptionsWindowTest, CancellingLeavesTheRangeOf225) {
+    struct cCase {
+        const char* name;
+        std::function<void(cAIRequester*)> close;
+    };
+    const std::vector<cCase> cases = {
+        {"Cancel", [](cAIRequester* w) { CineonWindowEvent(w, 201, 11); }},
+        {"Escape",
+         [](cAIRequester* w) {
+             cAITypedText typed{cWString(u"\x1b"), 0, 27};
+             w->SendEvent(230, &typed);
+         }},
+        {"closed", [](cAIRequester* w) { cAIRequester::Delete(w); }},
+    };
+    for (const cCase& c : cases) {
+        SetCineonSettings({0, 10, 900, 30, 0.4});
+        gCineonWindowSteps.clear();
+        gCineonWindowNextStep = 0;
+        gCineonWindowSteps.push_back([&](cAIRequester* window) {
+            CineonWindowEnter(window, 20, u"50");
+            c.close(window);
+        });
+        EXPECT_EQ(ShowCineonDialog(), -1) << c.name;
+        const cCineonSettings& s = GetCineonSettings();
+        EXPECT_EQ(s.mode, 1) << c.name;
+        EXPECT_DOUBLE_EQ(s.gamma, 1.7) << c.name;
+        EXPECT_EQ(s.referenceBlack, 95) << c.name;
+        EXPECT_EQ(s.referenceWhite, 685) << c.name;
+        EXPECT_EQ(s.softClip, 0) << c.name;
+        EXPECT_EQ(CineonCodeToByte(685), 225) << c.name;
+        EXPECT_EQ(GetRequesterRegistry().Count(), 0) << c.name;
+    }
+}
+
+} // namespace
