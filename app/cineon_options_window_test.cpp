@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/internal/modal_window_steps_test_support.h"
 #include "document/internal/text_test_support.h"
 #include "formats/codecs/cineon_file.h"
 #include "foundation/user_interaction.h"
@@ -17,35 +19,10 @@
 
 namespace {
 
-// The window runs modally; the steps act on it from the toolkit's idle callbacks.
-std::vector<std::function<void(cAIRequester*)>> gCineonWindowSteps;
-size_t gCineonWindowNextStep = 0;
-int32_t gCineonIdlePasses = 0;
-
-void CineonWindowRunSteps(void*) {
-    cAIRequester* window = GetFrontRequester();
-    if (window == nullptr || !window->HasGadget(28))
-        return;
-    if (gCineonWindowNextStep < gCineonWindowSteps.size()) {
-        gCineonWindowSteps[gCineonWindowNextStep++](window);
-        return;
-    }
-    // A window that the steps did not close is closed, so that a broken run fails instead of hanging.
-    if (++gCineonIdlePasses > 20000)
-        cAIRequester::Delete(window);
-}
-
-void CineonWindowEvent(cAIRequester* window, uint32_t code, int32_t gadget, int32_t value = 0) {
-    cAIPointerEvent event;
-    event.gadget = gadget;
-    event.value = value;
-    window->SendEvent(code, &event);
-}
-
 // Types the text into the field and ends its entry.
 void CineonWindowEnter(cAIRequester* window, int32_t field, const char16_t* text) {
     cAIRequester::SetStringGadgetText(window, field, cWString(text));
-    CineonWindowEvent(window, 201, field);
+    cModalWindowSteps::Release(window, field);
 }
 
 std::string CineonWindowField(cAIRequester* window, int32_t field) {
@@ -59,24 +36,22 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
-        gCineonWindowSteps.clear();
-        gCineonWindowNextStep = 0;
-        gCineonIdlePasses = 0;
-        AddIdleCallback(cCallbackFunctor{CineonWindowRunSteps, nullptr, nullptr}, true);
+        mSteps = std::make_unique<cModalWindowSteps>(28);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{CineonWindowRunSteps, nullptr, nullptr});
+        mSteps.reset();
         SetCineonSettings(cCineonSettings());
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
+    std::unique_ptr<cModalWindowSteps> mSteps;
 };
 
 // The window's texts and fields; the gamma shown is the mode's own default, whatever was set before.
 TEST_F(CineonOptionsWindowTest, ShowsTheSettingsWithTheModesGamma) {
     SetCineonSettings({0, 90, 700, 7, 0.5});
-    gCineonWindowSteps.push_back([](cAIRequester* window) {
+    mSteps->Add([](cAIRequester* window) {
         const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(NarrowChars(title->mLabel), "30000");
@@ -93,10 +68,10 @@ TEST_F(CineonOptionsWindowTest, ShowsTheSettingsWithTheModesGamma) {
         EXPECT_EQ(CineonWindowField(window, 22), "700");
         EXPECT_EQ(CineonWindowField(window, 24), "7");
         EXPECT_EQ(CineonWindowField(window, 26), "1.00");
-        CineonWindowEvent(window, 201, 10);
+        cModalWindowSteps::Release(window, 10);
     });
     EXPECT_EQ(ShowCineonDialog(), 1);
-    EXPECT_EQ(gCineonWindowNextStep, 1u);
+    EXPECT_EQ(mSteps->StepsRun(), 1u);
     EXPECT_DOUBLE_EQ(GetCineonSettings().gamma, 1.0);
     EXPECT_EQ(GetCineonSettings().softClip, 7);
     EXPECT_EQ(GetRequesterRegistry().Count(), 0);
@@ -106,7 +81,7 @@ TEST_F(CineonOptionsWindowTest, ShowsTheSettingsWithTheModesGamma) {
 // takes the values and builds the reading table from them.
 TEST_F(CineonOptionsWindowTest, FieldsAndArrowsKeepTheirRangesAndOkTakesThem) {
     SetCineonSettings({1, 95, 685, 0, 1.0});
-    gCineonWindowSteps.push_back([](cAIRequester* window) {
+    mSteps->Add([](cAIRequester* window) {
         EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 28)->mLabel), "30031");
         EXPECT_EQ(CineonWindowField(window, 26), "1.70");
         CineonWindowEnter(window, 20, u"2000");
@@ -117,17 +92,16 @@ TEST_F(CineonOptionsWindowTest, FieldsAndArrowsKeepTheirRangesAndOkTakesThem) {
         EXPECT_EQ(CineonWindowField(window, 26), "0.00");
         CineonWindowEnter(window, 26, u"3.5");
         EXPECT_EQ(CineonWindowField(window, 26), "2.00");
-        CineonWindowEvent(window, 212, 27, -3);
+        cModalWindowSteps::Step(window, 27, -3);
         EXPECT_EQ(CineonWindowField(window, 26), "1.70");
-        CineonWindowEvent(window, 212, 21, -1100);
+        cModalWindowSteps::Step(window, 21, -1100);
         EXPECT_EQ(CineonWindowField(window, 20), "0");
-        CineonWindowEvent(window, 212, 21, 90);
-        CineonWindowEvent(window, 212, 23, 15);
-        CineonWindowEvent(window, 212, 25, -45);
+        cModalWindowSteps::Step(window, 21, 90);
+        cModalWindowSteps::Step(window, 23, 15);
+        cModalWindowSteps::Step(window, 25, -45);
         EXPECT_EQ(CineonWindowField(window, 22), "700");
         EXPECT_EQ(CineonWindowField(window, 24), "5");
-        cAITypedText typed{cWString(u"q"), 0, 'q'};
-        window->SendEvent(230, &typed);
+        cModalWindowSteps::Type(window, u"q", 'q');
     });
     EXPECT_EQ(ShowCineonDialog(), 1);
     const cCineonSettings& s = GetCineonSettings();
@@ -148,19 +122,14 @@ TEST_F(CineonOptionsWindowTest, CancellingLeavesTheRangeOf225) {
         std::function<void(cAIRequester*)> close;
     };
     const std::vector<cCase> cases = {
-        {"Cancel", [](cAIRequester* w) { CineonWindowEvent(w, 201, 11); }},
-        {"Escape",
-         [](cAIRequester* w) {
-             cAITypedText typed{cWString(u"\x1b"), 0, 27};
-             w->SendEvent(230, &typed);
-         }},
+        {"Cancel", [](cAIRequester* w) { cModalWindowSteps::Release(w, 11); }},
+        {"Escape", [](cAIRequester* w) { cModalWindowSteps::Type(w, u"\x1b", 27); }},
         {"closed", [](cAIRequester* w) { cAIRequester::Delete(w); }},
     };
     for (const cCase& c : cases) {
         SetCineonSettings({0, 10, 900, 30, 0.4});
-        gCineonWindowSteps.clear();
-        gCineonWindowNextStep = 0;
-        gCineonWindowSteps.push_back([&](cAIRequester* window) {
+        mSteps->Clear();
+        mSteps->Add([&](cAIRequester* window) {
             CineonWindowEnter(window, 20, u"50");
             c.close(window);
         });

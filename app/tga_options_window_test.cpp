@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/internal/modal_window_steps_test_support.h"
 #include "document/internal/text_test_support.h"
 #include "formats/codecs/tga_input.h"
 #include "foundation/user_interaction.h"
@@ -17,35 +19,6 @@
 
 namespace {
 
-// The window under test runs modally; the steps act on it from the toolkit's idle callbacks.
-std::vector<std::function<void(cAIRequester*)>> gTgaOptionsWindowSteps;
-size_t gTgaOptionsWindowNextStep = 0;
-int32_t gIdlePasses = 0;
-
-void TgaOptionsWindowRunSteps(void*) {
-    cAIRequester* window = GetFrontRequester();
-    if (window == nullptr || !window->HasGadget(10))
-        return;
-    if (gTgaOptionsWindowNextStep < gTgaOptionsWindowSteps.size()) {
-        gTgaOptionsWindowSteps[gTgaOptionsWindowNextStep++](window);
-        return;
-    }
-    // A window that the steps did not close is closed, so that a broken run fails instead of hanging.
-    if (++gIdlePasses > 20000)
-        cAIRequester::Delete(window);
-}
-
-void TgaOptionsWindowRelease(cAIRequester* window, int32_t gadget) {
-    cAIPointerEvent event;
-    event.gadget = gadget;
-    window->SendEvent(201, &event);
-}
-
-void Type(cAIRequester* window, const char16_t* text, int32_t keyCode) {
-    cAITypedText typed{cWString(text), 0, keyCode};
-    window->SendEvent(230, &typed);
-}
-
 class TgaOptionsWindowTest : public cRequesterScreenTest {
 protected:
     void SetUp() override {
@@ -53,25 +26,23 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
-        gTgaOptionsWindowSteps.clear();
-        gTgaOptionsWindowNextStep = 0;
-        gIdlePasses = 0;
-        AddIdleCallback(cCallbackFunctor{TgaOptionsWindowRunSteps, nullptr, nullptr}, true);
+        mSteps = std::make_unique<cModalWindowSteps>(10);
         InstallTgaOptionsWindow();
         SetTgaCompression(1);
     }
     void TearDown() override {
-        RemoveIdleCallback(cCallbackFunctor{TgaOptionsWindowRunSteps, nullptr, nullptr});
+        mSteps.reset();
         SetTgaOptionsHook(nullptr);
         SetTgaCompression(1);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
+    std::unique_ptr<cModalWindowSteps> mSteps;
 };
 
 TEST_F(TgaOptionsWindowTest, ShowsTheSwitchAndItsButtons) {
-    gTgaOptionsWindowSteps.push_back([](cAIRequester* window) {
+    mSteps->Add([](cAIRequester* window) {
         const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(NarrowChars(title->mLabel), "30300");
@@ -81,10 +52,10 @@ TEST_F(TgaOptionsWindowTest, ShowsTheSwitchAndItsButtons) {
         EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 9)->mLabel), "30311");
         EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 13)->mLabel), "30312");
         EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, 14)->mLabel), "30313");
-        TgaOptionsWindowRelease(window, 14);
+        cModalWindowSteps::Release(window, 14);
     });
     EXPECT_EQ(ShowTgaOptions(), -1);
-    EXPECT_EQ(gTgaOptionsWindowNextStep, 1u);
+    EXPECT_EQ(mSteps->StepsRun(), 1u);
     EXPECT_EQ(GetRequesterRegistry().Count(), 0);
 }
 
@@ -96,21 +67,20 @@ TEST_F(TgaOptionsWindowTest, ConfirmingKeepsTheToggleAndCancellingRestoresIt) {
         int32_t result;
     };
     const std::vector<cCase> cases = {
-        {"OK", [](cAIRequester* w) { TgaOptionsWindowRelease(w, 13); }, 1},
-        {"Enter", [](cAIRequester* w) { Type(w, u"\r", 13); }, 1},
-        {"Q", [](cAIRequester* w) { Type(w, u"Q", 'Q'); }, 1},
-        {"q", [](cAIRequester* w) { Type(w, u"q", 'q'); }, 1},
-        {"Cancel", [](cAIRequester* w) { TgaOptionsWindowRelease(w, 14); }, -1},
-        {"Escape", [](cAIRequester* w) { Type(w, u"\x1b", 27); }, -1},
+        {"OK", [](cAIRequester* w) { cModalWindowSteps::Release(w, 13); }, 1},
+        {"Enter", [](cAIRequester* w) { cModalWindowSteps::Type(w, u"\r", 13); }, 1},
+        {"Q", [](cAIRequester* w) { cModalWindowSteps::Type(w, u"Q", 'Q'); }, 1},
+        {"q", [](cAIRequester* w) { cModalWindowSteps::Type(w, u"q", 'q'); }, 1},
+        {"Cancel", [](cAIRequester* w) { cModalWindowSteps::Release(w, 14); }, -1},
+        {"Escape", [](cAIRequester* w) { cModalWindowSteps::Type(w, u"\x1b", 27); }, -1},
         {"closed", [](cAIRequester* w) { cAIRequester::Delete(w); }, -1},
     };
     for (const cCase& c : cases) {
         SetTgaCompression(1);
-        gTgaOptionsWindowSteps.clear();
-        gTgaOptionsWindowNextStep = 0;
+        mSteps->Clear();
         bool shownOff = true;
-        gTgaOptionsWindowSteps.push_back([&](cAIRequester* window) {
-            TgaOptionsWindowRelease(window, 10);
+        mSteps->Add([&](cAIRequester* window) {
+            cModalWindowSteps::Release(window, 10);
             shownOff = !window->IsGadgetSelected(10);
             EXPECT_EQ(GetTgaCompression(), 0) << c.name;
             c.close(window);

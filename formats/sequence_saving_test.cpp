@@ -19,6 +19,7 @@
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/internal/warning_test_support.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/save_settings.h"
@@ -52,6 +53,8 @@ protected:
         RegisterImageFormats();
         ClearImageFileInfoCache();
         mSaveFormat = GetSaveFormat();
+        // The savers set the program-wide alpha save mode from their options; it is put back afterwards.
+        mAlphaSaveMode = GetAlphaSaveMode();
         ASSERT_FALSE(mFolder.Path().empty());
         // A clip of four frames, frame k holding test frame k.
         auto* document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
@@ -73,6 +76,7 @@ protected:
     }
     void TearDown() override {
         SetSaveFormat(mSaveFormat);
+        SetAlphaSaveMode(mAlphaSaveMode);
         nBase::nUserInteraction::SetProgressBarFactory(nullptr);
         gSequenceStopAt = -1;
         ClearImageFileInfoCache();
@@ -101,6 +105,7 @@ protected:
     cTempFolder mFolder;
     cMultiProject* mClip = nullptr;
     int32_t mSaveFormat = 0;
+    int32_t mAlphaSaveMode = 2;
 };
 
 TEST_F(SequenceSaving, TheWholeClipGoesToNumberedFilesInTheSaveFormat) {

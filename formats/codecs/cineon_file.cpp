@@ -136,9 +136,19 @@ bool ParseHeader(const uint8_t* bytes, size_t length, cHeader& header) {
     return true;
 }
 
-// Reads the first bytes of the file: how many came.
-size_t ReadHead(std::FILE* file, uint8_t* bytes, size_t length) {
-    return std::fread(bytes, 1, length, file);
+using tFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The file opened with its header read: the probe's tests, and for a reader (full) the whole header read and an
+// interleave of at most 2. Null when the file cannot be opened or fails the tests.
+tFile OpenWithHeader(const char* path, cHeader& header, bool full) {
+    tFile file(path != nullptr ? std::fopen(path, "rb") : nullptr, &std::fclose);
+    if (!file)
+        return file;
+    uint8_t bytes[kReadHeaderBytes];
+    const size_t got = std::fread(bytes, 1, sizeof(bytes), file.get());
+    if (!ParseHeader(bytes, got, header) || (full && (got < kReadHeaderBytes || header.interleave > 2)))
+        file.reset();
+    return file;
 }
 
 // The picture's codes to the image: rows and columns up to the smaller sizes.
@@ -260,14 +270,8 @@ uint16_t CineonByteToCodeBody(uint8_t value) {
 }
 
 int32_t ProbeCineonBody(const char* path, int32_t* width, int32_t* height) {
-    if (path == nullptr)
-        return -1;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-    if (!file)
-        return -1;
-    uint8_t bytes[kReadHeaderBytes];
     cHeader header;
-    if (!ParseHeader(bytes, ReadHead(file.get(), bytes, sizeof(bytes)), header))
+    if (!OpenWithHeader(path, header, false))
         return -1;
     if (width != nullptr)
         *width = int32_t(header.width);
@@ -277,23 +281,17 @@ int32_t ProbeCineonBody(const char* path, int32_t* width, int32_t* height) {
 }
 
 int32_t ReadCineonBody(const char* path, cRGBABlock* image) {
-    if (path == nullptr || image == nullptr || !image->HasPixels())
+    if (image == nullptr || !image->HasPixels())
         return -1;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-    if (!file)
-        return -1;
-    uint8_t bytes[kReadHeaderBytes];
     cHeader header;
-    const size_t got = ReadHead(file.get(), bytes, sizeof(bytes));
-    if (got < kReadHeaderBytes || !ParseHeader(bytes, got, header) || header.interleave > 2)
-        return -1;
-    return ReadPixels(file.get(), header, image);
+    tFile file = OpenWithHeader(path, header, true);
+    return file ? ReadPixels(file.get(), header, image) : -1;
 }
 
 int32_t WriteCineonBody(const char* path, const cRGBABlock* image, const cWString* recordedName) {
     if (path == nullptr || image == nullptr || !image->HasPixels())
         return -1;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "wb"), &std::fclose);
+    tFile file(std::fopen(path, "wb"), &std::fclose);
     if (!file)
         return -1;
     const std::string name = recordedName != nullptr ? std::string(cNarrowText(*recordedName).Data()) : path;
@@ -322,12 +320,8 @@ const char16_t* const kExtensions[] = {u".cin", nullptr};
 // Why the file cannot be opened as a picture, or null: a readable header with a size within the limit whose rows
 // the file holds whole.
 const char* Refusal(const cFilePath& path, cHeader& header) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.GetNarrowText(), "rb"), &std::fclose);
+    tFile file = OpenWithHeader(path.GetNarrowText(), header, true);
     if (!file)
-        return "the file cannot be read";
-    uint8_t bytes[kReadHeaderBytes];
-    const size_t got = ReadHead(file.get(), bytes, sizeof(bytes));
-    if (got < kReadHeaderBytes || !ParseHeader(bytes, got, header) || header.interleave > 2)
         return "the file has no Cineon header";
     if (header.width == 0 || header.height == 0 || header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu ||
         int64_t(header.width) * header.height > kCineonMaxPixels)

@@ -13,6 +13,7 @@
 #include "formats/image_files.h"
 #include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_registry.h"
@@ -288,6 +289,11 @@ TEST_F(CineonFileTest, ChecksTheHeaderAndReadsWhatTheFileHolds) {
 
 // The saver stores the options' prepared copy under the target's name; the caller's image keeps its pixels.
 TEST_F(CineonFileTest, TheSaverWritesAPreparedCopyUnderTheTargetsName) {
+    // Saving sets the program-wide alpha save mode from the saver's options; other tests expect it as it was.
+    struct cKeptAlphaSaveMode {
+        int32_t mode = GetAlphaSaveMode();
+        ~cKeptAlphaSaveMode() { SetAlphaSaveMode(mode); }
+    } kept;
     std::unique_ptr<cFileFormatSaver> saver(CreateSaver(kSaverIdCineon));
     ASSERT_NE(dynamic_cast<cSaverCINEON*>(saver.get()), nullptr);
     ASSERT_TRUE(saver->HasWriter());

@@ -14,6 +14,7 @@
 #include "formats/image_files.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/movie_source.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_registry.h"
@@ -371,6 +372,11 @@ TEST_F(DpxImageTest, FillsFromTheTopLeftAndStopsAtTheEnd) {
 // The saver writes the frame's place in the sequence and its length, and the target's name (not the temporary
 // file's); outside a sequence what the saver holds (0 and 0 before any).
 TEST_F(DpxImageTest, TheSaverRecordsTheFramesPlaceAndTheTarget) {
+    // Saving sets the program-wide alpha save mode from the saver's options; other tests expect it as it was.
+    struct cKeptAlphaSaveMode {
+        int32_t mode = GetAlphaSaveMode();
+        ~cKeptAlphaSaveMode() { SetAlphaSaveMode(mode); }
+    } kept;
     std::unique_ptr<cFileFormatSaver> saver(CreateSaver(kSaverIdDPX));
     auto* dpx = dynamic_cast<cSaverDPX*>(saver.get());
     ASSERT_NE(dpx, nullptr);
