@@ -211,8 +211,8 @@ int64_t WindowCallback(cAIRequester* window, uint32_t code, void* data) {
 }
 
 // One line: the label right-aligned in the left half, the field, and its arrows when it has them.
-void AddLine(cAIRequester* window, const cIntRect& area, int32_t line, int32_t label, uint32_t labelText,
-             int32_t field, int32_t arrows, uint32_t help) {
+void AddLine(cAIRequester* window, const cIntRect& area, int32_t line, int32_t label, uint32_t labelText, int32_t field,
+             int32_t arrows, uint32_t help) {
     const int32_t y = area.y + line * kLinePitch;
     const int32_t middle = area.x + area.width / 2;
     window->AddTextAligned(label, cIntRect{false, area.x, y, middle - area.x - 4, kLine}, LocalizedText(labelText),
@@ -221,8 +221,7 @@ void AddLine(cAIRequester* window, const cIntRect& area, int32_t line, int32_t l
     if (arrows == 0) {
         window->AddValueField(field, cIntRect{false, middle, y, right - middle, kLine}, cWString());
     } else {
-        window->AddStringGadget(field, cIntRect{false, middle, y, right - middle - kArrowWidth - 1, kLine},
-                                cWString());
+        window->AddStringGadget(field, cIntRect{false, middle, y, right - middle - kArrowWidth - 1, kLine}, cWString());
         window->AddGadgetKind14(arrows, cIntRect{false, right - kArrowWidth, y, kArrowWidth, kLine}, cWString());
     }
     window->SetGadgetHelp(field, LocalizedText(help), cWString());

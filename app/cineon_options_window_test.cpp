@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "app/internal/modal_window_steps_test_support.h"
+#include "app/saver_options_windows.h"
 #include "document/internal/text_test_support.h"
 #include "formats/codecs/cineon_file.h"
+#include "formats/image_files.h"
+#include "formats/sequence_saving.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
@@ -55,9 +58,8 @@ TEST_F(CineonOptionsWindowTest, ShowsTheSettingsWithTheModesGamma) {
         const cAIButton* title = cAIRequester::FindGadget(window, cAIRequester::kTitleGadget);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(NarrowChars(title->mLabel), "30000");
-        const std::pair<int32_t, const char*> labels[] = {{29, "30010"}, {50, "30011"}, {51, "30012"},
-                                                          {53, "30013"}, {52, "30014"}, {10, "30015"},
-                                                          {11, "30016"}, {28, "30030"}};
+        const std::pair<int32_t, const char*> labels[] = {{29, "30010"}, {50, "30011"}, {51, "30012"}, {53, "30013"},
+                                                          {52, "30014"}, {10, "30015"}, {11, "30016"}, {28, "30030"}};
         for (const auto& [id, text] : labels) {
             ASSERT_NE(cAIRequester::FindGadget(window, id), nullptr) << id;
             EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, id)->mLabel), text) << id;
@@ -143,6 +145,23 @@ TEST_F(CineonOptionsWindowTest, CancellingLeavesTheRangeOf225) {
         EXPECT_EQ(CineonCodeToByte(685), 225) << c.name;
         EXPECT_EQ(GetRequesterRegistry().Count(), 0) << c.name;
     }
+}
+
+// The options of the current saver open the window when Cineon is the save format, as the program installs them.
+TEST_F(CineonOptionsWindowTest, TheCineonSaversOptionsOpenTheWindow) {
+    const int32_t format = GetSaveFormat();
+    SetSaveFormat(13);
+    InstallSaverOptionsWindows();
+    SetCineonSettings({0, 95, 685, 0, 1.0});
+    mSteps->Add([](cAIRequester* window) {
+        CineonWindowEnter(window, 24, u"9");
+        cModalWindowSteps::Release(window, 10);
+    });
+    OpenCurrentSaverOptions();
+    EXPECT_EQ(mSteps->StepsRun(), 1u);
+    EXPECT_EQ(GetCineonSettings().softClip, 9);
+    SetSaverOptionsHook(nullptr);
+    SetSaveFormat(format);
 }
 
 } // namespace

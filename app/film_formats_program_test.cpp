@@ -38,8 +38,8 @@ protected:
     void MakeSource() {
         cRGBABlock source(kFilmWidth, kFilmHeight);
         FillGradient(source);
-        ASSERT_TRUE(WriteWithImageMagick(Straight(source), mBase + "/source.rgba", {"-alpha", "off", "-depth", "10"},
-                                         mSource));
+        ASSERT_TRUE(
+            WriteWithImageMagick(Straight(source), mBase + "/source.rgba", {"-alpha", "off", "-depth", "10"}, mSource));
         const std::vector<uint8_t> f = FileBytes(mSource);
         ASSERT_GT(f.size(), 2048u);
         const auto big32 = [&f](size_t at) {
@@ -80,13 +80,12 @@ TEST_F(FilmFormatsProgram, AnImageMagickDpxOpensAndSavesInTheFilmFormats) {
     // Opened as a document from the command line; its layer saved as DPX and as Softimage PIC.
     {
         const std::string script = mBase + "/open.tlx";
-        ASSERT_TRUE(WriteTestFile(script, SaveAs("dpx", "opened.dpx") + SaveAs("softimage", "opened.pic") +
-                                              "cv_quit\n"));
+        ASSERT_TRUE(
+            WriteTestFile(script, SaveAs("dpx", "opened.dpx") + SaveAs("softimage", "opened.pic") + "cv_quit\n"));
         auto run = Start({mProgram, mSource, "script=" + script}, Environment());
         ASSERT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
-        EXPECT_EQ(Answers(run->Err()),
-                  (std::vector<std::string>{"Q opened.dpx: " + mBase + "/opened.dpx",
-                                            "Q opened.pic: " + mBase + "/opened.pic"}))
+        EXPECT_EQ(Answers(run->Err()), (std::vector<std::string>{"Q opened.dpx: " + mBase + "/opened.dpx",
+                                                                 "Q opened.pic: " + mBase + "/opened.pic"}))
             << run->Err();
     }
     EXPECT_EQ(LargestDifference(mExpected, ReadDpxThroughImageMagick(mBase + "/opened.dpx")), 0);

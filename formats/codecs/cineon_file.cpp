@@ -71,8 +71,7 @@ void BuildReadTable(cState& state) {
 
 void BuildWriteTable(cState& state) {
     for (int32_t i = 0; i < 256; ++i) {
-        const double density =
-            -300.0 * std::log10(std::pow((i + 16.853480236999673) / 241.85348023699967, 1.7));
+        const double density = -300.0 * std::log10(std::pow((i + 16.853480236999673) / 241.85348023699967, 1.7));
         // The constants put byte 0 exactly on code 95 (density 590), which the rounding of the logarithm misses by
         // the last bit: a margin far below a code's step keeps such exact values whole.
         state.writeTable[i] = uint16_t(685 - int32_t(std::trunc(density + 1e-9)));
@@ -225,7 +224,6 @@ std::vector<uint8_t> MakeHeader(const std::string& name, int32_t width, int32_t 
     return h;
 }
 
-
 const cCineonSettings& GetCineonSettingsBody() {
     return State().settings;
 }
@@ -313,7 +311,6 @@ int32_t WriteCineonBody(const char* path, const cRGBABlock* image, const cWStrin
     written = written && std::fseek(file.get(), 20, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file.get()) == 4;
     return std::fclose(file.release()) == 0 && written ? 0 : -1;
 }
-
 
 const char16_t* const kExtensions[] = {u".cin", nullptr};
 

@@ -69,8 +69,8 @@ struct cCineonSettingsScope {
 // The codes ImageMagick reads from a file, from its 16-bit samples (its log colour space taken as it is).
 std::vector<uint32_t> CodesThroughImageMagick(const std::string& path) {
     std::string bytes;
-    if (RunProgram({"convert", path, "-set", "colorspace", "sRGB", "-depth", "16", "-endian", "MSB", "rgb:-"}, &bytes) !=
-        0)
+    if (RunProgram({"convert", path, "-set", "colorspace", "sRGB", "-depth", "16", "-endian", "MSB", "rgb:-"},
+                   &bytes) != 0)
         return {};
     std::vector<uint32_t> codes;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -210,8 +210,8 @@ TEST_F(CineonFileTest, RoundTripsThroughOurReaderAndImageMagick) {
 TEST_F(CineonFileTest, ReadsImageMagickFiles) {
     cRGBABlock image(29, 7);
     FillGradient(image);
-    ASSERT_TRUE(WriteWithImageMagick(Straight(image), Path("source.rgba"), {"-alpha", "off", "-depth", "10"},
-                                     Path("im.cin")));
+    ASSERT_TRUE(
+        WriteWithImageMagick(Straight(image), Path("source.rgba"), {"-alpha", "off", "-depth", "10"}, Path("im.cin")));
     const std::vector<uint8_t> f = FileBytes(Path("im.cin"));
     ASSERT_GE(f.size(), 2048u + 29 * 7 * 4);
     std::unique_ptr<cRGBABlock> read(LoadImageFile(PathOf(Path("im.cin"))));
@@ -238,10 +238,10 @@ TEST_F(CineonFileTest, ChecksTheHeaderAndReadsWhatTheFileHolds) {
         bool probes;
         bool reads;
     } cases[] = {
-        {"the header as written", 0, 0x80, true, true},   {"another magic", 0, 0x81, false, false},
-        {"data at 1024", 6, 0x04, false, false},          {"orientation 7", 192, 7, true, true},
-        {"orientation 8", 192, 8, false, false},          {"8 channels", 193, 8, true, true},
-        {"9 channels", 193, 9, false, false},             {"interleave 2", 680, 2, true, true},
+        {"the header as written", 0, 0x80, true, true}, {"another magic", 0, 0x81, false, false},
+        {"data at 1024", 6, 0x04, false, false},        {"orientation 7", 192, 7, true, true},
+        {"orientation 8", 192, 8, false, false},        {"8 channels", 193, 8, true, true},
+        {"9 channels", 193, 9, false, false},           {"interleave 2", 680, 2, true, true},
         {"interleave 3", 680, 3, true, false},
     };
     for (const Case& c : cases) {

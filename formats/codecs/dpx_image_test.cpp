@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/internal/codec_image_test_support.h"
 #include "formats/image_files.h"
+#include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/movie_source.h"
 #include "formats/probe/alpha_modes.h"
@@ -218,7 +218,9 @@ TEST_F(DpxImageTest, ReadsImageMagickFiles) {
     std::vector<cRGBAPixel> colours;
     for (int32_t i = 0; i < 40; ++i) {
         const uint8_t a = uint8_t(i * 6 + 15);
-        colours.push_back(i % 3 == 0 ? cRGBAPixel{a, a, a, a} : i % 3 == 1 ? cRGBAPixel{0, 0, a, a} : cRGBAPixel{0, a, 0, 255});
+        colours.push_back(i % 3 == 0   ? cRGBAPixel{a, a, a, a}
+                          : i % 3 == 1 ? cRGBAPixel{0, 0, a, a}
+                                       : cRGBAPixel{0, a, 0, 255});
     }
     cRGBABlock translucent(21, 6);
     FillPattern(translucent, colours);
@@ -249,8 +251,8 @@ TEST_F(DpxImageTest, ReadsImageMagickFiles) {
                         const uint32_t m = uint32_t(v) * a + 128;
                         return a == 255 ? v : uint8_t((m + (m >> 8)) >> 8);
                     };
-                    const cRGBAPixel expected = c[3] == 0 ? cRGBAPixel{0, 0, 0, 0}
-                                                          : cRGBAPixel{pre(c[2]), pre(c[1]), pre(c[0]), c[3]};
+                    const cRGBAPixel expected =
+                        c[3] == 0 ? cRGBAPixel{0, 0, 0, 0} : cRGBAPixel{pre(c[2]), pre(c[1]), pre(c[0]), c[3]};
                     ASSERT_EQ(read->At(x, y), expected) << x << "," << y;
                 }
         } else {
@@ -267,8 +269,8 @@ TEST_F(DpxImageTest, DecodesBothByteOrdersAndBothTransfers) {
         uint32_t code;
         uint8_t byte;
     } cases[] = {
-        {2, 0, 0},     {2, 1023, 255}, {2, 512, 127}, {2, 4, 0},     {2, 5, 1},
-        {1, 700, 255}, {1, 93, 0},     {1, 0, 0},     {0, 1023, 255}, {1, 400, 11}, {1, 600, 98},
+        {2, 0, 0},  {2, 1023, 255}, {2, 512, 127},  {2, 4, 0},    {2, 5, 1},    {1, 700, 255},
+        {1, 93, 0}, {1, 0, 0},      {0, 1023, 255}, {1, 400, 11}, {1, 600, 98},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "transfer " << int(c.transfer) << " code " << c.code);

@@ -111,7 +111,6 @@ std::vector<uint8_t> MakeHeader(int32_t width, int32_t height) {
     return h;
 }
 
-
 int32_t Write6RNBody(const char* path, const cRGBABlock* image) {
     if (path == nullptr || image == nullptr || !image->HasPixels())
         return -1;
@@ -214,7 +213,6 @@ int32_t Read6RNBody(const char* path, cRGBABlock* image) {
     }
     return 0;
 }
-
 
 // Why the file cannot be opened as a picture, or null: a 6RN header of a positive size within the limit, and a file
 // that can hold a record for every row.

@@ -173,7 +173,6 @@ void EncodeRow(std::vector<uint8_t>& out, int32_t count, tEqual equal, tPut put)
     }
 }
 
-
 int32_t IsSoftimagePicFileBody(const char* path, int32_t* width, int32_t* height, int32_t* bits) {
     tFile file = OpenFile(path, "rb");
     cLayout layout;
@@ -263,7 +262,9 @@ int32_t SaveSoftimagePicBody(const char* path, const cRGBABlock* image) {
         EncodeRow(
             codes, width,
             [p](int32_t a, int32_t b) { return p[a].r == p[b].r && p[a].g == p[b].g && p[a].b == p[b].b; },
-            [p, &codes](int32_t i) { codes.insert(codes.end(), {p[i].r, p[i].g, p[i].b}); });
+            [p, &codes](int32_t i) {
+                codes.insert(codes.end(), {p[i].r, p[i].g, p[i].b});
+            });
         if (alpha)
             EncodeRow(
                 codes, width, [p](int32_t a, int32_t b) { return p[a].a == p[b].a; },
@@ -272,7 +273,6 @@ int32_t SaveSoftimagePicBody(const char* path, const cRGBABlock* image) {
     }
     return std::fclose(file.release()) == 0 && written ? 0 : -1;
 }
-
 
 // Why the file cannot be opened as a picture, or null: a supported file of a positive size within the limit that
 // can hold a coded row for every row.

@@ -66,7 +66,8 @@ TEST_F(SoftimagePicTest, WritesTheHeaderPacketsAndLiteralGroups) {
     }
     const std::vector<uint8_t> f = FileBytes(Path("alpha.pic"));
     ASSERT_EQ(f.size(), 104u + 8u + 2u * 6u);
-    EXPECT_EQ((std::vector<uint8_t>(f.begin(), f.begin() + 8)), (std::vector<uint8_t>{0x53, 0x80, 0xF6, 0x34, 0, 0, 0, 0}));
+    EXPECT_EQ((std::vector<uint8_t>(f.begin(), f.begin() + 8)),
+              (std::vector<uint8_t>{0x53, 0x80, 0xF6, 0x34, 0, 0, 0, 0}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[8])), GetProductTitle());
     EXPECT_EQ(std::string(f.begin() + 88, f.begin() + 92), "PICT");
     EXPECT_EQ((std::vector<uint8_t>(f.begin() + 92, f.begin() + 104)),
@@ -174,8 +175,7 @@ TEST_F(SoftimagePicTest, ReadsTheCodingsAndRefusesOthers) {
     EXPECT_EQ(image.At(309, 1), (cRGBAPixel{255, 0, 0, 255}));
 
     // Uncompressed colour and a chained packet of red and green (two bytes a value), read and dropped.
-    PutFile(Path("other.pic"),
-            PicFile(2, 1, {1, 8, 0, 0xE0, 0, 8, 0, 0xC0, 1, 2, 3, 4, 5, 6, 9, 9, 9, 9}));
+    PutFile(Path("other.pic"), PicFile(2, 1, {1, 8, 0, 0xE0, 0, 8, 0, 0xC0, 1, 2, 3, 4, 5, 6, 9, 9, 9, 9}));
     cRGBABlock two(2, 1);
     int32_t bits = 0;
     ASSERT_EQ(IsSoftimagePicFile(Path("other.pic").c_str(), nullptr, nullptr, &bits), 1);
