@@ -47,6 +47,7 @@
 #include "app/tablet_tools.h"
 #include "app/saver_options_windows.h"
 #include "app/tga_options_window.h"
+#include "app/image_lib_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
 #include "app/transparency_display.h"
@@ -84,6 +85,7 @@
 #include "document/undo.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/deep_file.h"
+#include "formats/dps_library.h"
 #include "formats/image_files.h"
 #include "formats/sequence_saving.h"
 #include "formats/document_opening.h"
@@ -174,6 +176,7 @@
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
+#include "script/dps_library_host.h"
 #include "script/plugin_host.h"
 #include "script/script_files.h"
 #include "script/tolvex.h"
@@ -592,6 +595,9 @@ void InstallDocumentOpening() {
     // Movies that only a loader module reads become frame sources like any other movie.
     RegisterMovieFileReader({kMovieFormatLoaderModule, &EnsureLoaderModules, &ProbeLoaderModuleFile,
                              &OpenLoaderModuleFile, &ReadLoaderModuleFileFrame, &CloseLoaderModuleFile});
+    // Video-board movies through a board library among the plug-ins, when one binds.
+    InstallDpsLibraryHost();
+    RegisterDpsMovieFormat();
     // The built-in image-library modules: files they recognise (after every other still reader), and the TIFF and SGI
     // writers, with the busy cursor and the progress requester of the program's windows.
     RegisterImageLibModuleFormats();
@@ -1093,6 +1099,7 @@ int32_t RunInitialisationPhase() {
     InstallDocumentWindows();
     InstallTgaOptionsWindow();
     InstallSaverOptionsWindows();
+    InstallImageLibOptionsWindow();
     InstallNotificationSounds();
     InstallSoundEngine();
     InstallPlaybackLinks();

@@ -136,16 +136,26 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
     if (ExpectPlaybackAdvances("current_frame_xvfb_pause", *mRun) < 0)
         return;
     PressKey(XK_space);
-    // Paused: the canvas holds a frame, and the timeline shows both lines at its edges.
+    // Paused: the canvas holds a frame, and the timeline shows both lines at its edges. The clip loops, so the pause
+    // may hold the first frame, which the checks below cannot tell from a stop: then playback goes on and pauses again.
     int32_t paused = -1;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const int32_t before = PlaybackFrameShown(Shoot());
-            Pause(400);
-            paused = PlaybackFrameShown(Shoot());
-            return paused > 0 && paused == before;
-        },
-        std::chrono::seconds(10)));
+    for (int32_t attempt = 0; attempt < 3 && paused <= 0; ++attempt) {
+        if (attempt > 0) {
+            PressKey(XK_space);
+            if (ExpectPlaybackAdvances("current_frame_xvfb_pause_again", *mRun) < 0)
+                return;
+            PressKey(XK_space);
+        }
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const int32_t before = PlaybackFrameShown(Shoot());
+                Pause(400);
+                paused = PlaybackFrameShown(Shoot());
+                return paused >= 0 && paused == before;
+            },
+            std::chrono::seconds(10)));
+    }
+    ASSERT_GT(paused, 0);
     ASSERT_LT(paused, kPlaybackFrames - 1);
     std::vector<cLineColumn> lines;
     EXPECT_TRUE(LinesAt(paused, &lines)) << "paused on " << paused << ", lines at " << Columns(lines);

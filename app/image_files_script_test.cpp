@@ -199,7 +199,7 @@ TEST_F(ImageFilesProgramTest, AHandedOverScriptSavesTheDisplayAsJpegAndPngAndABr
 // save that follows writes in the mode that stayed.
 TEST_F(ImageFilesProgramTest, ASaveModeWithoutItsWriterIsRefusedAndTheNextSaveStillWrites) {
     RunCommandToString(cWString(u"cv_savemode png"));
-    for (const char16_t* mode : {u"gif", u"tiff", u"sgi"})
+    for (const char16_t* mode : {u"gif"})
         EXPECT_EQ(RunCommandToString(cWString(u"cv_savemode ") + mode), cWString(mode) + u": not available yet");
     EXPECT_EQ(GetSaveFormat(), kImageFormatPng);
     EXPECT_EQ(Narrow(RunCommandToString(cWString(u"cv_saveimage ") + Wide(mBase + "/layer.gif"))),

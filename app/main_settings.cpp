@@ -38,6 +38,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
+#include "network/proxy_web.h"
 #include "panels/colour/color_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
@@ -148,6 +149,25 @@ void LoadUndoCap() {
     LoadUndoSettings();
 }
 
+// The web proxy's keys in their section of the configuration set's file.
+class cConfigProxyStore : public cProxyWeb::cStore {
+public:
+    cWString Get(const char16_t* key, const cWString& defaultText) override {
+        return GetConfigString(cProxyWeb::kSection, key, defaultText);
+    }
+    void Set(const char16_t* key, const cWString& text) override { SetConfigString(cProxyWeb::kSection, key, text); }
+};
+
+void LoadProxyWebSettings() {
+    cConfigProxyStore store;
+    GetProxyWeb()->Read(store);
+}
+
+void SaveProxyWebSettings() {
+    cConfigProxyStore store;
+    GetProxyWeb()->Write(store);
+}
+
 void LoadCurrentRoom() {
     const cWString room = ReadText(kMain, u"Room", nRooms::GetCurrentRoomName());
     if (!room.IsEmpty())
@@ -213,7 +233,7 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 2", nullptr},
     {"file history", LoadRecentProjects},
     {"text history", LoadTextHistory},
-    {"web proxy", nullptr},
+    {"web proxy", LoadProxyWebSettings},
     {"tool grabbing", nullptr},
     {"peg-holes registration", nullptr},
     {"undo", CreateUndoPanel},
@@ -323,7 +343,7 @@ const cSettingsStep kSavers[] = {
     {"colour history", SaveColorHistory},
     {"file chooser", nullptr},
     {"tool grabbing", nullptr},
-    {"web proxy", nullptr},
+    {"web proxy", SaveProxyWebSettings},
     {"peg-holes registration", nullptr},
     {"timeline notes", [] { GetTimelineNotes().SaveSettings(); }},
     {"playback remote", DeleteRemotePanel},

@@ -360,8 +360,8 @@ public:
         log.push_back(entry);
         if (std::string(entry) == "layer panel")
             recentBeforeLayerPanel = !GetRecentProject(0).IsEmpty();
-        if (std::string(entry) == "web proxy")
-            recentBeforeWebProxy = !GetRecentProject(0).IsEmpty();
+        if (std::string(entry) == "tool grabbing")
+            recentBeforeToolGrabbing = !GetRecentProject(0).IsEmpty();
         if (std::string(entry) == "custom panels")
             roomBeforeLastLoader = nRooms::GetCurrentRoomName();
     }
@@ -390,7 +390,7 @@ public:
     // The steps above and the docking bins' steps, in the order they came.
     std::vector<std::string> log;
     bool recentBeforeLayerPanel = true;
-    bool recentBeforeWebProxy = false;
+    bool recentBeforeToolGrabbing = false;
     cWString roomBeforeLastLoader;
     cWString roomAtFirstSaver;
     bool historyBeforeCineon = true;
@@ -457,7 +457,7 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
         ASSERT_LT(next, listed.size()) << name << " out of order";
     }
     EXPECT_FALSE(hooks.recentBeforeLayerPanel);
-    EXPECT_TRUE(hooks.recentBeforeWebProxy);
+    EXPECT_TRUE(hooks.recentBeforeToolGrabbing);
     // The stored room is entered after every other loader.
     EXPECT_TRUE(hooks.roomBeforeLastLoader.IsEmpty());
     EXPECT_EQ(Narrow(nRooms::GetCurrentRoomName()), "Room-2");

@@ -30,6 +30,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "network/proxy_web.h"
 #include "shell/wintab_input.h"
 #include "sound/sound_data.h"
 #include "timeline/timeline_audio.h"
@@ -306,6 +307,8 @@ cWString PreferenceValueLabel(int32_t gadget) {
     switch (gadget) {
     case nIds::kLanguage:
         return LanguageLabel(PrefListFirstPiece(GetLocFileName()));
+    case nIds::kProxyScheme:
+        return cProxyWeb::SchemeLabel(GetProxyWeb()->GetScheme());
     case nIds::kPenInput:
         return GetLocalizedText(IsWintabPreferred() ? kTextPrefListWintab : kTextPrefListNoWintab);
     case nIds::kReminderMode:
@@ -424,6 +427,13 @@ bool BuildPreferenceList(int32_t gadget, cAIMenu& menu) {
     case nIds::kStartupTemplate:
         PrefListBuildTemplateList(menu);
         return true;
+    case nIds::kProxyScheme:
+        // Only while the proxy is on, as its field.
+        if (!GetProxyWeb()->IsActive())
+            return false;
+        for (int32_t kind = cProxyWeb::kFirstScheme; kind <= cProxyWeb::kLastScheme; ++kind)
+            PrefListAddItem(menu, cProxyWeb::SchemeLabel(kind), kind, kind == GetProxyWeb()->GetScheme());
+        return true;
     case nIds::kPreBehaviour:
     case nIds::kPostBehaviour: {
         const int32_t current =
@@ -501,6 +511,12 @@ void ApplyPreferenceChoice(cAIRequester* window, int32_t gadget, int32_t id) {
     case nIds::kPreBehaviour:
     case nIds::kPostBehaviour:
         PrefListApplyBehaviour(window, gadget, id);
+        break;
+    case nIds::kProxyScheme:
+        if (id > 0) {
+            GetProxyWeb()->SetScheme(id);
+            RefreshProxyPage(window);
+        }
         break;
     default:
         break;

@@ -19,6 +19,7 @@
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/geometry.h"
+#include "foundation/not_available.h"
 #include "foundation/parallel.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
@@ -35,6 +36,7 @@
 #include "gui/text_filter.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/layer_panel.h"
+#include "network/proxy_web.h"
 #include "playback/remote_control.h"
 #include "script/command_shared.h"
 #include "shell/desktop_services.h"
@@ -523,6 +525,72 @@ void PrefsBuildStartPage(cAIRequester* window) {
     page.Toggle(7221, 1, LayerDefaults().lockPosition, 110121333);
 }
 
+// The proxy's texts: the labels of the page and the seven authentication methods in their order on the page.
+constexpr uint32_t kTextProxyActive = 11021400;
+constexpr uint32_t kTextProxyScheme = 11021401;
+constexpr uint32_t kTextProxyHost = 11021402;
+constexpr uint32_t kTextProxyPort = 11021403;
+constexpr uint32_t kTextProxyAuth = 11021404;
+constexpr uint32_t kTextProxyUser = 11021405;
+constexpr uint32_t kTextProxyPassword = 11021406;
+constexpr uint32_t kTextUpdateCheck = 11021407;
+constexpr int32_t kProxyAuthCount = 7;
+constexpr int32_t kPrefsBusyCursor = 2;
+
+void PrefsBuildWebPage(cAIRequester* window) {
+    const cProxyWeb* proxy = GetProxyWeb();
+    cPrefsPageBuilder page(window);
+    page.Label(9000, 0, kTextProxyActive);
+    page.Toggle(nIds::kProxyActive, 1, proxy->IsActive(), 0);
+    page.Next();
+    page.Label(9005, 0, kTextProxyScheme);
+    page.Value(nIds::kProxyScheme, 1, 200, 0);
+    page.Next();
+    page.Label(9010, 0, kTextProxyHost);
+    page.Field(nIds::kProxyHost, page.X(1), page.X(3) - page.X(1) - 5, proxy->GetHost(), 0);
+    page.Next();
+    page.Label(9015, 0, kTextProxyPort);
+    page.Field(nIds::kProxyPort, page.X(1), 80, cWString::Format(u"%u", uint32_t(proxy->GetPort())), 0);
+    page.Arrows(nIds::kProxyPortArrows, page.X(1) + 82, 0);
+    page.Next(3);
+    page.Separator(9070);
+    page.Label(9030, 0, kTextProxyAuth);
+    // Two columns of methods.
+    for (int32_t i = 0; i < kProxyAuthCount; ++i) {
+        const int32_t kind = cProxyWeb::kFirstAuth + i;
+        const int32_t toggle = nIds::kProxyFirstAuth + 5 * i;
+        const int32_t column = 1 + (i % 2) * 2;
+        page.Toggle(toggle, column, proxy->IsAuthEnabled(kind), 0);
+        const int32_t x = page.X(column) + kPrefsToggleSize + 4;
+        const int32_t end = column == 1 ? page.X(3) - 5 : page.X(3) + page.ColumnWidth(3);
+        window->AddTextAligned(toggle - 1, cIntRect{false, x, page.y, end - x, kPrefsRow}, cProxyWeb::AuthLabel(kind),
+                               kPrefsAlignLeft);
+        if (i % 2 == 1 || i + 1 == kProxyAuthCount)
+            page.Next();
+    }
+    page.Next(1);
+    page.Separator(9071);
+    page.Label(9020, 0, kTextProxyUser);
+    page.Field(nIds::kProxyUser, page.X(1), page.X(3) - page.X(1) - 5, proxy->GetUser(), 0);
+    page.Next();
+    page.Label(9025, 0, kTextProxyPassword);
+    page.Field(nIds::kProxyPassword, page.X(1), page.X(3) - page.X(1) - 5, proxy->GetPassword(), 0);
+    cAIRequester::SetStringGadgetOption(window, nIds::kProxyPassword, true);
+    page.Next(3);
+    page.Separator(9072);
+    page.Button(nIds::kUpdateCheck, page.X(1), 200, GetLocalizedText(kTextUpdateCheck), 0);
+    RefreshProxyPage(window);
+}
+
+// The update check at once, with the wait cursor. The check itself comes with the update service; until then the
+// button says so.
+void PrefsRunUpdateCheck() {
+    int32_t cursor = 0;
+    PushCursor(cursor, kPrefsBusyCursor);
+    ShowNotAvailableYet(GetLocalizedText(kTextUpdateCheck));
+    PopCursor(cursor);
+}
+
 void PrefsBuildPage(cAIRequester* window, int32_t page) {
     for (const auto& [first, last] : kPrefsPageBlocks)
         window->RemoveGadgetRange(first, last);
@@ -547,6 +615,9 @@ void PrefsBuildPage(cAIRequester* window, int32_t page) {
         break;
     case 6:
         PrefsBuildStartPage(window);
+        break;
+    case 7:
+        PrefsBuildWebPage(window);
         break;
     default:
         break;
@@ -586,6 +657,7 @@ void PrefsTakeSnapshot() {
     snapshot->effectKind = GetBackgroundEffect()->mType;
     snapshot->effectPower = GetBackgroundEffect()->mPower;
     PrefsPanelState().snapshot = std::move(snapshot);
+    cProxyWeb::BeginEdit();
     PrefsPanelState().bin1 = FindBinById(1) != nullptr;
     PrefsPanelState().bin2 = FindBinById(2) != nullptr;
 }
@@ -637,6 +709,7 @@ void PrefsRestoreSnapshot() {
     SetBackgroundEffectPower(GetBackgroundEffect(), snapshot->effectPower);
     SetConfiguredUiScale(GetUiScale());
     InvalidateViews();
+    cProxyWeb::EndEdit(true);
 }
 
 void PrefsDeleteWindow() {
@@ -650,6 +723,7 @@ void PrefsAccept() {
     SetBinExists(1, state.bin1);
     SetBinExists(2, state.bin2);
     WritePreferencesValues();
+    cProxyWeb::EndEdit(false);
     const cPreferencesSnapshot* snapshot = state.snapshot.get();
     if (snapshot != nullptr && GetColorScheme().Differs(snapshot->scheme)) {
         ShowMessage(GetLocalizedText(kTextPrefsSchemeChanged));
@@ -845,8 +919,36 @@ void PrefsReleased(cAIRequester* window, int32_t gadget) {
         PrefsLayerDefaultSwitch(gadget) = !PrefsLayerDefaultSwitch(gadget);
         cAIRequester::SelectGadget(window, gadget, PrefsLayerDefaultSwitch(gadget));
         return;
-    default:
+    case nIds::kProxyActive:
+        GetProxyWeb()->ToggleActive();
+        RefreshProxyPage(window);
         return;
+    case nIds::kProxyHost:
+        GetProxyWeb()->SetHost(cAIRequester::GetGadgetText(window, gadget));
+        return;
+    case nIds::kProxyPort:
+    case nIds::kProxyPortArrows:
+        GetProxyWeb()->SetPort(PrefsFieldNumber(window, nIds::kProxyPort));
+        RefreshProxyPage(window);
+        return;
+    case nIds::kProxyUser:
+        GetProxyWeb()->SetUser(cAIRequester::GetGadgetText(window, gadget));
+        return;
+    case nIds::kProxyPassword:
+        GetProxyWeb()->SetPassword(cAIRequester::GetGadgetText(window, gadget));
+        return;
+    case nIds::kUpdateCheck:
+        PrefsRunUpdateCheck();
+        return;
+    default:
+        break;
+    }
+    // The authentication toggles flip their method while the proxy is on.
+    const int32_t offset = gadget - nIds::kProxyFirstAuth;
+    if (offset >= 0 && offset % 5 == 0 && offset / 5 < kProxyAuthCount) {
+        if (GetProxyWeb()->IsActive())
+            GetProxyWeb()->ToggleAuth(cProxyWeb::kFirstAuth + offset / 5);
+        RefreshProxyPage(window);
     }
 }
 
@@ -874,6 +976,12 @@ void PrefsStepped(cAIRequester* window, int32_t gadget, int32_t delta) {
         break;
     case nIds::kScrubArrows:
         PrefsSetScrubSeconds(window, GetAudioScrubDuration() + 0.1 * delta);
+        break;
+    case nIds::kProxyPortArrows:
+        if (GetProxyWeb()->IsActive()) {
+            GetProxyWeb()->SetPort(int64_t(GetProxyWeb()->GetPort()) + delta);
+            RefreshProxyPage(window);
+        }
         break;
     default:
         break;
@@ -978,6 +1086,27 @@ void RebuildStartupTemplateRow(cAIRequester* window) {
     page.y = UiUnscale(y) + kPrefsRow + 2;
     page.Label(7100, 0, 121330, 121350);
     page.Value(nIds::kStartupTemplate, 1, 250, 121350);
+}
+
+void RefreshProxyPage(cAIRequester* window) {
+    if (cAIRequester::FindGadget(window, nIds::kProxyActive) == nullptr)
+        return;
+    const cProxyWeb* proxy = GetProxyWeb();
+    const bool active = proxy->IsActive();
+    cAIRequester::SelectGadget(window, nIds::kProxyActive, active);
+    window->SetGadgetLabel(nIds::kProxyScheme, cProxyWeb::SchemeLabel(proxy->GetScheme()));
+    PrefsShowField(window, nIds::kProxyHost, proxy->GetHost());
+    PrefsShowField(window, nIds::kProxyPort, cWString::Format(u"%u", uint32_t(proxy->GetPort())));
+    PrefsShowField(window, nIds::kProxyUser, proxy->GetUser());
+    PrefsShowField(window, nIds::kProxyPassword, proxy->GetPassword());
+    for (int32_t i = 0; i < kProxyAuthCount; ++i)
+        cAIRequester::SelectGadget(window, nIds::kProxyFirstAuth + 5 * i, proxy->IsAuthEnabled(cProxyWeb::kFirstAuth + i));
+    for (int32_t id = 9005; id <= 9066; ++id) {
+        if (cAIRequester::FindGadget(window, id) != nullptr)
+            window->EnableGadget(id, active ? 1 : 0);
+    }
+    for (const int32_t field : {nIds::kProxyHost, nIds::kProxyPort, nIds::kProxyUser, nIds::kProxyPassword})
+        cAIRequester::SetStringGadgetReadOnly(window, field, !active);
 }
 
 cAIRequester* GetPreferencesWindow() {

@@ -40,6 +40,8 @@ void RefreshSchemeGadgets(cAIRequester* window);
 // interface is preferred) and the start-up template (only in the template start-up mode).
 void RebuildSubTabletRow(cAIRequester* window);
 void RebuildStartupTemplateRow(cAIRequester* window);
+// The web page shows the proxy settings again: the fields and toggles are enabled only while the proxy is on.
+void RefreshProxyPage(cAIRequester* window);
 
 // Gadget ids the lists and editors refresh.
 namespace nPreferenceIds {
@@ -92,4 +94,15 @@ inline constexpr int32_t kStartupMode = 7002;
 inline constexpr int32_t kStartupTemplate = 7102;
 inline constexpr int32_t kPreBehaviour = 7211;
 inline constexpr int32_t kPostBehaviour = 7216;
+// The web page: the proxy's switch, scheme, host, port, user and password, the first of the seven authentication
+// toggles (each 5 ids after the one before) and the update check.
+inline constexpr int32_t kProxyActive = 9001;
+inline constexpr int32_t kProxyScheme = 9006;
+inline constexpr int32_t kProxyHost = 9011;
+inline constexpr int32_t kProxyPort = 9016;
+inline constexpr int32_t kProxyPortArrows = 9017;
+inline constexpr int32_t kProxyUser = 9021;
+inline constexpr int32_t kProxyPassword = 9026;
+inline constexpr int32_t kProxyFirstAuth = 9036;
+inline constexpr int32_t kUpdateCheck = 9090;
 } // namespace nPreferenceIds

@@ -13,6 +13,9 @@
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/button.h"
+#include "gui/string_gadget_draw.h"
+#include "network/proxy_web.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 
@@ -267,6 +270,71 @@ TEST_F(PreferencesPanel, PagesAndDependentRows) {
     EXPECT_LT(kinds[3], 0);
     EXPECT_LT(kinds[4], 0) << "no template row";
     EXPECT_GE(kinds[5], 0);
+}
+
+} // namespace
+
+namespace {
+
+// The web page edits the live proxy settings: a switch that enables the rest, the scheme list, host, port (held to
+// 0..65535), user, a hidden password and the sign-in methods; OK keeps the edits, Cancel puts back the settings the
+// panel found.
+TEST_F(PreferencesPanel, TheWebPageEditsTheProxyAndCancelPutsItBack) {
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        *GetProxyWeb() = cProxyWeb();
+        bool enabledWhileOff = true;
+        bool listWhileOff = true;
+        std::string shownPort;
+        bool passwordHidden = false;
+        const int32_t negotiate = nIds::kProxyFirstAuth + 5 * 3;
+        const int32_t basic = nIds::kProxyFirstAuth;
+        ASSERT_TRUE(Run(7, {
+            [&](cAIRequester* panel) {
+                const cAIButton* host = cAIRequester::FindGadget(panel, nIds::kProxyHost);
+                enabledWhileOff = host != nullptr && (host->mLabelFlags & cAIButton::kLabelDisabled) == 0;
+                cAIMenu menu;
+                listWhileOff = BuildPreferenceList(nIds::kProxyScheme, menu);
+            },
+            // A method toggled while the proxy is off changes nothing.
+            Release(basic),
+            Release(nIds::kProxyActive),
+            Choose(nIds::kProxyScheme, 14),
+            Type(nIds::kProxyHost, u"proxy.example"),
+            Type(nIds::kProxyPort, u"99999"),
+            [&](cAIRequester* panel) { shownPort = PanelText(panel, nIds::kProxyPort); },
+            Type(nIds::kProxyUser, u"ann"),
+            Type(nIds::kProxyPassword, u"s3cret"),
+            [&](cAIRequester* panel) {
+                const cAIButton* field = cAIRequester::FindGadget(panel, nIds::kProxyPassword);
+                passwordHidden = field != nullptr && field->mText != nullptr &&
+                                 Narrow(StringGadgetShownText(*field->mText)) == "******";
+            },
+            Release(negotiate),
+            Release(accept ? nIds::kOk : nIds::kCancel),
+        }));
+        EXPECT_FALSE(enabledWhileOff);
+        EXPECT_FALSE(listWhileOff) << "the scheme list opens only while the proxy is on";
+        EXPECT_EQ(shownPort, "65535");
+        EXPECT_TRUE(passwordHidden);
+        const cProxyWeb* proxy = GetProxyWeb();
+        EXPECT_FALSE(cProxyWeb::IsEditing());
+        if (accept) {
+            EXPECT_TRUE(proxy->IsActive());
+            EXPECT_EQ(proxy->GetScheme(), 14);
+            EXPECT_EQ(Narrow(proxy->GetHost()), "proxy.example");
+            EXPECT_EQ(proxy->GetPort(), 65535);
+            EXPECT_EQ(Narrow(proxy->GetUser()), "ann");
+            EXPECT_EQ(Narrow(proxy->GetPassword()), "s3cret");
+            EXPECT_FALSE(proxy->IsAuthEnabled(13));
+            EXPECT_FALSE(proxy->IsAuthEnabled(10));
+        } else {
+            EXPECT_FALSE(proxy->IsActive());
+            EXPECT_TRUE(proxy->GetHost().IsEmpty());
+            EXPECT_EQ(proxy->GetAuth(), cProxyWeb::kDefaultAuth);
+        }
+    }
+    *GetProxyWeb() = cProxyWeb();
 }
 
 } // namespace

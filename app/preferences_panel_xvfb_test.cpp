@@ -2,7 +2,8 @@
 // typed as 300 MB on the memory page and the save reminder's delay typed as 7 minutes on the backup page are kept by
 // OK, written when the program ends, and shown again by the panel of the next run, which reads the values the
 // program uses. There, changes ended by Cancel are dropped. The pictures of the pages are kept as test artefacts
-// ("test-artefacts/preferences_*.ppm" in the build tree).
+// ("test-artefacts/preferences_*.ppm" in the build tree). On the web page the proxy switched on with its host and
+// port survives a restart.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -230,6 +231,41 @@ TEST_F(PreferencesPanelXvfb, UndoCapAndReminderDelaySurviveARestartAndCancelDrop
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     EXPECT_EQ(ReadSetting(u"Undo", u"MaxSize"), "314572800");
     EXPECT_EQ(ReadSetting(u"SaveAlarm", u"Delay"), "7");
+}
+
+// The web page: the proxy switched on and its host and port typed are kept by OK and written when the program ends;
+// the next run reads them at its start and writes them back unchanged.
+TEST_F(PreferencesPanelXvfb, TheProxyTypedOnTheWebPageSurvivesARestart) {
+    constexpr size_t kWebPage = 7;
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    const cPrefsFrame frame = OpenPanel(*run);
+    ASSERT_TRUE(frame.Found());
+    ShowPage(frame, kWebPage);
+    const int32_t switchRow = frame.RowY(0);
+    const std::vector<uint32_t> hostOff = Field(frame, frame.RowY(2 * kPrefsRowPitch));
+    Click(frame.AreaX() + kPrefsColumn + 8, switchRow);
+    Rest(frame);
+    TypeIntoField(frame, frame.RowY(2 * kPrefsRowPitch), "proxy.example");
+    TypeIntoField(frame, frame.RowY(3 * kPrefsRowPitch), "8080");
+    Save("preferences_web.ppm");
+    EXPECT_NE(Field(frame, frame.RowY(2 * kPrefsRowPitch)), hostOff) << "the host field shows the host, enabled";
+    Click(frame.AreaX() + 37, frame.bottom - 13);
+    Pause(500);
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Active"), "1");
+    EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Host"), "proxy.example");
+    EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Port"), "8080");
+
+    StartOnServer(&run);
+    if (!Going())
+        return;
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Active"), "1");
+    EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Host"), "proxy.example");
+    EXPECT_EQ(ReadSetting(u"ProxyWeb", u"Port"), "8080");
 }
 
 } // namespace

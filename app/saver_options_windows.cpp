@@ -4,6 +4,9 @@
 
 #include "app/cineon_options_window.h"
 #include "app/requester_ids.h"
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "formats/dps_library.h"
 #include "formats/modules/external_modules.h"
 #include "formats/modules/saver_external.h"
 #include "formats/savers/file_format_saver.h"
@@ -184,6 +187,14 @@ bool OpenSaverOptionsWindow(int32_t id) {
     }
     if (id == 13) {
         ShowCineonDialog();
+        return true;
+    }
+    if (id == 1008) {
+        // The board library shows its own settings for the current clip's picture.
+        cMultiProject* clip = GetCurrentProject();
+        const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+        DpsConfig(clip != nullptr ? clip->GetDisplayBuffer() : nullptr,
+                  document != nullptr ? document->GetFrameRate() : 24.0);
         return true;
     }
     return false;

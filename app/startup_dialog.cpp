@@ -2,23 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 #include "app/application_run.h"
 #include "app/command_line.h"
 #include "app/configuration_menu.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "config/localisation.h"
 #include "config/project_templates.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "formats/image_files.h"
+#include "formats/movie_files.h"
+#include "formats/movie_source.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "foundation/pointer_array.h"
 #include "foundation/result_code.h"
+#include "foundation/system_info.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
@@ -48,6 +55,7 @@ constexpr uint32_t kStartupEventDeleted = 101;
 constexpr uint32_t kStartupEventEdited = 106;
 constexpr uint32_t kStartupEventPressed = 200;
 constexpr uint32_t kStartupEventReleased = 201;
+constexpr uint32_t kStartupEventTick = 211;
 constexpr uint32_t kStartupEventDragStep = 212;
 constexpr uint32_t kStartupEventKeys = 230;
 
@@ -113,9 +121,12 @@ const char16_t* const kStartupConfigSection = u"Config";
 
 // No title bar, no close box, built behind the update lock.
 constexpr uint32_t kStartupDialogFlags = 0x200E;
-// Interface units: the picture at the top, the two groups below it, the buttons at the bottom.
+// Interface units: the banner at the top (at least this wide; this high without a banner), the two groups below it,
+// the buttons at the bottom.
 constexpr int32_t kBannerWidth = 382;
 constexpr int32_t kBannerHeight = 191;
+// The window is this much higher than the banner.
+constexpr int32_t kStartupBelowBanner = 192;
 constexpr int32_t kStartupMargin = 6;
 // Above the picture, between it and the groups, and below the buttons.
 constexpr int32_t kStartupGap = 3;
@@ -144,9 +155,19 @@ constexpr int32_t kBrowseChoice = 1;
 constexpr int32_t kNoTemplateChoice = 1;
 constexpr int32_t kFirstListChoice = 100;
 
+struct sReleaseBanner {
+    void operator()(cMovieSource* source) const { ReleaseMovieSource(source); }
+};
+
 struct sStartupDialog {
     sStartupValues values;
     cAIRequester* window = nullptr;
+    // The banner animation while the dialog shows it, the frame it was last read into, the time it began to play
+    // (0: restart at the next tick) and the frame that comes next.
+    std::unique_ptr<cMovieSource, sReleaseBanner> banner;
+    std::unique_ptr<cRGBABlock> bannerFrame;
+    double bannerStart = 0.0;
+    int32_t nextBannerFrame = 0;
     // The colour scheme when the dialog opened: a set chosen with another one needs a new start.
     cColorScheme scheme;
 };
@@ -486,6 +507,9 @@ void StartupGadgetPressed(int32_t gadget) {
 void StartupGadgetReleased(int32_t gadget) {
     sStartupValues& values = Values();
     switch (gadget) {
+    case kBanner:
+        Dialog().bannerStart = 0.0;
+        break;
     case kStartupStart:
         ApplyStartupDialog();
         break;
@@ -560,6 +584,87 @@ void KeysTyped(const cWString& text) {
     }
 }
 
+// ---- the banner ----
+
+// The language's own banner from the installation's "data" folder, else the English one.
+void OpenBanner() {
+    sStartupDialog& dialog = Dialog();
+    const cConfigManager* manager = cConfigManager::Get();
+    if (manager == nullptr)
+        return;
+    const cFilePath data = cFilePath::Combine(manager->GetInstallFolder(), u"data");
+    for (const cWString& name : {GetLanguageName() + u".tamsel.dip", cWString(u"english.tamsel.dip")}) {
+        const cFilePath path = cFilePath::Combine(data, name);
+        if (!path.Exists())
+            continue;
+        std::unique_ptr<cMovieSource, sReleaseBanner> banner(OpenMovieFileSource(path));
+        if (banner == nullptr || banner->mWidth <= 0 || banner->mHeight <= 0 || banner->mFrameCount <= 0)
+            continue;
+        auto frame = std::make_unique<cRGBABlock>(banner->mWidth, banner->mHeight, 1);
+        if (!frame->HasPixels())
+            return;
+        dialog.banner = std::move(banner);
+        dialog.bannerFrame = std::move(frame);
+        dialog.bannerStart = 0.0;
+        dialog.nextBannerFrame = 0;
+        return;
+    }
+}
+
+void CloseBanner() {
+    sStartupDialog& dialog = Dialog();
+    dialog.banner.reset();
+    dialog.bannerFrame.reset();
+}
+
+// The banner's size in interface units: at least the standard width, the height in the banner's proportions; the
+// standard size without a banner.
+void BannerUnits(int32_t* width, int32_t* height) {
+    const cMovieSource* banner = Dialog().banner.get();
+    if (banner == nullptr) {
+        *width = kBannerWidth;
+        *height = kBannerHeight;
+        return;
+    }
+    *width = std::max(kBannerWidth, UiUnscaleCeil(banner->mWidth));
+    *height = int32_t(std::lround(double(*width) * banner->mHeight / banner->mWidth));
+}
+
+// One tick of the modal run: the next frame when it is due, centred in the banner gadget's picture. Frames never
+// skip, so a late banner catches up one frame per tick, and it stops on its last frame.
+void BannerStep() {
+    sStartupDialog& dialog = Dialog();
+    if (nApplicationRun::IsClosePending()) {
+        SetQuitRequested(1);
+        EndDialog();
+        return;
+    }
+    cAIRequester* window = DialogWindow();
+    if (dialog.banner == nullptr || dialog.bannerFrame == nullptr || window == nullptr)
+        return;
+    const double now = nOS::GetTime();
+    if (dialog.bannerStart == 0.0) {
+        dialog.bannerStart = now;
+        dialog.nextBannerFrame = 0;
+    }
+    const int32_t last = dialog.banner->mFrameCount - 1;
+    const int32_t due = int32_t(std::min<double>((now - dialog.bannerStart) * dialog.banner->mFrameRate, last));
+    if (due < dialog.nextBannerFrame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return;
+    }
+    cRGBABlock* frame = dialog.bannerFrame.get();
+    if (GetMovieSourceFrame(dialog.banner.get(), dialog.nextBannerFrame, frame) != 0) {
+        if (cRGBABlock* picture = cAIRequester::GetGadgetImage(window, kBanner, false)) {
+            const int32_t dx = (picture->Width() - frame->Width()) / 2;
+            const int32_t dy = (picture->Height() - frame->Height()) / 2;
+            frame->CopyRectClipDst(0, 0, picture, dx, dy, frame->Width(), frame->Height());
+            window->RedrawGadget(kBanner);
+        }
+    }
+    ++dialog.nextBannerFrame;
+}
+
 int64_t StartupDialogCallback(cAIRequester* window, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
@@ -567,8 +672,12 @@ int64_t StartupDialogCallback(cAIRequester* window, uint32_t code, void* data) {
         Dialog().window = window;
         break;
     case kStartupEventDeleted:
+        CloseBanner();
         if (Dialog().window == window)
             Dialog().window = nullptr;
+        break;
+    case kStartupEventTick:
+        BannerStep();
         break;
     case kStartupEventEdited:
         if (auto* change = static_cast<cStringChangeRecord*>(data))
@@ -630,17 +739,16 @@ void AddValueRow(cAIRequester* window, int32_t x, int32_t y, int32_t width, int3
         AddHelp(window, after, afterHelp);
 }
 
-void BuildStartupDialog(cAIRequester* window) {
+void BuildStartupDialog(cAIRequester* window, int32_t width, int32_t bannerUnitsHigh) {
     const int32_t x = kStartupMargin;
-    const int32_t width = kBannerWidth;
     int32_t y = kStartupGap;
-    window->AddInvertedText(kBanner, cIntRect{false, x, y, width, kBannerHeight}, cWString());
+    window->AddInvertedText(kBanner, cIntRect{false, x, y, width, bannerUnitsHigh}, cWString());
     int32_t bannerWidth = 0;
     int32_t bannerHeight = 0;
     if (cAIRequester::GetGadgetSize(window, kBanner, &bannerWidth, &bannerHeight) != 0 && bannerWidth > 0 &&
         bannerHeight > 0)
         cAIRequester::SetGadgetImage(window, kBanner, new cRGBABlock(bannerWidth, bannerHeight, 1), 0);
-    y += kBannerHeight + kStartupGap;
+    y += bannerUnitsHigh + kStartupGap;
 
     // The configuration set: its name (pressed: the configuration menu), then new, copy and delete.
     window->AddGadgetKind13(kConfigGroup, cIntRect{false, x, y, width, kConfigGroupHeight}, cWString(), 0);
@@ -722,15 +830,23 @@ bool OpenStartupDialog() {
         return true;
     const cWString title = BuildMainTitle();
     dialog.scheme = GetColorScheme();
-    const int32_t unitsWidth = kBannerWidth + 2 * kStartupMargin;
-    const int32_t unitsHeight = kBannerHeight + 192;
+    OpenBanner();
+    int32_t bannerUnitsWide = 0;
+    int32_t bannerUnitsHigh = 0;
+    BannerUnits(&bannerUnitsWide, &bannerUnitsHigh);
+    const int32_t unitsWidth = bannerUnitsWide + 2 * kStartupMargin;
+    const int32_t unitsHeight = bannerUnitsHigh + kStartupBelowBanner;
     cAIRequester* window = CreateRequester(cIntRect{false, 0, 0, unitsWidth, unitsHeight}, kStartupDialogFlags, title,
                                            StartupDialogCallback);
-    if (window == nullptr)
+    if (window == nullptr) {
+        CloseBanner();
         return true;
+    }
     dialog.window = window;
+    if (dialog.banner != nullptr)
+        cAIRequester::SetTickFlags(window, 1);
     SetMainWindowTitle(GetMainDisplay(), title);
-    BuildStartupDialog(window);
+    BuildStartupDialog(window, bannerUnitsWide, bannerUnitsHigh);
     LoadStartupSettings(cConfigManager::Get()->GetSetName());
     ShowPresetLabel();
     cAIRequester::EndUpdate(window);
@@ -745,6 +861,7 @@ bool OpenStartupDialog() {
     if (IsRequesterValid(window) && window->mSerial == serial)
         cAIRequester::Delete(window);
     dialog.window = nullptr;
+    CloseBanner();
     return !nApplicationRun::IsClosePending() && IsQuitRequested() == 0;
 }
 

@@ -17,6 +17,7 @@
 #include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "formats/deep_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/time_code.h"
@@ -28,6 +29,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
+#include "image/rgba_block.h"
 #include "platform/display_headless.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -222,6 +224,103 @@ protected:
     cScopedDiskMap mDiskMap;
     cStoryboard* mStart = nullptr;
 };
+
+// The banner's frame after every tick of the dialog's run, seen through a callback wrapped around the dialog's own.
+tAIEventCallback gStartupOwnCallback = nullptr;
+std::function<int32_t(cAIRequester*)> gBannerShownFrame;
+std::vector<int32_t> gBannerTicks;
+
+int64_t RecordBannerTicks(cAIRequester* window, uint32_t code, void* data) {
+    const int64_t answer = gStartupOwnCallback(window, code, data);
+    if (code == 211 && IsRequesterValid(window))
+        gBannerTicks.push_back(gBannerShownFrame(window));
+    return answer;
+}
+
+// The banner: the window follows its size, and it plays its frames in order, one per tick and none skipped, stops on
+// the last and starts again when released.
+TEST_F(StartupDialogTest, TheBannerSetsTheSizeAndPlaysItsFramesAndARestart) {
+    struct cCase {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        int32_t unitsWide;
+        int32_t unitsHigh;
+    };
+    const cCase cases[] = {
+        {"none", 0, 0, 382, 191},
+        {"wider", 500, 100, 500, 100},
+        // Narrower banners keep the standard width, in their own proportions: 382 x 50 / 200 rounds to 96.
+        {"narrower", 200, 50, 382, 96},
+    };
+    const cRGBAPixel colours[] = {{200, 10, 10, 255}, {10, 200, 10, 255}, {10, 10, 200, 255}};
+    // The colour at the middle of the banner's picture: the frame shown, or -1.
+    gBannerShownFrame = [&colours](cAIRequester* dialog) {
+        const cRGBABlock* picture = cAIRequester::GetGadgetImage(dialog, 10, false);
+        if (picture == nullptr)
+            return -1;
+        const cRGBAPixel middle = picture->At(picture->Width() / 2, picture->Height() / 2);
+        for (int32_t i = 0; i < 3; ++i) {
+            if (middle == colours[i])
+                return i;
+        }
+        return -1;
+    };
+    const fs::path bannerPath = mFolder / "install/data/english.tamsel.dip";
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case's dialog ends with Quit.
+        SetQuitRequested(0);
+        fs::remove(bannerPath);
+        if (c.width > 0) {
+            cRGBABlock frame(c.width, c.height);
+            cDeepWriter* writer = OpenDeepWriter(bannerPath.c_str(), &frame, 100.0, 24);
+            ASSERT_NE(writer, nullptr);
+            for (const cRGBAPixel& colour : colours) {
+                for (int32_t y = 0; y < c.height; ++y) {
+                    for (int32_t x = 0; x < c.width; ++x)
+                        frame.At(x, y) = colour;
+                }
+                ASSERT_NE(WriteDeepFrame(writer, &frame), 0);
+            }
+            ASSERT_EQ(CloseDeepWriter(writer), 1);
+        }
+        int32_t gadgetWidth = 0;
+        int32_t gadgetHeight = 0;
+        gBannerTicks.clear();
+        std::vector<tStartupStep> steps;
+        steps.push_back([&](cAIRequester* dialog) {
+            int32_t x = 0, y = 0;
+            dialog->GetGadgetGeometry(10, &x, &y, &gadgetWidth, &gadgetHeight, false);
+            gStartupOwnCallback = dialog->mEventCallback;
+            dialog->mEventCallback = RecordBannerTicks;
+        });
+        if (c.width > 0) {
+            steps.push_back(WaitUntil([] { return !gBannerTicks.empty() && gBannerTicks.back() == 2; }));
+            steps.push_back([](cAIRequester* dialog) {
+                StartupRelease(dialog, 10);
+                gBannerTicks.clear();
+            });
+            steps.push_back(WaitUntil([] { return gBannerTicks.size() > 30; }));
+        }
+        steps.push_back(ReleaseStep(kStartupQuit));
+        EXPECT_FALSE(Run(steps));
+        EXPECT_EQ(gadgetWidth, c.unitsWide);
+        EXPECT_EQ(gadgetHeight, c.unitsHigh);
+        if (c.width > 0) {
+            // The frames in the order the ticks showed them, each once.
+            std::vector<int32_t> frames;
+            for (const int32_t frame : gBannerTicks) {
+                if (frames.empty() || frames.back() != frame)
+                    frames.push_back(frame);
+            }
+            EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 2}));
+        } else {
+            EXPECT_TRUE(gBannerTicks.empty()) << "no banner, no ticks";
+        }
+    }
+    gBannerShownFrame = nullptr;
+}
 
 TEST_F(StartupDialogTest, TypedValuesAreHeldToTheirRanges) {
     struct cCase {

@@ -1,5 +1,5 @@
 // The built program on a real X server, driven with XTest input: with [Startup] Mode=1 it starts with the start-up
-// dialog (the main window takes the dialog's size); without a templates folder a click on the template field opens no
+// dialog (the main window takes the dialog's size) and its banner, which a click plays again; without a templates folder a click on the template field opens no
 // menu, with one it does; Start makes the project of the stored values, which a script handed over afterwards reads
 // with cv_projectinfo. With Shift or Ctrl held at the start the dialog shows whatever the mode; its set field opens
 // the configuration menu, New makes a set of the name typed and takes it into use, and Escape quits. The
@@ -28,7 +28,9 @@ using namespace nXvfbProgramTest;
 // The dialog in interface units: the picture of 382 x 191 with a margin of 6, the two groups and the buttons below.
 constexpr int32_t kDialogWidthUnits = 394;
 constexpr int32_t kDialogHeightUnits = 383;
-// Middles of the gadgets clicked, in units: the template field and the Start button.
+// Middles of the gadgets clicked, in units: the banner, the template field and the Start button.
+constexpr int32_t kBannerMiddleX = 197;
+constexpr int32_t kBannerMiddleY = 98;
 constexpr int32_t kTemplateFieldX = 100;
 constexpr int32_t kTemplateFieldY = 272;
 constexpr int32_t kStartButtonX = 43;
@@ -127,6 +129,14 @@ TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
     MoveTo(kDialogWidthUnits * scale - 4, 4);
     const cWindowPicture before = Settled();
     Keep("dialog", before);
+
+    // The banner played to its last frame; a click on it plays it again from the start, and it ends on the same
+    // picture.
+    Click(kBannerMiddleX * scale, kBannerMiddleY * scale);
+    MoveTo(kDialogWidthUnits * scale - 4, 4);
+    EXPECT_TRUE(WaitFor([&] { return Shoot().pixels != before.pixels; }, std::chrono::seconds(20)))
+        << "a click on the banner did not play it again";
+    EXPECT_EQ(Settled().pixels, before.pixels);
 
     // No templates folder: the press opens nothing.
     Click(templateX, templateY);

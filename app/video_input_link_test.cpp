@@ -29,6 +29,7 @@
 #include "formats/video_in_driver.h"
 #include "image/rgba_block.h"
 #include "mainwindow/panel_toggles.h"
+#include "panels/video_in_panel.h"
 #include "script/command_dispatcher.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_table.h"
@@ -186,6 +187,8 @@ protected:
         CloseDocumentsOpenedSince(mDocumentsBefore);
         ClearVideoDevices();
         InstallAcquireSeams(nullptr);
+        // A case that opened the panel leaves no window behind for the tests that follow in this process.
+        nVideoInPanel::DeleteVideoInPanel();
     }
     static void Run(const char* command) {
         const std::string text(command);

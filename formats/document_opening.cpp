@@ -9,6 +9,7 @@
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "formats/clip_file.h"
+#include "formats/codecs/psd_file.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"
@@ -62,6 +63,15 @@ int32_t OpenDocument(const cFilePath& path, int32_t mode) {
             open->Activate();
             return 1;
         }
+    }
+    // A Photoshop document, whatever its name, opens with its layers as a document of its own.
+    if (ProbePSDFile(path.GetNarrowText(), nullptr, nullptr, nullptr, nullptr) == 0) {
+        const cStoryboard* current = GetCurrentStoryboard();
+        if (OpenPSDAsClip(path, current != nullptr ? current->GetFrameRate() : 24.0) == nullptr)
+            return 0;
+        nProjectFile::Hooks().AddRecentFile(path);
+        Hooks().ToolContextChanged();
+        return 1;
     }
     int32_t format = kImageFormatUnknown;
     ProbeImageFile(path, nullptr, nullptr, &format);

@@ -175,10 +175,10 @@ TEST_F(ImageFilesTest, RecognisesFilesByExtensionAndContent) {
         // Names that never hold pictures are not even opened.
         {"pic.txt", deepBytes, kImageFormatUnknown, 0, 0},
         {"pic.cpp", Stub(4, 3), kImageFormatUnknown, 0, 0},
-        // Unknown bytes, an empty file, a format without a reader yet (Sun raster).
+        // Unknown bytes, an empty file; a Sun raster by its content.
         {"noise.stb", {'S', 'T', 'U', 'X', 1, 1, 0}, kImageFormatUnknown, 0, 0},
         {"empty.stb", {}, kImageFormatUnknown, 0, 0},
-        {"picture.ras", sun, kImageFormatUnknown, 0, 0},
+        {"picture.ras", sun, kImageFormatSunRaster, 4, 4},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,14 +364,14 @@ TEST_F(ImageFilesTest, SavesThroughATemporaryFileAndKeepsTheOldOneOnFailure) {
     ASSERT_EQ(stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 
-    // Formats without a writer, and folders that do not exist, fail without a file.
-    SetSaveFormat(kImageFormatSunRaster);
-    cFilePath sun = PathOf(mFolder / "x.ras");
-    EXPECT_EQ(SaveImageInCurrentFormat(sun, image), -1);
+    // Formats without a writer (a code no writer registers), and folders that do not exist, fail without a file.
+    SetSaveFormat(kImageFormatSoftimage + 9000);
+    cFilePath unwritten = PathOf(mFolder / "x.none");
+    EXPECT_EQ(SaveImageInCurrentFormat(unwritten, image), -1);
     SetSaveFormat(kStubFormat);
     cFilePath nowhere = PathOf(mFolder / "no/such/x.stb");
     EXPECT_EQ(SaveImageInCurrentFormat(nowhere, image), -1);
-    EXPECT_FALSE(fs::exists(mFolder / "x.ras"));
+    EXPECT_FALSE(fs::exists(mFolder / "x.none"));
 }
 
 TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
@@ -393,9 +393,9 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
         // A text that names no format changes nothing, also a file extension.
         {u".stub", u"tga 0 ", kImageFormatTarga},
         {u"nonsense", u"tga 0 ", kImageFormatTarga},
-        // The built-in modules' names select their numbers, and the modules write nothing yet.
-        {u"tiff b24", u"tiff: not available yet", kImageFormatTarga},
-        {u"sgi", u"sgi: not available yet", kImageFormatTarga},
+        // The built-in modules' names select their numbers, without options.
+        {u"tiff b24", u"tga 0 ", 15},
+        {u"sgi", u"Mode=15 ", 16},
     };
     SetImageLibModulesForTesting(GetTiffImageLibModule(), GetSgiImageLibModule());
     RegisterImageLibModuleFormats();

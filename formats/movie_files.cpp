@@ -127,6 +127,8 @@ const std::initializer_list<const char*> kMediaLibraryExtensions = {
     "dv"};
 
 int32_t ProbeKind(const cFilePath& path, cImageFileInfo& info) {
+    // Some movie readers register with the image formats (the layered Photoshop reader).
+    RegisterImageFormats();
     const std::string extension = ExtensionOf(path);
     // These two extensions are decided by their own probe alone.
     if (extension == "flc" || extension == "fli")
@@ -248,10 +250,15 @@ int32_t GuessMovieKindByExtension(const cFilePath& path) {
         return kMovieFormatDeep;
     if (extension == "gif")
         return kMovieFormatGif;
-    if (IsOneOf(extension, {"avi", "asf", "mts", "m2v", "m2t", "mpg", "mpeg", "dv", "wmv"}))
-        return Usable(kMovieFormatMediaLibrary) != nullptr ? kMovieFormatMediaLibrary : kMovieKindUnavailable;
+    if (IsOneOf(extension, {"avi", "asf", "mts", "m2v", "m2t", "mpg", "mpeg", "dv", "wmv"})) {
+        if (Usable(kMovieFormatMediaLibrary) != nullptr)
+            return kMovieFormatMediaLibrary;
+        // Without the library the program's own AVI reader still reads AVI files.
+        return extension == "avi" && Usable(kMovieFormatAvi) != nullptr ? kMovieFormatAvi : kMovieKindUnavailable;
+    }
+    // Board movies only while a board library is bound.
     if (extension == "dps")
-        return kMovieFormatDps;
+        return Usable(kMovieFormatDps) != nullptr ? kMovieFormatDps : kMovieKindUnavailable;
     if (IsOneOf(extension, {"swf", "mkv", "qt", "mov", "mp4", "m4v", "divx", "xvid"}))
         return kMovieFormatLoaderModule;
     if (extension == "psd")

@@ -65,7 +65,9 @@ int32_t ProbeMovieFile(const cFilePath& path, int32_t* width, int32_t* height, i
 // ProbeMovieFile asking only the movie readers that have no reader registered with the format detector; the detector
 // calls it after its own movie readers, so that every movie kind is recognised exactly once.
 int32_t ProbeUnlistedMovieFile(const cFilePath& path, cImageFileInfo& info);
-// From the extension only: a movie format code, kMovieKindUnavailable, or -1.
+// From the extension only: a movie format code, kMovieKindUnavailable (an extension whose reader's library is not
+// there: the media stream library's, with the program's own AVI reader as the fallback for ".avi", and the DPS board
+// library's), or -1.
 int32_t GuessMovieKindByExtension(const cFilePath& path);
 // The movie as a frame source (released through its own release callback), or null when the file is no movie or
 // its reader cannot open it. Its frames are read under the alpha load mode in force when it was opened.

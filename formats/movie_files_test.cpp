@@ -98,9 +98,10 @@ TEST_F(MovieFilesTest, TheExtensionAloneGivesAMovieKind) {
     } cases[] = {
         {"a.FLC", kMovieFormatFlic}, {"a.fli", kMovieFormatFlic}, {"a.dip", kMovieFormatDeep},
         {"a.deep", kMovieFormatDeep}, {"a.gif", kMovieFormatGif},
-        // No media stream library in this program: its extensions are a kind no reader serves.
+        // No media stream library, AVI reader or board library in this program: their extensions are a kind no
+        // reader serves.
         {"a.avi", kMovieKindUnavailable}, {"a.MPG", kMovieKindUnavailable}, {"a.dv", kMovieKindUnavailable},
-        {"a.dps", kMovieFormatDps}, {"a.mov", kMovieFormatLoaderModule}, {"a.mp4", kMovieFormatLoaderModule},
+        {"a.dps", kMovieKindUnavailable}, {"a.mov", kMovieFormatLoaderModule}, {"a.mp4", kMovieFormatLoaderModule},
         {"a.mkv", kMovieFormatLoaderModule}, {"a.psd", kMovieFormatLayeredPsd}, {"a.png", -1}, {"noext", -1},
         {"dir.avi/file", -1}};
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/multi_project.h"
+#include "formats/codecs/flic_file.h"
 #include "formats/codecs/gif_movie.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/safe_save_file.h"
@@ -255,6 +256,8 @@ int32_t ReadPaletteFromFile(const cFilePath& path, cRGBAPixel* entries) {
         count = ReadPCXPalette(path.GetNarrowText(), entries);
     if (count == 0)
         count = ReadGifPalette(path.GetNarrowText(), entries);
+    if (count == 0)
+        count = FliReadPaletteFile(path.GetNarrowText(), entries);
     return count;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Palettes read from files and written to them: the program's own palette text file ("[Palette]" and one "RGB8=",
-// "RGB16=" or "RGB=" line per colour), the colour map of an IFF ILBM picture, the palette at the end of a PCX file
-// and the global colour table of a GIF file; a picture that holds none of these gives 256 colours extracted from it.
+// "RGB16=" or "RGB=" line per colour), the colour map of an IFF ILBM picture, the palette at the end of a PCX file,
+// the global colour table of a GIF file and the first colour chunk of an FLI/FLC animation; a picture that holds none
+// of these gives 256 colours extracted from it.
 // Entries are four bytes (blue, green, red, alpha), and every entry read from a file gets alpha 255.
 #include <cstdint>
 
@@ -26,7 +27,8 @@ int32_t ReadIlbmColourMap(const char* path, cRGBAPixel* entries);
 // or written (reported with text 2363), the old file then untouched.
 int32_t WritePaletteTextFile(const char* path, const cRGBAPixel* entries, int32_t count);
 
-// The first source that gives colours: the text file, the ILBM colour map, the PCX palette, the GIF global table.
+// The first source that gives colours: the text file, the ILBM colour map, the PCX palette, the GIF global table, the
+// FLI/FLC palette.
 // entries has room for 1024; the number written, 0 when the file holds no palette.
 int32_t ReadPaletteFromFile(const cFilePath& path, cRGBAPixel* entries);
 // ReadPaletteFromFile into the palette image's pixels (at most as many as it has); when the file holds no palette

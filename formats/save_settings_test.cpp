@@ -106,18 +106,12 @@ TEST_F(SaveSettings, TheModeStringReportsAndTakesTheSettings) {
 // A format whose writer is not built is refused when it is chosen, as every part not built yet is: the mode and its
 // options stay, so that the next save writes what the mode said. Formats with writers are taken.
 TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
-    // The program's own image-library modules, which have no writers yet.
+    // The program's own image-library modules, which write TIFF and SGI.
     SetImageLibModulesForTesting(GetTiffImageLibModule(), GetSgiImageLibModule());
     RegisterImageLibModuleFormats();
     const std::pair<const char16_t*, const char*> refused[] = {
         {u"gif", "gif: not available yet"},
         {u"GIF 64", "GIF: not available yet"},
-        {u"tiff b24", "tiff: not available yet"},
-        {u"sgi", "sgi: not available yet"},
-        {u"Sun", "Sun: not available yet"},
-        {u"ilbm", "ilbm: not available yet"},
-        {u"psd", "psd: not available yet"},
-        {u"avi rgb", "avi: not available yet"},
         {u"mode=1003", "mode=1003: not available yet"},
         // An id without a saver of its own (no external module collected).
         {u"mode=1015", "mode=1015: not available yet"},
@@ -128,12 +122,17 @@ TEST_F(SaveSettings, AFormatWithoutItsWriterIsRefusedAndTheModeStays) {
     }
     EXPECT_EQ(GetSaveSettings().gif.count, 256);
     EXPECT_EQ(Swap(u""), "png local nodither 255");
-    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8}, {u"pcx", 9},
-                                                         {u"jpeg", 5},    {u"tga", 3}, {u"png", 11}};
+    const std::pair<const char16_t*, int32_t> taken[] = {{u"deep", 1001}, {u"bmp", 8},    {u"pcx", 9},
+                                                         {u"jpeg", 5},    {u"tiff", 15},  {u"SGI", 16},
+                                                         {u"tga", 3},     {u"psd", 12},   {u"Sun", 7},
+                                                         {u"ilbm", 2},    {u"flc", 1002}, {u"png", 11}};
     for (const auto& [text, id] : taken) {
         Swap(text);
         EXPECT_EQ(GetSaveFormat(), id) << Narrow(cWString(text));
     }
+    // The program's own AVI writer.
+    Swap(u"avi rgb");
+    EXPECT_EQ(GetSaveFormat(), 1117);
     SetImageLibModuleLookup(nullptr);
 }
 

@@ -16,10 +16,10 @@
 #include "document/multi_project.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/internal/warning_test_support.h"
-#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/save_settings.h"
@@ -53,7 +53,7 @@ protected:
         RegisterImageFormats();
         ClearImageFileInfoCache();
         mSaveFormat = GetSaveFormat();
-        // The savers set the program-wide alpha save mode from their options; it is put back afterwards.
+        // The savers set the program's alpha save mode from their options; later tests find it as it was.
         mAlphaSaveMode = GetAlphaSaveMode();
         ASSERT_FALSE(mFolder.Path().empty());
         // A clip of four frames, frame k holding test frame k.

@@ -667,6 +667,11 @@ int32_t cAIRequester::RunModal(cAIRequester* requester, int32_t mode) {
     return answer;
 }
 
+void cAIRequester::SetTickFlags(cAIRequester* requester, uint32_t flags) {
+    if (IsRequesterValid(requester))
+        requester->mTickFlags = flags;
+}
+
 void cAIRequester::EndModal(cAIRequester* requester) {
     if (IsRequesterValid(requester))
         requester->mModalRunning = 0;
@@ -709,6 +714,11 @@ int32_t cAIRequester::ModalEventLoop(cAIRequester* requester, bool deliverReleas
         const int32_t code = PollInput((requester->mNotifyFlags & kNotifyContinuousSizing) != 0 ? 0 : 10);
         if (!self.StillThere())
             break;
+        if ((requester->mTickFlags & 1) != 0) {
+            cAIRequester::DispatchInput(requester, nullptr, kAIInputNotification);
+            if (!self.StillThere() || requester->mModalRunning == 0)
+                break;
+        }
 
         int32_t localX = 0;
         int32_t localY = 0;

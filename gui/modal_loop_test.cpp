@@ -409,6 +409,43 @@ TEST_F(ModalLoopTest, DeletingTheRequesterFromItsOwnCallbackEndsTheRunAtOnce) {
     EXPECT_EQ(GetGrabRequester(), nullptr);
 }
 
+// A window that animates while it waits: the tick comes on every pass only while its flag is set, and a tick may
+// end the run by deleting the window.
+int32_t gTicksSeen = 0;
+int32_t gTicksBeforeDelete = 0;
+
+int64_t TickingCallback(cAIRequester* requester, uint32_t code, void*) {
+    if (code != 211)
+        return 0;
+    if (++gTicksSeen == gTicksBeforeDelete)
+        delete requester;
+    return 0;
+}
+
+TEST_F(ModalLoopTest, TheTickComesOnEveryPassWhileItsFlagIsSet) {
+    for (const uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        cAIRequester* modal = Modal();
+        modal->mEventCallback = TickingCallback;
+        cAIRequester::SetTickFlags(modal, flags);
+        gTicksSeen = 0;
+        gTicksBeforeDelete = 5;
+        gWatchdog = 0;
+        mDisplay->PushMotion(150, 150);
+        cAIRequester::RunModal(modal, 0);
+        if (flags == 0) {
+            // Nothing ends this run but the watchdog, and no tick came.
+            EXPECT_TRUE(WatchdogFired());
+            EXPECT_EQ(gTicksSeen, 0);
+            delete modal;
+        } else {
+            EXPECT_FALSE(WatchdogFired());
+            EXPECT_EQ(gTicksSeen, 5);
+            EXPECT_FALSE(IsRequesterValid(modal));
+        }
+    }
+}
+
 TEST_F(ModalLoopTest, APressOutsideIsSwallowedOrPassedOnAsTheCallbackAnswers) {
     struct cCase {
         const char* name;

@@ -238,6 +238,9 @@ public:
     static int32_t RunModal(cAIRequester* requester, int32_t mode);
     static void EndModal(cAIRequester* requester);
     static int32_t ModalEventLoop(cAIRequester* requester, bool deliverReleases);
+    // Flag 1: the requester receives the periodic tick (event 211, the pointer relative to its inner area) on every
+    // pass of its modal loop, for windows that animate while they wait for input.
+    static void SetTickFlags(cAIRequester* requester, uint32_t flags);
 
     // Gadget creation and operations by identifier (gui/gadget_ops.cpp). Rect entries take interface units and
     // answer 0 or 'null'; Px entries take inner-area pixels and answer 1 or 0 (or the gadget); At entries take
@@ -527,6 +530,7 @@ public:
     uint32_t mDefaultCursor = 0;
     tAITextHandler mTextHandler = nullptr;
     uint32_t mNotifyFlags = 0;
+    uint32_t mTickFlags = 0;
     uint32_t mPanelFlags = 0;
     bool mMaximised = false;
     int32_t mSavedX = 0;

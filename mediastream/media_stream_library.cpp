@@ -219,15 +219,19 @@ int32_t GetMediaStreamFrame(tVBXReader* reader, int32_t frame, cRGBABlock* image
                      reinterpret_cast<uint32_t*>(image->Pixels())};
     const int32_t result = Export<tVBXGetFrame>(kGetFrame)(reader, frame, &target);
     if (result != 0) {
-        const int64_t count = int64_t(image->Width()) * image->Height();
-        // Opaque pixels come out of every mode but 4 as they are: most movies have no alpha, and the read-only test
-        // costs far less than the conversion.
-        const int32_t mode = GetAlphaLoadMode();
-        if (mode == 4 || !AllOpaque(image->Pixels(), count)) {
-            ApplyAlphaLoadMode(image->Pixels(), image->Pixels(), int32_t(count), mode);
-        }
+        ConvertLoadedMovieFrame(*image);
     }
     return result;
+}
+
+void ConvertLoadedMovieFrame(cRGBABlock& image) {
+    const int64_t count = int64_t(image.Width()) * image.Height();
+    // Opaque pixels come out of every mode but 4 as they are: most movies have no alpha, and the read-only test
+    // costs far less than the conversion.
+    const int32_t mode = GetAlphaLoadMode();
+    if (mode == 4 || !AllOpaque(image.Pixels(), count)) {
+        ApplyAlphaLoadMode(image.Pixels(), image.Pixels(), int32_t(count), mode);
+    }
 }
 
 void CloseMediaStreamMovie(tVBXReader* reader) {

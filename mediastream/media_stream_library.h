@@ -27,6 +27,8 @@ tVBXReader* OpenMediaStreamMovie(const char* path);
 // mode. 0 when the frame could not be read.
 int32_t GetMediaStreamFrame(tVBXReader* reader, int32_t frame, cRGBABlock* image);
 void CloseMediaStreamMovie(tVBXReader* reader);
+// Converts a decoded movie frame (blue, green, red and the file's alpha) in place by the current alpha load mode.
+void ConvertLoadedMovieFrame(cRGBABlock& image);
 
 bool ProbeMediaStreamAudio(const char* path, int32_t* channels, int32_t* bytesPerSample, int32_t* sampleRate,
                            int64_t* sampleCount);

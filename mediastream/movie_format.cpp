@@ -5,6 +5,7 @@
 #include "formats/savers/movie_saver.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
+#include "mediastream/avi_movie.h"
 #include "mediastream/media_stream_library.h"
 
 namespace {
@@ -59,4 +60,6 @@ void RegisterMediaStreamMovieFormat() {
     };
     writer.finish = [](void* movie) { FinishMediaStreamMovie(static_cast<tVBXWriter*>(movie)); };
     SetMovieWriterHooks(writer);
+    // AVI files the library cannot read (or all of them, without the library) through the program's own reader.
+    RegisterAviMovieFormat();
 }

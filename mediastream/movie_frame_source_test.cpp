@@ -59,7 +59,9 @@ TEST_F(MovieFrameSourceTest, WithoutTheLibraryItsKindsAreUnavailable) {
     ASSERT_TRUE(MakeMovie(mFolder.Path(), movie, 3, 16, 16, "24", {"-c:v", "mpeg4"}));
     EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "a.avi")), kMovieFormatMediaLibrary);
     nMediaStreamTesting::RebindFrom(PathOf(mFolder / "no-library-here"));
-    EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "a.avi")), kMovieKindUnavailable);
+    EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "a.mpg")), kMovieKindUnavailable);
+    // AVI files still have the program's own reader.
+    EXPECT_EQ(GuessMovieKindByExtension(PathOf(mFolder / "a.avi")), kMovieFormatAvi);
     EXPECT_EQ(GuessMovieKindByExtension(PathOf(movie)), kMovieFormatLoaderModule);
     EXPECT_EQ(ProbeMovieFile(PathOf(movie), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(OpenMovieFileSource(PathOf(movie)), nullptr);

@@ -12,6 +12,8 @@
 #include "formats/document_opening.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/savers/psd_saver.h"
+#include "formats/savers/saver_registry.h"
 #include "formats/sequence_saving.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -155,6 +157,9 @@ int32_t SaveDisplayedFrame(cFilePath& path) {
     if (clip == nullptr || path.GetText().IsEmpty())
         return -1;
     cMultiProject::SaveImageForUndo(clip);
+    // The Photoshop saver keeps the clip's layers; the path is taken as it is.
+    if (GetCurrentSaverId() == kSaverIdPSD)
+        return SavePSDClipAtFrame(path, *clip, clip->mCurrentFrame);
     cRGBABlock image(clip->mWidth, clip->mHeight);
     if (!image.HasPixels() || ComposeProjectFrame(image, clip, clip->mCurrentFrame, kComposeWithBackground) != 1)
         return -1;

@@ -5,10 +5,14 @@
 #include "formats/codecs/bmp_file.h"
 #include "formats/codecs/cineon_file.h"
 #include "formats/codecs/dpx_image.h"
+#include "formats/codecs/flic_file.h"
 #include "formats/codecs/gif_movie.h"
+#include "formats/codecs/ilbm_file.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
+#include "formats/codecs/psd_file.h"
+#include "formats/codecs/raster_files.h"
 #include "formats/codecs/sixrn_file.h"
 #include "formats/codecs/softimage_pic.h"
 #include "formats/codecs/tga_input.h"
@@ -84,6 +88,10 @@ void RegisterBuiltInImageFormats() {
     RegisterDpxFormat();
     Register6RNFormat();
     RegisterSoftimagePicFormat();
+    RegisterPsdFormat();
+    RegisterIlbmFormat();
+    RegisterPpmSunFormats();
+    RegisterFlicFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.

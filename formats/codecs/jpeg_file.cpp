@@ -574,6 +574,14 @@ struct cThreadCompressor {
     }
 };
 
+// Codes the image into a buffer of size bytes, which the coder never grows: 0 coded (size set to the bytes used).
+int CompressBgraInto(tjhandle compressor, int32_t quality, const cRGBABlock& image, unsigned char* output,
+                     unsigned long* size) {
+    return tjCompress2(compressor, reinterpret_cast<const unsigned char*>(image.Pixels()), image.Width(),
+                       4 * image.Width(), image.Height(), TJPF_BGRA, &output, size, TJSAMP_420, quality,
+                       TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_NOREALLOC);
+}
+
 } // namespace
 
 int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABlock* image) {
@@ -591,14 +599,45 @@ int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABl
     unsigned char* output = static_cast<unsigned char*>(std::malloc(size));
     if (output == nullptr)
         return 0;
-    const int failed = tjCompress2(compressor, reinterpret_cast<const unsigned char*>(image->Pixels()), image->Width(),
-                                   4 * image->Width(), image->Height(), TJPF_BGRA, &output, &size, TJSAMP_420, quality,
-                                   TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE | TJFLAG_NOREALLOC);
+    const int failed = CompressBgraInto(compressor, quality, *image, output, &size);
     int32_t result = 0;
     if (failed == 0)
         result = size == 0 || (size <= 0x7FFFFFFF && memory->Write(output, int32_t(size)) == int32_t(size)) ? 1 : 0;
     std::free(output);
     return result;
+}
+
+cJpegFrameCoder::cJpegFrameCoder() : mHandle(tjInitCompress()) {}
+
+cJpegFrameCoder::~cJpegFrameCoder() {
+    std::free(mBuffer);
+    if (mHandle != nullptr)
+        tjDestroy(static_cast<tjhandle>(mHandle));
+}
+
+bool cJpegFrameCoder::Prepare(int32_t width, int32_t height) {
+    std::free(mBuffer);
+    mBuffer = nullptr;
+    mCapacity = 0;
+    const unsigned long size = tjBufSize(width, height, TJSAMP_444);
+    if (size == 0 || size == static_cast<unsigned long>(-1))
+        return false;
+    mBuffer = static_cast<unsigned char*>(std::malloc(size));
+    if (mBuffer == nullptr)
+        return false;
+    mCapacity = size;
+    return true;
+}
+
+bool cJpegFrameCoder::Compress(int32_t quality, const cRGBABlock& image, const uint8_t** bytes, size_t* size) {
+    if (mHandle == nullptr || mBuffer == nullptr || !image.HasPixels())
+        return false;
+    unsigned long used = mCapacity;
+    if (CompressBgraInto(static_cast<tjhandle>(mHandle), quality, image, mBuffer, &used) != 0)
+        return false;
+    *bytes = mBuffer;
+    *size = size_t(used);
+    return true;
 }
 
 bool DecodeJpegFromMemory(const uint8_t* bytes, size_t count, cRGBABlock* image, std::string* reason) {

@@ -32,6 +32,30 @@ int32_t WriteJpegFile(int32_t quality, const char* path, const cRGBABlock* image
 // 1 written (or nothing to write), 0 failed.
 int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABlock* image);
 
+// A coder that keeps its library handle and one output buffer for many pictures of one size (the frames of a
+// movie): Prepare sizes the buffer for the largest file a picture of that size can give (4:4:4 sampling), Compress
+// codes a picture into it as CompressJpegToMemory does (4:2:0, fast DCT and fast upsampling).
+class cJpegFrameCoder {
+public:
+    cJpegFrameCoder();
+    ~cJpegFrameCoder();
+    cJpegFrameCoder(const cJpegFrameCoder&) = delete;
+    cJpegFrameCoder& operator=(const cJpegFrameCoder&) = delete;
+
+    // False when the library gives no buffer size for the picture size or memory runs out (no buffer then).
+    bool Prepare(int32_t width, int32_t height);
+    // False when the library's coder could not be made.
+    bool HasCoder() const { return mHandle != nullptr; }
+    // Codes an image of the prepared size: true with the coded bytes, valid until the next call (a size of 0 is
+    // possible and no failure); false when the picture could not be coded.
+    bool Compress(int32_t quality, const cRGBABlock& image, const uint8_t** bytes, size_t* size);
+
+private:
+    void* mHandle = nullptr;
+    unsigned char* mBuffer = nullptr;
+    unsigned long mCapacity = 0;
+};
+
 // Reads the picture into the caller's image (sized from the probe): min(image, picture) rows and columns are
 // written, with alpha 255; the rest of the image is left as it was. True when the picture was read.
 bool ReadJpegFile(const cFilePath& path, cRGBABlock* image, std::string* reason = nullptr);

@@ -1,7 +1,9 @@
-// The records of the two built-in image-library modules. Their codecs are not part of the program yet: until they
-// are, each module keeps its name, identifiers, extension and mode name, recognises and loads nothing, and has no
-// writer (so that their save formats are refused when chosen).
+// The records of the two built-in image-library modules: the TIFF codec (through libtiff) and the SGI codec.
+#include "formats/codecs/sgi_file.h"
+#include "formats/codecs/tiff_file.h"
 #include "formats/modules/image_lib_modules.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -9,32 +11,25 @@ int32_t Answer0() {
     return 0;
 }
 
-int32_t InitNothing(cImageLibInstance*) {
-    return 0;
+// Frees the settings of either module (made from the C heap by its InitInstance).
+void ImageLibFreeInstance(cImageLibInstance* instance) {
+    if (instance == nullptr)
+        return;
+    std::free(instance->settings);
+    instance->settings = nullptr;
 }
 
-void FreeNothing(cImageLibInstance*) {}
-
-int32_t IdentifyNothing(cImageLibInstance*, const char*, cImageLibImageInfo*) {
-    return -1;
-}
-
+// Neither module reads thumbnails; the host never asks.
 int32_t ReadNoThumbnail(cImageLibInstance*, const char*, cRGBABlock*) {
     return -1;
 }
 
-void NoOptions(cImageLibInstance*) {}
-
-int32_t LoadNothing(cImageLibInstance*, const char*, cRGBABlock*) {
-    return -1;
-}
-
-const cImageLibModule kTiff = {"Tiff",      "TIFF",      "Tiff",      ".tif",          "Tiff",          1,
-                               Answer0,     InitNothing, FreeNothing, IdentifyNothing, ReadNoThumbnail, NoOptions,
-                               LoadNothing, nullptr};
-const cImageLibModule kSgi = {"SGI imagelib", "rgb",       "Sgi",       ".rgb",          "Sgi",           0,
-                              Answer0,        InitNothing, FreeNothing, IdentifyNothing, ReadNoThumbnail, NoOptions,
-                              LoadNothing,    nullptr};
+const cImageLibModule kTiff = {"Tiff",   "TIFF",           "Tiff",       ".tif",          "Tiff",          1,
+                               Answer0,  TiffInitInstance, ImageLibFreeInstance, TiffIdentify, ReadNoThumbnail,
+                               TiffOptionsDialog, TiffLoad, TiffSave};
+const cImageLibModule kSgi = {"SGI imagelib", "rgb",           "Sgi",       ".rgb",          "Sgi",           0,
+                              Answer0,        SgiInitInstance, ImageLibFreeInstance, SgiIdentify, ReadNoThumbnail,
+                              SgiOptionsDialog, SgiLoad, SgiSave};
 
 } // namespace
 

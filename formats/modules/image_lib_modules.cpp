@@ -51,6 +51,7 @@ cImageLibTable& Table() {
 }
 
 cImageLibHostHooks gImageLibHooks;
+tImageLibOptionsWindowHook gImageLibOptionsWindowHook = nullptr;
 
 void FreeInstances() {
     cImageLibTable& table = Table();
@@ -280,6 +281,15 @@ void SetImageLibHostHooks(const cImageLibHostHooks& hooks) {
     gImageLibHooks = hooks;
 }
 
+void SetImageLibOptionsWindowHook(tImageLibOptionsWindowHook hook) {
+    gImageLibOptionsWindowHook = hook;
+}
+
+void ShowImageLibOptionsWindow(const cImageLibOptionsWindow& window) {
+    if (gImageLibOptionsWindowHook != nullptr && window.value != nullptr && window.choiceCount > 0)
+        gImageLibOptionsWindowHook(window);
+}
+
 namespace {
 
 bool ProbeWithImageLibModules(const cFilePath& path, cImageFileInfo& info) {
@@ -315,6 +325,15 @@ bool ModuleSaves(int32_t code) {
     return false;
 }
 
+// The modules' files begin with a TIFF byte-order mark and 42 (43 for BigTIFF), or with the SGI magic number.
+bool MayBeImageLibFile(const cImageFileHead& head) {
+    const uint8_t* b = head.bytes;
+    if (head.length >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                             (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
+        return true;
+    return head.length >= 2 && b[0] == 0x01 && b[1] == 0xDA;
+}
+
 // Save-mode texts that begin with a module's mode name choose that module's format.
 int32_t ModuleOfModeText(const cWString& text) {
     const cNarrowText narrow(text, true);
@@ -327,6 +346,8 @@ void RegisterImageLibModuleFormats() {
     SetImageLibModuleLookup(ModuleOfModeText);
     RegisterImageFormatReader(
         {kImageFormatModule, nullptr, false, &ProbeWithImageLibModules, &LoadThroughImageLibModules});
+    // Files of other kinds are not opened again by the modules.
+    RegisterImageFormatSignature(kImageFormatModule, &MayBeImageLibFile);
     // A module without a writer of its own leaves its format without one: choosing it to save is refused.
     RegisterImageFormatWriter({kImageLibCodeTIFF, "tiff", u".tif", u".tiff",
                                ModuleSaves(kImageLibCodeTIFF) ? &SaveAsTiff : nullptr, nullptr, nullptr});

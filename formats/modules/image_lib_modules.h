@@ -10,6 +10,7 @@
 #include <string>
 
 class cRGBABlock;
+class cWString;
 struct cRGBAPixel;
 
 // What Identify reports, cleared by the host first.
@@ -96,3 +97,16 @@ struct cImageLibHostHooks {
     void (*closeProgress)() = nullptr;
 };
 void SetImageLibHostHooks(const cImageLibHostHooks& hooks);
+
+// A module's options window: a title, a label and a value field whose choices set one number of the module's
+// settings (choice i sets i). The program's windows install the hook; without it nothing is shown.
+struct cImageLibOptionsWindow {
+    uint32_t titleText = 0;
+    uint32_t labelText = 0;
+    const cWString* choices = nullptr;
+    int32_t choiceCount = 0;
+    int32_t* value = nullptr;
+};
+using tImageLibOptionsWindowHook = void (*)(const cImageLibOptionsWindow& window);
+void SetImageLibOptionsWindowHook(tImageLibOptionsWindowHook hook);
+void ShowImageLibOptionsWindow(const cImageLibOptionsWindow& window);

@@ -224,8 +224,12 @@ TEST_F(ImageLibModulesTest, ServesFormatRecognitionAndTheWriters) {
     RegisterImageLibModuleFormats();
     cTempFolder folder;
     const std::string file = folder / "picture.sgi";
+    // The test modules read any file; recognition asks them only of files that begin as TIFF or SGI files do.
     PutFile(file, {'x'});
     int32_t width = 0, height = 0, format = 0;
+    EXPECT_FALSE(ProbeImageFile(PathOf(file), &width, &height, &format));
+    PutFile(file, {0x01, 0xDA, 'x'});
+    ClearImageFileInfoCache();
     ASSERT_TRUE(ProbeImageFile(PathOf(file), &width, &height, &format));
     EXPECT_EQ(format, kImageFormatModule);
     EXPECT_EQ(width, 8);

@@ -16,8 +16,11 @@
 #include "formats/movie_source.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
+#include "formats/savers/avi_saver.h"
+#include "formats/savers/dps_saver.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
+#include "formats/savers/saver_support.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
 
@@ -113,20 +116,6 @@ bool WriteSafely(const cWString& target, int32_t (*write)(const char*, const cRG
     if (!file.Open(cFilePath(target)))
         return false;
     if (write(file.TemporaryPath().c_str(), image) != 0) {
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
-}
-
-// The same for a writer given as a function of the temporary file's name.
-template <typename tWrite> bool WriteSafelyWith(const cWString& target, tWrite write) {
-    if (target.IsEmpty())
-        return false;
-    cSafeSaveFile file;
-    if (!file.Open(cFilePath(target)))
-        return false;
-    if (!write(file.TemporaryPath().c_str())) {
         file.Discard();
         return false;
     }

@@ -100,7 +100,6 @@ public:
     };
 CORVANA_STILL_SAVER(cSaverTGA)
 CORVANA_STILL_SAVER(cSaverJPG)
-CORVANA_STILL_SAVER(cSaverILBM)
 CORVANA_STILL_SAVER(cSaverSUN)
 CORVANA_STILL_SAVER(cSaverBMP)
 CORVANA_STILL_SAVER(cSaverPCX)
@@ -111,9 +110,6 @@ CORVANA_STILL_SAVER(cSaverSGI)
 CORVANA_STILL_SAVER(cSaverSoftimage)
 CORVANA_STILL_SAVER(cSaver6RN)
 CORVANA_MOVIE_SAVER(cSaverGif)
-CORVANA_MOVIE_SAVER(cSaverFLI)
-CORVANA_MOVIE_SAVER(cSaverAVIBasic)
-CORVANA_MOVIE_SAVER(cSaverDPS)
 #undef CORVANA_STILL_SAVER
 #undef CORVANA_MOVIE_SAVER
 
@@ -132,6 +128,25 @@ public:
     bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
 };
 
+// ILBM pictures by the Mode: a palette (8-bit indexed with a colour map), RGBA (32 bits, the prepared alpha in planes
+// 24-31) or colour (24 bits). The bodies live in formats/savers/ilbm_fli_savers.cpp.
+class cSaverILBM : public cSaverStillFile {
+public:
+    cSaverILBM();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+    bool SavePalettedImage(cPalette& palette) override;
+};
+
+// FLC animations: every frame reduced to the FLI save setting's colours; with the palette setting 2 one palette
+// over all frames, gathered in a first pass.
+class cSaverFLI : public cSaverMovieFile {
+public:
+    cSaverFLI();
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool HasWriter() override { return true; }
+};
+
 // Movies through the media stream library (".avi" and the codecs chosen for it), with the source's sound. The
 // bodies live in formats/savers/movie_saver.cpp; the library's writer comes through the movie writer hooks there.
 class cSaverVBX : public cSaverMovieFile {
@@ -144,9 +159,18 @@ public:
     bool HasWriter() override;
 };
 
+// Layered Photoshop documents (formats/savers/psd_saver.cpp): an image is written flat, a frame source with one
+// layer per frame, a clip at a frame with one layer per clip layer, a whole clip with one layer per drawing.
 class cSaverPS : public cSaverProjectFile {
 public:
     cSaverPS();
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool SaveClip(cMultiProject& clip, int32_t frame) override;
+    bool SaveProject(cMultiProject& clip) override;
+    // The image is written as it is.
+    bool ConvertImage(cRGBABlock& image) override;
+    bool HasWriter() override { return true; }
 };
 
 // The options record of a built-in saver id (the DEEP record for ids without a class); for tests and the options

@@ -17,33 +17,12 @@
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/savers/saver_mode.h"
+#include "formats/savers/saver_support.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "platform/file_io.h"
-
-// The progress gauge of a save: a title, a total, and a position that reports a stop request.
-class cSaverGauge {
-public:
-    cSaverGauge(uint32_t title, int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
-            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
-            bar->SetTotal(total);
-            bar->Show();
-        }
-    }
-    ~cSaverGauge() {
-        if (bar != nullptr)
-            bar->Hide();
-        delete bar;
-    }
-    // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
-
-private:
-    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
-};
 
 namespace {
 

@@ -70,25 +70,25 @@ private:
     cTargetStamp mBefore;
 };
 
-struct cGauge {
-    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
-    cGauge(uint32_t title, int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
-            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
-            bar->SetTotal(total);
-            bar->Show();
-        }
-    }
-    ~cGauge() {
-        if (bar != nullptr)
-            bar->Hide();
-        delete bar;
-    }
-    // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
-};
-
 } // namespace
+
+cMovieSaverGauge::cMovieSaverGauge(uint32_t title, int32_t total) {
+    if (nBase::nUserInteraction::CreateProgressBar(mBar) != nullptr) {
+        mBar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
+        mBar->SetTotal(total);
+        mBar->Show();
+    }
+}
+
+cMovieSaverGauge::~cMovieSaverGauge() {
+    if (mBar != nullptr)
+        mBar->Hide();
+    delete mBar;
+}
+
+bool cMovieSaverGauge::Set(int32_t position) {
+    return mBar != nullptr && mBar->SetPosition(position);
+}
 
 void SetMovieWriterHooks(const cMovieWriterHooks& hooks) {
     gMovieWriterHooks = hooks;
@@ -120,7 +120,7 @@ bool cSaverVBX::SaveAnimation(cMovieSource* source) {
     // Frame 0 first: a source that cannot deliver it creates no file.
     if (source->GetFrame(source, 0, image.get()) == 0)
         return false;
-    cGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
+    cMovieSaverGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
 
     std::unique_ptr<cAudioReader> sound;
     if (source->mSoundMixer != nullptr && source->mSoundMixer->GetChannelCount() != 0)

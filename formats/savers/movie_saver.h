@@ -2,6 +2,9 @@
 #include <cstdint>
 
 class cRGBABlock;
+namespace nBase::nUserInteraction {
+class cProgressBarInterface;
+}
 
 // The movie writer behind the media stream library's saver (cSaverVBX): the library lives in a higher folder, which
 // installs these at start-up. Until then create answers null and every movie save fails.
@@ -21,3 +24,17 @@ const cMovieWriterHooks& GetMovieWriterHooks();
 
 // The sample frames to have written after video frame i (from 0): sampleRate x (i + 1) / frameRate, truncated.
 int64_t MovieSoundFramesAfter(int32_t frame, int32_t sampleRate, double frameRate);
+
+// The progress of a movie save: shown with the localised title and the total while the object lives.
+class cMovieSaverGauge {
+public:
+    cMovieSaverGauge(uint32_t title, int32_t total);
+    ~cMovieSaverGauge();
+    cMovieSaverGauge(const cMovieSaverGauge&) = delete;
+    cMovieSaverGauge& operator=(const cMovieSaverGauge&) = delete;
+    // True when the user asked to stop.
+    bool Set(int32_t position);
+
+private:
+    nBase::nUserInteraction::cProgressBarInterface* mBar = nullptr;
+};

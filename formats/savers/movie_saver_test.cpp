@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/internal/counting_mixer_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/movie_source.h"
 #include "formats/savers/builtin_savers.h"
@@ -14,7 +15,6 @@
 #include "formats/savers/saver_registry.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
-#include "sound/track_mixer.h"
 
 namespace {
 
@@ -61,21 +61,6 @@ void InstallFakeWriter() {
     };
     SetMovieWriterHooks(hooks);
 }
-
-// A mixer of one 16-bit stereo sound whose left samples count the sample frame (modulo 2^15).
-class cSaverCountingMixer : public nSound::cTrackMixer {
-public:
-    explicit cSaverCountingMixer(int32_t rate) : mRate(rate) {}
-    int32_t GetChannelCount() const override { return 2; }
-    int32_t GetSamplingRate() const override { return mRate; }
-    int32_t ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) override {
-        for (int32_t i = 0; i < frames; ++i)
-            buffer[2 * i] = buffer[2 * i + 1] = static_cast<int16_t>((firstFrame + i) & 0x7FFF);
-        delivered = frames;
-        return 0;
-    }
-    int32_t mRate;
-};
 
 // Frames of half-transparent grey; frames from failFrom on are not delivered.
 struct cGreySource {
@@ -149,7 +134,7 @@ TEST_F(MovieSaverTest, FramesArePreparedAndTheSoundIsInterleavedFromItsStart) {
     // The saver's own extension.
     EXPECT_EQ(std::string(cNarrowText(saver->GetOutputPath()).Data()), mFolder / "clip.avi");
     saver->GetOptions()->SetMode(cSaverMode::kModeRGB);
-    cSaverCountingMixer mixer(48000);
+    cCountingTestMixer mixer(48000);
     cGreySource grey = GreySource(5, 29.97, &mixer, 2.5);
     ASSERT_TRUE(saver->BeginSave());
     ASSERT_TRUE(saver->SaveAnimation(&grey.source));

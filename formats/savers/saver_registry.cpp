@@ -6,6 +6,8 @@
 
 #include "formats/image_files.h"
 #include "formats/probe/alpha_modes.h"
+#include "formats/savers/avi_saver.h"
+#include "formats/savers/dps_saver.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_mode.h"
 

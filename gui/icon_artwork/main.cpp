@@ -1,7 +1,7 @@
 // Draws the toolkit's interface icons from simple vector shapes and writes them as DEEP stills into an "icons"
 // folder: corvana_icon_artwork <icons folder> [<data folder>]. Each icon is drawn afresh at scales 1, 2 and 3 (lines
 // stay sharp, strokes grow with the scale) in light ink and in dark ink. With a data folder the digit pictures of
-// drawn time codes go there too. Runs at build time; exit code 0 when every file was written.
+// drawn time codes and the start-up dialog's banner animation go there too. Runs at build time; exit code 0 when every file was written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "formats/deep_file.h"
 #include "gui/icon_artwork/coverage_canvas.h"
 #include "gui/icon_artwork/icon_list.h"
+#include "gui/icon_artwork/startup_banner.h"
 #include "gui/icon_artwork/time_code_glyphs.h"
 #include "image/rgba_block.h"
 
@@ -712,7 +713,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <icons folder> [<data folder>]\n", argv[0]);
         return 2;
     }
-    if (argc == 3 && !WriteTimeCodeGlyphs(argv[2])) {
+    if (argc == 3 && (!WriteTimeCodeGlyphs(argv[2]) || !WriteStartupBanner(argv[2]))) {
         return 1;
     }
     const std::filesystem::path folder = argv[1];

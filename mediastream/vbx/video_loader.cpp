@@ -38,7 +38,7 @@ bool PlausibleSize(int64_t width, int64_t height) {
 
 } // namespace
 
-cVideoLoader::cVideoLoader(const char* path, int32_t mode) {
+cVideoLoader::cVideoLoader(const char* path, int32_t mode, const cVideoLoaderOptions& options) : mOptions(options) {
     if (path == nullptr || path[0] == '\0') {
         return;
     }
@@ -61,8 +61,8 @@ cVideoLoader::~cVideoLoader() {
     avformat_close_input(&mFormat);
 }
 
-cVideoLoader* cVideoLoader::CreateReader(const char* path, int32_t mode) {
-    cVideoLoader* reader = new (std::nothrow) cVideoLoader(path, mode);
+cVideoLoader* cVideoLoader::CreateReader(const char* path, int32_t mode, const cVideoLoaderOptions& options) {
+    cVideoLoader* reader = new (std::nothrow) cVideoLoader(path, mode, options);
     if (reader == nullptr) {
         return nullptr;
     }
@@ -81,13 +81,30 @@ bool cVideoLoader::OpenFile(int type) {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const std::string url = "file:" + mPath;
-    const int opened = avformat_open_input(&mFormat, url.c_str(), nullptr, &options);
+    const AVInputFormat* container = nullptr;
+    if (mOptions.container != nullptr && (container = av_find_input_format(mOptions.container)) == nullptr) {
+        av_dict_free(&options);
+        return false;
+    }
+    const int opened = avformat_open_input(&mFormat, url.c_str(), container, &options);
     av_dict_free(&options);
     if (opened < 0 || avformat_find_stream_info(mFormat, nullptr) < 0) {
         return false;
     }
     const AVCodec* decoder = nullptr;
-    mStream = av_find_best_stream(mFormat, AVMediaType(type), -1, -1, &decoder, 0);
+    if (mOptions.firstVideoStream && type == AVMEDIA_TYPE_VIDEO) {
+        mStream = -1;
+        for (unsigned i = 0; i < mFormat->nb_streams && mStream < 0; ++i) {
+            const AVStream* stream = mFormat->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
+                (decoder = avcodec_find_decoder(stream->codecpar->codec_id)) != nullptr) {
+                mStream = int(i);
+            }
+        }
+    } else {
+        mStream = av_find_best_stream(mFormat, AVMediaType(type), -1, -1, &decoder, 0);
+    }
     if (mStream < 0 || decoder == nullptr) {
         return false;
     }

@@ -20,6 +20,13 @@ constexpr double kVBXMaxFramesPerSecond = 1000.0;
 constexpr double kVBXDefaultFramesPerSecond = 30.0;
 constexpr int32_t kVBXMaxSampleRate = 768000;
 
+// How a reader opens a file: with a container name, only files of that container (an FFmpeg demuxer name such as
+// "avi") are read; firstVideoStream takes the first video stream that has a decoder instead of FFmpeg's best one.
+struct cVideoLoaderOptions {
+    const char* container = nullptr;
+    bool firstVideoStream = false;
+};
+
 // One open movie or sound file, read through libavformat and libavcodec with the file protocol only. Picture mode
 // delivers any frame by number as B, G, R, A pixels; sound mode delivers the sound as 8- or 16-bit PCM with one or
 // two channels.
@@ -27,13 +34,14 @@ class cVideoLoader {
 public:
     enum eMode { kPictures = 0, kSound = 1 };
 
-    cVideoLoader(const char* path, int32_t mode);
+    cVideoLoader(const char* path, int32_t mode, const cVideoLoaderOptions& options = cVideoLoaderOptions());
     ~cVideoLoader();
     cVideoLoader(const cVideoLoader&) = delete;
     cVideoLoader& operator=(const cVideoLoader&) = delete;
 
     // A reader whose mode was built, or null.
-    static cVideoLoader* CreateReader(const char* path, int32_t mode);
+    static cVideoLoader* CreateReader(const char* path, int32_t mode,
+                                      const cVideoLoaderOptions& options = cVideoLoaderOptions());
 
     bool PicturesBuilt() const { return mPicturesBuilt; }
     bool SoundBuilt() const { return mSoundBuilt; }
@@ -77,6 +85,7 @@ private:
 
     std::mutex mLock;
     std::string mPath;
+    cVideoLoaderOptions mOptions;
     bool mPicturesBuilt = false;
     bool mSoundBuilt = false;
 
