@@ -7,6 +7,7 @@
 
 #include "formats/codecs/cineon_file.h"
 #include "formats/codecs/dpx_image.h"
+#include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/safe_save_file.h"
 #include "formats/codecs/tga_input.h"
