@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/internal/modal_window_steps_test_support.h"
 #include "document/internal/text_test_support.h"
 #include "formats/codecs/sgi_file.h"
 #include "formats/codecs/tiff_file.h"
@@ -14,15 +16,11 @@
 #include "foundation/wide_string_list.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
-#include "app/internal/options_window_steps_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "shell/input_queue.h"
 
 namespace {
-
-using nOptionsWindowTest::OptionsWindowSteps;
-using nOptionsWindowTest::RunOptionsWindowSteps;
 
 // What the chooser was offered, and what it answers.
 std::vector<std::string> gOffered;
@@ -55,10 +53,9 @@ protected:
         SetUiScale(1);
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
-        OptionsWindowSteps().Reset();
+        mSteps = std::make_unique<cModalWindowSteps>(10);
         gOffered.clear();
         gMarked = -2;
-        AddIdleCallback(cCallbackFunctor{RunOptionsWindowSteps, nullptr, nullptr}, true);
         InstallImageLibOptionsWindow();
         SetImageLibOptionChooser(&ChooseForTest);
         ASSERT_EQ(SgiInitInstance(&mSgi), 0);
@@ -69,19 +66,20 @@ protected:
         GetTiffImageLibModule()->FreeInstance(&mTiff);
         SetImageLibOptionChooser(nullptr);
         SetImageLibOptionsWindowHook(nullptr);
-        RemoveIdleCallback(cCallbackFunctor{RunOptionsWindowSteps, nullptr, nullptr});
+        mSteps.reset();
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
     }
     cImageLibInstance mSgi{};
     cImageLibInstance mTiff{};
+    std::unique_ptr<cModalWindowSteps> mSteps;
 };
 
 // The SGI window: its title, label, field and button; a choice from the field's popup is stored at once and shown.
 TEST_F(ImageLibOptionsWindowTest, TheSgiFieldChoosesTheStorage) {
     gAnswer = 0;
-    OptionsWindowSteps().steps.push_back([](cAIRequester* window) {
+    mSteps->Add([](cAIRequester* window) {
         EXPECT_EQ(ModuleGadgetLabel(window, cAIRequester::kTitleGadget), "6900");
         EXPECT_EQ(ModuleGadgetLabel(window, 11), "6911");
         EXPECT_EQ(ModuleGadgetLabel(window, 10), "6914");
@@ -92,7 +90,7 @@ TEST_F(ImageLibOptionsWindowTest, TheSgiFieldChoosesTheStorage) {
         SendModuleGadget(window, 201, 40);
     });
     GetSgiImageLibModule()->OptionsDialog(&mSgi);
-    EXPECT_EQ(OptionsWindowSteps().next, 1u);
+    EXPECT_EQ(mSteps->StepsRun(), 1u);
     EXPECT_EQ(gOffered, (std::vector<std::string>{"6913", "6914"}));
     EXPECT_EQ(gMarked, 1);
     EXPECT_EQ(static_cast<cSgiSettings*>(mSgi.settings)->storage, 0);
@@ -111,9 +109,8 @@ TEST_F(ImageLibOptionsWindowTest, TheTiffFieldChoosesTheCompressionAndKeysClose)
         SCOPED_TRACE(c.name);
         static_cast<cTiffSettings*>(mTiff.settings)->compression = 1;
         gAnswer = c.answer;
-        OptionsWindowSteps().steps.clear();
-        OptionsWindowSteps().next = 0;
-        OptionsWindowSteps().steps.push_back([&](cAIRequester* window) {
+        mSteps->Clear();
+        mSteps->Add([&](cAIRequester* window) {
             EXPECT_EQ(ModuleGadgetLabel(window, cAIRequester::kTitleGadget), "7500");
             EXPECT_EQ(ModuleGadgetLabel(window, 11), "7511");
             EXPECT_EQ(ModuleGadgetLabel(window, 10), "7531");

@@ -21,6 +21,7 @@
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "formats/codecs/cineon_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/save_settings.h"
 #include "formats/probe/alpha_modes.h"
@@ -227,7 +228,7 @@ const cSettingsStep kLoaders[] = {
     {"timeline notes", [] { GetTimelineNotes().LoadSettings(); }},
     {"playback 2", CreateRemotePanelWindow},
     {"colour history", LoadColorHistory},
-    {"Cineon", nullptr},
+    {"Cineon", LoadCineonSettings},
     {"layer panel", nullptr},
     {"colour panel 2", nullptr},
     {"file history", LoadRecentProjects},
@@ -336,7 +337,7 @@ const cSettingsStep kSavers[] = {
     {"flip panel", nullptr},
     {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
-    {"Cineon", nullptr},
+    {"Cineon", SaveCineonSettings},
     {"file history", SaveRecentProjects},
     {"text history", SaveTextHistory},
     {"colour history", SaveColorHistory},

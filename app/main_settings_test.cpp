@@ -18,6 +18,7 @@
 #include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "formats/codecs/cineon_file.h"
 #include "formats/probe/alpha_modes.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/internal/file_test_support.h"
@@ -369,10 +370,15 @@ public:
         log.push_back(entry);
         if (saves.size() == 1)
             roomAtFirstSaver = GetConfigString(u"Main", u"Room", u"");
-        if (std::string(entry) == "Cineon")
+        // The step just before the Cineon settings' saver: neither they nor the file history are written yet.
+        if (std::string(entry) == "paint tools") {
             historyBeforeCineon = GetConfigFile(nullptr)->HasSection(u"FileHisto");
-        if (std::string(entry) == "file chooser")
+            cineonBeforeItsStep = !GetConfigString(u"CINEON", u"sclip", u"").IsEmpty();
+        }
+        if (std::string(entry) == "file chooser") {
             historyBeforeFileChooser = GetConfigFile(nullptr)->HasSection(u"FileHisto");
+            cineonBeforeFileChooser = !GetConfigString(u"CINEON", u"sclip", u"").IsEmpty();
+        }
     }
     void LoadGlobalFilters() override { extras.push_back("global filters"); }
     void SetDisplayBest() override { extras.push_back("best"); }
@@ -388,6 +394,8 @@ public:
     cWString roomBeforeLastLoader;
     cWString roomAtFirstSaver;
     bool historyBeforeCineon = true;
+    bool cineonBeforeItsStep = true;
+    bool cineonBeforeFileChooser = false;
     bool historyBeforeFileChooser = false;
 };
 
@@ -413,7 +421,7 @@ size_t IndexOf(const std::vector<std::string>& log, const std::string& entry, si
 
 TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     Start("[Main]\nRoom=Room-2\nDisplayMode=Fast\n[FileHisto]\nProject 0=/a.crvp\n[Display]\nAARatio=2.5\n"
-          "[IO]\nAlphaLoadMode=4\nAlphaSaveMode=5\n[System]\nBulle=0\nBrushMode=never\n");
+          "[IO]\nAlphaLoadMode=4\nAlphaSaveMode=5\n[System]\nBulle=0\nBrushMode=never\n[CINEON]\nrwhite=700\n");
     const int32_t loadMode = SetAlphaLoadMode(2), saveMode = SetAlphaSaveMode(2);
     cRecordingHooks hooks;
     nMainSettings::InstallHooks(&hooks);
@@ -430,6 +438,8 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     EXPECT_EQ(GetAlphaLoadMode(), 4);
     EXPECT_EQ(GetAlphaSaveMode(), 5);
     SetAlphaSaveMode(3);
+    // The Cineon settings are read among them.
+    EXPECT_EQ(GetCineonSettings().referenceWhite, 700);
     // The system preferences are read among them.
     EXPECT_EQ(GetTooltipMode(), 0);
     EXPECT_EQ(GetCustomBrushMode(), 2);
@@ -467,6 +477,9 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     SaveAllSettings();
     EXPECT_EQ(Narrow(hooks.roomAtFirstSaver), "Room-2");
     EXPECT_FALSE(hooks.historyBeforeCineon);
+    EXPECT_FALSE(hooks.cineonBeforeItsStep);
+    EXPECT_TRUE(hooks.cineonBeforeFileChooser);
+    EXPECT_EQ(Value(u"CINEON", u"rwhite"), "700");
     EXPECT_TRUE(hooks.historyBeforeFileChooser);
     EXPECT_EQ(hooks.saves.front(), "library images");
     EXPECT_EQ(Value(u"IO", u"AlphaSaveMode"), "3");
@@ -474,6 +487,7 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     EXPECT_EQ(Value(u"System", u"BrushMode"), "Never");
     SetAlphaLoadMode(loadMode);
     SetAlphaSaveMode(saveMode);
+    SetCineonSettings(cCineonSettings());
     EXPECT_EQ(hooks.saves.back(), "info bar");
     EXPECT_EQ(hooks.log.front(), "bins: store order");
     EXPECT_EQ(Value(u"FileHisto", u"Project 0"), "/a.crvp");

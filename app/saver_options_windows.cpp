@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/cineon_options_window.h"
 #include "app/requester_ids.h"
 #include "document/document.h"
 #include "document/multi_project.h"
@@ -182,6 +183,10 @@ bool OpenSaverOptionsWindow(int32_t id) {
         return ChooseSaverModuleOption(id, &PopupOptionNames);
     if (id == 1005 || id == 1011) {
         ShowMediaStreamCodecDialog();
+        return true;
+    }
+    if (id == 13) {
+        ShowCineonDialog();
         return true;
     }
     if (id == 1008) {

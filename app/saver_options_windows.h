@@ -20,8 +20,8 @@ bool ChooseSaverModuleOption(int32_t id, tSaverOptionChooser choose);
 void ShowMediaStreamCodecDialog();
 
 // The hook of OpenCurrentSaverOptions: the module choice (through a popup menu) for external ids, the codec window
-// for 1005 and 1011, the board library's own settings for the video board (1008, nothing without a library); false
-// for ids without a window here (Cineon has none yet).
+// for 1005 and 1011, the Cineon settings window for 13, the board library's own settings for the video board (1008,
+// nothing without a library); false for other ids.
 bool OpenSaverOptionsWindow(int32_t id);
 // Makes OpenSaverOptionsWindow the hook.
 void InstallSaverOptionsWindows();

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "formats/codecs/bmp_file.h"
+#include "formats/codecs/cineon_file.h"
+#include "formats/codecs/dpx_image.h"
 #include "formats/codecs/flic_file.h"
 #include "formats/codecs/gif_movie.h"
 #include "formats/codecs/ilbm_file.h"
@@ -12,6 +14,8 @@
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/psd_file.h"
 #include "formats/codecs/raster_files.h"
+#include "formats/codecs/sixrn_file.h"
+#include "formats/codecs/softimage_pic.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/codecs/vpb_file.h"
 #include "formats/deep_file.h"
@@ -82,6 +86,10 @@ void RegisterBuiltInImageFormats() {
     RegisterBmpFormat();
     RegisterPcxFormat();
     RegisterJpegFormat();
+    RegisterCineonFormat();
+    RegisterDpxFormat();
+    Register6RNFormat();
+    RegisterSoftimagePicFormat();
     RegisterPsdFormat();
     RegisterIlbmFormat();
     RegisterPpmSunFormats();

@@ -5,6 +5,9 @@
 #include <new>
 #include <string>
 
+#include "formats/codecs/cineon_file.h"
+#include "formats/codecs/dpx_image.h"
+#include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/safe_save_file.h"
 #include "formats/codecs/tga_input.h"
@@ -372,6 +375,21 @@ CORVANA_SAVER_BODY(cSaverVBX, cSaverMovieFile, kSaverIdVBX)
 CORVANA_SAVER_BODY(cSaverDPS, cSaverMovieFile, kSaverIdDPS)
 CORVANA_SAVER_BODY(cSaverPS, cSaverProjectFile, kSaverIdPSD)
 #undef CORVANA_SAVER_BODY
+
+bool cSaverCINEON::WriteImageTo(const cWString& path, cRGBABlock& image) {
+    cRGBABlock copy = cRGBABlock::CopyConstruct(image);
+    if (!copy.HasPixels())
+        return false;
+    mOptions->PrepareImage(copy);
+    return WriteSafelyWith(path, [&](const char* temporary) { return WriteCineon(temporary, &copy, &path) == 0; });
+}
+
+bool cSaverDPX::WriteImageTo(const cWString& path, cRGBABlock& image) {
+    cImageDPX dpx(&image);
+    return WriteSafelyWith(path, [&](const char* temporary) {
+        return dpx.Write(cFilePath(MultiByteToWString(temporary, 1)), mFrameIndex, mFrameCount, &path);
+    });
+}
 
 cSaverMode& GetBuiltinSaverOptions(int32_t id) {
     return *Describe(id).options;

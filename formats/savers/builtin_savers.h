@@ -104,14 +104,27 @@ CORVANA_STILL_SAVER(cSaverSUN)
 CORVANA_STILL_SAVER(cSaverBMP)
 CORVANA_STILL_SAVER(cSaverPCX)
 CORVANA_STILL_SAVER(cSaverPNG)
-CORVANA_STILL_SAVER(cSaverCINEON)
-CORVANA_STILL_SAVER(cSaverDPX)
 CORVANA_STILL_SAVER(cSaverTIFF)
 CORVANA_STILL_SAVER(cSaverSGI)
 CORVANA_STILL_SAVER(cSaverSoftimage)
 CORVANA_STILL_SAVER(cSaver6RN)
 #undef CORVANA_STILL_SAVER
 #undef CORVANA_MOVIE_SAVER
+
+// Cineon: the options prepare a copy, which the writer stores with the target's name in its header.
+class cSaverCINEON : public cSaverStillFile {
+public:
+    cSaverCINEON();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+};
+
+// DPX: the header records the frame's place in the sequence being saved and the sequence's length (those the saver
+// holds outside a sequence: 0 and 0 before any), and the target's name.
+class cSaverDPX : public cSaverStillFile {
+public:
+    cSaverDPX();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+};
 
 // ILBM pictures by the Mode: a palette (8-bit indexed with a colour map), RGBA (32 bits, the prepared alpha in planes
 // 24-31) or colour (24 bits). The bodies live in formats/savers/ilbm_fli_savers.cpp.
