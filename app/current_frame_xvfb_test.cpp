@@ -137,9 +137,11 @@ TEST_F(CurrentFrameXvfb, AKeyAfterAPauseEndsPlaybackAndDoesItsOwnWork) {
         return;
     PressKey(XK_space);
     // Paused: the canvas holds a frame, and the timeline shows both lines at its edges. The clip loops, so the pause
-    // may hold the first frame, which the checks below cannot tell from a stop: then playback goes on and pauses again.
+    // may hold the first frame, which the checks below cannot tell from a stop, or the last, which has no frame after
+    // it to step to: then playback goes on and pauses again.
     int32_t paused = -1;
-    for (int32_t attempt = 0; attempt < 3 && paused <= 0; ++attempt) {
+    const auto usable = [&] { return paused > 0 && paused < kPlaybackFrames - 1; };
+    for (int32_t attempt = 0; attempt < 3 && !usable(); ++attempt) {
         if (attempt > 0) {
             PressKey(XK_space);
             if (ExpectPlaybackAdvances("current_frame_xvfb_pause_again", *mRun) < 0)
