@@ -98,11 +98,7 @@ TEST_F(SgiFileTest, RoundTripsThroughOurReaderAndImageMagick) {
 // ImageMagick's SGI files (grey, colour, colour with alpha; run-length and verbatim) read as ImageMagick reads them;
 // its 16-bit files are refused.
 TEST_F(SgiFileTest, ReadsImageMagickFiles) {
-    std::vector<cRGBAPixel> translucent;
-    for (int32_t i = 0; i < 50; ++i) {
-        const uint8_t a = uint8_t(i * 5 + 5);
-        translucent.push_back(i % 2 == 0 ? cRGBAPixel{a, 0, a, a} : cRGBAPixel{0, a, 0, a});
-    }
+    const std::vector<cRGBAPixel> translucent = TranslucentPattern();
     struct cCase {
         const char* name;
         bool alpha;

@@ -199,11 +199,7 @@ TEST_F(TiffFileTest, TheAlphaSaveModeChoosesTheSamplesAndTheirMeaning) {
 
 // ImageMagick's TIFF files of every layout the reader takes read as ImageMagick reads them.
 TEST_F(TiffFileTest, ReadsImageMagickFiles) {
-    std::vector<cRGBAPixel> translucent;
-    for (int32_t i = 0; i < 50; ++i) {
-        const uint8_t a = uint8_t(i * 5 + 5);
-        translucent.push_back(i % 2 == 0 ? cRGBAPixel{a, 0, a, a} : cRGBAPixel{0, a, 0, a});
-    }
+    const std::vector<cRGBAPixel> translucent = TranslucentPattern();
     struct cCase {
         const char* name;
         bool alpha;

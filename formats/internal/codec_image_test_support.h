@@ -40,6 +40,17 @@ inline void FillPattern(cRGBABlock& image, const std::vector<cRGBAPixel>& colour
             image.At(x, y) = colours[size_t(x * 7 + y * 3 + x * y) % colours.size()];
 }
 
+// 50 premultiplied colours of rising alpha (5 to 250), magenta and green in turn: a pattern whose translucent pixels
+// show how a writer or reader treats alpha.
+inline std::vector<cRGBAPixel> TranslucentPattern() {
+    std::vector<cRGBAPixel> translucent;
+    for (int32_t i = 0; i < 50; ++i) {
+        const uint8_t a = uint8_t(i * 5 + 5);
+        translucent.push_back(i % 2 == 0 ? cRGBAPixel{a, 0, a, a} : cRGBAPixel{0, a, 0, a});
+    }
+    return translucent;
+}
+
 // The image's pixels made straight (what an outside reader sees of a file with alpha).
 inline cStraightPixels Straight(const cRGBABlock& image) {
     cStraightPixels out{image.Width(), image.Height(), {}};
