@@ -277,9 +277,11 @@ void cPanelExportFootage::StoreProjectValues() {
     file.SetInt(section, cWString(camera ? u"Export_CameraWidth" : u"Export_Width"), mTargetWidth);
     file.SetInt(section, cWString(camera ? u"Export_CameraHeight" : u"Export_Height"), mTargetHeight);
     file.SetInt(section, cWString(camera ? u"Export_CameraFieldOrder" : u"Export_FieldOrder"), mTargetFieldOrder);
-    file.SetDouble(section, cWString(camera ? u"Export_CameraFrameRate" : u"Export_FrameRate"), mTargetFrameRate);
-    file.SetDouble(section, cWString(camera ? u"Export_CameraPixelAspectRatio" : u"Export_PixelAspectRatio"),
-                   mTargetPixelAspect);
+    // Reals with every digit they need to read back the same (a ratio of 1 / 0.9 is 1.1111111111111112).
+    file.SetString(section, cWString(camera ? u"Export_CameraFrameRate" : u"Export_FrameRate"),
+                   cWString::Format(u"%.17g", mTargetFrameRate));
+    file.SetString(section, cWString(camera ? u"Export_CameraPixelAspectRatio" : u"Export_PixelAspectRatio"),
+                   cWString::Format(u"%.17g", mTargetPixelAspect));
 }
 
 namespace {

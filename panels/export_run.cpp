@@ -566,7 +566,7 @@ bool cPanelExportFootage::ExportSplitShots() {
                 continue;
             cFilePath named(folder);
             named.AppendComponent(baseName + cWString::Format(u"-%03d-%03d-", shotIndex + 1, d + 1) +
-                                  ExportSafeTitle(drawing->GetTitle(false)));
+                                  ExportSafeTitle(drawing->GetTitle(true)));
             const cWString name = named.GetText();
             cExportWrite write;
             write.saver = saver.get();
