@@ -379,7 +379,9 @@ bool cPanelExportFootage::Export() {
     const cFilePath path(mOutputPath);
     const cFilePath folder = path.GetParent();
     if (path.GetComponentCount() <= 1 || !folder.IsDirectory()) {
-        WarningDefaultButton(folder.GetText() + u"\n" + LocalizedText(kTextExportNoFolder));
+        // A bare file name has no folder to name.
+        const cWString folderText = path.GetComponentCount() > 1 ? folder.GetText() : cWString();
+        WarningDefaultButton(folderText + u"\n" + LocalizedText(kTextExportNoFolder));
         return false;
     }
     // Only the path as written: the numbered names of a sequence are not asked about.
