@@ -264,6 +264,37 @@ TEST_F(ExportRunTest, AspectCorrectionCentresThePictureInTheTargetFrame) {
     }
 }
 
+// The camera view: the project or the clip filmed through the document's camera at the camera's size and rate (6
+// frames at 24 filmed at 12 give 3, each the picture of every second frame).
+TEST_F(ExportRunTest, TheCameraViewFilmsThroughTheDocumentsCamera) {
+    if (!HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed (scripts/setup installs it)";
+    cMultiProject* clip = NewProject(16, 8, 24.0, 6);
+    cStoryboardCamera& camera = mDocument->GetCamera();
+    camera.width = 8;
+    camera.height = 4;
+    camera.frameRate = 12.0;
+    for (const int32_t scope : {kExportScopeProject, kExportScopeClip}) {
+        fs::remove_all(mOut);
+        fs::create_directories(mOut);
+        cPanelExportFootage state(clip);
+        ASSERT_NO_FATAL_FAILURE(Prepare(state, scope, 1, mOut + "/cam.png"));
+        state.mView = 1;
+        state.LoadProjectValues();
+        EXPECT_EQ(state.mTargetWidth, 8);
+        EXPECT_DOUBLE_EQ(state.mTargetFrameRate, 12.0);
+        ASSERT_TRUE(state.Export()) << scope;
+        EXPECT_EQ(Written(), (std::vector<std::string>{"cam00000.png", "cam00001.png", "cam00002.png"})) << scope;
+        for (int32_t i = 0; i < 3; ++i) {
+            const std::string name = mOut + "/cam0000" + std::to_string(i) + ".png";
+            const cStraightPixels pixels = ReadWithImageMagick(name);
+            EXPECT_EQ(pixels.width, 8) << name;
+            EXPECT_EQ(pixels.height, 4) << name;
+            EXPECT_EQ(RedAt(name, 4, 2), ExportRunFrameColour(2 * i).r) << scope << " " << name;
+        }
+    }
+}
+
 // A clip to an AVI: one file that ffprobe reads with the target size, the frame count and the target rate.
 TEST_F(ExportRunTest, AClipGoesToAnAviAtTheTargetRate) {
     std::string version;
