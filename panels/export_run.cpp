@@ -105,7 +105,7 @@ struct cExportPacking {
 // released when the movie cannot be made). The sound goes along when asked and the source has some.
 cMovieSource* MakeExportMovie(cMovieSource* source, const cExportPacking& packing, bool exportAudio) {
     nSound::cTrackMixer* mixer = source->mSoundMixer;
-    if (!exportAudio || mixer == nullptr || mixer->CountTracks() <= 0)
+    if (!exportAudio || mixer == nullptr || mixer->GetSampleCount() <= 0)
         mixer = nullptr;
     const int32_t alphaMode = source->mAlphaLoadMode;
     const int32_t sourceFieldOrder = source->mFieldOrder;

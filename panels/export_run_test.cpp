@@ -14,6 +14,7 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "formats/internal/codec_image_test_support.h"
+#include "formats/internal/counting_mixer_test_support.h"
 #include "formats/savers/saver_registry.h"
 #include "formats/sequence_saving.h"
 #include "foundation/internal/file_test_support.h"
@@ -316,6 +317,37 @@ TEST_F(ExportRunTest, AClipGoesToAnAviAtTheTargetRate) {
                          &probed),
               0);
     EXPECT_EQ(probed, "32,16,12/1,3\n") << "6 frames at 24 re-timed to 12";
+}
+
+// The clip's sound goes into a movie with the audio option on, from the mark-in's time: with the range from frame 2
+// at 24 frames per second the first sample is the mixer's sample 4000 (at 48000 per second). Off, the movie is
+// silent.
+TEST_F(ExportRunTest, TheSoundGoesWithTheMovieFromTheMarkIn) {
+    std::string version;
+    if (RunProgram({"ffprobe", "-version"}, &version) != 0 || RunProgram({"ffmpeg", "-version"}, &version) != 0)
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup installs it)";
+    cMultiProject* clip = NewProject(16, 8, 24.0, 6);
+    clip->SetTrackMixer(new cCountingTestMixer(48000, 48000));
+    SetCurrentSaverId(kSaverIdAVIBasic);
+    for (const bool audio : {true, false}) {
+        const std::string path = mOut + (audio ? "/sound.avi" : "/silent.avi");
+        cPanelExportFootage state(clip);
+        ExportFootageSettings().exportAudio = audio;
+        ASSERT_NO_FATAL_FAILURE(Prepare(state, kExportScopeClip, 2, path));
+        state.mMarkIn = 2;
+        ASSERT_TRUE(state.Export());
+        std::string streams;
+        ASSERT_EQ(RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path},
+                             &streams),
+                  0);
+        EXPECT_EQ(streams, audio ? "video\naudio\n" : "video\n");
+    }
+    std::string samples;
+    ASSERT_EQ(
+        RunProgram({"ffmpeg", "-v", "error", "-i", mOut + "/sound.avi", "-map", "0:a", "-f", "s16le", "-"}, &samples),
+        0);
+    ASSERT_GE(samples.size(), 4u);
+    EXPECT_EQ(int32_t(uint8_t(samples[0])) | int32_t(uint8_t(samples[1])) << 8, 4000);
 }
 
 // One output per clip: the clips of every shot, named by shot and clip number and the clip's title (characters a
