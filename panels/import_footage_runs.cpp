@@ -114,10 +114,42 @@ cImageList* ListOverPackedSource(cPackAnimParent* source, int32_t count, int32_t
     return list;
 }
 
-// Decodes every image now and links each to an identical neighbour before it.
-void PreloadImages(cImageList& list) {
-    list.UnpackImages(nullptr);
+// Decodes every image now and links each to an identical neighbour before it. A frame that cannot be read stays empty
+// in its place; in a movie or an animation it ends the frames there. When the images are the footage's frames first
+// on, one for one, the user is told which files of a sequence cannot be read, or how many frames are left out. False
+// when no image is left.
+bool PreloadImages(cImageList& list, const cFootageRecord* footage, const cWString& path, int32_t first) {
+    if (list.UnpackImages(nullptr)) {
+        cWString unreadable;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            const cLayerImage* entry = list.GetEntry(i);
+            if (entry == nullptr || entry->mPackedFrame == nullptr)
+                continue;
+            if (footage != nullptr && footage->ReleaseSource != &ReleaseImageRecord) {
+                const int32_t leftOut = list.Count() - i;
+                while (list.Count() > i && list.RemoveImage(list.Count() - 1)) {
+                }
+                TellFramesLeftOut(path, leftOut, footage->mFrameCount);
+                break;
+            }
+            list.ClearImage(i);
+            const cWString file = footage != nullptr ? ImageRecordFrameName(footage, first + i) : cWString();
+            // Missing files were named when the footage was chosen.
+            if (!file.IsEmpty() && cFilePath(file).Exists())
+                unreadable += u"\n" + file;
+        }
+        TellUnreadableFrameFiles(unreadable);
+    }
     list.LinkRepeatedImages(0, list.Count());
+    return list.Count() > 0;
+}
+
+// The record when the images are its frames first on, one for one; else null (frames cannot be named then).
+const cFootageRecord* OneForOne(const cFootageRecord* footage, int32_t first, int32_t last, int32_t count,
+                                int32_t targetFieldOrder) {
+    if (footage == nullptr || count != last - first + 1 || footage->mFieldOrder != 0 || targetFieldOrder != 0)
+        return nullptr;
+    return footage;
 }
 
 } // namespace
@@ -253,6 +285,10 @@ bool cPanelImportFootage::ImportAsNewLayer() {
     if (list == nullptr)
         return false;
 
+    const bool preload = options.preload || count == 1;
+    if (preload && !PreloadImages(*list, OneForOne(source, first, last, count, clip.mFieldOrder), path, first))
+        return false;
+
     BeginUndoGroup();
     const cWString undoName = nBase::nUserInteraction::LocalizedText(kTextImportLayerUndo);
     cLayer* layer = CreateImageLayer(&clip, GetPreviousLayer(&clip, clip.mCurrentLayer));
@@ -260,11 +296,7 @@ bool cPanelImportFootage::ImportAsNewLayer() {
         EndUndoGroup(undoName);
         return false;
     }
-    layer->mAllIcons = GetShowLayerIcon() ? 1 : 0;
-    if (options.preload || count == 1) {
-        PreloadImages(*list);
-        layer->mAllIcons = 1;
-    }
+    layer->mAllIcons = preload || GetShowLayerIcon() ? 1 : 0;
     layer->SetImages(list.release());
     PushLayerOrderUndo(layer);
     layer->mName = name;
@@ -300,8 +332,10 @@ bool cPanelImportFootage::ImportAsBrush() {
     cImageList* list = ListOverPackedSource(packed, count, width, height, 1.0);
     if (list == nullptr)
         return false;
-    if (options.preload)
-        PreloadImages(*list);
+    if (options.preload && !PreloadImages(*list, OneForOne(source, first, last, count, fieldOrder), path, first)) {
+        delete list;
+        return false;
+    }
     // The brush owns the list from here, also when it refuses it.
     return SetCustomBrushAnimation(list);
 }
@@ -357,13 +391,14 @@ cLayer* cPanelImportFootage::ImportFileIntoClip(cStoryboard::cDrawing* drawing, 
         ListOverPackedSource(packed, count, clip->mWidth, clip->mHeight, clip->mPixelAspect));
     if (list == nullptr)
         return nullptr;
+    const bool preload = options.preload || count == 1 || !asSequence;
+    if (preload && !PreloadImages(*list, nullptr, file.GetText(), 0))
+        return nullptr;
     cLayer* layer = clip->mCurrentLayer != nullptr ? clip->mCurrentLayer : CreateImageLayer(clip, nullptr);
     if (layer == nullptr)
         return nullptr;
-    if (options.preload || count == 1 || !asSequence) {
-        PreloadImages(*list);
+    if (preload)
         layer->mAllIcons = 1;
-    }
     layer->SetImages(list.release());
     layer->mName = file.GetFileName();
     return layer;

@@ -493,6 +493,7 @@ TEST_F(ImportFootage, AnAnimatedBrushGetsTheFramesOfTheDocumentRate) {
 TEST_F(ImportFootage, MissingFilesOfASequenceAreNamedAndTheRestImports) {
     ASSERT_TRUE(WriteFrames({"gap_1.png", "gap_2.png"}, 0));
     ASSERT_TRUE(WriteFrames({"gap_4.png"}, 3));
+    ASSERT_TRUE(WriteTestFile(mBase + "/gap_5.png", "\x89PNG\r\n\x1a\n but no picture"));
     cMultiProject* clip = CurrentClip(kFootageWidth, kFootageHeight);
     cPanelImportFootage state;
     state.targetClip = clip;
@@ -505,12 +506,17 @@ TEST_F(ImportFootage, MissingFilesOfASequenceAreNamedAndTheRestImports) {
     EXPECT_EQ(gImportWarnings.size(), 1u);
     ImportFootageOptions().stretchToProjectRate = false;
     ASSERT_TRUE(state.ImportAsNewLayer());
+    // The file that is there but cannot be read is named when the frames are read.
+    ASSERT_EQ(gImportWarnings.size(), 2u);
+    EXPECT_EQ(gImportWarnings[1],
+              "These files of the sequence cannot be read; their frames stay empty:\n" + mBase + "/gap_5.png");
     cLayer* layer = clip->mCurrentLayer;
-    ASSERT_EQ(FrameCountOf(layer), 4);
+    ASSERT_EQ(FrameCountOf(layer), 5);
     EXPECT_EQ(PixelOf(layer, 0, 1, 1), SequenceLeftColour(0));
     EXPECT_EQ(PixelOf(layer, 1, 1, 1), SequenceLeftColour(1));
-    EXPECT_EQ(PixelOf(layer, 2, 1, 1) >> 24, 0u);
+    EXPECT_EQ(PixelOf(layer, 2, 1, 1), 0u);
     EXPECT_EQ(PixelOf(layer, 3, 1, 1), SequenceLeftColour(3));
+    EXPECT_EQ(PixelOf(layer, 4, 1, 1), 0u);
 }
 
 // ---- Split import -----------------------------------------------------------------------------------------------
