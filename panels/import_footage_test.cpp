@@ -25,8 +25,10 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "platform/display_headless.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -581,6 +583,33 @@ TEST_F(ImportFootage, SplitLevelsMakeShotsAndClipsOfTheNumberedFiles) {
         }
         EXPECT_EQ(made, c.shots);
     }
+}
+
+TEST_F(ImportFootage, EscapeDuringASplitImportKeepsTheClipsMadeAndStillGivesThePath) {
+    ASSERT_TRUE(WriteFrames({"a_1_1.png", "a_1_2.png", "a_2_1.png", "a_2_2.png"}));
+    cPanelImportFootage state;
+    ASSERT_TRUE(state.SetFootage(Wide(mBase + "/a_1_1.png")));
+    ImportFootageOptions().splitShots = 3;
+    // Escape held in the focused main window: the gauge reports the stop after the first file.
+    auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+    nPlatform::cHeadlessDisplay* keys = display.get();
+    SetDisplayBackend(std::move(display));
+    cDisplayRecord* window = CreateMainWindow();
+    ASSERT_NE(window, nullptr);
+    keys->SetFocus(true);
+    keys->PushKey(nPlatform::kKeyEscape, true);
+    const bool done = state.ImportAsNewProject();
+    DestroyMainWindow(window);
+    SetDisplayBackend(nullptr);
+    ASSERT_TRUE(done);
+    cStoryboard* document = GetCurrentStoryboard();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Narrow(document->GetPath().GetText()), mBase + "/a_1_1");
+    ASSERT_EQ(document->CountShots(), 1);
+    ASSERT_EQ(document->GetDrawingCount(), 1);
+    cMultiProject* clip = document->GetClip(0);
+    EXPECT_EQ(Narrow(clip->mName), "a_1_1");
+    EXPECT_EQ(PixelOf(clip->mCurrentLayer, 0, 1, 1), SequenceLeftColour(0));
 }
 
 } // namespace
