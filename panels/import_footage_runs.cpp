@@ -101,8 +101,7 @@ cImageList* ListOverPackedSource(cPackAnimParent* source, int32_t count, int32_t
         delete source;
         return nullptr;
     }
-    auto* list =
-        new (std::nothrow) cImageList(width, height, cPackAnimParent::GetItem(source, 0), count, pixelAspect);
+    auto* list = new (std::nothrow) cImageList(width, height, cPackAnimParent::GetItem(source, 0), count, pixelAspect);
     if (list == nullptr || list->Count() != count) {
         // Entries already made hold references: the last one released takes the source with it.
         const bool referenced = list != nullptr && list->Count() > 0;
@@ -164,8 +163,8 @@ cStoryboard* cPanelImportFootage::CreateFootageDocument() {
         width = AtLeastOne(source->mHeight * aspect + 0.0001);
         height = AtLeastOne(source->mWidth / aspect + 0.0001);
     }
-    auto* document = new (std::nothrow)
-        cStoryboard(width, height, source->mFrameRate, aspect, source->mFieldOrder, 0, false);
+    auto* document =
+        new (std::nothrow) cStoryboard(width, height, source->mFrameRate, aspect, source->mFieldOrder, 0, false);
     if (document == nullptr)
         return nullptr;
     if (!cStoryboard::HasContent(document)) {
@@ -321,8 +320,8 @@ bool cPanelImportFootage::ImportAsBrush() {
         count = StretchedFrameCount(count, ImportDocumentRate(targetClip), source->mFrameRate);
 
     int32_t width = source->mWidth;
-    int32_t height = options.correctAspect ? AtLeastOne(source->mHeight * source->mPixelAspect + 0.0001)
-                                           : source->mHeight;
+    int32_t height =
+        options.correctAspect ? AtLeastOne(source->mHeight * source->mPixelAspect + 0.0001) : source->mHeight;
     if (IsQuarterTurn(rotation))
         std::swap(width, height);
     const int32_t fieldOrder = targetClip != nullptr ? targetClip->mFieldOrder : 0;
@@ -341,7 +340,7 @@ bool cPanelImportFootage::ImportAsBrush() {
 }
 
 cLayer* cPanelImportFootage::ImportFileIntoClip(cStoryboard::cDrawing* drawing, const cFilePath& file,
-                                                 bool asSequence) {
+                                                bool asSequence) {
     cMultiProject* clip = drawing != nullptr ? drawing->GetContent() : nullptr;
     if (clip == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0)
         return nullptr;
@@ -374,16 +373,16 @@ cLayer* cPanelImportFootage::ImportFileIntoClip(cStoryboard::cDrawing* drawing, 
     cPackAnimParent* packed = nullptr;
     if (asSequence && count > 1) {
         ReleaseMovieSource(record);
-        packed = new (std::nothrow) cPackAnimParent(file.GetText(), alphaMode, 0, frames - 1, width, height,
-                                                    fieldOrder, clip->mWidth, clip->mHeight, clip->mFieldOrder, count,
-                                                    blend, rotation);
+        packed =
+            new (std::nothrow) cPackAnimParent(file.GetText(), alphaMode, 0, frames - 1, width, height, fieldOrder,
+                                               clip->mWidth, clip->mHeight, clip->mFieldOrder, count, blend, rotation);
     } else {
         cPackFrameSource* frameSource = NewPackFrameSource(record);
         if (frameSource == nullptr)
             return nullptr;
-        packed = new (std::nothrow) cPackAnimParent(frameSource, alphaMode, 0, frames - 1, width, height, fieldOrder,
-                                                    clip->mWidth, clip->mHeight, clip->mFieldOrder, count, blend,
-                                                    rotation);
+        packed =
+            new (std::nothrow) cPackAnimParent(frameSource, alphaMode, 0, frames - 1, width, height, fieldOrder,
+                                               clip->mWidth, clip->mHeight, clip->mFieldOrder, count, blend, rotation);
         if (packed == nullptr)
             delete frameSource;
     }

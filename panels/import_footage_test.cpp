@@ -76,9 +76,8 @@ protected:
     // A plain picture of the size, made by ImageMagick.
     std::string WritePlain(const std::string& name, int32_t width, int32_t height) {
         const std::string file = mBase + "/" + name;
-        EXPECT_EQ(RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:red",
-                              file}),
-                  0);
+        EXPECT_EQ(
+            RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:red", file}), 0);
         return file;
     }
     // shot_1.png .. shot_5.png, frames 0 to 4.
@@ -223,11 +222,17 @@ TEST_F(ImportFootage, SettingsReadOnlyALeadingOneAsTrueAndWriteBackWhatTheyHold)
         state.rect.y = 77;
     }
     // The state saves when it ends.
-    const std::map<std::string, std::string> expected = {
-        {"WIN_X", "321"},         {"WIN_Y", "77"},      {"Tab", "2"},
-        {"Preload", "1"},         {"SingleFrame", "1"}, {"TimeInterpolation", "0"},
-        {"SplitShots", "3"},      {"ImportAudio", "1"}, {"StretchToProjectSize", "1"},
-        {"CorrectAspect", "1"},   {"StretchToProjectRate", "1"}};
+    const std::map<std::string, std::string> expected = {{"WIN_X", "321"},
+                                                         {"WIN_Y", "77"},
+                                                         {"Tab", "2"},
+                                                         {"Preload", "1"},
+                                                         {"SingleFrame", "1"},
+                                                         {"TimeInterpolation", "0"},
+                                                         {"SplitShots", "3"},
+                                                         {"ImportAudio", "1"},
+                                                         {"StretchToProjectSize", "1"},
+                                                         {"CorrectAspect", "1"},
+                                                         {"StretchToProjectRate", "1"}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(Stored(Wide(key).Text()), value) << key;
 }
