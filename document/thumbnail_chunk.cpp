@@ -65,8 +65,8 @@ void AppendThumbnailChunk(std::vector<uint8_t>& out, const cRGBABlock& image) {
         const size_t payload = 6 + 3 * size_t(preview->Width()) * size_t(preview->Height());
         out.reserve(start + 8 + payload + 1);
         const uint32_t size = uint32_t(payload + (payload & 1));
-        const uint8_t head[8] = {'X', 'S', '2', '4', uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
-                                 uint8_t(size)};
+        const uint8_t head[8] = {
+            'X', 'S', '2', '4', uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
         out.insert(out.end(), head, head + sizeof head);
         AppendThumbnailPayload(out, *preview);
         if ((payload & 1) != 0)

@@ -57,8 +57,7 @@ TEST_F(ThumbnailChunkTest, ThreePixelsByteForByteThroughBothWriters) {
     image.At(1, 0) = cRGBAPixel{6, 5, 4, 255};
     // Premultiplied colour goes out as stored, alpha dropped.
     image.At(2, 0) = cRGBAPixel{9, 8, 7, 100};
-    const tChunkBytes expected = {'X', 'S', '2', '4', 0, 0, 0, 16, 0, 3, 0, 1, 0, 0,
-                                  1,   2,   3,   4,   5, 6, 7, 8,  9, 0};
+    const tChunkBytes expected = {'X', 'S', '2', '4', 0, 0, 0, 16, 0, 3, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
     EXPECT_EQ(ChunkThroughFileObject(image), expected);
     EXPECT_EQ(ChunkThroughDescriptor(image), expected);
 }

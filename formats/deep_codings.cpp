@@ -75,7 +75,7 @@ int64_t WriteDeltaChunk(cFileInterface* file, uint8_t* buffer, const cRGBABlock*
             if (!failed) {
                 const cRGBAPixel* above = y > 0 ? previous->Row(y - 1) : nullptr;
                 filled += k24 ? DeltaEncodeRowRGB(image->Row(y), previous->Row(y), buffer + filled, width, above)
-                               : DeltaEncodeRow(image->Row(y), previous->Row(y), buffer + filled, width, above);
+                              : DeltaEncodeRow(image->Row(y), previous->Row(y), buffer + filled, width, above);
                 if (filled > threshold) {
                     failed = !WriteAll(file, buffer, filled);
                     filled = 0;

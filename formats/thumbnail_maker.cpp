@@ -21,10 +21,10 @@ constexpr int32_t kFirstMovieFormatCode = 1000;
 
 // Files with these extensions are never looked into for a preview.
 constexpr const char16_t* kNoThumbnailExtensions[] = {
-    u".exe", u".rla", u".rpf", u".cmd", u".pdf", u".bat", u".com", u".dll", u".rar", u".arj",
-    u".zip", u".tar", u".doc", u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00",
+    u".exe", u".rla", u".rpf",  u".cmd", u".pdf", u".bat", u".com", u".dll", u".rar", u".arj",
+    u".zip", u".tar", u".doc",  u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00",
     u".r01", u".htm", u".html", u".dot", u".net", u".pwd", u".psw", u".dso", u".obj", u".o",
-    u".mcw", u".wps", u".bak", u".lib", u".mp3", u".wav", u".c",   u".cpp", u".h",   nullptr};
+    u".mcw", u".wps", u".bak",  u".lib", u".mp3", u".wav", u".c",   u".cpp", u".h",   nullptr};
 constexpr auto kNoThumbnailKeys = PackExtensionKeys(kNoThumbnailExtensions);
 
 bool HasNoThumbnailExtension(const cFilePath& path) {

@@ -27,9 +27,26 @@ std::vector<uint8_t> ThumbnailMakerClipForm(int32_t w, int32_t h) {
         payload.push_back(0);
     const uint32_t chunk = uint32_t(payload.size());
     const uint32_t form = 4 + 8 + chunk;
-    std::vector<uint8_t> bytes = {'F', 'O', 'R', 'M', uint8_t(form >> 24), uint8_t(form >> 16), uint8_t(form >> 8),
-                                  uint8_t(form), 'C', 'R', 'V', 'P', 'X', 'S', '2', '4', uint8_t(chunk >> 24),
-                                  uint8_t(chunk >> 16), uint8_t(chunk >> 8), uint8_t(chunk)};
+    std::vector<uint8_t> bytes = {'F',
+                                  'O',
+                                  'R',
+                                  'M',
+                                  uint8_t(form >> 24),
+                                  uint8_t(form >> 16),
+                                  uint8_t(form >> 8),
+                                  uint8_t(form),
+                                  'C',
+                                  'R',
+                                  'V',
+                                  'P',
+                                  'X',
+                                  'S',
+                                  '2',
+                                  '4',
+                                  uint8_t(chunk >> 24),
+                                  uint8_t(chunk >> 16),
+                                  uint8_t(chunk >> 8),
+                                  uint8_t(chunk)};
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
 }
@@ -56,7 +73,7 @@ TEST_F(ThumbnailMakerTest, ExtensionsThatNeverHoldPicturesGiveNothing) {
         bool made;
     };
     const cCase cases[] = {
-        {"walk.crv", true}, {"walk.TXT", false}, {"walk.txt", false}, {"walk.Cpp", false},
+        {"walk.crv", true}, {"walk.TXT", false},  {"walk.txt", false}, {"walk.Cpp", false},
         {"walk.o", false},  {"walk.html", false}, {"walk.zip", false}, {"walk.crvs", true},
     };
     for (const cCase& c : cases) {
@@ -93,8 +110,7 @@ TEST_F(ThumbnailMakerTest, DecodedPicturesAreScaledToFit128) {
         EXPECT_EQ(thumbnail->Width(), c.thumbnailWidth) << name;
         EXPECT_EQ(thumbnail->Height(), c.thumbnailHeight) << name;
         EXPECT_EQ(thumbnail->At(0, 0), image.At(0, 0)) << name;
-        EXPECT_EQ(thumbnail->At(thumbnail->Width() - 1, thumbnail->Height() - 1),
-                  image.At(c.width - 1, c.height - 1))
+        EXPECT_EQ(thumbnail->At(thumbnail->Width() - 1, thumbnail->Height() - 1), image.At(c.width - 1, c.height - 1))
             << name;
     }
 }

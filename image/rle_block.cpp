@@ -96,8 +96,8 @@ private:
 
 // One repeat or literal packet at pixels, remaining pixels before the row end (at least 2); the pixels it covers. A
 // literal stops just before a pixel equal to its successor (the row's last pixel has none).
-template <class tPixels, class tSink> int64_t RlePutRepeatOrLiteral(const cRGBAPixel* pixels, int64_t remaining,
-                                                                    tSink& sink) {
+template <class tPixels, class tSink>
+int64_t RlePutRepeatOrLiteral(const cRGBAPixel* pixels, int64_t remaining, tSink& sink) {
     const int64_t limit = remaining < kRLEMaxRunPixels ? remaining : kRLEMaxRunPixels;
     int64_t length = 1;
     if (tPixels::Same(pixels[0], pixels[1])) {

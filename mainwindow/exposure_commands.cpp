@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "document/clip_views.h"
 #include "document/clip_frame_rate.h"
+#include "document/clip_views.h"
 #include "document/document.h"
 #include "document/document_conversion.h"
 #include "document/exposure_actions.h"
