@@ -175,8 +175,10 @@ int32_t RunLengthEncodeRow(const cRGBAPixel* pixels, uint8_t* destination, int32
 int32_t RunLengthEncodeRows(const cRGBAPixel* pixels, uint8_t* destination, int32_t width, int32_t rows, int32_t skip) {
     int64_t written = 0;
     for (int32_t y = 0; y < rows; ++y) {
+        // The source moves on only to a row that exists: past the last row may lie past the image.
+        if (y > 0)
+            pixels += int64_t(width) + skip;
         written += RunLengthEncodeRow(pixels, destination + written, width);
-        pixels += int64_t(width) + skip;
     }
     return static_cast<int32_t>(written);
 }
