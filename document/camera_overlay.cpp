@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "document/camera_overlay.h"
+#include "document/clip_frame_rate.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -69,9 +70,7 @@ void cMultiProject::DrawCameraFrame(cHudContext& overlay, uint32_t colour) {
 }
 
 bool cMultiProject::GetCameraCorners(double seconds, cPoint2D corners[4]) const {
-    const cStoryboard* document = GetStoryboard();
-    const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
-    const double frames = seconds * rate;
+    const double frames = seconds * GetClipFrameRate(this);
     const int32_t length = ClipLength(this);
     double t = length >= 2 ? frames / double(length - 1) : frames;
     if (frames > length)

@@ -6,6 +6,7 @@
 
 #include "document/clip_body_write.h"
 #include "document/clip_content.h"
+#include "document/clip_frame_rate.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/image_list.h"
@@ -154,8 +155,7 @@ void WriteHeadChunks(cClipWriteState& state) {
 void WriteTimingChunks(cClipWriteState& state) {
     cMultiProject& clip = *state.clip;
     {
-        const cStoryboard* document = clip.GetStoryboard();
-        const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
+        const double rate = GetClipFrameRate(&clip);
         cClipChunkBuilder payload;
         payload.Put32(IntegerPart(rate * 1000.0));
         WriteBuiltChunk(state, "FRAT", payload);

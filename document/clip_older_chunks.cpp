@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/clip_file_hooks.h"
+#include "document/clip_frame_rate.h"
 #include "document/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -189,8 +190,7 @@ eClipChunk ReadAnnotationChunk(cClipReadState& state) {
     const int64_t limit = span.start + span.available;
     int32_t count = 0;
     if (mixer != nullptr && ReadPayload32(state, limit, count)) {
-        const cStoryboard* document = state.clip->GetStoryboard();
-        const double frameRate = document != nullptr ? document->GetFrameRate() : 24.0;
+        const double frameRate = GetClipFrameRate(state.clip);
         for (int32_t i = 0; i < count; ++i) {
             int32_t frame = 0;
             int32_t length = 0;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "config/project_templates.h"
+#include "document/clip_frame_rate.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -204,7 +205,7 @@ void WriteProjectTemplate(cConfigFileInterface& file, cMultiProject& clip, const
     file.SetInt(project, u"width", clip.mWidth);
     file.SetInt(project, u"height", clip.mHeight);
     file.SetDouble(project, u"aspectratio", clip.mPixelAspect > 0.0 ? 1.0 / clip.mPixelAspect : 1.0);
-    const double rate = clip.GetStoryboard() ? clip.GetStoryboard()->GetFrameRate() : 24.0;
+    const double rate = GetClipFrameRate(&clip);
     file.SetDouble(project, u"framerate", rate);
     file.SetInt(project, u"fieldorder", clip.mFieldOrder);
     file.SetInt(project, u"startframe", clip.GetStartFrame());

@@ -427,14 +427,14 @@ int32_t cImageList::Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t*
     }
 
     // The dirty-map form grows the shared scratch as its contract says, so that a shortage fails the store before
-    // anything is built; the coded bytes themselves go into a buffer of this call, which the row coder appends to.
+    // anything is built; the coded bytes themselves go into a buffer of this call, which holds the worst-case coding
+    // of a whole tile.
     cScratchPin pin;
     if (useScratch && GetImageStoreScratch(kTileScratchBytes) == nullptr) {
         cImageTiles::Release(built);
         return 0;
     }
-    std::vector<uint8_t> coded;
-    coded.reserve(size_t(kTileScratchBytes));
+    std::vector<uint8_t> coded(static_cast<size_t>(kTileScratchBytes));
 
     bool changed = false;
     const int32_t columns = Columns();
@@ -447,11 +447,8 @@ int32_t cImageList::Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t*
         }
         int32_t left, top, width, height;
         cImageTiles::TileRect(i, columns, mWidth, mHeight, left, top, width, height);
-        coded.clear();
-        for (int32_t row = 0; row < height; ++row) {
-            EncodeRLEBlock32(image.Row(top + row) + left, width, coded);
-        }
-        const int32_t length = int32_t(coded.size());
+        const int32_t length =
+            RunLengthEncodeRows(image.Row(top) + left, coded.data(), width, height, image.Width() - width);
         const uint8_t* bytes = coded.data();
         cImageTile* tile = nullptr;
         if (cImageTile::Matches(oldTile, length, bytes)) {

@@ -76,34 +76,9 @@ const uint8_t* SkipCodedRow(const uint8_t* at, const uint8_t* end, int32_t count
     return at;
 }
 
-// Rewrites, in place, every pixel of the coded runs so that destination byte k takes source byte map[k]. Stops at a
-// run that does not fit in the data.
-//
-// Seam: the image formats library's run-length reordering (for tiles and whole-image sequences) is not built yet;
-// until it is, the record readers reorder with this.
+// Rewrites, in place, every pixel of the coded runs so that memory byte k takes stored byte map[k].
 void ReorderCodedRuns(uint8_t* at, const uint8_t* end, const uint8_t* map) {
-    if (map[0] == 0 && map[1] == 1 && map[2] == 2 && map[3] == 3) {
-        return;
-    }
-    while (at < end) {
-        const int32_t header = int8_t(*at);
-        if (header == -128) {
-            ++at;
-            continue;
-        }
-        const int32_t pixels = header >= 0 ? header + 1 : 1;
-        const int64_t bytes = 1 + 4 * int64_t(pixels);
-        if (end - at < bytes) {
-            return;
-        }
-        for (uint8_t* pixel = at + 1; pixel < at + bytes; pixel += 4) {
-            const uint8_t old[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
-            for (int32_t k = 0; k < 4; ++k) {
-                pixel[k] = old[map[k]];
-            }
-        }
-        at += bytes;
-    }
+    ReorderRunLengthRowBytes(at, end - at, map[0], map[1], map[2], map[3], 0, 1, 2, 3);
 }
 
 // The coded rows of a transparent tile of width x height: what an empty slot shows.

@@ -56,8 +56,6 @@ bool EncodeTiles(const cRGBABlock& image, cTileRunStore& store, cPointerArray& t
     }
     const int32_t columns = (image.Width() + kImageTileSize - 1) / kImageTileSize;
     const int32_t rows = (image.Height() + kImageTileSize - 1) / kImageTileSize;
-    std::vector<uint8_t> coded;
-    coded.reserve(kMaxTileDataBytes);
     for (int32_t index = 0; index < columns * rows; ++index) {
         int32_t left, top, width, height;
         cImageTiles::TileRect(index, columns, image.Width(), image.Height(), left, top, width, height);
@@ -66,12 +64,8 @@ bool EncodeTiles(const cRGBABlock& image, cTileRunStore& store, cPointerArray& t
         if (room == nullptr) {
             return false;
         }
-        coded.clear();
-        for (int32_t row = 0; row < height; ++row) {
-            EncodeRLEBlock32(image.Row(top + row) + left, width, coded);
-        }
-        std::memcpy(room, coded.data(), coded.size());
-        store.GiveBack(kMaxTileDataBytes - int32_t(coded.size()));
+        const int32_t coded = RunLengthEncodeRows(image.Row(top) + left, room, width, height, image.Width() - width);
+        store.GiveBack(kMaxTileDataBytes - coded);
         tiles.Append(room);
     }
     return true;

@@ -21,75 +21,6 @@ constexpr int32_t kDeltaFlushPixels = 32512;
 constexpr int32_t kTileSide = 64;
 constexpr int64_t kLargestTileStream = 20480;
 
-template <bool k24> bool SamePixel(const cRGBAPixel& a, const cRGBAPixel& b) {
-    if constexpr (k24)
-        return a.r == b.r && a.g == b.g && a.b == b.b;
-    else
-        return a == b;
-}
-
-template <bool k24> uint8_t* PutPixel(uint8_t* out, const cRGBAPixel& pixel) {
-    if constexpr (k24) {
-        out[0] = pixel.r;
-        out[1] = pixel.g;
-        out[2] = pixel.b;
-        return out + 3;
-    } else {
-        std::memcpy(out, &pixel, 4);
-        return out + 4;
-    }
-}
-
-// One run-length group at `at`: a repeat of two or more equal pixels, else a literal group up to the first pixel that
-// equals its successor. Returns the pixels it covers.
-template <bool k24> int32_t RunLengthStep(const cRGBAPixel* pixels, int32_t at, int32_t n, uint8_t*& out) {
-    const int32_t limit = std::min(n - at, kDeepMaxGroup);
-    if (limit >= 2 && SamePixel<k24>(pixels[at], pixels[at + 1])) {
-        int32_t count = 2;
-        while (count < limit && SamePixel<k24>(pixels[at + count], pixels[at]))
-            ++count;
-        *out++ = uint8_t(int8_t(1 - count));
-        out = PutPixel<k24>(out, pixels[at]);
-        return count;
-    }
-    int32_t count = 1;
-    while (count < limit && !(at + count + 1 < n && SamePixel<k24>(pixels[at + count], pixels[at + count + 1])))
-        ++count;
-    *out++ = uint8_t(count - 1);
-    for (int32_t k = 0; k < count; ++k)
-        out = PutPixel<k24>(out, pixels[at + k]);
-    return count;
-}
-
-template <bool k24>
-int32_t EncodeDeltaRow(const cRGBAPixel* pixels, const cRGBAPixel* previous, uint8_t* destination, int32_t n,
-                       const cRGBAPixel* above) {
-    uint8_t* out = destination;
-    int32_t at = 0;
-    while (at < n) {
-        const int32_t limit = std::min(n - at, kDeepMaxGroup);
-        if (SamePixel<k24>(pixels[at], previous[at])) {
-            int32_t count = 1;
-            while (count < limit && SamePixel<k24>(pixels[at + count], previous[at + count]))
-                ++count;
-            *out++ = 0x80;
-            *out++ = uint8_t(count);
-            at += count;
-        } else if (above != nullptr && SamePixel<k24>(pixels[at], above[at])) {
-            const cRGBAPixel value = above[at];
-            int32_t count = 1;
-            while (count < limit && SamePixel<k24>(pixels[at + count], value))
-                ++count;
-            *out++ = 0x80;
-            *out++ = uint8_t(int8_t(-count));
-            at += count;
-        } else {
-            at += RunLengthStep<k24>(pixels, at, n, out);
-        }
-    }
-    return int32_t(out - destination);
-}
-
 bool WriteAll(cFileInterface* file, const void* data, int64_t length) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     while (length > 0) {
@@ -143,7 +74,8 @@ int64_t WriteDeltaChunk(cFileInterface* file, uint8_t* buffer, const cRGBABlock*
             }
             if (!failed) {
                 const cRGBAPixel* above = y > 0 ? previous->Row(y - 1) : nullptr;
-                filled += EncodeDeltaRow<k24>(image->Row(y), previous->Row(y), buffer + filled, width, above);
+                filled += k24 ? DeltaEncodeRowRGB(image->Row(y), previous->Row(y), buffer + filled, width, above)
+                              : DeltaEncodeRow(image->Row(y), previous->Row(y), buffer + filled, width, above);
                 if (filled > threshold) {
                     failed = !WriteAll(file, buffer, filled);
                     filled = 0;
@@ -284,24 +216,7 @@ void ReorderStream(uint8_t* data, int64_t length, int64_t count, int32_t red, in
 
 } // namespace
 
-// --- encoders ---
-
-int32_t EncodeRunLengthRow24(const cRGBAPixel* pixels, uint8_t* destination, int32_t n) {
-    uint8_t* out = destination;
-    for (int32_t at = 0; at < n;)
-        at += RunLengthStep<true>(pixels, at, n, out);
-    return int32_t(out - destination);
-}
-
-int32_t EncodeDeltaRow24(const cRGBAPixel* pixels, const cRGBAPixel* previous, uint8_t* destination, int32_t n,
-                         const cRGBAPixel* above) {
-    return EncodeDeltaRow<true>(pixels, previous, destination, n, above);
-}
-
-int32_t EncodeDeltaRow32(const cRGBAPixel* pixels, const cRGBAPixel* previous, uint8_t* destination, int32_t n,
-                         const cRGBAPixel* above) {
-    return EncodeDeltaRow<false>(pixels, previous, destination, n, above);
-}
+// --- delta chunks ---
 
 int64_t WriteDeltaChunk24(cFileInterface* file, uint8_t* buffer, const cRGBABlock* image, cRGBABlock* previous) {
     return WriteDeltaChunk<true>(file, buffer, image, previous);

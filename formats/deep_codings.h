@@ -32,17 +32,8 @@ constexpr int32_t kDeepElementPremultipliedAlpha = 17;
 constexpr int32_t kDeepWarningLayout = 1100;
 constexpr int32_t kDeepWarningBodyPastData = 760;
 
-// --- encoders (one row each; no group crosses the row end) ---
-
-// 24-bit run-length: colours compared without alpha, stored red, green, blue. Returns the bytes written; the
-// destination needs 3 n + ceil(n / 124) bytes.
-int32_t EncodeRunLengthRow24(const cRGBAPixel* pixels, uint8_t* destination, int32_t n);
-// Delta against the previous frame's row and, when above is not null, the current frame's row above. The destination
-// needs 4 n + ceil(n / 124) + 2 bytes at most. 24 bits compare colour only.
-int32_t EncodeDeltaRow24(const cRGBAPixel* pixels, const cRGBAPixel* previous, uint8_t* destination, int32_t n,
-                         const cRGBAPixel* above);
-int32_t EncodeDeltaRow32(const cRGBAPixel* pixels, const cRGBAPixel* previous, uint8_t* destination, int32_t n,
-                         const cRGBAPixel* above);
+// The rows are coded by the shared run-length and delta row encoders (image/rle_block.h): RunLengthEncodeRowRGB and
+// RunLengthEncodeRow, DeltaEncodeRowRGB and DeltaEncodeRow.
 
 // Write buffer of the delta chunk writers and the animation writer.
 constexpr int32_t kDeepWriteBufferSize = 132096;

@@ -66,7 +66,7 @@ TEST(DeepRunLength, RowsRoundTripWithGroupsOfAtMost124) {
         for (int32_t bits : {24, 32}) {
             SCOPED_TRACE(bits);
             tBytes code(size_t(c.width) * 5 + 16);
-            const int32_t length = bits == 24 ? EncodeRunLengthRow24(row.data(), code.data(), c.width)
+            const int32_t length = bits == 24 ? RunLengthEncodeRowRGB(row.data(), code.data(), c.width)
                                               : RunLengthEncodeRow(row.data(), code.data(), c.width);
             code.resize(size_t(length));
             for (int32_t control : Controls(code, bits / 8, false)) {
@@ -90,14 +90,14 @@ TEST(DeepRunLength, RowsRoundTripWithGroupsOfAtMost124) {
 TEST(DeepRunLength, SinglePixelAndLonePixelAreLiteralsOfOne) {
     const cRGBAPixel row[3] = {Opaque(1, 2, 3), Opaque(1, 2, 3), Opaque(9, 8, 7)};
     uint8_t code[32];
-    ASSERT_EQ(EncodeRunLengthRow24(row + 2, code, 1), 4);
+    ASSERT_EQ(RunLengthEncodeRowRGB(row + 2, code, 1), 4);
     EXPECT_EQ(tBytes(code, code + 4), (tBytes{0, 9, 8, 7}));
     // A repeat of two, then the last pixel alone as a literal of one; 24 bits stored red, green, blue.
-    ASSERT_EQ(EncodeRunLengthRow24(row, code, 3), 8);
+    ASSERT_EQ(RunLengthEncodeRowRGB(row, code, 3), 8);
     EXPECT_EQ(tBytes(code, code + 8), (tBytes{0xFF, 1, 2, 3, 0, 9, 8, 7}));
     // 24-bit equality ignores alpha.
     const cRGBAPixel alphas[2] = {cRGBAPixel{3, 2, 1, 10}, cRGBAPixel{3, 2, 1, 200}};
-    ASSERT_EQ(EncodeRunLengthRow24(alphas, code, 2), 4);
+    ASSERT_EQ(RunLengthEncodeRowRGB(alphas, code, 2), 4);
     EXPECT_EQ(code[0], 0xFF);
 }
 
@@ -179,8 +179,8 @@ TEST(DeepDelta, EqualFramesCodeAsSkipsOnly) {
     }
     for (bool wide : {false, true}) {
         std::vector<uint8_t> code(4000);
-        const int32_t length = wide ? EncodeDeltaRow32(frame.Row(1), frame.Row(1), code.data(), 500, frame.Row(0))
-                                    : EncodeDeltaRow24(frame.Row(1), frame.Row(1), code.data(), 500, frame.Row(0));
+        const int32_t length = wide ? DeltaEncodeRow(frame.Row(1), frame.Row(1), code.data(), 500, frame.Row(0))
+                                    : DeltaEncodeRowRGB(frame.Row(1), frame.Row(1), code.data(), 500, frame.Row(0));
         code.resize(size_t(length));
         const std::vector<int32_t> controls = Controls(code, wide ? 4 : 3, true);
         ASSERT_EQ(controls, (std::vector<int32_t>{-128, 124, -128, 124, -128, 124, -128, 124, -128, 4}));

@@ -271,7 +271,7 @@ bool WriteRunLengthRows(cFileInterface* file, uint8_t* buffer, int64_t capacity,
     for (int32_t y = 0; y < image->Height(); ++y) {
         if (filled + worstRow > capacity && !flush())
             return false;
-        filled += bits == 24 ? EncodeRunLengthRow24(image->Row(y), buffer + filled, width)
+        filled += bits == 24 ? RunLengthEncodeRowRGB(image->Row(y), buffer + filled, width)
                              : RunLengthEncodeRow(image->Row(y), buffer + filled, width);
         if (filled > threshold && !flush())
             return false;

@@ -2,7 +2,8 @@
 // Tile blocks come from files: a block that passes validation must decode and compose without reading past its
 // stored size, and re-encoding what it decodes must validate again. The store's own decoder takes any bytes: it
 // stays inside them and, on a valid block, gives what the validating decoder gives. Whatever it decodes, pixels not
-// premultiplied included (the store keeps them as they are), the run kernels compose to the same end.
+// premultiplied included (the store keeps them as they are), the run kernels compose to the same end. Reordering the
+// bytes of stored pixels takes any bytes too.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy so any read past the block is caught.
     std::vector<uint8_t> block(data + 3, data + size);
     const uint8_t* end = block.data() + block.size();
+
+    // Reordering the stored bytes of any block stays inside it and leaves the headers alone, so the inverse order
+    // gives the block back.
+    {
+        const int32_t turn = data[2] % 4;
+        std::vector<uint8_t> reordered(block);
+        ReorderRunLengthRowBytes(reordered.data(), int64_t(reordered.size()), 0, 1, 2, 3, turn, (turn + 1) % 4,
+                                 (turn + 2) % 4, (turn + 3) % 4);
+        ReorderRunLengthRowBytes(reordered.data(), int64_t(reordered.size()), turn, (turn + 1) % 4, (turn + 2) % 4,
+                                 (turn + 3) % 4, 0, 1, 2, 3);
+        if (reordered != block)
+            std::abort();
+    }
 
     std::vector<cRGBAPixel> stored(size_t(width) * height);
     const uint8_t* storedAt = block.data();

@@ -25,6 +25,34 @@ void EncodeRLEBlock32(const cRGBAPixel* pixels, int32_t count, std::vector<uint8
 // the bytes written. RunLengthEncodeRow is the 32-bit form for callers that code a row (or a tile) into a fixed buffer.
 size_t RunLengthEncodePixels(const cRGBAPixel* pixels, uint8_t* destination, int64_t count);
 int32_t RunLengthEncodeRow(const cRGBAPixel* pixels, uint8_t* destination, int32_t count);
+// rows rows of width pixels coded one after the other, each with RunLengthEncodeRow; the source of a row starts skip
+// pixels after the end of the previous one (the stride minus the width). Returns the bytes written for all rows.
+int32_t RunLengthEncodeRows(const cRGBAPixel* pixels, uint8_t* destination, int32_t width, int32_t rows, int32_t skip);
+
+// The 24-bit coding of the same packets: 3-byte pixels stored red, green, blue, alpha dropped, and pixels that differ
+// only in alpha counted as equal. A repeat packet is 4 bytes, a literal of k pixels 1 + 3k.
+int32_t RunLengthEncodeRowRGB(const cRGBAPixel* pixels, uint8_t* destination, int32_t count);
+
+// Delta rows, coded against reference (the same row of the previous frame) and, when upper is not null, the row above
+// in the same image. Besides the repeat and literal packets, 0x80 and a signed byte c: c > 0 skips c pixels equal to
+// the reference; c < 0 gives -c pixels equal to the upper row's pixel at the packet's first position. Packets never
+// hold more than 124 pixels, and a row's lone last pixel is always a literal of one. The RGB form compares colour
+// only and stores 3-byte pixels red, green, blue; the other compares and stores whole 4-byte pixels in memory order.
+// The destination needs at most 5 bytes a pixel.
+int32_t DeltaEncodeRowRGB(const cRGBAPixel* pixels, const cRGBAPixel* reference, uint8_t* destination, int32_t count,
+                          const cRGBAPixel* upper);
+int32_t DeltaEncodeRow(const cRGBAPixel* pixels, const cRGBAPixel* reference, uint8_t* destination, int32_t count,
+                       const cRGBAPixel* upper);
+// The bytes DeltaEncodeRowRGB writes for the same arguments, without writing them.
+int32_t DeltaEncodedSizeRGB(const cRGBAPixel* pixels, const cRGBAPixel* reference, int32_t count,
+                            const cRGBAPixel* upper);
+
+// Rewrites in place every 4-byte pixel of length bytes of coded runs read from storage whose channel order differs
+// from memory order: the pixel's new byte at destination position d_k is its old byte at source position s_k. Both
+// sets of positions are permutations of 0 to 3; equal sets (or positions that are not a permutation) change nothing.
+// Fillers are stepped over, and a run whose pixels reach past length ends the walk.
+void ReorderRunLengthRowBytes(uint8_t* data, int64_t length, int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t d0,
+                              int32_t d1, int32_t d2, int32_t d3);
 
 // Decodes exactly count pixels starting at data, reading no byte at or past end. Returns the position after the last
 // run consumed, or null when the data ends early, a run crosses the count (a row end) or a pixel is not premultiplied;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "document/clip_frame_rate.h"
 #include "document/clip_views.h"
 #include "document/document.h"
 #include "document/document_conversion.h"
@@ -172,12 +173,6 @@ void CvStartFrame(cCommandContext& context, const cWString& arguments) {
     ParseCommandNumbers(text, 1);
     clip->SetStartFrame(CommandIntArgs[0]);
     RefreshLayerPanel(false);
-}
-
-// The frame rate of the clip's document; a clip without one plays at 24 frames a second.
-double GetClipFrameRate(const cMultiProject* clip) {
-    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
-    return document != nullptr ? document->GetFrameRate() : 24.0;
 }
 
 // The rate a document's playback previews at when a script set one apart from its frame rate. It is kept for one

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "document/clip_frame_rate.h"
 #include "document/document.h"
 #include "document/image_list.h"
 #include "document/layer.h"
@@ -115,8 +116,7 @@ int32_t LoadSequenceAsLayer(cMultiProject* clip, cMovieSource* record, const cha
     ClampSourceRange(record->mFrameCount, first, last, plan);
     plan.frames = plan.sourceFrames;
     if (time && record->mFrameRate != 0.0) {
-        const cStoryboard* document = clip->GetStoryboard();
-        const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
+        const double rate = GetClipFrameRate(clip);
         const double scaled = plan.sourceFrames * rate / record->mFrameRate + 0.0001;
         plan.frames = scaled >= 1.0 && scaled < 1.0e7 ? static_cast<int32_t>(scaled) : (scaled < 1.0 ? 1 : 10000000);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "document/clip_frame_rate.h"
 #include "document/document.h"
 #include "document/frame_commands.h"
 #include "document/image_change.h"
@@ -40,9 +41,7 @@ bool ApplyImage(cFilterStack& stack, cMultiProject& clip, int32_t first, int32_t
     std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
     if (!source || !source->HasPixels())
         return false;
-    const cStoryboard* storyboard = clip.GetStoryboard();
-    cFilterRenderContext context(image->Width(), image->Height(),
-                                 storyboard != nullptr ? storyboard->GetFrameRate() : 24.0, clip.mPixelAspect,
+    cFilterRenderContext context(image->Width(), image->Height(), GetClipFrameRate(&clip), clip.mPixelAspect,
                                  clip.mFieldOrder, first, last, frame, 1.0, false);
     stack.BeginBusy();
     const int32_t result = stack.RenderImage(source.get(), image, context);

@@ -40,7 +40,6 @@ static_assert(sizeof kIlbmAnnotation == 42);
 // Packed plane rows gather in an output buffer of this size and go to the file in large blocks.
 constexpr size_t kIlbmOutputBytes = 300260;
 constexpr int64_t kIlbmFlushMark = 298976;
-constexpr int32_t kIlbmThumbnailSide = 128;
 
 bool IsIffId(const uint8_t* bytes, const char* id) {
     return std::memcmp(bytes, id, 4) == 0;
@@ -97,25 +96,6 @@ void PutIlbmAnnotation(std::vector<uint8_t>& out, uint32_t size) {
     std::memcpy(out.data() + at, kIlbmAnnotation, 41);
 }
 
-// The "XS24" chunk of the picture: a preview that fits into 128 x 128. Nothing when it cannot be made (after the
-// default warning): the file is complete without it.
-void PutIlbmThumbnail(std::vector<uint8_t>& out, const cRGBABlock& image) {
-    const bool fits = image.Width() <= kIlbmThumbnailSide && image.Height() <= kIlbmThumbnailSide;
-    std::unique_ptr<cRGBABlock> reduced(fits ? nullptr : MakeThumbnail(image, kIlbmThumbnailSide));
-    const cRGBABlock* preview = fits ? &image : reduced.get();
-    if (preview == nullptr || !preview->HasPixels()) {
-        nBase::nUserInteraction::WarningDefault();
-        return;
-    }
-    std::vector<uint8_t> payload;
-    AppendThumbnailPayload(payload, *preview);
-    PutIffId(out, "XS24");
-    PutIffBig32(out, uint32_t(payload.size() + (payload.size() & 1)));
-    out.insert(out.end(), payload.begin(), payload.end());
-    if ((payload.size() & 1) != 0)
-        out.push_back(0);
-}
-
 // One ILBM file being written through a file descriptor: the head, the body in blocks, then the pad byte and the
 // sizes patched at the end.
 class cIlbmOutput {
@@ -134,6 +114,11 @@ public:
                                                       u"\n" + MultiByteToWString(path != nullptr ? path : "", 1));
         return false;
     }
+
+    // Writes the picture's "XS24" preview chunk at the end of what is written; false on a short write.
+    bool WriteThumbnail(const cRGBABlock& image) { return WriteThumbnailChunk(mDescriptor, &image); }
+    // The bytes written so far.
+    int64_t Position() const { return lseek(mDescriptor, 0, SEEK_CUR); }
 
     // Writes the bytes; false on a short write (the caller reports it).
     bool Write(const std::vector<uint8_t>& bytes) {
@@ -193,10 +178,12 @@ int32_t WriteIlbmColour(const char* path, const cRGBABlock* image, int32_t plane
     std::vector<uint8_t> out;
     PutIlbmHead(out, uint32_t(int64_t(height) * pageWidth * (planeCount / 8) + 48), width, height, planeCount);
     PutIlbmAnnotation(out, 44);
-    PutIlbmThumbnail(out, *image);
+    // The head goes out first: the preview chunk is written to the file behind it.
+    bool sound = file.Write(out) && file.WriteThumbnail(*image);
+    out.clear();
     PutIffId(out, "BODY");
     PutIffBig32(out, uint32_t(int64_t(height) * pageWidth * 3));
-    const int64_t bodyStart = int64_t(out.size());
+    const int64_t bodyStart = file.Position() + int64_t(out.size());
     std::unique_ptr<uint8_t[]> planeRows(new (std::nothrow) uint8_t[size_t(planeCount) * size_t(rowBytes) + 256]);
     std::unique_ptr<cRGBAPixel[]> rowCopy(new (std::nothrow) cRGBAPixel[size_t(pageWidth)]);
     if (!planeRows || !rowCopy) {
@@ -212,7 +199,6 @@ int32_t WriteIlbmColour(const char* path, const cRGBABlock* image, int32_t plane
     // The pixels between the width and the page width carry zero bits.
     std::fill_n(rowCopy.get(), pageWidth, cRGBAPixel{0, 0, 0, 0});
     const int32_t groups = pageWidth / 16;
-    bool sound = true;
     for (int32_t y = 0; y < height && sound; ++y) {
         std::copy_n(image->Row(y), width, rowCopy.get());
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(rowCopy.get());
