@@ -69,7 +69,9 @@ public:
     // Writes them back, "Tab" with the current target.
     void SaveSettings();
     // Loads the file into the state; false (the state unchanged) when no footage reader accepts it. Without force a
-    // path equal to the current one keeps everything and returns true.
+    // path equal to the current one keeps everything and returns true. The files missing from a sequence are named
+    // to the user when another file is loaded. The window is not touched: a caller with the window open refreshes
+    // it.
     bool SetFootage(const cWString& path, bool force = false);
     // Runs the import for the current target (the x-sheet hand-over whenever an x-sheet source is set); on success
     // the path joins the recently used files.
