@@ -162,6 +162,7 @@
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
 #include "panels/colour/color_mixer.h"
+#include "panels/import_footage_panel.h"
 #include "panels/quit_dialog.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
@@ -447,6 +448,10 @@ public:
         return seams.installExtensionPackage != nullptr && seams.installExtensionPackage(path);
     }
     void ToolContextChanged() override { ::ToolContextChanged(0); }
+    // Animations, movies and numbered sequences go to the import footage window for the current clip.
+    bool ImportFootage(const cFilePath& path, int32_t mode) override {
+        return OpenFootageImportPanel(path, GetCurrentProject(), mode);
+    }
 };
 cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
@@ -606,6 +611,8 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    // The import footage window shows only where someone can answer it; a headless run imports at once.
+    SetImportFootageCanAsk(HasVisibleDisplay);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every

@@ -904,7 +904,10 @@ void IfSplitMenu(tIfState& state) {
     if (chosen < 0 || chosen > 4)
         return;
     options.splitShots = chosen;
-    state.SetFootage(state.path, true);
+    if (state.SetFootage(state.path, true)) {
+        state.currentField = 0;
+        state.Refresh();
+    }
     if (state.requester != nullptr && state.requester->HasGadget(kImportFootageSplit))
         state.requester->SetGadgetTextIfChanged(kImportFootageSplit, Text(kIfTextSplitLevels + uint32_t(chosen)));
 }
@@ -945,8 +948,10 @@ void IfReleased(tIfState& state, int32_t gadget) {
     case kImportFootageChoose: {
         cFileBrowser& browser = ImportFootageBrowser();
         browser.SetTitle(Text(kIfTextTitle));
-        if (browser.Run(1))
-            state.SetFootage(browser.GetPath());
+        if (browser.Run(1) && state.SetFootage(browser.GetPath())) {
+            state.currentField = 0;
+            state.Refresh();
+        }
         break;
     }
     case kImportFootagePreload:
