@@ -315,6 +315,50 @@ TEST_F(ImportFootagePanelTest, ArrowKeysStepFieldsOfInterlacedFootageAndStopAtTh
     EXPECT_EQ(mState->currentField, 1);
 }
 
+// Interlaced footage shows one field of the frame, the other field's rows rebuilt from it: the field the scroller
+// stands on, the first one by the footage's field order.
+TEST_F(ImportFootagePanelTest, InterlacedFootageShowsOneFieldAtATime) {
+    const cRGBAPixel rows[2] = {{250, 20, 20, 255}, {20, 20, 250, 255}};
+    cRGBABlock frame(16, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            frame.At(x, y) = rows[y % 2];
+    const int32_t format = GetSaveFormat();
+    SetSaveFormat(kImageFormatPng);
+    cFilePath file = PathOf(mFolder.Path() + "/laced.png");
+    ASSERT_EQ(SaveImageInCurrentFormat(file, frame), 0);
+    SetSaveFormat(format);
+    mState = new cPanelImportFootage;
+    ASSERT_TRUE(mState->SetFootage(Wide(mFolder.Path() + "/laced.png")));
+    mState->Build();
+    ASSERT_NE(mState->requester, nullptr);
+
+    // Progressive: both fields, row by row.
+    const cRGBABlock* picture = Picture();
+    const int32_t cx = picture->Width() / 2;
+    const int32_t cy = picture->Height() / 2;
+    EXPECT_FALSE(ImportPanelSameColour(picture->At(cx, cy), picture->At(cx, cy + 1)));
+
+    std::vector<cRGBAPixel> shown;
+    for (const int32_t order : {1, 2}) {
+        mState->source->mFieldOrder = order;
+        for (const int32_t field : {0, 1}) {
+            Scroll(field);
+            ASSERT_EQ(mState->currentField, field);
+            EXPECT_TRUE(ImportPanelSameColour(picture->At(cx, cy), picture->At(cx, cy + 1)))
+                << "order " << order << " field " << field;
+            EXPECT_TRUE(ImportPanelSameColour(picture->At(cx, cy), rows[0]) ||
+                        ImportPanelSameColour(picture->At(cx, cy), rows[1]));
+            shown.push_back(picture->At(cx, cy));
+        }
+    }
+    // Field order 1 starts on the field of the odd rows.
+    EXPECT_TRUE(ImportPanelSameColour(shown[0], rows[1]));
+    EXPECT_FALSE(ImportPanelSameColour(shown[0], shown[1])) << "the two fields differ";
+    EXPECT_TRUE(ImportPanelSameColour(shown[0], shown[3])) << "the other order starts on the other field";
+    EXPECT_TRUE(ImportPanelSameColour(shown[1], shown[2]));
+}
+
 // Each target shows its own options; choosing the shown one again keeps the gadgets, -1 rebuilds them, and a target
 // outside the five is shown and stored as the new project. Without a window the choice is only stored.
 TEST_F(ImportFootagePanelTest, EachTargetShowsItsOwnOptions) {
