@@ -448,7 +448,8 @@ public:
         return seams.installExtensionPackage != nullptr && seams.installExtensionPackage(path);
     }
     void ToolContextChanged() override { ::ToolContextChanged(0); }
-    // Animations, movies and numbered sequences go to the import footage window for the current clip.
+    // Animations, movies and numbered sequences go to the import footage window for the current clip; without a
+    // screen they import at once with the stored choices. A single picture opens as a document.
     bool ImportFootage(const cFilePath& path, int32_t mode) override {
         return OpenFootageImportPanel(path, GetCurrentProject(), mode);
     }
