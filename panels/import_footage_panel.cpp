@@ -17,11 +17,11 @@
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "foundation/time_code.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/file_browser.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
-#include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "image/alpha_load_mode.h"
@@ -174,6 +174,11 @@ struct sImportFootageChoice {
 
 bool (*gImportFootageCanAsk)() = nullptr;
 
+// A text of the program's language, through the texts hook that questions and messages use too.
+const cWString& IfText(uint32_t id) {
+    return nBase::nUserInteraction::LocalizedText(id);
+}
+
 // The angle the rotation knob has gathered while it is dragged; it lives across openings.
 int32_t gImportRotationDrag = 0;
 
@@ -183,8 +188,8 @@ cFileBrowser& ImportFootageBrowser() {
     return browser;
 }
 
-cWString IfHelp(uint32_t id) {
-    return Text(id);
+const cWString& IfHelp(uint32_t id) {
+    return IfText(id);
 }
 
 cWString IfReal(double value) {
@@ -213,7 +218,7 @@ int32_t IfStartFrame(const cPanelImportFootage& state) {
 }
 
 cWString IfFieldOrderText(int32_t order) {
-    return Text(kIfTextFieldOrders[std::clamp(order, 0, 2)]);
+    return IfText(kIfTextFieldOrders[std::clamp(order, 0, 2)]);
 }
 
 bool IfIsQuarter(int32_t rotation) {
@@ -240,7 +245,7 @@ cWString IfPresetName(const cFootageRecord& source) {
             return name;
         }
     }
-    return Text(kIfTextNoPreset);
+    return IfText(kIfTextNoPreset);
 }
 
 int32_t IfPopup(cAIMenu& menu, cAIRequester* requester, int32_t gadget) {
@@ -257,7 +262,7 @@ bool IfChooseFootage(cPanelImportFootage& state, const cWString& path, bool prob
     if (!path.IsEmpty() && state.SetFootage(path))
         return true;
     cFileBrowser& browser = ImportFootageBrowser();
-    browser.SetTitle(Text(kIfTextTitle));
+    browser.SetTitle(IfText(kIfTextTitle));
     if (browser.Run(1) && state.SetFootage(browser.GetPath()))
         return true;
     if (!probe)
@@ -352,7 +357,7 @@ void cPanelImportFootage::GetOutputSize(int32_t& width, int32_t& height) const {
 }
 
 void cPanelImportFootage::Build() {
-    requester = CreateRequester(rect, kIfWindowFlags, Text(kIfTextTitle), ImportFootageEventCallback);
+    requester = CreateRequester(rect, kIfWindowFlags, IfText(kIfTextTitle), ImportFootageEventCallback);
     if (requester == nullptr)
         return;
     cAIRequester* w = requester;
@@ -371,7 +376,7 @@ void cPanelImportFootage::Build() {
         w->AddSeparator(id, 0, box(left, y, kIfColumnWidth, 2), cWString());
         y += 2 + 2;
     };
-    auto label = [&](int32_t id, uint32_t text) { w->AddText(id, box(left, y, half - 2, kIfRow), Text(text)); };
+    auto label = [&](int32_t id, uint32_t text) { w->AddText(id, box(left, y, half - 2, kIfRow), IfText(text)); };
     // A label and a read-only value across the right half.
     auto staticRow = [&](int32_t labelId, uint32_t text, int32_t value, uint32_t helpText) {
         label(labelId, text);
@@ -404,7 +409,7 @@ void cPanelImportFootage::Build() {
     help(kImportFootageTargetInfo, kIfHelpTargetInfo);
     y += kIfInfoHeight + 2;
     separator(kIfSeparatorInfo);
-    w->AddDialogButton(kImportFootageChoose, box(left, y, kIfChooseWidth, kIfRow), Text(kIfTextChoose));
+    w->AddDialogButton(kImportFootageChoose, box(left, y, kIfChooseWidth, kIfRow), IfText(kIfTextChoose));
     help(kImportFootageChoose, kIfHelpChoose);
     w->AddStringGadget(kImportFootagePath,
                        box(left + kIfChooseWidth + 2, y, kIfColumnWidth - kIfChooseWidth - 2, kIfRow), cWString());
@@ -432,11 +437,11 @@ void cPanelImportFootage::Build() {
     menuRow(kIfAlphaLabel, kIfTextAlpha, kImportFootageAlpha, kIfHelpAlpha);
     entryRow(kIfRotationLabel, kIfTextRotation, kImportFootageRotation, kImportFootageRotationKnob, true,
              kIfHelpRotation);
-    w->SetStringGadgetSuffix(kImportFootageRotation, Text(kIfTextDegrees));
+    w->SetStringGadgetSuffix(kImportFootageRotation, IfText(kIfTextDegrees));
     if (!forSource) {
         cWStringList targets;
         for (const uint32_t text : kIfTextTargets)
-            targets.Append(Text(text));
+            targets.Append(IfText(text));
         w->AddChoiceList(kImportFootageTarget, box(left, y, kIfColumnWidth, 19), targets,
                          std::clamp(IfTarget(), 0, 3));
         help(kImportFootageTarget, kIfHelpTarget);
@@ -447,9 +452,9 @@ void cPanelImportFootage::Build() {
 
     const int32_t buttonY = area.y + area.height - kIfRow;
     w->AddSeparator(kIfSeparatorButtons, 0, box(left, buttonY - 4, kIfColumnWidth, 2), cWString());
-    w->AddActionButton(kImportFootageImport, box(left, buttonY, kIfButton, kIfRow), Text(kIfTextImport));
+    w->AddActionButton(kImportFootageImport, box(left, buttonY, kIfButton, kIfRow), IfText(kIfTextImport));
     help(kImportFootageImport, kIfHelpImport);
-    w->AddActionButton(kImportFootageCancel, box(left + kIfCancelX, buttonY, kIfButton, kIfRow), Text(kIfTextCancel));
+    w->AddActionButton(kImportFootageCancel, box(left + kIfCancelX, buttonY, kIfButton, kIfRow), IfText(kIfTextCancel));
     help(kImportFootageCancel, kIfHelpCancel);
 
     // The preview column: the picture, the mark buttons, the mark and frame fields and the frame scroller.
@@ -459,9 +464,9 @@ void cPanelImportFootage::Build() {
     const int32_t fieldsY = scrollerY - kIfPitch;
     const int32_t marksY = fieldsY - kIfPitch;
     const int32_t outX = rightX + rightWidth - kIfFrameField;
-    w->AddActionButton(kImportFootageSetIn, box(rightX, marksY, kIfFrameField, kIfRow), Text(kIfTextSetIn));
+    w->AddActionButton(kImportFootageSetIn, box(rightX, marksY, kIfFrameField, kIfRow), IfText(kIfTextSetIn));
     help(kImportFootageSetIn, kIfHelpSetIn);
-    w->AddActionButton(kImportFootageSetOut, box(outX, marksY, kIfFrameField, kIfRow), Text(kIfTextSetOut));
+    w->AddActionButton(kImportFootageSetOut, box(outX, marksY, kIfFrameField, kIfRow), IfText(kIfTextSetOut));
     help(kImportFootageSetOut, kIfHelpSetOut);
     w->AddStringGadget(kImportFootageMarkIn, box(rightX, fieldsY, kIfFrameField, kIfRow), cWString());
     help(kImportFootageMarkIn, kIfHelpMarkIn);
@@ -502,7 +507,7 @@ void cPanelImportFootage::SetTab(int32_t target) {
     const cImportFootageOptions& options = ImportFootageOptions();
     int32_t y = tabTop;
     auto toggleRow = [&](int32_t labelId, uint32_t text, int32_t toggle, bool on, uint32_t helpText) {
-        w->AddText(labelId, cIntRect{false, left, y, kIfColumnWidth / 2 - 2, kIfRow}, Text(text));
+        w->AddText(labelId, cIntRect{false, left, y, kIfColumnWidth / 2 - 2, kIfRow}, IfText(text));
         w->AddToggleGadget(toggle, cIntRect{false, fieldX, y, kIfSmall, kIfRow}, cWString(), on);
         w->SetGadgetHelp(toggle, IfHelp(helpText), cWString());
         y += kIfPitch;
@@ -520,7 +525,7 @@ void cPanelImportFootage::SetTab(int32_t target) {
         toggleRow(kIfAudioLabel, kIfTextAudio, kImportFootageAudio, options.importAudio, kIfHelpAudio);
         toggleRow(kIfSingleFrameLabel, kIfTextSingleFrame, kImportFootageSingleFrame, options.singleFrame,
                   kIfHelpSingleFrame);
-        w->AddText(kIfSplitLabel, cIntRect{false, left, y, kIfColumnWidth / 2 - 2, kIfRow}, Text(kIfTextSplit));
+        w->AddText(kIfSplitLabel, cIntRect{false, left, y, kIfColumnWidth / 2 - 2, kIfRow}, IfText(kIfTextSplit));
         w->AddValueField(kImportFootageSplit, cIntRect{false, fieldX, y, kIfColumnWidth / 2, kIfRow}, cWString());
         w->SetGadgetHelp(kImportFootageSplit, IfHelp(kIfHelpSplit), cWString());
         y += kIfPitch;
@@ -558,7 +563,7 @@ void cPanelImportFootage::SetTab(int32_t target) {
     }
     if (w->HasGadget(kImportFootageSplit))
         w->SetGadgetLabel(kImportFootageSplit,
-                          Text(kIfTextSplitLevels + uint32_t(std::clamp(options.splitShots, 0, 4))));
+                          IfText(kIfTextSplitLevels + uint32_t(std::clamp(options.splitShots, 0, 4))));
     if (w->HasGadget(kImportFootageTarget) && target < kImportTargetXSheetSource)
         w->SetChoiceIndex(kImportFootageTarget, target);
     if (target == kImportTargetNewProject || target == kImportTargetBrush)
@@ -598,13 +603,13 @@ void cPanelImportFootage::Refresh() {
     w->SetScrollerValues(kImportFootageScroller, interlaced ? 2 * count : count, 1,
                          interlaced ? 2 * currentFrame + currentField : currentFrame);
     w->SetGadgetTextIfChanged(kImportFootagePreset,
-                              source != nullptr ? IfPresetName(*source) : Text(kIfTextNoPreset));
+                              source != nullptr ? IfPresetName(*source) : IfText(kIfTextNoPreset));
     w->SetGadgetTextIfChanged(kImportFootageFieldOrder, IfFieldOrderText(source != nullptr ? source->mFieldOrder : 0));
     w->SetGadgetTextIfChanged(kImportFootageAlpha,
-                              Text(kIfTextAlphaLabels[std::clamp(source != nullptr ? source->mAlphaLoadMode : 0, 0, 4)]));
+                              IfText(kIfTextAlphaLabels[std::clamp(source != nullptr ? source->mAlphaLoadMode : 0, 0, 4)]));
     if (w->HasGadget(kImportFootageSplit))
         w->SetGadgetTextIfChanged(kImportFootageSplit,
-                                  Text(kIfTextSplitLevels + uint32_t(std::clamp(options.splitShots, 0, 4))));
+                                  IfText(kIfTextSplitLevels + uint32_t(std::clamp(options.splitShots, 0, 4))));
     DrawTargetInfo();
     DrawOutputInfo();
     ClearedInfoPicture(w, kImportFootagePreview);
@@ -624,7 +629,7 @@ void cPanelImportFootage::DrawTargetInfo() {
     const int32_t right = image->Width() * 72 / 100;
     auto row = [&](int32_t column, int32_t line, uint32_t label, const cWString& value) {
         const int32_t top = UiScale(3 + kIfRow * line);
-        const cWString& text = Text(label);
+        const cWString& text = IfText(label);
         DrawInfoPictureText(image, text, column - InfoPictureTextWidth(text), top);
         DrawInfoPictureText(image, value, column, top);
     };
@@ -649,8 +654,8 @@ void cPanelImportFootage::DrawOutputInfo() {
     int32_t width = 0;
     int32_t height = 0;
     GetOutputSize(width, height);
-    const cWString& title = Text(target == kImportTargetNewProject ? kIfTextOutputProject : kIfTextOutputBrush);
-    const cWString size = cWString::Format(u"%d x %d ", width, height) + Text(kIfTextPixels);
+    const cWString& title = IfText(target == kImportTargetNewProject ? kIfTextOutputProject : kIfTextOutputBrush);
+    const cWString size = cWString::Format(u"%d x %d ", width, height) + IfText(kIfTextPixels);
     DrawInfoPictureText(image, title, (image->Width() - InfoPictureTextWidth(title)) / 2, UiScale(3));
     DrawInfoPictureText(image, size, (image->Width() - InfoPictureTextWidth(size)) / 2, UiScale(3 + kIfRow));
     requester->RedrawGadget(kImportFootageOutputInfo);
@@ -813,25 +818,14 @@ void IfImport(tIfState& state) {
 }
 
 void IfPresetMenu(tIfState& state) {
-    cFootageRecord* source = state.source;
     const cPointerArray& presets = GetPageSizes(false);
     cAIMenu menu;
     for (int32_t i = 0; i < presets.Count(); ++i) {
         const cConfigPageSize* preset = PageSizeAt(presets, i);
-        menu.AddItem(MultiByteToWString(preset->name.c_str(), 1), i, IfTick(IfMatchesPreset(*preset, *source)), nullptr,
-                     nullptr);
+        menu.AddItem(MultiByteToWString(preset->name.c_str(), 1), i, IfTick(IfMatchesPreset(*preset, *state.source)),
+                     nullptr, nullptr);
     }
-    const int32_t chosen = IfPopup(menu, state.requester, kImportFootagePreset);
-    // The list is read again: the menu may have run the program's loop, which can rebuild it.
-    const cPointerArray& now = GetPageSizes(false);
-    if (chosen < 0 || chosen >= now.Count())
-        return;
-    const cConfigPageSize* preset = PageSizeAt(now, chosen);
-    source->mFieldOrder = preset->fieldMode;
-    if (preset->pixelAspect > 0.0)
-        source->mPixelAspect = 1.0 / preset->pixelAspect;
-    source->mFrameRate = preset->frameRate;
-    state.Refresh();
+    ChooseImportFootageMenuItem(state, kImportFootagePreset, IfPopup(menu, state.requester, kImportFootagePreset));
 }
 
 void IfRateMenu(tIfState& state) {
@@ -839,77 +833,45 @@ void IfRateMenu(tIfState& state) {
     for (int32_t i = 0; i < int32_t(std::size(kIfFrameRates)); ++i)
         menu.AddItem(cWString(kIfFrameRateTexts[i]), i, IfTick(kIfFrameRates[i] == state.source->mFrameRate), nullptr,
                      nullptr);
-    const int32_t chosen = IfPopup(menu, state.requester, kImportFootageRateMenu);
-    if (chosen < 0 || chosen >= int32_t(std::size(kIfFrameRates)))
-        return;
-    state.source->mFrameRate = kIfFrameRates[chosen];
-    state.Refresh();
+    ChooseImportFootageMenuItem(state, kImportFootageRateMenu, IfPopup(menu, state.requester, kImportFootageRateMenu));
 }
 
 void IfAspectMenu(tIfState& state) {
     cAIMenu menu;
     for (int32_t i = 0; i < int32_t(std::size(kIfAspects)); ++i)
-        menu.AddItem(Text(kIfTextAspects[i]), i, IfTick(std::fabs(kIfAspects[i] - state.source->mPixelAspect) < 0.00001),
+        menu.AddItem(IfText(kIfTextAspects[i]), i, IfTick(std::fabs(kIfAspects[i] - state.source->mPixelAspect) < 0.00001),
                      nullptr, nullptr);
-    const int32_t chosen = IfPopup(menu, state.requester, kImportFootageAspectMenu);
-    if (chosen < 0 || chosen >= int32_t(std::size(kIfAspects)))
-        return;
-    state.source->mPixelAspect = kIfAspects[chosen];
-    state.Refresh();
+    ChooseImportFootageMenuItem(state, kImportFootageAspectMenu,
+                                IfPopup(menu, state.requester, kImportFootageAspectMenu));
 }
 
 void IfFieldOrderMenu(tIfState& state) {
     cAIMenu menu;
     for (const int32_t order : {0, 2, 1})
         menu.AddItem(IfFieldOrderText(order), order, IfTick(order == state.source->mFieldOrder), nullptr, nullptr);
-    const int32_t chosen = IfPopup(menu, state.requester, kImportFootageFieldOrder);
-    if (chosen < 0 || chosen > 2 || chosen == state.source->mFieldOrder)
-        return;
-    state.source->mFieldOrder = chosen;
-    state.Refresh();
+    ChooseImportFootageMenuItem(state, kImportFootageFieldOrder,
+                                IfPopup(menu, state.requester, kImportFootageFieldOrder));
 }
 
-// PNG files keep straight colour: limiting their colour to the alpha is offered in parentheses and only taken when
-// the user agrees.
+// PNG files keep straight colour: limiting their colour to the alpha is offered in parentheses.
 void IfAlphaMenu(tIfState& state) {
-    cFootageRecord* source = state.source;
-    const bool png = IfIsPng(source);
+    const bool png = IfIsPng(state.source);
     cAIMenu menu;
     for (int32_t i = 0; i < 5; ++i) {
-        cWString label = Text(kIfTextAlphaItems[i]);
+        cWString label = IfText(kIfTextAlphaItems[i]);
         if (png && i == 1)
             label = PrefixWString(u"(", label) + u")";
-        menu.AddItem(label, i, IfTick(i == source->mAlphaLoadMode), nullptr, nullptr);
+        menu.AddItem(label, i, IfTick(i == state.source->mAlphaLoadMode), nullptr, nullptr);
     }
-    const int32_t chosen = IfPopup(menu, state.requester, kImportFootageAlpha);
-    if (chosen < 0 || chosen > 4 || chosen == source->mAlphaLoadMode)
-        return;
-    if (png && chosen == 1 && AskYesNo(Text(kIfQuestionPngAlpha)) != 1)
-        return;
-    source->mAlphaLoadMode = chosen;
-    if (state.requester == nullptr)
-        return;
-    state.requester->SetGadgetTextIfChanged(kImportFootageAlpha, Text(kIfTextAlphaLabels[chosen]));
-    state.DrawPreview();
+    ChooseImportFootageMenuItem(state, kImportFootageAlpha, IfPopup(menu, state.requester, kImportFootageAlpha));
 }
 
-// Choosing a split level reads the footage again: its range, name and edited values start over.
 void IfSplitMenu(tIfState& state) {
-    cImportFootageOptions& options = ImportFootageOptions();
     cAIMenu menu;
     for (int32_t level = 0; level < 5; ++level)
-        menu.AddItem(Text(kIfTextSplitLevels + uint32_t(level)), level, IfTick(level == options.splitShots), nullptr,
-                     nullptr);
-    const int32_t chosen = IfPopup(menu, state.requester, kImportFootageSplit);
-    if (chosen < 0 || chosen > 4)
-        return;
-    options.splitShots = chosen;
-    if (state.SetFootage(state.path, true)) {
-        state.currentField = 0;
-        state.Refresh();
-    }
-    if (state.requester != nullptr && state.requester->HasGadget(kImportFootageSplit))
-        state.requester->SetGadgetTextIfChanged(kImportFootageSplit, Text(kIfTextSplitLevels + uint32_t(chosen)));
+        menu.AddItem(IfText(kIfTextSplitLevels + uint32_t(level)), level,
+                     IfTick(level == ImportFootageOptions().splitShots), nullptr, nullptr);
+    ChooseImportFootageMenuItem(state, kImportFootageSplit, IfPopup(menu, state.requester, kImportFootageSplit));
 }
 
 void IfPressed(tIfState& state, int32_t gadget) {
@@ -947,7 +909,7 @@ void IfReleased(tIfState& state, int32_t gadget) {
     switch (gadget) {
     case kImportFootageChoose: {
         cFileBrowser& browser = ImportFootageBrowser();
-        browser.SetTitle(Text(kIfTextTitle));
+        browser.SetTitle(IfText(kIfTextTitle));
         if (browser.Run(1) && state.SetFootage(browser.GetPath())) {
             state.currentField = 0;
             state.Refresh();
@@ -1035,6 +997,62 @@ void IfKeys(tIfState& state, const cAITypedText& typed) {
 }
 
 } // namespace
+
+void ChooseImportFootageMenuItem(cPanelImportFootage& state, int32_t gadget, int32_t item) {
+    cFootageRecord* source = state.source;
+    if (source == nullptr || item < 0)
+        return;
+    switch (gadget) {
+    case kImportFootagePreset: {
+        const cPointerArray& presets = GetPageSizes(false);
+        if (item >= presets.Count())
+            return;
+        const cConfigPageSize* preset = PageSizeAt(presets, item);
+        source->mFieldOrder = preset->fieldMode;
+        if (preset->pixelAspect > 0.0)
+            source->mPixelAspect = 1.0 / preset->pixelAspect;
+        source->mFrameRate = preset->frameRate;
+        break;
+    }
+    case kImportFootageRateMenu:
+        if (item >= int32_t(std::size(kIfFrameRates)))
+            return;
+        source->mFrameRate = kIfFrameRates[item];
+        break;
+    case kImportFootageAspectMenu:
+        if (item >= int32_t(std::size(kIfAspects)))
+            return;
+        source->mPixelAspect = kIfAspects[item];
+        break;
+    case kImportFootageFieldOrder:
+        if (item > 2 || item == source->mFieldOrder)
+            return;
+        source->mFieldOrder = item;
+        break;
+    case kImportFootageAlpha:
+        // Limiting a PNG file's colour to its alpha is taken only when the user agrees.
+        if (item > 4 || item == source->mAlphaLoadMode ||
+            (item == 1 && IfIsPng(source) && !nBase::nUserInteraction::AskYesNoDefault(IfText(kIfQuestionPngAlpha))))
+            return;
+        source->mAlphaLoadMode = item;
+        if (state.requester != nullptr) {
+            state.requester->SetGadgetTextIfChanged(kImportFootageAlpha, IfText(kIfTextAlphaLabels[item]));
+            state.DrawPreview();
+        }
+        return;
+    case kImportFootageSplit:
+        // Another split level reads the footage again: its range, name and edited values start over.
+        if (item > 4)
+            return;
+        ImportFootageOptions().splitShots = item;
+        if (state.SetFootage(state.path, true))
+            state.currentField = 0;
+        break;
+    default:
+        return;
+    }
+    state.Refresh();
+}
 
 int64_t cPanelImportFootage::OnEvent(cAIRequester* window, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);

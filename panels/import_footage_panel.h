@@ -8,6 +8,7 @@
 
 class cFilePath;
 class cMultiProject;
+class cPanelImportFootage;
 
 // Whether someone can answer the window now. The program installs its own (a visible display); without one every
 // opening imports at once with the stored choices, as a headless run must.
@@ -30,6 +31,11 @@ int32_t ImportFootageQuarterAngle(int32_t degrees);
 // else scaled down to fit keeping proportions.
 void FitImportFootagePreview(double w, double h, int32_t areaWidth, int32_t areaHeight, int32_t& width,
                              int32_t& height);
+
+// What an item chosen in one of the window's menus does, by the gadget the menu opens from: the format preset (its
+// position in the preset list), the frame rate and the aspect (their positions in their menus), the field order, the
+// alpha mode and the split level (their values). The window shows the result.
+void ChooseImportFootageMenuItem(cPanelImportFootage& state, int32_t gadget, int32_t item);
 
 // Gadgets of the window.
 inline constexpr int32_t kImportFootageTargetInfo = 1;

@@ -359,6 +359,58 @@ TEST_F(ImportFootagePanelTest, InterlacedFootageShowsOneFieldAtATime) {
     EXPECT_TRUE(ImportPanelSameColour(shown[1], shown[2]));
 }
 
+bool gImportPanelYes = false;
+int32_t gImportPanelQuestions = 0;
+bool ImportPanelAnswer(const cWString&, const cWString&, const cWString&) {
+    ++gImportPanelQuestions;
+    return gImportPanelYes;
+}
+
+// The menus' choices: the split level reads the footage again and drops what was edited; PNG footage takes the
+// colour limited to its alpha only when the user agrees; the rate, aspect and field order menus set their value.
+TEST_F(ImportFootagePanelTest, MenuChoicesSetTheFootageValues) {
+    Open();
+    nBase::nUserInteraction::SetYesNoHook(&ImportPanelAnswer);
+    ASSERT_EQ(mState->source->mFormatCode, kImageFormatPng);
+    const int32_t mode = mState->source->mAlphaLoadMode;
+    ASSERT_NE(mode, 1);
+    gImportPanelYes = false;
+    ChooseImportFootageMenuItem(*mState, kImportFootageAlpha, 1);
+    EXPECT_EQ(gImportPanelQuestions, 1);
+    EXPECT_EQ(mState->source->mAlphaLoadMode, mode);
+    gImportPanelYes = true;
+    ChooseImportFootageMenuItem(*mState, kImportFootageAlpha, 1);
+    EXPECT_EQ(gImportPanelQuestions, 2);
+    EXPECT_EQ(mState->source->mAlphaLoadMode, 1);
+    EXPECT_EQ(Label(kImportFootageAlpha), "3046");
+    ChooseImportFootageMenuItem(*mState, kImportFootageAlpha, 3);
+    EXPECT_EQ(gImportPanelQuestions, 2) << "only mode 1 asks";
+    EXPECT_EQ(Label(kImportFootageAlpha), "3050");
+    nBase::nUserInteraction::SetYesNoHook(nullptr);
+
+    ChooseImportFootageMenuItem(*mState, kImportFootageRateMenu, 2);
+    EXPECT_DOUBLE_EQ(mState->source->mFrameRate, 12.5);
+    EXPECT_EQ(Field(kImportFootageRate), "12.500");
+    ChooseImportFootageMenuItem(*mState, kImportFootageAspectMenu, 1);
+    EXPECT_EQ(Field(kImportFootageAspect), "0.900");
+    ChooseImportFootageMenuItem(*mState, kImportFootageFieldOrder, 2);
+    EXPECT_EQ(mState->source->mFieldOrder, 2);
+    EXPECT_EQ(Label(kImportFootageFieldOrder), "3037");
+    EXPECT_EQ(ScrollerTotal(), 2 * kFrames);
+
+    Type(kImportFootageMarkIn, u"2");
+    Type(kImportFootageName, u"renamed");
+    EXPECT_EQ(mState->name, cWString(u"renamed"));
+    ChooseImportFootageMenuItem(*mState, kImportFootageSplit, 2);
+    EXPECT_EQ(ImportFootageOptions().splitShots, 2);
+    EXPECT_EQ(Label(kImportFootageSplit), "95193064");
+    EXPECT_DOUBLE_EQ(mState->source->mFrameRate, 24.0) << "the edited rate goes";
+    EXPECT_EQ(mState->source->mFieldOrder, 0);
+    EXPECT_EQ(mState->markIn, 0);
+    EXPECT_EQ(Field(kImportFootageName), "take_0001");
+    EXPECT_EQ(Field(kImportFootageRate), "24.000");
+}
+
 // Each target shows its own options; choosing the shown one again keeps the gadgets, -1 rebuilds them, and a target
 // outside the five is shown and stored as the new project. Without a window the choice is only stored.
 TEST_F(ImportFootagePanelTest, EachTargetShowsItsOwnOptions) {
