@@ -4,7 +4,8 @@
 // for the test) asks for a file with the file chooser and opens the window for the current clip, whose Import adds a
 // layer of all the frames to that clip. A second start hands each run a script that writes the answers of
 // cv_projectinfo, cv_clipinfo and cv_layerinfo to a file. The screens are kept as test artefacts
-// ("test-artefacts/import_footage_xvfb_*.ppm" in the build tree).
+// ("test-artefacts/import_footage_xvfb_*.ppm" in the build tree). The same file dropped on the main window opens the
+// window too; Cancel closes it and nothing is made.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -22,6 +23,7 @@
 #include "formats/internal/codec_image_test_support.h"
 #include "foundation/internal/file_test_support.h"
 #include "image/rgba_block.h"
+#include "platform/testing/xdnd_source.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ constexpr int32_t kImportXvfbPreviewRight = kImportXvfbAreaX + 752;
 constexpr int32_t kImportXvfbPreviewBottom = kImportXvfbAreaY + 430;
 constexpr int32_t kImportXvfbImportX = kImportXvfbAreaX + 37;
 constexpr int32_t kImportXvfbImportY = kImportXvfbAreaY + 475 + 8;
+constexpr int32_t kImportXvfbCancelX = kImportXvfbAreaX + 208 + 37;
 
 // Frame k of the sequence: the first one red, the others green getting darker.
 uint32_t ImportXvfbColour(int32_t k) {
@@ -76,24 +79,7 @@ protected:
         mQuiet = Settled();
     }
 
-    // The answers of a script a second start hands over, each on its own line of a file.
-    std::string Ask(const std::string& commands) {
-        const std::string name = mBase + "/ask" + std::to_string(++mAsked);
-        EXPECT_TRUE(WriteTestFile(name + ".tlx", commands + "cv_writetextfile Create \"" + name + ".txt\" answer\n"));
-        auto second = Start({mProgram, "script=" + name + ".tlx"}, Environment());
-        std::string answer;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                answer = ReadTestFile(name + ".txt");
-                return !answer.empty();
-            },
-            kPatience))
-            << mRun->Err();
-        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-        while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
-            answer.pop_back();
-        return answer;
-    }
+    std::string Ask(const std::string& commands) { return AskByHandOver(*mRun, commands); }
     std::string ClipInfo() { return Ask("cv_clipinfo -1\nanswer=result\n"); }
 
     // Pixels of the window's preview column close to the colour.
@@ -138,7 +124,6 @@ protected:
 
     std::unique_ptr<cProgramRun> mRun;
     cWindowPicture mQuiet;
-    int32_t mAsked = 0;
 };
 
 TEST_F(ImportFootageXvfb, OpeningASequenceImportsEveryFrameAsANewProject) {
@@ -189,6 +174,41 @@ TEST_F(ImportFootageXvfb, TheImportSequenceActionAddsALayerToTheCurrentClip) {
     EXPECT_NE(clip.find("FrameCount 6 "), std::string::npos) << clip;
     const std::string layer = Ask("cv_layerinfo -1\nanswer=result\n");
     EXPECT_NE(layer.find("take_0001"), std::string::npos) << layer;
+    EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
+}
+
+TEST_F(ImportFootageXvfb, ADroppedSequenceOpensTheWindowAndCancelMakesNothing) {
+    ASSERT_NO_FATAL_FAILURE(WriteSequence());
+    Launch();
+    if (!Going())
+        return;
+    const std::string project = Ask("cv_projectinfo\nanswer=result\n");
+
+    // An XDND drop of the file on the canvas of the main window.
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), 700, 500, &rootX, &rootY, &child);
+    cXdndSource source(mPeer, mWindow, "file://" + FirstFile() + "\r\n");
+    source.Enter();
+    source.Position(rootX, rootY);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            source.Serve();
+            return source.Accepted();
+        },
+        kPatience))
+        << "the program takes the drop";
+    source.Drop();
+    for (int32_t i = 0; i < 50; ++i) {
+        source.Serve();
+        Pause(20);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstFrameShown("import_footage_xvfb_drop.ppm"));
+
+    Click(kImportXvfbCancelX, kImportXvfbImportY);
+    EXPECT_TRUE(WaitFor([&] { return !WindowShown(Shoot()); }, kPatience)) << "Cancel closes the window";
+    EXPECT_EQ(Ask("cv_projectinfo\nanswer=result\n"), project) << "nothing is made";
+    EXPECT_NE(ClipInfo().find("FrameCount 1 "), std::string::npos);
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
 
