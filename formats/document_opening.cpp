@@ -118,7 +118,6 @@ cStoryboard* ActivateNewDocument(cMultiProject* clip) {
 // a movie a frame that cannot be read ends the list there (a movie may declare more frames than it delivers). Either
 // is told. Null when no frame at all can be kept.
 cStoryboard* OpenFramesAsDocument(const cFilePath& path, cMovieSource& source) {
-    using nBase::nUserInteraction::WarningDefaultButton;
     nBase::nUserInteraction::cWaitCursor wait;
     const double aspect = source.mPixelAspect > 0.0 ? source.mPixelAspect : 1.0;
     std::unique_ptr<cImageList> list(new (std::nothrow)
@@ -142,10 +141,7 @@ cStoryboard* OpenFramesAsDocument(const cFilePath& path, cMovieSource& source) {
         if (list->InsertImage(&image, i - 1) == 0)
             break;
     }
-    if (leftOut > 0)
-        WarningDefaultButton(path.GetText() + u"\n" +
-                             cWString::Format(u"%d of its %d frames could not be read and are left out.", leftOut,
-                                              source.mFrameCount));
+    TellFramesLeftOut(path.GetText(), leftOut, source.mFrameCount);
     if (list->Count() == 0)
         return nullptr;
     cMultiProject* clip = CreateDocumentFor(path, source.mWidth, source.mHeight, aspect);
@@ -154,9 +150,7 @@ cStoryboard* OpenFramesAsDocument(const cFilePath& path, cMovieSource& source) {
     clip->mCurrentLayer->SetImages(list.release());
     cStoryboard* document = ActivateNewDocument(clip);
     TellMissingFrameFiles(&source);
-    if (!unreadFiles.IsEmpty())
-        WarningDefaultButton(cWString(u"These files of the sequence cannot be read; their frames stay empty:") +
-                             unreadFiles);
+    TellUnreadableFrameFiles(unreadFiles);
     return document;
 }
 

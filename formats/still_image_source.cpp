@@ -149,6 +149,19 @@ void TellMissingFrameFiles(const cMovieSource* source) {
                                                       names);
 }
 
+void TellUnreadableFrameFiles(const cWString& names) {
+    if (!names.IsEmpty())
+        nBase::nUserInteraction::WarningDefaultButton(
+            cWString(u"These files of the sequence cannot be read; their frames stay empty:") + names);
+}
+
+void TellFramesLeftOut(const cWString& path, int32_t leftOut, int32_t frameCount) {
+    if (leftOut > 0)
+        nBase::nUserInteraction::WarningDefaultButton(
+            path + u"\n" +
+            cWString::Format(u"%d of its %d frames could not be read and are left out.", leftOut, frameCount));
+}
+
 int32_t ReleaseImageRecord(cMovieSource* source) {
     if (source == nullptr)
         return 1;

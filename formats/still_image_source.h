@@ -25,6 +25,11 @@ cWString ImageRecordFrameName(const cMovieSource* source, int32_t index);
 // Names the files of a sequence source's frames that cannot be found (their frames stay empty) in a warning; nothing
 // for other sources or when every file is there.
 void TellMissingFrameFiles(const cMovieSource* source);
+// Names the files of a sequence that are there but cannot be read (each name after a line break) in a warning: their
+// frames stay empty. Nothing for an empty list.
+void TellUnreadableFrameFiles(const cWString& names);
+// Tells that the frames of the footage from one on could not be read and are left out: leftOut of its frameCount.
+void TellFramesLeftOut(const cWString& path, int32_t leftOut, int32_t frameCount);
 // Frees the sequence, the private data and the source; 1.
 int32_t ReleaseImageRecord(cMovieSource* source);
 // The files of a numbered sequence whose frames 0 to last a layer shows (the sequence the file belongs to) that

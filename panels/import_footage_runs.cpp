@@ -101,8 +101,7 @@ cImageList* ListOverPackedSource(cPackAnimParent* source, int32_t count, int32_t
         delete source;
         return nullptr;
     }
-    auto* list =
-        new (std::nothrow) cImageList(width, height, cPackAnimParent::GetItem(source, 0), count, pixelAspect);
+    auto* list = new (std::nothrow) cImageList(width, height, cPackAnimParent::GetItem(source, 0), count, pixelAspect);
     if (list == nullptr || list->Count() != count) {
         // Entries already made hold references: the last one released takes the source with it.
         const bool referenced = list != nullptr && list->Count() > 0;
@@ -114,10 +113,42 @@ cImageList* ListOverPackedSource(cPackAnimParent* source, int32_t count, int32_t
     return list;
 }
 
-// Decodes every image now and links each to an identical neighbour before it.
-void PreloadImages(cImageList& list) {
-    list.UnpackImages(nullptr);
+// Decodes every image now and links each to an identical neighbour before it. A frame that cannot be read stays empty
+// in its place; in a movie or an animation it ends the frames there. When the images are the footage's frames first
+// on, one for one, the user is told which files of a sequence cannot be read, or how many frames are left out. False
+// when no image is left.
+bool PreloadImages(cImageList& list, const cFootageRecord* footage, const cWString& path, int32_t first) {
+    if (list.UnpackImages(nullptr)) {
+        cWString unreadable;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            const cLayerImage* entry = list.GetEntry(i);
+            if (entry == nullptr || entry->mPackedFrame == nullptr)
+                continue;
+            if (footage != nullptr && footage->ReleaseSource != &ReleaseImageRecord) {
+                const int32_t leftOut = list.Count() - i;
+                while (list.Count() > i && list.RemoveImage(list.Count() - 1)) {
+                }
+                TellFramesLeftOut(path, leftOut, footage->mFrameCount);
+                break;
+            }
+            list.ClearImage(i);
+            const cWString file = footage != nullptr ? ImageRecordFrameName(footage, first + i) : cWString();
+            // Missing files were named when the footage was chosen.
+            if (!file.IsEmpty() && cFilePath(file).Exists())
+                unreadable += u"\n" + file;
+        }
+        TellUnreadableFrameFiles(unreadable);
+    }
     list.LinkRepeatedImages(0, list.Count());
+    return list.Count() > 0;
+}
+
+// The record when the images are its frames first on, one for one; else null (frames cannot be named then).
+const cFootageRecord* OneForOne(const cFootageRecord* footage, int32_t first, int32_t last, int32_t count,
+                                int32_t targetFieldOrder) {
+    if (footage == nullptr || count != last - first + 1 || footage->mFieldOrder != 0 || targetFieldOrder != 0)
+        return nullptr;
+    return footage;
 }
 
 } // namespace
@@ -132,8 +163,8 @@ cStoryboard* cPanelImportFootage::CreateFootageDocument() {
         width = AtLeastOne(source->mHeight * aspect + 0.0001);
         height = AtLeastOne(source->mWidth / aspect + 0.0001);
     }
-    auto* document = new (std::nothrow)
-        cStoryboard(width, height, source->mFrameRate, aspect, source->mFieldOrder, 0, false);
+    auto* document =
+        new (std::nothrow) cStoryboard(width, height, source->mFrameRate, aspect, source->mFieldOrder, 0, false);
     if (document == nullptr)
         return nullptr;
     if (!cStoryboard::HasContent(document)) {
@@ -253,6 +284,10 @@ bool cPanelImportFootage::ImportAsNewLayer() {
     if (list == nullptr)
         return false;
 
+    const bool preload = options.preload || count == 1;
+    if (preload && !PreloadImages(*list, OneForOne(source, first, last, count, clip.mFieldOrder), path, first))
+        return false;
+
     BeginUndoGroup();
     const cWString undoName = nBase::nUserInteraction::LocalizedText(kTextImportLayerUndo);
     cLayer* layer = CreateImageLayer(&clip, GetPreviousLayer(&clip, clip.mCurrentLayer));
@@ -260,11 +295,7 @@ bool cPanelImportFootage::ImportAsNewLayer() {
         EndUndoGroup(undoName);
         return false;
     }
-    layer->mAllIcons = GetShowLayerIcon() ? 1 : 0;
-    if (options.preload || count == 1) {
-        PreloadImages(*list);
-        layer->mAllIcons = 1;
-    }
+    layer->mAllIcons = preload || GetShowLayerIcon() ? 1 : 0;
     layer->SetImages(list.release());
     PushLayerOrderUndo(layer);
     layer->mName = name;
@@ -289,8 +320,8 @@ bool cPanelImportFootage::ImportAsBrush() {
         count = StretchedFrameCount(count, ImportDocumentRate(targetClip), source->mFrameRate);
 
     int32_t width = source->mWidth;
-    int32_t height = options.correctAspect ? AtLeastOne(source->mHeight * source->mPixelAspect + 0.0001)
-                                           : source->mHeight;
+    int32_t height =
+        options.correctAspect ? AtLeastOne(source->mHeight * source->mPixelAspect + 0.0001) : source->mHeight;
     if (IsQuarterTurn(rotation))
         std::swap(width, height);
     const int32_t fieldOrder = targetClip != nullptr ? targetClip->mFieldOrder : 0;
@@ -300,14 +331,16 @@ bool cPanelImportFootage::ImportAsBrush() {
     cImageList* list = ListOverPackedSource(packed, count, width, height, 1.0);
     if (list == nullptr)
         return false;
-    if (options.preload)
-        PreloadImages(*list);
+    if (options.preload && !PreloadImages(*list, OneForOne(source, first, last, count, fieldOrder), path, first)) {
+        delete list;
+        return false;
+    }
     // The brush owns the list from here, also when it refuses it.
     return SetCustomBrushAnimation(list);
 }
 
 cLayer* cPanelImportFootage::ImportFileIntoClip(cStoryboard::cDrawing* drawing, const cFilePath& file,
-                                                 bool asSequence) {
+                                                bool asSequence) {
     cMultiProject* clip = drawing != nullptr ? drawing->GetContent() : nullptr;
     if (clip == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0)
         return nullptr;
@@ -340,16 +373,16 @@ cLayer* cPanelImportFootage::ImportFileIntoClip(cStoryboard::cDrawing* drawing, 
     cPackAnimParent* packed = nullptr;
     if (asSequence && count > 1) {
         ReleaseMovieSource(record);
-        packed = new (std::nothrow) cPackAnimParent(file.GetText(), alphaMode, 0, frames - 1, width, height,
-                                                    fieldOrder, clip->mWidth, clip->mHeight, clip->mFieldOrder, count,
-                                                    blend, rotation);
+        packed =
+            new (std::nothrow) cPackAnimParent(file.GetText(), alphaMode, 0, frames - 1, width, height, fieldOrder,
+                                               clip->mWidth, clip->mHeight, clip->mFieldOrder, count, blend, rotation);
     } else {
         cPackFrameSource* frameSource = NewPackFrameSource(record);
         if (frameSource == nullptr)
             return nullptr;
-        packed = new (std::nothrow) cPackAnimParent(frameSource, alphaMode, 0, frames - 1, width, height, fieldOrder,
-                                                    clip->mWidth, clip->mHeight, clip->mFieldOrder, count, blend,
-                                                    rotation);
+        packed =
+            new (std::nothrow) cPackAnimParent(frameSource, alphaMode, 0, frames - 1, width, height, fieldOrder,
+                                               clip->mWidth, clip->mHeight, clip->mFieldOrder, count, blend, rotation);
         if (packed == nullptr)
             delete frameSource;
     }
@@ -357,13 +390,14 @@ cLayer* cPanelImportFootage::ImportFileIntoClip(cStoryboard::cDrawing* drawing, 
         ListOverPackedSource(packed, count, clip->mWidth, clip->mHeight, clip->mPixelAspect));
     if (list == nullptr)
         return nullptr;
+    const bool preload = options.preload || count == 1 || !asSequence;
+    if (preload && !PreloadImages(*list, nullptr, file.GetText(), 0))
+        return nullptr;
     cLayer* layer = clip->mCurrentLayer != nullptr ? clip->mCurrentLayer : CreateImageLayer(clip, nullptr);
     if (layer == nullptr)
         return nullptr;
-    if (options.preload || count == 1 || !asSequence) {
-        PreloadImages(*list);
+    if (preload)
         layer->mAllIcons = 1;
-    }
     layer->SetImages(list.release());
     layer->mName = file.GetFileName();
     return layer;

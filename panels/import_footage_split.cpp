@@ -122,8 +122,8 @@ constexpr uint32_t kTextSplitImportGauge = 9580050;
 class cSplitImport {
 public:
     cSplitImport(cPanelImportFootage& state, int32_t maxRuns)
-        : mState(state), mReference(state.path), mGauge(nBase::nUserInteraction::LocalizedText(kTextSplitImportGauge),
-                                                        true, false) {
+        : mState(state), mReference(state.path),
+          mGauge(nBase::nUserInteraction::LocalizedText(kTextSplitImportGauge), true, false) {
         mFolder = mReference.GetParent();
         mName = mReference.GetFileName();
         cWStringList parts;
@@ -150,7 +150,8 @@ public:
     // The file into the clip, which is named on success and counted on the gauge; false when it failed or the user
     // stopped the import (Stopped() tells which).
     bool Fill(cStoryboard::cDrawing* clip, const cWString& file, bool asSequence, const cWString& clipName) {
-        if (clip == nullptr || mState.ImportFileIntoClip(clip, cFilePath::Combine(mFolder, file), asSequence) == nullptr)
+        if (clip == nullptr ||
+            mState.ImportFileIntoClip(clip, cFilePath::Combine(mFolder, file), asSequence) == nullptr)
             return false;
         clip->SetName(clipName);
         if (mGauge.Step()) {

@@ -25,8 +25,10 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "platform/display_headless.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -74,9 +76,8 @@ protected:
     // A plain picture of the size, made by ImageMagick.
     std::string WritePlain(const std::string& name, int32_t width, int32_t height) {
         const std::string file = mBase + "/" + name;
-        EXPECT_EQ(RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:red",
-                              file}),
-                  0);
+        EXPECT_EQ(
+            RunProgram({"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "xc:red", file}), 0);
         return file;
     }
     // shot_1.png .. shot_5.png, frames 0 to 4.
@@ -221,11 +222,17 @@ TEST_F(ImportFootage, SettingsReadOnlyALeadingOneAsTrueAndWriteBackWhatTheyHold)
         state.rect.y = 77;
     }
     // The state saves when it ends.
-    const std::map<std::string, std::string> expected = {
-        {"WIN_X", "321"},         {"WIN_Y", "77"},      {"Tab", "2"},
-        {"Preload", "1"},         {"SingleFrame", "1"}, {"TimeInterpolation", "0"},
-        {"SplitShots", "3"},      {"ImportAudio", "1"}, {"StretchToProjectSize", "1"},
-        {"CorrectAspect", "1"},   {"StretchToProjectRate", "1"}};
+    const std::map<std::string, std::string> expected = {{"WIN_X", "321"},
+                                                         {"WIN_Y", "77"},
+                                                         {"Tab", "2"},
+                                                         {"Preload", "1"},
+                                                         {"SingleFrame", "1"},
+                                                         {"TimeInterpolation", "0"},
+                                                         {"SplitShots", "3"},
+                                                         {"ImportAudio", "1"},
+                                                         {"StretchToProjectSize", "1"},
+                                                         {"CorrectAspect", "1"},
+                                                         {"StretchToProjectRate", "1"}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(Stored(Wide(key).Text()), value) << key;
 }
@@ -493,6 +500,7 @@ TEST_F(ImportFootage, AnAnimatedBrushGetsTheFramesOfTheDocumentRate) {
 TEST_F(ImportFootage, MissingFilesOfASequenceAreNamedAndTheRestImports) {
     ASSERT_TRUE(WriteFrames({"gap_1.png", "gap_2.png"}, 0));
     ASSERT_TRUE(WriteFrames({"gap_4.png"}, 3));
+    ASSERT_TRUE(WriteTestFile(mBase + "/gap_5.png", "\x89PNG\r\n\x1a\n but no picture"));
     cMultiProject* clip = CurrentClip(kFootageWidth, kFootageHeight);
     cPanelImportFootage state;
     state.targetClip = clip;
@@ -505,12 +513,17 @@ TEST_F(ImportFootage, MissingFilesOfASequenceAreNamedAndTheRestImports) {
     EXPECT_EQ(gImportWarnings.size(), 1u);
     ImportFootageOptions().stretchToProjectRate = false;
     ASSERT_TRUE(state.ImportAsNewLayer());
+    // The file that is there but cannot be read is named when the frames are read.
+    ASSERT_EQ(gImportWarnings.size(), 2u);
+    EXPECT_EQ(gImportWarnings[1],
+              "These files of the sequence cannot be read; their frames stay empty:\n" + mBase + "/gap_5.png");
     cLayer* layer = clip->mCurrentLayer;
-    ASSERT_EQ(FrameCountOf(layer), 4);
+    ASSERT_EQ(FrameCountOf(layer), 5);
     EXPECT_EQ(PixelOf(layer, 0, 1, 1), SequenceLeftColour(0));
     EXPECT_EQ(PixelOf(layer, 1, 1, 1), SequenceLeftColour(1));
-    EXPECT_EQ(PixelOf(layer, 2, 1, 1) >> 24, 0u);
+    EXPECT_EQ(PixelOf(layer, 2, 1, 1), 0u);
     EXPECT_EQ(PixelOf(layer, 3, 1, 1), SequenceLeftColour(3));
+    EXPECT_EQ(PixelOf(layer, 4, 1, 1), 0u);
 }
 
 // ---- Split import -----------------------------------------------------------------------------------------------
@@ -575,6 +588,33 @@ TEST_F(ImportFootage, SplitLevelsMakeShotsAndClipsOfTheNumberedFiles) {
         }
         EXPECT_EQ(made, c.shots);
     }
+}
+
+TEST_F(ImportFootage, EscapeDuringASplitImportKeepsTheClipsMadeAndStillGivesThePath) {
+    ASSERT_TRUE(WriteFrames({"a_1_1.png", "a_1_2.png", "a_2_1.png", "a_2_2.png"}));
+    cPanelImportFootage state;
+    ASSERT_TRUE(state.SetFootage(Wide(mBase + "/a_1_1.png")));
+    ImportFootageOptions().splitShots = 3;
+    // Escape held in the focused main window: the gauge reports the stop after the first file.
+    auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+    nPlatform::cHeadlessDisplay* keys = display.get();
+    SetDisplayBackend(std::move(display));
+    cDisplayRecord* window = CreateMainWindow();
+    ASSERT_NE(window, nullptr);
+    keys->SetFocus(true);
+    keys->PushKey(nPlatform::kKeyEscape, true);
+    const bool done = state.ImportAsNewProject();
+    DestroyMainWindow(window);
+    SetDisplayBackend(nullptr);
+    ASSERT_TRUE(done);
+    cStoryboard* document = GetCurrentStoryboard();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Narrow(document->GetPath().GetText()), mBase + "/a_1_1");
+    ASSERT_EQ(document->CountShots(), 1);
+    ASSERT_EQ(document->GetDrawingCount(), 1);
+    cMultiProject* clip = document->GetClip(0);
+    EXPECT_EQ(Narrow(clip->mName), "a_1_1");
+    EXPECT_EQ(PixelOf(clip->mCurrentLayer, 0, 1, 1), SequenceLeftColour(0));
 }
 
 } // namespace
