@@ -162,8 +162,8 @@ constexpr uint32_t kIfCheckerDark = 0xff404040u;
 
 // The menus' values.
 constexpr double kIfFrameRates[] = {10.0, 12.0, 12.5, 15.0, 24.0, 25.0, 29.97, 30.0, 50.0, 60.0};
-constexpr const char16_t* kIfFrameRateTexts[] = {u"10", u"12", u"12.5", u"15", u"24",
-                                                 u"25", u"29.97", u"30", u"50", u"60"};
+constexpr const char16_t* kIfFrameRateTexts[] = {u"10", u"12",    u"12.5", u"15", u"24",
+                                                 u"25", u"29.97", u"30",   u"50", u"60"};
 constexpr double kIfAspects[] = {1.0, 1.1111111111111112, 0.9372071227741331};
 
 // The record of event 215.
@@ -307,8 +307,8 @@ bool ImportFootageCanAsk() {
 
 cWString ImportFootageFrameText(int32_t index, int32_t start, double rate, int32_t mode) {
     char buffer[256];
-    FormatFrameNarrow(buffer, sizeof(buffer), int32_t(std::clamp<int64_t>(int64_t(start) + index, INT32_MIN, INT32_MAX)),
-                      rate, mode);
+    FormatFrameNarrow(buffer, sizeof(buffer),
+                      int32_t(std::clamp<int64_t>(int64_t(start) + index, INT32_MIN, INT32_MAX)), rate, mode);
     return MultiByteToWString(buffer, 1);
 }
 
@@ -442,8 +442,7 @@ void cPanelImportFootage::Build() {
         cWStringList targets;
         for (const uint32_t text : kIfTextTargets)
             targets.Append(IfText(text));
-        w->AddChoiceList(kImportFootageTarget, box(left, y, kIfColumnWidth, 19), targets,
-                         std::clamp(IfTarget(), 0, 3));
+        w->AddChoiceList(kImportFootageTarget, box(left, y, kIfColumnWidth, 19), targets, std::clamp(IfTarget(), 0, 3));
         help(kImportFootageTarget, kIfHelpTarget);
         y += 19 + 2;
     }
@@ -590,10 +589,12 @@ void cPanelImportFootage::Refresh() {
     const int32_t mode = GetFrameDisplayMode();
     cAIRequester::SetStringGadgetText(w, kImportFootageMarkIn, ImportFootageFrameText(markIn, start, rate, mode));
     cAIRequester::SetStringGadgetText(w, kImportFootageMarkOut, ImportFootageFrameText(markOut, start, rate, mode));
-    const std::pair<int32_t, bool> toggles[] = {
-        {kImportFootageStretchSize, options.stretchToProjectSize}, {kImportFootageCorrectAspect, options.correctAspect},
-        {kImportFootageStretchRate, options.stretchToProjectRate}, {kImportFootageInterpolate, options.timeInterpolation},
-        {kImportFootageSingleFrame, options.singleFrame},          {kImportFootageAudio, options.importAudio}};
+    const std::pair<int32_t, bool> toggles[] = {{kImportFootageStretchSize, options.stretchToProjectSize},
+                                                {kImportFootageCorrectAspect, options.correctAspect},
+                                                {kImportFootageStretchRate, options.stretchToProjectRate},
+                                                {kImportFootageInterpolate, options.timeInterpolation},
+                                                {kImportFootageSingleFrame, options.singleFrame},
+                                                {kImportFootageAudio, options.importAudio}};
     for (const auto& [id, on] : toggles)
         if (w->HasGadget(id))
             cAIRequester::SelectGadget(w, id, on);
@@ -605,8 +606,9 @@ void cPanelImportFootage::Refresh() {
     w->SetGadgetTextIfChanged(kImportFootagePreset,
                               source != nullptr ? IfPresetName(*source) : IfText(kIfTextNoPreset));
     w->SetGadgetTextIfChanged(kImportFootageFieldOrder, IfFieldOrderText(source != nullptr ? source->mFieldOrder : 0));
-    w->SetGadgetTextIfChanged(kImportFootageAlpha,
-                              IfText(kIfTextAlphaLabels[std::clamp(source != nullptr ? source->mAlphaLoadMode : 0, 0, 4)]));
+    w->SetGadgetTextIfChanged(
+        kImportFootageAlpha,
+        IfText(kIfTextAlphaLabels[std::clamp(source != nullptr ? source->mAlphaLoadMode : 0, 0, 4)]));
     if (w->HasGadget(kImportFootageSplit))
         w->SetGadgetTextIfChanged(kImportFootageSplit,
                                   IfText(kIfTextSplitLevels + uint32_t(std::clamp(options.splitShots, 0, 4))));
@@ -839,8 +841,8 @@ void IfRateMenu(tIfState& state) {
 void IfAspectMenu(tIfState& state) {
     cAIMenu menu;
     for (int32_t i = 0; i < int32_t(std::size(kIfAspects)); ++i)
-        menu.AddItem(IfText(kIfTextAspects[i]), i, IfTick(std::fabs(kIfAspects[i] - state.source->mPixelAspect) < 0.00001),
-                     nullptr, nullptr);
+        menu.AddItem(IfText(kIfTextAspects[i]), i,
+                     IfTick(std::fabs(kIfAspects[i] - state.source->mPixelAspect) < 0.00001), nullptr, nullptr);
     ChooseImportFootageMenuItem(state, kImportFootageAspectMenu,
                                 IfPopup(menu, state.requester, kImportFootageAspectMenu));
 }

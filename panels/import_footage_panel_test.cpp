@@ -207,8 +207,8 @@ TEST_F(ImportFootagePanelTest, FrameTextsCountFromTheClipsStartFrame) {
         int32_t expected;
     };
     const sCase cases[] = {
-        {u"101", 100, 0, 1},        {u"100", 100, 0, 0},       {u"99", 100, 0, 0},         {u"-3", 0, 0, 0},
-        {u"abc", 0, 0, 0},          {u"abc", -5, 0, 4},        {u"9", 0, 0, 4},            {u"", 0, 0, 0},
+        {u"101", 100, 0, 1},       {u"100", 100, 0, 0},       {u"99", 100, 0, 0},        {u"-3", 0, 0, 0},
+        {u"abc", 0, 0, 0},         {u"abc", -5, 0, 4},        {u"9", 0, 0, 4},           {u"", 0, 0, 0},
         {u"00:00:00:02", 0, 1, 2}, {u"00:00:01:00", 0, 1, 4}, {u"00:00:00:03", 1, 1, 2}, {u"2", 0, 1, 2},
     };
     for (const sCase& c : cases)
@@ -247,8 +247,8 @@ TEST_F(ImportFootagePanelTest, FrameTextsCountFromTheClipsStartFrame) {
 // degrees a step and shows its angle truncated, but only the release sets the rotation.
 TEST_F(ImportFootagePanelTest, RotationKeepsQuarterTurnsAndTheKnobSetsItOnRelease) {
     Open();
-    const std::pair<const char16_t*, int32_t> typed[] = {{u"95", 90},   {u"-300", -180}, {u"89", 0},
-                                                         {u"abc", 0},   {u"270", 180},   {u"-90", -90}};
+    const std::pair<const char16_t*, int32_t> typed[] = {{u"95", 90}, {u"-300", -180}, {u"89", 0},
+                                                         {u"abc", 0}, {u"270", 180},   {u"-90", -90}};
     for (const auto& [text, expected] : typed) {
         Type(kImportFootageRotation, text);
         EXPECT_EQ(mState->rotation, expected) << Narrow(cWString(text));
@@ -414,9 +414,8 @@ TEST_F(ImportFootagePanelTest, MenuChoicesSetTheFootageValues) {
 // Each target shows its own options; choosing the shown one again keeps the gadgets, -1 rebuilds them, and a target
 // outside the five is shown and stored as the new project. Without a window the choice is only stored.
 TEST_F(ImportFootagePanelTest, EachTargetShowsItsOwnOptions) {
-    const std::vector<int32_t> all = {kImportFootageStretchSize, kImportFootageCorrectAspect,
-                                      kImportFootageStretchRate, kImportFootageInterpolate,
-                                      kImportFootageSingleFrame, kImportFootageAudio,
+    const std::vector<int32_t> all = {kImportFootageStretchSize, kImportFootageCorrectAspect, kImportFootageStretchRate,
+                                      kImportFootageInterpolate, kImportFootageSingleFrame,   kImportFootageAudio,
                                       kImportFootageSplit,       kImportFootageOutputInfo};
     const std::map<int32_t, std::vector<int32_t>> shown = {
         {0, {kImportFootageAudio, kImportFootageSingleFrame, kImportFootageSplit, kImportFootageOutputInfo}},
@@ -489,9 +488,14 @@ TEST_F(ImportFootagePanelTest, OutputSizeTurnsWithTheFootage) {
         int32_t expectedWidth, expectedHeight;
     };
     const sCase cases[] = {
-        {1920, 1080, 1.0, 0, 1920, 1080},  {1920, 1080, 1.0, 90, 1080, 1920},  {1920, 1080, 1.0, -90, 1080, 1920},
-        {1920, 1080, 1.0, 180, 1920, 1080}, {720, 480, 1.111, 0, 720, 480},    {720, 480, 1.111, 90, 533, 648},
-        {720, 576, 0.9372071227741331, -180, 720, 576},                        {720, 576, 0.9372071227741331, 90, 539, 768},
+        {1920, 1080, 1.0, 0, 1920, 1080},
+        {1920, 1080, 1.0, 90, 1080, 1920},
+        {1920, 1080, 1.0, -90, 1080, 1920},
+        {1920, 1080, 1.0, 180, 1920, 1080},
+        {720, 480, 1.111, 0, 720, 480},
+        {720, 480, 1.111, 90, 533, 648},
+        {720, 576, 0.9372071227741331, -180, 720, 576},
+        {720, 576, 0.9372071227741331, 90, 539, 768},
     };
     cMovieSource record;
     cPanelImportFootage state;
@@ -518,9 +522,8 @@ TEST_F(ImportFootagePanelTest, ThePreviewFitsLargeFramesIntoItsArea) {
         double w, h;
         int32_t expectedWidth, expectedHeight;
     };
-    const sCase cases[] = {{16, 8, 16, 8},        {399.5, 299.9, 399, 299}, {400, 10, 400, 10},
-                           {800, 300, 400, 150},  {300, 600, 150, 300},     {1000, 1, 400, 1},
-                           {400, 300, 400, 300}};
+    const sCase cases[] = {{16, 8, 16, 8},       {399.5, 299.9, 399, 299}, {400, 10, 400, 10},  {800, 300, 400, 150},
+                           {300, 600, 150, 300}, {1000, 1, 400, 1},        {400, 300, 400, 300}};
     for (const sCase& c : cases) {
         int32_t width = 0, height = 0;
         FitImportFootagePreview(c.w, c.h, 400, 300, width, height);
