@@ -243,8 +243,8 @@ TEST_F(ImportFootagePanelTest, FrameTextsCountFromTheClipsStartFrame) {
     EXPECT_EQ(Field(kImportFootageMarkOut), "100");
 }
 
-// Typed angles are truncated to quarter turns toward 0 and held to a half turn either way; the knob gathers five
-// degrees a step and shows its angle truncated, but only the release sets the rotation.
+// Typed angles are truncated to quarter turns toward 0 and held to a half turn either way, and the preview turns with
+// them; the knob gathers five degrees a step and shows its angle truncated, but only the release sets the rotation.
 TEST_F(ImportFootagePanelTest, RotationKeepsQuarterTurnsAndTheKnobSetsItOnRelease) {
     Open();
     const std::pair<const char16_t*, int32_t> typed[] = {{u"95", 90}, {u"-300", -180}, {u"89", 0},
@@ -254,6 +254,17 @@ TEST_F(ImportFootagePanelTest, RotationKeepsQuarterTurnsAndTheKnobSetsItOnReleas
         EXPECT_EQ(mState->rotation, expected) << Narrow(cWString(text));
         EXPECT_EQ(Field(kImportFootageRotation), std::to_string(expected));
     }
+    // The preview turns with the rotation: the 16 x 8 frame stands upright on a quarter turn.
+    const cRGBABlock* picture = Picture();
+    const int32_t cx = picture->Width() / 2;
+    const int32_t cy = picture->Height() / 2;
+    for (const int32_t angle : {0, 90, 180, -90}) {
+        Type(kImportFootageRotation, Wide(std::to_string(angle)).Text());
+        const bool upright = angle % 180 != 0;
+        EXPECT_EQ(ImportPanelSameColour(picture->At(cx, cy - 6), ImportPanelFrameColour(0)), upright) << angle;
+        EXPECT_EQ(ImportPanelSameColour(picture->At(cx + 6, cy), ImportPanelFrameColour(0)), !upright) << angle;
+    }
+
     Type(kImportFootageRotation, u"0");
     Send(200, kImportFootageRotationKnob);
     Send(212, kImportFootageRotationKnob, 10);
