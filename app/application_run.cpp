@@ -92,13 +92,11 @@
 #include "formats/modules/external_modules.h"
 #include "formats/modules/image_lib_modules.h"
 #include "formats/movie_files.h"
-#include "formats/movie_source.h"
 #include "formats/pack_frame_source.h"
 #include "formats/proxy_jpeg_codec.h"
 #include "formats/modules/saver_external.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
-#include "formats/still_image_source.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
@@ -164,7 +162,7 @@
 #include "mainwindow/tool_setting_commands.h"
 #include "mediastream/movie_format.h"
 #include "panels/colour/color_mixer.h"
-#include "panels/import_footage.h"
+#include "panels/import_footage_panel.h"
 #include "panels/quit_dialog.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
@@ -442,28 +440,19 @@ bool IsScriptBreakRequested() {
     return IsQuitSignalPending() || IsUserBreak();
 }
 
-bool HasVisibleDisplay();
-
 // Opening reaches the package installer and the tools through the toolkit's seams.
 class cProgramDocumentOpeningHooks : public nDocumentOpening::cHooks {
 public:
-    // Footage of several frames (a numbered sequence, an animation, a movie) is imported with every frame; a run
-    // without a screen imports it at once with the stored import choices. A single picture opens as a document.
-    bool ImportFootage(const cFilePath& path, int32_t mode) override {
-        if (HasVisibleDisplay())
-            return cHooks::ImportFootage(path, mode);
-        cMovieSource* record = LoadImageRecord(path.GetNarrowText());
-        const int32_t frames = record != nullptr ? record->mFrameCount : 0;
-        ReleaseMovieSource(record);
-        if (frames <= 1)
-            return cHooks::ImportFootage(path, mode);
-        return ImportFootageUnattended(path.GetText(), GetCurrentProject(), mode);
-    }
     bool InstallExtensionPackage(const cFilePath& path) override {
         const cToolkitSeams& seams = ToolkitSeams();
         return seams.installExtensionPackage != nullptr && seams.installExtensionPackage(path);
     }
     void ToolContextChanged() override { ::ToolContextChanged(0); }
+    // Animations, movies and numbered sequences go to the import footage window for the current clip; without a
+    // screen they import at once with the stored choices. A single picture opens as a document.
+    bool ImportFootage(const cFilePath& path, int32_t mode) override {
+        return OpenFootageImportPanel(path, GetCurrentProject(), mode);
+    }
 };
 cProgramDocumentOpeningHooks gDocumentOpeningHooks;
 
@@ -623,6 +612,8 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    // The import footage window shows only where someone can answer it; a headless run imports at once.
+    SetImportFootageCanAsk(HasVisibleDisplay);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every

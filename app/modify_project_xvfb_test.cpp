@@ -56,26 +56,8 @@ protected:
         mQuiet = Settled();
     }
 
-    // The format of the current project as cv_projectinfo gives it, asked by a script a second start hands over. With
-    // a display a script's print shows a message window: the answer goes to a file.
-    std::string AskProjectInfo() {
-        const std::string name = mBase + "/ask" + std::to_string(++mAsked);
-        EXPECT_TRUE(WriteTestFile(name + ".tlx", "cv_projectinfo\ninfo=result\ncv_writetextfile Create \"" + name +
-                                                     ".txt\" info\n"));
-        auto second = Start({mProgram, "script=" + name + ".tlx"}, Environment());
-        std::string answer;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                answer = ReadTestFile(name + ".txt");
-                return !answer.empty();
-            },
-            kPatience))
-            << mRun->Err();
-        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
-        while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
-            answer.pop_back();
-        return answer;
-    }
+    // The format of the current project as cv_projectinfo gives it, asked by a script a second start hands over.
+    std::string AskProjectInfo() { return AskByHandOver(*mRun, "cv_projectinfo\nanswer=result\n"); }
 
     // The format words of an answer without the project's path: width, height, pixel aspect, rate, fields, start.
     static std::string Format(const std::string& answer) {
@@ -137,7 +119,6 @@ protected:
     std::unique_ptr<cProgramRun> mRun;
     nWindowPicture::cWindowPicture mQuiet;
     std::vector<cMenuTitleSpan> mTitles;
-    int32_t mAsked = 0;
 };
 
 TEST_F(ModifyProjectXvfb, OkMakesTheConvertedCopyCurrent) {

@@ -26,7 +26,7 @@ cHooks gDefaultHooks;
 cHooks* gOpeningHooks = &gDefaultHooks;
 } // namespace
 
-// Until the footage import exists, a picture opens as a document of its own.
+// Without the program's footage import installed, a picture opens as a document of its own.
 bool cHooks::ImportFootage(const cFilePath& path, int32_t mode) {
     (void)mode;
     return OpenImageAsDocument(path) != nullptr;

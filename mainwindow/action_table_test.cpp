@@ -157,6 +157,7 @@ const char* const kStoredNames =
 const char* const kBuiltRows =
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
+    "ImportSequence,ImportBrush,"
     "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,OpenEffectPanel,CloseEffectPanel,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"

@@ -50,6 +50,7 @@
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/screen_pick.h"
+#include "panels/import_footage.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
 #include "panels/new_project_panel.h"
@@ -206,8 +207,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Print", [] { PrintDisplayedImage(); }, 45035, nullptr, kActionBuiltIn, 0},
     {"TWainAcquire", [] { AcquireFromScanner(); }, 45036, nullptr, kActionBuiltIn, 0},
     {"ImportProject", [] { OpenDocumentWithChooser(1); }, 45037, nullptr, kActionBuiltIn, 0},
-    {"ImportSequence", ActionNotAvailable, 45038, nullptr, kActionBuiltIn, 0},
-    {"ImportBrush", ActionNotAvailable, 45039, nullptr, kActionBuiltIn, 0},
+    {"ImportSequence", [] { OpenImportFootage(cWString(), GetCurrentProject(), 3); }, 45038, nullptr, kActionBuiltIn,
+     0},
+    {"ImportBrush", [] { OpenImportFootage(cWString(), GetCurrentProject(), 4); }, 45039, nullptr, kActionBuiltIn, 0},
     {"SaveSequence", [] { SaveClipSequence(cFilePath()); }, 45040, nullptr, kActionBuiltIn, 0},
     {"SaveBrush", ActionNotAvailable, 45041, nullptr, kActionBuiltIn, 0},
     {"OpenMainPanel", OpenMainPanelWindow, 45042, nullptr, kActionBuiltIn, 0},

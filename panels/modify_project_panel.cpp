@@ -13,13 +13,12 @@
 #include "foundation/geometry.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
-#include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
-#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
+#include "panels/internal/info_picture.h"
 #include "panels/page_sizes.h"
 
 namespace {
@@ -122,52 +121,13 @@ bool ModifyIsQuarter(int32_t rotation) {
     return rotation % 180 != 0;
 }
 
-// The text colour of the pictures: scheme colour 45, a little darker.
-uint32_t ModifyPictureInk() {
-    const uint32_t colour = GetSchemeColor(45);
-    uint32_t ink = 0xff000000u;
-    for (int32_t shift = 0; shift < 24; shift += 8) {
-        const int32_t channel = std::max(int32_t((colour >> shift) & 0xff) - 48, 0);
-        ink |= uint32_t(channel) << shift;
-    }
-    return ink;
-}
-
-// The picture image of a gadget, cleared; null without one.
-cRGBABlock* ModifyClearedPicture(cAIRequester* window, int32_t id) {
-    cRGBABlock* image = cAIRequester::GetGadgetImage(window, id, false);
-    if (image != nullptr)
-        image->Clear();
-    return image;
-}
-
-// Gives a picture gadget an image of its inner size.
-void ModifyAttachPicture(cAIRequester* window, int32_t id) {
-    int32_t width = 0;
-    int32_t height = 0;
-    cAIRequester::GetGadgetSize(window, id, &width, &height);
-    const int32_t border = UiScale(1);
-    auto* image = new (std::nothrow) cRGBABlock(std::max(width - 2 * border, 1), std::max(height - 2 * border, 1));
-    if (image != nullptr)
-        cAIRequester::SetGadgetImage(window, id, image, 0);
-}
-
-void ModifyDrawText(cRGBABlock* image, const cWString& text, int32_t x, int32_t top) {
-    DrawTextLine(text.Text(), image, ModifyPictureInk(), x, top + GetTextRendererAscent(), 0, 0, image->Width() - 1,
-                 image->Height() - 1);
-}
-
-int32_t ModifyTextWidth(const cWString& text) {
-    return MeasureText(text.Text(), text.Length());
-}
-
 cWString ModifyFieldText(int32_t fieldOrder) {
     return LocalizedText(kModifyFieldTexts + uint32_t(std::clamp(fieldOrder, 0, 2)));
 }
 
 // The project's current settings, labels right-aligned to 27 % and 72 % of the picture.
 void DrawProjectInfo(ModifyProjectPanel& panel) {
-    cRGBABlock* image = ModifyClearedPicture(panel.window, kModifyProjectInfo);
+    cRGBABlock* image = ClearedInfoPicture(panel.window, kModifyProjectInfo);
     if (image == nullptr)
         return;
     cStoryboard* document = panel.document;
@@ -176,8 +136,8 @@ void DrawProjectInfo(ModifyProjectPanel& panel) {
     auto row = [&](int32_t column, int32_t line, uint32_t label, const cWString& value) {
         const int32_t top = UiScale(3 + kModifyRow * line);
         const cWString text = LocalizedText(label);
-        ModifyDrawText(image, text, column - ModifyTextWidth(text), top);
-        ModifyDrawText(image, value, column, top);
+        DrawInfoPictureText(image, text, column - InfoPictureTextWidth(text), top);
+        DrawInfoPictureText(image, value, column, top);
     };
     row(left, 0, kModifyInfoProject, document->GetPath().GetFileName());
     row(left, 1, kModifyInfoWidth, cWString::Format(u"%d", document->GetWidth()));
@@ -190,15 +150,15 @@ void DrawProjectInfo(ModifyProjectPanel& panel) {
 
 // The size the copy will have: the title, and below it width x height (exchanged for a quarter turn).
 void DrawNewSizeText(ModifyProjectPanel& panel) {
-    cRGBABlock* image = ModifyClearedPicture(panel.window, kModifyProjectNewSize);
+    cRGBABlock* image = ClearedInfoPicture(panel.window, kModifyProjectNewSize);
     if (image == nullptr)
         return;
     const bool quarter = ModifyIsQuarter(panel.rotation);
     const cWString title = LocalizedText(kModifyNewSizeTitle);
     const cWString size = cWString::Format(LocalizedText(kModifyNewSizeFormat).Text(),
                                            quarter ? panel.height : panel.width, quarter ? panel.width : panel.height);
-    ModifyDrawText(image, title, (image->Width() - ModifyTextWidth(title)) / 2, UiScale(3));
-    ModifyDrawText(image, size, (image->Width() - ModifyTextWidth(size)) / 2, UiScale(3 + kModifyRow));
+    DrawInfoPictureText(image, title, (image->Width() - InfoPictureTextWidth(title)) / 2, UiScale(3));
+    DrawInfoPictureText(image, size, (image->Width() - InfoPictureTextWidth(size)) / 2, UiScale(3 + kModifyRow));
     panel.window->RedrawGadget(kModifyProjectNewSize);
 }
 
@@ -216,7 +176,7 @@ void DrawModifyProjectPreview(ModifyProjectPanel& panel) {
         delete panel.previewImage;
         panel.previewImage = new (std::nothrow) cRGBABlock(width, height);
     }
-    cRGBABlock* picture = ModifyClearedPicture(window, kModifyProjectPreview);
+    cRGBABlock* picture = ClearedInfoPicture(window, kModifyProjectPreview);
     if (panel.previewImage == nullptr || !panel.previewImage->HasPixels() || picture == nullptr) {
         window->RedrawGadget(kModifyProjectPreview);
         return;
@@ -646,9 +606,9 @@ bool OpenModifyProjectPanel(ModifyProjectPanel& panel) {
                             cWString());
     help(kModifyProjectFrame, kModifyFrameHelp);
 
-    ModifyAttachPicture(window, kModifyProjectInfo);
-    ModifyAttachPicture(window, kModifyProjectNewSize);
-    ModifyAttachPicture(window, kModifyProjectPreview);
+    AttachInfoPicture(window, kModifyProjectInfo);
+    AttachInfoPicture(window, kModifyProjectNewSize);
+    AttachInfoPicture(window, kModifyProjectPreview);
     gModifyRotationDrag = panel.rotation;
     UpdateModifyProjectPanel(panel);
     return true;

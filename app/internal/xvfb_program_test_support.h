@@ -160,6 +160,27 @@ protected:
         ASSERT_EQ(file.Save(), 0);
     }
 
+    // The answer of a script that a second start hands over to the running program: the commands leave it in the
+    // variable `answer`, which the script then writes to a file (with a display a script's print shows a message
+    // window). Line ends at its end are cut; empty when none came within the patience.
+    std::string AskByHandOver(const nProgramRunTest::cProgramRun& run, const std::string& commands) {
+        const std::string name = mBase + "/ask" + std::to_string(++mHandOvers);
+        EXPECT_TRUE(WriteTestFile(name + ".tlx", commands + "cv_writetextfile Create \"" + name + ".txt\" answer\n"));
+        auto second = Start({mProgram, "script=" + name + ".tlx"}, Environment());
+        std::string answer;
+        EXPECT_TRUE(nProgramRunTest::WaitFor(
+            [&] {
+                answer = ReadTestFile(name + ".txt");
+                return !answer.empty();
+            },
+            nProgramRunTest::kPatience))
+            << run.Err();
+        EXPECT_EQ(second->WaitForExit(nProgramRunTest::kPatience), 0) << second->Err();
+        while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+            answer.pop_back();
+        return answer;
+    }
+
     // Colours as the server shows them may be a step or two off in a channel.
     static bool Near(uint32_t a, uint32_t b) {
         for (int32_t shift = 0; shift < 24; shift += 8)
@@ -289,6 +310,7 @@ protected:
     // The server outlives the connection to it, which TearDown closes.
     cXvfbServer mServer;
     Display* mPeer = nullptr;
+    int32_t mHandOvers = 0;
     ::Window mWindow = 0;
 };
 
