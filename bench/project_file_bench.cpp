@@ -15,7 +15,7 @@
 //   file holds 1.45 times libdeflate's compressed bytes, which inflate to 101 MB against libdeflate's 288 MB.
 //   What bounds this pair: our streams are libdeflate's already, at the same level (foundation/compressor.cpp), so
 //   the two sides differ in what they code, not in the coder. Each record holds the picture's run-length coded tiles
-//   and the 96 x 54 thumbnail the format keeps with every picture (28 % of the record bytes, 36 % of their compressed
+//   and the 96 x 54 thumbnail the format keeps with every picture (27 % of the record bytes, 36 % of their compressed
 //   bytes), and deflate finds fewer and shorter matches in run-length coded pixels than in plain ones. Taken apart
 //   with libdeflate alone (this benchmark's 5000 records and pictures in memory, level 1, one thread, three runs on a
 //   loaded 8-processor machine): inflating our streams takes 0.40-0.48 s against 0.30-0.38 s for the peer's, more
