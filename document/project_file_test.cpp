@@ -520,15 +520,15 @@ TEST_F(cProjectFile, ClipCheckValuesAreTheCrc32OfEachChunk) {
         SCOPED_TRACE(std::string("compression ") + compression);
         mProgram.config["SaveProject/ZlibCompression"] = compression;
         cStoryboard* document = MakeDocument("checked.crvp");
-        ASSERT_TRUE(FillLayers(document->GetDrawingAt(0)->mContent, 40, 24, 2, 3, [](cRGBABlock& image, int32_t l,
-                                                                                       int32_t f) {
-            for (int32_t y = 0; y < image.Height(); ++y) {
-                for (int32_t x = 0; x < image.Width(); ++x) {
-                    const uint8_t a = uint8_t((x * 7 + y * 3 + l * 50 + f * 20) & 255);
-                    image.Row(y)[x] = {uint8_t(a / 2), uint8_t(a / 3), uint8_t(a / 4), a};
+        ASSERT_TRUE(
+            FillLayers(document->GetDrawingAt(0)->mContent, 40, 24, 2, 3, [](cRGBABlock& image, int32_t l, int32_t f) {
+                for (int32_t y = 0; y < image.Height(); ++y) {
+                    for (int32_t x = 0; x < image.Width(); ++x) {
+                        const uint8_t a = uint8_t((x * 7 + y * 3 + l * 50 + f * 20) & 255);
+                        image.Row(y)[x] = {uint8_t(a / 2), uint8_t(a / 3), uint8_t(a / 4), a};
+                    }
                 }
-            }
-        }));
+            }));
         const std::vector<cRawChunk> top = Tree(Save(document));
         ASSERT_EQ(top.size(), 1u);
         int32_t clips = 0;
@@ -539,9 +539,9 @@ TEST_F(cProjectFile, ClipCheckValuesAreTheCrc32OfEachChunk) {
                     continue;
                 }
                 ++clips;
-                ASSERT_EQ(Kinds(clip.children), (std::vector<cGUID>{nProjectChunk::kDrawingInfo,
-                                                                    nProjectChunk::kDrawingProject,
-                                                                    nProjectChunk::kDrawingCheck}));
+                ASSERT_EQ(Kinds(clip.children),
+                          (std::vector<cGUID>{nProjectChunk::kDrawingInfo, nProjectChunk::kDrawingProject,
+                                              nProjectChunk::kDrawingCheck}));
                 const std::string& content = clip.children[1].payload;
                 const std::string& checks = clip.children[2].payload;
                 ASSERT_GE(checks.size(), 4u);
