@@ -4,9 +4,10 @@
 // using them alone would. On 2 and more threads both sides are threaded alike: the peers code the same 64 KiB blocks
 // as the container, each block its own zlib stream, spread over a oneTBB arena of the same thread count (each thread
 // with a libdeflate coder of its own; zlib makes its own per call), so every pair compares the same work on the same
-// number of threads. Wall-clock time, since the work is spread over threads. Counters: "vs_libdeflate" / "vs_zlib"
-// are the peer's time divided by the container's (above 1: the container is faster), "size_vs_libdeflate" /
-// "size_vs_zlib" the container's size divided by the peer's whole stream.
+// number of threads. Ours keeps one compressor for the row, as the program keeps one per thread from record to record
+// (its blocks' output buffers made once, as the peers' streams are). Wall-clock time, since the work is spread over
+// threads. Counters: "vs_libdeflate" / "vs_zlib" are the peer's time divided by the container's (above 1: the
+// container is faster), "size_vs_libdeflate" / "size_vs_zlib" the container's size divided by the peer's whole stream.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -204,8 +205,8 @@ void BM_ContainerCompress(benchmark::State& state) {
     int64_t containerSize = 0;
     std::vector<uint8_t> out(compressBound(uLong(kBytes)));
     libdeflate_compressor* libdeflate = libdeflate_alloc_compressor(kCompressorLevel);
-    auto ours = [&containerSize] {
-        nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kCompressorLevel);
+    nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kCompressorLevel);
+    auto ours = [&containerSize, &compressor] {
         compressor.Compress(Image().data(), int64_t(kBytes));
         containerSize = compressor.ContainerSize();
         benchmark::DoNotOptimize(containerSize);

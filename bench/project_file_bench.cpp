@@ -13,6 +13,16 @@
 //   (libpng's default filters; rows handed over as they are): "vs_libpng", speed only, since PNG filters every row
 //   before deflating it and so does work of another kind. Our compressed records are run-length coded before zlib: our
 //   file holds 1.45 times libdeflate's compressed bytes, which inflate to 101 MB against libdeflate's 288 MB.
+//   What bounds this pair: our streams are libdeflate's already, at the same level (foundation/compressor.cpp), so
+//   the two sides differ in what they code, not in the coder. Each record holds the picture's run-length coded tiles
+//   and the 96 x 54 thumbnail the format keeps with every picture (27 % of the record bytes, 36 % of their compressed
+//   bytes), and deflate finds fewer and shorter matches in run-length coded pixels than in plain ones. Taken apart
+//   with libdeflate alone (this benchmark's 5000 records and pictures in memory, level 1, one thread, three runs on a
+//   loaded 8-processor machine): inflating our streams takes 0.40-0.48 s against 0.30-0.38 s for the peer's, more
+//   than the peer's whole open, and deflating them about as long as the peer's (0.8-1.4 times). Without thumbnails
+//   the records would deflate to 0.94 times the peer's bytes. So as long as the file keeps its records as they are
+//   (older files and other readers rely on them), the open stays under 1.0 here, the file about 1.45 times the
+//   peer's, and the save near parity.
 // The files live in /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets
 // the thread count of the first argument (one, as the peers use). Opening times, on our side, OpenProject: the file
 // read through its read-ahead window, every chunk parsed, each compressed container inflated, every record's

@@ -1,7 +1,7 @@
 // Check values of the clip content streams of a project file.
 #include "document/internal/clip_chunk_checks.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <memory>
@@ -24,16 +24,18 @@ bool CrcOfRange(cFileInterface& stream, int64_t offset, int64_t length, uint8_t*
     if (stream.Seek(offset, 0) != 0) {
         return false;
     }
-    uLong value = crc32(0, nullptr, 0);
+    // libdeflate's CRC-32 is zlib's (the same values), at several times its speed: every byte of the clip stream
+    // passes here once when a project is saved and once when it is opened.
+    uint32_t value = libdeflate_crc32(0, nullptr, 0);
     while (length > 0) {
         const int32_t wanted = int32_t(std::min<int64_t>(length, kBlock));
         if (stream.Read(block, wanted) != wanted) {
             return false;
         }
-        value = crc32(value, block, uInt(wanted));
+        value = libdeflate_crc32(value, block, size_t(wanted));
         length -= wanted;
     }
-    crc = uint32_t(value);
+    crc = value;
     return true;
 }
 

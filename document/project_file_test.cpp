@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -510,6 +511,61 @@ TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
     // Saved: the document is no longer modified and the file is among the recent ones.
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(mProgram.recent, std::vector<std::string>{mFolder / "default.crvp"});
+}
+
+// The clip's check values are zlib's CRC-32 of each chunk of its content stream, as older files hold them, with and
+// without compressed chunks: a check computed another way would call every chunk of those files damaged.
+TEST_F(cProjectFile, ClipCheckValuesAreTheCrc32OfEachChunk) {
+    for (const char* compression : {"0", "1"}) {
+        SCOPED_TRACE(std::string("compression ") + compression);
+        mProgram.config["SaveProject/ZlibCompression"] = compression;
+        cStoryboard* document = MakeDocument("checked.crvp");
+        ASSERT_TRUE(
+            FillLayers(document->GetDrawingAt(0)->mContent, 40, 24, 2, 3, [](cRGBABlock& image, int32_t l, int32_t f) {
+                for (int32_t y = 0; y < image.Height(); ++y) {
+                    for (int32_t x = 0; x < image.Width(); ++x) {
+                        const uint8_t a = uint8_t((x * 7 + y * 3 + l * 50 + f * 20) & 255);
+                        image.Row(y)[x] = {uint8_t(a / 2), uint8_t(a / 3), uint8_t(a / 4), a};
+                    }
+                }
+            }));
+        const std::vector<cRawChunk> top = Tree(Save(document));
+        ASSERT_EQ(top.size(), 1u);
+        int32_t clips = 0;
+        bool pictures = false;
+        for (const cRawChunk& shot : top[0].children) {
+            for (const cRawChunk& clip : shot.children) {
+                if (clip.kind != nProjectChunk::kDrawing) {
+                    continue;
+                }
+                ++clips;
+                ASSERT_EQ(Kinds(clip.children),
+                          (std::vector<cGUID>{nProjectChunk::kDrawingInfo, nProjectChunk::kDrawingProject,
+                                              nProjectChunk::kDrawingCheck}));
+                const std::string& content = clip.children[1].payload;
+                const std::string& checks = clip.children[2].payload;
+                ASSERT_GE(checks.size(), 4u);
+                const uint64_t count = BigEndian(checks, 0, 4);
+                ASSERT_EQ(checks.size(), 4 + count * 12);
+                pictures = pictures || content.find(compression[0] == '1' ? "ZCHK" : "DBOD") != std::string::npos;
+                // The checked ranges cover the stream after its form header, chunk after chunk.
+                uint64_t next = 12;
+                for (uint64_t i = 0; i < count; ++i) {
+                    const uint64_t offset = BigEndian(checks, 4 + i * 12, 4);
+                    const uint64_t length = BigEndian(checks, 8 + i * 12, 4);
+                    ASSERT_EQ(offset, next);
+                    ASSERT_LE(offset + length, content.size());
+                    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data() + offset), uInt(length));
+                    EXPECT_EQ(BigEndian(checks, 12 + i * 12, 4), uint64_t(crc)) << "chunk " << i;
+                    next = offset + length;
+                }
+                EXPECT_EQ(next, content.size());
+            }
+        }
+        EXPECT_EQ(clips, 3);
+        EXPECT_TRUE(pictures);
+        delete document;
+    }
 }
 
 // Another reader of the format finds every part in its own form even when the subsystem behind it holds nothing:
