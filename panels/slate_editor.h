@@ -44,7 +44,7 @@ private:
     void Build();
     bool Pressed(int32_t gadget);
     bool Released(cAIRequester* requester, int32_t gadget);
-    void PickColor(int32_t gadget);
+    bool PickColor(int32_t gadget);
 
     tChangedCallback mChangedCallback;
 };
