@@ -6,6 +6,7 @@
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "gui/file_browser.h"
+#include "gui/input_state.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -422,10 +423,17 @@ bool cSlateEditor::PickColor(int32_t gadget) {
     const bool text = gadget == kSlateEditorTextColor;
     cSlateColorPick pick{mPopup.mContent, gadget, text ? GetTextColor() : GetBackgroundColor()};
     WaitUntilButtonsUp();
-    if (TrackPointerUntilClick(&SlateEditorFollowPick, &pick) == 0) {
+    const int32_t picked = TrackPointerUntilClick(&SlateEditorFollowPick, &pick);
+    if (picked == 0) {
         // The swatch goes back to the colour it showed.
         if (pick.requester != nullptr)
             pick.requester->SetGadgetColor(gadget, text ? GetTextColor() : GetBackgroundColor(), 0);
+        // A key arrives as its key event and then its character; the pick ends on the first, and the rest of the
+        // Escape or Space that ended it is the pick's too: the pop-up must not take it as its own Escape.
+        while (PollInput(0) != kPollNothing) {
+        }
+        TakeTypedText();
+        TakeLastKey();
         return false;
     }
     if (text)

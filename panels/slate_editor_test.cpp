@@ -14,6 +14,7 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "formats/movie_source.h"
+#include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
@@ -22,6 +23,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
@@ -291,6 +293,73 @@ TEST_F(SlateEditorPanel, MenusSetTheTitlePartsTheDateFormatAndTheLayout) {
     EXPECT_FALSE(editor.WasCancelled());
 }
 
+// Colour picks running now (the toolkit reports their start and end).
+int32_t gSlatePicks = 0;
+
+// A swatch's colour pick, started by a click on the swatch, follows the screen under the pointer: a click takes the
+// colour there, made opaque; Escape keeps the colour the slate had, shows it again and leaves the pop-up open.
+TEST_F(SlateEditorPanel, AColourPickTakesTheScreenColourUnderTheClick) {
+    cToolkitSeams seams = ToolkitSeams();
+    seams.addPickCount = [](int32_t delta) { gSlatePicks += delta; };
+    SetToolkitSeams(seams);
+    gSlatePicks = 0;
+    cSlate slate;
+    cSlateEditor editor(slate);
+    int32_t previews = 0;
+    editor.SetChangedCallback([&previews](const cSlate&) { ++previews; });
+    // A click on a swatch; the next step waits until its pick runs.
+    const auto clickSwatch = [this](int32_t gadget) {
+        return [this, gadget](cSlateEditor& e) {
+            int32_t x = 0;
+            int32_t y = 0;
+            ASSERT_EQ(e.mPopup.mContent->GadgetToScreen(gadget, 10, 8, &x, &y), 1);
+            mDisplay->PushMotion(x, y);
+            mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+            mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+            gSlateEditorWait = [] { return gSlatePicks > 0; };
+        };
+    };
+    const auto pickEnded = [] { return gSlatePicks == 0; };
+    // The owner window's plain grey, right of its button; read before the pick changes any swatch.
+    uint32_t grey = 0;
+    GetOpaqueColorAtPointer(&grey, 380, 20);
+    ASSERT_NE(grey, 0xFFFFFFFFu);
+    int32_t before = 0;
+    Run(editor, {[&](cSlateEditor&) { before = previews; },
+                 clickSwatch(kSlateEditorTextColor),
+                 [&](cSlateEditor&) {
+                     mDisplay->PushMotion(380, 20);
+                     mDisplay->PushButton(nPlatform::kButtonLeft, true, 380, 20);
+                     mDisplay->PushButton(nPlatform::kButtonLeft, false, 380, 20);
+                     gSlateEditorWait = pickEnded;
+                 },
+                 [&](cSlateEditor& e) {
+                     EXPECT_EQ(e.GetTextColor(), grey);
+                     EXPECT_EQ(cAIRequester::GetGadgetColor(e.mPopup.mContent, kSlateEditorTextColor), grey);
+                     EXPECT_EQ(previews, before + 1);
+                 },
+                 clickSwatch(kSlateEditorBackgroundColor),
+                 [&](cSlateEditor&) {
+                     mDisplay->PushMotion(380, 20);
+                     Key(nPlatform::kKeyEscape, "\x1b");
+                     gSlateEditorWait = pickEnded;
+                 },
+                 [&](cSlateEditor& e) {
+                     EXPECT_EQ(e.GetBackgroundColor(), 0xFF000000u);
+                     EXPECT_EQ(cAIRequester::GetGadgetColor(e.mPopup.mContent, kSlateEditorBackgroundColor),
+                               0xFF000000u);
+                     EXPECT_EQ(previews, before + 1);
+                     // Enter, again now and then: the end of the pick still takes the input queued right after it.
+                     gSlateEditorWait = [this, calls = 0]() mutable {
+                         if (calls++ % 100 == 0)
+                             Key(nPlatform::kKeyReturn, "\r");
+                         return false;
+                     };
+                 }});
+    EXPECT_FALSE(editor.WasCancelled());
+    EXPECT_EQ(editor.GetTextColor(), grey);
+}
+
 // The owner takes the edit only when the pop-up was not cancelled: Escape leaves its slate as it was although the
 // preview followed the edits; Enter and a click outside the pop-up accept. The accepted slate's texts are what the
 // exported frames show.
@@ -369,8 +438,13 @@ TEST_F(SlateEditorPanel, EscapeLeavesTheSlateAndEnterOrAClickOutsideTakesTheEdit
         EXPECT_EQ(programWide.GetSizePercent(), c.cancelled ? 40 : 30);
         EXPECT_EQ(GetRequesterRegistry().Count(), 1);
 
+        // The frames are rendered from the slate as the export settings keep it.
+        cConfigFile settings;
+        programWide.Save(settings, cWString(u"ExportFootage"), cWString(u"Slate"));
+        cSlate kept;
+        kept.Load(settings, cWString(u"ExportFootage"), cWString(u"Slate"));
         cRGBABlock after(160, 100);
-        render(programWide, after);
+        render(kept, after);
         if (c.cancelled)
             EXPECT_EQ(authorPixels(after), 0);
         else
