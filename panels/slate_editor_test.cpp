@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "document/shot.h"
 #include "formats/movie_source.h"
 #include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
@@ -81,6 +83,41 @@ void ClickSlateMenuRow(void*) {
     gSlateMenu.display->PushButton(nPlatform::kButtonLeft, false, x, y);
 }
 
+// Answers the next file browser that opens over the pop-up: notes the folder and the name it starts with, then
+// chooses the name given (in the folder shown) or, without one, cancels.
+struct sSlateBrowserAnswer {
+    bool armed = false;
+    bool answered = false;
+    std::string choose;
+    std::string title;
+    std::string folder;
+    std::string name;
+};
+sSlateBrowserAnswer gSlateBrowser;
+
+void AnswerSlateBrowser(void*) {
+    cAIRequester* front = GetFrontRequester();
+    cSlateEditor* editor = gSlateEditorRunning;
+    // The browser's folder field, name field and its OK and Cancel buttons.
+    constexpr int32_t kFolder = 100, kName = 102, kOk = 105, kCancel = 106;
+    if (!gSlateBrowser.armed || front == nullptr || editor == nullptr || front == editor->mPopup.mRequester ||
+        !front->HasGadget(kFolder) || !front->HasGadget(kName) || !front->HasGadget(kOk))
+        return;
+    gSlateBrowser.armed = false;
+    if (const cAIButton* title = cAIRequester::FindGadget(front, cAIRequester::kTitleGadget); title != nullptr)
+        gSlateBrowser.title = Narrow(title->mLabel);
+    gSlateBrowser.folder = Narrow(cAIRequester::GetGadgetText(front, kFolder));
+    gSlateBrowser.name = Narrow(cAIRequester::GetGadgetText(front, kName));
+    cAIPointerEvent button;
+    button.gadget = kCancel;
+    if (!gSlateBrowser.choose.empty()) {
+        cAIRequester::SetStringGadgetText(front, kName, MultiByteToWString(gSlateBrowser.choose.c_str(), 1));
+        button.gadget = kOk;
+    }
+    front->SendEvent(201, &button);
+    gSlateBrowser.answered = true;
+}
+
 class SlateEditorPanel : public cRequesterScreenTest {
 protected:
     void SetUp() override {
@@ -103,6 +140,8 @@ protected:
         gSlateMenu = sSlateMenuClick{mDisplay, {}, {}};
         AddIdleCallback(cCallbackFunctor{RunSlateEditorStep, nullptr, nullptr}, true);
         AddIdleCallback(cCallbackFunctor{ClickSlateMenuRow, nullptr, nullptr}, true);
+        gSlateBrowser = sSlateBrowserAnswer{};
+        AddIdleCallback(cCallbackFunctor{AnswerSlateBrowser, nullptr, nullptr}, true);
         // No tooltips: they would stand in front of the menus.
         mTooltipMode = GetTooltipMode();
         SetTooltipMode(0);
@@ -110,6 +149,7 @@ protected:
         ASSERT_EQ(mOwner->AddButton(kSlateAnchor, cIntRect{false, 10, 10, 80, 17}, cWString(u"Slate"), 0), 0);
     }
     void TearDown() override {
+        RemoveIdleCallback(cCallbackFunctor{AnswerSlateBrowser, nullptr, nullptr});
         RemoveIdleCallback(cCallbackFunctor{ClickSlateMenuRow, nullptr, nullptr});
         RemoveIdleCallback(cCallbackFunctor{RunSlateEditorStep, nullptr, nullptr});
         gSlateEditorRunning = nullptr;
@@ -358,6 +398,66 @@ TEST_F(SlateEditorPanel, AColourPickTakesTheScreenColourUnderTheClick) {
                  }});
     EXPECT_FALSE(editor.WasCancelled());
     EXPECT_EQ(editor.GetTextColor(), grey);
+}
+
+// The browse button starts the file browser at the logo, or at the current project's file without one; a chosen
+// file becomes the logo, and a cancelled browser still refreshes.
+TEST_F(SlateEditorPanel, TheBrowseButtonStartsAtTheLogoOrTheProjectAndTakesTheChosenFile) {
+    SetLocalizedText(nullptr, 11003249, "Logo file", 0, cWString(u"Logo file"));
+    cTempFolder folder;
+    const std::string base = folder.Path();
+    std::filesystem::create_directories(base + "/project");
+    WriteTestFile(base + "/project/logo.png", "not really a picture");
+    auto* document = new cStoryboard(32, 16, 24.0, 1.0, 0, 0, false);
+    document->Activate();
+    document->GetPath() = cFilePath(MultiByteToWString((base + "/project/film.crvp").c_str(), 1));
+
+    struct cCase {
+        const char* name;
+        const char* logo;   // the slate's logo path before, empty for none
+        const char* choose; // the file chosen, empty to cancel
+        const char* folder; // where the browser starts, under the base folder
+        const char* proposed;
+        const char* after; // the logo path after, under the base folder ("" for none)
+    };
+    const cCase cases[] = {
+        {"no logo: the project's file, chosen", "", "logo.png", "/project", "film.crvp", "/project/logo.png"},
+        {"no logo: cancelled", "", "", "/project", "film.crvp", ""},
+        {"a logo: its folder and name, cancelled", "/project/old.png", "", "/project", "old.png", "/project/old.png"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cSlate slate;
+        if (*c.logo != 0)
+            slate.SetLogoPath(cFilePath(MultiByteToWString((base + c.logo).c_str(), 1)));
+        cSlateEditor editor(slate);
+        int32_t previews = 0;
+        editor.SetChangedCallback([&previews](const cSlate&) { ++previews; });
+        gSlateBrowser = sSlateBrowserAnswer{true, false, c.choose, {}, {}, {}};
+        Run(editor, {[this, &previews](cSlateEditor& e) {
+                         int32_t x = 0;
+                         int32_t y = 0;
+                         ASSERT_EQ(e.mPopup.mContent->GadgetToScreen(kSlateEditorLogoBrowse, 10, 8, &x, &y), 1);
+                         mDisplay->PushMotion(x, y);
+                         mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+                         mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+                         // Until the browse ended with its refresh.
+                         gSlateEditorWait = [&previews] { return gSlateBrowser.answered && previews == 2; };
+                     },
+                     [this, &c, &previews, base](cSlateEditor& e) {
+                         EXPECT_EQ(gSlateBrowser.title, "Logo file");
+                         EXPECT_EQ(gSlateBrowser.folder, base + c.folder);
+                         EXPECT_EQ(gSlateBrowser.name, c.proposed);
+                         EXPECT_EQ(previews, 2);
+                         const std::string shown = *c.after != 0 ? base + c.after : std::string();
+                         EXPECT_EQ(Shown(e, kSlateEditorLogoPath), shown);
+                         Key(nPlatform::kKeyReturn, "\r");
+                     }});
+        EXPECT_TRUE(gSlateBrowser.answered);
+        const cFilePath& logo = editor.GetLogoPath();
+        EXPECT_EQ(logo.GetComponentCount() > 0 ? Narrow(logo.GetText()) : std::string(),
+                  *c.after != 0 ? base + c.after : std::string());
+    }
 }
 
 // The owner takes the edit only when the pop-up was not cancelled: Escape leaves its slate as it was although the
