@@ -243,8 +243,8 @@ void cSlateEditor::Build() {
 
     label(kSlateEditorAuthorLabel, kSeTextAuthor);
     w->AddToggleGadget(kSlateEditorAuthorToggle, SeRect(fieldX, y, kSlateEditorRow), cWString(), false);
-    w->AddStringGadget(kSlateEditorAuthorText, SeRect(valueX, y, valueWidth), cWString());
-    help({kSlateEditorAuthorLabel, kSlateEditorAuthorText}, kSeHelpAuthor);
+    w->AddStringGadget(kSlateEditorAuthorField, SeRect(valueX, y, valueWidth), cWString());
+    help({kSlateEditorAuthorLabel, kSlateEditorAuthorField}, kSeHelpAuthor);
     help({kSlateEditorAuthorToggle}, kSeHelpAuthorToggle);
     cAIRequester::EndUpdate(w);
 }
@@ -279,9 +279,9 @@ void cSlateEditor::Refresh() {
         w->EnableGadget(kSlateEditorLogoBrowse, IsLogoVisible() ? 1 : 0);
 
         cAIRequester::SelectGadget(w, kSlateEditorAuthorToggle, IsAuthorVisible());
-        cAIRequester::SetStringGadgetText(w, kSlateEditorAuthorText, GetAuthorText());
-        w->EnableGadget(kSlateEditorAuthorText, IsAuthorVisible() ? 1 : 0);
-        cAIRequester::SetStringGadgetReadOnly(w, kSlateEditorAuthorText, !IsAuthorVisible());
+        cAIRequester::SetStringGadgetText(w, kSlateEditorAuthorField, GetAuthorText());
+        w->EnableGadget(kSlateEditorAuthorField, IsAuthorVisible() ? 1 : 0);
+        cAIRequester::SetStringGadgetReadOnly(w, kSlateEditorAuthorField, !IsAuthorVisible());
     }
     if (mChangedCallback)
         mChangedCallback(*this);
@@ -398,7 +398,7 @@ bool cSlateEditor::Released(cAIRequester* requester, int32_t gadget) {
         // Refreshed also when the browser was cancelled.
         return true;
     }
-    case kSlateEditorAuthorText:
+    case kSlateEditorAuthorField:
         if (!IsAuthorVisible())
             return false;
         SetAuthorText(cAIRequester::GetGadgetText(requester, gadget));

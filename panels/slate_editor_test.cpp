@@ -278,12 +278,12 @@ TEST_F(SlateEditorPanel, EditsChangeTheCopyAndRefreshTheRows) {
             Release(e, kSlateEditorLogoBrowse);
             EXPECT_EQ(previews.size(), before);
 
-            Commit(e, kSlateEditorAuthorText, u"Anna");
+            Commit(e, kSlateEditorAuthorField, u"Anna");
             EXPECT_EQ(Narrow(e.GetAuthorText()), "Anna");
             Release(e, kSlateEditorAuthorToggle);
-            Commit(e, kSlateEditorAuthorText, u"Bob");
+            Commit(e, kSlateEditorAuthorField, u"Bob");
             EXPECT_EQ(Narrow(e.GetAuthorText()), "Anna");
-            EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorAuthorText));
+            EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorAuthorField));
 
             // The last preview is the copy as it stands.
             ASSERT_FALSE(previews.empty());
@@ -518,7 +518,7 @@ TEST_F(SlateEditorPanel, EscapeLeavesTheSlateAndEnterOrAClickOutsideTakesTheEdit
         cSlate preview;
         editor.SetChangedCallback([&preview](const cSlate& edited) { preview = edited; });
         Run(editor, {[&](cSlateEditor& e) {
-                Commit(e, kSlateEditorAuthorText, u"WWW");
+                Commit(e, kSlateEditorAuthorField, u"WWW");
                 Commit(e, kSlateEditorSize, u"30");
                 switch (c.end) {
                 case eEnd::kEnter:
