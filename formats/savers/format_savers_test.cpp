@@ -416,6 +416,8 @@ TEST_F(FormatSavers, APalettedPngKeepsEntryZeroForTransparentPixels) {
 // a one-frame GIF source is a still GIF; a GIF over one palette gathers it in a first pass.
 TEST_F(FormatSavers, AnimationsAreReadBackWithTheirFramesSizeAndRate) {
     {
+        cFormatSaversOptions options(kSaverIdGIF);
+        options->SetPalette(cSaverMode::kPaletteSequence);
         std::unique_ptr<cFileFormatSaver> saver = Saver(kSaverIdGIF, "anim");
         cFormatSaversSource source(32, 24, 6, 10.0);
         ASSERT_TRUE(saver->SaveAnimation(&source.source));
