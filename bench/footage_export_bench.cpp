@@ -2,8 +2,8 @@
 // H.264, ours through the savers the export run uses, beside FFmpeg's libraries in this process doing the same
 // coding of the same frames.
 //
-// The frames: frame k is prepared picture k % 4 (soft gradients with a little noise and areas of partial and no
-// alpha) turned k x 8 pixels to the left, a row copy per frame on both sides, so that no two neighbouring frames are
+// The frames: frame k is prepared picture k % 4 (the soft pictures of the saving benchmarks: gradients with a little
+// noise and areas of partial and no alpha) turned k x 8 pixels to the left, a row copy per frame on both sides, so that no two neighbouring frames are
 // alike and the time is the saving's rather than the composing's. Files go to /dev/shm where it exists.
 //
 // PNG ("vs_ffmpeg"): ours is the PNG saver's SaveAnimation over a frame source (Mode RGBA, straight alpha, compression
@@ -47,6 +47,7 @@ extern "C" {
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "bench/internal/soft_pictures.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/savers/builtin_savers.h"
@@ -72,22 +73,6 @@ constexpr int32_t kFootageRate = 25;
 // The horizontal turn of frame k: k x this many pixels.
 constexpr int32_t kFootageShift = 8;
 
-// Soft gradients with a little noise and areas of partial and no alpha, premultiplied, shifted per picture.
-void FillFootagePicture(cRGBABlock& image, int32_t shift) {
-    uint32_t state = 4051u + uint32_t(shift);
-    auto next = [&state] {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) & 0x7FFF;
-    };
-    for (int32_t y = 0; y < kFrameHeight; ++y)
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
-            const int32_t sx = x + shift * 41;
-            const uint8_t a = (sx / 96 + y / 96) % 7 == 0 ? 0 : uint8_t(255 - (sx * y / 4096) % 128);
-            auto colour = [&](int32_t base) { return uint8_t(a == 0 ? 0 : (base + next() % 8) % (a + 1)); };
-            image.At(x, y) = {colour(sx / 8), colour(y / 5), colour((sx + y) / 12), a};
-        }
-}
-
 const std::string& FootageFolder() {
     static const cBenchScratchFolder folder("footage-export-bench");
     return folder.Path();
@@ -104,20 +89,8 @@ const cFootagePictures& FootagePictures() {
         cFootagePictures made;
         for (int32_t i = 0; i < kFootagePictures; ++i) {
             made.premultiplied.emplace_back(new cRGBABlock(kFrameWidth, kFrameHeight));
-            cRGBABlock& picture = *made.premultiplied.back();
-            FillFootagePicture(picture, i);
-            std::vector<uint8_t> rgba(size_t(kFrameWidth) * kFrameHeight * 4);
-            for (int32_t y = 0; y < kFrameHeight; ++y)
-                for (int32_t x = 0; x < kFrameWidth; ++x) {
-                    const cRGBAPixel p = picture.At(x, y);
-                    uint8_t* out = &rgba[(size_t(y) * kFrameWidth + size_t(x)) * 4];
-                    auto straight = [&](uint8_t c) { return p.a == 0 ? uint8_t(0) : uint8_t(c * 255 / p.a); };
-                    out[0] = straight(p.r);
-                    out[1] = straight(p.g);
-                    out[2] = straight(p.b);
-                    out[3] = p.a;
-                }
-            made.straight.push_back(std::move(rgba));
+            FillSoftPicture(*made.premultiplied.back(), i);
+            made.straight.push_back(StraightRgbaBytes(*made.premultiplied.back()));
         }
         return made;
     }();

@@ -63,23 +63,35 @@ bool WritePcxPalette(const cWString& path, const cPalette& palette) {
                                            palette.GetHeight(), reinterpret_cast<const uint8_t*>(palette.GetTable())) != 0;
 }
 
+// The writers of a format that stores an indexed, a 32-bit and a 24-bit kind.
+struct cModeWriters {
+    bool (*palette)(const cWString& path, const cPalette& palette);
+    int32_t (*rgba)(const char* path, const cRGBABlock* image);
+    int32_t (*rgb)(const char* path, const cRGBABlock* image);
+};
+
+// The prepared image through the writer of the options' Mode: Mode 1 indexed, Mode 4 32 bits, the others 24 bits.
+bool WriteByMode(const cWString& path, cRGBABlock& image, bool scratch, const cSaverMode& options,
+                 const cModeWriters& writers) {
+    const cPreparedImage prepared(image, scratch, options);
+    if (prepared.Get() == nullptr)
+        return false;
+    switch (options.GetMode()) {
+    case cSaverMode::kModePalette: {
+        const std::unique_ptr<cPalette> palette = ModePalette(*prepared.Get(), options);
+        return palette && writers.palette(path, *palette);
+    }
+    case cSaverMode::kModeRGBA:
+        return writers.rgba(cNarrowText(path).Data(), prepared.Get()) != 0;
+    default:
+        return writers.rgb(cNarrowText(path).Data(), prepared.Get()) != 0;
+    }
+}
+
 } // namespace
 
 bool cSaverBMP::WriteImageTo(const cWString& path, cRGBABlock& image) {
-    const cPreparedImage prepared(image, mFramesAreScratch, *mOptions);
-    if (prepared.Get() == nullptr)
-        return false;
-    const cNarrowText narrow(path);
-    switch (mOptions->GetMode()) {
-    case cSaverMode::kModePalette: {
-        const std::unique_ptr<cPalette> palette = ModePalette(*prepared.Get(), *mOptions);
-        return palette && WriteBmpPalette(path, *palette);
-    }
-    case cSaverMode::kModeRGBA:
-        return WriteBMP32(narrow.Data(), prepared.Get()) != 0;
-    default:
-        return WriteBMP24(narrow.Data(), prepared.Get()) != 0;
-    }
+    return WriteByMode(path, image, mFramesAreScratch, *mOptions, {&WriteBmpPalette, &WriteBMP32, &WriteBMP24});
 }
 
 bool cSaverBMP::SavePalettedImage(cPalette& palette) {
@@ -87,20 +99,7 @@ bool cSaverBMP::SavePalettedImage(cPalette& palette) {
 }
 
 bool cSaverPCX::WriteImageTo(const cWString& path, cRGBABlock& image) {
-    const cPreparedImage prepared(image, mFramesAreScratch, *mOptions);
-    if (prepared.Get() == nullptr)
-        return false;
-    const cNarrowText narrow(path);
-    switch (mOptions->GetMode()) {
-    case cSaverMode::kModePalette: {
-        const std::unique_ptr<cPalette> palette = ModePalette(*prepared.Get(), *mOptions);
-        return palette && WritePcxPalette(path, *palette);
-    }
-    case cSaverMode::kModeRGBA:
-        return WritePCX32(narrow.Data(), prepared.Get()) != 0;
-    default:
-        return WritePCX24(narrow.Data(), prepared.Get()) != 0;
-    }
+    return WriteByMode(path, image, mFramesAreScratch, *mOptions, {&WritePcxPalette, &WritePCX32, &WritePCX24});
 }
 
 bool cSaverPCX::SavePalettedImage(cPalette& palette) {
