@@ -6,15 +6,20 @@
 // noise and areas of partial and no alpha) turned k x 8 pixels to the left, a row copy per frame on both sides, so that no two neighbouring frames are
 // alike and the time is the saving's rather than the composing's. Files go to /dev/shm where it exists.
 //
-// PNG ("vs_ffmpeg"): ours is the PNG saver's SaveAnimation over a frame source (Mode RGBA, straight alpha, compression
-// 5 of 10, which is zlib level 4), whose frames the worker pool encodes through libpng (a filter chosen per row among
-// all five) on every processor, each file written to a temporary file and renamed over its target. FFmpeg's side is
-// libavcodec's PNG encoder, one frame per task of a oneTBB arena of as many threads as there are processors (one
-// encoder thread each, as each of our frames is coded by one worker), compression level 4 and prediction "mixed"
-// (the filter chosen per row among all five by the same smallest-sum rule), each packet written to its file. Both
-// sides deflate with zlib at the same level after the same kind of row filtering, so they do the same coding work;
-// ours also turns the premultiplied frames straight (FFmpeg gets straight RGBA pictures made before timing) and
-// renames its files, which is what saving from the program costs.
+// PNG: ours is the PNG saver's SaveAnimation over a frame source (Mode RGBA, straight alpha, compression 5 of 10,
+// which is zlib level 4), whose frames the worker pool encodes through libpng (its defaults: a filter chosen per row
+// among all five by the smallest sum of differences, zlib's filtered-data strategy) on every processor, each file
+// written to a temporary file and renamed over its target. The peers code the same frames, one frame per task of a
+// oneTBB arena of as many threads as there are processors (one coder thread each, as each of our frames is coded by
+// one worker), each into its file, from straight RGBA pictures made before timing:
+// - "vs_libpng": libpng with the same settings as ours (level 4, its default filters and strategy), so both sides do
+//   the same coding work and the pair is fair;
+// - "vs_ffmpeg": libavcodec's PNG encoder at compression level 4 with prediction "mixed" (the same per-row filter
+//   choice). It deflates with zlib's default strategy, which at the same level codes faster into files about an
+//   eighth larger ("size_vs_ffmpeg", our bytes over its bytes): the two do not do the same work, so the pair compares
+//   speed only.
+// Ours also turns the premultiplied frames straight and renames its files, which is what saving from the program
+// costs.
 //
 // AVI ("vs_ffmpeg"): ours is the media stream saver (saver id 1005) with the H.264 entry chosen in its codec list, as
 // its codec window chooses it: it makes each frame opaque (Mode 2), hands it to the media stream library, which
@@ -25,6 +30,7 @@
 // libx264 with the same bit rate, time base, preset and thread count 0, libavformat's AVI muxer to a file. So both
 // sides do the same work frame for frame, and the pair is fair.
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -39,10 +45,13 @@ extern "C" {
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -129,7 +138,7 @@ struct cFootageSource {
 // --- PNG ---
 
 // One frame through libavcodec's PNG encoder into its file. True when written.
-bool EncodeFootagePng(int32_t k, std::vector<uint8_t>& frame) {
+bool EncodeFootageFfmpegPng(int32_t k, std::vector<uint8_t>& frame) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
     AVCodecContext* context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
     AVFrame* picture = av_frame_alloc();
@@ -168,13 +177,43 @@ bool EncodeFootagePng(int32_t k, std::vector<uint8_t>& frame) {
     return ok;
 }
 
-bool RunFootagePngFfmpeg(tbb::task_arena& arena) {
+// One frame through libpng with ours's settings into its file. True when written.
+bool EncodeFootageLibpng(int32_t k, std::vector<uint8_t>& frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/libpng_%04d.png", k + 1);
+    FILE* file = std::fopen((FootageFolder() + name).c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = info != nullptr;
+    if (ok && setjmp(png_jmpbuf(png)) != 0)
+        ok = false;
+    else if (ok) {
+        CopyFootageFrame(FootagePictures().straight[size_t(k % kFootagePictures)].data(), k, frame.data());
+        png_init_io(png, file);
+        png_set_IHDR(png, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 4);
+        png_write_info(png, info);
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            png_bytep row = frame.data() + size_t(y) * kFrameWidth * 4;
+            png_write_rows(png, &row, 1);
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+// Every frame through the encoder over the arena. True when all were written.
+bool RunFootagePngPeer(tbb::task_arena& arena, bool (*encode)(int32_t, std::vector<uint8_t>&)) {
     std::atomic<bool> ok{true};
     arena.execute([&] {
         tbb::parallel_for(0, kFootageFrames, [&](int32_t k) {
             thread_local std::vector<uint8_t> frame;
             frame.resize(size_t(kFrameWidth) * kFrameHeight * 4);
-            if (!EncodeFootagePng(k, frame))
+            if (!encode(k, frame))
                 ok = false;
         });
     });
@@ -198,7 +237,8 @@ void BM_FootageExportPng(benchmark::State& state) {
     arena.initialize();
     const cWString path = MultiByteToWString((FootageFolder() + "/ours_0001.png").c_str(), 1);
     bool failed = false;
-    const double ratio = TimeInTurns(
+    double totals[3] = {};
+    TimeThreeWaysInTurns(
         state,
         [&] {
             cFootageSource source;
@@ -206,12 +246,27 @@ void BM_FootageExportPng(benchmark::State& state) {
             saver->SetOutputPath(path);
             failed |= !(saver->BeginSave() && saver->SaveAnimation(&source.source) && saver->EndSave());
         },
-        [&] { failed |= !RunFootagePngFfmpeg(arena); });
+        [] {}, [&] { failed |= !RunFootagePngPeer(arena, &EncodeFootageLibpng); },
+        [&] { failed |= !RunFootagePngPeer(arena, &EncodeFootageFfmpegPng); }, totals);
     static_cast<cSaverModePNG&>(options) = kept;
     if (failed)
         state.SkipWithError("a side failed to save");
     state.counters["processors"] = processors;
-    state.counters["vs_ffmpeg"] = ratio;
+    state.counters["vs_libpng"] = totals[0] > 0.0 ? totals[1] / totals[0] : 0.0;
+    state.counters["vs_ffmpeg"] = totals[0] > 0.0 ? totals[2] / totals[0] : 0.0;
+    MarkSpeedOnly(state, "ffmpeg");
+    // Our files' bytes over FFmpeg's.
+    uintmax_t oursBytes = 0;
+    uintmax_t peerBytes = 0;
+    std::error_code error;
+    for (int32_t k = 0; k < kFootageFrames; ++k) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/ours_%04d.png", k + 1);
+        oursBytes += std::filesystem::file_size(FootageFolder() + name, error);
+        std::snprintf(name, sizeof name, "/ffmpeg_%04d.png", k + 1);
+        peerBytes += std::filesystem::file_size(FootageFolder() + name, error);
+    }
+    state.counters["size_vs_ffmpeg"] = peerBytes > 0 ? double(oursBytes) / double(peerBytes) : 0.0;
 }
 
 // --- AVI with H.264 ---
@@ -357,15 +412,21 @@ void BM_FootageExportAviH264(benchmark::State& state) {
     state.counters["vs_ffmpeg"] = ratio;
 }
 
+// Two turns on each side unless CORVANA_FOOTAGE_TURNS asks for more (a row takes a while on a busy machine).
+int32_t FootageIterations() {
+    const char* turns = std::getenv("CORVANA_FOOTAGE_TURNS");
+    return turns != nullptr && std::atoi(turns) > 0 ? std::atoi(turns) : 2;
+}
+
 } // namespace
 
 BENCHMARK(BM_FootageExportPng)
     ->Name("FootageExport/PNG_1080p_100frames")
     ->UseManualTime()
-    ->Iterations(2)
+    ->Iterations(FootageIterations())
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FootageExportAviH264)
     ->Name("FootageExport/AVI_H264_1080p_100frames")
     ->UseManualTime()
-    ->Iterations(2)
+    ->Iterations(FootageIterations())
     ->Unit(benchmark::kMillisecond);
