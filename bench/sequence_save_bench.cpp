@@ -27,6 +27,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "bench/internal/soft_pictures.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_format_registry.h"
@@ -47,22 +48,6 @@ constexpr int32_t kSequenceFrames = 100;
 #endif
 constexpr int32_t kSequencePictures = 4;
 
-// Soft gradients with a little noise and areas of partial and no alpha, premultiplied, shifted per picture.
-void FillSequencePicture(cRGBABlock& image, int32_t shift) {
-    uint32_t state = 2024u + uint32_t(shift);
-    auto next = [&state] {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) & 0x7FFF;
-    };
-    for (int32_t y = 0; y < kFrameHeight; ++y)
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
-            const int32_t sx = x + shift * 37;
-            const uint8_t a = (sx / 96 + y / 96) % 7 == 0 ? 0 : uint8_t(255 - (sx * y / 4096) % 128);
-            auto colour = [&](int32_t base) { return uint8_t(a == 0 ? 0 : (base + next() % 8) % (a + 1)); };
-            image.At(x, y) = {colour(sx / 8), colour(y / 5), colour((sx + y) / 12), a};
-        }
-}
-
 const std::string& SequenceFolder() {
     static const cBenchScratchFolder folder("sequence-save-bench");
     return folder.Path();
@@ -73,7 +58,7 @@ std::vector<std::unique_ptr<cRGBABlock>>& Pictures() {
         std::vector<std::unique_ptr<cRGBABlock>> made;
         for (int32_t i = 0; i < kSequencePictures; ++i) {
             made.emplace_back(new cRGBABlock(kFrameWidth, kFrameHeight));
-            FillSequencePicture(*made.back(), i);
+            FillSoftPicture(*made.back(), i);
         }
         return made;
     }();
@@ -102,18 +87,7 @@ const std::vector<VipsImage*>& VipsPictures() {
         if (VIPS_INIT("bench") != 0)
             return made;
         for (int32_t i = 0; i < kSequencePictures; ++i) {
-            const cRGBABlock& picture = *Pictures()[size_t(i)];
-            std::vector<uint8_t> rgba(size_t(kFrameWidth) * kFrameHeight * 4);
-            for (int32_t y = 0; y < kFrameHeight; ++y)
-                for (int32_t x = 0; x < kFrameWidth; ++x) {
-                    const cRGBAPixel p = picture.At(x, y);
-                    uint8_t* out = &rgba[(size_t(y) * kFrameWidth + x) * 4];
-                    auto straight = [&](uint8_t c) { return p.a == 0 ? uint8_t(0) : uint8_t(c * 255 / p.a); };
-                    out[0] = straight(p.r);
-                    out[1] = straight(p.g);
-                    out[2] = straight(p.b);
-                    out[3] = p.a;
-                }
+            const std::vector<uint8_t> rgba = StraightRgbaBytes(*Pictures()[size_t(i)]);
             VipsImage* image = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), kFrameWidth, kFrameHeight, 4,
                                                                VIPS_FORMAT_UCHAR);
             if (image == nullptr) {

@@ -171,6 +171,29 @@ cWString CurrentModeString() {
     }
 }
 
+// The BMP and PCX savers write what their options' Mode says: the options follow the words given for the format
+// ("b32" RGBA, "b24" colour, a palette kind an indexed file over that palette with the dither and colour count).
+void SaverOptionsFollowPalette(int32_t id, const cPaletteSetting& setting) {
+    std::unique_ptr<cFileFormatSaver> saver(CreateSaver(id));
+    if (!saver || saver->GetOptions() == nullptr)
+        return;
+    cSaverMode& options = *saver->GetOptions();
+    if (setting.kind == kPaletteKind32Bits) {
+        options.SetMode(cSaverMode::kModeRGBA);
+        return;
+    }
+    if (setting.kind == kPaletteKind24Bits) {
+        options.SetMode(cSaverMode::kModeRGB);
+        return;
+    }
+    options.SetMode(cSaverMode::kModePalette);
+    options.SetPalette(setting.kind == 3   ? cSaverMode::kPalettePerImage
+                       : setting.kind == 2 ? cSaverMode::kPaletteSequence
+                                           : cSaverMode::kPaletteUser);
+    options.SetDither(setting.dither != 0);
+    options.SetPaletteCount(setting.count);
+}
+
 } // namespace
 
 cSaveSettings& GetSaveSettings() {
@@ -265,6 +288,7 @@ cWString SwapSaveModeString(const cWString& given) {
     case 8:
         settings.bmp.kind = kPaletteKind24Bits;
         ParsePalette(options, settings.bmp);
+        SaverOptionsFollowPalette(id, settings.bmp);
         break;
     case 11:
         settings.png.kind = kPaletteKind32Bits;
@@ -272,6 +296,7 @@ cWString SwapSaveModeString(const cWString& given) {
         break;
     case 9:
         ParsePalette(options, settings.pcx);
+        SaverOptionsFollowPalette(id, settings.pcx);
         break;
     case 1002:
         ParsePalette(options, settings.fli);
@@ -294,8 +319,13 @@ cWString SwapSaveModeString(const cWString& given) {
         SetTgaCompression(second.ToInt() != 0 ? 1 : 0);
         break;
     case 5:
-        if (const int32_t quality = second.ToInt(); quality != 0)
+        if (const int32_t quality = second.ToInt(); quality != 0) {
             settings.jpegPower = quality > 100 ? 100 : quality;
+            // The JPEG saver codes at its options' compression: it follows the quality given here.
+            std::unique_ptr<cFileFormatSaver> saver(CreateSaver(id));
+            if (saver && saver->GetOptions() != nullptr)
+                saver->GetOptions()->SetCompression(settings.jpegPower);
+        }
         break;
     case 1117: {
         std::unique_ptr<cFileFormatSaver> saver(CreateSaver(1117));

@@ -32,6 +32,20 @@ cWString ModeText(const uint32_t (&table)[5], int32_t mode) {
     return cWString(GetLocalizedText(table[mode]));
 }
 
+// Straight colour c x 255 / a (truncated) for c <= a < 255 without a division: x / a is (x x m) >> 24 with
+// m = ceil(2^24 / a), exact for every x below 2^16 (the error x (m a - 2^24) / 2^24 stays below 1 / a).
+struct cStraightScale {
+    uint32_t multiplier[256] = {};
+    cStraightScale() {
+        for (uint32_t a = 1; a < 256; ++a)
+            multiplier[a] = uint32_t(((uint64_t(1) << 24) + a - 1) / a);
+    }
+    uint8_t Straight(uint8_t c, uint8_t a) const {
+        return uint8_t((uint64_t(c) * 255u * multiplier[a]) >> 24);
+    }
+};
+const cStraightScale kStraightScale;
+
 } // namespace
 
 int32_t GetAlphaSaveMode() {
@@ -50,9 +64,9 @@ void ApplyAlphaSaveMode(const cRGBAPixel* source, cRGBAPixel* destination, int32
         for (int32_t i = 0; i < count; ++i) {
             cRGBAPixel p = source[i];
             if (p.a > 0 && p.a < 255 && p.b <= p.a && p.g <= p.a && p.r <= p.a) {
-                p.b = uint8_t(p.b * 255 / p.a);
-                p.g = uint8_t(p.g * 255 / p.a);
-                p.r = uint8_t(p.r * 255 / p.a);
+                p.b = kStraightScale.Straight(p.b, p.a);
+                p.g = kStraightScale.Straight(p.g, p.a);
+                p.r = kStraightScale.Straight(p.r, p.a);
             }
             destination[i] = p;
         }

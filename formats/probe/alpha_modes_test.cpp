@@ -77,6 +77,24 @@ TEST_F(AlphaModesTest, LoadModeTwoRoundsEveryValue) {
     }
 }
 
+// Save mode 2 makes colour straight as C x 255 / A truncated, for every colour up to its alpha and every alpha
+// between 1 and 254; colour above its alpha and alphas 0 and 255 are kept.
+TEST_F(AlphaModesTest, SaveModeTwoTruncatesEveryValue) {
+    std::vector<cRGBAPixel> pixels;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            pixels.push_back(cRGBAPixel{uint8_t(c), uint8_t(c / 2), uint8_t(c / 3), uint8_t(a)});
+    std::vector<cRGBAPixel> out(pixels.size());
+    ApplyAlphaSaveMode(pixels.data(), out.data(), int32_t(pixels.size()), 2);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const cRGBAPixel p = pixels[i];
+        const bool scaled = p.a > 0 && p.a < 255 && p.b <= p.a;
+        const cRGBAPixel expected =
+            scaled ? cRGBAPixel{uint8_t(p.b * 255 / p.a), uint8_t(p.g * 255 / p.a), uint8_t(p.r * 255 / p.a), p.a} : p;
+        ASSERT_EQ(out[i], expected) << "colour " << int(p.b) << " alpha " << int(p.a);
+    }
+}
+
 TEST_F(AlphaModesTest, SaveModesOnEdgePixels) {
     const cModeCase cases[] = {
         {0, {64, 32, 0, 128}, {64, 32, 0, 128}},

@@ -14,6 +14,7 @@
 #include "formats/codecs/tga_output.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
+#include "formats/internal/file_texts.h"
 #include "formats/movie_source.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
@@ -23,6 +24,7 @@
 #include "formats/savers/saver_registry.h"
 #include "formats/savers/saver_support.h"
 #include "foundation/file_path.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "platform/wide_text.h"
 
@@ -159,6 +161,34 @@ bool cSaverStillFile::SaveImage(cRGBABlock& image, double pixelAspect) {
     return WriteImageTo(mOutputPath, image);
 }
 
+bool cSaverStillFile::SaveImageWithMatte(cRGBABlock& image, double pixelAspect, cMask8Block* matte) {
+    const int32_t id = mDescription.id;
+    if (matte == nullptr || (id != kSaverIdBMP && id != kSaverIdPNG && id != kSaverIdTGA && id != kSaverIdTIFF))
+        return SaveImage(image, pixelAspect);
+    if (!matte->HasSamples() || matte->mWidth != image.Width() || matte->mHeight != image.Height())
+        return false;
+    // The caller's image keeps its alpha: the matte goes into a copy, which the writers may then change in place.
+    std::unique_ptr<cRGBABlock> copy(cRGBABlock::Clone(&image));
+    if (!copy || !copy->HasPixels())
+        return false;
+    for (int32_t y = 0; y < copy->Height(); ++y) {
+        const uint8_t* row = matte->Row(y);
+        for (int32_t x = 0; x < copy->Width(); ++x) {
+            cRGBAPixel& p = copy->At(x, y);
+            // alpha x matte / 255, rounded.
+            const uint32_t m = uint32_t(row[x]) * p.a + 128;
+            p.a = static_cast<uint8_t>((m + (m >> 8)) >> 8);
+        }
+    }
+    struct cScratchCopy {
+        explicit cScratchCopy(bool& flag) : flag(flag), before(flag) { flag = true; }
+        ~cScratchCopy() { flag = before; }
+        bool& flag;
+        bool before;
+    } scratch(mFramesAreScratch);
+    return SaveImage(*copy, pixelAspect);
+}
+
 bool cSaverStillFile::CanWriteConcurrently() {
     // The writers of these formats keep no state between files.
     return mDescription.id == kSaverIdPNG || mDescription.id == kSaverIdTGA || mDescription.id == kSaverIdJPEG;
@@ -180,8 +210,9 @@ bool cSaverStillFile::WriteImageTo(const cWString& path, cRGBABlock& image) {
             const int32_t count = mOptions->GetPaletteCount();
             const cRGBAPixel* table =
                 mOptions->GetPalette() == cSaverMode::kPaletteUser ? GetCurrentPalette() : nullptr;
+            // Entry 0 is the transparent one (pixels of alpha below 5).
             std::unique_ptr<cPalette> palette(new (std::nothrow)
-                                                  cPalette(image, mOptions->GetDither(), count, count - 1, table,
+                                                  cPalette(image, mOptions->GetDither(), count, 0, table,
                                                            mOptions->GetPalette() == cSaverMode::kPaletteGrey));
             return palette && WritePalettedImageTo(path, *palette);
         }
@@ -330,19 +361,26 @@ bool cSaverDeep::SaveAnimation(cMovieSource* source) {
     std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(source->mWidth, source->mHeight));
     if (!image || !image->HasPixels())
         return false;
-    cSafeSaveFile file;
-    if (!file.Open(cFilePath(mOutputPath)))
-        return false;
+    image->Clear();
+    // Frame 0 first: a source that cannot deliver it creates no file.
     if (source->GetFrame(source, 0, image.get()) == 0)
         return false;
-    cDeepWriter* writer = OpenDeepWriter32(file.TemporaryPath().c_str(), image.get(), source->mFrameRate);
+    cSaverGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
+    const cNarrowText path(mOutputPath);
+    // The writer keeps its file beside the target and puts it in place when closed.
+    cDeepWriter* writer = path.Data() != nullptr && path.Data()[0] != '\0'
+                              ? OpenDeepWriter32(path.Data(), image.get(), source->mFrameRate)
+                              : nullptr;
     if (writer == nullptr)
         return false;
-    bool sound = WriteDeepFrame(writer, image.get()) == 0;
-    for (int32_t i = 1; sound && i < source->mFrameCount; ++i)
-        sound = source->GetFrame(source, i, image.get()) != 0 && WriteDeepFrame(writer, image.get()) == 0;
-    sound = CloseDeepWriter(writer) == 0 && sound;
-    return sound && file.Commit();
+    gauge.Set(0);
+    // A stop, or a frame that cannot be rendered, ends the walk; the file is closed with the frames written so far.
+    bool complete = true;
+    for (int32_t i = 0; complete && i < source->mFrameCount; ++i)
+        complete = (i == 0 || source->GetFrame(source, i, image.get()) != 0) &&
+                   WriteDeepFrame(writer, image.get()) != 0 && !gauge.Set(i + 1);
+    CloseDeepWriter(writer);
+    return complete;
 }
 
 bool cSaverDeep::SaveImage(cRGBABlock& image, double pixelAspect) {

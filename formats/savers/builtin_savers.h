@@ -29,6 +29,9 @@ public:
     bool BeginSave() override { return true; }
     bool EndSave() override { return true; }
     bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    // BMP, PNG, Targa and TIFF write a copy whose alpha is multiplied by the matte (a mask of the image's size; false
+    // for another size); the other formats drop the matte.
+    bool SaveImageWithMatte(cRGBABlock& image, double pixelAspect, cMask8Block* matte) override;
     // Writes the palette's colours as an image (the writers reduce it again to the same table).
     bool SavePalettedImage(cPalette& palette) override;
     bool CanWriteConcurrently() override;
@@ -99,10 +102,7 @@ public:
         name();                                                                                                        \
     };
 CORVANA_STILL_SAVER(cSaverTGA)
-CORVANA_STILL_SAVER(cSaverJPG)
 CORVANA_STILL_SAVER(cSaverSUN)
-CORVANA_STILL_SAVER(cSaverBMP)
-CORVANA_STILL_SAVER(cSaverPCX)
 CORVANA_STILL_SAVER(cSaverPNG)
 CORVANA_STILL_SAVER(cSaverTIFF)
 CORVANA_STILL_SAVER(cSaverSGI)
@@ -110,6 +110,34 @@ CORVANA_STILL_SAVER(cSaverSoftimage)
 CORVANA_STILL_SAVER(cSaver6RN)
 #undef CORVANA_STILL_SAVER
 #undef CORVANA_MOVIE_SAVER
+
+// BMP and PCX by the options' Mode, on a copy the options prepared: a palette (8-bit indexed with a colour map), RGBA
+// (32 bits) or colour (24 bits). The bodies live in formats/savers/still_mode_savers.cpp.
+class cSaverBMP : public cSaverStillFile {
+public:
+    cSaverBMP();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+    bool SavePalettedImage(cPalette& palette) override;
+    bool HasWriter() override { return true; }
+};
+class cSaverPCX : public cSaverStillFile {
+public:
+    cSaverPCX();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+    bool SavePalettedImage(cPalette& palette) override;
+    bool HasWriter() override { return true; }
+};
+
+// JPEG of a copy the options prepared, at the options' compression as quality.
+class cSaverJPG : public cSaverStillFile {
+public:
+    cSaverJPG();
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
+    bool HasWriter() override { return true; }
+    // For previews: the options applied to the image in place, then the image replaced by its JPEG coding decoded
+    // again, so that it shows what the compression does. Answers true.
+    bool ConvertImage(cRGBABlock& image) override;
+};
 
 // Cineon: the options prepare a copy, which the writer stores with the target's name in its header.
 class cSaverCINEON : public cSaverStillFile {

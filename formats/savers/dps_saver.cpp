@@ -18,11 +18,13 @@ bool cSaverDPS::HasWriter() {
 }
 
 bool cSaverDPS::SaveAnimation(cMovieSource* source) {
+    SyncAlphaSaveMode();
     if (source == nullptr || source->mFrameCount <= 0 || source->mWidth <= 0 || source->mHeight <= 0)
         return false;
     std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(source->mWidth, source->mHeight));
     if (!image || !image->HasPixels() || GetMovieSourceFrame(source, 0, image.get()) == 0)
         return false;
+    cSaverGauge gauge(kTextSavingSequence, source->mFrameCount + 1);
     int32_t channels = 0, sampleRate = 0, bits = 0;
     if (const nSound::cTrackMixer* mixer = source->mSoundMixer; mixer != nullptr && mixer->GetChannelCount() != 0) {
         channels = mixer->GetChannelCount();
@@ -34,8 +36,7 @@ bool cSaverDPS::SaveAnimation(cMovieSource* source) {
                                  source->mPixelAspect, source->mFieldOrder, channels, sampleRate, bits);
     bool stored = writer != nullptr;
     if (stored) {
-        SyncAlphaSaveMode();
-        cSaverGauge gauge(kTextSavingSequence, source->mFrameCount);
+        gauge.Set(0);
         for (int32_t i = 0; stored && i < source->mFrameCount; ++i) {
             stored = i == 0 || GetMovieSourceFrame(source, i, image.get()) != 0;
             if (stored) {

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/multi_project.h"
@@ -321,27 +324,50 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
 
 namespace {
 
-// One batch of frames written by the worker pool: frame i of the batch goes from images[i] to a temporary file
-// beside its target, which is renamed over the target afterwards, in frame order.
-struct cConcurrentBatch {
+// The frames of a sequence written by the worker pool while this thread renders them: frame k is rendered into slot
+// k % slots, encoded by whichever participant takes it next into a temporary file beside its target, and renamed
+// over its target in frame order; its slot is rendered into again once it is in place. Rendering, the renames and
+// the gauge stay on the thread that saves; it encodes frames itself whenever it has nothing else to do. No
+// participant waits for the others between frames, so a slow frame holds up only the renames after it.
+struct cFrameStream {
     cFileFormatSaverStill* saver = nullptr;
-    std::vector<std::unique_ptr<cRGBABlock>>* images = nullptr;
+    cMovieSource* source = nullptr;
+    std::vector<std::unique_ptr<cRGBABlock>>* slots = nullptr;
+    cSaverGauge* gauge = nullptr;
+    std::thread::id owner;
+    int32_t count = 0;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    // Frames below rendered are in their slots (or failed their temporary file), those below taken are being or
+    // have been encoded, those below committed are in place.
+    int32_t rendered = 0;
+    int32_t taken = 0;
+    int32_t committed = 0;
+    int32_t inFlight = 0;
+    // No frame is taken any more: the save ended (done, failed or stopped).
+    bool stopped = false;
+    bool ownerDone = false;
+    // Per frame: its target (named before the run), its temporary file, and 0 pending, 1 written, 2 failed.
     std::vector<cWString> paths;
     std::vector<std::string> temporaries;
-    std::vector<uint8_t> written;
+    std::vector<uint8_t> state;
 
-    ~cConcurrentBatch() { DiscardFrom(0); }
-    // Removes the temporary files not yet renamed, from item first on.
-    void DiscardFrom(size_t first) {
-        for (size_t i = first; i < temporaries.size(); ++i)
-            if (!temporaries[i].empty()) {
-                unlink(temporaries[i].c_str());
-                temporaries[i].clear();
-            }
+    // What the save ended with.
+    int32_t failedFrame = -1;
+    bool renderFailed = false;
+    bool cancelled = false;
+
+    ~cFrameStream() {
+        for (std::string& temporary : temporaries)
+            if (!temporary.empty())
+                unlink(temporary.c_str());
     }
-    // Makes the temporary file of the item; false when it cannot be made.
-    bool MakeTemporary(size_t item) {
-        const std::string target = cNarrowText(paths[item]).Data();
+    int32_t Slots() const { return int32_t(slots->size()); }
+
+    // Makes the temporary file of frame k beside its target; false when it cannot be made.
+    bool MakeTemporary(int32_t k) {
+        const std::string target = cNarrowText(paths[size_t(k)]).Data();
         const size_t slash = target.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
         std::string temporary;
@@ -349,96 +375,168 @@ struct cConcurrentBatch {
         if (fd < 0)
             return false;
         nPlatform::CloseDescriptor(fd);
-        temporaries[item] = temporary;
+        temporaries[size_t(k)] = temporary;
         return true;
     }
-    // Renames the item's temporary file over its target, with the target's permissions (0644 for a new one).
-    bool Commit(size_t item) {
-        const std::string target = cNarrowText(paths[item]).Data();
+    // Renames frame k's temporary file over its target, with the target's permissions (0644 for a new one).
+    bool Commit(int32_t k) {
+        std::string& temporary = temporaries[size_t(k)];
+        const std::string target = cNarrowText(paths[size_t(k)]).Data();
         struct stat existing;
         const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-        const bool renamed =
-            chmod(temporaries[item].c_str(), mode) == 0 && std::rename(temporaries[item].c_str(), target.c_str()) == 0;
+        const bool renamed = chmod(temporary.c_str(), mode) == 0 && std::rename(temporary.c_str(), target.c_str()) == 0;
         if (!renamed)
-            unlink(temporaries[item].c_str());
-        temporaries[item].clear();
+            unlink(temporary.c_str());
+        temporary.clear();
         return renamed;
+    }
+    // Encodes frame k (taken under the lock) and records the result.
+    void Encode(int32_t k) {
+        const std::string& temporary = temporaries[size_t(k)];
+        const bool written = !temporary.empty() &&
+                             saver->WriteImageTo(MultiByteToWString(temporary.c_str(), 0),
+                                                 *(*slots)[size_t(k % Slots())]);
+        const std::lock_guard<std::mutex> held(lock);
+        state[size_t(k)] = written ? 1 : 2;
+        --inFlight;
+        changed.notify_all();
+    }
+
+    // A worker: takes rendered frames until the save ends.
+    void Work() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return stopped || taken < rendered; });
+            if (stopped)
+                return;
+            const int32_t k = taken++;
+            ++inFlight;
+            held.unlock();
+            Encode(k);
+            held.lock();
+        }
+    }
+
+    // The saving thread: renders, renames in order, reports progress, and encodes when nothing else is to do.
+    void Own() {
+        std::unique_lock<std::mutex> held(lock);
+        if (ownerDone)
+            return;
+        ownerDone = true;
+        while (!stopped) {
+            // Frames written in order go in place.
+            if (committed < rendered && state[size_t(committed)] != 0) {
+                const int32_t k = committed;
+                held.unlock();
+                const bool placed = state[size_t(k)] == 1 && Commit(k);
+                const bool stop = placed && gauge->Set(k + 1);
+                held.lock();
+                if (!placed) {
+                    failedFrame = k;
+                    stopped = true;
+                    break;
+                }
+                committed = k + 1;
+                cancelled = stop;
+                if (stop || committed == count)
+                    stopped = true;
+                continue;
+            }
+            // The next frame into its slot, once the frame before it in that slot is in place.
+            if (rendered < count && !renderFailed && rendered - committed < Slots()) {
+                const int32_t k = rendered;
+                held.unlock();
+                const bool delivered = source->GetFrame(source, k, (*slots)[size_t(k % Slots())].get()) != 0;
+                if (delivered)
+                    MakeTemporary(k);
+                held.lock();
+                if (delivered) {
+                    rendered = k + 1;
+                    changed.notify_all();
+                } else {
+                    renderFailed = true;
+                }
+                continue;
+            }
+            if (taken < rendered) {
+                const int32_t k = taken++;
+                ++inFlight;
+                held.unlock();
+                Encode(k);
+                held.lock();
+                continue;
+            }
+            // A frame that could not be rendered ends the save once the frames before it are in place.
+            if (renderFailed && committed == rendered) {
+                failedFrame = rendered;
+                stopped = true;
+                break;
+            }
+            changed.wait(held);
+        }
+        changed.notify_all();
+        // The workers finish the frames they took before the files are left.
+        changed.wait(held, [&] { return inFlight == 0; });
     }
 };
 
-void WriteBatchItems(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
+void StreamFrames(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
+    (void)process;
     (void)first;
     (void)last;
-    auto* batch = static_cast<cConcurrentBatch*>(user);
-    const auto count = static_cast<int32_t>(batch->paths.size());
-    for (int32_t i = process->NextItem(); i < count; i = process->NextItem()) {
-        const std::string& temporary = batch->temporaries[size_t(i)];
-        batch->written[size_t(i)] =
-            !temporary.empty() &&
-                    batch->saver->WriteImageTo(MultiByteToWString(temporary.c_str(), 0), *(*batch->images)[size_t(i)])
-                ? 1
-                : 0;
-    }
+    auto* stream = static_cast<cFrameStream*>(user);
+    if (std::this_thread::get_id() == stream->owner)
+        stream->Own();
+    else
+        stream->Work();
 }
 
 } // namespace
 
 bool cFileFormatSaverStill::SaveFramesConcurrently(cMovieSource& source, const cNumberedFileSequence& sequence,
                                                    cSaverGauge& gauge) {
-    // Frames are rendered here one after the other (rendering belongs to this thread) and encoded a batch at a time
-    // by the worker pool, each into a temporary file beside its target.
-    // The files then replace their targets in frame order, so that a failure or a stop leaves exactly the frames
-    // before it, as a save frame by frame would.
-    // A batch of three frames per processor keeps the wait at its end (for the slowest frame) short beside the
-    // batch's work; the batch's images stay within a memory budget.
-    constexpr int64_t kBatchBytes = int64_t(256) << 20;
+    // Three frames in the slots per processor keep every participant busy while this thread renders; the slots stay
+    // within a memory budget.
+    constexpr int64_t kSlotBytes = int64_t(256) << 20;
     const int32_t count = source.mFrameCount;
     const int64_t frameBytes = int64_t(source.mWidth) * source.mHeight * 4;
-    const int64_t byMemory = std::max<int64_t>(1, kBatchBytes / std::max<int64_t>(frameBytes, 1));
-    const int32_t batchSize =
-        int32_t(std::max<int64_t>(1, std::min<int64_t>({count, int64_t(3) * nOS::GetProcessorCount(), 48, byMemory})));
-    std::vector<std::unique_ptr<cRGBABlock>> images;
-    for (int32_t i = 0; i < batchSize; ++i) {
-        images.emplace_back(new (std::nothrow) cRGBABlock(source.mWidth, source.mHeight));
-        if (!images.back() || !images.back()->HasPixels())
+    const int64_t byMemory = std::max<int64_t>(1, kSlotBytes / std::max<int64_t>(frameBytes, 1));
+    const int32_t processors = nOS::GetProcessorCount();
+    const int32_t slotCount =
+        int32_t(std::max<int64_t>(1, std::min<int64_t>({count, int64_t(3) * processors, 48, byMemory})));
+    std::vector<std::unique_ptr<cRGBABlock>> slots;
+    for (int32_t i = 0; i < slotCount; ++i) {
+        slots.emplace_back(new (std::nothrow) cRGBABlock(source.mWidth, source.mHeight));
+        if (!slots.back() || !slots.back()->HasPixels())
             return false;
     }
     SyncAlphaSaveMode();
-    for (int32_t start = 0; start < count; start += batchSize) {
-        const int32_t n = std::min(batchSize, count - start);
-        cConcurrentBatch batch;
-        batch.saver = this;
-        batch.images = &images;
-        int32_t rendered = 0;
-        for (; rendered < n; ++rendered) {
-            if (source.GetFrame(&source, start + rendered, images[size_t(rendered)].get()) == 0)
-                break;
-            batch.paths.push_back(ReplaceExtensionOf(NumberedName(sequence, start + rendered)));
-        }
-        batch.temporaries.assign(size_t(rendered), std::string());
-        batch.written.assign(size_t(rendered), 0);
-        for (int32_t k = 0; k < rendered; ++k)
-            batch.MakeTemporary(size_t(k));
-        if (rendered > 0)
-            nOS::RunParallelCallback(&WriteBatchItems, 0, rendered - 1, &batch);
-        for (int32_t k = 0; k < rendered; ++k) {
-            mFrameIndex = start + k;
-            if (batch.written[size_t(k)] == 0 || !batch.Commit(size_t(k))) {
-                mFailedPath = batch.paths[size_t(k)];
-                return false;
-            }
-            if (gauge.Set(start + k + 1)) {
-                mCancelled = true;
-                return false;
-            }
-        }
-        if (rendered < n) {
-            // The frame that could not be rendered.
-            mFrameIndex = start + rendered;
-            return false;
-        }
+    cFrameStream stream;
+    stream.saver = this;
+    stream.source = &source;
+    stream.slots = &slots;
+    stream.gauge = &gauge;
+    stream.owner = std::this_thread::get_id();
+    stream.count = count;
+    for (int32_t k = 0; k < count; ++k)
+        stream.paths.push_back(ReplaceExtensionOf(NumberedName(sequence, k)));
+    stream.temporaries.resize(size_t(count));
+    stream.state.assign(size_t(count), 0);
+    // One job per participant; this thread's job is the saving thread's part.
+    nOS::RunParallelCallback(&StreamFrames, 0, std::max(processors, 1) - 1, &stream);
+    if (stream.committed == count)
+        return true;
+    if (stream.cancelled) {
+        // The frame after which the user stopped.
+        mCancelled = true;
+        mFrameIndex = stream.committed - 1;
+    } else {
+        // The frame that failed: its file when it could not be written, none when it could not be rendered.
+        mFrameIndex = stream.failedFrame;
+        if (stream.failedFrame >= 0 && stream.failedFrame < stream.rendered)
+            mFailedPath = stream.paths[size_t(stream.failedFrame)];
     }
-    return true;
+    return false;
 }
 
 cWString cFileFormatSaverStill::ReplaceExtensionOf(const cWString& path) {

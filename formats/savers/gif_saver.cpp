@@ -35,28 +35,44 @@ void SetGifSettingsFrom(const cSaverMode& options) {
     }
 }
 
+// How a walk over the frames ended: every frame was taken, or the walk stopped early (the user's stop, a frame that
+// could not be rendered or gathered: the frames taken before make a complete file), or a frame could not be written.
+struct cGifWalk {
+    bool complete = true;
+    bool writeFailed = false;
+    int32_t taken = 0;
+};
+
 // The frames through the writer: a palette pass first when one palette serves every frame.
-bool WriteGifFrames(cGIFAnimationWriter& writer, cMovieSource* source, cRGBABlock& image) {
+cGifWalk WriteGifFrames(cGIFAnimationWriter& writer, cMovieSource* source, cRGBABlock& image) {
+    cGifWalk walk;
     const int32_t count = source->mFrameCount;
     const bool twoPasses = GetSaveSettings().gif.kind == 2;
     cSaverGauge gauge(kTextSavingSequence, twoPasses ? 2 * count : count);
     int32_t offset = 0;
     if (twoPasses) {
         for (int32_t i = 0; i < count; ++i) {
-            if (source->GetFrame(source, i, &image) == 0 || writer.CollectPalette(image, i, count) == 0)
-                return false;
-            if (gauge.Set(i))
-                return false;
+            if (source->GetFrame(source, i, &image) == 0 || writer.CollectPalette(image, i, count) == 0 ||
+                gauge.Set(i)) {
+                walk.complete = false;
+                return walk;
+            }
         }
         offset = count;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (gauge.Set(offset + i))
-            return false;
-        if (source->GetFrame(source, i, &image) == 0 || writer.AddFrame(image) == 0)
-            return false;
+        if (gauge.Set(offset + i) || source->GetFrame(source, i, &image) == 0) {
+            walk.complete = false;
+            return walk;
+        }
+        if (writer.AddFrame(image) == 0) {
+            walk.complete = false;
+            walk.writeFailed = true;
+            return walk;
+        }
+        ++walk.taken;
     }
-    return true;
+    return walk;
 }
 
 } // namespace
@@ -95,13 +111,15 @@ bool cSaverGif::SaveAnimation(cMovieSource* source) {
     // Without a writer (no memory) nothing is written, and the old file stays.
     if (writer == nullptr)
         return true;
-    const bool written = WriteGifFrames(*writer, source, *image);
+    const cGifWalk walk = WriteGifFrames(*writer, source, *image);
     const bool closed = CloseGIFAnimationWriter(writer) == 1;
-    if (!written || !closed || GifWriteFailed()) {
+    // A walk that stopped early leaves the frames taken before as a complete animation; a file that could not be
+    // written is dropped, and an older one at the path stays.
+    if (!closed || walk.writeFailed || walk.taken == 0 || GifWriteFailed()) {
         file.Discard();
         return false;
     }
-    return file.Commit();
+    return file.Commit() && walk.complete;
 }
 
 bool cSaverGif::SaveWithPalette(cMovieSource* source, bool dither, int32_t count, int32_t palette) {

@@ -76,18 +76,29 @@ bool cSaverFLI::SaveAnimation(cMovieSource* source) {
     // The palette setting 2 takes one palette over all frames: a first pass gathers each frame's colours.
     const bool twoPasses = GetSaveSettings().fli.kind == 2;
     cSaverGauge gauge(kTextSavingSequence, twoPasses ? 2 * count : count);
-    bool sound = true;
-    for (int32_t i = 0; sound && twoPasses && i < count; ++i) {
-        sound = source->GetFrame(source, i, image.get()) != 0 && FLIGatherPalette(writer, image.get(), i, count) &&
-                !gauge.Set(i);
+    bool complete = true;
+    for (int32_t i = 0; complete && twoPasses && i < count; ++i) {
+        complete = source->GetFrame(source, i, image.get()) != 0 && FLIGatherPalette(writer, image.get(), i, count) &&
+                   !gauge.Set(i);
     }
     const int32_t offset = twoPasses ? count : 0;
-    for (int32_t i = 0; sound && i < count; ++i) {
-        sound = source->GetFrame(source, i, image.get()) != 0 && FLIWriteFrame(writer, image.get()) &&
-                !gauge.Set(offset + i);
+    int32_t written = 0;
+    bool writeFailed = false;
+    for (int32_t i = 0; complete && i < count; ++i) {
+        complete = !gauge.Set(offset + i) && source->GetFrame(source, i, image.get()) != 0;
+        if (!complete)
+            break;
+        writeFailed = !FLIWriteFrame(writer, image.get());
+        complete = !writeFailed;
+        written += complete ? 1 : 0;
     }
-    sound = CloseFLIWriter(writer) && sound;
-    return sound && file.Commit();
+    // A stop, or a frame that cannot be rendered, leaves the frames written before it as a complete file; a file
+    // that could not be written is dropped, and an older one at the path stays.
+    if (!CloseFLIWriter(writer) || writeFailed || written == 0) {
+        file.Discard();
+        return false;
+    }
+    return file.Commit() && complete;
 }
 
 bool cSaverFLI::SaveImage(cRGBABlock& image, double pixelAspect) {
