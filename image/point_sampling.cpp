@@ -647,7 +647,7 @@ struct cWideLevel {
     __m256i stride;
 };
 
-__attribute__((target("avx2,avx512f,avx512dq"))) inline void SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y,
+__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline void SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y,
                                                                            cWideEight* out) {
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
@@ -729,8 +729,9 @@ ReadMixedEightsAvx512(const cRGBABlock* lower, const cRGBABlock* upper, cStepped
     };
     const int32_t groups = count / 8;
     if (groups > 0) {
-        cGroup a;
-        cGroup b;
+        // Set up front: the compiler cannot see that the loop never mixes a group it has not prepared.
+        cGroup a{};
+        cGroup b{};
         prepare(a);
         for (int32_t g = 0;;) {
             if (g + 1 < groups)
