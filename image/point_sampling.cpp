@@ -647,8 +647,8 @@ struct cWideLevel {
     __m256i stride;
 };
 
-__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline void SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y,
-                                                                           cWideEight* out) {
+__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline void
+SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y, cWideEight* out) {
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d u = _mm512_sub_pd(x, half);
@@ -765,9 +765,8 @@ ReadMixedEightsAvx512(const cRGBABlock* lower, const cRGBABlock* upper, cStepped
 // same neighbours and the same blend lane by lane, so the same bytes; lanes whose neighbours are not all inside and
 // the last positions short of eight are read one by one.
 template <typename tPositions>
-__attribute__((target("avx2,avx512f,avx512dq"))) void ReadTileEightsAvx512(const cRGBABlock* image,
-                                                                            tPositions positions, cRGBAPixel* values,
-                                                                            int32_t count) {
+__attribute__((target("avx2,avx512f,avx512dq"))) void
+ReadTileEightsAvx512(const cRGBABlock* image, tPositions positions, cRGBAPixel* values, int32_t count) {
     const cWideLevel level{image,
                            _mm512_set1_pd(double(image->mWidth)),
                            _mm512_set1_pd(double(image->mHeight)),
@@ -874,7 +873,8 @@ BlendChannelSixteen(const __m512i (&p)[4], __m512 fx, __m512 fx0, __m512 fy, __m
                                      MulSixteen(FloatsOfSixteen(ChannelOfSixteen<tC>(p[3])), fx));
     const __m512 sum = AddSixteen(MulSixteen(top, fy0), MulSixteen(bottom, fy));
     const __m512i word = _mm512_maskz_min_epi32(
-        kAllSixteen, _mm512_maskz_max_epi32(kAllSixteen, _mm512_maskz_cvtps_epi32(kAllSixteen, sum), _mm512_setzero_si512()),
+        kAllSixteen,
+        _mm512_maskz_max_epi32(kAllSixteen, _mm512_maskz_cvtps_epi32(kAllSixteen, sum), _mm512_setzero_si512()),
         _mm512_set1_epi32(0xFF));
     return _mm512_maskz_slli_epi32(kAllSixteen, word, 8 * tC);
 }
@@ -940,11 +940,10 @@ ReadVectorSixteensAvx512(const cRGBABlock* image, tPositions positions, cRGBAPix
             const __m512 fy = SingleFractions(p.low.on.fy, p.high.on.fy);
             const __m512 fx0 = _mm512_maskz_sub_ps(kAllSixteen, one, fx);
             const __m512 fy0 = _mm512_maskz_sub_ps(kAllSixteen, one, fy);
-            const __m512i blended =
-                _mm512_or_si512(_mm512_or_si512(BlendChannelSixteen<0>(corners, fx, fx0, fy, fy0),
-                                                BlendChannelSixteen<1>(corners, fx, fx0, fy, fy0)),
-                                _mm512_or_si512(BlendChannelSixteen<2>(corners, fx, fx0, fy, fy0),
-                                                BlendChannelSixteen<3>(corners, fx, fx0, fy, fy0)));
+            const __m512i blended = _mm512_or_si512(_mm512_or_si512(BlendChannelSixteen<0>(corners, fx, fx0, fy, fy0),
+                                                                    BlendChannelSixteen<1>(corners, fx, fx0, fy, fy0)),
+                                                    _mm512_or_si512(BlendChannelSixteen<2>(corners, fx, fx0, fy, fy0),
+                                                                    BlendChannelSixteen<3>(corners, fx, fx0, fy, fy0)));
             _mm512_mask_storeu_epi32(out, inside, blended);
         }
         if (inside != 0xFFFF) {
