@@ -647,8 +647,8 @@ struct cWideLevel {
     __m256i stride;
 };
 
-__attribute__((target("avx2,avx512f,avx512dq"))) inline void SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y,
-                                                                           cWideEight* out) {
+__attribute__((target("avx2,avx512f,avx512dq"), always_inline)) inline void
+SplitLoadWide(const cWideLevel& m, __m512d x, __m512d y, cWideEight* out) {
     const __m512d half = _mm512_set1_pd(0.5);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d u = _mm512_sub_pd(x, half);
@@ -729,8 +729,9 @@ ReadMixedEightsAvx512(const cRGBABlock* lower, const cRGBABlock* upper, cStepped
     };
     const int32_t groups = count / 8;
     if (groups > 0) {
-        cGroup a;
-        cGroup b;
+        // Set up front: the compiler cannot see that the loop never mixes a group it has not prepared.
+        cGroup a{};
+        cGroup b{};
         prepare(a);
         for (int32_t g = 0;;) {
             if (g + 1 < groups)
@@ -764,9 +765,8 @@ ReadMixedEightsAvx512(const cRGBABlock* lower, const cRGBABlock* upper, cStepped
 // same neighbours and the same blend lane by lane, so the same bytes; lanes whose neighbours are not all inside and
 // the last positions short of eight are read one by one.
 template <typename tPositions>
-__attribute__((target("avx2,avx512f,avx512dq"))) void ReadTileEightsAvx512(const cRGBABlock* image,
-                                                                            tPositions positions, cRGBAPixel* values,
-                                                                            int32_t count) {
+__attribute__((target("avx2,avx512f,avx512dq"))) void
+ReadTileEightsAvx512(const cRGBABlock* image, tPositions positions, cRGBAPixel* values, int32_t count) {
     const cWideLevel level{image,
                            _mm512_set1_pd(double(image->mWidth)),
                            _mm512_set1_pd(double(image->mHeight)),
@@ -828,6 +828,157 @@ __attribute__((target("avx2,avx512f,avx512dq"))) void ReadTileEightsAvx512(const
         for (int32_t n = 0; n < rest; ++n)
             values[groups * 8 + n] = cTileEights::Single(image, xs[n], ys[n]);
     }
+}
+
+// The 512-bit twin of cVectorEights needs byte shuffles on whole registers too.
+bool HasSamplingAvx512Bytes() {
+    static const bool has = __builtin_cpu_supports("avx512bw");
+    return has && HasSamplingAvx512();
+}
+
+// Every lane of sixteen (the zeroing-mask forms, as for kAllEight).
+constexpr __mmask16 kAllSixteen = 0xFFFF;
+
+// Channel tC (0 .. 3) of sixteen pixels as 32-bit lanes.
+template <int tC>
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) inline __m512i ChannelOfSixteen(__m512i pixels) {
+    if constexpr (tC == 3)
+        return _mm512_maskz_srli_epi32(kAllSixteen, pixels, 24);
+    else if constexpr (tC == 0)
+        return _mm512_maskz_and_epi32(kAllSixteen, pixels, _mm512_set1_epi32(0xFF));
+    else
+        return _mm512_maskz_shuffle_epi8(~__mmask64(0), pixels,
+                                         _mm512_set4_epi32(int32_t(0x8080800Cu + tC), int32_t(0x80808008u + tC),
+                                                           int32_t(0x80808004u + tC), int32_t(0x80808000u + tC)));
+}
+
+// Single-precision lanes of sixteen whole numbers, and products and sums of sixteen lanes.
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) inline __m512 FloatsOfSixteen(__m512i v) {
+    return _mm512_maskz_cvtepi32_ps(kAllSixteen, v);
+}
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) inline __m512 MulSixteen(__m512 a, __m512 b) {
+    return _mm512_maskz_mul_ps(kAllSixteen, a, b);
+}
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) inline __m512 AddSixteen(__m512 a, __m512 b) {
+    return _mm512_maskz_add_ps(kAllSixteen, a, b);
+}
+
+// BlendChannelVector on sixteen lanes: the same single-precision products and sums lane by lane, in the same order.
+template <int tC>
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) inline __m512i
+BlendChannelSixteen(const __m512i (&p)[4], __m512 fx, __m512 fx0, __m512 fy, __m512 fy0) {
+    const __m512 top = AddSixteen(MulSixteen(FloatsOfSixteen(ChannelOfSixteen<tC>(p[0])), fx0),
+                                  MulSixteen(FloatsOfSixteen(ChannelOfSixteen<tC>(p[1])), fx));
+    const __m512 bottom = AddSixteen(MulSixteen(FloatsOfSixteen(ChannelOfSixteen<tC>(p[2])), fx0),
+                                     MulSixteen(FloatsOfSixteen(ChannelOfSixteen<tC>(p[3])), fx));
+    const __m512 sum = AddSixteen(MulSixteen(top, fy0), MulSixteen(bottom, fy));
+    const __m512i word = _mm512_maskz_min_epi32(
+        kAllSixteen,
+        _mm512_maskz_max_epi32(kAllSixteen, _mm512_maskz_cvtps_epi32(kAllSixteen, sum), _mm512_setzero_si512()),
+        _mm512_set1_epi32(0xFF));
+    return _mm512_maskz_slli_epi32(kAllSixteen, word, 8 * tC);
+}
+
+// Two groups of eight as one register of sixteen: the first group in the low half.
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) inline __m512i JoinEights(__m256i low, __m256i high) {
+    return _mm512_maskz_inserti64x4(kAllEight, _mm512_castsi256_si512(low), high, 1);
+}
+
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) inline __m512 SingleFractions(__m512d low, __m512d high) {
+    return _mm512_maskz_insertf32x8(kAllSixteen, _mm512_castps256_ps512(_mm512_maskz_cvtpd_ps(kAllEight, low)),
+                                    _mm512_maskz_cvtpd_ps(kAllEight, high), 1);
+}
+
+// ReadEightsAvx2<cVectorEights> sixteen positions a step: two groups of eight split and loaded as
+// ReadTileEightsAvx512 does, blended as one register of sixteen with cVectorEights's arithmetic lane by lane, so the
+// same bytes; lanes whose neighbours are not all inside are read one by one, and the last positions short of sixteen
+// go through the eight-lane reader.
+template <typename tPositions>
+__attribute__((target("avx2,avx512f,avx512dq,avx512bw"))) void
+ReadVectorSixteensAvx512(const cRGBABlock* image, tPositions positions, cRGBAPixel* values, int32_t count) {
+    const cWideLevel level{image,
+                           _mm512_set1_pd(double(image->mWidth)),
+                           _mm512_set1_pd(double(image->mHeight)),
+                           _mm512_set1_pd(double(image->mWidth - 1)),
+                           _mm512_set1_pd(double(image->mHeight - 1)),
+                           _mm256_set1_epi32(image->mWidth)};
+    struct cGroup {
+        __m512d x;
+        __m512d y;
+        cWideEight on;
+    };
+    struct cPair {
+        cGroup low;
+        cGroup high;
+    };
+    auto prepareEight = [&](cGroup & g) __attribute__((target("avx2,avx512f,avx512dq,avx512bw"), always_inline)) {
+        __m256d x[2];
+        __m256d y[2];
+        positions.Next8(x, y);
+        g.x = JoinHalves(x);
+        g.y = JoinHalves(y);
+        SplitLoadWide(level, g.x, g.y, &g.on);
+        // A group wholly outside loads nothing; its lanes are blended unused, from defined values.
+        if (g.on.inside == 0)
+            g.on.corners = cCornersEight{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                                         _mm256_setzero_si256()};
+    };
+    auto prepare = [&](cPair & p) __attribute__((target("avx2,avx512f,avx512dq,avx512bw"), always_inline)) {
+        prepareEight(p.low);
+        prepareEight(p.high);
+    };
+    auto finish = [&](const cPair& p, cRGBAPixel* out)
+        __attribute__((target("avx2,avx512f,avx512dq,avx512bw"), always_inline)) {
+        const __mmask16 inside = __mmask16(p.low.on.inside | (uint32_t(p.high.on.inside) << 8));
+        if (inside != 0) {
+            const cCornersEight& a = p.low.on.corners;
+            const cCornersEight& b = p.high.on.corners;
+            const __m512i corners[4] = {JoinEights(a.p00, b.p00), JoinEights(a.p10, b.p10), JoinEights(a.p01, b.p01),
+                                        JoinEights(a.p11, b.p11)};
+            const __m512 one = _mm512_set1_ps(1.0f);
+            const __m512 fx = SingleFractions(p.low.on.fx, p.high.on.fx);
+            const __m512 fy = SingleFractions(p.low.on.fy, p.high.on.fy);
+            const __m512 fx0 = _mm512_maskz_sub_ps(kAllSixteen, one, fx);
+            const __m512 fy0 = _mm512_maskz_sub_ps(kAllSixteen, one, fy);
+            const __m512i blended = _mm512_or_si512(_mm512_or_si512(BlendChannelSixteen<0>(corners, fx, fx0, fy, fy0),
+                                                                    BlendChannelSixteen<1>(corners, fx, fx0, fy, fy0)),
+                                                    _mm512_or_si512(BlendChannelSixteen<2>(corners, fx, fx0, fy, fy0),
+                                                                    BlendChannelSixteen<3>(corners, fx, fx0, fy, fy0)));
+            _mm512_mask_storeu_epi32(out, inside, blended);
+        }
+        if (inside != 0xFFFF) {
+            alignas(64) double xs[16];
+            alignas(64) double ys[16];
+            _mm512_store_pd(xs, p.low.x);
+            _mm512_store_pd(xs + 8, p.high.x);
+            _mm512_store_pd(ys, p.low.y);
+            _mm512_store_pd(ys + 8, p.high.y);
+            for (int32_t n = 0; n < 16; ++n)
+                if ((inside & (1u << n)) == 0)
+                    out[n] = cVectorEights::Single(image, xs[n], ys[n]);
+        }
+    };
+    const int32_t pairs = count / 16;
+    if (pairs > 0) {
+        // Set up front: the compiler cannot see that the loop never blends a pair it has not prepared.
+        cPair a{};
+        cPair b{};
+        prepare(a);
+        for (int32_t g = 0;;) {
+            if (g + 1 < pairs)
+                prepare(b);
+            finish(a, values + 16 * g);
+            if (++g == pairs)
+                break;
+            if (g + 1 < pairs)
+                prepare(a);
+            finish(b, values + 16 * g);
+            if (++g == pairs)
+                break;
+        }
+    }
+    if (count > pairs * 16)
+        ReadEightsAvx2<cVectorEights>(image, positions, values + pairs * 16, count - pairs * 16);
 }
 
 // count nearest reads at the positions tPositions gives, eight at a time: a lane is inside when 0 <= x < width and
@@ -934,7 +1085,10 @@ void SampleNearestSteps(const cRGBABlock* image, double x, double y, double step
 
 void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                          int32_t count) {
-    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+    const bool vector = nOS::UseSSE() && count > 0 && Usable(image) && OffsetsReach(image);
+    if (vector && HasSamplingAvx512Bytes())
+        ReadVectorSixteensAvx512(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
+    else if (vector && HasSamplingAvx2())
         ReadEightsAvx2<cVectorEights>(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
     else if (nOS::UseSSE())
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<true>);
@@ -945,7 +1099,10 @@ void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double ste
 void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const double* ys, cRGBAPixel* values,
                           int32_t count) {
     // Lambdas rather than function pointers, so that the kernel is inlined into the loop.
-    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+    const bool vector = nOS::UseSSE() && count > 0 && Usable(image) && OffsetsReach(image);
+    if (vector && HasSamplingAvx512Bytes())
+        ReadVectorSixteensAvx512(image, cListedPositions{xs, ys}, values, count);
+    else if (vector && HasSamplingAvx2())
         ReadEightsAvx2<cVectorEights>(image, cListedPositions{xs, ys}, values, count);
     else if (nOS::UseSSE())
         ReadPoints(image, xs, ys, values, count,

@@ -468,8 +468,8 @@ TEST(BilinearSampling, StepReadersMatchSingleReads) {
 }
 
 // Long turned rows over a larger image, as the mappers read them: the vector readers take eight positions at a time
-// where all neighbours lie inside and read the rest one by one, so the rows start and end inside, outside and on the
-// edges, with counts that are not a multiple of eight. Every value must be the single read's, in both modes; the
+// (the bilinear one sixteen with the widest vectors) where all neighbours lie inside and read the rest one by one, so
+// the rows start and end inside, outside and on the edges, with counts that are not a multiple of eight or sixteen. Every value must be the single read's, in both modes; the
 // listed points reader gets the same positions.
 TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
     cSwitchGuard guard;
