@@ -33,6 +33,11 @@ bool IsFusedOperator(int32_t kind) {
     }
 }
 
+// The number functions whose value depends on their argument alone (rnd draws, and stays with the statement loop).
+bool IsPureFunction(int32_t kind) {
+    return kind >= kTokSin && kind <= kTokExp;
+}
+
 class cFusedBuilder {
 public:
     explicit cFusedBuilder(cFusedLoop& loop) : mLoop(loop) {}
@@ -146,6 +151,11 @@ public:
                     continue; // the value as it stands
                 }
                 step.code = token.kind == kTokAbs ? kCodeAbs : kCodeNegate;
+            } else if (IsPureFunction(token.kind)) {
+                if (depth < 1) {
+                    return false;
+                }
+                step.code = kCodeUnary;
             } else if (!IsFusedOperator(token.kind) || --depth < 1) {
                 return false;
             } else {
@@ -272,6 +282,9 @@ private:
             break;
         case kCodeAbs:
             v = std::fabs(v);
+            break;
+        case kCodeUnary:
+            v = UnaryNumber(step.kind, v);
             break;
         case kCodeAdd:
             v = below[top--] + v;
@@ -603,7 +616,16 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                 r[f.target.reg] = v;
             }
         }
-        // The End: a While loop tests again, a For loop's variable steps on.
+        // The End: a While loop tests again, a For loop's variable steps on. A stop that cannot be computed here
+        // leaves the End to the statement loop before it is counted.
+        double stop = 0.0;
+        if (!While) {
+            if (!loop.computedStop) {
+                stop = r[loop.stop];
+            } else if (!ExpressionValue(loop.stopLine, r, stop)) {
+                return loop.end;
+            }
+        }
         if (!CountSteps(program, steps, nextCheck, 1)) {
             return loop.end;
         }
@@ -613,7 +635,7 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
         const double step = r[loop.step];
         const double next = r[loop.counter] + step;
         r[loop.counter] = next;
-        if (!Again(next, r[loop.stop], step)) {
+        if (!Again(next, stop, step)) {
             return loop.end->next;
         }
     }
@@ -692,14 +714,32 @@ void PrepareFusedLoop(cScriptLine& end) {
         end.runKind = kRunQuickWhileEnd;
         return;
     }
-    if (end.runKind != kRunQuickForEnd) {
+    // A For loop whose stop is a longer expression (for j=lo to hi-1) has no quick End: the statement loop runs its
+    // End, and the register form computes the stop again at every End as the statement loop does.
+    const bool computedStop = end.runKind == 0 && end.kind == kKindEnd && end.partner &&
+                              end.partner->kind == kKindFor && end.partner->expressions.size() >= 3 &&
+                              end.partner->expressions[0].size() == 1 &&
+                              (end.partner->expressions[0][0].kind == kTokGlobal ||
+                               end.partner->expressions[0][0].kind == kTokLocal) &&
+                              (end.partner->expressions.size() == 3 || end.partner->expressions[3].size() == 1);
+    if (end.runKind != kRunQuickForEnd && !computedStop) {
         return;
     }
     auto loop = std::make_unique<cFusedLoop>();
     cFusedBuilder builder(*loop);
     const cScriptLine* forLine = end.partner;
     const std::vector<cScriptExpression>& e = forLine->expressions;
-    if (!builder.Register(e[0][0], loop->counter) || !builder.Register(e[2][0], loop->stop)) {
+    if (!builder.Register(e[0][0], loop->counter)) {
+        return;
+    }
+    if (computedStop) {
+        loop->stopLine.op = cFusedLine::kExpression;
+        loop->stopLine.line = &end;
+        if (!builder.Expression(e[2], 0, e[2].size(), loop->stopLine)) {
+            return;
+        }
+        loop->stop = loop->counter; // unused
+    } else if (!builder.Register(e[2][0], loop->stop)) {
         return;
     }
     if (e.size() > 3) {
@@ -718,7 +758,10 @@ void PrepareFusedLoop(cScriptLine& end) {
     if (!BuildFusedBody(builder, *loop, forLine->next, end)) {
         return;
     }
-    ClassifyIdiom(*loop);
+    if (!computedStop) {
+        ClassifyIdiom(*loop);
+    }
+    loop->computedStop = computedStop;
     loop->loopStart = forLine->next;
     loop->end = &end;
     end.fused = std::move(loop);

@@ -37,10 +37,18 @@ struct cScriptVariable {
 // leading zero) are the elements of the array named by the rest: a[7], a.7 and a["7"] all name the element 7 of
 // the array "a", and a[1,2] (a.1.2) the element 2 of the array "a.1". An element is found by its index at once,
 // without building its name; the dense part holds the indexes from 0 up to a bound that grows with the array,
-// the few far beyond it wait in a map.
+// the few far beyond it wait in a map. The dense part keeps its values in pages of 64 in index order, so that an
+// element is read without a pointer of its own; a page is made with its first element. Elements never move: one
+// made in the map stays there when the dense part later reaches its index.
 struct cScriptArray {
+    static constexpr uint32_t kPageShift = 6;
+    static constexpr uint32_t kPageSize = 1u << kPageShift;
+    struct cPage {
+        uint64_t made = 0; // bit k: values[k] is an element
+        cScriptValue values[kPageSize];
+    };
     std::u16string name;
-    std::vector<cScriptValue*> dense; // by index; null where no element exists
+    std::vector<cPage*> pages; // by index / kPageSize; null where the page holds no element yet
     std::unordered_map<uint32_t, cScriptValue*> sparse;
     size_t count = 0;
 };
@@ -89,8 +97,13 @@ public:
     // The array of that name, made when there is none (arrays are never removed).
     cScriptArray* Array(const std::u16string& name);
     static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
-        if (index < array.dense.size()) {
-            return array.dense[index];
+        const size_t page = index >> cScriptArray::kPageShift;
+        if (page < array.pages.size() && array.pages[page]) {
+            cScriptArray::cPage& p = *array.pages[page];
+            const uint32_t k = index & (cScriptArray::kPageSize - 1);
+            if ((p.made >> k) & 1) {
+                return &p.values[k];
+            }
         }
         if (array.sparse.empty()) {
             return nullptr;
@@ -391,6 +404,7 @@ enum eFusedCode : int32_t {
     kCodeElement, // the element the top value indexes
     kCodeNegate,  // the minus sign
     kCodeAbs,     // abs
+    kCodeUnary,   // a number function without side effects (sqr, sin, log ...), by its token kind
     kCodeAdd,     // the value below the top and the top
     kCodeSubtract,
     kCodeMultiply,
@@ -464,6 +478,9 @@ struct cFusedLoop {
     mutable int32_t waitRounds = 0;
     bool Waiting() const { return waitRounds > 0 && waitRounds-- > 0; }
     int32_t idiom = kIdiomNone;
+    // A For loop whose stop is an expression of the form, computed at every End; its End has no quick form.
+    bool computedStop = false;
+    cFusedLine stopLine;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;
 };
@@ -644,6 +661,8 @@ enum { kNumericDone, kNumericFailed, kNumericFallBack };
 int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScriptFrame& frame, double& number);
 // The left operand to the power of the right one, as "**" computes it; false for a negative or undefined exponent.
 bool PowerNumber(double base, double exponent, double& result);
+// A one-argument number function or a sign on a number (rnd draws from the run's generator).
+double UnaryNumber(int32_t kind, double x);
 // A two-operand number operator; false when it fails (division by zero, a negative power). Inline: every evaluator
 // runs it on its hottest path.
 [[gnu::always_inline]] inline bool BinaryNumber(int32_t kind, double a, double b, double& result) {
