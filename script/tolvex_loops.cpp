@@ -178,6 +178,33 @@ public:
         return depth == 1;
     }
 
+    // The For line of a nested loop: its variable, a start the form computes, a stop and a step that are lone
+    // operands (numbers or variables).
+    bool NestedFor(cScriptLine& line) {
+        const std::vector<cScriptExpression>& e = line.expressions;
+        const auto lone = [](const cScriptExpression& x) {
+            return x.size() == 1 && (x[0].kind == kTokNumber || x[0].kind == kTokGlobal || x[0].kind == kTokLocal);
+        };
+        if (!line.partner || e.size() < 3 || e[0].size() != 1 || e[1].size() < 3 || !lone(e[2]) ||
+            (e.size() > 3 && !lone(e[3])) || (e[0][0].kind != kTokGlobal && e[0][0].kind != kTokLocal) ||
+            e[1][0].kind != e[0][0].kind || e[1][0].global != e[0][0].global || e[1][0].slot != e[0][0].slot ||
+            e[1].back().kind != kTokAssign) {
+            return false;
+        }
+        cFusedLine fused;
+        fused.line = &line;
+        fused.op = cFusedLine::kForStart;
+        cScriptToken one;
+        one.kind = kTokNumber;
+        one.number = 1.0;
+        if (!Register(e[0][0], fused.target.reg) || !Register(e[2][0], fused.a.reg) ||
+            !Register(e.size() > 3 ? e[3][0] : one, fused.b.reg) || !Expression(e[1], 1, e[1].size() - 1, fused)) {
+            return false;
+        }
+        mLoop.lines.push_back(std::move(fused));
+        return true;
+    }
+
     // v = f(operands) where the function's first line returns one number operation on its parameters, on globals
     // or on numbers: the operation runs on the registers of the call's operands.
     bool Call(cScriptLine& line) {
@@ -543,6 +570,26 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
+            if (Branches && f.op == cFusedLine::kForStart) {
+                // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
+                double start;
+                if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                r[f.target.reg] = start;
+                line = Again(start, r[f.a.reg], r[f.b.reg]) ? line + 1 : lines + f.jump;
+                continue;
+            }
+            if (Branches && f.op == cFusedLine::kForEnd) {
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                const double step = r[f.b.reg];
+                const double next = r[f.target.reg] + step;
+                r[f.target.reg] = next;
+                line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
+                continue;
+            }
             if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
                 double condition = 0.0;
                 if (f.op == cFusedLine::kIf && !ExpressionValue(f, r, condition)) {
@@ -674,6 +721,27 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
             jumps.emplace_back(loop.lines.size(), line->partner->next);
             loop.branches = true;
             loop.lines.push_back(std::move(branch));
+        } else if (line->kind == kKindFor) {
+            if (!builder.NestedFor(*line)) {
+                return false;
+            }
+            jumps.emplace_back(loop.lines.size() - 1, line->partner->next);
+            loop.branches = true;
+        } else if (line->kind == kKindEnd && line->partner && line->partner->kind == kKindFor) {
+            // The End of a nested loop (whose For line came before, in the form).
+            const auto start = std::find_if(loop.lines.begin(), loop.lines.end(),
+                                            [&](const cFusedLine& f) { return f.line == line->partner; });
+            if (start == loop.lines.end()) {
+                return false;
+            }
+            cFusedLine back;
+            back.line = line;
+            back.op = cFusedLine::kForEnd;
+            back.target = start->target;
+            back.a = start->a;
+            back.b = start->b;
+            jumps.emplace_back(loop.lines.size(), line->partner->next);
+            loop.lines.push_back(back);
         } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
                    !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
                                                                     : builder.Assignment(*line))) {

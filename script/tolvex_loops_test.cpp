@@ -204,6 +204,17 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
         {"m=4\nc=0\nfor i=1 to m-1\nc=c+1\nm='x'\nend\nprint c\n", nullptr},
         {"function q(lo,hi)\nlocal j s\ns=0\nfor j=lo to hi-1\ns=s+j\nend\nreturn s\nend\nprint q(1,101) q(5,5)\n",
          "5050 0"},
+        // Loops nested in the form: entered or passed by, their stop and step variables, one inside an If, the
+        // inner variable shared with the outer one, an inner line that leaves the form in some round.
+        {"n=30\nfor i=2 to n\nf[i]=1\nend\nc=0\nfor i=2 to n\nif f[i]\nc=c+1\nfor j=i*i to n step i\nf[j]=0\nend\n"
+         "end\nend\nprint c i j\n",
+         "10 31 841"},
+        {"s=0\nfor i=1 to 6\nfor j=i+1 to 5\ns=s+i*j\nend\nt=j\nend\nprint s t i j\n", "85 7 7 7"},
+        {"s=0\nfor i=1 to 4\nfor j=10 to i step -3\ns=s+j\n\nend\nend\nprint s j\n", "85 1"},
+        {"s=0\nfor i=1 to 3\nfor i=i to 4\ns=s+i\nend\nend\nprint s i\n", "10 6"},
+        {"for i=1 to 4\na[i]=i\nend\ns=0\nfor i=1 to 6\nfor j=1 to i\ns=s+a[j]\nend\nend\nprint s\n", nullptr},
+        {"s=0\nfor i=1 to 3\nfor j=1 to 3\nfor k=j to 3\ns=s+i*j*k\nend\nend\nend\nprint s\n", "150"},
+        {"s=0\nfor i=-2 to 2\nfor j=1 to 2\ns=s+j/i\nend\nend\nprint s\n", nullptr},
         // While loops: plain, with an If, never entered, nested in a For, ending on an absent element.
         {"i=0\ns=0\nwhile i<100\ni=i+1\ns=s+i\nend\nprint i s\n", "100 5050"},
         {"i=0\nc=0\nwhile i<20\ni=i+1\nif i>15\nc=c+i\nend\nend\nprint c\n", "90"},
@@ -288,6 +299,8 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "s=0\nfor i=1 to 100\ns=s+i*2\nend\nprint s\n",
         "s=0\nfor i=1 to 100\nif i>50\ns=s+1\nelse\ns=s-1\nend\nend\nprint s\n",
         "i=0\nwhile i<100\ni=i+1\nend\nprint i\n",
+        "s=0\nfor i=1 to 20\nfor j=i to 10 step 3\ns=s+j\nend\nend\nprint s\n",
+        "s=0\nhi=60\nfor i=1 to hi-1\ns=s+i\nend\nprint s\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps :

@@ -53,18 +53,8 @@ struct cScriptArray {
     size_t count = 0;
 };
 
-// The whole index a number is turned into when it names an element: the number's printed form when that is a whole
-// number from 0 on (a fraction below 0.000001 prints as its integer part). False for every other number, whose
-// printed form names no element of an array.
-inline bool ElementIndex(double number, uint32_t& index) {
-    // Whole numbers, by far the commonest indexes, first.
-    if (number >= 0.0 && number < 2147483647.0) {
-        const int32_t whole = int32_t(number);
-        if (double(whole) == number) {
-            index = uint32_t(whole);
-            return true;
-        }
-    }
+// Any number but a whole one from 0 on (see ElementIndex).
+[[gnu::noinline]] inline bool FractionalElementIndex(double number, uint32_t& index) {
     const double a = number < 0.0 ? -number : number;
     if (!(a < 2147483647.0)) {
         return false;
@@ -75,6 +65,20 @@ inline bool ElementIndex(double number, uint32_t& index) {
     }
     index = uint32_t(whole);
     return true;
+}
+// The whole index a number is turned into when it names an element: the number's printed form when that is a whole
+// number from 0 on (a fraction below 0.000001 prints as its integer part). False for every other number, whose
+// printed form names no element of an array.
+[[gnu::always_inline]] inline bool ElementIndex(double number, uint32_t& index) {
+    // Whole numbers, by far the commonest indexes, first.
+    if (number >= 0.0 && number < 2147483647.0) {
+        const int32_t whole = int32_t(number);
+        if (double(whole) == number) {
+            index = uint32_t(whole);
+            return true;
+        }
+    }
+    return FractionalElementIndex(number, index);
 }
 
 // The globals of one program: 433 buckets of chains, entries owned by the table and never moved. An index by name
@@ -96,7 +100,7 @@ public:
 
     // The array of that name, made when there is none (arrays are never removed).
     cScriptArray* Array(const std::u16string& name);
-    static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
+    [[gnu::always_inline]] static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
         const size_t page = index >> cScriptArray::kPageShift;
         if (page < array.pages.size() && array.pages[page]) {
             cScriptArray::cPage& p = *array.pages[page];
@@ -105,9 +109,9 @@ public:
                 return &p.values[k];
             }
         }
-        if (array.sparse.empty()) {
-            return nullptr;
-        }
+        return array.sparse.empty() ? nullptr : SparseElement(array, index);
+    }
+    [[gnu::noinline]] static cScriptValue* SparseElement(const cScriptArray& array, uint32_t index) {
         const auto found = array.sparse.find(index);
         return found == array.sparse.end() ? nullptr : found->second;
     }
@@ -428,6 +432,10 @@ struct cFusedLine {
     static constexpr int32_t kExpression = -2;
     static constexpr int32_t kIf = -3;
     static constexpr int32_t kElse = -4;
+    // The For line of a loop nested in the form (target: its variable, a: its stop, b: its step, the steps: its
+    // start; past its End at jump when not entered), and that loop's End (back to its first line at jump).
+    static constexpr int32_t kForStart = -5;
+    static constexpr int32_t kForEnd = -6;
     // Values a line's steps may hold at once.
     static constexpr int32_t kMaxDepth = 16;
     cScriptLine* line = nullptr; // where the statement loop takes over
