@@ -143,6 +143,13 @@ public:
                 step.array = token.array;
                 mElements = true;
                 mLoop.elementNameLength = std::max(mLoop.elementNameLength, step.array->name.size() + 11);
+                if (!fused.expression.empty() && fused.expression.back().code == kCodePush) {
+                    // The element of a register's index pushed at once.
+                    step.code = kCodePushElement;
+                    step.reg = fused.expression.back().reg;
+                    fused.expression.back() = step;
+                    continue;
+                }
             } else if (token.kind == kTokMinusSign || token.kind == kTokPlusSign || token.kind == kTokAbs) {
                 if (depth < 1) {
                     return false;
@@ -163,6 +170,7 @@ public:
                 const int32_t code = token.kind == kTokAdd        ? kCodeAdd
                                      : token.kind == kTokSubtract ? kCodeSubtract
                                      : token.kind == kTokMultiply ? kCodeMultiply
+                                     : token.kind == kTokDivide   ? kCodeDivide
                                                                   : kCodeOther;
                 if (withRegister) {
                     // An operator right after a register's push takes the register as its right operand.
@@ -321,6 +329,27 @@ private:
             break;
         case kCodeMultiply:
             v = below[top--] * v;
+            break;
+        case kCodePushElement: {
+            double element;
+            if (!ElementValue(*step.array, r[step.reg], element)) {
+                return false;
+            }
+            below[++top] = v;
+            v = element;
+            break;
+        }
+        case kCodeDivide:
+            if (v == 0.0) {
+                return false; // as BinaryNumber fails
+            }
+            v = below[top--] / v;
+            break;
+        case kCodeDivideRegister:
+            if (r[step.reg] == 0.0) {
+                return false;
+            }
+            v /= r[step.reg];
             break;
         case kCodeOther:
             if (!BinaryNumber(step.kind, below[top--], v, v)) {

@@ -231,6 +231,7 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
     EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n"),
               Report(6, "Execution ERROR.", "s=s+a[i]*2"));
     EXPECT_EQ(RunCompared("for i=-2 to 2\nx=10/i+1\nend\nprint x\n"), Report(2, "Execution ERROR.", "x=10/i+1"));
+    EXPECT_EQ(RunCompared("s=0\nfor i=-2 to 2\ns=s+1/(i*2)\nend\n"), Report(3, "Execution ERROR.", "s=s+1/(i*2)"));
     EXPECT_EQ(RunCompared("k=3\nc=0\nfor i=1 to 9/k\nk=k-1\nc=c+1\nend\n"), Report(6, "Execution ERROR.", "end"));
     EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\nk=1\nwhile a[k]<10\nk=k+1\nend\n"),
               Report(5, "Execution ERROR.", "while a[k]<10"));

@@ -412,11 +412,14 @@ enum eFusedCode : int32_t {
     kCodeAdd,     // the value below the top and the top
     kCodeSubtract,
     kCodeMultiply,
+    kCodeDivide,
     kCodeOther,       // any other operator of the form, by its token kind
     kCodeAddRegister, // the top and a register
     kCodeSubtractRegister,
     kCodeMultiplyRegister,
+    kCodeDivideRegister,
     kCodeOtherRegister,
+    kCodePushElement, // the element a register indexes, pushed
 };
 struct cFusedStep {
     int32_t code = kCodePush;
