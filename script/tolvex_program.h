@@ -38,17 +38,18 @@ struct cScriptVariable {
 // the array "a", and a[1,2] (a.1.2) the element 2 of the array "a.1". An element is found by its index at once,
 // without building its name; the dense part holds the indexes from 0 up to a bound that grows with the array,
 // the few far beyond it wait in a map. The dense part keeps its values in pages of 64 in index order, so that an
-// element is read without a pointer of its own; a page is made with its first element. Elements never move: one
-// made in the map stays there when the dense part later reaches its index.
+// element is read without a pointer of its own; a page's values are made with its first element, and a small mask
+// beside them says which are elements. Elements never move: one made in the map stays there when the dense part
+// later reaches its index.
 struct cScriptArray {
     static constexpr uint32_t kPageShift = 6;
     static constexpr uint32_t kPageSize = 1u << kPageShift;
     struct cPage {
-        uint64_t made = 0; // bit k: values[k] is an element
-        cScriptValue values[kPageSize];
+        cScriptValue* values = nullptr; // kPageSize values, made with the page's first element
+        uint64_t made = 0;              // bit k: values[k] is an element
     };
     std::u16string name;
-    std::vector<cPage*> pages; // by index / kPageSize; null where the page holds no element yet
+    std::vector<cPage> pages; // by index / kPageSize
     std::unordered_map<uint32_t, cScriptValue*> sparse;
     size_t count = 0;
 };
@@ -102,8 +103,8 @@ public:
     cScriptArray* Array(const std::u16string& name);
     [[gnu::always_inline]] static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
         const size_t page = index >> cScriptArray::kPageShift;
-        if (page < array.pages.size() && array.pages[page]) {
-            cScriptArray::cPage& p = *array.pages[page];
+        if (page < array.pages.size()) {
+            const cScriptArray::cPage& p = array.pages[page];
             const uint32_t k = index & (cScriptArray::kPageSize - 1);
             if ((p.made >> k) & 1) {
                 return &p.values[k];

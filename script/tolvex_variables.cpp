@@ -239,8 +239,8 @@ cScriptGlobals::~cScriptGlobals() {
         }
     }
     for (auto& [name, array] : mArrays) {
-        for (cScriptArray::cPage* page : array.pages) {
-            delete page;
+        for (const cScriptArray::cPage& page : array.pages) {
+            delete[] page.values;
         }
     }
     for (size_t b = 0; b < mElementBlocks.size(); ++b) {
@@ -288,12 +288,12 @@ cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
     if (page < array.pages.size() || index < bound) {
         if (page >= array.pages.size()) {
             // Doubled at least: an array filled one index after the other grows it seldom.
-            array.pages.resize(std::max<size_t>(page + 1, array.pages.size() * 2), nullptr);
+            array.pages.resize(std::max<size_t>(page + 1, array.pages.size() * 2));
         }
-        if (!array.pages[page]) {
-            array.pages[page] = new cScriptArray::cPage;
+        cScriptArray::cPage& p = array.pages[page];
+        if (!p.values) {
+            p.values = new cScriptValue[cScriptArray::kPageSize];
         }
-        cScriptArray::cPage& p = *array.pages[page];
         const uint32_t k = index & (cScriptArray::kPageSize - 1);
         p.made |= uint64_t(1) << k;
         ++array.count;
