@@ -37,12 +37,12 @@ struct cScriptVariable {
 // leading zero) are the elements of the array named by the rest: a[7], a.7 and a["7"] all name the element 7 of
 // the array "a", and a[1,2] (a.1.2) the element 2 of the array "a.1". An element is found by its index at once,
 // without building its name; the dense part holds the indexes from 0 up to a bound that grows with the array,
-// the few far beyond it wait in a map. The dense part keeps its values in pages of 64 in index order, so that an
+// the few far beyond it wait in a map. The dense part keeps its values in pages of 8 in index order, so that an
 // element is read without a pointer of its own; a page's values are made with its first element, and a small mask
 // beside them says which are elements. Elements never move: one made in the map stays there when the dense part
 // later reaches its index.
 struct cScriptArray {
-    static constexpr uint32_t kPageShift = 6;
+    static constexpr uint32_t kPageShift = 3;
     static constexpr uint32_t kPageSize = 1u << kPageShift;
     struct cPage {
         cScriptValue* values = nullptr; // kPageSize values, made with the page's first element
