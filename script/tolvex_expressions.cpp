@@ -374,8 +374,6 @@ bool PowerNumber(double base, double exponent, double& result) {
     return true;
 }
 
-namespace {
-
 double UnaryNumber(int32_t kind, double x) {
     switch (kind) {
     case kTokSin:
@@ -413,6 +411,8 @@ double UnaryNumber(int32_t kind, double x) {
         return x;
     }
 }
+
+namespace {
 
 [[gnu::noinline]] void LocalTimeText(bool withDate, std::u16string& text) {
     const std::time_t now = std::time(nullptr);
@@ -1288,15 +1288,12 @@ enum { kCompiledDone, kCompiledFailed, kCompiledWalked };
     if (!cScriptGlobals::ElementNamesFit(array, maxTextLength)) {
         return nullptr;
     }
-    if (index >= 0.0 && index < double(array.dense.size())) {
-        const uint32_t whole = uint32_t(index);
-        if (double(whole) == index && array.dense[whole]) {
-            return array.dense[whole];
-        }
-    }
     uint32_t whole;
     if (!ElementIndex(index, whole)) {
         return nullptr;
+    }
+    if (cScriptValue* element = cScriptGlobals::Element(array, whole)) {
+        return element;
     }
     return program.globals.FindOrCreateElement(array, whole);
 }
@@ -1391,12 +1388,6 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
                                                             int32_t maxTextLength) {
     if (!cScriptGlobals::ElementNamesFit(array, maxTextLength)) {
         return nullptr;
-    }
-    if (index >= 0.0 && index < double(array.dense.size())) {
-        const uint32_t whole = uint32_t(index);
-        if (double(whole) == index) {
-            return array.dense[whole];
-        }
     }
     uint32_t whole;
     return ElementIndex(index, whole) ? cScriptGlobals::Element(array, whole) : nullptr;

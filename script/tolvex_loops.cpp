@@ -33,6 +33,11 @@ bool IsFusedOperator(int32_t kind) {
     }
 }
 
+// The number functions whose value depends on their argument alone (rnd draws, and stays with the statement loop).
+bool IsPureFunction(int32_t kind) {
+    return kind >= kTokSin && kind <= kTokExp;
+}
+
 class cFusedBuilder {
 public:
     explicit cFusedBuilder(cFusedLoop& loop) : mLoop(loop) {}
@@ -138,6 +143,13 @@ public:
                 step.array = token.array;
                 mElements = true;
                 mLoop.elementNameLength = std::max(mLoop.elementNameLength, step.array->name.size() + 11);
+                if (!fused.expression.empty() && fused.expression.back().code == kCodePush) {
+                    // The element of a register's index pushed at once.
+                    step.code = kCodePushElement;
+                    step.reg = fused.expression.back().reg;
+                    fused.expression.back() = step;
+                    continue;
+                }
             } else if (token.kind == kTokMinusSign || token.kind == kTokPlusSign || token.kind == kTokAbs) {
                 if (depth < 1) {
                     return false;
@@ -146,6 +158,11 @@ public:
                     continue; // the value as it stands
                 }
                 step.code = token.kind == kTokAbs ? kCodeAbs : kCodeNegate;
+            } else if (IsPureFunction(token.kind)) {
+                if (depth < 1) {
+                    return false;
+                }
+                step.code = kCodeUnary;
             } else if (!IsFusedOperator(token.kind) || --depth < 1) {
                 return false;
             } else {
@@ -153,6 +170,7 @@ public:
                 const int32_t code = token.kind == kTokAdd        ? kCodeAdd
                                      : token.kind == kTokSubtract ? kCodeSubtract
                                      : token.kind == kTokMultiply ? kCodeMultiply
+                                     : token.kind == kTokDivide   ? kCodeDivide
                                                                   : kCodeOther;
                 if (withRegister) {
                     // An operator right after a register's push takes the register as its right operand.
@@ -166,6 +184,33 @@ public:
             fused.expression.push_back(step);
         }
         return depth == 1;
+    }
+
+    // The For line of a nested loop: its variable, a start the form computes, a stop and a step that are lone
+    // operands (numbers or variables).
+    bool NestedFor(cScriptLine& line) {
+        const std::vector<cScriptExpression>& e = line.expressions;
+        const auto lone = [](const cScriptExpression& x) {
+            return x.size() == 1 && (x[0].kind == kTokNumber || x[0].kind == kTokGlobal || x[0].kind == kTokLocal);
+        };
+        if (!line.partner || e.size() < 3 || e[0].size() != 1 || e[1].size() < 3 || !lone(e[2]) ||
+            (e.size() > 3 && !lone(e[3])) || (e[0][0].kind != kTokGlobal && e[0][0].kind != kTokLocal) ||
+            e[1][0].kind != e[0][0].kind || e[1][0].global != e[0][0].global || e[1][0].slot != e[0][0].slot ||
+            e[1].back().kind != kTokAssign) {
+            return false;
+        }
+        cFusedLine fused;
+        fused.line = &line;
+        fused.op = cFusedLine::kForStart;
+        cScriptToken one;
+        one.kind = kTokNumber;
+        one.number = 1.0;
+        if (!Register(e[0][0], fused.target.reg) || !Register(e[2][0], fused.a.reg) ||
+            !Register(e.size() > 3 ? e[3][0] : one, fused.b.reg) || !Expression(e[1], 1, e[1].size() - 1, fused)) {
+            return false;
+        }
+        mLoop.lines.push_back(std::move(fused));
+        return true;
     }
 
     // v = f(operands) where the function's first line returns one number operation on its parameters, on globals
@@ -273,6 +318,9 @@ private:
         case kCodeAbs:
             v = std::fabs(v);
             break;
+        case kCodeUnary:
+            v = UnaryNumber(step.kind, v);
+            break;
         case kCodeAdd:
             v = below[top--] + v;
             break;
@@ -281,6 +329,27 @@ private:
             break;
         case kCodeMultiply:
             v = below[top--] * v;
+            break;
+        case kCodePushElement: {
+            double element;
+            if (!ElementValue(*step.array, r[step.reg], element)) {
+                return false;
+            }
+            below[++top] = v;
+            v = element;
+            break;
+        }
+        case kCodeDivide:
+            if (v == 0.0) {
+                return false; // as BinaryNumber fails
+            }
+            v = below[top--] / v;
+            break;
+        case kCodeDivideRegister:
+            if (r[step.reg] == 0.0) {
+                return false;
+            }
+            v /= r[step.reg];
             break;
         case kCodeOther:
             if (!BinaryNumber(step.kind, below[top--], v, v)) {
@@ -530,6 +599,26 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
     for (;;) {
         for (const cFusedLine* line = lines; line != last;) {
             const cFusedLine& f = *line;
+            if (Branches && f.op == cFusedLine::kForStart) {
+                // A nested loop's For line: its variable takes the start, and the loop is entered or passed by.
+                double start;
+                if (!ExpressionValue(f, r, start) || !CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                r[f.target.reg] = start;
+                line = Again(start, r[f.a.reg], r[f.b.reg]) ? line + 1 : lines + f.jump;
+                continue;
+            }
+            if (Branches && f.op == cFusedLine::kForEnd) {
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                const double step = r[f.b.reg];
+                const double next = r[f.target.reg] + step;
+                r[f.target.reg] = next;
+                line = Again(next, r[f.a.reg], step) ? lines + f.jump : line + 1;
+                continue;
+            }
             if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
                 double condition = 0.0;
                 if (f.op == cFusedLine::kIf && !ExpressionValue(f, r, condition)) {
@@ -603,7 +692,16 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                 r[f.target.reg] = v;
             }
         }
-        // The End: a While loop tests again, a For loop's variable steps on.
+        // The End: a While loop tests again, a For loop's variable steps on. A stop that cannot be computed here
+        // leaves the End to the statement loop before it is counted.
+        double stop = 0.0;
+        if (!While) {
+            if (!loop.computedStop) {
+                stop = r[loop.stop];
+            } else if (!ExpressionValue(loop.stopLine, r, stop)) {
+                return loop.end;
+            }
+        }
         if (!CountSteps(program, steps, nextCheck, 1)) {
             return loop.end;
         }
@@ -613,7 +711,7 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
         const double step = r[loop.step];
         const double next = r[loop.counter] + step;
         r[loop.counter] = next;
-        if (!Again(next, r[loop.stop], step)) {
+        if (!Again(next, stop, step)) {
             return loop.end->next;
         }
     }
@@ -652,6 +750,27 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
             jumps.emplace_back(loop.lines.size(), line->partner->next);
             loop.branches = true;
             loop.lines.push_back(std::move(branch));
+        } else if (line->kind == kKindFor) {
+            if (!builder.NestedFor(*line)) {
+                return false;
+            }
+            jumps.emplace_back(loop.lines.size() - 1, line->partner->next);
+            loop.branches = true;
+        } else if (line->kind == kKindEnd && line->partner && line->partner->kind == kKindFor) {
+            // The End of a nested loop (whose For line came before, in the form).
+            const auto start = std::find_if(loop.lines.begin(), loop.lines.end(),
+                                            [&](const cFusedLine& f) { return f.line == line->partner; });
+            if (start == loop.lines.end()) {
+                return false;
+            }
+            cFusedLine back;
+            back.line = line;
+            back.op = cFusedLine::kForEnd;
+            back.target = start->target;
+            back.a = start->a;
+            back.b = start->b;
+            jumps.emplace_back(loop.lines.size(), line->partner->next);
+            loop.lines.push_back(back);
         } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
                    !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
                                                                     : builder.Assignment(*line))) {
@@ -692,14 +811,32 @@ void PrepareFusedLoop(cScriptLine& end) {
         end.runKind = kRunQuickWhileEnd;
         return;
     }
-    if (end.runKind != kRunQuickForEnd) {
+    // A For loop whose stop is a longer expression (for j=lo to hi-1) has no quick End: the statement loop runs its
+    // End, and the register form computes the stop again at every End as the statement loop does.
+    const bool computedStop = end.runKind == 0 && end.kind == kKindEnd && end.partner &&
+                              end.partner->kind == kKindFor && end.partner->expressions.size() >= 3 &&
+                              end.partner->expressions[0].size() == 1 &&
+                              (end.partner->expressions[0][0].kind == kTokGlobal ||
+                               end.partner->expressions[0][0].kind == kTokLocal) &&
+                              (end.partner->expressions.size() == 3 || end.partner->expressions[3].size() == 1);
+    if (end.runKind != kRunQuickForEnd && !computedStop) {
         return;
     }
     auto loop = std::make_unique<cFusedLoop>();
     cFusedBuilder builder(*loop);
     const cScriptLine* forLine = end.partner;
     const std::vector<cScriptExpression>& e = forLine->expressions;
-    if (!builder.Register(e[0][0], loop->counter) || !builder.Register(e[2][0], loop->stop)) {
+    if (!builder.Register(e[0][0], loop->counter)) {
+        return;
+    }
+    if (computedStop) {
+        loop->stopLine.op = cFusedLine::kExpression;
+        loop->stopLine.line = &end;
+        if (!builder.Expression(e[2], 0, e[2].size(), loop->stopLine)) {
+            return;
+        }
+        loop->stop = loop->counter; // unused
+    } else if (!builder.Register(e[2][0], loop->stop)) {
         return;
     }
     if (e.size() > 3) {
@@ -718,7 +855,10 @@ void PrepareFusedLoop(cScriptLine& end) {
     if (!BuildFusedBody(builder, *loop, forLine->next, end)) {
         return;
     }
-    ClassifyIdiom(*loop);
+    if (!computedStop) {
+        ClassifyIdiom(*loop);
+    }
+    loop->computedStop = computedStop;
     loop->loopStart = forLine->next;
     loop->end = &end;
     end.fused = std::move(loop);

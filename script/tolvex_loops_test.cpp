@@ -129,6 +129,9 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         // Far indexes first, then the dense part grows over them.
         {"a[5000]=1\nfor i=1 to 6000\na[i]=i\nend\nprint a[5000] a.5000 a[6000]\n", "5000 5000 6000"},
         {"a[100000]=7\nfor i=1 to 10\na[i]=i\nend\nprint a[100000] a.100000 a.10\n", "7 7 10"},
+        // Elements either side of the steps at which the dense part is laid out, one named before the loop.
+        {"a.64=1\nfor i=0 to 200\na[i]=i+a.64\nend\nprint a.63 a.64 a[65] a.0 a[128] a[201]\n",
+         "64 65 130 1 193 a.201"},
         // Elements holding texts in a loop of number lines.
         {"for i=1 to 3\na[i]=i\nend\na[2]='12'\ns=0\nfor i=1 to 3\ns=s+a[i]\nend\nprint s\n", "16"},
         {"for i=1 to 3\na[i]=i\nend\na[2]='x'\ns=0\nfor i=1 to 3\ns=s+a[i]\nend\n", nullptr},
@@ -183,6 +186,35 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
         {"for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\nprint n\n", nullptr},
         {"u=0\nfor i=1 to 5\nif i==5\nu='k'\nelse\nu=u+i\nend\nend\nprint u\n", "k"},
         {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
+        // Number functions in the body and in a condition: sqr of a negative, log of 0, degrees for the angles.
+        {"s=0\nfor i=1 to 50\nd=i*i+1\ns=s+i/(d*sqr(d))\nend\nprint s\n", nullptr},
+        {"s=0\nfor i=-3 to 3\ns=s+sqr(i)+log(i+3)+exp(-i)\nend\nprint s\n", nullptr},
+        {"s=0\nfor i=0 to 360 step 15\ns=s+sin(i)*cos(i)-tan(i/4)+asin(i/400)+acos(i/720)-atan(i)+log10(i+1)\nend\n"
+         "print trunc(s,6)\n",
+         nullptr},
+        {"c=0\nfor i=1 to 100\nif sqr(i)==trunc(sqr(i),0)\nc=c+1\nend\nend\nprint c\n", "10"},
+        {"for i=1 to 9\na[i]=i*i\nend\ns=0\nfor i=1 to 9\ns=s+sqr(a[i])\nend\nprint s\n", "45"},
+        // A stop computed at every End: changed by the body, an element, one that fails or leaves the form.
+        {"s=0\nhi=10\nfor i=1 to hi-1\ns=s+i\nend\nprint s i\n", "45 10"},
+        {"c=0\nn=20\nfor i=1 to n/2\nn=n-1\nc=c+1\nend\nprint c n i\n", "7 13 8"},
+        {"for i=1 to 5\na[i]=i*3\nend\nc=0\nfor i=1 to a[2]+1 step 2\nc=c+i\nend\nprint c i\n", "16 9"},
+        {"for i=1 to 5\na[i]=i\nend\nc=0\nfor i=1 to a[i]+1\nc=c+1\nend\nprint c i\n", nullptr},
+        {"k=3\nc=0\nfor i=1 to 9/k\nk=k-1\nc=c+1\nend\nprint c\n", nullptr},
+        {"c=0\nfor i=1 to -2*-3\nif i>3\nc=c+i\nend\nend\nprint c i\n", "15 7"},
+        {"m=4\nc=0\nfor i=1 to m-1\nc=c+1\nm='x'\nend\nprint c\n", nullptr},
+        {"function q(lo,hi)\nlocal j s\ns=0\nfor j=lo to hi-1\ns=s+j\nend\nreturn s\nend\nprint q(1,101) q(5,5)\n",
+         "5050 0"},
+        // Loops nested in the form: entered or passed by, their stop and step variables, one inside an If, the
+        // inner variable shared with the outer one, an inner line that leaves the form in some round.
+        {"n=30\nfor i=2 to n\nf[i]=1\nend\nc=0\nfor i=2 to n\nif f[i]\nc=c+1\nfor j=i*i to n step i\nf[j]=0\nend\n"
+         "end\nend\nprint c i j\n",
+         "10 31 841"},
+        {"s=0\nfor i=1 to 6\nfor j=i+1 to 5\ns=s+i*j\nend\nt=j\nend\nprint s t i j\n", "85 7 7 7"},
+        {"s=0\nfor i=1 to 4\nfor j=10 to i step -3\ns=s+j\n\nend\nend\nprint s j\n", "85 1"},
+        {"s=0\nfor i=1 to 3\nfor i=i to 4\ns=s+i\nend\nend\nprint s i\n", "10 6"},
+        {"for i=1 to 4\na[i]=i\nend\ns=0\nfor i=1 to 6\nfor j=1 to i\ns=s+a[j]\nend\nend\nprint s\n", nullptr},
+        {"s=0\nfor i=1 to 3\nfor j=1 to 3\nfor k=j to 3\ns=s+i*j*k\nend\nend\nend\nprint s\n", "150"},
+        {"s=0\nfor i=-2 to 2\nfor j=1 to 2\ns=s+j/i\nend\nend\nprint s\n", nullptr},
         // While loops: plain, with an If, never entered, nested in a For, ending on an absent element.
         {"i=0\ns=0\nwhile i<100\ni=i+1\ns=s+i\nend\nprint i s\n", "100 5050"},
         {"i=0\nc=0\nwhile i<20\ni=i+1\nif i>15\nc=c+i\nend\nend\nprint c\n", "90"},
@@ -199,6 +231,8 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
     EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n"),
               Report(6, "Execution ERROR.", "s=s+a[i]*2"));
     EXPECT_EQ(RunCompared("for i=-2 to 2\nx=10/i+1\nend\nprint x\n"), Report(2, "Execution ERROR.", "x=10/i+1"));
+    EXPECT_EQ(RunCompared("s=0\nfor i=-2 to 2\ns=s+1/(i*2)\nend\n"), Report(3, "Execution ERROR.", "s=s+1/(i*2)"));
+    EXPECT_EQ(RunCompared("k=3\nc=0\nfor i=1 to 9/k\nk=k-1\nc=c+1\nend\n"), Report(6, "Execution ERROR.", "end"));
     EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\nk=1\nwhile a[k]<10\nk=k+1\nend\n"),
               Report(5, "Execution ERROR.", "while a[k]<10"));
     EXPECT_EQ(RunCompared("for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\n"),
@@ -266,6 +300,8 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "s=0\nfor i=1 to 100\ns=s+i*2\nend\nprint s\n",
         "s=0\nfor i=1 to 100\nif i>50\ns=s+1\nelse\ns=s-1\nend\nend\nprint s\n",
         "i=0\nwhile i<100\ni=i+1\nend\nprint i\n",
+        "s=0\nfor i=1 to 20\nfor j=i to 10 step 3\ns=s+j\nend\nend\nprint s\n",
+        "s=0\nhi=60\nfor i=1 to hi-1\ns=s+i\nend\nprint s\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps :

@@ -37,26 +37,25 @@ struct cScriptVariable {
 // leading zero) are the elements of the array named by the rest: a[7], a.7 and a["7"] all name the element 7 of
 // the array "a", and a[1,2] (a.1.2) the element 2 of the array "a.1". An element is found by its index at once,
 // without building its name; the dense part holds the indexes from 0 up to a bound that grows with the array,
-// the few far beyond it wait in a map.
+// the few far beyond it wait in a map. The dense part keeps its values in pages of 8 in index order, so that an
+// element is read without a pointer of its own; a page's values are made with its first element, and a small mask
+// beside them says which are elements. Elements never move: one made in the map stays there when the dense part
+// later reaches its index.
 struct cScriptArray {
+    static constexpr uint32_t kPageShift = 3;
+    static constexpr uint32_t kPageSize = 1u << kPageShift;
+    struct cPage {
+        cScriptValue* values = nullptr; // kPageSize values, made with the page's first element
+        uint64_t made = 0;              // bit k: values[k] is an element
+    };
     std::u16string name;
-    std::vector<cScriptValue*> dense; // by index; null where no element exists
+    std::vector<cPage> pages; // by index / kPageSize
     std::unordered_map<uint32_t, cScriptValue*> sparse;
     size_t count = 0;
 };
 
-// The whole index a number is turned into when it names an element: the number's printed form when that is a whole
-// number from 0 on (a fraction below 0.000001 prints as its integer part). False for every other number, whose
-// printed form names no element of an array.
-inline bool ElementIndex(double number, uint32_t& index) {
-    // Whole numbers, by far the commonest indexes, first.
-    if (number >= 0.0 && number < 2147483647.0) {
-        const int32_t whole = int32_t(number);
-        if (double(whole) == number) {
-            index = uint32_t(whole);
-            return true;
-        }
-    }
+// Any number but a whole one from 0 on (see ElementIndex).
+[[gnu::noinline]] inline bool FractionalElementIndex(double number, uint32_t& index) {
     const double a = number < 0.0 ? -number : number;
     if (!(a < 2147483647.0)) {
         return false;
@@ -67,6 +66,20 @@ inline bool ElementIndex(double number, uint32_t& index) {
     }
     index = uint32_t(whole);
     return true;
+}
+// The whole index a number is turned into when it names an element: the number's printed form when that is a whole
+// number from 0 on (a fraction below 0.000001 prints as its integer part). False for every other number, whose
+// printed form names no element of an array.
+[[gnu::always_inline]] inline bool ElementIndex(double number, uint32_t& index) {
+    // Whole numbers, by far the commonest indexes, first.
+    if (number >= 0.0 && number < 2147483647.0) {
+        const int32_t whole = int32_t(number);
+        if (double(whole) == number) {
+            index = uint32_t(whole);
+            return true;
+        }
+    }
+    return FractionalElementIndex(number, index);
 }
 
 // The globals of one program: 433 buckets of chains, entries owned by the table and never moved. An index by name
@@ -88,13 +101,18 @@ public:
 
     // The array of that name, made when there is none (arrays are never removed).
     cScriptArray* Array(const std::u16string& name);
-    static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
-        if (index < array.dense.size()) {
-            return array.dense[index];
+    [[gnu::always_inline]] static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
+        const size_t page = index >> cScriptArray::kPageShift;
+        if (page < array.pages.size()) {
+            const cScriptArray::cPage& p = array.pages[page];
+            const uint32_t k = index & (cScriptArray::kPageSize - 1);
+            if ((p.made >> k) & 1) {
+                return &p.values[k];
+            }
         }
-        if (array.sparse.empty()) {
-            return nullptr;
-        }
+        return array.sparse.empty() ? nullptr : SparseElement(array, index);
+    }
+    [[gnu::noinline]] static cScriptValue* SparseElement(const cScriptArray& array, uint32_t index) {
         const auto found = array.sparse.find(index);
         return found == array.sparse.end() ? nullptr : found->second;
     }
@@ -391,14 +409,18 @@ enum eFusedCode : int32_t {
     kCodeElement, // the element the top value indexes
     kCodeNegate,  // the minus sign
     kCodeAbs,     // abs
+    kCodeUnary,   // a number function without side effects (sqr, sin, log ...), by its token kind
     kCodeAdd,     // the value below the top and the top
     kCodeSubtract,
     kCodeMultiply,
+    kCodeDivide,
     kCodeOther,       // any other operator of the form, by its token kind
     kCodeAddRegister, // the top and a register
     kCodeSubtractRegister,
     kCodeMultiplyRegister,
+    kCodeDivideRegister,
     kCodeOtherRegister,
+    kCodePushElement, // the element a register indexes, pushed
 };
 struct cFusedStep {
     int32_t code = kCodePush;
@@ -414,6 +436,10 @@ struct cFusedLine {
     static constexpr int32_t kExpression = -2;
     static constexpr int32_t kIf = -3;
     static constexpr int32_t kElse = -4;
+    // The For line of a loop nested in the form (target: its variable, a: its stop, b: its step, the steps: its
+    // start; past its End at jump when not entered), and that loop's End (back to its first line at jump).
+    static constexpr int32_t kForStart = -5;
+    static constexpr int32_t kForEnd = -6;
     // Values a line's steps may hold at once.
     static constexpr int32_t kMaxDepth = 16;
     cScriptLine* line = nullptr; // where the statement loop takes over
@@ -464,6 +490,9 @@ struct cFusedLoop {
     mutable int32_t waitRounds = 0;
     bool Waiting() const { return waitRounds > 0 && waitRounds-- > 0; }
     int32_t idiom = kIdiomNone;
+    // A For loop whose stop is an expression of the form, computed at every End; its End has no quick form.
+    bool computedStop = false;
+    cFusedLine stopLine;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;
 };
@@ -644,6 +673,8 @@ enum { kNumericDone, kNumericFailed, kNumericFallBack };
 int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScriptFrame& frame, double& number);
 // The left operand to the power of the right one, as "**" computes it; false for a negative or undefined exponent.
 bool PowerNumber(double base, double exponent, double& result);
+// A one-argument number function or a sign on a number (rnd draws from the run's generator).
+double UnaryNumber(int32_t kind, double x);
 // A two-operand number operator; false when it fails (division by zero, a negative power). Inline: every evaluator
 // runs it on its hottest path.
 [[gnu::always_inline]] inline bool BinaryNumber(int32_t kind, double a, double b, double& result) {

@@ -1136,8 +1136,16 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 break;
             }
             if (line->partner && line->partner->kind == kKindFor) {
+                cScriptLine* end = line;
                 if (!StepFor(program, frame, line)) {
                     return line;
+                }
+                if (end->fused && line == end->partner->next && line != end) {
+                    // Another round of a loop in the register form (its stop computed at every End).
+                    line = EnterFusedLoop(program, frame, *end);
+                    if (program.userBreak) {
+                        return line;
+                    }
                 }
                 break;
             }

@@ -238,6 +238,11 @@ cScriptGlobals::~cScriptGlobals() {
             entry = next;
         }
     }
+    for (auto& [name, array] : mArrays) {
+        for (const cScriptArray::cPage& page : array.pages) {
+            delete[] page.values;
+        }
+    }
     for (size_t b = 0; b < mElementBlocks.size(); ++b) {
         cScriptValue* block = mElementBlocks[b];
         const size_t made = b + 1 == mElementBlocks.size() ? mBlockUsed : kBlockValues;
@@ -276,37 +281,33 @@ cScriptArray* cScriptGlobals::Array(const std::u16string& name) {
 }
 
 cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
+    // The dense part reaches as far as four times the array's count of elements (and at least 1024): indexes
+    // counted up from 0 or 1 stay in it, a few far-off indexes do not make it huge.
+    const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
+    const size_t page = index >> cScriptArray::kPageShift;
+    if (page < array.pages.size() || index < bound) {
+        if (page >= array.pages.size()) {
+            // Doubled at least: an array filled one index after the other grows it seldom.
+            array.pages.resize(std::max<size_t>(page + 1, array.pages.size() * 2));
+        }
+        cScriptArray::cPage& p = array.pages[page];
+        if (!p.values) {
+            p.values = new cScriptValue[cScriptArray::kPageSize];
+        }
+        const uint32_t k = index & (cScriptArray::kPageSize - 1);
+        p.made |= uint64_t(1) << k;
+        ++array.count;
+        return &p.values[k];
+    }
     if (mElementBlocks.empty() || mBlockUsed == kBlockValues) {
         mElementBlocks.reserve(mElementBlocks.size() + 1);
         mElementBlocks.push_back(static_cast<cScriptValue*>(TakeBlock()));
         mBlockUsed = 0;
     }
-    // The dense part reaches as far as four times the array's count of elements (and at least 1024): indexes
-    // counted up from 0 or 1 stay in it, a few far-off indexes do not make it huge.
-    const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
-    const bool dense = index < array.dense.size() || index < bound;
-    if (dense && index >= array.dense.size()) {
-        // Doubled at least: an array filled one index after the other grows it seldom.
-        array.dense.resize(std::max<size_t>(size_t(index) + 1, array.dense.size() * 2), nullptr);
-        // Elements the dense part now reaches move into it.
-        for (auto i = array.sparse.begin(); i != array.sparse.end();) {
-            if (i->first < array.dense.size()) {
-                array.dense[i->first] = i->second;
-                i = array.sparse.erase(i);
-            } else {
-                ++i;
-            }
-        }
-    } else if (!dense) {
-        array.sparse.reserve(array.sparse.size() + 1);
-    }
+    array.sparse.reserve(array.sparse.size() + 1);
     cScriptValue* element = new (mElementBlocks.back() + mBlockUsed) cScriptValue();
     ++mBlockUsed;
-    if (dense) {
-        array.dense[index] = element;
-    } else {
-        array.sparse.emplace(index, element);
-    }
+    array.sparse.emplace(index, element);
     ++array.count;
     return element;
 }
