@@ -192,6 +192,8 @@ public:
     // The brush handed over by the caller (a reference is held while set); null otherwise.
     cCustomBrushImage* mBrush = nullptr;
     cIntRect mWindowRect{false, 100, 100, 859, 506};
+    // Where the section being laid out starts (interface units).
+    int32_t mSectionTop = 0;
 };
 
 // The record the panel's window carries: the state with what its opener hands over (a name, an object with a clean-up
