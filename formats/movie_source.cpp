@@ -423,3 +423,75 @@ const uint8_t* cAudioReader::ReadSamples(int64_t position, int32_t count) {
     }
     return mBuffer;
 }
+
+namespace {
+
+// One clip seen through its camera.
+class cMovieCameraDrawing : public cMovieSourceOwner {
+public:
+    uint32_t mClipId = 0;
+    double mOutputRate = 24.0;
+    double mStartTime = 0.0;
+    int32_t mFieldOrder = 0;
+    bool mMotionBlur = false;
+    uint32_t mComposeFlags = 0;
+    int32_t mFirst = 0;
+    bool mNotes = false;
+    cSlate mSlate;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieCameraDrawing*>(source->mOwner);
+        image->Clear();
+        // Found again by its identifier: a closed clip fails instead of being read after it was freed.
+        cMultiProject* clip = self->mClipId != 0 ? FindProjectById(self->mClipId) : nullptr;
+        if (clip == nullptr || clip->mDrawing == nullptr)
+            return 0;
+        const double time = index / self->mOutputRate + self->mStartTime + 1e-10;
+        if (clip->mDrawing->RenderCamera(self->mOutputRate, self->mFieldOrder, *image, time, self->mMotionBlur,
+                                         self->mComposeFlags) != 0)
+            return 0;
+        if (self->mSlate.mOn)
+            BurnSlate(clip->mDrawing, self->mSlate, *image, self->mFirst + index);
+        return 1;
+    }
+};
+
+} // namespace
+
+cMovieSource* CreateMovieCameraDrawing(cMultiProject* clip, int32_t first, int32_t last, int32_t width,
+                                       int32_t height, double pixelAspect, double outputRate, int32_t fieldOrder,
+                                       double recordRate, bool motionBlur, int32_t composeFlags, bool noSound,
+                                       bool notes, const cSlate& slate) {
+    if (clip == nullptr || clip->mDrawing == nullptr || width <= 0 || height <= 0 || int64_t(width) * height > (int64_t(1) << 28) || last < first)
+        return nullptr;
+    const double rate = DocumentRate(clip);
+    const double output = std::isfinite(outputRate) && outputRate > 0.0 ? outputRate : rate;
+    auto* owner = new (std::nothrow) cMovieCameraDrawing();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mClipId = clip->mId;
+    owner->mOutputRate = output;
+    owner->mStartTime = first / rate;
+    owner->mFieldOrder = fieldOrder;
+    owner->mMotionBlur = motionBlur;
+    owner->mComposeFlags = composeFlags != 0 ? kComposeWithBackground : 0;
+    owner->mFirst = first;
+    owner->mNotes = notes;
+    owner->mSlate = slate;
+    cMovieSource& source = owner->mSource;
+    source.mWidth = width;
+    source.mHeight = height;
+    const double frames = std::floor((int64_t(last) - first + 1) / rate * output + 1e-10);
+    source.mFrameCount = int32_t(std::clamp(frames, 1.0, double(INT32_MAX)));
+    source.mFirstFrame = first;
+    source.mFieldOrder = fieldOrder;
+    source.mFrameRate = std::isfinite(recordRate) && recordRate > 0.0 ? recordRate : output;
+    source.mPixelAspect = std::isfinite(pixelAspect) && pixelAspect > 0.0 ? pixelAspect : 1.0;
+    source.mCurrentFrame =
+        int32_t(std::clamp(std::floor((clip->mCurrentFrame - first) / rate * output + 1e-10), 0.0,
+                           double(source.mFrameCount - 1)));
+    source.mSoundMixer = noSound ? nullptr : clip->mAudioMixer;
+    source.mSoundStart = first / rate;
+    source.GetFrame = &cMovieCameraDrawing::Frame;
+    return &source;
+}

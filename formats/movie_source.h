@@ -129,6 +129,13 @@ cMovieSource* CreateMovieCameraStoryboard(cStoryboard* document, int32_t first, 
                                           int32_t height, double pixelAspect, double outputRate, int32_t fieldOrder,
                                           double recordRate, bool motionBlur, int32_t composeFlags, bool noSound,
                                           bool notes, const cSlate& slate);
+// One clip (the content of a storyboard clip) seen through its camera, clip frames first .. last (counted from the clip's frame 0) rendered at width x
+// height and re-timed to the output rate, with the arguments of CreateMovieCameraStoryboard; the sound is the clip's.
+// Null without a clip content, for an empty range or a size of no pixels.
+cMovieSource* CreateMovieCameraDrawing(cMultiProject* clip, int32_t first, int32_t last, int32_t width,
+                                       int32_t height, double pixelAspect, double outputRate, int32_t fieldOrder,
+                                       double recordRate, bool motionBlur, int32_t composeFlags, bool noSound,
+                                       bool notes, const cSlate& slate);
 // The images of a list, at the clip's size and its document's frame rate (24 without one). The list is not owned
 // and must outlive the source.
 cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list);

@@ -33,6 +33,17 @@ public:
 
 cFileOpener gOpener;
 
+class cMovieParent : public cMovieSourceOwner {
+public:
+    cPackAnimParent* mParent = nullptr;
+    ~cMovieParent() override { delete mParent; }
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieParent*>(source->mOwner);
+        return self->mParent->RenderSlot(index, image, -1, 0);
+    }
+};
+
 } // namespace
 
 cPackFrameSource* NewPackFrameSource(cMovieSource* source) {
@@ -46,4 +57,27 @@ cPackFrameSource* NewPackFrameSource(cMovieSource* source) {
 
 void InstallPackSourceOpener() {
     nPackSources::InstallHooks(&gOpener);
+}
+
+cMovieSource* CreateMovieParent(cPackAnimParent* parent, double frameRate, double pixelAspect,
+                                nSound::cTrackMixer* mixer) {
+    if (parent == nullptr)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMovieParent();
+    if (owner == nullptr) {
+        delete parent;
+        return nullptr;
+    }
+    owner->mParent = parent;
+    cMovieSource& source = owner->mSource;
+    source.mWidth = parent->mTargetWidth;
+    source.mHeight = parent->mTargetHeight;
+    source.mFrameCount = parent->SlotCount();
+    source.mFieldOrder = parent->mTargetFieldMode;
+    source.mFrameRate = frameRate > 0.0 ? frameRate : 24.0;
+    source.mPixelAspect = pixelAspect > 0.0 ? pixelAspect : 1.0;
+    source.mSoundMixer = mixer;
+    source.mAlphaLoadMode = parent->mAlphaMode;
+    source.GetFrame = &cMovieParent::Frame;
+    return &source;
 }

@@ -84,6 +84,10 @@ bool IsAfterEffectsImageSaver(int32_t id);
 void ValidateCurrentSaver();
 // Brings "SequenceModeLayer" in line with the clip-structure format and "SequenceMode" with the current saver.
 void NormalizeSequenceModes();
+// A sequence mode of the project, clip and brush scopes in line with the current saver: one file per frame (1)
+// becomes an animation (2) for a saver that writes all frames into one file, and an animation becomes one file per
+// frame for a saver that does not.
+int32_t SequenceModeForCurrentSaver(int32_t mode);
 
 // The state of one opening of the panel.
 class cPanelExportFootage {
@@ -192,6 +196,8 @@ public:
     // The brush handed over by the caller (a reference is held while set); null otherwise.
     cCustomBrushImage* mBrush = nullptr;
     cIntRect mWindowRect{false, 100, 100, 859, 506};
+    // Set by a run the user stopped on its gauge: the files written before stay and the run counts as done.
+    bool mRunCancelled = false;
     // Where the section being laid out starts (interface units).
     int32_t mSectionTop = 0;
 };
