@@ -50,6 +50,7 @@ constexpr uint32_t kEfpTextExport = 3128;
 constexpr uint32_t kEfpHelpExport = 3185;
 constexpr uint32_t kEfpTextCancel = 3129;
 constexpr uint32_t kEfpHelpCancel = 3186;
+constexpr uint32_t kEfpTextStopped = 3208;
 
 // The size section.
 constexpr uint32_t kEfpTextView = 9503115;
@@ -241,7 +242,7 @@ bool OpenExportFootage(cMultiProject* clip, int32_t entryKind) {
         settings.tab = kScopeOfEntry[entryKind];
     if (settings.path.IsEmpty() && clip->mDocument != nullptr) {
         cFilePath file = clip->mDocument->GetPath();
-        if (!file.IsEmpty() && !file.Exists() && file.GetComponentCount() == 1) {
+        if (file.GetComponentCount() == 1 && !file.Exists()) {
             const cFilePath here(MultiByteToWString(std::filesystem::current_path().string().c_str(), 1));
             file = cFilePath::Combine(here, file.GetText());
         }
@@ -830,8 +831,15 @@ void EfpClose(cPanelExportFootage& p) {
         cAIRequester::Delete(p.mRequester);
 }
 
+// A successful export closes the panel; a run the user stopped says so and leaves the panel open, the files written
+// before the stop kept.
 void EfpRunExport(cPanelExportFootage& p) {
-    if (!p.Export())
+    const bool written = p.Export();
+    if (p.mRunCancelled) {
+        nBase::nUserInteraction::WarningDefaultButton(Text(kEfpTextStopped));
+        return;
+    }
+    if (!written)
         return;
     p.mResult = 1;
     EfpClose(p);

@@ -172,7 +172,7 @@ bool EfcSoundAvailable(const cPanelExportFootage& p, cFileFormatSaver* saver) {
         return false;
     if (Efc().tab == kExportScopeProject) {
         nSound::cTrackMixer* mixer = p.mDocument != nullptr ? p.mDocument->GetMixer() : nullptr;
-        return mixer != nullptr && mixer->HasTracks() != 0;
+        return mixer != nullptr && mixer->CountTracks() > 0;
     }
     return Efc().tab == kExportScopeClip && p.mClip != nullptr && p.mClip->HasAudioTracks();
 }
