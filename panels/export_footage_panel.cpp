@@ -466,10 +466,11 @@ bool EfpTargetIsSource(const cPanelExportFootage& p) {
            s->mFieldOrder == p.mTargetFieldOrder;
 }
 
+// The presets keep their pixel aspect in the panel's own form (the height factor, 1 divided by the value shown).
 bool EfpPresetMatches(const cConfigPageSize& preset, const cPanelExportFootage& p) {
     return preset.width == p.mTargetWidth && preset.height == p.mTargetHeight &&
            preset.frameRate == p.mTargetFrameRate && preset.fieldMode == p.mTargetFieldOrder &&
-           p.mTargetPixelAspect != 0.0 && std::fabs(preset.pixelAspect - 1.0 / p.mTargetPixelAspect) < 0.0001;
+           std::fabs(preset.pixelAspect - p.mTargetPixelAspect) < 0.0001;
 }
 
 } // namespace
@@ -669,7 +670,7 @@ void cPanelExportFootage::ChooseSizePreset() {
         mTargetHeight = preset->height;
         mTargetFieldOrder = preset->fieldMode;
         mTargetFrameRate = preset->frameRate;
-        mTargetPixelAspect = preset->pixelAspect != 0.0 ? 1.0 / preset->pixelAspect : 1.0;
+        mTargetPixelAspect = preset->pixelAspect > 0.0 ? preset->pixelAspect : 1.0;
     }
     StoreProjectValues();
     RebuildPreviewSource();
