@@ -650,8 +650,10 @@ void cPanelExportFootage::ChooseSizePreset() {
     menu.AddItem(Text(kEfpTextOwnValues), 0, EfpTargetIsSource(*this) ? kMenuItemMarked : 0, nullptr, nullptr);
     for (int32_t i = 0; i < presets.Count(); ++i) {
         const cConfigPageSize* preset = PageSizeAt(presets, i);
+        // A name is one item, its "/" included.
         menu.AddItem(MultiByteToWString(preset->name.c_str(), 1), i + 1,
-                     EfpPresetMatches(*preset, *this) ? kMenuItemMarked : 0, nullptr, nullptr);
+                     kMenuItemEscapeSlash | (EfpPresetMatches(*preset, *this) ? kMenuItemMarked : 0), nullptr,
+                     nullptr);
     }
     int32_t chosen = -1;
     if (!EfpPopup(menu, mRequester, kExportSizePreset, chosen) || chosen > presets.Count())

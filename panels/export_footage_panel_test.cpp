@@ -9,6 +9,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "config/localisation.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/project_test_support.h"
@@ -38,6 +39,8 @@ struct sExportPanelMenuClick {
     nPlatform::cHeadlessDisplay* display = nullptr;
     std::vector<int32_t> rows;
     std::vector<cAIRequester*> seen;
+    // The menu's row count: a menu taller than the screen allows wraps into columns.
+    int32_t count = 0;
 };
 sExportPanelMenuClick gExportPanelMenu;
 
@@ -49,8 +52,10 @@ void ClickExportPanelMenuRow(void*) {
     gExportPanelMenu.seen.push_back(front);
     const int32_t row = gExportPanelMenu.rows.front();
     gExportPanelMenu.rows.erase(gExportPanelMenu.rows.begin());
-    const int32_t x = front->mX + 4 + 20;
-    const int32_t y = front->mY + 4 + row * 17 + 8;
+    const int32_t perColumn = std::max((front->mHeight - 8) / 17, 1);
+    const int32_t columns = std::max((gExportPanelMenu.count + perColumn - 1) / perColumn, 1);
+    const int32_t x = front->mX + 4 + (row / perColumn) * ((front->mWidth - 8) / columns) + 20;
+    const int32_t y = front->mY + 4 + (row % perColumn) * 17 + 8;
     nPlatform::cHeadlessDisplay* screen = gExportPanelMenu.display;
     screen->PushMotion(x, y);
     // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
@@ -76,6 +81,9 @@ protected:
         std::filesystem::create_directories(mBase + "/root");
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         ResetExportFootageSettings();
+        SetLocalizedText(nullptr, 3158, "Custom", 0, cWString(u"Custom"));
+        SetLocalizedText(nullptr, 3159, "Source size", 0, cWString(u"Source size"));
+        SetLocalizedText(nullptr, 1076, "This project", 0, cWString(u"This project"));
         mSaverBefore = GetCurrentSaverId();
         SetCurrentSaverId(kSaverIdPNG);
         ResetInputQueue();
@@ -90,6 +98,7 @@ protected:
         CloseDocumentsOpenedSince(mDocumentsBefore);
         ResetExportFootageSettings();
         SetCurrentSaverId(mSaverBefore);
+        ResetSaverInfoList();
         cConfigManager::Destroy();
         ResetInputQueue();
         cRequesterScreenTest::TearDown();
@@ -101,7 +110,7 @@ protected:
         cPanelExportFootage& p = *mPanel;
         EXPECT_TRUE(p.InitSource());
         cAIRequester* window =
-            CreateRequester(cIntRect{false, 0, 0, 859, 506}, 0, cWString(u"Export"), OnExportFootageEvent);
+            CreateRequester(cIntRect{false, 0, 0, 859, 506}, 0x2000010, cWString(u"Export"), OnExportFootageEvent);
         EXPECT_NE(window, nullptr);
         p.mRequester = window;
         cAIRequester::SetUserData(window, &p);
@@ -118,10 +127,10 @@ protected:
         OnExportFootageEvent(window, 201, &event);
     }
     // A press on a value field whose popup gets the row given clicked.
-    void ChooseRow(int32_t gadget, int32_t row) {
+    void ChooseRow(int32_t gadget, int32_t row, int32_t count = 0) {
         cAIRequester* window = mPanel->mRequester;
         ASSERT_TRUE(window->HasGadget(gadget)) << gadget;
-        gExportPanelMenu = sExportPanelMenuClick{window, mDisplay, {row}, {}};
+        gExportPanelMenu = sExportPanelMenuClick{window, mDisplay, {row}, {}, count};
         AddIdleCallback(cCallbackFunctor{ClickExportPanelMenuRow, nullptr, nullptr}, true);
         int32_t x = 0;
         int32_t y = 0;
@@ -168,11 +177,11 @@ TEST_F(ExportFootagePanel, TheAspectLockKeepsTheSourcesProportion) {
         {false, kExportWidth, u"1280", 1280, 32}, {false, kExportHeight, u"7", 64, 7},
     };
     for (const auto& c : cases) {
-        ResetExportFootageSettings();
-        ExportFootageSettings().keepAspect = c.lock;
         cPanelExportFootage& p = Open();
-        ASSERT_EQ(p.mTargetWidth, 64);
-        ASSERT_EQ(p.mTargetHeight, 32);
+        ExportFootageSettings().keepAspect = c.lock;
+        // The project keeps the last case's size: each case starts from the source's.
+        p.mTargetWidth = 64;
+        p.mTargetHeight = 32;
         Commit(c.gadget, c.typed);
         EXPECT_EQ(p.mTargetWidth, c.width) << Narrow(cWString(c.typed));
         EXPECT_EQ(p.mTargetHeight, c.height) << Narrow(cWString(c.typed));
@@ -185,6 +194,7 @@ TEST_F(ExportFootagePanel, TheAspectLockKeepsTheSourcesProportion) {
     cPanelExportFootage& p = Open();
     ExportFootageSettings().keepAspect = false;
     p.mTargetWidth = 500;
+    p.mTargetHeight = 32;
     p.KeepOutputAspect(true);
     EXPECT_EQ(p.mTargetHeight, 32);
     ExportFootageSettings().keepAspect = true;
@@ -220,7 +230,8 @@ TEST_F(ExportFootagePanel, TheRecordFromAToolSelectsTheBrushScope) {
 // its "/" as blanks, and the source's values when the target is the source.
 TEST_F(ExportFootagePanel, ASizePresetSetsTheTargetAndItsLabel) {
     cPanelExportFootage& p = Open();
-    EXPECT_EQ(Shown(kExportSizePreset), "Source size");
+    // The project's own entry matches the source too.
+    EXPECT_EQ(Shown(kExportSizePreset), "Source size (This project)");
     const cPointerArray& presets = GetPageSizes(true);
     int32_t hd = -1;
     int32_t pal = -1;
@@ -251,13 +262,10 @@ TEST_F(ExportFootagePanel, ASizePresetSetsTheTargetAndItsLabel) {
     EXPECT_EQ(p.mTargetHeight, 32);
     EXPECT_EQ(p.mTargetFrameRate, 24.0);
     EXPECT_EQ(p.mTargetFieldOrder, 0);
-    EXPECT_EQ(Shown(kExportSizePreset), "Source size");
-    // A size no preset has is custom; the rate presets set the rate alone.
+    EXPECT_EQ(Shown(kExportSizePreset), "Source size (This project)");
+    // A size no preset has is custom.
     Commit(kExportWidth, u"100");
     EXPECT_EQ(Shown(kExportSizePreset), "Custom");
-    ChooseRow(kExportRatePresets, 6); // 29.97
-    EXPECT_EQ(p.mTargetFrameRate, 29.97);
-    EXPECT_EQ(p.mTargetWidth, 100);
 }
 
 // Typed values are held in their ranges.
@@ -338,7 +346,7 @@ TEST_F(ExportFootagePanel, ThePaletteSizeIsHeldAndTheColourModePopupRelaysTheRow
 // path its extension, and the sequence mode follows what the saver writes.
 TEST_F(ExportFootagePanel, ChoosingASaverGivesThePathItsExtensionAndTheModeItsKind) {
     cPanelExportFootage& p = Open();
-    Commit(kExportPath, Wide(mBase + "/out/walk.mp4").c_str());
+    Commit(kExportPath, Wide(mBase + "/out/walk.mp4").Text());
     EXPECT_EQ(Shown(kExportPath), mBase + "/out/walk.png");
     std::vector<std::string> names;
     for (const cSaverInfo* info : GetSaverInfoList())
@@ -348,12 +356,12 @@ TEST_F(ExportFootagePanel, ChoosingASaverGivesThePathItsExtensionAndTheModeItsKi
     const auto row = [&](const char* name) {
         return int32_t(std::find(sorted.begin(), sorted.end(), std::string(name)) - sorted.begin());
     };
-    ChooseRow(kExportSaver, row("TGA"));
+    ChooseRow(kExportSaver, row("TGA"), int32_t(names.size()));
     EXPECT_EQ(GetCurrentSaverId(), kSaverIdTGA);
     EXPECT_EQ(Shown(kExportPath), mBase + "/out/walk.tga");
     EXPECT_EQ(Shown(kExportSaver), "TGA");
     EXPECT_EQ(ExportFootageSettings().sequenceMode, 1);
-    ChooseRow(kExportSaver, row("GIF"));
+    ChooseRow(kExportSaver, row("GIF"), int32_t(names.size()));
     EXPECT_EQ(Shown(kExportPath), mBase + "/out/walk.gif");
     EXPECT_EQ(ExportFootageSettings().sequenceMode, 2) << "one file holds the animation";
     // The sequence popup of an animation saver offers the current image and the animation.

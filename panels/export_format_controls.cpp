@@ -480,7 +480,8 @@ void cPanelExportFootage::ChooseSaver() {
     for (const cSaverInfo* info : GetSaverInfoList()) {
         if (afterEffects && !IsAfterEffectsImageSaver(info->mId))
             continue;
-        menu.AddItem(info->mName, info->mId, info->mId == current ? kMenuItemMarked : 0, nullptr, nullptr);
+        menu.AddItem(info->mName, info->mId, kMenuItemEscapeSlash | (info->mId == current ? kMenuItemMarked : 0),
+                     nullptr, nullptr);
     }
     menu.Sort();
     int32_t chosen = EfcPopup(menu, mRequester, kExportSaver);
