@@ -1,5 +1,6 @@
-// The export of the clip through its window, as a user types the name: a name with another extension than the save
-// format's is shown in the field with the format's before anything is written, and the files are named so.
+// The export of the clip through the export footage panel that "SaveSequence" opens, as a user types the name: a name
+// with another extension than the save format's is shown in the path field with the format's before anything is
+// written, and the files are named so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "formats/image_files.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/savers/saver_registry.h"
 #include "foundation/user_interaction.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/internal/requester_script_test_support.h"
@@ -22,12 +24,11 @@
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "panels/export_footage_gadgets.h"
+#include "panels/export_footage_panel.h"
 #include "shell/clipboard.h"
 
 namespace {
-
-// The text field of the program's line-of-text window.
-constexpr int32_t kTextField = 100;
 
 // Steps run against the window in front, each once the input the one before queued has been handled.
 cRequesterScript gExportWindowScript;
@@ -52,8 +53,11 @@ protected:
         mSaveFormat = GetSaveFormat();
         SetSaveFormat(kImageFormatPng);
         std::filesystem::create_directories(mBase + "/export");
+        ResetExportFootageSettings();
     }
     void TearDown() override {
+        ResetExportFootageSettings();
+        ResetSaverInfoList();
         SetSaveFormat(mSaveFormat);
         RemoveIdleCallback(cCallbackFunctor{ExportWindowRunSteps, nullptr, nullptr});
         nBase::nUserInteraction::SetTextHook(nullptr);
@@ -78,22 +82,31 @@ TEST_F(ExportWindowTest, ANameTypedWithAnotherExtensionIsShownWithTheSaveFormats
     const std::string typed = mBase + "/export/clip.mp4";
     std::vector<std::string> shown;
     const auto readField = [&shown](cAIRequester* window) {
-        shown.push_back(Narrow(cAIRequester::GetGadgetText(window, kTextField)));
+        shown.push_back(Narrow(cAIRequester::GetGadgetText(window, kExportPath)));
+    };
+    const auto release = [](cAIRequester* window, int32_t gadget) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        window->SendEvent(201, &event);
     };
     gExportWindowScript.Start({[&](cAIRequester* window) {
+                                   ASSERT_TRUE(window->HasGadget(kExportPath));
                                    readField(window);
-                                   QueueFieldText(*mDisplay, typed);
-                                   QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                                   cAIRequester::SetStringGadgetText(window, kExportPath, Wide(typed));
+                                   release(window, kExportPath);
                                },
                                [&](cAIRequester* window) {
                                    readField(window);
-                                   QueueKey(*mDisplay, nPlatform::kKeyReturn, "\r");
+                                   release(window, kExportButton);
                                }});
     RunActionList("SaveSequence");
 
-    // The field, empty at first, shows the name again with the PNG saver's extension.
-    EXPECT_EQ(shown, (std::vector<std::string>{"", mBase + "/export/clip.png"}));
+    // The field shows the clip's default name with the PNG saver's extension, then the name typed with it.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].size() >= 4 && shown[0].compare(shown[0].size() - 4, 4, ".png") == 0) << shown[0];
+    EXPECT_EQ(shown[1], mBase + "/export/clip.png");
     EXPECT_EQ(gExportWindowScript.next, gExportWindowScript.steps.size());
+    EXPECT_EQ(FindModalRequester(), nullptr) << "the export closed the panel";
     // The one-frame clip went to the name shown, and nothing to the name first typed.
     EXPECT_EQ(Exported(), std::vector<std::string>{"clip.png"});
     std::unique_ptr<cRGBABlock> written(LoadImageFile(PathOf(mBase + "/export/clip.png")));
