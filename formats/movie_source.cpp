@@ -35,9 +35,9 @@ double DocumentRate(const cMultiProject* clip) {
 void BurnSlate(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABlock& image, int32_t frame) {
     const int32_t w = image.Width();
     const int32_t h = image.Height();
-    const double border = slate.mBorderRatio * std::min(w, h);
+    const double border = slate.GetRatio() * std::min(w, h);
     const int32_t b = std::isfinite(border) ? int32_t(std::clamp(border, 0.0, double(std::min(w, h)) / 2)) : 0;
-    if (slate.mMode == 1 && b > 0 && w - 2 * b > 0 && h - 2 * b > 0) {
+    if (slate.GetLayout() == kSlateLayoutBorder && b > 0 && w - 2 * b > 0 && h - 2 * b > 0) {
         cRGBABlock picture(w, h);
         if (picture.HasPixels()) {
             image.CopyRectClipDst(0, 0, &picture, 0, 0, w, h);
@@ -67,7 +67,7 @@ public:
             return 0;
         if (self->mNotes && clip->mDrawing != nullptr)
             BurnNotesStrip(clip->mDrawing, *image, frame);
-        if (self->mSlate.mOn && clip->mDrawing != nullptr)
+        if (self->mSlate.IsVisible() && clip->mDrawing != nullptr)
             BurnSlate(clip->mDrawing, self->mSlate, *image, frame);
         return 1;
     }
@@ -85,7 +85,7 @@ public:
         image->Clear();
         if (self->mDocument->RenderFrame(index, *image, self->mComposeFlags) == 0)
             return 0;
-        if (!self->mNotes && !self->mSlate.mOn)
+        if (!self->mNotes && !self->mSlate.IsVisible())
             return 1;
         // The clip showing the frame burns its notes at its own frame; the slate numbers the storyboard's frames.
         cStoryboard::cDrawing* clip = self->mDocument->GetDrawingAtFrame(index);
@@ -93,7 +93,7 @@ public:
             return 1;
         if (self->mNotes)
             BurnNotesStrip(clip, *image, index - clip->GetStoryboardPosition() + clip->GetMarkInFrame());
-        if (self->mSlate.mOn)
+        if (self->mSlate.IsVisible())
             BurnSlate(clip, self->mSlate, *image, index);
         return 1;
     }
@@ -120,7 +120,7 @@ public:
         if (self->mDocument->RenderCameraAtTime(self->mOutputRate, self->mFieldOrder, *image, time, self->mMotionBlur,
                                                 self->mComposeFlags) != 0)
             return 0;
-        if (self->mSlate.mOn) {
+        if (self->mSlate.IsVisible()) {
             // The clip whose picture was rendered: the output index counts in the output rate, so when that differs
             // from the document's the index is not a storyboard frame.
             cStoryboard::cDrawing* clip = self->mDocument->GetDrawingAtFrame(self->mDocument->GetFrameAtTime(time));

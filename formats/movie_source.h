@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "formats/slate.h"
 #include "foundation/wide_string.h"
 
 class cConfigFileInterface;
@@ -62,37 +63,6 @@ public:
     cMovieSourceOwner(const cMovieSourceOwner&) = delete;
     cMovieSourceOwner& operator=(const cMovieSourceOwner&) = delete;
     cMovieSource mSource;
-};
-
-// A slate description: captions drawn over or around every frame of a source when on.
-struct cSlate {
-    bool mOn = false;
-    // 1 captions in a border that frames the picture, 2 captions on boxes over it.
-    int32_t mMode = 2;
-    // The border's thickness as a part of the frame's smaller side.
-    double mBorderRatio = 0.1;
-    cWString mFontName;
-    uint32_t mTextColour = 0xFFFFFFFF;       // ARGB
-    uint32_t mBackgroundColour = 0xFF000000; // ARGB: the border and the boxes
-    bool mTitleVisible = true;
-    // The parts of the title: 1 the project's title, 2 the clip's name, 4 the clip's number and the clip count.
-    int32_t mTitleParts = 7;
-    bool mFrameVisible = true;
-    bool mDateVisible = true;
-    // 1 month first, 2 year first, any other value day first.
-    int32_t mDateFormat = 0;
-    bool mLogoVisible = true;
-    cWString mLogoPath; // empty: the built-in logo
-    bool mCommentVisible = true;
-    cWString mComment; // empty: the project's author
-    // The character set and the style of the font, kept with its name.
-    uint32_t mFontCharset = 0;
-    uint32_t mFontStyle = 0;
-
-    // Every field from the key made of the prefix and the field's suffix ("_visible", "_layout", ...); a missing key
-    // keeps the present value. Save writes them under the same keys.
-    void Load(const cConfigFileInterface& file, const cWString& section, const cWString& prefix);
-    void Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const;
 };
 
 // Compose flags of the clip sources, as the clip composition takes them.

@@ -194,12 +194,15 @@ TEST_F(MovieSourceTest, TheCameraSourcesSlateNamesTheClipOfTheRenderedFrame) {
 
     // Only the clip's name, on a box in the top border of 0.25 x 80 = 20 rows.
     cSlate slate;
-    slate.mOn = true;
-    slate.mMode = 2;
-    slate.mBorderRatio = 0.25;
-    slate.mFontName = cWString(u"DejaVu Sans");
-    slate.mTitleParts = 2;
-    slate.mFrameVisible = slate.mDateVisible = slate.mLogoVisible = slate.mCommentVisible = false;
+    slate.SetVisible(true);
+    slate.SetLayout(kSlateLayoutOverlay);
+    slate.SetRatio(0.25);
+    slate.SetFontInfo(nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"), 0, 0));
+    slate.SetTitleParts(kSlateTitleClipName);
+    slate.SetFrameVisible(false);
+    slate.SetDateVisible(false);
+    slate.SetLogoVisible(false);
+    slate.SetAuthorVisible(false);
     const int32_t border = 20;
 
     // Output at 12 frames a second shows every second storyboard frame from the first one.

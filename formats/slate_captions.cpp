@@ -57,11 +57,11 @@ cWString TitleText(cStoryboard::cDrawing* clip, int32_t parts) {
 void BurnCaption(const cSlate& slate, cRGBABlock& image, const cWString& text, double x, double y, int32_t size,
                  int32_t alignment, bool top, int32_t margin, int32_t border) {
     std::unique_ptr<nRender8::cEnhancedText> caption =
-        MakeCaptionText(text, slate.mFontName, slate.mTextColour, x, y, size, alignment);
+        MakeCaptionText(text, slate.GetFontInfo().mFaceName, slate.GetTextColor(), x, y, size, alignment);
     if (caption == nullptr) {
         return;
     }
-    if (slate.mMode != 2) {
+    if (slate.GetLayout() != kSlateLayoutOverlay) {
         DrawCaptionText(*caption, image);
         return;
     }
@@ -72,7 +72,7 @@ void BurnCaption(const cSlate& slate, cRGBABlock& image, const cWString& text, d
     const int32_t width = x1 - x0 + 1;
     const int32_t boxTop = top ? 0 : image.Height() - border;
     const int32_t boxBottom = top ? border - 1 : image.Height() - 1;
-    const cRGBAPixel background = ArgbPixel(slate.mBackgroundColour);
+    const cRGBAPixel background = ArgbPixel(slate.GetBackgroundColor());
     if (alignment == kCaptionAlignLeft) {
         image.FillRect(0, boxTop, width + 1 + 2 * margin, boxBottom, &background);
     } else {
@@ -116,8 +116,8 @@ int32_t BurnCaptions(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABloc
     const int32_t h = image.Height();
     const int32_t a = horizontalBorder;
     const int32_t b = verticalBorder;
-    if (slate.mMode == 1) {
-        const cRGBAPixel background = ArgbPixel(slate.mBackgroundColour);
+    if (slate.GetLayout() == kSlateLayoutBorder) {
+        const cRGBAPixel background = ArgbPixel(slate.GetBackgroundColor());
         if (b != 0) {
             image.FillRect(0, 0, w - 1, b - 1, &background);
             image.FillRect(0, h - b, w - 1, h - 1, &background);
@@ -132,28 +132,28 @@ int32_t BurnCaptions(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABloc
     const double upper = 3 * b / 4;
     const double lower = h - b / 4;
     cStoryboard* document = clip->GetStoryboard();
-    if (slate.mTitleVisible) {
-        BurnCaption(slate, image, TitleText(clip, slate.mTitleParts), margin, upper, size, kCaptionAlignLeft, true,
+    if (slate.IsTitleVisible()) {
+        BurnCaption(slate, image, TitleText(clip, slate.GetTitleParts()), margin, upper, size, kCaptionAlignLeft, true,
                     margin, b);
     }
-    if (slate.mFrameVisible) {
+    if (slate.IsFrameVisible()) {
         const int32_t start = document != nullptr ? document->GetStartFrame() : 0;
         BurnCaption(slate, image, FormatFrameLabel(start + frame), w - margin - 1, upper, size, kCaptionAlignRight,
                     true, margin, b);
     }
-    if (slate.mDateVisible) {
-        BurnCaption(slate, image, DateText(slate.mDateFormat), margin, lower, size, kCaptionAlignLeft, false, margin,
+    if (slate.IsDateVisible()) {
+        BurnCaption(slate, image, DateText(slate.GetDateFormat()), margin, lower, size, kCaptionAlignLeft, false, margin,
                     b);
     }
-    if (slate.mCommentVisible) {
+    if (slate.IsAuthorVisible()) {
         const cWString comment =
-            !slate.mComment.IsEmpty() ? slate.mComment : (document != nullptr ? document->GetAuthor() : cWString());
+            !slate.GetAuthorText().IsEmpty() ? slate.GetAuthorText() : (document != nullptr ? document->GetAuthor() : cWString());
         BurnCaption(slate, image, comment, w - margin - 1, lower, size, kCaptionAlignRight, false, margin, b);
     }
-    if (slate.mLogoVisible && b > 0) {
+    if (slate.IsLogoVisible() && b > 0) {
         std::unique_ptr<cRGBABlock> logo;
-        if (!slate.mLogoPath.IsEmpty()) {
-            const cFilePath path(slate.mLogoPath);
+        if (slate.GetLogoPath().GetComponentCount() > 0) {
+            const cFilePath& path = slate.GetLogoPath();
             if (path.Exists()) {
                 logo.reset(LoadImageFile(path));
             }
@@ -175,60 +175,4 @@ int32_t BurnCaptions(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABloc
         }
     }
     return 0;
-}
-
-namespace {
-
-cWString SlateKey(const cWString& prefix, const char16_t* suffix) {
-    cWString key(prefix);
-    key += cWString(suffix);
-    return key;
-}
-
-} // namespace
-
-void cSlate::Load(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
-    const auto key = [&prefix](const char16_t* suffix) { return SlateKey(prefix, suffix); };
-    mOn = file.GetBool(section, key(u"_visible"), mOn);
-    mMode = file.GetInt(section, key(u"_layout"), mMode);
-    mBorderRatio = file.GetDouble(section, key(u"_ratio"), mBorderRatio);
-    // The font's name, character set and style are read first and then set together.
-    const cWString fontName = file.GetString(section, key(u"_fontinfo_name"), mFontName);
-    const uint32_t charset = uint32_t(file.GetInt(section, key(u"_fontinfo_charset"), int32_t(mFontCharset)));
-    const uint32_t style = uint32_t(file.GetInt(section, key(u"_fontinfo_style"), int32_t(mFontStyle)));
-    mFontName = fontName;
-    mFontCharset = charset;
-    mFontStyle = style;
-    mTextColour = file.GetColor(section, key(u"_colortext"), mTextColour);
-    mBackgroundColour = file.GetColor(section, key(u"_colorbg"), mBackgroundColour);
-    mTitleVisible = file.GetBool(section, key(u"_titlevisible"), mTitleVisible);
-    mTitleParts = file.GetInt(section, key(u"_titlevalue"), mTitleParts);
-    mFrameVisible = file.GetBool(section, key(u"_framevisible"), mFrameVisible);
-    mDateVisible = file.GetBool(section, key(u"_datevisible"), mDateVisible);
-    mDateFormat = file.GetInt(section, key(u"_datevalue"), mDateFormat);
-    mLogoVisible = file.GetBool(section, key(u"_logovisible"), mLogoVisible);
-    mLogoPath = file.GetPath(section, key(u"_logovalue"), cFilePath(mLogoPath)).GetText();
-    mCommentVisible = file.GetBool(section, key(u"_authorvisible"), mCommentVisible);
-    mComment = file.GetString(section, key(u"_authorvalue"), mComment);
-}
-
-void cSlate::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
-    const auto key = [&prefix](const char16_t* suffix) { return SlateKey(prefix, suffix); };
-    file.SetBool(section, key(u"_visible"), mOn);
-    file.SetInt(section, key(u"_layout"), mMode);
-    file.SetString(section, key(u"_ratio"), cWString::Format(u"%g", mBorderRatio));
-    file.SetString(section, key(u"_fontinfo_name"), mFontName);
-    file.SetString(section, key(u"_fontinfo_charset"), cWString::Format(u"%u", mFontCharset));
-    file.SetString(section, key(u"_fontinfo_style"), cWString::Format(u"%u", mFontStyle));
-    file.SetColor(section, key(u"_colortext"), mTextColour);
-    file.SetColor(section, key(u"_colorbg"), mBackgroundColour);
-    file.SetBool(section, key(u"_titlevisible"), mTitleVisible);
-    file.SetInt(section, key(u"_titlevalue"), mTitleParts);
-    file.SetBool(section, key(u"_framevisible"), mFrameVisible);
-    file.SetBool(section, key(u"_datevisible"), mDateVisible);
-    file.SetInt(section, key(u"_datevalue"), mDateFormat);
-    file.SetBool(section, key(u"_logovisible"), mLogoVisible);
-    file.SetPath(section, key(u"_logovalue"), cFilePath(mLogoPath));
-    file.SetBool(section, key(u"_authorvisible"), mCommentVisible);
-    file.SetString(section, key(u"_authorvalue"), mComment);
 }

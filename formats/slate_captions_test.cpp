@@ -33,13 +33,16 @@ protected:
     // A slate that shows nothing until a test turns its parts on.
     static cSlate Quiet(int32_t mode) {
         cSlate slate;
-        slate.mOn = true;
-        slate.mMode = mode;
-        slate.mFontName = cWString(u"DejaVu Sans");
-        slate.mTextColour = kText;
-        slate.mBackgroundColour = kBackground;
-        slate.mTitleVisible = slate.mFrameVisible = slate.mDateVisible = slate.mLogoVisible = false;
-        slate.mCommentVisible = false;
+        slate.SetVisible(true);
+        slate.SetLayout(mode);
+        slate.SetFontInfo(nWindowingSystem::cVectorialFontInfo(cWString(u"DejaVu Sans"), 0, 0));
+        slate.SetTextColor(kText);
+        slate.SetBackgroundColor(kBackground);
+        slate.SetTitleVisible(false);
+        slate.SetFrameVisible(false);
+        slate.SetDateVisible(false);
+        slate.SetLogoVisible(false);
+        slate.SetAuthorVisible(false);
         return slate;
     }
     // The 200 x 120 picture the captions are burnt into: all one colour.
@@ -81,7 +84,7 @@ TEST_F(SlateCaptions, ModeOneFillsTheBorders) {
 TEST_F(SlateCaptions, ModeTwoPutsEachTextOnABox) {
     cStoryboard::cDrawing* clip = Clip();
     cSlate slate = Quiet(2);
-    slate.mFrameVisible = true;
+    slate.SetFrameVisible(true);
     cRGBABlock image(200, 120);
     Paint(image);
     BurnCaptions(clip, slate, image, 7, 20, 30);
@@ -104,7 +107,7 @@ TEST_F(SlateCaptions, ModeTwoPutsEachTextOnABox) {
 TEST_F(SlateCaptions, AnEmptyCommentShowsTheAuthor) {
     cStoryboard::cDrawing* clip = Clip();
     cSlate slate = Quiet(2);
-    slate.mCommentVisible = true;
+    slate.SetAuthorVisible(true);
     clip->GetStoryboard()->SetAuthor(cWString());
     cRGBABlock image(200, 120);
     Paint(image);
@@ -122,8 +125,8 @@ TEST_F(SlateCaptions, AnEmptyCommentShowsTheAuthor) {
 TEST_F(SlateCaptions, TheBuiltInLogoSitsInTheBottomBorder) {
     cStoryboard::cDrawing* clip = Clip();
     cSlate slate = Quiet(2);
-    slate.mLogoVisible = true;
-    slate.mLogoPath = cWString(u"/nonexistent/logo.png");
+    slate.SetLogoVisible(true);
+    slate.SetLogoPath(cFilePath(u"/nonexistent/logo.png"));
     cRGBABlock image(200, 120);
     Paint(image);
     BurnCaptions(clip, slate, image, 0, 20, 30);
@@ -179,7 +182,7 @@ TEST_F(SlateCaptions, TheClipSourceBurnsTheNotesStripAndTheSlate) {
     ReleaseMovieSource(noted);
 
     cSlate slate = Quiet(1);
-    slate.mBorderRatio = 0.1;
+    slate.SetRatio(0.1);
     cMovieSource* slated = CreateMovieProject(clip->GetContent(), 0, 0, false, false, slate);
     ASSERT_NE(slated, nullptr);
     ASSERT_EQ(GetMovieSourceFrame(slated, 0, &image), 1);
@@ -206,61 +209,6 @@ TEST_F(SlateCaptions, TheClipSourceBurnsTheNotesStripAndTheSlate) {
     EXPECT_EQ(image.At(0, 0).a, 0);
     EXPECT_EQ(image.At(8, 240).a, 0);
     ReleaseMovieSource(bare);
-}
-
-// The slate's settings go under the prefix and come back; missing keys keep the present values.
-TEST(SlateSettings, EveryFieldIsSavedAndLoadedUnderThePrefix) {
-    cSlate written;
-    written.mOn = true;
-    written.mMode = 1;
-    written.mBorderRatio = 0.25;
-    written.mFontName = cWString(u"DejaVu Serif");
-    written.mFontCharset = 3;
-    written.mFontStyle = 2;
-    written.mTextColour = 0x80112233;
-    written.mBackgroundColour = 0xFF445566;
-    written.mTitleVisible = false;
-    written.mTitleParts = 5;
-    written.mFrameVisible = false;
-    written.mDateVisible = false;
-    written.mDateFormat = 2;
-    written.mLogoVisible = false;
-    written.mLogoPath = cWString(u"/tmp/logo.png");
-    written.mCommentVisible = false;
-    written.mComment = cWString(u"Studio");
-    cConfigFile file;
-    written.Save(file, cWString(u"ExportFootage"), cWString(u"Slate"));
-    EXPECT_EQ(file.GetValue(cWString(u"ExportFootage"), cWString(u"Slate_visible")), cWString(u"1"));
-    EXPECT_EQ(file.GetValue(cWString(u"ExportFootage"), cWString(u"Slate_ratio")), cWString(u"0.25"));
-    EXPECT_EQ(file.GetValue(cWString(u"ExportFootage"), cWString(u"Slate_colortext")), cWString(u"17 34 51 128"));
-
-    cSlate read;
-    read.Load(file, cWString(u"ExportFootage"), cWString(u"Slate"));
-    EXPECT_EQ(read.mOn, true);
-    EXPECT_EQ(read.mMode, 1);
-    EXPECT_EQ(read.mBorderRatio, 0.25);
-    EXPECT_EQ(read.mFontName, cWString(u"DejaVu Serif"));
-    EXPECT_EQ(read.mFontCharset, 3u);
-    EXPECT_EQ(read.mFontStyle, 2u);
-    EXPECT_EQ(read.mTextColour, 0x80112233u);
-    EXPECT_EQ(read.mBackgroundColour, 0xFF445566u);
-    EXPECT_EQ(read.mTitleVisible, false);
-    EXPECT_EQ(read.mTitleParts, 5);
-    EXPECT_EQ(read.mFrameVisible, false);
-    EXPECT_EQ(read.mDateVisible, false);
-    EXPECT_EQ(read.mDateFormat, 2);
-    EXPECT_EQ(read.mLogoVisible, false);
-    EXPECT_EQ(read.mLogoPath, cWString(u"/tmp/logo.png"));
-    EXPECT_EQ(read.mCommentVisible, false);
-    EXPECT_EQ(read.mComment, cWString(u"Studio"));
-
-    // Another prefix: nothing there, the defaults stay.
-    cSlate untouched;
-    untouched.Load(file, cWString(u"ExportFootage"), cWString(u"Other"));
-    EXPECT_FALSE(untouched.mOn);
-    EXPECT_EQ(untouched.mMode, 2);
-    EXPECT_EQ(untouched.mBorderRatio, 0.1);
-    EXPECT_EQ(untouched.mTextColour, 0xFFFFFFFFu);
 }
 
 } // namespace

@@ -1,0 +1,158 @@
+#include "image/vector_font_list.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// A style or a script of a family: its name and its value (style flags or character set).
+struct cVectorFontEntry {
+    cWString name;
+    int32_t value = 0;
+};
+
+struct cVectorFontFamily {
+    nWindowingSystem::cVectorialFontInfo info;
+    std::vector<cVectorFontEntry> styles;
+    std::vector<cVectorFontEntry> scripts;
+};
+
+struct cVectorFontTable {
+    std::once_flag made;
+    std::vector<cVectorFontFamily> families;
+};
+
+// Adds the entry unless one of that value is there, keeping the list in value order.
+void AddVectorFontEntry(std::vector<cVectorFontEntry>& list, const cWString& name, int32_t value) {
+    auto at = list.begin();
+    while (at != list.end() && at->value < value) {
+        ++at;
+    }
+    if (at == list.end() || at->value != value) {
+        list.insert(at, cVectorFontEntry{name, value});
+    }
+}
+
+cVectorFontTable& VectorFontTable() {
+    static cVectorFontTable table;
+    std::call_once(table.made, [] {
+        // Families come once per character set, in name order: the first report of a family gives its description.
+        nWindowingSystem::EnumerateFontFamilies(
+            [](void* data, const cFilePath&, const cWString& name, int32_t, int32_t charset, int32_t styleFlags) {
+                auto* families = static_cast<std::vector<cVectorFontFamily>*>(data);
+                if (families->empty() || families->back().info.mFaceName.CompareNoCase(name) != 0) {
+                    families->push_back(cVectorFontFamily{{name, charset, styleFlags}, {}, {}});
+                }
+            },
+            &table.families);
+        for (cVectorFontFamily& family : table.families) {
+            nWindowingSystem::EnumerateFontStyles(
+                family.info.mFaceName,
+                [](void* data, const cWString&, const cWString& scriptName, int32_t charset, const cWString& styleName,
+                   int32_t styleFlags) {
+                    auto* entry = static_cast<cVectorFontFamily*>(data);
+                    AddVectorFontEntry(entry->styles, styleName, styleFlags);
+                    AddVectorFontEntry(entry->scripts, scriptName, charset);
+                },
+                &family);
+        }
+    });
+    return table;
+}
+
+const cVectorFontFamily* VectorFontFamily(int32_t index) {
+    const std::vector<cVectorFontFamily>& families = VectorFontTable().families;
+    return index >= 0 && size_t(index) < families.size() ? &families[size_t(index)] : nullptr;
+}
+
+const cVectorFontEntry* VectorFontEntry(const std::vector<cVectorFontEntry>* list, int32_t n) {
+    return list != nullptr && n >= 0 && size_t(n) < list->size() ? &(*list)[size_t(n)] : nullptr;
+}
+
+const cWString& VectorFontEntryName(const std::vector<cVectorFontEntry>* list, int32_t value) {
+    static const cWString empty;
+    if (list != nullptr) {
+        for (const cVectorFontEntry& entry : *list) {
+            if (entry.value == value) {
+                return entry.name;
+            }
+        }
+    }
+    return empty;
+}
+
+const std::vector<cVectorFontEntry>* VectorFontStyles(int32_t font) {
+    const cVectorFontFamily* family = VectorFontFamily(font);
+    return family != nullptr ? &family->styles : nullptr;
+}
+
+const std::vector<cVectorFontEntry>* VectorFontScripts(int32_t font) {
+    const cVectorFontFamily* family = VectorFontFamily(font);
+    return family != nullptr ? &family->scripts : nullptr;
+}
+
+const cWString gVectorFontNoName;
+
+} // namespace
+
+int32_t GetVectorFontCount() {
+    return int32_t(VectorFontTable().families.size());
+}
+
+const cWString& GetVectorFontName(int32_t index) {
+    const cVectorFontFamily* family = VectorFontFamily(index);
+    return family != nullptr ? family->info.mFaceName : gVectorFontNoName;
+}
+
+nWindowingSystem::cVectorialFontInfo GetVectorFontInfo(int32_t index) {
+    const cVectorFontFamily* family = VectorFontFamily(index);
+    return family != nullptr ? family->info : nWindowingSystem::cVectorialFontInfo();
+}
+
+int32_t FindVectorFontIndex(const nWindowingSystem::cVectorialFontInfo& info) {
+    const std::vector<cVectorFontFamily>& families = VectorFontTable().families;
+    for (size_t i = 0; i < families.size(); ++i) {
+        if (families[i].info.mFaceName.CompareNoCase(info.mFaceName) == 0) {
+            return int32_t(i);
+        }
+    }
+    return -1;
+}
+
+int32_t GetVectorFontStyleCount(int32_t font) {
+    const std::vector<cVectorFontEntry>* styles = VectorFontStyles(font);
+    return styles != nullptr ? int32_t(styles->size()) : 0;
+}
+
+const cWString& GetVectorFontStyle(int32_t font, int32_t n) {
+    const cVectorFontEntry* entry = VectorFontEntry(VectorFontStyles(font), n);
+    return entry != nullptr ? entry->name : gVectorFontNoName;
+}
+
+int32_t GetVectorFontStyleFlags(int32_t font, int32_t n) {
+    const cVectorFontEntry* entry = VectorFontEntry(VectorFontStyles(font), n);
+    return entry != nullptr ? entry->value : 0;
+}
+
+int32_t GetVectorFontScriptCount(int32_t font) {
+    const std::vector<cVectorFontEntry>* scripts = VectorFontScripts(font);
+    return scripts != nullptr ? int32_t(scripts->size()) : 0;
+}
+
+const cWString& GetVectorFontScript(int32_t font, int32_t n) {
+    const cVectorFontEntry* entry = VectorFontEntry(VectorFontScripts(font), n);
+    return entry != nullptr ? entry->name : gVectorFontNoName;
+}
+
+int32_t GetVectorFontScriptCharset(int32_t font, int32_t n) {
+    const cVectorFontEntry* entry = VectorFontEntry(VectorFontScripts(font), n);
+    return entry != nullptr ? entry->value : 0;
+}
+
+const cWString& GetVectorFontStyleName(int32_t font, int32_t styleFlags) {
+    return VectorFontEntryName(VectorFontStyles(font), styleFlags);
+}
+
+const cWString& GetVectorFontScriptName(int32_t font, int32_t charset) {
+    return VectorFontEntryName(VectorFontScripts(font), charset);
+}
