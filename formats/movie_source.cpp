@@ -450,7 +450,7 @@ public:
         if (clip->mDrawing->RenderCamera(self->mOutputRate, self->mFieldOrder, *image, time, self->mMotionBlur,
                                          self->mComposeFlags) != 0)
             return 0;
-        if (self->mSlate.mOn)
+        if (self->mSlate.IsVisible())
             BurnSlate(clip->mDrawing, self->mSlate, *image, self->mFirst + index);
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "panels/export_footage_panel.h"
 #include "panels/internal/export_panel_layout.h"
 #include "panels/internal/panel_window.h"
+#include "panels/slate_editor.h"
 #include "sound/track_mixer.h"
 #include "tools/framework/stencil_switch.h"
 
@@ -340,7 +341,7 @@ void cPanelExportFootage::UpdateSlateGadgets() {
     cAIRequester* w = mRequester;
     if (w == nullptr || !w->HasGadget(kExportSlate))
         return;
-    const bool visible = Efc().slate.mOn;
+    const bool visible = Efc().slate.IsVisible();
     cAIRequester::SelectGadget(w, kExportSlate, visible);
     EfcIcon(w, kExportSlateEdit, visible ? u"ExportFormatConfigOn.dip" : u"ExportFormatConfigOff.dip");
     w->EnableGadget(kExportSlateEdit, visible ? 1 : 0);
@@ -683,7 +684,7 @@ bool HandleExportFormatRelease(cPanelExportFootage& p, int32_t gadget) {
         EfcToggleAndRedraw(p, s.correctAspect);
         return true;
     case kExportSlate:
-        s.slate.mOn = !s.slate.mOn;
+        s.slate.SetVisible(!s.slate.IsVisible());
         p.UpdateSlateGadgets();
         p.RebuildPreviewSource();
         p.DrawPreview();
@@ -767,8 +768,19 @@ void cPanelExportFootage::PreviewSlate(const cSlate& edited) {
 
 namespace {
 
+// The slate editor on a copy of the program-wide slate, anchored at its button: every change is previewed, and the
+// copy becomes the program-wide slate unless the editor was cancelled.
 void EfcEditSlate(cPanelExportFootage& p) {
-    (void)p;
+    cSlate& slate = Efc().slate;
+    if (!slate.IsVisible() || p.mRequester == nullptr)
+        return;
+    cSlateEditor editor(slate);
+    editor.SetChangedCallback([&p](const cSlate& edited) { p.PreviewSlate(edited); });
+    editor.Open(p.mRequester, kExportSlateEdit);
+    if (!editor.WasCancelled())
+        slate = editor;
+    p.RebuildPreviewSource();
+    p.DrawPreview();
 }
 
 } // namespace
