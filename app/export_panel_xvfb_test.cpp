@@ -123,6 +123,15 @@ protected:
         return names;
     }
 
+    // ImageMagick reads each written image at the size given ("width height").
+    void ExpectImageSizes(const std::vector<std::string>& names, const std::string& expected) const {
+        for (const std::string& name : names) {
+            std::string size;
+            ASSERT_EQ(RunProgram({"identify", "-format", "%w %h", mBase + "/out/" + name}, &size), 0) << name;
+            EXPECT_EQ(size, expected) << name;
+        }
+    }
+
     // Waits until the panel has closed: the preview's place shows the canvas again.
     bool WaitForPanelClosed() {
         return WaitFor([&] { return !PreviewShowsAFrame(Settled(8)); }, std::chrono::seconds(120));
@@ -153,11 +162,7 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAPngSequenceAndAStoppedExportKeepsItsFra
     ASSERT_EQ(int32_t(pngs.size()), kExportXvfbFrames);
     EXPECT_EQ(pngs.front(), "walk_0001.png");
     EXPECT_EQ(pngs.back(), "walk_0012.png");
-    for (const std::string& name : pngs) {
-        std::string size;
-        ASSERT_EQ(RunProgram({"identify", "-format", "%w %h", mBase + "/out/" + name}, &size), 0) << name;
-        EXPECT_EQ(size, "320 200") << name;
-    }
+    ExpectImageSizes(pngs, "320 200");
 
     // The same clip at 1920 x 1200 to new names, stopped with Escape soon after it starts: the stop is reported, the
     // panel stays open and the frames written before it stay.
@@ -183,11 +188,7 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAPngSequenceAndAStoppedExportKeepsItsFra
             big.push_back(name);
     EXPECT_GE(big.size(), 1u);
     EXPECT_LT(int32_t(big.size()), kExportXvfbFrames) << "the export stopped before its end";
-    for (const std::string& name : big) {
-        std::string size;
-        ASSERT_EQ(RunProgram({"identify", "-format", "%w %h", mBase + "/out/" + name}, &size), 0) << name;
-        EXPECT_EQ(size, "1920 1200") << name;
-    }
+    ExpectImageSizes(big, "1920 1200");
     PressKey(XK_Escape);
     EXPECT_TRUE(WaitForPanelClosed());
     Quit(*run);

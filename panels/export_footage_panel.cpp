@@ -285,7 +285,7 @@ void cPanelExportFootage::Rebuild(int32_t kind) {
         EfpHelp(w, kExportPreview, kEfpHelpPreview);
         EfpAttachPicture(w, kExportPreview);
     }
-    w->RemoveGadgetRange(kExportTitle - 1, kExportSlider + 1);
+    w->RemoveGadgetRange(kExportTitleField - 1, kExportSlider + 1);
     const int32_t tab = Efs().tab;
     const int32_t projectMode = Efs().projectMode;
     mSectionTop = a.top;
@@ -322,7 +322,7 @@ int32_t cPanelExportFootage::BuildTopSection() {
     const sExportArea a = EfpArea(w);
     const int32_t left = a.left;
     int32_t y = mSectionTop;
-    w->AddInvertedText(kExportTitle, ExportCell(left, 1, 13, y), cWString());
+    w->AddInvertedText(kExportTitleField, ExportCell(left, 1, 13, y), cWString());
     y += kExportRowPitch;
     w->AddDialogButton(kExportBrowse, ExportCell(left, 1, 3, y), Text(kEfpTextBrowse));
     EfpHelp(w, kExportBrowse, kEfpHelpBrowse);
@@ -444,7 +444,7 @@ int32_t cPanelExportFootage::BuildRangeSection() {
 
 void cPanelExportFootage::UpdateTitle() {
     cAIRequester* w = mRequester;
-    if (w == nullptr || !w->HasGadget(kExportTitle))
+    if (w == nullptr || !w->HasGadget(kExportTitleField))
         return;
     const int32_t tab = std::clamp(Efs().tab, 0, 3);
     cWString title;
@@ -452,8 +452,8 @@ void cPanelExportFootage::UpdateTitle() {
         title = mDocument != nullptr ? mDocument->GetTitle() : cWString();
     else if (tab != kExportScopeBrush && mClip != nullptr)
         title = mClip->mName;
-    w->SetGadgetLabel(kExportTitle, title);
-    EfpHelp(w, kExportTitle, kEfpHelpTitles[tab]);
+    w->SetGadgetLabel(kExportTitleField, title);
+    EfpHelp(w, kExportTitleField, kEfpHelpTitles[tab]);
 }
 
 namespace {
