@@ -17,6 +17,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/export_footage_panel.h"
+#include "panels/internal/export_camera_format.h"
 
 namespace {
 
@@ -60,26 +61,6 @@ void WriteExportText(const char16_t* key, const cWString& value) {
 bool SaverWritesOneFile(int32_t id) {
     std::unique_ptr<cFileFormatSaver> saver(CreateSaver(id));
     return saver != nullptr && saver->IsMovie();
-}
-
-// The camera's values, the document's own where the camera leaves one unset.
-struct cExportCameraValues {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t fieldOrder = 0;
-    double frameRate = 24.0;
-    double pixelAspect = 1.0;
-};
-
-cExportCameraValues DocumentCameraValues(cStoryboard& document) {
-    const cStoryboardCamera& camera = document.GetCamera();
-    cExportCameraValues values;
-    values.width = camera.width > 0 ? camera.width : document.GetWidth();
-    values.height = camera.height > 0 ? camera.height : document.GetHeight();
-    values.fieldOrder = camera.fieldOrder;
-    values.frameRate = camera.frameRate > 0.0 ? camera.frameRate : document.GetFrameRate();
-    values.pixelAspect = camera.pixelAspectRatio > 0.0 ? camera.pixelAspectRatio : document.GetPixelAspectRatio();
-    return values;
 }
 
 } // namespace
@@ -252,7 +233,7 @@ void cPanelExportFootage::LoadProjectValues() {
     const cConfigFile& file = mDocument->GetSettings();
     const cWString section(kFootageSection);
     if (mView == 1) {
-        const cExportCameraValues camera = DocumentCameraValues(*mDocument);
+        const cExportCameraFormat camera = GetExportCameraFormat(*mDocument);
         mTargetWidth = file.GetInt(section, cWString(u"Export_CameraWidth"), camera.width);
         mTargetHeight = file.GetInt(section, cWString(u"Export_CameraHeight"), camera.height);
         mTargetFieldOrder = file.GetInt(section, cWString(u"Export_CameraFieldOrder"), camera.fieldOrder);

@@ -28,6 +28,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "panels/export_footage_panel.h"
+#include "panels/internal/export_camera_format.h"
 #include "sound/track_mixer.h"
 #include "tools/framework/stencil_switch.h"
 
@@ -79,17 +80,6 @@ int32_t TruncatedCount(double value) {
     return std::isfinite(value) ? int32_t(std::clamp(value + 0.0001, 0.0, 2147483647.0)) : 0;
 }
 
-// The camera's values, the document's own where the camera leaves one unset.
-void ExportCameraFormat(cStoryboard& document, int32_t& width, int32_t& height, double& ratio, double& rate,
-                        int32_t& fieldOrder) {
-    const cStoryboardCamera& camera = document.GetCamera();
-    width = camera.width > 0 ? camera.width : document.GetWidth();
-    height = camera.height > 0 ? camera.height : document.GetHeight();
-    ratio = camera.pixelAspectRatio > 0.0 ? camera.pixelAspectRatio : document.GetPixelAspectRatio();
-    rate = camera.frameRate > 0.0 ? camera.frameRate : document.GetFrameRate();
-    fieldOrder = camera.fieldOrder;
-}
-
 double ExportDocumentRate(const cStoryboard* document) {
     return document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
 }
@@ -115,7 +105,7 @@ struct cExportPacking {
 // released when the movie cannot be made). The sound goes along when asked and the source has some.
 cMovieSource* MakeExportMovie(cMovieSource* source, const cExportPacking& packing, bool exportAudio) {
     nSound::cTrackMixer* mixer = source->mSoundMixer;
-    if (!exportAudio || mixer == nullptr || mixer->CountTracks() <= 0)
+    if (!exportAudio || mixer == nullptr || mixer->GetSampleCount() <= 0)
         mixer = nullptr;
     const int32_t alphaMode = source->mAlphaLoadMode;
     const int32_t sourceFieldOrder = source->mFieldOrder;
@@ -254,13 +244,11 @@ void cPanelExportFootage::RebuildPreviewSource() {
         if (mDocument == nullptr)
             return;
         if (mView == 1) {
-            int32_t width = 0, height = 0, fieldOrder = 0;
-            double ratio = 1.0, rate = 24.0;
-            ExportCameraFormat(*mDocument, width, height, ratio, rate, fieldOrder);
+            const cExportCameraFormat camera = GetExportCameraFormat(*mDocument);
             const double documentRate = ExportDocumentRate(mDocument);
-            mPreviewSource = CreateMovieCameraStoryboard(mDocument, 0, mDocument->GetTotalDuration() - 1, width, height,
-                                                         ratio, documentRate, mDocument->GetFieldOrder(), documentRate,
-                                                         false, background, false, s.notes, s.slate);
+            mPreviewSource = CreateMovieCameraStoryboard(
+                mDocument, 0, mDocument->GetTotalDuration() - 1, camera.width, camera.height, camera.pixelAspect,
+                documentRate, mDocument->GetFieldOrder(), documentRate, false, background, false, s.notes, s.slate);
         } else {
             mPreviewSource = CreateMovieStoryboard(mDocument, background, s.notes, s.slate);
         }
@@ -270,14 +258,13 @@ void cPanelExportFootage::RebuildPreviewSource() {
         if (mClip == nullptr)
             return;
         if (mView == 1 && mDocument != nullptr && mClip->mDrawing != nullptr) {
-            int32_t width = 0, height = 0, fieldOrder = 0;
-            double ratio = 1.0, rate = 24.0;
-            ExportCameraFormat(*mDocument, width, height, ratio, rate, fieldOrder);
+            const cExportCameraFormat camera = GetExportCameraFormat(*mDocument);
             const double documentRate = ExportDocumentRate(mDocument);
             const int32_t first = mClip->mDrawing->GetMarkInFrame();
-            mPreviewSource = CreateMovieCameraDrawing(mClip, first, first + mClip->mDrawing->GetClipLength() - 1, width,
-                                                      height, ratio, documentRate, mDocument->GetFieldOrder(),
-                                                      documentRate, false, background, false, s.notes, s.slate);
+            mPreviewSource =
+                CreateMovieCameraDrawing(mClip, first, first + mClip->mDrawing->GetClipLength() - 1, camera.width,
+                                         camera.height, camera.pixelAspect, documentRate, mDocument->GetFieldOrder(),
+                                         documentRate, false, background, false, s.notes, s.slate);
         } else {
             mPreviewSource = CreateMovieProject(mClip, background, 0, false, s.notes, s.slate);
         }
@@ -297,8 +284,8 @@ void cPanelExportFootage::RebuildPreviewSource() {
 
 cMovieSource* cPanelExportFootage::BuildExportSource() {
     const cExportFootageSettings& s = ExportFootageSettings();
-    const bool camera = mView == 1 && s.tab != kExportScopeBrush && mDocument != nullptr;
-    if (!camera) {
+    const bool cameraView = mView == 1 && s.tab != kExportScopeBrush && mDocument != nullptr;
+    if (!cameraView) {
         // The preview's source in the own-size view and the brush scope; the preview is rebuilt after the run.
         cMovieSource* kept = mPreviewSource;
         mPreviewSource = nullptr;
@@ -307,12 +294,11 @@ cMovieSource* cPanelExportFootage::BuildExportSource() {
         mPreviewSource = kept;
         return built;
     }
-    int32_t cameraWidth = 0, cameraHeight = 0, cameraFieldOrder = 0;
-    double cameraRatio = 1.0, cameraRate = 24.0;
-    ExportCameraFormat(*mDocument, cameraWidth, cameraHeight, cameraRatio, cameraRate, cameraFieldOrder);
-    const double sourceRate = s.stretchToProjectRate ? mTargetFrameRate : cameraRate;
+    const cExportCameraFormat camera = GetExportCameraFormat(*mDocument);
+    const double sourceRate = s.stretchToProjectRate ? mTargetFrameRate : camera.frameRate;
     int32_t width = 1, height = 1;
-    FitSize(cameraWidth, cameraHeight, cameraRatio, mTargetWidth, mTargetHeight, mTargetPixelAspect, width, height);
+    FitSize(camera.width, camera.height, camera.pixelAspect, mTargetWidth, mTargetHeight, mTargetPixelAspect, width,
+            height);
     const int32_t background = s.blendBackground ? kMovieComposeBackground : 0;
     if (s.tab == kExportScopeProject)
         return CreateMovieCameraStoryboard(mDocument, mMarkIn, mMarkOut, width, height, mTargetPixelAspect, sourceRate,
@@ -379,7 +365,9 @@ bool cPanelExportFootage::Export() {
     const cFilePath path(mOutputPath);
     const cFilePath folder = path.GetParent();
     if (path.GetComponentCount() <= 1 || !folder.IsDirectory()) {
-        WarningDefaultButton(folder.GetText() + u"\n" + LocalizedText(kTextExportNoFolder));
+        // A bare file name has no folder to name.
+        const cWString folderText = path.GetComponentCount() > 1 ? folder.GetText() : cWString();
+        WarningDefaultButton(folderText + u"\n" + LocalizedText(kTextExportNoFolder));
         return false;
     }
     // Only the path as written: the numbered names of a sequence are not asked about.
@@ -491,9 +479,7 @@ bool cPanelExportFootage::ExportSplitShots() {
     const cWString baseName = base.GetFileName();
     const int32_t background = s.blendBackground ? kMovieComposeBackground : 0;
     const bool camera = mView == 1;
-    int32_t cameraWidth = 0, cameraHeight = 0, cameraFieldOrder = 0;
-    double cameraRatio = 1.0, cameraRate = 24.0;
-    ExportCameraFormat(*mDocument, cameraWidth, cameraHeight, cameraRatio, cameraRate, cameraFieldOrder);
+    const cExportCameraFormat cameraFormat = GetExportCameraFormat(*mDocument);
     const double documentRate = ExportDocumentRate(mDocument);
 
     bool result = false;
@@ -522,9 +508,9 @@ bool cPanelExportFootage::ExportSplitShots() {
             int32_t count = 1;
             if (camera) {
                 int32_t width = packing.targetWidth, height = packing.targetHeight;
-                FitSize(cameraWidth, cameraHeight, cameraRatio, packing.targetWidth, packing.targetHeight,
-                        mTargetPixelAspect, width, height);
-                const double sourceRate = s.stretchToProjectRate ? mTargetFrameRate : cameraRate;
+                FitSize(cameraFormat.width, cameraFormat.height, cameraFormat.pixelAspect, packing.targetWidth,
+                        packing.targetHeight, mTargetPixelAspect, width, height);
+                const double sourceRate = s.stretchToProjectRate ? mTargetFrameRate : cameraFormat.frameRate;
                 source = CreateMovieCameraDrawing(clip, clipIn, clipEnd, width, height, mTargetPixelAspect, sourceRate,
                                                   mTargetFieldOrder, mTargetFrameRate, true, background, false, s.notes,
                                                   s.slate);
