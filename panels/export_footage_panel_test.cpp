@@ -388,3 +388,56 @@ TEST_F(ExportFootagePanel, MarksNeverCross) {
 }
 
 } // namespace
+
+namespace {
+
+// The record of the scope choice's change (event 215).
+struct sExportPanelChoice {
+    int32_t gadget = 0;
+    int32_t index = 0;
+};
+
+// The clip-structure scope: its format popup sets the format and brings the sequence mode in line (the sprite sheet
+// has none, so its field goes), the AfterEffects format lists only its image savers, and a cleared name pattern
+// shows its default again.
+TEST_F(ExportFootagePanel, TheClipStructureFormatsBringTheirOwnRows) {
+    cPanelExportFootage& p = Open();
+    sExportPanelChoice choice{kExportScopeChoice, kExportScopeClipStructure};
+    OnExportFootageEvent(p.mRequester, 215, &choice);
+    ASSERT_EQ(ExportFootageSettings().tab, kExportScopeClipStructure);
+    EXPECT_TRUE(Has(kExportClipFormatChoice));
+    EXPECT_FALSE(Has(kExportSaver)) << "the layered PSD has no saver choice";
+    EXPECT_TRUE(Has(kExportSequenceMode));
+    // The popup's order: clip file, layered PSD, CSV, Flix, AfterEffects, sprite sheet.
+    ChooseRow(kExportClipFormatChoice, 5);
+    EXPECT_EQ(ExportFootageSettings().projectMode, kExportClipSpriteSheet);
+    EXPECT_EQ(ExportFootageSettings().sequenceModeLayer, 0);
+    EXPECT_FALSE(Has(kExportSequenceMode));
+    EXPECT_TRUE(Has(kExportSpriteLayout) && Has(kExportSpriteSpace));
+    Commit(kExportSpriteSpace, u"-4");
+    EXPECT_EQ(ExportFootageSettings().spriteGeneratorSpace, 0);
+
+    ChooseRow(kExportClipFormatChoice, 4);
+    EXPECT_EQ(ExportFootageSettings().projectMode, kExportClipAfterEffects);
+    EXPECT_EQ(ExportFootageSettings().sequenceModeLayer, 1);
+    EXPECT_TRUE(Has(kExportSaver)) << "the layer images' format";
+    EXPECT_TRUE(Has(kExportBackground));
+    EXPECT_FALSE(Has(kExportNotes));
+    Commit(kExportAeFile, u"");
+    EXPECT_EQ(Shown(kExportAeFile), "[%4ii] %ln");
+    EXPECT_EQ(Narrow(ExportFootageSettings().aePatternFile), "[%4ii] %ln");
+    // Only BMP, JPG, PNG, TGA and TIFF are offered: the fourth by name is TGA.
+    ChooseRow(kExportSaver, 3, 5);
+    EXPECT_EQ(GetCurrentSaverId(), kSaverIdTGA);
+
+    // Back in the clip scope the slate's edit button is live only while the slate shows.
+    choice.index = kExportScopeClip;
+    OnExportFootageEvent(p.mRequester, 215, &choice);
+    ASSERT_TRUE(Has(kExportSlateEdit));
+    EXPECT_FALSE(p.mRequester->IsGadgetEnabled(kExportSlateEdit));
+    Commit(kExportSlate, u"");
+    EXPECT_TRUE(ExportFootageSettings().slate.IsVisible());
+    EXPECT_TRUE(p.mRequester->IsGadgetEnabled(kExportSlateEdit));
+}
+
+} // namespace
