@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "app/custom_brush_link.h"
+#include "app/tga_options_window.h"
 #include "app/internal/headless_script_test_support.h"
 #include "formats/brush_files.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/savers/saver_registry.h"
+#include "formats/sequence_saving.h"
 #include "foundation/user_interaction.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/internal/requester_script_test_support.h"
@@ -58,6 +61,7 @@ protected:
     void TearDown() override {
         ResetExportFootageSettings();
         ResetSaverInfoList();
+        SetTgaOptionsHook(nullptr);
         SetSaveFormat(mSaveFormat);
         RemoveIdleCallback(cCallbackFunctor{ExportWindowRunSteps, nullptr, nullptr});
         nBase::nUserInteraction::SetTextHook(nullptr);
@@ -113,6 +117,43 @@ TEST_F(ExportWindowTest, ANameTypedWithAnotherExtensionIsShownWithTheSaveFormats
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->Width(), 320);
     EXPECT_EQ(written->Height(), 200);
+}
+
+// The format's options button of the panel opens the options window of the current saver (here the Targa toggle,
+// which the program's start-up installs); closing it leaves the panel open.
+TEST_F(ExportWindowTest, TheFormatOptionsButtonOpensTheSaversOptionsWindow) {
+    InstallTgaOptionsWindow();
+    SetCurrentSaverId(kSaverIdTGA);
+    cAIRequester* panel = nullptr;
+    cAIRequester* options = nullptr;
+    // The button is clicked as the pointer would, so that the options window runs from the panel's own loop.
+    gExportWindowScript.Start({[&](cAIRequester* window) {
+                                   panel = window;
+                                   ASSERT_TRUE(window->HasGadget(kExportSaverOptions));
+                                   int32_t x = 0;
+                                   int32_t y = 0;
+                                   ASSERT_EQ(window->GadgetToScreen(kExportSaverOptions, 4, 4, &x, &y), 1);
+                                   mDisplay->PushMotion(x, y);
+                                   mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+                                   mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+                               },
+                               [&](cAIRequester*) {
+                                   // The options window in front of the panel.
+                                   options = GetFrontRequester();
+                                   if (options != panel)
+                                       cAIRequester::Delete(options);
+                               },
+                               [&](cAIRequester* window) {
+                                   EXPECT_EQ(window, panel) << "the panel is still open";
+                                   cAIPointerEvent release;
+                                   release.gadget = kExportCancel;
+                                   window->SendEvent(201, &release);
+                               }});
+    RunActionList("SaveSequence");
+    EXPECT_EQ(gExportWindowScript.next, gExportWindowScript.steps.size());
+    ASSERT_NE(options, nullptr);
+    EXPECT_NE(options, panel) << "a window of its own";
+    EXPECT_TRUE(Exported().empty());
 }
 
 } // namespace

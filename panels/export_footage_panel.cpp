@@ -148,10 +148,12 @@ void EfpAttachPicture(cAIRequester* w, int32_t id) {
         cAIRequester::SetGadgetImage(w, id, image, 0);
 }
 
-// An icon on a gadget; the gadget keeps its label when the icon is missing.
+// An icon on a gadget in place of its label; the label stays when the icon is missing.
 void EfpIcon(cAIRequester* w, int32_t id, const char16_t* name) {
-    if (cRGBABlock* icon = LoadIconCopy(cWString(name)))
+    if (cRGBABlock* icon = LoadIconCopy(cWString(name))) {
+        w->SetGadgetLabel(id, cWString());
         cAIRequester::SetGadgetImage(w, id, icon, 0);
+    }
 }
 
 bool EfpPopup(cAIMenu& menu, cAIRequester* w, int32_t gadget, int32_t& chosen) {

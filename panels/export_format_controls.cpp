@@ -158,8 +158,10 @@ void EfcString(cAIRequester* w, int32_t id, const cWString& text) {
 }
 
 void EfcIcon(cAIRequester* w, int32_t id, const char16_t* name) {
-    if (cRGBABlock* icon = LoadIconCopy(cWString(name)))
+    if (cRGBABlock* icon = LoadIconCopy(cWString(name))) {
+        w->SetGadgetLabel(id, cWString());
         cAIRequester::SetGadgetImage(w, id, icon, 0);
+    }
 }
 
 // A popup at a gadget; the chosen id or -1.
