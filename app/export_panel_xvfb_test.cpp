@@ -137,6 +137,14 @@ protected:
         return WaitFor([&] { return !PreviewShowsAFrame(Settled(8)); }, std::chrono::seconds(120));
     }
 
+    // Opens the panel, types the path and exports; a successful export closes the panel.
+    void ExportTo(const cProgramRun& run, const std::string& name, const std::string& path) {
+        ASSERT_TRUE(OpenPanel(name)) << run.Err();
+        ReplaceField(kExportXvfbPathX, kExportXvfbPathY, path);
+        Click(kExportXvfbButtonX, kExportXvfbButtonY);
+        ASSERT_TRUE(WaitForPanelClosed()) << "a successful export closes the panel\n" << run.Err();
+    }
+
     void Quit(cProgramRun& run) {
         const std::string script = mBase + "/quit.tlx";
         ASSERT_TRUE(WriteTestFile(script, "cv_quit\n"));
@@ -151,12 +159,8 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAPngSequenceAndAStoppedExportKeepsItsFra
     LaunchOnProject(&run, u"11", u"1");
     if (!Going())
         return;
-    ASSERT_TRUE(OpenPanel("png")) << run->Err();
-
     // A name with a movie's extension: the PNG saver names the numbered files with its own.
-    ReplaceField(kExportXvfbPathX, kExportXvfbPathY, mBase + "/out/walk_0001.mp4");
-    Click(kExportXvfbButtonX, kExportXvfbButtonY);
-    ASSERT_TRUE(WaitForPanelClosed()) << "a successful export closes the panel\n" << run->Err();
+    ASSERT_NO_FATAL_FAILURE(ExportTo(*run, "png", mBase + "/out/walk_0001.mp4"));
     const std::vector<std::string> pngs = Written(".png");
     EXPECT_TRUE(Written(".mp4").empty());
     ASSERT_EQ(int32_t(pngs.size()), kExportXvfbFrames);
@@ -199,10 +203,7 @@ TEST_F(ExportPanelXvfb, TheClipGoesOutAsAnAviThroughTheMediaStreamSaver) {
     LaunchOnProject(&run, u"1005", u"2");
     if (!Going())
         return;
-    ASSERT_TRUE(OpenPanel("avi")) << run->Err();
-    ReplaceField(kExportXvfbPathX, kExportXvfbPathY, mBase + "/out/walk.png");
-    Click(kExportXvfbButtonX, kExportXvfbButtonY);
-    ASSERT_TRUE(WaitForPanelClosed()) << run->Err();
+    ASSERT_NO_FATAL_FAILURE(ExportTo(*run, "avi", mBase + "/out/walk.png"));
     EXPECT_TRUE(Written(".png").empty());
     ASSERT_EQ(Written(".avi"), std::vector<std::string>{"walk.avi"});
     std::string probe;
