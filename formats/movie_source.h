@@ -4,7 +4,6 @@
 #include "formats/slate.h"
 #include "foundation/wide_string.h"
 
-class cConfigFileInterface;
 class cCustomBrushImage;
 class cImageList;
 class cMultiProject;

@@ -142,12 +142,13 @@ int32_t BurnCaptions(cStoryboard::cDrawing* clip, const cSlate& slate, cRGBABloc
                     true, margin, b);
     }
     if (slate.IsDateVisible()) {
-        BurnCaption(slate, image, DateText(slate.GetDateFormat()), margin, lower, size, kCaptionAlignLeft, false, margin,
-                    b);
+        BurnCaption(slate, image, DateText(slate.GetDateFormat()), margin, lower, size, kCaptionAlignLeft, false,
+                    margin, b);
     }
     if (slate.IsAuthorVisible()) {
-        const cWString comment =
-            !slate.GetAuthorText().IsEmpty() ? slate.GetAuthorText() : (document != nullptr ? document->GetAuthor() : cWString());
+        const cWString comment = !slate.GetAuthorText().IsEmpty()
+                                     ? slate.GetAuthorText()
+                                     : (document != nullptr ? document->GetAuthor() : cWString());
         BurnCaption(slate, image, comment, w - margin - 1, lower, size, kCaptionAlignRight, false, margin, b);
     }
     if (slate.IsLogoVisible() && b > 0) {

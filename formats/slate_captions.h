@@ -1,6 +1,6 @@
 #pragma once
 // Captions burnt into rendered frames: the slate's texts in the corners of a frame (the title, the frame number, the
-// date and a comment), on a border or on boxes of the slate's background colour, and a logo in the bottom border.
+// date and the author), on a border or on boxes of the slate's background colour, and a logo in the bottom border.
 #include <cstdint>
 #include <memory>
 
@@ -10,7 +10,7 @@
 
 class cRGBABlock;
 class cWString;
-struct cSlate;
+class cSlate;
 
 // Alignments of a caption text.
 inline constexpr int32_t kCaptionAlignLeft = 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,62 @@ TEST_F(SlateCaptions, AnEmptyCommentShowsTheAuthor) {
     EXPECT_EQ(image.At(199, 119), ArgbPixel(kBackground));
     EXPECT_GT(Count(image, kText, 100, 90, 199, 119), 10);
     EXPECT_EQ(image.At(0, 119), ArgbPixel(kPicture));
+}
+
+// The title's parts: with parts 5 on the second of seven clips the title is the project's title, " - " and
+// "(2/7)", without the clip's name; an unknown date format draws the date day first. Each is compared with the text
+// drawn where the slate puts it.
+TEST_F(SlateCaptions, TitlePartsAndTheDateFormatChooseTheTexts) {
+    cStoryboard::cDrawing* first = Clip();
+    cStoryboard* document = first->GetStoryboard();
+    document->GetPath() = cFilePath(u"/films/Harbour.crvp");
+    for (int32_t i = 1; i < 7; ++i)
+        document->GetShot(0)->InsertNewDrawing(i);
+    ASSERT_EQ(document->GetDrawingCount(), 7);
+    cStoryboard::cDrawing* second = document->GetDrawingAt(1);
+    second->GetContent()->mName = cWString(u"Quay");
+    const int32_t a = 20;
+    const int32_t b = 30;
+    // What the slate draws in mode 1 with no text: the borders.
+    const auto borders = [&](cRGBABlock& image) {
+        Paint(image);
+        BurnCaptions(second, Quiet(1), image, 0, a, b);
+    };
+    const auto same = [](const cRGBABlock& x, const cRGBABlock& y) {
+        return std::equal(x.Pixels(), x.Pixels() + 200 * 120, y.Pixels());
+    };
+    const auto drawn = [&](const cWString& text, double y, cRGBABlock& image) {
+        std::unique_ptr<nRender8::cEnhancedText> caption =
+            MakeCaptionText(text, cWString(u"DejaVu Sans"), kText, a / 2, y, int32_t(b * 2.0 / 3.0), kCaptionAlignLeft);
+        ASSERT_NE(caption, nullptr);
+        DrawCaptionText(*caption, image);
+    };
+
+    cSlate title = Quiet(1);
+    title.SetTitleVisible(true);
+    title.SetTitleParts(5);
+    cRGBABlock burnt(200, 120);
+    Paint(burnt);
+    BurnCaptions(second, title, burnt, 0, a, b);
+    cRGBABlock expected(200, 120);
+    borders(expected);
+    drawn(cWString(u"Harbour - (2/7)"), 3 * b / 4, expected);
+    EXPECT_GT(Count(burnt, kText, 0, 0, 199, b - 1), 10);
+    EXPECT_TRUE(same(burnt, expected));
+
+    cSlate date = Quiet(1);
+    date.SetDateVisible(true);
+    date.SetDateFormat(3);
+    Paint(burnt);
+    BurnCaptions(second, date, burnt, 0, a, b);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char today[32];
+    today[std::strftime(today, sizeof(today), "%d/%m/%Y", &local)] = '\0';
+    borders(expected);
+    drawn(MultiByteToWString(today, 1), 120 - b / 4, expected);
+    EXPECT_TRUE(same(burnt, expected));
 }
 
 // Without a logo file the built-in picture is scaled to the border's height and centred above the bottom edge.

@@ -72,7 +72,7 @@ constexpr uint32_t kSeDateTexts[3] = {kSeTextDayFirst, kSeTextMonthFirst, kSeTex
 
 // The date format's name; a value without one is shown day first, as it is drawn.
 uint32_t SeDateText(int32_t format) {
-    return format == kSlateDateMonthFirst ? kSeTextMonthFirst
+    return format == kSlateDateMonthFirst  ? kSeTextMonthFirst
            : format == kSlateDateYearFirst ? kSeTextYearFirst
                                            : kSeTextDayFirst;
 }
@@ -146,12 +146,9 @@ void cSlateEditor::Open(cAIRequester* parent, int32_t anchorId) {
     Build();
     Refresh();
     mPopup.OpenAtGadget(parent, anchorId, mPopup.mPlacement);
-    // A pop-up that could not be placed beside the anchor is not left behind.
-    if (mPopup.mRequester != nullptr) {
-        const bool cancelled = mPopup.mCancelled;
+    // A pop-up that could not be placed beside the anchor (no such gadget) is not left behind.
+    if (mPopup.mRequester != nullptr)
         mPopup.Close();
-        mPopup.mCancelled = cancelled;
-    }
 }
 
 void cSlateEditor::Build() {
@@ -166,9 +163,7 @@ void cSlateEditor::Build() {
 
     cAIRequester::BeginUpdate(w);
     // A row: its label and the help of its gadgets (those with help of their own get it afterwards).
-    const auto label = [&](int32_t id, uint32_t text) {
-        w->AddText(id, SeRect(left, y, labelWidth - 2), Text(text));
-    };
+    const auto label = [&](int32_t id, uint32_t text) { w->AddText(id, SeRect(left, y, labelWidth - 2), Text(text)); };
     const auto help = [w](std::initializer_list<int32_t> ids, uint32_t text) {
         for (const int32_t id : ids)
             w->SetGadgetHelp(id, Text(text), cWString());
@@ -248,8 +243,8 @@ void cSlateEditor::Build() {
 
     label(kSlateEditorAuthorLabel, kSeTextAuthor);
     w->AddToggleGadget(kSlateEditorAuthorToggle, SeRect(fieldX, y, kSlateEditorRow), cWString(), false);
-    w->AddStringGadget(kSlateEditorAuthorText, SeRect(valueX, y, valueWidth), cWString());
-    help({kSlateEditorAuthorLabel, kSlateEditorAuthorText}, kSeHelpAuthor);
+    w->AddStringGadget(kSlateEditorAuthorField, SeRect(valueX, y, valueWidth), cWString());
+    help({kSlateEditorAuthorLabel, kSlateEditorAuthorField}, kSeHelpAuthor);
     help({kSlateEditorAuthorToggle}, kSeHelpAuthorToggle);
     cAIRequester::EndUpdate(w);
 }
@@ -284,9 +279,9 @@ void cSlateEditor::Refresh() {
         w->EnableGadget(kSlateEditorLogoBrowse, IsLogoVisible() ? 1 : 0);
 
         cAIRequester::SelectGadget(w, kSlateEditorAuthorToggle, IsAuthorVisible());
-        cAIRequester::SetStringGadgetText(w, kSlateEditorAuthorText, GetAuthorText());
-        w->EnableGadget(kSlateEditorAuthorText, IsAuthorVisible() ? 1 : 0);
-        cAIRequester::SetStringGadgetReadOnly(w, kSlateEditorAuthorText, !IsAuthorVisible());
+        cAIRequester::SetStringGadgetText(w, kSlateEditorAuthorField, GetAuthorText());
+        w->EnableGadget(kSlateEditorAuthorField, IsAuthorVisible() ? 1 : 0);
+        cAIRequester::SetStringGadgetReadOnly(w, kSlateEditorAuthorField, !IsAuthorVisible());
     }
     if (mChangedCallback)
         mChangedCallback(*this);
@@ -403,7 +398,7 @@ bool cSlateEditor::Released(cAIRequester* requester, int32_t gadget) {
         // Refreshed also when the browser was cancelled.
         return true;
     }
-    case kSlateEditorAuthorText:
+    case kSlateEditorAuthorField:
         if (!IsAuthorVisible())
             return false;
         SetAuthorText(cAIRequester::GetGadgetText(requester, gadget));

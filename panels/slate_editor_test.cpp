@@ -20,8 +20,8 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
-#include "gui/messages.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/messages.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
@@ -126,9 +126,8 @@ protected:
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
         const std::pair<uint32_t, const char*> texts[] = {
-            {11003220, "Project"},   {11003221, "Clip"},     {11003222, "Number"},
-            {11003225, "D/M/Y"},     {11003226, "M/D/Y"},    {11003227, "Y/M/D"},
-            {11003228, "Over"},      {11003229, "Border"},
+            {11003220, "Project"}, {11003221, "Clip"},  {11003222, "Number"}, {11003225, "D/M/Y"},
+            {11003226, "M/D/Y"},   {11003227, "Y/M/D"}, {11003228, "Over"},   {11003229, "Border"},
         };
         for (const auto& [id, text] : texts)
             SetLocalizedText(nullptr, id, text, 0, MultiByteToWString(text, 1));
@@ -204,8 +203,14 @@ protected:
 
 TEST_F(SlateEditorPanel, TitlePartsAreNamedInBitOrder) {
     const std::pair<int32_t, const char*> cases[] = {
-        {7, "Project - Clip - Number"}, {5, "Project - Number"}, {3, "Project - Clip"}, {1, "Project"},
-        {6, "Clip - Number"},           {4, "Number"},           {0, ""},               {8 | 2, "Clip"},
+        {7, "Project - Clip - Number"},
+        {5, "Project - Number"},
+        {3, "Project - Clip"},
+        {1, "Project"},
+        {6, "Clip - Number"},
+        {4, "Number"},
+        {0, ""},
+        {8 | 2, "Clip"},
     };
     for (const auto& [parts, text] : cases)
         EXPECT_EQ(Narrow(cSlateEditor::FormatTitleParts(parts)), text) << parts;
@@ -221,72 +226,72 @@ TEST_F(SlateEditorPanel, EditsChangeTheCopyAndRefreshTheRows) {
     std::vector<cSlate> previews;
     editor.SetChangedCallback([&previews](const cSlate& edited) { previews.push_back(edited); });
     Run(editor, {[&](cSlateEditor& e) {
-                     ASSERT_NE(e.mPopup.mContent, nullptr);
-                     // The first refresh shows the copy as it came.
-                     EXPECT_EQ(previews.size(), 1u);
-                     EXPECT_EQ(Shown(e, kSlateEditorLayout), "Over");
-                     EXPECT_EQ(Shown(e, kSlateEditorSize), "10");
-                     EXPECT_EQ(Shown(e, kSlateEditorTitleParts), "Project - Clip - Number");
-                     // An unknown date format shows as it is drawn: day first.
-                     EXPECT_EQ(Shown(e, kSlateEditorDateFormat), "D/M/Y");
-                     EXPECT_EQ(Shown(e, kSlateEditorLogoPath), "/logos/studio.png");
-                     EXPECT_TRUE(e.mPopup.mContent->IsGadgetSelected(kSlateEditorTitleToggle));
-                     EXPECT_TRUE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorDateFormat));
-                     EXPECT_EQ(cAIRequester::GetGadgetColor(e.mPopup.mContent, kSlateEditorTextColor), 0xFFFFFFFFu);
+            ASSERT_NE(e.mPopup.mContent, nullptr);
+            // The first refresh shows the copy as it came.
+            EXPECT_EQ(previews.size(), 1u);
+            EXPECT_EQ(Shown(e, kSlateEditorLayout), "Over");
+            EXPECT_EQ(Shown(e, kSlateEditorSize), "10");
+            EXPECT_EQ(Shown(e, kSlateEditorTitleParts), "Project - Clip - Number");
+            // An unknown date format shows as it is drawn: day first.
+            EXPECT_EQ(Shown(e, kSlateEditorDateFormat), "D/M/Y");
+            EXPECT_EQ(Shown(e, kSlateEditorLogoPath), "/logos/studio.png");
+            EXPECT_TRUE(e.mPopup.mContent->IsGadgetSelected(kSlateEditorTitleToggle));
+            EXPECT_TRUE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorDateFormat));
+            EXPECT_EQ(cAIRequester::GetGadgetColor(e.mPopup.mContent, kSlateEditorTextColor), 0xFFFFFFFFu);
 
-                     // The size: typed digits only, clamped to 1..40 percent, and stepped.
-                     cStringChangeRecord typed;
-                     typed.gadget = kSlateEditorSize;
-                     typed.text = cWString(u"5a5");
-                     SlateEditorCallback(e.mPopup.mContent, 106, &typed);
-                     EXPECT_EQ(Narrow(typed.text), "55");
-                     Commit(e, kSlateEditorSize, u"55");
-                     EXPECT_DOUBLE_EQ(e.GetRatio(), 0.4);
-                     EXPECT_EQ(Shown(e, kSlateEditorSize), "40");
-                     Commit(e, kSlateEditorSize, u"0");
-                     EXPECT_DOUBLE_EQ(e.GetRatio(), 0.01);
-                     EXPECT_EQ(Shown(e, kSlateEditorSize), "1");
-                     Send(e, 212, kSlateEditorSizeStep, 4);
-                     EXPECT_EQ(e.GetSizePercent(), 5);
-                     EXPECT_EQ(Shown(e, kSlateEditorSize), "5");
+            // The size: typed digits only, clamped to 1..40 percent, and stepped.
+            cStringChangeRecord typed;
+            typed.gadget = kSlateEditorSize;
+            typed.text = cWString(u"5a5");
+            SlateEditorCallback(e.mPopup.mContent, 106, &typed);
+            EXPECT_EQ(Narrow(typed.text), "55");
+            Commit(e, kSlateEditorSize, u"55");
+            EXPECT_DOUBLE_EQ(e.GetRatio(), 0.4);
+            EXPECT_EQ(Shown(e, kSlateEditorSize), "40");
+            Commit(e, kSlateEditorSize, u"0");
+            EXPECT_DOUBLE_EQ(e.GetRatio(), 0.01);
+            EXPECT_EQ(Shown(e, kSlateEditorSize), "1");
+            Send(e, 212, kSlateEditorSizeStep, 4);
+            EXPECT_EQ(e.GetSizePercent(), 5);
+            EXPECT_EQ(Shown(e, kSlateEditorSize), "5");
 
-                     // The toggles invert their flags and enable their rows' values.
-                     Release(e, kSlateEditorTitleToggle);
-                     EXPECT_FALSE(e.IsTitleVisible());
-                     EXPECT_FALSE(e.mPopup.mContent->IsGadgetSelected(kSlateEditorTitleToggle));
-                     EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorTitleParts));
-                     Release(e, kSlateEditorFrameToggle);
-                     EXPECT_FALSE(e.IsFrameVisible());
-                     Release(e, kSlateEditorDateToggle);
-                     EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorDateFormat));
+            // The toggles invert their flags and enable their rows' values.
+            Release(e, kSlateEditorTitleToggle);
+            EXPECT_FALSE(e.IsTitleVisible());
+            EXPECT_FALSE(e.mPopup.mContent->IsGadgetSelected(kSlateEditorTitleToggle));
+            EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorTitleParts));
+            Release(e, kSlateEditorFrameToggle);
+            EXPECT_FALSE(e.IsFrameVisible());
+            Release(e, kSlateEditorDateToggle);
+            EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorDateFormat));
 
-                     // The logo path and the author are taken while their rows are on.
-                     Commit(e, kSlateEditorLogoPath, u"/logos/other.png");
-                     EXPECT_EQ(Narrow(e.GetLogoPath().GetText()), "/logos/other.png");
-                     Release(e, kSlateEditorLogoToggle);
-                     EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorLogoPath));
-                     EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorLogoBrowse));
-                     const size_t before = previews.size();
-                     Commit(e, kSlateEditorLogoPath, u"/ignored.png");
-                     EXPECT_EQ(Narrow(e.GetLogoPath().GetText()), "/logos/other.png");
-                     // The browse button does nothing while the logo is off.
-                     Release(e, kSlateEditorLogoBrowse);
-                     EXPECT_EQ(previews.size(), before);
+            // The logo path and the author are taken while their rows are on.
+            Commit(e, kSlateEditorLogoPath, u"/logos/other.png");
+            EXPECT_EQ(Narrow(e.GetLogoPath().GetText()), "/logos/other.png");
+            Release(e, kSlateEditorLogoToggle);
+            EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorLogoPath));
+            EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorLogoBrowse));
+            const size_t before = previews.size();
+            Commit(e, kSlateEditorLogoPath, u"/ignored.png");
+            EXPECT_EQ(Narrow(e.GetLogoPath().GetText()), "/logos/other.png");
+            // The browse button does nothing while the logo is off.
+            Release(e, kSlateEditorLogoBrowse);
+            EXPECT_EQ(previews.size(), before);
 
-                     Commit(e, kSlateEditorAuthorText, u"Anna");
-                     EXPECT_EQ(Narrow(e.GetAuthorText()), "Anna");
-                     Release(e, kSlateEditorAuthorToggle);
-                     Commit(e, kSlateEditorAuthorText, u"Bob");
-                     EXPECT_EQ(Narrow(e.GetAuthorText()), "Anna");
-                     EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorAuthorText));
+            Commit(e, kSlateEditorAuthorField, u"Anna");
+            EXPECT_EQ(Narrow(e.GetAuthorText()), "Anna");
+            Release(e, kSlateEditorAuthorToggle);
+            Commit(e, kSlateEditorAuthorField, u"Bob");
+            EXPECT_EQ(Narrow(e.GetAuthorText()), "Anna");
+            EXPECT_FALSE(e.mPopup.mContent->IsGadgetEnabled(kSlateEditorAuthorField));
 
-                     // The last preview is the copy as it stands.
-                     ASSERT_FALSE(previews.empty());
-                     EXPECT_FALSE(previews.back().IsAuthorVisible());
-                     EXPECT_EQ(Narrow(previews.back().GetAuthorText()), "Anna");
-                     EXPECT_EQ(previews.back().GetSizePercent(), 5);
-                     Key(nPlatform::kKeyReturn, "\r");
-                 }});
+            // The last preview is the copy as it stands.
+            ASSERT_FALSE(previews.empty());
+            EXPECT_FALSE(previews.back().IsAuthorVisible());
+            EXPECT_EQ(Narrow(previews.back().GetAuthorText()), "Anna");
+            EXPECT_EQ(previews.back().GetSizePercent(), 5);
+            Key(nPlatform::kKeyReturn, "\r");
+        }});
     EXPECT_FALSE(editor.WasCancelled());
     // The slate it was made from is a separate record.
     EXPECT_TRUE(slate.IsTitleVisible());
@@ -365,8 +370,7 @@ TEST_F(SlateEditorPanel, AColourPickTakesTheScreenColourUnderTheClick) {
     GetOpaqueColorAtPointer(&grey, 380, 20);
     ASSERT_NE(grey, 0xFFFFFFFFu);
     int32_t before = 0;
-    Run(editor, {[&](cSlateEditor&) { before = previews; },
-                 clickSwatch(kSlateEditorTextColor),
+    Run(editor, {[&](cSlateEditor&) { before = previews; }, clickSwatch(kSlateEditorTextColor),
                  [&](cSlateEditor&) {
                      mDisplay->PushMotion(380, 20);
                      mDisplay->PushButton(nPlatform::kButtonLeft, true, 380, 20);
@@ -514,22 +518,22 @@ TEST_F(SlateEditorPanel, EscapeLeavesTheSlateAndEnterOrAClickOutsideTakesTheEdit
         cSlate preview;
         editor.SetChangedCallback([&preview](const cSlate& edited) { preview = edited; });
         Run(editor, {[&](cSlateEditor& e) {
-                         Commit(e, kSlateEditorAuthorText, u"WWW");
-                         Commit(e, kSlateEditorSize, u"30");
-                         switch (c.end) {
-                         case eEnd::kEnter:
-                             Key(nPlatform::kKeyReturn, "\r");
-                             break;
-                         case eEnd::kEscape:
-                             Key(nPlatform::kKeyEscape, "\x1b");
-                             break;
-                         case eEnd::kClickOutside:
-                             mDisplay->PushMotion(600, 460);
-                             mDisplay->PushButton(nPlatform::kButtonLeft, true, 600, 460);
-                             mDisplay->PushButton(nPlatform::kButtonLeft, false, 600, 460);
-                             break;
-                         }
-                     }});
+                Commit(e, kSlateEditorAuthorField, u"WWW");
+                Commit(e, kSlateEditorSize, u"30");
+                switch (c.end) {
+                case eEnd::kEnter:
+                    Key(nPlatform::kKeyReturn, "\r");
+                    break;
+                case eEnd::kEscape:
+                    Key(nPlatform::kKeyEscape, "\x1b");
+                    break;
+                case eEnd::kClickOutside:
+                    mDisplay->PushMotion(600, 460);
+                    mDisplay->PushButton(nPlatform::kButtonLeft, true, 600, 460);
+                    mDisplay->PushButton(nPlatform::kButtonLeft, false, 600, 460);
+                    break;
+                }
+            }});
         EXPECT_EQ(editor.WasCancelled(), c.cancelled);
         EXPECT_EQ(Narrow(preview.GetAuthorText()), "WWW");
         if (!editor.WasCancelled())
