@@ -158,7 +158,7 @@ const char* const kBuiltRows =
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
     "ImportSequence,ImportBrush,"
-    "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,OpenEffectPanel,CloseEffectPanel,"
+    "SwapSpare,OpenRemotePanel,CloseRemotePanel,SaveSequence,SaveBrush,OpenEffectPanel,CloseEffectPanel,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"
     "LayerSelectGroup,LayerSelectImageFromKeys,LayerToggleCurrentLayer,LayerHideCurrentLayer,LayerShowCurrentLayer,"

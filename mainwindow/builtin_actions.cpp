@@ -13,7 +13,6 @@
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
-#include "formats/sequence_saving.h"
 #include "foundation/file_path.h"
 #include "document/multi_project.h"
 #include "document/scribbles_commands.h"
@@ -50,6 +49,7 @@
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/screen_pick.h"
+#include "panels/export_footage_panel.h"
 #include "panels/import_footage.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
@@ -210,8 +210,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ImportSequence", [] { OpenImportFootage(cWString(), GetCurrentProject(), 3); }, 45038, nullptr, kActionBuiltIn,
      0},
     {"ImportBrush", [] { OpenImportFootage(cWString(), GetCurrentProject(), 4); }, 45039, nullptr, kActionBuiltIn, 0},
-    {"SaveSequence", [] { SaveClipSequence(cFilePath()); }, 45040, nullptr, kActionBuiltIn, 0},
-    {"SaveBrush", ActionNotAvailable, 45041, nullptr, kActionBuiltIn, 0},
+    {"SaveSequence", [] { OpenExportFootage(GetCurrentProject(), 4); }, 45040, nullptr, kActionBuiltIn, 0},
+    {"SaveBrush", [] { OpenExportFootage(GetCurrentProject(), 2); }, 45041, nullptr, kActionBuiltIn, 0},
     {"OpenMainPanel", OpenMainPanelWindow, 45042, nullptr, kActionBuiltIn, 0},
     {"CloseMainPanel", CloseMainPanelWindow, 45043, nullptr, kActionBuiltIn, 0},
     {"ToggleMainPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelMain); }, 45044, nullptr, kActionBuiltIn, 0},

@@ -198,6 +198,8 @@ public:
     cIntRect mWindowRect{false, 100, 100, 859, 506};
     // Set by a run the user stopped on its gauge: the files written before stay and the run counts as done.
     bool mRunCancelled = false;
+    // Where the section being laid out starts (interface units).
+    int32_t mSectionTop = 0;
 };
 
 // The record the panel's window carries: the state with what its opener hands over (a name, an object with a clean-up

@@ -14,6 +14,11 @@
 namespace {
 
 struct cRegistryState {
+    // The rows live for the run and go with it.
+    ~cRegistryState() {
+        for (cSaverInfo* info : rows)
+            delete info;
+    }
     std::vector<cSaverInfo*> rows;
     bool built = false;
     std::map<int32_t, tSaverFactory> factories;

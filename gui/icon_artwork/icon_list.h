@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 96> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 102> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -112,6 +112,13 @@ inline constexpr std::array<cIconArtworkEntry, 96> kIconArtwork = {{
     {"Color-Pick", 11, 11},
     {"Color-Swap", 9, 9},
     {"Lock", 13, 13},
+    // The export footage panel: source-to-target arrows, the aspect lock, the mark resets and the options buttons.
+    {"ExportPanelArrow", 13, 13},
+    {"ExportAspectLock", 13, 13},
+    {"ExportAspectUnlock", 13, 13},
+    {"ExportPanelResetMarkInOut", 13, 13},
+    {"ExportFormatConfigOn", 13, 13},
+    {"ExportFormatConfigOff", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

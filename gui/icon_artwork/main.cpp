@@ -676,6 +676,46 @@ const cIconDrawing kDrawings[] = {
          c.Disc({6.5, 8.6}, 1.1, true);
          c.Rect(6.0, 8.6, 7.0, 11.0, true);
      }},
+    {"ExportPanelArrow",
+     [](cCanvas& c) {
+         c.Line({1.5, 6.5}, {8.0, 6.5}, 1.4);
+         ArrowHead(c, {1.5, 6.5}, {11.5, 6.5});
+     }},
+    {"ExportAspectLock",
+     [](cCanvas& c) {
+         // Two chain links joined.
+         c.Ring({4.5, 6.5}, 3.0, 2.0);
+         c.Ring({8.5, 6.5}, 3.0, 2.0);
+     }},
+    {"ExportAspectUnlock",
+     [](cCanvas& c) {
+         // The two links apart.
+         c.Ring({3.5, 6.5}, 2.5, 2.0);
+         c.Ring({9.5, 6.5}, 2.5, 2.0);
+     }},
+    {"ExportPanelResetMarkInOut",
+     [](cCanvas& c) {
+         // A turn back to the start.
+         c.Ring({6.5, 7.0}, 4.0, 1.3);
+         c.Rect(6.5, 1.0, 12.0, 6.5, true);
+         ArrowHead(c, {10.5, 7.5}, {10.5, 3.0});
+     }},
+    {"ExportFormatConfigOn",
+     [](cCanvas& c) {
+         // A cog.
+         for (int32_t i = 0; i < 8; ++i) {
+             const double a = i * 3.14159265358979 / 4.0;
+             c.Line({6.5 + 3.0 * std::cos(a), 6.5 + 3.0 * std::sin(a)}, {6.5 + 5.5 * std::cos(a), 6.5 + 5.5 * std::sin(a)},
+                    1.6);
+         }
+         c.Ring({6.5, 6.5}, 3.2, 1.6);
+     }},
+    {"ExportFormatConfigOff",
+     [](cCanvas& c) {
+         // The cog's wheel alone, without its teeth.
+         c.Ring({6.5, 6.5}, 4.0, 2.0);
+         c.Disc({6.5, 6.5}, 1.5);
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.

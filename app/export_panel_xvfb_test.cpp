@@ -1,0 +1,220 @@
+// The built program on a real X server, started on a project of one clip of 12 frames of 320 x 200 at 24 frames a
+// second: Ctrl+Shift+E (the key of "SaveSequence") opens the export footage panel. A name typed with another
+// extension is written with the saver's; the PNG saver writes the clip as 12 numbered images, which ImageMagick reads
+// at 320 x 200; the media stream library's saver writes one AVI movie of 12 frames at 24 frames a second, which
+// ffprobe reads. A big export stopped with Escape says so and leaves the panel open with the frames written before
+// the stop. The pictures are kept as test artefacts ("test-artefacts/export_panel_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "platform/testing/run_program.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+constexpr int32_t kExportXvfbFrames = 12;
+// The panel's inner area starts at 100, 100 of the main window; its layout area 6 units in and 5 down.
+constexpr int32_t kExportXvfbLeft = 100 + 6;
+constexpr int32_t kExportXvfbTop = 100 + 5;
+// Rows below the scope choice start 25 units down; the path field is the second row, from column 4.
+constexpr int32_t kExportXvfbPathX = kExportXvfbLeft + 150;
+constexpr int32_t kExportXvfbPathY = kExportXvfbTop + 25 + 19 + 8;
+// The size rows: the view, the preset, then the width.
+constexpr int32_t kExportXvfbWidthX = kExportXvfbLeft + 8 * 24 + 30;
+constexpr int32_t kExportXvfbWidthY = kExportXvfbTop + 25 + 63 + 112 + 4 + 2 * 19 + 8;
+// The Export button ends the bottom row, left of Cancel.
+constexpr int32_t kExportXvfbButtonX = kExportXvfbLeft + 847 - 204 + 50;
+constexpr int32_t kExportXvfbButtonY = kExportXvfbTop + 497 - 17 + 8;
+// A point of the preview, right of the left part.
+constexpr int32_t kExportXvfbPreviewX = kExportXvfbLeft + 309 + 8 + 250;
+constexpr int32_t kExportXvfbPreviewY = kExportXvfbTop + 25 + 200;
+
+class ExportPanelXvfb : public cXvfbProgramTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cXvfbProgramTest::SetUp());
+        if (RunProgram({"identify", "-version"}) != 0 || RunProgram({"ffprobe", "-version"}) != 0)
+            GTEST_SKIP() << "ImageMagick and ffprobe are needed (scripts/setup installs them)";
+        std::filesystem::create_directories(mBase + "/out");
+    }
+
+    // The program on the project with the saver and sequence mode given; check Going() after it.
+    void LaunchOnProject(std::unique_ptr<cProgramRun>* run, const char16_t* saver, const char16_t* sequenceMode) {
+        const std::string project = WriteFramesProject(mBase + "/walk.crvp", 320, 200, kExportXvfbFrames, -1, 0,
+                                                       PlaybackFrameColour);
+        WriteSettings({{u"FileFormat", saver}}, u"IO");
+        WriteSettings({{u"SequenceMode", sequenceMode}, {u"WIN_X", u"100"}, {u"WIN_Y", u"100"}}, u"ExportFootage");
+        LaunchOnServer(run, {project});
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForWindow(**run, [&] {
+            const cWindowPicture picture = Shoot();
+            return !FindColour(picture, PlaybackFrameColour(0)).Empty();
+        })) << (*run)->Err();
+        Pause(500);
+    }
+
+    // Ctrl+Shift+E; whether the panel's preview shows the first frame's colour (the window behind it is dimmed).
+    bool OpenPanel(const std::string& name) {
+        MoveTo(20, 300);
+        const KeyCode control = XKeysymToKeycode(mPeer, XK_Control_L);
+        const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
+        const KeyCode e = XKeysymToKeycode(mPeer, XK_e);
+        XTestFakeKeyEvent(mPeer, control, True, 0);
+        XTestFakeKeyEvent(mPeer, shift, True, 0);
+        XTestFakeKeyEvent(mPeer, e, True, 0);
+        XTestFakeKeyEvent(mPeer, e, False, 0);
+        XTestFakeKeyEvent(mPeer, shift, False, 0);
+        XTestFakeKeyEvent(mPeer, control, False, 0);
+        XFlush(mPeer);
+        cWindowPicture shown;
+        const bool open = WaitFor(
+            [&] {
+                shown = Settled(8);
+                return PreviewShowsAFrame(shown);
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_" + name + ".ppm"),
+                                                 shown));
+        return open;
+    }
+
+    // The preview shows the clip's first frame (its colour, scaled, in the middle of the preview).
+    static bool PreviewShowsAFrame(const cWindowPicture& picture) {
+        return picture.width > kExportXvfbPreviewX && Near(picture.At(kExportXvfbPreviewX, kExportXvfbPreviewY),
+                                                            PlaybackFrameColour(0));
+    }
+
+    // Clicks a text field and replaces its text; Tab ends the entry.
+    void ReplaceField(int32_t x, int32_t y, const std::string& text) {
+        Click(x, y);
+        PressKey(XK_End);
+        for (int i = 0; i < 120; ++i)
+            PressKey(XK_BackSpace);
+        Pause(100);
+        TypeText(text);
+        Pause(100);
+        PressKey(XK_Tab);
+        Pause(300);
+    }
+
+    std::vector<std::string> Written(const std::string& extension) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(mBase + "/out"))
+            if (entry.path().extension() == extension)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // ImageMagick reads each written image at the size given ("width height").
+    void ExpectImageSizes(const std::vector<std::string>& names, const std::string& expected) const {
+        for (const std::string& name : names) {
+            std::string size;
+            ASSERT_EQ(RunProgram({"identify", "-format", "%w %h", mBase + "/out/" + name}, &size), 0) << name;
+            EXPECT_EQ(size, expected) << name;
+        }
+    }
+
+    // Waits until the panel has closed: the preview's place shows the canvas again.
+    bool WaitForPanelClosed() {
+        return WaitFor([&] { return !PreviewShowsAFrame(Settled(8)); }, std::chrono::seconds(120));
+    }
+
+    // Opens the panel, types the path and exports; a successful export closes the panel.
+    void ExportTo(const cProgramRun& run, const std::string& name, const std::string& path) {
+        ASSERT_TRUE(OpenPanel(name)) << run.Err();
+        ReplaceField(kExportXvfbPathX, kExportXvfbPathY, path);
+        Click(kExportXvfbButtonX, kExportXvfbButtonY);
+        ASSERT_TRUE(WaitForPanelClosed()) << "a successful export closes the panel\n" << run.Err();
+    }
+
+    void Quit(cProgramRun& run) {
+        const std::string script = mBase + "/quit.tlx";
+        ASSERT_TRUE(WriteTestFile(script, "cv_quit\n"));
+        auto quit = Start({mProgram, "script=" + script}, Environment());
+        EXPECT_EQ(quit->WaitForExit(kPatience), 0) << quit->Err();
+        EXPECT_EQ(run.WaitForExit(kPatience), 0) << run.Err();
+    }
+};
+
+TEST_F(ExportPanelXvfb, TheClipGoesOutAsAPngSequenceAndAStoppedExportKeepsItsFramesAndThePanel) {
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"11", u"1");
+    if (!Going())
+        return;
+    // A name with a movie's extension: the PNG saver names the numbered files with its own.
+    ASSERT_NO_FATAL_FAILURE(ExportTo(*run, "png", mBase + "/out/walk_0001.mp4"));
+    const std::vector<std::string> pngs = Written(".png");
+    EXPECT_TRUE(Written(".mp4").empty());
+    ASSERT_EQ(int32_t(pngs.size()), kExportXvfbFrames);
+    EXPECT_EQ(pngs.front(), "walk_0001.png");
+    EXPECT_EQ(pngs.back(), "walk_0012.png");
+    ExpectImageSizes(pngs, "320 200");
+
+    // The same clip at 1920 x 1200 to new names, stopped with Escape soon after it starts: the stop is reported, the
+    // panel stays open and the frames written before it stay.
+    ASSERT_TRUE(OpenPanel("big"));
+    ReplaceField(kExportXvfbWidthX, kExportXvfbWidthY, "1920");
+    ReplaceField(kExportXvfbPathX, kExportXvfbPathY, mBase + "/out/big_0001.png");
+    Click(kExportXvfbButtonX, kExportXvfbButtonY);
+    Pause(400);
+    PressKey(XK_Escape);
+    // The report waits for its button.
+    Pause(1500);
+    const cWindowPicture reported = Settled(8);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_stopped.ppm"), reported));
+    PressKey(XK_Return);
+    Pause(1000);
+    const cWindowPicture after = Settled(8);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("export_panel_xvfb_after_stop.ppm"), after));
+    EXPECT_TRUE(PreviewShowsAFrame(after)) << "the panel stays open";
+    std::vector<std::string> big;
+    for (const std::string& name : Written(".png"))
+        if (name.rfind("big_", 0) == 0)
+            big.push_back(name);
+    EXPECT_GE(big.size(), 1u);
+    EXPECT_LT(int32_t(big.size()), kExportXvfbFrames) << "the export stopped before its end";
+    ExpectImageSizes(big, "1920 1200");
+    PressKey(XK_Escape);
+    EXPECT_TRUE(WaitForPanelClosed());
+    Quit(*run);
+}
+
+TEST_F(ExportPanelXvfb, TheClipGoesOutAsAnAviThroughTheMediaStreamSaver) {
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnProject(&run, u"1005", u"2");
+    if (!Going())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ExportTo(*run, "avi", mBase + "/out/walk.png"));
+    EXPECT_TRUE(Written(".png").empty());
+    ASSERT_EQ(Written(".avi"), std::vector<std::string>{"walk.avi"});
+    std::string probe;
+    ASSERT_EQ(RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=width,height,nb_read_frames,r_frame_rate", "-of", "csv=p=0",
+                          mBase + "/out/walk.avi"},
+                         &probe),
+              0)
+        << probe;
+    EXPECT_EQ(probe.substr(0, probe.find_last_not_of("\n") + 1), "320,200,24/1,12");
+    Quit(*run);
+}
+
+} // namespace
