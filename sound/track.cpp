@@ -30,6 +30,19 @@ int16_t ScaleOne(int32_t sum, float volume) {
 
 } // namespace
 
+int32_t cTrack::AddFrames(int32_t* sum, int16_t* scratch, int32_t frames, int32_t& delivered, int32_t firstFrame,
+                          int32_t channels, int64_t begin, int64_t end) {
+    if (const int32_t result = ReadFrames(scratch, frames, delivered, firstFrame); result != 0) {
+        return result;
+    }
+    delivered = std::clamp(delivered, 0, std::max(frames, 0));
+    end = std::min(end, int64_t(channels) * delivered);
+    if (end > begin) {
+        AddSamples(sum + begin, scratch + begin, end - begin);
+    }
+    return 0;
+}
+
 void ScaleMix(int16_t* buffer, const int32_t* accumulator, int32_t count, double volume) {
     const float gain = float(volume);
     int32_t k = 0;

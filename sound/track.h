@@ -71,6 +71,11 @@ public:
     virtual bool BuildPeaks() = 0;
     // Marks the peaks as out of date.
     virtual void Changed() = 0;
+    // Adds what ReadFrames gives into 32-bit sums of `channels` interleaved samples a frame: sum[k] += sample k for
+    // begin <= k < end, end limited to the frames delivered. The result and `delivered` are ReadFrames's. `scratch`
+    // holds frames x channels samples; kinds that can add their samples where they lie do not read them into it.
+    virtual int32_t AddFrames(int32_t* sum, int16_t* scratch, int32_t frames, int32_t& delivered, int32_t firstFrame,
+                              int32_t channels, int64_t begin, int64_t end);
 
 private:
     int32_t mColorIndex = 0;
