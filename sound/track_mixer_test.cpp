@@ -118,12 +118,12 @@ TEST(PeakOfFrames, VectorCodeGivesThePlainResult) {
     nOS::SetUseSSE(vectorBefore);
 }
 
-// The sums are the same with the vector code as without: counts around the vector's eight samples, the extreme
-// samples among them, sums that already hold values of either sign.
+// The sums are the same with the vector code as without: counts around the vectors' eight and sixteen samples, the
+// extreme samples among them, sums that already hold values of either sign.
 TEST(AddSamples, VectorCodeGivesThePlainSums) {
     std::mt19937 random(11);
     const bool vectorBefore = nOS::UseSSE();
-    for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 17, 1001}) {
+    for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 1001}) {
         std::vector<int16_t> samples(size_t(count) + 1);
         std::vector<int32_t> start(size_t(count) + 1);
         for (size_t k = 0; k < samples.size(); ++k) {
