@@ -1079,7 +1079,7 @@ void cImageList::MakeLink(int32_t position) {
     entry->mContentAUID = EmptyImageAUID();
     entry->mInstanceCount = 0;
     entry->mLink = 1;
-    ForgetExposureStarts();
+    ExposureStartsChanged(position, -1);
 }
 
 uint32_t cImageList::InsertLink(int32_t position) {
@@ -1103,7 +1103,7 @@ void cImageList::Unlink(int32_t position) {
     int32_t steps;
     cLayerImage* shown = ResolveWithSteps(entry, position, steps);
     entry->mLink = 0;
-    ForgetExposureStarts();
+    ExposureStartsChanged(position, 1);
     if (shown == entry) {
         entry->ReleaseContent();
         entry->mContentAUID = EmptyImageAUID();

@@ -161,7 +161,8 @@ public:
     uint8_t IsLink(int32_t position);
     // The number of entries from the first to the one at position that start an exposure: the first entry and every
     // entry that is not a link (0 for a position outside the list). Takes the lock. The last answer is kept, so that
-    // a count near it walks only the entries between (a timeline row scrolled asks one a little further on); every
+    // a count near it walks only the entries between (a timeline row scrolled asks one a little further on); a link
+    // made or undone moves it along (a timeline row redrawn after a broken exposure asks it again), every other
     // change of the entries' order or links forgets it.
     int32_t CountExposureStarts(int32_t position);
     bool IsImageEmpty(int32_t position);
@@ -267,6 +268,12 @@ private:
     int32_t mCursorPosition = 0;
     // CountExposureStarts' last answer: the entry, its position and its count (no entry: none kept).
     void ForgetExposureStarts() { mStartsEntry = nullptr; }
+    // The entry at position stopped (-1) or began (+1) to start an exposure.
+    void ExposureStartsChanged(int32_t position, int32_t difference) {
+        if (position > 0 && position <= mStartsPosition) {
+            mStartsCount += difference;
+        }
+    }
     const cLayerImage* mStartsEntry = nullptr;
     int32_t mStartsPosition = 0;
     int32_t mStartsCount = 0;

@@ -508,7 +508,12 @@ TEST_F(ImageStore, ExposureStartCountsFollowLinksAndOrder) {
     // Each change lies before the kept count at 25 and after the one at 5.
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"link made", [&] { list->MakeLink(15); }},
+        {"link made at the kept position", [&] { list->MakeLink(25); }},
+        {"link made on the first entry", [&] { list->MakeLink(0); }},
+        {"link made on a link", [&] { list->MakeLink(16); }},
         {"link undone", [&] { list->Unlink(12); }},
+        {"link undone next to the kept count", [&] { list->Unlink(24); }},
+        {"link undone on an exposure start", [&] { list->Unlink(20); }},
         {"link inserted", [&] { list->InsertLink(8); }},
         {"image inserted", [&] { list->InsertImage(nullptr, 13); }},
         {"entry removed", [&] { list->RemoveImage(10); }},

@@ -107,6 +107,46 @@ int32_t cFileCache::Read(void* buffer, int32_t length) {
     return done;
 }
 
+int32_t cFileCache::ReadInPlace(int32_t length, const std::function<void(const uint8_t*, int32_t)>& use) {
+    if (length <= 0 || mPosition < 0 || mPosition >= mSize) {
+        return 0;
+    }
+    alignas(16) static const uint8_t zeros[kPageSize] = {};
+    const int32_t count = int32_t(std::min<int64_t>(length, mSize - mPosition));
+    // The blocks' addresses stay put while the hold lasts; the entries are this file's, referenced until it changes.
+    const cDiskMap::cCacheHold hold;
+    constexpr int32_t kPageBlocks = kPageSize / cDiskMap::kBlockSize;
+    int32_t done = 0;
+    while (done < count) {
+        const int64_t page = mPosition / kPageSize;
+        const int32_t offset = int32_t(mPosition % kPageSize);
+        const int32_t chunk = std::min(count - done, kPageSize - offset);
+        const auto* entry = page != mCurrentPage && page < mEntries.Count()
+                                ? static_cast<const cDiskMapEntry*>(mEntries[int32_t(page)])
+                                : nullptr;
+        const uint8_t* blocks[kPageBlocks] = {};
+        if (page != mCurrentPage && page < kMaxPages && entry == nullptr) {
+            use(zeros, chunk);
+        } else if (entry != nullptr && cDiskMapEntry::Size(entry) == kPageSize &&
+                   cDiskMapEntry::CachedBlocks(entry, blocks, kPageBlocks) == kPageBlocks) {
+            for (int32_t at = offset; at < offset + chunk;) {
+                const int32_t block = at / cDiskMap::kBlockSize;
+                const int32_t inBlock = at % cDiskMap::kBlockSize;
+                const int32_t piece = std::min(offset + chunk - at, cDiskMap::kBlockSize - inBlock);
+                use(blocks[block] + inBlock, piece);
+                at += piece;
+            }
+        } else if (SwitchTo(page)) {
+            use(mPage + offset, chunk);
+        } else {
+            break;
+        }
+        done += chunk;
+        mPosition += chunk;
+    }
+    return done;
+}
+
 // The page written stays in memory until the file moves to another page (or is cloned), so a run of small writes
 // stores each page once instead of once per write.
 int32_t cFileCache::Write(const void* buffer, int32_t length) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "foundation/file.h"
 #include "foundation/pointer_array.h"
@@ -29,6 +30,11 @@ public:
     int32_t OpenWrite(const cFilePath&) override { return 0; }
     // Never past the size; 0 at a position outside the content. A page that cannot be read back ends it early.
     int32_t Read(void* buffer, int32_t length) override;
+    // Read without a copy: the bytes from the position on are handed to `use` piece by piece, where they lie (the
+    // store's blocks held in memory, the page in memory, zeros for a page never written); a piece is valid only
+    // during its call. The same bytes as Read, stopping short where Read does; the position moves by the bytes
+    // handed, which are returned.
+    int32_t ReadInPlace(int32_t length, const std::function<void(const uint8_t*, int32_t)>& use);
     // The bytes taken (see above); the position moves by exactly that much.
     int32_t Write(const void* buffer, int32_t length) override;
     // Origin 0 sets the position, 1 adds to it, 2 sets it to size minus offset (as the memory file does); any other

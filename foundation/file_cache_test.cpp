@@ -87,6 +87,16 @@ TEST_F(FileCache, ReadsAndWritesAcrossPagesMatchAMemoryModel) {
                 std::copy(bytes.begin(), bytes.end(), model.begin() + step.position);
             }
         } else {
+            // Read in place hands the same bytes, wherever they lie: the store's blocks, the page held, zeros.
+            std::vector<uint8_t> pieces;
+            EXPECT_EQ(cache.ReadInPlace(step.length,
+                                        [&pieces](const uint8_t* piece, int32_t length) {
+                                            pieces.insert(pieces.end(), piece, piece + length);
+                                        }),
+                      step.expected);
+            EXPECT_EQ(cache.Tell(), step.position + step.expected);
+            EXPECT_TRUE(std::equal(pieces.begin(), pieces.end(), model.begin() + step.position));
+            ASSERT_EQ(cache.Seek(step.position, 0), 0);
             std::vector<uint8_t> out(size_t(step.length), 0xEE);
             ASSERT_EQ(cache.Read(out.data(), step.length), step.expected);
             EXPECT_TRUE(std::equal(out.begin(), out.begin() + step.expected, model.begin() + step.position));

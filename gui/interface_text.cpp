@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <immintrin.h>
 #include FT_FREETYPE_H
 #include FT_LCD_FILTER_H
 
@@ -441,6 +442,67 @@ uint32_t PixelWord(const cRGBAPixel& pixel) {
     return word;
 }
 
+bool TextBlendHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// Sixteen 16-bit channels p moved toward the paint's by weights w (0 .. 255): p + ((d + (d >> 8)) >> 8) with
+// d = (paint - p) x w + 128, the products exact in 32 bits.
+__attribute__((target("avx2"))) inline __m256i BlendChannelsAvx2(__m256i p, __m256i w, __m256i colour, __m256i round) {
+    const __m256i difference = _mm256_sub_epi16(colour, p);
+    const __m256i low = _mm256_mullo_epi16(difference, w);
+    const __m256i high = _mm256_mulhi_epi16(difference, w);
+    __m256i d0 = _mm256_add_epi32(_mm256_unpacklo_epi16(low, high), round);
+    __m256i d1 = _mm256_add_epi32(_mm256_unpackhi_epi16(low, high), round);
+    d0 = _mm256_srai_epi32(_mm256_add_epi32(d0, _mm256_srai_epi32(d0, 8)), 8);
+    d1 = _mm256_srai_epi32(_mm256_add_epi32(d1, _mm256_srai_epi32(d1, 8)), 8);
+    return _mm256_add_epi16(p, _mm256_packs_epi32(d0, d1));
+}
+
+// The first columns of a row of coverage blended eight pixels at a time with AVX2, with BlendCoveragePixel's
+// rounding: every pixel is blended (one without coverage has weights 0 and keeps its bytes), and a group where a
+// covered pixel is not opaque goes pixel by pixel. Returns the first column left for the caller.
+__attribute__((target("avx2"))) int32_t BlendCoverageEightsAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
+                                                                int32_t columnFrom, int32_t columnTo,
+                                                                const cRGBAPixel paint, uint32_t alphaBits) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(PixelWord(paint))), zero);
+    const __m256i round = _mm256_set1_epi32(128);
+    const __m256i alpha = _mm256_set1_epi32(int32_t(alphaBits));
+    // The smallest alpha of an opaque pixel (above 252), at the alpha byte's place.
+    const int32_t alphaShift = __builtin_ctz(alphaBits);
+    const __m256i opaqueFrom = _mm256_set1_epi32(int32_t(253u << alphaShift));
+    int32_t column = columnFrom;
+    for (; column + 7 <= columnTo; column += 8) {
+        const __m256i weights =
+            _mm256_andnot_si256(alpha, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + column)));
+        const __m256i uncovered = _mm256_cmpeq_epi32(weights, zero);
+        if (_mm256_movemask_epi8(uncovered) == -1)
+            continue;
+        auto* at = reinterpret_cast<__m256i*>(destination + column);
+        const __m256i pixels = _mm256_loadu_si256(at);
+        const __m256i alphas = _mm256_and_si256(pixels, alpha);
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_max_epu32(alphas, opaqueFrom), alphas);
+        if (_mm256_movemask_epi8(_mm256_or_si256(uncovered, opaque)) != -1) {
+            for (int32_t k = column; k < column + 8; ++k) {
+                if ((PixelWord(source[k]) & ~alphaBits) != 0)
+                    BlendCoveragePixel(source[k], destination[k], paint);
+            }
+            continue;
+        }
+        const __m256i blended = _mm256_packus_epi16(
+            BlendChannelsAvx2(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(weights, zero), colour, round),
+            BlendChannelsAvx2(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(weights, zero), colour, round));
+        // A pixel that took coverage becomes opaque.
+        _mm256_storeu_si256(at, _mm256_or_si256(blended, _mm256_andnot_si256(uncovered, alpha)));
+    }
+    return column;
+}
+
 // One row of coverage blended into the target, two pixels at a time with SSE2 where both are opaque (or carry no
 // coverage): the channel products are made exactly in 32 bits from 16-bit halves, with the plain loop's rounding.
 void BlendCoverageRow(const cRGBAPixel* source, cRGBAPixel* destination, int32_t columnFrom, int32_t columnTo,
@@ -455,6 +517,8 @@ void BlendCoverageRow(const cRGBAPixel* source, cRGBAPixel* destination, int32_t
     const uint32_t alphaBits = PixelWord(alphaOnly);
     const __m128i weightMask = _mm_set1_epi32(int32_t(~alphaBits));
     int32_t column = columnFrom;
+    if (TextBlendHasAvx2())
+        column = BlendCoverageEightsAvx2(source, destination, columnFrom, columnTo, paint, alphaBits);
     for (; column + 1 <= columnTo; column += 2) {
         const uint32_t cover0 = PixelWord(source[column]) & ~alphaBits;
         const uint32_t cover1 = PixelWord(source[column + 1]) & ~alphaBits;

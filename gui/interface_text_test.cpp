@@ -283,9 +283,9 @@ TEST_F(InterfaceText, DrawingRespectsTheClipAndTheImage) {
 }
 
 TEST_F(InterfaceText, VectorGlyphPlacingDrawsThePlainKernelsPixels) {
-    // The kept coverage words placed four pixels a step give the plain per-byte placing's pixels: lines cut by the
-    // image's edges and by clips, glyphs whose filtered edges overlap, and targets opaque and half transparent (grey
-    // coverage).
+    // The kept coverage words placed four pixels a step, and blended two or eight pixels a step, give the plain
+    // kernels' pixels: lines cut by the image's edges and by clips, glyphs whose filtered edges overlap, and targets
+    // opaque, half transparent (grey coverage) and both side by side.
     struct cKernelGuard {
         bool sse = nOS::UseSSE();
         ~cKernelGuard() { nOS::SetUseSSE(sse); }
@@ -304,11 +304,20 @@ TEST_F(InterfaceText, VectorGlyphPlacingDrawsThePlainKernelsPixels) {
         {u"rrvvwwAVAVffjj", 3, 20, 17, 9, 51, 22, 0xff204060},
         {u"rrvvwwAVAVffjj", 3, 20, 0, 0, 1000, 1000, 0x80402010},
         {u"W", 137, 20, 0, 0, 1000, 1000, 0xff204060},
+        // Every fifth column half transparent: groups of opaque and see-through pixels side by side.
+        {u"Wavy lines: 0123456789.", 2, 20, 0, 0, 1000, 1000, 0},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " clip " << c.x1 << "," << c.y1);
         cCanvas plain(140, 30, c.fill);
         cCanvas vector(140, 30, c.fill);
+        if (c.fill == 0) {
+            for (cCanvas* canvas : {&plain, &vector})
+                for (int32_t y = 0; y < 30; ++y)
+                    for (int32_t x = 0; x < 140; ++x)
+                        canvas->image.At(x, y) =
+                            x % 5 == 0 ? cRGBAPixel{0x10, 0x20, 0x40, 0x80} : cRGBAPixel{0x60, 0x40, 0x20, 0xff};
+        }
         nOS::SetUseSSE(false);
         DrawTextLine(c.text, &plain.image, 0xfff0e0d0, c.x, c.y, c.x1, c.y1, c.x2, c.y2);
         nOS::SetUseSSE(true);

@@ -102,6 +102,10 @@ double cData::FramesToSeconds(int32_t frames) const {
     return rate > 0 ? double(frames) / double(rate) : 0.0;
 }
 
+bool cData::AddFrames(int32_t*, int32_t, int32_t&, int32_t, int32_t, int32_t) {
+    return false;
+}
+
 void cData::BuildPeaks() {
     mPeaksLeft.Clear();
     mPeaksRight.Clear();
@@ -286,6 +290,37 @@ int32_t cDataCache::ReadFrames(void* buffer, int32_t frameCount, int32_t& delive
     std::memset(out, 0, size_t(remaining));
     delivered = frameCount;
     return 0;
+}
+
+bool cDataCache::AddFrames(int32_t* sum, int32_t frameCount, int32_t& delivered, int32_t firstFrame, int32_t from,
+                           int32_t to) {
+    std::lock_guard<std::mutex> hold(mStoreLock);
+    if (mBitsPerChannel != 16 || mChannelCount <= 0) {
+        return false;
+    }
+    // ReadFrames reports every frame unless all of them lie before the data.
+    delivered = frameCount > 0 && int64_t(firstFrame) + frameCount > 0 ? frameCount : 0;
+    from = std::max(from, 0);
+    to = std::min(to, std::max(frameCount, 0));
+    int64_t first = int64_t(firstFrame) + from;
+    const int64_t end = std::min<int64_t>(int64_t(firstFrame) + to, mSampleCount);
+    int32_t* out = sum + int64_t(from) * mChannelCount;
+    if (first < 0) {
+        out += -first * mChannelCount; // silence before the first frame
+        first = 0;
+    }
+    const int64_t bytes = (end - first) * GetBytesPerFrame();
+    if (bytes <= 0) {
+        return true;
+    }
+    // Where the store cannot give a page back, the rest is silence, as ReadFrames reads it.
+    mStore->Seek(first * GetBytesPerFrame(), 0);
+    mStore->ReadInPlace(int32_t(std::min<int64_t>(bytes, INT32_MAX)), [&out](const uint8_t* piece, int32_t length) {
+        const int32_t samples = length / int32_t(sizeof(int16_t));
+        AddSamples(out, reinterpret_cast<const int16_t*>(piece), samples);
+        out += samples;
+    });
+    return true;
 }
 
 bool cDataCache::AppendFrames(const void* bytes, int32_t frameCount) {

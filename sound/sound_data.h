@@ -57,6 +57,12 @@ public:
     // Fills the buffer with frameCount frames from firstFrame on; `delivered` is the frames reported. Frames outside
     // the data read as silence. 0 on success.
     virtual int32_t ReadFrames(void* buffer, int32_t frameCount, int32_t& delivered, int32_t firstFrame) = 0;
+    // Adds the 16-bit samples that ReadFrames would give for frameCount frames from firstFrame on into sums of the
+    // same layout, only those of the frames `from` to `to` - 1 of them (frames outside the data add nothing);
+    // `delivered` as ReadFrames gives it. False, with nothing added, for kinds that cannot and for data of other
+    // sample sizes.
+    virtual bool AddFrames(int32_t* sum, int32_t frameCount, int32_t& delivered, int32_t firstFrame, int32_t from,
+                           int32_t to);
     // Sampling rate x seconds, truncated toward zero.
     virtual int32_t SecondsToFrames(double seconds) const;
     // Frames / sampling rate; 0 for a sampling rate of 0.
@@ -118,6 +124,9 @@ public:
     int32_t GetSamplingRate() const override { return mSamplingRate; }
     int32_t GetSampleCount() const override { return mSampleCount; }
     int32_t ReadFrames(void* buffer, int32_t frameCount, int32_t& delivered, int32_t firstFrame) override;
+    // Straight from the store's memory, without a copy.
+    bool AddFrames(int32_t* sum, int32_t frameCount, int32_t& delivered, int32_t firstFrame, int32_t from,
+                   int32_t to) override;
     bool Reload() override;
     // Moves the data to a file at another place: when that file exists, the path becomes it and the data is
     // reloaded from it (the result of Reload); otherwise false and nothing changes.

@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace nSound {
@@ -29,6 +30,19 @@ int16_t ScaleOne(int32_t sum, float volume) {
 }
 
 } // namespace
+
+int32_t cTrack::AddFrames(int32_t* sum, int16_t* scratch, int32_t frames, int32_t& delivered, int32_t firstFrame,
+                          int32_t channels, int64_t begin, int64_t end) {
+    if (const int32_t result = ReadFrames(scratch, frames, delivered, firstFrame); result != 0) {
+        return result;
+    }
+    delivered = std::clamp(delivered, 0, std::max(frames, 0));
+    end = std::min(end, int64_t(channels) * delivered);
+    if (end > begin) {
+        AddSamples(sum + begin, scratch + begin, end - begin);
+    }
+    return 0;
+}
 
 void ScaleMix(int16_t* buffer, const int32_t* accumulator, int32_t count, double volume) {
     const float gain = float(volume);
@@ -57,10 +71,40 @@ void ScaleMix(int16_t* buffer, const int32_t* accumulator, int32_t count, double
     }
 }
 
+#if defined(__SSE2__)
+namespace {
+
+bool MixerHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The first sums of AddSamples sixteen samples at a time, each widened with its sign; returns the samples done.
+__attribute__((target("avx2"))) int64_t AddSamplesAvx2(int32_t* sum, const int16_t* samples, int64_t count) {
+    int64_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const __m256i low = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k)));
+        const __m256i high = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k + 8)));
+        auto* out = reinterpret_cast<__m256i*>(sum + k);
+        _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), low));
+        _mm256_storeu_si256(out + 1, _mm256_add_epi32(_mm256_loadu_si256(out + 1), high));
+    }
+    return k;
+}
+
+} // namespace
+#endif
+
 void AddSamples(int32_t* sum, const int16_t* samples, int64_t count) {
     int64_t k = 0;
 #if defined(__SSE2__)
     if (nOS::UseSSE()) {
+        if (MixerHasAvx2()) {
+            k = AddSamplesAvx2(sum, samples, count);
+        }
         for (; k + 8 <= count; k += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + k));
             // Each sample widened with its sign: placed in the upper half of a 32-bit lane, shifted down.

@@ -71,6 +71,11 @@ public:
     virtual bool BuildPeaks() = 0;
     // Marks the peaks as out of date.
     virtual void Changed() = 0;
+    // Adds what ReadFrames gives into 32-bit sums of `channels` interleaved samples a frame: sum[k] += sample k for
+    // begin <= k < end, end limited to the frames delivered. The result and `delivered` are ReadFrames's. `scratch`
+    // holds frames x channels samples; kinds that can add their samples where they lie do not read them into it.
+    virtual int32_t AddFrames(int32_t* sum, int16_t* scratch, int32_t frames, int32_t& delivered, int32_t firstFrame,
+                              int32_t channels, int64_t begin, int64_t end);
 
 private:
     int32_t mColorIndex = 0;
@@ -82,7 +87,8 @@ int32_t TruncateToFrames(double seconds, int32_t samplingRate);
 // Runs 4 samples at a time when the processor-feature switch selects vector code, T >= 8 and the two arrays do not
 // overlap; both paths give the same values.
 void ScaleMix(int16_t* buffer, const int32_t* accumulator, int32_t count, double volume);
-// sum[k] += samples[k] for k < count. Vector code under the same switch, 8 samples at a time.
+// sum[k] += samples[k] for k < count. Vector code under the same switch, 16 samples at a time with AVX2 where the
+// processor has it, else 8.
 void AddSamples(int32_t* sum, const int16_t* samples, int64_t count);
 // samples[k] := (samples[k] x gain) >> 8 (arithmetic shift) for k < count; gain is 0 .. 256 (256 = full level).
 // Vector code under the same switch when count >= 16.

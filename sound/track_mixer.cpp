@@ -245,16 +245,12 @@ int32_t cTrackMixer::ReadFrames(int16_t* buffer, int32_t frames, int32_t& delive
             continue;
         }
         int32_t got = 0;
-        if (track->ReadFrames(scratch, frames, got, int32_t(rel)) != 0) {
+        const int64_t begin = int64_t(channels) * std::max<int64_t>(from - rel, 0);
+        const int64_t end = int64_t(channels) * std::min<int64_t>(frames, to - rel);
+        if (track->AddFrames(sum, scratch, frames, got, int32_t(rel), channels, begin, end) != 0) {
             continue;
         }
-        got = std::clamp(got, 0, frames);
-        most = std::max(most, got);
-        const int64_t begin = int64_t(channels) * std::max<int64_t>(from - rel, 0);
-        const int64_t end = int64_t(channels) * std::min<int64_t>(got, to - rel);
-        if (end > begin) {
-            AddSamples(sum + begin, scratch + begin, end - begin);
-        }
+        most = std::max(most, std::clamp(got, 0, frames));
     }
     ScaleMix(buffer, sum, total, mVolume);
     delivered = most;

@@ -118,12 +118,12 @@ TEST(PeakOfFrames, VectorCodeGivesThePlainResult) {
     nOS::SetUseSSE(vectorBefore);
 }
 
-// The sums are the same with the vector code as without: counts around the vector's eight samples, the extreme
-// samples among them, sums that already hold values of either sign.
+// The sums are the same with the vector code as without: counts around the vectors' eight and sixteen samples, the
+// extreme samples among them, sums that already hold values of either sign.
 TEST(AddSamples, VectorCodeGivesThePlainSums) {
     std::mt19937 random(11);
     const bool vectorBefore = nOS::UseSSE();
-    for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 17, 1001}) {
+    for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 1001}) {
         std::vector<int16_t> samples(size_t(count) + 1);
         std::vector<int32_t> start(size_t(count) + 1);
         for (size_t k = 0; k < samples.size(); ++k) {
@@ -142,6 +142,76 @@ TEST(AddSamples, VectorCodeGivesThePlainSums) {
         EXPECT_EQ(plain.back(), start.back()) << count << " samples";
         for (int32_t k = 0; k < count; ++k) {
             ASSERT_EQ(plain[size_t(k)], start[size_t(k)] + samples[size_t(k)]) << count << " samples, sum " << k;
+        }
+    }
+    nOS::SetUseSSE(vectorBefore);
+}
+
+// A track adds the same sums, and reports the same frames, whether its samples are added where the store holds them
+// or read into the scratch buffer first (the plain path every kind of track has): blocks that start before, inside
+// and after the data and across its pages, parts of blocks, full and lowered volumes, fades, silence and muting.
+TEST_F(TrackMixer, SamplesAddedInPlaceGiveTheSumsOfTheReadSamples) {
+    std::mt19937 random(5);
+    constexpr int32_t kDataFrames = 5000; // about five pages of stereo samples
+    std::vector<int16_t> noise(size_t(kDataFrames) * 2);
+    for (int16_t& sample : noise) {
+        sample = int16_t(int32_t(random() % 65536) - 32768);
+    }
+    struct cSetting {
+        const char* name;
+        double volume;
+        bool muted;
+        bool envelope;
+        double in0, in1, out0, out1; // the envelope's times, seconds at kRate
+    };
+    const cSetting settings[] = {
+        {"full volume", 1.0, false, false, 0, 0, 0, 0},
+        {"lowered volume", 0.5, false, false, 0, 0, 0, 0},
+        {"muted", 1.0, true, false, 0, 0, 0, 0},
+        {"an envelope fading in and out", 1.0, false, true, 0.5, 1.5, 3.0, 4.5},
+        {"an envelope open throughout", 1.0, false, true, -10.0, -9.0, 20.0, 21.0},
+    };
+    struct cPart {
+        int32_t frames;
+        int64_t begin; // samples
+        int64_t end;
+    };
+    const cPart parts[] = {{1024, 0, 2048}, {700, 20, 1000}, {1024, 2048, 2048}, {1024, 0, -6}, {300, 0, 5000}};
+    const int32_t firsts[] = {-1500, -3, 0, 1, 1023, 1024, 2047, 4000, 4990, 6000};
+    const bool vectorBefore = nOS::UseSSE();
+    for (const bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (const cSetting& setting : settings) {
+            cTrackSimple track(new cDataCache(cFilePath(cWString(u"/m/noise.wav")), noise.data(),
+                                              nSound::kChannelLayoutStereo, 2, 16, kRate, kDataFrames));
+            track.SetVolume(setting.volume);
+            track.SetMute(setting.muted);
+            if (setting.envelope) {
+                track.SetEnvelope(new cEnvelopeSimple(setting.in0, setting.in1, setting.out0, setting.out1));
+            }
+            for (const cPart& part : parts) {
+                for (const int32_t first : firsts) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << setting.name << ", " << part.frames << " frames from " << first << ", samples "
+                                 << part.begin << " to " << part.end << (vector ? ", vector" : ", plain"));
+                    std::vector<int32_t> start(size_t(part.frames) * 2);
+                    for (int32_t& sum : start) {
+                        sum = int32_t(random() % 200001) - 100000;
+                    }
+                    std::vector<int16_t> scratch(start.size());
+                    std::vector<int32_t> read = start;
+                    int32_t readDelivered = -1;
+                    const int32_t readResult = track.cTrack::AddFrames(read.data(), scratch.data(), part.frames,
+                                                                       readDelivered, first, 2, part.begin, part.end);
+                    std::vector<int32_t> inPlace = start;
+                    int32_t inPlaceDelivered = -1;
+                    EXPECT_EQ(track.AddFrames(inPlace.data(), scratch.data(), part.frames, inPlaceDelivered, first, 2,
+                                              part.begin, part.end),
+                              readResult);
+                    EXPECT_EQ(inPlaceDelivered, readDelivered);
+                    ASSERT_EQ(inPlace, read);
+                }
+            }
         }
     }
     nOS::SetUseSSE(vectorBefore);

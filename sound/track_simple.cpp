@@ -125,11 +125,8 @@ int32_t cTrackSimple::ReadFrames(int16_t* buffer, int32_t frames, int32_t& deliv
     if (mMute || mVolume < kInaudibleVolume) {
         return 0;
     }
-    const double t0 = mData->FramesToSeconds(firstFrame);
-    const double t1 = mData->FramesToSeconds(int32_t(std::min<int64_t>(int64_t(firstFrame) + frames, INT32_MAX)));
-    const auto* envelope = dynamic_cast<const cEnvelopeSimple*>(mEnvelope);
-    if (mEnvelope != nullptr &&
-        (envelope == nullptr || t0 > envelope->GetFadeOutEnd() || t1 < envelope->GetFadeInStart())) {
+    const eLevel level = LevelOver(firstFrame, frames);
+    if (level == eLevel::kSilent) {
         return 0;
     }
     int32_t got = 0;
@@ -138,15 +135,13 @@ int32_t cTrackSimple::ReadFrames(int16_t* buffer, int32_t frames, int32_t& deliv
     }
     got = std::clamp(got, 0, std::max(frames, 0));
     const int32_t channels = mData->GetChannelCount();
-    const bool fullLevel =
-        envelope == nullptr || (t0 >= envelope->GetFadeInEnd() && t0 <= envelope->GetFadeOutStart() &&
-                                t1 >= envelope->GetFadeInEnd() && t1 <= envelope->GetFadeOutStart());
-    if (fullLevel) {
+    if (level == eLevel::kFull) {
         if (mVolume < kFullVolume) {
             ApplyFixedGain(buffer, got * channels, int32_t(mVolume * 256.0));
         }
     } else {
-        double t = t0;
+        const auto* envelope = static_cast<const cEnvelopeSimple*>(mEnvelope);
+        double t = mData->FramesToSeconds(firstFrame);
         const double dt = mData->FramesToSeconds(1) - mData->FramesToSeconds(0);
         for (int32_t f = 0; f < got; ++f) {
             const double m = envelope->Evaluate(t) * mVolume;
@@ -161,6 +156,33 @@ int32_t cTrackSimple::ReadFrames(int16_t* buffer, int32_t frames, int32_t& deliv
     }
     delivered = got;
     return 0;
+}
+
+cTrackSimple::eLevel cTrackSimple::LevelOver(int32_t firstFrame, int32_t frames) const {
+    const double t0 = mData->FramesToSeconds(firstFrame);
+    const double t1 = mData->FramesToSeconds(int32_t(std::min<int64_t>(int64_t(firstFrame) + frames, INT32_MAX)));
+    const auto* envelope = dynamic_cast<const cEnvelopeSimple*>(mEnvelope);
+    if (mEnvelope != nullptr &&
+        (envelope == nullptr || t0 > envelope->GetFadeOutEnd() || t1 < envelope->GetFadeInStart())) {
+        return eLevel::kSilent;
+    }
+    const bool full = envelope == nullptr || (t0 >= envelope->GetFadeInEnd() && t0 <= envelope->GetFadeOutStart() &&
+                                              t1 >= envelope->GetFadeInEnd() && t1 <= envelope->GetFadeOutStart());
+    return full ? eLevel::kFull : eLevel::kFaded;
+}
+
+int32_t cTrackSimple::AddFrames(int32_t* sum, int16_t* scratch, int32_t frames, int32_t& delivered, int32_t firstFrame,
+                                int32_t channels, int64_t begin, int64_t end) {
+    if (mData != nullptr && !mMute && mVolume >= kFullVolume && frames > 0 && channels > 0 &&
+        mData->GetChannelCount() == channels && LevelOver(firstFrame, frames) == eLevel::kFull) {
+        const int64_t from = std::max<int64_t>(begin, 0) / channels;
+        const int64_t to = std::clamp<int64_t>(end / channels, from, frames);
+        if (begin % channels == 0 && end % channels == 0 &&
+            mData->AddFrames(sum, frames, delivered, firstFrame, int32_t(from), int32_t(to))) {
+            return 0;
+        }
+    }
+    return cTrack::AddFrames(sum, scratch, frames, delivered, firstFrame, channels, begin, end);
 }
 
 void cTrackSimple::Load(const cConfigFileInterface& config, const cWString& section, cFilePathList* searchList) {

@@ -53,6 +53,9 @@ public:
     // Frames of the data with the volume and the envelope applied. 'data' without data; frames wholly outside the
     // envelope deliver 0 frames and leave the buffer as it is.
     int32_t ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) override;
+    // Frames that play unchanged (full volume, outside the envelope's fades) are added straight from the data.
+    int32_t AddFrames(int32_t* sum, int16_t* scratch, int32_t frames, int32_t& delivered, int32_t firstFrame,
+                      int32_t channels, int64_t begin, int64_t end) override;
     int32_t SecondsToFrames(double seconds) const override;
     void SetDisclosed(bool disclosed) override { mDisclosed = disclosed; }
     bool IsDisclosed() const override { return mDisclosed; }
@@ -70,6 +73,10 @@ public:
     virtual cData* GetData() const { return mData; }
 
 private:
+    enum class eLevel { kSilent, kFull, kFaded };
+    // How the frames from firstFrame to firstFrame + frames play: silent (outside the envelope), at the track's
+    // volume throughout, or under a fade. Requires data.
+    eLevel LevelOver(int32_t firstFrame, int32_t frames) const;
     // The data for the path (registered, else read from the file); the load-failed flag when none comes.
     void AttachData(cFilePath path, cFilePathList* searchList);
 
