@@ -26,6 +26,7 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "panels/export_footage_gadgets.h"
+#include "panels/internal/menu_click_test_support.h"
 #include "panels/page_sizes.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
@@ -33,38 +34,11 @@
 
 namespace {
 
-// Clicks a row of the next popup menu as the pointer would (the panel's own window is never taken for the menu).
-struct sExportPanelMenuClick {
-    cAIRequester* panel = nullptr;
-    nPlatform::cHeadlessDisplay* display = nullptr;
-    std::vector<int32_t> rows;
-    std::vector<cAIRequester*> seen;
-    // The menu's row count: a menu taller than the screen allows wraps into columns.
-    int32_t count = 0;
-};
-sExportPanelMenuClick gExportPanelMenu;
+// The rows to click in the next popup menus; the panel's own window is never taken for a menu.
+nMenuClickTest::cMenuRowClicks gExportPanelMenu;
 
 void ClickExportPanelMenuRow(void*) {
-    cAIRequester* front = GetFrontRequester();
-    if (front == nullptr || front == gExportPanelMenu.panel || gExportPanelMenu.rows.empty() ||
-        std::find(gExportPanelMenu.seen.begin(), gExportPanelMenu.seen.end(), front) != gExportPanelMenu.seen.end())
-        return;
-    gExportPanelMenu.seen.push_back(front);
-    const int32_t row = gExportPanelMenu.rows.front();
-    gExportPanelMenu.rows.erase(gExportPanelMenu.rows.begin());
-    const int32_t perColumn = std::max((front->mHeight - 8) / 17, 1);
-    const int32_t columns = std::max((gExportPanelMenu.count + perColumn - 1) / perColumn, 1);
-    const int32_t x = front->mX + 4 + (row / perColumn) * ((front->mWidth - 8) / columns) + 20;
-    const int32_t y = front->mY + 4 + (row % perColumn) * 17 + 8;
-    nPlatform::cHeadlessDisplay* screen = gExportPanelMenu.display;
-    screen->PushMotion(x, y);
-    // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
-    for (int32_t i = 0; i < 3; ++i) {
-        screen->PushKey('x', true, "x");
-        screen->PushKey('x', false);
-    }
-    screen->PushButton(nPlatform::kButtonLeft, true, x, y);
-    screen->PushButton(nPlatform::kButtonLeft, false, x, y);
+    nMenuClickTest::ClickNextMenuRow(gExportPanelMenu);
 }
 
 // A configuration set of its own, a clip of 64 x 32 at 24 frames per second made current, the program-wide settings
@@ -130,7 +104,7 @@ protected:
     void ChooseRow(int32_t gadget, int32_t row, int32_t count = 0) {
         cAIRequester* window = mPanel->mRequester;
         ASSERT_TRUE(window->HasGadget(gadget)) << gadget;
-        gExportPanelMenu = sExportPanelMenuClick{window, mDisplay, {row}, {}, count};
+        gExportPanelMenu = nMenuClickTest::cMenuRowClicks{window, mDisplay, {row}, {}, count};
         AddIdleCallback(cCallbackFunctor{ClickExportPanelMenuRow, nullptr, nullptr}, true);
         int32_t x = 0;
         int32_t y = 0;

@@ -28,6 +28,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
+#include "panels/internal/menu_click_test_support.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
 
@@ -408,35 +409,11 @@ TEST_F(NewProjectPanel, WithoutATemplatesFolderTheTemplateMenuStaysShut) {
     EXPECT_EQ(panel.cameraWidth, 1920);
 }
 
-// Clicks a row of the next popup menu of `count` rows (separators are rows) as the pointer would; the panel's own
-// window is never taken for the menu.
-struct sNewProjectMenuClick {
-    cAIRequester* panel = nullptr;
-    nPlatform::cHeadlessDisplay* display = nullptr;
-    std::vector<int32_t> rows;
-    std::vector<cAIRequester*> seen;
-};
-sNewProjectMenuClick gNewProjectMenu;
+// The rows to click in the next popup menus; the panel's own window is never taken for a menu.
+nMenuClickTest::cMenuRowClicks gNewProjectMenu;
 
 void ClickNewProjectMenuRow(void*) {
-    cAIRequester* front = GetFrontRequester();
-    if (front == nullptr || front == gNewProjectMenu.panel || gNewProjectMenu.rows.empty() ||
-        std::find(gNewProjectMenu.seen.begin(), gNewProjectMenu.seen.end(), front) != gNewProjectMenu.seen.end())
-        return;
-    gNewProjectMenu.seen.push_back(front);
-    const int32_t row = gNewProjectMenu.rows.front();
-    gNewProjectMenu.rows.erase(gNewProjectMenu.rows.begin());
-    const int32_t x = front->mX + 4 + 20;
-    const int32_t y = front->mY + 4 + row * 17 + 8;
-    nPlatform::cHeadlessDisplay* screen = gNewProjectMenu.display;
-    screen->PushMotion(x, y);
-    // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
-    for (int32_t i = 0; i < 3; ++i) {
-        screen->PushKey('x', true, "x");
-        screen->PushKey('x', false);
-    }
-    screen->PushButton(nPlatform::kButtonLeft, true, x, y);
-    screen->PushButton(nPlatform::kButtonLeft, false, x, y);
+    nMenuClickTest::ClickNextMenuRow(gNewProjectMenu);
 }
 
 TEST_F(NewProjectPanel, ChoosingATemplateTakesItsCameraAndNoTemplateKeepsTheCamera) {
@@ -445,7 +422,7 @@ TEST_F(NewProjectPanel, ChoosingATemplateTakesItsCameraAndNoTemplateKeepsTheCame
     cPanelNewProject panel;
     Open(panel, 1);
     panel.canvasFieldOrder = 2;
-    gNewProjectMenu = sNewProjectMenuClick{panel.window, mDisplay, {2, 0}, {}};
+    gNewProjectMenu = nMenuClickTest::cMenuRowClicks{panel.window, mDisplay, {2, 0}, {}};
     AddIdleCallback(cCallbackFunctor{ClickNewProjectMenuRow, nullptr, nullptr}, true);
     // The menu opens below the chooser, with the pointer on it: no template, a separator, then the one file.
     int32_t x = 0;

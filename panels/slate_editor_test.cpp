@@ -27,6 +27,7 @@
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
+#include "panels/internal/menu_click_test_support.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
 
@@ -54,33 +55,15 @@ void RunSlateEditorStep(void*) {
     }
 }
 
-// Clicks row `row` of the next menu that opens over the pop-up.
-struct sSlateMenuClick {
-    nPlatform::cHeadlessDisplay* display = nullptr;
-    std::vector<int32_t> rows;
-    std::vector<cAIRequester*> seen;
-};
-sSlateMenuClick gSlateMenu;
+// The rows to click in the next menus that open over the pop-up.
+nMenuClickTest::cMenuRowClicks gSlateMenu;
 
 void ClickSlateMenuRow(void*) {
-    cAIRequester* front = GetFrontRequester();
     cSlateEditor* editor = gSlateEditorRunning;
-    if (front == nullptr || editor == nullptr || front == editor->mPopup.mRequester || gSlateMenu.rows.empty() ||
-        std::find(gSlateMenu.seen.begin(), gSlateMenu.seen.end(), front) != gSlateMenu.seen.end())
+    if (editor == nullptr)
         return;
-    gSlateMenu.seen.push_back(front);
-    const int32_t row = gSlateMenu.rows.front();
-    gSlateMenu.rows.erase(gSlateMenu.rows.begin());
-    const int32_t x = front->mX + 4 + 20;
-    const int32_t y = front->mY + 4 + row * 17 + 8;
-    gSlateMenu.display->PushMotion(x, y);
-    // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
-    for (int32_t i = 0; i < 3; ++i) {
-        gSlateMenu.display->PushKey('x', true, "x");
-        gSlateMenu.display->PushKey('x', false);
-    }
-    gSlateMenu.display->PushButton(nPlatform::kButtonLeft, true, x, y);
-    gSlateMenu.display->PushButton(nPlatform::kButtonLeft, false, x, y);
+    gSlateMenu.owner = editor->mPopup.mRequester;
+    nMenuClickTest::ClickNextMenuRow(gSlateMenu);
 }
 
 // Answers the next file browser that opens over the pop-up: notes the folder and the name it starts with, then
@@ -136,7 +119,7 @@ protected:
         gSlateEditorIdle = 0;
         gSlateEditorWait = nullptr;
         gSlateEditorRunning = nullptr;
-        gSlateMenu = sSlateMenuClick{mDisplay, {}, {}};
+        gSlateMenu = nMenuClickTest::cMenuRowClicks{nullptr, mDisplay, {}, {}};
         AddIdleCallback(cCallbackFunctor{RunSlateEditorStep, nullptr, nullptr}, true);
         AddIdleCallback(cCallbackFunctor{ClickSlateMenuRow, nullptr, nullptr}, true);
         gSlateBrowser = sSlateBrowserAnswer{};
