@@ -136,7 +136,10 @@ TEST_F(StartupDialogXvfb, ModeOneShowsTheDialogAndStartMakesTheStoredProject) {
     MoveTo(kDialogWidthUnits * scale - 4, 4);
     EXPECT_TRUE(WaitFor([&] { return Shoot().pixels != before.pixels; }, std::chrono::seconds(20)))
         << "a click on the banner did not play it again";
-    EXPECT_EQ(Settled().pixels, before.pixels);
+    // On a busy machine the banner's frames come slowly, and two pictures a moment apart may show one frame of the
+    // way: wait for the last picture rather than for a still one.
+    EXPECT_TRUE(WaitFor([&] { return Shoot().pixels == before.pixels; }, std::chrono::seconds(30)))
+        << "the banner did not end on its last picture";
 
     // No templates folder: the press opens nothing.
     Click(templateX, templateY);
