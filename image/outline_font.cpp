@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/file_path.h"
+#include "image/vector_font_list.h"
 
 namespace nWindowingSystem {
 
@@ -219,40 +220,13 @@ std::vector<cInstalledFace> ListInstalledFaces() {
     return faces;
 }
 
-// The list the installed-font hooks answer from until the text tool installs its own.
-struct cDefaultFontList {
-    std::once_flag made;
-    std::vector<cWString> names;
-};
-
-cDefaultFontList& DefaultFontList() {
-    static cDefaultFontList list;
-    std::call_once(list.made, [] {
-        EnumerateFontFamilies(
-            [](void* data, const cFilePath&, const cWString& name, int32_t, int32_t, int32_t) {
-                auto* names = static_cast<std::vector<cWString>*>(data);
-                if (names->empty() || names->back().CompareNoCase(name) != 0) {
-                    names->push_back(name);
-                }
-            },
-            &list.names);
-    });
-    return list;
-}
-
+// Until the text tool installs its own list, the installed-font hooks answer from the vectorial font list.
 int32_t DefaultFindInstalledFont(const cVectorialFontInfo& info, bool) {
-    const std::vector<cWString>& names = DefaultFontList().names;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].CompareNoCase(info.mFaceName) == 0) {
-            return int32_t(i);
-        }
-    }
-    return -1;
+    return FindVectorFontIndex(info);
 }
 
 cWString DefaultGetInstalledFontName(int32_t index) {
-    const std::vector<cWString>& names = DefaultFontList().names;
-    return index >= 0 && size_t(index) < names.size() ? names[size_t(index)] : cWString();
+    return GetVectorFontName(index);
 }
 
 tFindInstalledFontHook gFindInstalledFont = DefaultFindInstalledFont;

@@ -13,13 +13,16 @@ struct cVectorFontEntry {
 
 struct cVectorFontFamily {
     nWindowingSystem::cVectorialFontInfo info;
+    // Filled on the first question about them: most callers only look families up by name.
+    bool stylesMade = false;
     std::vector<cVectorFontEntry> styles;
     std::vector<cVectorFontEntry> scripts;
 };
 
 struct cVectorFontTable {
     std::once_flag made;
-    std::vector<cVectorFontFamily> families;
+    std::vector<cVectorFontFamily> families; // never resized once made
+    std::mutex stylesLock;
 };
 
 // Adds the entry unless one of that value is there, keeping the list in value order.
@@ -41,21 +44,10 @@ cVectorFontTable& VectorFontTable() {
             [](void* data, const cFilePath&, const cWString& name, int32_t, int32_t charset, int32_t styleFlags) {
                 auto* families = static_cast<std::vector<cVectorFontFamily>*>(data);
                 if (families->empty() || families->back().info.mFaceName.CompareNoCase(name) != 0) {
-                    families->push_back(cVectorFontFamily{{name, charset, styleFlags}, {}, {}});
+                    families->push_back(cVectorFontFamily{{name, charset, styleFlags}, false, {}, {}});
                 }
             },
             &table.families);
-        for (cVectorFontFamily& family : table.families) {
-            nWindowingSystem::EnumerateFontStyles(
-                family.info.mFaceName,
-                [](void* data, const cWString&, const cWString& scriptName, int32_t charset, const cWString& styleName,
-                   int32_t styleFlags) {
-                    auto* entry = static_cast<cVectorFontFamily*>(data);
-                    AddVectorFontEntry(entry->styles, styleName, styleFlags);
-                    AddVectorFontEntry(entry->scripts, scriptName, charset);
-                },
-                &family);
-        }
     });
     return table;
 }
@@ -63,6 +55,28 @@ cVectorFontTable& VectorFontTable() {
 const cVectorFontFamily* VectorFontFamily(int32_t index) {
     const std::vector<cVectorFontFamily>& families = VectorFontTable().families;
     return index >= 0 && size_t(index) < families.size() ? &families[size_t(index)] : nullptr;
+}
+
+// The family with its styles and scripts listed.
+const cVectorFontFamily* VectorFontFamilyWithStyles(int32_t index) {
+    cVectorFontTable& table = VectorFontTable();
+    if (index < 0 || size_t(index) >= table.families.size())
+        return nullptr;
+    cVectorFontFamily& family = table.families[size_t(index)];
+    std::lock_guard<std::mutex> hold(table.stylesLock);
+    if (!family.stylesMade) {
+        nWindowingSystem::EnumerateFontStyles(
+            family.info.mFaceName,
+            [](void* data, const cWString&, const cWString& scriptName, int32_t charset, const cWString& styleName,
+               int32_t styleFlags) {
+                auto* entry = static_cast<cVectorFontFamily*>(data);
+                AddVectorFontEntry(entry->styles, styleName, styleFlags);
+                AddVectorFontEntry(entry->scripts, scriptName, charset);
+            },
+            &family);
+        family.stylesMade = true;
+    }
+    return &family;
 }
 
 const cVectorFontEntry* VectorFontEntry(const std::vector<cVectorFontEntry>* list, int32_t n) {
@@ -82,12 +96,12 @@ const cWString& VectorFontEntryName(const std::vector<cVectorFontEntry>* list, i
 }
 
 const std::vector<cVectorFontEntry>* VectorFontStyles(int32_t font) {
-    const cVectorFontFamily* family = VectorFontFamily(font);
+    const cVectorFontFamily* family = VectorFontFamilyWithStyles(font);
     return family != nullptr ? &family->styles : nullptr;
 }
 
 const std::vector<cVectorFontEntry>* VectorFontScripts(int32_t font) {
-    const cVectorFontFamily* family = VectorFontFamily(font);
+    const cVectorFontFamily* family = VectorFontFamilyWithStyles(font);
     return family != nullptr ? &family->scripts : nullptr;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The vectorial font list: every installed font family once, in name order, with the character set and the style
 // flags of its most regular face, the styles its faces offer and the scripts (character sets) it covers. Built on
-// first use from the installed fonts. User-interface thread only.
+// first use from the installed fonts (a family's styles and scripts on the first question about them). It is also the
+// list the text drawing finds fonts in until the text tool installs its own.
 #include <cstdint>
 
 #include "foundation/wide_string.h"

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "document/clip_frame_rate.h"
 #include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
@@ -48,11 +49,6 @@ public:
 private:
     nAnimPanels::cAnimPanel* mPanel;
 };
-
-double ImportDocumentRate(const cMultiProject* clip) {
-    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
-    return document != nullptr ? document->GetFrameRate() : 24.0;
-}
 
 bool IsQuarterTurn(int32_t rotation) {
     return rotation % 180 != 0;
@@ -242,7 +238,7 @@ bool cPanelImportFootage::ImportAsNewClip() {
         const int32_t start = ImportFootageOptions().singleFrame ? currentFrame : markIn;
         nSound::cSoundSource sound{cFilePath(path)};
         // A file without usable sound adds no track; the import stands.
-        targetClip->AddAudioTrack(&sound, -(start / ImportDocumentRate(targetClip)));
+        targetClip->AddAudioTrack(&sound, -(start / GetClipFrameRate(targetClip)));
     }
     EndUndoGroup(undoName);
     nMainWindow::Hooks().RefreshClipPanel();
@@ -260,7 +256,7 @@ bool cPanelImportFootage::ImportAsNewLayer() {
     if (count < 1)
         return false;
     if (options.stretchToProjectRate && count > 1)
-        count = StretchedFrameCount(count, ImportDocumentRate(&clip), source->mFrameRate);
+        count = StretchedFrameCount(count, GetClipFrameRate(&clip), source->mFrameRate);
 
     int32_t width = source->mWidth;
     int32_t height = source->mHeight;
@@ -317,7 +313,7 @@ bool cPanelImportFootage::ImportAsBrush() {
         return false;
     // A single frame may become several at the document's rate.
     if (options.stretchToProjectRate)
-        count = StretchedFrameCount(count, ImportDocumentRate(targetClip), source->mFrameRate);
+        count = StretchedFrameCount(count, GetClipFrameRate(targetClip), source->mFrameRate);
 
     int32_t width = source->mWidth;
     int32_t height =
@@ -357,7 +353,7 @@ cLayer* cPanelImportFootage::ImportFileIntoClip(cStoryboard::cDrawing* drawing, 
     const int32_t frames = record->mFrameCount;
     int32_t count = frames;
     if (options.stretchToProjectRate && count > 1)
-        count = StretchedFrameCount(count, ImportDocumentRate(clip), record->mFrameRate);
+        count = StretchedFrameCount(count, GetClipFrameRate(clip), record->mFrameRate);
 
     // Fitted into the clip; the footage's pixels are taken with the clip's pixel aspect.
     double w = 0.0;
