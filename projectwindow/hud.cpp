@@ -108,7 +108,9 @@ bool cHud::IsUsable() const {
 }
 
 const cRGBABlock* cHud::ScreenImage() const {
-    return mScreen != nullptr ? mScreen->GetImage() : nullptr;
+    if (mScreen == nullptr)
+        return nullptr;
+    return mScreenIsBase ? &mBase : mScreen->GetImage();
 }
 
 void cHud::SetTransforms(const cMatrix3& canvasToScreen, const cMatrix3& screenToCanvas,
@@ -176,12 +178,20 @@ void cHud::Flush() {
     mDirty = false;
     if (!any || !IsUsable())
         return;
-    // An empty overlay is all zero pixels, which the composition would pass through unchanged.
-    if (mOverlayEmpty)
-        mScreen->CopyRect(&mBase, rect[0], rect[1], rect[0], rect[1], rect[2], rect[3]);
-    else
-        mScreen->ComposeOverInto(&mBase, rect[0], rect[1], &mOverlay, rect[0], rect[1], rect[0], rect[1], rect[2],
-                                 rect[3]);
+    // An empty overlay is all zero pixels, which the composition would pass through unchanged: the base is shown
+    // as it is, without a copy.
+    if (mOverlayEmpty) {
+        mScreenIsBase = true;
+        return;
+    }
+    if (mScreenIsBase) {
+        // The surface missed the changes made while the overlay was empty.
+        rect[0] = rect[1] = 0;
+        rect[2] = mWidth;
+        rect[3] = mHeight;
+        mScreenIsBase = false;
+    }
+    mScreen->ComposeOverInto(&mBase, rect[0], rect[1], &mOverlay, rect[0], rect[1], rect[0], rect[1], rect[2], rect[3]);
 }
 
 namespace {

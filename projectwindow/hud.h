@@ -60,7 +60,8 @@ public:
     // The base image for a drawing that reports what it changes through MarkDirty itself.
     cRGBABlock& Base() { return mBase; }
     const cRGBABlock& OverlayImage() const { return mOverlay; }
-    // The composed picture as last flushed (null when the surface could not be made).
+    // The composed picture as last flushed (null when the surface could not be made). While the overlay is empty
+    // that is the base image itself.
     const cRGBABlock* ScreenImage() const;
 
     // The pending (dirty) rectangle in view pixels, inclusive corners in any order; it grows with every drawing.
@@ -153,6 +154,9 @@ private:
     cMatrix3 mDirectionToScreen;
     cMatrix3 mDirectionToCanvas;
     bool mOverlayEmpty = true;
+    // The last flush found the overlay empty and left the screen surface as it was: the base is the picture, and
+    // the surface must be composed whole before it is shown again.
+    bool mScreenIsBase = false;
     cRGBABlock mBase;
     cRGBABlock mOverlay;
     // Made on first use: only a dimmed view needs them.

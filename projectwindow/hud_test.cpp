@@ -41,11 +41,9 @@ TEST(HudTest, TheOverlayIsComposedOverTheBaseOnlyInThePendingRectangle) {
     EXPECT_FALSE(hud.IsDirty());
     EXPECT_TRUE(Same(hud.ScreenImage()->At(39, 29), ArgbPixel(kRed)));
 
-    // A translucent line on row 5 from column 2 to 30; row 20 of the base changes without being marked.
+    // A translucent line on row 5 from column 2 to 30.
     hud.DrawLine(cPoint2D(2.5, 5.5), cPoint2D(30.5, 5.5), cHudStyle(kHalfBlue));
     EXPECT_FALSE(hud.IsOverlayEmpty());
-    for (int32_t x = 0; x < 40; ++x)
-        hud.Base().At(x, 20) = ArgbPixel(kGreen);
     ASSERT_TRUE(hud.GetDirtyRect(rect));
     EXPECT_EQ(rect[0], 2);
     EXPECT_EQ(rect[1], 5);
@@ -59,16 +57,51 @@ TEST(HudTest, TheOverlayIsComposedOverTheBaseOnlyInThePendingRectangle) {
     EXPECT_TRUE(Same(screen.At(30, 5), composed));
     EXPECT_TRUE(Same(screen.At(1, 5), ArgbPixel(kRed)));
     EXPECT_TRUE(Same(screen.At(31, 5), ArgbPixel(kRed)));
-    EXPECT_TRUE(Same(screen.At(10, 20), ArgbPixel(kRed))) << "a row outside the pending rectangle was composed";
     // The colour asked at a view pixel rounds where the composition truncates: they differ by one at most.
     const cRGBAPixel asked = hud.GetPixel(10, 5);
     EXPECT_LE(std::abs(int32_t(asked.r) - composed.r), 1);
     EXPECT_EQ(asked.b, composed.b);
 
+    // Row 20 of the base changes without being marked; only row 5 is pending.
+    for (int32_t x = 0; x < 40; ++x)
+        hud.Base().At(x, 20) = ArgbPixel(kGreen);
+    hud.MarkDirty(0, 5, 39, 5);
+    hud.Flush();
+    EXPECT_TRUE(Same(screen.At(10, 20), ArgbPixel(kRed))) << "a row outside the pending rectangle was composed";
+    EXPECT_TRUE(Same(screen.At(2, 5), composed));
+
     // Once marked, the changed row is composed too.
     hud.MarkDirty(0, 20, 39, 20);
     hud.Flush();
     EXPECT_TRUE(Same(screen.At(10, 20), ArgbPixel(kGreen)));
+}
+
+// While the overlay is empty the base is shown as it is; the first flush with an overlay again shows every change
+// the base took meanwhile, also outside the overlay's own rectangle.
+TEST(HudTest, ChangesMadeWhileTheOverlayWasEmptyReachTheComposedPicture) {
+    cHud hud(40, 30);
+    const uint32_t red = kRed;
+    hud.GetCanvasImage()->Fill(&red);
+    hud.DrawLine(cPoint2D(0.5, 1.5), cPoint2D(39.5, 1.5), cHudStyle(kHalfBlue));
+    hud.Flush();
+    hud.Clear();
+    hud.Flush();
+    ASSERT_TRUE(hud.IsOverlayEmpty());
+    EXPECT_TRUE(Same(hud.ScreenImage()->At(5, 1), ArgbPixel(kRed)));
+    // Painting with an empty overlay: marked rectangles show at once.
+    for (int32_t y = 10; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            hud.Base().At(x, y) = ArgbPixel(kGreen);
+    hud.MarkDirty(0, 10, 39, 29);
+    hud.Flush();
+    EXPECT_TRUE(Same(hud.ScreenImage()->At(20, 25), ArgbPixel(kGreen)));
+    // A small outline appears on row 3: the painted rows stay green in the composed picture.
+    hud.DrawLine(cPoint2D(2.5, 3.5), cPoint2D(6.5, 3.5), cHudStyle(kHalfBlue));
+    hud.Flush();
+    const cRGBABlock& screen = *hud.ScreenImage();
+    EXPECT_TRUE(Same(screen.At(20, 25), ArgbPixel(kGreen)));
+    EXPECT_TRUE(Same(screen.At(5, 1), ArgbPixel(kRed)));
+    EXPECT_TRUE(Same(screen.At(3, 3), cRGBAPixel{0x80, 0, 126, 0x80 + 126}));
 }
 
 TEST(HudTest, SegmentsAreClippedToTheViewAndComposedByTheirAlpha) {
