@@ -358,8 +358,8 @@ TEST_F(StoryboardActions, NewFromSelectedDrawingsNeedsTheClipSelection) {
 // Without a current document or clip the rows do nothing.
 TEST_F(StoryboardActions, NothingWithoutADocument) {
     SetCurrentStoryboard(nullptr);
-    const tAction actions[] = {StoryboardDrawingDuplicate, StoryboardDrawingSplit,  StoryboardDrawingNew,
-                               StoryboardShotRemove,       StoryboardShotSplit,     StoryboardDrawingHide,
+    const tAction actions[] = {StoryboardDrawingDuplicate, StoryboardDrawingSplit,    StoryboardDrawingNew,
+                               StoryboardShotRemove,       StoryboardShotSplit,       StoryboardDrawingHide,
                                StoryboardDrawingNext,      StoryboardCopyCurrentClip, JoinCurrentClipWithNext,
                                ReloadClipSoundFiles,       ReloadDocumentSoundFiles};
     for (tAction action : actions)
