@@ -396,32 +396,36 @@ void LookAtNewEntry(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     ProbeExisting(entry, file);
 }
 
-// Whether the file exists, and its modification time: one status query for a file of the operating system.
-bool CurrentStatus(const cFilePath& path, double* modificationTime) {
+// Whether the file exists, and its modification time and size: one status query for a file of the operating system.
+bool CurrentStatus(const cFilePath& path, double* modificationTime, uint64_t* size) {
     if (path.GetFileSystem() == GetOSFileSystem()) {
         nPlatform::cEntryStatus status;
         if (!nPlatform::GetEntryStatus(path.GetNarrowText(), status))
             return false;
         *modificationTime = status.modifiedTime;
+        *size = uint64_t(std::max<int64_t>(0, status.size));
         return true;
     }
     if (!path.Exists())
         return false;
     *modificationTime = path.ModificationTime();
+    *size = uint64_t(std::max<int64_t>(0, path.Size()));
     return true;
 }
 
-// Probes the entry again when the file's modification time differs from the recorded one. An entry made by the same
+// Probes the entry again when the file's modification time or size differs from the recorded one: a file written
+// anew within one tick of the file system's clock keeps its time but seldom its size. An entry made by the same
 // query was looked at just now and is not looked at again.
 void StaleCheck(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool made) {
     if (made)
         return;
     double modificationTime = 0.0;
-    if (!CurrentStatus(entry.Path(), &modificationTime)) {
+    uint64_t size = 0;
+    if (!CurrentStatus(entry.Path(), &modificationTime, &size)) {
         entry.missing = true;
         return;
     }
-    if (modificationTime == entry.modificationTime)
+    if (modificationTime == entry.modificationTime && size == entry.info.fileSize)
         return;
     entry.info.Reset();
     entry.info.format = -2;

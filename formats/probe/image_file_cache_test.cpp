@@ -164,8 +164,9 @@ TEST_F(ImageFileCacheTest, ProbesOnceUntilTheModificationTimeChanges) {
     EXPECT_EQ(format, kTestFormat);
     const int probes = gProbes;
 
-    // A new content under the same time is not seen; letter case of the path does not make a second entry.
-    WriteTestFile(path, std::string(9, 'x'));
+    // A new content of the same length under the same time is not seen; letter case of the path does not make a
+    // second entry.
+    WriteTestFile(path, std::string(TestFile(3, 2).size(), 'x'));
     SetTime(path, 1000000);
     std::string upper = path;
     upper.replace(upper.size() - 5, 5, "A.TST");
@@ -173,6 +174,13 @@ TEST_F(ImageFileCacheTest, ProbesOnceUntilTheModificationTimeChanges) {
     EXPECT_EQ(width, 3);
     EXPECT_EQ(gProbes, probes);
     EXPECT_EQ(ImageFileInfoCacheCount(), 1);
+
+    // A file written anew within one tick of the file system's clock keeps its time: another length refreshes it.
+    const tBytes wider = TestFile(4, 2);
+    WriteTestFile(path, std::string(wider.begin(), wider.end()) + "..");
+    SetTime(path, 1000000);
+    ASSERT_TRUE(ProbeImageFile(PathOf(path), &width, &height, &format));
+    EXPECT_EQ(width, 4);
 
     // Any other time, even an earlier one, refreshes the entry.
     const tBytes bigger = TestFile(7, 5);
