@@ -846,12 +846,13 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
         return 0;
     }
     case kEventOpened:
+        // An answer of 0 would refuse the opening, and the closing below.
         Layout();
-        return 0;
+        return 1;
     case kEventClosed:
         if (mWindow != nullptr)
             cAIRequester::RemoveAllGadgets(mWindow);
-        return 0;
+        return 1;
     case kEventPointerOver:
         if (mHovering == 0 && Now() >= mHoverGraceEnd)
             mPreviewStart = Now();
@@ -912,7 +913,8 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
             mWindow->SetGadgetHelp(gadget, GetPositionText(true), cWString());
         return 0;
     default:
-        return 0;
+        // The toolkit reads 0 as a refusal (of new bounds, for one).
+        return 1;
     }
 }
 
