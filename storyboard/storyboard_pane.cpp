@@ -384,7 +384,8 @@ void cPanelStoryboardDrawing::SetHighlight(bool on) {
 }
 
 void cPanelStoryboardDrawing::CreateWindow(const cIntRect& rect) {
-    mWindow = CreateRequester(rect, kPaneWindowFlags, cWString(), PaneEventCallback);
+    // A child window waits closed until the view attaches it to its pane area and opens the panes in sight.
+    mWindow = CreateChildRequester(rect, kPaneWindowFlags, cWString(), PaneEventCallback);
     if (mWindow == nullptr)
         return;
     cAIRequester::SetUserData(mWindow, this);
