@@ -42,11 +42,9 @@ using P = cPanelStoryboardDrawing;
 // The pane window: borderless, no title gadget, no close gadget.
 constexpr uint32_t kPaneWindowFlags = 0x40000E;
 
-constexpr uint32_t kEventAboutToGo = 99;
 constexpr uint32_t kEventGoing = 101;
 constexpr uint32_t kEventMoved = 108;
 constexpr uint32_t kEventEmptyPress = 118;
-constexpr uint32_t kEventBoundsChanging = 122;
 constexpr uint32_t kEventResized = 123;
 constexpr uint32_t kEventDragEnded = 124;
 constexpr uint32_t kEventOpened = 128;
@@ -387,7 +385,8 @@ void cPanelStoryboardDrawing::SetHighlight(bool on) {
 }
 
 void cPanelStoryboardDrawing::CreateWindow(const cIntRect& rect) {
-    mWindow = CreateRequester(rect, kPaneWindowFlags, cWString(), PaneEventCallback);
+    // A child window waits closed until the view attaches it to its pane area and opens the panes in sight.
+    mWindow = CreateChildRequester(rect, kPaneWindowFlags, cWString(), PaneEventCallback);
     if (mWindow == nullptr)
         return;
     cAIRequester::SetUserData(mWindow, this);
@@ -853,11 +852,8 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
             ViewSetRelayoutPending(mView);
         return 0;
     }
-    case kEventAboutToGo:
-    case kEventBoundsChanging:
-        return 1;
     case kEventOpened:
-        // Answered non-zero: the window may open (close) now.
+        // An answer of 0 would refuse the opening, and the closing below.
         Layout();
         return 1;
     case kEventClosed:
@@ -925,7 +921,8 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
             mWindow->SetGadgetHelp(gadget, GetPositionText(true), cWString());
         return 0;
     default:
-        return 0;
+        // The toolkit reads 0 as a refusal (of new bounds, for one).
+        return 1;
     }
 }
 
