@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "document/color_groups.h"
@@ -40,7 +42,6 @@ using P = cPanelStoryboardDrawing;
 // The pane window: borderless, no title gadget, no close gadget.
 constexpr uint32_t kPaneWindowFlags = 0x40000E;
 
-constexpr uint32_t kEventRefresh = 100;
 constexpr uint32_t kEventGoing = 101;
 constexpr uint32_t kEventMoved = 108;
 constexpr uint32_t kEventEmptyPress = 118;
@@ -393,6 +394,11 @@ void cPanelStoryboardDrawing::CreateWindow(const cIntRect& rect) {
     mWindow->mOwnBackground = true;
     mWindow->SetSizingFlags(1);
     cAIRequester::SendRefresh(mWindow);
+    // The window opened while it did not know its pane yet: its gadgets come now.
+    if (mWindow != nullptr && mWindow->mOpen) {
+        Layout();
+        mWindow->Redraw();
+    }
 }
 
 int32_t cPanelStoryboardDrawing::ThumbnailWidthUnits() const {
@@ -867,11 +873,12 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
     case kEventPress:
         if (pointer == nullptr)
             return 0;
+        // Answered non-zero: the release follows. The pane may be gone after either press.
         if (gadget == kTitleGadget)
             PressTitle();
         else if (gadget == kPictureGadget)
             PressPicture(*pointer);
-        return 0;
+        return 1;
     case kEventRelease:
         switch (gadget) {
         case kTitleGadget:
@@ -1026,7 +1033,7 @@ void cPanelStoryboardDrawing::PressTitle() {
     const double now = Now();
     if (now - gLastTitlePress >= GetDoubleClickSeconds()) {
         if (document->IsLocked()) {
-            PlayFeedbackSound(2);
+            nToolkit::Hooks().PlayFeedbackSound(2);
             return;
         }
         gLastTitlePress = now;
@@ -1101,7 +1108,11 @@ void cPanelStoryboardDrawing::BuildContextMenu(cAIMenu& menu) {
     } else {
         cAIMenu colors;
         nTimelineMenus::Hooks().FillColorGroupMenu(*groups, colors, mDrawing->GetColorIdx(), kMenuColorBase);
-        menu.PushPath(PaneText(kTextColorMenu));
+        // The submenu's title is one level, whatever it holds.
+        cWString title = PaneText(kTextColorMenu);
+        for (int32_t at = title.FindChar(u'/'); at >= 0; at = title.FindChar(u'/', at + 1))
+            title.ResizeBuffer(title.Length())[at] = kMenuEscapedSlash;
+        menu.PushPath(title);
         for (int32_t i = 0; i < colors.mCount; ++i) {
             const cAIMenuItem& item = colors.mItems[i];
             if (item.id == kMenuSeparatorId)
