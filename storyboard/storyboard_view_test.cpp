@@ -248,7 +248,8 @@ TEST_F(StoryboardViewLayout, ADropWithASinglePaneMovesNothing) {
     GetCurrentStoryboardView()->DragPane(pane, false, true);
     EXPECT_EQ(document->GetUndoHistory()->GetChangeCounter(), changes);
     EXPECT_EQ(Order(document), "s0c0");
-    EXPECT_EQ(PaneX(0), kMarginX) << "the pane goes back to its place";
+    Idle();
+    EXPECT_EQ(PaneX(0), kMarginX) << "the pane goes back to its place at the next tick";
 }
 
 // While a pane is dragged, the panes of the shot it would join light up and the others glide towards their new
