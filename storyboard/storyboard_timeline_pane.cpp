@@ -77,12 +77,7 @@ int64_t TrimBarCallback(cAIRequester* window, uint32_t code, void* event) {
 }
 
 cWString RangeText(const cWString& name, int32_t first, int32_t last, double rate) {
-    cWString text = name;
-    text.Append(u" ");
-    text.Append(FormatFrame(first, rate));
-    text.Append(u" - ");
-    text.Append(FormatFrame(last, rate));
-    return text;
+    return name + u" " + FormatFrame(first, rate) + u" - " + FormatFrame(last, rate);
 }
 
 } // namespace
@@ -249,9 +244,9 @@ void cPanelStoryboardDrawingTimeline::DrawSoundStrip() {
     const int32_t height = image->Height();
     const int32_t centre = height / 2;
 
-    cPeakArray noPeaks;
-    const cPeakArray* first = &noPeaks;
-    const cPeakArray* second = &noPeaks;
+    nSound::cPeakArray noPeaks;
+    const nSound::cPeakArray* first = &noPeaks;
+    const nSound::cPeakArray* second = &noPeaks;
     double start = 0.0;
     std::unique_lock<std::recursive_mutex> lock;
     if (mixer != nullptr) {

@@ -137,7 +137,8 @@ double cPanelStoryboardViewTimeline::GetPixelsPerFrame() const {
 }
 
 int32_t cPanelStoryboardViewTimeline::GetCursorFrame() const {
-    const cStoryboard::cDrawing* drawing = mDocument != nullptr ? mDocument->GetCurrentDrawing() : nullptr;
+    const cStoryboard::cDrawing* drawing =
+        mWindow != nullptr && mDocument != nullptr ? mDocument->GetCurrentDrawing() : nullptr;
     return drawing != nullptr ? StoryboardFrameOf(drawing) : 0;
 }
 
@@ -186,7 +187,7 @@ void cPanelStoryboardViewTimeline::LayoutPanes(cStoryboard::cDrawing* reveal) {
         delete panel;
     }
     cAIRequester::RemoveAllGadgets(mWindow);
-    mPanes.RemoveAll();
+    mPanes.RemoveAt(0, mPanes.Count());
     const cIntRect inner = mWindow->GetRect(0);
     const int32_t scale = GetUiScale();
 
@@ -713,6 +714,7 @@ int32_t cPanelStoryboardViewTimeline::HandleEvent(cAIRequester* window, uint32_t
         if (window == mWindow) {
             mSoundPanel = nullptr;
             ForgetWindow(window);
+            mDocument = nullptr;
         }
         return 1;
     case kViewResized:

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "document/clip_split.h"
+#include "document/document.h"
+#include "document/internal/project_test_support.h"
+#include "document/internal/selection_mode_test_support.h"
+#include "document/internal/text_test_support.h"
+#include "document/internal/timing_pattern_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "document/undo.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "storyboard/storyboard_timeline_pane.h"
+#include "storyboard/storyboard_timeline_view.h"
+#include "timeline/time_ruler.h"
+
+namespace {
+
+using cDrawing = cStoryboard::cDrawing;
+
+// The headless screen the view's windows live on, brought up beside the document fixture.
+class cTimelineScreen : public cRequesterScreenTest {
+public:
+    void TestBody() override {}
+    void Up() { SetUp(); }
+    void Down() { TearDown(); }
+};
+
+// The toolkit as the program has it, with the refusal sounds recorded.
+class cTimelineNeighbours : public cSelectionModeNeighbours {
+public:
+    void PlayFeedbackSound(int32_t kind) override { sounds.push_back(kind); }
+    std::vector<int32_t> sounds;
+};
+
+// A real storyboard document shown by the program's timeline view in a window of 800 x 400 pixels at scale 1.
+class StoryboardTimeline : public cProjectTest {
+protected:
+    void SetUp() override {
+        mScreen.Up();
+        cProjectTest::SetUp();
+        nToolkit::InstallHooks(&mTimelineNeighbours);
+        SetUiScale(1);
+        mView = static_cast<cPanelStoryboardViewTimeline*>(GetStoryboardTimelineView());
+    }
+    void TearDown() override {
+        if (mWindow != nullptr && IsRequesterValid(mWindow))
+            cAIRequester::Delete(mWindow);
+        SetSelectionKind(kSelectionNone);
+        cProjectTest::TearDown();
+        mScreen.Down();
+    }
+
+    // One shot of clips of the given lengths (frames), the first current at frame 0; a negative length is a hidden
+    // clip of that many frames.
+    cStoryboard* Board(const std::vector<int32_t>& lengths) {
+        cStoryboard* document = NewDocument(32, 16);
+        cStoryboard::cShot* shot = document->GetShot(0);
+        for (size_t i = 1; i < lengths.size(); ++i)
+            shot->InsertNewDrawing(int32_t(i));
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            cDrawing* drawing = shot->GetDrawing(int32_t(i));
+            drawing->mContent->mName = cWString(std::u16string(1, char16_t(u'a' + i)).c_str());
+            SetLength(drawing, std::abs(lengths[i]));
+            drawing->SetHidden(lengths[i] < 0);
+        }
+        document->Activate();
+        document->SetCurrentDrawing(shot->GetDrawing(0));
+        return document;
+    }
+
+    // The view at the zoom and offset 0 on the document, in its window.
+    void Show(cStoryboard* document, double zoom) {
+        mDocument = document;
+        mWindow = CreateRequesterXY(0, 0, 800, 400, cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget,
+                                    cWString(), nullptr);
+        ASSERT_NE(mWindow, nullptr);
+        cPanelStoryboardView::AttachStoryboardView(mView, mWindow, document);
+        mView->BeginZoom();
+        mView->SetZoom(zoom);
+        mView->ScrollTo(0);
+        mView->Relayout();
+    }
+
+    // The current clip's name and its current frame.
+    std::string Cursor() const {
+        const cDrawing* drawing = mDocument->GetCurrentDrawing();
+        return NarrowChars(drawing->mContent->mName) + ":" + std::to_string(drawing->mContent->mCurrentFrame);
+    }
+
+    cPanelStoryboardDrawingTimeline* Pane(int32_t index) const {
+        return static_cast<cPanelStoryboardDrawingTimeline*>(mView->GetPane(index));
+    }
+
+    static cAIPointerEvent Pointer(double x, int32_t buttons = 1, int32_t gadget = 0) {
+        cAIPointerEvent event;
+        event.x = x;
+        event.y = 10;
+        event.buttons = buttons;
+        event.gadget = gadget;
+        return event;
+    }
+
+    cTimelineScreen mScreen;
+    cTimelineNeighbours mTimelineNeighbours;
+    cPanelStoryboardViewTimeline* mView = nullptr;
+    cAIRequester* mWindow = nullptr;
+    cStoryboard* mDocument = nullptr;
+};
+
+// Each visible clip gets a pane as wide as it lasts at the view's scale, side by side on the time axis; a hidden clip
+// takes no room, and a pane never grows past 131072 units while the clips after it keep their places on the axis.
+TEST_F(StoryboardTimeline, PanesAreAsWideAsTheClipsLastOnTheTimeAxis) {
+    struct cCase {
+        double zoom;
+        std::vector<int32_t> lengths;
+        std::vector<int32_t> widths; // pixels at scale 1
+        std::vector<int32_t> lefts;
+    };
+    const cCase cases[] = {
+        {0.5, {10, 4, 20}, {320, 128, 640}, {0, 320, 448}},
+        {0.5, {10, -6, 20}, {320, 640}, {0, 320}},
+        {0.25, {3, 5}, {48, 80}, {0, 48}},
+        {1.0, {2100, 2}, {131072, 128}, {0, 134400}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        Show(Board(c.lengths), c.zoom);
+        ASSERT_EQ(mView->GetPanes().Count(), int32_t(c.widths.size()));
+        for (size_t i = 0; i < c.widths.size(); ++i) {
+            cAIRequester* window = Pane(int32_t(i))->GetWindow();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->mWidth, c.widths[i]) << i;
+            EXPECT_EQ(window->mX, c.lefts[i]) << i;
+        }
+        cAIRequester::Delete(mWindow);
+        mWindow = nullptr;
+    }
+}
+
+// A drag of the pane's right edge moves the clip's out point by whole frames (truncated toward zero), never before
+// its mark-in, and lengthens it past its last frame when asked; one undo step takes it back. A locked document shows
+// the bar and the range but keeps the clip as it was.
+TEST_F(StoryboardTimeline, DraggingTheRightEdgeMovesTheOutPointWithUndo) {
+    struct cCase {
+        double dx; // pixels from the press, 32 pixels a frame
+        bool locked;
+        int32_t end;
+    };
+    const cCase cases[] = {
+        {-48, false, 8},  // one and a half frames left: one frame shorter
+        {-31, false, 9},  // less than a frame: nothing changes
+        {-640, false, 0}, // far past the mark-in: it stops there
+        {70, false, 11},  // two frames right: past the clip's last frame
+        {-64, true, 9},   // locked: nothing changes
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.dx);
+        Show(Board({10, 4}), 0.5);
+        mDocument->SetLocked(c.locked);
+        ASSERT_EQ(mView->GetPanes().Count(), 2);
+        cPanelStoryboardDrawingTimeline* pane = Pane(0);
+        cDrawing* drawing = pane->GetDrawing();
+        cAIRequester* window = pane->GetWindow();
+        ASSERT_EQ(drawing->GetEndFrame(), 9);
+        const double press = window->mWidth - 2;
+        cAIPointerEvent event = Pointer(press);
+        EXPECT_EQ(pane->HandleEvent(window, 160, &event), 42);
+        EXPECT_TRUE(pane->IsTrimming());
+        ASSERT_NE(pane->GetTrimBar(), nullptr);
+        event = Pointer(press + c.dx, 17);
+        pane->HandleEvent(window, 161, &event);
+        pane->HandleEvent(window, 162, &event);
+        EXPECT_FALSE(pane->IsTrimming());
+        EXPECT_EQ(pane->GetTrimBar(), nullptr);
+        EXPECT_EQ(drawing->GetEndFrame(), c.end);
+        if (c.end != 9) {
+            ASSERT_TRUE(CanUndo());
+            UndoLastChange();
+            EXPECT_EQ(drawing->GetEndFrame(), 9);
+        } else {
+            EXPECT_FALSE(CanUndo());
+        }
+        cAIRequester::Delete(mWindow);
+        mWindow = nullptr;
+    }
+}
+
+// A press away from the right edge is not a trim: the pane lets it pass.
+TEST_F(StoryboardTimeline, OnlyTheRightEdgeBandStartsATrim) {
+    Show(Board({10}), 0.5);
+    ASSERT_EQ(mView->GetPanes().Count(), 1);
+    cPanelStoryboardDrawingTimeline* pane = Pane(0);
+    cAIRequester* window = pane->GetWindow();
+    for (const double x : {0.0, 100.0, double(window->mWidth - 5)}) {
+        cAIPointerEvent event = Pointer(x);
+        EXPECT_NE(pane->HandleEvent(window, 160, &event), 42) << x;
+        EXPECT_FALSE(pane->IsTrimming()) << x;
+    }
+}
+
+// The ruler maps a window x to the storyboard frame under it at the scroll: a press and release on the ruler makes
+// that frame current, in whichever clip covers it.
+TEST_F(StoryboardTimeline, TheRulerMapsThePointerToTheFrameUnderIt) {
+    Show(Board({10, 4, 20}), 0.5);
+    mView->ScrollTo(100);
+    ASSERT_EQ(mView->GetOffset(), 100);
+    struct cCase {
+        double x;
+        int32_t frame;
+        const char* cursor;
+    };
+    const cCase cases[] = {
+        {0, 3, "a:3"}, {27.9, 3, "a:3"}, {28, 4, "a:4"}, {220, 10, "b:0"}, {380, 15, "c:1"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(mView->FrameAtX(c.x), c.frame);
+        cAIPointerEvent event = Pointer(c.x, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+        mView->HandleEvent(mWindow, 200, &event);
+        EXPECT_EQ(cPanelStoryboardViewTimeline::GetLastScrubbedFrame(), c.frame);
+        mView->HandleEvent(mWindow, 201, &event);
+        EXPECT_EQ(Cursor(), c.cursor);
+        EXPECT_EQ(mView->GetCursorFrame(), c.frame);
+    }
+}
+
+// The arrow keys move the storyboard time frame by frame across clip boundaries; by instance they jump over the
+// frames that only hold the image before them. At either end of the storyboard nothing moves, and the answer is true.
+TEST_F(StoryboardTimeline, ArrowKeysStepTheStoryboardTimeFrameByFrame) {
+    cStoryboard* document = Board({1, 4});
+    LayPattern(document->GetDrawingAt(0)->mContent->mCurrentLayer, "a-----");
+    Show(document, 0.5);
+    EXPECT_TRUE(mView->StepLeft(false, false));
+    EXPECT_EQ(Cursor(), "a:0");
+    for (const char* expected : {"a:1", "a:2", "a:3", "a:4", "a:5", "b:0", "b:1", "b:2", "b:3", "b:3"}) {
+        EXPECT_TRUE(mView->StepRight(false, false));
+        EXPECT_EQ(Cursor(), expected);
+    }
+    EXPECT_TRUE(mView->StepUp(false, false));
+    EXPECT_EQ(Cursor(), "b:2");
+    EXPECT_TRUE(mView->StepDown(false, false));
+    EXPECT_EQ(Cursor(), "b:3");
+    // One image held for six frames: one instance step covers all six.
+    document->ActivateDrawingFrame(document->GetDrawingAt(1), 0);
+    EXPECT_TRUE(mView->StepLeft(false, true));
+    EXPECT_EQ(Cursor(), "a:0");
+    EXPECT_TRUE(mView->StepRight(false, true));
+    EXPECT_EQ(Cursor(), "b:0");
+}
+
+// Zooming with the panel's zoom button keeps the cursor's cell where it was on screen.
+TEST_F(StoryboardTimeline, ZoomKeepsTheCursorFrameInPlace) {
+    cStoryboard* document = Board({30, 30});
+    Show(document, 0.5);
+    document->ActivateDrawingFrame(document->GetDrawingAt(1), 5);
+    mView->ScrollTo(700);
+    mView->SetFrame(mView->GetCursorFrame());
+    const int32_t before = mView->GetCursorMarker(0)->mX;
+    EXPECT_EQ(before, 35 * 32 - 700);
+    for (const double zoom : {0.25, 0.8, 0.5}) {
+        SCOPED_TRACE(zoom);
+        mView->BeginZoom();
+        mView->SetZoom(zoom);
+        mView->Relayout();
+        EXPECT_NEAR(mView->GetCursorMarker(0)->mX, before, 1);
+    }
+}
+
+// The split button cuts the clip under the cursor at the cursor: two clips take its place, the second current.
+TEST_F(StoryboardTimeline, SplitAtCursorCutsTheClipAtTheCursor) {
+    cStoryboard* document = Board({4, 1});
+    LayPattern(document->GetDrawingAt(1)->mContent->mCurrentLayer, "abcdefghij");
+    Show(document, 0.5);
+    document->ActivateDrawingFrame(document->GetDrawingAt(1), 6);
+    ASSERT_EQ(mView->GetCursorFrame(), 10);
+    mView->SplitAtCursor();
+    ASSERT_EQ(document->GetDrawingCount(), 3);
+    EXPECT_EQ(document->GetDrawingAt(1)->GetDuration(), 6);
+    EXPECT_EQ(document->GetDrawingAt(2)->GetDuration(), 4);
+    EXPECT_EQ(document->GetCurrentDrawing(), document->GetDrawingAt(2));
+    // A locked document refuses with the warning sound.
+    document->SetLocked(true);
+    mView->SplitAtCursor();
+    EXPECT_EQ(document->GetDrawingCount(), 3);
+    EXPECT_EQ(mTimelineNeighbours.sounds, std::vector<int32_t>{0});
+}
+
+// The shot mark is a triangle under the diagonal from the top-left to the bottom-right corner.
+TEST_F(StoryboardTimeline, ShotMarkIsATriangleBelowTheDiagonal) {
+    cRGBABlock image(4, 4);
+    cPanelStoryboardDrawingTimeline::MakeShotMarkImage(image, 0xFF112233u);
+    std::string rows;
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 4; ++x)
+            rows += image.At(x, y).a != 0 ? '#' : '.';
+        rows += '|';
+    }
+    EXPECT_EQ(rows, "....|#...|##..|###.|");
+}
+
+} // namespace
