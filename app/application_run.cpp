@@ -186,6 +186,7 @@
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
+#include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_hooks.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
@@ -994,6 +995,8 @@ namespace {
 class cProgramStoryboardHooks : public nStoryboard::cStoryboardHooks {
 public:
     void PasteDrawings() override { ::PasteDrawings(GetCurrentStoryboard(), false); }
+    // Every storyboard edit asks the storyboard panel for a redraw.
+    void RefreshStoryboardPanel(bool now) override { ::RefreshStoryboardPanel(now); }
 };
 cProgramStoryboardHooks gStoryboardHooks;
 

@@ -78,6 +78,8 @@ public:
 protected:
     // Forgets the window when it is the one going away: removes its gadgets and empties the pane array.
     void ForgetWindow(cAIRequester* window);
+    // Passes the view's tick on to the open panes.
+    void TickPanes();
 
     cAIRequester* mWindow = nullptr;
     cStoryboard* mDocument = nullptr;
@@ -116,15 +118,15 @@ public:
 
     int32_t GetOffset() const { return mOffset; }
     int32_t GetMaximumOffset() const { return mMaximumOffset; }
-
-    // Gadget ids of the view window.
-    static constexpr int32_t kScrollerGadget = 1;
+    // Gadget ids of the view window: the pane area (2, the columns 3) and the scroller (1, the columns 2).
+    int32_t AreaGadget() const { return Horizontal() ? 3 : 2; }
+    int32_t ScrollerGadget() const;
+    // Along the scroll axis: horizontal for the columns.
+    bool Horizontal() const { return mKind == 2; }
 
 protected:
     // The kind: 0 thumbnails, 1 rows, 2 columns.
     explicit cPanelStoryboardViewSpatial(int32_t kind, double& zoom) : mKind(kind), mZoom(zoom) {}
-    bool Horizontal() const { return mKind == 2; }
-    int32_t AreaGadget() const { return Horizontal() ? 3 : 2; }
     // A new pane of the kind's pane class for the clip.
     cPanelStoryboardDrawing* MakePane(cStoryboard::cDrawing* clip);
     // The area's size in pixels (0 x 0 without it).
@@ -137,6 +139,8 @@ protected:
         int32_t x, y, width, height;
     };
     int32_t PlacePanes(cPlace* places, int32_t areaWidth, int32_t areaHeight) const;
+    // Opens the panes inside the area, closes the others, and redraws the area once.
+    void ShowPanesInArea();
 
     int32_t mKind;
     double& mZoom;
