@@ -26,40 +26,43 @@
 namespace {
 
 // Toolkit events the timeline pane takes before the base pane.
-constexpr uint32_t kPaneCapturePress = 160;
-constexpr uint32_t kPaneCaptureMove = 161;
-constexpr uint32_t kPaneCaptureRelease = 162;
-constexpr uint32_t kPanePointerOver = 130;
-constexpr uint32_t kPaneGadgetDown = 200;
-constexpr uint32_t kPaneGadgetUp = 201;
-constexpr uint32_t kPaneGadgetHeld = 209;
-constexpr uint32_t kPaneTick = 211;
-constexpr uint32_t kPaneBarDraw = 137;
-constexpr int64_t kPaneCaptured = 42;
+// The toolkit asks before it deletes the window: the pane lets it go.
+constexpr uint32_t kTimelinePaneMayDelete = 99;
+constexpr uint32_t kTimelinePaneGoingAway = 101;
+constexpr uint32_t kTimelinePaneCapturePress = 160;
+constexpr uint32_t kTimelinePaneCaptureMove = 161;
+constexpr uint32_t kTimelinePaneCaptureRelease = 162;
+constexpr uint32_t kTimelinePanePointerOver = 130;
+constexpr uint32_t kTimelinePaneGadgetDown = 200;
+constexpr uint32_t kTimelinePaneGadgetUp = 201;
+constexpr uint32_t kTimelinePaneGadgetHeld = 209;
+constexpr uint32_t kTimelinePaneTick = 211;
+constexpr uint32_t kTimelinePaneBarDraw = 137;
+constexpr int64_t kTimelinePaneCaptured = 42;
 
 // Pointer modifier bits and buttons.
-constexpr int32_t kPaneShift = 1;
-constexpr int32_t kPaneCtrl = 2;
-constexpr int32_t kPaneLeftButton = 1;
+constexpr int32_t kTimelinePaneShift = 1;
+constexpr int32_t kTimelinePaneCtrl = 2;
+constexpr int32_t kTimelinePaneLeftButton = 1;
 
 // Scheme colours of the pane.
-constexpr int32_t kMarkColour = 11;
-constexpr int32_t kPictureColour = 24;
-constexpr int32_t kHighlightColour = 34;
+constexpr int32_t kTimelineMarkColour = 11;
+constexpr int32_t kTimelinePictureColour = 24;
+constexpr int32_t kTimelineHighlightColour = 34;
 
 // The pointer shape over the trim band.
-constexpr int32_t kTrimCursor = 8;
+constexpr int32_t kTimelineTrimCursor = 8;
 // Creation flags of the pane's own child windows: frameless, child, no title gadget, no close gadget.
-constexpr uint32_t kChildWindowFlags = 0x40000E;
+constexpr uint32_t kTimelineChildWindowFlags = 0x40000E;
 // The trim bar: half-transparent dark red, left alone by the view's scrolling.
-constexpr uint32_t kTrimBarColour = 0x80800000u;
-constexpr int32_t kTrimBarWidth = 3;
+constexpr uint32_t kTimelineTrimBarColour = 0x80800000u;
+constexpr int32_t kTimelineTrimBarWidth = 3;
 // Units of the layout.
-constexpr int32_t kHeaderHeight = 15;
-constexpr int32_t kSoundStripHeight = 16;
-constexpr int32_t kThumbnailHeightUnits = 57;
+constexpr int32_t kTimelineHeaderHeight = 15;
+constexpr int32_t kTimelineSoundStripHeight = 16;
+constexpr int32_t kTimelineThumbnailHeightUnits = 57;
 
-uint32_t AddToChannels(uint32_t colour, int32_t amount) {
+uint32_t TimelineAddToChannels(uint32_t colour, int32_t amount) {
     uint32_t result = colour & 0xFF000000u;
     for (int32_t shift = 0; shift < 24; shift += 8) {
         const int32_t channel = std::clamp(int32_t((colour >> shift) & 0xFF) + amount, 0, 255);
@@ -69,14 +72,14 @@ uint32_t AddToChannels(uint32_t colour, int32_t amount) {
 }
 
 // The trim bar's draw event resets its colour.
-int64_t TrimBarCallback(cAIRequester* window, uint32_t code, void* event) {
+int64_t TimelineTrimBarCallback(cAIRequester* window, uint32_t code, void* event) {
     (void)event;
-    if (code == kPaneBarDraw && window != nullptr)
-        window->mBackgroundColor = kTrimBarColour;
+    if (code == kTimelinePaneBarDraw && window != nullptr)
+        window->mBackgroundColor = kTimelineTrimBarColour;
     return 1;
 }
 
-cWString RangeText(const cWString& name, int32_t first, int32_t last, double rate) {
+cWString TimelineRangeText(const cWString& name, int32_t first, int32_t last, double rate) {
     return name + u" " + FormatFrame(first, rate) + u" - " + FormatFrame(last, rate);
 }
 
@@ -89,7 +92,7 @@ void ShowClipRangeStatus(cMultiProject* clip, int32_t firstFrame, int32_t lastFr
     const cStoryboard* document = clip->GetStoryboard();
     const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
     const int32_t start = clip->GetStartFrame();
-    hooks.setInfoBarText(RangeText(clip->mName, firstFrame + start, lastFrame + start, rate), cWString(), false);
+    hooks.setInfoBarText(TimelineRangeText(clip->mName, firstFrame + start, lastFrame + start, rate), cWString(), false);
 }
 
 void ShowLayerRangeStatus(cLayer* layer) {
@@ -109,12 +112,12 @@ cPanelStoryboardDrawingTimeline::cPanelStoryboardDrawingTimeline(cPanelStoryboar
     : cPanelStoryboardDrawing(view, drawing), mTimelineView(view), mPixelsPerFrame(UiScaleReal(framePixels)) {
     // The picture is 57 units high and as wide as the document's proportions give (no pixel aspect).
     const cStoryboard* document = drawing != nullptr ? drawing->GetStoryboard() : nullptr;
-    int32_t thumbnailWidth = kThumbnailHeightUnits;
+    int32_t thumbnailWidth = kTimelineThumbnailHeightUnits;
     if (document != nullptr && document->GetHeight() > 0)
-        thumbnailWidth = std::max(1, int32_t(std::lround(kThumbnailHeightUnits * double(document->GetWidth()) /
+        thumbnailWidth = std::max(1, int32_t(std::lround(kTimelineThumbnailHeightUnits * double(document->GetWidth()) /
                                                         double(document->GetHeight()))));
     mThumbnailWidth = UiScale(thumbnailWidth);
-    mThumbnailHeight = UiScale(kThumbnailHeightUnits);
+    mThumbnailHeight = UiScale(kTimelineThumbnailHeightUnits);
     cIntRect rect;
     rect.Set(0, 0, std::clamp(width, 1, cPanelStoryboardViewTimeline::kMaximumPaneWidth), kPaneHeight);
     CreateWindow(rect);
@@ -165,23 +168,23 @@ void cPanelStoryboardDrawingTimeline::Layout() {
 
     const int32_t markSize = content.width >= 30 ? 15 : content.width / 2;
     const bool current = mDrawing->IsCurrent();
-    const uint32_t markColour = GetSchemeColor(current ? kHighlightColour : kMarkColour);
+    const uint32_t markColour = GetSchemeColor(current ? kTimelineHighlightColour : kTimelineMarkColour);
     if (markSize > 3) {
         const int32_t scale = GetUiScale();
         cIntRect mark;
         if (mDrawing->IsFirstInShot()) {
-            mark.Set(headerLeft, content.y, markSize, kHeaderHeight);
+            mark.Set(headerLeft, content.y, markSize, kTimelineHeaderHeight);
             mWindow->AddText(kShotStartMark, mark, cWString());
-            auto* image = new cRGBABlock(markSize * scale, kHeaderHeight * scale);
+            auto* image = new cRGBABlock(markSize * scale, kTimelineHeaderHeight * scale);
             MakeShotMarkImage(*image, markColour);
             image->MirrorHorizontal();
             cAIRequester::SetGadgetImage(mWindow, kShotStartMark, image, 0);
             headerLeft += markSize;
         }
         if (mDrawing->IsLastInShot()) {
-            mark.Set(headerRight - markSize, content.y, markSize, kHeaderHeight);
+            mark.Set(headerRight - markSize, content.y, markSize, kTimelineHeaderHeight);
             mWindow->AddText(kShotEndMark, mark, cWString());
-            auto* image = new cRGBABlock(markSize * scale, kHeaderHeight * scale);
+            auto* image = new cRGBABlock(markSize * scale, kTimelineHeaderHeight * scale);
             MakeShotMarkImage(*image, markColour);
             cAIRequester::SetGadgetImage(mWindow, kShotEndMark, image, 0);
             headerRight -= markSize;
@@ -189,22 +192,22 @@ void cPanelStoryboardDrawingTimeline::Layout() {
     }
     if (headerRight > headerLeft) {
         cIntRect title;
-        title.Set(headerLeft, content.y, headerRight - headerLeft, kHeaderHeight);
+        title.Set(headerLeft, content.y, headerRight - headerLeft, kTimelineHeaderHeight);
         mWindow->AddInvertedText(kTitleGadget, title, mDrawing->GetTitle(false));
         mWindow->SetGadgetColor(kTitleGadget, markColour, 0);
     }
 
     // The picture between the header and the sound strip; dragging over it scrubs.
-    const int32_t pictureTop = content.y + kHeaderHeight;
-    const int32_t pictureBottom = content.Bottom() - (kSoundStripHeight + 1); // inclusive
+    const int32_t pictureTop = content.y + kTimelineHeaderHeight;
+    const int32_t pictureBottom = content.Bottom() - (kTimelineSoundStripHeight + 1); // inclusive
     if (pictureBottom >= pictureTop) {
         cIntRect picture;
         picture.Set(content.x, pictureTop, content.width, pictureBottom - pictureTop + 1);
         mWindow->AddInvertedText(kPictureGadget, picture, cWString());
         mWindow->SetGadgetHoldReport(kPictureGadget, true);
         mWindow->SetGadgetRightButton(kPictureGadget, true);
-        mWindow->SetGadgetColor(kPictureGadget, GetSchemeColor(mDrawing->IsSelected() ? kHighlightColour
-                                                                                        : kPictureColour),
+        mWindow->SetGadgetColor(kPictureGadget, GetSchemeColor(mDrawing->IsSelected() ? kTimelineHighlightColour
+                                                                                        : kTimelinePictureColour),
                                 0);
         if (cRGBABlock* image = MakeThumbnailImage(); image != nullptr)
             cAIRequester::SetGadgetImage(mWindow, kPictureGadget, image, 0);
@@ -214,7 +217,7 @@ void cPanelStoryboardDrawingTimeline::Layout() {
 
     // The sound strip along the bottom.
     cIntRect strip;
-    strip.Set(inner.x, content.Bottom() - kSoundStripHeight + 1, std::max(0, inner.width - 1), kSoundStripHeight);
+    strip.Set(inner.x, content.Bottom() - kTimelineSoundStripHeight + 1, std::max(0, inner.width - 1), kTimelineSoundStripHeight);
     if (strip.width > 0) {
         mWindow->AddText(kSoundStrip, strip, cWString(), true);
         const int32_t scale = GetUiScale();
@@ -235,8 +238,8 @@ void cPanelStoryboardDrawingTimeline::DrawSoundStrip() {
     const cStoryboard* document = mDrawing->GetStoryboard();
     const double rate = document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
 
-    const uint32_t line = GetSchemeColor(kHighlightColour);
-    const uint32_t edge = AddToChannels(line, 128) | 0xFF000000u;
+    const uint32_t line = GetSchemeColor(kTimelineHighlightColour);
+    const uint32_t edge = TimelineAddToChannels(line, 128) | 0xFF000000u;
     const cRGBAPixel linePixel = ArgbPixel(line);
     const cRGBAPixel edgePixel = ArgbPixel(edge);
     image->Clear();
@@ -318,19 +321,19 @@ int64_t cPanelStoryboardDrawingTimeline::BeginTrim(const cAIPointerEvent& event)
     DeleteTrimBar();
     cAIRequester* viewWindow = mTimelineView != nullptr ? mTimelineView->GetWindow() : nullptr;
     if (viewWindow == nullptr || mWindow == nullptr)
-        return kPaneCaptured;
-    cAIRequester* bar = CreateChildRequesterAt(0, 0, UiScale(kTrimBarWidth), mWindow->mHeight, kChildWindowFlags,
-                                               cWString(), TrimBarCallback);
+        return kTimelinePaneCaptured;
+    cAIRequester* bar = CreateChildRequesterAt(0, 0, UiScale(kTimelineTrimBarWidth), mWindow->mHeight, kTimelineChildWindowFlags,
+                                               cWString(), TimelineTrimBarCallback);
     if (bar == nullptr)
-        return kPaneCaptured;
-    bar->mBackgroundColor = kTrimBarColour;
+        return kTimelinePaneCaptured;
+    bar->mBackgroundColor = kTimelineTrimBarColour;
     bar->mOwnBackground = true;
     bar->mFlags |= cAIRequester::kPointerTransparent;
     cAIRequester::AttachChildRequester(viewWindow, cPanelStoryboardViewTimeline::kPaneArea, bar);
     bar->MoveToUnclamped(mWindow->mX + int32_t(event.x), mWindow->mY, true);
     bar->Open();
     mTrimBar = bar;
-    return kPaneCaptured;
+    return kTimelinePaneCaptured;
 }
 
 void cPanelStoryboardDrawingTimeline::MoveTrim(const cAIPointerEvent& event) {
@@ -382,29 +385,36 @@ void cPanelStoryboardDrawingTimeline::DeleteTrimBar() {
 int64_t cPanelStoryboardDrawingTimeline::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* pointer = static_cast<cAIPointerEvent*>(event);
     switch (code) {
-    case kPanePointerOver:
-        if (pointer != nullptr && InTrimBand(pointer->x))
-            nToolkit::Hooks().SetCursorShape(kTrimCursor);
+    case kTimelinePaneMayDelete:
+        return 1;
+    case kTimelinePaneGoingAway:
+        // The window outlives the pane by its last events (the close on its destruction): they must not find it.
+        if (window == mWindow)
+            cAIRequester::SetUserData(window, nullptr);
         break;
-    case kPaneCapturePress:
-        if (pointer != nullptr && (pointer->buttons & kPaneLeftButton) != 0 && InTrimBand(pointer->x))
+    case kTimelinePanePointerOver:
+        if (pointer != nullptr && InTrimBand(pointer->x))
+            nToolkit::Hooks().SetCursorShape(kTimelineTrimCursor);
+        break;
+    case kTimelinePaneCapturePress:
+        if (pointer != nullptr && (pointer->buttons & kTimelinePaneLeftButton) != 0 && InTrimBand(pointer->x))
             return BeginTrim(*pointer);
         break;
-    case kPaneCaptureMove:
+    case kTimelinePaneCaptureMove:
         if (mTrimming && pointer != nullptr) {
             MoveTrim(*pointer);
             return 1;
         }
         break;
-    case kPaneCaptureRelease:
+    case kTimelinePaneCaptureRelease:
         if (mTrimming && pointer != nullptr) {
             EndTrim(*pointer);
             return 1;
         }
         break;
-    case kPaneGadgetDown:
+    case kTimelinePaneGadgetDown:
         if (pointer != nullptr && pointer->gadget == kPictureGadget && !pointer->doubleClick &&
-            pointer->buttons == kPaneLeftButton && (pointer->modifiers & (kPaneShift | kPaneCtrl)) == 0 &&
+            pointer->buttons == kTimelinePaneLeftButton && (pointer->modifiers & (kTimelinePaneShift | kTimelinePaneCtrl)) == 0 &&
             mTimelineView != nullptr) {
             mScrubbing = true;
             mTimelineView->ScrubToPointer(window, kPictureGadget, *pointer,
@@ -412,20 +422,20 @@ int64_t cPanelStoryboardDrawingTimeline::HandleEvent(cAIRequester* window, uint3
             return 1;
         }
         break;
-    case kPaneGadgetHeld:
+    case kTimelinePaneGadgetHeld:
         if (pointer != nullptr && pointer->gadget == kPictureGadget && mScrubbing && mTimelineView != nullptr) {
             mTimelineView->ScrubToPointer(window, kPictureGadget, *pointer, cPanelStoryboardViewTimeline::kScrubMove);
             return 1;
         }
         break;
-    case kPaneGadgetUp:
+    case kTimelinePaneGadgetUp:
         if (pointer != nullptr && pointer->gadget == kPictureGadget && mDrawing != nullptr) {
             cStoryboard* document = mDrawing->GetStoryboard();
-            if ((pointer->modifiers & kPaneShift) != 0) {
+            if ((pointer->modifiers & kTimelinePaneShift) != 0) {
                 mScrubbing = false;
                 SelectDrawingRange(document, mDrawing);
                 document->ActivateDrawing(mDrawing);
-            } else if ((pointer->modifiers & kPaneCtrl) != 0) {
+            } else if ((pointer->modifiers & kTimelinePaneCtrl) != 0) {
                 mScrubbing = false;
                 SetSelectionKind(kSelectionClips);
                 mDrawing->Select();
@@ -441,7 +451,7 @@ int64_t cPanelStoryboardDrawingTimeline::HandleEvent(cAIRequester* window, uint3
             return 1;
         }
         break;
-    case kPaneTick:
+    case kTimelinePaneTick:
         if (mDrawing != nullptr && mDrawing->GetContent() != nullptr &&
             mDrawing->GetContent()->mAudioMixer != nullptr &&
             mDrawing->GetContent()->mAudioMixer->GetChangeTime() != mSoundStamp)

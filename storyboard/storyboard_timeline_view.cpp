@@ -25,32 +25,32 @@
 namespace {
 
 // Toolkit events of the view window.
-constexpr uint32_t kViewGoingAway = 101;
-constexpr uint32_t kViewResized = 123;
-constexpr uint32_t kViewOpened = 128;
-constexpr uint32_t kViewMarkerDraw = 137;
-constexpr uint32_t kViewGadgetDown = 200;
-constexpr uint32_t kViewGadgetUp = 201;
-constexpr uint32_t kViewGadgetHeld = 209;
-constexpr uint32_t kViewTick = 211;
-constexpr uint32_t kViewScrollMoved = 213;
-constexpr uint32_t kViewScrollReleased = 214;
-constexpr uint32_t kViewWheel = 260;
-constexpr int32_t kViewTaken = 42;
+constexpr uint32_t kTimelineViewGoingAway = 101;
+constexpr uint32_t kTimelineViewResized = 123;
+constexpr uint32_t kTimelineViewOpened = 128;
+constexpr uint32_t kTimelineViewMarkerDraw = 137;
+constexpr uint32_t kTimelineViewGadgetDown = 200;
+constexpr uint32_t kTimelineViewGadgetUp = 201;
+constexpr uint32_t kTimelineViewGadgetHeld = 209;
+constexpr uint32_t kTimelineViewTick = 211;
+constexpr uint32_t kTimelineViewScrollMoved = 213;
+constexpr uint32_t kTimelineViewScrollReleased = 214;
+constexpr uint32_t kTimelineViewWheel = 260;
+constexpr int32_t kTimelineViewTaken = 42;
 
 // Creation flags of the view's child windows: frameless, child, no title gadget, no close gadget.
-constexpr uint32_t kViewChildFlags = 0x40000E;
+constexpr uint32_t kTimelineViewChildFlags = 0x40000E;
 // The cursor: opaque red lines on the ruler, half-transparent dark red markers through the panes.
-constexpr uint32_t kCursorRed = 0xFFFF0000u;
-constexpr uint32_t kMarkerColour = 0x80800000u;
+constexpr uint32_t kTimelineCursorRed = 0xFFFF0000u;
+constexpr uint32_t kTimelineMarkerColour = 0x80800000u;
 // Scheme colour of the current frame's cell on the ruler.
-constexpr int32_t kCurrentCellColour = 20;
+constexpr int32_t kTimelineCurrentCellColour = 20;
 // The ruler's help text.
-constexpr uint32_t kTextRulerHelp = 9580020;
+constexpr uint32_t kTimelineTextRulerHelp = 9580020;
 // The sound of a refused command.
-constexpr int32_t kRefusalSound = 0;
+constexpr int32_t kTimelineRefusalSound = 0;
 // The right button of a pen event.
-constexpr uint32_t kPenRightButton = 2;
+constexpr uint32_t kTimelinePenRightButton = 2;
 
 // The view's process-wide values: its zoom (not saved), the zoom anchor (a storyboard frame and the window x it
 // keeps), the last scrubbed frame.
@@ -60,30 +60,30 @@ double gAnchorX = 0.0;
 int32_t gLastScrubbedFrame = -1;
 
 // The marker windows: their draw event takes the marker colour; their going away clears the view's pointer.
-int64_t CursorMarkerCallback(cAIRequester* window, uint32_t code, void* event) {
+int64_t TimelineCursorMarkerCallback(cAIRequester* window, uint32_t code, void* event) {
     (void)event;
     auto* view = static_cast<cPanelStoryboardViewTimeline*>(cAIRequester::GetUserData(window));
-    if (code == kViewMarkerDraw) {
-        window->mBackgroundColor = kMarkerColour;
-    } else if (code == kViewGoingAway && view != nullptr) {
+    if (code == kTimelineViewMarkerDraw) {
+        window->mBackgroundColor = kTimelineMarkerColour;
+    } else if (code == kTimelineViewGoingAway && view != nullptr) {
         cAIRequester::SetUserData(window, nullptr);
         view->ForgetCursorMarker(window);
     }
     return 1;
 }
 
-int32_t StoryboardFrameOf(const cStoryboard::cDrawing* drawing) {
+int32_t TimelineStoryboardFrameOf(const cStoryboard::cDrawing* drawing) {
     const cMultiProject* content = drawing->GetContent();
     const int32_t frame = content != nullptr ? content->mCurrentFrame : 0;
     return frame - drawing->GetMarkInFrame() + drawing->GetStoryboardPosition();
 }
 
 // The clip frame of a storyboard frame in the clip that covers it.
-int32_t ClipFrameOf(const cStoryboard::cDrawing* drawing, int32_t frame) {
+int32_t TimelineClipFrameOf(const cStoryboard::cDrawing* drawing, int32_t frame) {
     return frame + drawing->GetMarkInFrame() - drawing->GetStoryboardPosition();
 }
 
-double FrameRateOf(const cStoryboard* document) {
+double TimelineFrameRateOf(const cStoryboard* document) {
     return document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
 }
 
@@ -139,7 +139,7 @@ double cPanelStoryboardViewTimeline::GetPixelsPerFrame() const {
 int32_t cPanelStoryboardViewTimeline::GetCursorFrame() const {
     const cStoryboard::cDrawing* drawing =
         mWindow != nullptr && mDocument != nullptr ? mDocument->GetCurrentDrawing() : nullptr;
-    return drawing != nullptr ? StoryboardFrameOf(drawing) : 0;
+    return drawing != nullptr ? TimelineStoryboardFrameOf(drawing) : 0;
 }
 
 int32_t cPanelStoryboardViewTimeline::FrameAtX(double x) const {
@@ -181,11 +181,7 @@ void cPanelStoryboardViewTimeline::LayoutPanes(cStoryboard::cDrawing* reveal) {
     if (mWindow == nullptr)
         return;
     // The old sound panel goes with its window.
-    if (mSoundPanel != nullptr) {
-        cPanelStoryboardSound* panel = mSoundPanel;
-        mSoundPanel = nullptr;
-        delete panel;
-    }
+    DeleteSoundPanel();
     cAIRequester::RemoveAllGadgets(mWindow);
     mPanes.RemoveAt(0, mPanes.Count());
     const cIntRect inner = mWindow->GetRect(0);
@@ -195,7 +191,7 @@ void cPanelStoryboardViewTimeline::LayoutPanes(cStoryboard::cDrawing* reveal) {
     ruler.Set(inner.x, inner.y, inner.width, kRulerHeight);
     mWindow->AddInvertedText(kRulerGadget, ruler, cWString());
     mWindow->SetGadgetUserValue(kRulerGadget, kRulerHeight);
-    mWindow->SetGadgetHelp(kRulerGadget, GetLocalizedText(kTextRulerHelp), cWString());
+    mWindow->SetGadgetHelp(kRulerGadget, GetLocalizedText(kTimelineTextRulerHelp), cWString());
     mWindow->SetGadgetHoldReport(kRulerGadget, true);
     cAIRequester::SetGadgetImage(mWindow, kRulerGadget,
                                  new cRGBABlock(std::max(1, inner.width * scale), kRulerHeight * scale), 0);
@@ -261,17 +257,25 @@ void cPanelStoryboardViewTimeline::LayoutPanes(cStoryboard::cDrawing* reveal) {
     ScrollPanes(-mOffset, false);
 }
 
+void cPanelStoryboardViewTimeline::DeleteSoundPanel() {
+    if (mSoundPanel != nullptr) {
+        cPanelStoryboardSound* panel = mSoundPanel;
+        mSoundPanel = nullptr;
+        delete panel;
+    }
+}
+
 void cPanelStoryboardViewTimeline::MakeCursorMarkers(int32_t areaHeight) {
     for (int32_t i = 0; i < 2; ++i) {
         if (mMarkers[i] == nullptr || !IsRequesterValid(mMarkers[i])) {
             cAIRequester* marker = CreateChildRequesterAt(0, 0, UiScale(1), UiScale(std::max(1, areaHeight)),
-                                                          kViewChildFlags, cWString(), CursorMarkerCallback);
+                                                          kTimelineViewChildFlags, cWString(), TimelineCursorMarkerCallback);
             if (marker == nullptr)
                 continue;
             cAIRequester::SetUserData(marker, this);
             cAIRequester::SetLevel(marker, -1);
             marker->mFlags |= cAIRequester::kPointerTransparent;
-            marker->mBackgroundColor = kCursorRed;
+            marker->mBackgroundColor = kTimelineCursorRed;
             marker->mOwnBackground = true;
             cAIRequester::AttachChildRequester(mWindow, kPaneArea, marker);
             marker->MoveToUnclamped(i == 0 ? 0 : UiScale(int32_t(gTimelineZoom * 64.0)), 0, true);
@@ -350,11 +354,11 @@ void cPanelStoryboardViewTimeline::SetFrame(int32_t frame) {
     const int32_t b = a + int32_t(std::trunc(p));
     if (image != nullptr && image->HasPixels()) {
         image->Clear();
-        const cRGBAPixel cell = ArgbPixel(GetSchemeColor(kCurrentCellColour));
+        const cRGBAPixel cell = ArgbPixel(GetSchemeColor(kTimelineCurrentCellColour));
         image->FillRect(a, 0, b - 1, image->Height() - 1, &cell);
-        DrawTimeRuler(*image, mOffset / p, image->Height(), p, frame, FrameRateOf(mDocument),
+        DrawTimeRuler(*image, mOffset / p, image->Height(), p, frame, TimelineFrameRateOf(mDocument),
                       mDocument != nullptr ? mDocument->GetStartFrame() : 0);
-        const cRGBAPixel red = ArgbPixel(kCursorRed);
+        const cRGBAPixel red = ArgbPixel(kTimelineCursorRed);
         const int32_t u = UiScale(1);
         image->FillRect(a, 0, a + u - 1, image->Height() - 1, &red);
         image->FillRect(b, 0, b + u - 1, image->Height() - 1, &red);
@@ -376,7 +380,7 @@ void cPanelStoryboardViewTimeline::StepTo(int32_t frame, bool byInstance, int32_
         // Past every frame that only holds the image before it.
         const cMultiProject* content = clip->GetContent();
         const cLayer* layer = content != nullptr ? content->mCurrentLayer : nullptr;
-        int32_t clipFrame = ClipFrameOf(clip, frame);
+        int32_t clipFrame = TimelineClipFrameOf(clip, frame);
         while (layer != nullptr && frame >= 0 && frame <= last && layer->IsExposure(clipFrame)) {
             frame += direction;
             clipFrame += direction;
@@ -385,7 +389,7 @@ void cPanelStoryboardViewTimeline::StepTo(int32_t frame, bool byInstance, int32_
     }
     if (clip == nullptr || frame < 0 || frame > last)
         return;
-    mDocument->ActivateDrawingFrame(clip, ClipFrameOf(clip, frame));
+    mDocument->ActivateDrawingFrame(clip, TimelineClipFrameOf(clip, frame));
 }
 
 bool cPanelStoryboardViewTimeline::StepLeft(bool extend, bool byInstance) {
@@ -408,7 +412,7 @@ void cPanelStoryboardViewTimeline::SplitAtCursor() {
     if (mDocument == nullptr || GetCursorFrame() >= mDocument->GetTotalDuration())
         return;
     if (mDocument->IsLocked()) {
-        nToolkit::Hooks().PlayFeedbackSound(kRefusalSound);
+        nToolkit::Hooks().PlayFeedbackSound(kTimelineRefusalSound);
         return;
     }
     const cStoryboard::cDrawing* drawing = mDocument->GetCurrentDrawing();
@@ -423,7 +427,7 @@ bool cPanelStoryboardViewTimeline::RevealDrawing(cStoryboard::cDrawing* clip, in
     if (mWindow == nullptr || mZoomDragCount > 0 || clip == nullptr)
         return false;
     const double p = GetPixelsPerFrame();
-    const int32_t x = int32_t(std::clamp(std::trunc(p * StoryboardFrameOf(clip)), -1e9, 1e9));
+    const int32_t x = int32_t(std::clamp(std::trunc(p * TimelineStoryboardFrameOf(clip)), -1e9, 1e9));
     auto stepOf = [](int32_t distance) { return std::abs(distance / 4) < 2 ? distance : distance / 4; };
     if (x < mOffset) {
         const int32_t o = mOffset - int32_t(std::trunc(x - 3 * p));
@@ -449,7 +453,7 @@ void cPanelStoryboardViewTimeline::BeginPanDrag(const cPenEvent* pen) {
     mPanStartOffset = mOffset;
     mPanStartX = x;
     mPanPreviousX = x;
-    mZoomDrag = pen != nullptr && (pen->buttons & kPenRightButton) != 0;
+    mZoomDrag = pen != nullptr && (pen->buttons & kTimelinePenRightButton) != 0;
     if (mZoomDrag) {
         gAnchorFrame = (mOffset + x) / GetPixelsPerFrame();
         gAnchorX = x;
@@ -537,7 +541,7 @@ void cPanelStoryboardViewTimeline::ScrubToPosition(double x, int32_t phase) {
         if (current != nullptr && current->GetContent() != nullptr)
             hooks.StopSoundPiece(current->GetContent(), false);
         if (cStoryboard::cDrawing* clip = mDocument->GetDrawingAtFrame(frame); clip != nullptr)
-            mDocument->ActivateDrawingFrame(clip, ClipFrameOf(clip, frame));
+            mDocument->ActivateDrawingFrame(clip, TimelineClipFrameOf(clip, frame));
         return;
     }
     if (phase == kScrubPress)
@@ -546,7 +550,7 @@ void cPanelStoryboardViewTimeline::ScrubToPosition(double x, int32_t phase) {
     SetFrame(frame);
     cMultiProject* content = current != nullptr ? current->GetContent() : nullptr;
     if (content != nullptr && content->mCurrentLayer != nullptr)
-        hooks.ShowLayerAndFrame(content->mCurrentLayer, ClipFrameOf(current, frame));
+        hooks.ShowLayerAndFrame(content->mCurrentLayer, TimelineClipFrameOf(current, frame));
     if (frame == gLastScrubbedFrame)
         return;
 
@@ -560,7 +564,7 @@ void cPanelStoryboardViewTimeline::ScrubToPosition(double x, int32_t phase) {
     if (content != nullptr && hooks.IsScrubSoundOn(content)) {
         hooks.StopSoundPiece(content, false);
         if (phase == kScrubMove) {
-            const double from = frame / FrameRateOf(mDocument);
+            const double from = frame / TimelineFrameRateOf(mDocument);
             hooks.PlaySoundPiece(content, false, from, from + GetAudioScrubDuration());
         }
     }
@@ -710,47 +714,48 @@ void cPanelStoryboardViewTimeline::SlidePanes(cAIRequester* dragged) {
 
 int32_t cPanelStoryboardViewTimeline::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
     switch (code) {
-    case kViewGoingAway:
+    case kTimelineViewGoingAway:
         if (window == mWindow) {
-            mSoundPanel = nullptr;
+            DeleteSoundPanel();
             ForgetWindow(window);
             mDocument = nullptr;
         }
         return 1;
-    case kViewResized:
-    case kViewOpened:
+    case kTimelineViewResized:
+    case kTimelineViewOpened:
         LayoutPanes(nullptr);
         return 1;
-    case kViewTick:
+    case kTimelineViewTick:
         if (mRelayoutPending != 0)
             Relayout();
         TrackCurrentDrawing();
+        TickPanes();
         return 1;
-    case kViewWheel: {
+    case kTimelineViewWheel: {
         const auto* pointer = static_cast<const cAIPointerEvent*>(event);
         ScrollWheel(pointer != nullptr ? pointer->pen : nullptr, 0, pointer != nullptr ? pointer->value : 0);
-        return kViewTaken;
+        return kTimelineViewTaken;
     }
-    case kViewGadgetDown:
-    case kViewGadgetHeld:
-    case kViewGadgetUp: {
+    case kTimelineViewGadgetDown:
+    case kTimelineViewGadgetHeld:
+    case kTimelineViewGadgetUp: {
         const auto* pointer = static_cast<const cAIPointerEvent*>(event);
         if (pointer == nullptr)
             return 1;
         if (pointer->gadget == kRulerGadget) {
-            const int32_t phase = code == kViewGadgetDown ? kScrubPress
-                                  : code == kViewGadgetHeld ? kScrubMove
+            const int32_t phase = code == kTimelineViewGadgetDown ? kScrubPress
+                                  : code == kTimelineViewGadgetHeld ? kScrubMove
                                                             : kScrubRelease;
             ScrubToPointer(window, kRulerGadget, *pointer, phase);
             return 1;
         }
-        if (code == kViewGadgetDown && pointer->gadget == kPaneArea && pointer->doubleClick &&
+        if (code == kTimelineViewGadgetDown && pointer->gadget == kPaneArea && pointer->doubleClick &&
             mDocument != nullptr && !mDocument->IsLocked())
             mDocument->NewShot(mDocument->CountShots(), true);
         return 1;
     }
-    case kViewScrollMoved:
-    case kViewScrollReleased: {
+    case kTimelineViewScrollMoved:
+    case kTimelineViewScrollReleased: {
         const auto* scroll = static_cast<const cAIScrollEvent*>(event);
         if (scroll == nullptr || scroll->gadget != kScrollerGadget)
             return 1;

@@ -105,6 +105,7 @@ public:
     static int32_t GetLastScrubbedFrame();
 
 private:
+    void DeleteSoundPanel();
     void MakeCursorMarkers(int32_t areaHeight);
     void PlaceCursorMarkers(int32_t a, int32_t b);
     void StepTo(int32_t frame, bool byInstance, int32_t direction);
