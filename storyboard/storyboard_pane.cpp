@@ -17,17 +17,18 @@
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
 #include "gui/event_dispatch.h"
-#include "gui/input_modes.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/small_windows.h"
-#include "gui/value_requester.h"
 #include "image/blending_modes.h"
 #include "image/capsule_scan.h"
 #include "image/draw_on_image.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
+#include "storyboard/storyboard_actions.h"
+#include "storyboard/storyboard_panel.h"
+#include "storyboard/storyboard_view.h"
 #include "timeline/timeline_menus.h"
 
 namespace {
@@ -72,7 +73,6 @@ constexpr uint32_t kTextDuration = 9580206;
 constexpr uint32_t kTextAction = 9580210;
 constexpr uint32_t kTextDialog = 9580211;
 constexpr uint32_t kTextNote = 9580212;
-constexpr uint32_t kTextRenamePrompt = 9528605;
 constexpr uint32_t kTextColorMenu = 95191051;
 
 // Seconds a returning pointer continues the running preview.
@@ -109,37 +109,39 @@ constexpr int32_t kMenuColorEditor = 1014;
 constexpr int32_t kMenuNewFromSelection = 261;
 
 // ---- What the pane asks of its view ----
-// (Until the views arrive: the thumbnails' zoom is the views' initial 0.5 and the view requests do nothing.)
 double GetPaneViewZoom() {
-    return 0.5;
+    return GetStoryboardViewZoom();
+}
+const cPenEvent* PenOf(const cAIPointerEvent* event) {
+    return event != nullptr ? event->pen : nullptr;
 }
 void ViewBeginPanDrag(cPanelStoryboardView* view, cAIPointerEvent* event) {
-    (void)view;
-    (void)event;
+    if (view != nullptr)
+        view->BeginPanDrag(PenOf(event));
 }
 void ViewPanDrag(cPanelStoryboardView* view, cAIPointerEvent* event) {
-    (void)view;
-    (void)event;
+    if (view != nullptr)
+        view->PanDrag(PenOf(event));
 }
 void ViewEndPanDrag(cPanelStoryboardView* view, cAIPointerEvent* event) {
-    (void)view;
-    (void)event;
+    if (view != nullptr)
+        view->EndPanDrag(PenOf(event));
 }
 void ViewScrollWheel(cPanelStoryboardView* view, cAIPointerEvent* event) {
-    (void)view;
-    (void)event;
+    if (view != nullptr)
+        view->ScrollWheel(PenOf(event), 0, event != nullptr ? event->value : 0);
 }
 void ViewDragPane(cPanelStoryboardView* view, cPanelStoryboardDrawing* pane, bool ctrl, bool drop) {
-    (void)view;
-    (void)pane;
-    (void)ctrl;
-    (void)drop;
+    if (view != nullptr)
+        view->DragPane(pane, ctrl, drop);
 }
 void ViewResetTracking(cPanelStoryboardView* view) {
-    (void)view;
+    if (view != nullptr)
+        view->ResetTracking();
 }
 void ViewSetRelayoutPending(cPanelStoryboardView* view) {
-    (void)view;
+    if (view != nullptr)
+        view->SetRelayoutPending();
 }
 
 // The time of the previous title press of any pane (a second one within the double-click time renames).
@@ -185,8 +187,9 @@ bool IsLocked(const cDrawing* drawing) {
     return document != nullptr && document->IsLocked();
 }
 
+// The clip selection is the input mode (as the clips' own selected test sees it).
 bool ClipSelectionActive() {
-    return GetInputModeKind() == kClipSelection;
+    return nToolkit::Hooks().GetInputModeKind() == kClipSelection;
 }
 
 // Makes the clip selection the input mode unless it is already: entering it again would drop the clips selected so
@@ -197,7 +200,7 @@ void EnterClipSelection() {
 }
 
 void RequestPanelRefresh() {
-    nStoryboard::Hooks().RefreshStoryboardPanel(false);
+    RefreshStoryboardPanel(false);
 }
 
 // Every clip of the document in storyboard order.
@@ -1157,18 +1160,14 @@ void cPanelStoryboardDrawing::RunContextMenuItem(int32_t id) {
         return;
     }
     switch (id) {
-    case kMenuRename: {
+    case kMenuRename:
         if (locked)
             return;
         document->ActivateDrawing(drawing);
-        cMultiProject* clip = drawing->GetContent();
-        if (clip == nullptr || document->GetCurrentDrawing() != drawing)
-            return;
-        cWString name = clip->mName;
-        if (RequestString(PaneText(kTextRenamePrompt), &name) == 0 && document->GetCurrentDrawing() == drawing)
-            RenameCurrentClip(name);
+        // The question names the current clip: only when the clip did become current.
+        if (document->GetCurrentDrawing() == drawing)
+            RenameCurrentClip();
         return;
-    }
     case kMenuHide:
         ToggleHidden();
         return;
