@@ -4,6 +4,7 @@
 #include "foundation/geometry.h"
 #include "foundation/pointer_array.h"
 
+class cAIMenu;
 class cAIRequester;
 class cRGBABlock;
 class cStoryboard;
@@ -88,10 +89,14 @@ public:
     // The window went away (closed by the toolkit): the panel no longer deletes it.
     void ForgetWindow() { mWindow = nullptr; }
 
+    // The add button's menu: loading a sound, reloading the document's sounds and the recent sound files (ids 1, 2,
+    // ... in the order of the list), and what a choice of it does.
+    void BuildAddMenu(cAIMenu& menu) const;
+    void RunAddMenuChoice(int32_t id);
+
 private:
     void DeleteDisplays();
     void ShiftRowGadgets(int32_t dy);
-    void OpenAddMenu();
 
     cStoryboardSoundPanelHost* mHost;
     cStoryboard* mDocument;
@@ -154,12 +159,21 @@ public:
     int32_t CountPlanes() const { return mPlanes.Count(); }
     cPSSTrackPlane* GetPlane(int32_t index) const;
 
+    // The track menu, opened from the menu button or on the wave area at a storyboard time, and what a choice of it
+    // does (ids of the menu; 20 + n a colour group, 34 the colour groups window).
+    void BuildTrackMenu(cAIMenu& menu, bool onWave, double time) const;
+    void RunTrackMenuChoice(int32_t id, bool onWave, double time);
+    // The mute, lock and colour label buttons show the track's state.
+    void UpdateButtonImages();
+
 private:
     void BuildGadgets(const cIntRect& rect);
     void BuildPlanes();
     void OpenTrackMenu(const cAIPointerEvent& event, bool onWave);
     void ChooseColor();
-    void UpdateButtonImages();
+    int64_t HandleWaveEvent(uint32_t code, const cAIPointerEvent& event);
+    void HandleHeaderRelease(int32_t part, const cAIPointerEvent& event);
+    void SetVolume(int32_t value, const cAIPointerEvent& event);
 
     cPanelStoryboardSound* mPanel;
     cAIRequester* mWindow;
@@ -206,3 +220,12 @@ void DistributeStoryboardTrackToClips(cPanelStoryboardSound* panel, cTrackDispla
 // never moves, and nothing goes before it).
 bool MoveStoryboardTrackUp(nSound::cTrack* track);
 bool MoveStoryboardTrackDown(nSound::cTrack* track);
+// A copy of the track right after it (the copy, or null when the track is not one of the storyboard's own).
+nSound::cTrack* DuplicateStoryboardTrack(nSound::cTrack* track);
+// Records a change of the track's start time and fades already made (by dragging in its row), with the values from
+// before it.
+void RecordStoryboardSoundMove(nSound::cTrackSimple* track, double oldOffset,
+                               const nSound::cEnvelopeSimple& oldEnvelope);
+
+// The add menu's "reload sounds": reloads the sound files of the current document. The program installs it.
+void SetStoryboardSoundReloadHook(void (*reload)());
