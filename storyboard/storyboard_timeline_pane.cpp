@@ -29,6 +29,8 @@ namespace {
 // The toolkit asks before it deletes the window: the pane lets it go.
 constexpr uint32_t kTimelinePaneMayDelete = 99;
 constexpr uint32_t kTimelinePaneGoingAway = 101;
+constexpr uint32_t kTimelinePaneOpening = 128;
+constexpr uint32_t kTimelinePaneClosing = 129;
 constexpr uint32_t kTimelinePaneCapturePress = 160;
 constexpr uint32_t kTimelinePaneCaptureMove = 161;
 constexpr uint32_t kTimelinePaneCaptureRelease = 162;
@@ -121,6 +123,9 @@ cPanelStoryboardDrawingTimeline::cPanelStoryboardDrawingTimeline(cPanelStoryboar
     cIntRect rect;
     rect.Set(0, 0, std::clamp(width, 1, cPanelStoryboardViewTimeline::kMaximumPaneWidth), kPaneHeight);
     CreateWindow(rect);
+    // The window comes open from its creation, before it knew the pane: the pane builds its gadgets now.
+    if (mWindow != nullptr && mWindow->mOpen)
+        Layout();
 }
 
 cPanelStoryboardDrawingTimeline::~cPanelStoryboardDrawingTimeline() {
@@ -386,6 +391,15 @@ int64_t cPanelStoryboardDrawingTimeline::HandleEvent(cAIRequester* window, uint3
     auto* pointer = static_cast<cAIPointerEvent*>(event);
     switch (code) {
     case kTimelinePaneMayDelete:
+        return 1;
+    case kTimelinePaneOpening:
+        // A pane scrolled back into the view opens again with its gadgets.
+        Layout();
+        return 1;
+    case kTimelinePaneClosing:
+        // A pane scrolled out of the view closes and holds no gadgets meanwhile.
+        if (mWindow != nullptr)
+            cAIRequester::RemoveAllGadgets(mWindow);
         return 1;
     case kTimelinePaneGoingAway:
         // The window outlives the pane by its last events (the close on its destruction): they must not find it.

@@ -139,7 +139,20 @@ TEST_F(StoryboardTimeline, PanesAreAsWideAsTheClipsLastOnTheTimeAxis) {
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(window->mWidth, c.widths[i]) << i;
             EXPECT_EQ(window->mX, c.lefts[i]) << i;
+            // A pane in the view is open and shows its title, picture, sound strip and edge lines; one past the
+            // view's right edge is closed.
+            const bool inView = c.lefts[i] < 800;
+            EXPECT_EQ(window->mOpen, inView) << i;
+            for (const int32_t gadget : {1, 4, 17, 18, 20})
+                EXPECT_EQ(window->HasGadget(gadget), inView) << i << " gadget " << gadget;
         }
+        // Scrolled to, a pane that was out of view opens with its gadgets.
+        const int32_t last = int32_t(c.lefts.size()) - 1;
+        mView->ScrollTo(c.lefts[last]);
+        cAIRequester* window = Pane(last)->GetWindow();
+        EXPECT_EQ(window->mX, 0);
+        EXPECT_TRUE(window->mOpen);
+        EXPECT_TRUE(window->HasGadget(cPanelStoryboardDrawingTimeline::kSoundStrip));
         cAIRequester::Delete(mWindow);
         mWindow = nullptr;
     }
