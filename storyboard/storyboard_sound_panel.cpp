@@ -213,7 +213,11 @@ void SpFillRow(cRGBABlock& image, int32_t y, int32_t a, int32_t b, const cRGBAPi
 
 int64_t StoryboardSoundPanelCallback(cAIRequester* window, uint32_t code, void* event) {
     auto* panel = static_cast<cPanelStoryboardSound*>(cAIRequester::GetUserData(window));
-    return panel != nullptr ? panel->HandleEvent(code, event) : 0;
+    // The toolkit asks (99) before it deletes the window and tells (101) when it does: the window always goes.
+    if (panel == nullptr || code == 99)
+        return 1;
+    const int64_t answer = panel->HandleEvent(code, event);
+    return code == 101 ? 1 : answer;
 }
 
 // The icon of an image button, or the short label the button carries while the icon is not installed; an image tinted
