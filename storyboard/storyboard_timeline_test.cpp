@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "gui/button.h"
+#include "gui/color_scheme.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
@@ -304,6 +307,73 @@ TEST_F(StoryboardTimeline, SplitAtCursorCutsTheClipAtTheCursor) {
     mView->SplitAtCursor();
     EXPECT_EQ(document->GetDrawingCount(), 3);
     EXPECT_EQ(mTimelineNeighbours.sounds, std::vector<int32_t>{0});
+}
+
+// Dropping a pane moves its clip where its centre lies on the time axis: on the left half of a pane before that
+// pane's clip, on the right half after it, before the first pane into a new first shot. One undo step takes the move
+// back.
+TEST_F(StoryboardTimeline, DroppingAPaneMovesItsClipWhereItsCentreLies) {
+    struct cCase {
+        int32_t pane;   // the pane dragged
+        int32_t centre; // where its centre is dropped, pixels of the area
+        const char* order;
+    };
+    const cCase cases[] = {
+        {2, 100, "S:c a b"},    // the left half of a
+        {0, 400, "S:b a c"},    // the right half of b (320 .. 447)
+        {1, -40, "T:b|S:a c"},  // before the first pane: a new first shot
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.order);
+        cStoryboard* document = Board({10, 4, 20});
+        document->GetShot(0)->mName = cWString(u"S");
+        Show(document, 0.5);
+        ASSERT_EQ(mView->GetPanes().Count(), 3);
+        cPanelStoryboardDrawingTimeline* pane = Pane(c.pane);
+        cAIRequester* window = pane->GetWindow();
+        window->MoveToUnclamped(c.centre - (window->mWidth - 1) / 2, window->mY, true);
+        mView->DragPane(pane, false, false);
+        mView->DragPane(pane, false, true);
+        std::string order;
+        for (int32_t s = 0; s < document->CountShots(); ++s) {
+            const cStoryboard::cShot* shot = document->GetShot(s);
+            order += (s > 0 ? "|" : "") + (shot->mName == cWString(u"S") ? std::string("S") : std::string("T")) + ":";
+            for (int32_t d = 0; d < shot->CountDrawings(); ++d)
+                order += (d > 0 ? " " : "") + NarrowChars(shot->GetDrawing(d)->mContent->mName);
+        }
+        EXPECT_EQ(order, c.order);
+        // A clip dropped into a shot becomes current before it moves.
+        EXPECT_EQ(document->GetCurrentDrawing() == pane->GetDrawing(), c.order[0] == 'S');
+        UndoLastChange();
+        EXPECT_EQ(document->GetDrawingCount(), 3);
+        EXPECT_EQ(NarrowChars(document->GetDrawingAt(c.pane)->mContent->mName), std::string(1, char('a' + c.pane)));
+        cAIRequester::Delete(mWindow);
+        mWindow = nullptr;
+    }
+}
+
+// A clip without sound shows a flat line in the edge colour along the strip's middle row, broken only by the cleared
+// box behind its duration.
+TEST_F(StoryboardTimeline, TheSoundStripOfASilentClipIsAFlatLineWithItsDuration) {
+    Show(Board({10}), 0.5);
+    ASSERT_EQ(mView->GetPanes().Count(), 1);
+    cAIRequester* window = Pane(0)->GetWindow();
+    const cRGBABlock* strip =
+        cAIRequester::GetGadgetImage(window, cPanelStoryboardDrawingTimeline::kSoundStrip, false);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, cPanelStoryboardDrawingTimeline::kSoundStrip)->mLabel), "10");
+    const int32_t centre = strip->Height() / 2;
+    const uint32_t line = GetSchemeColor(34);
+    auto channel = [&](int32_t shift) { return std::min(255u, ((line >> shift) & 0xFF) + 128) << shift; };
+    const uint32_t edge = 0xFF000000u | channel(16) | channel(8) | channel(0);
+    auto argb = [&](int32_t x, int32_t y) {
+        const cRGBAPixel p = strip->At(x, y);
+        return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
+    };
+    EXPECT_EQ(argb(2, centre), edge);
+    EXPECT_EQ(argb(strip->Width() - 2, centre), edge);
+    EXPECT_EQ(argb(2, centre - 2), 0u);
+    EXPECT_EQ(argb(strip->Width() / 2, centre), 0u) << "the box behind the duration";
 }
 
 // The shot mark is a triangle under the diagonal from the top-left to the bottom-right corner.
