@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "document/color_groups.h"
@@ -40,7 +42,6 @@ using P = cPanelStoryboardDrawing;
 // The pane window: borderless, no title gadget, no close gadget.
 constexpr uint32_t kPaneWindowFlags = 0x40000E;
 
-constexpr uint32_t kEventRefresh = 100;
 constexpr uint32_t kEventGoing = 101;
 constexpr uint32_t kEventMoved = 108;
 constexpr uint32_t kEventEmptyPress = 118;
@@ -384,7 +385,8 @@ void cPanelStoryboardDrawing::SetHighlight(bool on) {
 }
 
 void cPanelStoryboardDrawing::CreateWindow(const cIntRect& rect) {
-    mWindow = CreateRequester(rect, kPaneWindowFlags, cWString(), PaneEventCallback);
+    // A child window waits closed until the view attaches it to its pane area and opens the panes in sight.
+    mWindow = CreateChildRequester(rect, kPaneWindowFlags, cWString(), PaneEventCallback);
     if (mWindow == nullptr)
         return;
     cAIRequester::SetUserData(mWindow, this);
@@ -392,6 +394,11 @@ void cPanelStoryboardDrawing::CreateWindow(const cIntRect& rect) {
     mWindow->mOwnBackground = true;
     mWindow->SetSizingFlags(1);
     cAIRequester::SendRefresh(mWindow);
+    // The window opened while it did not know its pane yet: its gadgets come now.
+    if (mWindow != nullptr && mWindow->mOpen) {
+        Layout();
+        mWindow->Redraw();
+    }
 }
 
 int32_t cPanelStoryboardDrawing::ThumbnailWidthUnits() const {
@@ -847,12 +854,13 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
         return 0;
     }
     case kEventOpened:
+        // An answer of 0 would refuse the opening, and the closing below.
         Layout();
-        return 0;
+        return 1;
     case kEventClosed:
         if (mWindow != nullptr)
             cAIRequester::RemoveAllGadgets(mWindow);
-        return 0;
+        return 1;
     case kEventPointerOver:
         if (mHovering == 0 && Now() >= mHoverGraceEnd)
             mPreviewStart = Now();
@@ -866,11 +874,12 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
     case kEventPress:
         if (pointer == nullptr)
             return 0;
+        // Answered non-zero: the release follows. The pane may be gone after either press.
         if (gadget == kTitleGadget)
             PressTitle();
         else if (gadget == kPictureGadget)
             PressPicture(*pointer);
-        return 0;
+        return 1;
     case kEventRelease:
         switch (gadget) {
         case kTitleGadget:
@@ -913,7 +922,8 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
             mWindow->SetGadgetHelp(gadget, GetPositionText(true), cWString());
         return 0;
     default:
-        return 0;
+        // The toolkit reads 0 as a refusal (of new bounds, for one).
+        return 1;
     }
 }
 
@@ -1024,7 +1034,7 @@ void cPanelStoryboardDrawing::PressTitle() {
     const double now = Now();
     if (now - gLastTitlePress >= GetDoubleClickSeconds()) {
         if (document->IsLocked()) {
-            PlayFeedbackSound(2);
+            nToolkit::Hooks().PlayFeedbackSound(2);
             return;
         }
         gLastTitlePress = now;
@@ -1099,7 +1109,11 @@ void cPanelStoryboardDrawing::BuildContextMenu(cAIMenu& menu) {
     } else {
         cAIMenu colors;
         nTimelineMenus::Hooks().FillColorGroupMenu(*groups, colors, mDrawing->GetColorIdx(), kMenuColorBase);
-        menu.PushPath(PaneText(kTextColorMenu));
+        // The submenu's title is one level, whatever it holds.
+        cWString title = PaneText(kTextColorMenu);
+        for (int32_t at = title.FindChar(u'/'); at >= 0; at = title.FindChar(u'/', at + 1))
+            title.ResizeBuffer(title.Length())[at] = kMenuEscapedSlash;
+        menu.PushPath(title);
         for (int32_t i = 0; i < colors.mCount; ++i) {
             const cAIMenuItem& item = colors.mItems[i];
             if (item.id == kMenuSeparatorId)

@@ -622,7 +622,8 @@ bool cPanelStoryboardViewSpatial::RevealDrawing(cStoryboard::cDrawing* clip, int
     }
     if (position + size - 1 < extent)
         return false;
-    const int32_t d = std::min(position, position + size - extent - 1);
+    // The far edge comes to the window's last pixel (a pane larger than the window is aligned at its start).
+    const int32_t d = std::min(position, position + size - extent);
     int32_t step = d / divisor;
     if (std::abs(step) < whole)
         step = d;

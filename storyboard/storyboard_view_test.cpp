@@ -60,7 +60,7 @@ TEST_F(StoryboardViewLayout, EveryKindPlacesThePanesOfAllClipsInDocumentOrder) {
         int32_t perLine = 0;
         while (kMarginX + (perLine + 1) * w <= kAreaWidth)
             ++perLine;
-        ASSERT_GE(perLine, 1);
+        ASSERT_GE(perLine, 1) << w;
         for (int32_t i = 0; i < panes.Count(); ++i) {
             SCOPED_TRACE(i);
             switch (kind) {
