@@ -45,10 +45,11 @@ class StoryboardActionsXvfb : public cXvfbProgramTest {
 protected:
     void Launch() {
         // The scripts write their answers without asking first; the editing actions on keys of their own.
-        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
-                                                   "[Keyboard]\nF5=StoryboardDrawingNew\nF6=StoryboardDrawingDuplicate\n"
-                                                   "F7=StoryboardShotSplit\nF8=StoryboardShotJoin\n"
-                                                   "F9=StoryboardDrawingRemove\n"));
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
+                                  "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
+                                  "[Keyboard]\nF5=StoryboardDrawingNew\nF6=StoryboardDrawingDuplicate\n"
+                                  "F7=StoryboardShotSplit\nF8=StoryboardShotJoin\n"
+                                  "F9=StoryboardDrawingRemove\n"));
         LaunchOnServer(&mRun);
         if (!Going())
             return;
