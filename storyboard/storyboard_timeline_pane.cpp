@@ -26,11 +26,6 @@
 namespace {
 
 // Toolkit events the timeline pane takes before the base pane.
-// The toolkit asks before it deletes the window: the pane lets it go.
-constexpr uint32_t kTimelinePaneMayDelete = 99;
-constexpr uint32_t kTimelinePaneGoingAway = 101;
-constexpr uint32_t kTimelinePaneOpening = 128;
-constexpr uint32_t kTimelinePaneClosing = 129;
 constexpr uint32_t kTimelinePaneCapturePress = 160;
 constexpr uint32_t kTimelinePaneCaptureMove = 161;
 constexpr uint32_t kTimelinePaneCaptureRelease = 162;
@@ -123,9 +118,6 @@ cPanelStoryboardDrawingTimeline::cPanelStoryboardDrawingTimeline(cPanelStoryboar
     cIntRect rect;
     rect.Set(0, 0, std::clamp(width, 1, cPanelStoryboardViewTimeline::kMaximumPaneWidth), kPaneHeight);
     CreateWindow(rect);
-    // The window comes open from its creation, before it knew the pane: the pane builds its gadgets now.
-    if (mWindow != nullptr && mWindow->mOpen)
-        Layout();
 }
 
 cPanelStoryboardDrawingTimeline::~cPanelStoryboardDrawingTimeline() {
@@ -390,22 +382,6 @@ void cPanelStoryboardDrawingTimeline::DeleteTrimBar() {
 int64_t cPanelStoryboardDrawingTimeline::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* pointer = static_cast<cAIPointerEvent*>(event);
     switch (code) {
-    case kTimelinePaneMayDelete:
-        return 1;
-    case kTimelinePaneOpening:
-        // A pane scrolled back into the view opens again with its gadgets.
-        Layout();
-        return 1;
-    case kTimelinePaneClosing:
-        // A pane scrolled out of the view closes and holds no gadgets meanwhile.
-        if (mWindow != nullptr)
-            cAIRequester::RemoveAllGadgets(mWindow);
-        return 1;
-    case kTimelinePaneGoingAway:
-        // The window outlives the pane by its last events (the close on its destruction): they must not find it.
-        if (window == mWindow)
-            cAIRequester::SetUserData(window, nullptr);
-        break;
     case kTimelinePanePointerOver:
         if (pointer != nullptr && InTrimBand(pointer->x))
             nToolkit::Hooks().SetCursorShape(kTimelineTrimCursor);
