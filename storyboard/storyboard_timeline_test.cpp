@@ -149,6 +149,16 @@ TEST_F(StoryboardTimeline, PanesAreAsWideAsTheClipsLastOnTheTimeAxis) {
             for (const int32_t gadget : {1, 4, 17, 18, 20})
                 EXPECT_EQ(window->HasGadget(gadget), inView) << i << " gadget " << gadget;
         }
+        // The sound panel lies below the panes, over the area's full width, with its add button.
+        cPanelStoryboardSound* sound = mView->GetSoundPanel();
+        ASSERT_NE(sound, nullptr);
+        ASSERT_NE(sound->GetWindow(), nullptr);
+        EXPECT_TRUE(sound->GetWindow()->mOpen);
+        EXPECT_EQ(sound->GetWindow()->mX, 0);
+        EXPECT_EQ(sound->GetWindow()->mY, cPanelStoryboardDrawingTimeline::kPaneHeight);
+        EXPECT_EQ(sound->GetWindow()->mWidth, 800);
+        EXPECT_TRUE(sound->GetWindow()->HasGadget(cPanelStoryboardSound::kAddButton));
+        EXPECT_EQ(sound->GetPixelsPerFrame(), 64 * c.zoom);
         // Scrolled to, a pane that was out of view opens with its gadgets.
         const int32_t last = int32_t(c.lefts.size()) - 1;
         mView->ScrollTo(c.lefts[last]);
