@@ -7,6 +7,7 @@
 
 #include "document/clip_split.h"
 #include "document/document.h"
+#include "document/frame_scope.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/selection_mode_test_support.h"
 #include "document/internal/text_test_support.h"
@@ -23,6 +24,7 @@
 #include "storyboard/storyboard_timeline_pane.h"
 #include "storyboard/storyboard_timeline_view.h"
 #include "timeline/time_ruler.h"
+#include "timeline/timeline_audio.h"
 
 namespace {
 
@@ -256,6 +258,64 @@ TEST_F(StoryboardTimeline, TheRulerMapsThePointerToTheFrameUnderIt) {
         EXPECT_EQ(Cursor(), c.cursor);
         EXPECT_EQ(mView->GetCursorFrame(), c.frame);
     }
+}
+
+// The sound players as the program's playback has them, recorded: scrubbing plays its piece of sound when asked.
+class cScrubSound : public nFrameScope::cFrameScopeHooks {
+public:
+    bool IsScrubSoundOn(cMultiProject* clip) override {
+        (void)clip;
+        return true;
+    }
+    void PlaySoundPiece(cMultiProject* clip, bool clipPlayer, double from, double to) override {
+        (void)clip;
+        pieces.push_back({clipPlayer, from, to});
+    }
+    void StopSoundPiece(cMultiProject* clip, bool clipPlayer) override {
+        (void)clip;
+        ++(clipPlayer ? clipStops : documentStops);
+    }
+    struct cPiece {
+        bool clipPlayer;
+        double from;
+        double to;
+    };
+    std::vector<cPiece> pieces;
+    int32_t clipStops = 0;
+    int32_t documentStops = 0;
+};
+
+// Dragging along the ruler plays a piece of the storyboard's sound from each new frame under the pointer on the
+// document's player, once per frame however often the pointer passes over it; the release stops the players and
+// makes the frame current.
+TEST_F(StoryboardTimeline, ScrubbingPlaysEachNewFrameOnceAndTheReleaseStopsTheSound) {
+    cScrubSound sound;
+    nFrameScope::InstallHooks(&sound);
+    Show(Board({10, 4}), 0.5);
+    cAIPointerEvent event = Pointer(5, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+    mView->HandleEvent(mWindow, 200, &event);
+    for (const double x : {70.0, 75.0, 80.0, 330.0, 70.0}) {
+        event = Pointer(x, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+        mView->HandleEvent(mWindow, 209, &event);
+    }
+    std::vector<double> starts;
+    for (const cScrubSound::cPiece& piece : sound.pieces) {
+        EXPECT_FALSE(piece.clipPlayer);
+        EXPECT_NEAR(piece.to - piece.from, GetAudioScrubDuration(), 1e-9);
+        starts.push_back(piece.from * 24.0);
+    }
+    // Frames 2, 2, 2, 10, 2: the repeats of frame 2 play nothing.
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_NEAR(starts[0], 2, 1e-9);
+    EXPECT_NEAR(starts[1], 10, 1e-9);
+    EXPECT_NEAR(starts[2], 2, 1e-9);
+    const int32_t stopsBefore = sound.documentStops;
+    event = Pointer(330, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+    mView->HandleEvent(mWindow, 201, &event);
+    EXPECT_GT(sound.documentStops, stopsBefore);
+    EXPECT_GE(sound.clipStops, 1);
+    EXPECT_EQ(Cursor(), "b:0");
+    nFrameScope::InstallHooks(nullptr);
 }
 
 // The arrow keys move the storyboard time frame by frame across clip boundaries; by instance they jump over the
