@@ -318,6 +318,18 @@ TEST_F(StoryboardTimeline, ScrubbingPlaysEachNewFrameOnceAndTheReleaseStopsTheSo
     nFrameScope::InstallHooks(nullptr);
 }
 
+// A frame made current elsewhere (the clip's timeline, playback, an undo) moves the cursor at the view's next tick.
+TEST_F(StoryboardTimeline, TheCursorFollowsTheCurrentFrameAtTheNextTick) {
+    cStoryboard* document = Board({10, 4});
+    Show(document, 0.5);
+    ASSERT_NE(mView->GetCursorMarker(0), nullptr);
+    EXPECT_EQ(mView->GetCursorMarker(0)->mX, 0);
+    document->ActivateDrawingFrame(document->GetDrawingAt(1), 2);
+    mView->HandleEvent(mWindow, 211, nullptr);
+    EXPECT_EQ(mView->GetCursorMarker(0)->mX, 12 * 32);
+    EXPECT_EQ(mView->GetCursorMarker(1)->mX, 13 * 32);
+}
+
 // The arrow keys move the storyboard time frame by frame across clip boundaries; by instance they jump over the
 // frames that only hold the image before them. At either end of the storyboard nothing moves, and the answer is true.
 TEST_F(StoryboardTimeline, ArrowKeysStepTheStoryboardTimeFrameByFrame) {

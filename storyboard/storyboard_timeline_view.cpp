@@ -348,6 +348,7 @@ void cPanelStoryboardViewTimeline::Relayout() {
 void cPanelStoryboardViewTimeline::SetFrame(int32_t frame) {
     if (mWindow == nullptr)
         return;
+    mShownFrame = frame;
     cRGBABlock* image = cAIRequester::GetGadgetImage(mWindow, kRulerGadget, false);
     const double p = GetPixelsPerFrame();
     const int32_t a = int32_t(std::clamp(std::trunc(frame * p - mOffset), -1e9, 1e9));
@@ -533,9 +534,12 @@ void cPanelStoryboardViewTimeline::ScrubToPosition(double x, int32_t phase) {
     cStoryboard::cDrawing* lastClip = gLastScrubbedFrame >= 0 ? mDocument->GetDrawingAtFrame(gLastScrubbedFrame)
                                                               : nullptr;
     cStoryboard::cDrawing* current = mDocument->GetCurrentDrawing();
-    if (phase == kScrubPress)
+    if (phase == kScrubPress) {
         gLastScrubbedFrame = -1;
+        mScrubbing = true;
+    }
     if (phase == kScrubRelease) {
+        mScrubbing = false;
         if (lastClip != nullptr && lastClip->GetContent() != nullptr)
             hooks.StopSoundPiece(lastClip->GetContent(), true);
         if (current != nullptr && current->GetContent() != nullptr)
@@ -729,6 +733,10 @@ int32_t cPanelStoryboardViewTimeline::HandleEvent(cAIRequester* window, uint32_t
         if (mRelayoutPending != 0)
             Relayout();
         TrackCurrentDrawing();
+        // The current frame moved elsewhere (the timeline, playback, an undo): the cursor follows, except while a
+        // scrub shows the frame under the pointer.
+        if (!mScrubbing && GetCursorFrame() != mShownFrame)
+            SetFrame(GetCursorFrame());
         TickPanes();
         return 1;
     case kTimelineViewWheel: {

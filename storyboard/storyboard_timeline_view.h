@@ -117,6 +117,9 @@ private:
     cPanelStoryboardSound* mSoundPanel = nullptr;
     cAIRequester* mMarkers[2] = {nullptr, nullptr};
     int32_t mZoomDragCount = 0;
+    // The frame the cursor shows, and whether a scrub runs (the cursor then shows the frame under the pointer).
+    int32_t mShownFrame = -1;
+    bool mScrubbing = false;
     // The pan or zoom drag of the view (Alt + pointer).
     bool mZoomDrag = false;
     int32_t mPanStartOffset = 0;
