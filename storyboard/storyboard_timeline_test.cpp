@@ -8,6 +8,7 @@
 #include "document/clip_split.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
+#include "document/selection.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/selection_mode_test_support.h"
 #include "document/internal/text_test_support.h"
@@ -316,6 +317,28 @@ TEST_F(StoryboardTimeline, ScrubbingPlaysEachNewFrameOnceAndTheReleaseStopsTheSo
     EXPECT_GE(sound.clipStops, 1);
     EXPECT_EQ(Cursor(), "b:0");
     nFrameScope::InstallHooks(nullptr);
+}
+
+// Dragging over a pane's picture scrubs the same time axis: the pointer's place in the pane is its place on the axis.
+// The release makes the frame current and enters the clip selection.
+TEST_F(StoryboardTimeline, DraggingOverAPicturesScrubsTheStoryboard) {
+    Show(Board({10, 4, 20}), 0.5);
+    ASSERT_EQ(mView->GetPanes().Count(), 3);
+    cPanelStoryboardDrawingTimeline* pane = Pane(1);
+    cAIRequester* window = pane->GetWindow();
+    // The picture starts one unit into the pane, which starts at 320.
+    cAIPointerEvent event = Pointer(40, 1, cPanelStoryboardDrawingTimeline::kPictureGadget);
+    EXPECT_EQ(pane->HandleEvent(window, 200, &event), 1);
+    EXPECT_TRUE(pane->IsScrubbing());
+    EXPECT_EQ(cPanelStoryboardViewTimeline::GetLastScrubbedFrame(), 11);
+    event = Pointer(100, 1, cPanelStoryboardDrawingTimeline::kPictureGadget);
+    pane->HandleEvent(window, 209, &event);
+    EXPECT_EQ(cPanelStoryboardViewTimeline::GetLastScrubbedFrame(), 13);
+    EXPECT_EQ(Cursor(), "a:0");
+    pane->HandleEvent(window, 201, &event);
+    EXPECT_FALSE(pane->IsScrubbing());
+    EXPECT_EQ(Cursor(), "b:3");
+    EXPECT_EQ(GetSelectionKind(), kSelectionClips);
 }
 
 // A frame made current elsewhere (the clip's timeline, playback, an undo) moves the cursor at the view's next tick.
