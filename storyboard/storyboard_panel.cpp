@@ -203,8 +203,10 @@ void ReleaseLock(cPanelStoryboard* panel, int32_t buttons) {
         RebuildPanel(panel);
         return;
     }
-    if (document->CheckPassword())
+    if (document->CheckPassword()) {
         document->ClearProtection();
+        document->SetLocked(false);
+    }
     RebuildPanel(panel);
 }
 
