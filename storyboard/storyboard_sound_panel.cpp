@@ -880,8 +880,8 @@ int64_t cPanelStoryboardSound::HandleEvent(uint32_t code, void* event) {
         if (pointer != nullptr)
             ScrollTo(mScroll - pointer->value * 10);
         return kSpConsumed;
-    default:
-        return 0;
+    default: // the window may open (128), and takes what it does not use
+        return 1;
     }
 }
 
