@@ -10,6 +10,7 @@
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
 #include "mainwindow/layer_panel.h"
+#include "storyboard/storyboard_panel.h"
 
 namespace {
 
@@ -26,12 +27,28 @@ void ToggleBrushDrawDisplaySetting() {
     settings.displayBrushDraw = !settings.displayBrushDraw;
 }
 
+// The arrow keys move in the storyboard panel while it is shown; otherwise the layer move does its own work.
+bool StepInStoryboardPanel(eArrow arrow, bool extend) {
+    switch (arrow) {
+    case eArrow::kUp:
+        return StoryboardPanelStepUp(extend, false);
+    case eArrow::kDown:
+        return StoryboardPanelStepDown(extend, false);
+    case eArrow::kLeft:
+        return StoryboardPanelStepLeft(extend, false);
+    case eArrow::kRight:
+        return StoryboardPanelStepRight(extend, false);
+    }
+    return false;
+}
+
 } // namespace
 
 void InstallActionSeams() {
     cLayerActionSeams layerSeams = GetLayerActionSeams();
     layerSeams.openNewLayerPresetPanel = OpenNewLayerPresetPanel;
     layerSeams.isXSheetTabShown = IsXSheetTabShown;
+    layerSeams.storyboardPanelStep = StepInStoryboardPanel;
     SetLayerActionSeams(layerSeams);
     cDocumentActionSeams documentSeams = GetDocumentActionSeams();
     documentSeams.openInBrowser = OpenInBrowser;

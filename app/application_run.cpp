@@ -186,6 +186,7 @@
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
+#include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_hooks.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
@@ -366,6 +367,8 @@ public:
     // The clip's notices (12 changed, 125 deactivating, 126 refreshed) reach every toolkit window.
     void NotifyPanels(int32_t event) override { NotifyRegisteredPanels(event); }
     void SetCursorShape(int32_t shape) override { ::SetCursorShape(shape); }
+    // The refusals of the document code (a locked storyboard, a paste that cannot be made) are heard.
+    void PlayFeedbackSound(int32_t kind) override { ::PlayFeedbackSound(kind); }
     bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
         return ::RequestInteger(title, &value, minimum, maximum) == 0;
     }
@@ -994,6 +997,8 @@ namespace {
 class cProgramStoryboardHooks : public nStoryboard::cStoryboardHooks {
 public:
     void PasteDrawings() override { ::PasteDrawings(GetCurrentStoryboard(), false); }
+    // Every storyboard edit asks the storyboard panel for a redraw.
+    void RefreshStoryboardPanel(bool now) override { ::RefreshStoryboardPanel(now); }
 };
 cProgramStoryboardHooks gStoryboardHooks;
 

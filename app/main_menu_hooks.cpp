@@ -11,7 +11,6 @@
 #include "app/rooms.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
-#include "app/sound_engine_link.h"
 #include "document/camera_overlay.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
@@ -28,6 +27,7 @@
 #include "panels/undo_panel.h"
 #include "script/plugin_commands.h"
 #include "shell/twain_scanning.h"
+#include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_sound.h"
 #include "storyboard/storyboard_sound_panel.h"
 
@@ -73,35 +73,13 @@ public:
     cWString GetPluginCommandName(int32_t index) override { return GetPluginMenuEntryPath(index); }
     void OpenPlugin(int32_t index) override { RunPluginMenuPlugin(index); }
     void RunPluginCommand(int32_t index) override { RunPluginMenuEntry(index); }
-    // The project menu's two renders through the camera: clip by clip, or the whole storyboard as one sequence. The
-    // new document becomes the current one.
-    void CopyStoryboardToNewDocument() override { RenderCurrentThroughCamera(true); }
-    void RenderStoryboardToNewDocument() override { RenderCurrentThroughCamera(false); }
+    // The storyboard operations of the Project and Clip menus.
+    void CopyStoryboardToNewDocument() override { ::CopyStoryboardToNewDocument(); }
+    void RenderStoryboardToNewDocument() override { ::RenderStoryboardToNewDocument(); }
     void LoadStoryboardSound() override { ::LoadStoryboardSound(); }
-    static void RenderCurrentThroughCamera(bool perClip) {
-        if (cStoryboard* document = GetCurrentStoryboard()) {
-            if (cStoryboard* render = document->RenderThroughCamera(perClip))
-                render->Activate();
-        }
-    }
-    // The sound files of the document (its own tracks and every clip's) or of the current clip, with the document's
-    // search list of sound files.
-    void ReloadDocumentSoundFiles() override {
-        if (cStoryboard* document = GetCurrentStoryboard()) {
-            cFilePathList files;
-            document->CollectSoundFiles(files);
-            ReloadSoundFilesOfList(files, document->GetSearchList(1));
-        }
-    }
-    void ReloadClipSoundFiles() override {
-        cStoryboard* document = GetCurrentStoryboard();
-        cMultiProject* clip = document != nullptr ? document->GetCurrentClip() : nullptr;
-        if (clip != nullptr && clip->mAudioMixer != nullptr) {
-            cFilePathList files;
-            nPlayback::Hooks().CollectMixerSoundFiles(clip->mAudioMixer, files);
-            ReloadSoundFilesOfList(files, document->GetSearchList(1));
-        }
-    }
+    void ReloadDocumentSoundFiles() override { ::ReloadDocumentSoundFiles(); }
+    void ReloadClipSoundFiles() override { ::ReloadClipSoundFiles(); }
+    void JoinCurrentClipWithNext() override { ::JoinCurrentClipWithNext(); }
 };
 
 // The document's one main-window observer: the display-mode flags, and the title that follows the current document.

@@ -4,13 +4,11 @@
 #include <string>
 
 #include "config/localisation.h"
-#include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "gui/modal_loop.h"
 #include "platform/wave_out.h"
 #include "shell/main_window.h"
 #include "sound/sound_data.h"
-#include "sound/sound_files.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -45,9 +43,4 @@ void InstallSoundEngine() {
     const cCallbackFunctor notice{&ShowNoSoundDevice, nullptr, nullptr};
     RemoveIdleCallback(notice);
     AddIdleCallback(notice, true);
-}
-
-void ReloadSoundFilesOfList(const cFilePathList& files, cFilePathList& searchList) {
-    searchList.SetNoPrompt(false);
-    nSound::ReloadSoundFiles(files, searchList);
 }

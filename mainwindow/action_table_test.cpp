@@ -273,7 +273,14 @@ const char* const kBuiltRows =
     "OpenMixer,CloseMixer,OpenProjectPanel,OpenXSheetPanel,ReqBinLeftPin,ReqBinLeftUnpin,ReqBinLeftToggle,"
     "ReqBinRightPin,ReqBinRightUnpin,ReqBinRightToggle,LayerPanelPin,LayerPanelUnpin,LayerPanelToggle,ReqBinPinAll,"
     "ReqBinUnpinAll,ReqBinToggleAll,Room1,Room2,Room3,Room4,"
-    "StoryboardDrawingSplit,"
+    "StoryboardDrawingDuplicate,StoryboardDrawingSplit,StoryboardDrawingNew,StoryboardDrawingNewBefore,"
+    "StoryboardDrawingRemove,StoryboardDrawingToggleVisibility,StoryboardDrawingShow,StoryboardDrawingHide,"
+    "StoryboardShotDuplicate,StoryboardShotNew,StoryboardShotNewBefore,StoryboardShotRemove,StoryboardShotSplit,"
+    "StoryboardShotJoin,StoryboardDrawingNext,StoryboardDrawingNextSelection,StoryboardDrawingPrev,"
+    "StoryboardDrawingPrevSelection,StoryboardDrawingFirst,StoryboardDrawingFirstSelection,StoryboardDrawingLast,"
+    "StoryboardDrawingLastSelection,StoryboardShotNext,StoryboardShotNextSelection,StoryboardShotPrev,"
+    "StoryboardShotPrevSelection,StoryboardShotHead,StoryboardShotHeadSelection,StoryboardShotTail,"
+    "StoryboardShotTailSelection,StoryboardNewFromSelectedDrawings,StoryboardCopyCurrentClip,"
     "OutOfPegReset,OutOfPegNext,OutOfPegPrev,ShowPage,FlipPageX,FlipPageY,FlipPageXY,";
 // The panel toggles.
 const char* const kPanelToggleRows =

@@ -1,6 +1,5 @@
 // The built-in rows of the action table, in their stored order. A row whose operation is in the program calls it;
 // every other row runs ActionNotAvailable.
-#include "document/clip_split.h"
 #include "document/copy_paste_actions.h"
 #include "document/document.h"
 #include "document/exposure_actions.h"
@@ -60,6 +59,7 @@
 #include "panels/undo_panel.h"
 #include "panels/video_in_panel.h"
 #include "projectwindow/project_window.h"
+#include "storyboard/storyboard_actions.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
@@ -119,16 +119,6 @@ void StepZoomWindows(bool next) {
         else
             clip->ActivatePreviousZoomWindow();
     }
-}
-
-// "StoryboardDrawingSplit": cuts the current clip at its current frame; a locked document only sounds a refusal.
-void SplitCurrentClip() {
-    cStoryboard* document = GetCurrentStoryboard();
-    if (document != nullptr && document->IsLocked()) {
-        nToolkit::Hooks().PlayFeedbackSound(0);
-        return;
-    }
-    SplitClipAt(CurrentFrame());
 }
 
 // The body of "Drawing Mode n": the n-th mode of the current tool's list.
@@ -918,38 +908,38 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"StoryboardExportEDL", ActionNotAvailable, 45744, nullptr, kActionBuiltIn, 0},
     {"StoryboardReExportEDLFullREs", ActionNotAvailable, 45745, nullptr, kActionBuiltIn, 0},
     {"StoryboardReExportEDLLowREs", ActionNotAvailable, 45746, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingDuplicate", ActionNotAvailable, 45747, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingSplit", SplitCurrentClip, 45748, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingNew", ActionNotAvailable, 45749, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingNewBefore", ActionNotAvailable, 45750, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingRemove", ActionNotAvailable, 45751, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingToggleVisibility", ActionNotAvailable, 45752, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingShow", ActionNotAvailable, 45753, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingHide", ActionNotAvailable, 45754, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotDuplicate", ActionNotAvailable, 45755, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotNew", ActionNotAvailable, 45756, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotNewBefore", ActionNotAvailable, 45757, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotRemove", ActionNotAvailable, 45758, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotSplit", ActionNotAvailable, 45759, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotJoin", ActionNotAvailable, 45760, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingNext", ActionNotAvailable, 45761, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingNextSelection", ActionNotAvailable, 45762, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingPrev", ActionNotAvailable, 45763, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingPrevSelection", ActionNotAvailable, 45764, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingFirst", ActionNotAvailable, 45765, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingFirstSelection", ActionNotAvailable, 45766, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingLast", ActionNotAvailable, 45767, nullptr, kActionBuiltIn, 0},
-    {"StoryboardDrawingLastSelection", ActionNotAvailable, 45768, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotNext", ActionNotAvailable, 45769, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotNextSelection", ActionNotAvailable, 45770, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotPrev", ActionNotAvailable, 45771, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotPrevSelection", ActionNotAvailable, 45772, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotHead", ActionNotAvailable, 45773, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotHeadSelection", ActionNotAvailable, 45774, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotTail", ActionNotAvailable, 45775, nullptr, kActionBuiltIn, 0},
-    {"StoryboardShotTailSelection", ActionNotAvailable, 45776, nullptr, kActionBuiltIn, 0},
-    {"StoryboardNewFromSelectedDrawings", ActionNotAvailable, 45777, nullptr, kActionBuiltIn, 0},
-    {"StoryboardCopyCurrentClip", ActionNotAvailable, 45778, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingDuplicate", StoryboardDrawingDuplicate, 45747, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingSplit", StoryboardDrawingSplit, 45748, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingNew", StoryboardDrawingNew, 45749, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingNewBefore", StoryboardDrawingNewBefore, 45750, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingRemove", StoryboardDrawingRemove, 45751, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingToggleVisibility", StoryboardDrawingToggleVisibility, 45752, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingShow", StoryboardDrawingShow, 45753, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingHide", StoryboardDrawingHide, 45754, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotDuplicate", StoryboardShotDuplicate, 45755, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotNew", StoryboardShotNew, 45756, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotNewBefore", StoryboardShotNewBefore, 45757, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotRemove", StoryboardShotRemove, 45758, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotSplit", StoryboardShotSplit, 45759, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotJoin", StoryboardShotJoin, 45760, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingNext", StoryboardDrawingNext, 45761, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingNextSelection", StoryboardDrawingNextSelection, 45762, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingPrev", StoryboardDrawingPrev, 45763, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingPrevSelection", StoryboardDrawingPrevSelection, 45764, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingFirst", StoryboardDrawingFirst, 45765, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingFirstSelection", StoryboardDrawingFirstSelection, 45766, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingLast", StoryboardDrawingLast, 45767, nullptr, kActionBuiltIn, 0},
+    {"StoryboardDrawingLastSelection", StoryboardDrawingLastSelection, 45768, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotNext", StoryboardShotNext, 45769, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotNextSelection", StoryboardShotNextSelection, 45770, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotPrev", StoryboardShotPrev, 45771, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotPrevSelection", StoryboardShotPrevSelection, 45772, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotHead", StoryboardShotHead, 45773, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotHeadSelection", StoryboardShotHeadSelection, 45774, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotTail", StoryboardShotTail, 45775, nullptr, kActionBuiltIn, 0},
+    {"StoryboardShotTailSelection", StoryboardShotTailSelection, 45776, nullptr, kActionBuiltIn, 0},
+    {"StoryboardNewFromSelectedDrawings", StoryboardNewFromSelectedDrawings, 45777, nullptr, kActionBuiltIn, 0},
+    {"StoryboardCopyCurrentClip", StoryboardCopyCurrentClip, 45778, nullptr, kActionBuiltIn, 0},
     {nullptr, nullptr, 0, nullptr, 0, 0},
 };
 // clang-format on

@@ -28,6 +28,7 @@
 #include "panels/clip_panel.h"
 #include "playback/remote_control.h"
 #include "shell/main_window.h"
+#include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 
@@ -109,12 +110,19 @@ void NoteTabChange(int32_t previousTab) {
         remote->OnScopeChanged(gState.tab == 0 ? 0 : 2);
 }
 
-// The project tab: its view (the storyboard panel) is not in the program, so its content area stays empty.
+// The content area over the window below the chrome (none while folded), handed over by the caller.
+cAIRequester* AddContentArea();
+
+// The project tab: a fresh content area handed to the storyboard panel.
 void ShowProjectTab() {
     const int32_t previous = gState.tab;
     gState.tab = 0;
-    DropContent();
     NoteTabChange(previous);
+    if (gState.window == nullptr)
+        return;
+    DropContent();
+    if (cAIRequester* content = AddContentArea())
+        AttachStoryboardPanel(GetStoryboardPanel(), content);
 }
 
 // Where the window stands: floating, or docked at the bottom or the right edge.
@@ -155,22 +163,25 @@ void ShowTimelineTab() {
     const int32_t previous = gState.tab;
     gState.tab = 1;
     NoteTabChange(previous);
-    cAIRequester* window = gState.window;
-    if (window == nullptr)
+    if (gState.window == nullptr)
         return;
     DropContent();
-    if (gState.folded)
-        return;
+    if (cAIRequester* content = AddContentArea()) {
+        GetClipPanel().AttachWindow(content);
+        GetClipPanel().ClipChanged(GetCurrentProject());
+    }
+}
+
+cAIRequester* AddContentArea() {
+    cAIRequester* window = gState.window;
+    if (window == nullptr || gState.folded)
+        return nullptr;
     const cIntRect inner = window->GetInnerRect();
     const int32_t top = ContentTop();
     const int32_t left = ContentLeft();
     cIntRect rect;
     rect.Set(inner.x + left, inner.y + top, std::max(inner.width - left, 1), std::max(inner.height - top, 1));
-    cAIRequester* content = window->AddAreaWithCallbacks(kLayerPanelContent, rect, nullptr, nullptr);
-    if (content != nullptr) {
-        GetClipPanel().AttachWindow(content);
-        GetClipPanel().ClipChanged(GetCurrentProject());
-    }
+    return window->AddAreaWithCallbacks(kLayerPanelContent, rect, nullptr, nullptr);
 }
 
 // The x-sheet tab, while it is offered. Its view (the exposure sheet) is not in the program: its content area stays
@@ -830,6 +841,7 @@ void RedrawLayerPanels(bool full) {
     if (window == nullptr || !window->mOpen || !window->mShown)
         return;
     GetTimelineLayers().RequestLayout();
+    RefreshStoryboardPanel(full);
     GetTimelineAudio().mDirty = 1;
     if (full)
         LayerPanelIdleRefresh();

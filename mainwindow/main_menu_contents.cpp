@@ -36,6 +36,7 @@
 #include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
+#include "storyboard/storyboard_actions.h"
 
 namespace {
 
@@ -773,15 +774,9 @@ void RunClipMenuItem(int32_t id) {
     if (id < 0 || RunShareUser(id, true) || RunListed(kClipActions, id))
         return;
     switch (id) {
-    case 10: {
-        cMultiProject* clip = GetCurrentProject();
-        if (clip == nullptr)
-            return;
-        cWString name = clip->mName;
-        if (RequestString(Text(9528605), &name) == 0)
-            RenameCurrentClip(name);
+    case 10:
+        RenameCurrentClip();
         return;
-    }
     case 62:
         if (cStoryboard* document = GetCurrentStoryboard(); document != nullptr && document->IsLocked())
             PlayFeedbackSound(0);

@@ -213,7 +213,12 @@ void SpFillRow(cRGBABlock& image, int32_t y, int32_t a, int32_t b, const cRGBAPi
 
 int64_t StoryboardSoundPanelCallback(cAIRequester* window, uint32_t code, void* event) {
     auto* panel = static_cast<cPanelStoryboardSound*>(cAIRequester::GetUserData(window));
-    return panel != nullptr ? panel->HandleEvent(code, event) : 0;
+    // The toolkit reads an answer of 0 to these as a refusal: the window always opens (128), closes (129) and goes
+    // (99 asks first, 101 tells).
+    if (panel == nullptr || code == 99)
+        return 1;
+    const int64_t answer = panel->HandleEvent(code, event);
+    return code == 101 || code == 128 || code == 129 ? 1 : answer;
 }
 
 // The icon of an image button, or the short label the button carries while the icon is not installed; an image tinted

@@ -1,0 +1,162 @@
+// The built program on a real X server, given a project of three clips (6, 12 and 3 frames): the layer panel's
+// project tab shows the storyboard panel in its timeline view, whose ruler carries the red cursor lines around the
+// current frame's cell. The panel's top-row buttons switch to the thumbnails view (the ruler goes) and back to the
+// timeline (button 13), where the clip panes stand side by side as wide as the clips last (32 pixels a frame at the
+// view's first zoom). Dragging along the ruler moves the storyboard time: the cursor follows and the frame under the
+// release becomes current. The pictures are kept as test artefacts ("test-artefacts/storyboard_timeline_*.ppm").
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+// Pixels a frame at the timeline view's first zoom (0.5 x 64 units at scale 1).
+constexpr int32_t kTimelineFrameWidth = 32;
+constexpr int32_t kTimelineClipFrames[3] = {6, 12, 3};
+// The storyboard panel's geometry in interface units: the view area lies right of the 196-unit tool column and
+// 33 units below the panel's top (the top row of 25-unit buttons 2 below the top, a separator, spacing); the top
+// row's buttons stand 28 apart from x 3.
+constexpr int32_t kTimelineColumnWidth = 196;
+constexpr int32_t kTimelineBodyTop = 33;
+constexpr int32_t kTimelineRulerHeight = 17;
+
+int32_t TopRowButtonX(int32_t viewX, int32_t index) {
+    return viewX - kTimelineColumnWidth + 3 + index * 28 + 12;
+}
+
+// The ruler's cursor: the leftmost pair of red columns a frame apart; the view's origin is the first one's x and
+// top. {-1, -1} when there is none.
+std::pair<int32_t, int32_t> FindRulerCursor(const cWindowPicture& picture) {
+    const std::vector<cLineColumn> lines = RedColumns(picture, kTimelineRulerHeight - 4);
+    for (const cLineColumn& line : lines)
+        for (const cLineColumn& other : lines)
+            if (other.x == line.x + kTimelineFrameWidth && std::abs(other.top - line.top) <= 1 &&
+                line.top > picture.height / 3)
+                return {line.x, line.top};
+    return {-1, -1};
+}
+
+// The columns of the row (from x on, `width` wide) that show the view's background: the panes' right edge lines,
+// and everything past the last pane.
+std::vector<int32_t> BackgroundColumns(const cWindowPicture& picture, int32_t x, int32_t y, int32_t width,
+                                       uint32_t background) {
+    std::vector<int32_t> columns;
+    for (int32_t i = 1; i < width; ++i)
+        if (picture.At(x + i, y) == background)
+            columns.push_back(i);
+    return columns;
+}
+
+class StoryboardTimelineXvfb : public cXvfbProgramTest {
+protected:
+    // A project of one shot of three clips of the lengths above.
+    std::string WriteProject() {
+        return WriteNewClipProject(mBase + "/three_clips.crvp", 160, 100, [](cMultiProject* clip) {
+            cStoryboard* document = clip->GetStoryboard();
+            if (document == nullptr)
+                return false;
+            cStoryboard::cShot* shot = document->GetShot(0);
+            shot->InsertNewDrawing(1);
+            shot->InsertNewDrawing(2);
+            for (int32_t i = 0; i < 3; ++i) {
+                cLayer* layer = shot->GetDrawing(i)->GetContent()->mCurrentLayer;
+                if (kTimelineClipFrames[i] > 1 && !layer->AddExposures(layer->mLastFrame, kTimelineClipFrames[i] - 1))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    void Launch() {
+        const std::string project = WriteProject();
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                                   "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"
+                                                   "[Storyboard]\nCurrentView=3\n"));
+        LaunchOnServer(&mRun, {project});
+        if (!Going())
+            return;
+        ASSERT_TRUE(WaitForWindow(*mRun)) << mRun->Err();
+        // The layer panel's project tab, as the Project entry of the menu command shows it.
+        EXPECT_EQ(AskByHandOver(*mRun, "cv_menushow Project\nanswer=\"shown\"\n"), "shown");
+    }
+
+    // Waits for the ruler's cursor; its place, or {-1, -1}.
+    std::pair<int32_t, int32_t> WaitForCursor(const std::function<bool(std::pair<int32_t, int32_t>)>& wanted) {
+        std::pair<int32_t, int32_t> cursor{-1, -1};
+        WaitFor(
+            [&] {
+                cursor = FindRulerCursor(Shoot());
+                return wanted(cursor);
+            },
+            kPatience);
+        return cursor;
+    }
+
+    std::unique_ptr<cProgramRun> mRun;
+};
+
+TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
+    Launch();
+    if (!Going())
+        return;
+    const auto origin = WaitForCursor([](auto cursor) { return cursor.first >= 0; });
+    const cWindowPicture first = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_first.ppm"), first));
+    ASSERT_GE(origin.first, 0) << "no ruler cursor; err: " << mRun->Err();
+    const int32_t viewX = origin.first;
+    const int32_t viewY = origin.second;
+
+    // The thumbnails view has no ruler; button 13 brings the timeline back, at the same place.
+    Click(TopRowButtonX(viewX, 0), viewY - kTimelineBodyTop + 14);
+    EXPECT_EQ(WaitForCursor([](auto cursor) { return cursor.first < 0; }).first, -1) << "the ruler stays";
+    Click(TopRowButtonX(viewX, 3), viewY - kTimelineBodyTop + 14);
+    EXPECT_EQ(WaitForCursor([&](auto cursor) { return cursor == origin; }), origin);
+    const cWindowPicture timeline = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_panes.ppm"), timeline));
+
+    // Along the panes' top band: each pane ends with a line of the view's background; past the last pane the
+    // background itself.
+    const int32_t row = viewY + kTimelineRulerHeight + 1;
+    const int32_t total = (kTimelineClipFrames[0] + kTimelineClipFrames[1] + kTimelineClipFrames[2]) *
+                          kTimelineFrameWidth;
+    const uint32_t background = timeline.At(viewX + total + 40, row);
+    const std::vector<int32_t> columns = BackgroundColumns(timeline, viewX, row, total + 20, background);
+    std::vector<int32_t> edges;
+    for (int32_t column : columns)
+        if (column < total - 1)
+            edges.push_back(column);
+    const int32_t firstEnd = kTimelineClipFrames[0] * kTimelineFrameWidth;
+    const int32_t secondEnd = firstEnd + kTimelineClipFrames[1] * kTimelineFrameWidth;
+    EXPECT_EQ(edges, (std::vector<int32_t>{firstEnd - 1, secondEnd - 1}));
+    EXPECT_TRUE(std::find(columns.begin(), columns.end(), total - 1) != columns.end()) << "the last pane's edge";
+    EXPECT_TRUE(std::find(columns.begin(), columns.end(), total + 5) != columns.end()) << "past the panes";
+
+    // A drag along the ruler to frame 9 (the second clip's frame 3): the cursor follows, the frame becomes current.
+    const int32_t target = 9;
+    Drag({viewX + 5, viewY + 8}, {{viewX + target * kTimelineFrameWidth + 5, viewY + 8}}, 12, 40);
+    const auto moved = WaitForCursor([&](auto cursor) { return cursor.first == viewX + target * kTimelineFrameWidth; });
+    const cWindowPicture after = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
+    EXPECT_EQ(moved.first, viewX + target * kTimelineFrameWidth);
+    EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), std::to_string(target));
+    EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
+}
+
+} // namespace
