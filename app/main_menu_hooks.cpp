@@ -29,7 +29,6 @@
 #include "shell/twain_scanning.h"
 #include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_sound.h"
-#include "storyboard/storyboard_sound_panel.h"
 
 namespace {
 
@@ -101,8 +100,6 @@ cTitleObserver gTitle;
 
 void OpenMainMenu() {
     InstallMainMenuHooks(&gMenuHooks);
-    // The storyboard sound panel's add menu reloads the same sound files as the Project menu.
-    SetStoryboardSoundReloadHook([] { gMenuHooks.ReloadDocumentSoundFiles(); });
     nMainWindow::InstallHooks(&gTitle);
     SetCameraDisplayLookup([](uint32_t& colour) {
         colour = GetDisplayOptions().cameraColor;

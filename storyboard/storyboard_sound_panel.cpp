@@ -28,6 +28,7 @@
 #include "sound/sound_envelope.h"
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
+#include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_sound.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_audio_wave.h"
@@ -94,7 +95,6 @@ constexpr int32_t kSpAlt = 0x4;
 cPanelStoryboardSound* gSpLivePanel = nullptr;
 // The vertical scroll a new panel starts with: the one the last panel left.
 int32_t gSpSavedScroll = 0;
-void (*gSpReloadSounds)() = nullptr;
 
 // The plane that took the last left press, and the planes of a Ctrl-drag of several sounds, until the release.
 cPSSTrackPlane* gSpCaptured = nullptr;
@@ -790,8 +790,7 @@ void cPanelStoryboardSound::RunAddMenuChoice(int32_t id) {
     if (id == kSpItemLoadSound) {
         LoadStoryboardSound();
     } else if (id == kSpItemReloadSounds) {
-        if (gSpReloadSounds != nullptr)
-            gSpReloadSounds();
+        ReloadDocumentSoundFiles();
     } else if (id >= 1 && size_t(id) <= GetSoundHistory().size()) {
         const cFilePath path = GetSoundHistory()[size_t(id) - 1];
         AddStoryboardSoundFile(path);
@@ -885,8 +884,8 @@ int64_t cPanelStoryboardSound::HandleEvent(uint32_t code, void* event) {
         if (pointer != nullptr)
             ScrollTo(mScroll - pointer->value * 10);
         return kSpConsumed;
-    default:
-        return 0;
+    default: // the window may open (128), and takes what it does not use
+        return 1;
     }
 }
 
@@ -897,10 +896,6 @@ cPanelStoryboardSound* GetStoryboardSoundPanel() {
 void RefreshStoryboardSoundPanel() {
     if (gSpLivePanel != nullptr && gSpLivePanel->GetDocument() != nullptr && gSpLivePanel->GetWindow() != nullptr)
         gSpLivePanel->Refresh();
-}
-
-void SetStoryboardSoundReloadHook(void (*reload)()) {
-    gSpReloadSounds = reload;
 }
 
 // ---- A row.

@@ -226,6 +226,3 @@ nSound::cTrack* DuplicateStoryboardTrack(nSound::cTrack* track);
 // before it.
 void RecordStoryboardSoundMove(nSound::cTrackSimple* track, double oldOffset,
                                const nSound::cEnvelopeSimple& oldEnvelope);
-
-// The add menu's "reload sounds": reloads the sound files of the current document. The program installs it.
-void SetStoryboardSoundReloadHook(void (*reload)());
