@@ -134,8 +134,8 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     // Along the panes' top band: each pane ends with a line of the view's background; past the last pane the
     // background itself.
     const int32_t row = viewY + kTimelineRulerHeight + 1;
-    const int32_t total = (kTimelineClipFrames[0] + kTimelineClipFrames[1] + kTimelineClipFrames[2]) *
-                          kTimelineFrameWidth;
+    const int32_t total =
+        (kTimelineClipFrames[0] + kTimelineClipFrames[1] + kTimelineClipFrames[2]) * kTimelineFrameWidth;
     const uint32_t background = timeline.At(viewX + total + 40, row);
     const std::vector<int32_t> columns = BackgroundColumns(timeline, viewX, row, total + 20, background);
     std::vector<int32_t> edges;

@@ -8,13 +8,13 @@
 #include "document/clip_split.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
-#include "document/selection.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/selection_mode_test_support.h"
 #include "document/internal/text_test_support.h"
 #include "document/internal/timing_pattern_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/selection.h"
 #include "document/shot.h"
 #include "document/undo.h"
 #include "gui/button.h"
@@ -424,9 +424,9 @@ TEST_F(StoryboardTimeline, DroppingAPaneMovesItsClipWhereItsCentreLies) {
         const char* order;
     };
     const cCase cases[] = {
-        {2, 100, "S:c a b"},    // the left half of a
-        {0, 400, "S:b a c"},    // the right half of b (320 .. 447)
-        {1, -40, "T:b|S:a c"},  // before the first pane: a new first shot
+        {2, 100, "S:c a b"},   // the left half of a
+        {0, 400, "S:b a c"},   // the right half of b (320 .. 447)
+        {1, -40, "T:b|S:a c"}, // before the first pane: a new first shot
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.order);
@@ -463,10 +463,10 @@ TEST_F(StoryboardTimeline, TheSoundStripOfASilentClipIsAFlatLineWithItsDuration)
     Show(Board({10}), 0.5);
     ASSERT_EQ(mView->GetPanes().Count(), 1);
     cAIRequester* window = Pane(0)->GetWindow();
-    const cRGBABlock* strip =
-        cAIRequester::GetGadgetImage(window, cPanelStoryboardDrawingTimeline::kSoundStrip, false);
+    const cRGBABlock* strip = cAIRequester::GetGadgetImage(window, cPanelStoryboardDrawingTimeline::kSoundStrip, false);
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, cPanelStoryboardDrawingTimeline::kSoundStrip)->mLabel), "10");
+    EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, cPanelStoryboardDrawingTimeline::kSoundStrip)->mLabel),
+              "10");
     const int32_t centre = strip->Height() / 2;
     const uint32_t line = GetSchemeColor(34);
     auto channel = [&](int32_t shift) { return std::min(255u, ((line >> shift) & 0xFF) + 128) << shift; };
