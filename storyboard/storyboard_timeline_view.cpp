@@ -610,7 +610,7 @@ void cPanelStoryboardViewTimeline::DragPane(cPanelStoryboardDrawing* pane, bool 
     if (position < 0) {
         mOffset = std::max(0, mOffset + std::max(position, -UiScale(20)));
     } else if (position + size - 1 > windowWidth) {
-        const int32_t step = std::min(UiScale(20), position + size + UiScale(30) - windowWidth);
+        const int32_t step = std::min(UiScale(20), position + size - 1 + UiScale(30) - windowWidth);
         mOffset = std::max(0, std::min(mOffset + step, std::max(mOffset, mMaximumOffset)));
     }
 
