@@ -20,6 +20,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ using namespace nProjectWindowXvfbTest;
 // Pixels a frame at the timeline view's first zoom (0.5 x 64 units at scale 1).
 constexpr int32_t kTimelineFrameWidth = 32;
 constexpr int32_t kTimelineClipFrames[3] = {6, 12, 3};
+// Each clip's one picture, 0xRRGGBB.
+constexpr uint32_t kTimelineClipColours[3] = {0xd23c1e, 0x28b450, 0x3246be};
 // The storyboard panel's geometry in interface units: the view area lies right of the 196-unit tool column and
 // 33 units below the panel's top (the top row of 25-unit buttons 2 below the top, a separator, spacing); the top
 // row's buttons stand 28 apart from x 3.
@@ -77,6 +80,11 @@ protected:
             shot->InsertNewDrawing(2);
             for (int32_t i = 0; i < 3; ++i) {
                 cLayer* layer = shot->GetDrawing(i)->GetContent()->mCurrentLayer;
+                cRGBABlock image(layer->mWidth, layer->mHeight);
+                const cRGBAPixel pixel = ArgbPixel(0xff000000u | kTimelineClipColours[i]);
+                image.FillRect(0, 0, image.Width() - 1, image.Height() - 1, &pixel);
+                if (layer->SetImage(image, 0, nullptr) != 1)
+                    return false;
                 if (kTimelineClipFrames[i] > 1 && !layer->AddExposures(layer->mLastFrame, kTimelineClipFrames[i] - 1))
                     return false;
             }
@@ -148,9 +156,27 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     EXPECT_TRUE(std::find(columns.begin(), columns.end(), total - 1) != columns.end()) << "the last pane's edge";
     EXPECT_TRUE(std::find(columns.begin(), columns.end(), total + 5) != columns.end()) << "past the panes";
 
-    // A drag along the ruler to frame 9 (the second clip's frame 3): the cursor follows, the frame becomes current.
+    // A drag along the ruler to frame 9 (the second clip's frame 3): while the button is held the canvas shows the
+    // storyboard there (the second clip's picture) and the cursor follows; the release makes the frame current.
     const int32_t target = 9;
-    Drag({viewX + 5, viewY + 8}, {{viewX + target * kTimelineFrameWidth + 5, viewY + 8}}, 12, 40);
+    const int32_t canvasBelow = viewY - kTimelineBodyTop - 40;
+    EXPECT_GT(FindColour(timeline, kTimelineClipColours[0], canvasBelow).count, 1000) << "the first clip on the canvas";
+    MoveTo(viewX + 5, viewY + 8);
+    XTestFakeButtonEvent(mPeer, 1, True, 0);
+    XFlush(mPeer);
+    Pause(150);
+    for (int32_t i = 1; i <= 12; ++i) {
+        MoveTo(viewX + 5 + target * kTimelineFrameWidth * i / 12, viewY + 8);
+        Pause(40);
+    }
+    const bool scrubbed = WaitFor(
+        [&] { return FindColour(Shoot(), kTimelineClipColours[1], canvasBelow).count > 1000; }, kPatience);
+    const cWindowPicture held = Shoot();
+    XTestFakeButtonEvent(mPeer, 1, False, 0);
+    XFlush(mPeer);
+    Pause(200);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_held.ppm"), held));
+    EXPECT_TRUE(scrubbed) << "the canvas does not show the second clip while the ruler is held";
     const auto moved = WaitForCursor([&](auto cursor) { return cursor.first == viewX + target * kTimelineFrameWidth; });
     const cWindowPicture after = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
