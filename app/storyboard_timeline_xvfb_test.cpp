@@ -3,11 +3,14 @@
 // current frame's cell. The panel's top-row buttons switch to the thumbnails view (the ruler goes) and back to the
 // timeline (button 13), where the clip panes stand side by side as wide as the clips last (32 pixels a frame at the
 // view's first zoom). Dragging along the ruler moves the storyboard time: the cursor follows and the frame under the
-// release becomes current. The pictures are kept as test artefacts ("test-artefacts/storyboard_timeline_*.ppm").
+// release becomes current, while the canvas shows the storyboard under the pointer as long as the button is held.
+// Dragging the last pane's right edge lengthens its clip, and Ctrl+Z takes that back. The pictures are kept as test
+// artefacts ("test-artefacts/storyboard_timeline_*.ppm").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -169,8 +172,8 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
         MoveTo(viewX + 5 + target * kTimelineFrameWidth * i / 12, viewY + 8);
         Pause(40);
     }
-    const bool scrubbed = WaitFor(
-        [&] { return FindColour(Shoot(), kTimelineClipColours[1], canvasBelow).count > 1000; }, kPatience);
+    const bool scrubbed =
+        WaitFor([&] { return FindColour(Shoot(), kTimelineClipColours[1], canvasBelow).count > 1000; }, kPatience);
     const cWindowPicture held = Shoot();
     XTestFakeButtonEvent(mPeer, 1, False, 0);
     XFlush(mPeer);
@@ -182,6 +185,23 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
     EXPECT_EQ(moved.first, viewX + target * kTimelineFrameWidth);
     EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), std::to_string(target));
+
+    // The last pane's right edge dragged two frames and a half to the right: the clip lasts two frames more, its
+    // pane grows by two frame widths; Ctrl+Z gives the clip its out point back.
+    const int32_t edgeY = viewY + kTimelineRulerHeight + 50;
+    Drag({viewX + total - 2, edgeY}, {{viewX + total - 2 + kTimelineFrameWidth * 5 / 2, edgeY}}, 10, 40);
+    const int32_t longer = total + 2 * kTimelineFrameWidth;
+    auto lastEdgeAt = [&](int32_t end) {
+        const cWindowPicture picture = Shoot();
+        return picture.At(viewX + end - 1, row) == background && picture.At(viewX + end - 3, row) != background;
+    };
+    const bool trimmed = WaitFor([&] { return lastEdgeAt(longer); }, kPatience);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_trimmed.ppm"), Settled()));
+    EXPECT_TRUE(trimmed) << "the last pane does not end " << longer << " pixels into the view";
+    MoveTo(timeline.width / 2, 40);
+    PressKey(XK_z, true);
+    EXPECT_TRUE(WaitFor([&] { return lastEdgeAt(total); }, kPatience)) << "Ctrl+Z leaves the clip longer";
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
 
