@@ -3,7 +3,8 @@
 // current frame's cell. The panel's top-row buttons switch to the thumbnails view (the ruler goes) and back to the
 // timeline (button 13), where the clip panes stand side by side as wide as the clips last (32 pixels a frame at the
 // view's first zoom). Dragging along the ruler moves the storyboard time: the cursor follows and the frame under the
-// release becomes current, while the canvas shows the storyboard under the pointer as long as the button is held.
+// release becomes current, while the canvas shows the storyboard under the pointer as long as the button is held;
+// Ctrl+Right and Ctrl+Left step the storyboard time image by image.
 // Dragging the last pane's right edge lengthens its clip, and Ctrl+Z takes that back. The pictures are kept as test
 // artefacts ("test-artefacts/storyboard_timeline_*.ppm").
 #include <gtest/gtest.h>
@@ -185,6 +186,18 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
     EXPECT_EQ(moved.first, viewX + target * kTimelineFrameWidth);
     EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), std::to_string(target));
+
+    // Ctrl+Right and Ctrl+Left (the next and previous image): the second clip holds one picture over its twelve
+    // frames, so the steps go from frame 9 to the third clip's first frame and back to the second clip's first.
+    MoveTo(timeline.width / 2, 40);
+    PressKey(XK_Right, true);
+    EXPECT_EQ(WaitForCursor([&](auto cursor) { return cursor.first == viewX + 18 * kTimelineFrameWidth; }).first,
+              viewX + 18 * kTimelineFrameWidth);
+    EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), "18");
+    PressKey(XK_Left, true);
+    EXPECT_EQ(WaitForCursor([&](auto cursor) { return cursor.first == viewX + 6 * kTimelineFrameWidth; }).first,
+              viewX + 6 * kTimelineFrameWidth);
+    EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), "6");
 
     // The last pane's right edge dragged two frames and a half to the right: the clip lasts two frames more, its
     // pane grows by two frame widths; Ctrl+Z gives the clip its out point back.
