@@ -179,6 +179,14 @@ TEST_F(StoryboardViewLayout, ArrowKeysStepThroughTheClipsInDocumentOrder) {
         EXPECT_TRUE(step.step(false, false));
         EXPECT_EQ(document->GetDrawingIndex(document->GetCurrentDrawing()), step.to);
     }
+
+    // Extending: the clips from the new current clip back to the one before are selected.
+    document->ActivateDrawing(document->GetDrawingAt(1));
+    EXPECT_TRUE(StoryboardPanelStepRight(true, false));
+    EXPECT_TRUE(StoryboardPanelStepRight(true, false));
+    EXPECT_EQ(document->GetDrawingIndex(document->GetCurrentDrawing()), 3);
+    for (int32_t i = 0; i < document->GetDrawingCount(); ++i)
+        EXPECT_EQ(document->GetDrawingAt(i)->mSelected != 0, i >= 1 && i <= 3) << i;
 }
 
 // A drop moves the clip where the dropped pane's centre lies: columns side by side (shot "s0" of four clips, shot
