@@ -788,7 +788,7 @@ int32_t Modifiers(const void* event) {
 
 int64_t cPanelStoryboardDrawing::PaneEventCallback(cAIRequester* window, uint32_t code, void* event) {
     auto* pane = static_cast<cPanelStoryboardDrawing*>(cAIRequester::GetUserData(window));
-    if (pane == nullptr)
+    if (pane == nullptr || code == 99) // 99: the toolkit asks before it deletes the window; it may
         return 1;
     auto* pointer = static_cast<cAIPointerEvent*>(event);
     switch (code) {
@@ -829,6 +829,7 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
     switch (code) {
     case kEventGoing:
         if (window == mWindow) {
+            cAIRequester::SetUserData(window, nullptr); // its last events must not find the pane
             mWindow = nullptr;
             delete this;
         }
