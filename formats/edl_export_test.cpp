@@ -14,7 +14,7 @@
 #include "document/shot.h"
 #include "formats/internal/warning_test_support.h"
 #include "formats/savers/saver_registry.h"
-#include "foundation/internal/file_test_support.h"
+#include "formats/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 #include "platform/testing/run_program.h"
