@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "formats/numbered_file_sequence.h"
+#include "formats/savers/ae_saver.h"
 #include "formats/savers/builtin_savers.h"
+#include "formats/savers/csv_saver.h"
+#include "formats/savers/flix_saver.h"
 #include "formats/savers/saver_support.h"
-#include "foundation/not_available.h"
+#include "formats/savers/sprite_saver.h"
+#include "foundation/file_path.h"
 #include "foundation/wide_string_list.h"
 
 namespace {
@@ -23,11 +27,6 @@ template <typename tSave> bool SaveLayeredPSD(const cWString& path, tSave save) 
     cSaverPS saver;
     saver.SetOutputPath(path);
     return saver.BeginSave() && save(saver) && saver.EndSave();
-}
-
-bool ReportClipStructureNotAvailable(const char16_t* name) {
-    ShowNotAvailableYet(cWString(name));
-    return false;
 }
 
 } // namespace
@@ -64,24 +63,64 @@ bool ExportClipLayeredPSDRange(cMultiProject& clip, const cWString& path, int32_
     return true;
 }
 
-bool ExportClipCSV(cMultiProject&, const cWString&, bool, bool, const cWString&) {
-    return ReportClipStructureNotAvailable(u"CSV exposure sheet");
+bool ExportClipCSV(cMultiProject& clip, const cWString& path, bool allImages, bool csvOnly,
+                   const cWString& exposureLabel) {
+    cSaverCSV saver;
+    saver.SetOutputPath(path);
+    saver.SetAllImages(allImages);
+    saver.SetCsvOnly(csvOnly);
+    saver.SetExposureLabel(exposureLabel);
+    return saver.BeginSave() && saver.SaveProject(clip) && saver.EndSave();
 }
 
-bool ExportClipFlix(cMultiProject&, const cWString&, int32_t, const cWString&, const cWString&, bool, const cWString&) {
-    return ReportClipStructureNotAvailable(u"Flix");
+bool ExportClipFlix(cMultiProject& clip, const cWString& path, int32_t frame, const cWString& parametersImport,
+                    const cWString& parametersFile, bool send, const cWString& documentPath) {
+    cSaverFlix saver;
+    saver.SetOutputPath(path);
+    saver.SetSourceProject(cFilePath(documentPath));
+    saver.SetParameterTexts(parametersImport, parametersFile);
+    if (!saver.BeginSave() || !saver.SaveClip(clip, frame) || !saver.EndSave())
+        return false;
+    if (send)
+        SendToFlix(saver.GetOutputPath());
+    return true;
 }
 
-bool ExportClipFlixRange(cMultiProject&, const cWString&, int32_t, int32_t, const cWString&, const cWString&, bool,
-                         const cWString&) {
-    return ReportClipStructureNotAvailable(u"Flix");
+bool ExportClipFlixRange(cMultiProject& clip, const cWString& path, int32_t first, int32_t last,
+                         const cWString& parametersImport, const cWString& parametersFile, bool send,
+                         const cWString& documentPath) {
+    if (first == last)
+        return ExportClipFlix(clip, path, first, parametersImport, parametersFile, send, documentPath);
+    cSaverFlix saver;
+    saver.SetOutputPath(path);
+    saver.SetSourceProject(cFilePath(documentPath));
+    saver.SetParameterTexts(parametersImport, parametersFile);
+    saver.SetFrameRange(first, last);
+    if (!saver.BeginSave() || !saver.SaveProject(clip) || !saver.EndSave())
+        return false;
+    if (send)
+        SendToFlix(saver.GetOutputPath());
+    return true;
 }
 
-bool ExportClipAfterEffects(cMultiProject&, const cWString&, int32_t, bool, bool, const cWString&, const cWString&,
-                            const cWStringList&) {
-    return ReportClipStructureNotAvailable(u"AfterEffects");
+bool ExportClipAfterEffects(cMultiProject& clip, const cWString& path, int32_t saverId, bool blendBackground,
+                            bool onlyVisibleLayers, const cWString& folderPattern, const cWString& filePattern,
+                            const cWStringList& excludedNames) {
+    cSaverAE saver;
+    saver.SetOutputPath(path);
+    saver.SetImageSaver(saverId);
+    saver.SetBackground(blendBackground ? 1 : 0);
+    saver.SetOnlyVisibleLayers(onlyVisibleLayers ? 1 : 0);
+    saver.SetFolderPattern(folderPattern);
+    saver.SetFilePattern(filePattern);
+    saver.SetExcludedNames(excludedNames);
+    return saver.BeginSave() && saver.SaveProject(clip) && saver.EndSave();
 }
 
-bool ExportClipSpriteSheet(cMultiProject&, const cWString&, int32_t, int32_t) {
-    return ReportClipStructureNotAvailable(u"Sprite sheet");
+bool ExportClipSpriteSheet(cMultiProject& clip, const cWString& path, int32_t layout, int32_t spacing) {
+    cSaverSpriteGenerator saver;
+    saver.SetOutputPath(path);
+    saver.SetLayout(layout < 0 ? cSaverSpriteGenerator::kLayoutRectangle : uint32_t(layout));
+    saver.SetSpacing(spacing);
+    return saver.BeginSave() && saver.SaveProject(clip) && saver.EndSave();
 }

@@ -16,8 +16,10 @@ bool ExportClipLayeredPSD(cMultiProject& clip, const cWString& path);
 bool ExportClipLayeredPSDRange(cMultiProject& clip, const cWString& path, int32_t first, int32_t last);
 bool ExportClipLayeredPSDFrame(cMultiProject& clip, const cWString& path, int32_t frame);
 
-// The exposure sheet as CSV, the Flix storyboard hand-over, the AfterEffects description and the sprite sheet are
-// not in the program yet: each shows its "not available yet" notice and answers false.
+// The exposure sheet as CSV with its layer images; the Flix storyboard hand-over of one frame or of a range (first and
+// last in either order), sent to Flix afterwards when asked (SendToFlix); the AfterEffects description with its layer
+// images written by the saver of the id; the sprite sheet (layout 0 to 4, anything else keeps the rectangle). Each
+// writer tells the user what it could not write and answers false then.
 bool ExportClipCSV(cMultiProject& clip, const cWString& path, bool allImages, bool csvOnly,
                    const cWString& exposureLabel);
 bool ExportClipFlix(cMultiProject& clip, const cWString& path, int32_t frame, const cWString& parametersImport,
