@@ -87,10 +87,10 @@ TEST_F(StoryboardEdlScriptTest, TheListActionsExportAScriptMadeProject) {
     RunActionList("StoryboardExportEDL");
     const std::string list = mBase + "/board.edl";
     std::string rows;
-    ASSERT_EQ(RunProgram({"python3", std::string(CORVANA_SOURCE_DIR) + "/formats/testdata/cmx3600_reader.py", list,
-                          "25"},
-                         &rows),
-              0)
+    ASSERT_EQ(
+        RunProgram({"python3", std::string(CORVANA_SOURCE_DIR) + "/formats/testdata/cmx3600_reader.py", list, "25"},
+                   &rows),
+        0)
         << rows;
     EXPECT_EQ(EdlScriptLines(rows), (std::vector<std::string>{
                                         "TITLE|" + Narrow(board->GetTitle()),
@@ -134,9 +134,8 @@ TEST_F(StoryboardEdlScriptTest, AListThatCannotBeWrittenIsNamedAsNotWritten) {
     std::vector<std::string> warnings;
     static std::vector<std::string>* sink = nullptr;
     sink = &warnings;
-    nBase::nUserInteraction::SetWarningHook([](const cWString& message, const cWString&) {
-        sink->push_back(Narrow(message));
-    });
+    nBase::nUserInteraction::SetWarningHook(
+        [](const cWString& message, const cWString&) { sink->push_back(Narrow(message)); });
     // The list would go into a folder that a file stands in for.
     ASSERT_TRUE(WriteTestFile(mBase + "/taken", "x"));
     mDocument->SetFilePath(PathOf(mBase + "/taken/board.crv"));

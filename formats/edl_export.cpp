@@ -171,8 +171,8 @@ int32_t cEDLExport::BuildEDL() {
     return 0;
 }
 
-void cEDLExport::WriteClipEvent(cStoryboard::cDrawing* drawing, int32_t shotIndex, int32_t drawingIndex,
-                                int32_t& event, int32_t& recordPosition) {
+void cEDLExport::WriteClipEvent(cStoryboard::cDrawing* drawing, int32_t shotIndex, int32_t drawingIndex, int32_t& event,
+                                int32_t& recordPosition) {
     const cStoryboard* document = drawing->GetStoryboard();
     const double r = document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : mFrameRate;
     const int32_t markIn = drawing->GetMarkInFrame();
@@ -366,8 +366,8 @@ int32_t cEDLExport::RenderMedia(int32_t mode) {
             if (!saver->BeginSave())
                 continue;
             cMovieSource* source = CreateMovieCameraDrawing(drawing->GetContent(), 0, drawing->GetClipLength() - 1,
-                                                            mWidth, mHeight, mPixelAspectRatio, mFrameRate,
-                                                            mFieldOrder, mFrameRate, true, 1, true, false, slate);
+                                                            mWidth, mHeight, mPixelAspectRatio, mFrameRate, mFieldOrder,
+                                                            mFrameRate, true, 1, true, false, slate);
             if (source == nullptr) {
                 saver->EndSave();
                 continue;

@@ -12,9 +12,9 @@
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "formats/internal/file_test_support.h"
 #include "formats/internal/warning_test_support.h"
 #include "formats/savers/saver_registry.h"
-#include "formats/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 #include "platform/testing/run_program.h"
@@ -171,9 +171,9 @@ TEST_F(EdlExportTest, ARateOf2997CountsInDropFrameTimeCode) {
     // The reader counts the same 2000 frames back out of the drop-frame codes.
     ASSERT_EQ(exporter.GetWriter().Write(), 0);
     std::string output;
-    ASSERT_EQ(RunProgram({"python3", std::string(CORVANA_TESTDATA_DIR) + "/cmx3600_reader.py", mFolder / "board.edl",
-                          "29.97"},
-                         &output),
+    ASSERT_EQ(RunProgram(
+                  {"python3", std::string(CORVANA_TESTDATA_DIR) + "/cmx3600_reader.py", mFolder / "board.edl", "29.97"},
+                  &output),
               0)
         << output;
     const std::vector<std::string> rows = EdlExportLines(output);
@@ -222,8 +222,8 @@ TEST_F(EdlExportTest, ClipTimingNamesAndVisibility) {
                          "* FROM CLIP NAME: " + folder + "/list (scene 2-clip 3).avi",
                          "",
                      }));
-    EXPECT_EQ(cReaderWarnings::Messages(),
-              (std::vector<std::string>{"A/B holds characters no file name takes", "Intro is the name of another clip"}));
+    EXPECT_EQ(cReaderWarnings::Messages(), (std::vector<std::string>{"A/B holds characters no file name takes",
+                                                                     "Intro is the name of another clip"}));
 
     // At a tenth of the rate a clip of one frame still lasts one frame.
     cStoryboard* tiny = MakeBoard(25.0, {{1}});
@@ -280,12 +280,12 @@ TEST(EdlAudioChannels, TheFreeChannelWithTheSmallestGapElseTheOneEndingFirst) {
         int32_t recordIn;
         int32_t channel;
     } cases[] = {
-        {{0, 0, 0, 0}, 0, 0},        // all free, equal gaps: the first
-        {{10, 0, 0, 0}, 5, 1},       // channel 1 busy
-        {{10, 40, 30, 0}, 35, 2},    // free: 1 (gap 25), 3 (gap 5), 4 (gap 35)
-        {{50, 40, 60, 45}, 20, 1},   // none free: the earliest end
-        {{50, 40, 40, 45}, 20, 1},   // a tie goes to the first
-        {{12, 12, 12, 12}, 12, 0},   // ending exactly at the start is free
+        {{0, 0, 0, 0}, 0, 0},      // all free, equal gaps: the first
+        {{10, 0, 0, 0}, 5, 1},     // channel 1 busy
+        {{10, 40, 30, 0}, 35, 2},  // free: 1 (gap 25), 3 (gap 5), 4 (gap 35)
+        {{50, 40, 60, 45}, 20, 1}, // none free: the earliest end
+        {{50, 40, 40, 45}, 20, 1}, // a tie goes to the first
+        {{12, 12, 12, 12}, 12, 0}, // ending exactly at the start is free
     };
     for (const auto& c : cases)
         EXPECT_EQ(PickAudioChannel(c.ends, c.recordIn), c.channel) << c.recordIn;
@@ -333,10 +333,10 @@ TEST_F(EdlExportTest, AThreeShotListReadsBackWithAnIndependentReader) {
     ASSERT_EQ(exporter.Export(0), 0);
 
     std::string output;
-    ASSERT_EQ(RunProgram({"python3", std::string(CORVANA_TESTDATA_DIR) + "/cmx3600_reader.py", mFolder / "three.edl",
-                          "24"},
-                         &output),
-              0)
+    ASSERT_EQ(
+        RunProgram({"python3", std::string(CORVANA_TESTDATA_DIR) + "/cmx3600_reader.py", mFolder / "three.edl", "24"},
+                   &output),
+        0)
         << output;
     const std::vector<std::string> rows = EdlExportLines(output);
     const std::string folder = mFolder.Path();
@@ -350,8 +350,8 @@ TEST_F(EdlExportTest, AThreeShotListReadsBackWithAnIndependentReader) {
                         "5|AX|A|C|0|24|6|30|" + folder + "/music.wav|",
                     }));
     // Every media file the list names exists; the hidden clip has none.
-    for (const char* media : {"three (scene 1-clip 1).avi", "three (scene 1-clip 2).avi",
-                              "three (scene 2-clip 1).avi", "Chase.avi"})
+    for (const char* media :
+         {"three (scene 1-clip 1).avi", "three (scene 1-clip 2).avi", "three (scene 2-clip 1).avi", "Chase.avi"})
         EXPECT_FALSE(FileBytes(mFolder / media).empty()) << media;
     EXPECT_TRUE(FileBytes(mFolder / "three (scene 3-clip 2).avi").empty());
 }

@@ -89,10 +89,9 @@ void cEDLFileCMX3600::AddAudioChannelNote(int32_t channel) {
         AddLine(cWString::Format(u"AUD %d", channel));
 }
 
-void cEDLFileCMX3600::AddEvent(int32_t event, const cWString& reel, const cWString& track,
-                               const cWString& transition, const cWString& transitionDuration,
-                               const cWString& sourceIn, const cWString& sourceOut, const cWString& recordIn,
-                               const cWString& recordOut) {
+void cEDLFileCMX3600::AddEvent(int32_t event, const cWString& reel, const cWString& track, const cWString& transition,
+                               const cWString& transitionDuration, const cWString& sourceIn, const cWString& sourceOut,
+                               const cWString& recordIn, const cWString& recordOut) {
     if (reel.IsEmpty() || track.IsEmpty() || transition.IsEmpty())
         return;
     if (!IsEdlTrack(track) || EdlUpper(transition) != cWString(u"C"))
@@ -101,8 +100,8 @@ void cEDLFileCMX3600::AddEvent(int32_t event, const cWString& reel, const cWStri
     if (number.IsEmpty() || EdlUpper(reel).Length() > 8)
         return;
     const cWString blank(u" ");
-    AddLine(number + blank + reel + blank + track + blank + transition + blank + transitionDuration + blank +
-            sourceIn + blank + sourceOut + blank + recordIn + blank + recordOut);
+    AddLine(number + blank + reel + blank + track + blank + transition + blank + transitionDuration + blank + sourceIn +
+            blank + sourceOut + blank + recordIn + blank + recordOut);
 }
 
 void cEDLFileCMX3600::AddCut(int32_t event, const cWString& reel, const cWString& track, const cWString& sourceIn,
