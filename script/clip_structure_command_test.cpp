@@ -9,9 +9,12 @@
 
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "foundation/internal/text_test_support.h"
+#include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -109,6 +112,43 @@ TEST_F(ClipSaveStructureCommand, AfterEffectsNamesItsImageSaverByNumberOrDisplay
         std::vector<std::string> expected{c.imageExtension, ".json"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(StructureExtensions(files), expected) << c.arguments;
+    }
+}
+
+// The folders the files lie in, each once.
+std::vector<std::string> StructureFolders(const std::vector<std::string>& files) {
+    std::vector<std::string> folders;
+    for (const std::string& file : files)
+        if (const size_t slash = file.find('/'); slash != std::string::npos) {
+            const std::string folder = file.substr(0, slash);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+    return folders;
+}
+
+TEST_F(ClipSaveStructureCommand, HiddenLayersGoToAfterEffectsOnlyWhenAsked) {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* hidden = CreateImageLayer(clip, clip->mCurrentLayer);
+    ASSERT_NE(hidden, nullptr);
+    cRGBABlock image(24, 16);
+    const uint32_t opaque = 0xFF204060;
+    image.Fill(&opaque);
+    ASSERT_EQ(hidden->SetImage(image, 0, nullptr), 1);
+    hidden->mFlags |= cLayer::kFlagHidden;
+    const struct {
+        const char* arguments;
+        size_t layerFolders;
+    } cases[] = {
+        {"out.json JSON", 1},
+        {"out.json JSON onlyvisiblelayers TRUE", 1},
+        {"out.json JSON onlyvisiblelayers off", 2},
+        {"out.json JSON onlyvisiblelayers 0", 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> files;
+        EXPECT_EQ(Run(c.arguments, files), "") << c.arguments;
+        EXPECT_EQ(StructureFolders(files).size(), c.layerFolders) << c.arguments;
     }
 }
 
