@@ -47,7 +47,7 @@ constexpr int32_t kStructureXvfbPreviewY = kStructureXvfbTop + 25 + 200;
 
 // Python: the first pixel of an 8-bit RGBA PNG file as hexadecimal red, green, blue and alpha (whatever the row's
 // filter, the first pixel of the first row is stored as it is).
-constexpr const char* kFirstPixel = R"(import os, struct, sys, zlib
+constexpr const char* kStructureFirstPixel = R"(import os, struct, sys, zlib
 def first_pixel(path):
     data = open(path, 'rb').read()
     chunks, i = [], 8
@@ -157,7 +157,7 @@ TEST_F(ClipStructureExportXvfb, TheExposureSheetIsWrittenFromThePanel) {
                                                mBase + "/out/sheet.csv", "csv"));
     if (!Going())
         return;
-    const std::string output = Python(std::string(kFirstPixel) + R"(import csv
+    const std::string output = Python(std::string(kStructureFirstPixel) + R"(import csv
 rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), skipinitialspace=True))
 folders = next(row[1:] for row in rows if row and row[0] == '#Folder')
 frames = [row for row in rows if row and row[0][1:].isdigit()]
@@ -202,7 +202,7 @@ TEST_F(ClipStructureExportXvfb, TheAfterEffectsDescriptionIsWrittenFromThePanel)
     ASSERT_NO_FATAL_FAILURE(ExportThroughPanel(u"10005", {}, mBase + "/out/scene.json", "aftereffects"));
     if (!Going())
         return;
-    const std::string output = Python(std::string(kFirstPixel) + R"(import json
+    const std::string output = Python(std::string(kStructureFirstPixel) + R"(import json
 d = json.load(open(sys.argv[1], encoding='utf-8'))
 clip = d['project']['clip']
 folder = os.path.dirname(sys.argv[1])
