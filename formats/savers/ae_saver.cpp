@@ -3,9 +3,7 @@
 #include <jansson.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 #include "document/clip_frame_rate.h"
@@ -334,25 +332,23 @@ std::string cSaverAE::BuildDescription(cMultiProject& clip, std::vector<cLayerEn
         entry.folderName = MakeExportFileName(ExpandFolderPattern(mFolderPattern, exportIndex, position, layer->mName));
 
         // The distinct images: each exposure start either begins an instance or joins the one of an earlier start
-        // that shows the same image.
-        std::map<int32_t, size_t> instanceOfFrame;
+        // that shows the same image. Every start of an instance shows its first start's image, so the earliest
+        // earlier start that matches is the first start of the one instance that matches.
         for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
             if (SkipsInstanceFrame(*layer, f, mExcludedNames))
                 continue;
-            int32_t match = INT32_MIN;
+            cInstance* match = nullptr;
             if (layer->mType == cLayer::kTypeImage || layer->mType == cLayer::kTypeSequence ||
                 layer->mType == cLayer::kTypeScribbles) {
-                for (int32_t g = layer->mFirstFrame; g < f; ++g) {
-                    if (!SkipsInstanceFrame(*layer, g, mExcludedNames) && ShowsSameImage(*layer, g, f)) {
-                        match = g;
+                for (cInstance& instance : entry.instances) {
+                    if (ShowsSameImage(*layer, instance.firstFrame, f)) {
+                        match = &instance;
                         break;
                     }
                 }
             }
-            const auto found = instanceOfFrame.find(match);
-            if (match != INT32_MIN && found != instanceOfFrame.end()) {
-                entry.instances[found->second].frames.push_back(f);
-                instanceOfFrame[f] = found->second;
+            if (match != nullptr) {
+                match->frames.push_back(f);
                 continue;
             }
             const int32_t made = int32_t(entry.instances.size());
@@ -365,7 +361,6 @@ std::string cSaverAE::BuildDescription(cMultiProject& clip, std::vector<cLayerEn
                                 u"." + extension;
             instance.frames.push_back(f);
             instance.firstFrame = f;
-            instanceOfFrame[f] = entry.instances.size();
             entry.instances.push_back(instance);
         }
 
