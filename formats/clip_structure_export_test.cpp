@@ -20,12 +20,16 @@ protected:
     std::vector<std::pair<const char*, std::function<bool(const cWString&)>>> Writers(cMultiProject& clip) {
         const cWString project = PathText("walk.crvp");
         return {
-            {"exposure sheet", [&clip](const cWString& path) { return ExportClipCSV(clip, path, false, false, cWString()); }},
-            {"exposure sheet only", [&clip](const cWString& path) { return ExportClipCSV(clip, path, false, true, cWString()); }},
-            {"Flix", [&clip, project](const cWString& path) {
+            {"exposure sheet",
+             [&clip](const cWString& path) { return ExportClipCSV(clip, path, false, false, cWString()); }},
+            {"exposure sheet only",
+             [&clip](const cWString& path) { return ExportClipCSV(clip, path, false, true, cWString()); }},
+            {"Flix",
+             [&clip, project](const cWString& path) {
                  return ExportClipFlix(clip, path, 0, cWString(), cWString(), false, project);
              }},
-            {"AfterEffects", [&clip](const cWString& path) {
+            {"AfterEffects",
+             [&clip](const cWString& path) {
                  return ExportClipAfterEffects(clip, path, 11, false, true, cWString(), cWString(), cWStringList());
              }},
             {"sprite sheet", [&clip](const cWString& path) { return ExportClipSpriteSheet(clip, path, 0, 0); }},

@@ -60,7 +60,8 @@ protected:
 
     // A Sequence layer named name starting at frame first with the exposures in order, added below the layers made
     // before (the clip's own first layer becomes the first one made). The first layer made is current.
-    cLayer* AddLayer(cMultiProject* clip, const char16_t* name, int32_t first, const std::vector<cTestExposure>& exposures) {
+    cLayer* AddLayer(cMultiProject* clip, const char16_t* name, int32_t first,
+                     const std::vector<cTestExposure>& exposures) {
         cLayer* layer = nullptr;
         if (!mFirstLayerUsed) {
             layer = mFirstLayer;

@@ -90,7 +90,8 @@ TEST_F(AfterEffectsExport, TheDescriptionNamesTheFilesItWrites) {
     excluded.Append(cWString(u"H"));
     ASSERT_TRUE(ExportClipAfterEffects(*clip, PathText("all.json"), kSaverIdBMP, false, false, cWString(u"%ln"),
                                        cWString(u"img_%02fi_%ii"), excluded));
-    EXPECT_EQ(Check("all.json"), std::string(kAfterEffectsKeys) + "ext bmp count 15 positions 15 x 0.0000 93.3333\n"
+    EXPECT_EQ(Check("all.json"), std::string(kAfterEffectsKeys) +
+                                     "ext bmp count 15 positions 15 x 0.0000 93.3333\n"
                                      "Ink 0 True A=Ink/img_00_0.bmp:0,6 B=Ink/img_01_3.bmp:3\n"
                                      "Hidden 1 False \n"
                                      "Color 2 True 1=Color/img_00_12.bmp:12 2=Color/img_01_14.bmp:14\n");
@@ -148,7 +149,7 @@ TEST_F(AfterEffectsExport, PatternsExpandTheirPlaceholders) {
 // The image saver: the allowed still formats, anything else PNG.
 TEST_F(AfterEffectsExport, TheImageSaverIsOneOfTheStillFormats) {
     const std::pair<int32_t, const char16_t*> cases[] = {
-        {kSaverIdBMP, u"bmp"}, {kSaverIdPNG, u"png"}, {kSaverIdTGA, u"tga"}, {kSaverIdJPEG, u"jpg"},
+        {kSaverIdBMP, u"bmp"},   {kSaverIdPNG, u"png"}, {kSaverIdTGA, u"tga"}, {kSaverIdJPEG, u"jpg"},
         {kSaverIdTIFF, u"tiff"}, {kSaverIdGIF, u"png"}, {kSaverIdPSD, u"png"}, {-1, u"png"},
     };
     for (const auto& [id, extension] : cases) {

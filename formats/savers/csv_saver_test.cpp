@@ -77,6 +77,7 @@ TEST_F(ExposureSheetExport, TheSheetNamesEachExposuresFile) {
 
     const std::string folder = mFolder / "sheet.layers";
     const std::string mode = std::string(cNarrowText(GetBlendingModeName(0), true).View());
+    // clang-format off
     const std::string expected = "UTF-8, Corvana, \"CSV 1.1\"\r\n"
                                  "Project Name, Width, Height, Frame Count, Layer Count, Frame Rate, Pixel Aspect "
                                  "Ratio, Field Mode\r\n"
@@ -90,6 +91,7 @@ TEST_F(ExposureSheetExport, TheSheetNamesEachExposuresFile) {
                                  "#00000, \"[001][00000] a.png\", \"[002][00000] bg.png\"\r\n"
                                  "#00001, \"[001][00000] a.png\", \"[002][00000] bg.png\"\r\n"
                                  "#00002, \"[001][00002] b.png\", \"\"\r\n";
+    // clang-format on
     EXPECT_EQ(SheetText("sheet.csv"), expected);
     EXPECT_EQ(CheckSheet("sheet.csv"), "rows 3 files 3\n");
     EXPECT_EQ(CountImages("sheet.layers/[001] Ink"), 2u);
@@ -123,6 +125,7 @@ TEST_F(ExposureSheetExport, OptionsAndClipSettingsShapeTheSheet) {
         std::string check;
         size_t images;
     };
+    // clang-format off
     const cCase cases[] = {
         {"late layers", false, false, u"", {u"Ink"}, 5, 0, 0, 0,
          {"#00000, \"\"\r\n", "#00004, \"\"\r\n", "#00005, \"[001][00005] a.png\"\r\n", " 4, 2, 9, 1, 24.000000"},
@@ -141,6 +144,7 @@ TEST_F(ExposureSheetExport, OptionsAndClipSettingsShapeTheSheet) {
          {"#Layers,\"Layer 0\",\"Q_t\"\r\n", "/[001] Layer\",", "/[002] Q_t\"\r\n", "1.000000,\r\n"},
          "rows 4 files 4\n", 2},
     };
+    // clang-format on
     int32_t n = 0;
     for (const cCase& c : cases) {
         cMultiProject* clip = MakeClip(4, 2);

@@ -58,10 +58,9 @@ protected:
 // One frame: an XML of one panel naming the project and the panel file, which holds that frame as the Photoshop
 // saver writes it.
 TEST_F(FlixExport, OneFrameIsOnePanel) {
-    ASSERT_TRUE(ExportClipFlix(*mClip, PathText("board.txt"), 7, cWString(), cWString(), false,
-                               PathText("walk.CRVP")));
-    EXPECT_EQ(ReadTestFile(mFolder / "board.xml"), "<FlixImport -import>\n" + Panel("board00000.psd") +
-                                                       "</FlixImport>\n");
+    ASSERT_TRUE(ExportClipFlix(*mClip, PathText("board.txt"), 7, cWString(), cWString(), false, PathText("walk.CRVP")));
+    EXPECT_EQ(ReadTestFile(mFolder / "board.xml"),
+              "<FlixImport -import>\n" + Panel("board00000.psd") + "</FlixImport>\n");
     EXPECT_EQ(FileBytes(mFolder / "board00000.psd"), PanelOfFrame(7));
     EXPECT_NE(PanelOfFrame(6), PanelOfFrame(7));
     EXPECT_TRUE(Warnings().empty());
@@ -75,8 +74,8 @@ TEST_F(FlixExport, ARangeIsWrittenInAscendingOrder) {
     std::string expected = "<FlixImport -import version=\"2\">\n";
     for (int32_t i = 0; i < 4; ++i) {
         const std::string name = "shot_00" + std::to_string(10 + i) + ".psd";
-        expected += "\t<Panel project=\"" + (mFolder / "walk.CRVP") + "\" file=\"" + (mFolder / name) +
-                    "\" kind=\"x\" />\n";
+        expected +=
+            "\t<Panel project=\"" + (mFolder / "walk.CRVP") + "\" file=\"" + (mFolder / name) + "\" kind=\"x\" />\n";
         EXPECT_EQ(FileBytes(mFolder / name), PanelOfFrame(2 + i)) << name;
     }
     EXPECT_EQ(ReadTestFile(mFolder / "shot_0010.xml"), expected + "</FlixImport>\n");
@@ -114,8 +113,8 @@ TEST_F(FlixExport, SendingOpensOneEscapedLink) {
     SetFlixLinkOpener(&RecordLink);
     ASSERT_TRUE(ExportClipFlix(*mClip, PathText("quiet.xml"), 1, cWString(), cWString(), false, PathText("walk.CRVP")));
     EXPECT_TRUE(Opened().empty());
-    ASSERT_TRUE(ExportClipFlixRange(*mClip, PathText("sent.xml"), 1, 3, cWString(), cWString(), true,
-                                    PathText("walk.CRVP")));
+    ASSERT_TRUE(
+        ExportClipFlixRange(*mClip, PathText("sent.xml"), 1, 3, cWString(), cWString(), true, PathText("walk.CRVP")));
     ASSERT_EQ(Opened().size(), 1u);
     EXPECT_EQ(Opened()[0], "http://127.0.0.1:35980/import?xml=" + (mFolder / "sent.xml"));
 }

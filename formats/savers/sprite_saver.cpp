@@ -126,8 +126,7 @@ bool cSaverSpriteGenerator::SaveProject(cMultiProject& clip) {
     const int64_t sheetWidth = int64_t(columns) * w + int64_t(columns - 1) * mSpacing;
     const int64_t sheetHeight = int64_t(rows) * h + int64_t(rows - 1) * mSpacing;
     if (sheetWidth > kMaximumSide || sheetHeight > kMaximumSide) {
-        nBase::nUserInteraction::WarningDefaultButton(
-            nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooLarge));
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooLarge));
         return false;
     }
     cRGBABlock sheet(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));

@@ -86,7 +86,8 @@ TEST_F(SpriteSheetExport, TheSheetHoldsEveryFrameInItsCell) {
         int32_t layout, spacing;
         int32_t width, height;
     };
-    const cCase cases[] = {{1, 2, 5 * 10 + 4 * 2, 6}, {0, 0, 30, 12}, {2, 1, 10, 5 * 6 + 4}, {4, 3, 5 * 10 + 12, 5 * 6 + 12}};
+    const cCase cases[] = {
+        {1, 2, 5 * 10 + 4 * 2, 6}, {0, 0, 30, 12}, {2, 1, 10, 5 * 6 + 4}, {4, 3, 5 * 10 + 12, 5 * 6 + 12}};
     for (const cCase& c : cases) {
         const cWString path = PathText("sheet_" + std::to_string(c.layout) + ".bin");
         ASSERT_TRUE(ExportClipSpriteSheet(*clip, path, c.layout, c.spacing)) << c.layout;
@@ -107,8 +108,8 @@ TEST_F(SpriteSheetExport, TheSheetHoldsEveryFrameInItsCell) {
             layout.GetCell(5, i, column, row);
             for (int32_t y = 0; y < 6; ++y)
                 for (int32_t x = 0; x < 10; ++x)
-                    expected[size_t(row * (6 + c.spacing) + y) * size_t(c.width) + size_t(column * (10 + c.spacing) + x)] =
-                        colours[size_t(i)];
+                    expected[size_t(row * (6 + c.spacing) + y) * size_t(c.width) +
+                             size_t(column * (10 + c.spacing) + x)] = colours[size_t(i)];
         }
         int32_t mismatches = 0;
         for (int32_t y = 0; y < c.height; ++y)
