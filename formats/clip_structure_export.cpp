@@ -1,8 +1,10 @@
 #include "formats/clip_structure_export.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "formats/clip_file.h"
 #include "formats/numbered_file_sequence.h"
 #include "formats/savers/ae_saver.h"
 #include "formats/savers/builtin_savers.h"
@@ -22,105 +24,119 @@ struct cClipStructureSequenceDeleter {
     void operator()(cNumberedFileSequence* sequence) const { FreeNumberedFileSequence(sequence); }
 };
 
-// Runs one save of the layered Photoshop saver with its extension given to the path.
-template <typename tSave> bool SaveLayeredPSD(const cWString& path, tSave save) {
-    cSaverPS saver;
-    saver.SetOutputPath(path);
+// One save of a saver to the path it was given.
+template <typename tSaver, typename tSave> bool RunClipStructureSave(tSaver& saver, tSave save) {
     return saver.BeginSave() && save(saver) && saver.EndSave();
+}
+
+// The Flix saver set up with the source project and the parameter texts.
+void SetUpFlix(cSaverFlix& saver, const cFilePath& path, const cWString& parametersImport,
+               const cWString& parametersFile, const cFilePath& sourceProject) {
+    saver.SetOutputPath(path.GetText());
+    saver.SetSourceProject(sourceProject);
+    saver.SetParameterTexts(parametersImport, parametersFile);
 }
 
 } // namespace
 
-bool ExportClipLayeredPSD(cMultiProject& clip, const cWString& path) {
-    return SaveLayeredPSD(path, [&](cSaverPS& saver) { return saver.SaveProject(clip); });
+bool ExportAfterEffects(cMultiProject& clip, const cFilePath& path, int32_t fileFormat, bool background,
+                        bool onlyVisibleLayers, const cWString& patternFolder, const cWString& patternFile,
+                        const cWStringList& excludedNames) {
+    cSaverAE saver;
+    saver.SetOutputPath(path.GetText());
+    saver.SetImageSaver(fileFormat);
+    saver.SetBackground(background ? 1 : 0);
+    saver.SetOnlyVisibleLayers(onlyVisibleLayers ? 1 : 0);
+    saver.SetFolderPattern(patternFolder);
+    saver.SetFilePattern(patternFile);
+    saver.SetExcludedNames(excludedNames);
+    return RunClipStructureSave(saver, [&](cSaverAE& s) { return s.SaveProject(clip); });
 }
 
-bool ExportClipLayeredPSDFrame(cMultiProject& clip, const cWString& path, int32_t frame) {
-    return SaveLayeredPSD(path, [&](cSaverPS& saver) { return saver.SaveClip(clip, frame); });
+bool ExportExposureSheet(cMultiProject& clip, const cFilePath& path, bool allImages, bool csvOnly,
+                         const cWString& exposureLabel) {
+    cSaverCSV saver;
+    saver.SetOutputPath(path.GetText());
+    saver.SetAllImages(allImages);
+    saver.SetCsvOnly(csvOnly);
+    saver.SetExposureLabel(exposureLabel);
+    return RunClipStructureSave(saver, [&](cSaverCSV& s) { return s.SaveProject(clip); });
 }
 
-bool ExportClipLayeredPSDRange(cMultiProject& clip, const cWString& path, int32_t first, int32_t last) {
-    if (last < first)
+bool ExportFlixShot(cMultiProject& clip, const cFilePath& path, int32_t shot, const cWString& parametersImport,
+                    const cWString& parametersFile, bool send, const cFilePath& sourceProject) {
+    cSaverFlix saver;
+    SetUpFlix(saver, path, parametersImport, parametersFile, sourceProject);
+    if (!RunClipStructureSave(saver, [&](cSaverFlix& s) { return s.SaveClip(clip, shot); }))
         return false;
+    if (send)
+        SendToFlix(saver.GetOutputPath());
+    return true;
+}
+
+bool ExportFlixRange(cMultiProject& clip, const cFilePath& path, int32_t first, int32_t last,
+                     const cWString& parametersImport, const cWString& parametersFile, bool send,
+                     const cFilePath& sourceProject) {
+    if (last < first)
+        std::swap(first, last);
     if (first == last)
-        return ExportClipLayeredPSDFrame(clip, path, first);
-    cSaverPS namer;
-    namer.SetOutputPath(path);
-    const cNarrowText narrow(namer.GetOutputPath());
+        return ExportFlixShot(clip, path, first, parametersImport, parametersFile, send, sourceProject);
+    cSaverFlix saver;
+    SetUpFlix(saver, path, parametersImport, parametersFile, sourceProject);
+    saver.SetFrameRange(first, last);
+    if (!RunClipStructureSave(saver, [&](cSaverFlix& s) { return s.SaveProject(clip); }))
+        return false;
+    if (send)
+        SendToFlix(saver.GetOutputPath());
+    return true;
+}
+
+bool ExportLayeredPsd(cMultiProject& clip, const cFilePath& path) {
+    cSaverPS saver;
+    saver.SetOutputPath(path.GetText());
+    return RunClipStructureSave(saver, [&](cSaverPS& s) { return s.SaveProject(clip); });
+}
+
+bool ExportLayeredPsdFrame(cMultiProject& clip, const cFilePath& path, int32_t frame) {
+    cSaverPS saver;
+    saver.SetOutputPath(path.GetText());
+    return RunClipStructureSave(saver, [&](cSaverPS& s) { return s.SaveClip(clip, frame); });
+}
+
+bool ExportLayeredPsdRange(cMultiProject& clip, const cFilePath& path, int32_t first, int32_t last) {
+    if (last < first)
+        std::swap(first, last);
+    if (first == last)
+        return ExportLayeredPsdFrame(clip, path, first);
+    // One saver for every frame; the numbering comes from the path with the saver's extension.
+    cSaverPS saver;
+    saver.SetOutputPath(path.GetText());
+    const cNarrowText narrow(saver.GetOutputPath());
     std::unique_ptr<cNumberedFileSequence, cClipStructureSequenceDeleter> names(
         ParseNumberedFileName(narrow.Data(), true));
     if (!names)
         return false;
     cSaverGauge gauge(kTextClipStructureSaving, last - first + 1);
     std::vector<char> name(kNumberedFileNameCapacity);
-    for (int32_t frame = first; frame <= last; ++frame) {
-        names->FormatName(names->mFirst + frame - first, name.data());
-        if (!ExportClipLayeredPSDFrame(clip, MultiByteToWString(name.data(), 0), frame))
+    bool saved = true;
+    for (int32_t i = 0; saved && first + i <= last; ++i) {
+        names->FormatName(names->mFirst + i, name.data());
+        saver.SetOutputPath(MultiByteToWString(name.data(), 0));
+        saved = RunClipStructureSave(saver, [&](cSaverPS& s) { return s.SaveClip(clip, first + i); });
+        if (gauge.Set(i + 1))
             return false;
-        if (gauge.Set(frame - first + 1))
-            break;
     }
-    return true;
+    return saved;
 }
 
-bool ExportClipCSV(cMultiProject& clip, const cWString& path, bool allImages, bool csvOnly,
-                   const cWString& exposureLabel) {
-    cSaverCSV saver;
-    saver.SetOutputPath(path);
-    saver.SetAllImages(allImages);
-    saver.SetCsvOnly(csvOnly);
-    saver.SetExposureLabel(exposureLabel);
-    return saver.BeginSave() && saver.SaveProject(clip) && saver.EndSave();
-}
-
-bool ExportClipFlix(cMultiProject& clip, const cWString& path, int32_t frame, const cWString& parametersImport,
-                    const cWString& parametersFile, bool send, const cWString& documentPath) {
-    cSaverFlix saver;
-    saver.SetOutputPath(path);
-    saver.SetSourceProject(cFilePath(documentPath));
-    saver.SetParameterTexts(parametersImport, parametersFile);
-    if (!saver.BeginSave() || !saver.SaveClip(clip, frame) || !saver.EndSave())
-        return false;
-    if (send)
-        SendToFlix(saver.GetOutputPath());
-    return true;
-}
-
-bool ExportClipFlixRange(cMultiProject& clip, const cWString& path, int32_t first, int32_t last,
-                         const cWString& parametersImport, const cWString& parametersFile, bool send,
-                         const cWString& documentPath) {
-    if (first == last)
-        return ExportClipFlix(clip, path, first, parametersImport, parametersFile, send, documentPath);
-    cSaverFlix saver;
-    saver.SetOutputPath(path);
-    saver.SetSourceProject(cFilePath(documentPath));
-    saver.SetParameterTexts(parametersImport, parametersFile);
-    saver.SetFrameRange(first, last);
-    if (!saver.BeginSave() || !saver.SaveProject(clip) || !saver.EndSave())
-        return false;
-    if (send)
-        SendToFlix(saver.GetOutputPath());
-    return true;
-}
-
-bool ExportClipAfterEffects(cMultiProject& clip, const cWString& path, int32_t saverId, bool blendBackground,
-                            bool onlyVisibleLayers, const cWString& folderPattern, const cWString& filePattern,
-                            const cWStringList& excludedNames) {
-    cSaverAE saver;
-    saver.SetOutputPath(path);
-    saver.SetImageSaver(saverId);
-    saver.SetBackground(blendBackground ? 1 : 0);
-    saver.SetOnlyVisibleLayers(onlyVisibleLayers ? 1 : 0);
-    saver.SetFolderPattern(folderPattern);
-    saver.SetFilePattern(filePattern);
-    saver.SetExcludedNames(excludedNames);
-    return saver.BeginSave() && saver.SaveProject(clip) && saver.EndSave();
-}
-
-bool ExportClipSpriteSheet(cMultiProject& clip, const cWString& path, int32_t layout, int32_t spacing) {
+bool ExportSpriteSheet(cMultiProject& clip, const cFilePath& path, int32_t layout, int32_t spacing) {
     cSaverSpriteGenerator saver;
-    saver.SetOutputPath(path);
+    saver.SetOutputPath(path.GetText());
     saver.SetLayout(layout < 0 ? cSaverSpriteGenerator::kLayoutRectangle : uint32_t(layout));
     saver.SetSpacing(spacing);
-    return saver.BeginSave() && saver.SaveProject(clip) && saver.EndSave();
+    return RunClipStructureSave(saver, [&](cSaverSpriteGenerator& s) { return s.SaveProject(clip); });
+}
+
+bool SaveClipFileTo(cMultiProject& /*clip*/, const cFilePath& path) {
+    return SaveClipFile(path);
 }

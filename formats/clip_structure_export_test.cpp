@@ -1,18 +1,71 @@
+#include "formats/clip_structure_export.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document/document.h"
+#include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
-#include "formats/clip_structure_export.h"
+#include "document/shot.h"
 #include "formats/internal/clip_export_test_support.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
+
+// A progress bar that asks to stop once its position reaches 1.
+class cStopAtFirstFrame : public nBase::nUserInteraction::cProgressBarDefault {
+public:
+    bool SetPosition(int32_t position) override { return position >= 1; }
+};
+
+class ClipStructureFrontEnds : public cProjectTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cProjectTest::SetUp());
+        cStoryboard* document = NewDocument(24, 16);
+        document->Activate();
+        ASSERT_NO_FATAL_FAILURE(SetLength(document->GetDrawingAt(0), 4));
+        mClip = GetCurrentProject();
+        ASSERT_NE(mClip, nullptr);
+    }
+    void TearDown() override {
+        nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+        cProjectTest::TearDown();
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names = mFolder.Names();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    cTempFolder mFolder;
+    cMultiProject* mClip = nullptr;
+};
+
+TEST_F(ClipStructureFrontEnds, AStoppedPsdRangeIsNoSuccessAndKeepsWhatItWrote) {
+    nBase::nUserInteraction::SetProgressBarFactory(
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cStopAtFirstFrame; });
+    EXPECT_FALSE(ExportLayeredPsdRange(*mClip, PathOf(mFolder / "frame.psd"), 3, 0));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"frame00000.psd"}));
+}
+
+TEST_F(ClipStructureFrontEnds, APsdRangeInReverseOrderWritesEveryFrame) {
+    EXPECT_TRUE(ExportLayeredPsdRange(*mClip, PathOf(mFolder / "frame.tif"), 3, 1));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"frame00000.psd", "frame00001.psd", "frame00002.psd"}));
+}
 
 class ClipStructureExport : public cClipExportTest {
 protected:
@@ -21,18 +74,18 @@ protected:
         const cWString project = PathText("walk.crvp");
         return {
             {"exposure sheet",
-             [&clip](const cWString& path) { return ExportClipCSV(clip, path, false, false, cWString()); }},
+             [&clip](const cWString& path) { return ExportExposureSheet(clip, path, false, false, cWString()); }},
             {"exposure sheet only",
-             [&clip](const cWString& path) { return ExportClipCSV(clip, path, false, true, cWString()); }},
+             [&clip](const cWString& path) { return ExportExposureSheet(clip, path, false, true, cWString()); }},
             {"Flix",
              [&clip, project](const cWString& path) {
-                 return ExportClipFlix(clip, path, 0, cWString(), cWString(), false, project);
+                 return ExportFlixShot(clip, path, 0, cWString(), cWString(), false, project);
              }},
             {"AfterEffects",
              [&clip](const cWString& path) {
-                 return ExportClipAfterEffects(clip, path, 11, false, true, cWString(), cWString(), cWStringList());
+                 return ExportAfterEffects(clip, path, 11, false, true, cWString(), cWString(), cWStringList());
              }},
-            {"sprite sheet", [&clip](const cWString& path) { return ExportClipSpriteSheet(clip, path, 0, 0); }},
+            {"sprite sheet", [&clip](const cWString& path) { return ExportSpriteSheet(clip, path, 0, 0); }},
         };
     }
 };

@@ -50,7 +50,7 @@ protected:
     }
     bool Export(cMultiProject& clip, const std::string& name, int32_t saverId = kSaverIdPNG, bool onlyVisible = true,
                 const cWStringList& excluded = cWStringList(), const cWString& filePattern = cWString()) {
-        return ExportClipAfterEffects(clip, PathText(name), saverId, false, onlyVisible, cWString(), filePattern,
+        return ExportAfterEffects(clip, PathText(name), saverId, false, onlyVisible, cWString(), filePattern,
                                       excluded);
     }
 };
@@ -88,7 +88,7 @@ TEST_F(AfterEffectsExport, TheDescriptionNamesTheFilesItWrites) {
     // a layer whose images are all left out keeps its object without links and gets no folder.
     cWStringList excluded;
     excluded.Append(cWString(u"H"));
-    ASSERT_TRUE(ExportClipAfterEffects(*clip, PathText("all.json"), kSaverIdBMP, false, false, cWString(u"%ln"),
+    ASSERT_TRUE(ExportAfterEffects(*clip, PathText("all.json"), kSaverIdBMP, false, false, cWString(u"%ln"),
                                        cWString(u"img_%02fi_%ii"), excluded));
     EXPECT_EQ(Check("all.json"), std::string(kAfterEffectsKeys) +
                                      "ext bmp count 15 positions 15 x 0.0000 93.3333\n"

@@ -73,7 +73,7 @@ TEST_F(ExposureSheetExport, TheSheetNamesEachExposuresFile) {
     clip->mName = cWString(u"Sc\"ene");
     AddLayer(clip, u"Ink", 0, {{u"a", 0xff0000, 2}, {u"b", 0x00ff00, 1}});
     AddLayer(clip, u"Color", 0, {{u"bg", 0x0000ff, 2}});
-    ASSERT_TRUE(ExportClipCSV(*clip, PathText("sheet.txt"), false, false, cWString()));
+    ASSERT_TRUE(ExportExposureSheet(*clip, PathText("sheet.txt"), false, false, cWString()));
 
     const std::string folder = mFolder / "sheet.layers";
     const std::string mode = std::string(cNarrowText(GetBlendingModeName(0), true).View());
@@ -104,7 +104,7 @@ TEST_F(ExposureSheetExport, TheSheetNamesEachExposuresFile) {
 
     // Exported again over the old sheet: a file the old export left in its folders is gone.
     ASSERT_TRUE(WriteTestFile(folder + "/[001] Ink/stale.png", "x"));
-    ASSERT_TRUE(ExportClipCSV(*clip, PathText("sheet.csv"), false, false, cWString()));
+    ASSERT_TRUE(ExportExposureSheet(*clip, PathText("sheet.csv"), false, false, cWString()));
     EXPECT_FALSE(std::filesystem::exists(folder + "/[001] Ink/stale.png"));
     EXPECT_EQ(CheckSheet("sheet.csv"), "rows 3 files 3\n");
 }
@@ -160,7 +160,7 @@ TEST_F(ExposureSheetExport, OptionsAndClipSettingsShapeTheSheet) {
         clip->mFieldOrder = c.fieldOrder;
         clip->SetStartFrame(c.startFrame);
         const std::string name = "case" + std::to_string(n++) + ".csv";
-        ASSERT_TRUE(ExportClipCSV(*clip, PathText(name), c.allImages, c.csvOnly, cWString(c.label))) << c.what;
+        ASSERT_TRUE(ExportExposureSheet(*clip, PathText(name), c.allImages, c.csvOnly, cWString(c.label))) << c.what;
         const std::string text = SheetText(name);
         for (const std::string& line : c.lines)
             EXPECT_NE(text.find(line), std::string::npos) << c.what << ": " << line << "\n" << text;
@@ -177,7 +177,7 @@ TEST_F(ExposureSheetExport, OptionsAndClipSettingsShapeTheSheet) {
 TEST_F(ExposureSheetExport, CsvOnlyWritesNoFolder) {
     cMultiProject* clip = MakeClip(4, 2);
     AddLayer(clip, u"Ink", 0, {{u"a", 0xff0000, 2}});
-    ASSERT_TRUE(ExportClipCSV(*clip, PathText("only.csv"), false, true, cWString()));
+    ASSERT_TRUE(ExportExposureSheet(*clip, PathText("only.csv"), false, true, cWString()));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "only.layers"));
     EXPECT_NE(SheetText("only.csv").find("#Folder,\"" + (mFolder / "only.layers") + "/[001] Ink\"\r\n"),
               std::string::npos);
@@ -189,7 +189,7 @@ TEST_F(ExposureSheetExport, CsvOnlyWritesNoFolder) {
 TEST_F(ExposureSheetExport, NamesStayInsideTheSheetsFolder) {
     cMultiProject* clip = MakeClip(4, 2);
     AddLayer(clip, u"../../up", 0, {{u"../../../escape", 0xff0000, 1}});
-    ASSERT_TRUE(ExportClipCSV(*clip, PathText("safe.csv"), false, false, cWString()));
+    ASSERT_TRUE(ExportExposureSheet(*clip, PathText("safe.csv"), false, false, cWString()));
     EXPECT_EQ(CheckSheet("safe.csv"), "rows 1 files 1\n");
     EXPECT_TRUE(std::filesystem::exists(mFolder / "safe.layers/[001] .._.._up/[001][00000] .._.._.._escape.png"));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "escape.png"));

@@ -58,7 +58,7 @@ protected:
 // One frame: an XML of one panel naming the project and the panel file, which holds that frame as the Photoshop
 // saver writes it.
 TEST_F(FlixExport, OneFrameIsOnePanel) {
-    ASSERT_TRUE(ExportClipFlix(*mClip, PathText("board.txt"), 7, cWString(), cWString(), false, PathText("walk.CRVP")));
+    ASSERT_TRUE(ExportFlixShot(*mClip, PathText("board.txt"), 7, cWString(), cWString(), false, PathText("walk.CRVP")));
     EXPECT_EQ(ReadTestFile(mFolder / "board.xml"),
               "<FlixImport -import>\n" + Panel("board00000.psd") + "</FlixImport>\n");
     EXPECT_EQ(FileBytes(mFolder / "board00000.psd"), PanelOfFrame(7));
@@ -69,8 +69,8 @@ TEST_F(FlixExport, OneFrameIsOnePanel) {
 // A range given last first is written in ascending order, one numbered panel per frame, with the parameter texts
 // inserted as they are.
 TEST_F(FlixExport, ARangeIsWrittenInAscendingOrder) {
-    ASSERT_TRUE(ExportClipFlixRange(*mClip, PathText("shot_0010.xml"), 5, 2, cWString(u"-import version=\"2\""),
-                                    cWString(u"kind=\"x\""), false, PathText("walk.CRVP")));
+    ASSERT_TRUE(ExportFlixRange(*mClip, PathText("shot_0010.xml"), 5, 2, cWString(u"-import version=\"2\""),
+                                cWString(u"kind=\"x\""), false, PathText("walk.CRVP")));
     std::string expected = "<FlixImport -import version=\"2\">\n";
     for (int32_t i = 0; i < 4; ++i) {
         const std::string name = "shot_00" + std::to_string(10 + i) + ".psd";
@@ -87,14 +87,14 @@ TEST_F(FlixExport, ARangeIsWrittenInAscendingOrder) {
 TEST_F(FlixExport, APanelNeedsASavedProject) {
     ASSERT_TRUE(WriteTestFile(mFolder / "saved.crvp", "project"));
     mClip->GetStoryboard()->SetFilePath(cFilePath(PathText("saved.crvp")));
-    ASSERT_TRUE(ExportClipFlix(*mClip, PathText("a.xml"), 0, cWString(), cWString(), false, PathText("gone.crvp")));
+    ASSERT_TRUE(ExportFlixShot(*mClip, PathText("a.xml"), 0, cWString(), cWString(), false, PathText("gone.crvp")));
     EXPECT_NE(ReadTestFile(mFolder / "a.xml").find("project=\"" + (mFolder / "saved.crvp") + "\""), std::string::npos);
-    ASSERT_TRUE(ExportClipFlix(*mClip, PathText("b.xml"), 0, cWString(), cWString(), false, PathText("walk.crvp.txt")));
+    ASSERT_TRUE(ExportFlixShot(*mClip, PathText("b.xml"), 0, cWString(), cWString(), false, PathText("walk.crvp.txt")));
     EXPECT_NE(ReadTestFile(mFolder / "b.xml").find("saved.crvp"), std::string::npos);
     EXPECT_TRUE(Warnings().empty());
 
     mClip->GetStoryboard()->SetFilePath(cFilePath());
-    EXPECT_FALSE(ExportClipFlix(*mClip, PathText("c.xml"), 0, cWString(), cWString(), false, cWString()));
+    EXPECT_FALSE(ExportFlixShot(*mClip, PathText("c.xml"), 0, cWString(), cWString(), false, cWString()));
     ASSERT_EQ(Warnings().size(), 1u);
     EXPECT_EQ(Warnings()[0], "No saved project");
     EXPECT_FALSE(std::filesystem::exists(mFolder / "c.xml"));
@@ -111,10 +111,10 @@ TEST_F(FlixExport, SendingOpensOneEscapedLink) {
 
     Opened().clear();
     SetFlixLinkOpener(&RecordLink);
-    ASSERT_TRUE(ExportClipFlix(*mClip, PathText("quiet.xml"), 1, cWString(), cWString(), false, PathText("walk.CRVP")));
+    ASSERT_TRUE(ExportFlixShot(*mClip, PathText("quiet.xml"), 1, cWString(), cWString(), false, PathText("walk.CRVP")));
     EXPECT_TRUE(Opened().empty());
     ASSERT_TRUE(
-        ExportClipFlixRange(*mClip, PathText("sent.xml"), 1, 3, cWString(), cWString(), true, PathText("walk.CRVP")));
+        ExportFlixRange(*mClip, PathText("sent.xml"), 1, 3, cWString(), cWString(), true, PathText("walk.CRVP")));
     ASSERT_EQ(Opened().size(), 1u);
     EXPECT_EQ(Opened()[0], "http://127.0.0.1:35980/import?xml=" + (mFolder / "sent.xml"));
 }

@@ -90,7 +90,7 @@ TEST_F(SpriteSheetExport, TheSheetHoldsEveryFrameInItsCell) {
         {1, 2, 5 * 10 + 4 * 2, 6}, {0, 0, 30, 12}, {2, 1, 10, 5 * 6 + 4}, {4, 3, 5 * 10 + 12, 5 * 6 + 12}};
     for (const cCase& c : cases) {
         const cWString path = PathText("sheet_" + std::to_string(c.layout) + ".bin");
-        ASSERT_TRUE(ExportClipSpriteSheet(*clip, path, c.layout, c.spacing)) << c.layout;
+        ASSERT_TRUE(ExportSpriteSheet(*clip, path, c.layout, c.spacing)) << c.layout;
         const cWString written = PathText("sheet_" + std::to_string(c.layout) + ".png");
         const std::unique_ptr<cRGBABlock> read = ReadSheet(written);
         const cRGBABlock& sheet = *read;
@@ -124,7 +124,7 @@ TEST_F(SpriteSheetExport, TheSheetHoldsEveryFrameInItsCell) {
     cMultiProject* single = MakeClip(7, 3);
     AddLayer(single, u"Ink", 0, {{u"", 0x123456, 1}});
     for (int32_t layout = 0; layout <= 4; ++layout) {
-        ASSERT_TRUE(ExportClipSpriteSheet(*single, PathText("one.png"), layout, 5));
+        ASSERT_TRUE(ExportSpriteSheet(*single, PathText("one.png"), layout, 5));
         const std::unique_ptr<cRGBABlock> sheet = ReadSheet(PathText("one.png"));
         ASSERT_EQ(sheet->Width(), 7) << layout;
         ASSERT_EQ(sheet->Height(), 3) << layout;
@@ -136,12 +136,12 @@ TEST_F(SpriteSheetExport, TheSheetHoldsEveryFrameInItsCell) {
 TEST_F(SpriteSheetExport, ATooLargeSheetIsRefused) {
     cMultiProject* clip = MakeClip(300, 2);
     AddLayer(clip, u"Ink", 0, {{u"", 0xff0000, 200}});
-    EXPECT_FALSE(ExportClipSpriteSheet(*clip, PathText("wide.png"), 1, 0));
+    EXPECT_FALSE(ExportSpriteSheet(*clip, PathText("wide.png"), 1, 0));
     ASSERT_EQ(Warnings().size(), 1u);
     EXPECT_EQ(Warnings()[0], "Too large");
     EXPECT_FALSE(cFilePath(PathText("wide.png")).Exists());
     // The rectangle layout of the same frames fits.
-    EXPECT_TRUE(ExportClipSpriteSheet(*clip, PathText("square.png"), 0, 0));
+    EXPECT_TRUE(ExportSpriteSheet(*clip, PathText("square.png"), 0, 0));
     EXPECT_EQ(ReadSheet(PathText("square.png"))->Width(), 15 * 300);
 }
 
