@@ -104,6 +104,7 @@ protected:
 private:
     static const cWString& ExportText(uint32_t identifier) {
         static const std::vector<std::pair<uint32_t, cWString>> texts = {
+            {1000, cWString(u"No memory")},
             {2364, cWString(u"Cannot create")},
             {10530900, cWString(u"FlixImport")},
             {10530902, cWString(u"Panel")},

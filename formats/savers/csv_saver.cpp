@@ -120,8 +120,10 @@ bool cSaverCSV::SaveProject(cMultiProject& clip) {
     text += u"\r\n\r\n";
 
     cRGBABlock work(clip.mWidth, clip.mHeight);
-    if (!work.HasPixels())
+    if (!work.HasPixels()) {
+        WarnExportOutOfMemory();
         return false;
+    }
 
     const cFilePath imagesFolder(GetImagesFolder());
     if (!mCsvOnly) {

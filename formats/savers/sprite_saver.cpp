@@ -6,6 +6,7 @@
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "formats/codecs/png_file.h"
+#include "formats/internal/export_file_names.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -131,8 +132,10 @@ bool cSaverSpriteGenerator::SaveProject(cMultiProject& clip) {
     }
     cRGBABlock sheet(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));
     cRGBABlock frame(w, h);
-    if (!sheet.HasPixels() || !frame.HasPixels())
+    if (!sheet.HasPixels() || !frame.HasPixels()) {
+        WarnExportOutOfMemory();
         return false;
+    }
     for (int32_t i = 0; i < n; ++i) {
         ComposeProjectFrame(frame, &clip, first + i, 0);
         int32_t column = 0;
