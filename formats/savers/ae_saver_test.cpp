@@ -50,8 +50,7 @@ protected:
     }
     bool Export(cMultiProject& clip, const std::string& name, int32_t saverId = kSaverIdPNG, bool onlyVisible = true,
                 const cWStringList& excluded = cWStringList(), const cWString& filePattern = cWString()) {
-        return ExportAfterEffects(clip, PathText(name), saverId, false, onlyVisible, cWString(), filePattern,
-                                      excluded);
+        return ExportAfterEffects(clip, PathText(name), saverId, false, onlyVisible, cWString(), filePattern, excluded);
     }
 };
 
@@ -89,7 +88,7 @@ TEST_F(AfterEffectsExport, TheDescriptionNamesTheFilesItWrites) {
     cWStringList excluded;
     excluded.Append(cWString(u"H"));
     ASSERT_TRUE(ExportAfterEffects(*clip, PathText("all.json"), kSaverIdBMP, false, false, cWString(u"%ln"),
-                                       cWString(u"img_%02fi_%ii"), excluded));
+                                   cWString(u"img_%02fi_%ii"), excluded));
     EXPECT_EQ(Check("all.json"), std::string(kAfterEffectsKeys) +
                                      "ext bmp count 15 positions 15 x 0.0000 93.3333\n"
                                      "Ink 0 True A=Ink/img_00_0.bmp:0,6 B=Ink/img_01_3.bmp:3\n"
