@@ -442,7 +442,7 @@ TEST_F(ExportRunTest, AnOutputPathWithoutAnExistingFolderIsRefused) {
 }
 
 // The whole-clip formats: the layered Photoshop document of the current image; a layer mode the format does not
-// have writes nothing; the exposure sheet and the sprite sheet write their files through the panel's run.
+// have writes nothing; the exposure sheet and the sprite sheet write their files.
 TEST_F(ExportRunTest, ClipStructureFormatsWriteOrFailCleanly) {
     cMultiProject* clip = NewProject(8, 8, 24.0, 3);
     ExportFootageSettings().projectMode = kExportClipLayeredPSD;
@@ -459,22 +459,19 @@ TEST_F(ExportRunTest, ClipStructureFormatsWriteOrFailCleanly) {
         const char* path;
         const char* shown;
         bool written;
-    } formats[] = {
+    } cases[] = {
         {kExportClipLayeredPSD, 2, "/two.psd", "/two.psd", false},
         {kExportClipCSV, 0, "/sheet.csv", "/sheet.csv", true},
         {kExportClipSpriteSheet, 0, "/sprites.png", "/sprites.png", true},
     };
-    for (const auto& c : formats) {
+    for (const auto& c : cases) {
         ExportFootageSettings().projectMode = c.format;
         ExportFootageSettings().sequenceModeLayer = c.layerMode;
         state.SetOutputPath(Wide(mOut + c.path));
         EXPECT_EQ(Narrow(state.mOutputPath), mOut + c.shown);
         EXPECT_EQ(state.Export(), c.written) << c.format;
     }
-    const std::vector<std::string> written = Written();
-    EXPECT_EQ(std::count(written.begin(), written.end(), "two.psd"), 0);
-    for (const char* name : {"layers.psd", "sheet.csv", "sprites.png"})
-        EXPECT_EQ(std::count(written.begin(), written.end(), name), 1) << name;
+    EXPECT_EQ(Written(), (std::vector<std::string>{"layers.psd", "sheet.csv", "sheet.layers", "sprites.png"}));
     ExportFootageSettings().projectMode = kExportClipFile;
     state.SetOutputPath(Wide(mOut + "/walk.png"));
     EXPECT_EQ(Narrow(state.mOutputPath), mOut + "/walk.crv");

@@ -9,6 +9,7 @@
 #include "document/internal/project_test_support.h"
 #include "document/shot.h"
 #include "formats/internal/file_test_support.h"
+#include "formats/internal/warning_test_support.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
@@ -124,6 +125,16 @@ TEST_F(StoryboardEdlExportTest, ARunWritesTheListAndMediaThenAReRunRendersOnlyTh
     // Without a media saver nothing is built.
     settings.saver = nullptr;
     EXPECT_EQ(RunEdlExport(*mDocument, settings, false, 0, &written), FourCC(" req"));
+}
+
+TEST_F(StoryboardEdlExportTest, AListPathNamingAFolderIsRefusedWithAWarning) {
+    cReaderWarnings warnings({{9580515, u"The list path names a folder."}});
+    mDocument->GetSettings().SetString(kEdlTestSection, cWString(u"PathFileFullRes"), Wide(mFolder.Path()));
+    ASSERT_EQ(GetCurrentStoryboard(), mDocument);
+    StoryboardExportEdl();
+    EXPECT_EQ(cReaderWarnings::Messages(), (std::vector<std::string>{"The list path names a folder."}));
+    EXPECT_TRUE(mFolder.Names().empty());
+    EXPECT_FALSE(HasEdlSettings(*mDocument, false));
 }
 
 } // namespace
