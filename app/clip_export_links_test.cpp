@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(mFolder.Path().empty());
         std::filesystem::create_directories(mFolder / "bin");
-        ASSERT_TRUE(WriteTestFile(mFolder / "bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (mFolder / "opened") +
-                                                                "\"\n"));
+        ASSERT_TRUE(WriteTestFile(mFolder / "bin/xdg-open",
+                                  "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (mFolder / "opened") + "\"\n"));
         ASSERT_EQ(chmod((mFolder / "bin/xdg-open").c_str(), 0755), 0);
         const char* path = getenv("PATH");
         mPath = path != nullptr ? path : "";

@@ -11,8 +11,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,8 +74,8 @@ protected:
     void ExportThroughPanel(const char16_t* projectMode,
                             const std::vector<std::pair<const char16_t*, const char16_t*>>& settings,
                             const std::string& path, const std::string& name) {
-        const std::string project = WriteFramesProject(mBase + "/walk.crvp", 320, 200, kStructureXvfbFrames, -1, 0,
-                                                       PlaybackFrameColour);
+        const std::string project =
+            WriteFramesProject(mBase + "/walk.crvp", 320, 200, kStructureXvfbFrames, -1, 0, PlaybackFrameColour);
         WriteSettings({{u"FileFormat", u"11"}}, u"IO");
         std::vector<std::pair<const char16_t*, const char16_t*>> keys = {
             {u"Tab", u"2"}, {u"ProjectMode", projectMode}, {u"WIN_X", u"100"}, {u"WIN_Y", u"100"}};
@@ -153,8 +153,8 @@ protected:
 // The exposure sheet through the panel: Python's csv module reads it, its frame rows name one file per frame, and
 // every folder and file it names exists, each image holding its frame's colour.
 TEST_F(ClipStructureExportXvfb, TheExposureSheetIsWrittenFromThePanel) {
-    ASSERT_NO_FATAL_FAILURE(ExportThroughPanel(u"10003", {{u"CSVAllImages", u"0"}, {u"CSVOnly", u"0"}},
-                                               mBase + "/out/sheet.csv", "csv"));
+    ASSERT_NO_FATAL_FAILURE(
+        ExportThroughPanel(u"10003", {{u"CSVAllImages", u"0"}, {u"CSVOnly", u"0"}}, mBase + "/out/sheet.csv", "csv"));
     if (!Going())
         return;
     const std::string output = Python(std::string(kStructureFirstPixel) + R"(import csv
@@ -172,9 +172,9 @@ print(rows[0][2], len(frames), len(set(files)), all(os.path.isdir(f) for f in fo
 // The sprite sheet through the panel: one row of the 12 frames 4 pixels apart, each cell its frame's colour and the
 // spacing transparent.
 TEST_F(ClipStructureExportXvfb, TheSpriteSheetIsWrittenFromThePanel) {
-    ASSERT_NO_FATAL_FAILURE(ExportThroughPanel(
-        u"10006", {{u"SpriteGeneratorLayout", u"1"}, {u"SpriteGeneratorSpace", u"4"}}, mBase + "/out/sheet.png",
-        "sprite"));
+    ASSERT_NO_FATAL_FAILURE(ExportThroughPanel(u"10006",
+                                               {{u"SpriteGeneratorLayout", u"1"}, {u"SpriteGeneratorSpace", u"4"}},
+                                               mBase + "/out/sheet.png", "sprite"));
     if (!Going())
         return;
     const cFilePath path(Wide(mBase + "/out/sheet.png"));

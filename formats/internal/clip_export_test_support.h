@@ -60,7 +60,8 @@ protected:
 
     // A Sequence layer named name starting at frame first with the exposures in order, added below the layers made
     // before (the clip's own first layer becomes the first one made). The first layer made is current.
-    cLayer* AddLayer(cMultiProject* clip, const char16_t* name, int32_t first, const std::vector<cTestExposure>& exposures) {
+    cLayer* AddLayer(cMultiProject* clip, const char16_t* name, int32_t first,
+                     const std::vector<cTestExposure>& exposures) {
         cLayer* layer = nullptr;
         if (!mFirstLayerUsed) {
             layer = mFirstLayer;
@@ -103,6 +104,7 @@ protected:
 private:
     static const cWString& ExportText(uint32_t identifier) {
         static const std::vector<std::pair<uint32_t, cWString>> texts = {
+            {1000, cWString(u"No memory")},
             {2364, cWString(u"Cannot create")},
             {10530900, cWString(u"FlixImport")},
             {10530902, cWString(u"Panel")},

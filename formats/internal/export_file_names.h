@@ -33,3 +33,9 @@ inline bool WriteExportText(const cWString& path, const std::string& bytes) {
     nBase::nUserInteraction::WarningDefaultButton(message);
     return false;
 }
+
+// The work images of an export could not be had: the user is told that memory ran out.
+inline void WarnExportOutOfMemory() {
+    constexpr uint32_t kTextExportNoMemory = 1000;
+    nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextExportNoMemory));
+}

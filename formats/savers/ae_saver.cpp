@@ -99,6 +99,8 @@ void ExpandPlaceholders(cWString& text, const cPlaceholderValue* values, int32_t
         if (text.FindChar(u'%') < 0)
             return;
         const cWString digits = cWString::Format(u"%d", width);
+        if (text.Find(u"%" + digits) < 0 && text.Find(u"%0" + digits) < 0 && text.Find(u"% " + digits) < 0)
+            continue;
         for (int32_t i = 0; i < count; ++i) {
             const cPlaceholderValue& p = values[i];
             const cWString plain = u"%" + digits + p.name;
@@ -408,8 +410,10 @@ int32_t cSaverAE::WriteLayerImages(cMultiProject& clip, const std::vector<cLayer
         return FourCC("gaug");
     const cFilePath jsonFolder = cFilePath(mOutputPath).GetParent();
     cRGBABlock image(clip.mWidth, clip.mHeight);
-    if (!image.HasPixels())
+    if (!image.HasPixels()) {
+        WarnExportOutOfMemory();
         return FourCC("gaug");
+    }
     cSaverGauge gauge(kTextSavingLayerImages, int32_t(entries.size()));
     int32_t index = 0;
     for (const cLayerEntry& entry : entries) {

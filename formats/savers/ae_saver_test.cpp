@@ -161,4 +161,25 @@ TEST_F(AfterEffectsExport, TheImageSaverIsOneOfTheStillFormats) {
     }
 }
 
+// The background flag lays the clip's plain background under every written image; the description gives the
+// background's colour either way.
+TEST_F(AfterEffectsExport, TheBackgroundGoesUnderTheImagesWhenAsked) {
+    cMultiProject* clip = MakeClip(4, 2);
+    clip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
+    clip->mBackgroundColor1 = 0xff336699;
+    AddLayer(clip, u"Ink", 0, {{u"A", 0, 1}});
+    for (const bool background : {false, true}) {
+        const std::string name = background ? "under.json" : "bare.json";
+        ASSERT_TRUE(ExportAfterEffects(*clip, PathText(name), kSaverIdPNG, background, true, cWString(u"%ln"),
+                                       cWString(background ? u"under" : u"bare"), cWStringList()));
+        EXPECT_NE(ReadTestFile(mFolder / name)
+                      .find("\"bg\": {\n                \"red\": 51,\n                \"green\": 102,\n"
+                            "                \"blue\": 153\n            }"),
+                  std::string::npos);
+        cRGBABlock image(4, 2);
+        ASSERT_EQ(LoadPng(cFilePath(PathText(background ? "Ink/under.png" : "Ink/bare.png")), &image, 2), 1);
+        EXPECT_EQ(image.At(3, 1), background ? Pixel(0x336699) : Pixel(0)) << background;
+    }
+}
+
 } // namespace

@@ -56,8 +56,8 @@ cWString SheetCellFileName(const cLayer& layer, int32_t number, int32_t shownFra
     cWString name = layer.GetImageName(imageFrame);
     if (name.IsEmpty())
         name = layer.mName;
-    return cWString::Format(u"[%03d][%05d] ", number, shownFrame) +
-           ReplaceSheetQuotes(MakeExportFileName(name), u"_") + u".png";
+    return cWString::Format(u"[%03d][%05d] ", number, shownFrame) + ReplaceSheetQuotes(MakeExportFileName(name), u"_") +
+           u".png";
 }
 
 } // namespace
@@ -120,16 +120,18 @@ bool cSaverCSV::SaveProject(cMultiProject& clip) {
     text += u"\r\n\r\n";
 
     cRGBABlock work(clip.mWidth, clip.mHeight);
-    if (!work.HasPixels())
+    if (!work.HasPixels()) {
+        WarnExportOutOfMemory();
         return false;
+    }
 
     const cFilePath imagesFolder(GetImagesFolder());
     if (!mCsvOnly) {
         if (imagesFolder.Exists())
             imagesFolder.DeleteWithShell(false);
         if (!imagesFolder.MakeDirectory(false, 0777)) {
-            nBase::nUserInteraction::WarningDefaultButton(
-                nBase::nUserInteraction::LocalizedText(kTextCannotCreate) + u"\n" + imagesFolder.GetText());
+            nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextCannotCreate) +
+                                                          u"\n" + imagesFolder.GetText());
             return false;
         }
     }
@@ -139,13 +141,12 @@ bool cSaverCSV::SaveProject(cMultiProject& clip) {
         const cWString& name = layers[size_t(i)]->mName;
         if (i > 0)
             text += u",";
-        text += u"\"" +
-                ReplaceSheetQuotes(name.IsEmpty() ? cWString::Format(u"Layer %d", i) : name, u"_") + u"\"";
+        text += u"\"" + ReplaceSheetQuotes(name.IsEmpty() ? cWString::Format(u"Layer %d", i) : name, u"_") + u"\"";
     }
 
     // The exposure table: per layer and frame, the frame at which the exposure shown there starts.
     std::vector<std::vector<int32_t>> table(static_cast<size_t>(layerCount),
-                                           std::vector<int32_t>(static_cast<size_t>(frameCount)));
+                                            std::vector<int32_t>(static_cast<size_t>(frameCount)));
     if (!mAllImages) {
         for (int32_t l = 0; l < layerCount; ++l) {
             const cLayer* layer = layers[size_t(l)];
@@ -164,9 +165,9 @@ bool cSaverCSV::SaveProject(cMultiProject& clip) {
     for (int32_t i = 0; i < layerCount; ++i) {
         const cWString& name = layers[size_t(i)]->mName;
         cFilePath folder(imagesFolder);
-        folder.AppendComponent(cWString::Format(u"[%03d] ", i + 1) +
-                               ReplaceSheetQuotes(MakeExportFileName(name.IsEmpty() ? cWString(u"Layer") : name),
-                                                  u"_"));
+        folder.AppendComponent(
+            cWString::Format(u"[%03d] ", i + 1) +
+            ReplaceSheetQuotes(MakeExportFileName(name.IsEmpty() ? cWString(u"Layer") : name), u"_"));
         if (!mCsvOnly) {
             if (folder.Exists())
                 folder.DeleteWithShell(false);
@@ -214,9 +215,8 @@ bool cSaverCSV::SaveProject(cMultiProject& clip) {
                 const int32_t v = table[size_t(l)][size_t(j)];
                 if (v != kExposureSheetEmptyCell) {
                     const cWString fileName = SheetCellFileName(layer, l + 1, start + v, v);
-                    cell = !mExposureLabel.IsEmpty() && j > 0 && table[size_t(l)][size_t(j - 1)] == v
-                               ? mExposureLabel
-                               : fileName;
+                    cell = !mExposureLabel.IsEmpty() && j > 0 && table[size_t(l)][size_t(j - 1)] == v ? mExposureLabel
+                                                                                                      : fileName;
                     if (!mCsvOnly && written[size_t(l)].insert(v).second) {
                         cFilePath file(folders[size_t(l)]);
                         file.AppendComponent(fileName);

@@ -77,23 +77,21 @@ TEST_F(ExposureSheetExport, TheSheetNamesEachExposuresFile) {
 
     const std::string folder = mFolder / "sheet.layers";
     const std::string mode = std::string(cNarrowText(GetBlendingModeName(0), true).View());
+    // clang-format off
     const std::string expected = "UTF-8, Corvana, \"CSV 1.1\"\r\n"
                                  "Project Name, Width, Height, Frame Count, Layer Count, Frame Rate, Pixel Aspect "
                                  "Ratio, Field Mode\r\n"
                                  "\"Sc ene\", 8, 4, 3, 2, 24.000000, 1.000000, Progressive\r\n"
                                  "\r\n"
                                  "#Layers,\"Ink\",\"Color\"\r\n"
-                                 "#Folder,\"" +
-                                 folder + "/[001] Ink\",\"" + folder +
-                                 "/[002] Color\"\r\n"
+                                 "#Folder,\"" + folder + "/[001] Ink\",\"" + folder + "/[002] Color\"\r\n"
                                  "#Density,1.000000,1.000000\r\n"
-                                 "#Blending,\"" +
-                                 mode + "\", \"" + mode +
-                                 "\"\r\n"
+                                 "#Blending,\"" + mode + "\", \"" + mode + "\"\r\n"
                                  "#Visible,1, 1\r\n"
                                  "#00000, \"[001][00000] a.png\", \"[002][00000] bg.png\"\r\n"
                                  "#00001, \"[001][00000] a.png\", \"[002][00000] bg.png\"\r\n"
                                  "#00002, \"[001][00002] b.png\", \"\"\r\n";
+    // clang-format on
     EXPECT_EQ(SheetText("sheet.csv"), expected);
     EXPECT_EQ(CheckSheet("sheet.csv"), "rows 3 files 3\n");
     EXPECT_EQ(CountImages("sheet.layers/[001] Ink"), 2u);
@@ -127,70 +125,26 @@ TEST_F(ExposureSheetExport, OptionsAndClipSettingsShapeTheSheet) {
         std::string check;
         size_t images;
     };
+    // clang-format off
     const cCase cases[] = {
-        {"late layers",
-         false,
-         false,
-         u"",
-         {u"Ink"},
-         5,
-         0,
-         0,
-         0,
+        {"late layers", false, false, u"", {u"Ink"}, 5, 0, 0, 0,
          {"#00000, \"\"\r\n", "#00004, \"\"\r\n", "#00005, \"[001][00005] a.png\"\r\n", " 4, 2, 9, 1, 24.000000"},
-         "rows 9 files 2\n",
-         2},
-        {"label",
-         false,
-         false,
-         u"|",
-         {u"Ink"},
-         0,
-         0,
-         0,
-         0,
+         "rows 9 files 2\n", 2},
+        {"label", false, false, u"|", {u"Ink"}, 0, 0, 0, 0,
          {"#00000, \"[001][00000] a.png\"\r\n", "#00001, \"|\"\r\n", "#00002, \"|\"\r\n",
           "#00003, \"[001][00003] b.png\"\r\n"},
-         "rows 4 files 2\n",
-         2},
-        {"loop comes back",
-         false,
-         false,
-         u"|",
-         {u"Ink", u"Long"},
-         0,
-         0,
-         0,
-         cLayer::kBehaviourRepeat,
-         {"#00004, \"[001][00000] a.png\", \"|\"\r\n", "#00005, \"|\", \"|\"\r\n"},
-         "rows 8 files 3\n",
-         2},
-        {"all images",
-         true,
-         false,
-         u"|",
-         {u"Ink"},
-         0,
-         0,
-         100,
-         0,
+         "rows 4 files 2\n", 2},
+        {"loop comes back", false, false, u"|", {u"Ink", u"Long"}, 0, 0, 0, cLayer::kBehaviourRepeat,
+         {"#00004, \"[001][00000] a.png\", \"|\"\r\n", "#00005, \"|\", \"|\"\r\n"}, "rows 8 files 3\n", 2},
+        {"all images", true, false, u"|", {u"Ink"}, 0, 0, 100, 0,
          {"#00100, \"[001][00100] a.png\"\r\n", "#00101, \"[001][00101] a.png\"\r\n",
           "#00103, \"[001][00103] b.png\"\r\n"},
-         "rows 4 files 4\n",
-         4},
-        {"empty and quoted names",
-         false,
-         false,
-         u"",
-         {u"", u"Q\"t"},
-         0,
-         5,
-         0,
-         0,
+         "rows 4 files 4\n", 4},
+        {"empty and quoted names", false, false, u"", {u"", u"Q\"t"}, 0, 5, 0, 0,
          {"#Layers,\"Layer 0\",\"Q_t\"\r\n", "/[001] Layer\",", "/[002] Q_t\"\r\n", "1.000000,\r\n"},
-         "rows 4 files 4\n",
-         2},
+         "rows 4 files 4\n", 2},
     };
+    // clang-format on
     int32_t n = 0;
     for (const cCase& c : cases) {
         cMultiProject* clip = MakeClip(4, 2);

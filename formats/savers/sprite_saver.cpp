@@ -6,6 +6,7 @@
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "formats/codecs/png_file.h"
+#include "formats/internal/export_file_names.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -126,14 +127,15 @@ bool cSaverSpriteGenerator::SaveProject(cMultiProject& clip) {
     const int64_t sheetWidth = int64_t(columns) * w + int64_t(columns - 1) * mSpacing;
     const int64_t sheetHeight = int64_t(rows) * h + int64_t(rows - 1) * mSpacing;
     if (sheetWidth > kMaximumSide || sheetHeight > kMaximumSide) {
-        nBase::nUserInteraction::WarningDefaultButton(
-            nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooLarge));
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextSpriteSheetTooLarge));
         return false;
     }
     cRGBABlock sheet(static_cast<int32_t>(sheetWidth), static_cast<int32_t>(sheetHeight));
     cRGBABlock frame(w, h);
-    if (!sheet.HasPixels() || !frame.HasPixels())
+    if (!sheet.HasPixels() || !frame.HasPixels()) {
+        WarnExportOutOfMemory();
         return false;
+    }
     for (int32_t i = 0; i < n; ++i) {
         ComposeProjectFrame(frame, &clip, first + i, 0);
         int32_t column = 0;

@@ -132,7 +132,8 @@ TEST_F(SpriteSheetExport, TheSheetHoldsEveryFrameInItsCell) {
     }
 }
 
-// A sheet beyond 50000 pixels either way is refused with the warning and nothing is written.
+// A sheet beyond 50000 pixels either way is refused with the warning and nothing is written; a sheet within the sides
+// whose image cannot be had says that memory ran out.
 TEST_F(SpriteSheetExport, ATooLargeSheetIsRefused) {
     cMultiProject* clip = MakeClip(300, 2);
     AddLayer(clip, u"Ink", 0, {{u"", 0xff0000, 200}});
@@ -143,6 +144,14 @@ TEST_F(SpriteSheetExport, ATooLargeSheetIsRefused) {
     // The rectangle layout of the same frames fits.
     EXPECT_TRUE(ExportSpriteSheet(*clip, PathText("square.png"), 0, 0));
     EXPECT_EQ(ReadSheet(PathText("square.png"))->Width(), 15 * 300);
+
+    // 43 x 42 cells of 1000 x 1000: 7 gigabytes.
+    cMultiProject* big = MakeClip(1000, 1000);
+    AddLayer(big, u"Ink", 0, {{u"", 0xff0000, 1800}});
+    Warnings().clear();
+    EXPECT_FALSE(ExportSpriteSheet(*big, PathText("big.png"), 0, 0));
+    EXPECT_EQ(Warnings(), (std::vector<std::string>{"No memory"}));
+    EXPECT_FALSE(cFilePath(PathText("big.png")).Exists());
 }
 
 } // namespace
