@@ -350,6 +350,7 @@ int32_t cEDLExport::RenderMedia(int32_t mode) {
     tEdlSaver saver(mMediaSaver->CreateSaver());
     if (!saver)
         return FourCC("save");
+    mRendered = 0;
     cEdlGauge gauge(cWString(), mode == 1 ? 1 : mDocument->GetDrawingCount());
     const cStoryboard::cDrawing* current = mDocument->GetCurrentDrawing();
     const cSlate slate;
@@ -379,7 +380,10 @@ int32_t cEDLExport::RenderMedia(int32_t mode) {
             }
             const bool ended = saver->EndSave();
             ReleaseMovieSource(source);
-            if (ended && gauge.Step())
+            if (!ended)
+                continue;
+            ++mRendered;
+            if (gauge.Step())
                 return FourCC("stop");
         }
     }

@@ -67,6 +67,8 @@ public:
     const cFilePath& GetPath() const { return mWriter.GetPath(); }
     cSaverInfo* GetMediaSaver() const { return mMediaSaver; }
     const std::vector<cEDLAudioEvent>& GetAudioEvents() const { return mAudioEvents; }
+    // The media files the last Export rendered completely.
+    int32_t GetRenderedCount() const { return mRendered; }
 
     // The time code of frame t at the rate: HH:MM:SS:FF, always with the hours (drop-frame numbering at 29.97).
     static cWString FormatEdlTimeCode(int32_t frame, double rate);
@@ -92,6 +94,7 @@ private:
     int32_t mFieldOrder;
     double mPixelAspectRatio;
     std::vector<cEDLAudioEvent> mAudioEvents;
+    int32_t mRendered = 0;
 };
 
 // The channel (0 to 3) an audio event starting at recordIn goes to, given the channels' end times: among the free

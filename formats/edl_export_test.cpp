@@ -128,6 +128,7 @@ TEST_F(EdlExportTest, TheExampleListIsWrittenByteForByteWithItsMedia) {
     exporter.SetFrameRate(25.0);
     ASSERT_EQ(exporter.BuildEDL(), 0);
     ASSERT_EQ(exporter.Export(0), 0);
+    EXPECT_EQ(exporter.GetRenderedCount(), 2);
 
     const std::string folder = mFolder / "out";
     const std::string expected = "TITLE: " + Narrow(document->GetTitle()) +
@@ -404,7 +405,12 @@ TEST_F(EdlExportTest, ARenderOfTheCurrentClipLeavesTheListAlone) {
     exporter.SetMediaSaver(mAvi);
     ASSERT_EQ(exporter.BuildEDL(), 0);
     ASSERT_EQ(exporter.Export(1), 0);
+    EXPECT_EQ(exporter.GetRenderedCount(), 1);
     EXPECT_EQ(mFolder.Names(), (std::vector<std::string>{"Second.avi"}));
+    // A hidden current clip is not rendered, and the export says so by its count.
+    document->GetDrawingAt(1)->SetHidden(true);
+    ASSERT_EQ(exporter.Export(1), 0);
+    EXPECT_EQ(exporter.GetRenderedCount(), 0);
 }
 
 } // namespace

@@ -66,12 +66,10 @@ void RunEdlAction(cStoryboard& document, cStoryboardEdlSettings& settings, bool 
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextEdlListIsFolder));
         return;
     }
-    cFilePath written;
-    const int32_t result = RunEdlExport(document, settings, lowRes, mode, &written);
-    if (result == 0)
-        ShowEdlInfo(kTextEdlWritten, written);
-    else
-        ShowEdlInfo(kTextEdlNotWritten, written);
+    cFilePath target;
+    bool wrote = false;
+    RunEdlExport(document, settings, lowRes, mode, &target, &wrote);
+    ShowEdlInfo(wrote ? kTextEdlWritten : kTextEdlNotWritten, target);
 }
 
 void ExportEdlOf(cStoryboard& document) {
@@ -148,7 +146,7 @@ bool HasEdlSettings(cStoryboard& document, bool lowRes) {
 }
 
 int32_t RunEdlExport(cStoryboard& document, cStoryboardEdlSettings& settings, bool lowRes, int32_t mode,
-                     cFilePath* written) {
+                     cFilePath* target, bool* wrote) {
     cEDLExport exporter(&document);
     exporter.SetPath(lowRes ? settings.lowResPath : settings.fullResPath);
     exporter.SetMediaSaver(settings.saver);
@@ -161,13 +159,15 @@ int32_t RunEdlExport(cStoryboard& document, cStoryboardEdlSettings& settings, bo
         exporter.SetSize(camera.width, camera.height);
         exporter.SetFrameRate(camera.frameRate);
     }
-    if (written != nullptr)
-        *written = mode == 1 ? EdlCurrentMedia(document, exporter) : exporter.GetPath();
+    if (target != nullptr)
+        *target = mode == 1 ? EdlCurrentMedia(document, exporter) : exporter.GetPath();
     int32_t result = exporter.BuildEDL();
     if (result == 0)
         result = exporter.Export(mode);
     if (result == 0)
         SaveEdlSettings(document, settings);
+    if (wrote != nullptr)
+        *wrote = result == 0 && (mode != 1 || exporter.GetRenderedCount() > 0);
     return result;
 }
 

@@ -34,9 +34,10 @@ bool HasEdlSettings(cStoryboard& document, bool lowRes);
 
 // One export: the list (mode 0) and the clip media of the document, or (mode 1) only the current clip's media. The
 // settings are saved after a success. 0, ' req' when there is no list path or no media saver, else cEDLExport's code.
-// written receives the file the run wrote last: the list in mode 0, the current clip's media in mode 1.
+// target receives the file the run is meant to write: the list in mode 0, the current clip's media in mode 1; wrote
+// whether it was written (a clip that cannot be rendered is not reported by the export itself).
 int32_t RunEdlExport(cStoryboard& document, cStoryboardEdlSettings& settings, bool lowRes, int32_t mode,
-                     cFilePath* written);
+                     cFilePath* target, bool* wrote = nullptr);
 
 // "StoryboardExportEDL": the full-resolution export of the current document (list and every clip).
 void StoryboardExportEdl();

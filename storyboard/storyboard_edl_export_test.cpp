@@ -116,7 +116,9 @@ TEST_F(StoryboardEdlExportTest, ARunWritesTheListAndMediaThenAReRunRendersOnlyTh
     settings.lowResPath = PathOf(mFolder / "low/board.edl");
     settings.lowResWidth = 32;
     settings.lowResHeight = 24;
-    ASSERT_EQ(RunEdlExport(*mDocument, settings, true, 1, &written), 0);
+    bool wrote = false;
+    ASSERT_EQ(RunEdlExport(*mDocument, settings, true, 1, &written, &wrote), 0);
+    EXPECT_TRUE(wrote);
     EXPECT_EQ(Narrow(written.GetText()), mFolder / "low/Two.avi");
     EXPECT_FALSE(FileBytes(mFolder / "low/Two.avi").empty());
     EXPECT_TRUE(FileBytes(mFolder / "low/One.avi").empty());
@@ -135,6 +137,29 @@ TEST_F(StoryboardEdlExportTest, AListPathNamingAFolderIsRefusedWithAWarning) {
     EXPECT_EQ(cReaderWarnings::Messages(), (std::vector<std::string>{"The list path names a folder."}));
     EXPECT_TRUE(mFolder.Names().empty());
     EXPECT_FALSE(HasEdlSettings(*mDocument, false));
+}
+
+std::vector<std::string> gEdlTestInfoBar;
+
+TEST_F(StoryboardEdlExportTest, TheInfoBarNamesTheFileOrThatNothingWasWritten) {
+    const nBase::nUserInteraction::cMainWindowHooks kept = nBase::nUserInteraction::GetMainWindowHooks();
+    nBase::nUserInteraction::cMainWindowHooks hooks = kept;
+    hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { gEdlTestInfoBar.push_back(Narrow(text)); };
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    nBase::nUserInteraction::SetLocalizedTextHook([](uint32_t identifier) -> const cWString& {
+        static const cWString written(u"written "), notWritten(u"not written ");
+        return identifier == 9580590 ? written : identifier == 9580591 ? notWritten : Text(identifier);
+    });
+    gEdlTestInfoBar.clear();
+    StoryboardExportEdl();
+    StoryboardReExportEdlFullRes();
+    // A hidden current clip has no media to render again.
+    mDocument->GetDrawingAt(1)->SetHidden(true);
+    StoryboardReExportEdlFullRes();
+    nBase::nUserInteraction::SetMainWindowHooks(kept);
+    EXPECT_EQ(gEdlTestInfoBar,
+              (std::vector<std::string>{"written " + (mFolder / "board.edl"), "written " + (mFolder / "Two.avi"),
+                                        "not written " + (mFolder / "Two.avi")}));
 }
 
 } // namespace
