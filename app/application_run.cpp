@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/action_seams.h"
+#include "app/clip_export_links.h"
 #include "app/colour_panel_link.h"
 #include "app/command_line.h"
 #include "app/history_lists.h"
@@ -1118,6 +1119,7 @@ int32_t RunInitialisationPhase() {
     InstallPlaybackLinks();
     InstallEffectStackLinks();
     InstallPackSourceOpener();
+    InstallClipExportLinks();
     InstallProxyJpegCodec();
     SetClipProxyFactory(&NewProxyClipRender);
     // Every document made from here on gets its transport; the transport's options come from the settings.

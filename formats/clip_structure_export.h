@@ -1,31 +1,38 @@
 #pragma once
-// Writers of a whole clip's structure (its layers, exposure sheet or layout) rather than its composed frames: the
-// front ends the export panel's clip-structure formats call. Each takes the clip and the output path and answers
-// true when the file (or files) were written.
+// The front ends that export a clip's structure (its layers, exposure sheet or layout) rather than its composed
+// frames, for the export footage panel's clip-structure formats and the script command cv_clipsavestructure. Each
+// makes its saver, gives it the output path (the saver forces its extension) and its options, runs it and answers
+// true when the file (or files) were written; the savers tell the user what they could not write.
 #include <cstdint>
 
 #include "foundation/wide_string.h"
 
+class cFilePath;
 class cMultiProject;
 class cWStringList;
 
-// Layered Photoshop documents: the whole clip with one layer per drawing; frames first .. last (clip frames) one
-// document each, named as a numbered sequence from the path (a range of one frame writes the path itself); one
-// frame with one layer per clip layer.
-bool ExportClipLayeredPSD(cMultiProject& clip, const cWString& path);
-bool ExportClipLayeredPSDRange(cMultiProject& clip, const cWString& path, int32_t first, int32_t last);
-bool ExportClipLayeredPSDFrame(cMultiProject& clip, const cWString& path, int32_t frame);
-
-// The exposure sheet as CSV, the Flix storyboard hand-over, the AfterEffects description and the sprite sheet are
-// not in the program yet: each shows its "not available yet" notice and answers false.
-bool ExportClipCSV(cMultiProject& clip, const cWString& path, bool allImages, bool csvOnly,
-                   const cWString& exposureLabel);
-bool ExportClipFlix(cMultiProject& clip, const cWString& path, int32_t frame, const cWString& parametersImport,
-                    const cWString& parametersFile, bool send, const cWString& documentPath);
-bool ExportClipFlixRange(cMultiProject& clip, const cWString& path, int32_t first, int32_t last,
-                         const cWString& parametersImport, const cWString& parametersFile, bool send,
-                         const cWString& documentPath);
-bool ExportClipAfterEffects(cMultiProject& clip, const cWString& path, int32_t saverId, bool blendBackground,
-                            bool onlyVisibleLayers, const cWString& folderPattern, const cWString& filePattern,
-                            const cWStringList& excludedNames);
-bool ExportClipSpriteSheet(cMultiProject& clip, const cWString& path, int32_t layout, int32_t spacing);
+// The AfterEffects description with its layer images written by the saver of the id fileFormat.
+bool ExportAfterEffects(cMultiProject& clip, const cFilePath& path, int32_t fileFormat, bool background,
+                        bool onlyVisibleLayers, const cWString& patternFolder, const cWString& patternFile,
+                        const cWStringList& excludedNames);
+// The exposure sheet as CSV with its layer images.
+bool ExportExposureSheet(cMultiProject& clip, const cFilePath& path, bool allImages, bool csvOnly,
+                         const cWString& exposureLabel);
+// The Flix storyboard hand-over of one frame, or of frames first .. last (in either order; equal ones are one frame),
+// sent to Flix afterwards when asked.
+bool ExportFlixShot(cMultiProject& clip, const cFilePath& path, int32_t shot, const cWString& parametersImport,
+                    const cWString& parametersFile, bool send, const cFilePath& sourceProject);
+bool ExportFlixRange(cMultiProject& clip, const cFilePath& path, int32_t first, int32_t last,
+                     const cWString& parametersImport, const cWString& parametersFile, bool send,
+                     const cFilePath& sourceProject);
+// Layered Photoshop documents: the whole clip with one layer per drawing; one frame with one layer per clip layer;
+// frames first .. last (in either order) one document each, named as a numbered sequence from the path, under a
+// progress gauge whose stop request ends the export with false (the documents written so far stay).
+bool ExportLayeredPsd(cMultiProject& clip, const cFilePath& path);
+bool ExportLayeredPsdFrame(cMultiProject& clip, const cFilePath& path, int32_t frame);
+bool ExportLayeredPsdRange(cMultiProject& clip, const cFilePath& path, int32_t first, int32_t last);
+// The sprite sheet: layout 0 rectangle, 1 horizontal, 2 vertical, 3 diagonal, 4 antidiagonal (anything else keeps
+// the rectangle), spacing in pixels between the cells.
+bool ExportSpriteSheet(cMultiProject& clip, const cFilePath& path, int32_t layout, int32_t spacing);
+// The current clip written as a clip file at the path.
+bool SaveClipFileTo(cMultiProject& clip, const cFilePath& path);

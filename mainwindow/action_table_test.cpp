@@ -155,6 +155,7 @@ const char* const kStoredNames =
 
 // The rows whose operation is in the program; every other built-in row runs ActionNotAvailable.
 const char* const kBuiltRows =
+    "StoryboardExportEDL,StoryboardReExportEDLFullREs,StoryboardReExportEDLLowREs,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
     "ImportSequence,ImportBrush,"

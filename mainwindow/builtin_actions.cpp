@@ -60,6 +60,7 @@
 #include "panels/video_in_panel.h"
 #include "projectwindow/project_window.h"
 #include "storyboard/storyboard_actions.h"
+#include "storyboard/storyboard_edl_export.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
@@ -905,9 +906,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"StoryboardRender", ActionNotAvailable, 45741, nullptr, kActionBuiltIn, 0},
     {"StoryboardExportHTML", ActionNotAvailable, 45742, nullptr, kActionBuiltIn, 0},
     {"StoryboardExportPDF", ActionNotAvailable, 45743, nullptr, kActionBuiltIn, 0},
-    {"StoryboardExportEDL", ActionNotAvailable, 45744, nullptr, kActionBuiltIn, 0},
-    {"StoryboardReExportEDLFullREs", ActionNotAvailable, 45745, nullptr, kActionBuiltIn, 0},
-    {"StoryboardReExportEDLLowREs", ActionNotAvailable, 45746, nullptr, kActionBuiltIn, 0},
+    {"StoryboardExportEDL", StoryboardExportEdl, 45744, nullptr, kActionBuiltIn, 0},
+    {"StoryboardReExportEDLFullREs", StoryboardReExportEdlFullRes, 45745, nullptr, kActionBuiltIn, 0},
+    {"StoryboardReExportEDLLowREs", StoryboardReExportEdlLowRes, 45746, nullptr, kActionBuiltIn, 0},
     {"StoryboardDrawingDuplicate", StoryboardDrawingDuplicate, 45747, nullptr, kActionBuiltIn, 0},
     {"StoryboardDrawingSplit", StoryboardDrawingSplit, 45748, nullptr, kActionBuiltIn, 0},
     {"StoryboardDrawingNew", StoryboardDrawingNew, 45749, nullptr, kActionBuiltIn, 0},

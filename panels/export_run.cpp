@@ -12,7 +12,6 @@
 #include "document/pack_anim_parent.h"
 #include "document/project_file.h"
 #include "document/shot.h"
-#include "formats/clip_file.h"
 #include "formats/clip_structure_export.h"
 #include "formats/movie_source.h"
 #include "formats/numbered_file_sequence.h"
@@ -584,38 +583,39 @@ bool cPanelExportFootage::ExportClipStructure() {
     const cExportFootageSettings& s = ExportFootageSettings();
     // The panel's indices count from the preview source's first frame; the writers take clip frames.
     const int32_t first = mPreviewSource != nullptr ? mPreviewSource->mFirstFrame : 0;
-    const cWString documentPath = mDocument != nullptr ? mDocument->GetPath().GetText() : cWString();
+    const cFilePath output(mOutputPath);
+    const cFilePath documentPath = mDocument != nullptr ? mDocument->GetPath() : cFilePath();
     switch (s.projectMode) {
     case kExportClipFile:
-        return SaveClipFile(cFilePath(mOutputPath));
+        return SaveClipFileTo(*mClip, output);
     case kExportClipLayeredPSD:
         switch (s.sequenceModeLayer) {
         case 3:
-            return ExportClipLayeredPSD(*mClip, mOutputPath);
+            return ExportLayeredPsd(*mClip, output);
         case 1:
-            return ExportClipLayeredPSDRange(*mClip, mOutputPath, first + mMarkIn, first + mMarkOut);
+            return ExportLayeredPsdRange(*mClip, output, first + mMarkIn, first + mMarkOut);
         case 0:
-            return ExportClipLayeredPSDFrame(*mClip, mOutputPath, first + mCurrentFrame);
+            return ExportLayeredPsdFrame(*mClip, output, first + mCurrentFrame);
         default:
             return false;
         }
     case kExportClipCSV:
-        return ExportClipCSV(*mClip, mOutputPath, s.csvAllImages, s.csvOnly, s.csvExposureLabel);
+        return ExportExposureSheet(*mClip, output, s.csvAllImages, s.csvOnly, s.csvExposureLabel);
     case kExportClipFlix:
         if (s.sequenceModeLayer == 1)
-            return ExportClipFlixRange(*mClip, mOutputPath, first + mMarkIn, first + mMarkOut, s.flixParametersImport,
-                                       s.flixParametersFile, s.flixSend, documentPath);
-        return ExportClipFlix(*mClip, mOutputPath, first + mCurrentFrame, s.flixParametersImport, s.flixParametersFile,
+            return ExportFlixRange(*mClip, output, first + mMarkIn, first + mMarkOut, s.flixParametersImport,
+                                   s.flixParametersFile, s.flixSend, documentPath);
+        return ExportFlixShot(*mClip, output, first + mCurrentFrame, s.flixParametersImport, s.flixParametersFile,
                               s.flixSend, documentPath);
     case kExportClipAfterEffects: {
         cWStringList excluded;
         if (!s.aeExcludeNames.IsEmpty())
             s.aeExcludeNames.Split(excluded, cWString(u";"));
-        return ExportClipAfterEffects(*mClip, mOutputPath, GetCurrentSaverId(), s.blendBackground,
-                                      s.aeOnlyVisibleLayers != 0, s.aePatternFolder, s.aePatternFile, excluded);
+        return ExportAfterEffects(*mClip, output, GetCurrentSaverId(), s.blendBackground, s.aeOnlyVisibleLayers != 0,
+                                  s.aePatternFolder, s.aePatternFile, excluded);
     }
     case kExportClipSpriteSheet:
-        return ExportClipSpriteSheet(*mClip, mOutputPath, s.spriteGeneratorLayout, s.spriteGeneratorSpace);
+        return ExportSpriteSheet(*mClip, output, s.spriteGeneratorLayout, s.spriteGeneratorSpace);
     default:
         return false;
     }

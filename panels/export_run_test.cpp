@@ -442,7 +442,7 @@ TEST_F(ExportRunTest, AnOutputPathWithoutAnExistingFolderIsRefused) {
 }
 
 // The whole-clip formats: the layered Photoshop document of the current image; a layer mode the format does not
-// have writes nothing; a format without its writer yet fails cleanly.
+// have writes nothing; the exposure sheet and the sprite sheet write their files.
 TEST_F(ExportRunTest, ClipStructureFormatsWriteOrFailCleanly) {
     cMultiProject* clip = NewProject(8, 8, 24.0, 3);
     ExportFootageSettings().projectMode = kExportClipLayeredPSD;
@@ -458,19 +458,20 @@ TEST_F(ExportRunTest, ClipStructureFormatsWriteOrFailCleanly) {
         int32_t layerMode;
         const char* path;
         const char* shown;
-    } failing[] = {
-        {kExportClipLayeredPSD, 2, "/two.psd", "/two.psd"},
-        {kExportClipCSV, 0, "/sheet.csv", "/sheet.csv"},
-        {kExportClipSpriteSheet, 0, "/sprites.png", "/sprites.png"},
+        bool written;
+    } cases[] = {
+        {kExportClipLayeredPSD, 2, "/two.psd", "/two.psd", false},
+        {kExportClipCSV, 0, "/sheet.csv", "/sheet.csv", true},
+        {kExportClipSpriteSheet, 0, "/sprites.png", "/sprites.png", true},
     };
-    for (const auto& c : failing) {
+    for (const auto& c : cases) {
         ExportFootageSettings().projectMode = c.format;
         ExportFootageSettings().sequenceModeLayer = c.layerMode;
         state.SetOutputPath(Wide(mOut + c.path));
         EXPECT_EQ(Narrow(state.mOutputPath), mOut + c.shown);
-        EXPECT_FALSE(state.Export()) << c.format;
+        EXPECT_EQ(state.Export(), c.written) << c.format;
     }
-    EXPECT_EQ(Written(), (std::vector<std::string>{"layers.psd"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"layers.psd", "sheet.csv", "sheet.layers", "sprites.png"}));
     ExportFootageSettings().projectMode = kExportClipFile;
     state.SetOutputPath(Wide(mOut + "/walk.png"));
     EXPECT_EQ(Narrow(state.mOutputPath), mOut + "/walk.crv");

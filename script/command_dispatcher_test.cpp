@@ -370,13 +370,13 @@ TEST(CommandTable, HoldsEveryCommandOnceInItsOrder) {
 }
 
 TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
-    const std::set<std::string> own = {"cv_cmd",         "cv_runscript",     "cv_selectshapetool", "cv_undo",
-                                       "cv_redo",        "cv_undoopenstack", "cv_undoclosestack",  "cv_updateundo",
-                                       "cv_reapply",     "cv_layerinvert",   "cv_stackopen",       "cv_stackclose",
-                                       "cv_spareswap",   "cv_swap",          "cv_loadproject",     "cv_layerhold",
-                                       "cv_layerfetch",  "cv_fileinfo",      "cv_loadimage",       "cv_loadlayer",
-                                       "cv_savedisplay", "cv_saveimage",     "cv_savelayer",       "cv_savemode",
-                                       "cv_saveproject", "cv_loadspare"};
+    const std::set<std::string> own = {"cv_cmd",         "cv_runscript",     "cv_selectshapetool",  "cv_undo",
+                                       "cv_redo",        "cv_undoopenstack", "cv_undoclosestack",   "cv_updateundo",
+                                       "cv_reapply",     "cv_layerinvert",   "cv_stackopen",        "cv_stackclose",
+                                       "cv_spareswap",   "cv_swap",          "cv_loadproject",      "cv_layerhold",
+                                       "cv_layerfetch",  "cv_fileinfo",      "cv_loadimage",        "cv_loadlayer",
+                                       "cv_savedisplay", "cv_saveimage",     "cv_savelayer",        "cv_savemode",
+                                       "cv_saveproject", "cv_loadspare",     "cv_clipsavestructure"};
     // The folder, alpha-mode and cache-hold commands.
     const std::set<std::string> folders = {"cv_getpath",        "cv_gethostpath",     "cv_gettemppath",
                                            "cv_copytoconfig",   "cv_alphaloadmode",   "cv_alphasavemode",

@@ -4,6 +4,7 @@
 
 #include "document/hold_fetch.h"
 #include "script/brush_file_commands.h"
+#include "script/clip_structure_command.h"
 #include "script/command_repeat.h"
 #include "script/effect_stack_commands.h"
 #include "script/file_commands.h"
@@ -240,7 +241,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_projectcurrentframe", CommandNotAvailable},
     {"cv_projectrendercamera", CommandNotAvailable},
     {"cv_projectsavedependencies", CommandNotAvailable},
-    {"cv_clipsavestructure", CommandNotAvailable},
+    {"cv_clipsavestructure", CvClipSaveStructure},
     {"cv_clipcurrentid", CommandNotAvailable},
     {"cv_clipenumid", CommandNotAvailable},
     {"cv_clipinfo", CommandNotAvailable},
