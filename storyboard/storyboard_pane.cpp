@@ -19,6 +19,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
 #include "gui/event_dispatch.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
@@ -1038,7 +1039,8 @@ void cPanelStoryboardDrawing::PressTitle() {
     cStoryboard* document = mDrawing != nullptr ? mDrawing->GetStoryboard() : nullptr;
     if (document == nullptr || mWindow == nullptr)
         return;
-    const double now = Now();
+    // On the toolkit's clock, as its own double-clicks.
+    const double now = ToolkitNow();
     if (now - gLastTitlePress >= GetDoubleClickSeconds()) {
         if (document->IsLocked()) {
             nToolkit::Hooks().PlayFeedbackSound(2);
