@@ -320,6 +320,17 @@ TEST_F(StoryboardPane, ADamagedPositionFormatFillsOnlyItsNumbers) {
     EXPECT_EQ(cWString(text.Text(), 17), cWString(u"%s 1 %n 2 2 %d\nLe"));
 }
 
+TEST_F(StoryboardPane, TooltipsOfTheHeaderAndTextsGiveTheLongPosition) {
+    auto* pane = MakePane<cPanelStoryboardDrawingColumn>(Clip(3));
+    for (const int32_t id : {P::kTitleGadget, P::kPositionGadget, P::kDurationGadget, P::kPictureGadget}) {
+        Send(pane, 219, id);
+        const cAIButton* gadget = cAIRequester::FindGadget(pane->GetWindow(), id);
+        ASSERT_NE(gadget, nullptr);
+        // The picture has no tooltip: the pointer resting there plays the clip.
+        EXPECT_EQ(gadget->mHelp, id == P::kPictureGadget ? cWString() : pane->GetPositionText(true)) << id;
+    }
+}
+
 // ---- Drawing -------------------------------------------------------------------------------------------------------
 
 TEST_F(StoryboardPane, TheBackgroundIsTheColourLabelRaisedForTheCurrentClip) {
