@@ -19,6 +19,7 @@
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
+#include "storyboard/storyboard_actions.h"
 
 namespace {
 
@@ -118,13 +119,14 @@ public:
         preset.SetName(GetLocalizedText(kTextDefaultPresetName));
         return preset.CreateLayer() != nullptr;
     }
-    // A new clip right after the current clip of the current document, in the same shot, made current.
+    // A new clip right after the current clip of the current document, in the same shot, made current (the action
+    // "StoryboardDrawingNew": a locked storyboard refuses it).
     bool NewStoryboardDrawing() override {
         cStoryboard* document = GetCurrentStoryboard();
         cStoryboard::cDrawing* drawing = document != nullptr ? document->GetCurrentDrawing() : nullptr;
         if (drawing == nullptr || drawing->mShot == nullptr)
             return false;
-        document->NewDrawing(drawing->mShot, drawing->mShot->GetDrawingIndex(drawing) + 1, true);
+        StoryboardDrawingNew();
         return GetCurrentStoryboard() == document && document->GetCurrentDrawing() != drawing &&
                GetCurrentProject() != nullptr;
     }

@@ -248,3 +248,22 @@ TEST_F(ProgramMenuHooks, SaveAsTemplateWritesTheCurrentClip) {
     delete document;
 }
 
+
+// Clip > Merge joins the current clip with the next one; while the storyboard is locked both clips stay.
+TEST_F(ProgramMenuHooks, ClipMenuMergeJoinsTheCurrentClipWithTheNext) {
+    cScopedDiskMap store;
+    ASSERT_TRUE(store.IsOpen());
+    auto* document = new cStoryboard(40, 30, 24.0, 1.0, 0, 0, false);
+    document->GetShot(0)->InsertNewDrawing(1);
+    document->GetDrawingAt(0)->Activate();
+    document->SetLocked(true);
+    RunClipMenuItem(62);
+    EXPECT_EQ(document->GetDrawingCount(), 2);
+    document->SetLocked(false);
+    RunClipMenuItem(62);
+    EXPECT_EQ(document->GetDrawingCount(), 1);
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    delete document;
+    FreeAllUndoRecords();
+}

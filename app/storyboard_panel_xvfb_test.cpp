@@ -1,6 +1,6 @@
 // The built program on a real X server, given a project of three clips (red, green and blue, in that order in one
 // shot): the layer panel's project tab shows the storyboard panel with the three clips as thumbnails side by side.
-// Dragging the third clip's pane by its title onto the left half of the first pane puts the third clip first (the
+// Dragging the third clip's pane by its title onto the first pane puts the third clip first (the
 // storyboard's clip order, read by a script a second start hands over, and the thumbnails' places on the screen);
 // Ctrl+Z takes the move back. The pictures are kept as test artefacts ("test-artefacts/storyboard_panel_xvfb_*.ppm"
 // in the build tree).
@@ -48,8 +48,9 @@ std::string WriteBoardProject(const std::string& path) {
         for (size_t i = 0; i < kBoardClips.size(); ++i) {
             cStoryboard::cDrawing* drawing = shot->GetDrawing(int32_t(i));
             drawing->SetName(Wide(kBoardClips[i].name));
-            document->SetCurrentDrawing(drawing);
+            drawing->Activate();
             cMultiProject* clip = drawing->GetContent();
+            EXPECT_EQ(GetCurrentProject(), clip);
             cRGBABlock* image = GetCurrentImage();
             EXPECT_NE(image, nullptr);
             if (image == nullptr || clip == nullptr)
@@ -60,7 +61,7 @@ std::string WriteBoardProject(const std::string& path) {
             MarkDirtyTiles(0, 0, kBoardClipWidth - 1, kBoardClipHeight - 1);
             EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
         }
-        document->SetCurrentDrawing(shot->GetDrawing(0));
+        shot->GetDrawing(0)->Activate();
         return true;
     });
 }
@@ -126,8 +127,9 @@ TEST_F(StoryboardPanelXvfb, DraggingAPaneReordersTheClipsAndUndoPutsThemBack) {
     ASSERT_TRUE(shown) << mRun->Err();
     EXPECT_EQ(ClipOrder(), "red green blue");
 
-    // The blue pane taken by its title (the strip above the picture) and dropped with its centre a quarter into the
-    // red pane: the blue clip goes before the red one.
+    // The blue pane taken by its title (the strip above the picture) and dropped with its centre over the left part of
+    // the red pane: the blue clip goes before the red one (into the red clip's shot, or a shot of its own before it
+    // when the window's last move leaves the centre just before the red pane).
     const std::array<cBox, 3> boxes = Thumbnails(before);
     const cBox& red = boxes[0];
     const cBox& blue = boxes[2];

@@ -355,11 +355,41 @@ TEST_F(StoryboardActions, NewFromSelectedDrawingsNeedsTheClipSelection) {
     SetSelectionKind(kSelectionNone);
 }
 
+// The Project menu's copies: every shot and clip through the camera, or the whole storyboard as one clip, in a new
+// document made current; the document itself stays as it was.
+TEST_F(StoryboardActions, CopiesToANewDocumentBecomeCurrent) {
+    struct cCase {
+        const char* name;
+        tAction action;
+        int32_t shots;
+        int32_t clips;
+    };
+    const cCase cases[] = {
+        {"copy", CopyStoryboardToNewDocument, 2, 6},
+        {"render", RenderStoryboardToNewDocument, 1, 1},
+    };
+    for (const cCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        cStoryboard* document = MakeBoard("c");
+        test.action();
+        cStoryboard* made = GetCurrentStoryboard();
+        ASSERT_NE(made, document);
+        EXPECT_EQ(made->CountShots(), test.shots);
+        EXPECT_EQ(made->GetDrawingCount(), test.clips);
+        EXPECT_EQ(Layout(document), "X:a b|Y:>c d e f");
+        SetCurrentStoryboard(nullptr);
+        SetActiveDocument(nullptr);
+        delete made;
+        delete document;
+        FreeAllUndoRecords();
+    }
+}
+
 // Without a current document or clip the rows do nothing.
 TEST_F(StoryboardActions, NothingWithoutADocument) {
     SetCurrentStoryboard(nullptr);
-    const tAction actions[] = {StoryboardDrawingDuplicate, StoryboardDrawingSplit,  StoryboardDrawingNew,
-                               StoryboardShotRemove,       StoryboardShotSplit,     StoryboardDrawingHide,
+    const tAction actions[] = {StoryboardDrawingDuplicate, StoryboardDrawingSplit,    StoryboardDrawingNew,
+                               StoryboardShotRemove,       StoryboardShotSplit,       StoryboardDrawingHide,
                                StoryboardDrawingNext,      StoryboardCopyCurrentClip, JoinCurrentClipWithNext,
                                ReloadClipSoundFiles,       ReloadDocumentSoundFiles};
     for (tAction action : actions)

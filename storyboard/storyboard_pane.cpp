@@ -889,6 +889,12 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
     case kEventRelease:
         switch (gadget) {
         case kTitleGadget:
+            // The release that ends a drag of the pane is the drop, not a click on the title: the moved clip stays
+            // where it is in the undo history, on top.
+            if (mMoveCount > 0) {
+                mMoveCount = 0;
+                break;
+            }
             ReleaseTitle(Modifiers(event));
             break;
         case kDurationGadget:
