@@ -157,8 +157,8 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
             return ((p >> 16) & 0xFF) < 0x80 && !Near(p, kPaneClips[0].colour);
         },
         kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_hidden.ppm"),
-                                             Settled()));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_hidden.ppm"), Settled()));
     EXPECT_TRUE(dark);
 
     // The green picture's context menu: its eighth row (separators count) duplicates the clip.
@@ -182,10 +182,10 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
     const int32_t rowY = menu.top + 4 + 7 * 17 + 8;
     ASSERT_TRUE(HoverMenuRow(opened, rowX, rowY));
     Click(rowX, rowY);
-    const bool duplicated = WaitFor([&] { return Picture(Shoot(), kPaneClips[1].colour).Width() > green.Width() + 60; },
-                                    kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_duplicated.ppm"),
-                                             Settled()));
+    const bool duplicated =
+        WaitFor([&] { return Picture(Shoot(), kPaneClips[1].colour).Width() > green.Width() + 60; }, kPatience);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_duplicated.ppm"), Settled()));
     EXPECT_TRUE(duplicated);
     const std::string names = ClipNames(4);
     EXPECT_EQ(names.substr(0, 10), "red green ") << names;
@@ -205,8 +205,8 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
             return Difference(plainTitle, now, blueNow.left - 20, blueNow.top - 40).count > 200;
         },
         kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_rename.ppm"),
-                                             Settled()));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_rename.ppm"), Settled()));
     ASSERT_TRUE(editing);
     PressKeyWith(XK_Control_L, XK_a);
     TypeText("azure");

@@ -429,8 +429,9 @@ cWString cPanelStoryboardDrawing::GetPositionText(bool longForm) const {
     text += u"\n";
     text += mDrawing->GetTitle(true);
     text += u"\n";
-    const std::pair<uint32_t, const cWString*> texts[] = {
-        {kTextAction, &mDrawing->GetAction()}, {kTextDialog, &mDrawing->GetDialog()}, {kTextNote, &mDrawing->GetNote()}};
+    const std::pair<uint32_t, const cWString*> texts[] = {{kTextAction, &mDrawing->GetAction()},
+                                                          {kTextDialog, &mDrawing->GetDialog()},
+                                                          {kTextNote, &mDrawing->GetNote()}};
     for (const auto& [label, content] : texts) {
         text += PaneText(label);
         text += u":\n";
@@ -1280,8 +1281,7 @@ cIntRect InitialRect(int32_t width, int32_t height) {
 
 } // namespace
 
-cPanelStoryboardDrawingColumn::cPanelStoryboardDrawingColumn(cPanelStoryboardView* view,
-                                                             cStoryboard::cDrawing* drawing)
+cPanelStoryboardDrawingColumn::cPanelStoryboardDrawingColumn(cPanelStoryboardView* view, cStoryboard::cDrawing* drawing)
     : cPanelStoryboardDrawing(view, drawing) {
     CreateWindow(InitialRect(ThumbnailWidthUnits() + 28, 500));
 }

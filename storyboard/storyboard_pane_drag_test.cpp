@@ -4,8 +4,8 @@
 
 #include "gui/event_dispatch.h"
 #include "gui/input_state.h"
-#include "shell/input_queue.h"
 #include "platform/display_headless.h"
+#include "shell/input_queue.h"
 #include "storyboard/internal/storyboard_panel_test_support.h"
 #include "storyboard/storyboard_pane.h"
 #include "storyboard/storyboard_view.h"

@@ -23,8 +23,8 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
-#include "gui/internal/screen_test_support.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
 #include "gui/multiline_text.h"
 #include "gui/requester.h"
@@ -65,9 +65,9 @@ uint32_t PixelAt(const cRGBABlock* image, int32_t x, int32_t y) {
 
 const cWString& PaneTestText(uint32_t id) {
     static const std::map<uint32_t, cWString> texts = {
-        {9580100, cWString(u"Untitled")},       {9580106, cWString(u"Shot")},      {9580105, cWString(u"Clip")},
-        {9580055, cWString(u" copy")},          {9580205, cWString(u"S%d C%d/%d")}, {9580206, cWString(u"Len ")},
-        {9580210, cWString(u"Action")},         {9580211, cWString(u"Dialog")},    {9580212, cWString(u"Note")},
+        {9580100, cWString(u"Untitled")},     {9580106, cWString(u"Shot")},       {9580105, cWString(u"Clip")},
+        {9580055, cWString(u" copy")},        {9580205, cWString(u"S%d C%d/%d")}, {9580206, cWString(u"Len ")},
+        {9580210, cWString(u"Action")},       {9580211, cWString(u"Dialog")},     {9580212, cWString(u"Note")},
         {95191051, cWString(u"Colour/Label")}};
     static const cWString none;
     const auto found = texts.find(id);
@@ -305,9 +305,8 @@ TEST_F(StoryboardPane, PositionAndDurationTexts) {
     third->SetAction(cWString(u"runs"));
     third->SetDialog(cWString(u"hello"));
     third->SetNote(cWString(u"n"));
-    EXPECT_EQ(pane->GetPositionText(true),
-              cWString(u"S2 C3/5\nLen 01:12\n") + third->GetTitle(true) +
-                  cWString(u"\nAction:\nruns\nDialog:\nhello\nNote:\nn\n"));
+    EXPECT_EQ(pane->GetPositionText(true), cWString(u"S2 C3/5\nLen 01:12\n") + third->GetTitle(true) +
+                                               cWString(u"\nAction:\nruns\nDialog:\nhello\nNote:\nn\n"));
 }
 
 TEST_F(StoryboardPane, ADamagedPositionFormatFillsOnlyItsNumbers) {
@@ -628,15 +627,15 @@ TEST_F(StoryboardPane, TheMenuOfALockedStoryboardOffersHidingSelectionAndCopying
         std::map<int32_t, char> states;
     };
     const std::map<int32_t, char> unlocked = {
-        {11, '+'},  {90, '+'},  {111, '+'}, {112, '+'}, {113, '+'},  {114, '+'},  {121, '+'}, {122, '+'},
-        {123, '+'}, {124, '+'}, {210, '+'}, {220, '+'}, {225, '+'},  {230, '+'},  {240, '-'}, {241, '-'},
+        {11, '+'},  {90, '+'},  {111, '+'},  {112, '+'},  {113, '+'},  {114, '+'},  {121, '+'}, {122, '+'},
+        {123, '+'}, {124, '+'}, {210, '+'},  {220, '+'},  {225, '+'},  {230, '+'},  {240, '-'}, {241, '-'},
         {250, '+'}, {251, '+'}, {1000, 'x'}, {1001, '+'}, {1012, '+'}, {1014, '+'}, {261, '-'}};
     std::map<int32_t, char> selecting = unlocked;
     selecting[240] = selecting[241] = selecting[261] = '+';
-    const std::map<int32_t, char> locked = {
-        {11, '-'},  {90, '+'},  {111, '-'}, {112, '-'}, {113, '-'}, {114, '-'}, {121, '-'}, {122, '-'},
-        {123, '-'}, {124, '-'}, {210, '+'}, {220, '+'}, {225, '+'}, {230, '+'}, {240, '-'}, {241, '+'},
-        {250, '-'}, {251, '-'}, {1000, '-'}, {261, '+'}};
+    const std::map<int32_t, char> locked = {{11, '-'},  {90, '+'},  {111, '-'}, {112, '-'},  {113, '-'},
+                                            {114, '-'}, {121, '-'}, {122, '-'}, {123, '-'},  {124, '-'},
+                                            {210, '+'}, {220, '+'}, {225, '+'}, {230, '+'},  {240, '-'},
+                                            {241, '+'}, {250, '-'}, {251, '-'}, {1000, '-'}, {261, '+'}};
     const cCase cases[] = {{false, false, unlocked}, {false, true, selecting}, {true, true, locked}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.locked << c.selection);
@@ -670,8 +669,8 @@ TEST_F(StoryboardPane, MenuRowsEditTheStoryboard) {
         const char* board;
     };
     const cCase cases[] = {
-        {1, 111, "ab+|cde"}, {1, 112, "a+b|cde"}, {1, 113, "a|cde"},  {3, 114, "ab|cd+e"},
-        {3, 121, "ab|cde|+"}, {3, 122, "ab|+|cde"}, {3, 123, "ab"},   {0, 124, "ab|++|cde"},
+        {1, 111, "ab+|cde"},  {1, 112, "a+b|cde"},  {1, 113, "a|cde"}, {3, 114, "ab|cd+e"},
+        {3, 121, "ab|cde|+"}, {3, 122, "ab|+|cde"}, {3, 123, "ab"},    {0, 124, "ab|++|cde"},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.id);
