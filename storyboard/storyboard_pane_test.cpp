@@ -465,6 +465,32 @@ TEST_F(StoryboardPane, ThePictureComesAtTheTickAndAHiddenClipShowsDarkAndCrossed
     }
 }
 
+TEST_F(StoryboardPane, ThePictureShowsTheCameraPath) {
+    // Two keys: the first key's frame in green, the last key's in red, the path of the frame's centre in blue.
+    cCameraPath& path = Clip(1)->GetContent()->mCameraPath;
+    path.mPoints = {{16, 10, 0, 1}, {44, 20, 0, 1}};
+    auto* pane = MakePane<cPanelStoryboardDrawingThumbnail>(Clip(1));
+    pane->GetWindow()->SendEvent(211, nullptr);
+    const cRGBABlock* picture = cAIRequester::GetGadgetImage(pane->GetWindow(), P::kPictureGadget, false);
+    ASSERT_NE(picture, nullptr);
+    const double scale = double(picture->Width()) / 64;
+    // A point on a line (the middle of a frame's left edge, the middle of the path), in the picture.
+    const auto at = [&](cPoint2D a, cPoint2D b) {
+        return PixelAt(picture, int32_t((a.x + b.x) / 2 * scale), int32_t((a.y + b.y) / 2 * scale));
+    };
+    const auto channel = [](uint32_t p, int32_t shift) { return int32_t((p >> shift) & 0xFF); };
+    cPoint2D first[4];
+    cPoint2D last[4];
+    path.GetFrameCorners(0, first);
+    path.GetFrameCorners(1, last);
+    const uint32_t green = at(first[3], first[0]);
+    EXPECT_GT(channel(green, 8), channel(green, 16) + 40) << std::hex << green;
+    const uint32_t red = at(last[1], last[2]);
+    EXPECT_GT(channel(red, 16), channel(red, 8) + 40) << std::hex << red;
+    const uint32_t blue = at({16, 10}, {44, 20});
+    EXPECT_GT(channel(blue, 0), channel(blue, 16) + 40) << std::hex << blue;
+}
+
 TEST_F(StoryboardPane, HoverPlaysTheClipThroughItsCameraAndLeavingPutsThePictureBack) {
     // A camera twice as wide as high for a 64 x 32 document: the preview fills the 128 x 64 box.
     mDocument->GetCamera().width = 80;
