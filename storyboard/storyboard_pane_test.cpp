@@ -23,6 +23,8 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/event_dispatch.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
@@ -579,6 +581,27 @@ TEST_F(StoryboardPane, ClicksOnTheTitleAndTheEmptyPart) {
     Send(e, 118, 0);
     EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false, false, false}));
     Send(e, 118, 0, 0, 1, true);
+    EXPECT_EQ(Selected(), (std::vector<bool>{true, true, true, true, true}));
+}
+
+TEST_F(StoryboardPane, ADoubleClickOnTheEmptyPartSelectsEveryClipThroughTheToolkit) {
+    mDisplay->UseManualClock(1000000);
+    auto* pane = MakePane<cPanelStoryboardDrawingThumbnail>(Clip(1));
+    cAIRequester* window = pane->GetWindow();
+    // A point of the pane's margin, right of the header: no gadget there.
+    int32_t x = 0;
+    int32_t y = 0;
+    window->LocalToScreen(window->mInnerLeft + window->mInnerWidth - 6, window->mInnerTop + 60, &x, &y);
+    cInputState& state = GetInputState();
+    state.windowX = x;
+    state.windowY = y;
+    SetSelectionKind(6);
+    Clip(2)->Select();
+    // The first press ends the clip selection; the second, a moment later, is a double-click.
+    cAIRequester::DispatchInput(window, nullptr, kAIInputFramePress);
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false, false, false}));
+    mDisplay->AdvanceClock(100);
+    cAIRequester::DispatchInput(window, nullptr, kAIInputFramePress);
     EXPECT_EQ(Selected(), (std::vector<bool>{true, true, true, true, true}));
 }
 
