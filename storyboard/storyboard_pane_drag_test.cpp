@@ -74,11 +74,39 @@ TEST_F(StoryboardPaneInView, TheWheelOverAPaneScrollsTheView) {
     ShowPanel(800, 300);
     auto* view = SpatialView();
     ASSERT_NE(view, nullptr);
-    ASSERT_GT(view->GetMaximumOffset(), 100);
+    ASSERT_GT(view->GetMaximumOffset(), view->GetOffset() + 100);
+    const int32_t start = view->GetOffset();
     cAIPointerEvent wheel;
     wheel.value = -1;
     EXPECT_EQ(Pane(0)->GetWindow()->SendEvent(260, &wheel), 42);
-    EXPECT_EQ(view->GetOffset(), 50);
+    EXPECT_EQ(view->GetOffset(), start + 50);
+}
+
+TEST_F(StoryboardPaneInView, AnAltDragOnAPanePansTheViewAndLeavesTheClipsAlone) {
+    cStoryboard* document = MakeDocument({20});
+    ShowPanel(800, 300);
+    auto* view = SpatialView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->GetMaximumOffset(), view->GetOffset() + 100);
+    const int32_t start = view->GetOffset();
+    cAIRequester* window = Pane(1)->GetWindow();
+    cPenEvent pen(300.5, 200.5);
+    cAIPointerEvent press;
+    press.gadget = cPanelStoryboardDrawing::kPictureGadget;
+    press.pen = &pen;
+    press.buttons = 1;
+    press.modifiers = 4;
+    // The press is answered so that the moves and the release follow.
+    EXPECT_NE(window->SendEvent(200, &press), 0);
+    pen.y -= 70;
+    window->SendEvent(209, &press);
+    EXPECT_EQ(view->GetOffset(), start + 70);
+    pen.y -= 10;
+    window->SendEvent(201, &press);
+    EXPECT_EQ(view->GetOffset(), start + 80);
+    // No click reached the pane: the current clip and the selection stay.
+    EXPECT_EQ(document->GetCurrentDrawing(), document->GetDrawingAt(0));
+    EXPECT_FALSE(document->GetDrawingAt(1)->IsSelected());
 }
 
 TEST_F(StoryboardPaneInView, ALockedStoryboardRefusesTheTitleDrag) {
