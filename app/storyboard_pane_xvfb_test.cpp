@@ -1,12 +1,14 @@
 // The built program on a real X server, given a project of two shots: "red" and "green" (colour label 3) in the first,
 // "blue" alone in the second. The layer panel's project tab shows a clip pane for each: the green pane's background
 // is its label's colour, the shot of one clip has its marks on both sides, a click on a pane's duration hides the
-// clip (its picture goes dark), and the context menu of a picture duplicates its clip (a script reads the new order).
+// clip (its picture goes dark), the context menu of a picture duplicates its clip and a double-click on a title
+// renames the clip in place (a script reads the names).
 // The pictures are kept as test artefacts ("test-artefacts/storyboard_pane_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -155,8 +157,8 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
             return ((p >> 16) & 0xFF) < 0x80 && !Near(p, kPaneClips[0].colour);
         },
         kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_hidden.ppm"),
-                                             Settled()));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_hidden.ppm"), Settled()));
     EXPECT_TRUE(dark);
 
     // The green picture's context menu: its eighth row (separators count) duplicates the clip.
@@ -180,14 +182,38 @@ TEST_F(StoryboardPaneXvfb, PanesShowLabelsAndShotMarksHideAndDuplicateTheirClips
     const int32_t rowY = menu.top + 4 + 7 * 17 + 8;
     ASSERT_TRUE(HoverMenuRow(opened, rowX, rowY));
     Click(rowX, rowY);
-    const bool duplicated = WaitFor([&] { return Picture(Shoot(), kPaneClips[1].colour).Width() > green.Width() + 60; },
-                                    kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_duplicated.ppm"),
-                                             Settled()));
+    const bool duplicated =
+        WaitFor([&] { return Picture(Shoot(), kPaneClips[1].colour).Width() > green.Width() + 60; }, kPatience);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_duplicated.ppm"), Settled()));
     EXPECT_TRUE(duplicated);
     const std::string names = ClipNames(4);
     EXPECT_EQ(names.substr(0, 10), "red green ") << names;
     EXPECT_EQ(names.substr(names.size() - 5), " blue") << names;
+
+    // A double-click on the blue pane's title opens the editor over it: the typed name, ended with Enter, is the clip's
+    // new name.
+    const cBox blueNow = Picture(Settled(), kPaneClips[2].colour);
+    const int32_t titleX = (blueNow.left + blueNow.right) / 2;
+    const int32_t titleY = blueNow.top - 13;
+    const cWindowPicture plainTitle = Settled();
+    Click(titleX, titleY);
+    Click(titleX, titleY);
+    const bool editing = WaitFor(
+        [&] {
+            const cWindowPicture now = Shoot();
+            return Difference(plainTitle, now, blueNow.left - 20, blueNow.top - 40).count > 200;
+        },
+        kPatience);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_pane_xvfb_rename.ppm"), Settled()));
+    ASSERT_TRUE(editing);
+    PressKeyWith(XK_Control_L, XK_a);
+    TypeText("azure");
+    PressKey(XK_Return);
+    Pause(500);
+    const std::string renamed = ClipNames(4);
+    EXPECT_EQ(renamed.substr(renamed.size() - 6), " azure") << renamed;
 
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }

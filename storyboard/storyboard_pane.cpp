@@ -19,6 +19,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
 #include "gui/event_dispatch.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
@@ -428,8 +429,9 @@ cWString cPanelStoryboardDrawing::GetPositionText(bool longForm) const {
     text += u"\n";
     text += mDrawing->GetTitle(true);
     text += u"\n";
-    const std::pair<uint32_t, const cWString*> texts[] = {
-        {kTextAction, &mDrawing->GetAction()}, {kTextDialog, &mDrawing->GetDialog()}, {kTextNote, &mDrawing->GetNote()}};
+    const std::pair<uint32_t, const cWString*> texts[] = {{kTextAction, &mDrawing->GetAction()},
+                                                          {kTextDialog, &mDrawing->GetDialog()},
+                                                          {kTextNote, &mDrawing->GetNote()}};
     for (const auto& [label, content] : texts) {
         text += PaneText(label);
         text += u":\n";
@@ -1045,7 +1047,8 @@ void cPanelStoryboardDrawing::PressTitle() {
     cStoryboard* document = mDrawing != nullptr ? mDrawing->GetStoryboard() : nullptr;
     if (document == nullptr || mWindow == nullptr)
         return;
-    const double now = Now();
+    // On the toolkit's clock, as its own double-clicks.
+    const double now = ToolkitNow();
     if (now - gLastTitlePress >= GetDoubleClickSeconds()) {
         if (document->IsLocked()) {
             nToolkit::Hooks().PlayFeedbackSound(2);
@@ -1279,8 +1282,7 @@ cIntRect InitialRect(int32_t width, int32_t height) {
 
 } // namespace
 
-cPanelStoryboardDrawingColumn::cPanelStoryboardDrawingColumn(cPanelStoryboardView* view,
-                                                             cStoryboard::cDrawing* drawing)
+cPanelStoryboardDrawingColumn::cPanelStoryboardDrawingColumn(cPanelStoryboardView* view, cStoryboard::cDrawing* drawing)
     : cPanelStoryboardDrawing(view, drawing) {
     CreateWindow(InitialRect(ThumbnailWidthUnits() + 28, 500));
 }

@@ -23,8 +23,10 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
-#include "gui/internal/screen_test_support.h"
+#include "gui/event_dispatch.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
 #include "gui/multiline_text.h"
 #include "gui/requester.h"
@@ -65,9 +67,9 @@ uint32_t PixelAt(const cRGBABlock* image, int32_t x, int32_t y) {
 
 const cWString& PaneTestText(uint32_t id) {
     static const std::map<uint32_t, cWString> texts = {
-        {9580100, cWString(u"Untitled")},       {9580106, cWString(u"Shot")},      {9580105, cWString(u"Clip")},
-        {9580055, cWString(u" copy")},          {9580205, cWString(u"S%d C%d/%d")}, {9580206, cWString(u"Len ")},
-        {9580210, cWString(u"Action")},         {9580211, cWString(u"Dialog")},    {9580212, cWString(u"Note")},
+        {9580100, cWString(u"Untitled")},     {9580106, cWString(u"Shot")},       {9580105, cWString(u"Clip")},
+        {9580055, cWString(u" copy")},        {9580205, cWString(u"S%d C%d/%d")}, {9580206, cWString(u"Len ")},
+        {9580210, cWString(u"Action")},       {9580211, cWString(u"Dialog")},     {9580212, cWString(u"Note")},
         {95191051, cWString(u"Colour/Label")}};
     static const cWString none;
     const auto found = texts.find(id);
@@ -305,9 +307,8 @@ TEST_F(StoryboardPane, PositionAndDurationTexts) {
     third->SetAction(cWString(u"runs"));
     third->SetDialog(cWString(u"hello"));
     third->SetNote(cWString(u"n"));
-    EXPECT_EQ(pane->GetPositionText(true),
-              cWString(u"S2 C3/5\nLen 01:12\n") + third->GetTitle(true) +
-                  cWString(u"\nAction:\nruns\nDialog:\nhello\nNote:\nn\n"));
+    EXPECT_EQ(pane->GetPositionText(true), cWString(u"S2 C3/5\nLen 01:12\n") + third->GetTitle(true) +
+                                               cWString(u"\nAction:\nruns\nDialog:\nhello\nNote:\nn\n"));
 }
 
 TEST_F(StoryboardPane, ADamagedPositionFormatFillsOnlyItsNumbers) {
@@ -318,6 +319,17 @@ TEST_F(StoryboardPane, ADamagedPositionFormatFillsOnlyItsNumbers) {
     auto* pane = MakePane<cPanelStoryboardDrawingThumbnail>(Clip(1));
     const cWString text = pane->GetPositionText(true);
     EXPECT_EQ(cWString(text.Text(), 17), cWString(u"%s 1 %n 2 2 %d\nLe"));
+}
+
+TEST_F(StoryboardPane, TooltipsOfTheHeaderAndTextsGiveTheLongPosition) {
+    auto* pane = MakePane<cPanelStoryboardDrawingColumn>(Clip(3));
+    for (const int32_t id : {P::kTitleGadget, P::kPositionGadget, P::kDurationGadget, P::kPictureGadget}) {
+        Send(pane, 219, id);
+        const cAIButton* gadget = cAIRequester::FindGadget(pane->GetWindow(), id);
+        ASSERT_NE(gadget, nullptr);
+        // The picture has no tooltip: the pointer resting there plays the clip.
+        EXPECT_EQ(gadget->mHelp, id == P::kPictureGadget ? cWString() : pane->GetPositionText(true)) << id;
+    }
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------------------------
@@ -455,6 +467,32 @@ TEST_F(StoryboardPane, ThePictureComesAtTheTickAndAHiddenClipShowsDarkAndCrossed
     }
 }
 
+TEST_F(StoryboardPane, ThePictureShowsTheCameraPath) {
+    // Two keys: the first key's frame in green, the last key's in red, the path of the frame's centre in blue.
+    cCameraPath& path = Clip(1)->GetContent()->mCameraPath;
+    path.mPoints = {{16, 10, 0, 1}, {44, 20, 0, 1}};
+    auto* pane = MakePane<cPanelStoryboardDrawingThumbnail>(Clip(1));
+    pane->GetWindow()->SendEvent(211, nullptr);
+    const cRGBABlock* picture = cAIRequester::GetGadgetImage(pane->GetWindow(), P::kPictureGadget, false);
+    ASSERT_NE(picture, nullptr);
+    const double scale = double(picture->Width()) / 64;
+    // A point on a line (the middle of a frame's left edge, the middle of the path), in the picture.
+    const auto at = [&](cPoint2D a, cPoint2D b) {
+        return PixelAt(picture, int32_t((a.x + b.x) / 2 * scale), int32_t((a.y + b.y) / 2 * scale));
+    };
+    const auto channel = [](uint32_t p, int32_t shift) { return int32_t((p >> shift) & 0xFF); };
+    cPoint2D first[4];
+    cPoint2D last[4];
+    path.GetFrameCorners(0, first);
+    path.GetFrameCorners(1, last);
+    const uint32_t green = at(first[3], first[0]);
+    EXPECT_GT(channel(green, 8), channel(green, 16) + 40) << std::hex << green;
+    const uint32_t red = at(last[1], last[2]);
+    EXPECT_GT(channel(red, 16), channel(red, 8) + 40) << std::hex << red;
+    const uint32_t blue = at({16, 10}, {44, 20});
+    EXPECT_GT(channel(blue, 0), channel(blue, 16) + 40) << std::hex << blue;
+}
+
 TEST_F(StoryboardPane, HoverPlaysTheClipThroughItsCameraAndLeavingPutsThePictureBack) {
     // A camera twice as wide as high for a 64 x 32 document: the preview fills the 128 x 64 box.
     mDocument->GetCamera().width = 80;
@@ -546,6 +584,27 @@ TEST_F(StoryboardPane, ClicksOnTheTitleAndTheEmptyPart) {
     EXPECT_EQ(Selected(), (std::vector<bool>{true, true, true, true, true}));
 }
 
+TEST_F(StoryboardPane, ADoubleClickOnTheEmptyPartSelectsEveryClipThroughTheToolkit) {
+    mDisplay->UseManualClock(1000000);
+    auto* pane = MakePane<cPanelStoryboardDrawingThumbnail>(Clip(1));
+    cAIRequester* window = pane->GetWindow();
+    // A point of the pane's margin, right of the header: no gadget there.
+    int32_t x = 0;
+    int32_t y = 0;
+    window->LocalToScreen(window->mInnerLeft + window->mInnerWidth - 6, window->mInnerTop + 60, &x, &y);
+    cInputState& state = GetInputState();
+    state.windowX = x;
+    state.windowY = y;
+    SetSelectionKind(6);
+    Clip(2)->Select();
+    // The first press ends the clip selection; the second, a moment later, is a double-click.
+    cAIRequester::DispatchInput(window, nullptr, kAIInputFramePress);
+    EXPECT_EQ(Selected(), (std::vector<bool>{false, false, false, false, false}));
+    mDisplay->AdvanceClock(100);
+    cAIRequester::DispatchInput(window, nullptr, kAIInputFramePress);
+    EXPECT_EQ(Selected(), (std::vector<bool>{true, true, true, true, true}));
+}
+
 TEST_F(StoryboardPane, TheDurationHidesTheClipUndoably) {
     auto* pane = MakePane<cPanelStoryboardDrawingThumbnail>(Clip(2));
     Send(pane, 201, P::kDurationGadget);
@@ -617,15 +676,15 @@ TEST_F(StoryboardPane, TheMenuOfALockedStoryboardOffersHidingSelectionAndCopying
         std::map<int32_t, char> states;
     };
     const std::map<int32_t, char> unlocked = {
-        {11, '+'},  {90, '+'},  {111, '+'}, {112, '+'}, {113, '+'},  {114, '+'},  {121, '+'}, {122, '+'},
-        {123, '+'}, {124, '+'}, {210, '+'}, {220, '+'}, {225, '+'},  {230, '+'},  {240, '-'}, {241, '-'},
+        {11, '+'},  {90, '+'},  {111, '+'},  {112, '+'},  {113, '+'},  {114, '+'},  {121, '+'}, {122, '+'},
+        {123, '+'}, {124, '+'}, {210, '+'},  {220, '+'},  {225, '+'},  {230, '+'},  {240, '-'}, {241, '-'},
         {250, '+'}, {251, '+'}, {1000, 'x'}, {1001, '+'}, {1012, '+'}, {1014, '+'}, {261, '-'}};
     std::map<int32_t, char> selecting = unlocked;
     selecting[240] = selecting[241] = selecting[261] = '+';
-    const std::map<int32_t, char> locked = {
-        {11, '-'},  {90, '+'},  {111, '-'}, {112, '-'}, {113, '-'}, {114, '-'}, {121, '-'}, {122, '-'},
-        {123, '-'}, {124, '-'}, {210, '+'}, {220, '+'}, {225, '+'}, {230, '+'}, {240, '-'}, {241, '+'},
-        {250, '-'}, {251, '-'}, {1000, '-'}, {261, '+'}};
+    const std::map<int32_t, char> locked = {{11, '-'},  {90, '+'},  {111, '-'}, {112, '-'},  {113, '-'},
+                                            {114, '-'}, {121, '-'}, {122, '-'}, {123, '-'},  {124, '-'},
+                                            {210, '+'}, {220, '+'}, {225, '+'}, {230, '+'},  {240, '-'},
+                                            {241, '+'}, {250, '-'}, {251, '-'}, {1000, '-'}, {261, '+'}};
     const cCase cases[] = {{false, false, unlocked}, {false, true, selecting}, {true, true, locked}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.locked << c.selection);
@@ -659,8 +718,8 @@ TEST_F(StoryboardPane, MenuRowsEditTheStoryboard) {
         const char* board;
     };
     const cCase cases[] = {
-        {1, 111, "ab+|cde"}, {1, 112, "a+b|cde"}, {1, 113, "a|cde"},  {3, 114, "ab|cd+e"},
-        {3, 121, "ab|cde|+"}, {3, 122, "ab|+|cde"}, {3, 123, "ab"},   {0, 124, "ab|++|cde"},
+        {1, 111, "ab+|cde"},  {1, 112, "a+b|cde"},  {1, 113, "a|cde"}, {3, 114, "ab|cd+e"},
+        {3, 121, "ab|cde|+"}, {3, 122, "ab|+|cde"}, {3, 123, "ab"},    {0, 124, "ab|++|cde"},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.id);
