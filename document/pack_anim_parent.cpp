@@ -391,13 +391,14 @@ struct cPackAnimParent::cReadAhead {
             const int32_t k = next++;
             state[size_t(k)] = kReading;
             ++inFlight;
+            cRGBABlock* image = images[size_t(k % Window())].get();
             held.unlock();
             std::vector<nBase::nUserInteraction::cKeptWarning> kept;
             bool read = false;
             {
                 // Nothing is shown from this thread: the owner shows it when it takes the frame.
                 nBase::nUserInteraction::cWarningKeeper keeper;
-                read = Read(k, images[size_t(k % Window())].get());
+                read = Read(k, image);
                 kept = keeper.TakeAll();
             }
             held.lock();
