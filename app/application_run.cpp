@@ -448,8 +448,8 @@ public:
         return seams.installExtensionPackage != nullptr && seams.installExtensionPackage(path);
     }
     void ToolContextChanged() override { ::ToolContextChanged(0); }
-    // Animations, movies and numbered sequences go to the import footage window for the current clip; without a
-    // screen they import at once with the stored choices. A single picture opens as a document.
+    // Pictures, animations, movies and numbered sequences go to the import footage window for the current clip;
+    // without a screen they import at once with the stored choices.
     bool ImportFootage(const cFilePath& path, int32_t mode) override {
         return OpenFootageImportPanel(path, GetCurrentProject(), mode);
     }
@@ -612,6 +612,8 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    // Imported footage, loaded sequences and movies read their frames through the image readers.
+    InstallPackSourceOpener();
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
@@ -1112,7 +1114,6 @@ int32_t RunInitialisationPhase() {
     InstallSoundEngine();
     InstallPlaybackLinks();
     InstallEffectStackLinks();
-    InstallPackSourceOpener();
     InstallProxyJpegCodec();
     SetClipProxyFactory(&NewProxyClipRender);
     // Every document made from here on gets its transport; the transport's options come from the settings.
