@@ -617,6 +617,19 @@ TEST_F(ImportFootage, FramesReadAheadImportInOrderAndEqualAnImportOnOneThread) {
     EXPECT_EQ(alone.links, ahead.links);
 }
 
+// A picture whose data is damaged gives no frame at all: it is named, and nothing is imported (no empty layer).
+TEST_F(ImportFootage, ADamagedPictureIsNamedAndImportsNothing) {
+    ASSERT_TRUE(WriteFrames({"alone.png"}));
+    const std::string damaged = mBase + "/alone.png";
+    fs::resize_file(damaged, fs::file_size(damaged) * 3 / 5);
+    cMultiProject* clip = CurrentClip(kFootageWidth, kFootageHeight);
+    const int32_t layers = clip->mLayerCount;
+    EXPECT_FALSE(ImportFootageUnattended(Wide(damaged), clip, 1 + kImportTargetNewLayer));
+    EXPECT_EQ(clip->mLayerCount, layers);
+    ASSERT_FALSE(gImportWarnings.empty());
+    EXPECT_NE(gImportWarnings.back().find(damaged), std::string::npos) << gImportWarnings.back();
+}
+
 // ---- Split import -----------------------------------------------------------------------------------------------
 
 // One clip of a split import: its name and the test frame shown by each of its frames.
