@@ -452,8 +452,8 @@ public:
         return seams.installExtensionPackage != nullptr && seams.installExtensionPackage(path);
     }
     void ToolContextChanged() override { ::ToolContextChanged(0); }
-    // Animations, movies and numbered sequences go to the import footage window for the current clip; without a
-    // screen they import at once with the stored choices. A single picture opens as a document.
+    // Pictures, animations, movies and numbered sequences go to the import footage window for the current clip;
+    // without a screen they import at once with the stored choices.
     bool ImportFootage(const cFilePath& path, int32_t mode) override {
         return OpenFootageImportPanel(path, GetCurrentProject(), mode);
     }
@@ -616,6 +616,8 @@ void InstallDocumentOpening() {
     imageLibHooks.closeProgress = CloseProgress;
     SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    // Imported footage, loaded sequences and movies read their frames through the image readers.
+    InstallPackSourceOpener();
     // The import footage window shows only where someone can answer it; a headless run imports at once.
     SetImportFootageCanAsk(HasVisibleDisplay);
     LoadExtension::InstallKindHooks(&gExtensionKindHooks);
@@ -1118,7 +1120,6 @@ int32_t RunInitialisationPhase() {
     InstallSoundEngine();
     InstallPlaybackLinks();
     InstallEffectStackLinks();
-    InstallPackSourceOpener();
     InstallClipExportLinks();
     InstallProxyJpegCodec();
     SetClipProxyFactory(&NewProxyClipRender);

@@ -1,6 +1,8 @@
 // The headless program never waits on the import footage window: a numbered PNG sequence written by ImageMagick and
 // named to cv_loadproject (as the document opener gets it) imports at once with the stored choices, a new project
-// of every frame with the footage's size and path; a single picture still opens as a document of its own.
+// of every frame with the footage's size and path; a single picture goes the same way, a project of one frame that
+// holds the picture. A picture named on the command line is imported into the current clip as the stored target
+// says: with the target "new layer" the start document's clip gets it as a layer of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,22 +45,42 @@ protected:
 
 TEST_F(ImportFootageProgram, AHeadlessOpenImportsTheSequenceAtOnce) {
     ASSERT_NO_FATAL_FAILURE(WriteFiles());
-    const std::string open = "cv_loadproject \"" + mBase + "/in/shot_01.png\"\n" +
-                             "cv_projectinfo\nprint \"Q project:\" result\n" +
-                             "cv_clipinfo -1\nprint \"Q clip:\" result\n" + "cv_loadproject \"" + mBase +
-                             "/in/still.png\"\n" + "cv_projectinfo\nprint \"Q still:\" result\n" +
-                             "cv_clipinfo -1\nprint \"Q still clip:\" result\nprint \"Q end\"\ncv_quit\n";
+    const std::string open =
+        "cv_loadproject \"" + mBase + "/in/shot_01.png\"\n" + "cv_projectinfo\nprint \"Q project:\" result\n" +
+        "cv_clipinfo -1\nprint \"Q clip:\" result\n" + "cv_loadproject \"" + mBase + "/in/still.png\"\n" +
+        "cv_projectinfo\nprint \"Q still:\" result\n" + "cv_clipinfo -1\nprint \"Q still clip:\" result\n" +
+        "cv_getpixel 3 4\nprint \"Q still pixel:\" result\nprint \"Q end\"\ncv_quit\n";
     auto first = StartFirst();
     ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "open.tlx", open));
     const std::vector<std::string> answers = Answers(first->Err());
-    ASSERT_EQ(answers.size(), 5u) << first->Err();
+    ASSERT_EQ(answers.size(), 6u) << first->Err();
     EXPECT_NE(answers[0].find(" 24 10 "), std::string::npos) << answers[0];
     // The imported project takes the footage's path; a picture opened as a document has none.
     EXPECT_NE(answers[0].find("\"" + mBase + "/in/shot_01.png\""), std::string::npos) << answers[0];
     EXPECT_NE(answers[1].find("FrameCount 4 "), std::string::npos) << answers[1];
     EXPECT_NE(answers[2].find(" 30 20 "), std::string::npos) << answers[2];
-    EXPECT_NE(answers[2].find("\"\""), std::string::npos) << answers[2];
+    EXPECT_NE(answers[2].find("\"" + mBase + "/in/still.png\""), std::string::npos) << answers[2];
     EXPECT_NE(answers[3].find("FrameCount 1 "), std::string::npos) << answers[3];
+    EXPECT_EQ(answers[4], "Q still pixel: 10 10 200 255");
+}
+
+TEST_F(ImportFootageProgram, APictureOnTheCommandLineGoesIntoTheCurrentClip) {
+    ASSERT_NO_FATAL_FAILURE(WriteFiles());
+    // The stored choices: a new layer, stretched over the whole clip.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ImportFootage]\nTab=2\nStretchToProjectSize=1\nCorrectAspect=0\n"));
+    auto first = StartFirst({mBase + "/in/still.png"});
+    const std::string query = "cv_projectinfo\nprint \"Q project:\" result\n"
+                              "cv_layerinfo -1\nprint \"Q layer:\" result\n"
+                              "cv_getpixel 3 4\nprint \"Q pixel:\" result\nprint \"Q end\"\ncv_quit\n";
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "query.tlx", query));
+    const std::vector<std::string> answers = Answers(first->Err());
+    ASSERT_EQ(answers.size(), 4u) << first->Err();
+    // The start document stays current: no project of the picture's size or path was made.
+    EXPECT_EQ(answers[0].find(" 30 20 "), std::string::npos) << answers[0];
+    EXPECT_EQ(answers[0].find("still.png"), std::string::npos) << answers[0];
+    EXPECT_NE(answers[1].find("still"), std::string::npos) << answers[1];
+    // The picture (blue 200, green 10, red 10) covers the clip: red, green, blue, alpha.
+    EXPECT_EQ(answers[2], "Q pixel: 10 10 200 255");
 }
 
 } // namespace

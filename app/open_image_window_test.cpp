@@ -1,5 +1,6 @@
-// A picture opened with the Open action becomes the current project, and the project window in front shows it; the
-// tabs of the two projects bring each one's window back in front.
+// A picture opened with the Open action goes through the footage import (at once, without a screen to ask on) and
+// becomes the current project with the stored choices, and the project window in front shows it; the tabs of the two
+// projects bring each one's window back in front.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -163,9 +164,9 @@ TEST_F(OpenImageWindowTest, AnOpenedPictureIsTheCurrentProjectAndShowsInTheWindo
     EXPECT_TRUE(ShowsPicture(FrontWindow()));
 }
 
-// The picture's document numbers and plays its frames as the document current before it (here from 1 at 25 frames a
-// second), so its window shows the same frame number as the first window.
-TEST_F(OpenImageWindowTest, TheOpenedPictureNumbersItsFramesAsTheCurrentDocument) {
+// The picture goes through the footage import, which makes its project at the rate of the document current before
+// it (here 25 frames a second) and numbers its frames from 0.
+TEST_F(OpenImageWindowTest, TheOpenedPictureTakesTheRateOfTheCurrentDocument) {
     SetCurrentStoryboard(nullptr);
     SetActiveDocument(nullptr);
     delete mDocument;
@@ -186,10 +187,8 @@ TEST_F(OpenImageWindowTest, TheOpenedPictureNumbersItsFramesAsTheCurrentDocument
     cProjectWindow* front = FrontWindow();
     ASSERT_NE(front, nullptr);
     ASSERT_NE(front, first);
-    EXPECT_EQ(opened->GetStartFrame(), 1);
+    EXPECT_EQ(opened->GetStartFrame(), 0);
     EXPECT_EQ(opened->GetFrameRate(), 25.0);
-    EXPECT_EQ(front->mClip->GetStartFrame() + front->mClip->mCurrentFrame,
-              first->mClip->GetStartFrame() + first->mClip->mCurrentFrame);
     EXPECT_TRUE(ShowsPicture(front));
 }
 

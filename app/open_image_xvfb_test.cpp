@@ -1,8 +1,8 @@
 // The built program on a real X server, driven with XTest input: Ctrl+O asks for a file, the path of a PNG typed into
-// the question and Return open the picture as a new project, and the project window then shows the picture (a red to
-// blue gradient) in place of the white page it showed before, in a window opened maximised over the first one below
-// the menus. The picture after the opening is kept as a test
-// artefact ("test-artefacts/open_image_xvfb.ppm" in the build tree).
+// the question and Return open the import footage window for the picture, whose Import button imports it as a new
+// project (the stored target), and the project window then shows the picture (a red to blue gradient) in place of
+// the white page it showed before, in a window opened maximised over the first one below the menus. The picture
+// after the opening is kept as a test artefact ("test-artefacts/open_image_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/XKBlib.h>
@@ -37,6 +37,9 @@ constexpr int32_t kFirstTabX = 700;
 constexpr int32_t kTabY = 34;
 // The rows of the menu strip along the top of the main window.
 constexpr int32_t kMenuRows = 15;
+// The import footage window's Import button, the window at its first place.
+constexpr int32_t kOpenImageImportX = 100 + 6 + 37;
+constexpr int32_t kOpenImageImportY = 100 + 5 + 475 + 8;
 // The columns the pinned docking bin takes at the left edge, with a little to spare.
 constexpr int32_t kOpenImageLeftBinWidth = 215;
 
@@ -113,6 +116,16 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
     TypeText(path);
     Pause(300);
     PressKey(XK_Return, false);
+    // The import footage window shows the picture in its preview; its Import button imports it.
+    const bool asked = WaitFor(
+        [&] {
+            CountEnds(Settled(), &red, &blue);
+            return red >= 500 && blue >= 500;
+        },
+        std::chrono::seconds(40));
+    ASSERT_TRUE(asked) << "the import footage window shows the picture\n" << run->Err();
+    Click(kOpenImageImportX, kOpenImageImportY);
+    Pause(3000);
 
     cPicture shot;
     const bool shown = WaitFor(

@@ -1,9 +1,10 @@
 // A user's first session with the built program on a real X server, driven with XTest input only: a PNG given on the
-// command line opens as a new project; a drag paints with the pen, Shift+R and a drag fill a rectangle, a key bound to
-// "GuidelineAddGrid" adds a grid; Ctrl+S asks for a name and saves the project; one more stroke, then Shift+Q asks
-// about the change, and Return (Save) saves it and ends the program. Started again on the saved project, the window
-// shows the strokes, the rectangle and the grid. The pictures are kept as test artefacts
-// ("test-artefacts/user_journey_*.ppm" in the build tree); the last one is the README's screenshot.
+// command line opens the import footage window, whose Import button makes it a new project; a drag paints with the
+// pen, Shift+R and a drag fill a rectangle, a key bound to "GuidelineAddGrid" adds a grid; Ctrl+S asks for a name
+// and saves the project; one more stroke, then Shift+Q asks about the change, and Return (Save) saves it and ends
+// the program. Started again on the saved project, the window shows the strokes, the rectangle and the grid. The
+// pictures are kept as test artefacts ("test-artefacts/user_journey_*.ppm" in the build tree); the last one is the
+// README's screenshot.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +29,9 @@ using nProjectWindowXvfbTest::Difference;
 constexpr uint32_t kUserJourneyPen = 0xc81e28;
 // The info bar's rows at the bottom change with its notices and readouts; the question is looked for above them.
 constexpr int32_t kUserJourneyInfoBandRows = 40;
+// The import footage window's Import button, the window at its first place.
+constexpr int32_t kUserJourneyImportX = 100 + 6 + 37;
+constexpr int32_t kUserJourneyImportY = 100 + 5 + 475 + 8;
 
 class UserJourneyXvfb : public cCanvasStrokeXvfbTest {
 protected:
@@ -72,10 +76,16 @@ TEST_F(UserJourneyXvfb, APictureBecomesAProjectThatIsPaintedSavedQuitWithTheQues
     SetSaveFormat(format);
     ASSERT_EQ(written, 0);
 
-    // A hard pen whose size and strength do not follow the pointer's speed, in red.
-    auto run = StartOnPaper({"cmd=cv_setapen 200 30 40", "cmd=cv_pen 6 csize 0 cpower 0"});
+    // The picture opens the import footage window, whose preview shows it; its Import button makes the project. A
+    // hard pen whose size and strength do not follow the pointer's speed, in red.
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {mProject, "cmd=cv_setapen 200 30 40", "cmd=cv_pen 6 csize 0 cpower 0"});
     if (!Going())
         return;
+    ASSERT_NO_FATAL_FAILURE(WaitForCanvas(*run, kPaper));
+    Click(kUserJourneyImportX, kUserJourneyImportY);
+    Pause(3000);
+    ASSERT_NO_FATAL_FAILURE(WaitForCanvas(*run, kPaper));
     ASSERT_GE(mCanvas.Width(), kClipWidth / 2);
 
     // Paint: a stroke across the lower half.

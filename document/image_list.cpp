@@ -993,38 +993,59 @@ bool cImageList::UnpackImages(const void* packSource) {
     bool shown = false;
     cRGBABlock* work = nullptr;
     bool cancelled = false;
-    int32_t position = 0;
-    for (cLayerImage* e = mFirst; e != nullptr; e = e->mNext, ++position) {
-        if (e->mPackedFrame != nullptr && (packSource == nullptr || PackSlotBelongsTo(e->mPackedFrame, packSource))) {
-            if (!shown) {
-                CreateProgressBar(gauge);
-                if (gauge != nullptr) {
-                    gauge->SetTitle(LocalizedText(kUnpackGaugeTitle));
-                    gauge->SetTotal(mCount);
-                    gauge->Show();
-                }
-                shown = true;
-            }
-            if (work == nullptr) {
-                work = new (std::nothrow) cRGBABlock(mWidth, mHeight);
-            }
-            if (work != nullptr && work->HasPixels()) {
-                mCursor = e;
-                mCursorPosition = position;
-                // A frame that cannot be rendered stays packed: storing the work image would store another frame.
-                if (GetImage(work, position) == 1 && work->Width() == mWidth && work->Height() == mHeight) {
-                    PackSlotRelease(e->mPackedFrame);
-                    e->mPackedFrame = nullptr;
-                    e->mInstanceCount = 0;
-                    EncodeImage(e, *work);
-                }
-            }
-        }
-        if (gauge != nullptr && gauge->SetPosition(position + 1)) {
-            cancelled = true;
+    // When every frame to unpack is a slot of one source, that source reads its frames ahead on the worker pool
+    // while this thread stores them in order.
+    tPackSlot single = nullptr;
+    for (const cLayerImage* e = mFirst; e != nullptr; e = e->mNext) {
+        if (e->mPackedFrame == nullptr || (packSource != nullptr && !PackSlotBelongsTo(e->mPackedFrame, packSource)))
+            continue;
+        if (single == nullptr) {
+            single = e->mPackedFrame;
+        } else if (PackSlotCompare(single, e->mPackedFrame) < 0) {
+            single = nullptr;
             break;
         }
     }
+    const auto unpack = [&] {
+        int32_t position = 0;
+        for (cLayerImage* e = mFirst; e != nullptr; e = e->mNext, ++position) {
+            if (e->mPackedFrame != nullptr &&
+                (packSource == nullptr || PackSlotBelongsTo(e->mPackedFrame, packSource))) {
+                if (!shown) {
+                    CreateProgressBar(gauge);
+                    if (gauge != nullptr) {
+                        gauge->SetTitle(LocalizedText(kUnpackGaugeTitle));
+                        gauge->SetTotal(mCount);
+                        gauge->Show();
+                    }
+                    shown = true;
+                }
+                if (work == nullptr) {
+                    work = new (std::nothrow) cRGBABlock(mWidth, mHeight);
+                }
+                if (work != nullptr && work->HasPixels()) {
+                    mCursor = e;
+                    mCursorPosition = position;
+                    // A frame that cannot be rendered stays packed: storing the work image would store another
+                    // frame.
+                    if (GetImage(work, position) == 1 && work->Width() == mWidth && work->Height() == mHeight) {
+                        PackSlotRelease(e->mPackedFrame);
+                        e->mPackedFrame = nullptr;
+                        e->mInstanceCount = 0;
+                        EncodeImage(e, *work);
+                    }
+                }
+            }
+            if (gauge != nullptr && gauge->SetPosition(position + 1)) {
+                cancelled = true;
+                break;
+            }
+        }
+    };
+    if (single != nullptr)
+        PackSlotRenderWithReadAhead(single, unpack);
+    else
+        unpack();
     delete work;
     if (gauge != nullptr) {
         gauge->Hide();

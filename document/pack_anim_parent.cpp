@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include "document/image_list.h"
 #include "document/layer.h"
@@ -14,7 +18,10 @@
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
+#include "foundation/parallel.h"
 #include "foundation/result_code.h"
+#include "foundation/system_info.h"
+#include "foundation/user_interaction.h"
 #include "image/alpha_load_mode.h"
 #include "image/quarter_turn.h"
 #include "image/rgba_block.h"
@@ -338,10 +345,202 @@ bool cPackAnimParent::LoadFrame(int32_t n) {
         return true;
     // The frame image no longer holds a known frame while the source writes into it.
     mDecodedFrame = -1;
-    if (!mSource->GetFrame(int32_t(int64_t(mFirstFrame) + n), mFrameImage))
+    if (!ReadFrame(n))
         return false;
     mDecodedFrame = n;
     return true;
+}
+
+// ---- reading ahead -------------------------------------------------------------------------------------------------
+
+// The frames read ahead for the rendering thread (the owner) by the other participants of a pool run. Frame k goes
+// into images[k % window] once the owner has gone past frame k - window; the owner takes frames in rising order,
+// swapping the ready image with its frame image. Frames it passes over are dropped once their readers are done.
+struct cPackAnimParent::cReadAhead {
+    enum : uint8_t { kWaiting, kReading, kRead, kFailed };
+
+    cPackAnimParent* parent = nullptr;
+    std::thread::id owner;
+    bool ownerDone = false;
+    const std::function<void()>* render = nullptr;
+    int32_t count = 0;
+    std::vector<std::unique_ptr<cRGBABlock>> images;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    // Frames below next have been handed to a reader (or passed over); frames below released are done with.
+    int32_t next = 0;
+    int32_t released = 0;
+    int32_t inFlight = 0;
+    bool stopped = false;
+    std::vector<uint8_t> state;
+    std::vector<std::vector<nBase::nUserInteraction::cKeptWarning>> warnings;
+
+    int32_t Window() const { return int32_t(images.size()); }
+    bool Read(int32_t k, cRGBABlock* image) const {
+        return parent->mSource->GetFrame(int32_t(int64_t(parent->mFirstFrame) + k), image);
+    }
+
+    // A participant other than the owner: reads frames until the rendering ends.
+    void Work() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return stopped || (next < count && next < released + Window()); });
+            if (stopped)
+                return;
+            const int32_t k = next++;
+            state[size_t(k)] = kReading;
+            ++inFlight;
+            cRGBABlock* image = images[size_t(k % Window())].get();
+            held.unlock();
+            std::vector<nBase::nUserInteraction::cKeptWarning> kept;
+            bool read = false;
+            {
+                // Nothing is shown from this thread: the owner shows it when it takes the frame.
+                nBase::nUserInteraction::cWarningKeeper keeper;
+                read = Read(k, image);
+                kept = keeper.TakeAll();
+            }
+            held.lock();
+            state[size_t(k)] = read ? kRead : kFailed;
+            warnings[size_t(k)] = std::move(kept);
+            --inFlight;
+            changed.notify_all();
+        }
+    }
+
+    // The owner: frame n into its frame image (which may be swapped for a read-ahead image of the same size).
+    bool Take(int32_t n, cRGBABlock*& image) {
+        std::unique_lock<std::mutex> held(lock);
+        if (n < released) {
+            held.unlock();
+            return Read(n, image);
+        }
+        // The frames passed over are dropped once no reader writes into their images any more.
+        changed.wait(held, [&] {
+            for (int32_t j = released; j < n && j < next; ++j)
+                if (state[size_t(j)] == kReading)
+                    return false;
+            return true;
+        });
+        released = n;
+        if (next <= n) {
+            next = n + 1;
+            released = n + 1;
+            changed.notify_all();
+            held.unlock();
+            return Read(n, image);
+        }
+        changed.wait(held, [&] { return state[size_t(n)] != kReading; });
+        const bool read = state[size_t(n)] == kRead;
+        if (read) {
+            std::unique_ptr<cRGBABlock>& ready = images[size_t(n % Window())];
+            cRGBABlock* taken = ready.release();
+            ready.reset(image);
+            image = taken;
+        }
+        std::vector<nBase::nUserInteraction::cKeptWarning> kept = std::move(warnings[size_t(n)]);
+        released = n + 1;
+        changed.notify_all();
+        held.unlock();
+        nBase::nUserInteraction::ShowKeptWarnings(kept);
+        return read;
+    }
+
+    // Ends the reading and waits for the readers still at work.
+    void Stop() {
+        std::unique_lock<std::mutex> held(lock);
+        stopped = true;
+        changed.notify_all();
+        changed.wait(held, [&] { return inFlight == 0; });
+    }
+};
+
+bool cPackAnimParent::ReadFrame(int32_t n) {
+    if (mReadAhead != nullptr && mReadAhead->owner == std::this_thread::get_id())
+        return mReadAhead->Take(n, mFrameImage);
+    return mSource->GetFrame(int32_t(int64_t(mFirstFrame) + n), mFrameImage);
+}
+
+void cPackAnimParent::RunReadAheadJob(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
+    (void)process;
+    (void)first;
+    (void)last;
+    cReadAhead* ahead = static_cast<cReadAhead*>(user);
+    if (ahead->owner == std::this_thread::get_id() && !ahead->ownerDone) {
+        ahead->ownerDone = true;
+        (*ahead->render)();
+        ahead->Stop();
+        return;
+    }
+    ahead->Work();
+}
+
+void cPackAnimParent::RenderWithReadAhead(const std::function<void()>& render) {
+    // Frames ahead: two per processor, within a memory budget.
+    constexpr int64_t kReadAheadBytes = int64_t(256) << 20;
+    const int32_t processors = nOS::GetProcessorCount();
+    cReadAhead ahead;
+    bool readAhead = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    {
+        nOS::cProcessLockGuard hold(*this);
+        const bool oneForOne = mBlend == 0 && mSourceFieldMode == 0 && mTargetFieldMode == 0 &&
+                               mSlotCount == mSourceFrameCount && mSourceFrameCount > 1;
+        readAhead = mReadAhead == nullptr && processors >= 2 && oneForOne && Open() &&
+                    mSource->ReadsFramesConcurrently() && mSource->Width() > 0 && mSource->Height() > 0;
+        if (readAhead) {
+            width = mSource->Width();
+            height = mSource->Height();
+        }
+    }
+    if (readAhead) {
+        const int64_t frameBytes = int64_t(width) * height * 4;
+        const int64_t window =
+            std::min<int64_t>({int64_t(2) * processors, mSourceFrameCount, kReadAheadBytes / frameBytes});
+        for (int64_t i = 0; i < window; ++i) {
+            std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
+            if (!image || !image->HasPixels())
+                break;
+            ahead.images.push_back(std::move(image));
+        }
+        readAhead = ahead.images.size() >= 2;
+    }
+    if (readAhead) {
+        ahead.parent = this;
+        ahead.owner = std::this_thread::get_id();
+        ahead.render = &render;
+        ahead.count = mSourceFrameCount;
+        ahead.state.assign(size_t(ahead.count), cReadAhead::kWaiting);
+        ahead.warnings.resize(size_t(ahead.count));
+        nOS::cProcessLockGuard hold(*this);
+        // Another thread may have begun a read-ahead of its own meanwhile.
+        readAhead = mReadAhead == nullptr;
+        if (readAhead)
+            mReadAhead = &ahead;
+    }
+    if (!readAhead) {
+        render();
+        return;
+    }
+    // One job per participant; this thread's job renders.
+    nOS::RunParallelCallback(&RunReadAheadJob, 0, processors - 1, &ahead);
+    nOS::cProcessLockGuard hold(*this);
+    mReadAhead = nullptr;
+}
+
+void PackSlotRenderWithReadAhead(tPackSlot slot, const std::function<void()>& render) {
+    cPackAnimParent* parent = cPackAnimParent::OfSlot(slot);
+    if (parent == nullptr) {
+        render();
+        return;
+    }
+    // The renders may give back the last references of the image-list entries: the source stays until the
+    // read-ahead is over.
+    PackSlotAddRef(slot);
+    parent->RenderWithReadAhead(render);
+    PackSlotRelease(slot);
 }
 
 // Field index f of an interlaced source: frame f / 2, and the field that the parity and the source's field order

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "document/pack_slot.h"
@@ -11,6 +12,9 @@
 class cDiskMapEntry;
 class cFilePathList;
 class cRGBABlock;
+namespace nOS {
+class cParallelProcess;
+}
 
 // The frames behind a packed animation source: an image sequence or movie opened from a file, or any object that
 // renders numbered frames. The source owns it and deletes it with itself.
@@ -21,6 +25,9 @@ public:
     virtual int32_t Height() const = 0;
     // Frame n into an image of the source's size; false when the frame cannot be delivered.
     virtual bool GetFrame(int32_t frame, cRGBABlock* image) = 0;
+    // True when GetFrame may run on several threads at once, each thread with an image of its own (every frame is a
+    // file of its own).
+    virtual bool ReadsFramesConcurrently() const { return false; }
 };
 
 // What the packed sources need from the image-file readers and the panels above them. The defaults open nothing
@@ -107,7 +114,16 @@ public:
     // The fields of one "PRTL" record, the path as narrow text cut to fit its field with its terminator.
     void BuildRecord(uint8_t* record) const;
 
+    // Runs `render` on this thread, which renders slots of this source (RenderSlot) one after the other, usually in
+    // rising order. When the slots show the source's frames one for one and the frames can be read on several
+    // threads at once, the other participants of a run of the worker pool meanwhile read the frames after the one
+    // rendered last, a few ahead, each into an image of its own: a slot rendered then takes its frame ready-made,
+    // and whatever the frame's reader warned about is shown then, on this thread, as if it had read the frame
+    // itself. A frame asked for out of order is read as usual. Other threads rendering meanwhile read as usual.
+    void RenderWithReadAhead(const std::function<void()>& render);
+
 private:
+    struct cReadAhead;
     friend int32_t ReadPackSources(cFileInterface&, cMultiProject*, int64_t, const cFilePathList*,
                                    std::vector<cWString>*);
     friend int32_t WritePackSources(cFileInterface&, const cMultiProject&);
@@ -129,6 +145,10 @@ private:
                      int32_t opacity, int32_t mode) const;
     int32_t RenderBlended(int32_t a, cRGBABlock* image, int32_t opacity, int32_t mode);
     void PlaceOrigin(int32_t& x0, int32_t& y0) const;
+    // Frame n of the source into the frame image: taken from the read-ahead when it runs for this thread, else read.
+    bool ReadFrame(int32_t n);
+    // A job of RenderWithReadAhead's pool run (user: the read-ahead): the owner's renders, the others read ahead.
+    static void RunReadAheadJob(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user);
 
     struct cPreview {
         int32_t length = 0;
@@ -168,6 +188,8 @@ public:
     int32_t mRotation = 0;
     uint8_t mQuarterTurn = 0;
     uint8_t mInterpolate = 0;
+    // The read-ahead of a RenderWithReadAhead in progress (guarded by this source's lock).
+    cReadAhead* mReadAhead = nullptr;
 };
 
 // Every source no image-list entry refers to deleted, at program end; a referenced one goes with its last reference.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class cFileInterface;
@@ -18,6 +19,9 @@ void PackSlotRelease(tPackSlot slot);
 int32_t PackSlotCompare(tPackSlot a, tPackSlot b);
 // Renders the slot at full size into the image: 1 on success, 0 on failure.
 int32_t PackSlotGetImage(tPackSlot slot, cRGBABlock* image);
+// Runs `render`, which renders slots of the slot's source one after the other on this thread, with the source's
+// frames read ahead on the worker pool where they can be (cPackAnimParent::RenderWithReadAhead).
+void PackSlotRenderWithReadAhead(tPackSlot slot, const std::function<void()>& render);
 // Renders the slot blended over the image with an opacity and a paint mode: 1 on success, 0 on failure.
 int32_t PackSlotBlendImage(tPackSlot slot, cRGBABlock* image, int32_t opacity, int32_t mode);
 // The slot's preview fitted to the image; null when there is none.

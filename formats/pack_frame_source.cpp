@@ -18,6 +18,8 @@ public:
     int32_t Width() const override { return mSource->mWidth; }
     int32_t Height() const override { return mSource->mHeight; }
     bool GetFrame(int32_t frame, cRGBABlock* image) override { return GetMovieSourceFrame(mSource, frame, image) != 0; }
+    // The frames of a still or a numbered sequence are files of their own; a movie reads on one thread.
+    bool ReadsFramesConcurrently() const override { return mSource->ReleaseSource == &ReleaseImageRecord; }
 
 private:
     cMovieSource* mSource;

@@ -121,10 +121,9 @@ int32_t GetImageRecordFrame(cMovieSource* source, int32_t index, cRGBABlock* ima
     char name[kNumberedFileNameCapacity];
     if (!FrameFileName(source, index, name))
         return 0;
-    const int32_t previous = SetAlphaLoadMode(source->mAlphaLoadMode);
-    const int32_t loaded = LoadIntoImage(PathOf(name), image);
-    SetAlphaLoadMode(previous);
-    return loaded >= 0 ? 1 : 0;
+    // Frames may be read on several threads at once: the source's mode holds for this thread's reader only.
+    const cThreadAlphaLoadMode mode(source->mAlphaLoadMode);
+    return LoadIntoImage(PathOf(name), image) >= 0 ? 1 : 0;
 }
 
 cWString ImageRecordFrameName(const cMovieSource* source, int32_t index) {

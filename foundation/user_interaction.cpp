@@ -142,16 +142,48 @@ cProgressBarInterface* ConsoleProgressBar() {
 
 // --- callers -------------------------------------------------------------------------------------------------------
 
+namespace {
+// The keeper of the warnings given on this thread, when one lives.
+thread_local cWarningKeeper* tWarningKeeper = nullptr;
+} // namespace
+
+cWarningKeeper::cWarningKeeper() : mOuter(tWarningKeeper) {
+    tWarningKeeper = this;
+}
+
+cWarningKeeper::~cWarningKeeper() {
+    tWarningKeeper = mOuter;
+}
+
+void cWarningKeeper::Keep(const cWString& message, const cWString& buttonLabel) {
+    mKept.push_back({message, buttonLabel});
+}
+
+std::vector<cKeptWarning> cWarningKeeper::TakeAll() {
+    std::vector<cKeptWarning> kept;
+    kept.swap(mKept);
+    return kept;
+}
+
+void ShowKeptWarnings(const std::vector<cKeptWarning>& warnings) {
+    for (const cKeptWarning& warning : warnings)
+        Warning(warning.message, warning.buttonLabel);
+}
+
 void Warning(const cWString& message, const cWString& buttonLabel) {
+    if (tWarningKeeper != nullptr) {
+        tWarningKeeper->Keep(message, buttonLabel);
+        return;
+    }
     gWarningHook(message, buttonLabel);
 }
 
 void WarningDefaultButton(const cWString& message) {
-    gWarningHook(message, LocalizedText(1005));
+    Warning(message, LocalizedText(1005));
 }
 
 void WarningDefault() {
-    gWarningHook(LocalizedText(1000), LocalizedText(1005));
+    Warning(LocalizedText(1000), LocalizedText(1005));
 }
 
 void Error(const cWString& message) {

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
-class cWString;
+#include "foundation/wide_string.h"
 
 // Questions, warnings and progress reports go through a few replaceable hooks, so that the same code works with a
 // text console and with the program's dialogs. Every hook starts as its console default (standard output and
@@ -57,6 +58,31 @@ bool AskConfirm(const cWString& message);
 int32_t AskChoice(const cWString& message, const cWString& option1, const cWString& option2, const cWString& option3);
 // True when the user confirmed; the value may have been changed even when the result is false.
 bool AskText(const cWString& message, cWString& value);
+// Work done on a worker thread for the user-interface thread must not show anything itself: while a keeper lives,
+// the warnings given on its thread are kept in it instead of shown (keepers nest, the innermost keeps), and the
+// thread that owns the work shows them in their place.
+struct cKeptWarning {
+    cWString message;
+    cWString buttonLabel;
+};
+class cWarningKeeper {
+public:
+    cWarningKeeper();
+    ~cWarningKeeper();
+    cWarningKeeper(const cWarningKeeper&) = delete;
+    cWarningKeeper& operator=(const cWarningKeeper&) = delete;
+
+    void Keep(const cWString& message, const cWString& buttonLabel);
+    // The warnings kept so far, in the order given; the keeper is empty afterwards.
+    std::vector<cKeptWarning> TakeAll();
+
+private:
+    cWarningKeeper* mOuter;
+    std::vector<cKeptWarning> mKept;
+};
+// Shows the warnings through Warning, in order.
+void ShowKeptWarnings(const std::vector<cKeptWarning>& warnings);
+
 // Makes a progress bar with the installed factory and stores it in the holder (also returned); the caller deletes it.
 cProgressBarInterface* CreateProgressBar(cProgressBarInterface*& holder);
 

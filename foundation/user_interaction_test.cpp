@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/internal/text_test_support.h"
@@ -284,6 +285,40 @@ TEST_F(UserInteractionTest, DefaultLabelsAreLocalisedTexts) {
     AskConfirm(u"msg");
     EXPECT_EQ(gRecord.texts, (std::vector<std::string>{"msg", "", ""}));
     EXPECT_TRUE(LocalizedText(1005).IsEmpty());
+}
+
+// Warnings given on a thread with a keeper wait in the innermost keeper, in order, until its owner shows them; the
+// other threads, and the thread once its keepers are gone, show theirs at once.
+std::vector<std::string> gKeeperShown;
+void RecordShownWarning(const cWString& m, const cWString& l) {
+    gKeeperShown.push_back(Narrow(m) + "/" + Narrow(l));
+}
+
+TEST_F(UserInteractionTest, KeptWarningsWaitUntilTheirOwnerShowsThem) {
+    gKeeperShown.clear();
+    SetWarningHook(&RecordShownWarning);
+    SetLocalizedTextHook(&HookTestTexts);
+    std::vector<cKeptWarning> outerKept;
+    std::vector<cKeptWarning> innerKept;
+    {
+        cWarningKeeper outer;
+        Warning(u"first", u"Go");
+        {
+            cWarningKeeper inner;
+            WarningDefaultButton(u"inner");
+            innerKept = inner.TakeAll();
+            EXPECT_TRUE(inner.TakeAll().empty());
+        }
+        std::thread([] { Warning(u"elsewhere", u"Now"); }).join();
+        WarningDefault();
+        outerKept = outer.TakeAll();
+    }
+    EXPECT_EQ(gKeeperShown, std::vector<std::string>{"elsewhere/Now"});
+    Warning(u"after", u"OK");
+    ShowKeptWarnings(outerKept);
+    ShowKeptWarnings(innerKept);
+    EXPECT_EQ(gKeeperShown, (std::vector<std::string>{"elsewhere/Now", "after/OK", "first/Go",
+                                                      "Something went wrong/OK", "inner/OK"}));
 }
 
 // A progress bar that knows how deep it is nested and asks to abort past a position.

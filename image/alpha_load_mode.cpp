@@ -9,11 +9,24 @@ namespace {
 
 // Read by readers on any thread (movie sources capture it when they open).
 std::atomic<int32_t> gAlphaLoadMode{2};
+// This thread's own mode while a cThreadAlphaLoadMode lives on it.
+thread_local int32_t tAlphaLoadMode = 0;
+thread_local bool tAlphaLoadModeSet = false;
 
 } // namespace
 
 int32_t GetAlphaLoadMode() {
-    return gAlphaLoadMode.load(std::memory_order_relaxed);
+    return tAlphaLoadModeSet ? tAlphaLoadMode : gAlphaLoadMode.load(std::memory_order_relaxed);
+}
+
+cThreadAlphaLoadMode::cThreadAlphaLoadMode(int32_t mode) : mOuter(tAlphaLoadMode), mOuterSet(tAlphaLoadModeSet) {
+    tAlphaLoadMode = mode;
+    tAlphaLoadModeSet = true;
+}
+
+cThreadAlphaLoadMode::~cThreadAlphaLoadMode() {
+    tAlphaLoadMode = mOuter;
+    tAlphaLoadModeSet = mOuterSet;
 }
 
 int32_t SetAlphaLoadMode(int32_t mode) {

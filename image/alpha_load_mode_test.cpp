@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -11,6 +12,24 @@ TEST(AlphaLoadModeTest, StartsAtPremultiplyAndSetterReturnsThePreviousMode) {
     EXPECT_EQ(SetAlphaLoadMode(4), 2);
     EXPECT_EQ(GetAlphaLoadMode(), 4);
     EXPECT_EQ(SetAlphaLoadMode(2), 4);
+}
+
+// A thread's own mode holds for that thread's readers only, nests, and gives the program-wide mode back at its end.
+TEST(AlphaLoadModeTest, AThreadsOwnModeLeavesTheOthersAlone) {
+    ASSERT_EQ(GetAlphaLoadMode(), 2);
+    {
+        const cThreadAlphaLoadMode own(4);
+        EXPECT_EQ(GetAlphaLoadMode(), 4);
+        int32_t elsewhere = -1;
+        std::thread([&elsewhere] { elsewhere = GetAlphaLoadMode(); }).join();
+        EXPECT_EQ(elsewhere, 2);
+        {
+            const cThreadAlphaLoadMode inner(0);
+            EXPECT_EQ(GetAlphaLoadMode(), 0);
+        }
+        EXPECT_EQ(GetAlphaLoadMode(), 4);
+    }
+    EXPECT_EQ(GetAlphaLoadMode(), 2);
 }
 
 // Straight pixels as a reader loads them, converted into a second span and in place.

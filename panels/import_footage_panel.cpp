@@ -9,7 +9,6 @@
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "formats/clip_file.h"
-#include "formats/document_opening.h"
 #include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -1143,12 +1142,6 @@ bool OpenImportFootageForSource(cMultiProject* clip, cXSheetSource* source) {
 }
 
 bool OpenFootageImportPanel(const cFilePath& path, cMultiProject* clip, int32_t mode) {
-    // Only the frame count is wanted here; the window reads the file again for itself.
-    cFootageRecord* record = LoadImageRecord(path.GetNarrowText());
-    const int32_t frames = record != nullptr ? record->mFrameCount : 0;
-    ReleaseMovieSource(record);
-    if (frames <= 1)
-        return OpenImageAsDocument(path) != nullptr;
     // With the window the user has had the say: a cancelled window is no failure of the file.
     return OpenImportFootage(path.GetText(), clip, mode) || ImportFootageCanAsk();
 }

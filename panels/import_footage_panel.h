@@ -15,9 +15,8 @@ class cPanelImportFootage;
 void SetImportFootageCanAsk(bool (*canAsk)());
 bool ImportFootageCanAsk();
 
-// The document opener's way in: a file of several frames (an animation, a movie, a numbered sequence) goes to the
-// window for the clip, a still picture opens as a document of its own. False when the file gives no picture, or
-// when an import run without the window failed.
+// The document opener's way in: a picture, an animation, a movie or a numbered sequence goes to the window for the
+// clip (mode as for OpenImportFootage). False when an import run without the window failed.
 bool OpenFootageImportPanel(const cFilePath& path, cMultiProject* clip, int32_t mode);
 
 // Footage index i is shown as frame start + i in the display mode (plain number or time code) at the footage's rate;

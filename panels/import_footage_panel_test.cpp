@@ -15,9 +15,11 @@
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/pack_anim_parent.h"
 #include "document/shot.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
+#include "formats/pack_frame_source.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -71,6 +73,8 @@ protected:
         SetImportFootageCanAsk(nullptr);
         ASSERT_FALSE(mFolder.Path().empty());
         RegisterImageFormats();
+        // The imported frames read their files through the opener the program installs.
+        InstallPackSourceOpener();
         const int32_t format = GetSaveFormat();
         SetSaveFormat(kImageFormatPng);
         for (int32_t k = 0; k < kFrames; ++k) {
@@ -93,6 +97,7 @@ protected:
         CloseDocumentsOpenedSince(mDocumentsBefore);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
         InstallProjectNeighbours(nullptr);
+        nPackSources::InstallHooks(nullptr);
         cRequesterScreenTest::TearDown();
     }
 
@@ -565,6 +570,10 @@ TEST_F(ImportFootagePanelTest, EscapeCancelsAndEnterImportsAsANewProject) {
     ASSERT_NE(clip->mCurrentLayer, nullptr);
     ASSERT_NE(clip->mCurrentLayer->GetShownList(), nullptr);
     EXPECT_EQ(clip->mCurrentLayer->GetShownList()->Count(), kFrames);
+    // The frames hold the files' pictures.
+    cRGBABlock frame(16, 8);
+    ASSERT_EQ(clip->mCurrentLayer->GetShownList()->GetImage(&frame, 1), 1);
+    EXPECT_EQ(frame.At(1, 1), ImportPanelFrameColour(1));
 }
 
 // Without anyone to answer, the entries import at once with the stored choices: a sequence the opener hands over

@@ -111,15 +111,18 @@ cImageList* ListOverPackedSource(cPackAnimParent* source, int32_t count, int32_t
 
 // Decodes every image now and links each to an identical neighbour before it. A frame that cannot be read stays empty
 // in its place; in a movie or an animation it ends the frames there. When the images are the footage's frames first
-// on, one for one, the user is told which files of a sequence cannot be read, or how many frames are left out. False
-// when no image is left.
+// on, one for one, the user is told which files of a sequence cannot be read, or how many frames are left out; and
+// when not one of those frames could be read (a damaged picture), nothing is imported. False when no image is left
+// or nothing is imported.
 bool PreloadImages(cImageList& list, const cFootageRecord* footage, const cWString& path, int32_t first) {
     if (list.UnpackImages(nullptr)) {
         cWString unreadable;
+        int32_t unread = 0;
         for (int32_t i = 0; i < list.Count(); ++i) {
             const cLayerImage* entry = list.GetEntry(i);
             if (entry == nullptr || entry->mPackedFrame == nullptr)
                 continue;
+            ++unread;
             if (footage != nullptr && footage->ReleaseSource != &ReleaseImageRecord) {
                 const int32_t leftOut = list.Count() - i;
                 while (list.Count() > i && list.RemoveImage(list.Count() - 1)) {
@@ -134,6 +137,8 @@ bool PreloadImages(cImageList& list, const cFootageRecord* footage, const cWStri
                 unreadable += u"\n" + file;
         }
         TellUnreadableFrameFiles(unreadable);
+        if (footage != nullptr && unread > 0 && unread == list.Count())
+            return false;
     }
     list.LinkRepeatedImages(0, list.Count());
     return list.Count() > 0;

@@ -4,14 +4,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "document/custom_brush.h"
 #include "document/document.h"
+#include "document/image_list.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -23,6 +26,7 @@
 #include "formats/pack_frame_source.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/parallel.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "platform/display_headless.h"
@@ -37,10 +41,14 @@ namespace fs = std::filesystem;
 constexpr int32_t kFootageWidth = 8;
 constexpr int32_t kFootageHeight = 6;
 
-// Warnings shown while a test runs, one text each.
+// Warnings shown while a test runs, one text each, and how many came from another thread than the test's.
 std::vector<std::string> gImportWarnings;
+std::thread::id gImportThread;
+int32_t gOffThreadWarnings = 0;
 void RecordImportWarning(const cWString& message, const cWString&) {
     gImportWarnings.push_back(Narrow(message));
+    if (std::this_thread::get_id() != gImportThread)
+        ++gOffThreadWarnings;
 }
 
 class ImportFootage : public cProjectTest {
@@ -53,6 +61,8 @@ protected:
         ImportFootageOptions() = cImportFootageOptions{};
         InstallPackSourceOpener();
         gImportWarnings.clear();
+        gImportThread = std::this_thread::get_id();
+        gOffThreadWarnings = 0;
         nBase::nUserInteraction::SetWarningHook(&RecordImportWarning);
     }
     void TearDown() override {
@@ -524,6 +534,100 @@ TEST_F(ImportFootage, MissingFilesOfASequenceAreNamedAndTheRestImports) {
     EXPECT_EQ(PixelOf(layer, 2, 1, 1), 0u);
     EXPECT_EQ(PixelOf(layer, 3, 1, 1), SequenceLeftColour(3));
     EXPECT_EQ(PixelOf(layer, 4, 1, 1), 0u);
+}
+
+// The frames of a sequence are read ahead on the worker pool and stored in order. A damaged file in the middle
+// is named (its reader's complaint and the list of unreadable files, both on the importing thread) while the intact
+// frames import in their places; and the layer is the same, byte for byte, as an import that reads every frame on
+// the importing thread (an import inside a run of the pool, which runs its own pool work on its thread).
+TEST_F(ImportFootage, FramesReadAheadImportInOrderAndEqualAnImportOnOneThread) {
+    constexpr int32_t kFrames = 10;
+    constexpr int32_t kDamaged = 5;
+    std::vector<std::string> names;
+    for (int32_t k = 1; k <= kFrames; ++k)
+        names.push_back("run_" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".png");
+    ASSERT_TRUE(WriteFrames(names));
+    const std::string damaged = mBase + "/" + names[kDamaged];
+    // The header stays readable, the picture data ends early.
+    fs::resize_file(damaged, fs::file_size(damaged) * 3 / 5);
+    ImportFootageOptions().stretchToProjectRate = false;
+
+    struct cImported {
+        std::vector<std::string> warnings;
+        std::vector<std::vector<uint32_t>> pixels;
+        std::vector<int64_t> sizes;
+        std::vector<uint8_t> links;
+    };
+    const auto import = [&](cImported& out) {
+        gImportWarnings.clear();
+        cMultiProject* clip = CurrentClip(kFootageWidth, kFootageHeight);
+        cPanelImportFootage state;
+        state.targetClip = clip;
+        ASSERT_TRUE(state.SetFootage(Wide(mBase + "/" + names[0])));
+        ASSERT_TRUE(state.ImportAsNewLayer());
+        cLayer* layer = clip->mCurrentLayer;
+        ASSERT_EQ(FrameCountOf(layer), kFrames);
+        cImageList* list = layer->GetShownList();
+        ASSERT_NE(list, nullptr);
+        out.warnings = gImportWarnings;
+        for (int32_t f = 0; f < kFrames; ++f) {
+            std::vector<uint32_t> frame;
+            for (int32_t y = 0; y < kFootageHeight; ++y)
+                for (int32_t x = 0; x < kFootageWidth; ++x)
+                    frame.push_back(PixelOf(layer, f, x, y));
+            out.pixels.push_back(frame);
+            out.sizes.push_back(list->MemorySize(f));
+            out.links.push_back(list->IsLink(f));
+        }
+    };
+
+    cImported ahead;
+    ASSERT_NO_FATAL_FAILURE(import(ahead));
+    EXPECT_EQ(gOffThreadWarnings, 0);
+    ASSERT_EQ(ahead.warnings.size(), 2u);
+    EXPECT_NE(ahead.warnings[0].find("PNG ERROR"), std::string::npos) << ahead.warnings[0];
+    EXPECT_NE(ahead.warnings[0].find(damaged), std::string::npos) << ahead.warnings[0];
+    EXPECT_EQ(ahead.warnings[1], "These files of the sequence cannot be read; their frames stay empty:\n" + damaged);
+    for (int32_t f = 0; f < kFrames; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(ahead.pixels[size_t(f)].front(), f == kDamaged ? 0u : SequenceLeftColour(f));
+        EXPECT_EQ(ahead.pixels[size_t(f)].back(), f == kDamaged ? 0u : SequenceRightColour(f));
+    }
+
+    struct cOnOneThread {
+        std::thread::id caller;
+        bool done = false;
+        std::function<void()> work;
+    } single{std::this_thread::get_id(), false, {}};
+    cImported alone;
+    single.work = [&] { import(alone); };
+    nOS::RunParallelCallback(
+        [](nOS::cParallelProcess*, int32_t, int32_t, void* user) {
+            auto* run = static_cast<cOnOneThread*>(user);
+            if (std::this_thread::get_id() == run->caller && !run->done) {
+                run->done = true;
+                run->work();
+            }
+        },
+        0, 1, &single);
+    ASSERT_TRUE(single.done);
+    EXPECT_EQ(alone.warnings, ahead.warnings);
+    EXPECT_EQ(alone.pixels, ahead.pixels);
+    EXPECT_EQ(alone.sizes, ahead.sizes);
+    EXPECT_EQ(alone.links, ahead.links);
+}
+
+// A picture whose data is damaged gives no frame at all: it is named, and nothing is imported (no empty layer).
+TEST_F(ImportFootage, ADamagedPictureIsNamedAndImportsNothing) {
+    ASSERT_TRUE(WriteFrames({"alone.png"}));
+    const std::string damaged = mBase + "/alone.png";
+    fs::resize_file(damaged, fs::file_size(damaged) * 3 / 5);
+    cMultiProject* clip = CurrentClip(kFootageWidth, kFootageHeight);
+    const int32_t layers = clip->mLayerCount;
+    EXPECT_FALSE(ImportFootageUnattended(Wide(damaged), clip, 1 + kImportTargetNewLayer));
+    EXPECT_EQ(clip->mLayerCount, layers);
+    ASSERT_FALSE(gImportWarnings.empty());
+    EXPECT_NE(gImportWarnings.back().find(damaged), std::string::npos) << gImportWarnings.back();
 }
 
 // ---- Split import -----------------------------------------------------------------------------------------------

@@ -5,11 +5,12 @@
 // the curve through its points up to the point before the newest (the curve's shape there needs the next point), so
 // the ink a motion adds reaches the middle of the point before it: that pixel is the probe.
 //
-// The program is started on its own Xvfb server with a plain light picture and the command "cv_pen 6 csize 0"
-// (radius 6, the width not following the speed). Each stroke runs left to right in steps of 16 pixels, so that the
-// middle of every point lies on paper until the motion after it; after each stroke Ctrl+Z takes it away again, and
-// the next stroke runs over the same band. The pixel under the new point is read with one-pixel XGetImage requests
-// in a tight loop; a read costs a round trip of some tens of microseconds, which bounds the resolution.
+// The program is started on its own Xvfb server with a project holding a plain light picture and the command
+// "cv_pen 6 csize 0" (radius 6, the width not following the speed). Each stroke runs left to right in steps of 16
+// pixels, so that the middle of every point lies on paper until the motion after it; after each stroke Ctrl+Z takes
+// it away again, and the next stroke runs over the same band. The pixel under the new point is read with one-pixel
+// XGetImage requests in a tight loop; a read costs a round trip of some tens of microseconds, which bounds the
+// resolution.
 //
 // Usage: pen_latency <CorvanaStudio> [events, 500 by default]. Prints every figure in milliseconds: the median and
 // the 99th percentile, and the events that timed out (none expected).
@@ -237,7 +238,13 @@ int main(int argc, char** argv) {
     if (const char* path = std::getenv("PATH"))
         environment.push_back(std::string("PATH=") + path);
     chmod(folder.c_str(), 0700);
-    const pid_t run = Spawn({program, paper, "cmd=cv_pen 6 csize 0"}, environment, folder + "/program.log");
+    // A project of the picture's size, the picture loaded into its frame (a picture named on the command line would
+    // go to the import footage window, which waits for the user).
+    const pid_t run = Spawn({program,
+                             "cmd=cv_projectnew \"" + folder + "/paper.crvp\" " + std::to_string(kPictureWidth) + " " +
+                                 std::to_string(kPictureHeight) + " 1 24 none 0",
+                             "cmd=cv_loadimage \"" + paper + "\"", "cmd=cv_pen 6 csize 0"},
+                            environment, folder + "/program.log");
 
     // The canvas: the paper's box once it holds most of the picture and two looks a moment apart agree.
     cBox canvas;
