@@ -49,6 +49,9 @@ void InstallActionSeams() {
     layerSeams.openNewLayerPresetPanel = OpenNewLayerPresetPanel;
     layerSeams.isXSheetTabShown = IsXSheetTabShown;
     layerSeams.storyboardPanelStep = StepInStoryboardPanel;
+    layerSeams.storyboardPanelInstanceStep = [](bool next) {
+        return next ? StoryboardPanelStepRight(false, true) : StoryboardPanelStepLeft(false, true);
+    };
     SetLayerActionSeams(layerSeams);
     cDocumentActionSeams documentSeams = GetDocumentActionSeams();
     documentSeams.openInBrowser = OpenInBrowser;

@@ -3,11 +3,15 @@
 // current frame's cell. The panel's top-row buttons switch to the thumbnails view (the ruler goes) and back to the
 // timeline (button 13), where the clip panes stand side by side as wide as the clips last (32 pixels a frame at the
 // view's first zoom). Dragging along the ruler moves the storyboard time: the cursor follows and the frame under the
-// release becomes current. The pictures are kept as test artefacts ("test-artefacts/storyboard_timeline_*.ppm").
+// release becomes current, while the canvas shows the storyboard under the pointer as long as the button is held;
+// Ctrl+Right and Ctrl+Left step the storyboard time image by image.
+// Dragging the last pane's right edge lengthens its clip, and Ctrl+Z takes that back. The pictures are kept as test
+// artefacts ("test-artefacts/storyboard_timeline_*.ppm").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -30,6 +35,8 @@ using namespace nProjectWindowXvfbTest;
 // Pixels a frame at the timeline view's first zoom (0.5 x 64 units at scale 1).
 constexpr int32_t kTimelineFrameWidth = 32;
 constexpr int32_t kTimelineClipFrames[3] = {6, 12, 3};
+// Each clip's one picture, 0xRRGGBB.
+constexpr uint32_t kTimelineClipColours[3] = {0xd23c1e, 0x28b450, 0x3246be};
 // The storyboard panel's geometry in interface units: the view area lies right of the 196-unit tool column and
 // 33 units below the panel's top (the top row of 25-unit buttons 2 below the top, a separator, spacing); the top
 // row's buttons stand 28 apart from x 3.
@@ -77,6 +84,11 @@ protected:
             shot->InsertNewDrawing(2);
             for (int32_t i = 0; i < 3; ++i) {
                 cLayer* layer = shot->GetDrawing(i)->GetContent()->mCurrentLayer;
+                cRGBABlock image(layer->mWidth, layer->mHeight);
+                const cRGBAPixel pixel = ArgbPixel(0xff000000u | kTimelineClipColours[i]);
+                image.FillRect(0, 0, image.Width() - 1, image.Height() - 1, &pixel);
+                if (layer->SetImage(image, 0, nullptr) != 1)
+                    return false;
                 if (kTimelineClipFrames[i] > 1 && !layer->AddExposures(layer->mLastFrame, kTimelineClipFrames[i] - 1))
                     return false;
             }
@@ -134,8 +146,8 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     // Along the panes' top band: each pane ends with a line of the view's background; past the last pane the
     // background itself.
     const int32_t row = viewY + kTimelineRulerHeight + 1;
-    const int32_t total = (kTimelineClipFrames[0] + kTimelineClipFrames[1] + kTimelineClipFrames[2]) *
-                          kTimelineFrameWidth;
+    const int32_t total =
+        (kTimelineClipFrames[0] + kTimelineClipFrames[1] + kTimelineClipFrames[2]) * kTimelineFrameWidth;
     const uint32_t background = timeline.At(viewX + total + 40, row);
     const std::vector<int32_t> columns = BackgroundColumns(timeline, viewX, row, total + 20, background);
     std::vector<int32_t> edges;
@@ -148,14 +160,61 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     EXPECT_TRUE(std::find(columns.begin(), columns.end(), total - 1) != columns.end()) << "the last pane's edge";
     EXPECT_TRUE(std::find(columns.begin(), columns.end(), total + 5) != columns.end()) << "past the panes";
 
-    // A drag along the ruler to frame 9 (the second clip's frame 3): the cursor follows, the frame becomes current.
+    // A drag along the ruler to frame 9 (the second clip's frame 3): while the button is held the canvas shows the
+    // storyboard there (the second clip's picture) and the cursor follows; the release makes the frame current.
     const int32_t target = 9;
-    Drag({viewX + 5, viewY + 8}, {{viewX + target * kTimelineFrameWidth + 5, viewY + 8}}, 12, 40);
+    const int32_t canvasBelow = viewY - kTimelineBodyTop - 40;
+    EXPECT_GT(FindColour(timeline, kTimelineClipColours[0], canvasBelow).count, 1000) << "the first clip on the canvas";
+    MoveTo(viewX + 5, viewY + 8);
+    XTestFakeButtonEvent(mPeer, 1, True, 0);
+    XFlush(mPeer);
+    Pause(150);
+    for (int32_t i = 1; i <= 12; ++i) {
+        MoveTo(viewX + 5 + target * kTimelineFrameWidth * i / 12, viewY + 8);
+        Pause(40);
+    }
+    const bool scrubbed =
+        WaitFor([&] { return FindColour(Shoot(), kTimelineClipColours[1], canvasBelow).count > 1000; }, kPatience);
+    const cWindowPicture held = Shoot();
+    XTestFakeButtonEvent(mPeer, 1, False, 0);
+    XFlush(mPeer);
+    Pause(200);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_held.ppm"), held));
+    EXPECT_TRUE(scrubbed) << "the canvas does not show the second clip while the ruler is held";
     const auto moved = WaitForCursor([&](auto cursor) { return cursor.first == viewX + target * kTimelineFrameWidth; });
     const cWindowPicture after = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
     EXPECT_EQ(moved.first, viewX + target * kTimelineFrameWidth);
     EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), std::to_string(target));
+
+    // Ctrl+Right and Ctrl+Left (the next and previous image): the second clip holds one picture over its twelve
+    // frames, so the steps go from frame 9 to the third clip's first frame and back to the second clip's first.
+    MoveTo(timeline.width / 2, 40);
+    PressKey(XK_Right, true);
+    EXPECT_EQ(WaitForCursor([&](auto cursor) { return cursor.first == viewX + 18 * kTimelineFrameWidth; }).first,
+              viewX + 18 * kTimelineFrameWidth);
+    EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), "18");
+    PressKey(XK_Left, true);
+    EXPECT_EQ(WaitForCursor([&](auto cursor) { return cursor.first == viewX + 6 * kTimelineFrameWidth; }).first,
+              viewX + 6 * kTimelineFrameWidth);
+    EXPECT_EQ(AskByHandOver(*mRun, "cv_projectcurrentframe\nanswer=result\n"), "6");
+
+    // The last pane's right edge dragged two frames and a half to the right: the clip lasts two frames more, its
+    // pane grows by two frame widths; Ctrl+Z gives the clip its out point back.
+    const int32_t edgeY = viewY + kTimelineRulerHeight + 50;
+    Drag({viewX + total - 2, edgeY}, {{viewX + total - 2 + kTimelineFrameWidth * 5 / 2, edgeY}}, 10, 40);
+    const int32_t longer = total + 2 * kTimelineFrameWidth;
+    auto lastEdgeAt = [&](int32_t end) {
+        const cWindowPicture picture = Shoot();
+        return picture.At(viewX + end - 1, row) == background && picture.At(viewX + end - 3, row) != background;
+    };
+    const bool trimmed = WaitFor([&] { return lastEdgeAt(longer); }, kPatience);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_trimmed.ppm"), Settled()));
+    EXPECT_TRUE(trimmed) << "the last pane does not end " << longer << " pixels into the view";
+    MoveTo(timeline.width / 2, 40);
+    PressKey(XK_z, true);
+    EXPECT_TRUE(WaitFor([&] { return lastEdgeAt(total); }, kPatience)) << "Ctrl+Z leaves the clip longer";
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
 

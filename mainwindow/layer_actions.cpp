@@ -142,6 +142,12 @@ void SetInstanceModeAtCurrent(int32_t mode) {
         SetExposureInstanceMode(clip, clip->mCurrentLayer, clip->mCurrentFrame, mode);
 }
 
+void StepByInstance(bool next) {
+    if (gLayerActionSeams.storyboardPanelInstanceStep != nullptr && gLayerActionSeams.storyboardPanelInstanceStep(next))
+        return;
+    RunFrameScopeAction(next ? "NextInstance" : "PrevInstance");
+}
+
 void StepByArrow(eArrow arrow, bool extend) {
     if (gLayerActionSeams.storyboardPanelStep != nullptr && gLayerActionSeams.storyboardPanelStep(arrow, extend))
         return;

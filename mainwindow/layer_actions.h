@@ -31,12 +31,17 @@ void SetInstanceModeAtCurrent(int32_t mode);
 // are columns and frames rows, in the timeline frames are columns and layers rows. extend grows the selection.
 enum class eArrow { kRight = 0, kLeft = 1, kUp = 2, kDown = 3 };
 void StepByArrow(eArrow arrow, bool extend);
+// "NextInstance" and "PrevInstance": the storyboard panel takes the step first when it is shown (its timeline view
+// steps the storyboard time by one image); otherwise the current layer's next or previous exposure.
+void StepByInstance(bool next);
 
 // What these actions need of panels built elsewhere. Null members keep the defaults written beside them.
 struct cLayerActionSeams {
     // The storyboard panel: offers it an arrow step; true when the panel is shown and took it (default: no panel,
     // never taken).
     bool (*storyboardPanelStep)(eArrow arrow, bool extend) = nullptr;
+    // The same for an instance step (next or previous image).
+    bool (*storyboardPanelInstanceStep)(bool next) = nullptr;
     // The layer panel: whether it shows the exposure sheet rather than the timeline (default: the timeline).
     bool (*isXSheetTabShown)() = nullptr;
     // The real-number requester: true with the value set on OK (default: the toolkit's requester).

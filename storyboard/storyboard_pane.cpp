@@ -513,6 +513,11 @@ void cPanelStoryboardDrawing::BuildHeader(const cIntRect& rect) {
     mWindow->EnableGadget(kTitleGadget, mDrawing->IsHidden() ? 0 : 1);
     PlaceInvertedText(mWindow, kPictureGadget, Rect(rect.x, rect.y + kStrip, rect.width, rect.height - kStrip),
                       cWString());
+    // The title and the picture report their presses (the drag, the context menu) before their releases; the picture
+    // takes the right button too.
+    mWindow->SetGadgetHoldReport(kTitleGadget, true);
+    mWindow->SetGadgetHoldReport(kPictureGadget, true);
+    mWindow->SetGadgetRightButton(kPictureGadget, true);
 
     const bool selected = mDrawing->IsSelected();
     SetSelectedColor(mWindow, kPositionGadget, selected);
@@ -791,7 +796,8 @@ int64_t cPanelStoryboardDrawing::PaneEventCallback(cAIRequester* window, uint32_
         if (pointer != nullptr && (pointer->modifiers & kAlt) != 0) {
             pane->mPanDragging = true;
             ViewBeginPanDrag(pane->mView, pointer);
-            return 0;
+            // Answered non-zero: the moves (209) and the release follow.
+            return 1;
         }
         break;
     case kEventHeld:
@@ -883,13 +889,21 @@ int64_t cPanelStoryboardDrawing::HandleEvent(cAIRequester* window, uint32_t code
     case kEventRelease:
         switch (gadget) {
         case kTitleGadget:
+            // The release that ends a drag of the pane is the drop, not a click on the title: the moved clip stays
+            // where it is in the undo history, on top.
+            if (mMoveCount > 0) {
+                mMoveCount = 0;
+                break;
+            }
             ReleaseTitle(Modifiers(event));
             break;
         case kDurationGadget:
             ToggleHidden();
             break;
         case kPictureGadget:
-            ReleasePicture(Modifiers(event));
+            // The release of the button that opened the context menu selects nothing.
+            if (pointer != nullptr && (pointer->buttons & kRightButton) == 0)
+                ReleasePicture(Modifiers(event));
             break;
         case kDialogField:
             if (mDrawing != nullptr && !IsLocked(mDrawing))

@@ -113,7 +113,7 @@ constexpr cInfoField kInfoFields[] = {
     {44, 9580010, kLastChangeDateField, false, 0}, {38, 9580011, kNotesField, true, 31},
 };
 
-cIntRect Units(int32_t x, int32_t y, int32_t width, int32_t height) {
+cIntRect PanelUnits(int32_t x, int32_t y, int32_t width, int32_t height) {
     cIntRect rect;
     rect.Set(x, y, std::max(width, 1), std::max(height, 1));
     return rect;
@@ -169,7 +169,7 @@ void BuildTopRow(cAIRequester* window, cStoryboard* document) {
     int32_t x = inner.x + kButtonGap;
     const int32_t y = inner.y + kRowTop;
     for (const cTopButton& button : buttons) {
-        AddIconButton(window, button.id, Units(x, y, kButton, kButton), button.icon, button.text, button.state);
+        AddIconButton(window, button.id, PanelUnits(x, y, kButton, kButton), button.icon, button.text, button.state);
         if (button.selected)
             cAIRequester::SelectGadget(window, button.id, true);
         x += kButton + kButtonGap;
@@ -177,7 +177,7 @@ void BuildTopRow(cAIRequester* window, cStoryboard* document) {
     window->SetGadgetRightButton(kLockButton, true);
     if (document != nullptr && document->IsProtected())
         window->SetGadgetColor(kLockButton, kProtectedColour, 0);
-    window->AddSeparator(kTopSeparator, 0, Units(inner.x, y + kButton + kSpacing, inner.width, kSeparator), cWString());
+    window->AddSeparator(kTopSeparator, 0, PanelUnits(inner.x, y + kButton + kSpacing, inner.width, kSeparator), cWString());
 }
 
 void RebuildPanel(cPanelStoryboard* panel) {
@@ -203,8 +203,10 @@ void ReleaseLock(cPanelStoryboard* panel, int32_t buttons) {
         RebuildPanel(panel);
         return;
     }
-    if (document->CheckPassword())
+    if (document->CheckPassword()) {
         document->ClearProtection();
+        document->SetLocked(false);
+    }
     RebuildPanel(panel);
 }
 
@@ -290,7 +292,7 @@ int32_t BuildStoryboardPanel(cPanelStoryboard* panel, cAIRequester* window) {
     const cIntRect inner = window->GetInnerRect();
     const int32_t top = BodyTop(inner);
     cAIRequester* toolbox = window->AddAreaWithCallbacks(
-        kToolboxArea, Units(inner.x, top, std::min(kColumnWidth, inner.width), inner.y + inner.height - top),
+        kToolboxArea, PanelUnits(inner.x, top, std::min(kColumnWidth, inner.width), inner.y + inner.height - top),
         StoryboardToolboxCallback, panel);
     panel->mToolboxWindow = toolbox;
     if (toolbox != nullptr) {
@@ -311,7 +313,7 @@ void BuildStoryboardViewArea(cPanelStoryboard* panel, cAIRequester* window) {
     const cIntRect inner = window->GetInnerRect();
     const int32_t top = BodyTop(inner);
     const int32_t left = inner.x + std::min(kColumnWidth, inner.width);
-    if (window->AddArea(kViewArea, Units(left, top, inner.x + inner.width - left, inner.y + inner.height - top)) != 0)
+    if (window->AddArea(kViewArea, PanelUnits(left, top, inner.x + inner.width - left, inner.y + inner.height - top)) != 0)
         return;
     cStoryboard* document = GetCurrentStoryboard();
     cPanelStoryboardView* view = GetCurrentStoryboardView();
@@ -363,7 +365,7 @@ void BuildStoryboardToolbox(cPanelStoryboard* panel, cAIRequester* toolbox) {
             inGroup = 0;
         }
         const int32_t y = inner.y + kSpacing + button.row * (kButton + kSpacing);
-        toolbox->AddActionButton(button.id, Units(x, y, kButton, kButton), cWString());
+        toolbox->AddActionButton(button.id, PanelUnits(x, y, kButton, kButton), cWString());
         toolbox->SetGadgetHighlight(button.id, true);
         cAIRequester::SetGadgetImage(toolbox, button.id, LoadIconCopy(cWString(button.icon)), 0);
         toolbox->SetGadgetHelp(button.id, GetLocalizedText(button.text), cWString(button.action));
@@ -378,17 +380,17 @@ void BuildStoryboardToolbox(cPanelStoryboard* panel, cAIRequester* toolbox) {
     const int32_t bottom = inner.y + inner.height;
     for (const cInfoField& info : kInfoFields) {
         if (info.separator != 0) {
-            toolbox->AddSeparator(info.separator, 0, Units(inner.x, y, width, kSeparator), cWString());
+            toolbox->AddSeparator(info.separator, 0, PanelUnits(inner.x, y, width, kSeparator), cWString());
             y += kSeparator + kSpacing;
         }
-        toolbox->AddText(info.label, Units(inner.x + kButtonGap, y, width - kButtonGap, kLabelHeight),
+        toolbox->AddText(info.label, PanelUnits(inner.x + kButtonGap, y, width - kButtonGap, kLabelHeight),
                          GetLocalizedText(info.text));
         y += kLabelHeight + kSpacing;
         const int32_t fieldX = inner.x + kButtonGap;
         const int32_t fieldWidth = width - 2 * kButtonGap;
         switch (info.field) {
         case kNotesField:
-            toolbox->AddMultiLineText(info.field, Units(fieldX, y, fieldWidth, bottom - y - kSpacing),
+            toolbox->AddMultiLineText(info.field, PanelUnits(fieldX, y, fieldWidth, bottom - y - kSpacing),
                                       document->GetNotes(), !locked);
             break;
         case kTitleField:
@@ -407,7 +409,7 @@ void BuildStoryboardToolbox(cPanelStoryboard* panel, cAIRequester* toolbox) {
                 text = document->GetCreationDate();
             else
                 text = document->GetLastChangeDate();
-            toolbox->AddStringGadget(info.field, Units(fieldX, y, fieldWidth, kFieldHeight), text);
+            toolbox->AddStringGadget(info.field, PanelUnits(fieldX, y, fieldWidth, kFieldHeight), text);
             if (!info.editable || locked)
                 cAIRequester::SetStringGadgetReadOnly(toolbox, info.field, true);
             if (info.editable && locked)

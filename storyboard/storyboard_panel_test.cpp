@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/multiline_text.h"
 #include "storyboard/internal/storyboard_panel_test_support.h"
@@ -103,10 +104,40 @@ TEST_F(StoryboardPanelParts, TheLockDisablesTheToolsAndARightClickAsksForAPasswo
         return false;
     });
     Release(Panel(), kLockButton, 2);
-    nBase::nUserInteraction::SetTextHook(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(document->IsLocked());
     EXPECT_FALSE(document->IsProtected());
+
+    // Given a password, the document is protected and locked, its lock drawn red; the password unlocks it again.
+    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+        ++*gAsked;
+        value = cWString(u"pw");
+        return true;
+    });
+    Release(Panel(), kLockButton, 2);
+    EXPECT_TRUE(document->IsProtected());
+    EXPECT_TRUE(document->IsLocked());
+    EXPECT_EQ(cAIRequester::GetGadgetColor(Panel(), kLockButton), 0xC8FF0000u);
+    EXPECT_FALSE(Toolbox()->IsGadgetEnabled(kShotNew));
+    Release(Panel(), kLockButton);
+    nBase::nUserInteraction::SetTextHook(nullptr);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(document->IsProtected());
+    EXPECT_FALSE(document->IsLocked());
+    EXPECT_TRUE(Toolbox()->IsGadgetEnabled(kShotNew));
+}
+
+// The time-code button switches the frame display between plain numbers and time code and shows which is on.
+TEST_F(StoryboardPanelParts, TheTimeCodeButtonSwitchesTheFrameDisplay) {
+    MakeDocument({1});
+    ShowPanel();
+    const int32_t before = GetFrameDisplayMode();
+    Release(Panel(), kTimeCodeButton);
+    EXPECT_EQ(GetFrameDisplayMode(), before == 1 ? 0 : 1);
+    EXPECT_EQ(Panel()->IsGadgetSelected(kTimeCodeButton), GetFrameDisplayMode() == 1);
+    Release(Panel(), kTimeCodeButton);
+    EXPECT_EQ(GetFrameDisplayMode(), before);
+    EXPECT_EQ(Panel()->IsGadgetSelected(kTimeCodeButton), before == 1);
 }
 
 // The information fields show the document's texts; the end of editing of Information, Author or Notes stores the

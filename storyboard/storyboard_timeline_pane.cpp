@@ -89,7 +89,8 @@ void ShowClipRangeStatus(cMultiProject* clip, int32_t firstFrame, int32_t lastFr
     const cStoryboard* document = clip->GetStoryboard();
     const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
     const int32_t start = clip->GetStartFrame();
-    hooks.setInfoBarText(TimelineRangeText(clip->mName, firstFrame + start, lastFrame + start, rate), cWString(), false);
+    hooks.setInfoBarText(TimelineRangeText(clip->mName, firstFrame + start, lastFrame + start, rate), cWString(),
+                         false);
 }
 
 void ShowLayerRangeStatus(cLayer* layer) {
@@ -112,7 +113,7 @@ cPanelStoryboardDrawingTimeline::cPanelStoryboardDrawingTimeline(cPanelStoryboar
     int32_t thumbnailWidth = kTimelineThumbnailHeightUnits;
     if (document != nullptr && document->GetHeight() > 0)
         thumbnailWidth = std::max(1, int32_t(std::lround(kTimelineThumbnailHeightUnits * double(document->GetWidth()) /
-                                                        double(document->GetHeight()))));
+                                                         double(document->GetHeight()))));
     mThumbnailWidth = UiScale(thumbnailWidth);
     mThumbnailHeight = UiScale(kTimelineThumbnailHeightUnits);
     cIntRect rect;
@@ -203,9 +204,9 @@ void cPanelStoryboardDrawingTimeline::Layout() {
         mWindow->AddInvertedText(kPictureGadget, picture, cWString());
         mWindow->SetGadgetHoldReport(kPictureGadget, true);
         mWindow->SetGadgetRightButton(kPictureGadget, true);
-        mWindow->SetGadgetColor(kPictureGadget, GetSchemeColor(mDrawing->IsSelected() ? kTimelineHighlightColour
-                                                                                        : kTimelinePictureColour),
-                                0);
+        mWindow->SetGadgetColor(
+            kPictureGadget, GetSchemeColor(mDrawing->IsSelected() ? kTimelineHighlightColour : kTimelinePictureColour),
+            0);
         if (cRGBABlock* image = MakeThumbnailImage(); image != nullptr)
             cAIRequester::SetGadgetImage(mWindow, kPictureGadget, image, 0);
         else
@@ -214,7 +215,8 @@ void cPanelStoryboardDrawingTimeline::Layout() {
 
     // The sound strip along the bottom.
     cIntRect strip;
-    strip.Set(inner.x, content.Bottom() - kTimelineSoundStripHeight + 1, std::max(0, inner.width - 1), kTimelineSoundStripHeight);
+    strip.Set(inner.x, content.Bottom() - kTimelineSoundStripHeight + 1, std::max(0, inner.width - 1),
+              kTimelineSoundStripHeight);
     if (strip.width > 0) {
         mWindow->AddText(kSoundStrip, strip, cWString(), true);
         const int32_t scale = GetUiScale();
@@ -319,8 +321,8 @@ int64_t cPanelStoryboardDrawingTimeline::BeginTrim(const cAIPointerEvent& event)
     cAIRequester* viewWindow = mTimelineView != nullptr ? mTimelineView->GetWindow() : nullptr;
     if (viewWindow == nullptr || mWindow == nullptr)
         return kTimelinePaneCaptured;
-    cAIRequester* bar = CreateChildRequesterAt(0, 0, UiScale(kTimelineTrimBarWidth), mWindow->mHeight, kTimelineChildWindowFlags,
-                                               cWString(), TimelineTrimBarCallback);
+    cAIRequester* bar = CreateChildRequesterAt(0, 0, UiScale(kTimelineTrimBarWidth), mWindow->mHeight,
+                                               kTimelineChildWindowFlags, cWString(), TimelineTrimBarCallback);
     if (bar == nullptr)
         return kTimelinePaneCaptured;
     bar->mBackgroundColor = kTimelineTrimBarColour;
@@ -404,11 +406,10 @@ int64_t cPanelStoryboardDrawingTimeline::HandleEvent(cAIRequester* window, uint3
         break;
     case kTimelinePaneGadgetDown:
         if (pointer != nullptr && pointer->gadget == kPictureGadget && !pointer->doubleClick &&
-            pointer->buttons == kTimelinePaneLeftButton && (pointer->modifiers & (kTimelinePaneShift | kTimelinePaneCtrl)) == 0 &&
-            mTimelineView != nullptr) {
+            pointer->buttons == kTimelinePaneLeftButton &&
+            (pointer->modifiers & (kTimelinePaneShift | kTimelinePaneCtrl)) == 0 && mTimelineView != nullptr) {
             mScrubbing = true;
-            mTimelineView->ScrubToPointer(window, kPictureGadget, *pointer,
-                                          cPanelStoryboardViewTimeline::kScrubPress);
+            mTimelineView->ScrubToPointer(window, kPictureGadget, *pointer, cPanelStoryboardViewTimeline::kScrubPress);
             return 1;
         }
         break;

@@ -14,6 +14,7 @@
 #include "document/internal/timing_pattern_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/selection.h"
 #include "document/shot.h"
 #include "document/undo.h"
 #include "gui/button.h"
@@ -318,6 +319,28 @@ TEST_F(StoryboardTimeline, ScrubbingPlaysEachNewFrameOnceAndTheReleaseStopsTheSo
     nFrameScope::InstallHooks(nullptr);
 }
 
+// Dragging over a pane's picture scrubs the same time axis: the pointer's place in the pane is its place on the axis.
+// The release makes the frame current and enters the clip selection.
+TEST_F(StoryboardTimeline, DraggingOverAPicturesScrubsTheStoryboard) {
+    Show(Board({10, 4, 20}), 0.5);
+    ASSERT_EQ(mView->GetPanes().Count(), 3);
+    cPanelStoryboardDrawingTimeline* pane = Pane(1);
+    cAIRequester* window = pane->GetWindow();
+    // The picture starts one unit into the pane, which starts at 320.
+    cAIPointerEvent event = Pointer(40, 1, cPanelStoryboardDrawingTimeline::kPictureGadget);
+    EXPECT_EQ(pane->HandleEvent(window, 200, &event), 1);
+    EXPECT_TRUE(pane->IsScrubbing());
+    EXPECT_EQ(cPanelStoryboardViewTimeline::GetLastScrubbedFrame(), 11);
+    event = Pointer(100, 1, cPanelStoryboardDrawingTimeline::kPictureGadget);
+    pane->HandleEvent(window, 209, &event);
+    EXPECT_EQ(cPanelStoryboardViewTimeline::GetLastScrubbedFrame(), 13);
+    EXPECT_EQ(Cursor(), "a:0");
+    pane->HandleEvent(window, 201, &event);
+    EXPECT_FALSE(pane->IsScrubbing());
+    EXPECT_EQ(Cursor(), "b:3");
+    EXPECT_EQ(GetSelectionKind(), kSelectionClips);
+}
+
 // A frame made current elsewhere (the clip's timeline, playback, an undo) moves the cursor at the view's next tick.
 TEST_F(StoryboardTimeline, TheCursorFollowsTheCurrentFrameAtTheNextTick) {
     cStoryboard* document = Board({10, 4});
@@ -401,9 +424,9 @@ TEST_F(StoryboardTimeline, DroppingAPaneMovesItsClipWhereItsCentreLies) {
         const char* order;
     };
     const cCase cases[] = {
-        {2, 100, "S:c a b"},    // the left half of a
-        {0, 400, "S:b a c"},    // the right half of b (320 .. 447)
-        {1, -40, "T:b|S:a c"},  // before the first pane: a new first shot
+        {2, 100, "S:c a b"},   // the left half of a
+        {0, 400, "S:b a c"},   // the right half of b (320 .. 447)
+        {1, -40, "T:b|S:a c"}, // before the first pane: a new first shot
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.order);
@@ -440,10 +463,10 @@ TEST_F(StoryboardTimeline, TheSoundStripOfASilentClipIsAFlatLineWithItsDuration)
     Show(Board({10}), 0.5);
     ASSERT_EQ(mView->GetPanes().Count(), 1);
     cAIRequester* window = Pane(0)->GetWindow();
-    const cRGBABlock* strip =
-        cAIRequester::GetGadgetImage(window, cPanelStoryboardDrawingTimeline::kSoundStrip, false);
+    const cRGBABlock* strip = cAIRequester::GetGadgetImage(window, cPanelStoryboardDrawingTimeline::kSoundStrip, false);
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, cPanelStoryboardDrawingTimeline::kSoundStrip)->mLabel), "10");
+    EXPECT_EQ(NarrowChars(cAIRequester::FindGadget(window, cPanelStoryboardDrawingTimeline::kSoundStrip)->mLabel),
+              "10");
     const int32_t centre = strip->Height() / 2;
     const uint32_t line = GetSchemeColor(34);
     auto channel = [&](int32_t shift) { return std::min(255u, ((line >> shift) & 0xFF) + 128) << shift; };

@@ -89,7 +89,7 @@ double TimelineFrameRateOf(const cStoryboard* document) {
 
 // A window's frame point (pixels) in another window's inner coordinates.
 void TimelineFramePointToWindow(const cAIRequester* from, double x, double y, const cAIRequester* to, double* toX,
-                        double* toY) {
+                                double* toY) {
     int32_t screenX = 0;
     int32_t screenY = 0;
     from->LocalToScreen(0, 0, &screenX, &screenY);
@@ -268,8 +268,9 @@ void cPanelStoryboardViewTimeline::DeleteSoundPanel() {
 void cPanelStoryboardViewTimeline::MakeCursorMarkers(int32_t areaHeight) {
     for (int32_t i = 0; i < 2; ++i) {
         if (mMarkers[i] == nullptr || !IsRequesterValid(mMarkers[i])) {
-            cAIRequester* marker = CreateChildRequesterAt(0, 0, UiScale(1), UiScale(std::max(1, areaHeight)),
-                                                          kTimelineViewChildFlags, cWString(), TimelineCursorMarkerCallback);
+            cAIRequester* marker =
+                CreateChildRequesterAt(0, 0, UiScale(1), UiScale(std::max(1, areaHeight)), kTimelineViewChildFlags,
+                                       cWString(), TimelineCursorMarkerCallback);
             if (marker == nullptr)
                 continue;
             cAIRequester::SetUserData(marker, this);
@@ -531,8 +532,8 @@ void cPanelStoryboardViewTimeline::ScrubToPosition(double x, int32_t phase) {
     }
 
     nFrameScope::cFrameScopeHooks& hooks = nFrameScope::Hooks();
-    cStoryboard::cDrawing* lastClip = gLastScrubbedFrame >= 0 ? mDocument->GetDrawingAtFrame(gLastScrubbedFrame)
-                                                              : nullptr;
+    cStoryboard::cDrawing* lastClip =
+        gLastScrubbedFrame >= 0 ? mDocument->GetDrawingAtFrame(gLastScrubbedFrame) : nullptr;
     cStoryboard::cDrawing* current = mDocument->GetCurrentDrawing();
     if (phase == kScrubPress) {
         gLastScrubbedFrame = -1;
@@ -609,7 +610,7 @@ void cPanelStoryboardViewTimeline::DragPane(cPanelStoryboardDrawing* pane, bool 
     if (position < 0) {
         mOffset = std::max(0, mOffset + std::max(position, -UiScale(20)));
     } else if (position + size - 1 > windowWidth) {
-        const int32_t step = std::min(UiScale(20), position + size + UiScale(30) - windowWidth);
+        const int32_t step = std::min(UiScale(20), position + size - 1 + UiScale(30) - windowWidth);
         mOffset = std::max(0, std::min(mOffset + step, std::max(mOffset, mMaximumOffset)));
     }
 
@@ -659,9 +660,9 @@ void cPanelStoryboardViewTimeline::DragPane(cPanelStoryboardDrawing* pane, bool 
         cAIRequester::BeginUpdate(mWindow);
         for (int32_t j = 0; j < mPanes.Count(); ++j) {
             auto* other = static_cast<cPanelStoryboardDrawing*>(mPanes[j]);
-            const bool lit = targetShot != nullptr ? other->GetDrawing() != nullptr &&
-                                                         other->GetDrawing()->mShot == targetShot
-                                                   : other == pane;
+            const bool lit = targetShot != nullptr
+                                 ? other->GetDrawing() != nullptr && other->GetDrawing()->mShot == targetShot
+                                 : other == pane;
             other->SetHighlight(lit);
         }
         cAIRequester::EndUpdate(mWindow);
@@ -751,9 +752,9 @@ int32_t cPanelStoryboardViewTimeline::HandleEvent(cAIRequester* window, uint32_t
         if (pointer == nullptr)
             return 1;
         if (pointer->gadget == kRulerGadget) {
-            const int32_t phase = code == kTimelineViewGadgetDown ? kScrubPress
+            const int32_t phase = code == kTimelineViewGadgetDown   ? kScrubPress
                                   : code == kTimelineViewGadgetHeld ? kScrubMove
-                                                            : kScrubRelease;
+                                                                    : kScrubRelease;
             ScrubToPointer(window, kRulerGadget, *pointer, phase);
             return 1;
         }

@@ -544,7 +544,9 @@ void cPanelStoryboardViewSpatial::DragPane(cPanelStoryboardDrawing* pane, bool c
 
     cStoryboard::cDrawing* clip = pane->GetDrawing();
     if (mPanes.Count() < 2) {
-        LayoutPanes(clip);
+        // Nothing to move: the pane goes back to its place at the next tick (the drop comes from the pane's own
+        // window, which a layout now would delete under it).
+        mRelayoutPending = 1;
         return;
     }
     if (targetShot != nullptr) {

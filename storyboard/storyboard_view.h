@@ -133,8 +133,8 @@ protected:
     void AreaSize(int32_t* width, int32_t* height) const;
     // The window's visible extent along the scroll axis, pixels.
     int32_t VisibleExtent() const;
-    // Places the panes in array order from the margin minus the offset (pixels, area coordinates); the content
-    // extent (before scrolling) and, for every pane, its target rectangle.
+    // Places the panes in array order from the margins, in content coordinates (pixels, before scrolling): for every
+    // pane its rectangle; returns the content extent along the scroll axis.
     struct cPlace {
         int32_t x, y, width, height;
     };

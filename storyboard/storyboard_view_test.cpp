@@ -179,6 +179,14 @@ TEST_F(StoryboardViewLayout, ArrowKeysStepThroughTheClipsInDocumentOrder) {
         EXPECT_TRUE(step.step(false, false));
         EXPECT_EQ(document->GetDrawingIndex(document->GetCurrentDrawing()), step.to);
     }
+
+    // Extending: the clips from the new current clip back to the one before are selected.
+    document->ActivateDrawing(document->GetDrawingAt(1));
+    EXPECT_TRUE(StoryboardPanelStepRight(true, false));
+    EXPECT_TRUE(StoryboardPanelStepRight(true, false));
+    EXPECT_EQ(document->GetDrawingIndex(document->GetCurrentDrawing()), 3);
+    for (int32_t i = 0; i < document->GetDrawingCount(); ++i)
+        EXPECT_EQ(document->GetDrawingAt(i)->mSelected != 0, i >= 1 && i <= 3) << i;
 }
 
 // A drop moves the clip where the dropped pane's centre lies: columns side by side (shot "s0" of four clips, shot
@@ -248,7 +256,8 @@ TEST_F(StoryboardViewLayout, ADropWithASinglePaneMovesNothing) {
     GetCurrentStoryboardView()->DragPane(pane, false, true);
     EXPECT_EQ(document->GetUndoHistory()->GetChangeCounter(), changes);
     EXPECT_EQ(Order(document), "s0c0");
-    EXPECT_EQ(PaneX(0), kMarginX) << "the pane goes back to its place";
+    Idle();
+    EXPECT_EQ(PaneX(0), kMarginX) << "the pane goes back to its place at the next tick";
 }
 
 // While a pane is dragged, the panes of the shot it would join light up and the others glide towards their new
@@ -267,6 +276,57 @@ TEST_F(StoryboardViewLayout, DuringADragTheOtherPanesGlideIntoTheGap) {
     for (int32_t moves = 0; moves < 20; ++moves)
         GetCurrentStoryboardView()->DragPane(dragged, false, false);
     EXPECT_EQ(PaneY(0), kMarginY) << "and reaches the top";
+}
+
+} // namespace
+
+namespace {
+
+// A press on the pane area of the grid: a double-click appends a shot and makes its clip current (not while the
+// document is locked); Alt and a drag pan the view, with the right button held they zoom it.
+TEST_F(StoryboardViewLayout, PressesOnTheGridAreaAddShotsAndPanOrZoom) {
+    cStoryboard* document = MakeDocument({30});
+    ShowKind(0);
+    cPanelStoryboardViewSpatial* view = SpatialView();
+    cPenEvent pen(400.5, 300.5);
+    cAIPointerEvent press;
+    press.gadget = view->AreaGadget();
+    press.pen = &pen;
+    press.doubleClick = true;
+    document->SetLocked(true);
+    ViewWindow()->SendEvent(200, &press);
+    EXPECT_EQ(document->CountShots(), 1);
+    document->SetLocked(false);
+    ViewWindow()->SendEvent(200, &press);
+    ASSERT_EQ(document->CountShots(), 2);
+    EXPECT_EQ(document->GetCurrentDrawing(), document->GetShot(1)->GetDrawing(0));
+    Idle();
+
+    // Alt and a drag up by 120 pixels scroll the view down by as much (from the top: the view followed the new clip
+    // down to the end).
+    view = SpatialView();
+    EXPECT_GT(view->GetOffset(), 0);
+    Wheel(1000);
+    ASSERT_EQ(view->GetOffset(), 0);
+    press.doubleClick = false;
+    press.modifiers = 4;
+    ViewWindow()->SendEvent(200, &press);
+    pen.y -= 120;
+    ViewWindow()->SendEvent(209, &press);
+    EXPECT_EQ(view->GetOffset(), 120);
+    pen.y += 200;
+    ViewWindow()->SendEvent(201, &press);
+    EXPECT_EQ(view->GetOffset(), 0) << "the drag never scrolls before the start";
+
+    // With the right button: the zoom follows the pointer's x, one per cent a pixel.
+    const double zoom = view->GetZoom();
+    pen.buttons = 2;
+    ViewWindow()->SendEvent(200, &press);
+    pen.x += 20;
+    ViewWindow()->SendEvent(209, &press);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), std::min(zoom * 1.2, 1.0));
+    ViewWindow()->SendEvent(201, &press);
+    view->SetZoom(zoom);
 }
 
 } // namespace

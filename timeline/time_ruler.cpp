@@ -17,8 +17,8 @@ constexpr int32_t kRulerLabel = 17;
 constexpr int32_t kRulerTick = 16;
 
 // The run lengths in seconds offered after the small steps.
-constexpr int32_t kSecondRuns[] = {1,     2,     5,      10,     20,     30,      60,      120,    300,    600,   1200,
-                                   3000,  6000,  12000,  30000,  60000,  120000,  300000,  600000, 1200000, 3000000};
+constexpr int32_t kSecondRuns[] = {1,    2,    5,     10,    20,    30,     60,     120,    300,     600,    1200,
+                                   3000, 6000, 12000, 30000, 60000, 120000, 300000, 600000, 1200000, 3000000};
 
 struct cTickStepList {
     double below; // the list serves rates below this (and at or above the previous list's bound)
@@ -28,9 +28,9 @@ struct cTickStepList {
 };
 
 constexpr cTickStepList kTickStepLists[] = {
-    {7, {1, 2}, 2, 6},           {11, {1, 2, 5}, 3, 10},         {13, {1, 2, 6}, 3, 12},
-    {16, {1, 2, 5}, 3, 15},      {25, {1, 2, 6, 12}, 4, 24},     {26, {1, 2, 5}, 3, 25},
-    {31, {1, 2, 5, 10}, 4, 30},  {51, {1, 2, 5, 10, 25}, 5, 50}, {61, {1, 2, 5, 10, 20}, 5, 60},
+    {7, {1, 2}, 2, 6},          {11, {1, 2, 5}, 3, 10},         {13, {1, 2, 6}, 3, 12},
+    {16, {1, 2, 5}, 3, 15},     {25, {1, 2, 6, 12}, 4, 24},     {26, {1, 2, 5}, 3, 25},
+    {31, {1, 2, 5, 10}, 4, 30}, {51, {1, 2, 5, 10, 25}, 5, 50}, {61, {1, 2, 5, 10, 20}, 5, 60},
 };
 constexpr int32_t kListCount = int32_t(sizeof(kTickStepLists) / sizeof(kTickStepLists[0]));
 

@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 102> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 121> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -119,6 +119,26 @@ inline constexpr std::array<cIconArtworkEntry, 102> kIconArtwork = {{
     {"ExportPanelResetMarkInOut", 13, 13},
     {"ExportFormatConfigOn", 13, 13},
     {"ExportFormatConfigOff", 13, 13},
+    // The storyboard panel: its view, lock, time code and zoom buttons, and its shot and clip tools.
+    {"ClipThumbnail", 21, 21},
+    {"ClipColumn", 21, 21},
+    {"ClipRow", 21, 21},
+    {"ClipTimeline", 21, 21},
+    {"ClipLock", 21, 21},
+    {"ProjectTimeCode", 21, 21},
+    {"ProjectZoom", 21, 21},
+    {"NewSceneBefore", 21, 21},
+    {"NewScene", 21, 21},
+    {"DeleteScene", 21, 21},
+    {"DuplicateScene", 21, 21},
+    {"SplitScene", 21, 21},
+    {"JoinScene", 21, 21},
+    {"NewClipBefore", 21, 21},
+    {"NewClip", 21, 21},
+    {"DeleteClip", 21, 21},
+    {"DuplicateClip", 21, 21},
+    {"MergeClips", 21, 21},
+    {"SplitClip", 21, 21},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -177,6 +177,54 @@ void ArrowHead(cCanvas& canvas, cPoint base, cPoint tip) {
                     {tip.x - 3.0 * ux + 2.5 * uy, tip.y - 3.0 * uy - 2.5 * ux}});
 }
 
+// --- the storyboard panel's icons, drawn in a 21 x 21 box ---
+
+// A shot: a clapper board, its striped bar over the slate.
+void ShotSymbol(cCanvas& canvas, double x0, double y0, double x1, double y1) {
+    canvas.Frame(x0, y0 + 3.0, x1, y1, 1.2);
+    canvas.Rect(x0, y0, x1, y0 + 2.2);
+    for (double x = x0 + 1.5; x + 1.0 < x1; x += 3.0) {
+        canvas.Rect(x, y0, x + 1.2, y0 + 2.2, true);
+    }
+}
+
+// A clip: a film frame with its sprocket holes down both sides.
+void ClipSymbol(cCanvas& canvas, double x0, double y0, double x1, double y1) {
+    canvas.Frame(x0, y0, x1, y1, 1.2);
+    for (double y = y0 + 2.0; y + 1.0 < y1 - 1.0; y += 2.5) {
+        canvas.Rect(x0 + 2.0, y, x0 + 3.0, y + 1.0);
+        canvas.Rect(x1 - 3.0, y, x1 - 2.0, y + 1.0);
+    }
+}
+
+void PlusSign(cCanvas& canvas, cPoint c) {
+    canvas.Line({c.x - 3.0, c.y}, {c.x + 3.0, c.y}, 1.6);
+    canvas.Line({c.x, c.y - 3.0}, {c.x, c.y + 3.0}, 1.6);
+}
+
+void CrossSign(cCanvas& canvas, cPoint c) {
+    canvas.Line({c.x - 3.0, c.y - 3.0}, {c.x + 3.0, c.y + 3.0}, 1.6);
+    canvas.Line({c.x + 3.0, c.y - 3.0}, {c.x - 3.0, c.y + 3.0}, 1.6);
+}
+
+// Two halves and arrows: apart (outward) for a split, together (inward) for a join.
+void SplitOrJoin(cCanvas& canvas, bool shot, bool split) {
+    if (shot) {
+        ShotSymbol(canvas, 1.0, 3.0, 8.0, 18.0);
+        ShotSymbol(canvas, 13.0, 3.0, 20.0, 18.0);
+    } else {
+        ClipSymbol(canvas, 1.0, 3.0, 8.0, 18.0);
+        ClipSymbol(canvas, 13.0, 3.0, 20.0, 18.0);
+    }
+    if (split) {
+        ArrowHead(canvas, {10.5, 10.5}, {8.5, 10.5});
+        ArrowHead(canvas, {10.5, 10.5}, {12.5, 10.5});
+    } else {
+        ArrowHead(canvas, {8.0, 10.5}, {11.0, 10.5});
+        ArrowHead(canvas, {13.0, 10.5}, {10.0, 10.5});
+    }
+}
+
 using tDrawIcon = void (*)(cCanvas& canvas);
 
 struct cIconDrawing {
@@ -676,6 +724,97 @@ const cIconDrawing kDrawings[] = {
          c.Disc({6.5, 8.6}, 1.1, true);
          c.Rect(6.0, 8.6, 7.0, 11.0, true);
      }},
+    {"ClipThumbnail",
+     [](cCanvas& c) {
+         for (double y : {2.0, 11.5}) {
+             for (double x : {2.0, 11.5}) {
+                 c.Frame(x, y, x + 7.5, y + 7.5, 1.2);
+             }
+         }
+     }},
+    {"ClipColumn",
+     [](cCanvas& c) {
+         for (double x : {1.5, 8.0, 14.5}) {
+             c.Frame(x, 2.0, x + 5.0, 19.0, 1.2);
+         }
+     }},
+    {"ClipRow",
+     [](cCanvas& c) {
+         for (double y : {1.5, 8.0, 14.5}) {
+             c.Frame(2.0, y, 19.0, y + 5.0, 1.2);
+         }
+     }},
+    {"ClipTimeline",
+     [](cCanvas& c) {
+         c.Rect(1.0, 4.0, 9.0, 8.0);
+         c.Rect(10.0, 4.0, 20.0, 8.0);
+         c.Rect(1.0, 11.0, 14.0, 15.0);
+         c.Line({12.0, 2.0}, {12.0, 19.0}, 1.2);
+     }},
+    {"ClipLock",
+     [](cCanvas& c) {
+         // A padlock, the shackle closed over the body, with a keyhole.
+         c.Ring({10.5, 8.0}, 5.0, 1.8);
+         c.Rect(4.0, 9.0, 17.0, 19.0);
+         c.Disc({10.5, 12.8}, 1.6, true);
+         c.Rect(9.8, 12.8, 11.2, 16.5, true);
+     }},
+    {"ProjectTimeCode",
+     [](cCanvas& c) {
+         c.Ring(kMid, 8.5, 1.5);
+         c.Line(kMid, {10.5, 5.0}, 1.5);
+         c.Line(kMid, {14.5, 12.5}, 1.5);
+     }},
+    {"ProjectZoom",
+     [](cCanvas& c) {
+         Magnifier(c, {8.5, 8.5}, 5.5);
+         c.Line({5.5, 8.5}, {11.5, 8.5}, 1.4);
+         c.Line({8.5, 5.5}, {8.5, 11.5}, 1.4);
+     }},
+    {"NewSceneBefore",
+     [](cCanvas& c) {
+         PlusSign(c, {4.5, 10.5});
+         ShotSymbol(c, 9.0, 4.0, 20.0, 17.0);
+     }},
+    {"NewScene",
+     [](cCanvas& c) {
+         ShotSymbol(c, 1.0, 4.0, 12.0, 17.0);
+         PlusSign(c, {16.5, 10.5});
+     }},
+    {"DeleteScene",
+     [](cCanvas& c) {
+         ShotSymbol(c, 1.0, 4.0, 12.0, 17.0);
+         CrossSign(c, {16.5, 10.5});
+     }},
+    {"DuplicateScene",
+     [](cCanvas& c) {
+         ShotSymbol(c, 1.0, 2.0, 12.0, 13.0);
+         ShotSymbol(c, 8.0, 8.0, 20.0, 20.0);
+     }},
+    {"SplitScene", [](cCanvas& c) { SplitOrJoin(c, true, true); }},
+    {"JoinScene", [](cCanvas& c) { SplitOrJoin(c, true, false); }},
+    {"NewClipBefore",
+     [](cCanvas& c) {
+         PlusSign(c, {4.5, 10.5});
+         ClipSymbol(c, 9.0, 3.0, 19.0, 18.0);
+     }},
+    {"NewClip",
+     [](cCanvas& c) {
+         ClipSymbol(c, 2.0, 3.0, 12.0, 18.0);
+         PlusSign(c, {16.5, 10.5});
+     }},
+    {"DeleteClip",
+     [](cCanvas& c) {
+         ClipSymbol(c, 2.0, 3.0, 12.0, 18.0);
+         CrossSign(c, {16.5, 10.5});
+     }},
+    {"DuplicateClip",
+     [](cCanvas& c) {
+         ClipSymbol(c, 1.0, 1.0, 10.0, 14.0);
+         ClipSymbol(c, 9.0, 7.0, 19.0, 20.0);
+     }},
+    {"MergeClips", [](cCanvas& c) { SplitOrJoin(c, false, false); }},
+    {"SplitClip", [](cCanvas& c) { SplitOrJoin(c, false, true); }},
     {"ExportPanelArrow",
      [](cCanvas& c) {
          c.Line({1.5, 6.5}, {8.0, 6.5}, 1.4);
