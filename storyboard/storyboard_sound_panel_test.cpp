@@ -659,6 +659,11 @@ TEST_F(StoryboardSoundPanel, TrackRecordsKeepTheOrderAndTheClipsSoundFirst) {
     EXPECT_EQ(Tracks(), (tTracks{a, b, c}));
     EXPECT_DOUBLE_EQ(Envelope(a).GetFadeOutEnd(), 2.0);
 
+    // A colour group chosen in the menu becomes the track's colour index; the row keeps its place.
+    Row(2)->RunTrackMenuChoice(20 + 3, false, 0.0);
+    EXPECT_EQ(c->GetColorIndex(), 3);
+    EXPECT_EQ(Row(2)->GetTrack(), c);
+
     // "Move sound here" makes the audible start the pointer's time; undo restores start time and fades.
     dynamic_cast<nSound::cEnvelopeSimple*>(b->GetEnvelope())->Set(0.25, 0.5, 1.5, 2.0);
     Row(1)->RunTrackMenuChoice(6, true, 5.0);
