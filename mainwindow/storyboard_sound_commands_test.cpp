@@ -14,7 +14,9 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "sound/internal/sound_test_support.h"
+#include "sound/sound_envelope.h"
 #include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 #include "timeline/timeline_audio.h"
 
 namespace {
@@ -36,6 +38,7 @@ protected:
     void TearDown() override {
         SetCommandHandler("cv_soundprojectnew", nullptr);
         SetCommandHandler("cv_soundprojectremove", nullptr);
+        SetCommandHandler("cv_soundprojectadjust", nullptr);
         nBase::nUserInteraction::SetWarningHook(nullptr);
         ResetSoundHistory();
         cClipTest::TearDown();
@@ -47,8 +50,8 @@ protected:
 };
 
 // The file word is checked before anything opens: none, a missing file, a file that is no sound; a sound becomes the
-// storyboard's track after the clips' own sound, and removing it by its number is one undo step.
-TEST_F(StoryboardSoundCommands, NewAddsASoundTrackAndRemoveTakesItAway) {
+// storyboard's track after the clips' own sound; adjusting it and removing it by its number are undo steps.
+TEST_F(StoryboardSoundCommands, NewAdjustAndRemoveTheDocumentsSoundTracks) {
     const std::string tone = mFolder / "tone.wav";
     const std::string damaged = mFolder / "damaged.wav";
     ASSERT_TRUE(WriteTestFile(tone, nSoundTest::SimpleWave(4410, 1, 44100)));
@@ -65,6 +68,29 @@ TEST_F(StoryboardSoundCommands, NewAddsASoundTrackAndRemoveTakesItAway) {
     EXPECT_EQ(Cmd("cv_soundprojectnew \"" + tone + "\""), "0");
     ASSERT_EQ(Tracks(), 2);
     EXPECT_EQ(mDocument->GetMixer()->GetTrack(1)->GetName(), cWString(u"tone.wav"));
+
+    // Adjusting: mute and volume, a position alone, then position and envelope, each move one undo step.
+    auto* track = dynamic_cast<nSound::cTrackSimple*>(mDocument->GetMixer()->GetTrack(1));
+    ASSERT_NE(track, nullptr);
+    auto* envelope = dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope());
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_EQ(Cmd("cv_soundprojectadjust 1 1"), "-2");
+    EXPECT_EQ(Cmd("cv_soundprojectadjust 0 1 0.5"), "0");
+    EXPECT_TRUE(track->IsMuted());
+    EXPECT_DOUBLE_EQ(track->GetVolume(), 0.5);
+    EXPECT_EQ(Cmd("cv_soundprojectadjust 0 0 1 2.5"), "0");
+    EXPECT_FALSE(track->IsMuted());
+    EXPECT_DOUBLE_EQ(track->GetStartTime(), 2.5);
+    EXPECT_EQ(Cmd("cv_soundprojectadjust 0 0 1 3 0 0.02 0.05 0.1 4"), "0");
+    EXPECT_DOUBLE_EQ(track->GetStartTime(), 3.0);
+    EXPECT_DOUBLE_EQ(envelope->GetFadeInEnd(), 0.02);
+    EXPECT_DOUBLE_EQ(envelope->GetFadeOutStart(), 0.05);
+    EXPECT_EQ(track->GetColorIndex(), 4);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_DOUBLE_EQ(track->GetStartTime(), 2.5);
+    EXPECT_DOUBLE_EQ(envelope->GetFadeOutStart(), 0.1);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_DOUBLE_EQ(track->GetStartTime(), 0.0);
 
     // Track numbers count from the first track after the clips' own sound.
     EXPECT_EQ(Cmd("cv_soundprojectremove 1"), "-2");
