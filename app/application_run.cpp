@@ -149,6 +149,7 @@
 #include "mainwindow/info_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/layer_commands.h"
+#include "mainwindow/storyboard_sound_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
@@ -682,6 +683,7 @@ void InstallScriptCommandSeams() {
                                    project->GetFrameRate(), option ? kConvertResize : 0);
     }});
     InstallLayerCommands();
+    InstallStoryboardSoundCommands();
     InstallLayerImageCommands();
     InstallExposureCommands();
     // The clips' live video input and cv_grab use the video-input driver that a plug-in registered.

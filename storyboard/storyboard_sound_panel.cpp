@@ -520,6 +520,7 @@ public:
             DrawSoundWave(*image, view, second.Items(), first.Items(), first.Count());
         else
             DrawSoundWave(*image, view, first.Items(), nullptr, first.Count());
+        DrawOutline(*image, ArgbPixel(view.color));
         ShadeFades(*image, track);
     }
     int32_t HitTest(const cAIPointerEvent& event) override {
@@ -562,6 +563,38 @@ public:
 private:
     int32_t X(const nSound::cTrack* track, double t) const {
         return SpColumn(mDisplay->TimeToX(SpOffsetOf(track) + t));
+    }
+    // The upper and the lower outline of the waveform's columns: the ends of neighbouring columns joined by lines
+    // UiScale(1) thick, so that a steep change reads as one edge.
+    static void DrawOutline(cRGBABlock& image, const cRGBAPixel& colour) {
+        const int32_t thickness = std::max(UiScale(1), 1);
+        int32_t previous = -2;
+        int32_t previousTop = 0;
+        int32_t previousBottom = 0;
+        for (int32_t x = 0; x < image.mWidth; ++x) {
+            int32_t top = -1;
+            int32_t bottom = -1;
+            for (int32_t y = 0; y < image.mHeight; ++y) {
+                if (image.mPixels[int64_t(y) * image.mWidth + x] == colour) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+            }
+            if (top < 0) {
+                previous = -2;
+                continue;
+            }
+            if (previous == x - 1) {
+                for (int32_t t = 0; t < thickness; ++t) {
+                    SpDrawClippedLine(image, previous, previousTop + t, x, top + t, colour);
+                    SpDrawClippedLine(image, previous, previousBottom - t, x, bottom - t, colour);
+                }
+            }
+            previous = x;
+            previousTop = top;
+            previousBottom = bottom;
+        }
     }
     // The faded parts under a half-strength veil that narrows from the bottom to the top of the row.
     void ShadeFades(cRGBABlock& image, const nSound::cTrack* track) const {

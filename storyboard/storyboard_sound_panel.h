@@ -36,7 +36,8 @@ public:
 // after its first (the storyboard's clip-sound track, never shown), each with a header (collapse button, colour
 // label, mute and lock buttons, volume slider, menu button, name) and a wave area that shows and edits the track's
 // waveform, fades and annotations; below the rows an add button that loads sound files. Sound files dropped on the
-// panel become tracks too. Every change goes through an undo record of the document.
+// panel become tracks too. Adding, deleting, duplicating, moving and splitting tracks and changing their start times
+// and fades are undo records of the document; mute, lock, volume, colour and the collapsed state change directly.
 //
 // Use by the host view:
 //   panel = new cPanelStoryboardSound(host, document, rect);   // rect: units, in the host's area

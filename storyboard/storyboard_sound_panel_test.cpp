@@ -659,6 +659,11 @@ TEST_F(StoryboardSoundPanel, TrackRecordsKeepTheOrderAndTheClipsSoundFirst) {
     EXPECT_EQ(Tracks(), (tTracks{a, b, c}));
     EXPECT_DOUBLE_EQ(Envelope(a).GetFadeOutEnd(), 2.0);
 
+    // A colour group chosen in the menu becomes the track's colour index; the row keeps its place.
+    Row(2)->RunTrackMenuChoice(20 + 3, false, 0.0);
+    EXPECT_EQ(c->GetColorIndex(), 3);
+    EXPECT_EQ(Row(2)->GetTrack(), c);
+
     // "Move sound here" makes the audible start the pointer's time; undo restores start time and fades.
     dynamic_cast<nSound::cEnvelopeSimple*>(b->GetEnvelope())->Set(0.25, 0.5, 1.5, 2.0);
     Row(1)->RunTrackMenuChoice(6, true, 5.0);
@@ -709,8 +714,30 @@ TEST_F(StoryboardSoundPanel, TheScrollSurvivesRebuildsAndIsClampedToTheContent) 
     EXPECT_EQ(mPanel->GetScroll(), 50);
     Window()->GetGadgetPositionUnits(Gadget(0, cTrackDisplay::kBox), &x, &y);
     EXPECT_EQ(y, y0);
+
+    // Alt with the left button on the panel's empty part pans the host's time axis and scrolls the rows with the
+    // pointer's height; without Alt, or with the right button, the press is not the panel's.
+    cAIPointerEvent press;
+    press.x = 100;
+    press.y = 50;
+    press.buttons = 1;
+    EXPECT_EQ(Window()->SendEvent(160, &press), 0);
+    press.buttons = 2;
+    press.modifiers = 4;
+    EXPECT_EQ(Window()->SendEvent(160, &press), 0);
+    press.buttons = 1;
+    EXPECT_EQ(Window()->SendEvent(160, &press), 42);
+    cAIPointerEvent move = press;
+    move.x = 80;
+    move.y = 40;
+    Window()->SendEvent(161, &move);
+    EXPECT_EQ(mPanel->GetScroll(), 60);
+    move.y = 70;
+    Window()->SendEvent(162, &move);
+    EXPECT_EQ(mPanel->GetScroll(), 30);
+    EXPECT_EQ(mHost.pans, (std::vector<std::pair<int32_t, double>>{{0, 100.0}, {1, 80.0}, {2, 80.0}}));
     MakePanel();
-    EXPECT_EQ(mPanel->GetScroll(), 50) << "a new panel starts where the last one was";
+    EXPECT_EQ(mPanel->GetScroll(), 30) << "a new panel starts where the last one was";
     mPanel->ScrollTo(100000);
     EXPECT_EQ(mPanel->GetScroll(), limit);
     while (Mixer()->CountTracks() > 2)
