@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/storyboard_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/color_groups.h"
 #include "document/shot.h"
@@ -28,6 +29,7 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nStoryboardXvfbTest;
 
 constexpr int32_t kPaneClipWidth = 160;
 constexpr int32_t kPaneClipHeight = 90;
@@ -54,17 +56,8 @@ std::string WritePaneProject(const std::string& path) {
             cStoryboard::cDrawing* drawing = document->GetDrawingAt(int32_t(i));
             drawing->SetName(Wide(kPaneClips[i].name));
             drawing->SetColorIdx(kPaneClips[i].label);
-            drawing->Activate();
-            cMultiProject* clip = drawing->GetContent();
-            cRGBABlock* image = GetCurrentImage();
-            EXPECT_NE(image, nullptr);
-            if (image == nullptr || clip == nullptr || GetCurrentProject() != clip)
+            if (!FillClipPicture(drawing->GetContent(), kPaneClips[i].colour))
                 return false;
-            for (int32_t y = 0; y < image->Height(); ++y)
-                for (int32_t x = 0; x < image->Width(); ++x)
-                    image->At(x, y) = ArgbPixel(0xff000000u | kPaneClips[i].colour);
-            MarkDirtyTiles(0, 0, kPaneClipWidth - 1, kPaneClipHeight - 1);
-            EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
         }
         gLabelColour = document->GetColorGroups()->GetColor(3) & 0xFFFFFFu;
         document->GetDrawingAt(0)->Activate();
@@ -82,23 +75,14 @@ protected:
     static bool AllShown(const cWindowPicture& picture) {
         for (const cPaneClip& clip : kPaneClips) {
             const cBox box = Picture(picture, clip.colour);
-            if (box.count < 2000 || box.count * 10 < int64_t(box.Width()) * box.Height() * 9)
+            if (!IsWholePicture(box))
                 return false;
         }
         return true;
     }
     // The clip names in storyboard order, as a script reads them.
     std::string ClipNames(int32_t count) {
-        std::string order;
-        for (int32_t i = 0; i < count; ++i) {
-            const std::string info =
-                AskByHandOver(*mRun, "cv_clipenumid -1 " + std::to_string(i) + "\ncv_clipinfo result\nanswer=result\n");
-            const size_t name = info.find("Name ");
-            const size_t end = info.find(' ', name + 5);
-            order += (i > 0 ? " " : "") +
-                     (name == std::string::npos ? std::string("?") : info.substr(name + 5, end - name - 5));
-        }
-        return order;
+        return StoryboardClipNames(count, [&](const std::string& script) { return AskByHandOver(*mRun, script); });
     }
     // The rectangle where two pictures differ right of and below a point (the status bar at the left changes with the
     // pointer too).

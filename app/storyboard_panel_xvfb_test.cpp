@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/storyboard_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/shot.h"
 
@@ -27,6 +28,7 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nStoryboardXvfbTest;
 
 constexpr int32_t kBoardClipWidth = 160;
 constexpr int32_t kBoardClipHeight = 90;
@@ -48,18 +50,8 @@ std::string WriteBoardProject(const std::string& path) {
         for (size_t i = 0; i < kBoardClips.size(); ++i) {
             cStoryboard::cDrawing* drawing = shot->GetDrawing(int32_t(i));
             drawing->SetName(Wide(kBoardClips[i].name));
-            drawing->Activate();
-            cMultiProject* clip = drawing->GetContent();
-            EXPECT_EQ(GetCurrentProject(), clip);
-            cRGBABlock* image = GetCurrentImage();
-            EXPECT_NE(image, nullptr);
-            if (image == nullptr || clip == nullptr)
+            if (!FillClipPicture(drawing->GetContent(), kBoardClips[i].colour))
                 return false;
-            for (int32_t y = 0; y < image->Height(); ++y)
-                for (int32_t x = 0; x < image->Width(); ++x)
-                    image->At(x, y) = ArgbPixel(0xff000000u | kBoardClips[i].colour);
-            MarkDirtyTiles(0, 0, kBoardClipWidth - 1, kBoardClipHeight - 1);
-            EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
         }
         shot->GetDrawing(0)->Activate();
         return true;
@@ -82,7 +74,7 @@ protected:
     static bool ShownInOrder(const cWindowPicture& picture, const std::array<int32_t, 3>& order) {
         const std::array<cBox, 3> boxes = Thumbnails(picture);
         for (const cBox& box : boxes)
-            if (box.count < 2000 || box.count * 10 < int64_t(box.Width()) * box.Height() * 9)
+            if (!IsWholePicture(box))
                 return false;
         for (size_t i = 1; i < order.size(); ++i) {
             const cBox& left = boxes[size_t(order[i - 1])];
@@ -94,16 +86,8 @@ protected:
     }
     // The clip names in storyboard order, as a script reads them.
     std::string ClipOrder() {
-        std::string order;
-        for (int32_t i = 0; i < int32_t(kBoardClips.size()); ++i) {
-            const std::string info =
-                AskByHandOver(*mRun, "cv_clipenumid -1 " + std::to_string(i) + "\ncv_clipinfo result\nanswer=result\n");
-            const size_t name = info.find("Name ");
-            const size_t end = info.find(' ', name + 5);
-            order += (i > 0 ? " " : "") +
-                     (name == std::string::npos ? std::string("?") : info.substr(name + 5, end - name - 5));
-        }
-        return order;
+        return StoryboardClipNames(int32_t(kBoardClips.size()),
+                                   [&](const std::string& script) { return AskByHandOver(*mRun, script); });
     }
 
     std::unique_ptr<cProgramRun> mRun;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/storyboard_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -31,6 +32,7 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nStoryboardXvfbTest;
 
 // Pixels a frame at the timeline view's first zoom (0.5 x 64 units at scale 1).
 constexpr int32_t kTimelineFrameWidth = 32;
@@ -83,12 +85,10 @@ protected:
             shot->InsertNewDrawing(1);
             shot->InsertNewDrawing(2);
             for (int32_t i = 0; i < 3; ++i) {
-                cLayer* layer = shot->GetDrawing(i)->GetContent()->mCurrentLayer;
-                cRGBABlock image(layer->mWidth, layer->mHeight);
-                const cRGBAPixel pixel = ArgbPixel(0xff000000u | kTimelineClipColours[i]);
-                image.FillRect(0, 0, image.Width() - 1, image.Height() - 1, &pixel);
-                if (layer->SetImage(image, 0, nullptr) != 1)
+                cMultiProject* content = shot->GetDrawing(i)->GetContent();
+                if (!FillClipPicture(content, kTimelineClipColours[i]))
                     return false;
+                cLayer* layer = content->mCurrentLayer;
                 if (kTimelineClipFrames[i] > 1 && !layer->AddExposures(layer->mLastFrame, kTimelineClipFrames[i] - 1))
                     return false;
             }

@@ -443,6 +443,19 @@ void cAIMenu::PopPath() {
     mPathPrefix = cWString(mPathPrefix.Text(), length);
 }
 
+void cAIMenu::AddItemsWhole(const cAIMenu& items) {
+    for (int32_t i = 0; i < items.mCount; ++i) {
+        const cAIMenuItem& item = items.mItems[i];
+        if (item.id == kMenuSeparatorId) {
+            AddSeparator();
+            continue;
+        }
+        const uint32_t flags = (item.flags & ~(kMenuItemNoSplit | kMenuItemEscapeSlash)) |
+                               (mPathPrefix.IsEmpty() ? kMenuItemNoSplit : kMenuItemEscapeSlash);
+        AddItem(*item.label, item.id, flags, item.actionName, item.icon);
+    }
+}
+
 void cAIMenu::AddTree(const cAIMenuItem* tree, int32_t idOffset) {
     if (tree == nullptr)
         return;

@@ -63,6 +63,9 @@ public:
     void AddSeparator();
     void PushPath(const cWString& name);
     void PopPath();
+    // Adds the items of another flat menu at the current path, separators kept, each label taken whole: a '/' in it
+    // divides nothing (in a submenu it is escaped).
+    void AddItemsWhole(const cAIMenu& items);
     void AddTree(const cAIMenuItem* tree, int32_t idOffset);
     void Sort();
     cAIMenuItem* BuildTree();

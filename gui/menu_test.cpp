@@ -110,6 +110,24 @@ TEST(MenuTreeTest, PathPrefixSeparatorsAndTreeCopies) {
     EXPECT_EQ(TreeText(copy.BuildTree()), "New=101,Edit[Copy=102,=98,Deep[x=103],Paste=104],Quit=105,Edit[Late=106]");
 }
 
+// Items taken whole from another menu: a '/' in a name makes no submenu, at the top level or inside one.
+TEST(MenuTreeTest, ItemsTakenWholeKeepTheirSlashes) {
+    cAIMenu names;
+    names.AddItem(u"Red/Orange", 1, kMenuItemNoSplit | kMenuItemMarked, nullptr, nullptr);
+    names.AddSeparator();
+    names.AddItem(u"Blue", 2, 0, "Act", nullptr);
+    cAIMenu menu;
+    menu.AddItemsWhole(names);
+    menu.PushPath(u"Colour");
+    menu.AddItemsWhole(names);
+    menu.PopPath();
+    cAIMenuItem* tree = menu.BuildTree();
+    // Inside the submenu the slash is stored escaped (shown here as ^), which draws as a slash.
+    EXPECT_EQ(TreeText(tree), "Red/Orange=1,=-2,Blue=2,Colour[Red^Orange=1,=-2,Blue=2]");
+    EXPECT_NE(tree[0].flags & kMenuItemMarked, 0u);
+    EXPECT_STREQ(tree[2].actionName, "Act");
+}
+
 TEST(MenuTreeTest, PopPathDropsTheInnermostName) {
     const std::vector<std::pair<std::vector<const char16_t*>, std::string>> cases = {
         {{u"a"}, ""},

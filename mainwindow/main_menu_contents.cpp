@@ -559,13 +559,7 @@ cAIMenu* BuildEditMenu() {
         if (clip->mColorGroups != nullptr)
             gHooks->FillColorGroupMenu(*clip->mColorGroups, groups, int32_t(mark), 2000);
         menu->PushPath(Text(28471));
-        for (int32_t i = 0; i < groups.mCount; ++i) {
-            const cAIMenuItem& item = groups.mItems[i];
-            if (item.id == kMenuSeparatorId)
-                menu->AddSeparator();
-            else
-                AddWhole(*menu, *item.label, item.id, item.flags, item.actionName, item.icon);
-        }
+        menu->AddItemsWhole(groups);
         menu->PopPath();
         clearFlags = kMenuItemNoSplit | Disabled(mark == 0);
     } else {

@@ -1131,14 +1131,7 @@ void cPanelStoryboardDrawing::BuildContextMenu(cAIMenu& menu) {
         for (int32_t at = title.FindChar(u'/'); at >= 0; at = title.FindChar(u'/', at + 1))
             title.ResizeBuffer(title.Length())[at] = kMenuEscapedSlash;
         menu.PushPath(title);
-        for (int32_t i = 0; i < colors.mCount; ++i) {
-            const cAIMenuItem& item = colors.mItems[i];
-            if (item.id == kMenuSeparatorId)
-                menu.AddSeparator();
-            else
-                menu.AddItem(*item.label, item.id, (item.flags & ~kMenuItemNoSplit) | kMenuItemEscapeSlash,
-                             item.actionName, item.icon);
-        }
+        menu.AddItemsWhole(colors);
         menu.PopPath();
     }
     menu.AddSeparator();

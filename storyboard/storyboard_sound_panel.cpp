@@ -1263,14 +1263,7 @@ void cTrackDisplay::BuildTrackMenu(cAIMenu& menu, bool onWave, double time) cons
         cAIMenu colours;
         nTimelineMenus::Hooks().FillColorGroupMenu(*groups, colours, mTrack->GetColorIndex(), kSpItemFirstGroup);
         menu.PushPath(SpText(kSpTextColorGroup));
-        for (int32_t i = 0; i < colours.mCount; ++i) {
-            const cAIMenuItem& item = colours.mItems[i];
-            if (item.id == kMenuSeparatorId)
-                menu.AddSeparator();
-            else
-                menu.AddItem(*item.label, item.id, (item.flags & ~kMenuItemNoSplit) | kMenuItemEscapeSlash,
-                             item.actionName, item.icon);
-        }
+        menu.AddItemsWhole(colours);
         menu.PopPath();
     }
     menu.AddSeparator();

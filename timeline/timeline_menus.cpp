@@ -124,13 +124,6 @@ void Add(cAIMenu& menu, uint32_t text, int32_t id, uint32_t flags, const char* a
     menu.AddItem(Text(text), id, flags, action, nullptr);
 }
 
-// An item whose label is taken whole, also inside a submenu (where a '/' of the label is escaped).
-void AddWhole(cAIMenu& menu, const cWString& label, int32_t id, uint32_t flags, const char* action, cRGBABlock* icon) {
-    flags &= ~kMenuItemNoSplit;
-    flags |= menu.mPathPrefix.IsEmpty() ? kMenuItemNoSplit : kMenuItemEscapeSlash;
-    menu.AddItem(label, id, flags, action, icon);
-}
-
 // The current clip when the layer is one of its layers, else null.
 cMultiProject* CurrentClipOfMenuLayer(const cLayer* layer) {
     cMultiProject* clip = GetCurrentProject();
@@ -236,13 +229,7 @@ void AddMarkItems(cAIMenu& menu, const cMultiProject* clip, uint32_t mark) {
         return;
     cAIMenu groups;
     nTimelineMenus::Hooks().FillColorGroupMenu(*clip->mColorGroups, groups, int32_t(mark), kMarkItemBase);
-    for (int32_t i = 0; i < groups.mCount; ++i) {
-        const cAIMenuItem& item = groups.mItems[i];
-        if (item.id == kMenuSeparatorId)
-            menu.AddSeparator();
-        else
-            AddWhole(menu, *item.label, item.id, item.flags, item.actionName, item.icon);
-    }
+    menu.AddItemsWhole(groups);
 }
 
 void BuildImageMenu(cAIMenu& menu, const cMultiProject* clip, const cLayer* layer, int32_t frame, bool current) {
