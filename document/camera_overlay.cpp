@@ -103,10 +103,24 @@ void SetCameraDisplayLookup(tCameraDisplayLookup lookup) {
     gCameraDisplay = lookup;
 }
 
+bool GetCameraDisplay(uint32_t& colour) {
+    return gCameraDisplay != nullptr && gCameraDisplay(colour);
+}
+
 void DrawCurrentCameraOverlay(cHudContext& overlay) {
     uint32_t colour = 0;
-    if (gCameraDisplay == nullptr || !gCameraDisplay(colour))
+    if (!GetCameraDisplay(colour))
         return;
     if (cStoryboard* document = GetCurrentStoryboard())
         document->ForwardToCurrentClip(overlay, colour);
+}
+
+void DrawClipCameraFrame(cMultiProject* current, const cCameraPath& path, double t) {
+    uint32_t colour = 0;
+    if (current == nullptr || !GetCameraDisplay(colour))
+        return;
+    current->Clear();
+    DrawCameraFrameAt(current, *current, colour, path, t);
+    if (current->mGuidelines != nullptr)
+        nGuidelines::Hooks().DrawList(*current->mGuidelines, *current, *current);
 }

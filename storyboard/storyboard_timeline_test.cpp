@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "document/camera_overlay.h"
 #include "document/clip_split.h"
+#include "document/clip_views.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal/project_test_support.h"
@@ -492,6 +494,100 @@ TEST_F(StoryboardTimeline, ShotMarkIsATriangleBelowTheDiagonal) {
         rows += '|';
     }
     EXPECT_EQ(rows, "....|#...|##..|###.|");
+}
+
+// A canvas view of a clip whose overlay is a small image: every line the clip draws on its overlays is plotted into it
+// in its colour, and clearing the overlay empties it.
+class cPlottedOverlayView : public cClipView, public cHudContext {
+public:
+    cPlottedOverlayView(cMultiProject* clip, int32_t width, int32_t height)
+        : width(width), height(height), pixels(size_t(width * height), 0u) {
+        mClip = clip;
+        AttachView(this, true);
+    }
+    ~cPlottedOverlayView() override {
+        if (mClip != nullptr)
+            DetachView(this, 0);
+    }
+    cHudContext* GetOverlay() override { return this; }
+    void Clear() override { std::fill(pixels.begin(), pixels.end(), 0u); }
+    void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
+        const int32_t steps = 4 * int32_t(std::ceil(std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)))) + 1;
+        for (int32_t i = 0; i <= steps; ++i) {
+            const cPoint2D p = from + (to - from) * (double(i) / steps);
+            const int32_t x = int32_t(std::lround(p.x));
+            const int32_t y = int32_t(std::lround(p.y));
+            if (x >= 0 && y >= 0 && x < width && y < height)
+                pixels[size_t(y * width + x)] = style.mColor;
+        }
+    }
+    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y * width + x)]; }
+    int32_t Lit() const { return int32_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; })); }
+
+    int32_t width;
+    int32_t height;
+    std::vector<uint32_t> pixels;
+};
+
+bool gTimelineCameraShown = false;
+
+// Dragging along the ruler with the camera display on shows, over the current clip's canvas, the camera frame of the
+// clip under the pointer where that clip's camera is at the pointer's frame, in place of the frame shown before; a
+// clip without a camera path shows none, and with the display off nothing is drawn.
+TEST_F(StoryboardTimeline, ScrubbingShowsTheCameraOfTheClipUnderThePointer) {
+    // Clip b lasts 3 frames (storyboard frames 10 .. 12); its 8 x 4 camera moves from (8, 4) to (24, 12).
+    cStoryboard* document = Board({10, 3, 20});
+    document->GetCamera().width = 8;
+    document->GetCamera().height = 4;
+    cDrawing* b = document->GetShot(0)->GetDrawing(1);
+    b->GetContent()->mCameraPath.mPoints = {{8, 4, 0, 1}, {24, 12, 0, 1}};
+    Show(document, 0.5);
+    cPlottedOverlayView canvas(document->GetCurrentDrawing()->GetContent(), 32, 16);
+    SetCameraDisplayLookup([](uint32_t& colour) {
+        colour = 0xff8080ffu;
+        return gTimelineCameraShown;
+    });
+    struct cCase {
+        bool shown;
+        double x;       // on the ruler; 32 units a frame
+        int32_t lit[2]; // a corner and the middle of the top edge of the camera frame expected, or -1 for none
+    };
+    const cCase cases[] = {
+        {true, 325, {4, 2}},   // b's first frame: the camera centred on (8, 4)
+        {true, 357, {12, 6}},  // halfway through b: centred on (16, 8)
+        {true, 389, {20, 10}}, // b's last frame: centred on (24, 12)
+        {true, 5, {-1, -1}},   // a has no camera path
+        {false, 357, {-1, -1}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.x);
+        gTimelineCameraShown = c.shown;
+        canvas.Clear();
+        cAIPointerEvent event = Pointer(c.x, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+        mView->HandleEvent(mWindow, 200, &event);
+        cAIPointerEvent release = Pointer(5, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+        if (c.lit[0] < 0) {
+            EXPECT_EQ(canvas.Lit(), 0);
+            mView->HandleEvent(mWindow, 201, &release);
+            continue;
+        }
+        const int32_t left = c.lit[0];
+        const int32_t top = c.lit[1];
+        for (const auto& [x, y] : {std::pair{left, top}, std::pair{left + 4, top}, std::pair{left + 8, top + 4}})
+            EXPECT_EQ(canvas.At(x, y), 0xff8080ffu) << x << "," << y;
+        EXPECT_EQ(canvas.At(left + 4, top + 2), 0u); // inside the frame
+        // The outline alone: 2 x (8 + 4) pixels.
+        EXPECT_EQ(canvas.Lit(), 24);
+        // The next position replaces this frame rather than adding to it.
+        event = Pointer(c.x == 325 ? 389 : 325, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+        mView->HandleEvent(mWindow, 209, &event);
+        EXPECT_EQ(canvas.At(left + 4, top), 0u);
+        EXPECT_EQ(canvas.Lit(), 24);
+        // Released over a, which stays the current clip.
+        mView->HandleEvent(mWindow, 201, &release);
+    }
+    SetCameraDisplayLookup(nullptr);
+    gTimelineCameraShown = false;
 }
 
 } // namespace

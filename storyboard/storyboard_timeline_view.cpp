@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "config/localisation.h"
+#include "document/camera_overlay.h"
 #include "document/clip_split.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
@@ -572,6 +573,12 @@ void cPanelStoryboardViewTimeline::ScrubToPosition(double x, int32_t phase) {
             const double from = frame / TimelineFrameRateOf(mDocument);
             hooks.PlaySoundPiece(content, false, from, from + GetAudioScrubDuration());
         }
+    }
+    // The camera the covering clip has at this frame, over the current clip's canvas.
+    if (content != nullptr && covering != nullptr && covering->GetContent() != nullptr) {
+        const int32_t length = covering->GetClipLength();
+        const double t = length >= 2 ? double(TimelineClipFrameOf(covering, frame)) / double(length - 1) : 0.0;
+        DrawClipCameraFrame(content, covering->GetContent()->mCameraPath, t);
     }
     if (content != nullptr && image != nullptr)
         content->UpdateRegion(0, 0, content->mWidth, content->mHeight, 1);
