@@ -3,7 +3,8 @@
 // current frame's cell. The panel's top-row buttons switch to the thumbnails view (the ruler goes) and back to the
 // timeline (button 13), where the clip panes stand side by side as wide as the clips last (32 pixels a frame at the
 // view's first zoom). Dragging along the ruler moves the storyboard time: the cursor follows and the frame under the
-// release becomes current, while the canvas shows the storyboard under the pointer as long as the button is held;
+// release becomes current, while the canvas shows the storyboard under the pointer, with the camera frame of the
+// clip there, as long as the button is held;
 // Ctrl+Right and Ctrl+Left step the storyboard time image by image.
 // Dragging the last pane's right edge lengthens its clip, and Ctrl+Z takes that back. The pictures are kept as test
 // artefacts ("test-artefacts/storyboard_timeline_*.ppm").
@@ -39,6 +40,8 @@ constexpr int32_t kTimelineFrameWidth = 32;
 constexpr int32_t kTimelineClipFrames[3] = {6, 12, 3};
 // Each clip's one picture, 0xRRGGBB.
 constexpr uint32_t kTimelineClipColours[3] = {0xd23c1e, 0x28b450, 0x3246be};
+// The camera display's colour as the program starts (its "COLORCAMERA" default, 128 128 255).
+constexpr uint32_t kTimelineCameraColour = 0x8080ff;
 // The storyboard panel's geometry in interface units: the view area lies right of the 196-unit tool column and
 // 33 units below the panel's top (the top row of 25-unit buttons 2 below the top, a separator, spacing); the top
 // row's buttons stand 28 apart from x 3.
@@ -75,7 +78,9 @@ std::vector<int32_t> BackgroundColumns(const cWindowPicture& picture, int32_t x,
 
 class StoryboardTimelineXvfb : public cXvfbProgramTest {
 protected:
-    // A project of one shot of three clips of the lengths above.
+    // A project of one shot of three clips of the lengths above, in a 160 x 100 document with an 80 x 50 camera.
+    // Only the second clip has a camera path: its camera moves from the clip's top left quarter, centred on
+    // (40, 25), to its bottom right one, centred on (120, 75).
     std::string WriteProject() {
         return WriteNewClipProject(mBase + "/three_clips.crvp", 160, 100, [](cMultiProject* clip) {
             cStoryboard* document = clip->GetStoryboard();
@@ -84,6 +89,9 @@ protected:
             cStoryboard::cShot* shot = document->GetShot(0);
             shot->InsertNewDrawing(1);
             shot->InsertNewDrawing(2);
+            document->GetCamera().width = 80;
+            document->GetCamera().height = 50;
+            shot->GetDrawing(1)->GetContent()->mCameraPath.mPoints = {{40, 25, 0, 1}, {120, 75, 0, 1}};
             for (int32_t i = 0; i < 3; ++i) {
                 cMultiProject* content = shot->GetDrawing(i)->GetContent();
                 if (!FillClipPicture(content, kTimelineClipColours[i]))
@@ -161,10 +169,13 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     EXPECT_TRUE(std::find(columns.begin(), columns.end(), total + 5) != columns.end()) << "past the panes";
 
     // A drag along the ruler to frame 9 (the second clip's frame 3): while the button is held the canvas shows the
-    // storyboard there (the second clip's picture) and the cursor follows; the release makes the frame current.
+    // storyboard there (the second clip's picture) with the second clip's camera frame where that clip's camera is
+    // at its frame 3 (3/11 of the way), and the cursor follows; the release makes the frame current.
     const int32_t target = 9;
     const int32_t canvasBelow = viewY - kTimelineBodyTop - 40;
-    EXPECT_GT(FindColour(timeline, kTimelineClipColours[0], canvasBelow).count, 1000) << "the first clip on the canvas";
+    const cBox clipOnCanvas = FindColour(timeline, kTimelineClipColours[0], canvasBelow);
+    EXPECT_GT(clipOnCanvas.count, 1000) << "the first clip on the canvas";
+    EXPECT_TRUE(FindColour(timeline, kTimelineCameraColour, canvasBelow).Empty()) << "the first clip has no camera";
     MoveTo(viewX + 5, viewY + 8);
     XTestFakeButtonEvent(mPeer, 1, True, 0);
     XFlush(mPeer);
@@ -181,6 +192,14 @@ TEST_F(StoryboardTimelineXvfb, PanesAsWideAsTheClipsAndTheRulerMovesTheTime) {
     Pause(200);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_held.ppm"), held));
     EXPECT_TRUE(scrubbed) << "the canvas does not show the second clip while the ruler is held";
+    // The camera frame's outline, half the clip's size, centred on (40 + 80 x 3/11, 25 + 50 x 3/11) of the clip.
+    const cBox camera = FindColour(held, kTimelineCameraColour, canvasBelow);
+    ASSERT_FALSE(camera.Empty()) << "no camera frame on the canvas while the ruler is held";
+    const double scale = double(clipOnCanvas.Width()) / 160.0;
+    EXPECT_NEAR(camera.Width(), 80 * scale, 3);
+    EXPECT_NEAR(camera.Height(), 50 * scale, 3);
+    EXPECT_NEAR(camera.CentreX(), clipOnCanvas.left + (40 + 80 * 3.0 / 11) * scale, 3);
+    EXPECT_NEAR(camera.CentreY(), clipOnCanvas.top + (25 + 50 * 3.0 / 11) * scale, 3);
     const auto moved = WaitForCursor([&](auto cursor) { return cursor.first == viewX + target * kTimelineFrameWidth; });
     const cWindowPicture after = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("storyboard_timeline_scrub.ppm"), after));
