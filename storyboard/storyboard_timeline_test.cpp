@@ -590,4 +590,35 @@ TEST_F(StoryboardTimeline, ScrubbingShowsTheCameraOfTheClipUnderThePointer) {
     gTimelineCameraShown = false;
 }
 
+// The camera's place counts the clip's frames from its content's first, mark-in included: a clip of 5 frames shown
+// from its frame 2 on has its camera halfway at its first storyboard frame.
+TEST_F(StoryboardTimeline, TheScrubbedCameraCountsFramesFromTheContentsStart) {
+    cStoryboard* document = Board({10, 5, 20});
+    document->GetCamera().width = 8;
+    document->GetCamera().height = 4;
+    cDrawing* b = document->GetShot(0)->GetDrawing(1);
+    b->SetMarkInEnabled(true);
+    b->SetMarkInFrame(2);
+    b->GetContent()->mCameraPath.mPoints = {{8, 4, 0, 1}, {24, 12, 0, 1}};
+    Show(document, 0.5);
+    ASSERT_EQ(document->GetDrawingAtFrame(10), b);
+    cPlottedOverlayView canvas(document->GetCurrentDrawing()->GetContent(), 32, 16);
+    gTimelineCameraShown = true;
+    SetCameraDisplayLookup([](uint32_t& colour) {
+        colour = 0xff8080ffu;
+        return gTimelineCameraShown;
+    });
+    cAIPointerEvent event = Pointer(325, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+    mView->HandleEvent(mWindow, 200, &event);
+    EXPECT_EQ(cPanelStoryboardViewTimeline::GetLastScrubbedFrame(), 10);
+    // Centred on (16, 8).
+    EXPECT_EQ(canvas.At(12, 6), 0xff8080ffu);
+    EXPECT_EQ(canvas.At(20, 10), 0xff8080ffu);
+    EXPECT_EQ(canvas.Lit(), 24);
+    event = Pointer(5, 1, cPanelStoryboardViewTimeline::kRulerGadget);
+    mView->HandleEvent(mWindow, 201, &event);
+    SetCameraDisplayLookup(nullptr);
+    gTimelineCameraShown = false;
+}
+
 } // namespace
