@@ -2,19 +2,6 @@
 // writers, empty texts, nothing drawn). They leave this file as they are built in their own files.
 #include "storyboard/storyboard_html_export.h"
 
-cPointerArray cStoryboard::cExportHTMLIndex::CreateStyleSheetWriters() {
-    return cPointerArray();
-}
-cPointerArray cStoryboard::cExportHTMLIndex::CreateScriptWriters() {
-    return cPointerArray();
-}
-cPointerArray cStoryboard::cExportHTMLSingle::CreateStyleSheetWriters() {
-    return cPointerArray();
-}
-cPointerArray cStoryboard::cExportHTMLSingle::CreateScriptWriters() {
-    return cPointerArray();
-}
-
 int32_t cStoryboard::cExportHTMLSingle::WritePage() {
     return cExportHTML::WritePage();
 }
