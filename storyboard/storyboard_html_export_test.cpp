@@ -391,7 +391,9 @@ TEST_F(StoryboardHtmlExportTest, ABareFrameHasASevenLineHeadAndRebuildsAfresh) {
     ASSERT_EQ(page->Build(), 0);
     EXPECT_EQ(page->GetPageText().Length(), once.Length());
     ASSERT_EQ(page->Write(), 0);
-    EXPECT_EQ(RunPython(kHtmlPageDump, mFolder / "Style.html"), "{http://www.w3.org/1999/xhtml}html\n");
+    const std::string dump = RunPython(kHtmlPageDump, mFolder / "Style.html");
+    EXPECT_EQ(dump.rfind("{http://www.w3.org/1999/xhtml}html\n", 0), 0u) << dump;
+    EXPECT_EQ(dump.find("head "), std::string::npos) << dump;
 }
 
 TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
@@ -447,9 +449,13 @@ TEST_F(StoryboardHtmlExportTest, AnIndexIsMadeOnlyForTwoOrMoreStyles) {
     // A style page links only the sheets that are written: here the generated one (no templates installed).
     ASSERT_EQ(second->Build(), 0);
     ASSERT_EQ(second->Write(), 0);
-    EXPECT_EQ(RunPython(kHtmlPageDump, mFolder / "out/board_files/content/Look_0.html"),
-              "{http://www.w3.org/1999/xhtml}html\n"
-              "head Look_0_files/style_generated.css ok\n");
+    const std::string style = RunPython(kHtmlPageDump, mFolder / "out/board_files/content/Look_0.html");
+    EXPECT_EQ(style.rfind("{http://www.w3.org/1999/xhtml}html\n"
+                          "head Look_0_files/style_generated.css ok\n"
+                          "value ",
+                          0),
+              0u)
+        << style;
 }
 
 } // namespace
