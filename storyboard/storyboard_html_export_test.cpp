@@ -378,9 +378,9 @@ TEST_F(StoryboardHtmlExportTest, ABareFrameHasASevenLineHeadAndRebuildsAfresh) {
     ASSERT_EQ(page->Build(), 0);
     EXPECT_EQ(page->GetPageText().Length(), once.Length());
     ASSERT_EQ(page->Write(), 0);
-    const std::string dump = RunPython(kHtmlPageDump, mFolder / "Style.html");
-    EXPECT_EQ(dump.rfind("{http://www.w3.org/1999/xhtml}html\n", 0), 0u) << dump;
-    EXPECT_EQ(dump.find("head "), std::string::npos) << dump;
+    // The style page's header names the document; its one clip shows three empty comments.
+    EXPECT_EQ(RunPython(kHtmlPageDump, mFolder / "Style.html"),
+              "{http://www.w3.org/1999/xhtml}html\nvalue 'Tom & Jerry'\nvalue '\\xa0'\nvalue '\\xa0'\nvalue '\\xa0'\n");
 }
 
 TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
