@@ -63,7 +63,7 @@ namespace {
 
 // Loads the font file into the document as libharu's TrueType loaders do (a face of a collection for "ttc"): the
 // font's name, or null.
-const char* LoadFontFile(HPDF_Doc pdf, const cFilePath& fontFile, int32_t faceIndex) {
+const char* PdfLoadFontFile(HPDF_Doc pdf, const cFilePath& fontFile, int32_t faceIndex) {
     const char* path = fontFile.GetNarrowText();
     if (fontFile.GetExtensionName().EqualsNoCase(u"ttc"))
         return faceIndex < 0 ? nullptr : HPDF_LoadTTFontFromFile2(pdf, path, HPDF_UINT(faceIndex), HPDF_TRUE);
@@ -82,7 +82,7 @@ cWString cStoryboard::cExportPDF::GetFontName(const cFilePath& fontFile, int32_t
         return cWString();
     cWString name;
     if (HPDF_UseUTFEncodings(pdf) == HPDF_OK && HPDF_SetCurrentEncoder(pdf, "UTF-8") == HPDF_OK) {
-        const char* loaded = LoadFontFile(pdf, fontFile, faceIndex);
+        const char* loaded = PdfLoadFontFile(pdf, fontFile, faceIndex);
         if (loaded != nullptr)
             name = MultiByteToWString(loaded, 1);
     }
@@ -113,7 +113,7 @@ void cStoryboard::cExportPDF::OnLibraryError(unsigned long errorNumber, unsigned
 
 namespace {
 
-void LibraryErrorCallback(HPDF_STATUS errorNumber, HPDF_STATUS detailNumber, void* userData) {
+void PdfLibraryErrorCallback(HPDF_STATUS errorNumber, HPDF_STATUS detailNumber, void* userData) {
     cStoryboard::cExportPDF::OnLibraryError(errorNumber, detailNumber, userData);
 }
 
@@ -123,19 +123,19 @@ int32_t cStoryboard::cExportPDF::InitDocument() {
     FreeDocument();
     mLibraryError = 0;
     mLibraryErrorDetail = 0;
-    HPDF_Doc pdf = HPDF_New(LibraryErrorCallback, this);
+    HPDF_Doc pdf = HPDF_New(PdfLibraryErrorCallback, this);
     if (pdf == nullptr)
-        return kResultNew;
+        return kPdfResultNew;
     mPdf = pdf;
     if (HPDF_SetCompressionMode(pdf, HPDF_COMP_NONE) != HPDF_OK)
-        return kResultComp;
+        return kPdfResultComp;
     if (HPDF_UseUTFEncodings(pdf) != HPDF_OK)
-        return kResultUue;
+        return kPdfResultUue;
     if (HPDF_SetCurrentEncoder(pdf, "UTF-8") != HPDF_OK)
-        return kResultSce;
+        return kPdfResultSce;
     HPDF_Font font = nullptr;
     if (mFontFile.GetComponentCount() > 0) {
-        const char* name = LoadFontFile(pdf, mFontFile, mFontIndex);
+        const char* name = PdfLoadFontFile(pdf, mFontFile, mFontIndex);
         if (name != nullptr)
             font = HPDF_GetFont(pdf, name, "UTF-8");
     }
@@ -221,7 +221,7 @@ void cStoryboard::cExportPDF::CollectClips(std::vector<ClipEntry>& entries) {
             } else if (mClipMode == 1 || mClipMode == 2) {
                 std::vector<int32_t> marked;
                 if (mClipMode == 2 && content != nullptr)
-                    marked = MarkedFrames(*content);
+                    marked = PdfMarkedFrames(*content);
                 if (marked.empty()) {
                     entry.frame = clip->GetMarkInFrame();
                     add(entry);
@@ -256,20 +256,20 @@ int32_t cStoryboard::cExportPDF::RunLayout() {
                                                         &cExportPDF::LayoutCellsCameraPath,
                                                         &cExportPDF::LayoutCellsCameraView};
     if (mThumbnailMode < 0 || mThumbnailMode > 3 || (mViewMode != 0 && mViewMode != 1))
-        return kResultBadc;
+        return kPdfResultBadc;
     return (this->*(mViewMode == 1 ? kRows : kCells)[mThumbnailMode])();
 }
 
 int32_t cStoryboard::cExportPDF::Run() {
     if (mOutputFile.GetComponentCount() == 0)
-        return kResultPath;
+        return kPdfResultPath;
     int32_t result = InitDocument();
     if (result == 0 && Failed())
-        result = kResultSjmp;
+        result = kPdfResultSjmp;
     if (result == 0)
         result = RunLayout();
     if (result == 0 && Failed())
-        result = kResultSjmp;
+        result = kPdfResultSjmp;
     if (result != 0) {
         FreeDocument();
         return result;
@@ -278,18 +278,18 @@ int32_t cStoryboard::cExportPDF::Run() {
     cSafeSaveFile file;
     if (!file.Open(mOutputFile)) {
         FreeDocument();
-        return kResultWrit;
+        return kPdfResultWrit;
     }
     HPDF_SaveToFile(static_cast<HPDF_Doc>(mPdf), file.TemporaryPath().c_str());
     FreeDocument();
     if (Failed()) {
         file.Discard();
-        return kResultSjmp;
+        return kPdfResultSjmp;
     }
-    return file.Commit() ? 0 : kResultWrit;
+    return file.Commit() ? 0 : kPdfResultWrit;
 }
 
-std::vector<int32_t> nStoryboardPdf::MarkedFrames(const cMultiProject& content) {
+std::vector<int32_t> nStoryboardPdf::PdfMarkedFrames(const cMultiProject& content) {
     std::vector<int32_t> frames;
     for (int32_t i = 0; i < content.mMarks.Count(); ++i)
         frames.push_back(content.mMarks[i]);
