@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "config/config_manager.h"
 #include "config/product.h"
@@ -61,11 +64,69 @@ void cStoryboard::cExportPDF::SetOutputFile(const cFilePath& path) {
 
 namespace {
 
+uint32_t PdfBigEndian(const std::vector<uint8_t>& bytes, size_t at, int32_t count) {
+    uint32_t value = 0;
+    for (int32_t i = 0; i < count; ++i)
+        value = value << 8 | bytes[at + size_t(i)];
+    return value;
+}
+
+// libharu reads a TrueType file's tables without checking them against the file, so that a file that is no font, or
+// whose table directory points past its end, crashes it. Only a file whose face (of a collection for "ttc") has a
+// sound table directory holding the tables the library reads is handed to it.
+bool PdfFontFileLooksSound(const cFilePath& fontFile, int32_t faceIndex, bool collection) {
+    constexpr int64_t kMaxFontBytes = int64_t(256) << 20;
+    std::ifstream in(fontFile.GetNarrowText(), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const int64_t size = in.tellg();
+    if (size < 12 || size > kMaxFontBytes)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+        return false;
+    size_t face = 0;
+    if (collection) {
+        if (PdfBigEndian(bytes, 0, 4) != 0x74746366u) // "ttcf"
+            return false;
+        const uint32_t faces = PdfBigEndian(bytes, 8, 4);
+        if (faceIndex < 0 || uint32_t(faceIndex) >= faces || 12 + (size_t(faceIndex) + 1) * 4 > bytes.size())
+            return false;
+        face = PdfBigEndian(bytes, 12 + size_t(faceIndex) * 4, 4);
+        if (face + 12 > bytes.size())
+            return false;
+    }
+    const uint32_t version = PdfBigEndian(bytes, face, 4);
+    if (version != 0x00010000u && version != 0x74727565u) // TrueType outlines only ("true" on older Macs)
+        return false;
+    const size_t tables = PdfBigEndian(bytes, face + 4, 2);
+    if (face + 12 + tables * 16 > bytes.size())
+        return false;
+    static const char* const kNeeded[] = {"head", "maxp", "hhea", "hmtx", "cmap", "name", "loca", "glyf"};
+    int32_t found = 0;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t entry = face + 12 + i * 16;
+        const uint64_t offset = PdfBigEndian(bytes, entry + 8, 4);
+        const uint64_t length = PdfBigEndian(bytes, entry + 12, 4);
+        if (offset + length > bytes.size())
+            return false;
+        for (const char* tag : kNeeded) {
+            if (std::memcmp(&bytes[entry], tag, 4) == 0)
+                ++found;
+        }
+    }
+    return found == static_cast<int32_t>(std::size(kNeeded));
+}
+
 // Loads the font file into the document as libharu's TrueType loaders do (a face of a collection for "ttc"): the
 // font's name, or null.
 const char* PdfLoadFontFile(HPDF_Doc pdf, const cFilePath& fontFile, int32_t faceIndex) {
     const char* path = fontFile.GetNarrowText();
-    if (fontFile.GetExtensionName().EqualsNoCase(u"ttc"))
+    const bool collection = fontFile.GetExtensionName().EqualsNoCase(u"ttc");
+    if (!PdfFontFileLooksSound(fontFile, collection ? faceIndex : 0, collection))
+        return nullptr;
+    if (collection)
         return faceIndex < 0 ? nullptr : HPDF_LoadTTFontFromFile2(pdf, path, HPDF_UINT(faceIndex), HPDF_TRUE);
     if (faceIndex != 0)
         return nullptr;
@@ -138,6 +199,8 @@ int32_t cStoryboard::cExportPDF::InitDocument() {
         const char* name = PdfLoadFontFile(pdf, mFontFile, mFontIndex);
         if (name != nullptr)
             font = HPDF_GetFont(pdf, name, "UTF-8");
+        else if (!Failed())
+            OnLibraryError(HPDF_TTF_INVALID_FOMAT, 0, this); // the chosen font is gone or damaged since it was set
     }
     if (font == nullptr && !Failed())
         font = HPDF_GetFont(pdf, "Helvetica", nullptr);
