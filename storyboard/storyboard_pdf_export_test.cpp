@@ -303,6 +303,78 @@ TEST_F(StoryboardPdfExportTest, ClipEntriesFollowClipModeMarksAndHiddenClips) {
     EXPECT_EQ(entries[0].frame, 5);
 }
 
+TEST_F(StoryboardPdfExportTest, VariableLayoutsWidenClipsWhoseCameraTravels) {
+    cStoryboard::cExportPDF pdf(mDocument);
+    UseShippedBanner(pdf);
+    ASSERT_EQ(pdf.InitDocument(), 0);
+    pdf.NewPage();
+    const float a = (pdf.mRight - pdf.mLeft) / 3;
+    const float b = pdf.mTop - pdf.mBottom;
+    // A camera that stays where it is: one unit, picture over texts, in both view modes.
+    cStoryboard::cDrawing* still = mDocument->GetDrawingAt(1);
+    int32_t span = 0, kind = -1;
+    pdf.ChooseCellLayout(still, span, kind, a, b);
+    EXPECT_EQ(span, 1);
+    EXPECT_EQ(kind, 0);
+    pdf.ChooseRowLayout(still, span, kind, pdf.mRight - pdf.mLeft, b / 3);
+    EXPECT_EQ(span, 1);
+    EXPECT_EQ(kind, 0);
+    // A pan over three camera widths takes three cells.
+    cStoryboard::cDrawing* pan = mDocument->GetDrawingAt(0);
+    cPlacement from, to;
+    from.x = 32;
+    from.y = 24;
+    to.x = 160;
+    to.y = 24;
+    pan->GetContent()->mCameraPath.mPoints = {from, to};
+    pdf.ChooseCellLayout(pan, span, kind, a, b);
+    EXPECT_EQ(span, 3);
+    EXPECT_EQ(kind, 1);
+    // A hidden clip takes a unit only while hidden clips are shown.
+    mDocument->GetDrawingAt(2)->SetHidden(true);
+    pdf.ChooseCellLayout(mDocument->GetDrawingAt(2), span, kind, a, b);
+    EXPECT_EQ(span, 0);
+    EXPECT_EQ(kind, 4);
+    pdf.mShowHiddenClips = true;
+    pdf.ChooseRowLayout(mDocument->GetDrawingAt(2), span, kind, a, b);
+    EXPECT_EQ(span, 1);
+    EXPECT_EQ(kind, 4);
+
+    // A zoom into the middle: the smallest frame is the one nearest the end (the search steps by 0.01 and its last
+    // step lands just past 1, at half zoom plus a hundredth of the way).
+    cStoryboard::cDrawing* zoom = mDocument->GetDrawingAt(3);
+    cPlacement wide, close;
+    wide.x = close.x = 32;
+    wide.y = close.y = 24;
+    close.zoom = 0.5;
+    zoom->GetContent()->mCameraPath.mPoints = {wide, close};
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    pdf.FindSmallestCameraFrame(zoom, minX, minY, maxX, maxY);
+    EXPECT_NEAR(minX, 16, 0.25);
+    EXPECT_NEAR(minY, 12, 0.25);
+    EXPECT_NEAR(maxX, 48, 0.25);
+    EXPECT_NEAR(maxY, 36, 0.25);
+
+    // The cell layout gives the pan three units of the first row, which holds it and one more clip; the hidden clip
+    // is left out and the zoom takes two units of the second row with the last two clips.
+    cStoryboard::cExportPDF cells(mDocument);
+    UseShippedBanner(cells);
+    cells.mThumbnailMode = 1;
+    cells.mThumbnailSize = 2;
+    const std::string target = Target();
+    ASSERT_EQ(Export(cells, target), 0);
+    ASSERT_EQ(PdfPageCount(target), 3);
+    const std::string first = PdfPageText(target, 2);
+    EXPECT_NE(first.find("Alpha"), std::string::npos);
+    EXPECT_NE(first.find("Bravo"), std::string::npos);
+    EXPECT_EQ(first.find("Delta"), std::string::npos);
+    EXPECT_NE(PdfPageText(target, 3).find("Foxtrot"), std::string::npos);
+    const cColourArea panned = FindColour(RenderPdfPage(target, 2, mFolder / "pan"), kPdfClipColours[0]);
+    const cColourArea next = FindColour(RenderPdfPage(target, 2, mFolder / "pan"), kPdfClipColours[1]);
+    EXPECT_GT(panned.pixels, 2000);
+    EXPECT_GT(next.x, panned.x);
+}
+
 TEST_F(StoryboardPdfExportTest, OutputNameTakesThePdfExtension) {
     cStoryboard::cExportPDF pdf(mDocument);
     UseShippedBanner(pdf);
