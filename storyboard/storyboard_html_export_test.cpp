@@ -278,6 +278,10 @@ TEST_F(StoryboardHtmlExportTest, ThePageOwnsItsWritersAndClonesCopyThem) {
         page->SetStyleSheetWriters(second);
         EXPECT_EQ(mLog, (cHtmlWriterLog{"delete a", "delete b"}));
         page->AddStyleSheetWriter(nullptr);
+        cPointerArray withNull;
+        withNull.Append(nullptr);
+        page->AddStyleSheetWriters(withNull);
+        EXPECT_EQ(page->GetStyleSheetWriters().Count(), 1);
         page->AddStyleSheetWriter(new cLoggedStyleSheet(u"d", &mLog));
         page->SetScriptWriter(new cLoggedScript(u"script", &mLog));
         page->SetScriptWriter(new cLoggedScript(u"other", &mLog));
@@ -519,6 +523,11 @@ TEST_F(StoryboardHtmlExportTest, AWholeExportFromTheInstalledTemplatesHasNoBroke
           static_cast<cStoryboard::cExportHTML*>(horizontal.get())}) {
         ASSERT_EQ(page->Build(), 0);
         ASSERT_EQ(page->Write(), 0);
+    }
+    // The clip named <b>"&' shows as that text on both style pages.
+    for (const cStoryboard::cExportHTMLSingle* style : {vertical.get(), horizontal.get()}) {
+        EXPECT_NE(Narrow(style->GetPageText()).find("&lt;b&gt;&quot;&amp;&#39;"), std::string::npos);
+        EXPECT_EQ(Narrow(style->GetPageText()).find("<b>"), std::string::npos);
     }
     for (const cFilePath& page : {index->GetPagePath(), vertical->GetPagePath(), horizontal->GetPagePath()}) {
         EXPECT_EQ(ValidateStrictXhtml(Narrow(page.GetText())), "");
