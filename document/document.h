@@ -78,6 +78,9 @@ class cStoryboard : public cDocument {
 public:
     class cShot;
     class cDrawing;
+    class cExportHTML;
+    class cExportHTMLIndex;
+    class cExportHTMLSingle;
     class cExportCSS;
     class cExportCSSCustom;
     class cExportCSSFile;
