@@ -26,10 +26,10 @@ namespace {
 using cHtmlWriterLog = std::vector<std::string>;
 
 // A style sheet writer whose building and writing answer the given codes, recording every call and its deletion.
-class cLoggedStyleSheet : public cStoryboard::cExportCSS {
+class cLoggedStyleSheet : public cStoryboard::cExportCSSCustom {
 public:
     cLoggedStyleSheet(const char16_t* name, cHtmlWriterLog* log, int32_t buildCode = 0, int32_t writeCode = 0)
-        : cExportCSS(cWString(name)), mLog(log), mBuildCode(buildCode), mWriteCode(writeCode) {}
+        : cExportCSSCustom(cWString(name)), mLog(log), mBuildCode(buildCode), mWriteCode(writeCode) {}
     ~cLoggedStyleSheet() override { mLog->push_back("delete " + Narrow(GetBaseName())); }
     cExportCSS* Clone() const override { return new cLoggedStyleSheet(*this); }
     int32_t Build() override {

@@ -2,19 +2,6 @@
 // writers, empty texts, nothing drawn). They leave this file as they are built in their own files.
 #include "storyboard/storyboard_html_export.h"
 
-cPointerArray cStoryboard::cExportHTMLIndex::CreateStyleSheetWriters() {
-    return cPointerArray();
-}
-cPointerArray cStoryboard::cExportHTMLIndex::CreateScriptWriters() {
-    return cPointerArray();
-}
-cPointerArray cStoryboard::cExportHTMLSingle::CreateStyleSheetWriters() {
-    return cPointerArray();
-}
-cPointerArray cStoryboard::cExportHTMLSingle::CreateScriptWriters() {
-    return cPointerArray();
-}
-
 int32_t cStoryboard::cExportHTMLSingle::WritePage() {
     return cExportHTML::WritePage();
 }
@@ -36,12 +23,6 @@ int32_t cStoryboard::cExportHTMLSingle::BuildClip(cDrawing* /*clip*/) {
 }
 int32_t cStoryboard::cExportHTMLSingle::BuildPreview(cDrawing* /*clip*/) {
     return 0;
-}
-cWString cStoryboard::cExportHTMLSingle::GetSceneClass(cShot* /*shot*/) const {
-    return cWString();
-}
-cWString cStoryboard::cExportHTMLSingle::GetClipClass(cDrawing* /*clip*/) const {
-    return cWString();
 }
 cWString cStoryboard::cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* /*clip*/) const {
     return cWString();
