@@ -380,13 +380,3 @@ cPointerArray cStoryboard::cExportHTMLSingle::CreateStyleSheetWriters() {
     list.Append(generated);
     return list;
 }
-
-cWString cStoryboard::cExportHTMLSingle::GetSceneClass(cShot* /*shot*/) const {
-    return cWString(mClipOrientation == 1 && mClipSeparation == 0 ? u"scene-layout-no-separation"
-                                                                  : u"scene-layout-separation");
-}
-
-cWString cStoryboard::cExportHTMLSingle::GetClipClass(cDrawing* /*clip*/) const {
-    return cWString(mClipOrientation == 1 && mClipSeparation != 2 ? u"clip-layout-no-separation"
-                                                                  : u"clip-layout-separation");
-}
