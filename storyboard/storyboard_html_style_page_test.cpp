@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/internal/project_test_support.h"
@@ -15,6 +16,7 @@
 #include "formats/codecs/png_file.h"
 #include "formats/image_files.h"
 #include "foundation/file_path.h"
+#include "foundation/result_code.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
@@ -439,6 +441,146 @@ TEST_F(StylePageExport, SixClipBlocksFollowTheirSceneHeadingsWithExistingPreview
         EXPECT_TRUE(NearColour(StylePixel(*image, 110, 61), kColours[i] & 0xFFFFFFu))
             << std::hex << StylePixel(*image, 110, 61);
     }
+}
+
+
+TEST_F(StylePageExport, HeaderAuthorItemsFollowTheSettings) {
+    const cFilePath authorBanner(Wide(mFolder / "author_banner.png"));
+    const cFilePath authorLogo(Wide(mFolder / "author_logo.png"));
+    cRGBABlock picture(40, 20);
+    ASSERT_EQ(SavePng32(authorBanner, &picture, -1), 1);
+    ASSERT_EQ(SavePng32(authorLogo, &picture, -1), 1);
+    struct cCase {
+        const char* label;
+        cFilePath banner, logo;
+        const char16_t* link;
+        const char16_t* copyright;
+        std::vector<const char*> present, absent;
+    };
+    const char16_t misread[] = {u'(', 0x00C2, 0x00A9, u')', u' ', u'X', 0};
+    const cCase cases[] = {
+        {"no banner", cFilePath(), cFilePath(), u"", u"", {"<li class=\"name\">"},
+         {"<h1 class=\"author\">", "<li class=\"copyright\">", "logo_author"}},
+        {"banner folder", cFilePath(Wide(mFolder.Path())), cFilePath(), u"https://studio.example/", u"(c) 2020 Studio",
+         {"&#169;(c) 2020 Studio"}, {"<h1 class=\"author\">"}},
+        {"banner and link", authorBanner, authorLogo, u"https://studio.example/?a=1&b=2", misread,
+         {"\t<h1 class=\"author\">\n\t\t<a href=\"https://studio.example/?a=1&amp;b=2\" onclick=",
+          "\t\t\t<img src=\"Board_files/banner_author.png\"", "(&#169;) X",
+          "\t\t<a href=\"https://studio.example/?a=1&amp;b=2\" onclick=\"window.open(this.href); return false;\">\n"
+          "\t\t\t<img src=\"Board_files/logo_author.png\""},
+         {}},
+        {"logo without link", authorBanner, authorLogo, u"javascript:alert(1)", u"",
+         {"\t\t\t<img src=\"Board_files/banner_author.png\" alt=\"\" title=\"\" />",
+          "\t\t<img src=\"Board_files/logo_author.png\" alt=\"\" title=\"\" />"},
+         {"javascript"}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+        page->SetFolder(cFilePath(Wide(mFolder / "out")));
+        page->SetPageName(cWString(u"Board"));
+        page->SetAuthorLogoBig(c.banner);
+        page->SetAuthorLogoSmall(c.logo);
+        page->SetAuthorURL(cWString(c.link));
+        page->SetAuthorCopyright(cWString(c.copyright));
+        ASSERT_EQ(page->Build(), 0);
+        const std::string text = Narrow(page->GetPageText());
+        for (const char* piece : c.present)
+            EXPECT_NE(text.find(piece), std::string::npos) << piece;
+        for (const char* piece : c.absent)
+            EXPECT_EQ(text.find(piece), std::string::npos) << piece;
+        EXPECT_NE(text.find("<li class=\"info\">\n\t\t\t<h4>Information </h4>\n\t\t\t<div class=\"value\">A &lt;small&gt; "
+                            "test</div>"),
+                  std::string::npos);
+    }
+
+    // With the author's pictures the image folder gets them scaled: the logo to 30 rows, the banner to 75.
+    auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+    page->SetFolder(cFilePath(Wide(mFolder / "author")));
+    page->SetPageName(cWString(u"Board"));
+    page->SetAuthorLogoBig(authorBanner);
+    page->SetAuthorLogoSmall(authorLogo);
+    ASSERT_EQ(page->Build(), 0);
+    ASSERT_EQ(page->Write(), 0);
+    EXPECT_EQ(Dump(*page).find("missing"), std::string::npos);
+    for (const auto& [name, width, height] : {std::tuple{u"logo_author.png", 60, 30}, {u"banner_author.png", 150, 75}}) {
+        std::unique_ptr<cRGBABlock> image(LoadImageFile(cFilePath::CombineText(page->GetImageFolderPath(), name)));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Width(), width);
+        EXPECT_EQ(image->Height(), height);
+    }
+}
+
+TEST_F(StylePageExport, WithoutAnimationsTheLinksNameTheStills) {
+    auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+    page->SetFolder(cFilePath(Wide(mFolder / "out")));
+    page->SetPageName(cWString(u"Still"));
+    page->SetExportFileAnimation(0);
+    ASSERT_EQ(page->Build(), 0);
+    ASSERT_EQ(page->Write(), 0);
+    const std::string text = Narrow(page->GetPageText());
+    EXPECT_NE(text.find("\t\t\t<a href=\"Still_files/scene_1_clip_1.jpg\" onclick=\"window.open(this.href); return false;\">\n"
+                        "\t\t\t\t<img src=\"Still_files/scene_1_clip_1.jpg\" alt=\"scene_1_clip_1\" "
+                        "title=\"scene_1_clip_1\" />\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("onmouseover"), std::string::npos);
+    EXPECT_EQ(text.find(".gif"), std::string::npos);
+    EXPECT_FALSE(cFilePath::CombineText(page->GetImageFolderPath(), u"scene_1_clip_1.gif").Exists());
+    EXPECT_EQ(Dump(*page).find("missing"), std::string::npos);
+}
+
+TEST_F(StylePageExport, DurationsDropLeadingZeroFieldsAndNamesFillIn) {
+    SetFrameDisplayMode(1);
+    mClips[0]->SetName(cWString());
+    mClips[1]->SetName(cWString());
+    mClips[0]->SetMarkInEnabled(true);
+    mClips[0]->SetMarkInFrame(1); // 5 frames
+    auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+    ASSERT_EQ(page->Build(), 0);
+    const std::string text = Narrow(page->GetPageText());
+    SetFrameDisplayMode(0);
+    EXPECT_NE(text.find("<span class=\"value\">00:05</span>"), std::string::npos);
+    EXPECT_NE(text.find("<span class=\"value\">00:00</span>"), std::string::npos) << "the hidden clip";
+    // No clip has a name: every title is empty.
+    EXPECT_NE(text.find("<span class=\"value\"></span>"), std::string::npos);
+    EXPECT_EQ(text.find("&#160;</span>\n\t\t\t</div>\n\t\t\t<div class=\"no_scene\">"), std::string::npos);
+    EXPECT_NE(text.find("<div class=\"header header-empty-clip\">"), std::string::npos);
+}
+
+// A gauge that asks to stop once its position reaches a limit.
+int32_t gStylePageStopAt = 0;
+class cStylePageStoppingGauge : public nBase::nUserInteraction::cProgressBarDefault {
+public:
+    bool SetPosition(int32_t position) override { return position >= gStylePageStopAt; }
+};
+
+TEST_F(StylePageExport, StoppingKeepsTheImagesSoFarAndWritesNoLogos) {
+    gStylePageStopAt = 6; // reached after the second clip (durations 6 + 6: position 11)
+    nBase::nUserInteraction::SetProgressBarFactory(
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cStylePageStoppingGauge; });
+    auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+    page->SetFolder(cFilePath(Wide(mFolder / "out")));
+    page->SetPageName(cWString(u"Board"));
+    ASSERT_EQ(page->Build(), 0);
+    EXPECT_EQ(page->Write(), FourCC("stop"));
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+    const cFilePath images = page->GetImageFolderPath();
+    EXPECT_TRUE(page->GetPagePath().Exists());
+    EXPECT_TRUE(cFilePath::CombineText(images, u"scene_1_clip_1.jpg").Exists());
+    EXPECT_TRUE(cFilePath::CombineText(images, u"scene_1_clip_2.jpg").Exists());
+    EXPECT_FALSE(cFilePath::CombineText(images, u"scene_2_clip_1.jpg").Exists());
+    EXPECT_FALSE(cFilePath::CombineText(images, u"logo.png").Exists());
+}
+
+TEST_F(StylePageExport, ExistingPreviewFilesAreKept) {
+    auto page = WritePage(u"Board");
+    const cFilePath still = cFilePath::CombineText(page->GetImageFolderPath(), u"scene_1_clip_1.jpg");
+    const int64_t size = still.Size();
+    ASSERT_GT(size, 0);
+    ASSERT_TRUE(WriteTestFile(Narrow(still.GetText()), "kept"));
+    mClips[0]->GetContent()->mBackgroundColor1 = 0xFF000000u;
+    page->WriteClipImages(mClips[0], cFilePath::Combine(page->GetImageFolderPath(), cWString(u"scene_1_clip_1")));
+    EXPECT_EQ(ReadTestFile(Narrow(still.GetText())), "kept");
 }
 
 } // namespace
