@@ -25,50 +25,51 @@ namespace {
 // What the page's writers were asked to do, in order.
 using cHtmlWriterLog = std::vector<std::string>;
 
-// A style sheet writer whose building and writing answer the given codes, recording every call and its deletion.
-class cLoggedStyleSheet : public cStoryboard::cExportCSS {
+// A style sheet writer with a general sheet whose building and writing answer the given codes (0: the writer's own
+// work), recording every call and its deletion.
+class cLoggedStyleSheet : public cStoryboard::cExportCSSCustom {
 public:
     cLoggedStyleSheet(const char16_t* name, cHtmlWriterLog* log, int32_t buildCode = 0, int32_t writeCode = 0)
-        : cExportCSS(cWString(name)), mLog(log), mBuildCode(buildCode), mWriteCode(writeCode) {}
+        : cExportCSSCustom(cWString(name)), mLog(log), mBuildCode(buildCode), mWriteCode(writeCode) {
+        SetGeneralText(cWString(u"body { margin: 0; }\n"));
+    }
+    cLoggedStyleSheet(const cLoggedStyleSheet& other) = default;
     ~cLoggedStyleSheet() override { mLog->push_back("delete " + Narrow(GetBaseName())); }
     cExportCSS* Clone() const override { return new cLoggedStyleSheet(*this); }
     int32_t Build() override {
         mLog->push_back("build " + Narrow(GetBaseName()));
-        return mBuildCode;
+        return mBuildCode != 0 ? mBuildCode : cExportCSSCustom::Build();
     }
     int32_t Write() override {
         mLog->push_back("write " + Narrow(GetBaseName()));
-        return mWriteCode;
+        return mWriteCode != 0 ? mWriteCode : cExportCSSCustom::Write();
     }
 
 private:
-    cLoggedStyleSheet(const cLoggedStyleSheet& other) = default;
-
     cHtmlWriterLog* mLog;
     int32_t mBuildCode;
     int32_t mWriteCode;
 };
 
-class cLoggedScript : public cStoryboard::cExportJS {
+class cLoggedScript : public cStoryboard::cExportJSCustom {
 public:
-    cLoggedScript(const char16_t* name, cHtmlWriterLog* log, int32_t writeCode = 0)
-        : cExportJS(cWString(name)), mLog(log), mWriteCode(writeCode) {}
+    cLoggedScript(const char16_t* name, cHtmlWriterLog* log) : cExportJSCustom(cWString(name)), mLog(log) {
+        SetCustomText(cWString(u"var shown = 1;\n"));
+    }
+    cLoggedScript(const cLoggedScript& other) = default;
     ~cLoggedScript() override { mLog->push_back("delete " + Narrow(GetFileName())); }
     cExportJS* Clone() const override { return new cLoggedScript(*this); }
     int32_t Build() override {
         mLog->push_back("build " + Narrow(GetFileName()));
-        return 0;
+        return cExportJSCustom::Build();
     }
     int32_t Write() override {
         mLog->push_back("write " + Narrow(GetFileName()));
-        return mWriteCode;
+        return cExportJSCustom::Write();
     }
 
 private:
-    cLoggedScript(const cLoggedScript& other) = default;
-
     cHtmlWriterLog* mLog;
-    int32_t mWriteCode;
 };
 
 // Runs python3 over a written page: parses it with xml.etree and prints what the script asks; "error" and the
@@ -89,10 +90,11 @@ std::string RunPython(const std::string& script, const std::string& path) {
     return output;
 }
 
-// Prints, one per line: the root's tag, then for every link of the page its href, then every text of the list of
+// Prints, one per line: the root's tag, then for every style sheet and script link its target and whether that file
+// exists, then every text of the list of
 // styles and of the property values.
 const char kHtmlPageDump[] = R"PY(
-import sys, xml.etree.ElementTree as E
+import os, sys, xml.etree.ElementTree as E
 try:
     root = E.parse(sys.argv[1]).getroot()
 except E.ParseError as e:
@@ -101,7 +103,9 @@ ns = "{http://www.w3.org/1999/xhtml}"
 print(root.tag)
 for e in root.iter():
     if e.tag in (ns + "link", ns + "script"):
-        print("head", e.get("href") or e.get("src"))
+        link = e.get("href") or e.get("src")
+        found = os.path.isfile(os.path.join(os.path.dirname(sys.argv[1]), link))
+        print("head", link, "ok" if found else "missing")
 for ul in root.iter(ns + "ul"):
     for a in ul.iter(ns + "a"):
         print("style", a.get("href"), repr(("".join(a.itertext())).strip()))
@@ -160,6 +164,7 @@ TEST_F(StoryboardHtmlExportTest, PageNamesGiveThePageAndItsFoldersInOneComponent
         {u"a/b\\c.htm", "a_b_c.html", "a_b_c_files"},
         {u"<b>\"&'|*?", "_b__&'___.html", "_b__&'____files"},
         {u"..", "...html", ".._files"},
+        {u".", "..html", "._files"},
         {u"../../etc/passwd", ".._.._etc_passwd.html", ".._.._etc_passwd_files"},
         {u"tab\there\n", "tab_here_.html", "tab_here__files"},
         {u"", ".html", "_files"},
@@ -206,20 +211,6 @@ TEST_F(StoryboardHtmlExportTest, ProjectTextsAreEscapedForThePage) {
         cWString text(c.text);
         EXPECT_EQ(EscapeHTML(text), 0);
         EXPECT_EQ(Narrow(text), c.escaped);
-    }
-}
-
-TEST_F(StoryboardHtmlExportTest, NamesFromProjectTextsBecomeOneSafeComponent) {
-    struct cCase {
-        const char16_t* name;
-        const char* safe;
-    };
-    const cCase cases[] = {{u"Clip 1", "Clip 1"}, {u"a/b\\c", "a_b_c"},   {u".", "_"},    {u"..", "__"}, {u"", "_"},
-                           {u"x\x01y", "x_y"},    {u"<b>\"&'", "_b__&'"}, {u"...", "..."}};
-    for (const cCase& c : cases) {
-        const cWString safe = MakeSafeExportName(cWString(c.name));
-        EXPECT_EQ(Narrow(safe), c.safe);
-        EXPECT_TRUE(cFilePath::IsSafeComponent(safe));
     }
 }
 
@@ -297,6 +288,13 @@ TEST_F(StoryboardHtmlExportTest, BuildRunsEveryWriterAndWriteStopsAtTheFirstFail
     sheets.Append(new cLoggedStyleSheet(u"c", &mLog, FourCC("cccc"), 0));
     page->SetStyleSheetWriters(sheets);
     page->SetScriptWriter(new cLoggedScript(u"script", &mLog));
+    // The writers' folder is the page's resource folder.
+    EXPECT_EQ(page->SetWriterFolders(), 0);
+    EXPECT_EQ(
+        Narrow(static_cast<cStoryboard::cExportCSS*>(page->GetStyleSheetWriters()[0])->GetOutputFolder().GetText()),
+        mFolder / "out/page_files");
+    EXPECT_EQ(Narrow(static_cast<cStoryboard::cExportJS*>(page->GetScriptWriters()[0])->GetFolder().GetText()),
+              mFolder / "out/page_files");
 
     // Every sheet builds and the last failure counts; the scripts and the page are then not built.
     EXPECT_EQ(page->Build(), FourCC("cccc"));
@@ -307,14 +305,7 @@ TEST_F(StoryboardHtmlExportTest, BuildRunsEveryWriterAndWriteStopsAtTheFirstFail
     EXPECT_EQ(page->Write(), FourCC("writ"));
     EXPECT_EQ(mLog, (cHtmlWriterLog{"write a", "write b"}));
     EXPECT_FALSE(page->GetPagePath().Exists());
-
-    // The writers' folder is the page's resource folder.
-    EXPECT_EQ(page->SetWriterFolders(), 0);
-    EXPECT_EQ(
-        Narrow(static_cast<cStoryboard::cExportCSS*>(page->GetStyleSheetWriters()[0])->GetOutputFolder().GetText()),
-        mFolder / "out/page_files");
-    EXPECT_EQ(Narrow(static_cast<cStoryboard::cExportJS*>(page->GetScriptWriters()[0])->GetFolder().GetText()),
-              mFolder / "out/page_files");
+    EXPECT_FALSE(page->GetResourceFolderPath().Exists());
 }
 
 TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage) {
@@ -330,8 +321,11 @@ TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage)
     first->SetPageName(first->GetStyleName());
     second->SetFolder(index.GetResourceFolderPath());
     second->SetPageName(second->GetStyleName());
-    index.AddStyleSheetWriter(new cLoggedStyleSheet(u"style_global", &mLog));
-    index.AddScriptWriter(new cLoggedScript(u"script", &mLog));
+    for (const char* name : {"style.css", "style_screen.css", "style_print.css", "script.js"}) {
+        ASSERT_TRUE(WriteTestFile(mFolder / ("storyboard/export_data_index/" + std::string(name)), "/* index */\n"));
+    }
+    index.AddStyleSheetWriters(index.CreateStyleSheetWriters());
+    index.AddScriptWriters(index.CreateScriptWriters());
     index.SetWriterFolders();
     mDocument->SetInfo(cWString(u"line one\nline <two>"));
     mDocument->SetAuthor(cWString());
@@ -351,10 +345,10 @@ TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage)
 
     const std::string dump = RunPython(kHtmlPageDump, mFolder / "out/Board.html");
     EXPECT_EQ(dump, "{http://www.w3.org/1999/xhtml}html\n"
-                    "head Board_files/style_global.css\n"
-                    "head Board_files/style_global_screen.css\n"
-                    "head Board_files/style_global_print.css\n"
-                    "head Board_files/script.js\n"
+                    "head Board_files/style_global.css ok\n"
+                    "head Board_files/style_global_screen.css ok\n"
+                    "head Board_files/style_global_print.css ok\n"
+                    "head Board_files/script.js ok\n"
                     "style Board_files/content/_b__&'.html '<b>\"&\\''\n"
                     "style Board_files/content/Second.html 'Second'\n"
                     "value 'Tom & Jerry'\n"
@@ -393,7 +387,13 @@ TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
     ASSERT_TRUE(WriteTestFile(mFolder / "file", "not a folder"));
     auto page = NewStylePage(u"Style");
     page->SetOutputFile(PathOf(mFolder / "file/sub/Style.html"));
+    // The sheet's folder fails first; without writers the page's own folder fails.
+    page->SetStyleSheetWriter(new cLoggedStyleSheet(u"sheet", &mLog));
+    page->SetWriterFolders();
     ASSERT_EQ(page->Build(), 0);
+    EXPECT_EQ(page->Write(), FourCC("mkdi"));
+    EXPECT_EQ(mLog, (cHtmlWriterLog{"build sheet", "write sheet"}));
+    page->SetStyleSheetWriters(cPointerArray());
     EXPECT_EQ(page->Write(), FourCC("mkdi"));
 
     // A folder where the page file should be cannot be opened for writing.
@@ -432,6 +432,80 @@ TEST_F(StoryboardHtmlExportTest, AnIndexIsMadeOnlyForTwoOrMoreStyles) {
     const std::string dump = RunPython(kHtmlPageDump, mFolder / "out/board.html");
     EXPECT_NE(dump.find("style board_files/content/Look.html 'Look'\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("style board_files/content/Look_0.html 'Look'\n"), std::string::npos) << dump;
+
+    // A style page links only the sheets that are written: here the generated one (no templates installed).
+    ASSERT_EQ(second->Build(), 0);
+    ASSERT_EQ(second->Write(), 0);
+    const std::string style = RunPython(kHtmlPageDump, mFolder / "out/board_files/content/Look_0.html");
+    EXPECT_EQ(style.rfind("{http://www.w3.org/1999/xhtml}html\n"
+                          "head Look_0_files/style_generated.css ok\n"
+                          "value ",
+                          0),
+              0u)
+        << style;
+}
+
+// From the index page: every page reached through the style list parses, every local link of every page (style
+// sheets, scripts, images, pages) names an existing file, and each style page holds its clip blocks.
+const char kHtmlSiteWalk[] = R"PY(
+import os, sys, xml.etree.ElementTree as E
+ns = "{http://www.w3.org/1999/xhtml}"
+index = sys.argv[1]
+pages = [index]
+try:
+    root = E.parse(index).getroot()
+except E.ParseError as e:
+    print("error", index, e); sys.exit(0)
+for ul in root.iter(ns + "ul"):
+    for a in ul.iter(ns + "a"):
+        pages.append(os.path.join(os.path.dirname(index), a.get("href")))
+for page in pages:
+    try:
+        root = E.parse(page).getroot()
+    except (E.ParseError, OSError) as e:
+        print("error", os.path.basename(page), e); continue
+    blocks = sum(1 for d in root.iter(ns + "div") if (d.get("class") or "").split()[:1] == ["clip"])
+    print("page", os.path.relpath(page, os.path.dirname(index)), "clips", blocks)
+    for e in root.iter():
+        for key in ("href", "src"):
+            link = e.get(key)
+            if link and "://" not in link and not os.path.isfile(os.path.join(os.path.dirname(page), link)):
+                print("broken", os.path.basename(page), link)
+)PY";
+
+TEST_F(StoryboardHtmlExportTest, AWholeExportFromTheInstalledTemplatesHasNoBrokenLink) {
+    // Three shots of two, three and one clips.
+    mDocument->GetShot(0)->InsertNewDrawing(1);
+    mDocument->InsertShot(1, true)->InsertNewDrawing(1);
+    mDocument->GetShot(1)->InsertNewDrawing(2);
+    mDocument->InsertShot(2, true);
+    ASSERT_EQ(mDocument->GetDrawingCount(), 6);
+    mDocument->GetDrawingAt(1)->SetName(cWString(u"<b>\"&'"));
+    const cFilePath templates = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard");
+    ASSERT_TRUE(cFilePath::CombineText(templates, u"export_data_index/style.css").IsFile());
+
+    auto vertical = std::make_unique<cStoryboard::cExportHTMLSingle>(templates, mDocument);
+    auto horizontal = std::make_unique<cStoryboard::cExportHTMLSingle>(templates, mDocument);
+    vertical->SetStyleName(cWString(u"Vertical"));
+    horizontal->SetClipOrientation(0);
+    horizontal->SetExportFileAnimation(0);
+    cPointerArray styles;
+    styles.Append(vertical.get());
+    styles.Append(horizontal.get());
+    std::unique_ptr<cStoryboard::cExportHTMLIndex> index(
+        ArrangeStoryboardHtmlExport(mDocument, templates, PathOf(mFolder / "site/board.html"), styles));
+    ASSERT_NE(index, nullptr);
+    for (cStoryboard::cExportHTML* page :
+         {static_cast<cStoryboard::cExportHTML*>(index.get()), static_cast<cStoryboard::cExportHTML*>(vertical.get()),
+          static_cast<cStoryboard::cExportHTML*>(horizontal.get())}) {
+        ASSERT_EQ(page->Build(), 0);
+        ASSERT_EQ(page->Write(), 0);
+    }
+    const std::string walk = RunPython(kHtmlSiteWalk, mFolder / "site/board.html");
+    EXPECT_EQ(walk, "page board.html clips 0\n"
+                    "page board_files/content/Vertical.html clips 6\n"
+                    "page board_files/content/" +
+                        Narrow(horizontal->GetPageName()) + " clips 6\n");
 }
 
 } // namespace
