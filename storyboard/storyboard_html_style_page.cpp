@@ -24,6 +24,7 @@
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
 #include "storyboard/storyboard_html_export.h"
+#include "storyboard/storyboard_html_styles.h"
 
 // ---- cCSSBox ---------------------------------------------------------------------------------------------------
 
@@ -824,13 +825,11 @@ void cExportHTMLSingle::BuildDescription() {
 }
 
 cWString cExportHTMLSingle::GetSceneClass(cShot* /*shot*/) const {
-    return cWString(GetClipOrientation() == 1 && GetClipSeparation() == 0 ? u"scene-layout-no-separation"
-                                                                           : u"scene-layout-separation");
+    return cWString(SceneSeparationClass(GetClipOrientation(), GetClipSeparation()));
 }
 
 cWString cExportHTMLSingle::GetClipClass(cDrawing* /*clip*/) const {
-    return cWString(GetClipOrientation() == 1 && GetClipSeparation() != 2 ? u"clip-layout-no-separation"
-                                                                           : u"clip-layout-separation");
+    return cWString(ClipSeparationClass(GetClipOrientation(), GetClipSeparation()));
 }
 
 cWString cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* clip) const {
