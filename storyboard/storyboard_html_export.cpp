@@ -832,39 +832,3 @@ int32_t cStoryboard::cExportHTMLSingle::GetCommentCount() const {
         return 3;
     }
 }
-
-// --- Placing the pages of one export ---------------------------------------------------------------------------------
-
-cStoryboard::cExportHTMLIndex* ArrangeStoryboardHtmlExport(cStoryboard* document, const cFilePath& templateFolder,
-                                                           const cFilePath& outputFile, const cPointerArray& styles) {
-    if (styles.Count() < 2) {
-        if (styles.Count() == 1) {
-            auto* style = static_cast<cStoryboard::cExportHTMLSingle*>(styles[0]);
-            style->SetOutputFile(outputFile);
-            style->SetImageFolderName(style->GetResourceFolderName());
-            style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
-            style->SetScriptWriters(style->CreateScriptWriters());
-            style->SetWriterFolders();
-        }
-        return nullptr;
-    }
-    auto* index = new cStoryboard::cExportHTMLIndex(templateFolder, document, styles);
-    index->AddStyleSheetWriters(index->CreateStyleSheetWriters());
-    index->AddScriptWriters(index->CreateScriptWriters());
-    index->SetOutputFile(outputFile);
-    index->SetWriterFolders();
-    cFilePath content = index->GetResourceFolderPath();
-    content.AppendComponent(cWString(u"content"));
-    cWStringList used;
-    for (int32_t i = 0; i < styles.Count(); ++i) {
-        auto* style = static_cast<cStoryboard::cExportHTMLSingle*>(styles[i]);
-        style->SetFolder(content);
-        style->SetPageName(style->GetStyleName());
-        style->SetPageName(style->MakeUniquePageName(style->GetPageName(), used));
-        used.Append(style->GetPageName());
-        style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
-        style->SetScriptWriters(style->CreateScriptWriters());
-        style->SetWriterFolders();
-    }
-    return index;
-}
