@@ -235,6 +235,9 @@ TEST_F(StoryboardHtmlExportTest, AnOutputFileSplitsIntoFolderAndPage) {
     EXPECT_EQ(Narrow(index.GetPagePath().GetText()), mFolder / "out/Board.html");
     EXPECT_EQ(Narrow(index.GetResourceFolderPath().GetText()), mFolder / "out/Board_files");
     EXPECT_EQ(Narrow(index.GetImageFolderPath().GetText()), mFolder / "out/Board_files");
+    // Without style pages the list of styles is its two tags alone.
+    ASSERT_EQ(index.Build(), 0);
+    EXPECT_NE(Narrow(index.GetPageText()).find("\t\t\t<ul class=\"styles\">\n\t\t\t</ul>\n"), std::string::npos);
 }
 
 TEST_F(StoryboardHtmlExportTest, ProjectTextsAreEscapedForThePage) {
