@@ -41,8 +41,8 @@ cWString StyleFourSidesRule(const char16_t* name, int32_t top, int32_t right, in
 
 } // namespace
 
-void cCSSBox::SetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom,
-                       int32_t cCSSBox::*left, int32_t value, int32_t sides, int32_t keepOuter) {
+void cCSSBox::SetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom, int32_t cCSSBox::*left,
+                       int32_t value, int32_t sides, int32_t keepOuter) {
     if (!IsStyleSideMask(sides))
         return;
     const int32_t outerWidth = OuterWidth();
@@ -82,13 +82,13 @@ int32_t cCSSBox::GetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_
 }
 
 void cCSSBox::SetMargin(int32_t value, int32_t sides, int32_t keepOuter) {
-    SetSides(&cCSSBox::mMarginTop, &cCSSBox::mMarginRight, &cCSSBox::mMarginBottom, &cCSSBox::mMarginLeft, value,
-             sides, keepOuter);
+    SetSides(&cCSSBox::mMarginTop, &cCSSBox::mMarginRight, &cCSSBox::mMarginBottom, &cCSSBox::mMarginLeft, value, sides,
+             keepOuter);
 }
 
 void cCSSBox::SetBorder(int32_t value, int32_t sides, int32_t keepOuter) {
-    SetSides(&cCSSBox::mBorderTop, &cCSSBox::mBorderRight, &cCSSBox::mBorderBottom, &cCSSBox::mBorderLeft, value,
-             sides, keepOuter);
+    SetSides(&cCSSBox::mBorderTop, &cCSSBox::mBorderRight, &cCSSBox::mBorderBottom, &cCSSBox::mBorderLeft, value, sides,
+             keepOuter);
 }
 
 void cCSSBox::SetPadding(int32_t value, int32_t sides, int32_t keepOuter) {
@@ -102,8 +102,8 @@ int32_t cCSSBox::GetMargin(int32_t sides) const {
 }
 
 int32_t cCSSBox::GetPadding(int32_t sides) const {
-    return GetSides(&cCSSBox::mPaddingTop, &cCSSBox::mPaddingRight, &cCSSBox::mPaddingBottom,
-                    &cCSSBox::mPaddingLeft, sides);
+    return GetSides(&cCSSBox::mPaddingTop, &cCSSBox::mPaddingRight, &cCSSBox::mPaddingBottom, &cCSSBox::mPaddingLeft,
+                    sides);
 }
 
 int32_t cCSSBox::OuterWidth() const {
@@ -140,8 +140,7 @@ cWString cCSSBox::PaddingRule() const {
 
 // ---- cClipLayout -----------------------------------------------------------------------------------------------
 
-cClipLayout::cClipLayout(cStoryboard::cDrawing* clip, int32_t commentCount, int32_t orientation,
-                         int32_t previewSize)
+cClipLayout::cClipLayout(cStoryboard::cDrawing* clip, int32_t commentCount, int32_t orientation, int32_t previewSize)
     : mClip(clip), mCommentCount(commentCount), mOrientation(orientation), mPreviewSize(previewSize) {
     mClipBox.SetBorder(0, kCSSSidesAll);
     mImageBox.SetBorder(0, kCSSSidesAll);
@@ -378,7 +377,7 @@ cPreviewFraming::cPreviewFraming(cStoryboard::cDrawing* clip, int32_t view) : mC
     cPoint2D corners[4];
     if (!path.GetFrameCorners(0.0, corners))
         return;
-    auto area = [](const cPoint2D (&c)[4]) { return c[0].Distance(c[1]) * c[1].Distance(c[2]); };
+    auto area = [](const cPoint2D(&c)[4]) { return c[0].Distance(c[1]) * c[1].Distance(c[2]); };
     double smallest = area(corners);
     mFrame = StyleFramedCorners(corners);
     for (int32_t step = 1; step <= 100; ++step) {
@@ -402,8 +401,8 @@ int32_t ChooseClipLayoutKind(cStoryboard::cDrawing* clip, const cPreviewFraming&
     if (framing.mFrame.width <= 0)
         return 0;
     int32_t fittedWidth = 0, fittedHeight = 0;
-    FitSizeKeepAspect(framing.mFrame.width, framing.mFrame.height, pa, layout.mPreviewWidth, layout.mPreviewHeight,
-                      1.0, &fittedWidth, &fittedHeight);
+    FitSizeKeepAspect(framing.mFrame.width, framing.mFrame.height, pa, layout.mPreviewWidth, layout.mPreviewHeight, 1.0,
+                      &fittedWidth, &fittedHeight);
     const double s = double(fittedWidth) / double(framing.mFrame.width);
     const int32_t ew = int32_t(framing.mExtent.width * s + 0.5);
     const int32_t eh = int32_t(int32_t(pa * framing.mExtent.height + 0.5) * s + 0.5);
@@ -579,7 +578,8 @@ constexpr uint32_t kStyleTextTitle = 9580334;
 constexpr uint32_t kStyleTextCommentHeadings[3] = {9580210, 9580211, 9580212};
 
 const char16_t kStyleOpenInNewWindow[] = u"\" onclick=\"window.open(this.href); return false;\">";
-const char16_t kStyleFloatComment[] = u"</div><!-- pas de retour chariot, espace, tab, ... sinon probleme avec les float -_-";
+const char16_t kStyleFloatComment[] =
+    u"</div><!-- pas de retour chariot, espace, tab, ... sinon probleme avec les float -_-";
 
 cWString StyleEscaped(const cWString& text) {
     cWString copy = text;
@@ -704,8 +704,8 @@ void WriteScaledLogo(const cFilePath& source, int32_t height, const cFilePath& t
 // 1 and 3.
 class cClipPreviewAnimation : public cMovieSourceOwner {
 public:
-    static cMovieSource* Create(cStoryboard::cDrawing* clip, int32_t view, const cPreviewRect& region,
-                                int32_t width, int32_t height) {
+    static cMovieSource* Create(cStoryboard::cDrawing* clip, int32_t view, const cPreviewRect& region, int32_t width,
+                                int32_t height) {
         cMultiProject* content = clip->GetContent();
         cMovieSource* inner = CreateMovieProject(content, kMovieComposeBackground, 0, true, false, cSlate());
         if (inner == nullptr)
@@ -791,8 +791,8 @@ void WriteClipAnimation(const cExportHTMLSingle& page, cStoryboard::cDrawing* cl
                                           cameraRate, document->GetFieldOrder(), document->GetFrameRate(), false,
                                           kMovieComposeBackground, true, false, cSlate());
     } else if (view == 0) {
-        source = cClipPreviewAnimation::Create(clip, view, {0, 0, document->GetWidth(), document->GetHeight()},
-                                               width, height);
+        source = cClipPreviewAnimation::Create(clip, view, {0, 0, document->GetWidth(), document->GetHeight()}, width,
+                                               height);
     } else if (view == 1 || view == 3) {
         const cPreviewFraming framing(clip, view);
         cClipLayout layout(clip, CountDisplayedComments(page.GetClipDisplayComments()), page.GetClipOrientation(),
@@ -1062,10 +1062,9 @@ int32_t cExportHTMLSingle::WritePage() {
 }
 
 void cExportHTMLSingle::FitRegion(int32_t x, int32_t y, int32_t width, int32_t height, double pixelAspectRatio,
-                                  int32_t boxWidth, int32_t boxHeight, int32_t& outX, int32_t& outY,
-                                  int32_t& outWidth, int32_t& outHeight) const {
-    FitRegionToBox(x, y, width, height, pixelAspectRatio, boxWidth, boxHeight, &outX, &outY, &outWidth,
-                   &outHeight);
+                                  int32_t boxWidth, int32_t boxHeight, int32_t& outX, int32_t& outY, int32_t& outWidth,
+                                  int32_t& outHeight) const {
+    FitRegionToBox(x, y, width, height, pixelAspectRatio, boxWidth, boxHeight, &outX, &outY, &outWidth, &outHeight);
 }
 
 void cExportHTMLSingle::DrawClipFrame(cDrawing* clip, cRGBABlock* frame, int32_t x, int32_t y, int32_t width,
@@ -1090,8 +1089,7 @@ void cExportHTMLSingle::DrawCameraOverlay(cDrawing* clip, int32_t x, int32_t y, 
     const int32_t view = GetClipPreviewImageView();
     if ((view != 1 && view != 3) || preview == nullptr || clip->GetContent() == nullptr)
         return;
-    DrawCameraPathOnImage(*preview, *clip->GetContent(), x, y, width, height, 0xFFFF8080u, 0xFFFF0000u,
-                          0xFF0000FFu);
+    DrawCameraPathOnImage(*preview, *clip->GetContent(), x, y, width, height, 0xFFFF8080u, 0xFFFF0000u, 0xFF0000FFu);
 }
 
 int32_t cExportHTMLSingle::WriteClipImages(cDrawing* clip, const cFilePath& base) {
