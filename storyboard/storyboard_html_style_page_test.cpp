@@ -231,6 +231,20 @@ TEST_F(StyleOptionTexts, NamesAndDescriptions) {
               "T9580412: T9580414\nT9580425: \nT9580436: T9580438\nT9580441: T9580439");
 }
 
+TEST_F(StyleOptionTexts, ThePageKeepsItsDescriptionWithItsOptions) {
+    cStoryboard::cExportHTMLSingle page(cFilePath(), nullptr);
+    EXPECT_TRUE(page.GetDescription().IsEmpty());
+    EXPECT_EQ(Narrow(page.GetStyleName()), "T9580413 - T9580417 - T9580427 - T9580438 - T9580439");
+    page.SetClipOrientation(0);
+    EXPECT_EQ(Narrow(page.GetDescription()), "T9580412: T9580414\nT9580425: T9580427\nT9580436: T9580438\n"
+                                             "T9580441: T9580439");
+    page.SetClipPreviewSize(9);
+    EXPECT_EQ(page.GetClipPreviewSize(), 9);
+    EXPECT_EQ(Narrow(page.GetStyleName()), "T9580414 -  - T9580438 - T9580439");
+    page.SetStyleName(cWString(u"Mine"));
+    EXPECT_EQ(Narrow(page.GetStyleName()), "Mine");
+}
+
 TEST(StyleOptionCounts, CommentCount) {
     const int32_t expected[9] = {0, 1, 1, 2, 1, 2, 2, 3, 3};
     for (int32_t mask = 0; mask < 9; ++mask)
