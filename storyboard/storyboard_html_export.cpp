@@ -203,8 +203,7 @@ const cPointerArray& cStoryboard::cExportHTML::GetScriptWriters() const {
 
 int32_t cStoryboard::cExportHTML::SetStyleSheetWriters(const cPointerArray& writers) {
     DeleteStyleSheetWriters();
-    mStyleSheetWriters.AppendAll(writers);
-    return 0;
+    return AddStyleSheetWriters(writers);
 }
 
 int32_t cStoryboard::cExportHTML::SetStyleSheetWriter(cExportCSS* writer) {
@@ -216,8 +215,11 @@ int32_t cStoryboard::cExportHTML::SetStyleSheetWriter(cExportCSS* writer) {
 }
 
 int32_t cStoryboard::cExportHTML::AddStyleSheetWriters(const cPointerArray& writers) {
-    if (writers.Count() > 0) {
-        mStyleSheetWriters.AppendAll(writers);
+    // A null entry (a writer that could not be made) is left out.
+    for (int32_t i = 0; i < writers.Count(); ++i) {
+        if (writers[i] != nullptr) {
+            mStyleSheetWriters.Append(writers[i]);
+        }
     }
     return 0;
 }
@@ -231,8 +233,7 @@ int32_t cStoryboard::cExportHTML::AddStyleSheetWriter(cExportCSS* writer) {
 
 int32_t cStoryboard::cExportHTML::SetScriptWriters(const cPointerArray& writers) {
     DeleteScriptWriters();
-    mScriptWriters.AppendAll(writers);
-    return 0;
+    return AddScriptWriters(writers);
 }
 
 int32_t cStoryboard::cExportHTML::SetScriptWriter(cExportJS* writer) {
@@ -244,8 +245,11 @@ int32_t cStoryboard::cExportHTML::SetScriptWriter(cExportJS* writer) {
 }
 
 int32_t cStoryboard::cExportHTML::AddScriptWriters(const cPointerArray& writers) {
-    if (writers.Count() > 0) {
-        mScriptWriters.AppendAll(writers);
+    // A null entry (a writer that could not be made) is left out.
+    for (int32_t i = 0; i < writers.Count(); ++i) {
+        if (writers[i] != nullptr) {
+            mScriptWriters.Append(writers[i]);
+        }
     }
     return 0;
 }
@@ -483,16 +487,6 @@ int32_t cStoryboard::cExportHTMLIndex::WritePage() {
     return cExportHTML::WritePage();
 }
 
-cPointerArray cStoryboard::cExportHTMLIndex::CreateStyleSheetWriters() {
-    cPointerArray list;
-    return MakeIndexStyleSheets(GetTemplateFolder(), list);
-}
-
-cPointerArray cStoryboard::cExportHTMLIndex::CreateScriptWriters() {
-    cPointerArray list;
-    return MakeIndexScripts(GetTemplateFolder(), list);
-}
-
 int32_t cStoryboard::cExportHTMLIndex::BuildHead() {
     AppendHead(GetStoryboard());
     return 0;
@@ -635,22 +629,6 @@ int32_t cStoryboard::cExportHTMLSingle::BuildPage() {
     }
     mPageText += u"</html>\n";
     return 0;
-}
-
-cPointerArray cStoryboard::cExportHTMLSingle::CreateStyleSheetWriters() {
-    cGeneratedSheetOptions options;
-    options.evenSceneColor = GetSceneBackgroundColorEven();
-    options.oddSceneColor = GetSceneBackgroundColorOdd();
-    options.clipDisplayInfos = GetClipDisplayInfos();
-    options.clipDisplayComments = GetClipDisplayComments();
-    options.clipPreviewSize = GetClipPreviewSize();
-    cPointerArray list;
-    return MakeStylePageStyleSheets(GetTemplateFolder(), options, list);
-}
-
-cPointerArray cStoryboard::cExportHTMLSingle::CreateScriptWriters() {
-    cPointerArray list;
-    return MakeStylePageScripts(GetTemplateFolder(), list);
 }
 
 int32_t cStoryboard::cExportHTMLSingle::BuildHead() {

@@ -90,6 +90,24 @@ std::string RunPython(const std::string& script, const std::string& path) {
     return output;
 }
 
+// What xmllint says of a page checked against the XHTML 1.0 Strict document type, found in the installed catalog
+// (never on the network): nothing for a valid page.
+std::string ValidateStrictXhtml(const std::string& path) {
+    const std::string command = "xmllint --valid --noout --nonet '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "no xmllint";
+    }
+    std::string output;
+    char block[4096];
+    size_t got = 0;
+    while ((got = fread(block, 1, sizeof block, pipe)) > 0) {
+        output.append(block, got);
+    }
+    const int status = pclose(pipe);
+    return status == 0 ? output : output + "(failed)";
+}
+
 // Prints, one per line: the root's tag, then for every style sheet and script link its target and whether that file
 // exists, then every text of the list of
 // styles and of the property values.
@@ -260,6 +278,10 @@ TEST_F(StoryboardHtmlExportTest, ThePageOwnsItsWritersAndClonesCopyThem) {
         page->SetStyleSheetWriters(second);
         EXPECT_EQ(mLog, (cHtmlWriterLog{"delete a", "delete b"}));
         page->AddStyleSheetWriter(nullptr);
+        cPointerArray withNull;
+        withNull.Append(nullptr);
+        page->AddStyleSheetWriters(withNull);
+        EXPECT_EQ(page->GetStyleSheetWriters().Count(), 1);
         page->AddStyleSheetWriter(new cLoggedStyleSheet(u"d", &mLog));
         page->SetScriptWriter(new cLoggedScript(u"script", &mLog));
         page->SetScriptWriter(new cLoggedScript(u"other", &mLog));
@@ -343,6 +365,7 @@ TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage)
     EXPECT_EQ(page.find('\r'), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
 
+    EXPECT_EQ(ValidateStrictXhtml(mFolder / "out/Board.html"), "");
     const std::string dump = RunPython(kHtmlPageDump, mFolder / "out/Board.html");
     EXPECT_EQ(dump, "{http://www.w3.org/1999/xhtml}html\n"
                     "head Board_files/style_global.css ok\n"
@@ -500,6 +523,14 @@ TEST_F(StoryboardHtmlExportTest, AWholeExportFromTheInstalledTemplatesHasNoBroke
           static_cast<cStoryboard::cExportHTML*>(horizontal.get())}) {
         ASSERT_EQ(page->Build(), 0);
         ASSERT_EQ(page->Write(), 0);
+    }
+    // The clip named <b>"&' shows as that text on both style pages.
+    for (const cStoryboard::cExportHTMLSingle* style : {vertical.get(), horizontal.get()}) {
+        EXPECT_NE(Narrow(style->GetPageText()).find("&lt;b&gt;&quot;&amp;&#39;"), std::string::npos);
+        EXPECT_EQ(Narrow(style->GetPageText()).find("<b>"), std::string::npos);
+    }
+    for (const cFilePath& page : {index->GetPagePath(), vertical->GetPagePath(), horizontal->GetPagePath()}) {
+        EXPECT_EQ(ValidateStrictXhtml(Narrow(page.GetText())), "");
     }
     const std::string walk = RunPython(kHtmlSiteWalk, mFolder / "site/board.html");
     EXPECT_EQ(walk, "page board.html clips 0\n"

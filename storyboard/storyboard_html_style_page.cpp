@@ -825,11 +825,13 @@ void cExportHTMLSingle::BuildDescription() {
 }
 
 cWString cExportHTMLSingle::GetSceneClass(cShot* /*shot*/) const {
-    return cWString(SceneSeparationClass(GetClipOrientation(), GetClipSeparation()));
+    return cWString(GetClipOrientation() == 1 && GetClipSeparation() == 0 ? u"scene-layout-no-separation"
+                                                                           : u"scene-layout-separation");
 }
 
 cWString cExportHTMLSingle::GetClipClass(cDrawing* /*clip*/) const {
-    return cWString(ClipSeparationClass(GetClipOrientation(), GetClipSeparation()));
+    return cWString(GetClipOrientation() == 1 && GetClipSeparation() != 2 ? u"clip-layout-no-separation"
+                                                                           : u"clip-layout-separation");
 }
 
 cWString cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* clip) const {
