@@ -591,6 +591,17 @@ cWString StylePageText(uint32_t id) {
     return StyleEscaped(nBase::nUserInteraction::LocalizedText(id));
 }
 
+// The image folder's name as the start of a relative address: the characters that would end the path part of the
+// address ("#", "?") and the escape character itself are written as %-escapes, then the text is escaped for the
+// page. Other characters stay as they are, as browsers take them.
+cWString StyleFolderReference(const cWString& name) {
+    cWString reference = name;
+    reference.ReplaceAll(u"%", 1, u"%25", 3);
+    reference.ReplaceAll(u"#", 1, u"%23", 3);
+    reference.ReplaceAll(u"?", 1, u"%3F", 3);
+    return StyleEscaped(reference);
+}
+
 // An author link the page may open: empty, or one whose scheme is http, https, mailto or ftp, or one without a
 // scheme (a relative address). Any other (javascript:, data:, file: ...) is left out, so that a page never runs or
 // opens what the settings smuggled into it.
@@ -826,12 +837,12 @@ void cExportHTMLSingle::BuildDescription() {
 
 cWString cExportHTMLSingle::GetSceneClass(cShot* /*shot*/) const {
     return cWString(GetClipOrientation() == 1 && GetClipSeparation() == 0 ? u"scene-layout-no-separation"
-                                                                           : u"scene-layout-separation");
+                                                                          : u"scene-layout-separation");
 }
 
 cWString cExportHTMLSingle::GetClipClass(cDrawing* /*clip*/) const {
     return cWString(GetClipOrientation() == 1 && GetClipSeparation() != 2 ? u"clip-layout-no-separation"
-                                                                           : u"clip-layout-separation");
+                                                                          : u"clip-layout-separation");
 }
 
 cWString cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* clip) const {
@@ -843,7 +854,7 @@ cWString cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* clip) const {
 
 int32_t cExportHTMLSingle::BuildHeader() {
     const cWString site(kStoryboardExportSiteAddress);
-    const cWString folder = StyleEscaped(GetImageFolderName());
+    const cWString folder = StyleFolderReference(GetImageFolderName());
     AppendLine(0, u"<div id=\"crv_header\">");
     AppendLine(1, u"<h1 class=\"corvana\">");
     mPageText += u"\t\t<a href=\"" + site + kStyleOpenInNewWindow;
@@ -911,7 +922,7 @@ int32_t cExportHTMLSingle::BuildScene(cShot* shot) {
     cStoryboard* document = GetStoryboard();
     const int32_t s = document != nullptr ? document->GetShotIndex(shot) : 0;
     const int32_t n = document != nullptr ? document->CountShots() : 0;
-    const cWString folder = StyleEscaped(GetImageFolderName());
+    const cWString folder = StyleFolderReference(GetImageFolderName());
     cWString logo = folder + u"/logo.png";
     cWString link(kStoryboardExportSiteAddress);
     const bool authorLogo = IsStyleSourceFile(GetAuthorLogoSmall());
@@ -1004,7 +1015,7 @@ int32_t cExportHTMLSingle::BuildPreview(cDrawing* clip) {
     const int32_t c = shot != nullptr ? shot->GetDrawingIndex(clip) : 0;
     const int32_t s = document != nullptr ? document->GetShotIndex(shot) : 0;
     const cWString name = StyleEscaped(GetClipImageName(s, c));
-    const cWString folder = StyleEscaped(GetImageFolderName());
+    const cWString folder = StyleFolderReference(GetImageFolderName());
     AppendLine(2, u"--><div class=\"preview\">");
     if (clip->IsHidden()) {
         AppendLine(4, u"<img src=\"" + folder + u"/" + name + u".png\" alt=\"\" />");

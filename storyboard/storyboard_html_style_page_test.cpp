@@ -262,7 +262,13 @@ namespace {
 std::string RunStylePagePython(const std::string& scriptPath, const std::string& script, const std::string& page) {
     if (!WriteTestFile(scriptPath, script))
         return "error: script not written";
-    const std::string command = "python3 '" + scriptPath + "' '" + page + "' 2>&1";
+    auto quoted = [](const std::string& text) {
+        std::string out = "'";
+        for (char c : text)
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    };
+    const std::string command = "python3 " + quoted(scriptPath) + " " + quoted(page) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "error: no python3";
@@ -279,7 +285,7 @@ std::string RunStylePagePython(const std::string& scriptPath, const std::string&
 // <title> | <scene> | <clip> | <duration> | <action> | <dialog> | <notes>"), then every local image and link that
 // names no existing file ("missing <path>"), then the size of every image file of the page ("size <src> <w>x<h>").
 const char kStylePageDump[] = R"PY(
-import os, struct, sys, xml.etree.ElementTree as E
+import os, struct, sys, urllib.parse, xml.etree.ElementTree as E
 page = sys.argv[1]
 try:
     root = E.parse(page).getroot()
@@ -322,7 +328,7 @@ for e in root.iter():
         ref = e.get(attr)
         if ref is None or ref.startswith("http"):
             continue
-        path = os.path.join(folder, ref)
+        path = os.path.join(folder, urllib.parse.unquote(ref))
         if not os.path.isfile(path):
             print("missing", ref)
         elif e.tag == ns + "img" or ref.endswith(".gif"):
@@ -687,4 +693,12 @@ TEST_F(StylePageExport, CameraTravelFramesThePreviewAndWidensTheBlock) {
     EXPECT_EQ(dump.find("missing"), std::string::npos) << dump;
     SetCurrentStoryboard(nullptr);
 }
+TEST_F(StylePageExport, PageNamesThatLookLikeAddressPartsStillLinkTheirImages) {
+    auto page = WritePage(u"50% & 'co' #1");
+    EXPECT_EQ(Narrow(page->GetImageFolderName()), "50% & 'co' #1_files");
+    const std::string dump = Dump(*page);
+    EXPECT_EQ(dump.find("missing"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("size 50%25 & 'co' %231_files/scene_3_clip_1.jpg 220x123"), std::string::npos) << dump;
+}
+
 } // namespace
