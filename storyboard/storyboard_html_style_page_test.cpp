@@ -701,4 +701,23 @@ TEST_F(StylePageExport, PageNamesThatLookLikeAddressPartsStillLinkTheirImages) {
     EXPECT_NE(dump.find("size 50%25 & 'co' %231_files/scene_3_clip_1.jpg 220x123"), std::string::npos) << dump;
 }
 
+TEST_F(StylePageExport, AnimationsOverTheClipFramesTakeThePreviewSize) {
+    for (int32_t view : {0, 1, 3}) {
+        SCOPED_TRACE(view);
+        auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+        page->SetFolder(cFilePath(Wide(mFolder / "views")));
+        page->SetPageName(cWString::Format(u"View%d", view));
+        page->SetClipPreviewAnimationView(view);
+        ASSERT_EQ(page->Build(), 0);
+        ASSERT_EQ(page->Write(), 0);
+        const std::string dump = Dump(*page);
+        EXPECT_EQ(dump.find("missing"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("_files/scene_1_clip_2.gif 220x123\n"), std::string::npos) << dump;
+        std::unique_ptr<cRGBABlock> frame(
+            LoadImageFile(cFilePath::CombineText(page->GetImageFolderPath(), u"scene_1_clip_2.gif")));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(NearColour(StylePixel(*frame, 110, 61), kColours[1] & 0xFFFFFFu));
+    }
+}
+
 } // namespace
