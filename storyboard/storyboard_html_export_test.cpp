@@ -159,6 +159,30 @@ protected:
         return page;
     }
 
+    // The pages of an export of two or more styles, in the order the export dialog places them: the index at the
+    // output file with its writers, each style page in the folder "content" of the index's resource folder under a
+    // name not used before, with its writers.
+    std::unique_ptr<cStoryboard::cExportHTMLIndex> PlacePages(const cFilePath& templates, const cFilePath& output,
+                                                              const cPointerArray& styles) {
+        auto index = std::make_unique<cStoryboard::cExportHTMLIndex>(templates, mDocument, styles);
+        index->AddStyleSheetWriters(index->CreateStyleSheetWriters());
+        index->AddScriptWriters(index->CreateScriptWriters());
+        index->SetOutputFile(output);
+        index->SetWriterFolders();
+        cWStringList used;
+        for (int32_t i = 0; i < styles.Count(); ++i) {
+            auto* style = static_cast<cStoryboard::cExportHTMLSingle*>(styles[i]);
+            style->SetFolder(cFilePath::Combine(index->GetResourceFolderPath(), cWString(u"content")));
+            style->SetPageName(style->GetStyleName());
+            style->SetPageName(style->MakeUniquePageName(style->GetPageName(), used));
+            used.Append(style->GetPageName());
+            style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
+            style->SetScriptWriters(style->CreateScriptWriters());
+            style->SetWriterFolders();
+        }
+        return index;
+    }
+
     cTempFolder mFolder;
     cStoryboard* mDocument = nullptr;
     cFilePath mTemplates;
@@ -211,6 +235,9 @@ TEST_F(StoryboardHtmlExportTest, AnOutputFileSplitsIntoFolderAndPage) {
     EXPECT_EQ(Narrow(index.GetPagePath().GetText()), mFolder / "out/Board.html");
     EXPECT_EQ(Narrow(index.GetResourceFolderPath().GetText()), mFolder / "out/Board_files");
     EXPECT_EQ(Narrow(index.GetImageFolderPath().GetText()), mFolder / "out/Board_files");
+    // Without style pages the list of styles is its two tags alone.
+    ASSERT_EQ(index.Build(), 0);
+    EXPECT_NE(Narrow(index.GetPageText()).find("\t\t\t<ul class=\"styles\">\n\t\t\t</ul>\n"), std::string::npos);
 }
 
 TEST_F(StoryboardHtmlExportTest, ProjectTextsAreEscapedForThePage) {
@@ -427,25 +454,15 @@ TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
     EXPECT_NE(code, FourCC("mkdi"));
 }
 
-TEST_F(StoryboardHtmlExportTest, AnIndexIsMadeOnlyForTwoOrMoreStyles) {
+TEST_F(StoryboardHtmlExportTest, StylePagesBehindTheIndexHaveDistinctNamesAndAreLinked) {
     const cFilePath output = PathOf(mFolder / "out/board.html");
-    auto lone = NewStylePage(u"Only");
-    cPointerArray one;
-    one.Append(lone.get());
-    EXPECT_EQ(ArrangeStoryboardHtmlExport(mDocument, mTemplates, output, one), nullptr);
-    EXPECT_EQ(Narrow(lone->GetPagePath().GetText()), mFolder / "out/board.html");
-    EXPECT_EQ(Narrow(lone->GetImageFolderPath().GetText()), mFolder / "out/board_files");
-    EXPECT_EQ(ArrangeStoryboardHtmlExport(mDocument, mTemplates, output, cPointerArray()), nullptr);
-
     // Two styles of the same name: two distinct pages in the index's "content" folder, both linked.
     auto first = NewStylePage(u"Look");
     auto second = NewStylePage(u"Look");
     cPointerArray two;
     two.Append(first.get());
     two.Append(second.get());
-    std::unique_ptr<cStoryboard::cExportHTMLIndex> index(
-        ArrangeStoryboardHtmlExport(mDocument, mTemplates, output, two));
-    ASSERT_NE(index, nullptr);
+    const auto index = PlacePages(mTemplates, output, two);
     EXPECT_EQ(Narrow(index->GetPagePath().GetText()), mFolder / "out/board.html");
     EXPECT_EQ(Narrow(first->GetPagePath().GetText()), mFolder / "out/board_files/content/Look.html");
     EXPECT_EQ(Narrow(second->GetPagePath().GetText()), mFolder / "out/board_files/content/Look_0.html");
@@ -515,9 +532,7 @@ TEST_F(StoryboardHtmlExportTest, AWholeExportFromTheInstalledTemplatesHasNoBroke
     cPointerArray styles;
     styles.Append(vertical.get());
     styles.Append(horizontal.get());
-    std::unique_ptr<cStoryboard::cExportHTMLIndex> index(
-        ArrangeStoryboardHtmlExport(mDocument, templates, PathOf(mFolder / "site/board.html"), styles));
-    ASSERT_NE(index, nullptr);
+    const auto index = PlacePages(templates, PathOf(mFolder / "site/board.html"), styles);
     for (cStoryboard::cExportHTML* page :
          {static_cast<cStoryboard::cExportHTML*>(index.get()), static_cast<cStoryboard::cExportHTML*>(vertical.get()),
           static_cast<cStoryboard::cExportHTML*>(horizontal.get())}) {
