@@ -1,0 +1,129 @@
+#include "storyboard/storyboard_export_run.h"
+
+#include "foundation/file.h"
+#include "foundation/file_system.h"
+#include "foundation/pointer_array.h"
+#include "foundation/result_code.h"
+#include "foundation/tar_archive.h"
+#include "foundation/thread.h"
+#include "foundation/user_interaction.h"
+
+namespace nStoryboardExportRun {
+
+namespace {
+
+// The pause between deleting a page and looking at its data folder again.
+constexpr int32_t kDeletePauseMs = 50;
+
+bool DeletePath(const cFilePath& path) {
+    cFileSystemInterface* fileSystem = path.GetFileSystem();
+    return fileSystem != nullptr && fileSystem->Delete(path);
+}
+
+bool AskReplacePaths(const cWString& paths) {
+    cWString message = paths;
+    message += u"\n\n";
+    message += nBase::nUserInteraction::LocalizedText(kTextReplaceQuestion);
+    return nBase::nUserInteraction::AskYesNoDefault(message);
+}
+
+} // namespace
+
+bool ConfirmReplace(const cFilePath& page, const cFilePath& dataFolder) {
+    if (!page.Exists() && !dataFolder.Exists())
+        return true;
+    cWString paths = page.GetText();
+    paths += u"\n";
+    paths += dataFolder.GetText();
+    return AskReplacePaths(paths);
+}
+
+bool ConfirmReplaceFile(const cFilePath& file) {
+    return !file.Exists() || AskReplacePaths(file.GetText());
+}
+
+void DeletePage(const cExportedPage& page) {
+    if (page.page.Exists())
+        DeletePath(page.page);
+    nOS::Sleep(kDeletePauseMs);
+    if (page.dataFolder.GetComponentCount() > 0 && page.dataFolder.Exists())
+        DeletePath(page.dataFolder);
+}
+
+int32_t PackPages(const cFilePath& tarPath, const std::vector<cExportedPage>& pages) {
+    cFileBasic archiveFile;
+    if (const int32_t opened = archiveFile.OpenWrite(tarPath); opened != 0)
+        return opened;
+    // Every page goes into the archive before any is deleted: a failure part way leaves all pages on disk.
+    std::vector<const cExportedPage*> packed;
+    int32_t result = 0;
+    {
+        cTarWriter writer(&archiveFile, false);
+        for (const cExportedPage& page : pages) {
+            if (!page.page.IsFile() || !page.dataFolder.IsDirectory())
+                continue;
+            cFileBasic pageFile;
+            result = pageFile.OpenRead(page.page);
+            if (result == 0)
+                result = writer.AddFile(page.page.GetFileName(), &pageFile);
+            pageFile.Close();
+            if (result == 0)
+                result = writer.AddTree(page.dataFolder.GetParent(), page.dataFolder.GetFileName());
+            if (result != 0)
+                break;
+            packed.push_back(&page);
+        }
+        if (result == 0)
+            result = writer.Finish();
+    }
+    const int32_t closed = archiveFile.Close();
+    if (result == 0)
+        result = closed;
+    if (result != 0) {
+        DeletePath(tarPath);
+        return result;
+    }
+    for (const cExportedPage* page : packed)
+        DeletePage(*page);
+    return 0;
+}
+
+std::vector<cExportedPage> ListExportedPages(cStoryboard::cExportHTMLIndex* index, const cPointerArray& usedStyles) {
+    (void)index;
+    (void)usedStyles;
+    return {};
+}
+
+int32_t RunHtmlExport(const cFilePath& outputPath, cStoryboard::cExportHTMLIndex* index,
+                      const cPointerArray& usedStyles) {
+    if (outputPath.IsDirectory()) {
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextOutputIsFolder));
+        return FourCC("nofi");
+    }
+    (void)index;
+    (void)usedStyles;
+    return FourCC("stop");
+}
+
+int32_t PackHtmlExport(const cFilePath& outputPath, cStoryboard::cExportHTMLIndex* index,
+                       const cPointerArray& usedStyles) {
+    cFilePath tarPath = outputPath;
+    tarPath.SetExtensionName(cWString(u"tar"));
+    if (!ConfirmReplaceFile(tarPath))
+        return FourCC("canc");
+    if (tarPath.Exists())
+        DeletePath(tarPath);
+    return PackPages(tarPath, ListExportedPages(index, usedStyles));
+}
+
+int32_t RunPdfExport(cStoryboard* document, const cStoryboard::cExportPDF& options, const cPdfRunSettings& settings) {
+    if (settings.outputPath.IsDirectory()) {
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextOutputIsFolder));
+        return FourCC("nofi");
+    }
+    (void)document;
+    (void)options;
+    return FourCC("stop");
+}
+
+} // namespace nStoryboardExportRun
