@@ -7,6 +7,8 @@
 #include "foundation/tar_archive.h"
 #include "foundation/thread.h"
 #include "foundation/user_interaction.h"
+#include "shell/desktop_services.h"
+#include "storyboard/storyboard_pdf_export.h"
 
 namespace nStoryboardExportRun {
 
@@ -121,9 +123,26 @@ int32_t RunPdfExport(cStoryboard* document, const cStoryboard::cExportPDF& optio
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextOutputIsFolder));
         return FourCC("nofi");
     }
-    (void)document;
-    (void)options;
-    return FourCC("stop");
+    cStoryboard::cExportPDF pdf(document);
+    pdf.SetOutputFile(settings.outputPath);
+    if (pdf.mOutputFile.Exists()) {
+        if (!ConfirmReplaceFile(pdf.mOutputFile))
+            return FourCC("canc");
+        DeletePath(pdf.mOutputFile);
+        nOS::Sleep(kDeletePauseMs);
+    }
+    // The record's options, then what the dialog's page settings give: the small logo, the font, the copyright.
+    pdf.CopyOptions(options);
+    pdf.mShowCameraFrame = true;
+    if (settings.smallLogo.IsFile())
+        pdf.mBannerImage = settings.smallLogo;
+    pdf.SetFont(options.mFontFile, options.mFontIndex);
+    if (!settings.copyright.IsEmpty())
+        pdf.mFooterText = settings.copyright;
+    const int32_t result = pdf.Run();
+    if (result == 0 && settings.openWhenWritten)
+        OpenWithShell(pdf.mOutputFile.GetText());
+    return result;
 }
 
 } // namespace nStoryboardExportRun

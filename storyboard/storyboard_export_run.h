@@ -65,10 +65,11 @@ struct cPdfRunSettings {
     bool openWhenWritten = false;  // open the written file with its associated program
 };
 
-// The PDF run: a cStoryboard::cExportPDF for the document with the options of the record (font, layout switches,
-// page size), written to the output path with the extension "pdf". 0; 'nofi' (warning 9580355) when the output path
-// is a folder; 'canc' when the replace question was answered No; else the writer's code (the writer leaves no file
-// behind when it fails).
+// The PDF run: a cStoryboard::cExportPDF for the document with the options of the record (layout switches, page
+// size, font; the camera frame always shown), the small logo as its banner when that file exists and the copyright
+// as its footer when not empty, written to the output path with the extension "pdf" and, when asked, opened with its
+// associated program. 0; 'nofi' (warning 9580355) when the output path is a folder; 'canc' when the replace question
+// was answered No; else the writer's code (a writer that fails leaves no file at the target).
 int32_t RunPdfExport(cStoryboard* document, const cStoryboard::cExportPDF& options, const cPdfRunSettings& settings);
 
 } // namespace nStoryboardExportRun

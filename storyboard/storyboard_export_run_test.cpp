@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "document/internal/project_test_support.h"
 #include "formats/internal/warning_test_support.h"
 #include "foundation/file.h"
 #include "foundation/file_system_tar.h"
@@ -14,7 +16,9 @@
 #include "foundation/pointer_array.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
+#include "storyboard/storyboard_pdf_export.h"
 
 namespace {
 
@@ -173,6 +177,55 @@ TEST_F(StoryboardExportRunTest, AnOutputPathNamingAFolderIsRefusedWithAWarning) 
               FourCC("nofi"));
     ASSERT_EQ(cReaderWarnings::Messages().size(), 1u);
     EXPECT_EQ(cReaderWarnings::Messages()[0], "names a folder");
+}
+
+class StoryboardPdfRunTest : public cProjectTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cProjectTest::SetUp());
+        mDocument = NewDocument(64, 48);
+        mDocument->GetDrawingAt(0)->SetName(cWString(u"Opening"));
+    }
+
+    cTempFolder mFolder;
+    cStoryboard* mDocument = nullptr;
+};
+
+TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputName) {
+    cStoryboard::cExportPDF options(mDocument);
+    options.mShowClipColor = false;
+    nStoryboardExportRun::cPdfRunSettings settings;
+    settings.outputPath = PathOf(mFolder / "board.html");
+    settings.copyright = cWString(u"Drawn by the test studio");
+    ASSERT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
+    ASSERT_TRUE(fs::is_regular_file(mFolder / "board.pdf"));
+    EXPECT_FALSE(fs::exists(mFolder / "board.html"));
+    if (RunProgram({"pdfinfo", "-v"}) != 0)
+        GTEST_SKIP() << "pdfinfo is needed (scripts/setup installs poppler-utils)";
+    std::string info;
+    EXPECT_EQ(RunProgram({"pdfinfo", mFolder / "board.pdf"}, &info), 0) << info;
+}
+
+TEST_F(StoryboardPdfRunTest, AnExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
+    WriteText(mFolder / "board.pdf", "the earlier export");
+    cStoryboard::cExportPDF options(mDocument);
+    nStoryboardExportRun::cPdfRunSettings settings;
+    settings.outputPath = PathOf(mFolder / "board.pdf");
+    {
+        cReplaceAnswers answers(false);
+        EXPECT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), FourCC("canc"));
+        ASSERT_EQ(answers.Questions().size(), 1u);
+        EXPECT_EQ(answers.Questions()[0].substr(0, (mFolder / "board.pdf").size() + 2),
+                  (mFolder / "board.pdf") + "\n\n");
+    }
+    std::ifstream kept(mFolder / "board.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the earlier export");
+    {
+        cReplaceAnswers answers(true);
+        EXPECT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
+    }
+    std::ifstream written(mFolder / "board.pdf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}).substr(0, 5), "%PDF-");
 }
 
 } // namespace
