@@ -1,0 +1,224 @@
+#include "storyboard/storyboard_export_settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "foundation/config_file.h"
+#include "formats/savers/saver_registry.h"
+
+namespace {
+
+const cWString kSbxSection(u"StoryboardExport");
+
+// The open-PDF flag, shared by every dialog while the program runs.
+bool gSbxOpenPdf = true;
+
+cWString SbxKey(const char16_t* key) {
+    return cWString(key);
+}
+
+[[maybe_unused]] cWString SbxStyleKey(int32_t index, const char16_t* option) {
+    return cWString::Format(u"Style%d_", int(index)) + cWString(option);
+}
+
+int32_t SbxReadInt(const cWString& key, int32_t fallback) {
+    return GetConfigString(kSbxSection, key, cWString::Format(u"%d", int(fallback))).ToInt();
+}
+
+bool SbxReadBool(const cWString& key, bool fallback) {
+    return SbxReadInt(key, fallback ? 1 : 0) != 0;
+}
+
+void SbxWriteInt(const cWString& key, int32_t value) {
+    SetConfigString(kSbxSection, key, cWString::Format(u"%d", int(value)));
+}
+
+void SbxWriteBool(const cWString& key, bool value) {
+    SbxWriteInt(key, value ? 1 : 0);
+}
+
+// The folder the program runs in, for documents that were never saved.
+cFilePath SbxWorkingFolder() {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    return cFilePath(MultiByteToWString(folder.c_str(), 1));
+}
+
+const char16_t* SbxTabExtension(int32_t tab) {
+    switch (tab) {
+    case kStoryboardExportTabPDF:
+        return u"pdf";
+    case kStoryboardExportTabEDL:
+        return u"edl";
+    default:
+        return u"html";
+    }
+}
+
+} // namespace
+
+cPanelStoryboardExport::cPanelStoryboardExport() : cPanelStoryboardExport(GetCurrentStoryboard()) {}
+
+cPanelStoryboardExport::cPanelStoryboardExport(cStoryboard* document) : mDocument(document) {
+    for (cSaverInfo* row : ListEdlMediaSavers())
+        mSavers.Append(row);
+    LoadSettings();
+}
+
+cPanelStoryboardExport::~cPanelStoryboardExport() {
+    // The page objects come with the HTML export's classes.
+}
+
+cFilePath cPanelStoryboardExport::GetTemplateFolder() {
+    return cFilePath::Combine(cConfigManager::Get()->GetInstallFolder(), cWString(u"storyboard"));
+}
+
+bool cPanelStoryboardExport::GetOpenPdf() {
+    return gSbxOpenPdf;
+}
+
+void cPanelStoryboardExport::SetOpenPdf(bool open) {
+    gSbxOpenPdf = open;
+}
+
+void cPanelStoryboardExport::LoadSettings() {
+    mTab = SbxReadInt(SbxKey(u"Tab"), kStoryboardExportTabPDF);
+    if (mDocument != nullptr) {
+        cFilePath path = mDocument->GetSettings().GetPath(kSbxSection, SbxKey(u"PathFile"), mDocument->GetPath());
+        if (path.GetComponentCount() == 0) {
+            path = SbxWorkingFolder();
+            path.AppendComponent(mDocument->GetTitle().ToFileNameSafe());
+        }
+        path.SetExtensionName(cWString(SbxTabExtension(mTab)));
+        mOutputPath = path;
+    }
+    mAuthorCopyright = GetConfigString(kSbxSection, SbxKey(u"AuthorCopyright"), cWString());
+    mAuthorLink = GetConfigString(kSbxSection, SbxKey(u"AuthorURL"), cWString());
+    mLogoBig = cFilePath(GetConfigString(kSbxSection, SbxKey(u"PathFileAuthorLogoBig"), cWString()));
+    mLogoSmall = cFilePath(GetConfigString(kSbxSection, SbxKey(u"PathFileAuthorLogoSmall"), cWString()));
+    mExportAnimation = SbxReadBool(SbxKey(u"ExportFileAnimation"), true);
+    mEvenSceneColor = uint32_t(SbxReadInt(SbxKey(u"SceneBackgroundColorEven"), int32_t(0xFFC8E9FFu)));
+    mOddSceneColor = uint32_t(SbxReadInt(SbxKey(u"SceneBackgroundColorOdd"), int32_t(0xFFFFE9C8u)));
+    gSbxOpenPdf = SbxReadBool(SbxKey(u"ShowPDF"), gSbxOpenPdf);
+    if (mDocument != nullptr)
+        LoadEdlSettings(*mDocument, mEdl);
+}
+
+void cPanelStoryboardExport::SaveSettings() {
+    SbxWriteInt(SbxKey(u"Tab"), mTab);
+    if (mDocument != nullptr)
+        mDocument->GetSettings().SetPath(kSbxSection, SbxKey(u"PathFile"), mOutputPath);
+    SetConfigString(kSbxSection, SbxKey(u"AuthorCopyright"), mAuthorCopyright);
+    SetConfigString(kSbxSection, SbxKey(u"AuthorURL"), mAuthorLink);
+    SetConfigString(kSbxSection, SbxKey(u"PathFileAuthorLogoBig"), mLogoBig.GetText());
+    SetConfigString(kSbxSection, SbxKey(u"PathFileAuthorLogoSmall"), mLogoSmall.GetText());
+    SbxWriteBool(SbxKey(u"ExportFileAnimation"), mExportAnimation);
+    SbxWriteInt(SbxKey(u"SceneBackgroundColorEven"), int32_t(mEvenSceneColor));
+    SbxWriteInt(SbxKey(u"SceneBackgroundColorOdd"), int32_t(mOddSceneColor));
+    SbxWriteInt(SbxKey(u"StylesCount"), mStyles.Count());
+    SbxWriteBool(SbxKey(u"ShowPDF"), gSbxOpenPdf);
+    if (mDocument != nullptr)
+        SaveEdlSettings(*mDocument, mEdl);
+}
+
+void cPanelStoryboardExport::AddStyle(cStoryboard::cExportHTMLSingle* style) {
+    if (style == nullptr || mStyles.IndexOf(style) >= 0)
+        return;
+    mStyles.Append(style);
+    SetStyleUsed(style, true);
+}
+
+void cPanelStoryboardExport::SetStyleUsed(cStoryboard::cExportHTMLSingle* style, bool used) {
+    if (style == nullptr)
+        return;
+    if (!used) {
+        mUsedStyles.Remove(style);
+        return;
+    }
+    const int32_t position = mStyles.IndexOf(style);
+    if (position < 0 || mUsedStyles.IndexOf(style) >= 0)
+        return;
+    for (int32_t i = 0; i < mUsedStyles.Count(); ++i) {
+        if (mStyles.IndexOf(mUsedStyles[i]) > position) {
+            mUsedStyles.InsertAt(i, style);
+            return;
+        }
+    }
+    mUsedStyles.Append(style);
+}
+
+bool cPanelStoryboardExport::IsStyleUsed(const cStoryboard::cExportHTMLSingle* style) const {
+    return style != nullptr && mUsedStyles.IndexOf(style) >= 0;
+}
+
+cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetStyle(int32_t index) const {
+    return index >= 0 && index < mStyles.Count() ? static_cast<cStoryboard::cExportHTMLSingle*>(mStyles[index])
+                                                 : nullptr;
+}
+
+cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetUsedStyle(int32_t index) const {
+    return index >= 0 && index < mUsedStyles.Count()
+               ? static_cast<cStoryboard::cExportHTMLSingle*>(mUsedStyles[index])
+               : nullptr;
+}
+
+cPointerArray cPanelStoryboardExport::MakeDefaultStyles() {
+    return cPointerArray();
+}
+
+void cPanelStoryboardExport::RebuildExports() {}
+
+void cPanelStoryboardExport::SetOutputPath(const cFilePath& path) {
+    mOutputPath = path;
+    if (!mOutputPath.IsDirectory())
+        mOutputPath.SetExtensionName(cWString(SbxTabExtension(mTab)));
+}
+
+void cPanelStoryboardExport::SetEdlPaths(const cFilePath& full, const cFilePath& low) {
+    mEdl.fullResPath = full;
+    mEdl.lowResPath = low;
+    if (!mEdl.fullResPath.IsDirectory())
+        mEdl.fullResPath.SetExtensionName(cWString(u"edl"));
+    if (!mEdl.lowResPath.IsDirectory())
+        mEdl.lowResPath.SetExtensionName(cWString(u"edl"));
+}
+
+cSaverInfo* cPanelStoryboardExport::FindSaver(int32_t id) const {
+    for (int32_t i = 0; i < mSavers.Count(); ++i) {
+        auto* row = static_cast<cSaverInfo*>(mSavers[i]);
+        if (row->mId == id)
+            return row;
+    }
+    return nullptr;
+}
+
+void cPanelStoryboardExport::SelectSaver(int32_t id) {
+    if (id < 0)
+        return;
+    if (cSaverInfo* row = FindSaver(id)) {
+        mEdl.saver = row;
+        return;
+    }
+    if (mEdl.saver == nullptr && mSavers.Count() > 0)
+        mEdl.saver = static_cast<cSaverInfo*>(mSavers[0]);
+}
+
+void cPanelStoryboardExport::SetLowResWidth(int32_t width) {
+    mEdl.lowResWidth = std::max(1, width);
+    const int32_t docWidth = mDocument != nullptr ? mDocument->GetWidth() : 0;
+    const int32_t docHeight = mDocument != nullptr ? mDocument->GetHeight() : 0;
+    mEdl.lowResHeight = docWidth > 0 ? std::max(1, int32_t(double(mEdl.lowResWidth * docHeight) / docWidth)) : 1;
+}
+
+void cPanelStoryboardExport::SetLowResHeight(int32_t height) {
+    mEdl.lowResHeight = std::max(1, height);
+    const int32_t docWidth = mDocument != nullptr ? mDocument->GetWidth() : 0;
+    const int32_t docHeight = mDocument != nullptr ? mDocument->GetHeight() : 0;
+    mEdl.lowResWidth = docHeight > 0 ? std::max(1, int32_t(double(mEdl.lowResHeight * docWidth) / docHeight)) : 1;
+}
+
+cPanelStoryboardExportStyle::~cPanelStoryboardExportStyle() = default;
