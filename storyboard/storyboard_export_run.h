@@ -1,11 +1,11 @@
 #pragma once
 // The storyboard export runs behind the export dialog (cPanelStoryboardExport): the HTML run over the page objects
 // the dialog configured (index page when two or more styles are used, one page per used style), the PDF run through
-// cStoryboard::cExportPDF, and the pack run that moves the written pages into one tar archive. Every run asks before
-// it replaces files (a headless run takes the question's default), shows its progress, and removes what it wrote when
-// it is cancelled or a page cannot be written, so a failed run never leaves a half export behind. Saving the dialog's
-// settings after a success is the caller's part: it does so when a run returns 0. The edit decision list runs are
-// RunEdlExport (storyboard_edl_export.h).
+// cStoryboard::cExportPDF, the pack run that moves the written pages into one tar archive, and the edit decision list
+// runs through RunEdlExport (storyboard_edl_export.h). Every run asks before it replaces files (a headless run takes
+// the question's default, Yes), shows its progress, and removes what it wrote when it is cancelled or a page cannot
+// be written, so a failed run never leaves a half export behind. The entry points on the dialog object save all of
+// its settings after a success and nothing otherwise; the dialog closes when they return 0.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 
+class cPanelStoryboardExport;
 class cPointerArray;
 
 namespace nStoryboardExportRun {
@@ -21,6 +22,26 @@ namespace nStoryboardExportRun {
 constexpr uint32_t kTextOutputIsFolder = 9580355;   // warning: the HTML or PDF output path names a folder
 constexpr uint32_t kTextReplaceQuestion = 9580356;  // after the paths concerned: replace them?
 constexpr uint32_t kTextHtmlProgressTitle = 9580320; // title of the HTML run's progress gauge
+constexpr uint32_t kTextEdlListIsFolder = 9580515;  // warning: the EDL list path names a folder
+constexpr uint32_t kTextNotWritten = 3300;          // warning, before the path: the file cannot be written
+
+// ---- the runs on the dialog's settings ----
+
+// The export of the dialog's tab: the HTML pages on tab 0 (the pages RebuildExports configured), the PDF on tab 1.
+// 0 (the settings are saved), or the code of the run below; a page or PDF that cannot be written is named to the user.
+int32_t RunExport(cPanelStoryboardExport& dialog);
+// After RunExport on tab 0 returned 0: packs the written pages into "<output name>.tar" and removes them.
+int32_t PackExport(cPanelStoryboardExport& dialog);
+// The EDL export of the dialog at full or low resolution: warning 9580515 and 'nofi' when the list path is a folder,
+// ' req' when no saver is offered, else RunEdlExport's code (mode 0 the list and every clip, 1 the current clip's
+// media only). The settings are saved after a success.
+int32_t RunEdlExport(cPanelStoryboardExport& dialog, bool lowRes, int32_t mode);
+// "StoryboardReExportEDLFullREs" / "StoryboardReExportEDLLowREs" on a dialog object: with the document's stored EDL
+// keys, the settings are loaded and the current clip's media rendered again (mode 1); without them, or when that run
+// has nothing to do (' req'), the dialog opens on the EDL tab.
+void ReExportEdl(cPanelStoryboardExport& dialog, bool lowRes);
+
+// ---- the runs themselves ----
 
 // A written page: its file and the data folder beside it (style sheets, scripts, images, and with an index page the
 // style pages in "content").
