@@ -134,6 +134,10 @@ public:
     void EditStyle(int32_t gadget);
     void DeleteStyle(int32_t gadget);
 
+    // The PDF options from and to the configuration (part of LoadSettings and SaveSettings).
+    void LoadPdfOptions();
+    void SavePdfOptions();
+
     // ---- members ----
 
     cStoryboard* mDocument = nullptr; // not owned
