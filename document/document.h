@@ -78,10 +78,12 @@ class cStoryboard : public cDocument {
 public:
     class cShot;
     class cDrawing;
-    class cExportPDF;
     class cExportHTML;
     class cExportHTMLIndex;
     class cExportHTMLSingle;
+    class cExportCSS;
+    class cExportJS;
+    class cExportPDF;
 
     // A frame rate of 0 or less becomes 30. Unless empty, the document gets its first shot ("Shot 0") with one clip
     // of the project's size.

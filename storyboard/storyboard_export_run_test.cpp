@@ -1,0 +1,231 @@
+#include "storyboard/storyboard_export_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document/internal/project_test_support.h"
+#include "formats/internal/warning_test_support.h"
+#include "foundation/file.h"
+#include "foundation/file_system_tar.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/pointer_array.h"
+#include "foundation/result_code.h"
+#include "foundation/user_interaction.h"
+#include "platform/testing/run_program.h"
+#include "platform/testing/temp_folder.h"
+#include "storyboard/storyboard_pdf_export.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The replace question: answers with a fixed choice and records the questions asked.
+class cReplaceAnswers {
+public:
+    explicit cReplaceAnswers(bool yes) {
+        Answer() = yes;
+        Questions().clear();
+        nBase::nUserInteraction::SetYesNoHook(&Ask);
+    }
+    ~cReplaceAnswers() { nBase::nUserInteraction::SetYesNoHook(nullptr); }
+    cReplaceAnswers(const cReplaceAnswers&) = delete;
+    cReplaceAnswers& operator=(const cReplaceAnswers&) = delete;
+
+    static std::vector<std::string>& Questions() {
+        static std::vector<std::string> questions;
+        return questions;
+    }
+
+private:
+    static bool& Answer() {
+        static bool answer = true;
+        return answer;
+    }
+    static bool Ask(const cWString& message, const cWString&, const cWString&) {
+        Questions().emplace_back(cNarrowText(message).View());
+        return Answer();
+    }
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The top-level names of a tar archive as the program's own reader sees them; empty when it cannot read it.
+std::vector<std::string> TopLevelNames(const std::string& tarPath) {
+    auto* file = new cFileBasic();
+    if (file->OpenRead(PathOf(tarPath)) != 0) {
+        delete file;
+        return {};
+    }
+    cFileSystemTarReadOnly archive(file);
+    std::vector<std::string> names;
+    if (archive.GetRoot() == nullptr)
+        return names;
+    for (int32_t i = 0; i < archive.GetRoot()->children.Count(); ++i)
+        names.emplace_back(cNarrowText(static_cast<cTarEntry*>(archive.GetRoot()->children[i])->name).View());
+    return names;
+}
+
+class StoryboardExportRunTest : public ::testing::Test {
+protected:
+    // A page as the HTML run leaves it: board.html and board_files with a style sheet and an image folder.
+    nStoryboardExportRun::cExportedPage MakePage(const std::string& name, bool withFolder) {
+        WriteText(mFolder / (name + ".html"), "<html/>");
+        if (withFolder) {
+            WriteText(mFolder / (name + "_files/style.css"), "body{}");
+            WriteText(mFolder / (name + "_files/images/clip1.png"), "png");
+        }
+        return {PathOf(mFolder / (name + ".html")), PathOf(mFolder / (name + "_files"))};
+    }
+
+    cTempFolder mFolder;
+};
+
+TEST_F(StoryboardExportRunTest, PackingMovesEachPageAndItsFolderIntoTheArchive) {
+    const std::vector<nStoryboardExportRun::cExportedPage> pages = {MakePage("board", true), MakePage("cover", true)};
+    ASSERT_EQ(nStoryboardExportRun::PackPages(PathOf(mFolder / "board.tar"), pages), 0);
+    EXPECT_EQ(TopLevelNames(mFolder / "board.tar"),
+              (std::vector<std::string>{"board.html", "board_files", "cover.html", "cover_files"}));
+    for (const char* gone : {"board.html", "board_files", "cover.html", "cover_files"})
+        EXPECT_FALSE(fs::exists(mFolder / gone)) << gone;
+
+    // The folder's content goes along: the reader finds the nested image.
+    auto* file = new cFileBasic();
+    ASSERT_EQ(file->OpenRead(PathOf(mFolder / "board.tar")), 0);
+    cFileSystemTarReadOnly archive(file);
+    cFilePath image(u"board_files/images/clip1.png");
+    EXPECT_EQ(archive.Type(image), 3);
+}
+
+TEST_F(StoryboardExportRunTest, APageWithoutItsDataFolderIsLeftOutAndLeftInPlace) {
+    const std::vector<nStoryboardExportRun::cExportedPage> pages = {MakePage("board", false)};
+    ASSERT_EQ(nStoryboardExportRun::PackPages(PathOf(mFolder / "board.tar"), pages), 0);
+    EXPECT_EQ(fs::file_size(mFolder / "board.tar"), 1024u); // the two end blocks alone
+    EXPECT_TRUE(fs::exists(mFolder / "board.html"));
+}
+
+TEST_F(StoryboardExportRunTest, AFailedPackKeepsEveryPageAndLeavesNoArchive) {
+    // The second page's folder holds a name no archive may carry: the run fails after the first page is packed.
+    std::vector<nStoryboardExportRun::cExportedPage> pages = {MakePage("board", true), MakePage("cover", true)};
+    WriteText(mFolder / "cover_files/bad\x01name.png", "png");
+    EXPECT_EQ(nStoryboardExportRun::PackPages(PathOf(mFolder / "board.tar"), pages), FourCC("name"));
+    EXPECT_FALSE(fs::exists(mFolder / "board.tar"));
+    for (const char* kept : {"board.html", "board_files/images/clip1.png", "cover.html", "cover_files/style.css"})
+        EXPECT_TRUE(fs::exists(mFolder / kept)) << kept;
+
+    // An archive that cannot be created reports the failure and touches no page.
+    EXPECT_NE(nStoryboardExportRun::PackPages(PathOf(mFolder / "missing/board.tar"), pages), 0);
+    EXPECT_TRUE(fs::exists(mFolder / "board.html"));
+}
+
+TEST_F(StoryboardExportRunTest, TheReplaceQuestionNamesWhatExistsAndNoKeepsIt) {
+    cReaderWarnings texts({{nStoryboardExportRun::kTextReplaceQuestion, cWString(u"Replace them?")}});
+    const nStoryboardExportRun::cExportedPage page = {PathOf(mFolder / "board.html"),
+                                                      PathOf(mFolder / "board_files")};
+    {
+        // Nothing there: no question.
+        cReplaceAnswers answers(false);
+        EXPECT_TRUE(nStoryboardExportRun::ConfirmReplace(page.page, page.dataFolder));
+        EXPECT_TRUE(answers.Questions().empty());
+    }
+    // A page without its folder is asked about all the same, with both paths.
+    MakePage("board", false);
+    {
+        cReplaceAnswers answers(false);
+        EXPECT_FALSE(nStoryboardExportRun::ConfirmReplace(page.page, page.dataFolder));
+        ASSERT_EQ(answers.Questions().size(), 1u);
+        EXPECT_EQ(answers.Questions()[0],
+                  (mFolder / "board.html") + "\n" + (mFolder / "board_files") + "\n\nReplace them?");
+    }
+    {
+        cReplaceAnswers answers(true);
+        EXPECT_TRUE(nStoryboardExportRun::ConfirmReplace(page.page, page.dataFolder));
+    }
+    // Deleting the page alone leaves nothing behind; a page with its folder loses both.
+    nStoryboardExportRun::DeletePage(page);
+    EXPECT_FALSE(fs::exists(mFolder / "board.html"));
+    nStoryboardExportRun::DeletePage(MakePage("board", true));
+    EXPECT_FALSE(fs::exists(mFolder / "board.html"));
+    EXPECT_FALSE(fs::exists(mFolder / "board_files"));
+}
+
+TEST_F(StoryboardExportRunTest, PackingOverAnArchiveAsksAndNoLeavesEverything) {
+    WriteText(mFolder / "board.tar", "old");
+    const nStoryboardExportRun::cExportedPage page = MakePage("board", true);
+    cPointerArray noStyles;
+    cReplaceAnswers answers(false);
+    EXPECT_EQ(nStoryboardExportRun::PackHtmlExport(PathOf(mFolder / "board.html"), nullptr, noStyles),
+              FourCC("canc"));
+    ASSERT_EQ(answers.Questions().size(), 1u);
+    EXPECT_EQ(answers.Questions()[0].substr(0, (mFolder / "board.tar").size() + 2), (mFolder / "board.tar") + "\n\n");
+    EXPECT_EQ(fs::file_size(mFolder / "board.tar"), 3u);
+    EXPECT_TRUE(fs::exists(mFolder / "board_files"));
+}
+
+TEST_F(StoryboardExportRunTest, AnOutputPathNamingAFolderIsRefusedWithAWarning) {
+    cReaderWarnings warnings({{nStoryboardExportRun::kTextOutputIsFolder, cWString(u"names a folder")}});
+    fs::create_directories(mFolder / "board.html");
+    cPointerArray noStyles;
+    EXPECT_EQ(nStoryboardExportRun::RunHtmlExport(PathOf(mFolder / "board.html"), nullptr, noStyles),
+              FourCC("nofi"));
+    ASSERT_EQ(cReaderWarnings::Messages().size(), 1u);
+    EXPECT_EQ(cReaderWarnings::Messages()[0], "names a folder");
+}
+
+class StoryboardPdfRunTest : public cProjectTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cProjectTest::SetUp());
+        mDocument = NewDocument(64, 48);
+        mDocument->GetDrawingAt(0)->SetName(cWString(u"Opening"));
+    }
+
+    cTempFolder mFolder;
+    cStoryboard* mDocument = nullptr;
+};
+
+TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputName) {
+    cStoryboard::cExportPDF options(mDocument);
+    options.mShowClipColor = false;
+    nStoryboardExportRun::cPdfRunSettings settings;
+    settings.outputPath = PathOf(mFolder / "board.html");
+    settings.copyright = cWString(u"Drawn by the test studio");
+    ASSERT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
+    ASSERT_TRUE(fs::is_regular_file(mFolder / "board.pdf"));
+    EXPECT_FALSE(fs::exists(mFolder / "board.html"));
+    if (RunProgram({"pdfinfo", "-v"}) != 0)
+        GTEST_SKIP() << "pdfinfo is needed (scripts/setup installs poppler-utils)";
+    std::string info;
+    EXPECT_EQ(RunProgram({"pdfinfo", mFolder / "board.pdf"}, &info), 0) << info;
+}
+
+TEST_F(StoryboardPdfRunTest, AnExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
+    WriteText(mFolder / "board.pdf", "the earlier export");
+    cStoryboard::cExportPDF options(mDocument);
+    nStoryboardExportRun::cPdfRunSettings settings;
+    settings.outputPath = PathOf(mFolder / "board.pdf");
+    {
+        cReplaceAnswers answers(false);
+        EXPECT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), FourCC("canc"));
+        ASSERT_EQ(answers.Questions().size(), 1u);
+        EXPECT_EQ(answers.Questions()[0].substr(0, (mFolder / "board.pdf").size() + 2),
+                  (mFolder / "board.pdf") + "\n\n");
+    }
+    std::ifstream kept(mFolder / "board.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the earlier export");
+    {
+        cReplaceAnswers answers(true);
+        EXPECT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
+    }
+    std::ifstream written(mFolder / "board.pdf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}).substr(0, 5), "%PDF-");
+}
+
+} // namespace
