@@ -22,7 +22,12 @@
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "storyboard/storyboard_export_settings.h"
+#include "storyboard/storyboard_export_run.h"
 #include "storyboard/storyboard_pdf_export.h"
+#include "foundation/result_code.h"
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -251,7 +256,7 @@ void cPanelStoryboardExport::Open(int32_t tab) {
     cAIRequester::SetUserData(window, this);
     BuildGadgets();
     const int32_t serial = window->mSerial;
-    cAIRequester::Open(window);
+    window->Open();
     cAIRequester::RunModal(window, 0);
     // A modal run ended another way (the program's quit) leaves the window: it goes with this object.
     if (IsRequesterValid(window) && window->mSerial == serial) {
@@ -279,16 +284,16 @@ void cPanelStoryboardExport::BuildGadgets() {
     cAIRequester::RemoveAllGadgets(w);
     int32_t width = 0;
     int32_t height = 0;
-    w->GetSize(&width, &height);
-    w->SetSize(width, UiScale(GetWindowHeight()));
+    w->GetInnerSize(&width, &height);
+    w->SetSize(std::max(kSbxWindowWidth, UiUnscaleFloor(width)), GetWindowHeight());
     const int32_t m = kSbxMargin;
     const int32_t inner = std::max(kSbxInner, UiUnscaleFloor(width) - 2 * kSbxMargin);
     const int32_t right = m + inner;
     int32_t y = 2;
     cWStringList tabs;
-    tabs.Add(SbxText(95190050));
-    tabs.Add(SbxText(95190051));
-    tabs.Add(SbxText(10080510));
+    tabs.Append(SbxText(95190050));
+    tabs.Append(SbxText(95190051));
+    tabs.Append(SbxText(10080510));
     w->AddChoiceList(kSbxTabs, SbxRect(m, y, inner, 19), tabs, mTab);
     SbxHelp(w, kSbxTabs, 95190055);
     y += 20;
@@ -834,7 +839,7 @@ namespace {
 // The author link with "http://" in front unless empty or already so.
 cWString SbxWithScheme(const cWString& link) {
     const cWString scheme(u"http://");
-    if (link.IsEmpty() || (link.Length() >= scheme.Length() && link.Left(scheme.Length()) == scheme))
+    if (link.IsEmpty() || (link.Length() >= scheme.Length() && cWString(link).Left(scheme.Length()).Compare(u"http://") == 0))
         return link;
     return scheme + link;
 }
@@ -969,7 +974,7 @@ void cPanelStoryboardExport::Pressed(int32_t gadget) {
             pdf.SetFont(font, 0);
             ShowFont();
         } else {
-            nBase::nUserInteraction::WarningDefaultTitle(cWString(u"Can't load this font"));
+            nBase::nUserInteraction::WarningDefaultButton(cWString(u"Can't load this font"));
         }
         break;
     }
@@ -1233,4 +1238,87 @@ void cPanelStoryboardExport::Released(cAIRequester* window, int32_t gadget) {
         break;
     }
     (void)window;
+}
+
+// ---- runs ----
+
+int32_t cPanelStoryboardExport::ExportButton(int32_t gadget) {
+    if (mDocument == nullptr)
+        return FourCC("nodo");
+    int32_t result = 0;
+    if (mTab == kStoryboardExportTabEDL) {
+        const bool lowRes = gadget == kSbxExportLowRes;
+        if (mSavers.Count() == 0)
+            return FourCC(" req");
+        result = RunEdlExportShown(*mDocument, mEdl, lowRes, 0);
+    } else if (mTab == kStoryboardExportTabPDF) {
+        nStoryboardExportRun::cPdfRunSettings run;
+        run.outputPath = mOutputPath;
+        run.smallLogo = mLogoSmall;
+        run.copyright = mAuthorCopyright;
+        run.openWhenWritten = GetOpenPdf();
+        result = nStoryboardExportRun::RunPdfExport(mDocument, *mPdfOptions, run);
+    } else {
+        result = nStoryboardExportRun::RunHtmlExport(mOutputPath, mIndexPage, mUsedStyles);
+        if (result == 0)
+            SaveSettings();
+        if (result == 0 && gadget == kSbxExportPack)
+            result = nStoryboardExportRun::PackHtmlExport(mOutputPath, mIndexPage, mUsedStyles);
+        if (result == 0)
+            SbxClose(mWindow);
+        return result;
+    }
+    if (result == 0) {
+        SaveSettings();
+        SbxClose(mWindow);
+    }
+    return result;
+}
+
+void cPanelStoryboardExport::ReExportEdl(bool lowRes) {
+    if (mDocument == nullptr)
+        return;
+    if (HasEdlSettings(*mDocument, lowRes)) {
+        LoadSettings();
+        if (RunEdlExportShown(*mDocument, mEdl, lowRes, 1) != FourCC(" req"))
+            return;
+    }
+    OpenEdl();
+}
+
+// ---- styles ----
+
+cWString cPanelStoryboardExport::GetStyleName(const cStoryboard::cExportHTMLSingle*) {
+    return cWString();
+}
+
+void cPanelStoryboardExport::RestoreDefaultStyles() {}
+
+void cPanelStoryboardExport::NewStyle() {}
+
+void cPanelStoryboardExport::EditStyle(int32_t) {}
+
+void cPanelStoryboardExport::DeleteStyle(int32_t) {}
+
+// ---- actions ----
+
+void StoryboardRender() {
+    if (GetCurrentStoryboard() == nullptr)
+        return;
+    cPanelStoryboardExport panel;
+    panel.OpenLastTab();
+}
+
+void StoryboardExportHTML() {
+    if (GetCurrentStoryboard() == nullptr)
+        return;
+    cPanelStoryboardExport panel;
+    panel.Open(kStoryboardExportTabHTML);
+}
+
+void StoryboardExportPDF() {
+    if (GetCurrentStoryboard() == nullptr)
+        return;
+    cPanelStoryboardExport panel;
+    panel.Open(kStoryboardExportTabPDF);
 }
