@@ -7,6 +7,8 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "image/capsule_scan.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -109,4 +111,43 @@ void DrawCurrentCameraOverlay(cHudContext& overlay) {
         return;
     if (cStoryboard* document = GetCurrentStoryboard())
         document->ForwardToCurrentClip(overlay, colour);
+}
+
+void DrawCameraPathOnImage(cRGBABlock& image, const cMultiProject& clip, double x, double y, double width,
+                           double height, uint32_t firstColour, uint32_t lastColour, uint32_t pathColour) {
+    const cCameraPath& path = clip.mCameraPath;
+    if (path.mPoints.empty() || !image.HasPixels() || !(width > 0) || !(height > 0))
+        return;
+    const double sx = double(image.Width()) / width;
+    const double sy = double(image.Height()) / height;
+    auto pixel = [](uint32_t colour) {
+        cRGBAPixel p;
+        p.b = uint8_t(colour);
+        p.g = uint8_t(colour >> 8);
+        p.r = uint8_t(colour >> 16);
+        p.a = uint8_t(colour >> 24);
+        return p;
+    };
+    auto line = [&](const cPoint2D& a, const cPoint2D& b, uint32_t colour, double radius) {
+        FillCapsule(&image, (a.x - x) * sx, (a.y - y) * sy, radius, (b.x - x) * sx, (b.y - y) * sy, radius,
+                    pixel(colour));
+    };
+    auto frame = [&](double t, uint32_t colour) {
+        cPoint2D corners[4];
+        path.GetFrameCorners(t, corners);
+        for (int32_t i = 0; i < 4; ++i)
+            line(corners[i], corners[(i + 1) % 4], colour, 0.5);
+    };
+    frame(0.0, firstColour);
+    if (path.mPoints.size() < 2)
+        return;
+    frame(1.0, lastColour);
+    cPlacement previous;
+    path.Evaluate(0.0, &previous);
+    for (int32_t i = 1; i <= 100; ++i) {
+        cPlacement next;
+        path.Evaluate(i / 100.0, &next);
+        line({previous.x, previous.y}, {next.x, next.y}, pathColour, 1.0);
+        previous = next;
+    }
 }

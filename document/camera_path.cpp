@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,5 +96,38 @@ bool cCameraPath::GetFrameCorners(double t, cPoint2D corners[4]) const {
         const double v = fx * s + fy * c;
         corners[i] = cPoint2D(key.x + key.zoom * u, key.y + key.zoom * v / clipAspect);
     }
+    return true;
+}
+
+bool cCameraPath::GetBoundingBox(double from, double to, double* minX, double* minY, double* maxX,
+                                 double* maxY) const {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    // Steps counted in whole hundredths, so that the last position is not lost to the sum's rounding.
+    for (int64_t step = 0;; ++step) {
+        const double t = from + double(step) * 0.01;
+        if (!(t <= to + 1e-9))
+            break;
+        cPoint2D corners[4];
+        if (!GetFrameCorners(t, corners))
+            return false;
+        for (const cPoint2D& p : corners) {
+            if (first) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                first = false;
+            }
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    if (first)
+        return false;
+    *minX = x0;
+    *minY = y0;
+    *maxX = x1;
+    *maxY = y1;
     return true;
 }

@@ -82,7 +82,11 @@ public:
     class cExportHTMLIndex;
     class cExportHTMLSingle;
     class cExportCSS;
+    class cExportCSSCustom;
+    class cExportCSSFile;
     class cExportJS;
+    class cExportJSCustom;
+    class cExportJSFile;
     class cExportPDF;
 
     // A frame rate of 0 or less becomes 30. Unless empty, the document gets its first shot ("Shot 0") with one clip

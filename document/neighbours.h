@@ -738,4 +738,7 @@ struct cCameraPath {
     // zoomed, turned and stretched by the pixel aspects. Without a key: the camera frame centred in the document,
     // and false.
     bool GetFrameCorners(double t, cPoint2D corners[4]) const;
+    // The bounding box of the camera frame's corners at the positions from, from + 0.01 and on while not past to;
+    // false (and the box untouched) as soon as one position yields no frame.
+    bool GetBoundingBox(double from, double to, double* minX, double* minY, double* maxX, double* maxY) const;
 };

@@ -281,13 +281,13 @@ int32_t RunEdlExport(cPanelStoryboardExport& dialog, bool lowRes, int32_t mode) 
     return result;
 }
 
-void ReExportEdl(cPanelStoryboardExport& dialog, bool lowRes) {
+bool ReExportEdl(cPanelStoryboardExport& dialog, bool lowRes) {
     if (dialog.mDocument != nullptr && HasEdlSettings(*dialog.mDocument, lowRes)) {
         dialog.LoadSettings();
         if (RunEdlExport(dialog, lowRes, 1) != FourCC(" req"))
-            return;
+            return false;
     }
-    dialog.OpenEdl();
+    return true;
 }
 
 } // namespace nStoryboardExportRun

@@ -37,9 +37,10 @@ int32_t PackExport(cPanelStoryboardExport& dialog);
 // media only). The settings are saved after a success.
 int32_t RunEdlExport(cPanelStoryboardExport& dialog, bool lowRes, int32_t mode);
 // "StoryboardReExportEDLFullREs" / "StoryboardReExportEDLLowREs" on a dialog object: with the document's stored EDL
-// keys, the settings are loaded and the current clip's media rendered again (mode 1); without them, or when that run
-// has nothing to do (' req'), the dialog opens on the EDL tab.
-void ReExportEdl(cPanelStoryboardExport& dialog, bool lowRes);
+// keys, the settings are loaded and the current clip's media rendered again (mode 1), whatever that run answers;
+// without them, or when that run has nothing to do (' req'), the answer is true: the caller opens the dialog on the
+// EDL tab (OpenEdl).
+bool ReExportEdl(cPanelStoryboardExport& dialog, bool lowRes);
 
 // ---- the runs themselves ----
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "document/camera_overlay.h"
 #include "document/color_groups.h"
 #include "document/frame_scope.h"
 #include "document/internal_clipboard.h"
@@ -232,46 +233,11 @@ void FitThumbnailSize(int32_t& w, int32_t& h, double width, double height) {
 }
 
 // Draws the camera path of a clip onto its thumbnail: the first key's frame in green, the last key's in red, the
-// path of the frame's centre in blue. Clip pixels are mapped onto the thumbnail's size.
-class cThumbnailOverlay : public cHudContext {
-public:
-    cThumbnailOverlay(cRGBABlock& image, const cMultiProject& clip)
-        : mImage(image), mSx(double(image.Width()) / std::max(clip.mWidth, 1)),
-          mSy(double(image.Height()) / std::max(clip.mHeight, 1)) {}
-
-    void Line(const cPoint2D& a, const cPoint2D& b, uint32_t color, double radius) {
-        FillCapsule(&mImage, a.x * mSx, a.y * mSy, radius, b.x * mSx, b.y * mSy, radius, Pixel(color));
-    }
-    void Frame(const cCameraPath& path, double t, uint32_t color, double radius) {
-        cPoint2D corners[4];
-        path.GetFrameCorners(t, corners);
-        for (int32_t i = 0; i < 4; ++i)
-            Line(corners[i], corners[(i + 1) % 4], color, radius);
-    }
-
-private:
-    cRGBABlock& mImage;
-    double mSx;
-    double mSy;
-};
-
+// path of the frame's centre in blue.
 void DrawThumbnailCameraPath(cRGBABlock& image, const cMultiProject* clip) {
-    if (clip == nullptr || clip->mCameraPath.mPoints.empty() || !image.HasPixels())
+    if (clip == nullptr)
         return;
-    const cCameraPath& path = clip->mCameraPath;
-    cThumbnailOverlay overlay(image, *clip);
-    overlay.Frame(path, 0.0, 0xFF00FF00u, 0.5);
-    if (path.mPoints.size() < 2)
-        return;
-    overlay.Frame(path, 1.0, 0xFFFF0000u, 0.5);
-    cPlacement previous;
-    path.Evaluate(0.0, &previous);
-    for (int32_t i = 1; i <= 100; ++i) {
-        cPlacement next;
-        path.Evaluate(i / 100.0, &next);
-        overlay.Line({previous.x, previous.y}, {next.x, next.y}, 0xFF0000FFu, 1.0);
-        previous = next;
-    }
+    DrawCameraPathOnImage(image, *clip, 0.0, 0.0, clip->mWidth, clip->mHeight, 0xFF00FF00u, 0xFFFF0000u, 0xFF0000FFu);
 }
 
 // The localised format with its "%d" places filled by the numbers in turn; any other '%' stays as it is, so that a
