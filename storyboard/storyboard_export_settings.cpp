@@ -9,6 +9,7 @@
 #include "config/config_manager.h"
 #include "foundation/config_file.h"
 #include "formats/savers/saver_registry.h"
+#include "storyboard/storyboard_pdf_export.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ cPanelStoryboardExport::cPanelStoryboardExport(cStoryboard* document) : mDocumen
 }
 
 cPanelStoryboardExport::~cPanelStoryboardExport() {
-    // The page objects come with the HTML export's classes.
+    delete mPdfOptions;
 }
 
 cFilePath cPanelStoryboardExport::GetTemplateFolder() {
@@ -86,6 +87,8 @@ void cPanelStoryboardExport::SetOpenPdf(bool open) {
 }
 
 void cPanelStoryboardExport::LoadSettings() {
+    delete mPdfOptions;
+    mPdfOptions = new cStoryboard::cExportPDF(mDocument);
     mTab = SbxReadInt(SbxKey(u"Tab"), kStoryboardExportTabPDF);
     if (mDocument != nullptr) {
         cFilePath path = mDocument->GetSettings().GetPath(kSbxSection, SbxKey(u"PathFile"), mDocument->GetPath());
@@ -103,7 +106,7 @@ void cPanelStoryboardExport::LoadSettings() {
     mExportAnimation = SbxReadBool(SbxKey(u"ExportFileAnimation"), true);
     mEvenSceneColor = uint32_t(SbxReadInt(SbxKey(u"SceneBackgroundColorEven"), int32_t(0xFFC8E9FFu)));
     mOddSceneColor = uint32_t(SbxReadInt(SbxKey(u"SceneBackgroundColorOdd"), int32_t(0xFFFFE9C8u)));
-    gSbxOpenPdf = SbxReadBool(SbxKey(u"ShowPDF"), gSbxOpenPdf);
+    LoadPdfOptions();
     if (mDocument != nullptr)
         LoadEdlSettings(*mDocument, mEdl);
 }
@@ -120,9 +123,49 @@ void cPanelStoryboardExport::SaveSettings() {
     SbxWriteInt(SbxKey(u"SceneBackgroundColorEven"), int32_t(mEvenSceneColor));
     SbxWriteInt(SbxKey(u"SceneBackgroundColorOdd"), int32_t(mOddSceneColor));
     SbxWriteInt(SbxKey(u"StylesCount"), mStyles.Count());
-    SbxWriteBool(SbxKey(u"ShowPDF"), gSbxOpenPdf);
+    SavePdfOptions();
     if (mDocument != nullptr)
         SaveEdlSettings(*mDocument, mEdl);
+}
+
+void cPanelStoryboardExport::LoadPdfOptions() {
+    cStoryboard::cExportPDF& pdf = *mPdfOptions;
+    pdf.mThumbnailSize = SbxReadInt(SbxKey(u"ThumbnailSize"), pdf.mThumbnailSize);
+    pdf.mPageSize = SbxReadInt(SbxKey(u"PageSize"), pdf.mPageSize);
+    pdf.mThumbnailMode = SbxReadInt(SbxKey(u"ThumbnailMode"), pdf.mThumbnailMode);
+    pdf.mClipMode = SbxReadInt(SbxKey(u"ClipMode"), pdf.mClipMode);
+    pdf.mFrameReference = SbxReadInt(SbxKey(u"FrameReference"), pdf.mFrameReference);
+    pdf.mViewMode = SbxReadInt(SbxKey(u"ViewMode"), pdf.mViewMode);
+    pdf.mPageOrientation = SbxReadInt(SbxKey(u"PageOrientation"), pdf.mPageOrientation);
+    pdf.mShowHiddenClips = SbxReadBool(SbxKey(u"ShowHiddenClips"), pdf.mShowHiddenClips);
+    gSbxOpenPdf = SbxReadBool(SbxKey(u"ShowPDF"), gSbxOpenPdf);
+    pdf.mShowNotes = SbxReadBool(SbxKey(u"ShowNotes"), pdf.mShowNotes);
+    pdf.mShowAction = SbxReadBool(SbxKey(u"ShowAction"), pdf.mShowAction);
+    pdf.mShowDialog = SbxReadBool(SbxKey(u"ShowDialog"), pdf.mShowDialog);
+    pdf.mShowClipColor = SbxReadBool(SbxKey(u"ShowClipColor"), pdf.mShowClipColor);
+    const int32_t face = SbxReadInt(SbxKey(u"FontIndex"), pdf.mFontIndex);
+    const cFilePath font(GetConfigString(kSbxSection, SbxKey(u"FontPath"), pdf.mFontFile.GetText()));
+    // A font that no longer loads leaves the built-in one.
+    pdf.SetFont(font, face);
+}
+
+void cPanelStoryboardExport::SavePdfOptions() {
+    const cStoryboard::cExportPDF& pdf = *mPdfOptions;
+    SbxWriteInt(SbxKey(u"ThumbnailSize"), pdf.mThumbnailSize);
+    SbxWriteInt(SbxKey(u"PageSize"), pdf.mPageSize);
+    SbxWriteInt(SbxKey(u"ThumbnailMode"), pdf.mThumbnailMode);
+    SbxWriteInt(SbxKey(u"ClipMode"), pdf.mClipMode);
+    SbxWriteInt(SbxKey(u"FrameReference"), pdf.mFrameReference);
+    SbxWriteInt(SbxKey(u"ViewMode"), pdf.mViewMode);
+    SbxWriteInt(SbxKey(u"PageOrientation"), pdf.mPageOrientation);
+    SbxWriteBool(SbxKey(u"ShowHiddenClips"), pdf.mShowHiddenClips);
+    SbxWriteBool(SbxKey(u"ShowPDF"), gSbxOpenPdf);
+    SbxWriteBool(SbxKey(u"ShowNotes"), pdf.mShowNotes);
+    SbxWriteBool(SbxKey(u"ShowAction"), pdf.mShowAction);
+    SbxWriteBool(SbxKey(u"ShowDialog"), pdf.mShowDialog);
+    SbxWriteBool(SbxKey(u"ShowClipColor"), pdf.mShowClipColor);
+    SetConfigString(kSbxSection, SbxKey(u"FontPath"), pdf.mFontFile.GetText());
+    SbxWriteInt(SbxKey(u"FontIndex"), pdf.mFontIndex);
 }
 
 void cPanelStoryboardExport::AddStyle(cStoryboard::cExportHTMLSingle* style) {

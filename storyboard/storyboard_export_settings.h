@@ -128,11 +128,28 @@ public:
     void ChooseAlphaKind();
     cFilePath ChooseFont();
 
+    // The gadget events: a press (the value popups), a release, a drag step of a stepper.
+    void Pressed(int32_t gadget);
+    void Released(cAIRequester* window, int32_t gadget);
+    void Stepped(int32_t gadget, int32_t step);
+    // The export buttons (export, export and pack, low-resolution EDL export): the run of the tab; the settings are
+    // saved and the window closes when it succeeds. The run's result.
+    int32_t ExportButton(int32_t gadget);
+    // The re-export of the EDL actions: with the document's saved settings the current clip's media is rendered again
+    // at once; when they are missing, or the run has nothing to work with, the dialog opens on the EDL tab.
+    void ReExportEdl(bool lowRes);
+    // The name a style row shows (the style's name, or the name its options make).
+    static cWString GetStyleName(const cStoryboard::cExportHTMLSingle* style);
+
     // Style list actions of the HTML tab.
     void RestoreDefaultStyles();
     void NewStyle();
     void EditStyle(int32_t gadget);
     void DeleteStyle(int32_t gadget);
+
+    // The PDF options from and to the configuration (part of LoadSettings and SaveSettings).
+    void LoadPdfOptions();
+    void SavePdfOptions();
 
     // ---- members ----
 
