@@ -187,15 +187,22 @@ protected:
         mDocument->GetDrawingAt(0)->SetName(cWString(u"Opening"));
     }
 
+    // The banner the program installs (the tests run without an installation folder).
+    static void UseShippedBanner(cStoryboard::cExportPDF& pdf) {
+        pdf.mBannerImage = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard/banner.png");
+    }
+
     cTempFolder mFolder;
     cStoryboard* mDocument = nullptr;
 };
 
-TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputName) {
+TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputNameWithTheDialogsCopyright) {
     cStoryboard::cExportPDF options(mDocument);
+    UseShippedBanner(options);
     options.mShowClipColor = false;
     nStoryboardExportRun::cPdfRunSettings settings;
     settings.outputPath = PathOf(mFolder / "board.html");
+    settings.smallLogo = PathOf(mFolder / "no-such-logo.png"); // a missing logo leaves the banner as it is
     settings.copyright = cWString(u"Drawn by the test studio");
     ASSERT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
     ASSERT_TRUE(fs::is_regular_file(mFolder / "board.pdf"));
@@ -204,11 +211,16 @@ TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputName) {
         GTEST_SKIP() << "pdfinfo is needed (scripts/setup installs poppler-utils)";
     std::string info;
     EXPECT_EQ(RunProgram({"pdfinfo", mFolder / "board.pdf"}, &info), 0) << info;
+    std::string text;
+    EXPECT_EQ(RunProgram({"pdftotext", mFolder / "board.pdf", "-"}, &text), 0);
+    EXPECT_NE(text.find("Drawn by the test studio"), std::string::npos) << text;
+    EXPECT_NE(text.find("Opening"), std::string::npos) << text;
 }
 
 TEST_F(StoryboardPdfRunTest, AnExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
     WriteText(mFolder / "board.pdf", "the earlier export");
     cStoryboard::cExportPDF options(mDocument);
+    UseShippedBanner(options);
     nStoryboardExportRun::cPdfRunSettings settings;
     settings.outputPath = PathOf(mFolder / "board.pdf");
     {
