@@ -164,6 +164,7 @@ TEST_F(StoryboardHtmlExportTest, PageNamesGiveThePageAndItsFoldersInOneComponent
         {u"a/b\\c.htm", "a_b_c.html", "a_b_c_files"},
         {u"<b>\"&'|*?", "_b__&'___.html", "_b__&'____files"},
         {u"..", "...html", ".._files"},
+        {u".", "..html", "._files"},
         {u"../../etc/passwd", ".._.._etc_passwd.html", ".._.._etc_passwd_files"},
         {u"tab\there\n", "tab_here_.html", "tab_here__files"},
         {u"", ".html", "_files"},
@@ -210,20 +211,6 @@ TEST_F(StoryboardHtmlExportTest, ProjectTextsAreEscapedForThePage) {
         cWString text(c.text);
         EXPECT_EQ(EscapeHTML(text), 0);
         EXPECT_EQ(Narrow(text), c.escaped);
-    }
-}
-
-TEST_F(StoryboardHtmlExportTest, NamesFromProjectTextsBecomeOneSafeComponent) {
-    struct cCase {
-        const char16_t* name;
-        const char* safe;
-    };
-    const cCase cases[] = {{u"Clip 1", "Clip 1"}, {u"a/b\\c", "a_b_c"},   {u".", "_"},    {u"..", "__"}, {u"", "_"},
-                           {u"x\x01y", "x_y"},    {u"<b>\"&'", "_b__&'"}, {u"...", "..."}};
-    for (const cCase& c : cases) {
-        const cWString safe = MakeSafeExportName(cWString(c.name));
-        EXPECT_EQ(Narrow(safe), c.safe);
-        EXPECT_TRUE(cFilePath::IsSafeComponent(safe));
     }
 }
 
@@ -391,9 +378,9 @@ TEST_F(StoryboardHtmlExportTest, ABareFrameHasASevenLineHeadAndRebuildsAfresh) {
     ASSERT_EQ(page->Build(), 0);
     EXPECT_EQ(page->GetPageText().Length(), once.Length());
     ASSERT_EQ(page->Write(), 0);
-    const std::string dump = RunPython(kHtmlPageDump, mFolder / "Style.html");
-    EXPECT_EQ(dump.rfind("{http://www.w3.org/1999/xhtml}html\n", 0), 0u) << dump;
-    EXPECT_EQ(dump.find("head "), std::string::npos) << dump;
+    // The style page's header names the document; its one clip shows three empty comments.
+    EXPECT_EQ(RunPython(kHtmlPageDump, mFolder / "Style.html"),
+              "{http://www.w3.org/1999/xhtml}html\nvalue 'Tom & Jerry'\nvalue '\\xa0'\nvalue '\\xa0'\nvalue '\\xa0'\n");
 }
 
 TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
@@ -456,6 +443,69 @@ TEST_F(StoryboardHtmlExportTest, AnIndexIsMadeOnlyForTwoOrMoreStyles) {
                           0),
               0u)
         << style;
+}
+
+// From the index page: every page reached through the style list parses, every local link of every page (style
+// sheets, scripts, images, pages) names an existing file, and each style page holds its clip blocks.
+const char kHtmlSiteWalk[] = R"PY(
+import os, sys, xml.etree.ElementTree as E
+ns = "{http://www.w3.org/1999/xhtml}"
+index = sys.argv[1]
+pages = [index]
+try:
+    root = E.parse(index).getroot()
+except E.ParseError as e:
+    print("error", index, e); sys.exit(0)
+for ul in root.iter(ns + "ul"):
+    for a in ul.iter(ns + "a"):
+        pages.append(os.path.join(os.path.dirname(index), a.get("href")))
+for page in pages:
+    try:
+        root = E.parse(page).getroot()
+    except (E.ParseError, OSError) as e:
+        print("error", os.path.basename(page), e); continue
+    blocks = sum(1 for d in root.iter(ns + "div") if (d.get("class") or "").split()[:1] == ["clip"])
+    print("page", os.path.relpath(page, os.path.dirname(index)), "clips", blocks)
+    for e in root.iter():
+        for key in ("href", "src"):
+            link = e.get(key)
+            if link and "://" not in link and not os.path.isfile(os.path.join(os.path.dirname(page), link)):
+                print("broken", os.path.basename(page), link)
+)PY";
+
+TEST_F(StoryboardHtmlExportTest, AWholeExportFromTheInstalledTemplatesHasNoBrokenLink) {
+    // Three shots of two, three and one clips.
+    mDocument->GetShot(0)->InsertNewDrawing(1);
+    mDocument->InsertShot(1, true)->InsertNewDrawing(1);
+    mDocument->GetShot(1)->InsertNewDrawing(2);
+    mDocument->InsertShot(2, true);
+    ASSERT_EQ(mDocument->GetDrawingCount(), 6);
+    mDocument->GetDrawingAt(1)->SetName(cWString(u"<b>\"&'"));
+    const cFilePath templates = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard");
+    ASSERT_TRUE(cFilePath::CombineText(templates, u"export_data_index/style.css").IsFile());
+
+    auto vertical = std::make_unique<cStoryboard::cExportHTMLSingle>(templates, mDocument);
+    auto horizontal = std::make_unique<cStoryboard::cExportHTMLSingle>(templates, mDocument);
+    vertical->SetStyleName(cWString(u"Vertical"));
+    horizontal->SetClipOrientation(0);
+    horizontal->SetExportFileAnimation(0);
+    cPointerArray styles;
+    styles.Append(vertical.get());
+    styles.Append(horizontal.get());
+    std::unique_ptr<cStoryboard::cExportHTMLIndex> index(
+        ArrangeStoryboardHtmlExport(mDocument, templates, PathOf(mFolder / "site/board.html"), styles));
+    ASSERT_NE(index, nullptr);
+    for (cStoryboard::cExportHTML* page :
+         {static_cast<cStoryboard::cExportHTML*>(index.get()), static_cast<cStoryboard::cExportHTML*>(vertical.get()),
+          static_cast<cStoryboard::cExportHTML*>(horizontal.get())}) {
+        ASSERT_EQ(page->Build(), 0);
+        ASSERT_EQ(page->Write(), 0);
+    }
+    const std::string walk = RunPython(kHtmlSiteWalk, mFolder / "site/board.html");
+    EXPECT_EQ(walk, "page board.html clips 0\n"
+                    "page board_files/content/Vertical.html clips 6\n"
+                    "page board_files/content/" +
+                        Narrow(horizontal->GetPageName()) + " clips 6\n");
 }
 
 } // namespace
