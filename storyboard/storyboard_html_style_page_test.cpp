@@ -12,6 +12,7 @@
 
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "document/shot.h"
 #include "formats/codecs/png_file.h"
 #include "formats/image_files.h"
@@ -583,4 +584,44 @@ TEST_F(StylePageExport, ExistingPreviewFilesAreKept) {
     EXPECT_EQ(ReadTestFile(Narrow(still.GetText())), "kept");
 }
 
+
+TEST_F(StylePageExport, CameraTravelFramesThePreviewAndWidensTheBlock) {
+    SetCurrentStoryboard(mDocument);
+    mDocument->GetCamera().width = 160;
+    mDocument->GetCamera().height = 90;
+    cCameraPath& still = mClips[0]->GetContent()->mCameraPath;
+    still.mPoints.push_back({100.0, 50.0, 0.0, 1.0});
+    const cPreviewFraming standing(mClips[0], 3);
+    EXPECT_EQ(std::vector<int32_t>({standing.mExtent.x, standing.mExtent.y, standing.mExtent.width,
+                                    standing.mExtent.height}),
+              std::vector<int32_t>({0, -15, 200, 130}));
+    EXPECT_EQ(std::vector<int32_t>({standing.mFrame.x, standing.mFrame.y, standing.mFrame.width,
+                                    standing.mFrame.height}),
+              std::vector<int32_t>({0, -15, 220, 150}));
+    // Views 0 and 1 show the document; view 2 frames nothing.
+    const cPreviewFraming whole(mClips[0], 1);
+    EXPECT_EQ(whole.mFrame.width, 320);
+    EXPECT_EQ(whole.mExtent.height, 180);
+    EXPECT_EQ(cPreviewFraming(mClips[0], 2).mFrame.width, 0);
+
+    // A camera that pans across the document needs a preview twice as wide.
+    cCameraPath& pan = mClips[2]->GetContent()->mCameraPath;
+    pan.mPoints.push_back({60.0, 45.0, 0.0, 1.0});
+    pan.mPoints.push_back({260.0, 45.0, 0.0, 1.0});
+    auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+    page->SetFolder(cFilePath(Wide(mFolder / "out")));
+    page->SetPageName(cWString(u"Camera"));
+    page->SetClipPreviewImageView(3);
+    EXPECT_EQ(Narrow(page->GetClipInnerLayoutClass(mClips[2])).substr(0, 30), "clip-inner-layout-vertical-1-2");
+    EXPECT_EQ(Narrow(page->GetClipInnerLayoutClass(mClips[0])).substr(0, 30), "clip-inner-layout-vertical-1-1");
+    EXPECT_EQ(Narrow(page->GetClipInnerLayoutClass(mClips[3])).substr(0, 30), "clip-inner-layout-vertical-1-1")
+        << "a hidden clip";
+    ASSERT_EQ(page->Build(), 0);
+    ASSERT_EQ(page->Write(), 0);
+    const std::string dump = Dump(*page);
+    EXPECT_NE(dump.find("size Camera_files/scene_2_clip_1.jpg 466x192\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("size Camera_files/scene_2_clip_1.gif 466x192\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("missing"), std::string::npos) << dump;
+    SetCurrentStoryboard(nullptr);
+}
 } // namespace
