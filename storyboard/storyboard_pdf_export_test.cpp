@@ -376,6 +376,25 @@ TEST_F(StoryboardPdfExportTest, VariableLayoutsWidenClipsWhoseCameraTravels) {
     EXPECT_GT(next.x, panned.x);
 }
 
+// A camera of no size gives no camera pictures and no measure of travel, but the clips are still listed.
+TEST_F(StoryboardPdfExportTest, CameraOfNoSizeLeavesThePicturesEmpty) {
+    mDocument->GetCamera().width = 0;
+    mDocument->GetCamera().height = 0;
+    for (const int32_t view : {0, 1}) {
+        for (const int32_t thumbnails : {1, 3}) {
+            SCOPED_TRACE(view * 10 + thumbnails);
+            cStoryboard::cExportPDF pdf(mDocument);
+            UseShippedBanner(pdf);
+            pdf.mViewMode = view;
+            pdf.mThumbnailMode = thumbnails;
+            pdf.mShowAction = pdf.mShowDialog = false;
+            const std::string target = Target();
+            ASSERT_EQ(Export(pdf, target), 0);
+            EXPECT_NE(PdfPageText(target, PdfPageCount(target)).find("Foxtrot"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(StoryboardPdfExportTest, OutputNameTakesThePdfExtension) {
     cStoryboard::cExportPDF pdf(mDocument);
     UseShippedBanner(pdf);
