@@ -147,6 +147,14 @@ public:
     void EditStyle(int32_t gadget);
     void DeleteStyle(int32_t gadget);
 
+    // The styles from and to the configuration (part of LoadSettings and SaveSettings); the defaults when none is
+    // stored.
+    void LoadStyles();
+    void SaveStyles();
+    // Deletes the index page and every style and empties both lists.
+    void DeleteStyles();
+    // The style's own style sheet and script writers.
+    static void GiveWriters(cStoryboard::cExportHTMLSingle* style);
     // The PDF options from and to the configuration (part of LoadSettings and SaveSettings).
     void LoadPdfOptions();
     void SavePdfOptions();
@@ -199,6 +207,8 @@ public:
     int32_t ChooseDisplayInfos();
     int32_t ChooseDisplayComments();
     int64_t HandleEvent(cAIRequester* window, uint32_t event, void* data);
+    // A gadget released: OK, Cancel, the name or an option's popup.
+    void Released(int32_t gadget);
 
     cStoryboard::cExportHTMLSingle* mStyle = nullptr;
     cPanelStoryboardExport* mOwner = nullptr;
