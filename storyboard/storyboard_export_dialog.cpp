@@ -62,12 +62,6 @@ constexpr int32_t kSbxRightColumn = 278;
 constexpr int32_t kSbxValueWidth = 153;
 constexpr int32_t kSbxStyleRows = 6;
 
-// The choice list's item (event 215).
-struct cSbxChoice {
-    int32_t gadget = 0;
-    int32_t index = 0;
-};
-
 const cWString& SbxText(uint32_t id) {
     return GetLocalizedText(id);
 }
@@ -245,19 +239,26 @@ int32_t cPanelStoryboardExport::GetWindowHeight() const {
     }
 }
 
-void cPanelStoryboardExport::Open(int32_t tab) {
-    mTab = tab;
+bool cPanelStoryboardExport::MakeWindow() {
     if (mWindow != nullptr)
-        return;
+        return false;
     cAIRequester* window = CreateChildRequester(SbxRect(0, 0, kSbxWindowWidth, GetWindowHeight()), kSbxWindowFlags,
                                                 SbxText(kSbxTextTitle), StoryboardExportEventCallback);
     if (window == nullptr)
-        return;
+        return false;
     mWindow = window;
     cAIRequester::SetUserData(window, this);
     BuildGadgets();
-    const int32_t serial = window->mSerial;
     window->Open();
+    return true;
+}
+
+void cPanelStoryboardExport::Open(int32_t tab) {
+    mTab = tab;
+    if (!MakeWindow())
+        return;
+    cAIRequester* window = mWindow;
+    const int32_t serial = window->mSerial;
     cAIRequester::RunModal(window, 0);
     // A modal run ended another way (the program's quit) leaves the window: it goes with this object.
     if (IsRequesterValid(window) && window->mSerial == serial) {
@@ -899,7 +900,7 @@ int64_t cPanelStoryboardExport::HandleEvent(cAIRequester* window, uint32_t event
         }
         break;
     case kSbxEventChoice:
-        if (const auto* choice = static_cast<const cSbxChoice*>(data);
+        if (const auto* choice = static_cast<const cStoryboardExportChoice*>(data);
             choice != nullptr && choice->gadget == kSbxTabs && choice->index != mTab) {
             mTab = choice->index;
             BuildGadgets();

@@ -84,6 +84,8 @@ public:
 
     // Sets the tab and runs the dialog modally until it closes; nothing more when it is open already.
     void Open(int32_t tab);
+    // The window with its gadgets, open but not yet run; false when it exists already or cannot be made.
+    bool MakeWindow();
     // Open on the EDL tab.
     void OpenEdl();
     // Open on the tab stored with the settings (that of the last successful export).
