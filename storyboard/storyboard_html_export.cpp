@@ -404,6 +404,7 @@ void cStoryboard::cExportHTML::AppendHead(cStoryboard* document) {
     // The document name is the project's file name: escaped, so that "Tom & Jerry" keeps the page well formed.
     AppendLine(2, document != nullptr ? Escaped(document->GetTitle()) : cWString());
     AppendLine(1, u"</title>");
+    // A sheet or script with an empty text writes no file, so the page links only those that are written.
     static const char16_t* const kMedia[3] = {u"", u" media=\"screen\"", u" media=\"print\""};
     for (int32_t group = 0; group < 3; ++group) {
         for (int32_t i = 0; i < mStyleSheetWriters.Count(); ++i) {
@@ -411,6 +412,12 @@ void cStoryboard::cExportHTML::AppendHead(cStoryboard* document) {
             const cWString& name = group == 0   ? writer->GetGeneralFileName()
                                    : group == 1 ? writer->GetScreenFileName()
                                                 : writer->GetPrintFileName();
+            const cWString& text = group == 0   ? writer->GetGeneralSheetText()
+                                   : group == 1 ? writer->GetScreenSheetText()
+                                                : writer->GetPrintSheetText();
+            if (text.IsEmpty()) {
+                continue;
+            }
             AppendLine(1, u"<link rel=\"stylesheet\" type=\"text/css\" title=\"\" href=\"" +
                               Escaped(writer->GetOutputFolder().GetFileName()) + u"/" + Escaped(name) + u"\"" +
                               kMedia[group] + u" />");
@@ -418,6 +425,9 @@ void cStoryboard::cExportHTML::AppendHead(cStoryboard* document) {
     }
     for (int32_t i = 0; i < mScriptWriters.Count(); ++i) {
         const cExportJS* writer = static_cast<const cExportJS*>(mScriptWriters[i]);
+        if (writer->GetContent().IsEmpty()) {
+            continue;
+        }
         AppendLine(1, u"<script type=\"text/javascript\" src=\"" + Escaped(writer->GetFolder().GetFileName()) + u"/" +
                           Escaped(writer->GetFileName()) + u"\"></script>");
     }
@@ -482,6 +492,16 @@ int32_t cStoryboard::cExportHTMLIndex::BuildPage() {
 
 int32_t cStoryboard::cExportHTMLIndex::WritePage() {
     return cExportHTML::WritePage();
+}
+
+cPointerArray cStoryboard::cExportHTMLIndex::CreateStyleSheetWriters() {
+    cPointerArray list;
+    return MakeIndexStyleSheets(GetTemplateFolder(), list);
+}
+
+cPointerArray cStoryboard::cExportHTMLIndex::CreateScriptWriters() {
+    cPointerArray list;
+    return MakeIndexScripts(GetTemplateFolder(), list);
 }
 
 int32_t cStoryboard::cExportHTMLIndex::BuildHead() {
@@ -626,6 +646,22 @@ int32_t cStoryboard::cExportHTMLSingle::BuildPage() {
     }
     mPageText += u"</html>\n";
     return 0;
+}
+
+cPointerArray cStoryboard::cExportHTMLSingle::CreateStyleSheetWriters() {
+    cGeneratedSheetOptions options;
+    options.evenSceneColor = GetSceneBackgroundColorEven();
+    options.oddSceneColor = GetSceneBackgroundColorOdd();
+    options.clipDisplayInfos = GetClipDisplayInfos();
+    options.clipDisplayComments = GetClipDisplayComments();
+    options.clipPreviewSize = GetClipPreviewSize();
+    cPointerArray list;
+    return MakeStylePageStyleSheets(GetTemplateFolder(), options, list);
+}
+
+cPointerArray cStoryboard::cExportHTMLSingle::CreateScriptWriters() {
+    cPointerArray list;
+    return MakeStylePageScripts(GetTemplateFolder(), list);
 }
 
 int32_t cStoryboard::cExportHTMLSingle::BuildHead() {

@@ -25,50 +25,51 @@ namespace {
 // What the page's writers were asked to do, in order.
 using cHtmlWriterLog = std::vector<std::string>;
 
-// A style sheet writer whose building and writing answer the given codes, recording every call and its deletion.
-class cLoggedStyleSheet : public cStoryboard::cExportCSS {
+// A style sheet writer with a general sheet whose building and writing answer the given codes (0: the writer's own
+// work), recording every call and its deletion.
+class cLoggedStyleSheet : public cStoryboard::cExportCSSCustom {
 public:
     cLoggedStyleSheet(const char16_t* name, cHtmlWriterLog* log, int32_t buildCode = 0, int32_t writeCode = 0)
-        : cExportCSS(cWString(name)), mLog(log), mBuildCode(buildCode), mWriteCode(writeCode) {}
+        : cExportCSSCustom(cWString(name)), mLog(log), mBuildCode(buildCode), mWriteCode(writeCode) {
+        SetGeneralText(cWString(u"body { margin: 0; }\n"));
+    }
+    cLoggedStyleSheet(const cLoggedStyleSheet& other) = default;
     ~cLoggedStyleSheet() override { mLog->push_back("delete " + Narrow(GetBaseName())); }
     cExportCSS* Clone() const override { return new cLoggedStyleSheet(*this); }
     int32_t Build() override {
         mLog->push_back("build " + Narrow(GetBaseName()));
-        return mBuildCode;
+        return mBuildCode != 0 ? mBuildCode : cExportCSSCustom::Build();
     }
     int32_t Write() override {
         mLog->push_back("write " + Narrow(GetBaseName()));
-        return mWriteCode;
+        return mWriteCode != 0 ? mWriteCode : cExportCSSCustom::Write();
     }
 
 private:
-    cLoggedStyleSheet(const cLoggedStyleSheet& other) = default;
-
     cHtmlWriterLog* mLog;
     int32_t mBuildCode;
     int32_t mWriteCode;
 };
 
-class cLoggedScript : public cStoryboard::cExportJS {
+class cLoggedScript : public cStoryboard::cExportJSCustom {
 public:
-    cLoggedScript(const char16_t* name, cHtmlWriterLog* log, int32_t writeCode = 0)
-        : cExportJS(cWString(name)), mLog(log), mWriteCode(writeCode) {}
+    cLoggedScript(const char16_t* name, cHtmlWriterLog* log) : cExportJSCustom(cWString(name)), mLog(log) {
+        SetCustomText(cWString(u"var shown = 1;\n"));
+    }
+    cLoggedScript(const cLoggedScript& other) = default;
     ~cLoggedScript() override { mLog->push_back("delete " + Narrow(GetFileName())); }
     cExportJS* Clone() const override { return new cLoggedScript(*this); }
     int32_t Build() override {
         mLog->push_back("build " + Narrow(GetFileName()));
-        return 0;
+        return cExportJSCustom::Build();
     }
     int32_t Write() override {
         mLog->push_back("write " + Narrow(GetFileName()));
-        return mWriteCode;
+        return cExportJSCustom::Write();
     }
 
 private:
-    cLoggedScript(const cLoggedScript& other) = default;
-
     cHtmlWriterLog* mLog;
-    int32_t mWriteCode;
 };
 
 // Runs python3 over a written page: parses it with xml.etree and prints what the script asks; "error" and the
@@ -89,10 +90,11 @@ std::string RunPython(const std::string& script, const std::string& path) {
     return output;
 }
 
-// Prints, one per line: the root's tag, then for every link of the page its href, then every text of the list of
+// Prints, one per line: the root's tag, then for every style sheet and script link its target and whether that file
+// exists, then every text of the list of
 // styles and of the property values.
 const char kHtmlPageDump[] = R"PY(
-import sys, xml.etree.ElementTree as E
+import os, sys, xml.etree.ElementTree as E
 try:
     root = E.parse(sys.argv[1]).getroot()
 except E.ParseError as e:
@@ -101,7 +103,9 @@ ns = "{http://www.w3.org/1999/xhtml}"
 print(root.tag)
 for e in root.iter():
     if e.tag in (ns + "link", ns + "script"):
-        print("head", e.get("href") or e.get("src"))
+        link = e.get("href") or e.get("src")
+        found = os.path.isfile(os.path.join(os.path.dirname(sys.argv[1]), link))
+        print("head", link, "ok" if found else "missing")
 for ul in root.iter(ns + "ul"):
     for a in ul.iter(ns + "a"):
         print("style", a.get("href"), repr(("".join(a.itertext())).strip()))
@@ -297,6 +301,13 @@ TEST_F(StoryboardHtmlExportTest, BuildRunsEveryWriterAndWriteStopsAtTheFirstFail
     sheets.Append(new cLoggedStyleSheet(u"c", &mLog, FourCC("cccc"), 0));
     page->SetStyleSheetWriters(sheets);
     page->SetScriptWriter(new cLoggedScript(u"script", &mLog));
+    // The writers' folder is the page's resource folder.
+    EXPECT_EQ(page->SetWriterFolders(), 0);
+    EXPECT_EQ(
+        Narrow(static_cast<cStoryboard::cExportCSS*>(page->GetStyleSheetWriters()[0])->GetOutputFolder().GetText()),
+        mFolder / "out/page_files");
+    EXPECT_EQ(Narrow(static_cast<cStoryboard::cExportJS*>(page->GetScriptWriters()[0])->GetFolder().GetText()),
+              mFolder / "out/page_files");
 
     // Every sheet builds and the last failure counts; the scripts and the page are then not built.
     EXPECT_EQ(page->Build(), FourCC("cccc"));
@@ -307,14 +318,7 @@ TEST_F(StoryboardHtmlExportTest, BuildRunsEveryWriterAndWriteStopsAtTheFirstFail
     EXPECT_EQ(page->Write(), FourCC("writ"));
     EXPECT_EQ(mLog, (cHtmlWriterLog{"write a", "write b"}));
     EXPECT_FALSE(page->GetPagePath().Exists());
-
-    // The writers' folder is the page's resource folder.
-    EXPECT_EQ(page->SetWriterFolders(), 0);
-    EXPECT_EQ(
-        Narrow(static_cast<cStoryboard::cExportCSS*>(page->GetStyleSheetWriters()[0])->GetOutputFolder().GetText()),
-        mFolder / "out/page_files");
-    EXPECT_EQ(Narrow(static_cast<cStoryboard::cExportJS*>(page->GetScriptWriters()[0])->GetFolder().GetText()),
-              mFolder / "out/page_files");
+    EXPECT_FALSE(page->GetResourceFolderPath().Exists());
 }
 
 TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage) {
@@ -330,8 +334,11 @@ TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage)
     first->SetPageName(first->GetStyleName());
     second->SetFolder(index.GetResourceFolderPath());
     second->SetPageName(second->GetStyleName());
-    index.AddStyleSheetWriter(new cLoggedStyleSheet(u"style_global", &mLog));
-    index.AddScriptWriter(new cLoggedScript(u"script", &mLog));
+    for (const char* name : {"style.css", "style_screen.css", "style_print.css", "script.js"}) {
+        ASSERT_TRUE(WriteTestFile(mFolder / ("storyboard/export_data_index/" + std::string(name)), "/* index */\n"));
+    }
+    index.AddStyleSheetWriters(index.CreateStyleSheetWriters());
+    index.AddScriptWriters(index.CreateScriptWriters());
     index.SetWriterFolders();
     mDocument->SetInfo(cWString(u"line one\nline <two>"));
     mDocument->SetAuthor(cWString());
@@ -351,10 +358,10 @@ TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage)
 
     const std::string dump = RunPython(kHtmlPageDump, mFolder / "out/Board.html");
     EXPECT_EQ(dump, "{http://www.w3.org/1999/xhtml}html\n"
-                    "head Board_files/style_global.css\n"
-                    "head Board_files/style_global_screen.css\n"
-                    "head Board_files/style_global_print.css\n"
-                    "head Board_files/script.js\n"
+                    "head Board_files/style_global.css ok\n"
+                    "head Board_files/style_global_screen.css ok\n"
+                    "head Board_files/style_global_print.css ok\n"
+                    "head Board_files/script.js ok\n"
                     "style Board_files/content/_b__&'.html '<b>\"&\\''\n"
                     "style Board_files/content/Second.html 'Second'\n"
                     "value 'Tom & Jerry'\n"
@@ -384,14 +391,22 @@ TEST_F(StoryboardHtmlExportTest, ABareFrameHasASevenLineHeadAndRebuildsAfresh) {
     ASSERT_EQ(page->Build(), 0);
     EXPECT_EQ(page->GetPageText().Length(), once.Length());
     ASSERT_EQ(page->Write(), 0);
-    EXPECT_EQ(RunPython(kHtmlPageDump, mFolder / "Style.html"), "{http://www.w3.org/1999/xhtml}html\n");
+    const std::string dump = RunPython(kHtmlPageDump, mFolder / "Style.html");
+    EXPECT_EQ(dump.rfind("{http://www.w3.org/1999/xhtml}html\n", 0), 0u) << dump;
+    EXPECT_EQ(dump.find("head "), std::string::npos) << dump;
 }
 
 TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
     ASSERT_TRUE(WriteTestFile(mFolder / "file", "not a folder"));
     auto page = NewStylePage(u"Style");
     page->SetOutputFile(PathOf(mFolder / "file/sub/Style.html"));
+    // The sheet's folder fails first; without writers the page's own folder fails.
+    page->SetStyleSheetWriter(new cLoggedStyleSheet(u"sheet", &mLog));
+    page->SetWriterFolders();
     ASSERT_EQ(page->Build(), 0);
+    EXPECT_EQ(page->Write(), FourCC("mkdi"));
+    EXPECT_EQ(mLog, (cHtmlWriterLog{"build sheet", "write sheet"}));
+    page->SetStyleSheetWriters(cPointerArray());
     EXPECT_EQ(page->Write(), FourCC("mkdi"));
 
     // A folder where the page file should be cannot be opened for writing.
@@ -430,6 +445,17 @@ TEST_F(StoryboardHtmlExportTest, AnIndexIsMadeOnlyForTwoOrMoreStyles) {
     const std::string dump = RunPython(kHtmlPageDump, mFolder / "out/board.html");
     EXPECT_NE(dump.find("style board_files/content/Look.html 'Look'\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("style board_files/content/Look_0.html 'Look'\n"), std::string::npos) << dump;
+
+    // A style page links only the sheets that are written: here the generated one (no templates installed).
+    ASSERT_EQ(second->Build(), 0);
+    ASSERT_EQ(second->Write(), 0);
+    const std::string style = RunPython(kHtmlPageDump, mFolder / "out/board_files/content/Look_0.html");
+    EXPECT_EQ(style.rfind("{http://www.w3.org/1999/xhtml}html\n"
+                          "head Look_0_files/style_generated.css ok\n"
+                          "value ",
+                          0),
+              0u)
+        << style;
 }
 
 } // namespace

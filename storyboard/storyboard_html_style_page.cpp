@@ -2,23 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "document/camera_overlay.h"
+#include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "formats/codecs/jpeg_file.h"
+#include "formats/codecs/png_file.h"
+#include "formats/image_files.h"
+#include "formats/movie_source.h"
+#include "formats/savers/builtin_savers.h"
+#include "formats/savers/saver_mode.h"
+#include "foundation/result_code.h"
+#include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
+#include "image/alpha_load_mode.h"
+#include "image/capsule_scan.h"
+#include "image/pixel_conversion.h"
+#include "image/rgba_block.h"
 #include "image/scaled_blit.h"
+#include "storyboard/storyboard_html_export.h"
 
 // ---- cCSSBox ---------------------------------------------------------------------------------------------------
 
 namespace {
 
-bool IsCSSSideMask(int32_t sides) {
+bool IsStyleSideMask(int32_t sides) {
     return sides == kCSSSideTop || sides == kCSSSideRight || sides == kCSSSideBottom || sides == kCSSSideLeft ||
            sides == kCSSSidesVertical || sides == kCSSSidesHorizontal || sides == kCSSSidesAll;
 }
 
-cWString FourSidesRule(const char16_t* name, int32_t top, int32_t right, int32_t bottom, int32_t left) {
+cWString StyleFourSidesRule(const char16_t* name, int32_t top, int32_t right, int32_t bottom, int32_t left) {
     return cWString::Format(u"\t%ls: %dpx %dpx %dpx %dpx;\n", name, top, right, bottom, left);
 }
 
@@ -26,7 +42,7 @@ cWString FourSidesRule(const char16_t* name, int32_t top, int32_t right, int32_t
 
 void cCSSBox::SetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom,
                        int32_t cCSSBox::*left, int32_t value, int32_t sides, int32_t keepOuter) {
-    if (!IsCSSSideMask(sides))
+    if (!IsStyleSideMask(sides))
         return;
     const int32_t outerWidth = OuterWidth();
     const int32_t outerHeight = OuterHeight();
@@ -110,15 +126,15 @@ void cCSSBox::SetOuterHeight(int32_t value) {
 }
 
 cWString cCSSBox::MarginRule() const {
-    return FourSidesRule(u"margin", mMarginTop, mMarginRight, mMarginBottom, mMarginLeft);
+    return StyleFourSidesRule(u"margin", mMarginTop, mMarginRight, mMarginBottom, mMarginLeft);
 }
 
 cWString cCSSBox::BorderWidthRule() const {
-    return FourSidesRule(u"border-width", mBorderTop, mBorderRight, mBorderBottom, mBorderLeft);
+    return StyleFourSidesRule(u"border-width", mBorderTop, mBorderRight, mBorderBottom, mBorderLeft);
 }
 
 cWString cCSSBox::PaddingRule() const {
-    return FourSidesRule(u"padding", mPaddingTop, mPaddingRight, mPaddingBottom, mPaddingLeft);
+    return StyleFourSidesRule(u"padding", mPaddingTop, mPaddingRight, mPaddingBottom, mPaddingLeft);
 }
 
 // ---- cClipLayout -----------------------------------------------------------------------------------------------
@@ -315,7 +331,7 @@ void cClipLayout::ComputeHorizontal() {
 namespace {
 
 // The frame around four corners: 20 pixels out on the top left, the size measured from the truncated corner.
-cPreviewRect FramedCorners(const cPoint2D (&corners)[4]) {
+cPreviewRect StyleFramedCorners(const cPoint2D (&corners)[4]) {
     double minX = corners[0].x, minY = corners[0].y, maxX = corners[0].x, maxY = corners[0].y;
     for (const cPoint2D& p : corners) {
         minX = std::min(minX, p.x);
@@ -363,14 +379,14 @@ cPreviewFraming::cPreviewFraming(cStoryboard::cDrawing* clip, int32_t view) : mC
         return;
     auto area = [](const cPoint2D (&c)[4]) { return c[0].Distance(c[1]) * c[1].Distance(c[2]); };
     double smallest = area(corners);
-    mFrame = FramedCorners(corners);
+    mFrame = StyleFramedCorners(corners);
     for (int32_t step = 1; step <= 100; ++step) {
         if (!path.GetFrameCorners(double(step) * 0.01, corners))
             continue;
         const double a = area(corners);
         if (a < smallest) {
             smallest = a;
-            mFrame = FramedCorners(corners);
+            mFrame = StyleFramedCorners(corners);
         }
     }
 }
@@ -429,34 +445,34 @@ const cWString& StyleText(uint32_t id) {
     return nBase::nUserInteraction::LocalizedText(id);
 }
 
-constexpr uint32_t kTextHiddenLabel = 9580322;
-constexpr uint32_t kTextNoInfos = 9580324;
-constexpr uint32_t kTextNoComments = 9580326;
-constexpr uint32_t kInfoTexts[3] = {9580331, 9580332, 9580333};
-constexpr uint32_t kCommentTexts[3] = {9580210, 9580211, 9580212};
+constexpr uint32_t kStyleTextHidden = 9580322;
+constexpr uint32_t kStyleTextNoInfos = 9580324;
+constexpr uint32_t kStyleTextNoComments = 9580326;
+constexpr uint32_t kStyleInfoTexts[3] = {9580331, 9580332, 9580333};
+constexpr uint32_t kStyleCommentTexts[3] = {9580210, 9580211, 9580212};
 
 // Label and value texts of the options; 0 where a value has no text.
-struct cOptionTexts {
+struct cStyleOptionTexts {
     uint32_t label;
     uint32_t values[4];
 };
-constexpr cOptionTexts kOrientationTexts = {9580412, {9580414, 9580413, 0, 0}};
-constexpr cOptionTexts kSeparationTexts = {9580416, {9580417, 9580418, 9580419, 0}};
-constexpr cOptionTexts kPreviewSizeTexts = {9580425, {9580426, 9580427, 9580428, 0}};
-constexpr cOptionTexts kImageViewTexts = {9580436, {9580437, 9580438, 9580439, 9580442}};
-constexpr cOptionTexts kAnimationViewTexts = {9580441, {9580437, 9580438, 9580439, 9580442}};
+constexpr cStyleOptionTexts kOrientationTexts = {9580412, {9580414, 9580413, 0, 0}};
+constexpr cStyleOptionTexts kSeparationTexts = {9580416, {9580417, 9580418, 9580419, 0}};
+constexpr cStyleOptionTexts kPreviewSizeTexts = {9580425, {9580426, 9580427, 9580428, 0}};
+constexpr cStyleOptionTexts kImageViewTexts = {9580436, {9580437, 9580438, 9580439, 9580442}};
+constexpr cStyleOptionTexts kAnimationViewTexts = {9580441, {9580437, 9580438, 9580439, 9580442}};
 
-cWString OptionValueText(const cOptionTexts& texts, int32_t value) {
+cWString StyleOptionValueText(const cStyleOptionTexts& texts, int32_t value) {
     if (value < 0 || value > 3 || texts.values[value] == 0)
         return cWString();
     return StyleText(texts.values[value]);
 }
 
-cWString OptionLine(const cOptionTexts& texts, int32_t value) {
-    return StyleText(texts.label) + u": " + OptionValueText(texts, value);
+cWString StyleOptionLine(const cStyleOptionTexts& texts, int32_t value) {
+    return StyleText(texts.label) + u": " + StyleOptionValueText(texts, value);
 }
 
-bool ShowsEverything(const cStyleOptions& options) {
+bool StyleShowsEverything(const cStyleOptions& options) {
     return options.clipDisplayInfos == 7 && options.clipDisplayComments == 7;
 }
 
@@ -470,45 +486,45 @@ cWString MakeStyleHiddenList(const cStyleOptions& options) {
         list += StyleText(id);
     };
     if (options.clipDisplayInfos == 0) {
-        add(kTextNoInfos);
+        add(kStyleTextNoInfos);
     } else {
         for (int32_t bit = 0; bit < 3; ++bit)
             if ((options.clipDisplayInfos & (1 << bit)) == 0)
-                add(kInfoTexts[bit]);
+                add(kStyleInfoTexts[bit]);
     }
     if (options.clipDisplayComments == 0) {
-        add(kTextNoComments);
+        add(kStyleTextNoComments);
     } else {
         for (int32_t bit = 0; bit < 3; ++bit)
             if ((options.clipDisplayComments & (1 << bit)) == 0)
-                add(kCommentTexts[bit]);
+                add(kStyleCommentTexts[bit]);
     }
     return list;
 }
 
 cWString MakeStyleDefaultName(const cStyleOptions& options) {
-    cWString name = OptionValueText(kOrientationTexts, options.clipOrientation);
+    cWString name = StyleOptionValueText(kOrientationTexts, options.clipOrientation);
     if (options.clipOrientation == 1)
-        name += u" - " + OptionValueText(kSeparationTexts, options.clipSeparation);
-    name += u" - " + OptionValueText(kPreviewSizeTexts, options.clipPreviewSize);
-    name += u" - " + OptionValueText(kImageViewTexts, options.clipPreviewImageView);
+        name += u" - " + StyleOptionValueText(kSeparationTexts, options.clipSeparation);
+    name += u" - " + StyleOptionValueText(kPreviewSizeTexts, options.clipPreviewSize);
+    name += u" - " + StyleOptionValueText(kImageViewTexts, options.clipPreviewImageView);
     if (options.clipPreviewAnimationView != options.clipPreviewImageView)
-        name += u" - " + OptionValueText(kAnimationViewTexts, options.clipPreviewAnimationView);
-    if (!ShowsEverything(options))
-        name += u" - " + StyleText(kTextHiddenLabel) + u"(" + MakeStyleHiddenList(options) + u")";
+        name += u" - " + StyleOptionValueText(kAnimationViewTexts, options.clipPreviewAnimationView);
+    if (!StyleShowsEverything(options))
+        name += u" - " + StyleText(kStyleTextHidden) + u"(" + MakeStyleHiddenList(options) + u")";
     return name;
 }
 
 cWString MakeStyleDescription(const cStyleOptions& options) {
-    cWString text = OptionLine(kOrientationTexts, options.clipOrientation);
+    cWString text = StyleOptionLine(kOrientationTexts, options.clipOrientation);
     if (options.clipOrientation == 1)
-        text += u"\n" + OptionLine(kSeparationTexts, options.clipSeparation);
-    text += u"\n" + OptionLine(kPreviewSizeTexts, options.clipPreviewSize);
-    text += u"\n" + OptionLine(kImageViewTexts, options.clipPreviewImageView);
+        text += u"\n" + StyleOptionLine(kSeparationTexts, options.clipSeparation);
+    text += u"\n" + StyleOptionLine(kPreviewSizeTexts, options.clipPreviewSize);
+    text += u"\n" + StyleOptionLine(kImageViewTexts, options.clipPreviewImageView);
     if (options.clipPreviewAnimationView != options.clipPreviewImageView)
-        text += u"\n" + OptionLine(kAnimationViewTexts, options.clipPreviewAnimationView);
-    if (!ShowsEverything(options))
-        text += u"\n" + StyleText(kTextHiddenLabel) + u": " + MakeStyleHiddenList(options);
+        text += u"\n" + StyleOptionLine(kAnimationViewTexts, options.clipPreviewAnimationView);
+    if (!StyleShowsEverything(options))
+        text += u"\n" + StyleText(kStyleTextHidden) + u": " + MakeStyleHiddenList(options);
     return text;
 }
 
@@ -527,4 +543,601 @@ int32_t CountDisplayedComments(int32_t commentsMask) {
     default:
         return 3;
     }
+}
+
+cRGBABlock* ScaleImageToHeight(const cRGBABlock* image, int32_t height) {
+    if (image == nullptr || image->Width() <= 0 || image->Height() <= 0 || height <= 0)
+        return nullptr;
+    int32_t width = 0, fitted = 0;
+    FitSizeKeepAspect(image->Width(), image->Height(), 1.0, 10000, height, 1.0, &width, &fitted);
+    if (width <= 0 || fitted <= 0)
+        return nullptr;
+    auto* scaled = new cRGBABlock(width, fitted);
+    if (!scaled->HasPixels()) {
+        delete scaled;
+        return nullptr;
+    }
+    image->ScaleToRect(0, scaled, 0, 0, 0, width, fitted, 0);
+    return scaled;
+}
+
+// ---- The style page ----------------------------------------------------------------------------------------------
+
+namespace {
+
+using cExportHTMLSingle = cStoryboard::cExportHTMLSingle;
+
+constexpr uint32_t kStyleTextName = 9580006;
+constexpr uint32_t kStyleTextInfo = 9580007;
+constexpr uint32_t kStyleTextCopyright = 9580012;
+constexpr uint32_t kStyleTextScene = 9580330;
+constexpr uint32_t kStyleTextSceneNumber = 9580331;
+constexpr uint32_t kStyleTextClipNumber = 9580332;
+constexpr uint32_t kStyleTextDuration = 9580333;
+constexpr uint32_t kStyleTextTitle = 9580334;
+constexpr uint32_t kStyleTextCommentHeadings[3] = {9580210, 9580211, 9580212};
+
+const char16_t kStyleOpenInNewWindow[] = u"\" onclick=\"window.open(this.href); return false;\">";
+const char16_t kStyleFloatComment[] = u"</div><!-- pas de retour chariot, espace, tab, ... sinon probleme avec les float -_-";
+
+cWString StyleEscaped(const cWString& text) {
+    cWString copy = text;
+    EscapeHTML(copy);
+    return copy;
+}
+
+cWString StylePageText(uint32_t id) {
+    return StyleEscaped(nBase::nUserInteraction::LocalizedText(id));
+}
+
+// An author link the page may open: empty, or one whose scheme is http, https, mailto or ftp, or one without a
+// scheme (a relative address). Any other (javascript:, data:, file: ...) is left out, so that a page never runs or
+// opens what the settings smuggled into it.
+bool IsOpenableAuthorLink(const cWString& link) {
+    int32_t colon = -1;
+    for (int32_t i = 0; i < link.Length(); ++i) {
+        const char16_t c = link[i];
+        if (c == u':') {
+            colon = i;
+            break;
+        }
+        if (c == u'/' || c == u'?' || c == u'#')
+            break;
+    }
+    if (colon < 0)
+        return true;
+    cWString scheme(link.Text(), colon);
+    cWString lower;
+    scheme.ToLower(lower);
+    return lower == cWString(u"http") || lower == cWString(u"https") || lower == cWString(u"mailto") ||
+           lower == cWString(u"ftp");
+}
+
+// The author link as the page writes it: escaped, or empty when it may not be opened.
+cWString StyleAuthorLink(const cWString& link) {
+    return IsOpenableAuthorLink(link) ? StyleEscaped(link) : cWString();
+}
+
+bool IsStyleSourceFile(const cFilePath& path) {
+    return path.GetComponentCount() > 0 && path.Exists() && path.IsFile();
+}
+
+cStyleOptions StyleOptionsOf(const cExportHTMLSingle& page) {
+    cStyleOptions options;
+    options.clipOrientation = page.GetClipOrientation();
+    options.clipSeparation = page.GetClipSeparation();
+    options.clipDisplayInfos = page.GetClipDisplayInfos();
+    options.clipPreviewSize = page.GetClipPreviewSize();
+    options.clipPreviewImageView = page.GetClipPreviewImageView();
+    options.clipPreviewAnimationView = page.GetClipPreviewAnimationView();
+    options.clipDisplayComments = page.GetClipDisplayComments();
+    return options;
+}
+
+// The duration as the clip header shows it: leading "00:" fields dropped while six characters or more remain.
+cWString StyleClipDurationText(cStoryboard::cDrawing* clip) {
+    cStoryboard* document = clip->GetStoryboard();
+    cWString text = FormatFrame(clip->GetDuration(), document != nullptr ? document->GetFrameRate() : 24.0);
+    while (text.Length() >= 6 && text[0] == u'0' && text[1] == u'0' && text[2] == u':')
+        text.Remove(0, 3);
+    return text;
+}
+
+bool AnyStyleClipNamed(cStoryboard* document) {
+    if (document == nullptr)
+        return false;
+    for (int32_t s = 0; s < document->CountShots(); ++s) {
+        cStoryboard::cShot* shot = document->GetShot(s);
+        for (int32_t c = 0; c < shot->CountDrawings(); ++c)
+            if (!shot->GetDrawing(c)->GetTitle(false).IsEmpty())
+                return true;
+    }
+    return false;
+}
+
+// The page's progress gauge over the clip loop; Reached answers true when the user asked to stop.
+class cStylePageGauge {
+public:
+    explicit cStylePageGauge(int32_t total) {
+        if (nBase::nUserInteraction::CreateProgressBar(mBar) != nullptr) {
+            mBar->SetTitle(cWString());
+            mBar->SetTotal(std::max(total, 1));
+            mBar->Show();
+        }
+    }
+    ~cStylePageGauge() {
+        if (mBar != nullptr)
+            mBar->Hide();
+        delete mBar;
+    }
+    cStylePageGauge(const cStylePageGauge&) = delete;
+    cStylePageGauge& operator=(const cStylePageGauge&) = delete;
+    bool Reached(int32_t position) { return mBar != nullptr && mBar->SetPosition(position); }
+
+private:
+    nBase::nUserInteraction::cProgressBarInterface* mBar = nullptr;
+};
+
+// A logo or banner of the page: read under alpha load mode 2, scaled to the height, straight alpha, saved as PNG.
+// A missing or unreadable source is skipped.
+void WriteScaledLogo(const cFilePath& source, int32_t height, const cFilePath& target) {
+    if (!IsStyleSourceFile(source))
+        return;
+    const int32_t previousMode = SetAlphaLoadMode(2);
+    cRGBABlock* image = LoadImageFile(source);
+    SetAlphaLoadMode(previousMode);
+    if (image == nullptr)
+        return;
+    cRGBABlock* scaled = ScaleImageToHeight(image, height);
+    delete image;
+    if (scaled == nullptr)
+        return;
+    for (int32_t y = 0; y < scaled->Height(); ++y)
+        UnpremultiplySpanPlain(scaled->Row(y), scaled->Row(y), scaled->Width());
+    SavePng32(target, scaled, -1);
+    delete scaled;
+}
+
+// The animated preview of a clip over its own frames (preview views 0, 1 and 3): each frame of the clip, cropped
+// to the region and scaled to the preview size, with the camera frame of that moment drawn over it in red for views
+// 1 and 3.
+class cClipPreviewAnimation : public cMovieSourceOwner {
+public:
+    static cMovieSource* Create(cStoryboard::cDrawing* clip, int32_t view, const cPreviewRect& region,
+                                int32_t width, int32_t height) {
+        cMultiProject* content = clip->GetContent();
+        cMovieSource* inner = CreateMovieProject(content, kMovieComposeBackground, 0, true, false, cSlate());
+        if (inner == nullptr)
+            return nullptr;
+        auto* owner = new (std::nothrow) cClipPreviewAnimation(content, inner, view, region);
+        if (owner == nullptr) {
+            ReleaseMovieSource(inner);
+            return nullptr;
+        }
+        cMovieSource& source = owner->mSource;
+        source.mWidth = width;
+        source.mHeight = height;
+        source.mFrameCount = inner->mFrameCount;
+        source.mFirstFrame = inner->mFirstFrame;
+        source.mFrameRate = inner->mFrameRate;
+        source.mPixelAspect = 1.0;
+        source.mOwner = owner;
+        source.ReleaseSource = [](cMovieSource* record) {
+            delete static_cast<cClipPreviewAnimation*>(record->mOwner);
+            return int32_t(1);
+        };
+        source.GetFrame = [](cMovieSource* record, int32_t index, cRGBABlock* image) {
+            return static_cast<cClipPreviewAnimation*>(record->mOwner)->Render(index, image);
+        };
+        return &source;
+    }
+
+    ~cClipPreviewAnimation() override { ReleaseMovieSource(mInner); }
+
+private:
+    cClipPreviewAnimation(cMultiProject* content, cMovieSource* inner, int32_t view, const cPreviewRect& region)
+        : mContent(content), mInner(inner), mView(view), mRegion(region),
+          mFrame(std::max(inner->mWidth, 1), std::max(inner->mHeight, 1)) {}
+
+    int32_t Render(int32_t index, cRGBABlock* image) {
+        if (GetMovieSourceFrame(mInner, index, &mFrame) == 0)
+            return 0;
+        mContent->FillBackground(*image);
+        const double sx = double(image->Width()) / double(std::max(mRegion.width, 1));
+        const double sy = double(image->Height()) / double(std::max(mRegion.height, 1));
+        mFrame.ScaleToRect(0, image, 0, int32_t(std::floor(0.5 - mRegion.x * sx)),
+                           int32_t(std::floor(0.5 - mRegion.y * sy)), int32_t(mFrame.Width() * sx + 0.5),
+                           int32_t(mFrame.Height() * sy + 0.5), 0);
+        if (mView == 1 || mView == 3) {
+            const double t = mInner->mFrameCount > 1 ? double(index) / double(mInner->mFrameCount - 1) : 0.0;
+            cPoint2D corners[4];
+            if (mContent->mCameraPath.GetFrameCorners(t, corners)) {
+                cRGBAPixel red;
+                red.r = 255;
+                red.g = 0;
+                red.b = 0;
+                red.a = 255;
+                for (int32_t i = 0; i < 4; ++i) {
+                    const cPoint2D& a = corners[i];
+                    const cPoint2D& b = corners[(i + 1) % 4];
+                    FillCapsule(image, (a.x - mRegion.x) * sx, (a.y - mRegion.y) * sy, 0.5, (b.x - mRegion.x) * sx,
+                                (b.y - mRegion.y) * sy, 0.5, red);
+                }
+            }
+        }
+        return 1;
+    }
+
+    cMultiProject* mContent;
+    cMovieSource* mInner;
+    int32_t mView;
+    cPreviewRect mRegion;
+    cRGBABlock mFrame;
+};
+
+// The animated GIF of a clip's preview at the preview size; nothing when no frame source can be made.
+void WriteClipAnimation(const cExportHTMLSingle& page, cStoryboard::cDrawing* clip, const cFilePath& path,
+                        int32_t width, int32_t height, int32_t kind) {
+    cMultiProject* content = clip->GetContent();
+    cStoryboard* document = clip->GetStoryboard();
+    const double pa = document->GetPixelAspectRatio();
+    const double cameraRate =
+        document->GetCamera().frameRate > 0 ? document->GetCamera().frameRate : document->GetFrameRate();
+    const int32_t view = page.GetClipPreviewAnimationView();
+    cMovieSource* source = nullptr;
+    if (view == 2) {
+        source = CreateMovieCameraDrawing(content, clip->GetMarkInFrame(), clip->GetEndFrame(), width, height, pa,
+                                          cameraRate, document->GetFieldOrder(), document->GetFrameRate(), false,
+                                          kMovieComposeBackground, true, false, cSlate());
+    } else if (view == 0) {
+        source = cClipPreviewAnimation::Create(clip, view, {0, 0, document->GetWidth(), document->GetHeight()},
+                                               width, height);
+    } else if (view == 1 || view == 3) {
+        const cPreviewFraming framing(clip, view);
+        cClipLayout layout(clip, CountDisplayedComments(page.GetClipDisplayComments()), page.GetClipOrientation(),
+                           page.GetClipPreviewSize());
+        layout.mKind = kind;
+        layout.Compute();
+        cPreviewRect crop;
+        FitRegionToBox(framing.mExtent.x, framing.mExtent.y, framing.mExtent.width, framing.mExtent.height, pa,
+                       layout.mImageBox.Width(), layout.mImageBox.Height(), &crop.x, &crop.y, &crop.width,
+                       &crop.height);
+        if (crop.width > 0 && crop.height > 0)
+            source = cClipPreviewAnimation::Create(clip, view, crop, width, height);
+    }
+    if (source == nullptr)
+        return;
+    cSaverGif saver;
+    saver.SetOutputPath(path.GetText());
+    saver.SaveWithPalette(source, false, 250, cSaverMode::kPaletteSequence);
+    ReleaseMovieSource(source);
+}
+
+} // namespace
+
+cWString cExportHTMLSingle::MakeDefaultStyleName() const {
+    return MakeStyleDefaultName(StyleOptionsOf(*this));
+}
+
+void cExportHTMLSingle::BuildDescription() {
+    SetDescription(MakeStyleDescription(StyleOptionsOf(*this)));
+}
+
+cWString cExportHTMLSingle::GetSceneClass(cShot* /*shot*/) const {
+    return cWString(GetClipOrientation() == 1 && GetClipSeparation() == 0 ? u"scene-layout-no-separation"
+                                                                           : u"scene-layout-separation");
+}
+
+cWString cExportHTMLSingle::GetClipClass(cDrawing* /*clip*/) const {
+    return cWString(GetClipOrientation() == 1 && GetClipSeparation() != 2 ? u"clip-layout-no-separation"
+                                                                           : u"clip-layout-separation");
+}
+
+cWString cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* clip) const {
+    cClipLayout layout(clip, CountDisplayedComments(GetClipDisplayComments()), GetClipOrientation(),
+                       GetClipPreviewSize());
+    layout.mKind = ChooseClipLayoutKind(clip, cPreviewFraming(clip, GetClipPreviewImageView()), layout);
+    return MakeClipLayoutClassText(layout.mOrientation, layout.mKind);
+}
+
+int32_t cExportHTMLSingle::BuildHeader() {
+    const cWString site(kStoryboardExportSiteAddress);
+    const cWString folder = StyleEscaped(GetImageFolderName());
+    AppendLine(0, u"<div id=\"crv_header\">");
+    AppendLine(1, u"<h1 class=\"corvana\">");
+    mPageText += u"\t\t<a href=\"" + site + kStyleOpenInNewWindow;
+    AppendLine(3, u"<img src=\"" + folder + u"/banner.png\" alt=\"" + site + u"\" title=\"" + site + u"\" />");
+    AppendLine(2, u"</a>");
+    AppendLine(1, u"</h1>");
+    if (IsStyleSourceFile(GetAuthorLogoBig())) {
+        const cWString link = StyleAuthorLink(GetAuthorURL());
+        AppendLine(1, u"<h1 class=\"author\">");
+        if (!link.IsEmpty()) {
+            mPageText += u"\t\t<a href=\"" + link + kStyleOpenInNewWindow;
+            AppendLine(3, u"<img src=\"" + folder + u"/banner_author.png\" alt=\"" + link + u"\" title=\"" + link +
+                              u"\" />");
+            AppendLine(2, u"</a>");
+        } else {
+            AppendLine(3, u"<img src=\"" + folder + u"/banner_author.png\" alt=\"\" title=\"\" />");
+        }
+        AppendLine(1, u"</h1>");
+    }
+
+    cStoryboard* document = GetStoryboard();
+    cWString name = StyleEscaped(document != nullptr ? document->GetTitle() : cWString());
+    if (name.IsEmpty())
+        name = kExportNoBreakSpace;
+    const cWString information = StyleEscaped(document != nullptr ? document->GetInfo() : cWString());
+    cWString copyright = StyleEscaped(GetAuthorCopyright());
+    if (!copyright.IsEmpty()) {
+        // A copyright sign that went through a Latin-1 reading of UTF-8 shows as the pair U+00C2 U+00A9.
+        static const char16_t kMisreadSign[] = {0x00C2, 0x00A9, 0};
+        if (copyright.Find(kMisreadSign) >= 0)
+            copyright.ReplaceAll(kMisreadSign, 2, u"&#169;", 6);
+        else
+            copyright.Prepend(u"&#169;");
+    }
+    auto property = [this](const char16_t* itemClass, uint32_t heading, const cWString& value) {
+        AppendLine(2, cWString(u"<li class=\"") + itemClass + u"\">");
+        AppendLine(3, u"<h4>" + StylePageText(heading) + u" </h4>");
+        AppendLine(3, u"<div class=\"value\">" + value + u"</div>");
+        AppendLine(2, u"</li>");
+    };
+    AppendLine(1, u"<ul class=\"properties\">");
+    property(u"name", kStyleTextName, name);
+    if (!information.IsEmpty())
+        property(u"info", kStyleTextInfo, information);
+    if (!copyright.IsEmpty())
+        property(u"copyright", kStyleTextCopyright, copyright);
+    AppendLine(1, u"</ul>");
+    AppendLine(0, u"</div>");
+    return 0;
+}
+
+int32_t cExportHTMLSingle::BuildContent() {
+    mPageText += u"<div id=\"crv_body\"><!--\n";
+    cStoryboard* document = GetStoryboard();
+    for (int32_t s = 0; document != nullptr && s < document->CountShots(); ++s) {
+        const int32_t code = BuildScene(document->GetShot(s));
+        if (code != 0)
+            return code;
+    }
+    mPageText += u"--></div>\n";
+    return 0;
+}
+
+int32_t cExportHTMLSingle::BuildScene(cShot* shot) {
+    cStoryboard* document = GetStoryboard();
+    const int32_t s = document != nullptr ? document->GetShotIndex(shot) : 0;
+    const int32_t n = document != nullptr ? document->CountShots() : 0;
+    const cWString folder = StyleEscaped(GetImageFolderName());
+    cWString logo = folder + u"/logo.png";
+    cWString link(kStoryboardExportSiteAddress);
+    const bool authorLogo = IsStyleSourceFile(GetAuthorLogoSmall());
+    if (authorLogo) {
+        logo = folder + u"/logo_author.png";
+        link = StyleAuthorLink(GetAuthorURL());
+    }
+    AppendLine(1, u"--><div class=\"scene " + GetSceneClass(shot) + u"\">");
+    AppendLine(2, u"<h3>");
+    if (authorLogo && link.IsEmpty()) {
+        AppendLine(2, u"<img src=\"" + logo + u"\" alt=\"\" title=\"\" />");
+    } else {
+        AppendLine(2, u"<a href=\"" + link + kStyleOpenInNewWindow);
+        AppendLine(3, u"<img src=\"" + logo + u"\" alt=\"" + link + u"\" title=\"" + link + u"\" />");
+        AppendLine(2, u"</a>");
+    }
+    AppendLine(2, StylePageText(kStyleTextScene) + cWString::Format(u" %d/%d", s + 1, n));
+    AppendLine(2, u"</h3>");
+    AppendLine(1, kStyleFloatComment);
+    for (int32_t c = 0; c < shot->CountDrawings(); ++c) {
+        const int32_t code = BuildClip(shot->GetDrawing(c));
+        if (code != 0)
+            return code;
+    }
+    return 0;
+}
+
+int32_t cExportHTMLSingle::BuildClip(cDrawing* clip) {
+    cShot* shot = clip->mShot;
+    cStoryboard* document = GetStoryboard();
+    const int32_t c = shot != nullptr ? shot->GetDrawingIndex(clip) : 0;
+    const int32_t m = shot != nullptr ? shot->CountDrawings() : 0;
+    const int32_t s = document != nullptr ? document->GetShotIndex(shot) : 0;
+    const int32_t n = document != nullptr ? document->CountShots() : 0;
+    // The clip's name is project text like any other: it is escaped, so that a name such as <b> shows as written.
+    cWString title = StyleEscaped(clip->GetTitle(false));
+    if (title.IsEmpty() && AnyStyleClipNamed(document))
+        title = kExportNoBreakSpace;
+    const cWString separator = cWString(u"<span class=\"sep\">:") + kExportNoBreakSpace + u"</span></span>";
+    auto item = [&](const char16_t* itemClass, uint32_t label, const cWString& value) {
+        AppendLine(3, cWString(u"<div class=\"") + itemClass + u"\">");
+        AppendLine(4, u"<span class=\"label\">" + StylePageText(label) + separator);
+        AppendLine(4, u"<span class=\"value\">" + value + u"</span>");
+        AppendLine(3, u"</div>");
+    };
+    AppendLine(1, u"--><div class=\"clip " + GetClipClass(clip) + u" " + GetClipInnerLayoutClass(clip) +
+                      ((c & 1) != 0 ? u" clip_impair" : u" clip_pair") +
+                      ((s & 1) != 0 ? u" clip_scene_impair" : u" clip_scene_pair") + u"\">");
+    AppendLine(2, cWString(u"<div class=\"header") + (clip->IsHidden() ? u" header-empty-clip" : u"") + u"\">");
+    AppendLine(3, u"<div class=\"empty\">");
+    AppendLine(4, u"<span class=\"value\">No Clip</span>");
+    AppendLine(3, u"</div>");
+    item(u"title", kStyleTextTitle, title);
+    item(u"no_scene", kStyleTextSceneNumber, cWString::Format(u"%d/%d", s + 1, n));
+    item(u"no_clip", kStyleTextClipNumber, cWString::Format(u"%d/%d", c + 1, m));
+    item(u"duration", kStyleTextDuration, StyleEscaped(StyleClipDurationText(clip)));
+    AppendLine(2, u"</div><!--");
+
+    const int32_t code = BuildPreview(clip);
+    if (code != 0)
+        return code;
+
+    static const char16_t* const kCommentClasses[3] = {u"action", u"dialog", u"notes"};
+    const cWString values[3] = {clip->GetAction(), clip->GetDialog(), clip->GetNote()};
+    AppendLine(2, u"--><div class=\"comments\">");
+    for (int32_t i = 0; i < 3; ++i) {
+        AppendLine(3, cWString(i == 0 ? u"<div class=\"" : u"--><div class=\"") + kCommentClasses[i] + u"\">");
+        if (clip->IsHidden()) {
+            AppendLine(4, u"<h5></h5>");
+            AppendLine(4, cWString(u"<div class=\"value\">") + kExportNoBreakSpace + u"</div>");
+        } else {
+            cWString value = StyleEscaped(values[i]);
+            if (value.IsEmpty())
+                value = kExportNoBreakSpace;
+            AppendLine(4, u"<h5>");
+            AppendLine(5, StylePageText(kStyleTextCommentHeadings[i]));
+            AppendLine(4, u"</h5>");
+            AppendLine(4, u"<div class=\"value\">" + value + u"</div>");
+        }
+        AppendLine(3, i < 2 ? u"</div><!--" : u"</div>");
+    }
+    AppendLine(2, u"</div>");
+    AppendLine(1, kStyleFloatComment);
+    return 0;
+}
+
+int32_t cExportHTMLSingle::BuildPreview(cDrawing* clip) {
+    cShot* shot = clip->mShot;
+    cStoryboard* document = GetStoryboard();
+    const int32_t c = shot != nullptr ? shot->GetDrawingIndex(clip) : 0;
+    const int32_t s = document != nullptr ? document->GetShotIndex(shot) : 0;
+    const cWString name = StyleEscaped(GetClipImageName(s, c));
+    const cWString folder = StyleEscaped(GetImageFolderName());
+    AppendLine(2, u"--><div class=\"preview\">");
+    if (clip->IsHidden()) {
+        AppendLine(4, u"<img src=\"" + folder + u"/" + name + u".png\" alt=\"\" />");
+    } else {
+        const bool animation = HasAnimation(clip);
+        const cWString still = folder + u"/" + name + u".jpg";
+        const cWString target = animation ? folder + u"/" + name + u".gif" : still;
+        AppendLine(3, u"<a href=\"" + target + kStyleOpenInNewWindow);
+        AppendLine(4, u"<img src=\"" + still + u"\" alt=\"" + name + u"\" title=\"" + name + u"\" " +
+                          (animation ? u"onmouseover=\"ImageJPGToAnimGIF(this);\" "
+                                       u"onmouseout=\"AnimGIFToImageJPG(this);\" "
+                                     : u"") +
+                          u"/>");
+        AppendLine(3, u"</a>");
+    }
+    AppendLine(2, u"</div><!--");
+    return 0;
+}
+
+int32_t cExportHTMLSingle::WritePage() {
+    int32_t code = cExportHTML::WritePage();
+    if (code != 0)
+        return code;
+    const cFilePath images = GetImageFolderPath();
+    if (!images.MakeDirectory(true, 0777))
+        return FourCC("mkdi");
+    cStoryboard* document = GetStoryboard();
+    int32_t total = 0;
+    for (int32_t s = 0; document != nullptr && s < document->CountShots(); ++s) {
+        cShot* shot = document->GetShot(s);
+        for (int32_t c = 0; c < shot->CountDrawings(); ++c)
+            total += shot->GetDrawing(c)->GetDuration();
+    }
+    {
+        cStylePageGauge gauge(total);
+        int32_t done = 0;
+        for (int32_t s = 0; document != nullptr && s < document->CountShots(); ++s) {
+            cShot* shot = document->GetShot(s);
+            for (int32_t c = 0; c < shot->CountDrawings(); ++c) {
+                cDrawing* clip = shot->GetDrawing(c);
+                cFilePath path(images);
+                path.AppendComponent(GetClipImageName(s, c));
+                WriteClipImages(clip, path);
+                done += clip->GetDuration();
+                if (gauge.Reached(done - 1))
+                    return FourCC("stop");
+            }
+        }
+    }
+    const cFilePath& templates = GetTemplateFolder();
+    auto inImages = [&images](const char16_t* name) { return cFilePath::CombineText(images, name); };
+    WriteScaledLogo(cFilePath::CombineText(templates, u"logo.png"), 30, inImages(u"logo.png"));
+    WriteScaledLogo(GetAuthorLogoSmall(), 30, inImages(u"logo_author.png"));
+    WriteScaledLogo(cFilePath::CombineText(templates, u"banner.png"), 75, inImages(u"banner.png"));
+    WriteScaledLogo(GetAuthorLogoBig(), 75, inImages(u"banner_author.png"));
+    return 0;
+}
+
+void cExportHTMLSingle::FitRegion(int32_t x, int32_t y, int32_t width, int32_t height, double pixelAspectRatio,
+                                  int32_t boxWidth, int32_t boxHeight, int32_t& outX, int32_t& outY,
+                                  int32_t& outWidth, int32_t& outHeight) const {
+    FitRegionToBox(x, y, width, height, pixelAspectRatio, boxWidth, boxHeight, &outX, &outY, &outWidth,
+                   &outHeight);
+}
+
+void cExportHTMLSingle::DrawClipFrame(cDrawing* clip, cRGBABlock* frame, int32_t x, int32_t y, int32_t width,
+                                      int32_t /*height*/, double pixelAspectRatio, cRGBABlock* preview) const {
+    if (preview == nullptr || !preview->HasPixels())
+        return;
+    if (clip->GetContent() != nullptr)
+        clip->GetContent()->FillBackground(*preview);
+    const int32_t view = GetClipPreviewImageView();
+    if ((view != 0 && view != 1 && view != 3) || frame == nullptr || width <= 0)
+        return;
+    const double s = double(preview->Width()) / double(width);
+    const int32_t dx = int32_t(std::floor(0.5 - x * s));
+    const int32_t dy = int32_t(std::floor(0.5 - y * s * pixelAspectRatio));
+    const int32_t dw = int32_t(frame->Width() * s + 0.5);
+    const int32_t dh = int32_t(frame->Height() * s * pixelAspectRatio + 0.5);
+    frame->ScaleToRect(0, preview, 0, dx, dy, dw, dh, 0);
+}
+
+void cExportHTMLSingle::DrawCameraOverlay(cDrawing* clip, int32_t x, int32_t y, int32_t width, int32_t height,
+                                          cRGBABlock* preview) const {
+    const int32_t view = GetClipPreviewImageView();
+    if ((view != 1 && view != 3) || preview == nullptr || clip->GetContent() == nullptr)
+        return;
+    DrawCameraPathOnImage(*preview, *clip->GetContent(), x, y, width, height, 0xFFFF8080u, 0xFFFF0000u,
+                          0xFF0000FFu);
+}
+
+int32_t cExportHTMLSingle::WriteClipImages(cDrawing* clip, const cFilePath& base) {
+    cFilePath path(base);
+    if (clip->IsHidden()) {
+        path.SetExtensionName(u"png");
+        if (!path.Exists()) {
+            cRGBABlock blank(10, 10);
+            SavePng32(path, &blank, -1);
+        }
+        return 0;
+    }
+    cMultiProject* content = clip->GetContent();
+    cStoryboard* document = clip->GetStoryboard();
+    if (content == nullptr || document == nullptr)
+        return 0;
+    const double pa = document->GetPixelAspectRatio();
+    // View 2 frames nothing of its own: its still shows the whole document frame, as view 0 does.
+    const int32_t view = GetClipPreviewImageView() == 2 ? 0 : GetClipPreviewImageView();
+    const cPreviewFraming framing(clip, view);
+    cClipLayout layout(clip, CountDisplayedComments(GetClipDisplayComments()), GetClipOrientation(),
+                       GetClipPreviewSize());
+    layout.mKind = ChooseClipLayoutKind(clip, framing, layout);
+    layout.Compute();
+    const int32_t imageWidth = layout.mImageBox.Width();
+    const int32_t imageHeight = layout.mImageBox.Height();
+    if (imageWidth <= 0 || imageHeight <= 0 || framing.mExtent.width <= 0 || framing.mExtent.height <= 0)
+        return 0;
+    int32_t cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;
+    FitRegion(framing.mExtent.x, framing.mExtent.y, framing.mExtent.width, framing.mExtent.height, pa, imageWidth,
+              imageHeight, cropX, cropY, cropWidth, cropHeight);
+
+    path.SetExtensionName(u"jpg");
+    if (!path.Exists()) {
+        cRGBABlock frame(content->mWidth, content->mHeight);
+        clip->ComposeFrame(content->mCurrentFrame + clip->GetMarkInFrame(), frame, kComposeWithBackground);
+        cRGBABlock preview(imageWidth, imageHeight);
+        DrawClipFrame(clip, &frame, cropX, cropY, cropWidth, cropHeight, pa, &preview);
+        DrawCameraOverlay(clip, cropX, cropY, cropWidth, cropHeight, &preview);
+        WriteJpegFile(80, path.GetNarrowText(), &preview);
+    }
+
+    path.SetExtensionName(u"gif");
+    if (path.Exists() || !HasAnimation(clip))
+        return 0;
+    WriteClipAnimation(*this, clip, path, imageWidth, imageHeight, layout.mKind);
+    return 0;
 }

@@ -11,6 +11,8 @@
 #include "document/document.h"
 #include "foundation/wide_string.h"
 
+class cRGBABlock;
+
 // The sides a box operation changes: one side, two opposite ones or all four.
 enum : int32_t {
     kCSSSideTop = 1,
@@ -135,6 +137,10 @@ cWString MakeClipLayoutClassText(int32_t orientation, int32_t kind);
 // The smallest rectangle of the box's shape (corrected by the pixel aspect) that holds the region, centred on it.
 void FitRegionToBox(int32_t regionX, int32_t regionY, int32_t regionWidth, int32_t regionHeight, double pixelAspect,
                     int32_t boxWidth, int32_t boxHeight, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+
+// A new image of the source's shape scaled to the height (at most 10000 pixels wide), owned by the caller; null
+// for a null or empty source or a size that comes to no pixels.
+cRGBABlock* ScaleImageToHeight(const cRGBABlock* image, int32_t height);
 
 // The options of one page style and the texts made of them.
 struct cStyleOptions {

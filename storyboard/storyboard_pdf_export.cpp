@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "config/config_manager.h"
 #include "config/product.h"
@@ -61,11 +64,69 @@ void cStoryboard::cExportPDF::SetOutputFile(const cFilePath& path) {
 
 namespace {
 
+uint32_t PdfBigEndian(const std::vector<uint8_t>& bytes, size_t at, int32_t count) {
+    uint32_t value = 0;
+    for (int32_t i = 0; i < count; ++i)
+        value = value << 8 | bytes[at + size_t(i)];
+    return value;
+}
+
+// libharu reads a TrueType file's tables without checking them against the file, so that a file that is no font, or
+// whose table directory points past its end, crashes it. Only a file whose face (of a collection for "ttc") has a
+// sound table directory holding the tables the library reads is handed to it.
+bool PdfFontFileLooksSound(const cFilePath& fontFile, int32_t faceIndex, bool collection) {
+    constexpr int64_t kMaxFontBytes = int64_t(256) << 20;
+    std::ifstream in(fontFile.GetNarrowText(), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const int64_t size = in.tellg();
+    if (size < 12 || size > kMaxFontBytes)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+        return false;
+    size_t face = 0;
+    if (collection) {
+        if (PdfBigEndian(bytes, 0, 4) != 0x74746366u) // "ttcf"
+            return false;
+        const uint32_t faces = PdfBigEndian(bytes, 8, 4);
+        if (faceIndex < 0 || uint32_t(faceIndex) >= faces || 12 + (size_t(faceIndex) + 1) * 4 > bytes.size())
+            return false;
+        face = PdfBigEndian(bytes, 12 + size_t(faceIndex) * 4, 4);
+        if (face + 12 > bytes.size())
+            return false;
+    }
+    const uint32_t version = PdfBigEndian(bytes, face, 4);
+    if (version != 0x00010000u && version != 0x74727565u) // TrueType outlines only ("true" on older Macs)
+        return false;
+    const size_t tables = PdfBigEndian(bytes, face + 4, 2);
+    if (face + 12 + tables * 16 > bytes.size())
+        return false;
+    static const char* const kNeeded[] = {"head", "maxp", "hhea", "hmtx", "cmap", "name", "loca", "glyf"};
+    int32_t found = 0;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t entry = face + 12 + i * 16;
+        const uint64_t offset = PdfBigEndian(bytes, entry + 8, 4);
+        const uint64_t length = PdfBigEndian(bytes, entry + 12, 4);
+        if (offset + length > bytes.size())
+            return false;
+        for (const char* tag : kNeeded) {
+            if (std::memcmp(&bytes[entry], tag, 4) == 0)
+                ++found;
+        }
+    }
+    return found == static_cast<int32_t>(std::size(kNeeded));
+}
+
 // Loads the font file into the document as libharu's TrueType loaders do (a face of a collection for "ttc"): the
 // font's name, or null.
-const char* LoadFontFile(HPDF_Doc pdf, const cFilePath& fontFile, int32_t faceIndex) {
+const char* PdfLoadFontFile(HPDF_Doc pdf, const cFilePath& fontFile, int32_t faceIndex) {
     const char* path = fontFile.GetNarrowText();
-    if (fontFile.GetExtensionName().EqualsNoCase(u"ttc"))
+    const bool collection = fontFile.GetExtensionName().EqualsNoCase(u"ttc");
+    if (!PdfFontFileLooksSound(fontFile, collection ? faceIndex : 0, collection))
+        return nullptr;
+    if (collection)
         return faceIndex < 0 ? nullptr : HPDF_LoadTTFontFromFile2(pdf, path, HPDF_UINT(faceIndex), HPDF_TRUE);
     if (faceIndex != 0)
         return nullptr;
@@ -82,7 +143,7 @@ cWString cStoryboard::cExportPDF::GetFontName(const cFilePath& fontFile, int32_t
         return cWString();
     cWString name;
     if (HPDF_UseUTFEncodings(pdf) == HPDF_OK && HPDF_SetCurrentEncoder(pdf, "UTF-8") == HPDF_OK) {
-        const char* loaded = LoadFontFile(pdf, fontFile, faceIndex);
+        const char* loaded = PdfLoadFontFile(pdf, fontFile, faceIndex);
         if (loaded != nullptr)
             name = MultiByteToWString(loaded, 1);
     }
@@ -113,7 +174,7 @@ void cStoryboard::cExportPDF::OnLibraryError(unsigned long errorNumber, unsigned
 
 namespace {
 
-void LibraryErrorCallback(HPDF_STATUS errorNumber, HPDF_STATUS detailNumber, void* userData) {
+void PdfLibraryErrorCallback(HPDF_STATUS errorNumber, HPDF_STATUS detailNumber, void* userData) {
     cStoryboard::cExportPDF::OnLibraryError(errorNumber, detailNumber, userData);
 }
 
@@ -123,21 +184,23 @@ int32_t cStoryboard::cExportPDF::InitDocument() {
     FreeDocument();
     mLibraryError = 0;
     mLibraryErrorDetail = 0;
-    HPDF_Doc pdf = HPDF_New(LibraryErrorCallback, this);
+    HPDF_Doc pdf = HPDF_New(PdfLibraryErrorCallback, this);
     if (pdf == nullptr)
-        return kResultNew;
+        return kPdfResultNew;
     mPdf = pdf;
     if (HPDF_SetCompressionMode(pdf, HPDF_COMP_NONE) != HPDF_OK)
-        return kResultComp;
+        return kPdfResultComp;
     if (HPDF_UseUTFEncodings(pdf) != HPDF_OK)
-        return kResultUue;
+        return kPdfResultUue;
     if (HPDF_SetCurrentEncoder(pdf, "UTF-8") != HPDF_OK)
-        return kResultSce;
+        return kPdfResultSce;
     HPDF_Font font = nullptr;
     if (mFontFile.GetComponentCount() > 0) {
-        const char* name = LoadFontFile(pdf, mFontFile, mFontIndex);
+        const char* name = PdfLoadFontFile(pdf, mFontFile, mFontIndex);
         if (name != nullptr)
             font = HPDF_GetFont(pdf, name, "UTF-8");
+        else if (!Failed())
+            OnLibraryError(HPDF_TTF_INVALID_FOMAT, 0, this); // the chosen font is gone or damaged since it was set
     }
     if (font == nullptr && !Failed())
         font = HPDF_GetFont(pdf, "Helvetica", nullptr);
@@ -221,7 +284,7 @@ void cStoryboard::cExportPDF::CollectClips(std::vector<ClipEntry>& entries) {
             } else if (mClipMode == 1 || mClipMode == 2) {
                 std::vector<int32_t> marked;
                 if (mClipMode == 2 && content != nullptr)
-                    marked = MarkedFrames(*content);
+                    marked = PdfMarkedFrames(*content);
                 if (marked.empty()) {
                     entry.frame = clip->GetMarkInFrame();
                     add(entry);
@@ -256,20 +319,20 @@ int32_t cStoryboard::cExportPDF::RunLayout() {
                                                         &cExportPDF::LayoutCellsCameraPath,
                                                         &cExportPDF::LayoutCellsCameraView};
     if (mThumbnailMode < 0 || mThumbnailMode > 3 || (mViewMode != 0 && mViewMode != 1))
-        return kResultBadc;
+        return kPdfResultBadc;
     return (this->*(mViewMode == 1 ? kRows : kCells)[mThumbnailMode])();
 }
 
 int32_t cStoryboard::cExportPDF::Run() {
     if (mOutputFile.GetComponentCount() == 0)
-        return kResultPath;
+        return kPdfResultPath;
     int32_t result = InitDocument();
     if (result == 0 && Failed())
-        result = kResultSjmp;
+        result = kPdfResultSjmp;
     if (result == 0)
         result = RunLayout();
     if (result == 0 && Failed())
-        result = kResultSjmp;
+        result = kPdfResultSjmp;
     if (result != 0) {
         FreeDocument();
         return result;
@@ -278,18 +341,18 @@ int32_t cStoryboard::cExportPDF::Run() {
     cSafeSaveFile file;
     if (!file.Open(mOutputFile)) {
         FreeDocument();
-        return kResultWrit;
+        return kPdfResultWrit;
     }
     HPDF_SaveToFile(static_cast<HPDF_Doc>(mPdf), file.TemporaryPath().c_str());
     FreeDocument();
     if (Failed()) {
         file.Discard();
-        return kResultSjmp;
+        return kPdfResultSjmp;
     }
-    return file.Commit() ? 0 : kResultWrit;
+    return file.Commit() ? 0 : kPdfResultWrit;
 }
 
-std::vector<int32_t> nStoryboardPdf::MarkedFrames(const cMultiProject& content) {
+std::vector<int32_t> nStoryboardPdf::PdfMarkedFrames(const cMultiProject& content) {
     std::vector<int32_t> frames;
     for (int32_t i = 0; i < content.mMarks.Count(); ++i)
         frames.push_back(content.mMarks[i]);

@@ -3,43 +3,65 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/document.h"
 #include "foundation/result_code.h"
 
 class cMultiProject;
 
 namespace nStoryboardPdf {
 
-constexpr int32_t kResultPath = FourCC("path");
-constexpr int32_t kResultNew = FourCC("new ");
-constexpr int32_t kResultComp = FourCC("comp");
-constexpr int32_t kResultUue = FourCC("uue ");
-constexpr int32_t kResultSce = FourCC("sce ");
-constexpr int32_t kResultBadc = FourCC("badc");
-constexpr int32_t kResultSjmp = FourCC("sjmp");
-constexpr int32_t kResultWrit = FourCC("writ");
+constexpr int32_t kPdfResultPath = FourCC("path");
+constexpr int32_t kPdfResultNew = FourCC("new ");
+constexpr int32_t kPdfResultComp = FourCC("comp");
+constexpr int32_t kPdfResultUue = FourCC("uue ");
+constexpr int32_t kPdfResultSce = FourCC("sce ");
+constexpr int32_t kPdfResultBadc = FourCC("badc");
+constexpr int32_t kPdfResultSjmp = FourCC("sjmp");
+constexpr int32_t kPdfResultWrit = FourCC("writ");
 
 // Lengths in points.
-constexpr float kCm0025 = 0.70866144f;
-constexpr float kCm005 = 1.4173229f;
-constexpr float kCm01 = 2.8346457f;
-constexpr float kCm02 = 5.6692915f;
-constexpr float kCm03 = 8.503937f;
-constexpr float kCm05 = 14.173228f;
-constexpr float kCm1 = 28.346457f;
-constexpr float kCm105 = 29.76378f;
+constexpr float kPdfCm0025 = 0.70866144f;
+constexpr float kPdfCm005 = 1.4173229f;
+constexpr float kPdfCm01 = 2.8346457f;
+constexpr float kPdfCm02 = 5.6692915f;
+constexpr float kPdfCm03 = 8.503937f;
+constexpr float kPdfCm05 = 14.173228f;
+constexpr float kPdfCm1 = 28.346457f;
+constexpr float kPdfCm105 = 29.76378f;
 // 0.1 cm plus a 0.3 pt line.
-constexpr float kTextInset = 3.1346457f;
+constexpr float kPdfTextInset = 3.1346457f;
 
 // Localised texts.
-constexpr uint32_t kTextShot = 9580106;
-constexpr uint32_t kTextClip = 9580105;
-constexpr uint32_t kTextDuration = 9580206;
-constexpr uint32_t kTextAction = 9580210;
-constexpr uint32_t kTextDialog = 9580211;
-constexpr uint32_t kTextNotes = 9580212;
-constexpr uint32_t kTextFrame = 9580214;
+constexpr uint32_t kPdfTextShot = 9580106;
+constexpr uint32_t kPdfTextClip = 9580105;
+constexpr uint32_t kPdfTextDuration = 9580206;
+constexpr uint32_t kPdfTextAction = 9580210;
+constexpr uint32_t kPdfTextDialog = 9580211;
+constexpr uint32_t kPdfTextNotes = 9580212;
+constexpr uint32_t kPdfTextFrame = 9580214;
 
 // The clip content's bookmarks in stored order.
-std::vector<int32_t> MarkedFrames(const cMultiProject& content);
+std::vector<int32_t> PdfMarkedFrames(const cMultiProject& content);
+
+} // namespace nStoryboardPdf
+
+namespace nStoryboardPdf {
+
+// Font metrics at a size: ascent a(s) and descent d(s) (negative or zero) in points.
+float PdfAscent(void* font, float size);
+float PdfDescent(void* font, float size);
+
+} // namespace nStoryboardPdf
+
+struct cPoint2D;
+
+namespace nStoryboardPdf {
+
+// The clip's camera frame corners (top left, top right, bottom right, bottom left, in clip pixels) at a normalised
+// time of the clip (0 its first frame, 1 its last): false without a content.
+bool PdfCameraCornersAt(const cStoryboard::cDrawing* clip, double t, cPoint2D (&corners)[4]);
+// The bounds of the camera frame over the whole clip (t from 0 to 1 in steps of 0.01); the camera's size at the
+// origin without a content.
+void PdfCameraPathBounds(const cStoryboard::cDrawing* clip, double& minX, double& minY, double& maxX, double& maxY);
 
 } // namespace nStoryboardPdf
