@@ -494,16 +494,6 @@ int32_t cStoryboard::cExportHTMLIndex::WritePage() {
     return cExportHTML::WritePage();
 }
 
-cPointerArray cStoryboard::cExportHTMLIndex::CreateStyleSheetWriters() {
-    cPointerArray list;
-    return MakeIndexStyleSheets(GetTemplateFolder(), list);
-}
-
-cPointerArray cStoryboard::cExportHTMLIndex::CreateScriptWriters() {
-    cPointerArray list;
-    return MakeIndexScripts(GetTemplateFolder(), list);
-}
-
 int32_t cStoryboard::cExportHTMLIndex::BuildHead() {
     AppendHead(GetStoryboard());
     return 0;
@@ -646,22 +636,6 @@ int32_t cStoryboard::cExportHTMLSingle::BuildPage() {
     }
     mPageText += u"</html>\n";
     return 0;
-}
-
-cPointerArray cStoryboard::cExportHTMLSingle::CreateStyleSheetWriters() {
-    cGeneratedSheetOptions options;
-    options.evenSceneColor = GetSceneBackgroundColorEven();
-    options.oddSceneColor = GetSceneBackgroundColorOdd();
-    options.clipDisplayInfos = GetClipDisplayInfos();
-    options.clipDisplayComments = GetClipDisplayComments();
-    options.clipPreviewSize = GetClipPreviewSize();
-    cPointerArray list;
-    return MakeStylePageStyleSheets(GetTemplateFolder(), options, list);
-}
-
-cPointerArray cStoryboard::cExportHTMLSingle::CreateScriptWriters() {
-    cPointerArray list;
-    return MakeStylePageScripts(GetTemplateFolder(), list);
 }
 
 int32_t cStoryboard::cExportHTMLSingle::BuildHead() {

@@ -6,6 +6,7 @@
 #include "foundation/result_code.h"
 #include "foundation/wide_string_list.h"
 #include "storyboard/internal/export_text_file.h"
+#include "storyboard/storyboard_html_export.h"
 
 namespace {
 
@@ -82,14 +83,16 @@ int32_t cStoryboard::cExportJSFile::LoadCustomText(const cFilePath& path) {
     return ReadExportTextFile(path, mCustomText, FourCC("read"));
 }
 
-// ---- The writer lists of the pages
+// ---- The pages' script writers
 
-cPointerArray& MakeIndexScripts(const cFilePath& templateFolder, cPointerArray& list) {
-    list.Append(MakeTemplateScript(templateFolder, u"export_data_index", u"script"));
+cPointerArray cStoryboard::cExportHTMLIndex::CreateScriptWriters() {
+    cPointerArray list;
+    list.Append(MakeTemplateScript(GetTemplateFolder(), u"export_data_index", u"script"));
     return list;
 }
 
-cPointerArray& MakeStylePageScripts(const cFilePath& templateFolder, cPointerArray& list) {
-    list.Append(MakeTemplateScript(templateFolder, u"export_data_global", u"script_global"));
+cPointerArray cStoryboard::cExportHTMLSingle::CreateScriptWriters() {
+    cPointerArray list;
+    list.Append(MakeTemplateScript(GetTemplateFolder(), u"export_data_global", u"script_global"));
     return list;
 }

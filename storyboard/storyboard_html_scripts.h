@@ -2,14 +2,13 @@
 // The script files of the storyboard's HTML export. Each page kind gets one script file, copied whole from an
 // installed template ("script.js" of the template folder's "export_data_index" or "export_data_global") into the
 // page's data folder. cExportJS writes a text as one file; cExportJSCustom takes the text the caller sets;
-// cExportJSFile loads it from a file.
+// cExportJSFile loads it from a file. The pages' CreateScriptWriters (bodies in storyboard_html_scripts.cpp) make
+// one cExportJSFile each: "script" for the index page, "script_global" for a style page.
 #include <cstdint>
 
 #include "document/document.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
-
-class cPointerArray;
 
 class cStoryboard::cExportJS {
 public:
@@ -65,9 +64,3 @@ public:
     // file cannot be opened or read, ' mem' when no buffer can be had; the text is unchanged on failure.
     virtual int32_t LoadCustomText(const cFilePath& path);
 };
-
-// The index page's script writers: the caller's (empty) list receives one new cExportJSFile "script" loaded from
-// templateFolder/"export_data_index"/"script.js". A missing template leaves it empty (and it writes nothing).
-cPointerArray& MakeIndexScripts(const cFilePath& templateFolder, cPointerArray& list);
-// A style page's: one cExportJSFile "script_global" loaded from templateFolder/"export_data_global"/"script.js".
-cPointerArray& MakeStylePageScripts(const cFilePath& templateFolder, cPointerArray& list);

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "document/internal/project_test_support.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
 #include "foundation/result_code.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
+#include "storyboard/storyboard_html_export.h"
 
 namespace {
 
@@ -159,49 +161,58 @@ TEST_F(StoryboardScriptFileTest, CloneCopiesEveryFieldAndTheClass) {
     EXPECT_NE(dynamic_cast<cJSCustom*>(customCopy.get()), nullptr);
 }
 
-TEST_F(StoryboardScriptFileTest, ThePagesGetOneTemplateScriptEach) {
+class StoryboardPageScriptTest : public cProjectTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cProjectTest::SetUp());
+        mDocument = NewDocument();
+    }
+
+    // The index page's and a style page's script writers for the template folder, in that order.
+    std::vector<std::unique_ptr<cJS>> PageScripts(const cFilePath& templates) {
+        cPointerArray styles;
+        cStoryboard::cExportHTMLIndex index(templates, mDocument, styles);
+        cPointerArray indexList = index.CreateScriptWriters();
+        auto scripts = TakeScripts(indexList);
+        cStoryboard::cExportHTMLSingle page(templates, mDocument);
+        cPointerArray pageList = page.CreateScriptWriters();
+        for (auto& script : TakeScripts(pageList)) {
+            scripts.push_back(std::move(script));
+        }
+        return scripts;
+    }
+
+    cTempFolder mFolder;
+    cStoryboard* mDocument = nullptr;
+};
+
+TEST_F(StoryboardPageScriptTest, ThePagesGetOneTemplateScriptEach) {
     ASSERT_TRUE(WriteTestFile(mFolder / "templates/export_data_index/script.js", "var index;"));
     ASSERT_TRUE(WriteTestFile(mFolder / "templates/export_data_global/script.js", "var global;"));
-    struct cCase {
-        const char* page;
-        std::function<cPointerArray&(const cFilePath&, cPointerArray&)> make;
-        const char* file;
-        const char* text;
-    };
-    const cCase cases[] = {
-        {"index", MakeIndexScripts, "script.js", "var index;"},
-        {"style page", MakeStylePageScripts, "script_global.js", "var global;"},
-    };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(c.page);
-        cPointerArray list;
-        auto scripts = TakeScripts(c.make(PathOf(mFolder / "templates"), list));
-        ASSERT_EQ(scripts.size(), 1u);
-        ASSERT_NE(dynamic_cast<cJSFile*>(scripts[0].get()), nullptr);
-        scripts[0]->SetFolder(PathOf(mFolder / "out"));
-        ASSERT_EQ(scripts[0]->Build(), 0);
-        ASSERT_EQ(scripts[0]->Write(), 0);
-        EXPECT_EQ(ReadTestFile(mFolder / ("out/" + std::string(c.file))), c.text);
+    auto scripts = PageScripts(PathOf(mFolder / "templates"));
+    ASSERT_EQ(scripts.size(), 2u);
+    const std::pair<const char*, const char*> expected[] = {{"script.js", "var index;"},
+                                                            {"script_global.js", "var global;"}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].first);
+        ASSERT_NE(dynamic_cast<cJSFile*>(scripts[i].get()), nullptr);
+        scripts[i]->SetFolder(PathOf(mFolder / "out"));
+        ASSERT_EQ(scripts[i]->Build(), 0);
+        ASSERT_EQ(scripts[i]->Write(), 0);
+        EXPECT_EQ(ReadTestFile(mFolder / ("out/" + std::string(expected[i].first))), expected[i].second);
     }
     // Without templates the writers are made all the same, and write nothing.
-    cPointerArray list;
-    auto scripts = TakeScripts(MakeStylePageScripts(PathOf(mFolder / "none"), list));
-    ASSERT_EQ(scripts.size(), 1u);
-    scripts[0]->SetFolder(PathOf(mFolder / "empty"));
-    ASSERT_EQ(scripts[0]->Build(), 0);
-    EXPECT_EQ(scripts[0]->Write(), 0);
+    for (auto& script : PageScripts(PathOf(mFolder / "none"))) {
+        script->SetFolder(PathOf(mFolder / "empty"));
+        ASSERT_EQ(script->Build(), 0);
+        EXPECT_EQ(script->Write(), 0);
+    }
     EXPECT_FALSE(fs::exists(mFolder / "empty"));
 }
 
 // The installed scripts, written out by the writers, then run by a JavaScript engine against a minimal page.
-TEST_F(StoryboardScriptFileTest, TheInstalledScriptsRunAndSwapThePreviews) {
-    const cFilePath templates = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard");
-    cPointerArray indexList;
-    auto scripts = TakeScripts(MakeIndexScripts(templates, indexList));
-    cPointerArray pageList;
-    for (auto& script : TakeScripts(MakeStylePageScripts(templates, pageList))) {
-        scripts.push_back(std::move(script));
-    }
+TEST_F(StoryboardPageScriptTest, TheInstalledScriptsRunAndSwapThePreviews) {
+    auto scripts = PageScripts(PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard"));
     ASSERT_EQ(scripts.size(), 2u);
     for (auto& script : scripts) {
         script->SetFolder(PathOf(mFolder / "out"));

@@ -1,11 +1,14 @@
 #include "storyboard/storyboard_html_styles.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "foundation/file_system.h"
 #include "foundation/pointer_array.h"
 #include "foundation/result_code.h"
 #include "storyboard/internal/export_text_file.h"
+#include "storyboard/storyboard_html_export.h"
+#include "storyboard/storyboard_html_style_page.h"
 
 namespace {
 
@@ -238,7 +241,7 @@ int32_t cStoryboard::cExportCSSFile::LoadText(const cFilePath& path, cWString& t
     return ReadExportTextFile(path, text, 0);
 }
 
-// ---- The writer lists of the pages and the generated sheet
+// ---- The pages' writers and the generated sheet
 
 namespace {
 
@@ -257,64 +260,123 @@ cStoryboard::cExportCSSFile* MakeTemplateSheets(const cFilePath& templateFolder,
     return writer;
 }
 
-void AppendColorRule(cWString& text, const char16_t* selector, uint32_t color) {
-    text += cWString::Format(u"div#crv_body %ls\n{\n\tbackground-color: #%02X%02X%02X;\n}\n", selector,
-                             unsigned((color >> 16) & 0xFF), unsigned((color >> 8) & 0xFF), unsigned(color & 0xFF));
+// One rule: "div#crv_body " + each selector on its own line, then the property lines in braces.
+void AppendRule(cWString& text, std::initializer_list<cWString> selectors, const cWString& properties) {
+    int32_t index = 0;
+    for (const cWString& selector : selectors) {
+        text += u"div#crv_body ";
+        text += selector;
+        text += ++index < int32_t(selectors.size()) ? u",\n" : u"\n";
+    }
+    text += u"{\n";
+    text += properties;
+    text += u"}\n";
 }
 
-void AppendHiddenRule(cWString& text, const char16_t* selector) {
-    text += u"div#crv_body ";
-    text += selector;
-    text += u"\n{\n\tdisplay: none\n}\n";
+cWString ColorLine(uint32_t color) {
+    return cWString::Format(u"\tbackground-color: #%02X%02X%02X;\n", unsigned((color >> 16) & 0xFF),
+                            unsigned((color >> 8) & 0xFF), unsigned(color & 0xFF));
+}
+
+cWString SizeLine(const char16_t* property, int32_t pixels) {
+    return cWString::Format(u"\t%ls: %dpx;\n", property, int(pixels));
+}
+
+cWString BoxLines(const cCSSBox& box) {
+    return box.MarginRule() + box.BorderWidthRule() + box.PaddingRule();
+}
+
+// The rules of one computed layout; layoutClass is its first class name.
+void AppendLayoutRules(cWString& text, const cClipLayout& layout, const cWString& layoutClass) {
+    const bool vertical = layout.mOrientation == 1;
+    const cWString block = u"div." + layoutClass;
+    const cWString prefix = block + u" ";
+    if (vertical) {
+        AppendRule(text, {block}, SizeLine(u"width", layout.mClipBox.Width()) + BoxLines(layout.mClipBox));
+        AppendRule(text, {prefix + u"div.header"}, BoxLines(layout.mHeaderBox));
+        cWString preview = BoxLines(layout.mPreviewBox);
+        if (layout.mKind == 0) {
+            preview += SizeLine(u"min-height", layout.mPreviewBox.Height());
+        }
+        AppendRule(text, {prefix + u"div.preview"}, preview);
+        AppendRule(text, {prefix + u"div.preview img"}, BoxLines(layout.mImageBox));
+        AppendRule(text, {prefix + u"div.comments"}, BoxLines(layout.mCommentsBox));
+    } else {
+        AppendRule(text, {block}, BoxLines(layout.mClipBox));
+        AppendRule(text, {prefix + u"div.header"},
+                   SizeLine(u"width", layout.mHeaderBox.Width()) + SizeLine(u"height", layout.mHeaderBox.Height()) +
+                       BoxLines(layout.mHeaderBox));
+        AppendRule(text, {prefix + u"div.preview"},
+                   SizeLine(u"width", layout.mPreviewBox.Width()) + SizeLine(u"height", layout.mPreviewBox.Height()) +
+                       BoxLines(layout.mPreviewBox));
+        AppendRule(text, {prefix + u"div.preview img"}, BoxLines(layout.mImageBox));
+        // Kinds 1-2 and 2-2 put the comments below the preview, at a width of their own.
+        const bool ownWidth = layout.mKind == 1 || layout.mKind == 3;
+        AppendRule(text, {prefix + u"div.comments"},
+                   (ownWidth ? SizeLine(u"width", layout.mCommentsBox.Width()) : cWString()) +
+                       BoxLines(layout.mCommentsBox));
+    }
+    AppendRule(text, {prefix + u"div.comments div.action", prefix + u"div.comments div.dialog", prefix + u"div.comments div.notes"},
+               SizeLine(u"width", layout.mItemBox.Width()) + BoxLines(layout.mItemBox));
+    constexpr int32_t kHeadingHeight = 20;
+    AppendRule(text, {prefix + u"div.comments /*action/dialog/notes*/ h5"}, SizeLine(u"height", kHeadingHeight));
+    const int32_t valueHeight = layout.mItemBox.Height() - kHeadingHeight;
+    AppendRule(text, {prefix + u"div.comments /*action/dialog/notes*/ div.value"},
+               SizeLine(u"height", valueHeight > 0 ? valueHeight : 0));
 }
 
 } // namespace
 
-cWString MakeGeneratedStyleText(const cGeneratedSheetOptions& options) {
+cWString MakeGeneratedStyleText(const cStoryboard::cExportHTMLSingle& page) {
     cWString text;
-    AppendColorRule(text, u"div.clip_scene_pair", options.evenSceneColor);
-    AppendColorRule(text, u"div.clip_scene_impair", options.oddSceneColor);
+    AppendRule(text, {cWString(u"div.clip_scene_pair")}, ColorLine(page.GetSceneBackgroundColorEven()));
+    AppendRule(text, {cWString(u"div.clip_scene_impair")}, ColorLine(page.GetSceneBackgroundColorOdd()));
+    const cWString hidden(u"\tdisplay: none\n");
     static const char16_t* const kHeaderLines[3] = {u"div.clip div.header div.no_scene",
                                                     u"div.clip div.header div.no_clip",
                                                     u"div.clip div.header div.duration"};
     for (int32_t bit = 0; bit < 3; ++bit) {
-        if ((options.clipDisplayInfos & (1 << bit)) == 0) {
-            AppendHiddenRule(text, kHeaderLines[bit]);
+        if ((page.GetClipDisplayInfos() & (1 << bit)) == 0) {
+            AppendRule(text, {cWString(kHeaderLines[bit])}, hidden);
         }
     }
-    if (options.clipDisplayComments == 0) {
-        AppendHiddenRule(text, u"div.clip div.comments");
+    if (page.GetClipDisplayComments() == 0) {
+        AppendRule(text, {cWString(u"div.clip div.comments")}, hidden);
     } else {
         static const char16_t* const kComments[3] = {u"div.clip div.comments div.action",
                                                      u"div.clip div.comments div.dialog",
                                                      u"div.clip div.comments div.notes"};
         for (int32_t bit = 0; bit < 3; ++bit) {
-            if ((options.clipDisplayComments & (1 << bit)) == 0) {
-                AppendHiddenRule(text, kComments[bit]);
+            if ((page.GetClipDisplayComments() & (1 << bit)) == 0) {
+                AppendRule(text, {cWString(kComments[bit])}, hidden);
             }
+        }
+    }
+    // Both orientations, whatever the page's own: vertical kinds 0 to 3, then horizontal.
+    for (const int32_t orientation : {1, 0}) {
+        for (int32_t kind = 0; kind < 4; ++kind) {
+            cClipLayout layout(nullptr, page.GetCommentCount(), orientation, page.GetClipPreviewSize());
+            layout.mKind = kind;
+            layout.Compute();
+            const cWString classes = MakeClipLayoutClassText(orientation, kind);
+            const int32_t space = classes.FindChar(u' ');
+            AppendLayoutRules(text, layout, space < 0 ? classes : cWString(classes.Text(), space));
         }
     }
     return text;
 }
 
-cPointerArray& MakeIndexStyleSheets(const cFilePath& templateFolder, cPointerArray& list) {
-    list.Append(MakeTemplateSheets(templateFolder, u"export_data_index"));
+cPointerArray cStoryboard::cExportHTMLIndex::CreateStyleSheetWriters() {
+    cPointerArray list;
+    list.Append(MakeTemplateSheets(GetTemplateFolder(), u"export_data_index"));
     return list;
 }
 
-cPointerArray& MakeStylePageStyleSheets(const cFilePath& templateFolder, const cGeneratedSheetOptions& options,
-                                        cPointerArray& list) {
-    list.Append(MakeTemplateSheets(templateFolder, u"export_data_global"));
-    auto* generated = new cStoryboard::cExportCSSCustom(kGeneratedSheetName);
-    generated->SetGeneralText(MakeGeneratedStyleText(options));
+cPointerArray cStoryboard::cExportHTMLSingle::CreateStyleSheetWriters() {
+    cPointerArray list;
+    list.Append(MakeTemplateSheets(GetTemplateFolder(), u"export_data_global"));
+    auto* generated = new cExportCSSCustom(kGeneratedSheetName);
+    generated->SetGeneralText(MakeGeneratedStyleText(*this));
     list.Append(generated);
     return list;
-}
-
-const char16_t* SceneSeparationClass(int32_t clipOrientation, int32_t clipSeparation) {
-    return clipOrientation == 1 && clipSeparation == 0 ? u"scene-layout-no-separation" : u"scene-layout-separation";
-}
-
-const char16_t* ClipSeparationClass(int32_t clipOrientation, int32_t clipSeparation) {
-    return clipOrientation == 1 && clipSeparation != 2 ? u"clip-layout-no-separation" : u"clip-layout-separation";
 }

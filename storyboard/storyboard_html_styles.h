@@ -5,17 +5,15 @@
 // holds texts that the caller sets or appends (the generated sheet of a style page); cExportCSSFile loads them from
 // the installed template sheets.
 //
-// Below the classes: the writer lists of the index page and the style pages, the generated sheet of a style page
-// (scene colours, hidden header lines and comments, the pixel geometry of the eight clip-block layouts) and the two
-// separation classes the style page puts on its scenes and clips.
+// The pages' CreateStyleSheetWriters (bodies in storyboard_html_styles.cpp) make the writers: the index page one
+// cExportCSSFile "style_global" from the template folder's "export_data_index"; a style page the same from
+// "export_data_global", then a cExportCSSCustom "style_generated" holding MakeGeneratedStyleText.
 #include <cstdint>
 
 #include "document/document.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
-
-class cPointerArray;
 
 class cStoryboard::cExportCSS {
 public:
@@ -120,29 +118,9 @@ public:
     virtual int32_t LoadText(const cFilePath& path, cWString& text);
 };
 
-// The options of a style page that its generated sheet shows.
-struct cGeneratedSheetOptions {
-    uint32_t evenSceneColor = 0xFFC80000; // 0xAARRGGBB
-    uint32_t oddSceneColor = 0xFF0000C8;
-    int32_t clipDisplayInfos = 7;    // bits 1 scene number, 2 clip number, 4 duration
-    int32_t clipDisplayComments = 7; // bits 1 action, 2 dialog, 4 notes; 0 hides the comments
-    int32_t clipPreviewSize = 1;     // 0 small, 1 normal, 2 large
-};
-
-// The generated sheet's text: scene colours, hidden header lines, hidden comments, then the clip-block geometry of
-// the four vertical and the four horizontal layouts.
-cWString MakeGeneratedStyleText(const cGeneratedSheetOptions& options);
-
-// The index page's writers: the caller's (empty) list receives one new cExportCSSFile "style_global" loaded from
-// "style.css", "style_screen.css" and "style_print.css" of templateFolder/"export_data_index" (its source folder).
-// A missing template leaves that sheet empty. The writers belong to the page that takes the list.
-cPointerArray& MakeIndexStyleSheets(const cFilePath& templateFolder, cPointerArray& list);
-// A style page's writers: the template writer from "export_data_global", then a cExportCSSCustom "style_generated"
-// whose general text is MakeGeneratedStyleText(options).
-cPointerArray& MakeStylePageStyleSheets(const cFilePath& templateFolder, const cGeneratedSheetOptions& options,
-                                        cPointerArray& list);
-
-// The classes a style page puts on its scenes and clips: no separation only in the vertical orientation (1), for
-// scenes with separation 0, for clips with separation 0 or 1.
-const char16_t* SceneSeparationClass(int32_t clipOrientation, int32_t clipSeparation);
-const char16_t* ClipSeparationClass(int32_t clipOrientation, int32_t clipSeparation);
+// The generated sheet of a style page: its scene colours, the header lines and comments its options hide, then the
+// clip-block geometry of the four vertical and the four horizontal layouts at its preview size and comment count.
+// Only numbers reach it (colours as six hexadecimal digits, sizes as integers): no project text.
+// The page's CreateStyleSheetWriters gives it to the writer "style_generated"; the page's GetSceneClass and
+// GetClipClass give the separation classes whose look the template sheets define.
+cWString MakeGeneratedStyleText(const cStoryboard::cExportHTMLSingle& page);

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "document/internal/project_test_support.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
 #include "foundation/result_code.h"
 #include "platform/testing/temp_folder.h"
 #include "storyboard/internal/style_sheet_check_test_support.h"
+#include "storyboard/storyboard_html_export.h"
 
 namespace {
 
@@ -263,8 +265,17 @@ TEST_F(StoryboardStyleSheetTest, CloneCopiesEveryMemberAndTheClass) {
 
 // ---- The pages' writers and the generated sheet
 
-class StoryboardPageStyleSheetTest : public StoryboardStyleSheetTest {
+class StoryboardPageStyleSheetTest : public cProjectTest {
 protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cProjectTest::SetUp());
+        mDocument = NewDocument();
+    }
+
+    std::unique_ptr<cStoryboard::cExportHTMLSingle> NewStylePage(const cFilePath& templates) {
+        return std::make_unique<cStoryboard::cExportHTMLSingle>(templates, mDocument);
+    }
+
     void WriteTemplates(const std::string& folder, bool withPrint) {
         ASSERT_TRUE(WriteTestFile(mFolder / ("templates/" + folder + "/style.css"),
                                   "/* " + folder + " */\nbody { background: url(\"img/back.png\"); }\n"));
@@ -291,13 +302,27 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    cTempFolder mFolder;
+    cStoryboard* mDocument = nullptr;
 };
+
+// The rule of a selector (after "div#crv_body ") in a generated text, from its selector line to its "}\n".
+std::string RuleOf(const std::string& text, const std::string& selector) {
+    const size_t start = text.find("div#crv_body " + selector + "\n{\n");
+    if (start == std::string::npos) {
+        return "";
+    }
+    return text.substr(start, text.find("}\n", start) + 2 - start);
+}
 
 TEST_F(StoryboardPageStyleSheetTest, TheIndexPageGetsTheIndexTemplateSheets) {
     WriteTemplates("export_data_index", false);
     WriteTemplates("export_data_global", true);
-    cPointerArray list;
-    auto writers = TakeWriters(MakeIndexStyleSheets(PathOf(mFolder / "templates"), list));
+    cPointerArray styles;
+    cStoryboard::cExportHTMLIndex index(PathOf(mFolder / "templates"), mDocument, styles);
+    cPointerArray list = index.CreateStyleSheetWriters();
+    auto writers = TakeWriters(list);
     ASSERT_EQ(writers.size(), 1u);
     ASSERT_NE(dynamic_cast<cCSSFile*>(writers[0].get()), nullptr);
     EXPECT_EQ(Narrow(writers[0]->GetBaseName()), "style_global");
@@ -312,10 +337,10 @@ TEST_F(StoryboardPageStyleSheetTest, TheIndexPageGetsTheIndexTemplateSheets) {
 TEST_F(StoryboardPageStyleSheetTest, AStylePageGetsTheGlobalTemplateThenTheGeneratedSheet) {
     WriteTemplates("export_data_index", true);
     WriteTemplates("export_data_global", true);
-    cGeneratedSheetOptions options;
-    options.evenSceneColor = 0xFF102030;
-    cPointerArray list;
-    auto writers = TakeWriters(MakeStylePageStyleSheets(PathOf(mFolder / "templates"), options, list));
+    auto page = NewStylePage(PathOf(mFolder / "templates"));
+    page->SetSceneBackgroundColorEven(0xFF102030);
+    cPointerArray list = page->CreateStyleSheetWriters();
+    auto writers = TakeWriters(list);
     ASSERT_EQ(writers.size(), 2u);
     ASSERT_NE(dynamic_cast<cCSSFile*>(writers[0].get()), nullptr);
     EXPECT_EQ(writers[0]->GetSourceFolder(), PathOf(mFolder / "templates/export_data_global"));
@@ -323,7 +348,7 @@ TEST_F(StoryboardPageStyleSheetTest, AStylePageGetsTheGlobalTemplateThenTheGener
     ASSERT_NE(generated, nullptr);
     EXPECT_EQ(dynamic_cast<cCSSFile*>(writers[1].get()), nullptr);
     EXPECT_EQ(Narrow(generated->GetBaseName()), "style_generated");
-    EXPECT_EQ(Narrow(generated->GetGeneralText()), Narrow(MakeGeneratedStyleText(options)));
+    EXPECT_EQ(Narrow(generated->GetGeneralText()), Narrow(MakeGeneratedStyleText(*page)));
     EXPECT_EQ(BuildAndWrite(writers),
               std::vector<std::string>({"img/back.png", "style_generated.css", "style_global.css",
                                         "style_global_print.css", "style_global_screen.css"}));
@@ -335,10 +360,13 @@ TEST_F(StoryboardPageStyleSheetTest, AStylePageGetsTheGlobalTemplateThenTheGener
 
 TEST_F(StoryboardPageStyleSheetTest, TheInstalledTemplateSheetsAreWrittenWholeAndRead) {
     const cFilePath templates = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard");
-    cPointerArray indexList;
-    auto writers = TakeWriters(MakeIndexStyleSheets(templates, indexList));
-    cPointerArray pageList;
-    for (auto& writer : TakeWriters(MakeStylePageStyleSheets(templates, cGeneratedSheetOptions(), pageList))) {
+    cPointerArray styles;
+    cStoryboard::cExportHTMLIndex index(templates, mDocument, styles);
+    cPointerArray indexList = index.CreateStyleSheetWriters();
+    auto writers = TakeWriters(indexList);
+    auto page = NewStylePage(templates);
+    cPointerArray pageList = page->CreateStyleSheetWriters();
+    for (auto& writer : TakeWriters(pageList)) {
         writers.push_back(std::move(writer));
     }
     ASSERT_EQ(writers.size(), 3u);
@@ -355,27 +383,29 @@ TEST_F(StoryboardPageStyleSheetTest, TheInstalledTemplateSheetsAreWrittenWholeAn
                 EXPECT_FALSE(fs::exists(base + suffix));
                 continue;
             }
-            const std::string sheet = ReadTestFile(base + suffix);
-            EXPECT_EQ(StyleSheetFault(sheet), "");
+            EXPECT_EQ(StyleSheetFault(ReadTestFile(base + suffix)), "");
         }
     }
 }
 
 TEST_F(StoryboardPageStyleSheetTest, TheGeneratedSheetBeginsWithTheSceneColours) {
+    auto page = NewStylePage(PathOf(mFolder / "templates"));
     // Default options hide nothing: two colour rules, then the clip layouts.
-    const std::string text = Narrow(MakeGeneratedStyleText(cGeneratedSheetOptions()));
+    const std::string text = Narrow(MakeGeneratedStyleText(*page));
     const std::string colours = "div#crv_body div.clip_scene_pair\n{\n\tbackground-color: #C80000;\n}\n"
-                                "div#crv_body div.clip_scene_impair\n{\n\tbackground-color: #0000C8;\n}\n";
+                                "div#crv_body div.clip_scene_impair\n{\n\tbackground-color: #0000C8;\n}\n"
+                                "div#crv_body div.clip-inner-layout-vertical-1-1\n{\n";
     EXPECT_EQ(text.substr(0, colours.size()), colours);
     EXPECT_EQ(text.find("display: none"), std::string::npos);
     EXPECT_EQ(StyleSheetFault(text), "");
     // Only the colour bytes are written, never the alpha byte, as upper-case hexadecimal.
-    cGeneratedSheetOptions options;
-    options.evenSceneColor = 0x12AB34CD;
-    options.oddSceneColor = 0x00000000;
-    const std::string other = Narrow(MakeGeneratedStyleText(options));
-    EXPECT_NE(other.find("clip_scene_pair\n{\n\tbackground-color: #AB34CD;\n}\n"), std::string::npos);
-    EXPECT_NE(other.find("clip_scene_impair\n{\n\tbackground-color: #000000;\n}\n"), std::string::npos);
+    page->SetSceneBackgroundColorEven(0x12AB34CD);
+    page->SetSceneBackgroundColorOdd(0x00000000);
+    const std::string other = Narrow(MakeGeneratedStyleText(*page));
+    EXPECT_EQ(RuleOf(other, "div.clip_scene_pair"),
+              "div#crv_body div.clip_scene_pair\n{\n\tbackground-color: #AB34CD;\n}\n");
+    EXPECT_EQ(RuleOf(other, "div.clip_scene_impair"),
+              "div#crv_body div.clip_scene_impair\n{\n\tbackground-color: #000000;\n}\n");
 }
 
 TEST_F(StoryboardPageStyleSheetTest, ClearedDisplayBitsHideTheirLinesAndComments) {
@@ -394,16 +424,17 @@ TEST_F(StoryboardPageStyleSheetTest, ClearedDisplayBitsHideTheirLinesAndComments
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.infos) + " " + std::to_string(c.comments));
-        cGeneratedSheetOptions options;
-        options.clipDisplayInfos = c.infos;
-        options.clipDisplayComments = c.comments;
-        const std::string text = Narrow(MakeGeneratedStyleText(options));
+        auto page = NewStylePage(PathOf(mFolder / "templates"));
+        page->SetClipDisplayInfos(c.infos);
+        page->SetClipDisplayComments(c.comments);
+        const std::string text = Narrow(MakeGeneratedStyleText(*page));
         std::string expected;
         for (const std::string& selector : c.hidden) {
             expected += "div#crv_body " + selector + "\n{\n\tdisplay: none\n}\n";
         }
-        // The hiding rules follow the two colour rules, in the order of the bits.
+        // The hiding rules follow the two colour rules, in the order of the bits; the layouts follow them.
         const size_t start = text.find("}\n", text.find("clip_scene_impair")) + 2;
+        expected += "div#crv_body div.clip-inner-layout-vertical-1-1\n{\n";
         EXPECT_EQ(text.substr(start, expected.size()), expected);
         size_t count = 0;
         for (size_t at = text.find("display: none"); at != std::string::npos; at = text.find("display: none", at + 1)) {
@@ -412,6 +443,86 @@ TEST_F(StoryboardPageStyleSheetTest, ClearedDisplayBitsHideTheirLinesAndComments
         EXPECT_EQ(count, c.hidden.size());
         EXPECT_EQ(StyleSheetFault(text), "");
     }
+}
+
+TEST_F(StoryboardPageStyleSheetTest, TheLayoutRulesCarryTheClipBlockGeometry) {
+    auto page = NewStylePage(PathOf(mFolder / "templates"));
+    const std::string text = Narrow(MakeGeneratedStyleText(*page));
+    // Default options (normal previews, three comment texts): the vertical 1-1 block in full.
+    const std::string v = "div#crv_body div.clip-inner-layout-vertical-1-1";
+    const std::string vertical =
+        v + "\n{\n\twidth: 238px;\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 0px 0px 0px 0px;\n"
+            "\tpadding: 2px 2px 2px 2px;\n}\n" +
+        v + " div.header\n{\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
+            "\tpadding: 2px 2px 2px 2px;\n}\n" +
+        v + " div.preview\n{\n\tmargin: 0px 2px 2px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
+            "\tpadding: 2px 2px 2px 2px;\n\tmin-height: 131px;\n}\n" +
+        v + " div.preview img\n{\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 0px 0px 0px 0px;\n"
+            "\tpadding: 2px 2px 2px 2px;\n}\n" +
+        v + " div.comments\n{\n\tmargin: 0px 2px 0px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
+            "\tpadding: 2px 2px 4px 2px;\n}\n" +
+        v + " div.comments div.action,\n" + v + " div.comments div.dialog,\n" + v +
+        " div.comments div.notes\n{\n\twidth: 224px;\n\tmargin: 0px 0px 0px 0px;\n"
+        "\tborder-width: 0px 0px 0px 0px;\n\tpadding: 2px 2px 2px 2px;\n}\n" +
+        v + " div.comments /*action/dialog/notes*/ h5\n{\n\theight: 20px;\n}\n" +
+        v + " div.comments /*action/dialog/notes*/ div.value\n{\n\theight: 66px;\n}\n";
+    const size_t at = text.find(v + "\n{\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at, vertical.size()), vertical);
+    // Only the vertical 1-1 preview gets a minimum height; horizontal previews and headers get both sizes.
+    EXPECT_EQ(RuleOf(text, "div.clip-inner-layout-vertical-1-2 div.preview").find("min-height"), std::string::npos);
+    const std::string h = "div.clip-inner-layout-horizontal-1-1";
+    EXPECT_EQ(RuleOf(text, h), "div#crv_body " + h +
+                                   "\n{\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 0px 0px 0px 0px;\n"
+                                   "\tpadding: 2px 2px 2px 2px;\n}\n");
+    EXPECT_NE(RuleOf(text, h + " div.header").find("\n{\n\twidth: 140px;\n\theight: 168px;\n\tmargin: "),
+              std::string::npos);
+    EXPECT_NE(RuleOf(text, h + " div.preview").find("\n{\n\twidth: 293px;\n\theight: 168px;\n\tmargin: "),
+              std::string::npos);
+    EXPECT_EQ(RuleOf(text, h + " div.comments").find("\twidth"), std::string::npos);
+    EXPECT_NE(RuleOf(text, h + " div.comments /*action/dialog/notes*/ div.value").find("\theight: 144px;\n"),
+              std::string::npos);
+    // 1-2 and 2-2 put the comments under the preview, with a width of their own.
+    const std::string h12 = "div.clip-inner-layout-horizontal-1-2";
+    EXPECT_NE(RuleOf(text, h12 + " div.comments").find("\twidth: 897px;\n\tmargin: 0px 2px 2px 152px;\n"),
+              std::string::npos);
+    EXPECT_NE(RuleOf(text, "div.clip-inner-layout-horizontal-2-2 div.comments").find("\twidth: "), std::string::npos);
+    EXPECT_EQ(RuleOf(text, "div.clip-inner-layout-horizontal-2-1 div.comments").find("\twidth"), std::string::npos);
+    EXPECT_NE(RuleOf(text, h12 + " div.comments /*action/dialog/notes*/ div.value").find("\theight: 150px;\n"),
+              std::string::npos);
+    // Eight layouts of eight rules each after the two colour rules; all of them read as a sheet.
+    size_t rules = 0;
+    for (size_t found = text.find("{\n"); found != std::string::npos; found = text.find("{\n", found + 1)) {
+        ++rules;
+    }
+    EXPECT_EQ(rules, 2u + 8u * 8u);
+    EXPECT_EQ(StyleSheetFault(text), "");
+}
+
+TEST_F(StoryboardPageStyleSheetTest, WithoutCommentsTheItemsCollapse) {
+    auto page = NewStylePage(PathOf(mFolder / "templates"));
+    page->SetClipDisplayComments(0);
+    const std::string text = Narrow(MakeGeneratedStyleText(*page));
+    for (const char* kind : {"1-1", "1-2", "2-1", "2-2"}) {
+        SCOPED_TRACE(kind);
+        const std::string v = std::string("div.clip-inner-layout-vertical-") + kind;
+        EXPECT_NE(RuleOf(text, v + " div.comments /*action/dialog/notes*/ div.value").find("\theight: 0px;\n"),
+                  std::string::npos);
+        const std::string h = std::string("div.clip-inner-layout-horizontal-") + kind;
+        const std::string items = RuleOf(text, h + " div.comments div.notes");
+        EXPECT_NE(items.find("\n{\n\twidth: 0px;\n"), std::string::npos) << items;
+    }
+}
+
+TEST_F(StoryboardPageStyleSheetTest, NoProjectTextReachesTheGeneratedSheet) {
+    auto page = NewStylePage(PathOf(mFolder / "templates"));
+    page->SetStyleName(Wide("</style><script>\"'"));
+    page->SetDescription(Wide("} body { display: none; } /*"));
+    page->SetAuthorCopyright(Wide("url(\"x\");"));
+    const std::string text = Narrow(MakeGeneratedStyleText(*page));
+    EXPECT_EQ(text.find_first_of("<>\"'"), std::string::npos);
+    EXPECT_EQ(text.find("body {"), std::string::npos);
+    EXPECT_EQ(StyleSheetFault(text), "");
 }
 
 TEST_F(StoryboardPageStyleSheetTest, SeparationClassesFollowOrientationAndSeparation) {
@@ -431,12 +542,15 @@ TEST_F(StoryboardPageStyleSheetTest, SeparationClassesFollowOrientationAndSepara
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.orientation) + " " + std::to_string(c.separation));
-        EXPECT_EQ(Narrow(cWString(SceneSeparationClass(c.orientation, c.separation))), c.scene);
-        EXPECT_EQ(Narrow(cWString(ClipSeparationClass(c.orientation, c.separation))), c.clip);
+        auto page = NewStylePage(PathOf(mFolder / "templates"));
+        page->SetClipOrientation(c.orientation);
+        page->SetClipSeparation(c.separation);
+        EXPECT_EQ(Narrow(page->GetSceneClass(mDocument->GetShot(0))), c.scene);
+        EXPECT_EQ(Narrow(page->GetClipClass(mDocument->GetDrawingAt(0))), c.clip);
     }
 }
 
-TEST_F(StoryboardPageStyleSheetTest, TheSheetCheckerCatchesBrokenSheets) {
+TEST(StoryboardStyleSheetCheck, CatchesBrokenSheets) {
     // The checker the sheet tests rely on must itself refuse what a browser would misread.
     const char* broken[] = {"a { b: c; ", "a { b c; }", "a { b: \"c; }", "a { b: url(\"x\"; }", "{ b: c; }",
                             "a, { b: c; }", "/* open", "a { b: c; } stray", ""};
