@@ -88,17 +88,6 @@ int32_t EscapeHTML(cWString& text) {
     return 0;
 }
 
-cWString MakeSafeExportName(const cWString& name) {
-    cWString result = ReplaceNameCharacters(name);
-    if (result.IsEmpty()) {
-        return cWString(u"_");
-    }
-    if (result == u"." || result == u"..") {
-        ReplaceEvery(result, u".", u"_");
-    }
-    return result;
-}
-
 // --- cExportHTML ---------------------------------------------------------------------------------------------------
 
 cStoryboard::cExportHTML::cExportHTML(const cFilePath& templateFolder) : mTemplateFolder(templateFolder) {}

@@ -24,11 +24,6 @@ class cWStringList;
 // Carriage returns are kept. Returns 0.
 int32_t EscapeHTML(cWString& text);
 
-// One file or folder name made from a project text (a clip, style or document name): every separator, colon,
-// asterisk, question mark, double quote, angle bracket, vertical bar and control character becomes "_"; a name
-// that is then empty, "." or ".." becomes "_" in each of its dots (an empty one "_"). Always one safe component.
-cWString MakeSafeExportName(const cWString& name);
-
 // The product web site that the page header and footer link to.
 extern const char16_t kStoryboardExportSiteAddress[];
 // The no-break space of an empty page cell, as a character reference: XHTML read as plain XML (without its document
@@ -50,9 +45,10 @@ public:
     virtual void SetOutputFile(const cFilePath& path);
     virtual void SetFolderAndName(const cFilePath& folder, const cWString& name);
     virtual void SetFolder(const cFilePath& folder);
-    // Page name, resource folder name and image folder name from a name: the characters that cannot stand in a file
-    // name become "_", a last ".html" or ".htm" (exact case) is dropped; the page is that base + ".html", both
-    // folders that base + "_files".
+    // Page name, resource folder name and image folder name from a name: separators, colon, asterisk, question
+    // mark, double quote, angle brackets, vertical bar and control characters become "_", a last ".html" or ".htm"
+    // (exact case) is dropped; the page is that base + ".html", both folders that base + "_files". Each is one file
+    // name inside the page's folder whatever the name held.
     virtual void SetPageName(const cWString& name);
     virtual void SetResourceFolderName(const cWString& name);
     virtual void SetImageFolderName(const cWString& name);

@@ -164,6 +164,7 @@ TEST_F(StoryboardHtmlExportTest, PageNamesGiveThePageAndItsFoldersInOneComponent
         {u"a/b\\c.htm", "a_b_c.html", "a_b_c_files"},
         {u"<b>\"&'|*?", "_b__&'___.html", "_b__&'____files"},
         {u"..", "...html", ".._files"},
+        {u".", "..html", "._files"},
         {u"../../etc/passwd", ".._.._etc_passwd.html", ".._.._etc_passwd_files"},
         {u"tab\there\n", "tab_here_.html", "tab_here__files"},
         {u"", ".html", "_files"},
@@ -210,20 +211,6 @@ TEST_F(StoryboardHtmlExportTest, ProjectTextsAreEscapedForThePage) {
         cWString text(c.text);
         EXPECT_EQ(EscapeHTML(text), 0);
         EXPECT_EQ(Narrow(text), c.escaped);
-    }
-}
-
-TEST_F(StoryboardHtmlExportTest, NamesFromProjectTextsBecomeOneSafeComponent) {
-    struct cCase {
-        const char16_t* name;
-        const char* safe;
-    };
-    const cCase cases[] = {{u"Clip 1", "Clip 1"}, {u"a/b\\c", "a_b_c"},   {u".", "_"},    {u"..", "__"}, {u"", "_"},
-                           {u"x\x01y", "x_y"},    {u"<b>\"&'", "_b__&'"}, {u"...", "..."}};
-    for (const cCase& c : cases) {
-        const cWString safe = MakeSafeExportName(cWString(c.name));
-        EXPECT_EQ(Narrow(safe), c.safe);
-        EXPECT_TRUE(cFilePath::IsSafeComponent(safe));
     }
 }
 
