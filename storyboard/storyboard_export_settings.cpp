@@ -7,6 +7,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "gui/requester.h"
 #include "foundation/config_file.h"
 #include "formats/savers/saver_registry.h"
 #include "storyboard/storyboard_html_export.h"
@@ -74,6 +75,11 @@ cPanelStoryboardExport::cPanelStoryboardExport(cStoryboard* document) : mDocumen
 }
 
 cPanelStoryboardExport::~cPanelStoryboardExport() {
+    // A window still open goes with the object it shows.
+    if (mWindow != nullptr && IsRequesterValid(mWindow)) {
+        cAIRequester::SetUserData(mWindow, nullptr);
+        cAIRequester::Delete(mWindow);
+    }
     DeleteStyles();
     delete mPdfOptions;
 }
@@ -386,4 +392,9 @@ void cPanelStoryboardExport::SetLowResHeight(int32_t height) {
     mEdl.lowResWidth = docHeight > 0 ? std::max(1, int32_t(double(mEdl.lowResHeight * docWidth) / docHeight)) : 1;
 }
 
-cPanelStoryboardExportStyle::~cPanelStoryboardExportStyle() = default;
+cPanelStoryboardExportStyle::~cPanelStoryboardExportStyle() {
+    if (mWindow != nullptr && IsRequesterValid(mWindow)) {
+        cAIRequester::SetUserData(mWindow, nullptr);
+        cAIRequester::Delete(mWindow);
+    }
+}

@@ -97,7 +97,7 @@ TEST_F(StoryboardExportSettings, WithoutStoredSettingsThePdfTabAndTheThreeDefaul
     EXPECT_EQ(panel.GetStyle(1)->GetClipSeparation(), 1);
     EXPECT_EQ(panel.GetStyle(2)->GetClipDisplayComments(), 0);
     // With two or more styles used the style pages go into the index page's folder.
-    EXPECT_EQ(Narrow(panel.GetStyle(0)->GetFolder().GetText()), mBase + "/board_files/content");
+    EXPECT_EQ(Narrow(panel.GetStyle(0)->GetFolder().GetText()), mBase + "/board.pdf_files/content");
     ASSERT_NE(panel.mPdfOptions, nullptr);
     EXPECT_EQ(panel.mPdfOptions->mPageSize, 3);
     EXPECT_TRUE(cPanelStoryboardExport::GetOpenPdf());
