@@ -23,6 +23,7 @@
 #include "gui/text_filter.h"
 #include "storyboard/storyboard_export_settings.h"
 #include "storyboard/storyboard_export_run.h"
+#include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
 #include "foundation/result_code.h"
 #include <filesystem>
@@ -60,12 +61,6 @@ constexpr int32_t kSbxToggle = 21;
 constexpr int32_t kSbxRightColumn = 278;
 constexpr int32_t kSbxValueWidth = 153;
 constexpr int32_t kSbxStyleRows = 6;
-
-// The choice list's item (event 215).
-struct cSbxChoice {
-    int32_t gadget = 0;
-    int32_t index = 0;
-};
 
 const cWString& SbxText(uint32_t id) {
     return GetLocalizedText(id);
@@ -244,19 +239,26 @@ int32_t cPanelStoryboardExport::GetWindowHeight() const {
     }
 }
 
-void cPanelStoryboardExport::Open(int32_t tab) {
-    mTab = tab;
+bool cPanelStoryboardExport::MakeWindow() {
     if (mWindow != nullptr)
-        return;
+        return false;
     cAIRequester* window = CreateChildRequester(SbxRect(0, 0, kSbxWindowWidth, GetWindowHeight()), kSbxWindowFlags,
                                                 SbxText(kSbxTextTitle), StoryboardExportEventCallback);
     if (window == nullptr)
-        return;
+        return false;
     mWindow = window;
     cAIRequester::SetUserData(window, this);
     BuildGadgets();
-    const int32_t serial = window->mSerial;
     window->Open();
+    return true;
+}
+
+void cPanelStoryboardExport::Open(int32_t tab) {
+    mTab = tab;
+    if (!MakeWindow())
+        return;
+    cAIRequester* window = mWindow;
+    const int32_t serial = window->mSerial;
     cAIRequester::RunModal(window, 0);
     // A modal run ended another way (the program's quit) leaves the window: it goes with this object.
     if (IsRequesterValid(window) && window->mSerial == serial) {
@@ -898,7 +900,7 @@ int64_t cPanelStoryboardExport::HandleEvent(cAIRequester* window, uint32_t event
         }
         break;
     case kSbxEventChoice:
-        if (const auto* choice = static_cast<const cSbxChoice*>(data);
+        if (const auto* choice = static_cast<const cStoryboardExportChoice*>(data);
             choice != nullptr && choice->gadget == kSbxTabs && choice->index != mTab) {
             mTab = choice->index;
             BuildGadgets();
@@ -1247,31 +1249,18 @@ int32_t cPanelStoryboardExport::ExportButton(int32_t gadget) {
         return FourCC("nodo");
     int32_t result = 0;
     if (mTab == kStoryboardExportTabEDL) {
-        const bool lowRes = gadget == kSbxExportLowRes;
         if (mSavers.Count() == 0)
             return FourCC(" req");
-        result = RunEdlExportShown(*mDocument, mEdl, lowRes, 0);
-    } else if (mTab == kStoryboardExportTabPDF) {
-        nStoryboardExportRun::cPdfRunSettings run;
-        run.outputPath = mOutputPath;
-        run.smallLogo = mLogoSmall;
-        run.copyright = mAuthorCopyright;
-        run.openWhenWritten = GetOpenPdf();
-        result = nStoryboardExportRun::RunPdfExport(mDocument, *mPdfOptions, run);
-    } else {
-        result = nStoryboardExportRun::RunHtmlExport(mOutputPath, mIndexPage, mUsedStyles);
+        result = RunEdlExportShown(*mDocument, mEdl, gadget == kSbxExportLowRes, 0);
         if (result == 0)
             SaveSettings();
-        if (result == 0 && gadget == kSbxExportPack)
-            result = nStoryboardExportRun::PackHtmlExport(mOutputPath, mIndexPage, mUsedStyles);
-        if (result == 0)
-            SbxClose(mWindow);
-        return result;
+    } else {
+        result = nStoryboardExportRun::RunExport(*this);
+        if (result == 0 && gadget == kSbxExportPack && mTab == kStoryboardExportTabHTML)
+            result = nStoryboardExportRun::PackExport(*this);
     }
-    if (result == 0) {
-        SaveSettings();
+    if (result == 0)
         SbxClose(mWindow);
-    }
     return result;
 }
 
@@ -1288,17 +1277,305 @@ void cPanelStoryboardExport::ReExportEdl(bool lowRes) {
 
 // ---- styles ----
 
-cWString cPanelStoryboardExport::GetStyleName(const cStoryboard::cExportHTMLSingle*) {
-    return cWString();
+namespace {
+
+bool SbxSameOptions(const cStoryboard::cExportHTMLSingle* a, const cStoryboard::cExportHTMLSingle* b) {
+    return a->GetClipOrientation() == b->GetClipOrientation() && a->GetClipSeparation() == b->GetClipSeparation() &&
+           a->GetClipDisplayInfos() == b->GetClipDisplayInfos() &&
+           a->GetClipPreviewSize() == b->GetClipPreviewSize() &&
+           a->GetClipPreviewImageView() == b->GetClipPreviewImageView() &&
+           a->GetClipPreviewAnimationView() == b->GetClipPreviewAnimationView() &&
+           a->GetClipDisplayComments() == b->GetClipDisplayComments();
 }
 
-void cPanelStoryboardExport::RestoreDefaultStyles() {}
+} // namespace
 
-void cPanelStoryboardExport::NewStyle() {}
+cWString cPanelStoryboardExport::GetStyleName(const cStoryboard::cExportHTMLSingle* style) {
+    return style != nullptr ? style->GetStyleName() : cWString();
+}
 
-void cPanelStoryboardExport::EditStyle(int32_t) {}
+void cPanelStoryboardExport::RestoreDefaultStyles() {
+    const cPointerArray defaults = MakeDefaultStyles();
+    for (int32_t d = defaults.Count() - 1; d >= 0; --d) {
+        auto* style = static_cast<cStoryboard::cExportHTMLSingle*>(defaults[d]);
+        bool known = false;
+        for (int32_t i = 0; i < mStyles.Count() && !known; ++i)
+            known = SbxSameOptions(GetStyle(i), style);
+        if (known) {
+            delete style;
+        } else if (mStyles.Count() > 0) {
+            mStyles.InsertAt(0, style);
+            SetStyleUsed(style, true);
+        } else {
+            AddStyle(style);
+        }
+    }
+    RebuildExports();
+    ScrollStylesToEnd();
+}
 
-void cPanelStoryboardExport::DeleteStyle(int32_t) {}
+void cPanelStoryboardExport::NewStyle() {
+    auto* style = new cStoryboard::cExportHTMLSingle(GetTemplateFolder(), mDocument);
+    cPanelStoryboardExportStyle page(style, this);
+    page.Open();
+    if (page.mAccepted != 0) {
+        GiveWriters(style);
+        AddStyle(style);
+    } else {
+        delete style;
+    }
+    RebuildExports();
+    ScrollStylesToEnd();
+}
+
+void cPanelStoryboardExport::EditStyle(int32_t gadget) {
+    cStoryboard::cExportHTMLSingle* style = GetStyleOfRowGadget(gadget);
+    if (style == nullptr)
+        return;
+    auto* copy = static_cast<cStoryboard::cExportHTMLSingle*>(style->Clone());
+    cPanelStoryboardExportStyle page(copy, this);
+    page.Open();
+    if (page.mAccepted != 0) {
+        GiveWriters(copy);
+        const int32_t index = mStyles.IndexOf(style);
+        if (index >= 0) {
+            SetStyleUsed(style, false);
+            delete style;
+            mStyles.At(index) = copy;
+            SetStyleUsed(copy, true);
+        } else {
+            delete copy;
+        }
+    } else {
+        delete copy;
+    }
+    RebuildExports();
+    ScrollStylesToEnd();
+}
+
+void cPanelStoryboardExport::DeleteStyle(int32_t gadget) {
+    cStoryboard::cExportHTMLSingle* style = GetStyleOfRowGadget(gadget);
+    if (style != nullptr && mStyles.IndexOf(style) >= 0) {
+        mStyles.Remove(style);
+        mUsedStyles.Remove(style);
+        delete style;
+    }
+    RebuildExports();
+    ScrollStylesTo(mFirstShownRow);
+    UpdateStyleRows();
+    UpdateScroller();
+}
+
+// ---- the style page ----
+
+namespace {
+
+constexpr uint32_t kSbsWindowFlags = 0x3000010;
+constexpr int32_t kSbsWidth = 477;
+constexpr int32_t kSbsHeight = 186;
+
+constexpr uint32_t kSbsOrientationTexts[] = {9580414, 9580413};
+constexpr uint32_t kSbsSeparationTexts[] = {9580417, 9580418, 9580419};
+constexpr uint32_t kSbsPreviewSizeTexts[] = {9580426, 9580427, 9580428};
+constexpr uint32_t kSbsViewTexts[] = {9580437, 9580438, 9580439, 9580442};
+
+// A popup of values labelled by a function: the chosen value or -1.
+int32_t SbsPopup(std::initializer_list<int32_t> values, cWString (*label)(int32_t), int32_t current) {
+    cAIMenu menu;
+    for (const int32_t value : values)
+        menu.AddItem(label(value), value + 1, value == current ? kMenuItemMarked : 0, nullptr, nullptr);
+    const int32_t chosen = menu.Popup(-1);
+    return chosen > 0 ? chosen - 1 : -1;
+}
+
+cWString SbsOrientationLabel(int32_t v) {
+    return SbxLabelOf(kSbsOrientationTexts, v);
+}
+cWString SbsSeparationLabel(int32_t v) {
+    return SbxLabelOf(kSbsSeparationTexts, v);
+}
+cWString SbsPreviewSizeLabel(int32_t v) {
+    return SbxLabelOf(kSbsPreviewSizeTexts, v);
+}
+
+} // namespace
+
+int64_t StoryboardExportStyleEventCallback(cAIRequester* window, uint32_t event, void* data) {
+    auto* page = static_cast<cPanelStoryboardExportStyle*>(cAIRequester::GetUserData(window));
+    return page != nullptr ? page->HandleEvent(window, event, data) : 1;
+}
+
+void cPanelStoryboardExportStyle::Open() {
+    if (mWindow != nullptr)
+        return;
+    cAIRequester* window = CreateChildRequester(SbxRect(0, 0, kSbsWidth, kSbsHeight), kSbsWindowFlags,
+                                                SbxText(9580410), StoryboardExportStyleEventCallback);
+    if (window == nullptr)
+        return;
+    mWindow = window;
+    cAIRequester::SetUserData(window, this);
+    BuildGadgets();
+    const int32_t serial = window->mSerial;
+    window->Open();
+    cAIRequester::RunModal(window, 0);
+    if (IsRequesterValid(window) && window->mSerial == serial) {
+        cAIRequester::SetUserData(window, nullptr);
+        cAIRequester::Delete(window);
+    }
+    mWindow = nullptr;
+}
+
+void cPanelStoryboardExportStyle::BuildGadgets() {
+    cAIRequester* w = mWindow;
+    if (w == nullptr || mStyle == nullptr)
+        return;
+    const int32_t m = kSbxMargin;
+    const int32_t inner = kSbsWidth - 2 * m;
+    int32_t y = 2;
+    w->AddText(kSbsNameLabel, SbxRect(m, y, 102, kSbxRow), SbxText(9580411));
+    w->AddStringGadget(kSbsName, SbxRect(m + 105, y, inner - 105, kSbxRow), cWString());
+    SbxHelp(w, kSbsName, 9580452);
+    y += kSbxPitch;
+    const int32_t labelWidth = inner / 2 - 1;
+    const int32_t fieldX = m + labelWidth + 3;
+    const int32_t fieldWidth = inner - labelWidth - 3;
+    const auto row = [&](int32_t label, uint32_t text, int32_t field, const cWString& value, uint32_t help) {
+        w->AddText(label, SbxRect(m, y, labelWidth, kSbxRow), SbxText(text));
+        w->AddValueField(field, SbxRect(fieldX, y, fieldWidth, kSbxRow), value);
+        SbxHelp(w, field, help);
+        y += kSbxPitch;
+    };
+    row(kSbsOrientationLabel, 9580412, kSbsOrientation, SbsOrientationLabel(mStyle->GetClipOrientation()), 9580455);
+    row(kSbsSeparationLabel, 9580416, kSbsSeparation, cWString(), 9580457);
+    w->AddSeparator(kSbsLine, 0, SbxRect(m, y, inner, 2), cWString());
+    y += 3;
+    row(kSbsInfosLabel, 9580420, kSbsInfos, DisplayInfosLabel(mStyle->GetClipDisplayInfos()), 9580465);
+    row(kSbsPreviewSizeLabel, 9580425, kSbsPreviewSize, SbsPreviewSizeLabel(mStyle->GetClipPreviewSize()), 9580470);
+    row(kSbsImageViewLabel, 9580435, kSbsImageView, PreviewViewLabel(mStyle->GetClipPreviewImageView()), 9580472);
+    row(kSbsAnimationViewLabel, 9580440, kSbsAnimationView, PreviewViewLabel(mStyle->GetClipPreviewAnimationView()),
+        9580473);
+    row(kSbsCommentsLabel, 9580430, kSbsComments, DisplayCommentsLabel(mStyle->GetClipDisplayComments()), 9580475);
+    w->AddSeparator(kSbsButtonsLine, 0, SbxRect(m, y, inner, 2), cWString());
+    y += 3;
+    w->AddButton(kSbsOk, SbxRect(m, y, 75, kSbxRow), SbxText(1005), 0);
+    w->AddButton(kSbsCancel, SbxRect(m + inner - 75, y, 75, kSbxRow), SbxText(1006), 0);
+    ShowName();
+    ShowSeparation();
+}
+
+void cPanelStoryboardExportStyle::ShowName() {
+    if (mWindow != nullptr && mStyle != nullptr)
+        cAIRequester::SetStringGadgetText(mWindow, kSbsName, mStyle->GetStyleName());
+}
+
+void cPanelStoryboardExportStyle::ShowSeparation() {
+    if (mWindow == nullptr || mStyle == nullptr)
+        return;
+    mWindow->SetGadgetLabel(kSbsSeparation, SbsSeparationLabel(mStyle->GetClipSeparation()));
+    mWindow->EnableGadget(kSbsSeparation, mStyle->GetClipOrientation() == 1 ? 1 : 0);
+}
+
+int32_t cPanelStoryboardExportStyle::ChooseDisplayInfos() {
+    return SbsPopup({7, 3, 5, 6, 1, 2, 4, 0}, DisplayInfosLabel, mStyle->GetClipDisplayInfos());
+}
+
+int32_t cPanelStoryboardExportStyle::ChooseDisplayComments() {
+    return SbsPopup({7, 3, 5, 6, 1, 2, 4, 0}, DisplayCommentsLabel, mStyle->GetClipDisplayComments());
+}
+
+void cPanelStoryboardExportStyle::Released(int32_t gadget) {
+    cAIRequester* w = mWindow;
+    if (w == nullptr || mStyle == nullptr)
+        return;
+    int32_t chosen = -1;
+    switch (gadget) {
+    case kSbsOk:
+    case kSbsCancel:
+        mAccepted = gadget == kSbsOk ? 1 : 0;
+        SbxClose(w);
+        return;
+    case kSbsName: {
+        const cWString text = cAIRequester::GetGadgetText(w, kSbsName);
+        if (!text.IsEmpty() && text != mStyle->MakeDefaultStyleName())
+            mStyle->SetStyleName(text);
+        break;
+    }
+    case kSbsOrientation:
+        if ((chosen = SbsPopup({0, 1}, SbsOrientationLabel, mStyle->GetClipOrientation())) >= 0) {
+            mStyle->SetClipOrientation(chosen);
+            w->SetGadgetLabel(kSbsOrientation, SbsOrientationLabel(chosen));
+            ShowSeparation();
+        }
+        break;
+    case kSbsSeparation:
+        if (w->IsGadgetEnabled(kSbsSeparation) &&
+            (chosen = SbsPopup({0, 2, 1}, SbsSeparationLabel, mStyle->GetClipSeparation())) >= 0) {
+            mStyle->SetClipSeparation(chosen);
+            w->SetGadgetLabel(kSbsSeparation, SbsSeparationLabel(chosen));
+        }
+        break;
+    case kSbsInfos:
+        if ((chosen = ChooseDisplayInfos()) >= 0) {
+            mStyle->SetClipDisplayInfos(chosen);
+            w->SetGadgetLabel(kSbsInfos, DisplayInfosLabel(chosen));
+        }
+        break;
+    case kSbsPreviewSize:
+        if ((chosen = SbsPopup({0, 1, 2}, SbsPreviewSizeLabel, mStyle->GetClipPreviewSize())) >= 0) {
+            mStyle->SetClipPreviewSize(chosen);
+            w->SetGadgetLabel(kSbsPreviewSize, SbsPreviewSizeLabel(chosen));
+        }
+        break;
+    case kSbsImageView:
+        if ((chosen = SbsPopup({0, 1, 3}, PreviewViewLabel, mStyle->GetClipPreviewImageView())) >= 0) {
+            mStyle->SetClipPreviewImageView(chosen);
+            w->SetGadgetLabel(kSbsImageView, PreviewViewLabel(chosen));
+        }
+        break;
+    case kSbsAnimationView:
+        if ((chosen = SbsPopup({1, 3, 2}, PreviewViewLabel, mStyle->GetClipPreviewAnimationView())) >= 0) {
+            mStyle->SetClipPreviewAnimationView(chosen);
+            w->SetGadgetLabel(kSbsAnimationView, PreviewViewLabel(chosen));
+        }
+        break;
+    case kSbsComments:
+        if ((chosen = ChooseDisplayComments()) >= 0) {
+            mStyle->SetClipDisplayComments(chosen);
+            w->SetGadgetLabel(kSbsComments, DisplayCommentsLabel(chosen));
+        }
+        break;
+    default:
+        return;
+    }
+    ShowName();
+}
+
+int64_t cPanelStoryboardExportStyle::HandleEvent(cAIRequester* window, uint32_t event, void* data) {
+    switch (event) {
+    case kSbxEventDeleted:
+        mWindow = nullptr;
+        break;
+    case kSbxEventReleased:
+        if (const auto* pointer = static_cast<const cAIPointerEvent*>(data); pointer != nullptr)
+            Released(pointer->gadget);
+        break;
+    case kSbxEventKeys:
+        if (const auto* typed = static_cast<const cAITypedText*>(data); typed != nullptr) {
+            for (int32_t i = 0; i < typed->text.Length() && mWindow != nullptr; ++i) {
+                const char16_t c = typed->text[i];
+                if (c == 13 || c == 10 || c == 27) {
+                    mAccepted = c == 27 ? 0 : 1;
+                    SbxClose(mWindow);
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    (void)window;
+    return 1;
+}
 
 // ---- actions ----
 

@@ -137,6 +137,12 @@ enum eStoryboardExportStyleGadget : int32_t {
     kSbsCancel = 86,
 };
 
+// The record the toolkit sends with a choice list's change (event 215).
+struct cStoryboardExportChoice {
+    int32_t gadget = 0;
+    int32_t index = 0;
+};
+
 // The windows' event callbacks: forward to the state kept as the window's user data; 1 without one.
 int64_t StoryboardExportEventCallback(cAIRequester* window, uint32_t event, void* data);
 int64_t StoryboardExportStyleEventCallback(cAIRequester* window, uint32_t event, void* data);

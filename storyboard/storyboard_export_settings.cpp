@@ -7,9 +7,13 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "gui/requester.h"
 #include "foundation/config_file.h"
 #include "formats/savers/saver_registry.h"
+#include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
+#include "config/localisation.h"
+#include "foundation/wide_string_list.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ cWString SbxKey(const char16_t* key) {
     return cWString(key);
 }
 
-[[maybe_unused]] cWString SbxStyleKey(int32_t index, const char16_t* option) {
+cWString SbxStyleKey(int32_t index, const char16_t* option) {
     return cWString::Format(u"Style%d_", int(index)) + cWString(option);
 }
 
@@ -71,7 +75,27 @@ cPanelStoryboardExport::cPanelStoryboardExport(cStoryboard* document) : mDocumen
 }
 
 cPanelStoryboardExport::~cPanelStoryboardExport() {
+    // A window still open goes with the object it shows.
+    if (mWindow != nullptr && IsRequesterValid(mWindow)) {
+        cAIRequester::SetUserData(mWindow, nullptr);
+        cAIRequester::Delete(mWindow);
+    }
+    DeleteStyles();
     delete mPdfOptions;
+}
+
+void cPanelStoryboardExport::DeleteStyles() {
+    delete mIndexPage;
+    mIndexPage = nullptr;
+    for (int32_t i = 0; i < mStyles.Count(); ++i)
+        delete GetStyle(i);
+    mStyles = cPointerArray();
+    mUsedStyles = cPointerArray();
+}
+
+void cPanelStoryboardExport::GiveWriters(cStoryboard::cExportHTMLSingle* style) {
+    style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
+    style->SetScriptWriters(style->CreateScriptWriters());
 }
 
 cFilePath cPanelStoryboardExport::GetTemplateFolder() {
@@ -87,6 +111,7 @@ void cPanelStoryboardExport::SetOpenPdf(bool open) {
 }
 
 void cPanelStoryboardExport::LoadSettings() {
+    DeleteStyles();
     delete mPdfOptions;
     mPdfOptions = new cStoryboard::cExportPDF(mDocument);
     mTab = SbxReadInt(SbxKey(u"Tab"), kStoryboardExportTabPDF);
@@ -106,6 +131,7 @@ void cPanelStoryboardExport::LoadSettings() {
     mExportAnimation = SbxReadBool(SbxKey(u"ExportFileAnimation"), true);
     mEvenSceneColor = uint32_t(SbxReadInt(SbxKey(u"SceneBackgroundColorEven"), int32_t(0xFFC8E9FFu)));
     mOddSceneColor = uint32_t(SbxReadInt(SbxKey(u"SceneBackgroundColorOdd"), int32_t(0xFFFFE9C8u)));
+    LoadStyles();
     LoadPdfOptions();
     if (mDocument != nullptr)
         LoadEdlSettings(*mDocument, mEdl);
@@ -122,7 +148,7 @@ void cPanelStoryboardExport::SaveSettings() {
     SbxWriteBool(SbxKey(u"ExportFileAnimation"), mExportAnimation);
     SbxWriteInt(SbxKey(u"SceneBackgroundColorEven"), int32_t(mEvenSceneColor));
     SbxWriteInt(SbxKey(u"SceneBackgroundColorOdd"), int32_t(mOddSceneColor));
-    SbxWriteInt(SbxKey(u"StylesCount"), mStyles.Count());
+    SaveStyles();
     SavePdfOptions();
     if (mDocument != nullptr)
         SaveEdlSettings(*mDocument, mEdl);
@@ -209,11 +235,113 @@ cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetUsedStyle(int32_t ind
                : nullptr;
 }
 
-cPointerArray cPanelStoryboardExport::MakeDefaultStyles() {
-    return cPointerArray();
+void cPanelStoryboardExport::LoadStyles() {
+    const int32_t count = SbxReadInt(SbxKey(u"StylesCount"), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* style = new cStoryboard::cExportHTMLSingle(GetTemplateFolder(), mDocument);
+        style->SetClipOrientation(SbxReadInt(SbxStyleKey(i, u"ClipOrientation"), style->GetClipOrientation()));
+        style->SetClipSeparation(SbxReadInt(SbxStyleKey(i, u"ClipSeparation"), style->GetClipSeparation()));
+        style->SetClipDisplayInfos(SbxReadInt(SbxStyleKey(i, u"ClipDisplayInfos2"), style->GetClipDisplayInfos()));
+        style->SetClipPreviewSize(SbxReadInt(SbxStyleKey(i, u"ClipPreviewSize"), style->GetClipPreviewSize()));
+        style->SetClipPreviewImageView(
+            SbxReadInt(SbxStyleKey(i, u"ClipPreviewImageView"), style->GetClipPreviewImageView()));
+        style->SetClipPreviewAnimationView(
+            SbxReadInt(SbxStyleKey(i, u"ClipPreviewAnimationView"), style->GetClipPreviewAnimationView()));
+        style->SetClipDisplayComments(
+            SbxReadInt(SbxStyleKey(i, u"ClipDisplayComments"), style->GetClipDisplayComments()));
+        const cWString name = GetConfigString(kSbxSection, SbxStyleKey(i, u"Name"), style->GetStyleNameText());
+        if (!name.IsEmpty())
+            style->SetStyleName(name);
+        GiveWriters(style);
+        mStyles.Append(style);
+        SetStyleUsed(style, SbxReadBool(SbxStyleKey(i, u"Used"), true));
+    }
+    if (mStyles.Count() == 0) {
+        const cPointerArray defaults = MakeDefaultStyles();
+        for (int32_t i = 0; i < defaults.Count(); ++i)
+            AddStyle(static_cast<cStoryboard::cExportHTMLSingle*>(defaults[i]));
+    }
+    RebuildExports();
 }
 
-void cPanelStoryboardExport::RebuildExports() {}
+void cPanelStoryboardExport::SaveStyles() {
+    SbxWriteInt(SbxKey(u"StylesCount"), mStyles.Count());
+    for (int32_t i = 0; i < mStyles.Count(); ++i) {
+        const cStoryboard::cExportHTMLSingle* style = GetStyle(i);
+        SbxWriteBool(SbxStyleKey(i, u"Used"), IsStyleUsed(style));
+        SetConfigString(kSbxSection, SbxStyleKey(i, u"Name"), style->GetStyleNameText());
+        SbxWriteInt(SbxStyleKey(i, u"ClipOrientation"), style->GetClipOrientation());
+        SbxWriteInt(SbxStyleKey(i, u"ClipSeparation"), style->GetClipSeparation());
+        SbxWriteInt(SbxStyleKey(i, u"ClipDisplayInfos2"), style->GetClipDisplayInfos());
+        SbxWriteInt(SbxStyleKey(i, u"ClipPreviewSize"), style->GetClipPreviewSize());
+        SbxWriteInt(SbxStyleKey(i, u"ClipPreviewImageView"), style->GetClipPreviewImageView());
+        SbxWriteInt(SbxStyleKey(i, u"ClipPreviewAnimationView"), style->GetClipPreviewAnimationView());
+        SbxWriteInt(SbxStyleKey(i, u"ClipDisplayComments"), style->GetClipDisplayComments());
+    }
+}
+
+cPointerArray cPanelStoryboardExport::MakeDefaultStyles() {
+    cPointerArray styles;
+    auto* first = new cStoryboard::cExportHTMLSingle(GetTemplateFolder(), mDocument);
+    first->SetStyleName(GetLocalizedText(9580345));
+    first->SetClipOrientation(0);
+    first->SetClipSeparation(0);
+    first->SetClipDisplayInfos(7);
+    first->SetClipPreviewSize(1);
+    first->SetClipPreviewImageView(1);
+    first->SetClipPreviewAnimationView(2);
+    first->SetClipDisplayComments(7);
+    GiveWriters(first);
+    styles.Append(first);
+    auto* second = static_cast<cStoryboard::cExportHTMLSingle*>(first->Clone());
+    second->SetStyleName(GetLocalizedText(9580346));
+    second->SetClipOrientation(1);
+    second->SetClipSeparation(1);
+    GiveWriters(second);
+    styles.Append(second);
+    auto* third = static_cast<cStoryboard::cExportHTMLSingle*>(second->Clone());
+    third->SetStyleName(GetLocalizedText(9580347));
+    third->SetClipOrientation(1);
+    third->SetClipSeparation(0);
+    third->SetClipDisplayComments(0);
+    GiveWriters(third);
+    styles.Append(third);
+    return styles;
+}
+
+void cPanelStoryboardExport::RebuildExports() {
+    delete mIndexPage;
+    mIndexPage = nullptr;
+    if (mUsedStyles.Count() == 0)
+        return;
+    if (mUsedStyles.Count() >= 2) {
+        mIndexPage = new cStoryboard::cExportHTMLIndex(GetTemplateFolder(), mDocument, mUsedStyles);
+        mIndexPage->AddStyleSheetWriters(mIndexPage->CreateStyleSheetWriters());
+        mIndexPage->AddScriptWriters(mIndexPage->CreateScriptWriters());
+        mIndexPage->SetOutputFile(mOutputPath);
+        mIndexPage->SetWriterFolders();
+    }
+    cWStringList names;
+    for (int32_t i = 0; i < mStyles.Count(); ++i) {
+        cStoryboard::cExportHTMLSingle* style = GetStyle(i);
+        style->SetFolder(mIndexPage != nullptr
+                             ? cFilePath::Combine(mIndexPage->GetResourceFolderPath(), cWString(u"content"))
+                             : mOutputPath.GetParent());
+        style->SetPageName(style->GetStyleName());
+        const cWString name = style->MakeUniquePageName(style->GetPageName(), names);
+        style->SetPageName(name);
+        names.Append(name);
+        style->SetAuthorCopyright(mAuthorCopyright);
+        style->SetAuthorURL(mAuthorLink);
+        style->SetAuthorLogoBig(mLogoBig);
+        style->SetAuthorLogoSmall(mLogoSmall);
+        style->SetExportFileAnimation(mExportAnimation ? 1 : 0);
+        style->SetSceneBackgroundColorEven(mEvenSceneColor);
+        style->SetSceneBackgroundColorOdd(mOddSceneColor);
+        GiveWriters(style);
+        style->SetWriterFolders();
+    }
+}
 
 void cPanelStoryboardExport::SetOutputPath(const cFilePath& path) {
     mOutputPath = path;
@@ -264,4 +392,9 @@ void cPanelStoryboardExport::SetLowResHeight(int32_t height) {
     mEdl.lowResWidth = docHeight > 0 ? std::max(1, int32_t(double(mEdl.lowResHeight * docWidth) / docHeight)) : 1;
 }
 
-cPanelStoryboardExportStyle::~cPanelStoryboardExportStyle() = default;
+cPanelStoryboardExportStyle::~cPanelStoryboardExportStyle() {
+    if (mWindow != nullptr && IsRequesterValid(mWindow)) {
+        cAIRequester::SetUserData(mWindow, nullptr);
+        cAIRequester::Delete(mWindow);
+    }
+}

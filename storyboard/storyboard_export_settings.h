@@ -84,6 +84,8 @@ public:
 
     // Sets the tab and runs the dialog modally until it closes; nothing more when it is open already.
     void Open(int32_t tab);
+    // The window with its gadgets, open but not yet run; false when it exists already or cannot be made.
+    bool MakeWindow();
     // Open on the EDL tab.
     void OpenEdl();
     // Open on the tab stored with the settings (that of the last successful export).
@@ -147,6 +149,14 @@ public:
     void EditStyle(int32_t gadget);
     void DeleteStyle(int32_t gadget);
 
+    // The styles from and to the configuration (part of LoadSettings and SaveSettings); the defaults when none is
+    // stored.
+    void LoadStyles();
+    void SaveStyles();
+    // Deletes the index page and every style and empties both lists.
+    void DeleteStyles();
+    // The style's own style sheet and script writers.
+    static void GiveWriters(cStoryboard::cExportHTMLSingle* style);
     // The PDF options from and to the configuration (part of LoadSettings and SaveSettings).
     void LoadPdfOptions();
     void SavePdfOptions();
@@ -199,6 +209,8 @@ public:
     int32_t ChooseDisplayInfos();
     int32_t ChooseDisplayComments();
     int64_t HandleEvent(cAIRequester* window, uint32_t event, void* data);
+    // A gadget released: OK, Cancel, the name or an option's popup.
+    void Released(int32_t gadget);
 
     cStoryboard::cExportHTMLSingle* mStyle = nullptr;
     cPanelStoryboardExport* mOwner = nullptr;
