@@ -9,6 +9,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/progress.h"
 #include "shell/desktop_services.h"
+#include "storyboard/storyboard_export_settings.h"
 #include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
 
@@ -235,6 +236,29 @@ int32_t RunPdfExport(cStoryboard* document, const cStoryboard::cExportPDF& optio
     if (result == 0 && settings.openWhenWritten)
         OpenWithShell(pdf.mOutputFile.GetText());
     return result;
+}
+
+int32_t RunExport(cPanelStoryboardExport& dialog) {
+    int32_t result = 0;
+    if (dialog.mTab == kStoryboardExportTabPDF) {
+        if (dialog.mPdfOptions == nullptr)
+            return FourCC(" req");
+        cPdfRunSettings settings;
+        settings.outputPath = dialog.mOutputPath;
+        settings.smallLogo = dialog.mLogoSmall;
+        settings.copyright = dialog.mAuthorCopyright;
+        settings.openWhenWritten = cPanelStoryboardExport::GetOpenPdf();
+        result = RunPdfExport(dialog.mDocument, *dialog.mPdfOptions, settings);
+    } else {
+        result = RunHtmlExport(dialog.mOutputPath, dialog.mIndexPage, dialog.mUsedStyles);
+    }
+    if (result == 0)
+        dialog.SaveSettings();
+    return result;
+}
+
+int32_t PackExport(cPanelStoryboardExport& dialog) {
+    return PackHtmlExport(dialog.mOutputPath, dialog.mIndexPage, dialog.mUsedStyles);
 }
 
 } // namespace nStoryboardExportRun

@@ -5,7 +5,7 @@
 // runs through RunEdlExport (storyboard_edl_export.h). Every run asks before it replaces files (a headless run takes
 // the question's default, Yes), shows its progress, and removes what it wrote when it is cancelled or a page cannot
 // be written, so a failed run never leaves a half export behind; a file that cannot be written is named to the user
-// (text 3300 and the path). The dialog saves its settings when a run returns 0, and closes.
+// (text 3300 and the path). The dialog closes when a run returns 0.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 
+class cPanelStoryboardExport;
 class cPointerArray;
 
 namespace nStoryboardExportRun {
@@ -36,6 +37,12 @@ struct cExportedPage {
 bool ConfirmReplace(const cFilePath& page, const cFilePath& dataFolder);
 // The same for one file alone (a PDF, a tar archive).
 bool ConfirmReplaceFile(const cFilePath& file);
+
+// The export button of the dialog's HTML and PDF tabs: the HTML run over the pages RebuildExports configured (tab 0)
+// or the PDF run with the dialog's options record (tab 1). The dialog's settings are saved when it returns 0.
+int32_t RunExport(cPanelStoryboardExport& dialog);
+// After RunExport on tab 0 returned 0: packs the written pages into "<output name>.tar" and removes them.
+int32_t PackExport(cPanelStoryboardExport& dialog);
 
 // Deletes the page file, waits 50 ms and deletes the data folder with its content when it still exists.
 void DeletePage(const cExportedPage& page);
