@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -231,10 +232,26 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
     Pause(2000);
     std::string info;
     EXPECT_EQ(RunProgram({"pdfinfo", pdf}, &info), 0) << info;
-    std::string text;
-    EXPECT_EQ(RunProgram({"pdftotext", pdf, "-"}, &text), 0);
-    for (int32_t i = 0; i < kClips; ++i)
-        EXPECT_NE(text.find(cNarrowText(ClipName(i)).View()), std::string::npos) << "clip " << i + 1 << "\n" << text;
+    // Each clip's name and its number (shot-clip/clips of the shot) on one page.
+    int32_t pages = 0;
+    if (const size_t at = info.find("Pages:"); at != std::string::npos)
+        pages = std::atoi(info.c_str() + at + 6);
+    ASSERT_GT(pages, 1) << info;
+    std::vector<std::string> pageTexts;
+    for (int32_t page = 1; page <= pages; ++page) {
+        std::string text;
+        const std::string number = std::to_string(page);
+        EXPECT_EQ(RunProgram({"pdftotext", "-f", number, "-l", number, pdf, "-"}, &text), 0);
+        pageTexts.push_back(text);
+    }
+    for (int32_t i = 0; i < kClips; ++i) {
+        const std::string name(cNarrowText(ClipName(i)).View());
+        const std::string number = std::to_string(i / 2 + 1) + "-" + std::to_string(i % 2 + 1) + "/2";
+        const bool together = std::any_of(pageTexts.begin(), pageTexts.end(), [&](const std::string& text) {
+            return text.find(name) != std::string::npos && text.find(number) != std::string::npos;
+        });
+        EXPECT_TRUE(together) << "clip " << i + 1 << " (" << name << ", " << number << ") not on one page";
+    }
     ASSERT_EQ(RunProgram({"pdftoppm", "-r", "40", "-png", pdf, mBase + "/page"}), 0);
     std::vector<bool> seen(kClips, false);
     for (const auto& entry : fs::directory_iterator(mBase))
