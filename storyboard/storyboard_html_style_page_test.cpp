@@ -175,6 +175,22 @@ TEST(StyleBoxModel, FitRegionCentresTheBoxShape) {
     }
 }
 
+TEST(StyleBoxModel, LogosScaleToTheirHeight) {
+    struct cCase {
+        int32_t width, height, target, outWidth, outHeight;
+    } cases[] = {{200, 100, 30, 60, 30}, {1000, 300, 75, 250, 75}, {40000, 10, 30, 10000, 2}};
+    for (const cCase& c : cases) {
+        cRGBABlock source(c.width, c.height);
+        std::unique_ptr<cRGBABlock> scaled(ScaleImageToHeight(&source, c.target));
+        ASSERT_NE(scaled, nullptr);
+        EXPECT_EQ(scaled->Width(), c.outWidth);
+        EXPECT_EQ(scaled->Height(), c.outHeight);
+    }
+    EXPECT_EQ(ScaleImageToHeight(nullptr, 30), nullptr);
+    cRGBABlock thin(1, 1000);
+    EXPECT_EQ(ScaleImageToHeight(&thin, 30), nullptr) << "a width that truncates to 0";
+}
+
 const cWString& StyleOptionText(uint32_t id) {
     static std::map<uint32_t, cWString> texts;
     auto found = texts.find(id);
