@@ -20,28 +20,28 @@ constexpr uint32_t kTextPageLanguage = 2;
 constexpr uint32_t kTextGeneratedBy = 9580309;
 constexpr uint32_t kTextDateFormat = 9580310;
 constexpr uint32_t kTextTimeFormat = 9580311;
-constexpr uint32_t kTextProperties = 9580305;
-constexpr uint32_t kTextStyles = 9580306;
-constexpr uint32_t kTextPropertyName = 9580006;
-constexpr uint32_t kTextPropertyInfo = 9580007;
-constexpr uint32_t kTextPropertyAuthor = 9580008;
-constexpr uint32_t kTextPropertyCreation = 9580009;
-constexpr uint32_t kTextPropertyLastChange = 9580010;
-constexpr uint32_t kTextPropertyNotes = 9580011;
+constexpr uint32_t kTextIndexProperties = 9580305;
+constexpr uint32_t kTextIndexStyles = 9580306;
+constexpr uint32_t kTextIndexPropertyName = 9580006;
+constexpr uint32_t kTextIndexPropertyInfo = 9580007;
+constexpr uint32_t kTextIndexPropertyAuthor = 9580008;
+constexpr uint32_t kTextIndexPropertyCreation = 9580009;
+constexpr uint32_t kTextIndexPropertyLastChange = 9580010;
+constexpr uint32_t kTextIndexPropertyNotes = 9580011;
 
-void ReplaceEvery(cWString& text, const char16_t* pattern, const char16_t* replacement) {
+void PageReplaceEvery(cWString& text, const char16_t* pattern, const char16_t* replacement) {
     const cWString what(pattern);
     const cWString with(replacement);
     text.ReplaceAll(what.Text(), what.Length(), with.Text(), with.Length());
 }
 
-bool IsHtmlEnding(const cWString& piece) {
+bool IsPageNameEnding(const cWString& piece) {
     return piece == u"html" || piece == u"htm";
 }
 
 // The text of a page name that cannot break out of one file name: the characters that no file name may hold
 // become "_".
-cWString ReplaceNameCharacters(const cWString& name) {
+cWString PageNameCharacters(const cWString& name) {
     cWString result(name);
     char16_t* text = result.ResizeBuffer(result.Length());
     for (int32_t i = 0; i < result.Length(); ++i) {
@@ -56,7 +56,7 @@ cWString ReplaceNameCharacters(const cWString& name) {
 }
 
 // The local time through a strftime format (converted to and from the system's narrow text).
-cWString FormatLocalTime(const cWString& format) {
+cWString FormatPageClock(const cWString& format) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -70,7 +70,7 @@ cWString FormatLocalTime(const cWString& format) {
     return MultiByteToWString(buffer, 0);
 }
 
-cWString Escaped(const cWString& text) {
+cWString PageEscaped(const cWString& text) {
     cWString result(text);
     EscapeHTML(result);
     return result;
@@ -79,12 +79,12 @@ cWString Escaped(const cWString& text) {
 } // namespace
 
 int32_t EscapeHTML(cWString& text) {
-    ReplaceEvery(text, u"&", u"&amp;");
-    ReplaceEvery(text, u"\"", u"&quot;");
-    ReplaceEvery(text, u"<", u"&lt;");
-    ReplaceEvery(text, u">", u"&gt;");
-    ReplaceEvery(text, u"'", u"&#39;");
-    ReplaceEvery(text, u"\n", u"<br />");
+    PageReplaceEvery(text, u"&", u"&amp;");
+    PageReplaceEvery(text, u"\"", u"&quot;");
+    PageReplaceEvery(text, u"<", u"&lt;");
+    PageReplaceEvery(text, u">", u"&gt;");
+    PageReplaceEvery(text, u"'", u"&#39;");
+    PageReplaceEvery(text, u"\n", u"<br />");
     return 0;
 }
 
@@ -141,11 +141,11 @@ void cStoryboard::cExportHTML::SetFolder(const cFilePath& folder) {
 }
 
 void cStoryboard::cExportHTML::SetPageName(const cWString& name) {
-    const cWString cleaned = ReplaceNameCharacters(name);
+    const cWString cleaned = PageNameCharacters(name);
     cWStringList pieces;
     cleaned.Split(pieces, cWString(u"."));
     cWString base = cleaned;
-    if (pieces.Count() >= 2 && IsHtmlEnding(pieces[pieces.Count() - 1])) {
+    if (pieces.Count() >= 2 && IsPageNameEnding(pieces[pieces.Count() - 1])) {
         pieces.RemoveRange(pieces.Count() - 1, 1);
         base = cWString::Join(pieces, cWString(u"."));
     }
@@ -203,8 +203,7 @@ const cPointerArray& cStoryboard::cExportHTML::GetScriptWriters() const {
 
 int32_t cStoryboard::cExportHTML::SetStyleSheetWriters(const cPointerArray& writers) {
     DeleteStyleSheetWriters();
-    mStyleSheetWriters.AppendAll(writers);
-    return 0;
+    return AddStyleSheetWriters(writers);
 }
 
 int32_t cStoryboard::cExportHTML::SetStyleSheetWriter(cExportCSS* writer) {
@@ -216,8 +215,11 @@ int32_t cStoryboard::cExportHTML::SetStyleSheetWriter(cExportCSS* writer) {
 }
 
 int32_t cStoryboard::cExportHTML::AddStyleSheetWriters(const cPointerArray& writers) {
-    if (writers.Count() > 0) {
-        mStyleSheetWriters.AppendAll(writers);
+    // A null entry (a writer that could not be made) is left out.
+    for (int32_t i = 0; i < writers.Count(); ++i) {
+        if (writers[i] != nullptr) {
+            mStyleSheetWriters.Append(writers[i]);
+        }
     }
     return 0;
 }
@@ -231,8 +233,7 @@ int32_t cStoryboard::cExportHTML::AddStyleSheetWriter(cExportCSS* writer) {
 
 int32_t cStoryboard::cExportHTML::SetScriptWriters(const cPointerArray& writers) {
     DeleteScriptWriters();
-    mScriptWriters.AppendAll(writers);
-    return 0;
+    return AddScriptWriters(writers);
 }
 
 int32_t cStoryboard::cExportHTML::SetScriptWriter(cExportJS* writer) {
@@ -244,8 +245,11 @@ int32_t cStoryboard::cExportHTML::SetScriptWriter(cExportJS* writer) {
 }
 
 int32_t cStoryboard::cExportHTML::AddScriptWriters(const cPointerArray& writers) {
-    if (writers.Count() > 0) {
-        mScriptWriters.AppendAll(writers);
+    // A null entry (a writer that could not be made) is left out.
+    for (int32_t i = 0; i < writers.Count(); ++i) {
+        if (writers[i] != nullptr) {
+            mScriptWriters.Append(writers[i]);
+        }
     }
     return 0;
 }
@@ -379,7 +383,7 @@ void cStoryboard::cExportHTML::AppendLine(int32_t tabs, const char16_t* text) {
 void cStoryboard::cExportHTML::BeginPage() {
     mPageText = cWString(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
                          u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n");
-    const cWString language = Escaped(GetLocalizedText(kTextPageLanguage));
+    const cWString language = PageEscaped(GetLocalizedText(kTextPageLanguage));
     mPageText +=
         u"<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" + language + u"\" xml:lang=\"" + language + u"\">\n";
 }
@@ -387,11 +391,11 @@ void cStoryboard::cExportHTML::BeginPage() {
 void cStoryboard::cExportHTML::AppendHead(cStoryboard* document) {
     AppendLine(0, u"<head>");
     AppendLine(1, u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />");
-    AppendLine(1, u"<meta http-equiv=\"Content-Language\" content=\"" + Escaped(GetLocalizedText(kTextPageLanguage)) +
-                      u"\" />");
+    AppendLine(1, u"<meta http-equiv=\"Content-Language\" content=\"" +
+                      PageEscaped(GetLocalizedText(kTextPageLanguage)) + u"\" />");
     AppendLine(1, u"<title>");
     // The document name is the project's file name: escaped, so that "Tom & Jerry" keeps the page well formed.
-    AppendLine(2, document != nullptr ? Escaped(document->GetTitle()) : cWString());
+    AppendLine(2, document != nullptr ? PageEscaped(document->GetTitle()) : cWString());
     AppendLine(1, u"</title>");
     // A sheet or script with an empty text writes no file, so the page links only those that are written.
     static const char16_t* const kMedia[3] = {u"", u" media=\"screen\"", u" media=\"print\""};
@@ -408,7 +412,7 @@ void cStoryboard::cExportHTML::AppendHead(cStoryboard* document) {
                 continue;
             }
             AppendLine(1, u"<link rel=\"stylesheet\" type=\"text/css\" title=\"\" href=\"" +
-                              Escaped(writer->GetOutputFolder().GetFileName()) + u"/" + Escaped(name) + u"\"" +
+                              PageEscaped(writer->GetOutputFolder().GetFileName()) + u"/" + PageEscaped(name) + u"\"" +
                               kMedia[group] + u" />");
         }
     }
@@ -417,8 +421,8 @@ void cStoryboard::cExportHTML::AppendHead(cStoryboard* document) {
         if (writer->GetContent().IsEmpty()) {
             continue;
         }
-        AppendLine(1, u"<script type=\"text/javascript\" src=\"" + Escaped(writer->GetFolder().GetFileName()) + u"/" +
-                          Escaped(writer->GetFileName()) + u"\"></script>");
+        AppendLine(1, u"<script type=\"text/javascript\" src=\"" + PageEscaped(writer->GetFolder().GetFileName()) +
+                          u"/" + PageEscaped(writer->GetFileName()) + u"\"></script>");
     }
     AppendLine(0, u"</head>");
 }
@@ -427,9 +431,9 @@ void cStoryboard::cExportHTML::AppendFooter() {
     AppendLine(0, u"<div id=\"crv_footer\">");
     AppendLine(1, u"<span class=\"generated\">");
     // Two readings of the clock, the time first.
-    const cWString time = Escaped(FormatLocalTime(GetLocalizedText(kTextTimeFormat)));
-    const cWString date = Escaped(FormatLocalTime(GetLocalizedText(kTextDateFormat)));
-    const cWString product = Escaped(MultiByteToWString(GetProductName(), 0));
+    const cWString time = PageEscaped(FormatPageClock(GetLocalizedText(kTextTimeFormat)));
+    const cWString date = PageEscaped(FormatPageClock(GetLocalizedText(kTextDateFormat)));
+    const cWString product = PageEscaped(MultiByteToWString(GetProductName(), 0));
     AppendLine(2, GetLocalizedText(kTextGeneratedBy) + u" <span class=\"name\"><a href=\"" +
                       kStoryboardExportSiteAddress + u"\" onclick=\"window.open(this.href); return false;\">" +
                       product + u" (" + GetVersionText(7) + u")</a></span> <span class=\"date\">(" + date +
@@ -522,16 +526,17 @@ int32_t cStoryboard::cExportHTMLIndex::BuildContent() {
         cWString value;
     };
     cProperty properties[6] = {
-        {u"name", kTextPropertyName, document != nullptr ? document->GetTitle() : cWString()},
-        {u"info", kTextPropertyInfo, document != nullptr ? document->GetInfo() : cWString()},
-        {u"author", kTextPropertyAuthor, document != nullptr ? document->GetAuthor() : cWString()},
-        {u"creation", kTextPropertyCreation, document != nullptr ? document->GetCreationDate() : cWString()},
-        {u"last_change", kTextPropertyLastChange, document != nullptr ? document->GetLastChangeDate() : cWString()},
-        {u"notes", kTextPropertyNotes, document != nullptr ? document->GetNotes() : cWString()},
+        {u"name", kTextIndexPropertyName, document != nullptr ? document->GetTitle() : cWString()},
+        {u"info", kTextIndexPropertyInfo, document != nullptr ? document->GetInfo() : cWString()},
+        {u"author", kTextIndexPropertyAuthor, document != nullptr ? document->GetAuthor() : cWString()},
+        {u"creation", kTextIndexPropertyCreation, document != nullptr ? document->GetCreationDate() : cWString()},
+        {u"last_change", kTextIndexPropertyLastChange,
+         document != nullptr ? document->GetLastChangeDate() : cWString()},
+        {u"notes", kTextIndexPropertyNotes, document != nullptr ? document->GetNotes() : cWString()},
     };
     AppendLine(0, u"<div id=\"crv_body\">");
     AppendLine(1, u"<h2 class=\"properties\">");
-    AppendLine(2, GetLocalizedText(kTextProperties));
+    AppendLine(2, GetLocalizedText(kTextIndexProperties));
     AppendLine(1, u"</h2>");
     AppendLine(1, u"<div class=\"paragraphe_content properties\">");
     AppendLine(2, u"<div class=\"paragraphe_content_inner\">");
@@ -551,23 +556,23 @@ int32_t cStoryboard::cExportHTMLIndex::BuildContent() {
     AppendLine(2, kExportNoBreakSpace);
     AppendLine(1, u"</h6>");
     AppendLine(1, u"<h2 class=\"styles\">");
-    AppendLine(2, GetLocalizedText(kTextStyles));
+    AppendLine(2, GetLocalizedText(kTextIndexStyles));
     AppendLine(1, u"</h2>");
     AppendLine(1, u"<div class=\"paragraphe_content properties\">");
     AppendLine(3, u"<ul class=\"styles\">");
     for (int32_t i = 0; i < mStyles.Count(); ++i) {
         const cExportHTMLSingle* style = static_cast<const cExportHTMLSingle*>(mStyles[i]);
-        const cWString link = Escaped(GetResourceFolderName() + u"/content/" + style->GetPageName());
+        const cWString link = PageEscaped(GetResourceFolderName() + u"/content/" + style->GetPageName());
         AppendLine(3, u"<li>");
         AppendLine(3, u"<div class=\"paragraphe_content_inner\">");
         AppendLine(4, u"<div class=\"name\">");
         AppendLine(5, u"<a href=\"" + link + u"\" onclick=\"window.open(this.href); return false;\">");
-        AppendLine(5, Escaped(style->GetStyleName()));
+        AppendLine(5, PageEscaped(style->GetStyleName()));
         AppendLine(5, u"</a>");
         AppendLine(4, u"</div>");
         AppendLine(4, u"<div class=\"style\">");
         AppendLine(4, u"<div class=\"description\">");
-        AppendLine(5, Escaped(style->GetDescription()));
+        AppendLine(5, PageEscaped(style->GetDescription()));
         AppendLine(4, u"</div>");
         // The style division closes too, so that the item stays well formed.
         AppendLine(4, u"</div>");
@@ -670,7 +675,7 @@ cWString cStoryboard::cExportHTMLSingle::MakeUniquePageName(const cWString& name
     cWString extension;
     cWStringList pieces;
     name.Split(pieces, cWString(u"."));
-    if (pieces.Count() >= 2 && IsHtmlEnding(pieces[pieces.Count() - 1])) {
+    if (pieces.Count() >= 2 && IsPageNameEnding(pieces[pieces.Count() - 1])) {
         extension = u"." + pieces[pieces.Count() - 1];
         pieces.RemoveRange(pieces.Count() - 1, 1);
         base = cWString::Join(pieces, cWString(u"."));
@@ -827,40 +832,4 @@ int32_t cStoryboard::cExportHTMLSingle::GetCommentCount() const {
     default:
         return 3;
     }
-}
-
-// --- Placing the pages of one export ---------------------------------------------------------------------------------
-
-cStoryboard::cExportHTMLIndex* ArrangeStoryboardHtmlExport(cStoryboard* document, const cFilePath& templateFolder,
-                                                           const cFilePath& outputFile, const cPointerArray& styles) {
-    if (styles.Count() < 2) {
-        if (styles.Count() == 1) {
-            auto* style = static_cast<cStoryboard::cExportHTMLSingle*>(styles[0]);
-            style->SetOutputFile(outputFile);
-            style->SetImageFolderName(style->GetResourceFolderName());
-            style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
-            style->SetScriptWriters(style->CreateScriptWriters());
-            style->SetWriterFolders();
-        }
-        return nullptr;
-    }
-    auto* index = new cStoryboard::cExportHTMLIndex(templateFolder, document, styles);
-    index->AddStyleSheetWriters(index->CreateStyleSheetWriters());
-    index->AddScriptWriters(index->CreateScriptWriters());
-    index->SetOutputFile(outputFile);
-    index->SetWriterFolders();
-    cFilePath content = index->GetResourceFolderPath();
-    content.AppendComponent(cWString(u"content"));
-    cWStringList used;
-    for (int32_t i = 0; i < styles.Count(); ++i) {
-        auto* style = static_cast<cStoryboard::cExportHTMLSingle*>(styles[i]);
-        style->SetFolder(content);
-        style->SetPageName(style->GetStyleName());
-        style->SetPageName(style->MakeUniquePageName(style->GetPageName(), used));
-        used.Append(style->GetPageName());
-        style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
-        style->SetScriptWriters(style->CreateScriptWriters());
-        style->SetWriterFolders();
-    }
-    return index;
 }

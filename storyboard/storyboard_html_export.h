@@ -270,11 +270,3 @@ protected:
     int32_t mClipPreviewAnimationView = 2;
     int32_t mClipDisplayComments = 7;
 };
-
-// Places the pages of one HTML export and gives them their writers, in the order the export relies on. With two or
-// more style pages (cExportHTMLSingle*, configured, still owned by the caller) a new index page, which the caller
-// then owns, takes the output file, and the style pages go into the folder "content" of the index's resource folder;
-// with fewer there is no index (null) and a lone style page takes the output file itself. Each style page is named
-// after its style, made unique among the pages placed before it. Only Build and Write remain.
-cStoryboard::cExportHTMLIndex* ArrangeStoryboardHtmlExport(cStoryboard* document, const cFilePath& templateFolder,
-                                                           const cFilePath& outputFile, const cPointerArray& styles);

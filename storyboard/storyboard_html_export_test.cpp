@@ -90,6 +90,24 @@ std::string RunPython(const std::string& script, const std::string& path) {
     return output;
 }
 
+// What xmllint says of a page checked against the XHTML 1.0 Strict document type, found in the installed catalog
+// (never on the network): nothing for a valid page.
+std::string ValidateStrictXhtml(const std::string& path) {
+    const std::string command = "xmllint --valid --noout --nonet '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "no xmllint";
+    }
+    std::string output;
+    char block[4096];
+    size_t got = 0;
+    while ((got = fread(block, 1, sizeof block, pipe)) > 0) {
+        output.append(block, got);
+    }
+    const int status = pclose(pipe);
+    return status == 0 ? output : output + "(failed)";
+}
+
 // Prints, one per line: the root's tag, then for every style sheet and script link its target and whether that file
 // exists, then every text of the list of
 // styles and of the property values.
@@ -139,6 +157,30 @@ protected:
         auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
         page->SetStyleName(cWString(name));
         return page;
+    }
+
+    // The pages of an export of two or more styles, in the order the export dialog places them: the index at the
+    // output file with its writers, each style page in the folder "content" of the index's resource folder under a
+    // name not used before, with its writers.
+    std::unique_ptr<cStoryboard::cExportHTMLIndex> PlacePages(const cFilePath& templates, const cFilePath& output,
+                                                              const cPointerArray& styles) {
+        auto index = std::make_unique<cStoryboard::cExportHTMLIndex>(templates, mDocument, styles);
+        index->AddStyleSheetWriters(index->CreateStyleSheetWriters());
+        index->AddScriptWriters(index->CreateScriptWriters());
+        index->SetOutputFile(output);
+        index->SetWriterFolders();
+        cWStringList used;
+        for (int32_t i = 0; i < styles.Count(); ++i) {
+            auto* style = static_cast<cStoryboard::cExportHTMLSingle*>(styles[i]);
+            style->SetFolder(cFilePath::Combine(index->GetResourceFolderPath(), cWString(u"content")));
+            style->SetPageName(style->GetStyleName());
+            style->SetPageName(style->MakeUniquePageName(style->GetPageName(), used));
+            used.Append(style->GetPageName());
+            style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
+            style->SetScriptWriters(style->CreateScriptWriters());
+            style->SetWriterFolders();
+        }
+        return index;
     }
 
     cTempFolder mFolder;
@@ -193,6 +235,9 @@ TEST_F(StoryboardHtmlExportTest, AnOutputFileSplitsIntoFolderAndPage) {
     EXPECT_EQ(Narrow(index.GetPagePath().GetText()), mFolder / "out/Board.html");
     EXPECT_EQ(Narrow(index.GetResourceFolderPath().GetText()), mFolder / "out/Board_files");
     EXPECT_EQ(Narrow(index.GetImageFolderPath().GetText()), mFolder / "out/Board_files");
+    // Without style pages the list of styles is its two tags alone.
+    ASSERT_EQ(index.Build(), 0);
+    EXPECT_NE(Narrow(index.GetPageText()).find("\t\t\t<ul class=\"styles\">\n\t\t\t</ul>\n"), std::string::npos);
 }
 
 TEST_F(StoryboardHtmlExportTest, ProjectTextsAreEscapedForThePage) {
@@ -260,6 +305,10 @@ TEST_F(StoryboardHtmlExportTest, ThePageOwnsItsWritersAndClonesCopyThem) {
         page->SetStyleSheetWriters(second);
         EXPECT_EQ(mLog, (cHtmlWriterLog{"delete a", "delete b"}));
         page->AddStyleSheetWriter(nullptr);
+        cPointerArray withNull;
+        withNull.Append(nullptr);
+        page->AddStyleSheetWriters(withNull);
+        EXPECT_EQ(page->GetStyleSheetWriters().Count(), 1);
         page->AddStyleSheetWriter(new cLoggedStyleSheet(u"d", &mLog));
         page->SetScriptWriter(new cLoggedScript(u"script", &mLog));
         page->SetScriptWriter(new cLoggedScript(u"other", &mLog));
@@ -343,6 +392,7 @@ TEST_F(StoryboardHtmlExportTest, TheIndexPageIsStrictXhtmlLinkingEveryStylePage)
     EXPECT_EQ(page.find('\r'), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
 
+    EXPECT_EQ(ValidateStrictXhtml(mFolder / "out/Board.html"), "");
     const std::string dump = RunPython(kHtmlPageDump, mFolder / "out/Board.html");
     EXPECT_EQ(dump, "{http://www.w3.org/1999/xhtml}html\n"
                     "head Board_files/style_global.css ok\n"
@@ -378,9 +428,9 @@ TEST_F(StoryboardHtmlExportTest, ABareFrameHasASevenLineHeadAndRebuildsAfresh) {
     ASSERT_EQ(page->Build(), 0);
     EXPECT_EQ(page->GetPageText().Length(), once.Length());
     ASSERT_EQ(page->Write(), 0);
-    const std::string dump = RunPython(kHtmlPageDump, mFolder / "Style.html");
-    EXPECT_EQ(dump.rfind("{http://www.w3.org/1999/xhtml}html\n", 0), 0u) << dump;
-    EXPECT_EQ(dump.find("head "), std::string::npos) << dump;
+    // The style page's header names the document; its one clip shows three empty comments.
+    EXPECT_EQ(RunPython(kHtmlPageDump, mFolder / "Style.html"),
+              "{http://www.w3.org/1999/xhtml}html\nvalue 'Tom & Jerry'\nvalue '\\xa0'\nvalue '\\xa0'\nvalue '\\xa0'\n");
 }
 
 TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
@@ -404,25 +454,15 @@ TEST_F(StoryboardHtmlExportTest, AFolderThatCannotBeWrittenReportsTheFailure) {
     EXPECT_NE(code, FourCC("mkdi"));
 }
 
-TEST_F(StoryboardHtmlExportTest, AnIndexIsMadeOnlyForTwoOrMoreStyles) {
+TEST_F(StoryboardHtmlExportTest, StylePagesBehindTheIndexHaveDistinctNamesAndAreLinked) {
     const cFilePath output = PathOf(mFolder / "out/board.html");
-    auto lone = NewStylePage(u"Only");
-    cPointerArray one;
-    one.Append(lone.get());
-    EXPECT_EQ(ArrangeStoryboardHtmlExport(mDocument, mTemplates, output, one), nullptr);
-    EXPECT_EQ(Narrow(lone->GetPagePath().GetText()), mFolder / "out/board.html");
-    EXPECT_EQ(Narrow(lone->GetImageFolderPath().GetText()), mFolder / "out/board_files");
-    EXPECT_EQ(ArrangeStoryboardHtmlExport(mDocument, mTemplates, output, cPointerArray()), nullptr);
-
     // Two styles of the same name: two distinct pages in the index's "content" folder, both linked.
     auto first = NewStylePage(u"Look");
     auto second = NewStylePage(u"Look");
     cPointerArray two;
     two.Append(first.get());
     two.Append(second.get());
-    std::unique_ptr<cStoryboard::cExportHTMLIndex> index(
-        ArrangeStoryboardHtmlExport(mDocument, mTemplates, output, two));
-    ASSERT_NE(index, nullptr);
+    const auto index = PlacePages(mTemplates, output, two);
     EXPECT_EQ(Narrow(index->GetPagePath().GetText()), mFolder / "out/board.html");
     EXPECT_EQ(Narrow(first->GetPagePath().GetText()), mFolder / "out/board_files/content/Look.html");
     EXPECT_EQ(Narrow(second->GetPagePath().GetText()), mFolder / "out/board_files/content/Look_0.html");
@@ -443,6 +483,75 @@ TEST_F(StoryboardHtmlExportTest, AnIndexIsMadeOnlyForTwoOrMoreStyles) {
                           0),
               0u)
         << style;
+}
+
+// From the index page: every page reached through the style list parses, every local link of every page (style
+// sheets, scripts, images, pages) names an existing file, and each style page holds its clip blocks.
+const char kHtmlSiteWalk[] = R"PY(
+import os, sys, xml.etree.ElementTree as E
+ns = "{http://www.w3.org/1999/xhtml}"
+index = sys.argv[1]
+pages = [index]
+try:
+    root = E.parse(index).getroot()
+except E.ParseError as e:
+    print("error", index, e); sys.exit(0)
+for ul in root.iter(ns + "ul"):
+    for a in ul.iter(ns + "a"):
+        pages.append(os.path.join(os.path.dirname(index), a.get("href")))
+for page in pages:
+    try:
+        root = E.parse(page).getroot()
+    except (E.ParseError, OSError) as e:
+        print("error", os.path.basename(page), e); continue
+    blocks = sum(1 for d in root.iter(ns + "div") if (d.get("class") or "").split()[:1] == ["clip"])
+    print("page", os.path.relpath(page, os.path.dirname(index)), "clips", blocks)
+    for e in root.iter():
+        for key in ("href", "src"):
+            link = e.get(key)
+            if link and "://" not in link and not os.path.isfile(os.path.join(os.path.dirname(page), link)):
+                print("broken", os.path.basename(page), link)
+)PY";
+
+TEST_F(StoryboardHtmlExportTest, AWholeExportFromTheInstalledTemplatesHasNoBrokenLink) {
+    // Three shots of two, three and one clips.
+    mDocument->GetShot(0)->InsertNewDrawing(1);
+    mDocument->InsertShot(1, true)->InsertNewDrawing(1);
+    mDocument->GetShot(1)->InsertNewDrawing(2);
+    mDocument->InsertShot(2, true);
+    ASSERT_EQ(mDocument->GetDrawingCount(), 6);
+    mDocument->GetDrawingAt(1)->SetName(cWString(u"<b>\"&'"));
+    const cFilePath templates = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard");
+    ASSERT_TRUE(cFilePath::CombineText(templates, u"export_data_index/style.css").IsFile());
+
+    auto vertical = std::make_unique<cStoryboard::cExportHTMLSingle>(templates, mDocument);
+    auto horizontal = std::make_unique<cStoryboard::cExportHTMLSingle>(templates, mDocument);
+    vertical->SetStyleName(cWString(u"Vertical"));
+    horizontal->SetClipOrientation(0);
+    horizontal->SetExportFileAnimation(0);
+    cPointerArray styles;
+    styles.Append(vertical.get());
+    styles.Append(horizontal.get());
+    const auto index = PlacePages(templates, PathOf(mFolder / "site/board.html"), styles);
+    for (cStoryboard::cExportHTML* page :
+         {static_cast<cStoryboard::cExportHTML*>(index.get()), static_cast<cStoryboard::cExportHTML*>(vertical.get()),
+          static_cast<cStoryboard::cExportHTML*>(horizontal.get())}) {
+        ASSERT_EQ(page->Build(), 0);
+        ASSERT_EQ(page->Write(), 0);
+    }
+    // The clip named <b>"&' shows as that text on both style pages.
+    for (const cStoryboard::cExportHTMLSingle* style : {vertical.get(), horizontal.get()}) {
+        EXPECT_NE(Narrow(style->GetPageText()).find("&lt;b&gt;&quot;&amp;&#39;"), std::string::npos);
+        EXPECT_EQ(Narrow(style->GetPageText()).find("<b>"), std::string::npos);
+    }
+    for (const cFilePath& page : {index->GetPagePath(), vertical->GetPagePath(), horizontal->GetPagePath()}) {
+        EXPECT_EQ(ValidateStrictXhtml(Narrow(page.GetText())), "");
+    }
+    const std::string walk = RunPython(kHtmlSiteWalk, mFolder / "site/board.html");
+    EXPECT_EQ(walk, "page board.html clips 0\n"
+                    "page board_files/content/Vertical.html clips 6\n"
+                    "page board_files/content/" +
+                        Narrow(horizontal->GetPageName()) + " clips 6\n");
 }
 
 } // namespace

@@ -43,8 +43,9 @@ protected:
 
 TEST_F(StoryboardScriptFileTest, TheNameGivesTheFileName) {
     const std::pair<const char16_t*, const char*> cases[] = {
-        {u"script", "script.js"},          {u"script_global", "script_global.js"}, {u"page.js", "page.js"},
-        {u"page.JS", "page.JS.js"},        {u"js", "js.js"},                       {u"a.js.txt", "a.js.txt.js"},
+        {u"script", "script.js"}, {u"script_global", "script_global.js"},
+        {u"page.js", "page.js"},  {u"page.JS", "page.JS.js"},
+        {u"js", "js.js"},         {u"a.js.txt", "a.js.txt.js"},
     };
     for (const auto& [name, file] : cases) {
         EXPECT_EQ(Narrow(cJSCustom(cWString(name)).GetFileName()), file);
@@ -59,7 +60,8 @@ TEST_F(StoryboardScriptFileTest, ATemplateIsWrittenBackByteForByte) {
     };
     const cCase cases[] = {
         {"plain", "function f() {\r\n\treturn 1;\n}\n", "function f() {\r\n\treturn 1;\n}\n"},
-        {"non-ASCII", "var s = \"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC\";\n", "var s = \"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC\";\n"},
+        {"non-ASCII", "var s = \"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC\";\n",
+         "var s = \"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC\";\n"},
         {"byte-order mark", "\xEF\xBB\xBFvar a = 1;\n", "\xEF\xBB\xBFvar a = 1;\n"},
         {"zero byte", std::string("var a = 1;\0var b = 2;\n", 22), "var a = 1;"},
         {"empty", "", ""},

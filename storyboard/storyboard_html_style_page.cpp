@@ -24,6 +24,7 @@
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
 #include "storyboard/storyboard_html_export.h"
+#include "storyboard/storyboard_html_styles.h"
 
 // ---- cCSSBox ---------------------------------------------------------------------------------------------------
 

@@ -316,8 +316,10 @@ void AppendLayoutRules(cWString& text, const cClipLayout& layout, const cWString
                    (ownWidth ? SizeLine(u"width", layout.mCommentsBox.Width()) : cWString()) +
                        BoxLines(layout.mCommentsBox));
     }
-    AppendRule(text, {prefix + u"div.comments div.action", prefix + u"div.comments div.dialog", prefix + u"div.comments div.notes"},
-               SizeLine(u"width", layout.mItemBox.Width()) + BoxLines(layout.mItemBox));
+    AppendRule(
+        text,
+        {prefix + u"div.comments div.action", prefix + u"div.comments div.dialog", prefix + u"div.comments div.notes"},
+        SizeLine(u"width", layout.mItemBox.Width()) + BoxLines(layout.mItemBox));
     constexpr int32_t kHeadingHeight = 20;
     AppendRule(text, {prefix + u"div.comments /*action/dialog/notes*/ h5"}, SizeLine(u"height", kHeadingHeight));
     const int32_t valueHeight = layout.mItemBox.Height() - kHeadingHeight;
@@ -332,9 +334,8 @@ cWString MakeGeneratedStyleText(const cStoryboard::cExportHTMLSingle& page) {
     AppendRule(text, {cWString(u"div.clip_scene_pair")}, ColorLine(page.GetSceneBackgroundColorEven()));
     AppendRule(text, {cWString(u"div.clip_scene_impair")}, ColorLine(page.GetSceneBackgroundColorOdd()));
     const cWString hidden(u"\tdisplay: none\n");
-    static const char16_t* const kHeaderLines[3] = {u"div.clip div.header div.no_scene",
-                                                    u"div.clip div.header div.no_clip",
-                                                    u"div.clip div.header div.duration"};
+    static const char16_t* const kHeaderLines[3] = {
+        u"div.clip div.header div.no_scene", u"div.clip div.header div.no_clip", u"div.clip div.header div.duration"};
     for (int32_t bit = 0; bit < 3; ++bit) {
         if ((page.GetClipDisplayInfos() & (1 << bit)) == 0) {
             AppendRule(text, {cWString(kHeaderLines[bit])}, hidden);

@@ -90,9 +90,13 @@ TEST_F(StoryboardStyleSheetTest, OnlyDoubleQuotedUrlsClosedByParenthesisAndSemic
     const cCase cases[] = {
         {"a { background: url(\"img/a.png\"); }\nb { background: url(\"img/a.png\"); }\n"
          "c { background: url(\"img/b.png\"); }\n",
-         "", "", {"img/a.png", "img/b.png"}},
+         "",
+         "",
+         {"img/a.png", "img/b.png"}},
         // The general sheet's references come first, then the screen's and the print's; each name once.
-        {"a { x: url(\"g.png\"); }", "a { x: url(\"s.png\"); x: url(\"g.png\"); }", "a { x: url(\"p.png\"); }",
+        {"a { x: url(\"g.png\"); }",
+         "a { x: url(\"s.png\"); x: url(\"g.png\"); }",
+         "a { x: url(\"p.png\"); }",
          {"g.png", "s.png", "p.png"}},
         {"a { x: url('single.png'); y: url(bare.png); z: url( \"spaced.png\"); }", "", "", {}},
         // A reference needs the closing quote, parenthesis and semicolon; one without gets no entry.
@@ -147,8 +151,8 @@ TEST_F(StoryboardStyleSheetTest, ReferencesThatCannotBeCopiedLeaveTheSheetsWritt
     ASSERT_TRUE(WriteTestFile(mFolder / "secret.txt", "secret"));
     ASSERT_TRUE(WriteTestFile(mFolder / "src/sub/ok.png", "ok"));
     // A missing file, a way out of the source folder and an absolute path: none of them is copied, none fails Write.
-    auto writer = MakeWriter("a { x: url(\"missing.png\"); y: url(\"../secret.txt\"); z: url(\"" + (mFolder / "secret.txt") +
-                             "\"); w: url(\"sub/./ok.png\"); v: url(\"sub/ok.png\"); }");
+    auto writer = MakeWriter("a { x: url(\"missing.png\"); y: url(\"../secret.txt\"); z: url(\"" +
+                             (mFolder / "secret.txt") + "\"); w: url(\"sub/./ok.png\"); v: url(\"sub/ok.png\"); }");
     ASSERT_EQ(writer->Build(), 0);
     ASSERT_EQ(writer->Write(), 0);
     EXPECT_TRUE(fs::exists(mFolder / "out/style.css"));
@@ -169,8 +173,8 @@ TEST_F(StoryboardStyleSheetTest, AFailingSheetEndsWriteWithItsCode) {
         int32_t expected;
     };
     const cCase cases[] = {
-        {"the output folder is a file", mFolder / "blocked/out", [this] { return WriteTestFile(mFolder / "blocked", "x"); },
-         FourCC("mkdi")},
+        {"the output folder is a file", mFolder / "blocked/out",
+         [this] { return WriteTestFile(mFolder / "blocked", "x"); }, FourCC("mkdi")},
         {"the general sheet's name is a folder", mFolder / "taken",
          [this] { return fs::create_directories(mFolder / "taken/style.css"); }, FourCC("open")},
         // The general sheet's name leads to a device that refuses every byte, as a full disk does.
@@ -205,7 +209,11 @@ TEST_F(StoryboardStyleSheetTest, LoadingTakesTheWholeFileUpToAZeroByte) {
     const cCase cases[] = {
         {"plain", "a { b: c; }\n", "a { b: c; }\n"},
         {"non-ASCII", "/* \xE2\x82\xAC \xC3\xA9 */", "/* \xE2\x82\xAC \xC3\xA9 */"},
-        {"byte-order mark kept", "\xEF\xBB\xBF" "a { b: c; }", "\xEF\xBB\xBF" "a { b: c; }"},
+        {"byte-order mark kept",
+         "\xEF\xBB\xBF"
+         "a { b: c; }",
+         "\xEF\xBB\xBF"
+         "a { b: c; }"},
         {"zero byte", std::string("a { b: c; }\0tail", 16), "a { b: c; }"},
         {"empty", "", ""},
     };
@@ -416,7 +424,9 @@ TEST_F(StoryboardPageStyleSheetTest, ClearedDisplayBitsHideTheirLinesAndComments
     };
     const cCase cases[] = {
         {7, 7, {}},
-        {0, 7, {"div.clip div.header div.no_scene", "div.clip div.header div.no_clip", "div.clip div.header div.duration"}},
+        {0,
+         7,
+         {"div.clip div.header div.no_scene", "div.clip div.header div.no_clip", "div.clip div.header div.duration"}},
         {5, 7, {"div.clip div.header div.no_clip"}},
         {3, 0, {"div.clip div.header div.duration", "div.clip div.comments"}},
         {7, 5, {"div.clip div.comments div.dialog"}},
@@ -450,22 +460,26 @@ TEST_F(StoryboardPageStyleSheetTest, TheLayoutRulesCarryTheClipBlockGeometry) {
     const std::string text = Narrow(MakeGeneratedStyleText(*page));
     // Default options (normal previews, three comment texts): the vertical 1-1 block in full.
     const std::string v = "div#crv_body div.clip-inner-layout-vertical-1-1";
-    const std::string vertical =
-        v + "\n{\n\twidth: 238px;\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 0px 0px 0px 0px;\n"
-            "\tpadding: 2px 2px 2px 2px;\n}\n" +
-        v + " div.header\n{\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
-            "\tpadding: 2px 2px 2px 2px;\n}\n" +
-        v + " div.preview\n{\n\tmargin: 0px 2px 2px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
-            "\tpadding: 2px 2px 2px 2px;\n\tmin-height: 131px;\n}\n" +
-        v + " div.preview img\n{\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 0px 0px 0px 0px;\n"
-            "\tpadding: 2px 2px 2px 2px;\n}\n" +
-        v + " div.comments\n{\n\tmargin: 0px 2px 0px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
-            "\tpadding: 2px 2px 4px 2px;\n}\n" +
-        v + " div.comments div.action,\n" + v + " div.comments div.dialog,\n" + v +
-        " div.comments div.notes\n{\n\twidth: 224px;\n\tmargin: 0px 0px 0px 0px;\n"
-        "\tborder-width: 0px 0px 0px 0px;\n\tpadding: 2px 2px 2px 2px;\n}\n" +
-        v + " div.comments /*action/dialog/notes*/ h5\n{\n\theight: 20px;\n}\n" +
-        v + " div.comments /*action/dialog/notes*/ div.value\n{\n\theight: 66px;\n}\n";
+    const std::string vertical = v +
+                                 "\n{\n\twidth: 238px;\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 0px 0px 0px 0px;\n"
+                                 "\tpadding: 2px 2px 2px 2px;\n}\n" +
+                                 v +
+                                 " div.header\n{\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
+                                 "\tpadding: 2px 2px 2px 2px;\n}\n" +
+                                 v +
+                                 " div.preview\n{\n\tmargin: 0px 2px 2px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
+                                 "\tpadding: 2px 2px 2px 2px;\n\tmin-height: 131px;\n}\n" +
+                                 v +
+                                 " div.preview img\n{\n\tmargin: 2px 2px 2px 2px;\n\tborder-width: 0px 0px 0px 0px;\n"
+                                 "\tpadding: 2px 2px 2px 2px;\n}\n" +
+                                 v +
+                                 " div.comments\n{\n\tmargin: 0px 2px 0px 2px;\n\tborder-width: 1px 1px 1px 1px;\n"
+                                 "\tpadding: 2px 2px 4px 2px;\n}\n" +
+                                 v + " div.comments div.action,\n" + v + " div.comments div.dialog,\n" + v +
+                                 " div.comments div.notes\n{\n\twidth: 224px;\n\tmargin: 0px 0px 0px 0px;\n"
+                                 "\tborder-width: 0px 0px 0px 0px;\n\tpadding: 2px 2px 2px 2px;\n}\n" +
+                                 v + " div.comments /*action/dialog/notes*/ h5\n{\n\theight: 20px;\n}\n" + v +
+                                 " div.comments /*action/dialog/notes*/ div.value\n{\n\theight: 66px;\n}\n";
     const size_t at = text.find(v + "\n{\n");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(text.substr(at, vertical.size()), vertical);
@@ -552,8 +566,15 @@ TEST_F(StoryboardPageStyleSheetTest, SeparationClassesFollowOrientationAndSepara
 
 TEST(StoryboardStyleSheetCheck, CatchesBrokenSheets) {
     // The checker the sheet tests rely on must itself refuse what a browser would misread.
-    const char* broken[] = {"a { b: c; ", "a { b c; }", "a { b: \"c; }", "a { b: url(\"x\"; }", "{ b: c; }",
-                            "a, { b: c; }", "/* open", "a { b: c; } stray", ""};
+    const char* broken[] = {"a { b: c; ",
+                            "a { b c; }",
+                            "a { b: \"c; }",
+                            "a { b: url(\"x\"; }",
+                            "{ b: c; }",
+                            "a, { b: c; }",
+                            "/* open",
+                            "a { b: c; } stray",
+                            ""};
     for (const char* sheet : broken) {
         SCOPED_TRACE(sheet);
         EXPECT_NE(StyleSheetFault(sheet), "");

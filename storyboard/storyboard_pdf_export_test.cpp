@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -42,19 +43,19 @@ std::string PdfToolOutput(const std::string& command) {
     return out;
 }
 
-std::string Quoted(const std::string& path) {
+std::string PdfQuoted(const std::string& path) {
     return "'" + path + "'";
 }
 
 int32_t PdfPageCount(const std::string& pdf) {
-    const std::string info = PdfToolOutput("pdfinfo " + Quoted(pdf) + " 2>&1");
+    const std::string info = PdfToolOutput("pdfinfo " + PdfQuoted(pdf) + " 2>&1");
     const size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
 std::string PdfPageText(const std::string& pdf, int32_t page) {
     const std::string p = std::to_string(page);
-    return PdfToolOutput("pdftotext -layout -f " + p + " -l " + p + " " + Quoted(pdf) + " - 2>/dev/null");
+    return PdfToolOutput("pdftotext -layout -f " + p + " -l " + p + " " + PdfQuoted(pdf) + " - 2>/dev/null");
 }
 
 // One page rendered at 72 dots per inch (one pixel a point), top row first.
@@ -66,7 +67,7 @@ struct cPdfRaster {
 
 cPdfRaster RenderPdfPage(const std::string& pdf, int32_t page, const std::string& stem) {
     const std::string p = std::to_string(page);
-    PdfToolOutput("pdftoppm -r 72 -f " + p + " -l " + p + " -singlefile " + Quoted(pdf) + " " + Quoted(stem) +
+    PdfToolOutput("pdftoppm -r 72 -f " + p + " -l " + p + " -singlefile " + PdfQuoted(pdf) + " " + PdfQuoted(stem) +
                   " 2>/dev/null");
     cPdfRaster raster;
     std::ifstream in(stem + ".ppm", std::ios::binary);
@@ -82,14 +83,14 @@ cPdfRaster RenderPdfPage(const std::string& pdf, int32_t page, const std::string
 }
 
 // Where a colour covers the page: pixel count and centre.
-struct cColourArea {
+struct cPdfColourArea {
     int32_t pixels = 0;
     double x = 0;
     double y = 0;
 };
 
-cColourArea FindColour(const cPdfRaster& raster, uint32_t rgb) {
-    cColourArea area;
+cPdfColourArea FindPdfColour(const cPdfRaster& raster, uint32_t rgb) {
+    cPdfColourArea area;
     const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
     for (int32_t y = 0; y < raster.height; ++y) {
         for (int32_t x = 0; x < raster.width; ++x) {
@@ -207,7 +208,7 @@ TEST_F(StoryboardPdfExportTest, EveryLayoutPutsEachClipOnItsPageWithItsPicture) 
                 const std::string number = std::to_string(i / 2 + 1) + "-" + std::to_string(i % 2 + 1) + "/2";
                 EXPECT_EQ(text.find(name) != std::string::npos, here) << name << " on page " << page;
                 EXPECT_EQ(text.find(number) != std::string::npos, here) << number << " on page " << page;
-                const cColourArea area = FindColour(raster, kPdfClipColours[i]);
+                const cPdfColourArea area = FindPdfColour(raster, kPdfClipColours[i]);
                 if (!here) {
                     // The camera overlay's lines blend into a few pixels of any colour.
                     EXPECT_LT(area.pixels, 400) << name << " pictured on page " << page;
@@ -369,10 +370,29 @@ TEST_F(StoryboardPdfExportTest, VariableLayoutsWidenClipsWhoseCameraTravels) {
     EXPECT_NE(first.find("Bravo"), std::string::npos);
     EXPECT_EQ(first.find("Delta"), std::string::npos);
     EXPECT_NE(PdfPageText(target, 3).find("Foxtrot"), std::string::npos);
-    const cColourArea panned = FindColour(RenderPdfPage(target, 2, mFolder / "pan"), kPdfClipColours[0]);
-    const cColourArea next = FindColour(RenderPdfPage(target, 2, mFolder / "pan"), kPdfClipColours[1]);
+    const cPdfColourArea panned = FindPdfColour(RenderPdfPage(target, 2, mFolder / "pan"), kPdfClipColours[0]);
+    const cPdfColourArea next = FindPdfColour(RenderPdfPage(target, 2, mFolder / "pan"), kPdfClipColours[1]);
     EXPECT_GT(panned.pixels, 2000);
     EXPECT_GT(next.x, panned.x);
+}
+
+// A camera of no size gives no camera pictures and no measure of travel, but the clips are still listed.
+TEST_F(StoryboardPdfExportTest, CameraOfNoSizeLeavesThePicturesEmpty) {
+    mDocument->GetCamera().width = 0;
+    mDocument->GetCamera().height = 0;
+    for (const int32_t view : {0, 1}) {
+        for (const int32_t thumbnails : {1, 3}) {
+            SCOPED_TRACE(view * 10 + thumbnails);
+            cStoryboard::cExportPDF pdf(mDocument);
+            UseShippedBanner(pdf);
+            pdf.mViewMode = view;
+            pdf.mThumbnailMode = thumbnails;
+            pdf.mShowAction = pdf.mShowDialog = false;
+            const std::string target = Target();
+            ASSERT_EQ(Export(pdf, target), 0);
+            EXPECT_NE(PdfPageText(target, PdfPageCount(target)).find("Foxtrot"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(StoryboardPdfExportTest, OutputNameTakesThePdfExtension) {
@@ -405,7 +425,48 @@ TEST_F(StoryboardPdfExportTest, EmbeddedTrueTypeFontPrintsNonLatinNames) {
     const std::string target = Target();
     ASSERT_EQ(Export(pdf, target), 0);
     EXPECT_NE(PdfPageText(target, 2).find("Кадр λόγος"), std::string::npos) << PdfPageText(target, 2);
-    EXPECT_NE(PdfToolOutput("pdffonts " + Quoted(target)).find("DejaVuSans"), std::string::npos);
+    EXPECT_NE(PdfToolOutput("pdffonts " + PdfQuoted(target)).find("DejaVuSans"), std::string::npos);
+}
+
+// A collection of one face made of a TrueType file: the collection header, then the font with its table offsets
+// counted from the start of the collection.
+void WritePdfTestCollection(const std::string& target) {
+    std::ifstream in(kPdfTestFont, std::ios::binary);
+    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(font.size(), 12u);
+    const auto read32 = [&font](size_t at) {
+        return uint32_t(font[at]) << 24 | uint32_t(font[at + 1]) << 16 | uint32_t(font[at + 2]) << 8 | font[at + 3];
+    };
+    const auto write32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        for (int32_t i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+    };
+    const size_t tables = size_t(font[4]) << 8 | font[5];
+    for (size_t i = 0; i < tables; ++i)
+        write32(font, 12 + i * 16 + 8, read32(12 + i * 16 + 8) + 16);
+    std::vector<uint8_t> collection(16);
+    write32(collection, 0, 0x74746366u); // "ttcf"
+    write32(collection, 4, 0x00010000u);
+    write32(collection, 8, 1);
+    write32(collection, 12, 16);
+    collection.insert(collection.end(), font.begin(), font.end());
+    std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(collection.data()),
+                                                  std::streamsize(collection.size()));
+}
+
+TEST_F(StoryboardPdfExportTest, CollectionFaceIsChosenByIndex) {
+    const std::string collection = mFolder / "fonts.TTC";
+    ASSERT_NO_FATAL_FAILURE(WritePdfTestCollection(collection));
+    EXPECT_EQ(Narrow(cStoryboard::cExportPDF::GetFontName(PathOf(collection), 0)).rfind("DejaVuSans", 0), 0u);
+    EXPECT_TRUE(cStoryboard::cExportPDF::GetFontName(PathOf(collection), 1).IsEmpty());
+    cStoryboard::cExportPDF pdf(mDocument);
+    UseShippedBanner(pdf);
+    pdf.SetFont(PathOf(collection), 0);
+    ASSERT_EQ(pdf.mFontFile.GetComponentCount() > 0, true);
+    mDocument->GetDrawingAt(0)->SetName(cWString(u"Съёмка"));
+    const std::string target = Target();
+    ASSERT_EQ(Export(pdf, target), 0);
+    EXPECT_NE(PdfPageText(target, 2).find("Съёмка"), std::string::npos);
 }
 
 TEST_F(StoryboardPdfExportTest, LongTextsAreBrokenAndMarkedWhenTheyOverflow) {
@@ -461,7 +522,7 @@ TEST_F(StoryboardPdfExportTest, FailedRunsLeaveNothingAtTheTarget) {
     {
         // A font that is gone by the time of the run.
         const std::string gone = mFolder / "gone.ttf";
-        ASSERT_EQ(std::system(("cp " + Quoted(kPdfTestFont) + " " + Quoted(gone)).c_str()), 0);
+        ASSERT_EQ(std::system(("cp " + PdfQuoted(kPdfTestFont) + " " + PdfQuoted(gone)).c_str()), 0);
         cStoryboard::cExportPDF pdf(mDocument);
         UseShippedBanner(pdf);
         pdf.SetFont(PathOf(gone), 0);
@@ -547,10 +608,10 @@ TEST_F(StoryboardPdfExportTest, ClipColourFillsTheInformationBand) {
         const int32_t c = int32_t(label >> shift & 0xFF);
         lifted = lifted << 8 | uint32_t(255 + int32_t(std::floor(3.0 * (c - 255) / 4.0)));
     }
-    EXPECT_GT(FindColour(raster, lifted).pixels, 100) << std::hex << label << " " << lifted;
+    EXPECT_GT(FindPdfColour(raster, lifted).pixels, 100) << std::hex << label << " " << lifted;
     pdf.mShowClipColor = false;
     ASSERT_EQ(Export(pdf, target), 0);
-    EXPECT_EQ(FindColour(RenderPdfPage(target, 2, mFolder / "band"), lifted).pixels, 0);
+    EXPECT_EQ(FindPdfColour(RenderPdfPage(target, 2, mFolder / "band"), lifted).pixels, 0);
 }
 
 } // namespace

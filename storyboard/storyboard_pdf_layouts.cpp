@@ -50,6 +50,13 @@ private:
     int32_t mPosition = 0;
 };
 
+// A span from a measure, cut toward zero and limited; a measure that is no number (a camera of no size) gives lo.
+int32_t PdfSpanOf(double value, int32_t lo, int32_t hi) {
+    if (!(value >= lo))
+        return lo;
+    return value >= hi ? hi : static_cast<int32_t>(value);
+}
+
 int32_t PdfCeilDiv(int32_t a, int32_t b) {
     return b > 0 ? (a + b - 1) / b : 0;
 }
@@ -253,12 +260,12 @@ void cStoryboard::cExportPDF::ChooseRowLayout(cStoryboard::cDrawing* clip, int32
     }
     if (!TextsShown()) {
         kind = 2;
-        span = std::clamp(static_cast<int32_t>(a / b / m.r), 1, 3);
+        span = PdfSpanOf(a / b / m.r, 1, 3);
         return;
     }
     if (m.pw < 1.5 * m.sw) {
         kind = 2;
-        span = std::clamp(static_cast<int32_t>(std::ceil(m.ph / m.sh - 0.5)), 2, 3);
+        span = PdfSpanOf(std::ceil(m.ph / m.sh - 0.5), 2, 3);
         return;
     }
     struct cCandidate {
@@ -305,12 +312,12 @@ void cStoryboard::cExportPDF::ChooseCellLayout(cStoryboard::cDrawing* clip, int3
     }
     if (!TextsShown()) {
         kind = 1;
-        span = std::clamp(static_cast<int32_t>(m.r / (da / db) - 1.2), 1, 3);
+        span = PdfSpanOf(m.r / (da / db) - 1.2, 1, 3);
         return;
     }
     if (m.ph <= 1.3 * m.sh) {
         kind = 1;
-        span = std::clamp(static_cast<int32_t>(std::ceil(m.pw / m.sw - 0.5)), 2, 3);
+        span = PdfSpanOf(std::ceil(m.pw / m.sw - 0.5), 2, 3);
         return;
     }
     if (!(m.ph > 2.3 * m.sh) && !(m.pw > 2.3 * m.sw)) {

@@ -162,6 +162,9 @@ bool cStoryboard::cExportPDF::RenderFullFrameJpeg(const ClipEntry& entry, void*&
 bool cStoryboard::cExportPDF::RenderCameraViewJpeg(const ClipEntry& entry, void*& image, float& width, float& height) {
     image = nullptr;
     const cStoryboardCamera& camera = mDocument->GetCamera();
+    // A clip without content would give a black picture as if it had been rendered.
+    if (entry.clip->GetContent() == nullptr)
+        return false;
     cRGBABlock picture(camera.width, camera.height);
     if (!picture.HasPixels())
         return false;

@@ -41,8 +41,7 @@ inline std::string StyleSheetFault(const std::string& sheet) {
             return rules > 0 ? std::string() : std::string("no rule");
         }
         const std::string selector = trim(text.substr(position, open - position));
-        if (selector.empty() || selector.find_first_of("};\"'@") != std::string::npos ||
-            selector.back() == ',') {
+        if (selector.empty() || selector.find_first_of("};\"'@") != std::string::npos || selector.back() == ',') {
             return "bad selector: '" + selector + "'";
         }
         const size_t close = text.find('}', open);
