@@ -99,8 +99,7 @@ bool cCameraPath::GetFrameCorners(double t, cPoint2D corners[4]) const {
     return true;
 }
 
-bool cCameraPath::GetBoundingBox(double from, double to, double* minX, double* minY, double* maxX,
-                                 double* maxY) const {
+bool cCameraPath::GetBoundingBox(double from, double to, double* minX, double* minY, double* maxX, double* maxY) const {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool first = true;
     // Steps counted in whole hundredths, so that the last position is not lost to the sum's rounding.

@@ -41,8 +41,8 @@ cWString StyleFourSidesRule(const char16_t* name, int32_t top, int32_t right, in
 
 } // namespace
 
-void cCSSBox::SetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom,
-                       int32_t cCSSBox::*left, int32_t value, int32_t sides, int32_t keepOuter) {
+void cCSSBox::SetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom, int32_t cCSSBox::*left,
+                       int32_t value, int32_t sides, int32_t keepOuter) {
     if (!IsStyleSideMask(sides))
         return;
     const int32_t outerWidth = OuterWidth();
@@ -82,13 +82,13 @@ int32_t cCSSBox::GetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_
 }
 
 void cCSSBox::SetMargin(int32_t value, int32_t sides, int32_t keepOuter) {
-    SetSides(&cCSSBox::mMarginTop, &cCSSBox::mMarginRight, &cCSSBox::mMarginBottom, &cCSSBox::mMarginLeft, value,
-             sides, keepOuter);
+    SetSides(&cCSSBox::mMarginTop, &cCSSBox::mMarginRight, &cCSSBox::mMarginBottom, &cCSSBox::mMarginLeft, value, sides,
+             keepOuter);
 }
 
 void cCSSBox::SetBorder(int32_t value, int32_t sides, int32_t keepOuter) {
-    SetSides(&cCSSBox::mBorderTop, &cCSSBox::mBorderRight, &cCSSBox::mBorderBottom, &cCSSBox::mBorderLeft, value,
-             sides, keepOuter);
+    SetSides(&cCSSBox::mBorderTop, &cCSSBox::mBorderRight, &cCSSBox::mBorderBottom, &cCSSBox::mBorderLeft, value, sides,
+             keepOuter);
 }
 
 void cCSSBox::SetPadding(int32_t value, int32_t sides, int32_t keepOuter) {
@@ -102,8 +102,8 @@ int32_t cCSSBox::GetMargin(int32_t sides) const {
 }
 
 int32_t cCSSBox::GetPadding(int32_t sides) const {
-    return GetSides(&cCSSBox::mPaddingTop, &cCSSBox::mPaddingRight, &cCSSBox::mPaddingBottom,
-                    &cCSSBox::mPaddingLeft, sides);
+    return GetSides(&cCSSBox::mPaddingTop, &cCSSBox::mPaddingRight, &cCSSBox::mPaddingBottom, &cCSSBox::mPaddingLeft,
+                    sides);
 }
 
 int32_t cCSSBox::OuterWidth() const {
@@ -140,8 +140,7 @@ cWString cCSSBox::PaddingRule() const {
 
 // ---- cClipLayout -----------------------------------------------------------------------------------------------
 
-cClipLayout::cClipLayout(cStoryboard::cDrawing* clip, int32_t commentCount, int32_t orientation,
-                         int32_t previewSize)
+cClipLayout::cClipLayout(cStoryboard::cDrawing* clip, int32_t commentCount, int32_t orientation, int32_t previewSize)
     : mClip(clip), mCommentCount(commentCount), mOrientation(orientation), mPreviewSize(previewSize) {
     mClipBox.SetBorder(0, kCSSSidesAll);
     mImageBox.SetBorder(0, kCSSSidesAll);
@@ -378,7 +377,7 @@ cPreviewFraming::cPreviewFraming(cStoryboard::cDrawing* clip, int32_t view) : mC
     cPoint2D corners[4];
     if (!path.GetFrameCorners(0.0, corners))
         return;
-    auto area = [](const cPoint2D (&c)[4]) { return c[0].Distance(c[1]) * c[1].Distance(c[2]); };
+    auto area = [](const cPoint2D(&c)[4]) { return c[0].Distance(c[1]) * c[1].Distance(c[2]); };
     double smallest = area(corners);
     mFrame = StyleFramedCorners(corners);
     for (int32_t step = 1; step <= 100; ++step) {
@@ -402,8 +401,8 @@ int32_t ChooseClipLayoutKind(cStoryboard::cDrawing* clip, const cPreviewFraming&
     if (framing.mFrame.width <= 0)
         return 0;
     int32_t fittedWidth = 0, fittedHeight = 0;
-    FitSizeKeepAspect(framing.mFrame.width, framing.mFrame.height, pa, layout.mPreviewWidth, layout.mPreviewHeight,
-                      1.0, &fittedWidth, &fittedHeight);
+    FitSizeKeepAspect(framing.mFrame.width, framing.mFrame.height, pa, layout.mPreviewWidth, layout.mPreviewHeight, 1.0,
+                      &fittedWidth, &fittedHeight);
     const double s = double(fittedWidth) / double(framing.mFrame.width);
     const int32_t ew = int32_t(framing.mExtent.width * s + 0.5);
     const int32_t eh = int32_t(int32_t(pa * framing.mExtent.height + 0.5) * s + 0.5);
@@ -579,7 +578,8 @@ constexpr uint32_t kStyleTextTitle = 9580334;
 constexpr uint32_t kStyleTextCommentHeadings[3] = {9580210, 9580211, 9580212};
 
 const char16_t kStyleOpenInNewWindow[] = u"\" onclick=\"window.open(this.href); return false;\">";
-const char16_t kStyleFloatComment[] = u"</div><!-- pas de retour chariot, espace, tab, ... sinon probleme avec les float -_-";
+const char16_t kStyleFloatComment[] =
+    u"</div><!-- pas de retour chariot, espace, tab, ... sinon probleme avec les float -_-";
 
 cWString StyleEscaped(const cWString& text) {
     cWString copy = text;
@@ -589,6 +589,17 @@ cWString StyleEscaped(const cWString& text) {
 
 cWString StylePageText(uint32_t id) {
     return StyleEscaped(nBase::nUserInteraction::LocalizedText(id));
+}
+
+// The image folder's name as the start of a relative address: the characters that would end the path part of the
+// address ("#", "?") and the escape character itself are written as %-escapes, then the text is escaped for the
+// page. Other characters stay as they are, as browsers take them.
+cWString StyleFolderReference(const cWString& name) {
+    cWString reference = name;
+    reference.ReplaceAll(u"%", 1, u"%25", 3);
+    reference.ReplaceAll(u"#", 1, u"%23", 3);
+    reference.ReplaceAll(u"?", 1, u"%3F", 3);
+    return StyleEscaped(reference);
 }
 
 // An author link the page may open: empty, or one whose scheme is http, https, mailto or ftp, or one without a
@@ -704,8 +715,8 @@ void WriteScaledLogo(const cFilePath& source, int32_t height, const cFilePath& t
 // 1 and 3.
 class cClipPreviewAnimation : public cMovieSourceOwner {
 public:
-    static cMovieSource* Create(cStoryboard::cDrawing* clip, int32_t view, const cPreviewRect& region,
-                                int32_t width, int32_t height) {
+    static cMovieSource* Create(cStoryboard::cDrawing* clip, int32_t view, const cPreviewRect& region, int32_t width,
+                                int32_t height) {
         cMultiProject* content = clip->GetContent();
         cMovieSource* inner = CreateMovieProject(content, kMovieComposeBackground, 0, true, false, cSlate());
         if (inner == nullptr)
@@ -791,8 +802,8 @@ void WriteClipAnimation(const cExportHTMLSingle& page, cStoryboard::cDrawing* cl
                                           cameraRate, document->GetFieldOrder(), document->GetFrameRate(), false,
                                           kMovieComposeBackground, true, false, cSlate());
     } else if (view == 0) {
-        source = cClipPreviewAnimation::Create(clip, view, {0, 0, document->GetWidth(), document->GetHeight()},
-                                               width, height);
+        source = cClipPreviewAnimation::Create(clip, view, {0, 0, document->GetWidth(), document->GetHeight()}, width,
+                                               height);
     } else if (view == 1 || view == 3) {
         const cPreviewFraming framing(clip, view);
         cClipLayout layout(clip, CountDisplayedComments(page.GetClipDisplayComments()), page.GetClipOrientation(),
@@ -826,12 +837,12 @@ void cExportHTMLSingle::BuildDescription() {
 
 cWString cExportHTMLSingle::GetSceneClass(cShot* /*shot*/) const {
     return cWString(GetClipOrientation() == 1 && GetClipSeparation() == 0 ? u"scene-layout-no-separation"
-                                                                           : u"scene-layout-separation");
+                                                                          : u"scene-layout-separation");
 }
 
 cWString cExportHTMLSingle::GetClipClass(cDrawing* /*clip*/) const {
     return cWString(GetClipOrientation() == 1 && GetClipSeparation() != 2 ? u"clip-layout-no-separation"
-                                                                           : u"clip-layout-separation");
+                                                                          : u"clip-layout-separation");
 }
 
 cWString cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* clip) const {
@@ -843,7 +854,7 @@ cWString cExportHTMLSingle::GetClipInnerLayoutClass(cDrawing* clip) const {
 
 int32_t cExportHTMLSingle::BuildHeader() {
     const cWString site(kStoryboardExportSiteAddress);
-    const cWString folder = StyleEscaped(GetImageFolderName());
+    const cWString folder = StyleFolderReference(GetImageFolderName());
     AppendLine(0, u"<div id=\"crv_header\">");
     AppendLine(1, u"<h1 class=\"corvana\">");
     mPageText += u"\t\t<a href=\"" + site + kStyleOpenInNewWindow;
@@ -911,7 +922,7 @@ int32_t cExportHTMLSingle::BuildScene(cShot* shot) {
     cStoryboard* document = GetStoryboard();
     const int32_t s = document != nullptr ? document->GetShotIndex(shot) : 0;
     const int32_t n = document != nullptr ? document->CountShots() : 0;
-    const cWString folder = StyleEscaped(GetImageFolderName());
+    const cWString folder = StyleFolderReference(GetImageFolderName());
     cWString logo = folder + u"/logo.png";
     cWString link(kStoryboardExportSiteAddress);
     const bool authorLogo = IsStyleSourceFile(GetAuthorLogoSmall());
@@ -1004,7 +1015,7 @@ int32_t cExportHTMLSingle::BuildPreview(cDrawing* clip) {
     const int32_t c = shot != nullptr ? shot->GetDrawingIndex(clip) : 0;
     const int32_t s = document != nullptr ? document->GetShotIndex(shot) : 0;
     const cWString name = StyleEscaped(GetClipImageName(s, c));
-    const cWString folder = StyleEscaped(GetImageFolderName());
+    const cWString folder = StyleFolderReference(GetImageFolderName());
     AppendLine(2, u"--><div class=\"preview\">");
     if (clip->IsHidden()) {
         AppendLine(4, u"<img src=\"" + folder + u"/" + name + u".png\" alt=\"\" />");
@@ -1064,10 +1075,9 @@ int32_t cExportHTMLSingle::WritePage() {
 }
 
 void cExportHTMLSingle::FitRegion(int32_t x, int32_t y, int32_t width, int32_t height, double pixelAspectRatio,
-                                  int32_t boxWidth, int32_t boxHeight, int32_t& outX, int32_t& outY,
-                                  int32_t& outWidth, int32_t& outHeight) const {
-    FitRegionToBox(x, y, width, height, pixelAspectRatio, boxWidth, boxHeight, &outX, &outY, &outWidth,
-                   &outHeight);
+                                  int32_t boxWidth, int32_t boxHeight, int32_t& outX, int32_t& outY, int32_t& outWidth,
+                                  int32_t& outHeight) const {
+    FitRegionToBox(x, y, width, height, pixelAspectRatio, boxWidth, boxHeight, &outX, &outY, &outWidth, &outHeight);
 }
 
 void cExportHTMLSingle::DrawClipFrame(cDrawing* clip, cRGBABlock* frame, int32_t x, int32_t y, int32_t width,
@@ -1092,8 +1102,7 @@ void cExportHTMLSingle::DrawCameraOverlay(cDrawing* clip, int32_t x, int32_t y, 
     const int32_t view = GetClipPreviewImageView();
     if ((view != 1 && view != 3) || preview == nullptr || clip->GetContent() == nullptr)
         return;
-    DrawCameraPathOnImage(*preview, *clip->GetContent(), x, y, width, height, 0xFFFF8080u, 0xFFFF0000u,
-                          0xFF0000FFu);
+    DrawCameraPathOnImage(*preview, *clip->GetContent(), x, y, width, height, 0xFFFF8080u, 0xFFFF0000u, 0xFF0000FFu);
 }
 
 int32_t cExportHTMLSingle::WriteClipImages(cDrawing* clip, const cFilePath& base) {

@@ -71,8 +71,8 @@ public:
 private:
     void SetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom, int32_t cCSSBox::*left,
                   int32_t value, int32_t sides, int32_t keepOuter);
-    int32_t GetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom,
-                     int32_t cCSSBox::*left, int32_t sides) const;
+    int32_t GetSides(int32_t cCSSBox::*top, int32_t cCSSBox::*right, int32_t cCSSBox::*bottom, int32_t cCSSBox::*left,
+                     int32_t sides) const;
 };
 
 // The geometry of one clip block: header, preview (a frame around the image) and comments area with its items, for

@@ -17,8 +17,8 @@
 #include "formats/codecs/png_file.h"
 #include "formats/image_files.h"
 #include "foundation/file_path.h"
-#include "foundation/result_code.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/result_code.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
@@ -156,8 +156,9 @@ TEST(StyleBoxModel, VerticalWithoutComments) {
 TEST(StyleBoxModel, LayoutClassTexts) {
     EXPECT_EQ(Narrow(MakeClipLayoutClassText(1, 0)),
               "clip-inner-layout-vertical-1-1 clip-inner-layout-header-top clip-inner-layout-comments-vertical");
-    EXPECT_EQ(Narrow(MakeClipLayoutClassText(0, 3)), "clip-inner-layout-horizontal-2-2 "
-                                                     "clip-inner-layout-header-left clip-inner-layout-comments-horizontal");
+    EXPECT_EQ(Narrow(MakeClipLayoutClassText(0, 3)),
+              "clip-inner-layout-horizontal-2-2 "
+              "clip-inner-layout-header-left clip-inner-layout-comments-horizontal");
     EXPECT_TRUE(MakeClipLayoutClassText(2, 0).IsEmpty());
 }
 
@@ -230,6 +231,20 @@ TEST_F(StyleOptionTexts, NamesAndDescriptions) {
               "T9580412: T9580414\nT9580425: \nT9580436: T9580438\nT9580441: T9580439");
 }
 
+TEST_F(StyleOptionTexts, ThePageKeepsItsDescriptionWithItsOptions) {
+    cStoryboard::cExportHTMLSingle page(cFilePath(), nullptr);
+    EXPECT_TRUE(page.GetDescription().IsEmpty());
+    EXPECT_EQ(Narrow(page.GetStyleName()), "T9580413 - T9580417 - T9580427 - T9580438 - T9580439");
+    page.SetClipOrientation(0);
+    EXPECT_EQ(Narrow(page.GetDescription()), "T9580412: T9580414\nT9580425: T9580427\nT9580436: T9580438\n"
+                                             "T9580441: T9580439");
+    page.SetClipPreviewSize(9);
+    EXPECT_EQ(page.GetClipPreviewSize(), 9);
+    EXPECT_EQ(Narrow(page.GetStyleName()), "T9580414 -  - T9580438 - T9580439");
+    page.SetStyleName(cWString(u"Mine"));
+    EXPECT_EQ(Narrow(page.GetStyleName()), "Mine");
+}
+
 TEST(StyleOptionCounts, CommentCount) {
     const int32_t expected[9] = {0, 1, 1, 2, 1, 2, 2, 3, 3};
     for (int32_t mask = 0; mask < 9; ++mask)
@@ -247,7 +262,13 @@ namespace {
 std::string RunStylePagePython(const std::string& scriptPath, const std::string& script, const std::string& page) {
     if (!WriteTestFile(scriptPath, script))
         return "error: script not written";
-    const std::string command = "python3 '" + scriptPath + "' '" + page + "' 2>&1";
+    auto quoted = [](const std::string& text) {
+        std::string out = "'";
+        for (char c : text)
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    };
+    const std::string command = "python3 " + quoted(scriptPath) + " " + quoted(page) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "error: no python3";
@@ -264,7 +285,7 @@ std::string RunStylePagePython(const std::string& scriptPath, const std::string&
 // <title> | <scene> | <clip> | <duration> | <action> | <dialog> | <notes>"), then every local image and link that
 // names no existing file ("missing <path>"), then the size of every image file of the page ("size <src> <w>x<h>").
 const char kStylePageDump[] = R"PY(
-import os, struct, sys, xml.etree.ElementTree as E
+import os, struct, sys, urllib.parse, xml.etree.ElementTree as E
 page = sys.argv[1]
 try:
     root = E.parse(page).getroot()
@@ -307,7 +328,7 @@ for e in root.iter():
         ref = e.get(attr)
         if ref is None or ref.startswith("http"):
             continue
-        path = os.path.join(folder, ref)
+        path = os.path.join(folder, urllib.parse.unquote(ref))
         if not os.path.isfile(path):
             print("missing", ref)
         elif e.tag == ns + "img" or ref.endswith(".gif"):
@@ -316,10 +337,10 @@ for e in root.iter():
 
 const cWString& StylePageText(uint32_t id) {
     static const std::map<uint32_t, cWString> texts = {
-        {9580006, cWString(u"Title")},   {9580007, cWString(u"Information")}, {9580012, cWString(u"Copyright")},
-        {9580210, cWString(u"Action")},  {9580211, cWString(u"Dialog")},      {9580212, cWString(u"Notes")},
-        {9580330, cWString(u"Scene")},   {9580331, cWString(u"Scene no.")},   {9580332, cWString(u"Clip no.")},
-        {9580333, cWString(u"Length")},  {9580334, cWString(u"Name")},        {9580100, cWString(u"Untitled")}};
+        {9580006, cWString(u"Title")},  {9580007, cWString(u"Information")}, {9580012, cWString(u"Copyright")},
+        {9580210, cWString(u"Action")}, {9580211, cWString(u"Dialog")},      {9580212, cWString(u"Notes")},
+        {9580330, cWString(u"Scene")},  {9580331, cWString(u"Scene no.")},   {9580332, cWString(u"Clip no.")},
+        {9580333, cWString(u"Length")}, {9580334, cWString(u"Name")},        {9580100, cWString(u"Untitled")}};
     static const cWString none;
     const auto found = texts.find(id);
     return found != texts.end() ? found->second : none;
@@ -403,39 +424,51 @@ TEST_F(StylePageExport, SixClipBlocksFollowTheirSceneHeadingsWithExistingPreview
     SetFrameDisplayMode(0);
     auto page = WritePage(u"Board");
     const std::string dump = Dump(*page);
-    const std::string vertical = "clip-layout-no-separation clip-inner-layout-vertical-1-1 clip-inner-layout-header-top "
-                                 "clip-inner-layout-comments-vertical";
-    EXPECT_EQ(dump,
-              "scene Scene 1/3 | scene scene-layout-no-separation\n"
-              "clip clip " + vertical + " clip_pair clip_scene_pair | \xC2\xA0 | 1/3 | 1/2 | 6 | runs | \xC2\xA0 | "
-              "\xC2\xA0\n"
-              "clip clip " + vertical + " clip_impair clip_scene_pair | <b>\"&' | 1/3 | 2/2 | 6 | \xC2\xA0 | "
-              "first linesecond & last | \xC2\xA0\n"
-              "scene Scene 2/3 | scene scene-layout-no-separation\n"
-              "clip clip " + vertical + " clip_pair clip_scene_impair | \xC2\xA0 | 2/3 | 1/3 | 6 | \xC2\xA0 | \xC2\xA0 | "
-              "\xC2\xA0\n"
-              "clip clip " + vertical + " clip_impair clip_scene_impair | \xC2\xA0 | 2/3 | 2/3 | 0 | \xC2\xA0 | \xC2\xA0 | "
-              "\xC2\xA0\n"
-              "clip clip " + vertical + " clip_pair clip_scene_impair | \xC2\xA0 | 2/3 | 3/3 | 6 | \xC2\xA0 | \xC2\xA0 | "
-              "\xC2\xA0\n"
-              "scene Scene 3/3 | scene scene-layout-no-separation\n"
-              "clip clip " + vertical + " clip_pair clip_scene_pair | \xC2\xA0 | 3/3 | 1/1 | 6 | \xC2\xA0 | \xC2\xA0 | "
-              "\xC2\xA0\n"
-              "size Board_files/banner.png 250x75\n"
-              "size Board_files/logo.png 60x30\n"
-              "size Board_files/scene_1_clip_1.gif 220x123\n"
-              "size Board_files/scene_1_clip_1.jpg 220x123\n"
-              "size Board_files/scene_1_clip_2.gif 220x123\n"
-              "size Board_files/scene_1_clip_2.jpg 220x123\n"
-              "size Board_files/logo.png 60x30\n"
-              "size Board_files/scene_2_clip_1.gif 220x123\n"
-              "size Board_files/scene_2_clip_1.jpg 220x123\n"
-              "size Board_files/scene_2_clip_2.png 10x10\n"
-              "size Board_files/scene_2_clip_3.gif 220x123\n"
-              "size Board_files/scene_2_clip_3.jpg 220x123\n"
-              "size Board_files/logo.png 60x30\n"
-              "size Board_files/scene_3_clip_1.gif 220x123\n"
-              "size Board_files/scene_3_clip_1.jpg 220x123\n");
+    const std::string vertical =
+        "clip-layout-no-separation clip-inner-layout-vertical-1-1 clip-inner-layout-header-top "
+        "clip-inner-layout-comments-vertical";
+    EXPECT_EQ(dump, "scene Scene 1/3 | scene scene-layout-no-separation\n"
+                    "clip clip " +
+                        vertical +
+                        " clip_pair clip_scene_pair | \xC2\xA0 | 1/3 | 1/2 | 6 | runs | \xC2\xA0 | "
+                        "\xC2\xA0\n"
+                        "clip clip " +
+                        vertical +
+                        " clip_impair clip_scene_pair | <b>\"&' | 1/3 | 2/2 | 6 | \xC2\xA0 | "
+                        "first linesecond & last | \xC2\xA0\n"
+                        "scene Scene 2/3 | scene scene-layout-no-separation\n"
+                        "clip clip " +
+                        vertical +
+                        " clip_pair clip_scene_impair | \xC2\xA0 | 2/3 | 1/3 | 6 | \xC2\xA0 | \xC2\xA0 | "
+                        "\xC2\xA0\n"
+                        "clip clip " +
+                        vertical +
+                        " clip_impair clip_scene_impair | \xC2\xA0 | 2/3 | 2/3 | 0 | \xC2\xA0 | \xC2\xA0 | "
+                        "\xC2\xA0\n"
+                        "clip clip " +
+                        vertical +
+                        " clip_pair clip_scene_impair | \xC2\xA0 | 2/3 | 3/3 | 6 | \xC2\xA0 | \xC2\xA0 | "
+                        "\xC2\xA0\n"
+                        "scene Scene 3/3 | scene scene-layout-no-separation\n"
+                        "clip clip " +
+                        vertical +
+                        " clip_pair clip_scene_pair | \xC2\xA0 | 3/3 | 1/1 | 6 | \xC2\xA0 | \xC2\xA0 | "
+                        "\xC2\xA0\n"
+                        "size Board_files/banner.png 250x75\n"
+                        "size Board_files/logo.png 60x30\n"
+                        "size Board_files/scene_1_clip_1.gif 220x123\n"
+                        "size Board_files/scene_1_clip_1.jpg 220x123\n"
+                        "size Board_files/scene_1_clip_2.gif 220x123\n"
+                        "size Board_files/scene_1_clip_2.jpg 220x123\n"
+                        "size Board_files/logo.png 60x30\n"
+                        "size Board_files/scene_2_clip_1.gif 220x123\n"
+                        "size Board_files/scene_2_clip_1.jpg 220x123\n"
+                        "size Board_files/scene_2_clip_2.png 10x10\n"
+                        "size Board_files/scene_2_clip_3.gif 220x123\n"
+                        "size Board_files/scene_2_clip_3.jpg 220x123\n"
+                        "size Board_files/logo.png 60x30\n"
+                        "size Board_files/scene_3_clip_1.gif 220x123\n"
+                        "size Board_files/scene_3_clip_1.jpg 220x123\n");
 
     // The page shows the clip name as text: no element of the name's making.
     const std::string text = ReadTestFile(mFolder / "out/Board.html");
@@ -460,7 +493,6 @@ TEST_F(StylePageExport, SixClipBlocksFollowTheirSceneHeadingsWithExistingPreview
     }
 }
 
-
 TEST_F(StylePageExport, HeaderAuthorItemsFollowTheSettings) {
     const cFilePath authorBanner(Wide(mFolder / "author_banner.png"));
     const cFilePath authorLogo(Wide(mFolder / "author_logo.png"));
@@ -476,17 +508,35 @@ TEST_F(StylePageExport, HeaderAuthorItemsFollowTheSettings) {
     };
     const char16_t misread[] = {u'(', 0x00C2, 0x00A9, u')', u' ', u'X', 0};
     const cCase cases[] = {
-        {"no banner", cFilePath(), cFilePath(), u"", u"", {"<li class=\"name\">"},
+        {"no banner",
+         cFilePath(),
+         cFilePath(),
+         u"",
+         u"",
+         {"<li class=\"name\">"},
          {"<h1 class=\"author\">", "<li class=\"copyright\">", "logo_author"}},
-        {"banner folder", cFilePath(Wide(mFolder.Path())), cFilePath(), u"https://studio.example/", u"(c) 2020 Studio",
-         {"&#169;(c) 2020 Studio"}, {"<h1 class=\"author\">"}},
-        {"banner and link", authorBanner, authorLogo, u"https://studio.example/?a=1&b=2", misread,
+        {"banner folder",
+         cFilePath(Wide(mFolder.Path())),
+         cFilePath(),
+         u"https://studio.example/",
+         u"(c) 2020 Studio",
+         {"&#169;(c) 2020 Studio"},
+         {"<h1 class=\"author\">"}},
+        {"banner and link",
+         authorBanner,
+         authorLogo,
+         u"https://studio.example/?a=1&b=2",
+         misread,
          {"\t<h1 class=\"author\">\n\t\t<a href=\"https://studio.example/?a=1&amp;b=2\" onclick=",
           "\t\t\t<img src=\"Board_files/banner_author.png\"", "(&#169;) X",
           "\t\t<a href=\"https://studio.example/?a=1&amp;b=2\" onclick=\"window.open(this.href); return false;\">\n"
           "\t\t\t<img src=\"Board_files/logo_author.png\""},
          {}},
-        {"logo without link", authorBanner, authorLogo, u"javascript:alert(1)", u"",
+        {"logo without link",
+         authorBanner,
+         authorLogo,
+         u"javascript:alert(1)",
+         u"",
          {"\t\t\t<img src=\"Board_files/banner_author.png\" alt=\"\" title=\"\" />",
           "\t\t<img src=\"Board_files/logo_author.png\" alt=\"\" title=\"\" />"},
          {"javascript"}},
@@ -506,9 +556,10 @@ TEST_F(StylePageExport, HeaderAuthorItemsFollowTheSettings) {
             EXPECT_NE(text.find(piece), std::string::npos) << piece;
         for (const char* piece : c.absent)
             EXPECT_EQ(text.find(piece), std::string::npos) << piece;
-        EXPECT_NE(text.find("<li class=\"info\">\n\t\t\t<h4>Information </h4>\n\t\t\t<div class=\"value\">A &lt;small&gt; "
-                            "test</div>"),
-                  std::string::npos);
+        EXPECT_NE(
+            text.find("<li class=\"info\">\n\t\t\t<h4>Information </h4>\n\t\t\t<div class=\"value\">A &lt;small&gt; "
+                      "test</div>"),
+            std::string::npos);
     }
 
     // With the author's pictures the image folder gets them scaled: the logo to 30 rows, the banner to 75.
@@ -520,7 +571,8 @@ TEST_F(StylePageExport, HeaderAuthorItemsFollowTheSettings) {
     ASSERT_EQ(page->Build(), 0);
     ASSERT_EQ(page->Write(), 0);
     EXPECT_EQ(Dump(*page).find("missing"), std::string::npos);
-    for (const auto& [name, width, height] : {std::tuple{u"logo_author.png", 60, 30}, {u"banner_author.png", 150, 75}}) {
+    for (const auto& [name, width, height] :
+         {std::tuple{u"logo_author.png", 60, 30}, {u"banner_author.png", 150, 75}}) {
         std::unique_ptr<cRGBABlock> image(LoadImageFile(cFilePath::CombineText(page->GetImageFolderPath(), name)));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->Width(), width);
@@ -536,10 +588,12 @@ TEST_F(StylePageExport, WithoutAnimationsTheLinksNameTheStills) {
     ASSERT_EQ(page->Build(), 0);
     ASSERT_EQ(page->Write(), 0);
     const std::string text = Narrow(page->GetPageText());
-    EXPECT_NE(text.find("\t\t\t<a href=\"Still_files/scene_1_clip_1.jpg\" onclick=\"window.open(this.href); return false;\">\n"
-                        "\t\t\t\t<img src=\"Still_files/scene_1_clip_1.jpg\" alt=\"scene_1_clip_1\" "
-                        "title=\"scene_1_clip_1\" />\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "\t\t\t<a href=\"Still_files/scene_1_clip_1.jpg\" onclick=\"window.open(this.href); return false;\">\n"
+            "\t\t\t\t<img src=\"Still_files/scene_1_clip_1.jpg\" alt=\"scene_1_clip_1\" "
+            "title=\"scene_1_clip_1\" />\n"),
+        std::string::npos);
     EXPECT_EQ(text.find("onmouseover"), std::string::npos);
     EXPECT_EQ(text.find(".gif"), std::string::npos);
     EXPECT_FALSE(cFilePath::CombineText(page->GetImageFolderPath(), u"scene_1_clip_1.gif").Exists());
@@ -600,7 +654,6 @@ TEST_F(StylePageExport, ExistingPreviewFilesAreKept) {
     EXPECT_EQ(ReadTestFile(Narrow(still.GetText())), "kept");
 }
 
-
 TEST_F(StylePageExport, CameraTravelFramesThePreviewAndWidensTheBlock) {
     SetCurrentStoryboard(mDocument);
     mDocument->GetCamera().width = 160;
@@ -608,12 +661,12 @@ TEST_F(StylePageExport, CameraTravelFramesThePreviewAndWidensTheBlock) {
     cCameraPath& still = mClips[0]->GetContent()->mCameraPath;
     still.mPoints.push_back({100.0, 50.0, 0.0, 1.0});
     const cPreviewFraming standing(mClips[0], 3);
-    EXPECT_EQ(std::vector<int32_t>({standing.mExtent.x, standing.mExtent.y, standing.mExtent.width,
-                                    standing.mExtent.height}),
-              std::vector<int32_t>({0, -15, 200, 130}));
-    EXPECT_EQ(std::vector<int32_t>({standing.mFrame.x, standing.mFrame.y, standing.mFrame.width,
-                                    standing.mFrame.height}),
-              std::vector<int32_t>({0, -15, 220, 150}));
+    EXPECT_EQ(
+        std::vector<int32_t>({standing.mExtent.x, standing.mExtent.y, standing.mExtent.width, standing.mExtent.height}),
+        std::vector<int32_t>({0, -15, 200, 130}));
+    EXPECT_EQ(
+        std::vector<int32_t>({standing.mFrame.x, standing.mFrame.y, standing.mFrame.width, standing.mFrame.height}),
+        std::vector<int32_t>({0, -15, 220, 150}));
     // Views 0 and 1 show the document; view 2 frames nothing.
     const cPreviewFraming whole(mClips[0], 1);
     EXPECT_EQ(whole.mFrame.width, 320);
@@ -640,4 +693,31 @@ TEST_F(StylePageExport, CameraTravelFramesThePreviewAndWidensTheBlock) {
     EXPECT_EQ(dump.find("missing"), std::string::npos) << dump;
     SetCurrentStoryboard(nullptr);
 }
+TEST_F(StylePageExport, PageNamesThatLookLikeAddressPartsStillLinkTheirImages) {
+    auto page = WritePage(u"50% & 'co' #1");
+    EXPECT_EQ(Narrow(page->GetImageFolderName()), "50% & 'co' #1_files");
+    const std::string dump = Dump(*page);
+    EXPECT_EQ(dump.find("missing"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("size 50%25 & 'co' %231_files/scene_3_clip_1.jpg 220x123"), std::string::npos) << dump;
+}
+
+TEST_F(StylePageExport, AnimationsOverTheClipFramesTakeThePreviewSize) {
+    for (int32_t view : {0, 1, 3}) {
+        SCOPED_TRACE(view);
+        auto page = std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument);
+        page->SetFolder(cFilePath(Wide(mFolder / "views")));
+        page->SetPageName(cWString::Format(u"View%d", view));
+        page->SetClipPreviewAnimationView(view);
+        ASSERT_EQ(page->Build(), 0);
+        ASSERT_EQ(page->Write(), 0);
+        const std::string dump = Dump(*page);
+        EXPECT_EQ(dump.find("missing"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("_files/scene_1_clip_2.gif 220x123\n"), std::string::npos) << dump;
+        std::unique_ptr<cRGBABlock> frame(
+            LoadImageFile(cFilePath::CombineText(page->GetImageFolderPath(), u"scene_1_clip_2.gif")));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(NearColour(StylePixel(*frame, 110, 61), kColours[1] & 0xFFFFFFu));
+    }
+}
+
 } // namespace
