@@ -248,8 +248,8 @@ void cStoryboard::cExportPDF::NewPage() {
         const float cell = mPageWidth / static_cast<float>(mClipsPerLine);
         const int32_t unit = static_cast<int32_t>(cell * (TextsShown() ? 2.0f : 1.0f));
         if (unit > 0) {
-            mLinesPerPage = std::max(
-                1, static_cast<int32_t>(static_cast<double>(mPageHeight / static_cast<float>(unit)) + 0.2));
+            mLinesPerPage =
+                std::max(1, static_cast<int32_t>(static_cast<double>(mPageHeight / static_cast<float>(unit)) + 0.2));
         }
     } else if (mViewMode == 1) {
         mClipsPerLine = std::max(3, static_cast<int32_t>(mPageHeight * factor));
@@ -310,14 +310,12 @@ void cStoryboard::cExportPDF::CollectClips(std::vector<ClipEntry>& entries) {
 }
 
 int32_t cStoryboard::cExportPDF::RunLayout() {
-    static int32_t (cExportPDF::*const kRows[4])() = {&cExportPDF::LayoutRowsFullFrame,
-                                                       &cExportPDF::LayoutRowsVariable,
-                                                       &cExportPDF::LayoutRowsCameraPath,
-                                                       &cExportPDF::LayoutRowsCameraView};
-    static int32_t (cExportPDF::*const kCells[4])() = {&cExportPDF::LayoutCellsFullFrame,
-                                                        &cExportPDF::LayoutCellsVariable,
-                                                        &cExportPDF::LayoutCellsCameraPath,
-                                                        &cExportPDF::LayoutCellsCameraView};
+    static int32_t (cExportPDF::*const kRows[4])() = {&cExportPDF::LayoutRowsFullFrame, &cExportPDF::LayoutRowsVariable,
+                                                      &cExportPDF::LayoutRowsCameraPath,
+                                                      &cExportPDF::LayoutRowsCameraView};
+    static int32_t (cExportPDF::*const kCells[4])() = {
+        &cExportPDF::LayoutCellsFullFrame, &cExportPDF::LayoutCellsVariable, &cExportPDF::LayoutCellsCameraPath,
+        &cExportPDF::LayoutCellsCameraView};
     if (mThumbnailMode < 0 || mThumbnailMode > 3 || (mViewMode != 0 && mViewMode != 1))
         return kPdfResultBadc;
     return (this->*(mViewMode == 1 ? kRows : kCells)[mThumbnailMode])();

@@ -100,23 +100,22 @@ public:
     int32_t LayoutCellsCameraView();
     void ChooseRowLayout(cStoryboard::cDrawing* clip, int32_t& span, int32_t& kind, float width, float unitHeight);
     void ChooseCellLayout(cStoryboard::cDrawing* clip, int32_t& span, int32_t& kind, float unitWidth, float height);
-    void FindSmallestCameraFrame(cStoryboard::cDrawing* clip, double& minX, double& minY, double& maxX,
-                                 double& maxY);
+    void FindSmallestCameraFrame(cStoryboard::cDrawing* clip, double& minX, double& minY, double& maxX, double& maxY);
 
     // Options.
-    cStoryboard* mDocument;  // not owned
-    cFilePath mOutputFile;   // empty: nothing to write
-    cFilePath mBannerImage;  // drawn at the top left of every page
-    cFilePath mFontFile;     // TrueType font; empty: the built-in "Helvetica"
-    int32_t mFontIndex = 0;  // face of a TrueType collection
-    cWString mFooterText;    // bottom left of every page; empty prints nothing
+    cStoryboard* mDocument;       // not owned
+    cFilePath mOutputFile;        // empty: nothing to write
+    cFilePath mBannerImage;       // drawn at the top left of every page
+    cFilePath mFontFile;          // TrueType font; empty: the built-in "Helvetica"
+    int32_t mFontIndex = 0;       // face of a TrueType collection
+    cWString mFooterText;         // bottom left of every page; empty prints nothing
     int32_t mPageOrientation = 1; // 0 portrait, 1 landscape
-    int32_t mThumbnailMode = 0;   // 0 full frame, 1 camera path in variable cells, 2 camera path in a grid, 3 camera view
-    int32_t mThumbnailSize = 1;   // 0, 1, 2: density of the grid
-    int32_t mViewMode = 0;        // 0 cells, 1 rows
-    int32_t mClipMode = 2;        // 0 current frame, 1 first frame, 2 marked frames
-    int32_t mClipsPerLine = 5;    // recomputed by NewPage
-    int32_t mLinesPerPage = 5;    // recomputed by NewPage
+    int32_t mThumbnailMode = 0; // 0 full frame, 1 camera path in variable cells, 2 camera path in a grid, 3 camera view
+    int32_t mThumbnailSize = 1; // 0, 1, 2: density of the grid
+    int32_t mViewMode = 0;      // 0 cells, 1 rows
+    int32_t mClipMode = 2;      // 0 current frame, 1 first frame, 2 marked frames
+    int32_t mClipsPerLine = 5;  // recomputed by NewPage
+    int32_t mLinesPerPage = 5;  // recomputed by NewPage
     bool mShowNotes = false;
     bool mShowAction = true;
     bool mShowDialog = true;

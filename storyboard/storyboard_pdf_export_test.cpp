@@ -139,8 +139,8 @@ protected:
 
     static const cWString& Labels(uint32_t identifier) {
         static const std::map<uint32_t, cWString> texts = {
-            {9580106, cWString(u"Shot")},    {9580105, cWString(u"Clip")},   {9580206, cWString(u"Duration: ")},
-            {9580210, cWString(u"Action")},  {9580211, cWString(u"Dialog")}, {9580212, cWString(u"Note")},
+            {9580106, cWString(u"Shot")},    {9580105, cWString(u"Clip")},    {9580206, cWString(u"Duration: ")},
+            {9580210, cWString(u"Action")},  {9580211, cWString(u"Dialog")},  {9580212, cWString(u"Note")},
             {9580214, cWString(u"Frame: ")}, {9580100, cWString(u"Untitled")}};
         static const cWString none;
         const auto found = texts.find(identifier);
@@ -178,11 +178,10 @@ struct cPdfLayoutCase {
 TEST_F(StoryboardPdfExportTest, EveryLayoutPutsEachClipOnItsPageWithItsPicture) {
     const cPdfLayoutCase cases[] = {
         // The variable cells take one more unit to a row than the grid.
-        {"cells full frame", 0, 0, 2, 3, 3},   {"cells variable", 0, 1, 2, 3, 4},
-        {"cells camera path", 0, 2, 2, 3, 3},  {"cells camera view", 0, 3, 2, 3, 3},
-        {"rows full frame", 1, 0, 2, 3, 3},    {"rows variable", 1, 1, 2, 3, 3},
-        {"rows camera path", 1, 2, 2, 3, 3},   {"rows camera view", 1, 3, 2, 3, 3},
-        {"cells at size 1", 0, 0, 1, 2, 6},    {"rows at size 0", 1, 2, 0, 2, 6},
+        {"cells full frame", 0, 0, 2, 3, 3},  {"cells variable", 0, 1, 2, 3, 4},   {"cells camera path", 0, 2, 2, 3, 3},
+        {"cells camera view", 0, 3, 2, 3, 3}, {"rows full frame", 1, 0, 2, 3, 3},  {"rows variable", 1, 1, 2, 3, 3},
+        {"rows camera path", 1, 2, 2, 3, 3},  {"rows camera view", 1, 3, 2, 3, 3}, {"cells at size 1", 0, 0, 1, 2, 6},
+        {"rows at size 0", 1, 2, 0, 2, 6},
     };
     for (const cPdfLayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +243,7 @@ TEST_F(StoryboardPdfExportTest, PageGeometryFollowsPageSizeOrientationAndDensity
     pdf.NewPage();
     EXPECT_NEAR(pdf.mPageWidth, 612.0f, 0.01f);
     EXPECT_NEAR(pdf.mPageHeight, 792.0f, 0.01f);
-    EXPECT_EQ(pdf.mClipsPerLine, 6);                         // trunc(792 / 132)
+    EXPECT_EQ(pdf.mClipsPerLine, 6);                        // trunc(792 / 132)
     EXPECT_EQ(pdf.mLinesPerPage, 612 / int32_t(132 * 1.5)); // unit trunc(132 x 1.5)
     EXPECT_FALSE(pdf.Failed());
 }
@@ -450,8 +449,8 @@ void WritePdfTestCollection(const std::string& target) {
     write32(collection, 8, 1);
     write32(collection, 12, 16);
     collection.insert(collection.end(), font.begin(), font.end());
-    std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(collection.data()),
-                                                  std::streamsize(collection.size()));
+    std::ofstream(target, std::ios::binary)
+        .write(reinterpret_cast<const char*>(collection.data()), std::streamsize(collection.size()));
 }
 
 TEST_F(StoryboardPdfExportTest, CollectionFaceIsChosenByIndex) {

@@ -99,7 +99,8 @@ int32_t PdfLayoutRowsFixed(cStoryboard::cExportPDF& pdf, ePdfPicture picture) {
             const float x2 = x1 + colW - kPdfCm05;
             for (int32_t m = 0; m < n && next < count; ++m) {
                 const cStoryboard::cExportPDF::ClipEntry& entry = entries[size_t(next++)];
-                const float rowH = (pdf.mTop - pdf.mBottom - static_cast<float>(n - 1) * kPdfCm005) / static_cast<float>(n);
+                const float rowH =
+                    (pdf.mTop - pdf.mBottom - static_cast<float>(n - 1) * kPdfCm005) / static_cast<float>(n);
                 const float T = pdf.mTop - (rowH + kPdfCm005) * static_cast<float>(m);
                 const float B = T - rowH;
                 const bool first = entry.index == 0;
@@ -158,7 +159,8 @@ int32_t PdfLayoutCellsFixed(cStoryboard::cExportPDF& pdf, ePdfPicture picture) {
             const float B = T - rowH + kPdfCm03;
             for (int32_t m = 0; m < n && next < count; ++m) {
                 const cStoryboard::cExportPDF::ClipEntry& entry = entries[size_t(next++)];
-                const float cellW = (pdf.mRight - pdf.mLeft - static_cast<float>(n - 1) * kPdfCm03) / static_cast<float>(n);
+                const float cellW =
+                    (pdf.mRight - pdf.mLeft - static_cast<float>(n - 1) * kPdfCm03) / static_cast<float>(n);
                 const float x1 = pdf.mLeft + (cellW + kPdfCm03) * static_cast<float>(m);
                 const float x2 = x1 + cellW;
                 if (entry.clip->IsHidden()) {
@@ -215,7 +217,7 @@ void cStoryboard::cExportPDF::FindSmallestCameraFrame(cStoryboard::cDrawing* cli
     maxX = mDocument->GetCamera().width;
     maxY = mDocument->GetCamera().height;
     cPoint2D corners[4];
-    const auto take = [&](const cPoint2D (&c)[4]) {
+    const auto take = [&](const cPoint2D(&c)[4]) {
         minX = maxX = c[0].x;
         minY = maxY = c[0].y;
         for (const cPoint2D& p : c) {
@@ -225,7 +227,7 @@ void cStoryboard::cExportPDF::FindSmallestCameraFrame(cStoryboard::cDrawing* cli
             maxY = std::max(maxY, p.y);
         }
     };
-    const auto measure = [](const cPoint2D (&c)[4]) { return c[0].Distance(c[2]) * c[0].Distance(c[1]); };
+    const auto measure = [](const cPoint2D(&c)[4]) { return c[0].Distance(c[2]) * c[0].Distance(c[1]); };
     if (!PdfCameraCornersAt(clip, 0.0, corners))
         return;
     take(corners);
@@ -508,8 +510,8 @@ int32_t cStoryboard::cExportPDF::LayoutCellsVariable() {
                     } else if (entry.kind == 0 || entry.kind == 1) {
                         const float pictureH = DrawCameraPathImage(entry, x1, x2, yi, (yi - B) * 0.5f + B, 0);
                         PdfStrokeFrame(mPage, x1, yi - pictureH, x2 - x1, pictureH);
-                        DrawTexts(entry.clip, x1, x2, yi - pictureH, B,
-                                  entry.kind == 1 && x2 - x1 > yi - pictureH - B, first);
+                        DrawTexts(entry.clip, x1, x2, yi - pictureH, B, entry.kind == 1 && x2 - x1 > yi - pictureH - B,
+                                  first);
                     } else if (entry.kind == 2) {
                         const float w = (x2 - x1) * 0.5f - kPdfCm0025;
                         DrawCameraPathImage(entry, x1, x1 + w, yi, B, 2);

@@ -34,7 +34,8 @@ double PdfClipRate(const cStoryboard::cDrawing* clip) {
 }
 
 // A square pen of the width stamped along the line.
-void PdfStampLine(cRGBABlock& image, double x0, double y0, double x1, double y1, double width, const cRGBAPixel& colour) {
+void PdfStampLine(cRGBABlock& image, double x0, double y0, double x1, double y1, double width,
+                  const cRGBAPixel& colour) {
     const double length = std::hypot(x1 - x0, y1 - y0);
     const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(length * 2)));
     const double half = std::max(0.5, width * 0.5);
@@ -54,9 +55,9 @@ void PdfStampLine(cRGBABlock& image, double x0, double y0, double x1, double y1,
 
 // The camera overlay: the frame at time t in green; over a path region also the first frame in blue, the last in
 // red and the way of the frame's centre in blue. Clip pixels (x, y) land at ((x - ox) * sx, (y - oy) * sy).
-void PdfDrawOverlay(cRGBABlock& image, const cStoryboard::cDrawing* clip, double t, bool wholePath, double ox, double oy,
-                 double sx, double sy, double lineWidth) {
-    const auto draw = [&](const cPoint2D (&c)[4], const cRGBAPixel& colour) {
+void PdfDrawOverlay(cRGBABlock& image, const cStoryboard::cDrawing* clip, double t, bool wholePath, double ox,
+                    double oy, double sx, double sy, double lineWidth) {
+    const auto draw = [&](const cPoint2D(&c)[4], const cRGBAPixel& colour) {
         for (int32_t i = 0; i < 4; ++i) {
             const cPoint2D& a = c[i];
             const cPoint2D& b = c[(i + 1) % 4];
@@ -72,7 +73,7 @@ void PdfDrawOverlay(cRGBABlock& image, const cStoryboard::cDrawing* clip, double
             const cPoint2D centre((corners[0].x + corners[2].x) * 0.5, (corners[0].y + corners[2].y) * 0.5);
             if (step > 0) {
                 PdfStampLine(image, (previous.x - ox) * sx, (previous.y - oy) * sy, (centre.x - ox) * sx,
-                          (centre.y - oy) * sy, lineWidth, kPdfOverlayBlue);
+                             (centre.y - oy) * sy, lineWidth, kPdfOverlayBlue);
             }
             previous = centre;
             if (step == 0)
@@ -104,7 +105,7 @@ bool nStoryboardPdf::PdfCameraCornersAt(const cStoryboard::cDrawing* clip, doubl
 }
 
 void nStoryboardPdf::PdfCameraPathBounds(const cStoryboard::cDrawing* clip, double& minX, double& minY, double& maxX,
-                                      double& maxY) {
+                                         double& maxY) {
     cStoryboard* document = clip->GetStoryboard();
     minX = 0;
     minY = 0;
@@ -137,8 +138,8 @@ bool cStoryboard::cExportPDF::EmbedJpeg(const cRGBABlock& image, void*& pdfImage
     const int64_t size = bytes != nullptr ? coded.Size() : 0;
     // An empty or failed coding reaches libharu as it is, which reports it as an error of the export.
     static const HPDF_BYTE kNothing[1] = {0};
-    pdfImage = HPDF_LoadJpegImageFromMem(static_cast<HPDF_Doc>(mPdf), bytes != nullptr ? bytes : kNothing,
-                                         HPDF_UINT(size));
+    pdfImage =
+        HPDF_LoadJpegImageFromMem(static_cast<HPDF_Doc>(mPdf), bytes != nullptr ? bytes : kNothing, HPDF_UINT(size));
     return pdfImage != nullptr;
 }
 
@@ -150,7 +151,7 @@ bool cStoryboard::cExportPDF::RenderFullFrameJpeg(const ClipEntry& entry, void*&
     if (mShowCameraFrame) {
         const double aspect = mDocument->GetPixelAspectRatio() > 0 ? mDocument->GetPixelAspectRatio() : 1.0;
         PdfDrawOverlay(picture, entry.clip, PdfNormalisedTime(entry.clip, entry.frame), false, 0, 0, 1.0, 1.0,
-                    std::max(1.0, 1.0 / aspect));
+                       std::max(1.0, 1.0 / aspect));
     }
     if (!EmbedJpeg(picture, image))
         return false;
@@ -169,8 +170,8 @@ bool cStoryboard::cExportPDF::RenderCameraViewJpeg(const ClipEntry& entry, void*
     if (!picture.HasPixels())
         return false;
     const double rate = mDocument->GetFrameRate() > 0 ? mDocument->GetFrameRate() : 30.0;
-    if (entry.clip->RenderCamera(camera.frameRate > 0 ? camera.frameRate : rate, 0, picture, entry.frame / rate,
-                                 false, kComposeWithBackground) != 0)
+    if (entry.clip->RenderCamera(camera.frameRate > 0 ? camera.frameRate : rate, 0, picture, entry.frame / rate, false,
+                                 kComposeWithBackground) != 0)
         return false;
     if (!EmbedJpeg(picture, image))
         return false;
@@ -226,7 +227,7 @@ namespace {
 
 // A view-mode-0 cell with band, picture and text boxes; cameraView picks the picture.
 void PdfDrawCell(cStoryboard::cExportPDF& pdf, const cStoryboard::cExportPDF::ClipEntry& entry, float x1, float x2,
-              float top, float bottom, bool cameraView) {
+                 float top, float bottom, bool cameraView) {
     auto* page = static_cast<HPDF_Page>(pdf.mPage);
     const float b = pdf.DrawInfoBand(entry, x1, x2, top, bottom);
     const float yi = top - (b + kPdfCm005);
@@ -239,8 +240,8 @@ void PdfDrawCell(cStoryboard::cExportPDF& pdf, const cStoryboard::cExportPDF::Cl
     const float atop = yi - kPdfCm005;
     void* image = nullptr;
     float pw = 0, ph = 0;
-    const bool rendered = cameraView ? pdf.RenderCameraViewJpeg(entry, image, pw, ph)
-                                     : pdf.RenderFullFrameJpeg(entry, image, pw, ph);
+    const bool rendered =
+        cameraView ? pdf.RenderCameraViewJpeg(entry, image, pw, ph) : pdf.RenderFullFrameJpeg(entry, image, pw, ph);
     float t = 0;
     if (rendered && pw > 0 && ph > 0) {
         const float aw = ax2 - ax1;
@@ -270,13 +271,12 @@ void cStoryboard::cExportPDF::DrawCellFullFrame(const ClipEntry& entry, float x1
     PdfDrawCell(*this, entry, x1, x2, top, bottom, false);
 }
 
-void cStoryboard::cExportPDF::DrawCellCameraView(const ClipEntry& entry, float x1, float x2, float top,
-                                                 float bottom) {
+void cStoryboard::cExportPDF::DrawCellCameraView(const ClipEntry& entry, float x1, float x2, float top, float bottom) {
     PdfDrawCell(*this, entry, x1, x2, top, bottom, true);
 }
 
-float cStoryboard::cExportPDF::DrawCameraPathImage(const ClipEntry& entry, float x1, float x2, float top,
-                                                   float bottom, int32_t fit) {
+float cStoryboard::cExportPDF::DrawCameraPathImage(const ClipEntry& entry, float x1, float x2, float top, float bottom,
+                                                   int32_t fit) {
     const float ax1 = x1 + kPdfCm005;
     const float ax2 = x2 - kPdfCm005;
     const float atop = top - kPdfCm005;
@@ -349,12 +349,12 @@ float cStoryboard::cExportPDF::DrawCameraPathImage(const ClipEntry& entry, float
     {
         const double dw = pixelWidth;
         const double dh = pixelHeight;
-        nImage8::cPerspectiveWrappingPixel map(&source, &destination, cPoint2D(bx0, sy0), cPoint2D(bx1, sy0), cPoint2D(bx1, sy1),
-                                      cPoint2D(bx0, sy1), cPoint2D(0, 0), cPoint2D(dw, 0), cPoint2D(dw, dh),
-                                      cPoint2D(0, dh), 1, 0, 0, 256, false);
+        nImage8::cPerspectiveWrappingPixel map(&source, &destination, cPoint2D(bx0, sy0), cPoint2D(bx1, sy0),
+                                               cPoint2D(bx1, sy1), cPoint2D(bx0, sy1), cPoint2D(0, 0), cPoint2D(dw, 0),
+                                               cPoint2D(dw, dh), cPoint2D(0, dh), 1, 0, 0, 256, false);
     }
     PdfDrawOverlay(destination, entry.clip, PdfNormalisedTime(entry.clip, entry.frame), true, bx0, sy0, pixelWidth / bw,
-                pixelHeight / (bh / pa), kPdfPathOverlayScale);
+                   pixelHeight / (bh / pa), kPdfPathOverlayScale);
     void* image = nullptr;
     if (!EmbedJpeg(destination, image))
         return 0;

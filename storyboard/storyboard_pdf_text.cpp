@@ -148,7 +148,8 @@ void cStoryboard::cExportPDF::DrawFooterText() {
 }
 
 float cStoryboard::cExportPDF::DrawPageNumber(const char* label, int32_t number, int32_t total) {
-    const cWString numberText = total != 0 ? cWString::Format(u"%d/%d", number, total) : cWString::Format(u"%d", number);
+    const cWString numberText =
+        total != 0 ? cWString::Format(u"%d/%d", number, total) : cWString::Format(u"%d", number);
     const cWString labelText = MultiByteToWString(label, 1);
     const float w = TextWidth(10, cWString(total != 0 ? u"123/123" : u"123")) + TextWidth(10, labelText);
     auto* font = static_cast<HPDF_Font>(mFont);
@@ -272,10 +273,9 @@ cWString cStoryboard::cExportPDF::BreakWord(const cWString& word, int32_t width,
                 const int32_t units = PdfCodeUnitsOf(rest, n);
                 const cNarrowText utf8(cWString(rest.Text(), units), true);
                 HPDF_REAL realWidth = 0;
-                const HPDF_UINT fits =
-                    HPDF_Font_MeasureText(pdfFont, reinterpret_cast<const HPDF_BYTE*>(utf8.Data()),
-                                          HPDF_UINT(utf8.Length()), static_cast<HPDF_REAL>(width), size, 0, 0,
-                                          HPDF_FALSE, &realWidth);
+                const HPDF_UINT fits = HPDF_Font_MeasureText(pdfFont, reinterpret_cast<const HPDF_BYTE*>(utf8.Data()),
+                                                             HPDF_UINT(utf8.Length()), static_cast<HPDF_REAL>(width),
+                                                             size, 0, 0, HPDF_FALSE, &realWidth);
                 if (fits < HPDF_UINT(utf8.Length()))
                     break;
                 fitting = units;
@@ -330,7 +330,7 @@ float PdfLighten(uint32_t channel) {
 namespace {
 
 cPdfInfoTexts PdfInfoTexts(cStoryboard* document, const cStoryboard::cExportPDF::ClipEntry& entry, int32_t offset,
-                     bool showColour) {
+                           bool showColour) {
     cPdfInfoTexts texts;
     cStoryboard::cDrawing* clip = entry.clip;
     const double rate = document->GetFrameRate();
@@ -344,8 +344,8 @@ cPdfInfoTexts PdfInfoTexts(cStoryboard* document, const cStoryboard::cExportPDF:
     if (clip->GetContent() != nullptr && !clip->GetContent()->mName.IsEmpty()) {
         texts.title = clip->GetContent()->mName;
     } else {
-        texts.title = LocalizedText(kPdfTextShot) + cWString::Format(u" %d", shot) + u" " + LocalizedText(kPdfTextClip) +
-                      cWString::Format(u" %d/%d", position, count);
+        texts.title = LocalizedText(kPdfTextShot) + cWString::Format(u" %d", shot) + u" " +
+                      LocalizedText(kPdfTextClip) + cWString::Format(u" %d/%d", position, count);
     }
     texts.first = entry.count <= 1 || entry.index == 0;
     if (showColour && clip->GetColorIdx() > 0) {
@@ -373,7 +373,8 @@ void PdfFillArea(HPDF_Page page, const cPdfInfoTexts& texts, float x, float y, f
 float cStoryboard::cExportPDF::DrawInfoBand(const ClipEntry& entry, float x1, float x2, float top, float) {
     HPDF_Page page = PdfPage(mPage);
     const cPdfInfoTexts texts = PdfInfoTexts(mDocument, entry, FrameOffset(entry.clip), mShowClipColor);
-    const float a6 = PdfAscent(mFont, 6), d6 = PdfDescent(mFont, 6), a8 = PdfAscent(mFont, 8), d8 = PdfDescent(mFont, 8);
+    const float a6 = PdfAscent(mFont, 6), d6 = PdfDescent(mFont, 6), a8 = PdfAscent(mFont, 8),
+                d8 = PdfDescent(mFont, 8);
     const float W = (a6 - d6) + (a8 - d8) - 2 * d8;
     const float T = top;
     const float half = (x2 - x1) / 2;
@@ -416,7 +417,8 @@ float cStoryboard::cExportPDF::DrawInfoStrip(const ClipEntry& entry, float x1, f
     HPDF_Page page = PdfPage(mPage);
     auto* font = static_cast<HPDF_Font>(mFont);
     const cPdfInfoTexts texts = PdfInfoTexts(mDocument, entry, FrameOffset(entry.clip), mShowClipColor);
-    const float a6 = PdfAscent(mFont, 6), d6 = PdfDescent(mFont, 6), a8 = PdfAscent(mFont, 8), d8 = PdfDescent(mFont, 8);
+    const float a6 = PdfAscent(mFont, 6), d6 = PdfDescent(mFont, 6), a8 = PdfAscent(mFont, 8),
+                d8 = PdfDescent(mFont, 8);
     const float W = (a6 - d6) + (a8 - d8) - 2 * d8;
     const float mid = x1 + W;
     const float hh = (top - bottom) / 2;
@@ -447,8 +449,8 @@ float cStoryboard::cExportPDF::DrawInfoStrip(const ClipEntry& entry, float x1, f
         PdfLine(page, x1, bottom + lenN, mid, bottom + lenN);
         PdfBeginClip(page, x1, bottom + lenN, W, top - bottom - lenN);
         PdfShowTurnedText(page, font, xN,
-                       bottom + lenN + (top - bottom - lenN) / 2 - TextWidth(8, texts.title) / 2 - d8, 8,
-                       texts.title);
+                          bottom + lenN + (top - bottom - lenN) / 2 - TextWidth(8, texts.title) / 2 - d8, 8,
+                          texts.title);
         HPDF_Page_GRestore(page);
     }
     PdfFrame(page, x1, bottom, 2 * W, top - bottom);
