@@ -9,8 +9,6 @@
 #include "foundation/user_interaction.h"
 #include "gui/progress.h"
 #include "shell/desktop_services.h"
-#include "storyboard/storyboard_edl_export.h"
-#include "storyboard/storyboard_export_dialog.h"
 #include "storyboard/storyboard_export_settings.h"
 #include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
@@ -34,7 +32,18 @@ bool AskReplacePaths(const cWString& paths) {
     return nBase::nUserInteraction::AskYesNoDefault(message);
 }
 
+// A run that failed for another reason than the user's choice names the file it could not write.
+void WarnNotWritten(int32_t result, const cFilePath& path) {
+    if (result == 0 || result == FourCC("canc") || result == FourCC("stop") || result == FourCC("nofi"))
+        return;
+    cWString message = nBase::nUserInteraction::LocalizedText(kTextNotWritten);
+    message += u"\n";
+    message += path.GetText();
+    nBase::nUserInteraction::WarningDefaultButton(message);
+}
+
 } // namespace
+
 
 bool ConfirmReplace(const cFilePath& page, const cFilePath& dataFolder) {
     if (!page.Exists() && !dataFolder.Exists())
@@ -148,6 +157,7 @@ int32_t RunHtmlExport(const cFilePath& outputPath, cStoryboard::cExportHTMLIndex
             return FourCC("canc");
         if (const int32_t written = BuildAndWrite(index); written != 0) {
             DeletePage(PageOf(index));
+            WarnNotWritten(written, index->GetPagePath());
             return written;
         }
         cAIGauge gauge(title, true, false);
@@ -158,6 +168,7 @@ int32_t RunHtmlExport(const cFilePath& outputPath, cStoryboard::cExportHTMLIndex
                 result = FourCC("stop");
             if (result != 0) {
                 DeletePage(PageOf(index));
+                WarnNotWritten(result, UsedStyle(usedStyles, i)->GetPagePath());
                 return result;
             }
         }
@@ -179,6 +190,7 @@ int32_t RunHtmlExport(const cFilePath& outputPath, cStoryboard::cExportHTMLIndex
             result = FourCC("stop");
         if (result != 0) {
             DeletePage(PageOf(style));
+            WarnNotWritten(result, style->GetPagePath());
             return result;
         }
     }
@@ -193,7 +205,9 @@ int32_t PackHtmlExport(const cFilePath& outputPath, cStoryboard::cExportHTMLInde
         return FourCC("canc");
     if (tarPath.Exists())
         DeletePath(tarPath);
-    return PackPages(tarPath, ListExportedPages(index, usedStyles));
+    const int32_t result = PackPages(tarPath, ListExportedPages(index, usedStyles));
+    WarnNotWritten(result, tarPath);
+    return result;
 }
 
 int32_t RunPdfExport(cStoryboard* document, const cStoryboard::cExportPDF& options, const cPdfRunSettings& settings) {
@@ -218,41 +232,25 @@ int32_t RunPdfExport(cStoryboard* document, const cStoryboard::cExportPDF& optio
     if (!settings.copyright.IsEmpty())
         pdf.mFooterText = settings.copyright;
     const int32_t result = pdf.Run();
+    WarnNotWritten(result, pdf.mOutputFile);
     if (result == 0 && settings.openWhenWritten)
         OpenWithShell(pdf.mOutputFile.GetText());
     return result;
 }
 
-namespace {
-
-// A run that failed for another reason than the user's choice names the file it could not write.
-void WarnNotWritten(int32_t result, const cFilePath& path) {
-    if (result == 0 || result == FourCC("canc") || result == FourCC("stop") || result == FourCC("nofi"))
-        return;
-    cWString message = nBase::nUserInteraction::LocalizedText(kTextNotWritten);
-    message += u"\n";
-    message += path.GetText();
-    nBase::nUserInteraction::WarningDefaultButton(message);
-}
-
-} // namespace
-
 int32_t RunExport(cPanelStoryboardExport& dialog) {
     int32_t result = 0;
     if (dialog.mTab == kStoryboardExportTabPDF) {
+        if (dialog.mPdfOptions == nullptr)
+            return FourCC(" req");
         cPdfRunSettings settings;
         settings.outputPath = dialog.mOutputPath;
         settings.smallLogo = dialog.mLogoSmall;
         settings.copyright = dialog.mAuthorCopyright;
         settings.openWhenWritten = cPanelStoryboardExport::GetOpenPdf();
-        result = dialog.mPdfOptions != nullptr ? RunPdfExport(dialog.mDocument, *dialog.mPdfOptions, settings)
-                                               : FourCC(" req");
-        cFilePath written = dialog.mOutputPath;
-        written.SetExtensionName(cWString(u"pdf"));
-        WarnNotWritten(result, written);
+        result = RunPdfExport(dialog.mDocument, *dialog.mPdfOptions, settings);
     } else {
         result = RunHtmlExport(dialog.mOutputPath, dialog.mIndexPage, dialog.mUsedStyles);
-        WarnNotWritten(result, dialog.mOutputPath);
     }
     if (result == 0)
         dialog.SaveSettings();
@@ -260,34 +258,7 @@ int32_t RunExport(cPanelStoryboardExport& dialog) {
 }
 
 int32_t PackExport(cPanelStoryboardExport& dialog) {
-    const int32_t result = PackHtmlExport(dialog.mOutputPath, dialog.mIndexPage, dialog.mUsedStyles);
-    cFilePath tarPath = dialog.mOutputPath;
-    tarPath.SetExtensionName(cWString(u"tar"));
-    WarnNotWritten(result, tarPath);
-    return result;
-}
-
-int32_t RunEdlExport(cPanelStoryboardExport& dialog, bool lowRes, int32_t mode) {
-    const cFilePath& list = lowRes ? dialog.mEdl.lowResPath : dialog.mEdl.fullResPath;
-    if (list.IsDirectory()) {
-        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextEdlListIsFolder));
-        return FourCC("nofi");
-    }
-    if (dialog.mDocument == nullptr || dialog.mEdl.saver == nullptr)
-        return FourCC(" req");
-    const int32_t result = ::RunEdlExport(*dialog.mDocument, dialog.mEdl, lowRes, mode, nullptr);
-    if (result == 0)
-        dialog.SaveSettings();
-    return result;
-}
-
-bool ReExportEdl(cPanelStoryboardExport& dialog, bool lowRes) {
-    if (dialog.mDocument != nullptr && HasEdlSettings(*dialog.mDocument, lowRes)) {
-        dialog.LoadSettings();
-        if (RunEdlExport(dialog, lowRes, 1) != FourCC(" req"))
-            return false;
-    }
-    return true;
+    return PackHtmlExport(dialog.mOutputPath, dialog.mIndexPage, dialog.mUsedStyles);
 }
 
 } // namespace nStoryboardExportRun

@@ -4,8 +4,8 @@
 // cStoryboard::cExportPDF, the pack run that moves the written pages into one tar archive, and the edit decision list
 // runs through RunEdlExport (storyboard_edl_export.h). Every run asks before it replaces files (a headless run takes
 // the question's default, Yes), shows its progress, and removes what it wrote when it is cancelled or a page cannot
-// be written, so a failed run never leaves a half export behind. The entry points on the dialog object save all of
-// its settings after a success and nothing otherwise; the dialog closes when they return 0.
+// be written, so a failed run never leaves a half export behind; a file that cannot be written is named to the user
+// (text 3300 and the path). The dialog closes when a run returns 0.
 #include <cstdint>
 #include <vector>
 
@@ -22,27 +22,8 @@ namespace nStoryboardExportRun {
 constexpr uint32_t kTextOutputIsFolder = 9580355;   // warning: the HTML or PDF output path names a folder
 constexpr uint32_t kTextReplaceQuestion = 9580356;  // after the paths concerned: replace them?
 constexpr uint32_t kTextHtmlProgressTitle = 9580320; // title of the HTML run's progress gauge
-constexpr uint32_t kTextEdlListIsFolder = 9580515;  // warning: the EDL list path names a folder
 constexpr uint32_t kTextNotWritten = 3300;          // warning, before the path: the file cannot be written
 
-// ---- the runs on the dialog's settings ----
-
-// The export of the dialog's tab: the HTML pages on tab 0 (the pages RebuildExports configured), the PDF on tab 1.
-// 0 (the settings are saved), or the code of the run below; a page or PDF that cannot be written is named to the user.
-int32_t RunExport(cPanelStoryboardExport& dialog);
-// After RunExport on tab 0 returned 0: packs the written pages into "<output name>.tar" and removes them.
-int32_t PackExport(cPanelStoryboardExport& dialog);
-// The EDL export of the dialog at full or low resolution: warning 9580515 and 'nofi' when the list path is a folder,
-// ' req' when no saver is offered, else RunEdlExport's code (mode 0 the list and every clip, 1 the current clip's
-// media only). The settings are saved after a success.
-int32_t RunEdlExport(cPanelStoryboardExport& dialog, bool lowRes, int32_t mode);
-// "StoryboardReExportEDLFullREs" / "StoryboardReExportEDLLowREs" on a dialog object: with the document's stored EDL
-// keys, the settings are loaded and the current clip's media rendered again (mode 1), whatever that run answers;
-// without them, or when that run has nothing to do (' req'), the answer is true: the caller opens the dialog on the
-// EDL tab (OpenEdl).
-bool ReExportEdl(cPanelStoryboardExport& dialog, bool lowRes);
-
-// ---- the runs themselves ----
 
 // A written page: its file and the data folder beside it (style sheets, scripts, images, and with an index page the
 // style pages in "content").
@@ -57,13 +38,19 @@ bool ConfirmReplace(const cFilePath& page, const cFilePath& dataFolder);
 // The same for one file alone (a PDF, a tar archive).
 bool ConfirmReplaceFile(const cFilePath& file);
 
+// The export button of the dialog's HTML and PDF tabs: the HTML run over the pages RebuildExports configured (tab 0)
+// or the PDF run with the dialog's options record (tab 1). The dialog's settings are saved when it returns 0.
+int32_t RunExport(cPanelStoryboardExport& dialog);
+// After RunExport on tab 0 returned 0: packs the written pages into "<output name>.tar" and removes them.
+int32_t PackExport(cPanelStoryboardExport& dialog);
+
 // Deletes the page file, waits 50 ms and deletes the data folder with its content when it still exists.
 void DeletePage(const cExportedPage& page);
 
 // The HTML run. index: the index page, null when fewer than two styles are used; usedStyles: the dialog's used
 // style pages (cStoryboard::cExportHTMLSingle*), configured by the dialog. 0; 'nofi' (warning 9580355) when the
 // output path is a folder; 'canc' when a replace question was answered No; 'stop' when the progress was cancelled;
-// or the first failing code of a page's Write. On any failure what this run wrote is deleted.
+// or the first failing code of a page's Write (named to the user). On any failure what this run wrote is deleted.
 int32_t RunHtmlExport(const cFilePath& outputPath, cStoryboard::cExportHTMLIndex* index,
                       const cPointerArray& usedStyles);
 

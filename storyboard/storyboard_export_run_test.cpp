@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "document/internal/project_test_support.h"
+#include "document/shot.h"
 #include "formats/internal/warning_test_support.h"
 #include "foundation/file.h"
 #include "foundation/file_system_tar.h"
@@ -16,8 +19,11 @@
 #include "foundation/pointer_array.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "platform/display_headless.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/main_window.h"
+#include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
 
 namespace {
@@ -187,15 +193,22 @@ protected:
         mDocument->GetDrawingAt(0)->SetName(cWString(u"Opening"));
     }
 
+    // The banner the program installs (the tests run without an installation folder).
+    static void UseShippedBanner(cStoryboard::cExportPDF& pdf) {
+        pdf.mBannerImage = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard/banner.png");
+    }
+
     cTempFolder mFolder;
     cStoryboard* mDocument = nullptr;
 };
 
-TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputName) {
+TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputNameWithTheDialogsCopyright) {
     cStoryboard::cExportPDF options(mDocument);
+    UseShippedBanner(options);
     options.mShowClipColor = false;
     nStoryboardExportRun::cPdfRunSettings settings;
     settings.outputPath = PathOf(mFolder / "board.html");
+    settings.smallLogo = PathOf(mFolder / "no-such-logo.png"); // a missing logo leaves the banner as it is
     settings.copyright = cWString(u"Drawn by the test studio");
     ASSERT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
     ASSERT_TRUE(fs::is_regular_file(mFolder / "board.pdf"));
@@ -204,11 +217,16 @@ TEST_F(StoryboardPdfRunTest, ThePdfGoesBesideTheOutputName) {
         GTEST_SKIP() << "pdfinfo is needed (scripts/setup installs poppler-utils)";
     std::string info;
     EXPECT_EQ(RunProgram({"pdfinfo", mFolder / "board.pdf"}, &info), 0) << info;
+    std::string text;
+    EXPECT_EQ(RunProgram({"pdftotext", mFolder / "board.pdf", "-"}, &text), 0);
+    EXPECT_NE(text.find("Drawn by the test studio"), std::string::npos) << text;
+    EXPECT_NE(text.find("Opening"), std::string::npos) << text;
 }
 
 TEST_F(StoryboardPdfRunTest, AnExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
     WriteText(mFolder / "board.pdf", "the earlier export");
     cStoryboard::cExportPDF options(mDocument);
+    UseShippedBanner(options);
     nStoryboardExportRun::cPdfRunSettings settings;
     settings.outputPath = PathOf(mFolder / "board.pdf");
     {
@@ -226,6 +244,142 @@ TEST_F(StoryboardPdfRunTest, AnExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
     }
     std::ifstream written(mFolder / "board.pdf", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}).substr(0, 5), "%PDF-");
+}
+
+// The main window on a headless display with the keyboard focus and Escape held: every progress gauge reports a stop.
+class cEscapeHeld {
+public:
+    cEscapeHeld() {
+        auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+        mDisplay = display.get();
+        SetDisplayBackend(std::move(display));
+        mRecord = CreateMainWindow();
+        mDisplay->SetFocus(true);
+        mDisplay->PushKey(nPlatform::kKeyEscape, true);
+    }
+    ~cEscapeHeld() {
+        DestroyMainWindow(mRecord);
+        SetDisplayBackend(nullptr);
+    }
+    cEscapeHeld(const cEscapeHeld&) = delete;
+    cEscapeHeld& operator=(const cEscapeHeld&) = delete;
+
+    bool IsOpen() const { return mRecord != nullptr; }
+
+private:
+    nPlatform::cHeadlessDisplay* mDisplay = nullptr;
+    cDisplayRecord* mRecord = nullptr;
+};
+
+// A storyboard of three shots with two clips each, exported with the installed page templates.
+class StoryboardHtmlRunTest : public cProjectTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cProjectTest::SetUp());
+        mDocument = NewDocument(64, 48);
+        mDocument->SetFilePath(PathOf(mFolder / "board.crvp"));
+        mDocument->GetShot(0)->InsertNewDrawing(1);
+        mDocument->InsertShot(1, true)->InsertNewDrawing(1);
+        mDocument->InsertShot(2, true)->InsertNewDrawing(1);
+        ASSERT_EQ(mDocument->GetDrawingCount(), 6);
+        for (int32_t i = 0; i < 6; ++i)
+            mDocument->GetDrawingAt(i)->SetName(cWString::Format(u"Panel %d", i + 1));
+        mTemplates = PathOf(std::string(CORVANA_RUNTIME_DIR) + "/storyboard");
+        mOutput = PathOf(mFolder / "out/board.html");
+    }
+
+    // count used styles placed for the output; the index page (owned by the caller) or null.
+    cStoryboard::cExportHTMLIndex* Arrange(int32_t count) {
+        mUsed = cPointerArray();
+        for (int32_t i = 0; i < count; ++i) {
+            mStyles.push_back(std::make_unique<cStoryboard::cExportHTMLSingle>(mTemplates, mDocument));
+            mStyles.back()->SetStyleName(cWString(u"Look"));
+            mStyles.back()->SetClipOrientation(i % 2);
+            mStyles.back()->SetExportFileAnimation(0);
+            mUsed.Append(mStyles.back().get());
+        }
+        return ArrangeStoryboardHtmlExport(mDocument, mTemplates, mOutput, mUsed);
+    }
+
+    static std::vector<std::string> Listing(const std::string& folder) {
+        std::vector<std::string> names;
+        if (!fs::exists(folder))
+            return names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    cTempFolder mFolder;
+    cStoryboard* mDocument = nullptr;
+    cFilePath mTemplates;
+    cFilePath mOutput;
+    std::vector<std::unique_ptr<cStoryboard::cExportHTMLSingle>> mStyles;
+    cPointerArray mUsed;
+};
+
+TEST_F(StoryboardHtmlRunTest, OneStyleWritesThePageWithItsFolderBeside) {
+    ASSERT_EQ(Arrange(1), nullptr);
+    ASSERT_EQ(nStoryboardExportRun::RunHtmlExport(mOutput, nullptr, mUsed), 0);
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "out/board.html"));
+    const std::vector<std::string> written = Listing(mFolder / "out/board_files");
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(),
+                            [](const std::string& name) { return name.ends_with(".png") || name.ends_with(".jpg"); }))
+        << "the clip images go into board_files";
+    EXPECT_EQ(Listing(mFolder / "out").size(), written.size() + 2);
+}
+
+TEST_F(StoryboardHtmlRunTest, TwoStylesGoIntoTheIndexFolderAndPackIntoOneArchive) {
+    std::unique_ptr<cStoryboard::cExportHTMLIndex> index(Arrange(2));
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(nStoryboardExportRun::RunHtmlExport(mOutput, index.get(), mUsed), 0);
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "out/board.html"));
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "out/board_files/content/Look.html"));
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "out/board_files/content/Look_0.html"));
+    EXPECT_EQ(Listing(mFolder / "out").front(), "board.html");
+
+    cReplaceAnswers answers(false); // no archive yet: nothing to ask
+    ASSERT_EQ(nStoryboardExportRun::PackHtmlExport(mOutput, index.get(), mUsed), 0);
+    EXPECT_TRUE(answers.Questions().empty());
+    EXPECT_EQ(TopLevelNames(mFolder / "out/board.tar"), (std::vector<std::string>{"board.html", "board_files"}));
+    EXPECT_EQ(Listing(mFolder / "out"), (std::vector<std::string>{"board.tar"}));
+}
+
+TEST_F(StoryboardHtmlRunTest, AnOldPageIsReplacedOnlyWhenTheUserAgrees) {
+    WriteText(mFolder / "out/board.html", "the earlier page");
+    ASSERT_EQ(Arrange(1), nullptr);
+    {
+        cReplaceAnswers answers(false);
+        EXPECT_EQ(nStoryboardExportRun::RunHtmlExport(mOutput, nullptr, mUsed), FourCC("canc"));
+        ASSERT_EQ(answers.Questions().size(), 1u);
+        EXPECT_EQ(answers.Questions()[0].substr(0, (mFolder / "out/board.html").size()), mFolder / "out/board.html");
+        EXPECT_EQ(Listing(mFolder / "out"), (std::vector<std::string>{"board.html"}));
+    }
+    cReplaceAnswers answers(true);
+    ASSERT_EQ(nStoryboardExportRun::RunHtmlExport(mOutput, nullptr, mUsed), 0);
+    std::ifstream page(mFolder / "out/board.html");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(page), {}).find("XHTML 1.0 Strict"), std::string::npos);
+}
+
+TEST_F(StoryboardHtmlRunTest, ACancelledOrFailedRunLeavesNothingBehind) {
+    {
+        std::unique_ptr<cStoryboard::cExportHTMLIndex> index(Arrange(3));
+        cEscapeHeld escape;
+        ASSERT_TRUE(escape.IsOpen());
+        EXPECT_EQ(nStoryboardExportRun::RunHtmlExport(mOutput, index.get(), mUsed), FourCC("stop"));
+        EXPECT_EQ(Listing(mFolder / "out"), std::vector<std::string>{});
+    }
+    // An output folder that cannot be made: the page is named to the user and nothing is left.
+    cReaderWarnings warnings({{nStoryboardExportRun::kTextNotWritten, cWString(u"Cannot write")}});
+    WriteText(mFolder / "plain", "a file, not a folder");
+    mOutput = PathOf(mFolder / "plain/board.html");
+    mStyles.clear();
+    ASSERT_EQ(Arrange(1), nullptr);
+    EXPECT_NE(nStoryboardExportRun::RunHtmlExport(mOutput, nullptr, mUsed), 0);
+    ASSERT_EQ(cReaderWarnings::Messages().size(), 1u);
+    EXPECT_EQ(cReaderWarnings::Messages()[0], "Cannot write\n" + (mFolder / "plain/board.html"));
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "plain"));
 }
 
 } // namespace
