@@ -61,6 +61,8 @@ constexpr int32_t kSbxToggle = 21;
 constexpr int32_t kSbxRightColumn = 278;
 constexpr int32_t kSbxValueWidth = 153;
 constexpr int32_t kSbxStyleRows = 6;
+// Label alignment: left inside the gadget.
+constexpr uint32_t kSbxAlignLeft = 0x1;
 
 const cWString& SbxText(uint32_t id) {
     return GetLocalizedText(id);
@@ -526,7 +528,8 @@ void cPanelStoryboardExport::BuildStyleRows(int32_t x, int32_t y, int32_t width,
                            IsStyleUsed(style));
         SbxHelp(w, kSbxStyleUsedFirst + r, 9580393);
         const cWString name = GetStyleName(style);
-        w->AddTextAligned(kSbxStyleNameFirst + r, SbxRect(rowX + 24, rowY, editX - 4 - rowX - 24, kSbxRow), name, 0);
+        w->AddTextAligned(kSbxStyleNameFirst + r, SbxRect(rowX + 24, rowY, editX - 4 - rowX - 24, kSbxRow), name,
+                          kSbxAlignLeft);
         w->SetGadgetHelp(kSbxStyleNameFirst + r, name, cWString());
         w->AddButton(kSbxStyleEditFirst + r, SbxRect(editX, rowY, kSbxSmall, kSbxRow), SbxText(9580362), 0);
         SbxHelp(w, kSbxStyleEditFirst + r, 9580391);

@@ -378,17 +378,18 @@ void cPanelStoryboardExport::SelectSaver(int32_t id) {
         mEdl.saver = static_cast<cSaverInfo*>(mSavers[0]);
 }
 
+// The size the EDL export renders at full resolution (the camera's), whose proportions the low resolution keeps.
 void cPanelStoryboardExport::SetLowResWidth(int32_t width) {
     mEdl.lowResWidth = std::max(1, width);
-    const int32_t docWidth = mDocument != nullptr ? mDocument->GetWidth() : 0;
-    const int32_t docHeight = mDocument != nullptr ? mDocument->GetHeight() : 0;
+    const int32_t docWidth = mDocument != nullptr ? mDocument->GetCamera().width : 0;
+    const int32_t docHeight = mDocument != nullptr ? mDocument->GetCamera().height : 0;
     mEdl.lowResHeight = docWidth > 0 ? std::max(1, int32_t(double(mEdl.lowResWidth * docHeight) / docWidth)) : 1;
 }
 
 void cPanelStoryboardExport::SetLowResHeight(int32_t height) {
     mEdl.lowResHeight = std::max(1, height);
-    const int32_t docWidth = mDocument != nullptr ? mDocument->GetWidth() : 0;
-    const int32_t docHeight = mDocument != nullptr ? mDocument->GetHeight() : 0;
+    const int32_t docWidth = mDocument != nullptr ? mDocument->GetCamera().width : 0;
+    const int32_t docHeight = mDocument != nullptr ? mDocument->GetCamera().height : 0;
     mEdl.lowResWidth = docHeight > 0 ? std::max(1, int32_t(double(mEdl.lowResHeight * docWidth) / docHeight)) : 1;
 }
 
