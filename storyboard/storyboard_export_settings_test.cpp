@@ -13,11 +13,14 @@
 #include "formats/savers/saver_registry.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/input_queue.h"
 #include "storyboard/storyboard_export_dialog.h"
 #include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
@@ -25,6 +28,29 @@
 namespace {
 
 const cWString kSbxTestSection(u"StoryboardExport");
+
+// Steps run against the style page while its modal loop waits.
+cRequesterScript gStylePageScript;
+
+void StylePageRunSteps(void*) {
+    gStylePageScript.Run(FindModalRequester());
+}
+
+tRequesterStep ReleaseStylePageGadget(int32_t gadget) {
+    return [gadget](cAIRequester* window) {
+        ASSERT_TRUE(window->HasGadget(gadget)) << gadget;
+        cAIPointerEvent release;
+        release.gadget = gadget;
+        window->SendEvent(201, &release);
+    };
+}
+
+tRequesterStep TypeStyleName(const char16_t* name) {
+    return [name](cAIRequester* window) {
+        cAIRequester::SetStringGadgetText(window, kSbsName, cWString(name));
+        ReleaseStylePageGadget(kSbsName)(window);
+    };
+}
 
 cWString Stored(const char16_t* key) {
     return GetConfigString(kSbxTestSection, cWString(key), cWString(u"<none>"));
@@ -329,6 +355,79 @@ TEST_F(StoryboardExportSettings, TheStyleListScrollsSixRowsAtATime) {
     Release(panel, kSbxStyleDeleteFirst);
     EXPECT_EQ(panel.GetStyleCount(), 9);
     EXPECT_EQ(panel.mFirstShownRow, 3);
+}
+
+// The style page opened by "New Style" and by a row's edit button: OK keeps the edited style, Cancel (or Escape)
+// drops the edit.
+TEST_F(StoryboardExportSettings, TheStylePageNamesAStyleAndKeepsItOnlyWithOk) {
+    cPanelStoryboardExport panel;
+    panel.mTab = kStoryboardExportTabHTML;
+    ASSERT_TRUE(panel.MakeWindow());
+    ResetInputQueue();
+    gStylePageScript = cRequesterScript{};
+    gStylePageScript.display = mDisplay;
+    AddIdleCallback(cCallbackFunctor{StylePageRunSteps, nullptr, nullptr}, true);
+
+    bool separationEnabled = false;
+    std::string shownName;
+    gStylePageScript.Start({[&](cAIRequester* window) {
+                                separationEnabled = window->IsGadgetEnabled(kSbsSeparation);
+                                shownName = Narrow(cAIRequester::GetGadgetText(window, kSbsName));
+                            },
+                            TypeStyleName(u""), TypeStyleName(u"Wide board"), ReleaseStylePageGadget(kSbsOk)});
+    Release(panel, kSbxNewStyle);
+    EXPECT_EQ(gStylePageScript.next, gStylePageScript.steps.size());
+    ASSERT_EQ(panel.GetStyleCount(), 4);
+    cStoryboard::cExportHTMLSingle* added = panel.GetStyle(3);
+    EXPECT_EQ(separationEnabled, added->GetClipOrientation() == 1);
+    EXPECT_EQ(shownName, Narrow(added->MakeDefaultStyleName())) << "an unnamed style shows the name its options make";
+    EXPECT_EQ(Narrow(added->GetStyleNameText()), "Wide board");
+    EXPECT_TRUE(panel.IsStyleUsed(added));
+    EXPECT_EQ(panel.mWindow->IsGadgetSelected(kSbxStyleUsedFirst + 3), true);
+
+    // An edit cancelled with Escape leaves the style; the default name typed leaves an unnamed style unnamed.
+    cStoryboard::cExportHTMLSingle* first = panel.GetStyle(0);
+    gStylePageScript.Start({TypeStyleName(u"Renamed"), [](cAIRequester* window) {
+                                cAITypedText escape;
+                                escape.text = cWString(u"\x1b");
+                                window->SendEvent(230, &escape);
+                            }});
+    Release(panel, kSbxStyleEditFirst);
+    EXPECT_EQ(panel.GetStyle(0), first);
+    EXPECT_NE(Narrow(first->GetStyleNameText()), "Renamed");
+
+    // Editing a style that is not used replaces it by the edited copy, used.
+    panel.SetStyleUsed(panel.GetStyle(1), false);
+    cStoryboard::cExportHTMLSingle* second = panel.GetStyle(1);
+    const std::string secondName = Narrow(second->GetStyleNameText());
+    gStylePageScript.Start({ReleaseStylePageGadget(kSbsOk)});
+    Release(panel, kSbxStyleEditFirst + 1);
+    EXPECT_NE(panel.GetStyle(1), second);
+    EXPECT_EQ(Narrow(panel.GetStyle(1)->GetStyleNameText()), secondName);
+    EXPECT_TRUE(panel.IsStyleUsed(panel.GetStyle(1)));
+    RemoveIdleCallback(cCallbackFunctor{StylePageRunSteps, nullptr, nullptr});
+}
+
+// Restoring the defaults adds only those whose options no listed style has, at the top.
+TEST_F(StoryboardExportSettings, RestoringTheDefaultStylesAddsOnlyTheMissingOnesAtTheTop) {
+    cPanelStoryboardExport panel;
+    const cPointerArray defaults = panel.MakeDefaultStyles();
+    cStoryboard::cExportHTMLSingle* kept = panel.GetStyle(1);
+    // Only a style with the second default's options stays (named otherwise).
+    delete static_cast<cStoryboard::cExportHTMLSingle*>(panel.mStyles[0]);
+    delete static_cast<cStoryboard::cExportHTMLSingle*>(panel.mStyles[2]);
+    panel.mStyles = cPointerArray();
+    panel.mUsedStyles = cPointerArray();
+    panel.mStyles.Append(kept);
+    kept->SetStyleName(cWString(u"Mine"));
+    panel.RestoreDefaultStyles();
+    ASSERT_EQ(panel.GetStyleCount(), 3);
+    EXPECT_EQ(panel.GetStyle(0)->GetClipOrientation(), 0);
+    EXPECT_EQ(panel.GetStyle(1)->GetClipDisplayComments(), 0);
+    EXPECT_EQ(panel.GetStyle(2), kept);
+    EXPECT_EQ(panel.GetUsedStyleCount(), 2) << "the restored ones are used";
+    for (int32_t i = 0; i < defaults.Count(); ++i)
+        delete static_cast<cStoryboard::cExportHTMLSingle*>(defaults[i]);
 }
 
 } // namespace
