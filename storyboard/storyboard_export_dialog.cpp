@@ -15,6 +15,7 @@
 #include "gui/file_browser.h"
 #include "gui/gadget_painter.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -123,6 +124,9 @@ int32_t SbxPopupValues(const int32_t* values, int32_t count, const uint32_t* lab
     const int32_t chosen = menu.Popup(-1);
     return chosen > 0 ? chosen - 1 : -1;
 }
+
+// Set while a resize rebuilds the window.
+bool gSbxResizing = false;
 
 // The window the colour pick shows its swatch in, and the colour picked so far.
 cAIRequester* gSbxPickWindow = nullptr;
@@ -862,10 +866,14 @@ int64_t cPanelStoryboardExport::HandleEvent(cAIRequester* window, uint32_t event
         mWindow = nullptr;
         break;
     case kSbxEventResized:
-        if (const auto* rect = static_cast<const cAIWindowGeometry*>(data); rect != nullptr && mWindow != nullptr) {
+        // Setting the bounds may report the new size again: the rebuild runs once.
+        if (const auto* rect = static_cast<const cAILayoutRect*>(data);
+            rect != nullptr && mWindow != nullptr && !gSbxResizing) {
+            gSbxResizing = true;
             cAIRequester::RemoveAllGadgets(mWindow);
             mWindow->SetBounds(rect->x, rect->y, rect->width, rect->height);
             BuildGadgets();
+            gSbxResizing = false;
         }
         break;
     case kSbxEventTextEdited:
@@ -877,7 +885,7 @@ int64_t cPanelStoryboardExport::HandleEvent(cAIRequester* window, uint32_t event
         }
         break;
     case kSbxEventSizeLimits:
-        if (auto* rect = static_cast<cAIWindowGeometry*>(data)) {
+        if (auto* rect = static_cast<cAILayoutRect*>(data)) {
             rect->width = std::max(rect->width, UiScale(kSbxWindowWidth));
             rect->height = UiScale(GetWindowHeight());
         }

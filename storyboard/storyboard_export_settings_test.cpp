@@ -15,6 +15,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/layout_rect.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
@@ -328,6 +329,12 @@ TEST_F(StoryboardExportSettings, TheDialogsFieldsShowAndChangeTheSettings) {
     EXPECT_EQ(Field(panel, kSbxLowRate), "1.00");
     Release(panel, kSbxCopyAudio);
     EXPECT_TRUE(panel.mEdl.copyAudio);
+
+    // A resize keeps the width at least the dialog's and the height the tab's.
+    cAILayoutRect proposed(0, 0, 100, 999, 0);
+    StoryboardExportEventCallback(panel.mWindow, 107, &proposed);
+    EXPECT_EQ(proposed.width, 573);
+    EXPECT_EQ(proposed.height, 255);
 
     // Nothing was saved: closing keeps the stored settings as they were.
     Release(panel, kSbxClose);
