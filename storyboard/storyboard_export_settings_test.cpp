@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/project_test_support.h"
+#include "formats/internal/warning_test_support.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -435,6 +436,33 @@ TEST_F(StoryboardExportSettings, RestoringTheDefaultStylesAddsOnlyTheMissingOnes
     EXPECT_EQ(panel.GetUsedStyleCount(), 2) << "the restored ones are used";
     for (int32_t i = 0; i < defaults.Count(); ++i)
         delete static_cast<cStoryboard::cExportHTMLSingle*>(defaults[i]);
+}
+
+// Enter exports on the PDF tab; an output path naming a folder is refused with the warning, and the window stays open
+// with nothing saved.
+TEST_F(StoryboardExportSettings, AnExportRefusedLeavesTheDialogOpenAndSavesNothing) {
+    cReaderWarnings warnings({{9580355, u"The output path names a folder."}});
+    cPanelStoryboardExport panel;
+    panel.mTab = kStoryboardExportTabPDF;
+    ASSERT_TRUE(panel.MakeWindow());
+    Commit(panel, kSbxPath, Wide(mBase + "/root").Text());
+    EXPECT_EQ(Field(panel, kSbxPath), mBase + "/root") << "a folder keeps its name";
+    cAITypedText enter;
+    enter.text = cWString(u"\r");
+    StoryboardExportEventCallback(panel.mWindow, 230, &enter);
+    EXPECT_EQ(cReaderWarnings::Messages(), (std::vector<std::string>{"The output path names a folder."}));
+    ASSERT_NE(panel.mWindow, nullptr) << "the dialog stays open";
+    EXPECT_EQ(Narrow(Stored(u"Tab")), "<none>");
+    // Enter on the EDL tab does nothing; Escape closes.
+    cStoryboardExportChoice choice{kSbxTabs, kStoryboardExportTabEDL};
+    StoryboardExportEventCallback(panel.mWindow, 215, &choice);
+    StoryboardExportEventCallback(panel.mWindow, 230, &enter);
+    EXPECT_EQ(cReaderWarnings::Messages().size(), 1u);
+    ASSERT_NE(panel.mWindow, nullptr);
+    cAITypedText escape;
+    escape.text = cWString(u"\x1b");
+    StoryboardExportEventCallback(panel.mWindow, 230, &escape);
+    EXPECT_EQ(panel.mWindow, nullptr);
 }
 
 } // namespace
