@@ -7,13 +7,13 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
-#include "gui/requester.h"
-#include "foundation/config_file.h"
+#include "config/localisation.h"
 #include "formats/savers/saver_registry.h"
+#include "foundation/config_file.h"
+#include "foundation/wide_string_list.h"
+#include "gui/requester.h"
 #include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
-#include "config/localisation.h"
-#include "foundation/wide_string_list.h"
 
 namespace {
 
@@ -230,9 +230,8 @@ cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetStyle(int32_t index) 
 }
 
 cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetUsedStyle(int32_t index) const {
-    return index >= 0 && index < mUsedStyles.Count()
-               ? static_cast<cStoryboard::cExportHTMLSingle*>(mUsedStyles[index])
-               : nullptr;
+    return index >= 0 && index < mUsedStyles.Count() ? static_cast<cStoryboard::cExportHTMLSingle*>(mUsedStyles[index])
+                                                     : nullptr;
 }
 
 void cPanelStoryboardExport::LoadStyles() {

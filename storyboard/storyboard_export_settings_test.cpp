@@ -244,10 +244,8 @@ TEST_F(StoryboardExportSettings, TheOutputPathTakesTheExtensionOfTheTabUnlessItN
         std::string typed;
         std::string path;
     } cases[] = {
-        {kStoryboardExportTabHTML, "/a.pdf", "/a.html"},
-        {kStoryboardExportTabPDF, "/a.html", "/a.pdf"},
-        {kStoryboardExportTabEDL, "/a", "/a.edl"},
-        {7, "/a.x", "/a.html"},
+        {kStoryboardExportTabHTML, "/a.pdf", "/a.html"}, {kStoryboardExportTabPDF, "/a.html", "/a.pdf"},
+        {kStoryboardExportTabEDL, "/a", "/a.edl"},       {7, "/a.x", "/a.html"},
         {kStoryboardExportTabPDF, "/root", "/root"},
     };
     for (const auto& c : cases) {
