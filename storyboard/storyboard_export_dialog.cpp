@@ -11,21 +11,22 @@
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
 #include "formats/sequence_saving.h"
+#include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/file_browser.h"
 #include "gui/gadget_painter.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
-#include "storyboard/storyboard_export_settings.h"
 #include "storyboard/storyboard_export_run.h"
+#include "storyboard/storyboard_export_settings.h"
 #include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
-#include "foundation/result_code.h"
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ constexpr int32_t kSbxToggle = 21;
 constexpr int32_t kSbxRightColumn = 278;
 constexpr int32_t kSbxValueWidth = 153;
 constexpr int32_t kSbxStyleRows = 6;
+// Label alignment: left inside the gadget.
+constexpr uint32_t kSbxAlignLeft = 0x1;
 
 const cWString& SbxText(uint32_t id) {
     return GetLocalizedText(id);
@@ -90,8 +93,7 @@ constexpr uint32_t kSbxFrameReferenceTexts[] = {11019256, 11019257};
 constexpr uint32_t kSbxPageOrientationTexts[] = {95190201, 95190202};
 constexpr uint32_t kSbxViewModeTexts[] = {95190222, 95190221};
 
-template <size_t N>
-cWString SbxLabelOf(const uint32_t (&texts)[N], int32_t value) {
+template <size_t N> cWString SbxLabelOf(const uint32_t (&texts)[N], int32_t value) {
     return SbxValueLabel(texts, int32_t(N), value);
 }
 
@@ -121,6 +123,9 @@ int32_t SbxPopupValues(const int32_t* values, int32_t count, const uint32_t* lab
     const int32_t chosen = menu.Popup(-1);
     return chosen > 0 ? chosen - 1 : -1;
 }
+
+// Set while a resize rebuilds the window.
+bool gSbxResizing = false;
 
 // The window the colour pick shows its swatch in, and the colour picked so far.
 cAIRequester* gSbxPickWindow = nullptr;
@@ -305,8 +310,8 @@ void cPanelStoryboardExport::BuildGadgets() {
     const int32_t label = mTab == kStoryboardExportTabEDL ? kSbxEdlLabel : kSbxLabel;
     const int32_t fieldX = m + label + 3;
     const int32_t fieldWidth = right - fieldX;
-    const auto labelled = [&](int32_t labelId, uint32_t text, int32_t fieldId, const cWString& value,
-                              int32_t fieldEnd, uint32_t help) {
+    const auto labelled = [&](int32_t labelId, uint32_t text, int32_t fieldId, const cWString& value, int32_t fieldEnd,
+                              uint32_t help) {
         w->AddText(labelId, SbxRect(m, y, label, kSbxRow), SbxText(text));
         w->AddStringGadget(fieldId, SbxRect(fieldX, y, fieldEnd - fieldX, kSbxRow), value);
         if (help != 0)
@@ -487,8 +492,8 @@ void cPanelStoryboardExport::BuildGadgets() {
         w->AddSeparator(kSbxStylesLine, 0, SbxRect(m, y, inner, 2), cWString());
         y += 3;
         w->AddText(kSbxStyleFrame, SbxRect(m, y, inner, 120), cWString(), true);
-        w->AddScroller(kSbxStyleScroller, SbxRect(right - kSbxSmall - 1, y + 1, kSbxSmall, 118), true,
-                       mStyles.Count(), kSbxStyleRows, mFirstShownRow);
+        w->AddScroller(kSbxStyleScroller, SbxRect(right - kSbxSmall - 1, y + 1, kSbxSmall, 118), true, mStyles.Count(),
+                       kSbxStyleRows, mFirstShownRow);
         UpdateStyleRows();
         y += 122;
         w->AddButton(kSbxRestoreStyles, SbxRect(m, y, 170, kSbxRow), SbxText(9580364), 0);
@@ -526,7 +531,8 @@ void cPanelStoryboardExport::BuildStyleRows(int32_t x, int32_t y, int32_t width,
                            IsStyleUsed(style));
         SbxHelp(w, kSbxStyleUsedFirst + r, 9580393);
         const cWString name = GetStyleName(style);
-        w->AddTextAligned(kSbxStyleNameFirst + r, SbxRect(rowX + 24, rowY, editX - 4 - rowX - 24, kSbxRow), name, 0);
+        w->AddTextAligned(kSbxStyleNameFirst + r, SbxRect(rowX + 24, rowY, editX - 4 - rowX - 24, kSbxRow), name,
+                          kSbxAlignLeft);
         w->SetGadgetHelp(kSbxStyleNameFirst + r, name, cWString());
         w->AddButton(kSbxStyleEditFirst + r, SbxRect(editX, rowY, kSbxSmall, kSbxRow), SbxText(9580362), 0);
         SbxHelp(w, kSbxStyleEditFirst + r, 9580391);
@@ -636,8 +642,7 @@ void cPanelStoryboardExport::ShowClipMode() {
 
 void cPanelStoryboardExport::ShowFrameReference() {
     if (mWindow != nullptr)
-        mWindow->SetGadgetLabel(kSbxFrameReference,
-                                SbxLabelOf(kSbxFrameReferenceTexts, mPdfOptions->mFrameReference));
+        mWindow->SetGadgetLabel(kSbxFrameReference, SbxLabelOf(kSbxFrameReferenceTexts, mPdfOptions->mFrameReference));
 }
 
 void cPanelStoryboardExport::ShowPageOrientation() {
@@ -694,7 +699,8 @@ void cPanelStoryboardExport::ShowQuality() {
         return;
     cSbxSaver saver(mEdl.saver);
     const cSaverMode* options = saver.Options();
-    cAIRequester::SetStringGadgetText(mWindow, kSbxQuality, SbxInt(options != nullptr ? options->GetCompression() : 80));
+    cAIRequester::SetStringGadgetText(mWindow, kSbxQuality,
+                                      SbxInt(options != nullptr ? options->GetCompression() : 80));
 }
 
 void cPanelStoryboardExport::ShowLowResWidth() {
@@ -841,7 +847,8 @@ namespace {
 // The author link with "http://" in front unless empty or already so.
 cWString SbxWithScheme(const cWString& link) {
     const cWString scheme(u"http://");
-    if (link.IsEmpty() || (link.Length() >= scheme.Length() && cWString(link).Left(scheme.Length()).Compare(u"http://") == 0))
+    if (link.IsEmpty() ||
+        (link.Length() >= scheme.Length() && cWString(link).Left(scheme.Length()).Compare(u"http://") == 0))
         return link;
     return scheme + link;
 }
@@ -859,10 +866,14 @@ int64_t cPanelStoryboardExport::HandleEvent(cAIRequester* window, uint32_t event
         mWindow = nullptr;
         break;
     case kSbxEventResized:
-        if (const auto* rect = static_cast<const cAIWindowGeometry*>(data); rect != nullptr && mWindow != nullptr) {
+        // Setting the bounds may report the new size again: the rebuild runs once.
+        if (const auto* rect = static_cast<const cAILayoutRect*>(data);
+            rect != nullptr && mWindow != nullptr && !gSbxResizing) {
+            gSbxResizing = true;
             cAIRequester::RemoveAllGadgets(mWindow);
             mWindow->SetBounds(rect->x, rect->y, rect->width, rect->height);
             BuildGadgets();
+            gSbxResizing = false;
         }
         break;
     case kSbxEventTextEdited:
@@ -874,7 +885,7 @@ int64_t cPanelStoryboardExport::HandleEvent(cAIRequester* window, uint32_t event
         }
         break;
     case kSbxEventSizeLimits:
-        if (auto* rect = static_cast<cAIWindowGeometry*>(data)) {
+        if (auto* rect = static_cast<cAILayoutRect*>(data)) {
             rect->width = std::max(rect->width, UiScale(kSbxWindowWidth));
             rect->height = UiScale(GetWindowHeight());
         }
@@ -1281,8 +1292,7 @@ namespace {
 
 bool SbxSameOptions(const cStoryboard::cExportHTMLSingle* a, const cStoryboard::cExportHTMLSingle* b) {
     return a->GetClipOrientation() == b->GetClipOrientation() && a->GetClipSeparation() == b->GetClipSeparation() &&
-           a->GetClipDisplayInfos() == b->GetClipDisplayInfos() &&
-           a->GetClipPreviewSize() == b->GetClipPreviewSize() &&
+           a->GetClipDisplayInfos() == b->GetClipDisplayInfos() && a->GetClipPreviewSize() == b->GetClipPreviewSize() &&
            a->GetClipPreviewImageView() == b->GetClipPreviewImageView() &&
            a->GetClipPreviewAnimationView() == b->GetClipPreviewAnimationView() &&
            a->GetClipDisplayComments() == b->GetClipDisplayComments();
@@ -1408,8 +1418,8 @@ int64_t StoryboardExportStyleEventCallback(cAIRequester* window, uint32_t event,
 void cPanelStoryboardExportStyle::Open() {
     if (mWindow != nullptr)
         return;
-    cAIRequester* window = CreateChildRequester(SbxRect(0, 0, kSbsWidth, kSbsHeight), kSbsWindowFlags,
-                                                SbxText(9580410), StoryboardExportStyleEventCallback);
+    cAIRequester* window = CreateChildRequester(SbxRect(0, 0, kSbsWidth, kSbsHeight), kSbsWindowFlags, SbxText(9580410),
+                                                StoryboardExportStyleEventCallback);
     if (window == nullptr)
         return;
     mWindow = window;

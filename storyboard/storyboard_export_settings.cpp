@@ -7,13 +7,13 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
-#include "gui/requester.h"
-#include "foundation/config_file.h"
+#include "config/localisation.h"
 #include "formats/savers/saver_registry.h"
+#include "foundation/config_file.h"
+#include "foundation/wide_string_list.h"
+#include "gui/requester.h"
 #include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
-#include "config/localisation.h"
-#include "foundation/wide_string_list.h"
 
 namespace {
 
@@ -230,9 +230,8 @@ cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetStyle(int32_t index) 
 }
 
 cStoryboard::cExportHTMLSingle* cPanelStoryboardExport::GetUsedStyle(int32_t index) const {
-    return index >= 0 && index < mUsedStyles.Count()
-               ? static_cast<cStoryboard::cExportHTMLSingle*>(mUsedStyles[index])
-               : nullptr;
+    return index >= 0 && index < mUsedStyles.Count() ? static_cast<cStoryboard::cExportHTMLSingle*>(mUsedStyles[index])
+                                                     : nullptr;
 }
 
 void cPanelStoryboardExport::LoadStyles() {
@@ -378,17 +377,18 @@ void cPanelStoryboardExport::SelectSaver(int32_t id) {
         mEdl.saver = static_cast<cSaverInfo*>(mSavers[0]);
 }
 
+// The size the EDL export renders at full resolution (the camera's), whose proportions the low resolution keeps.
 void cPanelStoryboardExport::SetLowResWidth(int32_t width) {
     mEdl.lowResWidth = std::max(1, width);
-    const int32_t docWidth = mDocument != nullptr ? mDocument->GetWidth() : 0;
-    const int32_t docHeight = mDocument != nullptr ? mDocument->GetHeight() : 0;
+    const int32_t docWidth = mDocument != nullptr ? mDocument->GetCamera().width : 0;
+    const int32_t docHeight = mDocument != nullptr ? mDocument->GetCamera().height : 0;
     mEdl.lowResHeight = docWidth > 0 ? std::max(1, int32_t(double(mEdl.lowResWidth * docHeight) / docWidth)) : 1;
 }
 
 void cPanelStoryboardExport::SetLowResHeight(int32_t height) {
     mEdl.lowResHeight = std::max(1, height);
-    const int32_t docWidth = mDocument != nullptr ? mDocument->GetWidth() : 0;
-    const int32_t docHeight = mDocument != nullptr ? mDocument->GetHeight() : 0;
+    const int32_t docWidth = mDocument != nullptr ? mDocument->GetCamera().width : 0;
+    const int32_t docHeight = mDocument != nullptr ? mDocument->GetCamera().height : 0;
     mEdl.lowResWidth = docHeight > 0 ? std::max(1, int32_t(double(mEdl.lowResHeight * docWidth) / docHeight)) : 1;
 }
 

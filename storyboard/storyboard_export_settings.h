@@ -72,7 +72,8 @@ public:
     // selected yet.
     void SelectSaver(int32_t id);
     cSaverInfo* GetSelectedSaver() const { return mEdl.saver; }
-    // The low-resolution size: the other side follows the document's proportions, at least 1.
+    // The low-resolution size: the other side follows the proportions of the full-resolution export (the camera's),
+    // at least 1.
     void SetLowResWidth(int32_t width);
     void SetLowResHeight(int32_t height);
 

@@ -10,14 +10,19 @@
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/project_test_support.h"
+#include "formats/internal/warning_test_support.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/layout_rect.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/input_queue.h"
 #include "storyboard/storyboard_export_dialog.h"
 #include "storyboard/storyboard_html_export.h"
 #include "storyboard/storyboard_pdf_export.h"
@@ -25,6 +30,29 @@
 namespace {
 
 const cWString kSbxTestSection(u"StoryboardExport");
+
+// Steps run against the style page while its modal loop waits.
+cRequesterScript gStylePageScript;
+
+void StylePageRunSteps(void*) {
+    gStylePageScript.Run(FindModalRequester());
+}
+
+tRequesterStep ReleaseStylePageGadget(int32_t gadget) {
+    return [gadget](cAIRequester* window) {
+        ASSERT_TRUE(window->HasGadget(gadget)) << gadget;
+        cAIPointerEvent release;
+        release.gadget = gadget;
+        window->SendEvent(201, &release);
+    };
+}
+
+tRequesterStep TypeStyleName(const char16_t* name) {
+    return [name](cAIRequester* window) {
+        cAIRequester::SetStringGadgetText(window, kSbsName, cWString(name));
+        ReleaseStylePageGadget(kSbsName)(window);
+    };
+}
 
 cWString Stored(const char16_t* key) {
     return GetConfigString(kSbxTestSection, cWString(key), cWString(u"<none>"));
@@ -216,10 +244,8 @@ TEST_F(StoryboardExportSettings, TheOutputPathTakesTheExtensionOfTheTabUnlessItN
         std::string typed;
         std::string path;
     } cases[] = {
-        {kStoryboardExportTabHTML, "/a.pdf", "/a.html"},
-        {kStoryboardExportTabPDF, "/a.html", "/a.pdf"},
-        {kStoryboardExportTabEDL, "/a", "/a.edl"},
-        {7, "/a.x", "/a.html"},
+        {kStoryboardExportTabHTML, "/a.pdf", "/a.html"}, {kStoryboardExportTabPDF, "/a.html", "/a.pdf"},
+        {kStoryboardExportTabEDL, "/a", "/a.edl"},       {7, "/a.x", "/a.html"},
         {kStoryboardExportTabPDF, "/root", "/root"},
     };
     for (const auto& c : cases) {
@@ -303,6 +329,12 @@ TEST_F(StoryboardExportSettings, TheDialogsFieldsShowAndChangeTheSettings) {
     Release(panel, kSbxCopyAudio);
     EXPECT_TRUE(panel.mEdl.copyAudio);
 
+    // A resize keeps the width at least the dialog's and the height the tab's.
+    cAILayoutRect proposed(0, 0, 100, 999, 0);
+    StoryboardExportEventCallback(panel.mWindow, 107, &proposed);
+    EXPECT_EQ(proposed.width, 573);
+    EXPECT_EQ(proposed.height, 255);
+
     // Nothing was saved: closing keeps the stored settings as they were.
     Release(panel, kSbxClose);
     EXPECT_EQ(panel.mWindow, nullptr);
@@ -329,6 +361,106 @@ TEST_F(StoryboardExportSettings, TheStyleListScrollsSixRowsAtATime) {
     Release(panel, kSbxStyleDeleteFirst);
     EXPECT_EQ(panel.GetStyleCount(), 9);
     EXPECT_EQ(panel.mFirstShownRow, 3);
+}
+
+// The style page opened by "New Style" and by a row's edit button: OK keeps the edited style, Cancel (or Escape)
+// drops the edit.
+TEST_F(StoryboardExportSettings, TheStylePageNamesAStyleAndKeepsItOnlyWithOk) {
+    cPanelStoryboardExport panel;
+    panel.mTab = kStoryboardExportTabHTML;
+    ASSERT_TRUE(panel.MakeWindow());
+    ResetInputQueue();
+    gStylePageScript = cRequesterScript{};
+    gStylePageScript.display = mDisplay;
+    AddIdleCallback(cCallbackFunctor{StylePageRunSteps, nullptr, nullptr}, true);
+
+    bool separationEnabled = false;
+    std::string shownName;
+    gStylePageScript.Start({[&](cAIRequester* window) {
+                                separationEnabled = window->IsGadgetEnabled(kSbsSeparation);
+                                shownName = Narrow(cAIRequester::GetGadgetText(window, kSbsName));
+                            },
+                            TypeStyleName(u""), TypeStyleName(u"Wide board"), ReleaseStylePageGadget(kSbsOk)});
+    Release(panel, kSbxNewStyle);
+    EXPECT_EQ(gStylePageScript.next, gStylePageScript.steps.size());
+    ASSERT_EQ(panel.GetStyleCount(), 4);
+    cStoryboard::cExportHTMLSingle* added = panel.GetStyle(3);
+    EXPECT_EQ(separationEnabled, added->GetClipOrientation() == 1);
+    EXPECT_EQ(shownName, Narrow(added->MakeDefaultStyleName())) << "an unnamed style shows the name its options make";
+    EXPECT_EQ(Narrow(added->GetStyleNameText()), "Wide board");
+    EXPECT_TRUE(panel.IsStyleUsed(added));
+    EXPECT_EQ(panel.mWindow->IsGadgetSelected(kSbxStyleUsedFirst + 3), true);
+
+    // An edit cancelled with Escape leaves the style; the default name typed leaves an unnamed style unnamed.
+    cStoryboard::cExportHTMLSingle* first = panel.GetStyle(0);
+    gStylePageScript.Start({TypeStyleName(u"Renamed"), [](cAIRequester* window) {
+                                cAITypedText escape;
+                                escape.text = cWString(u"\x1b");
+                                window->SendEvent(230, &escape);
+                            }});
+    Release(panel, kSbxStyleEditFirst);
+    EXPECT_EQ(panel.GetStyle(0), first);
+    EXPECT_NE(Narrow(first->GetStyleNameText()), "Renamed");
+
+    // Editing a style that is not used replaces it by the edited copy, used.
+    panel.SetStyleUsed(panel.GetStyle(1), false);
+    cStoryboard::cExportHTMLSingle* second = panel.GetStyle(1);
+    const std::string secondName = Narrow(second->GetStyleNameText());
+    gStylePageScript.Start({ReleaseStylePageGadget(kSbsOk)});
+    Release(panel, kSbxStyleEditFirst + 1);
+    EXPECT_NE(panel.GetStyle(1), second);
+    EXPECT_EQ(Narrow(panel.GetStyle(1)->GetStyleNameText()), secondName);
+    EXPECT_TRUE(panel.IsStyleUsed(panel.GetStyle(1)));
+    RemoveIdleCallback(cCallbackFunctor{StylePageRunSteps, nullptr, nullptr});
+}
+
+// Restoring the defaults adds only those whose options no listed style has, at the top.
+TEST_F(StoryboardExportSettings, RestoringTheDefaultStylesAddsOnlyTheMissingOnesAtTheTop) {
+    cPanelStoryboardExport panel;
+    const cPointerArray defaults = panel.MakeDefaultStyles();
+    cStoryboard::cExportHTMLSingle* kept = panel.GetStyle(1);
+    // Only a style with the second default's options stays (named otherwise).
+    delete static_cast<cStoryboard::cExportHTMLSingle*>(panel.mStyles[0]);
+    delete static_cast<cStoryboard::cExportHTMLSingle*>(panel.mStyles[2]);
+    panel.mStyles = cPointerArray();
+    panel.mUsedStyles = cPointerArray();
+    panel.mStyles.Append(kept);
+    kept->SetStyleName(cWString(u"Mine"));
+    panel.RestoreDefaultStyles();
+    ASSERT_EQ(panel.GetStyleCount(), 3);
+    EXPECT_EQ(panel.GetStyle(0)->GetClipOrientation(), 0);
+    EXPECT_EQ(panel.GetStyle(1)->GetClipDisplayComments(), 0);
+    EXPECT_EQ(panel.GetStyle(2), kept);
+    EXPECT_EQ(panel.GetUsedStyleCount(), 2) << "the restored ones are used";
+    for (int32_t i = 0; i < defaults.Count(); ++i)
+        delete static_cast<cStoryboard::cExportHTMLSingle*>(defaults[i]);
+}
+
+// Enter exports on the PDF tab; an output path naming a folder is refused with the warning, and the window stays open
+// with nothing saved.
+TEST_F(StoryboardExportSettings, AnExportRefusedLeavesTheDialogOpenAndSavesNothing) {
+    cReaderWarnings warnings({{9580355, u"The output path names a folder."}});
+    cPanelStoryboardExport panel;
+    panel.mTab = kStoryboardExportTabPDF;
+    ASSERT_TRUE(panel.MakeWindow());
+    Commit(panel, kSbxPath, Wide(mBase + "/root").Text());
+    EXPECT_EQ(Field(panel, kSbxPath), mBase + "/root") << "a folder keeps its name";
+    cAITypedText enter;
+    enter.text = cWString(u"\r");
+    StoryboardExportEventCallback(panel.mWindow, 230, &enter);
+    EXPECT_EQ(cReaderWarnings::Messages(), (std::vector<std::string>{"The output path names a folder."}));
+    ASSERT_NE(panel.mWindow, nullptr) << "the dialog stays open";
+    EXPECT_EQ(Narrow(Stored(u"Tab")), "<none>");
+    // Enter on the EDL tab does nothing; Escape closes.
+    cStoryboardExportChoice choice{kSbxTabs, kStoryboardExportTabEDL};
+    StoryboardExportEventCallback(panel.mWindow, 215, &choice);
+    StoryboardExportEventCallback(panel.mWindow, 230, &enter);
+    EXPECT_EQ(cReaderWarnings::Messages().size(), 1u);
+    ASSERT_NE(panel.mWindow, nullptr);
+    cAITypedText escape;
+    escape.text = cWString(u"\x1b");
+    StoryboardExportEventCallback(panel.mWindow, 230, &escape);
+    EXPECT_EQ(panel.mWindow, nullptr);
 }
 
 } // namespace
