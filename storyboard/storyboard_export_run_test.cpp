@@ -19,6 +19,7 @@
 #include "foundation/pointer_array.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "foundation/wide_string_list.h"
 #include "platform/display_headless.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
@@ -298,7 +299,29 @@ protected:
             mStyles.back()->SetExportFileAnimation(0);
             mUsed.Append(mStyles.back().get());
         }
-        return ArrangeStoryboardHtmlExport(mDocument, mTemplates, mOutput, mUsed);
+        // As the dialog places them: the index at the output path, the style pages in its folder's "content".
+        cStoryboard::cExportHTMLIndex* index = nullptr;
+        if (count >= 2) {
+            index = new cStoryboard::cExportHTMLIndex(mTemplates, mDocument, mUsed);
+            index->AddStyleSheetWriters(index->CreateStyleSheetWriters());
+            index->AddScriptWriters(index->CreateScriptWriters());
+            index->SetOutputFile(mOutput);
+            index->SetWriterFolders();
+        }
+        cWStringList names;
+        for (const auto& style : mStyles) {
+            style->SetFolder(index != nullptr
+                                 ? cFilePath::Combine(index->GetResourceFolderPath(), cWString(u"content"))
+                                 : mOutput.GetParent());
+            style->SetPageName(style->GetStyleName());
+            const cWString name = style->MakeUniquePageName(style->GetPageName(), names);
+            style->SetPageName(name);
+            names.Append(name);
+            style->SetStyleSheetWriters(style->CreateStyleSheetWriters());
+            style->SetScriptWriters(style->CreateScriptWriters());
+            style->SetWriterFolders();
+        }
+        return index;
     }
 
     static std::vector<std::string> Listing(const std::string& folder) {
