@@ -5,7 +5,8 @@
 // each style page has six clip blocks; chromium, run headless, shows the six previews of a style page in the
 // layout's order and reports no script error. The dialog's Pack button writes board.tar (read with Python's tarfile)
 // and leaves no page on disk. A key bound to "StoryboardExportPDF" and Return write board.pdf in the chosen TrueType
-// font: pdfinfo reads it, pdftotext finds every clip's name and pdftoppm renders every clip's colour.
+// font: pdfinfo reads it, pdftotext finds every clip's name and number on one page and pdftoppm renders every clip's
+// colour. A key bound to "StoryboardExportEDL" and the EDL tab's Export button write the edit decision list.
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -111,7 +112,13 @@ protected:
         if (!open)
             return false;
         act(dialog);
-        return WaitFor(done, std::chrono::seconds(90));
+        const bool finished = WaitFor(done, std::chrono::seconds(90));
+        if (!finished) {
+            EXPECT_TRUE(nWindowPicture::WritePicture(
+                nWindowPicture::ArtefactPath("storyboard_export_xvfb_after_" + std::to_string(key) + ".ppm"),
+                Settled(8)));
+        }
+        return finished;
     }
 
     std::string Python(const char* script, std::vector<std::string> arguments) {
@@ -128,7 +135,7 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
     const std::string project = mBase + "/board.crvp";
     ASSERT_NO_FATAL_FAILURE(WriteSixClipProject(project));
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"
-                                               "[Keyboard]\nF5=StoryboardExportHTML\nF6=StoryboardExportPDF\n"
+                                               "[Keyboard]\nF5=StoryboardExportHTML\nF6=StoryboardExportPDF\nF7=StoryboardExportEDL\n"
                                                "[StoryboardExport]\nTab=0\nExportFileAnimation=0\nShowPDF=0\n"
                                                "StylesCount=2\nStyle0_Used=1\nStyle0_Name=Rows\n"
                                                "Style0_ClipOrientation=0\nStyle1_Used=1\nStyle1_Name=Grid\n"
@@ -265,6 +272,43 @@ TEST_F(StoryboardExportXvfb, HtmlPagesPackAndPdfFromTheExportDialog) {
         }
     for (int32_t i = 0; i < kClips; ++i)
         EXPECT_TRUE(seen[i]) << "clip " << i + 1 << "'s picture is not in the PDF";
+
+    // The EDL tab: its Export button (the first of the last row) writes the list beside the project and the clips'
+    // media beside it, once the warning about the clip name that no file name can hold is answered.
+    const std::string list = mBase + "/board.edl";
+    ASSERT_TRUE(ExportWith(
+        XK_F7,
+        [&](const cChangedBox&) {
+            const cWindowPicture shown = Settled(8);
+            const int32_t x = (shown.width - 573) / 2 + 60;
+            int32_t bottom = -1;
+            int32_t top = -1;
+            for (int32_t y = shown.height - 180; y > shown.height / 2 && top < 0; --y) {
+                const uint32_t c = shown.At(x, y);
+                const bool light = ((c >> 16) & 0xff) > 170 && ((c >> 8) & 0xff) > 170 && (c & 0xff) > 170;
+                if (light && bottom < 0)
+                    bottom = y;
+                else if (!light && bottom >= 0)
+                    top = y;
+            }
+            ASSERT_GT(bottom, top) << "no Export button on the EDL tab";
+            Click(x, (top + bottom) / 2);
+        },
+        [&] {
+            // The awkward clip name is reported as it is given a media file name: OK (Return) goes on.
+            if (fs::is_regular_file(list) && fs::file_size(list) > 0)
+                return true;
+            PressKey(XK_Return);
+            return false;
+        }))
+        << mRun->Err();
+    Pause(2000);
+    const std::string events = Python(R"(import re, sys
+lines = open(sys.argv[1], encoding='utf-8', errors='replace').read().splitlines()
+print(len([l for l in lines if re.match(r'^\d{3}\s', l)]))
+)",
+                                      {list});
+    EXPECT_EQ(events, std::to_string(kClips) + "\n") << ReadTestFile(list);
 
     const std::string quit = mBase + "/quit.tlx";
     ASSERT_TRUE(WriteTestFile(quit, "cv_quit\n"));
