@@ -247,6 +247,30 @@ TEST_F(StoryboardPdfRunTest, AnExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}).substr(0, 5), "%PDF-");
 }
 
+TEST_F(StoryboardPdfRunTest, AWrittenPdfIsOpenedWhenAskedAndAFailedOneIsNamed) {
+    auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+    nPlatform::cHeadlessDisplay* shown = display.get();
+    SetDisplayBackend(std::move(display));
+    cStoryboard::cExportPDF options(mDocument);
+    UseShippedBanner(options);
+    nStoryboardExportRun::cPdfRunSettings settings;
+    settings.outputPath = PathOf(mFolder / "board.pdf");
+    settings.openWhenWritten = true;
+    EXPECT_EQ(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
+    EXPECT_EQ(shown->GetOpenedAddresses(), std::vector<std::string>{mFolder / "board.pdf"});
+
+    // A banner that cannot be read fails the writer: the user is told, and nothing is opened.
+    cReaderWarnings warnings({{nStoryboardExportRun::kTextNotWritten, cWString(u"Cannot write")}});
+    WriteText(mFolder / "bad.png", "no picture");
+    options.mBannerImage = PathOf(mFolder / "bad.png");
+    settings.outputPath = PathOf(mFolder / "other.pdf");
+    EXPECT_NE(nStoryboardExportRun::RunPdfExport(mDocument, options, settings), 0);
+    EXPECT_EQ(cReaderWarnings::Messages(), std::vector<std::string>{"Cannot write\n" + (mFolder / "other.pdf")});
+    EXPECT_FALSE(fs::exists(mFolder / "other.pdf"));
+    EXPECT_EQ(shown->GetOpenedAddresses().size(), 1u);
+    SetDisplayBackend(nullptr);
+}
+
 // The main window on a headless display with the keyboard focus and Escape held: every progress gauge reports a stop.
 class cEscapeHeld {
 public:
