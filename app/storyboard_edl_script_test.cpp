@@ -1,7 +1,7 @@
 // The edit decision list actions on a real project: a Tolvex script handed to the headless first instance makes a
-// project of three shots and saves it; the list action then writes the list beside the project file with a media
-// file per clip, which an independent reader of the format reads back, and the re-export actions render the current
-// clip again while the list stays as it was.
+// project of three shots and saves it; the list action opens the export dialog on its EDL tab, whose export button
+// writes the list beside the project file with a media file per clip, which an independent reader of the format reads
+// back, and the re-export actions render the current clip again while the list stays as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,14 +16,35 @@
 #include "formats/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "gui/internal/requester_script_test_support.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
 #include "mainwindow/action_table.h"
 #include "platform/instance_link.h"
 #include "platform/testing/run_program.h"
 #include "script/command_table.h"
+#include "storyboard/storyboard_export_dialog.h"
 
 namespace {
 
 std::vector<std::string> gEdlInfoBar;
+
+// Steps run against the export dialog while its modal loop waits.
+cRequesterScript gEdlDialogScript;
+
+void EdlDialogRunSteps(void*) {
+    gEdlDialogScript.Run(FindModalRequester());
+}
+
+// A release of one of the dialog's buttons, as its event.
+tRequesterStep PressEdlDialogButton(int32_t gadget) {
+    return [gadget](cAIRequester* window) {
+        ASSERT_TRUE(window->HasGadget(gadget)) << gadget;
+        cAIPointerEvent release;
+        release.gadget = gadget;
+        window->SendEvent(201, &release);
+    };
+}
 
 std::vector<std::string> EdlScriptLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -43,9 +64,13 @@ protected:
         hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { gEdlInfoBar.push_back(Narrow(text)); };
         nBase::nUserInteraction::SetMainWindowHooks(hooks);
         gEdlInfoBar.clear();
+        gEdlDialogScript = cRequesterScript{};
+        gEdlDialogScript.display = mDisplay;
+        AddIdleCallback(cCallbackFunctor{EdlDialogRunSteps, nullptr, nullptr}, true);
     }
 
     void TearDown() override {
+        RemoveIdleCallback(cCallbackFunctor{EdlDialogRunSteps, nullptr, nullptr});
         nBase::nUserInteraction::SetMainWindowHooks(mHooks);
         SetMainWindowSeams({});
         cHeadlessScriptTest::TearDown();
@@ -84,7 +109,16 @@ TEST_F(StoryboardEdlScriptTest, TheListActionsExportAScriptMadeProject) {
     ASSERT_TRUE(layer->AddExposures(layer->mLastFrame, 24));
     ASSERT_EQ(board->GetDrawingAt(1)->GetClipLength(), 25);
 
+    // The dialog opens on its EDL tab; its export button writes the list and closes it.
+    bool edlTab = false;
+    gEdlDialogScript.Start({[&edlTab](cAIRequester* window) {
+                                edlTab = window->HasGadget(kSbxExportLowRes) && window->HasGadget(kSbxSaver);
+                            },
+                            PressEdlDialogButton(kSbxExport)});
     RunActionList("StoryboardExportEDL");
+    EXPECT_TRUE(edlTab);
+    EXPECT_EQ(gEdlDialogScript.next, gEdlDialogScript.steps.size());
+    EXPECT_EQ(FindModalRequester(), nullptr) << "the export closed the dialog";
     const std::string list = mBase + "/board.edl";
     std::string rows;
     ASSERT_EQ(
@@ -122,10 +156,12 @@ TEST_F(StoryboardEdlScriptTest, TheListActionsExportAScriptMadeProject) {
     EXPECT_FALSE(FileBytes(mBase + "/Crash.avi").empty());
     EXPECT_TRUE(FileBytes(mBase + "/Intro.avi").empty());
 
-    // Settings without the sound copying flag are not a last export: the whole export runs again.
+    // Settings without the sound copying flag are not a last export: the dialog opens, whose export runs it all.
     board->GetSettings().RemoveKey(cWString(u"EDLExport"), cWString(u"CopyAudioFiles"));
     std::filesystem::remove(list);
+    gEdlDialogScript.Start({PressEdlDialogButton(kSbxExport)});
     RunActionList("StoryboardReExportEDLFullREs");
+    EXPECT_EQ(gEdlDialogScript.next, gEdlDialogScript.steps.size());
     EXPECT_EQ(Text(list), written);
     EXPECT_FALSE(FileBytes(mBase + "/Intro.avi").empty());
 }
@@ -139,7 +175,15 @@ TEST_F(StoryboardEdlScriptTest, AListThatCannotBeWrittenIsNamedAsNotWritten) {
     // The list would go into a folder that a file stands in for.
     ASSERT_TRUE(WriteTestFile(mBase + "/taken", "x"));
     mDocument->SetFilePath(PathOf(mBase + "/taken/board.crv"));
+    // The failed export leaves the dialog open; it is closed then.
+    bool stillOpen = false;
+    gEdlDialogScript.Start({PressEdlDialogButton(kSbxExport), [&stillOpen](cAIRequester* window) {
+                                stillOpen = window->HasGadget(kSbxExport);
+                                PressEdlDialogButton(kSbxClose)(window);
+                            }});
     RunActionList("StoryboardExportEDL");
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(gEdlDialogScript.next, gEdlDialogScript.steps.size());
     nBase::nUserInteraction::SetWarningHook(nullptr);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].ends_with(mBase + "/taken/board.edl")) << warnings[0];

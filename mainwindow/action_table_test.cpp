@@ -155,7 +155,8 @@ const char* const kStoredNames =
 
 // The rows whose operation is in the program; every other built-in row runs ActionNotAvailable.
 const char* const kBuiltRows =
-    "StoryboardExportEDL,StoryboardReExportEDLFullREs,StoryboardReExportEDLLowREs,"
+    "StoryboardRender,StoryboardExportHTML,StoryboardExportPDF,StoryboardExportEDL,StoryboardReExportEDLFullREs,"
+    "StoryboardReExportEDLLowREs,"
     "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
     "NewProject,"
     "ImportSequence,ImportBrush,"

@@ -61,6 +61,7 @@
 #include "projectwindow/project_window.h"
 #include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_edl_export.h"
+#include "storyboard/storyboard_export_dialog.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
@@ -903,9 +904,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ImageMarkFlip11", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(11); }); }, 45738, nullptr, kActionBuiltIn, 0},
     {"ImageMarkFlip12", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(12); }); }, 45739, nullptr, kActionBuiltIn, 0},
     {"ImageMarkFlipCurrent", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(0); }); }, 45740, nullptr, kActionBuiltIn, 0},
-    {"StoryboardRender", ActionNotAvailable, 45741, nullptr, kActionBuiltIn, 0},
-    {"StoryboardExportHTML", ActionNotAvailable, 45742, nullptr, kActionBuiltIn, 0},
-    {"StoryboardExportPDF", ActionNotAvailable, 45743, nullptr, kActionBuiltIn, 0},
+    {"StoryboardRender", StoryboardRender, 45741, nullptr, kActionBuiltIn, 0},
+    {"StoryboardExportHTML", StoryboardExportHTML, 45742, nullptr, kActionBuiltIn, 0},
+    {"StoryboardExportPDF", StoryboardExportPDF, 45743, nullptr, kActionBuiltIn, 0},
     {"StoryboardExportEDL", StoryboardExportEdl, 45744, nullptr, kActionBuiltIn, 0},
     {"StoryboardReExportEDLFullREs", StoryboardReExportEdlFullRes, 45745, nullptr, kActionBuiltIn, 0},
     {"StoryboardReExportEDLLowREs", StoryboardReExportEdlLowRes, 45746, nullptr, kActionBuiltIn, 0},

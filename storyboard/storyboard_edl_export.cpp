@@ -12,6 +12,7 @@
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "storyboard/storyboard_export_settings.h"
 
 namespace {
 
@@ -56,41 +57,6 @@ cFilePath EdlCurrentMedia(cStoryboard& document, cEDLExport& exporter) {
     media.AppendComponent(exporter.GetMediaFileName(document.GetShotIndex(current->mShot),
                                                     current->mShot->GetDrawingIndex(current), false));
     return media;
-}
-
-// The export at the resolution with the settings, shown on the info bar; a list path naming a folder is refused
-// with a warning.
-void RunEdlAction(cStoryboard& document, cStoryboardEdlSettings& settings, bool lowRes, int32_t mode) {
-    const cFilePath& list = lowRes ? settings.lowResPath : settings.fullResPath;
-    if (list.IsDirectory()) {
-        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextEdlListIsFolder));
-        return;
-    }
-    cFilePath target;
-    bool wrote = false;
-    RunEdlExport(document, settings, lowRes, mode, &target, &wrote);
-    ShowEdlInfo(wrote ? kTextEdlWritten : kTextEdlNotWritten, target);
-}
-
-void ExportEdlOf(cStoryboard& document) {
-    cStoryboardEdlSettings settings;
-    LoadEdlSettings(document, settings);
-    RunEdlAction(document, settings, false, 0);
-}
-
-void ReExportEdl(bool lowRes) {
-    cStoryboard* document = GetCurrentStoryboard();
-    if (document == nullptr)
-        return;
-    if (HasEdlSettings(*document, lowRes)) {
-        cStoryboardEdlSettings settings;
-        LoadEdlSettings(*document, settings);
-        if (settings.saver != nullptr) {
-            RunEdlAction(*document, settings, lowRes, 1);
-            return;
-        }
-    }
-    ExportEdlOf(*document);
 }
 
 } // namespace
@@ -171,15 +137,36 @@ int32_t RunEdlExport(cStoryboard& document, cStoryboardEdlSettings& settings, bo
     return result;
 }
 
+int32_t RunEdlExportShown(cStoryboard& document, cStoryboardEdlSettings& settings, bool lowRes, int32_t mode) {
+    const cFilePath& list = lowRes ? settings.lowResPath : settings.fullResPath;
+    if (list.IsDirectory()) {
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextEdlListIsFolder));
+        return FourCC("nofi");
+    }
+    cFilePath target;
+    bool wrote = false;
+    const int32_t result = RunEdlExport(document, settings, lowRes, mode, &target, &wrote);
+    ShowEdlInfo(wrote ? kTextEdlWritten : kTextEdlNotWritten, target);
+    return result;
+}
+
 void StoryboardExportEdl() {
-    if (cStoryboard* document = GetCurrentStoryboard(); document != nullptr)
-        ExportEdlOf(*document);
+    if (GetCurrentStoryboard() == nullptr)
+        return;
+    cPanelStoryboardExport panel;
+    panel.OpenEdl();
 }
 
 void StoryboardReExportEdlFullRes() {
-    ReExportEdl(false);
+    if (GetCurrentStoryboard() == nullptr)
+        return;
+    cPanelStoryboardExport panel;
+    panel.ReExportEdl(false);
 }
 
 void StoryboardReExportEdlLowRes() {
-    ReExportEdl(true);
+    if (GetCurrentStoryboard() == nullptr)
+        return;
+    cPanelStoryboardExport panel;
+    panel.ReExportEdl(true);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The storyboard's edit decision list export as the storyboard actions run it: the settings the document keeps in its
-// section "EDLExport" (list paths, low-resolution size and rate, sound copying, media saver), one export run over
-// cEDLExport, and the bodies of the three list actions. The actions run the export at once with the document's last
-// settings, or the defaults for a document that has none: the list beside the project file, at the camera's size and
-// rate, its clips rendered by the first saver offered for clip media. The info bar names the file written.
+// The storyboard's edit decision list export: the settings the document keeps in its section "EDLExport" (list
+// paths, low-resolution size and rate, sound copying, media saver), which the export dialog (cPanelStoryboardExport)
+// holds and edits on its EDL tab, one export run over cEDLExport, and the bodies of the three list actions. A
+// document without settings starts from the list beside the project file, at the camera's size and rate, its clips
+// rendered by the first saver offered for clip media. The info bar names the file written.
 #include <cstdint>
 #include <vector>
 
@@ -39,9 +39,14 @@ bool HasEdlSettings(cStoryboard& document, bool lowRes);
 int32_t RunEdlExport(cStoryboard& document, cStoryboardEdlSettings& settings, bool lowRes, int32_t mode,
                      cFilePath* target, bool* wrote = nullptr);
 
-// "StoryboardExportEDL": the full-resolution export of the current document (list and every clip).
+// The export as the dialog and the re-export actions run it: a list path naming a folder is refused with a warning
+// ('nofi'); otherwise RunEdlExport, and the info bar names the file written (or not written).
+int32_t RunEdlExportShown(cStoryboard& document, cStoryboardEdlSettings& settings, bool lowRes, int32_t mode);
+
+// "StoryboardExportEDL": the export dialog on the current document, on its EDL tab.
 void StoryboardExportEdl();
 // "StoryboardReExportEDLFullREs" / "StoryboardReExportEDLLowREs": with the document's saved settings, renders the
-// current clip again at that resolution; without them (or when that run has nothing to do) the full export runs.
+// current clip again at that resolution; without them (or when that run has nothing to do) the export dialog opens
+// on its EDL tab.
 void StoryboardReExportEdlFullRes();
 void StoryboardReExportEdlLowRes();

@@ -14,6 +14,8 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 #include "platform/testing/temp_folder.h"
+#include "storyboard/storyboard_export_dialog.h"
+#include "storyboard/storyboard_export_settings.h"
 
 namespace {
 
@@ -133,7 +135,10 @@ TEST_F(StoryboardEdlExportTest, AListPathNamingAFolderIsRefusedWithAWarning) {
     cReaderWarnings warnings({{9580515, u"The list path names a folder."}});
     mDocument->GetSettings().SetString(kEdlTestSection, cWString(u"PathFileFullRes"), Wide(mFolder.Path()));
     ASSERT_EQ(GetCurrentStoryboard(), mDocument);
-    StoryboardExportEdl();
+    // The export button of the dialog's EDL tab.
+    cPanelStoryboardExport panel;
+    panel.mTab = kStoryboardExportTabEDL;
+    EXPECT_EQ(panel.ExportButton(kSbxExport), FourCC("nofi"));
     EXPECT_EQ(cReaderWarnings::Messages(), (std::vector<std::string>{"The list path names a folder."}));
     EXPECT_TRUE(mFolder.Names().empty());
     EXPECT_FALSE(HasEdlSettings(*mDocument, false));
@@ -151,7 +156,11 @@ TEST_F(StoryboardEdlExportTest, TheInfoBarNamesTheFileOrThatNothingWasWritten) {
         return identifier == 9580590 ? written : identifier == 9580591 ? notWritten : Text(identifier);
     });
     gEdlTestInfoBar.clear();
-    StoryboardExportEdl();
+    {
+        cPanelStoryboardExport panel;
+        panel.mTab = kStoryboardExportTabEDL;
+        EXPECT_EQ(panel.ExportButton(kSbxExport), 0);
+    }
     StoryboardReExportEdlFullRes();
     // A hidden current clip has no media to render again.
     mDocument->GetDrawingAt(1)->SetHidden(true);
