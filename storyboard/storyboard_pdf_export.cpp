@@ -195,15 +195,17 @@ int32_t cStoryboard::cExportPDF::InitDocument() {
     if (HPDF_SetCurrentEncoder(pdf, "UTF-8") != HPDF_OK)
         return kPdfResultSce;
     HPDF_Font font = nullptr;
+    mFontUtf8 = false;
     if (mFontFile.GetComponentCount() > 0) {
         const char* name = PdfLoadFontFile(pdf, mFontFile, mFontIndex);
         if (name != nullptr)
             font = HPDF_GetFont(pdf, name, "UTF-8");
         else if (!Failed())
             OnLibraryError(HPDF_TTF_INVALID_FOMAT, 0, this); // the chosen font is gone or damaged since it was set
+        mFontUtf8 = font != nullptr;
     }
     if (font == nullptr && !Failed())
-        font = HPDF_GetFont(pdf, "Helvetica", nullptr);
+        font = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
     mFont = font;
 
     const auto setInfo = [pdf](HPDF_InfoType type, const cWString& value) {

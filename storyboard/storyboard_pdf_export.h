@@ -141,6 +141,8 @@ public:
     float mLeft = 0;
     float mRight = 0;
     void* mFont = nullptr; // HPDF_Font
+    // The font is an embedded one that takes UTF-8; the built-in Helvetica takes Windows-1252 bytes.
+    bool mFontUtf8 = false;
     unsigned long mLibraryError = 0;
     unsigned long mLibraryErrorDetail = 0;
 

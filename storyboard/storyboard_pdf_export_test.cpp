@@ -427,6 +427,20 @@ TEST_F(StoryboardPdfExportTest, EmbeddedTrueTypeFontPrintsNonLatinNames) {
     EXPECT_NE(PdfToolOutput("pdffonts " + PdfQuoted(target)).find("DejaVuSans"), std::string::npos);
 }
 
+// The built-in Helvetica prints Western names as they are written: the apostrophe stays straight, accents and the
+// dash come out, and a character it has no code for becomes '?'.
+TEST_F(StoryboardPdfExportTest, BuiltInFontPrintsWesternNamesAsWritten) {
+    mDocument->GetDrawingAt(1)->SetName(cWString(u"Tom's caf\u00e9 \u2014 \u201cOK\u201d \u041a"));
+    cStoryboard::cExportPDF pdf(mDocument);
+    UseShippedBanner(pdf);
+    ASSERT_EQ(pdf.mFontFile.GetComponentCount(), 0);
+    pdf.mThumbnailSize = 2;
+    const std::string target = Target();
+    ASSERT_EQ(Export(pdf, target), 0);
+    EXPECT_NE(PdfPageText(target, 2).find("Tom's caf\u00e9 \u2014 \u201cOK\u201d ?"), std::string::npos)
+        << PdfPageText(target, 2);
+}
+
 // A collection of one face made of a TrueType file: the collection header, then the font with its table offsets
 // counted from the start of the collection.
 void WritePdfTestCollection(const std::string& target) {

@@ -26,6 +26,38 @@ float nStoryboardPdf::PdfDescent(void* font, float size) {
                            : 0.0f;
 }
 
+namespace nStoryboardPdf {
+
+cPdfText::cPdfText(const cWString& text, bool utf8) {
+    if (utf8) {
+        const cNarrowText narrow(text, true);
+        mBytes.assign(narrow.Data(), size_t(narrow.Length()));
+        return;
+    }
+    // Windows-1252: Latin-1 but for its row 0x80 .. 0x9F, which holds these characters.
+    static constexpr char16_t kRow80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    mBytes.reserve(size_t(text.Length()));
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const char16_t c = text[i];
+        char byte = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            byte = char(c);
+        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.Length()) {
+            ++i; // a character beyond the basic plane: one '?' for the pair
+        } else {
+            for (int32_t k = 0; k < 32; ++k)
+                if (kRow80[k] != 0 && kRow80[k] == c)
+                    byte = char(0x80 + k);
+        }
+        mBytes.push_back(byte);
+    }
+}
+
+} // namespace nStoryboardPdf
+
 namespace {
 
 HPDF_Page PdfPage(void* page) {
@@ -54,8 +86,9 @@ void PdfFrame(HPDF_Page page, float x, float y, float width, float height) {
 }
 
 // Text turned a quarter turn counter-clockwise, running upwards from (x, y).
-void PdfShowTurnedText(HPDF_Page page, HPDF_Font font, float x, float y, float size, const cWString& text) {
-    const cNarrowText utf8(text, true);
+void PdfShowTurnedText(HPDF_Page page, HPDF_Font font, bool utf8Font, float x, float y, float size,
+                       const cWString& text) {
+    const cPdfText utf8(text, utf8Font);
     HPDF_Page_BeginText(page);
     HPDF_Page_SetFontAndSize(page, font, size);
     HPDF_Page_SetTextMatrix(page, 3.1391647e-7f, 1.0f, -1.0f, 3.1391647e-7f, x, y);
@@ -81,7 +114,7 @@ bool PdfIsBlank(char16_t c) {
 } // namespace
 
 void cStoryboard::cExportPDF::ShowText(float x, float y, float size, const cWString& text) {
-    const cNarrowText utf8(text, true);
+    const cPdfText utf8(text, mFontUtf8);
     HPDF_Page page = PdfPage(mPage);
     HPDF_Page_BeginText(page);
     HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(mFont), size);
@@ -92,7 +125,7 @@ void cStoryboard::cExportPDF::ShowText(float x, float y, float size, const cWStr
 float cStoryboard::cExportPDF::TextWidth(float size, const cWString& text) {
     HPDF_Page page = PdfPage(mPage);
     HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(mFont), size);
-    const cNarrowText utf8(text, true);
+    const cPdfText utf8(text, mFontUtf8);
     return HPDF_Page_TextWidth(page, utf8.Data());
 }
 
@@ -106,7 +139,7 @@ void cStoryboard::cExportPDF::DrawCoverText() {
     const float n = static_cast<float>(pieces.Count());
     HPDF_Page page = PdfPage(mPage);
     const float leading = PdfAscent(mFont, 20) - PdfDescent(mFont, 20);
-    const cNarrowText utf8(text, true);
+    const cPdfText utf8(text, mFontUtf8);
     HPDF_Page_BeginText(page);
     HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(mFont), 20);
     HPDF_Page_SetTextLeading(page, leading);
@@ -164,8 +197,8 @@ float cStoryboard::cExportPDF::DrawPageNumber(const char* label, int32_t number,
     const float x0 = mRight - (w + kPdfCm02);
     const float y0 = mTop - (h - d + kPdfCm02);
     HPDF_Page page = PdfPage(mPage);
-    const cNarrowText labelUtf8(labelText, true);
-    const cNarrowText numberUtf8(numberText, true);
+    const cPdfText labelUtf8(labelText, mFontUtf8);
+    const cPdfText numberUtf8(numberText, mFontUtf8);
     HPDF_Page_BeginText(page);
     HPDF_Page_SetFontAndSize(page, font, 10);
     HPDF_Page_TextRect(page, x0 + kPdfCm01, mTop + h - kPdfCm02, mRight - kPdfCm005, y0 + h, labelUtf8.Data(),
@@ -224,7 +257,7 @@ void cStoryboard::cExportPDF::DrawTextBox(float x, float y, float width, float h
     const float right = x + width - kPdfTextInset;
     const float bottom = y + kPdfTextInset;
     const cWString wrapped = WrapText(label + u":\n" + text, left, top, right, bottom, mFont, 8);
-    const cNarrowText utf8(wrapped, true);
+    const cPdfText utf8(wrapped, mFontUtf8);
     HPDF_Page_BeginText(page);
     HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(mFont), 8);
     const HPDF_STATUS status =
@@ -271,7 +304,7 @@ cWString cStoryboard::cExportPDF::BreakWord(const cWString& word, int32_t width,
         if (pdfFont != nullptr) {
             for (int32_t n = 1;; ++n) {
                 const int32_t units = PdfCodeUnitsOf(rest, n);
-                const cNarrowText utf8(cWString(rest.Text(), units), true);
+                const cPdfText utf8(cWString(rest.Text(), units), mFontUtf8);
                 HPDF_REAL realWidth = 0;
                 const HPDF_UINT fits = HPDF_Font_MeasureText(pdfFont, reinterpret_cast<const HPDF_BYTE*>(utf8.Data()),
                                                              HPDF_UINT(utf8.Length()), static_cast<HPDF_REAL>(width),
@@ -426,16 +459,16 @@ float cStoryboard::cExportPDF::DrawInfoStrip(const ClipEntry& entry, float x1, f
 
     const float lenF = std::min(x2 - mid, TextWidth(8, texts.frame) - 2 * d8);
     PdfBeginClip(page, mid, top - hh, W, hh);
-    PdfShowTurnedText(page, font, mid + a6 - d6, top - hh - d8, 6, LocalizedText(kPdfTextFrame));
-    PdfShowTurnedText(page, font, mid + W + 2 * d8, top + d8 - lenF, 8, texts.frame);
+    PdfShowTurnedText(page, font, mFontUtf8, mid + a6 - d6, top - hh - d8, 6, LocalizedText(kPdfTextFrame));
+    PdfShowTurnedText(page, font, mFontUtf8, mid + W + 2 * d8, top + d8 - lenF, 8, texts.frame);
     HPDF_Page_GRestore(page);
     PdfLine(page, mid, top - hh, mid + W, top - hh);
 
     if (!texts.duration.IsEmpty()) {
         const float lenD = std::min(x2 - mid, TextWidth(8, texts.duration) - 2 * d8);
         PdfBeginClip(page, mid, bottom, W, hh);
-        PdfShowTurnedText(page, font, mid + a6 - d6, bottom - d8, 6, LocalizedText(kPdfTextDuration));
-        PdfShowTurnedText(page, font, mid + W + 2 * d8, top - hh + d8 - lenD, 8, texts.duration);
+        PdfShowTurnedText(page, font, mFontUtf8, mid + a6 - d6, bottom - d8, 6, LocalizedText(kPdfTextDuration));
+        PdfShowTurnedText(page, font, mFontUtf8, mid + W + 2 * d8, top - hh + d8 - lenD, 8, texts.duration);
         HPDF_Page_GRestore(page);
     }
     PdfLine(page, mid, bottom, mid, top);
@@ -444,11 +477,11 @@ float cStoryboard::cExportPDF::DrawInfoStrip(const ClipEntry& entry, float x1, f
         const float lenN = TextWidth(8, texts.numbering) - 2 * d8;
         const float xN = x1 + (W - (a8 - d8)) / 2 + a8;
         PdfBeginClip(page, x1, bottom, W, lenN);
-        PdfShowTurnedText(page, font, xN, bottom - d8, 8, texts.numbering);
+        PdfShowTurnedText(page, font, mFontUtf8, xN, bottom - d8, 8, texts.numbering);
         HPDF_Page_GRestore(page);
         PdfLine(page, x1, bottom + lenN, mid, bottom + lenN);
         PdfBeginClip(page, x1, bottom + lenN, W, top - bottom - lenN);
-        PdfShowTurnedText(page, font, xN,
+        PdfShowTurnedText(page, font, mFontUtf8, xN,
                           bottom + lenN + (top - bottom - lenN) / 2 - TextWidth(8, texts.title) / 2 - d8, 8,
                           texts.title);
         HPDF_Page_GRestore(page);

@@ -1,10 +1,12 @@
 #pragma once
 // Shared pieces of the storyboard PDF export's source files: result codes, lengths and small helpers.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "document/document.h"
 #include "foundation/result_code.h"
+#include "foundation/wide_string.h"
 
 class cMultiProject;
 
@@ -39,6 +41,18 @@ constexpr uint32_t kPdfTextAction = 9580210;
 constexpr uint32_t kPdfTextDialog = 9580211;
 constexpr uint32_t kPdfTextNotes = 9580212;
 constexpr uint32_t kPdfTextFrame = 9580214;
+
+// A text as the document's font takes it: UTF-8 for an embedded font; for the built-in Helvetica, Windows-1252 bytes
+// (its WinAnsi encoding), with '?' for a character that has no code there.
+class cPdfText {
+public:
+    cPdfText(const cWString& text, bool utf8);
+    const char* Data() const { return mBytes.c_str(); }
+    int32_t Length() const { return int32_t(mBytes.size()); }
+
+private:
+    std::string mBytes;
+};
 
 // The clip content's bookmarks in stored order.
 std::vector<int32_t> PdfMarkedFrames(const cMultiProject& content);
