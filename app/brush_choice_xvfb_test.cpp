@@ -31,6 +31,7 @@ constexpr int32_t kButtonStep = 28;
 constexpr int32_t kButtonBlockWidth = 137;
 constexpr int32_t kTitleHeight = 24;
 constexpr int32_t kToolBarBottom = 60;
+constexpr int32_t kStatusBarHeight = 40;
 
 struct cBrushButton {
     const char* name;
@@ -79,7 +80,8 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
         },
         std::chrono::seconds(20)));
     withoutPanel = Settled();
-    const cBox panel = Difference(withPanel, withoutPanel, kToolBarBottom);
+    // The status bar at the bottom is left out: its load meter changes on its own.
+    const cBox panel = Difference(withPanel, withoutPanel, kToolBarBottom, withPanel.height - kStatusBarHeight);
     ToggleToolsPanel();
     ASSERT_TRUE(WaitFor([&] { return Difference(withoutPanel, Shoot(), kToolBarBottom).count >= panel.count / 2; },
                         std::chrono::seconds(20)));
