@@ -9,6 +9,7 @@
 #include "foundation/result_code.h"
 #include "foundation/wide_string_list.h"
 #include "storyboard/storyboard_html_scripts.h"
+#include "storyboard/storyboard_html_style_page.h"
 #include "storyboard/storyboard_html_styles.h"
 
 const char16_t kStoryboardExportSiteAddress[] = u"https://www.corvana.org/";
@@ -818,18 +819,5 @@ cWString cStoryboard::cExportHTMLSingle::GetClipImageName(int32_t sceneIndex, in
 }
 
 int32_t cStoryboard::cExportHTMLSingle::GetCommentCount() const {
-    switch (mClipDisplayComments) {
-    case 0:
-        return 0;
-    case 1:
-    case 2:
-    case 4:
-        return 1;
-    case 3:
-    case 5:
-    case 6:
-        return 2;
-    default:
-        return 3;
-    }
+    return CountDisplayedComments(mClipDisplayComments);
 }
