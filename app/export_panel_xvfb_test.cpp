@@ -73,16 +73,7 @@ protected:
     // Ctrl+Shift+E; whether the panel's preview shows the first frame's colour (the window behind it is dimmed).
     bool OpenPanel(const std::string& name) {
         MoveTo(20, 300);
-        const KeyCode control = XKeysymToKeycode(mPeer, XK_Control_L);
-        const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
-        const KeyCode e = XKeysymToKeycode(mPeer, XK_e);
-        XTestFakeKeyEvent(mPeer, control, True, 0);
-        XTestFakeKeyEvent(mPeer, shift, True, 0);
-        XTestFakeKeyEvent(mPeer, e, True, 0);
-        XTestFakeKeyEvent(mPeer, e, False, 0);
-        XTestFakeKeyEvent(mPeer, shift, False, 0);
-        XTestFakeKeyEvent(mPeer, control, False, 0);
-        XFlush(mPeer);
+        PressKeyWithBoth(XK_Control_L, XK_Shift_L, XK_e);
         cWindowPicture shown;
         const bool open = WaitFor(
             [&] {

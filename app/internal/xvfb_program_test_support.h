@@ -272,6 +272,15 @@ protected:
         XFlush(mPeer);
     }
 
+    // A key typed with two modifier keys held around it (Ctrl+Shift+E: XK_Control_L, XK_Shift_L, XK_e).
+    void PressKeyWithBoth(KeySym first, KeySym second, KeySym symbol) const {
+        const KeyCode firstKey = XKeysymToKeycode(mPeer, first);
+        XTestFakeKeyEvent(mPeer, firstKey, True, 0);
+        PressKeyWith(second, symbol);
+        XTestFakeKeyEvent(mPeer, firstKey, False, 0);
+        XFlush(mPeer);
+    }
+
     // The program's main window asked to close, as by the window manager's close button.
     void AskWindowToClose() const {
         SendCloseRequest(mPeer, mWindow);
