@@ -105,6 +105,15 @@ cMovieSource* CreateMovieCameraDrawing(cMultiProject* clip, int32_t first, int32
                                        int32_t height, double pixelAspect, double outputRate, int32_t fieldOrder,
                                        double recordRate, bool motionBlur, int32_t composeFlags, bool noSound,
                                        bool notes, const cSlate& slate);
+// A storyboard-export view of another source, which it owns from now on and releases with itself: the rectangle
+// (x, y, width, height, document units) of the inner frames scaled to fit width x height centred, over the clip's
+// background. With cameraFrame the clip's camera at each frame's time is drawn over it in the colour (0xAARRGGBB),
+// its edges lineWidth pixels in radius, with the document's 4:3 and safe-area guides when they are on. The record
+// takes the inner source's numbers (pixel aspect 1). Null without an inner source or a clip, for a rectangle or size
+// of no pixels, or when memory runs out; the inner source is released then too.
+cMovieSource* CreateMovieCameraShape(cMovieSource* inner, cMultiProject* clip, double x, double y, double width,
+                                     double height, int32_t outputWidth, int32_t outputHeight, bool cameraFrame,
+                                     int32_t lineWidth, uint32_t lineColour);
 // The images of a list, at the clip's size and its document's frame rate (24 without one). The list is not owned
 // and must outlive the source.
 cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/custom_brush.h"
 #include "document/document.h"
@@ -324,6 +325,101 @@ TEST(AudioReader, GrowsItsBufferOnceAndFillsSilenceWhereTheMixerHasNoSound) {
     EXPECT_EQ(reader.ReadSamples(0, -1), nullptr);
     cAudioReader silent(nullptr);
     EXPECT_EQ(silent.ReadSamples(0, 10), nullptr);
+}
+
+// An inner source of 64 x 32 pixels: its left half blue, its right half green; it counts its releases.
+class cHalvesSource : public cMovieSourceOwner {
+public:
+    explicit cHalvesSource(int32_t* releases) : mReleases(releases) {
+        mSource.mWidth = 64;
+        mSource.mHeight = 32;
+        mSource.mFrameCount = 3;
+        mSource.mFrameRate = 12.0;
+        mSource.mPixelAspect = 1.0;
+        mSource.GetFrame = &Frame;
+    }
+    ~cHalvesSource() override { ++*mReleases; }
+
+private:
+    static int32_t Frame(cMovieSource*, int32_t, cRGBABlock* image) {
+        for (int32_t y = 0; y < image->Height(); ++y) {
+            for (int32_t x = 0; x < image->Width(); ++x) {
+                cRGBAPixel& p = image->Pixels()[int64_t(y) * image->Width() + x];
+                p = x < 32 ? cRGBAPixel{255, 0, 0, 255} : cRGBAPixel{0, 255, 0, 255};
+            }
+        }
+        return 1;
+    }
+    int32_t* mReleases;
+};
+
+// The shape source shows the rectangle of the inner frames fitted and centred at the output size, over the clip's
+// background, with the camera's edges drawn in the colour when asked; it owns the inner source in every outcome.
+TEST_F(MovieSourceTest, TheCameraShapeSourceShowsItsRectangleFittedAndCentred) {
+    cStoryboard::cDrawing* drawing = NewClip48();
+    cMultiProject* clip = drawing->GetContent();
+    ASSERT_NE(clip, nullptr);
+    cRGBABlock backgroundProbe(1, 1);
+    clip->FillBackground(backgroundProbe);
+    const cRGBAPixel background = backgroundProbe.Pixels()[0];
+    const cRGBAPixel blue{255, 0, 0, 255};
+    const cRGBAPixel green{0, 255, 0, 255};
+    const cRGBAPixel red{0, 0, 255, 255};
+    struct cProbe {
+        int32_t x, y;
+        cRGBAPixel colour;
+    };
+    struct cCase {
+        const char* what;
+        double x, y, width, height;
+        bool camera;
+        std::vector<cProbe> probes;
+    };
+    // A still camera of half the document's size at its centre: its frame runs from (8, 4) to (24, 12).
+    cStoryboardCamera& camera = drawing->mShot->mDocument->GetCamera();
+    camera.width = 16;
+    camera.height = 8;
+    cPlacement key;
+    key.x = 16;
+    key.y = 8;
+    clip->mCameraPath.mPoints.push_back(key);
+    // The document is 32 x 16 units, the inner frames 64 x 32 pixels; the output is 20 x 20, so the camera's edges
+    // land at x 5 and 15, y 7.5 and 12.5.
+    const cCase cases[] = {
+        {"the right half fills the square output", 16, 0, 16, 16, false, {{2, 2, green}, {17, 17, green}}},
+        {"the whole frame, letterboxed", 0, 0, 32, 16, false,
+         {{10, 1, background}, {3, 10, blue}, {16, 10, green}, {10, 18, background}}},
+        {"the whole frame with the camera's edges", 0, 0, 32, 16, true,
+         {{10, 1, background}, {5, 10, red}, {10, 7, red}, {10, 12, red}, {7, 10, blue}, {12, 10, green}}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t releases = 0;
+        auto* inner = new cHalvesSource(&releases);
+        cMovieSource* source = CreateMovieCameraShape(&inner->mSource, clip, c.x, c.y, c.width, c.height, 20, 20,
+                                                      c.camera, 1, 0xFFFF0000u);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->mFrameCount, 3);
+        EXPECT_DOUBLE_EQ(source->mFrameRate, 12.0);
+        cRGBABlock image(20, 20);
+        ASSERT_EQ(GetMovieSourceFrame(source, 1, &image), 1);
+        for (const cProbe& probe : c.probes) {
+            SCOPED_TRACE(std::to_string(probe.x) + "," + std::to_string(probe.y));
+            const cRGBAPixel p = image.Pixels()[probe.y * 20 + probe.x];
+            EXPECT_EQ(p, probe.colour) << int(p.r) << " " << int(p.g) << " " << int(p.b) << " " << int(p.a);
+        }
+        ReleaseMovieSource(source);
+        EXPECT_EQ(releases, 1);
+    }
+    // Refused arguments still release the inner source.
+    for (const bool noClip : {true, false}) {
+        int32_t releases = 0;
+        auto* inner = new cHalvesSource(&releases);
+        EXPECT_EQ(CreateMovieCameraShape(&inner->mSource, noClip ? nullptr : clip, 0, 0, noClip ? 10 : 0.1, 10, 20,
+                                         20, false, 1, 0xFFFF0000u),
+                  nullptr);
+        EXPECT_EQ(releases, 1);
+    }
 }
 
 } // namespace

@@ -600,6 +600,25 @@ void cPanelStoryboardExport::BuildSaverOptionGadgets() {
     y += kSbxPitch;
     const int32_t fieldX = kSbxMargin + kSbxEdlLabel + 3;
     int32_t qualityX = kSbxMargin;
+    if (options->GetMode() == cSaverMode::kModePalette) {
+        // The palette the saver builds, on the one row of the saver's options: shown here, set in the saver's own
+        // options window.
+        w->AddText(kSbxPaletteLabel, SbxRect(kSbxMargin, y, kSbxEdlLabel, kSbxRow), SbxText(3151));
+        int32_t left = fieldX;
+        w->AddText(kSbxPaletteCountLabel, SbxRect(left, y, 80, kSbxRow), SbxText(3156));
+        left += 83;
+        w->AddStringGadget(kSbxPaletteCount, SbxRect(left, y, 85, kSbxRow), SbxInt(options->GetPaletteCount()));
+        SbxHelp(w, kSbxPaletteCount, 3206);
+        left += 88;
+        w->AddGadgetKind14(kSbxPaletteStepper, SbxRect(left, y, kSbxToggle, kSbxRow), cWString());
+        StyleAsMiniSlider(cAIRequester::FindGadget(w, kSbxPaletteStepper));
+        SbxHelp(w, kSbxPaletteStepper, 3206);
+        left += kSbxToggle + 12;
+        w->AddToggleGadget(kSbxDither, SbxRect(left, y, kSbxToggle, kSbxRow), cWString(), options->GetDither());
+        SbxHelp(w, kSbxDither, 3207);
+        w->AddText(kSbxDitherLabel, SbxRect(left + kSbxToggle + 3, y, 80, kSbxRow), SbxText(3157));
+        return;
+    }
     if (options->GetMode() == 4) {
         w->AddText(kSbxAlphaLabel, SbxRect(kSbxMargin, y, kSbxEdlLabel, kSbxRow), SbxText(3124));
         w->AddValueField(kSbxAlpha, SbxRect(fieldX, y, kSbxValueWidth, kSbxRow), AlphaKindLabel(options->GetAlpha()));

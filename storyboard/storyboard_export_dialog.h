@@ -85,6 +85,7 @@ enum eStoryboardExportGadget : int32_t {
     kSbxPaletteCount = 116,
     kSbxPaletteStepper = 117,
     kSbxDither = 118,
+    kSbxDitherLabel = 119,
     kSbxAlphaLabel = 120,
     kSbxAlpha = 121,
     kSbxQualityLabel = 122,

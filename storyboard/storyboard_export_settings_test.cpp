@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "config/config_access.h"
@@ -11,6 +13,8 @@
 #include "document/internal/image_store_test_support.h"
 #include "document/internal/project_test_support.h"
 #include "formats/internal/warning_test_support.h"
+#include "formats/savers/file_format_saver.h"
+#include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -328,6 +332,43 @@ TEST_F(StoryboardExportSettings, TheDialogsFieldsShowAndChangeTheSettings) {
     EXPECT_EQ(Field(panel, kSbxLowRate), "1.00");
     Release(panel, kSbxCopyAudio);
     EXPECT_TRUE(panel.mEdl.copyAudio);
+    // A saver writing in palette mode shows its palette size and dither flag on the options row; another mode does
+    // not. A saver keeps its options when it goes, so the kind's allowed modes and mode are put back afterwards.
+    ASSERT_NE(panel.mEdl.saver, nullptr);
+    const auto withOptions = [&](const std::function<void(cSaverMode&)>& change) {
+        std::unique_ptr<cFileFormatSaver> saver(panel.mEdl.saver->CreateSaver());
+        ASSERT_TRUE(saver != nullptr && saver->GetOptions() != nullptr);
+        change(*saver->GetOptions());
+    };
+    const auto showEdlTabAgain = [&] {
+        cStoryboardExportChoice other{kSbxTabs, kStoryboardExportTabPDF};
+        StoryboardExportEventCallback(panel.mWindow, 215, &other);
+        StoryboardExportEventCallback(panel.mWindow, 215, &choice);
+    };
+    int32_t allowed = 0;
+    int32_t mode = 0;
+    int32_t colours = 0;
+    bool dither = false;
+    withOptions([&](cSaverMode& options) {
+        allowed = options.GetAllowedModes();
+        mode = options.GetMode();
+        options.SetAllowedModes(allowed | cSaverMode::kModePalette);
+        options.SetMode(cSaverMode::kModePalette);
+        colours = options.GetPaletteCount();
+        dither = options.GetDither();
+    });
+    EXPECT_FALSE(panel.mWindow->HasGadget(kSbxPaletteCount)) << "mode " << mode;
+    showEdlTabAgain();
+    EXPECT_EQ(Field(panel, kSbxPaletteCount), std::to_string(colours));
+    EXPECT_EQ(panel.mWindow->IsGadgetSelected(kSbxDither), dither);
+    EXPECT_TRUE(panel.mWindow->HasGadget(kSbxDitherLabel));
+    EXPECT_FALSE(panel.mWindow->HasGadget(kSbxQuality));
+    withOptions([&](cSaverMode& options) {
+        options.SetAllowedModes(allowed);
+        options.SetMode(mode);
+    });
+    showEdlTabAgain();
+    EXPECT_FALSE(panel.mWindow->HasGadget(kSbxPaletteCount));
 
     // A resize keeps the width at least the dialog's and the height the tab's.
     cAILayoutRect proposed(0, 0, 100, 999, 0);

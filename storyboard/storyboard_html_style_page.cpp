@@ -8,11 +8,13 @@
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/pack_anim_parent.h"
 #include "document/shot.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
+#include "formats/pack_frame_source.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_mode.h"
 #include "foundation/result_code.h"
@@ -713,79 +715,38 @@ void WriteScaledLogo(const cFilePath& source, int32_t height, const cFilePath& t
 // The animated preview of a clip over its own frames (preview views 0, 1 and 3): each frame of the clip, cropped
 // to the region and scaled to the preview size, with the camera frame of that moment drawn over it in red for views
 // 1 and 3.
-class cClipPreviewAnimation : public cMovieSourceOwner {
-public:
-    static cMovieSource* Create(cStoryboard::cDrawing* clip, int32_t view, const cPreviewRect& region, int32_t width,
-                                int32_t height) {
-        cMultiProject* content = clip->GetContent();
-        cMovieSource* inner = CreateMovieProject(content, kMovieComposeBackground, 0, true, false, cSlate());
-        if (inner == nullptr)
-            return nullptr;
-        auto* owner = new (std::nothrow) cClipPreviewAnimation(content, inner, view, region);
-        if (owner == nullptr) {
-            ReleaseMovieSource(inner);
-            return nullptr;
-        }
-        cMovieSource& source = owner->mSource;
-        source.mWidth = width;
-        source.mHeight = height;
-        source.mFrameCount = inner->mFrameCount;
-        source.mFirstFrame = inner->mFirstFrame;
-        source.mFrameRate = inner->mFrameRate;
-        source.mPixelAspect = 1.0;
-        source.mOwner = owner;
-        source.ReleaseSource = [](cMovieSource* record) {
-            delete static_cast<cClipPreviewAnimation*>(record->mOwner);
-            return int32_t(1);
-        };
-        source.GetFrame = [](cMovieSource* record, int32_t index, cRGBABlock* image) {
-            return static_cast<cClipPreviewAnimation*>(record->mOwner)->Render(index, image);
-        };
-        return &source;
+// The clip's content packed into memory and played at the camera's rate, seen through the rectangle (document units)
+// at the preview size; the camera in opaque red over it unless the whole document frame is shown. Null when a source
+// cannot be made (the ones made so far are released).
+cMovieSource* MakeClipShapeAnimation(cStoryboard::cDrawing* clip, const cPreviewRect& region, bool drawCamera,
+                                     int32_t width, int32_t height, double cameraRate, double pixelAspect) {
+    cMultiProject* content = clip->GetContent();
+    cMovieSource* inner = CreateMovieProject(content, kMovieComposeBackground, 0, true, false, cSlate());
+    if (inner == nullptr)
+        return nullptr;
+    const int32_t count = inner->mFrameCount;
+    const int32_t innerWidth = inner->mWidth;
+    const int32_t innerHeight = inner->mHeight;
+    const int32_t field = inner->mFieldOrder;
+    if (count <= 0 || innerWidth <= 0 || innerHeight <= 0) {
+        ReleaseMovieSource(inner);
+        return nullptr;
     }
-
-    ~cClipPreviewAnimation() override { ReleaseMovieSource(mInner); }
-
-private:
-    cClipPreviewAnimation(cMultiProject* content, cMovieSource* inner, int32_t view, const cPreviewRect& region)
-        : mContent(content), mInner(inner), mView(view), mRegion(region),
-          mFrame(std::max(inner->mWidth, 1), std::max(inner->mHeight, 1)) {}
-
-    int32_t Render(int32_t index, cRGBABlock* image) {
-        if (GetMovieSourceFrame(mInner, index, &mFrame) == 0)
-            return 0;
-        mContent->FillBackground(*image);
-        const double sx = double(image->Width()) / double(std::max(mRegion.width, 1));
-        const double sy = double(image->Height()) / double(std::max(mRegion.height, 1));
-        mFrame.ScaleToRect(0, image, 0, int32_t(std::floor(0.5 - mRegion.x * sx)),
-                           int32_t(std::floor(0.5 - mRegion.y * sy)), int32_t(mFrame.Width() * sx + 0.5),
-                           int32_t(mFrame.Height() * sy + 0.5), 0);
-        if (mView == 1 || mView == 3) {
-            const double t = mInner->mFrameCount > 1 ? double(index) / double(mInner->mFrameCount - 1) : 0.0;
-            cPoint2D corners[4];
-            if (mContent->mCameraPath.GetFrameCorners(t, corners)) {
-                cRGBAPixel red;
-                red.r = 255;
-                red.g = 0;
-                red.b = 0;
-                red.a = 255;
-                for (int32_t i = 0; i < 4; ++i) {
-                    const cPoint2D& a = corners[i];
-                    const cPoint2D& b = corners[(i + 1) % 4];
-                    FillCapsule(image, (a.x - mRegion.x) * sx, (a.y - mRegion.y) * sy, 0.5, (b.x - mRegion.x) * sx,
-                                (b.y - mRegion.y) * sy, 0.5, red);
-                }
-            }
-        }
-        return 1;
+    cPackFrameSource* frames = NewPackFrameSource(inner);
+    if (frames == nullptr)
+        return nullptr;
+    auto* packed = new (std::nothrow) cPackAnimParent(frames, 1, 0, count - 1, innerWidth, innerHeight, field,
+                                                      innerWidth, innerHeight, field, count, 0, 0);
+    if (packed == nullptr) {
+        delete frames;
+        return nullptr;
     }
-
-    cMultiProject* mContent;
-    cMovieSource* mInner;
-    int32_t mView;
-    cPreviewRect mRegion;
-    cRGBABlock mFrame;
-};
+    cMovieSource* played = CreateMovieParent(packed, cameraRate, pixelAspect, nullptr);
+    if (played == nullptr)
+        return nullptr;
+    return CreateMovieCameraShape(played, content, region.x, region.y, region.width, region.height, width, height,
+                                  drawCamera, 1, 0xFFFF0000u);
+}
 
 // The animated GIF of a clip's preview at the preview size; nothing when no frame source can be made.
 void WriteClipAnimation(const cExportHTMLSingle& page, cStoryboard::cDrawing* clip, const cFilePath& path,
@@ -802,8 +763,8 @@ void WriteClipAnimation(const cExportHTMLSingle& page, cStoryboard::cDrawing* cl
                                           cameraRate, document->GetFieldOrder(), document->GetFrameRate(), false,
                                           kMovieComposeBackground, true, false, cSlate());
     } else if (view == 0) {
-        source = cClipPreviewAnimation::Create(clip, view, {0, 0, document->GetWidth(), document->GetHeight()}, width,
-                                               height);
+        source = MakeClipShapeAnimation(clip, {0, 0, document->GetWidth(), document->GetHeight()}, false, width,
+                                        height, cameraRate, pa);
     } else if (view == 1 || view == 3) {
         const cPreviewFraming framing(clip, view);
         cClipLayout layout(clip, CountDisplayedComments(page.GetClipDisplayComments()), page.GetClipOrientation(),
@@ -815,7 +776,7 @@ void WriteClipAnimation(const cExportHTMLSingle& page, cStoryboard::cDrawing* cl
                        layout.mImageBox.Width(), layout.mImageBox.Height(), &crop.x, &crop.y, &crop.width,
                        &crop.height);
         if (crop.width > 0 && crop.height > 0)
-            source = cClipPreviewAnimation::Create(clip, view, crop, width, height);
+            source = MakeClipShapeAnimation(clip, crop, true, width, height, cameraRate, pa);
     }
     if (source == nullptr)
         return;
