@@ -48,7 +48,7 @@ int32_t GridPointerShape(cXSheetGadget3&, int32_t, int32_t, int32_t, int32_t) {
     return 0;
 }
 void GridDragOver(cXSheetGadget3&, cXSheetDragOver&) {}
-void GridDrop(cXSheetGadget3&, const cXSheetDropRecord&) {}
+void GridDrop(cXSheetGadget3&, const cXSheetDropEvent&) {}
 cLayer* PressedLayer() {
     return gPressedLayer;
 }

@@ -88,7 +88,7 @@ public:
 };
 
 // The record a cell drag hands to its drop target with event 1001.
-struct cXSheetDropRecord {
+struct cXSheetDropEvent {
     cPenEvent* pen = nullptr;
     int32_t screenX = 0;
     int32_t screenY = 0;
@@ -125,7 +125,7 @@ void GridRelease(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y,
                  bool doubleClick, cPenEvent* pen);
 int32_t GridPointerShape(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y, int32_t modifiers);
 void GridDragOver(cXSheetGadget3& gadget, cXSheetDragOver& over);
-void GridDrop(cXSheetGadget3& gadget, const cXSheetDropRecord& drop);
+void GridDrop(cXSheetGadget3& gadget, const cXSheetDropEvent& drop);
 
 // The layer the last press of a grid hit (null when none), and the press mode (0 none, 1 drag-out armed, 2 cell).
 cLayer* PressedLayer();
