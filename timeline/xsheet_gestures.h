@@ -92,6 +92,8 @@ struct cXSheetDropEvent {
     cPenEvent* pen = nullptr;
     int32_t screenX = 0;
     int32_t screenY = 0;
+    // The modifier bits held at the release (bit 0 Shift, bit 1 Ctrl).
+    int32_t modifiers = 0;
     uint8_t move = 0;
     cLayer* sourceLayer = nullptr;
     int32_t sourceFirst = -1;
@@ -126,6 +128,9 @@ void GridRelease(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y,
 int32_t GridPointerShape(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y, int32_t modifiers);
 void GridDragOver(cXSheetGadget3& gadget, cXSheetDragOver& over);
 void GridDrop(cXSheetGadget3& gadget, const cXSheetDropEvent& drop);
+
+// A gadget being deleted: drag modes and press state that name it are cleared.
+void ForgetGadget(const cXSheetGadget3* gadget);
 
 // The layer the last press of a grid hit (null when none), and the press mode (0 none, 1 drag-out armed, 2 cell).
 cLayer* PressedLayer();

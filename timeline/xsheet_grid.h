@@ -72,6 +72,8 @@ public:
     bool GetShowThumbnails() const { return mThumbnails != 0; }
     void SetShowXSheetOnly(bool on);
     bool GetShowXSheetOnly() const;
+    // The clip's thumbnail size in units (60 by default).
+    int32_t GetThumbnailSize() const;
 
     // Geometry in pixels.
     int32_t GetRowHeight() const;
@@ -97,10 +99,14 @@ public:
     static uint32_t WantedParts(const cLayer* layer);
     // Redraws one column's image; offset shifts the layer's frames (the time-slide preview).
     void DrawColumn(int32_t column, const cLayer* layer, int32_t offset);
+    // The same drawing into any image of the column's size.
+    void DrawColumnInto(cRGBABlock& image, int32_t column, const cLayer* layer, int32_t offset) const;
     void OpenCellEditor(int32_t column, int32_t frame);
     bool IsCellEditorOpen() const { return mEditorOpen != 0; }
     // Ends the cell editor as its end code says (4 Return, 5 Tab, 8 Shift+Tab, anything else closes it).
     void EndCellEditor(int32_t endCode);
+    // Removes the editor gadget and clears the editor-open flag.
+    void CloseCellEditor();
 
     // Goes to the frame under y (doubled when the clip shows fields) through the remote control.
     void ScrubToY(int32_t y);
@@ -111,6 +117,8 @@ public:
     void ScrollBy(int32_t dx, int32_t dy);
     // Redraws the scrollers, ruler, sound column and columns after a vertical change.
     void RedrawVertical(bool updateScrollers);
+    // Redraws the scrollers, headers and columns (made again) after a horizontal change.
+    void RedrawHorizontal(bool updateScrollers);
     void RedrawColumns(bool rebuild);
     void RebuildHeaders();
     void DrawRuler();
@@ -140,6 +148,9 @@ public:
 
     // The column gadget whose pointer shape was changed for a drag-out (0 when none).
     int32_t mDragOutGadget = 0;
+    // Set from a press on a column to its release: a refresh then keeps the column gadgets (the toolkit would lose
+    // the release of a removed one).
+    uint8_t mPressActive = 0;
     // Set while the cell editor's end of editing is being handled (a second end event is ignored).
     uint8_t mEndingEditor = 0;
 
@@ -147,14 +158,22 @@ public:
     int64_t HandleAreaEvent(uint32_t code, void* event);
     int64_t HandleHeaderEvent(uint32_t code, void* event);
     int64_t HandleGridEvent(uint32_t code, void* event);
+    // A press on the sound column: annotation hit, scrub or annotation request.
+    int64_t SoundColumnPress(int32_t x, int32_t y, int32_t buttons, bool doubleClick);
 
 private:
     void Build();
     void UpdateScrollers();
     void KeepCurrentFrameVisible();
-    void BuildColumns(bool rebuild);
     void BuildHeader(int32_t column, int32_t x, int32_t width);
+    void DrawCells(cRGBABlock& image, const cLayer* layer, int32_t offset) const;
+    void DrawThumbnails(cRGBABlock& image, const cLayer* layer, int32_t offset) const;
+    void ThumbnailBox(int32_t& boxWidth, int32_t& boxHeight) const;
+
+public:
     cRGBABlock* ColumnImage(int32_t column) const;
+
+private:
 
     cXSheetColumns3* mColumns = nullptr;
     cAIRequester* mParent = nullptr;
@@ -169,9 +188,10 @@ private:
     uint8_t mThumbnails = 0;
     uint8_t mEditorOpen = 0;
     double mSelectedAnnotation = kNoAnnotation;
-    cRGBABlock* mRulerImage = nullptr;
-    cRGBABlock* mSoundImage = nullptr;
 };
+
+// The colour of the current scheme under its key (for example "mGadgetStatSelected"); opaque black when unknown.
+uint32_t XSheetSchemeColor(const char16_t* key);
 
 // The shaded bar the grid and the source grid draw: the colour lightened over the whole rectangle, then 1 unit inside
 // vertical lines shading from colour - 24 at the left to colour + 24 at the right. Corners inclusive, pixels.
