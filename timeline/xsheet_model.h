@@ -75,6 +75,7 @@ public:
     cLayer* GetLayer(int32_t column) const;
     // The layer's name; "***" for a position outside the layer array.
     cWString GetColumnName(int32_t column) const;
+    cMultiProject* GetClip() const { return mClip; }
 
     const cXSheetListeners& Listeners() const { return mListeners; }
 
