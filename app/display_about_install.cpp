@@ -1,5 +1,6 @@
 #include "app/display_about_install.h"
 
+#include "timeline/xsheet_panel.h"
 #include <openssl/crypto.h>
 
 #include "app/main_settings.h"
@@ -23,6 +24,7 @@ public:
         (void)percent;
         RefreshDisplayOptionsForClip();
     }
+    void RefreshXSheetPanel() override { ::RefreshXSheetPanel(); }
 };
 
 uint32_t StencilColor() {

@@ -31,6 +31,9 @@
 #include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
+#include "timeline/xsheet_panel.h"
+#include "mainwindow/action_table.h"
+#include "panels/import_footage.h"
 
 namespace {
 
@@ -92,10 +95,12 @@ cAIRequester* ContentWindow() {
     return GetClipPanel().GetWindow();
 }
 
-// The clip panel lets go of the content area before it goes.
+// The clip panel and the x-sheet panel let go of the content area before it goes.
 void DropContent() {
     if (gState.window == nullptr)
         return;
+    if (cPanelXSheet3* sheet = GetPanelXSheet3(); sheet->GetWindow() != nullptr)
+        sheet->Detach();
     if (cAIRequester* content = ContentWindow(); content != nullptr && IsRequesterValid(content))
         content->SendEvent(kEventClosing, nullptr);
     gState.window->RemoveGadget(kLayerPanelContent);
@@ -184,8 +189,7 @@ cAIRequester* AddContentArea() {
     return window->AddAreaWithCallbacks(kLayerPanelContent, rect, nullptr, nullptr);
 }
 
-// The x-sheet tab, while it is offered. Its view (the exposure sheet) is not in the program: its content area stays
-// empty.
+// The x-sheet tab, while it is offered: a fresh content area handed to the x-sheet panel.
 void ShowXSheetTab() {
     if (!gState.xsheetTabEnabled)
         return;
@@ -193,6 +197,8 @@ void ShowXSheetTab() {
     gState.tab = 2;
     DropContent();
     NoteTabChange(previous);
+    if (cAIRequester* content = AddContentArea())
+        GetPanelXSheet3()->Attach(content);
 }
 
 void ShowCurrentLayerPanelTab() {
@@ -840,6 +846,7 @@ void RedrawLayerPanels(bool full) {
     cAIRequester* window = gState.window;
     if (window == nullptr || !window->mOpen || !window->mShown)
         return;
+    RefreshXSheetPanel();
     GetTimelineLayers().RequestLayout();
     RefreshStoryboardPanel(full);
     GetTimelineAudio().mDirty = 1;
@@ -858,6 +865,8 @@ void MarkLayerListChanged() {
 void RebuildLayerPanelForClip() {
     if (gState.window == nullptr)
         return;
+    if (cPanelXSheet3* sheet = GetOpenXSheetPanel())
+        sheet->Reset();
     GetClipPanel().ClipChanged(GetCurrentProject());
     RedrawLayerPanels(true);
 }
@@ -874,7 +883,33 @@ void StopLayerPanelIdleRefresh() {
     RemoveIdleCallback(LayerPanelIdleFunctor());
 }
 
+namespace {
+
+// The x-sheet panel is shown in the x-sheet tab, which opening it offers when it was not offered yet.
+void ShowXSheetPanelTab() {
+    if (!gState.xsheetTabEnabled)
+        SetXSheetTabEnabled(true);
+    ShowLayerPanelTab(2);
+}
+
+void HideXSheetPanelTab() {
+    if (gState.tab == 2)
+        ShowLayerPanelTab(1);
+}
+
+} // namespace
+
+void InstallXSheetPanelSeams() {
+    cXSheetPanelSeams seams;
+    seams.show = ShowXSheetPanelTab;
+    seams.hide = HideXSheetPanelTab;
+    seams.runAction = [](const char* name) { RunActionList(name); };
+    seams.importFootage = OpenImportFootageForSource;
+    SetXSheetPanelSeams(seams);
+}
+
 void LoadLayerPanelSettings() {
+    InstallXSheetPanelSeams();
     GetClipPanel().SetNotesHeight(GetConfigString(kLayerPanelSection, u"Notes_H", u"0").ToInt());
     GetClipPanel().SetAudioHeight(GetConfigString(kLayerPanelSection, u"Audio_H", u"0").ToInt());
     gState.docked = ReadConfigFlag(u"WIN_Docked", gState.docked);
