@@ -1,6 +1,5 @@
 #include "app/display_about_install.h"
 
-#include "timeline/xsheet_panel.h"
 #include <openssl/crypto.h>
 
 #include "app/main_settings.h"
@@ -10,6 +9,7 @@
 #include "formats/modules/external_modules.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "timeline/xsheet_panel.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"

@@ -1,7 +1,6 @@
 // The built-in rows of the action table, in their stored order. A row whose operation is in the program calls it;
 // every other row runs ActionNotAvailable.
 #include "document/copy_paste_actions.h"
-#include "timeline/xsheet_panel.h"
 #include "document/document.h"
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
@@ -218,7 +217,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenEffectPanel", [] { WithStackPanel([](cStackGUI& panel) { panel.ShowPanel(true); }); }, 45052, nullptr, kActionBuiltIn, 0},
     {"CloseEffectPanel", [] { WithStackPanel([](cStackGUI& panel) { panel.ClosePanel(); }); }, 45053, nullptr, kActionBuiltIn, 0},
     {"OpenTimeLinePanel", [] { ShowLayerPanelTab(1); }, 45054, nullptr, kActionBuiltIn, 0},
-    {"OpenXSheetPanel", [] { OpenXSheetPanel(); }, 45055, nullptr, kActionBuiltIn, 0},
+    {"OpenXSheetPanel", [] { ShowLayerPanelTab(2); }, 45055, nullptr, kActionBuiltIn, 0},
     {"SetFrameRepeat", [] { RunExposureAction("SetFrameRepeat"); }, 45056, nullptr, kActionBuiltIn, 0},
     {"OpenProjectPanel", [] { ShowLayerPanelTab(0); }, 45057, nullptr, kActionBuiltIn, 0},
     {"ToggleLTPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLightTable); }, 45058, nullptr, kActionBuiltIn, 0},

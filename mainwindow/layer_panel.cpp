@@ -22,18 +22,18 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/internal/command_words.h"
 #include "mainwindow/internal/window_events.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
+#include "panels/import_footage.h"
 #include "playback/remote_control.h"
 #include "shell/main_window.h"
 #include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/xsheet_panel.h"
-#include "mainwindow/action_table.h"
-#include "panels/import_footage.h"
 
 namespace {
 
