@@ -197,8 +197,9 @@ void ShowXSheetTab() {
     gState.tab = 2;
     DropContent();
     NoteTabChange(previous);
+    // The grids are made at the next idle step, once a docked window made anew stands at its place.
     if (cAIRequester* content = AddContentArea())
-        GetPanelXSheet3()->Attach(content);
+        GetPanelXSheet3()->Attach(content, true);
 }
 
 void ShowCurrentLayerPanelTab() {
@@ -873,6 +874,7 @@ void RebuildLayerPanelForClip() {
 
 void LayerPanelIdleRefresh() {
     GetClipPanel().RefreshIfDirty();
+    GetPanelXSheet3()->ResetIfPending();
 }
 
 void StartLayerPanelIdleRefresh() {

@@ -187,7 +187,7 @@ cPanelXSheet3::~cPanelXSheet3() {
         SetOpenPanel(nullptr);
 }
 
-void cPanelXSheet3::Attach(cAIRequester* window) {
+void cPanelXSheet3::Attach(cAIRequester* window, bool later) {
     if (window == nullptr)
         return;
     if (mWindow != nullptr && mWindow != window)
@@ -198,16 +198,24 @@ void cPanelXSheet3::Attach(cAIRequester* window) {
     const cIntRect inner = window->GetInnerRect();
     mWindowRect = Units(inner.x, inner.y, inner.width, std::max(inner.height, kMinimumWindowHeight));
     cAIRequester::SendRefresh(window);
+    mResetPending = later;
+    if (!later)
+        Reset();
+}
+
+void cPanelXSheet3::ResetIfPending() {
+    if (!mResetPending || mWindow == nullptr || !IsRequesterValid(mWindow))
+        return;
+    mResetPending = false;
     Reset();
 }
 
 void cPanelXSheet3::Detach() {
     if (mWindow != nullptr && IsRequesterValid(mWindow)) {
         RemoveGadgets(true);
-        if (cAIRequester::GetUserData(mWindow) == this) {
+        // The callback stays (without it the area would refuse to be deleted); it answers for no panel now.
+        if (cAIRequester::GetUserData(mWindow) == this)
             cAIRequester::SetUserData(mWindow, nullptr);
-            mWindow->SetEventCallback(nullptr);
-        }
     } else {
         // The window went with its gadgets; only the grids' objects are left.
         delete mSheetGrid;
@@ -221,6 +229,7 @@ void cPanelXSheet3::Detach() {
 }
 
 void cPanelXSheet3::Reset() {
+    mResetPending = false;
     if (mWindow == nullptr)
         return;
     cAIRequester::BeginUpdate(mWindow);

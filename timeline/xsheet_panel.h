@@ -74,8 +74,12 @@ public:
     cPanelXSheet3& operator=(const cPanelXSheet3&) = delete;
 
     // Makes the window the panel's window (its event callback and user data become the panel's), takes its
-    // rectangle (at least 200 high), asks it to refresh and resets the panel.
-    void Attach(cAIRequester* window);
+    // rectangle (at least 200 high), asks it to refresh and resets the panel. With `later` the reset waits for
+    // ResetIfPending: a window that is still being placed (a docked layer panel made anew) gets its grids once it
+    // stands where it shows, so that nothing is drawn at a place it leaves.
+    void Attach(cAIRequester* window, bool later = false);
+    // The reset that Attach left for later, if any (the layer panel's idle step).
+    void ResetIfPending();
     // Lets go of the window (its gadgets and the grids go; the window stays).
     void Detach();
     // Takes the current clip, clears both selections and rebuilds every gadget with the splitter.
@@ -129,6 +133,7 @@ private:
     void UpdateToggles();
 
     cMultiProject* mClip = nullptr;
+    bool mResetPending = false;
     int32_t mSelectedColumn = -1;
     int32_t mSelectedSource = -1;
     cAIRequester* mWindow = nullptr;
