@@ -112,15 +112,19 @@ bool XeAutoScroll(cXSheetGadget3& gadget, int32_t y) {
         return false;
     }
     const int32_t margin = UiScale(5);
+    const int32_t low = gadget.GetRowHeight() * gadget.GetEarliestFrame();
+    const int32_t high = std::max(gadget.GetContentHeight() - gadget.GetGridHeight(), low);
+    int32_t scroll = view->mSheetScrollY;
     if (y < margin) {
-        gadget.ScrollVerticalTo(view->mSheetScrollY - 10);
-        return true;
+        scroll = std::max(scroll - 10, low);
+    } else if (y > gadget.GetGridHeight() - margin) {
+        scroll = std::min(scroll + 10, high);
     }
-    if (y > gadget.GetGridHeight() - margin) {
-        gadget.ScrollVerticalTo(view->mSheetScrollY + 10);
-        return true;
+    if (scroll == view->mSheetScrollY) {
+        return false;
     }
-    return false;
+    gadget.ScrollVerticalTo(scroll);
+    return true;
 }
 
 // The grid-window y of a point given on a column's image.
