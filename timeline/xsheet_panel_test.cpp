@@ -285,4 +285,33 @@ TEST_F(XSheetPanel, ADragOfSourceFramesCarriesTheirCellNames) {
     }
 }
 
+TEST_F(XSheetPanel, SourceColumnsShowLabelsAndWithThumbnailsTheFrames) {
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        cRGBABlock image(kSize, kSize);
+        for (int32_t y = 0; y < kSize; ++y)
+            for (int32_t x = 0; x < kSize; ++x)
+                image.At(x, y) = ArgbPixel(0xff000000u | uint32_t(0x30 * (frame + 1)) << 8);
+        ASSERT_EQ(mPainted->SetImage(image, frame, nullptr), 1) << frame;
+    }
+    cIntRect rect;
+    rect.Set(0, 0, 400, 300);
+    cXSheetSourcesGadget3 grid(&GetXSheetSources(*mClip), mWindow, 2000, rect, 0);
+    const cRGBABlock* column = cAIRequester::GetGadgetImage(grid.GetColumnsWindow(), 10000, false);
+    ASSERT_NE(column, nullptr);
+    // Without thumbnails the frames bar runs down the column, no frame's colour in it.
+    const int32_t middle = column->Width() / 2;
+    for (int32_t row = 0; row < 4; ++row)
+        EXPECT_NE(column->At(middle, grid.RowY(row) + 3).g, uint8_t(0x30 * (row + 1))) << row;
+    grid.SetThumbnails(1);
+    column = cAIRequester::GetGadgetImage(grid.GetColumnsWindow(), 10000, false);
+    ASSERT_NE(column, nullptr);
+    int32_t boxWidth = 0;
+    int32_t boxHeight = 0;
+    grid.ThumbnailBox(boxWidth, boxHeight);
+    for (int32_t row = 0; row < 4; ++row) {
+        const int32_t y = grid.RowY(row) + (grid.RowHeight() - boxHeight - 1) / 2 + boxHeight / 2;
+        EXPECT_EQ(column->At(middle, y).g, uint8_t(0x30 * (row + 1))) << row;
+    }
+}
+
 } // namespace

@@ -381,6 +381,22 @@ void cXSheetSourcesGadget3::DrawColumn(int32_t source, const cXSheetSource* reco
             FillArea(*image, 2 * px, y0, 2 * px + UiScale(12) - 1, y1, GetSchemeColor(34));
             FillArea(*image, w - 3 * px - UiScale(12), y0, w - 3 * px - 1, y1, GetSchemeColor(34));
         }
+        // Thumbnails: each visible frame at the clip's size, scaled into one box-sized image reused for every row.
+        if (mThumbnails != 0 && clip->mWidth > 0 && clip->mHeight > 0) {
+            int32_t boxWidth = 0;
+            int32_t boxHeight = 0;
+            ThumbnailBox(boxWidth, boxHeight);
+            cRGBABlock frame(clip->mWidth, clip->mHeight);
+            cRGBABlock thumbnail(std::max(boxWidth, 1), std::max(boxHeight, 1));
+            for (int32_t row = std::max(RowAt(0), 0); row < frames && RowY(row) < height; ++row) {
+                if (!frame.HasPixels() || !thumbnail.HasPixels() ||
+                    !GetXSheetSourceFrameImage(*clip, *record, row, frame))
+                    continue;
+                frame.CopyScaledTo(0, &thumbnail, 0);
+                thumbnail.CopyRectClipDst(0, 0, image, (w - boxWidth - px) / 2,
+                                          RowY(row) + (rowHeight - boxHeight - px) / 2, boxWidth, boxHeight);
+            }
+        }
         // The black frame and the lines between the rows.
         FillArea(*image, 2 * px, t - px, w - 3 * px - 1, t - 1, kBlack);
         FillArea(*image, 2 * px, b - px, w - 3 * px - 1, b - 1, kBlack);
