@@ -18,10 +18,16 @@
 #include "document/undo.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/button.h"
+#include "gui/event_dispatch.h"
+#include "gui/input_state.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "platform/display.h"
+#include "platform/display_headless.h"
+#include "shell/input_queue.h"
 #include "timeline/internal/xsheet_test_support.h"
 #include "timeline/xsheet_grid.h"
 #include "timeline/xsheet_model.h"
@@ -312,6 +318,51 @@ TEST_F(XSheetPanel, SourceColumnsShowLabelsAndWithThumbnailsTheFrames) {
         const int32_t y = grid.RowY(row) + (grid.RowHeight() - boxHeight - 1) / 2 + boxHeight / 2;
         EXPECT_EQ(column->At(middle, y).g, uint8_t(0x30 * (row + 1))) << row;
     }
+}
+
+TEST_F(XSheetPanel, SourceFramesDraggedOntoTheSheetBecomeItsCells) {
+    mDisplay->UseManualClock(7000000000);
+    mPanel->Attach(mWindow);
+    cXSheetSourcesGadget3* sources = mPanel->GetSourceGrid();
+    cXSheetGadget3* sheet = mPanel->GetSheetGrid();
+    ASSERT_NE(sources, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    // Frames 1 and 2 of source A are the range; a press inside it keeps it.
+    cXSheetViewState& view = mClip->mXSheetViewState;
+    view.mRangeSource = 0;
+    view.mRangeFirst = 1;
+    view.mRangeLast = 2;
+    cAIRequester* columns = sources->GetColumnsWindow();
+    int32_t fromX = 0;
+    int32_t fromY = 0;
+    ASSERT_EQ(columns->GadgetToScreen(nXSheetSourceIds::kFirstColumn, 35, sources->RowY(1) + 8, &fromX, &fromY), 1);
+    const int32_t column = cMultiProject::GetLayerIndex(mClip, mSheet);
+    int32_t toX = 0;
+    int32_t toY = 0;
+    ASSERT_EQ(sheet->GetGridWindow()->GadgetToScreen(cXSheetGadget3::kColumnBaseId + column, 20,
+                                                     sheet->FrameToY(0) + sheet->GetRowHeight() / 2, &toX, &toY),
+              1);
+    const auto apply = [this] {
+        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+            PollInput(0);
+    };
+    mDisplay->PushMotion(fromX, fromY);
+    mDisplay->PushButton(nPlatform::kButtonLeft, true, fromX, fromY);
+    apply();
+    for (int32_t step = 1; step <= 4; ++step)
+        mDisplay->PushMotion(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
+    mDisplay->PushButton(nPlatform::kButtonLeft, false, toX, toY);
+    mDisplay->AdvanceClock(500000);
+    cAIButton* gadget = cAIRequester::FindGadget(columns, nXSheetSourceIds::kFirstColumn);
+    ASSERT_NE(gadget, nullptr);
+    cAIRequester::DispatchInput(columns, gadget, kAIInputLeftPress);
+    apply();
+    // Inserted at frame 0: A's frames 1 and 2, the former cells after them.
+    EXPECT_EQ(CellTexts(*mSheet), (tCellTexts{u"1", u"2", u"1", u"-"}));
+    EXPECT_EQ(mSheet->mLastFrame, 3);
+    EXPECT_EQ(CurrentXSheetSourceDrag(), nullptr);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(CellTexts(*mSheet), (tCellTexts{u"1", u"-"}));
 }
 
 } // namespace
