@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/document.h"
 #include "document/frame_scope.h"
@@ -320,49 +322,108 @@ TEST_F(XSheetPanel, SourceColumnsShowLabelsAndWithThumbnailsTheFrames) {
     }
 }
 
-TEST_F(XSheetPanel, SourceFramesDraggedOntoTheSheetBecomeItsCells) {
-    mDisplay->UseManualClock(7000000000);
-    mPanel->Attach(mWindow);
-    cXSheetSourcesGadget3* sources = mPanel->GetSourceGrid();
-    cXSheetGadget3* sheet = mPanel->GetSheetGrid();
-    ASSERT_NE(sources, nullptr);
-    ASSERT_NE(sheet, nullptr);
-    // Frames 1 and 2 of source A are the range; a press inside it keeps it.
+// Presses, drags and releases on the source grid and the sheet grid through the toolkit's own input dispatch.
+class XSheetPanelDrags : public XSheetPanel {
+protected:
+    void SetUp() override {
+        XSheetPanel::SetUp();
+        static int64_t sClock = 5000000000;
+        sClock += 1000000000;
+        mDisplay->UseManualClock(sClock);
+        mClip->mXSheetSources.push_back(mClip->mXSheetSources[0]);
+        mClip->mXSheetSources[1].mName = cWString(u"B");
+        mPanel->Attach(mWindow);
+        ASSERT_NE(mPanel->GetSourceGrid(), nullptr);
+        ASSERT_NE(mPanel->GetSheetGrid(), nullptr);
+    }
+    void TearDown() override {
+        ResetInputQueue();
+        GetInputState().ctrlDown = GetInputState().shiftDown = 0;
+        XSheetPanel::TearDown();
+    }
+    void Apply() {
+        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+            PollInput(0);
+    }
+    // The screen point of a point of source column `source`.
+    std::pair<int32_t, int32_t> SourcePoint(int32_t source, int32_t x, int32_t y) {
+        int32_t sx = 0;
+        int32_t sy = 0;
+        EXPECT_EQ(mPanel->GetSourceGrid()->GetColumnsWindow()->GadgetToScreen(nXSheetSourceIds::kFirstColumn + source,
+                                                                             x, y, &sx, &sy),
+                  1);
+        return {sx, sy};
+    }
+    // A left press on a source column's frame row, moves to the screen points, and the release at the last one.
+    void DragFromSource(int32_t source, int32_t row, const std::vector<std::pair<int32_t, int32_t>>& to,
+                        uint32_t modifiers = 0) {
+        const auto [fromX, fromY] = SourcePoint(source, 35, mPanel->GetSourceGrid()->RowY(row) + 8);
+        mDisplay->PushMotion(fromX, fromY, modifiers);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, fromX, fromY, modifiers);
+        Apply();
+        int32_t endX = fromX;
+        int32_t endY = fromY;
+        for (const auto& [x, y] : to) {
+            mDisplay->PushMotion(x, y, modifiers);
+            endX = x;
+            endY = y;
+        }
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, endX, endY, modifiers);
+        mDisplay->AdvanceClock(500000);
+        cAIRequester* columns = mPanel->GetSourceGrid()->GetColumnsWindow();
+        cAIButton* gadget = cAIRequester::FindGadget(columns, nXSheetSourceIds::kFirstColumn + source);
+        ASSERT_NE(gadget, nullptr);
+        cAIRequester::DispatchInput(columns, gadget, kAIInputLeftPress);
+        Apply();
+    }
+};
+
+TEST_F(XSheetPanelDrags, SourceFramesDraggedOntoTheSheetBecomeItsCells) {
+    // Frames 1 and 2 of source B are the range; a press inside it keeps it.
     cXSheetViewState& view = mClip->mXSheetViewState;
-    view.mRangeSource = 0;
+    view.mRangeSource = 1;
     view.mRangeFirst = 1;
     view.mRangeLast = 2;
-    cAIRequester* columns = sources->GetColumnsWindow();
-    int32_t fromX = 0;
-    int32_t fromY = 0;
-    ASSERT_EQ(columns->GadgetToScreen(nXSheetSourceIds::kFirstColumn, 35, sources->RowY(1) + 8, &fromX, &fromY), 1);
+    cXSheetGadget3* sheet = mPanel->GetSheetGrid();
     const int32_t column = cMultiProject::GetLayerIndex(mClip, mSheet);
     int32_t toX = 0;
     int32_t toY = 0;
     ASSERT_EQ(sheet->GetGridWindow()->GadgetToScreen(cXSheetGadget3::kColumnBaseId + column, 20,
                                                      sheet->FrameToY(0) + sheet->GetRowHeight() / 2, &toX, &toY),
               1);
-    const auto apply = [this] {
-        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
-            PollInput(0);
-    };
-    mDisplay->PushMotion(fromX, fromY);
-    mDisplay->PushButton(nPlatform::kButtonLeft, true, fromX, fromY);
-    apply();
+    const auto [fromX, fromY] = SourcePoint(1, 35, mPanel->GetSourceGrid()->RowY(1) + 8);
+    std::vector<std::pair<int32_t, int32_t>> path;
     for (int32_t step = 1; step <= 4; ++step)
-        mDisplay->PushMotion(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
-    mDisplay->PushButton(nPlatform::kButtonLeft, false, toX, toY);
-    mDisplay->AdvanceClock(500000);
-    cAIButton* gadget = cAIRequester::FindGadget(columns, nXSheetSourceIds::kFirstColumn);
-    ASSERT_NE(gadget, nullptr);
-    cAIRequester::DispatchInput(columns, gadget, kAIInputLeftPress);
-    apply();
-    // Inserted at frame 0: A's frames 1 and 2, the former cells after them.
-    EXPECT_EQ(CellTexts(*mSheet), (tCellTexts{u"1", u"2", u"1", u"-"}));
+        path.push_back({fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4});
+    DragFromSource(1, 1, path);
+    // Inserted at frame 0: B's frames 1 and 2, the former cells after them.
+    EXPECT_EQ(CellTexts(*mSheet), (tCellTexts{u"B:1", u"B:2", u"1", u"-"}));
     EXPECT_EQ(mSheet->mLastFrame, 3);
     EXPECT_EQ(CurrentXSheetSourceDrag(), nullptr);
+    EXPECT_EQ(GetXSheetSources(*mClip).GetSelection().first, 1) << "the pressed source is selected";
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(CellTexts(*mSheet), (tCellTexts{u"1", u"-"}));
+}
+
+TEST_F(XSheetPanelDrags, AClickHidesTheRangeAndAShiftDragSelectsFramesDownToFrameZero) {
+    cXSheetViewState& view = mClip->mXSheetViewState;
+    // A click on frame 2 of B without moving: B is selected, the range hidden.
+    DragFromSource(1, 2, {});
+    EXPECT_EQ(GetXSheetSources(*mClip).GetSelection().first, 1);
+    EXPECT_EQ(view.mRangeSource, -1);
+    EXPECT_TRUE(CellTexts(*mSheet) == (tCellTexts{u"1", u"-"})) << "nothing dropped";
+    // Shift from frame 1 down to frame 3.
+    const int32_t rowHeight = mPanel->GetSourceGrid()->RowHeight();
+    const auto [x1, y1] = SourcePoint(1, 35, mPanel->GetSourceGrid()->RowY(1) + 8);
+    DragFromSource(1, 1, {{x1, y1 + rowHeight}, {x1, y1 + 2 * rowHeight}}, 1);
+    EXPECT_EQ(view.mRangeSource, 1);
+    EXPECT_EQ(std::min(view.mRangeFirst, view.mRangeLast), 1);
+    EXPECT_EQ(std::max(view.mRangeFirst, view.mRangeLast), 3);
+    // Shift from frame 2 to well above the column stops at frame 0.
+    DragFromSource(1, 2, {{x1, y1 - 4 * rowHeight}}, 1);
+    EXPECT_EQ(view.mRangeSource, 1);
+    EXPECT_EQ(std::min(view.mRangeFirst, view.mRangeLast), 0);
+    EXPECT_EQ(std::max(view.mRangeFirst, view.mRangeLast), 2);
 }
 
 } // namespace
