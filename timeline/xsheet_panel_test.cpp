@@ -163,6 +163,34 @@ TEST_F(XSheetPanel, TheSplitKeepsBothGridsAtTheirLeastWidths) {
     }
 }
 
+TEST_F(XSheetPanel, DraggingTheSplitterMovesTheSplitByThePointersWay) {
+    mPanel->Attach(mWindow);
+    const int32_t width = mWindow->mInnerWidth;
+    const auto pointer = [this](uint32_t code, int32_t x) {
+        cAIPointerEvent event;
+        event.gadget = kSplitter;
+        event.x = x;
+        event.buttons = 1;
+        mPanel->HandleEvent(code, &event);
+    };
+    pointer(200, 2);
+    pointer(209, 2 + 60); // the bar follows while held
+    EXPECT_NEAR(mClip->mXSheetSplitRatio, 0.5 + 60.0 / width, 1e-9);
+    int32_t x = 0;
+    int32_t y = 0;
+    mWindow->GetGadgetPositionUnits(kSplitter, &x, &y);
+    EXPECT_EQ(x, mPanel->Splitter().x + 3);
+    pointer(201, 2 + 40); // 40 more from where the bar stands now
+    EXPECT_NEAR(mClip->mXSheetSplitRatio, 0.5 + 100.0 / width, 1e-9);
+    EXPECT_TRUE(mWindow->HasGadget(kSplitter));
+    EXPECT_NE(mPanel->GetSheetGrid(), nullptr);
+    // Far to the right the source grid keeps its least width.
+    pointer(200, 2);
+    pointer(201, 2 + width);
+    EXPECT_GE(mPanel->SourceArea().width, 210);
+    EXPECT_LT(mPanel->SourceArea().width, 212);
+}
+
 TEST_F(XSheetPanel, SelectionsBuildTheDetailsAndAMissingLayerShowsAsMissing) {
     mPanel->Attach(mWindow);
     cXSheetColumns3& columns = GetXSheetColumns(*mClip);
