@@ -40,6 +40,7 @@ cLayer* ColumnLayer(int32_t column) {
 }
 
 void RefreshAfterCells() {
+    ReloadCurrentXSheetImage();
     RefreshCurrentImage(true);
     RefreshLayerPanel(true);
     if (cMultiProject* clip = GetCurrentProject())

@@ -733,8 +733,13 @@ int64_t cXSheetGadget3::HandleGridEvent(uint32_t code, void* data) {
             nXSheetGrid::GridDrop(*this, *static_cast<const cXSheetDropEvent*>(data));
         }
         return 1;
-    default:
+    case kXeEventPress:
+    case kXeEventRelease:
+    case kXeEventHeld:
         break;
+    default:
+        // Only the pointer events carry a pointer record (the cell editor's text changes and broadcasts do not).
+        return 1;
     }
     auto* event = static_cast<cAIPointerEvent*>(data);
     if (event == nullptr) {

@@ -10,6 +10,7 @@ class cRGBABlock;
 class cXSheetGadget3;
 class cXSheetSourcesGadget3;
 struct cXSheetSelection;
+struct cXSheetSource;
 
 // The exposure-sheet panel of the current clip: the grid of cells (cXSheetGadget3) at the left and the grid of sources
 // (cXSheetSourcesGadget3) at the right, a splitter between them, each with a tool bar above and a detail area below.
@@ -73,8 +74,12 @@ public:
     cPanelXSheet3& operator=(const cPanelXSheet3&) = delete;
 
     // Makes the window the panel's window (its event callback and user data become the panel's), takes its
-    // rectangle (at least 200 high), asks it to refresh and resets the panel.
-    void Attach(cAIRequester* window);
+    // rectangle (at least 200 high), asks it to refresh and resets the panel. With `later` the reset waits for
+    // ResetIfPending: a window that is still being placed (a docked layer panel made anew) gets its grids once it
+    // stands where it shows, so that nothing is drawn at a place it leaves.
+    void Attach(cAIRequester* window, bool later = false);
+    // The reset that Attach left for later, if any (the layer panel's idle step).
+    void ResetIfPending();
     // Lets go of the window (its gadgets and the grids go; the window stays).
     void Detach();
     // Takes the current clip, clears both selections and rebuilds every gadget with the splitter.
@@ -128,6 +133,7 @@ private:
     void UpdateToggles();
 
     cMultiProject* mClip = nullptr;
+    bool mResetPending = false;
     int32_t mSelectedColumn = -1;
     int32_t mSelectedSource = -1;
     cAIRequester* mWindow = nullptr;
@@ -161,13 +167,20 @@ void RedrawXSheetSources();
 // The panel's icons by number ("XSheet-AddLayer.dip" ...); null for a number without icon. The caller owns it.
 cRGBABlock* LoadXSheetIcon(int32_t number);
 
-// Showing the panel: the layer panel shows its x-sheet tab (the timeline's x-sheet strip button, the OpenXSheetPanel
-// action). The layer panel installs how; without it the calls do nothing and the panel counts as closed.
-struct cXSheetPanelShower {
+// What the panel needs of the program above it; the layer panel installs it. Without it the panel cannot be shown
+// (the calls below do nothing), its Cut, Copy and Paste buttons do nothing and the movie field beeps.
+struct cXSheetPanelSeams {
+    // The layer panel shows its x-sheet tab (opening the window) or its timeline tab again.
     void (*show)() = nullptr;
     void (*hide)() = nullptr;
+    // Runs a program action by name ("Cut", "Copy", "Paste").
+    void (*runAction)(const char* name) = nullptr;
+    // The footage import dialog on a movie source; true when something was imported.
+    bool (*importFootage)(cMultiProject* clip, cXSheetSource* source) = nullptr;
 };
-void SetXSheetPanelShower(const cXSheetPanelShower& shower);
+void SetXSheetPanelSeams(const cXSheetPanelSeams& seams);
+const cXSheetPanelSeams& GetXSheetPanelSeams();
+// The timeline's x-sheet strip button and the OpenXSheetPanel action: the panel is open while its window is.
 bool IsXSheetPanelOpen();
 void OpenXSheetPanel();
 void CloseXSheetPanel();

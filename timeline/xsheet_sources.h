@@ -14,7 +14,7 @@ struct cXSheetSource;
 // The source grid of the exposure-sheet panel: one column per source of the clip, headed by its name, one row per
 // source frame labelled with its frame label, optionally with thumbnails. A press on a frame selects the source and
 // the frame, a drag with Shift extends the frame range, and a plain drag carries the range's cells to another window
-// (the cell grid takes them). User-interface thread only.
+// (the cell grid takes them, through the drop events of timeline/xsheet_gestures.h). User-interface thread only.
 
 // Gadget ids inside the grid's area window.
 namespace nXSheetSourceIds {
@@ -32,25 +32,7 @@ inline constexpr int32_t kHeader = 102;
 inline constexpr int32_t kFirstColumn = 10000;
 } // namespace nXSheetSourceIds
 
-// The drop protocol between a window that drags cells out and the window under the pointer: event 1000 asks whether
-// the window takes a drop at a screen point (the receiver sets accept non-zero), event 1001 hands it the drop.
-inline constexpr uint32_t kXSheetDropQueryEvent = 1000;
-inline constexpr uint32_t kXSheetDropEvent = 1001;
-struct cXSheetDropQuery {
-    int32_t screenX = 0;
-    int32_t screenY = 0;
-    int32_t accept = 0;
-};
 struct cPenEvent;
-class cLayer;
-struct cXSheetDrop {
-    const cPenEvent* penEvent = nullptr; // the release
-    int32_t screenX = 0;
-    int32_t screenY = 0;
-    int32_t move = 0;                // 1: the cells leave their source layer
-    const cLayer* sourceLayer = nullptr; // the layer the cells come from, null for source frames
-    const cWStringList* cells = nullptr;
-};
 
 class cXSheetSourcesGadget3 {
 public:
