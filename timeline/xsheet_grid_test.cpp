@@ -29,6 +29,7 @@
 #include "platform/display.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
+#include "sound/track_mixer.h"
 #include "timeline/internal/xsheet_test_support.h"
 #include "timeline/xsheet_gestures.h"
 #include "timeline/xsheet_model.h"
@@ -591,6 +592,90 @@ TEST_F(XSheetGrid, ArrowsWheelAndScrollersKeepTheirLimits) {
     scroll.valueY = 2 * h;
     area->SendEvent(214, &scroll);
     EXPECT_EQ(view.mSheetScrollY, -3 * h);
+}
+
+TEST_F(XSheetGrid, SoundColumnShowsAnnotationsAndAPressNearOneSelectsItInsteadOfScrubbing) {
+    AddSheet("a", 0, tCellTexts(40, u"-"));
+    auto* mixer = new nSound::cTrackMixer();
+    mixer->GetAnnotations().Set(0.5, cWString(u"Boom"));
+    mClip->SetTrackMixer(mixer);
+    MakeGadget();
+    cAIRequester* area = mGadget->GetAreaWindow();
+    const cRGBABlock* column = cAIRequester::GetGadgetImage(area, cXSheetGadget3::kSoundColumnId, false);
+    ASSERT_NE(column, nullptr);
+    // At 24 frames a second, 0.5 s is frame 12: the text's bottom on that row's top.
+    const int32_t y = 12 * mGadget->GetRowHeight();
+    EXPECT_TRUE(XGridRowHas(*column, y - 14, y, 0xFF000000u));
+    EXPECT_FALSE(XGridRowHas(*column, y - 14, y, 0xFFFF0000u));
+    cAIPointerEvent event;
+    event.gadget = cXSheetGadget3::kSoundColumnId;
+    event.buttons = 1;
+    event.x = 30;
+    event.y = y + 4;
+    area->SendEvent(200, &event);
+    EXPECT_EQ(mGadget->GetSelectedAnnotation(), 0.5);
+    EXPECT_EQ(mClip->mCurrentFrame, 0) << "no scrub";
+    EXPECT_TRUE(XGridRowHas(*column, y - 14, y, 0xFFFF0000u)) << "the selected text is red";
+    area->SendEvent(201, &event);
+    EXPECT_EQ(mGadget->GetSelectedAnnotation(), cXSheetGadget3::kNoAnnotation);
+    EXPECT_FALSE(XGridRowHas(*column, y - 14, y, 0xFFFF0000u));
+    // Farther than 6 pixels: the press scrubs like the ruler, and the moves follow.
+    event.y = y + 12;
+    area->SendEvent(200, &event);
+    EXPECT_EQ(mGadget->GetSelectedAnnotation(), cXSheetGadget3::kNoAnnotation);
+    EXPECT_EQ(mClip->mCurrentFrame, 12);
+    event.y = 20 * mGadget->GetRowHeight() + 3;
+    area->SendEvent(209, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 20);
+    area->SendEvent(201, &event);
+    // With Alt the ruler ignores a press.
+    event.gadget = cXSheetGadget3::kRulerId;
+    event.modifiers = 4;
+    event.y = 3;
+    area->SendEvent(200, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 20);
+    event.modifiers = 0;
+    area->SendEvent(200, &event);
+    area->SendEvent(201, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 0);
+}
+
+TEST_F(XSheetGrid, HeaderSwitchesToggleTheLayerAndTheNameMakesItCurrent) {
+    cLayer* a = AddSheet("a", 0, {u"1"});
+    cLayer* b = AddSheet("b", 0, {u"1"});
+    MakeGadget();
+    cAIRequester* header = mGadget->GetHeaderWindow();
+    cAIPointerEvent event;
+    event.buttons = 1;
+    struct cCase {
+        const char* what;
+        int32_t k;
+        uint32_t flag;
+    } cases[] = {
+        {"display", cXSheetGadget3::kHeaderDisplay, cLayer::kFlagHidden},
+        {"lock", cXSheetGadget3::kHeaderLock, cLayer::kFlagLocked},
+    };
+    for (const cCase& c : cases) {
+        event.gadget = cXSheetGadget3::kColumnBaseId + 10 + c.k;
+        header->SendEvent(201, &event);
+        EXPECT_NE(b->mFlags & c.flag, 0u) << c.what;
+        header->SendEvent(201, &event);
+        EXPECT_EQ(b->mFlags & c.flag, 0u) << c.what;
+    }
+    event.gadget = cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderCollapse;
+    header->SendEvent(201, &event);
+    EXPECT_NE(b->mSmall, 0);
+    EXPECT_EQ(mGadget->GetColumnWidth(1), 35);
+    // A collapsed header has no name and no lock switch.
+    EXPECT_FALSE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderName));
+    EXPECT_FALSE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderLock));
+    EXPECT_TRUE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderDisplay));
+    ASSERT_EQ(mClip->mCurrentLayer, a);
+    event.gadget = cXSheetGadget3::kColumnBaseId + cXSheetGadget3::kHeaderName;
+    mClip->mCurrentLayer = b;
+    header->SendEvent(200, &event);
+    EXPECT_EQ(mClip->mCurrentLayer, a);
+    EXPECT_EQ(GetXSheetColumns(*mClip).GetSelection().first, 0);
 }
 
 } // namespace
