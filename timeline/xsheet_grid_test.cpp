@@ -635,9 +635,11 @@ TEST_F(XSheetGrid, SoundColumnShowsAnnotationsAndAPressNearOneSelectsItInsteadOf
     area->SendEvent(200, &event);
     EXPECT_EQ(mClip->mCurrentFrame, 20);
     event.modifiers = 0;
+    const int32_t frame = mGadget->YToFrame(3);
+    EXPECT_NE(frame, 20);
     area->SendEvent(200, &event);
     area->SendEvent(201, &event);
-    EXPECT_EQ(mClip->mCurrentFrame, 0);
+    EXPECT_EQ(mClip->mCurrentFrame, frame);
 }
 
 TEST_F(XSheetGrid, HeaderSwitchesToggleTheLayerAndTheNameMakesItCurrent) {
