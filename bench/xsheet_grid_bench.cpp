@@ -1,10 +1,13 @@
 // Scrolling the exposure-sheet grid of a clip of 40 exposure-sheet layers of 2,000 frames each (a drawing every four
-// frames, holds between them) in a grid gadget of 1900 x 1000 units at scale 1, on a headless screen.
+// frames, holds between them) in a grid gadget at scale 1 on a headless screen: 1900 x 1000 units (the whole width of
+// a full-HD screen), 1200 x 600 (the layer panel docked along the bottom of such a screen, the grid taking the larger
+// part of its split) and 800 x 500.
 //
 // BM_XSheetGridScroll: one step of the grid's scroll arrow (30 pixels, walking down through the sheet and back up),
 // as the grid does it: the view state moves, the scrollers are updated, the frame ruler and the sound column (notes
-// strip and current row) are drawn again and every column in sight (about 26 of the 40) is drawn again into its image
-// and blitted by the toolkit into the area's buffer, inside one update lock.
+// strip and current row) are drawn again and every column in sight (26 of the 40 at the widest) is drawn again into its
+// image and blitted by the toolkit into the area's buffer, inside one update lock, which the toolkit then copies out
+// through the window's area gadget.
 //
 // Beside it, in the same loop and timed alike, pixman copies the whole visible area once (PIXMAN_OP_SRC from a picture
 // of the area's size into a destination of that size): the least any redraw of that picture can cost, since every
@@ -41,8 +44,6 @@ namespace {
 
 constexpr int32_t kSheetLayers = 40;
 constexpr int32_t kSheetFrames = 2000;
-constexpr int32_t kSheetGadgetWidth = 1900;
-constexpr int32_t kSheetGadgetHeight = 1000;
 constexpr int32_t kSheetStep = 30;
 constexpr double kSheetStepSeconds = 0.004;
 
@@ -53,11 +54,14 @@ int64_t SheetQuiet(cAIRequester*, uint32_t, void*) {
 struct cSheetBench {
     cAIRequester* window = nullptr;
     std::unique_ptr<cXSheetGadget3> gadget;
+    int32_t width = 0;
+    int32_t height = 0;
 };
 
 // The main window (another row's or a headless one of our own), a document whose clip holds the sheet, and the grid
-// gadget in a window of its own; a null gadget when something cannot be made.
-cSheetBench& SheetBench() {
+// gadget of the size in a window of its own (made again for another size); a null gadget when something cannot be
+// made.
+cSheetBench& SheetBench(int32_t width, int32_t height) {
     static cSheetBench made;
     static const bool ready = [] {
         if (!cDiskMap::IsOpen()) {
@@ -71,9 +75,10 @@ cSheetBench& SheetBench() {
                 return false;
         }
         SetUiScale(1);
-        auto* document = new cStoryboard(320, 180, 24.0, 1.0, 0, 0, true);
-        document->Activate();
-        document->SetCurrentDrawing(document->GetDrawingAt(0));
+        auto* document = new cStoryboard(320, 180, 24.0, 1.0, 0, 0, false);
+        if (document->GetDrawingAt(0) == nullptr)
+            return false;
+        document->GetDrawingAt(0)->Activate();
         cMultiProject* clip = GetCurrentProject();
         if (clip == nullptr)
             return false;
@@ -90,17 +95,30 @@ cSheetBench& SheetBench() {
         }
         clip->mCurrentLayer = clip->FirstLayer();
         clip->mCurrentFrame = 0;
-        made.window = CreateRequesterXY(0, 0, kSheetGadgetWidth + 10, kSheetGadgetHeight + 10,
-                                        cAIRequester::kCreateFrameless, cWString(), SheetQuiet);
-        if (made.window == nullptr)
-            return false;
-        cIntRect rect;
-        rect.Set(0, 0, kSheetGadgetWidth, kSheetGadgetHeight);
-        made.gadget = std::make_unique<cXSheetGadget3>(&GetXSheetColumns(*clip), made.window, 1000, rect, 0);
-        return made.gadget->GetAreaWindow() != nullptr;
+        return true;
     }();
-    if (!ready)
+    if (!ready) {
         made.gadget.reset();
+        return made;
+    }
+    if (made.gadget == nullptr || made.width != width || made.height != height) {
+        made.gadget.reset();
+        if (made.window != nullptr)
+            cAIRequester::Delete(made.window);
+        made.window = CreateRequesterXY(0, 0, width + 10, height + 10, cAIRequester::kCreateFrameless, cWString(),
+                                        SheetQuiet);
+        if (made.window == nullptr)
+            return made;
+        cMultiProject* clip = GetCurrentProject();
+        clip->mXSheetViewState.mSheetScrollY = 0;
+        cIntRect rect;
+        rect.Set(0, 0, width, height);
+        made.gadget = std::make_unique<cXSheetGadget3>(&GetXSheetColumns(*clip), made.window, 1000, rect, 0);
+        made.width = width;
+        made.height = height;
+        if (made.gadget->GetAreaWindow() == nullptr)
+            made.gadget.reset();
+    }
     return made;
 }
 
@@ -135,7 +153,7 @@ private:
 };
 
 void BM_XSheetGridScroll(benchmark::State& state) {
-    cSheetBench& bench = SheetBench();
+    cSheetBench& bench = SheetBench(int32_t(state.range(0)), int32_t(state.range(1)));
     if (bench.gadget == nullptr || bench.gadget->GetAreaWindow()->mBackBuffer == nullptr) {
         state.SkipWithError("no grid");
         return;
@@ -159,11 +177,16 @@ void BM_XSheetGridScroll(benchmark::State& state) {
         },
         [] {}, [&] { peer.Draw(); }, ours, theirs);
     state.counters["vs_pixman"] = ours > 0.0 ? theirs / ours : 0.0;
-    state.counters["columns"] = (gadget.GetGridWidth() + 69) / 70;
+    state.counters["columns"] = std::min((gadget.GetGridWidth() + 69) / 70, kSheetLayers);
     const double perStep = state.iterations() > 0 ? ours / double(state.iterations()) : 0.0;
     state.counters["ms"] = perStep * 1000.0;
     state.counters["fits_4ms"] = perStep <= kSheetStepSeconds ? 1 : 0;
 }
-BENCHMARK(BM_XSheetGridScroll)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_XSheetGridScroll)
+    ->Args({1900, 1000})
+    ->Args({1200, 600})
+    ->Args({800, 500})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
