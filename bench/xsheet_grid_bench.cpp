@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -54,15 +56,14 @@ int64_t SheetQuiet(cAIRequester*, uint32_t, void*) {
 struct cSheetBench {
     cAIRequester* window = nullptr;
     std::unique_ptr<cXSheetGadget3> gadget;
-    int32_t width = 0;
-    int32_t height = 0;
 };
 
-// The main window (another row's or a headless one of our own), a document whose clip holds the sheet, and the grid
-// gadget of the size in a window of its own (made again for another size); a null gadget when something cannot be
-// made.
+// The main window (another row's or a headless one of our own), a document whose clip holds the sheet, and a grid
+// gadget of the size in a window of its own, each made once and kept for the run; a null gadget when something cannot
+// be made.
 cSheetBench& SheetBench(int32_t width, int32_t height) {
-    static cSheetBench made;
+    // Kept to the end of the process, as the program keeps its windows: nothing is torn down at exit.
+    static auto* made = new std::map<std::pair<int32_t, int32_t>, cSheetBench>();
     static const bool ready = [] {
         if (!cDiskMap::IsOpen()) {
             SetPreferredTempFolder(cWString());
@@ -97,29 +98,21 @@ cSheetBench& SheetBench(int32_t width, int32_t height) {
         clip->mCurrentFrame = 0;
         return true;
     }();
-    if (!ready) {
-        made.gadget.reset();
-        return made;
-    }
-    if (made.gadget == nullptr || made.width != width || made.height != height) {
-        made.gadget.reset();
-        if (made.window != nullptr)
-            cAIRequester::Delete(made.window);
-        made.window = CreateRequesterXY(0, 0, width + 10, height + 10, cAIRequester::kCreateFrameless, cWString(),
-                                        SheetQuiet);
-        if (made.window == nullptr)
-            return made;
-        cMultiProject* clip = GetCurrentProject();
-        clip->mXSheetViewState.mSheetScrollY = 0;
-        cIntRect rect;
-        rect.Set(0, 0, width, height);
-        made.gadget = std::make_unique<cXSheetGadget3>(&GetXSheetColumns(*clip), made.window, 1000, rect, 0);
-        made.width = width;
-        made.height = height;
-        if (made.gadget->GetAreaWindow() == nullptr)
-            made.gadget.reset();
-    }
-    return made;
+    cSheetBench& bench = (*made)[{width, height}];
+    if (!ready || bench.window != nullptr)
+        return bench;
+    bench.window = CreateRequesterXY(0, 0, width + 10, height + 10, cAIRequester::kCreateFrameless, cWString(),
+                                     SheetQuiet);
+    if (bench.window == nullptr)
+        return bench;
+    cMultiProject* clip = GetCurrentProject();
+    clip->mXSheetViewState.mSheetScrollY = 0;
+    cIntRect rect;
+    rect.Set(0, 0, width, height);
+    bench.gadget = std::make_unique<cXSheetGadget3>(&GetXSheetColumns(*clip), bench.window, 1000, rect, 0);
+    if (bench.gadget->GetAreaWindow() == nullptr)
+        bench.gadget.reset();
+    return bench;
 }
 
 // pixman's side: the area's picture copied whole into a destination of its size.
@@ -160,6 +153,7 @@ void BM_XSheetGridScroll(benchmark::State& state) {
     }
     cXSheetGadget3& gadget = *bench.gadget;
     cXSheetViewState* view = gadget.GetView();
+    view->mSheetScrollY = 0;
     cSheetPixmanBlit peer(*gadget.GetAreaWindow()->mBackBuffer);
     const int32_t limit = std::max(gadget.GetContentHeight() - gadget.GetGridHeight(), 0);
     int32_t direction = 1;

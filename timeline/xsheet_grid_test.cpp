@@ -18,6 +18,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
 #include "gui/input_state.h"
@@ -51,6 +52,24 @@ public:
     std::vector<int32_t> menus;
     int32_t beeps = 0;
 };
+
+std::vector<std::u16string>& XGridInfoTexts() {
+    static std::vector<std::u16string> texts;
+    return texts;
+}
+
+void XGridShowInfo(const cWString& text, const cWString&, bool) {
+    XGridInfoTexts().emplace_back(text.View());
+}
+
+bool XGridInfoShown(const std::u16string& part) {
+    for (const std::u16string& text : XGridInfoTexts()) {
+        if (text.find(part) != std::u16string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 uint32_t XGridArgb(const cRGBABlock& image, int32_t x, int32_t y) {
     const cRGBAPixel& p = image.mPixels[int64_t(y) * image.mWidth + x];
@@ -385,8 +404,14 @@ TEST_F(XSheetGrid, DragOutInsertsHoldsAndUndoGivesTheCellsBack) {
     cLayer* sheet = AddSheet("a", 0, {u"1", u"-", u"2", u"3"});
     MakeGadget();
     const int32_t h = mGadget->GetRowHeight();
-    // Drag the line under frame 1 (the top of frame 2) three rows down.
+    nBase::nUserInteraction::cMainWindowHooks hooks;
+    hooks.setInfoBarText = XGridShowInfo;
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    XGridInfoTexts().clear();
+    // Drag the line under frame 1 (the top of frame 2) three rows down; the information line counts the cells.
     Drag(0, 30, 2 * h, {{30, 3 * h}, {30, 4 * h}, {30, 5 * h}});
+    nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
+    EXPECT_TRUE(XGridInfoShown(u" : a [ 0 , 6  (4 + 3) ]"));
     EXPECT_EQ(CellTexts(*sheet), (tCellTexts{u"1", u"-", u"-", u"-", u"-", u"2", u"3"}));
     EXPECT_EQ(sheet->mLastFrame, 6);
     ASSERT_EQ(UndoLastChange(), 1);
