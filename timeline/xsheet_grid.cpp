@@ -8,6 +8,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/pointer_array.h"
+#include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
@@ -18,6 +19,13 @@
 #include "timeline/xsheet_model.h"
 
 namespace {
+
+// The gadget shows its image over its whole face: the toolkit need not paint the face first.
+void XgImageOnly(cAIRequester* window, int32_t id) {
+    if (cAIButton* gadget = cAIRequester::FindGadget(window, id)) {
+        gadget->mFlags |= cAIButton::kNoFill;
+    }
+}
 
 // Help texts of the header switches and the kind labels.
 constexpr uint32_t kXgKindTexts[] = {29731, 29732, 29733, 29734};
@@ -331,6 +339,7 @@ void cXSheetGadget3::Build() {
         mArea->AddInvertedTextPx(ids[i], x, stripTop, widths[i], stripHeight, cWString());
         mArea->SetGadgetHoldReport(ids[i], true);
         mArea->SetGadgetRightButton(ids[i], true);
+        XgImageOnly(mArea, ids[i]);
         cAIRequester::SetGadgetImage(mArea, ids[i], new (std::nothrow) cRGBABlock(widths[i], stripHeight), 0);
         x += widths[i];
     }
@@ -577,6 +586,7 @@ void cXSheetGadget3::RedrawColumns(bool rebuild) {
             mGridWindow->AddInvertedTextPx(id, x, 0, width, height, cWString());
             mGridWindow->SetGadgetHoldReport(id, true);
             mGridWindow->SetGadgetRightButton(id, true);
+            XgImageOnly(mGridWindow, id);
             cAIRequester::SetGadgetImage(mGridWindow, id, new (std::nothrow) cRGBABlock(width, height), 0);
         } else {
             int32_t gx = 0;

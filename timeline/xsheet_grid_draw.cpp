@@ -2,7 +2,9 @@
 // column's image.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "config/localisation.h"
 #include "document/color_groups.h"
@@ -51,6 +53,22 @@ void XdFill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
 // A horizontal line `thickness` pixels high whose last row is y (it "ends at" y).
 void XdLineEndingAt(cRGBABlock& image, int32_t x0, int32_t x1, int32_t y, int32_t thickness, uint32_t colour) {
     XdFill(image, x0, y - thickness + 1, x1, y, colour);
+}
+
+// The same line dashed: dashes `dash` pixels long every `period` pixels from x0. Written directly: a column of
+// holds has many short dashes.
+void XdDashedLineEndingAt(cRGBABlock& image, int32_t x0, int32_t x1, int32_t y, int32_t thickness, int32_t dash,
+                          int32_t period, uint32_t colour) {
+    const int32_t right = std::min(x1, image.mWidth - 1);
+    const cRGBAPixel pixel = ArgbPixel(colour);
+    for (int32_t row = std::max(y - thickness + 1, 0); row <= std::min(y, image.mHeight - 1); ++row) {
+        cRGBAPixel* line = image.mPixels + int64_t(row) * image.mWidth;
+        for (int32_t x = x0; x <= right; x += period) {
+            for (int32_t k = std::max(x, 0); k < x + dash && k <= right; ++k) {
+                line[k] = pixel;
+            }
+        }
+    }
 }
 
 void XdText(cRGBABlock& image, const cWString& text, uint32_t colour, int32_t x, int32_t baseline) {
@@ -111,7 +129,12 @@ void XdPopupIcon(cRGBABlock& image, int32_t centreX, int32_t centreY) {
 
 
 void DrawXSheetShadedBar(cRGBABlock& image, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
-    if (right < left || bottom < top) {
+    // One row of the bar is made, then copied into every row of it inside the image.
+    const int32_t x0 = std::max(left, 0);
+    const int32_t x1 = std::min(right, image.mWidth - 1);
+    const int32_t y0 = std::max(top, 0);
+    const int32_t y1 = std::min(bottom, image.mHeight - 1);
+    if (x1 < x0 || y1 < y0 || !image.HasPixels()) {
         return;
     }
     uint32_t light = colour & 0xFF000000u;
@@ -119,17 +142,25 @@ void DrawXSheetShadedBar(cRGBABlock& image, int32_t left, int32_t top, int32_t r
         const int32_t c = int32_t((colour >> shift) & 0xFF);
         light |= uint32_t(c < 127 ? c + 128 : 255) << shift;
     }
-    XdFill(image, left, top, right, bottom, light);
     const int32_t u = std::max(UiScale(1), 1);
-    const int32_t x0 = left + u;
-    const int32_t x1 = right - u;
-    if (x1 < x0 || bottom - u < top + u) {
-        return;
-    }
-    const int32_t span = std::max(x1 - x0, 1);
+    const int32_t innerLeft = left + u;
+    const int32_t innerRight = right - u;
+    const int32_t span = std::max(innerRight - innerLeft, 1);
+    std::vector<cRGBAPixel> row(size_t(x1 - x0 + 1));
     for (int32_t x = x0; x <= x1; ++x) {
-        const int32_t delta = -24 + 48 * (x - x0) / span;
-        XdFill(image, x, top + u, x, bottom - u, XdShift(colour, delta));
+        const bool inner = x >= innerLeft && x <= innerRight;
+        row[size_t(x - x0)] = ArgbPixel(inner ? XdShift(colour, -24 + 48 * (x - innerLeft) / span) : light);
+    }
+    const cRGBAPixel lightPixel = ArgbPixel(light);
+    const size_t bytes = row.size() * sizeof(cRGBAPixel);
+    for (int32_t y = y0; y <= y1; ++y) {
+        cRGBAPixel* target = image.mPixels + int64_t(y) * image.mWidth + x0;
+        // The rim above and below the shading keeps the light colour.
+        if (y < top + u || y > bottom - u || innerRight < innerLeft) {
+            std::fill(target, target + row.size(), lightPixel);
+        } else {
+            std::memcpy(target, row.data(), bytes);
+        }
     }
 }
 
@@ -279,13 +310,21 @@ void cXSheetGadget3::DrawColumnInto(cRGBABlock& image, int32_t column, const cLa
     const int32_t type = layer->mType;
     const bool drawn = type == cLayer::kTypeImage || type == cLayer::kTypeSequence ||
                        type == cLayer::kTypeScribbles || type == cLayer::kTypeXSheet;
-    const cRGBAPixel base = ArgbPixel(layer == clip->mCurrentLayer ? kXdCurrent
-                                                                   : XSheetSchemeColor(u"mGadgetDefaultInvert"));
-    image.FillRect(0, 0, w - 1, image.mHeight - 1, &base);
+    const uint32_t base =
+        layer == clip->mCurrentLayer ? kXdCurrent : XSheetSchemeColor(u"mGadgetDefaultInvert");
     const int32_t first = layer->mFirstFrame;
     const int32_t last = layer->mLastFrame;
     const int32_t top = FrameToY(first + offset);
     const int32_t bottom = FrameToY(last + 1 + offset) - 1;
+    if (!drawn || top - u >= image.mHeight || bottom < 0) {
+        XdFill(image, 0, 0, w - 1, image.mHeight - 1, base);
+    } else {
+        // The bar covers the middle of its rows: the background goes only around it.
+        XdFill(image, 0, 0, w - 1, top - 1, base);
+        XdFill(image, 0, bottom - u + 1, w - 1, image.mHeight - 1, base);
+        XdFill(image, 0, top, 3 * u - 1, bottom - u, base);
+        XdFill(image, w - 4 * u, top, w - 1, bottom - u, base);
+    }
     if (drawn) {
         const uint32_t group = clip->mColorGroups != nullptr ? clip->mColorGroups->GetColor(layer->mColorGroup)
                                                               : 0xFF808080u;
@@ -391,9 +430,7 @@ void cXSheetGadget3::DrawCells(cRGBABlock& image, const cLayer* layer, int32_t o
             held = text;
             XdLineEndingAt(image, 2 * u, e, r, u, kXdBlack);
         } else {
-            for (int32_t x = 2 * u; x <= e; x += 4 * u) {
-                XdLineEndingAt(image, x, std::min(x + 2 * u - 1, e), r, u, kXdBlack);
-            }
+            XdDashedLineEndingAt(image, 2 * u, e, r, u, 2 * u, 4 * u, kXdBlack);
         }
         const cWString& name = isHold ? held : text;
         if (!name.IsEmpty()) {

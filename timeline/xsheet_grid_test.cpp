@@ -18,6 +18,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/event_dispatch.h"
 #include "gui/input_state.h"
@@ -29,6 +30,7 @@
 #include "platform/display.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
+#include "sound/track_mixer.h"
 #include "timeline/internal/xsheet_test_support.h"
 #include "timeline/xsheet_gestures.h"
 #include "timeline/xsheet_model.h"
@@ -50,6 +52,24 @@ public:
     std::vector<int32_t> menus;
     int32_t beeps = 0;
 };
+
+std::vector<std::u16string>& XGridInfoTexts() {
+    static std::vector<std::u16string> texts;
+    return texts;
+}
+
+void XGridShowInfo(const cWString& text, const cWString&, bool) {
+    XGridInfoTexts().emplace_back(text.View());
+}
+
+bool XGridInfoShown(const std::u16string& part) {
+    for (const std::u16string& text : XGridInfoTexts()) {
+        if (text.find(part) != std::u16string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 uint32_t XGridArgb(const cRGBABlock& image, int32_t x, int32_t y) {
     const cRGBAPixel& p = image.mPixels[int64_t(y) * image.mWidth + x];
@@ -384,8 +404,14 @@ TEST_F(XSheetGrid, DragOutInsertsHoldsAndUndoGivesTheCellsBack) {
     cLayer* sheet = AddSheet("a", 0, {u"1", u"-", u"2", u"3"});
     MakeGadget();
     const int32_t h = mGadget->GetRowHeight();
-    // Drag the line under frame 1 (the top of frame 2) three rows down.
+    nBase::nUserInteraction::cMainWindowHooks hooks;
+    hooks.setInfoBarText = XGridShowInfo;
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    XGridInfoTexts().clear();
+    // Drag the line under frame 1 (the top of frame 2) three rows down; the information line counts the cells.
     Drag(0, 30, 2 * h, {{30, 3 * h}, {30, 4 * h}, {30, 5 * h}});
+    nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
+    EXPECT_TRUE(XGridInfoShown(u" : a [ 0 , 6  (4 + 3) ]"));
     EXPECT_EQ(CellTexts(*sheet), (tCellTexts{u"1", u"-", u"-", u"-", u"-", u"2", u"3"}));
     EXPECT_EQ(sheet->mLastFrame, 6);
     ASSERT_EQ(UndoLastChange(), 1);
@@ -591,6 +617,92 @@ TEST_F(XSheetGrid, ArrowsWheelAndScrollersKeepTheirLimits) {
     scroll.valueY = 2 * h;
     area->SendEvent(214, &scroll);
     EXPECT_EQ(view.mSheetScrollY, -3 * h);
+}
+
+TEST_F(XSheetGrid, SoundColumnShowsAnnotationsAndAPressNearOneSelectsItInsteadOfScrubbing) {
+    AddSheet("a", 0, tCellTexts(40, u"-"));
+    auto* mixer = new nSound::cTrackMixer();
+    mixer->GetAnnotations().Set(0.5, cWString(u"Boom"));
+    mClip->SetTrackMixer(mixer);
+    MakeGadget();
+    cAIRequester* area = mGadget->GetAreaWindow();
+    const cRGBABlock* column = cAIRequester::GetGadgetImage(area, cXSheetGadget3::kSoundColumnId, false);
+    ASSERT_NE(column, nullptr);
+    // At 24 frames a second, 0.5 s is frame 12: the text's bottom on that row's top.
+    const int32_t y = 12 * mGadget->GetRowHeight();
+    EXPECT_TRUE(XGridRowHas(*column, y - 14, y, 0xFF000000u));
+    EXPECT_FALSE(XGridRowHas(*column, y - 14, y, 0xFFFF0000u));
+    cAIPointerEvent event;
+    event.gadget = cXSheetGadget3::kSoundColumnId;
+    event.buttons = 1;
+    event.x = 30;
+    event.y = y + 4;
+    area->SendEvent(200, &event);
+    EXPECT_EQ(mGadget->GetSelectedAnnotation(), 0.5);
+    EXPECT_EQ(mClip->mCurrentFrame, 0) << "no scrub";
+    EXPECT_TRUE(XGridRowHas(*column, y - 14, y, 0xFFFF0000u)) << "the selected text is red";
+    area->SendEvent(201, &event);
+    EXPECT_EQ(mGadget->GetSelectedAnnotation(), cXSheetGadget3::kNoAnnotation);
+    EXPECT_FALSE(XGridRowHas(*column, y - 14, y, 0xFFFF0000u));
+    // Farther than 6 pixels: the press scrubs like the ruler, and the moves follow.
+    event.y = y + 12;
+    area->SendEvent(200, &event);
+    EXPECT_EQ(mGadget->GetSelectedAnnotation(), cXSheetGadget3::kNoAnnotation);
+    EXPECT_EQ(mClip->mCurrentFrame, 12);
+    event.y = 20 * mGadget->GetRowHeight() + 3;
+    area->SendEvent(209, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 20);
+    area->SendEvent(201, &event);
+    // With Alt the ruler ignores a press.
+    event.gadget = cXSheetGadget3::kRulerId;
+    event.modifiers = 4;
+    event.y = 3;
+    area->SendEvent(200, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 20);
+    event.modifiers = 0;
+    const int32_t frame = mGadget->YToFrame(3);
+    EXPECT_NE(frame, 20);
+    area->SendEvent(200, &event);
+    area->SendEvent(201, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, frame);
+}
+
+TEST_F(XSheetGrid, HeaderSwitchesToggleTheLayerAndTheNameMakesItCurrent) {
+    cLayer* a = AddSheet("a", 0, {u"1"});
+    cLayer* b = AddSheet("b", 0, {u"1"});
+    MakeGadget();
+    cAIRequester* header = mGadget->GetHeaderWindow();
+    cAIPointerEvent event;
+    event.buttons = 1;
+    struct cCase {
+        const char* what;
+        int32_t k;
+        uint32_t flag;
+    } cases[] = {
+        {"display", cXSheetGadget3::kHeaderDisplay, cLayer::kFlagHidden},
+        {"lock", cXSheetGadget3::kHeaderLock, cLayer::kFlagLocked},
+    };
+    for (const cCase& c : cases) {
+        event.gadget = cXSheetGadget3::kColumnBaseId + 10 + c.k;
+        header->SendEvent(201, &event);
+        EXPECT_NE(b->mFlags & c.flag, 0u) << c.what;
+        header->SendEvent(201, &event);
+        EXPECT_EQ(b->mFlags & c.flag, 0u) << c.what;
+    }
+    event.gadget = cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderCollapse;
+    header->SendEvent(201, &event);
+    EXPECT_NE(b->mSmall, 0);
+    EXPECT_EQ(mGadget->GetColumnWidth(1), 35);
+    // A collapsed header has no name and no lock switch.
+    EXPECT_FALSE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderName));
+    EXPECT_FALSE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderLock));
+    EXPECT_TRUE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderDisplay));
+    ASSERT_EQ(mClip->mCurrentLayer, a);
+    event.gadget = cXSheetGadget3::kColumnBaseId + cXSheetGadget3::kHeaderName;
+    mClip->mCurrentLayer = b;
+    header->SendEvent(200, &event);
+    EXPECT_EQ(mClip->mCurrentLayer, a);
+    EXPECT_EQ(GetXSheetColumns(*mClip).GetSelection().first, 0);
 }
 
 } // namespace
