@@ -1016,7 +1016,9 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
         StoreDockSize(window);
         return 1;
     case kEventClosing:
+        // The x-sheet panel goes with the window; the x-sheet tab makes it again.
         DropContent();
+        FreePanelXSheet3();
         gState.window = nullptr;
         return 1;
     case kEventCloseBox:

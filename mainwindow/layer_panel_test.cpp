@@ -885,8 +885,14 @@ TEST_F(LayerPanelTest, TheXSheetPanelOpensInTheXSheetTabAndClosesBackToTheTimeli
     EXPECT_FALSE(IsXSheetPanelOpen());
     EXPECT_EQ(panel->GetWindow(), nullptr);
     EXPECT_TRUE(GetClipPanel().IsShown());
+    // The window's going frees the panel; the tab makes a new one.
+    ShowLayerPanelTab(2);
+    ASSERT_NE(GetOpenXSheetPanel(), nullptr);
+    cAIRequester::Delete(GetLayerPanelWindow());
+    EXPECT_EQ(GetLayerPanelWindow(), nullptr);
+    EXPECT_EQ(GetOpenXSheetPanel(), nullptr);
+    EXPECT_EQ(GetPanelXSheet3()->GetWindow(), nullptr);
     StopLayerPanelIdleRefresh();
-    FreePanelXSheet3();
     SetXSheetTabEnabled(false);
 }
 
