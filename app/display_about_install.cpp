@@ -9,6 +9,7 @@
 #include "formats/modules/external_modules.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "timeline/xsheet_panel.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
@@ -23,6 +24,7 @@ public:
         (void)percent;
         RefreshDisplayOptionsForClip();
     }
+    void RefreshXSheetPanel() override { ::RefreshXSheetPanel(); }
 };
 
 uint32_t StencilColor() {

@@ -22,15 +22,18 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/internal/command_words.h"
 #include "mainwindow/internal/window_events.h"
 #include "mainwindow/project_window_navigator.h"
 #include "panels/clip_panel.h"
+#include "panels/import_footage.h"
 #include "playback/remote_control.h"
 #include "shell/main_window.h"
 #include "storyboard/storyboard_panel.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
+#include "timeline/xsheet_panel.h"
 
 namespace {
 
@@ -92,10 +95,12 @@ cAIRequester* ContentWindow() {
     return GetClipPanel().GetWindow();
 }
 
-// The clip panel lets go of the content area before it goes.
+// The clip panel and the x-sheet panel let go of the content area before it goes.
 void DropContent() {
     if (gState.window == nullptr)
         return;
+    if (cPanelXSheet3* sheet = GetPanelXSheet3(); sheet->GetWindow() != nullptr)
+        sheet->Detach();
     if (cAIRequester* content = ContentWindow(); content != nullptr && IsRequesterValid(content))
         content->SendEvent(kEventClosing, nullptr);
     gState.window->RemoveGadget(kLayerPanelContent);
@@ -184,8 +189,7 @@ cAIRequester* AddContentArea() {
     return window->AddAreaWithCallbacks(kLayerPanelContent, rect, nullptr, nullptr);
 }
 
-// The x-sheet tab, while it is offered. Its view (the exposure sheet) is not in the program: its content area stays
-// empty.
+// The x-sheet tab, while it is offered: a fresh content area handed to the x-sheet panel.
 void ShowXSheetTab() {
     if (!gState.xsheetTabEnabled)
         return;
@@ -193,6 +197,9 @@ void ShowXSheetTab() {
     gState.tab = 2;
     DropContent();
     NoteTabChange(previous);
+    // The grids are made at the next idle step, once a docked window made anew stands at its place.
+    if (cAIRequester* content = AddContentArea())
+        GetPanelXSheet3()->Attach(content, true);
 }
 
 void ShowCurrentLayerPanelTab() {
@@ -840,6 +847,7 @@ void RedrawLayerPanels(bool full) {
     cAIRequester* window = gState.window;
     if (window == nullptr || !window->mOpen || !window->mShown)
         return;
+    RefreshXSheetPanel();
     GetTimelineLayers().RequestLayout();
     RefreshStoryboardPanel(full);
     GetTimelineAudio().mDirty = 1;
@@ -858,12 +866,15 @@ void MarkLayerListChanged() {
 void RebuildLayerPanelForClip() {
     if (gState.window == nullptr)
         return;
+    if (cPanelXSheet3* sheet = GetOpenXSheetPanel())
+        sheet->Reset();
     GetClipPanel().ClipChanged(GetCurrentProject());
     RedrawLayerPanels(true);
 }
 
 void LayerPanelIdleRefresh() {
     GetClipPanel().RefreshIfDirty();
+    GetPanelXSheet3()->ResetIfPending();
 }
 
 void StartLayerPanelIdleRefresh() {
@@ -874,7 +885,33 @@ void StopLayerPanelIdleRefresh() {
     RemoveIdleCallback(LayerPanelIdleFunctor());
 }
 
+namespace {
+
+// The x-sheet panel is shown in the x-sheet tab, which opening it offers when it was not offered yet.
+void ShowXSheetPanelTab() {
+    if (!gState.xsheetTabEnabled)
+        SetXSheetTabEnabled(true);
+    ShowLayerPanelTab(2);
+}
+
+void HideXSheetPanelTab() {
+    if (gState.tab == 2)
+        ShowLayerPanelTab(1);
+}
+
+} // namespace
+
+void InstallXSheetPanelSeams() {
+    cXSheetPanelSeams seams;
+    seams.show = ShowXSheetPanelTab;
+    seams.hide = HideXSheetPanelTab;
+    seams.runAction = [](const char* name) { RunActionList(name); };
+    seams.importFootage = OpenImportFootageForSource;
+    SetXSheetPanelSeams(seams);
+}
+
 void LoadLayerPanelSettings() {
+    InstallXSheetPanelSeams();
     GetClipPanel().SetNotesHeight(GetConfigString(kLayerPanelSection, u"Notes_H", u"0").ToInt());
     GetClipPanel().SetAudioHeight(GetConfigString(kLayerPanelSection, u"Audio_H", u"0").ToInt());
     gState.docked = ReadConfigFlag(u"WIN_Docked", gState.docked);
@@ -979,7 +1016,9 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
         StoreDockSize(window);
         return 1;
     case kEventClosing:
+        // The x-sheet panel goes with the window; the x-sheet tab makes it again.
         DropContent();
+        FreePanelXSheet3();
         gState.window = nullptr;
         return 1;
     case kEventCloseBox:

@@ -121,6 +121,10 @@ void LayerPanelIdleRefresh();
 void StartLayerPanelIdleRefresh();
 void StopLayerPanelIdleRefresh();
 
+// How the x-sheet panel is shown (its tab), runs the Cut, Copy and Paste actions and imports footage; installed at
+// start-up by LoadLayerPanelSettings.
+void InstallXSheetPanelSeams();
+
 // Reads section "LayerPanel" ("Notes_H", "Audio_H", "WIN_Docked", "WIN_Pinned", "WIN_DockHeight", "WIN_DockWidth",
 // "WIN_DockRight", "WIN_DockLarge", and "gScrubDuration" into the timeline's scrub duration when
 // "Audio"/"ScrubDuration" is absent) and creates the window.

@@ -68,11 +68,13 @@ uint32_t CurrentClipId() {
 }
 
 void CellRefresh() {
+    ReloadCurrentXSheetImage();
     RefreshCurrentImage(true);
     RefreshLayerPanel(true);
 }
 
 void SourceRefresh() {
+    ReloadCurrentXSheetImage();
     RefreshCurrentImage(true);
     nXSheetPanel::cXSheetPanelHooks& panel = nXSheetPanel::Hooks();
     if (panel.IsOpen()) {
@@ -85,6 +87,7 @@ void SourceRefresh() {
 
 // The source list changed under the panel: its details go and its grid is rebuilt.
 void SourceListRefresh() {
+    ReloadCurrentXSheetImage();
     RefreshCurrentImage(true);
     nXSheetPanel::cXSheetPanelHooks& panel = nXSheetPanel::Hooks();
     if (panel.IsOpen()) {

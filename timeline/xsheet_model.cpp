@@ -108,6 +108,7 @@ bool cXSheetColumns3::SetCell(int32_t column, int32_t frame, const cWString& tex
         --layer->mLastFrame;
     }
     if (gCellBatchDepth <= 0) {
+        ReloadCurrentXSheetImage();
         RefreshCurrentImage(true);
         RefreshLayerPanel(true);
         mClip->InvalidateProxy();
@@ -302,6 +303,12 @@ void RemoveXSheetSources(cMultiProject& clip, int32_t position, int32_t count) {
     }
     const int32_t end = position + std::min(count, size - position);
     list.erase(list.begin() + position, list.begin() + end);
+}
+
+void ReloadCurrentXSheetImage() {
+    const cMultiProject* clip = GetCurrentProject();
+    if (clip != nullptr && clip->mCurrentLayer != nullptr && clip->mCurrentLayer->mType == cLayer::kTypeXSheet)
+        LoadCurrentImageBuffer();
 }
 
 void BeginXSheetCellBatch() {

@@ -75,6 +75,7 @@ public:
     cLayer* GetLayer(int32_t column) const;
     // The layer's name; "***" for a position outside the layer array.
     cWString GetColumnName(int32_t column) const;
+    cMultiProject* GetClip() const { return mClip; }
 
     const cXSheetListeners& Listeners() const { return mListeners; }
 
@@ -135,6 +136,9 @@ void RemoveXSheetSources(cMultiProject& clip, int32_t position, int32_t count);
 // While the depth is above 0, setting a cell does not refresh the display; callers that set many cells raise it,
 // set them, lower it and refresh once.
 void BeginXSheetCellBatch();
+// The canvas shows the current layer through the current image: when that layer is an XSheet layer, its image at the
+// current frame is made again from its cells (after a change of cells or sources).
+void ReloadCurrentXSheetImage();
 void EndXSheetCellBatch();
 int32_t GetXSheetCellBatchDepth();
 
