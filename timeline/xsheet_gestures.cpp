@@ -933,6 +933,8 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
         gXePress.mode = 2;
     }
     if (hit == cXSheetGadget3::kHitBehaviourZone) {
+        // The menu takes the release of the press.
+        gadget.mPressActive = 0;
         ShowLayerBehaviourMenu(layer, frame == 0 ? 1 : 2);
         return 1;
     }
@@ -961,6 +963,7 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
             int32_t cellFrame = 0;
             if (gadget.HitTestColumn(column, layer, x, y, cXSheetGadget3::kHitCell, &cellFrame) ==
                 cXSheetGadget3::kHitCell) {
+                gadget.mPressActive = 0;
                 ShowLayerPopupMenu(layer, kLayerMenuImages, cellFrame);
             }
         }
@@ -1019,6 +1022,7 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
         return 1;
     }
     if (button == 2 && mods == 0) {
+        gadget.mPressActive = 0;
         ShowLayerPopupMenu(layer, kLayerMenuImages, frame);
     }
     return 1;
