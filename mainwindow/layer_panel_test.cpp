@@ -34,6 +34,7 @@
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
+#include "timeline/xsheet_panel.h"
 
 namespace {
 
@@ -853,6 +854,40 @@ TEST_F(LayerPanelTest, TheDockOptionsMoveTheDockAndOfferTheXSheetTab) {
     SetXSheetTabEnabled(false);
     EXPECT_FALSE(IsXSheetTabEnabled());
     DeleteAllBins();
+}
+
+} // namespace
+
+namespace {
+
+// The x-sheet panel lives in the x-sheet tab: opening it (the timeline's x-sheet strip button) offers the tab and shows
+// it, the panel takes the tab's content area once the window stands where it shows (the idle step after the next
+// input), and closing it shows the timeline again, the panel let go.
+TEST_F(LayerPanelTest, TheXSheetPanelOpensInTheXSheetTabAndClosesBackToTheTimeline) {
+    InstallXSheetPanelSeams();
+    StartLayerPanelIdleRefresh();
+    EXPECT_FALSE(IsXSheetPanelOpen());
+    ToggleXSheetPanel();
+    EXPECT_TRUE(IsXSheetTabEnabled());
+    EXPECT_TRUE(IsXSheetTabShown());
+    cPanelXSheet3* panel = GetPanelXSheet3();
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    mDisplay->PushMotion(5, 5);
+    while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+        PollInput(0);
+    EXPECT_TRUE(IsXSheetPanelOpen());
+    EXPECT_EQ(GetOpenXSheetPanel(), panel);
+    ASSERT_NE(panel->GetSheetGrid(), nullptr);
+    EXPECT_NE(panel->GetSourceGrid(), nullptr);
+    EXPECT_EQ(panel->GetClip(), GetCurrentProject());
+    ToggleXSheetPanel();
+    EXPECT_EQ(GetLayerPanelTab(), 1);
+    EXPECT_FALSE(IsXSheetPanelOpen());
+    EXPECT_EQ(panel->GetWindow(), nullptr);
+    EXPECT_TRUE(GetClipPanel().IsShown());
+    StopLayerPanelIdleRefresh();
+    FreePanelXSheet3();
+    SetXSheetTabEnabled(false);
 }
 
 } // namespace

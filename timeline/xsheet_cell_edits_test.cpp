@@ -6,8 +6,10 @@
 
 #include "document/frame_scope.h"
 #include "document/layer.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "image/rgba_block.h"
 #include "timeline/internal/xsheet_test_support.h"
 #include "timeline/xsheet_model.h"
 
@@ -224,6 +226,37 @@ TEST_F(XSheetCellEdits, AMoveDownItsOwnColumnTakesTheDraggedCells) {
     EXPECT_EQ(GetImageSelectionStart(), 3);
     EXPECT_EQ(GetImageSelectionEnd(), 4);
     ExpectUndoRedoOfCells(before, SheetPicture(*mClip), "move within the column");
+    RemoveLayer(layer);
+}
+
+TEST_F(XSheetCellEdits, TheCanvasImageFollowsACellOfTheCurrentSheetLayer) {
+    // The document's painted layer holds four flat colours; the sheet layer, current, names them from source A.
+    cLayer* painted = mClip->mCurrentLayer;
+    ASSERT_NE(painted, nullptr);
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        if (frame > 0) {
+            ASSERT_TRUE(painted->InsertEmptyFrame(frame - 1));
+        }
+        cRGBABlock image(kWidth, kHeight);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                image.At(x, y) = ArgbPixel(0xff000000u | uint32_t(0x30 * (frame + 1)) << 16);
+        ASSERT_EQ(painted->SetImage(image, frame, nullptr), 1) << frame;
+    }
+    AddSource(u"A", cXSheetSource::kTypeLayer).mLayerId = painted->mId;
+    cLayer* layer = AddSheet(0, {u"1", u"-"});
+    mClip->mCurrentLayer = layer;
+    mClip->mCurrentFrame = 0;
+    LoadCurrentImageBuffer();
+    cRGBABlock* current = GetCurrentImage();
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(current->HasPixels());
+    EXPECT_EQ(current->At(4, 4).r, 0x60) << "cell 1 shows frame 1";
+    ChangeXSheetCell(Column(layer), 0, cWString(u"3"));
+    EXPECT_EQ(current->At(4, 4).r, 0xc0) << "cell 3 shows frame 3 at once";
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(current->At(4, 4).r, 0x60);
+    mClip->mCurrentLayer = painted;
     RemoveLayer(layer);
 }
 

@@ -249,7 +249,6 @@ void cPanelXSheet3::PlaceRects() {
     const cIntRect inner = mWindow != nullptr ? mWindow->GetInnerRect() : mWindowRect;
     const double split = mClip != nullptr ? mClip->mXSheetSplitRatio : 0.5;
     const int32_t splitter = int32_t(inner.width * split) - kSplitterWidth / 2;
-    const int32_t sheetWidth = splitter - 1 - inner.x + 1 - 1;
     const int32_t sourceX = inner.x + splitter + kSplitterWidth;
     const int32_t sourceWidth = inner.x + inner.width - sourceX;
     const int32_t top = inner.y;
@@ -263,7 +262,6 @@ void cPanelXSheet3::PlaceRects() {
     SetRect(mSourceDetail, sourceX, bottom - kSourceDetailHeight, sourceWidth, kSourceDetailHeight);
     SetRect(mSourceArea, sourceX, top + kToolBarHeight, sourceWidth,
             inner.height - kToolBarHeight - kSourceDetailHeight);
-    (void)sheetWidth;
 }
 
 void cPanelXSheet3::Layout() {
@@ -683,9 +681,6 @@ void cPanelXSheet3::MoveSplitter(int32_t pointerX, bool release) {
     if (mWindow == nullptr || mClip == nullptr)
         return;
     const int32_t width = std::max(mWindow->mInnerWidth, 1);
-    int32_t barX = 0;
-    int32_t barY = 0;
-    mWindow->GetGadgetGeometry(kSplitter, &barX, &barY, nullptr, nullptr, false);
     const int32_t offset = pointerX - UiScale(kSplitterBarWidth) / 2 - gSplitterGrab;
     mClip->mXSheetSplitRatio = std::clamp(mClip->mXSheetSplitRatio + double(offset) / width, 0.0, 1.0);
     cAIRequester::BeginUpdate(mWindow);
@@ -694,8 +689,6 @@ void cPanelXSheet3::MoveSplitter(int32_t pointerX, bool release) {
     if (!release)
         mWindow->MoveGadget(kSplitter, mSplitter.x + 3, mSplitter.y, false);
     cAIRequester::EndUpdate(mWindow);
-    (void)barX;
-    (void)barY;
 }
 
 void cPanelXSheet3::PressGadget(int32_t id, int32_t button) {
@@ -728,12 +721,6 @@ void cPanelXSheet3::PressGadget(int32_t id, int32_t button) {
     case kDefaultSource:
         DefaultSourceMenu();
         return;
-    case kSplitter: {
-        int32_t barX = 0;
-        mWindow->GetGadgetGeometry(kSplitter, &barX, nullptr, nullptr, nullptr, false);
-        gSplitterGrab = 0;
-        return;
-    }
     case kSourceName:
         SourceNameMenu();
         return;

@@ -7,9 +7,11 @@
 #include "document/neighbours.h"
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
+#include "gui/cursor_shapes.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "timeline/xsheet_edits.h"
@@ -33,6 +35,9 @@ constexpr int32_t kScrollerSize = 17;
 constexpr int32_t kSelectionKindSourceFrames = 5;
 constexpr uint32_t kModifierShift = 1;
 constexpr uint32_t kModifierControl = 2;
+// Pointer shapes while source frames are dragged: over a window that takes them, and over any other.
+constexpr int32_t kSourceCursorAccepted = 3;
+constexpr int32_t kSourceCursorRefused = 12;
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kDarkGrey = 0xFF333333u;
@@ -381,6 +386,22 @@ void cXSheetSourcesGadget3::DrawColumn(int32_t source, const cXSheetSource* reco
             FillArea(*image, 2 * px, y0, 2 * px + UiScale(12) - 1, y1, GetSchemeColor(34));
             FillArea(*image, w - 3 * px - UiScale(12), y0, w - 3 * px - 1, y1, GetSchemeColor(34));
         }
+        // Thumbnails: each visible frame at the clip's size, scaled into one box-sized image reused for every row.
+        if (mThumbnails != 0 && clip->mWidth > 0 && clip->mHeight > 0) {
+            int32_t boxWidth = 0;
+            int32_t boxHeight = 0;
+            ThumbnailBox(boxWidth, boxHeight);
+            cRGBABlock frame(clip->mWidth, clip->mHeight);
+            cRGBABlock thumbnail(std::max(boxWidth, 1), std::max(boxHeight, 1));
+            for (int32_t row = std::max(RowAt(0), 0); row < frames && RowY(row) < height; ++row) {
+                if (!frame.HasPixels() || !thumbnail.HasPixels() ||
+                    !GetXSheetSourceFrameImage(*clip, *record, row, frame))
+                    continue;
+                frame.CopyScaledTo(0, &thumbnail, 0);
+                thumbnail.CopyRectClipDst(0, 0, image, (w - boxWidth - px) / 2,
+                                          RowY(row) + (rowHeight - boxHeight - px) / 2, boxWidth, boxHeight);
+            }
+        }
         // The black frame and the lines between the rows.
         FillArea(*image, 2 * px, t - px, w - 3 * px - 1, t - 1, kBlack);
         FillArea(*image, 2 * px, b - px, w - 3 * px - 1, b - 1, kBlack);
@@ -456,9 +477,8 @@ int64_t cXSheetSourcesGadget3::HandleAreaEvent(uint32_t code, void* data) {
     case kSourceRelease:
         if (const auto* event = static_cast<const cAIPointerEvent*>(data);
             event != nullptr && event->gadget == kHeader && (event->buttons & 1) != 0 && event->modifiers == 0) {
-            int32_t gadgetX = 0;
-            mArea->GetGadgetGeometry(kHeader, &gadgetX, nullptr, nullptr, nullptr, false);
-            const int32_t source = ColumnAt(int32_t(event->x) - gadgetX);
+            // Pointer events carry points relative to their gadget.
+            const int32_t source = ColumnAt(int32_t(event->x));
             if (source >= 0 && source < mSources->GetCount())
                 mSources->Select(source);
             else
@@ -537,11 +557,9 @@ int64_t cXSheetSourcesGadget3::HandleColumnsEvent(uint32_t code, void* data) {
         }
         return 1;
     }
-    int32_t gadgetX = 0;
-    int32_t gadgetY = 0;
-    mColumnsWindow->GetGadgetGeometry(event->gadget, &gadgetX, &gadgetY, nullptr, nullptr, false);
-    const int32_t x = int32_t(event->x) - gadgetX;
-    const int32_t y = int32_t(event->y) - gadgetY;
+    // The point is relative to the column's gadget, as the drags' points are.
+    const int32_t x = int32_t(event->x);
+    const int32_t y = int32_t(event->y);
     const int32_t row = HitFrame(cAIRequester::GetGadgetImage(mColumnsWindow, event->gadget, false), source, x, y);
     if (row < 0)
         return 1;
@@ -613,13 +631,12 @@ void cXSelectImageSource::Move(int32_t x, int32_t y, int32_t, uint32_t) {
     moved = std::max({moved, std::abs(x - pressX), std::abs(y - pressY)});
     cXSheetViewState& view = clip->mXSheetViewState;
     if (std::abs(y - pressY) > 2) {
-        int32_t top = 0;
-        grid->GetColumnsWindow()->GetGadgetGeometry(nXSheetSourceIds::kFirstColumn + source, nullptr, &top, nullptr,
-                                                    nullptr, false);
         const int32_t frames = GetXSheetSourceFrameCount(*clip, *record);
         view.mRangeSource = source;
         view.mRangeFirst = anchor;
-        view.mRangeLast = std::clamp(grid->RowAt(y - top), 0, std::max(frames - 1, 0));
+        // A point above the column gives a negative row (stopped at frame 0).
+        const int32_t row = y < 0 ? -1 : grid->RowAt(y);
+        view.mRangeLast = std::clamp(row, 0, std::max(frames - 1, 0));
     } else {
         view.mRangeSource = -1;
     }
@@ -641,12 +658,34 @@ void cXSelectImageSource::Release(int32_t x, int32_t y, int32_t button, uint32_t
 
 void cXSourceDragnDrop::Move(int32_t x, int32_t y, int32_t, uint32_t) {
     moved = std::max({moved, std::abs(x - pressX), std::abs(y - pressY)});
+    if (std::abs(y - pressY) < 3 || columns == nullptr || !IsRequesterValid(columns))
+        return;
+    // The pointer shows whether the window under it takes the frames.
+    int32_t screenX = 0;
+    int32_t screenY = 0;
+    columns->GadgetToScreen(nXSheetSourceIds::kFirstColumn + source, x, y, &screenX, &screenY);
+    cAIRequester* target = nullptr;
+    int32_t gadgetId = 0;
+    int32_t shape = kSourceCursorRefused;
+    if (FindGadgetAtScreen(screenX, screenY, &target, &gadgetId) && target != nullptr) {
+        cXSheetDragOver query;
+        query.screenX = screenX;
+        query.screenY = screenY;
+        target->SendEvent(nXSheetGrid::kEventDragOver, &query);
+        shape = query.accept != 0 ? kSourceCursorAccepted : kSourceCursorRefused;
+    }
+    int32_t slot = 0;
+    PopCursor(savedCursor);
+    PushCursor(slot, shape);
+    savedCursor = slot;
 }
 
 void cXSourceDragnDrop::Release(int32_t x, int32_t y, int32_t, uint32_t modifiers, const cPenEvent* event) {
+    PopCursor(savedCursor);
+    savedCursor = 0;
     moved = std::max({moved, std::abs(x - pressX), std::abs(y - pressY)});
     cMultiProject* clip = grid != nullptr ? grid->GetClip() : nullptr;
-    if (clip == nullptr || columns == nullptr)
+    if (clip == nullptr || columns == nullptr || !IsRequesterValid(columns))
         return;
     if (moved <= 2) {
         // A click: the source stays selected, the frame range hides.
@@ -656,9 +695,10 @@ void cXSourceDragnDrop::Release(int32_t x, int32_t y, int32_t, uint32_t modifier
     }
     int32_t screenX = 0;
     int32_t screenY = 0;
-    columns->LocalToScreen(x, y, &screenX, &screenY);
-    cAIRequester* target = RequesterUnderPointer(screenX, screenY);
-    if (target != nullptr) {
+    columns->GadgetToScreen(nXSheetSourceIds::kFirstColumn + source, x, y, &screenX, &screenY);
+    cAIRequester* target = nullptr;
+    int32_t gadgetId = 0;
+    if (FindGadgetAtScreen(screenX, screenY, &target, &gadgetId) && target != nullptr) {
         cXSheetDragOver query;
         query.screenX = screenX;
         query.screenY = screenY;

@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 121> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 145> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -139,6 +139,31 @@ inline constexpr std::array<cIconArtworkEntry, 121> kIconArtwork = {{
     {"DuplicateClip", 21, 21},
     {"MergeClips", 21, 21},
     {"SplitClip", 21, 21},
+    // The exposure-sheet panel's tool bars and the switches of its grid's column headers.
+    {"XSheet-AddLayer", 21, 21},
+    {"XSheet-RemoveLayer", 21, 21},
+    {"XSheet-AddTween", 21, 21},
+    {"XSheet-AddNTween", 21, 21},
+    {"XSheet-RemoveNTween", 21, 21},
+    {"XSheet-RemoveTween", 21, 21},
+    {"XSheet-ReverseCells", 21, 21},
+    {"XSheet-ShuffleCells", 21, 21},
+    {"XSheet-EmptyCells", 21, 21},
+    {"XSheet-Cut", 21, 21},
+    {"XSheet-Copy", 21, 21},
+    {"XSheet-InsertData", 21, 21},
+    {"XSheet-PasteReplace", 21, 21},
+    {"XSheet-ShowOnlyXSheet", 21, 21},
+    {"XSheet-ShowThumbnails", 21, 21},
+    {"XSheet-ShowThumbnailsSelected", 21, 21},
+    {"XSheet-AddSource", 21, 21},
+    {"XSheet-RemoveSource", 21, 21},
+    {"LayerActiveOn", 13, 13},
+    {"LayerActiveOff", 13, 13},
+    {"LayerLockOn", 13, 13},
+    {"LayerLockOff", 13, 13},
+    {"LayerLighttableOn", 13, 13},
+    {"LayerLighttableOff", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

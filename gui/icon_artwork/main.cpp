@@ -225,6 +225,60 @@ void SplitOrJoin(cCanvas& canvas, bool shot, bool split) {
     }
 }
 
+
+// --- the exposure-sheet panel's icons, drawn in a 21 x 21 box, and its grid's header switches (13 x 13) ---
+
+// A column of three cells at the left of the box.
+void SheetCells(cCanvas& canvas) {
+    canvas.Frame(2.0, 2.0, 10.0, 19.0, 1.2);
+    canvas.Line({2.0, 7.5}, {10.0, 7.5}, 1.0);
+    canvas.Line({2.0, 13.5}, {10.0, 13.5}, 1.0);
+}
+
+void MinusSign(cCanvas& canvas, cPoint c) {
+    canvas.Line({c.x - 3.0, c.y}, {c.x + 3.0, c.y}, 1.6);
+}
+
+// An eye: open with its pupil, or closed as a lid line.
+void Eye(cCanvas& canvas, bool open) {
+    if (open) {
+        EllipseRing(canvas, {6.5, 6.5}, 5.5, 3.5, 1.2);
+        canvas.Disc({6.5, 6.5}, 1.8);
+    } else {
+        canvas.Line({1.5, 6.5}, {11.5, 6.5}, 1.3);
+        canvas.Line({3.5, 7.0}, {2.5, 9.5}, 1.0);
+        canvas.Line({9.5, 7.0}, {10.5, 9.5}, 1.0);
+    }
+}
+
+// A padlock with its shackle closed or lifted open.
+void Padlock(cCanvas& canvas, bool closed) {
+    canvas.Ring({closed ? 6.5 : 9.0, closed ? 5.0 : 3.5}, 3.2, 1.3);
+    canvas.Rect(1.5, 5.5, 11.5, 12.0);
+    canvas.Disc({6.5, 8.2}, 1.0, true);
+}
+
+// A bulb, lit (filled) or dark (outlined).
+void Bulb(cCanvas& canvas, bool lit) {
+    if (lit) {
+        canvas.Disc({6.5, 5.5}, 4.2);
+    } else {
+        canvas.Ring({6.5, 5.5}, 4.2, 1.2);
+    }
+    canvas.Rect(4.5, 9.5, 8.5, 12.0);
+}
+
+// A picture: a frame with a hill, filled when selected.
+void Picture(cCanvas& canvas, bool selected) {
+    if (selected) {
+        canvas.Rect(2.0, 4.0, 19.0, 17.0);
+        canvas.Polygon({{4.0, 15.0}, {9.0, 9.0}, {13.0, 13.0}, {15.0, 11.0}, {17.0, 15.0}}, true);
+    } else {
+        canvas.Frame(2.0, 4.0, 19.0, 17.0, 1.2);
+        canvas.Polygon({{4.0, 15.0}, {9.0, 9.0}, {13.0, 13.0}, {15.0, 11.0}, {17.0, 15.0}});
+    }
+}
+
 using tDrawIcon = void (*)(cCanvas& canvas);
 
 struct cIconDrawing {
@@ -855,6 +909,118 @@ const cIconDrawing kDrawings[] = {
          c.Ring({6.5, 6.5}, 4.0, 2.0);
          c.Disc({6.5, 6.5}, 1.5);
      }},
+    {"XSheet-AddLayer",
+     [](cCanvas& c) {
+         SheetCells(c);
+         PlusSign(c, {15.5, 10.5});
+     }},
+    {"XSheet-RemoveLayer",
+     [](cCanvas& c) {
+         SheetCells(c);
+         CrossSign(c, {15.5, 10.5});
+     }},
+    {"XSheet-AddTween",
+     [](cCanvas& c) {
+         SheetCells(c);
+         PlusSign(c, {15.5, 10.5});
+         c.Line({12.0, 16.5}, {19.0, 16.5}, 1.0);
+     }},
+    {"XSheet-AddNTween",
+     [](cCanvas& c) {
+         SheetCells(c);
+         PlusSign(c, {15.5, 6.0});
+         PlusSign(c, {15.5, 15.0});
+     }},
+    {"XSheet-RemoveNTween",
+     [](cCanvas& c) {
+         SheetCells(c);
+         MinusSign(c, {15.5, 6.0});
+         MinusSign(c, {15.5, 15.0});
+     }},
+    {"XSheet-RemoveTween",
+     [](cCanvas& c) {
+         SheetCells(c);
+         MinusSign(c, {15.5, 10.5});
+     }},
+    {"XSheet-ReverseCells",
+     [](cCanvas& c) {
+         SheetCells(c);
+         c.Line({14.0, 4.0}, {14.0, 17.0}, 1.2);
+         ArrowHead(c, {14.0, 8.0}, {14.0, 3.0});
+         c.Line({18.0, 4.0}, {18.0, 17.0}, 1.2);
+         ArrowHead(c, {18.0, 13.0}, {18.0, 18.0});
+     }},
+    {"XSheet-ShuffleCells",
+     [](cCanvas& c) {
+         SheetCells(c);
+         c.Line({12.5, 5.0}, {19.0, 16.0}, 1.2);
+         c.Line({12.5, 16.0}, {19.0, 5.0}, 1.2);
+         ArrowHead(c, {17.0, 12.5}, {19.0, 16.0});
+         ArrowHead(c, {17.0, 8.5}, {19.0, 5.0});
+     }},
+    {"XSheet-EmptyCells",
+     [](cCanvas& c) {
+         c.Frame(5.0, 2.0, 16.0, 19.0, 1.2);
+         c.Line({5.0, 7.5}, {16.0, 7.5}, 1.0);
+         c.Line({5.0, 13.5}, {16.0, 13.5}, 1.0);
+     }},
+    {"XSheet-Cut",
+     [](cCanvas& c) {
+         // Scissors: two blades crossing above two rings.
+         c.Line({6.0, 2.0}, {13.0, 13.0}, 1.4);
+         c.Line({15.0, 2.0}, {8.0, 13.0}, 1.4);
+         c.Ring({6.5, 15.5}, 3.0, 1.3);
+         c.Ring({14.5, 15.5}, 3.0, 1.3);
+     }},
+    {"XSheet-Copy",
+     [](cCanvas& c) {
+         c.Frame(3.0, 2.0, 13.0, 14.0, 1.2);
+         c.Frame(8.0, 7.0, 18.0, 19.0, 1.2);
+     }},
+    {"XSheet-InsertData",
+     [](cCanvas& c) {
+         SheetCells(c);
+         c.Line({19.0, 10.5}, {12.5, 10.5}, 1.4);
+         ArrowHead(c, {15.0, 10.5}, {11.5, 10.5});
+     }},
+    {"XSheet-PasteReplace",
+     [](cCanvas& c) {
+         // A clipboard with its clip on top.
+         c.Frame(4.0, 4.0, 17.0, 19.0, 1.2);
+         c.Rect(7.5, 2.0, 13.5, 6.0);
+         c.Line({7.0, 10.0}, {14.0, 10.0}, 1.0);
+         c.Line({7.0, 13.5}, {14.0, 13.5}, 1.0);
+     }},
+    {"XSheet-ShowOnlyXSheet",
+     [](cCanvas& c) {
+         // The sheet's grid of cells.
+         c.Frame(2.0, 2.0, 19.0, 19.0, 1.2);
+         c.Line({7.7, 2.0}, {7.7, 19.0}, 1.0);
+         c.Line({13.3, 2.0}, {13.3, 19.0}, 1.0);
+         c.Line({2.0, 7.7}, {19.0, 7.7}, 1.0);
+         c.Line({2.0, 13.3}, {19.0, 13.3}, 1.0);
+     }},
+    {"XSheet-ShowThumbnails", [](cCanvas& c) { Picture(c, false); }},
+    {"XSheet-ShowThumbnailsSelected", [](cCanvas& c) { Picture(c, true); }},
+    {"XSheet-AddSource",
+     [](cCanvas& c) {
+         // A source: a short film strip with a frame marked in it.
+         ClipSymbol(c, 1.0, 5.0, 12.0, 16.0);
+         c.Rect(5.0, 9.0, 8.0, 12.0);
+         PlusSign(c, {16.5, 10.5});
+     }},
+    {"XSheet-RemoveSource",
+     [](cCanvas& c) {
+         ClipSymbol(c, 1.0, 5.0, 12.0, 16.0);
+         c.Rect(5.0, 9.0, 8.0, 12.0);
+         CrossSign(c, {16.5, 10.5});
+     }},
+    {"LayerActiveOn", [](cCanvas& c) { Eye(c, true); }},
+    {"LayerActiveOff", [](cCanvas& c) { Eye(c, false); }},
+    {"LayerLockOn", [](cCanvas& c) { Padlock(c, true); }},
+    {"LayerLockOff", [](cCanvas& c) { Padlock(c, false); }},
+    {"LayerLighttableOn", [](cCanvas& c) { Bulb(c, true); }},
+    {"LayerLighttableOff", [](cCanvas& c) { Bulb(c, false); }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.
