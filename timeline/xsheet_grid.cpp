@@ -17,6 +17,7 @@
 #include "image/rgba_block.h"
 #include "timeline/xsheet_gestures.h"
 #include "timeline/xsheet_model.h"
+#include "timeline/xsheet_panel.h"
 
 namespace {
 
@@ -72,6 +73,17 @@ cRGBABlock* XgIcon(const char16_t* name, int32_t size, bool filled) {
         image->FillRect(b, a, b, b, &ink);
     }
     return image;
+}
+
+// A header switch's icon: number 18 to 23 of the x-sheet panel's icon list, or the drawn stand-in.
+cRGBABlock* XgSwitchIcon(int32_t number, const char16_t* name, int32_t size, bool filled) {
+    if (cRGBABlock* icon = LoadXSheetIcon(number); icon != nullptr) {
+        if (icon->HasPixels()) {
+            return icon;
+        }
+        delete icon;
+    }
+    return XgIcon(name, size, filled);
 }
 
 uint32_t XgRaise(uint32_t colour) {
@@ -525,14 +537,14 @@ void cXSheetGadget3::BuildHeader(int32_t column, int32_t x, int32_t width) {
         uint32_t help = kXgDisplayHelp;
         if (k == kHeaderDisplay) {
             const bool off = (layer->mFlags & cLayer::kFlagHidden) != 0;
-            icon = XgIcon(off ? u"LayerActiveOff.dip" : u"LayerActiveOn.dip", s, !off);
+            icon = XgSwitchIcon(off ? 19 : 18, off ? u"LayerActiveOff.dip" : u"LayerActiveOn.dip", s, !off);
         } else if (k == kHeaderLock) {
             const bool locked = (layer->mFlags & cLayer::kFlagLocked) != 0;
-            icon = XgIcon(locked ? u"LayerLockOn.dip" : u"LayerLockOff.dip", s, locked);
+            icon = XgSwitchIcon(locked ? 20 : 21, locked ? u"LayerLockOn.dip" : u"LayerLockOff.dip", s, locked);
             help = kXgLockHelp;
         } else {
             const bool on = (layer->mFlags & cLayer::kFlagLightTable) != 0;
-            icon = XgIcon(on ? u"LayerLighttableOn.dip" : u"LayerLighttableOff.dip", s, on);
+            icon = XgSwitchIcon(on ? 22 : 23, on ? u"LayerLighttableOn.dip" : u"LayerLighttableOff.dip", s, on);
             help = kXgLightTableHelp;
         }
         w->AddActionButtonPx(base + k, sx, s, s, s, cWString());

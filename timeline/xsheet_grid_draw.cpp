@@ -486,6 +486,8 @@ void cXSheetGadget3::DrawThumbnails(cRGBABlock& image, const cLayer* layer, int3
         }
         box.Clear();
         frameImage.ScaleToRect(0, &box, 0, 0, 0, boxWidth, boxHeight, 0);
+        // The picture over the clip's background (plain colour, checkerboard, or just made opaque).
+        ApplyClipBackground(&box, 0, 0, boxWidth, boxHeight, int32_t(clip->mBackgroundFlags));
         const int32_t x = (image.mWidth - boxWidth - u) / 2;
         const int32_t y = r + (h - boxHeight - u) / 2;
         box.CopyRectTo(0, 0, &image, x, y, boxWidth, boxHeight);

@@ -705,4 +705,42 @@ TEST_F(XSheetGrid, HeaderSwitchesToggleTheLayerAndTheNameMakesItCurrent) {
     EXPECT_EQ(GetXSheetColumns(*mClip).GetSelection().first, 0);
 }
 
+TEST_F(XSheetGrid, ThumbnailsShowTheCellsPicturesInTheirRows) {
+    cLayer* painted = AddOther(cLayer::kTypeSequence, 0, 0);
+    cRGBABlock picture(kSize, kSize);
+    const uint32_t colour = 0xFF2846D2u;
+    picture.Fill(&colour);
+    ASSERT_EQ(painted->SetImage(picture, 0, nullptr), 1);
+    painted->mFlags |= cLayer::kFlagHidden;
+    cXSheetSource source;
+    source.mName = cWString(u"A");
+    source.mType = cXSheetSource::kTypeLayer;
+    source.mLayerId = painted->mId;
+    mClip->mXSheetSources.push_back(source);
+    const cWString label = cWString::Format(u"%d", mClip->GetStartFrame());
+    AddSheet("a", 0, {std::u16string(label.View()), u"-", u""});
+    MakeGadget(1);
+    const int32_t h = mGadget->GetRowHeight();
+    ASSERT_EQ(h, 55);
+    const cRGBABlock& image = ColumnImage(1);
+    ASSERT_EQ(image.mWidth, 70);
+    // The box of 60 x 48 units fitted to the clip's square picture: 48 x 48, centred in the row.
+    const int32_t x = (70 - 48 - 1) / 2 + 24;
+    for (const int32_t frame : {0, 1}) {
+        const int32_t y = mGadget->FrameToY(frame) + (h - 48 - 1) / 2 + 24;
+        EXPECT_EQ(XGridArgb(image, x, y), colour) << frame;
+    }
+    // The empty cell shows no picture.
+    EXPECT_NE(XGridArgb(image, x, mGadget->FrameToY(2) + (h - 48 - 1) / 2 + 24), colour);
+    // A hit inside the box is a cell hit; beside the box it is not.
+    int32_t frame = -1;
+    EXPECT_EQ(mGadget->HitTestColumn(1, cMultiProject::GetLayerAt(mClip, 1), x, mGadget->FrameToY(1) + 20,
+                                     cXSheetGadget3::kHitCell, &frame),
+              cXSheetGadget3::kHitCell);
+    EXPECT_EQ(frame, 1);
+    EXPECT_EQ(mGadget->HitTestColumn(1, cMultiProject::GetLayerAt(mClip, 1), 2, mGadget->FrameToY(1) + 20,
+                                     cXSheetGadget3::kHitCell, &frame),
+              0u);
+}
+
 } // namespace
