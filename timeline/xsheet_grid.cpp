@@ -339,6 +339,10 @@ void cXSheetGadget3::Build() {
     mArea->AddActionButton(kScrollLeftId, arrow, cWString(u"\u25C0"));
     arrow.x += kScrollerSize;
     mArea->AddActionButton(kScrollRightId, arrow, cWString(u"\u25B6"));
+    // The arrows scroll at the press and again while they are held.
+    for (const int32_t id : {kScrollUpId, kScrollDownId, kScrollLeftId, kScrollRightId}) {
+        mArea->SetGadgetAutoRepeat(id, true);
+    }
 
     // The frame ruler and the sound column: images of their own, with presses reported while held.
     const int32_t stripTop = UiScale(mLeftStripRect.y);
@@ -501,6 +505,8 @@ void cXSheetGadget3::BuildHeader(int32_t column, int32_t x, int32_t width) {
         const int32_t nameWidth = std::max(width - s - UiScale(2), 1);
         cWString name = FitTextWithEllipsis(mColumns->GetColumnName(column), nameWidth);
         w->AddInvertedTextPx(base + kHeaderName, x + s, 0, nameWidth, s, name);
+        // The name answers the press itself (making the layer current).
+        w->SetGadgetHoldReport(base + kHeaderName, true);
         w->SetGadgetLabelAlign(base + kHeaderName, 0, name);
         w->SetGadgetColor(base + kHeaderName, background, 0);
         w->SetGadgetTextColor(base + kHeaderName, 0xFF000000u, true);

@@ -594,6 +594,9 @@ TEST_F(XSheetGrid, ArrowsWheelAndScrollersKeepTheirLimits) {
     event.value = 5;
     EXPECT_EQ(area->SendEvent(260, &event), 42);
     EXPECT_EQ(view.mSheetScrollY, 0);
+    // A press of the up arrow through the toolkit's dispatch scrolls at once.
+    PressGadgetAt(area, cXSheetGadget3::kScrollUpId, 5, 5);
+    EXPECT_EQ(view.mSheetScrollY, -30);
     event.gadget = cXSheetGadget3::kScrollUpId;
     for (int32_t i = 0; i < 10; ++i) {
         area->SendEvent(200, &event);
@@ -698,9 +701,10 @@ TEST_F(XSheetGrid, HeaderSwitchesToggleTheLayerAndTheNameMakesItCurrent) {
     EXPECT_FALSE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderLock));
     EXPECT_TRUE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderDisplay));
     ASSERT_EQ(mClip->mCurrentLayer, a);
-    event.gadget = cXSheetGadget3::kColumnBaseId + cXSheetGadget3::kHeaderName;
+    // A press on the name, through the toolkit's dispatch, makes the layer current and selects its column.
     mClip->mCurrentLayer = b;
-    header->SendEvent(200, &event);
+    mGadget->Refresh(true);
+    PressGadgetAt(header, cXSheetGadget3::kColumnBaseId + cXSheetGadget3::kHeaderName, 5, 5);
     EXPECT_EQ(mClip->mCurrentLayer, a);
     EXPECT_EQ(GetXSheetColumns(*mClip).GetSelection().first, 0);
 }
