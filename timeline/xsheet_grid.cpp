@@ -1,6 +1,9 @@
 #include "timeline/xsheet_grid.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 
 #include "config/localisation.h"
@@ -434,10 +437,58 @@ void cXSheetGadget3::RedrawVertical(bool updateScrollers) {
     if (updateScrollers) {
         UpdateScrollers();
     }
-    DrawRuler();
-    DrawSoundColumn();
-    RedrawColumns(false);
+    const cXSheetViewState* view = GetView();
+    const int32_t shift = view != nullptr && mDrawnScrollY != kNotDrawn ? view->mSheetScrollY - mDrawnScrollY : 0;
+    if (mDrawnScrollY == kNotDrawn) {
+        DrawRuler();
+        DrawSoundColumn();
+        RedrawColumns(false);
+    } else {
+        // Every picture of the grid is a function of the content position: a scroll moves the pixels in sight and
+        // draws only the rows it uncovers.
+        if (cRGBABlock* ruler = cAIRequester::GetGadgetImage(mArea, kRulerId, false); ruler != nullptr) {
+            ScrollImage(*ruler, shift, [&](cRGBABlock& band) { DrawRulerInto(band); });
+            mArea->RedrawGadget(kRulerId);
+        }
+        // The sound column's notes strip is scaled to the column's height: drawn whole.
+        DrawSoundColumn();
+        DrawColumns(false, true);
+    }
     cAIRequester::EndUpdate(mArea);
+}
+
+void cXSheetGadget3::ScrollImage(cRGBABlock& image, int32_t shift, const std::function<void(cRGBABlock&)>& draw) {
+    cXSheetViewState* view = GetView();
+    const int32_t width = image.mWidth;
+    const int32_t height = image.mHeight;
+    if (view == nullptr || shift == 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    if (std::abs(shift) >= height) {
+        draw(image);
+        return;
+    }
+    cRGBAPixel* pixels = image.mPixels;
+    const size_t kept = size_t(height - std::abs(shift)) * size_t(width) * sizeof(cRGBAPixel);
+    int32_t top = 0;
+    if (shift > 0) {
+        std::memmove(pixels, pixels + int64_t(shift) * width, kept);
+        top = height - shift;
+    } else {
+        std::memmove(pixels + int64_t(-shift) * width, pixels, kept);
+    }
+    const int32_t rows = std::abs(shift);
+    cRGBABlock band(width, rows);
+    if (!band.HasPixels()) {
+        draw(image);
+        return;
+    }
+    // The band drawn as if it were the top of the view: the scroll is moved to its first row meanwhile.
+    const int32_t scroll = view->mSheetScrollY;
+    view->mSheetScrollY = scroll + top;
+    draw(band);
+    view->mSheetScrollY = scroll;
+    band.CopyRectTo(0, 0, &image, 0, top, width, rows);
 }
 
 void cXSheetGadget3::RedrawHorizontal(bool updateScrollers) {
@@ -568,9 +619,16 @@ cRGBABlock* cXSheetGadget3::ColumnImage(int32_t column) const {
 }
 
 void cXSheetGadget3::RedrawColumns(bool rebuild) {
+    DrawColumns(rebuild, false);
+}
+
+void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
     if (mGridWindow == nullptr) {
         return;
     }
+    const cXSheetViewState* view = GetView();
+    scrolled = scrolled && mDrawnScrollY != kNotDrawn;
+    const int32_t shift = view != nullptr && scrolled ? view->mSheetScrollY - mDrawnScrollY : 0;
     cAIRequester::BeginUpdate(mGridWindow);
     const int32_t count = GetLayerCount();
     if (rebuild) {
@@ -600,7 +658,9 @@ void cXSheetGadget3::RedrawColumns(bool rebuild) {
                 mGridWindow->RemoveGadget(id);
             }
         }
+        bool fresh = false;
         if (!mGridWindow->HasGadget(id)) {
+            fresh = true;
             mGridWindow->AddInvertedTextPx(id, x, 0, width, height, cWString());
             mGridWindow->SetGadgetHoldReport(id, true);
             mGridWindow->SetGadgetRightButton(id, true);
@@ -611,11 +671,23 @@ void cXSheetGadget3::RedrawColumns(bool rebuild) {
             int32_t gy = 0;
             mGridWindow->GetGadgetGeometry(id, &gx, &gy, nullptr, nullptr, false);
             if (gx != x) {
+                fresh = true;
                 mGridWindow->MoveGadget(id, x, 0, true);
             }
         }
-        DrawColumn(c, GetLayer(c), 0);
+        cRGBABlock* image = ColumnImage(c);
+        if (scrolled && !fresh && image != nullptr && image->HasPixels()) {
+            // Only the scroll changed: the rows in sight before move, the uncovered ones are drawn.
+            const cLayer* layer = GetLayer(c);
+            ScrollImage(*image, shift, [&](cRGBABlock& band) { DrawColumnInto(band, c, layer, 0); });
+            mGridWindow->RedrawGadget(id);
+        } else {
+            DrawColumn(c, GetLayer(c), 0);
+        }
         x += width;
+    }
+    if (view != nullptr) {
+        mDrawnScrollY = view->mSheetScrollY;
     }
     // Columns past the visible ones and past the last layer go.
     mGridWindow->RemoveGadgetRange(kColumnBaseId + c, kColumnBaseId + 999999);

@@ -747,4 +747,62 @@ TEST_F(XSheetGrid, ThumbnailsShowTheCellsPicturesInTheirRows) {
               0u);
 }
 
+TEST_F(XSheetGrid, AScrollMovesThePicturesItKeepsAndDrawsTheRowsItUncovers) {
+    for (int32_t i = 0; i < 3; ++i) {
+        tCellTexts cells;
+        for (int32_t f = 0; f < 90; ++f) {
+            cells.push_back(f % 3 == 0 ? std::u16string(cWString::Format(u"%d", f / 3 + i).View()) : u"-");
+        }
+        AddSheet("s", i - 1, cells);
+    }
+    mClip->mCurrentFrame = 4;
+    mClip->mMarks.Append(9);
+    MakeGadget();
+    cAIRequester* area = mGadget->GetAreaWindow();
+    auto pictures = [&] {
+        std::vector<std::vector<uint32_t>> all;
+        for (int32_t c = 0; c < 3; ++c) {
+            const cRGBABlock& image = ColumnImage(c);
+            all.emplace_back();
+            for (int32_t i = 0; i < image.mWidth * image.mHeight; ++i) {
+                const cRGBAPixel& p = image.mPixels[i];
+                all.back().push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        }
+        const cRGBABlock* ruler = cAIRequester::GetGadgetImage(area, cXSheetGadget3::kRulerId, false);
+        all.emplace_back();
+        for (int32_t i = 0; i < ruler->mWidth * ruler->mHeight; ++i) {
+            const cRGBAPixel& p = ruler->mPixels[i];
+            all.back().push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+        }
+        return all;
+    };
+    cAIPointerEvent event;
+    // Down by 30, 30 and a wheel step, up again by 30, and by the scroller far down: each picture equals one drawn
+    // whole at the same scroll.
+    const std::vector<std::pair<int32_t, int32_t>> steps = {
+        {cXSheetGadget3::kScrollDownId, 0}, {cXSheetGadget3::kScrollDownId, 0}, {0, -1},
+        {cXSheetGadget3::kScrollUpId, 0},   {-1, 700},
+    };
+    for (const auto& [gadget, value] : steps) {
+        if (gadget > 0) {
+            event.gadget = gadget;
+            area->SendEvent(200, &event);
+        } else if (gadget == 0) {
+            event.value = value;
+            area->SendEvent(260, &event);
+        } else {
+            cAIScrollEvent scroll;
+            scroll.gadget = cXSheetGadget3::kVerticalScrollerId;
+            scroll.valueY = value;
+            area->SendEvent(213, &scroll);
+        }
+        const auto scrolled = pictures();
+        // Drawn whole at the same scroll.
+        mGadget->RedrawColumns(false);
+        mGadget->DrawRuler();
+        EXPECT_EQ(pictures(), scrolled) << gadget << " " << value << " at " << mClip->mXSheetViewState.mSheetScrollY;
+    }
+}
+
 } // namespace
