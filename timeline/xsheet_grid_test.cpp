@@ -805,4 +805,27 @@ TEST_F(XSheetGrid, AScrollMovesThePicturesItKeepsAndDrawsTheRowsItUncovers) {
     }
 }
 
+TEST_F(XSheetGrid, ADoubleClickOnTheRulerSelectsBetweenTheBookmarks) {
+    AddSheet("a", 0, tCellTexts(12, u"-"));
+    mClip->mMarks.Append(3);
+    mClip->mMarks.Append(8);
+    mClip->mCurrentFrame = 5;
+    MakeGadget();
+    cAIRequester* area = mGadget->GetAreaWindow();
+    cAIPointerEvent event;
+    event.gadget = cXSheetGadget3::kRulerId;
+    event.buttons = 1;
+    event.doubleClick = true;
+    event.y = mGadget->FrameToY(5) + 3;
+    const std::pair<int32_t, int32_t> expected[] = {{3, 7}, {0, 11}};
+    for (const auto& [first, last] : expected) {
+        area->SendEvent(200, &event);
+        area->SendEvent(201, &event);
+        ASSERT_TRUE(IsImageSelectionActive());
+        EXPECT_EQ(std::min(GetImageSelectionStart(), GetImageSelectionEnd()), first);
+        EXPECT_EQ(std::max(GetImageSelectionStart(), GetImageSelectionEnd()), last);
+    }
+    EXPECT_EQ(mClip->mCurrentFrame, 5) << "no scrub";
+}
+
 } // namespace
