@@ -653,7 +653,8 @@ void cPanelXSheet3::SourceClipMenu() {
             flags |= kMenuItemMarked;
         if (clip == mClip)
             flags |= kMenuItemDisabled;
-        menu.AddItem(clip->mName, i + 1, flags, nullptr, nullptr);
+        // An unnamed clip shows as "Shot n Clip m".
+        menu.AddItem(drawing->GetTitle(true), i + 1, flags, nullptr, nullptr);
     }
     const int32_t chosen = menu.Popup(-1);
     if (chosen <= 0)

@@ -298,6 +298,52 @@ TEST_F(XSheetPanel, TheSourceGridMeasuresItsColumnsAndRows) {
     EXPECT_EQ(grid.HitFrame(nullptr, 0, 1, grid.RowHeight() / 2), -1) << "beside the thumbnail";
 }
 
+TEST_F(XSheetPanel, TheWheelAndTheArrowsScrollTheSourcesWithinTheirEnds) {
+    // Sixty sources of four frames in a grid 400 x 120: both ways scroll.
+    for (int32_t i = 1; i < 60; ++i)
+        mClip->mXSheetSources.push_back(mClip->mXSheetSources[0]);
+    for (int32_t frame = 4; frame < 40; ++frame) {
+        ASSERT_TRUE(mPainted->InsertEmptyFrame(frame - 1));
+    }
+    cIntRect rect;
+    rect.Set(0, 0, 400, 120);
+    cXSheetSourcesGadget3 grid(&GetXSheetSources(*mClip), mWindow, 2000, rect, 0);
+    const cXSheetViewState& view = mClip->mXSheetViewState;
+    int32_t total = 0;
+    int32_t visible = 0;
+    int32_t position = 0;
+    grid.GetArea()->GetScrollerValues(nXSheetSourceIds::kVerticalScroller, &total, &visible, &position);
+    const int32_t lastY = total - visible - 1;
+    ASSERT_GT(lastY, 60);
+    const auto wheel = [&grid](int32_t steps) {
+        cAIPointerEvent event;
+        event.value = steps;
+        return grid.HandleAreaEvent(260, &event);
+    };
+    EXPECT_EQ(wheel(2), 42) << "the wheel is taken";
+    EXPECT_EQ(view.mSourceScrollY, 0) << "never above the first row";
+    wheel(-3);
+    EXPECT_EQ(view.mSourceScrollY, 45);
+    wheel(-1000);
+    EXPECT_EQ(view.mSourceScrollY, lastY) << "never past the end";
+    const auto arrow = [&grid](int32_t id) {
+        cAIPointerEvent event;
+        event.gadget = id;
+        event.buttons = 1;
+        grid.HandleAreaEvent(200, &event);
+    };
+    arrow(nXSheetSourceIds::kScrollDown);
+    EXPECT_EQ(view.mSourceScrollY, lastY);
+    arrow(nXSheetSourceIds::kScrollUp);
+    EXPECT_EQ(view.mSourceScrollY, lastY - 15);
+    arrow(nXSheetSourceIds::kScrollLeft);
+    EXPECT_EQ(view.mSourceScrollX, 0);
+    arrow(nXSheetSourceIds::kScrollRight);
+    EXPECT_EQ(view.mSourceScrollX, 30);
+    grid.GetArea()->GetScrollerValues(nXSheetSourceIds::kHorizontalScroller, &total, &visible, &position);
+    EXPECT_EQ(position, 30) << "the scroller follows";
+}
+
 TEST_F(XSheetPanel, ADragOfSourceFramesCarriesTheirCellNames) {
     mClip->mXSheetSources.push_back(mClip->mXSheetSources[0]);
     mClip->mXSheetSources[1].mName = cWString(u"B");
