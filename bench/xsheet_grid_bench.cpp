@@ -4,10 +4,11 @@
 // part of its split) and 800 x 500.
 //
 // BM_XSheetGridScroll: one step of the grid's scroll arrow (30 pixels, walking down through the sheet and back up),
-// as the grid does it: the view state moves, the scrollers are updated, the frame ruler and the sound column (notes
-// strip and current row) are drawn again and every column in sight (26 of the 40 at the widest) is drawn again into its
-// image and blitted by the toolkit into the area's buffer, inside one update lock, which the toolkit then copies out
-// through the window's area gadget.
+// as the grid does it: the view state moves, the scrollers are updated, the frame ruler and every column in sight (26
+// of the 40 at the widest) keep the rows they still show and draw the 30 rows uncovered, the sound column (notes strip
+// and current row) is drawn again, and the toolkit blits every changed image into the area's buffer inside one update
+// lock and then copies the area out through the window's area gadget. At the widest size most of the time is that
+// compositing of the toolkit's nested areas, not the grid's drawing.
 //
 // Beside it, in the same loop and timed alike, pixman copies the whole visible area once (PIXMAN_OP_SRC from a picture
 // of the area's size into a destination of that size): the least any redraw of that picture can cost, since every

@@ -461,6 +461,32 @@ void cXSlideLayerInTime::Release(int32_t, int32_t, int32_t, int32_t, cPenEvent*)
 
 // ---- The gadget's events ------------------------------------------------------------------------------------------
 
+void SelectBookmarkRange() {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
+    if (layer == nullptr) {
+        return;
+    }
+    const int32_t frame = clip->mCurrentFrame;
+    int32_t first = layer->mFirstFrame;
+    int32_t last = layer->mLastFrame;
+    int32_t mark = 0;
+    // A bookmark begins a stretch: from the one at or before the frame to the frame before the next one.
+    if (clip->GetPreviousMark(frame + 1, mark)) {
+        first = std::max(mark, layer->mFirstFrame);
+    }
+    if (clip->GetNextMark(frame, mark)) {
+        last = std::min(mark - 1, layer->mLastFrame);
+    }
+    const int32_t low = std::min(GetImageSelectionStart(), GetImageSelectionEnd());
+    const int32_t high = std::max(GetImageSelectionStart(), GetImageSelectionEnd());
+    if (IsImageSelectionActive() && low == first && high == last) {
+        first = layer->mFirstFrame;
+        last = layer->mLastFrame;
+    }
+    SelectImageRange(first, last);
+}
+
 void cXSheetGadget3::ScrubToY(int32_t y) {
     cMultiProject* clip = GetClip();
     if (clip == nullptr) {
@@ -528,7 +554,8 @@ int64_t cXSheetGadget3::HandleAreaEvent(uint32_t code, void* data) {
                 return 1;
             }
             if (event->doubleClick) {
-                nTimelineMenus::Hooks().RunAction("SelectBookmarkRange");
+                SelectBookmarkRange();
+                RedrawColumns(false);
                 return 1;
             }
             ScrubToY(y);
@@ -933,6 +960,8 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
         gXePress.mode = 2;
     }
     if (hit == cXSheetGadget3::kHitBehaviourZone) {
+        // The menu takes the release of the press.
+        gadget.mPressActive = 0;
         ShowLayerBehaviourMenu(layer, frame == 0 ? 1 : 2);
         return 1;
     }
@@ -961,6 +990,7 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
             int32_t cellFrame = 0;
             if (gadget.HitTestColumn(column, layer, x, y, cXSheetGadget3::kHitCell, &cellFrame) ==
                 cXSheetGadget3::kHitCell) {
+                gadget.mPressActive = 0;
                 ShowLayerPopupMenu(layer, kLayerMenuImages, cellFrame);
             }
         }
@@ -1019,6 +1049,7 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
         return 1;
     }
     if (button == 2 && mods == 0) {
+        gadget.mPressActive = 0;
         ShowLayerPopupMenu(layer, kLayerMenuImages, frame);
     }
     return 1;

@@ -109,6 +109,11 @@ struct cXSheetDragOver {
     uint8_t accept = 0;
 };
 
+// Selects the current layer's images between the two bookmarks around the current frame (from the one at or before
+// it to the frame before the next one; the layer's own ends where there is none); with that range selected already,
+// the whole layer.
+void SelectBookmarkRange();
+
 namespace nXSheetGrid {
 
 constexpr uint32_t kEventDragOver = 1000;

@@ -1,6 +1,9 @@
 #include "timeline/xsheet_grid.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 
 #include "config/localisation.h"
@@ -17,6 +20,7 @@
 #include "image/rgba_block.h"
 #include "timeline/xsheet_gestures.h"
 #include "timeline/xsheet_model.h"
+#include "timeline/xsheet_panel.h"
 
 namespace {
 
@@ -72,6 +76,17 @@ cRGBABlock* XgIcon(const char16_t* name, int32_t size, bool filled) {
         image->FillRect(b, a, b, b, &ink);
     }
     return image;
+}
+
+// A header switch's icon: number 18 to 23 of the x-sheet panel's icon list, or the drawn stand-in.
+cRGBABlock* XgSwitchIcon(int32_t number, const char16_t* name, int32_t size, bool filled) {
+    if (cRGBABlock* icon = LoadXSheetIcon(number); icon != nullptr) {
+        if (icon->HasPixels()) {
+            return icon;
+        }
+        delete icon;
+    }
+    return XgIcon(name, size, filled);
 }
 
 uint32_t XgRaise(uint32_t colour) {
@@ -327,6 +342,10 @@ void cXSheetGadget3::Build() {
     mArea->AddActionButton(kScrollLeftId, arrow, cWString(u"\u25C0"));
     arrow.x += kScrollerSize;
     mArea->AddActionButton(kScrollRightId, arrow, cWString(u"\u25B6"));
+    // The arrows scroll at the press and again while they are held.
+    for (const int32_t id : {kScrollUpId, kScrollDownId, kScrollLeftId, kScrollRightId}) {
+        mArea->SetGadgetAutoRepeat(id, true);
+    }
 
     // The frame ruler and the sound column: images of their own, with presses reported while held.
     const int32_t stripTop = UiScale(mLeftStripRect.y);
@@ -418,10 +437,58 @@ void cXSheetGadget3::RedrawVertical(bool updateScrollers) {
     if (updateScrollers) {
         UpdateScrollers();
     }
-    DrawRuler();
-    DrawSoundColumn();
-    RedrawColumns(false);
+    const cXSheetViewState* view = GetView();
+    const int32_t shift = view != nullptr && mDrawnScrollY != kNotDrawn ? view->mSheetScrollY - mDrawnScrollY : 0;
+    if (mDrawnScrollY == kNotDrawn) {
+        DrawRuler();
+        DrawSoundColumn();
+        RedrawColumns(false);
+    } else {
+        // Every picture of the grid is a function of the content position: a scroll moves the pixels in sight and
+        // draws only the rows it uncovers.
+        if (cRGBABlock* ruler = cAIRequester::GetGadgetImage(mArea, kRulerId, false); ruler != nullptr) {
+            ScrollImage(*ruler, shift, [&](cRGBABlock& band) { DrawRulerInto(band); });
+            mArea->RedrawGadget(kRulerId);
+        }
+        // The sound column's notes strip is scaled to the column's height: drawn whole.
+        DrawSoundColumn();
+        DrawColumns(false, true);
+    }
     cAIRequester::EndUpdate(mArea);
+}
+
+void cXSheetGadget3::ScrollImage(cRGBABlock& image, int32_t shift, const std::function<void(cRGBABlock&)>& draw) {
+    cXSheetViewState* view = GetView();
+    const int32_t width = image.mWidth;
+    const int32_t height = image.mHeight;
+    if (view == nullptr || shift == 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    if (std::abs(shift) >= height) {
+        draw(image);
+        return;
+    }
+    cRGBAPixel* pixels = image.mPixels;
+    const size_t kept = size_t(height - std::abs(shift)) * size_t(width) * sizeof(cRGBAPixel);
+    int32_t top = 0;
+    if (shift > 0) {
+        std::memmove(pixels, pixels + int64_t(shift) * width, kept);
+        top = height - shift;
+    } else {
+        std::memmove(pixels + int64_t(-shift) * width, pixels, kept);
+    }
+    const int32_t rows = std::abs(shift);
+    cRGBABlock band(width, rows);
+    if (!band.HasPixels()) {
+        draw(image);
+        return;
+    }
+    // The band drawn as if it were the top of the view: the scroll is moved to its first row meanwhile.
+    const int32_t scroll = view->mSheetScrollY;
+    view->mSheetScrollY = scroll + top;
+    draw(band);
+    view->mSheetScrollY = scroll;
+    band.CopyRectTo(0, 0, &image, 0, top, width, rows);
 }
 
 void cXSheetGadget3::RedrawHorizontal(bool updateScrollers) {
@@ -489,6 +556,8 @@ void cXSheetGadget3::BuildHeader(int32_t column, int32_t x, int32_t width) {
         const int32_t nameWidth = std::max(width - s - UiScale(2), 1);
         cWString name = FitTextWithEllipsis(mColumns->GetColumnName(column), nameWidth);
         w->AddInvertedTextPx(base + kHeaderName, x + s, 0, nameWidth, s, name);
+        // The name answers the press itself (making the layer current).
+        w->SetGadgetHoldReport(base + kHeaderName, true);
         w->SetGadgetLabelAlign(base + kHeaderName, 0, name);
         w->SetGadgetColor(base + kHeaderName, background, 0);
         w->SetGadgetTextColor(base + kHeaderName, 0xFF000000u, true);
@@ -525,14 +594,14 @@ void cXSheetGadget3::BuildHeader(int32_t column, int32_t x, int32_t width) {
         uint32_t help = kXgDisplayHelp;
         if (k == kHeaderDisplay) {
             const bool off = (layer->mFlags & cLayer::kFlagHidden) != 0;
-            icon = XgIcon(off ? u"LayerActiveOff.dip" : u"LayerActiveOn.dip", s, !off);
+            icon = XgSwitchIcon(off ? 19 : 18, off ? u"LayerActiveOff.dip" : u"LayerActiveOn.dip", s, !off);
         } else if (k == kHeaderLock) {
             const bool locked = (layer->mFlags & cLayer::kFlagLocked) != 0;
-            icon = XgIcon(locked ? u"LayerLockOn.dip" : u"LayerLockOff.dip", s, locked);
+            icon = XgSwitchIcon(locked ? 20 : 21, locked ? u"LayerLockOn.dip" : u"LayerLockOff.dip", s, locked);
             help = kXgLockHelp;
         } else {
             const bool on = (layer->mFlags & cLayer::kFlagLightTable) != 0;
-            icon = XgIcon(on ? u"LayerLighttableOn.dip" : u"LayerLighttableOff.dip", s, on);
+            icon = XgSwitchIcon(on ? 22 : 23, on ? u"LayerLighttableOn.dip" : u"LayerLighttableOff.dip", s, on);
             help = kXgLightTableHelp;
         }
         w->AddActionButtonPx(base + k, sx, s, s, s, cWString());
@@ -550,9 +619,16 @@ cRGBABlock* cXSheetGadget3::ColumnImage(int32_t column) const {
 }
 
 void cXSheetGadget3::RedrawColumns(bool rebuild) {
+    DrawColumns(rebuild, false);
+}
+
+void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
     if (mGridWindow == nullptr) {
         return;
     }
+    const cXSheetViewState* view = GetView();
+    scrolled = scrolled && mDrawnScrollY != kNotDrawn;
+    const int32_t shift = view != nullptr && scrolled ? view->mSheetScrollY - mDrawnScrollY : 0;
     cAIRequester::BeginUpdate(mGridWindow);
     const int32_t count = GetLayerCount();
     if (rebuild) {
@@ -582,7 +658,9 @@ void cXSheetGadget3::RedrawColumns(bool rebuild) {
                 mGridWindow->RemoveGadget(id);
             }
         }
+        bool fresh = false;
         if (!mGridWindow->HasGadget(id)) {
+            fresh = true;
             mGridWindow->AddInvertedTextPx(id, x, 0, width, height, cWString());
             mGridWindow->SetGadgetHoldReport(id, true);
             mGridWindow->SetGadgetRightButton(id, true);
@@ -593,11 +671,23 @@ void cXSheetGadget3::RedrawColumns(bool rebuild) {
             int32_t gy = 0;
             mGridWindow->GetGadgetGeometry(id, &gx, &gy, nullptr, nullptr, false);
             if (gx != x) {
+                fresh = true;
                 mGridWindow->MoveGadget(id, x, 0, true);
             }
         }
-        DrawColumn(c, GetLayer(c), 0);
+        cRGBABlock* image = ColumnImage(c);
+        if (scrolled && !fresh && image != nullptr && image->HasPixels()) {
+            // Only the scroll changed: the rows in sight before move, the uncovered ones are drawn.
+            const cLayer* layer = GetLayer(c);
+            ScrollImage(*image, shift, [&](cRGBABlock& band) { DrawColumnInto(band, c, layer, 0); });
+            mGridWindow->RedrawGadget(id);
+        } else {
+            DrawColumn(c, GetLayer(c), 0);
+        }
         x += width;
+    }
+    if (view != nullptr) {
+        mDrawnScrollY = view->mSheetScrollY;
     }
     // Columns past the visible ones and past the last layer go.
     mGridWindow->RemoveGadgetRange(kColumnBaseId + c, kColumnBaseId + 999999);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "foundation/geometry.h"
 
@@ -122,6 +123,7 @@ public:
     void RedrawColumns(bool rebuild);
     void RebuildHeaders();
     void DrawRuler();
+    void DrawRulerInto(cRGBABlock& image) const;
     void DrawSoundColumn();
 
     // The selected sound annotation, seconds (kNoAnnotation when none).
@@ -166,6 +168,10 @@ private:
     void UpdateScrollers();
     void KeepCurrentFrameVisible();
     void BuildHeader(int32_t column, int32_t x, int32_t width);
+    void DrawColumns(bool rebuild, bool scrolled);
+    // Moves the image's rows by the scroll change and draws the uncovered rows through draw (into a band image, the
+    // view scrolled to its first row meanwhile).
+    void ScrollImage(cRGBABlock& image, int32_t shift, const std::function<void(cRGBABlock&)>& draw);
     void DrawCells(cRGBABlock& image, const cLayer* layer, int32_t offset) const;
     void DrawThumbnails(cRGBABlock& image, const cLayer* layer, int32_t offset) const;
     void ThumbnailBox(int32_t& boxWidth, int32_t& boxHeight) const;
@@ -188,6 +194,9 @@ private:
     uint8_t mThumbnails = 0;
     uint8_t mEditorOpen = 0;
     double mSelectedAnnotation = kNoAnnotation;
+    // The vertical scroll the column and ruler images were last drawn at.
+    static constexpr int32_t kNotDrawn = INT32_MIN;
+    int32_t mDrawnScrollY = kNotDrawn;
 };
 
 // The colour of the current scheme under its key (for example "mGadgetStatSelected"); opaque black when unknown.

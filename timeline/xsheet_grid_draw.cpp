@@ -47,6 +47,15 @@ void XdFill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, u
         return;
     }
     const cRGBAPixel pixel = ArgbPixel(colour);
+    if (x1 - x0 < 16) {
+        // Narrow runs (edges, outlines, margins down the whole column) are written directly: a fill call per row
+        // would cost more than the pixels.
+        for (int32_t y = y0; y <= y1; ++y) {
+            cRGBAPixel* row = image.mPixels + int64_t(y) * image.mWidth;
+            std::fill(row + x0, row + x1 + 1, pixel);
+        }
+        return;
+    }
     image.FillRect(x0, y0, x1, y1, &pixel);
 }
 
@@ -169,8 +178,17 @@ void cXSheetGadget3::DrawRuler() {
         return;
     }
     cRGBABlock* image = cAIRequester::GetGadgetImage(mArea, kRulerId, false);
+    if (image == nullptr || !image->HasPixels()) {
+        return;
+    }
+    DrawRulerInto(*image);
+    mArea->RedrawGadget(kRulerId);
+}
+
+void cXSheetGadget3::DrawRulerInto(cRGBABlock& target) const {
+    cRGBABlock* image = &target;
     const cMultiProject* clip = GetClip();
-    if (image == nullptr || !image->HasPixels() || clip == nullptr) {
+    if (clip == nullptr) {
         return;
     }
     const int32_t u = std::max(UiScale(1), 1);
@@ -197,7 +215,6 @@ void cXSheetGadget3::DrawRuler() {
     }
     XdFill(*image, image->mWidth - u, 0, image->mWidth - 1, image->mHeight - 1, kXdEdge);
     XdCurrentLines(*image, current, h, u);
-    mArea->RedrawGadget(kRulerId);
 }
 
 void cXSheetGadget3::DrawSoundColumn() {
@@ -486,6 +503,8 @@ void cXSheetGadget3::DrawThumbnails(cRGBABlock& image, const cLayer* layer, int3
         }
         box.Clear();
         frameImage.ScaleToRect(0, &box, 0, 0, 0, boxWidth, boxHeight, 0);
+        // The picture over the clip's background (plain colour, checkerboard, or just made opaque).
+        ApplyClipBackground(&box, 0, 0, boxWidth, boxHeight, int32_t(clip->mBackgroundFlags));
         const int32_t x = (image.mWidth - boxWidth - u) / 2;
         const int32_t y = r + (h - boxHeight - u) / 2;
         box.CopyRectTo(0, 0, &image, x, y, boxWidth, boxHeight);

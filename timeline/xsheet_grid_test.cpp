@@ -594,6 +594,9 @@ TEST_F(XSheetGrid, ArrowsWheelAndScrollersKeepTheirLimits) {
     event.value = 5;
     EXPECT_EQ(area->SendEvent(260, &event), 42);
     EXPECT_EQ(view.mSheetScrollY, 0);
+    // A press of the up arrow through the toolkit's dispatch scrolls at once.
+    PressGadgetAt(area, cXSheetGadget3::kScrollUpId, 5, 5);
+    EXPECT_EQ(view.mSheetScrollY, -30);
     event.gadget = cXSheetGadget3::kScrollUpId;
     for (int32_t i = 0; i < 10; ++i) {
         area->SendEvent(200, &event);
@@ -698,11 +701,131 @@ TEST_F(XSheetGrid, HeaderSwitchesToggleTheLayerAndTheNameMakesItCurrent) {
     EXPECT_FALSE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderLock));
     EXPECT_TRUE(header->HasGadget(cXSheetGadget3::kColumnBaseId + 10 + cXSheetGadget3::kHeaderDisplay));
     ASSERT_EQ(mClip->mCurrentLayer, a);
-    event.gadget = cXSheetGadget3::kColumnBaseId + cXSheetGadget3::kHeaderName;
+    // A press on the name, through the toolkit's dispatch, makes the layer current and selects its column.
     mClip->mCurrentLayer = b;
-    header->SendEvent(200, &event);
+    mGadget->Refresh(true);
+    PressGadgetAt(header, cXSheetGadget3::kColumnBaseId + cXSheetGadget3::kHeaderName, 5, 5);
     EXPECT_EQ(mClip->mCurrentLayer, a);
     EXPECT_EQ(GetXSheetColumns(*mClip).GetSelection().first, 0);
+}
+
+TEST_F(XSheetGrid, ThumbnailsShowTheCellsPicturesInTheirRows) {
+    cLayer* painted = AddOther(cLayer::kTypeSequence, 0, 0);
+    cRGBABlock picture(kSize, kSize);
+    const uint32_t colour = 0xFF2846D2u;
+    picture.Fill(&colour);
+    ASSERT_EQ(painted->SetImage(picture, 0, nullptr), 1);
+    painted->mFlags |= cLayer::kFlagHidden;
+    cXSheetSource source;
+    source.mName = cWString(u"A");
+    source.mType = cXSheetSource::kTypeLayer;
+    source.mLayerId = painted->mId;
+    mClip->mXSheetSources.push_back(source);
+    const cWString label = cWString::Format(u"%d", mClip->GetStartFrame());
+    AddSheet("a", 0, {std::u16string(label.View()), u"-", u""});
+    MakeGadget(1);
+    const int32_t h = mGadget->GetRowHeight();
+    ASSERT_EQ(h, 55);
+    const cRGBABlock& image = ColumnImage(1);
+    ASSERT_EQ(image.mWidth, 70);
+    // The box of 60 x 48 units fitted to the clip's square picture: 48 x 48, centred in the row.
+    const int32_t x = (70 - 48 - 1) / 2 + 24;
+    for (const int32_t frame : {0, 1}) {
+        const int32_t y = mGadget->FrameToY(frame) + (h - 48 - 1) / 2 + 24;
+        EXPECT_EQ(XGridArgb(image, x, y), colour) << frame;
+    }
+    // The empty cell shows no picture.
+    EXPECT_NE(XGridArgb(image, x, mGadget->FrameToY(2) + (h - 48 - 1) / 2 + 24), colour);
+    // A hit inside the box is a cell hit; beside the box it is not.
+    int32_t frame = -1;
+    EXPECT_EQ(mGadget->HitTestColumn(1, cMultiProject::GetLayerAt(mClip, 1), x, mGadget->FrameToY(1) + 20,
+                                     cXSheetGadget3::kHitCell, &frame),
+              cXSheetGadget3::kHitCell);
+    EXPECT_EQ(frame, 1);
+    EXPECT_EQ(mGadget->HitTestColumn(1, cMultiProject::GetLayerAt(mClip, 1), 2, mGadget->FrameToY(1) + 20,
+                                     cXSheetGadget3::kHitCell, &frame),
+              0u);
+}
+
+TEST_F(XSheetGrid, AScrollMovesThePicturesItKeepsAndDrawsTheRowsItUncovers) {
+    for (int32_t i = 0; i < 3; ++i) {
+        tCellTexts cells;
+        for (int32_t f = 0; f < 90; ++f) {
+            cells.push_back(f % 3 == 0 ? std::u16string(cWString::Format(u"%d", f / 3 + i).View()) : u"-");
+        }
+        AddSheet("s", i - 1, cells);
+    }
+    mClip->mCurrentFrame = 4;
+    mClip->mMarks.Append(9);
+    MakeGadget();
+    cAIRequester* area = mGadget->GetAreaWindow();
+    auto pictures = [&] {
+        std::vector<std::vector<uint32_t>> all;
+        for (int32_t c = 0; c < 3; ++c) {
+            const cRGBABlock& image = ColumnImage(c);
+            all.emplace_back();
+            for (int32_t i = 0; i < image.mWidth * image.mHeight; ++i) {
+                const cRGBAPixel& p = image.mPixels[i];
+                all.back().push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        }
+        const cRGBABlock* ruler = cAIRequester::GetGadgetImage(area, cXSheetGadget3::kRulerId, false);
+        all.emplace_back();
+        for (int32_t i = 0; i < ruler->mWidth * ruler->mHeight; ++i) {
+            const cRGBAPixel& p = ruler->mPixels[i];
+            all.back().push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+        }
+        return all;
+    };
+    cAIPointerEvent event;
+    // Down by 30, 30 and a wheel step, up again by 30, and by the scroller far down: each picture equals one drawn
+    // whole at the same scroll.
+    const std::vector<std::pair<int32_t, int32_t>> steps = {
+        {cXSheetGadget3::kScrollDownId, 0}, {cXSheetGadget3::kScrollDownId, 0}, {0, -1},
+        {cXSheetGadget3::kScrollUpId, 0},   {-1, 700},
+    };
+    for (const auto& [gadget, value] : steps) {
+        if (gadget > 0) {
+            event.gadget = gadget;
+            area->SendEvent(200, &event);
+        } else if (gadget == 0) {
+            event.value = value;
+            area->SendEvent(260, &event);
+        } else {
+            cAIScrollEvent scroll;
+            scroll.gadget = cXSheetGadget3::kVerticalScrollerId;
+            scroll.valueY = value;
+            area->SendEvent(213, &scroll);
+        }
+        const auto scrolled = pictures();
+        // Drawn whole at the same scroll.
+        mGadget->RedrawColumns(false);
+        mGadget->DrawRuler();
+        EXPECT_EQ(pictures(), scrolled) << gadget << " " << value << " at " << mClip->mXSheetViewState.mSheetScrollY;
+    }
+}
+
+TEST_F(XSheetGrid, ADoubleClickOnTheRulerSelectsBetweenTheBookmarks) {
+    AddSheet("a", 0, tCellTexts(12, u"-"));
+    mClip->mMarks.Append(3);
+    mClip->mMarks.Append(8);
+    mClip->mCurrentFrame = 5;
+    MakeGadget();
+    cAIRequester* area = mGadget->GetAreaWindow();
+    cAIPointerEvent event;
+    event.gadget = cXSheetGadget3::kRulerId;
+    event.buttons = 1;
+    event.doubleClick = true;
+    event.y = mGadget->FrameToY(5) + 3;
+    const std::pair<int32_t, int32_t> expected[] = {{3, 7}, {0, 11}};
+    for (const auto& [first, last] : expected) {
+        area->SendEvent(200, &event);
+        area->SendEvent(201, &event);
+        ASSERT_TRUE(IsImageSelectionActive());
+        EXPECT_EQ(std::min(GetImageSelectionStart(), GetImageSelectionEnd()), first);
+        EXPECT_EQ(std::max(GetImageSelectionStart(), GetImageSelectionEnd()), last);
+    }
+    EXPECT_EQ(mClip->mCurrentFrame, 5) << "no scrub";
 }
 
 } // namespace
