@@ -100,10 +100,6 @@ void cTimelineNotes::SetRadius(double radius) {
     }
 }
 
-void cTimelineNotes::SelectTool(int32_t tool) {
-    mTool = tool;
-}
-
 void cTimelineNotes::LoadSettings() {
     mPencilRadius = ReadReal(u"PencilRadius", mPencilRadius);
     mEraserRadius = ReadReal(u"EraserRadius", mEraserRadius);
