@@ -144,6 +144,7 @@ void InstallTimelineLinks() {
     nNotesStrip::cViewHooks notesView;
     notesView.scrollTimeline = [](int32_t dx) { GetClipPanel().Scroll(dx, 0); };
     notesView.zoomTimeline = [](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); };
+    notesView.stripShown = [] { GetClipPanel().RaiseLines(); };
     nNotesStrip::SetViewHooks(notesView);
     SetTimelineOverlayHook([](cMultiProject* clip) { GetTimelineNotes().DrawOverlay(clip); });
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.

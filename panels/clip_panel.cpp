@@ -414,8 +414,23 @@ void cPanelClip::SyncToCurrentFrame() {
     const int32_t right = edges.right > 0 ? edges.right + offset : -1;
     // A line taken away repaints what lay under it, which may be where the other line has just gone (a step of one
     // frame puts the left line where the right one was): both go before either is placed again.
-    if (left != mLineX[0] || right != mLineX[1])
+    if (left != mLineX[0] || right != mLineX[1]) {
         RemoveLines();
+        // What lay under the lines in the notes strip is shown again from its picture, before the lines go back in
+        // front of it.
+        if (GetTimelineNotes().mHost != nullptr) {
+            GetTimelineNotes().mLightRedraw = 1;
+            GetTimelineNotes().Update();
+        }
+    }
+    PlaceLine(0, left);
+    PlaceLine(1, right);
+}
+
+void cPanelClip::RaiseLines() {
+    const int32_t left = mLineX[0];
+    const int32_t right = mLineX[1];
+    RemoveLines();
     PlaceLine(0, left);
     PlaceLine(1, right);
 }
