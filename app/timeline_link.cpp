@@ -4,6 +4,7 @@
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
 #include "gui/modal_loop.h"
+#include "document/camera_render.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
@@ -147,6 +148,8 @@ void InstallTimelineLinks() {
     notesView.stripShown = [] { GetClipPanel().RaiseLines(); };
     nNotesStrip::SetViewHooks(notesView);
     SetTimelineOverlayHook([](cMultiProject* clip) { GetTimelineNotes().DrawOverlay(clip); });
+    // Storyboard frames burn in the strip around their frame as the canvas shows it.
+    SetNotesStripRenderer(&RenderNotesStrip);
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.
     SetTimelineZoomHook([](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); });
     RemoveIdleCallback(kAudioPeaksIdle);
