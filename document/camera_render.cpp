@@ -8,11 +8,11 @@
 
 #include "document/frame_composition.h"
 #include "document/image_list.h"
-#include "document/internal/clip_read_state.h"
-#include "document/internal/layer_clearing.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/multi_project.h"
+#include "document/internal/clip_read_state.h"
+#include "document/internal/layer_clearing.h"
 #include "document/neighbours.h"
 #include "document/notes_tile_table.h"
 #include "document/shot.h"
@@ -92,9 +92,9 @@ int32_t ScaledFrame(int32_t frame, double ratio) {
 // The new empty document of the source's camera format, with a copy path of its own.
 cStoryboard* NewCameraDocument(cStoryboard* source, bool withFirstClip) {
     const cStoryboardCamera& camera = source->GetCamera();
-    auto* document =
-        new (std::nothrow) cStoryboard(camera.width, camera.height, camera.frameRate, camera.pixelAspectRatio,
-                                       camera.fieldOrder, source->GetStartFrame(), !withFirstClip);
+    auto* document = new (std::nothrow)
+        cStoryboard(camera.width, camera.height, camera.frameRate, camera.pixelAspectRatio, camera.fieldOrder,
+                    source->GetStartFrame(), !withFirstClip);
     if (document != nullptr) {
         document->MakeCopyPath(source, nBase::nUserInteraction::LocalizedText(kTextCameraCopySuffix));
     }
@@ -248,8 +248,8 @@ int32_t cStoryboard::GetFrameAtTime(double time) const {
     return GuardedCount(std::floor(time * RateOf(this) + 1e-6));
 }
 
-int32_t cStoryboard::RenderCameraAtTime(double rate, int32_t fieldMode, cRGBABlock& image, double time, bool motionBlur,
-                                        uint32_t flags) {
+int32_t cStoryboard::RenderCameraAtTime(double rate, int32_t fieldMode, cRGBABlock& image, double time,
+                                        bool motionBlur, uint32_t flags) {
     const double own = RateOf(this);
     const int32_t frame = GetFrameAtTime(time);
     cDrawing* drawing = nullptr;
@@ -266,8 +266,8 @@ int32_t cStoryboard::RenderCameraAtTime(double rate, int32_t fieldMode, cRGBABlo
     if (drawing == nullptr) {
         return 0;
     }
-    return drawing->RenderCamera(rate, fieldMode, image, time - double(position - drawing->GetMarkInFrame()) / own,
-                                 motionBlur, flags);
+    return drawing->RenderCamera(rate, fieldMode, image,
+                                 time - double(position - drawing->GetMarkInFrame()) / own, motionBlur, flags);
 }
 
 cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, const cLayer* layer,
@@ -280,15 +280,15 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
     const double cameraRate = camera.frameRate > 0 ? camera.frameRate : rate;
     cRGBABlock work(clip->mWidth, clip->mHeight);
     cRGBABlock output(target->GetWidth(), target->GetHeight());
-    auto* list =
-        new (std::nothrow) cImageList("", target->GetWidth(), target->GetHeight(), target->GetPixelAspectRatio());
+    auto* list = new (std::nothrow) cImageList("", target->GetWidth(), target->GetHeight(),
+                                               target->GetPixelAspectRatio());
     if (list == nullptr || !work.HasPixels() || !output.HasPixels()) {
         delete list;
         return nullptr;
     }
     const double start = layer->mFirstFrame / rate;
-    const int32_t count =
-        std::max(GuardedCount(targetRate * (double(layer->mLastFrame) - layer->mFirstFrame + 1) / rate + 0.00001), 1);
+    const int32_t count = std::max(
+        GuardedCount(targetRate * (double(layer->mLastFrame) - layer->mFirstFrame + 1) / rate + 0.00001), 1);
     const double shutter = clip->mCameraPath.mMotionBlur / cameraRate;
     const int32_t order = clip->mFieldOrder;
     cPoint2D a[4];
@@ -337,9 +337,10 @@ cImageList* RenderLayerThroughCamera(cStoryboard* target, cMultiProject* clip, c
 
 cMultiProject* RenderClipThroughCamera(cStoryboard* target, cMultiProject* clip) {
     const double ratio = RateOf(target) / RateOf(clip->GetStoryboard());
-    auto* content = new (std::nothrow)
-        cMultiProject(target->GetWidth(), target->GetHeight(), clip->mName, target->GetFrameRate(),
-                      target->GetPixelAspectRatio(), target->GetFieldOrder(), target->GetStartFrame(), target);
+    auto* content =
+        new (std::nothrow) cMultiProject(target->GetWidth(), target->GetHeight(), clip->mName, target->GetFrameRate(),
+                                         target->GetPixelAspectRatio(), target->GetFieldOrder(),
+                                         target->GetStartFrame(), target);
     if (content == nullptr) {
         return nullptr;
     }
@@ -352,8 +353,7 @@ cMultiProject* RenderClipThroughCamera(cStoryboard* target, cMultiProject* clip)
     int32_t position = 0;
     bool ok = true;
     // From the bottom layer up, each new layer linked at the top, so the order stays.
-    for (const cLayer* layer = clip->LastLayer(); ok && layer != nullptr;
-         layer = static_cast<cLayer*>(layer->previous)) {
+    for (const cLayer* layer = clip->LastLayer(); ok && layer != nullptr; layer = static_cast<cLayer*>(layer->previous)) {
         cImageList* images = RenderLayerThroughCamera(target, clip, layer, progress, position);
         cLayer* made = images != nullptr ? CreateLayer(content, nullptr, cLayer::kTypeSequence) : nullptr;
         if (made == nullptr) {
@@ -484,8 +484,8 @@ cStoryboard* cStoryboard::RenderStoryboardToClip() {
     }
     const int32_t count =
         std::max(GuardedCount(std::ceil(double(GetTotalDuration()) / RateOf(this) * RateOf(document))), 1);
-    auto* list =
-        new (std::nothrow) cImageList("", document->GetWidth(), document->GetHeight(), document->GetPixelAspectRatio());
+    auto* list = new (std::nothrow)
+        cImageList("", document->GetWidth(), document->GetHeight(), document->GetPixelAspectRatio());
     cRGBABlock work(document->GetWidth(), document->GetHeight());
     if (list == nullptr || !work.HasPixels()) {
         delete list;
@@ -498,7 +498,8 @@ cStoryboard* cStoryboard::RenderStoryboardToClip() {
         RenderCameraAtTime(RateOf(document), document->GetFieldOrder(), work, i / RateOf(document), true,
                            kComposeWithBackground);
         // The frames made before a stop are kept.
-        if (list->InsertImage(&work, list->Count() - 1) == 0 || (progress != nullptr && progress->SetPosition(i + 1))) {
+        if (list->InsertImage(&work, list->Count() - 1) == 0 ||
+            (progress != nullptr && progress->SetPosition(i + 1))) {
             break;
         }
     }
@@ -542,9 +543,9 @@ void DrawTimelineNotesColumns(const cMultiProject* clip, int64_t firstColumn, cR
             const int32_t size = entry != nullptr ? cDiskMapEntry::Size(entry) : 0;
             if (size > 0) {
                 coded.resize(size_t(size));
-                decoded =
-                    cDiskMapEntry::Read(entry, coded.data(), size) &&
-                    DecodeClipPackets(coded.data(), coded.size(), reinterpret_cast<uint8_t*>(tile.data()), tile.size());
+                decoded = cDiskMapEntry::Read(entry, coded.data(), size) &&
+                          DecodeClipPackets(coded.data(), coded.size(), reinterpret_cast<uint8_t*>(tile.data()),
+                                            tile.size());
             }
         }
         if (!decoded) {
