@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -372,6 +373,216 @@ TEST_F(NotesStore, SavedWithTheProjectAndReadBackDamaged) {
     ASSERT_EQ(gNotesWarnings.size(), 1u) << ::testing::PrintToString(gNotesWarnings);
     EXPECT_NE(gNotesWarnings[0].find("\"notes clip\""), std::string::npos) << gNotesWarnings[0];
     delete opened;
+}
+
+// ---- Strokes ----------------------------------------------------------------------------------------------------
+
+cPenEvent NotePen(double x, double y, double pressure = -1.0, uint32_t buttons = 1) {
+    cPenEvent p(x, y);
+    p.buttons = buttons;
+    if (pressure >= 0) {
+        p.pressureValid = 1;
+        p.pressure = pressure;
+    }
+    return p;
+}
+
+// A stroke as the panel draws it: the press, every move, and the release at the last sample.
+void DrawNoteStroke(const std::vector<cPenEvent>& samples) {
+    GetTimelineNotes().BeginStroke(samples.front());
+    for (size_t i = 1; i < samples.size(); ++i) {
+        GetTimelineNotes().StrokeTo(samples[i]);
+    }
+    GetTimelineNotes().EndStroke(samples.back());
+}
+
+std::vector<cPenEvent> NoteLine(double x0, double x1, double y, double pressure = -1.0, uint32_t buttons = 1) {
+    std::vector<cPenEvent> samples;
+    for (double x = x0; x <= x1; x += 7.0) {
+        samples.push_back(NotePen(x + 0.5, y + 0.5, pressure, buttons));
+    }
+    return samples;
+}
+
+class NoteStrokes : public NotesStore {
+protected:
+    void SetUp() override {
+        NotesStore::SetUp();
+        ASSERT_TRUE(Notes().AllocateAreaImages(600));
+    }
+    // Blue notes on columns 100 to 199 and red ones on 300 to 399, rows 50 to 149.
+    void DrawRectangles() {
+        Notes().FillRect(100, 50, 199, 149, kNoteBlue);
+        Notes().FillRect(300, 50, 399, 149, kNoteRed);
+    }
+};
+
+// Each tool changes the pixels it should under the stroke and nothing beside it; the stroke is one record.
+TEST_F(NoteStrokes, EachToolChangesTheRightPixels) {
+    using tPixels = std::vector<std::pair<std::pair<int64_t, int32_t>, cRGBAPixel>>;
+    const struct {
+        const char* name;
+        int32_t tool, color;
+        double radius;
+        std::vector<cPenEvent> samples;
+        tPixels pixels;
+    } cases[] = {
+        {"pencil dot", cTimelineNotes::kToolPencil, 0, 4.0, {NotePen(50.5, 20.5)},
+         {{{50, 20}, kNoteBlue}, {{52, 22}, kNoteBlue}, {{50, 26}, kNoteClear}, {{56, 20}, kNoteClear},
+          {{150, 100}, kNoteBlue}}},
+        {"red pencil line", cTimelineNotes::kToolPencil, 1, 2.0, NoteLine(30, 250, 180),
+         {{{40, 180}, kNoteRed}, {{150, 180}, kNoteRed}, {{240, 180}, kNoteRed}, {{150, 176}, kNoteClear},
+          {{260, 180}, kNoteClear}}},
+        {"black pencil over blue", cTimelineNotes::kToolPencil, 2, 3.0, NoteLine(120, 180, 100),
+         {{{150, 100}, kNoteBlack}, {{150, 110}, kNoteBlue}}},
+        {"colour eraser in blue", cTimelineNotes::kToolColorEraser, 0, 10.0, NoteLine(80, 420, 100),
+         {{{150, 100}, kNoteClear}, {{350, 100}, kNoteRed}, {{150, 60}, kNoteBlue}, {{250, 100}, kNoteClear}}},
+        {"colour eraser in red", cTimelineNotes::kToolColorEraser, 1, 10.0, NoteLine(80, 420, 100),
+         {{{150, 100}, kNoteBlue}, {{350, 100}, kNoteClear}, {{350, 60}, kNoteRed}}},
+        {"tint in red", cTimelineNotes::kToolTint, 1, 10.0, NoteLine(80, 420, 100),
+         {{{150, 100}, kNoteRed}, {{350, 100}, kNoteRed}, {{150, 60}, kNoteBlue}, {{250, 100}, kNoteClear}}},
+        {"tint in black", cTimelineNotes::kToolTint, 2, 10.0, NoteLine(80, 420, 100),
+         {{{150, 100}, kNoteBlack}, {{350, 100}, kNoteBlack}, {{350, 60}, kNoteRed}}},
+        {"pen eraser", cTimelineNotes::kToolPenEraser, 0, 10.0, NoteLine(80, 420, 100),
+         {{{150, 100}, kNoteClear}, {{350, 100}, kNoteClear}, {{150, 60}, kNoteBlue}, {{350, 140}, kNoteRed}}},
+        {"pencil with the secondary button erases", cTimelineNotes::kToolPencil, 0, 10.0,
+         NoteLine(80, 420, 100, -1.0, 2), {{{150, 100}, kNoteClear}, {{350, 100}, kNoteClear}, {{150, 60}, kNoteBlue}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Notes().ClearAll();
+        DrawRectangles();
+        Notes().SetColor(c.color);
+        Notes().SelectTool(c.tool);
+        Notes().SetRadius(c.radius);
+        const int32_t records = UndoCount();
+        DrawNoteStroke(c.samples);
+        EXPECT_EQ(UndoCount(), records + 1);
+        for (const auto& [at, pixel] : c.pixels) {
+            EXPECT_EQ(NotePixelText(At(at.first, at.second)), NotePixelText(pixel)) << at.first << ", " << at.second;
+        }
+        // The mask is empty again for the next stroke.
+        for (int32_t y = 0; y < Notes().mMask->mHeight; y += 7) {
+            for (int32_t x = 0; x < Notes().mMask->mWidth; x += 3) {
+                ASSERT_EQ(Notes().mMask->Row(y)[x], 0) << x << ", " << y;
+            }
+        }
+    }
+}
+
+// The stroke shows in the preview while it is drawn, reaches the tiles at the release, and its record undoes and
+// redoes it through the history; locked notes take no stroke.
+TEST_F(NoteStrokes, PreviewCommitUndoAndLock) {
+    Notes().SetRadius(4.0);
+    Notes().BeginStroke(NotePen(50.5, 20.5));
+    Notes().StrokeTo(NotePen(60.5, 20.5));
+    Notes().StrokeTo(NotePen(70.5, 20.5));
+    EXPECT_EQ(Notes().mWorkImage->Row(20)[kNotesMaskMargin + 55], kNoteBlue);
+    EXPECT_EQ(At(55, 20), kNoteClear);
+    Notes().EndStroke(NotePen(70.5, 20.5));
+    EXPECT_EQ(At(55, 20), kNoteBlue);
+    EXPECT_EQ(Keys(), std::vector<int32_t>{0});
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(Keys(), std::vector<int32_t>{});
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_EQ(At(55, 20), kNoteBlue);
+
+    Notes().mLock = true;
+    const int32_t records = UndoCount();
+    DrawNoteStroke(NoteLine(20, 200, 100));
+    EXPECT_EQ(UndoCount(), records);
+    EXPECT_EQ(At(100, 100), kNoteClear);
+}
+
+// The view's scroll and zoom place the stroke: at 20 view pixels a frame (2 note pixels a view pixel) scrolled by 100,
+// view x 50 is note x 300; tile -1 and tile 0 both take a stroke across column 0.
+TEST_F(NoteStrokes, TheViewPlacesTheStroke) {
+    Notes().SetRadius(3.0);
+    Notes().SetView(mClip, 100.0, 20.0);
+    DrawNoteStroke({NotePen(50.5, 20.5)});
+    EXPECT_EQ(At(298, 20), kNoteBlue);
+    EXPECT_EQ(At(304, 20), kNoteBlue);
+    EXPECT_EQ(At(290, 20), kNoteClear);
+    EXPECT_EQ(At(312, 20), kNoteClear);
+
+    Notes().SetView(mClip, -40.0, 40.0);
+    DrawNoteStroke(NoteLine(20, 60, 150));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{-1, 0}));
+    EXPECT_EQ(At(-15, 150), kNoteBlue);
+    EXPECT_EQ(At(15, 150), kNoteBlue);
+}
+
+// With pressure the stroke grows wider and more opaque: from 0.2 to 0.9 over 100 pixels the segment is cut into
+// pieces whose ends differ by at most 0.05.
+TEST_F(NoteStrokes, PressureWidensAndDarkensTheStroke) {
+    Notes().SetRadius(8.0);
+    DrawNoteStroke({NotePen(20.5, 100.5, 0.2), NotePen(120.5, 100.5, 0.9), NotePen(120.5, 100.5, 0.9)});
+    const cRGBAPixel thin = At(30, 100);
+    const cRGBAPixel thick = At(110, 100);
+    EXPECT_GT(thin.a, 40);
+    EXPECT_GT(thick.a, thin.a + 80);
+    EXPECT_EQ(At(30, 105).a, 0);
+    EXPECT_GT(At(110, 105).a, 150);
+    // The colour is the pen's at every opacity.
+    EXPECT_EQ(thick.r, 0);
+    EXPECT_NEAR(thick.g * 255.0 / thick.a, 150.0, 2.0);
+}
+
+// Overlapping pieces of one stroke never build up: going over the same line ten times in one stroke gives the pixels
+// of one pass, also at half pressure (away from the ends, where the turns are rounded off).
+TEST_F(NoteStrokes, OverlappingPiecesDoNotDarken) {
+    Notes().SetRadius(6.0);
+    DrawNoteStroke(NoteLine(20, 200, 40, 0.5));
+    const auto once = Columns(40, 140);
+    Notes().ClearAll();
+    std::vector<cPenEvent> back;
+    for (int32_t pass = 0; pass < 10; ++pass) {
+        std::vector<cPenEvent> line = NoteLine(20, 200, 40, 0.5);
+        if (pass % 2 == 1) {
+            std::reverse(line.begin(), line.end());
+        }
+        back.insert(back.end(), line.begin(), line.end());
+    }
+    DrawNoteStroke(back);
+    const cRGBAPixel middle = At(100, 40);
+    EXPECT_GT(middle.a, 100);
+    EXPECT_LT(middle.a, 160);
+    EXPECT_TRUE(SamePixels(*Columns(40, 140), *once));
+}
+
+// At interface scale 2 each tile row takes two mask rows one after the other: a half-opacity dot comes out darker.
+TEST_F(NoteStrokes, InterfaceScaleTwoAppliesEachRowTwice) {
+    Notes().SetRadius(5.0);
+    DrawNoteStroke({NotePen(50.5, 50.5, 0.5)});
+    const uint8_t single = At(50, 50).a;
+    Notes().ClearAll();
+    SetUiScale(2);
+    ASSERT_TRUE(Notes().AllocateAreaImages(600));
+    Notes().SetView(mClip, 0.0, 80.0);
+    DrawNoteStroke({NotePen(101, 101, 0.5)});
+    const uint8_t twice = At(50, 50).a;
+    EXPECT_GT(single, 100);
+    EXPECT_LT(single, 140);
+    EXPECT_GT(twice, single + 40);
+}
+
+TEST_F(NoteStrokes, ColourMatrixOfOnePixel) {
+    const struct {
+        const char* name;
+        cRGBAPixel in;
+        const double* matrix;
+        cRGBAPixel out;
+    } cases[] = {
+        {"eraser blue takes blue", kNoteBlue, kNotesColorEraserMatrices[0], kNoteClear},
+        {"eraser blue keeps red", kNoteRed, kNotesColorEraserMatrices[0], kNoteRed},
+        {"eraser black takes black", kNoteBlack, kNotesColorEraserMatrices[2], kNoteClear},
+        {"eraser black keeps blue", kNoteBlue, kNotesColorEraserMatrices[2], kNoteBlue},
+        {"tint red of half blue", {128, 75, 0, 128}, kNotesTintMatrices[1], {0, 0, 128, 128}},
+        {"tint of nothing", kNoteClear, kNotesTintMatrices[0], kNoteClear},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotePixelText(ApplyColorMatrixToPixel(c.in, c.matrix)), NotePixelText(c.out)) << c.name;
+    }
 }
 
 } // namespace
