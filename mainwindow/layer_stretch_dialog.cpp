@@ -9,6 +9,7 @@
 #include "foundation/wide_string_list.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/unattended_answer.h"
 #include "image/blending_modes.h"
 #include "tools/framework/drawing_modes.h"
 #include "mainwindow/internal/window_events.h"
@@ -210,6 +211,8 @@ void cLayerStretchDialog::Open() {
     ShowState();
     cAIRequester* shown = mWindow;
     const int32_t serial = shown->mSerial;
+    // A run nobody watches answers with the shown choice, as Return does.
+    SetUnattendedAnswer(shown, 13);
     cAIRequester::RunModal(shown, 0);
     // A run ended by the program's quit request may leave the window: it must not point at this dialog any more.
     if (IsRequesterValid(shown) && shown->mSerial == serial) {
