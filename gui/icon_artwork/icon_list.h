@@ -9,9 +9,12 @@ struct cIconArtworkEntry {
     const char* name; // file name stem, without ".dip"
     int32_t width;
     int32_t height;
+    // 0: drawn in the theme's ink; else 0xFFRRGGBB, the colour the icon shows in both themes (the timeline notes'
+    // colours).
+    uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 138> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 159> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -157,6 +160,29 @@ inline constexpr std::array<cIconArtworkEntry, 138> kIconArtwork = {{
     {"LayerAutoBreakOff", 13, 13},
     {"LayerAutoCreateOn", 13, 13},
     {"LayerAutoCreateOff", 13, 13},
+    // The timeline notes strip's tool column: the three colours, the tools drawn in each colour, the tools of no
+    // colour.
+    {"SketchBlue", 21, 21, 0xff0096ffu},
+    {"SketchRed", 21, 21, 0xffff0000u},
+    {"SketchBlack", 21, 21, 0xff000000u},
+    {"SketchPencilBlue", 21, 21, 0xff0096ffu},
+    {"SketchPencilRed", 21, 21, 0xffff0000u},
+    {"SketchPencilBlack", 21, 21, 0xff000000u},
+    {"SketchEraserBlue", 21, 21, 0xff0096ffu},
+    {"SketchEraserRed", 21, 21, 0xffff0000u},
+    {"SketchEraserBlack", 21, 21, 0xff000000u},
+    {"SketchTintBlue", 21, 21, 0xff0096ffu},
+    {"SketchTintRed", 21, 21, 0xffff0000u},
+    {"SketchTintBlack", 21, 21, 0xff000000u},
+    {"SketchInkBlue", 21, 21, 0xff0096ffu},
+    {"SketchInkRed", 21, 21, 0xffff0000u},
+    {"SketchInkBlack", 21, 21, 0xff000000u},
+    {"SketchCrossBlue", 21, 21, 0xff0096ffu},
+    {"SketchCrossRed", 21, 21, 0xffff0000u},
+    {"SketchCrossBlack", 21, 21, 0xff000000u},
+    {"SketchPenEraser", 21, 21},
+    {"SketchHand", 21, 21},
+    {"SketchCut", 21, 21},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -225,6 +225,40 @@ void SplitOrJoin(cCanvas& canvas, bool shot, bool split) {
     }
 }
 
+// The timeline notes' tools, each drawn once and shown in each notes colour.
+void NotesSwatch(cCanvas& c) {
+    c.Disc({10.5, 10.5}, 7.0);
+}
+
+void NotesPencil(cCanvas& c) {
+    c.Polygon({{7.0, 10.0}, {14.0, 3.0}, {17.0, 6.0}, {10.0, 13.0}});
+    c.Polygon({{7.0, 10.0}, {10.0, 13.0}, {5.0, 15.0}});
+    c.Polyline({{3.0, 19.0}, {7.0, 17.0}, {11.0, 19.0}, {15.0, 17.0}, {19.0, 19.0}}, 1.2);
+}
+
+void NotesEraser(cCanvas& c) {
+    c.Polygon({{3.0, 12.0}, {10.0, 5.0}, {17.0, 12.0}, {10.0, 19.0}});
+    c.Polygon({{4.5, 12.0}, {7.0, 9.5}, {13.5, 16.0}, {11.0, 18.5}}, true);
+}
+
+void NotesTint(cCanvas& c) {
+    c.Disc({10.5, 13.5}, 5.0);
+    c.Polygon({{10.5, 2.0}, {15.2, 12.0}, {5.8, 12.0}});
+}
+
+void NotesInk(cCanvas& c) {
+    // Everything in the colour: a full page.
+    c.Rect(4.0, 3.0, 17.0, 18.0);
+    c.Line({6.5, 7.0}, {14.5, 7.0}, 1.0, true);
+    c.Line({6.5, 10.5}, {14.5, 10.5}, 1.0, true);
+    c.Line({6.5, 14.0}, {11.5, 14.0}, 1.0, true);
+}
+
+void NotesCross(cCanvas& c) {
+    c.Line({4.0, 4.0}, {17.0, 17.0}, 2.5);
+    c.Line({17.0, 4.0}, {4.0, 17.0}, 2.5);
+}
+
 using tDrawIcon = void (*)(cCanvas& canvas);
 
 struct cIconDrawing {
@@ -869,6 +903,48 @@ const cIconDrawing kDrawings[] = {
              c.Line({x, 8.0}, {x, 10.5}, 1.0);
          }
      }},
+    {"SketchBlue", NotesSwatch},
+    {"SketchRed", NotesSwatch},
+    {"SketchBlack", NotesSwatch},
+    {"SketchPencilBlue", NotesPencil},
+    {"SketchPencilRed", NotesPencil},
+    {"SketchPencilBlack", NotesPencil},
+    {"SketchEraserBlue", NotesEraser},
+    {"SketchEraserRed", NotesEraser},
+    {"SketchEraserBlack", NotesEraser},
+    {"SketchTintBlue", NotesTint},
+    {"SketchTintRed", NotesTint},
+    {"SketchTintBlack", NotesTint},
+    {"SketchInkBlue", NotesInk},
+    {"SketchInkRed", NotesInk},
+    {"SketchInkBlack", NotesInk},
+    {"SketchCrossBlue", NotesCross},
+    {"SketchCrossRed", NotesCross},
+    {"SketchCrossBlack", NotesCross},
+    {"SketchPenEraser",
+     [](cCanvas& c) {
+         // The eraser taking a stroke away.
+         NotesEraser(c);
+         c.Polyline({{12.0, 3.0}, {15.0, 1.5}, {18.0, 3.5}, {20.0, 2.0}}, 1.0);
+     }},
+    {"SketchHand",
+     [](cCanvas& c) {
+         // An open hand: the palm, four fingers and the thumb.
+         c.Polygon({{5.0, 11.0}, {16.0, 11.0}, {15.0, 17.0}, {12.0, 20.0}, {8.0, 20.0}, {5.5, 17.0}});
+         const cPoint tips[] = {{6.5, 4.5}, {9.3, 3.0}, {12.1, 3.0}, {14.9, 4.5}};
+         for (const cPoint& tip : tips) {
+             c.Line(tip, {tip.x, 12.0}, 2.2);
+         }
+         c.Line({5.0, 14.0}, {2.0, 10.0}, 2.2);
+     }},
+    {"SketchCut",
+     [](cCanvas& c) {
+         // Scissors: two handles below, the blades crossing above them.
+         c.Ring({6.0, 16.0}, 3.2, 1.2);
+         c.Ring({15.0, 16.0}, 3.2, 1.2);
+         c.Line({7.5, 13.0}, {15.0, 2.0}, 1.4);
+         c.Line({13.5, 13.0}, {6.0, 2.0}, 1.4);
+     }},
     {"LayerLockOn",
      [](cCanvas& c) {
          // A closed padlock.
@@ -951,8 +1027,13 @@ struct cInk {
 };
 constexpr cInk kInks[] = {{kIconArtworkThemes[0], 0xe6, 0xe6, 0xe6}, {kIconArtworkThemes[1], 0x30, 0x30, 0x30}};
 
-// The canvas as a premultiplied image in the ink colour.
-void Ink(const cCanvas& canvas, const cInk& ink, cRGBABlock& image) {
+// The canvas as a premultiplied image in the ink colour, or in the icon's own colour when it has one.
+void Ink(const cCanvas& canvas, cInk ink, uint32_t colour, cRGBABlock& image) {
+    if (colour != 0) {
+        ink.r = uint8_t(colour >> 16);
+        ink.g = uint8_t(colour >> 8);
+        ink.b = uint8_t(colour);
+    }
     for (int32_t y = 0; y < canvas.Height(); ++y) {
         cRGBAPixel* row = image.Row(y);
         for (int32_t x = 0; x < canvas.Width(); ++x) {
@@ -1008,7 +1089,7 @@ int main(int argc, char** argv) {
             const std::string file =
                 std::string(entry.name) + (scale == 1 ? std::string() : "-x" + std::to_string(scale)) + ".dip";
             for (const cInk& ink : kInks) {
-                Ink(canvas, ink, image);
+                Ink(canvas, ink, entry.colour, image);
                 const std::filesystem::path path = folder / ink.theme / file;
                 if (SaveDeepImage(path.c_str(), &image) != 0) {
                     std::fprintf(stderr, "cannot write %s\n", path.c_str());
