@@ -15,6 +15,7 @@
 #include "mainwindow/layer_stretch_dialog.h"
 #include "panels/clip_panel.h"
 #include "panels/frame_number_dialog.h"
+#include "panels/image_mark_panel.h"
 #include "playback/remote_control.h"
 #include "sound/win32_sound.h"
 #include "timeline/timeline_audio.h"
@@ -140,6 +141,8 @@ void InstallTimelineLinks() {
     SetTimelineScrollHook([](int32_t dx, int32_t dy) { GetClipPanel().Scroll(dx, dy); });
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.
     SetTimelineZoomHook([](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); });
+    // The image-mark panel's menu opens the colour-groups window of the clip.
+    nImageMarkPanel::SetColorGroupsOpener([](cLayerColorGroups& groups) { OpenColorGroupsPanel(groups); });
     RemoveIdleCallback(kAudioPeaksIdle);
     AddIdleCallback(kAudioPeaksIdle, true);
 }
