@@ -71,7 +71,7 @@ TEST_F(MarkCommandsProgram, LayerMarksInstanceNamesAndBehaviours) {
     });
 }
 
-TEST_F(MarkCommandsProgram, BookmarksAndTheNotesLock) {
+TEST_F(MarkCommandsProgram, BookmarksAndTheNotes) {
     RunCases({
         {"cv_bookmarksenum 0", "none"},
         {"cv_bookmarkset 7", ""},
@@ -103,6 +103,9 @@ TEST_F(MarkCommandsProgram, BookmarksAndTheNotesLock) {
         {"cv_notelock toggle", "Off"},
         {"cv_notelock 0", "On"},
         {"cv_notelock", "Off"},
+        {"cv_noterect 1 0 0 2 10", ""},
+        {"cv_notetext 2 1 20 done", ""},
+        {"cv_noteblitimage 0 0 missing", "ERROR -1"},
     });
 }
 
