@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 121> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 138> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -139,6 +139,24 @@ inline constexpr std::array<cIconArtworkEntry, 121> kIconArtwork = {{
     {"DuplicateClip", 21, 21},
     {"MergeClips", 21, 21},
     {"SplitClip", 21, 21},
+    // The switches of a layer row's header, each shown on and off.
+    {"LayerActiveOn", 13, 13},
+    {"LayerActiveOff", 13, 13},
+    {"LayerLockOn", 13, 13},
+    {"LayerLockOff", 13, 13},
+    {"LayerLighttableOn", 13, 13},
+    {"LayerLighttableOff", 13, 13},
+    {"LayerPreserveTransparencyOn", 13, 13},
+    {"LayerPreserveTransparencyOff", 13, 13},
+    {"LayerStencilOff", 13, 13},
+    {"LayerStencilPositiveOn", 13, 13},
+    {"LayerStencilNegativeOn", 13, 13},
+    {"LayerLockPositionOn", 13, 13},
+    {"LayerLockPositionOff", 13, 13},
+    {"LayerAutoBreakOn", 13, 13},
+    {"LayerAutoBreakOff", 13, 13},
+    {"LayerAutoCreateOn", 13, 13},
+    {"LayerAutoCreateOff", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

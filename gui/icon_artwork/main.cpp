@@ -854,6 +854,93 @@ const cIconDrawing kDrawings[] = {
          // The cog's wheel alone, without its teeth.
          c.Ring({6.5, 6.5}, 4.0, 2.0);
          c.Disc({6.5, 6.5}, 1.5);
+     }},    // The switches of a layer row's header: the on state filled, the off state drawn in outline.
+    {"LayerActiveOn",
+     [](cCanvas& c) {
+         // An open eye.
+         EllipseRing(c, {6.5, 6.5}, 5.5, 3.5, 1.2);
+         c.Disc({6.5, 6.5}, 2.2);
+     }},
+    {"LayerActiveOff",
+     [](cCanvas& c) {
+         // A closed eye: the lower lid and its lashes.
+         c.Polyline({{1.0, 6.0}, {4.0, 8.0}, {9.0, 8.0}, {12.0, 6.0}}, 1.2);
+         for (double x : {4.0, 6.5, 9.0}) {
+             c.Line({x, 8.0}, {x, 10.5}, 1.0);
+         }
+     }},
+    {"LayerLockOn",
+     [](cCanvas& c) {
+         // A closed padlock.
+         c.Ring({6.5, 5.0}, 3.0, 1.2);
+         c.Rect(2.0, 5.5, 11.0, 12.0);
+     }},
+    {"LayerLockOff",
+     [](cCanvas& c) {
+         // An open padlock: the shackle lifted off to the right, the body in outline.
+         c.Polyline({{7.0, 5.5}, {7.0, 2.5}, {9.5, 1.0}, {12.0, 2.5}, {12.0, 4.5}}, 1.2);
+         c.Frame(1.5, 5.5, 9.5, 12.0, 1.2);
+     }},
+    {"LayerLighttableOn",
+     [](cCanvas& c) {
+         // Two sheets, the lit one filled.
+         c.Frame(1.0, 1.0, 8.5, 8.5, 1.2);
+         c.Rect(4.5, 4.5, 12.0, 12.0);
+     }},
+    {"LayerLighttableOff",
+     [](cCanvas& c) {
+         c.Frame(1.0, 1.0, 8.5, 8.5, 1.2);
+         c.Frame(4.5, 4.5, 12.0, 12.0, 1.2);
+     }},
+    {"LayerPreserveTransparencyOn",
+     [](cCanvas& c) {
+         // A checkerboard in a frame.
+         c.Frame(1.0, 1.0, 12.0, 12.0, 1.2);
+         c.Rect(2.0, 2.0, 6.5, 6.5);
+         c.Rect(6.5, 6.5, 11.0, 11.0);
+     }},
+    {"LayerPreserveTransparencyOff", [](cCanvas& c) { c.Frame(1.0, 1.0, 12.0, 12.0, 1.2); }},
+    {"LayerStencilOff", [](cCanvas& c) { c.Ring({6.5, 6.5}, 5.0, 1.5); }},
+    {"LayerStencilPositiveOn", [](cCanvas& c) { c.Disc({6.5, 6.5}, 5.0); }},
+    {"LayerStencilNegativeOn",
+     [](cCanvas& c) {
+         // The shape cut out of a filled square.
+         c.Rect(1.0, 1.0, 12.0, 12.0);
+         c.Disc({6.5, 6.5}, 3.5, true);
+     }},
+    {"LayerLockPositionOn",
+     [](cCanvas& c) {
+         // The move cross, pinned by a block at its centre.
+         c.Line({6.5, 1.0}, {6.5, 12.0}, 1.2);
+         c.Line({1.0, 6.5}, {12.0, 6.5}, 1.2);
+         c.Rect(4.0, 4.0, 9.0, 9.0);
+     }},
+    {"LayerLockPositionOff",
+     [](cCanvas& c) {
+         c.Line({6.5, 1.0}, {6.5, 12.0}, 1.0);
+         c.Line({1.0, 6.5}, {12.0, 6.5}, 1.0);
+     }},
+    {"LayerAutoBreakOn",
+     [](cCanvas& c) {
+         // A bar broken in two.
+         c.Rect(1.0, 4.0, 5.5, 9.0);
+         c.Rect(7.5, 4.0, 12.0, 9.0);
+     }},
+    {"LayerAutoBreakOff",
+     [](cCanvas& c) {
+         c.Frame(1.0, 4.0, 5.5, 9.0, 1.0);
+         c.Frame(7.5, 4.0, 12.0, 9.0, 1.0);
+     }},
+    {"LayerAutoCreateOn",
+     [](cCanvas& c) {
+         // A bar growing to the right.
+         c.Rect(1.0, 4.0, 7.0, 9.0);
+         ArrowHead(c, {12.0, 6.5}, {8.0, 6.5});
+     }},
+    {"LayerAutoCreateOff",
+     [](cCanvas& c) {
+         c.Frame(1.0, 4.0, 7.0, 9.0, 1.0);
+         c.Line({8.5, 6.5}, {12.0, 6.5}, 1.0);
      }},
 };
 
