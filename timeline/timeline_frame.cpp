@@ -37,7 +37,8 @@ namespace {
 constexpr int32_t kFrameLine = 17;
 constexpr int32_t kFrameIconInset = 3;
 
-// Window events of the layer-rows window.
+// Window events of the layer-rows window. A wheel turn comes as a pointer event (260) naming the gadget under the
+// pointer; a drag on the zoom button steps it (212).
 constexpr uint32_t kFrameEventClose = 101;
 constexpr uint32_t kFrameEventPeriodic = 110;
 constexpr uint32_t kFrameEventPress = 200;
@@ -251,7 +252,7 @@ void cTimelineLayers::Build(cMultiProject* clip, cAIRequester* window, int32_t c
         window->SetGadgetHelp(b.id, GetLocalizedText(b.help), cWString());
     }
 
-    window->AddValueField(nF::kFrameField, l.frameField, cWString());
+    window->AddButton(nF::kFrameField, l.frameField, cWString(), 0);
     window->AddDialogButton(nF::kTimeCodeSwitch, l.timeCode, cWString());
     if (cRGBABlock* image = LoadIconCopy(cWString(u"LayerTimeCode.dip")))
         cAIRequester::SetGadgetImage(window, nF::kTimeCodeSwitch, image, 0);
@@ -284,7 +285,6 @@ int64_t cTimelineLayers::HandleEvent(cAIRequester* window, uint32_t code, void* 
 int64_t cTimelineLayers::OnFrameEvent(cAIRequester* window, uint32_t code, void* data) {
     constexpr eTimelineDragSlot slot = eTimelineDragSlot::kRowsWindow;
     const auto* event = static_cast<const cAIPointerEvent*>(data);
-    const cTimelineViewState* view = GetView();
     // Pointer positions of the time-bar column: the rulers and the time-bar area start at its left edge.
     auto columnX = [&](double x) { return Whole(std::floor(x)); };
     switch (code) {
@@ -416,7 +416,8 @@ int64_t cTimelineLayers::OnFrameEvent(cAIRequester* window, uint32_t code, void*
         default:
             return 1;
         }
-    case kFrameEventGadgetWheel: {
+    case kFrameEventGadgetWheel:
+    case kFrameEventWheel: {
         if (event == nullptr)
             return 1;
         if (event->gadget == nF::kFrameField && event->buttons != 2) {
@@ -432,8 +433,10 @@ int64_t cTimelineLayers::OnFrameEvent(cAIRequester* window, uint32_t code, void*
             UpdateFrameField();
         } else if (event->gadget == nF::kZoomButton) {
             WheelZoomButton(event->value);
+        } else if (code == kFrameEventWheel) {
+            return Wheel(0, event->value);
         }
-        return 1;
+        return code == kFrameEventWheel ? 42 : 1;
     }
     case kFrameEventScrolling:
     case kFrameEventScrolled: {
@@ -455,9 +458,6 @@ int64_t cTimelineLayers::OnFrameEvent(cAIRequester* window, uint32_t code, void*
             CancelRunningTimelineDrag(slot);
         return 1;
     }
-    case kFrameEventWheel:
-        (void)view;
-        return Wheel(0, event != nullptr ? event->value : 0);
     default:
         return 1;
     }
