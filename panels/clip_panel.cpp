@@ -224,16 +224,12 @@ void cPanelClip::Layout(bool scrollToCurrent) {
     if (!mWindow->HasGadget(nClipPanel::kLayersAreaId)) {
         layers.Detach();
         mLayersArea = mWindow->AddAreaWithCallbacks(nClipPanel::kLayersAreaId, mPanes.rows, LayersAreaEvent, nullptr);
-        // The rows' two columns: the layer headers and, right of them, the time bars.
-        if (mLayersArea != nullptr) {
-            const int32_t names = UiScale(nClipPanel::kNamesColumnWidth), height = UiScale(mPanes.rows.height);
-            mLayersArea->AddAreaPx(kTimelineHeaderArea, 0, 0, names, height);
-            mLayersArea->AddAreaPx(kTimelineTimeBarArea, names, 0, UiScale(mPanes.rows.width) - names, height);
-        }
+        // The rows' window: its frame (buttons, rulers, scrollers) around the header and time-bar columns, the time
+        // bars from the names column's right edge.
+        if (mLayersArea != nullptr)
+            layers.Build(clip, mLayersArea, nClipPanel::kNamesColumnWidth);
     }
     if (mLayersArea != nullptr) {
-        layers.Attach(mLayersArea, std::max(UiScale(mPanes.rows.width - nClipPanel::kNamesColumnWidth), 0),
-                      UiScale(mPanes.rows.height));
         if (clip != nullptr)
             layers.ShowClip(clip);
         if (scrollToCurrent && clip != nullptr)
@@ -408,6 +404,7 @@ void cPanelClip::SyncToCurrentFrame() {
     const int32_t frame = mShowingFrame ? mShownFrame : (clip != nullptr ? clip->mCurrentFrame : 0);
     if (clip != nullptr && clip->mCurrentLayer != nullptr)
         GetTimelineLayers().RedrawLayerRow(clip->mCurrentLayer);
+    GetTimelineLayers().UpdateFrameField();
     const nClipPanel::cLineEdges edges = nClipPanel::CurrentFrameEdges(frame, pixelsPerFrame, HorizontalScroll(view));
     const int32_t offset = UiScale(mFramesLeft);
     const int32_t left = edges.left > 0 ? edges.left + offset : -1;

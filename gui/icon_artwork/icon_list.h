@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 159> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 174> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -160,6 +160,23 @@ inline constexpr std::array<cIconArtworkEntry, 159> kIconArtwork = {{
     {"LayerAutoBreakOff", 13, 13},
     {"LayerAutoCreateOn", 13, 13},
     {"LayerAutoCreateOff", 13, 13},
+    // The buttons of the layer-rows window's frame.
+    {"LayerMerge", 13, 13},
+    {"LayerStencil", 13, 13},
+    {"LayerPreserveTransparency", 13, 13},
+    {"LayerLighttable", 13, 13},
+    {"LayerLock", 13, 13},
+    {"LayerActive", 13, 13},
+    {"LayerZoomRatio", 13, 13},
+    {"LayerTimeCode", 13, 13},
+    // The image-mark panel's buttons.
+    {"ImageMarkNext", 13, 13},
+    {"ImageMarkPrevious", 13, 13},
+    {"ImageMarkAdd", 13, 13},
+    {"ImageMarkRemove", 13, 13},
+    {"ImageMarkLoopX", 13, 13},
+    {"ImageMarkLoopY", 13, 13},
+    {"ImageMarkDisplayUsedColor", 13, 13},
     // The timeline notes strip's tool column: the three colours, the tools drawn in each colour, the tools of no
     // colour.
     {"SketchBlue", 21, 21, 0xff0096ffu},

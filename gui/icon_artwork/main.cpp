@@ -1017,6 +1017,92 @@ const cIconDrawing kDrawings[] = {
      [](cCanvas& c) {
          c.Frame(1.0, 4.0, 7.0, 9.0, 1.0);
          c.Line({8.5, 6.5}, {12.0, 6.5}, 1.0);
+     }},    // The layer-rows window's buttons: the many-layer switches as in the headers, the merge, zoom and time-code
+    // buttons.
+    {"LayerMerge",
+     [](cCanvas& c) {
+         // Two sheets meeting in one.
+         c.Frame(1.0, 1.0, 6.5, 5.5, 1.0);
+         c.Frame(6.5, 1.0, 12.0, 5.5, 1.0);
+         c.Polygon({{3.5, 7.0}, {9.5, 7.0}, {6.5, 12.0}});
+     }},
+    {"LayerStencil",
+     [](cCanvas& c) {
+         c.Frame(1.0, 1.0, 12.0, 12.0, 1.2);
+         c.Disc({6.5, 6.5}, 3.0);
+     }},
+    {"LayerPreserveTransparency",
+     [](cCanvas& c) {
+         for (int32_t row = 0; row < 3; ++row)
+             for (int32_t col = 0; col < 3; ++col)
+                 if ((row + col) % 2 == 0)
+                     c.Rect(1.0 + col * 3.8, 1.0 + row * 3.8, 4.6 + col * 3.8, 4.6 + row * 3.8);
+     }},
+    {"LayerLighttable",
+     [](cCanvas& c) {
+         c.Frame(1.0, 1.0, 8.5, 8.5, 1.2);
+         c.Frame(4.5, 4.5, 12.0, 12.0, 1.2);
+     }},
+    {"LayerLock",
+     [](cCanvas& c) {
+         c.Ring({6.5, 5.0}, 3.0, 1.2);
+         c.Frame(2.0, 5.5, 11.0, 12.0, 1.2);
+     }},
+    {"LayerActive",
+     [](cCanvas& c) {
+         EllipseRing(c, {6.5, 6.5}, 5.5, 3.5, 1.2);
+         c.Disc({6.5, 6.5}, 1.6);
+     }},
+    {"LayerZoomRatio",
+     [](cCanvas& c) {
+         // A magnifier.
+         c.Ring({5.5, 5.5}, 4.0, 1.2);
+         c.Line({8.5, 8.5}, {12.0, 12.0}, 1.6);
+     }},
+    {"LayerTimeCode",
+     [](cCanvas& c) {
+         // A clock.
+         c.Ring({6.5, 6.5}, 5.5, 1.2);
+         c.Line({6.5, 6.5}, {6.5, 3.0}, 1.0);
+         c.Line({6.5, 6.5}, {9.0, 6.5}, 1.0);
+     }},
+    // The image-mark panel: step to the next or previous mark, add and remove a mark, the two search options and the
+    // used colours.
+    {"ImageMarkNext",
+     [](cCanvas& c) {
+         c.Polygon({{3.0, 2.0}, {10.0, 6.5}, {3.0, 11.0}});
+     }},
+    {"ImageMarkPrevious",
+     [](cCanvas& c) {
+         c.Polygon({{10.0, 2.0}, {3.0, 6.5}, {10.0, 11.0}});
+     }},
+    {"ImageMarkAdd",
+     [](cCanvas& c) {
+         c.Line({6.5, 2.0}, {6.5, 11.0}, 1.6);
+         c.Line({2.0, 6.5}, {11.0, 6.5}, 1.6);
+     }},
+    {"ImageMarkRemove",
+     [](cCanvas& c) {
+         c.Line({2.5, 2.5}, {10.5, 10.5}, 1.6);
+         c.Line({10.5, 2.5}, {2.5, 10.5}, 1.6);
+     }},
+    {"ImageMarkLoopX",
+     [](cCanvas& c) {
+         c.Line({1.5, 6.5}, {11.5, 6.5}, 1.2);
+         c.Polygon({{11.5, 3.5}, {11.5, 9.5}, {8.0, 6.5}});
+         c.Polygon({{1.5, 3.5}, {1.5, 9.5}, {5.0, 6.5}});
+     }},
+    {"ImageMarkLoopY",
+     [](cCanvas& c) {
+         c.Line({6.5, 1.5}, {6.5, 11.5}, 1.2);
+         c.Polygon({{3.5, 11.5}, {9.5, 11.5}, {6.5, 8.0}});
+         c.Polygon({{3.5, 1.5}, {9.5, 1.5}, {6.5, 5.0}});
+     }},
+    {"ImageMarkDisplayUsedColor",
+     [](cCanvas& c) {
+         c.Disc({4.0, 4.0}, 2.5);
+         c.Disc({9.0, 4.0}, 2.5);
+         c.Ring({6.5, 9.5}, 2.5, 1.0);
      }},
 };
 
