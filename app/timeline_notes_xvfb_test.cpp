@@ -1,10 +1,10 @@
 // The built program on a real X server (1920 x 1080), given the 48-frame playback clip with the timeline docked below
-// it, driven with XTest: the notes strip opens above the layer rows, a stroke dragged across frame 0's column of its
-// drawing area shows there in the pencil's blue, and the notes actions show it over the canvas: with the notes on the
-// canvas the strip runs along the top of the view with the stroke in the current frame's band at frame 0, without it
-// at the last frame, and again back at frame 0; hiding takes the strip away and the toggle brings it back. The
-// actions are bound to function keys in the keyboard settings; End and Home go to the last and the first frame. The
-// pictures are kept as test artefacts
+// it, driven with XTest: the notes button of the timeline's frame opens the notes strip above the layer rows, a stroke
+// dragged across frame 0's column of its drawing area shows there in the pencil's blue, and the notes actions show it
+// over the canvas: with the notes on the canvas the strip runs along the top of the view with the stroke in the current
+// frame's band at frame 0, without it at the last frame, and again back at frame 0; hiding takes the strip away and the
+// toggle brings it back. The actions are bound to function keys in the keyboard settings; End and Home go to the last
+// and the first frame. The pictures are kept as test artefacts
 // ("test-artefacts/timeline_notes_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -26,6 +26,9 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+
+// The height of a ruler's line at interface scale 1.
+constexpr int32_t kRulerLine = 17;
 
 // The notes strip's background (colour 2 of the colour scheme).
 constexpr uint32_t kNotesStripGrey = 0xb6b6b6;
@@ -75,7 +78,7 @@ protected:
                                                    "[LayerPanel]\nWinVisible=1\n"
                                                    "[TimelineNotes]\nPlayerDisplaySize=1\n"
                                                    "[Keyboard]\nF5=TLNoteShowHud\nF6=TLNoteHideHud\n"
-                                                   "F7=TLNoteToggleHud\nF8=TLNotesOpen\n"));
+                                                   "F7=TLNoteToggleHud\n"));
         LaunchOnServer(&mRun, {WritePlaybackProject(mBase + "/frames.crvp")});
         if (!Going())
             return;
@@ -104,6 +107,29 @@ protected:
             for (int32_t x = kLeftPanelWidth; x < picture.width; ++x)
                 count += Near(picture.At(x, y), colour) ? 1 : 0;
         return count > 2000;
+    }
+
+    // The top of the lower of the two rulers that frame the layer rows (each a line 17 pixels high): the current
+    // frame's column is filled in both with one colour, found down the column just left of the frame's right line.
+    int32_t LowerRuler(const cWindowPicture& shot) const {
+        const int32_t x = mX0 + mWidth - 3;
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        for (int32_t y = mPanelTop; y < shot.height; ++y) {
+            if (!runs.empty() && runs.back().second == y - 1 && shot.At(x, runs.back().first) == shot.At(x, y))
+                runs.back().second = y;
+            else
+                runs.emplace_back(y, y);
+        }
+        int32_t lower = -1;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            for (size_t j = i + 1; j < runs.size(); ++j) {
+                const bool lines = runs[i].second - runs[i].first + 1 == kRulerLine &&
+                                   runs[j].second - runs[j].first + 1 == kRulerLine;
+                if (lines && shot.At(x, runs[i].first) == shot.At(x, runs[j].first))
+                    lower = runs[j].first;
+            }
+        }
+        return lower;
     }
 
     static void Keep(const std::string& name, const cWindowPicture& picture) {
@@ -135,16 +161,21 @@ TEST_F(TimelineNotesXvfb, AStrokeOnTheStripShowsOverTheCanvasAtItsFrameOnly) {
     if (!Going())
         return;
 
-    // The strip opens at the top of the timeline: a band of its grey right of the names column, at least 100 rows.
+    // The notes button at the left end of the lower ruler's line opens the strip at the top of the timeline: a band of
+    // its grey right of the names column, at least 100 rows.
+    const int32_t lowerRuler = LowerRuler(Shoot());
+    ASSERT_GT(lowerRuler, mPanelTop) << "the lower ruler";
+    Click(40, lowerRuler + kRulerLine / 2);
     cWindowPicture picture;
     std::pair<int32_t, int32_t> strip{-1, -1};
-    const bool opened = KeyUntil(
-        XK_F8,
-        [&](const cWindowPicture& shot) {
-            strip = GreyRows(shot, mX0, mPanelTop, shot.height, 300);
+    const bool opened = WaitFor(
+        [&] {
+            picture = Shoot();
+            strip = GreyRows(picture, mX0, mPanelTop, picture.height, 300);
             return strip.first >= 0 && strip.second - strip.first >= 100;
         },
-        &picture);
+        std::chrono::seconds(20));
+    picture = Settled();
     Keep("open", picture);
     ASSERT_TRUE(opened) << "err: " << mRun->Err();
     EXPECT_LT(strip.first, mPanelTop + 30) << "the strip lies at the top of the timeline";
