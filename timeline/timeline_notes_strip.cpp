@@ -520,12 +520,16 @@ void cTimelineNotes::Redraw() {
         Run();
         mHandOffset = 0;
         if (c <= 0) {
-            kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor + c, kept.Height());
+            if (mCutAnchor + c > 0) {
+                kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor + c, kept.Height());
+            }
         } else {
             const cRGBAPixel clear{0, 0, 0, 0};
             mNotesImage->FillRectInClip(mCutAnchor, 0, mCutAnchor + c - 1, mNotesImage->Height() - 1, &clear, 0, 0,
                                         mNotesImage->Width() - 1, mNotesImage->Height() - 1);
-            kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor, kept.Height());
+            if (mCutAnchor > 0) {
+                kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor, kept.Height());
+            }
         }
     } else {
         Run();

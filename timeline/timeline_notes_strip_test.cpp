@@ -137,6 +137,9 @@ public:
     void Up() { SetUp(); }
     void Down() { TearDown(); }
     static int64_t Accepting(cAIRequester* window, uint32_t code, void* event) { return Accept(window, code, event); }
+    // A click of the left button on a gadget, through the toolkit's input dispatch (the press of a gadget that does
+    // not report holding ends with its release event).
+    static void ClickGadget(cAIRequester* window, int32_t id) { PressGadgetAt(window, id, 3, 3); }
 };
 
 std::vector<std::pair<int32_t, int32_t>> gStripScrolls;
@@ -325,7 +328,7 @@ TEST_F(NotesStripPanel, TheRadiusFieldAndStepperKeepTheRadiusWithinItsRange) {
     Send(notes.mTools, 212, nNotesStrip::kRadiusStepper, 0, 0, 1, 0, 2);
     EXPECT_DOUBLE_EQ(notes.mPencilRadius, 1.5);
     // The eraser's radius is its own.
-    Send(notes.mTools, 201, nNotesStrip::kPenEraserButton, 0, 0);
+    cNotesStripScreen::ClickGadget(notes.mTools, nNotesStrip::kPenEraserButton);
     EXPECT_EQ(notes.mTool, cTimelineNotes::kToolPenEraser);
     Send(notes.mTools, 212, nNotesStrip::kRadiusStepper, 0, 0, 1, 0, -1);
     EXPECT_DOUBLE_EQ(notes.mEraserRadius, 19.5);
@@ -334,12 +337,12 @@ TEST_F(NotesStripPanel, TheRadiusFieldAndStepperKeepTheRadiusWithinItsRange) {
 
 TEST_F(NotesStripPanel, APencilDragDrawsIntoTheTilesWithOneUndoStepUnlessLocked) {
     cTimelineNotes& notes = Notes();
-    // Locked: the area ignores the drag, the lock button still answers.
-    Send(notes.mTools, 201, nNotesStrip::kLockButton, 0, 0);
+    // Locked by a click on the lock: the area ignores the drag, the lock button still answers.
+    cNotesStripScreen::ClickGadget(notes.mTools, nNotesStrip::kLockButton);
     ASSERT_TRUE(notes.mLock);
     Drag({{100, 50}, {120, 52}, {140, 50}});
     EXPECT_EQ(mClip->mNotesTiles.Count(), 0);
-    Send(notes.mTools, 201, nNotesStrip::kLockButton, 0, 0);
+    cNotesStripScreen::ClickGadget(notes.mTools, nNotesStrip::kLockButton);
     ASSERT_FALSE(notes.mLock);
     Drag({{100, 50}, {110, 50}, {120, 50}, {130, 50}, {140, 50}});
     EXPECT_EQ(NoteAt(120, 50).a, 255) << "the stroke's middle";
@@ -350,6 +353,12 @@ TEST_F(NotesStripPanel, APencilDragDrawsIntoTheTilesWithOneUndoStepUnlessLocked)
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(NoteAt(120, 50).a, 0);
     EXPECT_EQ(NoteAt(100, 50).a, 0);
+    // The red colour button: the pencil draws red.
+    cNotesStripScreen::ClickGadget(notes.mTools, nNotesStrip::kRedButton);
+    EXPECT_EQ(notes.mColorIndex, 1);
+    EXPECT_EQ(notes.mTool, cTimelineNotes::kToolPencil);
+    Drag({{100, 80}, {120, 80}, {140, 80}});
+    EXPECT_EQ(NoteAt(120, 80), kStripRed);
 }
 
 TEST_F(NotesStripPanel, HandAndCutDragsMoveTheNotesAndAltDragsMoveTheTimeline) {
@@ -366,7 +375,7 @@ TEST_F(NotesStripPanel, HandAndCutDragsMoveTheNotesAndAltDragsMoveTheTimeline) {
     EXPECT_EQ(NoteAt(125, 15), kStripRed);
     EXPECT_EQ(NoteAt(115, 15), kStripClear);
     // The cut tool: dragged left from x 100 to 60 deletes the 40 columns before 100.
-    Send(notes.mTools, 201, nNotesStrip::kCutButton, 0, 0);
+    cNotesStripScreen::ClickGadget(notes.mTools, nNotesStrip::kCutButton);
     ASSERT_EQ(notes.mTool, cTimelineNotes::kToolCut);
     Send(area, 200, nNotesStrip::kDisplayGadget, 100, 50);
     Send(area, 209, nNotesStrip::kDisplayGadget, 60, 50);
