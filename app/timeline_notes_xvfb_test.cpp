@@ -3,8 +3,9 @@
 // dragged across frame 0's column of its drawing area shows there in the pencil's blue, and the notes actions show it
 // over the canvas: with the notes on the canvas the strip runs along the top of the view with the stroke in the current
 // frame's band at frame 0, without it at the last frame, and again back at frame 0; hiding takes the strip away and the
-// toggle brings it back. The actions are bound to function keys in the keyboard settings; End and Home go to the last
-// and the first frame. The pictures are kept as test artefacts
+// toggle brings it back; the placement menu of the strip's tool column moves it to the bottom edge. The actions are
+// bound to function keys in the keyboard settings; End and Home go to the last and the first frame. The pictures are
+// kept as test artefacts
 // ("test-artefacts/timeline_notes_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -26,6 +27,9 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+
+// The width of the timeline's header column, which the notes strip's tool column takes (interface scale 1).
+constexpr int32_t kHeaderWidth = 301;
 
 // The height of a ruler's line at interface scale 1.
 constexpr int32_t kRulerLine = 17;
@@ -234,6 +238,43 @@ TEST_F(TimelineNotesXvfb, AStrokeOnTheStripShowsOverTheCanvasAtItsFrameOnly) {
     EXPECT_GT(NoteBlue(picture, mPanelTop, picture.height).count, 10) << "the strip itself keeps the stroke";
     ASSERT_TRUE(KeyUntil(XK_F7, overCanvas, &picture));
     Keep("toggled", picture);
+    const cBox atTop = NoteBlue(picture, 0, mPanelTop);
+
+    // The placement field at the top of the tool column (its right edge 21 units left of the column's): its menu opens
+    // below the pointer; "Bottom", the second row, puts the strip along the view's bottom edge.
+    const cWindowPicture before = picture;
+    const int32_t fieldX = kHeaderWidth - 106 + 40;
+    const int32_t fieldY = strip.first + 8;
+    Click(fieldX, fieldY);
+    cWindowPicture menuShot;
+    int32_t top = -1;
+    const bool menu = WaitFor(
+        [&] {
+            menuShot = Shoot();
+            for (int32_t y = fieldY + 2; y < menuShot.height && top < 0; ++y)
+                if (menuShot.At(fieldX + 20, y) != before.At(fieldX + 20, y))
+                    top = y;
+            return top >= 0;
+        },
+        std::chrono::seconds(20));
+    Keep("menu", menuShot);
+    ASSERT_TRUE(menu) << "the placement menu opens\n" << mRun->Err();
+    constexpr int32_t kMenuInset = 4;
+    constexpr int32_t kMenuRow = 17;
+    const int32_t rowX = fieldX + 20;
+    const int32_t rowY = top + kMenuInset + kMenuRow + kMenuRow / 2;
+    EXPECT_TRUE(HoverMenuRow(menuShot, rowX, rowY)) << "the Bottom row lights up under the pointer";
+    Click(rowX, rowY);
+    cBox atBottom;
+    const bool moved = WaitFor(
+        [&] {
+            atBottom = NoteBlue(Shoot(), 0, mPanelTop);
+            return atBottom.count > 10 && atBottom.top > atTop.bottom + 100;
+        },
+        std::chrono::seconds(20));
+    Keep("bottom", Settled());
+    EXPECT_TRUE(moved) << "the stroke over the canvas at rows " << atBottom.top << " to " << atBottom.bottom
+                       << ", before at " << atTop.top << " to " << atTop.bottom;
 
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
