@@ -14,6 +14,8 @@
 #include "foundation/wide_string_list.h"
 #include "mainwindow/bookmark_actions.h"
 #include "mainwindow/note_commands.h"
+#include "panels/lighttable/light_table_script.h"
+#include "panels/lighttable/light_table_settings.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -336,6 +338,17 @@ void CvMarkOut(cCommandContext& context, const cWString& arguments) {
     MarkInOut(context, arguments, false);
 }
 
+// ---- The light table --------------------------------------------------------------------------------------------
+
+// The settings before the change as key-value text; the words change them and the current image is composed again.
+void CvLightTableMode(cCommandContext& context, const cWString& arguments) {
+    AppendCommandResult(context, SetLightTableFromScript(GetLightTableSettings(), arguments));
+    cWString rest = arguments;
+    rest.TrimLeft();
+    if (!rest.IsEmpty())
+        RefreshCurrentImage(true);
+}
+
 } // namespace
 
 void InstallMarkCommands() {
@@ -354,5 +367,6 @@ void InstallMarkCommands() {
     SetCommandHandler("cv_bookmarkprev", CvBookmarkPrev);
     SetCommandHandler("cv_markin", CvMarkIn);
     SetCommandHandler("cv_markout", CvMarkOut);
+    SetCommandHandler("cv_lighttablemode", CvLightTableMode);
     InstallNoteCommands();
 }

@@ -1040,13 +1040,17 @@ const cIconDrawing kDrawings[] = {
      }},
     {"LayerLighttable",
      [](cCanvas& c) {
-         c.Frame(1.0, 1.0, 8.5, 8.5, 1.2);
-         c.Frame(4.5, 4.5, 12.0, 12.0, 1.2);
+         // Three sheets over one another.
+         c.Frame(1.0, 1.0, 7.0, 7.0, 1.0);
+         c.Frame(3.5, 3.5, 9.5, 9.5, 1.0);
+         c.Frame(6.0, 6.0, 12.0, 12.0, 1.0);
      }},
     {"LayerLock",
      [](cCanvas& c) {
+         // A padlock in outline with its keyhole.
          c.Ring({6.5, 5.0}, 3.0, 1.2);
          c.Frame(2.0, 5.5, 11.0, 12.0, 1.2);
+         c.Disc({6.5, 8.5}, 1.2);
      }},
     {"LayerActive",
      [](cCanvas& c) {
