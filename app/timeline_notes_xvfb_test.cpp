@@ -218,6 +218,8 @@ TEST_F(TimelineNotesXvfb, AStrokeOnTheStripShowsOverTheCanvasAtItsFrameOnly) {
     ASSERT_TRUE(KeyUntil(
         XK_End, [&](const cWindowPicture& shot) { return ShowsFrame(shot, kPlaybackFrames - 1); }, &picture));
     Keep("last_frame", picture);
+    const std::vector<cLineColumn> lastLines = RedColumns(picture, 100);
+    EXPECT_EQ(lastLines.size(), 2u);
     EXPECT_EQ(NoteBlue(picture, 0, mPanelTop).count, 0) << "no notes over the canvas at the last frame";
     EXPECT_GE(GreyRows(picture, kLeftPanelWidth, 0, mPanelTop, 300).first, 0) << "the strip is still shown";
 
@@ -226,6 +228,17 @@ TEST_F(TimelineNotesXvfb, AStrokeOnTheStripShowsOverTheCanvasAtItsFrameOnly) {
     Keep("first_again", picture);
     ASSERT_TRUE(back);
     EXPECT_TRUE(ShowsFrame(picture, 0));
+    // The current frame's lines, taken away and put back at frame 0 again, run in front of the strip: the strip's
+    // picture shows again where they were at the last frame (no band of the panel's grey is left there).
+    const std::vector<cLineColumn> lines = RedColumns(picture, 100);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LE(lines.front().top, strip.first + 1);
+    for (const cLineColumn& line : lastLines) {
+        int32_t grey = 0;
+        for (int32_t y = strip.first + 2; y < strip.second - 1; ++y)
+            grey += picture.At(line.x, y) == kNotesStripGrey ? 1 : 0;
+        EXPECT_GT(grey, (strip.second - strip.first) * 9 / 10) << "the strip's grey where a line was at x " << line.x;
+    }
 
     // Hidden: neither the strip nor the stroke over the canvas; the toggle shows both again.
     ASSERT_TRUE(KeyUntil(

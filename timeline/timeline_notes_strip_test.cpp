@@ -353,6 +353,25 @@ TEST_F(NotesStripPanel, APencilDragDrawsIntoTheTilesWithOneUndoStepUnlessLocked)
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(NoteAt(120, 50).a, 0);
     EXPECT_EQ(NoteAt(100, 50).a, 0);
+    // A mouse sample carries the pressure the brushes derive from its speed, none at rest: the notes draw it at full
+    // pressure all the same.
+    {
+        cPenEvent mouse(100.0, 120.0);
+        mouse.buttons = 1;
+        mouse.pressureValid = 1;
+        mouse.pressure = 0.0;
+        cAIPointerEvent event;
+        event.gadget = nNotesStrip::kDisplayGadget;
+        event.buttons = 1;
+        event.pen = &mouse;
+        for (const auto& [code, x] : std::vector<std::pair<uint32_t, double>>{{200, 100}, {209, 120}, {201, 140}}) {
+            event.x = x;
+            event.y = 120;
+            cTimelineNotes::OnEvent(notes.mArea, code, &event);
+        }
+        EXPECT_EQ(NoteAt(120, 120).a, 255);
+        ASSERT_EQ(UndoLastChange(), 1);
+    }
     // The red colour button: the pencil draws red.
     cNotesStripScreen::ClickGadget(notes.mTools, nNotesStrip::kRedButton);
     EXPECT_EQ(notes.mColorIndex, 1);
