@@ -1,8 +1,11 @@
-// The built program on a real X server, given a clip of 30 frames of flat colours with the timeline docked below it and
-// the notes shown over the canvas (a last run left that setting on): the notes strip open above the layer rows, a
-// stroke of the pencil drawn in the strip over frame 5's column lands in the clip's notes, and the strip over the
-// canvas shows it where the current frame's band is at frame 5, further right one frame earlier, and not at all once
-// the current frame has moved far past it. The pictures are kept as test artefacts
+// The built program on a real X server (1920 x 1080), given the 48-frame playback clip with the timeline docked below
+// it, driven with XTest: the notes button of the timeline's frame opens the notes strip above the layer rows, a stroke
+// dragged across frame 0's column of its drawing area shows there in the pencil's blue, and the notes actions show it
+// over the canvas: with the notes on the canvas the strip runs along the top of the view with the stroke in the current
+// frame's band at frame 0, without it at the last frame, and again back at frame 0; hiding takes the strip away and the
+// toggle brings it back; the placement menu of the strip's tool column moves it to the bottom edge. The actions are
+// bound to function keys in the keyboard settings; End and Home go to the last and the first frame. The pictures are
+// kept as test artefacts
 // ("test-artefacts/timeline_notes_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -10,10 +13,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,127 +28,266 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-// The notes' blue pencil: red 0, green 150, blue 255, with some room for the strip's scaling.
+// The width of the timeline's header column, which the notes strip's tool column takes (interface scale 1).
+constexpr int32_t kHeaderWidth = 301;
+
+// The height of a ruler's line at interface scale 1.
+constexpr int32_t kRulerLine = 17;
+
+// The notes strip's background (colour 2 of the colour scheme).
+constexpr uint32_t kNotesStripGrey = 0xb6b6b6;
+
+// The pencil's blue (red 0, green 150, blue 255) as the screen shows it, its edges smoothed: no frame of the clip
+// and none of the program's greys comes near it.
 bool IsNoteBlue(uint32_t colour) {
     const int32_t r = int32_t((colour >> 16) & 0xff), g = int32_t((colour >> 8) & 0xff), b = int32_t(colour & 0xff);
-    return r < 40 && g > 110 && g < 185 && b > 215;
+    return r < 60 && g >= 110 && g <= 190 && b >= 215;
 }
 
-// Right of the panels docked at the left edge (the colour wheel there holds the notes' blue too).
-constexpr int32_t kLeftPanels = 200;
+// The main panel along the window's left edge holds the colour wheel, whose blues are left out.
+constexpr int32_t kLeftPanelWidth = 200;
 
-cBox NoteBlueBox(const cWindowPicture& picture, int32_t fromRow, int32_t toRow) {
-    return BoxWhere(picture.width, fromRow, std::min(toRow, picture.height),
-                    [&](int32_t x, int32_t y) { return x >= kLeftPanels && IsNoteBlue(picture.At(x, y)); });
+// The box of the stroke's blue in the rows [fromRow, toRow), right of the main panel.
+cBox NoteBlue(const cWindowPicture& picture, int32_t fromRow, int32_t toRow) {
+    return BoxWhere(picture.width, std::max(fromRow, 0), std::min(toRow, picture.height),
+                    [&](int32_t x, int32_t y) { return x >= kLeftPanelWidth && IsNoteBlue(picture.At(x, y)); });
 }
 
-// Frame f of the clip: an orange of its own, far from the program's greys and from the notes' blue.
-constexpr int32_t kNotesClipFrames = 30;
-uint32_t NotesFrameColour(int32_t f) {
-    return 0xc80000u | uint32_t(10 + 7 * f) << 8 | 0x3cu;
-}
-
-// The frame the canvas shows: the frame whose colour covers most of the picture, or -1.
-int32_t NotesFrameShown(const cWindowPicture& picture) {
-    int32_t counts[kNotesClipFrames] = {};
-    for (int32_t y = 0; y < picture.height; ++y) {
-        for (int32_t x = 0; x < picture.width; ++x) {
-            const uint32_t c = picture.At(x, y);
-            const int32_t r = int32_t((c >> 16) & 0xff), g = int32_t((c >> 8) & 0xff), b = int32_t(c & 0xff);
-            const int32_t f = (g - 10 + 3) / 7;
-            if (std::abs(r - 0xc8) <= 3 && std::abs(b - 0x3c) <= 3 && f >= 0 && f < kNotesClipFrames &&
-                std::abs(g - (10 + 7 * f)) <= 2)
-                ++counts[f];
-        }
+// The rows in [fromRow, toRow) in which more than `least` pixels right of column `left` show the strip's grey: the
+// first and the last of them, or {-1, -1}.
+std::pair<int32_t, int32_t> GreyRows(const cWindowPicture& picture, int32_t left, int32_t fromRow, int32_t toRow,
+                                     int32_t least) {
+    std::pair<int32_t, int32_t> rows{-1, -1};
+    for (int32_t y = std::max(fromRow, 0); y < std::min(toRow, picture.height); ++y) {
+        int32_t count = 0;
+        for (int32_t x = std::max(left, 0); x < picture.width; ++x)
+            count += picture.At(x, y) == kNotesStripGrey ? 1 : 0;
+        if (count <= least)
+            continue;
+        if (rows.first < 0)
+            rows.first = y;
+        rows.second = y;
     }
-    const int32_t most = int32_t(std::max_element(counts, counts + kNotesClipFrames) - counts);
-    return counts[most] > 2000 ? most : -1;
+    return rows;
 }
 
-class TimelineNotesXvfb : public cXvfbProgramTest {
+class TimelineNotesXvfb : public nXvfbProgramTest::cXvfbProgramTest {
 protected:
+    // The program on the playback clip with the timeline docked and the notes actions on function keys, once the
+    // canvas shows frame 0 and the timeline its two lines; check Going() after it.
+    void Start() {
+        if (!mServer.Start("1920x1080x24"))
+            GTEST_SKIP() << "Xvfb is not available";
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"
+                                                   "[LayerPanel]\nWinVisible=1\n"
+                                                   "[TimelineNotes]\nPlayerDisplaySize=1\n"
+                                                   "[Keyboard]\nF5=TLNoteShowHud\nF6=TLNoteHideHud\n"
+                                                   "F7=TLNoteToggleHud\n"));
+        LaunchOnServer(&mRun, {WritePlaybackProject(mBase + "/frames.crvp")});
+        if (!Going())
+            return;
+        const bool shown = WaitForWindow(*mRun, [&] {
+            const cWindowPicture picture = Shoot();
+            return PlaybackFrameShown(picture) == 0 && RedColumns(picture, 100).size() == 2;
+        });
+        const cWindowPicture picture = Settled();
+        Keep("start", picture);
+        ASSERT_TRUE(shown) << "err: " << mRun->Err();
+        const std::vector<cLineColumn> lines = RedColumns(picture, 100);
+        ASSERT_EQ(lines.size(), 2u);
+        mX0 = lines.front().x;
+        mWidth = lines.back().x - mX0;
+        mPanelTop = lines.front().top;
+        ASSERT_GE(mWidth, 4);
+        ASSERT_EQ(NoteBlue(picture, 0, picture.height).count, 0) << "nothing is blue before the stroke";
+    }
+
+    // Whether the canvas shows frame f: many pixels of its colour. (The strip's grey over the canvas lies near the
+    // colour of frame 11, so the frame is not told by the colour that covers most.)
+    static bool ShowsFrame(const cWindowPicture& picture, int32_t frame) {
+        const uint32_t colour = PlaybackFrameColour(frame);
+        int64_t count = 0;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = kLeftPanelWidth; x < picture.width; ++x)
+                count += Near(picture.At(x, y), colour) ? 1 : 0;
+        return count > 2000;
+    }
+
+    // The top of the lower of the two rulers that frame the layer rows (each a line 17 pixels high): the current
+    // frame's column is filled in both with one colour, found down the column just left of the frame's right line.
+    int32_t LowerRuler(const cWindowPicture& shot) const {
+        const int32_t x = mX0 + mWidth - 3;
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        for (int32_t y = mPanelTop; y < shot.height; ++y) {
+            if (!runs.empty() && runs.back().second == y - 1 && shot.At(x, runs.back().first) == shot.At(x, y))
+                runs.back().second = y;
+            else
+                runs.emplace_back(y, y);
+        }
+        int32_t lower = -1;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            for (size_t j = i + 1; j < runs.size(); ++j) {
+                const bool lines = runs[i].second - runs[i].first + 1 == kRulerLine &&
+                                   runs[j].second - runs[j].first + 1 == kRulerLine;
+                if (lines && shot.At(x, runs[i].first) == shot.At(x, runs[j].first))
+                    lower = runs[j].first;
+            }
+        }
+        return lower;
+    }
+
+    static void Keep(const std::string& name, const cWindowPicture& picture) {
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_notes_xvfb_" + name + ".ppm"),
+                                                 picture));
+    }
+
+    // A function key, then the picture once `ready` holds (or the last one after 20 s); whether it did.
+    bool KeyUntil(KeySym key, const std::function<bool(const cWindowPicture&)>& ready, cWindowPicture* picture) {
+        PressKey(key);
+        const bool done = WaitFor(
+            [&] {
+                *picture = Shoot();
+                return ready(*picture);
+            },
+            std::chrono::seconds(20));
+        *picture = Settled();
+        return done && ready(*picture);
+    }
+
     std::unique_ptr<cProgramRun> mRun;
+    int32_t mX0 = 0;
+    int32_t mWidth = 0;
+    int32_t mPanelTop = 0;
 };
 
-TEST_F(TimelineNotesXvfb, ANoteDrawnInTheStripShowsOverTheCanvasAtItsFrame) {
-    if (!mServer.Start("1920x1080x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    const std::string project =
-        WriteFramesProject(mBase + "/notes.crvp", 320, 200, kNotesClipFrames, -1, 0, NotesFrameColour);
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
-                              "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n[LayerPanel]\n"
-                              "WinVisible=1\nNotes_H=200\n[TimelineNotes]\nDisplayProject=1\nPencilRadius=6\n"));
-    LaunchOnServer(&mRun, {project});
+TEST_F(TimelineNotesXvfb, AStrokeOnTheStripShowsOverTheCanvasAtItsFrameOnly) {
+    Start();
     if (!Going())
         return;
-    const bool shown = WaitForWindow(*mRun, [&] {
-        const cWindowPicture picture = Shoot();
-        return NotesFrameShown(picture) == 0 && RedColumns(picture, 100).size() == 2;
-    });
-    const cWindowPicture start = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_notes_xvfb_start.ppm"), start));
-    ASSERT_TRUE(shown) << "err: " << mRun->Err();
-    const std::vector<cLineColumn> before = RedColumns(start, 100);
-    ASSERT_EQ(before.size(), 2u);
-    const int32_t x0 = before.front().x;
-    const int32_t frameWidth = before.back().x - x0;
-    ASSERT_GE(frameWidth, 10);
-    const cBox canvas = FindColour(start, NotesFrameColour(0), before.front().top);
-    ASSERT_GT(canvas.count, 1000);
-    // Nothing is drawn yet: no note blue anywhere.
-    EXPECT_TRUE(NoteBlueBox(start, 0, start.height).Empty());
 
-    // The notes strip lies above the layer rows (a last run left it open, 200 high, with a splitter below it).
-    const int32_t stripBottom = before.front().top - 15;
-    const int32_t stripTop = stripBottom - 170;
+    // The notes button at the left end of the lower ruler's line opens the strip at the top of the timeline: a band of
+    // its grey right of the names column, at least 100 rows.
+    const int32_t lowerRuler = LowerRuler(Shoot());
+    ASSERT_GT(lowerRuler, mPanelTop) << "the lower ruler";
+    Click(40, lowerRuler + kRulerLine / 2);
+    cWindowPicture picture;
+    std::pair<int32_t, int32_t> strip{-1, -1};
+    const bool opened = WaitFor(
+        [&] {
+            picture = Shoot();
+            strip = GreyRows(picture, mX0, mPanelTop, picture.height, 300);
+            return strip.first >= 0 && strip.second - strip.first >= 100;
+        },
+        std::chrono::seconds(20));
+    picture = Settled();
+    Keep("open", picture);
+    ASSERT_TRUE(opened) << "err: " << mRun->Err();
+    EXPECT_LT(strip.first, mPanelTop + 30) << "the strip lies at the top of the timeline";
 
-    // A zigzag of the pencil over frame 5's column of the strip.
-    constexpr int32_t kNoteFrame = 5;
-    const int32_t left = x0 + kNoteFrame * frameWidth + 3;
-    const int32_t right = x0 + (kNoteFrame + 1) * frameWidth - 4;
-    const int32_t top = stripTop + 20;
-    const int32_t bottom = stripBottom - 10;
-    Drag({left, top}, {{right, top + 10}, {left, (top + bottom) / 2}, {right, bottom - 10}, {left, bottom}}, 8, 20);
-    // The strip shows the stroke in its drawing area, within frame 5's column.
-    const bool inked =
-        WaitFor([&] { return !NoteBlueBox(Shoot(), stripTop, stripBottom + 20).Empty(); }, std::chrono::seconds(10));
-    const cWindowPicture drawn = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_notes_xvfb_drawn.ppm"), drawn));
-    ASSERT_TRUE(inked) << "the stroke does not show in the notes strip" << mRun->Err();
-    const cBox inStrip = NoteBlueBox(drawn, stripTop, stripBottom + 20);
-    EXPECT_GE(inStrip.left, left - 12);
-    EXPECT_LE(inStrip.right, right + 12);
+    // A stroke across frame 0's column, a little below the strip's middle.
+    const int32_t y = (strip.first + strip.second) / 2;
+    Drag({mX0 + 2, y}, {{mX0 + mWidth / 2, y + 6}, {mX0 + mWidth - 2, y + 3}}, 6, 40);
+    cBox drawn;
+    WaitFor(
+        [&] {
+            drawn = NoteBlue(Shoot(), mPanelTop, picture.height);
+            return drawn.count > 10;
+        },
+        std::chrono::seconds(10));
+    picture = Settled();
+    Keep("drawn", picture);
+    drawn = NoteBlue(picture, mPanelTop, picture.height);
+    ASSERT_GT(drawn.count, 10) << "the stroke shows in the strip" << mRun->Err();
+    EXPECT_GE(drawn.left, mX0 - 4);
+    EXPECT_LE(drawn.right, mX0 + mWidth + 4);
+    EXPECT_EQ(NoteBlue(picture, 0, mPanelTop).count, 0) << "the canvas shows no notes yet";
 
-    // Over the canvas (above the layer panel): the note at the current frame's band at frame 5.
-    const int32_t panelTop = stripTop - 60;
-    auto stepTo = [&](int32_t frame, const char* artefact) {
-        MoveTo(canvas.CentreX(), canvas.CentreY());
-        const int32_t now = NotesFrameShown(Shoot());
-        for (int32_t i = now; i < frame; ++i)
-            PressKey(XK_Right);
-        for (int32_t i = now; i > frame; --i)
-            PressKey(XK_Left);
-        EXPECT_TRUE(WaitFor([&] { return NotesFrameShown(Shoot()) == frame; }, std::chrono::seconds(10)))
-            << "frame " << frame;
-        const cWindowPicture picture = Settled();
-        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(artefact), picture));
-        return NoteBlueBox(picture, 0, panelTop);
-    };
-    const cBox atFrame = stepTo(kNoteFrame, "timeline_notes_xvfb_at.ppm");
-    ASSERT_FALSE(atFrame.Empty()) << "the note does not show over the canvas at its frame";
-    // The overlay runs along the top of the view at half size: 20 screen pixels a frame.
-    EXPECT_LE(atFrame.Height(), 110);
-    EXPECT_LE(atFrame.Width(), 24);
+    // Shown on the canvas at frame 0: the strip along the top of the view, the stroke in it.
+    auto overCanvas = [&](const cWindowPicture& shot) { return NoteBlue(shot, 0, mPanelTop).count > 10; };
+    ASSERT_TRUE(KeyUntil(XK_F5, overCanvas, &picture)) << "err: " << mRun->Err();
+    Keep("shown", picture);
+    const cBox over = NoteBlue(picture, 0, mPanelTop);
+    const std::pair<int32_t, int32_t> band = GreyRows(picture, kLeftPanelWidth, 0, mPanelTop, 300);
+    ASSERT_GE(band.first, 0) << "the strip's grey lies over the canvas";
+    EXPECT_GE(band.second - band.first + 1, 150) << "a strip of full size is 200 rows tall";
+    EXPECT_GE(over.top, band.first);
+    EXPECT_LE(over.bottom, band.second);
+    EXPECT_TRUE(ShowsFrame(picture, 0));
 
-    // One frame earlier it lies one frame's width (20 pixels) further right, at the same height.
-    const cBox earlier = stepTo(kNoteFrame - 1, "timeline_notes_xvfb_earlier.ppm");
-    ASSERT_FALSE(earlier.Empty());
-    EXPECT_NEAR(earlier.left - atFrame.left, 20, 2);
-    EXPECT_NEAR(earlier.top, atFrame.top, 2);
+    // At the last frame the strip still lies over the canvas but shows no stroke: frame 0 is out of its reach.
+    ASSERT_TRUE(KeyUntil(
+        XK_End, [&](const cWindowPicture& shot) { return ShowsFrame(shot, kPlaybackFrames - 1); }, &picture));
+    Keep("last_frame", picture);
+    const std::vector<cLineColumn> lastLines = RedColumns(picture, 100);
+    EXPECT_EQ(lastLines.size(), 2u);
+    EXPECT_EQ(NoteBlue(picture, 0, mPanelTop).count, 0) << "no notes over the canvas at the last frame";
+    EXPECT_GE(GreyRows(picture, kLeftPanelWidth, 0, mPanelTop, 300).first, 0) << "the strip is still shown";
 
-    // Far past it, it has left the strip over the canvas; the notes strip of the clip panel still holds it.
-    const cBox later = stepTo(kNoteFrame + 20, "timeline_notes_xvfb_later.ppm");
-    EXPECT_TRUE(later.Empty()) << later.left << ", " << later.top;
+    // Back at frame 0 the stroke is there again.
+    const bool back = KeyUntil(XK_Home, overCanvas, &picture);
+    Keep("first_again", picture);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(ShowsFrame(picture, 0));
+    // The current frame's lines, taken away and put back at frame 0 again, run in front of the strip: the strip's
+    // picture shows again where they were at the last frame (no band of the panel's grey is left there).
+    const std::vector<cLineColumn> lines = RedColumns(picture, 100);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LE(lines.front().top, strip.first + 1);
+    for (const cLineColumn& line : lastLines) {
+        int32_t grey = 0;
+        for (int32_t y = strip.first + 2; y < strip.second - 1; ++y)
+            grey += picture.At(line.x, y) == kNotesStripGrey ? 1 : 0;
+        EXPECT_GT(grey, (strip.second - strip.first) * 9 / 10) << "the strip's grey where a line was at x " << line.x;
+    }
+
+    // Hidden: neither the strip nor the stroke over the canvas; the toggle shows both again.
+    ASSERT_TRUE(KeyUntil(
+        XK_F6,
+        [&](const cWindowPicture& shot) {
+            return !overCanvas(shot) && GreyRows(shot, kLeftPanelWidth, 0, mPanelTop, 300).first < 0;
+        },
+        &picture));
+    Keep("hidden", picture);
+    EXPECT_GT(NoteBlue(picture, mPanelTop, picture.height).count, 10) << "the strip itself keeps the stroke";
+    ASSERT_TRUE(KeyUntil(XK_F7, overCanvas, &picture));
+    Keep("toggled", picture);
+    const cBox atTop = NoteBlue(picture, 0, mPanelTop);
+
+    // The placement field at the top of the tool column (its right edge 21 units left of the column's): its menu opens
+    // below the pointer; "Bottom", the second row, puts the strip along the view's bottom edge.
+    const cWindowPicture before = picture;
+    const int32_t fieldX = kHeaderWidth - 106 + 40;
+    const int32_t fieldY = strip.first + 8;
+    Click(fieldX, fieldY);
+    cWindowPicture menuShot;
+    int32_t top = -1;
+    const bool menu = WaitFor(
+        [&] {
+            menuShot = Shoot();
+            for (int32_t y = fieldY + 2; y < menuShot.height && top < 0; ++y)
+                if (menuShot.At(fieldX + 20, y) != before.At(fieldX + 20, y))
+                    top = y;
+            return top >= 0;
+        },
+        std::chrono::seconds(20));
+    Keep("menu", menuShot);
+    ASSERT_TRUE(menu) << "the placement menu opens\n" << mRun->Err();
+    constexpr int32_t kMenuInset = 4;
+    constexpr int32_t kMenuRow = 17;
+    const int32_t rowX = fieldX + 20;
+    const int32_t rowY = top + kMenuInset + kMenuRow + kMenuRow / 2;
+    EXPECT_TRUE(HoverMenuRow(menuShot, rowX, rowY)) << "the Bottom row lights up under the pointer";
+    Click(rowX, rowY);
+    cBox atBottom;
+    const bool moved = WaitFor(
+        [&] {
+            atBottom = NoteBlue(Shoot(), 0, mPanelTop);
+            return atBottom.count > 10 && atBottom.top > atTop.bottom + 100;
+        },
+        std::chrono::seconds(20));
+    Keep("bottom", Settled());
+    EXPECT_TRUE(moved) << "the stroke over the canvas at rows " << atBottom.top << " to " << atBottom.bottom
+                       << ", before at " << atTop.top << " to " << atTop.bottom;
 
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }

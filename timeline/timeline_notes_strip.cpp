@@ -119,10 +119,15 @@ const cNsBehindTable& NsBehindTable(uint32_t colour) {
     return table;
 }
 
+// The area's sample at its position in the area. The mouse's samples carry the pressure the brushes derive from the
+// pointer's speed (none at rest): the notes take them at full pressure, as samples without pressure.
 cPenEvent NsPenOf(const cAIPointerEvent& event) {
     cPenEvent pen = event.pen != nullptr ? *event.pen : cPenEvent();
     pen.x = event.x;
     pen.y = event.y;
+    if (pen.cursorId == 0) {
+        pen.pressureValid = 0;
+    }
     return pen;
 }
 
@@ -486,6 +491,9 @@ void cTimelineNotes::Update() {
             mArea->RedrawGadget(nNotesStrip::kDisplayGadget);
         }
         NsSetIcon(mTools, nNotesStrip::kLockButton, NsLockIcon(mLock));
+        if (gNsViewHooks.stripShown != nullptr) {
+            gNsViewHooks.stripShown();
+        }
     }
     mFullRedraw = 0;
     mLightRedraw = 0;
@@ -512,12 +520,16 @@ void cTimelineNotes::Redraw() {
         Run();
         mHandOffset = 0;
         if (c <= 0) {
-            kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor + c, kept.Height());
+            if (mCutAnchor + c > 0) {
+                kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor + c, kept.Height());
+            }
         } else {
             const cRGBAPixel clear{0, 0, 0, 0};
             mNotesImage->FillRectInClip(mCutAnchor, 0, mCutAnchor + c - 1, mNotesImage->Height() - 1, &clear, 0, 0,
                                         mNotesImage->Width() - 1, mNotesImage->Height() - 1);
-            kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor, kept.Height());
+            if (mCutAnchor > 0) {
+                kept.CopyRectClipDst(0, 0, mNotesImage.get(), 0, 0, mCutAnchor, kept.Height());
+            }
         }
     } else {
         Run();

@@ -71,11 +71,13 @@ inline constexpr int32_t kMargin = 200;
 // The drag running in the area.
 enum class eDrag : int32_t { kNone, kStroke, kViewScroll, kViewZoom, kHand, kCut };
 
-// The clip panel's scroll of the timeline by dx pixels and its zoom around a frame by a horizontal pointer movement;
-// the clip panel installs them. Until then the area's Alt-drags do nothing.
+// The clip panel's scroll of the timeline by dx pixels and its zoom around a frame by a horizontal pointer movement,
+// and what it does once the strip was shown anew (its current-frame lines, which the strip's picture covered, go back
+// in front of it); the clip panel's link installs them. Until then the area's Alt-drags do nothing.
 struct cViewHooks {
     void (*scrollTimeline)(int32_t dx) = nullptr;
     void (*zoomTimeline)(double frame, int32_t dx) = nullptr;
+    void (*stripShown)() = nullptr;
 };
 void SetViewHooks(const cViewHooks& hooks);
 const cViewHooks& GetViewHooks();
