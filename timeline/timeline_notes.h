@@ -88,6 +88,8 @@ public:
     // Exchanges the listed tiles with the store's: afterwards the list holds what the store had. Not subject to the
     // lock; redraw.
     void SwapTiles(tNotesTileList& tiles, cMultiProject* clip);
+    // After a change of the clip's notes: the panel's full redraw, and the canvas's while the notes are shown there.
+    void NotesChanged(cMultiProject* clip);
 
     // Strokes. Colour 0..2 sets the colour and the icons of the tool buttons.
     void SetColor(int32_t color);

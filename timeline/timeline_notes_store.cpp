@@ -123,7 +123,7 @@ cUndoNotesScrolling::cUndoNotesScrolling(cTimelineNotes* notes, int32_t dx)
 int32_t cUndoNotesScrolling::Undo() {
     if (cNotesTileTable* store = LiveStore(*mNotes, mClip)) {
         mNotes->MoveTiles(*store, -int64_t(mShift));
-        mNotes->mFullRedraw = 1;
+        mNotes->NotesChanged(mClip);
     }
     return 1;
 }
@@ -131,13 +131,20 @@ int32_t cUndoNotesScrolling::Undo() {
 int32_t cUndoNotesScrolling::Redo() {
     if (cNotesTileTable* store = LiveStore(*mNotes, mClip)) {
         mNotes->MoveTiles(*store, mShift);
-        mNotes->mFullRedraw = 1;
+        mNotes->NotesChanged(mClip);
     }
     return 1;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Edits of the bound clip's tiles.
+
+void cTimelineNotes::NotesChanged(cMultiProject* clip) {
+    mFullRedraw = 1;
+    if (mDisplayProject && clip != nullptr) {
+        clip->SetRedrawPending();
+    }
+}
 
 cNotesTileTable* cTimelineNotes::Store() const {
     return mClip != nullptr ? &mClip->mNotesTiles : nullptr;
@@ -214,7 +221,7 @@ void cTimelineNotes::BlitImage(const cRGBABlock& image, int32_t x, int32_t y) {
     tNotesTileList tiles;
     BlendInto(*Store(), image, x, y, &tiles);
     PushTilesUndo(std::move(tiles));
-    mFullRedraw = 1;
+    NotesChanged(mClip);
 }
 
 void cTimelineNotes::FillInto(cNotesTileTable& store, int32_t x0, int32_t y0, int32_t x1, int32_t y1, cRGBAPixel color,
@@ -240,7 +247,7 @@ void cTimelineNotes::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, cR
     tNotesTileList tiles;
     FillInto(*Store(), std::min(x0, x1), y0, std::max(x0, x1), y1, color, &tiles);
     PushTilesUndo(std::move(tiles));
-    mFullRedraw = 1;
+    NotesChanged(mClip);
 }
 
 void cTimelineNotes::ClearAll() {
@@ -255,10 +262,7 @@ void cTimelineNotes::ClearAll() {
     }
     store.Clear();
     PushTilesUndo(std::move(tiles));
-    if (mDisplayProject) {
-        mClip->SetRedrawPending();
-    }
-    mFullRedraw = 1;
+    NotesChanged(mClip);
 }
 
 void cTimelineNotes::ApplyColorMatrix(const double* matrix) {
@@ -281,10 +285,7 @@ void cTimelineNotes::ApplyColorMatrix(const double* matrix) {
         store.Set(tile.key, EncodeNotesTile(mWorkTile, mCodeBuffer));
     }
     PushTilesUndo(std::move(tiles));
-    if (mDisplayProject) {
-        mClip->SetRedrawPending();
-    }
-    mFullRedraw = 1;
+    NotesChanged(mClip);
 }
 
 void cTimelineNotes::InkAll(int32_t color) {
@@ -318,6 +319,7 @@ void cTimelineNotes::MoveAll(int32_t dx) {
         return;
     }
     MoveTiles(*Store(), dx);
+    NotesChanged(mClip);
     auto* record = new cUndoNotesScrolling(this, dx);
     if (!record->WasPushed()) {
         delete record;
@@ -384,7 +386,7 @@ void cTimelineNotes::ShiftTime(int32_t at, int32_t amount) {
         }
     }
     PushTilesUndo(std::move(tiles));
-    mFullRedraw = 1;
+    NotesChanged(mClip);
 }
 
 void cTimelineNotes::SwapTiles(tNotesTileList& tiles, cMultiProject* clip) {
@@ -402,8 +404,5 @@ void cTimelineNotes::SwapTiles(tNotesTileList& tiles, cMultiProject* clip) {
         store.Set(tile.key, tile.entry);
     }
     tiles = std::move(swapped);
-    mFullRedraw = 1;
-    if (mDisplayProject) {
-        clip->SetRedrawPending();
-    }
+    NotesChanged(clip);
 }

@@ -48,6 +48,9 @@ class NotesStore : public cProjectTest {
 protected:
     void SetUp() override {
         cProjectTest::SetUp();
+        const cTimelineNotes& notes = Notes();
+        mKept = {notes.mPencilRadius, notes.mEraserRadius, notes.mTintRadius,
+                 notes.mTool,         notes.mColorIndex,   notes.mDisplayProject};
         nBase::nUserInteraction::SetWarningHook(&RecordNotesWarning);
         gNotesWarnings.clear();
         mDocument = NewDocument(64, 48);
@@ -64,6 +67,13 @@ protected:
         Notes().FreeAreaImages();
         Notes().SetClip(nullptr);
         Notes().mLock = false;
+        // The program's one notes object goes back to what the other tests of the run expect of it.
+        Notes().mPencilRadius = mKept.pencil;
+        Notes().mEraserRadius = mKept.eraser;
+        Notes().mTintRadius = mKept.tint;
+        Notes().mDisplayProject = mKept.shown;
+        Notes().SetColor(mKept.color);
+        Notes().SelectTool(mKept.tool);
         SetUiScale(1);
         cProjectTest::TearDown();
     }
@@ -111,6 +121,12 @@ protected:
     }
     static cRGBAPixel ColumnColor(int32_t x) { return {7, uint8_t(x / 251), uint8_t(x % 251), 255}; }
 
+    struct cKept {
+        double pencil = 0, eraser = 0, tint = 0;
+        int32_t tool = 0, color = 0;
+        bool shown = false;
+    };
+    cKept mKept;
     cStoryboard* mDocument = nullptr;
     cMultiProject* mClip = nullptr;
     cTempFolder mFolder;
@@ -208,6 +224,33 @@ TEST_F(NotesStore, ErasingLeavesTilesAndUndoIgnoresTheLock) {
     EXPECT_EQ(At(50, 50), kNoteBlue);
     ASSERT_EQ(RedoLastChange(), 1);
     EXPECT_EQ(At(50, 50), kNoteClear);
+}
+
+// While the notes are shown over the canvas, every change of them, its undo and its redo redraw the clip's canvas,
+// also with the notes strip closed; while they are not shown, none does.
+TEST_F(NotesStore, ChangesRedrawTheCanvasWhileTheNotesAreShownThere) {
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"fill", [] { Notes().FillRect(0, 0, 10, 10, kNoteRed); }},
+        {"blit", [] { Notes().BlitImage(*ColumnPattern(20), 30, 0); }},
+        {"clear", [] { Notes().ClearAll(); }},
+        {"ink", [] { Notes().InkAll(2); }},
+        {"move", [] { Notes().MoveAll(80); }},
+        {"time", [] { Notes().ShiftTime(5, 40); }},
+        {"undo", [] { UndoLastChange(); }},
+        {"redo", [] { RedoLastChange(); }},
+    };
+    for (const bool shown : {false, true}) {
+        Notes().mDisplayProject = shown;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (shown ? " shown" : " not shown"));
+            mClip->mRedrawPending = 0;
+            c.change();
+            EXPECT_EQ(mClip->mRedrawPending != 0, shown);
+        }
+    }
 }
 
 TEST_F(NotesStore, ClearAllAndItsUndo) {

@@ -565,9 +565,7 @@ void cTimelineNotes::CommitStroke(int32_t x, int32_t y, int32_t w, int32_t h) {
         store.Set(key, EncodeNotesTile(mWorkTile, mCodeBuffer));
     }
     PushTilesUndo(std::move(tiles));
-    if (mDisplayProject) {
-        mClip->SetRedrawPending();
-    }
+    NotesChanged(mClip);
 }
 
 void cTimelineNotes::EndStroke(const cPenEvent& p) {
