@@ -16,17 +16,17 @@ namespace {
 
 constexpr int32_t kStoreTileWidth = cNotesTileTable::kTileWidth;
 constexpr int32_t kStoreTileHeight = cNotesTileTable::kTileHeight;
-constexpr uint32_t kTextNotesUndo = 10085081;
-constexpr uint32_t kTextNotesScrollUndo = 10085082;
+constexpr uint32_t kTextNotesUndoName = 10085081;
+constexpr uint32_t kTextNotesScrollUndoName = 10085082;
 
 // A tile-relative column of a note column, kept inside what a 32-bit rectangle routine can take.
-int32_t TileColumn(int64_t x, int64_t key) {
+int32_t NoteTileColumn(int64_t x, int64_t key) {
     return int32_t(std::clamp<int64_t>(x - key * kStoreTileWidth, -1, kStoreTileWidth + 1));
 }
 
 // The store the undo records of a clip may still act on: the clip must be the bound one or one of the current
 // document's, since the history outlives clips that were deleted.
-cNotesTileTable* LiveStore(const cTimelineNotes& notes, cMultiProject* clip) {
+cNotesTileTable* NoteLiveStore(const cTimelineNotes& notes, cMultiProject* clip) {
     if (clip == nullptr) {
         return nullptr;
     }
@@ -90,8 +90,8 @@ void ReleaseNotesTiles(tNotesTileList& list) {
 // Undo records.
 
 cUndoNotes::cUndoNotes(cTimelineNotes* notes, tNotesTileList&& tiles)
-    : cUndoInterface(nBase::nUserInteraction::LocalizedText(kTextNotesUndo)), mNotes(notes), mClip(notes->GetClip()),
-      mTiles(std::move(tiles)) {}
+    : cUndoInterface(nBase::nUserInteraction::LocalizedText(kTextNotesUndoName)), mNotes(notes),
+      mClip(notes->GetClip()), mTiles(std::move(tiles)) {}
 
 cUndoNotes::~cUndoNotes() {
     ReleaseNotesTiles(mTiles);
@@ -106,7 +106,7 @@ int64_t cUndoNotes::MemorySize() {
 }
 
 int32_t cUndoNotes::Undo() {
-    if (LiveStore(*mNotes, mClip) != nullptr) {
+    if (NoteLiveStore(*mNotes, mClip) != nullptr) {
         mNotes->SwapTiles(mTiles, mClip);
     }
     return 1;
@@ -117,11 +117,11 @@ int32_t cUndoNotes::Redo() {
 }
 
 cUndoNotesScrolling::cUndoNotesScrolling(cTimelineNotes* notes, int32_t dx)
-    : cUndoInterface(nBase::nUserInteraction::LocalizedText(kTextNotesScrollUndo)), mNotes(notes),
+    : cUndoInterface(nBase::nUserInteraction::LocalizedText(kTextNotesScrollUndoName)), mNotes(notes),
       mClip(notes->GetClip()), mShift(dx) {}
 
 int32_t cUndoNotesScrolling::Undo() {
-    if (cNotesTileTable* store = LiveStore(*mNotes, mClip)) {
+    if (cNotesTileTable* store = NoteLiveStore(*mNotes, mClip)) {
         mNotes->MoveTiles(*store, -int64_t(mShift));
         mNotes->NotesChanged(mClip);
     }
@@ -129,7 +129,7 @@ int32_t cUndoNotesScrolling::Undo() {
 }
 
 int32_t cUndoNotesScrolling::Redo() {
-    if (cNotesTileTable* store = LiveStore(*mNotes, mClip)) {
+    if (cNotesTileTable* store = NoteLiveStore(*mNotes, mClip)) {
         mNotes->MoveTiles(*store, mShift);
         mNotes->NotesChanged(mClip);
     }
@@ -227,7 +227,7 @@ void cTimelineNotes::BlitImage(const cRGBABlock& image, int32_t x, int32_t y) {
 void cTimelineNotes::FillInto(cNotesTileTable& store, int32_t x0, int32_t y0, int32_t x1, int32_t y1, cRGBAPixel color,
                               tNotesTileList* capture) {
     EditTiles(store, x0, x1, capture, [&](cRGBABlock& tile, int64_t key) {
-        tile.FillRect(TileColumn(x0, key), y0, TileColumn(x1, key), y1, &color);
+        tile.FillRect(NoteTileColumn(x0, key), y0, NoteTileColumn(x1, key), y1, &color);
     });
 }
 

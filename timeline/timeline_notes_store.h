@@ -13,7 +13,7 @@ class cTimelineNotes;
 
 // The timeline notes of a clip are kept in its cNotesTileTable (document/notes_tile_table.h): tiles of 512 x 200
 // note pixels, x = 40 x frame, each tile one run-length coded row of its 102,400 pixels in the disk block store. This
-// header has the pieces the notes object's edits are built from: the tile list that edits and undo records carry,
+// header has what the notes object's edits are built from: the tile list that edits and undo records carry,
 // the coding of one tile, the undo records, and the pixel rules of the note tools.
 
 // One tile of a list: its key and its coded entry, or null for "no tile under this key". A list owns one reference

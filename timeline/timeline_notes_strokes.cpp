@@ -16,21 +16,21 @@
 namespace {
 
 // Rows R', G', B', A'; columns R, G, B, A, constant.
-constexpr double kBlueGreen = 150.0 / 255.0;
+constexpr double kNoteBlueGreen = 150.0 / 255.0;
 
 // The panel's gadgets that the tools and colours drive.
-constexpr int32_t kColorButtons[3] = {6, 7, 8};
-constexpr int32_t kToolButtons[6] = {9, 10, 11, 14, 47, 48};
-constexpr int32_t kInkButton = 12;
-constexpr int32_t kCrossButton = 13;
-constexpr int32_t kRadiusField = 29;
-constexpr int32_t kMaxCurveDepth = 16;
+constexpr int32_t kNoteColorButtons[3] = {6, 7, 8};
+constexpr int32_t kNoteToolButtons[6] = {9, 10, 11, 14, 47, 48};
+constexpr int32_t kNoteInkButton = 12;
+constexpr int32_t kNoteCrossButton = 13;
+constexpr int32_t kNoteRadiusField = 29;
+constexpr int32_t kNoteMaxCurveDepth = 16;
 
-const char16_t* const kPencilIcons[3] = {u"SketchPencilBlue.dip", u"SketchPencilRed.dip", u"SketchPencilBlack.dip"};
-const char16_t* const kEraserIcons[3] = {u"SketchEraserBlue.dip", u"SketchEraserRed.dip", u"SketchEraserBlack.dip"};
-const char16_t* const kTintIcons[3] = {u"SketchTintBlue.dip", u"SketchTintRed.dip", u"SketchTintBlack.dip"};
-const char16_t* const kInkIcons[3] = {u"SketchInkBlue.dip", u"SketchInkRed.dip", u"SketchInkBlack.dip"};
-const char16_t* const kCrossIcons[3] = {u"SketchCrossBlue.dip", u"SketchCrossRed.dip", u"SketchCrossBlack.dip"};
+const char16_t* const kNotePencilIcons[3] = {u"SketchPencilBlue.dip", u"SketchPencilRed.dip", u"SketchPencilBlack.dip"};
+const char16_t* const kNoteEraserIcons[3] = {u"SketchEraserBlue.dip", u"SketchEraserRed.dip", u"SketchEraserBlack.dip"};
+const char16_t* const kNoteTintIcons[3] = {u"SketchTintBlue.dip", u"SketchTintRed.dip", u"SketchTintBlack.dip"};
+const char16_t* const kNoteInkIcons[3] = {u"SketchInkBlue.dip", u"SketchInkRed.dip", u"SketchInkBlack.dip"};
+const char16_t* const kNoteCrossIcons[3] = {u"SketchCrossBlue.dip", u"SketchCrossRed.dip", u"SketchCrossBlack.dip"};
 
 // The nearest integer to x / 255.
 inline int32_t NoteDiv255(int32_t x) {
@@ -43,30 +43,30 @@ inline uint8_t NoteByte(int32_t v) {
 }
 
 // Colour bytes never above alpha: a tile holding such a pixel would not decode again.
-inline cRGBAPixel Premultiplied(int32_t b, int32_t g, int32_t r, int32_t a) {
+inline cRGBAPixel NotePremultiplied(int32_t b, int32_t g, int32_t r, int32_t a) {
     const uint8_t alpha = NoteByte(a);
     return {std::min(NoteByte(b), alpha), std::min(NoteByte(g), alpha), std::min(NoteByte(r), alpha), alpha};
 }
 
-inline bool IsZero(cRGBAPixel p) {
+inline bool NoteIsZero(cRGBAPixel p) {
     return p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0;
 }
 
 // The mouse's pressure is made up from its speed for the canvas tools; a note drawn with the mouse takes full
 // pressure, as a sample without pressure does.
-double SamplePressure(const cPenEvent& p) {
+double NoteSamplePressure(const cPenEvent& p) {
     return p.pressureValid && p.cursorId != 0 ? p.pressure : 1.0;
 }
 
-cPenEvent Midpoint(const cPenEvent& a, const cPenEvent& b) {
+cPenEvent NoteMidpoint(const cPenEvent& a, const cPenEvent& b) {
     cPenEvent m;
     cPenEvent::Interpolate(m, a, b, 0.5);
     return m;
 }
 
-// A piece from p0 to p2 with control point p1 is curved when the control point lies off the chord by more than half
+// A curve from p0 to p2 with control point p1 is curved when the control point lies off the chord by more than half
 // a pixel against the chord's longer side.
-bool IsCurved(const cPenEvent& p0, const cPenEvent& p1, const cPenEvent& p2) {
+bool NoteIsCurved(const cPenEvent& p0, const cPenEvent& p1, const cPenEvent& p2) {
     const double ux = p1.x - p0.x;
     const double uy = p1.y - p0.y;
     const double vx = p2.x - p0.x;
@@ -74,7 +74,7 @@ bool IsCurved(const cPenEvent& p0, const cPenEvent& p1, const cPenEvent& p2) {
     return std::fabs(ux * vy - uy * vx) * 2.0 > std::max(std::fabs(vx), std::fabs(vy));
 }
 
-double AngleOf(double x, double y) {
+double NoteAngleOf(double x, double y) {
     double a = std::atan2(y, x);
     if (a < 0) {
         a += 2.0 * std::numbers::pi;
@@ -82,7 +82,7 @@ double AngleOf(double x, double y) {
     return a;
 }
 
-double AngularDistance(double a, double b) {
+double NoteAngularDistance(double a, double b) {
     const double d = std::fabs(a - b);
     return std::min(d, 2.0 * std::numbers::pi - d);
 }
@@ -91,13 +91,13 @@ double AngularDistance(double a, double b) {
 
 // clang-format off
 const double kNotesInkMatrices[3][20] = {
-    {0, 0, 0, 0, 0,   0, 0, 0, kBlueGreen, 0,   0, 0, 0, 1, 0,   0, 0, 0, 1, 0},
+    {0, 0, 0, 0, 0,   0, 0, 0, kNoteBlueGreen, 0,   0, 0, 0, 1, 0,   0, 0, 0, 1, 0},
     {0, 0, 0, 1, 0,   0, 0, 0, 0, 0,            0, 0, 0, 0, 0,   0, 0, 0, 1, 0},
     {0, 0, 0, 0, 0,   0, 0, 0, 0, 0,            0, 0, 0, 0, 0,   0, 0, 0, 1, 0},
 };
 const double kNotesRemoveMatrices[3][20] = {
     {1, 0, 0, 0, 0,   0, 1, -1, 0, 0,           0, 0, 0, 0, 0,   0, 0, -1, 1, 0},
-    {0, 0, 0, 0, 0,   0, 0, kBlueGreen, 0, 0,   0, 0, 1, 0, 0,   -1, 0, 0, 1, 0},
+    {0, 0, 0, 0, 0,   0, 0, kNoteBlueGreen, 0, 0,   0, 0, 1, 0, 0,   -1, 0, 0, 1, 0},
     {1, 0, 0, 0, 0,   0, 1, 0, 0, 0,            0, 0, 1, 0, 0,   1, 0, 1, 0, 0},
 };
 const double kNotesColorEraserMatrices[3][20] = {
@@ -144,7 +144,7 @@ cRGBAPixel ApplyColorMatrixToPixel(cRGBAPixel pixel, const double* matrix) {
     if (a == 255) {
         return {uint8_t(out[2]), uint8_t(out[1]), uint8_t(out[0]), 255};
     }
-    return Premultiplied(NoteDiv255(out[2] * a), NoteDiv255(out[1] * a), NoteDiv255(out[0] * a), a);
+    return NotePremultiplied(NoteDiv255(out[2] * a), NoteDiv255(out[1] * a), NoteDiv255(out[0] * a), a);
 }
 
 cNoteRect UnionRect(const cNoteRect& a, const cNoteRect& b) {
@@ -199,9 +199,9 @@ void AddSegmentContour(cPolygonScanConverter& converter, double xa, double ya, d
     const double tay = s * dx + c * dy;
     const double tbx = c * dx + s * dy;
     const double tby = c * dy - s * dx;
-    const double forward = AngleOf(dx, dy);
-    const double half =
-        std::min(AngularDistance(forward, AngleOf(tax, tay)), AngularDistance(forward, AngleOf(tbx, tby)));
+    const double forward = NoteAngleOf(dx, dy);
+    const double half = std::min(NoteAngularDistance(forward, NoteAngleOf(tax, tay)),
+                                 NoteAngularDistance(forward, NoteAngleOf(tbx, tby)));
     const double step = 2.0 * std::numbers::pi / std::max(rb, 8.0);
     converter.Restart();
     converter.AddPoint(xa + ra * tax / aspect, ya + ra * tay);
@@ -221,17 +221,17 @@ void cTimelineNotes::SelectTool(int32_t tool) {
     mTool = tool;
     const int32_t color = std::clamp(mColorIndex, 0, 2);
     if (mTools != nullptr) {
-        for (int32_t id : kToolButtons) {
+        for (int32_t id : kNoteToolButtons) {
             cAIRequester::SelectGadget(mTools, id, false);
         }
-        cAIRequester::SetStringGadgetReadOnly(mTools, kRadiusField, false);
+        cAIRequester::SetStringGadgetReadOnly(mTools, kNoteRadiusField, false);
         for (int32_t i = 0; i < 3; ++i) {
-            cAIRequester::SelectGadget(mTools, kColorButtons[i], i == color);
+            cAIRequester::SelectGadget(mTools, kNoteColorButtons[i], i == color);
         }
     }
     auto unselectColors = [&] {
         if (mTools != nullptr) {
-            for (int32_t id : kColorButtons) {
+            for (int32_t id : kNoteColorButtons) {
                 cAIRequester::SelectGadget(mTools, id, false);
             }
         }
@@ -243,35 +243,35 @@ void cTimelineNotes::SelectTool(int32_t tool) {
         mPenColor = uint32_t(pen.b) | uint32_t(pen.g) << 8 | uint32_t(pen.r) << 16 | uint32_t(pen.a) << 24;
         mPressureOpacity = 1;
         mMatrixFlag = 0;
-        button = kToolButtons[0];
+        button = kNoteToolButtons[0];
         break;
     }
     case kToolColorEraser:
         mPressureOpacity = 0;
         mMatrixFlag = 1;
         std::copy(kNotesColorEraserMatrices[color], kNotesColorEraserMatrices[color] + 20, mToolMatrix);
-        button = kToolButtons[1];
+        button = kNoteToolButtons[1];
         break;
     case kToolTint:
         mPressureOpacity = 1;
         mMatrixFlag = 1;
         std::copy(kNotesTintMatrices[color], kNotesTintMatrices[color] + 20, mToolMatrix);
-        button = kToolButtons[2];
+        button = kNoteToolButtons[2];
         break;
     case kToolPenEraser:
         mPressureOpacity = 0;
         mMatrixFlag = 0;
         unselectColors();
-        button = kToolButtons[3];
+        button = kNoteToolButtons[3];
         break;
     case kToolHand:
     case kToolCut:
         if (mTools != nullptr) {
-            cAIRequester::SetStringGadgetReadOnly(mTools, kRadiusField, true);
+            cAIRequester::SetStringGadgetReadOnly(mTools, kNoteRadiusField, true);
         }
         mMatrixFlag = 0;
         unselectColors();
-        button = kToolButtons[tool == kToolHand ? 4 : 5];
+        button = kNoteToolButtons[tool == kToolHand ? 4 : 5];
         break;
     default:
         break;
@@ -280,7 +280,7 @@ void cTimelineNotes::SelectTool(int32_t tool) {
         if (button >= 0) {
             cAIRequester::SelectGadget(mTools, button, true);
         }
-        cAIRequester::SetStringGadgetText(mTools, kRadiusField, cWString::Format(u"%.2f", GetRadius()));
+        cAIRequester::SetStringGadgetText(mTools, kNoteRadiusField, cWString::Format(u"%.2f", GetRadius()));
     }
 }
 
@@ -291,11 +291,11 @@ void cTimelineNotes::SetColor(int32_t color) {
     }
     const int32_t c = std::clamp(color, 0, 2);
     cAIRequester::BeginUpdate(mTools);
-    const std::pair<int32_t, const char16_t*> icons[5] = {{kToolButtons[0], kPencilIcons[c]},
-                                                          {kToolButtons[1], kEraserIcons[c]},
-                                                          {kToolButtons[2], kTintIcons[c]},
-                                                          {kInkButton, kInkIcons[c]},
-                                                          {kCrossButton, kCrossIcons[c]}};
+    const std::pair<int32_t, const char16_t*> icons[5] = {{kNoteToolButtons[0], kNotePencilIcons[c]},
+                                                          {kNoteToolButtons[1], kNoteEraserIcons[c]},
+                                                          {kNoteToolButtons[2], kNoteTintIcons[c]},
+                                                          {kNoteInkButton, kNoteInkIcons[c]},
+                                                          {kNoteCrossButton, kNoteCrossIcons[c]}};
     for (const auto& [id, name] : icons) {
         if (cRGBABlock* image = LoadIconCopy(cWString(name))) {
             cAIRequester::SetGadgetImage(mTools, id, image, 0);
@@ -344,12 +344,12 @@ cNoteRect cTimelineNotes::StrokeTo(const cPenEvent& p) {
         mFirstMove = false;
         return {};
     }
-    const cPenEvent q = Midpoint(mStrokeLast, p);
+    const cPenEvent q = NoteMidpoint(mStrokeLast, p);
     cNoteRect piece;
-    if (IsCurved(mStrokeStart, mStrokeLast, q)) {
-        const cPenEvent r1 = Midpoint(mStrokeStart, mStrokeLast);
-        const cPenEvent r2 = Midpoint(mStrokeLast, q);
-        const cPenEvent m = Midpoint(r1, r2);
+    if (NoteIsCurved(mStrokeStart, mStrokeLast, q)) {
+        const cPenEvent r1 = NoteMidpoint(mStrokeStart, mStrokeLast);
+        const cPenEvent r2 = NoteMidpoint(mStrokeLast, q);
+        const cPenEvent m = NoteMidpoint(r1, r2);
         piece = UnionRect(StrokeCurve(mStrokeStart, r1, m), StrokeCurve(m, r2, q));
     } else {
         piece = StrokeSegment(mStrokeStart, q);
@@ -365,12 +365,12 @@ namespace {
 
 cNoteRect NoteCurvePiece(cTimelineNotes& notes, const cPenEvent& p0, const cPenEvent& p1, const cPenEvent& p2,
                          int32_t depth) {
-    if (depth >= kMaxCurveDepth || !IsCurved(p0, p1, p2)) {
+    if (depth >= kNoteMaxCurveDepth || !NoteIsCurved(p0, p1, p2)) {
         return notes.StrokeSegment(p0, p2);
     }
-    const cPenEvent r1 = Midpoint(p0, p1);
-    const cPenEvent r2 = Midpoint(p1, p2);
-    const cPenEvent m = Midpoint(r1, r2);
+    const cPenEvent r1 = NoteMidpoint(p0, p1);
+    const cPenEvent r2 = NoteMidpoint(p1, p2);
+    const cPenEvent m = NoteMidpoint(r1, r2);
     return UnionRect(NoteCurvePiece(notes, p0, r1, m, depth + 1), NoteCurvePiece(notes, m, r2, p2, depth + 1));
 }
 
@@ -381,10 +381,10 @@ cNoteRect cTimelineNotes::StrokeCurve(const cPenEvent& p0, const cPenEvent& p1, 
 }
 
 cNoteRect cTimelineNotes::StrokeSegment(const cPenEvent& a, const cPenEvent& b) {
-    const double pa = SamplePressure(a);
-    const double pb = SamplePressure(b);
+    const double pa = NoteSamplePressure(a);
+    const double pb = NoteSamplePressure(b);
     if (std::fabs(pa - pb) > 0.05 && std::hypot(b.x - a.x, b.y - a.y) > 2.0) {
-        const cPenEvent m = Midpoint(a, b);
+        const cPenEvent m = NoteMidpoint(a, b);
         return UnionRect(StrokeSegment(a, m), StrokeSegment(m, b));
     }
     const cNoteRect dot{int32_t(std::floor(a.x)) + kNotesMaskMargin, int32_t(std::floor(a.y)), 1, 1};
@@ -456,16 +456,17 @@ void cTimelineNotes::ComposeStrokePreview(const cNoteRect& rect) {
                            uint8_t(NoteDiv255(p.r * (255 - v))), uint8_t(NoteDiv255(p.a * (255 - v)))};
             } else if (mMatrixFlag) {
                 const cRGBAPixel t = ApplyColorMatrixToPixel(p, mToolMatrix);
-                work[x] = Premultiplied(p.b + ((v * (t.b - p.b)) >> 8), p.g + ((v * (t.g - p.g)) >> 8),
-                                        p.r + ((v * (t.r - p.r)) >> 8), p.a + ((v * (t.a - p.a)) >> 8));
+                work[x] = NotePremultiplied(p.b + ((v * (t.b - p.b)) >> 8), p.g + ((v * (t.g - p.g)) >> 8),
+                                            p.r + ((v * (t.r - p.r)) >> 8), p.a + ((v * (t.a - p.a)) >> 8));
             } else {
                 const cRGBAPixel c{uint8_t(NoteDiv255(v * pen.b)), uint8_t(NoteDiv255(v * pen.g)),
                                    uint8_t(NoteDiv255(v * pen.r)), uint8_t(NoteDiv255(v * pen.a))};
-                if (IsZero(p) || c.a == 255) {
+                if (NoteIsZero(p) || c.a == 255) {
                     work[x] = c;
-                } else if (!IsZero(c)) {
-                    work[x] = Premultiplied(c.b + NoteDiv255(p.b * (255 - c.a)), c.g + NoteDiv255(p.g * (255 - c.a)),
-                                            c.r + NoteDiv255(p.r * (255 - c.a)), c.a + NoteDiv255(p.a * (255 - c.a)));
+                } else if (!NoteIsZero(c)) {
+                    work[x] =
+                        NotePremultiplied(c.b + NoteDiv255(p.b * (255 - c.a)), c.g + NoteDiv255(p.g * (255 - c.a)),
+                                          c.r + NoteDiv255(p.r * (255 - c.a)), c.a + NoteDiv255(p.a * (255 - c.a)));
                 } else {
                     work[x] = p;
                 }
@@ -548,16 +549,16 @@ void cTimelineNotes::CommitStroke(int32_t x, int32_t y, int32_t w, int32_t h) {
                          uint8_t((t.r * (256 - p)) >> 8), uint8_t((t.a * (256 - p)) >> 8)};
                 } else if (mMatrixFlag) {
                     const cRGBAPixel m = ApplyColorMatrixToPixel(t, mToolMatrix);
-                    t = Premultiplied(t.b + ((p * (m.b - t.b)) >> 8), t.g + ((p * (m.g - t.g)) >> 8),
-                                      t.r + ((p * (m.r - t.r)) >> 8), t.a + ((p * (m.a - t.a)) >> 8));
+                    t = NotePremultiplied(t.b + ((p * (m.b - t.b)) >> 8), t.g + ((p * (m.g - t.g)) >> 8),
+                                          t.r + ((p * (m.r - t.r)) >> 8), t.a + ((p * (m.a - t.a)) >> 8));
                 } else {
                     const cRGBAPixel c =
-                        Premultiplied((p * pen.b) >> 8, (p * pen.g) >> 8, (p * pen.r) >> 8, (p * pen.a) >> 8);
-                    if (IsZero(t) || c.a == 255) {
+                        NotePremultiplied((p * pen.b) >> 8, (p * pen.g) >> 8, (p * pen.r) >> 8, (p * pen.a) >> 8);
+                    if (NoteIsZero(t) || c.a == 255) {
                         t = c;
-                    } else if (!IsZero(c)) {
-                        t = Premultiplied(c.b + NoteDiv255(t.b * (255 - c.a)), c.g + NoteDiv255(t.g * (255 - c.a)),
-                                          c.r + NoteDiv255(t.r * (255 - c.a)), c.a + NoteDiv255(t.a * (255 - c.a)));
+                    } else if (!NoteIsZero(c)) {
+                        t = NotePremultiplied(c.b + NoteDiv255(t.b * (255 - c.a)), c.g + NoteDiv255(t.g * (255 - c.a)),
+                                              c.r + NoteDiv255(t.r * (255 - c.a)), c.a + NoteDiv255(t.a * (255 - c.a)));
                     }
                 }
             }
