@@ -152,6 +152,7 @@
 #include "mainwindow/storyboard_sound_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
+#include "mainwindow/mark_commands.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
@@ -664,6 +665,7 @@ void InstallScriptCommandSeams() {
     InstallRequesterCommands();
     // Projects, scenes and clips, and what a script may read of them and of the program.
     InstallProjectCommands();
+    InstallMarkCommands();
     // cv_projectsavesequence renders the project (or its camera view) through the current saver.
     cProjectCommandSeams projectSeams;
     // cv_projectrendercamera renders the project clip by clip through the camera into a new project.

@@ -58,6 +58,8 @@ protected:
         int32_t rowTop = panelTop + 1;
         while (rowTop < picture.height && picture.At(150, rowTop) == panel)
             ++rowTop;
+        // The rows' window begins with its line of buttons (17 units) above the first row.
+        rowTop += 17;
         ASSERT_LT(rowTop + 49, picture.height);
         mBarLineY = rowTop + 49;
     }

@@ -23,6 +23,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/image_mark_panel.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "script/plugin_commands.h"
@@ -62,6 +63,8 @@ public:
     bool IsPanelOpen(const char* toggleAction) override {
         if (std::strcmp(toggleAction, "ToggleLineSmoothingPanel") == 0)
             return IsLineSmoothingPanelOpen();
+        if (std::strcmp(toggleAction, "ToggleImageMarkPanel") == 0)
+            return IsImageMarkPanelOpen();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
@@ -88,6 +91,7 @@ public:
     // The layer panel's redraw entry points: the clip panel is marked dirty and redraws at the next idle step.
     void RedrawLayerPanels(bool full) override { ::RedrawLayerPanels(full); }
     void RefreshClipPanel() override { ::RefreshClipPanel(); }
+    void NotifyImageMarksChanged() override { InvalidateImageMarkPanel(); }
     uint32_t GetPassepartoutColor() override { return GetDisplayOptions().passepartoutColor; }
     // Asked by the proxy threads too: the main loop's copy of the window's state.
     bool IsMinimised() override { return nApplicationRun::WasMainWindowIconic(); }

@@ -40,6 +40,7 @@
 #include "mainwindow/menu_panel.h"
 #include "network/proxy_web.h"
 #include "panels/colour/color_panel.h"
+#include "panels/image_mark_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/preview_settings.h"
 #include "panels/tool/connection_settings.h"
@@ -238,7 +239,7 @@ const cSettingsStep kLoaders[] = {
     {"peg-holes registration", nullptr},
     {"undo", CreateUndoPanel},
     {"colour panel 3", nullptr},
-    {"timeline loops", nullptr},
+    {"timeline loops", LoadImageMarkSettings},
     {"share users", nullptr},
     {"share services", nullptr},
     {"guidelines", nullptr},
@@ -277,7 +278,7 @@ const cSettingsStep kSavers[] = {
     {"effect-stack panel", nullptr},
     {"colour panel 2", nullptr},
     {"undo", DeleteUndoPanel},
-    {"timeline loops", nullptr},
+    {"timeline loops", SaveImageMarkSettings},
     {"colour checker", nullptr},
     {"instance renaming", nullptr},
     {"custom panel 1",

@@ -4,7 +4,9 @@
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
 #include "gui/modal_loop.h"
+#include "document/camera_render.h"
 #include "document/document.h"
+#include "document/frame_composition.h"
 #include "document/frame_scope.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -15,6 +17,7 @@
 #include "mainwindow/layer_stretch_dialog.h"
 #include "panels/clip_panel.h"
 #include "panels/frame_number_dialog.h"
+#include "panels/image_mark_panel.h"
 #include "playback/remote_control.h"
 #include "sound/win32_sound.h"
 #include "timeline/timeline_audio.h"
@@ -22,6 +25,7 @@
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
 #include "timeline/timeline_notes.h"
+#include "timeline/timeline_notes_strip.h"
 #include "timeline/timeline_strip.h"
 #include "timeline/timeline_view_state.h"
 
@@ -138,8 +142,29 @@ void InstallTimelineLinks() {
     SetAskTrimOptionsHook([](bool shrink) { return RunLayerStretchDialog(shrink ? 1 : 0); });
     // A pan in a strip scrolls the whole timeline through the clip panel.
     SetTimelineScrollHook([](int32_t dx, int32_t dy) { GetClipPanel().Scroll(dx, dy); });
+    // The notes strip's Alt-drags scroll and zoom the timeline; the notes are drawn over the canvas of their clip.
+    nNotesStrip::cViewHooks notesView;
+    notesView.scrollTimeline = [](int32_t dx) { GetClipPanel().Scroll(dx, 0); };
+    notesView.zoomTimeline = [](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); };
+    notesView.stripShown = [] { GetClipPanel().RaiseLines(); };
+    nNotesStrip::SetViewHooks(notesView);
+    SetTimelineOverlayHook([](cMultiProject* clip) { GetTimelineNotes().DrawOverlay(clip); });
+    // Storyboard frames burn in the strip around their frame as the canvas shows it.
+    SetNotesStripRenderer(&RenderNotesStrip);
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.
     SetTimelineZoomHook([](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); });
+    // The layer-rows window's strip buttons: the notes and sound strips of the clip panel, and the x-sheet (shown in
+    // the layer panel's x-sheet tab).
+    nTimelineFrame::cStripHooks strips;
+    strips.toggleNotes = ToggleTimelineNotesStrip;
+    strips.toggleAudio = ToggleTimelineAudioStrip;
+    strips.toggleXSheet = [] { ShowLayerPanelTab(IsXSheetTabShown() ? 1 : 2); };
+    strips.isNotesShown = IsTimelineNotesStripOpen;
+    strips.isAudioShown = IsTimelineAudioStripOpen;
+    strips.isXSheetOpen = IsXSheetTabShown;
+    nTimelineFrame::SetStripHooks(strips);
+    // The image-mark panel's menu opens the colour-groups window of the clip.
+    nImageMarkPanel::SetColorGroupsOpener([](cLayerColorGroups& groups) { OpenColorGroupsPanel(groups); });
     RemoveIdleCallback(kAudioPeaksIdle);
     AddIdleCallback(kAudioPeaksIdle, true);
 }

@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
+#include "document/camera_render.h"
 #include "document/color_groups.h"
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
 #include "document/neighbours.h"
+#include "document/shot.h"
+#include "foundation/user_interaction.h"
+#include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
-#include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/layer_panel.h"
 #include "panels/clip_panel.h"
@@ -48,6 +54,7 @@ protected:
         nTimelineMenus::InstallHooks(nullptr);
         nFrameScope::InstallHooks(nullptr);
         nToolkit::InstallHooks(nullptr);
+        SetNotesStripRenderer(nullptr);
         SetSelectionKind(kSelectionNone);
         GetTimelineNotes().SetClip(nullptr);
         ForgetTimelineViewState(mClip);
@@ -101,6 +108,24 @@ TEST_F(TimelineLink, ZoomFitAndNotesActionsRunFromTheActionTable) {
     EXPECT_TRUE(GetTimelineNotes().GetDisplayProject());
     RunActionList("TLNoteHideHud");
     EXPECT_FALSE(GetTimelineNotes().GetDisplayProject());
+}
+
+// A storyboard frame burns in the notes strip as the canvas shows it: over the image's bottom 200 rows, the frame's
+// band tinted over the notes' background, nothing above.
+TEST_F(TimelineLink, StoryboardFramesBurnInTheStripWithTheFramesBandAndTheBackground) {
+    std::unique_ptr<cStoryboard> document(new cStoryboard(8, 8, 24.0, 1.0, 0, 0, false));
+    cStoryboard::cDrawing* drawing = document->GetDrawingAt(0);
+    ASSERT_NE(drawing, nullptr);
+    cRGBABlock image(8, 300);
+    EXPECT_EQ(BurnNotesStrip(drawing, image, 3), 0);
+    const cRGBAPixel background = ArgbPixel(GetSchemeColor(2) | 0xff000000u);
+    // A strip 8 wide puts the band at (8 - 40) / 10 = -3: the band covers it all, half-transparent light red.
+    const cRGBAPixel shown = image.Row(299)[4];
+    EXPECT_EQ(shown.a, 255);
+    EXPECT_GT(shown.r, background.r / 2);
+    EXPECT_NE(shown, background);
+    EXPECT_EQ(image.Row(100)[4], image.Row(299)[4]) << "the top of the strip";
+    EXPECT_EQ(image.Row(99)[4].a, 0) << "above the strip";
 }
 
 TEST_F(TimelineLink, TheMarkMenuShowsTheGroupsWithTheirSwatches) {

@@ -82,9 +82,11 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
     int32_t rowTop = panelTop + 1;
     while (rowTop < picture.height && picture.At(150, rowTop) == panel)
         ++rowTop;
+    // The rows' window begins with its line of buttons (17 units) above the first row.
+    rowTop += 17;
     int32_t rowBottom = rowTop;
-    const uint32_t header = picture.At(150, rowTop);
-    while (rowBottom < picture.height && picture.At(150, rowBottom) == header)
+    const uint32_t header = picture.At(80, rowTop);
+    while (rowBottom < picture.height && picture.At(80, rowBottom) == header)
         ++rowBottom;
     ASSERT_LT(rowTop, picture.height);
     EXPECT_NEAR(rowBottom - rowTop, 60, 2) << "row " << rowTop << ".." << rowBottom;

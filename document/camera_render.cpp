@@ -558,6 +558,16 @@ void DrawTimelineNotesColumns(const cMultiProject* clip, int64_t firstColumn, cR
     }
 }
 
+namespace {
+
+tNotesStripRenderer gNotesStripRenderer = nullptr;
+
+} // namespace
+
+void SetNotesStripRenderer(tNotesStripRenderer renderer) {
+    gNotesStripRenderer = renderer;
+}
+
 int32_t BurnNotesStrip(cStoryboard::cDrawing* clip, cRGBABlock& image, int32_t frame) {
     constexpr int32_t kStripRows = cNotesTileTable::kTileHeight;
     const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
@@ -569,7 +579,11 @@ int32_t BurnNotesStrip(cStoryboard::cDrawing* clip, cRGBABlock& image, int32_t f
     if (!strip.HasPixels() || !scaled.HasPixels()) {
         return 0;
     }
-    DrawTimelineNotesStrip(clip->GetContent(), frame, strip);
+    if (gNotesStripRenderer != nullptr) {
+        gNotesStripRenderer(strip, frame, false, clip->GetContent());
+    } else {
+        DrawTimelineNotesStrip(clip->GetContent(), frame, strip);
+    }
     if (strip.Width() == scaled.Width()) {
         strip.CopyRectClipDst(0, 0, &scaled, 0, 0, strip.Width(), kStripRows);
     } else {

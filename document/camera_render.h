@@ -23,6 +23,11 @@ void DrawTimelineNotesColumns(const cMultiProject* clip, int64_t firstColumn, cR
 // The notes strip of the clip's frame burnt into the image: drawn at the document's width and 200 rows, then scaled
 // onto the image's bottom 200 rows across its whole width. Returns 0.
 int32_t BurnNotesStrip(cStoryboard::cDrawing* clip, cRGBABlock& image, int32_t frame);
+// What draws the notes strip that BurnNotesStrip burns in: the timeline's strip around the frame (raw false: with the
+// frame's band and the background behind the notes), which the timeline's link installs. Without it the strip holds
+// the notes alone from the frame's first column on.
+using tNotesStripRenderer = void (*)(cRGBABlock& strip, double frame, bool raw, const cMultiProject* clip);
+void SetNotesStripRenderer(tNotesStripRenderer renderer);
 
 // The four corners (top-left, top-right, bottom-right, bottom-left) of the clip's camera frame in the clip's pixels
 // at a time in seconds from the clip's frame 0. Without a key the frame is centred in the clip and the answer is

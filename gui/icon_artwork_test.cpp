@@ -104,8 +104,12 @@ TEST_F(IconArtworkTest, EveryIconAtEveryScaleInBothThemes) {
                         empty += p.a == 0 ? 1 : 0;
                         if (p.a == 255) {
                             ++solid;
+                            // An icon of its own colour shows it in both themes.
+                            const uint32_t own = entry.colour;
                             inkMatches =
-                                inkMatches && (lightInk ? p.r >= 0xc0 : p.r <= 0x40) && p.r == p.g && p.g == p.b;
+                                inkMatches &&
+                                (own != 0 ? p.r == uint8_t(own >> 16) && p.g == uint8_t(own >> 8) && p.b == uint8_t(own)
+                                          : (lightInk ? p.r >= 0xc0 : p.r <= 0x40) && p.r == p.g && p.g == p.b);
                         }
                     }
                 }

@@ -49,6 +49,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/screen_pick.h"
 #include "panels/export_footage_panel.h"
+#include "panels/image_mark_panel.h"
 #include "panels/import_footage.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/modify_project_panel.h"
@@ -308,9 +309,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPegHolesRegistration", ActionNotAvailable, 45143, nullptr, kActionBuiltIn, 0},
     {"ClosePegHolesRegistration", ActionNotAvailable, 45144, nullptr, kActionBuiltIn, 0},
     {"TogglePegHolesRegistration", ActionNotAvailable, 45145, nullptr, kActionBuiltIn, 0},
-    {"OpenImageMarkPanel", ActionNotAvailable, 45146, nullptr, kActionBuiltIn, 0},
-    {"CloseImageMarkPanel", ActionNotAvailable, 45147, nullptr, kActionBuiltIn, 0},
-    {"ToggleImageMarkPanel", ActionNotAvailable, 45148, nullptr, kActionBuiltIn, 0},
+    {"OpenImageMarkPanel", [] { OpenImageMarkPanel(); }, 45146, nullptr, kActionBuiltIn, 0},
+    {"CloseImageMarkPanel", [] { CloseImageMarkPanel(); }, 45147, nullptr, kActionBuiltIn, 0},
+    {"ToggleImageMarkPanel", ToggleImageMarkPanel, 45148, nullptr, kActionBuiltIn, 0},
     {"OpenColorGroupPanel", ActionNotAvailable, 45149, nullptr, kActionBuiltIn, 0},
     {"CloseColorGroupPanel", ActionNotAvailable, 45150, nullptr, kActionBuiltIn, 0},
     {"ToggleColorGroupPanel", ActionNotAvailable, 45151, nullptr, kActionBuiltIn, 0},

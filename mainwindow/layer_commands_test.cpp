@@ -24,6 +24,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/exposure_commands.h"
 #include "mainwindow/layer_image_commands.h"
+#include "mainwindow/layer_stretch_dialog.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
@@ -104,6 +105,13 @@ protected:
     static std::string Run(const std::string& text) { return CutToChars(RunCommandToString(WidenBytes(text))); }
     static std::string Id(int32_t id) { return std::to_string(id); }
     cLayer* Current() const { return mClip->mCurrentLayer; }
+    // The current image filled with the colour, as a stroke leaves it.
+    static void PaintCurrentImage(uint32_t argb) {
+        cRGBABlock& image = *GetCurrentImage();
+        image.Fill(&argb);
+        MarkDirtyTiles(0, 0, image.Width() - 1, image.Height() - 1);
+        SaveCurrentImageForUndo();
+    }
 
     int32_t mFirstId = 0;
 };
@@ -445,6 +453,52 @@ TEST_F(LayerCommands, MergeAndAnimationOfLayers) {
     EXPECT_EQ(Run("cv_layermerge " + Id(mFirstId) + " Normal erase keepcolorgroup 1"), "");
     EXPECT_EQ(cMultiProject::FindLayerById(mClip, mFirstId), nullptr);
     EXPECT_EQ(Id(Current()->mId), ink);
+}
+
+// The mode word of cv_layermerge is looked up by name: red painted onto blue through the named mode.
+TEST_F(LayerCommands, MergeTakesTheNamedBlendingMode) {
+    const uint32_t red = 0xffff0000u;
+    const uint32_t blue = 0xff0000ffu;
+    struct cCase {
+        const char* mode;
+        uint32_t pixel;
+    };
+    const cCase cases[] = {
+        {"Color", red}, {"behind", blue}, {"MULTIPLY", 0xff000000u}, {"NoSuchMode", red}, // not found: 0 (Color)
+    };
+    for (const cCase& c : cases) {
+        const std::string source = Run("cv_layercreate Source");
+        PaintCurrentImage(red);
+        Run("cv_layercreate Target");
+        PaintCurrentImage(blue);
+        EXPECT_EQ(Run("cv_layermerge " + source + " " + c.mode), "") << c.mode;
+        EXPECT_EQ(GetCurrentImage()->Row(2)[3], ArgbPixel(c.pixel)) << c.mode;
+    }
+}
+
+// Display names come before internal names, blending modes before drawing modes (labels, then script names).
+TEST(BlendingModeNames, FindByNameSearchesTheTablesInOrder) {
+    // A display name that is another mode's internal name: Behind shown as "Erase".
+    SetBlendingModeTextLookup([](uint32_t id) {
+        if (id == 23852)
+            return cWString(u"Erase");
+        return id == 23868 ? cWString(u"Times") : cWString();
+    });
+    struct cCase {
+        const char16_t* name;
+        int32_t mode;
+        bool drawing;
+    };
+    const cCase cases[] = {
+        {u"Erase", 1, false},     {u"times", 9, false},  {u"Multiply", 9, false}, {u"overlay2", 29, false},
+        {u"PANTO", 18, true},     {u"bpentoapen", 46, true}, {u"", 0, false},     {u"nothing here", 0, false},
+    };
+    for (const cCase& c : cases) {
+        bool drawing = !c.drawing;
+        EXPECT_EQ(FindBlendingModeByName(cWString(c.name), drawing), c.mode) << cNarrowText(cWString(c.name)).Data();
+        EXPECT_EQ(drawing, c.drawing) << cNarrowText(cWString(c.name)).Data();
+    }
+    SetBlendingModeTextLookup([](uint32_t) { return cWString(); });
 }
 
 TEST_F(LayerCommands, BreakingAnExposureMakesAnImageOfItsOwn) {

@@ -21,6 +21,7 @@
 #include "gui/input_modes.h"
 #include "image/blending_modes.h"
 #include "mainwindow/internal/command_words.h"
+#include "mainwindow/layer_stretch_dialog.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
@@ -207,15 +208,11 @@ void CvLayerMerge(cCommandContext& context, const cWString& arguments) {
     cLayerMergeOptions options;
     options.Init();
     if (words.Count() > 0) {
-        // A blending mode name, whole and without regard to case; the word is taken whatever it names.
-        const cWStringList& names = GetBlendingModeNames();
-        const cValueArray<int32_t>& numbers = GetBlendingModeNumbers();
-        for (int32_t i = 0; i < names.Count() && i < numbers.Count(); ++i) {
-            if (words[0].EqualsNoCase(names[i])) {
-                options.SetMode(numbers[i]);
-                break;
-            }
-        }
+        // A blending or drawing mode by name; a drawing mode paints the layer's shape (stamp). The word is taken
+        // whatever it names.
+        bool drawingMode = false;
+        options.SetMode(FindBlendingModeByName(words[0], drawingMode));
+        options.SetStamp(drawingMode);
         words.RemoveRange(0, 1);
     }
     for (int32_t step = 0; step < 2 && words.Count() > 0; ++step) {

@@ -303,7 +303,8 @@ TEST_F(LayerPanelTest, TheClipPanelFillsTheContentAreaAndHandsTheRowsToTheLayerR
     cTimelineLayers& layers = GetTimelineLayers();
     EXPECT_TRUE(layers.IsAttached());
     EXPECT_EQ(layers.GetColumnWidth(), UiScale(panes.rows.width - kNamesColumnWidth));
-    EXPECT_EQ(layers.GetVisibleHeight(), UiScale(panes.rows.height));
+    // The rows' window keeps a line of buttons above the rows and the lower ruler, a gap and the scroller below them.
+    EXPECT_EQ(layers.GetVisibleHeight(), UiScale(panes.rows.height - 53));
 
     // Notes asked 300 high show 200; the sound pane opens below them.
     panel.SetNotesHeight(300);

@@ -9,6 +9,9 @@
 #include "foundation/wide_string_list.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/unattended_answer.h"
+#include "image/blending_modes.h"
+#include "tools/framework/drawing_modes.h"
 #include "mainwindow/internal/window_events.h"
 
 namespace {
@@ -208,6 +211,8 @@ void cLayerStretchDialog::Open() {
     ShowState();
     cAIRequester* shown = mWindow;
     const int32_t serial = shown->mSerial;
+    // A run nobody watches answers with the shown choice, as Return does.
+    SetUnattendedAnswer(shown, 13);
     cAIRequester::RunModal(shown, 0);
     // A run ended by the program's quit request may leave the window: it must not point at this dialog any more.
     if (IsRequesterValid(shown) && shown->mSerial == serial) {
@@ -329,4 +334,48 @@ int32_t RunLayerStretchDialog(int32_t variant) {
     dialog.Open();
     SaveLayerStretchSettings(variant, dialog.GetState());
     return dialog.GetState().result;
+}
+
+namespace {
+
+// The position of the name in the list (-1 when it is not there).
+int32_t FindNameNoCase(const cWStringList& names, const cWString& name) {
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        if (names[i].EqualsNoCase(name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The mode code of the list's entry with the name, up to the list's closing entry (-1 when none has it).
+int32_t FindDrawingModeEntry(const cAIMenuItem* items, const cWString& name) {
+    for (const cAIMenuItem* item = items; item != nullptr && item->label != nullptr; ++item) {
+        if (item->id >= 0 && item->label->EqualsNoCase(name)) {
+            return item->id;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int32_t FindBlendingModeByName(const cWString& name, bool& fromDrawingModes) {
+    fromDrawingModes = false;
+    const cValueArray<int32_t>& numbers = GetBlendingModeNumbers();
+    for (const cWStringList* names : {&GetBlendingModeDisplayNames(), &GetBlendingModeNames()}) {
+        const int32_t position = FindNameNoCase(*names, name);
+        if (position >= 0 && position < numbers.Count()) {
+            return numbers[position];
+        }
+    }
+    for (const cAIMenuItem* items : {const_cast<const cAIMenuItem*>(BuildDrawingModeMenu(false)),
+                                     const_cast<const cAIMenuItem*>(GetDrawingModeScriptNames())}) {
+        const int32_t code = FindDrawingModeEntry(items, name);
+        if (code >= 0) {
+            fromDrawingModes = true;
+            return code;
+        }
+    }
+    return 0;
 }

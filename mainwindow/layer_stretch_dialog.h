@@ -50,3 +50,10 @@ private:
 // Runs the dialog of variant 0 or 1: loads its settings, runs it, stores the settings again (after a cancel too) and
 // answers the mode, or -1 when cancelled. Another variant shows nothing, stores nothing and answers -1.
 int32_t RunLayerStretchDialog(int32_t variant);
+
+class cWString;
+
+// The mode a name given by a script stands for (cv_layermerge's mode word), without regard to case: a blending mode's
+// display name, else its internal name ("Color", "Behind", "Erase" ...), else a drawing mode's menu label, else its
+// script name. fromDrawingModes tells whether the name was a drawing mode's. A name found nowhere gives 0 (and false).
+int32_t FindBlendingModeByName(const cWString& name, bool& fromDrawingModes);

@@ -16,6 +16,7 @@
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
+#include "shell/unattended_run.h"
 
 namespace {
 
@@ -189,6 +190,19 @@ TEST_F(LayerStretchDialog, TheWindowShowsTheVariantsRowsAndTheChosenOption) {
     EXPECT_EQ(selected, (std::vector<int32_t>{10}));
     EXPECT_EQ(cLayerStretchDialog::RepeatLabelText(3), 25573u);
     EXPECT_EQ(cLayerStretchDialog::RepeatLabelText(0), 25570u);
+}
+
+// A run nobody watches never waits on the dialog: it answers with the choice the dialog shows, and stores it.
+TEST_F(LayerStretchDialog, AnUnattendedRunTakesTheShownChoice) {
+    SetUnattendedRun(true);
+    EXPECT_EQ(RunLayerStretchDialog(0), 4);
+    EXPECT_EQ(RunLayerStretchDialog(1), 0);
+    SetConfigString(u"LayerStretch", u"Mode0", u"8");
+    EXPECT_EQ(RunLayerStretchDialog(0), 8);
+    SetUnattendedRun(false);
+    EXPECT_EQ(FindModalRequester(), nullptr);
+    EXPECT_EQ(Stored(u"Mode0"), "8");
+    EXPECT_EQ(Stored(u"Mode1"), "0");
 }
 
 } // namespace

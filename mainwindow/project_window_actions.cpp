@@ -7,6 +7,7 @@
 #include "mainwindow/display_options.h"
 #include "projectwindow/project_window_controls.h"
 #include "projectwindow/view_gesture.h"
+#include "timeline/timeline_notes.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ bool IsDisplayOptionOn(int32_t item) {
         return options.showCamera;
     case 93:
         return options.followCamera;
+    case 100:
+        return GetTimelineNotes().GetDisplayProject();
     default:
         return false;
     }

@@ -7,6 +7,7 @@
 #include "mainwindow/display_options.h"
 #include "projectwindow/project_window_controls.h"
 #include "projectwindow/view_gesture.h"
+#include "timeline/timeline_notes.h"
 
 namespace {
 
@@ -49,6 +50,19 @@ TEST(ProjectWindowActions, DisplayOptionChoicesFlipTheMainWindowsSwitches) {
     ResetProjectWindowControlHooks();
     SetRotationDiskFlags(savedFlags);
     options = saved;
+}
+
+// The notes item of the project window's menu is ticked while the timeline notes are shown on the canvas.
+TEST(ProjectWindowActions, TheNotesItemShowsWhetherTheNotesAreOnTheCanvas) {
+    ConnectProjectWindowControls();
+    cTimelineNotes& notes = GetTimelineNotes();
+    const bool saved = notes.GetDisplayProject();
+    for (const bool on : {true, false}) {
+        notes.SetDisplayProject(on);
+        EXPECT_EQ(IsDisplayOptionTicked(100, nullptr), on);
+    }
+    notes.SetDisplayProject(saved);
+    ResetProjectWindowControlHooks();
 }
 
 } // namespace

@@ -25,13 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 
 int gTextFileQuestions = 0;
-bool gAnswer = false;
+bool gTextFileQuestionAnswer = false;
 std::string gLastQuestion;
 
 bool RecordingYesNo(const cWString& message, const cWString& /*yes*/, const cWString& /*no*/) {
     ++gTextFileQuestions;
     gLastQuestion = Narrow(message);
-    return gAnswer;
+    return gTextFileQuestionAnswer;
 }
 
 class TextFileCommands : public testing::Test {
@@ -44,7 +44,7 @@ protected:
         SetScriptWritePermission(0);
         mPopup = GetScriptWriteFilePopup();
         gTextFileQuestions = 0;
-        gAnswer = false;
+        gTextFileQuestionAnswer = false;
         gLastQuestion.clear();
         nBase::nUserInteraction::SetYesNoHook(RecordingYesNo);
     }
@@ -158,12 +158,12 @@ TEST_F(TextFileCommands, CreatesAppendsMakesAndRemoves) {
 TEST_F(TextFileCommands, AsksOnceBeforeTheFirstWrite) {
     SetScriptWriteFilePopup(true);
     const std::string file = Path("asked.txt");
-    gAnswer = false;
+    gTextFileQuestionAnswer = false;
     EXPECT_EQ(Run("cv_writetextfile Create " + file + " a"), "Forbidden");
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(GetScriptWritePermission(), -1);
     // Refused for the rest of the run, without asking again; testing for a file still answers.
-    gAnswer = true;
+    gTextFileQuestionAnswer = true;
     EXPECT_EQ(Run("cv_writetextfile MkDir " + Path("d")), "Forbidden");
     EXPECT_EQ(Run("cv_writetextfile Remove " + Path("d")), "Forbidden");
     EXPECT_EQ(Run("cv_writetextfile Exists " + mFolder), mFolder);
@@ -179,13 +179,13 @@ TEST_F(TextFileCommands, AsksOnceBeforeTheFirstWrite) {
 
 TEST_F(TextFileCommands, AskUserGrantsOrRefusesTheWholeRun) {
     SetScriptWriteFilePopup(true);
-    gAnswer = true;
+    gTextFileQuestionAnswer = true;
     EXPECT_EQ(Run("cv_writetextfile AskUser note"), "OK");
     EXPECT_EQ(gLastQuestion, "note\n" + Narrow(nBase::nUserInteraction::LocalizedText(200000)));
     EXPECT_EQ(Run("cv_writetextfile Create " + Path("a.txt") + " x"), "x\r\n");
     EXPECT_EQ(gTextFileQuestions, 1);
 
-    gAnswer = false;
+    gTextFileQuestionAnswer = false;
     EXPECT_EQ(Run("cv_writetextfile askuser"), "Forbidden");
     EXPECT_EQ(gLastQuestion, Narrow(nBase::nUserInteraction::LocalizedText(200000)));
     EXPECT_EQ(Run("cv_writetextfile Create " + Path("b.txt") + " x"), "Forbidden");

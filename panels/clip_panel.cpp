@@ -193,11 +193,14 @@ void cPanelClip::Layout(bool scrollToCurrent) {
     const double pixelsPerFrame = PixelsPerFrame(view);
     const int32_t scroll = HorizontalScroll(view);
 
-    // The notes: the notes object follows the view; no strip draws into the pane yet.
+    // The notes: the notes object follows the view and builds its strip in the pane, the tool column as wide as the
+    // rows' names column.
     mNotesArea = nullptr;
     if (mNotesHeight > 0 && !mWindow->HasGadget(nClipPanel::kNotesAreaId)) {
         mNotesArea = mWindow->AddAreaWithCallbacks(nClipPanel::kNotesAreaId, mPanes.notes, QuietArea, nullptr);
         GetTimelineNotes().SetView(clip, scroll, pixelsPerFrame);
+        if (mNotesArea != nullptr)
+            GetTimelineNotes().Build(mNotesArea, clip, nClipPanel::kNamesColumnWidth, scroll, pixelsPerFrame);
     }
     // The sound strip takes its area with the frames' column at the same x as the rows'.
     mAudioArea = nullptr;
@@ -221,16 +224,12 @@ void cPanelClip::Layout(bool scrollToCurrent) {
     if (!mWindow->HasGadget(nClipPanel::kLayersAreaId)) {
         layers.Detach();
         mLayersArea = mWindow->AddAreaWithCallbacks(nClipPanel::kLayersAreaId, mPanes.rows, LayersAreaEvent, nullptr);
-        // The rows' two columns: the layer headers and, right of them, the time bars.
-        if (mLayersArea != nullptr) {
-            const int32_t names = UiScale(nClipPanel::kNamesColumnWidth), height = UiScale(mPanes.rows.height);
-            mLayersArea->AddAreaPx(kTimelineHeaderArea, 0, 0, names, height);
-            mLayersArea->AddAreaPx(kTimelineTimeBarArea, names, 0, UiScale(mPanes.rows.width) - names, height);
-        }
+        // The rows' window: its frame (buttons, rulers, scrollers) around the header and time-bar columns, the time
+        // bars from the names column's right edge.
+        if (mLayersArea != nullptr)
+            layers.Build(clip, mLayersArea, nClipPanel::kNamesColumnWidth);
     }
     if (mLayersArea != nullptr) {
-        layers.Attach(mLayersArea, std::max(UiScale(mPanes.rows.width - nClipPanel::kNamesColumnWidth), 0),
-                      UiScale(mPanes.rows.height));
         if (clip != nullptr)
             layers.ShowClip(clip);
         if (scrollToCurrent && clip != nullptr)
@@ -405,14 +404,30 @@ void cPanelClip::SyncToCurrentFrame() {
     const int32_t frame = mShowingFrame ? mShownFrame : (clip != nullptr ? clip->mCurrentFrame : 0);
     if (clip != nullptr && clip->mCurrentLayer != nullptr)
         GetTimelineLayers().RedrawLayerRow(clip->mCurrentLayer);
+    GetTimelineLayers().UpdateFrameField();
     const nClipPanel::cLineEdges edges = nClipPanel::CurrentFrameEdges(frame, pixelsPerFrame, HorizontalScroll(view));
     const int32_t offset = UiScale(mFramesLeft);
     const int32_t left = edges.left > 0 ? edges.left + offset : -1;
     const int32_t right = edges.right > 0 ? edges.right + offset : -1;
     // A line taken away repaints what lay under it, which may be where the other line has just gone (a step of one
     // frame puts the left line where the right one was): both go before either is placed again.
-    if (left != mLineX[0] || right != mLineX[1])
+    if (left != mLineX[0] || right != mLineX[1]) {
         RemoveLines();
+        // What lay under the lines in the notes strip is shown again from its picture, before the lines go back in
+        // front of it.
+        if (GetTimelineNotes().mHost != nullptr) {
+            GetTimelineNotes().mLightRedraw = 1;
+            GetTimelineNotes().Update();
+        }
+    }
+    PlaceLine(0, left);
+    PlaceLine(1, right);
+}
+
+void cPanelClip::RaiseLines() {
+    const int32_t left = mLineX[0];
+    const int32_t right = mLineX[1];
+    RemoveLines();
     PlaceLine(0, left);
     PlaceLine(1, right);
 }

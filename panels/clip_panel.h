@@ -109,6 +109,8 @@ public:
     void CloseAudio();
     bool IsShown() const;
     void SyncToCurrentFrame();
+    // Puts the current frame's two lines in front again where they are (a pane drew over them).
+    void RaiseLines();
     void ShowFrame(int32_t frame);
     void Scroll(double dx, double dy);
     void Zoom(double frame, double amount);

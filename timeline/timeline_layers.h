@@ -3,16 +3,71 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/geometry.h"
 #include "timeline/timeline_layers_geometry.h"
 
 class cAIRequester;
 class cLayer;
+class cTimelineDrag;
 class cMultiProject;
 class cRGBABlock;
 class cTimelineLayer;
 class cTimelineLayerOptions;
 class cTimelineLayerTimeline;
 struct cTimelineViewState;
+
+// The frame of the layer-rows window: its gadgets and where they stand (interface units), for a client rectangle and
+// the x where the time-bar column starts.
+namespace nTimelineFrame {
+inline constexpr int32_t kMergeButton = 72;
+inline constexpr int32_t kNewLayerButton = 70;
+inline constexpr int32_t kStencilButton = 74;
+inline constexpr int32_t kPreserveButton = 75;
+inline constexpr int32_t kLightTableButton = 76;
+inline constexpr int32_t kLockButton = 77;
+inline constexpr int32_t kDisplayButton = 73;
+inline constexpr int32_t kNotesButton = 182;
+inline constexpr int32_t kAudioButton = 180;
+inline constexpr int32_t kXSheetButton = 190;
+inline constexpr int32_t kBackgroundButton = 185;
+inline constexpr int32_t kFirstFrameButton = 195;
+inline constexpr int32_t kFrameField = 153;
+inline constexpr int32_t kTimeCodeSwitch = 154;
+inline constexpr int32_t kVerticalScroller = 34;
+inline constexpr int32_t kZoomButton = 172;
+inline constexpr int32_t kTopRuler = 28;
+inline constexpr int32_t kBottomRuler = 27;
+inline constexpr int32_t kHorizontalScroller = 31;
+
+struct cFrameLayout {
+    cIntRect headers;   // 1129
+    cIntRect timeBars;  // 1130
+    cIntRect vertical;  // 34
+    cIntRect merge;     // 72
+    cIntRect newLayer;  // 70
+    cIntRect icons[5];  // 74, 75, 76, 77, 73
+    cIntRect topRuler;  // 28
+    cIntRect zoom;      // 172
+    cIntRect bottomRuler; // 27
+    cIntRect horizontal;  // 31
+    cIntRect frameField;  // 153
+    cIntRect timeCode;    // 154
+    cIntRect strips[3];   // 182, 180, 190
+    cIntRect popups[2];   // 185, 195
+};
+cFrameLayout ComputeFrameLayout(const cIntRect& client, int32_t columnLeft);
+
+// What the strip buttons show and do; the program installs them (the buttons do nothing without them).
+struct cStripHooks {
+    void (*toggleNotes)() = nullptr;
+    void (*toggleAudio)() = nullptr;
+    void (*toggleXSheet)() = nullptr;
+    bool (*isNotesShown)() = nullptr;
+    bool (*isAudioShown)() = nullptr;
+    bool (*isXSheetOpen)() = nullptr;
+};
+void SetStripHooks(const cStripHooks& hooks);
+} // namespace nTimelineFrame
 
 // The timeline's layer rows over the current clip: the view (zoom and scrolling, kept per clip in its
 // cTimelineViewState), the scroll ranges, the fit and zoom actions and the feedback of drags over the rows. The
@@ -129,6 +184,21 @@ public:
     void HoldRow(const cLayer* layer);
     void ReleaseRow(const cLayer* layer);
 
+    // The layer-rows window's frame: attaches the window the clip panel made for the rows (its user data and event
+    // callback become the rows'), lays out the gadgets around the rows for the column edge (units) and attaches the
+    // rows' area to it.
+    void Build(cMultiProject* clip, cAIRequester* window, int32_t columnLeft);
+    static int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
+    // The ruler (gadget 28, copied into 27) for the current frame, the frame field and the button states.
+    void DrawRuler(int32_t currentFrame);
+    void UpdateFrameField();
+    void UpdateStripButtons();
+    void UpdateShowAllButton();
+    void UpdateFrameModeButton();
+    // A press on a ruler at (x, y) of the time-bar column: a drag, or null when it did its work at once.
+    cTimelineDrag* StartRulerGesture(int32_t x, int32_t y, int32_t button, int32_t modifiers, bool doubleClick);
+    cAIRequester* GetFrameWindow() const { return mFrameWindow; }
+
     // The current-layer and layout requests of the layer panel, taken by Refresh.
     void RequestCurrentLayer() { mCurrentLayerFlag = 1; }
     void RequestLayout() { mLayoutFlag = 1; }
@@ -142,7 +212,11 @@ private:
     void DrawSlot(cRowSlot& slot, const cLayer* layer);
     void ShiftHorizontal(int32_t scroll);
 
+    int64_t OnFrameEvent(cAIRequester* window, uint32_t code, void* data);
+    void EditFrame();
+
     cAIRequester* mWindow = nullptr;
+    cAIRequester* mFrameWindow = nullptr;
     bool mAttached = false;
     int32_t mColumnWidth = 0;
     int32_t mVisibleHeight = 0;

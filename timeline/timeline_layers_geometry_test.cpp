@@ -11,6 +11,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "gui/interface_scale.h"
+#include "timeline/timeline_layers.h"
 #include "timeline/internal/timeline_test_support.h"
 
 namespace nG = nTimelineGeometry;
@@ -409,6 +410,52 @@ TEST(TimelineScroll, EnsureVisibleMovesRowAndFrameIntoView) {
     EXPECT_EQ(scroll, 35 + 840 - 400);
     scroll = 0;
     EXPECT_EQ(nG::EnsureFrameVisible(3, 40.0, 400, scroll), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The frame of the layer-rows window for a client rectangle of 700 x 300 units at (0, 0) and the time bars from x 301.
+TEST(TimelineFrameLayout, GadgetsStandWhereTheFrameLaysThemOut) {
+    cIntRect client;
+    client.Set(0, 0, 700, 300);
+    const nTimelineFrame::cFrameLayout l = nTimelineFrame::ComputeFrameLayout(client, 301);
+    struct cCase {
+        const char* name;
+        cIntRect rect;
+        int32_t x, y, width, height;
+    };
+    const cCase cases[] = {
+        // The rows from one line below the top to 37 units above the bottom, inclusive.
+        {"time bars", l.timeBars, 301, 17, 399, 247},
+        {"vertical scroller", l.vertical, 284, 17, 17, 247},
+        {"headers", l.headers, 0, 17, 284, 247},
+        {"merge", l.merge, 0, 0, 17, 17},
+        // The five switches end 3 units before the header column's edge, right to left.
+        {"stencil", l.icons[0], 264, 0, 17, 17},
+        {"display", l.icons[4], 196, 0, 17, 17},
+        {"new layer", l.newLayer, 17, 0, 179, 17},
+        {"zoom", l.zoom, 284, 0, 17, 17},
+        {"upper ruler", l.topRuler, 301, 0, 399, 17},
+        {"lower ruler", l.bottomRuler, 301, 264, 399, 17},
+        {"horizontal scroller", l.horizontal, 301, 283, 399, 17},
+        {"frame field", l.frameField, 284, 264, 17, 17},
+        {"time-code switch", l.timeCode, 284, 283, 17, 17},
+        // 284 less 9 in three parts, the remainder to the first; 284 less 6 in two.
+        {"notes", l.strips[0], 0, 264, 92, 17},
+        {"sound", l.strips[1], 95, 264, 92, 17},
+        {"x-sheet", l.strips[2], 190, 264, 91, 17},
+        {"background", l.popups[0], 0, 283, 139, 17},
+        {"first frame", l.popups[1], 142, 283, 139, 17},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.rect.x, c.x);
+        EXPECT_EQ(c.rect.y, c.y);
+        EXPECT_EQ(c.rect.width, c.width);
+        EXPECT_EQ(c.rect.height, c.height);
+    }
 }
 
 } // namespace

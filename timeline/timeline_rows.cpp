@@ -30,7 +30,6 @@ namespace {
 
 constexpr uint32_t kEventAskDelete = 99;
 constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventInnerPress = 116;
 constexpr uint32_t kEventBounds = 122;
 constexpr uint32_t kEventRowsClose = 129;
 constexpr uint32_t kEventGadgetDown = 200;
@@ -40,11 +39,6 @@ constexpr uint32_t kEventGadgetHeld = 209;
 constexpr uint32_t kEventHeldTyping = 231;
 
 constexpr uint32_t kTextTimeBarHelp = 25320;
-constexpr uint32_t kTextHeaderNameHelp = 25340;
-constexpr uint32_t kTextNoName = 25090;
-// Scheme colours of the header background: the current layer's and the others'.
-constexpr int32_t kSchemeCurrentHeader = 44;
-constexpr int32_t kSchemeHeader = 45;
 using nTimelineEvents::kCursorRefused;
 
 // The modifier bits the gestures read: 1 shift, 2 toggle, 4 navigation.
@@ -230,81 +224,7 @@ bool CommonEvent(cTimelineLayer* row, uint32_t code, int64_t& answer) {
 
 // ---- The header ---------------------------------------------------------------------------------------------------
 
-bool cTimelineLayerOptions::Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height) {
-    if (FindLayer() == nullptr || !OpenWindow(parent, areaId, y, height, HandleEvent)) {
-        return false;
-    }
-    Build();
-    return true;
-}
-
-void cTimelineLayerOptions::Build() {
-    if (mWindow == nullptr) {
-        return;
-    }
-    cAIRequester::RemoveAllGadgets(mWindow);
-    const cLayer* layer = FindLayer();
-    if (layer == nullptr || IsHiddenGroup(layer->mClip, layer)) {
-        Refresh();
-        return;
-    }
-    const int32_t x = UiScale(37);
-    const int32_t width = std::max(mWindow->mInnerWidth - x - UiScale(2), 1);
-    mWindow->AddTextPx(kHeaderNameGadget, x, UiScale(2), width, UiScale(17), cWString());
-    mWindow->SetGadgetRightButton(kHeaderNameGadget, true);
-    Refresh();
-}
-
-void cTimelineLayerOptions::Refresh() {
-    if (mWindow == nullptr) {
-        return;
-    }
-    const cLayer* layer = FindLayer();
-    if (layer == nullptr) {
-        return;
-    }
-    const bool current = layer->mClip->mCurrentLayer == layer;
-    mWindow->mBackgroundColor = GetSchemeColor(current ? kSchemeCurrentHeader : kSchemeHeader);
-    if (mWindow->HasGadget(kHeaderNameGadget)) {
-        const cWString name = layer->mName.Length() > 0 ? layer->mName : GetLocalizedText(kTextNoName);
-        mWindow->SetGadgetLabel(kHeaderNameGadget, name);
-        mWindow->SetGadgetHelp(kHeaderNameGadget, GetLocalizedText(kTextHeaderNameHelp), cWString());
-    }
-    mWindow->Redraw();
-}
-
-int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
-    auto* row = static_cast<cTimelineLayerOptions*>(window != nullptr ? window->mUserData : nullptr);
-    int64_t answer = 0;
-    if (row == nullptr) {
-        return 1;
-    }
-    if (CommonEvent(row, code, answer)) {
-        return answer;
-    }
-    if (code == kEventDeleted) {
-        row->WindowClosed();
-        return 1;
-    }
-    if ((code == kEventGadgetDown || code == kEventInnerPress) && data != nullptr) {
-        const auto* event = static_cast<const cAIPointerEvent*>(data);
-        cLayer* layer = row->FindLayer();
-        if (layer == nullptr) {
-            return 1;
-        }
-        cMultiProject* clip = layer->mClip;
-        if ((event->buttons & 2) != 0) {
-            ShowLayerPopupMenu(layer, kLayerMenuHeader, clip->mCurrentFrame);
-        } else if (clip->mCurrentLayer != layer) {
-            GoToFrame(layer, ClampMenuFrame(clip, clip->mCurrentFrame), kSelectPlain, false);
-            TimelineRows().RequestLayout();
-            TimelineRows().Refresh(true);
-        }
-        // The empty area keeps no press running.
-        return code == kEventInnerPress ? 0 : 1;
-    }
-    return 1;
-}
+// Open, Build, Refresh and HandleEvent of the header are in timeline/timeline_header.cpp.
 
 // ---- The time bar -------------------------------------------------------------------------------------------------
 

@@ -19,8 +19,23 @@ inline constexpr int32_t kTimelineHeaderArea = 1129;
 inline constexpr int32_t kTimelineTimeBarArea = 1130;
 // The time bar's one gadget, over the whole row window, holding the row's picture.
 inline constexpr int32_t kTimeBarGadget = 10;
-// The header's layer name.
+// The header's gadgets: the colour group's swatch, the collapse arrow, the layer name, the switches (visibility, lock,
+// light table, preserve transparency, stencil, position lock, automatic instance break and automatic layer
+// stretch), the opacity, the blending mode's name and its step buttons.
+inline constexpr int32_t kHeaderColorGadget = 10;
+inline constexpr int32_t kHeaderCollapseGadget = 11;
 inline constexpr int32_t kHeaderNameGadget = 12;
+inline constexpr int32_t kHeaderVisibleGadget = 13;
+inline constexpr int32_t kHeaderLockGadget = 14;
+inline constexpr int32_t kHeaderLightTableGadget = 15;
+inline constexpr int32_t kHeaderPreserveGadget = 16;
+inline constexpr int32_t kHeaderStencilGadget = 17;
+inline constexpr int32_t kHeaderLockPositionGadget = 18;
+inline constexpr int32_t kHeaderAutoBreakGadget = 19;
+inline constexpr int32_t kHeaderAutoStretchGadget = 20;
+inline constexpr int32_t kHeaderOpacityGadget = 21;
+inline constexpr int32_t kHeaderBlendingModeGadget = 22;
+inline constexpr int32_t kHeaderModeStepGadget = 23;
 
 class cTimelineLayer {
 public:
@@ -54,8 +69,11 @@ protected:
     cAIRequester* mWindow = nullptr;
 };
 
-// The header half of a row. What it shows so far: the layer's name, on the current layer's background colour for
-// the current layer; a press on it makes the layer current (the context button opens the header's menu).
+// The header half of a row (timeline/timeline_header.cpp): the layer's colour group, collapse arrow, name, switches,
+// opacity and blending mode, each shown from the layer's state at every refresh; a click on a switch changes what it
+// shows, a press on the name or the empty area makes the layer current (the context button opens the header's menu),
+// the blending mode's name opens the blending-mode menu and its step buttons go to the previous or next mode. A row
+// collapsed shows one line (no position lock, automatic switches or blending mode).
 class cTimelineLayerOptions : public cTimelineLayer {
 public:
     using cTimelineLayer::cTimelineLayer;

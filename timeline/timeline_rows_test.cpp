@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/layer_properties.h"
 #include "document/undo.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
@@ -592,4 +594,84 @@ TEST_F(TimelineRowWindows, APressInTheAnimationTracksStartsTheKeyDrag) {
     nAnimPanels::SetActiveAnimPanel(nullptr);
 }
 
+// The header's switches show the layer's state and a click on one changes it; the collapsed header has one line
+// without the position lock, the automatic switches and the blending mode.
+TEST_F(TimelineRowWindows, TheHeaderSwitchesChangeTheStateTheyShow) {
+    cLayer* a = AddSpanLayer(mClip, kSize, cLayer::kTypeSequence, 0, 3);
+    cLayer* image = AddSpanLayer(mClip, kSize, cLayer::kTypeImage, 0, 0);
+    mClip->mCurrentLayer = a;
+    AttachRows();
+    auto header = [](const cLayer* layer) {
+        cTimelineLayerOptions* row = Layers().FindHeader(layer);
+        return row != nullptr ? row->GetWindow() : nullptr;
+    };
+    auto release = [&](const cLayer* layer, int32_t gadget, double y = 0.0) {
+        cAIRequester* window = header(layer);
+        ASSERT_NE(window, nullptr);
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        event.buttons = 1;
+        event.y = y;
+        cTimelineLayerOptions::HandleEvent(window, kPress, &event);
+        cTimelineLayerOptions::HandleEvent(window, kRelease, &event);
+    };
+    auto has = [&](const cLayer* layer, std::vector<int32_t> ids) {
+        std::vector<int32_t> found;
+        for (const int32_t id : ids)
+            if (header(layer) != nullptr && header(layer)->HasGadget(id))
+                found.push_back(id);
+        return found;
+    };
+    const std::vector<int32_t> all = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+    EXPECT_EQ(has(a, all), all);
+    // An Image layer has no light table and no automatic instance break.
+    EXPECT_EQ(has(image, all), (std::vector<int32_t>{10, 11, 12, 13, 14, 16, 17, 18, 20, 21, 22, 23}));
+
+    struct cCase {
+        int32_t gadget;
+        std::function<bool(const cLayer*)> state;
+    };
+    auto flag = [](uint32_t bit) { return [bit](const cLayer* layer) { return (layer->mFlags & bit) != 0; }; };
+    const cCase cases[] = {
+        {kHeaderVisibleGadget, flag(cLayer::kFlagHidden)},
+        {kHeaderLightTableGadget, flag(cLayer::kFlagLightTable)},
+        {kHeaderPreserveGadget, flag(cLayer::kFlagPreserveTransparency)},
+        {kHeaderLockPositionGadget, flag(cLayer::kFlagLockPosition)},
+        {kHeaderAutoBreakGadget, [](const cLayer* layer) { return layer->IsAutoBreakInstance(); }},
+        {kHeaderAutoStretchGadget, [](const cLayer* layer) { return layer->IsAutoCreateInstance(); }},
+        {kHeaderLockGadget, flag(cLayer::kFlagLocked)},
+    };
+    for (const cCase& c : cases) {
+        const bool before = c.state(a);
+        release(a, c.gadget);
+        EXPECT_NE(c.state(a), before) << c.gadget;
+        release(a, c.gadget);
+        EXPECT_EQ(c.state(a), before) << c.gadget;
+    }
+    // The stencil goes off, positive, negative, off, positive (0 off, 1 positive, 2 negative).
+    std::vector<int32_t> stencils;
+    for (int32_t i = 0; i < 4; ++i) {
+        release(a, kHeaderStencilGadget);
+        const bool on = (a->mFlags & cLayer::kFlagStencil) != 0;
+        stencils.push_back(!on ? 0 : (a->mFlags & cLayer::kFlagStencilInverted) != 0 ? 2 : 1);
+    }
+    EXPECT_EQ(stencils, (std::vector<int32_t>{1, 2, 0, 1}));
+    // The step buttons: the upper half goes to the previous mode of the list, the lower half to the next.
+    const int32_t mode = a->mBlendingMode;
+    release(a, kHeaderModeStepGadget, 2 + 2 * 19 + 15);
+    EXPECT_EQ(a->mBlendingMode, GetNextBlendingMode(mode));
+    release(a, kHeaderModeStepGadget, 2 + 2 * 19 + 2);
+    EXPECT_EQ(a->mBlendingMode, mode);
+    // The arrow collapses the row: one line of 22 with the name, the opacity and the five switches.
+    release(a, kHeaderCollapseGadget);
+    EXPECT_NE(a->mSmall, 0);
+    Layers().SyncRows();
+    ASSERT_NE(header(a), nullptr);
+    EXPECT_EQ(header(a)->mHeight, 22);
+    EXPECT_EQ(has(a, all), (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16, 17, 21}));
+    release(a, kHeaderCollapseGadget);
+    EXPECT_EQ(a->mSmall, 0);
+}
+
 } // namespace
+

@@ -9,9 +9,12 @@ struct cIconArtworkEntry {
     const char* name; // file name stem, without ".dip"
     int32_t width;
     int32_t height;
+    // 0: drawn in the theme's ink; else 0xFFRRGGBB, the colour the icon shows in both themes (the timeline notes'
+    // colours).
+    uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 145> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 192> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -158,12 +161,64 @@ inline constexpr std::array<cIconArtworkEntry, 145> kIconArtwork = {{
     {"XSheet-ShowThumbnailsSelected", 21, 21},
     {"XSheet-AddSource", 21, 21},
     {"XSheet-RemoveSource", 21, 21},
+    // The switches of a layer row's header, each shown on and off.
     {"LayerActiveOn", 13, 13},
     {"LayerActiveOff", 13, 13},
     {"LayerLockOn", 13, 13},
     {"LayerLockOff", 13, 13},
     {"LayerLighttableOn", 13, 13},
     {"LayerLighttableOff", 13, 13},
+    {"LayerPreserveTransparencyOn", 13, 13},
+    {"LayerPreserveTransparencyOff", 13, 13},
+    {"LayerStencilOff", 13, 13},
+    {"LayerStencilPositiveOn", 13, 13},
+    {"LayerStencilNegativeOn", 13, 13},
+    {"LayerLockPositionOn", 13, 13},
+    {"LayerLockPositionOff", 13, 13},
+    {"LayerAutoBreakOn", 13, 13},
+    {"LayerAutoBreakOff", 13, 13},
+    {"LayerAutoCreateOn", 13, 13},
+    {"LayerAutoCreateOff", 13, 13},
+    // The buttons of the layer-rows window's frame.
+    {"LayerMerge", 13, 13},
+    {"LayerStencil", 13, 13},
+    {"LayerPreserveTransparency", 13, 13},
+    {"LayerLighttable", 13, 13},
+    {"LayerLock", 13, 13},
+    {"LayerActive", 13, 13},
+    {"LayerZoomRatio", 13, 13},
+    {"LayerTimeCode", 13, 13},
+    // The image-mark panel's buttons.
+    {"ImageMarkNext", 13, 13},
+    {"ImageMarkPrevious", 13, 13},
+    {"ImageMarkAdd", 13, 13},
+    {"ImageMarkRemove", 13, 13},
+    {"ImageMarkLoopX", 13, 13},
+    {"ImageMarkLoopY", 13, 13},
+    {"ImageMarkDisplayUsedColor", 13, 13},
+    // The timeline notes strip's tool column: the three colours, the tools drawn in each colour, the tools of no
+    // colour.
+    {"SketchBlue", 21, 21, 0xff0096ffu},
+    {"SketchRed", 21, 21, 0xffff0000u},
+    {"SketchBlack", 21, 21, 0xff000000u},
+    {"SketchPencilBlue", 21, 21, 0xff0096ffu},
+    {"SketchPencilRed", 21, 21, 0xffff0000u},
+    {"SketchPencilBlack", 21, 21, 0xff000000u},
+    {"SketchEraserBlue", 21, 21, 0xff0096ffu},
+    {"SketchEraserRed", 21, 21, 0xffff0000u},
+    {"SketchEraserBlack", 21, 21, 0xff000000u},
+    {"SketchTintBlue", 21, 21, 0xff0096ffu},
+    {"SketchTintRed", 21, 21, 0xffff0000u},
+    {"SketchTintBlack", 21, 21, 0xff000000u},
+    {"SketchInkBlue", 21, 21, 0xff0096ffu},
+    {"SketchInkRed", 21, 21, 0xffff0000u},
+    {"SketchInkBlack", 21, 21, 0xff000000u},
+    {"SketchCrossBlue", 21, 21, 0xff0096ffu},
+    {"SketchCrossRed", 21, 21, 0xffff0000u},
+    {"SketchCrossBlack", 21, 21, 0xff000000u},
+    {"SketchPenEraser", 21, 21},
+    {"SketchHand", 21, 21},
+    {"SketchCut", 21, 21},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -239,35 +239,6 @@ void MinusSign(cCanvas& canvas, cPoint c) {
     canvas.Line({c.x - 3.0, c.y}, {c.x + 3.0, c.y}, 1.6);
 }
 
-// An eye: open with its pupil, or closed as a lid line.
-void Eye(cCanvas& canvas, bool open) {
-    if (open) {
-        EllipseRing(canvas, {6.5, 6.5}, 5.5, 3.5, 1.2);
-        canvas.Disc({6.5, 6.5}, 1.8);
-    } else {
-        canvas.Line({1.5, 6.5}, {11.5, 6.5}, 1.3);
-        canvas.Line({3.5, 7.0}, {2.5, 9.5}, 1.0);
-        canvas.Line({9.5, 7.0}, {10.5, 9.5}, 1.0);
-    }
-}
-
-// A padlock with its shackle closed or lifted open.
-void Padlock(cCanvas& canvas, bool closed) {
-    canvas.Ring({closed ? 6.5 : 9.0, closed ? 5.0 : 3.5}, 3.2, 1.3);
-    canvas.Rect(1.5, 5.5, 11.5, 12.0);
-    canvas.Disc({6.5, 8.2}, 1.0, true);
-}
-
-// A bulb, lit (filled) or dark (outlined).
-void Bulb(cCanvas& canvas, bool lit) {
-    if (lit) {
-        canvas.Disc({6.5, 5.5}, 4.2);
-    } else {
-        canvas.Ring({6.5, 5.5}, 4.2, 1.2);
-    }
-    canvas.Rect(4.5, 9.5, 8.5, 12.0);
-}
-
 // A picture: a frame with a hill, filled when selected.
 void Picture(cCanvas& canvas, bool selected) {
     if (selected) {
@@ -277,6 +248,40 @@ void Picture(cCanvas& canvas, bool selected) {
         canvas.Frame(2.0, 4.0, 19.0, 17.0, 1.2);
         canvas.Polygon({{4.0, 15.0}, {9.0, 9.0}, {13.0, 13.0}, {15.0, 11.0}, {17.0, 15.0}});
     }
+}
+
+// The timeline notes' tools, each drawn once and shown in each notes colour.
+void NotesSwatch(cCanvas& c) {
+    c.Disc({10.5, 10.5}, 7.0);
+}
+
+void NotesPencil(cCanvas& c) {
+    c.Polygon({{7.0, 10.0}, {14.0, 3.0}, {17.0, 6.0}, {10.0, 13.0}});
+    c.Polygon({{7.0, 10.0}, {10.0, 13.0}, {5.0, 15.0}});
+    c.Polyline({{3.0, 19.0}, {7.0, 17.0}, {11.0, 19.0}, {15.0, 17.0}, {19.0, 19.0}}, 1.2);
+}
+
+void NotesEraser(cCanvas& c) {
+    c.Polygon({{3.0, 12.0}, {10.0, 5.0}, {17.0, 12.0}, {10.0, 19.0}});
+    c.Polygon({{4.5, 12.0}, {7.0, 9.5}, {13.5, 16.0}, {11.0, 18.5}}, true);
+}
+
+void NotesTint(cCanvas& c) {
+    c.Disc({10.5, 13.5}, 5.0);
+    c.Polygon({{10.5, 2.0}, {15.2, 12.0}, {5.8, 12.0}});
+}
+
+void NotesInk(cCanvas& c) {
+    // Everything in the colour: a full page.
+    c.Rect(4.0, 3.0, 17.0, 18.0);
+    c.Line({6.5, 7.0}, {14.5, 7.0}, 1.0, true);
+    c.Line({6.5, 10.5}, {14.5, 10.5}, 1.0, true);
+    c.Line({6.5, 14.0}, {11.5, 14.0}, 1.0, true);
+}
+
+void NotesCross(cCanvas& c) {
+    c.Line({4.0, 4.0}, {17.0, 17.0}, 2.5);
+    c.Line({17.0, 4.0}, {4.0, 17.0}, 2.5);
 }
 
 using tDrawIcon = void (*)(cCanvas& canvas);
@@ -909,6 +914,226 @@ const cIconDrawing kDrawings[] = {
          c.Ring({6.5, 6.5}, 4.0, 2.0);
          c.Disc({6.5, 6.5}, 1.5);
      }},
+    // The switches of a layer row's header: the on state filled, the off state drawn in outline.
+    {"LayerActiveOn",
+     [](cCanvas& c) {
+         // An open eye.
+         EllipseRing(c, {6.5, 6.5}, 5.5, 3.5, 1.2);
+         c.Disc({6.5, 6.5}, 2.2);
+     }},
+    {"LayerActiveOff",
+     [](cCanvas& c) {
+         // A closed eye: the lower lid and its lashes.
+         c.Polyline({{1.0, 6.0}, {4.0, 8.0}, {9.0, 8.0}, {12.0, 6.0}}, 1.2);
+         for (double x : {4.0, 6.5, 9.0}) {
+             c.Line({x, 8.0}, {x, 10.5}, 1.0);
+         }
+     }},
+    {"SketchBlue", NotesSwatch},
+    {"SketchRed", NotesSwatch},
+    {"SketchBlack", NotesSwatch},
+    {"SketchPencilBlue", NotesPencil},
+    {"SketchPencilRed", NotesPencil},
+    {"SketchPencilBlack", NotesPencil},
+    {"SketchEraserBlue", NotesEraser},
+    {"SketchEraserRed", NotesEraser},
+    {"SketchEraserBlack", NotesEraser},
+    {"SketchTintBlue", NotesTint},
+    {"SketchTintRed", NotesTint},
+    {"SketchTintBlack", NotesTint},
+    {"SketchInkBlue", NotesInk},
+    {"SketchInkRed", NotesInk},
+    {"SketchInkBlack", NotesInk},
+    {"SketchCrossBlue", NotesCross},
+    {"SketchCrossRed", NotesCross},
+    {"SketchCrossBlack", NotesCross},
+    {"SketchPenEraser",
+     [](cCanvas& c) {
+         // The eraser taking a stroke away.
+         NotesEraser(c);
+         c.Polyline({{12.0, 3.0}, {15.0, 1.5}, {18.0, 3.5}, {20.0, 2.0}}, 1.0);
+     }},
+    {"SketchHand",
+     [](cCanvas& c) {
+         // An open hand: the palm, four fingers and the thumb.
+         c.Polygon({{5.0, 11.0}, {16.0, 11.0}, {15.0, 17.0}, {12.0, 20.0}, {8.0, 20.0}, {5.5, 17.0}});
+         const cPoint tips[] = {{6.5, 4.5}, {9.3, 3.0}, {12.1, 3.0}, {14.9, 4.5}};
+         for (const cPoint& tip : tips) {
+             c.Line(tip, {tip.x, 12.0}, 2.2);
+         }
+         c.Line({5.0, 14.0}, {2.0, 10.0}, 2.2);
+     }},
+    {"SketchCut",
+     [](cCanvas& c) {
+         // Scissors: two handles below, the blades crossing above them.
+         c.Ring({6.0, 16.0}, 3.2, 1.2);
+         c.Ring({15.0, 16.0}, 3.2, 1.2);
+         c.Line({7.5, 13.0}, {15.0, 2.0}, 1.4);
+         c.Line({13.5, 13.0}, {6.0, 2.0}, 1.4);
+     }},
+    {"LayerLockOn",
+     [](cCanvas& c) {
+         // A closed padlock.
+         c.Ring({6.5, 5.0}, 3.0, 1.2);
+         c.Rect(2.0, 5.5, 11.0, 12.0);
+     }},
+    {"LayerLockOff",
+     [](cCanvas& c) {
+         // An open padlock: the shackle lifted off to the right, the body in outline.
+         c.Polyline({{7.0, 5.5}, {7.0, 2.5}, {9.5, 1.0}, {12.0, 2.5}, {12.0, 4.5}}, 1.2);
+         c.Frame(1.5, 5.5, 9.5, 12.0, 1.2);
+     }},
+    {"LayerLighttableOn",
+     [](cCanvas& c) {
+         // Two sheets, the lit one filled.
+         c.Frame(1.0, 1.0, 8.5, 8.5, 1.2);
+         c.Rect(4.5, 4.5, 12.0, 12.0);
+     }},
+    {"LayerLighttableOff",
+     [](cCanvas& c) {
+         c.Frame(1.0, 1.0, 8.5, 8.5, 1.2);
+         c.Frame(4.5, 4.5, 12.0, 12.0, 1.2);
+     }},
+    {"LayerPreserveTransparencyOn",
+     [](cCanvas& c) {
+         // A checkerboard in a frame.
+         c.Frame(1.0, 1.0, 12.0, 12.0, 1.2);
+         c.Rect(2.0, 2.0, 6.5, 6.5);
+         c.Rect(6.5, 6.5, 11.0, 11.0);
+     }},
+    {"LayerPreserveTransparencyOff", [](cCanvas& c) { c.Frame(1.0, 1.0, 12.0, 12.0, 1.2); }},
+    {"LayerStencilOff", [](cCanvas& c) { c.Ring({6.5, 6.5}, 5.0, 1.5); }},
+    {"LayerStencilPositiveOn", [](cCanvas& c) { c.Disc({6.5, 6.5}, 5.0); }},
+    {"LayerStencilNegativeOn",
+     [](cCanvas& c) {
+         // The shape cut out of a filled square.
+         c.Rect(1.0, 1.0, 12.0, 12.0);
+         c.Disc({6.5, 6.5}, 3.5, true);
+     }},
+    {"LayerLockPositionOn",
+     [](cCanvas& c) {
+         // The move cross, pinned by a block at its centre.
+         c.Line({6.5, 1.0}, {6.5, 12.0}, 1.2);
+         c.Line({1.0, 6.5}, {12.0, 6.5}, 1.2);
+         c.Rect(4.0, 4.0, 9.0, 9.0);
+     }},
+    {"LayerLockPositionOff",
+     [](cCanvas& c) {
+         c.Line({6.5, 1.0}, {6.5, 12.0}, 1.0);
+         c.Line({1.0, 6.5}, {12.0, 6.5}, 1.0);
+     }},
+    {"LayerAutoBreakOn",
+     [](cCanvas& c) {
+         // A bar broken in two.
+         c.Rect(1.0, 4.0, 5.5, 9.0);
+         c.Rect(7.5, 4.0, 12.0, 9.0);
+     }},
+    {"LayerAutoBreakOff",
+     [](cCanvas& c) {
+         c.Frame(1.0, 4.0, 5.5, 9.0, 1.0);
+         c.Frame(7.5, 4.0, 12.0, 9.0, 1.0);
+     }},
+    {"LayerAutoCreateOn",
+     [](cCanvas& c) {
+         // A bar growing to the right.
+         c.Rect(1.0, 4.0, 7.0, 9.0);
+         ArrowHead(c, {12.0, 6.5}, {8.0, 6.5});
+     }},
+    {"LayerAutoCreateOff",
+     [](cCanvas& c) {
+         c.Frame(1.0, 4.0, 7.0, 9.0, 1.0);
+         c.Line({8.5, 6.5}, {12.0, 6.5}, 1.0);
+     }},    // The layer-rows window's buttons: the many-layer switches as in the headers, the merge, zoom and time-code
+    // buttons.
+    {"LayerMerge",
+     [](cCanvas& c) {
+         // Two sheets meeting in one.
+         c.Frame(1.0, 1.0, 6.5, 5.5, 1.0);
+         c.Frame(6.5, 1.0, 12.0, 5.5, 1.0);
+         c.Polygon({{3.5, 7.0}, {9.5, 7.0}, {6.5, 12.0}});
+     }},
+    {"LayerStencil",
+     [](cCanvas& c) {
+         c.Frame(1.0, 1.0, 12.0, 12.0, 1.2);
+         c.Disc({6.5, 6.5}, 3.0);
+     }},
+    {"LayerPreserveTransparency",
+     [](cCanvas& c) {
+         for (int32_t row = 0; row < 3; ++row)
+             for (int32_t col = 0; col < 3; ++col)
+                 if ((row + col) % 2 == 0)
+                     c.Rect(1.0 + col * 3.8, 1.0 + row * 3.8, 4.6 + col * 3.8, 4.6 + row * 3.8);
+     }},
+    {"LayerLighttable",
+     [](cCanvas& c) {
+         // Three sheets over one another.
+         c.Frame(1.0, 1.0, 7.0, 7.0, 1.0);
+         c.Frame(3.5, 3.5, 9.5, 9.5, 1.0);
+         c.Frame(6.0, 6.0, 12.0, 12.0, 1.0);
+     }},
+    {"LayerLock",
+     [](cCanvas& c) {
+         // A padlock in outline with its keyhole.
+         c.Ring({6.5, 5.0}, 3.0, 1.2);
+         c.Frame(2.0, 5.5, 11.0, 12.0, 1.2);
+         c.Disc({6.5, 8.5}, 1.2);
+     }},
+    {"LayerActive",
+     [](cCanvas& c) {
+         EllipseRing(c, {6.5, 6.5}, 5.5, 3.5, 1.2);
+         c.Disc({6.5, 6.5}, 1.6);
+     }},
+    {"LayerZoomRatio",
+     [](cCanvas& c) {
+         // A magnifier.
+         c.Ring({5.5, 5.5}, 4.0, 1.2);
+         c.Line({8.5, 8.5}, {12.0, 12.0}, 1.6);
+     }},
+    {"LayerTimeCode",
+     [](cCanvas& c) {
+         // A clock.
+         c.Ring({6.5, 6.5}, 5.5, 1.2);
+         c.Line({6.5, 6.5}, {6.5, 3.0}, 1.0);
+         c.Line({6.5, 6.5}, {9.0, 6.5}, 1.0);
+     }},
+    // The image-mark panel: step to the next or previous mark, add and remove a mark, the two search options and the
+    // used colours.
+    {"ImageMarkNext",
+     [](cCanvas& c) {
+         c.Polygon({{3.0, 2.0}, {10.0, 6.5}, {3.0, 11.0}});
+     }},
+    {"ImageMarkPrevious",
+     [](cCanvas& c) {
+         c.Polygon({{10.0, 2.0}, {3.0, 6.5}, {10.0, 11.0}});
+     }},
+    {"ImageMarkAdd",
+     [](cCanvas& c) {
+         c.Line({6.5, 2.0}, {6.5, 11.0}, 1.6);
+         c.Line({2.0, 6.5}, {11.0, 6.5}, 1.6);
+     }},
+    {"ImageMarkRemove",
+     [](cCanvas& c) {
+         c.Line({2.5, 2.5}, {10.5, 10.5}, 1.6);
+         c.Line({10.5, 2.5}, {2.5, 10.5}, 1.6);
+     }},
+    {"ImageMarkLoopX",
+     [](cCanvas& c) {
+         c.Line({1.5, 6.5}, {11.5, 6.5}, 1.2);
+         c.Polygon({{11.5, 3.5}, {11.5, 9.5}, {8.0, 6.5}});
+         c.Polygon({{1.5, 3.5}, {1.5, 9.5}, {5.0, 6.5}});
+     }},
+    {"ImageMarkLoopY",
+     [](cCanvas& c) {
+         c.Line({6.5, 1.5}, {6.5, 11.5}, 1.2);
+         c.Polygon({{3.5, 11.5}, {9.5, 11.5}, {6.5, 8.0}});
+         c.Polygon({{3.5, 1.5}, {9.5, 1.5}, {6.5, 5.0}});
+     }},
+    {"ImageMarkDisplayUsedColor",
+     [](cCanvas& c) {
+         c.Disc({4.0, 4.0}, 2.5);
+         c.Disc({9.0, 4.0}, 2.5);
+         c.Ring({6.5, 9.5}, 2.5, 1.0);
+     }},
     {"XSheet-AddLayer",
      [](cCanvas& c) {
          SheetCells(c);
@@ -1015,12 +1240,6 @@ const cIconDrawing kDrawings[] = {
          c.Rect(5.0, 9.0, 8.0, 12.0);
          CrossSign(c, {16.5, 10.5});
      }},
-    {"LayerActiveOn", [](cCanvas& c) { Eye(c, true); }},
-    {"LayerActiveOff", [](cCanvas& c) { Eye(c, false); }},
-    {"LayerLockOn", [](cCanvas& c) { Padlock(c, true); }},
-    {"LayerLockOff", [](cCanvas& c) { Padlock(c, false); }},
-    {"LayerLighttableOn", [](cCanvas& c) { Bulb(c, true); }},
-    {"LayerLighttableOff", [](cCanvas& c) { Bulb(c, false); }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.
@@ -1030,8 +1249,13 @@ struct cInk {
 };
 constexpr cInk kInks[] = {{kIconArtworkThemes[0], 0xe6, 0xe6, 0xe6}, {kIconArtworkThemes[1], 0x30, 0x30, 0x30}};
 
-// The canvas as a premultiplied image in the ink colour.
-void Ink(const cCanvas& canvas, const cInk& ink, cRGBABlock& image) {
+// The canvas as a premultiplied image in the ink colour, or in the icon's own colour when it has one.
+void Ink(const cCanvas& canvas, cInk ink, uint32_t colour, cRGBABlock& image) {
+    if (colour != 0) {
+        ink.r = uint8_t(colour >> 16);
+        ink.g = uint8_t(colour >> 8);
+        ink.b = uint8_t(colour);
+    }
     for (int32_t y = 0; y < canvas.Height(); ++y) {
         cRGBAPixel* row = image.Row(y);
         for (int32_t x = 0; x < canvas.Width(); ++x) {
@@ -1087,7 +1311,7 @@ int main(int argc, char** argv) {
             const std::string file =
                 std::string(entry.name) + (scale == 1 ? std::string() : "-x" + std::to_string(scale)) + ".dip";
             for (const cInk& ink : kInks) {
-                Ink(canvas, ink, image);
+                Ink(canvas, ink, entry.colour, image);
                 const std::filesystem::path path = folder / ink.theme / file;
                 if (SaveDeepImage(path.c_str(), &image) != 0) {
                     std::fprintf(stderr, "cannot write %s\n", path.c_str());

@@ -365,6 +365,10 @@ void SaveLightTableSettings() {
     }
 }
 
+void RefreshLightTablePanel() {
+    RefreshPanel();
+}
+
 void LighttableActivate() {
     if (GetLightTableSettings().Active == 0) {
         GetLightTableSettings().Activate();

@@ -110,6 +110,8 @@ std::vector<cLightTablePreset>& LightTablePresets();
 void LoadLightTableSettings();
 void SaveLightTableSettings();
 
+// The panel shows the record again (after a change made outside it).
+void RefreshLightTablePanel();
 // The named actions: switch Active on, off, or to the other state.
 void LighttableActivate();
 void LighttableInactivate();

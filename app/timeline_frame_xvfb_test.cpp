@@ -1,0 +1,201 @@
+// The built program on a real X server with the timeline docked: the layer-rows window shows its time ruler above
+// and below the time bars (the current frame's column filled in both), the frame field, the zoom button and the strip
+// buttons where its layout puts them; turning the wheel over the frame field changes the current frame, and the
+// notes and sound buttons show and hide their strips above the rows. The pictures are kept as test artefacts
+// ("test-artefacts/timeline_frame_xvfb*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+// The layout of the rows' window at interface scale 1: the time bars start 301 pixels from its left edge, the
+// vertical scroller and the frame field stand in the 17 pixels before; each line is 17 high.
+constexpr int32_t kColumnLeft = 301;
+constexpr int32_t kLine = 17;
+
+uint32_t FrameColour(int32_t frame) {
+    return 0x2080c0u + (uint32_t(frame * 6) << 16);
+}
+
+class TimelineFrameXvfb : public cXvfbProgramTest {
+protected:
+    // Where the rows' window stands in a picture: its top (below the folded strips' splitters) and the top of its
+    // lower ruler, both found by the current frame's filled column in the two rulers.
+    struct cFrame {
+        int32_t top = -1;
+        int32_t lowerRuler = -1;
+        uint32_t current = 0; // the current frame's colour in the rulers
+    };
+    cFrame FindFrame(const cWindowPicture& shot, int32_t probeX) const {
+        cFrame frame;
+        // Rows of the current-frame colour at the probe column: two runs of one line each.
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        for (int32_t y = mLinesTop; y < shot.height; ++y) {
+            const uint32_t c = shot.At(probeX, y);
+            if (!runs.empty() && runs.back().second == y - 1 && shot.At(probeX, runs.back().first) == c) {
+                runs.back().second = y;
+                continue;
+            }
+            runs.emplace_back(y, y);
+        }
+        // The first run exactly a line tall whose colour comes back later as another run of a line: the two rulers.
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].second - runs[i].first + 1 != kLine)
+                continue;
+            const uint32_t colour = shot.At(probeX, runs[i].first);
+            for (size_t j = i + 1; j < runs.size(); ++j) {
+                if (runs[j].second - runs[j].first + 1 == kLine && shot.At(probeX, runs[j].first) == colour) {
+                    frame.top = runs[i].first;
+                    frame.lowerRuler = runs[j].first;
+                    frame.current = colour;
+                    return frame;
+                }
+            }
+        }
+        return frame;
+    }
+    // Pixels of the box that differ from its first pixel: a drawn gadget shows a face with a label, an icon or a
+    // border.
+    static int32_t Drawn(const cWindowPicture& shot, int32_t left, int32_t top, int32_t width, int32_t height) {
+        const uint32_t first = shot.At(left + 1, top + 1);
+        int32_t count = 0;
+        for (int32_t y = top; y < top + height; ++y)
+            for (int32_t x = left; x < left + width; ++x)
+                count += shot.At(x, y) != first ? 1 : 0;
+        return count;
+    }
+    void Wheel(int32_t x, int32_t y, unsigned button, int32_t turns) const {
+        MoveTo(x, y);
+        for (int32_t i = 0; i < turns; ++i) {
+            XTestFakeButtonEvent(mPeer, button, True, 0);
+            XTestFakeButtonEvent(mPeer, button, False, 0);
+            XFlush(mPeer);
+            Pause(150);
+        }
+    }
+    int32_t mLinesTop = 0;
+};
+
+TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWork) {
+    const std::string project =
+        WriteFramesProject(mBase + "/frames.crvp", 320, 200, 12, 3, 2, FrameColour, false);
+    ASSERT_TRUE(std::filesystem::exists(project));
+    std::unique_ptr<cProgramRun> run;
+    LaunchWithTheLayerPanel(&run, project);
+    if (!Going())
+        return;
+    const bool shown = WaitForWindow(*run, [&] { return RedColumns(Shoot(), 100).size() == 2; });
+    const cWindowPicture picture = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb.ppm"), picture));
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+
+    const std::vector<cLineColumn> lines = RedColumns(picture, 100);
+    ASSERT_EQ(lines.size(), 2u);
+    const int32_t x0 = lines.front().x;
+    const int32_t w = lines.back().x - x0;
+    mLinesTop = lines.front().top;
+    ASSERT_GE(w, 10);
+    // The clip panel's left edge: the time bars begin 301 pixels right of it, frame 0 at the view's scroll.
+    const int32_t probeX = x0 + w - 3;
+
+    // (a) Both rulers fill the current frame's column over a whole line; the rows' window begins with the upper one.
+    const cFrame frame = FindFrame(picture, probeX);
+    ASSERT_GE(frame.top, mLinesTop) << "no ruler pair at x " << probeX;
+    EXPECT_LT(frame.top - mLinesTop, 20) << "the rows' window lies below the two folded strips' splitters only";
+    EXPECT_GT(frame.lowerRuler - frame.top, 60) << "the rows lie between the rulers";
+    // Another frame's column of the ruler is not filled.
+    EXPECT_NE(picture.At(x0 + 7 * w - 3, frame.top + 3), frame.current);
+    // The lower ruler is a copy of the upper one, ticks and labels included.
+    int32_t same = 0;
+    int32_t compared = 0;
+    for (int32_t y = 0; y < kLine; ++y)
+        for (int32_t x = x0; x < x0 + 10 * w; ++x, ++compared)
+            same += picture.At(x, frame.top + y) == picture.At(x, frame.lowerRuler + y) ? 1 : 0;
+    EXPECT_EQ(same, compared) << "the rulers differ";
+    int32_t ticks = 0;
+    for (int32_t x = x0 + w; x < x0 + 10 * w; ++x)
+        ticks += picture.At(x, frame.top + kLine - 2) != picture.At(x0 + w + 2, frame.top + 1) ? 1 : 0;
+    EXPECT_GT(ticks, 5) << "ticks along the ruler";
+
+    // (b) Left of the time bars: the zoom button beside the upper ruler, the frame field beside the lower one; the
+    // strip buttons share the header column's width beside the lower ruler.
+    // The docked layer panel spans the window from its left edge; frame 0 lies a margin right of the time bars' edge.
+    const int32_t panelLeft = 0;
+    ASSERT_GT(x0, panelLeft + kColumnLeft);
+    EXPECT_GT(Drawn(picture, panelLeft + kColumnLeft - kLine, frame.top, kLine, kLine), 0) << "zoom button";
+    const int32_t fieldX = panelLeft + kColumnLeft - kLine;
+    const int32_t fieldY = frame.lowerRuler;
+    EXPECT_GT(Drawn(picture, fieldX, fieldY, kLine, kLine), 0) << "frame field";
+    // Header column 284 wide: three buttons of 92, 92 and 91 with gaps of 3.
+    const int32_t stripLeft[3] = {panelLeft, panelLeft + 95, panelLeft + 190};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_GT(Drawn(picture, stripLeft[i] + 2, fieldY + 2, 80, kLine - 4), 10) << "strip button " << i;
+
+    // (c) Three turns of the wheel over the frame field move the current frame by three: the lines follow.
+    Wheel(fieldX + kLine / 2, fieldY + kLine / 2, 4, 3);
+    const bool moved = WaitFor(
+        [&] {
+            const std::vector<cLineColumn> now = RedColumns(Shoot(), 100);
+            return now.size() == 2 && (now.front().x - x0 == 3 * w || now.front().x - x0 == -3 * w ||
+                                       std::abs(now.front().x - x0 - 3 * w) <= 3);
+        },
+        std::chrono::seconds(10));
+    {
+        const cWindowPicture shot = Settled();
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb_wheel.ppm"), shot));
+        EXPECT_TRUE(moved) << "lines at " << RedColumns(shot, 100).front().x << ", frame 0 at " << x0 << run->Err();
+        // The field shows the new frame: its pixels changed.
+        int32_t changed = 0;
+        for (int32_t y = fieldY; y < fieldY + kLine; ++y)
+            for (int32_t x = fieldX; x < fieldX + kLine; ++x)
+                changed += shot.At(x, y) != picture.At(x, y) ? 1 : 0;
+        EXPECT_GT(changed, 0) << "the frame field";
+    }
+    // Back to frame 0 for the strips.
+    Wheel(fieldX + kLine / 2, fieldY + kLine / 2, 5, 3);
+    ASSERT_TRUE(WaitFor([&] { return FindFrame(Shoot(), probeX).top == frame.top; }, std::chrono::seconds(10)));
+
+    // (d) The notes button opens the notes strip above the rows (the rows' window moves down) and closes it again;
+    // the sound button does the same with the sound strip. The buttons stay put: the window keeps its bottom edge.
+    const struct {
+        const char* name;
+        int32_t x;
+    } strips[] = {{"notes", stripLeft[0] + 40}, {"sound", stripLeft[1] + 40}};
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(strip.name);
+        Click(strip.x, fieldY + kLine / 2);
+        cFrame opened;
+        const bool opens = WaitFor(
+            [&] {
+                opened = FindFrame(Shoot(), probeX);
+                return opened.top > frame.top + 40 && opened.lowerRuler == frame.lowerRuler;
+            },
+            std::chrono::seconds(15));
+        EXPECT_TRUE(nWindowPicture::WritePicture(
+            nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_") + strip.name + ".ppm"), Settled()));
+        EXPECT_TRUE(opens) << "rows' window at " << opened.top << ", was " << frame.top;
+        Click(strip.x, fieldY + kLine / 2);
+        const bool closes = WaitFor([&] { return FindFrame(Shoot(), probeX).top == frame.top; },
+                                    std::chrono::seconds(15));
+        EXPECT_TRUE(closes) << "rows' window at " << FindFrame(Shoot(), probeX).top;
+    }
+}
+
+} // namespace

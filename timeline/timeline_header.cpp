@@ -1,0 +1,430 @@
+// The header half of a layer row: the layer's colour, collapse arrow, name, switches and blending mode, each shown
+// from the layer's state at every refresh and changed by a click.
+#include <algorithm>
+#include <cmath>
+
+#include "config/localisation.h"
+#include "document/color_groups.h"
+#include "document/exposure_actions.h"
+#include "document/frame_scope.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/layer_properties.h"
+#include "document/multi_project.h"
+#include "document/selection.h"
+#include "gui/color_scheme.h"
+#include "gui/interface_scale.h"
+#include "gui/requester.h"
+#include "image/blending_modes.h"
+#include "image/rgba_block.h"
+#include "timeline/layer_panel_popups.h"
+#include "timeline/timeline_layers.h"
+#include "timeline/timeline_menus.h"
+#include "timeline/timeline_rows.h"
+
+namespace {
+
+constexpr uint32_t kHeaderEventAskDelete = 99;
+constexpr uint32_t kHeaderEventDeleted = 101;
+constexpr uint32_t kHeaderEventInnerPress = 116;
+constexpr uint32_t kHeaderEventBounds = 122;
+constexpr uint32_t kHeaderEventRowsClose = 129;
+constexpr uint32_t kHeaderEventGadgetDown = 200;
+constexpr uint32_t kHeaderEventGadgetUp = 201;
+
+constexpr uint32_t kTextHeaderNoName = 25090;
+constexpr uint32_t kTextHelpColor = 25344;
+constexpr uint32_t kTextHelpCollapse = 25339;
+constexpr uint32_t kTextHelpName = 25340;
+constexpr uint32_t kTextHelpVisible = 25334;
+constexpr uint32_t kTextHelpLock = 25335;
+constexpr uint32_t kTextHelpLightTable = 25346;
+constexpr uint32_t kTextHelpPreserve = 25338;
+constexpr uint32_t kTextHelpStencil = 28370;
+constexpr uint32_t kTextHelpLockPosition = 11085173;
+constexpr uint32_t kTextHelpAutoBreak = 11085172;
+constexpr uint32_t kTextHelpAutoStretch = 11085171;
+constexpr uint32_t kTextHelpOpacity = 25342;
+constexpr uint32_t kTextHelpBlendingMode = 25343;
+
+// Scheme colours: the current layer's background and the others', the bottom line, the opacity text.
+constexpr int32_t kSchemeHeaderCurrent = 44;
+constexpr int32_t kSchemeHeaderOther = 45;
+constexpr int32_t kSchemeHeaderLine = 16;
+constexpr int32_t kSchemeHeaderSelected = 34;
+constexpr int32_t kSchemeHeaderText = 17;
+
+// Sizes in interface units.
+constexpr int32_t kIcon = 17;
+constexpr int32_t kLine = 19;
+constexpr int32_t kTop = 2;
+constexpr int32_t kRightMargin = 2;
+constexpr int32_t kArrowX = 20;
+constexpr int32_t kNameX = 37;
+constexpr int32_t kGap = 3;
+constexpr int32_t kCollapsedOpacityWidth = 34;
+
+cTimelineLayers& HeaderRows() {
+    return GetTimelineLayers();
+}
+
+bool HeaderGroupHidden(const cLayer* layer) {
+    const cMultiProject* clip = layer->mClip;
+    return clip != nullptr && clip->mColorGroups != nullptr && !clip->mColorGroups->IsVisible(layer->mColorGroup);
+}
+
+// Which switches a layer of the type shows.
+bool ShowsLightTable(const cLayer* layer) {
+    return layer->mType == cLayer::kTypeSequence;
+}
+bool ShowsPreserve(const cLayer* layer) {
+    return layer->mType == cLayer::kTypeImage || layer->mType == cLayer::kTypeSequence;
+}
+bool ShowsAutoBreak(const cLayer* layer) {
+    return layer->mType != cLayer::kTypeImage && layer->mType != cLayer::kTypeXSheet;
+}
+bool ShowsAutoStretch(const cLayer* layer) {
+    return layer->mType != cLayer::kTypeXSheet;
+}
+
+// One gadget's place in pixels.
+struct cHeaderBox {
+    int32_t id = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The gadgets of the header for the layer in a window of the inner size, in the order they are made.
+std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t height) {
+    std::vector<cHeaderBox> boxes;
+    if (HeaderGroupHidden(layer))
+        return boxes;
+    const int32_t icon = UiScale(kIcon);
+    const int32_t right = width - UiScale(kRightMargin);
+    const int32_t line1 = UiScale(kTop);
+    boxes.push_back({kHeaderColorGadget, 0, 0, icon, std::max(height - UiScale(1), 1)});
+    boxes.push_back({kHeaderCollapseGadget, UiScale(kArrowX), line1, icon, icon});
+    // The switches from the right edge leftwards.
+    auto switches = [&](int32_t y) {
+        int32_t x = right;
+        for (const int32_t id : {kHeaderStencilGadget, kHeaderPreserveGadget, kHeaderLightTableGadget,
+                                 kHeaderLockGadget, kHeaderVisibleGadget}) {
+            if ((id == kHeaderPreserveGadget && !ShowsPreserve(layer)) ||
+                (id == kHeaderLightTableGadget && !ShowsLightTable(layer)))
+                continue;
+            x -= icon;
+            boxes.push_back({id, x, y, icon, icon});
+        }
+        return x;
+    };
+    if (layer->mSmall != 0) {
+        const int32_t left = switches(line1) - UiScale(kGap);
+        const int32_t opacityX = left - UiScale(kCollapsedOpacityWidth);
+        const int32_t nameX = UiScale(kNameX);
+        boxes.push_back({kHeaderOpacityGadget, opacityX, line1, UiScale(kCollapsedOpacityWidth), icon});
+        boxes.push_back({kHeaderNameGadget, nameX, line1, std::max(opacityX - nameX, 1), icon});
+        return boxes;
+    }
+    const int32_t nameX = UiScale(kNameX);
+    boxes.push_back({kHeaderNameGadget, nameX, line1, std::max(right - nameX, 1), icon});
+    const int32_t line2 = line1 + UiScale(kLine);
+    const int32_t switchesLeft = switches(line2);
+    int32_t x = switchesLeft - UiScale(kGap) - 2 * icon;
+    for (const int32_t id : {kHeaderAutoStretchGadget, kHeaderAutoBreakGadget, kHeaderLockPositionGadget}) {
+        if ((id == kHeaderAutoStretchGadget && !ShowsAutoStretch(layer)) ||
+            (id == kHeaderAutoBreakGadget && !ShowsAutoBreak(layer)))
+            continue;
+        x -= icon;
+        boxes.push_back({id, x, line2, icon, icon});
+    }
+    const int32_t line3 = line2 + UiScale(kLine);
+    const int32_t upDownX = switchesLeft - UiScale(kGap) - icon;
+    boxes.push_back({kHeaderModeStepGadget, upDownX, line3, icon, icon});
+    boxes.push_back({kHeaderBlendingModeGadget, x, line3, std::max(upDownX - x, 1), icon});
+    boxes.push_back({kHeaderOpacityGadget, switchesLeft, line3, std::max(right - switchesLeft, 1), icon});
+    return boxes;
+}
+
+const cHeaderBox* FindBox(const std::vector<cHeaderBox>& boxes, int32_t id) {
+    for (const cHeaderBox& box : boxes) {
+        if (box.id == id)
+            return &box;
+    }
+    return nullptr;
+}
+
+uint32_t HelpOf(int32_t id) {
+    switch (id) {
+    case kHeaderColorGadget:
+        return kTextHelpColor;
+    case kHeaderCollapseGadget:
+        return kTextHelpCollapse;
+    case kHeaderNameGadget:
+        return kTextHelpName;
+    case kHeaderVisibleGadget:
+        return kTextHelpVisible;
+    case kHeaderLockGadget:
+        return kTextHelpLock;
+    case kHeaderLightTableGadget:
+        return kTextHelpLightTable;
+    case kHeaderPreserveGadget:
+        return kTextHelpPreserve;
+    case kHeaderStencilGadget:
+        return kTextHelpStencil;
+    case kHeaderLockPositionGadget:
+        return kTextHelpLockPosition;
+    case kHeaderAutoBreakGadget:
+        return kTextHelpAutoBreak;
+    case kHeaderAutoStretchGadget:
+        return kTextHelpAutoStretch;
+    case kHeaderOpacityGadget:
+        return kTextHelpOpacity;
+    default:
+        return kTextHelpBlendingMode;
+    }
+}
+
+// The icon a switch shows for the layer's state.
+const char16_t* SwitchIcon(const cLayer* layer, int32_t id) {
+    const uint32_t flags = layer->mFlags;
+    switch (id) {
+    case kHeaderVisibleGadget:
+        return (flags & cLayer::kFlagHidden) != 0 ? u"LayerActiveOff.dip" : u"LayerActiveOn.dip";
+    case kHeaderLockGadget:
+        return (flags & cLayer::kFlagLocked) != 0 ? u"LayerLockOn.dip" : u"LayerLockOff.dip";
+    case kHeaderLightTableGadget:
+        return (flags & cLayer::kFlagLightTable) != 0 ? u"LayerLighttableOn.dip" : u"LayerLighttableOff.dip";
+    case kHeaderPreserveGadget:
+        return (flags & cLayer::kFlagPreserveTransparency) != 0 ? u"LayerPreserveTransparencyOn.dip"
+                                                                : u"LayerPreserveTransparencyOff.dip";
+    case kHeaderStencilGadget:
+        if ((flags & cLayer::kFlagStencil) == 0)
+            return u"LayerStencilOff.dip";
+        return (flags & cLayer::kFlagStencilInverted) != 0 ? u"LayerStencilNegativeOn.dip"
+                                                           : u"LayerStencilPositiveOn.dip";
+    case kHeaderLockPositionGadget:
+        return (flags & cLayer::kFlagLockPosition) != 0 ? u"LayerLockPositionOn.dip" : u"LayerLockPositionOff.dip";
+    case kHeaderAutoBreakGadget:
+        return layer->IsAutoBreakInstance() ? u"LayerAutoBreakOn.dip" : u"LayerAutoBreakOff.dip";
+    case kHeaderAutoStretchGadget:
+        return layer->IsAutoCreateInstance() ? u"LayerAutoCreateOn.dip" : u"LayerAutoCreateOff.dip";
+    case kHeaderCollapseGadget:
+        return layer->mSmall != 0 ? u"Collapsed02.dip" : u"Uncollapsed02.dip";
+    case kHeaderModeStepGadget:
+        return u"SystemUpDown.dip";
+    default:
+        return nullptr;
+    }
+}
+
+bool IsSwitch(int32_t id) {
+    return (id >= kHeaderCollapseGadget && id <= kHeaderAutoStretchGadget && id != kHeaderNameGadget) ||
+           id == kHeaderModeStepGadget;
+}
+
+// An image of the size filled with one colour (0xAARRGGBB).
+cRGBABlock* FilledImage(int32_t width, int32_t height, uint32_t argb) {
+    auto* image = new cRGBABlock(std::max(width, 1), std::max(height, 1));
+    image->Fill(&argb);
+    return image;
+}
+
+// After a change of the layer's state: every header and time bar shows it, and the picture.
+void ShowLayerChange() {
+    RefreshLayerPanel(false);
+    HeaderRows().RequestLayout();
+    HeaderRows().Refresh(true);
+}
+
+// The opacity of the layer as a percentage.
+cWString OpacityText(const cLayer* layer) {
+    return cWString::Format(u"%d%%", int32_t(std::clamp(layer->mDensity, 0, 255) * 100 / 255));
+}
+
+} // namespace
+
+bool cTimelineLayerOptions::Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height) {
+    if (FindLayer() == nullptr || !OpenWindow(parent, areaId, y, height, HandleEvent)) {
+        return false;
+    }
+    Build();
+    return true;
+}
+
+void cTimelineLayerOptions::Build() {
+    if (mWindow == nullptr) {
+        return;
+    }
+    cAIRequester::RemoveAllGadgets(mWindow);
+    const cLayer* layer = FindLayer();
+    if (layer == nullptr) {
+        return;
+    }
+    for (const cHeaderBox& box : LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight)) {
+        if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget || box.id == kHeaderOpacityGadget) {
+            mWindow->AddTextPx(box.id, box.x, box.y, box.width, box.height, cWString());
+            mWindow->SetGadgetRightButton(box.id, true);
+        } else {
+            mWindow->AddButtonPx(box.id, box.x, box.y, box.width, box.height, cWString(), 0);
+            mWindow->SetGadgetRightButton(box.id, true);
+        }
+        mWindow->SetGadgetHelp(box.id, GetLocalizedText(HelpOf(box.id)), cWString());
+    }
+    Refresh();
+}
+
+void cTimelineLayerOptions::Refresh() {
+    if (mWindow == nullptr) {
+        return;
+    }
+    const cLayer* layer = FindLayer();
+    if (layer == nullptr) {
+        return;
+    }
+    const cMultiProject* clip = layer->mClip;
+    if (HeaderGroupHidden(layer)) {
+        mWindow->mBackgroundColor = clip->mColorGroups->GetColor(layer->mColorGroup);
+        mWindow->Redraw();
+        return;
+    }
+    const bool current = clip->mCurrentLayer == layer;
+    mWindow->mBackgroundColor = GetSchemeColor(current ? kSchemeHeaderCurrent : kSchemeHeaderOther);
+    const std::vector<cHeaderBox> boxes = LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight);
+    for (const cHeaderBox& box : boxes) {
+        if (!mWindow->HasGadget(box.id)) {
+            continue;
+        }
+        if (box.id == kHeaderColorGadget) {
+            const uint32_t colour =
+                clip->mColorGroups != nullptr ? clip->mColorGroups->GetColor(layer->mColorGroup) : 0;
+            cAIRequester::SetGadgetImage(mWindow, box.id, FilledImage(box.width, box.height, colour), 0);
+        } else if (const char16_t* icon = SwitchIcon(layer, box.id)) {
+            if (cRGBABlock* image = LoadIconCopy(cWString(icon))) {
+                cAIRequester::SetGadgetImage(mWindow, box.id, image, 0);
+            }
+        }
+    }
+    if (mWindow->HasGadget(kHeaderNameGadget)) {
+        const cWString name = layer->mName.Length() > 0 ? layer->mName : GetLocalizedText(kTextHeaderNoName);
+        mWindow->SetGadgetTextIfChanged(kHeaderNameGadget, name);
+        const bool selected = IsLayerSelectionActive() && layer->mSelected != 0;
+        mWindow->SetGadgetColor(kHeaderNameGadget, GetSchemeColor(selected ? kSchemeHeaderSelected : 
+                                                                              (current ? kSchemeHeaderCurrent
+                                                                                       : kSchemeHeaderOther)),
+                                0);
+        mWindow->EnableGadget(kHeaderNameGadget, (layer->mFlags & cLayer::kFlagHidden) != 0 ? 0 : 1);
+        mWindow->SetGadgetHelp(kHeaderNameGadget, name, cWString());
+    }
+    if (mWindow->HasGadget(kHeaderBlendingModeGadget)) {
+        mWindow->SetGadgetTextIfChanged(kHeaderBlendingModeGadget, GetBlendingModeDisplayName(layer->mBlendingMode));
+    }
+    if (mWindow->HasGadget(kHeaderOpacityGadget)) {
+        mWindow->SetGadgetTextIfChanged(kHeaderOpacityGadget, OpacityText(layer));
+        mWindow->SetGadgetTextColor(kHeaderOpacityGadget, GetSchemeColor(kSchemeHeaderText), true);
+    }
+    (void)kSchemeHeaderLine;
+    mWindow->Redraw();
+}
+
+int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, void* data) {
+    auto* row = static_cast<cTimelineLayerOptions*>(window != nullptr ? window->mUserData : nullptr);
+    if (row == nullptr) {
+        return 1;
+    }
+    switch (code) {
+    case kHeaderEventAskDelete:
+    case kHeaderEventRowsClose:
+    case kHeaderEventBounds:
+        return 1;
+    case kHeaderEventDeleted:
+        row->WindowClosed();
+        return 1;
+    default:
+        break;
+    }
+    if (data == nullptr) {
+        return 1;
+    }
+    const auto* event = static_cast<const cAIPointerEvent*>(data);
+    cLayer* layer = row->FindLayer();
+    if (layer == nullptr) {
+        return 1;
+    }
+    cMultiProject* clip = layer->mClip;
+    const bool context = (event->buttons & 2) != 0;
+    if (code == kHeaderEventGadgetDown && event->gadget == kHeaderBlendingModeGadget && !context) {
+        ShowBlendingModeMenu(layer);
+        ShowLayerChange();
+        return 1;
+    }
+    if (code == kHeaderEventGadgetDown && IsSwitch(event->gadget)) {
+        // The switches act on their release.
+        return 1;
+    }
+    if (code == kHeaderEventGadgetDown || code == kHeaderEventInnerPress) {
+        if (context) {
+            ShowLayerPopupMenu(layer, kLayerMenuHeader, clip->mCurrentFrame);
+        } else if (clip->mCurrentLayer != layer) {
+            GoToFrame(layer, ClampMenuFrame(clip, clip->mCurrentFrame), kSelectPlain, false);
+            HeaderRows().RequestLayout();
+            HeaderRows().Refresh(true);
+        }
+        // The empty area keeps no press running.
+        return code == kHeaderEventInnerPress ? 0 : 1;
+    }
+    if (code != kHeaderEventGadgetUp) {
+        return 1;
+    }
+    switch (event->gadget) {
+    case kHeaderCollapseGadget:
+        ToggleLayerExpanded(layer);
+        break;
+    case kHeaderVisibleGadget:
+        ToggleLayerVisibility(layer);
+        break;
+    case kHeaderLockGadget:
+        ToggleLayerLock(layer);
+        break;
+    case kHeaderLightTableGadget:
+        if (context) {
+            nTimelineMenus::Hooks().RunAction("ToggleLTPanel");
+            return 1;
+        }
+        ToggleLayerLightTable(layer);
+        break;
+    case kHeaderPreserveGadget:
+        TogglePreserveTransparency(layer);
+        break;
+    case kHeaderStencilGadget:
+        CycleLayerStencil(layer);
+        break;
+    case kHeaderLockPositionGadget:
+        TogglePositionLock(layer);
+        break;
+    case kHeaderAutoBreakGadget:
+        SetAutoBreakInstance(layer, !layer->IsAutoBreakInstance());
+        break;
+    case kHeaderAutoStretchGadget:
+        SetAutoStretchLayer(layer, !layer->IsAutoCreateInstance());
+        break;
+    case kHeaderModeStepGadget: {
+        const std::vector<cHeaderBox> boxes = LayoutHeader(layer, window->mInnerWidth, window->mInnerHeight);
+        const cHeaderBox* box = FindBox(boxes, kHeaderModeStepGadget);
+        const bool upper = box != nullptr && event->y < box->y + box->height / 2.0;
+        const int32_t mode =
+            upper ? GetPreviousBlendingMode(layer->mBlendingMode) : GetNextBlendingMode(layer->mBlendingMode);
+        if (IsLayerSelectionActive() && layer->mSelected != 0) {
+            SetBlendingModeOfLayers(mode);
+        } else {
+            SetLayerBlendingMode(layer, mode);
+        }
+        break;
+    }
+    default:
+        return 1;
+    }
+    ShowLayerChange();
+    return 1;
+}
