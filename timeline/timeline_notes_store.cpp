@@ -90,8 +90,8 @@ void ReleaseNotesTiles(tNotesTileList& list) {
 // Undo records.
 
 cUndoNotes::cUndoNotes(cTimelineNotes* notes, tNotesTileList&& tiles)
-    : cUndoInterface(nBase::nUserInteraction::LocalizedText(kTextNotesUndo)), mNotes(notes),
-      mClip(notes->GetClip()), mTiles(std::move(tiles)) {}
+    : cUndoInterface(nBase::nUserInteraction::LocalizedText(kTextNotesUndo)), mNotes(notes), mClip(notes->GetClip()),
+      mTiles(std::move(tiles)) {}
 
 cUndoNotes::~cUndoNotes() {
     ReleaseNotesTiles(mTiles);
@@ -217,8 +217,8 @@ void cTimelineNotes::BlitImage(const cRGBABlock& image, int32_t x, int32_t y) {
     mFullRedraw = 1;
 }
 
-void cTimelineNotes::FillInto(cNotesTileTable& store, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                              cRGBAPixel color, tNotesTileList* capture) {
+void cTimelineNotes::FillInto(cNotesTileTable& store, int32_t x0, int32_t y0, int32_t x1, int32_t y1, cRGBAPixel color,
+                              tNotesTileList* capture) {
     EditTiles(store, x0, x1, capture, [&](cRGBABlock& tile, int64_t key) {
         tile.FillRect(TileColumn(x0, key), y0, TileColumn(x1, key), y1, &color);
     });

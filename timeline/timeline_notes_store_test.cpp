@@ -137,15 +137,30 @@ TEST_F(NotesStore, EditsChangeTheirPixelsAndUndoThroughTheHistory) {
         bool recorded;
         std::vector<std::pair<std::pair<int64_t, int32_t>, cRGBAPixel>> pixels;
     } cases[] = {
-        {"fill across tile -1 and 0", [] { Notes().FillRect(-10, 20, 5, 30, kNoteRed); }, {-1, 0}, true,
-         {{{-10, 20}, kNoteRed}, {{5, 30}, kNoteRed}, {{-11, 20}, kNoteClear}, {{6, 20}, kNoteClear},
-          {{0, 19}, kNoteClear}, {{0, 31}, kNoteClear}}},
-        {"fill rows clamped to the strip", [] { Notes().FillRect(40, -50, 41, 300, kNoteBlack); }, {0}, true,
+        {"fill across tile -1 and 0",
+         [] { Notes().FillRect(-10, 20, 5, 30, kNoteRed); },
+         {-1, 0},
+         true,
+         {{{-10, 20}, kNoteRed},
+          {{5, 30}, kNoteRed},
+          {{-11, 20}, kNoteClear},
+          {{6, 20}, kNoteClear},
+          {{0, 19}, kNoteClear},
+          {{0, 31}, kNoteClear}}},
+        {"fill rows clamped to the strip",
+         [] { Notes().FillRect(40, -50, 41, 300, kNoteBlack); },
+         {0},
+         true,
          {{{40, 0}, kNoteBlack}, {{41, 199}, kNoteBlack}, {{42, 100}, kNoteClear}}},
         {"fill below the strip does nothing", [] { Notes().FillRect(0, 250, 10, 260, kNoteBlack); }, {}, false, {}},
         {"fill above the strip does nothing", [] { Notes().FillRect(0, -20, 10, -1, kNoteBlack); }, {}, false, {}},
-        {"blit 600 wide at 500 visits tiles 0 to 2", [&] { Notes().BlitImage(*wide, 500, 0); }, {0, 1, 2}, true,
-         {{{500, 0}, ColumnColor(0)}, {{1099, 199}, ColumnColor(599)}, {{499, 0}, kNoteClear},
+        {"blit 600 wide at 500 visits tiles 0 to 2",
+         [&] { Notes().BlitImage(*wide, 500, 0); },
+         {0, 1, 2},
+         true,
+         {{{500, 0}, ColumnColor(0)},
+          {{1099, 199}, ColumnColor(599)},
+          {{499, 0}, kNoteClear},
           {{1100, 0}, kNoteClear}}},
         {"blit wholly above the strip does nothing", [&] { Notes().BlitImage(*wide, 0, -200); }, {}, false, {}},
         {"locked notes take no edit",
@@ -154,7 +169,9 @@ TEST_F(NotesStore, EditsChangeTheirPixelsAndUndoThroughTheHistory) {
              Notes().FillRect(0, 0, 10, 10, kNoteBlack);
              Notes().mLock = false;
          },
-         {}, false, {}},
+         {},
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,6 +398,7 @@ cPenEvent NotePen(double x, double y, double pressure = -1.0, uint32_t buttons =
     cPenEvent p(x, y);
     p.buttons = buttons;
     if (pressure >= 0) {
+        p.cursorId = 1; // a tablet's pen
         p.pressureValid = 1;
         p.pressure = pressure;
     }
@@ -427,26 +445,68 @@ TEST_F(NoteStrokes, EachToolChangesTheRightPixels) {
         std::vector<cPenEvent> samples;
         tPixels pixels;
     } cases[] = {
-        {"pencil dot", cTimelineNotes::kToolPencil, 0, 4.0, {NotePen(50.5, 20.5)},
-         {{{50, 20}, kNoteBlue}, {{52, 22}, kNoteBlue}, {{50, 26}, kNoteClear}, {{56, 20}, kNoteClear},
+        {"pencil dot",
+         cTimelineNotes::kToolPencil,
+         0,
+         4.0,
+         {NotePen(50.5, 20.5)},
+         {{{50, 20}, kNoteBlue},
+          {{52, 22}, kNoteBlue},
+          {{50, 26}, kNoteClear},
+          {{56, 20}, kNoteClear},
           {{150, 100}, kNoteBlue}}},
-        {"red pencil line", cTimelineNotes::kToolPencil, 1, 2.0, NoteLine(30, 250, 180),
-         {{{40, 180}, kNoteRed}, {{150, 180}, kNoteRed}, {{240, 180}, kNoteRed}, {{150, 176}, kNoteClear},
+        {"red pencil line",
+         cTimelineNotes::kToolPencil,
+         1,
+         2.0,
+         NoteLine(30, 250, 180),
+         {{{40, 180}, kNoteRed},
+          {{150, 180}, kNoteRed},
+          {{240, 180}, kNoteRed},
+          {{150, 176}, kNoteClear},
           {{260, 180}, kNoteClear}}},
-        {"black pencil over blue", cTimelineNotes::kToolPencil, 2, 3.0, NoteLine(120, 180, 100),
+        {"black pencil over blue",
+         cTimelineNotes::kToolPencil,
+         2,
+         3.0,
+         NoteLine(120, 180, 100),
          {{{150, 100}, kNoteBlack}, {{150, 110}, kNoteBlue}}},
-        {"colour eraser in blue", cTimelineNotes::kToolColorEraser, 0, 10.0, NoteLine(80, 420, 100),
+        {"colour eraser in blue",
+         cTimelineNotes::kToolColorEraser,
+         0,
+         10.0,
+         NoteLine(80, 420, 100),
          {{{150, 100}, kNoteClear}, {{350, 100}, kNoteRed}, {{150, 60}, kNoteBlue}, {{250, 100}, kNoteClear}}},
-        {"colour eraser in red", cTimelineNotes::kToolColorEraser, 1, 10.0, NoteLine(80, 420, 100),
+        {"colour eraser in red",
+         cTimelineNotes::kToolColorEraser,
+         1,
+         10.0,
+         NoteLine(80, 420, 100),
          {{{150, 100}, kNoteBlue}, {{350, 100}, kNoteClear}, {{350, 60}, kNoteRed}}},
-        {"tint in red", cTimelineNotes::kToolTint, 1, 10.0, NoteLine(80, 420, 100),
+        {"tint in red",
+         cTimelineNotes::kToolTint,
+         1,
+         10.0,
+         NoteLine(80, 420, 100),
          {{{150, 100}, kNoteRed}, {{350, 100}, kNoteRed}, {{150, 60}, kNoteBlue}, {{250, 100}, kNoteClear}}},
-        {"tint in black", cTimelineNotes::kToolTint, 2, 10.0, NoteLine(80, 420, 100),
+        {"tint in black",
+         cTimelineNotes::kToolTint,
+         2,
+         10.0,
+         NoteLine(80, 420, 100),
          {{{150, 100}, kNoteBlack}, {{350, 100}, kNoteBlack}, {{350, 60}, kNoteRed}}},
-        {"pen eraser", cTimelineNotes::kToolPenEraser, 0, 10.0, NoteLine(80, 420, 100),
+        {"pen eraser",
+         cTimelineNotes::kToolPenEraser,
+         0,
+         10.0,
+         NoteLine(80, 420, 100),
          {{{150, 100}, kNoteClear}, {{350, 100}, kNoteClear}, {{150, 60}, kNoteBlue}, {{350, 140}, kNoteRed}}},
-        {"pencil with the secondary button erases", cTimelineNotes::kToolPencil, 0, 10.0,
-         NoteLine(80, 420, 100, -1.0, 2), {{{150, 100}, kNoteClear}, {{350, 100}, kNoteClear}, {{150, 60}, kNoteBlue}}},
+        {"pencil with the secondary button erases",
+         cTimelineNotes::kToolPencil,
+         0,
+         10.0,
+         NoteLine(80, 420, 100, -1.0, 2),
+         {{{150, 100}, kNoteClear}, {{350, 100}, kNoteClear}, {{150, 60}, kNoteBlue}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -526,6 +586,16 @@ TEST_F(NoteStrokes, PressureWidensAndDarkensTheStroke) {
     // The colour is the pen's at every opacity.
     EXPECT_EQ(thick.r, 0);
     EXPECT_NEAR(thick.g * 255.0 / thick.a, 150.0, 2.0);
+}
+
+// The mouse's made-up pressure (from its speed, 0 at rest) is not the notes': a mouse stroke is drawn at full pressure.
+TEST_F(NoteStrokes, TheMouseDrawsAtFullPressure) {
+    Notes().SetRadius(4.0);
+    cPenEvent mouse = NotePen(50.5, 20.5);
+    mouse.pressureValid = 1;
+    mouse.pressure = 0.0;
+    DrawNoteStroke({mouse});
+    EXPECT_EQ(At(50, 20), kNoteBlue);
 }
 
 // Overlapping pieces of one stroke never build up: going over the same line ten times in one stroke gives the pixels

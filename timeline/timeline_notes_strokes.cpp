@@ -52,8 +52,10 @@ inline bool IsZero(cRGBAPixel p) {
     return p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0;
 }
 
+// The mouse's pressure is made up from its speed for the canvas tools; a note drawn with the mouse takes full
+// pressure, as a sample without pressure does.
 double SamplePressure(const cPenEvent& p) {
-    return p.pressureValid ? p.pressure : 1.0;
+    return p.pressureValid && p.cursorId != 0 ? p.pressure : 1.0;
 }
 
 cPenEvent Midpoint(const cPenEvent& a, const cPenEvent& b) {
@@ -198,7 +200,8 @@ void AddSegmentContour(cPolygonScanConverter& converter, double xa, double ya, d
     const double tbx = c * dx + s * dy;
     const double tby = c * dy - s * dx;
     const double forward = AngleOf(dx, dy);
-    const double half = std::min(AngularDistance(forward, AngleOf(tax, tay)), AngularDistance(forward, AngleOf(tbx, tby)));
+    const double half =
+        std::min(AngularDistance(forward, AngleOf(tax, tay)), AngularDistance(forward, AngleOf(tbx, tby)));
     const double step = 2.0 * std::numbers::pi / std::max(rb, 8.0);
     converter.Restart();
     converter.AddPoint(xa + ra * tax / aspect, ya + ra * tay);
@@ -431,8 +434,8 @@ void cTimelineNotes::ComposeStrokePreview(const cNoteRect& rect) {
         return;
     }
     const int32_t x0 = std::max(rect.x, kNotesMaskMargin);
-    const int32_t x1 = std::min({rect.x + rect.w, mMask->mWidth - kNotesMaskMargin - 1 + 1, mBaseImage->Width(),
-                                 mWorkImage->Width()});
+    const int32_t x1 =
+        std::min({rect.x + rect.w, mMask->mWidth - kNotesMaskMargin, mBaseImage->Width(), mWorkImage->Width()});
     const int32_t y0 = std::max(rect.y, 0);
     const int32_t y1 = std::min({rect.y + rect.h, mMask->mHeight, mBaseImage->Height(), mWorkImage->Height()});
     if (x0 >= x1 || y0 >= y1) {
@@ -510,7 +513,8 @@ void cTimelineNotes::CommitStroke(int32_t x, int32_t y, int32_t w, int32_t h) {
         }
         tiles.push_back({key, old});
         for (int32_t i = 0; i < cNotesTileTable::kTileWidth; ++i) {
-            const double from = (double(k) * cNotesTileTable::kTileWidth + i + g) / scale - mScroll + kNotesMaskMargin - g;
+            const double from =
+                (double(k) * cNotesTileTable::kTileWidth + i + g) / scale - mScroll + kNotesMaskMargin - g;
             const double to = from + span;
             if (to <= x || from >= x + w) {
                 continue;
@@ -547,8 +551,8 @@ void cTimelineNotes::CommitStroke(int32_t x, int32_t y, int32_t w, int32_t h) {
                     t = Premultiplied(t.b + ((p * (m.b - t.b)) >> 8), t.g + ((p * (m.g - t.g)) >> 8),
                                       t.r + ((p * (m.r - t.r)) >> 8), t.a + ((p * (m.a - t.a)) >> 8));
                 } else {
-                    const cRGBAPixel c = Premultiplied((p * pen.b) >> 8, (p * pen.g) >> 8, (p * pen.r) >> 8,
-                                                       (p * pen.a) >> 8);
+                    const cRGBAPixel c =
+                        Premultiplied((p * pen.b) >> 8, (p * pen.g) >> 8, (p * pen.r) >> 8, (p * pen.a) >> 8);
                     if (IsZero(t) || c.a == 255) {
                         t = c;
                     } else if (!IsZero(c)) {
