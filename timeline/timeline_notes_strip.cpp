@@ -119,15 +119,11 @@ const cNsBehindTable& NsBehindTable(uint32_t colour) {
     return table;
 }
 
-// The area's sample at its position in the area. The mouse's samples carry the pressure the brushes derive from the
-// pointer's speed (none at rest): the notes take them at full pressure, as samples without pressure.
+// The area's sample at its position in the area.
 cPenEvent NsPenOf(const cAIPointerEvent& event) {
     cPenEvent pen = event.pen != nullptr ? *event.pen : cPenEvent();
     pen.x = event.x;
     pen.y = event.y;
-    if (pen.cursorId == 0) {
-        pen.pressureValid = 0;
-    }
     return pen;
 }
 

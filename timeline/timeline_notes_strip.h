@@ -1,7 +1,7 @@
 #pragma once
 // The notes strip panel of the clip panel: a tool column (window 4) aligned with the layer header column and a
 // drawing area (window 5) aligned with the time axis, built by cTimelineNotes::Build into the clip panel's notes
-// window. The pieces here are the panel's gadget ids, the two pixel helpers of its renderer, the placement of the
+// window. This header holds the panel's gadget ids, the two pixel helpers of its renderer, the placement of the
 // notes over a canvas view and the clip panel's view operations a drag in the area asks for.
 //
 // User-interface thread only, except ResampleTileColumns, which the parallel tile renderer calls on disjoint
