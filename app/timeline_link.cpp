@@ -5,6 +5,7 @@
 #include "app/main_settings.h"
 #include "gui/modal_loop.h"
 #include "document/document.h"
+#include "document/frame_composition.h"
 #include "document/frame_scope.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -23,6 +24,7 @@
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
 #include "timeline/timeline_notes.h"
+#include "timeline/timeline_notes_strip.h"
 #include "timeline/timeline_strip.h"
 #include "timeline/timeline_view_state.h"
 
@@ -139,6 +141,12 @@ void InstallTimelineLinks() {
     SetAskTrimOptionsHook([](bool shrink) { return RunLayerStretchDialog(shrink ? 1 : 0); });
     // A pan in a strip scrolls the whole timeline through the clip panel.
     SetTimelineScrollHook([](int32_t dx, int32_t dy) { GetClipPanel().Scroll(dx, dy); });
+    // The notes strip's Alt-drags scroll and zoom the timeline; the notes are drawn over the canvas of their clip.
+    nNotesStrip::cViewHooks notesView;
+    notesView.scrollTimeline = [](int32_t dx) { GetClipPanel().Scroll(dx, 0); };
+    notesView.zoomTimeline = [](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); };
+    nNotesStrip::SetViewHooks(notesView);
+    SetTimelineOverlayHook([](cMultiProject* clip) { GetTimelineNotes().DrawOverlay(clip); });
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.
     SetTimelineZoomHook([](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); });
     // The layer-rows window's strip buttons: the notes and sound strips of the clip panel, and the x-sheet (shown in

@@ -518,6 +518,12 @@ void RunClipMainLoopStep(cMultiProject* clip) {
     }
 }
 
+namespace {
+
+tTimelineOverlayHook gTimelineOverlay = nullptr;
+
+} // namespace
+
 void RunClipIdleStep(cMultiProject* clip) {
     if (clip == nullptr) {
         return;
@@ -541,6 +547,13 @@ void cMultiProject::RedrawOverlays() {
     }
     DrawOverlays(*this);
     nTools::Hooks().RedrawClipOverlays(this);
+    if (gTimelineOverlay != nullptr) {
+        gTimelineOverlay(this);
+    }
+}
+
+void SetTimelineOverlayHook(tTimelineOverlayHook hook) {
+    gTimelineOverlay = hook;
 }
 
 void cMultiProject::DrawOverlays(cHudContext& hud) {

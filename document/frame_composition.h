@@ -29,6 +29,11 @@ using tUpdateCallback = void (*)(int32_t x, int32_t y, int32_t width, int32_t he
 void SetUpdateCallback(tUpdateCallback callback);
 tUpdateCallback GetUpdateCallback();
 
+// The timeline's overlay of a clip (its notes over the canvas views), drawn after everything else at each redraw of
+// the clip's overlays. The timeline's link installs it; null removes it.
+using tTimelineOverlayHook = void (*)(cMultiProject* clip);
+void SetTimelineOverlayHook(tTimelineOverlayHook hook);
+
 // The current clip's stencil at a frame: the painted stencil (while the stencil display is on) and the layers with
 // the stencil bit that lie in range at the frame (their hidden bit is not looked at).
 bool HasStencilLayersAt(int32_t frame);

@@ -193,11 +193,14 @@ void cPanelClip::Layout(bool scrollToCurrent) {
     const double pixelsPerFrame = PixelsPerFrame(view);
     const int32_t scroll = HorizontalScroll(view);
 
-    // The notes: the notes object follows the view; no strip draws into the pane yet.
+    // The notes: the notes object follows the view and builds its strip in the pane, the tool column as wide as the
+    // rows' names column.
     mNotesArea = nullptr;
     if (mNotesHeight > 0 && !mWindow->HasGadget(nClipPanel::kNotesAreaId)) {
         mNotesArea = mWindow->AddAreaWithCallbacks(nClipPanel::kNotesAreaId, mPanes.notes, QuietArea, nullptr);
         GetTimelineNotes().SetView(clip, scroll, pixelsPerFrame);
+        if (mNotesArea != nullptr)
+            GetTimelineNotes().Build(mNotesArea, clip, nClipPanel::kNamesColumnWidth, scroll, pixelsPerFrame);
     }
     // The sound strip takes its area with the frames' column at the same x as the rows'.
     mAudioArea = nullptr;

@@ -36,13 +36,6 @@ const char16_t* SwitchText(bool on) {
 cTimelineNotes::cTimelineNotes() = default;
 cTimelineNotes::~cTimelineNotes() = default;
 
-void cTimelineNotes::Run() {}
-
-void cTimelineNotes::ProcessRange(int32_t first, int32_t last) {
-    (void)first;
-    (void)last;
-}
-
 void cTimelineNotes::SetClip(cMultiProject* clip) {
     if (clip == mClip) {
         return;
@@ -105,10 +98,6 @@ void cTimelineNotes::SetRadius(double radius) {
     } else {
         mPencilRadius = radius;
     }
-}
-
-void cTimelineNotes::SelectTool(int32_t tool) {
-    mTool = tool;
 }
 
 void cTimelineNotes::LoadSettings() {

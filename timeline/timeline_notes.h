@@ -10,6 +10,7 @@
 #include "timeline/timeline_notes_store.h"
 
 class cAIRequester;
+struct cAIPointerEvent;
 class cMultiProject;
 class cNotesTileTable;
 
@@ -110,6 +111,24 @@ public:
     // The stroke rectangle clipped to the base image (empty when nothing), commits it and clears the mask.
     void EndStroke(const cPenEvent& p);
 
+    // The notes strip panel (timeline_notes_strip.cpp). Build makes the tool column and the drawing area in the
+    // clip panel's notes window (headerWidth in interface units); OnEvent is the callback of that window and of both
+    // sub-windows; Update is the idle redraw the flags ask for; Redraw renders the visible tiles anew.
+    void Build(cAIRequester* host, cMultiProject* clip, int32_t headerWidth, double scroll, double frameWidth);
+    static int64_t OnEvent(cAIRequester* window, uint32_t code, void* data);
+    void Update();
+    void Redraw();
+    void RenderTiles(int32_t first, int32_t last);
+    // Grid lines over the rectangle (view pixels) of the display image.
+    void DrawGrid(int32_t x, int32_t y, int32_t w, int32_t h);
+    void UpdateModeLabel();
+    // Forgets the panel's windows and frees its images (its window closed).
+    void ForgetPanel();
+    // The strip of the bound clip's notes around the frame (RenderNotesStrip).
+    void RenderStrip(cRGBABlock& strip, double frame, bool raw) const;
+    // The strip over the clip's canvas views while the notes are shown there.
+    void DrawOverlay(cMultiProject* clip);
+
     cMultiProject* mClip = nullptr;
     double mScroll = 0.0;
     double mScale = 8.0; // note pixels per view pixel
@@ -153,8 +172,22 @@ public:
     cPenEvent mStrokeStart; // s0: the start of the next curve piece
     cPenEvent mStrokeLast;  // s1: the last sample received
     bool mFirstMove = false;
+    // The area's drag: its mode (nNotesStrip::eDrag) and anchor, and the last pointer position it saw.
+    int32_t mDragMode = 0;
+    double mDragAnchor = 0.0;
+    double mLastX = 0.0;
+    double mLastY = 0.0;
 
 private:
+    // The panel's answers to its buttons, steppers and the area's drag.
+    void ToolButton(int32_t gadget);
+    void Step(int32_t gadget, int32_t d);
+    void AreaPress(const cAIPointerEvent& event);
+    void AreaMove(const cAIPointerEvent& event);
+    void AreaRelease(const cAIPointerEvent& event);
+    // Shows a rectangle of the stroke (mask coordinates) with the grid over it.
+    void ShowStrokeRect(const cNoteRect& rect);
+
     // The tile edit over the keys of columns x0..x1: change(tile, key) on each decoded (or cleared) tile. With
     // capture, the replaced entries (or null) go to the list; otherwise they are given back.
     template <typename tChange>
