@@ -105,15 +105,19 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     int32_t rowTop = panelTop + 1;
     while (rowTop < picture.height && picture.At(150, rowTop) == panel)
         ++rowTop;
+    // The rows' window begins with its line of buttons (17 units) above the first row.
+    rowTop += 17;
     ASSERT_LT(rowTop + 60, picture.height);
     const uint32_t header = picture.At(150, rowTop);
     // The switches' line: its right end is where the header's colour comes back for good.
     const int32_t lineY = rowTop + 2 + 19;
+    // (The header column ends at the rows' vertical scroller, 17 pixels left of the time bars at 301.)
+    constexpr int32_t kColumnEnd = 301 - 17;
     int32_t right = -1;
-    for (int32_t x = 200; x + 10 < lines.front().x && right < 0; ++x) {
+    for (int32_t x = 200; x < kColumnEnd && right < 0; ++x) {
         bool plain = true;
         for (int32_t k = 0; k < 10; ++k)
-            plain = plain && picture.At(x + k, lineY) == header;
+            plain = plain && (x + k >= kColumnEnd || picture.At(x + k, lineY) == header);
         if (plain && picture.At(x - 1, lineY) != header)
             right = x;
     }
