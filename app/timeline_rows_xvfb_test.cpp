@@ -77,16 +77,17 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
     ASSERT_GT(panelTop, canvas.bottom);
 
     // (a) The layer's row: in the names column a band of the header's colour below the panel's top, its height the
-    // current layer's row (60), and beside it the time bar.
-    const uint32_t panel = picture.At(150, panelTop + 1);
+    // current layer's row (60), and beside it the time bar. (The column is looked at left of the header's switches.)
+    constexpr int32_t kBandX = 100;
+    const uint32_t panel = picture.At(kBandX, panelTop + 1);
     int32_t rowTop = panelTop + 1;
-    while (rowTop < picture.height && picture.At(150, rowTop) == panel)
+    while (rowTop < picture.height && picture.At(kBandX, rowTop) == panel)
         ++rowTop;
     // The rows' window begins with its line of buttons (17 units) above the first row.
     rowTop += 17;
     int32_t rowBottom = rowTop;
-    const uint32_t header = picture.At(80, rowTop);
-    while (rowBottom < picture.height && picture.At(80, rowBottom) == header)
+    const uint32_t header = picture.At(kBandX, rowTop);
+    while (rowBottom < picture.height && picture.At(kBandX, rowBottom) == header)
         ++rowBottom;
     ASSERT_LT(rowTop, picture.height);
     EXPECT_NEAR(rowBottom - rowTop, 60, 2) << "row " << rowTop << ".." << rowBottom;

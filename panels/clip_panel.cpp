@@ -404,7 +404,9 @@ void cPanelClip::SyncToCurrentFrame() {
     const int32_t frame = mShowingFrame ? mShownFrame : (clip != nullptr ? clip->mCurrentFrame : 0);
     if (clip != nullptr && clip->mCurrentLayer != nullptr)
         GetTimelineLayers().RedrawLayerRow(clip->mCurrentLayer);
+    // The rows' ruler and frame field follow the frame; the ruler was drawn over the lines, which go in front again.
     GetTimelineLayers().UpdateFrameField();
+    RemoveLines();
     const nClipPanel::cLineEdges edges = nClipPanel::CurrentFrameEdges(frame, pixelsPerFrame, HorizontalScroll(view));
     const int32_t offset = UiScale(mFramesLeft);
     const int32_t left = edges.left > 0 ? edges.left + offset : -1;

@@ -12,6 +12,7 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "foundation/time_code.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/internal/screen_test_support.h"
@@ -26,6 +27,17 @@ namespace {
 namespace nF = nTimelineFrame;
 
 bool gNotesShown = false;
+
+// The frame request as the user answers it: the text offered, and the answer (null: cancelled).
+cWString gOffered;
+const char16_t* gAnswer = nullptr;
+bool AnswerFrame(const cWString&, cWString& value) {
+    gOffered = value;
+    if (gAnswer == nullptr)
+        return false;
+    value = cWString(gAnswer);
+    return true;
+}
 
 class TimelineFrame : public cRequesterScreenTest {
 protected:
@@ -50,6 +62,7 @@ protected:
         view->mHorizontalScroll = 0;
     }
     void TearDown() override {
+        nBase::nUserInteraction::SetTextHook(nullptr);
         nF::SetStripHooks({});
         SetFrameDisplayMode(0);
         Layers().Detach();
@@ -130,6 +143,32 @@ TEST_F(TimelineFrame, FrameFieldWheelAndTimeCodeSwitch) {
     Send(201, nF::kTimeCodeSwitch);
     EXPECT_EQ(GetFrameDisplayMode(), 0);
     EXPECT_FALSE(mWindow->IsGadgetSelected(nF::kTimeCodeSwitch));
+}
+
+// A release of the field with the second button asks for the frame: as a number, or as a time code while the switch
+// shows time codes; both count from the clip's first frame number; a cancelled request changes nothing.
+TEST_F(TimelineFrame, TheFrameFieldAsksForTheFrameByNumberOrTimeCode) {
+    nBase::nUserInteraction::SetTextHook(AnswerFrame);
+    mClip->SetStartFrame(1);
+    mClip->mCurrentFrame = 4;
+    gAnswer = u"13";
+    Send(201, nF::kFrameField, 0, 2);
+    EXPECT_EQ(std::u16string(gOffered.View()), u"5");
+    EXPECT_EQ(mClip->mCurrentFrame, 12);
+    EXPECT_EQ(Field(), u"13");
+    gAnswer = nullptr;
+    Send(201, nF::kFrameField, 0, 2);
+    EXPECT_EQ(mClip->mCurrentFrame, 12);
+    // The first button does not ask.
+    gOffered = cWString();
+    Send(201, nF::kFrameField, 0, 1);
+    EXPECT_TRUE(gOffered.IsEmpty());
+    SetFrameDisplayMode(1);
+    const cWString code = FormatFrameMode(21, 24.0, 1);
+    gAnswer = code.Text();
+    Send(201, nF::kFrameField, 0, 2);
+    EXPECT_EQ(std::u16string(gOffered.View()), std::u16string(FormatFrameMode(13, 24.0, 1).View()));
+    EXPECT_EQ(mClip->mCurrentFrame, 20);
 }
 
 TEST_F(TimelineFrame, StripButtonsFollowTheStripsAndTheDisplayButtonTheLayerDisplay) {

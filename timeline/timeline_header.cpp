@@ -344,7 +344,9 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
     default:
         break;
     }
-    if (data == nullptr) {
+    // Only these events carry a pointer record.
+    if (data == nullptr ||
+        (code != kHeaderEventGadgetDown && code != kHeaderEventGadgetUp && code != kHeaderEventInnerPress)) {
         return 1;
     }
     const auto* event = static_cast<const cAIPointerEvent*>(data);

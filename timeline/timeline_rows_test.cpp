@@ -22,6 +22,7 @@
 #include "document/undo.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
@@ -48,6 +49,7 @@ constexpr uint32_t kPress = 200;
 constexpr uint32_t kRelease = 201;
 constexpr uint32_t kHeld = 209;
 constexpr uint32_t kTyped = 231;
+constexpr uint32_t kColorRead = 217;
 // The horizontal scroll of -100 puts frame 0 at x = 100 of the time-bar column.
 constexpr int32_t kScroll = -100;
 
@@ -662,6 +664,12 @@ TEST_F(TimelineRowWindows, TheHeaderSwitchesChangeTheStateTheyShow) {
     EXPECT_EQ(a->mBlendingMode, GetNextBlendingMode(mode));
     release(a, kHeaderModeStepGadget, 2 + 2 * 19 + 2);
     EXPECT_EQ(a->mBlendingMode, mode);
+    // An event with another record (the colour read under the pointer) is passed by.
+    cAIColorReadEvent read;
+    read.gadget = kHeaderVisibleGadget;
+    const uint32_t flags = a->mFlags;
+    EXPECT_EQ(cTimelineLayerOptions::HandleEvent(header(a), kColorRead, &read), 1);
+    EXPECT_EQ(a->mFlags, flags);
     // The arrow collapses the row: one line of 22 with the name, the opacity and the five switches.
     release(a, kHeaderCollapseGadget);
     EXPECT_NE(a->mSmall, 0);
