@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "config/localisation.h"
 #include "document/color_groups.h"
@@ -11,8 +12,11 @@
 #include "foundation/user_interaction.h"
 #include "gui/cursor_shapes.h"
 #include "gui/interface_scale.h"
+#include "document/layer_list.h"
+#include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
+#include "gui/value_requester.h"
 #include "image/rgba_block.h"
 #include "sound/sound_envelope.h"
 #include "sound/sound_files.h"
@@ -32,7 +36,24 @@ constexpr uint32_t kTextAddTrack = 71010;
 constexpr uint32_t kTextDeleteTrack = 71012;
 constexpr uint32_t kTextChangeTracks = 71014;
 constexpr uint32_t kTextMoveTrack = 10085064;
+constexpr uint32_t kTextSplitHere = 71022;
+constexpr uint32_t kTextTimeAreaHelp = 71035;
+constexpr uint32_t kTextLocked = 71040;
+constexpr uint32_t kTextSetStart = 71042;
+constexpr uint32_t kTextDelete = 71044;
+constexpr uint32_t kTextDuplicate = 71046;
+constexpr uint32_t kTextStartTime = 71048;
+constexpr uint32_t kTextMoveUp = 95191049;
+constexpr uint32_t kTextMoveDown = 95191050;
+constexpr uint32_t kTextMoveSoundHere = 95191052;
 constexpr int32_t kWaitCursor = 2;
+constexpr uint32_t kRowEventDown = 200;
+constexpr uint32_t kRowEventUp = 201;
+constexpr uint32_t kRowEventHeld = 209;
+constexpr uint32_t kRowEventFilesDropped = 218;
+constexpr int64_t kRowConsumed = 42;
+constexpr int32_t kRowShift = 1;
+constexpr int32_t kRowControl = 2;
 constexpr double kEnvelopeGap = nSound::cEnvelopeSimple::kGap;
 constexpr uint32_t kWaveColor = 0xFF3A6EA5;
 constexpr uint32_t kWaveBackground = 0xFFDDE4EC;
@@ -54,7 +75,7 @@ int32_t IndexOfTrack(const nSound::cTrackMixer* mixer, const nSound::cTrack* tra
 
 // The four envelope times of a track with a simple envelope (false without one) and setting them as they are.
 nSound::cEnvelopeSimple* SimpleEnvelopeOf(const nSound::cTrack* track) {
-    return track != nullptr ? dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope()) : nullptr;
+    return GetSimpleEnvelope(track);
 }
 
 bool GetEnvelopeTimes(nSound::cTrack* track, double times[4]) {
@@ -142,6 +163,19 @@ template <class tRecord, class... tArgs> void MakeRecord(tArgs... args) {
     }
 }
 
+// The plane gesture on a time image: one at a time in the program. A group move (Ctrl on a sound wave) drives the
+// sound waves of every row that takes part.
+cTimelineAudioTrackPlane* gCapturedPlane = nullptr;
+std::vector<cTimelineAudioTrackPlane*> gGroupPlanes;
+
+// A row that goes away takes its planes out of the gesture.
+void ForgetGestureOf(const cTimelineAudioTrack* row) {
+    if (gCapturedPlane != nullptr && gCapturedPlane->GetRow() == row) {
+        gCapturedPlane = nullptr;
+    }
+    std::erase_if(gGroupPlanes, [row](const cTimelineAudioTrackPlane* plane) { return plane->GetRow() == row; });
+}
+
 } // namespace
 
 nSound::cTrack* MakeSoundFileTrack(const cFilePath& path) {
@@ -176,9 +210,20 @@ cTimelineAudioTrack::cTimelineAudioTrack(cTimelineAudioMultiTrack* strip, nSound
     : mStrip(strip), mTrack(track), mShown(shown ? 1 : 0) {}
 
 cTimelineAudioTrack::~cTimelineAudioTrack() {
+    ForgetGestureOf(this);
+    for (int32_t i = 0; i < mPlanes.Count(); ++i) {
+        delete GetPlane(i);
+    }
+    mPlanes.RemoveAt(0, mPlanes.Count());
     DeleteRowWindow(mHeaderWindow);
     DeleteRowWindow(mTimeWindow);
     mImage = nullptr;
+}
+
+void cTimelineAudioTrack::AddPlane(cTimelineAudioTrackPlane* plane) {
+    if (plane != nullptr) {
+        mPlanes.Append(plane);
+    }
 }
 
 int32_t cTimelineAudioTrack::GetHeight() const {
@@ -248,6 +293,12 @@ void cTimelineAudioTrack::BuildTimeArea(cAIRequester* stripWindow, int32_t areaI
     cIntRect area;
     area.Set(inner.x + 1, inner.y + 1, std::max(inner.width - 2, 1), std::max(inner.height - 2, 1));
     mTimeWindow->AddText(kImageGadget, area, cWString());
+    if (mShown != 0) {
+        // Presses of both buttons, the drag and the release reach the planes.
+        mTimeWindow->SetGadgetHelp(kImageGadget, GetLocalizedText(kTextTimeAreaHelp), cWString());
+        mTimeWindow->SetGadgetHoldReport(kImageGadget, true);
+        mTimeWindow->SetGadgetRightButton(kImageGadget, true);
+    }
     int32_t width = 0;
     int32_t height = 0;
     cAIRequester::GetGadgetSize(mTimeWindow, kImageGadget, &width, &height);
@@ -276,7 +327,12 @@ void cTimelineAudioTrack::Redraw() {
         return;
     }
     mImage->Clear();
-    if (mShown != 0 && mTrack != nullptr) {
+    if (mPlanes.Count() > 0) {
+        // The first plane ends on top.
+        for (int32_t i = mPlanes.Count() - 1; i >= 0; --i) {
+            GetPlane(i)->Draw();
+        }
+    } else if (mShown != 0 && mTrack != nullptr) {
         const int32_t left = std::max(int32_t(TimeToPixel(mTrack->GetStartTime())), 0);
         const cRGBAPixel background = ArgbPixel(kWaveBackground);
         mImage->FillRect(left, 0, mImage->mWidth - 1, mImage->mHeight - 1, &background);
@@ -298,10 +354,93 @@ void cTimelineAudioTrack::Redraw() {
     }
 }
 
+int64_t cTimelineAudioTrack::HandleGesture(uint32_t code, const cAIPointerEvent& event) {
+    if (code == kRowEventDown) {
+        gCapturedPlane = nullptr;
+        gGroupPlanes.clear();
+        for (int32_t i = 0; i < mPlanes.Count() && gCapturedPlane == nullptr; ++i) {
+            if (GetPlane(i)->HitTest(event) != 0) {
+                gCapturedPlane = GetPlane(i);
+            }
+        }
+        if (gCapturedPlane == nullptr) {
+            return kRowConsumed;
+        }
+        if ((event.modifiers & kRowControl) != 0 && gCapturedPlane->IsSoundWave() && mStrip != nullptr) {
+            // This sound and every unlocked one that is heard from the same time or later: of its colour, or all of
+            // them with Shift.
+            const double begin = GetSoundBegin(mTrack);
+            for (int32_t r = 0; r < mStrip->CountRows(); ++r) {
+                cTimelineAudioTrack* row = mStrip->GetRow(r);
+                const nSound::cTrack* track = row->GetTrack();
+                if (track == nullptr || track->IsLocked() || GetSoundBegin(track) < begin) {
+                    continue;
+                }
+                if ((event.modifiers & kRowShift) == 0 &&
+                    (mTrack == nullptr || track->GetColorIndex() != mTrack->GetColorIndex())) {
+                    continue;
+                }
+                for (int32_t i = 0; i < row->CountPlanes(); ++i) {
+                    if (row->GetPlane(i)->IsSoundWave()) {
+                        gGroupPlanes.push_back(row->GetPlane(i));
+                    }
+                }
+            }
+            for (cTimelineAudioTrackPlane* plane : gGroupPlanes) {
+                plane->Press(event);
+            }
+            return kRowConsumed;
+        }
+        gCapturedPlane->Press(event);
+        return kRowConsumed;
+    }
+    if (code == kRowEventHeld) {
+        if (!gGroupPlanes.empty()) {
+            for (cTimelineAudioTrackPlane* plane : std::vector<cTimelineAudioTrackPlane*>(gGroupPlanes)) {
+                plane->Drag(event);
+            }
+        } else if (gCapturedPlane != nullptr && gCapturedPlane->GetRow() == this) {
+            gCapturedPlane->Drag(event);
+        }
+        return kRowConsumed;
+    }
+    // The release: the planes may rebuild the strip's rows, so nothing of this row is used after them.
+    if (!gGroupPlanes.empty()) {
+        const std::vector<cTimelineAudioTrackPlane*> group = gGroupPlanes;
+        gGroupPlanes.clear();
+        gCapturedPlane = nullptr;
+        BeginUndoGroup();
+        for (cTimelineAudioTrackPlane* plane : group) {
+            plane->Release(event);
+        }
+        EndUndoGroup(GetLocalizedText(kTextChangeTracks));
+        return kRowConsumed;
+    }
+    cTimelineAudioTrackPlane* captured = gCapturedPlane;
+    gCapturedPlane = nullptr;
+    if (captured != nullptr && captured->GetRow() == this) {
+        captured->Release(event);
+        Redraw();
+    }
+    return kRowConsumed;
+}
+
 int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
     // Files dropped on a row go to the strip like files dropped on the strip.
-    if (code == 218 && mStrip != nullptr) {
+    if (code == kRowEventFilesDropped && mStrip != nullptr) {
         return mStrip->cTimelineAudio::HandleEvent(window, code, event);
+    }
+    const auto* pointer = static_cast<const cAIPointerEvent*>(event);
+    if (pointer == nullptr) {
+        return cTimelineStrip::kNotConsumed;
+    }
+    if (pointer->gadget == kImageGadget &&
+        (code == kRowEventDown || code == kRowEventHeld || code == kRowEventUp)) {
+        return HandleGesture(code, *pointer);
+    }
+    if (code == kRowEventDown && pointer->gadget == kMenuGadget && !IsMaster()) {
+        ShowMenu(false, 0.0, false, 0.0);
+        return kRowConsumed;
     }
     return cTimelineStrip::kNotConsumed;
 }
@@ -311,6 +450,110 @@ cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* s
 
 cWString cTimelineAudioTrackMaster::GetName() const {
     return GetLocalizedText(kTextMaster);
+}
+
+void cTimelineAudioTrackSimple::ShowMenu(bool splitAllowed, double time, bool offerMoveHere, double clickedTime) {
+    if (mTrack == nullptr) {
+        return;
+    }
+    const bool locked = mTrack->IsLocked();
+    nSound::cTrackMixer* mixer = mStrip != nullptr ? mStrip->GetMasterMixer() : nullptr;
+    if (mixer == nullptr) {
+        mixer = ClipMixer();
+    }
+    const int32_t index = IndexOfTrack(mixer, mTrack);
+    const int32_t last = mixer != nullptr ? mixer->CountTracks() - 1 : -1;
+    cAIMenu menu;
+    auto add = [&menu](uint32_t text, int32_t id, uint32_t flags) {
+        menu.AddItem(GetLocalizedText(text), id, flags | kMenuItemNoSplit, nullptr, nullptr);
+    };
+    auto disabled = [](bool off) { return off ? kMenuItemDisabled : 0u; };
+    add(kTextLocked, kItemLock, locked ? kMenuItemMarked : 0u);
+    menu.AddSeparator();
+    add(kTextDuplicate, kItemDuplicate, 0);
+    if (splitAllowed) {
+        add(kTextSplitHere, kItemSplit, 0);
+    }
+    add(kTextDelete, kItemDelete, disabled(locked));
+    menu.AddSeparator();
+    add(kTextMoveUp, kItemMoveUp, disabled(locked || index <= 0));
+    add(kTextMoveDown, kItemMoveDown, disabled(locked || index < 0 || index >= last));
+    menu.AddSeparator();
+    add(kTextSetStart, kItemSetStart, disabled(locked));
+    if (offerMoveHere) {
+        add(kTextMoveSoundHere, kItemMoveHere, 0);
+    }
+    const int32_t chosen = menu.Popup(0);
+    if (chosen <= 0) {
+        if (mStrip != nullptr) {
+            mStrip->RefreshRows(); // deletes this row
+        }
+        return;
+    }
+    RunMenuItem(chosen, time, clickedTime);
+}
+
+bool cTimelineAudioTrackSimple::RunMenuItem(int32_t id, double time, double clickedTime) {
+    auto* track = dynamic_cast<nSound::cTrackSimple*>(mTrack);
+    if (track == nullptr || mStrip == nullptr) {
+        return false;
+    }
+    const bool locked = track->IsLocked();
+    const nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(track);
+    const nSound::cEnvelopeSimple kept = envelope != nullptr ? *envelope : nSound::cEnvelopeSimple(0, 0, 0, 0);
+    cTimelineAudioMultiTrack* strip = mStrip;
+    switch (id) {
+    case kItemLock:
+        track->SetLocked(!locked);
+        RefreshHeaderIcons();
+        Redraw();
+        return true;
+    case kItemDuplicate:
+        strip->DuplicateTrack(this);
+        return true;
+    case kItemSplit:
+        strip->SplitTrackAt(this, time);
+        return true;
+    case kItemDelete:
+        if (locked) {
+            return false;
+        }
+        strip->DeleteTrack(this);
+        return true;
+    case kItemMoveUp:
+    case kItemMoveDown: {
+        nSound::cTrackMixer* mixer = strip->GetMasterMixer() != nullptr ? strip->GetMasterMixer() : ClipMixer();
+        const int32_t index = IndexOfTrack(mixer, track);
+        if (locked || index < 0 || (id == kItemMoveUp ? index == 0 : index >= mixer->CountTracks() - 1)) {
+            return false;
+        }
+        if (id == kItemMoveUp) {
+            strip->MoveTrackUp(this);
+        } else {
+            strip->MoveTrackDown(this);
+        }
+        return true;
+    }
+    case kItemSetStart: {
+        if (locked) {
+            return false;
+        }
+        double start = track->GetStartTime();
+        if (RequestReal(GetLocalizedText(kTextStartTime), &start, -10000.0, 10000.0) == 0) {
+            MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept, start, kept);
+            Redraw();
+        }
+        return true;
+    }
+    case kItemMoveHere:
+        // The sound begins to be heard where the menu was opened.
+        MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept,
+                                   clickedTime - kept.GetFadeInStart(), kept);
+        Redraw();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- The strip over the clip's mixer.
@@ -746,4 +989,151 @@ int32_t cMoveClipTrackDownUndo::Redo() {
 
 int32_t cMoveClipTrackDownUndo::Undo() {
     return MoveTrackBy(mTrack, -1);
+}
+
+// ---- The start and fades of a track.
+
+nSound::cEnvelopeSimple* GetSimpleEnvelope(const nSound::cTrack* track) {
+    return track != nullptr ? dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope()) : nullptr;
+}
+
+double GetSoundBegin(const nSound::cTrack* track) {
+    if (track == nullptr) {
+        return 0.0;
+    }
+    const nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(track);
+    return track->GetStartTime() + (envelope != nullptr ? envelope->GetFadeInStart() : 0.0);
+}
+
+namespace {
+
+// The envelope a record keeps of a track: its own, or a placeholder that is never applied without one.
+nSound::cEnvelopeSimple EnvelopeOrNone(const nSound::cTrack* track) {
+    const nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(track);
+    return envelope != nullptr ? *envelope : nSound::cEnvelopeSimple(0.0, 0.0, 0.0, 0.0);
+}
+
+// Tells a clip's mixer and its document's mixer that a track changed.
+void NotifyClipMixers(cMultiProject* clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    if (clip->mAudioMixer != nullptr) {
+        clip->mAudioMixer->Changed();
+    }
+    cStoryboard* document = clip->GetStoryboard();
+    if (document != nullptr && document->GetMixer() != nullptr) {
+        document->GetMixer()->Changed();
+    }
+}
+
+} // namespace
+
+cMoveSoundUndo::cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart,
+                               const nSound::cEnvelopeSimple& oldEnvelope)
+    : cUndoInterface(GetLocalizedText(kTextChangeTracks)), mClip(clip), mTrack(track), mOldStart(oldStart),
+      mOldEnvelope(oldEnvelope), mNewStart(track != nullptr ? track->GetStartTime() : oldStart),
+      mNewEnvelope(track != nullptr && GetSimpleEnvelope(track) != nullptr ? *GetSimpleEnvelope(track) : oldEnvelope) {
+    if (mTrack != nullptr) {
+        mTrack->Changed();
+    }
+    NotifyClipMixers(mClip);
+}
+
+cMoveSoundUndo::cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart,
+                               const nSound::cEnvelopeSimple& oldEnvelope, double newStart,
+                               const nSound::cEnvelopeSimple& newEnvelope)
+    : cUndoInterface(GetLocalizedText(kTextChangeTracks)), mClip(clip), mTrack(track), mOldStart(oldStart),
+      mOldEnvelope(oldEnvelope), mNewStart(newStart), mNewEnvelope(newEnvelope) {
+    ApplySoundState(mNewStart, mNewEnvelope);
+}
+
+int32_t cMoveSoundUndo::Redo() {
+    ApplySoundState(mNewStart, mNewEnvelope);
+    return 1;
+}
+
+int32_t cMoveSoundUndo::Undo() {
+    ApplySoundState(mOldStart, mOldEnvelope);
+    return 1;
+}
+
+void cMoveSoundUndo::ApplySoundState(double start, const nSound::cEnvelopeSimple& envelope) {
+    if (auto* simple = dynamic_cast<nSound::cTrackSimple*>(mTrack); simple != nullptr) {
+        simple->SetStartTime(start);
+    }
+    if (nSound::cEnvelopeSimple* own = GetSimpleEnvelope(mTrack); own != nullptr) {
+        own->Set(envelope.GetFadeInStart(), envelope.GetFadeInEnd(), envelope.GetFadeOutStart(),
+                 envelope.GetFadeOutEnd());
+    }
+    if (mTrack != nullptr) {
+        mTrack->Changed();
+    }
+    NotifyClipMixers(mClip);
+    RefreshLayerPanel(false);
+    // The strip's rows draw the track where it now lies.
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    if (cTimelineAudioTrack* row = strip.FindRow(mTrack); row != nullptr) {
+        row->Redraw();
+    }
+}
+
+// ---- Changes of a clip's sound from elsewhere.
+
+int32_t NewSoundClipFromFile(const cFilePath& path) {
+    cWaitCursor wait;
+    nSound::cTrack* track = MakeSoundFileTrack(path);
+    if (track == nullptr) {
+        return FourCC("file");
+    }
+    MakeRecord<cAddTrackUndo>(static_cast<cTimelineAudioMultiTrack*>(nullptr), track);
+    return 0;
+}
+
+int32_t AddTrackWithUndo(nSound::cTrack* track) {
+    if (track != nullptr) {
+        MakeRecord<cAddTrackUndo>(static_cast<cTimelineAudioMultiTrack*>(nullptr), track);
+    }
+    return 0;
+}
+
+int32_t RemoveSoundClip(nSound::cTrack* track) {
+    if (track != nullptr) {
+        MakeRecord<cDeleteTrackUndo>(&GetTimelineAudio(), track);
+    }
+    return 0;
+}
+
+void SetSoundStart(cMultiProject* clip, nSound::cTrack* track, double start) {
+    if (track == nullptr) {
+        return;
+    }
+    const nSound::cEnvelopeSimple envelope = EnvelopeOrNone(track);
+    MakeRecord<cMoveSoundUndo>(clip, track, track->GetStartTime(), envelope, start, envelope);
+}
+
+void SetSoundStartAndEnvelope(cMultiProject* clip, nSound::cTrack* track, double start,
+                              const nSound::cEnvelopeSimple& envelope) {
+    if (track == nullptr) {
+        return;
+    }
+    MakeRecord<cMoveSoundUndo>(clip, track, track->GetStartTime(), EnvelopeOrNone(track), start, envelope);
+}
+
+void ShiftSounds(cMultiProject* clip, int32_t colorIndex, double seconds) {
+    nSound::cTrackMixer* mixer = clip != nullptr ? clip->mAudioMixer : nullptr;
+    if (mixer == nullptr) {
+        return;
+    }
+    BeginUndoGroup();
+    for (int32_t i = 0; i < mixer->CountTracks(); ++i) {
+        nSound::cTrack* track = mixer->GetTrack(i);
+        if (track == nullptr || track->IsLocked() || (colorIndex != -1 && track->GetColorIndex() != colorIndex)) {
+            continue;
+        }
+        const nSound::cEnvelopeSimple envelope = EnvelopeOrNone(track);
+        MakeRecord<cMoveSoundUndo>(clip, track, track->GetStartTime(), envelope, track->GetStartTime() + seconds,
+                                   envelope);
+    }
+    EndUndoGroup(GetLocalizedText(kTextChangeTracks));
 }
