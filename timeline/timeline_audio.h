@@ -148,8 +148,8 @@ private:
 // A row over one sound track of the clip; a track whose colour group is hidden shows as a thin band.
 class cTimelineAudioTrackSimple : public cTimelineAudioTrack {
 public:
-    cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown)
-        : cTimelineAudioTrack(strip, track, shown) {}
+    // Makes the row's planes (timeline_audio_planes.h).
+    cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown);
     void ShowMenu(bool splitAllowed, double time, bool offerMoveHere, double clickedTime) override;
     // Runs one item of the menu, as when it is chosen: false when it is disabled or unknown.
     bool RunMenuItem(int32_t id, double time, double clickedTime);

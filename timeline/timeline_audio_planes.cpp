@@ -17,9 +17,9 @@
 #include "foundation/system_info.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/requester.h"
 #include "gui/value_requester.h"
-#include "image/draw_on_image.h"
 #include "image/polygon_fill.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
@@ -506,12 +506,12 @@ void cPlaneAnnotations::Draw() {
         return;
     }
     RefreshAnnotations();
-    const int32_t y = LayoutOf(*image).middle - AnnotationLineHeight() / 2;
-    const cRGBAPixel red = ArgbPixel(0xFFFF0000);
-    const cRGBAPixel black = ArgbPixel(0xFF000000);
+    // The line's top half a line above the middle; the text sits on its baseline.
+    const int32_t baseline = LayoutOf(*image).middle - AnnotationLineHeight() / 2 + GetTextRendererAscent();
     for (size_t i = 0; i < mTimes.size(); ++i) {
         const int32_t x = PlaneColumn(mRow->TimeToPixel(track->GetStartTime() + mTimes[i]));
-        cRGBABlock::DrawText(image, x, y, mTexts[int32_t(i)], int32_t(i) == mSelected ? &red : &black);
+        DrawTextLine(mTexts[int32_t(i)].Text(), image, int32_t(i) == mSelected ? 0xFFFF0000 : 0xFF000000, x, baseline,
+                     0, 0, image->mWidth - 1, image->mHeight - 1);
     }
 }
 
@@ -532,7 +532,8 @@ int32_t cPlaneAnnotations::HitTest(const cAIPointerEvent& event) {
     const int32_t x = PlaneColumn(event.x);
     for (size_t i = 0; i < mTimes.size(); ++i) {
         const int32_t left = PlaneColumn(mRow->TimeToPixel(track->GetStartTime() + mTimes[i]));
-        if (left < x && x < left + GetTextWidth(mTexts[int32_t(i)])) {
+        const cWString& text = mTexts[int32_t(i)];
+        if (left < x && x < left + MeasureText(text.Text(), text.Length())) {
             mSelected = int32_t(i);
             return kPlaneHitAnnotations;
         }

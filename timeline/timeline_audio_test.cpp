@@ -16,6 +16,7 @@
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/result_code.h"
+#include "gui/color_scheme.h"
 #include "gui/event_routing.h"
 #include "gui/internal/screen_test_support.h"
 #include "image/rgba_block.h"
@@ -370,7 +371,7 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
     row->Redraw();
     const cRGBABlock* image = row->GetImage();
     ASSERT_NE(image, nullptr);
-    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    const cRGBAPixel wave = ArgbPixel(GetSchemeColor(34));
     auto waveInColumn = [&](double seconds) {
         const int32_t x = int32_t(row->TimeToPixel(seconds));
         int32_t painted = 0;
@@ -379,8 +380,9 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
         }
         return painted;
     };
-    // The tone is the loudest part of the sound: its columns reach close to the row's edges.
-    EXPECT_GE(waveInColumn(0.25), image->mHeight - 4);
+    // The tone is the loudest part of the sound: its columns reach close to the row's edges (the envelope's top line
+    // and the waveform's light outline cross them).
+    EXPECT_GE(waveInColumn(0.25), image->mHeight - 6);
     EXPECT_EQ(waveInColumn(0.75), 0);
 
     ASSERT_EQ(UndoLastChange(), 1);
@@ -401,8 +403,9 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
     SetPreferredTempFolder(cWString());
 }
 
-// The master row's peaks are built in the idle steps, a second of the mix at a time, not when the row is drawn: a
-// mix of 2.5 s takes three steps that build and a fourth that normalises; the row shows the wave once built.
+// The master row's peaks are built a second of the mix at a time, in the idle steps and a step with each drawing of
+// the row: a mix of 2.5 s takes three steps that build and a fourth that normalises; the row shows the wave once
+// built, and a change of the mix starts the steps over.
 TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
     const int32_t rate = 44100;
     const int32_t frames = rate * 5 / 2;
@@ -418,9 +421,8 @@ TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
     cTimelineAudioMultiTrack& strip = GetTimelineAudio();
     ASSERT_EQ(strip.GetMasterMixer(), mClip->mAudioMixer);
     cTimelineAudioTrack* master = strip.GetRow(0);
-    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    const cRGBAPixel wave = ArgbPixel(GetSchemeColor(34));
     auto wavePixels = [&] {
-        master->Redraw();
         const cRGBABlock* image = master->GetImage();
         int32_t painted = 0;
         for (int32_t i = 0; image != nullptr && i < image->mWidth * image->mHeight; ++i) {
@@ -428,11 +430,15 @@ TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
         }
         return painted;
     };
-    EXPECT_EQ(wavePixels(), 0) << "drawing builds no peaks of the mix";
-    for (int32_t step = 1; step <= 4; ++step) {
-        EXPECT_TRUE(BuildTimelineAudioPeaksStep()) << step;
+    int32_t steps = 0;
+    while (BuildTimelineAudioPeaksStep() && steps < 10) {
+        ++steps;
     }
+    // The row was drawn when the strip was attached, and each idle step draws it again: every drawing takes a step.
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, 3);
     EXPECT_FALSE(BuildTimelineAudioPeaksStep());
+    master->Redraw();
     EXPECT_GT(wavePixels(), 0);
     int32_t loudest = 0;
     for (int32_t i = 0; i < mClip->mAudioMixer->GetPeaksLeft().Count(); ++i) {

@@ -23,6 +23,7 @@
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
 #include "timeline/timeline_audio.h"
+#include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_audio_undo.h"
 #include "timeline/timeline_audio_wave.h"
 
@@ -446,7 +447,15 @@ int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, vo
 }
 
 cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer)
-    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {}
+    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {
+    AddTrackPlanes(this);
+}
+
+cTimelineAudioTrackSimple::cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track,
+                                                     bool shown)
+    : cTimelineAudioTrack(strip, track, shown) {
+    AddTrackPlanes(this);
+}
 
 cWString cTimelineAudioTrackMaster::GetName() const {
     return GetLocalizedText(kTextMaster);
