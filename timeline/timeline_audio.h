@@ -138,7 +138,7 @@ protected:
     uint8_t mShown;
 };
 
-// The first row: the clip's mixer as a whole.
+// The first row: the clip's mixer as a whole. The rows' constructors give them their planes.
 class cTimelineAudioTrackMaster : public cTimelineAudioTrack {
 public:
     cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer);
@@ -157,8 +157,7 @@ private:
 // A row over one sound track of the clip; a track whose colour group is hidden shows as a thin band.
 class cTimelineAudioTrackSimple : public cTimelineAudioTrack {
 public:
-    cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown)
-        : cTimelineAudioTrack(strip, track, shown) {}
+    cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown);
     void ShowMenu(bool splitAllowed, double time, bool offerMoveHere, double clickedTime) override;
     // Runs one item of the menu, as when it is chosen: false when it is disabled or unknown.
     bool RunMenuItem(int32_t id, double time, double clickedTime);

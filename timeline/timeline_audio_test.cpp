@@ -17,6 +17,7 @@
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/result_code.h"
+#include "gui/color_scheme.h"
 #include "gui/event_routing.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/scroller.h"
@@ -598,7 +599,7 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
     row->Redraw();
     const cRGBABlock* image = row->GetImage();
     ASSERT_NE(image, nullptr);
-    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    const cRGBAPixel wave = ArgbPixel(GetSchemeColor(34));
     auto waveInColumn = [&](double seconds) {
         const int32_t x = int32_t(row->TimeToPixel(seconds));
         int32_t painted = 0;
@@ -607,8 +608,9 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
         }
         return painted;
     };
-    // The tone is the loudest part of the sound: its columns reach close to the row's edges.
-    EXPECT_GE(waveInColumn(0.25), image->mHeight - 4);
+    // The tone is the loudest part of the sound: its columns reach close to the row's edges (the envelope's lines
+    // cross them).
+    EXPECT_GE(waveInColumn(0.25), image->mHeight - 6);
     EXPECT_EQ(waveInColumn(0.75), 0);
 
     ASSERT_EQ(UndoLastChange(), 1);
@@ -629,9 +631,10 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
     SetPreferredTempFolder(cWString());
 }
 
-// The master row's peaks are built in the idle steps, a second of the mix at a time, not when the row is drawn: a
-// mix of 2.5 s takes three steps that build and a fourth that normalises; the row shows the wave once built.
-TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
+// The master row's peaks are built a second of the mix at a time, by the idle steps and by the master row's
+// drawing: a mix of 2.5 s is done after at most four steps, the row then shows the wave of the normalised peaks, and
+// a change of the mix starts the steps over.
+TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltStepByStep) {
     const int32_t rate = 44100;
     const int32_t frames = rate * 5 / 2;
     std::vector<int16_t> samples;
@@ -646,9 +649,8 @@ TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
     cTimelineAudioMultiTrack& strip = GetTimelineAudio();
     ASSERT_EQ(strip.GetMasterMixer(), mClip->mAudioMixer);
     cTimelineAudioTrack* master = strip.GetRow(0);
-    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    const cRGBAPixel wave = ArgbPixel(GetSchemeColor(34));
     auto wavePixels = [&] {
-        master->Redraw();
         const cRGBABlock* image = master->GetImage();
         int32_t painted = 0;
         for (int32_t i = 0; image != nullptr && i < image->mWidth * image->mHeight; ++i) {
@@ -656,18 +658,19 @@ TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
         }
         return painted;
     };
-    EXPECT_EQ(wavePixels(), 0) << "drawing builds no peaks of the mix";
-    for (int32_t step = 1; step <= 4; ++step) {
-        EXPECT_TRUE(BuildTimelineAudioPeaksStep()) << step;
+    int32_t steps = 0;
+    while (BuildTimelineAudioPeaksStep() && steps < 10) {
+        ++steps;
     }
-    EXPECT_FALSE(BuildTimelineAudioPeaksStep());
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, 4);
+    master->Redraw();
     EXPECT_GT(wavePixels(), 0);
     int32_t loudest = 0;
     for (int32_t i = 0; i < mClip->mAudioMixer->GetPeaksLeft().Count(); ++i) {
         loudest = std::max<int32_t>(loudest, mClip->mAudioMixer->GetPeaksLeft()[i]);
     }
     EXPECT_EQ(loudest, nSound::kPeakMaximum);
-    // A change of the mix starts the steps over.
     mClip->mAudioMixer->Changed();
     EXPECT_TRUE(BuildTimelineAudioPeaksStep());
 }

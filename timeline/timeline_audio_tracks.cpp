@@ -7,6 +7,7 @@
 #include "config/localisation.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/neighbours.h"
 #include "document/shot.h"
 #include "document/multi_project.h"
 #include "foundation/result_code.h"
@@ -27,7 +28,7 @@
 #include "sound/track_simple.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_audio_undo.h"
-#include "timeline/timeline_audio_wave.h"
+#include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_menus.h"
 
 namespace {
@@ -73,8 +74,6 @@ constexpr int32_t kSoundSearchList = 1;
 constexpr int64_t kRowConsumed = 42;
 constexpr int32_t kRowShift = 1;
 constexpr int32_t kRowControl = 2;
-constexpr uint32_t kWaveColor = 0xFF3A6EA5;
-constexpr uint32_t kWaveBackground = 0xFFDDE4EC;
 
 // The current clip's mixer, or null.
 nSound::cTrackMixer* ClipMixer() {
@@ -113,30 +112,6 @@ void SetEnvelopeTimes(nSound::cTrack* track, const double times[4]) {
         envelope->Set(times[0], times[1], times[2], times[3]);
         track->Changed();
     }
-}
-
-// The peaks a row draws: a file track's brought up to date from its sample data first; the master row's as far as
-// the idle steps have built them from the mix (BuildTimelineAudioPeaksStep). False when there are none.
-bool GetTrackPeaks(nSound::cTrack* track, bool buildNow, const int8_t*& left, const int8_t*& right, int32_t& count) {
-    left = nullptr;
-    right = nullptr;
-    count = 0;
-    if (track == nullptr) {
-        return false;
-    }
-    if (buildNow) {
-        track->BuildPeaks();
-    }
-    const nSound::cPeakArray& peaksLeft = track->GetPeaksLeft();
-    const nSound::cPeakArray& peaksRight = track->GetPeaksRight();
-    if (peaksLeft.Count() == 0) {
-        return false;
-    }
-    left = peaksLeft.Items();
-    // One channel: the drawing shows the first channel on both sides.
-    right = peaksRight.Count() >= peaksLeft.Count() ? peaksRight.Items() : nullptr;
-    count = peaksLeft.Count();
-    return true;
 }
 
 // Keeps the wait cursor up for a scope.
@@ -510,27 +485,9 @@ void cTimelineAudioTrack::Redraw() {
         return;
     }
     mImage->Clear();
-    if (mPlanes.Count() > 0) {
-        // The first plane ends on top.
-        for (int32_t i = mPlanes.Count() - 1; i >= 0; --i) {
-            GetPlane(i)->Draw();
-        }
-    } else if (mShown != 0 && mTrack != nullptr) {
-        const int32_t left = std::max(int32_t(TimeToPixel(mTrack->GetStartTime())), 0);
-        const cRGBAPixel background = ArgbPixel(kWaveBackground);
-        mImage->FillRect(left, 0, mImage->mWidth - 1, mImage->mHeight - 1, &background);
-        const int8_t* peaksLeft = nullptr;
-        const int8_t* peaksRight = nullptr;
-        int32_t count = 0;
-        if (GetTrackPeaks(mTrack, !IsMaster(), peaksLeft, peaksRight, count)) {
-            cSoundWaveView view;
-            view.secondsAtPixel0 = PixelToTime(0.0) - mTrack->GetStartTime();
-            view.secondsPerPixel = PixelToTime(1.0) - PixelToTime(0.0);
-            view.top = 0;
-            view.height = mImage->mHeight;
-            view.color = kWaveColor;
-            DrawSoundWave(*mImage, view, peaksLeft, peaksRight, count);
-        }
+    // The first plane ends on top.
+    for (int32_t i = mPlanes.Count() - 1; i >= 0; --i) {
+        GetPlane(i)->Draw();
     }
     if (mTimeWindow != nullptr) {
         mTimeWindow->RedrawGadget(kImageGadget);
@@ -665,7 +622,15 @@ bool cTimelineAudioTrack::HandleHeaderRelease(int32_t gadget) {
 }
 
 cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer)
-    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {}
+    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {
+    AddTrackPlanes(this);
+}
+
+cTimelineAudioTrackSimple::cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track,
+                                                     bool shown)
+    : cTimelineAudioTrack(strip, track, shown) {
+    AddTrackPlanes(this);
+}
 
 cWString cTimelineAudioTrackMaster::GetName() const {
     return GetLocalizedText(kTextMaster);
@@ -872,12 +837,44 @@ double cTimelineAudio::GetFrameRate() const {
     return rate > 0.0 ? rate : 24.0;
 }
 
+namespace {
+
+// The clip's mark-in and end frames at the previous idle step of the master row.
+int32_t gWatchedMarkIn = -1;
+int32_t gWatchedEnd = -1;
+
+// The mixer the master row shows: the whole project's while the project's sound plays in the clips and the clip is
+// not hidden (told to rebuild when the clip's range moved since the previous step), else the clip's own.
+nSound::cTrackMixer* WatchedMixer(const cTimelineAudioMultiTrack& strip) {
+    const cMultiProject* clip = strip.GetOwner();
+    const cStoryboard::cDrawing* drawing = clip != nullptr ? clip->mDrawing : nullptr;
+    cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    if (nPlayback::Hooks().PlaysProjectSoundInClip() && drawing != nullptr && !drawing->IsHidden() &&
+        document != nullptr && document->GetMixer() != nullptr) {
+        const int32_t markIn = drawing->GetMarkInFrame();
+        const int32_t end = drawing->GetEndFrame();
+        if (markIn != gWatchedMarkIn || end != gWatchedEnd) {
+            gWatchedMarkIn = markIn;
+            gWatchedEnd = end;
+            document->GetMixer()->Changed();
+        }
+        return document->GetMixer();
+    }
+    return strip.GetMasterMixer();
+}
+
+} // namespace
+
 bool BuildTimelineAudioPeaksStep() {
     cTimelineAudioMultiTrack& strip = GetTimelineAudio();
-    nSound::cTrackMixer* mixer = strip.GetMasterMixer();
+    if (strip.GetMasterMixer() == nullptr) {
+        return false;
+    }
+    nSound::cTrackMixer* mixer = WatchedMixer(strip);
     if (mixer == nullptr || !mixer->BuildPeaksStep()) {
         return false;
     }
+    // The master row's waveform shows what is built so far.
     strip.GetRow(0)->Redraw();
     return true;
 }
