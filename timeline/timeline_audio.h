@@ -114,10 +114,15 @@ public:
     cRGBABlock* GetImage() const { return mImage; }
 
 protected:
+    // A press and a release on a header gadget; false when the row has nothing to do with it.
+    virtual bool HandleHeaderPress(int32_t gadget);
+    virtual bool HandleHeaderRelease(int32_t gadget);
     // A press, drag or release on the time image: the planes' gesture.
     int64_t HandleGesture(uint32_t code, const cAIPointerEvent& event);
-    // The header's buttons that show a state of the track: its lock and its mute.
-    virtual void RefreshHeaderIcons() {}
+    // The header's buttons that show a state of the track: its lock, its mute and its colour group.
+    void RefreshHeaderIcons();
+    // The colour of the track's colour group (the scheme's element colour without groups).
+    uint32_t GroupColor() const;
     cAIRequester* MakeRowWindow(cAIRequester* stripWindow, int32_t areaId, int32_t y);
 
     cTimelineAudioMultiTrack* mStrip;
@@ -133,13 +138,17 @@ protected:
     uint8_t mShown;
 };
 
-// The first row: the clip's mixer as a whole.
+// The first row: the clip's mixer as a whole. The rows' constructors give them their planes.
 class cTimelineAudioTrackMaster : public cTimelineAudioTrack {
 public:
     cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer);
     cWString GetName() const override;
     bool IsMaster() const override { return true; }
     nSound::cTrackMixer* GetMixer() const { return mMixer; }
+
+protected:
+    // The add-sound button: load a sound, reload the clip's sounds, or one of the recent sound files.
+    bool HandleHeaderPress(int32_t gadget) override;
 
 private:
     nSound::cTrackMixer* mMixer;
@@ -148,11 +157,19 @@ private:
 // A row over one sound track of the clip; a track whose colour group is hidden shows as a thin band.
 class cTimelineAudioTrackSimple : public cTimelineAudioTrack {
 public:
-    // Makes the row's planes (timeline_audio_planes.h).
     cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown);
     void ShowMenu(bool splitAllowed, double time, bool offerMoveHere, double clickedTime) override;
     // Runs one item of the menu, as when it is chosen: false when it is disabled or unknown.
     bool RunMenuItem(int32_t id, double time, double clickedTime);
+
+protected:
+    bool HandleHeaderPress(int32_t gadget) override;
+    bool HandleHeaderRelease(int32_t gadget) override;
+
+private:
+    // The colour group chooser of the colour buttons (or the unprotect item of a protected group); the strip's rows
+    // are rebuilt after it.
+    void ChooseColorGroup();
 };
 
 // The sound strip of the timeline: the band of the clip panel that shows the sound of the current clip, a master row
