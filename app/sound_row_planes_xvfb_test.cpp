@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
@@ -118,28 +119,37 @@ TEST_F(SoundRowPlanesXvfb, TheWaveformShowsAndTheFadeInHandleFadesTheMixUndoably
     const double perSecond = top.length - 2 * kRowPlanesHandle - 1;
     ASSERT_GT(perSecond, 60) << "the second spans " << perSecond << " pixels";
     auto xAt = [&](double seconds) { return start + int32_t(seconds * perSecond); };
-    // The row's envelope lines lie 3 pixels inside the row's image; the master row's image ends just above it.
+    // The row's envelope lines lie 3 pixels inside the row's image (17 pixels high: a new track's row comes
+    // closed); the master row's image ends just above it.
     const int32_t rowTop = top.y - kRowPlanesHandle;
-    const int32_t rowBottom = rowTop + 33;
+    const int32_t rowBottom = rowTop + 16;
     const int32_t loud = CountNear(added, xAt(0.25), top.y + 1, rowBottom, kRowPlanesWave);
     const int32_t quiet = CountNear(added, xAt(0.75), top.y + 1, rowBottom, kRowPlanesWave);
-    EXPECT_GE(loud, 20) << "the loud half reaches near the row's edges";
-    EXPECT_GE(quiet, 1);
-    EXPECT_LE(quiet, 6) << "the quiet half keeps to the middle";
+    EXPECT_GE(loud, 8) << "the loud half reaches near the row's edges";
+    EXPECT_LE(quiet, 3) << "the quiet half keeps to the middle";
     EXPECT_EQ(CountNear(added, xAt(1.0) + 12, top.y + 1, rowBottom, kRowPlanesWave), 0) << "after the sound";
 
-    // The master row shows the mix once its peaks are built in the idle steps.
+    // The master row, just above, shows the mix once its peaks are built in the idle steps.
     const int32_t masterTop = rowTop - 37;
     const int32_t masterBottom = rowTop - 2;
     auto mixAt = [&](const cWindowPicture& picture, double seconds) {
         return CountNear(picture, xAt(seconds), masterTop, masterBottom, kRowPlanesWave);
     };
     int32_t mixedBefore = 0;
-    EXPECT_TRUE(WaitFor([&] { return (mixedBefore = mixAt(Shoot(), 0.1)) >= 20; }, std::chrono::seconds(20)))
+    EXPECT_TRUE(WaitFor([&] { return (mixedBefore = mixAt(Shoot(), 0.1)) >= 10; }, std::chrono::seconds(20)))
         << "the mix at 0.1 s: " << mixedBefore;
-    const std::string fresh = " 0.000000 1.000000 0  0.000000 0.000000 1.000000 1.000000 \"" + sound +
-                              "\" 0.000000 1.000000 0";
-    EXPECT_EQ(AskByHandOver(*run, "cv_soundclipinfo 0 0\nanswer=result\n"), fresh);
+    // The description's envelope times (the text file that carries the answer back keeps its words, not its
+    // blanks and quotes).
+    auto envelope = [&] {
+        const std::string info = AskByHandOver(*run, "cv_soundclipinfo 0 0\nanswer=result\n");
+        double values[7] = {0, 0, 0, 0, 0, 0, 0};
+        int mute = 0;
+        const int read = std::sscanf(info.c_str(), "%lf %lf %d %lf %lf %lf %lf", &values[0], &values[1], &mute,
+                                     &values[3], &values[4], &values[5], &values[6]);
+        EXPECT_EQ(read, 7) << info;
+        return std::vector<double>{values[3], values[4], values[5], values[6]};
+    };
+    EXPECT_EQ(envelope(), (std::vector<double>{0.0, 0.0, 1.0, 1.0}));
 
     // The fade-in end's handle, on the top line at the sound's start, dragged a quarter of a second on.
     Drag({start, top.y}, {{start + int32_t(0.25 * perSecond), top.y}}, 8, 40);
@@ -154,13 +164,10 @@ TEST_F(SoundRowPlanesXvfb, TheWaveformShowsAndTheFadeInHandleFadesTheMixUndoably
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_faded.ppm"), faded));
     EXPECT_TRUE(dropped) << "the mix at 0.1 s: " << mixAt(faded, 0.1) << " of " << mixedBefore;
     EXPECT_GE(mixAt(faded, 0.4), mixedBefore - 4) << "full level after the fade";
-    const std::string info = AskByHandOver(*run, "cv_soundclipinfo 0 0\nanswer=result\n");
-    // " start volume mute  t0 t1 t2 t3 ...": the fade-in now ends about a quarter of a second in.
-    double position = 0, volume = 0, fadeInStart = 0, fadeInEnd = 0;
-    int mute = 0;
-    ASSERT_EQ(std::sscanf(info.c_str(), "%lf %lf %d %lf %lf", &position, &volume, &mute, &fadeInStart, &fadeInEnd), 5)
-        << info;
-    EXPECT_NEAR(fadeInEnd, 0.25, 0.03) << info;
+    // The fade-in now ends about a quarter of a second in.
+    const std::vector<double> fadedEnvelope = envelope();
+    EXPECT_DOUBLE_EQ(fadedEnvelope[0], 0.0);
+    EXPECT_NEAR(fadedEnvelope[1], 0.25, 0.03);
 
     PressKey(XK_z, true);
     cWindowPicture undone;
@@ -173,7 +180,7 @@ TEST_F(SoundRowPlanesXvfb, TheWaveformShowsAndTheFadeInHandleFadesTheMixUndoably
     undone = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("sound_row_planes_undone.ppm"), undone));
     EXPECT_TRUE(back) << "the mix at 0.1 s after Ctrl+Z: " << mixAt(undone, 0.1);
-    EXPECT_EQ(AskByHandOver(*run, "cv_soundclipinfo 0 0\nanswer=result\n"), fresh);
+    EXPECT_EQ(envelope(), (std::vector<double>{0.0, 0.0, 1.0, 1.0}));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

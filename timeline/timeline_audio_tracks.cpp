@@ -321,9 +321,12 @@ cAIRequester* cTimelineAudioTrack::MakeRowWindow(cAIRequester* stripWindow, int3
     int32_t width = 0;
     int32_t height = 0;
     cAIRequester::GetGadgetSizeUnits(stripWindow, areaId, &width, &height);
-    cAIRequester* window = CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(),
-                                                  cAIRequester::kCreateChild | cAIRequester::kCreateFrameless,
-                                                  cWString(), RowEvent);
+    // No title gadget: it would lie over the row and take its presses as drags of the window.
+    constexpr uint32_t kRowWindowFlags = cAIRequester::kCreateChild | cAIRequester::kCreateFrameless |
+                                         cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
+                                         cAIRequester::kCreateNoClose;
+    cAIRequester* window =
+        CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(), kRowWindowFlags, cWString(), RowEvent);
     if (window == nullptr) {
         return nullptr;
     }
@@ -451,7 +454,8 @@ void cTimelineAudioTrack::BuildTimeArea(cAIRequester* stripWindow, int32_t areaI
     const cIntRect inner = mTimeWindow->GetRect(0);
     cIntRect area;
     area.Set(inner.x + 1, inner.y + 1, std::max(inner.width - 2, 1), std::max(inner.height - 2, 1));
-    mTimeWindow->AddText(kImageGadget, area, cWString());
+    // An inverted text gadget takes the presses (a plain text lets them through to the window, which a drag moves).
+    mTimeWindow->AddInvertedText(kImageGadget, area, cWString());
     if (mShown != 0) {
         // Presses of both buttons, the drag and the release reach the planes.
         mTimeWindow->SetGadgetHelp(kImageGadget, GetLocalizedText(kTextTimeAreaHelp), cWString());
