@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "document/color_groups.h"
+#include "document/document.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/shot.h"
 #include "document/undo.h"
 #include "foundation/system_info.h"
 #include "gui/color_scheme.h"
@@ -98,10 +101,10 @@ protected:
 
     cTimelineAudioTrack* Row() const { return GetTimelineAudio().GetRow(1); }
     const cRGBABlock& Image() const { return *Row()->GetImage(); }
-    uint32_t At(int32_t x, int32_t y) const {
-        const cRGBAPixel p = Image().mPixels[int64_t(y) * Image().mWidth + x];
+    static uint32_t ArgbOf(const cRGBAPixel& p) {
         return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
     }
+    uint32_t At(int32_t x, int32_t y) const { return ArgbOf(Image().mPixels[int64_t(y) * Image().mWidth + x]); }
     // The image's x of a time of the sound file.
     int32_t X(double soundTime) const { return int32_t(std::trunc(Row()->TimeToPixel(0.2 + soundTime))); }
     int32_t CountInColumn(int32_t x, uint32_t argb) const {
@@ -469,6 +472,61 @@ TEST_F(TimelineAudioPlanes, ADoubleClickAddsEditsAndDeletesAnnotations) {
     doubleClick(X(time) + 3, u"");
     EXPECT_EQ(mTrack->GetAnnotations().Count(), 0);
     EXPECT_EQ(Changes(), changes);
+}
+
+} // namespace
+
+namespace {
+
+// The playback option that makes a clip play the whole project's mix.
+class cProjectSoundInClip : public nPlayback::cPlaybackHooks {
+public:
+    bool PlaysProjectSoundInClip() override { return on; }
+    bool on = true;
+};
+
+// With the project's sound playing in clips, the master row shows the document's mix (from the clip's place in it),
+// not the clip's own; a hidden clip shows its own mix all the same.
+TEST_F(TimelineAudioPlanes, TheMasterRowShowsTheProjectsMixWhenItPlaysInTheClip) {
+    cStoryboard* document = GetCurrentStoryboard();
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->GetMixer(), nullptr);
+    const int32_t rate = 8000;
+    std::vector<int16_t> samples;
+    for (int32_t f = 0; f < rate / 4; ++f) {
+        samples.push_back(f % 40 < 20 ? 20000 : -20000);
+    }
+    auto* track = new nSound::cTrackSimple(new nSound::cDataCache(cFilePath(u"/sounds/project.wav"), samples.data(),
+                                                                  nSound::kChannelLayoutMono, 1, 16, rate, rate / 4));
+    track->SetEnvelope(new nSound::cEnvelopeSimple(0.0, 0.0, 0.25, 0.25));
+    track->SetStartTime(1.25);
+    document->GetMixer()->AddTrack(track);
+    cTimelineAudioTrack* master = GetTimelineAudio().GetRow(0);
+    const cRGBABlock& mix = *master->GetImage();
+    // The wave's columns at a clip time, once the peaks of the mix shown are built by the drawings.
+    auto waveAt = [&](double seconds) {
+        for (int32_t step = 0; step < 8; ++step) {
+            master->Redraw();
+        }
+        const int32_t x = int32_t(master->TimeToPixel(seconds));
+        int32_t count = 0;
+        for (int32_t y = 0; y < mix.mHeight; ++y) {
+            count += Near(ArgbOf(mix.mPixels[int64_t(y) * mix.mWidth + x]), kPlanesWave, 40) ? 1 : 0;
+        }
+        return count;
+    };
+    cProjectSoundInClip option;
+    nPlayback::InstallHooks(&option);
+    ASSERT_NE(mClip->mDrawing, nullptr);
+    ASSERT_EQ(mClip->mDrawing->GetStoryboardPosition() - mClip->mDrawing->GetMarkInFrame(), 0);
+    EXPECT_GT(waveAt(1.4), mix.mHeight / 2) << "the project's sound";
+    mClip->mDrawing->SetHidden(true);
+    EXPECT_EQ(waveAt(1.4), 0) << "a hidden clip: its own sound, which has ended";
+    mClip->mDrawing->SetHidden(false);
+    option.on = false;
+    EXPECT_EQ(waveAt(1.4), 0) << "the clip's own sound";
+    EXPECT_GT(waveAt(0.4), mix.mHeight / 2);
+    nPlayback::InstallHooks(nullptr);
 }
 
 } // namespace
