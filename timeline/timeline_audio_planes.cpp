@@ -145,9 +145,17 @@ void FillOutline(cRGBABlock& image, const cPolygon2D& line) {
     }
 }
 
-// The text with its first number conversion (%f, %.2f, %g ...) given the value; any other text stays as it is, so a
-// translated text never decides which arguments the formatting reads.
-cWString FormatFirstNumber(const cWString& text, double value) {
+int32_t LoudestPlain(const int8_t* peaks, int64_t first, int64_t last) {
+    int32_t loudest = 0;
+    for (int64_t i = first; i <= last; ++i) {
+        loudest = std::max(loudest, std::abs(int32_t(peaks[i])));
+    }
+    return loudest;
+}
+
+} // namespace
+
+cWString FormatSecondsPrompt(const cWString& text, double seconds) {
     const std::u16string_view view = text.View();
     for (size_t i = 0; i < view.size(); ++i) {
         if (view[i] != u'%') {
@@ -170,20 +178,10 @@ cWString FormatFirstNumber(const cWString& text, double value) {
         const std::u16string conversion(view.substr(i, j - i + 1));
         const std::u16string before(view.substr(0, i));
         const std::u16string after(view.substr(j + 1));
-        return cWString(before.c_str()) + cWString::Format(conversion.c_str(), value) + cWString(after.c_str());
+        return cWString(before.c_str()) + cWString::Format(conversion.c_str(), seconds) + cWString(after.c_str());
     }
     return text;
 }
-
-int32_t LoudestPlain(const int8_t* peaks, int64_t first, int64_t last) {
-    int32_t loudest = 0;
-    for (int64_t i = first; i <= last; ++i) {
-        loudest = std::max(loudest, std::abs(int32_t(peaks[i])));
-    }
-    return loudest;
-}
-
-} // namespace
 
 int32_t LoudestPeak(const int8_t* peaks, int64_t first, int64_t last) {
     int32_t loudest = 0;
@@ -553,13 +551,13 @@ void cPlaneAnnotations::Press(const cAIPointerEvent& event) {
     if (mSelected < 0 || size_t(mSelected) >= mTimes.size()) {
         const double t = mRow->PixelToTime(PlaneColumn(event.x)) - track->GetStartTime();
         cWString text;
-        if (RequestString(FormatFirstNumber(format, t), &text) == 0 && !text.IsEmpty()) {
+        if (RequestString(FormatSecondsPrompt(format, t), &text) == 0 && !text.IsEmpty()) {
             table.Set(t, text);
         }
     } else {
         const double time = mTimes[size_t(mSelected)];
         cWString text = mTexts[mSelected];
-        if (RequestString(FormatFirstNumber(format, time), &text) == 0) {
+        if (RequestString(FormatSecondsPrompt(format, time), &text) == 0) {
             if (text.IsEmpty()) {
                 table.Remove(time);
             } else {

@@ -530,3 +530,23 @@ TEST_F(TimelineAudioPlanes, TheMasterRowShowsTheProjectsMixWhenItPlaysInTheClip)
 }
 
 } // namespace
+
+namespace {
+
+// Only a number conversion of the prompt's text takes the seconds; anything else in a (translated) text stays as it
+// is and reads no argument.
+TEST(SoundPromptText, OnlyTheFirstNumberConversionTakesTheSeconds) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"Annotation at %.2f s", u"Annotation at 1.25 s"},
+        {u"%g s, then %f", u"1.25 s, then %f"},
+        {u"At %s and %d", u"At %s and %d"},
+        {u"100% sure at %.1f", u"100% sure at 1.2"},
+        {u"Ends with %", u"Ends with %"},
+        {u"%123456.2f", u"%123456.2f"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(FormatSecondsPrompt(cWString(text), 1.25), cWString(expected)) << cNarrowText(cWString(text)).Data();
+    }
+}
+
+} // namespace
