@@ -75,8 +75,8 @@ protected:
 
 TEST_F(SoundTrackScriptTest, NoSoundCommandIsLeftUnavailable) {
     for (const char* name : {"cv_soundclipinfo", "cv_soundclipadjust", "cv_soundclipnew", "cv_soundclipremove",
-                             "cv_soundclipreload", "cv_soundprojectinfo", "cv_soundprojectadjust",
-                             "cv_soundprojectnew", "cv_soundprojectremove", "cv_soundprojectreload"}) {
+                             "cv_soundclipreload", "cv_soundprojectinfo", "cv_soundprojectadjust", "cv_soundprojectnew",
+                             "cv_soundprojectremove", "cv_soundprojectreload"}) {
         const tCommandHandler handler = SetCommandHandler(name, nullptr);
         EXPECT_NE(handler, CommandNotAvailable) << name;
         SetCommandHandler(name, handler);
@@ -93,8 +93,8 @@ TEST_F(SoundTrackScriptTest, AScriptSetsQueriesAndClearsSoundTracks) {
     ASSERT_EQ(ClipMixer()->CountTracks(), 0);
     const std::string quoted = "\"" + tone + "\"";
     const std::string clipId = std::to_string(GetCurrentProject()->mId);
-    const std::string fresh = " 0.000000 1.000000 0  0.000000 0.000000 0.250000 0.250000 " + quoted +
-                              " 0.000000 0.250000 0";
+    const std::string fresh =
+        " 0.000000 1.000000 0  0.000000 0.000000 0.250000 0.250000 " + quoted + " 0.000000 0.250000 0";
 
     Expect({
         {"cv_soundclipnew", "-1"},
@@ -108,16 +108,16 @@ TEST_F(SoundTrackScriptTest, AScriptSetsQueriesAndClearsSoundTracks) {
         {"cv_soundclipinfo 999999 0", "-1"},
         // Mute, volume and a position alone.
         {"cv_soundclipadjust 0 1 0.5 2.0", "0"},
-        {"cv_soundclipinfo 0 0", " 2.000000 0.500000 1  0.000000 0.000000 0.250000 0.250000 " + quoted +
-                                     " 0.000000 0.250000 0"},
+        {"cv_soundclipinfo 0 0",
+         " 2.000000 0.500000 1  0.000000 0.000000 0.250000 0.250000 " + quoted + " 0.000000 0.250000 0"},
         // Four words: the position stays.
         {"cv_soundclipadjust 0 0 1 3.0 0.1", "0"},
-        {"cv_soundclipinfo 0 0", " 2.000000 1.000000 0  0.000000 0.000000 0.250000 0.250000 " + quoted +
-                                     " 0.000000 0.250000 0"},
+        {"cv_soundclipinfo 0 0",
+         " 2.000000 1.000000 0  0.000000 0.000000 0.250000 0.250000 " + quoted + " 0.000000 0.250000 0"},
         // Position, envelope and colour group; a word that is no number reads as 0.
         {"cv_soundclipadjust 0 zero 1 1.5 0.05 0.1 0.2 0.25 5", "0"},
-        {"cv_soundclipinfo 0 0", " 1.500000 1.000000 0  0.050000 0.100000 0.200000 0.250000 " + quoted +
-                                     " 0.050000 0.250000 5"},
+        {"cv_soundclipinfo 0 0",
+         " 1.500000 1.000000 0  0.050000 0.100000 0.200000 0.250000 " + quoted + " 0.050000 0.250000 5"},
         {"cv_soundclipadjust 1 1", "-2"},
         {"cv_soundclipreload 0 7", "0"},
         {"cv_soundclipreload " + clipId + " 0", "0"},
@@ -126,8 +126,8 @@ TEST_F(SoundTrackScriptTest, AScriptSetsQueriesAndClearsSoundTracks) {
         // The document's tracks: number 0 is the one after the clips' own sound.
         {"cv_soundprojectnew " + quoted, "0"},
         {"cv_soundprojectadjust 0 0 1 0.5 0.01 0.02 0.2 0.24", "0"},
-        {"cv_soundprojectinfo 0 0", " 0.500000 1.000000 0  0.010000 0.020000 0.240000 0.200000 " + quoted +
-                                        " 0.010000 0.240000 0"},
+        {"cv_soundprojectinfo 0 0",
+         " 0.500000 1.000000 0  0.010000 0.020000 0.240000 0.200000 " + quoted + " 0.010000 0.240000 0"},
         {"cv_soundprojectinfo \"" + Narrow(mDocument->GetUniqueId().ToString()) + "\" 0",
          " 0.500000 1.000000 0  0.010000 0.020000 0.240000 0.200000 " + quoted + " 0.010000 0.240000 0"},
         {"cv_soundprojectinfo 0", "-1"},
@@ -155,14 +155,14 @@ TEST_F(SoundTrackScriptTest, AScriptSetsQueriesAndClearsSoundTracks) {
         {"cv_soundclipremove 0", "0"},
         {"cv_soundclipinfo 0 0", "-2"},
         {"cv_undo", "1"},
-        {"cv_soundclipinfo 0 0", " 1.500000 1.000000 0  0.050000 0.100000 0.200000 0.250000 " + quoted +
-                                     " 0.050000 0.250000 5"},
+        {"cv_soundclipinfo 0 0",
+         " 1.500000 1.000000 0  0.050000 0.100000 0.200000 0.250000 " + quoted + " 0.050000 0.250000 5"},
         // The document's move and its new track, then the clip's last move.
         {"cv_undo", "1"},
         {"cv_undo", "1"},
         {"cv_undo", "1"},
-        {"cv_soundclipinfo 0 0", " 2.000000 1.000000 0  0.000000 0.000000 0.250000 0.250000 " + quoted +
-                                     " 0.000000 0.250000 5"},
+        {"cv_soundclipinfo 0 0",
+         " 2.000000 1.000000 0  0.000000 0.000000 0.250000 0.250000 " + quoted + " 0.000000 0.250000 5"},
     });
     EXPECT_EQ(mDocument->GetMixer()->CountTracks(), 1);
     EXPECT_EQ(ClipMixer()->CountTracks(), 1);

@@ -297,8 +297,8 @@ void cPlaneBackground::Draw() {
         for (int32_t& c : channels) {
             c = std::clamp(c + shift, 0, 255);
         }
-        colour = uint32_t(alpha) << 24 | uint32_t(channels[0]) << 16 | uint32_t(channels[1]) << 8 |
-                 uint32_t(channels[2]);
+        colour =
+            uint32_t(alpha) << 24 | uint32_t(channels[0]) << 16 | uint32_t(channels[1]) << 8 | uint32_t(channels[2]);
     }
     const nSound::cEnvelopeSimple* envelope = EnvelopeOf(track);
     if (envelope == nullptr) {
@@ -326,8 +326,8 @@ void cPlaneBackground::Press(const cAIPointerEvent& event) {
     const double clicked = mRow->PixelToTime(PlaneColumn(event.x));
     const double t = clicked - track->GetStartTime();
     const nSound::cEnvelopeSimple* envelope = EnvelopeOf(track);
-    const bool split = envelope != nullptr && envelope->GetFadeInEnd() <= t && t <= envelope->GetFadeOutStart() &&
-                       !track->IsLocked();
+    const bool split =
+        envelope != nullptr && envelope->GetFadeInEnd() <= t && t <= envelope->GetFadeOutStart() && !track->IsLocked();
     mRow->ShowMenu(split, t, true, clicked);
 }
 
@@ -489,8 +489,7 @@ void cPlaneAnnotations::RefreshAnnotations() {
     owner->GetAnnotations().ForEach([&entries](const nSound::cTrackAnnotationsMixin::cTable::cEntry& entry) {
         entries.emplace_back(entry.Key(), entry.Value());
     });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [time, text] : entries) {
         mTimes.push_back(time);
         mTexts.Append(text);
@@ -575,8 +574,7 @@ void cPlaneAnnotations::Release(const cAIPointerEvent&) {
 
 // ---- Envelope.
 
-cPlaneEnvelope::cPlaneEnvelope(cTimelineAudioTrack* row)
-    : cTimelineAudioTrackPlane(row), mSaved(1.0, 2.0, 3.0, 4.0) {}
+cPlaneEnvelope::cPlaneEnvelope(cTimelineAudioTrack* row) : cTimelineAudioTrackPlane(row), mSaved(1.0, 2.0, 3.0, 4.0) {}
 
 void cPlaneEnvelope::Draw() {
     cRGBABlock* image = mRow->GetImage();

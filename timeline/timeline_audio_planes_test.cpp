@@ -243,8 +243,8 @@ TEST_F(TimelineAudioPlanes, TheLoudestPeakOfARangeIsFoundAtAnyLengthAndAlignment
         int64_t loudAt;
         int8_t loud;
     };
-    const cCase cases[] = {{0, 0, 0, 100}, {3, 18, 18, -128}, {5, 60, 21, 127}, {1, 199, 150, -90}, {7, 22, 7, -100},
-                           {16, 47, 40, 0}};
+    const cCase cases[] = {{0, 0, 0, 100},     {3, 18, 18, -128}, {5, 60, 21, 127},
+                           {1, 199, 150, -90}, {7, 22, 7, -100},  {16, 47, 40, 0}};
     for (const bool vector : {true, false}) {
         nOS::SetUseSSE(vector);
         for (const cCase& c : cases) {
@@ -287,8 +287,8 @@ TEST_F(TimelineAudioPlanes, WaveColumnsFollowTheZoom) {
     EXPECT_EQ(height(25), 0) << "past the end of the peaks";
     // A quarter of an entry a column, starting 2 columns before the sound: those two are skipped.
     image.Clear();
-    DrawWaveColumns(image, -2.0 / (4.0 * 2048.0), 1.0 / (4.0 * 2048.0), peaks.data(), nullptr,
-                    int32_t(peaks.size()), kPlanesWave);
+    DrawWaveColumns(image, -2.0 / (4.0 * 2048.0), 1.0 / (4.0 * 2048.0), peaks.data(), nullptr, int32_t(peaks.size()),
+                    kPlanesWave);
     EXPECT_EQ(height(0), 0);
     EXPECT_EQ(height(1), 0);
     EXPECT_GT(height(2), 0);
@@ -311,7 +311,7 @@ TEST_F(TimelineAudioPlanes, APressTakesTheNearestHandleOfItsHalf) {
     const int32_t h = Image().mHeight;
     struct cCase {
         double times[4];
-        int32_t x;  // pixels from the fade-in start's x
+        int32_t x; // pixels from the fade-in start's x
         bool lower;
         int32_t handle;
     };
