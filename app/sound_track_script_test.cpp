@@ -125,7 +125,9 @@ TEST_F(SoundTrackScriptTest, AScriptSetsQueriesAndClearsSoundTracks) {
         {"cv_soundclipreload 999999 0", "-1"},
         // The document's tracks: number 0 is the one after the clips' own sound.
         {"cv_soundprojectnew " + quoted, "0"},
-        {"cv_soundprojectadjust 0 0 1 0.5 0.01 0.02 0.2 0.24", "0"},
+        {"cv_soundprojectadjust 0 1 1 0.5 0.01 0.02 0.2 0.24", "0"},
+        // A word that is no number reads as 0: the mute goes off again.
+        {"cv_soundprojectadjust 0 off", "0"},
         {"cv_soundprojectinfo 0 0",
          " 0.500000 1.000000 0  0.010000 0.020000 0.240000 0.200000 " + quoted + " 0.010000 0.240000 0"},
         {"cv_soundprojectinfo \"" + Narrow(mDocument->GetUniqueId().ToString()) + "\" 0",
