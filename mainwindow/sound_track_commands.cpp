@@ -183,7 +183,11 @@ void CvSoundClipAdjust(cCommandContext& context, const cWString& arguments) {
         track->SetColorIndex(WordInt(words[7]));
         RefreshLayerPanel(false);
     }
+    // The mixes that play the track, the clip's and its document's, are built again.
     clip->mAudioMixer->Changed();
+    if (const cStoryboard* document = clip->GetStoryboard(); document != nullptr && document->GetMixer() != nullptr) {
+        document->GetMixer()->Changed();
+    }
     GetTimelineAudio().RefreshRows();
     AppendCommandResult(context, u"0");
 }
