@@ -118,6 +118,7 @@ public:
             remote->StopAudio();
         }
     }
+    bool PlaysProjectSoundInClip() override { return cRemoteControl::GetPlayProjectSoundInClip(); }
 };
 cPlaybackLink gPlaybackLink;
 

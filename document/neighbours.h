@@ -348,6 +348,8 @@ class cPlaybackHooks {
 public:
     virtual ~cPlaybackHooks() = default;
     virtual void StopClipAudio(cMultiProject* clip) { (void)clip; }
+    // The playback option "PlayProjectSoundInClip": a clip plays (and its sound strip shows) the whole project's mix.
+    virtual bool PlaysProjectSoundInClip() { return false; }
     virtual void RefreshRemoteControl(cMultiProject* clip) { (void)clip; }
     // Video-grab panels: stop (true) before a clip deactivates, restart (false) after a switch.
     virtual void RefreshVideoGrab(cMultiProject* clip, bool stopping) {

@@ -350,6 +350,25 @@ bool cPolygonScanConverter::RowCoverageDouble(int32_t row, int32_t xOffset, int3
     return true;
 }
 
+cPolygon2D::cPolygon2D(int32_t room) {
+    if (room > 0) {
+        points = new cPoint2D[size_t(room)]();
+        capacity = room;
+    }
+}
+
 cPolygon2D::~cPolygon2D() {
     delete[] points;
+}
+
+void cPolygon2D::Append(const cPoint2D& point) {
+    if (count >= capacity) {
+        const int32_t room = count + 17;
+        auto* grown = new cPoint2D[size_t(room)]();
+        std::copy(points, points + count, grown);
+        delete[] points;
+        points = grown;
+        capacity = room;
+    }
+    points[count++] = point;
 }

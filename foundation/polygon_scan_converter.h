@@ -80,9 +80,14 @@ private:
 class cPolygon2D {
 public:
     cPolygon2D() = default;
+    // Empty, with zeroed room for that many points.
+    explicit cPolygon2D(int32_t room);
     cPolygon2D(const cPolygon2D&) = delete;
     cPolygon2D& operator=(const cPolygon2D&) = delete;
     virtual ~cPolygon2D();
+
+    // Adds the point at the end; when the room is full it grows to count + 17 (the new room zeroed).
+    void Append(const cPoint2D& point);
 
     int32_t count = 0;
     int32_t capacity = 0;

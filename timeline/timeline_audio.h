@@ -7,12 +7,39 @@
 #include "timeline/timeline_strip.h"
 
 class cRGBABlock;
+struct cAIPointerEvent;
 namespace nSound {
 class cTrack;
 class cTrackMixer;
 } // namespace nSound
 
 class cTimelineAudioMultiTrack;
+class cTimelineAudioTrack;
+
+// One layer of a sound row's time image: it draws into the row's image and may claim a mouse gesture on it. A row
+// lists its planes with the one that is asked first for a press first; that one is drawn last, on top. The gadget
+// events carry the pointer inside the image, the button (1 left, 2 right), the double-click flag and the modifiers.
+class cTimelineAudioTrackPlane {
+public:
+    explicit cTimelineAudioTrackPlane(cTimelineAudioTrack* row) : mRow(row) {}
+    virtual ~cTimelineAudioTrackPlane() = default;
+    cTimelineAudioTrackPlane(const cTimelineAudioTrackPlane&) = delete;
+    cTimelineAudioTrackPlane& operator=(const cTimelineAudioTrackPlane&) = delete;
+
+    virtual void Draw() = 0;
+    // 0 when the press is not this plane's, else 1 sound wave, 2 envelope, 4 annotations, 8 background.
+    virtual int32_t HitTest(const cAIPointerEvent& event) = 0;
+    virtual void Press(const cAIPointerEvent& event) = 0;
+    virtual void Drag(const cAIPointerEvent& event) = 0;
+    virtual void Release(const cAIPointerEvent& event) = 0;
+    // The sound wave plane of a sound row answers true: a Ctrl press on it moves the sounds of a group together.
+    virtual bool IsSoundWave() const { return false; }
+
+    cTimelineAudioTrack* GetRow() const { return mRow; }
+
+protected:
+    cTimelineAudioTrack* mRow; // not owned
+};
 
 // One row of the sound strip: a header child window in the header column and a time child window in the time
 // column, whose picture shows the row's waveform. The master row shows the clip's mixer, a sound row one track.
@@ -23,7 +50,26 @@ public:
     static constexpr int32_t kImageGadget = 1019;
     static constexpr int32_t kHiddenGadget = 1021;
 
+    static constexpr int32_t kColorGadget = 1011;
+    static constexpr int32_t kSecondColorGadget = 1012;
+    static constexpr int32_t kDisclosureGadget = 1013;
+    static constexpr int32_t kMenuGadget = 1015;
+    static constexpr int32_t kLockGadget = 1016;
+    static constexpr int32_t kMuteGadget = 1017;
+    static constexpr int32_t kVolumeGadget = 1018;
+
+    // The ids of the row menu's items.
+    static constexpr int32_t kItemLock = 1;
+    static constexpr int32_t kItemSetStart = 2;
+    static constexpr int32_t kItemDelete = 3;
+    static constexpr int32_t kItemDuplicate = 4;
+    static constexpr int32_t kItemMoveHere = 6;
+    static constexpr int32_t kItemMoveUp = 10;
+    static constexpr int32_t kItemMoveDown = 11;
+    static constexpr int32_t kItemSplit = 15;
+
     cTimelineAudioTrack(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown);
+    // Deletes the planes, then the windows.
     virtual ~cTimelineAudioTrack();
     cTimelineAudioTrack(const cTimelineAudioTrack&) = delete;
     cTimelineAudioTrack& operator=(const cTimelineAudioTrack&) = delete;
@@ -43,12 +89,40 @@ public:
     double TimeToPixel(double seconds) const;
     double PixelToTime(double x) const;
     virtual bool IsMaster() const { return false; }
+    // The row's menu (sound rows): lock, duplicate, split at `time` (seconds of the sound file) when `splitAllowed`,
+    // delete, move up and down, set the start time, and when `offerMoveHere` "move sound here" so that the sound
+    // begins to be heard at `clickedTime` (clip seconds). Closing it without a choice rebuilds the strip's rows.
+    virtual void ShowMenu(bool splitAllowed, double time, bool offerMoveHere, double clickedTime) {
+        (void)splitAllowed;
+        (void)time;
+        (void)offerMoveHere;
+        (void)clickedTime;
+    }
+
+    // The planes, the first asked first for a press and drawn last; the row owns them.
+    void AddPlane(cTimelineAudioTrackPlane* plane);
+    int32_t CountPlanes() const { return mPlanes.Count(); }
+    cTimelineAudioTrackPlane* GetPlane(int32_t index) const {
+        return static_cast<cTimelineAudioTrackPlane*>(mPlanes[index]);
+    }
+    cTimelineAudioMultiTrack* GetStrip() const { return mStrip; }
+    // False when the track's colour group is hidden: the row is a thin band in the group's colour.
+    bool IsShown() const { return mShown != 0; }
 
     cAIRequester* GetHeaderWindow() const { return mHeaderWindow; }
     cAIRequester* GetTimeWindow() const { return mTimeWindow; }
     cRGBABlock* GetImage() const { return mImage; }
 
 protected:
+    // A press and a release on a header gadget; false when the row has nothing to do with it.
+    virtual bool HandleHeaderPress(int32_t gadget);
+    virtual bool HandleHeaderRelease(int32_t gadget);
+    // A press, drag or release on the time image: the planes' gesture.
+    int64_t HandleGesture(uint32_t code, const cAIPointerEvent& event);
+    // The header's buttons that show a state of the track: its lock, its mute and its colour group.
+    void RefreshHeaderIcons();
+    // The colour of the track's colour group (the scheme's element colour without groups).
+    uint32_t GroupColor() const;
     cAIRequester* MakeRowWindow(cAIRequester* stripWindow, int32_t areaId, int32_t y);
 
     cTimelineAudioMultiTrack* mStrip;
@@ -58,18 +132,23 @@ protected:
     cAIRequester* mTimeWindow = nullptr;
     cRGBABlock* mImage = nullptr; // owned by the time window's gadget once set
     nSound::cTrack* mTrack;       // not owned
+    cPointerArray mPlanes;        // of cTimelineAudioTrackPlane, owned
     int32_t mHeaderAreaId = 2;
     int32_t mTimeAreaId = 4;
     uint8_t mShown;
 };
 
-// The first row: the clip's mixer as a whole.
+// The first row: the clip's mixer as a whole. The rows' constructors give them their planes.
 class cTimelineAudioTrackMaster : public cTimelineAudioTrack {
 public:
     cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer);
     cWString GetName() const override;
     bool IsMaster() const override { return true; }
     nSound::cTrackMixer* GetMixer() const { return mMixer; }
+
+protected:
+    // The add-sound button: load a sound, reload the clip's sounds, or one of the recent sound files.
+    bool HandleHeaderPress(int32_t gadget) override;
 
 private:
     nSound::cTrackMixer* mMixer;
@@ -78,8 +157,19 @@ private:
 // A row over one sound track of the clip; a track whose colour group is hidden shows as a thin band.
 class cTimelineAudioTrackSimple : public cTimelineAudioTrack {
 public:
-    cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown)
-        : cTimelineAudioTrack(strip, track, shown) {}
+    cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown);
+    void ShowMenu(bool splitAllowed, double time, bool offerMoveHere, double clickedTime) override;
+    // Runs one item of the menu, as when it is chosen: false when it is disabled or unknown.
+    bool RunMenuItem(int32_t id, double time, double clickedTime);
+
+protected:
+    bool HandleHeaderPress(int32_t gadget) override;
+    bool HandleHeaderRelease(int32_t gadget) override;
+
+private:
+    // The colour group chooser of the colour buttons (or the unprotect item of a protected group); the strip's rows
+    // are rebuilt after it.
+    void ChooseColorGroup();
 };
 
 // The sound strip of the timeline: the band of the clip panel that shows the sound of the current clip, a master row

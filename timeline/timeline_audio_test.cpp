@@ -12,12 +12,15 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "document/color_groups.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/result_code.h"
+#include "gui/color_scheme.h"
 #include "gui/event_routing.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/scroller.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 #include "sound/internal/sound_test_support.h"
@@ -124,16 +127,18 @@ TEST_F(TimelineAudio, RowsFollowTheMixerWithTheMasterRowFirst) {
     EXPECT_EQ(GetTimelineAudio().CountRows(), 0);
 }
 
-// Rows share their frame lines: master 38 + two tracks of 19, less two shared lines, is 74 pixels at scale 1; the
-// scroll stays inside content height less the visible height, and rows move with it.
+// Rows share their frame lines: the master row (19), a disclosed track (38) and a closed one (19), less two shared
+// lines, are 74 pixels at scale 1; the scroll stays inside content height less the visible height, and rows move
+// with it.
 TEST_F(TimelineAudio, LayoutSharesLinesAndTheScrollStaysInsideTheContent) {
-    AddTrack(0.0, 1.0);
+    AddTrack(0.0, 1.0)->SetDisclosed(true);
     AddTrack(1.0, 1.0);
     Attach();
     cTimelineAudioMultiTrack& strip = GetTimelineAudio();
     ASSERT_EQ(strip.CountRows(), 3);
-    EXPECT_EQ(strip.GetRow(0)->GetHeight(), 38);
-    EXPECT_EQ(strip.GetRow(1)->GetHeight(), 19);
+    EXPECT_EQ(strip.GetRow(0)->GetHeight(), 19);
+    EXPECT_EQ(strip.GetRow(1)->GetHeight(), 38);
+    EXPECT_EQ(strip.GetRow(2)->GetHeight(), 19);
     EXPECT_EQ(strip.mContentHeight, 74);
     int32_t width = 0;
     int32_t visible = 0;
@@ -150,7 +155,7 @@ TEST_F(TimelineAudio, LayoutSharesLinesAndTheScrollStaysInsideTheContent) {
         strip.ClampScroll();
         EXPECT_EQ(strip.mVerticalScroll, c.want) << c.asked;
         // Row i starts at its predecessors' heights less one shared line each, less the scroll.
-        const int32_t tops[] = {0, 37, 55};
+        const int32_t tops[] = {0, 18, 55};
         for (int32_t i = 0; i < 3; ++i) {
             cAIRequester* header = strip.GetRow(i)->GetHeaderWindow();
             cAIRequester* time = strip.GetRow(i)->GetTimeWindow();
@@ -317,6 +322,230 @@ TEST_F(TimelineAudio, SplitAndMovesAtTheEdgesOfTheirRange) {
     EXPECT_TRUE(CanUndo());
 }
 
+// The start-and-fades record, made by each of the clip's sound operations: it applies the new state, undo gives back
+// exactly the old one and redo the new one. A record of a change made beforehand (a gesture) keeps the track's state.
+TEST_F(TimelineAudio, StartAndFadesRecordsApplyAndTakeBackExactly) {
+    nSound::cTrackSimple* a = AddTrack(1.0, 2.0);
+    Attach();
+    struct cState {
+        double start;
+        double times[4];
+    };
+    auto stateOf = [this](const nSound::cTrackSimple* track) {
+        const nSound::cEnvelopeSimple* e = Envelope(track);
+        return cState{track->GetStartTime(),
+                      {e->GetFadeInStart(), e->GetFadeInEnd(), e->GetFadeOutStart(), e->GetFadeOutEnd()}};
+    };
+    auto expectState = [](const cState& got, const cState& want, const std::string& what) {
+        EXPECT_DOUBLE_EQ(got.start, want.start) << what;
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_DOUBLE_EQ(got.times[i], want.times[i]) << what << " t" << i;
+        }
+    };
+    struct cCase {
+        const char* what;
+        std::function<void()> run;
+        cState after;
+    };
+    const cCase cases[] = {
+        {"set the start", [&] { SetSoundStart(mClip, a, -0.5); }, {-0.5, {0, 0, 2, 2}}},
+        {"set start and envelope",
+         [&] { SetSoundStartAndEnvelope(mClip, a, 3.0, nSound::cEnvelopeSimple(0.25, 0.5, 1.0, 1.5)); },
+         {3.0, {0.25, 0.5, 1.0, 1.5}}},
+        {"a gesture's change",
+         [&] {
+             const nSound::cEnvelopeSimple before = *Envelope(a);
+             const double start = a->GetStartTime();
+             a->SetStartTime(4.0);
+             GetSimpleEnvelope(a)->SetFadeInEnd(0.75);
+             auto* record = new cMoveSoundUndo(mClip, a, start, before);
+             ASSERT_TRUE(record->WasPushed());
+         },
+         {4.0, {0, 0.75, 2, 2}}},
+    };
+    const cState start = stateOf(a);
+    for (const cCase& k : cases) {
+        const int32_t changes = mClip->GetUndoHistory()->GetChangeCounter();
+        k.run();
+        EXPECT_EQ(mClip->GetUndoHistory()->GetChangeCounter(), changes + 1) << k.what;
+        expectState(stateOf(a), k.after, k.what);
+        ASSERT_EQ(UndoLastChange(), 1) << k.what;
+        expectState(stateOf(a), start, std::string(k.what) + " undone");
+        ASSERT_EQ(RedoLastChange(), 1) << k.what;
+        expectState(stateOf(a), k.after, std::string(k.what) + " redone");
+        ASSERT_EQ(UndoLastChange(), 1) << k.what;
+    }
+    EXPECT_EQ(GetSoundBegin(a), 1.0);
+    GetSimpleEnvelope(a)->SetFadeIn(0.5, 0.75);
+    EXPECT_EQ(GetSoundBegin(a), 1.5);
+}
+
+// Shifting the clip's sounds moves the unlocked tracks (of one colour, or all with -1) as one undo step.
+TEST_F(TimelineAudio, ShiftingSoundsMovesTheUnlockedTracksOfTheColourAsOneStep) {
+    nSound::cTrackSimple* red = AddTrack(0.0, 1.0);
+    nSound::cTrackSimple* redLocked = AddTrack(1.0, 1.0);
+    nSound::cTrackSimple* blue = AddTrack(2.0, 1.0);
+    red->SetColorIndex(2);
+    redLocked->SetColorIndex(2);
+    redLocked->SetLocked(true);
+    blue->SetColorIndex(3);
+    struct cCase {
+        int32_t color;
+        double want[3];
+    };
+    const cCase cases[] = {{2, {1.5, 1.0, 2.0}}, {-1, {1.5, 1.0, 3.5}}, {5, {0.0, 1.0, 2.0}}};
+    for (const cCase& k : cases) {
+        const int32_t changes = mClip->GetUndoHistory()->GetChangeCounter();
+        ShiftSounds(mClip, k.color, 1.5);
+        const double got[3] = {red->GetStartTime(), redLocked->GetStartTime(), blue->GetStartTime()};
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(got[i], k.want[i]) << k.color << " track " << i;
+        }
+        if (k.color == 5) {
+            continue; // nothing of that colour
+        }
+        EXPECT_EQ(mClip->GetUndoHistory()->GetChangeCounter(), changes + 1) << k.color;
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_EQ(red->GetStartTime(), 0.0) << k.color;
+        EXPECT_EQ(blue->GetStartTime(), 2.0) << k.color;
+    }
+}
+
+// The clip's sound from outside the strip: a file that cannot be opened answers 'file' and records nothing; an
+// existing track joins the mixer and leaves it, each as one undo step, and the strip shows it.
+TEST_F(TimelineAudio, ClipSoundOperationsGoThroughTheirRecords) {
+    nSound::cTrackSimple* a = AddTrack(0.0, 1.0);
+    Attach();
+    cTempFolder folder;
+    const std::string missing = folder / "missing.wav";
+    EXPECT_EQ(NewSoundClipFromFile(cFilePath(MultiByteToWString(missing.c_str(), 1))), FourCC("file"));
+    EXPECT_FALSE(CanUndo());
+
+    auto* b = new nSound::cTrackSimple(nullptr);
+    EXPECT_EQ(AddTrackWithUndo(b), 0);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a, b}));
+    ExpectRowsFollowMixer("added");
+    EXPECT_EQ(RemoveSoundClip(a), 0);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{b}));
+    ExpectRowsFollowMixer("removed");
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a, b}));
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a}));
+    ExpectRowsFollowMixer("both undone");
+    // The history holds the only reference to the added track now: dropping it deletes the track (the sanitiser
+    // reports a leak otherwise). A duplicate undone goes the same way.
+    GetTimelineAudio().DuplicateTrack(GetTimelineAudio().FindRow(a));
+    ASSERT_EQ(UndoLastChange(), 1);
+    GetCurrentUndoHistory()->Clear();
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a}));
+}
+
+// The row menu's items, run as when chosen: the lock, the moves and the start items refuse a locked track, the
+// first track cannot move up nor the last one down, and "move sound here" puts the sound's first audible time at the
+// clicked time.
+TEST_F(TimelineAudio, RowMenuItemsFollowTheLockAndThePlaceOfTheTrack) {
+    nSound::cTrackSimple* a = AddTrack(0.0, 2.0);
+    nSound::cTrackSimple* b = AddTrack(1.0, 2.0);
+    GetSimpleEnvelope(b)->SetFadeIn(0.5, 0.75);
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    auto run = [&strip](nSound::cTrack* track, int32_t id, double time = 0.0, double clicked = 0.0) {
+        auto* row = dynamic_cast<cTimelineAudioTrackSimple*>(strip.FindRow(track));
+        return row != nullptr && row->RunMenuItem(id, time, clicked);
+    };
+    using R = cTimelineAudioTrack;
+    EXPECT_FALSE(run(a, R::kItemMoveUp));
+    EXPECT_FALSE(run(b, R::kItemMoveDown));
+    EXPECT_FALSE(CanUndo());
+
+    ASSERT_TRUE(run(b, R::kItemLock));
+    EXPECT_TRUE(b->IsLocked());
+    for (const int32_t id : {R::kItemDelete, R::kItemMoveUp, R::kItemSetStart}) {
+        EXPECT_FALSE(run(b, id)) << id;
+    }
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a, b}));
+    ASSERT_TRUE(run(b, R::kItemLock));
+    EXPECT_FALSE(b->IsLocked());
+
+    // Heard from 3.0: the start goes to 3.0 - 0.5.
+    ASSERT_TRUE(run(b, R::kItemMoveHere, 0.0, 3.0));
+    EXPECT_DOUBLE_EQ(b->GetStartTime(), 2.5);
+    EXPECT_DOUBLE_EQ(GetSoundBegin(b), 3.0);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_DOUBLE_EQ(b->GetStartTime(), 1.0);
+
+    ASSERT_TRUE(run(b, R::kItemMoveUp));
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{b, a}));
+    ExpectRowsFollowMixer("moved up");
+    ASSERT_TRUE(run(a, R::kItemSplit, 1.0));
+    ASSERT_EQ(mClip->mAudioMixer->CountTracks(), 3);
+    ASSERT_TRUE(run(a, R::kItemDelete));
+    ASSERT_EQ(mClip->mAudioMixer->CountTracks(), 2);
+    ASSERT_TRUE(run(b, R::kItemDuplicate));
+    ASSERT_EQ(mClip->mAudioMixer->CountTracks(), 3);
+    ExpectRowsFollowMixer("after the menu's changes");
+    for (int32_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(UndoLastChange(), 1) << i;
+    }
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a, b}));
+    EXPECT_DOUBLE_EQ(Envelope(a)->GetFadeOutStart(), 2.0);
+}
+
+// The header: a hidden colour group makes the row a 7-unit band with no buttons; the disclosure button switches a
+// row between 19 and 38 units and rebuilds the rows; the mute button and the volume slider reach the track.
+TEST_F(TimelineAudio, HeaderButtonsReachTheTrack) {
+    nSound::cTrackSimple* a = AddTrack(0.0, 1.0);
+    nSound::cTrackSimple* hidden = AddTrack(0.0, 1.0);
+    hidden->SetColorIndex(4);
+    ASSERT_NE(mClip->mColorGroups, nullptr);
+    mClip->mColorGroups->SetVisible(4, false);
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    ASSERT_EQ(strip.CountRows(), 3);
+    EXPECT_EQ(strip.FindRow(hidden)->GetHeight(), 7);
+    EXPECT_FALSE(strip.FindRow(hidden)->IsShown());
+    cAIRequester* band = strip.FindRow(hidden)->GetHeaderWindow();
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->HasGadget(cTimelineAudioTrack::kHiddenGadget));
+    EXPECT_FALSE(band->HasGadget(cTimelineAudioTrack::kMuteGadget));
+
+    auto release = [&strip](const nSound::cTrack* track, int32_t gadget) {
+        cTimelineAudioTrack* row = strip.FindRow(track);
+        cAIPointerEvent pointer;
+        pointer.gadget = gadget;
+        return row->HandleEvent(row->GetHeaderWindow(), 201, &pointer);
+    };
+    cAIRequester* header = strip.FindRow(a)->GetHeaderWindow();
+    for (const int32_t id : {cTimelineAudioTrack::kColorGadget, cTimelineAudioTrack::kDisclosureGadget,
+                             cTimelineAudioTrack::kNameGadget, cTimelineAudioTrack::kLockGadget,
+                             cTimelineAudioTrack::kMuteGadget, cTimelineAudioTrack::kMenuGadget}) {
+        EXPECT_TRUE(header->HasGadget(id)) << id;
+    }
+    EXPECT_FALSE(header->HasGadget(cTimelineAudioTrack::kVolumeGadget));
+    EXPECT_EQ(strip.FindRow(a)->GetHeight(), 19);
+    EXPECT_NE(release(a, cTimelineAudioTrack::kDisclosureGadget), cTimelineStrip::kNotConsumed);
+    EXPECT_TRUE(a->IsDisclosed());
+    EXPECT_EQ(strip.FindRow(a)->GetHeight(), 38);
+    header = strip.FindRow(a)->GetHeaderWindow();
+    EXPECT_TRUE(header->HasGadget(cTimelineAudioTrack::kVolumeGadget));
+    EXPECT_TRUE(header->HasGadget(cTimelineAudioTrack::kSecondColorGadget));
+
+    release(a, cTimelineAudioTrack::kMuteGadget);
+    EXPECT_TRUE(a->IsMuted());
+    release(a, cTimelineAudioTrack::kLockGadget);
+    EXPECT_TRUE(a->IsLocked());
+    cAIScrollEvent slider;
+    slider.gadget = cTimelineAudioTrack::kVolumeGadget;
+    slider.valueX = 40;
+    cTimelineAudioTrack* row = strip.FindRow(a);
+    row->HandleEvent(row->GetHeaderWindow(), 214, &slider);
+    EXPECT_DOUBLE_EQ(a->GetVolume(), 0.4);
+    release(a, cTimelineAudioTrack::kDisclosureGadget);
+    EXPECT_EQ(strip.FindRow(a)->GetHeight(), 19);
+}
+
 // A file that cannot be opened is refused with '!snd': no track, no undo step, the recent list unchanged.
 TEST_F(TimelineAudio, ASoundFileThatCannotBeOpenedAddsNothing) {
     AddTrack(0.0, 1.0);
@@ -370,7 +599,7 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
     row->Redraw();
     const cRGBABlock* image = row->GetImage();
     ASSERT_NE(image, nullptr);
-    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    const cRGBAPixel wave = ArgbPixel(GetSchemeColor(34));
     auto waveInColumn = [&](double seconds) {
         const int32_t x = int32_t(row->TimeToPixel(seconds));
         int32_t painted = 0;
@@ -379,8 +608,9 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
         }
         return painted;
     };
-    // The tone is the loudest part of the sound: its columns reach close to the row's edges.
-    EXPECT_GE(waveInColumn(0.25), image->mHeight - 4);
+    // The tone is the loudest part of the sound: its columns reach close to the row's edges (the envelope's lines
+    // cross them).
+    EXPECT_GE(waveInColumn(0.25), image->mHeight - 6);
     EXPECT_EQ(waveInColumn(0.75), 0);
 
     ASSERT_EQ(UndoLastChange(), 1);
@@ -401,9 +631,10 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
     SetPreferredTempFolder(cWString());
 }
 
-// The master row's peaks are built in the idle steps, a second of the mix at a time, not when the row is drawn: a
-// mix of 2.5 s takes three steps that build and a fourth that normalises; the row shows the wave once built.
-TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
+// The master row's peaks are built a second of the mix at a time, by the idle steps and by the master row's
+// drawing: a mix of 2.5 s is done after at most four steps, the row then shows the wave of the normalised peaks, and
+// a change of the mix starts the steps over.
+TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltStepByStep) {
     const int32_t rate = 44100;
     const int32_t frames = rate * 5 / 2;
     std::vector<int16_t> samples;
@@ -418,9 +649,8 @@ TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
     cTimelineAudioMultiTrack& strip = GetTimelineAudio();
     ASSERT_EQ(strip.GetMasterMixer(), mClip->mAudioMixer);
     cTimelineAudioTrack* master = strip.GetRow(0);
-    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    const cRGBAPixel wave = ArgbPixel(GetSchemeColor(34));
     auto wavePixels = [&] {
-        master->Redraw();
         const cRGBABlock* image = master->GetImage();
         int32_t painted = 0;
         for (int32_t i = 0; image != nullptr && i < image->mWidth * image->mHeight; ++i) {
@@ -428,18 +658,19 @@ TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
         }
         return painted;
     };
-    EXPECT_EQ(wavePixels(), 0) << "drawing builds no peaks of the mix";
-    for (int32_t step = 1; step <= 4; ++step) {
-        EXPECT_TRUE(BuildTimelineAudioPeaksStep()) << step;
+    int32_t steps = 0;
+    while (BuildTimelineAudioPeaksStep() && steps < 10) {
+        ++steps;
     }
-    EXPECT_FALSE(BuildTimelineAudioPeaksStep());
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, 4);
+    master->Redraw();
     EXPECT_GT(wavePixels(), 0);
     int32_t loudest = 0;
     for (int32_t i = 0; i < mClip->mAudioMixer->GetPeaksLeft().Count(); ++i) {
         loudest = std::max<int32_t>(loudest, mClip->mAudioMixer->GetPeaksLeft()[i]);
     }
     EXPECT_EQ(loudest, nSound::kPeakMaximum);
-    // A change of the mix starts the steps over.
     mClip->mAudioMixer->Changed();
     EXPECT_TRUE(BuildTimelineAudioPeaksStep());
 }

@@ -2,25 +2,35 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "config/localisation.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/neighbours.h"
+#include "document/shot.h"
 #include "document/multi_project.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
 #include "gui/interface_scale.h"
+#include "document/layer_list.h"
+#include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
+#include "gui/scroller.h"
+#include "gui/value_requester.h"
 #include "image/rgba_block.h"
 #include "sound/sound_envelope.h"
 #include "sound/sound_files.h"
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
 #include "timeline/timeline_audio.h"
+#include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_audio_undo.h"
-#include "timeline/timeline_audio_wave.h"
+#include "timeline/timeline_audio_planes.h"
+#include "timeline/timeline_menus.h"
 
 namespace {
 
@@ -32,10 +42,39 @@ constexpr uint32_t kTextAddTrack = 71010;
 constexpr uint32_t kTextDeleteTrack = 71012;
 constexpr uint32_t kTextChangeTracks = 71014;
 constexpr uint32_t kTextMoveTrack = 10085064;
+constexpr uint32_t kTextSplitHere = 71022;
+constexpr uint32_t kTextTimeAreaHelp = 71035;
+constexpr uint32_t kTextDisclosureHelp = 71025;
+constexpr uint32_t kTextNameHelp = 71027;
+constexpr uint32_t kTextMuteHelp = 71029;
+constexpr uint32_t kTextMenuHelp = 71031;
+constexpr uint32_t kTextVolumeHelp = 71033;
+constexpr uint32_t kTextLockHelp = 71041;
+constexpr uint32_t kTextUnprotect = 60364;
+constexpr uint32_t kTextLoadSound = 71036;
+constexpr uint32_t kTextReloadSounds = 28510;
+constexpr uint32_t kTextLocked = 71040;
+constexpr uint32_t kTextSetStart = 71042;
+constexpr uint32_t kTextDelete = 71044;
+constexpr uint32_t kTextDuplicate = 71046;
+constexpr uint32_t kTextStartTime = 71048;
+constexpr uint32_t kTextMoveUp = 95191049;
+constexpr uint32_t kTextMoveDown = 95191050;
+constexpr uint32_t kTextMoveSoundHere = 95191052;
 constexpr int32_t kWaitCursor = 2;
-constexpr double kEnvelopeGap = nSound::cEnvelopeSimple::kGap;
-constexpr uint32_t kWaveColor = 0xFF3A6EA5;
-constexpr uint32_t kWaveBackground = 0xFFDDE4EC;
+constexpr uint32_t kRowEventDown = 200;
+constexpr uint32_t kRowEventUp = 201;
+constexpr uint32_t kRowEventHeld = 209;
+constexpr uint32_t kRowEventFilesDropped = 218;
+constexpr uint32_t kRowEventSlider = 214;
+constexpr int32_t kItemLoadSound = 1111;
+constexpr int32_t kItemReloadSounds = 1112;
+constexpr int32_t kItemFirstGroup = 100;
+constexpr int32_t kItemEditGroupsOffset = 14;
+constexpr int32_t kSoundSearchList = 1;
+constexpr int64_t kRowConsumed = 42;
+constexpr int32_t kRowShift = 1;
+constexpr int32_t kRowControl = 2;
 
 // The current clip's mixer, or null.
 nSound::cTrackMixer* ClipMixer() {
@@ -54,7 +93,7 @@ int32_t IndexOfTrack(const nSound::cTrackMixer* mixer, const nSound::cTrack* tra
 
 // The four envelope times of a track with a simple envelope (false without one) and setting them as they are.
 nSound::cEnvelopeSimple* SimpleEnvelopeOf(const nSound::cTrack* track) {
-    return track != nullptr ? dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope()) : nullptr;
+    return GetSimpleEnvelope(track);
 }
 
 bool GetEnvelopeTimes(nSound::cTrack* track, double times[4]) {
@@ -76,30 +115,6 @@ void SetEnvelopeTimes(nSound::cTrack* track, const double times[4]) {
     }
 }
 
-// The peaks a row draws: a file track's brought up to date from its sample data first; the master row's as far as
-// the idle steps have built them from the mix (BuildTimelineAudioPeaksStep). False when there are none.
-bool GetTrackPeaks(nSound::cTrack* track, bool buildNow, const int8_t*& left, const int8_t*& right, int32_t& count) {
-    left = nullptr;
-    right = nullptr;
-    count = 0;
-    if (track == nullptr) {
-        return false;
-    }
-    if (buildNow) {
-        track->BuildPeaks();
-    }
-    const nSound::cPeakArray& peaksLeft = track->GetPeaksLeft();
-    const nSound::cPeakArray& peaksRight = track->GetPeaksRight();
-    if (peaksLeft.Count() == 0) {
-        return false;
-    }
-    left = peaksLeft.Items();
-    // One channel: the drawing shows the first channel on both sides.
-    right = peaksRight.Count() >= peaksLeft.Count() ? peaksRight.Items() : nullptr;
-    count = peaksLeft.Count();
-    return true;
-}
-
 // Keeps the wait cursor up for a scope.
 class cWaitCursor {
 public:
@@ -111,6 +126,64 @@ public:
 private:
     int32_t mSlot = 0;
 };
+
+constexpr int32_t kButtonSize = 17;
+constexpr int32_t kLineHeight = 19;
+constexpr int32_t kButtonGap = 3;
+constexpr uint32_t kAlignLeft = 0x1;
+constexpr int32_t kSchemeSelected = 34;
+constexpr int32_t kSchemeDefaultElement = 45;
+
+// A button's icon, tinted by a colour when one is given; the letter when the icon cannot be loaded.
+void SetButtonIcon(cAIRequester* window, int32_t id, const char16_t* name, const char16_t* fallback,
+                   uint32_t tint = 0) {
+    cRGBABlock* image = LoadIconCopy(cWString(name));
+    if (image == nullptr) {
+        window->SetGadgetLabel(id, cWString(fallback));
+        return;
+    }
+    if (tint != 0) {
+        const uint32_t r = (tint >> 16) & 0xff;
+        const uint32_t g = (tint >> 8) & 0xff;
+        const uint32_t b = tint & 0xff;
+        for (int64_t i = 0; i < int64_t(image->mWidth) * image->mHeight; ++i) {
+            cRGBAPixel& p = image->mPixels[i];
+            p.r = uint8_t(p.r * r / 255);
+            p.g = uint8_t(p.g * g / 255);
+            p.b = uint8_t(p.b * b / 255);
+        }
+    }
+    if (cAIRequester::SetGadgetImage(window, id, image, 0) == 0) {
+        delete image;
+    }
+}
+
+// The volume slider's picture: a wedge, the lower part of a capsule along the line just below the picture whose
+// radius grows from nothing at the left edge to the picture's height at the right one.
+void SetSliderWedge(cAIRequester* window, int32_t id) {
+    int32_t width = 0;
+    int32_t height = 0;
+    cAIRequester::GetGadgetSize(window, id, &width, &height);
+    height = std::max(height / 2, 1);
+    width = std::max(width, 1);
+    auto* wedge = new (std::nothrow) cRGBABlock(width, height);
+    if (wedge == nullptr || wedge->mPixels == nullptr) {
+        delete wedge;
+        return;
+    }
+    const cRGBAPixel colour = ArgbPixel(GetSchemeColor(kSchemeSelected));
+    const int32_t axis = height + 1;
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t radius = width > 1 ? height * x / (width - 1) : height;
+        const int32_t first = std::max(axis - radius, 0);
+        if (first < height) {
+            wedge->FillRect(x, first, x, height - 1, &colour);
+        }
+    }
+    if (cAIRequester::SetGadgetImage(window, id, wedge, 0x4) == 0) {
+        delete wedge;
+    }
+}
 
 int64_t RowEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* row = static_cast<cTimelineAudioTrack*>(cAIRequester::GetUserData(window));
@@ -140,6 +213,35 @@ template <class tRecord, class... tArgs> void MakeRecord(tArgs... args) {
     if (record != nullptr && !record->WasPushed()) {
         delete record;
     }
+}
+
+// The plane gesture on a time image: one at a time in the program. A group move (Ctrl on a sound wave) drives the
+// sound waves of every row that takes part.
+cTimelineAudioTrackPlane* gCapturedPlane = nullptr;
+std::vector<cTimelineAudioTrackPlane*> gGroupPlanes;
+
+// A row that goes away takes its planes out of the gesture.
+void ForgetGestureOf(const cTimelineAudioTrack* row) {
+    if (gCapturedPlane != nullptr && gCapturedPlane->GetRow() == row) {
+        gCapturedPlane = nullptr;
+    }
+    std::erase_if(gGroupPlanes, [row](const cTimelineAudioTrackPlane* plane) { return plane->GetRow() == row; });
+}
+
+// Reads the current clip's sound files again (looking for moved ones) and rebuilds the strip's rows.
+void ReloadClipSounds(cTimelineAudioMultiTrack* strip) {
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document != nullptr && document->GetCurrentDrawing() != nullptr) {
+        cFilePathList files;
+        document->GetCurrentDrawing()->CollectSoundFiles(files);
+        if (files.Count() > 0) {
+            cFilePathList& searchList = document->GetSearchList(kSoundSearchList);
+            searchList.SetNoPrompt(false);
+            nSound::ReloadSoundFiles(files, searchList);
+        }
+    }
+    NotifyMixerChanged();
+    strip->RefreshRows();
 }
 
 } // namespace
@@ -176,17 +278,27 @@ cTimelineAudioTrack::cTimelineAudioTrack(cTimelineAudioMultiTrack* strip, nSound
     : mStrip(strip), mTrack(track), mShown(shown ? 1 : 0) {}
 
 cTimelineAudioTrack::~cTimelineAudioTrack() {
+    ForgetGestureOf(this);
+    for (int32_t i = 0; i < mPlanes.Count(); ++i) {
+        delete GetPlane(i);
+    }
+    mPlanes.RemoveAt(0, mPlanes.Count());
     DeleteRowWindow(mHeaderWindow);
     DeleteRowWindow(mTimeWindow);
     mImage = nullptr;
+}
+
+void cTimelineAudioTrack::AddPlane(cTimelineAudioTrackPlane* plane) {
+    if (plane != nullptr) {
+        mPlanes.Append(plane);
+    }
 }
 
 int32_t cTimelineAudioTrack::GetHeight() const {
     if (mShown == 0) {
         return 7;
     }
-    // The master row keeps the full height whatever the mixer's own disclosed switch says.
-    return IsMaster() || mTrack == nullptr || mTrack->IsDisclosed() ? 38 : 19;
+    return mTrack == nullptr || mTrack->IsDisclosed() ? 38 : 19;
 }
 
 cWString cTimelineAudioTrack::GetName() const {
@@ -209,9 +321,12 @@ cAIRequester* cTimelineAudioTrack::MakeRowWindow(cAIRequester* stripWindow, int3
     int32_t width = 0;
     int32_t height = 0;
     cAIRequester::GetGadgetSizeUnits(stripWindow, areaId, &width, &height);
-    cAIRequester* window = CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(),
-                                                  cAIRequester::kCreateChild | cAIRequester::kCreateFrameless,
-                                                  cWString(), RowEvent);
+    // No title gadget: it would lie over the row and take its presses as drags of the window.
+    constexpr uint32_t kRowWindowFlags = cAIRequester::kCreateChild | cAIRequester::kCreateFrameless |
+                                         cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
+                                         cAIRequester::kCreateNoClose;
+    cAIRequester* window =
+        CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(), kRowWindowFlags, cWString(), RowEvent);
     if (window == nullptr) {
         return nullptr;
     }
@@ -226,14 +341,106 @@ int32_t cTimelineAudioTrack::BuildHeader(cAIRequester* stripWindow, int32_t area
     mHeaderAreaId = areaId;
     DeleteRowWindow(mHeaderWindow);
     mHeaderWindow = MakeRowWindow(stripWindow, areaId, y);
-    if (mHeaderWindow != nullptr) {
-        const cIntRect inner = mHeaderWindow->GetRect(0);
-        cIntRect text;
-        text.Set(inner.x + 1, inner.y + 1, std::max(inner.width - 2, 0), std::min(17, std::max(inner.height - 2, 0)));
-        mHeaderWindow->AddText(mShown != 0 ? kNameGadget : kHiddenGadget, text, mShown != 0 ? GetName() : cWString());
-        mHeaderWindow->Open();
+    if (mHeaderWindow == nullptr) {
+        return GetHeight();
     }
+    cAIRequester* window = mHeaderWindow;
+    const cIntRect whole = window->GetRect(0);
+    window->AddGadgetKind13(kFrameGadget, whole, cWString(), 0);
+    cIntRect inner;
+    inner.Set(whole.x + 1, whole.y + 1, std::max(whole.width - 2, 1), std::max(whole.height - 2, 1));
+    if (mShown == 0) {
+        window->AddText(kHiddenGadget, inner, cWString());
+        if (mTrack != nullptr) {
+            window->SetGadgetColor(kHiddenGadget, GroupColor(), 0);
+        }
+        window->Open();
+        return GetHeight();
+    }
+    const bool disclosed = mTrack == nullptr || mTrack->IsDisclosed();
+    const int32_t top = inner.y;
+    int32_t x = inner.x;
+    auto rect = [](int32_t left, int32_t upper, int32_t width, int32_t height) {
+        cIntRect r;
+        r.Set(left, upper, width, height);
+        return r;
+    };
+    if (!IsMaster()) {
+        window->AddActionButton(kColorGadget, rect(x, top, kButtonSize, kButtonSize), cWString());
+        if (disclosed) {
+            window->AddActionButton(kSecondColorGadget, rect(x, top + kButtonSize, kButtonSize, kLineHeight),
+                                    cWString());
+        }
+        x += kButtonSize;
+    }
+    const int32_t disclosureLeft = x;
+    window->AddActionButton(kDisclosureGadget, rect(x, top, kButtonSize, kButtonSize), cWString());
+    SetButtonIcon(window, kDisclosureGadget, disclosed ? u"Uncollapsed02.dip" : u"Collapsed02.dip",
+                  disclosed ? u"-" : u"+");
+    window->SetGadgetHelp(kDisclosureGadget, GetLocalizedText(kTextDisclosureHelp), cWString());
+    x += kButtonSize;
+    // From the right edge leftwards: the menu, the mute and (sound rows) the lock.
+    int32_t right = inner.x + inner.width - kButtonSize;
+    window->AddActionButton(kMenuGadget, rect(right, top, kButtonSize, kButtonSize), cWString());
+    SetButtonIcon(window, kMenuGadget, IsMaster() ? u"SoundAdd.dip" : u"SystemPopup.dip", IsMaster() ? u"+" : u"v");
+    window->SetGadgetHelp(kMenuGadget, GetLocalizedText(kTextMenuHelp), cWString());
+    right -= kButtonGap + kButtonSize;
+    window->AddActionButton(kMuteGadget, rect(right, top, kButtonSize, kButtonSize), cWString());
+    window->SetGadgetHelp(kMuteGadget, GetLocalizedText(kTextMuteHelp), cWString());
+    if (!IsMaster()) {
+        right -= kButtonGap + kButtonSize;
+        window->AddActionButton(kLockGadget, rect(right, top, kButtonSize, kButtonSize), cWString());
+        window->SetGadgetHelp(kLockGadget, GetLocalizedText(kTextLockHelp), cWString());
+    }
+    const int32_t nameLeft = x;
+    window->AddTextAligned(kNameGadget, rect(x, top, std::max(right - kButtonGap - x, 1), kButtonSize), GetName(),
+                           kAlignLeft);
+    window->SetGadgetHelp(kNameGadget, GetLocalizedText(kTextNameHelp), cWString());
+    if (disclosed) {
+        const int32_t left = IsMaster() ? nameLeft : disclosureLeft;
+        const int32_t volume = mTrack != nullptr ? int32_t(std::trunc(mTrack->GetVolume() * 100.0)) : 100;
+        window->AddSlider(kVolumeGadget, rect(left, top + kLineHeight, std::max(inner.x + inner.width - left, 1),
+                                              kButtonSize),
+                          false, 101, 1, volume);
+        window->SetGadgetHelp(kVolumeGadget, GetLocalizedText(kTextVolumeHelp), cWString());
+        SetSliderWedge(window, kVolumeGadget);
+    }
+    RefreshHeaderIcons();
+    window->Open();
     return GetHeight();
+}
+
+uint32_t cTimelineAudioTrack::GroupColor() const {
+    const cMultiProject* clip = mStrip != nullptr ? mStrip->GetOwner() : nullptr;
+    const int32_t index = mTrack != nullptr ? mTrack->GetColorIndex() : 0;
+    if (clip == nullptr || clip->mColorGroups == nullptr) {
+        return GetSchemeColor(kSchemeDefaultElement);
+    }
+    return clip->mColorGroups->GetColor(index);
+}
+
+void cTimelineAudioTrack::RefreshHeaderIcons() {
+    cAIRequester* window = mHeaderWindow;
+    if (window == nullptr || mTrack == nullptr || mShown == 0) {
+        return;
+    }
+    if (window->HasGadget(kMuteGadget)) {
+        SetButtonIcon(window, kMuteGadget, mTrack->IsMuted() ? u"SoundOff.dip" : u"SoundOn.dip",
+                      mTrack->IsMuted() ? u"M" : u"S");
+        window->RedrawGadget(kMuteGadget);
+    }
+    if (window->HasGadget(kLockGadget)) {
+        SetButtonIcon(window, kLockGadget, mTrack->IsLocked() ? u"LayerLockOn.dip" : u"LayerLockOff.dip",
+                      mTrack->IsLocked() ? u"L" : u"U");
+        window->RedrawGadget(kLockGadget);
+    }
+    const int32_t index = mTrack->GetColorIndex();
+    for (const int32_t id : {kColorGadget, kSecondColorGadget}) {
+        if (window->HasGadget(id)) {
+            SetButtonIcon(window, id, u"LayerGroupColors.dip", u"C", index > 0 ? GroupColor() : 0);
+            window->RedrawGadget(id);
+        }
+    }
 }
 
 void cTimelineAudioTrack::BuildTimeArea(cAIRequester* stripWindow, int32_t areaId, int32_t y) {
@@ -247,7 +454,14 @@ void cTimelineAudioTrack::BuildTimeArea(cAIRequester* stripWindow, int32_t areaI
     const cIntRect inner = mTimeWindow->GetRect(0);
     cIntRect area;
     area.Set(inner.x + 1, inner.y + 1, std::max(inner.width - 2, 1), std::max(inner.height - 2, 1));
-    mTimeWindow->AddText(kImageGadget, area, cWString());
+    // An inverted text gadget takes the presses (a plain text lets them through to the window, which a drag moves).
+    mTimeWindow->AddInvertedText(kImageGadget, area, cWString());
+    if (mShown != 0) {
+        // Presses of both buttons, the drag and the release reach the planes.
+        mTimeWindow->SetGadgetHelp(kImageGadget, GetLocalizedText(kTextTimeAreaHelp), cWString());
+        mTimeWindow->SetGadgetHoldReport(kImageGadget, true);
+        mTimeWindow->SetGadgetRightButton(kImageGadget, true);
+    }
     int32_t width = 0;
     int32_t height = 0;
     cAIRequester::GetGadgetSize(mTimeWindow, kImageGadget, &width, &height);
@@ -276,41 +490,348 @@ void cTimelineAudioTrack::Redraw() {
         return;
     }
     mImage->Clear();
-    if (mShown != 0 && mTrack != nullptr) {
-        const int32_t left = std::max(int32_t(TimeToPixel(mTrack->GetStartTime())), 0);
-        const cRGBAPixel background = ArgbPixel(kWaveBackground);
-        mImage->FillRect(left, 0, mImage->mWidth - 1, mImage->mHeight - 1, &background);
-        const int8_t* peaksLeft = nullptr;
-        const int8_t* peaksRight = nullptr;
-        int32_t count = 0;
-        if (GetTrackPeaks(mTrack, !IsMaster(), peaksLeft, peaksRight, count)) {
-            cSoundWaveView view;
-            view.secondsAtPixel0 = PixelToTime(0.0) - mTrack->GetStartTime();
-            view.secondsPerPixel = PixelToTime(1.0) - PixelToTime(0.0);
-            view.top = 0;
-            view.height = mImage->mHeight;
-            view.color = kWaveColor;
-            DrawSoundWave(*mImage, view, peaksLeft, peaksRight, count);
-        }
+    // The first plane ends on top.
+    for (int32_t i = mPlanes.Count() - 1; i >= 0; --i) {
+        GetPlane(i)->Draw();
     }
     if (mTimeWindow != nullptr) {
         mTimeWindow->RedrawGadget(kImageGadget);
     }
 }
 
+int64_t cTimelineAudioTrack::HandleGesture(uint32_t code, const cAIPointerEvent& event) {
+    if (code == kRowEventDown) {
+        gCapturedPlane = nullptr;
+        gGroupPlanes.clear();
+        for (int32_t i = 0; i < mPlanes.Count() && gCapturedPlane == nullptr; ++i) {
+            if (GetPlane(i)->HitTest(event) != 0) {
+                gCapturedPlane = GetPlane(i);
+            }
+        }
+        if (gCapturedPlane == nullptr) {
+            return kRowConsumed;
+        }
+        if ((event.modifiers & kRowControl) != 0 && gCapturedPlane->IsSoundWave() && mStrip != nullptr) {
+            // This sound and every unlocked one that is heard from the same time or later: of its colour, or all of
+            // them with Shift.
+            const double begin = GetSoundBegin(mTrack);
+            for (int32_t r = 0; r < mStrip->CountRows(); ++r) {
+                cTimelineAudioTrack* row = mStrip->GetRow(r);
+                const nSound::cTrack* track = row->GetTrack();
+                if (track == nullptr || track->IsLocked() || GetSoundBegin(track) < begin) {
+                    continue;
+                }
+                if ((event.modifiers & kRowShift) == 0 &&
+                    (mTrack == nullptr || track->GetColorIndex() != mTrack->GetColorIndex())) {
+                    continue;
+                }
+                for (int32_t i = 0; i < row->CountPlanes(); ++i) {
+                    if (row->GetPlane(i)->IsSoundWave()) {
+                        gGroupPlanes.push_back(row->GetPlane(i));
+                    }
+                }
+            }
+            for (cTimelineAudioTrackPlane* plane : gGroupPlanes) {
+                plane->Press(event);
+            }
+            return kRowConsumed;
+        }
+        gCapturedPlane->Press(event);
+        return kRowConsumed;
+    }
+    if (code == kRowEventHeld) {
+        if (!gGroupPlanes.empty()) {
+            for (cTimelineAudioTrackPlane* plane : std::vector<cTimelineAudioTrackPlane*>(gGroupPlanes)) {
+                plane->Drag(event);
+            }
+        } else if (gCapturedPlane != nullptr && gCapturedPlane->GetRow() == this) {
+            gCapturedPlane->Drag(event);
+        }
+        return kRowConsumed;
+    }
+    // The release: the planes may rebuild the strip's rows, so nothing of this row is used after them.
+    if (!gGroupPlanes.empty()) {
+        const std::vector<cTimelineAudioTrackPlane*> group = gGroupPlanes;
+        gGroupPlanes.clear();
+        gCapturedPlane = nullptr;
+        BeginUndoGroup();
+        for (cTimelineAudioTrackPlane* plane : group) {
+            plane->Release(event);
+        }
+        EndUndoGroup(GetLocalizedText(kTextChangeTracks));
+        return kRowConsumed;
+    }
+    cTimelineAudioTrackPlane* captured = gCapturedPlane;
+    gCapturedPlane = nullptr;
+    if (captured != nullptr && captured->GetRow() == this) {
+        captured->Release(event);
+        Redraw();
+    }
+    return kRowConsumed;
+}
+
 int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
     // Files dropped on a row go to the strip like files dropped on the strip.
-    if (code == 218 && mStrip != nullptr) {
+    if (code == kRowEventFilesDropped && mStrip != nullptr) {
         return mStrip->cTimelineAudio::HandleEvent(window, code, event);
+    }
+    if (event == nullptr) {
+        return cTimelineStrip::kNotConsumed;
+    }
+    if (code == kRowEventSlider) {
+        const auto* scroll = static_cast<const cAIScrollEvent*>(event);
+        if (scroll->gadget != kVolumeGadget || mTrack == nullptr) {
+            return cTimelineStrip::kNotConsumed;
+        }
+        mTrack->SetVolume(scroll->valueX * 0.01);
+        NotifyMixerChanged();
+        return kRowConsumed;
+    }
+    const auto& pointer = *static_cast<const cAIPointerEvent*>(event);
+    if (pointer.gadget == kImageGadget && (code == kRowEventDown || code == kRowEventHeld || code == kRowEventUp)) {
+        return HandleGesture(code, pointer);
+    }
+    if (code == kRowEventDown) {
+        return HandleHeaderPress(pointer.gadget) ? kRowConsumed : cTimelineStrip::kNotConsumed;
+    }
+    if (code == kRowEventUp) {
+        return HandleHeaderRelease(pointer.gadget) ? kRowConsumed : cTimelineStrip::kNotConsumed;
     }
     return cTimelineStrip::kNotConsumed;
 }
 
+bool cTimelineAudioTrack::HandleHeaderPress(int32_t gadget) {
+    (void)gadget;
+    return false;
+}
+
+bool cTimelineAudioTrack::HandleHeaderRelease(int32_t gadget) {
+    if (mTrack == nullptr) {
+        return false;
+    }
+    switch (gadget) {
+    case kDisclosureGadget:
+        mTrack->SetDisclosed(!mTrack->IsDisclosed());
+        if (mStrip != nullptr) {
+            mStrip->RefreshRows(); // deletes this row
+        }
+        return true;
+    case kMuteGadget:
+        mTrack->SetMute(!mTrack->IsMuted());
+        RefreshHeaderIcons();
+        NotifyMixerChanged();
+        return true;
+    default:
+        return false;
+    }
+}
+
 cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer)
-    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {}
+    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {
+    AddTrackPlanes(this);
+}
+
+cTimelineAudioTrackSimple::cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track,
+                                                     bool shown)
+    : cTimelineAudioTrack(strip, track, shown) {
+    AddTrackPlanes(this);
+}
 
 cWString cTimelineAudioTrackMaster::GetName() const {
     return GetLocalizedText(kTextMaster);
+}
+
+bool cTimelineAudioTrackMaster::HandleHeaderPress(int32_t gadget) {
+    if (gadget != kMenuGadget || mStrip == nullptr) {
+        return false;
+    }
+    cAIMenu menu;
+    menu.AddItem(GetLocalizedText(kTextLoadSound), kItemLoadSound, kMenuItemNoSplit, nullptr, nullptr);
+    menu.AddSeparator();
+    menu.AddItem(GetLocalizedText(kTextReloadSounds), kItemReloadSounds, kMenuItemNoSplit, nullptr, nullptr);
+    const std::vector<cFilePath> recent = GetSoundHistory();
+    if (!recent.empty()) {
+        menu.AddSeparator();
+        for (size_t i = 0; i < recent.size(); ++i) {
+            menu.AddItem(recent[i].GetFileName(), int32_t(i) + 1, kMenuItemNoSplit, nullptr, nullptr);
+        }
+    }
+    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, 0, kMenuBelow, mHeaderWindow, kMenuGadget);
+    cTimelineAudioMultiTrack* strip = mStrip;
+    if (chosen == kItemLoadSound) {
+        strip->LoadSound();
+    } else if (chosen == kItemReloadSounds) {
+        ReloadClipSounds(strip);
+    } else if (chosen >= 1 && size_t(chosen) <= recent.size()) {
+        strip->AddSoundFile(recent[size_t(chosen) - 1]);
+    }
+    return true;
+}
+
+bool cTimelineAudioTrackSimple::HandleHeaderPress(int32_t gadget) {
+    if (mTrack == nullptr || mShown == 0) {
+        return false;
+    }
+    if (gadget == kMenuGadget) {
+        ShowMenu(false, 0.0, false, 0.0);
+        return true;
+    }
+    if (gadget == kColorGadget || gadget == kSecondColorGadget) {
+        ChooseColorGroup();
+        return true;
+    }
+    return false;
+}
+
+bool cTimelineAudioTrackSimple::HandleHeaderRelease(int32_t gadget) {
+    if (gadget != kLockGadget || mTrack == nullptr || mShown == 0) {
+        return cTimelineAudioTrack::HandleHeaderRelease(gadget);
+    }
+    cLayerColorGroups* groups = mStrip != nullptr && mStrip->GetOwner() != nullptr ? mStrip->GetOwner()->mColorGroups
+                                                                                    : nullptr;
+    const int32_t index = mTrack->GetColorIndex();
+    if (groups != nullptr && groups->GetFlag(index)) {
+        // A protected group is unlocked first, with its password when it has one.
+        if (groups->CheckPassword(index)) {
+            groups->ClearFlag(index);
+            mTrack->SetLocked(false);
+        }
+    } else {
+        mTrack->SetLocked(!mTrack->IsLocked());
+    }
+    RefreshHeaderIcons();
+    Redraw();
+    return true;
+}
+
+void cTimelineAudioTrackSimple::ChooseColorGroup() {
+    cTimelineAudioMultiTrack* strip = mStrip;
+    cLayerColorGroups* groups = strip != nullptr && strip->GetOwner() != nullptr ? strip->GetOwner()->mColorGroups
+                                                                                 : nullptr;
+    if (groups == nullptr) {
+        return;
+    }
+    const int32_t index = mTrack->GetColorIndex();
+    cAIMenu menu;
+    if (groups->GetFlag(index)) {
+        menu.AddItem(GetLocalizedText(kTextUnprotect), 1, kMenuItemNoSplit, nullptr, nullptr);
+        if (menu.Popup(0) == 1 && groups->CheckPassword(index)) {
+            groups->ClearFlag(index);
+        }
+    } else {
+        nTimelineMenus::Hooks().FillColorGroupMenu(*groups, menu, index, kItemFirstGroup);
+        const int32_t chosen = menu.Popup(0);
+        if (chosen == kItemFirstGroup + kItemEditGroupsOffset) {
+            nTimelineMenus::Hooks().OpenColorGroupsPanel(*groups);
+        } else if (chosen >= kItemFirstGroup && chosen < kItemFirstGroup + cLayerColorGroups::kCount) {
+            mTrack->SetColorIndex(chosen - kItemFirstGroup);
+        }
+    }
+    strip->RefreshRows(); // deletes this row
+}
+
+void cTimelineAudioTrackSimple::ShowMenu(bool splitAllowed, double time, bool offerMoveHere, double clickedTime) {
+    if (mTrack == nullptr) {
+        return;
+    }
+    const bool locked = mTrack->IsLocked();
+    nSound::cTrackMixer* mixer = mStrip != nullptr ? mStrip->GetMasterMixer() : nullptr;
+    if (mixer == nullptr) {
+        mixer = ClipMixer();
+    }
+    const int32_t index = IndexOfTrack(mixer, mTrack);
+    const int32_t last = mixer != nullptr ? mixer->CountTracks() - 1 : -1;
+    cAIMenu menu;
+    auto add = [&menu](uint32_t text, int32_t id, uint32_t flags) {
+        menu.AddItem(GetLocalizedText(text), id, flags | kMenuItemNoSplit, nullptr, nullptr);
+    };
+    auto disabled = [](bool off) { return off ? kMenuItemDisabled : 0u; };
+    add(kTextLocked, kItemLock, locked ? kMenuItemMarked : 0u);
+    menu.AddSeparator();
+    add(kTextDuplicate, kItemDuplicate, 0);
+    if (splitAllowed) {
+        add(kTextSplitHere, kItemSplit, 0);
+    }
+    add(kTextDelete, kItemDelete, disabled(locked));
+    menu.AddSeparator();
+    add(kTextMoveUp, kItemMoveUp, disabled(locked || index <= 0));
+    add(kTextMoveDown, kItemMoveDown, disabled(locked || index < 0 || index >= last));
+    menu.AddSeparator();
+    add(kTextSetStart, kItemSetStart, disabled(locked));
+    if (offerMoveHere) {
+        add(kTextMoveSoundHere, kItemMoveHere, 0);
+    }
+    const int32_t chosen = menu.Popup(0);
+    if (chosen <= 0) {
+        if (mStrip != nullptr) {
+            mStrip->RefreshRows(); // deletes this row
+        }
+        return;
+    }
+    RunMenuItem(chosen, time, clickedTime);
+}
+
+bool cTimelineAudioTrackSimple::RunMenuItem(int32_t id, double time, double clickedTime) {
+    auto* track = dynamic_cast<nSound::cTrackSimple*>(mTrack);
+    if (track == nullptr || mStrip == nullptr) {
+        return false;
+    }
+    const bool locked = track->IsLocked();
+    const nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(track);
+    const nSound::cEnvelopeSimple kept = envelope != nullptr ? *envelope : nSound::cEnvelopeSimple(0, 0, 0, 0);
+    cTimelineAudioMultiTrack* strip = mStrip;
+    switch (id) {
+    case kItemLock:
+        track->SetLocked(!locked);
+        RefreshHeaderIcons();
+        Redraw();
+        return true;
+    case kItemDuplicate:
+        strip->DuplicateTrack(this);
+        return true;
+    case kItemSplit:
+        strip->SplitTrackAt(this, time);
+        return true;
+    case kItemDelete:
+        if (locked) {
+            return false;
+        }
+        strip->DeleteTrack(this);
+        return true;
+    case kItemMoveUp:
+    case kItemMoveDown: {
+        nSound::cTrackMixer* mixer = strip->GetMasterMixer() != nullptr ? strip->GetMasterMixer() : ClipMixer();
+        const int32_t index = IndexOfTrack(mixer, track);
+        if (locked || index < 0 || (id == kItemMoveUp ? index == 0 : index >= mixer->CountTracks() - 1)) {
+            return false;
+        }
+        if (id == kItemMoveUp) {
+            strip->MoveTrackUp(this);
+        } else {
+            strip->MoveTrackDown(this);
+        }
+        return true;
+    }
+    case kItemSetStart: {
+        if (locked) {
+            return false;
+        }
+        double start = track->GetStartTime();
+        if (RequestReal(GetLocalizedText(kTextStartTime), &start, -10000.0, 10000.0) == 0) {
+            MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept, start, kept);
+            Redraw();
+        }
+        return true;
+    }
+    case kItemMoveHere:
+        // The sound begins to be heard where the menu was opened.
+        MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept,
+                                   clickedTime - kept.GetFadeInStart(), kept);
+        Redraw();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- The strip over the clip's mixer.
@@ -321,12 +842,44 @@ double cTimelineAudio::GetFrameRate() const {
     return rate > 0.0 ? rate : 24.0;
 }
 
+namespace {
+
+// The clip's mark-in and end frames at the previous idle step of the master row.
+int32_t gWatchedMarkIn = -1;
+int32_t gWatchedEnd = -1;
+
+// The mixer the master row shows: the whole project's while the project's sound plays in the clips and the clip is
+// not hidden (told to rebuild when the clip's range moved since the previous step), else the clip's own.
+nSound::cTrackMixer* WatchedMixer(const cTimelineAudioMultiTrack& strip) {
+    const cMultiProject* clip = strip.GetOwner();
+    const cStoryboard::cDrawing* drawing = clip != nullptr ? clip->mDrawing : nullptr;
+    cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    if (nPlayback::Hooks().PlaysProjectSoundInClip() && drawing != nullptr && !drawing->IsHidden() &&
+        document != nullptr && document->GetMixer() != nullptr) {
+        const int32_t markIn = drawing->GetMarkInFrame();
+        const int32_t end = drawing->GetEndFrame();
+        if (markIn != gWatchedMarkIn || end != gWatchedEnd) {
+            gWatchedMarkIn = markIn;
+            gWatchedEnd = end;
+            document->GetMixer()->Changed();
+        }
+        return document->GetMixer();
+    }
+    return strip.GetMasterMixer();
+}
+
+} // namespace
+
 bool BuildTimelineAudioPeaksStep() {
     cTimelineAudioMultiTrack& strip = GetTimelineAudio();
-    nSound::cTrackMixer* mixer = strip.GetMasterMixer();
+    if (strip.GetMasterMixer() == nullptr) {
+        return false;
+    }
+    nSound::cTrackMixer* mixer = WatchedMixer(strip);
     if (mixer == nullptr || !mixer->BuildPeaksStep()) {
         return false;
     }
+    // The master row's waveform shows what is built so far.
     strip.GetRow(0)->Redraw();
     return true;
 }
@@ -693,13 +1246,15 @@ int32_t cSplitTrackAtUndo::Redo() {
     }
     BeginChange(mStrip);
     InsertCopyAfter(mStrip, mSource, mCopy);
-    // The copy is heard from the cut on, the source up to it; each keeps its other two points inside the cut.
-    const double copyTimes[4] = {mTime, mTime + kEnvelopeGap, std::max(mEnvelope[2], mTime + kEnvelopeGap),
-                                 std::max(mEnvelope[3], mTime + kEnvelopeGap)};
-    SetEnvelopeTimes(mCopy, copyTimes);
-    const double sourceTimes[4] = {std::min(mEnvelope[0], mTime - kEnvelopeGap),
-                                   std::min(mEnvelope[1], mTime - kEnvelopeGap), mTime - kEnvelopeGap, mTime};
-    SetEnvelopeTimes(mSource, sourceTimes);
+    // The copy is heard from the cut on, the source up to it; the envelope's setters keep each one's times in order.
+    if (nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(mCopy); envelope != nullptr) {
+        envelope->SetFadeIn(mTime, mTime);
+        mCopy->Changed();
+    }
+    if (nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(mSource); envelope != nullptr) {
+        envelope->SetFadeOut(mTime, mTime);
+        mSource->Changed();
+    }
     mOwned = false;
     EndChange(mStrip);
     return 1;
@@ -746,4 +1301,151 @@ int32_t cMoveClipTrackDownUndo::Redo() {
 
 int32_t cMoveClipTrackDownUndo::Undo() {
     return MoveTrackBy(mTrack, -1);
+}
+
+// ---- The start and fades of a track.
+
+nSound::cEnvelopeSimple* GetSimpleEnvelope(const nSound::cTrack* track) {
+    return track != nullptr ? dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope()) : nullptr;
+}
+
+double GetSoundBegin(const nSound::cTrack* track) {
+    if (track == nullptr) {
+        return 0.0;
+    }
+    const nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(track);
+    return track->GetStartTime() + (envelope != nullptr ? envelope->GetFadeInStart() : 0.0);
+}
+
+namespace {
+
+// The envelope a record keeps of a track: its own, or a placeholder that is never applied without one.
+nSound::cEnvelopeSimple EnvelopeOrNone(const nSound::cTrack* track) {
+    const nSound::cEnvelopeSimple* envelope = GetSimpleEnvelope(track);
+    return envelope != nullptr ? *envelope : nSound::cEnvelopeSimple(0.0, 0.0, 0.0, 0.0);
+}
+
+// Tells a clip's mixer and its document's mixer that a track changed.
+void NotifyClipMixers(cMultiProject* clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    if (clip->mAudioMixer != nullptr) {
+        clip->mAudioMixer->Changed();
+    }
+    cStoryboard* document = clip->GetStoryboard();
+    if (document != nullptr && document->GetMixer() != nullptr) {
+        document->GetMixer()->Changed();
+    }
+}
+
+} // namespace
+
+cMoveSoundUndo::cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart,
+                               const nSound::cEnvelopeSimple& oldEnvelope)
+    : cUndoInterface(GetLocalizedText(kTextChangeTracks)), mClip(clip), mTrack(track), mOldStart(oldStart),
+      mOldEnvelope(oldEnvelope), mNewStart(track != nullptr ? track->GetStartTime() : oldStart),
+      mNewEnvelope(track != nullptr && GetSimpleEnvelope(track) != nullptr ? *GetSimpleEnvelope(track) : oldEnvelope) {
+    if (mTrack != nullptr) {
+        mTrack->Changed();
+    }
+    NotifyClipMixers(mClip);
+}
+
+cMoveSoundUndo::cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart,
+                               const nSound::cEnvelopeSimple& oldEnvelope, double newStart,
+                               const nSound::cEnvelopeSimple& newEnvelope)
+    : cUndoInterface(GetLocalizedText(kTextChangeTracks)), mClip(clip), mTrack(track), mOldStart(oldStart),
+      mOldEnvelope(oldEnvelope), mNewStart(newStart), mNewEnvelope(newEnvelope) {
+    ApplySoundState(mNewStart, mNewEnvelope);
+}
+
+int32_t cMoveSoundUndo::Redo() {
+    ApplySoundState(mNewStart, mNewEnvelope);
+    return 1;
+}
+
+int32_t cMoveSoundUndo::Undo() {
+    ApplySoundState(mOldStart, mOldEnvelope);
+    return 1;
+}
+
+void cMoveSoundUndo::ApplySoundState(double start, const nSound::cEnvelopeSimple& envelope) {
+    if (auto* simple = dynamic_cast<nSound::cTrackSimple*>(mTrack); simple != nullptr) {
+        simple->SetStartTime(start);
+    }
+    if (nSound::cEnvelopeSimple* own = GetSimpleEnvelope(mTrack); own != nullptr) {
+        own->Set(envelope.GetFadeInStart(), envelope.GetFadeInEnd(), envelope.GetFadeOutStart(),
+                 envelope.GetFadeOutEnd());
+    }
+    if (mTrack != nullptr) {
+        mTrack->Changed();
+    }
+    NotifyClipMixers(mClip);
+    RefreshLayerPanel(false);
+    // The strip's rows draw the track where it now lies.
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    if (cTimelineAudioTrack* row = strip.FindRow(mTrack); row != nullptr) {
+        row->Redraw();
+    }
+}
+
+// ---- Changes of a clip's sound from elsewhere.
+
+int32_t NewSoundClipFromFile(const cFilePath& path) {
+    cWaitCursor wait;
+    nSound::cTrack* track = MakeSoundFileTrack(path);
+    if (track == nullptr) {
+        return FourCC("file");
+    }
+    MakeRecord<cAddTrackUndo>(static_cast<cTimelineAudioMultiTrack*>(nullptr), track);
+    return 0;
+}
+
+int32_t AddTrackWithUndo(nSound::cTrack* track) {
+    if (track != nullptr) {
+        MakeRecord<cAddTrackUndo>(static_cast<cTimelineAudioMultiTrack*>(nullptr), track);
+    }
+    return 0;
+}
+
+int32_t RemoveSoundClip(nSound::cTrack* track) {
+    if (track != nullptr) {
+        MakeRecord<cDeleteTrackUndo>(&GetTimelineAudio(), track);
+    }
+    return 0;
+}
+
+void SetSoundStart(cMultiProject* clip, nSound::cTrack* track, double start) {
+    if (track == nullptr) {
+        return;
+    }
+    const nSound::cEnvelopeSimple envelope = EnvelopeOrNone(track);
+    MakeRecord<cMoveSoundUndo>(clip, track, track->GetStartTime(), envelope, start, envelope);
+}
+
+void SetSoundStartAndEnvelope(cMultiProject* clip, nSound::cTrack* track, double start,
+                              const nSound::cEnvelopeSimple& envelope) {
+    if (track == nullptr) {
+        return;
+    }
+    MakeRecord<cMoveSoundUndo>(clip, track, track->GetStartTime(), EnvelopeOrNone(track), start, envelope);
+}
+
+void ShiftSounds(cMultiProject* clip, int32_t colorIndex, double seconds) {
+    nSound::cTrackMixer* mixer = clip != nullptr ? clip->mAudioMixer : nullptr;
+    if (mixer == nullptr) {
+        return;
+    }
+    BeginUndoGroup();
+    for (int32_t i = 0; i < mixer->CountTracks(); ++i) {
+        nSound::cTrack* track = mixer->GetTrack(i);
+        if (track == nullptr || track->IsLocked() || (colorIndex != -1 && track->GetColorIndex() != colorIndex)) {
+            continue;
+        }
+        const nSound::cEnvelopeSimple envelope = EnvelopeOrNone(track);
+        MakeRecord<cMoveSoundUndo>(clip, track, track->GetStartTime(), envelope, track->GetStartTime() + seconds,
+                                   envelope);
+    }
+    EndUndoGroup(GetLocalizedText(kTextChangeTracks));
 }

@@ -3,6 +3,10 @@
 
 #include "document/undo.h"
 
+#include "sound/sound_envelope.h"
+
+class cFilePath;
+class cMultiProject;
 class cTimelineAudioMultiTrack;
 namespace nSound {
 class cTrack;
@@ -102,3 +106,50 @@ public:
 private:
     nSound::cTrack* mTrack;
 };
+
+// The start time and the fades of a track of a clip (the clip need not be current later).
+class cMoveSoundUndo : public cUndoInterface {
+public:
+    // Records a change a gesture already made: the new start and envelope are the track's own; the clip's mixers are
+    // told that the track changed.
+    cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart, const nSound::cEnvelopeSimple& oldEnvelope);
+    // Makes the change.
+    cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart, const nSound::cEnvelopeSimple& oldEnvelope,
+                   double newStart, const nSound::cEnvelopeSimple& newEnvelope);
+    int64_t MemorySize() override { return 120; }
+    int32_t Undo() override;
+    int32_t Redo() override;
+
+private:
+    // Sets the start and, when the track has an envelope, its four times as they are; tells the clip's mixer and its
+    // document's mixer, and refreshes the layer panel.
+    void ApplySoundState(double start, const nSound::cEnvelopeSimple& envelope);
+
+    cMultiProject* mClip;
+    nSound::cTrack* mTrack;
+    double mOldStart;
+    nSound::cEnvelopeSimple mOldEnvelope;
+    double mNewStart;
+    nSound::cEnvelopeSimple mNewEnvelope;
+};
+
+// ---- Changes of a clip's sound for the script commands and the other panels, each through its undo record.
+
+// A new track over the file, with the envelope (0, 0, duration, duration), joins the current clip's mixer; 0, or
+// 'file' when the file cannot be opened (nothing is recorded then).
+int32_t NewSoundClipFromFile(const cFilePath& path);
+// An existing track joins the current clip's mixer; 0.
+int32_t AddTrackWithUndo(nSound::cTrack* track);
+// The track leaves the current clip's mixer; 0.
+int32_t RemoveSoundClip(nSound::cTrack* track);
+// The track's start (clip seconds), keeping its envelope.
+void SetSoundStart(cMultiProject* clip, nSound::cTrack* track, double start);
+void SetSoundStartAndEnvelope(cMultiProject* clip, nSound::cTrack* track, double start,
+                              const nSound::cEnvelopeSimple& envelope);
+// Moves every unlocked track of the clip's mixer (of the colour index, unless it is -1) by the seconds, as one step.
+void ShiftSounds(cMultiProject* clip, int32_t colorIndex, double seconds);
+// The clip time at which the track becomes audible: its start plus its envelope's fade-in start (its start alone
+// without an envelope); 0 without a track.
+double GetSoundBegin(const nSound::cTrack* track);
+// The track's simple envelope, or null.
+nSound::cEnvelopeSimple* GetSimpleEnvelope(const nSound::cTrack* track);
