@@ -28,6 +28,7 @@
 #include "timeline/timeline_notes_strip.h"
 #include "timeline/timeline_strip.h"
 #include "timeline/timeline_view_state.h"
+#include "timeline/xsheet_panel.h"
 
 namespace {
 
@@ -153,15 +154,15 @@ void InstallTimelineLinks() {
     SetNotesStripRenderer(&RenderNotesStrip);
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.
     SetTimelineZoomHook([](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); });
-    // The layer-rows window's strip buttons: the notes and sound strips of the clip panel, and the x-sheet (shown in
-    // the layer panel's x-sheet tab).
+    // The layer-rows window's strip buttons: the notes and sound strips of the clip panel, and the x-sheet panel (in
+    // the layer panel's x-sheet tab, offered first when it is off).
     nTimelineFrame::cStripHooks strips;
     strips.toggleNotes = ToggleTimelineNotesStrip;
     strips.toggleAudio = ToggleTimelineAudioStrip;
-    strips.toggleXSheet = [] { ShowLayerPanelTab(IsXSheetTabShown() ? 1 : 2); };
+    strips.toggleXSheet = ToggleXSheetPanel;
     strips.isNotesShown = IsTimelineNotesStripOpen;
     strips.isAudioShown = IsTimelineAudioStripOpen;
-    strips.isXSheetOpen = IsXSheetTabShown;
+    strips.isXSheetOpen = IsXSheetPanelOpen;
     nTimelineFrame::SetStripHooks(strips);
     // The image-mark panel's menu opens the colour-groups window of the clip.
     nImageMarkPanel::SetColorGroupsOpener([](cLayerColorGroups& groups) { OpenColorGroupsPanel(groups); });

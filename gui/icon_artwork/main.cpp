@@ -225,7 +225,6 @@ void SplitOrJoin(cCanvas& canvas, bool shot, bool split) {
     }
 }
 
-
 // --- the exposure-sheet panel's icons, drawn in a 21 x 21 box, and its grid's header switches (13 x 13) ---
 
 // A column of three cells at the left of the box.
