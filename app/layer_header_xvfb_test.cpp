@@ -74,7 +74,9 @@ protected:
                                                    "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
         LaunchOnServer(run, {project});
     }
-    std::vector<std::string> State(const cProgramRun& run) { return SplitState(AskByHandOver(run, kHeaderStateScript)); }
+    std::vector<std::string> State(const cProgramRun& run) {
+        return SplitState(AskByHandOver(run, kHeaderStateScript));
+    }
 };
 
 // Each switch of the current layer's header, clicked once, changes one state of the layer and the icon that shows
@@ -175,8 +177,8 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
             // The hidden layer leaves the canvas.
             EXPECT_TRUE(WaitFor([&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()) != kHeaderColour; },
                                 std::chrono::seconds(10)));
-            EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_hidden.ppm"),
-                                                     Settled()));
+            EXPECT_TRUE(
+                nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_hidden.ppm"), Settled()));
         }
         clickIcon(c.place);
         EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), c.place) == before; }, std::chrono::seconds(10)))
@@ -193,8 +195,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     std::vector<std::string> stencils;
     for (int32_t step = 0; step < 3; ++step) {
         clickIcon(4);
-        EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 4) != stencilIcons.back(); }, std::chrono::seconds(10)))
-            << step;
+        EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 4) != stencilIcons.back(); }, std::chrono::seconds(10))) << step;
         stencilIcons.push_back(icon(Settled(), 4));
         const std::vector<std::string> state = State(*run);
         stencils.push_back(state.size() > 3 ? state[3].substr(state[3].find(' ') + 1) : std::string());
@@ -233,7 +234,8 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     EXPECT_TRUE(WaitFor([&] { return AskByHandOver(*run, "cv_layercurrentid\nanswer=result\n") != first; },
                         std::chrono::seconds(20)))
         << "no new layer";
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_layer.ppm"), Settled()));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_layer.ppm"), Settled()));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

@@ -11,8 +11,8 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,12 +99,14 @@ TEST_F(LayerStretchXvfb, DraggingTheLayersEndAsksHowToFitItsImages) {
     auto shownAt = [&](int32_t frame) {
         AskByHandOver(*run, "cv_layerimage " + std::to_string(frame) + "\nanswer=\"ok\"\n");
         uint32_t colour = 0;
-        WaitFor([&] {
-            const uint32_t now = Shoot().At(canvas.CentreX(), canvas.CentreY());
-            const bool same = now == colour;
-            colour = now;
-            return same;
-        }, std::chrono::seconds(5));
+        WaitFor(
+            [&] {
+                const uint32_t now = Shoot().At(canvas.CentreX(), canvas.CentreY());
+                const bool same = now == colour;
+                colour = now;
+                return same;
+            },
+            std::chrono::seconds(5));
         return colour;
     };
     // The end's handle lies right of the bar's end (frame 10's left edge), in the upper half of the bar zone; the
@@ -164,10 +166,10 @@ TEST_F(LayerStretchXvfb, DraggingTheLayersEndAsksHowToFitItsImages) {
         EXPECT_TRUE(WaitFor([&] { return DialogShown(held, Shoot(), dialog); }, std::chrono::seconds(10)))
             << "no dialog";
         const cWindowPicture asked = Settled();
-        EXPECT_TRUE(nWindowPicture::WritePicture(
-            nWindowPicture::ArtefactPath(answer.toFrame > kStretchFrames ? "layer_stretch_xvfb_longer.ppm"
-                                                                         : "layer_stretch_xvfb_shorter.ppm"),
-            asked));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(answer.toFrame > kStretchFrames
+                                                                                  ? "layer_stretch_xvfb_longer.ppm"
+                                                                                  : "layer_stretch_xvfb_shorter.ppm"),
+                                                 asked));
         const int32_t rowsTop = dialog.top + 28;
         for (const int32_t row : answer.rows) {
             if (row < 0)

@@ -64,8 +64,8 @@ struct cFitRow {
     const char* action;
 };
 constexpr cFitRow kFitRows[] = {
-    {5, 25007, "LayerFitAll"},    {10, 25001, "LayerFitProject"},  {20, 25002, "LayerFitLayer"},
-    {40, 25004, "LayerFitImage"}, {41, 25008, "LayerFitHandle"},   {30, 25003, "LayerFitSelection"},
+    {5, 25007, "LayerFitAll"},    {10, 25001, "LayerFitProject"}, {20, 25002, "LayerFitLayer"},
+    {40, 25004, "LayerFitImage"}, {41, 25008, "LayerFitHandle"},  {30, 25003, "LayerFitSelection"},
     {50, 25005, "LayerFitKey"},   {60, 25006, "LayerFitSound"},
 };
 

@@ -28,10 +28,10 @@
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
-#include "image/blending_modes.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
+#include "image/blending_modes.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
@@ -1030,9 +1030,12 @@ TEST_F(TimelineMenus, MergeMenuItemsFollowTheLayersAndTheSelection) {
     cAIMenu single;
     ASSERT_TRUE(BuildMergeMenu(single));
     EXPECT_EQ(Describe(single, false), (tItems{"0x", "1x", "2x", "10x", "20x", "30x"}));
-    const std::pair<int32_t, int32_t> scopes[] = {{0, kMergeSelected},       {1, kMergeVisible},
-                                                  {2, kMergeDisplay},        {10, kMergeCurrentAndBelow},
-                                                  {20, kMergeCurrentGroup},  {30, kMergeOtherGroups},
+    const std::pair<int32_t, int32_t> scopes[] = {{0, kMergeSelected},
+                                                  {1, kMergeVisible},
+                                                  {2, kMergeDisplay},
+                                                  {10, kMergeCurrentAndBelow},
+                                                  {20, kMergeCurrentGroup},
+                                                  {30, kMergeOtherGroups},
                                                   {3, -1}};
     for (const auto& [id, scope] : scopes)
         EXPECT_EQ(MergeScopeOfMenuItem(id), scope) << id;
@@ -1106,4 +1109,3 @@ TEST_F(TimelineMenus, BlendingModeMenuSetsTheLayerOrTheSelectedLayers) {
 }
 
 } // namespace
-

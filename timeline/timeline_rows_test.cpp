@@ -682,4 +682,3 @@ TEST_F(TimelineRowWindows, TheHeaderSwitchesChangeTheStateTheyShow) {
 }
 
 } // namespace
-
