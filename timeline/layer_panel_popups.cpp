@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
@@ -300,61 +303,282 @@ void ShowBlendingModeMenu(cLayer* layer) {
 
 // ---- Flags of many layers ------------------------------------------------------------------------------------------
 
+namespace {
+
+// Which layers a group item of the flag menus takes: every layer, the current layer's colour group, the others.
+enum class eLayerGroupScope { kAll, kCurrentGroup, kOtherGroups };
+
+// The layers of the current clip the scope takes.
+std::vector<cLayer*> LayersOfScope(eLayerGroupScope scope) {
+    std::vector<cLayer*> layers;
+    cMultiProject* clip = GetCurrentProject();
+    const cLayer* current = GetCurrentLayer(clip);
+    if (clip == nullptr || current == nullptr)
+        return layers;
+    for (cLayer* each = GetFirstLayer(clip); each != nullptr; each = GetNextLayer(clip, each)) {
+        const bool same = each->mColorGroup == current->mColorGroup;
+        if (scope == eLayerGroupScope::kAll || (scope == eLayerGroupScope::kCurrentGroup) == same)
+            layers.push_back(each);
+    }
+    return layers;
+}
+
+// The scope of an item numbered by tens (10 every layer, 20 the current group, 30 the others), and whether it sets
+// (even ids) or clears (odd ids).
+bool FlagItemScope(int32_t id, eLayerGroupScope& scope, bool& on) {
+    switch (id / 10) {
+    case 1:
+        scope = eLayerGroupScope::kAll;
+        break;
+    case 2:
+        scope = eLayerGroupScope::kCurrentGroup;
+        break;
+    case 3:
+        scope = eLayerGroupScope::kOtherGroups;
+        break;
+    default:
+        return false;
+    }
+    const int32_t unit = id % 10;
+    if (unit > 1)
+        return false;
+    on = unit == 0;
+    return true;
+}
+
+void SetLayerFlag(cLayer* layer, uint32_t bit, bool on) {
+    if (on)
+        layer->mFlags |= bit;
+    else
+        layer->mFlags &= ~bit;
+}
+
+void AddFlagItems(cAIMenu& menu, uint32_t firstText) {
+    for (int32_t group = 0; group < 3; ++group) {
+        if (group > 0)
+            menu.AddSeparator();
+        for (int32_t unit = 0; unit < 2; ++unit)
+            AddPopupItem(menu, firstText + uint32_t(group * 2 + unit), (group + 1) * 10 + unit, 0, nullptr);
+    }
+}
+
+} // namespace
+
 bool BuildLightTableMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddPopupItem(menu, 10086210, 5, 0, "OpenLTPanel");
+    menu.AddSeparator();
+    AddFlagItems(menu, 10086211);
+    return true;
 }
+
 void RunLightTableMenuItem(int32_t id) {
-    (void)id;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    if (id == 5) {
+        nTimelineMenus::Hooks().RunAction("OpenLTPanel");
+        return;
+    }
+    eLayerGroupScope scope = eLayerGroupScope::kAll;
+    bool on = false;
+    if (!FlagItemScope(id, scope, on))
+        return;
+    // Not undoable; locked layers keep theirs.
+    for (cLayer* layer : LayersOfScope(scope)) {
+        if (clip->IsLayerUnlocked(layer))
+            SetLayerFlag(layer, cLayer::kFlagLightTable, on);
+    }
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
 }
+
 void ShowLightTableMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildLightTableMenu(menu), -1, RunLightTableMenuItem);
 }
 
 bool BuildLockMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddFlagItems(menu, 10086220);
+    return true;
 }
+
 void RunLockMenuItem(int32_t id) {
-    (void)id;
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* current = GetCurrentLayer(clip);
+    eLayerGroupScope scope = eLayerGroupScope::kAll;
+    bool on = false;
+    if (clip == nullptr || current == nullptr || !FlagItemScope(id, scope, on))
+        return;
+    cLayerColorGroups* groups = clip->mColorGroups;
+    if (id == 21 && groups != nullptr && groups->GetFlag(current->mColorGroup)) {
+        // The current group's protection goes only with its password.
+        if (!groups->CheckPassword(current->mColorGroup))
+            return;
+        groups->ClearFlag(current->mColorGroup);
+    }
+    const std::vector<cLayer*> layers = LayersOfScope(scope);
+    if (scope == eLayerGroupScope::kAll || std::find(layers.begin(), layers.end(), current) != layers.end()) {
+        // The tools let go of the current layer before its lock changes.
+        nTools::Hooks().ToolContextChanged(0);
+    }
+    for (cLayer* layer : layers) {
+        // Unlocking leaves the layers of protected groups locked.
+        if (!on && clip->GetLayerGroupFlag(layer) != 0)
+            continue;
+        SetLayerFlag(layer, cLayer::kFlagLocked, on);
+    }
+    RefreshLayerPanel(false);
 }
+
 void ShowLockMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildLockMenu(menu), -1, RunLockMenuItem);
 }
 
 bool BuildPreserveTransparencyMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddFlagItems(menu, 10086230);
+    return true;
 }
+
 void RunPreserveTransparencyMenuItem(int32_t id) {
-    (void)id;
+    eLayerGroupScope scope = eLayerGroupScope::kAll;
+    bool on = false;
+    if (GetCurrentProject() == nullptr || !FlagItemScope(id, scope, on))
+        return;
+    // One undo step each; XSheet and Scribbles layers are left as they are.
+    if (scope == eLayerGroupScope::kAll)
+        SetPreserveTransparencyAll(on);
+    else if (scope == eLayerGroupScope::kCurrentGroup)
+        SetPreserveTransparencySameGroup(on);
+    else
+        SetPreserveTransparencyOtherGroups(on);
+    RefreshLayerPanel(false);
 }
+
 void ShowPreserveTransparencyMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildPreserveTransparencyMenu(menu), -1, RunPreserveTransparencyMenuItem);
 }
 
 bool BuildStencilMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddPopupItem(menu, 11086292, 3, 0, nullptr);
+    AddPopupItem(menu, 11086293, 4, 0, nullptr);
+    menu.AddSeparator();
+    AddPopupItem(menu, 10086250, 10, 0, nullptr);
+    AddPopupItem(menu, 25075, 11, 0, "LayerClearAllStencil");
+    AddPopupItem(menu, 25076, 12, 0, "LayerInvertAllStencil");
+    for (int32_t group = 0; group < 2; ++group) {
+        menu.AddSeparator();
+        for (int32_t unit = 0; unit < 3; ++unit)
+            AddPopupItem(menu, 10086251 + uint32_t(group * 3 + unit), 30 + group * 10 + unit, 0, nullptr);
+    }
+    return true;
 }
+
 void RunStencilMenuItem(int32_t id) {
-    (void)id;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    switch (id) {
+    case 3:
+    case 4:
+        nLayerProperties::Hooks().SetStencilActive(id == 3);
+        RefreshCurrentImage(true);
+        return;
+    case 10:
+        SetAllStencils();
+        return;
+    case 11:
+        ClearAllStencils();
+        return;
+    case 12:
+        InvertAllStencils();
+        return;
+    default:
+        break;
+    }
+    const int32_t unit = id % 10;
+    if ((id / 10 != 3 && id / 10 != 4) || unit > 2)
+        return;
+    const eLayerGroupScope scope = id / 10 == 3 ? eLayerGroupScope::kCurrentGroup : eLayerGroupScope::kOtherGroups;
+    nTools::Hooks().ToolContextChanged(nTools::kToolContextBefore | 11);
+    for (cLayer* layer : LayersOfScope(scope)) {
+        if (!clip->IsLayerUnlocked(layer))
+            continue;
+        if (unit == 2)
+            layer->mFlags ^= cLayer::kFlagStencilInverted;
+        else
+            SetLayerFlag(layer, cLayer::kFlagStencil, unit == 0);
+    }
+    bool any = false;
+    for (cLayer* each = GetFirstLayer(clip); each != nullptr; each = GetNextLayer(clip, each))
+        any = any || (each->mFlags & cLayer::kFlagStencil) != 0;
+    nTools::Hooks().ToolContextChanged(11);
+    nLayerProperties::Hooks().SetStencilActive(any);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
 }
+
 void ShowStencilMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildStencilMenu(menu), -1, RunStencilMenuItem);
 }
 
+namespace {
+
+// The display menu's rows that run an action of the table.
+struct cDisplayRow {
+    int32_t id;
+    uint32_t text;
+    const char* action;
+};
+constexpr cDisplayRow kDisplayRows[] = {
+    {10, 25070, "LayerShowAll"},
+    {20, 25071, "LayerHideAll"},
+    {30, 10086240, "LayerShowCurrentGroup"},
+    {40, 10086241, "LayerHideCurrentGroup"},
+    {50, 10086242, "LayerShowOtherGroups"},
+    {60, 10086243, "LayerHideOtherGroups"},
+};
+
+} // namespace
+
 bool BuildDisplayMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return false;
+    AddPopupItem(menu, 25073, 5, clip->mAllLayersDisplay != 0 ? kMenuItemMarked : 0, "DisplayAllLayer");
+    for (size_t i = 0; i < std::size(kDisplayRows); ++i) {
+        if (i % 2 == 0)
+            menu.AddSeparator();
+        AddPopupItem(menu, kDisplayRows[i].text, kDisplayRows[i].id, 0, kDisplayRows[i].action);
+    }
+    return true;
 }
+
 void RunDisplayMenuItem(int32_t id) {
-    (void)id;
+    if (GetCurrentProject() == nullptr)
+        return;
+    if (id == 5) {
+        nTimelineMenus::Hooks().RunAction("DisplayAllLayer");
+        return;
+    }
+    for (const cDisplayRow& row : kDisplayRows) {
+        if (row.id == id) {
+            nTimelineMenus::Hooks().RunAction(row.action);
+            return;
+        }
+    }
 }
+
 void ShowDisplayMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildDisplayMenu(menu), -1, RunDisplayMenuItem);

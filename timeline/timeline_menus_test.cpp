@@ -1108,4 +1108,78 @@ TEST_F(TimelineMenus, BlendingModeMenuSetsTheLayerOrTheSelectedLayers) {
     EXPECT_EQ(seq->mBlendingMode, 0);
 }
 
+// The flag menus act on every layer, the current layer's colour group or the other groups: the light table and the
+// stencil skip locked layers, unlocking skips protected groups, item 32 flips exactly the stencil-negative flags of
+// the current group's unlocked layers.
+TEST_F(TimelineMenus, FlagMenusActOnTheirGroupsOfLayers) {
+    MakeCurrent(mBaseId, 0);
+    cLayer* base = Layer(mBaseId);
+    cLayer* seq = Seq();
+    cLayer* image = Layer(mImageId);
+    // Base and Image in group 0 (the current group), Seq in group 3; Image locked.
+    seq->mColorGroup = 3;
+    struct cCase {
+        const char* name;
+        void (*run)(int32_t);
+        int32_t id;
+        uint32_t bit;
+        bool base;
+        bool seq;
+        bool image;
+    };
+    const cCase cases[] = {
+        {"light table: all", RunLightTableMenuItem, 10, cLayer::kFlagLightTable, true, true, false},
+        {"light table: none", RunLightTableMenuItem, 11, cLayer::kFlagLightTable, false, false, false},
+        {"light table: other groups", RunLightTableMenuItem, 30, cLayer::kFlagLightTable, false, true, false},
+        {"light table: current group", RunLightTableMenuItem, 20, cLayer::kFlagLightTable, true, true, false},
+        {"stencil: current group", RunStencilMenuItem, 30, cLayer::kFlagStencil, true, false, false},
+        {"stencil: other groups", RunStencilMenuItem, 40, cLayer::kFlagStencil, true, true, false},
+        {"stencil: current group off", RunStencilMenuItem, 31, cLayer::kFlagStencil, false, true, false},
+        {"stencil: current group inverted", RunStencilMenuItem, 32, cLayer::kFlagStencilInverted, true, false, false},
+        {"stencil: other groups inverted", RunStencilMenuItem, 42, cLayer::kFlagStencilInverted, true, true, false},
+        {"lock: other groups", RunLockMenuItem, 30, cLayer::kFlagLocked, false, true, true},
+        {"lock: all", RunLockMenuItem, 10, cLayer::kFlagLocked, true, true, true},
+        {"unlock: current group", RunLockMenuItem, 21, cLayer::kFlagLocked, false, true, false},
+    };
+    image->mFlags |= cLayer::kFlagLocked;
+    for (const cCase& c : cases) {
+        c.run(c.id);
+        EXPECT_EQ((base->mFlags & c.bit) != 0, c.base) << c.name;
+        EXPECT_EQ((seq->mFlags & c.bit) != 0, c.seq) << c.name;
+        EXPECT_EQ((image->mFlags & c.bit) != 0, c.image) << c.name;
+    }
+    // Unlocking every layer leaves a protected group's layers locked.
+    gPasswords = {u"pw"};
+    nBase::nUserInteraction::SetTextHook(&TypePassword);
+    ASSERT_TRUE(mClip->mColorGroups->Protect(3));
+    RunLockMenuItem(10);
+    RunLockMenuItem(11);
+    EXPECT_EQ(base->mFlags & cLayer::kFlagLocked, 0u);
+    EXPECT_NE(seq->mFlags & cLayer::kFlagLocked, 0u);
+    // Unlocking the current group when it is the protected one asks its password: a cancel changes nothing.
+    MakeCurrent(mSeqId, 0);
+    gPasswords = {};
+    RunLockMenuItem(21);
+    EXPECT_NE(seq->mFlags & cLayer::kFlagLocked, 0u);
+    EXPECT_TRUE(mClip->mColorGroups->GetFlag(3));
+    gPasswords = {u"pw"};
+    RunLockMenuItem(21);
+    EXPECT_EQ(seq->mFlags & cLayer::kFlagLocked, 0u);
+    EXPECT_FALSE(mClip->mColorGroups->GetFlag(3));
+    // The menus' items.
+    cAIMenu lock;
+    ASSERT_TRUE(BuildLockMenu(lock));
+    EXPECT_EQ(Describe(lock, false), (tItems{"10", "11", "-", "20", "21", "-", "30", "31"}));
+    cAIMenu stencil;
+    ASSERT_TRUE(BuildStencilMenu(stencil));
+    EXPECT_EQ(Describe(stencil, false),
+              (tItems{"3", "4", "-", "10", "11", "12", "-", "30", "31", "32", "-", "40", "41", "42"}));
+    cAIMenu display;
+    ASSERT_TRUE(BuildDisplayMenu(display));
+    EXPECT_EQ(Describe(display, false), (tItems{"5v", "-", "10", "20", "-", "30", "40", "-", "50", "60"}));
+    RunDisplayMenuItem(40);
+    RunLightTableMenuItem(5);
+    EXPECT_EQ(mMenuHooks.actions, (std::vector<std::string>{"LayerHideCurrentGroup", "OpenLTPanel"}));
+}
+
 } // namespace
