@@ -205,6 +205,18 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     EXPECT_NE(stencilIcons[1], stencilIcons[2]);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_end.ppm"), Settled()));
 
+    // The arrow collapses the row to one line, the switches moving up into it, and expands it again.
+    auto collapsed = [&] { return AskByHandOver(*run, "cv_layercollapse 0\nanswer=result\n"); };
+    const std::vector<uint32_t> expandedIcon = icon(Settled(), 0);
+    Click(20 + kIconSize / 2, rowTop + 2 + kIconSize / 2);
+    MoveTo(canvas.CentreX(), canvas.CentreY());
+    EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 0) != expandedIcon; }, std::chrono::seconds(10)));
+    EXPECT_EQ(collapsed(), "1");
+    Click(20 + kIconSize / 2, rowTop + 2 + kIconSize / 2);
+    MoveTo(canvas.CentreX(), canvas.CentreY());
+    EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 0) == expandedIcon; }, std::chrono::seconds(10)));
+    EXPECT_EQ(collapsed(), "0");
+
     // The context button below the layers opens the new-layer menu: its first preset makes a new layer, current, with
     // a header row of its own above the first one's.
     const std::string first = AskByHandOver(*run, "cv_layercurrentid\nanswer=result\n");
