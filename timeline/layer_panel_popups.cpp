@@ -17,7 +17,10 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/user_interaction.h"
+#include "gui/interface_scale.h"
 #include "gui/menu.h"
+#include "gui/requester.h"
+#include "gui/small_windows.h"
 #include "image/blending_modes.h"
 #include "sound/track_mixer.h"
 #include "timeline/timeline_layers.h"
@@ -591,7 +594,127 @@ void ShowBackgroundPopup(cAIRequester* window, int32_t gadget) {
     (void)gadget;
 }
 
+namespace {
+
+// The start-frame popup's gadgets: three toggles (start at 0, at 1, at a number) with their texts, the number's entry
+// and its step gadget.
+constexpr int32_t kStartZeroToggle = 10;
+constexpr int32_t kStartZeroLabel = 11;
+constexpr int32_t kStartOneToggle = 12;
+constexpr int32_t kStartOneLabel = 13;
+constexpr int32_t kStartNumberToggle = 14;
+constexpr int32_t kStartNumberLabel = 15;
+constexpr int32_t kStartNumberEntry = 16;
+constexpr int32_t kStartNumberStep = 17;
+constexpr uint32_t kPopupEventGadgetUp = 201;
+constexpr uint32_t kPopupEventValueStep = 212;
+
+// The clip's start frame set and shown at once.
+void ApplyStartFrame(cMultiProject* clip, int32_t value) {
+    clip->SetStartFrame(value);
+    RefreshLayerPanel(false);
+}
+
+void SelectStartFrameToggle(cAIRequester* content, int32_t toggle) {
+    for (const int32_t id : {kStartZeroToggle, kStartOneToggle, kStartNumberToggle})
+        cAIRequester::SelectGadget(content, id, id == toggle);
+}
+
+} // namespace
+
+int64_t StartFramePopupEvent(cAIRequester* content, uint32_t code, void* data) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || content == nullptr || data == nullptr ||
+        (code != kPopupEventGadgetUp && code != kPopupEventValueStep))
+        return 1;
+    const auto* event = static_cast<const cAIPointerEvent*>(data);
+    auto number = [&] { return cAIRequester::GetGadgetText(content, kStartNumberEntry).ToInt(); };
+    if (code == kPopupEventValueStep) {
+        if (event->gadget != kStartNumberStep)
+            return 1;
+        int64_t value = int64_t(number()) + event->value;
+        // Below 0 only with both qualifiers held.
+        if ((event->modifiers & 3) != 3)
+            value = std::max<int64_t>(value, 0);
+        value = std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2);
+        cAIRequester::SetStringGadgetText(content, kStartNumberEntry, cWString::Format(u"%d", int32_t(value)));
+        SelectStartFrameToggle(content, kStartNumberToggle);
+        ApplyStartFrame(clip, int32_t(value));
+        return 1;
+    }
+    switch (event->gadget) {
+    case kStartZeroToggle:
+    case kStartZeroLabel:
+        SelectStartFrameToggle(content, kStartZeroToggle);
+        ApplyStartFrame(clip, 0);
+        break;
+    case kStartOneToggle:
+    case kStartOneLabel:
+        SelectStartFrameToggle(content, kStartOneToggle);
+        ApplyStartFrame(clip, 1);
+        break;
+    case kStartNumberToggle:
+    case kStartNumberLabel:
+        SelectStartFrameToggle(content, kStartNumberToggle);
+        ApplyStartFrame(clip, number());
+        break;
+    case kStartNumberEntry:
+        // The number typed takes effect without changing the toggles.
+        ApplyStartFrame(clip, number());
+        break;
+    case kStartNumberStep:
+        SelectStartFrameToggle(content, kStartNumberToggle);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+bool BuildStartFramePopup(cAIRequester* content, int32_t startFrame) {
+    if (content == nullptr)
+        return false;
+    const int32_t row = UiScale(17);
+    const int32_t gap = UiScale(2);
+    const int32_t width = content->mInnerWidth;
+    const int32_t textX = row + UiScale(3);
+    const int32_t stepWidth = UiScale(21);
+    const int32_t entryWidth = UiScale(63);
+    const int32_t entryX = width - stepWidth - UiScale(3) - entryWidth;
+    struct cRow {
+        int32_t toggle;
+        int32_t text;
+        uint32_t label;
+        bool selected;
+    };
+    const cRow rows[] = {
+        {kStartZeroToggle, kStartZeroLabel, 11007001, startFrame == 0},
+        {kStartOneToggle, kStartOneLabel, 11007002, startFrame == 1},
+        {kStartNumberToggle, kStartNumberLabel, 11007003, startFrame > 1},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t y = i * (row + gap);
+        content->AddToggleGadgetPx(rows[i].toggle, 0, y, row, row, cWString(), rows[i].selected);
+        const int32_t textWidth = (i == 2 ? entryX - UiScale(3) : width) - textX;
+        content->AddTextPx(rows[i].text, textX, y, std::max(textWidth, 1), row, PopupText(rows[i].label));
+    }
+    const int32_t y = 2 * (row + gap);
+    content->AddStringGadgetPx(kStartNumberEntry, entryX, y, entryWidth, row, cWString::Format(u"%d", startFrame));
+    content->AddGadgetKind14Px(kStartNumberStep, width - stepWidth, y, stepWidth, row, cWString());
+    return true;
+}
+
 void ShowStartFramePopup(cAIRequester* window, int32_t gadget) {
-    (void)window;
-    (void)gadget;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || window == nullptr)
+        return;
+    const int32_t opened = clip->GetStartFrame();
+    cAIPopupPanel panel;
+    if (panel.Create(200, 64, StartFramePopupEvent, nullptr) == nullptr || panel.mContent == nullptr)
+        return;
+    BuildStartFramePopup(panel.mContent, opened);
+    panel.OpenAtGadget(window, gadget, 10);
+    // A cancelled popup puts the start frame back.
+    if (panel.mCancelled && GetCurrentProject() == clip)
+        ApplyStartFrame(clip, opened);
 }

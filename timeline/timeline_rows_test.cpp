@@ -29,6 +29,7 @@
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "timeline/internal/timeline_test_support.h"
+#include "timeline/layer_panel_popups.h"
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
@@ -679,6 +680,55 @@ TEST_F(TimelineRowWindows, TheHeaderSwitchesChangeTheStateTheyShow) {
     EXPECT_EQ(has(a, all), (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16, 17, 21}));
     release(a, kHeaderCollapseGadget);
     EXPECT_EQ(a->mSmall, 0);
+}
+
+// The start-frame popup: a toggle (or its text) sets 0, 1 or the typed number at once; the step gadget adds its steps
+// to the number, not below 0 unless both qualifiers are held.
+TEST_F(TimelineRowWindows, TheStartFramePopupSetsTheClipsStartFrame) {
+    AddSpanLayer(mClip, kSize, cLayer::kTypeSequence, 0, 3);
+    AttachRows();
+    cAIRequester* content = mRows->AddAreaWithCallbacksPx(900, 0, 0, 200, 64, StartFramePopupEvent, nullptr);
+    ASSERT_NE(content, nullptr);
+    mClip->SetStartFrame(0);
+    ASSERT_TRUE(BuildStartFramePopup(content, 0));
+    for (const int32_t id : {10, 11, 12, 13, 14, 15, 16, 17})
+        EXPECT_TRUE(content->HasGadget(id)) << id;
+    auto selected = [&] {
+        std::vector<int32_t> on;
+        for (const int32_t id : {10, 12, 14})
+            if (content->IsGadgetSelected(id))
+                on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(selected(), (std::vector<int32_t>{10}));
+    struct cCase {
+        const char* name;
+        uint32_t code;
+        int32_t gadget;
+        int32_t value;
+        int32_t modifiers;
+        int32_t startFrame;
+        std::vector<int32_t> selected;
+    };
+    const cCase cases[] = {
+        {"the text of one", 201, 13, 0, 0, 1, {12}},
+        {"three steps up", 212, 17, 3, 0, 3, {14}},
+        {"five steps down stop at 0", 212, 17, -5, 0, 0, {14}},
+        {"four up", 212, 17, 4, 0, 4, {14}},
+        {"with both qualifiers below 0", 212, 17, -6, 3, -2, {14}},
+        {"zero", 201, 10, 0, 0, 0, {10}},
+        {"the number again", 201, 14, 0, 0, -2, {14}},
+    };
+    for (const cCase& c : cases) {
+        cAIPointerEvent event;
+        event.gadget = c.gadget;
+        event.value = c.value;
+        event.modifiers = c.modifiers;
+        StartFramePopupEvent(content, c.code, &event);
+        EXPECT_EQ(mClip->GetStartFrame(), c.startFrame) << c.name;
+        EXPECT_EQ(selected(), c.selected) << c.name;
+    }
+    mClip->SetStartFrame(0);
 }
 
 } // namespace
