@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
+#include "document/layer_info.h"
 #include "document/layer_list.h"
 #include "document/layer_merge.h"
 #include "document/layer_presets.h"
@@ -19,9 +20,11 @@
 #include "foundation/user_interaction.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/small_windows.h"
 #include "image/blending_modes.h"
+#include "image/rgba_block.h"
 #include "sound/track_mixer.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
@@ -587,11 +590,177 @@ void ShowDisplayMenu() {
     PopupAndRun(menu, BuildDisplayMenu(menu), -1, RunDisplayMenuItem);
 }
 
+namespace {
+
+// The events of the popup windows' gadgets: released, stepped by a drag.
+constexpr uint32_t kPopupEventGadgetUp = 201;
+constexpr uint32_t kPopupEventValueStep = 212;
+
+// An image of the size filled with one colour (0xAARRGGBB).
+cRGBABlock* PopupFilledImage(int32_t width, int32_t height, uint32_t argb) {
+    auto* image = new cRGBABlock(std::max(width, 1), std::max(height, 1));
+    image->Fill(&argb);
+    return image;
+}
+
+} // namespace
+
 // ---- Popup windows -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The background popup's gadgets: per row a toggle and its text (none, one colour, checkerboard) and the colour
+// buttons of the colours the row uses.
+constexpr int32_t kBackgroundNoneToggle = 10;
+constexpr int32_t kBackgroundNoneLabel = 11;
+constexpr int32_t kBackgroundPlainToggle = 13;
+constexpr int32_t kBackgroundPlainLabel = 14;
+constexpr int32_t kBackgroundPlainColour = 15;
+constexpr int32_t kBackgroundCheckerToggle = 17;
+constexpr int32_t kBackgroundCheckerLabel = 18;
+constexpr int32_t kBackgroundCheckerColour1 = 19;
+constexpr int32_t kBackgroundCheckerColour2 = 20;
+
+int32_t ClipBackgroundMode(const cMultiProject* clip) {
+    const uint32_t mode = clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
+    return mode == cMultiProject::kBackgroundChecker ? 2 : mode == cMultiProject::kBackgroundPlain ? 1 : 0;
+}
+
+// A colour button shows its colour, opaque.
+void ShowBackgroundColour(cAIRequester* content, int32_t id, uint32_t argb) {
+    if (content == nullptr || !content->HasGadget(id))
+        return;
+    const int32_t size = UiScale(17);
+    cAIRequester::SetGadgetImage(content, id, PopupFilledImage(size, size, argb | 0xff000000u), 0);
+}
+
+void ShowBackgroundState(cAIRequester* content, const cMultiProject* clip) {
+    const int32_t mode = ClipBackgroundMode(clip);
+    cAIRequester::SelectGadget(content, kBackgroundNoneToggle, mode == 0);
+    cAIRequester::SelectGadget(content, kBackgroundPlainToggle, mode == 1);
+    cAIRequester::SelectGadget(content, kBackgroundCheckerToggle, mode == 2);
+    ShowBackgroundColour(content, kBackgroundPlainColour, clip->mBackgroundColor1);
+    ShowBackgroundColour(content, kBackgroundCheckerColour1, clip->mBackgroundColor1);
+    ShowBackgroundColour(content, kBackgroundCheckerColour2, clip->mBackgroundColor2);
+}
+
+// The colour pick of a colour button: the button shows the colour under the pointer while it moves.
+struct cBackgroundPick {
+    cAIRequester* content;
+    int32_t button;
+    uint32_t colour;
+};
+
+int32_t FollowBackgroundPick(void* data, uint32_t colour, int32_t state) {
+    auto* pick = static_cast<cBackgroundPick*>(data);
+    (void)state;
+    pick->colour = colour | 0xff000000u;
+    ShowBackgroundColour(pick->content, pick->button, pick->colour);
+    return 1;
+}
+
+} // namespace
+
+bool BuildBackgroundPopup(cAIRequester* content) {
+    cMultiProject* clip = GetCurrentProject();
+    if (content == nullptr || clip == nullptr)
+        return false;
+    const int32_t row = UiScale(17);
+    const int32_t gap = UiScale(2);
+    const int32_t width = content->mInnerWidth;
+    const int32_t textX = row + UiScale(3);
+    struct cRow {
+        int32_t toggle;
+        int32_t label;
+        uint32_t text;
+        std::vector<int32_t> colours;
+    };
+    const cRow rows[] = {
+        {kBackgroundNoneToggle, kBackgroundNoneLabel, 25095, {}},
+        {kBackgroundPlainToggle, kBackgroundPlainLabel, 25096, {kBackgroundPlainColour}},
+        {kBackgroundCheckerToggle,
+         kBackgroundCheckerLabel,
+         25097,
+         {kBackgroundCheckerColour1, kBackgroundCheckerColour2}},
+    };
+    const uint32_t help[] = {11025347, 11025348, 11025349};
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t y = i * (row + gap);
+        content->AddToggleGadgetPx(rows[i].toggle, 0, y, row, row, cWString(), false);
+        // The colour buttons from the right edge leftwards, 3 apart.
+        int32_t x = width;
+        for (auto id = rows[i].colours.rbegin(); id != rows[i].colours.rend(); ++id) {
+            x -= row;
+            content->AddButtonPx(*id, x, y, row, row, cWString(), 0);
+            content->SetGadgetHelp(*id,
+                                   PopupText(help[*id == kBackgroundPlainColour      ? 0
+                                                  : *id == kBackgroundCheckerColour1 ? 1
+                                                                                     : 2]),
+                                   cWString());
+            x -= UiScale(3);
+        }
+        content->AddTextPx(rows[i].label, textX, y, std::max(x - textX, 1), row, PopupText(rows[i].text));
+    }
+    ShowBackgroundState(content, clip);
+    return true;
+}
+
+int64_t BackgroundPopupEvent(cAIRequester* content, uint32_t code, void* data) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || content == nullptr || data == nullptr || code != kPopupEventGadgetUp)
+        return 1;
+    const int32_t gadget = static_cast<const cAIPointerEvent*>(data)->gadget;
+    switch (gadget) {
+    case kBackgroundNoneToggle:
+    case kBackgroundNoneLabel:
+        SetBackgroundMode(0);
+        break;
+    case kBackgroundPlainToggle:
+    case kBackgroundPlainLabel:
+        SetBackgroundMode(1);
+        break;
+    case kBackgroundCheckerToggle:
+    case kBackgroundCheckerLabel:
+        SetBackgroundMode(2);
+        break;
+    case kBackgroundPlainColour:
+    case kBackgroundCheckerColour1:
+    case kBackgroundCheckerColour2: {
+        const bool second = gadget == kBackgroundCheckerColour2;
+        cBackgroundPick pick{content, gadget, second ? clip->mBackgroundColor2 : clip->mBackgroundColor1};
+        // A click takes the colour; Escape or Space keep the one before.
+        if (TrackPointerUntilClick(FollowBackgroundPick, &pick) == 1)
+            SetBackgroundColors(!second, pick.colour, second, pick.colour);
+        break;
+    }
+    default:
+        return 1;
+    }
+    ShowBackgroundState(content, clip);
+    RefreshCurrentImage(true);
+    return 1;
+}
+
 void ShowBackgroundPopup(cAIRequester* window, int32_t gadget) {
-    (void)window;
-    (void)gadget;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || window == nullptr)
+        return;
+    const int32_t mode = ClipBackgroundMode(clip);
+    const uint32_t colour1 = clip->mBackgroundColor1;
+    const uint32_t colour2 = clip->mBackgroundColor2;
+    cAIPopupPanel panel;
+    if (panel.Create(191, 64, BackgroundPopupEvent, nullptr) == nullptr || panel.mContent == nullptr)
+        return;
+    BuildBackgroundPopup(panel.mContent);
+    panel.OpenAtGadget(window, gadget, 10);
+    if (GetCurrentProject() != clip)
+        return;
+    // A cancel puts back the background of the opening; otherwise the chosen one is set once more.
+    if (panel.mCancelled) {
+        SetBackgroundMode(mode);
+        SetBackgroundColors(true, colour1, true, colour2);
+    }
+    RefreshCurrentImage(true);
 }
 
 namespace {
@@ -606,8 +775,6 @@ constexpr int32_t kStartNumberToggle = 14;
 constexpr int32_t kStartNumberLabel = 15;
 constexpr int32_t kStartNumberEntry = 16;
 constexpr int32_t kStartNumberStep = 17;
-constexpr uint32_t kPopupEventGadgetUp = 201;
-constexpr uint32_t kPopupEventValueStep = 212;
 
 // The clip's start frame set and shown at once.
 void ApplyStartFrame(cMultiProject* clip, int32_t value) {

@@ -43,6 +43,11 @@ void ShowStartFramePopup(cAIRequester* window, int32_t gadget);
 bool BuildStartFramePopup(cAIRequester* content, int32_t startFrame);
 int64_t StartFramePopupEvent(cAIRequester* content, uint32_t code, void* data);
 
+// The background popup's gadgets on its content area, shown from the current clip, and its events (a toggle or its
+// text sets the mode, a colour button picks a colour from the screen; each change applies at once).
+bool BuildBackgroundPopup(cAIRequester* content);
+int64_t BackgroundPopupEvent(cAIRequester* content, uint32_t code, void* data);
+
 // ---- The menus' contents and commands, apart from showing them -------------------------------------------------
 // A Build fills an empty menu for the current clip (false, with the menu empty, without a current clip); a Run
 // carries out the chosen id (ids outside the menu change nothing).

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/document.h"
@@ -729,6 +730,41 @@ TEST_F(TimelineRowWindows, TheStartFramePopupSetsTheClipsStartFrame) {
         EXPECT_EQ(selected(), c.selected) << c.name;
     }
     mClip->SetStartFrame(0);
+}
+
+// The background popup shows the clip's mode on its toggles and its colours on its buttons; a toggle or its text sets
+// the mode at once.
+TEST_F(TimelineRowWindows, TheBackgroundPopupSetsTheClipsBackgroundMode) {
+    AddSpanLayer(mClip, kSize, cLayer::kTypeSequence, 0, 3);
+    AttachRows();
+    cAIRequester* content = mRows->AddAreaWithCallbacksPx(901, 0, 0, 191, 64, BackgroundPopupEvent, nullptr);
+    ASSERT_NE(content, nullptr);
+    mClip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
+    mClip->mBackgroundColor1 = 0xff123456u;
+    ASSERT_TRUE(BuildBackgroundPopup(content));
+    for (const int32_t id : {10, 11, 13, 14, 15, 17, 18, 19, 20})
+        EXPECT_TRUE(content->HasGadget(id)) << id;
+    const cRGBABlock* swatch = cAIRequester::GetGadgetImage(content, 15, false);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(nTimelineTest::At(*swatch, 3, 3), 0xff123456u);
+    auto mode = [&] { return mClip->mBackgroundFlags & cMultiProject::kBackgroundModeMask; };
+    auto selected = [&] {
+        std::vector<int32_t> on;
+        for (const int32_t id : {10, 13, 17})
+            if (content->IsGadgetSelected(id))
+                on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(selected(), (std::vector<int32_t>{13}));
+    const std::tuple<int32_t, uint32_t, int32_t> cases[] = {
+        {18, cMultiProject::kBackgroundChecker, 17}, {10, 0u, 10}, {14, cMultiProject::kBackgroundPlain, 13}};
+    for (const auto& [gadget, flags, toggle] : cases) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        BackgroundPopupEvent(content, 201, &event);
+        EXPECT_EQ(mode(), flags) << gadget;
+        EXPECT_EQ(selected(), (std::vector<int32_t>{toggle})) << gadget;
+    }
 }
 
 } // namespace
