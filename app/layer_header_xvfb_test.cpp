@@ -74,7 +74,9 @@ protected:
                                                    "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
         LaunchOnServer(run, {project});
     }
-    std::vector<std::string> State(const cProgramRun& run) { return SplitState(AskByHandOver(run, kHeaderStateScript)); }
+    std::vector<std::string> State(const cProgramRun& run) {
+        return SplitState(AskByHandOver(run, kHeaderStateScript));
+    }
 };
 
 // Each switch of the current layer's header, clicked once, changes one state of the layer and the icon that shows
@@ -179,8 +181,8 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
             // The hidden layer leaves the canvas.
             EXPECT_TRUE(WaitFor([&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()) != kHeaderColour; },
                                 std::chrono::seconds(10)));
-            EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_hidden.ppm"),
-                                                     Settled()));
+            EXPECT_TRUE(
+                nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_hidden.ppm"), Settled()));
         }
         clickIcon(c.place);
         EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), c.place) == before; }, std::chrono::seconds(10)))
@@ -197,8 +199,7 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     std::vector<std::string> stencils;
     for (int32_t step = 0; step < 3; ++step) {
         clickIcon(4);
-        EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 4) != stencilIcons.back(); }, std::chrono::seconds(10)))
-            << step;
+        EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 4) != stencilIcons.back(); }, std::chrono::seconds(10))) << step;
         stencilIcons.push_back(icon(Settled(), 4));
         const std::vector<std::string> state = State(*run);
         stencils.push_back(state.size() > 3 ? state[3].substr(state[3].find(' ') + 1) : std::string());
@@ -207,6 +208,50 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     EXPECT_EQ(stencilIcons[3], stencilIcons[0]) << "off shows the same icon again";
     EXPECT_NE(stencilIcons[1], stencilIcons[2]);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_end.ppm"), Settled()));
+
+    // The arrow collapses the row to one line, the switches moving up into it, and expands it again.
+    auto collapsed = [&] { return AskByHandOver(*run, "cv_layercollapse 0\nanswer=result\n"); };
+    const std::vector<uint32_t> expandedIcon = icon(Settled(), 0);
+    Click(20 + kIconSize / 2, rowTop + 2 + kIconSize / 2);
+    MoveTo(canvas.CentreX(), canvas.CentreY());
+    EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 0) != expandedIcon; }, std::chrono::seconds(10)));
+    EXPECT_EQ(collapsed(), "1");
+    Click(20 + kIconSize / 2, rowTop + 2 + kIconSize / 2);
+    MoveTo(canvas.CentreX(), canvas.CentreY());
+    EXPECT_TRUE(WaitFor([&] { return icon(Shoot(), 0) == expandedIcon; }, std::chrono::seconds(10)));
+    EXPECT_EQ(collapsed(), "0");
+
+    // The context button below the layers opens the new-layer menu: its first preset makes a new layer, current, with
+    // a header row of its own above the first one's.
+    const std::string first = AskByHandOver(*run, "cv_layercurrentid\nanswer=result\n");
+    const cWindowPicture beforeMenu = Settled();
+    Click(100, rowTop + 60 + 40, 3);
+    EXPECT_TRUE(WaitFor([&] { return !Difference(beforeMenu, Shoot(), rowTop + 60 + 30, picture.height).Empty(); },
+                        std::chrono::seconds(10)))
+        << "no menu";
+    const cWindowPicture opened = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_menu.ppm"), opened));
+    // The menu's first row: the first row of its box with text in it.
+    // (The status bar below shows the pointer's place: it is left out.)
+    const cBox menu = Difference(beforeMenu, opened, rowTop + 60 + 30, picture.height - 60);
+    ASSERT_FALSE(menu.Empty());
+    int32_t textTop = -1;
+    for (int32_t y = menu.top; y <= menu.bottom && textTop < 0; ++y) {
+        int32_t ink = 0;
+        for (int32_t x = menu.left; x <= menu.right; ++x)
+            ink += opened.At(x, y) != opened.At(menu.left + 2, y) ? 1 : 0;
+        if (ink > 3)
+            textTop = y;
+    }
+    ASSERT_GE(textTop, 0);
+    const int32_t firstRowY = textTop + 5;
+    EXPECT_TRUE(HoverMenuRow(opened, menu.left + 10, firstRowY)) << "the first row does not light up";
+    Click(menu.left + 10, firstRowY);
+    EXPECT_TRUE(WaitFor([&] { return AskByHandOver(*run, "cv_layercurrentid\nanswer=result\n") != first; },
+                        std::chrono::seconds(20)))
+        << "no new layer";
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_new_layer.ppm"), Settled()));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

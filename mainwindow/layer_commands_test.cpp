@@ -490,8 +490,8 @@ TEST(BlendingModeNames, FindByNameSearchesTheTablesInOrder) {
         bool drawing;
     };
     const cCase cases[] = {
-        {u"Erase", 1, false},     {u"times", 9, false},  {u"Multiply", 9, false}, {u"overlay2", 29, false},
-        {u"PANTO", 18, true},     {u"bpentoapen", 46, true}, {u"", 0, false},     {u"nothing here", 0, false},
+        {u"Erase", 1, false}, {u"times", 9, false},      {u"Multiply", 9, false}, {u"overlay2", 29, false},
+        {u"PANTO", 18, true}, {u"bpentoapen", 46, true}, {u"", 0, false},         {u"nothing here", 0, false},
     };
     for (const cCase& c : cases) {
         bool drawing = !c.drawing;

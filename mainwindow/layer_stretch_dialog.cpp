@@ -11,8 +11,8 @@
 #include "gui/requester.h"
 #include "gui/unattended_answer.h"
 #include "image/blending_modes.h"
-#include "tools/framework/drawing_modes.h"
 #include "mainwindow/internal/window_events.h"
+#include "tools/framework/drawing_modes.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
+#include "timeline/layer_panel_popups.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
@@ -126,9 +127,14 @@ int64_t QuietArea(cAIRequester*, uint32_t, void*) {
 }
 
 // The layer-rows area: its close drops the row windows it holds.
-int64_t LayersAreaEvent(cAIRequester*, uint32_t code, void*) {
+int64_t LayersAreaEvent(cAIRequester*, uint32_t code, void* data) {
     if (code == nClipPanel::kEventClose)
         GetTimelineLayers().Detach();
+    // The context button below the layers' headers: a new layer from a preset.
+    constexpr uint32_t kEventGadgetDown = 200;
+    const auto* event = code == kEventGadgetDown ? static_cast<const cAIPointerEvent*>(data) : nullptr;
+    if (event != nullptr && event->gadget == kTimelineHeaderArea && (event->buttons & 2) != 0)
+        ShowNewLayerMenu();
     return 1;
 }
 

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
+#include "document/layer_info.h"
 #include "document/layer_list.h"
 #include "document/layer_merge.h"
 #include "document/layer_presets.h"
@@ -14,8 +18,13 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/user_interaction.h"
+#include "gui/interface_scale.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "gui/small_windows.h"
 #include "image/blending_modes.h"
+#include "image/rgba_block.h"
 #include "sound/track_mixer.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
@@ -64,8 +73,8 @@ struct cFitRow {
     const char* action;
 };
 constexpr cFitRow kFitRows[] = {
-    {5, 25007, "LayerFitAll"},    {10, 25001, "LayerFitProject"},  {20, 25002, "LayerFitLayer"},
-    {40, 25004, "LayerFitImage"}, {41, 25008, "LayerFitHandle"},   {30, 25003, "LayerFitSelection"},
+    {5, 25007, "LayerFitAll"},    {10, 25001, "LayerFitProject"}, {20, 25002, "LayerFitLayer"},
+    {40, 25004, "LayerFitImage"}, {41, 25008, "LayerFitHandle"},  {30, 25003, "LayerFitSelection"},
     {50, 25005, "LayerFitKey"},   {60, 25006, "LayerFitSound"},
 };
 
@@ -300,74 +309,579 @@ void ShowBlendingModeMenu(cLayer* layer) {
 
 // ---- Flags of many layers ------------------------------------------------------------------------------------------
 
+namespace {
+
+// Which layers a group item of the flag menus takes: every layer, the current layer's colour group, the others.
+enum class eLayerGroupScope { kAll, kCurrentGroup, kOtherGroups };
+
+// The layers of the current clip the scope takes.
+std::vector<cLayer*> LayersOfScope(eLayerGroupScope scope) {
+    std::vector<cLayer*> layers;
+    cMultiProject* clip = GetCurrentProject();
+    const cLayer* current = GetCurrentLayer(clip);
+    if (clip == nullptr || current == nullptr)
+        return layers;
+    for (cLayer* each = GetFirstLayer(clip); each != nullptr; each = GetNextLayer(clip, each)) {
+        const bool same = each->mColorGroup == current->mColorGroup;
+        if (scope == eLayerGroupScope::kAll || (scope == eLayerGroupScope::kCurrentGroup) == same)
+            layers.push_back(each);
+    }
+    return layers;
+}
+
+// The scope of an item numbered by tens (10 every layer, 20 the current group, 30 the others), and whether it sets
+// (even ids) or clears (odd ids).
+bool FlagItemScope(int32_t id, eLayerGroupScope& scope, bool& on) {
+    switch (id / 10) {
+    case 1:
+        scope = eLayerGroupScope::kAll;
+        break;
+    case 2:
+        scope = eLayerGroupScope::kCurrentGroup;
+        break;
+    case 3:
+        scope = eLayerGroupScope::kOtherGroups;
+        break;
+    default:
+        return false;
+    }
+    const int32_t unit = id % 10;
+    if (unit > 1)
+        return false;
+    on = unit == 0;
+    return true;
+}
+
+void SetLayerFlag(cLayer* layer, uint32_t bit, bool on) {
+    if (on)
+        layer->mFlags |= bit;
+    else
+        layer->mFlags &= ~bit;
+}
+
+void AddFlagItems(cAIMenu& menu, uint32_t firstText) {
+    for (int32_t group = 0; group < 3; ++group) {
+        if (group > 0)
+            menu.AddSeparator();
+        for (int32_t unit = 0; unit < 2; ++unit)
+            AddPopupItem(menu, firstText + uint32_t(group * 2 + unit), (group + 1) * 10 + unit, 0, nullptr);
+    }
+}
+
+} // namespace
+
 bool BuildLightTableMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddPopupItem(menu, 10086210, 5, 0, "OpenLTPanel");
+    menu.AddSeparator();
+    AddFlagItems(menu, 10086211);
+    return true;
 }
+
 void RunLightTableMenuItem(int32_t id) {
-    (void)id;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    if (id == 5) {
+        nTimelineMenus::Hooks().RunAction("OpenLTPanel");
+        return;
+    }
+    eLayerGroupScope scope = eLayerGroupScope::kAll;
+    bool on = false;
+    if (!FlagItemScope(id, scope, on))
+        return;
+    // Not undoable; locked layers keep theirs.
+    for (cLayer* layer : LayersOfScope(scope)) {
+        if (clip->IsLayerUnlocked(layer))
+            SetLayerFlag(layer, cLayer::kFlagLightTable, on);
+    }
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
 }
+
 void ShowLightTableMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildLightTableMenu(menu), -1, RunLightTableMenuItem);
 }
 
 bool BuildLockMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddFlagItems(menu, 10086220);
+    return true;
 }
+
 void RunLockMenuItem(int32_t id) {
-    (void)id;
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* current = GetCurrentLayer(clip);
+    eLayerGroupScope scope = eLayerGroupScope::kAll;
+    bool on = false;
+    if (clip == nullptr || current == nullptr || !FlagItemScope(id, scope, on))
+        return;
+    cLayerColorGroups* groups = clip->mColorGroups;
+    if (id == 21 && groups != nullptr && groups->GetFlag(current->mColorGroup)) {
+        // The current group's protection goes only with its password.
+        if (!groups->CheckPassword(current->mColorGroup))
+            return;
+        groups->ClearFlag(current->mColorGroup);
+    }
+    const std::vector<cLayer*> layers = LayersOfScope(scope);
+    if (scope == eLayerGroupScope::kAll || std::find(layers.begin(), layers.end(), current) != layers.end()) {
+        // The tools let go of the current layer before its lock changes.
+        nTools::Hooks().ToolContextChanged(0);
+    }
+    for (cLayer* layer : layers) {
+        // Unlocking leaves the layers of protected groups locked.
+        if (!on && clip->GetLayerGroupFlag(layer) != 0)
+            continue;
+        SetLayerFlag(layer, cLayer::kFlagLocked, on);
+    }
+    RefreshLayerPanel(false);
 }
+
 void ShowLockMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildLockMenu(menu), -1, RunLockMenuItem);
 }
 
 bool BuildPreserveTransparencyMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddFlagItems(menu, 10086230);
+    return true;
 }
+
 void RunPreserveTransparencyMenuItem(int32_t id) {
-    (void)id;
+    eLayerGroupScope scope = eLayerGroupScope::kAll;
+    bool on = false;
+    if (GetCurrentProject() == nullptr || !FlagItemScope(id, scope, on))
+        return;
+    // One undo step each; XSheet and Scribbles layers are left as they are.
+    if (scope == eLayerGroupScope::kAll)
+        SetPreserveTransparencyAll(on);
+    else if (scope == eLayerGroupScope::kCurrentGroup)
+        SetPreserveTransparencySameGroup(on);
+    else
+        SetPreserveTransparencyOtherGroups(on);
+    RefreshLayerPanel(false);
 }
+
 void ShowPreserveTransparencyMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildPreserveTransparencyMenu(menu), -1, RunPreserveTransparencyMenuItem);
 }
 
 bool BuildStencilMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    if (GetCurrentProject() == nullptr)
+        return false;
+    AddPopupItem(menu, 11086292, 3, 0, nullptr);
+    AddPopupItem(menu, 11086293, 4, 0, nullptr);
+    menu.AddSeparator();
+    AddPopupItem(menu, 10086250, 10, 0, nullptr);
+    AddPopupItem(menu, 25075, 11, 0, "LayerClearAllStencil");
+    AddPopupItem(menu, 25076, 12, 0, "LayerInvertAllStencil");
+    for (int32_t group = 0; group < 2; ++group) {
+        menu.AddSeparator();
+        for (int32_t unit = 0; unit < 3; ++unit)
+            AddPopupItem(menu, 10086251 + uint32_t(group * 3 + unit), 30 + group * 10 + unit, 0, nullptr);
+    }
+    return true;
 }
+
 void RunStencilMenuItem(int32_t id) {
-    (void)id;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    switch (id) {
+    case 3:
+    case 4:
+        nLayerProperties::Hooks().SetStencilActive(id == 3);
+        RefreshCurrentImage(true);
+        return;
+    case 10:
+        SetAllStencils();
+        return;
+    case 11:
+        ClearAllStencils();
+        return;
+    case 12:
+        InvertAllStencils();
+        return;
+    default:
+        break;
+    }
+    const int32_t unit = id % 10;
+    if ((id / 10 != 3 && id / 10 != 4) || unit > 2)
+        return;
+    const eLayerGroupScope scope = id / 10 == 3 ? eLayerGroupScope::kCurrentGroup : eLayerGroupScope::kOtherGroups;
+    nTools::Hooks().ToolContextChanged(nTools::kToolContextBefore | 11);
+    for (cLayer* layer : LayersOfScope(scope)) {
+        if (!clip->IsLayerUnlocked(layer))
+            continue;
+        if (unit == 2)
+            layer->mFlags ^= cLayer::kFlagStencilInverted;
+        else
+            SetLayerFlag(layer, cLayer::kFlagStencil, unit == 0);
+    }
+    bool any = false;
+    for (cLayer* each = GetFirstLayer(clip); each != nullptr; each = GetNextLayer(clip, each))
+        any = any || (each->mFlags & cLayer::kFlagStencil) != 0;
+    nTools::Hooks().ToolContextChanged(11);
+    nLayerProperties::Hooks().SetStencilActive(any);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
 }
+
 void ShowStencilMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildStencilMenu(menu), -1, RunStencilMenuItem);
 }
 
+namespace {
+
+// The display menu's rows that run an action of the table.
+struct cDisplayRow {
+    int32_t id;
+    uint32_t text;
+    const char* action;
+};
+constexpr cDisplayRow kDisplayRows[] = {
+    {10, 25070, "LayerShowAll"},
+    {20, 25071, "LayerHideAll"},
+    {30, 10086240, "LayerShowCurrentGroup"},
+    {40, 10086241, "LayerHideCurrentGroup"},
+    {50, 10086242, "LayerShowOtherGroups"},
+    {60, 10086243, "LayerHideOtherGroups"},
+};
+
+} // namespace
+
 bool BuildDisplayMenu(cAIMenu& menu) {
-    (void)menu;
-    return false;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return false;
+    AddPopupItem(menu, 25073, 5, clip->mAllLayersDisplay != 0 ? kMenuItemMarked : 0, "DisplayAllLayer");
+    for (size_t i = 0; i < std::size(kDisplayRows); ++i) {
+        if (i % 2 == 0)
+            menu.AddSeparator();
+        AddPopupItem(menu, kDisplayRows[i].text, kDisplayRows[i].id, 0, kDisplayRows[i].action);
+    }
+    return true;
 }
+
 void RunDisplayMenuItem(int32_t id) {
-    (void)id;
+    if (GetCurrentProject() == nullptr)
+        return;
+    if (id == 5) {
+        nTimelineMenus::Hooks().RunAction("DisplayAllLayer");
+        return;
+    }
+    for (const cDisplayRow& row : kDisplayRows) {
+        if (row.id == id) {
+            nTimelineMenus::Hooks().RunAction(row.action);
+            return;
+        }
+    }
 }
+
 void ShowDisplayMenu() {
     cAIMenu menu;
     PopupAndRun(menu, BuildDisplayMenu(menu), -1, RunDisplayMenuItem);
 }
 
+namespace {
+
+// The events of the popup windows' gadgets: released, stepped by a drag.
+constexpr uint32_t kPopupEventGadgetUp = 201;
+constexpr uint32_t kPopupEventValueStep = 212;
+
+// An image of the size filled with one colour (0xAARRGGBB).
+cRGBABlock* PopupFilledImage(int32_t width, int32_t height, uint32_t argb) {
+    auto* image = new cRGBABlock(std::max(width, 1), std::max(height, 1));
+    image->Fill(&argb);
+    return image;
+}
+
+} // namespace
+
 // ---- Popup windows -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// The background popup's gadgets: per row a toggle and its text (none, one colour, checkerboard) and the colour
+// buttons of the colours the row uses.
+constexpr int32_t kBackgroundNoneToggle = 10;
+constexpr int32_t kBackgroundNoneLabel = 11;
+constexpr int32_t kBackgroundPlainToggle = 13;
+constexpr int32_t kBackgroundPlainLabel = 14;
+constexpr int32_t kBackgroundPlainColour = 15;
+constexpr int32_t kBackgroundCheckerToggle = 17;
+constexpr int32_t kBackgroundCheckerLabel = 18;
+constexpr int32_t kBackgroundCheckerColour1 = 19;
+constexpr int32_t kBackgroundCheckerColour2 = 20;
+
+int32_t ClipBackgroundMode(const cMultiProject* clip) {
+    const uint32_t mode = clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
+    return mode == cMultiProject::kBackgroundChecker ? 2 : mode == cMultiProject::kBackgroundPlain ? 1 : 0;
+}
+
+// A colour button shows its colour, opaque.
+void ShowBackgroundColour(cAIRequester* content, int32_t id, uint32_t argb) {
+    if (content == nullptr || !content->HasGadget(id))
+        return;
+    const int32_t size = UiScale(17);
+    cAIRequester::SetGadgetImage(content, id, PopupFilledImage(size, size, argb | 0xff000000u), 0);
+}
+
+void ShowBackgroundState(cAIRequester* content, const cMultiProject* clip) {
+    const int32_t mode = ClipBackgroundMode(clip);
+    cAIRequester::SelectGadget(content, kBackgroundNoneToggle, mode == 0);
+    cAIRequester::SelectGadget(content, kBackgroundPlainToggle, mode == 1);
+    cAIRequester::SelectGadget(content, kBackgroundCheckerToggle, mode == 2);
+    ShowBackgroundColour(content, kBackgroundPlainColour, clip->mBackgroundColor1);
+    ShowBackgroundColour(content, kBackgroundCheckerColour1, clip->mBackgroundColor1);
+    ShowBackgroundColour(content, kBackgroundCheckerColour2, clip->mBackgroundColor2);
+}
+
+// The colour pick of a colour button: the button shows the colour under the pointer while it moves.
+struct cBackgroundPick {
+    cAIRequester* content;
+    int32_t button;
+    uint32_t colour;
+};
+
+int32_t FollowBackgroundPick(void* data, uint32_t colour, int32_t state) {
+    auto* pick = static_cast<cBackgroundPick*>(data);
+    (void)state;
+    pick->colour = colour | 0xff000000u;
+    ShowBackgroundColour(pick->content, pick->button, pick->colour);
+    return 1;
+}
+
+} // namespace
+
+bool BuildBackgroundPopup(cAIRequester* content) {
+    cMultiProject* clip = GetCurrentProject();
+    if (content == nullptr || clip == nullptr)
+        return false;
+    const int32_t row = UiScale(17);
+    const int32_t gap = UiScale(2);
+    const int32_t width = content->mInnerWidth;
+    const int32_t textX = row + UiScale(3);
+    struct cRow {
+        int32_t toggle;
+        int32_t label;
+        uint32_t text;
+        std::vector<int32_t> colours;
+    };
+    const cRow rows[] = {
+        {kBackgroundNoneToggle, kBackgroundNoneLabel, 25095, {}},
+        {kBackgroundPlainToggle, kBackgroundPlainLabel, 25096, {kBackgroundPlainColour}},
+        {kBackgroundCheckerToggle,
+         kBackgroundCheckerLabel,
+         25097,
+         {kBackgroundCheckerColour1, kBackgroundCheckerColour2}},
+    };
+    const uint32_t help[] = {11025347, 11025348, 11025349};
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t y = i * (row + gap);
+        content->AddToggleGadgetPx(rows[i].toggle, 0, y, row, row, cWString(), false);
+        // The colour buttons from the right edge leftwards, 3 apart.
+        int32_t x = width;
+        for (auto id = rows[i].colours.rbegin(); id != rows[i].colours.rend(); ++id) {
+            x -= row;
+            content->AddButtonPx(*id, x, y, row, row, cWString(), 0);
+            content->SetGadgetHelp(*id,
+                                   PopupText(help[*id == kBackgroundPlainColour      ? 0
+                                                  : *id == kBackgroundCheckerColour1 ? 1
+                                                                                     : 2]),
+                                   cWString());
+            x -= UiScale(3);
+        }
+        content->AddTextPx(rows[i].label, textX, y, std::max(x - textX, 1), row, PopupText(rows[i].text));
+    }
+    ShowBackgroundState(content, clip);
+    return true;
+}
+
+int64_t BackgroundPopupEvent(cAIRequester* content, uint32_t code, void* data) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || content == nullptr || data == nullptr || code != kPopupEventGadgetUp)
+        return 1;
+    const int32_t gadget = static_cast<const cAIPointerEvent*>(data)->gadget;
+    switch (gadget) {
+    case kBackgroundNoneToggle:
+    case kBackgroundNoneLabel:
+        SetBackgroundMode(0);
+        break;
+    case kBackgroundPlainToggle:
+    case kBackgroundPlainLabel:
+        SetBackgroundMode(1);
+        break;
+    case kBackgroundCheckerToggle:
+    case kBackgroundCheckerLabel:
+        SetBackgroundMode(2);
+        break;
+    case kBackgroundPlainColour:
+    case kBackgroundCheckerColour1:
+    case kBackgroundCheckerColour2: {
+        const bool second = gadget == kBackgroundCheckerColour2;
+        cBackgroundPick pick{content, gadget, second ? clip->mBackgroundColor2 : clip->mBackgroundColor1};
+        // A click takes the colour; Escape or Space keep the one before.
+        if (TrackPointerUntilClick(FollowBackgroundPick, &pick) == 1)
+            SetBackgroundColors(!second, pick.colour, second, pick.colour);
+        break;
+    }
+    default:
+        return 1;
+    }
+    ShowBackgroundState(content, clip);
+    RefreshCurrentImage(true);
+    return 1;
+}
+
 void ShowBackgroundPopup(cAIRequester* window, int32_t gadget) {
-    (void)window;
-    (void)gadget;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || window == nullptr)
+        return;
+    const int32_t mode = ClipBackgroundMode(clip);
+    const uint32_t colour1 = clip->mBackgroundColor1;
+    const uint32_t colour2 = clip->mBackgroundColor2;
+    cAIPopupPanel panel;
+    if (panel.Create(191, 64, BackgroundPopupEvent, nullptr) == nullptr || panel.mContent == nullptr)
+        return;
+    BuildBackgroundPopup(panel.mContent);
+    panel.OpenAtGadget(window, gadget, 10);
+    if (GetCurrentProject() != clip)
+        return;
+    // A cancel puts back the background of the opening; otherwise the chosen one is set once more.
+    if (panel.mCancelled) {
+        SetBackgroundMode(mode);
+        SetBackgroundColors(true, colour1, true, colour2);
+    }
+    RefreshCurrentImage(true);
+}
+
+namespace {
+
+// The start-frame popup's gadgets: three toggles (start at 0, at 1, at a number) with their texts, the number's entry
+// and its step gadget.
+constexpr int32_t kStartZeroToggle = 10;
+constexpr int32_t kStartZeroLabel = 11;
+constexpr int32_t kStartOneToggle = 12;
+constexpr int32_t kStartOneLabel = 13;
+constexpr int32_t kStartNumberToggle = 14;
+constexpr int32_t kStartNumberLabel = 15;
+constexpr int32_t kStartNumberEntry = 16;
+constexpr int32_t kStartNumberStep = 17;
+
+// The clip's start frame set and shown at once.
+void ApplyStartFrame(cMultiProject* clip, int32_t value) {
+    clip->SetStartFrame(value);
+    RefreshLayerPanel(false);
+}
+
+void SelectStartFrameToggle(cAIRequester* content, int32_t toggle) {
+    for (const int32_t id : {kStartZeroToggle, kStartOneToggle, kStartNumberToggle})
+        cAIRequester::SelectGadget(content, id, id == toggle);
+}
+
+} // namespace
+
+int64_t StartFramePopupEvent(cAIRequester* content, uint32_t code, void* data) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || content == nullptr || data == nullptr ||
+        (code != kPopupEventGadgetUp && code != kPopupEventValueStep))
+        return 1;
+    const auto* event = static_cast<const cAIPointerEvent*>(data);
+    auto number = [&] { return cAIRequester::GetGadgetText(content, kStartNumberEntry).ToInt(); };
+    if (code == kPopupEventValueStep) {
+        if (event->gadget != kStartNumberStep)
+            return 1;
+        int64_t value = int64_t(number()) + event->value;
+        // Below 0 only with both qualifiers held.
+        if ((event->modifiers & 3) != 3)
+            value = std::max<int64_t>(value, 0);
+        value = std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2);
+        cAIRequester::SetStringGadgetText(content, kStartNumberEntry, cWString::Format(u"%d", int32_t(value)));
+        SelectStartFrameToggle(content, kStartNumberToggle);
+        ApplyStartFrame(clip, int32_t(value));
+        return 1;
+    }
+    switch (event->gadget) {
+    case kStartZeroToggle:
+    case kStartZeroLabel:
+        SelectStartFrameToggle(content, kStartZeroToggle);
+        ApplyStartFrame(clip, 0);
+        break;
+    case kStartOneToggle:
+    case kStartOneLabel:
+        SelectStartFrameToggle(content, kStartOneToggle);
+        ApplyStartFrame(clip, 1);
+        break;
+    case kStartNumberToggle:
+    case kStartNumberLabel:
+        SelectStartFrameToggle(content, kStartNumberToggle);
+        ApplyStartFrame(clip, number());
+        break;
+    case kStartNumberEntry:
+        // The number typed takes effect without changing the toggles.
+        ApplyStartFrame(clip, number());
+        break;
+    case kStartNumberStep:
+        SelectStartFrameToggle(content, kStartNumberToggle);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+bool BuildStartFramePopup(cAIRequester* content, int32_t startFrame) {
+    if (content == nullptr)
+        return false;
+    const int32_t row = UiScale(17);
+    const int32_t gap = UiScale(2);
+    const int32_t width = content->mInnerWidth;
+    const int32_t textX = row + UiScale(3);
+    const int32_t stepWidth = UiScale(21);
+    const int32_t entryWidth = UiScale(63);
+    const int32_t entryX = width - stepWidth - UiScale(3) - entryWidth;
+    struct cRow {
+        int32_t toggle;
+        int32_t text;
+        uint32_t label;
+        bool selected;
+    };
+    const cRow rows[] = {
+        {kStartZeroToggle, kStartZeroLabel, 11007001, startFrame == 0},
+        {kStartOneToggle, kStartOneLabel, 11007002, startFrame == 1},
+        {kStartNumberToggle, kStartNumberLabel, 11007003, startFrame > 1},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t y = i * (row + gap);
+        content->AddToggleGadgetPx(rows[i].toggle, 0, y, row, row, cWString(), rows[i].selected);
+        const int32_t textWidth = (i == 2 ? entryX - UiScale(3) : width) - textX;
+        content->AddTextPx(rows[i].text, textX, y, std::max(textWidth, 1), row, PopupText(rows[i].label));
+    }
+    const int32_t y = 2 * (row + gap);
+    content->AddStringGadgetPx(kStartNumberEntry, entryX, y, entryWidth, row, cWString::Format(u"%d", startFrame));
+    content->AddGadgetKind14Px(kStartNumberStep, width - stepWidth, y, stepWidth, row, cWString());
+    return true;
 }
 
 void ShowStartFramePopup(cAIRequester* window, int32_t gadget) {
-    (void)window;
-    (void)gadget;
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || window == nullptr)
+        return;
+    const int32_t opened = clip->GetStartFrame();
+    cAIPopupPanel panel;
+    if (panel.Create(200, 64, StartFramePopupEvent, nullptr) == nullptr || panel.mContent == nullptr)
+        return;
+    BuildStartFramePopup(panel.mContent, opened);
+    panel.OpenAtGadget(window, gadget, 10);
+    // A cancelled popup puts the start frame back.
+    if (panel.mCancelled && GetCurrentProject() == clip)
+        ApplyStartFrame(clip, opened);
 }

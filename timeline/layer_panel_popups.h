@@ -38,6 +38,16 @@ void ShowBackgroundPopup(cAIRequester* window, int32_t gadget);
 // number) live; a cancel restores the one at opening.
 void ShowStartFramePopup(cAIRequester* window, int32_t gadget);
 
+// The start-frame popup's gadgets on its content area for the start frame, and its events (a toggle or its text, the
+// number's entry and step gadget set the clip's start frame at once).
+bool BuildStartFramePopup(cAIRequester* content, int32_t startFrame);
+int64_t StartFramePopupEvent(cAIRequester* content, uint32_t code, void* data);
+
+// The background popup's gadgets on its content area, shown from the current clip, and its events (a toggle or its
+// text sets the mode, a colour button picks a colour from the screen; each change applies at once).
+bool BuildBackgroundPopup(cAIRequester* content);
+int64_t BackgroundPopupEvent(cAIRequester* content, uint32_t code, void* data);
+
 // ---- The menus' contents and commands, apart from showing them -------------------------------------------------
 // A Build fills an empty menu for the current clip (false, with the menu empty, without a current clip); a Run
 // carries out the chosen id (ids outside the menu change nothing).

@@ -47,12 +47,11 @@ constexpr uint32_t kTextHelpAutoStretch = 11085171;
 constexpr uint32_t kTextHelpOpacity = 25342;
 constexpr uint32_t kTextHelpBlendingMode = 25343;
 
-// Scheme colours: the current layer's background and the others', the bottom line, the opacity text.
+// Scheme colours: the current layer's background and the others', a selected name's, the opacity's ink.
 constexpr int32_t kSchemeHeaderCurrent = 44;
 constexpr int32_t kSchemeHeaderOther = 45;
-constexpr int32_t kSchemeHeaderLine = 16;
 constexpr int32_t kSchemeHeaderSelected = 34;
-constexpr int32_t kSchemeHeaderText = 17;
+constexpr int32_t kSchemeOpacityInk = 17;
 
 // Sizes in interface units.
 constexpr int32_t kIcon = 17;
@@ -310,10 +309,10 @@ void cTimelineLayerOptions::Refresh() {
         const cWString name = layer->mName.Length() > 0 ? layer->mName : GetLocalizedText(kTextHeaderNoName);
         mWindow->SetGadgetTextIfChanged(kHeaderNameGadget, name);
         const bool selected = IsLayerSelectionActive() && layer->mSelected != 0;
-        mWindow->SetGadgetColor(kHeaderNameGadget, GetSchemeColor(selected ? kSchemeHeaderSelected : 
-                                                                              (current ? kSchemeHeaderCurrent
-                                                                                       : kSchemeHeaderOther)),
-                                0);
+        mWindow->SetGadgetColor(
+            kHeaderNameGadget,
+            GetSchemeColor(selected ? kSchemeHeaderSelected : (current ? kSchemeHeaderCurrent : kSchemeHeaderOther)),
+            0);
         mWindow->EnableGadget(kHeaderNameGadget, (layer->mFlags & cLayer::kFlagHidden) != 0 ? 0 : 1);
         mWindow->SetGadgetHelp(kHeaderNameGadget, name, cWString());
     }
@@ -322,9 +321,8 @@ void cTimelineLayerOptions::Refresh() {
     }
     if (mWindow->HasGadget(kHeaderOpacityGadget)) {
         mWindow->SetGadgetTextIfChanged(kHeaderOpacityGadget, OpacityText(layer));
-        mWindow->SetGadgetTextColor(kHeaderOpacityGadget, GetSchemeColor(kSchemeHeaderText), true);
+        mWindow->SetGadgetTextColor(kHeaderOpacityGadget, GetSchemeColor(kSchemeOpacityInk), true);
     }
-    (void)kSchemeHeaderLine;
     mWindow->Redraw();
 }
 

@@ -18,6 +18,8 @@
 #include "document/layer.h"
 #include "document/layer_clipboard.h"
 #include "document/layer_list.h"
+#include "document/layer_merge.h"
+#include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
 #include "document/shot.h"
@@ -29,12 +31,14 @@
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
+#include "image/blending_modes.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
 #include "shell/internal/shell_test_support.h"
 #include "shell/screen_output.h"
 #include "timeline/internal/timeline_test_support.h"
+#include "timeline/layer_panel_popups.h"
 
 namespace {
 
@@ -988,6 +992,194 @@ TEST_F(TimelineMenus, FrameMenuTogglesBookmarksAndSetsTheMarks) {
     RunFrameMenuItem(mClip, 2, 2);
     RunFrameMenuItem(mClip, 2, -1);
     EXPECT_EQ(Picture(), now);
+}
+
+// The merge menu: the first item needs a layer selection, the others two layers, "current and below" a layer below
+// the current one; each item stands for its merge scope.
+TEST_F(TimelineMenus, MergeMenuItemsFollowTheLayersAndTheSelection) {
+    struct cCase {
+        const char* name;
+        int32_t current;
+        bool selection;
+        tItems items;
+    };
+    const cCase cases[] = {
+        {"first layer current", mBaseId, false, {"0x", "1", "2", "10", "20", "30"}},
+        {"last layer current", mImageId, false, {"0x", "1", "2", "10x", "20", "30"}},
+        {"layers selected", mBaseId, true, {"0", "1", "2", "10", "20", "30"}},
+    };
+    for (const cCase& c : cases) {
+        MakeCurrent(c.current, 0);
+        if (c.selection) {
+            Layer(mSeqId)->mSelected = 1;
+            SetSelectionKind(kSelectionLayers);
+        }
+        cAIMenu menu;
+        ASSERT_TRUE(BuildMergeMenu(menu)) << c.name;
+        EXPECT_EQ(Describe(menu, false), c.items) << c.name;
+        SetSelectionKind(kSelectionNone);
+        Layer(mSeqId)->mSelected = 0;
+    }
+    // One layer alone: nothing can be merged.
+    for (const int32_t id : {mSeqId, mImageId}) {
+        cLayer* layer = Layer(id);
+        cMultiProject::UnlinkLayer(mClip, layer);
+        DeleteLayer(layer);
+    }
+    MakeCurrent(mBaseId, 0);
+    cAIMenu single;
+    ASSERT_TRUE(BuildMergeMenu(single));
+    EXPECT_EQ(Describe(single, false), (tItems{"0x", "1x", "2x", "10x", "20x", "30x"}));
+    const std::pair<int32_t, int32_t> scopes[] = {{0, kMergeSelected},
+                                                  {1, kMergeVisible},
+                                                  {2, kMergeDisplay},
+                                                  {10, kMergeCurrentAndBelow},
+                                                  {20, kMergeCurrentGroup},
+                                                  {30, kMergeOtherGroups},
+                                                  {3, -1}};
+    for (const auto& [id, scope] : scopes)
+        EXPECT_EQ(MergeScopeOfMenuItem(id), scope) << id;
+}
+
+// The new-layer menu lists the presets by name; a preset item makes a layer from it, the last two items ask the
+// action table for the presets panel and the sequence import.
+TEST_F(TimelineMenus, NewLayerMenuMakesALayerFromAPreset) {
+    cNewLayerPresetList& presets = GetNewLayerPresets();
+    const int32_t added = AddPreset(presets, new cNewLayerPreset());
+    ASSERT_GE(added, 0);
+    cAIMenu menu;
+    ASSERT_TRUE(BuildNewLayerMenu(menu));
+    tItems expected;
+    for (int32_t i = 0; i < presets.Count(); ++i)
+        expected.push_back(std::to_string(i));
+    for (const char* item : {"-", "10010", "-", "10000"})
+        expected.emplace_back(item);
+    EXPECT_EQ(Describe(menu, false), expected);
+    const int32_t layers = mClip->mLayerCount;
+    RunNewLayerMenuItem(added);
+    EXPECT_EQ(mClip->mLayerCount, layers + 1);
+    RunNewLayerMenuItem(presets.Count()); // past the presets: nothing
+    EXPECT_EQ(mClip->mLayerCount, layers + 1);
+    RunNewLayerMenuItem(kNewLayerMenuPresetsPanel);
+    RunNewLayerMenuItem(kNewLayerMenuImportSequence);
+    EXPECT_EQ(mMenuHooks.actions, (std::vector<std::string>{"NewLayerPresetPanel", "ImportSequence"}));
+    RemovePresetAt(presets, added);
+}
+
+// The blending-mode menu ticks the layer's mode; a choice changes this layer alone, or every selected unlocked layer
+// when the layer is one of them, as one undo step.
+TEST_F(TimelineMenus, BlendingModeMenuSetsTheLayerOrTheSelectedLayers) {
+    const cValueArray<int32_t>& numbers = GetBlendingModeNumbers();
+    ASSERT_GT(numbers.Count(), 3);
+    MakeCurrent(mBaseId, 0);
+    cLayer* base = Layer(mBaseId);
+    cLayer* seq = Seq();
+    cLayer* image = Layer(mImageId);
+    base->mBlendingMode = numbers[2];
+    cAIMenu menu;
+    ASSERT_TRUE(BuildBlendingModeMenu(menu, base));
+    ASSERT_EQ(menu.mCount, numbers.Count());
+    for (int32_t i = 0; i < menu.mCount; ++i)
+        EXPECT_EQ((menu.mItems[i].flags & kMenuItemMarked) != 0, i == 2) << i;
+    EXPECT_EQ(BlendingModeMenuIndex(base), 2);
+
+    RunBlendingModeMenuItem(seq, 3);
+    EXPECT_EQ(seq->mBlendingMode, numbers[3]);
+    EXPECT_EQ(base->mBlendingMode, numbers[2]);
+    EXPECT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(seq->mBlendingMode, 0);
+
+    // The selected layers (the locked one left out) and the current one take the mode in one step.
+    seq->mSelected = 1;
+    image->mSelected = 1;
+    image->mFlags |= cLayer::kFlagLocked;
+    SetSelectionKind(kSelectionLayers);
+    FreeAllUndoRecords();
+    RunBlendingModeMenuItem(seq, 1);
+    EXPECT_EQ(seq->mBlendingMode, numbers[1]);
+    EXPECT_EQ(base->mBlendingMode, numbers[1]);
+    EXPECT_EQ(image->mBlendingMode, 0);
+    EXPECT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(seq->mBlendingMode, 0);
+    EXPECT_EQ(base->mBlendingMode, numbers[2]);
+    // Positions outside the list change nothing.
+    RunBlendingModeMenuItem(seq, numbers.Count());
+    RunBlendingModeMenuItem(seq, -1);
+    EXPECT_EQ(seq->mBlendingMode, 0);
+}
+
+// The flag menus act on every layer, the current layer's colour group or the other groups: the light table and the
+// stencil skip locked layers, unlocking skips protected groups, item 32 flips exactly the stencil-negative flags of
+// the current group's unlocked layers.
+TEST_F(TimelineMenus, FlagMenusActOnTheirGroupsOfLayers) {
+    MakeCurrent(mBaseId, 0);
+    cLayer* base = Layer(mBaseId);
+    cLayer* seq = Seq();
+    cLayer* image = Layer(mImageId);
+    // Base and Image in group 0 (the current group), Seq in group 3; Image locked.
+    seq->mColorGroup = 3;
+    struct cCase {
+        const char* name;
+        void (*run)(int32_t);
+        int32_t id;
+        uint32_t bit;
+        bool base;
+        bool seq;
+        bool image;
+    };
+    const cCase cases[] = {
+        {"light table: all", RunLightTableMenuItem, 10, cLayer::kFlagLightTable, true, true, false},
+        {"light table: none", RunLightTableMenuItem, 11, cLayer::kFlagLightTable, false, false, false},
+        {"light table: other groups", RunLightTableMenuItem, 30, cLayer::kFlagLightTable, false, true, false},
+        {"light table: current group", RunLightTableMenuItem, 20, cLayer::kFlagLightTable, true, true, false},
+        {"stencil: current group", RunStencilMenuItem, 30, cLayer::kFlagStencil, true, false, false},
+        {"stencil: other groups", RunStencilMenuItem, 40, cLayer::kFlagStencil, true, true, false},
+        {"stencil: current group off", RunStencilMenuItem, 31, cLayer::kFlagStencil, false, true, false},
+        {"stencil: current group inverted", RunStencilMenuItem, 32, cLayer::kFlagStencilInverted, true, false, false},
+        {"stencil: other groups inverted", RunStencilMenuItem, 42, cLayer::kFlagStencilInverted, true, true, false},
+        {"lock: other groups", RunLockMenuItem, 30, cLayer::kFlagLocked, false, true, true},
+        {"lock: all", RunLockMenuItem, 10, cLayer::kFlagLocked, true, true, true},
+        {"unlock: current group", RunLockMenuItem, 21, cLayer::kFlagLocked, false, true, false},
+    };
+    image->mFlags |= cLayer::kFlagLocked;
+    for (const cCase& c : cases) {
+        c.run(c.id);
+        EXPECT_EQ((base->mFlags & c.bit) != 0, c.base) << c.name;
+        EXPECT_EQ((seq->mFlags & c.bit) != 0, c.seq) << c.name;
+        EXPECT_EQ((image->mFlags & c.bit) != 0, c.image) << c.name;
+    }
+    // Unlocking every layer leaves a protected group's layers locked.
+    gPasswords = {u"pw"};
+    nBase::nUserInteraction::SetTextHook(&TypePassword);
+    ASSERT_TRUE(mClip->mColorGroups->Protect(3));
+    RunLockMenuItem(10);
+    RunLockMenuItem(11);
+    EXPECT_EQ(base->mFlags & cLayer::kFlagLocked, 0u);
+    EXPECT_NE(seq->mFlags & cLayer::kFlagLocked, 0u);
+    // Unlocking the current group when it is the protected one asks its password: a cancel changes nothing.
+    MakeCurrent(mSeqId, 0);
+    gPasswords = {};
+    RunLockMenuItem(21);
+    EXPECT_NE(seq->mFlags & cLayer::kFlagLocked, 0u);
+    EXPECT_TRUE(mClip->mColorGroups->GetFlag(3));
+    gPasswords = {u"pw"};
+    RunLockMenuItem(21);
+    EXPECT_EQ(seq->mFlags & cLayer::kFlagLocked, 0u);
+    EXPECT_FALSE(mClip->mColorGroups->GetFlag(3));
+    // The menus' items.
+    cAIMenu lock;
+    ASSERT_TRUE(BuildLockMenu(lock));
+    EXPECT_EQ(Describe(lock, false), (tItems{"10", "11", "-", "20", "21", "-", "30", "31"}));
+    cAIMenu stencil;
+    ASSERT_TRUE(BuildStencilMenu(stencil));
+    EXPECT_EQ(Describe(stencil, false),
+              (tItems{"3", "4", "-", "10", "11", "12", "-", "30", "31", "32", "-", "40", "41", "42"}));
+    cAIMenu display;
+    ASSERT_TRUE(BuildDisplayMenu(display));
+    EXPECT_EQ(Describe(display, false), (tItems{"5v", "-", "10", "20", "-", "30", "40", "-", "50", "60"}));
+    RunDisplayMenuItem(40);
+    RunLightTableMenuItem(5);
+    EXPECT_EQ(mMenuHooks.actions, (std::vector<std::string>{"LayerHideCurrentGroup", "OpenLTPanel"}));
 }
 
 } // namespace

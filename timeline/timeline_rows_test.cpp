@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/document.h"
@@ -29,6 +30,7 @@
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "timeline/internal/timeline_test_support.h"
+#include "timeline/layer_panel_popups.h"
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
@@ -681,5 +683,88 @@ TEST_F(TimelineRowWindows, TheHeaderSwitchesChangeTheStateTheyShow) {
     EXPECT_EQ(a->mSmall, 0);
 }
 
-} // namespace
+// The start-frame popup: a toggle (or its text) sets 0, 1 or the typed number at once; the step gadget adds its steps
+// to the number, not below 0 unless both qualifiers are held.
+TEST_F(TimelineRowWindows, TheStartFramePopupSetsTheClipsStartFrame) {
+    AddSpanLayer(mClip, kSize, cLayer::kTypeSequence, 0, 3);
+    AttachRows();
+    cAIRequester* content = mRows->AddAreaWithCallbacksPx(900, 0, 0, 200, 64, StartFramePopupEvent, nullptr);
+    ASSERT_NE(content, nullptr);
+    mClip->SetStartFrame(0);
+    ASSERT_TRUE(BuildStartFramePopup(content, 0));
+    for (const int32_t id : {10, 11, 12, 13, 14, 15, 16, 17})
+        EXPECT_TRUE(content->HasGadget(id)) << id;
+    auto selected = [&] {
+        std::vector<int32_t> on;
+        for (const int32_t id : {10, 12, 14})
+            if (content->IsGadgetSelected(id))
+                on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(selected(), (std::vector<int32_t>{10}));
+    struct cCase {
+        const char* name;
+        uint32_t code;
+        int32_t gadget;
+        int32_t value;
+        int32_t modifiers;
+        int32_t startFrame;
+        std::vector<int32_t> selected;
+    };
+    const cCase cases[] = {
+        {"the text of one", 201, 13, 0, 0, 1, {12}},
+        {"three steps up", 212, 17, 3, 0, 3, {14}},
+        {"five steps down stop at 0", 212, 17, -5, 0, 0, {14}},
+        {"four up", 212, 17, 4, 0, 4, {14}},
+        {"with both qualifiers below 0", 212, 17, -6, 3, -2, {14}},
+        {"zero", 201, 10, 0, 0, 0, {10}},
+        {"the number again", 201, 14, 0, 0, -2, {14}},
+    };
+    for (const cCase& c : cases) {
+        cAIPointerEvent event;
+        event.gadget = c.gadget;
+        event.value = c.value;
+        event.modifiers = c.modifiers;
+        StartFramePopupEvent(content, c.code, &event);
+        EXPECT_EQ(mClip->GetStartFrame(), c.startFrame) << c.name;
+        EXPECT_EQ(selected(), c.selected) << c.name;
+    }
+    mClip->SetStartFrame(0);
+}
 
+// The background popup shows the clip's mode on its toggles and its colours on its buttons; a toggle or its text sets
+// the mode at once.
+TEST_F(TimelineRowWindows, TheBackgroundPopupSetsTheClipsBackgroundMode) {
+    AddSpanLayer(mClip, kSize, cLayer::kTypeSequence, 0, 3);
+    AttachRows();
+    cAIRequester* content = mRows->AddAreaWithCallbacksPx(901, 0, 0, 191, 64, BackgroundPopupEvent, nullptr);
+    ASSERT_NE(content, nullptr);
+    mClip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
+    mClip->mBackgroundColor1 = 0xff123456u;
+    ASSERT_TRUE(BuildBackgroundPopup(content));
+    for (const int32_t id : {10, 11, 13, 14, 15, 17, 18, 19, 20})
+        EXPECT_TRUE(content->HasGadget(id)) << id;
+    const cRGBABlock* swatch = cAIRequester::GetGadgetImage(content, 15, false);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(nTimelineTest::At(*swatch, 3, 3), 0xff123456u);
+    auto mode = [&] { return mClip->mBackgroundFlags & cMultiProject::kBackgroundModeMask; };
+    auto selected = [&] {
+        std::vector<int32_t> on;
+        for (const int32_t id : {10, 13, 17})
+            if (content->IsGadgetSelected(id))
+                on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(selected(), (std::vector<int32_t>{13}));
+    const std::tuple<int32_t, uint32_t, int32_t> cases[] = {
+        {18, cMultiProject::kBackgroundChecker, 17}, {10, 0u, 10}, {14, cMultiProject::kBackgroundPlain, 13}};
+    for (const auto& [gadget, flags, toggle] : cases) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        BackgroundPopupEvent(content, 201, &event);
+        EXPECT_EQ(mode(), flags) << gadget;
+        EXPECT_EQ(selected(), (std::vector<int32_t>{toggle})) << gadget;
+    }
+}
+
+} // namespace
