@@ -42,7 +42,8 @@ protected:
         int32_t lowerRuler = -1;
         uint32_t current = 0; // the current frame's colour in the rulers
     };
-    cFrame FindFrame(const cWindowPicture& shot, int32_t probeX) const {
+    // With a colour, only runs of that colour (the current frame's, once known) count.
+    cFrame FindFrame(const cWindowPicture& shot, int32_t probeX, uint32_t current = 0) const {
         cFrame frame;
         // Rows of the current-frame colour at the probe column: two runs of one line each.
         std::vector<std::pair<int32_t, int32_t>> runs;
@@ -54,13 +55,17 @@ protected:
             }
             runs.emplace_back(y, y);
         }
-        // The first run exactly a line tall whose colour comes back later as another run of a line: the two rulers.
-        for (size_t i = 0; i < runs.size(); ++i) {
-            if (runs[i].second - runs[i].first + 1 != kLine)
+        // The rows' window is the lowest band of the clip panel: its lower ruler is the last run exactly a line
+        // tall, its upper ruler the nearest run above of that height and colour (a strip above may show the current
+        // frame's colour too).
+        for (size_t j = runs.size(); j-- > 0;) {
+            if (runs[j].second - runs[j].first + 1 != kLine)
                 continue;
-            const uint32_t colour = shot.At(probeX, runs[i].first);
-            for (size_t j = i + 1; j < runs.size(); ++j) {
-                if (runs[j].second - runs[j].first + 1 == kLine && shot.At(probeX, runs[j].first) == colour) {
+            const uint32_t colour = shot.At(probeX, runs[j].first);
+            if (current != 0 && colour != current)
+                continue;
+            for (size_t i = j; i-- > 0;) {
+                if (runs[i].second - runs[i].first + 1 == kLine && shot.At(probeX, runs[i].first) == colour) {
                     frame.top = runs[i].first;
                     frame.lowerRuler = runs[j].first;
                     frame.current = colour;
@@ -170,7 +175,8 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
     }
     // Back to frame 0 for the strips.
     Wheel(fieldX + kLine / 2, fieldY + kLine / 2, 5, 3);
-    ASSERT_TRUE(WaitFor([&] { return FindFrame(Shoot(), probeX).top == frame.top; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitFor([&] { return FindFrame(Shoot(), probeX, frame.current).top == frame.top; },
+                        std::chrono::seconds(10)));
 
     // (d) The notes button opens the notes strip above the rows (the rows' window moves down) and closes it again;
     // the sound button does the same with the sound strip. The buttons stay put: the window keeps its bottom edge.
@@ -184,7 +190,7 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
         cFrame opened;
         const bool opens = WaitFor(
             [&] {
-                opened = FindFrame(Shoot(), probeX);
+                opened = FindFrame(Shoot(), probeX, frame.current);
                 return opened.top > frame.top + 40 && opened.lowerRuler == frame.lowerRuler;
             },
             std::chrono::seconds(15));
@@ -192,9 +198,9 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
             nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_") + strip.name + ".ppm"), Settled()));
         EXPECT_TRUE(opens) << "rows' window at " << opened.top << ", was " << frame.top;
         Click(strip.x, fieldY + kLine / 2);
-        const bool closes = WaitFor([&] { return FindFrame(Shoot(), probeX).top == frame.top; },
+        const bool closes = WaitFor([&] { return FindFrame(Shoot(), probeX, frame.current).top == frame.top; },
                                     std::chrono::seconds(15));
-        EXPECT_TRUE(closes) << "rows' window at " << FindFrame(Shoot(), probeX).top;
+        EXPECT_TRUE(closes) << "rows' window at " << FindFrame(Shoot(), probeX, frame.current).top;
     }
 }
 
