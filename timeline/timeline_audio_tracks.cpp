@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 #include <vector>
+#include <cstdio>
 
 #include "config/localisation.h"
 #include "document/color_groups.h"
@@ -126,6 +127,10 @@ private:
     int32_t mSlot = 0;
 };
 
+// Frameless child windows without title and close gadgets.
+constexpr uint32_t kRowWindowFlags = cAIRequester::kCreateChild | cAIRequester::kCreateFrameless |
+                                     cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
+                                     cAIRequester::kCreateNoClose;
 constexpr int32_t kButtonSize = 17;
 constexpr int32_t kLineHeight = 19;
 constexpr int32_t kButtonGap = 3;
@@ -321,7 +326,7 @@ cAIRequester* cTimelineAudioTrack::MakeRowWindow(cAIRequester* stripWindow, int3
     int32_t height = 0;
     cAIRequester::GetGadgetSizeUnits(stripWindow, areaId, &width, &height);
     cAIRequester* window = CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(),
-                                                  cAIRequester::kCreateChild | cAIRequester::kCreateFrameless,
+                                                  kRowWindowFlags,
                                                   cWString(), RowEvent);
     if (window == nullptr) {
         return nullptr;
@@ -400,6 +405,12 @@ int32_t cTimelineAudioTrack::BuildHeader(cAIRequester* stripWindow, int32_t area
                           false, 101, 1, volume);
         window->SetGadgetHelp(kVolumeGadget, GetLocalizedText(kTextVolumeHelp), cWString());
         SetSliderWedge(window, kVolumeGadget);
+    }
+    // The colour buttons and the menu button act on the press.
+    for (const int32_t id : {kColorGadget, kSecondColorGadget, kMenuGadget}) {
+        if (window->HasGadget(id)) {
+            window->SetGadgetHoldReport(id, true);
+        }
     }
     RefreshHeaderIcons();
     window->Open();
@@ -566,6 +577,7 @@ int64_t cTimelineAudioTrack::HandleGesture(uint32_t code, const cAIPointerEvent&
 }
 
 int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
+    if (code != 208) fprintf(stderr, "DBG row event %u gadget %d\n", code, event ? static_cast<const cAIPointerEvent*>(event)->gadget : -1);
     // Files dropped on a row go to the strip like files dropped on the strip.
     if (code == kRowEventFilesDropped && mStrip != nullptr) {
         return mStrip->cTimelineAudio::HandleEvent(window, code, event);
