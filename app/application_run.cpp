@@ -149,6 +149,7 @@
 #include "mainwindow/info_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/layer_commands.h"
+#include "mainwindow/sound_track_commands.h"
 #include "mainwindow/storyboard_sound_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "mainwindow/layer_panel.h"
@@ -684,6 +685,7 @@ void InstallScriptCommandSeams() {
     }});
     InstallLayerCommands();
     InstallStoryboardSoundCommands();
+    InstallSoundTrackCommands();
     InstallLayerImageCommands();
     InstallExposureCommands();
     // The clips' live video input and cv_grab use the video-input driver that a plug-in registered.

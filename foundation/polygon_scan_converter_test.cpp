@@ -283,4 +283,26 @@ TEST(Polygon2D, OwnsItsPoints) {
     EXPECT_EQ(poly.points[0], cPoint2D(1, 2));
 }
 
+// A list made with room for 16 points grows to count + 17 when an append finds it full, keeping the points in order.
+TEST(Polygon2D, AppendGrowsTheRoomToCountPlus17) {
+    cPolygon2D poly(16);
+    EXPECT_EQ(poly.capacity, 16);
+    EXPECT_EQ(poly.count, 0);
+    EXPECT_EQ(poly.points[15], cPoint2D(0, 0));
+    for (int32_t i = 0; i < 40; ++i) {
+        poly.Append(cPoint2D(i, -i));
+        const int32_t expected = i < 16 ? 16 : (i < 33 ? 33 : 50);
+        EXPECT_EQ(poly.capacity, expected) << i;
+    }
+    ASSERT_EQ(poly.count, 40);
+    for (int32_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(poly.points[i], cPoint2D(i, -i)) << i;
+    }
+    EXPECT_EQ(poly.points[45], cPoint2D(0, 0));
+    cPolygon2D empty;
+    empty.Append(cPoint2D(3, 4));
+    EXPECT_EQ(empty.capacity, 17);
+    EXPECT_EQ(empty.points[0], cPoint2D(3, 4));
+}
+
 } // namespace

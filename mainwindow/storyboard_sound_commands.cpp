@@ -46,11 +46,11 @@ void CvSoundProjectRemove(cCommandContext& context, const cWString& arguments) {
     AppendCommandResult(context, u"0");
 }
 
-// A word read as a number the way the command numbers are read; false for text that gives no finite number.
+// A word read as a number the way the command numbers are read; text that gives no finite number reads as 0.
 bool WordNumber(const cWString& word, double& value) {
     ParseCommandNumbers(word, 1);
-    value = CommandRealArgs[0];
-    return std::isfinite(value);
+    value = std::isfinite(CommandRealArgs[0]) ? CommandRealArgs[0] : 0.0;
+    return true;
 }
 
 // Track n, then the words mute, volume, position, fade-in start, fade-in end, fade-out start, fade-out end and colour

@@ -31,6 +31,7 @@
 #include "storyboard/storyboard_actions.h"
 #include "storyboard/storyboard_sound.h"
 #include "timeline/timeline_audio.h"
+#include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_audio_wave.h"
 #include "timeline/timeline_menus.h"
 
@@ -102,31 +103,6 @@ std::vector<cPSSTrackPlane*> gSpGroup;
 
 cWString SpText(uint32_t id) {
     return GetLocalizedText(id);
-}
-
-// The text with its first number conversion (%f, %.2f, %g ...) replaced by the time; any other text stays as it is,
-// so a translated text can never pick the arguments that formatting reads.
-cWString SpFormatTime(const cWString& text, double seconds) {
-    const std::u16string_view view = text.View();
-    for (size_t i = 0; i < view.size(); ++i) {
-        if (view[i] != u'%')
-            continue;
-        size_t j = i + 1;
-        while (j < view.size() && view[j] >= u'0' && view[j] <= u'9')
-            ++j;
-        if (j < view.size() && view[j] == u'.') {
-            ++j;
-            while (j < view.size() && view[j] >= u'0' && view[j] <= u'9')
-                ++j;
-        }
-        if (j >= view.size() || std::u16string_view(u"fFgGeE").find(view[j]) == std::u16string_view::npos || j - i > 6)
-            continue;
-        const std::u16string conversion(view.substr(i, j - i + 1));
-        const std::u16string before(view.substr(0, i));
-        const std::u16string after(view.substr(j + 1));
-        return cWString(before.c_str()) + cWString::Format(conversion.c_str(), seconds) + cWString(after.c_str());
-    }
-    return text;
 }
 
 void SpBeep() {
@@ -447,7 +423,7 @@ public:
         if (mSelected < 0) {
             const double t = mDisplay->XToTime(event.x) - SpOffsetOf(mDisplay->GetTrack());
             cWString text;
-            if (RequestString(SpFormatTime(SpText(kSpTextAnnotationAt), t), &text) == 0 && !text.IsEmpty())
+            if (RequestString(FormatSecondsPrompt(SpText(kSpTextAnnotationAt), t), &text) == 0 && !text.IsEmpty())
                 table.Set(t, text);
             return;
         }

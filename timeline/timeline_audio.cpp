@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -249,7 +248,6 @@ int32_t cTimelineAudio::AddSoundFile(const cFilePath& path) {
 }
 
 int64_t cTimelineAudio::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
-    if (code != 208 && code != 127 && code != 130 && code != 217 && code != 219) fprintf(stderr, "DBG strip event %u gadget %d x %f y %f\n", code, code >= 200 && code < 212 && event ? static_cast<const cAIPointerEvent*>(event)->gadget : -1, code >= 200 && code < 212 && event ? static_cast<const cAIPointerEvent*>(event)->x : -1.0, code >= 200 && code < 212 && event ? static_cast<const cAIPointerEvent*>(event)->y : -1.0);
     switch (code) {
     case kEventPress: {
         const auto* pointer = static_cast<const cAIPointerEvent*>(event);

@@ -17,9 +17,9 @@
 #include "foundation/system_info.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/requester.h"
 #include "gui/value_requester.h"
-#include "image/draw_on_image.h"
 #include "image/polygon_fill.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
@@ -145,9 +145,17 @@ void FillOutline(cRGBABlock& image, const cPolygon2D& line) {
     }
 }
 
-// The text with its first number conversion (%f, %.2f, %g ...) given the value; any other text stays as it is, so a
-// translated text never decides which arguments the formatting reads.
-cWString FormatFirstNumber(const cWString& text, double value) {
+int32_t LoudestPlain(const int8_t* peaks, int64_t first, int64_t last) {
+    int32_t loudest = 0;
+    for (int64_t i = first; i <= last; ++i) {
+        loudest = std::max(loudest, std::abs(int32_t(peaks[i])));
+    }
+    return loudest;
+}
+
+} // namespace
+
+cWString FormatSecondsPrompt(const cWString& text, double seconds) {
     const std::u16string_view view = text.View();
     for (size_t i = 0; i < view.size(); ++i) {
         if (view[i] != u'%') {
@@ -170,20 +178,10 @@ cWString FormatFirstNumber(const cWString& text, double value) {
         const std::u16string conversion(view.substr(i, j - i + 1));
         const std::u16string before(view.substr(0, i));
         const std::u16string after(view.substr(j + 1));
-        return cWString(before.c_str()) + cWString::Format(conversion.c_str(), value) + cWString(after.c_str());
+        return cWString(before.c_str()) + cWString::Format(conversion.c_str(), seconds) + cWString(after.c_str());
     }
     return text;
 }
-
-int32_t LoudestPlain(const int8_t* peaks, int64_t first, int64_t last) {
-    int32_t loudest = 0;
-    for (int64_t i = first; i <= last; ++i) {
-        loudest = std::max(loudest, std::abs(int32_t(peaks[i])));
-    }
-    return loudest;
-}
-
-} // namespace
 
 int32_t LoudestPeak(const int8_t* peaks, int64_t first, int64_t last) {
     int32_t loudest = 0;
@@ -299,8 +297,8 @@ void cPlaneBackground::Draw() {
         for (int32_t& c : channels) {
             c = std::clamp(c + shift, 0, 255);
         }
-        colour = uint32_t(alpha) << 24 | uint32_t(channels[0]) << 16 | uint32_t(channels[1]) << 8 |
-                 uint32_t(channels[2]);
+        colour =
+            uint32_t(alpha) << 24 | uint32_t(channels[0]) << 16 | uint32_t(channels[1]) << 8 | uint32_t(channels[2]);
     }
     const nSound::cEnvelopeSimple* envelope = EnvelopeOf(track);
     if (envelope == nullptr) {
@@ -328,8 +326,8 @@ void cPlaneBackground::Press(const cAIPointerEvent& event) {
     const double clicked = mRow->PixelToTime(PlaneColumn(event.x));
     const double t = clicked - track->GetStartTime();
     const nSound::cEnvelopeSimple* envelope = EnvelopeOf(track);
-    const bool split = envelope != nullptr && envelope->GetFadeInEnd() <= t && t <= envelope->GetFadeOutStart() &&
-                       !track->IsLocked();
+    const bool split =
+        envelope != nullptr && envelope->GetFadeInEnd() <= t && t <= envelope->GetFadeOutStart() && !track->IsLocked();
     mRow->ShowMenu(split, t, true, clicked);
 }
 
@@ -491,8 +489,7 @@ void cPlaneAnnotations::RefreshAnnotations() {
     owner->GetAnnotations().ForEach([&entries](const nSound::cTrackAnnotationsMixin::cTable::cEntry& entry) {
         entries.emplace_back(entry.Key(), entry.Value());
     });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [time, text] : entries) {
         mTimes.push_back(time);
         mTexts.Append(text);
@@ -506,12 +503,12 @@ void cPlaneAnnotations::Draw() {
         return;
     }
     RefreshAnnotations();
-    const int32_t y = LayoutOf(*image).middle - AnnotationLineHeight() / 2;
-    const cRGBAPixel red = ArgbPixel(0xFFFF0000);
-    const cRGBAPixel black = ArgbPixel(0xFF000000);
+    // The line's top half a line above the middle; the text sits on its baseline.
+    const int32_t baseline = LayoutOf(*image).middle - AnnotationLineHeight() / 2 + GetTextRendererAscent();
     for (size_t i = 0; i < mTimes.size(); ++i) {
         const int32_t x = PlaneColumn(mRow->TimeToPixel(track->GetStartTime() + mTimes[i]));
-        cRGBABlock::DrawText(image, x, y, mTexts[int32_t(i)], int32_t(i) == mSelected ? &red : &black);
+        DrawTextLine(mTexts[int32_t(i)].Text(), image, int32_t(i) == mSelected ? 0xFFFF0000 : 0xFF000000, x, baseline,
+                     0, 0, image->mWidth - 1, image->mHeight - 1);
     }
 }
 
@@ -532,7 +529,8 @@ int32_t cPlaneAnnotations::HitTest(const cAIPointerEvent& event) {
     const int32_t x = PlaneColumn(event.x);
     for (size_t i = 0; i < mTimes.size(); ++i) {
         const int32_t left = PlaneColumn(mRow->TimeToPixel(track->GetStartTime() + mTimes[i]));
-        if (left < x && x < left + GetTextWidth(mTexts[int32_t(i)])) {
+        const cWString& text = mTexts[int32_t(i)];
+        if (left < x && x < left + MeasureText(text.Text(), text.Length())) {
             mSelected = int32_t(i);
             return kPlaneHitAnnotations;
         }
@@ -552,13 +550,13 @@ void cPlaneAnnotations::Press(const cAIPointerEvent& event) {
     if (mSelected < 0 || size_t(mSelected) >= mTimes.size()) {
         const double t = mRow->PixelToTime(PlaneColumn(event.x)) - track->GetStartTime();
         cWString text;
-        if (RequestString(FormatFirstNumber(format, t), &text) == 0 && !text.IsEmpty()) {
+        if (RequestString(FormatSecondsPrompt(format, t), &text) == 0 && !text.IsEmpty()) {
             table.Set(t, text);
         }
     } else {
         const double time = mTimes[size_t(mSelected)];
         cWString text = mTexts[mSelected];
-        if (RequestString(FormatFirstNumber(format, time), &text) == 0) {
+        if (RequestString(FormatSecondsPrompt(format, time), &text) == 0) {
             if (text.IsEmpty()) {
                 table.Remove(time);
             } else {
@@ -576,8 +574,7 @@ void cPlaneAnnotations::Release(const cAIPointerEvent&) {
 
 // ---- Envelope.
 
-cPlaneEnvelope::cPlaneEnvelope(cTimelineAudioTrack* row)
-    : cTimelineAudioTrackPlane(row), mSaved(1.0, 2.0, 3.0, 4.0) {}
+cPlaneEnvelope::cPlaneEnvelope(cTimelineAudioTrack* row) : cTimelineAudioTrackPlane(row), mSaved(1.0, 2.0, 3.0, 4.0) {}
 
 void cPlaneEnvelope::Draw() {
     cRGBABlock* image = mRow->GetImage();

@@ -125,3 +125,6 @@ void DrawWaveColumns(cRGBABlock& image, double secondsAtPixel0, double secondsPe
                      const int8_t* second, int32_t count, uint32_t argb);
 // The largest magnitude of peaks[first .. last], both included (vector code under the processor-feature switch).
 int32_t LoudestPeak(const int8_t* peaks, int64_t first, int64_t last);
+// The prompt text with its first number conversion (%f, %.2f, %g ...) given the seconds; any other text stays as it
+// is, so a translated text never decides which arguments the formatting reads.
+cWString FormatSecondsPrompt(const cWString& text, double seconds);

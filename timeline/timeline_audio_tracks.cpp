@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 #include <vector>
-#include <cstdio>
 
 #include "config/localisation.h"
 #include "document/color_groups.h"
@@ -28,6 +27,7 @@
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
 #include "timeline/timeline_audio.h"
+#include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_audio_undo.h"
 #include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_menus.h"
@@ -127,7 +127,7 @@ private:
     int32_t mSlot = 0;
 };
 
-// Frameless child windows without title and close gadgets.
+// Frameless child windows without title and close gadgets: those would lie over the row and take its presses.
 constexpr uint32_t kRowWindowFlags = cAIRequester::kCreateChild | cAIRequester::kCreateFrameless |
                                      cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
                                      cAIRequester::kCreateNoClose;
@@ -325,9 +325,8 @@ cAIRequester* cTimelineAudioTrack::MakeRowWindow(cAIRequester* stripWindow, int3
     int32_t width = 0;
     int32_t height = 0;
     cAIRequester::GetGadgetSizeUnits(stripWindow, areaId, &width, &height);
-    cAIRequester* window = CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(),
-                                                  kRowWindowFlags,
-                                                  cWString(), RowEvent);
+    cAIRequester* window =
+        CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(), kRowWindowFlags, cWString(), RowEvent);
     if (window == nullptr) {
         return nullptr;
     }
@@ -461,7 +460,8 @@ void cTimelineAudioTrack::BuildTimeArea(cAIRequester* stripWindow, int32_t areaI
     const cIntRect inner = mTimeWindow->GetRect(0);
     cIntRect area;
     area.Set(inner.x + 1, inner.y + 1, std::max(inner.width - 2, 1), std::max(inner.height - 2, 1));
-    mTimeWindow->AddText(kImageGadget, area, cWString());
+    // An inverted text gadget takes the presses (a plain text lets them through to the window, which a drag moves).
+    mTimeWindow->AddInvertedText(kImageGadget, area, cWString());
     if (mShown != 0) {
         // Presses of both buttons, the drag and the release reach the planes.
         mTimeWindow->SetGadgetHelp(kImageGadget, GetLocalizedText(kTextTimeAreaHelp), cWString());
@@ -577,7 +577,6 @@ int64_t cTimelineAudioTrack::HandleGesture(uint32_t code, const cAIPointerEvent&
 }
 
 int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
-    if (code != 208) fprintf(stderr, "DBG row event %u gadget %d\n", code, event ? static_cast<const cAIPointerEvent*>(event)->gadget : -1);
     // Files dropped on a row go to the strip like files dropped on the strip.
     if (code == kRowEventFilesDropped && mStrip != nullptr) {
         return mStrip->cTimelineAudio::HandleEvent(window, code, event);
