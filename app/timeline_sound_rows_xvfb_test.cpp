@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ std::string LoudThenQuietWave() {
     }
     return nSoundTest::Riff(nSoundTest::FormatChunk(1, 1, uint32_t(kSoundRowsRate), 16) +
                             nSoundTest::Chunk("data", samples));
+}
+
+// The four envelope times of a track description (position, volume, mute, then the envelope); empty when the answer
+// is no description.
+std::vector<double> Envelope(const std::string& info) {
+    std::istringstream in(info);
+    double position = 0, volume = 0;
+    int32_t mute = 0;
+    std::vector<double> times(4);
+    if (!(in >> position >> volume >> mute >> times[0] >> times[1] >> times[2] >> times[3]))
+        return {};
+    return times;
 }
 
 class TimelineSoundRowsXvfb : public cXvfbProgramTest {
@@ -148,12 +161,15 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     ASSERT_TRUE(loaded) << "the loud part's waveform; err: " << mRun->Err();
     EXPECT_LE(waveInColumn(withSound, quietX), 3) << "the quiet part lies flat";
     EXPECT_EQ(waveInColumn(withSound, x0 + 30 * w + w / 2), 0) << "nothing past the sound's end";
-    EXPECT_EQ(Ask("cv_soundclipinfo 0 0").substr(0, 1), " ") << "one track";
-    EXPECT_EQ(Ask("cv_soundclipinfo 0 1"), "-2");
+    // The track read back: position 0, volume 1, not muted, the envelope (0, 0, 1, 1) of the whole second.
     const std::string loadedInfo = Ask("cv_soundclipinfo 0 0");
+    EXPECT_EQ(loadedInfo.substr(0, 56 + wave.size()), "0.000000 1.000000 0 0.000000 0.000000 1.000000 1.000000 " + wave)
+        << loadedInfo;
+    EXPECT_EQ(Ask("cv_soundclipinfo 0 1"), "-2");
 
     // The sound row's right-click menu over frame `frame`, and a click on its row `item` (separators count): 0 lock,
-    // 2 duplicate, 3 split here, 4 delete, 6 move up, 7 move down, 9 set start, 10 move the sound here. The menu
+    // 2 duplicate, 3 split here, 4 delete, 6 move up, 7 move down, 9 set start, 10 move the sound here (one row
+    // higher from "delete" on where the sound is not heard in full, as the split is not offered there). The menu
     // opens with its first row under the pointer; rows are 17 pixels apart.
     auto chooseFromRowMenu = [&](int32_t frame, int32_t item, const char* artefact) {
         const cWindowPicture closed = Settled();
@@ -183,7 +199,7 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
         return WaitFor(
             [&] {
                 return Ask("cv_soundclipinfo 0 " + std::to_string(count)) == "-2" &&
-                       (count == 0 || Ask("cv_soundclipinfo 0 " + std::to_string(count - 1)).substr(0, 1) == " ");
+                       (count == 0 || Ask("cv_soundclipinfo 0 " + std::to_string(count - 1)) != "-2");
             },
             std::chrono::seconds(20));
     };
@@ -193,10 +209,19 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 3, "timeline_sound_rows_split_menu.ppm"));
     ASSERT_TRUE(trackCountIs(2)) << "split";
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_split.ppm"), Settled()));
-    const std::string source = Ask("cv_soundclipinfo 0 0");
-    const std::string copy = Ask("cv_soundclipinfo 0 1");
-    EXPECT_NE(source, loadedInfo) << "the source's fade-out moved to the cut";
-    EXPECT_NE(copy, loadedInfo) << "the copy's fade-in moved to the cut";
+    // The cut lies where the menu was opened, in the middle of frame 6: the source's fade-out ends there, the copy's
+    // fade-in starts there.
+    const std::vector<double> source = Envelope(Ask("cv_soundclipinfo 0 0"));
+    const std::vector<double> copy = Envelope(Ask("cv_soundclipinfo 0 1"));
+    ASSERT_EQ(source.size(), 4u);
+    ASSERT_EQ(copy.size(), 4u);
+    const double cut = source[3];
+    EXPECT_NEAR(cut, 6.5 / 24.0, 0.5 / 24.0);
+    EXPECT_EQ(source[0], 0.0);
+    EXPECT_NEAR(source[2], cut - 0.0001, 1e-6);
+    EXPECT_NEAR(copy[0], cut, 1e-6);
+    EXPECT_NEAR(copy[1], cut + 0.0001, 1e-6);
+    EXPECT_EQ(copy[3], 1.0);
     undo();
     ASSERT_TRUE(trackCountIs(1)) << "split undone";
     EXPECT_EQ(Ask("cv_soundclipinfo 0 0"), loadedInfo) << "the old envelope";
@@ -208,15 +233,17 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     undo();
     ASSERT_TRUE(trackCountIs(1)) << "duplicate undone";
 
-    // (d) Move the sound to frame 36 (1.5 s): the waveform follows; Ctrl+Z brings it back to frame 0.
-    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(36, 10, "timeline_sound_rows_move_menu.ppm"));
+    // (d) Move the sound to frame 36 (1.5 s, past its end, so no split there): the waveform follows; Ctrl+Z brings it
+    // back to frame 0.
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(36, 9, "timeline_sound_rows_move_menu.ppm"));
     const int32_t movedLoudX = x0 + 42 * w + w / 2;
     EXPECT_TRUE(WaitFor([&] { return waveInColumn(Shoot(), movedLoudX) >= 8; }, std::chrono::seconds(20)))
         << "the waveform at its new place";
     const cWindowPicture moved = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_moved.ppm"), moved));
     EXPECT_LE(waveInColumn(moved, loudX), 3) << "nothing left at the old place";
-    EXPECT_EQ(Ask("cv_soundclipinfo 0 0").substr(0, 9), " 1.500000");
+    // The sound is heard from the clicked point, in the middle of frame 36.
+    EXPECT_NEAR(std::stod(Ask("cv_soundclipinfo 0 0")), 36.5 / 24.0, 0.5 / 24.0);
     undo();
     EXPECT_TRUE(WaitFor([&] { return waveInColumn(Shoot(), loudX) >= 8; }, std::chrono::seconds(20)))
         << "moved back";
