@@ -500,6 +500,8 @@ void cTimelineAudioTrack::Redraw() {
     for (int32_t i = mPlanes.Count() - 1; i >= 0; --i) {
         GetPlane(i)->Draw();
     }
+    // The header's colour buttons and mute button follow the track.
+    RefreshHeaderIcons();
     if (mTimeWindow != nullptr) {
         mTimeWindow->RedrawGadget(kImageGadget);
     }
@@ -824,8 +826,8 @@ bool cTimelineAudioTrackSimple::RunMenuItem(int32_t id, double time, double clic
         }
         double start = track->GetStartTime();
         if (RequestReal(GetLocalizedText(kTextStartTime), &start, -10000.0, 10000.0) == 0) {
+            // The record redraws the row; the layer panel's refresh it asks for may rebuild the rows.
             MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept, start, kept);
-            Redraw();
         }
         return true;
     }
@@ -833,7 +835,6 @@ bool cTimelineAudioTrackSimple::RunMenuItem(int32_t id, double time, double clic
         // The sound begins to be heard where the menu was opened.
         MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept,
                                    clickedTime - kept.GetFadeInStart(), kept);
-        Redraw();
         return true;
     default:
         return false;
