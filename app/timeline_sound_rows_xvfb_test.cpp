@@ -63,8 +63,9 @@ protected:
             cLayer* layer = clip->mCurrentLayer;
             return layer != nullptr && layer->AddExposures(layer->mLastFrame, 47);
         });
-        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
-                                                   "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\nAudio_H=140\n"));
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
+                                  "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                  "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\nAudio_H=140\n"));
         LaunchOnServer(&mRun, {project});
         if (!Going())
             return;
@@ -245,15 +246,14 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     // The sound is heard from the clicked point, in the middle of frame 36.
     EXPECT_NEAR(std::stod(Ask("cv_soundclipinfo 0 0")), 36.5 / 24.0, 0.5 / 24.0);
     undo();
-    EXPECT_TRUE(WaitFor([&] { return waveInColumn(Shoot(), loudX) >= 8; }, std::chrono::seconds(20)))
-        << "moved back";
+    EXPECT_TRUE(WaitFor([&] { return waveInColumn(Shoot(), loudX) >= 8; }, std::chrono::seconds(20))) << "moved back";
     EXPECT_EQ(Ask("cv_soundclipinfo 0 0"), loadedInfo);
 
     // (e) Delete: no track and no sound row; Ctrl+Z brings both back.
     ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 4, "timeline_sound_rows_delete_menu.ppm"));
     ASSERT_TRUE(trackCountIs(0)) << "delete";
-    EXPECT_TRUE(WaitFor([&] { return BlueRowsAt(Shoot(), loudX, soundTop, soundBottom).empty(); },
-                        std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        WaitFor([&] { return BlueRowsAt(Shoot(), loudX, soundTop, soundBottom).empty(); }, std::chrono::seconds(20)))
         << "the sound row goes";
     undo();
     ASSERT_TRUE(trackCountIs(1)) << "delete undone";

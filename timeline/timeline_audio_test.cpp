@@ -518,9 +518,9 @@ TEST_F(TimelineAudio, HeaderButtonsReachTheTrack) {
         return row->HandleEvent(row->GetHeaderWindow(), 201, &pointer);
     };
     cAIRequester* header = strip.FindRow(a)->GetHeaderWindow();
-    for (const int32_t id : {cTimelineAudioTrack::kColorGadget, cTimelineAudioTrack::kDisclosureGadget,
-                             cTimelineAudioTrack::kNameGadget, cTimelineAudioTrack::kLockGadget,
-                             cTimelineAudioTrack::kMuteGadget, cTimelineAudioTrack::kMenuGadget}) {
+    for (const int32_t id :
+         {cTimelineAudioTrack::kColorGadget, cTimelineAudioTrack::kDisclosureGadget, cTimelineAudioTrack::kNameGadget,
+          cTimelineAudioTrack::kLockGadget, cTimelineAudioTrack::kMuteGadget, cTimelineAudioTrack::kMenuGadget}) {
         EXPECT_TRUE(header->HasGadget(id)) << id;
     }
     EXPECT_FALSE(header->HasGadget(cTimelineAudioTrack::kVolumeGadget));
@@ -830,7 +830,8 @@ protected:
 
 TEST_F(SoundHistory, KeepsOneEntryPerPathNewestFirstAndAtMostTen) {
     // A count above the keys present gives empty paths for the missing ones.
-    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"/s/zero.wav", u"/s/one.wav", std::u16string(cFilePath(u"").GetText().View())}));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"/s/zero.wav", u"/s/one.wav",
+                                                    std::u16string(cFilePath(u"").GetText().View())}));
     EXPECT_TRUE(IsSoundHistoryLoaded());
 
     AddToSoundHistory(cFilePath(u"/s/one.wav"));

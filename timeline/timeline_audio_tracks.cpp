@@ -7,15 +7,15 @@
 #include "config/localisation.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
-#include "document/multi_project.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
 #include "gui/interface_scale.h"
-#include "document/layer_list.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
@@ -29,7 +29,6 @@
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_audio_undo.h"
-#include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_menus.h"
 
 namespace {
@@ -399,9 +398,9 @@ int32_t cTimelineAudioTrack::BuildHeader(cAIRequester* stripWindow, int32_t area
     if (disclosed) {
         const int32_t left = IsMaster() ? nameLeft : disclosureLeft;
         const int32_t volume = mTrack != nullptr ? int32_t(std::trunc(mTrack->GetVolume() * 100.0)) : 100;
-        window->AddSlider(kVolumeGadget, rect(left, top + kLineHeight, std::max(inner.x + inner.width - left, 1),
-                                              kButtonSize),
-                          false, 101, 1, volume);
+        window->AddSlider(kVolumeGadget,
+                          rect(left, top + kLineHeight, std::max(inner.x + inner.width - left, 1), kButtonSize), false,
+                          101, 1, volume);
         window->SetGadgetHelp(kVolumeGadget, GetLocalizedText(kTextVolumeHelp), cWString());
         SetSliderWedge(window, kVolumeGadget);
     }
@@ -639,8 +638,7 @@ cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* s
     AddTrackPlanes(this);
 }
 
-cTimelineAudioTrackSimple::cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track,
-                                                     bool shown)
+cTimelineAudioTrackSimple::cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown)
     : cTimelineAudioTrack(strip, track, shown) {
     AddTrackPlanes(this);
 }
@@ -695,8 +693,8 @@ bool cTimelineAudioTrackSimple::HandleHeaderRelease(int32_t gadget) {
     if (gadget != kLockGadget || mTrack == nullptr || mShown == 0) {
         return cTimelineAudioTrack::HandleHeaderRelease(gadget);
     }
-    cLayerColorGroups* groups = mStrip != nullptr && mStrip->GetOwner() != nullptr ? mStrip->GetOwner()->mColorGroups
-                                                                                    : nullptr;
+    cLayerColorGroups* groups =
+        mStrip != nullptr && mStrip->GetOwner() != nullptr ? mStrip->GetOwner()->mColorGroups : nullptr;
     const int32_t index = mTrack->GetColorIndex();
     if (groups != nullptr && groups->GetFlag(index)) {
         // A protected group is unlocked first, with its password when it has one.
@@ -714,8 +712,8 @@ bool cTimelineAudioTrackSimple::HandleHeaderRelease(int32_t gadget) {
 
 void cTimelineAudioTrackSimple::ChooseColorGroup() {
     cTimelineAudioMultiTrack* strip = mStrip;
-    cLayerColorGroups* groups = strip != nullptr && strip->GetOwner() != nullptr ? strip->GetOwner()->mColorGroups
-                                                                                 : nullptr;
+    cLayerColorGroups* groups =
+        strip != nullptr && strip->GetOwner() != nullptr ? strip->GetOwner()->mColorGroups : nullptr;
     if (groups == nullptr) {
         return;
     }
@@ -941,8 +939,7 @@ cTimelineAudioTrack* cTimelineAudioMultiTrack::AppendTrackRow(nSound::cTrack* tr
     return row;
 }
 
-cTimelineAudioTrack* cTimelineAudioMultiTrack::InsertTrackRowAfter(const nSound::cTrack* after,
-                                                                   nSound::cTrack* track) {
+cTimelineAudioTrack* cTimelineAudioMultiTrack::InsertTrackRowAfter(const nSound::cTrack* after, nSound::cTrack* track) {
     auto* row = new (std::nothrow) cTimelineAudioTrackSimple(this, track, IsTrackShown(track));
     if (row == nullptr) {
         return nullptr;
