@@ -518,9 +518,9 @@ TEST_F(TimelineAudio, HeaderButtonsReachTheTrack) {
         return row->HandleEvent(row->GetHeaderWindow(), 201, &pointer);
     };
     cAIRequester* header = strip.FindRow(a)->GetHeaderWindow();
-    for (const int32_t id : {cTimelineAudioTrack::kColorGadget, cTimelineAudioTrack::kDisclosureGadget,
-                             cTimelineAudioTrack::kNameGadget, cTimelineAudioTrack::kLockGadget,
-                             cTimelineAudioTrack::kMuteGadget, cTimelineAudioTrack::kMenuGadget}) {
+    for (const int32_t id :
+         {cTimelineAudioTrack::kColorGadget, cTimelineAudioTrack::kDisclosureGadget, cTimelineAudioTrack::kNameGadget,
+          cTimelineAudioTrack::kLockGadget, cTimelineAudioTrack::kMuteGadget, cTimelineAudioTrack::kMenuGadget}) {
         EXPECT_TRUE(header->HasGadget(id)) << id;
     }
     EXPECT_FALSE(header->HasGadget(cTimelineAudioTrack::kVolumeGadget));
@@ -544,6 +544,68 @@ TEST_F(TimelineAudio, HeaderButtonsReachTheTrack) {
     EXPECT_DOUBLE_EQ(a->GetVolume(), 0.4);
     release(a, cTimelineAudioTrack::kDisclosureGadget);
     EXPECT_EQ(strip.FindRow(a)->GetHeight(), 19);
+}
+
+// A left drag on a sound's time image moves the sound and records one undo step; with Ctrl the unlocked sounds of
+// its colour that are heard from its time on move along (with Shift those of every colour), still as one step.
+TEST_F(TimelineAudio, DraggingASoundMovesItOrItsGroupAsOneStep) {
+    nSound::cTrackSimple* first = AddTrack(0.0, 2.0);
+    nSound::cTrackSimple* later = AddTrack(1.0, 2.0);
+    nSound::cTrackSimple* earlier = AddTrack(-1.0, 2.0);
+    nSound::cTrackSimple* other = AddTrack(1.0, 2.0);
+    for (nSound::cTrackSimple* track : {first, later, earlier}) {
+        track->SetColorIndex(2);
+    }
+    other->SetColorIndex(3);
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    // 10 pixels a frame at 24 frames a second: 240 pixels a second; the press lies half a second into the sound.
+    auto drag = [&strip](nSound::cTrack* track, int32_t modifiers, double dx) {
+        cTimelineAudioTrack* row = strip.FindRow(track);
+        cAIPointerEvent pointer;
+        pointer.gadget = cTimelineAudioTrack::kImageGadget;
+        pointer.buttons = 1;
+        pointer.modifiers = modifiers;
+        pointer.x = row->TimeToPixel(track->GetStartTime() + 0.5);
+        pointer.y = 4;
+        EXPECT_NE(row->HandleEvent(row->GetTimeWindow(), 200, &pointer), cTimelineStrip::kNotConsumed);
+        pointer.x += dx / 2;
+        row->HandleEvent(row->GetTimeWindow(), 209, &pointer);
+        pointer.x += dx / 2;
+        row->HandleEvent(row->GetTimeWindow(), 209, &pointer);
+        row->HandleEvent(row->GetTimeWindow(), 201, &pointer);
+    };
+    auto starts = [&] {
+        return std::vector<double>{first->GetStartTime(), later->GetStartTime(), earlier->GetStartTime(),
+                                   other->GetStartTime()};
+    };
+    const std::vector<double> before = starts();
+    struct cCase {
+        const char* what;
+        int32_t modifiers;
+        std::vector<double> after;
+    };
+    const cCase cases[] = {
+        {"alone", 0, {0.5, 1.0, -1.0, 1.0}},
+        {"Ctrl: its colour from its time on", 2, {0.5, 1.5, -1.0, 1.0}},
+        {"Ctrl+Shift: every colour from its time on", 3, {0.5, 1.5, -1.0, 1.5}},
+    };
+    for (const cCase& k : cases) {
+        const int32_t changes = mClip->GetUndoHistory()->GetChangeCounter();
+        drag(first, k.modifiers, 120.0);
+        EXPECT_EQ(starts(), k.after) << k.what;
+        EXPECT_EQ(mClip->GetUndoHistory()->GetChangeCounter(), changes + 1) << k.what;
+        ASSERT_EQ(UndoLastChange(), 1) << k.what;
+        EXPECT_EQ(starts(), before) << k.what << " undone";
+    }
+    // A locked sound does not move, alone or in a group.
+    later->SetLocked(true);
+    drag(first, 2, 120.0);
+    EXPECT_EQ(starts(), (std::vector<double>{0.5, 1.0, -1.0, 1.0}));
+    ASSERT_EQ(UndoLastChange(), 1);
+    drag(later, 0, 120.0);
+    EXPECT_EQ(later->GetStartTime(), 1.0);
+    EXPECT_FALSE(CanUndo());
 }
 
 // A file that cannot be opened is refused with '!snd': no track, no undo step, the recent list unchanged.
@@ -768,7 +830,8 @@ protected:
 
 TEST_F(SoundHistory, KeepsOneEntryPerPathNewestFirstAndAtMostTen) {
     // A count above the keys present gives empty paths for the missing ones.
-    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"/s/zero.wav", u"/s/one.wav", std::u16string(cFilePath(u"").GetText().View())}));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"/s/zero.wav", u"/s/one.wav",
+                                                    std::u16string(cFilePath(u"").GetText().View())}));
     EXPECT_TRUE(IsSoundHistoryLoaded());
 
     AddToSoundHistory(cFilePath(u"/s/one.wav"));

@@ -7,15 +7,15 @@
 #include "config/localisation.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
-#include "document/multi_project.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
 #include "gui/interface_scale.h"
-#include "document/layer_list.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
@@ -29,7 +29,6 @@
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_audio_undo.h"
-#include "timeline/timeline_audio_planes.h"
 #include "timeline/timeline_menus.h"
 
 namespace {
@@ -127,6 +126,10 @@ private:
     int32_t mSlot = 0;
 };
 
+// Frameless child windows without title and close gadgets: those would lie over the row and take its presses.
+constexpr uint32_t kRowWindowFlags = cAIRequester::kCreateChild | cAIRequester::kCreateFrameless |
+                                     cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
+                                     cAIRequester::kCreateNoClose;
 constexpr int32_t kButtonSize = 17;
 constexpr int32_t kLineHeight = 19;
 constexpr int32_t kButtonGap = 3;
@@ -321,10 +324,6 @@ cAIRequester* cTimelineAudioTrack::MakeRowWindow(cAIRequester* stripWindow, int3
     int32_t width = 0;
     int32_t height = 0;
     cAIRequester::GetGadgetSizeUnits(stripWindow, areaId, &width, &height);
-    // No title gadget: it would lie over the row and take its presses as drags of the window.
-    constexpr uint32_t kRowWindowFlags = cAIRequester::kCreateChild | cAIRequester::kCreateFrameless |
-                                         cAIRequester::kCreateNoTitleGadget | cAIRequester::kCreateNoTitleHeight |
-                                         cAIRequester::kCreateNoClose;
     cAIRequester* window =
         CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(), kRowWindowFlags, cWString(), RowEvent);
     if (window == nullptr) {
@@ -399,11 +398,17 @@ int32_t cTimelineAudioTrack::BuildHeader(cAIRequester* stripWindow, int32_t area
     if (disclosed) {
         const int32_t left = IsMaster() ? nameLeft : disclosureLeft;
         const int32_t volume = mTrack != nullptr ? int32_t(std::trunc(mTrack->GetVolume() * 100.0)) : 100;
-        window->AddSlider(kVolumeGadget, rect(left, top + kLineHeight, std::max(inner.x + inner.width - left, 1),
-                                              kButtonSize),
-                          false, 101, 1, volume);
+        window->AddSlider(kVolumeGadget,
+                          rect(left, top + kLineHeight, std::max(inner.x + inner.width - left, 1), kButtonSize), false,
+                          101, 1, volume);
         window->SetGadgetHelp(kVolumeGadget, GetLocalizedText(kTextVolumeHelp), cWString());
         SetSliderWedge(window, kVolumeGadget);
+    }
+    // The colour buttons and the menu button act on the press.
+    for (const int32_t id : {kColorGadget, kSecondColorGadget, kMenuGadget}) {
+        if (window->HasGadget(id)) {
+            window->SetGadgetHoldReport(id, true);
+        }
     }
     RefreshHeaderIcons();
     window->Open();
@@ -494,6 +499,8 @@ void cTimelineAudioTrack::Redraw() {
     for (int32_t i = mPlanes.Count() - 1; i >= 0; --i) {
         GetPlane(i)->Draw();
     }
+    // The header's colour buttons and mute button follow the track.
+    RefreshHeaderIcons();
     if (mTimeWindow != nullptr) {
         mTimeWindow->RedrawGadget(kImageGadget);
     }
@@ -631,8 +638,7 @@ cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* s
     AddTrackPlanes(this);
 }
 
-cTimelineAudioTrackSimple::cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track,
-                                                     bool shown)
+cTimelineAudioTrackSimple::cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown)
     : cTimelineAudioTrack(strip, track, shown) {
     AddTrackPlanes(this);
 }
@@ -687,8 +693,8 @@ bool cTimelineAudioTrackSimple::HandleHeaderRelease(int32_t gadget) {
     if (gadget != kLockGadget || mTrack == nullptr || mShown == 0) {
         return cTimelineAudioTrack::HandleHeaderRelease(gadget);
     }
-    cLayerColorGroups* groups = mStrip != nullptr && mStrip->GetOwner() != nullptr ? mStrip->GetOwner()->mColorGroups
-                                                                                    : nullptr;
+    cLayerColorGroups* groups =
+        mStrip != nullptr && mStrip->GetOwner() != nullptr ? mStrip->GetOwner()->mColorGroups : nullptr;
     const int32_t index = mTrack->GetColorIndex();
     if (groups != nullptr && groups->GetFlag(index)) {
         // A protected group is unlocked first, with its password when it has one.
@@ -706,8 +712,8 @@ bool cTimelineAudioTrackSimple::HandleHeaderRelease(int32_t gadget) {
 
 void cTimelineAudioTrackSimple::ChooseColorGroup() {
     cTimelineAudioMultiTrack* strip = mStrip;
-    cLayerColorGroups* groups = strip != nullptr && strip->GetOwner() != nullptr ? strip->GetOwner()->mColorGroups
-                                                                                 : nullptr;
+    cLayerColorGroups* groups =
+        strip != nullptr && strip->GetOwner() != nullptr ? strip->GetOwner()->mColorGroups : nullptr;
     if (groups == nullptr) {
         return;
     }
@@ -818,8 +824,8 @@ bool cTimelineAudioTrackSimple::RunMenuItem(int32_t id, double time, double clic
         }
         double start = track->GetStartTime();
         if (RequestReal(GetLocalizedText(kTextStartTime), &start, -10000.0, 10000.0) == 0) {
+            // The record redraws the row; the layer panel's refresh it asks for may rebuild the rows.
             MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept, start, kept);
-            Redraw();
         }
         return true;
     }
@@ -827,7 +833,6 @@ bool cTimelineAudioTrackSimple::RunMenuItem(int32_t id, double time, double clic
         // The sound begins to be heard where the menu was opened.
         MakeRecord<cMoveSoundUndo>(strip->GetOwner(), mTrack, track->GetStartTime(), kept,
                                    clickedTime - kept.GetFadeInStart(), kept);
-        Redraw();
         return true;
     default:
         return false;
@@ -934,8 +939,7 @@ cTimelineAudioTrack* cTimelineAudioMultiTrack::AppendTrackRow(nSound::cTrack* tr
     return row;
 }
 
-cTimelineAudioTrack* cTimelineAudioMultiTrack::InsertTrackRowAfter(const nSound::cTrack* after,
-                                                                   nSound::cTrack* track) {
+cTimelineAudioTrack* cTimelineAudioMultiTrack::InsertTrackRowAfter(const nSound::cTrack* after, nSound::cTrack* track) {
     auto* row = new (std::nothrow) cTimelineAudioTrackSimple(this, track, IsTrackShown(track));
     if (row == nullptr) {
         return nullptr;

@@ -112,10 +112,12 @@ class cMoveSoundUndo : public cUndoInterface {
 public:
     // Records a change a gesture already made: the new start and envelope are the track's own; the clip's mixers are
     // told that the track changed.
-    cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart, const nSound::cEnvelopeSimple& oldEnvelope);
+    cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart,
+                   const nSound::cEnvelopeSimple& oldEnvelope);
     // Makes the change.
-    cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart, const nSound::cEnvelopeSimple& oldEnvelope,
-                   double newStart, const nSound::cEnvelopeSimple& newEnvelope);
+    cMoveSoundUndo(cMultiProject* clip, nSound::cTrack* track, double oldStart,
+                   const nSound::cEnvelopeSimple& oldEnvelope, double newStart,
+                   const nSound::cEnvelopeSimple& newEnvelope);
     int64_t MemorySize() override { return 120; }
     int32_t Undo() override;
     int32_t Redo() override;
