@@ -93,6 +93,8 @@ TEST_F(LayerStretchXvfb, DraggingTheLayersEndAsksHowToFitItsImages) {
     int32_t rowTop = panelTop + 1;
     while (rowTop < picture.height && picture.At(100, rowTop) == panel)
         ++rowTop;
+    // The rows' window begins with its line of buttons (17 units) above the first row.
+    rowTop += 17;
     EXPECT_EQ(Range(*run), "0 9");
 
     // The canvas at a frame of the clip.
