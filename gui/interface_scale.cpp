@@ -2,6 +2,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
+#include "gui/requester.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -111,4 +112,28 @@ cRGBABlock* LoadIcon(const cWString& name) {
 
 cRGBABlock* LoadIconCopy(const cWString& name) {
     return cRGBABlock::Clone(LoadIcon(name));
+}
+
+void SetGadgetIconTinted(cAIRequester* window, int32_t id, const cWString& name, const cWString& fallback,
+                         uint32_t tint) {
+    cRGBABlock* image = LoadIconCopy(name);
+    if (image == nullptr) {
+        window->SetGadgetLabel(id, fallback);
+        if (tint != 0)
+            window->SetGadgetColor(id, tint, 0);
+        return;
+    }
+    if (tint != 0) {
+        const uint32_t r = (tint >> 16) & 0xff;
+        const uint32_t g = (tint >> 8) & 0xff;
+        const uint32_t b = tint & 0xff;
+        for (int64_t i = 0; i < int64_t(image->mWidth) * image->mHeight; ++i) {
+            cRGBAPixel& p = image->mPixels[i];
+            p.r = uint8_t(p.r * r / 255);
+            p.g = uint8_t(p.g * g / 255);
+            p.b = uint8_t(p.b * b / 255);
+        }
+    }
+    if (cAIRequester::SetGadgetImage(window, id, image, 0) == 0)
+        delete image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class cAIRequester;
 class cRGBABlock;
 class cWString;
 struct cIntPoint;
@@ -43,3 +44,7 @@ void SetThemeIconLoader(tThemeIconLoader loader);
 cRGBABlock* LoadIcon(const cWString& name);
 // A private copy of LoadIcon's image that the caller owns and deletes; null when the icon is missing.
 cRGBABlock* LoadIconCopy(const cWString& name);
+// An image button's icon, each colour channel scaled by the tint's (0xRRGGBB; 0 leaves the icon as it is); while the
+// icon is missing the button carries the fallback label instead, in the tint when there is one.
+void SetGadgetIconTinted(cAIRequester* window, int32_t id, const cWString& name, const cWString& fallback,
+                         uint32_t tint);

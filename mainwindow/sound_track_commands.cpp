@@ -116,6 +116,22 @@ void RefreshAfterReload() {
     GetTimelineAudio().RefreshRows();
 }
 
+// Reloads the sound file of one track: the failure answer without a track, -3 for a track that is not a file's.
+void ReloadOneTrack(cCommandContext& context, nSound::cTrack* track, const char16_t* failure) {
+    if (track == nullptr) {
+        AppendCommandResult(context, failure);
+        return;
+    }
+    const auto* simple = dynamic_cast<const nSound::cTrackSimple*>(track);
+    if (simple == nullptr) {
+        AppendCommandResult(context, u"-3");
+        return;
+    }
+    nSound::ReloadSoundDataWithPath(simple->GetFilePath());
+    RefreshAfterReload();
+    AppendCommandResult(context, u"0");
+}
+
 void CvSoundClipInfo(cCommandContext& context, const cWString& arguments) {
     ParseCommandNumbers(arguments, 2);
     const int32_t index = CommandIntArgs[1];
@@ -240,18 +256,7 @@ void CvSoundClipReload(cCommandContext& context, const cWString& arguments) {
     const char16_t* failure = u"-1";
     nSound::cTrack* track =
         ClipTrackAt(MixerOf(FindDocumentClipById(uint32_t(CommandIntArgs[0]))), CommandIntArgs[1], failure);
-    if (track == nullptr) {
-        AppendCommandResult(context, failure);
-        return;
-    }
-    const auto* simple = dynamic_cast<const nSound::cTrackSimple*>(track);
-    if (simple == nullptr) {
-        AppendCommandResult(context, u"-3");
-        return;
-    }
-    nSound::ReloadSoundDataWithPath(simple->GetFilePath());
-    RefreshAfterReload();
-    AppendCommandResult(context, u"0");
+    ReloadOneTrack(context, track, failure);
 }
 
 void CvSoundProjectReload(cCommandContext& context, const cWString& arguments) {
@@ -277,18 +282,7 @@ void CvSoundProjectReload(cCommandContext& context, const cWString& arguments) {
     }
     const char16_t* failure = u"-2";
     nSound::cTrack* track = DocumentTrackAt(document, WordInt(words[1]), failure);
-    if (track == nullptr) {
-        AppendCommandResult(context, failure);
-        return;
-    }
-    const auto* simple = dynamic_cast<const nSound::cTrackSimple*>(track);
-    if (simple == nullptr) {
-        AppendCommandResult(context, u"-3");
-        return;
-    }
-    nSound::ReloadSoundDataWithPath(simple->GetFilePath());
-    RefreshAfterReload();
-    AppendCommandResult(context, u"0");
+    ReloadOneTrack(context, track, failure);
 }
 
 } // namespace

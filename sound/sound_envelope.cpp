@@ -85,6 +85,25 @@ void cEnvelopeSimple::SetFadeOut(double s, double e) {
     }
 }
 
+bool cEnvelopeSimple::DragHandle(int32_t handle, double time, double fadeInLength, double fadeOutLength) {
+    switch (handle) {
+    case 1:
+        SetFadeIn(time, time + fadeInLength);
+        return true;
+    case 2:
+        SetFadeInEnd(time);
+        return true;
+    case 3:
+        SetFadeOutStart(time);
+        return true;
+    case 4:
+        SetFadeOut(time + fadeOutLength, time);
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 constexpr int32_t kAnnotationBuckets = 101;

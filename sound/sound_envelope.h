@@ -43,6 +43,10 @@ public:
     void SetFadeIn(double start, double end);
     void SetFadeOutStart(double time);
     void SetFadeOut(double start, double end);
+    // A handle of the envelope's picture dragged to time: 1 the whole fade-in by its start and 4 the whole fade-out
+    // by its end, each keeping the length given (the fade-out's as its start minus its end), 2 the fade-in's end, 3
+    // the fade-out's start. False, and nothing changed, for another handle.
+    bool DragHandle(int32_t handle, double time, double fadeInLength, double fadeOutLength);
 
 private:
     double mFadeInStart;

@@ -91,6 +91,35 @@ TEST(SoundEnvelope, EditingKeepsThePointsApartAndInOrder) {
     }
 }
 
+// The handles a user drags on the envelope's picture: the whole fades keep their lengths, the inner points move
+// alone, and an unknown handle changes nothing.
+TEST(SoundEnvelope, DraggedHandlesMoveTheirPoints) {
+    const struct {
+        int32_t handle;
+        double time;
+        bool moved;
+        double after[4];
+    } cases[] = {
+        {1, 0.5, true, {0.5, 1.5, 6, 8}},
+        {2, 2.5, true, {1, 2.5, 6, 8}},
+        {3, 5, true, {1, 2, 5, 8}},
+        {4, 9, true, {1, 2, 7, 9}},
+        {0, 3, false, {1, 2, 6, 8}},
+        {5, 3, false, {1, 2, 6, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handle);
+        cEnvelopeSimple envelope(1, 2, 6, 8);
+        // The lengths as the picture takes them at the press: the fade-in's end minus its start, the fade-out's
+        // start minus its end.
+        EXPECT_EQ(envelope.DragHandle(c.handle, c.time, 1.0, -2.0), c.moved);
+        EXPECT_DOUBLE_EQ(envelope.GetFadeInStart(), c.after[0]);
+        EXPECT_DOUBLE_EQ(envelope.GetFadeInEnd(), c.after[1]);
+        EXPECT_DOUBLE_EQ(envelope.GetFadeOutStart(), c.after[2]);
+        EXPECT_DOUBLE_EQ(envelope.GetFadeOutEnd(), c.after[3]);
+    }
+}
+
 TEST(SoundEnvelope, AnnotationsRoundTripThroughTrackSettings) {
     cConfigFile config;
     const cWString section(u"Sound+1");

@@ -201,24 +201,7 @@ int64_t StoryboardSoundPanelCallback(cAIRequester* window, uint32_t code, void* 
 // by a colour when one is given (the colour label).
 void SpSetButtonIcon(cAIRequester* window, int32_t id, const char16_t* name, const char16_t* fallback,
                    uint32_t tint = 0) {
-    if (cRGBABlock* image = LoadIconCopy(cWString(name))) {
-        if (tint != 0) {
-            const uint32_t r = (tint >> 16) & 0xff;
-            const uint32_t g = (tint >> 8) & 0xff;
-            const uint32_t b = tint & 0xff;
-            for (int64_t i = 0; i < int64_t(image->mWidth) * image->mHeight; ++i) {
-                cRGBAPixel& p = image->mPixels[i];
-                p.r = uint8_t(p.r * r / 255);
-                p.g = uint8_t(p.g * g / 255);
-                p.b = uint8_t(p.b * b / 255);
-            }
-        }
-        cAIRequester::SetGadgetImage(window, id, image, 0);
-    } else {
-        window->SetGadgetLabel(id, cWString(fallback));
-        if (tint != 0)
-            window->SetGadgetColor(id, tint, 0);
-    }
+    SetGadgetIconTinted(window, id, cWString(name), cWString(fallback), tint);
 }
 
 // ---- The planes of a wave area.
@@ -337,22 +320,8 @@ public:
         if (!mActive || envelope == nullptr)
             return;
         const double t = mDisplay->XToTime(event.x) - SpOffsetOf(track);
-        switch (mSelected) {
-        case 1:
-            envelope->SetFadeIn(t, t + mFadeInLength);
-            break;
-        case 2:
-            envelope->SetFadeInEnd(t);
-            break;
-        case 3:
-            envelope->SetFadeOutStart(t);
-            break;
-        case 4:
-            envelope->SetFadeOut(t + mFadeOutLength, t);
-            break;
-        default:
+        if (!envelope->DragHandle(mSelected, t, mFadeInLength, mFadeOutLength))
             return;
-        }
         track->Changed();
         mDisplay->Draw();
     }

@@ -662,22 +662,8 @@ void cPlaneEnvelope::Drag(const cAIPointerEvent& event) {
         return;
     }
     const double t = mRow->PixelToTime(PlaneColumn(event.x)) - track->GetStartTime();
-    switch (mGrabbed) {
-    case 1:
-        envelope->SetFadeIn(t, t + mFadeInLength);
-        break;
-    case 2:
-        envelope->SetFadeInEnd(t);
-        break;
-    case 3:
-        envelope->SetFadeOutStart(t);
-        break;
-    case 4:
-        envelope->SetFadeOut(t + mFadeOutLength, t);
-        break;
-    default:
+    if (!envelope->DragHandle(mGrabbed, t, mFadeInLength, mFadeOutLength))
         return;
-    }
     track->Changed();
     mRow->Redraw();
 }

@@ -140,25 +140,7 @@ constexpr int32_t kSchemeDefaultElement = 45;
 // A button's icon, tinted by a colour when one is given; the letter when the icon cannot be loaded.
 void SetButtonIcon(cAIRequester* window, int32_t id, const char16_t* name, const char16_t* fallback,
                    uint32_t tint = 0) {
-    cRGBABlock* image = LoadIconCopy(cWString(name));
-    if (image == nullptr) {
-        window->SetGadgetLabel(id, cWString(fallback));
-        return;
-    }
-    if (tint != 0) {
-        const uint32_t r = (tint >> 16) & 0xff;
-        const uint32_t g = (tint >> 8) & 0xff;
-        const uint32_t b = tint & 0xff;
-        for (int64_t i = 0; i < int64_t(image->mWidth) * image->mHeight; ++i) {
-            cRGBAPixel& p = image->mPixels[i];
-            p.r = uint8_t(p.r * r / 255);
-            p.g = uint8_t(p.g * g / 255);
-            p.b = uint8_t(p.b * b / 255);
-        }
-    }
-    if (cAIRequester::SetGadgetImage(window, id, image, 0) == 0) {
-        delete image;
-    }
+    SetGadgetIconTinted(window, id, cWString(name), cWString(fallback), tint);
 }
 
 // The volume slider's picture: a wedge, the lower part of a capsule along the line just below the picture whose

@@ -316,23 +316,31 @@ void cXDragnDrop::Release(int32_t x, int32_t y, int32_t, int32_t modifiers, cPen
     XeRefreshRemote();
 }
 
+bool cXSelectImageLayer::SelectTo(int32_t y, int32_t* end) {
+    if (std::abs(y - mPressY) < 3) {
+        SetSelectionKind(kSelectionNone);
+        mGadget->DrawColumn(mColumn, mLayer, 0);
+        XeShowLayerRange(mLayer);
+        return false;
+    }
+    *end = std::clamp(mGadget->YToFrame(y), mLayer->mFirstFrame, mLayer->mLastFrame);
+    if (!IsImageSelectionActive()) {
+        SetSelectionKind(kSelectionImages);
+        SetImageSelectionStart(mFrame);
+    }
+    SetImageSelectionEnd(*end);
+    return true;
+}
+
 void cXSelectImageLayer::Move(int32_t, int32_t y, int32_t, int32_t, cPenEvent*) {
     if (mGadget == nullptr || mLayer == nullptr) {
         return;
     }
     mDistance = std::max(mDistance, std::abs(y - mPressY));
-    if (std::abs(y - mPressY) < 3) {
-        SetSelectionKind(kSelectionNone);
-        mGadget->DrawColumn(mColumn, mLayer, 0);
-        XeShowLayerRange(mLayer);
+    int32_t end = 0;
+    if (!SelectTo(y, &end)) {
         return;
     }
-    const int32_t end = std::clamp(mGadget->YToFrame(y), mLayer->mFirstFrame, mLayer->mLastFrame);
-    if (!IsImageSelectionActive()) {
-        SetSelectionKind(kSelectionImages);
-        SetImageSelectionStart(mFrame);
-    }
-    SetImageSelectionEnd(end);
     if (XeAutoScroll(*mGadget, y)) {
         mGadget->RedrawColumns(false);
     }
@@ -351,18 +359,10 @@ void cXSelectImageLayer::Release(int32_t, int32_t y, int32_t, int32_t, cPenEvent
         mGadget->Refresh(false);
         return;
     }
-    if (std::abs(y - mPressY) < 3) {
-        SetSelectionKind(kSelectionNone);
-        mGadget->DrawColumn(mColumn, mLayer, 0);
-        XeShowLayerRange(mLayer);
+    int32_t end = 0;
+    if (!SelectTo(y, &end)) {
         return;
     }
-    const int32_t end = std::clamp(mGadget->YToFrame(y), mLayer->mFirstFrame, mLayer->mLastFrame);
-    if (!IsImageSelectionActive()) {
-        SetSelectionKind(kSelectionImages);
-        SetImageSelectionStart(mFrame);
-    }
-    SetImageSelectionEnd(end);
     cMultiProject* clip = mLayer->mClip;
     if (clip != nullptr && (clip->mCurrentFrame != end || clip->mCurrentLayer != mLayer)) {
         GoToFrame(mLayer, end, kSelectRange, false);

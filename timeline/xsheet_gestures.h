@@ -64,6 +64,11 @@ public:
     int32_t mModifiers = 0;
     int32_t mFrame = 0;
     int32_t mDistance = 0;
+
+private:
+    // The selection from the pressed frame to the one at y, whose frame goes to end; false (the selection cleared,
+    // the column redrawn) while the pointer is within 3 pixels of the press.
+    bool SelectTo(int32_t y, int32_t* end);
 };
 
 // Moves the layer, or the selected layers, in time.
