@@ -117,10 +117,11 @@ protected:
     }
 
     // The program opening a project with the layer panel open at the start, as a last run that ended with it open
-    // leaves it (the timeline docked with it, the tools panel closed); check Going() after it.
+    // leaves it (the timeline docked with it, the tools panel closed); check Going() after it. Scripts may write
+    // files without the question that would wait for an answer (AskByHandOver writes its answer to a file).
     void LaunchWithTheLayerPanel(std::unique_ptr<nProgramRunTest::cProgramRun>* run, const std::string& project) {
-        ASSERT_TRUE(WriteTestFile(
-            ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
+        ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                                   "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
         LaunchOnServer(run, {project});
     }
 
@@ -162,8 +163,16 @@ protected:
 
     // The answer of a script that a second start hands over to the running program: the commands leave it in the
     // variable `answer`, which the script then writes to a file (with a display a script's print shows a message
-    // window). Line ends at its end are cut; empty when none came within the patience.
+    // window). Line ends at its end are cut; empty when none came within the patience. The run must have started
+    // with the settings' "TolvexCanWriteFileDisplayPopup=0" in [Main]: otherwise the program asks whether the script
+    // may write files and waits for the answer, the script never ends and the second start gives up after two
+    // minutes; that is said at once instead.
     std::string AskByHandOver(const nProgramRunTest::cProgramRun& run, const std::string& commands) {
+        if (ReadSetting(u"Main", u"TolvexCanWriteFileDisplayPopup") != "0") {
+            ADD_FAILURE() << "the settings the run started with do not turn the question before a script writes a "
+                             "file off (TolvexCanWriteFileDisplayPopup=0 in [Main]): the answer could not be written";
+            return std::string();
+        }
         const std::string name = mBase + "/ask" + std::to_string(++mHandOvers);
         EXPECT_TRUE(WriteTestFile(name + ".tlx", commands + "cv_writetextfile Create \"" + name + ".txt\" answer\n"));
         auto second = Start({mProgram, "script=" + name + ".tlx"}, Environment());
