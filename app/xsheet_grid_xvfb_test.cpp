@@ -186,6 +186,19 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
         << std::hex << centreOfCanvas();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_undone.ppm"), Settled()));
 
+    // (d) A click on the ruler goes to the frame of its row (frame 3, image 4); a drag on the sound column scrubs
+    // back up to frame 0 (image 1).
+    Click(rulerX, row0 + 3 * pitch);
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(4); }, std::chrono::seconds(10)))
+        << std::hex << centreOfCanvas();
+    MoveTo(soundX, row0 + 2 * pitch);
+    Button(true);
+    Glide(soundX, row0 + 2 * pitch, row0, 6);
+    Button(false);
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(1); }, std::chrono::seconds(10)))
+        << std::hex << centreOfCanvas();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_scrub.ppm"), Settled()));
+
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
