@@ -1,7 +1,8 @@
 // The built program on a real X server with the timeline docked: the layer-rows window shows its time ruler above
 // and below the time bars (the current frame's column filled in both), the frame field, the zoom button and the strip
 // buttons where its layout puts them; turning the wheel over the frame field changes the current frame, and the
-// notes and sound buttons show and hide their strips above the rows. The pictures are kept as test artefacts
+// notes and sound buttons show and hide their strips above the rows; a click or a drag on either ruler makes the frame
+// under the pointer current. The pictures are kept as test artefacts
 // ("test-artefacts/timeline_frame_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
