@@ -4,7 +4,8 @@
 // sound column left of the columns and the headers above them where its layout puts them; a Shift-drag over frames 0
 // and 1 of the sheet's column selects those cells, and a Ctrl-drag of them below the column's last cell moves the two
 // exposures: images 3 and 4 now stand on frames 0 and 1 and images 1 and 2 two frames later, which the canvas shows;
-// Ctrl+Z gives the cells back. The pictures are kept as test artefacts ("test-artefacts/xsheet_grid_xvfb*.ppm" in the
+// Ctrl+Z gives the cells back; a click on the ruler and a drag on the sound column go to the frames of their rows.
+// The pictures are kept as test artefacts ("test-artefacts/xsheet_grid_xvfb*.ppm" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
