@@ -1,7 +1,8 @@
 // The built program on a real X server with the timeline docked: the layer-rows window shows its time ruler above
 // and below the time bars (the current frame's column filled in both), the frame field, the zoom button and the strip
 // buttons where its layout puts them; turning the wheel over the frame field changes the current frame, and the
-// notes and sound buttons show and hide their strips above the rows. The pictures are kept as test artefacts
+// notes and sound buttons show and hide their strips above the rows; a click or a drag on either ruler makes the frame
+// under the pointer current. The pictures are kept as test artefacts
 // ("test-artefacts/timeline_frame_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -202,6 +203,83 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
                                     std::chrono::seconds(15));
         EXPECT_TRUE(closes) << "rows' window at " << FindFrame(Shoot(), probeX, frame.current).top;
     }
+}
+
+// A click on the ruler makes the frame under the pointer current: the script reads it back, the canvas shows it and
+// the current-frame lines stand at it; a drag along the ruler scrubs through the frames it passes and leaves the frame
+// under the release current, the lines shown there.
+TEST_F(TimelineFrameXvfb, ClickAndDragOnTheRulerGoToTheFrameUnderThePointer) {
+    const std::string project = WritePlaybackProject(mBase + "/ruler.crvp");
+    ASSERT_TRUE(std::filesystem::exists(project));
+    // The layer panel open at the start (the timeline docked with it), and scripts that may write their answers.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                               "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
+    std::unique_ptr<cProgramRun> run;
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
+    const bool shown = WaitForWindow(*run, [&] {
+        const cWindowPicture shot = Shoot();
+        return RedColumns(shot, 100).size() == 2 && PlaybackFrameShown(shot) == 0;
+    });
+    const cWindowPicture picture = Settled();
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+    const std::vector<cLineColumn> lines = RedColumns(picture, 100);
+    ASSERT_EQ(lines.size(), 2u);
+    const int32_t x0 = lines.front().x;
+    const int32_t w = lines.back().x - x0;
+    mLinesTop = lines.front().top;
+    ASSERT_GE(w, 10);
+    const cFrame frame = FindFrame(picture, x0 + w - 3);
+    ASSERT_GE(frame.top, mLinesTop) << "no ruler pair";
+    const int32_t rulerY = frame.top + kLine / 2;
+    auto frameX = [&](int32_t f) { return x0 + f * w + w / 2; };
+    auto current = [&] { return AskByHandOver(*run, "cv_projectcurrentframe\nanswer=result\n"); };
+    // Where the frame f shows: the canvas, the lines (left line at its left edge) and the script's answer.
+    auto expectAt = [&](int32_t f, const char* name) {
+        SCOPED_TRACE(name);
+        cWindowPicture shot;
+        const bool there = WaitFor(
+            [&] {
+                shot = Shoot();
+                const std::vector<cLineColumn> now = RedColumns(shot, 100);
+                return PlaybackFrameShown(shot) == f && now.size() == 2 && std::abs(now.front().x - (x0 + f * w)) <= 2;
+            },
+            std::chrono::seconds(15));
+        EXPECT_TRUE(nWindowPicture::WritePicture(
+            nWindowPicture::ArtefactPath(std::string("timeline_frame_xvfb_ruler_") + name + ".ppm"), Settled()));
+        const std::vector<cLineColumn> now = RedColumns(shot, 100);
+        EXPECT_TRUE(there) << "canvas shows " << PlaybackFrameShown(shot) << ", " << now.size() << " lines"
+                           << (now.empty() ? std::string() : ", the first at " + std::to_string(now.front().x))
+                           << ", frame " << f << " at " << x0 + f * w << run->Err();
+        EXPECT_EQ(current(), std::to_string(f));
+    };
+
+    // (a) A click on the upper ruler, then one on the lower ruler.
+    Click(frameX(7), rulerY);
+    expectAt(7, "click");
+    Click(frameX(3), frame.lowerRuler + kLine / 2);
+    expectAt(3, "click_lower");
+
+    // (b) A drag from frame 3 to frame 20 shows the frames on the way and leaves frame 20 current.
+    MoveTo(frameX(3), rulerY);
+    XTestFakeButtonEvent(mPeer, 1, True, 0);
+    XFlush(mPeer);
+    Pause(150);
+    for (int32_t f = 4; f <= 12; ++f) {
+        MoveTo(frameX(f), rulerY);
+        Pause(40);
+    }
+    EXPECT_TRUE(WaitFor([&] { return PlaybackFrameShown(Shoot()) == 12; }, std::chrono::seconds(10)))
+        << "the scrub shows the frame under the pointer while the button is held";
+    for (int32_t f = 13; f <= 20; ++f) {
+        MoveTo(frameX(f), rulerY);
+        Pause(40);
+    }
+    XTestFakeButtonEvent(mPeer, 1, False, 0);
+    XFlush(mPeer);
+    Pause(200);
+    expectAt(20, "drag");
 }
 
 } // namespace

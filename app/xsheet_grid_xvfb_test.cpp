@@ -4,7 +4,8 @@
 // sound column left of the columns and the headers above them where its layout puts them; a Shift-drag over frames 0
 // and 1 of the sheet's column selects those cells, and a Ctrl-drag of them below the column's last cell moves the two
 // exposures: images 3 and 4 now stand on frames 0 and 1 and images 1 and 2 two frames later, which the canvas shows;
-// Ctrl+Z gives the cells back. The pictures are kept as test artefacts ("test-artefacts/xsheet_grid_xvfb*.ppm" in the
+// Ctrl+Z gives the cells back; a click on the ruler and a drag on the sound column go to the frames of their rows.
+// The pictures are kept as test artefacts ("test-artefacts/xsheet_grid_xvfb*.ppm" in the
 // build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -185,6 +186,19 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(2); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_undone.ppm"), Settled()));
+
+    // (d) A click on the ruler goes to the frame of its row (frame 3, image 4); a drag on the sound column scrubs
+    // back up to frame 0 (image 1).
+    Click(rulerX, row0 + 3 * pitch);
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(4); }, std::chrono::seconds(10)))
+        << std::hex << centreOfCanvas();
+    MoveTo(soundX, row0 + 2 * pitch);
+    Button(true);
+    Glide(soundX, row0 + 2 * pitch, row0, 6);
+    Button(false);
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(1); }, std::chrono::seconds(10)))
+        << std::hex << centreOfCanvas();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_scrub.ppm"), Settled()));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -682,10 +682,14 @@ void cRemoteControl::GotoPosition(int32_t p) {
         if (clipFrame != clip->mCurrentFrame || position == kScrubMarker) {
             nPlayback::ShowFrame(clipFrame, false);
             Present(frame);
-            // The clip's views and the timeline follow the frame for good: the windows' titles take the current
-            // frame, and the timeline's lines leave the frame playback or a scrub showed last.
-            RefreshLayerPanel(false);
+        } else {
+            // A scrub has already shown the frame and made it current: it is composed once more for good.
+            clip->UpdateAll();
         }
+        // The clip's views and the timeline follow the frame for good, also where a scrub has already made it
+        // current: the windows' titles take the current frame, and the timeline's lines leave the frame playback or
+        // a scrub showed last.
+        RefreshLayerPanel(false);
         position = frame;
     }
     const int32_t now = GetCurrentPosition();

@@ -28,6 +28,7 @@
 #include "gui/value_requester.h"
 #include "sound/track_mixer.h"
 #include "timeline/timeline_menus.h"
+#include "timeline/timeline_view_drags.h"
 #include "timeline/xsheet_cell_edits.h"
 #include "timeline/xsheet_grid.h"
 #include "timeline/xsheet_model.h"
@@ -492,14 +493,22 @@ void cXSheetGadget3::ScrubToY(int32_t y) {
     if (clip == nullptr) {
         return;
     }
-    int32_t frame = YToFrame(y);
-    if (clip->mFieldDisplayMode != 0 && clip->IsInterlaced()) {
-        frame *= 2;
-    }
-    if (frame != clip->mCurrentFrame) {
-        GoToFrame(nullptr, frame);
+    // The transport goes there for good at each step (the scrub has nothing to finish at its release): the current
+    // frame, the playback position and the transport panels follow.
+    const int32_t frame = YToFrame(y);
+    const bool fields = clip->mFieldDisplayMode != 0 && clip->IsInterlaced();
+    if (frame != clip->mCurrentFrame || (fields && clip->mFieldDisplayMode != 1)) {
+        cTimelineTransport& transport = GetTimelineTransport();
+        const int32_t playFrame = transport.ToPlayFrame(frame);
+        transport.Seek(fields ? int32_t(std::clamp<int64_t>(int64_t(playFrame) * 2, INT32_MIN, INT32_MAX))
+                              : playFrame);
     }
     Refresh(false);
+}
+
+void cXSheetGadget3::StartScrub(int32_t y) {
+    GetTimelineTransport().StopPlayers();
+    ScrubToY(y);
 }
 
 void cXSheetGadget3::ScrollBy(int32_t dx, int32_t dy) {
@@ -558,7 +567,7 @@ int64_t cXSheetGadget3::HandleAreaEvent(uint32_t code, void* data) {
                 RedrawColumns(false);
                 return 1;
             }
-            ScrubToY(y);
+            StartScrub(y);
             gXeRulerScrub.mMove = XeScrubMove;
             gXeRulerScrub.mRelease = XeScrubRelease;
             gXeRulerScrub.mGadget = this;
@@ -663,7 +672,7 @@ int64_t cXSheetGadget3::SoundColumnPress(int32_t x, int32_t y, int32_t buttons, 
             DrawSoundColumn();
             return 1;
         }
-        ScrubToY(y);
+        StartScrub(y);
         gXeSoundScrub.mMove = XeScrubMove;
         gXeSoundScrub.mRelease = XeScrubRelease;
         gXeSoundScrub.mGadget = this;

@@ -109,8 +109,10 @@ public:
     // Removes the editor gadget and clears the editor-open flag.
     void CloseCellEditor();
 
-    // Goes to the frame under y (doubled when the clip shows fields) through the remote control.
+    // Goes to the frame under y (doubled when the clip shows fields) through the timeline's transport.
     void ScrubToY(int32_t y);
+    // A scrub's press on the ruler or the sound column: playback stops, then the frame under y is shown.
+    void StartScrub(int32_t y);
 
     // Scrolling (pixels); each clamps, redraws and updates the scrollers.
     void ScrollVerticalTo(int32_t scroll);

@@ -32,6 +32,7 @@
 #include "shell/input_queue.h"
 #include "sound/track_mixer.h"
 #include "timeline/internal/xsheet_test_support.h"
+#include "timeline/timeline_view_drags.h"
 #include "timeline/xsheet_gestures.h"
 #include "timeline/xsheet_model.h"
 
@@ -826,6 +827,63 @@ TEST_F(XSheetGrid, ADoubleClickOnTheRulerSelectsBetweenTheBookmarks) {
         EXPECT_EQ(std::max(GetImageSelectionStart(), GetImageSelectionEnd()), last);
     }
     EXPECT_EQ(mClip->mCurrentFrame, 5) << "no scrub";
+}
+
+// The transport as the playback controller would be: play frames are the clip's frames counted from 1000.
+class cXGridTransport : public cTimelineTransport {
+public:
+    void StopPlayers() override { ++stops; }
+    int32_t ToPlayFrame(int32_t frame) override { return frame + 1000; }
+    void SetFrame(int32_t playFrame) override { shown.push_back(playFrame); }
+    void Seek(int32_t playFrame) override { sought.push_back(playFrame); }
+    int32_t stops = 0;
+    std::vector<int32_t> shown;
+    std::vector<int32_t> sought;
+};
+
+// A scrub on the ruler or the sound column stops playback at the press and takes the transport to each new frame
+// under the pointer for good (doubled when the clip shows fields); a frame already current is not gone to again.
+TEST_F(XSheetGrid, ScrubsOnTheRulerAndTheSoundColumnDriveTheTransport) {
+    AddSheet("a", 0, tCellTexts(40, u"-"));
+    MakeGadget();
+    cXGridTransport transport;
+    SetTimelineTransport(&transport);
+    cAIRequester* area = mGadget->GetAreaWindow();
+    const int32_t h = mGadget->GetRowHeight();
+    struct cCase {
+        int32_t gadget;
+        int32_t fieldOrder;
+        std::vector<int32_t> sought; // press on frame 4, moves to 4 again and to 9
+    };
+    const cCase cases[] = {
+        {cXSheetGadget3::kRulerId, 0, {1004, 1009}},
+        {cXSheetGadget3::kSoundColumnId, 0, {1004, 1009}},
+        {cXSheetGadget3::kRulerId, 1, {2008, 2018}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.gadget);
+        transport = cXGridTransport();
+        mClip->mCurrentFrame = 0;
+        mClip->mFieldOrder = c.fieldOrder;
+        mClip->mFieldDisplayMode = c.fieldOrder != 0 ? 1 : 0;
+        cAIPointerEvent event;
+        event.gadget = c.gadget;
+        event.buttons = 1;
+        event.x = 10;
+        event.y = 4 * h + 2;
+        area->SendEvent(200, &event);
+        EXPECT_EQ(transport.stops, 1);
+        mClip->mCurrentFrame = 4; // where the transport took it
+        area->SendEvent(209, &event);
+        event.y = 9 * h + 2;
+        area->SendEvent(209, &event);
+        area->SendEvent(201, &event);
+        EXPECT_EQ(transport.sought, c.sought);
+        EXPECT_TRUE(transport.shown.empty());
+    }
+    mClip->mFieldOrder = 0;
+    mClip->mFieldDisplayMode = 0;
+    SetTimelineTransport(nullptr);
 }
 
 } // namespace
