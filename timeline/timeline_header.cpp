@@ -9,15 +9,21 @@
 #include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/small_windows.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
+#include "platform/display.h"
+#include "shell/desktop_services.h"
 #include "timeline/layer_panel_popups.h"
+#include "timeline/timeline_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
 #include "timeline/timeline_rows.h"
@@ -27,10 +33,20 @@ namespace {
 constexpr uint32_t kHeaderEventAskDelete = 99;
 constexpr uint32_t kHeaderEventDeleted = 101;
 constexpr uint32_t kHeaderEventInnerPress = 116;
+constexpr uint32_t kHeaderEventInnerHeld = 117;
+constexpr uint32_t kHeaderEventInnerReleased = 118;
 constexpr uint32_t kHeaderEventBounds = 122;
 constexpr uint32_t kHeaderEventRowsClose = 129;
 constexpr uint32_t kHeaderEventGadgetDown = 200;
 constexpr uint32_t kHeaderEventGadgetUp = 201;
+constexpr uint32_t kHeaderEventGadgetUpOutside = 202;
+constexpr uint32_t kHeaderEventGadgetHeld = 209;
+constexpr uint32_t kHeaderEventTyped = 231;
+
+constexpr uint32_t kTextUnlockGroup = 60364;
+// The colour group chooser's first item (group 0); the item that opens the colour groups window is 14 after it.
+constexpr int32_t kGroupItemFirst = 1000;
+constexpr int32_t kGroupItemEdit = kGroupItemFirst + 14;
 
 constexpr uint32_t kTextHeaderNoName = 25090;
 constexpr uint32_t kTextHelpColor = 25344;
@@ -242,7 +258,164 @@ cWString OpacityText(const cLayer* layer) {
     return cWString::Format(u"%d%%", int32_t(std::clamp(layer->mDensity, 0, 255) * 100 / 255));
 }
 
+// The layer whose header holds the running layer drag (its busy count stays raised until the release).
+int32_t gHeaderDragLayerId = 0;
+
+constexpr eTimelineDragSlot kHeaderSlot = eTimelineDragSlot::kHeaders;
+
+void ReleaseHeaderDragRow() {
+    const int32_t id = gHeaderDragLayerId;
+    gHeaderDragLayerId = 0;
+    if (id != 0) {
+        if (cLayer* layer = cMultiProject::FindLayerById(HeaderRows().GetClip(), id)) {
+            HeaderRows().ReleaseRow(layer);
+        }
+    }
+}
+
+// An event position as a pixel, kept well inside 32 bits whatever the pointer record holds.
+int32_t HeaderPixel(double v) {
+    if (!(v == v)) {
+        return 0;
+    }
+    return int32_t(std::floor(std::clamp(v, -1.0e7, 1.0e7)));
+}
+
+// The event's position (relative to the gadget, or to the inner area for gadget 0) in the header area, where the
+// layer drag works.
+void HeaderToArea(const cAIRequester* window, int32_t gadget, const cAIPointerEvent& event, int32_t& x, int32_t& y) {
+    int32_t left = window->mInnerLeft;
+    int32_t top = window->mInnerTop;
+    if (gadget != 0) {
+        if (const cAIButton* button = cAIRequester::FindGadget(window, gadget)) {
+            left = button->mX1;
+            top = button->mY1;
+        }
+    }
+    x = window->mX + left + HeaderPixel(event.x);
+    y = window->mY + top + HeaderPixel(event.y);
+}
+
+// The press that starts the layer drag (the header's name, its thumbnail or its empty area): true when it runs.
+bool StartHeaderLayerDrag(cTimelineLayerOptions* row, cLayer* layer, int32_t x, int32_t y, int32_t modifiers) {
+    if (HeaderGroupHidden(layer)) {
+        return false;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!IsRequesterValid(row->GetParent()) ||
+        cAIRequester::GetGadgetSize(row->GetParent(), row->GetAreaId(), &width, &height) == 0) {
+        return false;
+    }
+    if ((modifiers & 3) == 0 && !(IsLayerSelectionActive() && layer->mSelected != 0) &&
+        GetSelectionKind() != kSelectionNone) {
+        SetSelectionKind(kSelectionNone);
+    }
+    // A drag whose release never arrived is taken back before the next one starts.
+    SetRunningTimelineDrag(kHeaderSlot, nullptr);
+    ReleaseHeaderDragRow();
+    auto* drag = new (std::nothrow) cTimelineDragLayerOrder(layer, x, y, width, height, modifiers & 3);
+    if (drag == nullptr) {
+        return false;
+    }
+    HeaderRows().HoldRow(layer);
+    SetRunningTimelineDrag(kHeaderSlot, drag);
+    gHeaderDragLayerId = layer->mId;
+    return true;
+}
+
+void MoveHeaderLayerDrag(int32_t x, int32_t y, const cAIPointerEvent& event) {
+    if (cTimelineDrag* drag = GetRunningTimelineDrag(kHeaderSlot)) {
+        drag->Move(x, y, (event.buttons & 2) != 0 ? 2 : 1, event.modifiers & 3);
+    }
+}
+
+// The release: the drag ends where the pointer is and the row is let go (the rows may change under it: do not use
+// the row or its window afterwards).
+void EndHeaderLayerDrag(int32_t x, int32_t y, const cAIPointerEvent& event) {
+    if (GetRunningTimelineDrag(kHeaderSlot) == nullptr) {
+        return;
+    }
+    EndRunningTimelineDrag(kHeaderSlot, x, y, (event.buttons & 2) != 0 ? 2 : 1, event.modifiers & 3);
+    ReleaseHeaderDragRow();
+}
+
+bool IsEscape(const void* data) {
+    const auto* typed = static_cast<const cAITypedText*>(data);
+    return typed != nullptr &&
+           (typed->keyCode == nPlatform::kKeyEscape ||
+            (typed->keyCode == 0 && typed->text.Length() == 1 && typed->text[0] == u'\x1b'));
+}
+
 } // namespace
+
+void SetColorGroupOfLayers(cLayer* layer, int32_t group) {
+    cMultiProject* clip = layer != nullptr ? layer->mClip : nullptr;
+    if (clip == nullptr || cMultiProject::FindLayerById(clip, layer->mId) != layer || group < 0 ||
+        group >= cLayerColorGroups::kCount) {
+        return;
+    }
+    if (IsLayerSelectionActive() && layer->mSelected != 0) {
+        for (cLayer* each = clip->FirstLayer(); each != nullptr; each = GetNextLayer(clip, each)) {
+            if (each->mSelected != 0) {
+                each->mColorGroup = group;
+            }
+        }
+    }
+    layer->mColorGroup = group;
+    RefreshLayerPanel(false);
+}
+
+void ShowLayerColorGroupChooser(cLayer* layer) {
+    cMultiProject* clip = layer != nullptr ? layer->mClip : nullptr;
+    if (clip == nullptr || clip->mColorGroups == nullptr || cMultiProject::FindLayerById(clip, layer->mId) != layer) {
+        return;
+    }
+    cLayerColorGroups* groups = clip->mColorGroups;
+    const int32_t group = layer->mColorGroup;
+    const int32_t layerId = layer->mId;
+    cAIMenu menu;
+    if (groups->GetFlag(group)) {
+        // A protected group only offers its unlocking; the password is asked when the group has one.
+        menu.AddItem(GetLocalizedText(kTextUnlockGroup), 1, kMenuItemNoSplit, nullptr, nullptr);
+        if (menu.Popup(0) == 1 && groups->CheckPassword(group)) {
+            groups->ClearFlag(group);
+            RefreshLayerPanel(false);
+        }
+        return;
+    }
+    nTimelineMenus::Hooks().FillColorGroupMenu(*groups, menu, group, kGroupItemFirst);
+    const int32_t chosen = menu.Popup(std::clamp(group, 0, cLayerColorGroups::kCount - 1));
+    // The menu ran modally: the layer is found again.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    if (still == nullptr || still->mClip != clip) {
+        return;
+    }
+    if (chosen == kGroupItemEdit) {
+        nTimelineMenus::Hooks().OpenColorGroupsPanel(*groups);
+    } else if (chosen >= kGroupItemFirst && chosen < kGroupItemFirst + cLayerColorGroups::kCount) {
+        SetColorGroupOfLayers(still, chosen - kGroupItemFirst);
+    }
+}
+
+void EditLayerNameInPlace(cLayer* layer, cAIRequester* header) {
+    if (layer == nullptr || !IsRequesterValid(header) || !header->HasGadget(kHeaderNameGadget)) {
+        return;
+    }
+    const int32_t layerId = layer->mId;
+    cMultiProject* clip = layer->mClip;
+    cAIInlineEditor editor;
+    editor.Init(layer->mName);
+    editor.Open(header, kHeaderNameGadget, 0);
+    if (editor.WasCancelled()) {
+        return;
+    }
+    // The editor ran modally: the layer is found again, and an equal name changes nothing.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    if (still != nullptr && still->mClip == clip) {
+        RenameLayer(still, editor.mText);
+    }
+}
 
 bool cTimelineLayerOptions::Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height) {
     if (FindLayer() == nullptr || !OpenWindow(parent, areaId, y, height, HandleEvent)) {
@@ -265,6 +438,10 @@ void cTimelineLayerOptions::Build() {
         if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget || box.id == kHeaderOpacityGadget) {
             mWindow->AddTextPx(box.id, box.x, box.y, box.width, box.height, cWString());
             mWindow->SetGadgetRightButton(box.id, true);
+            if (box.id == kHeaderNameGadget) {
+                // The name reports while held: the layer drag follows the pointer.
+                mWindow->SetGadgetHoldReport(box.id, true);
+            }
         } else {
             mWindow->AddButtonPx(box.id, box.x, box.y, box.width, box.height, cWString(), 0);
             mWindow->SetGadgetRightButton(box.id, true);
@@ -339,21 +516,54 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
     case kHeaderEventDeleted:
         row->WindowClosed();
         return 1;
+    case kHeaderEventTyped:
+        // Escape takes a running layer drag back.
+        if (IsEscape(data) && CancelRunningTimelineDrag(kHeaderSlot)) {
+            ReleaseHeaderDragRow();
+        }
+        return 1;
     default:
         break;
     }
     // Only these events carry a pointer record.
     if (data == nullptr ||
-        (code != kHeaderEventGadgetDown && code != kHeaderEventGadgetUp && code != kHeaderEventInnerPress)) {
+        (code != kHeaderEventGadgetDown && code != kHeaderEventGadgetUp && code != kHeaderEventInnerPress &&
+         code != kHeaderEventInnerHeld && code != kHeaderEventInnerReleased && code != kHeaderEventGadgetHeld &&
+         code != kHeaderEventGadgetUpOutside)) {
         return 1;
     }
     const auto* event = static_cast<const cAIPointerEvent*>(data);
+    const bool inner =
+        code == kHeaderEventInnerPress || code == kHeaderEventInnerHeld || code == kHeaderEventInnerReleased;
+    const int32_t gadget = inner ? 0 : event->gadget;
+    int32_t areaX = 0;
+    int32_t areaY = 0;
+    HeaderToArea(window, gadget, *event, areaX, areaY);
+    const bool dragGadget = gadget == kHeaderNameGadget || gadget == kHeaderThumbnailGadget;
+    // The running layer drag follows the pointer and ends at the release (the layer may be gone by then).
+    if (code == kHeaderEventInnerHeld || (code == kHeaderEventGadgetHeld && dragGadget)) {
+        MoveHeaderLayerDrag(areaX, areaY, *event);
+        return 1;
+    }
+    if (code == kHeaderEventInnerReleased || code == kHeaderEventGadgetUpOutside ||
+        (code == kHeaderEventGadgetUp && dragGadget)) {
+        EndHeaderLayerDrag(areaX, areaY, *event);
+        return 1;
+    }
+    if (code == kHeaderEventGadgetHeld) {
+        return 1;
+    }
     cLayer* layer = row->FindLayer();
     if (layer == nullptr) {
-        return 1;
+        return code == kHeaderEventInnerPress ? 0 : 1;
     }
     cMultiProject* clip = layer->mClip;
     const bool context = (event->buttons & 2) != 0;
+    const int32_t modifiers = event->modifiers & 3;
+    if (code == kHeaderEventGadgetDown && gadget == kHeaderColorGadget && !context) {
+        ShowLayerColorGroupChooser(layer);
+        return 1;
+    }
     if (code == kHeaderEventGadgetDown && event->gadget == kHeaderBlendingModeGadget && !context) {
         ShowBlendingModeMenu(layer);
         ShowLayerChange();
@@ -363,16 +573,30 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
         // The switches act on their release.
         return 1;
     }
-    if (code == kHeaderEventGadgetDown || code == kHeaderEventInnerPress) {
+    if (code == kHeaderEventInnerPress || (code == kHeaderEventGadgetDown && dragGadget)) {
         if (context) {
             ShowLayerPopupMenu(layer, kLayerMenuHeader, clip->mCurrentFrame);
-        } else if (clip->mCurrentLayer != layer) {
-            GoToFrame(layer, ClampMenuFrame(clip, clip->mCurrentFrame), kSelectPlain, false);
-            HeaderRows().RequestLayout();
-            HeaderRows().Refresh(true);
+            return code == kHeaderEventInnerPress ? 0 : 1;
         }
-        // The empty area keeps no press running.
-        return code == kHeaderEventInnerPress ? 0 : 1;
+        if (modifiers != 0) {
+            // Shift or toggle: the layers from the current one to this one become the layer selection.
+            UpdateLayerSelection(layer, kSelectRange);
+            HeaderRows().Refresh(true);
+            return code == kHeaderEventInnerPress ? 0 : 1;
+        }
+        if (gadget == kHeaderNameGadget && event->doubleClick) {
+            EditLayerNameInPlace(layer, window);
+            return 1;
+        }
+        // The empty area keeps the press running (its moves and release come here) while the drag runs.
+        const bool started = StartHeaderLayerDrag(row, layer, areaX, areaY, modifiers);
+        return code == kHeaderEventInnerPress ? (started ? 1 : 0) : 1;
+    }
+    if (code == kHeaderEventGadgetDown) {
+        if (context) {
+            ShowLayerPopupMenu(layer, kLayerMenuHeader, clip->mCurrentFrame);
+        }
+        return 1;
     }
     if (code != kHeaderEventGadgetUp) {
         return 1;

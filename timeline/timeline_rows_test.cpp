@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal/image_store_test_support.h"
@@ -21,6 +22,7 @@
 #include "document/multi_project.h"
 #include "document/layer_properties.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
@@ -300,11 +302,16 @@ TEST_F(TimelineRowWindows, MakingALayerCurrentResizesBothRowsAndTheHeaderPressDo
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->mHeight, 79);
     EXPECT_EQ(BarWindow(s)->mY, kRow);
-    // A press on the Scribbles layer's name makes it current: its rows grow to 41 + 38, the first one stays 60.
+    // A click (press and release in place) on the Scribbles layer's name makes it current: its rows grow to 41 + 38,
+    // the first one stays 60.
     cAIPointerEvent event;
     event.gadget = kHeaderNameGadget;
     event.buttons = 1;
+    event.y = 10;
     cTimelineLayerOptions::HandleEvent(header, kPress, &event);
+    EXPECT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    cTimelineLayerOptions::HandleEvent(header, kRelease, &event);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
     EXPECT_EQ(mClip->mCurrentLayer, s);
     Layers().SyncRows();
     EXPECT_EQ(BarWindow(s)->mHeight, 79);
@@ -681,6 +688,191 @@ TEST_F(TimelineRowWindows, TheHeaderSwitchesChangeTheStateTheyShow) {
     EXPECT_EQ(has(a, all), (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16, 17, 21}));
     release(a, kHeaderCollapseGadget);
     EXPECT_EQ(a->mSmall, 0);
+}
+
+// Events of a layer's header window, as the toolkit sends them: a gadget's position is relative to the gadget, the
+// empty area's (gadget 0) to the window.
+class TimelineHeaderEvents : public TimelineRowWindows {
+protected:
+    static cAIRequester* Header(const cLayer* layer) {
+        cTimelineLayerOptions* row = Layers().FindHeader(layer);
+        return row != nullptr ? row->GetWindow() : nullptr;
+    }
+    static int64_t SendHeader(const cLayer* layer, uint32_t code, int32_t gadget, double y, int32_t buttons = 1,
+                              bool doubleClick = false, int32_t modifiers = 0) {
+        cAIRequester* window = Header(layer);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr)
+            return -1;
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        event.x = 5;
+        event.y = y;
+        event.buttons = buttons;
+        event.doubleClick = doubleClick;
+        event.modifiers = modifiers;
+        return cTimelineLayerOptions::HandleEvent(window, code, &event);
+    }
+    std::string Order() const {
+        std::string order;
+        for (cLayer* each = mClip->FirstLayer(); each != nullptr; each = GetNextLayer(mClip, each))
+            order += char(each->mName[0]);
+        return order;
+    }
+    void Type(uint32_t key, const char* text) {
+        mDisplay->PushKey(key, true, text);
+        mDisplay->PushKey(key, false);
+    }
+};
+
+// A press on the name, the thumbnail or the empty area starts the layer drag; held moves follow the pointer and the
+// release reorders: inside the top or bottom 6 pixels of a row the layer goes above or below it, in one undo step.
+// Escape takes the drag back; a press released in place makes the layer current.
+TEST_F(TimelineHeaderEvents, DraggingAHeaderReordersTheLayers) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    cLayer* c = Add("C", "C", 0);
+    AttachRows();
+    ASSERT_EQ(Order(), "ABC");
+    constexpr uint32_t kInnerPress = 116;
+    constexpr uint32_t kInnerHeld = 117;
+    constexpr uint32_t kInnerReleased = 118;
+    struct cCase {
+        const char* what;
+        cLayer* layer;
+        uint32_t press;
+        uint32_t held;
+        uint32_t release;
+        int32_t gadget;
+        int32_t toY; // in the header area
+        const char* order;
+    };
+    // The name gadget's top is 2 below its row's top; the empty area starts at the row's top.
+    const cCase cases[] = {
+        {"name of A below C's bottom edge", a, kPress, kHeld, kRelease, kHeaderNameGadget, 2 * kRow + 57, "BCA"},
+        {"empty area of A above B's top edge", a, kInnerPress, kInnerHeld, kInnerReleased, 0, 2, "ABC"},
+        {"name of C into the top of the list", c, kPress, kHeld, kRelease, kHeaderNameGadget, -40, "CAB"},
+    };
+    const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+    int32_t steps = 0;
+    for (const cCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int32_t top = Header(k.layer)->mY + (k.gadget != 0 ? 2 : 0);
+        EXPECT_EQ(SendHeader(k.layer, k.press, k.gadget, 20), 1);
+        ASSERT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+        EXPECT_EQ(Busy(k.layer), 2);
+        SendHeader(k.layer, k.held, k.gadget, 30);
+        SendHeader(k.layer, k.held, k.gadget, k.toY - top);
+        SendHeader(k.layer, k.release, k.gadget, k.toY - top);
+        EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+        EXPECT_EQ(Busy(k.layer), 1);
+        EXPECT_EQ(Order(), k.order);
+        Layers().SyncRows();
+        steps = mDocument->GetUndoHistory()->GetChangeCounter() - changes;
+    }
+    EXPECT_EQ(steps, 3);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(Order(), "ABC");
+    Layers().SyncRows();
+
+    // Escape during the drag: nothing moves, the row is free again, the drop feedback is gone.
+    SendHeader(a, kPress, kHeaderNameGadget, 20);
+    SendHeader(a, kHeld, kHeaderNameGadget, 2 * kRow + 55);
+    cAITypedText typed;
+    typed.keyCode = nPlatform::kKeyEscape;
+    cTimelineLayerOptions::HandleEvent(Header(a), kTyped, &typed);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    EXPECT_EQ(Busy(a), 1);
+    EXPECT_EQ(Order(), "ABC");
+    for (const cLayer* each : {a, b, c})
+        EXPECT_EQ(each->mDropMarker, 0);
+
+    // A click on B's thumbnail-less empty area makes B current; with shift A to B become the layer selection.
+    mClip->mCurrentLayer = a;
+    SendHeader(b, kInnerPress, 0, 20);
+    SendHeader(b, kInnerReleased, 0, 20);
+    EXPECT_EQ(mClip->mCurrentLayer, b);
+    EXPECT_EQ(SendHeader(c, kPress, kHeaderNameGadget, 10, 1, false, 1), 1);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    EXPECT_TRUE(IsLayerSelectionActive());
+    EXPECT_EQ(a->mSelected, 0);
+    EXPECT_NE(b->mSelected, 0);
+    EXPECT_NE(c->mSelected, 0);
+}
+
+// A double click on the name edits it in place: the name typed and Enter rename the layer as one undo step, Escape
+// leaves it; an unchanged name records nothing.
+TEST_F(TimelineHeaderEvents, ADoubleClickOnTheNameRenamesTheLayer) {
+    cLayer* a = Add("A", "A", 0);
+    AttachRows();
+    const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+    Type('I', "I");
+    Type('k', "k");
+    Type(nPlatform::kKeyReturn, "\r");
+    EXPECT_EQ(SendHeader(a, kPress, kHeaderNameGadget, 10, 1, true), 1);
+    EXPECT_TRUE(a->mName == u"Ik");
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 1);
+
+    Type('Z', "Z");
+    Type(nPlatform::kKeyEscape, "\x1b");
+    SendHeader(a, kPress, kHeaderNameGadget, 10, 1, true);
+    EXPECT_TRUE(a->mName == u"Ik");
+    Type(nPlatform::kKeyReturn, "\r");
+    SendHeader(a, kPress, kHeaderNameGadget, 10, 1, true);
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 1);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(a->mName == u"A");
+}
+
+// The colour swatch opens the group chooser (a queued Escape takes it down: nothing changes); a chosen group goes to
+// the layer, or to every selected layer when the layer is one of the layer selection.
+TEST_F(TimelineHeaderEvents, TheColourSwatchChoosesTheLayersGroup) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    cLayer* c = Add("C", "C", 0);
+    AttachRows();
+    mDisplay->PushMotion(300, 300);
+    ApplyPending();
+    ASSERT_NE(mClip->mColorGroups, nullptr);
+    b->mColorGroup = 3;
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        if (locked) {
+            // The group protected without a password: the chooser only offers the unlocking, and leaving it keeps
+            // the protection.
+            nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+                value = cWString();
+                return true;
+            });
+            ASSERT_TRUE(mClip->mColorGroups->Protect(3));
+            nBase::nUserInteraction::SetTextHook(nullptr);
+        }
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        const size_t queued = mDisplay->PendingEventCount() + size_t(GetInputEventCount());
+        SendHeader(b, kPress, kHeaderColorGadget, 10);
+        EXPECT_LT(mDisplay->PendingEventCount() + size_t(GetInputEventCount()), queued);
+        EXPECT_EQ(b->mColorGroup, 3);
+        EXPECT_EQ(mClip->mColorGroups->GetFlag(3), locked);
+        ResetInputQueue();
+        while (mDisplay->PendingEventCount() > 0)
+            PollInput(0);
+        ResetInputQueue();
+    }
+    mClip->mColorGroups->ClearFlag(3);
+    SetColorGroupOfLayers(b, 4);
+    EXPECT_EQ(std::vector<int32_t>({a->mColorGroup, b->mColorGroup, c->mColorGroup}), std::vector<int32_t>({0, 4, 0}));
+    mClip->mCurrentLayer = a;
+    UpdateLayerSelection(b, kSelectRange);
+    ASSERT_TRUE(IsLayerSelectionActive());
+    SetColorGroupOfLayers(b, 7);
+    EXPECT_EQ(std::vector<int32_t>({a->mColorGroup, b->mColorGroup, c->mColorGroup}), std::vector<int32_t>({7, 7, 0}));
+    // Outside 0 to 12 nothing changes.
+    SetColorGroupOfLayers(c, 13);
+    SetColorGroupOfLayers(c, -1);
+    EXPECT_EQ(c->mColorGroup, 0);
 }
 
 // The start-frame popup: a toggle (or its text) sets 0, 1 or the typed number at once; the step gadget adds its steps
