@@ -8,15 +8,19 @@
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
+#include "document/layer_info.h"
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
+#include "document/undo.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/scroller.h"
 #include "gui/small_windows.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
@@ -41,6 +45,9 @@ constexpr uint32_t kHeaderEventGadgetDown = 200;
 constexpr uint32_t kHeaderEventGadgetUp = 201;
 constexpr uint32_t kHeaderEventGadgetUpOutside = 202;
 constexpr uint32_t kHeaderEventGadgetHeld = 209;
+constexpr uint32_t kHeaderEventSliderMoved = 213;
+constexpr uint32_t kHeaderEventSliderSet = 214;
+constexpr uint32_t kTextOpacityStep = 10085036;
 constexpr uint32_t kHeaderEventTyped = 231;
 
 constexpr uint32_t kTextUnlockGroup = 60364;
@@ -253,9 +260,86 @@ void ShowLayerChange() {
     HeaderRows().Refresh(true);
 }
 
-// The opacity of the layer as a percentage.
-cWString OpacityText(const cLayer* layer) {
-    return cWString::Format(u"%d%%", int32_t(std::clamp(layer->mDensity, 0, 255) * 100 / 255));
+// The opacity (0-255) as a percentage.
+cWString OpacityText(int32_t opacity) {
+    return cWString::Format(u"%d%%", int32_t(std::clamp(opacity, 0, 255) * 100 / 255));
+}
+
+// The opacity slider shows its percentage on an image of its own size: from the left edge above one half, else
+// ending at the right edge.
+void ShowOpacity(cAIRequester* window, int32_t opacity) {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!window->HasGadget(kHeaderOpacityGadget) ||
+        cAIRequester::GetGadgetSize(window, kHeaderOpacityGadget, &width, &height) == 0) {
+        return;
+    }
+    window->SetScrollerValuesOwnAxis(kHeaderOpacityGadget, 256, 1, std::clamp(opacity, 0, 255));
+    auto* image = new (std::nothrow) cRGBABlock(std::max(width, 1), std::max(height, 1));
+    if (image == nullptr) {
+        return;
+    }
+    const cWString text = OpacityText(opacity);
+    const int32_t textWidth = MeasureText(text.Text(), text.Length());
+    const int32_t x = opacity / 255.0 > 0.5 ? UiScale(3) : width - UiScale(3) - textWidth;
+    const int32_t baseline = (height + GetTextRendererAscent() - GetTextRendererDescent()) / 2;
+    DrawTextLine(text.Text(), image, GetSchemeColor(kSchemeOpacityInk), x, baseline, 0, 0, width - 1, height - 1);
+    if (cAIRequester::SetGadgetImage(window, kHeaderOpacityGadget, image, 0) == 0) {
+        delete image;
+    }
+}
+
+bool IsLockedHeaderLayer(const cLayer* layer) {
+    return (layer->mFlags & cLayer::kFlagLocked) != 0;
+}
+
+// The layers a change of the layer's opacity applies to: the selected unlocked ones while the layer is one of a
+// layer selection, else the layer itself.
+std::vector<cLayer*> OpacityTargets(cLayer* layer) {
+    std::vector<cLayer*> targets;
+    cMultiProject* clip = layer->mClip;
+    if (clip != nullptr && IsLayerSelectionActive() && layer->mSelected != 0) {
+        for (cLayer* each = clip->FirstLayer(); each != nullptr; each = GetNextLayer(clip, each)) {
+            if (each->mSelected != 0 && !IsLockedHeaderLayer(each)) {
+                targets.push_back(each);
+            }
+        }
+        return targets;
+    }
+    targets.push_back(layer);
+    return targets;
+}
+
+// While the slider moves: the picture shows the opacity, then every stored value is put back exactly (nothing is
+// recorded until the slider is let go).
+void PreviewOpacity(cLayer* layer, cAIRequester* window, double opacity) {
+    const std::vector<cLayer*> targets = OpacityTargets(layer);
+    std::vector<int32_t> stored;
+    for (cLayer* each : targets) {
+        stored.push_back(each->mDensity);
+        SetLayerDensity(each, opacity);
+    }
+    ShowOpacity(window, layer->mDensity);
+    RefreshCurrentImage(true);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        targets[i]->mDensity = stored[i];
+    }
+}
+
+// The slider let go: the opacity through the undoable change, one undo step for several layers.
+void ApplyOpacity(cLayer* layer, double opacity) {
+    const std::vector<cLayer*> targets = OpacityTargets(layer);
+    if (targets.size() > 1) {
+        const bool grouped = BeginUndoGroup() != 0;
+        for (cLayer* each : targets) {
+            SetLayerOpacity(each, opacity);
+        }
+        if (grouped) {
+            EndUndoGroup(GetLocalizedText(kTextOpacityStep));
+        }
+    } else if (!targets.empty()) {
+        SetLayerOpacity(targets.front(), opacity);
+    }
 }
 
 // The layer whose header holds the running layer drag (its busy count stays raised until the release).
@@ -435,7 +519,11 @@ void cTimelineLayerOptions::Build() {
         return;
     }
     for (const cHeaderBox& box : LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight)) {
-        if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget || box.id == kHeaderOpacityGadget) {
+        if (box.id == kHeaderOpacityGadget) {
+            mWindow->AddScrollerPx(box.id, box.x, box.y, box.width, box.height,
+                                   cAIScroller::kHorizontal | cAIScroller::kSlider, 256, 1,
+                                   std::clamp(layer->mDensity, 0, 255), 0, 0, 0);
+        } else if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget) {
             mWindow->AddTextPx(box.id, box.x, box.y, box.width, box.height, cWString());
             mWindow->SetGadgetRightButton(box.id, true);
             if (box.id == kHeaderNameGadget) {
@@ -496,10 +584,7 @@ void cTimelineLayerOptions::Refresh() {
     if (mWindow->HasGadget(kHeaderBlendingModeGadget)) {
         mWindow->SetGadgetTextIfChanged(kHeaderBlendingModeGadget, GetBlendingModeDisplayName(layer->mBlendingMode));
     }
-    if (mWindow->HasGadget(kHeaderOpacityGadget)) {
-        mWindow->SetGadgetTextIfChanged(kHeaderOpacityGadget, OpacityText(layer));
-        mWindow->SetGadgetTextColor(kHeaderOpacityGadget, GetSchemeColor(kSchemeOpacityInk), true);
-    }
+    ShowOpacity(mWindow, layer->mDensity);
     mWindow->Redraw();
 }
 
@@ -524,6 +609,21 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
         return 1;
     default:
         break;
+    }
+    if ((code == kHeaderEventSliderMoved || code == kHeaderEventSliderSet) && data != nullptr) {
+        const auto* scroll = static_cast<const cAIScrollEvent*>(data);
+        cLayer* layer = row->FindLayer();
+        if (scroll->gadget != kHeaderOpacityGadget || layer == nullptr) {
+            return 1;
+        }
+        const double opacity = std::clamp(scroll->valueX / 255.0, 0.0, 1.0);
+        if (code == kHeaderEventSliderMoved) {
+            PreviewOpacity(layer, window, opacity);
+        } else {
+            ApplyOpacity(layer, opacity);
+            ShowOpacity(window, layer->mDensity);
+        }
+        return 1;
     }
     // Only these events carry a pointer record.
     if (data == nullptr ||

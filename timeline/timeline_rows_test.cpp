@@ -26,6 +26,7 @@
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
+#include "gui/scroller.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
@@ -873,6 +874,51 @@ TEST_F(TimelineHeaderEvents, TheColourSwatchChoosesTheLayersGroup) {
     SetColorGroupOfLayers(c, 13);
     SetColorGroupOfLayers(c, -1);
     EXPECT_EQ(c->mColorGroup, 0);
+}
+
+// The opacity slider: while it moves nothing is stored or recorded; let go, the value goes through one undoable
+// change, one step for the selected unlocked layers of a layer selection.
+TEST_F(TimelineHeaderEvents, TheOpacitySliderPreviewsThenSetsWithOneUndoStep) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    cLayer* c = Add("C", "C", 0);
+    AttachRows();
+    ASSERT_TRUE(Header(a)->HasGadget(kHeaderOpacityGadget));
+    auto slide = [](const cLayer* layer, uint32_t code, int32_t value) {
+        cAIScrollEvent event;
+        event.gadget = kHeaderOpacityGadget;
+        event.valueX = value;
+        return cTimelineLayerOptions::HandleEvent(Header(layer), code, &event);
+    };
+    auto opacities = [&] { return std::vector<int32_t>{a->mDensity, b->mDensity, c->mDensity}; };
+    const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+    EXPECT_EQ(slide(a, 213, 100), 1);
+    EXPECT_EQ(slide(a, 213, 300), 1);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{255, 255, 255}));
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes);
+    slide(a, 214, 100);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{100, 255, 255}));
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 1);
+    int32_t total = 0;
+    int32_t visible = 0;
+    int32_t position = 0;
+    Header(a)->GetScrollerValues(kHeaderOpacityGadget, &total, &visible, &position);
+    EXPECT_EQ(total, 256);
+    EXPECT_EQ(position, 100);
+
+    // B and C selected with A (C locked): B's slider moves A and B in one step.
+    mClip->mCurrentLayer = a;
+    UpdateLayerSelection(c, kSelectRange);
+    c->mFlags |= cLayer::kFlagLocked;
+    slide(b, 213, 20);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{100, 255, 255}));
+    slide(b, 214, 20);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{20, 20, 255}));
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 2);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{100, 255, 255}));
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{255, 255, 255}));
 }
 
 // The start-frame popup: a toggle (or its text) sets 0, 1 or the typed number at once; the step gadget adds its steps
