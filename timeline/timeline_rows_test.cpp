@@ -37,6 +37,7 @@
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
+#include "timeline/timeline_menus.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_drags.h"
 #include "timeline/timeline_view_state.h"
@@ -979,9 +980,31 @@ TEST_F(TimelineRowWindows, TheBackgroundPopupSetsTheClipsBackgroundMode) {
     ASSERT_NE(content, nullptr);
     mClip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
     mClip->mBackgroundColor1 = 0xff123456u;
-    ASSERT_TRUE(BuildBackgroundPopup(content));
-    for (const int32_t id : {10, 11, 13, 14, 15, 17, 18, 19, 20})
+    // The keys of ToggleBackgroundMode end every row, right-aligned at the popup's right edge; the colour buttons
+    // stand left of them, the nearest 20 pixels left of the keys' text.
+    struct cShortcutHooks : nTimelineMenus::cTimelineMenuHooks {
+        cWString GetActionShortcuts(const cWString& action) override {
+            return action == cWString(u"ToggleBackgroundMode") ? cWString(u"Ctrl+B") : cWString();
+        }
+    } hooks;
+    nTimelineMenus::InstallHooks(&hooks);
+    const bool built = BuildBackgroundPopup(content);
+    nTimelineMenus::InstallHooks(nullptr);
+    ASSERT_TRUE(built);
+    for (const int32_t id : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
         EXPECT_TRUE(content->HasGadget(id)) << id;
+    auto left = [&](int32_t id) { return cAIRequester::FindGadget(content, id)->mX1 - content->mInnerLeft; };
+    for (const int32_t keys : {12, 16, 21}) {
+        EXPECT_TRUE(cAIRequester::FindGadget(content, keys)->mLabel == u"Ctrl+B") << keys;
+        int32_t width = 0;
+        int32_t height = 0;
+        cAIRequester::GetGadgetSize(content, keys, &width, &height);
+        EXPECT_EQ(left(keys) + width, content->mInnerWidth) << keys;
+        EXPECT_GT(width, 8) << keys;
+    }
+    EXPECT_EQ(left(15), left(16) - 20);
+    EXPECT_EQ(left(20), left(21) - 20);
+    EXPECT_EQ(left(19), left(21) - 40);
     const cRGBABlock* swatch = cAIRequester::GetGadgetImage(content, 15, false);
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(nTimelineTest::At(*swatch, 3, 3), 0xff123456u);
