@@ -69,6 +69,7 @@ constexpr uint32_t kTextHelpAutoBreak = 11085172;
 constexpr uint32_t kTextHelpAutoStretch = 11085171;
 constexpr uint32_t kTextHelpOpacity = 25342;
 constexpr uint32_t kTextHelpBlendingMode = 25343;
+constexpr uint32_t kTextHelpThumbnail = 11085170;
 
 // Scheme colours: the current layer's background and the others', a selected name's, the opacity's ink.
 constexpr int32_t kSchemeHeaderCurrent = 44;
@@ -85,6 +86,9 @@ constexpr int32_t kArrowX = 20;
 constexpr int32_t kNameX = 37;
 constexpr int32_t kGap = 3;
 constexpr int32_t kCollapsedOpacityWidth = 34;
+constexpr int32_t kThumbnailHeight = 36;
+// Scheme colours of the thumbnail's frame and of a selected layer's border.
+constexpr int32_t kSchemeThumbnailFrame = 16;
 
 cTimelineLayers& HeaderRows() {
     return GetTimelineLayers();
@@ -161,6 +165,9 @@ std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t
         x -= icon;
         boxes.push_back({id, x, line2, icon, icon});
     }
+    // The thumbnail from the arrow's column up to 3 before the position lock, over lines 2 and 3.
+    boxes.push_back({kHeaderThumbnailGadget, UiScale(kArrowX), line2, std::max(x - UiScale(kGap) - UiScale(kArrowX), 1),
+                     UiScale(kThumbnailHeight)});
     const int32_t line3 = line2 + UiScale(kLine);
     const int32_t upDownX = switchesLeft - UiScale(kGap) - icon;
     boxes.push_back({kHeaderModeStepGadget, upDownX, line3, icon, icon});
@@ -203,6 +210,8 @@ uint32_t HelpOf(int32_t id) {
         return kTextHelpAutoStretch;
     case kHeaderOpacityGadget:
         return kTextHelpOpacity;
+    case kHeaderThumbnailGadget:
+        return kTextHelpThumbnail;
     default:
         return kTextHelpBlendingMode;
     }
@@ -285,6 +294,62 @@ void ShowOpacity(cAIRequester* window, int32_t opacity) {
     const int32_t baseline = (height + GetTextRendererAscent() - GetTextRendererDescent()) / 2;
     DrawTextLine(text.Text(), image, GetSchemeColor(kSchemeOpacityInk), x, baseline, 0, 0, width - 1, height - 1);
     if (cAIRequester::SetGadgetImage(window, kHeaderOpacityGadget, image, 0) == 0) {
+        delete image;
+    }
+}
+
+// The thumbnail of the layer's image at the current frame (kept inside the layer's frames), scaled to fit 3 pixels
+// inside the gadget with its aspect kept, over the clip's background, in a 1-pixel frame; a selected layer of a layer
+// selection gets a 2-pixel border of the selection's colour around it.
+void ShowThumbnail(cAIRequester* window, const cLayer* layer) {
+    int32_t width = 0;
+    int32_t height = 0;
+    const cMultiProject* clip = layer->mClip;
+    if (clip == nullptr || !window->HasGadget(kHeaderThumbnailGadget) ||
+        cAIRequester::GetGadgetSize(window, kHeaderThumbnailGadget, &width, &height) == 0 || layer->mWidth <= 0 ||
+        layer->mHeight <= 0) {
+        return;
+    }
+    auto* image = new (std::nothrow) cRGBABlock(std::max(width, 1), std::max(height, 1));
+    if (image == nullptr) {
+        return;
+    }
+    const int32_t one = UiScale(1);
+    const double fit = std::min(double(std::max(width - 6 * one, 1)) / layer->mWidth,
+                                double(std::max(height - 6 * one, 1)) / layer->mHeight);
+    const int32_t w = std::max(int32_t(layer->mWidth * fit), 1);
+    const int32_t h = std::max(int32_t(layer->mHeight * fit), 1);
+    const int32_t x0 = (width - w) / 2;
+    const int32_t y0 = (height - h) / 2;
+    if (IsLayerSelectionActive() && layer->mSelected != 0) {
+        const cRGBAPixel border = ArgbPixel(GetSchemeColor(kSchemeHeaderSelected));
+        image->FillRect(x0 - 3 * one, y0 - 3 * one, x0 + w - 1 + 3 * one, y0 + h - 1 + 3 * one, &border);
+    }
+    const cRGBAPixel frame = ArgbPixel(GetSchemeColor(kSchemeThumbnailFrame));
+    image->FillRect(x0 - one, y0 - one, x0 + w - 1 + one, y0 + h - 1 + one, &frame);
+    // The clip's background under the picture: one colour, a checkerboard, or none (transparent).
+    const uint32_t mode = clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
+    const cRGBAPixel first = ArgbPixel(clip->mBackgroundColor1 | 0xff000000u);
+    const cRGBAPixel second = ArgbPixel(clip->mBackgroundColor2 | 0xff000000u);
+    const cRGBAPixel clear = ArgbPixel(0);
+    image->FillRect(x0, y0, x0 + w - 1, y0 + h - 1, mode == 0 ? &clear : &first);
+    if (mode == cMultiProject::kBackgroundChecker) {
+        const int32_t square = std::max(UiScale(4), 1);
+        for (int32_t y = 0; y < h; y += square) {
+            for (int32_t x = (y / square) % 2 == 0 ? square : 0; x < w; x += 2 * square) {
+                image->FillRect(x0 + x, y0 + y, x0 + std::min(x + square, w) - 1, y0 + std::min(y + square, h) - 1,
+                                &second);
+            }
+        }
+    }
+    cRGBABlock source(layer->mWidth, layer->mHeight);
+    cRGBABlock scaled(w, h);
+    const int32_t frameShown = std::clamp(clip->mCurrentFrame, layer->mFirstFrame, layer->mLastFrame);
+    if (source.Width() == layer->mWidth && scaled.Width() == w && layer->GetImage(source, frameShown) != 0) {
+        source.CopyScaledFastTrilinearTo(0, &scaled, 0);
+        scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+    }
+    if (cAIRequester::SetGadgetImage(window, kHeaderThumbnailGadget, image, 0) == 0) {
         delete image;
     }
 }
@@ -533,6 +598,10 @@ void cTimelineLayerOptions::Build() {
         } else {
             mWindow->AddButtonPx(box.id, box.x, box.y, box.width, box.height, cWString(), 0);
             mWindow->SetGadgetRightButton(box.id, true);
+            if (box.id == kHeaderThumbnailGadget) {
+                // The thumbnail starts the layer drag too: it reports while held.
+                mWindow->SetGadgetHoldReport(box.id, true);
+            }
         }
         mWindow->SetGadgetHelp(box.id, GetLocalizedText(HelpOf(box.id)), cWString());
     }
@@ -585,6 +654,7 @@ void cTimelineLayerOptions::Refresh() {
         mWindow->SetGadgetTextIfChanged(kHeaderBlendingModeGadget, GetBlendingModeDisplayName(layer->mBlendingMode));
     }
     ShowOpacity(mWindow, layer->mDensity);
+    ShowThumbnail(mWindow, layer);
     mWindow->Redraw();
 }
 

@@ -877,6 +877,40 @@ TEST_F(TimelineHeaderEvents, TheColourSwatchChoosesTheLayersGroup) {
     EXPECT_EQ(c->mColorGroup, 0);
 }
 
+// The expanded header's thumbnail shows the layer's image at the current frame (the last one past the layer's end)
+// framed inside the gadget; the collapsed header has none. A press on it starts the layer drag.
+TEST_F(TimelineHeaderEvents, TheThumbnailShowsTheCurrentImage) {
+    cLayer* a = Add("A", "AB", 0);
+    Add("C", "C", 0);
+    AttachRows();
+    ASSERT_TRUE(Header(a)->HasGadget(kHeaderThumbnailGadget));
+    auto centre = [&] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(Header(a), kHeaderThumbnailGadget, false);
+        EXPECT_NE(image, nullptr);
+        return image != nullptr ? nTimelineTest::At(*image, image->Width() / 2, image->Height() / 2) : 0u;
+    };
+    auto corner = [&] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(Header(a), kHeaderThumbnailGadget, false);
+        return image != nullptr ? nTimelineTest::At(*image, 0, 0) : 1u;
+    };
+    const std::pair<int32_t, uint32_t> frames[] = {{0, 0xff010000u}, {1, 0xff020000u}, {5, 0xff020000u}};
+    for (const auto& [frame, colour] : frames) {
+        mClip->mCurrentFrame = frame;
+        Layers().FindHeader(a)->Refresh();
+        EXPECT_EQ(centre(), colour) << frame;
+        // Outside the frame the gadget stays clear.
+        EXPECT_EQ(corner(), 0u) << frame;
+    }
+    EXPECT_EQ(SendHeader(a, kPress, kHeaderThumbnailGadget, 10), 1);
+    EXPECT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    SendHeader(a, kRelease, kHeaderThumbnailGadget, 10);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    a->mSmall = 1;
+    Layers().SyncRows();
+    Layers().FindHeader(a)->Build();
+    EXPECT_FALSE(Header(a)->HasGadget(kHeaderThumbnailGadget));
+}
+
 // The opacity slider: while it moves nothing is stored or recorded; let go, the value goes through one undoable
 // change, one step for the selected unlocked layers of a layer selection.
 TEST_F(TimelineHeaderEvents, TheOpacitySliderPreviewsThenSetsWithOneUndoStep) {
