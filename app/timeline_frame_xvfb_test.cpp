@@ -209,8 +209,9 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
 // The two popup buttons under the strip buttons: the background button's popup, its first row clicked, shows the
 // "none" toggle selected and leaves the clip without a background once closed by a click elsewhere; the first-frame
 // button's popup, its second row clicked, makes the clip count from 1. Escape after trying a row puts the
-// background of the opening back. Read back by scripts a second start hands over.
-TEST_F(TimelineFrameXvfb, ThePopupButtonsSetTheBackgroundAndTheFirstFrame) {
+// background of the opening back. The merge button's menu merges two layers into one. Read back by scripts a second
+// start hands over.
+TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
     const std::string project = WriteFramesProject(mBase + "/popups.crvp", 320, 200, 12, -1, 0, FrameColour, false);
     ASSERT_TRUE(std::filesystem::exists(project));
     std::unique_ptr<cProgramRun> run;
@@ -297,6 +298,42 @@ TEST_F(TimelineFrameXvfb, ThePopupButtonsSetTheBackgroundAndTheFirstFrame) {
         Click(box.right + 40, box.bottom + 5);
         EXPECT_TRUE(WaitFor([&] { return ask("cv_startframe") == (row == 0 ? "0" : "1"); }, std::chrono::seconds(15)))
             << first << " -> " << ask("cv_startframe");
+    }
+    // (d) The merge button's menu: with a copy of the layer made by a script, its second row (merge the visible
+    // layers), confirmed in the merge options, leaves one layer that shows what the two showed.
+    {
+        ASSERT_NE(ask("cv_layerduplicate"), "");
+        ASSERT_NE(ask("cv_layergetid 1"), "none");
+        const cBox canvas = FindColour(Settled(), FrameColour(0), frame.top);
+        ASSERT_GT(canvas.count, 1000);
+        const cWindowPicture before = Settled();
+        Click(kLine / 2, frame.top + kLine / 2);
+        cBox menu;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                menu = Difference(before, Shoot(), frame.top + kLine, picture.height - 60);
+                return menu.right - menu.left > 60 && menu.bottom - menu.top > 60;
+            },
+            std::chrono::seconds(10)))
+            << "no merge menu";
+        const cWindowPicture opened = Settled();
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge.ppm"), opened));
+        // The menu opens under the button, a row of 17 pixels per item: the second row is the visible layers'.
+        const int32_t rowX = 100;
+        const int32_t rowY = frame.top + kLine + kLine + kLine / 2 - 1;
+        EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the second row does not light up";
+        Click(rowX, rowY);
+        Pause(1000);
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge_options.ppm"),
+                                                 Settled()));
+        // The merge options: accepted as they stand.
+        PressKey(XK_Return);
+        EXPECT_TRUE(WaitFor([&] { return ask("cv_layergetid 1") == "none"; }, std::chrono::seconds(20)))
+            << "the layers were not merged";
+        EXPECT_EQ(Settled().At(canvas.CentreX(), canvas.CentreY()), FrameColour(0));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merged.ppm"),
+                                                 Settled()));
     }
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
