@@ -1,7 +1,8 @@
 // The built program on a real X server, given a project of one Sequence layer: the layer's header row in the
 // timeline shows its switches, and a click on each one changes the layer's state and the icon that shows it (pixel
 // probes of the icon; the layer's state read back by a script a second start hands over; hiding the layer empties
-// the canvas). A second click brings both back. The pictures are kept as test artefacts
+// the canvas). A second click brings both back. The opacity slider fades the layer on the canvas, and undo brings
+// it back. The pictures are kept as test artefacts
 // ("test-artefacts/layer_header_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -208,6 +209,24 @@ TEST_F(LayerHeaderXvfb, TheSwitchesOfTheHeaderChangeTheLayer) {
     EXPECT_EQ(stencilIcons[3], stencilIcons[0]) << "off shows the same icon again";
     EXPECT_NE(stencilIcons[1], stencilIcons[2]);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_end.ppm"), Settled()));
+
+    // The opacity slider under the switches, dragged to its left end, shows the layer faded over the background
+    // once let go; one undo (Ctrl+Z over the canvas) brings the layer's opacity back.
+    {
+        const int32_t sliderY = rowTop + 2 + 2 * 19 + kIconSize / 2;
+        const int32_t sliderLeft = right - 5 * kIconSize;
+        Drag({right - 3, sliderY}, {{sliderLeft - 30, sliderY}}, 12, 40);
+        MoveTo(canvas.CentreX(), canvas.CentreY());
+        EXPECT_TRUE(WaitFor([&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()) != kHeaderColour; },
+                            std::chrono::seconds(10)))
+            << "the layer did not fade";
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("layer_header_xvfb_opacity.ppm"), Settled()));
+        PressKey(XK_z, true);
+        EXPECT_TRUE(WaitFor([&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()) == kHeaderColour; },
+                            std::chrono::seconds(10)))
+            << "undo did not bring the opacity back";
+    }
 
     // The arrow collapses the row to one line, the switches moving up into it, and expands it again.
     auto collapsed = [&] { return AskByHandOver(*run, "cv_layercollapse 0\nanswer=result\n"); };

@@ -8,6 +8,7 @@
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
+#include "foundation/internal/file_test_support.h"
 
 namespace {
 
@@ -280,6 +282,138 @@ TEST_F(TimelineFrameXvfb, ClickAndDragOnTheRulerGoToTheFrameUnderThePointer) {
     XFlush(mPeer);
     Pause(200);
     expectAt(20, "drag");
+}
+
+// The two popup buttons under the strip buttons: the background button's popup, its first row clicked, shows the
+// "none" toggle selected and leaves the clip without a background once closed by a click elsewhere; the first-frame
+// button's popup, its second row clicked, makes the clip count from 1. Escape after trying a row puts the
+// background of the opening back. The merge button's menu merges two layers into one. Read back by scripts a second
+// start hands over.
+TEST_F(TimelineFrameXvfb, TheMergeAndPopupButtonsActOnTheClip) {
+    const std::string project = WriteFramesProject(mBase + "/popups.crvp", 320, 200, 12, -1, 0, FrameColour, false);
+    ASSERT_TRUE(std::filesystem::exists(project));
+    std::unique_ptr<cProgramRun> run;
+    // The layer panel open at the start, and scripts that may write their answers.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nTolvexCanWriteFileDisplayPopup=0\n"
+                                               "[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
+    LaunchOnServer(&run, {project});
+    if (!Going())
+        return;
+    const bool shown = WaitForWindow(*run, [&] { return RedColumns(Shoot(), 100).size() == 2; });
+    const cWindowPicture picture = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb.ppm"), picture));
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+    const std::vector<cLineColumn> lines = RedColumns(picture, 100);
+    ASSERT_EQ(lines.size(), 2u);
+    mLinesTop = lines.front().top;
+    const int32_t probeX = lines.back().x - 3;
+    const cFrame frame = FindFrame(picture, probeX);
+    ASSERT_GE(frame.top, mLinesTop);
+    // The popup buttons: the line under the strip buttons, the header column (284 wide) shared by two of 139.
+    const int32_t popupsY = frame.lowerRuler + kLine + 2 + kLine / 2;
+    const int32_t buttonX[2] = {60, 142 + 60};
+    auto ask = [&](const char* command) {
+        return AskByHandOver(*run, std::string(command) + "\nanswer=result\n");
+    };
+    // Opens a button's popup: the box of what changed above the popup buttons' line.
+    auto open = [&](int32_t button) {
+        const cWindowPicture before = Settled();
+        Click(buttonX[button], popupsY);
+        cBox box;
+        WaitFor(
+            [&] {
+                box = Difference(before, Shoot(), 0, popupsY - kLine);
+                return box.right - box.left > 150 && box.bottom - box.top > 50;
+            },
+            std::chrono::seconds(10));
+        return box;
+    };
+    // A row's text inside the popup (content width 191 or 200, rows 17 high and 2 apart).
+    auto rowPoint = [](const cBox& box, int32_t contentWidth, int32_t row) {
+        const int32_t margin = std::max((box.right - box.left + 1 - contentWidth) / 2, 0);
+        return std::pair<int32_t, int32_t>{box.left + margin + 50, box.top + margin + row * 19 + kLine / 2};
+    };
+    const std::string background = ask("cv_background");
+    ASSERT_NE(background, "none");
+    // (a) Background: the "none" row clicked, then Escape: the toggle shows it while open, the cancel restores.
+    {
+        const cBox box = open(0);
+        ASSERT_GT(box.right - box.left, 150) << "no background popup";
+        const cWindowPicture opened = Settled();
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_background.ppm"), opened));
+        const auto [x, y] = rowPoint(box, 191, 0);
+        Click(x, y);
+        EXPECT_TRUE(WaitFor([&] { return !Difference(opened, Shoot(), box.top, box.bottom + 1).Empty(); },
+                            std::chrono::seconds(10)))
+            << "the popup did not show the choice";
+        PressKey(XK_Escape);
+        Pause(300);
+        EXPECT_EQ(ask("cv_background"), background);
+    }
+    // (b) The same row kept by a click elsewhere: the clip has no background.
+    {
+        const cBox box = open(0);
+        ASSERT_GT(box.right - box.left, 150) << "no background popup";
+        const auto [x, y] = rowPoint(box, 191, 0);
+        Click(x, y);
+        Pause(300);
+        Click(box.right + 40, box.bottom + 5);
+        EXPECT_TRUE(WaitFor([&] { return ask("cv_background") == "none"; }, std::chrono::seconds(15)))
+            << ask("cv_background");
+    }
+    // (c) The first frame: the second row counts from 1 (the first from 0).
+    {
+        const std::string first = ask("cv_startframe");
+        const int32_t row = first == "1" ? 0 : 1;
+        const cBox box = open(1);
+        ASSERT_GT(box.right - box.left, 150) << "no first-frame popup";
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_first.ppm"), Settled()));
+        const auto [x, y] = rowPoint(box, 200, row);
+        Click(x, y);
+        Pause(300);
+        Click(box.right + 40, box.bottom + 5);
+        EXPECT_TRUE(WaitFor([&] { return ask("cv_startframe") == (row == 0 ? "0" : "1"); }, std::chrono::seconds(15)))
+            << first << " -> " << ask("cv_startframe");
+    }
+    // (d) The merge button's menu: with a copy of the layer made by a script, its second row (merge the visible
+    // layers), confirmed in the merge options, leaves one layer that shows what the two showed.
+    {
+        ASSERT_NE(ask("cv_layerduplicate"), "");
+        ASSERT_NE(ask("cv_layergetid 1"), "none");
+        const cBox canvas = FindColour(Settled(), FrameColour(0), frame.top);
+        ASSERT_GT(canvas.count, 1000);
+        const cWindowPicture before = Settled();
+        Click(kLine / 2, frame.top + kLine / 2);
+        cBox menu;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                menu = Difference(before, Shoot(), frame.top + kLine, picture.height - 60);
+                return menu.right - menu.left > 60 && menu.bottom - menu.top > 60;
+            },
+            std::chrono::seconds(10)))
+            << "no merge menu";
+        const cWindowPicture opened = Settled();
+        EXPECT_TRUE(
+            nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge.ppm"), opened));
+        // The menu opens under the button, a row of 17 pixels per item: the second row is the visible layers'.
+        const int32_t rowX = 100;
+        const int32_t rowY = frame.top + kLine + kLine + kLine / 2 - 1;
+        EXPECT_TRUE(HoverMenuRow(opened, rowX, rowY)) << "the second row does not light up";
+        Click(rowX, rowY);
+        Pause(1000);
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merge_options.ppm"),
+                                                 Settled()));
+        // The merge options: accepted as they stand.
+        PressKey(XK_Return);
+        EXPECT_TRUE(WaitFor([&] { return ask("cv_layergetid 1") == "none"; }, std::chrono::seconds(20)))
+            << "the layers were not merged";
+        EXPECT_EQ(Settled().At(canvas.CentreX(), canvas.CentreY()), FrameColour(0));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_popups_xvfb_merged.ppm"),
+                                                 Settled()));
+    }
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "document/shot.h"
 #include "foundation/user_interaction.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/key_texts.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/layer_stretch_dialog.h"
 #include "panels/clip_panel.h"
@@ -40,6 +41,7 @@ public:
     }
     void OpenColorGroupsPanel(cLayerColorGroups& groups) override { ::OpenColorGroupsPanel(groups); }
     void RunAction(const char* name) override { RunActionList(name); }
+    cWString GetActionShortcuts(const cWString& action) override { return ::GetActionShortcuts(action); }
 };
 
 cTimelineMenuLinks gMenuLinks;

@@ -135,6 +135,18 @@ void SetLayerDensity(cLayer* layer, double density) {
     layer->SetDensity(density);
 }
 
+void SetLayerOpacity(cLayer* layer, double density) {
+    layer = OrCurrent(layer);
+    if (layer == nullptr) {
+        return;
+    }
+    const int32_t before = layer->mDensity;
+    SetLayerDensity(layer, density);
+    PushLayerOpacityUndo(layer, before, layer->mDensity);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+}
+
 void SetLayerPreserveTransparency(cLayer* layer, bool on) {
     SetPreserveTransparency(OrCurrent(layer), on);
 }

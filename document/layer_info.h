@@ -22,6 +22,9 @@ int32_t SetLayerPostBehavior(cLayer* layer, int32_t behaviour, bool refresh);
 int32_t SetLayerPreBehavior(cLayer* layer, int32_t behaviour, bool refresh);
 // Density from a fraction (clamped to 0..1, not-a-number gives 0); no undo, no refresh.
 void SetLayerDensity(cLayer* layer, double density);
+// The undoable opacity change: density as above, one undo record when the stored 0-255 value changes; refreshes the
+// layer panel and the picture.
+void SetLayerOpacity(cLayer* layer, double density);
 // Preserve transparency, recorded; XSheet and Scribbles layers are left alone.
 void SetLayerPreserveTransparency(cLayer* layer, bool on);
 // The instance switches, recorded; nothing when unchanged.

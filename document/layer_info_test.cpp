@@ -111,6 +111,24 @@ TEST_F(LayerInfo, DensityIsClampedThenTruncated) {
     }
 }
 
+// The undoable opacity: clamped like the density, one record per stored change, undo and redo give back the exact
+// bytes; an unchanged byte records nothing.
+TEST_F(LayerInfo, OpacityChangeIsOneUndoStepPerStoredValue) {
+    mLayer->mDensity = 200;
+    SetLayerOpacity(mLayer, 0.5);
+    EXPECT_EQ(mLayer->mDensity, 127);
+    SetLayerOpacity(mLayer, 127.9 / 255.0);
+    EXPECT_EQ(mLayer->mDensity, 127);
+    SetLayerOpacity(mLayer, 7.0);
+    EXPECT_EQ(mLayer->mDensity, 255);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mLayer->mDensity, 127);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(mLayer->mDensity, 200);
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_EQ(mLayer->mDensity, 127);
+}
+
 TEST_F(LayerInfo, InfoTextDescribesTheLayer) {
     auto* top = new cLayer(mClip, 8, 8, cLayer::kTypeImage);
     top->mName = cWString(u"Top");

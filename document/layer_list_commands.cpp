@@ -190,7 +190,7 @@ bool RenameLayer(cLayer* layer, const cWString& name) {
     if (layer == nullptr || layer->mName == name) {
         return true;
     }
-    layer->mName = name;
+    PushLayerNameUndo(layer, name);
     RefreshLayerPanel(false);
     SendViewEvent(layer->mClip, cClipView::kEventCurrentLayer);
     return true;

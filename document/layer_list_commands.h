@@ -23,7 +23,7 @@ int32_t RemoveLayer(cLayer* layer, bool refresh);
 
 // Asks for the layer's new name (the current layer for "LayerRename"): 0 when cancelled, else 1.
 int32_t AskRenameLayer(cLayer* layer);
-// Stores a different name and refreshes the panels. true.
+// Stores a different name as one undoable step and refreshes the panels. true.
 bool RenameLayer(cLayer* layer, const cWString& name);
 
 // "ToggleBackgroundMode": none -> plain colour -> checkerboard -> none.

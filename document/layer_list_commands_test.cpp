@@ -204,6 +204,21 @@ TEST_F(LayerListCommands, RenameAsksAndStoresADifferentName) {
     EXPECT_FALSE(RunLayerListCommand("NoSuchCommand"));
 }
 
+// A rename is one undo step (undo and redo swap the names); an equal name records nothing.
+TEST_F(LayerListCommands, RenameIsOneUndoStep) {
+    const int32_t changes = History().GetChangeCounter();
+    EXPECT_TRUE(RenameLayer(mTop, mTop->mName));
+    EXPECT_EQ(History().GetChangeCounter(), changes);
+    EXPECT_TRUE(RenameLayer(mTop, cWString(u"Inks")));
+    EXPECT_TRUE(RenameLayer(mTop, cWString(u"Paint")));
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(mTop->mName == u"Inks");
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(mTop->mName == u"A");
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_TRUE(mTop->mName == u"Inks");
+}
+
 TEST_F(LayerListCommands, ToggleBackgroundModeCycles) {
     mClip->mBackgroundFlags = 0;
     const uint32_t expected[] = {cMultiProject::kBackgroundPlain, cMultiProject::kBackgroundChecker, 0};

@@ -1,5 +1,6 @@
 #include "document/layer_undo.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@ constexpr int32_t kTextShowScribbles = 11085115;
 constexpr int32_t kTextBlendingMode = 10085043;
 constexpr int32_t kTextPreserveAlpha = 11085152;
 constexpr int32_t kTextImageName = 10085087;
+constexpr int32_t kTextLayerOpacity = 10085036;
+constexpr int32_t kTextLayerName = 10085014;
 constexpr int32_t kTextUserData = 11085116;
 constexpr int32_t kTextMoveMarks = 10085080;
 constexpr int32_t kStepScribblesBackground = 11085119;
@@ -415,6 +418,54 @@ void PushLayerBlendingModeUndo(cLayer* layer, int32_t oldMode, int32_t newMode) 
 
 void PushLayerPreserveAlphaUndo(cLayer* layer, uint8_t oldValue, uint8_t newValue) {
     Keep(new (std::nothrow) cMUDLayerPreserveAlpha(layer, oldValue, newValue));
+}
+
+namespace {
+
+// The layer's opacity byte: undo and redo set the stored value and show the picture again.
+class cMUDLayerOpacity : public cMUDLayerSetting {
+public:
+    cMUDLayerOpacity(cLayer* layer, int32_t before, int32_t after)
+        : cMUDLayerSetting(kTextLayerOpacity, layer, before, after) {}
+
+protected:
+    void Apply(int32_t value) override {
+        mLayer->mDensity = std::clamp(value, 0, 255);
+        RefreshLayerPanel(false);
+        RefreshCurrentImage(true);
+    }
+};
+
+// The layer's name: undo and redo swap the stored name with the layer's.
+class cMUDLayerName : public cMUDLayerRecord {
+public:
+    cMUDLayerName(cLayer* layer, const cWString& name) : cMUDLayerRecord(kTextLayerName, layer), mName(name) {}
+    int64_t MemorySize() override { return 24 + 2 * int64_t(mName.Length()); }
+    int32_t Undo() override { return Swap(); }
+    int32_t Redo() override { return Swap(); }
+
+private:
+    int32_t Swap() {
+        std::swap(mName, mLayer->mName);
+        RefreshLayerPanel(false);
+        return 1;
+    }
+    cWString mName;
+};
+
+} // namespace
+
+void PushLayerOpacityUndo(cLayer* layer, int32_t oldOpacity, int32_t newOpacity) {
+    if (layer != nullptr && oldOpacity != newOpacity)
+        Keep(new (std::nothrow) cMUDLayerOpacity(layer, oldOpacity, newOpacity));
+}
+
+void PushLayerNameUndo(cLayer* layer, const cWString& newName) {
+    if (layer == nullptr || layer->mName == newName)
+        return;
+    // The record keeps the old name; the change is made whether or not it could be recorded.
+    Keep(new (std::nothrow) cMUDLayerName(layer, layer->mName));
+    layer->mName = newName;
 }
 
 void PushLayerImageNameUndo(cLayer* layer, int32_t frame, const cWString& newName) {

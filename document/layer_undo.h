@@ -243,6 +243,10 @@ void PushLayerActiveUndo(cLayer* layer, uint8_t shownBefore, uint8_t shownAfter)
 void PushShowScribblesUndo(cLayer* layer, uint8_t shownBefore, uint8_t shownAfter);
 void PushLayerBlendingModeUndo(cLayer* layer, int32_t oldMode, int32_t newMode);
 void PushLayerPreserveAlphaUndo(cLayer* layer, uint8_t oldValue, uint8_t newValue);
+// The layer's opacity (0-255) before and after a change; undo and redo set it and show it.
+void PushLayerOpacityUndo(cLayer* layer, int32_t oldOpacity, int32_t newOpacity);
+// Records and makes the change: the layer takes the new name; undo gives it the old one back.
+void PushLayerNameUndo(cLayer* layer, const cWString& newName);
 // Records and makes the change: the image at the frame takes the new name.
 void PushLayerImageNameUndo(cLayer* layer, int32_t frame, const cWString& newName);
 void PushLayerRemoveUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElement* element, const cWString& key);

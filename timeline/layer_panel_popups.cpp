@@ -18,11 +18,14 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/user_interaction.h"
+#include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/small_windows.h"
+#include "gui/value_requester.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
@@ -557,11 +560,22 @@ constexpr cDisplayRow kDisplayRows[] = {
 
 } // namespace
 
+// The other layers' opacity (the clip's layer attenuation) as a whole percentage.
+int32_t OtherLayerOpacityPercent(const cMultiProject* clip) {
+    const double percent = clip->mAttenuation * 100.0;
+    return std::isfinite(percent) ? int32_t(std::lround(std::clamp(percent, 0.0, 100.0))) : 0;
+}
+
 bool BuildDisplayMenu(cAIMenu& menu) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr)
         return false;
-    AddPopupItem(menu, 25073, 5, clip->mAllLayersDisplay != 0 ? kMenuItemMarked : 0, "DisplayAllLayer");
+    const bool all = clip->mAllLayersDisplay != 0;
+    const bool dimmed = clip->mAttenuationActive != 0;
+    AddPopupItem(menu, 25073, 5, all ? kMenuItemMarked : 0, "DisplayAllLayer");
+    AddPopupItem(menu, 11086295, 100, PopupDisabled(!all) | (dimmed ? kMenuItemMarked : 0), nullptr);
+    const cWString amount = cWString::Format(PopupText(11086296).Text(), OtherLayerOpacityPercent(clip));
+    menu.AddItem(amount, 110, PopupDisabled(!all || !dimmed), nullptr, nullptr);
     for (size_t i = 0; i < std::size(kDisplayRows); ++i) {
         if (i % 2 == 0)
             menu.AddSeparator();
@@ -575,6 +589,17 @@ void RunDisplayMenuItem(int32_t id) {
         return;
     if (id == 5) {
         nTimelineMenus::Hooks().RunAction("DisplayAllLayer");
+        return;
+    }
+    cMultiProject* clip = GetCurrentProject();
+    if (id == 100) {
+        nTimelineMenus::Hooks().RunAction("ToggleLayerAttenuation");
+        return;
+    }
+    if (id == 110) {
+        int32_t percent = OtherLayerOpacityPercent(clip);
+        if (RequestInteger(PopupText(11086297), &percent, 0, 100) == 0 && GetCurrentProject() == clip)
+            SetLayerAttenuation(clip->mAttenuationActive != 0, std::clamp(percent, 0, 100) / 100.0);
         return;
     }
     for (const cDisplayRow& row : kDisplayRows) {
@@ -620,6 +645,12 @@ constexpr int32_t kBackgroundCheckerToggle = 17;
 constexpr int32_t kBackgroundCheckerLabel = 18;
 constexpr int32_t kBackgroundCheckerColour1 = 19;
 constexpr int32_t kBackgroundCheckerColour2 = 20;
+// The texts with the keys of ToggleBackgroundMode at the end of each row.
+constexpr int32_t kBackgroundNoneKeys = 12;
+constexpr int32_t kBackgroundPlainKeys = 16;
+constexpr int32_t kBackgroundCheckerKeys = 21;
+constexpr uint32_t kBackgroundAlignRight = 2;
+constexpr int32_t kSchemeShortcutInk = 43;
 
 int32_t ClipBackgroundMode(const cMultiProject* clip) {
     const uint32_t mode = clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
@@ -684,11 +715,19 @@ bool BuildBackgroundPopup(cAIRequester* content) {
          {kBackgroundCheckerColour1, kBackgroundCheckerColour2}},
     };
     const uint32_t help[] = {11025347, 11025348, 11025349};
+    // Each row ends with the keys of the action that steps through the three modes, right-aligned.
+    const int32_t shortcutIds[] = {kBackgroundNoneKeys, kBackgroundPlainKeys, kBackgroundCheckerKeys};
+    const cWString keys = nTimelineMenus::Hooks().GetActionShortcuts(cWString(u"ToggleBackgroundMode"));
+    const int32_t keysWidth = MeasureText(keys.Text(), keys.Length()) + UiScale(8);
+    const int32_t keysX = width - keysWidth;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t y = i * (row + gap);
         content->AddToggleGadgetPx(rows[i].toggle, 0, y, row, row, cWString(), false);
-        // The colour buttons from the right edge leftwards, 3 apart.
-        int32_t x = width;
+        content->AddTextPx(shortcutIds[i], keysX, y, std::max(keysWidth, 1), row, keys);
+        content->SetGadgetLabelAlign(shortcutIds[i], kBackgroundAlignRight, keys);
+        content->SetGadgetTextColor(shortcutIds[i], GetSchemeColor(kSchemeShortcutInk), true);
+        // The colour buttons leftwards from the keys, the nearest 20 left of them, 3 apart.
+        int32_t x = keysX - UiScale(3);
         for (auto id = rows[i].colours.rbegin(); id != rows[i].colours.rend(); ++id) {
             x -= row;
             content->AddButtonPx(*id, x, y, row, row, cWString(), 0);

@@ -8,16 +8,26 @@
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
+#include "document/layer_info.h"
 #include "document/layer_list.h"
+#include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
+#include "document/undo.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/scroller.h"
+#include "gui/small_windows.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
+#include "platform/display.h"
+#include "shell/desktop_services.h"
 #include "timeline/layer_panel_popups.h"
+#include "timeline/timeline_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
 #include "timeline/timeline_rows.h"
@@ -27,10 +37,23 @@ namespace {
 constexpr uint32_t kHeaderEventAskDelete = 99;
 constexpr uint32_t kHeaderEventDeleted = 101;
 constexpr uint32_t kHeaderEventInnerPress = 116;
+constexpr uint32_t kHeaderEventInnerHeld = 117;
+constexpr uint32_t kHeaderEventInnerReleased = 118;
 constexpr uint32_t kHeaderEventBounds = 122;
 constexpr uint32_t kHeaderEventRowsClose = 129;
 constexpr uint32_t kHeaderEventGadgetDown = 200;
 constexpr uint32_t kHeaderEventGadgetUp = 201;
+constexpr uint32_t kHeaderEventGadgetUpOutside = 202;
+constexpr uint32_t kHeaderEventGadgetHeld = 209;
+constexpr uint32_t kHeaderEventSliderMoved = 213;
+constexpr uint32_t kHeaderEventSliderSet = 214;
+constexpr uint32_t kTextOpacityStep = 10085036;
+constexpr uint32_t kHeaderEventTyped = 231;
+
+constexpr uint32_t kTextUnlockGroup = 60364;
+// The colour group chooser's first item (group 0); the item that opens the colour groups window is 14 after it.
+constexpr int32_t kGroupItemFirst = 1000;
+constexpr int32_t kGroupItemEdit = kGroupItemFirst + 14;
 
 constexpr uint32_t kTextHeaderNoName = 25090;
 constexpr uint32_t kTextHelpColor = 25344;
@@ -46,6 +69,7 @@ constexpr uint32_t kTextHelpAutoBreak = 11085172;
 constexpr uint32_t kTextHelpAutoStretch = 11085171;
 constexpr uint32_t kTextHelpOpacity = 25342;
 constexpr uint32_t kTextHelpBlendingMode = 25343;
+constexpr uint32_t kTextHelpThumbnail = 11085170;
 
 // Scheme colours: the current layer's background and the others', a selected name's, the opacity's ink.
 constexpr int32_t kSchemeHeaderCurrent = 44;
@@ -62,6 +86,9 @@ constexpr int32_t kArrowX = 20;
 constexpr int32_t kNameX = 37;
 constexpr int32_t kGap = 3;
 constexpr int32_t kCollapsedOpacityWidth = 34;
+constexpr int32_t kThumbnailHeight = 36;
+// Scheme colours of the thumbnail's frame and of a selected layer's border.
+constexpr int32_t kSchemeThumbnailFrame = 16;
 
 cTimelineLayers& HeaderRows() {
     return GetTimelineLayers();
@@ -138,6 +165,9 @@ std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t
         x -= icon;
         boxes.push_back({id, x, line2, icon, icon});
     }
+    // The thumbnail from the arrow's column up to 3 before the position lock, over lines 2 and 3.
+    boxes.push_back({kHeaderThumbnailGadget, UiScale(kArrowX), line2, std::max(x - UiScale(kGap) - UiScale(kArrowX), 1),
+                     UiScale(kThumbnailHeight)});
     const int32_t line3 = line2 + UiScale(kLine);
     const int32_t upDownX = switchesLeft - UiScale(kGap) - icon;
     boxes.push_back({kHeaderModeStepGadget, upDownX, line3, icon, icon});
@@ -180,6 +210,8 @@ uint32_t HelpOf(int32_t id) {
         return kTextHelpAutoStretch;
     case kHeaderOpacityGadget:
         return kTextHelpOpacity;
+    case kHeaderThumbnailGadget:
+        return kTextHelpThumbnail;
     default:
         return kTextHelpBlendingMode;
     }
@@ -237,12 +269,302 @@ void ShowLayerChange() {
     HeaderRows().Refresh(true);
 }
 
-// The opacity of the layer as a percentage.
-cWString OpacityText(const cLayer* layer) {
-    return cWString::Format(u"%d%%", int32_t(std::clamp(layer->mDensity, 0, 255) * 100 / 255));
+// The opacity (0-255) as a percentage.
+cWString OpacityText(int32_t opacity) {
+    return cWString::Format(u"%d%%", int32_t(std::clamp(opacity, 0, 255) * 100 / 255));
+}
+
+// The opacity slider shows its percentage on an image of its own size: from the left edge above one half, else
+// ending at the right edge.
+void ShowOpacity(cAIRequester* window, int32_t opacity) {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!window->HasGadget(kHeaderOpacityGadget) ||
+        cAIRequester::GetGadgetSize(window, kHeaderOpacityGadget, &width, &height) == 0) {
+        return;
+    }
+    window->SetScrollerValuesOwnAxis(kHeaderOpacityGadget, 256, 1, std::clamp(opacity, 0, 255));
+    auto* image = new (std::nothrow) cRGBABlock(std::max(width, 1), std::max(height, 1));
+    if (image == nullptr) {
+        return;
+    }
+    const cWString text = OpacityText(opacity);
+    const int32_t textWidth = MeasureText(text.Text(), text.Length());
+    const int32_t x = opacity / 255.0 > 0.5 ? UiScale(3) : width - UiScale(3) - textWidth;
+    const int32_t baseline = (height + GetTextRendererAscent() - GetTextRendererDescent()) / 2;
+    DrawTextLine(text.Text(), image, GetSchemeColor(kSchemeOpacityInk), x, baseline, 0, 0, width - 1, height - 1);
+    if (cAIRequester::SetGadgetImage(window, kHeaderOpacityGadget, image, 0) == 0) {
+        delete image;
+    }
+}
+
+// The thumbnail of the layer's image at the current frame (kept inside the layer's frames), scaled to fit 3 pixels
+// inside the gadget with its aspect kept, over the clip's background, in a 1-pixel frame; a selected layer of a layer
+// selection gets a 2-pixel border of the selection's colour around it.
+void ShowThumbnail(cAIRequester* window, const cLayer* layer) {
+    int32_t width = 0;
+    int32_t height = 0;
+    const cMultiProject* clip = layer->mClip;
+    if (clip == nullptr || !window->HasGadget(kHeaderThumbnailGadget) ||
+        cAIRequester::GetGadgetSize(window, kHeaderThumbnailGadget, &width, &height) == 0 || layer->mWidth <= 0 ||
+        layer->mHeight <= 0) {
+        return;
+    }
+    auto* image = new (std::nothrow) cRGBABlock(std::max(width, 1), std::max(height, 1));
+    if (image == nullptr) {
+        return;
+    }
+    const int32_t one = UiScale(1);
+    const double fit = std::min(double(std::max(width - 6 * one, 1)) / layer->mWidth,
+                                double(std::max(height - 6 * one, 1)) / layer->mHeight);
+    const int32_t w = std::max(int32_t(layer->mWidth * fit), 1);
+    const int32_t h = std::max(int32_t(layer->mHeight * fit), 1);
+    const int32_t x0 = (width - w) / 2;
+    const int32_t y0 = (height - h) / 2;
+    if (IsLayerSelectionActive() && layer->mSelected != 0) {
+        const cRGBAPixel border = ArgbPixel(GetSchemeColor(kSchemeHeaderSelected));
+        image->FillRect(x0 - 3 * one, y0 - 3 * one, x0 + w - 1 + 3 * one, y0 + h - 1 + 3 * one, &border);
+    }
+    const cRGBAPixel frame = ArgbPixel(GetSchemeColor(kSchemeThumbnailFrame));
+    image->FillRect(x0 - one, y0 - one, x0 + w - 1 + one, y0 + h - 1 + one, &frame);
+    // The clip's background under the picture: one colour, a checkerboard, or none (transparent).
+    const uint32_t mode = clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
+    const cRGBAPixel first = ArgbPixel(clip->mBackgroundColor1 | 0xff000000u);
+    const cRGBAPixel second = ArgbPixel(clip->mBackgroundColor2 | 0xff000000u);
+    const cRGBAPixel clear = ArgbPixel(0);
+    image->FillRect(x0, y0, x0 + w - 1, y0 + h - 1, mode == 0 ? &clear : &first);
+    if (mode == cMultiProject::kBackgroundChecker) {
+        const int32_t square = std::max(UiScale(4), 1);
+        for (int32_t y = 0; y < h; y += square) {
+            for (int32_t x = (y / square) % 2 == 0 ? square : 0; x < w; x += 2 * square) {
+                image->FillRect(x0 + x, y0 + y, x0 + std::min(x + square, w) - 1, y0 + std::min(y + square, h) - 1,
+                                &second);
+            }
+        }
+    }
+    cRGBABlock source(layer->mWidth, layer->mHeight);
+    cRGBABlock scaled(w, h);
+    const int32_t frameShown = std::clamp(clip->mCurrentFrame, layer->mFirstFrame, layer->mLastFrame);
+    if (source.Width() == layer->mWidth && scaled.Width() == w && layer->GetImage(source, frameShown) != 0) {
+        source.CopyScaledFastTrilinearTo(0, &scaled, 0);
+        scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+    }
+    if (cAIRequester::SetGadgetImage(window, kHeaderThumbnailGadget, image, 0) == 0) {
+        delete image;
+    }
+}
+
+bool IsLockedHeaderLayer(const cLayer* layer) {
+    return (layer->mFlags & cLayer::kFlagLocked) != 0;
+}
+
+// The layers a change of the layer's opacity applies to: the selected unlocked ones while the layer is one of a
+// layer selection, else the layer itself.
+std::vector<cLayer*> OpacityTargets(cLayer* layer) {
+    std::vector<cLayer*> targets;
+    cMultiProject* clip = layer->mClip;
+    if (clip != nullptr && IsLayerSelectionActive() && layer->mSelected != 0) {
+        for (cLayer* each = clip->FirstLayer(); each != nullptr; each = GetNextLayer(clip, each)) {
+            if (each->mSelected != 0 && !IsLockedHeaderLayer(each)) {
+                targets.push_back(each);
+            }
+        }
+        return targets;
+    }
+    targets.push_back(layer);
+    return targets;
+}
+
+// While the slider moves: the picture shows the opacity, then every stored value is put back exactly (nothing is
+// recorded until the slider is let go).
+void PreviewOpacity(cLayer* layer, cAIRequester* window, double opacity) {
+    const std::vector<cLayer*> targets = OpacityTargets(layer);
+    std::vector<int32_t> stored;
+    for (cLayer* each : targets) {
+        stored.push_back(each->mDensity);
+        SetLayerDensity(each, opacity);
+    }
+    ShowOpacity(window, layer->mDensity);
+    RefreshCurrentImage(true);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        targets[i]->mDensity = stored[i];
+    }
+}
+
+// The slider let go: the opacity through the undoable change, one undo step for several layers.
+void ApplyOpacity(cLayer* layer, double opacity) {
+    const std::vector<cLayer*> targets = OpacityTargets(layer);
+    if (targets.size() > 1) {
+        const bool grouped = BeginUndoGroup() != 0;
+        for (cLayer* each : targets) {
+            SetLayerOpacity(each, opacity);
+        }
+        if (grouped) {
+            EndUndoGroup(GetLocalizedText(kTextOpacityStep));
+        }
+    } else if (!targets.empty()) {
+        SetLayerOpacity(targets.front(), opacity);
+    }
+}
+
+// The layer whose header holds the running layer drag (its busy count stays raised until the release).
+int32_t gHeaderDragLayerId = 0;
+
+constexpr eTimelineDragSlot kHeaderSlot = eTimelineDragSlot::kHeaders;
+
+void ReleaseHeaderDragRow() {
+    const int32_t id = gHeaderDragLayerId;
+    gHeaderDragLayerId = 0;
+    if (id != 0) {
+        if (cLayer* layer = cMultiProject::FindLayerById(HeaderRows().GetClip(), id)) {
+            HeaderRows().ReleaseRow(layer);
+        }
+    }
+}
+
+// An event position as a pixel, kept well inside 32 bits whatever the pointer record holds.
+int32_t HeaderPixel(double v) {
+    if (!(v == v)) {
+        return 0;
+    }
+    return int32_t(std::floor(std::clamp(v, -1.0e7, 1.0e7)));
+}
+
+// The event's position (relative to the gadget, or to the inner area for gadget 0) in the header area, where the
+// layer drag works.
+void HeaderToArea(const cAIRequester* window, int32_t gadget, const cAIPointerEvent& event, int32_t& x, int32_t& y) {
+    int32_t left = window->mInnerLeft;
+    int32_t top = window->mInnerTop;
+    if (gadget != 0) {
+        if (const cAIButton* button = cAIRequester::FindGadget(window, gadget)) {
+            left = button->mX1;
+            top = button->mY1;
+        }
+    }
+    x = window->mX + left + HeaderPixel(event.x);
+    y = window->mY + top + HeaderPixel(event.y);
+}
+
+// The press that starts the layer drag (the header's name, its thumbnail or its empty area): true when it runs.
+bool StartHeaderLayerDrag(cTimelineLayerOptions* row, cLayer* layer, int32_t x, int32_t y, int32_t modifiers) {
+    if (HeaderGroupHidden(layer)) {
+        return false;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!IsRequesterValid(row->GetParent()) ||
+        cAIRequester::GetGadgetSize(row->GetParent(), row->GetAreaId(), &width, &height) == 0) {
+        return false;
+    }
+    if ((modifiers & 3) == 0 && !(IsLayerSelectionActive() && layer->mSelected != 0) &&
+        GetSelectionKind() != kSelectionNone) {
+        SetSelectionKind(kSelectionNone);
+    }
+    // A drag whose release never arrived is taken back before the next one starts.
+    SetRunningTimelineDrag(kHeaderSlot, nullptr);
+    ReleaseHeaderDragRow();
+    auto* drag = new (std::nothrow) cTimelineDragLayerOrder(layer, x, y, width, height, modifiers & 3);
+    if (drag == nullptr) {
+        return false;
+    }
+    HeaderRows().HoldRow(layer);
+    SetRunningTimelineDrag(kHeaderSlot, drag);
+    gHeaderDragLayerId = layer->mId;
+    return true;
+}
+
+void MoveHeaderLayerDrag(int32_t x, int32_t y, const cAIPointerEvent& event) {
+    if (cTimelineDrag* drag = GetRunningTimelineDrag(kHeaderSlot)) {
+        drag->Move(x, y, (event.buttons & 2) != 0 ? 2 : 1, event.modifiers & 3);
+    }
+}
+
+// The release: the drag ends where the pointer is and the row is let go (the rows may change under it: do not use
+// the row or its window afterwards).
+void EndHeaderLayerDrag(int32_t x, int32_t y, const cAIPointerEvent& event) {
+    if (GetRunningTimelineDrag(kHeaderSlot) == nullptr) {
+        return;
+    }
+    EndRunningTimelineDrag(kHeaderSlot, x, y, (event.buttons & 2) != 0 ? 2 : 1, event.modifiers & 3);
+    ReleaseHeaderDragRow();
+}
+
+bool IsEscape(const void* data) {
+    const auto* typed = static_cast<const cAITypedText*>(data);
+    return typed != nullptr &&
+           (typed->keyCode == nPlatform::kKeyEscape ||
+            (typed->keyCode == 0 && typed->text.Length() == 1 && typed->text[0] == u'\x1b'));
 }
 
 } // namespace
+
+void SetColorGroupOfLayers(cLayer* layer, int32_t group) {
+    cMultiProject* clip = layer != nullptr ? layer->mClip : nullptr;
+    if (clip == nullptr || cMultiProject::FindLayerById(clip, layer->mId) != layer || group < 0 ||
+        group >= cLayerColorGroups::kCount) {
+        return;
+    }
+    if (IsLayerSelectionActive() && layer->mSelected != 0) {
+        for (cLayer* each = clip->FirstLayer(); each != nullptr; each = GetNextLayer(clip, each)) {
+            if (each->mSelected != 0) {
+                each->mColorGroup = group;
+            }
+        }
+    }
+    layer->mColorGroup = group;
+    RefreshLayerPanel(false);
+}
+
+void ShowLayerColorGroupChooser(cLayer* layer) {
+    cMultiProject* clip = layer != nullptr ? layer->mClip : nullptr;
+    if (clip == nullptr || clip->mColorGroups == nullptr || cMultiProject::FindLayerById(clip, layer->mId) != layer) {
+        return;
+    }
+    cLayerColorGroups* groups = clip->mColorGroups;
+    const int32_t group = layer->mColorGroup;
+    const int32_t layerId = layer->mId;
+    cAIMenu menu;
+    if (groups->GetFlag(group)) {
+        // A protected group only offers its unlocking; the password is asked when the group has one.
+        menu.AddItem(GetLocalizedText(kTextUnlockGroup), 1, kMenuItemNoSplit, nullptr, nullptr);
+        if (menu.Popup(0) == 1 && groups->CheckPassword(group)) {
+            groups->ClearFlag(group);
+            RefreshLayerPanel(false);
+        }
+        return;
+    }
+    nTimelineMenus::Hooks().FillColorGroupMenu(*groups, menu, group, kGroupItemFirst);
+    const int32_t chosen = menu.Popup(std::clamp(group, 0, cLayerColorGroups::kCount - 1));
+    // The menu ran modally: the layer is found again.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    if (still == nullptr || still->mClip != clip) {
+        return;
+    }
+    if (chosen == kGroupItemEdit) {
+        nTimelineMenus::Hooks().OpenColorGroupsPanel(*groups);
+    } else if (chosen >= kGroupItemFirst && chosen < kGroupItemFirst + cLayerColorGroups::kCount) {
+        SetColorGroupOfLayers(still, chosen - kGroupItemFirst);
+    }
+}
+
+void EditLayerNameInPlace(cLayer* layer, cAIRequester* header) {
+    if (layer == nullptr || !IsRequesterValid(header) || !header->HasGadget(kHeaderNameGadget)) {
+        return;
+    }
+    const int32_t layerId = layer->mId;
+    cMultiProject* clip = layer->mClip;
+    cAIInlineEditor editor;
+    editor.Init(layer->mName);
+    editor.Open(header, kHeaderNameGadget, 0);
+    if (editor.WasCancelled()) {
+        return;
+    }
+    // The editor ran modally: the layer is found again, and an equal name changes nothing.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    if (still != nullptr && still->mClip == clip) {
+        RenameLayer(still, editor.mText);
+    }
+}
 
 bool cTimelineLayerOptions::Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height) {
     if (FindLayer() == nullptr || !OpenWindow(parent, areaId, y, height, HandleEvent)) {
@@ -262,12 +584,24 @@ void cTimelineLayerOptions::Build() {
         return;
     }
     for (const cHeaderBox& box : LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight)) {
-        if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget || box.id == kHeaderOpacityGadget) {
+        if (box.id == kHeaderOpacityGadget) {
+            mWindow->AddScrollerPx(box.id, box.x, box.y, box.width, box.height,
+                                   cAIScroller::kHorizontal | cAIScroller::kSlider, 256, 1,
+                                   std::clamp(layer->mDensity, 0, 255), 0, 0, 0);
+        } else if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget) {
             mWindow->AddTextPx(box.id, box.x, box.y, box.width, box.height, cWString());
             mWindow->SetGadgetRightButton(box.id, true);
+            if (box.id == kHeaderNameGadget) {
+                // The name reports while held: the layer drag follows the pointer.
+                mWindow->SetGadgetHoldReport(box.id, true);
+            }
         } else {
             mWindow->AddButtonPx(box.id, box.x, box.y, box.width, box.height, cWString(), 0);
             mWindow->SetGadgetRightButton(box.id, true);
+            if (box.id == kHeaderThumbnailGadget) {
+                // The thumbnail starts the layer drag too: it reports while held.
+                mWindow->SetGadgetHoldReport(box.id, true);
+            }
         }
         mWindow->SetGadgetHelp(box.id, GetLocalizedText(HelpOf(box.id)), cWString());
     }
@@ -319,10 +653,8 @@ void cTimelineLayerOptions::Refresh() {
     if (mWindow->HasGadget(kHeaderBlendingModeGadget)) {
         mWindow->SetGadgetTextIfChanged(kHeaderBlendingModeGadget, GetBlendingModeDisplayName(layer->mBlendingMode));
     }
-    if (mWindow->HasGadget(kHeaderOpacityGadget)) {
-        mWindow->SetGadgetTextIfChanged(kHeaderOpacityGadget, OpacityText(layer));
-        mWindow->SetGadgetTextColor(kHeaderOpacityGadget, GetSchemeColor(kSchemeOpacityInk), true);
-    }
+    ShowOpacity(mWindow, layer->mDensity);
+    ShowThumbnail(mWindow, layer);
     mWindow->Redraw();
 }
 
@@ -339,21 +671,69 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
     case kHeaderEventDeleted:
         row->WindowClosed();
         return 1;
+    case kHeaderEventTyped:
+        // Escape takes a running layer drag back.
+        if (IsEscape(data) && CancelRunningTimelineDrag(kHeaderSlot)) {
+            ReleaseHeaderDragRow();
+        }
+        return 1;
     default:
         break;
     }
+    if ((code == kHeaderEventSliderMoved || code == kHeaderEventSliderSet) && data != nullptr) {
+        const auto* scroll = static_cast<const cAIScrollEvent*>(data);
+        cLayer* layer = row->FindLayer();
+        if (scroll->gadget != kHeaderOpacityGadget || layer == nullptr) {
+            return 1;
+        }
+        const double opacity = std::clamp(scroll->valueX / 255.0, 0.0, 1.0);
+        if (code == kHeaderEventSliderMoved) {
+            PreviewOpacity(layer, window, opacity);
+        } else {
+            ApplyOpacity(layer, opacity);
+            ShowOpacity(window, layer->mDensity);
+        }
+        return 1;
+    }
     // Only these events carry a pointer record.
     if (data == nullptr ||
-        (code != kHeaderEventGadgetDown && code != kHeaderEventGadgetUp && code != kHeaderEventInnerPress)) {
+        (code != kHeaderEventGadgetDown && code != kHeaderEventGadgetUp && code != kHeaderEventInnerPress &&
+         code != kHeaderEventInnerHeld && code != kHeaderEventInnerReleased && code != kHeaderEventGadgetHeld &&
+         code != kHeaderEventGadgetUpOutside)) {
         return 1;
     }
     const auto* event = static_cast<const cAIPointerEvent*>(data);
+    const bool inner =
+        code == kHeaderEventInnerPress || code == kHeaderEventInnerHeld || code == kHeaderEventInnerReleased;
+    const int32_t gadget = inner ? 0 : event->gadget;
+    int32_t areaX = 0;
+    int32_t areaY = 0;
+    HeaderToArea(window, gadget, *event, areaX, areaY);
+    const bool dragGadget = gadget == kHeaderNameGadget || gadget == kHeaderThumbnailGadget;
+    // The running layer drag follows the pointer and ends at the release (the layer may be gone by then).
+    if (code == kHeaderEventInnerHeld || (code == kHeaderEventGadgetHeld && dragGadget)) {
+        MoveHeaderLayerDrag(areaX, areaY, *event);
+        return 1;
+    }
+    if (code == kHeaderEventInnerReleased || code == kHeaderEventGadgetUpOutside ||
+        (code == kHeaderEventGadgetUp && dragGadget)) {
+        EndHeaderLayerDrag(areaX, areaY, *event);
+        return 1;
+    }
+    if (code == kHeaderEventGadgetHeld) {
+        return 1;
+    }
     cLayer* layer = row->FindLayer();
     if (layer == nullptr) {
-        return 1;
+        return code == kHeaderEventInnerPress ? 0 : 1;
     }
     cMultiProject* clip = layer->mClip;
     const bool context = (event->buttons & 2) != 0;
+    const int32_t modifiers = event->modifiers & 3;
+    if (code == kHeaderEventGadgetDown && gadget == kHeaderColorGadget && !context) {
+        ShowLayerColorGroupChooser(layer);
+        return 1;
+    }
     if (code == kHeaderEventGadgetDown && event->gadget == kHeaderBlendingModeGadget && !context) {
         ShowBlendingModeMenu(layer);
         ShowLayerChange();
@@ -363,16 +743,30 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
         // The switches act on their release.
         return 1;
     }
-    if (code == kHeaderEventGadgetDown || code == kHeaderEventInnerPress) {
+    if (code == kHeaderEventInnerPress || (code == kHeaderEventGadgetDown && dragGadget)) {
         if (context) {
             ShowLayerPopupMenu(layer, kLayerMenuHeader, clip->mCurrentFrame);
-        } else if (clip->mCurrentLayer != layer) {
-            GoToFrame(layer, ClampMenuFrame(clip, clip->mCurrentFrame), kSelectPlain, false);
-            HeaderRows().RequestLayout();
-            HeaderRows().Refresh(true);
+            return code == kHeaderEventInnerPress ? 0 : 1;
         }
-        // The empty area keeps no press running.
-        return code == kHeaderEventInnerPress ? 0 : 1;
+        if (modifiers != 0) {
+            // Shift or toggle: the layers from the current one to this one become the layer selection.
+            UpdateLayerSelection(layer, kSelectRange);
+            HeaderRows().Refresh(true);
+            return code == kHeaderEventInnerPress ? 0 : 1;
+        }
+        if (gadget == kHeaderNameGadget && event->doubleClick) {
+            EditLayerNameInPlace(layer, window);
+            return 1;
+        }
+        // The empty area keeps the press running (its moves and release come here) while the drag runs.
+        const bool started = StartHeaderLayerDrag(row, layer, areaX, areaY, modifiers);
+        return code == kHeaderEventInnerPress ? (started ? 1 : 0) : 1;
+    }
+    if (code == kHeaderEventGadgetDown) {
+        if (context) {
+            ShowLayerPopupMenu(layer, kLayerMenuHeader, clip->mCurrentFrame);
+        }
+        return 1;
     }
     if (code != kHeaderEventGadgetUp) {
         return 1;

@@ -647,6 +647,11 @@ void cTimelineMenuHooks::FillColorGroupMenu(const cLayerColorGroups& groups, cAI
     menu.AddItem(Text(kTextEditColorGroups), firstId + 14, kMenuItemNoSplit, nullptr, nullptr);
 }
 
+cWString cTimelineMenuHooks::GetActionShortcuts(const cWString& action) {
+    (void)action;
+    return cWString();
+}
+
 cTimelineMenuHooks& Hooks() {
     return *gHooks;
 }

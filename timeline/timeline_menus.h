@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/wide_string.h"
+
 class cAIMenu;
 class cLayer;
 class cLayerColorGroups;
@@ -64,6 +66,8 @@ public:
     virtual void OpenColorGroupsPanel(cLayerColorGroups& groups) { (void)groups; }
     // Runs the action of the action table with that name.
     virtual void RunAction(const char* name) { (void)name; }
+    // The names of the keys bound to the action in the key table (empty when none).
+    virtual cWString GetActionShortcuts(const cWString& action);
 };
 cTimelineMenuHooks& Hooks();
 // Null restores the defaults.

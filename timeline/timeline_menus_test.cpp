@@ -1174,12 +1174,36 @@ TEST_F(TimelineMenus, FlagMenusActOnTheirGroupsOfLayers) {
     ASSERT_TRUE(BuildStencilMenu(stencil));
     EXPECT_EQ(Describe(stencil, false),
               (tItems{"3", "4", "-", "10", "11", "12", "-", "30", "31", "32", "-", "40", "41", "42"}));
-    cAIMenu display;
-    ASSERT_TRUE(BuildDisplayMenu(display));
-    EXPECT_EQ(Describe(display, false), (tItems{"5v", "-", "10", "20", "-", "30", "40", "-", "50", "60"}));
+    // The other layers' opacity: off it can be switched on, its amount only while on; both wait while only the
+    // current layer is displayed.
+    struct cDisplayCase {
+        int32_t all;
+        uint8_t dimmed;
+        double amount;
+        tItems head;
+    };
+    const cDisplayCase displayCases[] = {
+        {1, 0, 0.5, {"5v", "100", "110x"}},
+        {1, 1, 0.255, {"5v", "100v", "110"}},
+        {0, 1, 0.999, {"5", "100xv", "110x"}},
+    };
+    for (const cDisplayCase& c : displayCases) {
+        mClip->mAllLayersDisplay = c.all;
+        mClip->mAttenuationActive = c.dimmed;
+        mClip->mAttenuation = c.amount;
+        cAIMenu display;
+        ASSERT_TRUE(BuildDisplayMenu(display));
+        tItems expected = c.head;
+        for (const char* rest : {"-", "10", "20", "-", "30", "40", "-", "50", "60"})
+            expected.push_back(rest);
+        EXPECT_EQ(Describe(display, false), expected);
+    }
+    mClip->mAllLayersDisplay = 1;
+    RunDisplayMenuItem(100);
     RunDisplayMenuItem(40);
     RunLightTableMenuItem(5);
-    EXPECT_EQ(mMenuHooks.actions, (std::vector<std::string>{"LayerHideCurrentGroup", "OpenLTPanel"}));
+    EXPECT_EQ(mMenuHooks.actions,
+              (std::vector<std::string>{"ToggleLayerAttenuation", "LayerHideCurrentGroup", "OpenLTPanel"}));
 }
 
 } // namespace

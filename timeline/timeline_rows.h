@@ -36,6 +36,17 @@ inline constexpr int32_t kHeaderAutoStretchGadget = 20;
 inline constexpr int32_t kHeaderOpacityGadget = 21;
 inline constexpr int32_t kHeaderBlendingModeGadget = 22;
 inline constexpr int32_t kHeaderModeStepGadget = 23;
+// The thumbnail of the layer's current image (expanded rows).
+inline constexpr int32_t kHeaderThumbnailGadget = 24;
+
+// The header's colour swatch press: a protected group offers only its unlocking (with the group's password when it
+// has one); otherwise the colour groups to choose from. The chosen group goes to the layer, or to every selected
+// layer while the layer is one of a layer selection.
+void ShowLayerColorGroupChooser(cLayer* layer);
+void SetColorGroupOfLayers(cLayer* layer, int32_t group);
+// The header's name edited in place over its name gadget (the double click on the name): a kept, different name
+// renames the layer as one undo step.
+void EditLayerNameInPlace(cLayer* layer, cAIRequester* header);
 
 class cTimelineLayer {
 public:
@@ -47,6 +58,8 @@ public:
     int32_t GetLayerId() const { return mLayerId; }
     cAIRequester* GetWindow() const { return mWindow; }
     int32_t GetAreaId() const { return mAreaId; }
+    // The layer-rows window holding the row's area.
+    cAIRequester* GetParent() const { return mParent; }
     // The layer of the current clip the row shows, or null when it is gone.
     cLayer* FindLayer() const;
     // The row window's top in its area.
@@ -71,9 +84,11 @@ protected:
 
 // The header half of a row (timeline/timeline_header.cpp): the layer's colour group, collapse arrow, name, switches,
 // opacity and blending mode, each shown from the layer's state at every refresh; a click on a switch changes what it
-// shows, a press on the name or the empty area makes the layer current (the context button opens the header's menu),
-// the blending mode's name opens the blending-mode menu and its step buttons go to the previous or next mode. A row
-// collapsed shows one line (no position lock, automatic switches or blending mode).
+// shows. A press on the name or the empty area (the context button opens the header's menu; shift or toggle select
+// the layers from the current one to this one) starts the layer drag that reorders the layers: released where it
+// was pressed it makes the layer current. A double click on the name renames the layer in place. The colour swatch
+// chooses the layer's colour group, the blending mode's name opens the blending-mode menu and its step buttons go to
+// the previous or next mode. A row collapsed shows one line (no position lock, automatic switches or blending mode).
 class cTimelineLayerOptions : public cTimelineLayer {
 public:
     using cTimelineLayer::cTimelineLayer;

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal/image_store_test_support.h"
@@ -21,9 +22,11 @@
 #include "document/multi_project.h"
 #include "document/layer_properties.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
+#include "gui/scroller.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
@@ -34,6 +37,7 @@
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
+#include "timeline/timeline_menus.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_drags.h"
 #include "timeline/timeline_view_state.h"
@@ -300,11 +304,16 @@ TEST_F(TimelineRowWindows, MakingALayerCurrentResizesBothRowsAndTheHeaderPressDo
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->mHeight, 79);
     EXPECT_EQ(BarWindow(s)->mY, kRow);
-    // A press on the Scribbles layer's name makes it current: its rows grow to 41 + 38, the first one stays 60.
+    // A click (press and release in place) on the Scribbles layer's name makes it current: its rows grow to 41 + 38,
+    // the first one stays 60.
     cAIPointerEvent event;
     event.gadget = kHeaderNameGadget;
     event.buttons = 1;
+    event.y = 10;
     cTimelineLayerOptions::HandleEvent(header, kPress, &event);
+    EXPECT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    cTimelineLayerOptions::HandleEvent(header, kRelease, &event);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
     EXPECT_EQ(mClip->mCurrentLayer, s);
     Layers().SyncRows();
     EXPECT_EQ(BarWindow(s)->mHeight, 79);
@@ -683,6 +692,270 @@ TEST_F(TimelineRowWindows, TheHeaderSwitchesChangeTheStateTheyShow) {
     EXPECT_EQ(a->mSmall, 0);
 }
 
+// Events of a layer's header window, as the toolkit sends them: a gadget's position is relative to the gadget, the
+// empty area's (gadget 0) to the window.
+class TimelineHeaderEvents : public TimelineRowWindows {
+protected:
+    static cAIRequester* Header(const cLayer* layer) {
+        cTimelineLayerOptions* row = Layers().FindHeader(layer);
+        return row != nullptr ? row->GetWindow() : nullptr;
+    }
+    static int64_t SendHeader(const cLayer* layer, uint32_t code, int32_t gadget, double y, int32_t buttons = 1,
+                              bool doubleClick = false, int32_t modifiers = 0) {
+        cAIRequester* window = Header(layer);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr)
+            return -1;
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        event.x = 5;
+        event.y = y;
+        event.buttons = buttons;
+        event.doubleClick = doubleClick;
+        event.modifiers = modifiers;
+        return cTimelineLayerOptions::HandleEvent(window, code, &event);
+    }
+    std::string Order() const {
+        std::string order;
+        for (cLayer* each = mClip->FirstLayer(); each != nullptr; each = GetNextLayer(mClip, each))
+            order += char(each->mName[0]);
+        return order;
+    }
+    void Type(uint32_t key, const char* text) {
+        mDisplay->PushKey(key, true, text);
+        mDisplay->PushKey(key, false);
+    }
+};
+
+// A press on the name, the thumbnail or the empty area starts the layer drag; held moves follow the pointer and the
+// release reorders: inside the top or bottom 6 pixels of a row the layer goes above or below it, in one undo step.
+// Escape takes the drag back; a press released in place makes the layer current.
+TEST_F(TimelineHeaderEvents, DraggingAHeaderReordersTheLayers) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    cLayer* c = Add("C", "C", 0);
+    AttachRows();
+    ASSERT_EQ(Order(), "ABC");
+    constexpr uint32_t kInnerPress = 116;
+    constexpr uint32_t kInnerHeld = 117;
+    constexpr uint32_t kInnerReleased = 118;
+    struct cCase {
+        const char* what;
+        cLayer* layer;
+        uint32_t press;
+        uint32_t held;
+        uint32_t release;
+        int32_t gadget;
+        int32_t toY; // in the header area
+        const char* order;
+    };
+    // The name gadget's top is 2 below its row's top; the empty area starts at the row's top.
+    const cCase cases[] = {
+        {"name of A below C's bottom edge", a, kPress, kHeld, kRelease, kHeaderNameGadget, 2 * kRow + 57, "BCA"},
+        {"empty area of A above B's top edge", a, kInnerPress, kInnerHeld, kInnerReleased, 0, 2, "ABC"},
+        {"name of C into the top of the list", c, kPress, kHeld, kRelease, kHeaderNameGadget, -40, "CAB"},
+    };
+    const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+    int32_t steps = 0;
+    for (const cCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int32_t top = Header(k.layer)->mY + (k.gadget != 0 ? 2 : 0);
+        EXPECT_EQ(SendHeader(k.layer, k.press, k.gadget, 20), 1);
+        ASSERT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+        EXPECT_EQ(Busy(k.layer), 2);
+        SendHeader(k.layer, k.held, k.gadget, 30);
+        SendHeader(k.layer, k.held, k.gadget, k.toY - top);
+        SendHeader(k.layer, k.release, k.gadget, k.toY - top);
+        EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+        EXPECT_EQ(Busy(k.layer), 1);
+        EXPECT_EQ(Order(), k.order);
+        Layers().SyncRows();
+        steps = mDocument->GetUndoHistory()->GetChangeCounter() - changes;
+    }
+    EXPECT_EQ(steps, 3);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(Order(), "ABC");
+    Layers().SyncRows();
+
+    // Escape during the drag: nothing moves, the row is free again, the drop feedback is gone.
+    SendHeader(a, kPress, kHeaderNameGadget, 20);
+    SendHeader(a, kHeld, kHeaderNameGadget, 2 * kRow + 55);
+    cAITypedText typed;
+    typed.keyCode = nPlatform::kKeyEscape;
+    cTimelineLayerOptions::HandleEvent(Header(a), kTyped, &typed);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    EXPECT_EQ(Busy(a), 1);
+    EXPECT_EQ(Order(), "ABC");
+    for (const cLayer* each : {a, b, c})
+        EXPECT_EQ(each->mDropMarker, 0);
+
+    // A click on B's thumbnail-less empty area makes B current; with shift A to B become the layer selection.
+    mClip->mCurrentLayer = a;
+    SendHeader(b, kInnerPress, 0, 20);
+    SendHeader(b, kInnerReleased, 0, 20);
+    EXPECT_EQ(mClip->mCurrentLayer, b);
+    EXPECT_EQ(SendHeader(c, kPress, kHeaderNameGadget, 10, 1, false, 1), 1);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    EXPECT_TRUE(IsLayerSelectionActive());
+    EXPECT_EQ(a->mSelected, 0);
+    EXPECT_NE(b->mSelected, 0);
+    EXPECT_NE(c->mSelected, 0);
+}
+
+// A double click on the name edits it in place: the name typed and Enter rename the layer as one undo step, Escape
+// leaves it; an unchanged name records nothing.
+TEST_F(TimelineHeaderEvents, ADoubleClickOnTheNameRenamesTheLayer) {
+    cLayer* a = Add("A", "A", 0);
+    AttachRows();
+    const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+    Type('I', "I");
+    Type('k', "k");
+    Type(nPlatform::kKeyReturn, "\r");
+    EXPECT_EQ(SendHeader(a, kPress, kHeaderNameGadget, 10, 1, true), 1);
+    EXPECT_TRUE(a->mName == u"Ik");
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 1);
+
+    Type('Z', "Z");
+    Type(nPlatform::kKeyEscape, "\x1b");
+    SendHeader(a, kPress, kHeaderNameGadget, 10, 1, true);
+    EXPECT_TRUE(a->mName == u"Ik");
+    Type(nPlatform::kKeyReturn, "\r");
+    SendHeader(a, kPress, kHeaderNameGadget, 10, 1, true);
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 1);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(a->mName == u"A");
+}
+
+// The colour swatch opens the group chooser (a queued Escape takes it down: nothing changes); a chosen group goes to
+// the layer, or to every selected layer when the layer is one of the layer selection.
+TEST_F(TimelineHeaderEvents, TheColourSwatchChoosesTheLayersGroup) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    cLayer* c = Add("C", "C", 0);
+    AttachRows();
+    mDisplay->PushMotion(300, 300);
+    ApplyPending();
+    ASSERT_NE(mClip->mColorGroups, nullptr);
+    b->mColorGroup = 3;
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        if (locked) {
+            // The group protected without a password: the chooser only offers the unlocking, and leaving it keeps
+            // the protection.
+            nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+                value = cWString();
+                return true;
+            });
+            ASSERT_TRUE(mClip->mColorGroups->Protect(3));
+            nBase::nUserInteraction::SetTextHook(nullptr);
+        }
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        const size_t queued = mDisplay->PendingEventCount() + size_t(GetInputEventCount());
+        SendHeader(b, kPress, kHeaderColorGadget, 10);
+        EXPECT_LT(mDisplay->PendingEventCount() + size_t(GetInputEventCount()), queued);
+        EXPECT_EQ(b->mColorGroup, 3);
+        EXPECT_EQ(mClip->mColorGroups->GetFlag(3), locked);
+        ResetInputQueue();
+        while (mDisplay->PendingEventCount() > 0)
+            PollInput(0);
+        ResetInputQueue();
+    }
+    mClip->mColorGroups->ClearFlag(3);
+    SetColorGroupOfLayers(b, 4);
+    EXPECT_EQ(std::vector<int32_t>({a->mColorGroup, b->mColorGroup, c->mColorGroup}), std::vector<int32_t>({0, 4, 0}));
+    mClip->mCurrentLayer = a;
+    UpdateLayerSelection(b, kSelectRange);
+    ASSERT_TRUE(IsLayerSelectionActive());
+    SetColorGroupOfLayers(b, 7);
+    EXPECT_EQ(std::vector<int32_t>({a->mColorGroup, b->mColorGroup, c->mColorGroup}), std::vector<int32_t>({7, 7, 0}));
+    // Outside 0 to 12 nothing changes.
+    SetColorGroupOfLayers(c, 13);
+    SetColorGroupOfLayers(c, -1);
+    EXPECT_EQ(c->mColorGroup, 0);
+}
+
+// The expanded header's thumbnail shows the layer's image at the current frame (the last one past the layer's end)
+// framed inside the gadget; the collapsed header has none. A press on it starts the layer drag.
+TEST_F(TimelineHeaderEvents, TheThumbnailShowsTheCurrentImage) {
+    cLayer* a = Add("A", "AB", 0);
+    Add("C", "C", 0);
+    AttachRows();
+    ASSERT_TRUE(Header(a)->HasGadget(kHeaderThumbnailGadget));
+    auto centre = [&] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(Header(a), kHeaderThumbnailGadget, false);
+        EXPECT_NE(image, nullptr);
+        return image != nullptr ? nTimelineTest::At(*image, image->Width() / 2, image->Height() / 2) : 0u;
+    };
+    auto corner = [&] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(Header(a), kHeaderThumbnailGadget, false);
+        return image != nullptr ? nTimelineTest::At(*image, 0, 0) : 1u;
+    };
+    const std::pair<int32_t, uint32_t> frames[] = {{0, 0xff010000u}, {1, 0xff020000u}, {5, 0xff020000u}};
+    for (const auto& [frame, colour] : frames) {
+        mClip->mCurrentFrame = frame;
+        Layers().FindHeader(a)->Refresh();
+        EXPECT_EQ(centre(), colour) << frame;
+        // Outside the frame the gadget stays clear.
+        EXPECT_EQ(corner(), 0u) << frame;
+    }
+    EXPECT_EQ(SendHeader(a, kPress, kHeaderThumbnailGadget, 10), 1);
+    EXPECT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    SendHeader(a, kRelease, kHeaderThumbnailGadget, 10);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
+    a->mSmall = 1;
+    Layers().SyncRows();
+    Layers().FindHeader(a)->Build();
+    EXPECT_FALSE(Header(a)->HasGadget(kHeaderThumbnailGadget));
+}
+
+// The opacity slider: while it moves nothing is stored or recorded; let go, the value goes through one undoable
+// change, one step for the selected unlocked layers of a layer selection.
+TEST_F(TimelineHeaderEvents, TheOpacitySliderPreviewsThenSetsWithOneUndoStep) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    cLayer* c = Add("C", "C", 0);
+    AttachRows();
+    ASSERT_TRUE(Header(a)->HasGadget(kHeaderOpacityGadget));
+    auto slide = [](const cLayer* layer, uint32_t code, int32_t value) {
+        cAIScrollEvent event;
+        event.gadget = kHeaderOpacityGadget;
+        event.valueX = value;
+        return cTimelineLayerOptions::HandleEvent(Header(layer), code, &event);
+    };
+    auto opacities = [&] { return std::vector<int32_t>{a->mDensity, b->mDensity, c->mDensity}; };
+    const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+    EXPECT_EQ(slide(a, 213, 100), 1);
+    EXPECT_EQ(slide(a, 213, 300), 1);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{255, 255, 255}));
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes);
+    slide(a, 214, 100);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{100, 255, 255}));
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 1);
+    int32_t total = 0;
+    int32_t visible = 0;
+    int32_t position = 0;
+    Header(a)->GetScrollerValues(kHeaderOpacityGadget, &total, &visible, &position);
+    EXPECT_EQ(total, 256);
+    EXPECT_EQ(position, 100);
+
+    // B and C selected with A (C locked): B's slider moves A and B in one step.
+    mClip->mCurrentLayer = a;
+    UpdateLayerSelection(c, kSelectRange);
+    c->mFlags |= cLayer::kFlagLocked;
+    slide(b, 213, 20);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{100, 255, 255}));
+    slide(b, 214, 20);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{20, 20, 255}));
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 2);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{100, 255, 255}));
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(opacities(), (std::vector<int32_t>{255, 255, 255}));
+}
+
 // The start-frame popup: a toggle (or its text) sets 0, 1 or the typed number at once; the step gadget adds its steps
 // to the number, not below 0 unless both qualifiers are held.
 TEST_F(TimelineRowWindows, TheStartFramePopupSetsTheClipsStartFrame) {
@@ -741,9 +1014,31 @@ TEST_F(TimelineRowWindows, TheBackgroundPopupSetsTheClipsBackgroundMode) {
     ASSERT_NE(content, nullptr);
     mClip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
     mClip->mBackgroundColor1 = 0xff123456u;
-    ASSERT_TRUE(BuildBackgroundPopup(content));
-    for (const int32_t id : {10, 11, 13, 14, 15, 17, 18, 19, 20})
+    // The keys of ToggleBackgroundMode end every row, right-aligned at the popup's right edge; the colour buttons
+    // stand left of them, the nearest 20 pixels left of the keys' text.
+    struct cShortcutHooks : nTimelineMenus::cTimelineMenuHooks {
+        cWString GetActionShortcuts(const cWString& action) override {
+            return action == cWString(u"ToggleBackgroundMode") ? cWString(u"Ctrl+B") : cWString();
+        }
+    } hooks;
+    nTimelineMenus::InstallHooks(&hooks);
+    const bool built = BuildBackgroundPopup(content);
+    nTimelineMenus::InstallHooks(nullptr);
+    ASSERT_TRUE(built);
+    for (const int32_t id : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
         EXPECT_TRUE(content->HasGadget(id)) << id;
+    auto left = [&](int32_t id) { return cAIRequester::FindGadget(content, id)->mX1 - content->mInnerLeft; };
+    for (const int32_t keys : {12, 16, 21}) {
+        EXPECT_TRUE(cAIRequester::FindGadget(content, keys)->mLabel == u"Ctrl+B") << keys;
+        int32_t width = 0;
+        int32_t height = 0;
+        cAIRequester::GetGadgetSize(content, keys, &width, &height);
+        EXPECT_EQ(left(keys) + width, content->mInnerWidth) << keys;
+        EXPECT_GT(width, 8) << keys;
+    }
+    EXPECT_EQ(left(15), left(16) - 20);
+    EXPECT_EQ(left(20), left(21) - 20);
+    EXPECT_EQ(left(19), left(21) - 40);
     const cRGBABlock* swatch = cAIRequester::GetGadgetImage(content, 15, false);
     ASSERT_NE(swatch, nullptr);
     EXPECT_EQ(nTimelineTest::At(*swatch, 3, 3), 0xff123456u);
