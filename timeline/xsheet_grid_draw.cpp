@@ -237,13 +237,19 @@ void cXSheetGadget3::DrawSoundColumn() {
     cRGBABlock strip(stripWidth, 200);
     if (strip.HasPixels()) {
         RenderNotesStrip(strip, double(view->mSheetScrollY) / double(h), true, clip);
+        // The strip's row for every x of the column, worked out once rather than per pixel.
+        std::vector<int64_t> stripRows(size_t(width), 0);
+        for (int32_t x = 0; x < width; ++x) {
+            // The strip's top (row 0) comes out at the column's right edge.
+            const int32_t sy = std::min(int32_t(int64_t(width - 1 - x) * 200 / width), 199);
+            stripRows[size_t(x)] = int64_t(sy) * stripWidth;
+        }
         for (int32_t y = 0; y < height; ++y) {
             const int32_t sx = std::min(int32_t(int64_t(y) * stripWidth / height), stripWidth - 1);
             cRGBAPixel* row = image->mPixels + int64_t(y) * width;
+            const cRGBAPixel* column = strip.mPixels + sx;
             for (int32_t x = 0; x < width; ++x) {
-                // The strip's top (row 0) comes out at the column's right edge.
-                const int32_t sy = std::min(int32_t(int64_t(width - 1 - x) * 200 / width), 199);
-                row[x] = strip.mPixels[int64_t(sy) * stripWidth + sx];
+                row[x] = column[stripRows[size_t(x)]];
             }
         }
     }

@@ -805,6 +805,58 @@ TEST_F(XSheetGrid, AScrollMovesThePicturesItKeepsAndDrawsTheRowsItUncovers) {
     }
 }
 
+// The toolkit moves the grid window's composed picture with the scroll and composes only the uncovered rows, and an
+// area whose child covers it is composed without its background: the window's pixels after each step equal those of
+// the grid window painted again whole, with the last column cut by the window's right edge.
+TEST_F(XSheetGrid, AScrolledGridComposesLikeAWholeRedraw) {
+    for (int32_t i = 0; i < 8; ++i) {
+        tCellTexts cells;
+        for (int32_t f = 0; f < 120; ++f) {
+            cells.push_back(f % (i + 2) == 0 ? std::u16string(cWString::Format(u"%d", f + i).View()) : u"-");
+        }
+        AddSheet("s", i % 3 - 1, cells);
+    }
+    mClip->mCurrentFrame = 2;
+    MakeGadget();
+    ASSERT_GT(mGadget->GetContentWidth(), mGadget->GetGridWidth());
+    cAIRequester* area = mGadget->GetAreaWindow();
+    cAIRequester* grid = mGadget->GetGridWindow();
+    auto composed = [&] {
+        std::vector<uint32_t> all;
+        for (const cRGBABlock* image : {grid->mBackBuffer, mWindow->mBackBuffer}) {
+            for (int32_t i = 0; i < image->mWidth * image->mHeight; ++i) {
+                const cRGBAPixel& p = image->mPixels[i];
+                all.push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        }
+        return all;
+    };
+    cAIPointerEvent event;
+    // Steps of every size down and up: an arrow (the usual step), wheel steps, a scroller jump of most of the view.
+    const std::vector<std::pair<int32_t, int32_t>> steps = {
+        {cXSheetGadget3::kScrollDownId, 0}, {0, -1}, {0, -3}, {cXSheetGadget3::kScrollUpId, 0},
+        {0, 2}, {-1, 300}, {-1, 40}, {cXSheetGadget3::kScrollDownId, 0},
+    };
+    for (const auto& [gadget, value] : steps) {
+        if (gadget > 0) {
+            event.gadget = gadget;
+            area->SendEvent(200, &event);
+        } else if (gadget == 0) {
+            event.value = value;
+            area->SendEvent(260, &event);
+        } else {
+            cAIScrollEvent scroll;
+            scroll.gadget = cXSheetGadget3::kVerticalScrollerId;
+            scroll.valueY = value;
+            area->SendEvent(213, &scroll);
+        }
+        const auto scrolled = composed();
+        grid->Redraw();
+        EXPECT_TRUE(composed() == scrolled) << gadget << " " << value << " at "
+                                            << mClip->mXSheetViewState.mSheetScrollY;
+    }
+}
+
 TEST_F(XSheetGrid, ADoubleClickOnTheRulerSelectsBetweenTheBookmarks) {
     AddSheet("a", 0, tCellTexts(12, u"-"));
     mClip->mMarks.Append(3);
