@@ -231,11 +231,13 @@ void cXSheetGadget3::DrawSoundColumn() {
     const int32_t h = GetRowHeight();
     const int32_t width = image->mWidth;
     const int32_t height = image->mHeight;
-    image->Clear();
-    // The notes strip, time running to the right, turned a quarter so that time runs down as in the grid.
+    // The notes strip, time running to the right, turned a quarter so that time runs down as in the grid; it sets
+    // every pixel of the column (cleared only when the strip cannot be had).
     const int32_t stripWidth = std::max(height * 40 / h, 1);
     cRGBABlock strip(stripWidth, 200);
-    if (strip.HasPixels()) {
+    if (!strip.HasPixels()) {
+        image->Clear();
+    } else {
         RenderNotesStrip(strip, double(view->mSheetScrollY) / double(h), true, clip);
         // The strip's row for every x of the column, worked out once rather than per pixel.
         std::vector<int64_t> stripRows(size_t(width), 0);
