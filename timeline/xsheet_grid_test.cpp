@@ -547,6 +547,89 @@ TEST_F(XSheetGrid, TimeSlideStopsAtFrameZeroOnlyWithoutShift) {
     EXPECT_EQ(a->mFirstFrame, -2);
 }
 
+// The active animation panel as the slide sees it: one track whose keys it records, and the open change.
+class cXgSlidePanel final : public nAnimPanels::cAnimPanel {
+public:
+    double GetTime() override { return 0.0; }
+    void SetTime(double) override {}
+    int32_t GetTrackCount() override { return 1; }
+    int32_t GetKeyCount(int32_t) override { return int32_t(mKeys.size()); }
+    double GetKeyTime(int32_t, int32_t key) override { return mKeys[size_t(key)]; }
+    bool IsKeySelected(int32_t, int32_t) override { return false; }
+    void SelectKey(int32_t, int32_t, int32_t) override {}
+    void BeginUpdate() override { ++mOpened; }
+    void EndUpdate() override { ++mClosed; }
+    void ShiftKeys(int32_t track, double delta) override {
+        EXPECT_EQ(track, 0);
+        for (double& key : mKeys) {
+            key += delta;
+        }
+        // What the keys looked like while the columns showed the preview.
+        mSeen.push_back(mKeys.front());
+    }
+
+    std::vector<double> mKeys = {3.0, 7.0};
+    std::vector<double> mSeen;
+    int32_t mOpened = 0;
+    int32_t mClosed = 0;
+};
+
+// A slide of the current layer, Ctrl let go after the press, shifts the panel's keys for the preview and back, then
+// applies the slide to them; a slide of another layer, or one released with Ctrl held, leaves them where they are.
+TEST_F(XSheetGrid, TimeSlideMovesTheAnimationPanelsKeysWithTheCurrentLayer) {
+    cLayer* a = AddSheet("a", 3, {u"1", u"2"});
+    AddSheet("b", 3, {u"1", u"2"});
+    MakeGadget();
+    cXgSlidePanel panel;
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    const int32_t h = mGadget->GetRowHeight();
+    cAIRequester* grid = mGadget->GetGridWindow();
+    struct cCase {
+        int32_t column;
+        int32_t releaseModifiers;
+        std::vector<double> keys;
+        int32_t opened;
+    };
+    const cCase cases[] = {
+        {0, 1, {5.0, 9.0}, 1}, // the current layer, two rows down: previews at +1 and +2, then +2 kept
+        {1, 1, {5.0, 9.0}, 1}, // another layer: the keys stay
+        {0, 3, {5.0, 9.0}, 2}, // Ctrl held again at the release: previewed, not applied
+    };
+    for (const cCase& test : cases) {
+        panel.mSeen.clear();
+        cAIPointerEvent event;
+        event.gadget = cXSheetGadget3::kColumnBaseId + test.column;
+        event.x = 30;
+        event.y = 3 * h + 8;
+        event.buttons = 1;
+        event.modifiers = 3;
+        grid->SendEvent(200, &event);
+        // The moves hold Shift only: Ctrl held while moving keeps the panel out of the slide.
+        event.modifiers = 1;
+        for (const int32_t rows : {1, 2}) {
+            event.y = (3 + rows) * h + 8;
+            grid->SendEvent(209, &event);
+        }
+        event.modifiers = test.releaseModifiers;
+        grid->SendEvent(201, &event);
+        EXPECT_EQ(panel.mKeys, test.keys) << test.column << " " << test.releaseModifiers;
+        EXPECT_EQ(panel.mOpened, test.opened);
+        EXPECT_EQ(panel.mClosed, test.opened);
+        if (test.column == 0) {
+            const double from = test.opened == 1 ? 3.0 : 5.0;
+            std::vector<double> seen = {from + 1, from, from + 2, from};
+            if (test.releaseModifiers == 1) {
+                seen.push_back(from + 2);
+            }
+            EXPECT_EQ(panel.mSeen, seen);
+        } else {
+            EXPECT_TRUE(panel.mSeen.empty());
+        }
+    }
+    EXPECT_EQ(a->mFirstFrame, 5 + 2);
+    nAnimPanels::SetActiveAnimPanel(nullptr);
+}
+
 TEST_F(XSheetGrid, CellEditorWritesTheCellAndMovesOnByItsEnd) {
     cLayer* a = AddSheet("a", 0, {u"1", u"2"});
     AddOther(cLayer::kTypeSequence, 0, 2);
