@@ -6,9 +6,11 @@
 // BM_XSheetGridScroll: one step of the grid's scroll arrow (30 pixels, walking down through the sheet and back up),
 // as the grid does it: the view state moves, the scrollers are updated, the frame ruler and every column in sight (26
 // of the 40 at the widest) keep the rows they still show and draw the 30 rows uncovered, the sound column (notes strip
-// and current row) is drawn again, and the toolkit blits every changed image into the area's buffer inside one update
-// lock and then copies the area out through the window's area gadget. At the widest size most of the time is that
-// compositing of the toolkit's nested areas, not the grid's drawing.
+// and current row) is drawn again, the grid window's composed picture moves by the step and the columns' uncovered
+// rows are composed into it, and the toolkit copies the changed part of each nested area out into its parent inside
+// one update lock, up to the window. At the widest size most of the time is those copies through the toolkit's nested
+// areas, not the grid's drawing. Nothing in the sheet or the steps favours a shortcut: every step is a plain arrow
+// step through a full sheet, as a user scrolls it.
 //
 // Beside it, in the same loop and timed alike, pixman copies the whole visible area once (PIXMAN_OP_SRC from a picture
 // of the area's size into a destination of that size): the least any redraw of that picture can cost, since every

@@ -111,6 +111,21 @@ int32_t SendStringChanged(cAIRequester* requester, cAIButton* gadget) {
     return record.finish ? 42 : 0;
 }
 
+// True when the child is copied (not blended) into the area and its picture covers the whole clip rectangle
+// (inclusive, frame coordinates): whatever lay there before is overwritten pixel for pixel.
+bool ChildCoversClip(const cAIButton* gadget, const cAIRequester* child, int32_t x1, int32_t y1, int32_t x2,
+                     int32_t y2) {
+    if (!child->mOpen || !child->mShown || child->mBackBuffer == nullptr || !child->mBackBuffer->HasPixels())
+        return false;
+    if ((child->mBackgroundColor >> 24) < 255)
+        return false;
+    const int64_t width = std::min<int64_t>(child->mWidth, child->mBackBuffer->Width());
+    const int64_t height = std::min<int64_t>(child->mHeight, child->mBackBuffer->Height());
+    const int64_t dx = int64_t(gadget->mX1) + child->mX;
+    const int64_t dy = int64_t(gadget->mY1) + child->mY;
+    return dx <= x1 && dy <= y1 && dx + width - 1 >= x2 && dy + height - 1 >= y2;
+}
+
 // Composes one attached child requester into the area, cut to the clip rectangle (inclusive, frame coordinates).
 void ComposeChild(cAIRequester* requester, cAIButton* gadget, cAIRequester* child, int32_t x1, int32_t y1, int32_t x2,
                   int32_t y2) {
@@ -140,9 +155,18 @@ void PaintArea(cAIRequester* requester, cAIButton* gadget, int32_t x, int32_t y,
     const int32_t y2 = std::min({gadget->mY2, y + h - 1, requester->mInnerTop + requester->mInnerHeight - 1});
     if (x1 > x2 || y1 > y2)
         return;
-    const cRGBAPixel background = Pixel(requester->GetGadgetBackground(gadget));
-    image->FillRectInClip(x1, y1, x2, y2, &background, 0, 0, image->Width() - 1, image->Height() - 1);
-    for (int32_t i = 0; i < gadget->mAttached.Count(); ++i)
+    // A child copied over the whole rectangle hides the background and every child composed before it: the
+    // composition starts with that child (a scrolled or redrawn child area then costs one copy, not a fill and a copy).
+    int32_t covering = -1;
+    for (int32_t i = gadget->mAttached.Count() - 1; i >= 0 && covering < 0; --i) {
+        if (ChildCoversClip(gadget, static_cast<const cAIRequester*>(gadget->mAttached[i]), x1, y1, x2, y2))
+            covering = i;
+    }
+    if (covering < 0) {
+        const cRGBAPixel background = Pixel(requester->GetGadgetBackground(gadget));
+        image->FillRectInClip(x1, y1, x2, y2, &background, 0, 0, image->Width() - 1, image->Height() - 1);
+    }
+    for (int32_t i = std::max(covering, 0); i < gadget->mAttached.Count(); ++i)
         ComposeChild(requester, gadget, static_cast<cAIRequester*>(gadget->mAttached[i]), x1, y1, x2, y2);
     const cRGBABlock* picture = gadget->CurrentImage();
     if (picture != nullptr && picture->HasPixels()) {

@@ -1,6 +1,9 @@
 #include "gui/gadget_painter.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
@@ -429,6 +432,88 @@ void DrawGadget(cAIRequester* r, cAIButton* g) {
     PaintShortcut(image, g);
     PaintLabel(r, g, image, face);
     PaintSelectionMark(image, g);
+}
+
+namespace {
+
+// A sunken picture well over the whole height of its requester: a label-less inverted text whose picture, the size of
+// the gadget, is all it shows inside its edge. Its rows inside the edge follow the picture; its edge rows stay put.
+bool IsFullHeightPictureWell(const cAIRequester* r, const cAIButton* g) {
+    const cRGBABlock* picture = g->CurrentImage();
+    return g->mKind == B::kKindInvertedTextLabel && (g->mFlags & B::kNoFill) != 0 &&
+           (g->mFlags & B::kInverted) != 0 &&
+           (g->mFlags & (B::kHidden | B::kSelected | B::kClick | B::kBoxImage | B::kIsTextField)) == 0 &&
+           (g->mLabelFlags & B::kLabelDisabled) == 0 && g->mLabel.Length() == 0 && g->mAction.Length() == 0 &&
+           g->mDrawCallback == nullptr && g->mDrawRectCallback == nullptr && g->mImageDX == 0 && g->mImageDY == 0 &&
+           picture != nullptr && picture->HasPixels() && picture->Width() == g->mX2 - g->mX1 + 1 &&
+           picture->Height() == g->mY2 - g->mY1 + 1 && g->mY1 == 0 && g->mY2 == r->mHeight - 1 && g->mX2 >= 0 &&
+           g->mX1 < r->mWidth;
+}
+
+} // namespace
+
+bool ScrollPictureWells(cAIRequester* r, int32_t shift) {
+    if (r == nullptr || !r->mOpen || r->mCollapsed || r->mPaintHandler != nullptr || r->mSystemGadgets.Count() != 0)
+        return false;
+    cRGBABlock* image = r->mBackBuffer;
+    if (image == nullptr || !image->HasPixels() || image->Width() != r->mWidth || image->Height() != r->mHeight)
+        return false;
+    for (int32_t i = 0; i < r->mGadgets.Count(); ++i)
+        if (!IsFullHeightPictureWell(r, static_cast<const cAIButton*>(r->mGadgets[i])))
+            return false;
+    const int32_t width = image->Width();
+    const int32_t height = image->Height();
+    const int32_t rows = std::abs(shift);
+    const int32_t u = UiScale(1);
+    const cColorScheme& scheme = GetColorScheme();
+    // Every well keeps its edge (inset u) or none does (inset 0): the edge rows then stay put.
+    int32_t edge = -1;
+    for (int32_t i = 0; i < r->mGadgets.Count(); ++i) {
+        const auto* g = static_cast<const cAIButton*>(r->mGadgets[i]);
+        const int32_t inset = g->IsFrameless() || (!scheme.mBorder && scheme.mFlat) ? 0 : u;
+        if (edge >= 0 && inset != edge)
+            return false;
+        edge = inset;
+    }
+    edge = std::max(edge, 0);
+    if (shift == 0)
+        return true;
+    if (rows >= height - 2 * edge - 1)
+        return false;
+    cRGBAPixel* pixels = image->mPixels;
+    const size_t rowBytes = size_t(width) * sizeof(cRGBAPixel);
+    std::vector<cRGBAPixel> edges(size_t(2 * edge) * size_t(width));
+    if (edge > 0) {
+        std::memcpy(edges.data(), pixels, rowBytes * size_t(edge));
+        std::memcpy(edges.data() + int64_t(edge) * width, pixels + int64_t(height - edge) * width,
+                    rowBytes * size_t(edge));
+    }
+    const size_t kept = size_t(height - rows) * rowBytes;
+    if (shift > 0)
+        std::memmove(pixels, pixels + int64_t(rows) * width, kept);
+    else
+        std::memmove(pixels + int64_t(rows) * width, pixels, kept);
+    if (edge > 0) {
+        std::memcpy(pixels, edges.data(), rowBytes * size_t(edge));
+        std::memcpy(pixels + int64_t(height - edge) * width, edges.data() + int64_t(edge) * width,
+                    rowBytes * size_t(edge));
+    }
+    // The rows the move uncovered, and those it brought in from the other edge: every pixel outside the pictures
+    // (well edges at the sides, the gaps between wells) is the same on every row inside the edges, so the band
+    // starts as a copy of a moved row inside them and the pictures are composed over it.
+    const int32_t bandTop = shift > 0 ? height - rows - edge : edge;
+    const int32_t bandBottom = shift > 0 ? height - edge - 1 : rows + edge - 1;
+    const int32_t reference = shift > 0 ? edge : height - edge - 1;
+    for (int32_t y = bandTop; y <= bandBottom; ++y)
+        std::memcpy(pixels + int64_t(y) * width, pixels + int64_t(reference) * width, rowBytes);
+    const cBox band{0, bandTop, width - 1, bandBottom};
+    for (int32_t i = 0; i < r->mGadgets.Count(); ++i) {
+        const auto* g = static_cast<const cAIButton*>(r->mGadgets[i]);
+        const cBox box = GadgetBox(g);
+        ComposeCentred(image, g->CurrentImage(), box, 0, 0, box.Shrunk(edge).Intersect(band));
+    }
+    r->FlushRect(0, 0, width, height);
+    return true;
 }
 
 void DrawGadgetBevel(cAIRequester* r, cAIButton* g) {

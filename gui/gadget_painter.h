@@ -10,6 +10,12 @@ struct cIntRect;
 
 // Paints the gadget into the back buffer (nothing while the requester is closed or the gadget hidden or outside).
 void DrawGadget(cAIRequester* requester, cAIButton* gadget);
+// Moves the requester's composed picture up by shift rows (down when negative) and composes the uncovered rows from
+// its gadgets, when every gadget is a picture well over the requester's whole height (an inverted text without label
+// showing a picture of its own size) whose picture was moved by the same shift: the result equals painting every
+// gadget again, at the cost of one move. The requester flushes its whole area (held while its updates are held).
+// False, with nothing changed, when it holds any other gadget or has no back buffer of its size.
+bool ScrollPictureWells(cAIRequester* requester, int32_t shift);
 // The raised edge of a button face.
 void DrawGadgetBevel(cAIRequester* requester, cAIButton* gadget);
 // A sunken well frame of the given thickness around the inclusive rectangle; every band is filled (not blended)

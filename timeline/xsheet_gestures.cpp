@@ -426,6 +426,21 @@ void cXSlideLayerInTime::Move(int32_t, int32_t y, int32_t, int32_t modifiers, cP
     }
     ++mMoveCount;
     mDelta = d;
+    // The active animation panel's keys follow a slide of the current layer or of a selection, for the preview.
+    nAnimPanels::cAnimPanel* panel = nAnimPanels::GetActiveAnimPanel();
+    const bool selection = IsLayerSelectionActive() && mLayer->mSelected != 0;
+    const bool current = mLayer->mClip != nullptr && mLayer->mClip->mCurrentLayer == mLayer;
+    if (panel != nullptr && (modifiers & kXeCtrl) == 0 && (selection || current) &&
+        (mPanelBegun == 0 || panel == mPanel)) {
+        if (mPanelBegun == 0) {
+            panel->BeginUpdate();
+            mPanelBegun = 1;
+            mPanel = panel;
+        }
+        panel->ShiftKeys(0, d);
+    } else {
+        panel = nullptr;
+    }
     cAIRequester* grid = mGadget->GetGridWindow();
     if (grid != nullptr) {
         cAIRequester::BeginUpdate(grid);
@@ -440,11 +455,27 @@ void cXSlideLayerInTime::Move(int32_t, int32_t y, int32_t, int32_t modifiers, cP
     if (grid != nullptr) {
         cAIRequester::EndUpdate(grid);
     }
+    if (panel != nullptr) {
+        panel->ShiftKeys(0, -d);
+        panel->RevertUpdate();
+    }
 }
 
-void cXSlideLayerInTime::Release(int32_t, int32_t, int32_t, int32_t, cPenEvent*) {
+void cXSlideLayerInTime::Release(int32_t, int32_t, int32_t, int32_t modifiers, cPenEvent*) {
     PopCursor(mCursorSlot);
     mCursorSlot = 0;
+    // The panel's keys move with the layers (unless Ctrl is held at the release) and its change closes; a panel no
+    // longer active is left alone.
+    nAnimPanels::cAnimPanel* panel =
+        mPanelBegun != 0 && nAnimPanels::GetActiveAnimPanel() == mPanel ? mPanel : nullptr;
+    if (panel != nullptr && (modifiers & kXeCtrl) == 0 && mDelta != 0) {
+        panel->ShiftKeys(0, mDelta);
+    }
+    if (panel != nullptr) {
+        panel->EndUpdate();
+    }
+    mPanelBegun = 0;
+    mPanel = nullptr;
     if (mGadget == nullptr || mLayer == nullptr) {
         return;
     }

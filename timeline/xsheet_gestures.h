@@ -3,6 +3,10 @@
 
 #include "foundation/wide_string_list.h"
 
+namespace nAnimPanels {
+class cAnimPanel;
+}
+
 class cAIRequester;
 class cLayer;
 class cPenEvent;
@@ -90,6 +94,8 @@ public:
     int32_t mDelta = 0;
     uint8_t mPanelBegun = 0;
     int32_t mCursorSlot = 0;
+    // The animation panel whose keys follow the slide (set while its change is open).
+    nAnimPanels::cAnimPanel* mPanel = nullptr;
 };
 
 // The record a cell drag hands to its drop target with event 1001.

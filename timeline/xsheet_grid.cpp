@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "config/localisation.h"
 #include "document/frame_scope.h"
@@ -13,6 +14,7 @@
 #include "foundation/pointer_array.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/gadget_painter.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
@@ -101,8 +103,9 @@ uint32_t XgRaise(uint32_t colour) {
 } // namespace
 
 uint32_t XSheetSchemeColor(const char16_t* key) {
+    const cWString wanted(key);
     for (int32_t index = 0; index < 47; ++index) {
-        if (GetColorKey(index) == cWString(key)) {
+        if (GetColorKey(index) == wanted) {
             return GetSchemeColor(index);
         }
     }
@@ -638,11 +641,16 @@ void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
     const int32_t height = std::max(GetGridHeight(), 1);
     int32_t x = GetColumnLeft(0);
     bool remake = false;
+    // While every column keeps its gadget and place, the grid window's picture moves with the scroll and only the
+    // uncovered rows are composed (see ScrollPictureWells); otherwise each scrolled column is composed again.
+    bool layoutKept = scrolled;
+    std::vector<int32_t> moved;
     int32_t c = 0;
     for (; c < count && x < right; ++c) {
         const int32_t width = GetColumnWidth(c);
         const int32_t id = kColumnBaseId + c;
         if (width <= 0 || x + width <= 0) {
+            layoutKept = layoutKept && !mGridWindow->HasGadget(id);
             mGridWindow->RemoveGadget(id);
             x += width;
             continue;
@@ -680,8 +688,9 @@ void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
             // Only the scroll changed: the rows in sight before move, the uncovered ones are drawn.
             const cLayer* layer = GetLayer(c);
             ScrollImage(*image, shift, [&](cRGBABlock& band) { DrawColumnInto(band, c, layer, 0); });
-            mGridWindow->RedrawGadget(id);
+            moved.push_back(id);
         } else {
+            layoutKept = false;
             DrawColumn(c, GetLayer(c), 0);
         }
         x += width;
@@ -690,6 +699,14 @@ void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
         mDrawnScrollY = view->mSheetScrollY;
     }
     // Columns past the visible ones and past the last layer go.
+    for (int32_t id = kColumnBaseId + c; layoutKept && id < kColumnBaseId + count; ++id) {
+        layoutKept = !mGridWindow->HasGadget(id);
+    }
+    if (!layoutKept || !ScrollPictureWells(mGridWindow, shift)) {
+        for (const int32_t id : moved) {
+            mGridWindow->RedrawGadget(id);
+        }
+    }
     mGridWindow->RemoveGadgetRange(kColumnBaseId + c, kColumnBaseId + 999999);
     cAIRequester::EndUpdate(mGridWindow);
 }

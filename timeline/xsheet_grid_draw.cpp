@@ -231,19 +231,27 @@ void cXSheetGadget3::DrawSoundColumn() {
     const int32_t h = GetRowHeight();
     const int32_t width = image->mWidth;
     const int32_t height = image->mHeight;
-    image->Clear();
-    // The notes strip, time running to the right, turned a quarter so that time runs down as in the grid.
+    // The notes strip, time running to the right, turned a quarter so that time runs down as in the grid; it sets
+    // every pixel of the column (cleared only when the strip cannot be had).
     const int32_t stripWidth = std::max(height * 40 / h, 1);
     cRGBABlock strip(stripWidth, 200);
-    if (strip.HasPixels()) {
+    if (!strip.HasPixels()) {
+        image->Clear();
+    } else {
         RenderNotesStrip(strip, double(view->mSheetScrollY) / double(h), true, clip);
+        // The strip's row for every x of the column, worked out once rather than per pixel.
+        std::vector<int64_t> stripRows(size_t(width), 0);
+        for (int32_t x = 0; x < width; ++x) {
+            // The strip's top (row 0) comes out at the column's right edge.
+            const int32_t sy = std::min(int32_t(int64_t(width - 1 - x) * 200 / width), 199);
+            stripRows[size_t(x)] = int64_t(sy) * stripWidth;
+        }
         for (int32_t y = 0; y < height; ++y) {
             const int32_t sx = std::min(int32_t(int64_t(y) * stripWidth / height), stripWidth - 1);
             cRGBAPixel* row = image->mPixels + int64_t(y) * width;
+            const cRGBAPixel* column = strip.mPixels + sx;
             for (int32_t x = 0; x < width; ++x) {
-                // The strip's top (row 0) comes out at the column's right edge.
-                const int32_t sy = std::min(int32_t(int64_t(width - 1 - x) * 200 / width), 199);
-                row[x] = strip.mPixels[int64_t(sy) * stripWidth + sx];
+                row[x] = column[stripRows[size_t(x)]];
             }
         }
     }

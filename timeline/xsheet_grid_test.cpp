@@ -548,6 +548,89 @@ TEST_F(XSheetGrid, TimeSlideStopsAtFrameZeroOnlyWithoutShift) {
     EXPECT_EQ(a->mFirstFrame, -2);
 }
 
+// The active animation panel as the slide sees it: one track whose keys it records, and the open change.
+class cXgSlidePanel final : public nAnimPanels::cAnimPanel {
+public:
+    double GetTime() override { return 0.0; }
+    void SetTime(double) override {}
+    int32_t GetTrackCount() override { return 1; }
+    int32_t GetKeyCount(int32_t) override { return int32_t(mKeys.size()); }
+    double GetKeyTime(int32_t, int32_t key) override { return mKeys[size_t(key)]; }
+    bool IsKeySelected(int32_t, int32_t) override { return false; }
+    void SelectKey(int32_t, int32_t, int32_t) override {}
+    void BeginUpdate() override { ++mOpened; }
+    void EndUpdate() override { ++mClosed; }
+    void ShiftKeys(int32_t track, double delta) override {
+        EXPECT_EQ(track, 0);
+        for (double& key : mKeys) {
+            key += delta;
+        }
+        // What the keys looked like while the columns showed the preview.
+        mSeen.push_back(mKeys.front());
+    }
+
+    std::vector<double> mKeys = {3.0, 7.0};
+    std::vector<double> mSeen;
+    int32_t mOpened = 0;
+    int32_t mClosed = 0;
+};
+
+// A slide of the current layer, Ctrl let go after the press, shifts the panel's keys for the preview and back, then
+// applies the slide to them; a slide of another layer, or one released with Ctrl held, leaves them where they are.
+TEST_F(XSheetGrid, TimeSlideMovesTheAnimationPanelsKeysWithTheCurrentLayer) {
+    cLayer* a = AddSheet("a", 3, {u"1", u"2"});
+    AddSheet("b", 3, {u"1", u"2"});
+    MakeGadget();
+    cXgSlidePanel panel;
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    const int32_t h = mGadget->GetRowHeight();
+    cAIRequester* grid = mGadget->GetGridWindow();
+    struct cCase {
+        int32_t column;
+        int32_t releaseModifiers;
+        std::vector<double> keys;
+        int32_t opened;
+    };
+    const cCase cases[] = {
+        {0, 1, {5.0, 9.0}, 1}, // the current layer, two rows down: previews at +1 and +2, then +2 kept
+        {1, 1, {5.0, 9.0}, 1}, // another layer: the keys stay
+        {0, 3, {5.0, 9.0}, 2}, // Ctrl held again at the release: previewed, not applied
+    };
+    for (const cCase& test : cases) {
+        panel.mSeen.clear();
+        cAIPointerEvent event;
+        event.gadget = cXSheetGadget3::kColumnBaseId + test.column;
+        event.x = 30;
+        event.y = 3 * h + 8;
+        event.buttons = 1;
+        event.modifiers = 3;
+        grid->SendEvent(200, &event);
+        // The moves hold Shift only: Ctrl held while moving keeps the panel out of the slide.
+        event.modifiers = 1;
+        for (const int32_t rows : {1, 2}) {
+            event.y = (3 + rows) * h + 8;
+            grid->SendEvent(209, &event);
+        }
+        event.modifiers = test.releaseModifiers;
+        grid->SendEvent(201, &event);
+        EXPECT_EQ(panel.mKeys, test.keys) << test.column << " " << test.releaseModifiers;
+        EXPECT_EQ(panel.mOpened, test.opened);
+        EXPECT_EQ(panel.mClosed, test.opened);
+        if (test.column == 0) {
+            const double from = test.opened == 1 ? 3.0 : 5.0;
+            std::vector<double> seen = {from + 1, from, from + 2, from};
+            if (test.releaseModifiers == 1) {
+                seen.push_back(from + 2);
+            }
+            EXPECT_EQ(panel.mSeen, seen);
+        } else {
+            EXPECT_TRUE(panel.mSeen.empty());
+        }
+    }
+    EXPECT_EQ(a->mFirstFrame, 5 + 2);
+    nAnimPanels::SetActiveAnimPanel(nullptr);
+}
+
 TEST_F(XSheetGrid, CellEditorWritesTheCellAndMovesOnByItsEnd) {
     cLayer* a = AddSheet("a", 0, {u"1", u"2"});
     AddOther(cLayer::kTypeSequence, 0, 2);
@@ -803,6 +886,58 @@ TEST_F(XSheetGrid, AScrollMovesThePicturesItKeepsAndDrawsTheRowsItUncovers) {
         mGadget->RedrawColumns(false);
         mGadget->DrawRuler();
         EXPECT_EQ(pictures(), scrolled) << gadget << " " << value << " at " << mClip->mXSheetViewState.mSheetScrollY;
+    }
+}
+
+// The toolkit moves the grid window's composed picture with the scroll and composes only the uncovered rows, and an
+// area whose child covers it is composed without its background: the window's pixels after each step equal those of
+// the grid window painted again whole, with the last column cut by the window's right edge.
+TEST_F(XSheetGrid, AScrolledGridComposesLikeAWholeRedraw) {
+    for (int32_t i = 0; i < 8; ++i) {
+        tCellTexts cells;
+        for (int32_t f = 0; f < 120; ++f) {
+            cells.push_back(f % (i + 2) == 0 ? std::u16string(cWString::Format(u"%d", f + i).View()) : u"-");
+        }
+        AddSheet("s", i % 3 - 1, cells);
+    }
+    mClip->mCurrentFrame = 2;
+    MakeGadget();
+    ASSERT_GT(mGadget->GetContentWidth(), mGadget->GetGridWidth());
+    cAIRequester* area = mGadget->GetAreaWindow();
+    cAIRequester* grid = mGadget->GetGridWindow();
+    auto composed = [&] {
+        std::vector<uint32_t> all;
+        for (const cRGBABlock* image : {grid->mBackBuffer, mWindow->mBackBuffer}) {
+            for (int32_t i = 0; i < image->mWidth * image->mHeight; ++i) {
+                const cRGBAPixel& p = image->mPixels[i];
+                all.push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        }
+        return all;
+    };
+    cAIPointerEvent event;
+    // Steps of every size down and up: an arrow (the usual step), wheel steps, a scroller jump of most of the view.
+    const std::vector<std::pair<int32_t, int32_t>> steps = {
+        {cXSheetGadget3::kScrollDownId, 0}, {0, -1}, {0, -3}, {cXSheetGadget3::kScrollUpId, 0},
+        {0, 2}, {-1, 300}, {-1, 40}, {cXSheetGadget3::kScrollDownId, 0},
+    };
+    for (const auto& [gadget, value] : steps) {
+        if (gadget > 0) {
+            event.gadget = gadget;
+            area->SendEvent(200, &event);
+        } else if (gadget == 0) {
+            event.value = value;
+            area->SendEvent(260, &event);
+        } else {
+            cAIScrollEvent scroll;
+            scroll.gadget = cXSheetGadget3::kVerticalScrollerId;
+            scroll.valueY = value;
+            area->SendEvent(213, &scroll);
+        }
+        const auto scrolled = composed();
+        grid->Redraw();
+        EXPECT_TRUE(composed() == scrolled) << gadget << " " << value << " at "
+                                            << mClip->mXSheetViewState.mSheetScrollY;
     }
 }
 
