@@ -85,10 +85,18 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         ++rowTop;
     // The rows' window begins with its line of buttons (17 units) above the first row.
     rowTop += 17;
-    int32_t rowBottom = rowTop;
+    // The header's own colour runs down the whole row beside its gadgets (the thumbnail, buttons and switches are
+    // shorter than the row): the longest run of the colour at the row's top across the names column.
     const uint32_t header = picture.At(kBandX, rowTop);
-    while (rowBottom < picture.height && picture.At(kBandX, rowBottom) == header)
-        ++rowBottom;
+    int32_t rowBottom = rowTop;
+    for (int32_t x = 20; x < 300; ++x) {
+        if (picture.At(x, rowTop) != header)
+            continue;
+        int32_t bottom = rowTop;
+        while (bottom < picture.height && picture.At(x, bottom) == header)
+            ++bottom;
+        rowBottom = std::max(rowBottom, bottom);
+    }
     ASSERT_LT(rowTop, picture.height);
     EXPECT_NEAR(rowBottom - rowTop, 60, 2) << "row " << rowTop << ".." << rowBottom;
     // The name column's band holds the layer's name: text pixels of another colour in its left part.
