@@ -205,6 +205,22 @@ TEST_F(TimelineFrameXvfb, RulersFieldAndButtonsStandWhereTheLayoutPutsThemAndWor
                                     std::chrono::seconds(15));
         EXPECT_TRUE(closes) << "rows' window at " << FindFrame(Shoot(), probeX, frame.current).top;
     }
+
+    // (e) The x-sheet button opens the exposure-sheet panel in the layer panel's x-sheet tab (turned on first when
+    // it is off, as it is here): the rows' window with its rulers gives way to the panel's grids.
+    const cWindowPicture rows = Settled();
+    Click(stripLeft[2] + 40, fieldY + kLine / 2);
+    const bool sheet = WaitFor([&] { return FindFrame(Shoot(), probeX, frame.current).top < 0; },
+                               std::chrono::seconds(15));
+    const cWindowPicture sheetShot = Settled();
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_frame_xvfb_xsheet.ppm"), sheetShot));
+    EXPECT_TRUE(sheet) << "the rows' rulers stayed";
+    int32_t changed = 0;
+    for (int32_t y = frame.top; y < frame.lowerRuler; y += 4)
+        for (int32_t x = 0; x < sheetShot.width; x += 4)
+            changed += sheetShot.At(x, y) != rows.At(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 1000) << "the panel's grids";
 }
 
 // A click on the ruler makes the frame under the pointer current: the script reads it back, the canvas shows it and
