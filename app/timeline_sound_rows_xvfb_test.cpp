@@ -69,7 +69,8 @@ protected:
         LaunchOnServer(&mRun, {project});
         if (!Going())
             return;
-        ASSERT_TRUE(WaitForWindow(*mRun)) << mRun->Err();
+        // Up once the timeline shows its current-frame lines (a loaded machine draws the panel later).
+        ASSERT_TRUE(WaitForWindow(*mRun, [&] { return RedColumns(Shoot(), 100).size() >= 2; })) << mRun->Err();
     }
     std::string Ask(const std::string& command) { return AskByHandOver(*mRun, command + "\nanswer=result\n"); }
 
