@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xsheet_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/multi_project.h"
 
@@ -28,38 +29,14 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nXSheetXvfbTest;
 
-constexpr int32_t kGridClipWidth = 480;
-constexpr int32_t kGridClipHeight = 300;
-constexpr int32_t kGridImages = 5;
 constexpr uint32_t kGridCurrentColumn = 0xe9e7e3;
 
-uint32_t GridImageColour(int32_t image) {
-    static const uint32_t kColours[kGridImages] = {0xc81e1e, 0x1ec850, 0x2846d2, 0xd2b41e, 0x9628b4};
-    return kColours[image];
-}
-
-// The painted layer (hidden) holds the five images; the sheet layer above it exposes images 1 to 4 of source A on
+// The painted layer (hidden) holds the five images; the sheet layer above it names images 1 to 4 of source A on
 // frames 0 to 3.
 void AddTheGridSheet(cMultiProject* clip) {
-    cLayer* painted = clip->mCurrentLayer;
-    ASSERT_NE(painted, nullptr);
-    painted->mFlags |= cLayer::kFlagHidden;
-    cXSheetSource source;
-    source.mName = cWString(u"A");
-    source.mType = cXSheetSource::kTypeLayer;
-    source.mLayerId = painted->mId;
-    clip->mXSheetSources.push_back(source);
-    auto* sheet = new cLayer(clip, kGridClipWidth, kGridClipHeight, cLayer::kTypeXSheet);
-    cMultiProject::InsertLayerAfter(clip, painted, sheet);
-    sheet->mCells.Clear();
-    for (const char16_t* cell : {u"1", u"2", u"3", u"4"})
-        sheet->mCells.Append(cWString(cell));
-    sheet->mFirstFrame = 0;
-    sheet->mLastFrame = 3;
-    sheet->mDefaultSourceName = cWString(u"A");
-    sheet->mName = cWString(u"Sheet");
-    clip->mCurrentLayer = sheet;
+    nXSheetXvfbTest::AddSheetOverThePaintedLayer(clip, {u"1", u"2", u"3", u"4"});
 }
 
 class XSheetGridXvfb : public cXvfbProgramTest {
@@ -91,8 +68,8 @@ protected:
 };
 
 TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBack) {
-    const std::string project = WriteFramesProject(mBase + "/grid.crvp", kGridClipWidth, kGridClipHeight, kGridImages,
-                                                   -1, 0, GridImageColour, false, AddTheGridSheet);
+    const std::string project = WriteFramesProject(mBase + "/grid.crvp", kSheetClipWidth, kSheetClipHeight, kSheetImages,
+                                                   -1, 0, SheetImageColour, false, AddTheGridSheet);
     ASSERT_TRUE(std::filesystem::exists(project));
     ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\nRoom=Room-1\n[ToolsReq]\nDisplay=OFF\n"
                                                "[LayerPanel]\nWinVisible=1\n[Room-2]\nLayerPanel-Tab=2\n"
@@ -101,7 +78,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     LaunchOnServer(&run, {project});
     if (!Going())
         return;
-    ASSERT_TRUE(WaitForWindow(*run, [&] { return FindColour(Shoot(), GridImageColour(1)).count > 1000; }))
+    ASSERT_TRUE(WaitForWindow(*run, [&] { return FindColour(Shoot(), SheetImageColour(1)).count > 1000; }))
         << "err: " << run->Err();
     Pause(500);
     // The room menu at the right end of the info bar enters the second room, whose layer panel shows the x-sheet.
@@ -149,7 +126,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     // The header of the current layer shows its light colour above the grid, right of its switches.
     EXPECT_EQ(picture.At(column.left + 66, gridTop - 8), kGridCurrentColumn)
         << std::hex << picture.At(column.left + 66, gridTop - 8);
-    const cBox canvas = FindColour(picture, GridImageColour(1), gridTop - 100);
+    const cBox canvas = FindColour(picture, SheetImageColour(1), gridTop - 100);
     ASSERT_GT(canvas.count, 1000) << "the canvas shows image 1";
     auto centreOfCanvas = [&] { return Shoot().At(canvas.CentreX(), canvas.CentreY()); };
 
@@ -160,7 +137,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     Glide(cellX, row0, row0 + pitch, 6);
     Button(false);
     HoldKey(XK_Shift_L, false);
-    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(2); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(2); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     Pause(700);
     const cWindowPicture selected = Settled();
@@ -174,7 +151,7 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
     HoldKey(XK_Control_L, false);
     Glide(cellX, row0 + 6, row0 + 4 * pitch, 8);
     Button(false);
-    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(4); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(4); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     const cWindowPicture moved = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_moved.ppm"), moved));
@@ -183,20 +160,20 @@ TEST_F(XSheetGridXvfb, ACellRangeDraggedDownMovesTheExposuresAndUndoGivesThemBac
 
     // (c) Ctrl+Z gives the cells back: frame 1 shows image 2 again.
     PressKey(XK_z, true);
-    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(2); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(2); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_undone.ppm"), Settled()));
 
     // (d) A click on the ruler goes to the frame of its row (frame 3, image 4); a drag on the sound column scrubs
     // back up to frame 0 (image 1).
     Click(rulerX, row0 + 3 * pitch);
-    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(4); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(4); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     MoveTo(soundX, row0 + 2 * pitch);
     Button(true);
     Glide(soundX, row0 + 2 * pitch, row0, 6);
     Button(false);
-    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == GridImageColour(1); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == SheetImageColour(1); }, std::chrono::seconds(10)))
         << std::hex << centreOfCanvas();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("xsheet_grid_xvfb_scrub.ppm"), Settled()));
 

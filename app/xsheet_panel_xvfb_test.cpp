@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xsheet_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/multi_project.h"
 
@@ -27,37 +28,11 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nXSheetXvfbTest;
 
-constexpr int32_t kSheetClipWidth = 480;
-constexpr int32_t kSheetClipHeight = 300;
-constexpr int32_t kSheetImages = 5;
-
-uint32_t SheetImageColour(int32_t image) {
-    static const uint32_t kColours[kSheetImages] = {0xc81e1e, 0x1ec850, 0x2846d2, 0xd2b41e, 0x9628b4};
-    return kColours[image];
-}
-
-// The painted layer (hidden) holds the five images; the sheet layer above it names image 1 of source A on frames 0
-// and 1 ("1" and a hold).
+// The painted layer (hidden) holds the five images; the sheet layer above it names image 1 of source A on frames 0 and 1 ("1" and a hold).
 void AddTheSheet(cMultiProject* clip) {
-    cLayer* painted = clip->mCurrentLayer;
-    ASSERT_NE(painted, nullptr);
-    painted->mFlags |= cLayer::kFlagHidden;
-    cXSheetSource source;
-    source.mName = cWString(u"A");
-    source.mType = cXSheetSource::kTypeLayer;
-    source.mLayerId = painted->mId;
-    clip->mXSheetSources.push_back(source);
-    auto* sheet = new cLayer(clip, kSheetClipWidth, kSheetClipHeight, cLayer::kTypeXSheet);
-    cMultiProject::InsertLayerAfter(clip, painted, sheet);
-    sheet->mCells.Clear();
-    sheet->mCells.Append(cWString(u"1"));
-    sheet->mCells.Append(cWString(u"-"));
-    sheet->mFirstFrame = 0;
-    sheet->mLastFrame = 1;
-    sheet->mDefaultSourceName = cWString(u"A");
-    sheet->mName = cWString(u"Sheet");
-    clip->mCurrentLayer = sheet;
+    nXSheetXvfbTest::AddSheetOverThePaintedLayer(clip, {u"1", u"-"});
 }
 
 class XSheetPanelXvfb : public cXvfbProgramTest {

@@ -1160,16 +1160,28 @@ int32_t GridPointerShape(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, in
     return 0;
 }
 
-void GridDragOver(cXSheetGadget3& gadget, cXSheetDragOver& over) {
+namespace {
+
+// A screen point in the grid window's inner area; false without the window.
+bool GridPointOf(cXSheetGadget3& gadget, int32_t screenX, int32_t screenY, int32_t* x, int32_t* y) {
     cAIRequester* grid = gadget.GetGridWindow();
     if (grid == nullptr) {
-        return;
+        return false;
     }
+    cAIRequester::ScreenToLocalInt(grid, screenX, screenY, x, y);
+    *x -= grid->mInnerLeft;
+    *y -= grid->mInnerTop;
+    return true;
+}
+
+} // namespace
+
+void GridDragOver(cXSheetGadget3& gadget, cXSheetDragOver& over) {
     int32_t lx = 0;
     int32_t ly = 0;
-    cAIRequester::ScreenToLocalInt(grid, over.screenX, over.screenY, &lx, &ly);
-    lx -= grid->mInnerLeft;
-    ly -= grid->mInnerTop;
+    if (!GridPointOf(gadget, over.screenX, over.screenY, &lx, &ly)) {
+        return;
+    }
     const int32_t column = gadget.ColumnAtX(lx);
     const cLayer* layer = gadget.GetLayer(column);
     if (column >= 0 && layer != nullptr && layer->mType == cLayer::kTypeXSheet) {
@@ -1181,15 +1193,11 @@ void GridDragOver(cXSheetGadget3& gadget, cXSheetDragOver& over) {
 }
 
 void GridDrop(cXSheetGadget3& gadget, const cXSheetDropEvent& drop) {
-    cAIRequester* grid = gadget.GetGridWindow();
-    if (grid == nullptr) {
-        return;
-    }
     int32_t lx = 0;
     int32_t ly = 0;
-    cAIRequester::ScreenToLocalInt(grid, drop.screenX, drop.screenY, &lx, &ly);
-    lx -= grid->mInnerLeft;
-    ly -= grid->mInnerTop;
+    if (!GridPointOf(gadget, drop.screenX, drop.screenY, &lx, &ly)) {
+        return;
+    }
     const int32_t column = gadget.ColumnAtX(lx);
     if (column < 0 || column >= gadget.GetLayerCount()) {
         return;
