@@ -14,6 +14,7 @@
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
+#include "document/scribbles_commands.h"
 #include "document/undo.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
@@ -70,6 +71,15 @@ constexpr uint32_t kTextHelpAutoStretch = 11085171;
 constexpr uint32_t kTextHelpOpacity = 25342;
 constexpr uint32_t kTextHelpBlendingMode = 25343;
 constexpr uint32_t kTextHelpThumbnail = 11085170;
+constexpr uint32_t kTextHelpColorRendering = 11085177;
+constexpr uint32_t kTextHelpSourceCount = 11085175;
+constexpr uint32_t kTextHelpApplyChanges = 11085181;
+constexpr uint32_t kTextHelpSquiggles = 11085182;
+// The words after a Scribbles layer's source count; the submenu of the hidden layers in the source list.
+constexpr uint32_t kTextSourceLayers = 11085176;
+constexpr uint32_t kTextHiddenSourceLayers = 11085185;
+// A Scribbles layer without sources shows its count in opaque red.
+constexpr uint32_t kNoSourcesInk = 0xffff0000u;
 
 // Scheme colours: the current layer's background and the others', a selected name's, the opacity's ink.
 constexpr int32_t kSchemeHeaderCurrent = 44;
@@ -173,6 +183,15 @@ std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t
     boxes.push_back({kHeaderModeStepGadget, upDownX, line3, icon, icon});
     boxes.push_back({kHeaderBlendingModeGadget, x, line3, std::max(upDownX - x, 1), icon});
     boxes.push_back({kHeaderOpacityGadget, switchesLeft, line3, std::max(right - switchesLeft, 1), icon});
+    if (layer->mType == cLayer::kTypeScribbles) {
+        // The Scribbles line: the source count under the opacity up to the right edge, the apply-changes and
+        // squiggles switches 20 and 40 before it, the colour rendering menu in the arrow's column.
+        const int32_t line4 = line3 + UiScale(kLine);
+        boxes.push_back({kHeaderSourceCountGadget, switchesLeft, line4, std::max(right - switchesLeft, 1), icon});
+        boxes.push_back({kHeaderApplyChangesGadget, switchesLeft - UiScale(20), line4, icon, icon});
+        boxes.push_back({kHeaderSquigglesGadget, switchesLeft - UiScale(40), line4, icon, icon});
+        boxes.push_back({kHeaderColorRenderingGadget, UiScale(kArrowX), line4, icon, icon});
+    }
     return boxes;
 }
 
@@ -212,6 +231,14 @@ uint32_t HelpOf(int32_t id) {
         return kTextHelpOpacity;
     case kHeaderThumbnailGadget:
         return kTextHelpThumbnail;
+    case kHeaderColorRenderingGadget:
+        return kTextHelpColorRendering;
+    case kHeaderSourceCountGadget:
+        return kTextHelpSourceCount;
+    case kHeaderSquigglesGadget:
+        return kTextHelpSquiggles;
+    case kHeaderApplyChangesGadget:
+        return kTextHelpApplyChanges;
     default:
         return kTextHelpBlendingMode;
     }
@@ -245,6 +272,12 @@ const char16_t* SwitchIcon(const cLayer* layer, int32_t id) {
         return layer->mSmall != 0 ? u"Collapsed02.dip" : u"Uncollapsed02.dip";
     case kHeaderModeStepGadget:
         return u"SystemUpDown.dip";
+    case kHeaderColorRenderingGadget:
+        return u"LayerColorRendering.dip";
+    case kHeaderSquigglesGadget:
+        return (flags & cLayer::kFlagScribblesHidden) != 0 ? u"LayerSquigglesOff.dip" : u"LayerSquigglesOn.dip";
+    case kHeaderApplyChangesGadget:
+        return layer->GetScribblesApplyChanges() ? u"LayerApplyChangesOn.dip" : u"LayerApplyChangesOff.dip";
     default:
         return nullptr;
     }
@@ -252,7 +285,79 @@ const char16_t* SwitchIcon(const cLayer* layer, int32_t id) {
 
 bool IsSwitch(int32_t id) {
     return (id >= kHeaderCollapseGadget && id <= kHeaderAutoStretchGadget && id != kHeaderNameGadget) ||
-           id == kHeaderModeStepGadget;
+           id == kHeaderModeStepGadget || id == kHeaderSquigglesGadget || id == kHeaderApplyChangesGadget;
+}
+
+// The Scribbles layer's source count and the words after it, red without sources.
+void ShowSourceCount(cAIRequester* window, const cLayer* layer) {
+    if (!window->HasGadget(kHeaderSourceCountGadget)) {
+        return;
+    }
+    cValueArray<int32_t> sources;
+    layer->GetScribblesSources(sources);
+    const int32_t count = sources.Count();
+    const cWString text = cWString::Format(u"%d ", count) + GetLocalizedText(kTextSourceLayers);
+    window->SetGadgetTextIfChanged(kHeaderSourceCountGadget, text);
+    window->SetGadgetTextColor(kHeaderSourceCountGadget, count == 0 ? kNoSourcesInk : GetSchemeColor(kSchemeOpacityInk),
+                               true);
+}
+
+// The source list of a Scribbles layer: every shown layer of the clip that is not a Scribbles layer, the hidden ones
+// in a submenu, each ticked while it is a source; the layers ticked when the list closes become the sources.
+void ChooseScribblesSources(cLayer* layer, cAIRequester* window) {
+    cMultiProject* clip = layer->mClip;
+    if (clip == nullptr) {
+        return;
+    }
+    cValueArray<int32_t> sources;
+    layer->GetScribblesSources(sources);
+    auto isSource = [&](int32_t id) {
+        for (int32_t i = 0; i < sources.Count(); ++i) {
+            if (sources[i] == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    cAIMenu menu;
+    bool anyHidden = false;
+    for (const bool hidden : {false, true}) {
+        for (cLayer* each = clip->FirstLayer(); each != nullptr; each = GetNextLayer(clip, each)) {
+            if (each->mType == cLayer::kTypeScribbles || ((each->mFlags & cLayer::kFlagHidden) != 0) != hidden) {
+                continue;
+            }
+            if (hidden && !anyHidden) {
+                menu.PushPath(GetLocalizedText(kTextHiddenSourceLayers));
+                anyHidden = true;
+            }
+            menu.AddItem(each->mName, each->mId,
+                         kMenuItemCheckBox | kMenuItemNoSplit | (isSource(each->mId) ? kMenuItemMarked : 0u), nullptr,
+                         nullptr);
+        }
+    }
+    if (anyHidden) {
+        menu.PopPath();
+    }
+    if (menu.mCount == 0) {
+        return;
+    }
+    const int32_t layerId = layer->mId;
+    cAIMenu::PopupAtGadget(&menu, 0, kMenuBelow, window, kHeaderSourceCountGadget);
+    // The list ran modally: the layer is found again.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    if (still == nullptr || still->mClip != clip) {
+        return;
+    }
+    cValueArray<int32_t> ids;
+    cValueArray<uint8_t> states;
+    menu.CollectItems(&ids, &states);
+    cValueArray<int32_t> ticked;
+    for (int32_t i = 0; i < ids.Count() && i < states.Count(); ++i) {
+        if (states[i] != 0 && ids[i] >= 0) {
+            ticked.Append(ids[i]);
+        }
+    }
+    SetScribblesSourceLayers(still, ticked);
 }
 
 // An image of the size filled with one colour (0xAARRGGBB).
@@ -588,7 +693,8 @@ void cTimelineLayerOptions::Build() {
             mWindow->AddScrollerPx(box.id, box.x, box.y, box.width, box.height,
                                    cAIScroller::kHorizontal | cAIScroller::kSlider, 256, 1,
                                    std::clamp(layer->mDensity, 0, 255), 0, 0, 0);
-        } else if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget) {
+        } else if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget ||
+                   box.id == kHeaderSourceCountGadget) {
             mWindow->AddTextPx(box.id, box.x, box.y, box.width, box.height, cWString());
             mWindow->SetGadgetRightButton(box.id, true);
             if (box.id == kHeaderNameGadget) {
@@ -655,6 +761,7 @@ void cTimelineLayerOptions::Refresh() {
     }
     ShowOpacity(mWindow, layer->mDensity);
     ShowThumbnail(mWindow, layer);
+    ShowSourceCount(mWindow, layer);
     mWindow->Redraw();
 }
 
@@ -739,6 +846,11 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
         ShowLayerChange();
         return 1;
     }
+    if (code == kHeaderEventGadgetDown && event->gadget == kHeaderSourceCountGadget && !context) {
+        ChooseScribblesSources(layer, window);
+        ShowLayerChange();
+        return 1;
+    }
     if (code == kHeaderEventGadgetDown && IsSwitch(event->gadget)) {
         // The switches act on their release.
         return 1;
@@ -802,6 +914,12 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
         break;
     case kHeaderAutoStretchGadget:
         SetAutoStretchLayer(layer, !layer->IsAutoCreateInstance());
+        break;
+    case kHeaderSquigglesGadget:
+        ToggleScribbles(layer);
+        break;
+    case kHeaderApplyChangesGadget:
+        layer->SetScribblesApplyChanges(!layer->GetScribblesApplyChanges());
         break;
     case kHeaderModeStepGadget: {
         const std::vector<cHeaderBox> boxes = LayoutHeader(layer, window->mInnerWidth, window->mInnerHeight);
