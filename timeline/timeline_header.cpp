@@ -81,6 +81,15 @@ constexpr uint32_t kTextHiddenSourceLayers = 11085185;
 // A Scribbles layer without sources shows its count in opaque red.
 constexpr uint32_t kNoSourcesInk = 0xffff0000u;
 
+// The lines of the header's edges, and the scheme colour of the bottom line.
+constexpr int32_t kHeaderBottomLine = 9001;
+constexpr int32_t kHeaderTopLine = 9002;
+constexpr int32_t kSchemeHeaderLine = 16;
+// The drop feedback of the layer drag (the layer's drop marker): onto the layer, a line at its top or bottom.
+constexpr int32_t kDropOntoLayer = 1;
+constexpr int32_t kDropLineTop = 2;
+constexpr int32_t kDropLineBottom = 4;
+
 // Scheme colours: the current layer's background and the others', a selected name's, the opacity's ink.
 constexpr int32_t kSchemeHeaderCurrent = 44;
 constexpr int32_t kSchemeHeaderOther = 45;
@@ -135,12 +144,16 @@ struct cHeaderBox {
 // The gadgets of the header for the layer in a window of the inner size, in the order they are made.
 std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t height) {
     std::vector<cHeaderBox> boxes;
+    // The line across the bottom and the strip across the top that shows a drop above the layer.
+    const int32_t one = std::max(UiScale(1), 1);
+    boxes.push_back({kHeaderBottomLine, 0, std::max(height - one, 0), std::max(width, 1), one});
+    boxes.push_back({kHeaderTopLine, 0, 0, std::max(width, 1), one});
     if (HeaderGroupHidden(layer))
         return boxes;
     const int32_t icon = UiScale(kIcon);
     const int32_t right = width - UiScale(kRightMargin);
     const int32_t line1 = UiScale(kTop);
-    boxes.push_back({kHeaderColorGadget, 0, 0, icon, std::max(height - UiScale(1), 1)});
+    boxes.push_back({kHeaderColorGadget, 0, one, icon, std::max(height - 2 * one, 1)});
     boxes.push_back({kHeaderCollapseGadget, UiScale(kArrowX), line1, icon, icon});
     // The switches from the right edge leftwards.
     auto switches = [&](int32_t y) {
@@ -709,7 +722,9 @@ void cTimelineLayerOptions::Build() {
                 mWindow->SetGadgetHoldReport(box.id, true);
             }
         }
-        mWindow->SetGadgetHelp(box.id, GetLocalizedText(HelpOf(box.id)), cWString());
+        if (box.id != kHeaderBottomLine && box.id != kHeaderTopLine) {
+            mWindow->SetGadgetHelp(box.id, GetLocalizedText(HelpOf(box.id)), cWString());
+        }
     }
     Refresh();
 }
@@ -723,14 +738,29 @@ void cTimelineLayerOptions::Refresh() {
         return;
     }
     const cMultiProject* clip = layer->mClip;
-    if (HeaderGroupHidden(layer)) {
-        mWindow->mBackgroundColor = clip->mColorGroups->GetColor(layer->mColorGroup);
+    const bool current = clip->mCurrentLayer == layer;
+    const bool hidden = HeaderGroupHidden(layer);
+    // A hidden colour group's layer is a strip of the group's colour; a drop onto the layer shows in the selection's
+    // colour.
+    mWindow->mBackgroundColor =
+        hidden ? clip->mColorGroups->GetColor(layer->mColorGroup)
+               : GetSchemeColor(layer->mDropMarker == kDropOntoLayer
+                                    ? kSchemeHeaderSelected
+                                    : (current ? kSchemeHeaderCurrent : kSchemeHeaderOther));
+    const std::vector<cHeaderBox> boxes = LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight);
+    for (const cHeaderBox& box : boxes) {
+        if ((box.id == kHeaderBottomLine || box.id == kHeaderTopLine) && mWindow->HasGadget(box.id)) {
+            const int32_t marker = box.id == kHeaderBottomLine ? kDropLineBottom : kDropLineTop;
+            const uint32_t colour = (layer->mDropMarker & marker) != 0 ? GetSchemeColor(kSchemeHeaderSelected)
+                                    : box.id == kHeaderBottomLine    ? GetSchemeColor(kSchemeHeaderLine)
+                                                                     : mWindow->mBackgroundColor;
+            cAIRequester::SetGadgetImage(mWindow, box.id, FilledImage(box.width, box.height, colour), 0);
+        }
+    }
+    if (hidden) {
         mWindow->Redraw();
         return;
     }
-    const bool current = clip->mCurrentLayer == layer;
-    mWindow->mBackgroundColor = GetSchemeColor(current ? kSchemeHeaderCurrent : kSchemeHeaderOther);
-    const std::vector<cHeaderBox> boxes = LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight);
     for (const cHeaderBox& box : boxes) {
         if (!mWindow->HasGadget(box.id)) {
             continue;

@@ -965,6 +965,52 @@ TEST_F(TimelineHeaderEvents, TheScribblesLineShowsAndSwitchesTheLayersState) {
     EXPECT_TRUE(has(scribbles).empty());
 }
 
+// The header's edges: a line across the bottom; a hidden colour group's layer is a strip of the group's colour with
+// nothing else; the layer drag's drop marker shows as the selection colour over the background, the top or the
+// bottom line.
+TEST_F(TimelineHeaderEvents, TheEdgesShowTheHiddenGroupAndTheDropFeedback) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    mClip->mCurrentLayer = a;
+    ASSERT_NE(mClip->mColorGroups, nullptr);
+    b->mColorGroup = 5;
+    mClip->mColorGroups->SetVisible(5, false);
+    AttachRows();
+    auto colourOf = [&](const cLayer* layer, int32_t id) {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(Header(layer), id, false);
+        return image != nullptr ? *image->Row(0) : cRGBAPixel{};
+    };
+    const cRGBAPixel drop = ArgbPixel(GetSchemeColor(34));
+    const cRGBAPixel line = ArgbPixel(GetSchemeColor(16));
+    ASSERT_NE(Header(b), nullptr);
+    EXPECT_EQ(Header(b)->mHeight, 5);
+    EXPECT_EQ(Header(b)->mBackgroundColor, mClip->mColorGroups->GetColor(5));
+    for (const int32_t id : {10, 11, 12, 13, 21})
+        EXPECT_FALSE(Header(b)->HasGadget(id)) << id;
+    struct cCase {
+        const cLayer* layer;
+        int32_t marker;
+        bool background;
+        bool top;
+        bool bottom;
+    };
+    const cCase cases[] = {
+        {a, 0, false, false, false}, {a, 1, true, false, false}, {a, 2, false, true, false},
+        {a, 4, false, false, true},  {b, 2, false, true, false}, {b, 4, false, false, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.layer == a ? "A " : "B ") << c.marker);
+        const_cast<cLayer*>(c.layer)->mDropMarker = c.marker;
+        Layers().FindHeader(c.layer)->Refresh();
+        const uint32_t background = Header(c.layer)->mBackgroundColor;
+        EXPECT_EQ(background == GetSchemeColor(34), c.background);
+        // The top line is part of the background unless it shows a drop above the layer.
+        EXPECT_EQ(colourOf(c.layer, 9002) == drop, c.top || c.background);
+        EXPECT_EQ(colourOf(c.layer, 9001), c.bottom ? drop : line);
+        const_cast<cLayer*>(c.layer)->mDropMarker = 0;
+    }
+}
+
 // The expanded header's thumbnail shows the layer's image at the current frame (the last one past the layer's end)
 // framed inside the gadget; the collapsed header has none. A press on it starts the layer drag.
 TEST_F(TimelineHeaderEvents, TheThumbnailShowsTheCurrentImage) {
