@@ -78,6 +78,24 @@ constexpr uint32_t kTextHelpSquiggles = 11085182;
 // The words after a Scribbles layer's source count; the submenu of the hidden layers in the source list.
 constexpr uint32_t kTextSourceLayers = 11085176;
 constexpr uint32_t kTextHiddenSourceLayers = 11085185;
+// The colour rendering menu of a Scribbles layer: its commands, the colour extraction submenu with its colour ticks,
+// the smoothing and hide-the-layer ticks.
+constexpr uint32_t kTextFollowSources = 11085140;
+constexpr uint32_t kTextFillEmpty = 11085186;
+constexpr uint32_t kTextCopyToSameNamed = 11085204;
+constexpr uint32_t kTextExtractColours = 11085142;
+constexpr uint32_t kTextExtractPerColour = 11085143;
+constexpr uint32_t kTextExtractTogether = 11085187;
+constexpr uint32_t kTextSmoothColours = 11085188;
+constexpr uint32_t kTextHideAfterExtract = 11085203;
+constexpr int32_t kItemFollowSources = 20;
+constexpr int32_t kItemFillEmpty = 22;
+constexpr int32_t kItemCopyToSameNamed = 23;
+constexpr int32_t kItemExtractPerColour = 10000;
+constexpr int32_t kItemExtractTogether = 10001;
+constexpr int32_t kItemSmoothColours = 10500;
+constexpr int32_t kItemHideAfterExtract = 10600;
+constexpr int32_t kItemFirstColour = 30000;
 // A Scribbles layer without sources shows its count in opaque red.
 constexpr uint32_t kNoSourcesInk = 0xffff0000u;
 
@@ -313,6 +331,77 @@ void ShowSourceCount(cAIRequester* window, const cLayer* layer) {
     window->SetGadgetTextIfChanged(kHeaderSourceCountGadget, text);
     window->SetGadgetTextColor(kHeaderSourceCountGadget, count == 0 ? kNoSourcesInk : GetSchemeColor(kSchemeOpacityInk),
                                true);
+}
+
+// The colour rendering menu of a Scribbles layer (see the constants above); the ticks are read when it closes.
+void ShowColorRenderingMenu(cLayer* layer, cAIRequester* window) {
+    cMultiProject* clip = layer->mClip;
+    const tScribblesColorList* colours = layer->GetScribblesColors();
+    if (clip == nullptr || colours == nullptr) {
+        return;
+    }
+    const uint32_t plain = kMenuItemNoSplit;
+    const uint32_t tick = kMenuItemCheckBox | kMenuItemNoSplit;
+    cAIMenu menu;
+    menu.AddItem(GetLocalizedText(kTextFollowSources), kItemFollowSources, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextFillEmpty), kItemFillEmpty, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextCopyToSameNamed), kItemCopyToSameNamed, plain, nullptr, nullptr);
+    menu.AddSeparator();
+    menu.PushPath(GetLocalizedText(kTextExtractColours));
+    menu.AddItem(GetLocalizedText(kTextExtractPerColour), kItemExtractPerColour, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextExtractTogether), kItemExtractTogether, plain, nullptr, nullptr);
+    menu.AddSeparator();
+    for (size_t i = 0; i < colours->size(); ++i) {
+        menu.AddItem((*colours)[i].mName, kItemFirstColour + int32_t(i), tick, nullptr, nullptr);
+    }
+    menu.PopPath();
+    menu.AddSeparator();
+    menu.AddItem(GetLocalizedText(kTextSmoothColours), kItemSmoothColours,
+                 tick | (layer->GetScribblesWithAA() ? kMenuItemMarked : 0u), nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextHideAfterExtract), kItemHideAfterExtract, tick | kMenuItemMarked, nullptr,
+                 nullptr);
+    const int32_t layerId = layer->mId;
+    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, 0, kMenuBelow, window, kHeaderColorRenderingGadget);
+    // The menu ran modally: the layer is found again.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    const tScribblesColorList* now = still != nullptr && still->mClip == clip ? still->GetScribblesColors() : nullptr;
+    if (now == nullptr) {
+        return;
+    }
+    cValueArray<int32_t> ids;
+    cValueArray<uint8_t> states;
+    menu.CollectItems(&ids, &states);
+    tScribblesColorList ticked;
+    bool smooth = still->GetScribblesWithAA();
+    bool hide = true;
+    for (int32_t i = 0; i < ids.Count() && i < states.Count(); ++i) {
+        const bool on = states[i] != 0;
+        if (ids[i] == kItemSmoothColours) {
+            smooth = on;
+        } else if (ids[i] == kItemHideAfterExtract) {
+            hide = on;
+        } else if (on && ids[i] >= kItemFirstColour && size_t(ids[i] - kItemFirstColour) < now->size()) {
+            ticked.push_back((*now)[size_t(ids[i] - kItemFirstColour)]);
+        }
+    }
+    still->SetScribblesWithAA(smooth);
+    switch (chosen) {
+    case kItemFollowSources:
+        FollowSourceExposures(still, false);
+        break;
+    case kItemFillEmpty:
+        FillEmptyScribbleDrawings(still);
+        break;
+    case kItemCopyToSameNamed:
+        CopyDrawingToSameNamed(still);
+        break;
+    case kItemExtractPerColour:
+    case kItemExtractTogether:
+        ExtractScribbleColors(still, ticked, chosen == kItemExtractPerColour, smooth, hide ? 1 : 0);
+        break;
+    default:
+        break;
+    }
 }
 
 // The source list of a Scribbles layer: every shown layer of the clip that is not a Scribbles layer, the hidden ones
@@ -873,6 +962,11 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
     }
     if (code == kHeaderEventGadgetDown && event->gadget == kHeaderBlendingModeGadget && !context) {
         ShowBlendingModeMenu(layer);
+        ShowLayerChange();
+        return 1;
+    }
+    if (code == kHeaderEventGadgetDown && event->gadget == kHeaderColorRenderingGadget && !context) {
+        ShowColorRenderingMenu(layer, window);
         ShowLayerChange();
         return 1;
     }

@@ -951,10 +951,23 @@ TEST_F(TimelineHeaderEvents, TheScribblesLineShowsAndSwitchesTheLayersState) {
             EXPECT_EQ(c.state(), before);
         }
     }
-    // The source list closed without a choice keeps the sources.
-    mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-    SendHeader(scribbles, kPress, kHeaderSourceCountGadget, 5);
-    ResetInputQueue();
+    // The source list and the colour rendering menu open on a press (each takes the queued Escape); closed without a
+    // choice they keep the sources, the smoothing and the layers.
+    mDisplay->PushMotion(300, 300);
+    ApplyPending();
+    for (const int32_t gadget : {kHeaderSourceCountGadget, kHeaderColorRenderingGadget}) {
+        SCOPED_TRACE(gadget);
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        const size_t queued = mDisplay->PendingEventCount() + size_t(GetInputEventCount());
+        SendHeader(scribbles, kPress, gadget, 5);
+        EXPECT_LT(mDisplay->PendingEventCount() + size_t(GetInputEventCount()), queued);
+        ResetInputQueue();
+        while (mDisplay->PendingEventCount() > 0)
+            PollInput(0);
+        ResetInputQueue();
+    }
+    EXPECT_FALSE(scribbles->GetScribblesWithAA());
+    EXPECT_EQ(mClip->LastLayer(), scribbles);
     cValueArray<int32_t> sources;
     scribbles->GetScribblesSources(sources);
     ASSERT_EQ(sources.Count(), 1);
