@@ -14,6 +14,7 @@
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
+#include "document/scribbles_commands.h"
 #include "document/undo.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
@@ -70,6 +71,42 @@ constexpr uint32_t kTextHelpAutoStretch = 11085171;
 constexpr uint32_t kTextHelpOpacity = 25342;
 constexpr uint32_t kTextHelpBlendingMode = 25343;
 constexpr uint32_t kTextHelpThumbnail = 11085170;
+constexpr uint32_t kTextHelpColorRendering = 11085177;
+constexpr uint32_t kTextHelpSourceCount = 11085175;
+constexpr uint32_t kTextHelpApplyChanges = 11085181;
+constexpr uint32_t kTextHelpSquiggles = 11085182;
+// The words after a Scribbles layer's source count; the submenu of the hidden layers in the source list.
+constexpr uint32_t kTextSourceLayers = 11085176;
+constexpr uint32_t kTextHiddenSourceLayers = 11085185;
+// The colour rendering menu of a Scribbles layer: its commands, the colour extraction submenu with its colour ticks,
+// the smoothing and hide-the-layer ticks.
+constexpr uint32_t kTextFollowSources = 11085140;
+constexpr uint32_t kTextFillEmpty = 11085186;
+constexpr uint32_t kTextCopyToSameNamed = 11085204;
+constexpr uint32_t kTextExtractColours = 11085142;
+constexpr uint32_t kTextExtractPerColour = 11085143;
+constexpr uint32_t kTextExtractTogether = 11085187;
+constexpr uint32_t kTextSmoothColours = 11085188;
+constexpr uint32_t kTextHideAfterExtract = 11085203;
+constexpr int32_t kItemFollowSources = 20;
+constexpr int32_t kItemFillEmpty = 22;
+constexpr int32_t kItemCopyToSameNamed = 23;
+constexpr int32_t kItemExtractPerColour = 10000;
+constexpr int32_t kItemExtractTogether = 10001;
+constexpr int32_t kItemSmoothColours = 10500;
+constexpr int32_t kItemHideAfterExtract = 10600;
+constexpr int32_t kItemFirstColour = 30000;
+// A Scribbles layer without sources shows its count in opaque red.
+constexpr uint32_t kNoSourcesInk = 0xffff0000u;
+
+// The lines of the header's edges, and the scheme colour of the bottom line.
+constexpr int32_t kHeaderBottomLine = 9001;
+constexpr int32_t kHeaderTopLine = 9002;
+constexpr int32_t kSchemeHeaderLine = 16;
+// The drop feedback of the layer drag (the layer's drop marker): onto the layer, a line at its top or bottom.
+constexpr int32_t kDropOntoLayer = 1;
+constexpr int32_t kDropLineTop = 2;
+constexpr int32_t kDropLineBottom = 4;
 
 // Scheme colours: the current layer's background and the others', a selected name's, the opacity's ink.
 constexpr int32_t kSchemeHeaderCurrent = 44;
@@ -125,12 +162,16 @@ struct cHeaderBox {
 // The gadgets of the header for the layer in a window of the inner size, in the order they are made.
 std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t height) {
     std::vector<cHeaderBox> boxes;
+    // The line across the bottom and the strip across the top that shows a drop above the layer.
+    const int32_t one = std::max(UiScale(1), 1);
+    boxes.push_back({kHeaderBottomLine, 0, std::max(height - one, 0), std::max(width, 1), one});
+    boxes.push_back({kHeaderTopLine, 0, 0, std::max(width, 1), one});
     if (HeaderGroupHidden(layer))
         return boxes;
     const int32_t icon = UiScale(kIcon);
     const int32_t right = width - UiScale(kRightMargin);
     const int32_t line1 = UiScale(kTop);
-    boxes.push_back({kHeaderColorGadget, 0, 0, icon, std::max(height - UiScale(1), 1)});
+    boxes.push_back({kHeaderColorGadget, 0, one, icon, std::max(height - 2 * one, 1)});
     boxes.push_back({kHeaderCollapseGadget, UiScale(kArrowX), line1, icon, icon});
     // The switches from the right edge leftwards.
     auto switches = [&](int32_t y) {
@@ -173,6 +214,15 @@ std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t
     boxes.push_back({kHeaderModeStepGadget, upDownX, line3, icon, icon});
     boxes.push_back({kHeaderBlendingModeGadget, x, line3, std::max(upDownX - x, 1), icon});
     boxes.push_back({kHeaderOpacityGadget, switchesLeft, line3, std::max(right - switchesLeft, 1), icon});
+    if (layer->mType == cLayer::kTypeScribbles) {
+        // The Scribbles line: the source count under the opacity up to the right edge, the apply-changes and
+        // squiggles switches 20 and 40 before it, the colour rendering menu in the arrow's column.
+        const int32_t line4 = line3 + UiScale(kLine);
+        boxes.push_back({kHeaderSourceCountGadget, switchesLeft, line4, std::max(right - switchesLeft, 1), icon});
+        boxes.push_back({kHeaderApplyChangesGadget, switchesLeft - UiScale(20), line4, icon, icon});
+        boxes.push_back({kHeaderSquigglesGadget, switchesLeft - UiScale(40), line4, icon, icon});
+        boxes.push_back({kHeaderColorRenderingGadget, UiScale(kArrowX), line4, icon, icon});
+    }
     return boxes;
 }
 
@@ -212,6 +262,14 @@ uint32_t HelpOf(int32_t id) {
         return kTextHelpOpacity;
     case kHeaderThumbnailGadget:
         return kTextHelpThumbnail;
+    case kHeaderColorRenderingGadget:
+        return kTextHelpColorRendering;
+    case kHeaderSourceCountGadget:
+        return kTextHelpSourceCount;
+    case kHeaderSquigglesGadget:
+        return kTextHelpSquiggles;
+    case kHeaderApplyChangesGadget:
+        return kTextHelpApplyChanges;
     default:
         return kTextHelpBlendingMode;
     }
@@ -245,6 +303,12 @@ const char16_t* SwitchIcon(const cLayer* layer, int32_t id) {
         return layer->mSmall != 0 ? u"Collapsed02.dip" : u"Uncollapsed02.dip";
     case kHeaderModeStepGadget:
         return u"SystemUpDown.dip";
+    case kHeaderColorRenderingGadget:
+        return u"LayerColorRendering.dip";
+    case kHeaderSquigglesGadget:
+        return (flags & cLayer::kFlagScribblesHidden) != 0 ? u"LayerSquigglesOff.dip" : u"LayerSquigglesOn.dip";
+    case kHeaderApplyChangesGadget:
+        return layer->GetScribblesApplyChanges() ? u"LayerApplyChangesOn.dip" : u"LayerApplyChangesOff.dip";
     default:
         return nullptr;
     }
@@ -252,7 +316,150 @@ const char16_t* SwitchIcon(const cLayer* layer, int32_t id) {
 
 bool IsSwitch(int32_t id) {
     return (id >= kHeaderCollapseGadget && id <= kHeaderAutoStretchGadget && id != kHeaderNameGadget) ||
-           id == kHeaderModeStepGadget;
+           id == kHeaderModeStepGadget || id == kHeaderSquigglesGadget || id == kHeaderApplyChangesGadget;
+}
+
+// The Scribbles layer's source count and the words after it, red without sources.
+void ShowSourceCount(cAIRequester* window, const cLayer* layer) {
+    if (!window->HasGadget(kHeaderSourceCountGadget)) {
+        return;
+    }
+    cValueArray<int32_t> sources;
+    layer->GetScribblesSources(sources);
+    const int32_t count = sources.Count();
+    const cWString text = cWString::Format(u"%d ", count) + GetLocalizedText(kTextSourceLayers);
+    window->SetGadgetTextIfChanged(kHeaderSourceCountGadget, text);
+    window->SetGadgetTextColor(kHeaderSourceCountGadget, count == 0 ? kNoSourcesInk : GetSchemeColor(kSchemeOpacityInk),
+                               true);
+}
+
+// The colour rendering menu of a Scribbles layer (see the constants above); the ticks are read when it closes.
+void ShowColorRenderingMenu(cLayer* layer, cAIRequester* window) {
+    cMultiProject* clip = layer->mClip;
+    const tScribblesColorList* colours = layer->GetScribblesColors();
+    if (clip == nullptr || colours == nullptr) {
+        return;
+    }
+    const uint32_t plain = kMenuItemNoSplit;
+    const uint32_t tick = kMenuItemCheckBox | kMenuItemNoSplit;
+    cAIMenu menu;
+    menu.AddItem(GetLocalizedText(kTextFollowSources), kItemFollowSources, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextFillEmpty), kItemFillEmpty, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextCopyToSameNamed), kItemCopyToSameNamed, plain, nullptr, nullptr);
+    menu.AddSeparator();
+    menu.PushPath(GetLocalizedText(kTextExtractColours));
+    menu.AddItem(GetLocalizedText(kTextExtractPerColour), kItemExtractPerColour, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextExtractTogether), kItemExtractTogether, plain, nullptr, nullptr);
+    menu.AddSeparator();
+    for (size_t i = 0; i < colours->size(); ++i) {
+        menu.AddItem((*colours)[i].mName, kItemFirstColour + int32_t(i), tick, nullptr, nullptr);
+    }
+    menu.PopPath();
+    menu.AddSeparator();
+    menu.AddItem(GetLocalizedText(kTextSmoothColours), kItemSmoothColours,
+                 tick | (layer->GetScribblesWithAA() ? kMenuItemMarked : 0u), nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextHideAfterExtract), kItemHideAfterExtract, tick | kMenuItemMarked, nullptr,
+                 nullptr);
+    const int32_t layerId = layer->mId;
+    const int32_t chosen = cAIMenu::PopupAtGadget(&menu, 0, kMenuBelow, window, kHeaderColorRenderingGadget);
+    // The menu ran modally: the layer is found again.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    const tScribblesColorList* now = still != nullptr && still->mClip == clip ? still->GetScribblesColors() : nullptr;
+    if (now == nullptr) {
+        return;
+    }
+    cValueArray<int32_t> ids;
+    cValueArray<uint8_t> states;
+    menu.CollectItems(&ids, &states);
+    tScribblesColorList ticked;
+    bool smooth = still->GetScribblesWithAA();
+    bool hide = true;
+    for (int32_t i = 0; i < ids.Count() && i < states.Count(); ++i) {
+        const bool on = states[i] != 0;
+        if (ids[i] == kItemSmoothColours) {
+            smooth = on;
+        } else if (ids[i] == kItemHideAfterExtract) {
+            hide = on;
+        } else if (on && ids[i] >= kItemFirstColour && size_t(ids[i] - kItemFirstColour) < now->size()) {
+            ticked.push_back((*now)[size_t(ids[i] - kItemFirstColour)]);
+        }
+    }
+    still->SetScribblesWithAA(smooth);
+    switch (chosen) {
+    case kItemFollowSources:
+        FollowSourceExposures(still, false);
+        break;
+    case kItemFillEmpty:
+        FillEmptyScribbleDrawings(still);
+        break;
+    case kItemCopyToSameNamed:
+        CopyDrawingToSameNamed(still);
+        break;
+    case kItemExtractPerColour:
+    case kItemExtractTogether:
+        ExtractScribbleColors(still, ticked, chosen == kItemExtractPerColour, smooth, hide ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// The source list of a Scribbles layer: every shown layer of the clip that is not a Scribbles layer, the hidden ones
+// in a submenu, each ticked while it is a source; the layers ticked when the list closes become the sources.
+void ChooseScribblesSources(cLayer* layer, cAIRequester* window) {
+    cMultiProject* clip = layer->mClip;
+    if (clip == nullptr) {
+        return;
+    }
+    cValueArray<int32_t> sources;
+    layer->GetScribblesSources(sources);
+    auto isSource = [&](int32_t id) {
+        for (int32_t i = 0; i < sources.Count(); ++i) {
+            if (sources[i] == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    cAIMenu menu;
+    bool anyHidden = false;
+    for (const bool hidden : {false, true}) {
+        for (cLayer* each = clip->FirstLayer(); each != nullptr; each = GetNextLayer(clip, each)) {
+            if (each->mType == cLayer::kTypeScribbles || ((each->mFlags & cLayer::kFlagHidden) != 0) != hidden) {
+                continue;
+            }
+            if (hidden && !anyHidden) {
+                menu.PushPath(GetLocalizedText(kTextHiddenSourceLayers));
+                anyHidden = true;
+            }
+            menu.AddItem(each->mName, each->mId,
+                         kMenuItemCheckBox | kMenuItemNoSplit | (isSource(each->mId) ? kMenuItemMarked : 0u), nullptr,
+                         nullptr);
+        }
+    }
+    if (anyHidden) {
+        menu.PopPath();
+    }
+    if (menu.mCount == 0) {
+        return;
+    }
+    const int32_t layerId = layer->mId;
+    cAIMenu::PopupAtGadget(&menu, 0, kMenuBelow, window, kHeaderSourceCountGadget);
+    // The list ran modally: the layer is found again.
+    cLayer* still = cMultiProject::FindLayerById(GetCurrentProject(), layerId);
+    if (still == nullptr || still->mClip != clip) {
+        return;
+    }
+    cValueArray<int32_t> ids;
+    cValueArray<uint8_t> states;
+    menu.CollectItems(&ids, &states);
+    cValueArray<int32_t> ticked;
+    for (int32_t i = 0; i < ids.Count() && i < states.Count(); ++i) {
+        if (states[i] != 0 && ids[i] >= 0) {
+            ticked.Append(ids[i]);
+        }
+    }
+    SetScribblesSourceLayers(still, ticked);
 }
 
 // An image of the size filled with one colour (0xAARRGGBB).
@@ -588,7 +795,8 @@ void cTimelineLayerOptions::Build() {
             mWindow->AddScrollerPx(box.id, box.x, box.y, box.width, box.height,
                                    cAIScroller::kHorizontal | cAIScroller::kSlider, 256, 1,
                                    std::clamp(layer->mDensity, 0, 255), 0, 0, 0);
-        } else if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget) {
+        } else if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget ||
+                   box.id == kHeaderSourceCountGadget) {
             mWindow->AddTextPx(box.id, box.x, box.y, box.width, box.height, cWString());
             mWindow->SetGadgetRightButton(box.id, true);
             if (box.id == kHeaderNameGadget) {
@@ -603,7 +811,9 @@ void cTimelineLayerOptions::Build() {
                 mWindow->SetGadgetHoldReport(box.id, true);
             }
         }
-        mWindow->SetGadgetHelp(box.id, GetLocalizedText(HelpOf(box.id)), cWString());
+        if (box.id != kHeaderBottomLine && box.id != kHeaderTopLine) {
+            mWindow->SetGadgetHelp(box.id, GetLocalizedText(HelpOf(box.id)), cWString());
+        }
     }
     Refresh();
 }
@@ -617,14 +827,29 @@ void cTimelineLayerOptions::Refresh() {
         return;
     }
     const cMultiProject* clip = layer->mClip;
-    if (HeaderGroupHidden(layer)) {
-        mWindow->mBackgroundColor = clip->mColorGroups->GetColor(layer->mColorGroup);
+    const bool current = clip->mCurrentLayer == layer;
+    const bool hidden = HeaderGroupHidden(layer);
+    // A hidden colour group's layer is a strip of the group's colour; a drop onto the layer shows in the selection's
+    // colour.
+    mWindow->mBackgroundColor =
+        hidden ? clip->mColorGroups->GetColor(layer->mColorGroup)
+               : GetSchemeColor(layer->mDropMarker == kDropOntoLayer
+                                    ? kSchemeHeaderSelected
+                                    : (current ? kSchemeHeaderCurrent : kSchemeHeaderOther));
+    const std::vector<cHeaderBox> boxes = LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight);
+    for (const cHeaderBox& box : boxes) {
+        if ((box.id == kHeaderBottomLine || box.id == kHeaderTopLine) && mWindow->HasGadget(box.id)) {
+            const int32_t marker = box.id == kHeaderBottomLine ? kDropLineBottom : kDropLineTop;
+            const uint32_t colour = (layer->mDropMarker & marker) != 0 ? GetSchemeColor(kSchemeHeaderSelected)
+                                    : box.id == kHeaderBottomLine    ? GetSchemeColor(kSchemeHeaderLine)
+                                                                     : mWindow->mBackgroundColor;
+            cAIRequester::SetGadgetImage(mWindow, box.id, FilledImage(box.width, box.height, colour), 0);
+        }
+    }
+    if (hidden) {
         mWindow->Redraw();
         return;
     }
-    const bool current = clip->mCurrentLayer == layer;
-    mWindow->mBackgroundColor = GetSchemeColor(current ? kSchemeHeaderCurrent : kSchemeHeaderOther);
-    const std::vector<cHeaderBox> boxes = LayoutHeader(layer, mWindow->mInnerWidth, mWindow->mInnerHeight);
     for (const cHeaderBox& box : boxes) {
         if (!mWindow->HasGadget(box.id)) {
             continue;
@@ -655,6 +880,7 @@ void cTimelineLayerOptions::Refresh() {
     }
     ShowOpacity(mWindow, layer->mDensity);
     ShowThumbnail(mWindow, layer);
+    ShowSourceCount(mWindow, layer);
     mWindow->Redraw();
 }
 
@@ -739,6 +965,16 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
         ShowLayerChange();
         return 1;
     }
+    if (code == kHeaderEventGadgetDown && event->gadget == kHeaderColorRenderingGadget && !context) {
+        ShowColorRenderingMenu(layer, window);
+        ShowLayerChange();
+        return 1;
+    }
+    if (code == kHeaderEventGadgetDown && event->gadget == kHeaderSourceCountGadget && !context) {
+        ChooseScribblesSources(layer, window);
+        ShowLayerChange();
+        return 1;
+    }
     if (code == kHeaderEventGadgetDown && IsSwitch(event->gadget)) {
         // The switches act on their release.
         return 1;
@@ -802,6 +1038,12 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
         break;
     case kHeaderAutoStretchGadget:
         SetAutoStretchLayer(layer, !layer->IsAutoCreateInstance());
+        break;
+    case kHeaderSquigglesGadget:
+        ToggleScribbles(layer);
+        break;
+    case kHeaderApplyChangesGadget:
+        layer->SetScribblesApplyChanges(!layer->GetScribblesApplyChanges());
         break;
     case kHeaderModeStepGadget: {
         const std::vector<cHeaderBox> boxes = LayoutHeader(layer, window->mInnerWidth, window->mInnerHeight);

@@ -38,6 +38,12 @@ inline constexpr int32_t kHeaderBlendingModeGadget = 22;
 inline constexpr int32_t kHeaderModeStepGadget = 23;
 // The thumbnail of the layer's current image (expanded rows).
 inline constexpr int32_t kHeaderThumbnailGadget = 24;
+// The Scribbles layer's line (expanded rows): the colour rendering menu, the count of its source layers (a press lists
+// the clip's layers to tick), the squiggles switch and the apply-changes switch.
+inline constexpr int32_t kHeaderColorRenderingGadget = 25;
+inline constexpr int32_t kHeaderSourceCountGadget = 26;
+inline constexpr int32_t kHeaderSquigglesGadget = 27;
+inline constexpr int32_t kHeaderApplyChangesGadget = 28;
 
 // The header's colour swatch press: a protected group offers only its unlocking (with the group's password when it
 // has one); otherwise the colour groups to choose from. The chosen group goes to the layer, or to every selected

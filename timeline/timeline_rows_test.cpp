@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "config/localisation.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
@@ -875,6 +876,152 @@ TEST_F(TimelineHeaderEvents, TheColourSwatchChoosesTheLayersGroup) {
     SetColorGroupOfLayers(c, 13);
     SetColorGroupOfLayers(c, -1);
     EXPECT_EQ(c->mColorGroup, 0);
+}
+
+// A Scribbles layer's expanded header has a fourth line: the colour rendering menu, the squiggles and apply-changes
+// switches and the count of its source layers. Clicks reach the switches through the toolkit's dispatch; the
+// squiggles switch is one undo step. Other layers and the collapsed row have no such line.
+TEST_F(TimelineHeaderEvents, TheScribblesLineShowsAndSwitchesTheLayersState) {
+    cLayer* lines = Add("L", "A", 0);
+    auto* scribbles = new cLayer(mClip, kSize, kSize, cLayer::kTypeScribbles);
+    scribbles->SetNameNarrow("S");
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), scribbles);
+    mClip->mCurrentLayer = lines;
+    AttachRows();
+    const std::vector<int32_t> line = {kHeaderColorRenderingGadget, kHeaderSourceCountGadget, kHeaderSquigglesGadget,
+                                       kHeaderApplyChangesGadget};
+    auto has = [&](const cLayer* layer) {
+        std::vector<int32_t> found;
+        for (const int32_t id : line)
+            if (Header(layer) != nullptr && Header(layer)->HasGadget(id))
+                found.push_back(id);
+        return found;
+    };
+    EXPECT_EQ(has(scribbles), line);
+    EXPECT_TRUE(has(lines).empty());
+    // Without sources the count says so (shown in red); one source counts one.
+    auto count = [&] {
+        const cAIButton* gadget = cAIRequester::FindGadget(Header(scribbles), kHeaderSourceCountGadget);
+        return gadget != nullptr ? std::make_pair(Narrow(gadget->mLabel), gadget->mTextColor)
+                                 : std::make_pair(std::string(), 0u);
+    };
+    const std::string words = Narrow(GetLocalizedText(11085176));
+    EXPECT_EQ(count(), std::make_pair("0 " + words, 0xffff0000u));
+    scribbles->AddScribblesSource(lines->mId);
+    Layers().FindHeader(scribbles)->Refresh();
+    EXPECT_EQ(count().first, "1 " + words);
+    EXPECT_NE(count().second, 0xffff0000u);
+
+    // A click of the left button on a header gadget, as the toolkit dispatches it.
+    auto click = [&](const cLayer* layer, int32_t id) {
+        cAIRequester* window = Header(layer);
+        ASSERT_NE(window, nullptr);
+        int32_t sx = 0;
+        int32_t sy = 0;
+        ASSERT_EQ(window->GadgetToScreen(id, 5, 5, &sx, &sy), 1);
+        mDisplay->PushMotion(sx, sy);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, sx, sy);
+        ApplyPending();
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, sx, sy);
+        mDisplay->AdvanceClock(5000);
+        cAIButton* gadget = cAIRequester::FindGadget(window, id);
+        ASSERT_NE(gadget, nullptr);
+        cAIRequester::DispatchInput(window, gadget, kAIInputLeftPress);
+        ApplyPending();
+    };
+    struct cCase {
+        int32_t gadget;
+        std::function<bool()> state;
+        bool undoable;
+    };
+    const cCase cases[] = {
+        {kHeaderSquigglesGadget, [&] { return (scribbles->mFlags & cLayer::kFlagScribblesHidden) != 0; }, true},
+        {kHeaderApplyChangesGadget, [&] { return scribbles->GetScribblesApplyChanges(); }, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.gadget);
+        const bool before = c.state();
+        click(scribbles, c.gadget);
+        EXPECT_NE(c.state(), before);
+        if (c.undoable) {
+            ASSERT_EQ(UndoLastChange(), 1);
+            EXPECT_EQ(c.state(), before);
+        } else {
+            click(scribbles, c.gadget);
+            EXPECT_EQ(c.state(), before);
+        }
+    }
+    // The source list and the colour rendering menu open on a press (each takes the queued Escape); closed without a
+    // choice they keep the sources, the smoothing and the layers.
+    mDisplay->PushMotion(300, 300);
+    ApplyPending();
+    for (const int32_t gadget : {kHeaderSourceCountGadget, kHeaderColorRenderingGadget}) {
+        SCOPED_TRACE(gadget);
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        const size_t queued = mDisplay->PendingEventCount() + size_t(GetInputEventCount());
+        SendHeader(scribbles, kPress, gadget, 5);
+        EXPECT_LT(mDisplay->PendingEventCount() + size_t(GetInputEventCount()), queued);
+        ResetInputQueue();
+        while (mDisplay->PendingEventCount() > 0)
+            PollInput(0);
+        ResetInputQueue();
+    }
+    EXPECT_FALSE(scribbles->GetScribblesWithAA());
+    EXPECT_EQ(mClip->LastLayer(), scribbles);
+    cValueArray<int32_t> sources;
+    scribbles->GetScribblesSources(sources);
+    ASSERT_EQ(sources.Count(), 1);
+    EXPECT_EQ(sources[0], lines->mId);
+    // The collapsed row has no Scribbles line.
+    ToggleLayerExpanded(scribbles);
+    Layers().SyncRows();
+    EXPECT_TRUE(has(scribbles).empty());
+}
+
+// The header's edges: a line across the bottom; a hidden colour group's layer is a strip of the group's colour with
+// nothing else; the layer drag's drop marker shows as the selection colour over the background, the top or the
+// bottom line.
+TEST_F(TimelineHeaderEvents, TheEdgesShowTheHiddenGroupAndTheDropFeedback) {
+    cLayer* a = Add("A", "A", 0);
+    cLayer* b = Add("B", "B", 0);
+    mClip->mCurrentLayer = a;
+    ASSERT_NE(mClip->mColorGroups, nullptr);
+    b->mColorGroup = 5;
+    mClip->mColorGroups->SetVisible(5, false);
+    AttachRows();
+    auto colourOf = [&](const cLayer* layer, int32_t id) {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(Header(layer), id, false);
+        return image != nullptr ? *image->Row(0) : cRGBAPixel{};
+    };
+    const cRGBAPixel drop = ArgbPixel(GetSchemeColor(34));
+    const cRGBAPixel line = ArgbPixel(GetSchemeColor(16));
+    ASSERT_NE(Header(b), nullptr);
+    EXPECT_EQ(Header(b)->mHeight, 5);
+    EXPECT_EQ(Header(b)->mBackgroundColor, mClip->mColorGroups->GetColor(5));
+    for (const int32_t id : {10, 11, 12, 13, 21})
+        EXPECT_FALSE(Header(b)->HasGadget(id)) << id;
+    struct cCase {
+        const cLayer* layer;
+        int32_t marker;
+        bool background;
+        bool top;
+        bool bottom;
+    };
+    const cCase cases[] = {
+        {a, 0, false, false, false}, {a, 1, true, false, false}, {a, 2, false, true, false},
+        {a, 4, false, false, true},  {b, 2, false, true, false}, {b, 4, false, false, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.layer == a ? "A " : "B ") << c.marker);
+        const_cast<cLayer*>(c.layer)->mDropMarker = c.marker;
+        Layers().FindHeader(c.layer)->Refresh();
+        const uint32_t background = Header(c.layer)->mBackgroundColor;
+        EXPECT_EQ(background == GetSchemeColor(34), c.background);
+        // The top line is part of the background unless it shows a drop above the layer.
+        EXPECT_EQ(colourOf(c.layer, 9002) == drop, c.top || c.background);
+        EXPECT_EQ(colourOf(c.layer, 9001), c.bottom ? drop : line);
+        const_cast<cLayer*>(c.layer)->mDropMarker = 0;
+    }
 }
 
 // The expanded header's thumbnail shows the layer's image at the current frame (the last one past the layer's end)

@@ -1042,6 +1042,43 @@ const cIconDrawing kDrawings[] = {
      [](cCanvas& c) {
          c.Frame(1.0, 4.0, 7.0, 9.0, 1.0);
          c.Line({8.5, 6.5}, {12.0, 6.5}, 1.0);
+     }},
+    // A Scribbles layer's switches: the squiggles shown or hidden, the source changes applied or held back, and its
+    // colour rendering menu.
+    {"LayerSquigglesOn",
+     [](cCanvas& c) {
+         // A zigzag stroke.
+         c.Line({1.0, 9.0}, {4.0, 4.0}, 1.4);
+         c.Line({4.0, 4.0}, {7.0, 9.0}, 1.4);
+         c.Line({7.0, 9.0}, {10.0, 4.0}, 1.4);
+         c.Line({10.0, 4.0}, {12.0, 7.0}, 1.4);
+     }},
+    {"LayerSquigglesOff",
+     [](cCanvas& c) {
+         c.Line({1.0, 9.0}, {4.0, 4.0}, 0.8);
+         c.Line({4.0, 4.0}, {7.0, 9.0}, 0.8);
+         c.Line({7.0, 9.0}, {10.0, 4.0}, 0.8);
+         c.Line({10.0, 4.0}, {12.0, 7.0}, 0.8);
+     }},
+    {"LayerApplyChangesOn",
+     [](cCanvas& c) {
+         // A tick in a filled box.
+         c.Rect(1.0, 1.0, 12.0, 12.0);
+         c.Line({3.5, 6.5}, {5.5, 9.0}, 1.4);
+         c.Line({5.5, 9.0}, {9.5, 3.5}, 1.4);
+     }},
+    {"LayerApplyChangesOff",
+     [](cCanvas& c) {
+         c.Frame(1.0, 1.0, 12.0, 12.0, 1.0);
+         c.Line({3.5, 6.5}, {5.5, 9.0}, 0.8);
+         c.Line({5.5, 9.0}, {9.5, 3.5}, 0.8);
+     }},
+    {"LayerColorRendering",
+     [](cCanvas& c) {
+         // Three colour dots.
+         c.Disc({4.0, 4.5}, 2.5);
+         c.Disc({9.0, 4.5}, 2.5);
+         c.Disc({6.5, 9.0}, 2.5);
      }},    // The layer-rows window's buttons: the many-layer switches as in the headers, the merge, zoom and time-code
     // buttons.
     {"LayerMerge",
