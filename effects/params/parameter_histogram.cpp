@@ -12,9 +12,8 @@ constexpr int32_t kHistogramTracks = 2 * cHistogram::kLevelCount;
 
 // The fixed names of the eight tracks, in track order: every histogram of a filter has tracks of these names, told
 // apart by their ids.
-const char* const kHistogramTrackNames[kHistogramTracks] = {"Source 0",      "Source 1",      "Source 2",
-                                                            "Source 3",      "Destination 0", "Destination 1",
-                                                            "Destination 2", "Destination 3"};
+const char* const kHistogramTrackNames[kHistogramTracks] = {
+    "Source 0", "Source 1", "Source 2", "Source 3", "Destination 0", "Destination 1", "Destination 2", "Destination 3"};
 
 // Track i holds input level i for i < 4, output level i - 4 after.
 int32_t TrackLevel(const cHistogram& value, int32_t track) {

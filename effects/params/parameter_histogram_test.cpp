@@ -60,8 +60,7 @@ cHistogram HistogramOf(int32_t mode, std::vector<int32_t> input, std::vector<int
     return h;
 }
 
-cParameterHistogram* AddHistogram(cTestFilter& filter, const cHistogram& value, bool notAnimated,
-                                  int32_t style = 0) {
+cParameterHistogram* AddHistogram(cTestFilter& filter, const cHistogram& value, bool notAnimated, int32_t style = 0) {
     auto* p = new cParameterHistogram(&filter, cWString(u"levels"), value, notAnimated, style, cWString(u"Levels"));
     filter.AddParameter(p);
     return p;
@@ -121,8 +120,7 @@ TEST(HistogramParameterTest, ValueKeysCopiesAndFileRoundTrip) {
         // The mode is not animated: the last one set holds at every time.
         {"the mode is not keyed", false, HistogramOf(4, {0, 85, 170, 255}, {0, 85, 170, 255}),
          HistogramOf(4, {0, 40, 170, 255}, {0, 85, 170, 200}), "4 | 0 65 170 255 | 0 85 170 231",
-         "4 | 0 85 170 255 | 0 85 170 255", "4 | 0 65 170 255 | 0 85 170 231",
-         "4 | 0 40 170 255 | 0 85 170 200"},
+         "4 | 0 85 170 255 | 0 85 170 255", "4 | 0 65 170 255 | 0 85 170 231", "4 | 0 40 170 255 | 0 85 170 200"},
         // Not animated: no keys; only the mode is saved, so the levels come back as its preset.
         {"not animated", true, HistogramOf(2, {20, 200}, {30, 220}), HistogramOf(2, {40, 190}, {50, 210}),
          "2 | 40 190 255 255 | 50 210 255 255", "2 | 0 255 255 255 | 0 255 255 255",
@@ -195,10 +193,10 @@ TEST(HistogramParameterTest, StoredModeOutsideTwoToFourLoadsAsThree) {
         std::string loaded;
     };
     const cCase cases[] = {
-        {u"2", "2 | 0 255 255 255 | 0 255 255 255"}, {u"4", "4 | 0 85 170 255 | 0 85 170 255"},
-        {nullptr, "3 | 0 128 255 255 | 0 128 255 255"}, {u"", "3 | 0 128 255 255 | 0 128 255 255"},
-        {u"5", "3 | 0 128 255 255 | 0 128 255 255"},   {u"0", "3 | 0 128 255 255 | 0 128 255 255"},
-        {u"-2", "3 | 0 128 255 255 | 0 128 255 255"},  {u"four", "3 | 0 128 255 255 | 0 128 255 255"},
+        {u"2", "2 | 0 255 255 255 | 0 255 255 255"},           {u"4", "4 | 0 85 170 255 | 0 85 170 255"},
+        {nullptr, "3 | 0 128 255 255 | 0 128 255 255"},        {u"", "3 | 0 128 255 255 | 0 128 255 255"},
+        {u"5", "3 | 0 128 255 255 | 0 128 255 255"},           {u"0", "3 | 0 128 255 255 | 0 128 255 255"},
+        {u"-2", "3 | 0 128 255 255 | 0 128 255 255"},          {u"four", "3 | 0 128 255 255 | 0 128 255 255"},
         {u"99999999999", "3 | 0 128 255 255 | 0 128 255 255"},
     };
     for (const cCase& c : cases) {
@@ -209,7 +207,8 @@ TEST(HistogramParameterTest, StoredModeOutsideTwoToFourLoadsAsThree) {
                 file.SetString(kHistogramSection, cWString(u"Hmode"), cWString(c.stored));
             }
             cTestFilter filter;
-            cParameterHistogram* p = AddHistogram(filter, HistogramOf(4, {9, 19, 29, 39}, {9, 19, 29, 39}), notAnimated);
+            cParameterHistogram* p =
+                AddHistogram(filter, HistogramOf(4, {9, 19, 29, 39}, {9, 19, 29, 39}), notAnimated);
             EXPECT_TRUE(p->Load(file, kHistogramSection, cWString(u"H")));
             EXPECT_EQ(HistogramText(p->Value()), c.loaded);
         }
@@ -235,11 +234,15 @@ TEST(HistogramParameterTest, LevelsReadFromTheTracksPassTheSettersAgainstTheValu
         std::string refreshed;
     };
     const cCase cases[] = {
-        {"level 1 held by level 2's old value", 3, {0, 300, 255, 255, 0, 128, 255, 255},
+        {"level 1 held by level 2's old value",
+         3,
+         {0, 300, 255, 255, 0, 128, 255, 255},
          "3 | 0 254 255 255 | 0 128 255 255"},
         {"level 0 never below 0", 3, {-7, 128, 255, 255, 0, 128, 255, 255}, "3 | 0 128 255 255 | 0 128 255 255"},
         {"a crossed row is pulled apart", 4, {0, 200, 100, 255, 0, 85, 170, 255}, "4 | 0 169 170 255 | 0 85 170 255"},
-        {"the last point may reach 255 but no more", 2, {0, 400, 255, 255, 0, 255, 255, 255},
+        {"the last point may reach 255 but no more",
+         2,
+         {0, 400, 255, 255, 0, 255, 255, 255},
          "2 | 0 255 255 255 | 0 255 255 255"},
         {"outputs as inputs", 3, {0, 128, 255, 255, 250, 10, 300, 255}, "3 | 0 128 255 255 | 127 128 255 255"},
     };
@@ -319,15 +322,15 @@ TEST(HistogramParameterTest, TheEditorCountsItsOwnChannelOrTheSelectorsChoice) {
         int32_t counted;
     };
     const cCase cases[] = {
-        {25, false, 0, 0},  {26, true, 3, kHistogramChannelRed}, {28, false, 0, kHistogramChannelBlue},
-        {29, false, 0, 4},  {0, false, 0, kHistogramChannelNone}, {0, true, 3, kHistogramChannelBlue},
-        {30, true, 1, 1},   {0, true, 5, kHistogramChannelNone},  {0, true, -1, kHistogramChannelNone},
+        {25, false, 0, 0}, {26, true, 3, kHistogramChannelRed},  {28, false, 0, kHistogramChannelBlue},
+        {29, false, 0, 4}, {0, false, 0, kHistogramChannelNone}, {0, true, 3, kHistogramChannelBlue},
+        {30, true, 1, 1},  {0, true, 5, kHistogramChannelNone},  {0, true, -1, kHistogramChannelNone},
     };
     for (const cCase& c : cases) {
         cTestFilter filter;
         cParameterHistogram* p = AddHistogram(filter, cHistogram(), false, c.style);
-        auto* channel = new cParameterInteger(&filter, cWString(u"channel"), c.selected, true, 0, 0, cWString(),
-                                              cWString());
+        auto* channel =
+            new cParameterInteger(&filter, cWString(u"channel"), c.selected, true, 0, 0, cWString(), cWString());
         filter.AddParameter(channel);
         if (c.selector) {
             p->SetChannelSelector(channel);

@@ -30,7 +30,7 @@ using nParameterTest::cTestFilter;
 const cWString kPanelSection(u"Filter");
 
 // The keys a save wrote into the section, in order.
-std::vector<std::string> WrittenKeys(cConfigFile& file) {
+std::vector<std::string> PanelWrittenKeys(cConfigFile& file) {
     std::vector<std::string> keys;
     file.EnumerateKeys(
         kPanelSection,
@@ -95,7 +95,7 @@ TEST(PanelSwitchParameterTest, OnOffValueThatIsNeverKeyedNorKeptBySnapshots) {
         p->SetValue(true);
         cConfigFile saved;
         EXPECT_TRUE(p->Save(saved, kPanelSection, cWString(u"P")));
-        EXPECT_EQ(WrittenKeys(saved), c.saved);
+        EXPECT_EQ(PanelWrittenKeys(saved), c.saved);
         p->SetValue(false);
         EXPECT_TRUE(p->Load(saved, kPanelSection, cWString(u"P")));
         EXPECT_FALSE(p->Value());
@@ -109,7 +109,7 @@ TEST(StrokeParameterTest, PreserveTimeLoadsAsABooleanAndIsOnWhenAbsent) {
         bool loaded;
     };
     const cCase cases[] = {
-        {nullptr, false, true}, {u"", false, true},   {u"0", true, false},   {u"1", false, true},
+        {nullptr, false, true}, {u"", false, true},    {u"0", true, false},    {u"1", false, true},
         {u"off", true, false},  {u"YES", false, true}, {u"what", true, false}, {u"7", false, true},
     };
     for (const cCase& c : cases) {
@@ -166,7 +166,7 @@ TEST(SeparatorParameterTest, HasNoValueAndWritesOnlyTheCommonKeys) {
 
     cConfigFile saved;
     EXPECT_TRUE(p->Save(saved, kPanelSection, cWString(u"L")));
-    EXPECT_EQ(WrittenKeys(saved), std::vector<std::string>{"l_myname"});
+    EXPECT_EQ(PanelWrittenKeys(saved), std::vector<std::string>{"l_myname"});
     EXPECT_TRUE(p->Load(saved, kPanelSection, cWString(u"L")));
     EXPECT_EQ(counter.changes0 + counter.changes1 + counter.hooks, 0);
 }

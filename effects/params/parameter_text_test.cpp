@@ -19,9 +19,9 @@ using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 using nParameterTest::PassThroughFileText;
 
-const cWString kTextSection(u"Filter");
+const cWString kWStringSection(u"Filter");
 
-cParameterWString* AddText(cTestFilter& filter, const char16_t* text, bool notAnimated) {
+cParameterWString* AddTextParameter(cTestFilter& filter, const char16_t* text, bool notAnimated) {
     auto* p = new cParameterWString(&filter, cWString(u"title"), cWString(text), notAnimated, 0, 0, cWString(u"Title"));
     filter.AddParameter(p);
     return p;
@@ -44,7 +44,7 @@ TEST(TextParameterTest, TextsSurviveTheFileTextAndAnEmptyOneKeepsTheLoadersText)
         SCOPED_TRACE(c.name);
         for (bool notAnimated : {false, true}) {
             cTestFilter filter;
-            cParameterWString* p = AddText(filter, u"default", notAnimated);
+            cParameterWString* p = AddTextParameter(filter, u"default", notAnimated);
             EXPECT_EQ(p->Value(), cWString(u"default"));
             EXPECT_TRUE(p->StepValue().IsEmpty());
             p->SetValue(cWString(c.saved));
@@ -55,12 +55,12 @@ TEST(TextParameterTest, TextsSurviveTheFileTextAndAnEmptyOneKeepsTheLoadersText)
             EXPECT_FALSE(copy == p->Value());
 
             cConfigFile saved;
-            EXPECT_TRUE(p->Save(saved, kTextSection, cWString(u"T")));
+            EXPECT_TRUE(p->Save(saved, kWStringSection, cWString(u"T")));
             cConfigFile reread;
             PassThroughFileText(saved, reread);
             cTestFilter other;
-            cParameterWString* q = AddText(other, u"before", notAnimated);
-            EXPECT_TRUE(q->Load(reread, kTextSection, cWString(u"T")));
+            cParameterWString* q = AddTextParameter(other, u"before", notAnimated);
+            EXPECT_TRUE(q->Load(reread, kWStringSection, cWString(u"T")));
             EXPECT_EQ(std::u16string(q->Value().Text()), c.loaded);
         }
     }
@@ -70,7 +70,7 @@ TEST(TextParameterTest, NeverKeyedAndRefreshTellsTheEditor) {
     for (bool notAnimated : {false, true}) {
         SCOPED_TRACE(notAnimated ? "not animated" : "animated flag clear");
         cTestFilter filter;
-        cParameterWString* p = AddText(filter, u"abc", notAnimated);
+        cParameterWString* p = AddTextParameter(filter, u"abc", notAnimated);
         cCallbackCounter counter;
         counter.Attach(*p);
         EXPECT_EQ(p->TypeCode(), kParameterTypeWString);
@@ -96,17 +96,17 @@ TEST(TextParameterTest, NeverKeyedAndRefreshTellsTheEditor) {
 
 TEST(TextParameterTest, ALoadWithoutTheKeyKeepsTheTextAndAnUnwritableTextFailsTheSave) {
     cTestFilter filter;
-    cParameterWString* p = AddText(filter, u"kept", true);
+    cParameterWString* p = AddTextParameter(filter, u"kept", true);
     cConfigFile empty;
-    EXPECT_TRUE(p->Load(empty, kTextSection, cWString(u"T")));
+    EXPECT_TRUE(p->Load(empty, kWStringSection, cWString(u"T")));
     EXPECT_EQ(p->Value(), cWString(u"kept"));
 
     // A line break cannot be written on one line of the file: the save says so rather than drop the text quietly.
     p->SetValue(cWString(u"two\nlines"));
     cConfigFile saved;
-    EXPECT_FALSE(p->Save(saved, kTextSection, cWString(u"T")));
-    EXPECT_FALSE(saved.HasKey(kTextSection, cWString(u"T_value")));
-    EXPECT_TRUE(saved.HasKey(kTextSection, cWString(u"T_MyName")));
+    EXPECT_FALSE(p->Save(saved, kWStringSection, cWString(u"T")));
+    EXPECT_FALSE(saved.HasKey(kWStringSection, cWString(u"T_value")));
+    EXPECT_TRUE(saved.HasKey(kWStringSection, cWString(u"T_MyName")));
 }
 
 } // namespace

@@ -17,12 +17,12 @@
 
 namespace {
 
-using nFilterStack::OrderedSMHRange;
 using nFilterStack::cParameterSMHRange;
 using nFilterStack::cSMHRange;
 using nFilterStack::kKeyStateAtKey;
 using nFilterStack::kKeyStateNone;
 using nFilterStack::kParameterTypeSMHRange;
+using nFilterStack::OrderedSMHRange;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 using nParameterTest::KeyAt;
@@ -178,7 +178,8 @@ TEST(TonalRangeParameterTest, StoredNumbersLoadAsReadAndBadOnesAsZero) {
          {{u"T_shadows", u"0.7"}, {u"T_midtones_min", u"0.2"}, {u"T_midtones_max", u"0.5"}, {u"T_highlights", u"2"}},
          "0.7 0.2 0.5 2"},
         {"a section without the keys gives zeros", {}, "0 0 0 0"},
-        {"not finite or not numbers", {{u"T_shadows", u"nan"}, {u"T_midtones_min", u"inf"}, {u"T_highlights", u"x"}},
+        {"not finite or not numbers",
+         {{u"T_shadows", u"nan"}, {u"T_midtones_min", u"inf"}, {u"T_highlights", u"x"}},
          "0 0 0 0"},
         {"partly stored", {{u"T_midtones_max", u"0.25"}}, "0 0 0.25 0"},
     };
