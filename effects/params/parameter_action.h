@@ -26,8 +26,7 @@ public:
     // The three lists are copied. The icons (cRGBABlock pointers, null where an entry has none) are not owned: they
     // belong to the filter.
     cParameterAction(cFilter* filter, const cWString& name, int32_t initialValue, const cValueArray<int32_t>& values,
-                     const cWStringList& names, const cPointerArray& icons, int32_t editorStyle,
-                     const cWString& label);
+                     const cWStringList& names, const cPointerArray& icons, int32_t editorStyle, const cWString& label);
     // Without icons: the icon list starts empty.
     cParameterAction(cFilter* filter, const cWString& name, int32_t initialValue, const cValueArray<int32_t>& values,
                      const cWStringList& names, int32_t editorStyle, const cWString& label);

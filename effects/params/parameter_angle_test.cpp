@@ -29,8 +29,8 @@ using nParameterTest::RoundTripFilter;
 const cWString kAngleSection(u"Filter0");
 
 cParameterAngle* AddAngle(nFilterStack::cFilter& filter, double angle, bool notAnimated = false, int32_t number = 0) {
-    auto* p = new cParameterAngle(&filter, cWString(u"Direction"), angle, notAnimated, number, 0,
-                                  cWString(u"Direction"));
+    auto* p =
+        new cParameterAngle(&filter, cWString(u"Direction"), angle, notAnimated, number, 0, cWString(u"Direction"));
     filter.AddParameter(p);
     return p;
 }

@@ -193,16 +193,11 @@ TEST(ParameterRotationTest, StoredTextIsReadFieldByField) {
     // Before loading the value is 45 degrees, aligned. Each absent field keeps its part of the value; a number that
     // is not finite counts as absent; the standard conversions read what they can.
     const cCase cases[] = {
-        {"neither key", nullptr, nullptr, {45.0, true}},
-        {"angle only", u"370", nullptr, {370.0, true}},
-        {"align only", nullptr, u"0", {45.0, false}},
-        {"both", u"-90", u"1", {-90.0, true}},
-        {"empty texts", u"", u"", {45.0, true}},
-        {"words", u"abc", u"off", {0.0, false}},
-        {"align as a number", u"12", u"2", {12.0, true}},
-        {"align word yes", u"12", u"yes", {12.0, true}},
-        {"not a number", u"nan", u"0", {45.0, false}},
-        {"infinite", u"-inf", u"1", {45.0, true}},
+        {"neither key", nullptr, nullptr, {45.0, true}},  {"angle only", u"370", nullptr, {370.0, true}},
+        {"align only", nullptr, u"0", {45.0, false}},     {"both", u"-90", u"1", {-90.0, true}},
+        {"empty texts", u"", u"", {45.0, true}},          {"words", u"abc", u"off", {0.0, false}},
+        {"align as a number", u"12", u"2", {12.0, true}}, {"align word yes", u"12", u"yes", {12.0, true}},
+        {"not a number", u"nan", u"0", {45.0, false}},    {"infinite", u"-inf", u"1", {45.0, true}},
     };
     for (const cCase& c : cases) {
         for (bool notAnimated : {false, true}) {
