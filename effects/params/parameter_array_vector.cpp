@@ -140,7 +140,8 @@ cParameterArrayVector::cParameterArrayVector(cFilter* filter, const cWString& na
                                              bool notAnimated, int32_t firstKeyTrackId, int32_t editorStyle,
                                              const cWString& label)
     : cSimpleParameter<cArrayVector>(filter, name, kParameterTypeArrayVector, notAnimated, 0, editorStyle, label,
-                                     cWString(), initial, cArrayVector(initial.Width(), initial.Height())) {
+                                     cWString(), initial, cArrayVector(initial.Width(), initial.Height())),
+      mFirstTrackId(firstKeyTrackId) {
     for (int32_t i = 0; i < initial.Count(); ++i) {
         AddKeyTrackId(firstKeyTrackId + i, kCounterKindPoint);
     }
@@ -167,7 +168,9 @@ void cParameterArrayVector::TrackSuffix(const cArrayVector& grid, int32_t index,
 
 int32_t cParameterArrayVector::DropTracks() {
     const cValueArray<int32_t> ids = KeyTrackIds();
-    const int32_t firstId = ids.Count() > 0 ? ids[0] : 0;
+    // An empty grid has no id left: the first id it had before is kept for the grid that follows, so that it does
+    // not number its tracks from 0 into the ids of the filter's other parameters.
+    const int32_t firstId = ids.Count() > 0 ? ids[0] : mFirstTrackId;
     cKeyList* keys = Keys();
     // A grid that is not animated never made its tracks: the ids it holds may be another parameter's.
     if (IsAnimated() && keys != nullptr) {
@@ -182,6 +185,7 @@ int32_t cParameterArrayVector::DropTracks() {
 }
 
 void cParameterArrayVector::MakeTracks(int32_t firstId) {
+    mFirstTrackId = firstId;
     for (int32_t i = 0; i < mValue.Count(); ++i) {
         AddKeyTrackId(firstId + i, kCounterKindPoint);
     }
@@ -216,6 +220,9 @@ bool cParameterArrayVector::Save(cConfigFile& file, const cWString& section, con
 
 void cParameterArrayVector::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
     TakeKeyTrackIds(ids);
+    if (ids.Count() > 0) {
+        mFirstTrackId = ids[0];
+    }
     cAutoKeyOff autoKeyOff;
     char suffix[32];
     for (int32_t i = 0; i < mValue.Count(); ++i) {

@@ -108,7 +108,7 @@ public:
     virtual void StoreZeroKey();
 
 private:
-    // Removes every track of the grid and empties both id lists; the first id it had (0 when none).
+    // Removes every track of the grid and empties both id lists; the first id it had.
     int32_t DropTracks();
     // Ids firstId + i for every element of the value, and their tracks when animated.
     void MakeTracks(int32_t firstId);
@@ -118,6 +118,8 @@ private:
     void ReadTracks(cArrayVector& grid, const double* time) const;
 
     tArrayVectorSizeCallback mSizeCallback;
+    // The id the tracks are numbered from, kept while the grid is empty.
+    int32_t mFirstTrackId;
 };
 
 } // namespace nFilterStack
