@@ -17,9 +17,10 @@ struct cArrayVectorElement {
     bool operator==(const cArrayVectorElement& other) const { return x == other.x && y == other.y; }
 };
 
-// The most elements a grid may have: the filters' grids are some 20 x 15, and every element of an animated grid
-// owns a key track. A stored or requested size beyond it is refused.
-constexpr int32_t kMostArrayVectorElements = 65536;
+// The most elements a grid may have (128 x 128): the filters' grids are some 20 x 15, and every element of an
+// animated grid owns a key track, which the key list makes in a time that grows with the square of their number. A
+// stored or requested size beyond it is refused.
+constexpr int32_t kMostArrayVectorElements = 16384;
 
 // A grid of 2D vectors (the vector field of the motion-blur and optic-flow filters), row after row: the element of
 // column c and row r has the index c + r x width. Copies are deep.

@@ -115,6 +115,9 @@ TEST(ArrayVectorTest, ElementsLieRowAfterRowAndCopiesAreDeep) {
     EXPECT_EQ(cArrayVector(-2, 3).Count(), 0);
     EXPECT_EQ(cArrayVector(kMostArrayVectorElements, 2).Count(), 0);
     EXPECT_EQ(cArrayVector(65536, 65536).Count(), 0);
+    EXPECT_EQ(cArrayVector(128, 128).Count(), kMostArrayVectorElements);
+    EXPECT_EQ(cArrayVector(kMostArrayVectorElements, 1).Count(), kMostArrayVectorElements);
+    EXPECT_EQ(cArrayVector(129, 128).Count(), 0);
 }
 
 TEST(ArrayVectorTest, StoredRowsAreReadAsPairsOfNumbers) {
@@ -145,7 +148,7 @@ TEST(ArrayVectorTest, StoredRowsAreReadAsPairsOfNumbers) {
         {"negative width", u"-3", u"2", {u"1 2"}, false, "2x1:1 2, 3 4"},
         {"negative height", u"3", u"-1", {}, false, "2x1:1 2, 3 4"},
         {"too many elements", u"100000", u"100000", {}, false, "2x1:1 2, 3 4"},
-        {"one count too large", u"65537", u"1", {}, false, "2x1:1 2, 3 4"},
+        {"one count too large", u"16385", u"1", {}, false, "2x1:1 2, 3 4"},
         {"product beyond 32 bits", u"2147483647", u"2147483647", {}, false, "2x1:1 2, 3 4"},
     };
     for (const cCase& c : cases) {
@@ -360,7 +363,7 @@ TEST(ParameterArrayVectorTest, ResizeMakesAZeroGridWithNewTracksWithoutKeys) {
     EXPECT_GE(counter.hooks, 1);
 
     // Sizes that cannot be made change nothing.
-    for (auto [w, h] : std::vector<std::pair<int32_t, int32_t>>{{-1, 2}, {2, -1}, {70000, 70000}}) {
+    for (auto [w, h] : std::vector<std::pair<int32_t, int32_t>>{{-1, 2}, {2, -1}, {129, 128}, {70000, 70000}}) {
         grid->Resize(w, h);
         EXPECT_EQ(Text(grid->Value()), "3x1:0 0, 0 0, 0 0") << w << "x" << h;
         EXPECT_EQ(grid->KeyTrackIds().Count(), 3);
@@ -375,6 +378,13 @@ TEST(ParameterArrayVectorTest, ResizeMakesAZeroGridWithNewTracksWithoutKeys) {
     EXPECT_EQ(grid->KeyTrackIds()[0], 100);
     EXPECT_EQ(grid->KeyTrackIds()[1], 101);
     EXPECT_EQ(TrackNames(filter.KeyList()), (std::vector<std::string>{"Grid 00 00", "Grid 01 00"}));
+
+    // The largest grid allowed, every element with its track.
+    cConfigFile largest;
+    cArrayVector(128, 128).Save(largest, kGridSection, cWString(u"L"));
+    EXPECT_TRUE(grid->Load(largest, kGridSection, cWString(u"L")));
+    EXPECT_EQ(grid->KeyTrackIds().Count(), kMostArrayVectorElements);
+    EXPECT_STREQ(filter.KeyList()->TrackName(100 + kMostArrayVectorElements - 1), "Grid 127 127");
 
     // The same after loading an empty grid.
     cConfigFile empty;
