@@ -361,6 +361,11 @@ void cParameter::TakeKeyTrackIds(const cValueArray<int32_t>& ids) {
     }
 }
 
+void cParameter::ClearKeyTrackIds() {
+    mKeyTrackIds.Clear();
+    mCounterKinds.Clear();
+}
+
 cKeyList* cParameter::Keys() const {
     return mFilter != nullptr ? mFilter->KeyList() : nullptr;
 }

@@ -175,6 +175,8 @@ protected:
     void AddKeyTrackId(int32_t id, int32_t counterKind);
     // Replaces the id list (the kinds' SetKeyTrackIds call it first).
     void TakeKeyTrackIds(const cValueArray<int32_t>& ids);
+    // Empties both the id list and the counter kinds (kinds whose number of tracks changes with their value).
+    void ClearKeyTrackIds();
     int32_t FirstKeyTrackId() const { return mKeyTrackIds.Count() > 0 ? mKeyTrackIds[0] : 0; }
     // The filter's key list, or null.
     cKeyList* Keys() const;
