@@ -33,8 +33,8 @@ uint32_t StopWord(int32_t r, int32_t g, int32_t b) {
 TEST_F(GradientParameterPens, APenColourSetByAScriptRebindsTheLiveGradientParameters) {
     nParameterTest::cTestFilter shown;
     nParameterTest::cTestFilter notShown;
-    auto* first = new nFilterStack::cParameterGradient(&shown, cWString(u"ramp"), cGradient(0), true, 0, 0,
-                                                       cWString(u"Ramp"));
+    auto* first =
+        new nFilterStack::cParameterGradient(&shown, cWString(u"ramp"), cGradient(0), true, 0, 0, cWString(u"Ramp"));
     shown.AddParameter(first);
     auto* second = new nFilterStack::cParameterGradient(&notShown, cWString(u"glow"), cGradient(0), false, 0, 0,
                                                         cWString(u"Glow"));
@@ -42,9 +42,8 @@ TEST_F(GradientParameterPens, APenColourSetByAScriptRebindsTheLiveGradientParame
     std::vector<std::string> heard;
     for (auto* parameter : {first, second}) {
         const std::string name = Narrow(parameter->Name());
-        parameter->SetChangeCallback([&heard, name](int32_t argument) {
-            heard.push_back(name + ":" + std::to_string(argument));
-        });
+        parameter->SetChangeCallback(
+            [&heard, name](int32_t argument) { heard.push_back(name + ":" + std::to_string(argument)); });
     }
 
     RunCommandToString(cWString(u"cv_setapen 11 22 33"));

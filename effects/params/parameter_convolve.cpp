@@ -11,8 +11,8 @@ namespace nFilterStack {
 cParameterConvolveMatrix::cParameterConvolveMatrix(cFilter* filter, const cWString& name,
                                                    const nValue::cConvolveMatrix& matrix, int32_t editorStyle,
                                                    const cWString& label)
-    : cSimpleParameter<nValue::cConvolveMatrix>(filter, name, kParameterTypeConvolveMatrix, true, 0, editorStyle,
-                                                label, cWString(), matrix, nValue::cConvolveMatrix(matrix.Size())) {}
+    : cSimpleParameter<nValue::cConvolveMatrix>(filter, name, kParameterTypeConvolveMatrix, true, 0, editorStyle, label,
+                                                cWString(), matrix, nValue::cConvolveMatrix(matrix.Size())) {}
 
 cParameterConvolveMatrix::~cParameterConvolveMatrix() = default;
 

@@ -35,8 +35,8 @@ std::string Rows(const cConvolveMatrix& m) {
 }
 
 cParameterConvolveMatrix* MakeKernel(cTestFilter& filter, int32_t size) {
-    auto* kernel = new cParameterConvolveMatrix(&filter, cWString(u"kernel"), cConvolveMatrix(size), 0,
-                                                cWString(u"Kernel"));
+    auto* kernel =
+        new cParameterConvolveMatrix(&filter, cWString(u"kernel"), cConvolveMatrix(size), 0, cWString(u"Kernel"));
     filter.AddParameter(kernel);
     return kernel;
 }

@@ -16,9 +16,10 @@ cParameterFont::cParameterFont(cFilter* filter, const cWString& name, const nWin
 cParameterFont::~cParameterFont() = default;
 
 bool cParameterFont::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    const nWindowingSystem::cVectorialFontInfo font(file.GetString(section, ParameterKey(prefix, u"_name"), mValue.mFaceName),
-                                                    file.GetInt(section, ParameterKey(prefix, u"_charset"), mValue.mCharset),
-                                                    file.GetInt(section, ParameterKey(prefix, u"_stylet"), mValue.mStyleFlags));
+    const nWindowingSystem::cVectorialFontInfo font(
+        file.GetString(section, ParameterKey(prefix, u"_name"), mValue.mFaceName),
+        file.GetInt(section, ParameterKey(prefix, u"_charset"), mValue.mCharset),
+        file.GetInt(section, ParameterKey(prefix, u"_stylet"), mValue.mStyleFlags));
     SetValue(font);
     return cParameter::Load(file, section, prefix);
 }

@@ -180,7 +180,7 @@ TEST(ParameterGradientTest, PenColourChangesRebindEveryLiveGradient) {
     {
         cTestFilter shown;
         cTestFilter hidden;
-        cParameterGradient* first = MakeGradient(shown, cGradient(0), true);   // A pen to B pen
+        cParameterGradient* first = MakeGradient(shown, cGradient(0), true);    // A pen to B pen
         cParameterGradient* second = MakeGradient(hidden, cGradient(0), false); // flag clear: still follows
         cGradient fixed;
         fixed.Reset();

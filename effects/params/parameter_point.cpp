@@ -109,7 +109,8 @@ template <class T> T cPathPointParameter<T>::WithLocks(const T& incoming) const 
     return point;
 }
 
-template <class T> bool cPathPointParameter<T>::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
+template <class T>
+bool cPathPointParameter<T>::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
     T point{};
     double* coordinates[3];
     PointCoordinates(point, coordinates);
@@ -137,7 +138,8 @@ template <class T> bool cPathPointParameter<T>::Load(cConfigFile& file, const cW
     return cParameter::Load(file, section, prefix);
 }
 
-template <class T> bool cPathPointParameter<T>::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
+template <class T>
+bool cPathPointParameter<T>::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
     const T& point = this->mValue;
     const int32_t dimensions = PointDimensions(&point);
     cWString text;
@@ -147,7 +149,8 @@ template <class T> bool cPathPointParameter<T>::Save(cConfigFile& file, const cW
         text = cWString::Format(u"%g %g", point.x, point.y);
     }
     file.SetString(section, ParameterKey(prefix, u"_value"), text);
-    file.SetString(section, ParameterKey(prefix, u"_value_interpolation"), cWString::Format(u"%d", point.interpolation));
+    file.SetString(section, ParameterKey(prefix, u"_value_interpolation"),
+                   cWString::Format(u"%d", point.interpolation));
     for (int32_t i = 0; i < dimensions; ++i) {
         file.SetString(section, ParameterKey(prefix, kPointLockKeys[i]), mLocks[i] ? u"1" : u"0");
     }

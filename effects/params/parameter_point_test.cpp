@@ -14,7 +14,6 @@
 
 namespace {
 
-using nFilterStack::SharedTrackId;
 using nFilterStack::cParameterPoint2;
 using nFilterStack::cParameterPoint3;
 using nFilterStack::cParameterPointGrid3;
@@ -25,6 +24,7 @@ using nFilterStack::kKeyStateAnimated;
 using nFilterStack::kKeyStateAtKey;
 using nFilterStack::kKeyStateNone;
 using nFilterStack::kSharedTrackPoint;
+using nFilterStack::SharedTrackId;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 
@@ -295,7 +295,10 @@ TEST(ParameterPointTest, LoadAppliesTheStoredValueUnderTheLocksHeldThenReadsTheL
         {"the lock held keeps x", true, {{u"P_value", u"3 4"}, {u"P_lockx", u"0"}}, "100 4 m0", false},
         {"missing keys give zeros", false, {}, "0 0 m0", false},
         // Text that does not scan reads as 0; numbers that are not finite too.
-        {"text that is no number", false, {{u"P_value", u"abc def"}, {u"P_value_interpolation", u"x"}}, "0 0 m0",
+        {"text that is no number",
+         false,
+         {{u"P_value", u"abc def"}, {u"P_value_interpolation", u"x"}},
+         "0 0 m0",
          false},
         {"only x stored", false, {{u"P_value", u"6"}}, "6 0 m0", false},
         {"numbers that are not finite", false, {{u"P_value", u"nan inf"}}, "0 0 m0", false},

@@ -29,8 +29,8 @@ struct cStructuredKinds {
     nFilterStack::cParameterGradient* ramp;
 
     cStructuredKinds(cTestFilter& filter, double base, const nWindowingSystem::cVectorialFontInfo& fontInfo) {
-        centre = new nFilterStack::cParameterPoint2(&filter, cWString(u"centre"), {base, base, 0}, false, 0, 0,
-                                                    cWString());
+        centre =
+            new nFilterStack::cParameterPoint2(&filter, cWString(u"centre"), {base, base, 0}, false, 0, 0, cWString());
         filter.AddParameter(centre);
         light = new nFilterStack::cParameterPoint3(&filter, cWString(u"light"), {base, 0, base, 0}, false, 0, 0,
                                                    cWString());
@@ -44,8 +44,8 @@ struct cStructuredKinds {
         filter.AddParameter(kernel);
         font = new nFilterStack::cParameterFont(&filter, cWString(u"font"), fontInfo, 0, cWString());
         filter.AddParameter(font);
-        ramp = new nFilterStack::cParameterGradient(&filter, cWString(u"ramp"), cGradient(int32_t(base) % 8 + 2),
-                                                    true, 0, 0, cWString());
+        ramp = new nFilterStack::cParameterGradient(&filter, cWString(u"ramp"), cGradient(int32_t(base) % 8 + 2), true,
+                                                    0, 0, cWString());
         filter.AddParameter(ramp);
     }
 };
