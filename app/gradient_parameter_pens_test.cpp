@@ -1,6 +1,6 @@
-// The gradient parameters of the effect filters follow the program's pens: a pen colour set by a script command goes
-// through the tool framework's change notice to every live gradient parameter, whose stops bound to a pen take the new
-// colour and whose editor hears of it.
+// The gradient parameters of the effect filters follow the program's pens: a pen colour set by a script command or by
+// the colour panel goes through the tool framework's change notice to every live gradient parameter, whose stops bound
+// to a pen take the new colour and whose editor hears of it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,9 @@
 #include "effects/params/parameter_gradient.h"
 #include "effects/values/gradient.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/requester.h"
+#include "mainwindow/action_table.h"
+#include "panels/colour/color_panel.h"
 #include "script/command_dispatcher.h"
 
 namespace {
@@ -64,6 +67,23 @@ TEST_F(GradientParameterPens, APenColourSetByAScriptRebindsTheLiveGradientParame
         const cGradient value = parameter->Value();
         EXPECT_EQ(value.GetColorStop(0).color, StopWord(11, 22, 33));
         EXPECT_EQ(value.GetColorStop(value.ColorStopCount() - 1).color, StopWord(44, 55, 66));
+    }
+
+    // The colour panel's swap button swaps the pens: the gradients follow.
+    RunActionList("OpenPalettePanel");
+    ASSERT_NE(GetColorPickerPanel(), nullptr);
+    heard.clear();
+    cAIPointerEvent pointer;
+    pointer.gadget = kColorPanelSwapButton;
+    pointer.buttons = 1;
+    GetColorPickerPanel()->SendEvent(201, &pointer);
+    EXPECT_EQ(GetAPenColor(), Pen(44, 55, 66));
+    EXPECT_FALSE(heard.empty());
+    for (auto* parameter : {first, second}) {
+        SCOPED_TRACE(Narrow(parameter->Name()));
+        const cGradient value = parameter->Value();
+        EXPECT_EQ(value.GetColorStop(0).color, StopWord(44, 55, 66));
+        EXPECT_EQ(value.GetColorStop(value.ColorStopCount() - 1).color, StopWord(11, 22, 33));
     }
 }
 
