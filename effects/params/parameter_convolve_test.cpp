@@ -22,7 +22,7 @@ using nValue::cConvolveMatrix;
 const cWString kConvolveSection(u"Convolution");
 
 // The rows of a matrix as "a b c|d e f|...", each number "%g".
-std::string Rows(const cConvolveMatrix& m) {
+std::string KernelRows(const cConvolveMatrix& m) {
     std::string text;
     for (int32_t row = 0; row < m.Size(); ++row) {
         for (int32_t column = 0; column < m.Size(); ++column) {
@@ -52,8 +52,8 @@ TEST(ParameterConvolveMatrixTest, HoldsAKernelThatIsNeverKeyed) {
     EXPECT_TRUE(kernel->NotAnimated());
     EXPECT_TRUE(kernel->UnitText().IsEmpty());
     EXPECT_EQ(kernel->KeyTrackIds().Count(), 0);
-    EXPECT_EQ(Rows(kernel->Value()), "0 0 0|0 1 0|0 0 0");
-    EXPECT_EQ(Rows(kernel->StepValue()), "0 0 0|0 1 0|0 0 0");
+    EXPECT_EQ(KernelRows(kernel->Value()), "0 0 0|0 1 0|0 0 0");
+    EXPECT_EQ(KernelRows(kernel->StepValue()), "0 0 0|0 1 0|0 0 0");
 
     // Set: the listeners hear of it once.
     cConvolveMatrix blur(3);
@@ -121,7 +121,7 @@ TEST(ParameterConvolveMatrixTest, SavesOneRowPerKeyEachNumberFollowedByABlank) {
     cCallbackCounter counter;
     counter.Attach(*loaded);
     EXPECT_TRUE(loaded->Load(file, kConvolveSection, cWString(u"M")));
-    EXPECT_EQ(Rows(loaded->Value()), "-1 -1 -1|-1 8.5 -1|0.125 1e-07 1.23457e+06");
+    EXPECT_EQ(KernelRows(loaded->Value()), "-1 -1 -1|-1 8.5 -1|0.125 1e-07 1.23457e+06");
     EXPECT_GE(counter.changes0, 1);
     EXPECT_GE(counter.hooks, 1);
 
@@ -172,7 +172,7 @@ TEST(ParameterConvolveMatrixTest, LoadFillsWhatTheSectionLacksFromTheIdentity) {
             file.SetString(kConvolveSection, cWString(key), cWString(value));
         }
         EXPECT_TRUE(kernel->Load(file, kConvolveSection, cWString(u"K")));
-        EXPECT_EQ(Rows(kernel->Value()), c.loaded);
+        EXPECT_EQ(KernelRows(kernel->Value()), c.loaded);
         EXPECT_EQ(kernel->StepValue().Size(), kernel->Value().Size());
     }
 }

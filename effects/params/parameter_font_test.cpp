@@ -23,7 +23,7 @@ using nWindowingSystem::cVectorialFontInfo;
 
 const cWString kFontSection(u"Text");
 
-std::string Describe(const cVectorialFontInfo& font) {
+std::string FontText(const cVectorialFontInfo& font) {
     return Narrow(font.mFaceName) + "|" + std::to_string(font.mCharset) + "|" + std::to_string(font.mStyleFlags);
 }
 
@@ -59,15 +59,15 @@ TEST(ParameterFontTest, HoldsAFontOfTheFontListThatIsNeverKeyed) {
     EXPECT_EQ(font->TypeCode(), nFilterStack::kParameterTypeFont);
     EXPECT_TRUE(font->NotAnimated());
     EXPECT_TRUE(font->UnitText().IsEmpty());
-    EXPECT_EQ(Describe(font->Value()), Describe(first));
-    EXPECT_EQ(Describe(font->StepValue()), "|0|0");
+    EXPECT_EQ(FontText(font->Value()), FontText(first));
+    EXPECT_EQ(FontText(font->StepValue()), "|0|0");
     ASSERT_EQ(font->KeyTrackIds().Count(), 1);
     EXPECT_EQ(font->KeyTrackIds()[0], 0);
     EXPECT_EQ(font->CounterKinds()[0], nFilterStack::kCounterKindPlain);
 
     // Set: the listeners hear of it (the refresh tells the editor again).
     font->SetValue(second);
-    EXPECT_EQ(Describe(font->Value()), Describe(second));
+    EXPECT_EQ(FontText(font->Value()), FontText(second));
     EXPECT_GE(counter.changes0, 1);
     EXPECT_EQ(counter.hooks, 1);
 
@@ -79,16 +79,16 @@ TEST(ParameterFontTest, HoldsAFontOfTheFontListThatIsNeverKeyed) {
     EXPECT_EQ(font->KeyCount(), 0);
     EXPECT_EQ(filter.KeyList()->TrackIdAt(0), 0);
     font->EvaluateAt(5.0, 5.0);
-    EXPECT_EQ(Describe(font->ValueAt(5.0)), Describe(second));
+    EXPECT_EQ(FontText(font->ValueAt(5.0)), FontText(second));
 
     // Copy and compare: a copy handed out is independent; another parameter set from it holds the same font.
     cVectorialFontInfo copy = font->Value();
     copy.mFaceName = cWString(u"changed");
-    EXPECT_EQ(Describe(font->Value()), Describe(second));
+    EXPECT_EQ(FontText(font->Value()), FontText(second));
     cParameterFont* other = MakeFont(filter, first);
-    EXPECT_NE(Describe(other->Value()), Describe(font->Value()));
+    EXPECT_NE(FontText(other->Value()), FontText(font->Value()));
     other->SetValueNoKey(font->Value());
-    EXPECT_EQ(Describe(other->Value()), Describe(font->Value()));
+    EXPECT_EQ(FontText(other->Value()), FontText(font->Value()));
     ASSERT_EQ(filter.edited.size(), 1u);
     EXPECT_EQ(filter.edited[0], other);
 }
@@ -107,7 +107,7 @@ TEST(ParameterFontTest, SaveAndLoadGiveBackTheSameFontOfTheList) {
 
     cParameterFont* loaded = MakeFont(filter, first);
     EXPECT_TRUE(loaded->Load(file, kFontSection, cWString(u"F")));
-    EXPECT_EQ(Describe(loaded->Value()), Describe(second));
+    EXPECT_EQ(FontText(loaded->Value()), FontText(second));
     // The loaded description names a family of the list, which draws the text.
     EXPECT_EQ(FindVectorFontIndex(loaded->Value()), GetVectorFontCount() - 1);
     std::unique_ptr<nWindowingSystem::cTTFont> drawn(loaded->Value().CreateFont());
@@ -139,7 +139,7 @@ TEST(ParameterFontTest, LoadKeepsTheCurrentPartsForAbsentKeys) {
             file.SetString(kFontSection, cWString(key), cWString(value));
         }
         EXPECT_TRUE(font->Load(file, kFontSection, cWString(u"F")));
-        EXPECT_EQ(Describe(font->Value()), c.loaded);
+        EXPECT_EQ(FontText(font->Value()), c.loaded);
     }
 }
 

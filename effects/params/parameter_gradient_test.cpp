@@ -22,7 +22,7 @@ using nParameterTest::cTestFilter;
 const cWString kGradientParamSection(u"Gradients");
 
 // Every stored key of a gradient saved under "G", as "key=value" lines: two gradients compare equal when these do.
-std::string Stored(const cGradient& gradient) {
+std::string StoredGradientKeys(const cGradient& gradient) {
     cConfigFile file;
     gradient.Save(file, kGradientParamSection, cWString(u"G"));
     std::string text;
@@ -53,7 +53,7 @@ public:
 };
 
 // The colour word of a pen as the gradient stores it.
-uint32_t Word(cRGBAPixel c) {
+uint32_t PenStopWord(cRGBAPixel c) {
     return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
@@ -70,8 +70,8 @@ TEST(ParameterGradientTest, HoldsAGradientAndNeverKeysItWhateverItsFlag) {
         EXPECT_EQ(ramp->TypeCode(), nFilterStack::kParameterTypeGradient);
         EXPECT_EQ(ramp->NotAnimated(), notAnimated);
         EXPECT_TRUE(ramp->UnitText().IsEmpty());
-        EXPECT_EQ(Stored(ramp->Value()), Stored(preset));
-        EXPECT_EQ(Stored(ramp->StepValue()), Stored(cGradient(0)));
+        EXPECT_EQ(StoredGradientKeys(ramp->Value()), StoredGradientKeys(preset));
+        EXPECT_EQ(StoredGradientKeys(ramp->StepValue()), StoredGradientKeys(cGradient(0)));
         ASSERT_EQ(ramp->KeyTrackIds().Count(), 1);
         EXPECT_EQ(ramp->KeyTrackIds()[0], 0);
         EXPECT_EQ(filter.KeyList()->TrackIdAt(0), 0);
@@ -79,7 +79,7 @@ TEST(ParameterGradientTest, HoldsAGradientAndNeverKeysItWhateverItsFlag) {
         // Set: the listeners hear of it exactly once.
         const cGradient other(5);
         ramp->SetValue(other);
-        EXPECT_EQ(Stored(ramp->Value()), Stored(other));
+        EXPECT_EQ(StoredGradientKeys(ramp->Value()), StoredGradientKeys(other));
         EXPECT_EQ(counter.changes0, 1);
         EXPECT_EQ(counter.hooks, 1);
 
@@ -99,17 +99,17 @@ TEST(ParameterGradientTest, HoldsAGradientAndNeverKeysItWhateverItsFlag) {
         EXPECT_EQ(ramp->NextKeyTime(), kNoNextKeyTime);
         ramp->DeleteKeysAt();
         ramp->EvaluateAt(5.0, 5.0);
-        EXPECT_EQ(Stored(ramp->ValueAt(5.0)), Stored(other));
+        EXPECT_EQ(StoredGradientKeys(ramp->ValueAt(5.0)), StoredGradientKeys(other));
         EXPECT_EQ(filter.KeyList()->TrackIdAt(0), 0);
 
         // Copy and compare.
         cGradient copy = ramp->Value();
         copy.Reverse();
-        EXPECT_EQ(Stored(ramp->Value()), Stored(other));
+        EXPECT_EQ(StoredGradientKeys(ramp->Value()), StoredGradientKeys(other));
         cParameterGradient* second = MakeGradient(filter, cGradient(0), notAnimated);
-        EXPECT_NE(Stored(second->Value()), Stored(ramp->Value()));
+        EXPECT_NE(StoredGradientKeys(second->Value()), StoredGradientKeys(ramp->Value()));
         second->SetValueNoKey(ramp->Value());
-        EXPECT_EQ(Stored(second->Value()), Stored(ramp->Value()));
+        EXPECT_EQ(StoredGradientKeys(second->Value()), StoredGradientKeys(ramp->Value()));
         ASSERT_EQ(filter.edited.size(), 1u);
         EXPECT_EQ(filter.edited[0], second);
     }
@@ -130,7 +130,7 @@ TEST(ParameterGradientTest, SaveAndLoadGoThroughTheGradientUnderThePrefix) {
     cCallbackCounter counter;
     counter.Attach(*loaded);
     EXPECT_TRUE(loaded->Load(file, kGradientParamSection, cWString(u"P")));
-    EXPECT_EQ(Stored(loaded->Value()), Stored(edited));
+    EXPECT_EQ(StoredGradientKeys(loaded->Value()), StoredGradientKeys(edited));
     EXPECT_EQ(counter.changes0, 1);
     EXPECT_EQ(counter.hooks, 1);
 }
@@ -207,8 +207,8 @@ TEST(ParameterGradientTest, PenColourChangesRebindEveryLiveGradient) {
                                                    "third:hook"}));
         for (cParameterGradient* p : {first, second}) {
             const cGradient value = p->Value();
-            EXPECT_EQ(value.GetColorStop(0).color, Word(pens.a));
-            EXPECT_EQ(value.GetColorStop(value.ColorStopCount() - 1).color, Word(pens.b));
+            EXPECT_EQ(value.GetColorStop(0).color, PenStopWord(pens.a));
+            EXPECT_EQ(value.GetColorStop(value.ColorStopCount() - 1).color, PenStopWord(pens.b));
         }
         EXPECT_EQ(third->Value().GetColorStop(0).color, 0xff010203u);
         EXPECT_EQ(third->Value().GetColorStop(1).color, 0xff040506u);

@@ -290,12 +290,12 @@ cParameterPoint3::~cParameterPoint3() = default;
 
 namespace {
 
-const char* const kGridTrackNames[cPointGrid3D::kPointCount] = {"Center", "Handle 1", "Handle 2", "Handle 3",
-                                                                "Handle 4"};
-const char16_t* const kGridKeys[cPointGrid3D::kPointCount] = {u"_value_center", u"_value_left", u"_value_right",
-                                                              u"_value_top", u"_value_bottom"};
+const char* const kPointGridTrackNames[cPointGrid3D::kPointCount] = {"Center", "Handle 1", "Handle 2", "Handle 3",
+                                                                     "Handle 4"};
+const char16_t* const kPointGridKeys[cPointGrid3D::kPointCount] = {u"_value_center", u"_value_left", u"_value_right",
+                                                                   u"_value_top", u"_value_bottom"};
 
-cKeyArgs GridArgs(const cVector3& point) {
+cKeyArgs PointGridArgs(const cVector3& point) {
     return cKeyArgs::Point(point.x, point.y, point.z);
 }
 
@@ -317,7 +317,7 @@ bool cParameterPointGrid3::Load(cConfigFile& file, const cWString& section, cons
     const double zeros[3] = {0.0, 0.0, 0.0};
     for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
         double stored[3];
-        file.GetVector3(section, ParameterKey(prefix, kGridKeys[i]), stored, zeros);
+        file.GetVector3(section, ParameterKey(prefix, kPointGridKeys[i]), stored, zeros);
         grid.Point(i) = cVector3{FiniteCoordinate(stored[0]), FiniteCoordinate(stored[1]), FiniteCoordinate(stored[2])};
     }
     SetValue(grid);
@@ -327,7 +327,7 @@ bool cParameterPointGrid3::Load(cConfigFile& file, const cWString& section, cons
 bool cParameterPointGrid3::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
     for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
         const cVector3& point = mValue.Point(i);
-        file.SetString(section, ParameterKey(prefix, kGridKeys[i]),
+        file.SetString(section, ParameterKey(prefix, kPointGridKeys[i]),
                        cWString::Format(u"%g %g %g", point.x, point.y, point.z));
     }
     return cParameter::Save(file, section, prefix);
@@ -343,7 +343,7 @@ void cParameterPointGrid3::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
     keys->BeginChange();
     for (int32_t i = 0; i < cPointGrid3D::kPointCount && i < ids.Count(); ++i) {
         if (ids[i] != 0) {
-            keys->CreateTrack(ids[i], kGridTrackNames[i], kKeyTypePoint, GridArgs(mValue.Point(i)));
+            keys->CreateTrack(ids[i], kPointGridTrackNames[i], kKeyTypePoint, PointGridArgs(mValue.Point(i)));
         }
     }
     keys->EndChange();
@@ -380,7 +380,7 @@ void cParameterPointGrid3::WriteTracks(bool addKeys) {
     cAutoKeyOff autoKeyOff;
     keys->BeginChange();
     for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
-        WriteTrack(i, GridArgs(mValue.Point(i)));
+        WriteTrack(i, PointGridArgs(mValue.Point(i)));
         if (addKeys) {
             AddTrackKey(i);
         }

@@ -30,19 +30,19 @@ using nParameterTest::cTestFilter;
 
 const cWString kPointSection(u"Points");
 
-std::string Text(const cPathPoint2D& p) {
+std::string PointText(const cPathPoint2D& p) {
     char text[96];
     std::snprintf(text, sizeof text, "%g %g m%d", p.x, p.y, p.interpolation);
     return text;
 }
 
-std::string Text(const cPathPoint3D& p) {
+std::string PointText(const cPathPoint3D& p) {
     char text[128];
     std::snprintf(text, sizeof text, "%g %g %g m%d", p.x, p.y, p.z, p.interpolation);
     return text;
 }
 
-std::string Text(const cPointGrid3D& g) {
+std::string PointText(const cPointGrid3D& g) {
     std::string text;
     for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
         char point[96];
@@ -52,7 +52,7 @@ std::string Text(const cPointGrid3D& g) {
     return text;
 }
 
-cPointGrid3D Grid(double base) {
+cPointGrid3D GridAround(double base) {
     cPointGrid3D grid;
     for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
         grid.Point(i) = cVector3{base + i, base + 10 * i, base - i};
@@ -79,7 +79,7 @@ cParameterPointGrid3* MakeGrid(cTestFilter& filter, const cPointGrid3D& grid, bo
 }
 
 // Every stored key of a section as "key=value" lines.
-std::string Stored(cConfigFile& file) {
+std::string StoredPointKeys(cConfigFile& file) {
     std::string text;
     file.EnumerateKeys(
         kPointSection,
@@ -107,7 +107,7 @@ TEST(ParameterPointTest, PointTracksTakeTheSharedIdOfTheirNumber) {
     cTestFilter filter;
     const int32_t first = filter.NextKeyId(kCounterKindPoint);
     cParameterPoint2* centre = MakePoint2(filter, {1, 2, 0});
-    cParameterPointGrid3* grid = MakeGrid(filter, Grid(0));
+    cParameterPointGrid3* grid = MakeGrid(filter, GridAround(0));
     cParameterPoint3* light = MakePoint3(filter, {4, 5, 6, 2});
     EXPECT_EQ(centre->KeyTrackIds()[0], -65557 - 256 * first);
     EXPECT_EQ(centre->CounterKinds()[0], kCounterKindPoint);
@@ -163,13 +163,13 @@ TEST(ParameterPointTest, APoint2HoldsSetsKeysCopiesAndCompares) {
     // Default.
     EXPECT_EQ(point->TypeCode(), nFilterStack::kParameterTypePoint2);
     EXPECT_TRUE(point->UnitText().IsEmpty());
-    EXPECT_EQ(Text(point->Value()), "10 20 m0");
-    EXPECT_EQ(Text(point->StepValue()), "0 0 m0");
+    EXPECT_EQ(PointText(point->Value()), "10 20 m0");
+    EXPECT_EQ(PointText(point->StepValue()), "0 0 m0");
     EXPECT_FALSE(point->LockX() || point->LockY());
 
     // Set: without keys the track's current value follows, no key is made; the listeners hear of it.
     point->SetValue({30, 40, 2});
-    EXPECT_EQ(Text(point->Value()), "30 40 m2");
+    EXPECT_EQ(PointText(point->Value()), "30 40 m2");
     EXPECT_EQ(point->KeyCount(), 0);
     EXPECT_GE(counter.changes0, 1);
     EXPECT_GE(counter.hooks, 1);
@@ -189,13 +189,13 @@ TEST(ParameterPointTest, APoint2HoldsSetsKeysCopiesAndCompares) {
     EXPECT_EQ(point->KeyState(), kKeyStateAtKey);
     EXPECT_EQ(point->KeyCount(), 2);
     EXPECT_EQ(counter.changes1, 2);
-    EXPECT_EQ(Text(point->ValueAt(5.0)), "40 80 m0");
-    EXPECT_EQ(Text(point->Value()), "90 180 m0");
+    EXPECT_EQ(PointText(point->ValueAt(5.0)), "40 80 m0");
+    EXPECT_EQ(PointText(point->Value()), "90 180 m0");
     point->EvaluateAt(5.0, 5.0);
-    EXPECT_EQ(Text(point->Value()), "40 80 m0");
+    EXPECT_EQ(PointText(point->Value()), "40 80 m0");
     filter.At(1.0);
     point->Refresh();
-    EXPECT_EQ(Text(point->Value()), "0 0 m0");
+    EXPECT_EQ(PointText(point->Value()), "0 0 m0");
 
     // Copy and compare.
     cPathPoint2D copy = point->Value();
@@ -225,18 +225,18 @@ TEST(ParameterPointTest, TheModeTravelsWithTheKey) {
     EXPECT_EQ(filter.KeyList()->KeyInterpolation(id, 1), 1u);
     filter.At(0.0);
     point->Refresh();
-    EXPECT_EQ(Text(point->Value()), "1 2 3 m2");
+    EXPECT_EQ(PointText(point->Value()), "1 2 3 m2");
     filter.At(8.0);
     point->Refresh();
-    EXPECT_EQ(Text(point->Value()), "9 8 7 m1");
+    EXPECT_EQ(PointText(point->Value()), "9 8 7 m1");
 }
 
 TEST(ParameterPointTest, APoint3HoldsSetsKeysCopiesAndCompares) {
     cTestFilter filter;
     cParameterPoint3* point = MakePoint3(filter, {1, 2, 3, 0});
     EXPECT_EQ(point->TypeCode(), nFilterStack::kParameterTypePoint3);
-    EXPECT_EQ(Text(point->Value()), "1 2 3 m0");
-    EXPECT_EQ(Text(point->StepValue()), "0 0 0 m0");
+    EXPECT_EQ(PointText(point->Value()), "1 2 3 m0");
+    EXPECT_EQ(PointText(point->StepValue()), "0 0 0 m0");
 
     filter.At(1.0);
     point->SetValue({0, 0, 0, 0});
@@ -245,9 +245,9 @@ TEST(ParameterPointTest, APoint3HoldsSetsKeysCopiesAndCompares) {
     point->Refresh();
     point->SetValue({9, 90, -900, 0});
     EXPECT_EQ(point->KeyCount(), 2);
-    EXPECT_EQ(Text(point->ValueAt(5.0)), "4 40 -400 m0");
+    EXPECT_EQ(PointText(point->ValueAt(5.0)), "4 40 -400 m0");
     point->EvaluateAt(5.0, 5.0);
-    EXPECT_EQ(Text(point->Value()), "4 40 -400 m0");
+    EXPECT_EQ(PointText(point->Value()), "4 40 -400 m0");
 
     cParameterPoint3* other = MakePoint3(filter, {0, 0, 0, 0}, true);
     other->SetValue(point->Value());
@@ -260,9 +260,9 @@ TEST(ParameterPointTest, LocksKeepCoordinatesOnlyAgainstWritesFromOutside) {
     cParameterPoint2* point = MakePoint2(filter, {100, 50, 0});
     point->SetLockX(true);
     point->SetValue({5, 7, 2});
-    EXPECT_EQ(Text(point->Value()), "100 7 m2");
+    EXPECT_EQ(PointText(point->Value()), "100 7 m2");
     point->SetValueNoKey({6, 8, 1});
-    EXPECT_EQ(Text(point->Value()), "100 8 m1");
+    EXPECT_EQ(PointText(point->Value()), "100 8 m1");
 
     // Reading the track overwrites every coordinate.
     {
@@ -272,13 +272,13 @@ TEST(ParameterPointTest, LocksKeepCoordinatesOnlyAgainstWritesFromOutside) {
         gAutoKey = saved;
     }
     point->Refresh();
-    EXPECT_EQ(Text(point->Value()), "-3 -4 m1");
+    EXPECT_EQ(PointText(point->Value()), "-3 -4 m1");
 
     cParameterPoint3* light = MakePoint3(filter, {1, 2, 3, 0});
     light->SetLockY(true);
     light->SetLockZ(true);
     light->SetValue({7, 8, 9, 0});
-    EXPECT_EQ(Text(light->Value()), "7 2 3 m0");
+    EXPECT_EQ(PointText(light->Value()), "7 2 3 m0");
 }
 
 TEST(ParameterPointTest, LoadAppliesTheStoredValueUnderTheLocksHeldThenReadsTheLocks) {
@@ -315,7 +315,7 @@ TEST(ParameterPointTest, LoadAppliesTheStoredValueUnderTheLocksHeldThenReadsTheL
                 file.SetString(kPointSection, cWString(key), cWString(value));
             }
             EXPECT_TRUE(point->Load(file, kPointSection, cWString(u"P")));
-            EXPECT_EQ(Text(point->Value()), c.loaded);
+            EXPECT_EQ(PointText(point->Value()), c.loaded);
             EXPECT_EQ(point->LockX(), c.lockXAfter);
             EXPECT_FALSE(point->LockY());
         }
@@ -357,18 +357,18 @@ TEST(ParameterPointTest, PointsSaveTheirTextsAndLoadBackWithTheirKeys) {
     EXPECT_TRUE(centreLoaded->Load(file, kPointSection, cWString(u"C")));
     EXPECT_TRUE(lightLoaded->Load(file, kPointSection, cWString(u"L")));
     EXPECT_EQ(centreLoaded->KeyCount(), 2);
-    EXPECT_EQ(Text(centreLoaded->Value()), "10.25 0 m2");
+    EXPECT_EQ(PointText(centreLoaded->Value()), "10.25 0 m2");
     EXPECT_TRUE(centreLoaded->LockY());
-    EXPECT_EQ(Text(centreLoaded->ValueAt(1.0)), Text(centre->ValueAt(1.0)));
-    EXPECT_EQ(Text(centreLoaded->ValueAt(5.0)), Text(centre->ValueAt(5.0)));
-    EXPECT_EQ(Text(lightLoaded->Value()), "-1 -2 1e-07 m1");
+    EXPECT_EQ(PointText(centreLoaded->ValueAt(1.0)), PointText(centre->ValueAt(1.0)));
+    EXPECT_EQ(PointText(centreLoaded->ValueAt(5.0)), PointText(centre->ValueAt(5.0)));
+    EXPECT_EQ(PointText(lightLoaded->Value()), "-1 -2 1e-07 m1");
     EXPECT_TRUE(lightLoaded->LockZ());
 
     // Saved again, the section is the same.
     cConfigFile again;
     centreLoaded->Save(again, kPointSection, cWString(u"C"));
     lightLoaded->Save(again, kPointSection, cWString(u"L"));
-    EXPECT_EQ(Stored(again), Stored(file));
+    EXPECT_EQ(StoredPointKeys(again), StoredPointKeys(file));
 }
 
 TEST(ParameterPointTest, ANotAnimatedPointTellsItsListenersAndKeepsNoKeys) {
@@ -377,7 +377,7 @@ TEST(ParameterPointTest, ANotAnimatedPointTellsItsListenersAndKeepsNoKeys) {
     cCallbackCounter counter;
     counter.Attach(*point);
     point->SetValue({3, 4, 1});
-    EXPECT_EQ(Text(point->Value()), "3 4 m1");
+    EXPECT_EQ(PointText(point->Value()), "3 4 m1");
     EXPECT_EQ(counter.changes0, 2); // the value change, then the setter's own report
     EXPECT_EQ(counter.hooks, 2);
     for (double frame : {1.0, 10.0}) {
@@ -385,38 +385,38 @@ TEST(ParameterPointTest, ANotAnimatedPointTellsItsListenersAndKeepsNoKeys) {
         EXPECT_EQ(point->ToggleKey(), kKeyStateNone);
     }
     EXPECT_EQ(point->KeyCount(), 0);
-    EXPECT_EQ(Text(point->ValueAt(5.0)), "3 4 m1");
+    EXPECT_EQ(PointText(point->ValueAt(5.0)), "3 4 m1");
     point->EvaluateAt(5.0, 5.0);
-    EXPECT_EQ(Text(point->Value()), "3 4 m1");
+    EXPECT_EQ(PointText(point->Value()), "3 4 m1");
 }
 
 // ---- The grid point ------------------------------------------------------------------------------------------------
 
 TEST(ParameterPointTest, AGridPointKeysItsFivePointsTogether) {
     cTestFilter filter;
-    cParameterPointGrid3* grid = MakeGrid(filter, Grid(0));
+    cParameterPointGrid3* grid = MakeGrid(filter, GridAround(0));
     cCallbackCounter counter;
     counter.Attach(*grid);
     EXPECT_EQ(grid->TypeCode(), nFilterStack::kParameterTypePointGrid3);
-    EXPECT_EQ(Text(grid->Value()), Text(Grid(0)));
-    EXPECT_EQ(Text(grid->StepValue()), Text(cPointGrid3D{}));
+    EXPECT_EQ(PointText(grid->Value()), PointText(GridAround(0)));
+    EXPECT_EQ(PointText(grid->StepValue()), PointText(cPointGrid3D{}));
 
     filter.At(1.0);
     EXPECT_EQ(grid->ToggleKey(), kKeyStateAtKey);
     filter.At(10.0);
     grid->Refresh();
-    grid->SetValue(Grid(90));
+    grid->SetValue(GridAround(90));
     EXPECT_EQ(grid->KeyState(), kKeyStateAtKey);
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(filter.KeyList()->KeyCount(grid->KeyTrackIds()[i]), 2) << i;
     }
     EXPECT_GE(counter.changes1, 2);
-    EXPECT_EQ(Text(grid->ValueAt(5.0)), Text(Grid(40)));
+    EXPECT_EQ(PointText(grid->ValueAt(5.0)), PointText(GridAround(40)));
     grid->EvaluateAt(5.0, 5.0);
-    EXPECT_EQ(Text(grid->Value()), Text(Grid(40)));
+    EXPECT_EQ(PointText(grid->Value()), PointText(GridAround(40)));
     filter.At(1.0);
     grid->Refresh();
-    EXPECT_EQ(Text(grid->Value()), Text(Grid(0)));
+    EXPECT_EQ(PointText(grid->Value()), PointText(GridAround(0)));
 
     // The key button at a key deletes it on all five tracks.
     EXPECT_EQ(grid->ToggleKey(), kKeyStateAnimated);
@@ -428,7 +428,7 @@ TEST(ParameterPointTest, AGridPointKeysItsFivePointsTogether) {
     cPointGrid3D copy = grid->Value();
     copy.top.y = 1000;
     EXPECT_FALSE(copy == grid->Value());
-    cParameterPointGrid3* other = MakeGrid(filter, Grid(3), true);
+    cParameterPointGrid3* other = MakeGrid(filter, GridAround(3), true);
     EXPECT_FALSE(other->Value() == grid->Value());
     other->SetValueNoKey(grid->Value());
     EXPECT_TRUE(other->Value() == grid->Value());
@@ -436,12 +436,12 @@ TEST(ParameterPointTest, AGridPointKeysItsFivePointsTogether) {
 
 TEST(ParameterPointTest, GridPointsSaveFiveVectorsAndLoadMissingOnesAsZeros) {
     cTestFilter filter;
-    cParameterPointGrid3* grid = MakeGrid(filter, Grid(0.5), true);
+    cParameterPointGrid3* grid = MakeGrid(filter, GridAround(0.5), true);
     cConfigFile file;
     EXPECT_TRUE(grid->Save(file, kPointSection, cWString(u"G")));
     EXPECT_EQ(Narrow(file.GetValue(kPointSection, cWString(u"G_value_center"))), "0.5 0.5 0.5");
     EXPECT_EQ(Narrow(file.GetValue(kPointSection, cWString(u"G_value_bottom"))), "4.5 40.5 -3.5");
-    cParameterPointGrid3* loaded = MakeGrid(filter, Grid(7), true);
+    cParameterPointGrid3* loaded = MakeGrid(filter, GridAround(7), true);
     EXPECT_TRUE(loaded->Load(file, kPointSection, cWString(u"G")));
     EXPECT_TRUE(loaded->Value() == grid->Value());
 
@@ -467,13 +467,13 @@ TEST(ParameterPointTest, GridPointsSaveFiveVectorsAndLoadMissingOnesAsZeros) {
         SCOPED_TRACE(c.name);
         for (bool notAnimated : {true, false}) {
             cTestFilter sectionFilter;
-            cParameterPointGrid3* target = MakeGrid(sectionFilter, Grid(20), notAnimated);
+            cParameterPointGrid3* target = MakeGrid(sectionFilter, GridAround(20), notAnimated);
             cConfigFile section;
             for (const auto& [key, value] : c.keys) {
                 section.SetString(kPointSection, cWString(key), cWString(value));
             }
             EXPECT_TRUE(target->Load(section, kPointSection, cWString(u"G")));
-            EXPECT_EQ(Text(target->Value()), c.loaded);
+            EXPECT_EQ(PointText(target->Value()), c.loaded);
         }
     }
 }

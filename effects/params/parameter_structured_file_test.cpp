@@ -50,7 +50,7 @@ struct cStructuredKinds {
     }
 };
 
-std::string GradientText(const cGradient& gradient) {
+std::string SavedGradientText(const cGradient& gradient) {
     cConfigFile file;
     gradient.Save(file, cWString(u"S"), cWString(u"G"));
     std::string text;
@@ -126,7 +126,7 @@ TEST(StructuredParameterFileTest, EveryKindComesBackFromTheFileWithItsKeys) {
     EXPECT_TRUE(back.kernel->Value() == sharpen);
     EXPECT_EQ(Narrow(back.font->Value().mFaceName), Narrow(kinds.font->Value().mFaceName));
     EXPECT_EQ(back.font->Value().mStyleFlags, kinds.font->Value().mStyleFlags);
-    EXPECT_EQ(GradientText(back.ramp->Value()), GradientText(edited));
+    EXPECT_EQ(SavedGradientText(back.ramp->Value()), SavedGradientText(edited));
 }
 
 } // namespace
