@@ -13,6 +13,7 @@
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "effects/params/parameter_gradient.h"
 #include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
 #include "gui/menu.h"
@@ -288,6 +289,8 @@ public:
     bool IsStencilOn() override { return IsPaintStencilOn(); }
     void RefreshPaperButton() override { ::RefreshPaperButton(); }
     void RefreshColourPicker() override { OnPenColorChanged(); }
+    // Every gradient parameter of every filter, shown or not, takes the new pen colours.
+    void RefreshPenColourGradients() override { nFilterStack::cParameterGradient::RefreshPenColours(); }
     void RefreshStencilButton() override { ::RefreshStencilButton(); }
     void RefreshToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
 };

@@ -1,0 +1,433 @@
+#include "effects/params/parameter_point.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "effects/keys/key_list.h"
+#include "effects/params/internal/parameter_keys.h"
+#include "foundation/config_file.h"
+
+cVector3& cPointGrid3D::Point(int32_t index) {
+    switch (index) {
+    case 0:
+        return center;
+    case 1:
+        return left;
+    case 2:
+        return right;
+    case 3:
+        return top;
+    default:
+        return bottom;
+    }
+}
+
+const cVector3& cPointGrid3D::Point(int32_t index) const {
+    return const_cast<cPointGrid3D*>(this)->Point(index);
+}
+
+bool cPointGrid3D::operator==(const cPointGrid3D& other) const {
+    for (int32_t i = 0; i < kPointCount; ++i) {
+        const cVector3& a = Point(i);
+        const cVector3& b = other.Point(i);
+        if (a.x != b.x || a.y != b.y || a.z != b.z) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace nFilterStack {
+
+namespace {
+
+// A stored coordinate that is not a finite number reads as 0: an infinity or a NaN from a damaged file would reach
+// the filters' geometry and the path drawing.
+double FiniteCoordinate(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// How each point sits in its track: the 2D point with 0 as third component, which it ignores when read back.
+constexpr int32_t PointDimensions(const cPathPoint2D*) {
+    return 2;
+}
+constexpr int32_t PointDimensions(const cPathPoint3D*) {
+    return 3;
+}
+double* PointCoordinates(cPathPoint2D& point, double* out[3]) {
+    out[0] = &point.x;
+    out[1] = &point.y;
+    out[2] = nullptr;
+    return out[0];
+}
+double* PointCoordinates(cPathPoint3D& point, double* out[3]) {
+    out[0] = &point.x;
+    out[1] = &point.y;
+    out[2] = &point.z;
+    return out[0];
+}
+cKeyArgs PointTrackArgs(const cPathPoint2D& point) {
+    return cKeyArgs::Point(point.x, point.y, 0.0);
+}
+cKeyArgs PointTrackArgs(const cPathPoint3D& point) {
+    return cKeyArgs::Point(point.x, point.y, point.z);
+}
+template <class T> void TakeTrackPosition(const cKeyArgs& args, T& point) {
+    double* coordinates[3];
+    PointCoordinates(point, coordinates);
+    for (int32_t i = 0; i < PointDimensions(&point); ++i) {
+        *coordinates[i] = args.d[i];
+    }
+}
+
+const char16_t* const kPointLockKeys[3] = {u"_lockx", u"_locky", u"_lockz"};
+
+} // namespace
+
+template <class T>
+cPathPointParameter<T>::cPathPointParameter(cFilter* filter, const cWString& name, int32_t typeCode,
+                                            const T& defaultPoint, bool notAnimated, int32_t keyTrackId,
+                                            int32_t editorStyle, const cWString& label)
+    : cSimpleParameter<T>(filter, name, typeCode, notAnimated, 0, editorStyle, label, cWString(), defaultPoint, T{}) {
+    this->AddKeyTrackId(keyTrackId, kCounterKindPoint);
+}
+
+template <class T> cPathPointParameter<T>::~cPathPointParameter() = default;
+
+template <class T> T cPathPointParameter<T>::WithLocks(const T& incoming) const {
+    T point = incoming;
+    double* to[3];
+    PointCoordinates(point, to);
+    T current = this->mValue;
+    double* from[3];
+    PointCoordinates(current, from);
+    for (int32_t i = 0; i < PointDimensions(&point); ++i) {
+        if (mLocks[i]) {
+            *to[i] = *from[i];
+        }
+    }
+    return point;
+}
+
+template <class T>
+bool cPathPointParameter<T>::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
+    T point{};
+    double* coordinates[3];
+    PointCoordinates(point, coordinates);
+    const cWString valueKey = ParameterKey(prefix, u"_value");
+    if (PointDimensions(&point) == 2) {
+        const double zeros[2] = {0.0, 0.0};
+        double stored[2];
+        file.GetVector2(section, valueKey, stored, zeros);
+        point.x = FiniteCoordinate(stored[0]);
+        point.y = FiniteCoordinate(stored[1]);
+    } else {
+        const double zeros[3] = {0.0, 0.0, 0.0};
+        double stored[3];
+        file.GetVector3(section, valueKey, stored, zeros);
+        for (int32_t i = 0; i < 3; ++i) {
+            *coordinates[i] = FiniteCoordinate(stored[i]);
+        }
+    }
+    point.interpolation = file.GetInt(section, ParameterKey(prefix, u"_value_interpolation"), 0);
+    // The locks in force before loading decide which coordinates the stored value may change.
+    SetValue(point);
+    for (int32_t i = 0; i < PointDimensions(&point); ++i) {
+        mLocks[i] = file.GetBool(section, ParameterKey(prefix, kPointLockKeys[i]), false);
+    }
+    return cParameter::Load(file, section, prefix);
+}
+
+template <class T>
+bool cPathPointParameter<T>::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
+    const T& point = this->mValue;
+    const int32_t dimensions = PointDimensions(&point);
+    cWString text;
+    if constexpr (std::is_same_v<T, cPathPoint3D>) {
+        text = cWString::Format(u"%g %g %g", point.x, point.y, point.z);
+    } else {
+        text = cWString::Format(u"%g %g", point.x, point.y);
+    }
+    file.SetString(section, ParameterKey(prefix, u"_value"), text);
+    file.SetString(section, ParameterKey(prefix, u"_value_interpolation"),
+                   cWString::Format(u"%d", point.interpolation));
+    for (int32_t i = 0; i < dimensions; ++i) {
+        file.SetString(section, ParameterKey(prefix, kPointLockKeys[i]), mLocks[i] ? u"1" : u"0");
+    }
+    return cParameter::Save(file, section, prefix);
+}
+
+template <class T> void cPathPointParameter<T>::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
+    cValueArray<int32_t> own;
+    own.Append(SharedTrackId(kSharedTrackPoint, ids.Count() > 0 ? ids[0] : 0));
+    this->TakeKeyTrackIds(own);
+    cKeyList* keys = this->Keys();
+    if (keys == nullptr) {
+        return;
+    }
+    cAutoKeyOff autoKeyOff;
+    this->CreateOwnTrack(0, kKeyTypePoint, PointTrackArgs(this->mValue));
+    keys->SetInterpolation(own[0], uint32_t(this->mValue.interpolation));
+}
+
+template <class T> void cPathPointParameter<T>::Refresh() {
+    if (this->NotAnimated()) {
+        return;
+    }
+    this->RefreshKeyState();
+    cKeyArgs args;
+    if (this->ReadTrack(0, &args)) {
+        T point = this->mValue;
+        TakeTrackPosition(args, point);
+        point.interpolation = int32_t(this->Keys()->GetInterpolation(this->FirstKeyTrackId()));
+        this->Clamp(point, 0);
+        this->mValue = point;
+    }
+    this->NotifyChanged(0);
+    this->CallValueHook();
+}
+
+template <class T> void cPathPointParameter<T>::StoreKey(tPassThrough a, tPassThrough b) {
+    (void)a;
+    (void)b;
+    cKeyList* keys = this->Keys();
+    if (this->NotAnimated() || keys == nullptr) {
+        return;
+    }
+    cAutoKeyOff autoKeyOff;
+    this->WriteTrack(0, PointTrackArgs(this->mValue));
+    this->AddTrackKey(0);
+    keys->SetInterpolation(this->FirstKeyTrackId(), uint32_t(this->mValue.interpolation));
+    this->SetKeyState(kKeyStateAtKey);
+    this->NotifyChanged(1);
+}
+
+template <class T> void cPathPointParameter<T>::NotifyValueChanged(tPassThrough a, tPassThrough b) {
+    (void)a;
+    (void)b;
+    if (this->NotAnimated()) {
+        this->NotifyChanged(0);
+        this->CallValueHook();
+        return;
+    }
+    cKeyList* keys = this->Keys();
+    if (keys == nullptr) {
+        return;
+    }
+    cAutoKeyOff autoKeyOff;
+    this->WriteTrack(0, PointTrackArgs(this->mValue));
+    keys->SetInterpolation(this->FirstKeyTrackId(), uint32_t(this->mValue.interpolation));
+}
+
+template <class T> void cPathPointParameter<T>::EvaluateAt(double time, double unwrappedTime) {
+    (void)unwrappedTime;
+    if (this->NotAnimated()) {
+        return;
+    }
+    cKeyArgs args;
+    if (this->EvaluateTrackAt(0, time, &args)) {
+        T point = this->mValue;
+        TakeTrackPosition(args, point);
+        this->Clamp(point, 0);
+        this->mValue = point;
+    }
+}
+
+template <class T> T cPathPointParameter<T>::ValueAt(double time) {
+    T point = this->mValue;
+    cKeyArgs args;
+    if (this->IsAnimated() && this->EvaluateTrackAt(0, time, &args)) {
+        TakeTrackPosition(args, point);
+        this->Clamp(point, 0);
+    }
+    return point;
+}
+
+template <class T> void cPathPointParameter<T>::SetValue(const T& value, tPassThrough a) {
+    T point = value;
+    this->Clamp(point, a);
+    this->mValue = WithLocks(point);
+    this->BeginStackChange();
+    NotifyValueChanged(a, 0);
+    this->EndStackChange();
+    Refresh();
+    this->CommitKey(a, 0);
+    this->NotifyChanged(0);
+    this->CallValueHook();
+}
+
+template <class T> void cPathPointParameter<T>::SetValueNoKey(const T& value, tPassThrough a) {
+    this->BeginStackChange();
+    T point = value;
+    this->Clamp(point, a);
+    this->mValue = WithLocks(point);
+    NotifyValueChanged(a, 0);
+    Refresh();
+    this->CommitKey(a, 0);
+    this->CallValueHook();
+    this->TellFilterListChanged();
+    this->EndStackChange();
+}
+
+template class cPathPointParameter<cPathPoint2D>;
+template class cPathPointParameter<cPathPoint3D>;
+
+cParameterPoint2::cParameterPoint2(cFilter* filter, const cWString& name, const cPathPoint2D& defaultPoint,
+                                   bool notAnimated, int32_t keyTrackId, int32_t editorStyle, const cWString& label)
+    : cPathPointParameter<cPathPoint2D>(filter, name, kParameterTypePoint2, defaultPoint, notAnimated, keyTrackId,
+                                        editorStyle, label) {}
+
+cParameterPoint2::~cParameterPoint2() = default;
+
+cParameterPoint3::cParameterPoint3(cFilter* filter, const cWString& name, const cPathPoint3D& defaultPoint,
+                                   bool notAnimated, int32_t keyTrackId, int32_t editorStyle, const cWString& label)
+    : cPathPointParameter<cPathPoint3D>(filter, name, kParameterTypePoint3, defaultPoint, notAnimated, keyTrackId,
+                                        editorStyle, label) {}
+
+cParameterPoint3::~cParameterPoint3() = default;
+
+// ---- cParameterPointGrid3 -----------------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kPointGridTrackNames[cPointGrid3D::kPointCount] = {"Center", "Handle 1", "Handle 2", "Handle 3",
+                                                                     "Handle 4"};
+const char16_t* const kPointGridKeys[cPointGrid3D::kPointCount] = {u"_value_center", u"_value_left", u"_value_right",
+                                                                   u"_value_top", u"_value_bottom"};
+
+cKeyArgs PointGridArgs(const cVector3& point) {
+    return cKeyArgs::Point(point.x, point.y, point.z);
+}
+
+} // namespace
+
+cParameterPointGrid3::cParameterPointGrid3(cFilter* filter, const cWString& name, const cPointGrid3D& defaultPoint,
+                                           bool notAnimated, int32_t editorStyle, const cWString& label)
+    : cSimpleParameter<cPointGrid3D>(filter, name, kParameterTypePointGrid3, notAnimated, 0, editorStyle, label,
+                                     cWString(), defaultPoint, cPointGrid3D{}) {
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
+        AddKeyTrackId(0, kCounterKindPoint);
+    }
+}
+
+cParameterPointGrid3::~cParameterPointGrid3() = default;
+
+bool cParameterPointGrid3::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
+    cPointGrid3D grid;
+    const double zeros[3] = {0.0, 0.0, 0.0};
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
+        double stored[3];
+        file.GetVector3(section, ParameterKey(prefix, kPointGridKeys[i]), stored, zeros);
+        grid.Point(i) = cVector3{FiniteCoordinate(stored[0]), FiniteCoordinate(stored[1]), FiniteCoordinate(stored[2])};
+    }
+    SetValue(grid);
+    return cParameter::Load(file, section, prefix);
+}
+
+bool cParameterPointGrid3::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
+        const cVector3& point = mValue.Point(i);
+        file.SetString(section, ParameterKey(prefix, kPointGridKeys[i]),
+                       cWString::Format(u"%g %g %g", point.x, point.y, point.z));
+    }
+    return cParameter::Save(file, section, prefix);
+}
+
+void cParameterPointGrid3::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
+    TakeKeyTrackIds(ids);
+    cKeyList* keys = Keys();
+    if (keys == nullptr) {
+        return;
+    }
+    cAutoKeyOff autoKeyOff;
+    keys->BeginChange();
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount && i < ids.Count(); ++i) {
+        if (ids[i] != 0) {
+            keys->CreateTrack(ids[i], kPointGridTrackNames[i], kKeyTypePoint, PointGridArgs(mValue.Point(i)));
+        }
+    }
+    keys->EndChange();
+}
+
+void cParameterPointGrid3::ReadTracks(cPointGrid3D& grid, bool atTime, double time) const {
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
+        cKeyArgs args;
+        const bool read = atTime ? EvaluateTrackAt(i, time, &args) : ReadTrack(i, &args);
+        if (read) {
+            grid.Point(i) = cVector3{args.d[0], args.d[1], args.d[2]};
+        }
+    }
+}
+
+void cParameterPointGrid3::Refresh() {
+    if (NotAnimated()) {
+        return;
+    }
+    RefreshKeyState();
+    cPointGrid3D grid = mValue;
+    ReadTracks(grid, false, 0.0);
+    Clamp(grid, 0);
+    mValue = grid;
+    NotifyChanged(0);
+    CallValueHook();
+}
+
+void cParameterPointGrid3::WriteTracks(bool addKeys) {
+    cKeyList* keys = Keys();
+    if (keys == nullptr) {
+        return;
+    }
+    cAutoKeyOff autoKeyOff;
+    keys->BeginChange();
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
+        WriteTrack(i, PointGridArgs(mValue.Point(i)));
+        if (addKeys) {
+            AddTrackKey(i);
+        }
+    }
+    keys->EndChange();
+}
+
+void cParameterPointGrid3::StoreKey(tPassThrough a, tPassThrough b) {
+    (void)a;
+    (void)b;
+    if (NotAnimated()) {
+        return;
+    }
+    WriteTracks(true);
+    SetKeyState(kKeyStateAtKey);
+    NotifyChanged(1);
+}
+
+void cParameterPointGrid3::NotifyValueChanged(tPassThrough a, tPassThrough b) {
+    (void)a;
+    (void)b;
+    if (NotAnimated()) {
+        NotifyChanged(0);
+        CallValueHook();
+        return;
+    }
+    WriteTracks(false);
+}
+
+void cParameterPointGrid3::EvaluateAt(double time, double unwrappedTime) {
+    (void)unwrappedTime;
+    if (NotAnimated()) {
+        return;
+    }
+    cPointGrid3D grid = mValue;
+    ReadTracks(grid, true, time);
+    Clamp(grid, 0);
+    mValue = grid;
+}
+
+cPointGrid3D cParameterPointGrid3::ValueAt(double time) {
+    cPointGrid3D grid = mValue;
+    if (IsAnimated()) {
+        ReadTracks(grid, true, time);
+        Clamp(grid, 0);
+    }
+    return grid;
+}
+
+} // namespace nFilterStack
