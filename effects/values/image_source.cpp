@@ -434,6 +434,8 @@ int32_t cImageSource::GetSourceWidth() {
     }
     case kTypeLibrary:
         return kMissingSize;
+    case kTypeLayer:
+        return current != nullptr && ResolveLayer() != nullptr ? current->mWidth : kMissingSize;
     default:
         break;
     }
@@ -462,6 +464,8 @@ int32_t cImageSource::GetSourceHeight() {
     }
     case kTypeLibrary:
         return kMissingSize;
+    case kTypeLayer:
+        return current != nullptr && ResolveLayer() != nullptr ? current->mHeight : kMissingSize;
     default:
         break;
     }

@@ -1,0 +1,341 @@
+#include "effects/values/image_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "config/localisation.h"
+#include "document/document.h"
+#include "document/frame_commands.h"
+#include "document/internal/clip_test_support.h"
+#include "document/internal/layer_build_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "foundation/config_file.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kSide = 8;
+
+struct cImageDeleter {
+    void operator()(cRGBABlock* image) const { nImageSource::DeleteImage(image); }
+};
+using tSourceImage = std::unique_ptr<cRGBABlock, cImageDeleter>;
+
+// A transparent picture with one opaque marker pixel at (x, 0) whose red byte names the frame (frame + 1).
+std::unique_ptr<cRGBABlock> MarkerImage(int32_t x, int32_t frame) {
+    auto image = std::make_unique<cRGBABlock>(kSide, kSide);
+    image->At(x, 0) = cRGBAPixel{0, 0, static_cast<uint8_t>(frame + 1), 255};
+    return image;
+}
+
+// The frame the marker at (x, 0) names; -1 when the pixel holds no marker.
+int32_t MarkerFrame(const cRGBABlock& image, int32_t x) {
+    const cRGBAPixel p = image.At(x, 0);
+    return p.a == 255 && p.g == 0 && p.b == 0 ? p.r - 1 : -1;
+}
+
+bool ShowsMissingSource(const cRGBABlock& image) {
+    // The crossed-out picture: red bands along the edges and red diagonals.
+    const cRGBAPixel red{0, 0, 255, 255};
+    const int32_t mid = image.Width() / 2;
+    return image.At(0, 0) == red && image.At(image.Width() - 1, image.Height() - 1) == red && image.At(mid, mid) == red;
+}
+
+// A clip "Scene" of 10 frames with two Sequence layers, "Ink" (frames 0 to 9, marker at x 0) and "Paint" (frames 0
+// to 3, marker at x 1), and a second clip "Long" of 30 frames (marker at x 2) in the same 24-frame document.
+class ImageSourceDocument : public cClipTest {
+protected:
+    void SetUp() override {
+        OpenDocument(kSide, kSide, u"Scene");
+        mInk = mClip->mCurrentLayer;
+        mInk->SetNameNarrow("Ink");
+        FillLayer(mInk, 0, 9);
+        mPaint = NewTestLayer(
+            mClip, kSide, cLayer::kTypeSequence, "Paint", 0, 3, [](int32_t f) { return MarkerImage(1, f); },
+            [] { return MarkerImage(1, 0); });
+        cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), mPaint);
+        mLong = new cMultiProject(kSide, kSide, cWString(u"Long"), 24.0, 1.0, 0, 0, mDocument.get());
+        FillLayer(mLong->mCurrentLayer, 0, 29, 2);
+        mDocument->AddClip(mClip);
+        mDocument->AddClip(mLong);
+        SetCurrentStoryboard(mDocument.get());
+        ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+        ASSERT_EQ(ReloadCurrentImageBuffer(), 1);
+        for (uint32_t id : {25753u, 25750u, 25864u, 25865u}) {
+            SetLocalizedText(nullptr, id, "t", 0, cWString(id == 25864u ? u"Layer" : id == 25865u ? u"Clip" : u"x"));
+        }
+    }
+    void TearDown() override {
+        cMultiProject::Close(mLong);
+        cClipTest::TearDown();
+    }
+
+    void FillLayer(cLayer* layer, int32_t first, int32_t last, int32_t x = 0) {
+        ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+        for (int32_t f = first; f <= last; ++f) {
+            if (f > first) {
+                ASSERT_TRUE(layer->InsertEmptyFrame(f - 1));
+            }
+            ASSERT_EQ(layer->SetImage(*MarkerImage(x, f), f, nullptr), 1);
+        }
+    }
+
+    tSourceImage Picture(cImageSource& source, double time, const cRGBABlock* caller = nullptr) {
+        source.SetTime(time);
+        return tSourceImage(source.GetImage(caller, false, false));
+    }
+
+    cLayer* mInk = nullptr;
+    cLayer* mPaint = nullptr;
+    cMultiProject* mLong = nullptr;
+};
+
+// The frame each kind of source shows at each time, under the behaviours the case gives, read from the picture.
+TEST_F(ImageSourceDocument, EachKindShowsTheFrameItsBehavioursGive) {
+    const std::unique_ptr<cRGBABlock> callerImage = MarkerImage(3, 6);
+    struct Case {
+        const char* what;
+        int32_t type; // a menu form where the kind is chosen from the popup
+        int32_t pre, inside, post, offset;
+        double time;
+        int32_t markerX;
+        int32_t frame; // the marker's frame; -1: no marker
+    };
+    const Case cases[] = {
+        {"current clip plays", cImageSource::kTypeCurrentClip, 5, 1, 5, 0, 4.0, 0, 4},
+        {"current clip, both layers", cImageSource::kTypeCurrentClip, 5, 1, 5, 0, 2.0, 1, 2},
+        {"current clip, upper layer ended", cImageSource::kTypeCurrentClip, 5, 1, 5, 0, 6.0, 1, -1},
+        {"current clip holds its last frame", cImageSource::kTypeCurrentClip, 5, 1, 5, 0, 12.0, 0, 9},
+        {"current clip holds its first frame", cImageSource::kTypeCurrentClip, 5, 1, 5, 0, -3.0, 0, 0},
+        {"current clip loops after its end", cImageSource::kTypeCurrentClip, 5, 1, 2, 0, 13.0, 0, 3},
+        {"current clip loops before its start", cImageSource::kTypeCurrentClip, 2, 1, 5, 0, -1.0, 0, 9},
+        {"offset shifts the clip", cImageSource::kTypeCurrentClip, 5, 1, 5, 5, 0.0, 0, 5},
+        {"behaviour 0 shows the offset", cImageSource::kTypeCurrentClip, 5, 0, 5, 7, 1.0, 0, 7},
+        {"inside: the first frame", cImageSource::kTypeCurrentClip, 5, 4, 5, 0, 6.0, 0, 0},
+        {"layer chosen from the popup", cImageSource::kMenuLayer + 1, 5, 1, 5, 0, 2.0, 1, 2},
+        {"layer ping-pongs after its end", cImageSource::kMenuLayer + 1, 5, 1, 3, 0, 4.0, 1, 2},
+        {"layer ping-pongs, next frame", cImageSource::kMenuLayer + 1, 5, 1, 3, 0, 5.0, 1, 1},
+        {"layer ping-pongs back", cImageSource::kMenuLayer + 1, 5, 1, 3, 0, 6.0, 1, 0},
+        {"layer ping-pongs on", cImageSource::kMenuLayer + 1, 5, 1, 3, 0, 7.0, 1, 1},
+        {"a layer shows no other layer", cImageSource::kMenuLayer + 1, 5, 1, 5, 0, 2.0, 0, -1},
+        // The context's rate is 30 unless set: the 24-frame clip is at 17 x 24 / 30.
+        {"other clip of the document", cImageSource::kMenuClip + 1, 5, 1, 5, 0, 17.0, 2, 13},
+        {"filter input at any time", cImageSource::kTypeFilterInput, 5, 1, 5, 0, 3.0, 3, 6},
+        {"filter input later", cImageSource::kTypeFilterInput, 5, 1, 5, 0, 250.0, 3, 6},
+        {"current image at any time", cImageSource::kTypeCurrentImage, 5, 1, 5, 0, 8.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cImageSource source(c.type);
+        source.SetBehaviours(c.pre, c.inside, c.post);
+        source.SetOffset(c.offset);
+        const tSourceImage picture = Picture(source, c.time, callerImage.get());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), kSide);
+        EXPECT_EQ(MarkerFrame(*picture, c.markerX), c.frame);
+    }
+}
+
+TEST_F(ImageSourceDocument, MappedTimesFollowTheBehaviourTable) {
+    struct Case {
+        int32_t type;
+        int32_t pre, inside, post, offset;
+        double time;
+        double mapped;
+    };
+    const Case cases[] = {
+        // The current clip (10 frames) with the default behaviours: play inside, hold outside.
+        {2, 5, 1, 5, 0, 0.0, 0.0},   {2, 5, 1, 5, 0, 9.0, 9.0},   {2, 5, 1, 5, 0, 12.0, 9.5},
+        {2, 5, 1, 5, 0, -3.0, 0.0},  {2, 5, 1, 2, 0, 13.0, 3.0},  {2, 5, 1, 2, 0, 13.5, 3.5},
+        {2, 2, 1, 5, 0, -1.0, 9.0},  {2, 2, 1, 5, 0, -10.0, 0.0}, {2, 2, 1, 5, 0, -0.5, 9.5},
+        {2, 5, 0, 5, 7, 1.0, 7.0},   {2, 5, 0, 5, 7, -5.0, 7.0},  {2, 5, 1, 5, 5, 0.0, 5.0},
+        {2, 0, 1, 0, 0, 14.0, 14.0}, {2, 0, 1, 0, 0, -2.0, -2.0},
+        // The Paint layer (4 frames): ping-pong after the end and before the start.
+        {1001, 5, 1, 3, 0, 4.0, 2.0}, {1001, 5, 1, 3, 0, 5.0, 1.0}, {1001, 5, 1, 3, 0, 6.0, 0.0},
+        {1001, 5, 1, 3, 0, 7.0, 1.0}, {1001, 3, 1, 5, 0, -1.0, 1.0}, {1001, 3, 1, 5, 0, -2.0, 2.0},
+        // A source of one frame (the filter input) ping-pongs on its only frame, whatever the time.
+        {0, 3, 1, 3, 0, -4.0, 0.0},  {0, 3, 1, 3, 0, 6.5, 0.0},
+    };
+    for (const Case& c : cases) {
+        cImageSource source(c.type);
+        source.SetBehaviours(c.pre, c.inside, c.post);
+        source.SetOffset(c.offset);
+        EXPECT_DOUBLE_EQ(source.MapTime(c.time), c.mapped) << c.type << " at " << c.time;
+    }
+    // A time that is not a number gives a frame all the same.
+    cImageSource source(cImageSource::kTypeCurrentClip);
+    source.SetBehaviours(3, 1, 3);
+    EXPECT_EQ(source.FrameAt(std::numeric_limits<double>::quiet_NaN()), 0);
+    source.SetBehaviours(2, 1, 2);
+    EXPECT_EQ(source.FrameAt(-1e300), 0);
+}
+
+// A clip of a 24-frame document read from a 30-frame render: the render's frame 30 is the clip's frame 24.
+TEST_F(ImageSourceDocument, AnotherClipPlaysAtItsOwnFrameRate) {
+    cImageSource source(cImageSource::kMenuClip + 1);
+    ASSERT_EQ(source.Type(), cImageSource::kTypeClip);
+    source.SetContext(1.0, 0, 30.0);
+    EXPECT_EQ(MarkerFrame(*Picture(source, 30.0), 2), 24);
+    EXPECT_EQ(MarkerFrame(*Picture(source, 10.0), 2), 8);
+    source.SetContext(1.0, 0, 24.0);
+    EXPECT_EQ(MarkerFrame(*Picture(source, 10.0), 2), 10);
+}
+
+TEST_F(ImageSourceDocument, SavedSourcesFindTheirLayerAndClipAgain) {
+    cConfigFile file;
+    const cWString section(u"Filter");
+    cImageSource layerSource(cImageSource::kMenuLayer + 1);
+    ASSERT_EQ(layerSource.Type(), cImageSource::kTypeLayer);
+    EXPECT_EQ(layerSource.Name().View(), u"Layer Paint");
+    layerSource.SetFlips(true, false);
+    layerSource.Save(file, section, cWString(u"a"));
+    EXPECT_EQ(file.GetPath(section, cWString(u"apath"), cFilePath()).GetFileName().View(), u"Paint");
+
+    cImageSource clipSource(cImageSource::kMenuClip + 1);
+    cGUID library;
+    library.Create();
+    clipSource.SetLibraryId(library);
+    clipSource.Save(file, section, cWString(u"b"));
+
+    cImageSource loaded;
+    loaded.Load(file, section, cWString(u"a"));
+    EXPECT_EQ(loaded.Type(), cImageSource::kTypeLayer);
+    EXPECT_TRUE(loaded == layerSource);
+    EXPECT_EQ(loaded.LayerId(), mPaint->mId); // found again by its name
+    const tSourceImage flipped = Picture(loaded, 2.0);
+    EXPECT_EQ(MarkerFrame(*flipped, kSide - 2), 2);
+
+    // Renaming the layer breaks the reference: the picture says the source is missing.
+    mPaint->SetNameNarrow("Colour");
+    cImageSource renamed;
+    renamed.Load(file, section, cWString(u"a"));
+    EXPECT_TRUE(ShowsMissingSource(*Picture(renamed, 2.0)));
+    EXPECT_EQ(renamed.Name().View(), u"Layer (*)Paint");
+
+    cImageSource clip;
+    clip.Load(file, section, cWString(u"b"));
+    EXPECT_EQ(clip.Type(), cImageSource::kTypeClip);
+    EXPECT_TRUE(clip.LibraryId() == library);
+    EXPECT_EQ(MarkerFrame(*Picture(clip, 5.0), 2), 4); // 24 frames a second seen at the context's 30
+}
+
+TEST_F(ImageSourceDocument, SourcesThatCannotBeFoundAreNamedAndShownAsMissing) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        const char16_t* path;
+        const char16_t* label;
+    };
+    const Case cases[] = {
+        {"clip that is not open", cImageSource::kTypeClip, u"Gone", u"Clip (*)Gone"},
+        {"layer that is not there", cImageSource::kTypeLayer, u"Nothing", u"Layer (*)Nothing"},
+        {"library image", cImageSource::kTypeLibrary, u"", u"Library:"},
+        {"spare image", cImageSource::kTypeSpare, u"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cConfigFile file;
+        const cWString section(u"S");
+        file.SetInt(section, cWString(u"ptype"), c.type);
+        file.SetString(section, cWString(u"ppath"), c.path);
+        cImageSource source;
+        EXPECT_TRUE(source.Load(file, section, cWString(u"p")));
+        EXPECT_EQ(source.Type(), c.type);
+        if (c.label != nullptr) {
+            EXPECT_EQ(source.Name().View(), c.label);
+            EXPECT_EQ(source.GetSourceWidth(), cImageSource::kMissingSize);
+            EXPECT_EQ(source.GetFrameCount(), 1);
+        }
+        EXPECT_FALSE(source.IsResolved() && c.label != nullptr);
+        const tSourceImage picture = Picture(source, 0.0);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(ShowsMissingSource(*picture));
+    }
+    // The filter's own input without an image is missing as well; a spare image, once there, is shown.
+    cImageSource input;
+    EXPECT_TRUE(ShowsMissingSource(*Picture(input, 0.0)));
+    ReplaceSpareImage(MarkerImage(4, 3).release());
+    cImageSource spare(cImageSource::kTypeSpare);
+    EXPECT_EQ(MarkerFrame(*Picture(spare, 9.0), 4), 3);
+    ReplaceSpareImage(nullptr);
+}
+
+TEST(ImageSourceValue, DefaultsCopiesAndStoredKeys) {
+    const cImageSource plain;
+    EXPECT_EQ(plain.Type(), 0);
+    EXPECT_EQ(plain.PreBehaviour(), 5);
+    EXPECT_EQ(plain.Behaviour(), 1);
+    EXPECT_EQ(plain.PostBehaviour(), 5);
+    EXPECT_DOUBLE_EQ(plain.FrameRate(), 30.0);
+    EXPECT_DOUBLE_EQ(plain.PixelAspect(), 1.0);
+    const cImageSource typed(cImageSource::kTypeCurrentClip);
+    EXPECT_EQ(typed.PostBehaviour(), 2);
+
+    cImageSource value(cImageSource::kTypeSpare);
+    value.SetOffset(-4);
+    value.SetBehaviours(2, 3, 4);
+    value.SetFlips(false, true);
+    value.SetTime(6.5);
+    cImageSource copy(value);
+    EXPECT_TRUE(copy == value);
+    copy.SetOffset(1);
+    EXPECT_FALSE(copy == value);
+    copy = value;
+    EXPECT_TRUE(copy == value);
+
+    cConfigFile file;
+    const cWString section(u"S");
+    value.Save(file, section, cWString(u"x"));
+    const char16_t* keys[] = {u"xtype", u"xoffset", u"xprebehavior", u"xbehavior", u"xpostbehavior",
+                              u"xflipX", u"xflipY",  u"xpath",        u"xid",       u"xlibraryid"};
+    for (const char16_t* key : keys) {
+        EXPECT_TRUE(file.HasKey(section, cWString(key))) << cNarrowText(key).Data();
+    }
+    EXPECT_EQ(file.GetString(section, cWString(u"xlibraryid"), u"").Length(), 36);
+    cImageSource loaded;
+    loaded.Load(file, section, cWString(u"x"));
+    loaded.SetTime(6.5);
+    EXPECT_TRUE(loaded == value);
+    // Keys that are missing or unreadable keep what the value had.
+    cConfigFile damaged;
+    damaged.SetString(section, cWString(u"xoffset"), u"");
+    damaged.SetString(section, cWString(u"xlibraryid"), u"not an identifier");
+    cImageSource kept(value);
+    EXPECT_TRUE(kept.Load(damaged, section, cWString(u"x")));
+    kept.SetTime(6.5);
+    EXPECT_TRUE(kept == value);
+}
+
+TEST(ImageSourceValue, MasksBecomeGreyAndTheMissingPictureIsCrossedOut) {
+    cMask8Block mask(2, 2, 1);
+    mask.Row(0)[0] = 0;
+    mask.Row(0)[1] = 100;
+    mask.Row(1)[0] = 200;
+    mask.Row(1)[1] = 255;
+    cRGBABlock same(2, 2);
+    nImageSource::MaskToGrey(mask, same, false);
+    EXPECT_EQ(same.At(1, 0), (cRGBAPixel{100, 100, 100, 255}));
+    nImageSource::MaskToGrey(mask, same, true);
+    EXPECT_EQ(same.At(1, 0), (cRGBAPixel{155, 155, 155, 255}));
+    cRGBABlock wide(5, 3);
+    nImageSource::MaskToGrey(mask, wide, false);
+    EXPECT_EQ(wide.At(0, 0).r, 0);
+    EXPECT_EQ(wide.At(4, 0).r, 100); // the last column takes the last source column
+    EXPECT_EQ(wide.At(4, 2).r, 255);
+    EXPECT_EQ(wide.At(0, 2).r, 200);
+
+    cRGBABlock missing(20, 20);
+    nImageSource::DrawMissingSource(missing, cWString(u"x"));
+    const cRGBAPixel red{0, 0, 255, 255};
+    EXPECT_EQ(missing.At(10, 10), red);
+    EXPECT_EQ(missing.At(19, 0), red);
+    EXPECT_EQ(missing.At(1, 10), red);
+    EXPECT_EQ(missing.At(10, 4).a, 0);
+}
+
+} // namespace
