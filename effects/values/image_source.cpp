@@ -16,6 +16,7 @@
 #include "document/shot.h"
 #include "effects/filters/filter_stack.h"
 #include "foundation/config_file.h"
+#include "gui/menu.h"
 #include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -304,6 +305,59 @@ bool cImageSource::SelectType(int32_t index) {
     }
     UpdateName();
     return true;
+}
+
+cAIMenu* cImageSource::BuildMenu(int32_t selected) {
+    auto* menu = new cAIMenu;
+    const auto mark = [selected](int32_t id) { return id == selected ? kMenuItemMarked : 0u; };
+    if (mType == kTypeDocument && ResolveDocument() == nullptr && !mPath.GetText().IsEmpty() && mPath.Exists()) {
+        menu->AddItem(GetLocalizedText(2736), kTypeOpenDocumentFile, kMenuItemNoSplit, nullptr, nullptr);
+    }
+    const struct {
+        int32_t id;
+        uint32_t text;
+    } fixed[] = {{kTypeFilterInput, kTextFilterInput}, {kTypeCurrentImage, kTextCurrentImage},
+                 {kTypeCurrentClip, kTextCurrentClip}, {kTypeSpare, kTextSpare},
+                 {kTypeStencilMask, kTextStencilMask}, {kTypeLibrary, 11025864},
+                 {kTypeCustomBrush, kTextCustomBrush}};
+    for (const auto& item : fixed) {
+        menu->AddItem(GetLocalizedText(item.text), item.id, mark(item.id) | kMenuItemNoSplit, nullptr, nullptr);
+    }
+    if (cMultiProject* current = GetCurrentProject()) {
+        menu->PushPath(GetLocalizedText(25861));
+        for (int32_t i = 0; i < current->mLayerCount; ++i) {
+            const cLayer* layer = cMultiProject::GetLayerAt(current, i);
+            cWString label = layer != nullptr ? layer->mName : cWString();
+            if (label.IsEmpty()) {
+                label = GetLocalizedText(25862);
+            }
+            label.ReplaceAll(u"/", 1, u"\\", 1);
+            menu->AddItem(label, kMenuLayer + i, mark(kMenuLayer + i), nullptr, nullptr);
+        }
+        menu->PopPath();
+    }
+    if (cStoryboard* document = GetCurrentStoryboard()) {
+        cMultiProject* resolved = mType == kTypeClip ? ResolveClip() : nullptr;
+        menu->PushPath(GetLocalizedText(25863));
+        for (int32_t i = 0; i < document->GetDrawingCount(); ++i) {
+            const cStoryboard::cDrawing* drawing = document->GetDrawingAt(i);
+            const bool marked = resolved != nullptr && drawing->GetContent() == resolved;
+            menu->AddItem(drawing->GetTitle(true), kMenuClip + i, kMenuItemEscapeSlash | (marked ? kMenuItemMarked : 0u),
+                          nullptr, nullptr);
+        }
+        menu->PopPath();
+    }
+    const cPointerArray& documents = GetOpenDocuments();
+    cStoryboard* resolvedDocument = mType == kTypeDocument ? ResolveDocument() : nullptr;
+    menu->PushPath(GetLocalizedText(9525863));
+    for (int32_t i = 0; i < documents.Count(); ++i) {
+        auto* document = static_cast<cDocument*>(documents[i]);
+        const bool marked = resolvedDocument != nullptr && AsStoryboard(document) == resolvedDocument;
+        menu->AddItem(document->GetTitle(), kMenuDocument + i,
+                      kMenuItemEscapeSlash | (marked ? kMenuItemMarked : 0u), nullptr, nullptr);
+    }
+    menu->PopPath();
+    return menu;
 }
 
 // ---- Resolving ---------------------------------------------------------------------------------------------------
@@ -721,7 +775,9 @@ void cImageSource::CopyPicture(const cRGBABlock& picture, cRGBABlock& result, bo
 bool cImageSource::RenderSourceFrame(int32_t frame, cRGBABlock& picture) {
     if (mType == kTypeDocument) {
         cStoryboard* document = ResolveDocument();
-        return document != nullptr && document->RenderFrame(frame, picture, 0) == 0;
+        // 1 composed, 0 past the storyboard's end (a transparent picture); anything else renders nothing.
+        const int32_t rendered = document != nullptr ? document->RenderFrame(frame, picture, 0) : -1;
+        return rendered == 0 || rendered == 1;
     }
     cMultiProject* clip = mType == kTypeClip ? ResolveClip() : CurrentDocumentClip(mType - kMenuClip);
     return clip != nullptr && ComposeProjectFrame(picture, clip, frame, 0) == 1;
@@ -951,7 +1007,9 @@ bool cImageSource::Save(cConfigFile& file, const cWString& section, const cWStri
 }
 
 bool cImageSource::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    SelectType(file.GetInt(section, Key(prefix, u"type"), mType));
+    // Opening a project is a command of the popup, never a stored type: a file naming it keeps the type.
+    const int32_t type = file.GetInt(section, Key(prefix, u"type"), mType);
+    SelectType(type == kTypeOpenDocumentFile ? mType : type);
     mOffset = file.GetInt(section, Key(prefix, u"offset"), mOffset);
     mPreBehaviour = file.GetInt(section, Key(prefix, u"prebehavior"), mPreBehaviour);
     mBehaviour = file.GetInt(section, Key(prefix, u"behavior"), mBehaviour);

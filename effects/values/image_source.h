@@ -5,6 +5,7 @@
 #include "foundation/guid.h"
 #include "foundation/wide_string.h"
 
+class cAIMenu;
 class cConfigFile;
 class cFilterRenderContext;
 class cLayer;
@@ -67,6 +68,9 @@ public:
     // Applies a choice of the popup or a loaded type; false when nothing was chosen (see the .cpp).
     bool SelectType(int32_t index);
     void UpdateName();
+    // A new popup of the sources (the caller deletes it): the fixed kinds, then submenus of the current clip's
+    // layers, the current document's clips and the open documents; the item of the selected index is marked.
+    cAIMenu* BuildMenu(int32_t selected);
 
     int32_t GetSourceWidth();
     int32_t GetSourceHeight();

@@ -8,12 +8,14 @@
 
 #include "config/localisation.h"
 #include "document/document.h"
+#include "document/custom_brush.h"
 #include "document/frame_commands.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
+#include "gui/menu.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -66,8 +68,14 @@ protected:
         SetCurrentStoryboard(mDocument.get());
         ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
         ASSERT_EQ(ReloadCurrentImageBuffer(), 1);
-        for (uint32_t id : {25753u, 25750u, 25864u, 25865u}) {
-            SetLocalizedText(nullptr, id, "t", 0, cWString(id == 25864u ? u"Layer" : id == 25865u ? u"Clip" : u"x"));
+        const struct {
+            uint32_t id;
+            const char16_t* text;
+        } texts[] = {{25753, u"x"},      {25750, u"x"},     {25752, u"x"},       {25864, u"Layer"},
+                     {25865, u"Clip"},   {25866, u"Project"}, {25861, u"Layers"}, {25863, u"Clips"},
+                     {9525863, u"Open"}, {25858, u"Spare"}};
+        for (const auto& t : texts) {
+            SetLocalizedText(nullptr, t.id, "t", 0, cWString(t.text));
         }
     }
     void TearDown() override {
@@ -263,6 +271,98 @@ TEST_F(ImageSourceDocument, SourcesThatCannotBeFoundAreNamedAndShownAsMissing) {
     cImageSource spare(cImageSource::kTypeSpare);
     EXPECT_EQ(MarkerFrame(*Picture(spare, 9.0), 4), 3);
     ReplaceSpareImage(nullptr);
+}
+
+// An interlaced render: without the field flag one source field fills the picture, chosen by the half frame; with
+// it each field is drawn into its own rows, and a top-to-bottom flip keeps every row in its field.
+TEST_F(ImageSourceDocument, InterlacedRendersTakeTheirFieldsAndFlipWithinThem) {
+    cImageSource source(cImageSource::kTypeCurrentClip);
+    source.SetContext(1.0, 1, 24.0);
+    EXPECT_EQ(MarkerFrame(*Picture(source, 2.0), 0), -1); // field 1: the odd rows, without the marker row
+    EXPECT_EQ(MarkerFrame(*Picture(source, 2.5), 0), 2);  // the second half frame: field 2, the even rows
+    source.SetTime(2.0);
+    const tSourceImage both(source.GetImage(nullptr, true, false));
+    EXPECT_EQ(MarkerFrame(*both, 0), 2);
+    source.SetFlips(false, true);
+    const tSourceImage flipped(source.GetImage(nullptr, true, false));
+    EXPECT_EQ(flipped->At(0, 6).r, 3); // row 0 of the even field goes to its last row, 6
+    EXPECT_EQ(flipped->At(0, 7).a, 0);
+    source.SetContext(1.0, 0, 24.0);
+    const tSourceImage whole(source.GetImage(nullptr, true, false));
+    EXPECT_EQ(whole->At(0, 7).r, 3);
+}
+
+TEST_F(ImageSourceDocument, BrushMasksAndWholeProjects) {
+    // The custom brush at the frame of its animation; a time beyond its frames shows nothing.
+    ASSERT_TRUE(SetCustomBrushFromImage(MarkerImage(5, 2).release()));
+    cImageSource brush(cImageSource::kTypeCustomBrush);
+    EXPECT_EQ(brush.GetSourceWidth(), kSide);
+    EXPECT_EQ(MarkerFrame(*Picture(brush, 0.0), 5), 2);
+    EXPECT_EQ(MarkerFrame(*Picture(brush, 3.0), 5), 2); // loops on its one frame
+    brush.SetBehaviours(5, 1, 0);
+    EXPECT_EQ(MarkerFrame(*Picture(brush, 3.0), 5), -1);
+    ReleaseCustomBrush();
+    EXPECT_EQ(brush.GetSourceWidth(), 0);
+
+    // The stencil mask inverted, the work mask as it is; a missing mask is named.
+    cMask8Block mask(kSide, kSide, 1);
+    mask.Row(0)[0] = 40;
+    SetStencilMasks(&mask, nullptr);
+    cImageSource stencil(cImageSource::kTypeStencilMask);
+    EXPECT_EQ(Picture(stencil, 0.0)->At(0, 0), (cRGBAPixel{215, 215, 215, 255}));
+    cImageSource work(cImageSource::kTypeStencilWorkMask);
+    EXPECT_TRUE(ShowsMissingSource(*Picture(work, 0.0)));
+    SetStencilMasks(nullptr, &mask);
+    EXPECT_EQ(Picture(work, 0.0)->At(0, 0), (cRGBAPixel{40, 40, 40, 255}));
+    SetStencilMasks(nullptr, nullptr);
+
+    // An open project chosen from the popup plays its clips one after the other.
+    const int32_t index = GetOpenDocuments().IndexOf(mDocument.get());
+    ASSERT_GE(index, 0);
+    cImageSource project(cImageSource::kMenuDocument + index);
+    EXPECT_EQ(project.Type(), cImageSource::kTypeDocument);
+    EXPECT_TRUE(project.DocumentId() == mDocument->GetUniqueId());
+    EXPECT_EQ(project.GetFrameCount(), mDocument->GetTotalDuration());
+    project.SetContext(1.0, 0, 24.0);
+    EXPECT_EQ(MarkerFrame(*Picture(project, 3.0), 0), 3);
+    EXPECT_EQ(project.GetSourceWidth(), kSide);
+    // Saved and loaded, it is found again by its identifier.
+    cConfigFile file;
+    const cWString section(u"S");
+    project.Save(file, section, cWString(u"d"));
+    cImageSource loaded;
+    loaded.Load(file, section, cWString(u"d"));
+    EXPECT_TRUE(loaded.IsResolved());
+    // A stored menu command opens nothing: the value keeps its type.
+    file.SetInt(section, cWString(u"dtype"), cImageSource::kTypeOpenDocumentFile);
+    const int32_t documents = CountOpenDocuments();
+    cImageSource command(cImageSource::kTypeSpare);
+    command.Load(file, section, cWString(u"d"));
+    EXPECT_EQ(command.Type(), cImageSource::kTypeSpare);
+    EXPECT_EQ(CountOpenDocuments(), documents);
+}
+
+TEST_F(ImageSourceDocument, ThePopupListsTheKindsLayersClipsAndProjects) {
+    mPaint->SetNameNarrow("Paint/Wash");
+    cImageSource source(cImageSource::kMenuClip + 1);
+    const std::unique_ptr<cAIMenu> menu(source.BuildMenu(cImageSource::kTypeSpare));
+    std::vector<int32_t> ids;
+    std::vector<int32_t> marked;
+    for (int32_t i = 0; i < menu->mCount; ++i) {
+        ids.push_back(menu->mItems[i].id);
+        if ((menu->mItems[i].flags & kMenuItemMarked) != 0) {
+            marked.push_back(menu->mItems[i].id);
+        }
+    }
+    const int32_t documents = CountOpenDocuments();
+    std::vector<int32_t> expected = {0, 1, 2, 3, 5, 11, 4, 1000, 1001, 2001, 2002};
+    for (int32_t i = 0; i < documents; ++i) {
+        expected.push_back(3002 + i);
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(marked, (std::vector<int32_t>{3, 2002}));
+    EXPECT_EQ(menu->mItems[8].label->View(), u"Layers/Paint\\Wash");
+    EXPECT_EQ(menu->mItems[10].label->View(), u"Clips/Long");
 }
 
 TEST(ImageSourceValue, DefaultsCopiesAndStoredKeys) {

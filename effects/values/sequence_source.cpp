@@ -12,6 +12,7 @@
 #include "formats/still_image_source.h"
 #include "foundation/config_file.h"
 #include "foundation/user_interaction.h"
+#include "gui/menu.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -364,6 +365,23 @@ void cSequenceSource::UpdateName() {
         const cLayer* layer = current != nullptr ? cMultiProject::GetLayerAt(current, mType - 1000) : nullptr;
         mName = prefixed(kTextLayerPrefix, layer != nullptr ? layer->mName : cWString());
     }
+}
+
+cAIMenu* cSequenceSource::BuildMenu(int32_t selected) {
+    auto* menu = new cAIMenu;
+    const auto mark = [selected](int32_t id) { return id == selected ? kMenuItemMarked : 0u; };
+    menu->AddItem(GetLocalizedText(kTextSpot), kTypeSpot, mark(kTypeSpot) | kMenuItemNoSplit, nullptr, nullptr);
+    menu->AddItem(GetLocalizedText(kTextFile), kTypeFile, mark(kTypeFile) | kMenuItemNoSplit, nullptr, nullptr);
+    const cPointerArray& clips = GetClipList();
+    menu->PushPath(GetLocalizedText(9525863));
+    for (int32_t i = 0; i < clips.Count() && kTypeClip + i <= kTypeClipEnd; ++i) {
+        const cWString& path = static_cast<const cMultiProject*>(clips[i])->mName;
+        const bool rooted = !path.IsEmpty() && (path[0] == u'/' || path[0] == u'\\');
+        menu->AddItem(rooted ? cFilePath(path).GetFileName() : path, kTypeClip + i,
+                      mark(kTypeClip + i) | kMenuItemEscapeSlash, nullptr, nullptr);
+    }
+    menu->PopPath();
+    return menu;
 }
 
 bool cSequenceSource::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {

@@ -5,6 +5,7 @@
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 
+class cAIMenu;
 class cConfigFile;
 class cRGBABlock;
 
@@ -61,6 +62,8 @@ public:
     // The popup's choice; false when the user declined to use a clip that was never saved.
     bool SelectType(int32_t index, bool force);
     void UpdateName();
+    // A new popup (the caller deletes it): the spot, an image file, and a submenu of the program's clips.
+    static cAIMenu* BuildMenu(int32_t selected);
 
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix);
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix);

@@ -15,6 +15,7 @@
 #include "formats/probe/image_format_registry.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
+#include "gui/menu.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
@@ -221,6 +222,16 @@ TEST_F(SequenceSourceClip, InterlacedClipsDeliverEachFieldAsAFrame) {
     EXPECT_EQ(loaded.Type(), source.Type());
     EXPECT_EQ(loaded.ClipId(), static_cast<int32_t>(mFields->mId));
     EXPECT_EQ(loaded.GetFrameCount(), 20);
+
+    // The popup: the spot, an image file, then one item per clip of the program, the selected one marked.
+    const std::unique_ptr<cAIMenu> menu(cSequenceSource::BuildMenu(source.Type()));
+    ASSERT_EQ(menu->mCount, 2 + GetClipList().Count());
+    EXPECT_EQ(menu->mItems[0].id, cSequenceSource::kTypeSpot);
+    EXPECT_EQ(menu->mItems[1].id, cSequenceSource::kTypeFile);
+    const cAIMenuItem& item = menu->mItems[2 + index];
+    EXPECT_EQ(item.id, source.Type());
+    EXPECT_NE(item.flags & kMenuItemMarked, 0u);
+    EXPECT_TRUE(item.label->EndsWithNoCase(cWString(u"Fields")));
 }
 
 } // namespace
