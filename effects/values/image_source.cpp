@@ -16,6 +16,8 @@
 #include "document/shot.h"
 #include "effects/filters/filter_stack.h"
 #include "foundation/config_file.h"
+#include "foundation/system_folders.h"
+#include "foundation/user_interaction.h"
 #include "gui/menu.h"
 #include "image/draw_on_image.h"
 #include "image/mask_block.h"
@@ -38,6 +40,11 @@ constexpr uint32_t kTextNoSpare = 25750;
 constexpr uint32_t kTextNoStencilMask = 25751;
 constexpr uint32_t kTextNoStencilWorkMask = 25752;
 constexpr uint32_t kTextSourceMissing = 25753;
+
+// The question about a project found in the proposed folder, and its answers.
+constexpr uint32_t kTextProjectMovedQuestion = 27660;
+constexpr uint32_t kTextUseMovedProject = 27661;
+constexpr uint32_t kTextNo = 1006;
 
 constexpr uint32_t kBehaviourTexts[6] = {25870, 25871, 25872, 25875, 25876, 25877};
 constexpr uint32_t kPreBehaviourTexts[6] = {25870, 25872, 25873, 25874, 25875, 25876};
@@ -118,6 +125,15 @@ bool FrameFromTime(double mapped, int32_t& frame) {
     }
     frame = static_cast<int32_t>(f);
     return true;
+}
+
+// Where the program proposes to keep projects: the current project's folder, else the user's documents folder.
+cFilePath ProposedProjectFolder() {
+    cStoryboard* current = GetCurrentStoryboard();
+    if (current != nullptr && current->GetPath().GetComponentCount() > 0) {
+        return current->GetPath().GetParent();
+    }
+    return cFilePath(GetDocumentsFolder());
 }
 
 } // namespace
@@ -262,11 +278,27 @@ void cImageSource::UpdateName() {
 bool cImageSource::SelectType(int32_t index) {
     mLibraryResolved = 0;
     if (index == kTypeOpenDocumentFile) {
-        // Opens the project the value refers to, so that it can be resolved; the value itself is left as it is.
-        if (!mPath.GetText().IsEmpty() && mPath.Exists()) {
-            if (cStoryboard* document = OpenProjectAndActivate(mPath)) {
-                document->Activate();
+        // Opens the project the value refers to, so that it can be resolved; the value itself keeps its type.
+        if (mPath.GetText().IsEmpty()) {
+            return false;
+        }
+        if (!mPath.Exists()) {
+            // A project that moved may sit in the folder where projects are proposed: the user decides.
+            const cFilePath found = cFilePath::Combine(ProposedProjectFolder(), mPath.GetFileName());
+            if (!found.Exists()) {
+                return false;
             }
+            cWString question = mPath.GetText();
+            question += GetLocalizedText(kTextProjectMovedQuestion);
+            question += found.GetText();
+            if (!nBase::nUserInteraction::AskYesNo(question, GetLocalizedText(kTextUseMovedProject),
+                                                   GetLocalizedText(kTextNo))) {
+                return false;
+            }
+            mPath = found;
+        }
+        if (cStoryboard* document = OpenProjectAndActivate(mPath)) {
+            document->Activate();
         }
         return false;
     }

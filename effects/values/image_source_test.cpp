@@ -15,7 +15,10 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/user_interaction.h"
 #include "gui/menu.h"
+#include "platform/testing/temp_folder.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -363,6 +366,55 @@ TEST_F(ImageSourceDocument, ThePopupListsTheKindsLayersClipsAndProjects) {
     EXPECT_EQ(marked, (std::vector<int32_t>{3, 2002}));
     EXPECT_EQ(menu->mItems[8].label->View(), u"Layers/Paint\\Wash");
     EXPECT_EQ(menu->mItems[10].label->View(), u"Clips/Long");
+}
+
+// Records the questions asked and answers them as told.
+struct cAskedQuestions {
+    static bool Answer(const cWString& message, const cWString&, const cWString&) {
+        asked.push_back(message);
+        return answer;
+    }
+    static inline std::vector<cWString> asked;
+    static inline bool answer = false;
+};
+
+// The popup's "open the project" command: a project that moved is looked for in the current project's folder, and
+// the user decides whether to take it; the value's type never changes.
+TEST_F(ImageSourceDocument, OpeningAMovedProjectAsksBeforeTakingTheFoundFile) {
+    cTempFolder folder;
+    mDocument->SetFilePath(PathOf(folder / "current.crvp"));
+    FILE* out = fopen((folder / "moved.crvp").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fputs("not a project", out);
+    fclose(out);
+    SetLocalizedText(nullptr, 27660, "q", 0, cWString(u" moved to "));
+    nBase::nUserInteraction::SetYesNoHook(&cAskedQuestions::Answer);
+    const int32_t documents = CountOpenDocuments();
+
+    cImageSource source;
+    source.SetPath(cFilePath(u"/elsewhere/nothing.crvp"));
+    EXPECT_FALSE(source.SelectType(cImageSource::kTypeOpenDocumentFile));
+    EXPECT_TRUE(cAskedQuestions::asked.empty()); // nothing of that name in the folder
+
+    source.SetPath(cFilePath(u"/elsewhere/moved.crvp"));
+    cAskedQuestions::answer = false;
+    EXPECT_FALSE(source.SelectType(cImageSource::kTypeOpenDocumentFile));
+    ASSERT_EQ(cAskedQuestions::asked.size(), 1u);
+    cWString expected(u"/elsewhere/moved.crvp moved to ");
+    expected += PathOf(folder / "moved.crvp").GetText();
+    EXPECT_EQ(cAskedQuestions::asked[0].View(), expected.View());
+    EXPECT_EQ(source.Path().GetText().View(), u"/elsewhere/moved.crvp");
+
+    cAskedQuestions::answer = true;
+    {
+        nBase::nUserInteraction::cWarningKeeper keeper; // the file is no project: its warning is kept here
+        EXPECT_FALSE(source.SelectType(cImageSource::kTypeOpenDocumentFile));
+    }
+    EXPECT_TRUE(source.Path() == PathOf(folder / "moved.crvp"));
+    EXPECT_EQ(source.Type(), cImageSource::kTypeFilterInput);
+    EXPECT_EQ(CountOpenDocuments(), documents);
+    nBase::nUserInteraction::SetYesNoHook(nullptr);
+    cAskedQuestions::asked.clear();
 }
 
 TEST(ImageSourceValue, DefaultsCopiesAndStoredKeys) {
