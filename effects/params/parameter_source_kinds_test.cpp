@@ -70,6 +70,12 @@ TEST(ParameterImageChannelTest, SetsRefusesKeysAndRoundTrips) {
     EXPECT_EQ(counter.changes0, 1); // through Refresh: the push tells no one
     EXPECT_EQ(p->ToggleKey(), nFilterStack::kKeyStateNone);
     EXPECT_EQ(p->KeyCount(), 0);
+    // A snapshot copies kind and name, and restoring brings them back.
+    p->SnapshotValue(0, 10);
+    p->SetValue(cImageChannel(1));
+    p->RestoreValue(0, 10);
+    EXPECT_EQ(p->Value().Kind(), 4);
+    EXPECT_EQ(p->Value().Name().View(), u"Green");
 
     cConfigFile file;
     const cWString section(u"S");
