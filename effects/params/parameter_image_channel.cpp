@@ -4,11 +4,10 @@
 
 namespace nFilterStack {
 
-cParameterImageChannel::cParameterImageChannel(cFilter* filter, const cWString& name,
-                                               const cImageChannel& defaultValue, int32_t editorStyle,
-                                               const cWString& label)
-    : cSimpleParameter<cImageChannel>(filter, name, kParameterTypeImageChannel, true, 0, editorStyle, label,
-                                      cWString(), defaultValue, cImageChannel(0)) {
+cParameterImageChannel::cParameterImageChannel(cFilter* filter, const cWString& name, const cImageChannel& defaultValue,
+                                               int32_t editorStyle, const cWString& label)
+    : cSimpleParameter<cImageChannel>(filter, name, kParameterTypeImageChannel, true, 0, editorStyle, label, cWString(),
+                                      defaultValue, cImageChannel(0)) {
     AddKeyTrackId(0, kCounterKindPlain);
 }
 

@@ -34,8 +34,12 @@ TEST(ImageChannelValue, KindsNameAndReadTheirChannel) {
         int32_t kind;
         const char16_t* name;
         int32_t read;
-    } cases[] = {{0, u"Inverse Alpha", 165},           {1, u"Alpha", 90}, {2, u"Luminance", (76 * 40 + 150 * 200 + 29 * 10) / 255},
-                 {3, u"Red", 40}, {4, u"Green", 200}, {5, u"Blue", 10}};
+    } cases[] = {{0, u"Inverse Alpha", 165},
+                 {1, u"Alpha", 90},
+                 {2, u"Luminance", (76 * 40 + 150 * 200 + 29 * 10) / 255},
+                 {3, u"Red", 40},
+                 {4, u"Green", 200},
+                 {5, u"Blue", 10}};
     for (const auto& c : cases) {
         const cImageChannel channel(c.kind);
         EXPECT_EQ(channel.Name().View(), c.name);

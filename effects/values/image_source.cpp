@@ -1,7 +1,7 @@
 #include "effects/values/image_source.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -374,8 +374,8 @@ cAIMenu* cImageSource::BuildMenu(int32_t selected) {
         for (int32_t i = 0; i < document->GetDrawingCount(); ++i) {
             const cStoryboard::cDrawing* drawing = document->GetDrawingAt(i);
             const bool marked = resolved != nullptr && drawing->GetContent() == resolved;
-            menu->AddItem(drawing->GetTitle(true), kMenuClip + i, kMenuItemEscapeSlash | (marked ? kMenuItemMarked : 0u),
-                          nullptr, nullptr);
+            menu->AddItem(drawing->GetTitle(true), kMenuClip + i,
+                          kMenuItemEscapeSlash | (marked ? kMenuItemMarked : 0u), nullptr, nullptr);
         }
         menu->PopPath();
     }
@@ -385,8 +385,8 @@ cAIMenu* cImageSource::BuildMenu(int32_t selected) {
     for (int32_t i = 0; i < documents.Count(); ++i) {
         auto* document = static_cast<cDocument*>(documents[i]);
         const bool marked = resolvedDocument != nullptr && AsStoryboard(document) == resolvedDocument;
-        menu->AddItem(document->GetTitle(), kMenuDocument + i,
-                      kMenuItemEscapeSlash | (marked ? kMenuItemMarked : 0u), nullptr, nullptr);
+        menu->AddItem(document->GetTitle(), kMenuDocument + i, kMenuItemEscapeSlash | (marked ? kMenuItemMarked : 0u),
+                      nullptr, nullptr);
     }
     menu->PopPath();
     return menu;
@@ -868,8 +868,7 @@ bool cImageSource::RenderOwnRate(cRGBABlock& result, bool fieldFlag) {
             rendered = true;
             renderedFrame = frame;
         }
-        const int32_t sourceField =
-            interlacedSource ? (secondField ? 3 - sourceFieldOrder : sourceFieldOrder) : 0;
+        const int32_t sourceField = interlacedSource ? (secondField ? 3 - sourceFieldOrder : sourceFieldOrder) : 0;
         const int32_t rows = twoPasses ? (pass == 0 ? mFieldMode : 3 - mFieldMode) : 0;
         if (sourceField == 0 && rows == 0 && picture->Width() == result.Width() &&
             picture->Height() == result.Height()) {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "config/localisation.h"
-#include "document/document.h"
 #include "document/custom_brush.h"
+#include "document/document.h"
 #include "document/frame_commands.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
@@ -18,9 +18,9 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/menu.h"
-#include "platform/testing/temp_folder.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -74,9 +74,8 @@ protected:
         const struct {
             uint32_t id;
             const char16_t* text;
-        } texts[] = {{25753, u"x"},      {25750, u"x"},     {25752, u"x"},       {25864, u"Layer"},
-                     {25865, u"Clip"},   {25866, u"Project"}, {25861, u"Layers"}, {25863, u"Clips"},
-                     {9525863, u"Open"}, {25858, u"Spare"}};
+        } texts[] = {{25753, u"x"},       {25750, u"x"},      {25752, u"x"},     {25864, u"Layer"},  {25865, u"Clip"},
+                     {25866, u"Project"}, {25861, u"Layers"}, {25863, u"Clips"}, {9525863, u"Open"}, {25858, u"Spare"}};
         for (const auto& t : texts) {
             SetLocalizedText(nullptr, t.id, "t", 0, cWString(t.text));
         }
@@ -161,16 +160,30 @@ TEST_F(ImageSourceDocument, MappedTimesFollowTheBehaviourTable) {
     };
     const Case cases[] = {
         // The current clip (10 frames) with the default behaviours: play inside, hold outside.
-        {2, 5, 1, 5, 0, 0.0, 0.0},   {2, 5, 1, 5, 0, 9.0, 9.0},   {2, 5, 1, 5, 0, 12.0, 9.5},
-        {2, 5, 1, 5, 0, -3.0, 0.0},  {2, 5, 1, 2, 0, 13.0, 3.0},  {2, 5, 1, 2, 0, 13.5, 3.5},
-        {2, 2, 1, 5, 0, -1.0, 9.0},  {2, 2, 1, 5, 0, -10.0, 0.0}, {2, 2, 1, 5, 0, -0.5, 9.5},
-        {2, 5, 0, 5, 7, 1.0, 7.0},   {2, 5, 0, 5, 7, -5.0, 7.0},  {2, 5, 1, 5, 5, 0.0, 5.0},
-        {2, 0, 1, 0, 0, 14.0, 14.0}, {2, 0, 1, 0, 0, -2.0, -2.0},
+        {2, 5, 1, 5, 0, 0.0, 0.0},
+        {2, 5, 1, 5, 0, 9.0, 9.0},
+        {2, 5, 1, 5, 0, 12.0, 9.5},
+        {2, 5, 1, 5, 0, -3.0, 0.0},
+        {2, 5, 1, 2, 0, 13.0, 3.0},
+        {2, 5, 1, 2, 0, 13.5, 3.5},
+        {2, 2, 1, 5, 0, -1.0, 9.0},
+        {2, 2, 1, 5, 0, -10.0, 0.0},
+        {2, 2, 1, 5, 0, -0.5, 9.5},
+        {2, 5, 0, 5, 7, 1.0, 7.0},
+        {2, 5, 0, 5, 7, -5.0, 7.0},
+        {2, 5, 1, 5, 5, 0.0, 5.0},
+        {2, 0, 1, 0, 0, 14.0, 14.0},
+        {2, 0, 1, 0, 0, -2.0, -2.0},
         // The Paint layer (4 frames): ping-pong after the end and before the start.
-        {1001, 5, 1, 3, 0, 4.0, 2.0}, {1001, 5, 1, 3, 0, 5.0, 1.0}, {1001, 5, 1, 3, 0, 6.0, 0.0},
-        {1001, 5, 1, 3, 0, 7.0, 1.0}, {1001, 3, 1, 5, 0, -1.0, 1.0}, {1001, 3, 1, 5, 0, -2.0, 2.0},
+        {1001, 5, 1, 3, 0, 4.0, 2.0},
+        {1001, 5, 1, 3, 0, 5.0, 1.0},
+        {1001, 5, 1, 3, 0, 6.0, 0.0},
+        {1001, 5, 1, 3, 0, 7.0, 1.0},
+        {1001, 3, 1, 5, 0, -1.0, 1.0},
+        {1001, 3, 1, 5, 0, -2.0, 2.0},
         // A source of one frame (the filter input) ping-pongs on its only frame, whatever the time.
-        {0, 3, 1, 3, 0, -4.0, 0.0},  {0, 3, 1, 3, 0, 6.5, 0.0},
+        {0, 3, 1, 3, 0, -4.0, 0.0},
+        {0, 3, 1, 3, 0, 6.5, 0.0},
     };
     for (const Case& c : cases) {
         cImageSource source(c.type);
@@ -443,7 +456,7 @@ TEST(ImageSourceValue, DefaultsCopiesAndStoredKeys) {
     cConfigFile file;
     const cWString section(u"S");
     value.Save(file, section, cWString(u"x"));
-    const char16_t* keys[] = {u"xtype", u"xoffset", u"xprebehavior", u"xbehavior", u"xpostbehavior",
+    const char16_t* keys[] = {u"xtype",  u"xoffset", u"xprebehavior", u"xbehavior", u"xpostbehavior",
                               u"xflipX", u"xflipY",  u"xpath",        u"xid",       u"xlibraryid"};
     for (const char16_t* key : keys) {
         EXPECT_TRUE(file.HasKey(section, cWString(key))) << cNarrowText(key).Data();

@@ -61,7 +61,7 @@ TEST(SequenceSourceValue, TheDefaultIsTheSoftSpot) {
     EXPECT_EQ(spot.GetFrame(12), frame);
     EXPECT_EQ(frame->At(32, 32), (cRGBAPixel{255, 255, 255, 255}));
     EXPECT_EQ(frame->At(32, 16), (cRGBAPixel{128, 128, 128, 128})); // 255 - trunc(510 / 64 x 16)
-    EXPECT_EQ(frame->At(32, 0).a, 0);                                // radius 32: fully transparent
+    EXPECT_EQ(frame->At(32, 0).a, 0);                               // radius 32: fully transparent
     EXPECT_EQ(frame->At(0, 0).a, 0);
 
     // Copies share the opened picture; the last one frees it.
@@ -89,7 +89,7 @@ TEST_F(SequenceSourceFiles, HotSpotModesPlaceTheHotSpotOnThePicture) {
     const struct {
         int32_t mode;
         double x, y;
-    } cases[] = {{0, 50, 25}, {1, 0, 0},  {2, 100, 0}, {3, 100, 50}, {4, 0, 50},
+    } cases[] = {{0, 50, 25}, {1, 0, 0},    {2, 100, 0}, {3, 100, 50}, {4, 0, 50},
                  {6, 0, 25},  {7, 100, 25}, {8, 50, 0},  {9, 50, 50},  {42, 50, 25}};
     for (const auto& c : cases) {
         source.SetHotSpotMode(c.mode);
@@ -152,8 +152,7 @@ TEST_F(SequenceSourceFiles, AMovedFileIsFoundInTheSearchFolders) {
         std::filesystem::remove_all(root + "/b");
         std::filesystem::create_directories(root + "/F");
         const std::string placed = WritePng(root + "/" + c.placed, 4, 4, 0xFFFF0000u);
-        const cWString found =
-            cSequenceSource::FindFile(Wide(missing), std::vector<cFilePath>{PathOf(root + "/F")});
+        const cWString found = cSequenceSource::FindFile(Wide(missing), std::vector<cFilePath>{PathOf(root + "/F")});
         EXPECT_EQ(cFilePath(found) == PathOf(placed), c.found) << cNarrowText(found).Data();
         if (!c.found) {
             EXPECT_EQ(found.View(), Wide(missing).View());
