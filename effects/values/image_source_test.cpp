@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -190,6 +191,28 @@ TEST_F(ImageSourceDocument, MappedTimesFollowTheBehaviourTable) {
         source.SetBehaviours(c.pre, c.inside, c.post);
         source.SetOffset(c.offset);
         EXPECT_DOUBLE_EQ(source.MapTime(c.time), c.mapped) << c.type << " at " << c.time;
+    }
+    // The source's current frame: a layer's is its clip's current frame; the current clip names none (0).
+    mClip->mCurrentFrame = 2;
+    cImageSource layer(cImageSource::kMenuLayer + 1);
+    layer.SetBehaviours(1, 2, 1);
+    EXPECT_DOUBLE_EQ(layer.MapTime(-6.0), 2.0);
+    EXPECT_DOUBLE_EQ(layer.MapTime(1.0), 2.0);
+    EXPECT_DOUBLE_EQ(layer.MapTime(40.0), 2.0);
+    cImageSource clip(cImageSource::kTypeCurrentClip);
+    clip.SetBehaviours(1, 1, 1);
+    EXPECT_DOUBLE_EQ(clip.MapTime(40.0), 0.0);
+    mClip->mCurrentFrame = 0;
+    // Random frames stay inside the source, on a frame or its second field.
+    for (const int32_t behaviours : {3, 4}) {
+        cImageSource random(cImageSource::kTypeCurrentClip);
+        random.SetBehaviours(4, behaviours == 3 ? 3 : 1, 4);
+        for (int32_t i = 0; i < 50; ++i) {
+            const double mapped = random.MapTime(behaviours == 3 ? 4.0 : (i % 2 == 0 ? -7.0 : 30.0));
+            EXPECT_GE(mapped, 0.0);
+            EXPECT_LT(mapped, 10.0);
+            EXPECT_EQ(mapped * 2.0, std::floor(mapped * 2.0));
+        }
     }
     // A time that is not a number gives a frame all the same.
     cImageSource source(cImageSource::kTypeCurrentClip);
