@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "effects/keys/key_list.h"
-#include "effects/params/internal/parameter_file_text_test_support.h"
+#include "effects/params/internal/parameter_file_test_support.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/internal/parameter_test_support.h"
 #include "effects/params/parameter_integer.h"
@@ -29,7 +29,6 @@ using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 using nParameterTest::GoTo;
 using nParameterTest::KeyAt;
-using nParameterTest::PassThroughFileText;
 
 const cWString kHistogramSection(u"Filter");
 
@@ -176,7 +175,7 @@ TEST(HistogramParameterTest, ValueKeysCopiesAndFileRoundTrip) {
         EXPECT_TRUE(p->Save(saved, kHistogramSection, cWString(u"H")));
         EXPECT_EQ(Narrow(saved.GetValue(kHistogramSection, cWString(u"Hmode"))), std::to_string(c.last.Mode()));
         cConfigFile reread;
-        PassThroughFileText(saved, reread);
+        ASSERT_TRUE(nParameterTest::ReadBackConfigText(saved, reread));
         cTestFilter other;
         cParameterHistogram* q = AddHistogram(other, cHistogram(), c.notAnimated);
         EXPECT_TRUE(q->Load(reread, kHistogramSection, cWString(u"H")));

@@ -7,7 +7,7 @@
 
 #include "config/localisation.h"
 #include "effects/keys/key_list.h"
-#include "effects/params/internal/parameter_file_text_test_support.h"
+#include "effects/params/internal/parameter_file_test_support.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_separator.h"
 #include "effects/params/parameter_stroke.h"
@@ -133,7 +133,7 @@ TEST(StrokeParameterTest, PreserveTimeLoadsAsABooleanAndIsOnWhenAbsent) {
         p->Save(saved, kPanelSection, cWString(u"S"));
         EXPECT_EQ(Narrow(saved.GetValue(kPanelSection, cWString(u"S_preservetime"))), c.loaded ? "1" : "0");
         cConfigFile reread;
-        nParameterTest::PassThroughFileText(saved, reread);
+        ASSERT_TRUE(nParameterTest::ReadBackConfigText(saved, reread));
         p->SetPreserveTime(!c.loaded);
         p->Load(reread, kPanelSection, cWString(u"S"));
         EXPECT_EQ(p->PreserveTime(), c.loaded);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "effects/keys/key_list.h"
-#include "effects/params/internal/parameter_file_text_test_support.h"
+#include "effects/params/internal/parameter_file_test_support.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
@@ -18,7 +18,6 @@ using nFilterStack::kKeyStateNone;
 using nFilterStack::kParameterTypeProfile;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
-using nParameterTest::PassThroughFileText;
 
 const cWString kProfileParamSection(u"Filter");
 
@@ -105,7 +104,7 @@ TEST(ProfileParameterTest, ValueCopiesCompareAndFileRoundTripWithoutKeys) {
         EXPECT_TRUE(p->Save(saved, kProfileParamSection, cWString(u"P")));
         EXPECT_EQ(Narrow(saved.GetValue(kProfileParamSection, cWString(u"PProf_NumPoint"))), "3");
         cConfigFile reread;
-        PassThroughFileText(saved, reread);
+        ASSERT_TRUE(nParameterTest::ReadBackConfigText(saved, reread));
         cTestFilter other;
         cParameterProfile* q = AddProfile(other, cProfile(), c.notAnimated);
         EXPECT_TRUE(q->Load(reread, kProfileParamSection, cWString(u"P")));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "effects/keys/key_list.h"
-#include "effects/params/internal/parameter_file_text_test_support.h"
+#include "effects/params/internal/parameter_file_test_support.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
@@ -17,7 +17,6 @@ using nFilterStack::kKeyStateNone;
 using nFilterStack::kParameterTypeWString;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
-using nParameterTest::PassThroughFileText;
 
 const cWString kWStringSection(u"Filter");
 
@@ -57,7 +56,7 @@ TEST(TextParameterTest, TextsSurviveTheFileTextAndAnEmptyOneKeepsTheLoadersText)
             cConfigFile saved;
             EXPECT_TRUE(p->Save(saved, kWStringSection, cWString(u"T")));
             cConfigFile reread;
-            PassThroughFileText(saved, reread);
+            ASSERT_TRUE(nParameterTest::ReadBackConfigText(saved, reread));
             cTestFilter other;
             cParameterWString* q = AddTextParameter(other, u"before", notAnimated);
             EXPECT_TRUE(q->Load(reread, kWStringSection, cWString(u"T")));

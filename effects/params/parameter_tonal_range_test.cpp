@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "effects/keys/key_list.h"
-#include "effects/params/internal/parameter_file_text_test_support.h"
+#include "effects/params/internal/parameter_file_test_support.h"
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/internal/parameter_test_support.h"
 #include "foundation/config_file.h"
@@ -26,7 +26,6 @@ using nFilterStack::OrderedSMHRange;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cTestFilter;
 using nParameterTest::KeyAt;
-using nParameterTest::PassThroughFileText;
 
 const cWString kToneSection(u"Filter");
 
@@ -155,7 +154,7 @@ TEST(TonalRangeParameterTest, ValueKeysCopiesAndFileRoundTrip) {
         cConfigFile saved;
         EXPECT_TRUE(p->Save(saved, kToneSection, cWString(u"T")));
         cConfigFile reread;
-        PassThroughFileText(saved, reread);
+        ASSERT_TRUE(nParameterTest::ReadBackConfigText(saved, reread));
         cTestFilter other;
         cParameterSMHRange* q = AddTone(other, defaultRange, c.notAnimated);
         EXPECT_TRUE(q->Load(reread, kToneSection, cWString(u"T")));
