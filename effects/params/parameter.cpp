@@ -411,6 +411,10 @@ bool cParameter::EvaluateTrackAt(int32_t index, double time, cKeyArgs* out) cons
     return keys->EvaluateTrack(mKeyTrackIds[index], time, out) != 0;
 }
 
+bool cParameter::ReadTrackAt(int32_t index, const double* time, cKeyArgs* out) const {
+    return time != nullptr ? EvaluateTrackAt(index, *time, out) : ReadTrack(index, out);
+}
+
 void cParameter::WriteTrack(int32_t index, const cKeyArgs& value) {
     cKeyList* keys = Keys();
     if (keys != nullptr && index >= 0 && index < mKeyTrackIds.Count() && mKeyTrackIds[index] != 0) {
@@ -439,108 +443,6 @@ cAutoKeyOff::cAutoKeyOff() : mSaved(gAutoKey) {
 
 cAutoKeyOff::~cAutoKeyOff() {
     gAutoKey = mSaved;
-}
-
-// ---- The one-track kinds ------------------------------------------------------------------------------------------
-
-namespace {
-
-// How each value type sits in its track: integers in key type 0, booleans as 0 or 1 in key type 4 (no blending
-// between keys), reals in key type 1.
-int32_t TrackKeyType(const int*) {
-    return kKeyTypeInteger0;
-}
-int32_t TrackKeyType(const bool*) {
-    return kKeyTypeInteger;
-}
-int32_t TrackKeyType(const double*) {
-    return kKeyTypeReal;
-}
-cKeyArgs ToArgs(int value) {
-    return cKeyArgs::Int(value);
-}
-cKeyArgs ToArgs(bool value) {
-    return cKeyArgs::Int(value ? 1 : 0);
-}
-cKeyArgs ToArgs(double value) {
-    return cKeyArgs::Real(value);
-}
-void FromArgs(const cKeyArgs& args, int& value) {
-    value = args.integer;
-}
-void FromArgs(const cKeyArgs& args, bool& value) {
-    value = args.integer != 0;
-}
-void FromArgs(const cKeyArgs& args, double& value) {
-    value = args.d[0];
-}
-
-} // namespace
-
-template <class T> void cSimpleParameter<T>::CreateValueTrack(const cValueArray<int32_t>& ids) {
-    TakeKeyTrackIds(ids);
-    cAutoKeyOff autoKeyOff;
-    CreateOwnTrack(0, TrackKeyType(&mValue), ToArgs(mValue));
-}
-
-template <class T> void cSimpleParameter<T>::RefreshFromTrack() {
-    if (NotAnimated()) {
-        return;
-    }
-    RefreshKeyState();
-    cKeyArgs args;
-    if (ReadTrack(0, &args)) {
-        T value = mValue;
-        FromArgs(args, value);
-        Clamp(value, 0);
-        mValue = value;
-    }
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-template <class T> void cSimpleParameter<T>::EvaluateFromTrack(double time) {
-    if (NotAnimated()) {
-        return;
-    }
-    cKeyArgs args;
-    if (EvaluateTrackAt(0, time, &args)) {
-        T value = mValue;
-        FromArgs(args, value);
-        Clamp(value, 0);
-        mValue = value;
-    }
-}
-
-template <class T> T cSimpleParameter<T>::ValueFromTrack(double time) {
-    T value = mValue;
-    cKeyArgs args;
-    if (IsAnimated() && EvaluateTrackAt(0, time, &args)) {
-        FromArgs(args, value);
-        Clamp(value, 0);
-    }
-    return value;
-}
-
-template <class T> void cSimpleParameter<T>::StoreValueKey() {
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, ToArgs(mValue));
-    AddTrackKey(0);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-template <class T> void cSimpleParameter<T>::PushValue() {
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, ToArgs(mValue));
 }
 
 template class cSimpleParameter<int>;

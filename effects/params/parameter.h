@@ -193,6 +193,8 @@ protected:
     // the output untouched), a new current value without a key, and a key at the list's current time.
     bool ReadTrack(int32_t index, cKeyArgs* out) const;
     bool EvaluateTrackAt(int32_t index, double time, cKeyArgs* out) const;
+    // ReadTrack without a time, EvaluateTrackAt at *time otherwise.
+    bool ReadTrackAt(int32_t index, const double* time, cKeyArgs* out) const;
     void WriteTrack(int32_t index, const cKeyArgs& value);
     void AddTrackKey(int32_t index);
     // Creates the index-th track with the key type and initial value, named after the parameter plus the suffix.
@@ -302,20 +304,6 @@ public:
     virtual T StepValue() { return mStepValue; }
 
 protected:
-    // What the one-track kinds (integer, boolean, real) do with their track; defined for int, bool and double.
-    // SetKeyTrackIds: keep the ids and create the track with the current value.
-    void CreateValueTrack(const cValueArray<int32_t>& ids);
-    // Refresh: the key state, the clamped current value of the track, then the change callback and the value hook.
-    void RefreshFromTrack();
-    // EvaluateAt: the clamped value at the time, without telling anyone.
-    void EvaluateFromTrack(double time);
-    // ValueAt: the clamped value at the time, not stored.
-    T ValueFromTrack(double time);
-    // StoreKey: the value into the track and a key at the current time.
-    void StoreValueKey();
-    // NotifyValueChanged: the value into the track without a key, or the listeners when not animated.
-    void PushValue();
-
     T mValue;
     T mBackup;
     T mStepValue;

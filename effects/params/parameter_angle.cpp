@@ -10,7 +10,7 @@ namespace nFilterStack {
 
 cParameterAngle::cParameterAngle(cFilter* filter, const cWString& name, double defaultAngle, bool notAnimated,
                                  int32_t keyTrackNumber, int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<double>(filter, name, kParameterTypeAngle, notAnimated, 0, editorStyle, label, cWString(),
+    : cValueTrackParameter<double>(filter, name, kParameterTypeAngle, notAnimated, 0, editorStyle, label, cWString(),
                                defaultAngle, 1.0) {
     AddKeyTrackId(keyTrackNumber, kCounterKindAngle);
 }
@@ -30,36 +30,7 @@ bool cParameterAngle::Save(cConfigFile& file, const cWString& section, const cWS
 }
 
 void cParameterAngle::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    cValueArray<int32_t> own;
-    own.Append(SharedTrackId(kSharedTrackAngle, ids.Count() > 0 ? ids[0] : 0));
-    TakeKeyTrackIds(own);
-    cAutoKeyOff autoKeyOff;
-    CreateOwnTrack(0, kKeyTypeReal, cKeyArgs::Real(mValue));
-}
-
-void cParameterAngle::Refresh() {
-    RefreshFromTrack();
-}
-
-void cParameterAngle::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    StoreValueKey();
-}
-
-void cParameterAngle::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    PushValue();
-}
-
-void cParameterAngle::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    EvaluateFromTrack(time);
-}
-
-double cParameterAngle::ValueAt(double time) {
-    return ValueFromTrack(time);
+    CreateSharedTrack(ids, kSharedTrackAngle, kKeyTypeReal);
 }
 
 } // namespace nFilterStack

@@ -1,14 +1,14 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 
 namespace nFilterStack {
 
 // An angle in degrees, neither wrapped nor limited (370 stays 370). Animated in one real track whose id is the shared
 // angle id of the number the filter gives it, so that angle keys paste between filters: the n-th angle of a filter
 // (counting its angles and bank rotations from 1 with automatic numbering) has the same id in every filter.
-class cParameterAngle : public cSimpleParameter<double> {
+class cParameterAngle : public cValueTrackParameter<double> {
 public:
     cParameterAngle(cFilter* filter, const cWString& name, double defaultAngle, bool notAnimated,
                     int32_t keyTrackNumber, int32_t editorStyle, const cWString& label);
@@ -20,11 +20,6 @@ public:
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     // Turns the first number n into the shared angle id and creates the track there with the current angle.
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    double ValueAt(double time) override;
 };
 
 } // namespace nFilterStack

@@ -139,8 +139,8 @@ bool cArrayVector::operator==(const cArrayVector& other) const {
 cParameterArrayVector::cParameterArrayVector(cFilter* filter, const cWString& name, const cArrayVector& initial,
                                              bool notAnimated, int32_t firstKeyTrackId, int32_t editorStyle,
                                              const cWString& label)
-    : cSimpleParameter<cArrayVector>(filter, name, kParameterTypeArrayVector, notAnimated, 0, editorStyle, label,
-                                     cWString(), initial, cArrayVector(initial.Width(), initial.Height())),
+    : cTrackedParameter<cArrayVector>(filter, name, kParameterTypeArrayVector, notAnimated, 0, editorStyle, label,
+                                      cWString(), initial, cArrayVector(initial.Width(), initial.Height())),
       mFirstTrackId(firstKeyTrackId) {
     for (int32_t i = 0; i < initial.Count(); ++i) {
         AddKeyTrackId(firstKeyTrackId + i, kCounterKindPoint);
@@ -192,12 +192,15 @@ void cParameterArrayVector::MakeTracks(int32_t firstId) {
     if (NotAnimated()) {
         return;
     }
+    CreateElementTracks();
+}
+
+void cParameterArrayVector::CreateElementTracks() {
     cAutoKeyOff autoKeyOff;
     char suffix[32];
     for (int32_t i = 0; i < mValue.Count(); ++i) {
-        const cArrayVectorElement* element = mValue.At(i);
         TrackSuffix(mValue, i, suffix, int32_t(sizeof suffix));
-        CreateOwnTrack(i, kKeyTypePoint, cKeyArgs::Point(element->x, element->y, 0.0), suffix);
+        CreateOwnTrack(i, kKeyTypePoint, TrackValue(mValue, i), suffix);
     }
 }
 
@@ -223,91 +226,28 @@ void cParameterArrayVector::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
     if (ids.Count() > 0) {
         mFirstTrackId = ids[0];
     }
-    cAutoKeyOff autoKeyOff;
-    char suffix[32];
-    for (int32_t i = 0; i < mValue.Count(); ++i) {
-        const cArrayVectorElement* element = mValue.At(i);
-        TrackSuffix(mValue, i, suffix, int32_t(sizeof suffix));
-        CreateOwnTrack(i, kKeyTypePoint, cKeyArgs::Point(element->x, element->y, 0.0), suffix);
-    }
+    CreateElementTracks();
 }
 
-void cParameterArrayVector::ReadTracks(cArrayVector& grid, const double* time) const {
+cKeyArgs cParameterArrayVector::TrackValue(const cArrayVector& grid, int32_t index) const {
+    const cArrayVectorElement* element = grid.At(index);
+    return cKeyArgs::Point(element->x, element->y, 0.0);
+}
+
+bool cParameterArrayVector::ReadTracks(cArrayVector& grid, const double* time) const {
     for (int32_t i = 0; i < grid.Count(); ++i) {
         cKeyArgs args;
-        const bool read = time != nullptr ? EvaluateTrackAt(i, *time, &args) : ReadTrack(i, &args);
-        if (read) {
+        if (ReadTrackAt(i, time, &args)) {
             cArrayVectorElement* element = grid.At(i);
             element->x = args.d[0];
             element->y = args.d[1];
         }
     }
-}
-
-void cParameterArrayVector::Refresh() {
-    if (NotAnimated()) {
-        return;
-    }
-    RefreshKeyState();
-    cArrayVector grid = mValue;
-    ReadTracks(grid, nullptr);
-    Clamp(grid, 0);
-    mValue = grid;
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cParameterArrayVector::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    for (int32_t i = 0; i < mValue.Count(); ++i) {
-        const cArrayVectorElement* element = mValue.At(i);
-        WriteTrack(i, cKeyArgs::Point(element->x, element->y, 0.0));
-        AddTrackKey(i);
-    }
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cParameterArrayVector::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    for (int32_t i = 0; i < mValue.Count(); ++i) {
-        const cArrayVectorElement* element = mValue.At(i);
-        WriteTrack(i, cKeyArgs::Point(element->x, element->y, 0.0));
-    }
-}
-
-void cParameterArrayVector::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    ReadTracks(mValue, &time);
-    Clamp(mValue, 0);
-}
-
-cArrayVector cParameterArrayVector::ValueAt(double time) {
-    cArrayVector grid = mValue;
-    if (IsAnimated()) {
-        ReadTracks(grid, &time);
-    }
-    Clamp(grid, 0);
-    return grid;
+    return true;
 }
 
 void cParameterArrayVector::SetValue(const cArrayVector& value, tPassThrough a) {
-    cSimpleParameter<cArrayVector>::SetValue(value, a);
+    cTrackedParameter<cArrayVector>::SetValue(value, a);
     NotifyChanged(0);
     CallValueHook();
 }

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 #include "foundation/value_array.h"
 
 class cConfigFileInterface;
@@ -73,7 +73,7 @@ using tArrayVectorSizeCallback = std::function<void(int32_t, int32_t)>;
 // A grid of 2D vectors whose every element animates in its own point track (x, y, 0). The tracks are numbered from
 // the first id onwards, one per element, and named after the parameter followed by the column and the row as
 // two-digit numbers; loading and resizing remove them and create them again.
-class cParameterArrayVector : public cSimpleParameter<cArrayVector> {
+class cParameterArrayVector : public cTrackedParameter<cArrayVector> {
 public:
     // Key-track ids firstKeyTrackId, firstKeyTrackId + 1, ... one per element (counter kind 1).
     cParameterArrayVector(cFilter* filter, const cWString& name, const cArrayVector& initial, bool notAnimated,
@@ -92,11 +92,6 @@ public:
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     // Takes the ids as they are and creates one point track per element (an existing track only takes the name).
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cArrayVector ValueAt(double time) override;
     // As every kind's SetValue, then the change callback and the value hook whether or not the grid is animated.
     void SetValue(const cArrayVector& value, tPassThrough a = 0) override;
     // A zero grid of the current size.
@@ -108,15 +103,21 @@ public:
     // When animated: every element becomes (0, 0), with a key holding it at the current time on every track.
     virtual void StoreZeroKey();
 
+protected:
+    // One track per element, in the order of the elements.
+    int32_t TrackCount() const override { return mValue.Count(); }
+    cKeyArgs TrackValue(const cArrayVector& grid, int32_t index) const override;
+    bool ReadTracks(cArrayVector& grid, const double* time) const override;
+
 private:
     // Removes every track of the grid and empties both id lists; the first id it had.
     int32_t DropTracks();
     // Ids firstId + i for every element of the value, and their tracks when animated.
     void MakeTracks(int32_t firstId);
+    // Creates the track of every element with its value, named after the parameter and the element.
+    void CreateElementTracks();
     // The element's track name suffix: " cc rr".
     static void TrackSuffix(const cArrayVector& grid, int32_t index, char* out, int32_t size);
-    // Reads the element of every track (current values, or at the time) into the grid.
-    void ReadTracks(cArrayVector& grid, const double* time) const;
 
     tArrayVectorSizeCallback mSizeCallback;
     // The id the tracks are numbered from, kept while the grid is empty.

@@ -6,7 +6,7 @@ namespace nFilterStack {
 
 cParameterBool::cParameterBool(cFilter* filter, const cWString& name, bool defaultValue, bool notAnimated,
                                int32_t keyTrackId, int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<bool>(filter, name, kParameterTypeBool, notAnimated, 0, editorStyle, label, cWString(),
+    : cValueTrackParameter<bool>(filter, name, kParameterTypeBool, notAnimated, 0, editorStyle, label, cWString(),
                              defaultValue, true) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
@@ -29,31 +29,6 @@ bool cParameterBool::Save(cConfigFile& file, const cWString& section, const cWSt
 
 void cParameterBool::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
     CreateValueTrack(ids);
-}
-
-void cParameterBool::Refresh() {
-    RefreshFromTrack();
-}
-
-void cParameterBool::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    StoreValueKey();
-}
-
-void cParameterBool::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    PushValue();
-}
-
-void cParameterBool::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    EvaluateFromTrack(time);
-}
-
-bool cParameterBool::ValueAt(double time) {
-    return ValueFromTrack(time);
 }
 
 } // namespace nFilterStack

@@ -1,10 +1,10 @@
 #pragma once
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 
 namespace nFilterStack {
 
 // An on/off setting. Its track holds 0 or 1 with no blending between keys, so the value switches exactly at a key.
-class cParameterBool : public cSimpleParameter<bool> {
+class cParameterBool : public cValueTrackParameter<bool> {
 public:
     cParameterBool(cFilter* filter, const cWString& name, bool defaultValue, bool notAnimated, int32_t keyTrackId,
                    int32_t editorStyle, const cWString& label);
@@ -15,11 +15,6 @@ public:
     // "_value" as "1" or "0".
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    bool ValueAt(double time) override;
 };
 
 } // namespace nFilterStack

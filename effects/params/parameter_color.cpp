@@ -30,13 +30,14 @@ bool ForceOpaque(cRGBAPixel& value) {
 cColorValueParameter::cColorValueParameter(cFilter* filter, const cWString& name, int32_t typeCode,
                                            const cRGBAPixel* defaultColor, bool notAnimated, int32_t keyTrackId,
                                            int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<cRGBAPixel>(filter, name, typeCode, notAnimated, 0, editorStyle, label, cWString(),
-                                   defaultColor != nullptr ? *defaultColor : cRGBAPixel{0, 0, 0, 255},
-                                   cRGBAPixel{0, 0, 0, 0}) {
+    : cTrackedParameter<cRGBAPixel>(filter, name, typeCode, notAnimated, 0, editorStyle, label, cWString(),
+                                    defaultColor != nullptr ? *defaultColor : cRGBAPixel{0, 0, 0, 255},
+                                    cRGBAPixel{0, 0, 0, 0}) {
     AddKeyTrackId(keyTrackId, kCounterKindColor);
 }
 
-cKeyArgs cColorValueParameter::TrackColor(const cRGBAPixel& color) const {
+cKeyArgs cColorValueParameter::TrackValue(const cRGBAPixel& color, int32_t index) const {
+    (void)index;
     const double alpha = TypeCode() == kParameterTypeColorAlpha ? double(color.a) : 255.0;
     return cKeyArgs::Colour(double(color.r), double(color.g), double(color.b), alpha);
 }
@@ -52,74 +53,16 @@ bool cColorValueParameter::Save(cConfigFile& file, const cWString& section, cons
 }
 
 void cColorValueParameter::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    cValueArray<int32_t> own;
-    own.Append(SharedTrackId(kSharedTrackColor, ids.Count() > 0 ? ids[0] : 0));
-    TakeKeyTrackIds(own);
-    cAutoKeyOff autoKeyOff;
-    CreateOwnTrack(0, kKeyTypeColour, TrackColor(mValue));
+    CreateSharedTrack(ids, kSharedTrackColor, kKeyTypeColour);
 }
 
-void cColorValueParameter::Refresh() {
-    if (NotAnimated()) {
-        return;
-    }
-    RefreshKeyState();
+bool cColorValueParameter::ReadTracks(cRGBAPixel& color, const double* time) const {
     cKeyArgs args;
-    if (ReadTrack(0, &args)) {
-        cRGBAPixel value = ArgbPixel(args.pixel);
-        Clamp(value, 0);
-        mValue = value;
+    if (!ReadTrackAt(0, time, &args)) {
+        return false;
     }
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cColorValueParameter::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, TrackColor(mValue));
-    AddTrackKey(0);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cColorValueParameter::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, TrackColor(mValue));
-}
-
-void cColorValueParameter::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    cKeyArgs args;
-    if (EvaluateTrackAt(0, time, &args)) {
-        cRGBAPixel value = ArgbPixel(args.pixel);
-        Clamp(value, 0);
-        mValue = value;
-    }
-}
-
-cRGBAPixel cColorValueParameter::ValueAt(double time) {
-    cRGBAPixel value = mValue;
-    cKeyArgs args;
-    if (IsAnimated() && EvaluateTrackAt(0, time, &args)) {
-        value = ArgbPixel(args.pixel);
-        Clamp(value, 0);
-    }
-    return value;
+    color = ArgbPixel(args.pixel);
+    return true;
 }
 
 cParameterColor::cParameterColor(cFilter* filter, const cWString& name, const cRGBAPixel* defaultColor,
@@ -214,13 +157,15 @@ double LoadedPosition(const cConfigFile& file, const cWString& section, const cW
 cParameterColorChannelRange::cParameterColorChannelRange(cFilter* filter, const cWString& name,
                                                          const cColorChannelRange* defaultRange, bool notAnimated,
                                                          int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<cColorChannelRange>(
+    : cTrackedParameter<cColorChannelRange>(
           filter, name, kParameterTypeColorChannelRange, notAnimated, 0, editorStyle, label, cWString(),
           defaultRange != nullptr ? *defaultRange : cColorChannelRange{},
           cColorChannelRange{0.3, 0.5, 0.5, 0.7, defaultRange != nullptr && defaultRange->active}) {
     for (int32_t i = 0; i < 4; ++i) {
         AddKeyTrackId(0, kCounterKindPlain);
     }
+    // A refresh caused by writing the positions into their tracks waits until all four are written.
+    HoldRefreshWhileWriting();
 }
 
 cParameterColorChannelRange::~cParameterColorChannelRange() = default;
@@ -245,102 +190,21 @@ bool cParameterColorChannelRange::Save(cConfigFile& file, const cWString& sectio
 }
 
 void cParameterColorChannelRange::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    TakeKeyTrackIds(ids);
-    cKeyList* keys = Keys();
-    if (keys == nullptr) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    for (int32_t i = 0; i < 4 && i < ids.Count(); ++i) {
-        if (ids[i] != 0) {
-            keys->CreateTrack(ids[i], kRangeTrackNames[i], kKeyTypeReal, cKeyArgs::Real(RangePosition(mValue, i)));
-        }
-    }
+    CreateNamedTracks(ids, kRangeTrackNames, kKeyTypeReal);
 }
 
-void cParameterColorChannelRange::ApplyTracks(cColorChannelRange& range, bool atTime, double time) const {
+cKeyArgs cParameterColorChannelRange::TrackValue(const cColorChannelRange& range, int32_t index) const {
+    return cKeyArgs::Real(RangePosition(range, index));
+}
+
+bool cParameterColorChannelRange::ReadTracks(cColorChannelRange& range, const double* time) const {
     for (int32_t i = 0; i < 4; ++i) {
         cKeyArgs args;
-        const bool read = atTime ? EvaluateTrackAt(i, time, &args) : ReadTrack(i, &args);
-        if (read) {
+        if (ReadTrackAt(i, time, &args)) {
             SetPosition(range, i, args.d[0]);
         }
     }
-}
-
-void cParameterColorChannelRange::Refresh() {
-    if (NotAnimated() || mStoring) {
-        return;
-    }
-    RefreshKeyState();
-    cColorChannelRange range = mValue;
-    ApplyTracks(range, false, 0.0);
-    Clamp(range, 0);
-    mValue = range;
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cParameterColorChannelRange::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    cColorChannelRange range = mValue;
-    ApplyTracks(range, true, time);
-    Clamp(range, 0);
-    mValue = range;
-}
-
-cColorChannelRange cParameterColorChannelRange::ValueAt(double time) {
-    cColorChannelRange range = mValue;
-    if (IsAnimated()) {
-        ApplyTracks(range, true, time);
-        Clamp(range, 0);
-    }
-    return range;
-}
-
-void cParameterColorChannelRange::WriteTracks(bool addKeys) {
-    // The last track is written after the guard is cleared, so that the refresh its change report causes reads all
-    // four positions as they now are.
-    const cColorChannelRange range = mValue;
-    mStoring = true;
-    for (int32_t i = 0; i < 3; ++i) {
-        WriteTrack(i, cKeyArgs::Real(RangePosition(range, i)));
-        if (addKeys) {
-            AddTrackKey(i);
-        }
-    }
-    mStoring = false;
-    WriteTrack(3, cKeyArgs::Real(range.softnessOut));
-    if (addKeys) {
-        AddTrackKey(3);
-    }
-}
-
-void cParameterColorChannelRange::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTracks(true);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cParameterColorChannelRange::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTracks(false);
+    return true;
 }
 
 // ---- cParameterColorRangePicker ---------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "effects/params/color_channel_range.h"
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 #include "image/rgba_block.h"
 
 namespace nFilterStack {
@@ -10,26 +10,22 @@ namespace nFilterStack {
 // What the three colour kinds share: one colour track (key type 2, the four channels as reals, blended linearly
 // between keys) whose id is the shared colour id of the number the filter gives, so that colour keys paste between
 // filters. The opaque kinds keep alpha at 255.
-class cColorValueParameter : public cSimpleParameter<cRGBAPixel> {
+class cColorValueParameter : public cTrackedParameter<cRGBAPixel> {
 public:
     // "_value" as "red green blue alpha" (the current colour when absent), applied with SetValue; then the tracks.
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     // Keeps the transformed first id and creates the colour track named after the parameter.
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cRGBAPixel ValueAt(double time) override;
 
 protected:
     cColorValueParameter(cFilter* filter, const cWString& name, int32_t typeCode, const cRGBAPixel* defaultColor,
                          bool notAnimated, int32_t keyTrackId, int32_t editorStyle, const cWString& label);
 
-private:
+    int32_t TrackCount() const override { return 1; }
     // The track's four channels of a colour (alpha 255 for the opaque kinds).
-    cKeyArgs TrackColor(const cRGBAPixel& color) const;
+    cKeyArgs TrackValue(const cRGBAPixel& color, int32_t index) const override;
+    bool ReadTracks(cRGBAPixel& color, const double* time) const override;
 };
 
 // An opaque colour edited in the colour dialog.
@@ -67,7 +63,7 @@ public:
 // A four-point range over one colour channel. The four positions animate on four real tracks; the active flag is not
 // animated. Values read from the tracks go through the range's ordering setters, so the result depends on the range
 // held before.
-class cParameterColorChannelRange : public cSimpleParameter<cColorChannelRange> {
+class cParameterColorChannelRange : public cTrackedParameter<cColorChannelRange> {
 public:
     // The four key-track ids start at 0 (the filter numbers them).
     cParameterColorChannelRange(cFilter* filter, const cWString& name, const cColorChannelRange* defaultRange,
@@ -79,22 +75,13 @@ public:
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cColorChannelRange ValueAt(double time) override;
 
-    // True while StoreKey or NotifyValueChanged has written only some of the four tracks.
-    bool Storing() const { return mStoring; }
-
-private:
-    // Applies the four tracks' values (current ones, or at the time) to the range through the ordering setters.
-    void ApplyTracks(cColorChannelRange& range, bool atTime, double time) const;
-    // Writes the four positions into their tracks, with a key at the current time on each when asked.
-    void WriteTracks(bool addKeys);
-
-    bool mStoring = false;
+protected:
+    // The four positions, in the order of the tracks.
+    int32_t TrackCount() const override { return 4; }
+    cKeyArgs TrackValue(const cColorChannelRange& range, int32_t index) const override;
+    // Applies the four tracks' values to the range through the ordering setters.
+    bool ReadTracks(cColorChannelRange& range, const double* time) const override;
 };
 
 // Colour models of the range picker: which channel each linked range measures, in the order of the links.

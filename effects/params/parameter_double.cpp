@@ -29,7 +29,7 @@ double GetFiniteReal(const cConfigFile& file, const cWString& section, const cWS
 cParameterDouble::cParameterDouble(cFilter* filter, const cWString& name, double defaultValue, bool notAnimated,
                                    int32_t keyTrackId, int32_t editorStyle, const cWString& label,
                                    const cWString& unitText, double stepValue)
-    : cSimpleParameter<double>(filter, name, kParameterTypeDouble, notAnimated, 0, editorStyle, label, unitText,
+    : cValueTrackParameter<double>(filter, name, kParameterTypeDouble, notAnimated, 0, editorStyle, label, unitText,
                                defaultValue, stepValue) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
@@ -51,31 +51,6 @@ bool cParameterDouble::Save(cConfigFile& file, const cWString& section, const cW
 
 void cParameterDouble::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
     CreateValueTrack(ids);
-}
-
-void cParameterDouble::Refresh() {
-    RefreshFromTrack();
-}
-
-void cParameterDouble::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    StoreValueKey();
-}
-
-void cParameterDouble::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    PushValue();
-}
-
-void cParameterDouble::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    EvaluateFromTrack(time);
-}
-
-double cParameterDouble::ValueAt(double time) {
-    return ValueFromTrack(time);
 }
 
 // ---- cParameterBoundedDouble --------------------------------------------------------------------------------------
@@ -140,8 +115,8 @@ cParameterBoundedDoubleVariation::cParameterBoundedDoubleVariation(cFilter* filt
                                                                    double maximum, bool notAnimated, int32_t unused,
                                                                    int32_t editorStyle, const cWString& label,
                                                                    const cWString& unitText)
-    : cSimpleParameter<cDoubleVariation>(filter, name, kParameterTypeDoubleVariation, notAnimated, unused, editorStyle,
-                                         label, unitText, initial, cDoubleVariation()),
+    : cTrackedParameter<cDoubleVariation>(filter, name, kParameterTypeDoubleVariation, notAnimated, unused,
+                                          editorStyle, label, unitText, initial, cDoubleVariation()),
       mMinimum(minimum), mMaximum(maximum), mProfile(profile) {
     // The filter numbers both tracks.
     AddKeyTrackId(0, kCounterKindPlain);
@@ -173,80 +148,22 @@ void cParameterBoundedDoubleVariation::SetKeyTrackIds(const cValueArray<int32_t>
     CreateOwnTrack(1, kKeyTypeReal, cKeyArgs::Real(mValue.variation), " Variation");
 }
 
-bool cParameterBoundedDoubleVariation::ReadBoth(cDoubleVariation& value, const double* time) const {
+cKeyArgs cParameterBoundedDoubleVariation::TrackValue(const cDoubleVariation& value, int32_t index) const {
+    return cKeyArgs::Real(index == 0 ? value.value : value.variation);
+}
+
+bool cParameterBoundedDoubleVariation::ReadTracks(cDoubleVariation& value, const double* time) const {
     cKeyArgs args;
     bool read = false;
-    if (time != nullptr ? EvaluateTrackAt(0, *time, &args) : ReadTrack(0, &args)) {
+    if (ReadTrackAt(0, time, &args)) {
         value.value = args.d[0];
         read = true;
     }
-    if (time != nullptr ? EvaluateTrackAt(1, *time, &args) : ReadTrack(1, &args)) {
+    if (ReadTrackAt(1, time, &args)) {
         value.variation = args.d[0];
         read = true;
     }
     return read;
-}
-
-void cParameterBoundedDoubleVariation::Refresh() {
-    if (NotAnimated()) {
-        return;
-    }
-    RefreshKeyState();
-    cDoubleVariation value = mValue;
-    if (ReadBoth(value, nullptr)) {
-        Clamp(value, 0);
-        mValue = value;
-    }
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cParameterBoundedDoubleVariation::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, cKeyArgs::Real(mValue.value));
-    AddTrackKey(0);
-    WriteTrack(1, cKeyArgs::Real(mValue.variation));
-    AddTrackKey(1);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cParameterBoundedDoubleVariation::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, cKeyArgs::Real(mValue.value));
-    WriteTrack(1, cKeyArgs::Real(mValue.variation));
-}
-
-void cParameterBoundedDoubleVariation::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    cDoubleVariation value = mValue;
-    if (ReadBoth(value, &time)) {
-        Clamp(value, 0);
-        mValue = value;
-    }
-}
-
-cDoubleVariation cParameterBoundedDoubleVariation::ValueAt(double time) {
-    cDoubleVariation value = mValue;
-    if (IsAnimated() && ReadBoth(value, &time)) {
-        Clamp(value, 0);
-    }
-    return value;
 }
 
 bool cParameterBoundedDoubleVariation::IsValid(cDoubleVariation value) {

@@ -1,12 +1,12 @@
 #pragma once
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 #include "effects/values/profile.h"
 
 namespace nFilterStack {
 
 // A real setting. The scale factor only changes what the editors show (value x factor); it comes from the saved
 // settings.
-class cParameterDouble : public cSimpleParameter<double> {
+class cParameterDouble : public cValueTrackParameter<double> {
 public:
     cParameterDouble(cFilter* filter, const cWString& name, double defaultValue, bool notAnimated, int32_t keyTrackId,
                      int32_t editorStyle, const cWString& label, const cWString& unitText, double stepValue);
@@ -17,11 +17,6 @@ public:
     // "_value" and "_scalefactor" with six significant digits.
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    double ValueAt(double time) override;
 
     double ScaleFactor() const { return mScaleFactor; }
 
@@ -57,7 +52,7 @@ struct cDoubleVariation {
 
 // A bounded real with a variation: two real tracks (the value, and the variation named after the parameter followed
 // by " Variation") and a profile that shapes the spread. Only the value part is kept within the range.
-class cParameterBoundedDoubleVariation : public cSimpleParameter<cDoubleVariation> {
+class cParameterBoundedDoubleVariation : public cTrackedParameter<cDoubleVariation> {
 public:
     cParameterBoundedDoubleVariation(cFilter* filter, const cWString& name, const cDoubleVariation& initial,
                                      double minimum, double maximum, bool notAnimated, int32_t unused,
@@ -72,20 +67,20 @@ public:
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cDoubleVariation ValueAt(double time) override;
     bool IsValid(cDoubleVariation value) override;
     bool Clamp(cDoubleVariation& value, tPassThrough a = 0) override;
 
     cProfile& VariationProfile() { return mProfile; }
     const cProfile& VariationProfile() const { return mProfile; }
 
+protected:
+    // The value, then the variation.
+    int32_t TrackCount() const override { return 2; }
+    cKeyArgs TrackValue(const cDoubleVariation& value, int32_t index) const override;
+    // False when neither track could be read.
+    bool ReadTracks(cDoubleVariation& value, const double* time) const override;
+
 private:
-    // Reads both tracks (current values, or at a time); false when neither could be read.
-    bool ReadBoth(cDoubleVariation& value, const double* time) const;
 
     double mMinimum;
     double mMaximum;

@@ -33,11 +33,13 @@ void SetTrackLevel(cHistogram& value, int32_t track, int32_t level) {
 
 cParameterHistogram::cParameterHistogram(cFilter* filter, const cWString& name, const cHistogram& defaultValue,
                                          bool notAnimated, int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<cHistogram>(filter, name, kParameterTypeHistogram, notAnimated, 0, editorStyle, label,
-                                   cWString(), defaultValue, cHistogram()) {
+    : cTrackedParameter<cHistogram>(filter, name, kParameterTypeHistogram, notAnimated, 0, editorStyle, label,
+                                    cWString(), defaultValue, cHistogram()) {
     for (int32_t i = 0; i < kHistogramTracks; ++i) {
         AddKeyTrackId(0, kCounterKindPlain);
     }
+    // A refresh caused by writing the levels into their tracks waits until all eight are written.
+    HoldRefreshWhileWriting();
 }
 
 cParameterHistogram::~cParameterHistogram() = default;
@@ -60,97 +62,25 @@ bool cParameterHistogram::Save(cConfigFile& file, const cWString& section, const
 }
 
 void cParameterHistogram::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    TakeKeyTrackIds(ids);
-    cAutoKeyOff autoKeyOff;
-    for (int32_t i = 0; i < kHistogramTracks; ++i) {
-        cKeyList* keys = Keys();
-        if (keys != nullptr && i < ids.Count() && ids[i] != 0) {
-            keys->CreateTrack(ids[i], kHistogramTrackNames[i], kKeyTypeInteger0, cKeyArgs::Int(TrackLevel(mValue, i)));
-        }
-    }
+    CreateNamedTracks(ids, kHistogramTrackNames, kKeyTypeInteger0);
 }
 
-void cParameterHistogram::ApplyTracks(cHistogram& value, bool atTime, double time) const {
+int32_t cParameterHistogram::TrackCount() const {
+    return kHistogramTracks;
+}
+
+cKeyArgs cParameterHistogram::TrackValue(const cHistogram& value, int32_t index) const {
+    return cKeyArgs::Int(TrackLevel(value, index));
+}
+
+bool cParameterHistogram::ReadTracks(cHistogram& value, const double* time) const {
     for (int32_t i = 0; i < kHistogramTracks; ++i) {
         cKeyArgs args;
-        const bool read = atTime ? EvaluateTrackAt(i, time, &args) : ReadTrack(i, &args);
-        if (read) {
+        if (ReadTrackAt(i, time, &args)) {
             SetTrackLevel(value, i, args.integer);
         }
     }
-}
-
-void cParameterHistogram::Refresh() {
-    if (NotAnimated() || mStoring) {
-        return;
-    }
-    RefreshKeyState();
-    cHistogram value = mValue;
-    ApplyTracks(value, false, 0.0);
-    Clamp(value, 0);
-    mValue = value;
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cParameterHistogram::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    cHistogram value = mValue;
-    ApplyTracks(value, true, time);
-    Clamp(value, 0);
-    mValue = value;
-}
-
-cHistogram cParameterHistogram::ValueAt(double time) {
-    cHistogram value = mValue;
-    if (IsAnimated()) {
-        ApplyTracks(value, true, time);
-        Clamp(value, 0);
-    }
-    return value;
-}
-
-void cParameterHistogram::WriteTracks(bool addKeys) {
-    // A change report of a track write may refresh the parameter from its tracks: until the last track is written
-    // that refresh would read a mix of old and new levels, so it waits; the last write's report reads them all.
-    const cHistogram value = mValue;
-    mStoring = true;
-    for (int32_t i = 0; i < kHistogramTracks; ++i) {
-        if (i == kHistogramTracks - 1) {
-            mStoring = false;
-        }
-        WriteTrack(i, cKeyArgs::Int(TrackLevel(value, i)));
-        if (addKeys) {
-            AddTrackKey(i);
-        }
-    }
-}
-
-void cParameterHistogram::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTracks(true);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cParameterHistogram::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTracks(false);
+    return true;
 }
 
 void cParameterHistogram::PublishImage(cRGBABlock* image) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 #include "effects/values/histogram_levels.h"
 
 class cRGBABlock;
@@ -25,7 +25,7 @@ constexpr int32_t kHistogramStyleAlpha = 29;
 // integer track of its own ("Source 0" to "Source 3", "Destination 0" to "Destination 3"). Levels read back from the
 // tracks pass the value's level setters against the value held, so they stay in order over the points in use; the
 // value given to SetValue is taken as it is.
-class cParameterHistogram : public cSimpleParameter<cHistogram> {
+class cParameterHistogram : public cTrackedParameter<cHistogram> {
 public:
     // The eight key-track ids start at 0 (the filter numbers them).
     cParameterHistogram(cFilter* filter, const cWString& name, const cHistogram& defaultValue, bool notAnimated,
@@ -38,11 +38,6 @@ public:
     // "mode" in decimal; the levels live only in the tracks.
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cHistogram ValueAt(double time) override;
 
     // The filter hands the image it is about to render to the editor: the image is published for the duration of
     // the change callback (called with 0). Without a change callback nothing happens.
@@ -60,19 +55,18 @@ public:
     // without a selector or for a number outside the channels).
     int32_t CountedChannel();
 
-    // True while StoreKey or NotifyValueChanged has written only some of the eight tracks.
-    bool Storing() const { return mStoring; }
+protected:
+    // Input levels 0 to 3, then output levels 0 to 3.
+    int32_t TrackCount() const override;
+    cKeyArgs TrackValue(const cHistogram& value, int32_t index) const override;
+    // The eight tracks' values through the level setters, in the order of the tracks. A track that cannot be read
+    // leaves its level as it is.
+    bool ReadTracks(cHistogram& value, const double* time) const override;
 
 private:
-    // The eight tracks' values (current ones, or at the time) through the level setters, input 0 to 3 then output 0
-    // to 3. A track that cannot be read leaves its level as it is.
-    void ApplyTracks(cHistogram& value, bool atTime, double time) const;
-    void WriteTracks(bool addKeys);
-
     uint8_t mShow = 1;
     cSimpleParameter<int>* mChannelSelector = nullptr;
     cRGBABlock* mPublishedImage = nullptr;
-    bool mStoring = false;
 };
 
 } // namespace nFilterStack

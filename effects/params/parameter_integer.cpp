@@ -26,7 +26,7 @@ bool SaveInteger(cSimpleParameter<int>& parameter, cConfigFile& file, const cWSt
 cParameterInteger::cParameterInteger(cFilter* filter, const cWString& name, int32_t defaultValue, bool notAnimated,
                                      int32_t keyTrackId, int32_t editorStyle, const cWString& label,
                                      const cWString& unitText)
-    : cSimpleParameter<int>(filter, name, kParameterTypeInteger, notAnimated, 0, editorStyle, label, unitText,
+    : cValueTrackParameter<int>(filter, name, kParameterTypeInteger, notAnimated, 0, editorStyle, label, unitText,
                             defaultValue, 1) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
@@ -43,31 +43,6 @@ bool cParameterInteger::Save(cConfigFile& file, const cWString& section, const c
 
 void cParameterInteger::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
     CreateValueTrack(ids);
-}
-
-void cParameterInteger::Refresh() {
-    RefreshFromTrack();
-}
-
-void cParameterInteger::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    StoreValueKey();
-}
-
-void cParameterInteger::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    PushValue();
-}
-
-void cParameterInteger::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    EvaluateFromTrack(time);
-}
-
-int cParameterInteger::ValueAt(double time) {
-    return ValueFromTrack(time);
 }
 
 cParameterBoundedInteger::cParameterBoundedInteger(cFilter* filter, const cWString& name, int32_t defaultValue,
@@ -118,7 +93,7 @@ void cParameterBoundedInteger::SetRange(int32_t minimum, int32_t maximum) {
 
 cParameterTimeCode::cParameterTimeCode(cFilter* filter, const cWString& name, int32_t defaultValue, bool notAnimated,
                                        int32_t keyTrackId, int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<int>(filter, name, kParameterTypeTimeCode, notAnimated, 0, editorStyle, label, cWString(),
+    : cValueTrackParameter<int>(filter, name, kParameterTypeTimeCode, notAnimated, 0, editorStyle, label, cWString(),
                             defaultValue, 1) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
@@ -135,31 +110,6 @@ bool cParameterTimeCode::Save(cConfigFile& file, const cWString& section, const 
 
 void cParameterTimeCode::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
     CreateValueTrack(ids);
-}
-
-void cParameterTimeCode::Refresh() {
-    RefreshFromTrack();
-}
-
-void cParameterTimeCode::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    StoreValueKey();
-}
-
-void cParameterTimeCode::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    PushValue();
-}
-
-void cParameterTimeCode::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    EvaluateFromTrack(time);
-}
-
-int cParameterTimeCode::ValueAt(double time) {
-    return ValueFromTrack(time);
 }
 
 } // namespace nFilterStack

@@ -1,10 +1,10 @@
 #pragma once
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 
 namespace nFilterStack {
 
 // A whole number, one integer track interpolated between keys (the blend truncated toward zero).
-class cParameterInteger : public cSimpleParameter<int> {
+class cParameterInteger : public cValueTrackParameter<int> {
 public:
     cParameterInteger(cFilter* filter, const cWString& name, int32_t defaultValue, bool notAnimated, int32_t keyTrackId,
                       int32_t editorStyle, const cWString& label, const cWString& unitText);
@@ -14,11 +14,6 @@ public:
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    int ValueAt(double time) override;
 };
 
 // A whole number kept within [minimum, maximum]. The default is stored as given, even outside the range, until the
@@ -43,7 +38,7 @@ private:
 };
 
 // A frame number; its editor shows it as a time code or a plain number. Stored and animated as an integer.
-class cParameterTimeCode : public cSimpleParameter<int> {
+class cParameterTimeCode : public cValueTrackParameter<int> {
 public:
     cParameterTimeCode(cFilter* filter, const cWString& name, int32_t defaultValue, bool notAnimated,
                        int32_t keyTrackId, int32_t editorStyle, const cWString& label);
@@ -52,11 +47,6 @@ public:
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    int ValueAt(double time) override;
 };
 
 } // namespace nFilterStack

@@ -88,7 +88,7 @@ template <class T>
 cPathPointParameter<T>::cPathPointParameter(cFilter* filter, const cWString& name, int32_t typeCode,
                                             const T& defaultPoint, bool notAnimated, int32_t keyTrackId,
                                             int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<T>(filter, name, typeCode, notAnimated, 0, editorStyle, label, cWString(), defaultPoint, T{}) {
+    : cTrackedParameter<T>(filter, name, typeCode, notAnimated, 0, editorStyle, label, cWString(), defaultPoint, T{}) {
     this->AddKeyTrackId(keyTrackId, kCounterKindPoint);
 }
 
@@ -158,89 +158,40 @@ bool cPathPointParameter<T>::Save(cConfigFile& file, const cWString& section, co
 }
 
 template <class T> void cPathPointParameter<T>::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    cValueArray<int32_t> own;
-    own.Append(SharedTrackId(kSharedTrackPoint, ids.Count() > 0 ? ids[0] : 0));
-    this->TakeKeyTrackIds(own);
-    cKeyList* keys = this->Keys();
-    if (keys == nullptr) {
-        return;
+    this->CreateSharedTrack(ids, kSharedTrackPoint, kKeyTypePoint);
+    if (cKeyList* keys = this->Keys()) {
+        keys->SetInterpolation(this->FirstKeyTrackId(), uint32_t(this->mValue.interpolation));
     }
-    cAutoKeyOff autoKeyOff;
-    this->CreateOwnTrack(0, kKeyTypePoint, PointTrackArgs(this->mValue));
-    keys->SetInterpolation(own[0], uint32_t(this->mValue.interpolation));
 }
 
-template <class T> void cPathPointParameter<T>::Refresh() {
-    if (this->NotAnimated()) {
-        return;
-    }
-    this->RefreshKeyState();
+template <class T> cKeyArgs cPathPointParameter<T>::TrackValue(const T& value, int32_t index) const {
+    (void)index;
+    return PointTrackArgs(value);
+}
+
+template <class T> bool cPathPointParameter<T>::ReadTracks(T& value, const double* time) const {
     cKeyArgs args;
-    if (this->ReadTrack(0, &args)) {
-        T point = this->mValue;
-        TakeTrackPosition(args, point);
-        point.interpolation = int32_t(this->Keys()->GetInterpolation(this->FirstKeyTrackId()));
-        this->Clamp(point, 0);
-        this->mValue = point;
+    if (!this->ReadTrackAt(0, time, &args)) {
+        return false;
     }
-    this->NotifyChanged(0);
-    this->CallValueHook();
+    TakeTrackPosition(args, value);
+    if (time == nullptr) {
+        value.interpolation = int32_t(this->Keys()->GetInterpolation(this->FirstKeyTrackId()));
+    }
+    return true;
+}
+
+template <class T> void cPathPointParameter<T>::WriteTracks(bool addKeys) {
+    cTrackedParameter<T>::WriteTracks(addKeys);
+    if (cKeyList* keys = this->Keys()) {
+        keys->SetInterpolation(this->FirstKeyTrackId(), uint32_t(this->mValue.interpolation));
+    }
 }
 
 template <class T> void cPathPointParameter<T>::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    cKeyList* keys = this->Keys();
-    if (this->NotAnimated() || keys == nullptr) {
-        return;
+    if (this->Keys() != nullptr) {
+        cTrackedParameter<T>::StoreKey(a, b);
     }
-    cAutoKeyOff autoKeyOff;
-    this->WriteTrack(0, PointTrackArgs(this->mValue));
-    this->AddTrackKey(0);
-    keys->SetInterpolation(this->FirstKeyTrackId(), uint32_t(this->mValue.interpolation));
-    this->SetKeyState(kKeyStateAtKey);
-    this->NotifyChanged(1);
-}
-
-template <class T> void cPathPointParameter<T>::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (this->NotAnimated()) {
-        this->NotifyChanged(0);
-        this->CallValueHook();
-        return;
-    }
-    cKeyList* keys = this->Keys();
-    if (keys == nullptr) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    this->WriteTrack(0, PointTrackArgs(this->mValue));
-    keys->SetInterpolation(this->FirstKeyTrackId(), uint32_t(this->mValue.interpolation));
-}
-
-template <class T> void cPathPointParameter<T>::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (this->NotAnimated()) {
-        return;
-    }
-    cKeyArgs args;
-    if (this->EvaluateTrackAt(0, time, &args)) {
-        T point = this->mValue;
-        TakeTrackPosition(args, point);
-        this->Clamp(point, 0);
-        this->mValue = point;
-    }
-}
-
-template <class T> T cPathPointParameter<T>::ValueAt(double time) {
-    T point = this->mValue;
-    cKeyArgs args;
-    if (this->IsAnimated() && this->EvaluateTrackAt(0, time, &args)) {
-        TakeTrackPosition(args, point);
-        this->Clamp(point, 0);
-    }
-    return point;
 }
 
 template <class T> void cPathPointParameter<T>::SetValue(const T& value, tPassThrough a) {
@@ -248,9 +199,9 @@ template <class T> void cPathPointParameter<T>::SetValue(const T& value, tPassTh
     this->Clamp(point, a);
     this->mValue = WithLocks(point);
     this->BeginStackChange();
-    NotifyValueChanged(a, 0);
+    this->NotifyValueChanged(a, 0);
     this->EndStackChange();
-    Refresh();
+    this->Refresh();
     this->CommitKey(a, 0);
     this->NotifyChanged(0);
     this->CallValueHook();
@@ -261,8 +212,8 @@ template <class T> void cPathPointParameter<T>::SetValueNoKey(const T& value, tP
     T point = value;
     this->Clamp(point, a);
     this->mValue = WithLocks(point);
-    NotifyValueChanged(a, 0);
-    Refresh();
+    this->NotifyValueChanged(a, 0);
+    this->Refresh();
     this->CommitKey(a, 0);
     this->CallValueHook();
     this->TellFilterListChanged();
@@ -303,11 +254,12 @@ cKeyArgs PointGridArgs(const cVector3& point) {
 
 cParameterPointGrid3::cParameterPointGrid3(cFilter* filter, const cWString& name, const cPointGrid3D& defaultPoint,
                                            bool notAnimated, int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<cPointGrid3D>(filter, name, kParameterTypePointGrid3, notAnimated, 0, editorStyle, label,
-                                     cWString(), defaultPoint, cPointGrid3D{}) {
+    : cTrackedParameter<cPointGrid3D>(filter, name, kParameterTypePointGrid3, notAnimated, 0, editorStyle, label,
+                                      cWString(), defaultPoint, cPointGrid3D{}) {
     for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
         AddKeyTrackId(0, kCounterKindPoint);
     }
+    WriteTracksInOneChange();
 }
 
 cParameterPointGrid3::~cParameterPointGrid3() = default;
@@ -334,100 +286,21 @@ bool cParameterPointGrid3::Save(cConfigFile& file, const cWString& section, cons
 }
 
 void cParameterPointGrid3::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    TakeKeyTrackIds(ids);
-    cKeyList* keys = Keys();
-    if (keys == nullptr) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    keys->BeginChange();
-    for (int32_t i = 0; i < cPointGrid3D::kPointCount && i < ids.Count(); ++i) {
-        if (ids[i] != 0) {
-            keys->CreateTrack(ids[i], kPointGridTrackNames[i], kKeyTypePoint, PointGridArgs(mValue.Point(i)));
-        }
-    }
-    keys->EndChange();
+    CreateNamedTracks(ids, kPointGridTrackNames, kKeyTypePoint);
 }
 
-void cParameterPointGrid3::ReadTracks(cPointGrid3D& grid, bool atTime, double time) const {
+cKeyArgs cParameterPointGrid3::TrackValue(const cPointGrid3D& grid, int32_t index) const {
+    return PointGridArgs(grid.Point(index));
+}
+
+bool cParameterPointGrid3::ReadTracks(cPointGrid3D& grid, const double* time) const {
     for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
         cKeyArgs args;
-        const bool read = atTime ? EvaluateTrackAt(i, time, &args) : ReadTrack(i, &args);
-        if (read) {
+        if (ReadTrackAt(i, time, &args)) {
             grid.Point(i) = cVector3{args.d[0], args.d[1], args.d[2]};
         }
     }
-}
-
-void cParameterPointGrid3::Refresh() {
-    if (NotAnimated()) {
-        return;
-    }
-    RefreshKeyState();
-    cPointGrid3D grid = mValue;
-    ReadTracks(grid, false, 0.0);
-    Clamp(grid, 0);
-    mValue = grid;
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cParameterPointGrid3::WriteTracks(bool addKeys) {
-    cKeyList* keys = Keys();
-    if (keys == nullptr) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    keys->BeginChange();
-    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i) {
-        WriteTrack(i, PointGridArgs(mValue.Point(i)));
-        if (addKeys) {
-            AddTrackKey(i);
-        }
-    }
-    keys->EndChange();
-}
-
-void cParameterPointGrid3::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    WriteTracks(true);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cParameterPointGrid3::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    WriteTracks(false);
-}
-
-void cParameterPointGrid3::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    cPointGrid3D grid = mValue;
-    ReadTracks(grid, true, time);
-    Clamp(grid, 0);
-    mValue = grid;
-}
-
-cPointGrid3D cParameterPointGrid3::ValueAt(double time) {
-    cPointGrid3D grid = mValue;
-    if (IsAnimated()) {
-        ReadTracks(grid, true, time);
-        Clamp(grid, 0);
-    }
-    return grid;
+    return true;
 }
 
 } // namespace nFilterStack

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 #include "foundation/matrix.h"
 
 namespace nFilterStack {
@@ -47,7 +47,7 @@ namespace nFilterStack {
 // What the 2D and 3D point share: one point track (key type 5) whose id is the shared point id of the number the
 // filter gives, holding the position and the interpolation mode; a lock per coordinate that keeps it when a value is
 // set from outside (reading the track overwrites every coordinate).
-template <class T> class cPathPointParameter : public cSimpleParameter<T> {
+template <class T> class cPathPointParameter : public cTrackedParameter<T> {
 public:
     ~cPathPointParameter() override;
 
@@ -57,11 +57,8 @@ public:
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     // Keeps the shared id of the first number and creates the point track named after the parameter.
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
+    // Without a key list the point stores nothing and tells no one.
     void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    T ValueAt(double time) override;
     // Locked coordinates keep their value; the mode is always taken. The listeners hear of it also when not animated.
     void SetValue(const T& value, tPassThrough a = 0) override;
     void SetValueNoKey(const T& value, tPassThrough a = 0) override;
@@ -77,6 +74,13 @@ public:
 protected:
     cPathPointParameter(cFilter* filter, const cWString& name, int32_t typeCode, const T& defaultPoint,
                         bool notAnimated, int32_t keyTrackId, int32_t editorStyle, const cWString& label);
+
+    int32_t TrackCount() const override { return 1; }
+    cKeyArgs TrackValue(const T& value, int32_t index) const override;
+    // The position; a refresh takes the interpolation mode of the track as well.
+    bool ReadTracks(T& value, const double* time) const override;
+    // The position, then the mode into the track's interpolation.
+    void WriteTracks(bool addKeys) override;
 
 private:
     // The incoming point with the locked coordinates of the current value.
@@ -118,7 +122,7 @@ public:
 
 // A grid point with four handles (the wrapping grid's source and destination grids): five point tracks named
 // "Center", "Handle 1" to "Handle 4", numbered by the filter. The tracks keep the interpolation they are made with.
-class cParameterPointGrid3 : public cSimpleParameter<cPointGrid3D> {
+class cParameterPointGrid3 : public cTrackedParameter<cPointGrid3D> {
 public:
     cParameterPointGrid3(cFilter* filter, const cWString& name, const cPointGrid3D& defaultPoint, bool notAnimated,
                          int32_t editorStyle, const cWString& label);
@@ -128,16 +132,13 @@ public:
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cPointGrid3D ValueAt(double time) override;
 
-private:
-    // Reads the five tracks (current values, or at the time) into the grid; tracks that cannot be read leave theirs.
-    void ReadTracks(cPointGrid3D& grid, bool atTime, double time) const;
-    void WriteTracks(bool addKeys);
+protected:
+    // The five points, in the order of the tracks.
+    int32_t TrackCount() const override { return cPointGrid3D::kPointCount; }
+    cKeyArgs TrackValue(const cPointGrid3D& grid, int32_t index) const override;
+    // Tracks that cannot be read leave their points.
+    bool ReadTracks(cPointGrid3D& grid, const double* time) const override;
 };
 
 } // namespace nFilterStack

@@ -11,8 +11,8 @@ namespace nFilterStack {
 cParameterRotationHPB::cParameterRotationHPB(cFilter* filter, const cWString& name, int32_t typeCode,
                                              const cRotationAlign& defaultValue, bool notAnimated, int32_t keyTrackId,
                                              int32_t counterKind, int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<cRotationAlign>(filter, name, typeCode, notAnimated, 0, editorStyle, label, cWString(),
-                                       defaultValue, cRotationAlign{}) {
+    : cTrackedParameter<cRotationAlign>(filter, name, typeCode, notAnimated, 0, editorStyle, label, cWString(),
+                                        defaultValue, cRotationAlign{}) {
     AddKeyTrackId(keyTrackId, counterKind);
 }
 
@@ -36,77 +36,18 @@ bool cParameterRotationHPB::Save(cConfigFile& file, const cWString& section, con
     return cParameter::Save(file, section, prefix);
 }
 
-void cParameterRotationHPB::CreateAngleTrack(const cValueArray<int32_t>& ids, int32_t kindConstant) {
-    cValueArray<int32_t> own;
-    own.Append(SharedTrackId(kindConstant, ids.Count() > 0 ? ids[0] : 0));
-    TakeKeyTrackIds(own);
-    cAutoKeyOff autoKeyOff;
-    CreateOwnTrack(0, kKeyTypeReal, cKeyArgs::Real(mValue.angle));
+cKeyArgs cParameterRotationHPB::TrackValue(const cRotationAlign& value, int32_t index) const {
+    (void)index;
+    return cKeyArgs::Real(value.angle);
 }
 
-void cParameterRotationHPB::Refresh() {
-    if (NotAnimated()) {
-        return;
-    }
-    cParameter::Refresh();
+bool cParameterRotationHPB::ReadTracks(cRotationAlign& value, const double* time) const {
     cKeyArgs args;
-    if (ReadTrack(0, &args)) {
-        cRotationAlign value = mValue;
-        value.angle = args.d[0];
-        Clamp(value, 0);
-        mValue = value;
+    if (!ReadTrackAt(0, time, &args)) {
+        return false;
     }
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cParameterRotationHPB::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, cKeyArgs::Real(mValue.angle));
-    AddTrackKey(0);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cParameterRotationHPB::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTrack(0, cKeyArgs::Real(mValue.angle));
-}
-
-void cParameterRotationHPB::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    cKeyArgs args;
-    if (EvaluateTrackAt(0, time, &args)) {
-        cRotationAlign value = mValue;
-        value.angle = args.d[0];
-        Clamp(value, 0);
-        mValue = value;
-    }
-}
-
-cRotationAlign cParameterRotationHPB::ValueAt(double time) {
-    cRotationAlign value = mValue;
-    cKeyArgs args;
-    if (IsAnimated() && EvaluateTrackAt(0, time, &args)) {
-        value.angle = args.d[0];
-        Clamp(value, 0);
-    }
-    return value;
+    value.angle = args.d[0];
+    return true;
 }
 
 void cParameterRotationHPB::SetValue(const cRotationAlign& value, tPassThrough a) {
@@ -144,7 +85,7 @@ cParameterRotationH::cParameterRotationH(cFilter* filter, const cWString& name, 
 cParameterRotationH::~cParameterRotationH() = default;
 
 void cParameterRotationH::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    CreateAngleTrack(ids, kSharedTrackRotationH);
+    CreateSharedTrack(ids, kSharedTrackRotationH, kKeyTypeReal);
 }
 
 cParameterRotationP::cParameterRotationP(cFilter* filter, const cWString& name, const cRotationAlign& defaultValue,
@@ -156,7 +97,7 @@ cParameterRotationP::cParameterRotationP(cFilter* filter, const cWString& name, 
 cParameterRotationP::~cParameterRotationP() = default;
 
 void cParameterRotationP::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    CreateAngleTrack(ids, kSharedTrackRotationP);
+    CreateSharedTrack(ids, kSharedTrackRotationP, kKeyTypeReal);
 }
 
 cParameterRotationB::cParameterRotationB(cFilter* filter, const cWString& name, const cRotationAlign& defaultValue,
@@ -168,7 +109,7 @@ cParameterRotationB::cParameterRotationB(cFilter* filter, const cWString& name, 
 cParameterRotationB::~cParameterRotationB() = default;
 
 void cParameterRotationB::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    CreateAngleTrack(ids, kSharedTrackAngle);
+    CreateSharedTrack(ids, kSharedTrackAngle, kKeyTypeReal);
 }
 
 } // namespace nFilterStack

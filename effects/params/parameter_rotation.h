@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 
 // One angle of a 3D orientation, in degrees (neither wrapped nor limited), and the align flag that travels with it.
 struct cRotationAlign {
@@ -18,7 +18,7 @@ namespace nFilterStack {
 // id of the kind for the number the filter gives, so that rotation keys paste between filters; the align flag has
 // no track, is saved beside the angle and comes with every value ValueAt answers. The consumer turns the degrees
 // into radians.
-class cParameterRotationHPB : public cSimpleParameter<cRotationAlign> {
+class cParameterRotationHPB : public cTrackedParameter<cRotationAlign> {
 public:
     ~cParameterRotationHPB() override;
 
@@ -27,11 +27,6 @@ public:
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     // "_angle" with six significant digits and "_align" as "1" or "0".
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cRotationAlign ValueAt(double time) override;
     // The program's setter (the 3D handle on the canvas): stores, pushes the angle into the track, stores the key
     // when the angle has keys, and tells the change callback and the value hook.
     void SetValue(const cRotationAlign& value, tPassThrough a = 0) override;
@@ -47,8 +42,10 @@ protected:
     cParameterRotationHPB(cFilter* filter, const cWString& name, int32_t typeCode, const cRotationAlign& defaultValue,
                           bool notAnimated, int32_t keyTrackId, int32_t counterKind, int32_t editorStyle,
                           const cWString& label);
-    // Keeps the shared id of the kind's constant for the first number and creates the real track with the angle.
-    void CreateAngleTrack(const cValueArray<int32_t>& ids, int32_t kindConstant);
+    // The angle alone, in one real track.
+    int32_t TrackCount() const override { return 1; }
+    cKeyArgs TrackValue(const cRotationAlign& value, int32_t index) const override;
+    bool ReadTracks(cRotationAlign& value, const double* time) const override;
 
 private:
     bool mLocked = false;

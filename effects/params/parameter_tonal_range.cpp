@@ -54,11 +54,13 @@ cSMHRange OrderedSMHRange(const cSMHRange& old, const double values[4]) {
 
 cParameterSMHRange::cParameterSMHRange(cFilter* filter, const cWString& name, const cSMHRange& defaultRange,
                                        bool notAnimated, int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<cSMHRange>(filter, name, kParameterTypeSMHRange, notAnimated, 0, editorStyle, label, cWString(),
-                                  defaultRange, cSMHRange{0.0, 0.5, 0.5, 1.0}) {
+    : cTrackedParameter<cSMHRange>(filter, name, kParameterTypeSMHRange, notAnimated, 0, editorStyle, label,
+                                   cWString(), defaultRange, cSMHRange{0.0, 0.5, 0.5, 1.0}) {
     for (int32_t i = 0; i < 4; ++i) {
         AddKeyTrackId(0, kCounterKindPlain);
     }
+    // A refresh caused by writing the fields into their tracks waits until all four are written.
+    HoldRefreshWhileWriting();
 }
 
 cParameterSMHRange::~cParameterSMHRange() = default;
@@ -81,97 +83,21 @@ bool cParameterSMHRange::Save(cConfigFile& file, const cWString& section, const 
 }
 
 void cParameterSMHRange::SetKeyTrackIds(const cValueArray<int32_t>& ids) {
-    TakeKeyTrackIds(ids);
-    cKeyList* keys = Keys();
-    if (keys == nullptr) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    for (int32_t i = 0; i < 4 && i < ids.Count(); ++i) {
-        if (ids[i] != 0) {
-            keys->CreateTrack(ids[i], kToneTrackNames[i], kKeyTypeReal, cKeyArgs::Real(ToneField(mValue, i)));
-        }
-    }
+    CreateNamedTracks(ids, kToneTrackNames, kKeyTypeReal);
 }
 
-cSMHRange cParameterSMHRange::RangeFromTracks(bool atTime, double time) const {
+cKeyArgs cParameterSMHRange::TrackValue(const cSMHRange& range, int32_t index) const {
+    return cKeyArgs::Real(ToneField(range, index));
+}
+
+bool cParameterSMHRange::ReadTracks(cSMHRange& range, const double* time) const {
     double values[4];
     for (int32_t i = 0; i < 4; ++i) {
         cKeyArgs args;
-        const bool read = atTime ? EvaluateTrackAt(i, time, &args) : ReadTrack(i, &args);
-        values[i] = read ? args.d[0] : ToneField(mValue, i);
+        values[i] = ReadTrackAt(i, time, &args) ? args.d[0] : ToneField(range, i);
     }
-    return OrderedSMHRange(mValue, values);
-}
-
-void cParameterSMHRange::Refresh() {
-    if (NotAnimated() || mStoring) {
-        return;
-    }
-    RefreshKeyState();
-    cSMHRange range = RangeFromTracks(false, 0.0);
-    Clamp(range, 0);
-    mValue = range;
-    NotifyChanged(0);
-    CallValueHook();
-}
-
-void cParameterSMHRange::EvaluateAt(double time, double unwrappedTime) {
-    (void)unwrappedTime;
-    if (NotAnimated()) {
-        return;
-    }
-    cSMHRange range = RangeFromTracks(true, time);
-    Clamp(range, 0);
-    mValue = range;
-}
-
-cSMHRange cParameterSMHRange::ValueAt(double time) {
-    if (NotAnimated()) {
-        return mValue;
-    }
-    cSMHRange range = RangeFromTracks(true, time);
-    Clamp(range, 0);
-    return range;
-}
-
-void cParameterSMHRange::WriteTracks(bool addKeys) {
-    // As for the histogram: a refresh caused by one track write waits until the last track holds its new value.
-    const cSMHRange range = mValue;
-    mStoring = true;
-    for (int32_t i = 0; i < 4; ++i) {
-        if (i == 3) {
-            mStoring = false;
-        }
-        WriteTrack(i, cKeyArgs::Real(ToneField(range, i)));
-        if (addKeys) {
-            AddTrackKey(i);
-        }
-    }
-}
-
-void cParameterSMHRange::StoreKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTracks(true);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-}
-
-void cParameterSMHRange::NotifyValueChanged(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    if (NotAnimated()) {
-        NotifyChanged(0);
-        CallValueHook();
-        return;
-    }
-    cAutoKeyOff autoKeyOff;
-    WriteTracks(false);
+    range = OrderedSMHRange(range, values);
+    return true;
 }
 
 } // namespace nFilterStack

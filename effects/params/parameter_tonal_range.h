@@ -1,5 +1,5 @@
 #pragma once
-#include "effects/params/parameter.h"
+#include "effects/params/parameter_tracks.h"
 
 namespace nFilterStack {
 
@@ -24,7 +24,7 @@ struct cSMHRange {
 cSMHRange OrderedSMHRange(const cSMHRange& old, const double values[4]);
 
 // A tonal range animated on four real tracks ("Shadows", "MidTones Min", "MidTones Max", "HighLights").
-class cParameterSMHRange : public cSimpleParameter<cSMHRange> {
+class cParameterSMHRange : public cTrackedParameter<cSMHRange> {
 public:
     // The four key-track ids start at 0 (the filter numbers them).
     cParameterSMHRange(cFilter* filter, const cWString& name, const cSMHRange& defaultRange, bool notAnimated,
@@ -37,22 +37,14 @@ public:
     // The four numbers with six significant digits.
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
-    void Refresh() override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void NotifyValueChanged(tPassThrough a = 0, tPassThrough b = 0) override;
-    void EvaluateAt(double time, double unwrappedTime) override;
-    cSMHRange ValueAt(double time) override;
 
-    // True while StoreKey or NotifyValueChanged has written only some of the four tracks.
-    bool Storing() const { return mStoring; }
-
-private:
-    // The range the four tracks give (current values, or at the time), ordered against the range held. A track that
-    // cannot be read gives the held field.
-    cSMHRange RangeFromTracks(bool atTime, double time) const;
-    void WriteTracks(bool addKeys);
-
-    bool mStoring = false;
+protected:
+    // The four fields, in the order of the tracks.
+    int32_t TrackCount() const override { return 4; }
+    cKeyArgs TrackValue(const cSMHRange& range, int32_t index) const override;
+    // The range the four tracks give, ordered against the range held. A track that cannot be read gives the held
+    // field.
+    bool ReadTracks(cSMHRange& range, const double* time) const override;
 };
 
 } // namespace nFilterStack
