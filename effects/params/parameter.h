@@ -261,14 +261,7 @@ public:
     // The program's setter: clamps, stores, pushes the value into the tracks, and stores the key at the current
     // time when the parameter has keys.
     virtual void SetValue(const T& value, tPassThrough a = 0) {
-        T v = value;
-        Clamp(v, a);
-        mValue = v;
-        BeginStackChange();
-        NotifyValueChanged(a, 0);
-        EndStackChange();
-        Refresh();
-        CommitKey(a, 0);
+        ApplyValue(value, a);
         if (IsAnimated()) {
             NotifyChanged(0);
             CallValueHook();
@@ -304,6 +297,19 @@ public:
     virtual T StepValue() { return mStepValue; }
 
 protected:
+    // SetValue up to the listeners: clamps, stores, pushes the value into the tracks (one change of the filter's
+    // stack), refreshes, and stores the key at the current time when the parameter has keys.
+    void ApplyValue(const T& value, tPassThrough a) {
+        T v = value;
+        Clamp(v, a);
+        mValue = v;
+        BeginStackChange();
+        NotifyValueChanged(a, 0);
+        EndStackChange();
+        Refresh();
+        CommitKey(a, 0);
+    }
+
     T mValue;
     T mBackup;
     T mStepValue;

@@ -11,7 +11,7 @@ namespace nFilterStack {
 cParameterAngle::cParameterAngle(cFilter* filter, const cWString& name, double defaultAngle, bool notAnimated,
                                  int32_t keyTrackNumber, int32_t editorStyle, const cWString& label)
     : cValueTrackParameter<double>(filter, name, kParameterTypeAngle, notAnimated, 0, editorStyle, label, cWString(),
-                               defaultAngle, 1.0) {
+                                   defaultAngle, 1.0) {
     AddKeyTrackId(keyTrackNumber, kCounterKindAngle);
 }
 

@@ -309,6 +309,21 @@ TEST(ParameterArrayVectorTest, ValueKeysCopiesAndStoredText) {
     }
 }
 
+// Each element's track write is reported on its own, and a refresh it causes reads the tracks still to be written as
+// they were: the writes that follow still carry the new grid, and so does the key.
+TEST(ParameterArrayVectorTest, RefreshesDuringTheTrackWritesKeepTheNewGrid) {
+    cTestFilter filter;
+    cParameterArrayVector* grid = AddGrid(filter, NumberedGrid(3, 2, 0.0), false, 0);
+    filter.At(0.0);
+    grid->ToggleKey();
+    nParameterTest::cRefreshOnKeyChange refreshing(*grid);
+
+    grid->SetValue(NumberedGrid(3, 2, 5.0)); // stores the key at frame 0 again
+    EXPECT_EQ(Text(grid->Value()), Text(NumberedGrid(3, 2, 5.0)));
+    grid->EvaluateAt(0.0, 0.0);
+    EXPECT_EQ(Text(grid->Value()), Text(NumberedGrid(3, 2, 5.0)));
+}
+
 TEST(ParameterArrayVectorTest, LoadingAnotherSizeMakesTheTracksAgainFromTheFirstId) {
     cKeyedFilter source;
     cParameterArrayVector* saved = AddGrid(source, NumberedGrid(2, 2, 1.0), false, 40);

@@ -7,7 +7,7 @@ namespace nFilterStack {
 cParameterBool::cParameterBool(cFilter* filter, const cWString& name, bool defaultValue, bool notAnimated,
                                int32_t keyTrackId, int32_t editorStyle, const cWString& label)
     : cValueTrackParameter<bool>(filter, name, kParameterTypeBool, notAnimated, 0, editorStyle, label, cWString(),
-                             defaultValue, true) {
+                                 defaultValue, true) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
 

@@ -403,30 +403,16 @@ TEST_F(ChannelRangeTest, KeysOnAllFourTracksEvaluateBetweenThemInOrder) {
     }
 }
 
-// A key list whose change report refreshes the parameter, as the filter does for the track's owner.
-cParameterColorChannelRange* gRefreshed = nullptr;
-void RefreshOnChange(cKeyList* list, int32_t id) {
-    (void)list;
-    (void)id;
-    if (gRefreshed != nullptr) {
-        gRefreshed->Refresh();
-    }
-}
-
 TEST_F(ChannelRangeTest, RefreshesDuringTheWritesDoNotMixOldAndNewPositions) {
     Make({0.1, 0.2, 0.3, 0.4, true});
     mFilter.At(0.0);
     mRange->ToggleKey();
-    gRefreshed = mRange;
-    mFilter.KeyList()->changeHook = &RefreshOnChange;
+    nParameterTest::cRefreshOnKeyChange refreshing(*mRange);
 
     mRange->SetValue({0.5, 0.6, 0.7, 0.8, true}); // stores the key at frame 0 again
     EXPECT_EQ(Text(mRange->Value()), "0.5 0.6 0.7 0.8 1");
     mRange->EvaluateAt(0.0, 0.0);
     EXPECT_EQ(Text(mRange->Value()), "0.5 0.6 0.7 0.8 1");
-
-    mFilter.KeyList()->changeHook = nullptr;
-    gRefreshed = nullptr;
 }
 
 TEST_F(ChannelRangeTest, LoadKeepsThePositionsAsReadAndSaveWritesThemBack) {

@@ -30,7 +30,7 @@ cParameterDouble::cParameterDouble(cFilter* filter, const cWString& name, double
                                    int32_t keyTrackId, int32_t editorStyle, const cWString& label,
                                    const cWString& unitText, double stepValue)
     : cValueTrackParameter<double>(filter, name, kParameterTypeDouble, notAnimated, 0, editorStyle, label, unitText,
-                               defaultValue, stepValue) {
+                                   defaultValue, stepValue) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
 
@@ -115,8 +115,8 @@ cParameterBoundedDoubleVariation::cParameterBoundedDoubleVariation(cFilter* filt
                                                                    double maximum, bool notAnimated, int32_t unused,
                                                                    int32_t editorStyle, const cWString& label,
                                                                    const cWString& unitText)
-    : cTrackedParameter<cDoubleVariation>(filter, name, kParameterTypeDoubleVariation, notAnimated, unused,
-                                          editorStyle, label, unitText, initial, cDoubleVariation()),
+    : cTrackedParameter<cDoubleVariation>(filter, name, kParameterTypeDoubleVariation, notAnimated, unused, editorStyle,
+                                          label, unitText, initial, cDoubleVariation()),
       mMinimum(minimum), mMaximum(maximum), mProfile(profile) {
     // The filter numbers both tracks.
     AddKeyTrackId(0, kCounterKindPlain);

@@ -81,7 +81,6 @@ protected:
     bool ReadTracks(cDoubleVariation& value, const double* time) const override;
 
 private:
-
     double mMinimum;
     double mMaximum;
     cProfile mProfile;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effects/keys/key_list.h"
+#include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/internal/parameter_test_support.h"
 #include "foundation/config_file.h"
 
@@ -295,6 +296,22 @@ TEST(ParameterDoubleTest, VariationAnimatesBothPartsIndependently) {
     EXPECT_EQ(p->ToggleKey(), kKeyStateAnimated);
     EXPECT_EQ(filter.KeyList()->KeyCount(11), 1);
     EXPECT_EQ(filter.KeyList()->KeyCount(12), 1);
+}
+
+// The value's track write is reported before the variation's, and a refresh it causes reads the old variation: the
+// variation written next is still the new one, and so is the key.
+TEST(ParameterDoubleTest, RefreshesDuringTheTrackWritesKeepBothNewParts) {
+    cKeyedFilter filter;
+    cParameterBoundedDoubleVariation* p = AddVariation(filter, {1.0, 2.0}, 0.0, 10.0);
+    KeyAt(*p, 0.0, cDoubleVariation{1.0, 2.0});
+    nParameterTest::cRefreshOnKeyChange refreshing(*p);
+
+    p->SetValue({6.0, 3.0}); // stores the key at frame 0 again
+    EXPECT_DOUBLE_EQ(p->Value().value, 6.0);
+    EXPECT_DOUBLE_EQ(p->Value().variation, 3.0);
+    p->EvaluateAt(0.0, 0.0);
+    EXPECT_DOUBLE_EQ(p->Value().value, 6.0);
+    EXPECT_DOUBLE_EQ(p->Value().variation, 3.0);
 }
 
 TEST(ParameterDoubleTest, TracksAreStoredByPlaceAndEarlierFilesNamingTheirIdsStillLoad) {

@@ -21,14 +21,14 @@ using nFilterStack::cParameterInteger;
 using nFilterStack::kHistogramChannelBlue;
 using nFilterStack::kHistogramChannelNone;
 using nFilterStack::kHistogramChannelRed;
-using nFilterStack::kKeyStateAnimated;
-using nFilterStack::kKeyStateAtKey;
 using nFilterStack::kKeyStateNone;
 using nFilterStack::kParameterTypeHistogram;
 using nParameterTest::cCallbackCounter;
+using nParameterTest::cRefreshOnKeyChange;
 using nParameterTest::cTestFilter;
+using nParameterTest::EvaluatedInSnapshot;
 using nParameterTest::GoTo;
-using nParameterTest::KeyAt;
+using nParameterTest::KeyFirstAndLast;
 
 const cWString kHistogramSection(u"Filter");
 
@@ -138,18 +138,8 @@ TEST(HistogramParameterTest, ValueKeysCopiesAndFileRoundTrip) {
         p->SetValue(c.first);
         EXPECT_EQ(p->Value(), c.first);
         EXPECT_GT(counter.hooks, 0);
-        if (c.notAnimated) {
-            EXPECT_EQ(p->ToggleKey(), kKeyStateNone);
-            p->SetValue(c.last);
-            EXPECT_EQ(p->KeyCount(), 0);
-            EXPECT_EQ(filter.KeyList()->TrackIdAt(0), 0);
-        } else {
-            KeyAt(*p, 1.0, c.first);
-            KeyAt(*p, 10.0, c.last);
-            EXPECT_EQ(p->KeyState(), kKeyStateAtKey);
-            for (int i = 0; i < 8; ++i) {
-                EXPECT_EQ(filter.KeyList()->KeyCount(p->KeyTrackIds()[i]), 2) << i;
-            }
+        KeyFirstAndLast(filter, *p, c.first, c.last, c.notAnimated);
+        if (!c.notAnimated) {
             EXPECT_EQ(counter.changes1 > 0, true);
         }
         EXPECT_EQ(HistogramText(p->ValueAt(5.0)), c.atFive);
@@ -160,11 +150,7 @@ TEST(HistogramParameterTest, ValueKeysCopiesAndFileRoundTrip) {
         copy.SetInputLevel(1, 3);
         EXPECT_EQ(p->Value(), c.last);
         EXPECT_FALSE(copy == p->Value());
-        p->SnapshotValue(1, 10);
-        p->EvaluateAt(5.0, 5.0);
-        EXPECT_EQ(HistogramText(p->Value()), c.atFive);
-        p->RestoreValue(1, 10);
-        EXPECT_EQ(p->Value(), c.last);
+        EXPECT_EQ(HistogramText(EvaluatedInSnapshot(*p, 5.0)), c.atFive);
         if (!c.notAnimated) {
             EXPECT_EQ(p->ValueAt(1.0), c.first);
             EXPECT_EQ(p->ValueAt(10.0), c.last);
@@ -263,32 +249,18 @@ TEST(HistogramParameterTest, LevelsReadFromTheTracksPassTheSettersAgainstTheValu
     }
 }
 
-// A key list whose change report refreshes the parameter, as the key list editor does for the track's owner.
-cParameterHistogram* gRefreshedHistogram = nullptr;
-void RefreshHistogramOnChange(cKeyList* list, int32_t id) {
-    (void)list;
-    (void)id;
-    if (gRefreshedHistogram != nullptr) {
-        gRefreshedHistogram->Refresh();
-    }
-}
-
 TEST(HistogramParameterTest, RefreshesDuringTheTrackWritesDoNotMixOldAndNewLevels) {
     cTestFilter filter;
     cParameterHistogram* p = AddHistogram(filter, cHistogram(), false);
     GoTo(*p, 0.0);
     p->ToggleKey();
-    gRefreshedHistogram = p;
-    filter.KeyList()->changeHook = &RefreshHistogramOnChange;
+    cRefreshOnKeyChange refreshing(*p);
 
     const cHistogram edited = HistogramOf(4, {10, 20, 30, 40}, {50, 60, 70, 80});
     p->SetValue(edited); // stores the key at frame 0 again
     EXPECT_EQ(HistogramText(p->Value()), HistogramText(edited));
     p->EvaluateAt(0.0, 0.0);
     EXPECT_EQ(HistogramText(p->Value()), HistogramText(edited));
-
-    filter.KeyList()->changeHook = nullptr;
-    gRefreshedHistogram = nullptr;
 }
 
 TEST(HistogramParameterTest, PublishedImageExistsOnlyInsideTheChangeCallback) {

@@ -27,7 +27,7 @@ cParameterInteger::cParameterInteger(cFilter* filter, const cWString& name, int3
                                      int32_t keyTrackId, int32_t editorStyle, const cWString& label,
                                      const cWString& unitText)
     : cValueTrackParameter<int>(filter, name, kParameterTypeInteger, notAnimated, 0, editorStyle, label, unitText,
-                            defaultValue, 1) {
+                                defaultValue, 1) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
 
@@ -94,7 +94,7 @@ void cParameterBoundedInteger::SetRange(int32_t minimum, int32_t maximum) {
 cParameterTimeCode::cParameterTimeCode(cFilter* filter, const cWString& name, int32_t defaultValue, bool notAnimated,
                                        int32_t keyTrackId, int32_t editorStyle, const cWString& label)
     : cValueTrackParameter<int>(filter, name, kParameterTypeTimeCode, notAnimated, 0, editorStyle, label, cWString(),
-                            defaultValue, 1) {
+                                defaultValue, 1) {
     AddKeyTrackId(keyTrackId, kCounterKindPlain);
 }
 

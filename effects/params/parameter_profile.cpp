@@ -61,14 +61,7 @@ cProfile cParameterProfile::ValueAt(double time) {
 }
 
 void cParameterProfile::SetValue(const cProfile& value, tPassThrough a) {
-    cProfile copy = value;
-    Clamp(copy, a);
-    mValue = copy;
-    BeginStackChange();
-    NotifyValueChanged(a, 0);
-    EndStackChange();
-    Refresh();
-    CommitKey(a, 0);
+    ApplyValue(value, a);
     NotifyChanged(0);
     CallValueHook();
 }

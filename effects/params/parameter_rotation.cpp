@@ -51,14 +51,7 @@ bool cParameterRotationHPB::ReadTracks(cRotationAlign& value, const double* time
 }
 
 void cParameterRotationHPB::SetValue(const cRotationAlign& value, tPassThrough a) {
-    cRotationAlign v = value;
-    Clamp(v, a);
-    mValue = v;
-    BeginStackChange();
-    NotifyValueChanged(a, 0);
-    EndStackChange();
-    Refresh();
-    CommitKey(a, 0);
+    ApplyValue(value, a);
     NotifyChanged(0);
     CallValueHook();
 }

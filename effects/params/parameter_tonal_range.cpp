@@ -54,8 +54,8 @@ cSMHRange OrderedSMHRange(const cSMHRange& old, const double values[4]) {
 
 cParameterSMHRange::cParameterSMHRange(cFilter* filter, const cWString& name, const cSMHRange& defaultRange,
                                        bool notAnimated, int32_t editorStyle, const cWString& label)
-    : cTrackedParameter<cSMHRange>(filter, name, kParameterTypeSMHRange, notAnimated, 0, editorStyle, label,
-                                   cWString(), defaultRange, cSMHRange{0.0, 0.5, 0.5, 1.0}) {
+    : cTrackedParameter<cSMHRange>(filter, name, kParameterTypeSMHRange, notAnimated, 0, editorStyle, label, cWString(),
+                                   defaultRange, cSMHRange{0.0, 0.5, 0.5, 1.0}) {
     for (int32_t i = 0; i < 4; ++i) {
         AddKeyTrackId(0, kCounterKindPlain);
     }

@@ -19,13 +19,14 @@ namespace {
 
 using nFilterStack::cParameterSMHRange;
 using nFilterStack::cSMHRange;
-using nFilterStack::kKeyStateAtKey;
 using nFilterStack::kKeyStateNone;
 using nFilterStack::kParameterTypeSMHRange;
 using nFilterStack::OrderedSMHRange;
 using nParameterTest::cCallbackCounter;
+using nParameterTest::cRefreshOnKeyChange;
 using nParameterTest::cTestFilter;
-using nParameterTest::KeyAt;
+using nParameterTest::EvaluatedInSnapshot;
+using nParameterTest::KeyFirstAndLast;
 
 const cWString kToneSection(u"Filter");
 
@@ -125,19 +126,7 @@ TEST(TonalRangeParameterTest, ValueKeysCopiesAndFileRoundTrip) {
 
         p->SetValue(c.first);
         EXPECT_EQ(p->Value(), c.first);
-        if (c.notAnimated) {
-            EXPECT_EQ(p->ToggleKey(), kKeyStateNone);
-            p->SetValue(c.last);
-            EXPECT_EQ(p->KeyCount(), 0);
-            EXPECT_EQ(filter.KeyList()->TrackIdAt(0), 0);
-        } else {
-            KeyAt(*p, 1.0, c.first);
-            KeyAt(*p, 10.0, c.last);
-            EXPECT_EQ(p->KeyState(), kKeyStateAtKey);
-            for (int i = 0; i < 4; ++i) {
-                EXPECT_EQ(filter.KeyList()->KeyCount(p->KeyTrackIds()[i]), 2) << i;
-            }
-        }
+        KeyFirstAndLast(filter, *p, c.first, c.last, c.notAnimated);
         EXPECT_EQ(p->Value(), c.last);
         EXPECT_EQ(ToneText(p->ValueAt(5.0)), c.atFive);
 
@@ -145,11 +134,7 @@ TEST(TonalRangeParameterTest, ValueKeysCopiesAndFileRoundTrip) {
         copy.shadows = 0.01;
         EXPECT_EQ(p->Value(), c.last);
         EXPECT_FALSE(copy == p->Value());
-        p->SnapshotValue(1, 10);
-        p->EvaluateAt(5.0, 5.0);
-        EXPECT_EQ(ToneText(p->Value()), c.atFive);
-        p->RestoreValue(1, 10);
-        EXPECT_EQ(p->Value(), c.last);
+        EXPECT_EQ(ToneText(EvaluatedInSnapshot(*p, 5.0)), c.atFive);
 
         cConfigFile saved;
         EXPECT_TRUE(p->Save(saved, kToneSection, cWString(u"T")));
@@ -202,30 +187,17 @@ TEST(TonalRangeParameterTest, StoredNumbersLoadAsReadAndBadOnesAsZero) {
     }
 }
 
-cParameterSMHRange* gRefreshedTone = nullptr;
-void RefreshToneOnChange(cKeyList* list, int32_t id) {
-    (void)list;
-    (void)id;
-    if (gRefreshedTone != nullptr) {
-        gRefreshedTone->Refresh();
-    }
-}
-
 TEST(TonalRangeParameterTest, RefreshesDuringTheTrackWritesDoNotMixOldAndNewFields) {
     cTestFilter filter;
     cParameterSMHRange* p = AddTone(filter, {0.1, 0.2, 0.3, 0.4}, false);
     filter.At(0.0);
     p->ToggleKey();
-    gRefreshedTone = p;
-    filter.KeyList()->changeHook = &RefreshToneOnChange;
+    cRefreshOnKeyChange refreshing(*p);
 
     p->SetValue({0.5, 0.6, 0.7, 0.8});
     EXPECT_EQ(ToneText(p->Value()), "0.5 0.6 0.7 0.8");
     p->EvaluateAt(0.0, 0.0);
     EXPECT_EQ(ToneText(p->Value()), "0.5 0.6 0.7 0.8");
-
-    filter.KeyList()->changeHook = nullptr;
-    gRefreshedTone = nullptr;
 }
 
 } // namespace

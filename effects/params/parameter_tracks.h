@@ -129,6 +129,8 @@ template <class T> void cTrackedParameter<T>::WriteTracks(bool addKeys) {
         }
         keys->BeginChange();
     }
+    // A refresh caused by one track's write may change the value held before the later tracks are written: they
+    // take the value as it was when the writing began.
     const T value = this->mValue;
     const int32_t count = TrackCount();
     mStoring = mHoldRefresh && count > 1;

@@ -1,11 +1,14 @@
 #pragma once
-// A filter for the tests of the colour, enumeration and group parameters: it numbers key tracks automatically, holds
-// its own key list and counts how often an editor's change reached it. Keys are placed with the key list's time, the
-// way the key buttons place them.
+// A filter for the tests of the parameter kinds: it numbers key tracks automatically, holds its own key list and
+// counts how often an editor's change reached it. Keys are placed with the key list's time, the way the key buttons
+// place them. Then helpers the kinds' tests share.
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "effects/filters/filter.h"
 #include "effects/keys/key_list.h"
+#include "effects/params/internal/parameter_test_support.h"
 #include "effects/params/parameter.h"
 #include "foundation/guid.h"
 
@@ -46,5 +49,67 @@ struct cCallbackCounter {
         parameter.SetValueHook([this] { ++hooks; });
     }
 };
+
+// While it lives, every change report of the parameter's key list refreshes the parameter, as an owner that follows
+// the tracks would: a refresh in the middle of a write of several tracks shows whether it reads a mix of old and new
+// parts of the value.
+class cRefreshOnKeyChange {
+public:
+    explicit cRefreshOnKeyChange(nFilterStack::cParameter& parameter) : mKeys(parameter.Filter()->KeyList()) {
+        sRefreshed = &parameter;
+        mKeys->changeHook = &RefreshParameter;
+    }
+    ~cRefreshOnKeyChange() {
+        mKeys->changeHook = nullptr;
+        sRefreshed = nullptr;
+    }
+    cRefreshOnKeyChange(const cRefreshOnKeyChange&) = delete;
+    cRefreshOnKeyChange& operator=(const cRefreshOnKeyChange&) = delete;
+
+private:
+    static void RefreshParameter(cKeyList* list, int32_t id) {
+        (void)list;
+        (void)id;
+        if (sRefreshed != nullptr) {
+            sRefreshed->Refresh();
+        }
+    }
+
+    static inline nFilterStack::cParameter* sRefreshed = nullptr;
+    cKeyList* mKeys;
+};
+
+// The keys of a parameter whose first value was just set. Not animated: the key button refuses, and the last value is
+// set without a key or a track. Animated: keys at frames 1 and 10 hold the first and the last value, two keys on each
+// of the parameter's tracks.
+template <class P, class T>
+void KeyFirstAndLast(cTestFilter& filter, P& parameter, const T& first, const T& last, bool notAnimated) {
+    if (notAnimated) {
+        EXPECT_EQ(parameter.ToggleKey(), nFilterStack::kKeyStateNone);
+        parameter.SetValue(last);
+        EXPECT_EQ(parameter.KeyCount(), 0);
+        EXPECT_EQ(filter.KeyList()->TrackIdAt(0), 0);
+        return;
+    }
+    KeyAt(parameter, 1.0, first);
+    KeyAt(parameter, 10.0, last);
+    EXPECT_EQ(parameter.KeyState(), nFilterStack::kKeyStateAtKey);
+    const cValueArray<int32_t> ids = parameter.KeyTrackIds();
+    for (int32_t i = 0; i < ids.Count(); ++i) {
+        EXPECT_EQ(filter.KeyList()->KeyCount(ids[i]), 2) << i;
+    }
+}
+
+// The value a parameter evaluates at the time between a snapshot and a restore; the restore brings back the value
+// held before.
+template <class P> auto EvaluatedInSnapshot(P& parameter, double time) {
+    const auto before = parameter.Value();
+    parameter.SnapshotValue(1, 10);
+    parameter.EvaluateAt(time, time);
+    const auto evaluated = parameter.Value();
+    parameter.RestoreValue(1, 10);
+    EXPECT_EQ(parameter.Value(), before);
+    return evaluated;
+}
 
 } // namespace nParameterTest
