@@ -10,6 +10,7 @@
 #include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/internal/parameter_test_support.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/values/internal/histogram_levels_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
 #include "image/rgba_block.h"
@@ -23,6 +24,7 @@ using nFilterStack::kHistogramChannelNone;
 using nFilterStack::kHistogramChannelRed;
 using nFilterStack::kKeyStateNone;
 using nFilterStack::kParameterTypeHistogram;
+using nHistogramTest::HistogramText;
 using nParameterTest::cCallbackCounter;
 using nParameterTest::cRefreshOnKeyChange;
 using nParameterTest::cTestFilter;
@@ -31,19 +33,6 @@ using nParameterTest::GoTo;
 using nParameterTest::KeyFirstAndLast;
 
 const cWString kHistogramSection(u"Filter");
-
-// "mode | input levels | output levels".
-std::string HistogramText(const cHistogram& h) {
-    std::string text = std::to_string(h.Mode()) + " |";
-    for (int i = 0; i < 4; ++i) {
-        text += " " + std::to_string(h.InputLevel(i));
-    }
-    text += " |";
-    for (int i = 0; i < 4; ++i) {
-        text += " " + std::to_string(h.OutputLevel(i));
-    }
-    return text;
-}
 
 // A value of the mode with the levels set one by one through the setters (in order, so they hold as given when
 // they are in order).

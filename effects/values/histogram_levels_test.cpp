@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "effects/values/internal/histogram_levels_test_support.h"
+
 namespace {
 
 std::string HistogramLevelsText(const cHistogram& h) {
-    std::string text = std::to_string(h.Mode()) + " |";
-    for (int i = 0; i < 4; ++i) {
-        text += " " + std::to_string(h.InputLevel(i));
-    }
-    text += " |";
-    for (int i = 0; i < 4; ++i) {
-        text += " " + std::to_string(h.OutputLevel(i));
-    }
-    return text + " | " + std::to_string(h.ModeCopy());
+    return nHistogramTest::HistogramText(h) + " | " + std::to_string(h.ModeCopy());
 }
 
 TEST(HistogramLevelsTest, ModesSetBothRowsToTheirPreset) {
