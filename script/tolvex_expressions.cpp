@@ -438,7 +438,7 @@ std::u16string_view ViewText(const cStackEntry& entry, const cScriptFrame& frame
     default: {
         const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
         if (value.isText) {
-            return value.text;
+            return value.Text();
         }
         FormatScriptNumber(value.number, scratch);
         return scratch;
@@ -685,7 +685,7 @@ bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression,
             if (st.back().kind == kTokNumber) {
                 target.isText = false;
                 target.number = st.back().number;
-                target.text.clear();
+                target.ClearText();
             } else {
                 StoreConverted(target, st.back(), frame);
             }
@@ -730,7 +730,7 @@ bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression,
             cScriptValue& target = ReferencedValue(st[st.size() - 2], frame);
             target.isText = false;
             target.number = r;
-            target.text.clear();
+            target.ClearText();
             st.pop_back();
             break;
         }
@@ -1250,7 +1250,7 @@ bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expressi
         if (st.back().kind == kTokNumber) {
             value.isText = false;
             value.number = st.back().number;
-            value.text.clear();
+            value.ClearText();
         } else {
             StoreConverted(value, st.back(), frame);
         }
@@ -1341,7 +1341,7 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
     if (textResult) {
         cStackEntry& e = st.emplace_back();
         e.kind = kTokString;
-        e.text = std::move(textResult->text);
+        e.text = std::move(textResult->Text());
     }
     return EvaluateRange(program, expression, frame, base, token, arguments) ? kCompiledWalked : kCompiledFailed;
 }
@@ -1506,7 +1506,7 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
             }
             target->isText = false;
             target->number = a;
-            target->text.clear();
+            target->ClearText();
             out = {0.0, target};
             return kCompiledDone;
         }
@@ -1617,7 +1617,7 @@ int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression
             if (target && CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
                 target->isText = false;
                 target->number = a;
-                target->text.clear();
+                target->ClearText();
                 top -= merged ? 0 : 1;
                 continue;
             }
@@ -1675,7 +1675,7 @@ int32_t EvaluateNumberOrText(cScriptProgram& program, const cScriptExpression& e
             if (CompiledNumber(value, number)) {
                 return kValueNumber;
             }
-            text = value.variable->text;
+            text = value.variable->ReadText();
             return kValueText;
         }
         if (outcome == kCompiledFailed) {
@@ -1754,7 +1754,7 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
             cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
             value.isText = false;
             value.number = number;
-            value.text.clear();
+            value.ClearText();
             return true;
         }
     } else if (expression.shape == kShapeAppendLiteral) {
@@ -1833,7 +1833,7 @@ bool TokenToNumber(const cStackEntry& entry, const cScriptFrame& frame, double& 
             number = value.number;
             return true;
         }
-        return TextToNumber(value.text, true, number);
+        return TextToNumber(value.Text(), true, number);
     }
     }
 }
@@ -1849,7 +1849,7 @@ void TokenToText(const cStackEntry& entry, const cScriptFrame& frame, std::u16st
     default: {
         const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
         if (value.isText) {
-            text = value.text;
+            text = value.Text();
         } else {
             FormatScriptNumber(value.number, text);
         }
@@ -1970,15 +1970,15 @@ bool ParseWholeNumber(const std::u16string& text, double& number) {
     if (TokenToNumber(entry, frame, number)) {
         target.isText = false;
         target.number = number;
-        target.text.clear();
+        target.ClearText();
         return;
     }
     // Only a text fails to read as a number. It is copied into the room the variable kept from its earlier texts
     // (a variable assigned in a loop then allocates nothing); a variable assigned to itself stays as it is.
     const std::u16string& text = entry.kind == kTokString  ? entry.text
-                                 : entry.kind == kTokLocal ? frame[size_t(entry.slot)].text
-                                                           : entry.global->text;
-    target.text = text;
+                                 : entry.kind == kTokLocal ? frame[size_t(entry.slot)].ReadText()
+                                                           : entry.global->ReadText();
+    target.Text() = text;
     target.isText = true;
 }
 
@@ -2006,22 +2006,22 @@ void AppendGrowing(std::u16string& text, std::u16string_view fragment) {
 void ConvertAppended(cScriptValue& target) {
     // A text whose first unit is a letter that cannot start "inf" or "nan" never reads as a number: most appended
     // texts end here without a scan.
-    const char16_t c = target.text[0] | 0x20;
+    const char16_t c = target.Text()[0] | 0x20;
     if (c >= u'a' && c <= u'z' && c != u'i' && c != u'n') {
         return;
     }
     double number;
-    if (ParseWholeNumber(target.text, number)) {
+    if (ParseWholeNumber(target.Text(), number)) {
         target.isText = false;
         target.number = number;
-        target.text.clear();
+        target.ClearText();
     }
 }
 
 } // namespace
 
 void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {
-    AppendGrowing(target.text, fragment);
+    AppendGrowing(target.Text(), fragment);
     ConvertAppended(target);
 }
 
@@ -2031,18 +2031,18 @@ void AppendChainToVariableText(cScriptValue& target, const cScriptExpression& ex
     for (size_t t = 2; t + 1 < expression.size(); t += 2) {
         const cScriptToken& token = expression[t];
         if (token.kind == kTokString) {
-            AppendGrowing(target.text, token.text);
+            AppendGrowing(target.Text(), token.text);
             continue;
         }
         const cScriptValue* value = token.kind == kTokGlobal  ? token.global
                                     : token.kind == kTokLocal ? &frame[size_t(token.slot)]
                                                               : nullptr;
         if (value && value->isText) {
-            AppendGrowing(target.text, value->text);
+            AppendGrowing(target.Text(), value->Text());
             continue;
         }
         FormatScriptNumber(value ? value->number : token.number, scratch);
-        AppendGrowing(target.text, scratch);
+        AppendGrowing(target.Text(), scratch);
     }
     ConvertAppended(target);
 }

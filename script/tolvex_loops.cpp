@@ -538,7 +538,7 @@ cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r,
         target.number = v;
         if (target.isText) {
             target.isText = false;
-            target.text.clear();
+            target.ClearText();
         }
         if (!CountSteps(program, steps, nextCheck, 1)) {
             resume = loop.end;
@@ -686,7 +686,7 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                 target.number = v;
                 if (target.isText) {
                     target.isText = false;
-                    target.text.clear();
+                    target.ClearText();
                 }
             } else {
                 r[f.target.reg] = v;

@@ -18,12 +18,83 @@ struct cScriptLimits;
 
 namespace nTolvex {
 
-// A number or a text; a variable or slot that was never assigned holds a text.
+// A number or a text; a variable or slot that was never assigned holds a text. Sixteen bytes: the number, the flag
+// and the text's storage, made at the first text the value holds and kept (emptied) while it holds a number, so that
+// arrays of numbers take little memory and a variable that changes between text and number allocates once.
 struct cScriptValue {
-    bool isText = true;
     double number = 0.0;
-    std::u16string text;
+    bool isText : 1 = true;
+
+    cScriptValue() : mTextBits(0) {}
+    cScriptValue(const cScriptValue& other) : number(other.number), isText(other.isText), mTextBits(0) {
+        if (const std::u16string* text = other.TextStorage()) {
+            if (!text->empty()) {
+                SetTextStorage(new std::u16string(*text));
+            }
+        }
+    }
+    cScriptValue(cScriptValue&& other) noexcept
+        : number(other.number), isText(other.isText), mTextBits(other.mTextBits) {
+        other.mTextBits = 0;
+    }
+    cScriptValue& operator=(const cScriptValue& other) {
+        if (this != &other) {
+            number = other.number;
+            isText = other.isText;
+            const std::u16string* text = other.TextStorage();
+            if (text && !text->empty()) {
+                Text() = *text;
+            } else {
+                ClearText();
+            }
+        }
+        return *this;
+    }
+    cScriptValue& operator=(cScriptValue&& other) noexcept {
+        if (this != &other) {
+            delete TextStorage();
+            number = other.number;
+            isText = other.isText;
+            mTextBits = other.mTextBits;
+            other.mTextBits = 0;
+        }
+        return *this;
+    }
+    ~cScriptValue() { delete TextStorage(); }
+
+    // The text, its storage made when the value has none yet.
+    std::u16string& Text() {
+        std::u16string* text = TextStorage();
+        return text ? *text : MakeText();
+    }
+    // The text for reading: the empty text when the value never held one.
+    const std::u16string& Text() const {
+        const std::u16string* text = TextStorage();
+        return text ? *text : EmptyText();
+    }
+    const std::u16string& ReadText() const { return Text(); }
+    void ClearText() {
+        if (std::u16string* text = TextStorage()) {
+            text->clear();
+        }
+    }
+
+private:
+    std::u16string* TextStorage() const { return reinterpret_cast<std::u16string*>(uintptr_t(mTextBits)); }
+    void SetTextStorage(std::u16string* text) { mTextBits = uintptr_t(text); }
+    [[gnu::noinline]] std::u16string& MakeText() {
+        std::u16string* text = new std::u16string();
+        SetTextStorage(text);
+        return *text;
+    }
+    static const std::u16string& EmptyText() {
+        static const std::u16string empty;
+        return empty;
+    }
+    // The text storage's address (user-space addresses fit in 63 bits), beside the flag.
+    uintptr_t mTextBits : 63;
 };
+static_assert(sizeof(cScriptValue) == 16);
 
 // One global variable, chained in its bucket. An element of an array (below) is a value alone: it is found through
 // its array and index, and code refers to every global by its value.

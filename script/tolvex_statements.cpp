@@ -420,7 +420,7 @@ cScriptValue& DestinationOf(const cScriptExpression& expression, cScriptFrame& f
 
 void StoreText(cScriptValue& target, std::u16string text) {
     target.isText = true;
-    target.text = std::move(text);
+    target.Text() = std::move(text);
 }
 
 void StoreWord(cScriptValue& target, const std::u16string& word) {
@@ -428,7 +428,7 @@ void StoreWord(cScriptValue& target, const std::u16string& word) {
     if (ParseWholeNumber(word, number)) {
         target.isText = false;
         target.number = number;
-        target.text.clear();
+        target.ClearText();
     } else {
         StoreText(target, word);
     }
@@ -575,7 +575,7 @@ bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& l
     } else {
         slot.number = double(int32_t(number));
     }
-    slot.text.clear();
+    slot.ClearText();
     return true;
 }
 
@@ -669,7 +669,7 @@ bool ExecuteReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLi
     const double next = value + step;
     if (variable.isText) {
         variable.isText = false;
-        variable.text.clear();
+        variable.ClearText();
     }
     variable.number = next;
     const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
@@ -849,11 +849,11 @@ void PrepareQuickForm(cScriptLine& line) {
     if (!result.isText) {
         value.isText = false;
         value.number = result.number;
-        value.text.clear();
+        value.ClearText();
     } else {
         cStackEntry entry;
         entry.kind = kTokString;
-        entry.text = std::move(result.text);
+        entry.text = std::move(result.Text());
         StoreConverted(value, entry, frame);
     }
     return kQuickDone;
@@ -1049,7 +1049,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 target.number = number;
                 if (target.isText) {
                     target.isText = false;
-                    target.text.clear();
+                    target.ClearText();
                 }
                 line = line->next;
                 continue;
@@ -1181,7 +1181,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 cScriptValue& target = DestinationOf(expression, frame);
                 target.isText = false;
                 target.number = number;
-                target.text.clear();
+                target.ClearText();
             } else if (expression.shape == kShapeAppendLiteral && DestinationOf(expression, frame).isText) {
                 AppendToVariableText(DestinationOf(expression, frame), expression[2].text);
             } else if (outcome == kNumericFailed || !EvaluateForEffect(program, expression, frame)) {

@@ -117,7 +117,7 @@ bool DeclareLocals(const std::u16string& text, cScriptFunction& function) {
 [[gnu::noinline]] void PushResult(cScriptStack& stack, cScriptValue& value) {
     cStackEntry& result = stack.emplace_back();
     result.kind = kTokString;
-    result.text = std::move(value.text);
+    result.text = std::move(value.Text());
 }
 
 // A variable that holds a number, and its number.
@@ -320,7 +320,7 @@ cScriptValue* cScriptGlobals::FindOrCreateElement(cScriptArray& array, uint32_t 
     name += u'.';
     AppendIndex(name, index);
     cScriptValue* element = AddElement(array, index);
-    element->text = std::move(name);
+    element->Text() = std::move(name);
     return element;
 }
 
@@ -336,7 +336,7 @@ cScriptValue* cScriptGlobals::FindOrCreate(const std::u16string& name) {
     // Indexed before it is chained, so that an allocation failing in either step leaves the table as it was.
     auto entry = std::make_unique<cScriptVariable>();
     entry->name = name;
-    entry->value.text = name;
+    entry->value.Text() = name;
     mIndex.emplace(std::u16string_view(entry->name), entry.get());
     cScriptVariable*& head = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount];
     entry->next = head;
@@ -493,7 +493,7 @@ cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function
     }
     for (cScriptValue& slot : frame) {
         slot.isText = true;
-        slot.text.clear();
+        slot.ClearText();
     }
     return frame;
 }
