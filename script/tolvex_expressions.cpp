@@ -683,9 +683,7 @@ bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression,
             }
             cScriptValue& target = ReferencedValue(st[st.size() - 2], frame);
             if (st.back().kind == kTokNumber) {
-                target.isText = false;
-                target.number = st.back().number;
-                target.ClearText();
+                target.SetNumber(st.back().number);
             } else {
                 StoreConverted(target, st.back(), frame);
             }
@@ -728,9 +726,7 @@ bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression,
                 break;
             }
             cScriptValue& target = ReferencedValue(st[st.size() - 2], frame);
-            target.isText = false;
-            target.number = r;
-            target.ClearText();
+            target.SetNumber(r);
             st.pop_back();
             break;
         }
@@ -1248,9 +1244,7 @@ bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expressi
         const cScriptToken& target = expression[0];
         cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
         if (st.back().kind == kTokNumber) {
-            value.isText = false;
-            value.number = st.back().number;
-            value.ClearText();
+            value.SetNumber(st.back().number);
         } else {
             StoreConverted(value, st.back(), frame);
         }
@@ -1504,9 +1498,7 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
                     return kCompiledWalked;
                 }
             }
-            target->isText = false;
-            target->number = a;
-            target->ClearText();
+            target->SetNumber(a);
             out = {0.0, target};
             return kCompiledDone;
         }
@@ -1615,9 +1607,7 @@ int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression
             const bool merged = step.operand != kOperandNone;
             cScriptValue* target = values[top - (merged ? 1 : 2)].variable;
             if (target && CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
-                target->isText = false;
-                target->number = a;
-                target->ClearText();
+                target->SetNumber(a);
                 top -= merged ? 0 : 1;
                 continue;
             }
@@ -1752,9 +1742,7 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
             }
             const cScriptToken& target = expression[0];
             cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
-            value.isText = false;
-            value.number = number;
-            value.ClearText();
+            value.SetNumber(number);
             return true;
         }
     } else if (expression.shape == kShapeAppendLiteral) {
@@ -1968,9 +1956,7 @@ bool ParseWholeNumber(const std::u16string& text, double& number) {
 [[gnu::noinline]] void StoreConverted(cScriptValue& target, const cStackEntry& entry, const cScriptFrame& frame) {
     double number;
     if (TokenToNumber(entry, frame, number)) {
-        target.isText = false;
-        target.number = number;
-        target.ClearText();
+        target.SetNumber(number);
         return;
     }
     // Only a text fails to read as a number. It is copied into the room the variable kept from its earlier texts
@@ -2012,9 +1998,7 @@ void ConvertAppended(cScriptValue& target) {
     }
     double number;
     if (ParseWholeNumber(target.Text(), number)) {
-        target.isText = false;
-        target.number = number;
-        target.ClearText();
+        target.SetNumber(number);
     }
 }
 

@@ -78,6 +78,15 @@ struct cScriptValue {
             text->clear();
         }
     }
+    // Holds the number. The text storage is emptied only when the value held a text: a value holding a number
+    // keeps its storage empty.
+    void SetNumber(double value) {
+        number = value;
+        if (isText) {
+            ClearText();
+            isText = false;
+        }
+    }
 
 private:
     std::u16string* TextStorage() const { return reinterpret_cast<std::u16string*>(uintptr_t(mTextBits)); }

@@ -426,9 +426,7 @@ void StoreText(cScriptValue& target, std::u16string text) {
 void StoreWord(cScriptValue& target, const std::u16string& word) {
     double number;
     if (ParseWholeNumber(word, number)) {
-        target.isText = false;
-        target.number = number;
-        target.ClearText();
+        target.SetNumber(number);
     } else {
         StoreText(target, word);
     }
@@ -566,16 +564,9 @@ bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& l
     if (!(a < 2147483647.0) || !(a - whole < 0.000001) || limits.maxTextLength < 11) {
         return false;
     }
-    cScriptValue& slot = frame[0];
-    slot.isText = false;
     // A whole number is its own integer form (but for the sign of a zero): stored as it stands, the result does not
     // wait for the conversions.
-    if (a == whole && a != 0.0) {
-        slot.number = number;
-    } else {
-        slot.number = double(int32_t(number));
-    }
-    slot.ClearText();
+    frame[0].SetNumber(a == whole && a != 0.0 ? number : double(int32_t(number)));
     return true;
 }
 
@@ -847,9 +838,7 @@ void PrepareQuickForm(cScriptLine& line) {
     cScriptValue& value = QuickValue(q.target, frame);
     cScriptValue& result = callFrame[0];
     if (!result.isText) {
-        value.isText = false;
-        value.number = result.number;
-        value.ClearText();
+        value.SetNumber(result.number);
     } else {
         cStackEntry entry;
         entry.kind = kTokString;
@@ -1179,9 +1168,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                                         : kNumericFallBack;
             if (outcome == kNumericDone) {
                 cScriptValue& target = DestinationOf(expression, frame);
-                target.isText = false;
-                target.number = number;
-                target.ClearText();
+                target.SetNumber(number);
             } else if (expression.shape == kShapeAppendLiteral && DestinationOf(expression, frame).isText) {
                 AppendToVariableText(DestinationOf(expression, frame), expression[2].text);
             } else if (outcome == kNumericFailed || !EvaluateForEffect(program, expression, frame)) {

@@ -492,8 +492,8 @@ cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function
         frame.resize(slots);
     }
     for (cScriptValue& slot : frame) {
-        slot.isText = true;
         slot.ClearText();
+        slot.isText = true;
     }
     return frame;
 }
