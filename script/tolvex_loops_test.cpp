@@ -29,6 +29,29 @@ struct cCase {
     const char* shown; // null: only the two paths are compared (a run report)
 };
 
+// An element named by a text key (any index but a whole number) is the global of that name wherever it is reached
+// from, however often the same key is looked up again, and a name beyond the text limit fails every time.
+TEST_F(TolvexQuickPathTest, TextKeysNameTheSameGlobalEveryTime) {
+    const cCase cases[] = {
+        {"k='x'\nh[k]=1\nh.x=h.x+1\nh[k]=h[k]+1\nprint h['x'] h.x\n", "3 3"},
+        {"h['7']=1\nh[7]=h[7]+1\nh['7']=h['7']+1\nprint h.7\n", "3"},
+        {"for i=1 to 3\nh['k' i]=0\nend\nfor r=1 to 2\nfor i=1 to 3\nh['k' i]=h['k' i]+r*i\nend\nend\n"
+         "print h.k1 h.k3\n",
+         "3 9"},
+        {"h[2.5]=1\nh[2.5]=h[2.5]+1\nprint h.2.500000\n", "2"},
+        {"k='a'\nh[k]=1\nk=1\nh[k]=2\nk='a'\nprint h[k] h[1]\n", "1 2"},
+        {"h['k']=1\ng['k']=2\nprint h['k'] g['k']\n", "1 2"}, // each array its own keys
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(RunCompared(c.script), c.shown) << c.script;
+    }
+    cScriptLimits limits;
+    limits.maxTextLength = 5;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared("h['ab']=1\nprint h['ab']\nfor i=1 to 2\nx=h['abcd']\nend\n"),
+              "1|Alert! Alert! Fatal ERROR of memory allocation.");
+}
+
 TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
     const cCase cases[] = {
         {"s=0\nfor i=1 to 1000\ns=s+i\nend\nprint s i\n", "500500 1001"},

@@ -132,6 +132,9 @@ struct cScriptArray {
     std::vector<cPage> pages; // by index / kPageSize
     std::unordered_map<uint32_t, cScriptValue*> sparse;
     size_t count = 0;
+    // The variables that a[key] named by a text key (any index but a whole number) found, by the key's text: the
+    // global named by the array's name, "." and the key, looked up once. Globals and elements never move nor go.
+    std::unordered_map<std::u16string, cScriptValue*> named;
 };
 
 // Any number but a whole one from 0 on (see ElementIndex).
@@ -674,6 +677,7 @@ public:
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
+    std::u16string keyScratch;                         // the text of an element's key, as it is looked up
     cScriptValue* resultVariable = nullptr;            // "result", where command answers land (globals never move)
     // Last, so that the run state read at every statement sits close to the lines and the functions.
     cScriptGlobals globals;

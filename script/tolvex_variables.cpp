@@ -421,6 +421,23 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
         top.kind = kTokGlobal;
         return true;
     }
+    // One index of any other value: the variable its name finds, remembered by the index's text.
+    if (indexes == 1 && QuickFormsEnabled()) {
+        std::u16string& key = program.keyScratch;
+        TokenToText(top, frame, key);
+        if (token.text.size() + 1 + key.size() <= size_t(GetScriptLimits().maxTextLength)) {
+            cScriptValue*& found = token.array->named[key];
+            if (!found) {
+                std::u16string name = token.text;
+                name += u'.';
+                name += key;
+                found = program.globals.FindOrCreate(name);
+            }
+            top.global = found;
+            top.kind = kTokGlobal;
+            return true;
+        }
+    }
     std::u16string name = token.text;
     std::u16string index;
     for (size_t i = stack.size() - indexes; i < stack.size(); ++i) {
