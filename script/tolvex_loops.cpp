@@ -535,11 +535,7 @@ cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r,
             element = program.globals.AddElement(array, index);
         }
         cScriptValue& target = *element;
-        target.number = v;
-        if (target.isText) {
-            target.isText = false;
-            target.ClearText();
-        }
+        target.SetNumber(v);
         if (!CountSteps(program, steps, nextCheck, 1)) {
             resume = loop.end;
             break;
@@ -683,11 +679,7 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                     element = program.globals.AddElement(*f.target.array, index);
                 }
                 cScriptValue& target = *element;
-                target.number = v;
-                if (target.isText) {
-                    target.isText = false;
-                    target.ClearText();
-                }
+                target.SetNumber(v);
             } else {
                 r[f.target.reg] = v;
             }

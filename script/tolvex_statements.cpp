@@ -658,11 +658,7 @@ bool ExecuteReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLi
         return false;
     }
     const double next = value + step;
-    if (variable.isText) {
-        variable.isText = false;
-        variable.ClearText();
-    }
-    variable.number = next;
+    variable.SetNumber(next);
     const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
     line = again ? partner->next : line->next;
     return true;
@@ -1035,11 +1031,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             }
             if (outcome == kQuickDone) {
                 cScriptValue& target = QuickValue(q.target, frame);
-                target.number = number;
-                if (target.isText) {
-                    target.isText = false;
-                    target.ClearText();
-                }
+                target.SetNumber(number);
                 line = line->next;
                 continue;
             }
