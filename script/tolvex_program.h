@@ -543,6 +543,10 @@ struct cFusedRegister {
     cScriptValue* global = nullptr; // a global's value
     int32_t slot = -1;              // or a local slot
     double constant = 0.0;          // or else a number literal
+    // Every line that reads the variable runs after a line that assigns it, on every way through a round: the
+    // variable may hold a text when the form starts (a local not yet assigned), and keeps it unless a line assigns
+    // it a number.
+    bool assignedFirst = false;
 };
 // Loops of one line of the commonest kinds run by a loop of their own, which holds the loop variable and the
 // variable the line assigns in the processor's registers (a chain of operations through memory waits for a store
