@@ -766,6 +766,15 @@ double UnaryNumber(int32_t kind, double x);
 // A two-operand number operator; false when it fails (division by zero, a negative power). Inline: every evaluator
 // runs it on its hottest path.
 [[gnu::always_inline]] inline bool BinaryNumber(int32_t kind, double a, double b, double& result) {
+    // The commonest operators before the others (the codes are far apart: the switch below tests them in turn).
+    if (kind == kTokAdd) {
+        result = a + b;
+        return true;
+    }
+    if (kind == kTokSubtract) {
+        result = a - b;
+        return true;
+    }
     switch (kind) {
     case kTokPower:
         return PowerNumber(a, b, result);
@@ -866,7 +875,23 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
                          const cScriptToken& token, cScriptFrame& frame);
 bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base, const cScriptToken& token,
                       cScriptFrame& frame);
-// The frame for a call at the current depth, its slots emptied.
-cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function);
+// The frame for a call at the current depth, its slots emptied: at once when the depth has a frame of the right size
+// (the common case of a function called again), else made or resized.
+cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function);
+[[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
+    const size_t depth = size_t(program.callDepth);
+    if (depth < program.frames.size()) {
+        cScriptFrame& frame = *program.frames[depth];
+        const size_t slots = function.slotNames.empty() ? 1 : function.slotNames.size();
+        if (frame.size() == slots) {
+            for (cScriptValue& slot : frame) {
+                slot.ClearText();
+                slot.isText = true;
+            }
+            return frame;
+        }
+    }
+    return TakeFrameSlowly(program, function);
+}
 
 } // namespace nTolvex

@@ -643,6 +643,15 @@ bool ExecuteReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLi
     return ExecuteTextStatement(program, frame, line);
 }
 
+// A Return line: true when it stored what it returns.
+[[gnu::always_inline]] inline bool RunReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& line,
+                                             const cScriptLimits& limits) {
+    if (line.expressions.size() == 1 && line.expressions[0].numericForm != kNumericValue) {
+        return ReturnOneWord(program, line, frame, limits);
+    }
+    return ReturnWholeNumber(line, frame, limits) || ExecuteReturn(program, frame, line, limits);
+}
+
 // The End of a For loop: the loop variable steps on, and the body runs again unless it has passed the stop.
 [[gnu::always_inline]] inline bool StepFor(cScriptProgram& program, cScriptFrame& frame, cScriptLine*& line) {
     const cScriptLine* partner = line->partner;
@@ -1181,8 +1190,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindExit:
             return nullptr;
         case kKindReturn:
-            return ReturnWholeNumber(*line, frame, limits) || ExecuteReturn(program, frame, *line, limits) ? nullptr
-                                                                                                           : line;
+            return RunReturn(program, frame, *line, limits) ? nullptr : line;
         default:
             return line;
         }
@@ -1213,7 +1221,7 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
             }
         }
     }
-    return ReturnWholeNumber(*body, frame, limits) || ExecuteReturn(program, frame, *body, limits) ? nullptr : body;
+    return RunReturn(program, frame, *body, limits) ? nullptr : body;
 }
 
 bool BreakLongWork() {
