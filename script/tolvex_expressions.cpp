@@ -1577,7 +1577,18 @@ int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression
         }
         case kStepAdd:
         case kStepSubtract:
-        case kStepMultiply:
+        case kStepMultiply: {
+            // The operators that cannot fail, without the general operator's dispatch.
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(values[top - (merged ? 1 : 2)], a) &&
+                CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], b)) {
+                const double r = step.code == kStepAdd ? a + b : step.code == kStepSubtract ? a - b : a * b;
+                top -= merged ? 0 : 1;
+                values[top - 1] = {r, nullptr};
+                continue;
+            }
+            break;
+        }
         case kStepLess:
         case kStepGreater:
         case kStepBinary: {

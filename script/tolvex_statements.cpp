@@ -557,6 +557,14 @@ bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& l
 // The number a Return gives stored in slot 0 as its integer when it prints as one (see ReturnWholeNumber); false,
 // with nothing stored, when it must be stored as its text.
 bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits) {
+    // A whole number other than zero within 32 bits, the commonest result, is its own integer form.
+    if (number > -2147483647.0 && number < 2147483647.0 && limits.maxTextLength >= 11) {
+        const int32_t whole = int32_t(number);
+        if (double(whole) == number && whole != 0) {
+            frame[0].SetNumber(number);
+            return true;
+        }
+    }
     // The integer form of FormatScriptNumber; below 2^31 the conversion to int64_t is the truncation. Eleven units
     // ("-2147483646") always fit unless the text limit is set below them.
     const double a = std::fabs(number);
