@@ -877,12 +877,12 @@ void MarkAssignedFirst(cFusedLoop& loop) {
 // The number a register holds for a variable that held a text when the form started, until a line assigns it: a NaN
 // that no operation makes (operations make the default NaN or carry the payload of an operand, and no line reads
 // the register before one assigns it).
-constexpr uint64_t kTextMarkBits = 0x7ff4c0de7e47a11bull;
-inline double TextMark() {
-    return std::bit_cast<double>(kTextMarkBits);
+constexpr uint64_t kUnassignedMarkBits = 0x7ff4c0de7e47a11bull;
+inline double UnassignedMark() {
+    return std::bit_cast<double>(kUnassignedMarkBits);
 }
-inline bool IsTextMark(double number) {
-    return std::bit_cast<uint64_t>(number) == kTextMarkBits;
+inline bool IsUnassignedMark(double number) {
+    return std::bit_cast<uint64_t>(number) == kUnassignedMarkBits;
 }
 
 void PrepareFusedLoop(cScriptLine& end) {
@@ -977,7 +977,7 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
         } else if (!value->isText) {
             r[k] = value->number;
         } else if (source.assignedFirst) {
-            r[k] = TextMark();
+            r[k] = UnassignedMark();
             startedText |= uint32_t(1) << k;
         } else {
             loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
@@ -1006,7 +1006,7 @@ done:
         }
         if (!((startedText >> k) & 1)) {
             value->number = r[k];
-        } else if (!IsTextMark(r[k])) {
+        } else if (!IsUnassignedMark(r[k])) {
             value->SetNumber(r[k]); // a text assigned over by a number
         }
     }
