@@ -438,7 +438,7 @@ std::u16string_view ViewText(const cStackEntry& entry, const cScriptFrame& frame
     default: {
         const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
         if (value.isText) {
-            return value.text;
+            return value.Text();
         }
         FormatScriptNumber(value.number, scratch);
         return scratch;
@@ -683,9 +683,7 @@ bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression,
             }
             cScriptValue& target = ReferencedValue(st[st.size() - 2], frame);
             if (st.back().kind == kTokNumber) {
-                target.isText = false;
-                target.number = st.back().number;
-                target.text.clear();
+                target.SetNumber(st.back().number);
             } else {
                 StoreConverted(target, st.back(), frame);
             }
@@ -728,9 +726,7 @@ bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression,
                 break;
             }
             cScriptValue& target = ReferencedValue(st[st.size() - 2], frame);
-            target.isText = false;
-            target.number = r;
-            target.text.clear();
+            target.SetNumber(r);
             st.pop_back();
             break;
         }
@@ -1248,9 +1244,7 @@ bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expressi
         const cScriptToken& target = expression[0];
         cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
         if (st.back().kind == kTokNumber) {
-            value.isText = false;
-            value.number = st.back().number;
-            value.text.clear();
+            value.SetNumber(st.back().number);
         } else {
             StoreConverted(value, st.back(), frame);
         }
@@ -1341,7 +1335,7 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
     if (textResult) {
         cStackEntry& e = st.emplace_back();
         e.kind = kTokString;
-        e.text = std::move(textResult->text);
+        e.text = std::move(textResult->Text());
     }
     return EvaluateRange(program, expression, frame, base, token, arguments) ? kCompiledWalked : kCompiledFailed;
 }
@@ -1504,9 +1498,7 @@ void PushCompiledValue(cScriptStack& st, const cCompiledValue& value) {
                     return kCompiledWalked;
                 }
             }
-            target->isText = false;
-            target->number = a;
-            target->text.clear();
+            target->SetNumber(a);
             out = {0.0, target};
             return kCompiledDone;
         }
@@ -1585,7 +1577,18 @@ int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression
         }
         case kStepAdd:
         case kStepSubtract:
-        case kStepMultiply:
+        case kStepMultiply: {
+            // The operators that cannot fail, without the general operator's dispatch.
+            const bool merged = step.operand != kOperandNone;
+            if (CompiledNumber(values[top - (merged ? 1 : 2)], a) &&
+                CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], b)) {
+                const double r = step.code == kStepAdd ? a + b : step.code == kStepSubtract ? a - b : a * b;
+                top -= merged ? 0 : 1;
+                values[top - 1] = {r, nullptr};
+                continue;
+            }
+            break;
+        }
         case kStepLess:
         case kStepGreater:
         case kStepBinary: {
@@ -1615,9 +1618,7 @@ int32_t RunCompiled(cScriptProgram& program, const cScriptExpression& expression
             const bool merged = step.operand != kOperandNone;
             cScriptValue* target = values[top - (merged ? 1 : 2)].variable;
             if (target && CompiledNumber(merged ? OperandOf(step, frame) : values[top - 1], a)) {
-                target->isText = false;
-                target->number = a;
-                target->text.clear();
+                target->SetNumber(a);
                 top -= merged ? 0 : 1;
                 continue;
             }
@@ -1675,7 +1676,7 @@ int32_t EvaluateNumberOrText(cScriptProgram& program, const cScriptExpression& e
             if (CompiledNumber(value, number)) {
                 return kValueNumber;
             }
-            text = value.variable->text;
+            text = value.variable->ReadText();
             return kValueText;
         }
         if (outcome == kCompiledFailed) {
@@ -1752,9 +1753,7 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
             }
             const cScriptToken& target = expression[0];
             cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
-            value.isText = false;
-            value.number = number;
-            value.text.clear();
+            value.SetNumber(number);
             return true;
         }
     } else if (expression.shape == kShapeAppendLiteral) {
@@ -1833,7 +1832,7 @@ bool TokenToNumber(const cStackEntry& entry, const cScriptFrame& frame, double& 
             number = value.number;
             return true;
         }
-        return TextToNumber(value.text, true, number);
+        return TextToNumber(value.Text(), true, number);
     }
     }
 }
@@ -1849,7 +1848,7 @@ void TokenToText(const cStackEntry& entry, const cScriptFrame& frame, std::u16st
     default: {
         const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
         if (value.isText) {
-            text = value.text;
+            text = value.Text();
         } else {
             FormatScriptNumber(value.number, text);
         }
@@ -1968,17 +1967,15 @@ bool ParseWholeNumber(const std::u16string& text, double& number) {
 [[gnu::noinline]] void StoreConverted(cScriptValue& target, const cStackEntry& entry, const cScriptFrame& frame) {
     double number;
     if (TokenToNumber(entry, frame, number)) {
-        target.isText = false;
-        target.number = number;
-        target.text.clear();
+        target.SetNumber(number);
         return;
     }
     // Only a text fails to read as a number. It is copied into the room the variable kept from its earlier texts
     // (a variable assigned in a loop then allocates nothing); a variable assigned to itself stays as it is.
     const std::u16string& text = entry.kind == kTokString  ? entry.text
-                                 : entry.kind == kTokLocal ? frame[size_t(entry.slot)].text
-                                                           : entry.global->text;
-    target.text = text;
+                                 : entry.kind == kTokLocal ? frame[size_t(entry.slot)].ReadText()
+                                                           : entry.global->ReadText();
+    target.Text() = text;
     target.isText = true;
 }
 
@@ -2006,22 +2003,20 @@ void AppendGrowing(std::u16string& text, std::u16string_view fragment) {
 void ConvertAppended(cScriptValue& target) {
     // A text whose first unit is a letter that cannot start "inf" or "nan" never reads as a number: most appended
     // texts end here without a scan.
-    const char16_t c = target.text[0] | 0x20;
+    const char16_t c = target.Text()[0] | 0x20;
     if (c >= u'a' && c <= u'z' && c != u'i' && c != u'n') {
         return;
     }
     double number;
-    if (ParseWholeNumber(target.text, number)) {
-        target.isText = false;
-        target.number = number;
-        target.text.clear();
+    if (ParseWholeNumber(target.Text(), number)) {
+        target.SetNumber(number);
     }
 }
 
 } // namespace
 
 void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {
-    AppendGrowing(target.text, fragment);
+    AppendGrowing(target.Text(), fragment);
     ConvertAppended(target);
 }
 
@@ -2031,18 +2026,18 @@ void AppendChainToVariableText(cScriptValue& target, const cScriptExpression& ex
     for (size_t t = 2; t + 1 < expression.size(); t += 2) {
         const cScriptToken& token = expression[t];
         if (token.kind == kTokString) {
-            AppendGrowing(target.text, token.text);
+            AppendGrowing(target.Text(), token.text);
             continue;
         }
         const cScriptValue* value = token.kind == kTokGlobal  ? token.global
                                     : token.kind == kTokLocal ? &frame[size_t(token.slot)]
                                                               : nullptr;
         if (value && value->isText) {
-            AppendGrowing(target.text, value->text);
+            AppendGrowing(target.Text(), value->Text());
             continue;
         }
         FormatScriptNumber(value ? value->number : token.number, scratch);
-        AppendGrowing(target.text, scratch);
+        AppendGrowing(target.Text(), scratch);
     }
     ConvertAppended(target);
 }

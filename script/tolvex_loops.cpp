@@ -1,6 +1,7 @@
 // Tolvex loops in the register form: a For or While loop whose body is only number operations runs its rounds on
 // registers instead of through the statement loop, and gives every line it cannot finish back to the statement loop.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -535,11 +536,7 @@ cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r,
             element = program.globals.AddElement(array, index);
         }
         cScriptValue& target = *element;
-        target.number = v;
-        if (target.isText) {
-            target.isText = false;
-            target.text.clear();
-        }
+        target.SetNumber(v);
         if (!CountSteps(program, steps, nextCheck, 1)) {
             resume = loop.end;
             break;
@@ -683,11 +680,7 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                     element = program.globals.AddElement(*f.target.array, index);
                 }
                 cScriptValue& target = *element;
-                target.number = v;
-                if (target.isText) {
-                    target.isText = false;
-                    target.text.clear();
-                }
+                target.SetNumber(v);
             } else {
                 r[f.target.reg] = v;
             }
@@ -793,6 +786,105 @@ bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first
     return !builder.Aliased();
 }
 
+// Marks the registers that every round assigns before any line reads them (see cFusedRegister::assignedFirst): the
+// variable is assigned by a line, and each line that reads it comes after such a line with no line between them
+// (nor the reading line) that a jump goes to, so that the reading line is only reached through the assigning one.
+void MarkAssignedFirst(cFusedLoop& loop) {
+    const size_t n = loop.lines.size();
+    const size_t registers = loop.registers.size();
+    std::vector<bool> jumpTarget(n + 2, false);
+    for (const cFusedLine& f : loop.lines) {
+        if (f.op == cFusedLine::kIf || f.op == cFusedLine::kElse || f.op == cFusedLine::kForStart ||
+            f.op == cFusedLine::kForEnd) {
+            jumpTarget[std::min(f.jump, n + 1)] = true;
+        }
+    }
+    // The line that last assigned each register on the straight way to the current line, or -1.
+    std::vector<int64_t> assigned(registers, -1);
+    std::vector<bool> candidate(registers, true);
+    const auto read = [&](int32_t reg) {
+        if (assigned[size_t(reg)] < 0) {
+            candidate[size_t(reg)] = false;
+        }
+    };
+    const auto readOperand = [&](const cFusedOperand& operand) { read(operand.reg); };
+    bool written = false;
+    std::vector<bool> writes(registers, false);
+    for (size_t i = 0; i < n; ++i) {
+        if (jumpTarget[i]) {
+            std::fill(assigned.begin(), assigned.end(), -1);
+        }
+        const cFusedLine& f = loop.lines[i];
+        for (const cFusedStep& step : f.expression) {
+            if (step.code == kCodePush || step.code == kCodePushElement || step.code >= kCodeAddRegister) {
+                read(step.reg);
+            }
+        }
+        int32_t target = -1;
+        switch (f.op) {
+        case cFusedLine::kNothing:
+        case cFusedLine::kIf:
+        case cFusedLine::kElse:
+        case cFusedLine::kExpression:
+            break;
+        case cFusedLine::kForStart:
+            readOperand(f.a);
+            readOperand(f.b);
+            break;
+        case cFusedLine::kForEnd:
+            readOperand(f.target);
+            readOperand(f.a);
+            readOperand(f.b);
+            break;
+        default:
+            readOperand(f.a);
+            if (f.op != 0) {
+                readOperand(f.b);
+            }
+            break;
+        }
+        if (f.op == cFusedLine::kForStart || f.op == cFusedLine::kExpression || f.op >= 0) {
+            if (f.target.array) {
+                read(f.target.reg); // the index of the element assigned
+            } else {
+                target = f.target.reg;
+            }
+        }
+        if (target >= 0) {
+            assigned[size_t(target)] = int64_t(i);
+            writes[size_t(target)] = true;
+            written = true;
+        }
+    }
+    if (!written) {
+        return;
+    }
+    // The loop's own variable, stop and step are read by its End, and a computed stop there too.
+    candidate[size_t(loop.counter)] = false;
+    candidate[size_t(loop.stop)] = false;
+    candidate[size_t(loop.step)] = false;
+    for (const cFusedStep& step : loop.stopLine.expression) {
+        if (step.code == kCodePush || step.code == kCodePushElement || step.code >= kCodeAddRegister) {
+            candidate[size_t(step.reg)] = false;
+        }
+    }
+    for (size_t k = 0; k < registers; ++k) {
+        cFusedRegister& source = loop.registers[k];
+        source.assignedFirst = candidate[k] && writes[k] && (source.global || source.slot >= 0);
+    }
+}
+
+// The number a register holds for a variable that held a text when the form started, until a line assigns it: a NaN
+// that no operation makes (operations make the default NaN or carry the payload of an operand, and no line reads
+// the register before one assigns it).
+constexpr uint64_t kUnassignedMarkBits = 0x7ff4c0de7e47a11bull;
+inline double UnassignedMark() {
+    return std::bit_cast<double>(kUnassignedMarkBits);
+}
+inline bool IsUnassignedMark(double number) {
+    return std::bit_cast<uint64_t>(number) == kUnassignedMarkBits;
+}
+
 void PrepareFusedLoop(cScriptLine& end) {
     if (!QuickFormsEnabled()) {
         return;
@@ -805,6 +897,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         if (!BuildFusedBody(builder, *loop, end.partner, end)) {
             return;
         }
+        MarkAssignedFirst(*loop);
         loop->loopStart = end.partner;
         loop->end = &end;
         end.fused = std::move(loop);
@@ -859,6 +952,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         ClassifyIdiom(*loop);
     }
     loop->computedStop = computedStop;
+    MarkAssignedFirst(*loop);
     loop->loopStart = forLine->next;
     loop->end = &end;
     end.fused = std::move(loop);
@@ -872,6 +966,7 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
     }
     double r[cFusedLoop::kMaxRegisters];
     const size_t registers = loop.registers.size();
+    uint32_t startedText = 0; // bit k: register k holds the mark of a text not yet assigned over
     for (size_t k = 0; k < registers; ++k) {
         const cFusedRegister& source = loop.registers[k];
         const cScriptValue* value = source.global      ? source.global
@@ -879,11 +974,14 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
                                                        : nullptr;
         if (!value) {
             r[k] = source.constant;
-        } else if (value->isText) {
+        } else if (!value->isText) {
+            r[k] = value->number;
+        } else if (source.assignedFirst) {
+            r[k] = UnassignedMark();
+            startedText |= uint32_t(1) << k;
+        } else {
             loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
             return loop.loopStart;
-        } else {
-            r[k] = value->number;
         }
     }
     int64_t steps = program.steps;
@@ -900,10 +998,16 @@ done:
     program.steps = steps;
     for (size_t k = 0; k < registers; ++k) {
         const cFusedRegister& source = loop.registers[k];
-        if (source.global) {
-            source.global->number = r[k];
-        } else if (source.slot >= 0) {
-            frame[size_t(source.slot)].number = r[k];
+        cScriptValue* value = source.global      ? source.global
+                              : source.slot >= 0 ? &frame[size_t(source.slot)]
+                                                 : nullptr;
+        if (!value) {
+            continue;
+        }
+        if (!((startedText >> k) & 1)) {
+            value->number = r[k];
+        } else if (!IsUnassignedMark(r[k])) {
+            value->SetNumber(r[k]); // a text assigned over by a number
         }
     }
     return resume;

@@ -29,6 +29,63 @@ struct cCase {
     const char* shown; // null: only the two paths are compared (a run report)
 };
 
+// Locals of a function hold the empty text until assigned: a loop that assigns such a local before any line reads
+// it runs in the register form from its first round, and a local that no round assigned keeps its text.
+TEST_F(TolvexQuickPathTest, LocalsAssignedInTheLoopBeforeTheirUse) {
+    const cCase cases[] = {
+        // t and d assigned before every use; t stays a number after the loop.
+        {"function f(n)\nlocal i t d\nfor i=1 to n\nt=i*2\nd=t+1\ns=s+d\nend\nreturn t\nend\ns=0\n"
+         "print f(100) s\n",
+         "200 10200"},
+        // Assigned only under a condition that never holds: the text stays.
+        {"function f(n)\nlocal i t\nfor i=1 to n\nif i>n\nt=1\nend\nend\nreturn len(t) 'x' t 'x'\nend\n"
+         "print f(100)\n",
+         "0 x  x"},
+        // Assigned under a condition and read after it: read before assigned in the first round.
+        {"function f(n)\nlocal i t\nfor i=1 to n\nif i>1\nt=i\nend\nu=t\nend\nreturn u\nend\nprint f(100)\n",
+         "100"},
+        // Read by the line that assigns it.
+        {"function f(n)\nlocal i t\nfor i=1 to n\nt=t+i\nend\nreturn t\nend\nprint f(100)\n", "5050"},
+        // A swap in a loop over an array, the temporary a local; the last round leaves the loop for the
+        // statement loop at an absent element.
+        {"function f(n)\nlocal i t\nfor i=1 to n\nt=a[i]\na[i]=a[i+1]\na[i+1]=t\nend\nreturn t\nend\n"
+         "for i=1 to 50\na[i]=i\nend\nprint f(50) a[1] a[50] a.51\n",
+         nullptr},
+        // A While loop in a function.
+        {"function f(n)\nlocal k q\nk=0\nwhile k<n\nq=k*k\nk=k+1\nend\nreturn q\nend\nprint f(10) f(20)\n",
+         "81 361"},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+}
+
+// An element named by a text key (any index but a whole number) is the global of that name wherever it is reached
+// from, however often the same key is looked up again, and a name beyond the text limit fails every time.
+TEST_F(TolvexQuickPathTest, TextKeysNameTheSameGlobalEveryTime) {
+    const cCase cases[] = {
+        {"k='x'\nh[k]=1\nh.x=h.x+1\nh[k]=h[k]+1\nprint h['x'] h.x\n", "3 3"},
+        {"h['7']=1\nh[7]=h[7]+1\nh['7']=h['7']+1\nprint h.7\n", "3"},
+        {"for i=1 to 3\nh['k' i]=0\nend\nfor r=1 to 2\nfor i=1 to 3\nh['k' i]=h['k' i]+r*i\nend\nend\n"
+         "print h.k1 h.k3\n",
+         "3 9"},
+        {"h[2.5]=1\nh[2.5]=h[2.5]+1\nprint h.2.500000\n", "2"},
+        {"k='a'\nh[k]=1\nk=1\nh[k]=2\nk='a'\nprint h[k] h[1]\n", "1 2"},
+        {"h['k']=1\ng['k']=2\nprint h['k'] g['k']\n", "1 2"}, // each array its own keys
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(RunCompared(c.script), c.shown) << c.script;
+    }
+    cScriptLimits limits;
+    limits.maxTextLength = 5;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared("h['ab']=1\nprint h['ab']\nfor i=1 to 2\nx=h['abcd']\nend\n"),
+              "1|Alert! Alert! Fatal ERROR of memory allocation.");
+}
+
 TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
     const cCase cases[] = {
         {"s=0\nfor i=1 to 1000\ns=s+i\nend\nprint s i\n", "500500 1001"},

@@ -18,12 +18,92 @@ struct cScriptLimits;
 
 namespace nTolvex {
 
-// A number or a text; a variable or slot that was never assigned holds a text.
+// A number or a text; a variable or slot that was never assigned holds a text. Sixteen bytes: the number, the flag
+// and the text's storage, made at the first text the value holds and kept (emptied) while it holds a number, so that
+// arrays of numbers take little memory and a variable that changes between text and number allocates once.
 struct cScriptValue {
-    bool isText = true;
     double number = 0.0;
-    std::u16string text;
+    bool isText : 1 = true;
+
+    cScriptValue() : mTextBits(0) {}
+    cScriptValue(const cScriptValue& other) : number(other.number), isText(other.isText), mTextBits(0) {
+        if (const std::u16string* text = other.TextStorage()) {
+            if (!text->empty()) {
+                SetTextStorage(new std::u16string(*text));
+            }
+        }
+    }
+    cScriptValue(cScriptValue&& other) noexcept
+        : number(other.number), isText(other.isText), mTextBits(other.mTextBits) {
+        other.mTextBits = 0;
+    }
+    cScriptValue& operator=(const cScriptValue& other) {
+        if (this != &other) {
+            number = other.number;
+            isText = other.isText;
+            const std::u16string* text = other.TextStorage();
+            if (text && !text->empty()) {
+                Text() = *text;
+            } else {
+                ClearText();
+            }
+        }
+        return *this;
+    }
+    cScriptValue& operator=(cScriptValue&& other) noexcept {
+        if (this != &other) {
+            delete TextStorage();
+            number = other.number;
+            isText = other.isText;
+            mTextBits = other.mTextBits;
+            other.mTextBits = 0;
+        }
+        return *this;
+    }
+    ~cScriptValue() { delete TextStorage(); }
+
+    // The text, its storage made when the value has none yet.
+    std::u16string& Text() {
+        std::u16string* text = TextStorage();
+        return text ? *text : MakeText();
+    }
+    // The text for reading: the empty text when the value never held one.
+    const std::u16string& Text() const {
+        const std::u16string* text = TextStorage();
+        return text ? *text : EmptyText();
+    }
+    const std::u16string& ReadText() const { return Text(); }
+    void ClearText() {
+        if (std::u16string* text = TextStorage()) {
+            text->clear();
+        }
+    }
+    // Holds the number. The text storage is emptied only when the value held a text: a value holding a number
+    // keeps its storage empty.
+    void SetNumber(double value) {
+        number = value;
+        if (isText) {
+            ClearText();
+            isText = false;
+        }
+    }
+
+private:
+    std::u16string* TextStorage() const { return reinterpret_cast<std::u16string*>(uintptr_t(mTextBits)); }
+    void SetTextStorage(std::u16string* text) { mTextBits = uintptr_t(text); }
+    [[gnu::noinline]] std::u16string& MakeText() {
+        std::u16string* text = new std::u16string();
+        SetTextStorage(text);
+        return *text;
+    }
+    static const std::u16string& EmptyText() {
+        static const std::u16string empty;
+        return empty;
+    }
+    // The text storage's address (user-space addresses fit in 63 bits), beside the flag.
+    uintptr_t mTextBits : 63;
 };
+static_assert(sizeof(cScriptValue) == 16);
 
 // One global variable, chained in its bucket. An element of an array (below) is a value alone: it is found through
 // its array and index, and code refers to every global by its value.
@@ -52,6 +132,9 @@ struct cScriptArray {
     std::vector<cPage> pages; // by index / kPageSize
     std::unordered_map<uint32_t, cScriptValue*> sparse;
     size_t count = 0;
+    // The variables that a[key] named by a text key (any index but a whole number) found, by the key's text: the
+    // global named by the array's name, "." and the key, looked up once. Globals and elements never move nor go.
+    std::unordered_map<std::u16string, cScriptValue*> named;
 };
 
 // Any number but a whole one from 0 on (see ElementIndex).
@@ -460,6 +543,10 @@ struct cFusedRegister {
     cScriptValue* global = nullptr; // a global's value
     int32_t slot = -1;              // or a local slot
     double constant = 0.0;          // or else a number literal
+    // Every line that reads the variable runs after a line that assigns it, on every way through a round: the
+    // variable may hold a text when the form starts (a local not yet assigned), and keeps it unless a line assigns
+    // it a number.
+    bool assignedFirst = false;
 };
 // Loops of one line of the commonest kinds run by a loop of their own, which holds the loop variable and the
 // variable the line assigns in the processor's registers (a chain of operations through memory waits for a store
@@ -594,6 +681,7 @@ public:
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
+    std::u16string keyScratch;                         // the text of an element's key, as it is looked up
     cScriptValue* resultVariable = nullptr;            // "result", where command answers land (globals never move)
     // Last, so that the run state read at every statement sits close to the lines and the functions.
     cScriptGlobals globals;
@@ -678,6 +766,15 @@ double UnaryNumber(int32_t kind, double x);
 // A two-operand number operator; false when it fails (division by zero, a negative power). Inline: every evaluator
 // runs it on its hottest path.
 [[gnu::always_inline]] inline bool BinaryNumber(int32_t kind, double a, double b, double& result) {
+    // The commonest operators before the others (the codes are far apart: the switch below tests them in turn).
+    if (kind == kTokAdd) {
+        result = a + b;
+        return true;
+    }
+    if (kind == kTokSubtract) {
+        result = a - b;
+        return true;
+    }
     switch (kind) {
     case kTokPower:
         return PowerNumber(a, b, result);
@@ -778,7 +875,23 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
                          const cScriptToken& token, cScriptFrame& frame);
 bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base, const cScriptToken& token,
                       cScriptFrame& frame);
-// The frame for a call at the current depth, its slots emptied.
-cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function);
+// The frame for a call at the current depth, its slots emptied: at once when the depth has a frame of the right size
+// (the common case of a function called again), else made or resized.
+cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function);
+[[gnu::always_inline]] inline cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
+    const size_t depth = size_t(program.callDepth);
+    if (depth < program.frames.size()) {
+        cScriptFrame& frame = *program.frames[depth];
+        const size_t slots = function.slotNames.empty() ? 1 : function.slotNames.size();
+        if (frame.size() == slots) {
+            for (cScriptValue& slot : frame) {
+                slot.ClearText();
+                slot.isText = true;
+            }
+            return frame;
+        }
+    }
+    return TakeFrameSlowly(program, function);
+}
 
 } // namespace nTolvex

@@ -420,15 +420,13 @@ cScriptValue& DestinationOf(const cScriptExpression& expression, cScriptFrame& f
 
 void StoreText(cScriptValue& target, std::u16string text) {
     target.isText = true;
-    target.text = std::move(text);
+    target.Text() = std::move(text);
 }
 
 void StoreWord(cScriptValue& target, const std::u16string& word) {
     double number;
     if (ParseWholeNumber(word, number)) {
-        target.isText = false;
-        target.number = number;
-        target.text.clear();
+        target.SetNumber(number);
     } else {
         StoreText(target, word);
     }
@@ -559,6 +557,14 @@ bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& l
 // The number a Return gives stored in slot 0 as its integer when it prints as one (see ReturnWholeNumber); false,
 // with nothing stored, when it must be stored as its text.
 bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& limits) {
+    // A whole number other than zero within 32 bits, the commonest result, is its own integer form.
+    if (number > -2147483647.0 && number < 2147483647.0 && limits.maxTextLength >= 11) {
+        const int32_t whole = int32_t(number);
+        if (double(whole) == number && whole != 0) {
+            frame[0].SetNumber(number);
+            return true;
+        }
+    }
     // The integer form of FormatScriptNumber; below 2^31 the conversion to int64_t is the truncation. Eleven units
     // ("-2147483646") always fit unless the text limit is set below them.
     const double a = std::fabs(number);
@@ -566,16 +572,9 @@ bool StoreWholeReturn(cScriptFrame& frame, double number, const cScriptLimits& l
     if (!(a < 2147483647.0) || !(a - whole < 0.000001) || limits.maxTextLength < 11) {
         return false;
     }
-    cScriptValue& slot = frame[0];
-    slot.isText = false;
     // A whole number is its own integer form (but for the sign of a zero): stored as it stands, the result does not
     // wait for the conversions.
-    if (a == whole && a != 0.0) {
-        slot.number = number;
-    } else {
-        slot.number = double(int32_t(number));
-    }
-    slot.text.clear();
+    frame[0].SetNumber(a == whole && a != 0.0 ? number : double(int32_t(number)));
     return true;
 }
 
@@ -652,6 +651,15 @@ bool ExecuteReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLi
     return ExecuteTextStatement(program, frame, line);
 }
 
+// A Return line: true when it stored what it returns.
+[[gnu::always_inline]] inline bool RunReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& line,
+                                             const cScriptLimits& limits) {
+    if (line.expressions.size() == 1 && line.expressions[0].numericForm != kNumericValue) {
+        return ReturnOneWord(program, line, frame, limits);
+    }
+    return ReturnWholeNumber(line, frame, limits) || ExecuteReturn(program, frame, line, limits);
+}
+
 // The End of a For loop: the loop variable steps on, and the body runs again unless it has passed the stop.
 [[gnu::always_inline]] inline bool StepFor(cScriptProgram& program, cScriptFrame& frame, cScriptLine*& line) {
     const cScriptLine* partner = line->partner;
@@ -667,11 +675,7 @@ bool ExecuteReturn(cScriptProgram& program, cScriptFrame& frame, const cScriptLi
         return false;
     }
     const double next = value + step;
-    if (variable.isText) {
-        variable.isText = false;
-        variable.text.clear();
-    }
-    variable.number = next;
+    variable.SetNumber(next);
     const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
     line = again ? partner->next : line->next;
     return true;
@@ -847,13 +851,11 @@ void PrepareQuickForm(cScriptLine& line) {
     cScriptValue& value = QuickValue(q.target, frame);
     cScriptValue& result = callFrame[0];
     if (!result.isText) {
-        value.isText = false;
-        value.number = result.number;
-        value.text.clear();
+        value.SetNumber(result.number);
     } else {
         cStackEntry entry;
         entry.kind = kTokString;
-        entry.text = std::move(result.text);
+        entry.text = std::move(result.Text());
         StoreConverted(value, entry, frame);
     }
     return kQuickDone;
@@ -1046,11 +1048,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             }
             if (outcome == kQuickDone) {
                 cScriptValue& target = QuickValue(q.target, frame);
-                target.number = number;
-                if (target.isText) {
-                    target.isText = false;
-                    target.text.clear();
-                }
+                target.SetNumber(number);
                 line = line->next;
                 continue;
             }
@@ -1179,9 +1177,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                                         : kNumericFallBack;
             if (outcome == kNumericDone) {
                 cScriptValue& target = DestinationOf(expression, frame);
-                target.isText = false;
-                target.number = number;
-                target.text.clear();
+                target.SetNumber(number);
             } else if (expression.shape == kShapeAppendLiteral && DestinationOf(expression, frame).isText) {
                 AppendToVariableText(DestinationOf(expression, frame), expression[2].text);
             } else if (outcome == kNumericFailed || !EvaluateForEffect(program, expression, frame)) {
@@ -1202,8 +1198,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindExit:
             return nullptr;
         case kKindReturn:
-            return ReturnWholeNumber(*line, frame, limits) || ExecuteReturn(program, frame, *line, limits) ? nullptr
-                                                                                                           : line;
+            return RunReturn(program, frame, *line, limits) ? nullptr : line;
         default:
             return line;
         }
@@ -1234,7 +1229,7 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
             }
         }
     }
-    return ReturnWholeNumber(*body, frame, limits) || ExecuteReturn(program, frame, *body, limits) ? nullptr : body;
+    return RunReturn(program, frame, *body, limits) ? nullptr : body;
 }
 
 bool BreakLongWork() {

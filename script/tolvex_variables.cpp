@@ -117,7 +117,7 @@ bool DeclareLocals(const std::u16string& text, cScriptFunction& function) {
 [[gnu::noinline]] void PushResult(cScriptStack& stack, cScriptValue& value) {
     cStackEntry& result = stack.emplace_back();
     result.kind = kTokString;
-    result.text = std::move(value.text);
+    result.text = std::move(value.Text());
 }
 
 // A variable that holds a number, and its number.
@@ -320,7 +320,7 @@ cScriptValue* cScriptGlobals::FindOrCreateElement(cScriptArray& array, uint32_t 
     name += u'.';
     AppendIndex(name, index);
     cScriptValue* element = AddElement(array, index);
-    element->text = std::move(name);
+    element->Text() = std::move(name);
     return element;
 }
 
@@ -336,7 +336,7 @@ cScriptValue* cScriptGlobals::FindOrCreate(const std::u16string& name) {
     // Indexed before it is chained, so that an allocation failing in either step leaves the table as it was.
     auto entry = std::make_unique<cScriptVariable>();
     entry->name = name;
-    entry->value.text = name;
+    entry->value.Text() = name;
     mIndex.emplace(std::u16string_view(entry->name), entry.get());
     cScriptVariable*& head = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount];
     entry->next = head;
@@ -421,6 +421,23 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
         top.kind = kTokGlobal;
         return true;
     }
+    // One index of any other value: the variable its name finds, remembered by the index's text.
+    if (indexes == 1 && QuickFormsEnabled()) {
+        std::u16string& key = program.keyScratch;
+        TokenToText(top, frame, key);
+        if (token.text.size() + 1 + key.size() <= size_t(GetScriptLimits().maxTextLength)) {
+            cScriptValue*& found = token.array->named[key];
+            if (!found) {
+                std::u16string name = token.text;
+                name += u'.';
+                name += key;
+                found = program.globals.FindOrCreate(name);
+            }
+            top.global = found;
+            top.kind = kTokGlobal;
+            return true;
+        }
+    }
     std::u16string name = token.text;
     std::u16string index;
     for (size_t i = stack.size() - indexes; i < stack.size(); ++i) {
@@ -481,7 +498,7 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
 // The frame for a call at the current depth, kept from the last call at that depth: one empty text slot per slot
 // name, and slot 0 also for a function without names (a Return stores its text there). Frames are held by pointer,
 // so that the frames of the calls in progress stay in place while deeper ones are added.
-cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
+cScriptFrame& TakeFrameSlowly(cScriptProgram& program, const cScriptFunction& function) {
     const size_t depth = size_t(program.callDepth);
     if (depth == program.frames.size()) {
         program.frames.push_back(std::make_unique<cScriptFrame>());
@@ -492,8 +509,8 @@ cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function
         frame.resize(slots);
     }
     for (cScriptValue& slot : frame) {
+        slot.ClearText();
         slot.isText = true;
-        slot.text.clear();
     }
     return frame;
 }
