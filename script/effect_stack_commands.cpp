@@ -1,5 +1,6 @@
 #include "script/effect_stack_commands.h"
 
+#include "effects/bins/bin.h"
 #include "effects/stack_panel/stack_gui.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
@@ -84,22 +85,70 @@ void CvStackApply(cCommandContext& /*context*/, const cWString& arguments) {
     panel->Apply(target, frames);
 }
 
+namespace {
+
+// Applies a stored stack, which load puts into the panel, once to the current image; the user's stack is kept in the
+// scratch file meanwhile and comes back with its preview state. Without the scratch file the user's stack could not
+// come back: nothing runs then.
+template <class tLoad> void RunStoredStack(cStackGUI& panel, tLoad load) {
+    const cFilePath scratch = ScratchStackPath();
+    const bool preview = panel.IsPreviewOn();
+    if (!panel.SaveStackToFile(scratch))
+        return;
+    load();
+    panel.Apply(cStackGUI::kApplyCurrentLayer, cStackGUI::kApplyCurrentFrame);
+    panel.LoadStackFromFile(scratch);
+    scratch.Delete();
+    panel.SetPreview(preview);
+}
+
+} // namespace
+
 void CvStackExecute(cCommandContext& /*context*/, const cWString& arguments) {
     cStackGUI* panel = ShownPanel();
     if (panel == nullptr)
         return;
-    // The user's stack is kept in the scratch file while the stored one is applied to the current image, then comes
-    // back with its preview state.
-    const cFilePath scratch = ScratchStackPath();
-    const bool preview = panel->IsPreviewOn();
-    // Without the scratch file the user's stack could not come back: nothing runs.
-    if (!panel->SaveStackToFile(scratch))
+    RunStoredStack(*panel, [&] { panel->LoadStackFromFile(ResolveScriptFilePath(FirstWord(arguments))); });
+}
+
+namespace {
+
+// The bin's item names are relative path texts with forward slashes: "Stacks/Night".
+cWString BinItemName(const cWString& arguments) {
+    cWString name = FirstWord(arguments);
+    name.ReplaceAll(u"\\", 1, u"/", 1);
+    return name;
+}
+
+} // namespace
+
+void CvStackSaveBin(cCommandContext& /*context*/, const cWString& arguments) {
+    cStackGUI* panel = ShownPanel();
+    const cWString name = BinItemName(arguments);
+    if (panel != nullptr && !name.IsEmpty())
+        panel->SaveToBin(name);
+}
+
+void CvStackLoadBin(cCommandContext& context, const cWString& arguments) {
+    cStackGUI* panel = cStackGUI::Current();
+    nFilterStack::cFilterStackBinable* item = panel != nullptr ? panel->FindBinStack(BinItemName(arguments)) : nullptr;
+    if (item != nullptr)
+        panel->LoadBinable(*item);
+    AppendCommandResult(context, item != nullptr ? u"1" : u"0");
+}
+
+void CvStackExecuteBin(cCommandContext& context, const cWString& arguments) {
+    cStackGUI* panel = ShownPanel();
+    if (panel == nullptr)
         return;
-    panel->LoadStackFromFile(ResolveScriptFilePath(FirstWord(arguments)));
-    panel->Apply(cStackGUI::kApplyCurrentLayer, cStackGUI::kApplyCurrentFrame);
-    panel->LoadStackFromFile(scratch);
-    scratch.Delete();
-    panel->SetPreview(preview);
+    bool found = false;
+    RunStoredStack(*panel, [&] {
+        if (nFilterStack::cFilterStackBinable* item = panel->FindBinStack(BinItemName(arguments))) {
+            panel->LoadBinable(*item);
+            found = true;
+        }
+    });
+    AppendCommandResult(context, found ? u"1" : u"0");
 }
 
 void CvStackPreview(cCommandContext& /*context*/, const cWString& arguments) {

@@ -172,6 +172,37 @@ TEST_F(EffectStackCommands, ExecuteRunsAStoredStackAndGivesTheUsersStackBack) {
     EXPECT_TRUE(mPanel->IsPreviewOn());
 }
 
+// Stacks saved into the shared bin by name come back by name (letter case ignored), shown and previewed; a stored
+// stack of the bin runs once on the current image and the user's stack comes back.
+TEST_F(EffectStackCommands, StacksOfTheBinAreSavedLoadedAndRunByName) {
+    EXPECT_EQ(Run("cv_stackloadbin Night"), u"0") << "an empty bin";
+    mPanel->ShowPanel(false);
+    AddBlender(42);
+    EXPECT_EQ(Run("cv_stacksavebin Stacks/Night"), u"");
+    Run("cv_stackclear");
+    AddBlender(7);
+    Run("cv_stacksavebin Day");
+    Run("cv_stackclear");
+    mPanel->ClosePanel();
+
+    EXPECT_EQ(Run("cv_stackloadbin stacks/NIGHT"), u"1");
+    EXPECT_TRUE(mPanel->IsShown());
+    EXPECT_TRUE(mPanel->IsPreviewOn());
+    ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
+    EXPECT_EQ(FirstSeed(), 42);
+    EXPECT_EQ(Run("cv_stackloadbin Dusk"), u"0");
+    EXPECT_EQ(FirstSeed(), 42) << "an unknown name changes nothing";
+
+    EXPECT_EQ(Run("cv_stackexecutebin Day"), u"1");
+    EXPECT_EQ(PixelsOf(*GetCurrentImage()), Shuffled(7));
+    ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
+    EXPECT_EQ(FirstSeed(), 42) << "the user's stack is back";
+    EXPECT_TRUE(mPanel->IsPreviewOn());
+    Run("cv_undo");
+    EXPECT_EQ(Run("cv_stackexecutebin Dusk"), u"0");
+    EXPECT_EQ(PixelsOf(*GetCurrentImage()), Shuffled(42)) << "without the item the user's stack runs";
+}
+
 TEST_F(EffectStackCommands, BlendShufflesFromTheSequenceWhereItStands) {
     RuntimeSrand(31);
     EXPECT_EQ(Run("cv_blend"), u"");
