@@ -76,12 +76,16 @@ void ReportDamage(const cConfigFile& file, const std::vector<cWString>& damaged)
     }
     if (damaged.empty())
         return;
+    // A damaged count may claim thousands of absent entries: the message names the first few.
+    constexpr size_t kNamedAtMost = 10;
     cWString list;
-    for (const cWString& entry : damaged) {
+    for (size_t i = 0; i < damaged.size() && i < kNamedAtMost; ++i) {
         if (!list.IsEmpty())
             list += u", ";
-        list += entry;
+        list += damaged[i];
     }
+    if (damaged.size() > kNamedAtMost)
+        list += cWString::Format(u" and %d more", int(damaged.size() - kNamedAtMost));
     nBase::nUserInteraction::WarningDefaultButton(cWString(u"The preset list ") + path +
                                                   u" is damaged; these entries cannot be used and are not offered: " +
                                                   list + u". They stay in the file as they are; the other presets load.");

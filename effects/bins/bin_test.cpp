@@ -339,6 +339,43 @@ TEST_F(BinTest, APresetAndAStackGiveBackTheSameParameters) {
     EXPECT_EQ(ParameterLines(StoredFilterText(*loaded->FilterAt(1))), ParameterLines(StoredFilterText(*stack.FilterAt(1))));
 }
 
+// A saved stack naming a filter of a class nobody registered here loads without it; the filter's section stays in
+// the file through later saves. A count claiming many absent entries is named in one short message.
+TEST_F(BinTest, AStackLoadsWithoutUnknownFiltersAndKeepsTheirSettings) {
+    const std::string folder = mFolder.Path() + "/filterstack";
+    fs::create_directories(folder);
+    const std::string stackItem = Narrow(nFilterStack::cFilterStackBinable::StaticClassAUID().ToString());
+    const std::string stackContent = Narrow(nFilterStack::cFilterStackBinable::StaticContentAUID().ToString());
+    const std::string blender = Narrow(nFilterStack::cFSFBlender::StaticClassAUID().ToString());
+    const std::string item = "61111111-2222-3333-4444-555555555555";
+    const std::string known = "71111111-2222-3333-4444-555555555555";
+    const std::string unknown = "81111111-2222-3333-4444-555555555555";
+    ASSERT_TRUE(WriteTestFile(folder + "/bin.bin",
+                              "[Bin]\nCount=5000\nName_000=Mixed\nBinableAUID_000=" + stackItem +
+                                  "\nClassAUID_000=" + stackContent + "\nInstanceAUID_000=" + item + "\n[" + item +
+                                  "]\nCount=2\nFilter_00=" + unknown + "\nFilter_01=" + known + "\n[" + unknown +
+                                  "]\nClassAUID=7a7a7a7a-0000-4000-8000-00000000beef\nName=Glow\n[" + known +
+                                  "]\nClassAUID=" + blender + "\nName=Blender\n"));
+    cConfigFile original(PathOf(folder + "/bin.bin"));
+    {
+        cBin bin(cGUID::Parse("5d0c3e1a-9b7f-4a2e-8c11-2f6a7b9c0e03"), cWString(u"Stacks"), PathOf(folder));
+        ASSERT_EQ(gBinWarnings.size(), 1u);
+        EXPECT_NE(gBinWarnings[0].find("entry 11 (missing) and 4989 more"), std::string::npos) << gBinWarnings[0];
+        ASSERT_EQ(bin.ItemCount(), 1);
+        auto* mixed = dynamic_cast<nFilterStack::cFilterStackBinable*>(bin.Item(0));
+        ASSERT_NE(mixed, nullptr);
+        std::unique_ptr<cFilterStack> loaded(mixed->CreateStack());
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->FilterCount(), 1);
+        EXPECT_EQ(loaded->FilterAt(0)->ClassAUID(), nFilterStack::cFSFBlender::StaticClassAUID());
+        ASSERT_TRUE(bin.Save());
+    }
+    cConfigFile written(PathOf(folder + "/bin.bin"));
+    EXPECT_EQ(written.GetInt(cWString(u"Bin"), cWString(u"Count"), 0), 1);
+    for (const std::string& section : {item, known, unknown})
+        EXPECT_EQ(SectionKeys(written, section), SectionKeys(original, section)) << section;
+}
+
 TEST_F(BinTest, TheStackBinIsSharedWhileHeldAndABinWithoutFolderKeepsItsItemsInMemory) {
     cBin* first = AcquireFilterStackBin();
     ASSERT_NE(first, nullptr);
