@@ -18,6 +18,12 @@ void CvStackLoadBin(cCommandContext& context, const cWString& arguments);
 // cv_stackexecutebin (item name): cv_stackexecute with the bin's item as the stored stack; answers "1" when the item
 // was found, else "0" (the panel's own stack runs then).
 void CvStackExecuteBin(cCommandContext& context, const cWString& arguments);
+// cv_stackloadtobin: no effect.
+void CvStackLoadToBin(cCommandContext& context, const cWString& arguments);
+// cv_stackaddtobin (file or folder): the filter stored in the file, or in every file below the folder, becomes an
+// item of its class's bin, named by its path below the folder without the extension ("Blurs/soft"; a single file by
+// its own name). Files that name no registered filter class are skipped.
+void CvStackAddToBin(cCommandContext& context, const cWString& arguments);
 
 // The target and frames choice of cv_stackapply's scope words ("CurrentLayer" 0, "CurrentGroup" 1, "AllLayers" 2;
 // "CurrentFrame" 0, "AllFrames" 1; compared ignoring case, later words override earlier ones, others ignored).

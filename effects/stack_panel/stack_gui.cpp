@@ -186,19 +186,19 @@ bool cStackGUI::SaveToBin(const cWString& name) {
     return bin->AddItem(item);
 }
 
-cFilterStackBinable* cStackGUI::FindBinStack(const cWString& name) {
+cBinable* cStackGUI::FindBinItem(const cWString& name) {
     cBin* bin = StackBin();
     for (int32_t i = 0; bin != nullptr && i < bin->ItemCount(); ++i) {
-        auto* item = dynamic_cast<cFilterStackBinable*>(bin->Item(i));
-        if (item != nullptr && item->GetName().EqualsNoCase(name))
-            return item;
+        if (bin->Item(i)->GetName().EqualsNoCase(name))
+            return bin->Item(i);
     }
     return nullptr;
 }
 
-void cStackGUI::LoadBinable(cFilterStackBinable& item) {
+void cStackGUI::LoadBinable(cBinable& item) {
     ShowPanel(false);
-    if (cBin* bin = item.Bin(); bin != nullptr && item.IsUsable())
+    cBin* bin = item.Bin();
+    if (dynamic_cast<cFilterStackBinable*>(&item) != nullptr && bin != nullptr && item.IsUsable())
         mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
     SetPreview(true);
 }

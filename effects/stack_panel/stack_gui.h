@@ -6,14 +6,13 @@
 #include <cstdint>
 
 class cBin;
+class cBinable;
 class cConfigFile;
 class cFilePath;
 class cFilterStack;
 class cWString;
 
 namespace nFilterStack {
-
-class cFilterStackBinable;
 
 class cStackGUI {
 public:
@@ -67,10 +66,11 @@ public:
     // Adds a stack item made of the stack, under the name, to the shared bin: false when the bin's file could not be
     // written (the item stays listed for this run).
     bool SaveToBin(const cWString& name);
-    // The first stack item of the shared bin whose name matches, ignoring case; null when there is none.
-    cFilterStackBinable* FindBinStack(const cWString& name);
-    // Shows the panel, replaces the stack by the item's saved stack and switches the preview on.
-    void LoadBinable(cFilterStackBinable& item);
+    // The first item of the shared bin whose name matches, ignoring case; null when there is none.
+    cBinable* FindBinItem(const cWString& name);
+    // Shows the panel, replaces the stack by the item's saved stack (an item of another kind leaves the stack as it
+    // is) and switches the preview on.
+    void LoadBinable(cBinable& item);
 
     // The clip's storage: the stack in (out of) the "Stack" section of the clip's settings.
     void StoreInClip(cConfigFile& settings);
