@@ -69,9 +69,7 @@ protected:
     }
 
     // Whether the current image holds ink at the place (it differs from the blank image there).
-    bool Inked(int32_t x, int32_t y) const {
-        return GetCurrentImage()->Row(y)[x] != mBlank.Row(y)[x];
-    }
+    bool Inked(int32_t x, int32_t y) const { return GetCurrentImage()->Row(y)[x] != mBlank.Row(y)[x]; }
 
     cRGBABlock mBlank{320, 200};
 };

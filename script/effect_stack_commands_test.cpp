@@ -211,8 +211,8 @@ TEST_F(EffectStackCommands, AddToBinFillsTheFiltersBinFromFilesAndFolders) {
     const std::string blender = "328ed55c-bc40-11d7-9980-00105aafaaab";
     auto preset = [&](const std::string& path, int32_t seed) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(WriteTestFile(path, "[Filter]\nClassAUID=" + blender + "\nName=Blender\nParam_0__value=" +
-                                            std::to_string(seed) + "\n"));
+        ASSERT_TRUE(WriteTestFile(path, "[Filter]\nClassAUID=" + blender +
+                                            "\nName=Blender\nParam_0__value=" + std::to_string(seed) + "\n"));
     };
     ASSERT_NO_FATAL_FAILURE(preset(Path("presets/AddSoft.bin"), 11));
     ASSERT_NO_FATAL_FAILURE(preset(Path("presets/sub/AddHard.preset"), 22));
@@ -228,8 +228,8 @@ TEST_F(EffectStackCommands, AddToBinFillsTheFiltersBinFromFilesAndFolders) {
     Run("cv_stackaddtobin \"" + Path("presets") + "\"");
     Run("cv_stackaddtobin \"" + Path("AddSingle.bin") + "\"");
     EXPECT_EQ(bin->ItemCount(), before + 3);
-    for (const auto& [name, seed] : {std::pair<const char16_t*, int32_t>{u"AddSoft", 11}, {u"sub/AddHard", 22},
-                                     {u"AddSingle", 33}}) {
+    for (const auto& [name, seed] :
+         {std::pair<const char16_t*, int32_t>{u"AddSoft", 11}, {u"sub/AddHard", 22}, {u"AddSingle", 33}}) {
         auto* item = dynamic_cast<nFilterStack::cFilterBinable*>(bin->FindItem(cWString(name)));
         ASSERT_NE(item, nullptr);
         cFSFBlender filter(nullptr);

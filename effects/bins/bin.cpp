@@ -86,9 +86,9 @@ void ReportDamage(const cConfigFile& file, const std::vector<cWString>& damaged)
     }
     if (damaged.size() > kNamedAtMost)
         list += cWString::Format(u" and %d more", int(damaged.size() - kNamedAtMost));
-    nBase::nUserInteraction::WarningDefaultButton(cWString(u"The preset list ") + path +
-                                                  u" is damaged; these entries cannot be used and are not offered: " +
-                                                  list + u". They stay in the file as they are; the other presets load.");
+    nBase::nUserInteraction::WarningDefaultButton(
+        cWString(u"The preset list ") + path + u" is damaged; these entries cannot be used and are not offered: " +
+        list + u". They stay in the file as they are; the other presets load.");
 }
 
 // A folder of the current configuration set, or an empty path when no set is in use.
@@ -163,8 +163,8 @@ void cBin::ReadItems() {
     const cWString section(kListSection);
     std::vector<cWString> damaged;
     if (mFile->GetFirstCutLine() > 0)
-        damaged.push_back(cWString::Format(u"line %d (longer than a line of the file holds, so cut)",
-                                           int(mFile->GetFirstCutLine())));
+        damaged.push_back(
+            cWString::Format(u"line %d (longer than a line of the file holds, so cut)", int(mFile->GetFirstCutLine())));
     if (!mFile->HasSection(section) && mFile->EnumerateKeys(cWString(), StopAtFirstKey, nullptr) > 0)
         damaged.push_back(cWString(u"the list of items (missing; the saved settings stay in the file)"));
     const int32_t count = std::min(mFile->GetInt(section, cWString(u"Count"), 0), kMostEntries);
@@ -197,8 +197,7 @@ void cBin::ReadItems() {
             item->SetName(mFile->GetString(section, NumberedKey(kEntryPrefixes[kEntryName], i), u"Binable"));
         const cWString own = instance.ToString();
         if (creator != nullptr &&
-            (!mFile->HasSection(own) ||
-             (binable == kStackBinableClass && LacksFilterSection(*mFile, own))))
+            (!mFile->HasSection(own) || (binable == kStackBinableClass && LacksFilterSection(*mFile, own))))
             damaged.push_back(EntryLabel(*mFile, section, i) + u" (settings missing)");
         if (item->IsUsable())
             mItems.Append(item);

@@ -203,23 +203,32 @@ TEST_F(BinTest, PresetsOfUnknownClassesAreWrittenBackUnchangedAndNotOffered) {
     const std::string particles = "41111111-2222-3333-4444-555555555555";
     ASSERT_TRUE(WriteTestFile(folder + "/bin.bin",
                               "[Bin]\nCount=3\n"
-                              "Name_000=Plain\nBinableAUID_000=" + filterItem + "\nClassAUID_000=" + blender +
-                              "\nInstanceAUID_000=" + first + "\n"
-                              "Name_001=FX/Glow soft\nBinableAUID_001=" + filterItem + "\nClassAUID_001=" +
-                              unknownFilter + "\nInstanceAUID_001=" + glow + "\n"
-                              "Name_002=Sparks\nBinableAUID_002=" + unknownItem + "\nClassAUID_002=" + unknownFilter +
-                              "\nInstanceAUID_002=" + particles + "\n"
-                              "[" + first + "]\nClassAUID=" + blender + "\nName=Blender\n"
-                              "[" + glow + "]\nClassAUID=" + unknownFilter + "\nName=Glow\nP0_value=0.75\n"
-                              "[" + particles + "]\nCount=1\nFilter_00=51111111-2222-3333-4444-555555555555\n"
-                              "[51111111-2222-3333-4444-555555555555]\nEmitter=12 4\n"));
+                              "Name_000=Plain\nBinableAUID_000=" +
+                                  filterItem + "\nClassAUID_000=" + blender + "\nInstanceAUID_000=" + first +
+                                  "\n"
+                                  "Name_001=FX/Glow soft\nBinableAUID_001=" +
+                                  filterItem + "\nClassAUID_001=" + unknownFilter + "\nInstanceAUID_001=" + glow +
+                                  "\n"
+                                  "Name_002=Sparks\nBinableAUID_002=" +
+                                  unknownItem + "\nClassAUID_002=" + unknownFilter + "\nInstanceAUID_002=" + particles +
+                                  "\n"
+                                  "[" +
+                                  first + "]\nClassAUID=" + blender +
+                                  "\nName=Blender\n"
+                                  "[" +
+                                  glow + "]\nClassAUID=" + unknownFilter +
+                                  "\nName=Glow\nP0_value=0.75\n"
+                                  "[" +
+                                  particles +
+                                  "]\nCount=1\nFilter_00=51111111-2222-3333-4444-555555555555\n"
+                                  "[51111111-2222-3333-4444-555555555555]\nEmitter=12 4\n"));
     cConfigFile original(PathOf(folder + "/bin.bin"));
     std::map<std::string, tSectionKeys> keptEntries;
     for (int32_t i = 1; i <= 2; ++i) {
         tSectionKeys entry;
         for (const char* prefix : {"name_", "binableauid_", "classauid_", "instanceauid_"})
-            entry[prefix] = Narrow(original.GetString(cWString(u"Bin"), Wide(prefix + std::string("00") +
-                                                                              std::to_string(i)), u""));
+            entry[prefix] =
+                Narrow(original.GetString(cWString(u"Bin"), Wide(prefix + std::string("00") + std::to_string(i)), u""));
         keptEntries[entry["instanceauid_"]] = entry;
     }
 
@@ -326,7 +335,8 @@ TEST_F(BinTest, APresetAndAStackGiveBackTheSameParameters) {
     // A preset file without a class, or of a class nobody registered, is refused.
     ASSERT_TRUE(WriteTestFile(mFolder.Path() + "/none.bin", "[Filter]\nName=x\n"));
     EXPECT_FALSE(preset->ImportFromFile(Folder("none.bin")));
-    ASSERT_TRUE(WriteTestFile(mFolder.Path() + "/other.bin", "[Filter]\nClassAUID=7a7a7a7a-0000-4000-8000-00000000beef\n"));
+    ASSERT_TRUE(
+        WriteTestFile(mFolder.Path() + "/other.bin", "[Filter]\nClassAUID=7a7a7a7a-0000-4000-8000-00000000beef\n"));
     EXPECT_FALSE(preset->ImportFromFile(Folder("other.bin")));
 
     auto* stackItem = dynamic_cast<nFilterStack::cFilterStackBinable*>(again.FindItem(cWString(u"Stack A")));
@@ -336,7 +346,8 @@ TEST_F(BinTest, APresetAndAStackGiveBackTheSameParameters) {
     ASSERT_EQ(loaded->FilterCount(), 2);
     EXPECT_EQ(StoredFilterText(*loaded->FilterAt(0)), secondText);
     EXPECT_EQ(loaded->FilterAt(1)->ClassAUID(), nFilterStack::cFSFBlender::StaticClassAUID());
-    EXPECT_EQ(ParameterLines(StoredFilterText(*loaded->FilterAt(1))), ParameterLines(StoredFilterText(*stack.FilterAt(1))));
+    EXPECT_EQ(ParameterLines(StoredFilterText(*loaded->FilterAt(1))),
+              ParameterLines(StoredFilterText(*stack.FilterAt(1))));
 }
 
 // A saved stack naming a filter of a class nobody registered here loads without it; the filter's section stays in

@@ -74,8 +74,8 @@ public:
     void CreateItem(int32_t type) override {
         if (type < 0 || type > 1)
             return;
-        auto* element = new nFilterStack::cParameterGroup(Filter(), cWString(type == 0 ? u"near" : u"far"), 0,
-                                                          cWString(u"Layer"));
+        auto* element =
+            new nFilterStack::cParameterGroup(Filter(), cWString(type == 0 ? u"near" : u"far"), 0, cWString(u"Layer"));
         element->SetSelection(type);
         element->Add(MakeLevel(Filter(), u"depth"));
         AddItem(element, type);
