@@ -74,12 +74,7 @@ class BinTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBuiltinFilters();
-        static const bool registered = [] {
-            RegisterFilterClass(0, cEveryKindFilter::StaticClassAUID(), cWString(u"EveryKind"),
-                                nParameterKinds::CreateEveryKindFilter);
-            return true;
-        }();
-        (void)registered;
+        nParameterKinds::RegisterEveryKindFilter();
         gBinWarnings.clear();
         nBase::nUserInteraction::SetWarningHook(RecordBinWarning);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "effects/filters/filter.h"
+#include "effects/filters/filter_registry.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/internal/parameter_test_support.h"
 #include "effects/params/parameter.h"
@@ -257,6 +258,15 @@ public:
 
 inline cFilter* CreateEveryKindFilter(const cGUID&, cFilterStack* stack, cConfigFile*) {
     return new cEveryKindFilter(stack);
+}
+
+// Registers the filter class once per program, so that stored stacks and presets of it load.
+inline void RegisterEveryKindFilter() {
+    static const bool registered = [] {
+        RegisterFilterClass(0, cEveryKindFilter::StaticClassAUID(), cWString(u"EveryKind"), CreateEveryKindFilter);
+        return true;
+    }();
+    (void)registered;
 }
 
 } // namespace nParameterKinds
