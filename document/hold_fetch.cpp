@@ -1,9 +1,12 @@
 #include "document/hold_fetch.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "document/frame_scope.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
+#include "document/layer_frame_edit.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
@@ -105,6 +108,11 @@ bool PopImageStack() {
     SaveCurrentImageForUndo();
     nTools::Hooks().ToolContextChanged(kFlushPainting);
     clip->UpdateAll();
+    // A selection of images of the current layer gets the popped image over its whole range, in the same step.
+    int32_t first = 0;
+    int32_t last = 0;
+    if (IsImageSelectionActive() && GetFrameRangeForScope(kScopeSelection, first, last))
+        PopImageIntoRange(std::min(first, last), std::max(first, last), false);
     if (opened != 0)
         EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPopImage));
     return true;

@@ -25,8 +25,9 @@ constexpr int32_t kImageStackLimit = 64;
 // clip or image, with a full stack, or when the copy cannot be made.
 bool PushImageStack();
 // Takes the last pushed copy off the stack and copies it, centred, into the current image as one undoable step (a copy
-// of another size gives its centre part or lands in the middle), then redraws the clip. False when the stack is empty
-// or there is no current image (the stack is unchanged then).
+// of another size gives its centre part or lands in the middle), then redraws the clip; with a selection of images in
+// the current layer, the image goes into every frame of the selected range within the same step. False when the stack
+// is empty or there is no current image (the stack is unchanged then).
 bool PopImageStack();
 int32_t GetImageStackDepth();
 // Frees every pushed copy (the end of the run, tests).

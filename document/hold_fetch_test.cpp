@@ -5,11 +5,17 @@
 #include <array>
 #include <vector>
 
+#include "document/frame_scope.h"
+#include "document/image_change.h"
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_test_constants.h"
+#include "document/internal/text_test_support.h"
+#include "document/internal/timing_pattern_test_support.h"
+#include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/undo.h"
 #include "image/compositing.h"
 #include "image/rgba_block.h"
 
@@ -40,8 +46,12 @@ protected:
             gDirty.push_back({x0, y0, x1, y1});
         });
         ASSERT_NE(GetCurrentImage(), nullptr);
+        nBase::nUserInteraction::SetLocalizedTextHook(&NumberText);
     }
     void TearDown() override {
+        nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
+        SetSelectionKind(kSelectionNone);
+        ClearImageStack();
         ReleaseHeldImage();
         SetAddMainDirtyRectHook(nullptr);
         nTools::InstallHooks(nullptr);
@@ -146,4 +156,66 @@ TEST_F(HoldFetch, WithoutACurrentClipNothingIsHeld) {
     EXPECT_EQ(GetHeldImageList(), nullptr) << "the earlier hold is gone";
     FetchHeldImage(); // nothing to draw into
     EXPECT_TRUE(gDirty.empty());
+}
+
+// A popped image of another size than the current image is centred and clipped, as a fetched one; an empty stack
+// pops nothing.
+TEST_F(HoldFetch, APopIsCentredAndClipped) {
+    Paint(*GetCurrentImage(), 0xff000000u);
+    cRGBABlock& before = *GetCurrentImage();
+    const uint32_t firstPixel = PixelAt(before, 0, 0);
+    EXPECT_FALSE(PopImageStack()) << "nothing pushed yet";
+    EXPECT_TRUE(gDirty.empty());
+    EXPECT_EQ(PixelAt(before, 0, 0), firstPixel);
+
+    struct cCase {
+        const char* name;
+        int32_t width, height;
+        int32_t offsetX, offsetY; // where the pushed image's origin lands
+    };
+    const cCase cases[] = {{"larger target", 20, 18, 2, 3}, {"smaller target", 10, 8, -3, -2}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paint(*GetCurrentImage(), 0xff000000u);
+        ASSERT_TRUE(PushImageStack());
+        cRGBABlock& image = SwitchToClip(c.width, c.height);
+        const uint32_t untouched = 0x11223344u;
+        image.Fill(&untouched);
+        ASSERT_EQ(SaveCurrentImageForUndo(), 0);
+        ASSERT_TRUE(PopImageStack());
+        EXPECT_EQ(GetImageStackDepth(), 0);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                const int32_t hx = x - c.offsetX;
+                const int32_t hy = y - c.offsetY;
+                const bool inside = hx >= 0 && hx < 16 && hy >= 0 && hy < 12;
+                ASSERT_EQ(PixelAt(image, x, y), inside ? 0xff000000u + uint32_t(hy * 256 + hx) : untouched)
+                    << x << "," << y;
+            }
+        EXPECT_EQ(gDirty.back(), (std::array<int32_t, 4>{0, 0, c.width, c.height}));
+        ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    }
+}
+
+// A pop is one undo step named 10085000; with images of the current layer selected, the popped image goes into every
+// frame of the range within that step.
+TEST_F(HoldFetch, APopIsOneUndoStepAndFillsASelectedRange) {
+    cLayer* layer = mClip->mCurrentLayer;
+    ASSERT_NO_FATAL_FAILURE(LayPattern(layer, "abcde"));
+    ASSERT_EQ(GoToFrame(layer, 1, kSelectPlain, false), 1);
+    ASSERT_TRUE(PushImageStack()); // "b"
+    cRGBABlock& image = *GetCurrentImage();
+    FillPixel(image, cRGBAPixel{'x', 'x', 'x', 255});
+    MarkDirtyTiles(0, 0, image.Width() - 1, image.Height() - 1);
+    ASSERT_EQ(SaveCurrentImageForUndo(), 0);
+    ASSERT_EQ(PatternOf(layer), "axcde");
+    ASSERT_TRUE(PushImageStack()); // "x"
+    ASSERT_TRUE(PopImageStack());
+    EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), "10085000");
+    ASSERT_EQ(SelectImageRange(2, 3), 2);
+    ASSERT_TRUE(PopImageStack());
+    EXPECT_EQ(PatternOf(layer), "abbbe");
+    EXPECT_EQ(NarrowChars(GetNthNewestUndoRecord(0)->name), "10085000");
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(PatternOf(layer), "axcde");
 }

@@ -1,6 +1,15 @@
 #include "script/effect_stack_commands.h"
 
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "effects/bins/bin.h"
+#include "effects/filters/filter.h"
+#include "effects/filters/filter_registry.h"
+#include "effects/filters/filter_stack.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
 #include "foundation/system_folders.h"
@@ -84,22 +93,70 @@ void CvStackApply(cCommandContext& /*context*/, const cWString& arguments) {
     panel->Apply(target, frames);
 }
 
+namespace {
+
+// Applies a stored stack, which load puts into the panel, once to the current image; the user's stack is kept in the
+// scratch file meanwhile and comes back with its preview state. Without the scratch file the user's stack could not
+// come back: nothing runs then.
+template <class tLoad> void RunStoredStack(cStackGUI& panel, tLoad load) {
+    const cFilePath scratch = ScratchStackPath();
+    const bool preview = panel.IsPreviewOn();
+    if (!panel.SaveStackToFile(scratch))
+        return;
+    load();
+    panel.Apply(cStackGUI::kApplyCurrentLayer, cStackGUI::kApplyCurrentFrame);
+    panel.LoadStackFromFile(scratch);
+    scratch.Delete();
+    panel.SetPreview(preview);
+}
+
+} // namespace
+
 void CvStackExecute(cCommandContext& /*context*/, const cWString& arguments) {
     cStackGUI* panel = ShownPanel();
     if (panel == nullptr)
         return;
-    // The user's stack is kept in the scratch file while the stored one is applied to the current image, then comes
-    // back with its preview state.
-    const cFilePath scratch = ScratchStackPath();
-    const bool preview = panel->IsPreviewOn();
-    // Without the scratch file the user's stack could not come back: nothing runs.
-    if (!panel->SaveStackToFile(scratch))
+    RunStoredStack(*panel, [&] { panel->LoadStackFromFile(ResolveScriptFilePath(FirstWord(arguments))); });
+}
+
+namespace {
+
+// The bin's item names are relative path texts with forward slashes: "Stacks/Night".
+cWString BinItemName(const cWString& arguments) {
+    cWString name = FirstWord(arguments);
+    name.ReplaceAll(u"\\", 1, u"/", 1);
+    return name;
+}
+
+} // namespace
+
+void CvStackSaveBin(cCommandContext& /*context*/, const cWString& arguments) {
+    cStackGUI* panel = ShownPanel();
+    const cWString name = BinItemName(arguments);
+    if (panel != nullptr && !name.IsEmpty())
+        panel->SaveToBin(name);
+}
+
+void CvStackLoadBin(cCommandContext& context, const cWString& arguments) {
+    cStackGUI* panel = cStackGUI::Current();
+    cBinable* item = panel != nullptr ? panel->FindBinItem(BinItemName(arguments)) : nullptr;
+    if (item != nullptr)
+        panel->LoadBinable(*item);
+    AppendCommandResult(context, item != nullptr ? u"1" : u"0");
+}
+
+void CvStackExecuteBin(cCommandContext& context, const cWString& arguments) {
+    cStackGUI* panel = ShownPanel();
+    if (panel == nullptr)
         return;
-    panel->LoadStackFromFile(ResolveScriptFilePath(FirstWord(arguments)));
-    panel->Apply(cStackGUI::kApplyCurrentLayer, cStackGUI::kApplyCurrentFrame);
-    panel->LoadStackFromFile(scratch);
-    scratch.Delete();
-    panel->SetPreview(preview);
+    bool found = false;
+    RunStoredStack(*panel, [&] {
+        if (cBinable* item = panel->FindBinItem(BinItemName(arguments))) {
+            panel->LoadBinable(*item);
+            found = true;
+        }
+    });
+    AppendCommandResult(context, found ? u"1" : u"0");
 }
 
 void CvStackPreview(cCommandContext& /*context*/, const cWString& arguments) {
@@ -110,4 +167,70 @@ void CvStackPreview(cCommandContext& /*context*/, const cWString& arguments) {
     if (on != 0)
         StopScriptCallbackTool();
     panel->SetPreview(on != 0);
+}
+
+void CvStackLoadToBin(cCommandContext& /*context*/, const cWString& /*arguments*/) {}
+
+namespace {
+
+// Folders below the one given are followed this deep at most (a link may lead back up).
+constexpr int32_t kDeepestBinFolder = 32;
+
+// An item's name from a file's name relative to the folder given: its extension removed, backslashes turned into
+// forward slashes and a leading slash removed.
+cWString FilterItemName(const cWString& relative) {
+    cWString name = relative;
+    name.ReplaceAll(u"\\", 1, u"/", 1);
+    const size_t slash = name.View().rfind(u'/');
+    const size_t dot = name.View().rfind(u'.');
+    if (dot != std::u16string_view::npos && (slash == std::u16string_view::npos || dot > slash))
+        name.Remove(int32_t(dot), name.Length() - int32_t(dot));
+    if (!name.IsEmpty() && name[0] == u'/')
+        name.Remove(0, 1);
+    return name;
+}
+
+// The filter stored in the file's "Filter" section becomes an item of its class's bin under the name; a file that
+// cannot be read or names no registered class is skipped.
+void AddFilterFileToBin(const cFilePath& path, const cWString& name, cFilterStack* stack) {
+    cConfigFile file(path);
+    const cWString section(u"Filter");
+    const cGUID classAUID = file.GetGUID(section, cWString(u"ClassAUID"), cGUID());
+    std::unique_ptr<nFilterStack::cFilter> filter(CreateFilter(classAUID, cGUID(), stack, &file));
+    if (filter == nullptr)
+        return;
+    filter->Load(file, path, section);
+    cBin* bin = FindBin(filter->BinAUID());
+    if (bin == nullptr)
+        return;
+    if (auto* item = new (std::nothrow) nFilterStack::cFilterBinable(*filter, *bin)) {
+        item->SetName(name);
+        bin->AddItem(item);
+    }
+}
+
+void AddPathToBin(const cFilePath& path, const cWString& relative, cFilterStack* stack, int32_t depth) {
+    if (!path.IsDirectory()) {
+        AddFilterFileToBin(path, FilterItemName(relative), stack);
+        return;
+    }
+    cWStringList names;
+    if (depth >= kDeepestBinFolder || !path.ListNames(names))
+        return;
+    for (int32_t i = 0; i < names.Count(); ++i)
+        AddPathToBin(cFilePath::Combine(path, names[i]), relative + u"/" + names[i], stack, depth + 1);
+}
+
+} // namespace
+
+void CvStackAddToBin(cCommandContext& /*context*/, const cWString& arguments) {
+    cStackGUI* panel = ShownPanel();
+    if (panel == nullptr)
+        return;
+    const cFilePath path = ResolveScriptFilePath(FirstWord(arguments));
+    // A single file is named after itself.
+    const cWString relative = path.IsDirectory() || path.GetComponentCount() == 0
+                                  ? cWString()
+                                  : path.GetComponents()[path.GetComponentCount() - 1];
+    AddPathToBin(path, relative, panel->Stack(), 0);
 }

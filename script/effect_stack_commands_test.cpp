@@ -11,12 +11,14 @@
 
 #include "document/image_change.h"
 #include "document/internal/project_test_support.h"
+#include "effects/bins/bin.h"
 #include "effects/engines/blender.h"
 #include "effects/filters/blender_filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_integer.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/random.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
@@ -170,6 +172,72 @@ TEST_F(EffectStackCommands, ExecuteRunsAStoredStackAndGivesTheUsersStackBack) {
     ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
     EXPECT_EQ(FirstSeed(), 5);
     EXPECT_TRUE(mPanel->IsPreviewOn());
+}
+
+// Stacks saved into the shared bin by name come back by name (letter case ignored), shown and previewed; a stored
+// stack of the bin runs once on the current image and the user's stack comes back.
+TEST_F(EffectStackCommands, StacksOfTheBinAreSavedLoadedAndRunByName) {
+    EXPECT_EQ(Run("cv_stackloadbin Night"), u"0") << "an empty bin";
+    mPanel->ShowPanel(false);
+    AddBlender(42);
+    EXPECT_EQ(Run("cv_stacksavebin Stacks/Night"), u"");
+    Run("cv_stackclear");
+    AddBlender(7);
+    Run("cv_stacksavebin Day");
+    Run("cv_stackclear");
+    mPanel->ClosePanel();
+
+    EXPECT_EQ(Run("cv_stackloadbin stacks/NIGHT"), u"1");
+    EXPECT_TRUE(mPanel->IsShown());
+    EXPECT_TRUE(mPanel->IsPreviewOn());
+    ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
+    EXPECT_EQ(FirstSeed(), 42);
+    EXPECT_EQ(Run("cv_stackloadbin Dusk"), u"0");
+    EXPECT_EQ(FirstSeed(), 42) << "an unknown name changes nothing";
+
+    EXPECT_EQ(Run("cv_stackexecutebin Day"), u"1");
+    EXPECT_EQ(PixelsOf(*GetCurrentImage()), Shuffled(7));
+    ASSERT_EQ(mPanel->Stack()->FilterCount(), 1);
+    EXPECT_EQ(FirstSeed(), 42) << "the user's stack is back";
+    EXPECT_TRUE(mPanel->IsPreviewOn());
+    Run("cv_undo");
+    EXPECT_EQ(Run("cv_stackexecutebin Dusk"), u"0");
+    EXPECT_EQ(PixelsOf(*GetCurrentImage()), Shuffled(42)) << "without the item the user's stack runs";
+}
+
+// Filter presets of a folder fill their classes' bins, named by their paths below the folder without extensions; files
+// of no known class are skipped; a single file is named after itself. With the panel closed nothing is added.
+TEST_F(EffectStackCommands, AddToBinFillsTheFiltersBinFromFilesAndFolders) {
+    const std::string blender = "328ed55c-bc40-11d7-9980-00105aafaaab";
+    auto preset = [&](const std::string& path, int32_t seed) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(WriteTestFile(path, "[Filter]\nClassAUID=" + blender +
+                                            "\nName=Blender\nParam_0__value=" + std::to_string(seed) + "\n"));
+    };
+    ASSERT_NO_FATAL_FAILURE(preset(Path("presets/AddSoft.bin"), 11));
+    ASSERT_NO_FATAL_FAILURE(preset(Path("presets/sub/AddHard.preset"), 22));
+    ASSERT_NO_FATAL_FAILURE(preset(Path("AddSingle.bin"), 33));
+    ASSERT_TRUE(WriteTestFile(Path("presets/readme.txt"), "[Filter]\nName=none\n"));
+    cBin* bin = FindBin(cFSFBlender::StaticBinAUID());
+    ASSERT_NE(bin, nullptr);
+    const int32_t before = bin->ItemCount();
+
+    Run("cv_stackaddtobin \"" + Path("presets") + "\"");
+    EXPECT_EQ(bin->ItemCount(), before) << "the panel is closed";
+    mPanel->ShowPanel(false);
+    Run("cv_stackaddtobin \"" + Path("presets") + "\"");
+    Run("cv_stackaddtobin \"" + Path("AddSingle.bin") + "\"");
+    EXPECT_EQ(bin->ItemCount(), before + 3);
+    for (const auto& [name, seed] :
+         {std::pair<const char16_t*, int32_t>{u"AddSoft", 11}, {u"sub/AddHard", 22}, {u"AddSingle", 33}}) {
+        auto* item = dynamic_cast<nFilterStack::cFilterBinable*>(bin->FindItem(cWString(name)));
+        ASSERT_NE(item, nullptr);
+        cFSFBlender filter(nullptr);
+        ASSERT_TRUE(item->LoadInto(filter));
+        EXPECT_EQ(filter.Seed()->Value(), seed);
+    }
+    EXPECT_EQ(mPanel->Stack()->FilterCount(), 0) << "the panel's stack is not changed";
+    Run("cv_stackloadtobin anything");
 }
 
 TEST_F(EffectStackCommands, BlendShufflesFromTheSequenceWhereItStands) {

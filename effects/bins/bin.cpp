@@ -1,7 +1,9 @@
 #include "effects/bins/bin.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "config/config_manager.h"
 #include "effects/filters/filter.h"
@@ -9,6 +11,7 @@
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/internal/filter_stack_keys.h"
 #include "foundation/config_file.h"
+#include "foundation/user_interaction.h"
 
 namespace {
 
@@ -19,8 +22,73 @@ constexpr cGUID kStackBinableClass = cGUID::Parse("03F5C7DA-2B9D-11D6-9E21-00105
 constexpr cGUID kStackContent = cGUID::Parse("03F2C030-2B9D-11D6-9384-00105AAFAAAB");
 constexpr cGUID kStackBinAUID = cGUID::Parse("32aa652e-bc40-11d7-890d-00105aafaaab");
 
+// The keys of one entry of the list, in the order they are written.
+constexpr const char16_t* kEntryPrefixes[] = {u"Name_", u"BinableAUID_", u"ClassAUID_", u"InstanceAUID_"};
+constexpr int32_t kEntryName = 0;
+constexpr int32_t kEntryBinable = 1;
+constexpr int32_t kEntryContent = 2;
+constexpr int32_t kEntryInstance = 3;
+// A stored count is only a claim; no list holds more entries than this.
+constexpr int32_t kMostEntries = 100000;
+
 cWString NumberedKey(const char16_t* prefix, int32_t index) {
     return cWString(prefix) + cWString::Format(u"%03d", index);
+}
+
+// The identifier stored under the key: false when the key is absent, its text is not an identifier or it is zero.
+bool ReadIdentifier(const cConfigFile& file, const cWString& section, const cWString& key, cGUID& id) {
+    if (!file.HasKey(section, key))
+        return false;
+    const cWString& text = file.GetValue(section, key);
+    return text.Length() == 36 && id.FromString(text) && id.IsSet();
+}
+
+// True when a saved stack's section names a filter section the file does not hold.
+bool LacksFilterSection(const cConfigFile& file, const cWString& section) {
+    const int32_t count = std::min(file.GetInt(section, cWString(u"Count"), 0), kMostEntries);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!file.HasSection(file.GetString(section, StackFilterKey(i), u"")))
+            return true;
+    }
+    return false;
+}
+
+int32_t StopAtFirstKey(const cWString&, const cWString&, const cWString&, void*) {
+    return 1;
+}
+
+// How the user is told which entries of a list could not be used.
+cWString EntryLabel(const cConfigFile& file, const cWString& section, int32_t index) {
+    const cWString key = NumberedKey(kEntryPrefixes[kEntryName], index);
+    if (file.HasKey(section, key) && !file.GetValue(section, key).IsEmpty())
+        return cWString(u"\"") + file.GetValue(section, key) + u"\"";
+    return cWString::Format(u"entry %d", int(index + 1));
+}
+
+// Names the damage found in a bin's file to the user, in one message.
+void ReportDamage(const cConfigFile& file, const std::vector<cWString>& damaged) {
+    const cWString path = file.GetFilePath().GetText();
+    if (file.IsUnreadable()) {
+        nBase::nUserInteraction::WarningDefaultButton(cWString(u"The preset list ") + path +
+                                                      u" is there but cannot be read: its presets are not offered, "
+                                                      u"and the file is left as it is.");
+        return;
+    }
+    if (damaged.empty())
+        return;
+    // A damaged count may claim thousands of absent entries: the message names the first few.
+    constexpr size_t kNamedAtMost = 10;
+    cWString list;
+    for (size_t i = 0; i < damaged.size() && i < kNamedAtMost; ++i) {
+        if (!list.IsEmpty())
+            list += u", ";
+        list += damaged[i];
+    }
+    if (damaged.size() > kNamedAtMost)
+        list += cWString::Format(u" and %d more", int(damaged.size() - kNamedAtMost));
+    nBase::nUserInteraction::WarningDefaultButton(
+        cWString(u"The preset list ") + path + u" is damaged; these entries cannot be used and are not offered: " +
+        list + u". They stay in the file as they are; the other presets load.");
 }
 
 // A folder of the current configuration set, or an empty path when no set is in use.
@@ -70,10 +138,16 @@ cBin::~cBin() {
     delete mFile;
     for (int32_t i = 0; i < mItems.Count(); ++i)
         delete static_cast<cBinable*>(mItems[i]);
+    for (int32_t i = 0; i < mKept.Count(); ++i)
+        delete static_cast<cBinable*>(mKept[i]);
 }
 
 cBinable* cBin::Item(int32_t index) const {
     return index >= 0 && index < mItems.Count() ? static_cast<cBinable*>(mItems[index]) : nullptr;
+}
+
+cBinable* cBin::Kept(int32_t index) const {
+    return index >= 0 && index < mKept.Count() ? static_cast<cBinable*>(mKept[index]) : nullptr;
 }
 
 cBinable* cBin::FindItem(const cWString& name) const {
@@ -87,24 +161,50 @@ cBinable* cBin::FindItem(const cWString& name) const {
 
 void cBin::ReadItems() {
     const cWString section(kListSection);
-    // The stored count is only a claim: it is bounded by the keys the section can hold.
-    const int32_t count = std::min(mFile->GetInt(section, cWString(u"Count"), 0), 100000);
+    std::vector<cWString> damaged;
+    if (mFile->GetFirstCutLine() > 0)
+        damaged.push_back(
+            cWString::Format(u"line %d (longer than a line of the file holds, so cut)", int(mFile->GetFirstCutLine())));
+    if (!mFile->HasSection(section) && mFile->EnumerateKeys(cWString(), StopAtFirstKey, nullptr) > 0)
+        damaged.push_back(cWString(u"the list of items (missing; the saved settings stay in the file)"));
+    const int32_t count = std::min(mFile->GetInt(section, cWString(u"Count"), 0), kMostEntries);
     for (int32_t i = 0; i < count; ++i) {
-        const cGUID binable = mFile->GetGUID(section, NumberedKey(u"BinableAUID_", i), cGUID());
-        const cGUID content = mFile->GetGUID(section, NumberedKey(u"ClassAUID_", i), cGUID());
-        const cWString instanceKey = NumberedKey(u"InstanceAUID_", i);
-        if (!binable.IsSet() || !content.IsSet() || !mFile->HasKey(section, instanceKey))
+        bool any = false;
+        for (const char16_t* prefix : kEntryPrefixes)
+            any = any || mFile->HasKey(section, NumberedKey(prefix, i));
+        if (!any) {
+            damaged.push_back(EntryLabel(*mFile, section, i) + u" (missing)");
             continue;
-        const cGUID instance = mFile->GetGUID(section, instanceKey, cGUID());
+        }
+        cGUID binable;
+        cGUID content;
+        cGUID instance;
+        if (!ReadIdentifier(*mFile, section, NumberedKey(kEntryPrefixes[kEntryBinable], i), binable) ||
+            !ReadIdentifier(*mFile, section, NumberedKey(kEntryPrefixes[kEntryContent], i), content) ||
+            !ReadIdentifier(*mFile, section, NumberedKey(kEntryPrefixes[kEntryInstance], i), instance)) {
+            damaged.push_back(EntryLabel(*mFile, section, i));
+            if (auto* kept = new (std::nothrow) cKeptBinable(*mFile, section, i, this))
+                mKept.Append(kept);
+            continue;
+        }
+        // An item class this program does not know (another version's, an extension's): kept as it is.
         tBinableCreator creator = FindBinableCreator(binable);
-        if (creator == nullptr)
-            continue;
-        cBinable* item = creator(binable, content, instance, cWString(), this);
+        cBinable* item = creator != nullptr ? creator(binable, content, instance, cWString(), this)
+                                            : new (std::nothrow) cKeptBinable(*mFile, section, i, this);
         if (item == nullptr)
             continue;
-        item->SetName(mFile->GetString(section, NumberedKey(u"Name_", i), u"Binable"));
-        mItems.Append(item);
+        if (creator != nullptr)
+            item->SetName(mFile->GetString(section, NumberedKey(kEntryPrefixes[kEntryName], i), u"Binable"));
+        const cWString own = instance.ToString();
+        if (creator != nullptr &&
+            (!mFile->HasSection(own) || (binable == kStackBinableClass && LacksFilterSection(*mFile, own))))
+            damaged.push_back(EntryLabel(*mFile, section, i) + u" (settings missing)");
+        if (item->IsUsable())
+            mItems.Append(item);
+        else
+            mKept.Append(item);
     }
+    ReportDamage(*mFile, damaged);
 }
 
 bool cBin::AddItem(cBinable* item) {
@@ -126,14 +226,11 @@ bool cBin::RemoveItem(cBinable* item) {
 
 bool cBin::Save() {
     const cWString section(kListSection);
-    mFile->SetInt(section, cWString(u"Count"), mItems.Count());
-    for (int32_t i = 0; i < mItems.Count(); ++i) {
-        auto* item = static_cast<cBinable*>(mItems[i]);
-        mFile->SetString(section, NumberedKey(u"Name_", i), item->GetName());
-        mFile->SetString(section, NumberedKey(u"BinableAUID_", i), item->BinableAUID().ToString());
-        mFile->SetString(section, NumberedKey(u"ClassAUID_", i), item->ContentAUID().ToString());
-        mFile->SetString(section, NumberedKey(u"InstanceAUID_", i), item->InstanceAUID().ToString());
-    }
+    mFile->SetInt(section, cWString(u"Count"), mItems.Count() + mKept.Count());
+    for (int32_t i = 0; i < mItems.Count(); ++i)
+        static_cast<cBinable*>(mItems[i])->WriteListEntry(*mFile, section, i);
+    for (int32_t i = 0; i < mKept.Count(); ++i)
+        static_cast<cBinable*>(mKept[i])->WriteListEntry(*mFile, section, mItems.Count() + i);
     if (mFolder.GetComponentCount() == 0)
         return false;
     return mFile->Save() == 0;
@@ -144,6 +241,53 @@ cBinable::cBinable(const cGUID& binableAUID, const cGUID& contentAUID, const cGU
     : mBinableAUID(binableAUID), mContentAUID(contentAUID), mInstanceAUID(instanceAUID), mName(name), mBin(bin) {}
 
 cBinable::~cBinable() = default;
+
+bool cBinable::ImportFromFile(const cFilePath&) {
+    return false;
+}
+
+bool cBinable::ExportToFile(const cFilePath&) {
+    return false;
+}
+
+void cBinable::WriteListEntry(cConfigFile& file, const cWString& section, int32_t index) const {
+    file.SetString(section, NumberedKey(kEntryPrefixes[kEntryName], index), mName);
+    file.SetString(section, NumberedKey(kEntryPrefixes[kEntryBinable], index), mBinableAUID.ToString());
+    file.SetString(section, NumberedKey(kEntryPrefixes[kEntryContent], index), mContentAUID.ToString());
+    file.SetString(section, NumberedKey(kEntryPrefixes[kEntryInstance], index), mInstanceAUID.ToString());
+}
+
+cKeptBinable::cKeptBinable(const cConfigFile& file, const cWString& section, int32_t index, cBin* bin)
+    : cBinable(cGUID(), cGUID(), cGUID(), cWString(u"Binable"), bin) {
+    for (int32_t k = 0; k < kEntryKeys; ++k) {
+        const cWString key = NumberedKey(kEntryPrefixes[k], index);
+        mHas[k] = file.HasKey(section, key);
+        if (mHas[k])
+            mText[k] = file.GetValue(section, key);
+    }
+    if (mHas[kEntryName])
+        mName = mText[kEntryName];
+    ReadIdentifier(file, section, NumberedKey(kEntryPrefixes[kEntryBinable], index), mBinableAUID);
+    ReadIdentifier(file, section, NumberedKey(kEntryPrefixes[kEntryContent], index), mContentAUID);
+    if (!ReadIdentifier(file, section, NumberedKey(kEntryPrefixes[kEntryInstance], index), mInstanceAUID))
+        mInstanceAUID = cGUID();
+}
+
+bool cKeptBinable::RemoveFromBinFile(cConfigFile& file) {
+    if (mInstanceAUID.IsSet())
+        file.RemoveSection(mInstanceAUID.ToString());
+    return true;
+}
+
+void cKeptBinable::WriteListEntry(cConfigFile& file, const cWString& section, int32_t index) const {
+    for (int32_t k = 0; k < kEntryKeys; ++k) {
+        const cWString key = NumberedKey(kEntryPrefixes[k], index);
+        if (mHas[k])
+            file.SetString(section, key, mText[k]);
+        else
+            file.RemoveKey(section, key);
+    }
+}
 
 namespace nFilterStack {
 
@@ -162,6 +306,46 @@ cFilterBinable::cFilterBinable(cFilter& filter, cBin& bin)
 cFilterBinable::cFilterBinable(const cGUID& contentAUID, const cGUID& instanceAUID, cBin* bin)
     : cBinable(StaticClassAUID(), contentAUID, instanceAUID, cWString(u"FilterBinable"), bin) {}
 
+bool cFilterBinable::IsUsable() const {
+    return mBin != nullptr && !RegisteredFilterName(mContentAUID).IsEmpty() &&
+           mBin->File().HasSection(mInstanceAUID.ToString());
+}
+
+bool cFilterBinable::LoadInto(cFilter& filter) {
+    if (!IsUsable() || filter.ClassAUID() != mContentAUID)
+        return false;
+    const cWString section = mInstanceAUID.ToString();
+    return filter.Load(mBin->File(), cFilePath::Combine(mBin->Folder(), section), section);
+}
+
+bool cFilterBinable::ImportFromFile(const cFilePath& path) {
+    cConfigFile file(path);
+    const cWString section(u"Filter");
+    cGUID classAUID;
+    // A file without the class key names no class at all.
+    if (file.HasKey(section, cWString(u"ClassAUID")))
+        classAUID = file.GetGUID(section, cWString(u"ClassAUID"), cGUID());
+    else
+        classAUID.Create();
+    std::unique_ptr<cFilter> filter(::CreateFilter(classAUID, cGUID(), nullptr, &file));
+    if (filter == nullptr)
+        return false;
+    filter->Load(file, path, section);
+    return true;
+}
+
+bool cFilterBinable::ExportToFile(const cFilePath& path) {
+    if (mBin == nullptr)
+        return false;
+    std::unique_ptr<cFilter> filter(::CreateFilter(mContentAUID, cGUID(), nullptr, nullptr));
+    if (filter == nullptr)
+        return false;
+    filter->Load(mBin->File(), mBin->Folder(), mInstanceAUID.ToString());
+    cConfigFile file(path);
+    filter->Save(file, path, cWString(u"Filter"));
+    return file.Save() == 0;
+}
+
 bool cFilterBinable::RemoveFromBinFile(cConfigFile& file) {
     file.RemoveSection(mInstanceAUID.ToString());
     return true;
@@ -177,20 +361,33 @@ const cGUID& cFilterStackBinable::StaticContentAUID() {
     return id;
 }
 
-// The stack's own saving names one section per filter after the filter's identifier, each filter's folder being the
-// bin's folder and that identifier.
+// Each filter's section is named by a fresh identifier (not the filter's own, which a second item saved from the same
+// stack would share), its folder being the bin's folder and that identifier.
 cFilterStackBinable::cFilterStackBinable(cFilterStack& stack, cBin& bin)
     : cBinable(StaticClassAUID(), StaticContentAUID(), cGUID(), cWString(u"Filter Stack"), &bin) {
     mInstanceAUID.Create();
-    stack.Save(bin.File(), mInstanceAUID.ToString(), bin.Folder());
+    const cWString section = mInstanceAUID.ToString();
+    cConfigFile& file = bin.File();
+    file.SetInt(section, cWString(u"Count"), stack.FilterCount());
+    for (int32_t i = 0; i < stack.FilterCount(); ++i) {
+        cGUID id;
+        id.Create();
+        const cWString key = id.ToString();
+        file.SetString(section, StackFilterKey(i), key);
+        stack.FilterAt(i)->Save(file, cFilePath::Combine(bin.Folder(), key), key);
+    }
 }
 
 cFilterStackBinable::cFilterStackBinable(const cGUID& instanceAUID, cBin* bin)
     : cBinable(StaticClassAUID(), StaticContentAUID(), instanceAUID, cWString(u"Filter Stack"), bin) {}
 
+bool cFilterStackBinable::IsUsable() const {
+    return mBin != nullptr && mBin->File().HasSection(mInstanceAUID.ToString());
+}
+
 bool cFilterStackBinable::RemoveFromBinFile(cConfigFile& file) {
     const cWString section = mInstanceAUID.ToString();
-    const int32_t count = std::min(file.GetInt(section, cWString(u"Count"), 0), 100000);
+    const int32_t count = std::min(file.GetInt(section, cWString(u"Count"), 0), kMostEntries);
     for (int32_t i = 0; i < count; ++i) {
         const cWString filter = file.GetString(section, StackFilterKey(i), u"");
         if (!filter.IsEmpty() && filter != section)

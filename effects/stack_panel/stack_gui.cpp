@@ -13,6 +13,7 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "effects/bins/bin.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "foundation/config_file.h"
@@ -78,6 +79,8 @@ cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName
 
 cStackGUI::~cStackGUI() {
     delete mStack;
+    if (mStackBin != nullptr)
+        ReleaseFilterStackBin();
 }
 
 void cStackGUI::ShowPanel(bool preview) {
@@ -164,6 +167,40 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
         EndUndoGroup(GetLocalizedText(kTextApplyUndo));
     clip->UpdateAll();
     return 1;
+}
+
+cBin* cStackGUI::StackBin() {
+    if (mStackBin == nullptr)
+        mStackBin = AcquireFilterStackBin();
+    return mStackBin;
+}
+
+bool cStackGUI::SaveToBin(const cWString& name) {
+    cBin* bin = StackBin();
+    if (bin == nullptr)
+        return false;
+    auto* item = new (std::nothrow) cFilterStackBinable(*mStack, *bin);
+    if (item == nullptr)
+        return false;
+    item->SetName(name);
+    return bin->AddItem(item);
+}
+
+cBinable* cStackGUI::FindBinItem(const cWString& name) {
+    cBin* bin = StackBin();
+    for (int32_t i = 0; bin != nullptr && i < bin->ItemCount(); ++i) {
+        if (bin->Item(i)->GetName().EqualsNoCase(name))
+            return bin->Item(i);
+    }
+    return nullptr;
+}
+
+void cStackGUI::LoadBinable(cBinable& item) {
+    ShowPanel(false);
+    cBin* bin = item.Bin();
+    if (dynamic_cast<cFilterStackBinable*>(&item) != nullptr && bin != nullptr && item.IsUsable())
+        mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
+    SetPreview(true);
 }
 
 void cStackGUI::StoreInClip(cConfigFile& settings) {

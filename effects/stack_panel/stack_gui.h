@@ -5,9 +5,12 @@
 // this is the part of the panel that works without them.
 #include <cstdint>
 
+class cBin;
+class cBinable;
 class cConfigFile;
 class cFilePath;
 class cFilterStack;
+class cWString;
 
 namespace nFilterStack {
 
@@ -57,6 +60,18 @@ public:
     // With the preview on, the preview goes off first. Returns 1.
     int32_t Apply(int32_t target, int32_t frames);
 
+    // The shared "FilterStack" bin of saved stacks, held from its first use until the panel is destroyed; null when
+    // it cannot be made.
+    cBin* StackBin();
+    // Adds a stack item made of the stack, under the name, to the shared bin: false when the bin's file could not be
+    // written (the item stays listed for this run).
+    bool SaveToBin(const cWString& name);
+    // The first item of the shared bin whose name matches, ignoring case; null when there is none.
+    cBinable* FindBinItem(const cWString& name);
+    // Shows the panel, replaces the stack by the item's saved stack (an item of another kind leaves the stack as it
+    // is) and switches the preview on.
+    void LoadBinable(cBinable& item);
+
     // The clip's storage: the stack in (out of) the "Stack" section of the clip's settings.
     void StoreInClip(cConfigFile& settings);
     void LoadFromClip(const cConfigFile& settings);
@@ -66,6 +81,7 @@ private:
     ~cStackGUI();
 
     cFilterStack* mStack;
+    cBin* mStackBin = nullptr; // held through AcquireFilterStackBin
     uint8_t mShown = 0;
     uint8_t mPreviewOn = 0;
 };

@@ -1,0 +1,272 @@
+#pragma once
+// A filter that holds one parameter of every kind, built from one table of kinds: each row makes its parameter and
+// gives it values other than its defaults (keys at two frames where the kind animates), as an editor would. The
+// preset and project round trips and the fuzz target of stored parameter texts all use it, so a new kind is covered
+// by all of them once its row is appended to kParameterKinds.
+#include <cstdint>
+
+#include "effects/filters/filter.h"
+#include "effects/filters/filter_registry.h"
+#include "effects/keys/key_list.h"
+#include "effects/params/internal/parameter_test_support.h"
+#include "effects/params/parameter.h"
+#include "effects/params/parameter_bool.h"
+#include "effects/params/parameter_color.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_enum.h"
+#include "effects/params/parameter_group.h"
+#include "effects/params/parameter_integer.h"
+#include "foundation/guid.h"
+#include "foundation/value_array.h"
+#include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
+#include "image/rgba_block.h"
+
+namespace nParameterKinds {
+
+using nFilterStack::cFilter;
+using nFilterStack::cParameter;
+
+struct cParameterKind {
+    const char* name;
+    cParameter* (*make)(cFilter* filter);
+    // Values other than the defaults; called once on a parameter that make built and the filter holds.
+    void (*vary)(cParameter* parameter);
+};
+
+template <class P> P& As(cParameter* parameter) {
+    return *static_cast<P*>(parameter);
+}
+
+inline cRGBAPixel Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    cRGBAPixel pixel;
+    pixel.r = r;
+    pixel.g = g;
+    pixel.b = b;
+    pixel.a = a;
+    return pixel;
+}
+
+inline cParameter* MakeLevel(cFilter* filter, const char16_t* name) {
+    return new nFilterStack::cParameterDouble(filter, cWString(name), 1.0, false, 0, 0, cWString(name), cWString(),
+                                              0.1);
+}
+
+inline nFilterStack::cParameterEnum<int32_t>* MakeChoiceOf(cFilter* filter, const char16_t* name) {
+    cValueArray<int32_t> values;
+    cWStringList names;
+    for (int32_t value : {0, 2, 5})
+        values.Append(value);
+    for (const char16_t* text : {u"None", u"Some", u"All"})
+        names.Append(cWString(text));
+    return new nFilterStack::cParameterEnum<int32_t>(filter, cWString(name), 0, values, names, 0, cWString(name));
+}
+
+// An element list whose elements are plain groups of two types, each holding one animated level.
+class cLevelArray : public nFilterStack::cParameterGroupArray {
+public:
+    explicit cLevelArray(cFilter* filter) : cParameterGroupArray(filter, cWString(u"Layers"), 0, cWString(u"Layers")) {}
+    cWStringList ElementTypeNames() override {
+        cWStringList names;
+        names.Append(cWString(u"Near"));
+        names.Append(cWString(u"Far"));
+        return names;
+    }
+    void CreateItem(int32_t type) override {
+        if (type < 0 || type > 1)
+            return;
+        auto* element =
+            new nFilterStack::cParameterGroup(Filter(), cWString(type == 0 ? u"near" : u"far"), 0, cWString(u"Layer"));
+        element->SetSelection(type);
+        element->Add(MakeLevel(Filter(), u"depth"));
+        AddItem(element, type);
+    }
+    void CopyItem(cParameter* destination, cParameter* source, int32_t) override {
+        auto& to = As<nFilterStack::cParameterDouble>(GroupMember(destination, 0));
+        to.SetValue(As<nFilterStack::cParameterDouble>(GroupMember(source, 0)).Value());
+    }
+};
+
+using nParameterTest::KeyAt;
+
+// clang-format off
+inline const cParameterKind kParameterKinds[] = {
+    {"double",
+     [](cFilter* f) -> cParameter* { return MakeLevel(f, u"Level"); },
+     [](cParameter* p) { auto& q = As<nFilterStack::cParameterDouble>(p); KeyAt(q, 0.0, 2.5); KeyAt(q, 10.0, -4.25); }},
+    {"bounded double",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterBoundedDouble(f, cWString(u"Opacity"), 50.0, 0.0, 100.0, false, 0, 0,
+                                                          cWString(u"Opacity"), cWString(u"%"), 0.5);
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterBoundedDouble>(p); KeyAt(q, 0.0, 25.0); KeyAt(q, 10.0, 75.5);
+     }},
+    {"double variation",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterBoundedDoubleVariation(f, cWString(u"Speed"), {10.0, 2.0}, 0.0, 100.0,
+                                                                   false, 0, 0, cWString(u"Speed"), cWString());
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterBoundedDoubleVariation>(p);
+         KeyAt(q, 0.0, nFilterStack::cDoubleVariation{30.0, 5.0});
+         KeyAt(q, 10.0, nFilterStack::cDoubleVariation{60.0, 1.5});
+     }},
+    {"integer",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterInteger(f, cWString(u"Count"), 3, false, 0, 0, cWString(u"Count"),
+                                                    cWString());
+     },
+     [](cParameter* p) { auto& q = As<nFilterStack::cParameterInteger>(p); KeyAt(q, 0.0, 7); KeyAt(q, 10.0, -2); }},
+    {"bounded integer",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterBoundedInteger(f, cWString(u"Shift"), 0, -8, 8, false, 0, 0,
+                                                           cWString(u"Shift"), cWString());
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterBoundedInteger>(p); KeyAt(q, 0.0, -3); KeyAt(q, 10.0, 7);
+     }},
+    {"time code",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterTimeCode(f, cWString(u"Start"), 0, true, 0, 0, cWString(u"Start"));
+     },
+     [](cParameter* p) { As<nFilterStack::cParameterTimeCode>(p).SetValue(125); }},
+    {"bool",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterBool(f, cWString(u"Invert"), false, false, 0, 0, cWString(u"Invert"));
+     },
+     [](cParameter* p) { auto& q = As<nFilterStack::cParameterBool>(p); KeyAt(q, 0.0, true); KeyAt(q, 10.0, false); }},
+    {"enum",
+     [](cFilter* f) -> cParameter* { return MakeChoiceOf(f, u"Mode"); },
+     [](cParameter* p) { As<nFilterStack::cParameterEnumA>(p).SetValue(5); }},
+    {"colour",
+     [](cFilter* f) -> cParameter* {
+         const cRGBAPixel white = Rgba(255, 255, 255, 255);
+         return new nFilterStack::cParameterColor(f, cWString(u"Tint"), &white, false, 0, 0, cWString(u"Tint"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterColor>(p);
+         KeyAt(q, 0.0, Rgba(10, 20, 30, 255)); KeyAt(q, 10.0, Rgba(200, 100, 50, 255));
+     }},
+    {"colour unmultiplied",
+     [](cFilter* f) -> cParameter* {
+         const cRGBAPixel black = Rgba(0, 0, 0, 255);
+         return new nFilterStack::cParameterColorUnmultiplied(f, cWString(u"Key"), &black, false, 0, 0,
+                                                              cWString(u"Key"));
+     },
+     [](cParameter* p) { auto& q = As<nFilterStack::cParameterColorUnmultiplied>(p); KeyAt(q, 0.0, Rgba(0, 255, 0, 255)); }},
+    {"colour alpha",
+     [](cFilter* f) -> cParameter* {
+         const cRGBAPixel clear = Rgba(0, 0, 0, 0);
+         return new nFilterStack::cParameterColorAlpha(f, cWString(u"Glow"), &clear, false, 0, 0, cWString(u"Glow"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterColorAlpha>(p);
+         KeyAt(q, 0.0, Rgba(40, 30, 20, 128)); KeyAt(q, 10.0, Rgba(90, 80, 70, 200));
+     }},
+    {"colour channel range",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterColorChannelRange(f, cWString(u"Hue"), nullptr, false, 0, cWString(u"Hue"));
+     },
+     [](cParameter* p) {
+         cColorChannelRange range;
+         range.softnessIn = 0.1;
+         range.toleranceIn = 0.25;
+         range.toleranceOut = 0.5;
+         range.softnessOut = 0.875;
+         range.active = true;
+         As<nFilterStack::cParameterColorChannelRange>(p).SetValue(range);
+     }},
+    {"group",
+     [](cFilter* f) -> cParameter* {
+         auto* group = new nFilterStack::cParameterGroup(f, cWString(u"Edges"), 0, cWString(u"Edges"));
+         group->Add(MakeLevel(f, u"Width"));
+         group->Add(MakeChoiceOf(f, u"Join"));
+         return group;
+     },
+     [](cParameter* p) {
+         auto& group = As<nFilterStack::cParameterGroup>(p);
+         group.SetDisclosed(false);
+         KeyAt(As<nFilterStack::cParameterDouble>(group.Child(0)), 10.0, 6.5);
+         As<nFilterStack::cParameterEnumA>(group.Child(1)).SetValue(2);
+     }},
+    {"group with a switch",
+     [](cFilter* f) -> cParameter* {
+         auto* group = new nFilterStack::cParameterGroupBool(f, cWString(u"Shadow"), true, 0, cWString(u"Shadow"));
+         group->Add(MakeLevel(f, u"Distance"));
+         return group;
+     },
+     [](cParameter* p) {
+         auto& group = As<nFilterStack::cParameterGroupBool>(p);
+         group.SetValue(false);
+         KeyAt(As<nFilterStack::cParameterDouble>(group.Child(0)), 0.0, 12.0);
+     }},
+    {"choice group",
+     [](cFilter* f) -> cParameter* {
+         auto* group = new nFilterStack::cParameterGroupEnum(f, cWString(u"Shape"), 0, 0, cWString(u"Shape"));
+         group->Add(MakeLevel(f, u"Radius"));
+         group->Add(MakeLevel(f, u"Side"));
+         return group;
+     },
+     [](cParameter* p) {
+         auto& group = As<nFilterStack::cParameterGroupEnum>(p);
+         group.SetValue(1);
+         As<nFilterStack::cParameterDouble>(group.Child(1)).SetValue(3.75);
+     }},
+    {"element list",
+     [](cFilter* f) -> cParameter* { return new cLevelArray(f); },
+     [](cParameter* p) {
+         auto& list = As<cLevelArray>(p);
+         list.CreateItem(1);
+         list.CreateItem(0);
+         As<nFilterStack::cParameterDouble>(GroupMember(list.Child(0), 0)).SetValue(-1.5);
+     }},
+};
+// clang-format on
+
+// One parameter of every kind of the table, in table order; animated ones share the filter's key list.
+class cEveryKindFilter : public cFilter {
+public:
+    static const cGUID& StaticClassAUID() {
+        static const cGUID id = cGUID::Parse("8c1f3a52-6d0e-4b7a-9e21-5f4c3b2a1d90");
+        return id;
+    }
+    static const cGUID& StaticBinAUID() {
+        static const cGUID id = cGUID::Parse("8c1f3a52-6d0e-4b7a-9e21-5f4c3b2a1d91");
+        return id;
+    }
+    explicit cEveryKindFilter(cFilterStack* stack)
+        : cFilter(stack, cWString(u"EveryKind"), cWString(u"Every kind"), true) {
+        for (const cParameterKind& kind : kParameterKinds)
+            AddParameter(kind.make(this));
+    }
+    cFilter* NewInstance() override { return new cEveryKindFilter(Stack()); }
+    bool IsInPlace() override { return true; }
+    void RenderInPlace(cRGBABlock*, cFilterRenderContext&) override {}
+    const cGUID& ClassAUID() override { return StaticClassAUID(); }
+    const cGUID& BinAUID() override { return StaticBinAUID(); }
+
+    // Every parameter gets the values of its kind's row; the key list ends at frame 0 with every parameter showing
+    // its value there, as a freshly loaded filter does.
+    void Vary() {
+        for (int32_t i = 0; i < ParameterCount(); ++i)
+            kParameterKinds[i].vary(Parameter(i));
+        for (int32_t i = 0; i < ParameterCount(); ++i)
+            nParameterTest::GoTo(*Parameter(i), 0.0);
+    }
+};
+
+inline cFilter* CreateEveryKindFilter(const cGUID&, cFilterStack* stack, cConfigFile*) {
+    return new cEveryKindFilter(stack);
+}
+
+// Registers the filter class once per program, so that stored stacks and presets of it load.
+inline void RegisterEveryKindFilter() {
+    static const bool registered = [] {
+        RegisterFilterClass(0, cEveryKindFilter::StaticClassAUID(), cWString(u"EveryKind"), CreateEveryKindFilter);
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace nParameterKinds
