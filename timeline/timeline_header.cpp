@@ -340,19 +340,22 @@ void ShowColorRenderingMenu(cLayer* layer, cAIRequester* window) {
     if (clip == nullptr || colours == nullptr) {
         return;
     }
+    // Labels are taken whole; inside the colour extraction submenu a slash of a colour's name stays a slash.
     const uint32_t plain = kMenuItemNoSplit;
     const uint32_t tick = kMenuItemCheckBox | kMenuItemNoSplit;
+    const uint32_t inSubmenu = kMenuItemEscapeSlash;
     cAIMenu menu;
     menu.AddItem(GetLocalizedText(kTextFollowSources), kItemFollowSources, plain, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextFillEmpty), kItemFillEmpty, plain, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextCopyToSameNamed), kItemCopyToSameNamed, plain, nullptr, nullptr);
     menu.AddSeparator();
     menu.PushPath(GetLocalizedText(kTextExtractColours));
-    menu.AddItem(GetLocalizedText(kTextExtractPerColour), kItemExtractPerColour, plain, nullptr, nullptr);
-    menu.AddItem(GetLocalizedText(kTextExtractTogether), kItemExtractTogether, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextExtractPerColour), kItemExtractPerColour, inSubmenu, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextExtractTogether), kItemExtractTogether, inSubmenu, nullptr, nullptr);
     menu.AddSeparator();
     for (size_t i = 0; i < colours->size(); ++i) {
-        menu.AddItem((*colours)[i].mName, kItemFirstColour + int32_t(i), tick, nullptr, nullptr);
+        menu.AddItem((*colours)[i].mName, kItemFirstColour + int32_t(i), kMenuItemCheckBox | inSubmenu, nullptr,
+                     nullptr);
     }
     menu.PopPath();
     menu.AddSeparator();
@@ -432,9 +435,11 @@ void ChooseScribblesSources(cLayer* layer, cAIRequester* window) {
                 menu.PushPath(GetLocalizedText(kTextHiddenSourceLayers));
                 anyHidden = true;
             }
-            menu.AddItem(each->mName, each->mId,
-                         kMenuItemCheckBox | kMenuItemNoSplit | (isSource(each->mId) ? kMenuItemMarked : 0u), nullptr,
-                         nullptr);
+            // An unnamed layer is listed as its header names it; the hidden ones go into their submenu.
+            menu.AddItem(each->mName.Length() > 0 ? each->mName : GetLocalizedText(kTextHeaderNoName), each->mId,
+                         kMenuItemCheckBox | (hidden ? kMenuItemEscapeSlash : kMenuItemNoSplit) |
+                             (isSource(each->mId) ? kMenuItemMarked : 0u),
+                         nullptr, nullptr);
         }
     }
     if (anyHidden) {
