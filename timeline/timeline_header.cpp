@@ -510,10 +510,10 @@ void ShowOpacity(cAIRequester* window, int32_t opacity) {
     }
 }
 
-// The thumbnail of the layer's image at the current frame (kept inside the layer's frames), scaled to fit 3 pixels
-// inside the gadget with its aspect kept, over the clip's background, in a 1-pixel frame; a selected layer of a layer
-// selection gets a 2-pixel border of the selection's colour around it.
-void ShowThumbnail(cAIRequester* window, const cLayer* layer) {
+// The thumbnail of the layer's image at the current frame (kept inside the layer's frames), or of the pending picture
+// when one is given, scaled to fit 3 pixels inside the gadget with its aspect kept, over the clip's background, in a
+// 1-pixel frame; a selected layer of a layer selection gets a 2-pixel border of the selection's colour around it.
+void ShowThumbnail(cAIRequester* window, const cLayer* layer, const cRGBABlock* pending) {
     int32_t width = 0;
     int32_t height = 0;
     const cMultiProject* clip = layer->mClip;
@@ -554,12 +554,19 @@ void ShowThumbnail(cAIRequester* window, const cLayer* layer) {
             }
         }
     }
-    cRGBABlock source(layer->mWidth, layer->mHeight);
     cRGBABlock scaled(w, h);
-    const int32_t frameShown = std::clamp(clip->mCurrentFrame, layer->mFirstFrame, layer->mLastFrame);
-    if (source.Width() == layer->mWidth && scaled.Width() == w && layer->GetImage(source, frameShown) != 0) {
-        source.CopyScaledFastTrilinearTo(0, &scaled, 0);
-        scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+    if (pending != nullptr && pending->HasPixels()) {
+        if (scaled.Width() == w) {
+            pending->CopyScaledFastTrilinearTo(0, &scaled, 0);
+            scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+        }
+    } else {
+        cRGBABlock source(layer->mWidth, layer->mHeight);
+        const int32_t frameShown = std::clamp(clip->mCurrentFrame, layer->mFirstFrame, layer->mLastFrame);
+        if (source.Width() == layer->mWidth && scaled.Width() == w && layer->GetImage(source, frameShown) != 0) {
+            source.CopyScaledFastTrilinearTo(0, &scaled, 0);
+            scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+        }
     }
     if (cAIRequester::SetGadgetImage(window, kHeaderThumbnailGadget, image, 0) == 0) {
         delete image;
@@ -824,6 +831,9 @@ void cTimelineLayerOptions::Build() {
 }
 
 void cTimelineLayerOptions::Refresh() {
+    // The pending picture serves this refresh only.
+    const cRGBABlock* pending = mPendingThumbnail;
+    mPendingThumbnail = nullptr;
     if (mWindow == nullptr) {
         return;
     }
@@ -884,7 +894,7 @@ void cTimelineLayerOptions::Refresh() {
         mWindow->SetGadgetTextIfChanged(kHeaderBlendingModeGadget, GetBlendingModeDisplayName(layer->mBlendingMode));
     }
     ShowOpacity(mWindow, layer->mDensity);
-    ShowThumbnail(mWindow, layer);
+    ShowThumbnail(mWindow, layer, pending);
     ShowSourceCount(mWindow, layer);
     mWindow->Redraw();
 }

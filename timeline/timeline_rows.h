@@ -100,8 +100,17 @@ public:
     using cTimelineLayer::cTimelineLayer;
     bool Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height);
     void Build();
+    // Shows the layer's state; the thumbnail from the pending picture when one is set (which is then forgotten),
+    // else from the layer's image at the current frame.
     void Refresh();
+    // A picture of the layer's current image (not owned; it must live until the next Refresh) that the next refresh
+    // shows as the thumbnail instead of decoding the layer's image.
+    void SetPendingThumbnail(const cRGBABlock* image) { mPendingThumbnail = image; }
+    const cRGBABlock* GetPendingThumbnail() const { return mPendingThumbnail; }
     static int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
+
+private:
+    const cRGBABlock* mPendingThumbnail = nullptr;
 };
 
 // The time-bar half of a row: gadget 10 shows the picture the timeline draws for the row; presses on it start the

@@ -1025,7 +1025,7 @@ TEST_F(TimelineHeaderEvents, TheEdgesShowTheHiddenGroupAndTheDropFeedback) {
 }
 
 // The expanded header's thumbnail shows the layer's image at the current frame (the last one past the layer's end)
-// framed inside the gadget; the collapsed header has none. A press on it starts the layer drag.
+// framed inside the gadget, or once the picture handed to the header's refresh; the collapsed header has none. A press on it starts the layer drag.
 TEST_F(TimelineHeaderEvents, TheThumbnailShowsTheCurrentImage) {
     cLayer* a = Add("A", "AB", 0);
     Add("C", "C", 0);
@@ -1048,6 +1048,17 @@ TEST_F(TimelineHeaderEvents, TheThumbnailShowsTheCurrentImage) {
         // Outside the frame the gadget stays clear.
         EXPECT_EQ(corner(), 0u) << frame;
     }
+    // A picture handed to the header's refresh shows once, instead of the layer's image.
+    cRGBABlock pending(a->mWidth, a->mHeight);
+    const uint32_t green = 0xff00ff00u;
+    pending.Fill(&green);
+    Layers().RefreshHeader(a, &pending);
+    EXPECT_EQ(centre(), green);
+    EXPECT_EQ(Layers().FindHeader(a)->GetPendingThumbnail(), nullptr);
+    Layers().FindHeader(a)->Refresh();
+    EXPECT_EQ(centre(), 0xff020000u) << "the next refresh shows the layer's image again";
+    Layers().RefreshHeader(a, nullptr);
+    EXPECT_EQ(centre(), 0xff020000u);
     EXPECT_EQ(SendHeader(a, kPress, kHeaderThumbnailGadget, 10), 1);
     EXPECT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
     SendHeader(a, kRelease, kHeaderThumbnailGadget, 10);
