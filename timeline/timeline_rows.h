@@ -44,6 +44,11 @@ inline constexpr int32_t kHeaderColorRenderingGadget = 25;
 inline constexpr int32_t kHeaderSourceCountGadget = 26;
 inline constexpr int32_t kHeaderSquigglesGadget = 27;
 inline constexpr int32_t kHeaderApplyChangesGadget = 28;
+// The current layer's lines of the active animation panel: the tracks' disclosure arrow, the panel's name, and one
+// line per visible track with a name (1000 + its place among the visible tracks).
+inline constexpr int32_t kHeaderTracksArrowGadget = 29;
+inline constexpr int32_t kHeaderPanelNameGadget = 30;
+inline constexpr int32_t kHeaderFirstTrackGadget = 1000;
 
 // The header's colour swatch press: a protected group offers only its unlocking (with the group's password when it
 // has one); otherwise the colour groups to choose from. The chosen group goes to the layer, or to every selected
