@@ -149,9 +149,10 @@ void ApplyKeyword(cPanellighttable& s, const cWString& key, const cWString* a) {
         const int32_t percent = a[1].ToInt();
         if (slot < 0)
             return;
+        // A level's percentage feeds the compositor's opacity: kept within 1..100 so that no text can overflow it.
         s.LevelOn[slot] = percent != 0 ? 1 : 0;
         if (percent != 0)
-            s.LevelPercent[slot] = percent;
+            s.LevelPercent[slot] = std::clamp(percent, 1, 100);
     } else if (key.EqualsNoCase(u"Interval")) {
         if (const int32_t v = WordIndex(kIntervalWords, a[0]); v >= 0)
             s.Interval = v;
