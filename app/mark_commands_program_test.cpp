@@ -135,4 +135,56 @@ TEST_F(MarkCommandsProgram, MarkInAndMarkOutOfTheClipAndTheDocument) {
     });
 }
 
+// cv_lighttablemode's out-of-peg keys, each case's words applied and the state read back by the command without
+// words: values made, moved, turned, scaled and removed, the value being edited, the two options and the pegs bar,
+// and the words refused (an index beyond 10 or 0, a value that does not exist, a keyword short of its arguments),
+// which leave the state as it was. Every answer is the state before the words.
+struct cLightTableCase {
+    std::string words;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+TEST_F(MarkCommandsProgram, LightTableModeOutOfPegKeys) {
+    const std::vector<cLightTableCase> cases = {
+        {"",
+         {"OoPValueActivate -1 0 OoPValuePosition -1 0 0 OoPValueAngle -1 0 OoPValueScale -1 100 ",
+          "OoPAntiAliasing 0 OoPLinkAll 0 OoPPegsBarBar 2s1c1 OoPPegsBarPosition top ", "OoPValueCurrent 0 "},
+         {}},
+        {"OoPValueActivate 3 1 OoPValuePosition 3 12.5 -4 OoPValueAngle 3 90 OoPValueScale 3 50",
+         {"OoPValueActivate 3 1 OoPValuePosition 3 12.5 -4 OoPValueAngle 3 90 OoPValueScale 3 50 "},
+         {}},
+        {"OoPValueAngle 3 -450 OoPValueScale 3 0", {"OoPValueAngle 3 -90 OoPValueScale 3 1 "}, {}},
+        {"OoPValueCurrent 3", {"OoPValueCurrent 3 "}, {}},
+        {"OoPValueActivate 3 0", {"OoPValueActivate 3 0 OoPValuePosition 3 0 0 ", "OoPValueCurrent 0 "}, {}},
+        // A word that begins with a digit is a number to the script: the kind's name goes in quotes.
+        {"OoPAntiAliasing 1 OoPLinkAll 1 OoPPegsBarBar \"3c\" OoPPegsBarPosition bottom",
+         {"OoPAntiAliasing 1 OoPLinkAll 1 OoPPegsBarBar 3c OoPPegsBarPosition bottom "},
+         {}},
+        {"OoPPegsBarBar sideways OoPPegsBarPosition up", {"OoPPegsBarBar 2s1c1 OoPPegsBarPosition top "}, {}},
+        // Refused: nothing changes.
+        {"OoPValueScale 4 50 OoPValuePosition 4 1 1", {"OoPValueActivate 4 0 OoPValuePosition 4 0 0 "}, {}},
+        {"OoPValueActivate 11 1 OoPValueActivate 0 1 OoPValueCurrent 11 OoPValueCurrent 5",
+         {"OoPValueCurrent 0 "},
+         {"OoPValueActivate 11", "OoPValueActivate 0 "}},
+        {"OoPValueActivate -10 1 OoPValuePosition -10 5", {"OoPValueActivate -10 1 OoPValuePosition -10 0 0 "}, {}},
+    };
+    auto first = StartFirst();
+    std::string script = "cv_projectnew \"" + mBase + "/p.crvp\" 64 48 1 24 none 0\n";
+    for (size_t i = 0; i < cases.size(); ++i)
+        script += "cv_lighttablemode " + cases[i].words + "\ncv_lighttablemode\nprint \"Q " + std::to_string(i) +
+                  ":\" result \"|\"\n";
+    RunByHandOver(*first, "lighttable.tlx", script + "print \"Q end\"\ncv_quit\n");
+    const std::vector<std::string> got = Answers(first->Err());
+    ASSERT_EQ(got.size(), cases.size() + 1) << first->Err();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const std::string& item : cases[i].present)
+            EXPECT_NE(got[i].find(item), std::string::npos) << cases[i].words << ": " << item << " missing in\n"
+                                                            << got[i];
+        for (const std::string& item : cases[i].absent)
+            EXPECT_EQ(got[i].find(item), std::string::npos) << cases[i].words << ": " << item << " present in\n"
+                                                            << got[i];
+    }
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 // row's add button loads a WAV file (loud for its first half second, nearly silent for the second) through the file
 // chooser: the new sound row shows the waveform tall where the samples are loud and flat where they are quiet. The
 // sound row's right-click menu then splits the track (Ctrl+Z gives back one track with its old envelope), duplicates
-// it, moves it in time and deletes it, each undone by Ctrl+Z; the tracks are read back through the script commands.
+// it, moves it in time, deletes it and sets its start time to what is typed into its question, each undone by Ctrl+Z;
+// the tracks are read back through the script commands.
 // The pictures are kept as test artefacts ("test-artefacts/timeline_sound_rows_*.ppm").
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -261,6 +262,27 @@ TEST_F(TimelineSoundRowsXvfb, TheSoundRowShowsItsWaveAndItsMenuEditsTheTrackWith
     EXPECT_TRUE(WaitFor([&] { return waveInColumn(Shoot(), loudX) >= 8; }, std::chrono::seconds(20)))
         << "the row is back";
     EXPECT_EQ(Ask("cv_soundclipinfo 0 0"), loadedInfo);
+
+    // (f) "Set Start Time...": its question shows the start (0); the start typed into it moves the sound there, and
+    // Ctrl+Z brings it back.
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(6, 9, "timeline_sound_rows_start_menu.ppm"));
+    Pause(1000);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_start_question.ppm"),
+                                             Settled()));
+    PressKey(XK_End);
+    for (int32_t i = 0; i < 12; ++i)
+        PressKey(XK_BackSpace);
+    TypeText("0.75");
+    Pause(300);
+    PressKey(XK_Return);
+    EXPECT_TRUE(
+        WaitFor([&] { return Ask("cv_soundclipinfo 0 0").rfind("0.750000 ", 0) == 0; }, std::chrono::seconds(20)))
+        << Ask("cv_soundclipinfo 0 0");
+    const int32_t startedLoudX = x0 + 24 * w + w / 2;
+    EXPECT_TRUE(WaitFor([&] { return waveInColumn(Shoot(), startedLoudX) >= 8; }, std::chrono::seconds(20)))
+        << "the waveform 0.75 s later";
+    undo();
+    EXPECT_TRUE(WaitFor([&] { return Ask("cv_soundclipinfo 0 0") == loadedInfo; }, std::chrono::seconds(20)));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_sound_rows_end.ppm"), Settled()));
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }

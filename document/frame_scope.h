@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/wide_string.h"
+
 // The current position of the current clip (layer and frame), the two selections kept consistent with it (the image
 // selection: a range of frames of the current layer; the layer selection: layers whose selected byte is set), and
 // the frames and layers an operation works on. Everything here acts on the current clip and runs on the
@@ -127,6 +129,12 @@ public:
     // The panel's conversion of an animation time into clip frames.
     virtual double ConvertTime(double time) { return time; }
     virtual int32_t GetTrackCount() = 0;
+    // The panel's name and a track's name, as the timeline's header lists them (empty: none).
+    virtual cWString GetName() { return cWString(); }
+    virtual cWString GetTrackName(int32_t track) {
+        (void)track;
+        return cWString();
+    }
     virtual int32_t GetKeyCount(int32_t track) = 0;
     virtual double GetKeyTime(int32_t track, int32_t key) = 0;
     virtual bool IsKeySelected(int32_t track, int32_t key) = 0;

@@ -1,5 +1,5 @@
-// cv_lighttablemode through the dispatcher: it answers the light-table settings as they were, as key-value items,
-// and changes those its words name; unknown words and values change nothing.
+// cv_lighttablemode through the dispatcher: it answers the light-table state as it was, in its text form, and changes
+// what its words name; unknown words and values change nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,12 +56,13 @@ protected:
 };
 
 TEST_F(LightTableCommand, AnswersTheSettingsBeforeAndAppliesTheWords) {
-    const std::string before =
-        "Active on Interval Instance ModePrev Color ModeNext Tint Density 80 BlendMode Back ImageMarkColor 0 "
-        "Value -1 60 ";
-    EXPECT_EQ(Run("cv_lighttablemode"), before);
+    const std::string head = "Interval Instance ModePrev Color ModeNext Tint Density 80 BlendMode Back Value -1 60 "
+                             "Value 1 0 ";
+    const std::string before = Run("cv_lighttablemode");
+    EXPECT_EQ(before.substr(0, head.size()), head);
+    EXPECT_NE(before.find(" Active 1 OoPAntiAliasing 0 OoPLinkAll 0 "), std::string::npos) << before;
     EXPECT_EQ(Run("cv_lighttablemode interval bookmark modeprev range density 150 blendmode front imagemarkcolor 4 "
-                  "value 2 35 value -1 0 active off"),
+                  "value 2 35 value -1 0 active off oopvalueactivate -2 1 oopvalueposition -2 7 -3"),
               before);
     const cPanellighttable& s = GetLightTableSettings();
     EXPECT_EQ(s.Active, 0);
@@ -70,12 +71,17 @@ TEST_F(LightTableCommand, AnswersTheSettingsBeforeAndAppliesTheWords) {
     EXPECT_EQ(s.Opacity, 100);
     EXPECT_EQ(s.Front, 1);
     EXPECT_EQ(s.MarkColor, 4);
-    EXPECT_EQ(Run("cv_lighttablemode"), "Active off Interval Bookmark ModePrev Range ModeNext Tint Density 100 "
-                                        "BlendMode Front ImageMarkColor 4 Value 2 35 ");
+    const std::string after = Run("cv_lighttablemode");
+    const std::string changed = "Interval Bookmark ModePrev Range ModeNext Tint Density 100 BlendMode Front "
+                                "Value -1 0 Value 1 0 Value -2 0 Value 2 35 ";
+    EXPECT_EQ(after.substr(0, changed.size()), changed);
+    EXPECT_NE(after.find("OoPValueActivate -2 1 OoPValuePosition -2 7 -3 "), std::string::npos) << after;
     // Values outside their lists and unknown keys change nothing; toggle turns it back on.
     Run("cv_lighttablemode interval sometimes modenext sideways blendmode middle value 11 50 colour red active toggle");
-    EXPECT_EQ(Run("cv_lighttablemode"), "Active on Interval Bookmark ModePrev Range ModeNext Tint Density 100 "
-                                        "BlendMode Front ImageMarkColor 4 Value 2 35 ");
+    const std::string last = Run("cv_lighttablemode");
+    EXPECT_EQ(last.substr(0, changed.size()), changed);
+    EXPECT_NE(last.find(" Active 1 "), std::string::npos);
+    Run("cv_lighttablemode oopvalueactivate -2 0");
 }
 
 } // namespace

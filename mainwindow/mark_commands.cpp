@@ -340,13 +340,10 @@ void CvMarkOut(cCommandContext& context, const cWString& arguments) {
 
 // ---- The light table --------------------------------------------------------------------------------------------
 
-// The settings before the change as key-value text; the words change them and the current image is composed again.
+// The light-table state before the change in its text form; the words change it, the panel and the current image
+// follow.
 void CvLightTableMode(cCommandContext& context, const cWString& arguments) {
     AppendCommandResult(context, SetLightTableFromScript(GetLightTableSettings(), arguments));
-    cWString rest = arguments;
-    rest.TrimLeft();
-    if (!rest.IsEmpty())
-        RefreshCurrentImage(true);
 }
 
 } // namespace

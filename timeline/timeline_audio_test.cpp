@@ -23,6 +23,7 @@
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/unattended_run.h"
 #include "sound/internal/sound_test_support.h"
 #include "sound/sound_data.h"
 #include "sound/sound_envelope.h"
@@ -468,6 +469,14 @@ TEST_F(TimelineAudio, RowMenuItemsFollowTheLockAndThePlaceOfTheTrack) {
     EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a, b}));
     ASSERT_TRUE(run(b, R::kItemLock));
     EXPECT_FALSE(b->IsLocked());
+
+    // The start time's question, unanswered in a run without a screen, is cancelled: the start stays, nothing to undo.
+    SetUnattendedRun(true);
+    const bool asked = run(b, R::kItemSetStart);
+    SetUnattendedRun(false);
+    ASSERT_TRUE(asked);
+    EXPECT_DOUBLE_EQ(b->GetStartTime(), 1.0);
+    EXPECT_FALSE(CanUndo());
 
     // Heard from 3.0: the start goes to 3.0 - 0.5.
     ASSERT_TRUE(run(b, R::kItemMoveHere, 0.0, 3.0));

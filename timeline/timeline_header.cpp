@@ -75,6 +75,7 @@ constexpr uint32_t kTextHelpColorRendering = 11085177;
 constexpr uint32_t kTextHelpSourceCount = 11085175;
 constexpr uint32_t kTextHelpApplyChanges = 11085181;
 constexpr uint32_t kTextHelpSquiggles = 11085182;
+constexpr uint32_t kTextHelpTracks = 25345;
 // The words after a Scribbles layer's source count; the submenu of the hidden layers in the source list.
 constexpr uint32_t kTextSourceLayers = 11085176;
 constexpr uint32_t kTextHiddenSourceLayers = 11085185;
@@ -223,7 +224,61 @@ std::vector<cHeaderBox> LayoutHeader(const cLayer* layer, int32_t width, int32_t
         boxes.push_back({kHeaderSquigglesGadget, switchesLeft - UiScale(40), line4, icon, icon});
         boxes.push_back({kHeaderColorRenderingGadget, UiScale(kArrowX), line4, icon, icon});
     }
+    // Below the last line, for the current layer while an animation panel is active: its disclosure arrow and name,
+    // then (two tracks or more, disclosed) a line per visible track that has a name.
+    nAnimPanels::cAnimPanel* panel = nAnimPanels::GetActiveAnimPanel();
+    const cTimelineTracks& tracks = HeaderRows().GetTracks();
+    if (panel != nullptr && tracks.mPanelActive && layer->mClip != nullptr && layer->mClip->mCurrentLayer == layer) {
+        int32_t y = line3 + UiScale(kLine) * (layer->mType == cLayer::kTypeScribbles ? 2 : 1);
+        boxes.push_back({kHeaderTracksArrowGadget, UiScale(kArrowX), y, icon, icon});
+        boxes.push_back({kHeaderPanelNameGadget, nameX, y, std::max(right - nameX, 1), icon});
+        if (panel->GetTrackCount() >= 2 && tracks.mExpanded) {
+            int32_t k = 0;
+            for (int32_t track = 1; track <= panel->GetTrackCount(); ++track) {
+                if (panel->IsTrackHidden(track))
+                    continue;
+                y += UiScale(kLine);
+                if (!panel->GetTrackName(track).IsEmpty())
+                    boxes.push_back({kHeaderFirstTrackGadget + k, nameX, y, std::max(right - nameX, 1), icon});
+                ++k;
+            }
+        }
+    }
     return boxes;
+}
+
+// The track of the active panel shown on line k of the header (k counts the visible tracks from 0), or 0.
+int32_t VisibleTrack(nAnimPanels::cAnimPanel& panel, int32_t k) {
+    for (int32_t track = 1; track <= panel.GetTrackCount(); ++track) {
+        if (panel.IsTrackHidden(track))
+            continue;
+        if (k-- == 0)
+            return track;
+    }
+    return 0;
+}
+
+// The animation panel's lines: its name, the names of the visible tracks, and the disclosure arrow while the panel
+// has two tracks or more and one of them is visible.
+void ShowTrackLines(cAIRequester* window) {
+    nAnimPanels::cAnimPanel* panel = nAnimPanels::GetActiveAnimPanel();
+    if (panel == nullptr || !window->HasGadget(kHeaderPanelNameGadget))
+        return;
+    window->SetGadgetTextIfChanged(kHeaderPanelNameGadget, panel->GetName());
+    bool anyVisible = false;
+    for (int32_t k = 0;; ++k) {
+        const int32_t track = VisibleTrack(*panel, k);
+        if (track == 0)
+            break;
+        anyVisible = true;
+        if (window->HasGadget(kHeaderFirstTrackGadget + k))
+            window->SetGadgetTextIfChanged(kHeaderFirstTrackGadget + k, panel->GetTrackName(track));
+    }
+    if (panel->GetTrackCount() >= 2 && anyVisible) {
+        const bool expanded = HeaderRows().GetTracks().mExpanded;
+        if (cRGBABlock* image = LoadIconCopy(cWString(expanded ? u"Uncollapsed02.dip" : u"Collapsed02.dip")))
+            cAIRequester::SetGadgetImage(window, kHeaderTracksArrowGadget, image, 0);
+    }
 }
 
 const cHeaderBox* FindBox(const std::vector<cHeaderBox>& boxes, int32_t id) {
@@ -235,6 +290,9 @@ const cHeaderBox* FindBox(const std::vector<cHeaderBox>& boxes, int32_t id) {
 }
 
 uint32_t HelpOf(int32_t id) {
+    if (id >= kHeaderFirstTrackGadget) {
+        return kTextHelpTracks;
+    }
     switch (id) {
     case kHeaderColorGadget:
         return kTextHelpColor;
@@ -264,6 +322,9 @@ uint32_t HelpOf(int32_t id) {
         return kTextHelpThumbnail;
     case kHeaderColorRenderingGadget:
         return kTextHelpColorRendering;
+    case kHeaderTracksArrowGadget:
+    case kHeaderPanelNameGadget:
+        return kTextHelpTracks;
     case kHeaderSourceCountGadget:
         return kTextHelpSourceCount;
     case kHeaderSquigglesGadget:
@@ -340,19 +401,22 @@ void ShowColorRenderingMenu(cLayer* layer, cAIRequester* window) {
     if (clip == nullptr || colours == nullptr) {
         return;
     }
+    // Labels are taken whole; inside the colour extraction submenu a slash of a colour's name stays a slash.
     const uint32_t plain = kMenuItemNoSplit;
     const uint32_t tick = kMenuItemCheckBox | kMenuItemNoSplit;
+    const uint32_t inSubmenu = kMenuItemEscapeSlash;
     cAIMenu menu;
     menu.AddItem(GetLocalizedText(kTextFollowSources), kItemFollowSources, plain, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextFillEmpty), kItemFillEmpty, plain, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextCopyToSameNamed), kItemCopyToSameNamed, plain, nullptr, nullptr);
     menu.AddSeparator();
     menu.PushPath(GetLocalizedText(kTextExtractColours));
-    menu.AddItem(GetLocalizedText(kTextExtractPerColour), kItemExtractPerColour, plain, nullptr, nullptr);
-    menu.AddItem(GetLocalizedText(kTextExtractTogether), kItemExtractTogether, plain, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextExtractPerColour), kItemExtractPerColour, inSubmenu, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextExtractTogether), kItemExtractTogether, inSubmenu, nullptr, nullptr);
     menu.AddSeparator();
     for (size_t i = 0; i < colours->size(); ++i) {
-        menu.AddItem((*colours)[i].mName, kItemFirstColour + int32_t(i), tick, nullptr, nullptr);
+        menu.AddItem((*colours)[i].mName, kItemFirstColour + int32_t(i), kMenuItemCheckBox | inSubmenu, nullptr,
+                     nullptr);
     }
     menu.PopPath();
     menu.AddSeparator();
@@ -432,9 +496,11 @@ void ChooseScribblesSources(cLayer* layer, cAIRequester* window) {
                 menu.PushPath(GetLocalizedText(kTextHiddenSourceLayers));
                 anyHidden = true;
             }
-            menu.AddItem(each->mName, each->mId,
-                         kMenuItemCheckBox | kMenuItemNoSplit | (isSource(each->mId) ? kMenuItemMarked : 0u), nullptr,
-                         nullptr);
+            // An unnamed layer is listed as its header names it; the hidden ones go into their submenu.
+            menu.AddItem(each->mName.Length() > 0 ? each->mName : GetLocalizedText(kTextHeaderNoName), each->mId,
+                         kMenuItemCheckBox | (hidden ? kMenuItemEscapeSlash : kMenuItemNoSplit) |
+                             (isSource(each->mId) ? kMenuItemMarked : 0u),
+                         nullptr, nullptr);
         }
     }
     if (anyHidden) {
@@ -505,10 +571,10 @@ void ShowOpacity(cAIRequester* window, int32_t opacity) {
     }
 }
 
-// The thumbnail of the layer's image at the current frame (kept inside the layer's frames), scaled to fit 3 pixels
-// inside the gadget with its aspect kept, over the clip's background, in a 1-pixel frame; a selected layer of a layer
-// selection gets a 2-pixel border of the selection's colour around it.
-void ShowThumbnail(cAIRequester* window, const cLayer* layer) {
+// The thumbnail of the layer's image at the current frame (kept inside the layer's frames), or of the pending picture
+// when one is given, scaled to fit 3 pixels inside the gadget with its aspect kept, over the clip's background, in a
+// 1-pixel frame; a selected layer of a layer selection gets a 2-pixel border of the selection's colour around it.
+void ShowThumbnail(cAIRequester* window, const cLayer* layer, const cRGBABlock* pending) {
     int32_t width = 0;
     int32_t height = 0;
     const cMultiProject* clip = layer->mClip;
@@ -549,12 +615,19 @@ void ShowThumbnail(cAIRequester* window, const cLayer* layer) {
             }
         }
     }
-    cRGBABlock source(layer->mWidth, layer->mHeight);
     cRGBABlock scaled(w, h);
-    const int32_t frameShown = std::clamp(clip->mCurrentFrame, layer->mFirstFrame, layer->mLastFrame);
-    if (source.Width() == layer->mWidth && scaled.Width() == w && layer->GetImage(source, frameShown) != 0) {
-        source.CopyScaledFastTrilinearTo(0, &scaled, 0);
-        scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+    if (pending != nullptr && pending->HasPixels()) {
+        if (scaled.Width() == w) {
+            pending->CopyScaledFastTrilinearTo(0, &scaled, 0);
+            scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+        }
+    } else {
+        cRGBABlock source(layer->mWidth, layer->mHeight);
+        const int32_t frameShown = std::clamp(clip->mCurrentFrame, layer->mFirstFrame, layer->mLastFrame);
+        if (source.Width() == layer->mWidth && scaled.Width() == w && layer->GetImage(source, frameShown) != 0) {
+            source.CopyScaledFastTrilinearTo(0, &scaled, 0);
+            scaled.BlendOnto(0, 0, image, x0, y0, w, h, 256);
+        }
     }
     if (cAIRequester::SetGadgetImage(window, kHeaderThumbnailGadget, image, 0) == 0) {
         delete image;
@@ -796,7 +869,8 @@ void cTimelineLayerOptions::Build() {
                                    cAIScroller::kHorizontal | cAIScroller::kSlider, 256, 1,
                                    std::clamp(layer->mDensity, 0, 255), 0, 0, 0);
         } else if (box.id == kHeaderNameGadget || box.id == kHeaderBlendingModeGadget ||
-                   box.id == kHeaderSourceCountGadget) {
+                   box.id == kHeaderSourceCountGadget || box.id == kHeaderPanelNameGadget ||
+                   box.id >= kHeaderFirstTrackGadget) {
             mWindow->AddTextPx(box.id, box.x, box.y, box.width, box.height, cWString());
             mWindow->SetGadgetRightButton(box.id, true);
             if (box.id == kHeaderNameGadget) {
@@ -819,6 +893,9 @@ void cTimelineLayerOptions::Build() {
 }
 
 void cTimelineLayerOptions::Refresh() {
+    // The pending picture serves this refresh only.
+    const cRGBABlock* pending = mPendingThumbnail;
+    mPendingThumbnail = nullptr;
     if (mWindow == nullptr) {
         return;
     }
@@ -879,7 +956,8 @@ void cTimelineLayerOptions::Refresh() {
         mWindow->SetGadgetTextIfChanged(kHeaderBlendingModeGadget, GetBlendingModeDisplayName(layer->mBlendingMode));
     }
     ShowOpacity(mWindow, layer->mDensity);
-    ShowThumbnail(mWindow, layer);
+    ShowThumbnail(mWindow, layer, pending);
+    ShowTrackLines(mWindow);
     ShowSourceCount(mWindow, layer);
     mWindow->Redraw();
 }
@@ -1042,6 +1120,13 @@ int64_t cTimelineLayerOptions::HandleEvent(cAIRequester* window, uint32_t code, 
     case kHeaderSquigglesGadget:
         ToggleScribbles(layer);
         break;
+    case kHeaderTracksArrowGadget: {
+        cTimelineTracks tracks = HeaderRows().GetTracks();
+        tracks.mExpanded = !tracks.mExpanded;
+        HeaderRows().SetTracks(tracks);
+        RefreshLayerPanel(true);
+        return 1;
+    }
     case kHeaderApplyChangesGadget:
         layer->SetScribblesApplyChanges(!layer->GetScribblesApplyChanges());
         break;

@@ -490,6 +490,14 @@ cTimelineLayerOptions* cTimelineLayers::FindHeader(const cLayer* layer) const {
     return nullptr;
 }
 
+void cTimelineLayers::RefreshHeader(const cLayer* layer, const cRGBABlock* thumbnail) {
+    SyncRows();
+    if (cTimelineLayerOptions* header = FindHeader(layer)) {
+        header->SetPendingThumbnail(thumbnail);
+        header->Refresh();
+    }
+}
+
 void cTimelineLayers::SyncRows() {
     cMultiProject* clip = GetClip();
     const cTimelineViewState* view = GetView();

@@ -178,6 +178,9 @@ public:
     // The time bar and header of the layer's row while their windows exist, else null.
     cTimelineLayerTimeline* FindTimeBar(const cLayer* layer) const;
     cTimelineLayerOptions* FindHeader(const cLayer* layer) const;
+    // The rows follow the clip; the header of the layer's row (when it has one) shows the picture as its thumbnail
+    // (null: the layer's own image) and is refreshed.
+    void RefreshHeader(const cLayer* layer, const cRGBABlock* thumbnail);
     // A row's window went away: its slot forgets it.
     void ForgetRow(const cTimelineLayer* row);
     // A drag starts or ends in the layer's row.

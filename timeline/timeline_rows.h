@@ -44,6 +44,11 @@ inline constexpr int32_t kHeaderColorRenderingGadget = 25;
 inline constexpr int32_t kHeaderSourceCountGadget = 26;
 inline constexpr int32_t kHeaderSquigglesGadget = 27;
 inline constexpr int32_t kHeaderApplyChangesGadget = 28;
+// The current layer's lines of the active animation panel: the tracks' disclosure arrow, the panel's name, and one
+// line per visible track with a name (1000 + its place among the visible tracks).
+inline constexpr int32_t kHeaderTracksArrowGadget = 29;
+inline constexpr int32_t kHeaderPanelNameGadget = 30;
+inline constexpr int32_t kHeaderFirstTrackGadget = 1000;
 
 // The header's colour swatch press: a protected group offers only its unlocking (with the group's password when it
 // has one); otherwise the colour groups to choose from. The chosen group goes to the layer, or to every selected
@@ -100,8 +105,17 @@ public:
     using cTimelineLayer::cTimelineLayer;
     bool Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height);
     void Build();
+    // Shows the layer's state; the thumbnail from the pending picture when one is set (which is then forgotten),
+    // else from the layer's image at the current frame.
     void Refresh();
+    // A picture of the layer's current image (not owned; it must live until the next Refresh) that the next refresh
+    // shows as the thumbnail instead of decoding the layer's image.
+    void SetPendingThumbnail(const cRGBABlock* image) { mPendingThumbnail = image; }
+    const cRGBABlock* GetPendingThumbnail() const { return mPendingThumbnail; }
     static int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
+
+private:
+    const cRGBABlock* mPendingThumbnail = nullptr;
 };
 
 // The time-bar half of a row: gadget 10 shows the picture the timeline draws for the row; presses on it start the

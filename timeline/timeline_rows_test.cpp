@@ -1024,8 +1024,72 @@ TEST_F(TimelineHeaderEvents, TheEdgesShowTheHiddenGroupAndTheDropFeedback) {
     }
 }
 
+// An animation panel of two tracks with a name, its first track named.
+class cNamedTrackPanel : public cTwoTrackPanel {
+public:
+    cWString GetName() override { return cWString(u"Camera"); }
+    cWString GetTrackName(int32_t track) override { return track == 1 ? cWString(u"Position") : cWString(); }
+};
+
+// The current layer's header lists the active animation panel: its disclosure arrow and name on the line below the
+// last, and while disclosed a line for each visible track that has a name. The arrow closes and opens the tracks;
+// other layers, collapsed headers and a run without a panel have none of these lines.
+TEST_F(TimelineHeaderEvents, TheCurrentLayerListsTheAnimationPanelsTracks) {
+    cNamedTrackPanel panel;
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    cTimelineTracks tracks;
+    tracks.mPanelActive = true;
+    tracks.mExpanded = true;
+    tracks.mTrackCount = 2;
+    tracks.mVisibleTracks = 2;
+    Layers().SetTracks(tracks);
+    cLayer* a = Add("A", "AB", 0);
+    cLayer* b = Add("B", "B", 0);
+    mClip->mCurrentLayer = a;
+    AttachRows();
+    ASSERT_NE(Header(a), nullptr);
+    EXPECT_TRUE(Header(a)->HasGadget(kHeaderTracksArrowGadget));
+    auto label = [&](int32_t id) {
+        const cAIButton* gadget = cAIRequester::FindGadget(Header(a), id);
+        return gadget != nullptr ? Narrow(gadget->mLabel) : std::string("<none>");
+    };
+    EXPECT_EQ(label(kHeaderPanelNameGadget), "Camera");
+    EXPECT_EQ(label(kHeaderFirstTrackGadget), "Position");
+    EXPECT_FALSE(Header(a)->HasGadget(kHeaderFirstTrackGadget + 1)) << "the unnamed track has no line";
+    EXPECT_FALSE(Header(b)->HasGadget(kHeaderTracksArrowGadget)) << "only the current layer lists them";
+    // Every line lies inside the header.
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    ASSERT_NE(Header(a)->GetGadgetGeometry(kHeaderFirstTrackGadget, &x, &y, &width, &height, false), 0);
+    EXPECT_LE(y + height, Header(a)->mInnerHeight);
+
+    // The arrow closes the tracks: the panel's line stays, the tracks' lines go; again, they are back.
+    SendHeader(a, kRelease, kHeaderTracksArrowGadget, 5);
+    EXPECT_FALSE(Layers().GetTracks().mExpanded);
+    Layers().SyncRows();
+    Layers().FindHeader(a)->Build();
+    EXPECT_TRUE(Header(a)->HasGadget(kHeaderPanelNameGadget));
+    EXPECT_FALSE(Header(a)->HasGadget(kHeaderFirstTrackGadget));
+    SendHeader(a, kRelease, kHeaderTracksArrowGadget, 5);
+    EXPECT_TRUE(Layers().GetTracks().mExpanded);
+    Layers().SyncRows();
+    Layers().FindHeader(a)->Build();
+    EXPECT_TRUE(Header(a)->HasGadget(kHeaderFirstTrackGadget));
+
+    a->mSmall = 1;
+    Layers().SyncRows();
+    Layers().FindHeader(a)->Build();
+    EXPECT_FALSE(Header(a)->HasGadget(kHeaderTracksArrowGadget)) << "collapsed";
+    a->mSmall = 0;
+    nAnimPanels::SetActiveAnimPanel(nullptr);
+    Layers().SyncRows();
+    Layers().FindHeader(a)->Build();
+    EXPECT_FALSE(Header(a)->HasGadget(kHeaderPanelNameGadget)) << "no panel";
+    Layers().SetTracks(cTimelineTracks());
+}
+
 // The expanded header's thumbnail shows the layer's image at the current frame (the last one past the layer's end)
-// framed inside the gadget; the collapsed header has none. A press on it starts the layer drag.
+// framed inside the gadget, or once the picture handed to the header's refresh; the collapsed header has none. A press
+// on it starts the layer drag.
 TEST_F(TimelineHeaderEvents, TheThumbnailShowsTheCurrentImage) {
     cLayer* a = Add("A", "AB", 0);
     Add("C", "C", 0);
@@ -1048,6 +1112,17 @@ TEST_F(TimelineHeaderEvents, TheThumbnailShowsTheCurrentImage) {
         // Outside the frame the gadget stays clear.
         EXPECT_EQ(corner(), 0u) << frame;
     }
+    // A picture handed to the header's refresh shows once, instead of the layer's image.
+    cRGBABlock pending(a->mWidth, a->mHeight);
+    const uint32_t green = 0xff00ff00u;
+    pending.Fill(&green);
+    Layers().RefreshHeader(a, &pending);
+    EXPECT_EQ(centre(), green);
+    EXPECT_EQ(Layers().FindHeader(a)->GetPendingThumbnail(), nullptr);
+    Layers().FindHeader(a)->Refresh();
+    EXPECT_EQ(centre(), 0xff020000u) << "the next refresh shows the layer's image again";
+    Layers().RefreshHeader(a, nullptr);
+    EXPECT_EQ(centre(), 0xff020000u);
     EXPECT_EQ(SendHeader(a, kPress, kHeaderThumbnailGadget, 10), 1);
     EXPECT_NE(GetRunningTimelineDrag(eTimelineDragSlot::kHeaders), nullptr);
     SendHeader(a, kRelease, kHeaderThumbnailGadget, 10);

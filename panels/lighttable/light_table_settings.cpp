@@ -279,6 +279,10 @@ void cPanellighttable::Reset() {
     OutOfPegAntiAliasing = 0;
     SetInitialLevels();
     SetInitialRamps();
+    {
+        nOS::cProcessLockGuard hold(OutOfPegLock);
+        GetOutOfPegs().RemoveAll();
+    }
     RefreshPanel();
     RefreshCurrentImage(true);
     RefreshPanel();
@@ -307,6 +311,7 @@ void LoadLightTableSettings() {
     s.Opacity = Read(cWString(u"LTOpacity"), cWString(u"100")).ToInt();
     s.LinkAllOutOfPegs = Read(cWString(u"OOPLinkAllKeys"), cWString(u"0")).ToInt() == 1 ? 1 : 0;
     s.OutOfPegAntiAliasing = Read(cWString(u"OOPAntiAliasing"), cWString(u"0")).ToInt() == 1 ? 1 : 0;
+    GetOutOfPegs().LoadSettings();
     for (int32_t slot = 0; slot < cPanellighttable::kSlots; ++slot) {
         s.LevelPercent[slot] = ReadInt(Key(u"IntEntries%d", slot), s.LevelPercent[slot]);
         s.LevelOn[slot] = ReadInt(Key(u"BoolEntries%d", slot), s.LevelOn[slot] != 0 ? 1 : 0) != 0 ? 1 : 0;
@@ -349,6 +354,7 @@ void SaveLightTableSettings() {
     WriteInt(cWString(u"MarkColor"), s.MarkColor);
     Write(cWString(u"OOPLinkAllKeys"), cWString(s.LinkAllOutOfPegs != 0 ? u"1" : u"0"));
     Write(cWString(u"OOPAntiAliasing"), cWString(s.OutOfPegAntiAliasing != 0 ? u"1" : u"0"));
+    GetOutOfPegs().SaveSettings();
     for (int32_t slot = 0; slot < cPanellighttable::kSlots; ++slot) {
         WriteInt(Key(u"BoolEntries%d", slot), s.LevelOn[slot]);
         WriteInt(Key(u"IntEntries%d", slot), s.LevelPercent[slot]);
@@ -403,6 +409,30 @@ void OutOfPegPrev() {
     cPanellighttable& table = GetLightTableSettings();
     const int32_t offset = table.GetOutOfPeg();
     table.SetOutOfPeg(offset <= -kOutOfPegRange ? kOutOfPegRange : offset - 1);
+}
+
+cOutOfPegPlacement GetOutOfPegValue(cPanellighttable& record, int32_t index, bool* found) {
+    nOS::cProcessLockGuard hold(record.OutOfPegLock);
+    return GetOutOfPegs().GetValue(index, found);
+}
+
+void StoreOutOfPegValue(cPanellighttable& record, int32_t index, const cOutOfPegPlacement& value) {
+    nOS::cProcessLockGuard hold(record.OutOfPegLock);
+    GetOutOfPegs().SetValue(index, value);
+}
+
+void RemoveOutOfPegValue(cPanellighttable& record, int32_t index) {
+    nOS::cProcessLockGuard hold(record.OutOfPegLock);
+    GetOutOfPegs().RemoveValue(index);
+}
+
+int32_t GetCurrentOutOfPeg(cPanellighttable& record) {
+    return record.CurrentOutOfPeg;
+}
+
+void SetCurrentOutOfPeg(cPanellighttable& record, int32_t index) {
+    record.CurrentOutOfPeg = index;
+    RefreshPanel();
 }
 
 void SetLightTablePanelSeams(const cLightTablePanelSeams& seams) {

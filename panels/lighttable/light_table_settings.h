@@ -11,6 +11,7 @@
 
 #include "foundation/process_lock.h"
 #include "foundation/wide_string.h"
+#include "tools/framework/out_of_pegs.h"
 
 class cAIRequester;
 
@@ -97,6 +98,15 @@ private:
 };
 
 cPanellighttable& GetLightTableSettings();
+
+// The out-of-peg values of the levels (index -k for the k-th previous level, k for the k-th next one), each read or
+// written under the record's OutOfPegLock, held for that one access only. A missing value reads as the identity.
+cOutOfPegPlacement GetOutOfPegValue(cPanellighttable& record, int32_t index, bool* found);
+void StoreOutOfPegValue(cPanellighttable& record, int32_t index, const cOutOfPegPlacement& value);
+void RemoveOutOfPegValue(cPanellighttable& record, int32_t index);
+// The index of the value being edited (0 none); setting it refreshes the panel.
+int32_t GetCurrentOutOfPeg(cPanellighttable& record);
+void SetCurrentOutOfPeg(cPanellighttable& record, int32_t index);
 
 // One light-table preset: a name and the settings in their text form.
 struct cLightTablePreset {

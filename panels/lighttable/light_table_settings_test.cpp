@@ -238,6 +238,8 @@ protected:
         GetLightTableSettings().Reset();
         GetLightTableSettings().Expanded = 1;
         LightTablePresets().clear();
+        GetOutOfPegs().SetPegsBarType(2);
+        GetOutOfPegs().SetPegsBarPosition(0);
     }
     static void Set(const char* key, const char* value) {
         SetConfigString(cWString(u"LightTable"), Wide(key), Wide(value));
@@ -345,9 +347,16 @@ TEST_F(LightTableSettingsTest, SavingThenLoadingReproducesEveryField) {
     for (int32_t i = 0; i < 101; ++i) {
         LightTablePresets().push_back({cWString::Format(u"Preset %d", i), cWString::Format(u"text %d", i)});
     }
+    GetOutOfPegs().SetPegsBarType(4);
+    GetOutOfPegs().SetPegsBarPosition(1);
+    cOutOfPegPlacement moved;
+    moved.SetPosition(3.0, 4.0);
+    StoreOutOfPegValue(s, -2, moved);
     const std::vector<uint8_t> on(s.LevelOn, s.LevelOn + 20);
     const std::vector<int32_t> percent(s.LevelPercent, s.LevelPercent + 20);
     SaveLightTableSettings();
+    EXPECT_EQ(Narrow(GetConfigString(cWString(u"OutOfPegs"), cWString(u"OOPPegsBarBar"), cWString())), "4");
+    EXPECT_EQ(Narrow(GetConfigString(cWString(u"OutOfPegs"), cWString(u"OOPPegsBarPosition"), cWString())), "1");
     EXPECT_EQ(Value("Max"), "OFF");
     EXPECT_EQ(Value("PrevColor"), "17 34 51 128");
     EXPECT_EQ(Value("PrevRange3"), "3 6 9 255");
@@ -357,7 +366,14 @@ TEST_F(LightTableSettingsTest, SavingThenLoadingReproducesEveryField) {
     EXPECT_EQ(Value("BinData100"), "text 100") << "two digits, three from 100 on";
 
     Forget();
+    bool found = true;
+    GetOutOfPegValue(s, -2, &found);
+    EXPECT_FALSE(found) << "resetting the record removes the out-of-peg values";
     LoadLightTableSettings();
+    EXPECT_EQ(GetOutOfPegs().GetPegsBarType(), 4);
+    EXPECT_EQ(GetOutOfPegs().GetPegsBarPosition(), 1);
+    GetOutOfPegValue(s, -2, &found);
+    EXPECT_FALSE(found) << "the values themselves are not kept";
     EXPECT_EQ(s.PrevColor, 0x80112233u);
     EXPECT_EQ(s.NextColor, 0xff445566u);
     EXPECT_EQ(s.PrevMode, 2);
