@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -939,6 +940,28 @@ TEST_F(XSheetGrid, AScrolledGridComposesLikeAWholeRedraw) {
         EXPECT_TRUE(composed() == scrolled) << gadget << " " << value << " at "
                                             << mClip->mXSheetViewState.mSheetScrollY;
     }
+    // The column images are left behind while the grid window's picture moves: after many steps with nothing read
+    // in between, the picture and the images brought up to date as they are read still equal a whole redraw.
+    for (int32_t round = 0; round < 2; ++round) {
+        for (const auto& [gadget, value] : steps) {
+            if (gadget > 0) {
+                event.gadget = gadget;
+                area->SendEvent(200, &event);
+            } else if (gadget == 0) {
+                event.value = value;
+                area->SendEvent(260, &event);
+            }
+        }
+    }
+    const auto scrolled = composed();
+    const cRGBABlock& kept = ColumnImage(1);
+    const std::vector<cRGBAPixel> keptPixels(kept.mPixels, kept.mPixels + kept.mWidth * kept.mHeight);
+    mGadget->RedrawColumns(false);
+    const cRGBABlock& drawn = ColumnImage(1);
+    EXPECT_TRUE(std::equal(keptPixels.begin(), keptPixels.end(), drawn.mPixels,
+                           [](const cRGBAPixel& a, const cRGBAPixel& b) { return a == b; }));
+    grid->Redraw();
+    EXPECT_TRUE(composed() == scrolled) << "at " << mClip->mXSheetViewState.mSheetScrollY;
 }
 
 TEST_F(XSheetGrid, ADoubleClickOnTheRulerSelectsBetweenTheBookmarks) {
