@@ -437,6 +437,27 @@ TEST_F(XSheetGrid, DragOutInsertsHoldsAndUndoGivesTheCellsBack) {
     EXPECT_TRUE(CanUndo());
 }
 
+// A plain click on a sequence layer's cell goes to its frame; a release that no press of the grid began (the end of a
+// click that chose a row of a menu over the grid) goes nowhere.
+TEST_F(XSheetGrid, OnlyAReleaseAfterAPressOfTheGridGoesToItsFrame) {
+    AddSheet("a", 0, {u"1", u"2", u"3", u"4"});
+    AddOther(cLayer::kTypeSequence, 0, 5);
+    MakeGadget();
+    const int32_t h = mGadget->GetRowHeight();
+    cAIRequester* grid = mGadget->GetGridWindow();
+    cAIPointerEvent event;
+    event.gadget = cXSheetGadget3::kColumnBaseId + 1;
+    event.x = 30;
+    event.y = 2 * h + 8;
+    event.buttons = 1;
+    grid->SendEvent(200, &event);
+    grid->SendEvent(201, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 2);
+    event.y = 4 * h + 8;
+    grid->SendEvent(201, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 2);
+}
+
 TEST_F(XSheetGrid, CellDragCopiesMovesAndUndoRestores) {
     cLayer* a = AddSheet("a", 0, {u"1", u"2", u"3", u"4"});
     cLayer* b = AddSheet("b", 0, {u"7", u"8", u"9"});
