@@ -116,18 +116,53 @@ protected:
         }
     }
 
-    // The rows a menu opened at x covers: what changed well right of x (the pressed gadget, whatever it is, ends
-    // before), above the info bar (whose readouts follow the pointer).
-    static cBox MenuBox(const cWindowPicture& before, const cWindowPicture& after, int32_t x) {
-        return BoxWhere(after.width, 0, after.height - 30, [&](int32_t px, int32_t py) {
-            return px >= x + 40 && after.At(px, py) != before.At(px, py);
-        });
+    // The left edge of the source grid's first column: right of the light frame-number column and its dark border,
+    // along a row of the source grid.
+    static int32_t SourceColumnLeft(const cWindowPicture& picture, int32_t y) {
+        bool numbers = false;
+        for (int32_t x = picture.width / 2 - 40; x < picture.width; ++x) {
+            const uint32_t p = picture.At(x, y);
+            if (p == 0xc0c0c0u)
+                numbers = true;
+            else if (numbers && p == 0x333333u)
+                return x + 1;
+        }
+        return -1;
     }
 
-    // A menu opened by `open` (the pointer rests at (x, y) before it, so that hovering changes nothing after the
-    // first picture): the menu's box is what changed right of the pointer; the row is hovered until it lights up and
+    // The rows a menu opened at (x, y) covers: what changed in a strip well right of x (the pressed gadget, whatever
+    // it is, ends before; the strip is narrower than any of these menus, and clear of the info bar's readouts, which
+    // follow the pointer) within a menu's height of y.
+    static cBox MenuBox(const cWindowPicture& before, const cWindowPicture& after, int32_t x, int32_t y) {
+        return BoxWhere(after.width, std::max(y - 500, 0), std::min(y + 500, after.height),
+                        [&](int32_t px, int32_t py) {
+                            return px >= x + 52 && px < x + 66 && after.At(px, py) != before.At(px, py);
+                        });
+    }
+
+    // The pointer moved onto a menu row, a pixel to and fro, until the row lights up (its colours inverted against the
+    // opened menu's picture) right of the pointer: near it for the narrow menus, further for those whose rows begin
+    // with an icon column.
+    bool HoverRow(const cWindowPicture& opened, int32_t rowX, int32_t rowY) const {
+        int32_t nudges = 0;
+        return WaitFor(
+            [&] {
+                MoveTo(rowX + (++nudges & 1), rowY);
+                const cWindowPicture now = Shoot();
+                for (const int32_t dx : {6, 40}) {
+                    if (now.At(rowX + dx, rowY) == (opened.At(rowX + dx, rowY) ^ 0xFFFFFFu))
+                        return true;
+                }
+                return false;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // A menu of `rows` rows (0: one that surely fits on the screen) opened by `open` with the pointer resting at
+    // (x, y): once something changed right of the pointer the menu is up; the row is hovered until it lights up and
     // clicked. False when no menu came or the row did not light up.
-    bool ChooseFromMenu(int32_t x, int32_t y, const std::function<void()>& open, int32_t row, const char* name) {
+    bool ChooseFromMenu(int32_t x, int32_t y, const std::function<void()>& open, int32_t row, int32_t rows,
+                        const char* name, int32_t current = -1) {
         MoveTo(x, y);
         const cWindowPicture before = Settled(8);
         open();
@@ -136,22 +171,34 @@ protected:
         const bool came = WaitFor(
             [&] {
                 opened = Shoot();
-                menu = MenuBox(before, opened, x);
-                return menu.Width() > 30 && menu.Height() > kMenuRow;
+                menu = MenuBox(before, opened, x, y);
+                return menu.Height() > kMenuRow / 2;
             },
             std::chrono::seconds(20));
+        // A menu pushed up by the screen's bottom edge may open under the pointer: the pointer leaves it (to the
+        // left, where no menu reaches) so that no row is lit in the picture of the opened menu. (A menu opened with
+        // a row under the pointer keeps the pointer there: leaving it over a row with a submenu holds that row lit.)
+        if (current < 0)
+            MoveTo(x - 20, y);
         opened = Settled(8);
-        menu = MenuBox(before, opened, x);
+        menu = MenuBox(before, opened, x, y);
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_" + name + ".ppm"), opened));
         EXPECT_TRUE(came) << name << ": no menu";
         if (!came)
             return false;
         // A menu opens with its left edge a pixel left of the pointer.
         const int32_t rowX = x - 1 + 30;
-        const int32_t rowY = menu.top + kMenuInset + row * kMenuRow + kMenuRow / 2;
-        const bool lit = HoverMenuRow(opened, rowX, rowY);
-        EXPECT_TRUE(lit) << name << ": row " << row << " does not light up (menu " << menu.left << "," << menu.top
-                         << " " << menu.Width() << "x" << menu.Height() << ")";
+        // Where the menu stands: its row `current` (the one before the first when none) centred on the pointer,
+        // pushed up when its rows would pass the screen's bottom edge.
+        const int32_t under = current < 0 ? -1 : rows > 0 ? std::min(rows, current) : current;
+        int32_t top = y - kMenuRow / 2 - under * kMenuRow - kMenuInset;
+        if (rows > 0)
+            top = std::min(top, opened.height - rows * kMenuRow - 2 * kMenuInset);
+        top = std::max(top, 0);
+        const int32_t rowY = top + kMenuInset + row * kMenuRow + kMenuRow / 2;
+        const bool lit = HoverRow(opened, rowX, rowY);
+        EXPECT_TRUE(lit) << name << ": row " << row << " at " << rowX << "," << rowY << " does not light up (menu from "
+                         << top << ", changes from " << menu.top << ")";
         if (!lit)
             return false;
         Click(rowX, rowY);
@@ -212,10 +259,167 @@ TEST_F(XSheetPanelMenusXvfb, TheTweenCountMenuAddsTheChosenNumberOfTweens) {
     const int32_t areaLeft = at.gridLeft - 101;
     const int32_t barY = at.gridTop - 41 - 27 + 1 + 12;
     const int32_t addTweensX = areaLeft + 2 * 28 + 4 + 28 + 12;
-    const bool chosen = ChooseFromMenu(addTweensX, barY, [&] { Click(addTweensX, barY); }, 3, "tweens");
+    const bool chosen = ChooseFromMenu(addTweensX, barY, [&] { Click(addTweensX, barY); }, 3, 16, "tweens");
     ASSERT_TRUE(chosen) << run->Err();
     EXPECT_TRUE(WaitFor([&] { return CurrentLayerRange(*run).second == 7; }, std::chrono::seconds(10)))
         << "last frame " << CurrentLayerRange(*run).second;
+
+    // The grid's thumbnail switch at the right end of the bar (42 pixels left of the splitter, which stands 11 pixels
+    // left of the source side, whose first column begins 41 pixels in): its right button's menu, off, 60, 90, 120;
+    // 90 shows thumbnails with rows of 90 x 4 / 5 + 7 pixels.
+    MoveTo(1200, 1010);
+    const cWindowPicture tweened = Settled(8);
+    const int32_t sourceLeft = SourceColumnLeft(tweened, at.gridTop - 18 + 8);
+    ASSERT_GT(sourceLeft, 0) << "no source column";
+    const int32_t thumbnailsX = sourceLeft - 41 - 11 - 42 + 12;
+    ASSERT_TRUE(ChooseFromMenu(thumbnailsX, barY, [&] { Click(thumbnailsX, barY, 3); }, 2, 4, "thumbnails"));
+    MoveTo(1200, 1010);
+    int32_t pitch = 0;
+    const bool bigger = WaitFor(
+        [&] {
+            const cWindowPicture shot = Shoot();
+            const cBox column = SheetColumnOf(shot);
+            std::vector<int32_t> lines;
+            for (int32_t y = at.gridTop - 2; y < at.gridTop + 200 && column.count > 0; ++y)
+                if (IsLineRed(shot.At(column.CentreX(), y)))
+                    lines.push_back(y);
+            pitch = lines.size() >= 2 ? lines.back() - lines.front() : 0;
+            return pitch == 79;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_thumbnails_on.ppm"), Settled(8)));
+    EXPECT_TRUE(bigger) << "rows of " << pitch << " pixels";
+    // Its first row switches them off again: rows of 17 pixels.
+    ASSERT_TRUE(ChooseFromMenu(thumbnailsX, barY, [&] { Click(thumbnailsX, barY, 3); }, 0, 4, "thumbnails_off"));
+    MoveTo(1200, 1010);
+    EXPECT_TRUE(WaitFor([&] { return SheetColumnOf(Shoot()).count > 0; }, std::chrono::seconds(10)));
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+// The source details' menus, each from its value field: source A selected (a click on its header) shows its rows;
+// the name menu renames it B (the sheet's default source name follows); the sheet column selected (a click on its
+// name) shows the default source field, whose menu takes the default away (the canvas shows nothing) and makes B
+// the default again (image 1 shows); the type menu's None empties the canvas again and Layer with the layer menu's
+// painted layer brings the image back; with the type Project the clip menu lists the one clip, the current one,
+// which cannot be chosen.
+TEST_F(XSheetPanelMenusXvfb, TheSourceAndDefaultSourceMenusRenameRetypeAndRelinkTheSource) {
+    mName = "xsheet_menus_xvfb_sources";
+    const std::string project =
+        WriteFramesProject(mBase + "/sources.crvp", kSheetClipWidth, kSheetClipHeight, kSheetImages, -1, 0,
+                           SheetImageColour, false,
+                           [](cMultiProject* clip) { AddSheetOverThePaintedLayer(clip, {u"1", u"2", u"3", u"4"}); });
+    std::unique_ptr<cProgramRun> run;
+    cSheetPlaces at;
+    OpenThePanel(&run, project, &at);
+    if (!Going())
+        return;
+    MoveTo(1200, 1010);
+    const cWindowPicture first = Settled(8);
+    const cBox canvas = FindColour(first, SheetImageColour(1), at.gridTop - 100);
+    ASSERT_GT(canvas.count, 1000) << "the canvas shows image 1";
+    auto canvasShows = [&](bool image) {
+        return WaitFor([&] { return (Shoot().At(canvas.CentreX(), canvas.CentreY()) == SheetImageColour(1)) == image; },
+                       std::chrono::seconds(10));
+    };
+    const int32_t sourceLeft = SourceColumnLeft(first, at.gridTop - 18 + 8);
+    ASSERT_GT(sourceLeft, 0) << "no source column";
+    const int32_t sourceSide = sourceLeft - 41;
+
+    // The new gadgets of a detail area: what a click changed below the grids' first rows on one side.
+    auto detailsAfter = [&](int32_t x, int32_t y, int32_t fromX, int32_t toX) {
+        MoveTo(1200, 1010);
+        const cWindowPicture before = Settled(8);
+        Click(x, y);
+        MoveTo(1200, 1010);
+        cBox box;
+        WaitFor(
+            [&] {
+                const cWindowPicture now = Shoot();
+                box = BoxWhere(now.width, at.gridTop + 250, now.height - 30, [&](int32_t px, int32_t py) {
+                    return px >= fromX && px < toX && now.At(px, py) != before.At(px, py);
+                });
+                return box.count > 50;
+            },
+            std::chrono::seconds(10));
+        return box;
+    };
+
+    // Source A selected: a click on its header.
+    const cBox details = detailsAfter(sourceLeft + 35, at.gridTop - 29, sourceSide, first.width);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_details.ppm"), Settled(8)));
+    ASSERT_GT(details.count, 50) << "no source details";
+    const int32_t fieldX = sourceSide + 103 + 50;
+    auto rowY = [&](int32_t row) { return details.top + row * 19 + 8; };
+
+    // (a) The name menu: "other name", a separator, then A to Z; B renames the source (its header shows the new
+    // name) and the sheet's default source name with it, so the canvas still shows image 1.
+    MoveTo(1200, 1010);
+    const cWindowPicture named = Settled(8);
+    ASSERT_TRUE(ChooseFromMenu(fieldX, rowY(0), [&] { Click(fieldX, rowY(0)); }, 3, 28, "name"));
+    MoveTo(1200, 1010);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const cWindowPicture now = Shoot();
+            return BoxWhere(now.width, at.gridTop - 38, at.gridTop - 20, [&](int32_t x, int32_t y) {
+                       return x > sourceLeft && x < sourceLeft + 70 && now.At(x, y) != named.At(x, y);
+                   }).count > 5;
+        },
+        std::chrono::seconds(10)))
+        << "the source's header shows its old name";
+    EXPECT_TRUE(canvasShows(true)) << "the sheet lost its source with the rename";
+
+    // (b) The sheet column selected (a click on its name) shows the default source field; its menu, no default, a
+    // separator and the sources: no default leaves the cells nothing to show, B brings image 1 back.
+    const cBox sheetDetail = detailsAfter(at.column.left + 37, at.gridTop - 32, 0, sourceSide - 11);
+    ASSERT_GT(sheetDetail.count, 50) << "no default source field";
+    // Both detail areas end at the panel's bottom: the source details are 57 pixels high, the sheet's row 19, its
+    // field 17 high a pixel below the row's top.
+    const int32_t defaultX = at.gridLeft - 101 + 153 + 75;
+    const int32_t defaultY = details.top + 57 - 19 + 1 + 8;
+    ASSERT_TRUE(ChooseFromMenu(defaultX, defaultY, [&] { Click(defaultX, defaultY); }, 0, 3, "no_default"));
+    EXPECT_TRUE(canvasShows(false)) << "the cells still show without a default source";
+    ASSERT_TRUE(ChooseFromMenu(defaultX, defaultY, [&] { Click(defaultX, defaultY); }, 2, 3, "default"));
+    EXPECT_TRUE(canvasShows(true)) << "the default source B does not show image 1";
+
+    // (c) The type menu: None, Layer, Project, Video. None leaves the cells nothing to show; Layer and the layer
+    // menu's first layer (the painted one; the sheet layer cannot be chosen) bring the image back.
+    ASSERT_TRUE(ChooseFromMenu(fieldX, rowY(1), [&] { Click(fieldX, rowY(1)); }, 0, 4, "type_none"));
+    EXPECT_TRUE(canvasShows(false)) << "a source of no type still shows";
+    ASSERT_TRUE(ChooseFromMenu(fieldX, rowY(1), [&] { Click(fieldX, rowY(1)); }, 1, 4, "type_layer"));
+    ASSERT_TRUE(ChooseFromMenu(fieldX, rowY(2), [&] { Click(fieldX, rowY(2)); }, 0, 2, "layer"));
+    EXPECT_TRUE(canvasShows(true)) << "the painted layer's image 1 does not show";
+
+    // (d) The type Project: the clip menu lists the project's one clip, the current one, disabled.
+    ASSERT_TRUE(ChooseFromMenu(fieldX, rowY(1), [&] { Click(fieldX, rowY(1)); }, 2, 4, "type_project"));
+    MoveTo(fieldX, rowY(2));
+    const cWindowPicture typed = Settled(8);
+    Click(fieldX, rowY(2));
+    cBox menu;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            menu = MenuBox(typed, Shoot(), fieldX, rowY(2));
+            return menu.Height() > kMenuRow / 2;
+        },
+        std::chrono::seconds(10)))
+        << "no clip menu";
+    const cWindowPicture clips = Settled(8);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(mName + "_clips.ppm"), clips));
+    // One row, pushed up against the screen's bottom edge: the clip's title shows there, and the row stays unlit
+    // under the pointer.
+    const int32_t clipRowY = clips.height - kMenuRow - kMenuInset + kMenuRow / 2;
+    EXPECT_GT(BoxWhere(clips.width, clipRowY - 6, clipRowY + 6, [&](int32_t px, int32_t py) {
+                  return px > fieldX + 20 && px < fieldX + 120 && clips.At(px, py) != typed.At(px, py);
+              }).count,
+              20)
+        << "no clip's title in the menu's row";
+    MoveTo(fieldX + 29, clipRowY);
+    Pause(300);
+    MoveTo(fieldX + 30, clipRowY);
+    Pause(500);
+    EXPECT_EQ(Shoot().At(fieldX + 35, clipRowY), clips.At(fieldX + 35, clipRowY)) << "the current clip lights up";
+    PressKey(XK_Escape);
+    Pause(300);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
@@ -226,22 +430,7 @@ TEST_F(XSheetPanelMenusXvfb, TheTweenCountMenuAddsTheChosenNumberOfTweens) {
 // one frame of source A (its range bars); a sheet cell's image menu gives the held drawing a single exposure (the
 // layer's last frame comes two frames earlier); a drop of a source frame with Ctrl held asks for the frames per cell
 // (three: the layer grows by three frames).
-class XSheetGridMenusXvfb : public cXSheetMenusXvfb {
-protected:
-    // The left edge of the source grid's first column: right of the light frame-number column and its dark border,
-    // along a row of the source grid.
-    static int32_t SourceColumnLeft(const cWindowPicture& picture, int32_t y) {
-        bool numbers = false;
-        for (int32_t x = picture.width / 2 - 40; x < picture.width; ++x) {
-            const uint32_t p = picture.At(x, y);
-            if (p == 0xc0c0c0u)
-                numbers = true;
-            else if (numbers && p == 0x333333u)
-                return x + 1;
-        }
-        return -1;
-    }
-};
+class XSheetGridMenusXvfb : public cXSheetMenusXvfb {};
 
 TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRowsSay) {
     mName = "xsheet_menus_xvfb_grid";
@@ -260,7 +449,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
     const int32_t paintedX = at.column.left - 35;
 
     // (a) The ruler's frame menu on frame 2: its first row toggles the bookmark of that frame.
-    ASSERT_TRUE(ChooseFromMenu(rulerX, at.RowY(2), [&] { Click(rulerX, at.RowY(2), 3); }, 0, "frame"));
+    ASSERT_TRUE(ChooseFromMenu(rulerX, at.RowY(2), [&] { Click(rulerX, at.RowY(2), 3); }, 0, 6, "frame"));
     EXPECT_TRUE(WaitFor([&] { return Near(Shoot().At(at.gridLeft - 99, at.RowY(2)), 0x0000ffu); },
                         std::chrono::seconds(10)))
         << std::hex << Shoot().At(at.gridLeft - 99, at.RowY(2));
@@ -270,7 +459,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
     // Hold; Repeat puts its name in the zone in place of Hold.
     MoveTo(1200, 1010);
     const cWindowPicture holding = Settled(8);
-    ASSERT_TRUE(ChooseFromMenu(paintedX, at.RowY(5), [&] { Click(paintedX, at.RowY(5)); }, 1, "behaviour"));
+    ASSERT_TRUE(ChooseFromMenu(paintedX, at.RowY(5), [&] { Click(paintedX, at.RowY(5)); }, 1, 4, "behaviour"));
     MoveTo(1200, 1010);
     // The name's ink in the zone: what differs from the zone's colour at its right end, right of the icon.
     auto inkRight = [&](const cWindowPicture& shot) {
@@ -297,7 +486,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
     const int32_t sourceLeft = SourceColumnLeft(plain, sourceRowY(0));
     ASSERT_GT(sourceLeft, 0) << "no source column";
     const int32_t sourceX = sourceLeft + 35;
-    ASSERT_TRUE(ChooseFromMenu(sourceX, sourceRowY(2), [&] { Click(sourceX, sourceRowY(2), 3); }, 1, "source"))
+    ASSERT_TRUE(ChooseFromMenu(sourceX, sourceRowY(2), [&] { Click(sourceX, sourceRowY(2), 3); }, 1, 3, "source"))
         << run->Err();
     MoveTo(1200, 1010);
     const cWindowPicture ranged = Settled(8);
@@ -311,7 +500,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
 
     // (d) The image menu of the sheet's cell on frame 0 (image 1 held over frames 0 to 2): "single exposure" ends the
     // hold, so image 2 moves up to frame 1 and the layer ends there.
-    ASSERT_TRUE(ChooseFromMenu(cellX, at.RowY(0), [&] { Click(cellX, at.RowY(0), 3); }, 1, "cell"));
+    ASSERT_TRUE(ChooseFromMenu(cellX, at.RowY(0), [&] { Click(cellX, at.RowY(0), 3); }, 1, 0, "cell", 4));
     EXPECT_TRUE(WaitFor([&] { return CurrentLayerRange(*run) == std::make_pair(0, 1); }, std::chrono::seconds(10)))
         << CurrentLayerRange(*run).second;
 
@@ -322,7 +511,7 @@ TEST_F(XSheetGridMenusXvfb, TheRulerBehaviourSourceCellAndDropMenusDoWhatTheirRo
     Glide(sourceX, sourceRowY(2), cellX, at.RowY(1), 12);
     HoldKey(XK_Control_L, true);
     Pause(200);
-    const bool dropped = ChooseFromMenu(cellX, at.RowY(1), [&] { Button(1, false); }, 2, "drop");
+    const bool dropped = ChooseFromMenu(cellX, at.RowY(1), [&] { Button(1, false); }, 2, 5, "drop");
     HoldKey(XK_Control_L, false);
     ASSERT_TRUE(dropped) << run->Err();
     EXPECT_TRUE(WaitFor([&] { return CurrentLayerRange(*run) == std::make_pair(0, 4); }, std::chrono::seconds(10)))

@@ -41,19 +41,21 @@ constexpr uint32_t kXgLockHelp = 29841;
 constexpr uint32_t kXgLightTableHelp = 29842;
 constexpr uint32_t kXgCurrentHeader = 0xFFE9E7E3;
 
+// A window whose gadget has gone (its destructor lets go of them before removing the area) answers every event,
+// the toolkit's question whether it may be deleted among them: a refusal would leave the windows behind.
 int64_t XgAreaEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* gadget = static_cast<cXSheetGadget3*>(cAIRequester::GetUserData(window));
-    return gadget != nullptr ? gadget->HandleAreaEvent(code, event) : 0;
+    return gadget != nullptr ? gadget->HandleAreaEvent(code, event) : 1;
 }
 
 int64_t XgHeaderEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* gadget = static_cast<cXSheetGadget3*>(cAIRequester::GetUserData(window));
-    return gadget != nullptr ? gadget->HandleHeaderEvent(code, event) : 0;
+    return gadget != nullptr ? gadget->HandleHeaderEvent(code, event) : 1;
 }
 
 int64_t XgGridEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* gadget = static_cast<cXSheetGadget3*>(cAIRequester::GetUserData(window));
-    return gadget != nullptr ? gadget->HandleGridEvent(code, event) : 0;
+    return gadget != nullptr ? gadget->HandleGridEvent(code, event) : 1;
 }
 
 // A copy of a theme icon for a gadget (which owns its image), or a small drawn stand-in when the theme has none.

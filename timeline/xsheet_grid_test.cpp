@@ -239,6 +239,21 @@ TEST_F(XSheetGrid, LayoutPlacesHeadersGridRulerAndSoundColumn) {
     EXPECT_FALSE(mWindow->HasGadget(1000));
 }
 
+// The panel makes its grid again on every rebuild while its window stays: the grid's windows go with the grid.
+TEST_F(XSheetGrid, DeletedItTakesItsWindowsWithIt) {
+    AddSheet("a", 0, {u"1"});
+    MakeGadget();
+    const cAIRequester* windows[] = {mGadget->GetAreaWindow(), mGadget->GetHeaderWindow(), mGadget->GetGridWindow()};
+    for (const cAIRequester* window : windows) {
+        ASSERT_TRUE(IsRequesterValid(window));
+    }
+    mGadget.reset();
+    for (const cAIRequester* window : windows) {
+        EXPECT_FALSE(IsRequesterValid(window));
+    }
+    EXPECT_FALSE(mWindow->HasGadget(1000));
+}
+
 TEST_F(XSheetGrid, ColumnAndRowSizesFollowThumbnailsCollapseAndSheetOnly) {
     cLayer* sheet = AddSheet("a", 0, {u"1"});
     cLayer* sequence = AddOther(cLayer::kTypeSequence, 0, 3);
