@@ -14,6 +14,7 @@
 #include "document/camera_overlay.h"
 #include "document/clip_settings.h"
 #include "document/document.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
@@ -91,6 +92,8 @@ public:
     // The layer panel's redraw entry points: the clip panel is marked dirty and redraws at the next idle step.
     void RedrawLayerPanels(bool full) override { ::RedrawLayerPanels(full); }
     void RefreshClipPanel() override { ::RefreshClipPanel(); }
+    // Bookmarks toggled (the frame menus, the bookmark actions): the timeline and the x-sheet show them.
+    void RefreshLayerPanelContent() override { ::RefreshLayerPanel(false); }
     void NotifyImageMarksChanged() override { InvalidateImageMarkPanel(); }
     uint32_t GetPassepartoutColor() override { return GetDisplayOptions().passepartoutColor; }
     // Asked by the proxy threads too: the main loop's copy of the window's state.

@@ -222,6 +222,8 @@ bool cAIButton::IsFrameless() const {
 }
 
 cRGBABlock* cAIButton::CurrentImage() const {
+    if (mImageSync != nullptr)
+        mImageSync(this, mImageSyncContext);
     if ((mFlags & kSelected) != 0 && mSelectedImage != nullptr)
         return mSelectedImage;
     return mImage;

@@ -205,6 +205,11 @@ public:
     int32_t mImageDY = 0;
     cRGBABlock* mImage = nullptr;         // owned
     cRGBABlock* mSelectedImage = nullptr; // owned; mImage stands in when null
+    // A picture its owner may leave behind while it is not shown afresh (a scrolled picture well whose requester's
+    // picture was moved instead): called with the context before the picture is read (CurrentImage,
+    // cAIRequester::GetGadgetImage), so that the owner brings it up to date first. Null for a picture always current.
+    void (*mImageSync)(const cAIButton* gadget, void* context) = nullptr;
+    void* mImageSyncContext = nullptr;
     uint32_t mImageFlags = 0;
     cWString mHelp;
     cWString mAction;

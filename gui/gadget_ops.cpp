@@ -1019,7 +1019,19 @@ cRGBABlock* cAIRequester::GetGadgetImage(const cAIRequester* requester, int32_t 
     const cAIButton* gadget = FindGadget(requester, id);
     if (gadget == nullptr)
         return nullptr;
+    if (gadget->mImageSync != nullptr)
+        gadget->mImageSync(gadget, gadget->mImageSyncContext);
     return selected ? gadget->mSelectedImage : gadget->mImage;
+}
+
+int32_t cAIRequester::SetGadgetImageSync(cAIRequester* requester, int32_t id,
+                                         void (*sync)(const cAIButton* gadget, void* context), void* context) {
+    cAIButton* gadget = FindGadget(requester, id);
+    if (gadget == nullptr)
+        return 0;
+    gadget->mImageSync = sync;
+    gadget->mImageSyncContext = context;
+    return 1;
 }
 
 int32_t cAIRequester::DrawImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y, int32_t width,

@@ -439,7 +439,7 @@ namespace {
 // A sunken picture well over the whole height of its requester: a label-less inverted text whose picture, the size of
 // the gadget, is all it shows inside its edge. Its rows inside the edge follow the picture; its edge rows stay put.
 bool IsFullHeightPictureWell(const cAIRequester* r, const cAIButton* g) {
-    const cRGBABlock* picture = g->CurrentImage();
+    const cRGBABlock* picture = g->mImage; // not selected (below): the current picture, read without its sync
     return g->mKind == B::kKindInvertedTextLabel && (g->mFlags & B::kNoFill) != 0 &&
            (g->mFlags & B::kInverted) != 0 &&
            (g->mFlags & (B::kHidden | B::kSelected | B::kClick | B::kBoxImage | B::kIsTextField)) == 0 &&
@@ -453,6 +453,11 @@ bool IsFullHeightPictureWell(const cAIRequester* r, const cAIButton* g) {
 } // namespace
 
 bool ScrollPictureWells(cAIRequester* r, int32_t shift) {
+    return ScrollPictureWells(r, shift, nullptr);
+}
+
+bool ScrollPictureWells(cAIRequester* r, int32_t shift,
+                        const std::function<void(const cAIButton* gadget, cRGBABlock& band, int32_t top)>& draw) {
     if (r == nullptr || !r->mOpen || r->mCollapsed || r->mPaintHandler != nullptr || r->mSystemGadgets.Count() != 0)
         return false;
     cRGBABlock* image = r->mBackBuffer;
@@ -510,7 +515,21 @@ bool ScrollPictureWells(cAIRequester* r, int32_t shift) {
     for (int32_t i = 0; i < r->mGadgets.Count(); ++i) {
         const auto* g = static_cast<const cAIButton*>(r->mGadgets[i]);
         const cBox box = GadgetBox(g);
-        ComposeCentred(image, g->CurrentImage(), box, 0, 0, box.Shrunk(edge).Intersect(band));
+        const cBox clip = box.Shrunk(edge).Intersect(band);
+        if (!draw) {
+            ComposeCentred(image, g->CurrentImage(), box, 0, 0, clip);
+            continue;
+        }
+        // The well's picture is as wide and as high as its box (IsFullHeightPictureWell), so its row y stands at y.
+        cRGBABlock rows(g->mImage->Width(), bandBottom - bandTop + 1);
+        if (!rows.HasPixels()) {
+            ComposeCentred(image, g->CurrentImage(), box, 0, 0, clip);
+            continue;
+        }
+        draw(g, rows, bandTop);
+        if (!clip.IsEmpty())
+            rows.BlendRectToInClip(0, 0, image, box.x1, bandTop, rows.Width(), rows.Height(), clip.x1, clip.y1, clip.x2,
+                                   clip.y2);
     }
     r->FlushRect(0, 0, width, height);
     return true;

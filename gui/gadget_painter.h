@@ -2,6 +2,7 @@
 // The standard gadget painter: every gadget without a draw callback of its own is painted here into its
 // requester's back buffer from the gadget record, the requester and the current colour scheme.
 #include <cstdint>
+#include <functional>
 
 class cAIButton;
 class cAIRequester;
@@ -16,6 +17,12 @@ void DrawGadget(cAIRequester* requester, cAIButton* gadget);
 // gadget again, at the cost of one move. The requester flushes its whole area (held while its updates are held).
 // False, with nothing changed, when it holds any other gadget or has no back buffer of its size.
 bool ScrollPictureWells(cAIRequester* requester, int32_t shift);
+// The same, for wells whose pictures were left where they stood (their owner brings them up to date when they are
+// read, cAIButton::mImageSync): draw(gadget, band, top) fills band, of the well picture's width, with the picture's
+// rows from top on as they stand after the move, and the uncovered rows are composed from those bands. The pictures
+// themselves are not read.
+bool ScrollPictureWells(cAIRequester* requester, int32_t shift,
+                        const std::function<void(const cAIButton* gadget, cRGBABlock& band, int32_t top)>& draw);
 // The raised edge of a button face.
 void DrawGadgetBevel(cAIRequester* requester, cAIButton* gadget);
 // A sunken well frame of the given thickness around the inclusive rectangle; every band is filled (not blended)

@@ -333,6 +333,10 @@ public:
     // The gadget takes ownership of the image.
     static int32_t SetGadgetImage(cAIRequester* requester, int32_t id, cRGBABlock* image, uint32_t flags);
     static cRGBABlock* GetGadgetImage(const cAIRequester* requester, int32_t id, bool selected);
+    // The gadget's picture is brought up to date by sync(gadget, context) before it is read (cAIButton::mImageSync);
+    // null sync for a picture always current. 0 when there is no such gadget.
+    static int32_t SetGadgetImageSync(cAIRequester* requester, int32_t id,
+                                      void (*sync)(const cAIButton* gadget, void* context), void* context);
     static int32_t DrawImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y, int32_t width,
                                      int32_t height);
     int32_t RedrawGadget(int32_t id);

@@ -1000,8 +1000,10 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
         gXePress.mode = 2;
     }
     if (hit == cXSheetGadget3::kHitBehaviourZone) {
-        // The menu takes the release of the press.
+        // The menu takes the release of the press: the release of the click that chooses a row is no click on the
+        // grid.
         gadget.mPressActive = 0;
+        gXePress.layer = nullptr;
         ShowLayerBehaviourMenu(layer, frame == 0 ? 1 : 2);
         return 1;
     }
@@ -1031,6 +1033,7 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
             if (gadget.HitTestColumn(column, layer, x, y, cXSheetGadget3::kHitCell, &cellFrame) ==
                 cXSheetGadget3::kHitCell) {
                 gadget.mPressActive = 0;
+                gXePress.layer = nullptr;
                 ShowLayerPopupMenu(layer, kLayerMenuImages, cellFrame);
             }
         }
@@ -1090,6 +1093,7 @@ int64_t GridPress(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y
     }
     if (button == 2 && mods == 0) {
         gadget.mPressActive = 0;
+        gXePress.layer = nullptr;
         ShowLayerPopupMenu(layer, kLayerMenuImages, frame);
     }
     return 1;
@@ -1123,15 +1127,20 @@ void GridRelease(cXSheetGadget3& gadget, int32_t gadgetId, int32_t x, int32_t y,
             SetImageSelectionEnd(frame);
             gadget.Refresh(false);
         }
+        gXePress.layer = nullptr;
         return;
     }
     if (gXePress.mode == 1 && gXePress.gadget == &gadget) {
         XeDragOutRelease(gadget);
+        gXePress.layer = nullptr;
         return;
     }
+    // The release empties the press state: a later release without a press of its own (one that ends a click on a
+    // menu over the grid) goes nowhere.
     cLayer* layer = gXePress.layer;
     const bool plain = button != 2 && (modifiers & 7) == 0 && !doubleClick;
     XeEndPress();
+    gXePress.layer = nullptr;
     if (plain && layer != nullptr && gXePress.gadget == &gadget) {
         const int32_t frame = gadget.YToFrame(y);
         GoToFrame(layer, frame);

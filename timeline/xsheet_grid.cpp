@@ -41,19 +41,21 @@ constexpr uint32_t kXgLockHelp = 29841;
 constexpr uint32_t kXgLightTableHelp = 29842;
 constexpr uint32_t kXgCurrentHeader = 0xFFE9E7E3;
 
+// A window whose gadget has gone (its destructor lets go of them before removing the area) answers every event,
+// the toolkit's question whether it may be deleted among them: a refusal would leave the windows behind.
 int64_t XgAreaEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* gadget = static_cast<cXSheetGadget3*>(cAIRequester::GetUserData(window));
-    return gadget != nullptr ? gadget->HandleAreaEvent(code, event) : 0;
+    return gadget != nullptr ? gadget->HandleAreaEvent(code, event) : 1;
 }
 
 int64_t XgHeaderEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* gadget = static_cast<cXSheetGadget3*>(cAIRequester::GetUserData(window));
-    return gadget != nullptr ? gadget->HandleHeaderEvent(code, event) : 0;
+    return gadget != nullptr ? gadget->HandleHeaderEvent(code, event) : 1;
 }
 
 int64_t XgGridEvent(cAIRequester* window, uint32_t code, void* event) {
     auto* gadget = static_cast<cXSheetGadget3*>(cAIRequester::GetUserData(window));
-    return gadget != nullptr ? gadget->HandleGridEvent(code, event) : 0;
+    return gadget != nullptr ? gadget->HandleGridEvent(code, event) : 1;
 }
 
 // A copy of a theme icon for a gadget (which owns its image), or a small drawn stand-in when the theme has none.
@@ -674,6 +676,7 @@ void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
             mGridWindow->SetGadgetRightButton(id, true);
             XgImageOnly(mGridWindow, id);
             cAIRequester::SetGadgetImage(mGridWindow, id, new (std::nothrow) cRGBABlock(width, height), 0);
+            cAIRequester::SetGadgetImageSync(mGridWindow, id, &cXSheetGadget3::SyncColumnImage, this);
         } else {
             int32_t gx = 0;
             int32_t gy = 0;
@@ -683,11 +686,9 @@ void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
                 mGridWindow->MoveGadget(id, x, 0, true);
             }
         }
-        cRGBABlock* image = ColumnImage(c);
-        if (scrolled && !fresh && image != nullptr && image->HasPixels()) {
-            // Only the scroll changed: the rows in sight before move, the uncovered ones are drawn.
-            const cLayer* layer = GetLayer(c);
-            ScrollImage(*image, shift, [&](cRGBABlock& band) { DrawColumnInto(band, c, layer, 0); });
+        if (scrolled && !fresh) {
+            // Only the scroll changed: the grid window's picture moves (below) and the image stays where it stood
+            // until it is read (SyncColumnImage).
             moved.push_back(id);
         } else {
             layoutKept = false;
@@ -702,13 +703,64 @@ void cXSheetGadget3::DrawColumns(bool rebuild, bool scrolled) {
     for (int32_t id = kColumnBaseId + c; layoutKept && id < kColumnBaseId + count; ++id) {
         layoutKept = !mGridWindow->HasGadget(id);
     }
-    if (!layoutKept || !ScrollPictureWells(mGridWindow, shift)) {
+    // The rows each column uncovers are drawn into a band as if the view began at the band's first row.
+    const auto drawBand = [&](const cAIButton* well, cRGBABlock& band, int32_t top) {
+        cXSheetViewState* state = GetView();
+        const int32_t column = well->mId - kColumnBaseId;
+        if (state == nullptr) {
+            return;
+        }
+        const int32_t scroll = state->mSheetScrollY;
+        state->mSheetScrollY = scroll + top;
+        DrawColumnInto(band, column, GetLayer(column), 0);
+        state->mSheetScrollY = scroll;
+    };
+    if (!layoutKept || !ScrollPictureWells(mGridWindow, shift, drawBand)) {
+        // Each moved column is shown again from its image, brought up to date as it is read.
         for (const int32_t id : moved) {
             mGridWindow->RedrawGadget(id);
         }
     }
     mGridWindow->RemoveGadgetRange(kColumnBaseId + c, kColumnBaseId + 999999);
     cAIRequester::EndUpdate(mGridWindow);
+}
+
+void cXSheetGadget3::MarkColumnDrawn(int32_t column) {
+    const cXSheetViewState* view = GetView();
+    if (column < 0 || view == nullptr) {
+        return;
+    }
+    if (size_t(column) >= mColumnDrawnAt.size()) {
+        mColumnDrawnAt.resize(size_t(column) + 1, kNotDrawn);
+    }
+    mColumnDrawnAt[size_t(column)] = view->mSheetScrollY;
+}
+
+void cXSheetGadget3::SyncColumnImage(const cAIButton* gadget, void* context) {
+    auto* self = static_cast<cXSheetGadget3*>(context);
+    if (self != nullptr && gadget != nullptr) {
+        self->SyncColumn(gadget->mId - kColumnBaseId, gadget->mImage);
+    }
+}
+
+void cXSheetGadget3::SyncColumn(int32_t column, cRGBABlock* image) {
+    const cXSheetViewState* view = GetView();
+    if (column < 0 || image == nullptr || !image->HasPixels() || view == nullptr) {
+        return;
+    }
+    const int32_t drawnAt = size_t(column) < mColumnDrawnAt.size() ? mColumnDrawnAt[size_t(column)] : kNotDrawn;
+    if (drawnAt == view->mSheetScrollY) {
+        return;
+    }
+    // Marked first: drawing reads no column image, but a sync must never run twice over.
+    MarkColumnDrawn(column);
+    const cLayer* layer = GetLayer(column);
+    if (drawnAt == kNotDrawn) {
+        DrawColumnInto(*image, column, layer, 0);
+        return;
+    }
+    ScrollImage(*image, view->mSheetScrollY - drawnAt,
+                [&](cRGBABlock& band) { DrawColumnInto(band, column, layer, 0); });
 }
 
 // ---- Cell editor --------------------------------------------------------------------------------------------------

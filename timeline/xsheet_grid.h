@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "foundation/geometry.h"
 
+class cAIButton;
 class cAIRequester;
 class cLayer;
 class cMultiProject;
@@ -199,6 +202,15 @@ private:
     // The vertical scroll the column and ruler images were last drawn at.
     static constexpr int32_t kNotDrawn = INT32_MIN;
     int32_t mDrawnScrollY = kNotDrawn;
+    // The sound column's notes strip, kept between draws (a scroll step draws the column again).
+    std::unique_ptr<cRGBABlock> mNotesStrip;
+    // The vertical scroll each column's image was last drawn at (kNotDrawn: unknown). A scroll moves the grid
+    // window's picture and leaves the images where they stood; an image is brought up to date when it is read
+    // (SyncColumnImage, installed on every column gadget).
+    std::vector<int32_t> mColumnDrawnAt;
+    static void SyncColumnImage(const cAIButton* gadget, void* context);
+    void SyncColumn(int32_t column, cRGBABlock* image);
+    void MarkColumnDrawn(int32_t column);
 };
 
 // The colour of the current scheme under its key (for example "mGadgetStatSelected"); opaque black when unknown.

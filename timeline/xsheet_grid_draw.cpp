@@ -234,7 +234,10 @@ void cXSheetGadget3::DrawSoundColumn() {
     // The notes strip, time running to the right, turned a quarter so that time runs down as in the grid; it sets
     // every pixel of the column (cleared only when the strip cannot be had).
     const int32_t stripWidth = std::max(height * 40 / h, 1);
-    cRGBABlock strip(stripWidth, 200);
+    if (mNotesStrip == nullptr || mNotesStrip->mWidth != stripWidth) {
+        mNotesStrip = std::make_unique<cRGBABlock>(stripWidth, 200);
+    }
+    cRGBABlock& strip = *mNotesStrip;
     if (!strip.HasPixels()) {
         image->Clear();
     } else {
@@ -312,6 +315,8 @@ void cXSheetGadget3::DrawSoundColumn() {
 }
 
 void cXSheetGadget3::DrawColumn(int32_t column, const cLayer* layer, int32_t offset) {
+    // Drawn whole at the present scroll: the image is not brought up to date first.
+    MarkColumnDrawn(column);
     cRGBABlock* image = ColumnImage(column);
     cMultiProject* clip = GetClip();
     if (image == nullptr || !image->HasPixels() || clip == nullptr) {

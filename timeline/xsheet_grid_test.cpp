@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -238,6 +239,21 @@ TEST_F(XSheetGrid, LayoutPlacesHeadersGridRulerAndSoundColumn) {
     EXPECT_FALSE(mWindow->HasGadget(1000));
 }
 
+// The panel makes its grid again on every rebuild while its window stays: the grid's windows go with the grid.
+TEST_F(XSheetGrid, DeletedItTakesItsWindowsWithIt) {
+    AddSheet("a", 0, {u"1"});
+    MakeGadget();
+    const cAIRequester* windows[] = {mGadget->GetAreaWindow(), mGadget->GetHeaderWindow(), mGadget->GetGridWindow()};
+    for (const cAIRequester* window : windows) {
+        ASSERT_TRUE(IsRequesterValid(window));
+    }
+    mGadget.reset();
+    for (const cAIRequester* window : windows) {
+        EXPECT_FALSE(IsRequesterValid(window));
+    }
+    EXPECT_FALSE(mWindow->HasGadget(1000));
+}
+
 TEST_F(XSheetGrid, ColumnAndRowSizesFollowThumbnailsCollapseAndSheetOnly) {
     cLayer* sheet = AddSheet("a", 0, {u"1"});
     cLayer* sequence = AddOther(cLayer::kTypeSequence, 0, 3);
@@ -434,6 +450,27 @@ TEST_F(XSheetGrid, DragOutInsertsHoldsAndUndoGivesTheCellsBack) {
     Drag(0, 30, 2 * h, {});
     EXPECT_EQ(CellTexts(*sheet), (tCellTexts{u"1", u"-", u"2"}));
     EXPECT_TRUE(CanUndo());
+}
+
+// A plain click on a sequence layer's cell goes to its frame; a release that no press of the grid began (the end of a
+// click that chose a row of a menu over the grid) goes nowhere.
+TEST_F(XSheetGrid, OnlyAReleaseAfterAPressOfTheGridGoesToItsFrame) {
+    AddSheet("a", 0, {u"1", u"2", u"3", u"4"});
+    AddOther(cLayer::kTypeSequence, 0, 5);
+    MakeGadget();
+    const int32_t h = mGadget->GetRowHeight();
+    cAIRequester* grid = mGadget->GetGridWindow();
+    cAIPointerEvent event;
+    event.gadget = cXSheetGadget3::kColumnBaseId + 1;
+    event.x = 30;
+    event.y = 2 * h + 8;
+    event.buttons = 1;
+    grid->SendEvent(200, &event);
+    grid->SendEvent(201, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 2);
+    event.y = 4 * h + 8;
+    grid->SendEvent(201, &event);
+    EXPECT_EQ(mClip->mCurrentFrame, 2);
 }
 
 TEST_F(XSheetGrid, CellDragCopiesMovesAndUndoRestores) {
@@ -939,6 +976,28 @@ TEST_F(XSheetGrid, AScrolledGridComposesLikeAWholeRedraw) {
         EXPECT_TRUE(composed() == scrolled) << gadget << " " << value << " at "
                                             << mClip->mXSheetViewState.mSheetScrollY;
     }
+    // The column images are left behind while the grid window's picture moves: after many steps with nothing read
+    // in between, the picture and the images brought up to date as they are read still equal a whole redraw.
+    for (int32_t round = 0; round < 2; ++round) {
+        for (const auto& [gadget, value] : steps) {
+            if (gadget > 0) {
+                event.gadget = gadget;
+                area->SendEvent(200, &event);
+            } else if (gadget == 0) {
+                event.value = value;
+                area->SendEvent(260, &event);
+            }
+        }
+    }
+    const auto scrolled = composed();
+    const cRGBABlock& kept = ColumnImage(1);
+    const std::vector<cRGBAPixel> keptPixels(kept.mPixels, kept.mPixels + kept.mWidth * kept.mHeight);
+    mGadget->RedrawColumns(false);
+    const cRGBABlock& drawn = ColumnImage(1);
+    EXPECT_TRUE(std::equal(keptPixels.begin(), keptPixels.end(), drawn.mPixels,
+                           [](const cRGBAPixel& a, const cRGBAPixel& b) { return a == b; }));
+    grid->Redraw();
+    EXPECT_TRUE(composed() == scrolled) << "at " << mClip->mXSheetViewState.mSheetScrollY;
 }
 
 TEST_F(XSheetGrid, ADoubleClickOnTheRulerSelectsBetweenTheBookmarks) {

@@ -798,6 +798,12 @@ void cPanelXSheet3::ReleaseGadget(int32_t id, int32_t button) {
         return;
     case kSheetThumbnails:
     case kSourceThumbnails:
+        // The toolkit reports the right button of these toggles by their release alone: it opens the size menu.
+        if (button == 2) {
+            ThumbnailMenu(id == kSourceThumbnails);
+            UpdateToggles();
+            return;
+        }
         if (button != 1 || mClip == nullptr)
             return;
         if (id == kSheetThumbnails) {

@@ -367,6 +367,17 @@ TEST_F(XSheetPanel, ADragOfSourceFramesCarriesTheirCellNames) {
     }
 }
 
+// The toolkit asks the gadget under a resting pointer for its pointer shape with a record of its own, smaller than a
+// pointer event's: the source columns answer with the default shape (the sanitizer sees any read past the record).
+TEST_F(XSheetPanel, ThePointerShapeQueryOverTheSourceColumnsLeavesTheDefault) {
+    cIntRect rect;
+    rect.Set(0, 0, 400, 300);
+    cXSheetSourcesGadget3 grid(&GetXSheetSources(*mClip), mWindow, 2000, rect, 0);
+    ASSERT_NE(grid.GetColumnsWindow(), nullptr);
+    EXPECT_EQ(RequesterFrameCursor(grid.GetColumnsWindow(), nullptr, 10, grid.RowY(1) + 3),
+              int32_t(grid.GetColumnsWindow()->mDefaultCursor));
+}
+
 TEST_F(XSheetPanel, SourceColumnsShowLabelsAndWithThumbnailsTheFrames) {
     for (int32_t frame = 0; frame < 4; ++frame) {
         cRGBABlock image(kSize, kSize);

@@ -523,6 +523,10 @@ int64_t cXSheetSourcesGadget3::HandleAreaEvent(uint32_t code, void* data) {
 }
 
 int64_t cXSheetSourcesGadget3::HandleColumnsEvent(uint32_t code, void* data) {
+    // Only the press, drag and release carry a pointer record (the pointer-shape query, for one, carries a smaller
+    // record of its own).
+    if (code != kSourcePress && code != kSourceDrag && code != kSourceRelease)
+        return 1;
     const auto* event = static_cast<const cAIPointerEvent*>(data);
     cMultiProject* clip = GetClip();
     if (event == nullptr || clip == nullptr)
