@@ -73,10 +73,16 @@ TEST(ParameterKinds, EveryKindComesBackThroughTheStoredStackText) {
     for (size_t i = 0; i < std::size(kParameterKinds); ++i) {
         SCOPED_TRACE(kParameterKinds[i].name);
         const std::string index = std::to_string(i);
-        ASSERT_EQ(varied.count(index), 1u) << "the kind stores nothing";
-        EXPECT_NE(varied.at(index), defaults.count(index) != 0 ? defaults.at(index) : tKindKeys())
-            << "the row's values should differ from the defaults";
-        EXPECT_EQ(back.count(index) != 0 ? back.at(index) : tKindKeys(), varied.at(index));
+        const auto keysOf = [&index](const std::map<std::string, tKindKeys>& keys) {
+            return keys.count(index) != 0 ? keys.at(index) : tKindKeys();
+        };
+        if (kParameterKinds[i].storesValue) {
+            ASSERT_EQ(varied.count(index), 1u) << "the kind stores nothing";
+            EXPECT_NE(varied.at(index), keysOf(defaults)) << "the row's values should differ from the defaults";
+        } else {
+            EXPECT_EQ(keysOf(varied), keysOf(defaults)) << "a kind that keeps no value stored what was set";
+        }
+        EXPECT_EQ(keysOf(back), keysOf(varied));
     }
 }
 

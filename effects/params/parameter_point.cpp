@@ -135,7 +135,17 @@ bool cPathPointParameter<T>::Load(cConfigFile& file, const cWString& section, co
     for (int32_t i = 0; i < PointDimensions(&point); ++i) {
         mLocks[i] = file.GetBool(section, ParameterKey(prefix, kPointLockKeys[i]), false);
     }
-    return cParameter::Load(file, section, prefix);
+    const bool loaded = cParameter::Load(file, section, prefix);
+    // Loading leaves the track at its last key's time with that key as the current one, so the mode just read came
+    // from the last key rather than from the list's time: the track goes back to the list's time (keeping the stored
+    // value) and the point reads its mode there.
+    cKeyList* keys = this->Keys();
+    cKeyTrack* track = keys != nullptr && this->IsAnimated() ? keys->FindTrack(this->FirstKeyTrackId()) : nullptr;
+    if (track != nullptr && track->currentTime != keys->currentTime) {
+        track->SetTime(keys->currentTime, false);
+        this->Refresh();
+    }
+    return loaded;
 }
 
 template <class T>

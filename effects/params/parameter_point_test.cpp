@@ -371,6 +371,40 @@ TEST(ParameterPointTest, PointsSaveTheirTextsAndLoadBackWithTheirKeys) {
     EXPECT_EQ(StoredPointKeys(again), StoredPointKeys(file));
 }
 
+// Loading leaves the track at its last key; a point loaded at another frame still shows the mode it was saved with
+// there, and saves the same section again.
+TEST(ParameterPointTest, APointLoadedBeforeItsLastKeyKeepsTheModeOfItsFrame) {
+    for (const double time : {0.0, 4.0}) {
+        SCOPED_TRACE(time);
+        cTestFilter filter;
+        cParameterPoint2* centre = MakePoint2(filter, {0, 0, 0});
+        cParameterPoint3* light = MakePoint3(filter, {0, 0, 0, 0});
+        nParameterTest::KeyAt(*centre, 0.0, cPathPoint2D{1, 2, 0});
+        nParameterTest::KeyAt(*centre, 8.0, cPathPoint2D{5, 6, 2});
+        nParameterTest::KeyAt(*light, 0.0, cPathPoint3D{1, 2, 3, 1});
+        nParameterTest::KeyAt(*light, 8.0, cPathPoint3D{9, 8, 7, 0});
+        filter.At(time);
+        centre->Refresh();
+        light->Refresh();
+        cConfigFile file;
+        centre->Save(file, kPointSection, cWString(u"C"));
+        light->Save(file, kPointSection, cWString(u"L"));
+
+        cTestFilter loadedFilter;
+        cParameterPoint2* centreLoaded = MakePoint2(loadedFilter, {0, 0, 0});
+        cParameterPoint3* lightLoaded = MakePoint3(loadedFilter, {0, 0, 0, 0});
+        loadedFilter.At(time);
+        EXPECT_TRUE(centreLoaded->Load(file, kPointSection, cWString(u"C")));
+        EXPECT_TRUE(lightLoaded->Load(file, kPointSection, cWString(u"L")));
+        EXPECT_EQ(PointText(centreLoaded->Value()), PointText(centre->Value()));
+        EXPECT_EQ(PointText(lightLoaded->Value()), PointText(light->Value()));
+        cConfigFile again;
+        centreLoaded->Save(again, kPointSection, cWString(u"C"));
+        lightLoaded->Save(again, kPointSection, cWString(u"L"));
+        EXPECT_EQ(StoredPointKeys(again), StoredPointKeys(file));
+    }
+}
+
 TEST(ParameterPointTest, ANotAnimatedPointTellsItsListenersAndKeepsNoKeys) {
     cTestFilter filter;
     cParameterPoint2* point = MakePoint2(filter, {1, 2, 0}, true);

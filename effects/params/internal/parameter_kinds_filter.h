@@ -10,12 +10,31 @@
 #include "effects/keys/key_list.h"
 #include "effects/params/internal/parameter_test_support.h"
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_action.h"
+#include "effects/params/parameter_angle.h"
+#include "effects/params/parameter_array_vector.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_color.h"
+#include "effects/params/parameter_convolve.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
+#include "effects/params/parameter_font.h"
+#include "effects/params/parameter_gradient.h"
 #include "effects/params/parameter_group.h"
+#include "effects/params/parameter_histogram.h"
+#include "effects/params/parameter_image_channel.h"
+#include "effects/params/parameter_image_source.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/params/parameter_point.h"
+#include "effects/params/parameter_preview.h"
+#include "effects/params/parameter_profile.h"
+#include "effects/params/parameter_rotation.h"
+#include "effects/params/parameter_separator.h"
+#include "effects/params/parameter_sequence_source.h"
+#include "effects/params/parameter_stroke.h"
+#include "effects/params/parameter_text.h"
+#include "effects/params/parameter_tonal_range.h"
+#include "foundation/config_file.h"
 #include "foundation/guid.h"
 #include "foundation/value_array.h"
 #include "foundation/wide_string.h"
@@ -32,6 +51,9 @@ struct cParameterKind {
     cParameter* (*make)(cFilter* filter);
     // Values other than the defaults; called once on a parameter that make built and the filter holds.
     void (*vary)(cParameter* parameter);
+    // False for the kinds that keep no value of their own in a stored section (an action, a panel switch, a
+    // separator): what they store is the same whatever vary did.
+    bool storesValue = true;
 };
 
 template <class P> P& As(cParameter* parameter) {
@@ -86,6 +108,74 @@ public:
         to.SetValue(As<nFilterStack::cParameterDouble>(GroupMember(source, 0)).Value());
     }
 };
+
+// The vector grid and the grid point use the ids they are given unchanged, so in a filter that numbers its tracks
+// automatically they would share the small numbers of the filter's plain parameters; the filters that hold them
+// number their tracks themselves, each in a block of its own above the others, and so do these two.
+class cFieldGrid : public nFilterStack::cParameterArrayVector {
+public:
+    static constexpr int32_t kFirstId = 100;
+    explicit cFieldGrid(cFilter* filter)
+        : cParameterArrayVector(filter, cWString(u"Field"), nFilterStack::cArrayVector(3, 2), false, kFirstId, 0,
+                                cWString(u"Field")) {}
+    void SetKeyTrackIds(const cValueArray<int32_t>& ids) override {
+        cValueArray<int32_t> own;
+        for (int32_t i = 0; i < ids.Count(); ++i)
+            own.Append(kFirstId + i);
+        cParameterArrayVector::SetKeyTrackIds(own);
+    }
+};
+
+class cWarpHandles : public nFilterStack::cParameterPointGrid3 {
+public:
+    static constexpr int32_t kFirstId = 200;
+    explicit cWarpHandles(cFilter* filter)
+        : cParameterPointGrid3(filter, cWString(u"Grid"), cPointGrid3D{}, false, 0, cWString(u"Grid")) {}
+    void SetKeyTrackIds(const cValueArray<int32_t>& ids) override {
+        cValueArray<int32_t> own;
+        for (int32_t i = 0; i < ids.Count(); ++i)
+            own.Append(kFirstId + i);
+        cParameterPointGrid3::SetKeyTrackIds(own);
+    }
+};
+
+// A ramp with stops of its own, named as a stored gradient is.
+inline cGradient NamedRamp() {
+    cGradient ramp(0);
+    ramp.SetColorStop(0.25, 0xff336699u);
+    ramp.SetOpacityStop(0.75, 40);
+    cConfigFile file;
+    const cWString section(u"Ramp");
+    ramp.Save(file, section, cWString(u"r"));
+    file.SetString(section, cWString(u"rName"), u"Dusk");
+    cGradient named;
+    named.Load(file, section, cWString(u"r"), cWString());
+    return named;
+}
+
+inline nFilterStack::cArrayVector GridOf(double x, double y) {
+    nFilterStack::cArrayVector grid(3, 2);
+    const double first[2] = {x, y};
+    const double last[2] = {-y, x * 0.5};
+    grid.Set(0, 0, first);
+    grid.Set(2, 1, last);
+    return grid;
+}
+
+inline cPointGrid3D PointGridOf(double shift) {
+    cPointGrid3D grid;
+    for (int32_t i = 0; i < cPointGrid3D::kPointCount; ++i)
+        grid.Point(i) = cVector3{i * 10.0 + shift, i * -5.0 + shift, shift * 0.5};
+    return grid;
+}
+
+inline cHistogram LevelsOf(int32_t low, int32_t high) {
+    cHistogram levels;
+    levels.SetInputLevel(0, low);
+    levels.SetInputLevel(2, high);
+    levels.SetOutputLevel(1, (low + high) / 2);
+    return levels;
+}
 
 using nParameterTest::KeyAt;
 
@@ -220,6 +310,192 @@ inline const cParameterKind kParameterKinds[] = {
          list.CreateItem(1);
          list.CreateItem(0);
          As<nFilterStack::cParameterDouble>(GroupMember(list.Child(0), 0)).SetValue(-1.5);
+     }},
+    {"action",
+     [](cFilter* f) -> cParameter* {
+         cValueArray<int32_t> values;
+         cWStringList names;
+         for (int32_t value : {1, 2, 3})
+             values.Append(value);
+         for (const char16_t* text : {u"Reset", u"-", u"Mirror"})
+             names.Append(cWString(text));
+         return new nFilterStack::cParameterAction(f, cWString(u"Tools"), 0, values, names,
+                                                   nFilterStack::kActionStyleButtons, cWString(u"Tools"));
+     },
+     [](cParameter* p) { As<nFilterStack::cParameterAction>(p).SetValue(3); },
+     false},
+    {"angle",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterAngle(f, cWString(u"Direction"), 45.0, false, 1, 0,
+                                                  cWString(u"Direction"));
+     },
+     [](cParameter* p) { auto& q = As<nFilterStack::cParameterAngle>(p); KeyAt(q, 0.0, 30.5); KeyAt(q, 10.0, 370.0); }},
+    {"array vector",
+     [](cFilter* f) -> cParameter* { return new cFieldGrid(f); },
+     [](cParameter* p) {
+         auto& q = As<cFieldGrid>(p);
+         KeyAt(q, 0.0, GridOf(1.5, -2.0)); KeyAt(q, 10.0, GridOf(-4.0, 8.25));
+     }},
+    {"rotation heading",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterRotationH(f, cWString(u"Heading"), cRotationAlign{}, false, 1, 0,
+                                                      cWString(u"Heading"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterRotationH>(p);
+         KeyAt(q, 0.0, cRotationAlign{15.0, false}); KeyAt(q, 10.0, cRotationAlign{-200.0, true});
+     }},
+    {"rotation pitch",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterRotationP(f, cWString(u"Pitch"), cRotationAlign{}, false, 1, 0,
+                                                      cWString(u"Pitch"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterRotationP>(p);
+         KeyAt(q, 0.0, cRotationAlign{-30.0, true}); KeyAt(q, 10.0, cRotationAlign{90.5, true});
+     }},
+    {"rotation bank",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterRotationB(f, cWString(u"Bank"), cRotationAlign{}, false, 2, 0,
+                                                      cWString(u"Bank"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterRotationB>(p);
+         KeyAt(q, 0.0, cRotationAlign{720.0, false}); KeyAt(q, 10.0, cRotationAlign{-45.0, false});
+     }},
+    {"2D point",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterPoint2(f, cWString(u"Centre"), nFilterStack::cPathPoint2D{}, false, 1, 0,
+                                                   cWString(u"Centre"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterPoint2>(p);
+         KeyAt(q, 0.0, nFilterStack::cPathPoint2D{120.0, -64.5, 0});
+         KeyAt(q, 10.0, nFilterStack::cPathPoint2D{-3.25, 480.0, 2});
+     }},
+    {"3D point",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterPoint3(f, cWString(u"Light"), nFilterStack::cPathPoint3D{}, false, 2, 0,
+                                                   cWString(u"Light"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterPoint3>(p);
+         KeyAt(q, 0.0, nFilterStack::cPathPoint3D{1.0, 2.0, -300.0, 1});
+         KeyAt(q, 10.0, nFilterStack::cPathPoint3D{-40.0, 25.5, 12.0, 0});
+     }},
+    {"point grid",
+     [](cFilter* f) -> cParameter* { return new cWarpHandles(f); },
+     [](cParameter* p) {
+         auto& q = As<cWarpHandles>(p);
+         KeyAt(q, 0.0, PointGridOf(3.0)); KeyAt(q, 10.0, PointGridOf(-7.5));
+     }},
+    {"convolution matrix",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterConvolveMatrix(f, cWString(u"Kernel"), nValue::cConvolveMatrix(3), 0,
+                                                           cWString(u"Kernel"));
+     },
+     [](cParameter* p) {
+         nValue::cConvolveMatrix kernel(3);
+         kernel.Set(0, 0, -1.0);
+         kernel.Set(1, 1, 5.0);
+         kernel.Set(2, 1, 0.125);
+         As<nFilterStack::cParameterConvolveMatrix>(p).SetValue(kernel);
+     }},
+    {"font",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterFont(f, cWString(u"Font"),
+                                                 nWindowingSystem::cVectorialFontInfo(cWString(u"Sans"), 0, 0), 0,
+                                                 cWString(u"Font"));
+     },
+     [](cParameter* p) {
+         As<nFilterStack::cParameterFont>(p).SetValue(
+             nWindowingSystem::cVectorialFontInfo(cWString(u"Serif Condensed"), 1, 3));
+     }},
+    {"gradient",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterGradient(f, cWString(u"Ramp"), cGradient(0), false, 0, 0,
+                                                     cWString(u"Ramp"));
+     },
+     [](cParameter* p) { As<nFilterStack::cParameterGradient>(p).SetValue(NamedRamp()); }},
+    {"histogram",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterHistogram(f, cWString(u"Levels"), cHistogram(), false, 0,
+                                                      cWString(u"Levels"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterHistogram>(p);
+         KeyAt(q, 0.0, LevelsOf(12, 200)); KeyAt(q, 10.0, LevelsOf(40, 180));
+     }},
+    {"tonal range",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterSMHRange(f, cWString(u"Range"), nFilterStack::cSMHRange{0.0, 0.3, 0.7, 1.0},
+                                                     false, 0, cWString(u"Range"));
+     },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterSMHRange>(p);
+         KeyAt(q, 0.0, nFilterStack::cSMHRange{0.1, 0.25, 0.6, 0.9});
+         KeyAt(q, 10.0, nFilterStack::cSMHRange{0.2, 0.4, 0.5, 0.8});
+     }},
+    {"profile",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterProfile(f, cWString(u"Curve"), cProfile(), false, 0, 0, cWString(u"Curve"));
+     },
+     [](cParameter* p) {
+         cProfile curve;
+         curve.AddPoint(0.5, 0.8);
+         curve.SetMode(cProfile::kModeSmooth);
+         As<nFilterStack::cParameterProfile>(p).SetValue(curve);
+     }},
+    {"text",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterWString(f, cWString(u"Title"), cWString(u"Title"), false, 0, 0,
+                                                    cWString(u"Title"));
+     },
+     [](cParameter* p) { As<nFilterStack::cParameterWString>(p).SetValue(cWString(u"The End = 42 % done")); }},
+    {"stroke",
+     [](cFilter* f) -> cParameter* { return new nFilterStack::cParameterStroke(f, 0); },
+     [](cParameter* p) {
+         auto& q = As<nFilterStack::cParameterStroke>(p);
+         q.SetPreserveTime(false);
+         q.SetValue(true);
+     }},
+    {"separator",
+     [](cFilter* f) -> cParameter* { return new nFilterStack::cParameterSeparator(f, 3); },
+     [](cParameter*) {},
+     false},
+    {"preview panel",
+     [](cFilter* f) -> cParameter* { return new nFilterStack::cParameterPreviewPanel(f, 0); },
+     [](cParameter* p) { As<nFilterStack::cParameterPreviewPanel>(p).SetValue(true); },
+     false},
+    {"image channel",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterImageChannel(f, cWString(u"Channel"), cImageChannel(cImageChannel::kLuminance),
+                                                         0, cWString(u"Channel"));
+     },
+     [](cParameter* p) { As<nFilterStack::cParameterImageChannel>(p).SetValue(cImageChannel(cImageChannel::kGreen)); }},
+    {"image source",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterImageSource(f, cWString(u"Source"), cImageSource(), false, 0, 0,
+                                                        cWString(u"Source"));
+     },
+     [](cParameter* p) {
+         cImageSource source(cImageSource::kTypeCurrentClip);
+         source.SetOffset(-3);
+         source.SetBehaviours(cImageSource::kBehaviourLoop, cImageSource::kBehaviourPlay,
+                              cImageSource::kBehaviourPingPong);
+         source.SetFlips(true, false);
+         As<nFilterStack::cParameterImageSource>(p).SetValue(source);
+     }},
+    {"sequence source",
+     [](cFilter* f) -> cParameter* {
+         return new nFilterStack::cParameterSequenceSource(f, cWString(u"Sprite"), cSequenceSource(), 0,
+                                                           cWString(u"Sprite"));
+     },
+     [](cParameter* p) {
+         cSequenceSource sprite;
+         sprite.SetHotSpotMode(cSequenceSource::kHotSpotUser);
+         sprite.SetHotSpot(12.5, 40.0);
+         As<nFilterStack::cParameterSequenceSource>(p).SetValue(sprite);
      }},
 };
 // clang-format on
