@@ -56,9 +56,11 @@ public:
         mLog.removed.push_back(mName);
     }
     int32_t HandleEvent(cAIRequester*, uint32_t code, void* data) override {
-        if (mGadget < 0 || code != kEventGadgetUp || PointerGadget(code, data) != mGadget)
+        // The press is taken too: a button only reports its release when its press was taken.
+        if (mGadget < 0 || PointerGadget(code, data) != mGadget)
             return 0;
-        mLog.taken.push_back(mName);
+        if (code == kEventGadgetUp)
+            mLog.taken.push_back(mName);
         return 1;
     }
     int32_t Gadget() const { return mGadget; }
@@ -91,10 +93,12 @@ public:
         mLog.removed.push_back(mName);
     }
     int32_t HandleHeaderEvent(cAIRequester*, uint32_t code, void* data) override {
-        if (mHeader < 0 || code != kEventGadgetUp || PointerGadget(code, data) != mHeader)
+        if (mHeader < 0 || PointerGadget(code, data) != mHeader)
             return 0;
-        mLog.taken.push_back(mName);
-        SetOpen(!IsOpen(), true);
+        if (code == kEventGadgetUp) {
+            mLog.taken.push_back(mName);
+            SetOpen(!IsOpen(), true);
+        }
         return 1;
     }
     int32_t Header() const { return mHeader; }
