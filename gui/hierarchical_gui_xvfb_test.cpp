@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "config/config_manager.h"
+#include "formats/deep_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
-#include "formats/deep_file.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/icon_theme.h"
