@@ -172,6 +172,15 @@ TEST_F(IconArtworkTest, ShapesAtChosenPoints) {
         {"Lock", 3, 11, true},                      // the padlock's body
         {"Lock", 6, 9, false},                      //   with its keyhole
         {"Lock", 6, 4, false},                      //   under the open shackle
+        {"FX-KeyframeOn", 5, 5, true},              // a key: a filled diamond
+        {"FX-KeyframeOff", 5, 5, false},            // no key: the diamond's outline only
+        {"FX-KeyframeOff", 2, 5, true},             //   its left side
+        {"FX-KeyframeNext", 3, 5, true},            // pointing right
+        {"FX-KeyframeNext", 8, 5, true},            //   at a bar on the right
+        {"FX-KeyframeNext", 0, 5, false},           //   nothing at the left edge
+        {"FX-KeyframePrevious", 7, 5, true},        // pointing left
+        {"FX-KeyframePrevious", 2, 5, true},        //   at a bar on the left
+        {"FX-KeyframePrevious", 10, 5, false},      //   nothing at the right edge
     };
     for (const char* theme : kIconArtworkThemes) {
         UseTheme(theme);

@@ -14,7 +14,7 @@ struct cIconArtworkEntry {
     uint32_t colour = 0;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 192> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 196> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -115,6 +115,11 @@ inline constexpr std::array<cIconArtworkEntry, 192> kIconArtwork = {{
     {"Color-Pick", 11, 11},
     {"Color-Swap", 9, 9},
     {"Lock", 13, 13},
+    // The effect-stack panel's key buttons: a key at the current time (or none), the previous and the next key.
+    {"FX-KeyframeOn", 11, 11},
+    {"FX-KeyframeOff", 11, 11},
+    {"FX-KeyframeNext", 11, 11},
+    {"FX-KeyframePrevious", 11, 11},
     // The export footage panel: source-to-target arrows, the aspect lock, the mark resets and the options buttons.
     {"ExportPanelArrow", 13, 13},
     {"ExportAspectLock", 13, 13},

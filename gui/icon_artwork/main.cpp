@@ -782,6 +782,27 @@ const cIconDrawing kDrawings[] = {
          c.Disc({6.5, 8.6}, 1.1, true);
          c.Rect(6.0, 8.6, 7.0, 11.0, true);
      }},
+    // A key is a diamond: filled when the parameter has a key at the current time, an outline when not.
+    {"FX-KeyframeOn",
+     [](cCanvas& c) {
+         c.Polygon({{5.5, 1.0}, {10.0, 5.5}, {5.5, 10.0}, {1.0, 5.5}});
+     }},
+    {"FX-KeyframeOff",
+     [](cCanvas& c) {
+         c.Polygon({{5.5, 1.0}, {10.0, 5.5}, {5.5, 10.0}, {1.0, 5.5}});
+         c.Polygon({{5.5, 3.0}, {8.0, 5.5}, {5.5, 8.0}, {3.0, 5.5}}, true);
+     }},
+    // To the next (previous) key: a triangle pointing at a bar.
+    {"FX-KeyframeNext",
+     [](cCanvas& c) {
+         c.Polygon({{2.0, 1.5}, {7.5, 5.5}, {2.0, 9.5}});
+         c.Rect(8.0, 1.5, 9.5, 9.5);
+     }},
+    {"FX-KeyframePrevious",
+     [](cCanvas& c) {
+         c.Polygon({{9.0, 1.5}, {3.5, 5.5}, {9.0, 9.5}});
+         c.Rect(1.5, 1.5, 3.0, 9.5);
+     }},
     {"ClipThumbnail",
      [](cCanvas& c) {
          for (double y : {2.0, 11.5}) {
