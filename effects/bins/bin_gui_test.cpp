@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_manager.h"
 #include "config/localisation.h"
 #include "effects/bins/bin.h"
 #include "effects/filters/blender_filter.h"
@@ -14,6 +15,7 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/params/parameter_integer.h"
+#include "effects/stack_panel/stack_gui.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
@@ -313,6 +315,60 @@ TEST_F(BinMenuTest, AnUnattendedRunNeverWaitsAndChangesNothing) {
     EXPECT_TRUE(NamesOnDisk().empty());
     EXPECT_EQ(ReadTestFile(InFolder("kept.bin")), "[Filter]\nName=kept\n");
     EXPECT_TRUE(gBinMenuWarnings.empty());
+}
+
+// What the effect-stack panel opens: the stack's menu on the shared stack bin and a filter's menu on its class's bin,
+// both in the configuration set's folders.
+TEST_F(BinMenuTest, ThePanelsMenusSaveIntoTheSetsBinsAndApplyTheirItems) {
+    const std::string install = InFolder("install");
+    ASSERT_TRUE(WriteTestFile(install + "/Default Config/config.ini", "[Main]\n"));
+    fs::create_directories(InFolder("root"));
+    cConfigManager::Get()->Initialise(PathOf(install), Wide(InFolder("root")));
+    const std::string set = Narrow(cConfigManager::Get()->GetSetFolder().GetText());
+    ASSERT_FALSE(set.empty());
+    SetLocalizedText(nullptr, 25790, "t", 0, cWString(u"Stack"));
+    SetLocalizedText(nullptr, 25791, "t", 0, cWString(u"Preset"));
+
+    nFilterStack::cStackGUI* panel = nFilterStack::cStackGUI::Create();
+    cFilterStack& stack = *panel->Stack();
+    auto* blender = new cFSFBlender(&stack);
+    stack.AddFilter(blender);
+    blender->Seed()->SetValue(11);
+
+    // The stack's menu: the first row saves the whole stack in the shared bin.
+    gBinMenuScript.Start({ClickFirstMenuRow(), TypeAndEnter("Night")});
+    panel->ShowStackBinMenu();
+    ExpectScriptedRunFinished(gBinMenuScript);
+    cConfigFile stackList(PathOf(set + "/filterstack/bin.bin"));
+    EXPECT_EQ(Narrow(stackList.GetString(cWString(u"Bin"), cWString(u"Name_000"), u"")), "Night");
+    // Applying the item replaces the stack.
+    stack.DeleteAllFilters();
+    auto stackMenu = panel->StackBinMenu();
+    ASSERT_NE(stackMenu, nullptr);
+    EXPECT_EQ(Narrow(stackMenu->ProposedItemName()), "Stack 1");
+    stackMenu->Choose(cBinGUI::kChoiceApplyItem + 0, &stack, nullptr);
+    ASSERT_EQ(stack.FilterCount(), 1);
+    auto* loaded = dynamic_cast<cFSFBlender*>(stack.FilterAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Seed()->Value(), 11);
+
+    // A filter's menu: the first row saves the filter in its class's bin; applying loads the preset into it.
+    gBinMenuScript.Start({ClickFirstMenuRow(), TypeAndEnter("Warm")});
+    nFilterStack::cStackGUI::ShowFilterBinMenu(*loaded);
+    ExpectScriptedRunFinished(gBinMenuScript);
+    const std::string filterFolder = set + "/FSF/" + Narrow(RegisteredFilterName(cFSFBlender::StaticClassAUID()));
+    cConfigFile filterList(PathOf(filterFolder + "/bin.bin"));
+    EXPECT_EQ(Narrow(filterList.GetString(cWString(u"Bin"), cWString(u"Name_000"), u"")), "Warm");
+    loaded->Seed()->SetValue(2);
+    auto filterMenu = nFilterStack::cStackGUI::FilterBinMenu(*loaded);
+    ASSERT_NE(filterMenu, nullptr);
+    filterMenu->Choose(cBinGUI::kChoiceApplyItem + 0, nullptr, loaded);
+    EXPECT_EQ(loaded->Seed()->Value(), 11);
+    EXPECT_EQ(stack.ChangeCounter(), 0);
+
+    stackMenu.reset();
+    nFilterStack::cStackGUI::Destroy();
+    cConfigManager::Destroy();
 }
 
 } // namespace
