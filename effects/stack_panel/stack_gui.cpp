@@ -15,6 +15,7 @@
 #include "document/undo.h"
 #include "effects/bins/bin.h"
 #include "effects/filters/filter.h"
+#include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -29,6 +30,8 @@ constexpr uint32_t kTextStackName = 25775;
 constexpr uint32_t kTextApplyUndo = 25780;
 constexpr uint32_t kTextNoFilter = 25761;
 constexpr uint32_t kTextNoActiveFilter = 25762;
+constexpr uint32_t kTextStackPresetName = 25790;
+constexpr uint32_t kTextFilterPresetName = 25791;
 const char16_t* const kStackSection = u"Stack";
 
 cStackGUI* gPanel = nullptr;
@@ -197,10 +200,59 @@ cBinable* cStackGUI::FindBinItem(const cWString& name) {
 
 void cStackGUI::LoadBinable(cBinable& item) {
     ShowPanel(false);
-    cBin* bin = item.Bin();
-    if (dynamic_cast<cFilterStackBinable*>(&item) != nullptr && bin != nullptr && item.IsUsable())
-        mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
+    LoadStackItem(item);
     SetPreview(true);
+}
+
+void cStackGUI::LoadStackItem(cBinable& item) {
+    cBin* bin = item.Bin();
+    if (dynamic_cast<cFilterStackBinable*>(&item) == nullptr || bin == nullptr || !item.IsUsable())
+        return;
+    mStack->BeginChange();
+    mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
+    mStack->EndChange();
+}
+
+std::unique_ptr<cBinPopupGUI> cStackGUI::StackBinMenu() {
+    cBin* bin = StackBin();
+    if (bin == nullptr)
+        return nullptr;
+    cFilterStack* stack = mStack;
+    return std::make_unique<cBinPopupGUI>(
+        bin, [this](cBinable& item) { LoadStackItem(item); },
+        [stack, bin]() -> cBinable* { return new (std::nothrow) cFilterStackBinable(*stack, *bin); },
+        GetLocalizedText(kTextStackPresetName));
+}
+
+void cStackGUI::ShowStackBinMenu() {
+    if (std::unique_ptr<cBinPopupGUI> menu = StackBinMenu())
+        menu->ShowMenu(mStack, nullptr);
+}
+
+std::unique_ptr<cBinPopupGUI> cStackGUI::FilterBinMenu(cFilter& filter) {
+    cBin* bin = FindBin(filter.BinAUID());
+    if (bin == nullptr)
+        return nullptr;
+    cFilter* target = &filter;
+    return std::make_unique<cBinPopupGUI>(
+        bin,
+        [target](cBinable& item) {
+            if (auto* preset = dynamic_cast<cFilterBinable*>(&item)) {
+                cFilterStack* stack = target->Stack();
+                if (stack != nullptr)
+                    stack->BeginChange();
+                preset->LoadInto(*target);
+                if (stack != nullptr)
+                    stack->EndChange();
+            }
+        },
+        [target, bin]() -> cBinable* { return new (std::nothrow) cFilterBinable(*target, *bin); },
+        filter.BrowseAction(), GetLocalizedText(kTextFilterPresetName));
+}
+
+void cStackGUI::ShowFilterBinMenu(cFilter& filter) {
+    if (std::unique_ptr<cBinPopupGUI> menu = FilterBinMenu(filter))
+        menu->ShowMenu(nullptr, &filter);
 }
 
 void cStackGUI::StoreInClip(cConfigFile& settings) {

@@ -4,6 +4,9 @@
 // resetting, applying to layer images and the clip's storage. The panel's window and its rows are drawn elsewhere;
 // this is the part of the panel that works without them.
 #include <cstdint>
+#include <memory>
+
+#include "effects/bins/bin_gui.h"
 
 class cBin;
 class cBinable;
@@ -13,6 +16,8 @@ class cFilterStack;
 class cWString;
 
 namespace nFilterStack {
+
+class cFilter;
 
 class cStackGUI {
 public:
@@ -72,12 +77,26 @@ public:
     // is) and switches the preview on.
     void LoadBinable(cBinable& item);
 
+    // The presets menu of the whole stack: the shared bin, new items are stack items, applying replaces the stack.
+    // Null when the shared bin cannot be made.
+    std::unique_ptr<cBinPopupGUI> StackBinMenu();
+    // Pops the stack's presets menu up at the pointer and carries out the choice.
+    void ShowStackBinMenu();
+    // The presets menu of a filter's row: the filter's own bin, new items are made of the filter, applying loads the
+    // preset into it, and the filter's browse action (when it has one) is the extra entry. Null when the filter's
+    // class has no bin.
+    static std::unique_ptr<cBinPopupGUI> FilterBinMenu(cFilter& filter);
+    // Pops the filter's presets menu up at the pointer and carries out the choice.
+    static void ShowFilterBinMenu(cFilter& filter);
+
     // The clip's storage: the stack in (out of) the "Stack" section of the clip's settings.
     void StoreInClip(cConfigFile& settings);
     void LoadFromClip(const cConfigFile& settings);
 
 private:
     cStackGUI();
+    // Replaces the stack by a stack item's saved stack; an item of another kind leaves it as it is.
+    void LoadStackItem(cBinable& item);
     ~cStackGUI();
 
     cFilterStack* mStack;
