@@ -2,7 +2,9 @@
 
 #include "document/image_operation.h"
 #include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "gui/cursor_shapes.h"
+#include "image/scan_cleaning.h"
 #include "image/stroke_options.h"
 #include "mainwindow/display_modes.h"
 #include "tools/framework/dirty_regions.h"
@@ -12,7 +14,7 @@ namespace {
 
 constexpr int32_t kWaitCursorShape = 2;
 
-class cProgramImageOperationHooks : public cImageOperationHooks {
+class cProgramImageOperationHooks : public cImageOperationRunHooks {
 public:
     int32_t PushWaitCursor() override {
         int32_t slot = 0;
@@ -54,8 +56,31 @@ public:
 
 cProgramImageOperationHooks gProgramImageOperationHooks;
 
+// The image library's operations (the scan cleaners) run their steps through the runner.
+struct cDriverStep {
+    tImageOperationStep step;
+    void* userData;
+};
+
+bool RunDriverStep(int32_t index, int32_t count, void* userData) {
+    const auto* driver = static_cast<const cDriverStep*>(userData);
+    return driver->step(index, count, driver->userData) != 0;
+}
+
+bool RunCurrentImageOperation(const cWString& undoName, const cWString& progressTitle, tImageOperationStep step,
+                              void* userData, int32_t /*flag*/) {
+    if (step == nullptr)
+        return false;
+    cDriverStep driver{step, userData};
+    return RunSimpleImageOperation(undoName, progressTitle, RunDriverStep, &driver) > 0;
+}
+
 } // namespace
 
 void InstallImageOperationRunner() {
-    InstallImageOperationHooks(&gProgramImageOperationHooks);
+    InstallImageOperationRunHooks(&gProgramImageOperationHooks);
+    cImageOperationHooks driver = GetImageOperationHooks();
+    driver.runCurrentImageOperation = RunCurrentImageOperation;
+    driver.currentImage = GetCurrentImage;
+    SetImageOperationHooks(driver);
 }

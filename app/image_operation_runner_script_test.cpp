@@ -20,6 +20,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/progress.h"
 #include "image/rgba_block.h"
+#include "image/scan_cleaning.h"
 #include "platform/display_headless.h"
 #include "platform/instance_link.h"
 #include "shell/main_window.h"
@@ -124,6 +125,19 @@ TEST_F(ImageOperationScriptTest, EscapeStopsTheApplyAndKeepsTheImagesDone) {
     EXPECT_EQ(Changed(), "1000");
     EXPECT_EQ(GetCurrentProject()->mCurrentFrame, mLayer->mFirstFrame);
 
+    EXPECT_EQ(RunScript("undo", "cv_undo\n"), nPlatform::kAnswerData);
+    EXPECT_EQ(Changed(), "0000");
+}
+
+// The image library's scan cleaner runs through the runner as its image-operation driver: the current image is
+// cleaned as one undo step.
+TEST_F(ImageOperationScriptTest, TheScanCleanerRunsThroughTheRunner) {
+    EXPECT_TRUE(RunFastScanCleaner());
+    EXPECT_EQ(Changed(), "1000");
+    const std::unique_ptr<cRGBABlock> cleaned = Frame(0);
+    EXPECT_EQ(cleaned->At(5, 5).r, 0);
+    EXPECT_EQ(cleaned->At(5, 5).g, 0);
+    EXPECT_EQ(cleaned->At(5, 5).b, 0);
     EXPECT_EQ(RunScript("undo", "cv_undo\n"), nPlatform::kAnswerData);
     EXPECT_EQ(Changed(), "0000");
 }

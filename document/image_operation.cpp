@@ -17,8 +17,8 @@
 
 namespace {
 
-cImageOperationHooks gDefaultOperationHooks;
-cImageOperationHooks* gOperationHooks = &gDefaultOperationHooks;
+cImageOperationRunHooks gDefaultOperationHooks;
+cImageOperationRunHooks* gOperationHooks = &gDefaultOperationHooks;
 cImageOperation* gRunningOperation = nullptr;
 
 // The display modes that show one field only are off while a range is worked on.
@@ -160,7 +160,7 @@ cWString cImageOperation::UndoName() const {
     return name != nullptr ? MultiByteToWString(name, 1) : cWString();
 }
 
-void InstallImageOperationHooks(cImageOperationHooks* hooks) {
+void InstallImageOperationRunHooks(cImageOperationRunHooks* hooks) {
     gOperationHooks = hooks != nullptr ? hooks : &gDefaultOperationHooks;
 }
 

@@ -46,9 +46,9 @@ struct cImageOperation {
 
 // What the runner needs of the layers above the document: the wait cursor, the main paint context, the display
 // modes, the program-wide changed area and the layer panel. The defaults do nothing (no paint context).
-class cImageOperationHooks {
+class cImageOperationRunHooks {
 public:
-    virtual ~cImageOperationHooks() = default;
+    virtual ~cImageOperationRunHooks() = default;
     // The wait cursor for the whole run; the slot is handed back to PopWaitCursor.
     virtual int32_t PushWaitCursor() { return 0; }
     virtual void PopWaitCursor(int32_t slot) { (void)slot; }
@@ -75,7 +75,7 @@ public:
     virtual void RefreshLayerPanel() {}
 };
 // Null puts the defaults back.
-void InstallImageOperationHooks(cImageOperationHooks* hooks);
+void InstallImageOperationRunHooks(cImageOperationRunHooks* hooks);
 
 // Runs the operation over the current layer: an Image layer (and type 3) works on the current frame only; a Sequence
 // layer (and a Scribbles layer when allowScribbles is set) on its whole range with wholeLayer, else on its image
