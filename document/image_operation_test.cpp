@@ -46,8 +46,8 @@ bool PaintFrame(cImageOperation* op, int32_t index, int32_t lastIndex) {
     if (image != nullptr && image->HasPixels()) {
         for (int32_t y = 0; y < image->Height(); ++y) {
             for (int32_t x = 0; x < image->Width(); ++x) {
-                const uint32_t value = log->noise ? 0xFF000000u | uint32_t(RuntimeRand())
-                                                  : 0xFF0000F0u + uint32_t(op->currentFrame);
+                const uint32_t value =
+                    log->noise ? 0xFF000000u | uint32_t(RuntimeRand()) : 0xFF0000F0u + uint32_t(op->currentFrame);
                 image->At(x, y) = ArgbPixel(value);
             }
         }
@@ -200,12 +200,15 @@ TEST_F(ImageOperationRun, RefusedRunsChangeNothing) {
         bool locked;
         bool allowScribbles;
         bool refuse;
+        int32_t current;
+        bool wholeLayer;
         int32_t count;
     } cases[] = {
-        {"locked", cLayer::kTypeSequence, true, false, false, 0},
-        {"x-sheet", cLayer::kTypeXSheet, false, false, false, 0},
-        {"scribbles not allowed", cLayer::kTypeScribbles, false, false, false, 0},
-        {"prepare refuses", cLayer::kTypeSequence, false, false, true, 4},
+        {"locked", cLayer::kTypeSequence, true, false, false, 0, true, 0},
+        {"x-sheet", cLayer::kTypeXSheet, false, false, false, 0, true, 0},
+        {"scribbles not allowed", cLayer::kTypeScribbles, false, false, false, 0, true, 0},
+        {"current frame after the layer", cLayer::kTypeSequence, false, false, false, 6, false, 0},
+        {"prepare refuses", cLayer::kTypeSequence, false, false, true, 0, true, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,14 +217,14 @@ TEST_F(ImageOperationRun, RefusedRunsChangeNothing) {
             layer = CreateLayer(mClip, mLayer, c.type);
             ASSERT_NE(layer, nullptr);
         }
-        SetCurrentLayerAndFrame(layer, 0);
+        SetCurrentLayerAndFrame(layer, c.current);
         if (c.locked)
             layer->mFlags |= cLayer::kFlagLocked;
         cOperationLog log;
         cImageOperation op = Painting(log);
         if (c.refuse)
             op.prepare = RefusePrepare;
-        EXPECT_EQ(RunImageOperation(op, false, true, c.allowScribbles), c.count);
+        EXPECT_EQ(RunImageOperation(op, false, c.wholeLayer, c.allowScribbles), c.count);
         EXPECT_TRUE(log.frames.empty());
         EXPECT_EQ(State(), "16 17 17= 17=");
         EXPECT_EQ(GetRunningImageOperation(), nullptr);
