@@ -20,6 +20,7 @@
 #include "app/command_line.h"
 #include "app/history_lists.h"
 #include "app/current_image_ops.h"
+#include "app/image_operation_runner.h"
 #include "app/video_input_link.h"
 #include "app/display_about_install.h"
 #include "app/effect_stack_link.h"
@@ -638,6 +639,8 @@ void InstallDocumentOpening() {
 }
 
 void InstallScriptCommandSeams() {
+    // Image operations over the current image or a range run with the wait cursor and the main paint context.
+    InstallImageOperationRunner();
     // The script commands that exchange the current image with the spare image, and the one that reverses the
     // selected images of the current layer.
     cCommandActionSeams actions;

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/frame_commands.h"
 #include "document/image_change.h"
+#include "document/image_operation.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -36,8 +37,8 @@ const char16_t* const kStackSection = u"Stack";
 
 cStackGUI* gPanel = nullptr;
 
-// Renders the stack into the current image (from a copy of it) and records the change for undo. False when the
-// stack refused to render: the run stops there.
+// Renders the stack into the current image (from a copy of it) and marks the image changed; the runner records the
+// change. False when the stack refused to render: the run stops there.
 bool ApplyImage(cFilterStack& stack, cMultiProject& clip, int32_t first, int32_t last, int32_t frame) {
     cRGBABlock* image = GetCurrentImage();
     if (image == nullptr || !image->HasPixels())
@@ -57,8 +58,18 @@ bool ApplyImage(cFilterStack& stack, cMultiProject& clip, int32_t first, int32_t
     if (result != 0)
         return false;
     MarkDirtyTiles(0, 0, image->Width() - 1, image->Height() - 1);
-    SaveCurrentImageForUndo();
     return true;
+}
+
+// The runner's operation of an apply: the stack rendered into each image of the layer's range.
+struct cApplyRun {
+    cFilterStack* stack;
+    cMultiProject* clip;
+};
+
+bool ProcessApply(cImageOperation* op, int32_t /*index*/, int32_t /*lastIndex*/) {
+    const auto* run = static_cast<cApplyRun*>(op->userData);
+    return ApplyImage(*run->stack, *run->clip, op->first, op->last, op->currentFrame);
 }
 
 } // namespace
@@ -145,25 +156,24 @@ int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
         layers.push_back(startLayer);
     }
 
-    // A pending change of the current image is recorded before the layers are visited.
+    // Each layer is one run of the image operation runner (each exposure once, a cancelled gauge stops the apply);
+    // the runs together are one undo step.
+    const cNarrowText undoName(GetLocalizedText(kTextApplyUndo), true);
+    cApplyRun run{mStack, clip};
+    cImageOperation op;
+    op.name = undoName.Data();
+    op.gaugeTitle = undoName.Data();
+    op.process = ProcessApply;
+    op.userData = &run;
     SaveCurrentImageForUndo();
     const int32_t grouped = BeginUndoGroup();
-    bool going = true;
     for (cLayer* layer : layers) {
-        if (!going)
-            break;
         if (!clip->IsLayerUnlocked(layer))
             continue;
-        const int32_t first = frames == kApplyAllFrames ? layer->mFirstFrame : startFrame;
-        const int32_t last = frames == kApplyAllFrames ? layer->mLastFrame : startFrame;
-        for (int32_t frame = first; frame <= last && going; ++frame) {
-            if (layer->IsOutside(frame) || (frames == kApplyAllFrames && layer->IsExposure(frame)))
-                continue;
-            SetCurrentLayerAndFrame(layer, frame);
-            if (!clip->IsCurrentImageEditable())
-                continue;
-            going = ApplyImage(*mStack, *clip, first, last, frame);
-        }
+        SetCurrentLayerAndFrame(layer, startFrame);
+        RunImageOperationOnLayer(op, true, frames == kApplyAllFrames);
+        if (op.stopped)
+            break;
     }
     SetCurrentLayerAndFrame(startLayer, startFrame);
     if (grouped != 0)
