@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/application_run.h"
+#include "app/internal/airbrush_script_test_support.h"
 #include "app/internal/headless_script_test_support.h"
 #include "app/tool_framework_link.h"
 #include "config/config_manager.h"
@@ -51,34 +52,10 @@ constexpr const char* kDrawingCommands[] = {
 // The headless main window with a real configuration, a document of 320 x 200 current, the tool framework installed
 // with the airbrush registered and current, and the script commands installed as the program installs them; commands
 // of second instances run through the script dispatcher.
-class DrawingScriptTest : public cHeadlessScriptTest {
+class DrawingScriptTest : public cAirbrushScriptTest {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
-        InstallToolFramework();
-        SetAddMainDirtyRectHook([](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-            MainDirtyRegionAdd(&GetMainPaintContext(), x0, y0, x1, y1);
-        });
-        RegisterAirbrushTool();
-        ActivateToolKind(kToolKindAirbrush, kActivateForced);
-        ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
-        InstallScriptCommands();
-    }
-
     void TearDown() override {
-        SetMainWindowSeams({});
-        for (const char* name : kDrawingCommands) {
-            SetCommandHandler(name, nullptr);
-        }
-        FreeToolKindTools();
-        DestroyToolKinds();
-        RegisterToolFactory(kToolKindAirbrush, nullptr);
-        SetAddMainDirtyRectHook(nullptr);
-        CommitMainDirtyRegion(&GetMainPaintContext());
-        GetMainPaintContext() = cPaintContext{};
-        SetCurrentShapeRecord(nullptr);
-        RemoveToolFramework();
-        cHeadlessScriptTest::TearDown();
+        TearDownDrawing(kDrawingCommands);
     }
 };
 

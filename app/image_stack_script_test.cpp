@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/application_run.h"
+#include "app/internal/airbrush_script_test_support.h"
 #include "app/internal/headless_script_test_support.h"
 #include "app/tool_framework_link.h"
 #include "document/hold_fetch.h"
@@ -31,34 +32,11 @@ namespace {
 constexpr const char* kImageStackScriptCommands[] = {"cv_line", "cv_rect", "cv_imagepush", "cv_imagepop", "cv_undo"};
 
 // The headless main window with the airbrush current, as the drawing scripts have it.
-class ImageStackScriptTest : public cHeadlessScriptTest {
+class ImageStackScriptTest : public cAirbrushScriptTest {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
-        InstallToolFramework();
-        SetAddMainDirtyRectHook([](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-            MainDirtyRegionAdd(&GetMainPaintContext(), x0, y0, x1, y1);
-        });
-        RegisterAirbrushTool();
-        ActivateToolKind(kToolKindAirbrush, kActivateForced);
-        ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
-        InstallScriptCommands();
-    }
-
     void TearDown() override {
         ClearImageStack();
-        SetMainWindowSeams({});
-        for (const char* name : kImageStackScriptCommands)
-            SetCommandHandler(name, nullptr);
-        FreeToolKindTools();
-        DestroyToolKinds();
-        RegisterToolFactory(kToolKindAirbrush, nullptr);
-        SetAddMainDirtyRectHook(nullptr);
-        CommitMainDirtyRegion(&GetMainPaintContext());
-        GetMainPaintContext() = cPaintContext{};
-        SetCurrentShapeRecord(nullptr);
-        RemoveToolFramework();
-        cHeadlessScriptTest::TearDown();
+        TearDownDrawing(kImageStackScriptCommands);
     }
 
     // Runs the script lines as a handed-over script file.
