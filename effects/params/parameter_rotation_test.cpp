@@ -154,12 +154,12 @@ TEST(ParameterRotationTest, ValueKeysCopiesAndStoredText) {
             KeyRotationAt1And10(filter, *rotation, {c.atFrame1, c.set.align}, {c.atFrame10, c.set.align});
             EXPECT_EQ(rotation->KeyCount(), 2);
             EXPECT_EQ(rotation->KeyState(), kKeyStateAtKey);
-            EXPECT_EQ(Text(rotation->ValueAt(5.0)), Text({c.atFrame5, c.set.align}));
+            EXPECT_EQ(Text(rotation->ValueAt(5.0)), Text(cRotationAlign{c.atFrame5, c.set.align}));
             rotation->SnapshotValue(1, 10);
             rotation->EvaluateAt(5.0, 5.0);
-            EXPECT_EQ(Text(rotation->Value()), Text({c.atFrame5, c.set.align}));
+            EXPECT_EQ(Text(rotation->Value()), Text(cRotationAlign{c.atFrame5, c.set.align}));
             rotation->RestoreValue(1, 10);
-            EXPECT_EQ(Text(rotation->Value()), Text({c.atFrame10, c.set.align}));
+            EXPECT_EQ(Text(rotation->Value()), Text(cRotationAlign{c.atFrame10, c.set.align}));
 
             // Copy and compare.
             cTestFilter other;
@@ -177,8 +177,8 @@ TEST(ParameterRotationTest, ValueKeysCopiesAndStoredText) {
             EXPECT_EQ(Narrow(stored.GetValue(kRotationSection, cWString(u"Param_0__angle"))), c.savedAngle);
             EXPECT_EQ(Narrow(stored.GetValue(kRotationSection, cWString(u"Param_0__align"))), c.savedAlign);
             EXPECT_EQ(back->KeyCount(), 2);
-            EXPECT_EQ(Text(back->ValueAt(5.0)), Text({c.atFrame5, c.set.align}));
-            EXPECT_EQ(Text(back->ValueAt(1.0)), Text({c.atFrame1, c.set.align}));
+            EXPECT_EQ(Text(back->ValueAt(5.0)), Text(cRotationAlign{c.atFrame5, c.set.align}));
+            EXPECT_EQ(Text(back->ValueAt(1.0)), Text(cRotationAlign{c.atFrame1, c.set.align}));
         }
     }
 }
@@ -222,7 +222,7 @@ TEST(ParameterRotationTest, AlignRidesWithTheInterpolatedAngleAndHasNoKeys) {
     cTestFilter filter;
     cParameterRotationHPB* rotation = AddRotation(filter, kParameterTypeRotationH, {0.0, true});
     KeyRotationAt1And10(filter, *rotation, {0.0, true}, {90.0, true});
-    EXPECT_EQ(Text(rotation->ValueAt(5.0)), Text({40.0, true}));
+    EXPECT_EQ(Text(rotation->ValueAt(5.0)), Text(cRotationAlign{40.0, true}));
 
     // Turning align off at a key's time keeps both keys as they were.
     cKeyList* keys = filter.KeyList();
@@ -231,16 +231,16 @@ TEST(ParameterRotationTest, AlignRidesWithTheInterpolatedAngleAndHasNoKeys) {
     EXPECT_EQ(keys->KeyCount(id), 2);
     EXPECT_EQ(keys->KeyTime(id, 0), 1.0);
     EXPECT_EQ(keys->KeyTime(id, 1), 10.0);
-    EXPECT_EQ(Text(rotation->ValueAt(1.0)), Text({0.0, false}));
-    EXPECT_EQ(Text(rotation->ValueAt(5.0)), Text({40.0, false}));
-    EXPECT_EQ(Text(rotation->ValueAt(10.0)), Text({90.0, false}));
+    EXPECT_EQ(Text(rotation->ValueAt(1.0)), Text(cRotationAlign{0.0, false}));
+    EXPECT_EQ(Text(rotation->ValueAt(5.0)), Text(cRotationAlign{40.0, false}));
+    EXPECT_EQ(Text(rotation->ValueAt(10.0)), Text(cRotationAlign{90.0, false}));
     ASSERT_EQ(filter.edited.size(), 1u);
     EXPECT_EQ(filter.edited[0], rotation);
 
     // Reading the track back keeps the flag as it is.
     filter.At(3.0);
     rotation->Refresh();
-    EXPECT_EQ(Text(rotation->Value()), Text({20.0, false}));
+    EXPECT_EQ(Text(rotation->Value()), Text(cRotationAlign{20.0, false}));
 }
 
 TEST(ParameterRotationTest, SettersTellTheirListenersAsEachKindOfUseNeeds) {
@@ -306,14 +306,14 @@ TEST(ParameterRotationTest, LockFlagIsNeitherSavedNorPartOfTheValue) {
     EXPECT_FALSE(rotation->Locked());
     rotation->SetLocked(true);
     EXPECT_TRUE(rotation->Locked());
-    EXPECT_EQ(Text(rotation->Value()), Text({30.0, false}));
+    EXPECT_EQ(Text(rotation->Value()), Text(cRotationAlign{30.0, false}));
     cConfigFile file;
     rotation->Save(file, kRotationSection, cWString(u"R"));
     cTestFilter other;
     cParameterRotationHPB* back = AddRotation(other, kParameterTypeRotationH, {});
     back->Load(file, kRotationSection, cWString(u"R"));
     EXPECT_FALSE(back->Locked());
-    EXPECT_EQ(Text(back->Value()), Text({30.0, false}));
+    EXPECT_EQ(Text(back->Value()), Text(cRotationAlign{30.0, false}));
 }
 
 } // namespace
