@@ -93,7 +93,8 @@ TEST_F(ActiveAnimPanelLink, TheKeyLaneShowsTheFilterKeysAndTheListFollowsTheCurr
     nFilterStack::cStackGUI* panel = nFilterStack::cStackGUI::Current();
     ASSERT_NE(panel, nullptr);
     OpenEffectStackPanel();
-    nFilterStack::cFilter* made = CreateFilter(nFilterStack::cFSFBlender::StaticClassAUID(), cGUID(), panel->Stack(), nullptr);
+    nFilterStack::cFilter* made =
+        CreateFilter(nFilterStack::cFSFBlender::StaticClassAUID(), cGUID(), panel->Stack(), nullptr);
     ASSERT_NE(made, nullptr);
     panel->Stack()->AddFilter(made);
     ASSERT_GT(made->ParameterCount(), 0);

@@ -1,7 +1,8 @@
 // The built program on a real X server, given the 48-frame playback clip with the timeline docked below it: a script
 // handed over opens the effect-stack panel and loads a stack whose filter has keys at frames 1 and 10; the current
-// layer's row then shows its key lane with a key mark at each of those frames and none between. The pictures are kept
-// as test artefacts ("test-artefacts/key_lane_xvfb_*.ppm" in the build tree).
+// layer's row then shows its key lane with a key mark at each of those frames and none between; closing the panel takes
+// the lane away, and the program quits cleanly with the panel open again. The pictures are kept as test artefacts
+// ("test-artefacts/key_lane_xvfb_*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -121,19 +122,24 @@ TEST_F(KeyLaneXvfb, TheLoadedFilterKeysShowInTheCurrentLayersKeyLane) {
     EXPECT_FALSE(KeyMarkAt(before, 10));
 
     EXPECT_EQ(AskByHandOver(*mRun, "cv_stackopen\ncv_stackload \"" + stack + "\"\nanswer=\"loaded\"\n"), "loaded");
-    const bool marked = WaitFor([&] {
-        const cWindowPicture picture = Shoot();
-        return KeyMarkAt(picture, 1) && KeyMarkAt(picture, 10);
-    }, std::chrono::seconds(10));
+    const bool marked = WaitFor(
+        [&] {
+            const cWindowPicture picture = Shoot();
+            return KeyMarkAt(picture, 1) && KeyMarkAt(picture, 10);
+        },
+        std::chrono::seconds(10));
     const cWindowPicture after = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("key_lane_xvfb_keys.ppm"), after));
-    EXPECT_TRUE(marked) << "no key marks at frames 1 and 10 (frame 0 at " << mX0 << ", " << mWidth << " wide, panel top "
-                        << mPanelTop << "); err: " << mRun->Err();
+    EXPECT_TRUE(marked) << "no key marks at frames 1 and 10 (frame 0 at " << mX0 << ", " << mWidth
+                        << " wide, panel top " << mPanelTop << "); err: " << mRun->Err();
     EXPECT_FALSE(KeyMarkAt(after, 5));
 
     // Closing the panel takes the key lane away again.
     EXPECT_EQ(AskByHandOver(*mRun, "cv_stackclose\nanswer=\"closed\"\n"), "closed");
     EXPECT_TRUE(WaitFor([&] { return !KeyMarkAt(Shoot(), 1); }, std::chrono::seconds(10)));
+    // The program quits cleanly with the panel open and its list shown.
+    EXPECT_EQ(AskByHandOver(*mRun, "cv_stackopen\nanswer=\"open\"\n"), "open");
+    EXPECT_TRUE(WaitFor([&] { return KeyMarkAt(Shoot(), 10); }, std::chrono::seconds(10)));
     EXPECT_EQ(mRun->Stop(), 0) << mRun->Err();
 }
 

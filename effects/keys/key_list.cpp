@@ -1,6 +1,5 @@
 #include "effects/keys/key_list.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
