@@ -11,6 +11,9 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
+#include "effects/keys/active_anim_panel.h"
+#include "effects/keys/key_list.h"
+#include "effects/params/parameter.h"
 #include "foundation/user_interaction.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_texts.h"
@@ -134,12 +137,27 @@ public:
 
 cFrameScopeLinks gFrameScopeLinks;
 
+// The timeline's key lane shows the active animation panel's key list and is laid out again when it changes.
+class cKeyLaneLinks : public cKeyListHooks {
+public:
+    const cKeyList* TimelineKeyList() override { return nKeyAnim::GetActiveAnimPanel(); }
+    void RedrawTimeline() override {
+        InvalidateTimelineKeys();
+        RedrawLayerPanels(true);
+    }
+};
+
+cKeyLaneLinks gKeyLaneLinks;
+
 } // namespace
 
 void InstallTimelineLinks() {
     SetTimelineDnDImagePopupQuery([] { return GetMainSettings().timelineDnDImagePopup; });
     nTimelineMenus::InstallHooks(&gMenuLinks);
     nFrameScope::InstallHooks(&gFrameScopeLinks);
+    // A key parameter's time change goes through the active animation panel's mapping and hooks.
+    InstallKeyListHooks(&gKeyLaneLinks);
+    nFilterStack::InstallAnimationTimeHook(&nKeyAnim::GoToActiveAnimTime);
     // A trim that makes Sequence or Scribbles layers longer asks with the stretch dialog's variant 0, one that makes
     // them shorter with variant 1.
     SetAskTrimOptionsHook([](bool shrink) { return RunLayerStretchDialog(shrink ? 1 : 0); });

@@ -2,6 +2,7 @@
 
 #include "document/layer_info.h"
 #include "document/layer_properties.h"
+#include "effects/keys/active_anim_panel.h"
 #include "gui/input_state.h"
 
 namespace {
@@ -64,6 +65,10 @@ void cDisplayModeObserver::SetFieldDisplayFlags(uint32_t fieldFlags) {
 bool cDisplayModeObserver::IsMouseButtonDown() {
     const cInputState& state = GetInputState();
     return state.leftDown != 0 || state.rightDown != 0;
+}
+
+void cDisplayModeObserver::NotifyActiveAnimPanel(int32_t frame) {
+    nKeyAnim::NotifyActiveAnimPanel(double(frame));
 }
 
 void InstallDisplayModeObserver() {

@@ -38,6 +38,8 @@ public:
     uint32_t GetDisplayFlags() override;
     void SetFieldDisplayFlags(uint32_t fieldFlags) override;
     bool IsMouseButtonDown() override;
+    // The active animation panel's key list follows the current image.
+    void NotifyActiveAnimPanel(int32_t frame) override;
 };
 // Installs one cDisplayModeObserver as the document's main-window observer.
 void InstallDisplayModeObserver();

@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
+#include "effects/keys/active_anim_panel.h"
 #include "formats/movie_source.h"
 #include "formats/still_image_source.h"
 #include "foundation/file_path.h"
@@ -152,6 +153,11 @@ bool cPanelImportFootage::SetFootage(const cWString& newPath, bool force) {
 
 bool cPanelImportFootage::Import() {
     nBase::nUserInteraction::cWaitCursor wait;
+    // The import changes many images: the active animation panel follows once, at the end.
+    struct cAnimSuspension {
+        cAnimSuspension() { nKeyAnim::SuspendActiveAnimPanel(true); }
+        ~cAnimSuspension() { nKeyAnim::SuspendActiveAnimPanel(false); }
+    } suspension;
     rotation = NormalisedRotation(rotation);
     bool done = false;
     if (xsheetSource != nullptr) {

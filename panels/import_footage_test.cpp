@@ -18,9 +18,12 @@
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "document/pack_anim_parent.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "effects/keys/active_anim_panel.h"
+#include "effects/keys/key_list.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/movie_source.h"
 #include "formats/pack_frame_source.h"
@@ -413,6 +416,45 @@ TEST_F(ImportFootage, FootageIsPlacedAtItsSizeTheClipsOrFittedKeepingItsProporti
         ASSERT_TRUE(state.ImportAsNewLayer());
         EXPECT_EQ(PlacedSize(), std::make_pair(c.width, c.height));
     }
+}
+
+// While footage imports, the active animation panel's list holds its notifications in one batch: a new clip changes
+// the current clip and its layer, yet the panel follows once, at the end, for the frame current then.
+class cAnimFollower : public nMainWindow::cMainWindowObserver {
+public:
+    void NotifyActiveAnimPanel(int32_t frame) override { nKeyAnim::NotifyActiveAnimPanel(double(frame)); }
+};
+
+TEST_F(ImportFootage, TheActiveAnimationPanelFollowsOnceAfterTheImport) {
+    const std::string file = WriteShotSequence();
+    cMultiProject* clip = CurrentClip(kFootageWidth, kFootageHeight);
+    cAnimFollower follower;
+    nMainWindow::InstallHooks(&follower);
+    cKeyList* keys = CreateKeyList("Import", nullptr);
+    ASSERT_NE(keys, nullptr);
+    std::vector<uint32_t> batchDepths;
+    std::vector<double> times;
+    nKeyAnim::SetActiveAnimPanelWithHooks(
+        keys,
+        [&](double time) {
+            batchDepths.push_back(keys->batchDepth);
+            times.push_back(time);
+        },
+        nullptr, nullptr, nullptr);
+    cPanelImportFootage state;
+    state.targetClip = clip;
+    ASSERT_TRUE(state.SetFootage(Wide(file)));
+    ImportFootageOptions().tab = kImportTargetNewClip;
+    ImportFootageOptions().preload = false;
+    ASSERT_TRUE(state.Import());
+    clip = GetCurrentProject();
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(batchDepths[0], 0u);
+    EXPECT_DOUBLE_EQ(times[0], double(clip->mCurrentFrame));
+    EXPECT_EQ(keys->batchDepth, 0u);
+    nKeyAnim::SetActiveAnimPanel(nullptr);
+    cKeyList::Destroy(keys);
+    nMainWindow::InstallHooks(nullptr);
 }
 
 TEST_F(ImportFootage, ANewClipFollowsTheCurrentOneWithTheFootageAsItsOnlyLayer) {

@@ -660,6 +660,23 @@ cTimelineLayers& GetTimelineLayers() {
     return layers;
 }
 
+void InvalidateTimelineKeys() {
+    cTimelineLayers& layers = GetTimelineLayers();
+    cTimelineTracks tracks = layers.GetTracks();
+    nAnimPanels::cAnimPanel* panel = nAnimPanels::GetActiveAnimPanel();
+    tracks.mPanelActive = panel != nullptr;
+    tracks.mTrackCount = panel != nullptr ? panel->GetTrackCount() : 0;
+    tracks.mVisibleTracks = 0;
+    for (int32_t track = 1; track <= tracks.mTrackCount; ++track) {
+        if (!panel->IsTrackHidden(track)) {
+            ++tracks.mVisibleTracks;
+        }
+    }
+    layers.SetTracks(tracks);
+    layers.RequestCurrentLayer();
+    layers.RequestLayout();
+}
+
 void SetTimelineDnDImagePopupQuery(tTimelineSwitchQuery query) {
     gDnDImagePopupQuery = query;
 }

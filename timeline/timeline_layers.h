@@ -237,6 +237,10 @@ private:
 
 cTimelineLayers& GetTimelineLayers();
 
+// The active animation panel changed (another list, or its tracks): the current layer's row takes the panel's tracks
+// and the next refresh lays the rows out again.
+void InvalidateTimelineKeys();
+
 // The "TimelineDnDImagePopup" setting of section "Main": when on, an insertion preview is drawn as a red line only.
 // The program's settings own it; they install the query at start (off until then).
 using tTimelineSwitchQuery = bool (*)();

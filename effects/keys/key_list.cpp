@@ -10,6 +10,7 @@
 #include "config/localisation.h"
 #include "document/layer_list.h"
 #include "document/neighbours.h"
+#include "effects/keys/active_anim_panel.h"
 #include "effects/keys/internal/key_list_internal.h"
 #include "foundation/pointer_array.h"
 #include "foundation/process_lock.h"
@@ -1176,6 +1177,7 @@ cKeyList* CreateKeyList(const char* name, const char* idText) {
 void cKeyList::Destroy(cKeyList* list) {
     if (list == nullptr)
         return;
+    nKeyAnim::ForgetKeyList(list);
     nOS::cProcessLockGuard guard(RegistryLock());
     if (Registry() != nullptr)
         Registry()->Remove(list);

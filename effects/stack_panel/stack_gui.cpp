@@ -18,6 +18,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/keys/active_anim_panel.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -36,6 +37,21 @@ constexpr uint32_t kTextFilterPresetName = 25791;
 const char16_t* const kStackSection = u"Stack";
 
 cStackGUI* gPanel = nullptr;
+
+// The key list the timeline shows while the panel is open: that of the first filter with one, else the stack's own.
+// The hooks keep every filter of the stack on the time the key lane moves to.
+void InstallActiveKeys(cFilterStack* stack) {
+    cKeyList* keys = stack->Keys();
+    for (int32_t i = 0; i < stack->FilterCount(); ++i) {
+        if (cKeyList* filterKeys = stack->FilterAt(i)->KeyList()) {
+            keys = filterKeys;
+            break;
+        }
+    }
+    nKeyAnim::SetActiveAnimPanelWithHooks(
+        keys, [stack](double time) { stack->TimeChangedAll(time); }, [stack](double time) { stack->SetTimeAll(time); },
+        [stack](double time) { return stack->MapTime(time); }, [stack] { stack->RefreshTimes(); });
+}
 
 // Renders the stack into the current image (from a copy of it) and marks the image changed; the runner records the
 // change. False when the stack refused to render: the run stops there.
@@ -92,6 +108,8 @@ void cStackGUI::Destroy() {
 cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName))) {}
 
 cStackGUI::~cStackGUI() {
+    if (mShown != 0)
+        nKeyAnim::SetActiveAnimPanel(nullptr);
     delete mStack;
     if (mStackBin != nullptr)
         ReleaseFilterStackBin();
@@ -101,12 +119,15 @@ void cStackGUI::ShowPanel(bool preview) {
     mShown = 1;
     if (cMultiProject* clip = GetCurrentProject())
         mStack->SetTimeAll(double(clip->mCurrentFrame));
+    InstallActiveKeys(mStack);
     if (preview)
         SetPreview(true);
 }
 
 void cStackGUI::ClosePanel() {
     SetPreview(false);
+    if (mShown != 0)
+        nKeyAnim::SetActiveAnimPanel(nullptr);
     mShown = 0;
 }
 
@@ -118,7 +139,10 @@ bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
     cConfigFile file(path);
     if (!file.HasSection(kStackSection))
         return false;
-    return mStack->Load(file, cWString(kStackSection), path, false, true);
+    const bool loaded = mStack->Load(file, cWString(kStackSection), path, false, true);
+    if (mShown != 0)
+        InstallActiveKeys(mStack);
+    return loaded;
 }
 
 bool cStackGUI::SaveStackToFile(const cFilePath& path) {
@@ -130,6 +154,8 @@ bool cStackGUI::SaveStackToFile(const cFilePath& path) {
 
 void cStackGUI::ClearAll() {
     mStack->DeleteAllFilters();
+    if (mShown != 0)
+        InstallActiveKeys(mStack);
 }
 
 void cStackGUI::ResetAll() {
@@ -221,6 +247,7 @@ void cStackGUI::LoadStackItem(cBinable& item) {
     mStack->BeginChange();
     mStack->Load(bin->File(), item.InstanceAUID().ToString(), bin->Folder(), false, true);
     mStack->EndChange();
+    InstallActiveKeys(mStack);
 }
 
 std::unique_ptr<cBinPopupGUI> cStackGUI::StackBinMenu() {
@@ -272,6 +299,8 @@ void cStackGUI::StoreInClip(cConfigFile& settings) {
 void cStackGUI::LoadFromClip(const cConfigFile& settings) {
     cConfigFile copy(settings);
     mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
+    if (mShown != 0)
+        InstallActiveKeys(mStack);
 }
 
 } // namespace nFilterStack
