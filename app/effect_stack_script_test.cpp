@@ -1,7 +1,8 @@
 // Tolvex scripts handed to the headless first instance drive the effect-stack panel end to end: a stack of two keyed
 // Blender filters is loaded, saved into the bin, applied to every frame of an animation layer and saved with the
 // project; the project reopened brings the same stack back (filters, seeds and keys) with the frames as they were
-// saved. The action rows "FXStackResetAll" and "FXStackDeleteAll" reset and empty the panel's stack.
+// saved. The action rows "FXStackApply", "FXStackResetAll" and "FXStackDeleteAll" apply, reset and empty the panel's
+// stack.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -209,12 +210,17 @@ TEST_F(EffectStackScriptTest, AKeyedStackAppliedAndSavedWithTheProjectComesBackO
     EXPECT_EQ(StackText(), expected);
 }
 
-TEST_F(EffectStackScriptTest, TheResetAndDeleteRowsResetAndEmptyThePanelsStack) {
+TEST_F(EffectStackScriptTest, TheStackRowsApplyResetAndEmptyThePanelsStack) {
     ASSERT_NO_FATAL_FAILURE(RunSteps("load", {
                                                  {"cv_stackopen", ""},
                                                  {"cv_stackload " + Quoted(mStackFile), ""},
                                              }));
     EXPECT_EQ(StackText(), "Blender keys 2 11 20011;Blender keys 2 5 777;");
+    // Apply: the current layer at the current frame only.
+    RunActionList("FXStackApply");
+    EXPECT_FALSE(Same(*Frame(0), *mDrawn[0]));
+    EXPECT_TRUE(Same(*Frame(1), *mDrawn[1]));
+    EXPECT_TRUE(Same(*Frame(2), *mDrawn[2]));
     // Reset: every filter keeps its place with its keys gone and its seed at the default.
     RunActionList("FXStackResetAll");
     const std::string seed = std::to_string(cFSFBlender::kDefaultSeed);
