@@ -110,15 +110,16 @@ TEST(StackApplyScope, LaterWordsOfAKindWin) {
 TEST_F(EffectStackCommands, DoNothingWhileThePanelIsNotShown) {
     AddBlender(5);
     const std::string file = Path("stack.ini");
-    for (const std::string& command :
-         std::vector<std::string>{"cv_stackclear", "cv_stacksave \"" + file + "\"", "cv_stackapply",
-                                  "cv_stackexecute \"" + file + "\"", "cv_stackpreview 1"}) {
+    for (const std::string& command : std::vector<std::string>{
+             "cv_stackclear", "cv_stacksave \"" + file + "\"", "cv_stackapply", "cv_stackexecute \"" + file + "\"",
+             "cv_stackpreview 1", "cv_stacksavebin Closed", "cv_stackexecutebin Closed"}) {
         EXPECT_EQ(Run(command), u"") << command;
     }
     EXPECT_EQ(mPanel->Stack()->FilterCount(), 1);
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(mPanel->IsPreviewOn());
     EXPECT_EQ(PixelsOf(*GetCurrentImage()), mOriginal);
+    EXPECT_EQ(Run("cv_stackloadbin Closed"), u"0") << "nothing was saved into the bin";
 }
 
 TEST_F(EffectStackCommands, SaveClearAndLoadTheStack) {
